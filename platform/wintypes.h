@@ -18,9 +18,11 @@ using UCHAR = unsigned char;
 using TCHAR = char;
 using FLOAT = float;
 using COLORREF = DWORD;  // 0x00BBGGRR
-using WPARAM = uint32_t;
-using LPARAM = int32_t;
-using LRESULT = int32_t;
+// Message parameters are pointer-sized, as on 64-bit Windows, since handlers
+// pass pointers through them; HIWORD/LOWORD still read the low 32 bits.
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
 using ATOM = WORD;
 using SOCKET = uint32_t;
 
@@ -44,8 +46,8 @@ using HWND = HWND__*;
 #define FALSE 0
 #endif
 
-constexpr WORD LOWORD(DWORD v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(DWORD v) { return WORD((v >> 16) & 0xFFFF); }
+constexpr WORD LOWORD(uint64_t v) { return WORD(v & 0xFFFF); }
+constexpr WORD HIWORD(uint64_t v) { return WORD((v >> 16) & 0xFFFF); }
 constexpr BYTE LOBYTE(DWORD v) { return BYTE(v & 0xFF); }
 constexpr BYTE HIBYTE(DWORD v) { return BYTE((v >> 8) & 0xFF); }
 constexpr DWORD MAKELONG(WORD lo, WORD hi) { return DWORD(lo) | (DWORD(hi) << 16); }
