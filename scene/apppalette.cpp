@@ -1,0 +1,123 @@
+#include "scene/apppalette.h"
+#include "scene/dib.h"
+#include "scene/dibpalette.h"
+#include <QFile>
+#include <QSaveFile>
+
+CDIBPalette ApplicationPalette;
+BYTE NearestColorTable[32768];
+
+namespace {
+bool g_paletteDisplay = false;
+CDIBPalette* g_currentPalette = nullptr;
+
+DibResourceLookup& Lookup()
+{
+    static DibResourceLookup lookup;
+    return lookup;
+}
+} // namespace
+
+bool IsPaletteDisplay() { return g_paletteDisplay; }
+void SetPaletteDisplay(bool palette) { g_paletteDisplay = palette; }
+CDIBPalette* GetCurrentPalette() { return g_currentPalette; }
+void SetCurrentPalette(CDIBPalette* palette) { g_currentPalette = palette; }
+
+void SetDibResourceLookup(DibResourceLookup lookup) { Lookup() = std::move(lookup); }
+
+QByteArray FindDibResource(UINT id)
+{
+    if (Lookup())
+        return Lookup()(id);
+    QFile f(QStringLiteral(":/dib/%1.bmp").arg(id));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void GetStandardPaletteEntries(PALETTEENTRY* e)
+{
+    static const BYTE low[10][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},
+                                    {128, 0, 128},   {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
+    static const BYTE high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
+                                     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+    for (int i = 0; i < 10; ++i) {
+        e[i] = PALETTEENTRY{low[i][0], low[i][1], low[i][2], 0};
+        e[246 + i] = PALETTEENTRY{high[i][0], high[i][1], high[i][2], 0};
+    }
+    int n = 10;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                e[n++] = PALETTEENTRY{BYTE(r * 51), BYTE(g * 51), BYTE(b * 51), 0};
+    // Greys between the cube's levels.
+    static const BYTE greys[16] = {8, 17, 25, 34, 42, 59, 68, 76, 85, 93, 110, 119, 136, 170, 221, 238};
+    for (BYTE v : greys)
+        e[n++] = PALETTEENTRY{v, v, v, 0};
+    static const BYTE extra[4][3] = {{255, 128, 0}, {128, 64, 0}, {0, 64, 128}, {255, 224, 192}};
+    for (auto& c : extra)
+        e[n++] = PALETTEENTRY{c[0], c[1], c[2], 0};
+}
+
+void CreateApplicationPalette()
+{
+    CDIB image;
+    if (image.LoadFromResource(IDB_APPLICATION_PALETTE) && ApplicationPalette.CreateFromDIB(&image))
+        return;
+    PALETTEENTRY entries[256];
+    GetStandardPaletteEntries(entries);
+    ApplicationPalette.CreatePalette(entries, 256);
+}
+
+void ComputeNearestColorTable(const CDIBPalette& palette, BYTE* table)
+{
+    for (int r = 0; r <= 248; r += 8)
+        for (int g = 0; g <= 248; g += 8)
+            for (int b = 0; b <= 248; b += 8)
+                table[ColorTableIndex(r, g, b)] = BYTE(palette.GetNearestPaletteIndex(RGB(BYTE(r), BYTE(g), BYTE(b))));
+}
+
+namespace {
+// The file is only a cache of what the palette gives. It carries no tag, so
+// a table made for another palette is found by recomputing a fixed sample:
+// the cell of every palette colour and an even spread of other cells.
+bool TableMatchesPalette(const CDIBPalette& palette, const BYTE* table)
+{
+    auto check = [&](int r, int g, int b) {
+        r &= ~7, g &= ~7, b &= ~7;
+        return table[ColorTableIndex(r, g, b)] == palette.GetNearestPaletteIndex(RGB(BYTE(r), BYTE(g), BYTE(b)));
+    };
+    for (int i = 0; i < palette.GetEntryCount(); ++i) {
+        const PALETTEENTRY& e = palette.Entry(i);
+        if (!check(e.peRed, e.peGreen, e.peBlue))
+            return false;
+    }
+    for (int cell = 0; cell < 32768; cell += 61) {
+        if (!check((cell >> 10) << 3, ((cell >> 5) & 31) << 3, (cell & 31) << 3))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void BuildNearestColorTable(const std::string& directory)
+{
+    const QString path = QString::fromLocal8Bit((directory + "colordat.tbl").c_str());
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            BYTE buf[32768];
+            if (f.read(reinterpret_cast<char*>(buf), sizeof buf) == qint64(sizeof buf)
+                && TableMatchesPalette(ApplicationPalette, buf)) {
+                std::memcpy(NearestColorTable, buf, sizeof buf);
+                return;
+            }
+        }
+    }
+    ComputeNearestColorTable(ApplicationPalette, NearestColorTable);
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(reinterpret_cast<const char*>(NearestColorTable), sizeof NearestColorTable);
+        out.commit();  // a cache: failing to write it costs only time
+    }
+}

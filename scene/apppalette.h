@@ -1,0 +1,46 @@
+// The application palette, its nearest-colour table and the display kind.
+#pragma once
+#include "platform/wintypes.h"
+#include <functional>
+#include <string>
+#include <QByteArray>
+
+class CDIBPalette;
+
+// The display here is true colour; tests switch to a palette display to run
+// the system's 256-colour paths.
+bool IsPaletteDisplay();
+void SetPaletteDisplay(bool palette);
+
+// "DIB" resources: a whole BMP file by numeric id, or empty when there is none.
+// The default looks in the embedded resources (":/dib/<id>.bmp"); tests and
+// tools install their own.
+using DibResourceLookup = std::function<QByteArray(UINT id)>;
+void SetDibResourceLookup(DibResourceLookup lookup);
+QByteArray FindDibResource(UINT id);
+
+constexpr UINT IDB_APPLICATION_PALETTE = 386;
+
+extern CDIBPalette ApplicationPalette;
+extern BYTE NearestColorTable[32768];
+
+constexpr int ColorTableIndex(int r, int g, int b) { return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); }
+
+// The standard 256 colours used when no palette resource exists: the static
+// system colours in 0-9 and 246-255, a 6-level colour cube, a grey ramp.
+void GetStandardPaletteEntries(struct PALETTEENTRY* entries256);
+
+// Makes ApplicationPalette from "DIB" resource 386, or from the standard
+// colours when that resource is missing.
+void CreateApplicationPalette();
+
+// Fills NearestColorTable from "colordat.tbl" in the given directory (which
+// ends in "/"), rebuilding and rewriting the file when it is missing, short
+// or was made for another palette.
+void BuildNearestColorTable(const std::string& directory);
+void ComputeNearestColorTable(const CDIBPalette& palette, BYTE* table);
+
+// The application's current palette (made from the current scene's
+// background); the decoders receive it. Not owned here.
+CDIBPalette* GetCurrentPalette();
+void SetCurrentPalette(CDIBPalette* palette);

@@ -1,0 +1,149 @@
+// CDIB: the one image type. An 8-bit device-independent bitmap whose header,
+// 256-entry colour table and bottom-up pixel rows live in one block, so it
+// goes to files, archives and the clipboard without copying.
+#pragma once
+#include "platform/wintypes.h"
+#include "scene/dibformat.h"
+#include <memory>
+
+class QPainter;
+class QImage;
+class QWidget;
+class CDIBPalette;
+class CMaskedBitmap;
+
+// Where an image is read from: a file, an archive's file or memory.
+class CDibSource {
+public:
+    virtual ~CDibSource() = default;
+    virtual UINT Read(void* buf, UINT n) = 0;
+    virtual bool Seek(uint64_t pos) = 0;
+    virtual uint64_t GetPosition() = 0;
+    virtual uint64_t GetLength() = 0;
+};
+
+class CDibMemorySource : public CDibSource {
+public:
+    CDibMemorySource(const void* data, size_t size) : m_p(static_cast<const BYTE*>(data)), m_n(size) {}
+    UINT Read(void* buf, UINT n) override;
+    bool Seek(uint64_t pos) override;
+    uint64_t GetPosition() override { return m_pos; }
+    uint64_t GetLength() override { return m_n; }
+
+private:
+    const BYTE* m_p;
+    size_t m_n;
+    size_t m_pos = 0;
+};
+
+// Where an image is written to.
+class CDibSink {
+public:
+    virtual ~CDibSink() = default;
+    virtual bool Write(const void* buf, UINT n) = 0;
+};
+
+// Drawing goes onto a QPainter (the device context); a null painter draws
+// nothing, as there is no screen to fall back to here.
+class CDIB {
+public:
+    CDIB();
+    virtual ~CDIB();
+    CDIB(const CDIB&) = delete;
+    CDIB& operator=(const CDIB&) = delete;
+
+    virtual BOOL LoadFromResource(UINT id);
+    virtual BOOL Load(const char* path);
+    virtual BOOL ReadFrom(CDibSource& file);
+    virtual BOOL WriteTo(CDibSink& file) const;
+    virtual BOOL Save(const char* path);
+    virtual int DrawPart(QPainter* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
+    virtual int Draw(QPainter* dc, int x, int y);
+    virtual int DrawPartTransparent(QPainter* dc, const RECT& dest, const RECT& src, CDIBPalette* palette);
+    virtual void DrawTransparent(QPainter* dc, int x, int y, int w, int h, CDIBPalette* palette);
+    virtual LONG GetWidth() const;
+    virtual LONG GetHeight() const;
+    virtual BOOL MapToPalette(const CDIBPalette* palette, const CDIB* reference);
+    virtual void GetRect(RECT* rect) const;
+    virtual void CopyRectTo(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, int transparent) const;
+
+    BOOL Create(int width, int height);
+    BOOL CreateFromPackedDIB(const BITMAPINFOHEADER* header, const BYTE* bits);
+    BOOL LoadWholeFile(const char* path);
+    BOOL ReadWholeFile(CDibSource& file);
+    int CopyBitsFromPackedDIB(const BITMAPINFOHEADER* header, const BYTE* bits);
+
+    BYTE* PixelAt(int x, int y);
+    const BYTE* PixelAt(int x, int y) const;
+    int GetColorCount() const;
+    int GetStride() const;
+    int GetBitCount() const;
+
+    BITMAPINFOHEADER* GetHeader() { return reinterpret_cast<BITMAPINFOHEADER*>(m_pBlock.get()); }
+    const BITMAPINFOHEADER* GetHeader() const { return reinterpret_cast<const BITMAPINFOHEADER*>(m_pBlock.get()); }
+    RGBQUAD* GetColorTable() { return reinterpret_cast<RGBQUAD*>(m_pBlock.get() + DIB_HEADER_SIZE); }
+    const RGBQUAD* GetColorTable() const { return reinterpret_cast<const RGBQUAD*>(m_pBlock.get() + DIB_HEADER_SIZE); }
+    BYTE* GetBits() { return m_pBits; }
+    const BYTE* GetBits() const { return m_pBits; }
+    const BYTE* GetBlock() const { return m_pBlock.get(); }
+    size_t GetBlockSize() const { return m_nBlockSize; }
+    size_t GetImageSize() const { return m_nBlockSize - DIB_INFO_SIZE; }
+
+    int GetTransparentIndex() const { return m_nTransparent; }
+    void SetTransparentIndex(int index) { m_nTransparent = index; }
+    int GetUnmappedTransparentIndex() const { return m_nUnmappedTransparent; }
+    int GetColorUsage() const { return m_nColorUsage; }
+    DWORD GetDisplayFlags() const { return m_dwDisplayFlags; }
+
+    // Drawing helpers.
+    void StretchDraw(QPainter* dc, const RECT& dest, const RECT& src);
+    QImage CreateDeviceBitmap() const;
+    void CacheDeviceBitmap();
+    void FreeDeviceBitmap();
+    CMaskedBitmap* GetDeviceBitmap() const { return m_pCache.get(); }
+
+    // Colour mapping.
+    BOOL MapToColorTable(const CDIB* reference);
+    int NearestColorIndex(COLORREF color) const;
+    BOOL MapColorTableToPalette(const CDIBPalette* palette, BYTE* map);
+    void UsePaletteIndices();
+
+    // Error-diffusion dithering to the application palette.
+    void PrepareDither(const CDIBPalette* palette);
+    void DitherRows(int firstRow, int count);
+    void FreeDither();
+    bool IsDithering() const { return m_bDithering != 0; }
+
+    // Export.
+    void AppendHex(std::string& text) const;
+    void CopyToClipboard(QWidget* window) const;
+
+    // The image as Qt shows it: top-down, with the colours of the table
+    // (palette indices resolved through the application palette).
+    QImage ToQImage(bool transparent = false) const;
+
+    enum { DisplayNoPalette = 1, DisplayStrips = 2 };
+
+protected:
+    bool ReplaceBlock(std::unique_ptr<BYTE[]> block, size_t size);
+    void ColorOf(int index, BYTE& r, BYTE& g, BYTE& b) const;
+    bool HasEightBitPixels() const;
+
+    std::unique_ptr<BYTE[]> m_pBlock;
+    size_t m_nBlockSize = 0;
+    BYTE* m_pBits = nullptr;
+    int m_bOwnsBits = 1;
+    int m_nTransparent = -1;
+    int m_nUnmappedTransparent = -1;
+    DWORD m_dwDisplayFlags = 0;
+    std::unique_ptr<CMaskedBitmap> m_pCache;
+    std::unique_ptr<CDIBPalette> m_pCachePalette;
+    std::unique_ptr<BYTE[]> m_pDitherColors;
+    int m_nColorUsage = DIB_RGB_COLORS;
+    std::unique_ptr<BYTE[]> m_pDitherPlanes;
+    std::unique_ptr<int32_t[]> m_pDitherErrors;
+    int m_bDithering = 0;
+    int m_nDitherWidth = 0;
+    int m_nDitherHeight = 0;
+    int m_nPlaneLength = 0;
+};

@@ -1,0 +1,51 @@
+#include "scene/dibpalette.h"
+#include "scene/dib.h"
+
+BOOL CDIBPalette::CreateFromDIB(const CDIB* image)
+{
+    if (!image)
+        return FALSE;
+    const int n = image->GetColorCount();
+    if (n <= 0)
+        return FALSE;
+    std::vector<PALETTEENTRY> entries(static_cast<size_t>(n));
+    const RGBQUAD* table = image->GetColorTable();
+    for (int i = 0; i < n; ++i)
+        entries[size_t(i)] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+    m_entries = std::move(entries);
+    return TRUE;
+}
+
+BOOL CDIBPalette::CreatePalette(const PALETTEENTRY* entries, int count)
+{
+    if (!entries || count <= 0)
+        return FALSE;
+    m_entries.assign(entries, entries + count);
+    return TRUE;
+}
+
+UINT CDIBPalette::GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* out) const
+{
+    UINT n = 0;
+    for (; n < count && start + n < m_entries.size(); ++n)
+        out[n] = m_entries[start + n];
+    return n;
+}
+
+UINT CDIBPalette::GetNearestPaletteIndex(COLORREF color) const
+{
+    const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    UINT best = 0;
+    int bestDist = INT32_MAX;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const PALETTEENTRY& e = m_entries[i];
+        const int d = (e.peRed - r) * (e.peRed - r) + (e.peGreen - g) * (e.peGreen - g) + (e.peBlue - b) * (e.peBlue - b);
+        if (d < bestDist) {
+            bestDist = d;
+            best = UINT(i);
+            if (!d)
+                break;
+        }
+    }
+    return best;
+}
