@@ -4,6 +4,12 @@
 
 set(VELNARO_PCH ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 
+# Before any target, so the precompiled header is built with the same flags.
+if(VELNARO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # One precompiled header built once and reused by every target.
 add_library(velnaro_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(velnaro_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
@@ -15,11 +21,6 @@ function(velnaro_flags target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
-
-if(VELNARO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()
 
 # velnaro_library(<name> [DEPENDS targets...]) inside a folder's CMakeLists.txt
 function(velnaro_library name)

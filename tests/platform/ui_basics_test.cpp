@@ -1,0 +1,149 @@
+// Message boxes through the responder, the classic look, the registry store
+// and program start with argument vectors.
+#include <gtest/gtest.h>
+
+#include "platform/look.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/responder.h"
+
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdlib>
+
+TEST(MessageBox, ResponderAnswersAndRecords)
+{
+    CModalResponder r;
+    r.Answer(IDNO);
+    r.Answer(IDCANCEL);
+    EXPECT_EQ(ShowMessageBox(nullptr, "Quit?", "Velnaro", MB_YESNOCANCEL | MB_TASKMODAL), IDNO);
+    EXPECT_EQ(ShowMessageBox(nullptr, "Again?", "Velnaro", MB_OKCANCEL), IDCANCEL);
+    // Unscripted: the default button answers, and it is counted.
+    EXPECT_EQ(ShowMessageBox(nullptr, "Third", "Velnaro", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(ShowMessageBox(nullptr, "Fourth", "Velnaro", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    ASSERT_EQ(r.Asked().size(), 4u);
+    EXPECT_EQ(r.Asked()[0].text, "Quit?");
+    EXPECT_EQ(r.Asked()[0].caption, "Velnaro");
+    EXPECT_EQ(r.Asked()[0].type, UINT(MB_YESNOCANCEL | MB_TASKMODAL));
+    EXPECT_EQ(r.Unanswered(), 2);
+}
+
+TEST(MessageBox, RespondersNest)
+{
+    CModalResponder outer;
+    outer.Answer(IDYES);
+    {
+        CModalResponder inner;
+        inner.Answer(IDRETRY);
+        EXPECT_EQ(ShowMessageBox(nullptr, "x", "c", MB_RETRYCANCEL), IDRETRY);
+        EXPECT_EQ(outer.Asked().size(), 0u);
+    }
+    EXPECT_EQ(ShowMessageBox(nullptr, "y", "c", MB_YESNO), IDYES);
+    EXPECT_EQ(CModalResponder::Current(), &outer);
+}
+
+TEST(Look, ClassicColoursAndFaces)
+{
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0xC0C0C0u);
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), 0x808080u);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0xFFFFFFu);
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 0x80));
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), 0x800000u); // 0x00BBGGRR
+    EXPECT_EQ(GetSysColor(99), 0u);
+    EXPECT_EQ(ColorRefToQColor(RGB(1, 2, 3)), QColor(1, 2, 3));
+    const char* table[][2] = {{"MS Sans Serif", "Liberation Sans"}, {"arial", "Liberation Sans"},
+                              {"Times New Roman", "Liberation Serif"}, {"Courier", "Liberation Mono"},
+                              {"Courier New", "Liberation Mono"}, {"Terminal", "Liberation Mono"},
+                              {"Liberation Sans", "Liberation Sans"}, {"Wingdings", "Wingdings"}};
+    for (auto& row : table)
+        EXPECT_EQ(SubstituteFontFace(row[0]), row[1]) << row[0];
+}
+
+TEST(Registry, ShellKeysPersistAndReadBack)
+{
+    QTemporaryDir dir;
+    QByteArray file = (dir.path() + "/registry.dat").toLocal8Bit();
+    SetRegistryFile(file.constData());
+    const char* value = "/opt/velnaro/velnaro.exe %1";
+    EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, "Velnaro.Browser.Document\\shell\\open\\command\\", REG_SZ, value, DWORD(strlen(value))), 0);
+    HKEY key;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\VxD\\MSTCP", &key), 0);
+    DWORD dw = 0x12345678;
+    EXPECT_EQ(RegSetValueEx(key, "EnableDNS", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dw), 4), 0);
+    RegCloseKey(key);
+
+    // A fresh load from the file sees the same values; keys ignore letter case.
+    SetRegistryFile(file.constData());
+    char buf[64];
+    LONG cb = sizeof buf;
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "velnaro.browser.document\\Shell\\Open\\Command", buf, &cb), 0);
+    EXPECT_STREQ(buf, value);
+    EXPECT_EQ(cb, LONG(strlen(value) + 1));
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\VxD\\MSTCP", 0, KEY_READ, &key), 0);
+    DWORD type = 0, got = 0, size = 2;
+    EXPECT_EQ(RegQueryValueEx(key, "EnableDNS", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size), 234); // more data
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(RegQueryValueEx(key, "enabledns", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size), 0);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(got, 0x12345678u);
+    EXPECT_EQ(RegQueryValueEx(key, "Missing", nullptr, &type, nullptr, &size), 2);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Nowhere", &key), 2);
+    EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "System"), 0);
+    EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet", &key), 2);
+    SetRegistryFile(nullptr);
+}
+
+TEST(Process, SplitCommandLine)
+{
+    EXPECT_EQ(SplitCommandLine("notepad readme.txt"), (ArgVector{"notepad", "readme.txt"}));
+    EXPECT_EQ(SplitCommandLine("  a  \"b c\" d\"e f\"  "), (ArgVector{"a", "b c", "de f"}));
+    EXPECT_EQ(SplitCommandLine("x \"\" y"), (ArgVector{"x", "", "y"}));
+    EXPECT_TRUE(SplitCommandLine("   ").empty());
+}
+
+TEST(Process, NotepadMapsToEditorWithoutShell)
+{
+    QTemporaryDir dir;
+    QString script = dir.path() + "/editor.sh";
+    QString out = dir.path() + "/args.txt";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n").toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QByteArray oldVisual = qgetenv("VISUAL"), oldEditor = qgetenv("EDITOR");
+    qunsetenv("VISUAL");
+    qputenv("EDITOR", (script + " --wait").toLocal8Bit());
+    EXPECT_EQ(MapNamedProgram("NOTEPAD.EXE"), (ArgVector{script.toStdString(), "--wait"}));
+    // Shell characters are plain bytes of the argument.
+    EXPECT_GT(WinExec("notepad \"read me;$(touch x).txt\"", 5), 31u);
+    for (int i = 0; i < 3000 && !QFile::exists(out); ++i)
+        QThread::msleep(10);
+    QFile result(out);
+    for (int i = 0; i < 1000 && result.size() == 0; ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("--wait\nread me;$(touch x).txt\n"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/x"));
+
+    qputenv("VISUAL", "vi");
+    EXPECT_EQ(MapNamedProgram("notepad"), (ArgVector{"vi"}));
+    qunsetenv("VISUAL");
+    qunsetenv("EDITOR");
+    EXPECT_EQ(MapNamedProgram("notepad"), (ArgVector{"xdg-open"}));
+    // An unmapped name does not start.
+    EXPECT_TRUE(MapNamedProgram("scan95").empty());
+    EXPECT_EQ(WinExec("scan95 /report", 5), 2u);
+    SetNamedProgram("SCAN95.EXE", {"true"});
+    EXPECT_EQ(MapNamedProgram("scan95"), (ArgVector{"true"}));
+    ClearNamedPrograms();
+    if (!oldVisual.isEmpty()) qputenv("VISUAL", oldVisual);
+    if (!oldEditor.isEmpty()) qputenv("EDITOR", oldEditor);
+}
