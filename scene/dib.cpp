@@ -2,12 +2,12 @@
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
 #include "scene/maskedbitmap.h"
+#include "platform/msgbox.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPaintDevice>
 #include <QPainter>
@@ -82,7 +82,7 @@ QString QtFilter(const char* filter)
 
 void DibMessage(const char* text)
 {
-    QMessageBox::warning(QApplication::activeWindow(), "Velnaro", QString::fromLatin1(text));
+    ShowMessageBox(QApplication::activeWindow(), QString::fromLatin1(text), QStringLiteral("Velnaro"), MB_OK);
 }
 
 } // namespace
