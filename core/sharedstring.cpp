@@ -45,6 +45,17 @@ bool IsCSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+constexpr uint64_t kHashBase = 32;
+constexpr uint64_t kHashModulus = 33554393;  // 2^25 - 39
+
+// v mod kHashModulus for v below 2^38, using 2^25 = 39 (mod kHashModulus):
+// cheaper than a division in the search's inner loop.
+inline uint64_t HashReduce(uint64_t v)
+{
+    uint64_t r = (v & ((uint64_t(1) << 25) - 1)) + (v >> 25) * 39;
+    return r >= kHashModulus ? r - kHashModulus : r;
+}
+
 size_t SafeLength(const char* text)
 {
     return text ? std::strlen(text) : 0;
@@ -302,9 +313,6 @@ char* CSharedString::MakeLower()
 // the hash alone could report a position where the text is not.
 int CSharedString::Find(const CSharedString& other, int start) const
 {
-    constexpr uint64_t kBase = 32;
-    constexpr uint64_t kModulus = 33554393;
-
     size_t length = m_pData->m_nLength;
     size_t m = other.m_pData->m_nLength;
     if (start < 0 || size_t(start) > length || length - size_t(start) < m)
@@ -316,14 +324,17 @@ int CSharedString::Find(const CSharedString& other, int start) const
     const auto* pattern = reinterpret_cast<const unsigned char*>(other.m_pData->m_pchData);
     size_t n = length - size_t(start);
 
-    uint64_t lead = 1;  // kBase^(m-1)
-    for (size_t i = 1; i < m; ++i)
-        lead = lead * kBase % kModulus;
+    // The leading character's share, already shifted by one place: moving on
+    // is then one multiply-add and one reduction, with 255 * modulus added so
+    // the sum never goes below 0 (and stays below 2^34).
+    uint64_t shiftedLead = 1;  // 32^m
+    for (size_t i = 0; i < m; ++i)
+        shiftedLead = HashReduce(shiftedLead * kHashBase);
     uint64_t patternHash = 0;
     uint64_t windowHash = 0;
     for (size_t i = 0; i < m; ++i) {
-        patternHash = (patternHash * kBase + pattern[i]) % kModulus;
-        windowHash = (windowHash * kBase + text[i]) % kModulus;
+        patternHash = HashReduce(patternHash * kHashBase + pattern[i]);
+        windowHash = HashReduce(windowHash * kHashBase + text[i]);
     }
 
     for (size_t i = 0;; ++i) {
@@ -331,8 +342,7 @@ int CSharedString::Find(const CSharedString& other, int start) const
             return start + int(i);
         if (i + m >= n)
             return -1;
-        windowHash = (windowHash + kModulus - text[i] * lead % kModulus) % kModulus;
-        windowHash = (windowHash * kBase + text[i + m]) % kModulus;
+        windowHash = HashReduce(windowHash * kHashBase + text[i + m] + 255 * kHashModulus - text[i] * shiftedLead);
     }
 }
 
