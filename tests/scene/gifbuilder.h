@@ -72,6 +72,11 @@ inline std::vector<uint8_t> MakeGif(const GifSpec& spec)
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
         }
         ColorMapObject* local = im.localColors ? MakeColorMap(im.localColors, 7) : nullptr;
+        // giflib drops an earlier image's local table without freeing it.
+        if (gif->Image.ColorMap && !local) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         EGifPutImageDesc(gif, im.left, im.top, im.width, im.height, im.interlace, local);
         const int colors = im.localColors ? im.localColors : spec.globalColors;
         std::vector<std::vector<GifPixelType>> rows(size_t(im.height), std::vector<GifPixelType>(size_t(im.width)));
