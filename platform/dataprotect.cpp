@@ -132,6 +132,8 @@ bool UnprotectSecret(std::string_view stored, std::string& clear)
     if (sodium_init() < 0)
         return false;
     std::string_view text = stored.substr(kMarker.size());
+    if (text.empty())
+        return false;
     std::vector<unsigned char> box(text.size());
     size_t len = 0;
     if (sodium_base642bin(box.data(), box.size(), text.data(), text.size(), nullptr, &len, nullptr,
