@@ -2,7 +2,11 @@
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
 #include "scene/maskedbitmap.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/str.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -65,6 +69,36 @@ private:
     QIODevice& m_f;
 };
 
+class CFileSource : public CDibSource {
+public:
+    explicit CFileSource(CFile& f) : m_f(f) {}
+    UINT Read(void* buf, UINT n) override { return m_f.Read(buf, n); }
+    bool Seek(uint64_t pos) override
+    {
+        if (pos > 0x7FFFFFFF)
+            return false;
+        return m_f.Seek(LONG(pos), CFile::begin) == LONG(pos);
+    }
+    uint64_t GetPosition() override { return m_f.GetPosition(); }
+    uint64_t GetLength() override { return m_f.GetLength(); }
+
+private:
+    CFile& m_f;
+};
+
+class CFileSink : public CDibSink {
+public:
+    explicit CFileSink(CFile& f) : m_f(f) {}
+    bool Write(const void* buf, UINT n) override
+    {
+        m_f.Write(buf, n);
+        return true;
+    }
+
+private:
+    CFile& m_f;
+};
+
 // Turns the system's "Name|patterns|...||" filter into Qt's form.
 QString QtFilter(const char* filter)
 {
@@ -112,6 +146,8 @@ bool CDibMemorySource::Seek(uint64_t pos)
     m_pos = size_t(pos);
     return true;
 }
+
+IMPLEMENT_SERIAL(CDIB, CObject, 0)
 
 CDIB::CDIB()
 {
@@ -315,6 +351,42 @@ BOOL CDIB::ReadWholeFile(CDibSource& file)
     if (bitsAt + need > rest)
         return FALSE;
     return CreateFromPackedDIB(bi, block.get() + bitsAt);
+}
+
+BOOL CDIB::Read(CFile& file)
+{
+    CFileSource src(file);
+    try {
+        return ReadFrom(src);
+    } catch (const CFileException&) {
+        return FALSE;
+    }
+}
+
+BOOL CDIB::Write(CFile& file) const
+{
+    CFileSink sink(file);
+    try {
+        return WriteTo(sink);
+    } catch (const CFileException&) {
+        return FALSE;
+    }
+}
+
+void CDIB::Serialize(CArchive& ar)
+{
+    // The buffered bytes and the file position must agree before the raw
+    // file is used.
+    ar.Flush();
+    CFile* file = ar.GetFile();
+    if (!file)
+        AfxThrowArchiveException(CArchiveException::generic);
+    if (ar.IsStoring()) {
+        if (!Write(*file))
+            AfxThrowArchiveException(CArchiveException::generic, ar.GetArchiveName());
+    } else if (!Read(*file)) {
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.GetArchiveName());
+    }
 }
 
 BOOL CDIB::WriteTo(CDibSink& file) const
@@ -766,16 +838,16 @@ void CDIB::FreeDither()
 
 // ---- export ----
 
-void CDIB::AppendHex(std::string& text) const
+void CDIB::AppendHex(CString& text) const
 {
     static const char digits[] = "0123456789abcdef";
-    const size_t n = m_nBlockSize;
-    text.reserve(text.size() + 2 * n);
-    for (size_t i = 0; i < n; ++i) {
+    std::string hex(2 * m_nBlockSize, '0');
+    for (size_t i = 0; i < m_nBlockSize; ++i) {
         const BYTE b = m_pBlock[i];
-        text += digits[b >> 4];
-        text += digits[b & 15];
+        hex[2 * i] = digits[b >> 4];
+        hex[2 * i + 1] = digits[b & 15];
     }
+    text += hex.c_str();
 }
 
 void CDIB::CopyToClipboard(QWidget*) const

@@ -2,10 +2,12 @@
 // 256-entry colour table and bottom-up pixel rows live in one block, so it
 // goes to files, archives and the clipboard without copying.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/object.h"
 #include "scene/dibformat.h"
 #include <memory>
 
+class CFile;
+class CString;
 class QPainter;
 class QImage;
 class QWidget;
@@ -45,18 +47,28 @@ public:
 
 // Drawing goes onto a QPainter (the device context); a null painter draws
 // nothing, as there is no screen to fall back to here.
-class CDIB {
+class CDIB : public CObject {
+    DECLARE_SERIAL(CDIB)
 public:
     CDIB();
-    virtual ~CDIB();
+    ~CDIB() override;
     CDIB(const CDIB&) = delete;
     CDIB& operator=(const CDIB&) = delete;
 
+    // The archive form is a whole BMP file written straight into the
+    // archive's file; a failure raises an archive exception.
+    void Serialize(CArchive& ar) override;
+
     virtual BOOL LoadFromResource(UINT id);
     virtual BOOL Load(const char* path);
+    // Reads a BMP file from the current position and leaves the position
+    // after its pixels. Every loader ends here, so derived images override
+    // this one.
     virtual BOOL ReadFrom(CDibSource& file);
     virtual BOOL WriteTo(CDibSink& file) const;
     virtual BOOL Save(const char* path);
+    BOOL Read(CFile& file);
+    BOOL Write(CFile& file) const;
     virtual int DrawPart(QPainter* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
     virtual int Draw(QPainter* dc, int x, int y);
     virtual int DrawPartTransparent(QPainter* dc, const RECT& dest, const RECT& src, CDIBPalette* palette);
@@ -115,7 +127,7 @@ public:
     bool IsDithering() const { return m_bDithering != 0; }
 
     // Export.
-    void AppendHex(std::string& text) const;
+    void AppendHex(CString& text) const;
     void CopyToClipboard(QWidget* window) const;
 
     // The image as Qt shows it: top-down, with the colours of the table

@@ -2,10 +2,15 @@
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
 #include "scene/bmpbuilder.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
 #include "platform/responder.h"
+#include "platform/str.h"
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,7 +39,56 @@ struct PaletteDisplay {
     bool old;
 };
 
+// Stores the image between two archive fields and loads it back: the BMP
+// bytes sit raw between them and the field after reads correctly.
+void ExpectArchiveRoundTrip(CDIB& dib, const std::vector<uint8_t>& bmp)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("a.dat").toStdString();
+    {
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        ar << LONG(7);
+        dib.Serialize(ar);
+        ar << LONG(-9);
+        ar.Close();
+    }
+    QFile raw(QString::fromStdString(path));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    QByteArray bytes = raw.readAll();
+    ASSERT_EQ(size_t(bytes.size()), 4 + bmp.size() + 4);
+    EXPECT_EQ(std::memcmp(bytes.constData() + 4, bmp.data(), bmp.size()), 0);
+
+    CFile f(path.c_str(), CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    LONG before = 0, after = 0;
+    ar >> before;
+    CDIB back;
+    back.Serialize(ar);
+    ar >> after;
+    EXPECT_EQ(before, 7);
+    EXPECT_EQ(after, -9);
+    ASSERT_EQ(back.GetBlockSize(), dib.GetBlockSize());
+    EXPECT_EQ(std::memcmp(back.GetBlock(), dib.GetBlock(), dib.GetBlockSize()), 0);
+}
+
 } // namespace
+
+TEST(DibTest, DamagedImageInAnArchiveFailsTheLoad)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("bad.dat").toStdString();
+    {
+        std::vector<uint8_t> bmp = BuildBmp({.width = 4, .height = 4, .truncate = 3});
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        f.Write(bmp.data(), UINT(bmp.size()));
+    }
+    CFile f(path.c_str(), CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    CDIB dib;
+    EXPECT_THROW(dib.Serialize(ar), CArchiveException);
+    EXPECT_EQ(dib.GetWidth(), 16);
+}
 
 TEST(DibTest, NewImageIsBlack16x16WithGreyRamp)
 {
@@ -132,6 +186,7 @@ TEST(DibTest, ReadsGoodBmpFiles)
         CVectorSink out2;
         ASSERT_TRUE(again.WriteTo(out2));
         EXPECT_EQ(out2.data, out.data);
+        ExpectArchiveRoundTrip(dib, out.data);
     }
 }
 
@@ -374,11 +429,11 @@ TEST(DibTest, AppendHexGivesTheWholeBlock)
     CDIB dib;
     ASSERT_TRUE(dib.Create(1, 1));
     *dib.PixelAt(0, 0) = 0xAB;
-    std::string text = "x";
+    CString text = "x";
     dib.AppendHex(text);
-    ASSERT_EQ(text.size(), 1 + 2 * (1064 + 4));
-    EXPECT_EQ(text.substr(0, 9), "x28000000");
-    EXPECT_EQ(text.substr(1 + 2 * 1064, 8), "ab000000");
+    ASSERT_EQ(text.GetLength(), 1 + 2 * (1064 + 4));
+    EXPECT_EQ(std::string(text.Left(9)), "x28000000");
+    EXPECT_EQ(std::string(text.Mid(1 + 2 * 1064, 8)), "ab000000");
 }
 
 TEST(DibTest, DrawsOpaqueAndTransparentOntoAPainter)
