@@ -342,7 +342,6 @@ struct LookupReq {
     UINT msg;
     char* buf;
     int buflen;
-    int qtId = -1;
     bool byAddr = false;
     in_addr addr{};
 };
@@ -490,7 +489,7 @@ HANDLE StartLookup(HWND hWnd, UINT wMsg, char* buf, int buflen, LookupReq req, c
         QMetaObject::invokeMethod(context, [id, immediateName, addrs] { CompleteLookup(id, 0, immediateName, addrs); },
                                   Qt::QueuedConnection);
     } else {
-        g_lookups[id].qtId = QHostInfo::lookupHost(query, context, [id](const QHostInfo& info) { OnHostInfo(id, info); });
+        QHostInfo::lookupHost(query, context, [id](const QHostInfo& info) { OnHostInfo(id, info); });
     }
     return reinterpret_cast<HANDLE>(id);
 }
@@ -594,8 +593,8 @@ int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle)
     auto it = g_lookups.find(id);
     if (it == g_lookups.end())
         return Fail(id != 0 && id < g_nextReq ? WSAEALREADY : WSAEINVAL);
-    if (it->second.qtId >= 0)
-        QHostInfo::abortHostLookup(it->second.qtId);
+    // Qt's own abort leaks the callback; the look-up runs out and its answer
+    // finds no request.
     g_lookups.erase(it);
     return 0;
 }
