@@ -408,6 +408,8 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
         if (Read(name, nLen) != nLen)
             ThrowArchive(CArchiveException::endOfFile);
         name[nLen] = '\0';
+        if (std::strlen(name) != nLen)
+            ThrowArchive(CArchiveException::badClass);
         pClassRef = CRuntimeClass::FromName(name);
         if (!pClassRef || !pClassRef->IsSerializable())
             ThrowArchive(CArchiveException::badClass);

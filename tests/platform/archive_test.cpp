@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include "platform/archive.h"
+#include "platform/collections.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/wintime.h"
+#include "tempdir.h"
+
+namespace {
+
+class CTestItem : public CObject {
+    DECLARE_SERIAL(CTestItem)
+public:
+    LONG m_n = 0;
+    CString m_s;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_n << m_s;
+        else
+            ar >> m_n >> m_s;
+    }
+};
+IMPLEMENT_SERIAL(CTestItem, CObject, 1)
+
+class CTestTiny : public CObject {
+    DECLARE_SERIAL(CTestTiny)
+public:
+    BYTE m_b = 0;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_b;
+        else
+            ar >> m_b;
+    }
+};
+IMPLEMENT_SERIAL(CTestTiny, CObject, 0)
+
+class CTestVersioned : public CObject {
+    DECLARE_SERIAL(CTestVersioned)
+public:
+    UINT m_nSchemaRead = 0;
+    LONG m_n = 7;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << m_n;
+        } else {
+            m_nSchemaRead = ar.GetObjectSchema();
+            if (m_nSchemaRead >= 2)
+                ar >> m_n;
+        }
+    }
+};
+IMPLEMENT_SERIAL(CTestVersioned, CObject, VERSIONABLE_SCHEMA | 2)
+
+// Owns its elements, as the system's record lists do.
+class CTestHolder : public CObject {
+    DECLARE_SERIAL(CTestHolder)
+public:
+    CObArray m_items;
+    CString m_title;
+    ~CTestHolder() override
+    {
+        // Back references make one object appear twice; delete it once.
+        std::vector<CObject*> seen;
+        for (CObject* p : m_items)
+            if (p && std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                seen.push_back(p);
+                delete p;
+            }
+    }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_title;
+        else
+            ar >> m_title;
+        m_items.Serialize(ar);
+    }
+};
+IMPLEMENT_SERIAL(CTestHolder, CObject, 3)
+
+std::string Hex(const std::string& s)
+{
+    std::string r;
+    char b[4];
+    for (unsigned char c : s) {
+        std::snprintf(b, sizeof b, "%02X ", c);
+        r += b;
+    }
+    if (!r.empty())
+        r.pop_back();
+    return r;
+}
+
+std::string Store(const TempDir& dir, const std::function<void(CArchive&)>& fn)
+{
+    std::string path = dir / "a.dat";
+    CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    fn(ar);
+    ar.Close();
+    f.Close();
+    return ReadAll(path);
+}
+
+void Load(const TempDir& dir, const std::string& bytes, const std::function<void(CArchive&)>& fn)
+{
+    std::string path = dir / "b.dat";
+    WriteAll(path, bytes);
+    CFile f(path.c_str(), CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    fn(ar);
+    ar.Close();
+}
+
+CTestItem* Item(LONG n, const char* s)
+{
+    auto* p = new CTestItem;
+    p->m_n = n;
+    p->m_s = s;
+    return p;
+}
+
+}  // namespace
+
+TEST(ArchiveGolden, StringLengthPrefixes)
+{
+    TempDir dir;
+    struct Case {
+        int len;
+        std::string prefix;
+    } cases[] = {
+        {0, "00"},
+        {254, "FE"},
+        {255, "FF FF 00"},
+        {0xFFFD, "FF FD FF"},
+        {0xFFFE, "FF FF FF FE FF 00 00"},
+        {70000, "FF FF FF 70 11 01 00"},
+    };
+    for (const Case& c : cases) {
+        CString s('x', c.len);
+        std::string bytes = Store(dir, [&](CArchive& ar) { ar << s; });
+        size_t prefixLen = (c.prefix.size() + 1) / 3;
+        ASSERT_EQ(bytes.size(), prefixLen + size_t(c.len)) << c.len;
+        EXPECT_EQ(Hex(bytes.substr(0, prefixLen)), c.prefix) << c.len;
+        CString back;
+        Load(dir, bytes, [&](CArchive& ar) { ar >> back; });
+        EXPECT_TRUE(back == s) << c.len;
+    }
+}
+
+TEST(ArchiveGolden, ScalarsAreLittleEndian)
+{
+    TempDir dir;
+    std::string bytes = Store(dir, [](CArchive& ar) {
+        ar << BYTE(0x12) << WORD(0x3456) << LONG(-2) << DWORD(0x89ABCDEF) << 1.0f << 2.0;
+        ar.WriteCount(5);
+        ar.WriteCount(0xFFFF);
+        ar << CTime(int64_t(0x12345678));
+    });
+    EXPECT_EQ(Hex(bytes), "12 56 34 FE FF FF FF EF CD AB 89 00 00 80 3F 00 00 00 00 00 00 00 40 "
+                          "05 00 FF FF FF FF 00 00 78 56 34 12");
+    Load(dir, bytes, [](CArchive& ar) {
+        BYTE b;
+        WORD w;
+        LONG l;
+        DWORD d;
+        float f;
+        double g;
+        CTime t;
+        ar >> b >> w >> l >> d >> f >> g;
+        EXPECT_EQ(ar.ReadCount(), 5u);
+        EXPECT_EQ(ar.ReadCount(), 0xFFFFu);
+        ar >> t;
+        EXPECT_EQ(b, 0x12);
+        EXPECT_EQ(w, 0x3456);
+        EXPECT_EQ(l, -2);
+        EXPECT_EQ(d, 0x89ABCDEFu);
+        EXPECT_EQ(f, 1.0f);
+        EXPECT_EQ(g, 2.0);
+        EXPECT_EQ(t.GetTime(), 0x12345678);
+    });
+}
+
+TEST(ArchiveGolden, ObjectArrayRecords)
+{
+    TempDir dir;
+    CTestItem* a = Item(1, "a");
+    CTestItem* b = Item(2, "bc");
+    CObArray arr;
+    arr.Add(a);
+    arr.Add(b);
+    arr.Add(nullptr);
+    arr.Add(a);  // written again: a back reference
+    std::string bytes = Store(dir, [&](CArchive& ar) { arr.Serialize(ar); });
+    EXPECT_EQ(Hex(bytes),
+              "04 00 "                                             // count
+              "FF FF 01 00 09 00 43 54 65 73 74 49 74 65 6D "      // new class, schema 1, "CTestItem"
+              "01 00 00 00 01 61 "                                 // first object
+              "01 80 02 00 00 00 02 62 63 "                        // 0x8000 | class index 1
+              "00 00 "                                             // null element
+              "02 00");                                            // back reference to object 2
+    delete a;
+    delete b;
+
+    CObArray back;
+    Load(dir, bytes, [&](CArchive& ar) { back.Serialize(ar); });
+    ASSERT_EQ(back.GetSize(), 4);
+    auto* a2 = DYNAMIC_DOWNCAST(CTestItem, back[0]);
+    auto* b2 = DYNAMIC_DOWNCAST(CTestItem, back[1]);
+    ASSERT_TRUE(a2 && b2);
+    EXPECT_EQ(a2->m_n, 1);
+    EXPECT_STREQ(b2->m_s, "bc");
+    EXPECT_EQ(back[2], nullptr);
+    EXPECT_EQ(back[3], back[0]);
+    delete a2;
+    delete b2;
+}
+
+TEST(ArchiveGolden, BigIndexEscapeRoundTrips)
+{
+    TempDir dir;
+    // Class CTestTiny takes index 1 and its objects 2..0x7FFF+1, so the next
+    // class and objects get indices past the 16-bit tag range.
+    const int nTiny = 0x7FFF;
+    std::vector<std::unique_ptr<CTestTiny>> tiny;
+    for (int i = 0; i < nTiny; ++i) {
+        tiny.push_back(std::make_unique<CTestTiny>());
+        tiny.back()->m_b = BYTE(i);
+    }
+    CTestItem* x = Item(5, "x");
+    CTestItem* y = Item(6, "y");
+    std::string bytes = Store(dir, [&](CArchive& ar) {
+        for (auto& t : tiny)
+            ar << t.get();
+        ar << x << y << x << tiny[10].get();
+    });
+    delete x;
+    delete y;
+    // Index of class CTestItem is 0x8001, x is 0x8002, y 0x8003.
+    size_t tail = bytes.size();
+    std::string classRef = "FF 7F 01 80 00 80";  // 0x7FFF, DWORD 0x80008001
+    std::string backRefX = "FF 7F 02 80 00 00";  // 0x7FFF, DWORD 0x8002
+    std::string backRefTiny = "0C 00";           // object 12: the eleventh tiny one
+    EXPECT_EQ(Hex(bytes.substr(tail - 2 - 6 - 12, 6)), classRef);
+    EXPECT_EQ(Hex(bytes.substr(tail - 2 - 6, 6)), backRefX);
+    EXPECT_EQ(Hex(bytes.substr(tail - 2)), backRefTiny);
+
+    std::vector<CObject*> loaded;
+    Load(dir, bytes, [&](CArchive& ar) {
+        for (int i = 0; i < nTiny + 4; ++i)
+            loaded.push_back(ar.ReadObject(nullptr));
+    });
+    ASSERT_EQ(loaded.size(), size_t(nTiny + 4));
+    auto* x2 = static_cast<CTestItem*>(loaded[nTiny]);
+    auto* y2 = static_cast<CTestItem*>(loaded[nTiny + 1]);
+    EXPECT_EQ(x2->m_n, 5);
+    EXPECT_EQ(y2->m_n, 6);
+    EXPECT_EQ(loaded[nTiny + 2], loaded[nTiny]);
+    EXPECT_EQ(loaded[nTiny + 3], loaded[10]);
+    EXPECT_EQ(static_cast<CTestTiny*>(loaded[10])->m_b, 10);
+    for (int i = 0; i < nTiny + 2; ++i)
+        delete loaded[size_t(i)];
+}
+
+TEST(ArchiveGolden, VersionableSchemaAndCollections)
+{
+    TempDir dir;
+    CTestVersioned v;
+    v.m_n = 9;
+    CStringList list;
+    list.AddTail("one");
+    list.AddTail("two");
+    CWordArray words;
+    words.Add(1);
+    words.Add(0x203);
+    std::string bytes = Store(dir, [&](CArchive& ar) {
+        ar << &v;
+        list.Serialize(ar);
+        words.Serialize(ar);
+    });
+    EXPECT_EQ(Hex(bytes), "FF FF 02 00 0E 00 43 54 65 73 74 56 65 72 73 69 6F 6E 65 64 09 00 00 00 "
+                          "02 00 03 6F 6E 65 03 74 77 6F "
+                          "02 00 01 00 03 02");
+    // An older schema 1 is accepted and reported to the object.
+    std::string old = bytes.substr(0, 20);
+    old[2] = 1;
+    CObject* p = nullptr;
+    Load(dir, old, [&](CArchive& ar) { ar >> p; });
+    auto* v2 = DYNAMIC_DOWNCAST(CTestVersioned, p);
+    ASSERT_TRUE(v2);
+    EXPECT_EQ(v2->m_nSchemaRead, 1u);
+    EXPECT_EQ(v2->m_n, 7);
+    delete p;
+}
+
+TEST(ArchiveGolden, MapsKeepTheClassLibraryOrder)
+{
+    // "a" and "r" share bucket 12 of 17; the newer one comes first.
+    CMapStringToString m;
+    for (const char* k : {"a", "b", "c", "r"})
+        m.SetAt(k, CString(k) + "!");
+    std::string order;
+    for (POSITION pos = m.GetStartPosition(); pos;) {
+        CString k, v;
+        m.GetNextAssoc(pos, k, v);
+        order += k.c_str();
+    }
+    EXPECT_EQ(order, "rabc");
+    EXPECT_TRUE(m.RemoveKey("r"));
+    EXPECT_FALSE(m.RemoveKey("r"));
+    CString v;
+    EXPECT_TRUE(m.Lookup("a", v));
+    EXPECT_STREQ(v, "a!");
+}
+
+TEST(ArchiveFile, FlushGivesBackTheReadAhead)
+{
+    TempDir dir;
+    std::string path = dir / "f.dat";
+    std::string data(4, '\0');
+    data[0] = 1;
+    data += "rest of the file";
+    WriteAll(path, data);
+    CFile f(path.c_str(), CFile::modeRead);
+    {
+        CArchive ar(&f, CArchive::load);
+        LONG n;
+        ar >> n;
+        EXPECT_EQ(n, 1);
+        ar.Close();
+    }
+    EXPECT_EQ(f.GetPosition(), 4u);
+    char buf[5] = {};
+    EXPECT_EQ(f.Read(buf, 4), 4u);
+    EXPECT_STREQ(buf, "rest");
+}
+
+namespace {
+// A small file with every kind of record in it.
+std::string GoldenHolder(const TempDir& dir)
+{
+    CTestHolder h;
+    h.m_title = "shelf";
+    CTestItem* a = Item(1, "first");
+    h.m_items.Add(a);
+    h.m_items.Add(Item(2, ""));
+    h.m_items.Add(nullptr);
+    h.m_items.Add(a);
+    h.m_items.Add(new CTestVersioned);
+    return Store(dir, [&](CArchive& ar) { ar << &h; });
+}
+
+int LoadCause(const TempDir& dir, const std::string& bytes)
+{
+    try {
+        Load(dir, bytes, [&](CArchive& ar) {
+            CTestHolder* h = nullptr;
+            ar >> h;
+            delete h;
+        });
+    } catch (const CArchiveException& e) {
+        return e.m_cause;
+    }
+    return -1;
+}
+}  // namespace
+
+TEST(ArchiveDamage, TruncatedAtEveryByte)
+{
+    TempDir dir;
+    std::string bytes = GoldenHolder(dir);
+    ASSERT_EQ(LoadCause(dir, bytes), -1);
+    for (size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_EQ(LoadCause(dir, bytes.substr(0, n)), CArchiveException::endOfFile) << n;
+}
+
+TEST(ArchiveDamage, BadRecordsRaiseTheArchiveException)
+{
+    TempDir dir;
+    std::string good = GoldenHolder(dir);
+    // FF FF 03 00 0B 00 "CTestHolder" 05 "shelf" 05 00 FF FF 01 00 09 00 "CTestItem" ...
+    const size_t holderSchema = 2, holderName = 6, itemTag = 25, itemName = 31;
+    ASSERT_EQ(good.substr(holderName, 11), "CTestHolder");
+    ASSERT_EQ(good.substr(itemName, 9), "CTestItem");
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        int cause;
+    } cases[] = {
+        {"unknown class", [&](std::string& s) { s[holderName] = 'X'; }, CArchiveException::badClass},
+        {"wrong schema", [&](std::string& s) { s[holderSchema] = 4; }, CArchiveException::badSchema},
+        {"class name too long", [&](std::string& s) { s[holderName - 2] = 64; }, CArchiveException::badClass},
+        {"class index of an object", [&](std::string& s) { s[itemTag] = 2; s[itemTag + 1] = char(0x80); },
+         CArchiveException::badIndex},
+        {"object index not yet read", [&](std::string& s) { s[itemTag] = 9; s[itemTag + 1] = 0; },
+         CArchiveException::badIndex},
+        {"huge string length", [&](std::string& s) { s.replace(17, 1, "\xFF\xFF\xFF\xF0\xFF\xFF\x7F"); },
+         CArchiveException::endOfFile},
+        {"Unicode string marker", [&](std::string& s) { s.replace(17, 1, "\xFF\xFE\xFF"); },
+         CArchiveException::generic},
+        {"huge element count", [&](std::string& s) { s.replace(23, 2, "\xFF\xFF\xFF\xFF\xFF\x0F"); },
+         CArchiveException::endOfFile},
+        {"object of the wrong class",
+         [&](std::string& s) { s.replace(holderSchema, 15, std::string("\x01\x00\x09\x00", 4) + "CTestItem"); },
+         CArchiveException::badClass},
+        {"NUL inside a class name", [&](std::string& s) { s[holderName + 9] = 0; }, CArchiveException::badClass},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        c.damage(bad);
+        EXPECT_EQ(LoadCause(dir, bad), c.cause) << c.what;
+    }
+}
+
+TEST(ArchiveDamage, WrongDirectionAndUnserializableClasses)
+{
+    TempDir dir;
+    EXPECT_THROW(Store(dir, [](CArchive& ar) { BYTE b; ar >> b; }), CArchiveException);
+    CPtrArray notSerial;
+    EXPECT_THROW(Store(dir, [&](CArchive& ar) { ar << &notSerial; }), CArchiveException);
+}

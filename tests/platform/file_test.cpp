@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/lasterror.h"
+#include "platform/safefile.h"
+#include "tempdir.h"
+
+TEST(FileTest, OpenFindsANameThatDiffersOnlyInCase)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "Users");
+    WriteAll(dir / "Users/Velnaro.ini", "x=1");
+    CFile f;
+    std::string mixed = dir / "users/VELNARO.INI";
+    ASSERT_TRUE(f.Open(mixed.c_str(), CFile::modeRead));
+    char buf[4] = {};
+    EXPECT_EQ(f.Read(buf, 3), 3u);
+    EXPECT_STREQ(buf, "x=1");
+    f.Close();
+    // Writing through the other spelling replaces the same file.
+    ASSERT_TRUE(f.Open(mixed.c_str(), CFile::modeCreate | CFile::modeWrite));
+    f.Write("y=2", 3);
+    f.Close();
+    EXPECT_EQ(ReadAll(dir / "Users/Velnaro.ini"), "y=2");
+    EXPECT_FALSE(std::filesystem::exists(dir / "users"));
+    // A new file in a directory found by case goes there.
+    std::string fresh = dir / "USERS/new.dat";
+    ASSERT_TRUE(f.Open(fresh.c_str(), CFile::modeCreate | CFile::modeWrite));
+    f.Close();
+    EXPECT_TRUE(std::filesystem::exists(dir / "Users/new.dat"));
+}
+
+TEST(FileTest, ErrorsCarryTheWindowsCodes)
+{
+    TempDir dir;
+    struct Case {
+        std::string path;
+        UINT flags;
+        DWORD code;
+        int cause;
+    } cases[] = {
+        {dir / "missing.dat", CFile::modeRead, ERROR_FILE_NOT_FOUND, CFileException::fileNotFound},
+        {dir / "nodir/missing.dat", CFile::modeRead, ERROR_PATH_NOT_FOUND, CFileException::badPath},
+        {dir.path(), CFile::modeRead, ERROR_ACCESS_DENIED, CFileException::accessDenied},
+        {dir / std::string(300, 'n'), CFile::modeCreate | CFile::modeWrite, ERROR_INVALID_NAME,
+         CFileException::badPath},
+    };
+    for (const Case& c : cases) {
+        CFile f;
+        CFileException e;
+        EXPECT_FALSE(f.Open(c.path.c_str(), c.flags, &e)) << c.path;
+        EXPECT_EQ(GetLastError(), c.code) << c.path;
+        EXPECT_EQ(DWORD(e.m_lOsError), c.code) << c.path;
+        EXPECT_EQ(e.m_cause, c.cause) << c.path;
+    }
+    std::string missing = dir / "missing.dat";
+    EXPECT_THROW(CFile(missing.c_str(), CFile::modeRead), CFileException);
+}
+
+TEST(FileTest, ErrnoMapping)
+{
+    struct Case {
+        int err;
+        ErrnoContext ctx;
+        DWORD code;
+    } cases[] = {
+        {ENOENT, ErrnoContext::File, 2},      {ENOENT, ErrnoContext::Directory, 3},
+        {EACCES, ErrnoContext::File, 5},      {EEXIST, ErrnoContext::File, 80},
+        {EEXIST, ErrnoContext::Directory, 183}, {EINVAL, ErrnoContext::File, 87},
+        {ENOSPC, ErrnoContext::File, 112},    {ENAMETOOLONG, ErrnoContext::File, 123},
+        {ENOTDIR, ErrnoContext::Directory, 267}, {ENOTDIR, ErrnoContext::File, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WinErrorFromErrno(c.err, c.ctx), c.code) << c.err;
+}
+
+TEST(FileTest, SeekLengthRenameRemove)
+{
+    TempDir dir;
+    std::string a = dir / "a.dat", b = dir / "b.dat";
+    CFile f(a.c_str(), CFile::modeCreate | CFile::modeReadWrite);
+    f.Write("0123456789", 10);
+    EXPECT_EQ(f.GetLength(), 10u);
+    EXPECT_EQ(f.Seek(-3, CFile::end), 7);
+    char buf[8] = {};
+    EXPECT_EQ(f.Read(buf, 8), 3u);
+    EXPECT_STREQ(buf, "789");
+    EXPECT_THROW(f.Seek(-20, CFile::current), CFileException);
+    f.SetLength(4);
+    EXPECT_EQ(f.GetLength(), 4u);
+    f.Close();
+    EXPECT_STREQ(CString(f.GetFileName()), "a.dat");
+
+    WriteAll(b, "other");
+    try {
+        CFile::Rename(a.c_str(), b.c_str());
+        ADD_FAILURE() << "rename over an existing file";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_lOsError, LONG(ERROR_ALREADY_EXISTS));
+    }
+    CFile::Remove(b.c_str());
+    CFile::Rename(a.c_str(), b.c_str());
+    CFileStatus st;
+    EXPECT_TRUE(CFile::GetStatus(b.c_str(), st));
+    EXPECT_EQ(st.m_size, 4);
+    EXPECT_FALSE(CFile::GetStatus(a.c_str(), st));
+    EXPECT_THROW(CFile::Remove(a.c_str()), CFileException);
+}
+
+TEST(SafeFileTest, ReplacesWholeOrNotAtAll)
+{
+    TempDir dir;
+    std::string target = dir / "Users.dat";
+    WriteAll(target, "old");
+    ::chmod(target.c_str(), 0640);
+    {
+        CSafeFile f;
+        ASSERT_TRUE(f.OpenReplace(target.c_str()));
+        f.Write("half", 4);
+        // Dropped without Commit: the old file stays, no temporary is left.
+    }
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    ASSERT_TRUE(WriteFileSafely(target.c_str(), "new contents"));
+    EXPECT_EQ(ReadAll(target), "new contents");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+
+    std::string secret = dir / "secret.dat";
+    ASSERT_TRUE(WriteFileSafely(secret.c_str(), "pw", CSafeFile::ownerOnly));
+    EXPECT_EQ(std::filesystem::status(secret).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
+
+    std::string nowhere = dir / "no/such/dir.dat";
+    CFileException e;
+    EXPECT_FALSE(WriteFileSafely(nowhere.c_str(), "x", 0, &e));
+    EXPECT_EQ(e.m_lOsError, LONG(ERROR_PATH_NOT_FOUND));
+}

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/profile.h"
+#include "tempdir.h"
+
+namespace {
+std::vector<std::string> SplitList(const char* buf, DWORD n)
+{
+    std::vector<std::string> r;
+    for (DWORD i = 0; i < n;) {
+        std::string s(buf + i);
+        r.push_back(s);
+        i += DWORD(s.size()) + 1;
+    }
+    return r;
+}
+}  // namespace
+
+TEST(ProfileTest, ReadsWithWindowsRules)
+{
+    TempDir dir;
+    WriteAll(dir / "Velnaro.ini",
+             "; comment\r\n[defaults]\r\n  HomePage = http://a/ \r\nFrames=12x\r\nBad=abc\r\nEmpty=\r\n"
+             "Quoted=\"  q  \"\r\nhomepage=second\r\nNoEquals\r\n[Other]\r\nHomePage=other\r\n[DEFAULTS]\r\nLate=1\r\n");
+    std::string ini = dir / "velnaro.INI";  // found without regard to case
+    char buf[64];
+    EXPECT_EQ(GetPrivateProfileString("Defaults", "homePAGE", "d", buf, sizeof buf, ini.c_str()), 9u);
+    EXPECT_STREQ(buf, "http://a/");
+    GetPrivateProfileString("Defaults", "Quoted", "", buf, sizeof buf, ini.c_str());
+    EXPECT_STREQ(buf, "  q  ");
+    GetPrivateProfileString("Defaults", "Missing", "dflt  ", buf, sizeof buf, ini.c_str());
+    EXPECT_STREQ(buf, "dflt");
+    GetPrivateProfileString("Defaults", "Late", "none", buf, sizeof buf, ini.c_str());
+    EXPECT_STREQ(buf, "none");  // only the first section of that name is read
+    EXPECT_EQ(GetPrivateProfileString("Defaults", "HomePage", "", buf, 5, ini.c_str()), 4u);
+    EXPECT_STREQ(buf, "http");
+
+    EXPECT_EQ(GetPrivateProfileInt("Defaults", "Frames", 10, ini.c_str()), 12u);
+    EXPECT_EQ(GetPrivateProfileInt("Defaults", "Bad", 10, ini.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("Defaults", "Empty", 10, ini.c_str()), 10u);
+    EXPECT_EQ(GetPrivateProfileInt("Defaults", "Missing", 10, ini.c_str()), 10u);
+    std::string none = dir / "none.ini";
+    EXPECT_EQ(GetPrivateProfileInt("Defaults", "Frames", 3, none.c_str()), 3u);
+
+    char list[512];
+    DWORD n = GetPrivateProfileSection("DEFAULTS", list, sizeof list, ini.c_str());
+    EXPECT_EQ(SplitList(list, n), (std::vector<std::string>{"HomePage=http://a/", "Frames=12x", "Bad=abc", "Empty=",
+                                                              "Quoted=\"  q  \"", "homepage=second", "NoEquals"}));
+    EXPECT_EQ(list[n], '\0');
+    // Cut at a whole entry when the buffer is short.
+    n = GetPrivateProfileSection("Defaults", list, 25, ini.c_str());
+    EXPECT_EQ(n, 23u);
+    EXPECT_EQ(SplitList(list, 19), (std::vector<std::string>{"HomePage=http://a/"}));
+    EXPECT_EQ(GetPrivateProfileSection("Nothing", list, sizeof list, ini.c_str()), 0u);
+
+    n = GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, ini.c_str());
+    EXPECT_EQ(SplitList(list, n), (std::vector<std::string>{"defaults", "Other", "DEFAULTS"}));
+}
+
+TEST(ProfileTest, WritesKeepTheRestOfTheFile)
+{
+    TempDir dir;
+    std::string ini = dir / "core.ini";
+    // A missing file is created.
+    ASSERT_TRUE(WritePrivateProfileString("serial_0", "scriptfile", "a.scr", ini.c_str()));
+    EXPECT_EQ(ReadAll(ini), "[serial_0]\r\nscriptfile=a.scr\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("wsaslip", "scriptfile", "a.scr", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("SERIAL_0", "other", "1", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("serial_0", "ScriptFile", "b.scr", ini.c_str()));
+    EXPECT_EQ(ReadAll(ini), "[serial_0]\r\nScriptFile=b.scr\r\nother=1\r\n\r\n[wsaslip]\r\nscriptfile=a.scr\r\n");
+
+    // Comments, blank lines and foreign lines survive; LF files stay LF.
+    WriteAll(ini, "; keep me\n[a]\nx=1\n\n[b]\ny=2\n");
+    ASSERT_TRUE(WritePrivateProfileString("a", "z", "3", ini.c_str()));
+    EXPECT_EQ(ReadAll(ini), "; keep me\n[a]\nx=1\nz=3\n\n[b]\ny=2\n");
+    ASSERT_TRUE(WritePrivateProfileString("a", "x", nullptr, ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("b", nullptr, nullptr, ini.c_str()));
+    EXPECT_EQ(ReadAll(ini), "; keep me\n[a]\nz=3\n\n");
+    // A value cannot smuggle in a line of its own.
+    ASSERT_TRUE(WritePrivateProfileString("a", "z", "v\r\n[evil]\r\nk=1", ini.c_str()));
+    char buf[32];
+    GetPrivateProfileString("evil", "k", "none", buf, sizeof buf, ini.c_str());
+    EXPECT_STREQ(buf, "none");
+    GetPrivateProfileString("a", "z", "", buf, sizeof buf, ini.c_str());
+    EXPECT_STREQ(buf, "v");
+
+    std::string nowhere = dir / "no/dir.ini";
+    EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", nowhere.c_str()));
+}
