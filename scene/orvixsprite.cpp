@@ -1,0 +1,124 @@
+#include "scene/orvixsprite.h"
+#include "platform/archive.h"
+#include <QComboBox>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <unordered_map>
+
+IMPLEMENT_SERIAL(COrvixSprite, CPhasedSprite, 0)
+IMPLEMENT_SERIAL(CLibrarySprite, COrvixSprite, 0)
+IMPLEMENT_SERIAL(CListSprite, COrvixSprite, 0)
+IMPLEMENT_SERIAL(CClockSprite, COrvixSprite, 0)
+IMPLEMENT_SERIAL(CTextSprite, COrvixSprite, 0)
+
+namespace {
+bool g_smallScene = false;
+}
+
+bool IsSmallScene() { return g_smallScene; }
+void SetSmallScene(bool small) { g_smallScene = small; }
+
+COrvixSprite::COrvixSprite() { Create(25, 75); }
+
+void COrvixSprite::Serialize(CArchive& ar)
+{
+    CPhasedSprite::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << LONG(m_nCommand) << LONG(m_nFlags) << LONG(m_nAction);
+        if (m_nAction == SPRITE_ACTION_URL) {
+            ar << m_strURL;
+        } else if (m_nAction == SPRITE_ACTION_BOOK) {
+            ar << m_strURL;
+            ar << LONG(m_nExtra);
+        }
+    } else {
+        LONG command, flags, action;
+        ar >> command >> flags >> action;
+        m_nCommand = command;
+        m_nFlags = flags;
+        m_nAction = action;
+        if (m_nAction == SPRITE_ACTION_URL) {
+            ar >> m_strURL;
+        } else if (m_nAction == SPRITE_ACTION_BOOK) {
+            LONG extra;
+            ar >> m_strURL;
+            ar >> extra;
+            m_nExtra = extra;
+        }
+    }
+}
+
+void CLibrarySprite::Serialize(CArchive& ar) { COrvixSprite::Serialize(ar); }
+void CTextSprite::Serialize(CArchive& ar) { COrvixSprite::Serialize(ar); }
+void CListSprite::Serialize(CArchive& ar) { COrvixSprite::Serialize(ar); }
+void CClockSprite::Serialize(CArchive& ar) { COrvixSprite::Serialize(ar); }
+
+CListSprite::CListSprite()
+{
+    Create(1, 1);
+    m_nCellWidth = m_nCellHeight = 1;
+}
+
+CListSprite::~CListSprite()
+{
+    // The control goes before the sprite part, its font first.
+    delete m_pFont;
+    m_pFont = nullptr;
+    delete m_pCombo;
+    m_pCombo = nullptr;
+}
+
+void CClockSprite::Initialize() { CPhasedSprite::Initialize(); }
+
+BOOL CClockSprite::Render(CDIB* dest, const RECT* clip)
+{
+    if (m_nHours != m_nLastHours || m_nMinutes != m_nLastMinutes) {
+        m_nLastHours = m_nHours;
+        m_nLastMinutes = m_nMinutes;
+        DrawFace(dest);
+    }
+    return CPhasedSprite::Render(dest, clip);
+}
+
+// The hands are drawn on a true-colour copy of the face and the result is
+// brought back to the face's own colours.
+void CClockSprite::DrawFace(CDIB* dest)
+{
+    if (!LoadFromResource(IsSmallScene() ? IDB_CLOCK_FACE_SMALL : IDB_CLOCK_FACE))
+        return;
+    m_nCellHeight = CDIB::GetHeight() / m_nRows;
+    m_nCellWidth = CDIB::GetWidth() / m_nColumns;
+
+    QImage canvas = ToQImage().convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter p(&canvas);
+        p.setPen(QPen(Qt::black, 0));
+        const double m = m_nMinutes * 6.283184 * (1.0 / 60);
+        const double h = (m_nHours % 12) * 6.283184 * (1.0 / 12) + m * (1.0 / 12);
+        RECT rect;
+        GetRect(&rect);
+        const int cx = (rect.right - rect.left) / 2, cy = (rect.bottom - rect.top) / 2;
+        const double r = std::min(cx, cy) * 0.75;
+        p.drawLine(cx, cy, int(cx + std::sin(h) * r * 0.5), int(cy + std::cos(h) * r * (-0.5)));
+        p.drawLine(cx, cy, int(cx + r * std::sin(m)), int(cy - r * std::cos(m)));
+    }
+    std::unordered_map<QRgb, BYTE> nearest;
+    const LONG w = CDIB::GetWidth(), hgt = CDIB::GetHeight();
+    for (LONG y = 0; y < hgt; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        BYTE* row = PixelAt(0, y);
+        if (!row)
+            return;
+        for (LONG x = 0; x < w; ++x) {
+            const QRgb c = src[x] & 0xFFFFFF;
+            auto it = nearest.find(c);
+            if (it == nearest.end())
+                it = nearest.emplace(c, BYTE(NearestColorIndex(RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c))))))
+                         .first;
+            row[x] = it->second;
+        }
+    }
+    MapToPalette(nullptr, dest);
+}
