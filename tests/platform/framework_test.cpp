@@ -1,0 +1,232 @@
+// The class library's document/view/frame architecture: command routing by
+// id, command-enable updates, menus from resources, control bars and the
+// single-document template.
+#include <gtest/gtest.h>
+
+#include "platform/app.h"
+#include "platform/ctrlbar.h"
+#include "platform/doc.h"
+#include "platform/frame.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "platform/responder.h"
+#include "platform/stringtable.h"
+#include "platform/view.h"
+#include "platform/wndtable.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> g_calls;
+
+class CTestDoc : public CDocument {
+    DECLARE_DYNCREATE(CTestDoc)
+public:
+    void OnShared() { g_calls.push_back("doc:shared"); }
+    void OnDocOnly() { g_calls.push_back("doc:only"); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
+BEGIN_MESSAGE_MAP(CTestDoc, CDocument)
+    ON_COMMAND(100, OnShared)
+    ON_COMMAND(101, OnDocOnly)
+END_MESSAGE_MAP()
+
+class CTestView : public CView {
+    DECLARE_DYNCREATE(CTestView)
+public:
+    void OnDraw(CDC*) override { ++draws; }
+    void OnViewCmd() { g_calls.push_back("view:110"); }
+    BOOL OnMaybe(UINT) { g_calls.push_back("view:maybe"); return FALSE; }
+    int draws = 0;
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestView, CView)
+BEGIN_MESSAGE_MAP(CTestView, CView)
+    ON_COMMAND(110, OnViewCmd)
+    ON_COMMAND_EX(111, OnMaybe)
+END_MESSAGE_MAP()
+
+class CTestFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CTestFrame)
+public:
+    void OnShared() { g_calls.push_back("frame:shared"); }
+    void OnMaybe() { g_calls.push_back("frame:111"); }
+    void OnDisabled() { g_calls.push_back("frame:disabled"); }
+    void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
+    void OnUpdateChecked(CCmdUI* ui) { ui->SetCheck(1); }
+    void OnRange(UINT id) { g_calls.push_back("frame:range" + std::to_string(id)); }
+    int OnCreate(LPCREATESTRUCT cs)
+    {
+        if (CFrameWnd::OnCreate(cs) == -1)
+            return -1;
+        static const UINT buttons[] = {101, 0, 120};
+        m_toolBar.Create(this);
+        m_toolBar.SetButtons(buttons, 3);
+        m_statusBar.Create(this);
+        static const UINT panes[] = {0};
+        m_statusBar.SetIndicators(panes, 1);
+        return 0;
+    }
+    CToolBar m_toolBar;
+    CStatusBar m_statusBar;
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_COMMAND(100, OnShared)
+    ON_COMMAND(111, OnMaybe)
+    ON_COMMAND(102, OnDisabled)
+    ON_UPDATE_COMMAND_UI(102, OnUpdateDisabled)
+    ON_UPDATE_COMMAND_UI(101, OnUpdateChecked)
+    ON_COMMAND_RANGE(130, 133, OnRange)
+END_MESSAGE_MAP()
+
+constexpr UINT kRes = 4000;
+
+void RegisterTestResources()
+{
+    RegisterString(kRes, "Tester\nSample\nSample\n\n\n\n");
+    RegisterString(101, "Only the document\nDocument only");
+    RegisterString(0xE001, "Ready");
+    static const MENUITEMDEF menu[] = {
+        {MF_POPUP, 0, "&File"},
+        {0, 100, "&Shared"},
+        {0, 102, "&Disabled"},
+        {MF_SEPARATOR, 0, nullptr},
+        {MF_END, 120, "&Nobody"},
+        {MF_POPUP | MF_END, 0, "&Doc"},
+        {MF_END, 101, "&Only"},
+    };
+    RegisterMenuResource(kRes, menu, int(std::size(menu)));
+}
+
+struct Fixture {
+    CWinApp app{"Tester"};
+    CSingleDocTemplate* tmpl;
+    CTestDoc* doc;
+    CTestFrame* frame;
+    Fixture()
+    {
+        g_calls.clear();
+        RegisterTestResources();
+        tmpl = new CSingleDocTemplate(kRes, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame), RUNTIME_CLASS(CTestView));
+        app.AddDocTemplate(tmpl);
+        doc = static_cast<CTestDoc*>(tmpl->OpenDocumentFile(nullptr));
+        frame = static_cast<CTestFrame*>(app.m_pMainWnd);
+    }
+    ~Fixture()
+    {
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->DestroyWindow();
+    }
+};
+}
+
+TEST(Framework, TemplateBuildsFrameViewAndDocument)
+{
+    Fixture f;
+    ASSERT_NE(f.doc, nullptr);
+    ASSERT_NE(f.frame, nullptr);
+    EXPECT_TRUE(f.frame->IsKindOf(RUNTIME_CLASS(CTestFrame)));
+    auto* view = DYNAMIC_DOWNCAST(CTestView, f.frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDocument(), f.doc);
+    EXPECT_EQ(f.frame->GetActiveDocument(), f.doc);
+    EXPECT_EQ(view->GetDlgCtrlID(), UINT(AFX_IDW_PANE_FIRST));
+    EXPECT_EQ(f.doc->GetTitle(), "Sample");
+    EXPECT_STREQ(f.frame->GetWindowTextPtr(), "Sample - Tester");
+    auto* mw = qobject_cast<QMainWindow*>(f.frame->GetWidget());
+    ASSERT_NE(mw, nullptr);
+    EXPECT_EQ(mw->centralWidget(), view->GetWidget());
+    ASSERT_NE(mw->menuBar(), nullptr);
+    EXPECT_EQ(mw->menuBar()->actions().size(), 2);
+    CString s;
+    EXPECT_TRUE(f.tmpl->GetDocString(s, CDocTemplate::docName));
+    EXPECT_EQ(s, "Sample");
+    EXPECT_FALSE(f.tmpl->GetDocString(s, CDocTemplate::filterExt));
+}
+
+TEST(Framework, CommandsRouteViewThenDocumentThenFrame)
+{
+    Fixture f;
+    f.frame->SendMessage(WM_COMMAND, 100);  // the document wins over the frame
+    f.frame->SendMessage(WM_COMMAND, 110);  // the view's own
+    f.frame->SendMessage(WM_COMMAND, 111);  // the view declines (ON_COMMAND_EX), the frame takes it
+    f.frame->SendMessage(WM_COMMAND, 132);  // a range handler gets the id
+    f.frame->SendMessage(WM_COMMAND, 102);  // disabled by its update handler: refused
+    f.frame->SendMessage(WM_COMMAND, 999);  // nobody
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"doc:shared", "view:110", "view:maybe", "frame:111", "frame:range132"}));
+}
+
+TEST(Framework, MenuAndToolBarUpdatesFollowHandlers)
+{
+    Fixture f;
+    CMenu* file = f.frame->GetMenu()->GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetMenuItemCount(), 4u);
+    f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+    EXPECT_EQ(file->GetMenuState(100, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(file->GetMenuState(102, MF_BYCOMMAND) & MF_GRAYED, 0u);  // its update disables it
+    EXPECT_NE(file->GetMenuState(120, MF_BYCOMMAND) & MF_GRAYED, 0u);  // no handler anywhere
+    CMenu* docMenu = f.frame->GetMenu()->GetSubMenu(1);
+    f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(docMenu), 1);
+    EXPECT_NE(docMenu->GetMenuState(101, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    // Idle updates reach the tool bar: 120 has no handler and is disabled.
+    f.frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0);
+    auto* bar = qobject_cast<QToolBar*>(f.frame->m_toolBar.GetWidget());
+    ASSERT_NE(bar, nullptr);
+    QList<QAction*> actions = bar->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[0]->isChecked());
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_EQ(actions[0]->toolTip(), "Document only");
+    EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Ready");
+    f.frame->SetMessageText(101);
+    EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Only the document");
+}
+
+TEST(Framework, MenuHandlesShareAndSurviveRemoval)
+{
+    RegisterTestResources();
+    CMenu main, other;
+    ASSERT_TRUE(main.LoadMenu(kRes));
+    ASSERT_TRUE(other.LoadMenu(kRes));
+    CMenu* popup = other.GetSubMenu(1);
+    ASSERT_TRUE(main.InsertMenu(1, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup->m_hMenu), "&Scene"));
+    EXPECT_EQ(main.GetMenuItemCount(), 3u);
+    CString text;
+    main.GetMenuString(1, text, MF_BYPOSITION);
+    EXPECT_EQ(text, "&Scene");
+    EXPECT_EQ(main.GetSubMenu(1)->GetMenuItemID(0), 101u);
+    EXPECT_TRUE(main.RemoveMenu(1, MF_BYPOSITION));
+    EXPECT_EQ(main.GetMenuItemCount(), 2u);
+    EXPECT_EQ(other.GetSubMenu(1)->GetMenuItemID(0), 101u);
+    EXPECT_FALSE(main.RemoveMenu(7, MF_BYPOSITION));
+}
+
+TEST(Framework, ClosingAskToSaveAndCancelKeepsEverything)
+{
+    Fixture f;
+    RegisterString(AFX_IDP_ASK_TO_SAVE, "Save changes to %1?");
+    f.doc->SetModifiedFlag(TRUE);
+    HWND h = f.frame->m_hWnd;
+    CModalResponder r;
+    r.Answer(IDCANCEL);
+    f.frame->SendMessage(WM_CLOSE);
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].text, "Save changes to Sample?");
+    EXPECT_TRUE(IsWindow(h));
+    r.Answer(IDNO);
+    f.frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(f.app.m_pMainWnd, nullptr);
+    EXPECT_EQ(f.tmpl->m_pOnlyDoc, nullptr);
+}
