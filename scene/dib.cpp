@@ -20,9 +20,9 @@
 
 namespace {
 
-std::unique_ptr<BYTE[]> NewBlock(size_t size)
+DibBlock NewBlock(size_t size)
 {
-    return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[size]());
+    return DibBlock(static_cast<BYTE*>(std::calloc(size, 1)));
 }
 
 bool SupportedBitCount(int bits) { return bits == 1 || bits == 4 || bits == 8; }
@@ -121,6 +121,8 @@ void DibMessage(const char* text)
 
 } // namespace
 
+void CDibBlockFree::operator()(BYTE* p) const { std::free(p); }
+
 int DIBColorCount(const BITMAPINFOHEADER& h)
 {
     int max = MaxColors(h.biBitCount);
@@ -158,7 +160,7 @@ CDIB::CDIB()
 
 CDIB::~CDIB() = default;
 
-bool CDIB::ReplaceBlock(std::unique_ptr<BYTE[]> block, size_t size)
+bool CDIB::ReplaceBlock(DibBlock block, size_t size)
 {
     m_pCache.reset();
     m_pCachePalette.reset();

@@ -45,6 +45,13 @@ public:
     virtual bool Write(const void* buf, UINT n) = 0;
 };
 
+// The image block: zeroed memory from calloc, so that the pages of a large
+// image are only touched as rows arrive.
+struct CDibBlockFree {
+    void operator()(BYTE* p) const;
+};
+using DibBlock = std::unique_ptr<BYTE[], CDibBlockFree>;
+
 // Drawing goes onto a QPainter (the device context); a null painter draws
 // nothing, as there is no screen to fall back to here.
 class CDIB : public CObject {
@@ -137,11 +144,11 @@ public:
     enum { DisplayNoPalette = 1, DisplayStrips = 2 };
 
 protected:
-    bool ReplaceBlock(std::unique_ptr<BYTE[]> block, size_t size);
+    bool ReplaceBlock(DibBlock block, size_t size);
     void ColorOf(int index, BYTE& r, BYTE& g, BYTE& b) const;
     bool HasEightBitPixels() const;
 
-    std::unique_ptr<BYTE[]> m_pBlock;
+    DibBlock m_pBlock;
     size_t m_nBlockSize = 0;
     BYTE* m_pBits = nullptr;
     int m_bOwnsBits = 1;
@@ -150,9 +157,9 @@ protected:
     DWORD m_dwDisplayFlags = 0;
     std::unique_ptr<CMaskedBitmap> m_pCache;
     std::unique_ptr<CDIBPalette> m_pCachePalette;
-    std::unique_ptr<BYTE[]> m_pDitherColors;
+    DibBlock m_pDitherColors;
     int m_nColorUsage = DIB_RGB_COLORS;
-    std::unique_ptr<BYTE[]> m_pDitherPlanes;
+    DibBlock m_pDitherPlanes;
     std::unique_ptr<int32_t[]> m_pDitherErrors;
     int m_bDithering = 0;
     int m_nDitherWidth = 0;

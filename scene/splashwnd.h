@@ -1,0 +1,30 @@
+// CSplashWnd: the start-up picture, a borderless window of the picture's
+// size in the middle of the screen; it hides when it loses the focus.
+#pragma once
+#include "platform/wintypes.h"
+#include <QWidget>
+#include <memory>
+
+class CDIB;
+
+class CSplashWnd : public QWidget {
+public:
+    enum { IDB_SPLASH = 148 };
+
+    CSplashWnd();
+    ~CSplashWnd() override;
+
+    // Loads the picture from "DIB" resource 148, sizes and centres the
+    // window and shows it. FALSE when there is no picture.
+    BOOL Create();
+    CDIB* GetImage() const { return m_pImage.get(); }
+
+    void OnPaletteIsChanging();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    std::unique_ptr<CDIB> m_pImage;
+};

@@ -1,0 +1,87 @@
+// The bodies of the libFuzzer targets for the GIF and BMP readers. They are
+// also run over a small corpus as ordinary test cases.
+#pragma once
+#include "scene/apppalette.h"
+#include "scene/dib.h"
+#include "scene/dibpalette.h"
+#include "scene/gifdecoder.h"
+#include "scene/imagedecoder.h"
+#include "scene/imageelement.h"
+#include <QImage>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace fuzz {
+
+inline void PreparePalettes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    CreateApplicationPalette();
+    ComputeNearestColorTable(ApplicationPalette, NearestColorTable);
+}
+
+// First byte: how the data is cut into blocks and which colour path runs;
+// the rest is the file.
+inline void FuzzGif(const uint8_t* data, size_t size)
+{
+    PreparePalettes();
+    if (size < 1)
+        return;
+    const uint8_t mode = data[0];
+    ++data, --size;
+    SetPaletteDisplay(mode & 0x40);
+    SetImageRenderMode(mode & 0x80 ? IMAGE_RENDER_DITHER : IMAGE_RENDER_SOLID);
+    const size_t block = (mode & 0x3F) == 0 ? 32767 : size_t(mode & 0x3F);
+    CImageElement element;
+    {
+        CGifDecoder dec(nullptr, &element, nullptr);
+        dec.Begin();
+        size_t pos = 0;
+        while (pos < size) {
+            size_t n = std::min({block, size_t(dec.GetBufferSpace()), size - pos});
+            std::memcpy(dec.GetBuffer(), data + pos, n);
+            dec.Process(int(n));
+            pos += n;
+        }
+        dec.End();
+    }
+    if (CDIB* dib = element.m_pImage) {
+        // The corners of the block must be there.
+        volatile BYTE corner = *dib->PixelAt(0, 0);
+        corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
+        (void)corner;
+    }
+    SetPaletteDisplay(false);
+    SetImageRenderMode(IMAGE_RENDER_SOLID);
+}
+
+inline void FuzzBmp(const uint8_t* data, size_t size)
+{
+    PreparePalettes();
+    {
+        CDIB dib;
+        CDibMemorySource src(data, size);
+        if (dib.ReadFrom(src)) {
+            dib.ToQImage(true);
+            CDIB ref;
+            dib.MapToPalette(&ApplicationPalette, &ref);
+            CDIBPalette pal;
+            pal.CreateFromDIB(&dib);
+            CDIB copy;
+            dib.CopyRectTo(&copy, 0, 0, dib.GetWidth(), dib.GetHeight(), 0, 0, 3);
+        }
+    }
+    {
+        CDIB dib;
+        CDibMemorySource src(data, size);
+        if (dib.ReadWholeFile(src))
+            dib.ToQImage();
+    }
+}
+
+} // namespace fuzz

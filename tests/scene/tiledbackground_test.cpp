@@ -1,0 +1,109 @@
+#include "scene/apppalette.h"
+#include "scene/dib.h"
+#include "scene/splashwnd.h"
+#include "scene/tiledbackground.h"
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+// A w x h tile whose pixel (x, y) has colour index 1 + y * w + x, coloured
+// (index * 10, 0, 0).
+CDIB* MakeTile(int w, int h)
+{
+    auto* tile = new CDIB;
+    tile->Create(w, h);
+    for (int i = 0; i < 256; ++i)
+        tile->GetColorTable()[i] = RGBQUAD{0, 0, BYTE(i * 10), 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            *tile->PixelAt(x, y) = BYTE(1 + y * w + x);
+    return tile;
+}
+
+QByteArray AsBmp(const CDIB& dib)
+{
+    QByteArray bmp;
+    BITMAPFILEHEADER fh{DIB_FILE_TYPE, DWORD(dib.GetBlockSize() + 14), 0, 0, DIB_FILE_BITS_OFFSET};
+    bmp.append(reinterpret_cast<const char*>(&fh), 14);
+    bmp.append(reinterpret_cast<const char*>(dib.GetBlock()), qsizetype(dib.GetBlockSize()));
+    return bmp;
+}
+
+} // namespace
+
+TEST(TiledBackgroundTest, OriginArithmetic)
+{
+    CTiledBackground bg(nullptr, 0);
+    bg.SetBitmap(MakeTile(64, 64), TRUE);
+    bg.SetScrollOffset(-130, 0);
+    EXPECT_EQ(bg.GetOrigin().x, -2);
+    bg.SetScrollOffset(12, 30);
+    EXPECT_EQ(bg.GetOrigin().x, 10);
+    EXPECT_EQ(bg.GetTileOrigin().x, -54);
+    EXPECT_EQ(bg.GetTileOrigin().y, -34);
+    bg.SetBitmap(nullptr, FALSE);
+    bg.SetScrollOffset(1000, 0);  // no tile: no reduction, no division
+    EXPECT_EQ(bg.GetOrigin().x, 1010);
+}
+
+TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
+{
+    QWidget owner;
+    owner.resize(11, 7);
+    CTiledBackground bg(&owner, 0);
+    bg.SetBitmap(MakeTile(3, 2), TRUE);
+    bg.SetScrollOffset(1, 1);  // first tile at (-2, -1)
+    QImage canvas(11, 7, QImage::Format_RGB32);
+    canvas.fill(Qt::green);
+    {
+        QPainter p(&canvas);
+        ASSERT_TRUE(bg.Paint(&p, nullptr));
+    }
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const int tx = (x + 2) % 3, ty = (y + 1) % 2;
+            ASSERT_EQ(canvas.pixel(x, y), qRgb((1 + ty * 3 + tx) * 10, 0, 0)) << x << "," << y;
+        }
+    // Only the given rectangle is painted.
+    canvas.fill(Qt::green);
+    RECT part{4, 3, 6, 5};
+    {
+        QPainter p(&canvas);
+        ASSERT_TRUE(bg.Paint(&p, &part));
+    }
+    EXPECT_EQ(canvas.pixel(3, 3), qRgb(0, 255, 0));
+    EXPECT_EQ(canvas.pixel(6, 3), qRgb(0, 255, 0));
+    EXPECT_EQ(canvas.pixel(4, 3), qRgb((1 + 0 * 3 + 0) * 10, 0, 0));
+    EXPECT_EQ(canvas.pixel(5, 4), qRgb((1 + 1 * 3 + 1) * 10, 0, 0));
+
+    CTiledBackground none(&owner, 0);
+    QPainter p(&canvas);
+    EXPECT_FALSE(none.Paint(&p, nullptr));
+}
+
+TEST(TiledBackgroundTest, TileAndSplashFromResources)
+{
+    std::unique_ptr<CDIB> tile(MakeTile(5, 4));
+    const QByteArray bmp = AsBmp(*tile);
+    SetDibResourceLookup([&](UINT id) { return id == 148 || id == 300 ? bmp : QByteArray(); });
+    CTiledBackground bg(nullptr, 300);
+    ASSERT_NE(bg.GetBitmap(), nullptr);
+    EXPECT_EQ(bg.GetBitmap()->GetWidth(), 5);
+    CTiledBackground missing(nullptr, 301);
+    EXPECT_EQ(missing.GetBitmap(), nullptr);
+
+    CSplashWnd splash;
+    ASSERT_TRUE(splash.Create());
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_EQ(splash.size(), QSize(5, 4));
+    QImage shot = splash.grab().toImage();
+    EXPECT_EQ(shot.pixel(2, 1), qRgb((1 + 1 * 5 + 2) * 10, 0, 0));
+    splash.OnPaletteIsChanging();
+    EXPECT_FALSE(splash.isVisible());
+    SetDibResourceLookup(nullptr);
+    CSplashWnd none;
+    EXPECT_FALSE(none.Create());
+}
