@@ -63,32 +63,45 @@ int CountSlashes(LPCTSTR psz)
 }
 
 CCensorPath::CCensorPath(LONG nRating, CCensorSite* pSite, LPCTSTR pszPath)
-    : m_nRating(nRating), m_pSite(pSite), m_strPath(pszPath ? pszPath : "")
+    : m_nRating(nRating), m_pSite(pSite), m_strPath(pszPath ? pszPath : ""), m_nSlashes(CountSlashes(pszPath))
 {
 }
 
 void CCensorSite::InsertPath(CCensorPath* pPath)
 {
-    const int nSlashes = CountSlashes(pPath->m_strPath);
+    ++m_nPathCount;
+    // Files list a site's paths in this order, so most go to the end.
+    if (m_pLastPath && m_pLastPath->m_nSlashes < pPath->m_nSlashes)
+    {
+        pPath->m_pNext = nullptr;
+        m_pLastPath->m_pNext = pPath;
+        m_pLastPath = pPath;
+        return;
+    }
     CCensorPath** ppLink = &m_pPaths;
-    while (*ppLink && CountSlashes((*ppLink)->m_strPath) < nSlashes)
+    while (*ppLink && (*ppLink)->m_nSlashes < pPath->m_nSlashes)
         ppLink = &(*ppLink)->m_pNext;
     pPath->m_pNext = *ppLink;
     *ppLink = pPath;
-    ++m_nPathCount;
+    if (!pPath->m_pNext)
+        m_pLastPath = pPath;
 }
 
 BOOL CCensorSite::UnlinkPath(CCensorPath* pPath)
 {
+    CCensorPath* pPrev = nullptr;
     for (CCensorPath** ppLink = &m_pPaths; *ppLink; ppLink = &(*ppLink)->m_pNext)
     {
         if (*ppLink == pPath)
         {
             *ppLink = pPath->m_pNext;
+            if (m_pLastPath == pPath)
+                m_pLastPath = pPrev;
             pPath->m_pNext = nullptr;
             --m_nPathCount;
             return TRUE;
         }
+        pPrev = *ppLink;
     }
     return FALSE;
 }

@@ -22,6 +22,7 @@ struct CCensorSite
     CString m_strHost;  // compared in the form NormalizeFilterHost gives
     LONG m_nPort = 0;   // 0: any port
     CCensorPath* m_pPaths = nullptr;  // ascending number of '/'
+    CCensorPath* m_pLastPath = nullptr;
     int m_nPathCount = 0;
 
     // Before the first entry with as many '/' or more.
@@ -37,6 +38,7 @@ struct CCensorPath
     LONG m_nRating;
     CCensorSite* m_pSite;
     CString m_strPath;
+    int m_nSlashes;  // of the path text, which does not change
     CCensorPath* m_pNext = nullptr;
 };
 
