@@ -287,7 +287,7 @@ TEST_F(FilterTest, OldFormIsConvertedOnce)
     ListBytes b;
     b.Long(2);
     b.Long(3).Str("http://old.com/x", false).Long(0);
-    b.Long(1).Str("|/kids/moc.ekal//:ptth", false).Long(int32_t(Ip("10.9.8.7")));
+    b.Long(1).Str("|/sdik/moc.ekal//:ptth", false).Long(int32_t(Ip("10.9.8.7")));
     WriteFile(PathOf(kSuppliedListFile), b.m_bytes);
 
     CCensoredList list(PathOf(kSuppliedListFile));
