@@ -61,7 +61,11 @@ void CContentFilter::BuildLists(const CString& strBaseDirectory)
 void CContentFilter::LoadCensoredLists()
 {
     m_pSupplied.reset();
-    m_pSupplied = std::make_unique<CCensoredList>(JoinPath(m_strBaseDirectory, kSuppliedListFile));
+    // Before the first login there is no base directory to read from.
+    if (m_strBaseDirectory.IsEmpty())
+        m_pSupplied = std::make_unique<CCensoredList>();
+    else
+        m_pSupplied = std::make_unique<CCensoredList>(JoinPath(m_strBaseDirectory, kSuppliedListFile));
 }
 
 int CContentFilter::IsURLCensored(const CFilterAddress& url, DWORD dwAddress) const
