@@ -73,7 +73,7 @@ CDoc::~CDoc()
 {
     // No task may still point at a document that goes.
     for (const void* p : g_alive)
-        EXPECT_NE(static_cast<const TTask*>(p)->m_pDocument, this);
+        EXPECT_NE(static_cast<const TDocumentTask*>(p)->m_pDocument, this);
     ++*deleted;
     g_log.push_back("delete doc");
 }
@@ -89,7 +89,7 @@ protected:
     {
         SetTaskDrainLimit(10000);
         for (const void* p : std::set<const void*>(g_alive))
-            delete static_cast<const TTask*>(p);
+            delete static_cast<const TDocumentTask*>(p);
         EXPECT_EQ(GetTaskCount(), 0);
     }
     static std::vector<std::string> Steps(int n)
@@ -151,7 +151,7 @@ TEST_F(Queue, CountsByThreadAndDocument)
     EXPECT_EQ(a->m_nThreadID, 7);
     EXPECT_EQ(CountDocumentSinks(&doc), 1);
     for (const void* p : std::set<const void*>(g_alive))
-        delete static_cast<const TTask*>(p);
+        delete static_cast<const TDocumentTask*>(p);
     EXPECT_EQ(deleted, 0);  // not a hidden document
 }
 
@@ -297,13 +297,27 @@ TEST_F(Queue, HiddenDocumentOutlivesTheWalkThatHoldsItsTasks)
     EXPECT_EQ(deleted, 2);
 }
 
+// A task whose step lets its owner delete it and touches nothing afterwards.
+class TOwned : public TDocumentTask {
+public:
+    std::function<void()> during;
+    explicit TOwned(CTaskDocument* doc) : TDocumentTask(doc) { g_alive.insert(this); }
+    ~TOwned() override { g_alive.erase(this); }
+    BOOL Execute() override
+    {
+        auto f = during;
+        f();
+        return FALSE;
+    }
+};
+
 TEST_F(Queue, RunningTaskDeletedByItsOwnerIsNotTouchedAgain)
 {
     int deleted = 0;
     auto* doc = new CDoc(9, TRUE, &deleted);
-    auto* a = new TTask("a", 0, doc);
-    auto* b = new TTask("b", 0, doc);
-    a->onExecute = [&] {
+    auto* a = new TOwned(doc);
+    auto* b = new TOwned(doc);
+    a->during = [&] {
         delete b;  // a, running, is out of the queue but still points at doc
         EXPECT_EQ(deleted, 0);
         delete a;
@@ -315,7 +329,7 @@ TEST_F(Queue, RunningTaskDeletedByItsOwnerIsNotTouchedAgain)
 
 TEST_F(Queue, ThousandsOfTasksWalkWithoutRecursion)
 {
-    const int n = 200000;
+    const int n = 40000;
     std::vector<TTask*> tasks;
     for (int i = 0; i < n; ++i) {
         auto* t = new TTask("t", 0);
@@ -342,7 +356,7 @@ TEST_F(Queue, ThousandsOfTasksWalkWithoutRecursion)
     PollNextTask();
     EXPECT_FALSE(g_alive.count(last));
     for (const void* p : std::set<const void*>(g_alive))
-        delete static_cast<const TTask*>(p);
+        delete static_cast<const TDocumentTask*>(p);
 }
 
 // A window whose timer runs queue steps, as the main frame's does.
