@@ -42,6 +42,8 @@ int g_modalDepth = 0;
 
 std::vector<LoopSerial> g_loops;
 LoopSerial g_nextLoop = 1;
+uint64_t g_sliceStamp = 0;
+std::unordered_map<LoopSerial, uint64_t> g_loopStamps;
 
 constexpr int kSliceMessages = 64;
 
@@ -163,6 +165,7 @@ void CMessagePump::RunSlice()
     std::optional<CMessageLoopScope> nested;
     if (g_pumpDepth > 1)
         nested.emplace();
+    g_loopStamps[CurrentMessageLoop()] = ++g_sliceStamp;
 
     MSG msg;
     for (int i = 0; i < kSliceMessages && g_suspended == 0; ++i) {
@@ -332,7 +335,19 @@ CMessageLoopScope::CMessageLoopScope()
 
 CMessageLoopScope::~CMessageLoopScope()
 {
+    g_loopStamps.erase(g_loops.back());
     g_loops.pop_back();
+}
+
+uint64_t GetSliceStamp()
+{
+    return g_sliceStamp;
+}
+
+uint64_t GetLoopSliceStamp(LoopSerial serial)
+{
+    auto it = g_loopStamps.find(serial);
+    return it == g_loopStamps.end() ? 0 : it->second;
 }
 
 void RunModalLoop(const std::function<bool()>& keepRunning)

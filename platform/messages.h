@@ -35,6 +35,12 @@ void SetIdleHandler(std::function<BOOL(LONG)> handler);
 using LoopSerial = uint64_t;
 LoopSerial CurrentMessageLoop();
 bool IsMessageLoopActive(LoopSerial serial);
+// Slices of the event loop are stamped in order; a loop's stamp is that of
+// the last slice that ran directly in it (a slice inside a nested loop does
+// not count for the outer one). A stamp past some point shows the loop got
+// control back since then.
+uint64_t GetSliceStamp();
+uint64_t GetLoopSliceStamp(LoopSerial serial);
 class CMessageLoopScope {
 public:
     CMessageLoopScope();

@@ -1,0 +1,502 @@
+#include "core/censoredlist.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/filteraddress.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/safefile.h"
+
+IMPLEMENT_DYNCREATE(CCensoredList, CObject)
+
+namespace {
+
+constexpr BYTE kScrambleMask = CCensoredList::kScrambleMask;
+
+CCensoredList::DecodeFn s_pfnDecoder = nullptr;
+
+CString Scramble(const CString& str)
+{
+    std::string out = str.str();
+    for (char& c : out)
+        c = static_cast<char>(static_cast<BYTE>(c) ^ kScrambleMask);
+    return CString(std::move(out));
+}
+
+// Up to the first zero byte, as the stored texts were C strings.
+CString Unscramble(const CString& str)
+{
+    std::string out = str.str();
+    out.resize(std::strlen(out.c_str()));
+    for (char& c : out)
+        c = static_cast<char>(static_cast<BYTE>(c) ^ kScrambleMask);
+    return CString(std::move(out));
+}
+
+std::string_view View(const CString& str)
+{
+    return std::string_view(static_cast<LPCTSTR>(str), size_t(str.GetLength()));
+}
+
+bool IsBoundary(char c)
+{
+    return c == '/' || c == '?' || c == '#';
+}
+
+// Smallest records of the file, for bounding counts by the bytes there are.
+constexpr LONG kMinSiteBytes = 4 + 1 + 1 + 2 + 2;
+constexpr LONG kMinOldRecordBytes = 4 + 1 + 4;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+int CountSlashes(LPCTSTR psz)
+{
+    int n = 0;
+    for (; psz && *psz; ++psz)
+        if (*psz == '/')
+            ++n;
+    return n;
+}
+
+CCensorPath::CCensorPath(LONG nRating, CCensorSite* pSite, LPCTSTR pszPath)
+    : m_nRating(nRating), m_pSite(pSite), m_strPath(pszPath ? pszPath : ""), m_nSlashes(CountSlashes(pszPath))
+{
+}
+
+void CCensorSite::InsertPath(CCensorPath* pPath)
+{
+    ++m_nPathCount;
+    // Files list a site's paths in this order, so most go to the end.
+    if (m_pLastPath && m_pLastPath->m_nSlashes < pPath->m_nSlashes)
+    {
+        pPath->m_pNext = nullptr;
+        m_pLastPath->m_pNext = pPath;
+        m_pLastPath = pPath;
+        return;
+    }
+    CCensorPath** ppLink = &m_pPaths;
+    while (*ppLink && (*ppLink)->m_nSlashes < pPath->m_nSlashes)
+        ppLink = &(*ppLink)->m_pNext;
+    pPath->m_pNext = *ppLink;
+    *ppLink = pPath;
+    if (!pPath->m_pNext)
+        m_pLastPath = pPath;
+}
+
+BOOL CCensorSite::UnlinkPath(CCensorPath* pPath)
+{
+    CCensorPath* pPrev = nullptr;
+    for (CCensorPath** ppLink = &m_pPaths; *ppLink; ppLink = &(*ppLink)->m_pNext)
+    {
+        if (*ppLink == pPath)
+        {
+            *ppLink = pPath->m_pNext;
+            if (m_pLastPath == pPath)
+                m_pLastPath = pPrev;
+            pPath->m_pNext = nullptr;
+            --m_nPathCount;
+            return TRUE;
+        }
+        pPrev = *ppLink;
+    }
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+
+bool CCensoredList::HostLess::operator()(const CCensorSite* a, const CCensorSite* b) const
+{
+    return View(a->m_strHost) < View(b->m_strHost);
+}
+
+bool CCensoredList::HostLess::operator()(const CCensorSite* a, std::string_view b) const
+{
+    return View(a->m_strHost) < b;
+}
+
+bool CCensoredList::HostLess::operator()(std::string_view a, const CCensorSite* b) const
+{
+    return a < View(b->m_strHost);
+}
+
+CCensoredList::CCensoredList() = default;
+
+CCensoredList::CCensoredList(LPCTSTR pszFilePath) : m_strFilePath(pszFilePath ? pszFilePath : "")
+{
+    Load();
+}
+
+CCensoredList::~CCensoredList()
+{
+    RemoveAll();
+}
+
+void CCensoredList::SetStoredFormDecoder(DecodeFn pfn)
+{
+    s_pfnDecoder = pfn;
+}
+
+void CCensoredList::RemoveAll()
+{
+    for (CCensorPath* pPath : m_paths)
+        delete pPath;
+    m_paths.clear();
+    for (CCensorSite* pSite : m_sitesByHost)
+        delete pSite;
+    m_sitesByHost.clear();
+    m_sitesByAddress.clear();
+}
+
+const CCensorPath* CCensoredList::GetPath(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetPathCount())
+        return nullptr;
+    return m_paths[size_t(nIndex)];
+}
+
+CCensorSite* CCensoredList::AddSite(DWORD dwAddress, LONG nScheme, const CString& strHost, LONG nPort)
+{
+    auto* pSite = new CCensorSite;
+    pSite->m_dwAddress = dwAddress;
+    pSite->m_nScheme = nScheme;
+    pSite->m_strHost = NormalizeFilterHost(nScheme, strHost);
+    pSite->m_nPort = nPort;
+    // After the sites of an equal host, so a file's order among them stays.
+    m_sitesByHost.insert(pSite);
+    if (dwAddress != 0)
+        m_sitesByAddress.emplace(LONG(dwAddress), pSite);
+    return pSite;
+}
+
+void CCensoredList::RemoveSite(CCensorSite* pSite)
+{
+    auto hosts = m_sitesByHost.equal_range(View(pSite->m_strHost));
+    for (auto it = hosts.first; it != hosts.second; ++it)
+    {
+        if (*it == pSite)
+        {
+            m_sitesByHost.erase(it);
+            break;
+        }
+    }
+    if (pSite->m_dwAddress != 0)
+    {
+        auto addrs = m_sitesByAddress.equal_range(LONG(pSite->m_dwAddress));
+        for (auto it = addrs.first; it != addrs.second; ++it)
+        {
+            if (it->second == pSite)
+            {
+                m_sitesByAddress.erase(it);
+                break;
+            }
+        }
+    }
+    delete pSite;
+}
+
+// ---------------------------------------------------------------------------
+
+BOOL CCensoredList::Add(LONG nRating, LPCTSTR pszText, DWORD dwAddress)
+{
+    const CFilterAddress url = CFilterAddress::Parse(pszText);
+    CString strPath = url.m_strPath;
+    strPath += url.m_strFragment;
+    strPath += url.m_strQuery;
+    strPath += url.m_strFormData;
+    const CString strHost = NormalizeFilterHost(url.m_nScheme, url.m_strHost);
+    if (url.m_nScheme == 9 && strHost.IsEmpty() && strPath.IsEmpty())
+        return FALSE;
+
+    // The site must agree in scheme and port too: an ftp rating filed under
+    // the http site of the same host would never apply to ftp.
+    CCensorSite* pSite = nullptr;
+    auto hosts = m_sitesByHost.equal_range(View(strHost));
+    for (auto it = hosts.first; it != hosts.second; ++it)
+    {
+        if ((*it)->m_nScheme == url.m_nScheme && (*it)->m_nPort == url.m_nPort)
+        {
+            pSite = *it;
+            break;
+        }
+    }
+
+    if (pSite)
+    {
+        for (CCensorPath* p = pSite->m_pPaths; p; p = p->m_pNext)
+        {
+            if (p->m_strPath == strPath)
+            {
+                p->m_nRating = nRating;
+                return TRUE;
+            }
+        }
+        if (pSite->m_nPathCount >= kMaxPathsPerSite)
+            return FALSE;
+    }
+    else
+    {
+        pSite = AddSite(dwAddress, url.m_nScheme, strHost, url.m_nPort);
+    }
+
+    auto* pPath = new CCensorPath(nRating, pSite, strPath);
+    m_paths.push_back(pPath);
+    pSite->InsertPath(pPath);
+    return TRUE;
+}
+
+void CCensoredList::RemovePath(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetPathCount())
+        return;
+    CCensorPath* pPath = m_paths[size_t(nIndex)];
+    m_paths.erase(m_paths.begin() + nIndex);
+    CCensorSite* pSite = pPath->m_pSite;
+    pSite->UnlinkPath(pPath);
+    delete pPath;
+    if (!pSite->m_pPaths)
+        RemoveSite(pSite);
+}
+
+void CCensoredList::GetPathText(CString& str, int nIndex) const
+{
+    str.Empty();
+    const CCensorPath* pPath = GetPath(nIndex);
+    if (!pPath)
+        return;
+    const CCensorSite* pSite = pPath->m_pSite;
+    str = FilterSchemePrefix(pSite->m_nScheme);
+    str += pSite->m_strHost;
+    if (pSite->m_nPort != 0)
+    {
+        CString strPort;
+        strPort.Format(":%d", int(pSite->m_nPort));
+        str += strPort;
+    }
+    str += pPath->m_strPath;
+}
+
+// ---------------------------------------------------------------------------
+
+int CCensoredList::Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLevel) const
+{
+    if (url.m_nScheme == 0 && url.m_bHead)
+        return kAllowed;
+
+    int nBestLength = -1;
+    int nBestRating = 0;
+    if (dwAddress != 0)
+    {
+        auto addrs = m_sitesByAddress.equal_range(LONG(dwAddress));
+        for (auto it = addrs.first; it != addrs.second; ++it)
+            MatchSite(url, *it->second, nBestLength, nBestRating);
+    }
+    const CString strHost = NormalizeFilterHost(url.m_nScheme, url.m_strHost);
+    auto hosts = m_sitesByHost.equal_range(View(strHost));
+    for (auto it = hosts.first; it != hosts.second; ++it)
+        MatchSite(url, **it, nBestLength, nBestRating);
+
+    if (nBestLength < 0)
+        return kNotFound;
+    if (nLevel < nBestRating)
+    {
+        nLevel = nBestRating;
+        return kRefused;
+    }
+    return kAllowed;
+}
+
+void CCensoredList::MatchSite(const CFilterAddress& url, const CCensorSite& site, int& nBestLength,
+                              int& nBestRating) const
+{
+    if (site.m_nScheme != 9 && url.m_nScheme != 9 && site.m_nScheme != url.m_nScheme)
+        return;
+    if (site.m_nPort != 0 && url.m_nPort != 0 && site.m_nPort != url.m_nPort)
+        return;
+
+    const std::string_view path = View(url.m_strPath);
+    for (const CCensorPath* p = site.m_pPaths; p; p = p->m_pNext)
+    {
+        const std::string_view prefix = View(p->m_strPath);
+        if (path.substr(0, prefix.size()) != prefix)
+            continue;
+        const bool bBoundary = prefix.empty() || IsBoundary(prefix.back()) || path.size() == prefix.size() ||
+                               IsBoundary(path[prefix.size()]);
+        if (bBoundary && int(prefix.size()) > nBestLength)
+        {
+            nBestLength = int(prefix.size());
+            nBestRating = p->m_nRating;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void CCensoredList::Load()
+{
+    RemoveAll();
+    m_bLoadComplete = FALSE;
+    CFile file;
+    if (m_strFilePath.IsEmpty() || !file.Open(m_strFilePath, CFile::modeRead | CFile::shareDenyWrite))
+        return;
+    try
+    {
+        m_nLoadBytes = static_cast<long long>(file.GetLength());
+        CArchive ar(&file, CArchive::load, 4096);
+        Serialize(ar);
+        ar.Close();
+    }
+    catch (const CException&)
+    {
+        // What was read completely stays; the rest of a damaged file is lost.
+    }
+    m_nLoadBytes = -1;
+    file.Close();
+
+    // Converted only when the old file was read in full, so a damaged or
+    // undecodable one is never replaced by less than it held.
+    if (m_nFormat >= 0 && m_bLoadComplete)
+        Save();
+}
+
+BOOL CCensoredList::Save()
+{
+    if (m_strFilePath.IsEmpty())
+        return FALSE;
+    CSafeFile file;
+    if (!file.OpenReplace(m_strFilePath))
+        return FALSE;
+    try
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        Serialize(ar);
+        ar.Close();
+        file.Commit();
+        return TRUE;
+    }
+    catch (const CException&)
+    {
+        file.Abort();
+        return FALSE;
+    }
+}
+
+LONG CCensoredList::BoundCount(LONG nCount, LONG nMinRecordBytes) const
+{
+    if (nCount < 0)
+        return 0;
+    if (m_nLoadBytes >= 0)
+        return LONG(std::min<long long>(nCount, m_nLoadBytes / nMinRecordBytes));
+    return nCount;
+}
+
+void CCensoredList::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        m_nFormat = -2;
+        ar << LONG(-2);
+        ar << LONG(m_sitesByHost.size());
+        ar << LONG(m_paths.size());
+        for (const CCensorSite* pSite : m_sitesByHost)
+        {
+            ar << LONG(pSite->m_dwAddress);
+            ar << BYTE(pSite->m_nScheme);
+            ar << Scramble(pSite->m_strHost);
+            ar << WORD(pSite->m_nPort);
+            ar << WORD(pSite->m_nPathCount);
+            for (const CCensorPath* p = pSite->m_pPaths; p; p = p->m_pNext)
+            {
+                ar << BYTE(p->m_nRating);
+                ar << Scramble(p->m_strPath);
+            }
+        }
+        return;
+    }
+
+    RemoveAll();
+    m_bLoadComplete = FALSE;
+    LONG nFormat = 0;
+    ar >> nFormat;
+    m_nFormat = nFormat;
+    if (nFormat == -2)
+        LoadNewForm(ar);
+    else if (nFormat >= 0)
+        LoadOldForm(ar, nFormat);
+}
+
+void CCensoredList::LoadNewForm(CArchive& ar)
+{
+    LONG nSites = 0;
+    ar >> nSites;
+    if (nSites == 0)
+    {
+        m_bLoadComplete = TRUE;
+        return;
+    }
+    LONG nPaths = 0;
+    ar >> nPaths;
+    nSites = BoundCount(nSites, kMinSiteBytes);
+
+    // Entries are collected in file order and listed in reverse once the
+    // reading stops, whether at the end or at damage.
+    std::vector<CCensorPath*> read;
+    try
+    {
+        for (LONG i = 0; i < nSites; ++i)
+        {
+            LONG nAddress = 0;
+            BYTE nScheme = 0;
+            CString strHost;
+            WORD nPort = 0;
+            WORD nCount = 0;
+            ar >> nAddress >> nScheme >> strHost >> nPort >> nCount;
+            CCensorSite* pSite = nullptr;
+            for (WORD k = 0; k < nCount; ++k)
+            {
+                BYTE nRating = 0;
+                CString strPath;
+                ar >> nRating >> strPath;
+                if (!pSite)
+                    pSite = AddSite(DWORD(nAddress), nScheme, Unscramble(strHost), nPort);
+                auto* pPath = new CCensorPath(nRating, pSite, Unscramble(strPath));
+                read.push_back(pPath);
+                pSite->InsertPath(pPath);
+            }
+        }
+        m_bLoadComplete = TRUE;
+    }
+    catch (const CException&)
+    {
+        m_paths.assign(read.rbegin(), read.rend());
+        throw;
+    }
+    m_paths.assign(read.rbegin(), read.rend());
+}
+
+void CCensoredList::LoadOldForm(CArchive& ar, LONG nCount)
+{
+    nCount = BoundCount(nCount, kMinOldRecordBytes);
+    BOOL bAllDecoded = TRUE;
+    for (LONG i = 0; i < nCount; ++i)
+    {
+        LONG nRating = 0;
+        CString strText;
+        LONG nAddress = 0;
+        ar >> nRating >> strText >> nAddress;
+        if (!strText.IsEmpty() && strText[0] == '|')
+        {
+            if (!s_pfnDecoder)
+            {
+                bAllDecoded = FALSE;
+                continue;
+            }
+            strText = s_pfnDecoder(strText.Mid(1));
+        }
+        Add(nRating, strText, DWORD(nAddress));
+    }
+    m_bLoadComplete = bAllDecoded;
+}

@@ -1,0 +1,141 @@
+#include "core/contentfilter.h"
+
+#include "core/censoredlist.h"
+#include "core/filteraddress.h"
+#include "core/filtertexts.h"
+#include "core/rating.h"
+#include "platform/msgbox.h"
+#include "platform/qtstr.h"
+#include "platform/stringtable.h"
+
+#include <QApplication>
+
+int g_censorRating = 0;
+
+const char* const kPrivateListFile = "Velns001.dat";
+const char* const kSuppliedListFile = "Velns002.dat";
+
+namespace {
+
+constexpr UINT kIdsAppName = 105;
+
+CString JoinPath(const CString& strDirectory, LPCTSTR pszName)
+{
+    CString str = strDirectory;
+    if (!str.IsEmpty() && str[str.GetLength() - 1] != '/')
+        str += '/';
+    str += pszName;
+    return str;
+}
+
+}  // namespace
+
+CContentFilter::CContentFilter() = default;
+CContentFilter::~CContentFilter() = default;
+
+BOOL CContentFilter::GetUser(CFilterUser& user) const
+{
+    return m_pUserAccess && m_pUserAccess->GetFilterUser(user);
+}
+
+void CContentFilter::DeleteLists()
+{
+    m_pPrivate.reset();
+    m_pSupplied.reset();
+}
+
+void CContentFilter::BuildLists(const CString& strBaseDirectory)
+{
+    DeleteLists();
+    m_strBaseDirectory = strBaseDirectory;
+    m_pPrivate = std::make_unique<CCensoredList>(JoinPath(strBaseDirectory, kPrivateListFile));
+
+    CFilterUser user;
+    const BOOL bUser = GetUser(user);
+    if (!bUser || user.m_bFilterOn || user.m_nScreening < CRating::AO)
+        m_pSupplied = std::make_unique<CCensoredList>(JoinPath(strBaseDirectory, kSuppliedListFile));
+    else
+        m_pSupplied = std::make_unique<CCensoredList>();
+}
+
+void CContentFilter::LoadCensoredLists()
+{
+    m_pSupplied.reset();
+    // Before the first login there is no base directory to read from.
+    if (m_strBaseDirectory.IsEmpty())
+        m_pSupplied = std::make_unique<CCensoredList>();
+    else
+        m_pSupplied = std::make_unique<CCensoredList>(JoinPath(m_strBaseDirectory, kSuppliedListFile));
+}
+
+int CContentFilter::IsURLCensored(const CFilterAddress& url, DWORD dwAddress) const
+{
+    CFilterUser user;
+    if (!GetUser(user))
+    {
+        // Nobody to judge for: nothing is opened.
+        g_censorRating = CRating::AO;
+        return 1;
+    }
+    g_censorRating = user.m_nScreening;
+    int r = CCensoredList::kNotFound;
+    if (m_pPrivate)
+        r = m_pPrivate->Lookup(url, dwAddress, g_censorRating);
+    if (r == CCensoredList::kNotFound && m_pSupplied)
+        r = m_pSupplied->Lookup(url, dwAddress, g_censorRating);
+    return r == CCensoredList::kRefused ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+CContentFilter& GetContentFilter()
+{
+    static CContentFilter s_filter;
+    return s_filter;
+}
+
+BOOL IsContentFilterOn()
+{
+    CFilterUser user;
+    return GetContentFilter().GetUser(user) && user.m_bFilterOn;
+}
+
+int IsMailAddressCensored(LPCTSTR pszAddress)
+{
+    CString strText = "mailto:";
+    strText += pszAddress ? pszAddress : "";
+    const CFilterAddress url = CFilterAddress::Parse(strText);
+    const int r = GetContentFilter().IsURLCensored(url, 0);
+    if (r == 1)
+        ShowFilterWarning(filtertexts::kMailCensored);
+    return r;
+}
+
+CString FormatDocumentRefusal(LPCTSTR pszAddressText)
+{
+    // %1 and %2 filled once each, so an address holding "%2" stays as typed.
+    const CString strFormat = filtertexts::kDocumentRating;
+    CString str;
+    for (int i = 0; i < strFormat.GetLength(); ++i)
+    {
+        if (strFormat[i] == '%' && i + 1 < strFormat.GetLength() && (strFormat[i + 1] == '1' || strFormat[i + 1] == '2'))
+        {
+            str += strFormat[i + 1] == '1' ? CString(pszAddressText ? pszAddressText : "")
+                                           : CString(CRating::GetName(g_censorRating));
+            ++i;
+            continue;
+        }
+        str += strFormat[i];
+    }
+    return str;
+}
+
+void ShowFilterWarning(LPCTSTR pszText)
+{
+    MessageBeep(MB_ICONEXCLAMATION);
+    CString strCaption;
+    if (!LookupString(kIdsAppName, strCaption))
+        strCaption = "Velnaro";
+    ShowMessageBox(QApplication::activeWindow(), ToQString(pszText), ToQString(strCaption),
+                   MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+}

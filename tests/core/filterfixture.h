@@ -1,0 +1,76 @@
+// Shared by the content-filter tests: a logged-in user whose filter fields
+// the test sets, a fresh base directory, and raw list-file writing.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/censoredlist.h"
+#include "core/contentfilter.h"
+#include "core/filteruser.h"
+#include "platform/msgbox.h"
+#include "platform/responder.h"
+
+class TestFilterUser : public IFilterUserAccess
+{
+public:
+    BOOL GetFilterUser(CFilterUser& user) const override
+    {
+        if (!m_bLoggedIn)
+            return FALSE;
+        user = m_user;
+        return TRUE;
+    }
+    CFilterUser m_user;
+    BOOL m_bLoggedIn = TRUE;
+};
+
+class FilterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_strBase = CString((m_dir.path() + "/").toUtf8().constData());
+        GetContentFilter().SetUserAccess(&m_user);
+    }
+    void TearDown() override
+    {
+        GetContentFilter().DeleteLists();
+        GetContentFilter().SetUserAccess(nullptr);
+        CCensoredList::SetStoredFormDecoder(nullptr);
+    }
+
+    CString PathOf(const char* pszName) const { return m_strBase + pszName; }
+
+    QTemporaryDir m_dir;
+    CString m_strBase;
+    TestFilterUser m_user;
+    CModalResponder m_responder;  // answers and records the warning boxes
+};
+
+// Little-endian archive bytes, for hand-made list files.
+class ListBytes
+{
+public:
+    ListBytes& Long(int32_t v) { return Raw(&v, 4); }
+    ListBytes& Word(uint16_t v) { return Raw(&v, 2); }
+    ListBytes& Byte(uint8_t v) { return Raw(&v, 1); }
+    // Length-prefixed string, combined with the list's mask when asked.
+    ListBytes& Str(const std::string& s, bool bScramble = true)
+    {
+        Byte(uint8_t(s.size()));
+        for (char c : s)
+            Byte(bScramble ? uint8_t(uint8_t(c) ^ CCensoredList::kScrambleMask) : uint8_t(c));
+        return *this;
+    }
+    ListBytes& Raw(const void* p, size_t n)
+    {
+        m_bytes.append(static_cast<const char*>(p), n);
+        return *this;
+    }
+    std::string m_bytes;
+};
