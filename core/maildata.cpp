@@ -8,6 +8,15 @@
 
 IMPLEMENT_SERIAL(CMailData, CBaseData, 1)
 
+namespace {
+
+bool IsProtected(const CString& strValue)
+{
+    return strValue.IsEmpty() || IsProtectedSecret(std::string_view(strValue, size_t(strValue.GetLength())));
+}
+
+}  // namespace
+
 CMailData::CMailData()
 {
     SetDefaults();
@@ -45,8 +54,8 @@ void CMailData::Serialize(CArchive& ar)
         // A clear password (from an older file, or when no key was at hand)
         // is never written as it stands.
         CString strStored = m_strPassword;
-        if (!strStored.IsEmpty() && !IsProtectedData(strStored) && !ProtectData(m_strPassword, strStored))
-            strStored.Empty();
+        if (!IsProtected(strStored))
+            strStored = CString(ProtectSecret(std::string_view(m_strPassword, size_t(m_strPassword.GetLength()))));
         ar << m_strFullName << m_strReturnAddress << strStored << m_strMailServer << m_strAccount;
         ar << m_bNotifyNewMail << m_bCheckAutomatically << m_bRemoveFromServer << m_nOptionA
            << m_nCheckInterval << m_nOptionB << m_crBackground;
@@ -60,7 +69,7 @@ void CMailData::Serialize(CArchive& ar)
            >> m_nCheckInterval >> m_nOptionB >> m_crBackground;
         m_fontDisplay.Serialize(ar);
         ar >> m_bKeepBackup >> m_strSignature;
-        if (!m_strPassword.IsEmpty() && !IsProtectedData(m_strPassword))
+        if (!IsProtected(m_strPassword))
             SetPassword(CString(m_strPassword));
     }
 }
@@ -102,16 +111,16 @@ BOOL CMailData::GetAccountName(CString& strName) const
 
 BOOL CMailData::GetPassword(CString& strClear) const
 {
-    return UnprotectData(m_strPassword, strClear);
+    std::string clear;
+    const bool bOk = UnprotectSecret(std::string_view(m_strPassword, size_t(m_strPassword.GetLength())), clear);
+    strClear = CString(std::move(clear));
+    return bOk ? TRUE : FALSE;
 }
 
 void CMailData::SetPassword(const CString& strClear)
 {
     // Without a key the clear text stays in memory for this run only; the
     // writer never stores it.
-    CString strProtected;
-    if (strClear.IsEmpty() || !ProtectData(strClear, strProtected))
-        m_strPassword = strClear;
-    else
-        m_strPassword = strProtected;
+    const std::string sealed = ProtectSecret(std::string_view(strClear, size_t(strClear.GetLength())));
+    m_strPassword = sealed.empty() ? strClear : CString(sealed.c_str());
 }
