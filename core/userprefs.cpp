@@ -30,6 +30,10 @@ BOOL ReadRawDword(CFile& file, DWORD& nValue)
 void CUserPreferences::SetDefaults()
 {
     m_general.SetDefaults();
+    for (LONG& n : m_general.m_nReserved)
+        n = 0;
+    for (CString& str : m_general.m_strReserved)
+        str.Empty();
     m_mail.SetDefaults();
     m_browser.SetDefaults();
     m_browser.m_styles = CBrowserStyleInfo();

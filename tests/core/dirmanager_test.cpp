@@ -156,6 +156,7 @@ TEST_F(DirManagerTest, UserMailPathPrefersReturnAddressThenAccount)
 
     // Neither known: the return address gets a new mailbox.
     mail.m_strReturnAddress = "new@home.example";
+    mail.m_strAccount = "other";
     name = "x";
     dirs.GetUserMailPath(name);
     EXPECT_EQ(boxes.asked.back(), "new@home.example");

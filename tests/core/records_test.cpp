@@ -1,11 +1,14 @@
 #include "settingstest.h"
 
+#include "core/archivefile.h"
 #include "core/browserdata.h"
 #include "core/helperdata.h"
 #include "core/maildata.h"
 #include "core/newsprefsdata.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
+
+#include <QDir>
 
 using namespace settingstest;
 
@@ -183,6 +186,33 @@ TEST_F(RecordsTest, NewsDefaults)
     EXPECT_EQ(news.m_fontOldArticles.m_nSize, 12);
     EXPECT_EQ(news.m_fontOldArticles.m_strFaceName, CString("Arial"));
     EXPECT_EQ(StoreToBytes(Scratch(), [&](CArchive& ar) { news.Serialize(ar); }), DefaultNewsBytes());
+}
+
+}  // namespace
+
+namespace {
+
+// A failure in the middle of writing leaves the old file as it was and no
+// temporary file behind.
+TEST_F(RecordsTest, FailedWriteKeepsOldFile)
+{
+    const std::string path = Base() + "data.dat";
+    WriteBytes(path, "old contents");
+    const BOOL bWritten = WriteArchiveFile(path.c_str(), [](CArchive& ar) {
+        ar << LONG(1) << LONG(2);
+        AfxThrowFileException(CFileException::diskFull);
+    });
+    EXPECT_FALSE(bWritten);
+    EXPECT_EQ(ReadBytes(path), "old contents");
+    QDir dir(QString::fromStdString(Base()));
+    EXPECT_EQ(dir.entryList(QDir::Files), QStringList{"data.dat"});
+
+    int nCause = -1;
+    EXPECT_FALSE(WriteArchiveFile((Base() + "missing/data.dat").c_str(), [](CArchive&) {}, 0, &nCause));
+    EXPECT_NE(nCause, int(CFileException::none));
+    EXPECT_TRUE(WriteArchiveFile(path.c_str(), [](CArchive& ar) { ar << LONG(7); }, 0, &nCause));
+    EXPECT_EQ(nCause, int(CFileException::none));
+    EXPECT_EQ(ReadBytes(path), Bytes().i32(7).data());
 }
 
 }  // namespace
