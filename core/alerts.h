@@ -1,0 +1,8 @@
+// The message boxes of the settings code: caption "Velnaro", no owner; an
+// error box is preceded by the error beep.
+#pragma once
+#include "platform/msgbox.h"
+
+class CString;
+
+int VelnaroAlert(const CString& text, UINT type);

@@ -1,0 +1,15 @@
+#include "core/basedata.h"
+
+#include "platform/archive.h"
+
+IMPLEMENT_SERIAL(CBaseData, CObject, 1)
+
+void CBaseData::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        m_nVersion = GetVersion();
+        ar << m_nVersion;
+    } else {
+        ar >> m_nVersion;
+    }
+}

@@ -1,0 +1,142 @@
+#include "core/userprefs.h"
+
+#include "core/alerts.h"
+#include "core/archivefile.h"
+#include "core/dirmanager.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+
+#include <cstdio>
+
+const char kPrefsFileName[] = "velnaro.prf";
+const char kPrefsSaveErrorText[] = "Unable to open the preferences file for saving.";
+const char kPrefsLoadErrorText[] = "Unable to open the preferences file for loading.";
+
+namespace {
+
+// Reads a little-endian 32-bit value straight from the file; FALSE at the end.
+BOOL ReadRawDword(CFile& file, DWORD& nValue)
+{
+    BYTE b[4];
+    if (file.Read(b, 4) != 4)
+        return FALSE;
+    nValue = DWORD(b[0]) | (DWORD(b[1]) << 8) | (DWORD(b[2]) << 16) | (DWORD(b[3]) << 24);
+    return TRUE;
+}
+
+}  // namespace
+
+void CUserPreferences::SetDefaults()
+{
+    m_general.SetDefaults();
+    for (LONG& n : m_general.m_nReserved)
+        n = 0;
+    for (CString& str : m_general.m_strReserved)
+        str.Empty();
+    m_mail.SetDefaults();
+    m_browser.SetDefaults();
+    m_browser.m_styles = CBrowserStyleInfo();
+    m_helpers.SetDefaults();
+    m_news.SetDefaults();
+}
+
+BOOL CUserPreferences::Save(const CString& strDirectory)
+{
+    const CString strPath = strDirectory + kPrefsFileName;
+    const BOOL bSaved = WriteArchiveFile(
+        strPath,
+        [this](CArchive& ar) {
+            ar << DWORD(formatCurrent) << DWORD(kLayoutSteps);
+            m_general.Serialize(ar);
+            m_mail.Serialize(ar);
+            m_browser.Serialize(ar);
+            m_helpers.Serialize(ar);
+            m_news.Serialize(ar);
+        },
+        kArchiveFilePrivate);
+    if (!bSaved)
+        VelnaroAlert(kPrefsSaveErrorText, MB_OK);
+    return bSaved;
+}
+
+BOOL CUserPreferences::Load(const CString& strDirectory)
+{
+    const CString strPath = strDirectory + kPrefsFileName;
+
+    // Records the file does not hold, or holds at version 0, must not keep
+    // the values of the user loaded before.
+    SetDefaults();
+
+    BOOL bOpened = FALSE;
+    BOOL bRead = FALSE;
+    BOOL bDamaged = FALSE;
+    CFile file;
+    CFileException fe;
+    if (file.Open(strPath, CFile::modeRead | CFile::typeBinary, &fe)) {
+        bOpened = TRUE;
+        try {
+            DWORD nFormat = formatNone;
+            m_nFormat = ReadRawDword(file, nFormat) ? nFormat : DWORD(formatNone);
+            if (m_nFormat == formatOld) {
+                // An old-layout file followed by a count word of 2 or more is a
+                // current file whose format word was never updated.
+                DWORD nNext = 0;
+                if (ReadRawDword(file, nNext) && nNext >= 2)
+                    m_nFormat = formatCurrent;
+                file.Seek(4, CFile::begin);
+            }
+            CArchive ar(&file, CArchive::load, 4096);
+            if (m_nFormat == formatOld) {
+                m_general.Serialize(ar);
+                m_mail.Serialize(ar);
+                m_browser.Serialize(ar);
+                m_helpers.Serialize(ar);
+                bRead = TRUE;
+            } else if (m_nFormat == formatCurrent) {
+                DWORD nSteps = 0;
+                ar >> nSteps;
+                if (nSteps >= 1) {
+                    m_general.Serialize(ar);
+                    m_mail.Serialize(ar);
+                    m_browser.Serialize(ar);
+                    m_helpers.Serialize(ar);
+                }
+                if (nSteps >= 2)
+                    m_news.Serialize(ar);
+                bRead = TRUE;
+            }
+            ar.Close();
+        } catch (const CArchiveException&) {
+            bDamaged = TRUE;
+        } catch (const CFileException&) {
+            // A read error of the file layer is damage too: it must not
+            // escape into the login.
+            bDamaged = TRUE;
+        }
+        if (bDamaged) {
+            file.Abort();
+            std::remove(ResolvePathCase(strPath).c_str());
+            bRead = FALSE;
+        } else {
+            file.Close();
+        }
+    } else if (fe.m_cause != CFileException::fileNotFound) {
+        VelnaroAlert(kPrefsLoadErrorText, MB_OK);
+    }
+
+    if (!bRead) {
+        SetDefaults();
+        Save(strDirectory);
+    }
+    return bOpened && !bDamaged;
+}
+
+BOOL CUserPreferences::SaveToUserDirectory(const CDirManager& dirs)
+{
+    CString strDirectory;
+    if (!dirs.IsUserLoggedIn())
+        return FALSE;
+    dirs.GetUserPath(strDirectory);
+    return Save(strDirectory);
+}

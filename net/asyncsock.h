@@ -1,0 +1,61 @@
+// The socket window: every connection is a hidden window that receives its
+// host look-up and readiness messages, owns the socket and the pending
+// look-up, and tears both down in a safe order.
+#pragma once
+#include "platform/winsock.h"
+#include "platform/wnd.h"
+
+// The host-look-up completion message of every socket window; the protocol
+// clients' step messages lie above it.
+constexpr UINT WM_SOCKET_HOSTRESOLVED = 0xC34;
+
+// Set by start-up when the socket library calls itself a "core" stack: the
+// protocol clients then leave their sockets blocking when they connect.
+extern BOOL g_bCoreStack;
+
+class TAsyncSocket : public CWnd {
+public:
+    explicit TAsyncSocket(void* pOwner);
+    ~TAsyncSocket() override;
+
+    int InstallBlockingHook();
+    // One send; the bytes accepted, or the socket library's error code.
+    int Send(const char* pData, int nLength);
+    // The line and CR LF, through Send.
+    int SendLine(const char* pszLine);
+    // One receive: bytes, 0 when the peer closed, SOCKET_ERROR on failure.
+    int Receive(void* pBuffer, int nSize);
+
+    // Serves keyboard, mouse, paint and scroll messages while a blocking
+    // call waits; everything else stays queued.
+    static BOOL BlockingHook();
+
+    HANDLE m_hLookup = nullptr;
+    void* m_pOwner = nullptr;
+    BOOL m_bHookUser = FALSE;
+    BOOL m_bConnected = FALSE;
+    SOCKET m_hSocket = INVALID_SOCKET;
+    hostent m_hostEntry{};
+    sockaddr_in m_peerAddr{};
+    int m_nWatchdogID = 0;
+    int m_nBlockingTicks = 0;
+    BOOL m_bWatchdogBusy = FALSE;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};
+
+// Removes every message waiting for the window.
+void DiscardWindowMessages(HWND hWnd);
+inline void DiscardWindowMessages(CWnd* pWnd)
+{
+    DiscardWindowMessages(pWnd ? pWnd->m_hWnd : nullptr);
+}
+// The name of a socket or protocol error code; "Unknown error code" else.
+const char* GetWinsockErrorName(int nCode);
+// TRUE when the text has only digits and dots (an empty text too).
+BOOL IsDottedAddress(const char* pszHost);
