@@ -134,3 +134,5 @@ struct NMHDR {
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 using LPPOINT = POINT*;
+using DWORD_PTR = uintptr_t;
+using INT_PTR = intptr_t;

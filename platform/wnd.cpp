@@ -2,6 +2,7 @@
 
 #include "platform/app.h"
 #include "platform/dc.h"
+#include "platform/dialog.h"
 #include "platform/look.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -76,9 +77,36 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-QWidget* CWnd::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
+QWidget* CWnd::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
 {
+    if (QWidget* control = CreateControlWidget(this, pParent, cs))
+        return control;
     return new CPlainWidget(this, pParent);
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd)
+{
+    WindowInfo* info = LookupWindow(hWnd);
+    if (m_hWnd || !info || !info->pWnd || info->pWnd == this)
+        return FALSE;
+    CWnd* old = info->pWnd;
+    // This object takes the window over; the object that made it lets go.
+    m_hWnd = hWnd;
+    m_pWidget = old->m_pWidget;
+    m_pFont = old->m_pFont;
+    info->pWnd = this;
+    if (m_pWidget)
+        m_pWidget->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
+    old->m_hWnd = nullptr;
+    old->m_pWidget = nullptr;
+    old->PostNcDestroy();
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    CWnd* item = pParent ? pParent->GetDlgItem(int(nID)) : nullptr;
+    return item ? SubclassWindow(item->m_hWnd) : FALSE;
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
@@ -361,6 +389,9 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT controlResult = 0;
+    if (m_pWidget && HandleControlMessage(this, message, wParam, lParam, &controlResult))
+        return controlResult;
     switch (message) {
     case WM_NCCREATE:
         return TRUE;
@@ -811,6 +842,14 @@ CWnd* CWnd::SetCapture()
     if (m_pWidget)
         m_pWidget->grabMouse();
     return old;
+}
+
+BOOL ReleaseCapture()
+{
+    if (g_captureWidget)
+        g_captureWidget->releaseMouse();
+    g_captureWidget = nullptr;
+    return TRUE;
 }
 
 CWnd* CWnd::GetCapture()

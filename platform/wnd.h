@@ -146,6 +146,10 @@ public:
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar();
 
+    // Makes this object the window's object (controls of a dialog template).
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+
     // The Qt widget of a window that can be seen; made on demand.
     QWidget* GetWidget() const { return m_pWidget; }
     QWidget* EnsureWidget();
@@ -197,6 +201,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
     friend class CWndWidget;
+    friend class CDialog;
+    friend class CPropertySheet;
 };
 
 constexpr UINT GW_CHILD = 5, GW_HWNDNEXT = 2, GW_OWNER = 4;
@@ -211,3 +217,4 @@ HWND GetActiveWindow();
 // Finds a top-level window of this class name (and title, when given).
 HWND FindWindow(LPCTSTR lpszClassName, LPCTSTR lpszWindowName);
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
+BOOL ReleaseCapture();

@@ -1,0 +1,250 @@
+// Dialogs from templates: data exchange and validation by control id (a
+// failed exchange keeps the dialog open on the offending control), the
+// controls' messages, CR LF in edit controls, and wizard property sheets.
+#include <gtest/gtest.h>
+
+#include "platform/afxres.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "platform/resource.h"
+#include "platform/responder.h"
+#include "platform/stringtable.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+constexpr UINT kDlg = 7100, kPage1 = 7101, kPage2 = 7102, kPage3 = 7103;
+
+void RegisterTemplates()
+{
+    RegisterString(AFX_IDP_PARSE_INT, "Please enter an integer.");
+    RegisterString(AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.");
+    RegisterString(AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters.");
+    RegisterDialogResource({kDlg, "Settings", 200, 120, {
+        {DlgCtl::Static, 0xFFFF, "&Name:", 5, 5, 40, 10, 0},
+        {DlgCtl::Edit, 1001, "", 50, 5, 100, 12, 0},
+        {DlgCtl::Edit, 1002, "", 50, 20, 40, 12, 0},
+        {DlgCtl::MultiLineEdit, 1003, "", 50, 35, 100, 30, 0},
+        {DlgCtl::AutoCheckBox, 1004, "&Confirm", 5, 70, 60, 10, 0},
+        {DlgCtl::AutoRadioButton, 1005, "One", 5, 85, 40, 10, WS_GROUP},
+        {DlgCtl::AutoRadioButton, 1006, "Two", 50, 85, 40, 10, 0},
+        {DlgCtl::DropDownList, 1007, "", 100, 85, 60, 40, WS_GROUP},
+        {DlgCtl::DefPushButton, IDOK, "OK", 90, 100, 50, 14, WS_GROUP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 145, 100, 50, 14, 0},
+    }});
+    RegisterDialogResource({kPage1, "First", 150, 80, {{DlgCtl::Edit, 1101, "", 5, 5, 100, 12, 0}}});
+    RegisterDialogResource({kPage2, "Second", 150, 80, {{DlgCtl::Static, 0xFFFF, "second", 5, 5, 100, 12, 0}}});
+    RegisterDialogResource({kPage3, "Third", 150, 80, {{DlgCtl::Static, 0xFFFF, "third", 5, 5, 100, 12, 0}}});
+}
+
+class CSettingsDlg : public CDialog {
+public:
+    CSettingsDlg() : CDialog(kDlg) {}
+    CString m_name = "Ann";
+    int m_age = 7;
+    CString m_notes = "line one\r\nline two";
+    int m_confirm = 1;
+    int m_choice = 1;
+    int m_colour = 2;
+    CComboBox m_combo;
+    BOOL OnInitDialog() override
+    {
+        // The combo must be filled before the exchange selects in it.
+        GetDlgItem(1007)->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("red"));
+        GetDlgItem(1007)->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("green"));
+        GetDlgItem(1007)->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("blue"));
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, 1007, m_combo);
+        DDX_Text(pDX, 1001, m_name);
+        DDV_MaxChars(pDX, m_name, 8);
+        DDX_Text(pDX, 1002, m_age);
+        DDV_MinMaxInt(pDX, m_age, 0, 120);
+        DDX_Text(pDX, 1003, m_notes);
+        DDX_Check(pDX, 1004, m_confirm);
+        DDX_Radio(pDX, 1005, m_choice);
+        DDX_CBIndex(pDX, 1007, m_colour);
+    }
+};
+
+class CNumberedPage : public CPropertyPage {
+public:
+    CNumberedPage(UINT id, std::vector<std::string>* log) : CPropertyPage(id), m_log(log) {}
+    LRESULT m_next = 0;
+    BOOL OnSetActive() override
+    {
+        m_log->push_back("set " + std::to_string(m_nIDTemplate));
+        if (CPropertySheet* s = GetSheet())
+            s->SetWizardButtons(m_nIDTemplate == kPage3 ? (PSWIZB_BACK | PSWIZB_FINISH) : (PSWIZB_BACK | PSWIZB_NEXT));
+        return CPropertyPage::OnSetActive();
+    }
+    LRESULT OnWizardNext() override { return m_next; }
+    std::vector<std::string>* m_log;
+};
+}
+
+TEST(Dialog, ExchangeLoadsControlsAndSavesOnOK)
+{
+    RegisterTemplates();
+    CSettingsDlg dlg;
+    CModalResponder r;
+    r.AnswerDialog([](CWnd* w) {
+        auto* d = static_cast<CSettingsDlg*>(w);
+        CString text;
+        d->GetDlgItemText(1001, text);
+        EXPECT_EQ(text, "Ann");
+        d->GetDlgItemText(1003, text);
+        EXPECT_EQ(text, "line one\r\nline two");  // CR LF kept
+        EXPECT_EQ(d->IsDlgButtonChecked(1004), 1u);
+        EXPECT_EQ(d->IsDlgButtonChecked(1006), 1u);
+        EXPECT_EQ(d->m_combo.GetCurSel(), 2);
+        CString colour;
+        d->m_combo.GetLBText(2, colour);
+        EXPECT_EQ(colour, "blue");
+        d->SetDlgItemText(1001, "Bob");
+        d->SetDlgItemText(1002, " 42 ");
+        d->SetDlgItemText(1003, "a\r\nb\r\nc");
+        d->CheckDlgButton(1004, 0);
+        d->GetDlgItem(1005)->SendMessage(BM_CLICK);  // an auto radio button unchecks its group
+        EXPECT_EQ(d->IsDlgButtonChecked(1006), 0u);
+        d->m_combo.SetCurSel(0);
+        d->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;  // not used: the dialog ended itself
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_name, "Bob");
+    EXPECT_EQ(dlg.m_age, 42);
+    EXPECT_EQ(dlg.m_notes, "a\r\nb\r\nc");
+    EXPECT_EQ(dlg.m_confirm, 0);
+    EXPECT_EQ(dlg.m_choice, 0);
+    EXPECT_EQ(dlg.m_colour, 0);
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(r.Asked()[0].id, kDlg);
+    EXPECT_EQ(r.Asked()[0].text, "Settings");
+}
+
+TEST(Dialog, FailedExchangeKeepsTheDialogOpenOnTheControl)
+{
+    RegisterTemplates();
+    CSettingsDlg dlg;
+    CModalResponder r;
+    std::vector<QString> messages;
+    r.AnswerDialog([&](CWnd* w) {
+        auto* d = static_cast<CSettingsDlg*>(w);
+        struct Case {
+            int id;
+            const char* text;
+            const char* message;
+        };
+        const Case cases[] = {
+            {1002, "4x", "Please enter an integer."},
+            {1002, "", "Please enter an integer."},
+            {1002, "121", "Please enter an integer between 0 and 120."},
+            {1001, "Bartholomew", "Please enter no more than 8 characters."},
+        };
+        for (const Case& c : cases) {
+            d->SetDlgItemText(1001, "Bob");
+            d->SetDlgItemText(1002, "5");
+            d->SetDlgItemText(c.id, c.text);
+            d->SendMessage(WM_COMMAND, IDOK);
+            EXPECT_FALSE(d->IsEnded()) << c.text;
+            messages.push_back(CModalResponder::Current()->Asked().back().text);
+            EXPECT_EQ(messages.back(), c.message);
+            // The focus went to the control at fault, its text selected.
+            CWnd* ctl = d->GetDlgItem(c.id);
+            if (auto* edit = qobject_cast<QLineEdit*>(ctl->GetWidget())) {
+                EXPECT_EQ(edit->selectedText(), QString(c.text)) << c.text;
+            }
+        }
+        d->SetDlgItemText(1001, "Bob");
+        d->SetDlgItemText(1002, "5");
+        d->SendMessage(WM_COMMAND, IDOK);
+        EXPECT_TRUE(d->IsEnded());
+        return 0;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(messages.size(), 4u);
+    EXPECT_EQ(dlg.m_age, 5);
+}
+
+TEST(Dialog, ListAndComboMessages)
+{
+    RegisterTemplates();
+    CDialog dlg(kDlg);
+    ASSERT_TRUE(dlg.Create(kDlg));
+    CComboBox* combo = static_cast<CComboBox*>(dlg.GetDlgItem(1007));
+    EXPECT_EQ(combo->GetCurSel(), CB_ERR);
+    EXPECT_EQ(combo->AddString("Apple"), 0);
+    EXPECT_EQ(combo->AddString("apricot"), 1);
+    EXPECT_EQ(combo->InsertString(0, "Banana"), 0);
+    EXPECT_EQ(combo->GetCount(), 3);
+    EXPECT_EQ(combo->FindString(-1, "AP"), 1);
+    EXPECT_EQ(combo->FindString(1, "ap"), 2);
+    EXPECT_EQ(combo->FindStringExact(-1, "APPLE"), 1);
+    EXPECT_EQ(combo->FindStringExact(-1, "App"), CB_ERR);
+    EXPECT_EQ(combo->SelectString(-1, "apr"), 2);
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    combo->SetItemData(1, 77);
+    EXPECT_EQ(combo->GetItemData(1), 77u);
+    EXPECT_EQ(combo->SetCurSel(9), CB_ERR);
+    EXPECT_EQ(combo->DeleteString(5), CB_ERR);
+    CString t;
+    combo->GetLBText(9, t);
+    EXPECT_EQ(t, "");
+    dlg.DestroyWindow();
+}
+
+TEST(PropertySheet, WizardFollowsPageAnswersAndFinishes)
+{
+    RegisterTemplates();
+    std::vector<std::string> log;
+    CNumberedPage p1(kPage1, &log), p2(kPage2, &log), p3(kPage3, &log);
+    p1.m_next = kPage3;  // skip the second page
+    CPropertySheet sheet("Set-up");
+    sheet.AddPage(&p1);
+    sheet.AddPage(&p2);
+    sheet.AddPage(&p3);
+    sheet.SetWizardMode();
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        auto* s = static_cast<CPropertySheet*>(w);
+        EXPECT_EQ(s->GetActiveIndex(), 0);
+        s->PressButton(PSBTN_FINISH);  // not offered yet
+        EXPECT_FALSE(s->IsEnded());
+        s->PressButton(PSBTN_NEXT);
+        EXPECT_EQ(s->GetActiveIndex(), 2);
+        s->PressButton(PSBTN_BACK);
+        EXPECT_EQ(s->GetActiveIndex(), 1);
+        p2.m_next = -1;  // stay
+        s->PressButton(PSBTN_NEXT);
+        EXPECT_EQ(s->GetActiveIndex(), 1);
+        p2.m_next = 0;
+        s->PressButton(PSBTN_NEXT);
+        EXPECT_EQ(s->GetActiveIndex(), 2);
+        s->PressButton(PSBTN_FINISH);
+        return 0;
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(log, (std::vector<std::string>{"set 7101", "set 7103", "set 7102", "set 7103"}));
+}
+
+TEST(PropertySheet, CancelAndUnscriptedSheets)
+{
+    RegisterTemplates();
+    std::vector<std::string> log;
+    CNumberedPage p1(kPage1, &log);
+    CPropertySheet sheet("Preferences");
+    sheet.AddPage(&p1);
+    CModalResponder r;
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);  // no script: cancelled, counted
+    EXPECT_EQ(r.Unanswered(), 1);
+    r.AnswerDialog([](CWnd* w) {
+        static_cast<CPropertySheet*>(w)->PressButton(PSBTN_OK);
+        return 0;
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+}
