@@ -1,12 +1,17 @@
+#include "core/velnaroapp.h"
+#include "platform/app.h"
+#include "platform/look.h"
+#include "resources/resources.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle("Velnaro");
-    frame.resize(747, 560);
-    frame.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    ApplyClassicLook();
+    RegisterVelnaroResources();
+    // The application object is the static theApp.
+    if (AfxGetApp() != &theApp)
+        return 1;
+    return AfxWinMain(argc, argv);
 }

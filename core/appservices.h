@@ -1,0 +1,70 @@
+// Operations of Parts that live in higher folders (network, scene, browser,
+// mail, news) or are not built yet, as the application core calls them. Each
+// layer fills its members at start-up (app/main.cpp calls the layers'
+// registration functions); an empty member is a step that does nothing yet.
+#pragma once
+#include "platform/str.h"
+#include <functional>
+
+class CWnd;
+class CMainFrame;
+class CDocument;
+class CFrameWnd;
+class CRuntimeClass;
+
+struct CAppServices {
+    // Users file and login (user accounts).
+    std::function<BOOL()> loadUsersFile;      // FALSE: no file could be opened (first start)
+    std::function<void()> deleteUsersFile;
+    std::function<BOOL()> saveUsersFile;
+    std::function<BOOL()> login;              // TRUE: a user is logged in
+    std::function<void(LPCTSTR)> savePlacement;  // saves the main frame's placement under a name
+    std::function<BOOL(LPCTSTR, CWnd*)> applyPlacement;  // TRUE when one was saved and applied
+    std::function<int()> userCount;
+    std::function<BOOL()> isAdministrator;
+    std::function<CString()> currentUserName;
+    std::function<CString()> currentUserDirectory;  // ends with "/"
+    std::function<CString()> currentUserMailDirectory;
+    std::function<void()> logoutUser;         // clears the current user after a cancelled first start
+
+    // Network: dial-up manager, live-object queue, set-up wizard.
+    std::function<BOOL()> canBindRemoteAccess;
+    std::function<void()> cancelAllTasks;
+    std::function<int(CWnd*, int)> executeSetupWizard;
+    std::function<void(BOOL)> setSkipNonBlocking;  // the socket layer's switch for stacks named "core"
+
+    // Scenes, palettes and splash.
+    std::function<void()> createSplash;
+    std::function<void()> destroySplash;
+    std::function<void()> buildPalettes;
+    std::function<BOOL()> loadScenes;         // opens the scene list and the first scene
+    std::function<void(int)> activateScene;
+    std::function<void(CMainFrame*)> refreshScene;
+    std::function<void(CMainFrame*)> installSceneView;  // puts a new scene document and view into the frame
+
+    // Browser: addresses, cache, history, internal pages.
+    std::function<void(LPCTSTR)> openURL;
+    std::function<void()> loadCacheIndex;
+    std::function<void()> saveCacheIndex;
+    std::function<void()> saveHistory;
+    std::function<BOOL(LPCTSTR, LPCTSTR)> showHtmlPage;  // address, page text: shows it in the browser window
+    std::function<BOOL(CMainFrame*, LPCTSTR)> browseInMainFrame;
+
+    // Mail and news.
+    std::function<void()> loadMailboxes;
+    std::function<void()> saveMailboxes;
+    std::function<void()> saveNewsServers;
+    std::function<int()> closeToolWindows;  // non-zero lets the close go on
+
+    // Commands of the main frame that open another layer's windows or dialogs.
+    std::function<BOOL(UINT, CMainFrame*)> frameCommand;
+};
+
+CAppServices& AppServices();
+
+// Document, frame and view classes of the nine tool templates, registered by
+// their layers before start-up builds the templates.
+void RegisterToolTemplateClasses(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                                 CRuntimeClass* pViewClass);
+BOOL GetToolTemplateClasses(UINT nIDResource, CRuntimeClass** ppDocClass, CRuntimeClass** ppFrameClass,
+                            CRuntimeClass** ppViewClass);

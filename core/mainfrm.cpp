@@ -1,0 +1,521 @@
+#include "core/mainfrm.h"
+
+#include "core/appservices.h"
+#include "core/velnaroapp.h"
+#include "platform/atom.h"
+#include "platform/dc.h"
+#include "platform/look.h"
+#include "platform/menu.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/stringtable.h"
+#include "platform/wndtable.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CSceneStandInDoc, CDocument)
+IMPLEMENT_DYNCREATE(CSceneStandInView, CView)
+
+namespace {
+constexpr UINT kEditMode = 32787;
+constexpr UINT kToolBarStyle = 0x4130; // right, left border, fly-by help, tool tips
+const UINT kIndicators[] = {ID_SEPARATOR};
+const UINT kToolButtons[] = {57600, 57601, 57603, ID_SEPARATOR, 32771, 32773, 32776, ID_SEPARATOR, 32774, 32786, 33202};
+
+int StandardUrlOf(UINT nID)
+{
+    switch (nID) {
+    case 29118: return 2;
+    case 29154: case 33455: return 9;
+    case 29155: case 33453: return 7;
+    case 29156: case 33452: return 6;
+    case 29157: case 33454: return 8;
+    case 33334: return 11;
+    case 33448: return 3;
+    }
+    return -1;
+}
+}
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_TIMER()
+    ON_WM_KEYDOWN()
+    ON_WM_ERASEBKGND()
+    ON_WM_PALETTECHANGED()
+    ON_WM_SETFOCUS()
+    ON_WM_QUERYNEWPALETTE()
+    ON_WM_GETMINMAXINFO()
+    ON_MESSAGE(WM_OPENCOMMANDLINE, OnOpenCommandLine)
+    // Scene items and menus that open another layer's windows and dialogs.
+    ON_COMMAND_RANGE(29100, 29104, OnOtherLayer)
+    ON_COMMAND_RANGE(29106, 29106, OnOtherLayer)
+    ON_COMMAND_RANGE(29109, 29110, OnOtherLayer)
+    ON_COMMAND_RANGE(29115, 29117, OnOtherLayer)
+    ON_COMMAND_RANGE(29119, 29126, OnOtherLayer)
+    ON_COMMAND_RANGE(29146, 29153, OnOtherLayer)
+    ON_COMMAND_RANGE(33281, 33282, OnOtherLayer)
+    ON_COMMAND_RANGE(32774, 32774, OnOtherLayer)
+    ON_COMMAND_RANGE(32789, 32789, OnOtherLayer)
+    ON_COMMAND_RANGE(33351, 33351, OnOtherLayer)
+    ON_COMMAND_RANGE(33450, 33451, OnOtherLayer)
+    ON_COMMAND_RANGE(33458, 33458, OnOtherLayer)
+    // Items handled here without doing anything.
+    ON_COMMAND_RANGE(29105, 29105, OnEmpty)
+    ON_COMMAND_RANGE(29107, 29107, OnEmpty)
+    ON_COMMAND_RANGE(29111, 29111, OnEmpty)
+    ON_COMMAND_RANGE(29113, 29114, OnEmpty)
+    ON_COMMAND_RANGE(29127, 29129, OnEmpty)
+    ON_COMMAND_RANGE(33231, 33232, OnEmpty)
+    ON_COMMAND_RANGE(33238, 33239, OnEmpty)
+    ON_COMMAND_RANGE(33244, 33249, OnEmpty)
+    ON_COMMAND_RANGE(33251, 33251, OnEmpty)
+    ON_COMMAND_RANGE(33332, 33333, OnEmpty)
+    ON_COMMAND_RANGE(57604, 57604, OnEmpty)
+    // Standard addresses.
+    ON_COMMAND_RANGE(29118, 29118, OnStandardUrl)
+    ON_COMMAND_RANGE(29154, 29157, OnStandardUrl)
+    ON_COMMAND_RANGE(33452, 33455, OnStandardUrl)
+    ON_COMMAND_RANGE(33334, 33334, OnStandardUrl)
+    ON_COMMAND_RANGE(33448, 33448, OnStandardUrl)
+    // Scenes.
+    ON_COMMAND_RANGE(29130, 29145, OnScene)
+    ON_UPDATE_COMMAND_UI_RANGE(29130, 29145, OnUpdateScene)
+    ON_COMMAND(kEditMode, OnEditMode)
+    ON_COMMAND(33202, OnReleaseNotes)
+    ON_COMMAND(33240, OnHelpContents)
+    ON_COMMAND(33338, OnLoginAsDifferentUser)
+    ON_UPDATE_COMMAND_UI(33338, OnUpdateLoginAsDifferentUser)
+    ON_UPDATE_COMMAND_UI(33450, OnUpdateLeaveAsIs)
+    ON_UPDATE_COMMAND_UI(33451, OnUpdateAdministrator)
+    ON_UPDATE_COMMAND_UI(33458, OnUpdateAdministrator)
+    ON_UPDATE_COMMAND_UI(33484, OnUpdateStopRetrieving)
+    ON_COMMAND(33486, OnTour)
+    ON_COMMAND(33546, OnSetupWizard)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
+    ON_COMMAND(ID_DEFAULT_HELP, OnHelpIndex)
+    ON_COMMAND(ID_HELP_USING, OnHelpUsing)
+    ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+    ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style &= ~LONG(WS_VISIBLE);
+    if (!g_bStretchScenes)
+        cs.style &= ~LONG(WS_THICKFRAME | WS_MAXIMIZE);
+    cs.lpszClass = "VelnaroAppClass";
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    g_pMainFrame = this;
+    m_nViewKind = 0;
+
+    DWORD visible = g_pApp->IsEditMode() ? WS_VISIBLE : 0;
+    if (m_wndToolBar.Create(this, WS_CHILD | visible | kToolBarStyle, AFX_IDW_TOOLBAR)) {
+        m_wndToolBar.LoadBitmap(117);
+        m_wndToolBar.SetButtons(kToolButtons, int(std::size(kToolButtons)));
+        if (!visible)
+            m_wndToolBar.ShowWindow(SW_HIDE);
+    }
+    m_pActiveBar = &m_wndToolBar;
+
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(kIndicators, 1))
+        return -1;
+
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+
+    // The scene menu lists the scenes of the scene list.
+    if (CMenu* menu = GetMenu(); menu && g_pApp->m_sceneTitles.GetCount() > 0) {
+        if (CMenu* scenes = menu->GetSubMenu(3)) {
+            UINT n = 0;
+            for (POSITION pos = g_pApp->m_sceneTitles.GetHeadPosition(); pos; ++n) {
+                CString title = g_pApp->m_sceneTitles.GetNext(pos);
+                scenes->InsertMenu(n, MF_BYPOSITION | MF_STRING, 29130 + n, title);
+            }
+            scenes->DeleteMenu(n, MF_BYPOSITION);
+            DrawMenuBar();
+        }
+    }
+
+    m_nTimer1 = SetTimer(1, UINT(m_timerTable.m_nTickLength));
+    m_nTimer2 = SetTimer(2, 50);
+    SetFrameTimerTable(&m_timerTable);
+    return 0;
+}
+
+BOOL CMainFrame::DestroyWindow()
+{
+    KillTimer(m_nTimer1);
+    KillTimer(m_nTimer2);
+    if (GetFrameTimerTable() == &m_timerTable)
+        SetFrameTimerTable(nullptr);
+    return CFrameWnd::DestroyWindow();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // The edit-mode switch belongs to the frame before the view and document.
+    if (nID == kEditMode && CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMainFrame::RecalcLayout(BOOL bNotify)
+{
+    CFrameWnd::RecalcLayout(bNotify);
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL)
+{
+    CString title;
+    LookupString(105, title);
+    if (title != CString(GetWindowTextPtr()))
+        SetWindowText(title);
+}
+
+void CMainFrame::ActivateFrame(int nCmdShow)
+{
+    if (g_bStretchScenes && !m_bActivatedOnce) {
+        m_bActivatedOnce = TRUE;
+        CAppServices& svc = AppServices();
+        int saved = svc.applyPlacement ? svc.applyPlacement("CMainFrame", this) : -1;
+        if (saved >= 0) {
+            nCmdShow = saved == SW_HIDE ? SW_SHOWNORMAL : saved;
+        } else {
+            WINDOWPLACEMENT wp{};
+            wp.length = sizeof wp;
+            wp.showCmd = SW_SHOW;
+            wp.ptMinPosition = POINT{-1, -1};
+            wp.ptMaxPosition = POINT{-1, -1};
+            wp.rcNormalPosition = CRect(0, 0, 547, 477);
+            if (QWidget* w = EnsureWidget())
+                w->resize(547, 477);
+            CenterWindow();
+            nCmdShow = SW_SHOW;
+        }
+    }
+    CFrameWnd::ActivateFrame(nCmdShow);
+}
+
+void CMainFrame::SetStatusText(LPCTSTR lpszText)
+{
+    m_wndStatusBar.SetPaneText(0, lpszText);
+}
+
+void CMainFrame::OnClose()
+{
+    // The Exit command's "no question" holds for this close only.
+    BOOL confirm = m_bConfirmOnClose;
+    m_bConfirmOnClose = TRUE;
+    if (confirm && g_pApp->IsLoggedIn() && g_pApp->GetUserPreferences()->m_general.m_bConfirmExit) {
+        if (AfxMessageBox(125, MB_YESNO) == IDNO)
+            return;
+    }
+    CAppServices& svc = AppServices();
+    int answer = svc.closeToolWindows ? svc.closeToolWindows() : g_pApp->CloseToolWindows();
+    if (!answer)
+        return;
+    if (svc.savePlacement)
+        svc.savePlacement("CMainFrame");
+    CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    OnFrameTimer(m_timerTable, nIDEvent);
+}
+
+void CMainFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CFrameWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+    if (nChar == VK_F12)
+        OnEditMode();
+}
+
+BOOL CMainFrame::OnEraseBkgnd(CDC* pDC)
+{
+    if (m_nViewKind == 0)
+        return TRUE; // the scene view covers everything
+    return CFrameWnd::OnEraseBkgnd(pDC);
+}
+
+// The display is true colour: palettes need no realising here.
+void CMainFrame::OnPaletteChanged(CWnd*) {}
+BOOL CMainFrame::OnQueryNewPalette() { return FALSE; }
+
+void CMainFrame::OnSetFocus(CWnd* pOldWnd)
+{
+    CFrameWnd::OnSetFocus(pOldWnd);
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    if (!g_bStretchScenes && lpMMI) {
+        CRect rc;
+        GetWindowRect(&rc);
+        lpMMI->ptMaxSize = POINT{rc.Width(), rc.Height()};
+        lpMMI->ptMaxPosition = POINT{rc.left, rc.top};
+    }
+    CFrameWnd::OnGetMinMaxInfo(lpMMI);
+}
+
+LRESULT CMainFrame::OnOpenCommandLine(WPARAM wParam, LPARAM lParam)
+{
+    ATOM atom = ATOM(wParam);
+    CString text = GlobalGetAtomText(atom);
+    if (!text.IsEmpty()) {
+        if (lParam == 1)
+            g_pApp->OpenURL(text);
+        else
+            g_pApp->OpenURL("file://" + text);
+    }
+    GlobalDeleteAtom(atom);
+    return 0;
+}
+
+BOOL CMainFrame::SwapView(int nKind, CDocument* pDoc, CView* pView, BOOL bDestroyOld)
+{
+    if (CDocument* active = GetActiveDocument()) {
+        if (!active->SaveModified())
+            return FALSE;
+        if (CDocTemplate* t = active->GetDocTemplate())
+            t->RemoveDocument(active);
+        CView* old = GetActiveView();
+        if (bDestroyOld && old) {
+            SetActiveView(nullptr, FALSE);
+            active->RemoveView(old);
+            old->DestroyWindow();
+        }
+    }
+    if (CDocTemplate* t = g_pApp->GetDocTemplate(nKind))
+        t->AddDocument(pDoc);
+    if (pDoc && pView)
+        pDoc->AddView(pView);
+    SetActiveView(pView, TRUE);
+
+    if (m_pActiveBar)
+        ShowControlBar(m_pActiveBar, FALSE, FALSE);
+    if (nKind == 0) {
+        m_pActiveBar = &m_wndToolBar;
+        ShowControlBar(m_pActiveBar, g_pApp->IsEditMode(), FALSE);
+        auto* menu = new CMenu;
+        if (menu->LoadMenu(117)) {
+            CMenu* old = m_pOwnMenu;
+            m_pOwnMenu = menu;
+            SetMenu(menu);
+            delete old;
+        } else {
+            delete menu;
+        }
+        RecalcLayout();
+    }
+    if (m_pActiveBar)
+        m_pActiveBar->SetBarStyle(m_pActiveBar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
+    return TRUE;
+}
+
+namespace {
+// A new document and view of a template's classes, the view filling the frame.
+BOOL MakeDocAndView(CMainFrame* frame, CDocTemplate* t, CDocument** ppDoc, CView** ppView)
+{
+    *ppDoc = nullptr;
+    *ppView = nullptr;
+    if (t && t->m_pDocClass)
+        *ppDoc = dynamic_cast<CDocument*>(t->m_pDocClass->CreateObject());
+    if (t && t->m_pViewClass)
+        *ppView = dynamic_cast<CView*>(t->m_pViewClass->CreateObject());
+    if (!*ppDoc || !*ppView) {
+        delete *ppDoc;
+        delete *ppView;
+        *ppDoc = nullptr;
+        *ppView = nullptr;
+        AfxMessageBox("CMainFrame::OnBrowser--No Doc and/or View");
+        return FALSE;
+    }
+    CRect rc;
+    frame->GetClientRect(&rc);
+    if (!(*ppView)->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rc, frame, AFX_IDW_PANE_FIRST)) {
+        delete *ppDoc;
+        *ppDoc = nullptr;
+        *ppView = nullptr;
+        AfxMessageBox("CMainFrame::OnBrowser--View create faile!");
+        return FALSE;
+    }
+    return TRUE;
+}
+}
+
+void CMainFrame::OnBrowser(LPCTSTR lpszAddress)
+{
+    CDocument* doc;
+    CView* view;
+    if (!MakeDocAndView(this, g_pApp->GetDocTemplate(2), &doc, &view))
+        return;
+    if (SwapView(2, doc, view, FALSE)) {
+        m_nViewKind = 2;
+        if (AppServices().browseInMainFrame)
+            AppServices().browseInMainFrame(this, lpszAddress);
+        Invalidate();
+    }
+}
+
+void CMainFrame::OnScene(UINT nID)
+{
+    if (m_nViewKind != 0) {
+        CDocument* doc;
+        CView* view;
+        if (!MakeDocAndView(this, g_pApp->GetDocTemplate(0), &doc, &view))
+            return;
+        SwapView(0, doc, view, TRUE);
+    }
+    m_nViewKind = 0;
+    g_pApp->ActivateScene(int(nID) - 29130);
+    SetHelpContext(g_pApp->GetCurrentScene() + 29130 - 0x20000);
+}
+
+void CMainFrame::OnUpdateScene(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(int(pCmdUI->m_nID) - 29130 == g_pApp->GetCurrentScene());
+}
+
+void CMainFrame::OnOtherLayer(UINT nID)
+{
+    if (AppServices().frameCommand)
+        AppServices().frameCommand(nID, this);
+}
+
+void CMainFrame::OnEmpty(UINT) {}
+
+void CMainFrame::OnUpdateEmpty(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
+
+void CMainFrame::OnStandardUrl(UINT nID)
+{
+    int n = StandardUrlOf(nID);
+    if (n >= 0)
+        g_pApp->OpenURL(g_pApp->GetStandardUrl(n));
+}
+
+void CMainFrame::OnEditMode()
+{
+    g_pApp->SetEditMode(g_pApp->IsEditMode() == 0 ? 1 : 0);
+    if (CDocument* doc = GetActiveDocument())
+        doc->OnCmdMsg(kEditMode, CN_COMMAND, nullptr, nullptr);
+    RecalcLayout();
+}
+
+void CMainFrame::OnReleaseNotes()
+{
+    g_pApp->OpenURL("file://" + g_pApp->GetBaseDirectory() + "release.htm");
+}
+
+void CMainFrame::OnHelpContents()
+{
+    g_pApp->WinHelp(0, HELP_FINDER);
+}
+
+void CMainFrame::OnTour()
+{
+    WinHelpRequest(m_hWnd, g_pApp->GetBaseDirectory() + "tour.hlp", HELP_FINDER, 0);
+}
+
+void CMainFrame::OnLoginAsDifferentUser()
+{
+    CAppServices& svc = AppServices();
+    if (svc.savePlacement)
+        svc.savePlacement("CMainFrame");
+    if (svc.login)
+        svc.login();
+}
+
+void CMainFrame::OnUpdateLoginAsDifferentUser(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(AppServices().userCount && AppServices().userCount() > 1);
+}
+
+void CMainFrame::OnUpdateAdministrator(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_pApp->IsLoggedIn() && AppServices().isAdministrator && AppServices().isAdministrator());
+}
+
+void CMainFrame::OnUpdateLeaveAsIs(CCmdUI*) {}
+
+void CMainFrame::OnUpdateStopRetrieving(CCmdUI* pCmdUI)
+{
+    pCmdUI->ContinueRouting();
+}
+
+void CMainFrame::OnSetupWizard()
+{
+    if (AppServices().executeSetupWizard)
+        AppServices().executeSetupWizard(this, 2);
+}
+
+void CMainFrame::OnAppExit()
+{
+    m_bConfirmOnClose = FALSE;
+    PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnHelpIndex() { g_pApp->OnHelpIndex(); }
+void CMainFrame::OnHelpUsing() { g_pApp->OnHelpUsing(); }
+void CMainFrame::OnContextHelp() { g_pApp->OnContextHelp(); }
+
+void CMainFrame::OnHelp()
+{
+    for (CWnd* w = CWnd::GetActiveWindow(); w; w = w->GetParent())
+        if (w->SendMessage(WM_COMMANDHELP, 0, 0))
+            return;
+    SendMessage(WM_COMMAND, ID_DEFAULT_HELP);
+}
+
+void CMainFrame::WinHelp(DWORD dwData, UINT nCmd)
+{
+    CWaitCursor wait;
+    g_pApp->m_bHelpMode = FALSE;
+    SendMessage(WM_CANCELMODE);
+    SendMessageToDescendants(WM_CANCELMODE);
+    if (CWnd* focus = CWnd::GetFocus(); focus && focus != this) {
+        focus->SendMessage(WM_CANCELMODE);
+        focus->SendMessageToDescendants(WM_CANCELMODE);
+    }
+    if (CWnd* capture = CWnd::GetCapture())
+        capture->SendMessage(WM_CANCELMODE);
+    CString file = g_pApp->m_pszHelpFilePath ? g_pApp->m_pszHelpFilePath : "";
+    if (dwData == 0x20075) {
+        dwData = DWORD(m_nHelpContext + 0x20000);
+        if (nCmd != HELP_FINDER)
+            file += IsSplashHelpContext(dwData) ? ">splash" : ">proc";
+    }
+    WinHelpRequest(m_hWnd, file, nCmd, dwData);
+}
+
+void CSceneStandInView::OnDraw(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    pDC->FillSolidRect(&rc, GetSysColor(COLOR_BACKGROUND));
+}

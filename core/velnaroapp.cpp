@@ -1,0 +1,599 @@
+#include "core/velnaroapp.h"
+
+#include "core/appservices.h"
+#include "core/dirmanager.h"
+#include "core/idle.h"
+#include "core/mainfrm.h"
+#include "core/oemdefaults.h"
+#include "core/sharedstring.h"
+#include "platform/atom.h"
+#include "platform/doc.h"
+#include "platform/frame.h"
+#include "platform/instance.h"
+#include "platform/menu.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+#include "platform/qtstr.h"
+#include "platform/registry.h"
+#include "platform/resource.h"
+#include "platform/stringtable.h"
+#include "platform/view.h"
+#include "platform/winsock.h"
+#include "platform/wndtable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cctype>
+#include <unistd.h>
+
+CVelnaroApp theApp;
+CVelnaroApp* g_pApp = &theApp;
+CMainFrame* g_pMainFrame = nullptr;
+CString g_strSceneListName;
+BOOL g_bStretchScenes = TRUE;
+
+namespace {
+std::function<void(const char*)>& TraceSink()
+{
+    static std::function<void(const char*)> sink;
+    return sink;
+}
+
+const char kFirstStartQuestion[] =
+    "Velnaro cannot detect dial-up networking or TCP/IP on your system. Please close Velnaro, install these "
+    "components, and then run Velnaro again. If you want to see the instructions for installing these components, "
+    "click Yes.\nIf you want to run Velnaro anyway, click No";
+}
+
+void TraceMessage(LPCTSTR lpszText)
+{
+    if (TraceSink())
+        TraceSink()(lpszText ? lpszText : "");
+}
+
+void SetTraceSink(std::function<void(const char*)> sink)
+{
+    TraceSink() = std::move(sink);
+}
+
+bool IsTraceSinkInstalled()
+{
+    return bool(TraceSink());
+}
+
+BEGIN_MESSAGE_MAP(CVelnaroApp, CWinApp)
+    ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+    ON_COMMAND(ID_HELP, OnHelp)
+    ON_COMMAND(ID_FILE_NEW, OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+END_MESSAGE_MAP()
+
+CVelnaroApp::CVelnaroApp() : CWinApp("Velnaro") {}
+
+CVelnaroApp::~CVelnaroApp()
+{
+    delete m_pSceneMenu;
+    delete m_pPalette;
+    delete m_pOemDefaults;
+    delete m_pDirManager;
+}
+
+// Start-up. Each step announces itself to the trace first; a failing step
+// ends start-up with FALSE unless said otherwise.
+BOOL CVelnaroApp::InitInstance()
+{
+    CAppServices& svc = AppServices();
+
+    TraceMessage("creating dir mgr");
+    m_pDirManager = new CDirManager();
+
+    TraceMessage("creating oem defaults");
+    m_pOemDefaults = new COemDefaults(m_pDirManager->GetBaseDirectory() + "Velnaro.ini");
+
+    TraceMessage("loading dir mgr");
+    m_pDirManager->Load(m_pOemDefaults);
+
+    Enable3dControls();
+    g_bStretchScenes = TRUE;
+    SetStringFindVerify(TRUE);
+
+    TraceMessage("dir stuff");
+    if (::chdir(ToUtf8(m_pDirManager->GetBaseDirectory().view()).c_str()) != 0) {
+        // A base directory that is not there yet: the next steps create what they need.
+    }
+
+    TraceMessage("create dir stuff");
+    CreateDataDirectory(m_pDirManager->GetTempDirectory());
+
+    // The tree-control kit needs no class or hook here; the step stays in its place.
+    TraceMessage("tree init");
+
+    if (HandOffToRunningInstance())
+        return FALSE;
+
+    // The main window class: here, the channel through which later
+    // instances find this one.
+    m_pChannel = std::make_unique<CInstanceChannel>(m_pDirManager->GetBaseDirectory());
+    m_bMainClassRegistered = m_pChannel->Listen([this](const CString& text) { OnHandOff(text); });
+
+    m_standardUrls.Load(m_pDirManager->GetBaseDirectory(), m_pOemDefaults);
+
+    TraceMessage("LOAD: mail box manager");
+    if (svc.loadMailboxes)
+        svc.loadMailboxes();
+
+    TraceMessage("INIT: preparing setup wiz");
+    m_nWizardFlags = 0;
+    BOOL usersLoaded = svc.loadUsersFile ? svc.loadUsersFile() : TRUE;
+    if (!usersLoaded) {
+        BOOL canBind = svc.canBindRemoteAccess ? svc.canBindRemoteAccess() : TRUE;
+        if (!canBind) {
+            switch (MessageBox(nullptr, kFirstStartQuestion, "Velnaro", MB_YESNOCANCEL | MB_TASKMODAL)) {
+            case IDYES:
+                WinExec("notepad readme.txt", 5);
+                if (svc.deleteUsersFile)
+                    svc.deleteUsersFile();
+                return FALSE;
+            case IDCANCEL:
+                if (svc.deleteUsersFile)
+                    svc.deleteUsersFile();
+                return FALSE;
+            default:
+                break;
+            }
+        }
+        TraceMessage("SETUPWIZ: need usersetup page");
+        m_nWizardFlags = 2;
+    }
+
+    TraceMessage("START: Splash");
+    if (svc.createSplash)
+        svc.createSplash();
+
+    TraceMessage("INIT: try to logon as user (creates default)");
+    m_bLoggedIn = svc.login ? svc.login() : TRUE;
+    BOOL result = m_bLoggedIn;
+    if (!m_bLoggedIn) {
+        // Nothing that needs a user may follow: no main window, no address.
+        if (svc.destroySplash)
+            svc.destroySplash();
+        return FALSE;
+    }
+
+    TraceMessage("LOAD: socket library");
+    {
+        WSADATA data{};
+        if (WSAStartup(0x0101, &data) != 0) {
+            AfxMessageBox(115, MB_OK);
+        } else {
+            m_bSocketsStarted = TRUE;
+            CString description = data.szDescription;
+            description.MakeLower();
+            if (description.Find("core") >= 0 && svc.setSkipNonBlocking)
+                svc.setSkipNonBlocking(TRUE);
+        }
+    }
+
+    TraceMessage("std profile settings");
+    LoadStdProfileSettings(4);
+
+    TraceMessage("CONSTRUCT: doc templates");
+    BuildTemplates();
+
+    TraceMessage("reg doc types");
+    RegisterBrowserDocType(m_pDirManager->GetBaseDirectory() + "velnaro.exe");
+
+    TraceMessage("shell open");
+    EnableShellOpen();
+
+    TraceMessage("check for edit mode");
+    CString cmdLine = m_lpCmdLine;
+    m_bEditMode = FALSE;
+    if (!cmdLine.IsEmpty()) {
+        if (cmdLine.Find("editmode") >= 0)
+            m_bEditMode = TRUE;
+        int at = cmdLine.Find("loadscene=");
+        if (at >= 0) {
+            CString rest = cmdLine.Mid(at + 10);
+            int blank = rest.Find(' ');
+            CString name = blank >= 0 ? rest.Left(blank) : rest;
+            if (!name.IsEmpty())
+                g_strSceneListName = name;
+        }
+    }
+
+    TraceMessage("INIT: default palettes and dither tables");
+    if (svc.buildPalettes)
+        svc.buildPalettes();
+
+    TraceMessage("LOAD: scenes and init main frame");
+    LoadScenes();
+
+    TraceMessage("DESTROY: splash");
+    if (svc.destroySplash)
+        svc.destroySplash();
+
+    // No main window (the scenes could not be loaded): nothing below may use one.
+    if (!g_pMainFrame || !m_pMainWnd || !IsWindow(m_pMainWnd->m_hWnd))
+        return FALSE;
+
+    TraceMessage("INIT: user successfully logged");
+    BeginWaitCursor();
+    TraceMessage("INIT: disk cache");
+    if (svc.loadCacheIndex)
+        svc.loadCacheIndex();
+    EndWaitCursor();
+    if (m_nWizardFlags != 0 && svc.executeSetupWizard) {
+        TraceMessage("SETUPWIZ: start setupwiz");
+        if (svc.executeSetupWizard(m_pMainWnd, m_nWizardFlags) == 1) {
+            TraceMessage("SETUPWIZ: execution finished, user hit finish");
+            result = TRUE;
+        } else {
+            if (m_nWizardFlags & 2) {
+                if (svc.deleteUsersFile)
+                    svc.deleteUsersFile();
+                if (svc.logoutUser)
+                    svc.logoutUser();
+                m_pCurrentUser = nullptr;
+                m_bLoggedIn = FALSE;
+            }
+            // A cancelled wizard ends start-up here: no address work follows.
+            return FALSE;
+        }
+    }
+
+    if (m_bStartNetProcessing && cmdLine.IsEmpty())
+        DoStartNetProcessing();
+    if (!cmdLine.IsEmpty())
+        OpenURL("file://" + cmdLine);
+    return result;
+}
+
+BOOL CVelnaroApp::HandOffToRunningInstance()
+{
+    CInstanceChannel channel(m_pDirManager->GetBaseDirectory());
+    return channel.SendToRunning(m_lpCmdLine);
+}
+
+// A later instance started: bring this one forward and open its command line.
+void CVelnaroApp::OnHandOff(const CString& text)
+{
+    CWnd* main = m_pMainWnd;
+    if (!main || !IsWindow(main->m_hWnd))
+        return;
+    if (main->IsIconic())
+        main->ShowWindow(SW_RESTORE);
+    main->BringWindowToTop();
+    if (CWnd* popup = main->GetLastActivePopup(); popup && popup != main)
+        popup->BringWindowToTop();
+    main->ShowWindow(SW_SHOW);
+    main->SetFocus();
+    if (!text.IsEmpty()) {
+        ATOM atom = GlobalAddAtom(text);
+        main->PostMessage(WM_OPENCOMMANDLINE, atom, 0);
+    }
+}
+
+void CVelnaroApp::BuildTemplates()
+{
+    CRuntimeClass *doc = nullptr, *frame = nullptr, *view = nullptr;
+    if (!GetToolTemplateClasses(117, &doc, &frame, &view)) {
+        doc = RUNTIME_CLASS(CSceneStandInDoc);
+        view = RUNTIME_CLASS(CSceneStandInView);
+    }
+    m_pSceneTemplate = new CSingleDocTemplate(117, doc, RUNTIME_CLASS(CMainFrame), view);
+    static const UINT ids[9] = {119, 289, 175, 221, 222, 203, 228, 29159, 29161};
+    for (int i = 0; i < 9; ++i) {
+        doc = frame = view = nullptr;
+        GetToolTemplateClasses(ids[i], &doc, &frame, &view);
+        m_pTemplates[i] = new CSingleDocTemplate(ids[i], doc, frame, view);
+    }
+    AddDocTemplate(m_pSceneTemplate);
+}
+
+CDocTemplate* CVelnaroApp::GetToolTemplate(UINT nIDResource) const
+{
+    static const UINT ids[9] = {119, 289, 175, 221, 222, 203, 228, 29159, 29161};
+    for (int i = 0; i < 9; ++i)
+        if (ids[i] == nIDResource)
+            return m_pTemplates[i];
+    return nIDResource == 117 ? m_pSceneTemplate : nullptr;
+}
+
+CDocTemplate* CVelnaroApp::GetDocTemplate(int nKind) const
+{
+    if (nKind == 0)
+        return m_pSceneTemplate;
+    if (nKind == 2)
+        return m_pTemplates[0];
+    POSITION pos = GetFirstDocTemplatePosition();
+    return pos ? GetNextDocTemplate(pos) : nullptr;
+}
+
+void CVelnaroApp::DoStartNetProcessing()
+{
+    TraceMessage("DoStartNetProcessing: Start");
+    if (m_pCurrentUser && m_userPrefs.m_general.m_bTipsAtStartup && !m_bTipShown && m_pMainWnd) {
+        m_pMainWnd->ShowWindow(SW_SHOW);
+        m_pMainWnd->PostMessage(WM_COMMAND, 29106);
+        m_bTipShown = TRUE;
+    }
+}
+
+CDocument* CVelnaroApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    return CWinApp::OpenDocumentFile(lpszFileName);
+}
+
+BOOL CVelnaroApp::OnIdle(LONG lCount)
+{
+    static const ToolSlot order[] = {toolBrowser, toolMail, toolMailRead, toolMailCompose, toolNewsRead,
+                                     toolNewsCompose, toolFTP, toolNews, toolTelnet};
+    CWnd* frames[9];
+    for (int i = 0; i < 9; ++i)
+        frames[i] = m_pToolFrame[order[i]];
+    return RunIdleProcessing(lCount, g_pMainFrame, frames, 9);
+}
+
+int CVelnaroApp::ExitInstance()
+{
+    CAppServices& svc = AppServices();
+    if (svc.cancelAllTasks)
+        svc.cancelAllTasks();
+    // Only the instance that owned the program clears the temporary files: a
+    // second start that handed its command line over must not delete the
+    // running instance's downloads.
+    BOOL ownedProgram = m_bMainClassRegistered;
+    if (m_bMainClassRegistered && m_pChannel) {
+        m_pChannel->Close();
+        m_bMainClassRegistered = FALSE;
+    }
+    if (m_pDirManager && ownedProgram)
+        ClearDataDirectory(m_pDirManager->GetTempDirectory());
+    if (m_bSocketsStarted) {
+        WSACleanup();
+        m_bSocketsStarted = FALSE;
+    }
+    if (svc.saveCacheIndex)
+        svc.saveCacheIndex();
+    if (svc.saveNewsServers)
+        svc.saveNewsServers();
+    if (!m_pCurrentUser && !m_bLoggedIn)
+        return 0;
+    if (svc.saveHistory)
+        svc.saveHistory();
+    if (m_pDirManager && m_pDirManager->IsUserLoggedIn())
+        m_userPrefs.SaveToUserDirectory(*m_pDirManager);
+    if (svc.saveUsersFile)
+        svc.saveUsersFile();
+    if (svc.saveMailboxes)
+        svc.saveMailboxes();
+    return CWinApp::ExitInstance();
+}
+
+int CVelnaroApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
+{
+    CWnd* focus = CWnd::GetFocus();
+    DWORD saved = m_dwPromptContext;
+    if (nIDPrompt)
+        m_dwPromptContext = HID_BASE_PROMPT + nIDPrompt;
+    int r = MessageBox(focus ? focus->m_hWnd : nullptr, lpszPrompt, "Velnaro", nType);
+    m_dwPromptContext = saved;
+    return r;
+}
+
+void CVelnaroApp::SetPalette(CObject* pPalette)
+{
+    if (pPalette != m_pPalette)
+        delete m_pPalette;
+    m_pPalette = pPalette;
+}
+
+void CVelnaroApp::SetToolWindow(ToolSlot slot, CDocument* pDoc, CFrameWnd* pFrame)
+{
+    m_pToolDoc[slot] = pDoc;
+    m_pToolFrame[slot] = pFrame;
+}
+
+CString CVelnaroApp::GetStandardUrl(int nIndex) const
+{
+    return m_standardUrls.GetStandardUrl(nIndex);
+}
+
+CString CVelnaroApp::GetBaseDirectory() const
+{
+    return m_pDirManager ? m_pDirManager->GetBaseDirectory() : CString();
+}
+
+CString CVelnaroApp::GetRTResDirectory() const
+{
+    return m_pDirManager ? m_pDirManager->GetRTResDirectory() : CString();
+}
+
+CString CVelnaroApp::GetDefaultsDirectory() const
+{
+    return m_pDirManager ? m_pDirManager->GetDefaultsDirectory() : CString();
+}
+
+CString CVelnaroApp::GetUserDirectory() const
+{
+    CString s;
+    if (m_pDirManager && m_pDirManager->IsUserLoggedIn())
+        m_pDirManager->GetUserPath(s);
+    return s;
+}
+
+// Help routing: the help viewer is not available here, so every request ends
+// in the platform's notice; the file name keeps the secondary-window rule.
+BOOL IsSplashHelpContext(DWORD c)
+{
+    if (c >= 29130 && c <= 29133)
+        return TRUE;
+    if (c >= HID_BASE_RESOURCE && c < HID_BASE_PROMPT) {
+        static const DWORD res[] = {119, 145, 175, 203, 221, 222, 228, 289, 331, 332, 390};
+        for (DWORD r : res)
+            if (c == HID_BASE_RESOURCE + r)
+                return TRUE;
+        return FALSE;
+    }
+    if (c >= HID_BASE_COMMAND && c < HID_BASE_RESOURCE) {
+        DWORD id = c - HID_BASE_COMMAND;
+        if ((id >= 29100 && id <= 29104) || (id >= 29130 && id <= 29133) || (id >= 33391 && id <= 33393))
+            return TRUE;
+        static const DWORD cmds[] = {32789, 33252, 33287, 33309, 33323, 33324, 33343, 33378, 33389, 33451,
+                                     33493, 57602, 57634, 57635, 57637, 57643, 57644};
+        for (DWORD d : cmds)
+            if (id == d)
+                return TRUE;
+    }
+    return FALSE;
+}
+
+void CVelnaroApp::WinHelp(DWORD dwData, UINT nCmd)
+{
+    m_bHelpMode = FALSE;
+    CWnd* active = CWnd::GetActiveWindow();
+    if (!active)
+        active = m_pMainWnd;
+    if (!active)
+        return;
+    active->PostMessage(WM_KICKIDLE);
+    if (m_strHelpFileName.IsEmpty()) {
+        // The program file's full name with the extension ".HLP".
+        CString exe = FromUtf8(QCoreApplication::applicationFilePath().toUtf8().toStdString());
+        int dot = exe.ReverseFind('.');
+        int slash = exe.ReverseFind('/');
+        m_strHelpFileName = (dot > slash ? exe.Left(dot) : exe) + ".HLP";
+    }
+    CString file = m_strHelpFileName;
+    if (dwData != 0x20075 && nCmd != HELP_FINDER)
+        file += IsSplashHelpContext(dwData) ? ">splash" : ">proc";
+    LPCTSTR saved = m_pszHelpFilePath;
+    m_pszHelpFilePath = file;
+    active->WinHelp(dwData, nCmd);
+    m_pszHelpFilePath = saved;
+}
+
+void CVelnaroApp::OnHelp()
+{
+    if (m_dwPromptContext != 0 && m_dwPromptContext != 0x3F107) {
+        WinHelp(m_dwPromptContext);
+        return;
+    }
+    for (CWnd* w = CWnd::GetActiveWindow(); w; w = w->GetParent())
+        if (w->SendMessage(WM_COMMANDHELP, 0, 0))
+            return;
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_COMMAND, ID_DEFAULT_HELP);
+}
+
+void CVelnaroApp::OnAppAbout()
+{
+    if (CFrameWnd* browser = m_pToolFrame[toolBrowser])
+        browser->SendMessage(WM_CLOSE);
+    ShowInternalPage("velnaro:about");
+}
+
+CString HtmlEscape(const CString& text)
+{
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        char c = text[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+BOOL CVelnaroApp::BuildInternalPage(LPCTSTR lpszAddress, CString& rPage)
+{
+    CString address = lpszAddress ? lpszAddress : "";
+    UINT id = 0;
+    if (address.CompareNoCase("velnaro:about") == 0)
+        id = 1155;
+    else if (address.CompareNoCase("velnaro:credits") == 0)
+        id = 1154;
+    else if (address.CompareNoCase("velnaro:license") == 0)
+        id = 476;
+    QByteArray data;
+    if (!id || !LoadResourceData("text", id, data))
+        return FALSE;
+    CString text(std::string_view(data.constData(), size_t(data.size())));
+    if (id != 1155) {
+        rPage = text;
+        return TRUE;
+    }
+    CAppServices& svc = AppServices();
+    CString version = "1.5";
+    version += " for Windows 3.1";
+    CString build; // the program file has no version block here
+    CString user = svc.currentUserName ? svc.currentUserName() : CString();
+    CString userDir = svc.currentUserDirectory ? svc.currentUserDirectory() : GetUserDirectory();
+    CString mailDir;
+    if (svc.currentUserMailDirectory)
+        mailDir = svc.currentUserMailDirectory();
+    else if (m_pDirManager && m_pDirManager->IsUserLoggedIn())
+        m_pDirManager->GetUserMailPath(mailDir);
+    rPage.Format(text.c_str(), HtmlEscape(version), HtmlEscape(version), HtmlEscape(build), HtmlEscape(user),
+                 HtmlEscape(userDir), HtmlEscape(mailDir));
+    return TRUE;
+}
+
+BOOL CVelnaroApp::ShowInternalPage(LPCTSTR lpszAddress)
+{
+    CString page;
+    if (BuildInternalPage(lpszAddress, page) && AppServices().showHtmlPage)
+        AppServices().showHtmlPage(lpszAddress, page);
+    return TRUE;
+}
+
+void RegisterBrowserDocType(LPCTSTR lpszProgramPath)
+{
+    CString program = lpszProgramPath ? lpszProgramPath : "";
+    const char* type = "Velnaro.Browser.Document";
+    auto set = [](const CString& key, const CString& value) {
+        RegSetValue(HKEY_CLASSES_ROOT, key, REG_SZ, value, DWORD(value.GetLength()));
+    };
+    set(type, "Velnaro Browser Document");
+    CString key;
+    key.Format("%s\\shell\\open\\command\\", type);
+    set(key, program + " %1");
+    key.Format("%s\\DefaultIcon\\", type);
+    set(key, program + ",1");
+    set(".htm", type);
+    set(".html", type);
+}
+
+// Tool windows and scenes: the scene layer and the tool layers register the
+// operations; until then the main frame shows an empty scene.
+BOOL CVelnaroApp::LoadScenes()
+{
+    if (AppServices().loadScenes)
+        return AppServices().loadScenes();
+    return m_pSceneTemplate && m_pSceneTemplate->OpenDocumentFile(nullptr) != nullptr;
+}
+
+void CVelnaroApp::ActivateScene(int nIndex)
+{
+    if (AppServices().activateScene)
+        AppServices().activateScene(nIndex);
+}
+
+int CVelnaroApp::CloseToolWindows()
+{
+    return AppServices().closeToolWindows ? AppServices().closeToolWindows() : 1;
+}
+
+void CVelnaroApp::OpenURL(LPCTSTR lpszText)
+{
+    if (AppServices().openURL)
+        AppServices().openURL(lpszText);
+}

@@ -1,0 +1,136 @@
+// The program's one application object: start-up, exit, the single-instance
+// hand-off, help routing, message boxes and the internal pages.
+#pragma once
+#include "platform/app.h"
+#include "platform/collections.h"
+#include "core/standardurls.h"
+#include "core/userprefs.h"
+#include <functional>
+#include <memory>
+
+class CDirManager;
+class COemDefaults;
+class CUserInfo;
+class CMainFrame;
+class CMenu;
+class CFrameWnd;
+class CDocTemplate;
+class CInstanceChannel;
+
+class CVelnaroApp : public CWinApp {
+public:
+    CVelnaroApp();
+    ~CVelnaroApp() override;
+
+    BOOL InitInstance() override;
+    BOOL OnIdle(LONG lCount) override;
+    int ExitInstance() override;
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
+    int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+    void WinHelp(DWORD dwData, UINT nCmd = HELP_CONTEXT) override;
+
+    void DoStartNetProcessing();
+    BOOL ShowInternalPage(LPCTSTR lpszAddress);
+    void SetPalette(CObject* pPalette);
+    // The page text of a "velnaro:" address; FALSE for one that has no page.
+    BOOL BuildInternalPage(LPCTSTR lpszAddress, CString& rPage);
+
+    // Tool windows and scenes.
+    enum ToolSlot { toolBrowser, toolMail, toolFTP, toolNews, toolMailRead, toolMailCompose, toolNewsRead,
+                    toolNewsCompose, toolTelnet, toolCount };
+    CFrameWnd* GetToolFrame(ToolSlot slot) const { return m_pToolFrame[slot]; }
+    CDocument* GetToolDocument(ToolSlot slot) const { return m_pToolDoc[slot]; }
+    void SetToolWindow(ToolSlot slot, CDocument* pDoc, CFrameWnd* pFrame);
+    CFrameWnd* GetBrowserFrame() const { return m_pToolFrame[toolBrowser]; }
+    CFrameWnd* GetNewsFrame() const { return m_pToolFrame[toolNews]; }
+    CDocTemplate* GetDocTemplate(int nKind) const;
+    CDocTemplate* GetToolTemplate(UINT nIDResource) const;
+    BOOL LoadScenes();
+    void ActivateScene(int nIndex);
+    int CloseToolWindows();
+    void OpenURL(LPCTSTR lpszText);
+
+    // Accessors.
+    CDirManager* GetDirManager() const { return m_pDirManager; }
+    COemDefaults* GetOemDefaults() const { return m_pOemDefaults; }
+    CUserPreferences* GetUserPreferences() { return &m_userPrefs; }
+    CUserInfo* GetCurrentUser() const { return m_pCurrentUser; }
+    void SetCurrentUser(CUserInfo* pUser) { m_pCurrentUser = pUser; }
+    CString GetStandardUrl(int nIndex) const;
+    CString GetBaseDirectory() const;
+    CString GetRTResDirectory() const;
+    CString GetDefaultsDirectory() const;
+    CString GetUserDirectory() const;
+    BOOL IsEditMode() const { return m_bEditMode; }
+    void SetEditMode(BOOL bEditMode) { m_bEditMode = bEditMode; }
+    int GetCurrentScene() const { return m_nCurrentScene; }
+    void SetCurrentScene(int nScene) { m_nCurrentScene = nScene; }
+    BOOL IsLoggedIn() const { return m_bLoggedIn; }
+
+    afx_msg void OnAppAbout();
+    afx_msg void OnHelp();
+
+    CStringList m_sceneFiles{10};
+    CStringList m_sceneTitles{10};
+    BOOL m_bStartNetProcessing = TRUE;
+    BOOL m_bMainClassRegistered = FALSE;
+    CMenu* m_pSceneMenu = nullptr;
+    DWORD m_dwPromptContext = 0;
+    int m_nWizardFlags = 0;
+
+protected:
+    // Each start-up step's failure ends start-up; see InitInstance.
+    BOOL HandOffToRunningInstance();
+    void OnHandOff(const CString& text);
+    void BuildTemplates();
+
+    CDirManager* m_pDirManager = nullptr;
+    COemDefaults* m_pOemDefaults = nullptr;
+    CStandardUrls m_standardUrls;
+    CUserPreferences m_userPrefs;
+    CUserInfo* m_pCurrentUser = nullptr;
+    BOOL m_bLoggedIn = FALSE;
+    CDocument* m_pToolDoc[toolCount] = {};
+    CFrameWnd* m_pToolFrame[toolCount] = {};
+    CDocTemplate* m_pSceneTemplate = nullptr;
+    CDocTemplate* m_pTemplates[9] = {};  // 119, 289, 175, 221, 222, 203, 228, 29159, 29161
+    CObject* m_pPalette = nullptr;
+    BOOL m_bEditMode = FALSE;
+    int m_nCurrentScene = -1;
+    BOOL m_bTipShown = FALSE;
+    BOOL m_bSocketsStarted = FALSE;
+    std::unique_ptr<CInstanceChannel> m_pChannel;
+    CString m_strHelpFileName;
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CVelnaroApp* g_pApp;
+extern CMainFrame* g_pMainFrame;
+extern CString g_strSceneListName;
+extern BOOL g_bStretchScenes;
+extern CVelnaroApp theApp;
+
+// Trace calls of start-up and the network code: nothing in the program; a
+// test may install a sink that records the texts.
+void TraceMessage(LPCTSTR lpszText);
+void SetTraceSink(std::function<void(const char*)> sink);
+
+// Writes the browser document type's shell keys.
+void RegisterBrowserDocType(LPCTSTR lpszProgramPath);
+// The ">splash" help contexts of the help routing.
+BOOL IsSplashHelpContext(DWORD dwContext);
+// "&", "<", ">", '"' and "'" as character references.
+CString HtmlEscape(const CString& text);
+
+constexpr UINT WM_OPENCOMMANDLINE = 29112;
+
+bool IsTraceSinkInstalled();
+template <class... A>
+void TraceFormat(LPCTSTR lpszFormat, const A&... args)
+{
+    if (!IsTraceSinkInstalled())
+        return;
+    CString text;
+    text.Format(lpszFormat, args...);
+    TraceMessage(text);
+}

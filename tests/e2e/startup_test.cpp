@@ -1,0 +1,254 @@
+// The real application object started in a fresh VELNARO_HOME: the order of
+// the start-up steps (their trace texts and the calls into the other layers)
+// and of the exit, the first-start question, the closing rules.
+#include <gtest/gtest.h>
+
+#include "core/appservices.h"
+#include "core/mainfrm.h"
+#include "core/velnaroapp.h"
+#include "platform/msgbox.h"
+#include "platform/responder.h"
+#include "platform/wndtable.h"
+#include "resources/resources.h"
+#include "support/pump.h"
+
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+namespace {
+const char kQuestion[] =
+    "Velnaro cannot detect dial-up networking or TCP/IP on your system. Please close Velnaro, install these "
+    "components, and then run Velnaro again. If you want to see the instructions for installing these components, "
+    "click Yes.\nIf you want to run Velnaro anyway, click No";
+
+struct Startup {
+    QTemporaryDir home;
+    std::vector<std::string> log;
+    BOOL usersFile = TRUE;
+    BOOL canBind = TRUE;
+    BOOL loginResult = TRUE;
+    int wizardResult = 1;
+    int toolWindowsAnswer = 1;
+
+    Startup()
+    {
+        qputenv("VELNARO_HOME", home.path().toLocal8Bit());
+        qputenv("EDITOR", "true");
+        qunsetenv("VISUAL");
+        RegisterVelnaroResources();
+        SetTraceSink([this](const char* text) { log.push_back(text); });
+        CAppServices& s = AppServices();
+        s = CAppServices{};
+        auto note = [this](const char* what) { return [this, what] { log.push_back(what); }; };
+        s.loadMailboxes = note("[load mailboxes]");
+        s.loadUsersFile = [this] { log.push_back("[load users]"); return usersFile; };
+        s.canBindRemoteAccess = [this] { log.push_back("[probe dial-up]"); return canBind; };
+        s.deleteUsersFile = note("[delete users]");
+        s.createSplash = note("[splash]");
+        s.login = [this] { log.push_back("[login]"); return loginResult; };
+        s.buildPalettes = note("[palettes]");
+        s.destroySplash = note("[destroy splash]");
+        s.loadCacheIndex = note("[load cache]");
+        s.executeSetupWizard = [this](CWnd* parent, int flags) {
+            log.push_back("[wizard " + std::to_string(flags) + (parent == g_pMainFrame ? " main frame]" : "]"));
+            return wizardResult;
+        };
+        s.openURL = [this](LPCTSTR text) { log.push_back(std::string("[open ") + text + "]"); };
+        s.cancelAllTasks = note("[cancel tasks]");
+        s.saveCacheIndex = note("[save cache]");
+        s.saveNewsServers = note("[save news servers]");
+        s.saveHistory = note("[save history]");
+        s.saveUsersFile = [this] { log.push_back("[save users]"); return TRUE; };
+        s.saveMailboxes = note("[save mailboxes]");
+        s.closeToolWindows = [this] { log.push_back("[close tools]"); return toolWindowsAnswer; };
+        s.savePlacement = [this](LPCTSTR name) { log.push_back(std::string("[save placement ") + name + "]"); };
+    }
+    ~Startup() { SetTraceSink(nullptr); }
+
+    BOOL Start(std::vector<const char*> args = {})
+    {
+        std::vector<char*> argv{const_cast<char*>("velnaro")};
+        for (const char* a : args)
+            argv.push_back(const_cast<char*>(a));
+        theApp.SetCommandLine(int(argv.size()), argv.data());
+        return theApp.InitInstance();
+    }
+};
+
+const std::vector<std::string> kUntilUsers = {
+    "creating dir mgr", "creating oem defaults", "loading dir mgr", "dir stuff", "create dir stuff", "tree init",
+    "LOAD: mail box manager", "[load mailboxes]", "INIT: preparing setup wiz", "[load users]",
+};
+const std::vector<std::string> kFromSplash = {
+    "START: Splash", "[splash]", "INIT: try to logon as user (creates default)", "[login]", "LOAD: socket library",
+    "std profile settings", "CONSTRUCT: doc templates", "reg doc types", "shell open", "check for edit mode",
+    "INIT: default palettes and dither tables", "[palettes]", "LOAD: scenes and init main frame", "DESTROY: splash",
+    "[destroy splash]", "INIT: user successfully logged", "INIT: disk cache", "[load cache]",
+};
+const std::vector<std::string> kExitLoggedIn = {
+    "[cancel tasks]", "[save cache]", "[save news servers]", "[save history]", "[save users]", "[save mailboxes]",
+};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+}
+
+TEST(Startup, FirstStartAnsweredNoRunsTheWizardThenExitsInOrder)
+{
+    Startup s;
+    s.usersFile = FALSE;
+    s.canBind = FALSE;
+    CModalResponder r;
+    r.Answer(IDNO);
+    ASSERT_TRUE(s.Start());
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].text, kQuestion);
+    EXPECT_EQ(r.Asked()[0].caption, "Velnaro");
+    EXPECT_EQ(r.Asked()[0].type, UINT(MB_YESNOCANCEL | MB_TASKMODAL));
+    ASSERT_NE(g_pMainFrame, nullptr);
+    EXPECT_EQ(theApp.m_pMainWnd, g_pMainFrame);
+    EXPECT_TRUE(g_pMainFrame->IsWindowVisible());
+
+    // The Exit command closes without the question, through the real loop.
+    g_pMainFrame->PostMessage(WM_COMMAND, ID_APP_EXIT);
+    int rc = theApp.Run();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "SETUPWIZ: need usersetup page"}, kFromSplash,
+                           {"SETUPWIZ: start setupwiz", "[wizard 2 main frame]", "SETUPWIZ: execution finished, user hit finish",
+                            "DoStartNetProcessing: Start", "[close tools]", "[save placement CMainFrame]"},
+                           kExitLoggedIn}));
+}
+
+TEST(Startup, FirstStartAnsweredYesShowsTheNotesAndEnds)
+{
+    Startup s;
+    s.usersFile = FALSE;
+    s.canBind = FALSE;
+    CModalResponder r;
+    r.Answer(IDYES);
+    EXPECT_FALSE(s.Start());
+    EXPECT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(g_pMainFrame, nullptr);
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    // Not logged in: no per-user file is written.
+    EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "[delete users]", "[cancel tasks]", "[save cache]", "[save news servers]"}}));
+}
+
+TEST(Startup, FirstStartCancelledEnds)
+{
+    Startup s;
+    s.usersFile = FALSE;
+    s.canBind = FALSE;
+    CModalResponder r;
+    r.Answer(IDCANCEL);
+    EXPECT_FALSE(s.Start());
+    EXPECT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(g_pMainFrame, nullptr);
+    EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "[delete users]"}}));
+}
+
+TEST(Startup, CommandLineWordsAndFileAddress)
+{
+    Startup s;
+    CModalResponder r;
+    ASSERT_TRUE(s.Start({"editmode", "loadscene=other.cbx"}));
+    EXPECT_TRUE(theApp.IsEditMode());
+    EXPECT_EQ(g_strSceneListName, "other.cbx");
+    EXPECT_EQ(r.Asked().size(), 0u);
+    // With a command line no network processing starts; the whole line is opened.
+    EXPECT_EQ(s.log, Join({kUntilUsers, kFromSplash, {"[open file://editmode loadscene=other.cbx]"}}));
+    // The tool bar follows edit mode at creation.
+    EXPECT_TRUE(g_pMainFrame->GetToolBar().GetStyle() & WS_VISIBLE);
+    g_pMainFrame->DestroyWindow();
+}
+
+TEST(Startup, FailedLoginEndsBeforeAnyWindow)
+{
+    Startup s;
+    s.loginResult = FALSE;
+    EXPECT_FALSE(s.Start({"/tmp/page.htm"}));
+    EXPECT_EQ(g_pMainFrame, nullptr);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(s.log, Join({kUntilUsers, {"START: Splash", "[splash]", "INIT: try to logon as user (creates default)", "[login]",
+                                         "[destroy splash]"}}));
+}
+
+TEST(Startup, CancelledFirstWizardEndsWithoutOpeningTheAddress)
+{
+    Startup s;
+    s.usersFile = FALSE;
+    s.wizardResult = 0;
+    EXPECT_FALSE(s.Start({"/tmp/page.htm"}));
+    std::vector<std::string> tail(s.log.end() - 3, s.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"SETUPWIZ: start setupwiz", "[wizard 2 main frame]", "[delete users]"}));
+    EXPECT_FALSE(theApp.IsLoggedIn());
+    if (theApp.m_pMainWnd)
+        theApp.m_pMainWnd->DestroyWindow();
+}
+
+TEST(Startup, CloseBoxAsksAndRefusedExitRestoresTheQuestion)
+{
+    Startup s;
+    ASSERT_TRUE(s.Start());
+    HWND main = g_pMainFrame->m_hWnd;
+    CModalResponder r;
+    r.Answer(IDNO);
+    g_pMainFrame->SendMessage(WM_CLOSE);
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].text, "Are you sure you want to close Velnaro?");
+    EXPECT_EQ(r.Asked()[0].type, UINT(MB_YESNO));
+    EXPECT_TRUE(IsWindow(main));
+
+    // Exit without the question, but a tool window refuses: the program stays,
+    // and the next close asks again.
+    s.toolWindowsAnswer = 0;
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+    ASSERT_TRUE(RunEventsUntil([&] { return std::count(s.log.begin(), s.log.end(), "[close tools]") == 1; }));
+    EXPECT_EQ(r.Asked().size(), 1u);
+    EXPECT_TRUE(IsWindow(main));
+    s.toolWindowsAnswer = 1;
+    r.Answer(IDYES);
+    g_pMainFrame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(r.Asked().size(), 2u);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+TEST(Startup, EditModeSwitchAndSceneMenuCommands)
+{
+    Startup s;
+    ASSERT_TRUE(s.Start());
+    EXPECT_FALSE(theApp.IsEditMode());
+    g_pMainFrame->SendMessage(WM_COMMAND, 32787);
+    EXPECT_TRUE(theApp.IsEditMode());
+    g_pMainFrame->SendMessage(WM_COMMAND, 32787);
+    EXPECT_FALSE(theApp.IsEditMode());
+    // Standard addresses and the release notes go to the browser.
+    g_pMainFrame->SendMessage(WM_COMMAND, 33202);
+    EXPECT_EQ(s.log.back(), "[open file://" + std::string(theApp.GetBaseDirectory()) + "release.htm]");
+    EXPECT_STREQ(g_pMainFrame->GetWindowTextPtr(), "Velnaro");
+    g_pMainFrame->DestroyWindow();
+}
+
+TEST(Startup, AboutPageEscapesItsArguments)
+{
+    Startup s;
+    AppServices().currentUserName = [] { return CString("<b>Tom & \"Jerry\"</b>"); };
+    AppServices().currentUserDirectory = [] { return CString("/home/x/<U1>/"); };
+    CString page;
+    ASSERT_TRUE(theApp.BuildInternalPage("velnaro:about", page));
+    EXPECT_GE(page.Find("1.5 for Windows 3.1"), 0);
+    EXPECT_GE(page.Find("&lt;b&gt;Tom &amp; &quot;Jerry&quot;&lt;/b&gt;"), 0);
+    EXPECT_GE(page.Find("/home/x/&lt;U1&gt;/"), 0);
+    EXPECT_LT(page.Find("<b>Tom"), 0);
+    EXPECT_TRUE(theApp.BuildInternalPage("velnaro:credits", page));
+    EXPECT_TRUE(theApp.BuildInternalPage("velnaro:license", page));
+    EXPECT_FALSE(theApp.BuildInternalPage("velnaro:other", page));
+}
