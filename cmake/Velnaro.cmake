@@ -57,7 +57,7 @@ function(velnaro_tests name)
   velnaro_flags(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "VELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TEST_PREFIX "${name}.")
 endfunction()
 
