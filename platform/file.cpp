@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/exceptions.h"
@@ -16,6 +19,7 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 std::string NativePath(LPCTSTR lpszPath) { return ToUtf8(lpszPath ? lpszPath : ""); }
 
+
 namespace {
 bool Exists(const std::string& p)
 {
@@ -23,27 +27,88 @@ bool Exists(const std::string& p)
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals name without regard to case; empty
-// when there is none.
-std::string MatchInDir(const std::string& dir, const std::string& name)
+// Directory listings for case-insensitive look-ups, kept per directory and
+// checked against the directory's modification time; the file functions
+// here note their own changes, so making many new files in one directory
+// does not list it again each time.
+struct DirIndex {
+    struct timespec mtime {};
+    std::unordered_map<std::string, std::set<std::string>> byFolded;
+};
+std::mutex g_dirLock;
+std::unordered_map<std::string, DirIndex> g_dirs;
+
+std::string FoldName(std::string_view utf8Name)
 {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d)
+    CString c = FromUtf8(utf8Name);
+    c.MakeLower();
+    return c.str();
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+void SplitPath(const std::string& path, std::string& dir, std::string& name)
+{
+    size_t slash = path.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The entry of dir whose name equals name without regard to case (an exact
+// match first, then the first in name order); empty when there is none.
+std::string MatchInDir(const std::string& dirIn, const std::string& name)
+{
+    std::string dir = dirIn.empty() ? "." : dirIn;
+    if (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    CString want = FromUtf8(name);
-    std::string best;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n(e->d_name);
-        if (n == "." || n == "..")
-            continue;
-        CString have = FromUtf8(n);
-        if (EqualNoCase1252(have.view(), want.view()) && (best.empty() || n < best))
-            best = std::string(n);
+    std::lock_guard g(g_dirLock);
+    auto it = g_dirs.find(dir);
+    if (it == g_dirs.end() || !SameTime(it->second.mtime, st.st_mtim)) {
+        if (g_dirs.size() >= 256)
+            g_dirs.clear();
+        DirIndex idx;
+        idx.mtime = st.st_mtim;
+        DIR* d = ::opendir(dir.c_str());
+        if (!d)
+            return {};
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n(e->d_name);
+            if (n != "." && n != "..")
+                idx.byFolded[FoldName(n)].insert(std::string(n));
+        }
+        ::closedir(d);
+        it = g_dirs.insert_or_assign(dir, std::move(idx)).first;
     }
-    ::closedir(d);
-    return best;
+    auto hit = it->second.byFolded.find(FoldName(name));
+    if (hit == it->second.byFolded.end() || hit->second.empty())
+        return {};
+    return hit->second.count(name) ? name : *hit->second.begin();
 }
 }  // namespace
+
+void NoteDirectoryChange(const std::string& nativePath, bool bAdded)
+{
+    std::string dir, name;
+    SplitPath(nativePath, dir, name);
+    std::lock_guard g(g_dirLock);
+    auto it = g_dirs.find(dir);
+    if (it == g_dirs.end())
+        return;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) {
+        g_dirs.erase(it);
+        return;
+    }
+    std::set<std::string>& names = it->second.byFolded[FoldName(name)];
+    if (bAdded)
+        names.insert(name);
+    else
+        names.erase(name);
+    it->second.mtime = st.st_mtim;
+}
 
 std::string ResolvePathCase(LPCTSTR lpszPath)
 {
@@ -132,6 +197,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         return FALSE;
     }
     SetLastError(ERROR_SUCCESS);
+    if (flags & O_CREAT)
+        NoteDirectoryChange(path, true);
     m_hFile = fd;
     return TRUE;
 }
@@ -296,6 +363,8 @@ void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
             CFileException::ThrowOsError(LONG(ERROR_ALREADY_EXISTS), lpszOldName);
         CFileException::ThrowErrno(err, lpszOldName);
     }
+    NoteDirectoryChange(from, false);
+    NoteDirectoryChange(to, true);
 }
 
 void CFile::Remove(LPCTSTR lpszFileName)
@@ -306,4 +375,5 @@ void CFile::Remove(LPCTSTR lpszFileName)
         CFileException::ThrowOsError(LONG(ERROR_ACCESS_DENIED), lpszFileName);
     if (::unlink(path.c_str()) != 0)
         CFileException::ThrowErrno(errno, lpszFileName);
+    NoteDirectoryChange(path, false);
 }

@@ -87,3 +87,6 @@ std::string NativePath(LPCTSTR lpszPath);
 // then the first in name order). Components that match nothing are kept,
 // so the result names where a new file would be made.
 std::string ResolvePathCase(LPCTSTR lpszPath);
+// For the platform's file functions: a file they made (bAdded) or removed,
+// so the look-up above knows it without listing the directory again.
+void NoteDirectoryChange(const std::string& nativePath, bool bAdded);

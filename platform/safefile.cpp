@@ -45,6 +45,7 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (nSafeFlags & ownerOnly) ? 0600 : 0666);
         if (fd >= 0) {
             m_nativeTemp = temp;
+            NoteDirectoryChange(temp, true);
             break;
         }
         err = errno;
@@ -87,6 +88,8 @@ void CSafeFile::Commit()
         Discard();
         CFileException::ThrowErrno(err, m_strTarget);
     }
+    NoteDirectoryChange(m_nativeTemp, false);
+    NoteDirectoryChange(m_nativeTarget, true);
     m_nativeTemp.clear();
     SyncDirectoryOf(m_nativeTarget);
 }
@@ -102,6 +105,7 @@ void CSafeFile::Discard()
     }
     if (!m_nativeTemp.empty()) {
         ::unlink(m_nativeTemp.c_str());
+        NoteDirectoryChange(m_nativeTemp, false);
         m_nativeTemp.clear();
     }
 }

@@ -30,6 +30,15 @@ TEST(FileTest, OpenFindsANameThatDiffersOnlyInCase)
     ASSERT_TRUE(f.Open(fresh.c_str(), CFile::modeCreate | CFile::modeWrite));
     f.Close();
     EXPECT_TRUE(std::filesystem::exists(dir / "Users/new.dat"));
+    // Files made or removed by others are seen too.
+    WriteAll(dir / "Users/Other.dat", "o");
+    std::string other = dir / "users/OTHER.dat";
+    EXPECT_TRUE(f.Open(other.c_str(), CFile::modeRead));
+    f.Close();
+    std::filesystem::remove(dir / "Users/Other.dat");
+    EXPECT_FALSE(f.Open(other.c_str(), CFile::modeRead));
+    CFile::Remove(fresh.c_str());
+    EXPECT_FALSE(std::filesystem::exists(dir / "Users/new.dat"));
 }
 
 TEST(FileTest, ErrorsCarryTheWindowsCodes)
