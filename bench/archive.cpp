@@ -41,7 +41,7 @@ const std::vector<CString>& Strings()
         std::vector<CString> r;
         r.reserve(1000000);
         for (int i = 0; i < 1000000; ++i)
-            r.emplace_back("news.group.item." + std::to_string(i * 7919 % 100000) + std::string(size_t(i % 23), 'x'));
+            r.emplace_back("news.group.item." + std::to_string(int64_t(i) * 7919 % 100000) + std::string(size_t(i % 23), 'x'));
         return r;
     }();
     return v;
@@ -141,6 +141,60 @@ void BM_ArchiveObjectArray(benchmark::State& state)
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_ArchiveObjectArray)->Unit(benchmark::kMillisecond);
+
+// The two halves apart.
+void BM_ArchiveObjectArrayWrite(benchmark::State& state)
+{
+    CObArray arr;
+    for (int i = 0; i < 100000; ++i) {
+        auto* r = new CBenchRec;
+        r->m_n = i;
+        r->m_s = Strings()[size_t(i)];
+        arr.Add(r);
+    }
+    std::string path = TempPath();
+    for (auto _ : state) {
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        arr.Serialize(ar);
+        ar.Close();
+    }
+    for (CObject* p : arr)
+        delete p;
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_ArchiveObjectArrayWrite)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveObjectArrayRead(benchmark::State& state)
+{
+    std::string path = TempPath();
+    {
+        CObArray arr;
+        for (int i = 0; i < 100000; ++i) {
+            auto* r = new CBenchRec;
+            r->m_n = i;
+            r->m_s = Strings()[size_t(i)];
+            arr.Add(r);
+        }
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        arr.Serialize(ar);
+        ar.Close();
+        for (CObject* p : arr)
+            delete p;
+    }
+    for (auto _ : state) {
+        CFile f(path.c_str(), CFile::modeRead);
+        CArchive ar(&f, CArchive::load);
+        CObArray back;
+        back.Serialize(ar);
+        benchmark::DoNotOptimize(back.GetSize());
+        for (CObject* p : back)
+            delete p;
+    }
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_ArchiveObjectArrayRead)->Unit(benchmark::kMillisecond);
 
 // The same bytes as the archive writes for the array, by hand through stdio;
 // reading allocates one record per element as the archive does.

@@ -1,8 +1,28 @@
 #include "platform/archive.h"
 
+#include <bit>
 #include <cstring>
 #include "platform/exceptions.h"
 #include "platform/file.h"
+
+namespace {
+// As with the tables of objects written (below): the index of objects read
+// is kept for the next archive, since allocating and freeing it each time
+// makes the C library give memory back and fetch it again.
+thread_local std::vector<CArchive::LoadEntry> t_spareLoadArray;
+}  // namespace
+
+void CArchive::TakeSpareLoadArray(std::vector<LoadEntry>& v)
+{
+    v.swap(t_spareLoadArray);
+    v.clear();
+}
+
+void CArchive::GiveBackLoadArray(std::vector<LoadEntry>& v)
+{
+    if (v.capacity() > t_spareLoadArray.capacity() && v.capacity() <= (size_t(1) << 19))
+        t_spareLoadArray.swap(v);
+}
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFile(pFile), m_nMode(nMode)
 {
@@ -17,11 +37,14 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFil
     }
     m_lpBufCur = m_lpBufStart;
     m_lpBufMax = IsLoading() ? m_lpBufStart : m_lpBufStart + m_nBufSize;
+    if (IsLoading())
+        TakeSpareLoadArray(m_loadArray);
     m_loadArray.push_back({nullptr, false});  // index 0: the null object
 }
 
 CArchive::~CArchive()
 {
+    GiveBackLoadArray(m_loadArray);
     if (m_bClosed || !m_pFile)
         return;
     // Closing is the caller's job; a destructor only tries, it cannot report.
@@ -326,9 +349,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
 {
     if (!IsStoring())
         ThrowArchive(CArchiveException::readOnly);
-    auto it = m_storeMap.find(pClassRef);
-    if (it != m_storeMap.end()) {
-        DWORD nClassIndex = it->second;
+    if (DWORD nClassIndex = m_storeMap.Find(pClassRef)) {
         if (nClassIndex < wBigObjectTag) {
             *this << WORD(wClassTag | nClassIndex);
         } else {
@@ -344,7 +365,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     Write(pClassRef->m_lpszClassName, UINT(nameLen));
     if (m_nMapCount >= nMaxMapCount)
         ThrowArchive(CArchiveException::badIndex);
-    m_storeMap[pClassRef] = m_nMapCount++;
+    m_storeMap.FindOrAdd(pClassRef, m_nMapCount++);
 }
 
 void CArchive::WriteObject(const CObject* pOb)
@@ -355,9 +376,7 @@ void CArchive::WriteObject(const CObject* pOb)
         *this << wNullTag;
         return;
     }
-    auto it = m_storeMap.find(pOb);
-    if (it != m_storeMap.end()) {
-        DWORD nObIndex = it->second;
+    if (DWORD nObIndex = m_storeMap.Find(pOb)) {
         if (nObIndex < wBigObjectTag) {
             *this << WORD(nObIndex);
         } else {
@@ -372,8 +391,94 @@ void CArchive::WriteObject(const CObject* pOb)
     WriteClass(pClassRef);
     if (m_nMapCount >= nMaxMapCount)
         ThrowArchive(CArchiveException::badIndex);
-    m_storeMap[pOb] = m_nMapCount++;
+    m_storeMap.FindOrAdd(pOb, m_nMapCount++);
     const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+size_t CArchive::PtrIndex::Slot(const void* p) const
+{
+    // Fibonacci hashing: the top bits of the product are the well-mixed ones.
+    uint64_t h = uint64_t(uintptr_t(p)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> m_nShift);
+}
+
+namespace {
+// Tables of archives written before on this thread, kept for the next ones:
+// fresh memory is slow to touch, and data files are written over and over
+// with about the same number of objects. Growing needs two tables at once.
+using Slots = std::vector<std::pair<const void*, DWORD>>;
+thread_local std::vector<Slots> t_spareSlots;
+constexpr size_t kMaxSpareSlots = size_t(1) << 19;  // 8 MB each
+
+void GiveBack(Slots& v)
+{
+    if (v.capacity() == 0 || v.capacity() > kMaxSpareSlots)
+        return;
+    if (t_spareSlots.size() < 2) {
+        t_spareSlots.push_back(std::move(v));
+        return;
+    }
+    Slots& smaller = t_spareSlots[0].capacity() < t_spareSlots[1].capacity() ? t_spareSlots[0] : t_spareSlots[1];
+    if (v.capacity() > smaller.capacity())
+        smaller.swap(v);
+}
+
+void TakeSpare(Slots& v, size_t n)
+{
+    for (Slots& s : t_spareSlots)
+        if (s.capacity() >= n) {
+            v.swap(s);
+            t_spareSlots.erase(t_spareSlots.begin() + (&s - t_spareSlots.data()));
+            return;
+        }
+}
+}  // namespace
+
+CArchive::PtrIndex::~PtrIndex() { GiveBack(m_slots); }
+
+void CArchive::PtrIndex::Grow()
+{
+    Slots old;
+    old.swap(m_slots);
+    size_t n = old.empty() ? 64 : old.size() * 2;
+    TakeSpare(m_slots, n);
+    m_slots.assign(n, {nullptr, 0});
+    m_nShift = 64 - std::countr_zero(m_slots.size());
+    for (const auto& e : old)
+        if (e.first) {
+            size_t i = Slot(e.first);
+            while (m_slots[i].first)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = e;
+        }
+    GiveBack(old);
+}
+
+DWORD CArchive::PtrIndex::Find(const void* p) const
+{
+    if (m_slots.empty())
+        return 0;
+    for (size_t i = Slot(p);; i = (i + 1) & (m_slots.size() - 1)) {
+        if (m_slots[i].first == p)
+            return m_slots[i].second;
+        if (!m_slots[i].first)
+            return 0;
+    }
+}
+
+DWORD CArchive::PtrIndex::FindOrAdd(const void* p, DWORD nNew)
+{
+    if ((m_nUsed + 1) * 2 > m_slots.size())
+        Grow();
+    size_t i = Slot(p);
+    while (m_slots[i].first) {
+        if (m_slots[i].first == p)
+            return m_slots[i].second;
+        i = (i + 1) & (m_slots.size() - 1);
+    }
+    m_slots[i] = {p, nNew};
+    ++m_nUsed;
+    return 0;
 }
 
 CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema, DWORD* pObTag)
@@ -426,8 +531,10 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
         if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadArray[nClassIndex].isClass)
             ThrowArchive(CArchiveException::badIndex);
         pClassRef = static_cast<CRuntimeClass*>(m_loadArray[nClassIndex].p);
-        auto it = m_schemaMap.find(pClassRef);
-        nSchema = it != m_schemaMap.end() ? it->second : (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA);
+        nSchema = pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA;
+        if (!m_schemaMap.empty())
+            if (auto it = m_schemaMap.find(pClassRef); it != m_schemaMap.end())
+                nSchema = it->second;
     }
     if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
         ThrowArchive(CArchiveException::badClass);

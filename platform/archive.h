@@ -113,11 +113,35 @@ private:
     UINT m_nObjectSchema = UINT(-1);
     // Storing: index of each class and object written. Loading: what each
     // index refers to.
-    std::unordered_map<const void*, DWORD> m_storeMap;
+    // Open addressing: one probe sequence per object written keeps large
+    // object arrays fast.
+    class PtrIndex {
+    public:
+        PtrIndex() = default;
+        PtrIndex(const PtrIndex&) = delete;
+        PtrIndex& operator=(const PtrIndex&) = delete;
+        ~PtrIndex();
+        // The index stored for p, or 0 after storing nNew for it.
+        DWORD FindOrAdd(const void* p, DWORD nNew);
+        DWORD Find(const void* p) const;
+
+    private:
+        size_t Slot(const void* p) const;
+        void Grow();
+        std::vector<std::pair<const void*, DWORD>> m_slots;
+        size_t m_nUsed = 0;
+        int m_nShift = 64;
+    };
+    PtrIndex m_storeMap;
+public:
     struct LoadEntry {
         void* p;
         bool isClass;
     };
+
+private:
+    static void TakeSpareLoadArray(std::vector<LoadEntry>& v);
+    static void GiveBackLoadArray(std::vector<LoadEntry>& v);
     std::vector<LoadEntry> m_loadArray;
     // Versionable classes: schema read from the file, by class.
     std::unordered_map<const CRuntimeClass*, UINT> m_schemaMap;

@@ -121,3 +121,22 @@ TEST(CollectionsTest, ArraysAndLists)
     EXPECT_EQ(p, &x);
     EXPECT_FALSE(m.Lookup(8, p));
 }
+
+TEST(ObjectTest, RunTimeClassesAndFactories)
+{
+    CRuntimeClass* c = CRuntimeClass::FromName("CObArray");
+    ASSERT_EQ(c, RUNTIME_CLASS(CObArray));
+    EXPECT_EQ(c->m_wSchema, 0u);
+    EXPECT_TRUE(c->IsDerivedFrom(RUNTIME_CLASS(CObject)));
+    CObject* p = c->CreateObject();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsKindOf(RUNTIME_CLASS(CObArray)));
+    EXPECT_FALSE(p->IsKindOf(RUNTIME_CLASS(CObList)));
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CObList, p), nullptr);
+    EXPECT_TRUE(p->IsSerializable());
+    delete p;
+    // Classes without a factory cannot be found or written by name.
+    EXPECT_EQ(CRuntimeClass::FromName("CPtrArray"), nullptr);
+    EXPECT_FALSE(RUNTIME_CLASS(CPtrArray)->IsSerializable());
+    EXPECT_EQ(CRuntimeClass::FromName("NoSuchClass"), nullptr);
+}
