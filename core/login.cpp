@@ -1,0 +1,142 @@
+#include "core/login.h"
+
+#include "core/dirmanager.h"
+#include "core/userinfo.h"
+#include "core/userprefs.h"
+#include "core/usersdata.h"
+#include "core/windowplacements.h"
+#include "platform/msgbox.h"
+
+const char kHistoryFileName[] = "History.cbh";
+const char kLibraryFileName[] = "Library.dat";
+const char kWrongPasswordText[] = "The password is incorrect.  See your administrator for help.";
+
+namespace {
+constexpr int kPasswordTries = 3;
+}
+
+CLogin::CLogin(CUsersData& users, CWindowPlacements& placements, CUserPreferences& prefs)
+    : m_users(users), m_placements(placements), m_prefs(prefs)
+{
+}
+
+void CLogin::SetCurrentUser(CUserInfo* pUser)
+{
+    m_pCurrentUser = pUser;
+    if (m_pDirs)
+        m_pDirs->SetCurrentUserDirectory(pUser ? pUser->m_strDirectory : CString());
+}
+
+CString CLogin::GetUserDirectory() const
+{
+    return m_pCurrentUser ? m_users.GetUserDirectory(*m_pCurrentUser) : CString();
+}
+
+BOOL CLogin::Login()
+{
+    // 1. The tool windows close first; mail or news may refuse, and then
+    // nothing changes.
+    if (m_pWindows && !m_pWindows->CloseToolWindows())
+        return FALSE;
+    if (m_pCurrentUser && m_pHistory)
+        m_pHistory->SaveHistory(GetUserDirectory() + kHistoryFileName);
+
+    // 2. The leaving user's main frame position.
+    if (m_pCurrentUser && m_pWindows)
+    {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        if (m_pWindows->GetMainFramePlacement(wp))
+            m_placements.SavePlacement("CMainFrame", wp);
+    }
+
+    // 3.
+    if (m_pWindows)
+        m_pWindows->ActivateFirstScene();
+
+    // 4.
+    const BOOL bResult = ChooseUser();
+    if (bResult)
+    {
+        const CString strUserDir = GetUserDirectory();
+        // 5.
+        if (m_pWindows)
+            m_pWindows->ShowSplash();
+        // 6.
+        m_placements.LoadPlacements(strUserDir);
+        // 7.
+        if (m_pLibrary)
+        {
+            m_pLibrary->SaveLibrary();
+            m_pLibrary->ReplaceLibrary(m_strBaseDir + kLibraryFileName);
+        }
+        // 8.
+        if (m_pHistory)
+            m_pHistory->ReplaceHistory(strUserDir + kHistoryFileName);
+        // 9.
+        m_prefs.Load(strUserDir);
+        if (m_pStretchScenes)
+            *m_pStretchScenes = m_prefs.m_general.m_bStretchScenes;
+        // 10.
+        if (m_pCache)
+        {
+            m_pCache->ApplyCacheSettings(m_prefs.m_browser);
+            m_pCache->EmptyCache();
+            m_pCache->ClearPageCache();
+        }
+        // 11.
+        if (m_pWindows)
+            m_pWindows->BeginWaitCursor();
+        if (m_pCensorLists)
+            m_pCensorLists->BuildLists(m_strBaseDir);
+        if (m_pWindows)
+        {
+            m_pWindows->EndWaitCursor();
+            m_pWindows->OnUserDetailsChanged();
+        }
+    }
+    // 12.
+    if (m_pWindows)
+        m_pWindows->CheckMailAtLogin(1);
+    return bResult;
+}
+
+BOOL CLogin::ChooseUser()
+{
+    CUserInfo* const pPrevious = m_pCurrentUser;
+    const int nCount = m_users.GetCount();
+    if (nCount == 0)
+        return FALSE;
+
+    CUserInfo* pChosen = m_users.GetAt(0);
+    if (nCount >= 2)
+    {
+        int nChosen = -1;
+        if (!m_pPrompt || m_pPrompt->ChooseUser(m_users, m_users.IndexOf(m_pCurrentUser), nChosen) != IDOK ||
+            nChosen < 0 || nChosen >= nCount)
+            return FALSE;
+        pChosen = m_users.GetAt(nChosen);
+    }
+    SetCurrentUser(pChosen);
+
+    if (pChosen->m_strPassword.IsEmpty())
+        return TRUE;
+
+    // The same text goes to every try, so the dialog shows it again.
+    CString strTyped;
+    for (int nTry = 0; nTry < kPasswordTries; ++nTry)
+    {
+        if (!m_pPrompt || m_pPrompt->EnterPassword(strTyped) != IDOK)
+        {
+            SetCurrentUser(pPrevious);
+            return FALSE;
+        }
+        if (pChosen->CheckPassword(strTyped))
+            return TRUE;
+        m_pPrompt->Beep(MB_ICONEXCLAMATION);
+    }
+    m_pPrompt->Beep(MB_ICONEXCLAMATION);
+    m_pPrompt->MessageBox(kWrongPasswordText, MB_OK | MB_ICONEXCLAMATION);
+    SetCurrentUser(pPrevious);
+    return FALSE;
+}

@@ -1,0 +1,140 @@
+// The login: picks the current user (a list of names when there are
+// several, a password when the account has one, three tries) and replaces
+// everything that belongs to a user. The application object owns one and
+// forwards Login and ChooseUser to it.
+#pragma once
+#include "platform/str.h"
+#include "platform/wintypes.h"
+
+class CBrowserData;
+class CDirManager;
+class CUserInfo;
+class CUserPreferences;
+class CUsersData;
+class CWindowPlacements;
+struct WINDOWPLACEMENT;
+
+// The questions the login asks: the choose-user and password dialogs in
+// the program, a script in tests.
+class CLoginPrompt
+{
+public:
+    virtual ~CLoginPrompt() = default;
+    // The account list, sorted by name, with the entry of nSelect selected
+    // (the first entry when -1). IDOK with nChosen set, or IDCANCEL.
+    virtual int ChooseUser(const CUsersData& users, int nSelect, int& nChosen) = 0;
+    // The password dialog. strText is shown (masked) and receives what was
+    // typed; the same string is passed to every try.
+    virtual int EnterPassword(CString& strText) = 0;
+    virtual void Beep(UINT nType) = 0;
+    virtual int MessageBox(LPCTSTR pszText, UINT nType) = 0;
+};
+
+// The windows around the login (main frame, tool windows, splash).
+class CLoginWindows
+{
+public:
+    virtual ~CLoginWindows() = default;
+    // Browser, mail, FTP and news; FALSE when mail or news refuses.
+    virtual BOOL CloseToolWindows() = 0;
+    // FALSE when there is no main frame.
+    virtual BOOL GetMainFramePlacement(WINDOWPLACEMENT& wp) = 0;
+    // Scene 0, and the main frame shown when it exists.
+    virtual void ActivateFirstScene() = 0;
+    // During start-up: the splash shown and painted at once.
+    virtual void ShowSplash() = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // The main frame's hooks; they do nothing today.
+    virtual void OnUserDetailsChanged() = 0;
+    virtual void CheckMailAtLogin(int nReason) = 0;
+};
+
+// The browser's history list, per user.
+class CUserHistory
+{
+public:
+    virtual ~CUserHistory() = default;
+    // Nothing when there is no history.
+    virtual void SaveHistory(const CString& strPath) = 0;
+    // Deletes the list and makes a new one loaded from the file.
+    virtual void ReplaceHistory(const CString& strPath) = 0;
+};
+
+// The library of bookcases, which shows each user's own.
+class CUserLibrary
+{
+public:
+    virtual ~CUserLibrary() = default;
+    virtual void SaveLibrary() = 0;
+    // Deletes the library object and loads a new one from the file.
+    virtual void ReplaceLibrary(const CString& strPath) = 0;
+};
+
+// The browser's caches.
+class CUserCache
+{
+public:
+    virtual ~CUserCache() = default;
+    virtual void ApplyCacheSettings(const CBrowserData& browser) = 0;
+    virtual void EmptyCache() = 0;
+    virtual void ClearPageCache() = 0;
+};
+
+// The content filter's two rating lists.
+class CUserCensorLists
+{
+public:
+    virtual ~CUserCensorLists() = default;
+    // Both lists made anew for the current user from the base directory.
+    virtual void BuildLists(const CString& strBaseDirectory) = 0;
+};
+
+extern const char kHistoryFileName[];         // "History.cbh"
+extern const char kLibraryFileName[];         // "Library.dat"
+extern const char kWrongPasswordText[];
+
+class CLogin
+{
+public:
+    CLogin(CUsersData& users, CWindowPlacements& placements, CUserPreferences& prefs);
+
+    // Parts of the program not every build or test has; null ones are skipped.
+    void SetPrompt(CLoginPrompt* p) { m_pPrompt = p; }
+    void SetWindows(CLoginWindows* p) { m_pWindows = p; }
+    void SetHistory(CUserHistory* p) { m_pHistory = p; }
+    void SetLibrary(CUserLibrary* p) { m_pLibrary = p; }
+    void SetCache(CUserCache* p) { m_pCache = p; }
+    void SetCensorLists(CUserCensorLists* p) { m_pCensorLists = p; }
+    // Told the current user's directory name after each change.
+    void SetDirManager(CDirManager* p) { m_pDirs = p; }
+    // The application's stretch-scenes switch, taken from the preferences.
+    void SetStretchScenesSwitch(BOOL* p) { m_pStretchScenes = p; }
+    void SetBaseDirectory(const CString& str) { m_strBaseDir = str; }
+
+    // The whole sequence; TRUE when a user was chosen and unlocked.
+    BOOL Login();
+    // The choice and the password only; on FALSE the previous user stays.
+    BOOL ChooseUser();
+
+    CUserInfo* GetCurrentUser() const { return m_pCurrentUser; }
+    void SetCurrentUser(CUserInfo* pUser);
+    // The current user's directory, ending in "/"; empty when nobody is
+    // logged in.
+    CString GetUserDirectory() const;
+
+private:
+    CUsersData& m_users;
+    CWindowPlacements& m_placements;
+    CUserPreferences& m_prefs;
+    CUserInfo* m_pCurrentUser = nullptr;
+    CLoginPrompt* m_pPrompt = nullptr;
+    CLoginWindows* m_pWindows = nullptr;
+    CUserHistory* m_pHistory = nullptr;
+    CUserLibrary* m_pLibrary = nullptr;
+    CUserCache* m_pCache = nullptr;
+    CUserCensorLists* m_pCensorLists = nullptr;
+    CDirManager* m_pDirs = nullptr;
+    BOOL* m_pStretchScenes = nullptr;
+    CString m_strBaseDir;
+};

@@ -1,0 +1,478 @@
+#include "core/usersdata.h"
+
+#include "core/alerts.h"
+#include "core/dirmanager.h"
+#include "core/userinfo.h"
+#include "core/userprefs.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/safefile.h"
+#include "platform/wintime.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+#include <vector>
+
+IMPLEMENT_SERIAL(CUsersData, CBaseData, 1)
+
+const char kUsersFileName[] = "zulbanqe.hum";
+
+namespace {
+
+const char kLoadErrorText[] = "Unable to open the users data file for loading.";
+const char kSaveErrorText[] = "Unable to open the users data file for saving.";
+const char kSeriousErrorFormat[] =
+    "A serious error occurred while trying to %s. Velnaro will close. We recommend closing Windows.";
+const char kCreateUserDirStep[] = "create this user's unique directory";
+const char kDamagedFileFormat[] =
+    "The users data file was damaged. It has been kept as \"%s\", and Velnaro starts as it does the first time.";
+
+// The file holds password hashes: owner only, and read-only between saves.
+constexpr mode_t kFileNormal = S_IRUSR | S_IWUSR;
+constexpr mode_t kFileReadOnly = S_IRUSR;
+// A user's directory holds the preference file with the mail password.
+constexpr mode_t kUserDirMode = S_IRWXU;
+
+std::string Native(const CString& strPath)
+{
+    return ResolvePathCase(strPath);
+}
+
+CString WithoutSeparator(const CString& strPath)
+{
+    CString str(strPath);
+    while (str.GetLength() > 1 && str[str.GetLength() - 1] == '/')
+        str = str.Left(str.GetLength() - 1);
+    return str;
+}
+
+// A real directory (not a link to one).
+bool IsDirectory(const CString& strPath)
+{
+    struct stat st;
+    return ::lstat(Native(WithoutSeparator(strPath)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsMissing(int nCause)
+{
+    return nCause == CFileException::fileNotFound || nCause == CFileException::badPath;
+}
+
+// Directory names are compared without regard to case.
+CString DirectoryKey(const CString& strName)
+{
+    CString str(strName);
+    str.MakeUpper();
+    return str;
+}
+
+void ReportDirectoryFailure(int nErrno)
+{
+    CString strText;
+    if (nErrno == ENOSPC || nErrno == EDQUOT)
+        strText = kDiskFullText;
+    else
+        strText.Format(kSeriousErrorFormat, kCreateUserDirStep);
+    VelnaroAlert(strText, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+CUsersData::CUsersData() = default;
+
+CUsersData::~CUsersData()
+{
+    DeleteAll();
+}
+
+void CUsersData::DeleteAll()
+{
+    for (int i = 0; i < m_users.GetSize(); ++i)
+        delete m_users[i];
+    m_users.RemoveAll();
+}
+
+CUserInfo* CUsersData::GetAt(int nIndex) const
+{
+    return static_cast<CUserInfo*>(m_users[nIndex]);
+}
+
+int CUsersData::IndexOf(const CUserInfo* pUser) const
+{
+    for (int i = 0; i < m_users.GetSize(); ++i)
+        if (m_users[i] == pUser)
+            return i;
+    return -1;
+}
+
+void CUsersData::SetDirectories(const CString& strBaseDirectory, const CString& strUsersDirectory)
+{
+    m_strBaseDir = strBaseDirectory;
+    m_strUsersDir = strUsersDirectory;
+}
+
+CString CUsersData::GetUserDirectory(const CUserInfo& user) const
+{
+    return m_strUsersDir + user.m_strDirectory + "/";
+}
+
+void CUsersData::Serialize(CArchive& ar)
+{
+    CBaseData::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(DWORD(m_users.GetSize()));
+        for (int i = 0; i < m_users.GetSize(); ++i)
+            ar.WriteObject(m_users[i]);
+    }
+    else
+    {
+        DeleteAll();
+        if (m_nVersion == 0)
+            return;
+        const DWORD nCount = ar.ReadCount();
+        for (DWORD i = 0; i < nCount; ++i)
+        {
+            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CUserInfo));
+            if (!pObject)
+                AfxThrowArchiveException(CArchiveException::badIndex, ar.GetArchiveName());
+            m_users.Add(pObject);
+        }
+    }
+}
+
+BOOL CUsersData::Load()
+{
+    CFile file;
+    CFileException error;
+    BOOL bOpened = file.Open(m_strUsersDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &error);
+    bool bOtherFailure = !bOpened && !IsMissing(error.m_cause);
+    if (!bOpened)
+    {
+        CFileException baseError;
+        bOpened = file.Open(m_strBaseDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &baseError);
+        bOtherFailure = bOtherFailure || (!bOpened && !IsMissing(baseError.m_cause));
+    }
+
+    BOOL bRead = FALSE;
+    if (bOpened)
+    {
+        try
+        {
+            CArchive ar(&file, CArchive::load, 4096);
+            LONG nMagic = 0;
+            ar >> nMagic;
+            if (nMagic == kMagic)
+                Serialize(ar);
+            ar.Close();
+            bRead = m_users.GetSize() > 0;
+        }
+        catch (const CException&)
+        {
+            // A damaged file is kept for inspection under another name and
+            // the start goes on as a first start.
+            DeleteAll();
+            const CString strPath = file.GetFilePath();
+            file.Abort();
+            PutDamagedFileAside(strPath);
+            bOpened = FALSE;
+        }
+        file.Abort();
+    }
+    else if (bOtherFailure)
+    {
+        VelnaroAlert(kLoadErrorText, MB_OK);
+    }
+
+    if (!bRead)
+    {
+        SetDefaults();
+        Save();
+        return bOpened;
+    }
+
+    // Accounts whose directory was unusable get a fresh one.
+    BOOL bChanged = FALSE;
+    for (int i = 0; i < m_users.GetSize(); ++i)
+        if (GetAt(i)->m_strDirectory.IsEmpty() && GiveDirectory(*GetAt(i)))
+            bChanged = TRUE;
+    if (bChanged)
+        Save();
+    return TRUE;
+}
+
+void CUsersData::PutDamagedFileAside(const CString& strPath)
+{
+    const CString strStamp = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
+    CString strAside = strPath + ".damaged-" + strStamp;
+    CFileStatus status;
+    for (int n = 2; CFile::GetStatus(strAside, status); ++n)
+        strAside.Format("%s.damaged-%s-%d", static_cast<LPCTSTR>(strPath), static_cast<LPCTSTR>(strStamp), n);
+    ::chmod(Native(strPath).c_str(), kFileNormal);
+    CString strText;
+    if (::rename(Native(strPath).c_str(), NativePath(strAside).c_str()) == 0)
+    {
+        const int nSlash = strAside.ReverseFind('/');
+        strText.Format(kDamagedFileFormat, static_cast<LPCTSTR>(strAside.Mid(nSlash + 1)));
+    }
+    else
+    {
+        strText = kLoadErrorText;
+    }
+    VelnaroAlert(strText, MB_OK | MB_ICONWARNING);
+}
+
+BOOL CUsersData::Save()
+{
+    const CString strPath = m_strUsersDir + kUsersFileName;
+    // Reset the read-only attribute first, so the save succeeds.
+    ::chmod(Native(strPath).c_str(), kFileNormal);
+
+    CSafeFile file;
+    CFileException error;
+    if (!file.OpenReplace(strPath, CSafeFile::ownerOnly, &error))
+    {
+        VelnaroAlert(kSaveErrorText, MB_OK);
+        return FALSE;
+    }
+    try
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        ar << LONG(kMagic);
+        Serialize(ar);
+        ar.Close();
+        file.Commit();
+    }
+    catch (const CException&)
+    {
+        file.Abort();
+        ::chmod(Native(strPath).c_str(), kFileReadOnly);
+        VelnaroAlert(kSaveErrorText, MB_OK);
+        return FALSE;
+    }
+    ::chmod(Native(strPath).c_str(), kFileReadOnly);
+    return TRUE;
+}
+
+BOOL CUsersData::SetDefaults()
+{
+    if (m_users.GetSize() > 0)
+        return TRUE;
+    CreateUsersDirectory();
+    CUserInfo account;
+    return CreateUser(account) >= 0;
+}
+
+BOOL CUsersData::CreateUsersDirectory() const
+{
+    const CString strDir = WithoutSeparator(m_strUsersDir);
+    if (IsDirectory(strDir))
+        return TRUE;
+    if (::mkdir(NativePath(strDir).c_str(), 0777) == 0)
+        return TRUE;
+    const int nErrno = errno;
+    if (nErrno == EEXIST || (nErrno == EACCES && IsDirectory(strDir)))
+        return TRUE;
+    CString strText;
+    if (nErrno == ENOSPC || nErrno == EDQUOT)
+        strText = kDiskFullText;
+    VelnaroAlert(strText, MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
+void CUsersData::MakeUserDirectoryName(CString& strName) const
+{
+    strName.Empty();
+    if (!IsDirectory(m_strUsersDir))
+        return;
+    DIR* pDir = ::opendir(Native(WithoutSeparator(m_strUsersDir)).c_str());
+    if (!pDir)
+        return;
+    // The smallest free number is at most one above the number of entries,
+    // so only numbers up to there need marking.
+    std::vector<std::string> names;
+    while (const dirent* pEntry = ::readdir(pDir))
+    {
+        const std::string name = pEntry->d_name;
+        // "U*.": names beginning with U, in either case, without extension.
+        if (name.size() < 1 || (name[0] != 'U' && name[0] != 'u') || name.find('.') != std::string::npos)
+            continue;
+        // The directory attribute alone: a real directory, not read-only.
+        struct stat st;
+        if (::fstatat(::dirfd(pDir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            !(st.st_mode & S_IWUSR))
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(pDir);
+
+    std::vector<bool> used(names.size() + 2, false);
+    for (const std::string& name : names)
+    {
+        size_t nValue = 0;
+        for (size_t i = 1; i < name.size() && name[i] >= '0' && name[i] <= '9' && nValue < used.size(); ++i)
+            nValue = nValue * 10 + size_t(name[i] - '0');
+        if (nValue < used.size())
+            used[nValue] = true;
+    }
+    size_t n = 1;
+    while (used[n])
+        ++n;
+    strName.Format("U%d", int(n));
+}
+
+BOOL CUsersData::MakeUserDirectory(const CString& strName) const
+{
+    const CString strPath = m_strUsersDir + strName;
+    if (IsDirectory(strPath))
+        return TRUE;
+    if (::mkdir(NativePath(strPath).c_str(), kUserDirMode) == 0)
+        return TRUE;
+    const int nErrno = errno;
+    if (nErrno == EEXIST && IsDirectory(strPath))
+        return TRUE;
+    ReportDirectoryFailure(nErrno);
+    return FALSE;
+}
+
+BOOL CUsersData::GiveDirectory(CUserInfo& account)
+{
+    CString strName;
+    MakeUserDirectoryName(strName);
+    if (strName.IsEmpty() || !MakeUserDirectory(strName))
+        return FALSE;
+    account.m_strDirectory = strName;
+    account.m_bModified = TRUE;
+    return TRUE;
+}
+
+int CUsersData::CreateUser(CUserInfo& account)
+{
+    if (account.m_strDirectory.IsEmpty())
+    {
+        MakeUserDirectoryName(account.m_strDirectory);
+        if (account.m_strDirectory.IsEmpty() && CreateUsersDirectory())
+            MakeUserDirectoryName(account.m_strDirectory);
+        account.m_bModified = TRUE;
+    }
+    if (!CUserInfo::IsValidDirectoryName(account.m_strDirectory) || !MakeUserDirectory(account.m_strDirectory))
+    {
+        if (!CUserInfo::IsValidDirectoryName(account.m_strDirectory))
+            ReportDirectoryFailure(0);
+        // No account without its directory; a later try picks a name anew.
+        account.m_strDirectory.Empty();
+        return -1;
+    }
+
+    auto* pUser = new CUserInfo;
+    pUser->Copy(account);
+
+    // A directory without a preference file gets the defaults written.
+    CUserPreferences prefs;
+    prefs.Load(GetUserDirectory(*pUser));
+
+    return m_users.Add(pUser);
+}
+
+BOOL CUsersData::DeleteUserDirectory(const CString& strName)
+{
+    // Only a user directory inside the users directory is ever removed.
+    if (!CUserInfo::IsValidDirectoryName(strName))
+        return FALSE;
+    const CString strPath = m_strUsersDir + strName;
+    if (!IsDirectory(strPath))
+        return FALSE;
+
+    {
+        CUserPreferences prefs;
+        prefs.Load(strPath + "/");
+        CString strAddress;
+        prefs.m_mail.GetReturnAddress(strAddress);
+        if (m_pMailboxRelease)
+            m_pMailboxRelease->ReleaseMailbox(strAddress);
+    }
+
+    const std::string native = Native(strPath);
+    DIR* pDir = ::opendir(native.c_str());
+    if (!pDir)
+        return FALSE;
+    errno = 0;
+    while (const dirent* pEntry = ::readdir(pDir))
+    {
+        const std::string name = pEntry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        // Files only: sub-directories are not descended into, links are
+        // removed themselves, not what they point to.
+        ::unlinkat(::dirfd(pDir), name.c_str(), 0);
+        errno = 0;
+    }
+    const bool bListed = errno == 0;
+    ::closedir(pDir);
+    return bListed && ::rmdir(native.c_str()) == 0;
+}
+
+void CUsersData::ApplyEditedUsers(CObArray& edited)
+{
+    std::unordered_map<std::string, CUserInfo*> byDirectory;
+    for (int i = 0; i < m_users.GetSize(); ++i)
+    {
+        CUserInfo* pUser = GetAt(i);
+        if (!pUser->m_strDirectory.IsEmpty())
+            byDirectory.emplace(static_cast<LPCTSTR>(DirectoryKey(pUser->m_strDirectory)), pUser);
+    }
+
+    std::unordered_map<std::string, bool> keep;
+    for (int i = 0; i < edited.GetSize(); ++i)
+    {
+        auto* pEdited = static_cast<CUserInfo*>(edited[i]);
+        if (!pEdited)
+            continue;
+        auto it = pEdited->m_strDirectory.IsEmpty()
+                      ? byDirectory.end()
+                      : byDirectory.find(static_cast<LPCTSTR>(DirectoryKey(pEdited->m_strDirectory)));
+        if (it != byDirectory.end())
+            it->second->Copy(*pEdited);
+        else
+            CreateUser(*pEdited);
+        if (!pEdited->m_strDirectory.IsEmpty())
+            keep[static_cast<LPCTSTR>(DirectoryKey(pEdited->m_strDirectory))] = true;
+    }
+
+    CObArray kept;
+    for (int i = 0; i < m_users.GetSize(); ++i)
+    {
+        CUserInfo* pUser = GetAt(i);
+        if (keep.count(static_cast<LPCTSTR>(DirectoryKey(pUser->m_strDirectory))))
+        {
+            kept.Add(pUser);
+            continue;
+        }
+        DeleteUserDirectory(pUser->m_strDirectory);
+        delete pUser;
+    }
+    m_users.RemoveAll();
+    m_users.Append(kept);
+}
+
+BOOL CUsersData::DeleteUsersFile() const
+{
+    for (const CString& strDir : {m_strUsersDir, m_strBaseDir})
+    {
+        const CString strPath = strDir + kUsersFileName;
+        CFile file;
+        if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyNone))
+            continue;
+        file.Abort();
+        ::chmod(Native(strPath).c_str(), kFileNormal);
+        ::unlink(Native(strPath).c_str());
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,195 @@
+#include "core/windowplacements.h"
+
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/safefile.h"
+
+IMPLEMENT_SERIAL(CSavedWindowPos, CObject, 1)
+
+const char kWindowPositionsFile[] = "Wndpos.dat";
+
+namespace {
+
+constexpr UINT kShowHide = 0;
+constexpr UINT kShowNormal = 1;
+constexpr UINT kShowMinimized = 2;
+constexpr UINT kShow = 5;
+constexpr UINT kShowMinimize = 6;
+constexpr UINT kShowMinNoActive = 7;
+constexpr UINT kShowNA = 8;
+
+}  // namespace
+
+void CSavedWindowPos::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar << m_strName;
+        ar << DWORD(m_wp.length) << DWORD(m_wp.flags) << DWORD(m_wp.showCmd == kShowHide ? kShow : m_wp.showCmd);
+        ar << m_wp.ptMinPosition.x << m_wp.ptMinPosition.y << m_wp.ptMaxPosition.x << m_wp.ptMaxPosition.y;
+        ar << m_wp.rcNormalPosition.left << m_wp.rcNormalPosition.top << m_wp.rcNormalPosition.right
+           << m_wp.rcNormalPosition.bottom;
+    }
+    else
+    {
+        DWORD dwLength, dwFlags, dwShow;
+        ar >> m_strName;
+        ar >> dwLength >> dwFlags >> dwShow;
+        ar >> m_wp.ptMinPosition.x >> m_wp.ptMinPosition.y >> m_wp.ptMaxPosition.x >> m_wp.ptMaxPosition.y;
+        ar >> m_wp.rcNormalPosition.left >> m_wp.rcNormalPosition.top >> m_wp.rcNormalPosition.right >>
+            m_wp.rcNormalPosition.bottom;
+        m_wp.length = dwLength;
+        m_wp.flags = dwFlags;
+        m_wp.showCmd = dwShow == kShowHide ? kShow : dwShow;
+    }
+}
+
+CWindowPlacements::~CWindowPlacements()
+{
+    ClearPlacements();
+}
+
+void CWindowPlacements::ClearPlacements()
+{
+    for (int i = 0; i < m_list.GetSize(); ++i)
+        delete m_list[i];
+    m_list.RemoveAll();
+}
+
+void CWindowPlacements::SavePlacement(LPCTSTR pszName, const WINDOWPLACEMENT& wp)
+{
+    SetEntry(pszName, wp);
+    SavePlacements();
+}
+
+void CWindowPlacements::SetEntry(LPCTSTR pszName, const WINDOWPLACEMENT& wp)
+{
+    const CString strName(pszName);
+    BOOL bFound = FALSE;
+    for (int i = 0; i < m_list.GetSize(); ++i)
+    {
+        auto* pPos = static_cast<CSavedWindowPos*>(m_list[i]);
+        if (pPos->m_strName == strName)
+        {
+            pPos->m_wp = wp;
+            if (pPos->m_wp.showCmd == kShowHide)
+                pPos->m_wp.showCmd = kShowNormal;
+            bFound = TRUE;
+        }
+    }
+    if (!bFound)
+        m_list.Add(new CSavedWindowPos(strName, wp));
+}
+
+BOOL CWindowPlacements::GetSavedPlacement(LPCTSTR pszName, WINDOWPLACEMENT& wp) const
+{
+    const CString strName(pszName);
+    for (int i = m_list.GetSize() - 1; i >= 0; --i)
+    {
+        const auto* pPos = static_cast<const CSavedWindowPos*>(m_list[i]);
+        if (pPos->m_strName != strName)
+            continue;
+        wp = pPos->m_wp;
+        switch (wp.showCmd)
+        {
+        case kShowHide:
+        case kShowMinimized:
+        case kShowMinimize:
+        case kShowMinNoActive:
+        case kShowNA:
+            wp.showCmd = kShowNormal;
+            break;
+        default:
+            break;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CWindowPlacements::SavePlacements() const
+{
+    if (m_strDirectory.IsEmpty())
+        return FALSE;
+    // The whole list goes to a new file that replaces the old one only when
+    // complete, so the file never holds a mix of old and new entries.
+    CSafeFile file;
+    if (!file.OpenReplace(m_strDirectory + kWindowPositionsFile))
+        return FALSE;
+    try
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        ar.WriteCount(DWORD(m_list.GetSize()));
+        for (int i = 0; i < m_list.GetSize(); ++i)
+            ar.WriteObject(m_list[i]);
+        ar.Close();
+        file.Commit();
+        return TRUE;
+    }
+    catch (const CException&)
+    {
+        file.Abort();
+        return FALSE;
+    }
+}
+
+void CWindowPlacements::LoadPlacements(const CString& strUserDirectory)
+{
+    m_strDirectory = strUserDirectory;
+    ClearPlacements();
+    CFile file;
+    if (!file.Open(strUserDirectory + kWindowPositionsFile, CFile::modeRead | CFile::shareDenyWrite))
+        return;
+    try
+    {
+        CArchive ar(&file, CArchive::load, 4096);
+        const DWORD nCount = ar.ReadCount();
+        for (DWORD i = 0; i < nCount; ++i)
+        {
+            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CSavedWindowPos));
+            if (pObject)
+                m_list.Add(pObject);
+        }
+        ar.Close();
+    }
+    catch (const CException&)
+    {
+        // A damaged file gives no positions at all rather than some.
+        ClearPlacements();
+    }
+    file.Abort();
+}
+
+void CWindowPlacements::SaveTreeColumns(LPCTSTR pszName, const std::vector<LONG>& widths, int nCurrentColumn,
+                                        BOOL bLastFill)
+{
+    const int nColumns = int(widths.size());
+    for (int i = 0; i < nColumns; ++i)
+    {
+        CString strEntry;
+        strEntry.Format("%s, Column %d", pszName, i);
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof(WINDOWPLACEMENT);
+        wp.flags = i == nCurrentColumn ? 1 : 0;
+        wp.rcNormalPosition.right = bLastFill && i == nColumns - 1 ? -1 : widths[size_t(i)];
+        SetEntry(strEntry, wp);
+    }
+    SavePlacements();
+}
+
+void CWindowPlacements::RestoreTreeColumns(LPCTSTR pszName, std::vector<LONG>& widths, int& nCurrentColumn) const
+{
+    nCurrentColumn = -1;
+    for (size_t i = 0; i < widths.size(); ++i)
+    {
+        CString strEntry;
+        strEntry.Format("%s, Column %d", pszName, int(i));
+        WINDOWPLACEMENT wp;
+        if (!GetSavedPlacement(strEntry, wp))
+            continue;
+        widths[i] = wp.rcNormalPosition.right;
+        if (wp.flags == 1)
+            nCurrentColumn = int(i);
+    }
+}

@@ -1,0 +1,62 @@
+#include "userstest.h"
+
+#include "platform/qtstr.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace userstest {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int Mode(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+void UsersTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    m_base = m_dir.path().toStdString() + "/home/";
+    m_users = m_base + "users/";
+    ::mkdir(m_base.c_str(), 0700);
+    ::setenv("VELNARO_HOME", m_base.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (m_dir.path().toStdString() + "/config").c_str(), 1);
+    m_responder = std::make_unique<CModalResponder>();
+}
+
+void UsersTest::TearDown()
+{
+    m_responder.reset();
+}
+
+std::vector<std::string> UsersTest::Asked() const
+{
+    std::vector<std::string> texts;
+    for (const ModalQuestion& q : m_responder->Asked())
+        texts.push_back(FromQString(q.text).operator LPCTSTR());
+    return texts;
+}
+
+}  // namespace userstest
