@@ -442,7 +442,7 @@ DWORD RasSetEntryDialParamsImpl(LPCSTR lpszPhonebook, RASDIALPARAMS* p, BOOL fRe
         e->bHasPassword = false;
     } else {
         e->strPassword = GetText(p->szPassword);
-        e->bHasPassword = true;
+        e->bHasPassword = !e->strPassword.empty();  // an empty password is no saved one
     }
     return SavePhonebook(lpszPhonebook, book);
 }
