@@ -1,0 +1,103 @@
+// The scene view: the open scene composed in an 8-bit off-screen image,
+// copied to the window a changed rectangle at a time, animated on the main
+// frame's software timers, and turning clicks on scene items into commands
+// and addresses.
+#pragma once
+#include "platform/view.h"
+#include "scene/scenedoc.h"
+#include <memory>
+#include <vector>
+
+class CDIB;
+class CDIBPalette;
+class CAnimDoc;
+class COrvixSprite;
+class CListSprite;
+
+class COSBView : public CScrollView, public CSceneDocView {
+    DECLARE_DYNAMIC(COSBView)
+public:
+    COSBView();
+    ~COSBView() override;
+
+    BOOL SetBackground(CDIB* background) override;
+    BOOL CreateOffscreen(CDIB* background);
+    // Copies a scene rectangle (all of it when null) to the screen; without
+    // a device context the window is asked to repaint it.
+    void Draw(CDC* pDC, const RECT* rect);
+    void AddDirtyRect(const RECT& rect) override;
+    void Flush();
+    virtual void RenderRect(const RECT* rect) { (void)rect; }
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnDraw(CDC* pDC) override;
+
+    CDIB* GetSceneImage() const { return m_pSceneImage.get(); }
+    CDIBPalette* GetViewPalette() const { return m_pPalette.get(); }
+    const std::vector<RECT>& GetDirtyRects() const { return m_dirty; }
+    CAnimDoc* GetAnimDoc() const;
+    BOOL IsStretching() const;
+
+protected:
+    void ApplySceneSize(SIZE size);
+    // Scene rectangle to client rectangle, as Draw places it.
+    RECT SceneToClientRect(const RECT& r) const;
+
+    std::unique_ptr<CDIB> m_pSceneImage;
+    std::unique_ptr<CDIBPalette> m_pPalette;
+    BOOL m_bPaletteDevice = FALSE;
+    std::vector<RECT> m_dirty;  // the most recent first
+    DECLARE_MESSAGE_MAP()
+};
+
+class CAnimView : public COSBView {
+    DECLARE_DYNCREATE(CAnimView)
+public:
+    CAnimView();
+    ~CAnimView() override;
+
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+    void RenderRect(const RECT* rect) override;
+
+    CPoint ClientToScene(CPoint point) const;
+    void ShowNewSprite(CSprite* sprite);
+    void RefreshScene();
+    void OnAnimationTimer(UINT_PTR id);
+
+    // The generated sprites' layout (shelves, bookcase selector), large or
+    // small by the small-scene switch.
+    static const int* GetLayoutMetrics();
+
+    int m_nAnimationTimer = 0;
+    int m_nClockTimer = 0;
+    int m_bPressed = 0;
+    COrvixSprite* m_pSelected = nullptr;
+    int m_nDragX = 0, m_nDragY = 0;
+    COrvixSprite* m_pContext = nullptr;
+    COrvixSprite* m_pHover = nullptr;
+    CListSprite* m_pSelector = nullptr;
+    double m_dScaleX = 1.0, m_dScaleY = 1.0;
+
+protected:
+    BOOL HasInputFocus() const;
+    void StartAnimation();
+    void StopAnimation();
+    void ClickSprite(COrvixSprite* sprite);
+    void ForgetSprite(CObject* sprite);
+
+    afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+
+private:
+    bool m_bInTick = false;
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,335 @@
+#include "scene/scenedoc.h"
+
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/view.h"
+#include "scene/apppalette.h"
+#include "scene/dibpalette.h"
+#include "scene/orvixsprite.h"
+#include "scene/scenefiles.h"
+#include "scene/scenehost.h"
+
+#include <vector>
+
+namespace {
+CSceneHost* g_pHost = nullptr;
+bool g_bSmallDecided = false;
+}
+
+CSceneHost* GetSceneHost() { return g_pHost; }
+void SetSceneHost(CSceneHost* host) { g_pHost = host; }
+
+void DecideSmallScene(int backgroundWidth)
+{
+    if (g_bSmallDecided)
+        return;
+    g_bSmallDecided = true;
+    // Any width from 640 up takes the standard layout.
+    SetSmallScene(backgroundWidth != kStandardSceneWidth && backgroundWidth < 640);
+}
+
+bool IsSmallSceneDecided() { return g_bSmallDecided; }
+
+void ResetSmallSceneDecision()
+{
+    g_bSmallDecided = false;
+    SetSmallScene(false);
+}
+
+CString GetFileNamePart(const CString& path)
+{
+    int at = path.FindOneOf("\\/:");
+    if (at < 0)
+        return path;
+    int last = -1;
+    for (int i = 0; i < path.GetLength(); ++i)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            last = i;
+    return path.Mid(last + 1);
+}
+
+CDIB* CreateBlankBackground()
+{
+    auto* image = new CDIB;
+    if (!image->Create(640, 480)) {
+        delete image;
+        return nullptr;
+    }
+    PALETTEENTRY entries[256];
+    GetStandardPaletteEntries(entries);
+    RGBQUAD* table = image->GetColorTable();
+    for (int i = 0; i < 256; ++i)
+        table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    // Light grey, the colour the view clears to.
+    std::fill(image->GetBits(), image->GetBits() + image->GetImageSize(), BYTE(7));
+    return image;
+}
+
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CSceneDoc, CDocument)
+
+CSceneDoc::CSceneDoc() = default;
+
+void CSceneDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << LONG(m_bContinuous) << LONG(m_bFirstTimeOnly) << LONG(m_bMusicActive) << LONG(m_bTickerActive);
+        ar << m_strMusicFile << m_strName << m_strTickerURL << m_strRetrieval;
+        ar << LONG(m_nSceneType) << LONG(m_nTickerPosition);
+    } else {
+        LONG v[4];
+        ar >> v[0] >> v[1] >> v[2] >> v[3];
+        m_bContinuous = v[0];
+        m_bFirstTimeOnly = v[1];
+        m_bMusicActive = v[2];
+        m_bTickerActive = v[3];
+        ar >> m_strMusicFile >> m_strName >> m_strTickerURL >> m_strRetrieval;
+        LONG type, ticker;
+        ar >> type >> ticker;
+        m_nSceneType = type;
+        m_nTickerPosition = ticker;
+    }
+}
+
+BOOL CSceneDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    m_bContinuous = m_bFirstTimeOnly = m_bMusicActive = m_bTickerActive = 0;
+    m_strMusicFile.Empty();
+    m_strName = "Scene";
+    m_strTickerURL.Empty();
+    m_strRetrieval.Empty();
+    m_nSceneType = SCENE_ORVIX;
+    m_nTickerPosition = 0;
+    CSceneHost* host = GetSceneHost();
+    if (host && !host->EditSceneProperties(*this))
+        return FALSE;
+    m_nSceneIndex = host ? host->AddScene(m_strRetrieval, m_strName) : 0;
+    return TRUE;
+}
+
+BOOL CSceneDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    CSceneHost* host = GetSceneHost();
+    m_nSceneIndex = host ? host->GetCurrentScene() : 0;
+    return CDocument::OnOpenDocument(lpszPathName);
+}
+
+BOOL CSceneDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    CString path(lpszPathName);
+    if (m_nSceneType == SCENE_ORVIX)
+        m_strRetrieval = path;
+    if (CSceneHost* host = GetSceneHost())
+        host->UpdateScene(m_nSceneIndex, GetFileNamePart(path), m_strName);
+    return CDocument::OnSaveDocument(lpszPathName);
+}
+
+void CSceneDoc::EditProperties()
+{
+    if (CSceneHost* host = GetSceneHost())
+        host->EditSceneProperties(*this);
+}
+
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CAnimDoc, CSceneDoc)
+IMPLEMENT_DYNCREATE(CURLDoc, CSceneDoc)
+
+CAnimDoc::CAnimDoc() = default;
+
+CAnimDoc::~CAnimDoc()
+{
+    delete m_pBackground;
+    m_animated.CObList::RemoveAll();
+    m_sprites.RemoveAll();
+}
+
+CSceneDocView* CAnimDoc::GetView() const
+{
+    POSITION pos = GetFirstViewPosition();
+    return pos ? dynamic_cast<CSceneDocView*>(GetNextView(pos)) : nullptr;
+}
+
+BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
+{
+    m_animated.CObList::RemoveAll();
+    m_sprites.RemoveAll();
+    delete m_pBackground;
+    m_pBackground = image;
+    SetModifiedFlag(TRUE);
+    if (image)
+        DecideSmallScene(image->GetWidth());
+    if (bTellView) {
+        CSceneDocView* view = GetView();
+        return view && image ? view->SetBackground(image) : TRUE;
+    }
+    return TRUE;
+}
+
+void CAnimDoc::RemoveGeneratedSprites()
+{
+    auto pass = [this](auto isKind) {
+        POSITION pos = m_sprites.GetTailPosition();
+        while (pos) {
+            POSITION at = pos;
+            auto* sprite = static_cast<CObject*>(m_sprites.GetPrev(pos));
+            if (isKind(sprite)) {
+                m_sprites.RemoveAt(at);
+                // The animated list indexes the same sprites.
+                if (POSITION a = m_animated.Find(sprite))
+                    m_animated.RemoveAt(a);
+                delete sprite;
+            }
+        }
+    };
+    pass([](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CLibrarySprite)); });
+    pass([](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CListSprite)); });
+    pass([](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CClockSprite)) || o->IsKindOf(RUNTIME_CLASS(CTextSprite)); });
+}
+
+COrvixSprite* CAnimDoc::LoadDeskAnimation()
+{
+    std::string path = SceneResourcePath("deskanim.bmp");
+    CFile file;
+    if (path.empty() || !file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite))
+        return nullptr;
+    auto* sprite = new COrvixSprite;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        sprite->Serialize(ar);
+        ar.Close();
+    } catch (const CException&) {
+        delete sprite;
+        return nullptr;
+    }
+    return sprite;
+}
+
+void CAnimDoc::RebuildAnimatedList(CSceneDocView* view)
+{
+    m_animated.CObList::RemoveAll();
+    for (POSITION pos = m_sprites.GetHeadPosition(); pos;) {
+        auto* sprite = static_cast<CPhasedSprite*>(m_sprites.GetNext(pos));
+        if (sprite->IsKindOf(RUNTIME_CLASS(CPhasedSprite)) && (sprite->GetRowCount() > 1 || sprite->GetColumnCount() > 1))
+            m_animated.CObList::AddTail(sprite);
+    }
+    m_animated.SetView(view);
+}
+
+void CAnimDoc::Serialize(CArchive& ar)
+{
+    RemoveGeneratedSprites();
+    CSceneDoc::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << LONG(m_pBackground ? 1 : 0);
+        if (m_pBackground)
+            m_pBackground->Serialize(ar);
+        m_sprites.Serialize(ar);
+        return;
+    }
+    LONG flag;
+    ar >> flag;
+    CDIB* read = nullptr;
+    if (flag) {
+        read = new CDIB;
+        try {
+            read->Serialize(ar);
+        } catch (...) {
+            delete read;
+            throw;
+        }
+    } else {
+        // Without one, the previous scene's picture would show through.
+        read = CreateBlankBackground();
+    }
+    SetBackground(read, FALSE);
+    CSceneDocView* view = GetView();
+    m_sprites.RemoveAll();
+    m_animated.CObList::RemoveAll();
+    m_sprites.SetView(view);
+    m_sprites.Serialize(ar);
+    SetModifiedFlag(FALSE);
+
+    if (COrvixSprite* anim = LoadDeskAnimation()) {
+        CSprite* browser = nullptr;
+        for (POSITION pos = m_sprites.GetHeadPosition(); pos && !browser;) {
+            auto* s = static_cast<CSprite*>(m_sprites.GetNext(pos));
+            if (s->IsKindOf(RUNTIME_CLASS(COrvixSprite)) && static_cast<COrvixSprite*>(s)->m_nCommand == 29104)
+                browser = s;
+        }
+        if (browser) {
+            m_sprites.Remove(browser);
+            delete browser;
+            m_sprites.AddByZ(anim);
+        } else {
+            delete anim;
+        }
+    }
+    RebuildAnimatedList(view);
+    if (view && m_pBackground)
+        view->SetBackground(m_pBackground);
+}
+
+BOOL CAnimDoc::OnNewDocument()
+{
+    if (!CSceneDoc::OnNewDocument())
+        return FALSE;
+    CSceneDocView* view = GetView();
+    m_sprites.SetView(view);
+    m_animated.SetView(view);
+    m_animated.CObList::RemoveAll();
+    CDIB* image = CreateBlankBackground();
+    if (image)
+        SetBackground(image, TRUE);
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CAnimDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    if (!CSceneDoc::OnOpenDocument(lpszPathName))
+        return FALSE;
+    CSceneHost* host = GetSceneHost();
+    if (m_nSceneType == SCENE_URL) {
+        if (host)
+            host->ShowURLScene(*this);
+        return TRUE;
+    }
+    HWND target = host ? host->GetMainWindow() : nullptr;
+    BOOL edit = host ? host->IsEditMode() : FALSE;
+    for (POSITION pos = m_sprites.GetHeadPosition(); pos;) {
+        auto* s = static_cast<CObject*>(m_sprites.GetNext(pos));
+        if (!s->IsKindOf(RUNTIME_CLASS(COrvixSprite)))
+            continue;
+        auto* sprite = static_cast<COrvixSprite*>(s);
+        if (sprite->m_nAction == SPRITE_ACTION_COMMAND)
+            sprite->m_hTarget = target;
+        sprite->m_bEditMode = edit;
+    }
+    if (!m_strMusicFile.IsEmpty() && host) {
+        std::string sound = SceneResourcePath(m_strMusicFile);
+        if (!sound.empty())
+            host->PlaySceneSound(sound.c_str());
+    }
+    return TRUE;
+}
+
+void CAnimDoc::UpdateEditMode(BOOL bEditMode)
+{
+    for (POSITION pos = m_sprites.GetHeadPosition(); pos;) {
+        auto* s = static_cast<CObject*>(m_sprites.GetNext(pos));
+        if (s->IsKindOf(RUNTIME_CLASS(COrvixSprite)))
+            static_cast<COrvixSprite*>(s)->m_bEditMode = bEditMode;
+    }
+}
+
+void CAnimDoc::OnCloseDocument()
+{
+    m_sprites.RemoveAll();
+    m_animated.CObList::RemoveAll();
+    CSceneDoc::OnCloseDocument();
+}

@@ -1,0 +1,89 @@
+// Scene documents: the scene fields, the background and the sprites of the
+// main window's picture, stored in ".ovx" files.
+#pragma once
+#include "platform/doc.h"
+#include "platform/str.h"
+#include "scene/spritelist.h"
+
+class CDIB;
+class COrvixSprite;
+
+enum : int { SCENE_ORVIX = 0, SCENE_URL = 1, SCENE_LIBRARY = 2 };
+
+// The width of the standard scene layout; other widths use the small one.
+constexpr int kStandardSceneWidth = 747;
+
+// What a scene document needs of its view.
+class CSceneDocView : public CSpriteListView {
+public:
+    virtual BOOL SetBackground(CDIB* background) = 0;
+};
+
+class CSceneDoc : public CDocument {
+    DECLARE_DYNCREATE(CSceneDoc)
+public:
+    CSceneDoc();
+
+    void Serialize(CArchive& ar) override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    void EditProperties();
+
+    int m_bContinuous = 0;
+    int m_bFirstTimeOnly = 0;
+    int m_bMusicActive = 0;
+    int m_bTickerActive = 0;
+    CString m_strMusicFile;
+    CString m_strName;
+    CString m_strTickerURL;
+    CString m_strRetrieval;
+    int m_nSceneType = SCENE_ORVIX;
+    int m_nTickerPosition = 0;
+    int m_nSceneIndex = 0;
+};
+
+// The text after the last backslash, slash or colon; the whole path without.
+CString GetFileNamePart(const CString& path);
+
+class CAnimDoc : public CSceneDoc {
+    DECLARE_DYNCREATE(CAnimDoc)
+public:
+    CAnimDoc();
+    ~CAnimDoc() override;
+
+    void Serialize(CArchive& ar) override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    void OnCloseDocument() override;
+
+    // Takes the image; the sprites go with the old background.
+    BOOL SetBackground(CDIB* image, BOOL bTellView);
+    CDIB* GetBackground() const { return m_pBackground; }
+    CSceneDocView* GetView() const;
+    COrvixSprite* LoadDeskAnimation();
+    void RemoveGeneratedSprites();
+    // Copies the application's edit-mode flag into every sprite.
+    void UpdateEditMode(BOOL bEditMode);
+
+    CSpriteList m_sprites;
+    CSpriteList m_animated;
+
+private:
+    void RebuildAnimatedList(CSceneDocView* view);
+    CDIB* m_pBackground = nullptr;
+};
+
+class CURLDoc : public CSceneDoc {
+    DECLARE_DYNCREATE(CURLDoc)
+};
+
+// A fresh 640 x 480 background on the application colours, for new scenes
+// and for scenes stored without one.
+CDIB* CreateBlankBackground();
+
+// The small-scene switch is chosen once per run, by the first background a
+// scene sets; later scenes never change it.
+void DecideSmallScene(int backgroundWidth);
+bool IsSmallSceneDecided();
+void ResetSmallSceneDecision();  // tests only

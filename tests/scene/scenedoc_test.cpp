@@ -1,0 +1,335 @@
+#include "scene/scenedoc.h"
+#include "scene/scenefiles.h"
+#include "scene/scenelist.h"
+#include "scene/orvixsprite.h"
+#include "platform/archive.h"
+#include "platform/file.h"
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <set>
+
+namespace {
+
+COrvixSprite* MakeItem(int w, int h, int x, int y, int z, int command, int rows = 1, int columns = 1)
+{
+    auto* s = new COrvixSprite;
+    s->Create(w, h);
+    std::memset(s->GetBits(), 1, s->GetImageSize());
+    *s->PixelAt(0, 0) = 9;
+    s->Initialize();
+    s->SetRowCount(rows);
+    s->SetColumnCount(columns);
+    s->SetPosition(x, y);
+    s->SetZ(z);
+    s->m_nCommand = command;
+    return s;
+}
+
+CDIB* MakeBackground(int w, int h, BYTE fill)
+{
+    auto* d = new CDIB;
+    d->Create(w, h);
+    std::memset(d->GetBits(), fill, d->GetImageSize());
+    return d;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void Store(CAnimDoc& doc, const QString& path)
+{
+    CFile file(path.toLocal8Bit().constData(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    doc.Serialize(ar);
+    ar.Close();
+}
+
+void Load(CAnimDoc& doc, const QString& path)
+{
+    CFile file(path.toLocal8Bit().constData(), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    doc.Serialize(ar);
+    ar.Close();
+}
+
+struct SceneDir : ::testing::Test {
+    QTemporaryDir dir;
+    QString Path(const char* name) const { return dir.filePath(name); }
+    void SetUp() override { SetSceneResourceDir(dir.path().toStdString()); }
+    void TearDown() override { SetSceneResourceDir(""); }
+};
+
+int32_t Int32At(const QByteArray& b, int at)
+{
+    int32_t v;
+    std::memcpy(&v, b.constData() + at, 4);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(SceneDir, SceneFileLayoutAndRoundTrip)
+{
+    CAnimDoc doc;
+    doc.m_bContinuous = 1;
+    doc.m_bMusicActive = 1;
+    doc.m_strMusicFile = "tune.wav";
+    doc.m_strName = "Desk";
+    doc.m_strRetrieval = "desk.ovx";
+    doc.m_nSceneType = SCENE_LIBRARY;
+    doc.m_nTickerPosition = 1;
+    doc.SetBackground(MakeBackground(12, 6, 4), FALSE);
+    doc.m_sprites.AddByZ(MakeItem(4, 3, 1, 2, 20, 29100));
+    doc.m_sprites.AddByZ(MakeItem(8, 2, 5, 1, 10, 29101, 1, 2));
+    Store(doc, Path("a.ovx"));
+
+    QByteArray bytes = ReadAll(Path("a.ovx"));
+    EXPECT_EQ(Int32At(bytes, 0), 1);
+    EXPECT_EQ(Int32At(bytes, 4), 0);
+    EXPECT_EQ(Int32At(bytes, 8), 1);
+    EXPECT_EQ(Int32At(bytes, 12), 0);
+    // Four strings with one-byte lengths, then type, ticker position and the background flag.
+    EXPECT_EQ(bytes.mid(16, 9), QByteArray("\x08tune.wav"));
+    EXPECT_EQ(bytes.mid(25, 5), QByteArray("\x04" "Desk"));
+    EXPECT_EQ(bytes.at(30), 0);
+    EXPECT_EQ(bytes.mid(31, 9), QByteArray("\x08" "desk.ovx"));
+    EXPECT_EQ(Int32At(bytes, 40), SCENE_LIBRARY);
+    EXPECT_EQ(Int32At(bytes, 44), 1);
+    EXPECT_EQ(Int32At(bytes, 48), 1);
+    EXPECT_EQ(bytes.mid(52, 2), QByteArray("BM"));
+    EXPECT_TRUE(bytes.contains("COrvixSprite"));
+
+    CAnimDoc back;
+    Load(back, Path("a.ovx"));
+    EXPECT_EQ(back.m_strName, CString("Desk"));
+    EXPECT_EQ(back.m_nSceneType, SCENE_LIBRARY);
+    ASSERT_NE(back.GetBackground(), nullptr);
+    EXPECT_EQ(back.GetBackground()->GetWidth(), 12);
+    EXPECT_EQ(back.m_sprites.GetCount(), 2);
+    EXPECT_EQ(back.m_animated.GetCount(), 1);  // only the two-cell sprite
+    EXPECT_FALSE(back.IsModified());
+    Store(back, Path("b.ovx"));
+    EXPECT_EQ(ReadAll(Path("b.ovx")), bytes);
+}
+
+TEST_F(SceneDir, DeskAnimationReplacesOnlyTheFirstBrowserItem)
+{
+    {
+        std::unique_ptr<COrvixSprite> anim(MakeItem(16, 6, 30, 40, 5, 29104, 2, 4));
+        CFile file(Path("deskanim.bmp").toLocal8Bit().constData(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        anim->Serialize(ar);
+        ar.Close();
+    }
+    CAnimDoc doc;
+    doc.SetBackground(MakeBackground(40, 40, 0), FALSE);
+    doc.m_sprites.AddByZ(MakeItem(4, 4, 1, 1, 20, 29104));
+    doc.m_sprites.AddByZ(MakeItem(4, 4, 9, 9, 30, 29104));
+    Store(doc, Path("s.ovx"));
+    CAnimDoc back;
+    Load(back, Path("s.ovx"));
+    ASSERT_EQ(back.m_sprites.GetCount(), 2);
+    auto* first = static_cast<COrvixSprite*>(back.m_sprites.GetHead());
+    EXPECT_EQ(first->GetX(), 30);
+    EXPECT_EQ(first->GetColumnCount(), 4);
+    auto* second = static_cast<COrvixSprite*>(back.m_sprites.GetTail());
+    EXPECT_EQ(second->GetX(), 9);
+    EXPECT_EQ(back.m_animated.GetCount(), 1);
+
+    // A damaged animation file leaves the item as stored.
+    QFile::resize(Path("deskanim.bmp"), 30);
+    CAnimDoc again;
+    Load(again, Path("s.ovx"));
+    EXPECT_EQ(static_cast<COrvixSprite*>(again.m_sprites.GetHead())->GetX(), 1);
+}
+
+TEST_F(SceneDir, SceneWithoutBackgroundGetsAFreshOne)
+{
+    CAnimDoc none;
+    Store(none, Path("none.ovx"));
+    CAnimDoc doc;
+    doc.SetBackground(MakeBackground(20, 10, 3), FALSE);
+    CDIB* previous = doc.GetBackground();
+    Load(doc, Path("none.ovx"));
+    ASSERT_NE(doc.GetBackground(), nullptr);
+    EXPECT_NE(doc.GetBackground(), previous);
+    EXPECT_EQ(doc.GetBackground()->GetWidth(), 640);
+    EXPECT_EQ(doc.GetBackground()->GetHeight(), 480);
+}
+
+TEST_F(SceneDir, GeneratedSpritesAreNeverWritten)
+{
+    CAnimDoc doc;
+    doc.SetBackground(MakeBackground(20, 10, 3), FALSE);
+    doc.m_sprites.AddByZ(MakeItem(4, 4, 1, 1, 20, 29100));
+    auto* clock = new CClockSprite;
+    clock->Create(4, 4);
+    doc.m_sprites.AddByZ(clock);
+    auto* book = new CLibrarySprite;
+    book->Create(4, 4);
+    doc.m_sprites.AddByZ(book);
+    doc.m_sprites.AddByZ(new CListSprite);
+    Store(doc, Path("g.ovx"));
+    EXPECT_EQ(doc.m_sprites.GetCount(), 1);
+    QByteArray bytes = ReadAll(Path("g.ovx"));
+    EXPECT_FALSE(bytes.contains("CClockSprite"));
+    EXPECT_FALSE(bytes.contains("CLibrarySprite"));
+    EXPECT_FALSE(bytes.contains("CListSprite"));
+}
+
+TEST(SceneFiles, BareFileNames)
+{
+    struct Case {
+        const char* name;
+        bool bare;
+    } cases[] = {{"desk.ovx", true}, {"Scenes.cbx", true}, {"", false},          {"..", false},
+                 {".", false},       {"../x.ovx", false}, {"a/b.ovx", false}, {"a\\b.ovx", false},
+                 {"c:x", false},     {"..x", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBareFileName(c.name), c.bare) << c.name;
+    EXPECT_TRUE(SceneResourcePath("../etc/passwd").empty());
+    EXPECT_EQ(GetFileNamePart("C:\\Velnaro\\rtres\\desk.ovx"), CString("desk.ovx"));
+    EXPECT_EQ(GetFileNamePart("c:desk.ovx"), CString("desk.ovx"));
+    EXPECT_EQ(GetFileNamePart("desk.ovx"), CString("desk.ovx"));
+}
+
+TEST_F(SceneDir, SceneListRoundTripAndLengthPrefixes)
+{
+    CSceneList list;
+    list.m_files.Add("desk.ovx");
+    list.m_names.Add(CString('n', 254));
+    list.m_files.Add("long.ovx");
+    list.m_names.Add(CString('m', 255));
+    list.Write();
+    QByteArray bytes = ReadAll(Path("Scenes.cbx"));
+    // Count 2, "desk.ovx", "long.ovx", count 2, 254 with one byte, 255 with three.
+    EXPECT_EQ(bytes.left(3), QByteArray("\x02\x00\x08", 3));
+    int names = 2 + 9 + 9;
+    EXPECT_EQ(uint8_t(bytes[names + 2]), 254);
+    EXPECT_EQ(bytes.mid(names + 2 + 1 + 254, 3), QByteArray("\xff\xff\x00", 3));
+    EXPECT_EQ(bytes.size(), names + 2 + 1 + 254 + 3 + 255);
+
+    CSceneList back;
+    ASSERT_TRUE(back.Read());
+    EXPECT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.GetName(1), CString('m', 255));
+    EXPECT_EQ(back.GetScenePath(0), dir.filePath("desk.ovx").toStdString());
+
+    EXPECT_EQ(back.Add("new.ovx", "Scene"), 2);
+    back.Update(7, "x.ovx", "X");  // beyond the end: nothing
+    back.Update(0, "desk2.ovx", "Desk");
+    CSceneList third;
+    ASSERT_TRUE(third.Read());
+    EXPECT_EQ(third.GetCount(), 3);
+    EXPECT_EQ(third.GetFile(0), CString("desk2.ovx"));
+}
+
+TEST_F(SceneDir, SceneListUsesOnlyEntriesBothListsHave)
+{
+    CSceneList list;
+    list.m_files.Add("a.ovx");
+    list.m_files.Add("b.ovx");
+    list.m_files.Add("../c.ovx");
+    list.m_names.Add("A");
+    list.Write();
+    CSceneList back;
+    ASSERT_TRUE(back.Read());
+    EXPECT_EQ(back.GetCount(), 1);
+    EXPECT_TRUE(back.GetScenePath(1).empty());
+    back.m_names.Add("B");
+    back.m_names.Add("C");
+    EXPECT_TRUE(back.GetScenePath(2).empty());  // not a bare name
+
+    // An empty list reads without error and has nothing to activate.
+    CSceneList empty;
+    empty.SetListName("empty.cbx");
+    empty.Write();
+    CSceneList readEmpty;
+    readEmpty.SetListName("empty.cbx");
+    EXPECT_TRUE(readEmpty.Read());
+    EXPECT_EQ(readEmpty.GetCount(), 0);
+
+    // A "loadscene=" name with a directory falls back to the standard name.
+    CSceneList other;
+    other.SetListName("../elsewhere.cbx");
+    EXPECT_EQ(other.GetListPath(), dir.filePath("Scenes.cbx").toStdString());
+    CSceneList missing;
+    missing.SetListName("missing.cbx");
+    EXPECT_FALSE(missing.Read());
+}
+
+TEST(SceneFiles, SmallSceneIsDecidedOnce)
+{
+    ResetSmallSceneDecision();
+    CAnimDoc doc;
+    doc.SetBackground(MakeBackground(520, 20, 0), FALSE);
+    EXPECT_TRUE(IsSmallScene());
+    doc.SetBackground(MakeBackground(747, 20, 0), FALSE);
+    EXPECT_TRUE(IsSmallScene());
+    ResetSmallSceneDecision();
+    doc.SetBackground(MakeBackground(747, 20, 0), FALSE);
+    doc.SetBackground(MakeBackground(320, 20, 0), FALSE);
+    EXPECT_FALSE(IsSmallScene());
+    ResetSmallSceneDecision();
+    doc.SetBackground(MakeBackground(640, 20, 0), FALSE);
+    EXPECT_FALSE(IsSmallScene());
+    ResetSmallSceneDecision();
+}
+
+// The installation's data made by the artwork tool at build time.
+TEST(DefaultData, GeneratedScenesLoadAndInstall)
+{
+    std::string share = FindDefaultDataDir();
+    ASSERT_FALSE(share.empty()) << "share/velnaro not built";
+    QTemporaryDir home;
+    std::string homeDir = home.path().toStdString() + "/";
+    ASSERT_TRUE(InstallDefaultData(share, homeDir));
+    SetSceneResourceDir(homeDir + "rtres/");
+
+    CSceneList list;
+    ASSERT_TRUE(list.Read());
+    ASSERT_GE(list.GetCount(), 4);
+    const char* names[] = {"Desk", "Library", "Newsroom", "Treasure Map"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list.GetName(i), CString(names[i]));
+
+    std::set<int> deskCommands;
+    for (int i = 0; i < 4; ++i) {
+        CAnimDoc doc;
+        Load(doc, QString::fromStdString(list.GetScenePath(i)));
+        ASSERT_NE(doc.GetBackground(), nullptr);
+        EXPECT_EQ(doc.GetBackground()->GetWidth(), kStandardSceneWidth);
+        EXPECT_EQ(doc.m_nSceneType, i == 1 ? SCENE_LIBRARY : SCENE_ORVIX);
+        const RGBQUAD* bg = doc.GetBackground()->GetColorTable();
+        for (POSITION pos = doc.m_sprites.GetHeadPosition(); pos;) {
+            auto* s = static_cast<COrvixSprite*>(doc.m_sprites.GetNext(pos));
+            EXPECT_EQ(std::memcmp(s->GetColorTable(), bg, 1024), 0);
+            if (i == 0)
+                deskCommands.insert(s->m_nCommand);
+        }
+        if (i == 0) {
+            EXPECT_EQ(doc.m_animated.GetCount(), 1);  // the turning globe
+        }
+    }
+    for (int command : {29100, 29101, 29102, 29103, 29104, 29106, 29109, 29110, 29131, 29132, 29133})
+        EXPECT_TRUE(deskCommands.count(command)) << command;
+
+    // A second install keeps what the user already has.
+    QFile::remove(QString::fromStdString(homeDir + "rtres/map.ovx"));
+    {
+        QFile f(QString::fromStdString(homeDir + "rtres/Scenes.cbx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(InstallDefaultData(share, homeDir));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(homeDir + "rtres/map.ovx")));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(homeDir + "rtres/Scenes.cbx")).size(), 0);
+    SetSceneResourceDir("");
+}
