@@ -36,11 +36,37 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 END_MESSAGE_MAP()
 
 namespace {
-// A control made from a template item belongs to its dialog window.
-class CTemplateControl : public CWnd {
+// A control made from a template item belongs to its dialog window. It is an
+// object of the control's own class, so callers may cast what GetDlgItem gives.
+template <class TBase>
+class TTemplateControl : public TBase {
 protected:
     void PostNcDestroy() override { delete this; }
 };
+
+CWnd* NewTemplateControl(DlgCtl kind)
+{
+    switch (kind) {
+    case DlgCtl::PushButton:
+    case DlgCtl::DefPushButton:
+    case DlgCtl::CheckBox:
+    case DlgCtl::AutoCheckBox:
+    case DlgCtl::RadioButton:
+    case DlgCtl::AutoRadioButton:
+    case DlgCtl::GroupBox: return new TTemplateControl<CButton>;
+    case DlgCtl::Static:
+    case DlgCtl::Icon: return new TTemplateControl<CStatic>;
+    case DlgCtl::Edit:
+    case DlgCtl::MultiLineEdit: return new TTemplateControl<CEdit>;
+    case DlgCtl::ListBox: return new TTemplateControl<CListBox>;
+    case DlgCtl::ComboBox:
+    case DlgCtl::DropDownList: return new TTemplateControl<CComboBox>;
+    case DlgCtl::Trackbar: return new TTemplateControl<CSliderCtrl>;
+    case DlgCtl::Progress: return new TTemplateControl<CProgressCtrl>;
+    case DlgCtl::Custom: break;
+    }
+    return new TTemplateControl<CWnd>;
+}
 
 struct KindInfo {
     const char* cls;
@@ -77,7 +103,7 @@ void CreateControls(CWnd* pDlg, const DLGDEF* def)
         return;
     for (const DLGITEMDEF& item : def->items) {
         KindInfo k = KindOf(item.kind);
-        auto* ctl = new CTemplateControl;
+        CWnd* ctl = NewTemplateControl(item.kind);
         // A radio button after a non-radio control starts a group.
         ctl->CreateEx(0, k.cls, item.pszText, WS_CHILD | WS_VISIBLE | k.style | item.dwStyle, DluToPixelsX(item.x),
                       DluToPixelsY(item.y), DluToPixelsX(item.cx), DluToPixelsY(item.cy), pDlg->m_hWnd, item.nID);
