@@ -1251,12 +1251,3 @@ void ReleaseWidget(QWidget* w)
         w->setParent(nullptr);
     w->deleteLater();
 }
-
-BOOL ReleaseCapture()
-{
-    if (!g_captureWidget)
-        return FALSE;
-    g_captureWidget->releaseMouse();
-    g_captureWidget = nullptr;
-    return TRUE;
-}

@@ -213,8 +213,6 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL SetForegroundWindow(HWND hWnd);
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
-// Ends the mouse capture SetCapture began.
-BOOL ReleaseCapture();
 HWND GetActiveWindow();
 // Finds a top-level window of this class name (and title, when given).
 HWND FindWindow(LPCTSTR lpszClassName, LPCTSTR lpszWindowName);
