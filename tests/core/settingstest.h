@@ -2,6 +2,7 @@
 // message-box responder that records what was asked, raw file access and a
 // builder for expected archive bytes.
 #pragma once
+#include "support/bytes.h"
 #include "core/alerts.h"
 #include "platform/responder.h"
 #include "platform/str.h"
@@ -18,6 +19,11 @@
 
 namespace settingstest {
 
+using testbytes::Bytes;
+using testbytes::ReadBytes;
+using testbytes::WriteBytes;
+using testbytes::FileExists;
+
 struct Alert {
     std::string text;
     UINT type;
@@ -27,36 +33,7 @@ struct Alert {
 std::vector<Alert> Alerts();
 void ClearAlerts();
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
 
-// Little-endian archive bytes, written out by hand.
-class Bytes
-{
-public:
-    Bytes& u8(uint8_t v) { m_b.push_back(char(v)); return *this; }
-    Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
-    Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& i32(int32_t v) { return u32(uint32_t(v)); }
-    Bytes& str(const std::string& s)
-    {
-        if (s.size() < 255) {
-            u8(uint8_t(s.size()));
-        } else if (s.size() < 0xFFFE) {
-            u8(0xFF).u16(uint16_t(s.size()));
-        } else {
-            u8(0xFF).u16(0xFFFF).u32(uint32_t(s.size()));
-        }
-        m_b += s;
-        return *this;
-    }
-    Bytes& raw(const std::string& s) { m_b += s; return *this; }
-    const std::string& data() const { return m_b; }
-
-private:
-    std::string m_b;
-};
 
 // Every test gets an empty base directory ($VELNARO_HOME) and configuration
 // directory, and its message boxes answered and recorded.

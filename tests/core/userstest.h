@@ -2,6 +2,7 @@
 // per test, message boxes answered and recorded, raw file access and a
 // builder for expected archive bytes.
 #pragma once
+#include "support/bytes.h"
 #include "platform/responder.h"
 #include "platform/str.h"
 
@@ -15,31 +16,13 @@
 
 namespace userstest {
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-bool Exists(const std::string& path);
-// Permission bits of a file, -1 when missing.
-int Mode(const std::string& path);
+using testbytes::Bytes;
+using testbytes::ReadBytes;
+using testbytes::WriteBytes;
+inline bool Exists(const std::string& path) { return testbytes::FileExists(path); }
+inline int Mode(const std::string& path) { return testbytes::FileMode(path); }
 
-// Little-endian archive bytes, written out by hand.
-class Bytes
-{
-public:
-    Bytes& u8(uint8_t v) { m_b.push_back(char(v)); return *this; }
-    Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
-    Bytes& i32(int32_t v) { return u16(uint16_t(uint32_t(v) & 0xFFFF)).u16(uint16_t(uint32_t(v) >> 16)); }
-    Bytes& str(const std::string& s)
-    {
-        u8(uint8_t(s.size()));  // the tests' strings are short
-        m_b += s;
-        return *this;
-    }
-    Bytes& raw(const std::string& s) { m_b += s; return *this; }
-    const std::string& data() const { return m_b; }
 
-private:
-    std::string m_b;
-};
 
 class UsersTest : public ::testing::Test
 {

@@ -38,24 +38,4 @@ CString NetTest::Base() const { return CString((m_dir.path() + "/").toUtf8().con
 
 std::string NetTest::Path(const char* pszName) const { return (m_dir.path() + "/" + pszName).toStdString(); }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace nettest

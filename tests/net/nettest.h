@@ -2,6 +2,7 @@
 // directory and registry per test, a fresh dial-up service, archive bytes
 // written by hand and a wait for the event loop.
 #pragma once
+#include "support/bytes.h"
 #include "platform/str.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@
 
 namespace nettest {
 
+using testbytes::Bytes;
+using testbytes::ReadBytes;
+using testbytes::WriteBytes;
+using testbytes::FileExists;
+
 class NetTest : public ::testing::Test
 {
 protected:
@@ -27,36 +33,6 @@ protected:
     QTemporaryDir m_dir;
 };
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
 
-class Bytes
-{
-public:
-    Bytes& u8(uint8_t v) { m_b.push_back(char(v)); return *this; }
-    Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
-    Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& f32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return u32(v);
-    }
-    Bytes& str(const std::string& s)
-    {
-        if (s.size() < 255)
-            u8(uint8_t(s.size()));
-        else
-            u8(0xFF).u16(uint16_t(s.size()));
-        m_b += s;
-        return *this;
-    }
-    const std::string& data() const { return m_b; }
-    size_t size() const { return m_b.size(); }
-
-private:
-    std::string m_b;
-};
 
 }  // namespace nettest
