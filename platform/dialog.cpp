@@ -240,9 +240,9 @@ BOOL CDialog::OnInitDialog()
     return TRUE;
 }
 
-void CDialog::DoDataExchange(CDataExchange*) {}
+void CWnd::DoDataExchange(CDataExchange*) {}
 
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 {
     CDataExchange dx(this, bSaveAndValidate);
     try {
@@ -291,6 +291,11 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 {
     if (pWndCtrl)
         pWndCtrl->SetFocus();
+}
+
+void CreateDialogControls(CWnd* pParent, const DLGDEF* def)
+{
+    CreateControls(pParent, def);
 }
 
 // Data exchange.

@@ -4,6 +4,8 @@
 #include "platform/wnd.h"
 #include <vector>
 
+struct DLGDEF;
+
 // Control styles.
 constexpr DWORD BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
                 BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
@@ -35,6 +37,10 @@ constexpr UINT TBM_GETPOS = 0x0400, TBM_GETRANGEMIN = 0x0401, TBM_GETRANGEMAX = 
                TBM_SETRANGE = 0x0406, TBM_SETRANGEMIN = 0x0407, TBM_SETRANGEMAX = 0x0408;
 constexpr UINT PBM_SETRANGE = 0x0401, PBM_SETPOS = 0x0402, PBM_STEPIT = 0x0405, PBM_SETSTEP = 0x0404;
 constexpr int LB_ERR = -1, CB_ERR = -1;
+
+// Makes the controls of a dialog template inside a window (dialogs, pages,
+// form views).
+void CreateDialogControls(CWnd* pParent, const DLGDEF* def);
 
 // The widget of a control window of one of the classes above ("BUTTON",
 // "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "msctls_trackbar32",
@@ -182,7 +188,6 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     void EndDialog(int nResult);
-    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     void NextDlgCtrl();
     void GotoDlgCtrl(CWnd* pWndCtrl);
     BOOL IsEnded() const { return m_bEnded; }
@@ -193,7 +198,6 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
 protected:
-    virtual void DoDataExchange(CDataExchange* pDX);
     QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
     // Makes the window and the template's controls inside pParentWidget's window.
     BOOL CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle);

@@ -6,6 +6,8 @@
 #include "platform/messages.h"
 #include "platform/wndtable.h"
 #include "platform/wndwidget.h"
+#include "platform/dialog.h"
+#include "platform/resource.h"
 
 #include <QScrollBar>
 
@@ -156,6 +158,7 @@ void CScrollView::UpdateBars()
     m_pos.y = std::clamp(int(m_pos.y), 0, m_bars[1]->maximum());
     m_bars[0]->setValue(m_pos.x);
     m_bars[1]->setValue(m_pos.y);
+    OnScrollPositionChanged();
 }
 
 void CScrollView::ScrollToPosition(POINT pt)
@@ -205,4 +208,53 @@ void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     default: return;
     }
     ScrollToPosition(CPoint(m_pos.x, y));
+}
+
+// Form view.
+IMPLEMENT_DYNAMIC(CFormView, CScrollView)
+
+CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
+
+BOOL CFormView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+{
+    const DLGDEF* def = FindDialogResource(m_nIDTemplate);
+    if (!def)
+        return FALSE;
+    m_sizeTemplate = CSize(DluToPixelsX(def->cx), DluToPixelsY(def->cy));
+    if (!CScrollView::Create(lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, lpParam))
+        return FALSE;
+    if (m_pWidget) {
+        // The controls draw themselves; the form shows the dialog background.
+        m_pWidget->setProperty("velnaroPaint", false);
+        m_pWidget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        m_pWidget->setAutoFillBackground(true);
+    }
+    CreateDialogControls(this, def);
+    for (QScrollBar* bar : m_bars)
+        if (bar)
+            bar->raise();
+    SetScrollSizes(MM_TEXT, m_sizeTemplate);
+    return TRUE;
+}
+
+void CFormView::OnInitialUpdate()
+{
+    UpdateData(FALSE);
+    CScrollView::OnInitialUpdate();
+}
+
+void CFormView::OnDraw(CDC*) {}
+
+void CFormView::OnScrollPositionChanged()
+{
+    // The controls move with the form.
+    const int dx = m_ptControlsAt.x - m_pos.x, dy = m_ptControlsAt.y - m_pos.y;
+    if (!dx && !dy)
+        return;
+    m_ptControlsAt = m_pos;
+    if (WindowInfo* info = LookupWindow(m_hWnd))
+        for (HWND child : std::vector<HWND>(info->children))
+            if (CWnd* c = WindowFromHandle(child); c && c->GetWidget())
+                c->GetWidget()->move(c->GetWidget()->pos() + QPoint(dx, dy));
 }

@@ -51,6 +51,8 @@ public:
 protected:
     QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
     void UpdateBars();
+    // After the scroll position may have changed.
+    virtual void OnScrollPositionChanged() {}
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
@@ -58,4 +60,23 @@ protected:
     CPoint m_pos;
     QScrollBar* m_bars[2] = {nullptr, nullptr};
     DECLARE_MESSAGE_MAP()
+};
+
+// A view made from a dialog template: the template's controls fill it, and
+// data exchange runs as in a dialog (UpdateData, DoDataExchange).
+class CFormView : public CScrollView {
+    DECLARE_DYNAMIC(CFormView)
+public:
+    explicit CFormView(UINT nIDTemplate);
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, LPVOID lpParam = nullptr) override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+    UINT GetTemplateId() const { return m_nIDTemplate; }
+
+protected:
+    void OnScrollPositionChanged() override;
+    UINT m_nIDTemplate;
+    CSize m_sizeTemplate;
+    CPoint m_ptControlsAt;  // the scroll position the controls are placed for
 };

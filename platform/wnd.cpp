@@ -1,5 +1,7 @@
 #include "platform/wnd.h"
 
+#include "platform/caret.h"
+
 #include "platform/app.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -192,6 +194,7 @@ BOOL CWnd::DestroyWindow()
         return TRUE;
     WindowProc(WM_NCDESTROY, 0, 0);
     KillWindowTimers(hWnd);
+    DestroyCaretOfWindow(hWnd);
     UnregisterWindowHandle(hWnd);
     if (m_hWnd == hWnd)
         m_hWnd = nullptr;
@@ -1138,6 +1141,8 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
             }
             if (IsWindow(h))
                 ::SendMessage(h, WM_PAINT, 0, 0);
+            if (IsWindow(h))
+                PaintCaret(pWnd, painter);
             SetCurrentPaintPainter(pWnd, nullptr);
             return true;
         }

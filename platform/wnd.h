@@ -15,6 +15,7 @@ class CMenu;
 class CDC;
 class CFont;
 class CFrameWnd;
+class CDataExchange;
 
 // Registers an anonymous window class for the given class style and returns
 // its name ("Afx:" and the style in hex); the name stays valid for ever.
@@ -140,6 +141,17 @@ public:
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Sends CN_UPDATE_COMMAND_UI for every child control (buttons of dialogs and bars).
     void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+    // Data exchange with the controls by id (dialogs and form views); FALSE
+    // when a validation failed (the focus is then on the control at fault).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    // The caret (one for the whole program, owned by one window; platform/caret.h).
+    void CreateSolidCaret(int nWidth, int nHeight);
+    void CreateGrayCaret(int nWidth, int nHeight);
+    void ShowCaret();
+    void HideCaret();
+    static void SetCaretPos(POINT point);
+    static CPoint GetCaretPos();
 
     // Menus.
     CMenu* GetMenu() const { return m_pMenu; }
@@ -188,6 +200,7 @@ public:
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
 protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
     // Called after the window is gone; auto-deleting windows delete themselves.
     virtual void PostNcDestroy();
     // Makes the widget of this window; controls and frames make their own kind.

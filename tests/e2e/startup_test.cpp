@@ -12,7 +12,9 @@
 #include "resources/resources.h"
 #include "support/pump.h"
 
+#include <QAction>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,18 @@ TEST(Startup, CommandLineWordsAndFileAddress)
     EXPECT_EQ(s.log, Join({kUntilUsers, kFromSplash, {"[open file://editmode loadscene=other.cbx]"}}));
     // The tool bar follows edit mode at creation.
     EXPECT_TRUE(g_pMainFrame->GetToolBar().GetStyle() & WS_VISIBLE);
+    // Its eleven buttons as the window shows them: ids in order, 0 for a separator.
+    auto* bar = qobject_cast<QToolBar*>(g_pMainFrame->GetToolBar().GetWidget());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    std::vector<UINT> shown;
+    for (QAction* a : bar->actions())
+        shown.push_back(a->isSeparator() ? 0u : a->data().toUInt());
+    EXPECT_EQ(shown, (std::vector<UINT>{57600, 57601, 57603, 0, 32771, 32773, 32776, 0, 32774, 32786, 33202}));
+    EXPECT_EQ(g_pMainFrame->GetToolBar().GetCount(), 11);
+    // A button sends its command to the frame: 33202 opens the release notes.
+    bar->actions().last()->trigger();
+    ASSERT_TRUE(RunEventsUntil([&] { return s.log.back().find("release.htm]") != std::string::npos; }));
     g_pMainFrame->DestroyWindow();
 }
 
