@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -60,6 +61,24 @@ bool RunQtDialog(QDialog& d)
     d.show();
     RunModalLoop([&done] { return !done; });
     return d.result() == QDialog::Accepted;
+}
+
+// The initial name as directory and name. A Windows-form path ("e:\\setup.exe")
+// keeps its name only: its directory cannot exist here.
+void SplitInitial(LPCTSTR lpstrFile, CString& dir, CString& name)
+{
+    CString initial = lpstrFile ? lpstrFile : "";
+    int slash = initial.ReverseFind('/'), back = initial.ReverseFind('\\');
+    dir.Empty();
+    if (back > slash) {
+        name = initial.Mid(back + 1);
+        return;
+    }
+    name = initial.Mid(slash + 1);
+    if (slash >= 0)
+        dir = slash == 0 ? CString("/") : initial.Left(slash);
+    if (name.GetLength() >= 2 && name[1] == ':' && std::isalpha(BYTE(name[0])) && slash < 0)
+        name = name.Mid(2);
 }
 
 QColor ToQColor(COLORREF c)
@@ -155,12 +174,10 @@ CString CFileDialog::StartDirectory() const
 {
     if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir)
         return m_ofn.lpstrInitialDir;
-    CString initial = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
-    int slash = initial.ReverseFind('/');
-    if (slash > 0)
-        return initial.Left(slash);
-    if (slash == 0)
-        return "/";
+    CString dir, name;
+    SplitInitial(m_ofn.lpstrFile, dir, name);
+    if (!dir.IsEmpty() && QFileInfo(ToQString(dir)).isDir())
+        return dir;
     return FromQString(QDir::currentPath());
 }
 
@@ -195,8 +212,8 @@ int ShowFileDialog(CCommonDialog* base)
         if (i < filters.size())
             d.selectNameFilter(filters[i]);
     }
-    CString initial = ofn.lpstrFile ? ofn.lpstrFile : "";
-    CString name = initial.Mid(initial.ReverseFind('/') + 1);
+    CString dir, name;
+    SplitInitial(ofn.lpstrFile, dir, name);
     if (!name.IsEmpty())
         d.selectFile(ToQString(name));
     if (!RunQtDialog(d))
@@ -211,8 +228,9 @@ int ShowFileDialog(CCommonDialog* base)
 INT_PTR CFileDialog::DoModal()
 {
     g_lastError = 0;
-    CString initial = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
-    if (!IsValidFileName(initial.Mid(initial.ReverseFind('/') + 1))) {
+    CString dir, name;
+    SplitInitial(m_ofn.lpstrFile, dir, name);
+    if (!IsValidFileName(name)) {
         // The dialog does not come up with a name it could not show.
         g_lastError = FNERR_INVALIDFILENAME;
         return IDCANCEL;

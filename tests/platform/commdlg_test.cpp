@@ -139,7 +139,8 @@ TEST(FileDialog, InvalidInitialNameFailsWithoutShowing)
     for (const Case& c : {Case{"report 1.txt", true}, Case{"", true}, Case{"a;b.txt", true},
                           Case{"/tmp/some dir/x.txt", true}, Case{"a|b.txt", false}, Case{"what?.txt", false},
                           Case{"star*", false}, Case{"say \"hi\"", false}, Case{"a<b>", false},
-                          Case{"c:name", false}, Case{"back\\slash", false}, Case{"tab\there", false}}) {
+                          Case{"c:name", true}, Case{"e:\\qmxsetup.exe", true}, Case{"dir/c:name", false},
+                          Case{"tab\there", false}}) {
         CModalResponder r;
         CFileDialog dlg(FALSE, nullptr, c.name, OFN_OVERWRITEPROMPT);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.name;  // unscripted: cancelled
