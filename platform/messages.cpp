@@ -259,6 +259,15 @@ size_t GetQueuedMessageCount(HWND hWnd)
     return n;
 }
 
+BOOL IsMessageWaiting(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (auto it = g_queue.rbegin(); it != g_queue.rend(); ++it)
+        if (it->live && it->msg.hwnd == hWnd && it->msg.message == message && it->msg.wParam == wParam &&
+            it->msg.lParam == lParam)
+            return TRUE;
+    return FALSE;
+}
+
 DWORD GetTickCount()
 {
     static QElapsedTimer clock;

@@ -16,6 +16,8 @@ BOOL TranslateMessage(const MSG* pMsg);
 LRESULT DispatchMessage(const MSG* pMsg);
 // Number of messages waiting, for one window or (0) all.
 size_t GetQueuedMessageCount(HWND hWnd = nullptr);
+// Whether a message with exactly these values waits in the queue.
+BOOL IsMessageWaiting(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD GetTickCount();
 
 // Window timers: WM_TIMER (id, 0) is posted at most once until it is taken

@@ -888,6 +888,18 @@ int recv(SOCKET s, char* buf, int len, int flags)
     }
     int savedErrno = errno;
     st->readEnabled = true;
+    if (n > 0 && !(flags & MSG_PEEK) && st->hWnd && st->msg && (st->events & FD_READ) && !st->listening) {
+        // Data remains: the read re-arms and the owner hears of it at once,
+        // as on Windows, without a trip through the event loop. One such
+        // message waits at a time.
+        int avail = 0;
+        if (::ioctl(st->fd, FIONREAD, &avail) == 0 && avail > 0) {
+            st->readEnabled = false;
+            const LPARAM reply = WSAMAKESELECTREPLY(WORD(FD_READ), 0);
+            if (!IsMessageWaiting(st->hWnd, st->msg, WPARAM(s), reply))
+                Post(s, *st, FD_READ, 0);
+        }
+    }
     Rearm(s, *st);
     if (n < 0) {
         errno = savedErrno;

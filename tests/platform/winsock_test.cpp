@@ -227,6 +227,43 @@ TEST(Winsock, ReadinessOnePerArmingUntilReadAndPeerCloseSeen)
     closesocket(s);
 }
 
+TEST(Winsock, ReadThatLeavesDataRearmsAtOnceWithOneMessageWaiting)
+{
+    CLineEchoServer server;
+    CSockWnd w;
+    SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, w.m_hWnd, kSockMsg, FD_CONNECT), 0);
+    sockaddr_in a = Loopback(server.Port());
+    winsock::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ASSERT_TRUE(RunEventsUntil([&] { return w.Count(kSockMsg, FD_CONNECT) == 1; }));
+    ASSERT_EQ(winsock::send(s, "abcdef\r\n", 8, 0), 8);
+    u_long waiting = 0;
+    ASSERT_TRUE(RunEventsUntil([&] { return ioctlsocket(s, FIONREAD, &waiting) == 0 && waiting == 8; }));
+
+    // Three reads in one handler, each leaving data: one FD_READ waits after
+    // them, already queued; reading the rest brings none.
+    ASSERT_EQ(WSAAsyncSelect(s, w.m_hWnd, kSockMsg + 1, FD_READ), 0);
+    char buf[16];
+    size_t waitingAfter = 99;
+    bool msgWaiting = false;
+    w.onSocket = [&](const MSG& m) {
+        if (m.message != kSockMsg + 1 || w.Count(kSockMsg + 1) != 1)
+            return;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(winsock::recv(s, buf, 1, 0), 1);
+        waitingAfter = GetQueuedMessageCount(w.m_hWnd);
+        msgWaiting = IsMessageWaiting(w.m_hWnd, kSockMsg + 1, WPARAM(s), WSAMAKESELECTREPLY(FD_READ, 0));
+    };
+    ASSERT_TRUE(RunEventsUntil([&] { return w.Count(kSockMsg + 1) == 2; }));
+    EXPECT_EQ(waitingAfter, 1u);
+    EXPECT_TRUE(msgWaiting);
+    w.onSocket = nullptr;
+    EXPECT_EQ(winsock::recv(s, buf, sizeof buf, 0), 5);
+    RunEventsFor(30);
+    EXPECT_EQ(w.Count(kSockMsg + 1, FD_READ), 2u);
+    closesocket(s);
+}
+
 TEST(Winsock, PartialSendKeepsTheTailAndWritesItLater)
 {
     // A peer that reads nothing at first: the system buffers fill, the rest
