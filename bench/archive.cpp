@@ -11,6 +11,7 @@
 #include "platform/archive.h"
 #include "platform/collections.h"
 #include "platform/file.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -258,4 +259,12 @@ BENCHMARK(BM_PlainObjectArray)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The heap policy the program sets when its application object is made.
+    SetHeapPolicy();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "platform/app.h"
 
+#include "platform/heap.h"
+
 #include "platform/doc.h"
 #include "platform/frame.h"
 #include "platform/messages.h"
@@ -35,6 +37,7 @@ CWnd* AfxGetMainWnd()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
+    SetHeapPolicy();
     g_pApp = this;
     m_pszAppName = lpszAppName;
 }
