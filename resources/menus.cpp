@@ -59,6 +59,23 @@ const MENUITEMDEF kMapMenu[] = {
     {MF_END, 33455, "&Takeoff"},
 };
 
+// Right-click menus of the scene's books, news monitors and clocks.
+const MENUITEMDEF kBookPopup[] = {
+    {MF_POPUP | MF_END, 0, "Book Popup"},
+    {0, 33522, "Properties..."},
+    {0, 33523, "Open Browser..."},
+    {MF_END, 33524, "&Remove..."},
+};
+const MENUITEMDEF kMonitorPopup[] = {
+    {MF_POPUP | MF_END, 0, "Monitor Popup"},
+    {0, 33522, "Properties..."},
+    {MF_END, 33525, "Open..."},
+};
+const MENUITEMDEF kClockPopup[] = {
+    {MF_POPUP | MF_END, 0, "Clock Popup"},
+    {MF_END, 33522, "Properties..."},
+};
+
 const ACCEL kMainAccel[] = {
     {FVIRTKEY | FCONTROL, 'C', 57634},       {FVIRTKEY | FCONTROL, 0x2D /* Insert */, 57634},
     {FVIRTKEY | FCONTROL, 'V', 57637},       {FVIRTKEY | FSHIFT, 0x2D, 57637},
@@ -81,6 +98,9 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(29131, kLibraryMenu, int(std::size(kLibraryMenu)));
     RegisterMenuResource(29132, kNewsroomMenu, int(std::size(kNewsroomMenu)));
     RegisterMenuResource(29133, kMapMenu, int(std::size(kMapMenu)));
+    RegisterMenuResource(29169, kBookPopup, int(std::size(kBookPopup)));
+    RegisterMenuResource(29170, kMonitorPopup, int(std::size(kMonitorPopup)));
+    RegisterMenuResource(29171, kClockPopup, int(std::size(kClockPopup)));
     RegisterAcceleratorResource(117, kMainAccel, int(std::size(kMainAccel)));
     RegisterToolBarResource(117, kMainToolBar, int(std::size(kMainToolBar)));
 }

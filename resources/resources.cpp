@@ -4,6 +4,7 @@
 
 void RegisterVelnaroStrings();
 void RegisterVelnaroMenus();
+void RegisterSceneDialogs();
 
 static void InitQtResources()
 {
@@ -15,4 +16,5 @@ void RegisterVelnaroResources()
     InitQtResources();
     RegisterVelnaroStrings();
     RegisterVelnaroMenus();
+    RegisterSceneDialogs();
 }

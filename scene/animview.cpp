@@ -7,6 +7,8 @@
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenehost.h"
+#include "scene/scenetipwnd.h"
+#include "platform/dialog.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -174,6 +176,13 @@ void COSBView::OnDraw(CDC* pDC) { Draw(pDC, nullptr); }
 IMPLEMENT_DYNCREATE(CAnimView, COSBView)
 
 BEGIN_MESSAGE_MAP(CAnimView, COSBView)
+    ON_WM_CREATE()
+    ON_WM_RBUTTONDOWN()
+    ON_COMMAND(33522, OnItemProperties)
+    ON_COMMAND(33523, OnBookOpen)
+    ON_COMMAND(33524, OnBookRemove)
+    ON_COMMAND(33525, OnMonitorOpen)
+    ON_CBN_SELCHANGE(199, OnBookcaseSelected)
     ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
@@ -233,10 +242,7 @@ void CAnimView::OnInitialUpdate()
         DecideSmallScene(doc->GetBackground()->GetWidth());
     }
     m_pSelector = nullptr;
-    // The library shelves and the newsroom's clocks and monitors are built by
-    // their own parts; the clock timer runs only in the newsroom.
-    if (doc && doc->m_nSceneType != SCENE_LIBRARY && host && host->GetCurrentScene() == int(kNewsroomScene) && table)
-        m_nClockTimer = int(table->AddTimer(this, kClockTimer, 1200, FALSE));
+    BuildGeneratedSprites();
     RenderRect(nullptr);
     Draw(nullptr, nullptr);
 }
@@ -247,13 +253,34 @@ void CAnimView::RefreshScene()
     if (m_nClockTimer && table)
         table->RemoveTimer(this, UINT(m_nClockTimer));
     m_nClockTimer = 0;
-    m_pSelector = nullptr;
     m_pSelected = m_pContext = m_pHover = nullptr;
+    // The list sprite goes; the books and newsroom sprites are replaced by
+    // their builders.
+    RemoveSpritesOf([](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CListSprite)) != 0; });
+    m_pSelector = nullptr;
+    BuildGeneratedSprites();
+    Invalidate(TRUE);
+}
+
+void CAnimView::BuildGeneratedSprites()
+{
     CAnimDoc* doc = GetAnimDoc();
     CSceneHost* host = GetSceneHost();
-    if (doc && doc->m_nSceneType != SCENE_LIBRARY && host && host->GetCurrentScene() == int(kNewsroomScene) && table)
-        m_nClockTimer = int(table->AddTimer(this, kClockTimer, 1200, FALSE));
-    Invalidate(TRUE);
+    CTimerTable* table = GetFrameTimerTable();
+    if (doc && doc->m_nSceneType == SCENE_LIBRARY) {
+        CreateBookcaseSelector();
+        int index = GetStoredBookcase();
+        ShowBookcase(index);
+        if (m_pSelector && m_pSelector->m_pCombo)
+            m_pSelector->m_pCombo->SetCurSel(index);
+        return;
+    }
+    m_pSelector = nullptr;
+    if (doc && host && host->GetCurrentScene() == int(kNewsroomScene)) {
+        BuildNewsroom();
+        if (table)
+            m_nClockTimer = int(table->AddTimer(this, kClockTimer, 1200, FALSE));
+    }
 }
 
 void CAnimView::ForgetSprite(CObject* sprite)
@@ -333,15 +360,7 @@ void CAnimView::OnAnimationTimer(UINT_PTR id)
         CSceneHost* host = GetSceneHost();
         if (!host || host->GetCurrentScene() != int(kNewsroomScene))
             return;
-        for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;) {
-            auto* s = static_cast<CSprite*>(doc->m_sprites.GetNext(pos));
-            if (s->IsKindOf(RUNTIME_CLASS(CClockSprite))) {
-                RECT r;
-                s->GetRect(&r);
-                AddDirtyRect(r);
-            }
-        }
-        Flush();
+        UpdateClocks();
     }
 }
 
@@ -355,6 +374,8 @@ void CAnimView::OnDestroy()
         table->RemoveTimer(this, UINT(m_nClockTimer));
     m_nClockTimer = 0;
     m_pSelected = nullptr;
+    delete m_pTipWnd;
+    m_pTipWnd = nullptr;
     COSBView::OnDestroy();
 }
 
@@ -377,6 +398,8 @@ void CAnimView::OnSize(UINT nType, int cx, int cy)
             static_cast<COrvixSprite*>(s)->m_dScaleY = m_dScaleY;
         }
     }
+    if (m_pSelector && doc->m_sprites.Find(m_pSelector))
+        m_pSelector->PlaceControl(FALSE);
     Invalidate(TRUE);
 }
 
@@ -406,13 +429,17 @@ BOOL CAnimView::OnEraseBkgnd(CDC* pDC)
 BOOL CAnimView::HasInputFocus() const
 {
     CWnd* focus = CWnd::GetFocus();
-    return focus == this;
+    if (focus && focus == this)
+        return TRUE;
+    // The bookcase list counts as the view.
+    return focus && m_pSelector && m_pSelector->m_pCombo && focus == static_cast<CWnd*>(m_pSelector->m_pCombo);
 }
 
 void CAnimView::OnLButtonDown(UINT, CPoint point)
 {
     if (!HasInputFocus())
         return;
+    SetTipText(CString());
     CAnimDoc* doc = GetAnimDoc();
     if (!doc || m_bPressed)
         return;
@@ -465,6 +492,7 @@ void CAnimView::OnLButtonUp(UINT, CPoint point)
 {
     if (!HasInputFocus())
         return;
+    SetTipText(CString());
     if (!m_bPressed)
         return;
     CAnimDoc* doc = GetAnimDoc();
@@ -482,6 +510,6 @@ void CAnimView::OnMouseMove(UINT, CPoint point)
 {
     if (!HasInputFocus())
         return;
+    HoverAt(ClientToScene(point));
     // Dragging in edit mode belongs to the scene editor.
-    (void)point;
 }

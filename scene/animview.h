@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/view.h"
 #include "scene/scenedoc.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CDIBPalette;
 class CAnimDoc;
 class COrvixSprite;
 class CListSprite;
+class CSceneTipWnd;
 
 class COSBView : public CScrollView, public CSceneDocView {
     DECLARE_DYNAMIC(COSBView)
@@ -66,6 +68,25 @@ public:
     void RefreshScene();
     void OnAnimationTimer(UINT_PTR id);
 
+    // Library scene: the books of visible bookcase `index` on the shelves,
+    // and the drop-down list of bookcases.
+    void ShowBookcase(int index);
+    void CreateBookcaseSelector();
+    void OnBookcaseSelected();
+    // Newsroom: clocks with their name panels, monitor panels and pictures.
+    void BuildNewsroom();
+    void UpdateClocks();
+    // Shows (or, with an empty text, hides) the item tip.
+    void SetTipText(const CString& text);
+    // The item menu a right click opens on the sprite: 29169 book, 29170
+    // news monitor, 29171 clock, 0 none.
+    static UINT GetItemPopupMenu(const COrvixSprite* sprite);
+
+    afx_msg void OnItemProperties();
+    afx_msg void OnBookOpen();
+    afx_msg void OnBookRemove();
+    afx_msg void OnMonitorOpen();
+
     // The generated sprites' layout (shelves, bookcase selector), large or
     // small by the small-scene switch.
     static const int* GetLayoutMetrics();
@@ -79,6 +100,7 @@ public:
     COrvixSprite* m_pHover = nullptr;
     CListSprite* m_pSelector = nullptr;
     double m_dScaleX = 1.0, m_dScaleY = 1.0;
+    CSceneTipWnd* m_pTipWnd = nullptr;
 
 protected:
     BOOL HasInputFocus() const;
@@ -86,6 +108,15 @@ protected:
     void StopAnimation();
     void ClickSprite(COrvixSprite* sprite);
     void ForgetSprite(CObject* sprite);
+    // The library's and newsroom's sprites, made anew (first update, rebuild).
+    void BuildGeneratedSprites();
+    void RemoveSpritesOf(bool (*isKind)(CObject*));
+    int GetSelectedBookcase() const;
+    static int GetStoredBookcase();
+    void HoverAt(CPoint scenePoint);
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
 
     afx_msg void OnDestroy();
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -101,3 +132,7 @@ private:
     bool m_bInTick = false;
     DECLARE_MESSAGE_MAP()
 };
+
+// Tests watch the item menus instead of a person: the menu resource and the
+// screen point a right click would open.
+void SetItemPopupTracker(std::function<void(UINT menu, CPoint screen)> tracker);

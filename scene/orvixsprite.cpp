@@ -1,7 +1,7 @@
 #include "scene/orvixsprite.h"
 #include "platform/archive.h"
-#include <QComboBox>
-#include <QFont>
+#include "platform/dc.h"
+#include "platform/dialog.h"
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -66,8 +66,12 @@ CListSprite::~CListSprite()
     // The control goes before the sprite part, its font first.
     delete m_pFont;
     m_pFont = nullptr;
-    delete m_pCombo;
-    m_pCombo = nullptr;
+    if (m_pCombo) {
+        if (m_pCombo->GetSafeHwnd())
+            m_pCombo->DestroyWindow();
+        delete m_pCombo;
+        m_pCombo = nullptr;
+    }
 }
 
 void CClockSprite::Initialize() { CPhasedSprite::Initialize(); }

@@ -4,8 +4,11 @@
 #include "platform/str.h"
 #include "scene/sprite.h"
 
-class QComboBox;
-class QFont;
+class CComboBox;
+class CFont;
+class CWnd;
+class QImage;
+class CDIBPalette;
 
 enum : int { SPRITE_ACTION_COMMAND = 0, SPRITE_ACTION_URL = 1, SPRITE_ACTION_BOOK = 2, SPRITE_ACTION_LIST = 3 };
 
@@ -18,6 +21,12 @@ public:
 
     void SetURL(const char* text) { m_strURL = text; }
     const CString& GetURL() const { return m_strURL; }
+    // A news monitor's picture stretched onto the item's screen, inside the
+    // margins; the result takes the palette image's colours.
+    void DrawMonitorPicture(const CDIB* picture, int marginX, int marginY, const CDIB* paletteImage);
+    // Replaces the image by a true-colour drawing, in the palette's colours
+    // (the standard colours without one); the grid is one cell.
+    void SetImageFromRgb(const QImage& image, const CDIBPalette* palette);
 
     int m_nCommand = 0;
     HWND m_hTarget = nullptr;
@@ -36,6 +45,10 @@ class CLibrarySprite : public COrvixSprite {
 public:
     void Serialize(CArchive& ar) override;
 
+    // The book: the template picture, its cover filled with the colour and
+    // the title running down the spine.
+    BOOL DrawBook(int width, int height, const CString& title, COLORREF color, const CDIBPalette* palette);
+
     CString m_strTitle;
     int m_nIndex = 0;
 };
@@ -49,8 +62,14 @@ public:
     ~CListSprite() override;
     void Serialize(CArchive& ar) override;
 
-    QComboBox* m_pCombo = nullptr;
-    QFont* m_pFont = nullptr;
+    // The drop-down list, a hidden child of the view until placed.
+    BOOL CreateControl(CWnd* view, const RECT& rect, UINT id);
+    // Places the list at the stored rectangle scaled by the view's scales.
+    void PlaceControl(BOOL show);
+
+    CComboBox* m_pCombo = nullptr;
+    CFont* m_pFont = nullptr;
+    RECT m_rcControl{0, 0, 0, 0};
 };
 
 // A world clock that draws its hands on its face.
@@ -60,6 +79,8 @@ public:
     void Serialize(CArchive& ar) override;
     BOOL Render(CDIB* dest, const RECT* clip) override;
     void Initialize() override;
+    void Setup(POINT position, const CDIBPalette* palette);
+    void SetTime(int hours, int minutes);
 
     enum { IDB_CLOCK_FACE = 357, IDB_CLOCK_FACE_SMALL = 487 };
 
@@ -78,10 +99,16 @@ class CTextSprite : public COrvixSprite {
     DECLARE_SERIAL(CTextSprite)
 public:
     void Serialize(CArchive& ar) override;
+    // A red panel of the size with the text in bold black, centred.
+    void DrawTitle(int width, int height, const CString& text);
 
     CString m_strText1;
     CString m_strText2;
 };
+
+// Gives the window a new Arial font of height -(scale x 10 + 2), deleting
+// the previous one kept in `font`.
+void SetScaledFont(CWnd* window, double scale, CFont*& font);
 
 // The small-scene switch: chosen from the first scene's background width,
 // it selects the smaller generated pictures.

@@ -58,16 +58,16 @@ void SetColorTable(CDIB& dib)
 // Ordered dithering keeps the gradients soft on 256 colours.
 const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-BYTE Nearest(QRgb c, int x, int y)
+BYTE Nearest(QRgb c, int x, int y, bool dither = true)
 {
-    int d = (kBayer[y & 3][x & 3] - 8) * 3;
+    int d = dither ? (kBayer[y & 3][x & 3] - 8) * 3 : 0;
     auto ch = [d](int v) { return std::clamp(v + d, 0, 255); };
     return g_nearest[ColorTableIndex(ch(qRed(c)), ch(qGreen(c)), ch(qBlue(c)))];
 }
 
 // Fills dib (created here) from the picture; with transparent, pixels that
 // are mostly clear and the top-left corner take the transparent index.
-void ToDib(const QImage& src, CDIB& dib, bool transparent)
+void ToDib(const QImage& src, CDIB& dib, bool transparent, bool dither = true)
 {
     QImage img = src.convertToFormat(QImage::Format_ARGB32);
     dib.Create(img.width(), img.height());
@@ -83,7 +83,7 @@ void ToDib(const QImage& src, CDIB& dib, bool transparent)
                 int a = qAlpha(c);
                 if (a > 0 && a < 255)
                     c = qRgb(qRed(c) * 255 / a, qGreen(c) * 255 / a, qBlue(c) * 255 / a);
-                v = Nearest(c, x, y);
+                v = Nearest(c, x, y, dither);
             }
             *dib.PixelAt(x, y) = v;
         }
@@ -685,20 +685,37 @@ QImage ClockFace(int w, int h)
     return img;
 }
 
+// A book standing on a shelf: an outlined spine with one flat cover colour
+// (an exact palette colour, saved without dithering) that the shelf
+// builder floods with the book's own colour from the point (4, 4).
 QImage BookTemplate(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(QColor(98, 56, 26));
+    QImage img = Canvas(w, h);
+    QPainter p(&img);
+    p.fillRect(QRect(0, 0, w, h), QColor(204, 153, 102));
+    p.setPen(kInk);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 0, w - 1, h - 1));
+    p.setPen(QColor(255, 204, 51));
+    for (int y : {h / 8, h - 1 - h / 8}) {
+        p.drawLine(3, y, w - 4, y);
+        p.drawLine(3, y + 2, w - 4, y + 2);
+    }
+    // The corner stays clear: it is the picture's transparent colour.
+    img.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    return img;
+}
+
+// A news monitor of the newsroom: the set with its screen, on which the
+// scene view draws the monitor's picture.
+QImage MonitorSet(int w, int h)
+{
+    QImage img = Canvas(w, h);
     Painter p(&img);
-    QRectF spine(1, 1, w - 2, h - 2);
-    QLinearGradient g(0, 0, w, 0);
-    g.setColorAt(0, QColor(140, 30, 30));
-    g.setColorAt(0.4, QColor(210, 70, 60));
-    g.setColorAt(1, QColor(120, 24, 24));
-    Outlined(p, RoundRect(spine, 2), g, 1.2);
-    p.setPen(QPen(QColor(255, 210, 90), 1.5));
-    p.drawLine(QPointF(2, h * 0.12), QPointF(w - 2, h * 0.12));
-    p.drawLine(QPointF(2, h * 0.88), QPointF(w - 2, h * 0.88));
+    QRectF body(1.5, 1.5, w - 3, h - 3);
+    Outlined(p, RoundRect(body, 10), QBrush(Vertical(body.top(), body.bottom(), QColor(130, 120, 110), QColor(70, 62, 56))), 3);
+    QRectF screen(7, 11, w - 14, h - 24);
+    Outlined(p, RoundRect(screen, 4), QColor(20, 36, 60), 2);
     return img;
 }
 
@@ -740,14 +757,15 @@ QImage Splash()
 
 // ---- writing ----
 
-bool SaveDib(const QImage& img, const QString& path, bool transparent = false)
+bool SaveDib(const QImage& img, const QString& path, bool transparent = false, bool dither = true)
 {
     CDIB dib;
-    ToDib(img, dib, transparent);
+    ToDib(img, dib, transparent, dither);
     return dib.Save(path.toLocal8Bit().constData());
 }
 
-bool WriteScene(const QString& path, const char* name, int type, const QImage& background, const std::vector<Item>& items)
+bool WriteScene(const QString& path, const char* name, int type, const QImage& background, const std::vector<Item>& items,
+                std::vector<COrvixSprite*> extra = {})
 {
     CAnimDoc doc;
     doc.m_strName = name;
@@ -762,6 +780,8 @@ bool WriteScene(const QString& path, const char* name, int type, const QImage& b
         z += 2;
         doc.m_sprites.AddByZ(s);
     }
+    for (COrvixSprite* s : extra)
+        doc.m_sprites.AddByZ(s);
     CFile file;
     if (!file.Open(path.toLocal8Bit().constData(), CFile::modeCreate | CFile::modeWrite))
         return false;
@@ -788,6 +808,15 @@ std::vector<Item> DeskItems()
         {"Newsroom", 29132, 612, 30, 124, 84, Sign("News", QColor(60, 110, 160))},
         {"Treasure Map", 29133, 560, 126, 124, 84, Sign("Map", QColor(70, 140, 70))},
     };
+}
+
+// The eight news monitors above their title panels (commands 29146..29153).
+std::vector<COrvixSprite*> NewsroomMonitors()
+{
+    std::vector<COrvixSprite*> out;
+    for (int k = 0; k < 8; ++k)
+        out.push_back(MakeSprite(MonitorSet(141, 124), kMonitorPanels[k].x(), kMonitorPanels[k].y() - 128, 30, 29146 + k));
+    return out;
 }
 
 Item DeskDoor(int x, int y, int h = 120) { return {"Back to Desk", 29130, x, y, 104, h, Door}; }
@@ -866,14 +895,29 @@ int main(int argc, char** argv)
     ok &= SaveDib(Splash(), dib + "148.bmp");
     ok &= SaveDib(ClockFace(80, 80), dib + "357.bmp", true);
     ok &= SaveDib(ClockFace(60, 58), dib + "487.bmp", true);
-    ok &= SaveDib(BookTemplate(25, 75), dib + "353.bmp");
-    ok &= SaveDib(BookTemplate(18, 58), dib + "488.bmp");
+    // Undithered: the cover must stay one colour for the flood fill.
+    ok &= SaveDib(BookTemplate(25, 75), dib + "353.bmp", true, false);
+    ok &= SaveDib(BookTemplate(18, 58), dib + "488.bmp", true, false);
     ok &= SaveDib(MonitorPicture("News", QColor(90, 150, 220)), rtres + "defmon.bmp");
     ok &= SaveDib(MonitorPicture("World News", QColor(230, 150, 70)), rtres + "wnews.bmp");
+    // One picture for every subject a monitor can show.
+    const struct { const char* file; const char* title; QColor sky; } subjects[] = {
+        {"weather.bmp", "Weather", QColor(120, 190, 240)}, {"sports.bmp", "Sports", QColor(90, 180, 90)},
+        {"business.bmp", "Business", QColor(110, 120, 160)}, {"artist.bmp", "Arts", QColor(200, 120, 190)},
+        {"computer.bmp", "Computers", QColor(80, 160, 170)}, {"fashion.bmp", "Fashion", QColor(230, 130, 150)},
+        {"history.bmp", "History", QColor(180, 150, 100)}, {"kids.bmp", "Kids", QColor(250, 200, 60)},
+        {"law.bmp", "Law", QColor(140, 110, 90)}, {"medicine.bmp", "Medicine", QColor(120, 200, 180)},
+        {"parents.bmp", "Parents", QColor(240, 170, 110)}, {"politics.bmp", "Politics", QColor(150, 90, 90)},
+        {"religion.bmp", "Religion", QColor(170, 150, 220)}, {"resturnt.bmp", "Dining", QColor(210, 110, 70)},
+        {"science.bmp", "Science", QColor(90, 130, 210)}, {"teacher.bmp", "Education", QColor(130, 170, 90)},
+    };
+    for (const auto& sub : subjects)
+        ok &= SaveDib(MonitorPicture(sub.title, sub.sky), rtres + sub.file);
 
     ok &= WriteScene(rtres + "desk.ovx", "Desk", SCENE_ORVIX, DeskBackground(), DeskItems());
     ok &= WriteScene(rtres + "library.ovx", "Library", SCENE_LIBRARY, LibraryBackground(), {DeskDoor(624, 400)});
-    ok &= WriteScene(rtres + "newsroom.ovx", "Newsroom", SCENE_ORVIX, NewsroomBackground(), {DeskDoor(628, 448, 110)});
+    ok &= WriteScene(rtres + "newsroom.ovx", "Newsroom", SCENE_ORVIX, NewsroomBackground(), {DeskDoor(628, 448, 110)},
+                     NewsroomMonitors());
     ok &= WriteScene(rtres + "map.ovx", "Treasure Map", SCENE_ORVIX, MapBackground(),
                      {{"Take Off", 29154, 120, 270, 130, 90, Plane},
                       {"Activities", 29155, 430, 220, 96, 110, Kite},

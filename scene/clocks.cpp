@@ -1,0 +1,249 @@
+#include "scene/clocks.h"
+
+#include "core/archivefile.h"
+#include "platform/afxres.h"
+#include "platform/archive.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/frame.h"
+#include "scene/animview.h"
+#include "scene/scenedata.h"
+#include "scene/timezonetable.h"
+
+#include <QDateTime>
+
+IMPLEMENT_SERIAL(CClockInfo, CObject, 1)
+
+void CClockInfo::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_strName << m_nZone;
+    } else {
+        ar >> m_strName >> m_nZone;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+CClockList::~CClockList() { RemoveAll(); }
+
+void CClockList::RemoveAll()
+{
+    for (CClockInfo* c : m_clocks)
+        delete c;
+    m_clocks.clear();
+}
+
+CString GetClocksPath() { return GetSceneUserDir() + "clocks.dat"; }
+
+void CClockList::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD(m_clocks.size()));
+        for (CClockInfo* c : m_clocks)
+            ar.WriteObject(c);
+        return;
+    }
+    RemoveAll();
+    DWORD count = ar.ReadCount();
+    // A null tag is the shortest element: two bytes each.
+    ar.EnsureAvailable(uint64_t(count) * 2);
+    m_clocks.reserve(count);
+    for (DWORD i = 0; i < count; ++i)
+        m_clocks.push_back(static_cast<CClockInfo*>(ar.ReadObject(RUNTIME_CLASS(CClockInfo))));
+}
+
+BOOL CClockList::Load()
+{
+    // No user logged in: nothing to read and nowhere to write.
+    if (GetSceneUserDir().IsEmpty())
+        return FALSE;
+    const CString path = GetClocksPath();
+    CFile file;
+    CFileException fe;
+    if (file.Open(path, CFile::modeRead, &fe)) {
+        try {
+            CArchive ar(&file, CArchive::load, 4096);
+            Serialize(ar);
+            ar.Close();
+            return TRUE;
+        } catch (const CArchiveException&) {
+        } catch (const CFileException&) {
+        }
+        file.Close();
+        RemoveAll();
+        KeepDamagedFileAside(path);
+    } else if (fe.m_cause != CFileException::fileNotFound) {
+        // Unreadable: set aside rather than written over.
+        if (KeepDamagedFileAside(path).IsEmpty())
+            return FALSE;
+    }
+    SetDefaults();
+    return TRUE;
+}
+
+BOOL CClockList::Save()
+{
+    if (GetSceneUserDir().IsEmpty())
+        return FALSE;
+    return WriteArchiveFile(GetClocksPath(), [this](CArchive& ar) { Serialize(ar); });
+}
+
+void CClockList::SetDefaults()
+{
+    RemoveAll();
+    static const char* const cities[ClockCount] = {"Los Angeles", "Dallas", "New York City", "London", "Tokyo"};
+    for (const char* city : cities)
+        m_clocks.push_back(new CClockInfo(city, FindTimeZoneByCity(city)));
+    Save();
+}
+
+BOOL CClockList::GetAt(int n, CClockInfo& clock) const
+{
+    if (n < 0 || n >= ClockCount || n >= GetSize() || !m_clocks[size_t(n)])
+        return FALSE;
+    clock.m_strName = m_clocks[size_t(n)]->m_strName;
+    clock.m_nZone = m_clocks[size_t(n)]->m_nZone;
+    return TRUE;
+}
+
+BOOL CClockList::SetAt(int n, const CClockInfo& clock)
+{
+    if (n < 0 || n >= ClockCount)
+        return FALSE;
+    if (n >= GetSize())
+        m_clocks.resize(size_t(n) + 1, nullptr);
+    CClockInfo*& slot = m_clocks[size_t(n)];
+    if (!slot)
+        slot = new CClockInfo;
+    slot->m_strName = clock.m_strName;
+    slot->m_nZone = clock.m_nZone;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+
+CString GetClockName(int n)
+{
+    CClockList list;
+    list.Load();
+    CClockInfo clock;
+    return list.GetAt(n, clock) ? clock.m_strName : CString();
+}
+
+void GetClockTimeAt(int n, int64_t utcSeconds, int& hours, int& minutes)
+{
+    CClockList list;
+    list.Load();
+    CClockInfo clock;
+    GetZoneTimeOfDay(list.GetAt(n, clock) ? int(clock.m_nZone) : -1, utcSeconds, hours, minutes);
+}
+
+void GetClockTime(int n, int& hours, int& minutes)
+{
+    GetClockTimeAt(n, QDateTime::currentSecsSinceEpoch(), hours, minutes);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr UINT IDD_CLOCK_PROPERTIES = 431;
+constexpr int IDC_CLOCK_NAME = 1604;
+constexpr int IDC_CLOCK_ZONE = 1158;
+
+class CClockPropertiesDlg : public CDialog {
+public:
+    explicit CClockPropertiesDlg(CClockInfo& clock, CWnd* parent)
+        : CDialog(IDD_CLOCK_PROPERTIES, parent), m_clock(clock), m_strName(clock.m_strName)
+    {
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        auto* zones = static_cast<CComboBox*>(GetDlgItem(IDC_CLOCK_ZONE));
+        if (zones) {
+            for (int i = 0; i < kTimeZoneCount; ++i) {
+                CString text;
+                text.Format("%s %s", TimeZoneTable[i].label, TimeZoneTable[i].city);
+                int item = zones->AddString(text);
+                zones->SetItemData(item, DWORD_PTR(i));
+                if (i == m_clock.m_nZone)
+                    m_strSelected = text;
+            }
+            // The list is sorted: the clock's item is found by its text.
+            if (!m_strSelected.IsEmpty())
+                zones->SetCurSel(zones->FindStringExact(-1, m_strSelected));
+        }
+        return TRUE;
+    }
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, IDC_CLOCK_NAME, m_strName);
+    }
+
+    void OnZoneChanged()
+    {
+        UpdateData(TRUE);
+        auto* zones = static_cast<CComboBox*>(GetDlgItem(IDC_CLOCK_ZONE));
+        int sel = zones ? zones->GetCurSel() : CB_ERR;
+        if (sel != CB_ERR && int(zones->GetItemData(sel)) != -1) {
+            m_strName = TimeZoneTable[zones->GetItemData(sel)].city;
+            UpdateData(FALSE);
+        }
+    }
+
+    void OnOK() override
+    {
+        if (!UpdateData(TRUE))
+            return;
+        auto* zones = static_cast<CComboBox*>(GetDlgItem(IDC_CLOCK_ZONE));
+        int sel = zones ? zones->GetCurSel() : CB_ERR;
+        m_clock.m_nZone = sel == CB_ERR ? -1 : LONG(zones->GetItemData(sel));
+        if (m_clock.m_nZone < -1 || m_clock.m_nZone >= kTimeZoneCount)
+            m_clock.m_nZone = -1;
+        if (m_strName.IsEmpty())
+            m_strName = m_clock.m_nZone == -1 ? CString("Unassigned") : CString(TimeZoneTable[m_clock.m_nZone].city);
+        m_clock.m_strName = m_strName;
+        EndDialog(IDOK);
+    }
+
+private:
+    CClockInfo& m_clock;
+    CString m_strName;
+    CString m_strSelected;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClockPropertiesDlg, CDialog)
+    ON_CBN_SELCHANGE(IDC_CLOCK_ZONE, OnZoneChanged)
+END_MESSAGE_MAP()
+}
+
+BOOL RunClockPropertiesDialog(CClockInfo& clock, CWnd* parent)
+{
+    CClockPropertiesDlg dlg(clock, parent);
+    return dlg.DoModal() == IDOK;
+}
+
+void EditClock(int n, CWnd* frame)
+{
+    CClockList list;
+    list.Load();
+    CClockInfo working;
+    list.GetAt(n, working);
+    if (!RunClockPropertiesDialog(working, frame))
+        return;
+    // Clocks beyond the five are refused here and never stored.
+    if (list.SetAt(n, working))
+        list.Save();
+
+    auto* frameWnd = dynamic_cast<CFrameWnd*>(frame);
+    if (auto* view = frameWnd ? dynamic_cast<CAnimView*>(frameWnd->GetActiveView()) : nullptr)
+        view->RefreshScene();
+}

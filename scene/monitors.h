@@ -1,0 +1,77 @@
+// The newsroom's news monitors: a temporary monitor and monitors 1 to 8 per
+// user in "monitors.dat", the pictures they can show, and opening one in the
+// news monitor window.
+#pragma once
+#include "platform/object.h"
+#include "platform/str.h"
+#include <functional>
+
+class CArchive;
+class CDIB;
+class CFrameWnd;
+
+class CMonitorInfo : public CObject {
+    DECLARE_SERIAL(CMonitorInfo)
+public:
+    CMonitorInfo() = default;
+    CMonitorInfo(const char* name, const char* file, const char* bitmap)
+        : m_strName(name), m_strMonitorFile(file), m_strBitmapFile(bitmap) {}
+    void Read(CArchive& ar);
+    void Write(CArchive& ar) const;
+
+    CString m_strName;
+    CString m_strMonitorFile;
+    CString m_strBitmapFile;
+};
+
+constexpr int kMonitorCount = 8;
+
+class CMonitorList : public CObject {
+public:
+    // Loads the user directory + "monitors.dat"; a missing file is made
+    // with the defaults, a damaged or unreadable one is kept aside first.
+    CMonitorList();
+    void CreateDefaults();
+    BOOL Save();
+
+    // 0 is the temporary monitor, 1..8 the scene's monitors; null outside.
+    CMonitorInfo* GetMonitor(int n);
+    // The picture of monitor index + 1 (index 0..7), "defmon.bmp" when that
+    // fails, a blank screen when both fail. The image is shared and replaced
+    // by the next call.
+    CDIB* GetMonitorPicture(int index);
+
+    CMonitorInfo m_temporary;
+    CMonitorInfo m_monitors[kMonitorCount];
+};
+
+// The subjects a monitor's name and picture are chosen from: 17 built-in
+// rows and the installation's own monitor when it names one.
+int GetMonitorPictureCount();
+const CMonitorInfo* GetMonitorPictureRow(int index);
+void ResetMonitorPictureList();  // tests
+
+// Installation monitor (title, monitor file, bitmap file); without an
+// override the installation defaults are asked.
+void SetInstallationMonitorSource(std::function<void(CString&, CString&, CString&)> source);
+
+// The user directory + "monitors.dat".
+CString GetMonitorsPath();
+// A bare file name found in the user, defaults or run-time resource
+// directory, as a full path; empty for names with separators or "..", and
+// for names found nowhere.
+CString GetMonitorFilePath(const CString& name);
+
+// The news subsystem's monitor window: replaces it by one for the file and
+// returns its frame (null when none could be made). `n` below 1 marks the
+// window's view.
+using NewsMonitorOpener = std::function<CFrameWnd*(const CString& file, int n)>;
+void SetNewsMonitorOpener(NewsMonitorOpener opener);
+// Opens monitor |n| (0 the temporary one), n in -8..8, and activates it.
+void OpenNewsMonitor(int n);
+
+// The Monitor Properties dialog (owned by the monitor dialogs): name, monitor
+// file and picture of one monitor; TRUE on OK.
+using MonitorPropertiesEditor = std::function<BOOL(CMonitorInfo& monitor)>;
+void SetMonitorPropertiesEditor(MonitorPropertiesEditor editor);
+BOOL EditMonitorProperties(CMonitorInfo& monitor);

@@ -1,0 +1,158 @@
+#include "scene/scenetipwnd.h"
+
+#include "core/oemdefaults.h"
+#include "core/timertable.h"
+#include "core/velnaroapp.h"
+#include "platform/dc.h"
+#include "platform/qtstr.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+constexpr UINT kShowTimer = 1000;
+constexpr int kShowDelayMs = 400;
+constexpr UINT kClassSaveBits = 0x800;
+constexpr UINT kEtoClipped = 0x4;
+}
+
+CSceneTipWnd::CSceneTipWnd() : m_crBackground(RGB(255, 255, 128)) {}
+
+CSceneTipWnd::~CSceneTipWnd()
+{
+    RemoveShowTimer();
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+BOOL CSceneTipWnd::Create(CWnd* parent)
+{
+    LPCTSTR cls = AfxRegisterWndClass(kClassSaveBits | CS_HREDRAW);
+    if (!CreateEx(0, cls, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, parent ? parent->GetSafeHwnd() : nullptr, 0))
+        return FALSE;
+    m_pTipFont = std::make_unique<CFont>();
+    // 8 points at the screen's 96 dots per inch.
+    m_pTipFont->CreateFont(-(8 * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, 1, 0, 0, 0, 0, "Times New Roman");
+    return TRUE;
+}
+
+void CSceneTipWnd::RemoveShowTimer()
+{
+    if (!m_nShowTimer)
+        return;
+    if (CTimerTable* table = GetFrameTimerTable())
+        table->RemoveTimer(this, kShowTimer);
+    m_nShowTimer = 0;
+}
+
+void CSceneTipWnd::OnSetText(const char* text)
+{
+    if (!text)
+        return;
+    QFontMetrics fm(m_pTipFont ? m_pTipFont->GetQFont() : QFont());
+    const QString s = ToQString(CString(text));
+    if (*text) {
+        m_nTextHeight = fm.height() + 1;
+        m_nTextWidth = fm.horizontalAdvance(s) + 2 * fm.horizontalAdvance(QLatin1Char(' '));
+        CTimerTable* table = GetFrameTimerTable();
+        if (table && !m_nShowTimer)
+            m_nShowTimer = int(table->AddTimer(this, kShowTimer, kShowDelayMs / table->m_nTickLength, FALSE));
+    } else {
+        m_nTextWidth = m_nTextHeight = 0;
+        RemoveShowTimer();
+        ShowWindow(SW_HIDE);
+    }
+}
+
+RECT CSceneTipWnd::PlaceNear(int cx, int cy, int w, int h, int screenWidth, int screenHeight)
+{
+    RECT r{cx - 2, cy + 22, cx - 2 + w, cy + 22 + h};
+    if (r.left < 0) {
+        r.left = 2;
+    } else if (r.right > screenWidth) {
+        r.right = screenWidth - 2;
+        r.left = screenWidth - w - 2;
+    }
+    if (r.bottom > screenHeight) {
+        r.top -= 44;
+        r.bottom -= 44;
+    }
+    return r;
+}
+
+void CSceneTipWnd::ShowAtCursor()
+{
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize(1024, 768);
+    RECT r = PlaceNear(cursor.x(), cursor.y(), m_nTextWidth, m_nTextHeight, size.width(), size.height());
+    // The border around the text.
+    SetWindowPos(nullptr, r.left - 1, r.top - 1, r.right - r.left + 2, r.bottom - r.top + 2,
+                 SWP_NOACTIVATE | SWP_NOZORDER);
+    ShowWindow(SW_SHOWNA);
+    UpdateWindow();
+}
+
+void CSceneTipWnd::Paint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, m_crBackground);
+    CString text(GetWindowTextPtr());
+    if (text.GetLength() > 255)
+        text = text.Left(255);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(0);
+    CFont* old = m_pTipFont ? dc.SelectObject(m_pTipFont.get()) : nullptr;
+    CRect r(client.left + 1, client.top, client.right - 1, client.bottom);
+    CSize extent = dc.GetTextExtent(text);
+    int x = extent.cx < r.Width() ? r.left + (r.Width() - extent.cx) / 2 : r.left;
+    int y = extent.cy < r.Height() ? r.top + (r.Height() - extent.cy) / 2 : r.top;
+    dc.ExtTextOut(x, y, kEtoClipped, &r, text, UINT(text.GetLength()), nullptr);
+    if (old)
+        dc.SelectObject(old);
+}
+
+LRESULT CSceneTipWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTEXT: {
+        LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        OnSetText(reinterpret_cast<const char*>(lParam));
+        return result ? result : TRUE;
+    }
+    case WM_TIMER:
+        if (wParam == kShowTimer && m_nShowTimer) {
+            RemoveShowTimer();
+            ShowAtCursor();
+        }
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_DESTROY:
+        RemoveShowTimer();
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+CString GetItemTip(UINT command)
+{
+    if (command < 29100 || command > 29158)
+        return CString();
+    if (command == 29109 && g_pApp && g_pApp->GetOemDefaults() && !g_pApp->GetOemDefaults()->m_strPhoneTip.IsEmpty())
+        return g_pApp->GetOemDefaults()->m_strPhoneTip;
+    CString text;
+    if (!text.LoadString(command))
+        return CString();
+    int nl = text.Find('\n');
+    return nl >= 0 ? text.Mid(nl + 1) : text;
+}

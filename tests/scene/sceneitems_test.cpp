@@ -1,0 +1,406 @@
+// The scene's generated items in a real scene view: the library shelves and
+// bookcase list, the newsroom's clocks and monitors, tips and item menus.
+// With VELNARO_SCREENSHOT_DIR set the two scenes are saved there as PNG.
+#include "scene/animview.h"
+#include "scene/apppalette.h"
+#include "scene/clocks.h"
+#include "scene/library.h"
+#include "scene/monitors.h"
+#include "scene/orvixsprite.h"
+#include "scene/scenedata.h"
+#include "scene/scenefiles.h"
+#include "scene/scenehost.h"
+#include "scene/scenelist.h"
+#include "scene/scenetipwnd.h"
+#include "core/timertable.h"
+#include "platform/app.h"
+#include "platform/dc.h"
+#include "platform/dialog.h"
+#include "platform/frame.h"
+#include "platform/stringtable.h"
+#include "support/pump.h"
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace {
+
+std::vector<UINT> g_posted;
+
+class CItemsTestFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CItemsTestFrame)
+public:
+    void OnItem(UINT id) { g_posted.push_back(id); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CItemsTestFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CItemsTestFrame, CFrameWnd)
+    ON_COMMAND_RANGE(29100, 29158, OnItem)
+END_MESSAGE_MAP()
+
+struct ItemsHost : CSceneHost {
+    CSceneList list;
+    HWND main = nullptr;
+    std::vector<CString> urls;
+    int AddScene(const CString& f, const CString& n) override { return list.Add(f, n); }
+    void UpdateScene(int i, const CString& f, const CString& n) override { list.Update(i, f, n); }
+    int GetCurrentScene() override { return list.m_nCurrent; }
+    BOOL IsEditMode() override { return FALSE; }
+    BOOL IsStretchScenes() override { return FALSE; }
+    BOOL IsAnimateInBackground() override { return TRUE; }
+    HWND GetMainWindow() override { return main; }
+    BOOL EditSceneProperties(CSceneDoc&) override { return TRUE; }
+    void ShowURLScene(CSceneDoc&) override {}
+    void OpenURL(const CString& a) override { urls.push_back(a); }
+    void SetPalette(CDIBPalette*) override {}
+    void PlaySceneSound(const char*) override {}
+};
+
+struct SceneItems : ::testing::Test {
+    QTemporaryDir home;
+    CWinApp app{"Velnaro"};
+    ItemsHost host;
+    CTimerTable timers;
+    CSingleDocTemplate* tmpl = nullptr;
+    CAnimDoc* doc = nullptr;
+    CAnimView* view = nullptr;
+    CFrameWnd* frame = nullptr;
+    int bookcase = 0;
+    int bookcaseSaves = 0;
+    std::vector<UINT> menus;
+
+    void SetUp() override
+    {
+        g_posted.clear();
+        const std::string dir = home.path().toStdString() + "/";
+        ASSERT_TRUE(InstallDefaultData(FindDefaultDataDir(), dir));
+        SetSceneResourceDir(dir + "rtres/");
+        QDir().mkpath(home.path() + "/users/ann");
+        SceneDataDirs().base = [dir] { return CString(dir.c_str()); };
+        SceneDataDirs().user = [dir] { return CString((dir + "users/ann/").c_str()); };
+        SceneDataDirs().defaults = [dir] { return CString((dir + "defaults/").c_str()); };
+        SceneDataDirs().rtres = [dir] { return CString((dir + "rtres/").c_str()); };
+        SceneDataDirs().getBookcase = [this] { return bookcase; };
+        SceneDataDirs().saveBookcase = [this](int n) {
+            bookcase = n;
+            ++bookcaseSaves;
+        };
+        ResetMonitorPictureList();
+        SetInstallationMonitorSource([](CString&, CString&, CString&) {});
+        // The pictures the artwork tool made: clock faces, book templates.
+        const QString dibs = QString::fromStdString(FindDefaultDataDir()) + "/dib/";
+        SetDibResourceLookup([dibs](UINT id) {
+            QFile f(dibs + QString::number(id) + ".bmp");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        });
+        SetItemPopupTracker([this](UINT menu, CPoint) { menus.push_back(menu); });
+        ASSERT_TRUE(host.list.Read());
+        SetSceneHost(&host);
+        SetFrameTimerTable(&timers);
+        RegisterString(117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
+        RegisterString(29104, "Activate Browser\nBrowser");
+        tmpl = new CSingleDocTemplate(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CItemsTestFrame),
+                                      RUNTIME_CLASS(CAnimView));
+        app.AddDocTemplate(tmpl);
+    }
+
+    void TearDown() override
+    {
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->DestroyWindow();
+        SetFrameTimerTable(nullptr);
+        SetSceneHost(nullptr);
+        SetSceneResourceDir("");
+        SetItemPopupTracker(nullptr);
+        SetDibResourceLookup(nullptr);
+        SetInstallationMonitorSource(nullptr);
+        ResetMonitorPictureList();
+        SetBookPropertiesEditor(nullptr);
+        SetLibrary(nullptr);
+        SceneDataDirs() = CSceneDataDirs();
+    }
+
+    void Activate(int n)
+    {
+        host.list.m_nCurrent = n;
+        doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(host.list.GetScenePath(n).c_str()));
+        ASSERT_NE(doc, nullptr);
+        frame = static_cast<CFrameWnd*>(app.m_pMainWnd);
+        host.main = frame->GetSafeHwnd();
+        view = DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        frame->ShowWindow(SW_SHOW);
+        frame->GetWidget()->resize(800, 640);
+        frame->GetWidget()->activateWindow();
+        view->SetFocus();
+        RunEventsUntil([&] { return CWnd::GetFocus() == view; }, 2000);
+    }
+
+    // Two bookcases: "Reading" with `books` books and "Sports" with two.
+    void MakeLibrary(int books)
+    {
+        auto lib = std::make_unique<CLibrary>("ann");
+        lib->AddSection("Reading");
+        static const COLORREF colors[] = {RGB(0, 0, 192), RGB(160, 20, 20), RGB(20, 120, 40), RGB(200, 160, 0),
+                                          RGB(90, 40, 140)};
+        for (int i = 0; i < books; ++i) {
+            auto* book = new CBook;
+            CString title, url;
+            title.Format("Book %d", i + 1);
+            url.Format("http://books.example/%d", i + 1);
+            book->SetProperties(title, "Reading", url, 0, colors[i % 5]);
+            lib->GetSection(0)->AddBook(book);
+        }
+        lib->AddSection("Sports");
+        for (const char* t : {"Scores", "Teams"}) {
+            auto* book = new CBook;
+            book->SetProperties(t, "Sports", CString("http://sports.example/") + t, 0, RGB(0, 100, 0));
+            lib->GetSection(1)->AddBook(book);
+        }
+        SetLibrary(std::move(lib));
+    }
+
+    std::vector<CLibrarySprite*> Books()
+    {
+        std::vector<CLibrarySprite*> out;
+        for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;) {
+            auto* s = static_cast<CObject*>(doc->m_sprites.GetNext(pos));
+            if (s->IsKindOf(RUNTIME_CLASS(CLibrarySprite)))
+                out.push_back(static_cast<CLibrarySprite*>(s));
+        }
+        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->m_nIndex < b->m_nIndex; });
+        return out;
+    }
+
+    int Count(CRuntimeClass* kind)
+    {
+        int n = 0;
+        for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;)
+            n += static_cast<CObject*>(doc->m_sprites.GetNext(pos))->IsKindOf(kind) ? 1 : 0;
+        return n;
+    }
+
+    bool VisiblePoint(CSprite* s, CPoint& out)
+    {
+        RECT r;
+        s->GetRect(&r);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (doc->m_sprites.HitTest(x, y) == s) {
+                    out = CPoint(x, y);
+                    return true;
+                }
+        return false;
+    }
+
+    void Screenshot(const char* name)
+    {
+        const char* dir = std::getenv("VELNARO_SCREENSHOT_DIR");
+        QImage img = view->GetSceneImage()->ToQImage();
+        EXPECT_FALSE(img.isNull());
+        if (dir)
+            img.save(QString::fromLocal8Bit(dir) + "/" + name);
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneItems, LibraryShelvesShowTwentyBooksAndABookOpensItsAddress)
+{
+    MakeLibrary(20);
+    Activate(1);
+    ASSERT_EQ(doc->m_nSceneType, SCENE_LIBRARY);
+    std::vector<CLibrarySprite*> books = Books();
+    ASSERT_EQ(books.size(), 20u);
+    // Sixteen books to a shelf: the 17th starts the second shelf.
+    EXPECT_EQ(books[0]->GetX(), 52);
+    EXPECT_EQ(books[0]->GetY(), 109 - 75);
+    EXPECT_EQ(books[1]->GetX(), 52 + 30);
+    EXPECT_EQ(books[16]->GetX(), 52);
+    EXPECT_EQ(books[16]->GetY(), 213 - 75);
+    EXPECT_EQ(books[3]->m_strTitle, CString("Book 4"));
+    EXPECT_EQ(books[3]->GetZ(), 90);
+    EXPECT_EQ(books[3]->m_nAction, SPRITE_ACTION_BOOK);
+    // The cover takes the book's colour: some pixel of the first book is dark blue.
+    RECT r;
+    books[0]->GetRect(&r);
+    const QImage scene = view->GetSceneImage()->ToQImage().convertToFormat(QImage::Format_RGB32);
+    int blue = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            QColor c = scene.pixelColor(x, y);
+            blue += (c.blue() > 150 && c.red() < 60 && c.green() < 60) ? 1 : 0;
+        }
+    EXPECT_GT(blue, 100);
+    Screenshot("library-shelves.png");
+
+    CPoint p;
+    ASSERT_TRUE(VisiblePoint(books[5], p));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(p.x, p.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELONG(p.x, p.y));
+    ASSERT_EQ(host.urls.size(), 1u);
+    EXPECT_EQ(host.urls[0], CString("http://books.example/6"));
+}
+
+TEST_F(SceneItems, SelectorSwitchesBookcasesAndSavesTheChoice)
+{
+    MakeLibrary(3);
+    bookcase = 7;  // beyond the list: the last bookcase is shown
+    Activate(1);
+    ASSERT_NE(view->m_pSelector, nullptr);
+    CComboBox* combo = view->m_pSelector->m_pCombo;
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetDlgCtrlID(), 199u);
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(Books().size(), 2u);
+
+    combo->SetCurSel(0);
+    view->SendMessage(WM_COMMAND, MAKELONG(199, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
+    EXPECT_EQ(bookcase, 0);
+    EXPECT_EQ(bookcaseSaves, 1);
+    EXPECT_EQ(Books().size(), 3u);
+
+    // A rebuild keeps the stored bookcase and its selection.
+    view->RefreshScene();
+    ASSERT_NE(view->m_pSelector, nullptr);
+    EXPECT_EQ(view->m_pSelector->m_pCombo->GetCurSel(), 0);
+    EXPECT_EQ(Books().size(), 3u);
+    EXPECT_EQ(Count(RUNTIME_CLASS(CListSprite)), 1);
+}
+
+TEST_F(SceneItems, BookMenuEditsMovesAndRemovesTheChosenBook)
+{
+    MakeLibrary(3);
+    Activate(1);
+    std::vector<CLibrarySprite*> books = Books();
+    CPoint p;
+    ASSERT_TRUE(VisiblePoint(books[1], p));
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELONG(p.x, p.y));
+    ASSERT_EQ(menus, std::vector<UINT>({29169}));
+
+    CLibrary* lib = GetLibrary();
+    SetBookPropertiesEditor([&](BookProperties& b) {
+        EXPECT_EQ(b.title, CString("Book 2"));
+        EXPECT_EQ(b.section, lib->GetSection(0));
+        b.title = "Moved";
+        b.section = lib->GetSection(1);
+        return TRUE;
+    });
+    view->SendMessage(WM_COMMAND, 33522);
+    ASSERT_EQ(lib->GetSection(0)->GetBookCount(), 2);
+    ASSERT_EQ(lib->GetSection(1)->GetBookCount(), 3);
+    EXPECT_EQ(lib->GetSection(1)->GetBook(2)->m_strTitle, CString("Moved"));
+    EXPECT_EQ(lib->GetSection(1)->GetBook(2)->m_strSection, CString("Sports"));
+    // The change is on disk at once.
+    CLibrary saved("ann");
+    ASSERT_EQ(saved.Load(GetLibraryPath()), CLibrary::loaded);
+    EXPECT_EQ(saved.GetSection(1)->GetBookCount(), 3);
+
+    books = Books();
+    ASSERT_EQ(books.size(), 2u);
+    ASSERT_TRUE(VisiblePoint(books[0], p));
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELONG(p.x, p.y));
+    view->SendMessage(WM_COMMAND, 33524);
+    EXPECT_EQ(lib->GetSection(0)->GetBookCount(), 1);
+    EXPECT_EQ(Books().size(), 1u);
+    ASSERT_EQ(saved.Load(GetLibraryPath()), CLibrary::loaded);
+    EXPECT_EQ(saved.GetSection(0)->GetBookCount(), 1);
+}
+
+TEST_F(SceneItems, NewsroomShowsFiveClocksAndEightMonitorsWithPanels)
+{
+    Activate(2);
+    EXPECT_EQ(Count(RUNTIME_CLASS(CClockSprite)), 5);
+    EXPECT_EQ(Count(RUNTIME_CLASS(CTextSprite)), 13);
+    EXPECT_NE(view->m_nClockTimer, 0);
+    int monitors = 0;
+    for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;) {
+        auto* s = static_cast<COrvixSprite*>(doc->m_sprites.GetNext(pos));
+        if (s->m_nCommand >= 29146 && s->m_nCommand <= 29153)
+            ++monitors;
+        if (s->IsKindOf(RUNTIME_CLASS(CClockSprite))) {
+            EXPECT_EQ(s->m_hTarget, host.main);
+            EXPECT_GE(s->m_nCommand, 29119);
+            EXPECT_LE(s->m_nCommand, 29123);
+        }
+    }
+    EXPECT_EQ(monitors, 8);
+    // "clocks.dat" and "monitors.dat" were made for the new user.
+    EXPECT_TRUE(QFile::exists(home.path() + "/users/ann/clocks.dat"));
+    EXPECT_TRUE(QFile::exists(home.path() + "/users/ann/monitors.dat"));
+    Screenshot("newsroom.png");
+
+    // A monitor opens its menu and posts its command; a clock its own menu.
+    for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;) {
+        auto* s = static_cast<COrvixSprite*>(doc->m_sprites.GetNext(pos));
+        if (s->m_nCommand == 29148 || s->m_nCommand == 29120) {
+            CPoint p;
+            ASSERT_TRUE(VisiblePoint(s, p));
+            view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELONG(p.x, p.y));
+            view->SendMessage(WM_COMMAND, s->m_nCommand == 29148 ? 33525 : 33522);
+        }
+    }
+    RunEventsUntil([] { return g_posted.size() >= 2; }, 2000);
+    std::sort(g_posted.begin(), g_posted.end());
+    EXPECT_EQ(g_posted, std::vector<UINT>({29120, 29148}));
+    std::sort(menus.begin(), menus.end());
+    EXPECT_EQ(menus, std::vector<UINT>({29170, 29171}));
+
+    // Saving the scene removes the generated sprites; a rebuild brings them back.
+    doc->RemoveGeneratedSprites();
+    view->RefreshScene();
+    EXPECT_EQ(Count(RUNTIME_CLASS(CClockSprite)), 5);
+    EXPECT_EQ(Count(RUNTIME_CLASS(CTextSprite)), 13);
+}
+
+TEST_F(SceneItems, TipsNameTheItemUnderTheMouse)
+{
+    MakeLibrary(2);
+    Activate(0);
+    ASSERT_NE(view->m_pTipWnd, nullptr);
+    EXPECT_EQ(GetItemTip(29104), CString("Browser"));
+    EXPECT_EQ(GetItemTip(29099), CString(""));
+    for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;) {
+        auto* s = static_cast<COrvixSprite*>(doc->m_sprites.GetNext(pos));
+        if (s->m_nCommand != 29104)
+            continue;
+        CPoint p;
+        ASSERT_TRUE(VisiblePoint(s, p));
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELONG(p.x, p.y));
+        EXPECT_EQ(CString(view->m_pTipWnd->GetWindowTextPtr()), CString("Browser"));
+        EXPECT_NE(view->m_pTipWnd->m_nShowTimer, 0);
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELONG(2, 2));
+        EXPECT_EQ(CString(view->m_pTipWnd->GetWindowTextPtr()), CString(""));
+        EXPECT_EQ(view->m_pTipWnd->m_nShowTimer, 0);
+    }
+    // Near the bottom of the screen the tip goes above the cursor.
+    RECT below = CSceneTipWnd::PlaceNear(100, 100, 50, 16, 800, 600);
+    EXPECT_EQ(below.top, 122);
+    RECT above = CSceneTipWnd::PlaceNear(100, 590, 50, 16, 800, 600);
+    EXPECT_EQ(above.top, 590 + 22 - 44);
+    RECT right = CSceneTipWnd::PlaceNear(790, 100, 50, 16, 800, 600);
+    EXPECT_EQ(right.right, 798);
+}
+
+TEST(ListSpriteTest, SelectorIsPlacedByTheViewScales)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP, 0, 0, 1600, 1200, nullptr, 0));
+    CListSprite s;
+    ASSERT_TRUE(s.CreateControl(&parent, RECT{599, 4, 738, 234}, 199));
+    s.m_dScaleX = 2.0;
+    s.m_dScaleY = 1.5;
+    s.PlaceControl(TRUE);
+    CRect r;
+    s.m_pCombo->GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    EXPECT_EQ(r.left, 1198);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.Width(), 278);
+    ASSERT_NE(s.m_pFont, nullptr);
+    EXPECT_EQ(s.m_pFont->m_logFont.lfHeight, -22);
+    parent.DestroyWindow();
+}
