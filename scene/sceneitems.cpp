@@ -1,5 +1,7 @@
 #include "scene/sceneitems.h"
 
+#include "core/appservices.h"
+#include "core/mainfrm.h"
 #include "platform/frame.h"
 #include "scene/animview.h"
 #include "scene/clocks.h"
@@ -24,4 +26,14 @@ BOOL OnSceneItemCommand(UINT nID, CFrameWnd* frame)
         return TRUE;
     }
     return FALSE;
+}
+
+void RegisterSceneItemCommands()
+{
+    auto previous = AppServices().frameCommand;
+    AppServices().frameCommand = [previous](UINT nID, CMainFrame* frame) -> BOOL {
+        if (OnSceneItemCommand(nID, frame))
+            return TRUE;
+        return previous ? previous(nID, frame) : FALSE;
+    };
 }

@@ -9,3 +9,7 @@ class CFrameWnd;
 // (id - 29145), 29115 rebuilds the library scene while scene 1 is shown.
 // FALSE for any other command.
 BOOL OnSceneItemCommand(UINT nID, CFrameWnd* frame);
+
+// Puts OnSceneItemCommand in front of the application's command seam
+// (CAppServices::frameCommand); call it after that seam is filled.
+void RegisterSceneItemCommands();

@@ -4,6 +4,7 @@
 #include "scene/dib.h"
 #include "scene/monitors.h"
 #include "scene/scenedata.h"
+#include "scene/sceneitems.h"
 #include "platform/frame.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -165,7 +166,11 @@ TEST_F(MonitorFiles, OpenNewsMonitorPassesTheFileAndTheSign)
     OpenNewsMonitor(3);
     OpenNewsMonitor(0);
     OpenNewsMonitor(9);
-    ASSERT_EQ(opened.size(), 3u);
+    // The main frame's monitor items open monitors 1 to 8.
+    EXPECT_TRUE(OnSceneItemCommand(29147, nullptr));
+    EXPECT_FALSE(OnSceneItemCommand(29100, nullptr));
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[3], std::make_pair(CString("weather.mon"), 2));
     EXPECT_EQ(opened[0], std::make_pair(CString("sports.mon"), -3));
     EXPECT_EQ(opened[1], std::make_pair(CString("sports.mon"), 3));
     EXPECT_EQ(opened[2], std::make_pair(CString("tempmon.mon"), 0));
