@@ -1,4 +1,5 @@
 #include "core/velnaroapp.h"
+#include "net/netservices.h"
 #include "platform/app.h"
 #include "platform/look.h"
 #include "resources/resources.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     ApplyClassicLook();
     RegisterVelnaroResources();
+    RegisterNetServices();
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)
         return 1;

@@ -21,6 +21,7 @@ struct CAppServices {
     std::function<void(LPCTSTR)> savePlacement;  // saves the main frame's placement under a name
     std::function<BOOL(LPCTSTR, CWnd*)> applyPlacement;  // TRUE when one was saved and applied
     std::function<int()> userCount;
+    std::function<BOOL(CWnd*)> runUserSetup;   // the User Setup dialog; on OK the accounts are applied and saved
     std::function<BOOL()> isAdministrator;
     std::function<CString()> currentUserName;
     std::function<CString()> currentUserDirectory;  // ends with "/"

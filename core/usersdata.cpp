@@ -461,8 +461,10 @@ void CUsersData::ApplyEditedUsers(CObArray& edited)
     m_users.Append(kept);
 }
 
-BOOL CUsersData::DeleteUsersFile() const
+BOOL CUsersData::DeleteUsersFile()
 {
+    for (int i = 0; i < m_users.GetSize(); ++i)
+        DeleteUserDirectory(GetAt(i)->m_strDirectory);
     for (const CString& strDir : {m_strUsersDir, m_strBaseDir})
     {
         const CString strPath = strDir + kUsersFileName;

@@ -58,8 +58,10 @@ public:
     // accounts): changed accounts take the edited values, new ones are
     // created, accounts missing from the copies are deleted with their files.
     void ApplyEditedUsers(CObArray& edited);
-    // Removes the users file (a first set-up that was abandoned).
-    BOOL DeleteUsersFile() const;
+    // Removes the users file and the directories of the accounts it lists
+    // (a first set-up that was abandoned: they were all made at this start,
+    // and the next start begins afresh). The accounts stay in the list.
+    BOOL DeleteUsersFile();
 
     int GetCount() const { return m_users.GetSize(); }
     CUserInfo* GetAt(int nIndex) const;

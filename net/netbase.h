@@ -6,3 +6,6 @@
 
 CString GetNetBaseDirectory();
 void SetNetBaseDirectory(const CString& strDirectory);
+// The application's base directory, asked for while none is set; an empty
+// answer (the directory manager not made yet) falls back to the default.
+void SetNetBaseDirectoryProvider(CString (*pfnProvider)());

@@ -30,6 +30,9 @@ constexpr DWORD kDeviceDoesNotExist = 608;
 
 constexpr char kPhonebookHeader[] = "Velnaro phone book 1";
 constexpr char kModemName[] = "Simulated Modem";
+// A second device that tests can install; its name sorts before the first.
+constexpr char kSecondModemName[] = "Second Simulated Modem";
+constexpr char kSecondModemType[] = "isdn";
 constexpr char kLocationName[] = "Default Location";
 constexpr DWORD kLocationID = 0;
 
@@ -342,6 +345,7 @@ struct Service {
     std::vector<std::unique_ptr<Connection>> connections;
     HRASCONN hNext = 0x100;
     DWORD dwCurrentLocation = kLocationID;
+    int nModems = 1;
 };
 
 void ReadSettings(Service& s)
@@ -546,14 +550,20 @@ DWORD RasEnumDevicesImpl(RASDEVINFO* p, DWORD* lpcb, DWORD* lpcDevices)
         *lpcDevices = 0;
         return 0;
     }
-    *lpcDevices = 1;
-    if (!p || *lpcb < sizeof(RASDEVINFO)) {
-        *lpcb = sizeof(RASDEVINFO);
+    const DWORD nCount = DWORD(TheService().nModems);
+    *lpcDevices = nCount;
+    if (!p || *lpcb < nCount * sizeof(RASDEVINFO)) {
+        *lpcb = nCount * sizeof(RASDEVINFO);
         return ERROR_BUFFER_TOO_SMALL;
     }
-    *lpcb = sizeof(RASDEVINFO);
-    SetText(p->szDeviceType, RASDT_Modem);
-    SetText(p->szDeviceName, kModemName);
+    *lpcb = nCount * sizeof(RASDEVINFO);
+    for (DWORD i = 0; i < nCount; ++i) {
+        RASDEVINFO& r = p[i];
+        r = RASDEVINFO{};
+        r.dwSize = sizeof(RASDEVINFO);
+        SetText(r.szDeviceType, i == 0 ? RASDT_Modem : kSecondModemType);
+        SetText(r.szDeviceName, i == 0 ? kModemName : kSecondModemName);
+    }
     return 0;
 }
 
@@ -699,8 +709,12 @@ DWORD XRasGetDeviceInfoImpl(LPCSTR, LPCSTR, BYTE*, DWORD* lpcb)
 
 DWORD XRasSetDeviceInfoImpl(LPCSTR lpszDeviceType, LPCSTR lpszDeviceName)
 {
-    if (!TheService().bModemInstalled || !lpszDeviceType || !lpszDeviceName ||
-        !EqualNoCase1252(lpszDeviceType, RASDT_Modem) || !EqualNoCase1252(lpszDeviceName, kModemName))
+    if (!TheService().bModemInstalled || !lpszDeviceType || !lpszDeviceName)
+        return kDeviceDoesNotExist;
+    const bool bFirst = EqualNoCase1252(lpszDeviceType, RASDT_Modem) && EqualNoCase1252(lpszDeviceName, kModemName);
+    const bool bSecond = TheService().nModems > 1 && EqualNoCase1252(lpszDeviceType, kSecondModemType) &&
+                         EqualNoCase1252(lpszDeviceName, kSecondModemName);
+    if (!bFirst && !bSecond)
         return kDeviceDoesNotExist;
     return 0;
 }
@@ -883,6 +897,7 @@ const ModuleExport* RnaphExports(size_t* pnCount)
 void SetModemOutcome(ModemOutcome outcome) { TheService().outcome = outcome; }
 void SetModemStepDelay(int nMilliseconds) { TheService().nStepMs = std::clamp(nMilliseconds, 0, 10000); }
 void SetModemInstalled(bool bInstalled) { TheService().bModemInstalled = bInstalled; }
+void SetModemCount(int nModems) { TheService().nModems = std::clamp(nModems, 1, 2); }
 void SetModemPortConfigured(bool bConfigured) { TheService().bPortConfigured = bConfigured; }
 
 void ResetRasStandIn()
@@ -890,6 +905,7 @@ void ResetRasStandIn()
     Service& s = TheService();
     s.connections.clear();
     s.bModemInstalled = true;
+    s.nModems = 1;
     s.bPortConfigured = true;
     s.dwCurrentLocation = kLocationID;
     s.port = {sizeof(RASPORTINFO), 57600, 8, 0, 0, "COM2"};

@@ -254,6 +254,9 @@ void SetModemOutcome(ModemOutcome outcome);
 void SetModemStepDelay(int nMilliseconds);
 // Whether the simulated modem is installed, and whether its port has settings.
 void SetModemInstalled(bool bInstalled);
+// Tests: one or two modems (the second, "Second Simulated Modem" of type
+// "isdn", is listed after the first).
+void SetModemCount(int nModems);
 void SetModemPortConfigured(bool bConfigured);
 // Tests: answers the service's phone-book editors instead of a person. The
 // function gets the entry name and record to change and returns false for

@@ -5,6 +5,7 @@
 void RegisterVelnaroStrings();
 void RegisterVelnaroMenus();
 void RegisterSceneDialogs();
+void RegisterNetDialogs();
 
 static void InitQtResources()
 {
@@ -17,4 +18,5 @@ void RegisterVelnaroResources()
     RegisterVelnaroStrings();
     RegisterVelnaroMenus();
     RegisterSceneDialogs();
+    RegisterNetDialogs();
 }

@@ -347,9 +347,19 @@ TEST_F(UsersDataTest, DirectoryThatCannotBeMadeAbortsTheCreation)
 TEST_F(UsersDataTest, DeleteUsersFile)
 {
     EXPECT_FALSE(m_data.DeleteUsersFile());
-    m_data.Load();
-    EXPECT_TRUE(m_data.DeleteUsersFile());
-    EXPECT_FALSE(Exists(Users() + "zulbanqe.hum"));
+    // An abandoned first start leaves neither the file nor the new account's
+    // directory behind, so the next start is a first start in "U1" again.
+    for (int run = 0; run < 2; ++run) {
+        CUsersData data;
+        data.SetDirectories(BaseC(), UsersC());
+        EXPECT_FALSE(data.Load());
+        ASSERT_EQ(data.GetCount(), 1);
+        EXPECT_EQ(data.GetAt(0)->m_strDirectory, "U1");
+        EXPECT_TRUE(Exists(Users() + "U1"));
+        EXPECT_TRUE(data.DeleteUsersFile());
+        EXPECT_FALSE(Exists(Users() + "zulbanqe.hum"));
+        EXPECT_FALSE(Exists(Users() + "U1"));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "net/nethost.h"
+
+#include "net/netbase.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/qtstr.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+CNetHost*& RegisteredHost()
+{
+    static CNetHost* s_pHost = nullptr;
+    return s_pHost;
+}
+}  // namespace
+
+CString CNetHost::GetUserAreaCode() { return ReadUserAreaCode(); }
+
+CNetHost& NetHost()
+{
+    static CNetHost s_plain;
+    return RegisteredHost() ? *RegisteredHost() : s_plain;
+}
+
+void SetNetHost(CNetHost* pHost) { RegisteredHost() = pHost; }
+
+CString ReadUserAreaCode()
+{
+    return ReadProfileString("dialing", "areacode", "", GetNetBaseDirectory() + "velnaro.ini");
+}
+
+int NetMessageBox(const CString& strText, UINT nType)
+{
+    CString strCaption;
+    if (!strCaption.LoadString(105))
+        strCaption = "Velnaro";
+    QWidget* pOwner = QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr;
+    return ShowMessageBox(pOwner, ToQString(strText), ToQString(strCaption), nType);
+}
+
+CString PercentEncode(const CString& strValue)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    CString str;
+    for (int i = 0; i < strValue.GetLength(); ++i) {
+        const BYTE c = BYTE(strValue[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            str += char(c);
+        } else {
+            str += '%';
+            str += kHex[c >> 4];
+            str += kHex[c & 15];
+        }
+    }
+    return str;
+}

@@ -1,0 +1,379 @@
+#include "net/providerdlg.h"
+
+#include "net/appdata.h"
+#include "net/nethost.h"
+#include "platform/atom.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+constexpr UINT kHandOffMessage = 29112;  // the main window opens an address (second parameter 1)
+
+CListBox* List(CWnd* pDlg) { return static_cast<CListBox*>(pDlg->GetDlgItem(IDC_PROVIDERS_LIST)); }
+
+void Enable(CWnd* pDlg, UINT nID, BOOL bEnable)
+{
+    if (CWnd* pCtl = pDlg->GetDlgItem(int(nID)))
+        pCtl->EnableWindow(bEnable);
+}
+
+CString Trimmed(CString str)
+{
+    str.TrimLeft();
+    str.TrimRight();
+    return str;
+}
+
+}  // namespace
+
+// ---- Internet Providers ----
+
+BEGIN_MESSAGE_MAP(CInternetProvidersDlg, CDialog)
+    ON_BN_CLICKED(IDC_PROVIDERS_BROWSE, OnBrowse)
+    ON_BN_CLICKED(IDC_PROVIDERS_PROPERTIES, OnProperties)
+    ON_BN_CLICKED(IDC_PROVIDERS_CREATE, OnCreate)
+    ON_BN_CLICKED(IDC_PROVIDERS_REMOVE, OnRemove)
+END_MESSAGE_MAP()
+
+CInternetProvidersDlg::CInternetProvidersDlg(CWnd* pParent) : CDialog(IDD_INTERNET_PROVIDERS, pParent) {}
+
+CInternetProvidersDlg::~CInternetProvidersDlg() = default;
+
+BOOL CInternetProvidersDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterWindow();
+    FillList();
+    if (NetHost().IsBrowseProvidersDisabled())
+        Enable(this, IDC_PROVIDERS_BROWSE, FALSE);
+    return TRUE;
+}
+
+void CInternetProvidersDlg::FillList()
+{
+    m_pAppData = std::make_unique<CAppData>();
+    CListBox* pList = List(this);
+    for (int i = 0; pList && i < m_pAppData->GetCount(); ++i) {
+        CProviderEntry* pEntry = m_pAppData->GetProvider(i);
+        const int nLine = pList->AddString(pEntry->name);
+        if (nLine >= 0)
+            pList->SetItemData(nLine, reinterpret_cast<DWORD_PTR>(pEntry));
+    }
+    UpdateButtons();
+}
+
+void CInternetProvidersDlg::UpdateButtons()
+{
+    CListBox* pList = List(this);
+    const BOOL bAny = pList && pList->GetCount() > 0;
+    Enable(this, IDC_PROVIDERS_PROPERTIES, bAny);
+    Enable(this, IDC_PROVIDERS_REMOVE, bAny);
+}
+
+void CInternetProvidersDlg::OnCreate()
+{
+    auto pEntry = std::make_unique<CProviderEntry>();
+    CProviderInfoDlg dlg(pEntry.get(), this, m_pAppData.get());
+    if (dlg.DoModal() == IDOK) {
+        CProviderEntry* p = pEntry.release();
+        m_pAppData->AddProvider(p);
+        if (CListBox* pList = List(this)) {
+            const int nLine = pList->AddString(p->name);
+            if (nLine >= 0)
+                pList->SetItemData(nLine, reinterpret_cast<DWORD_PTR>(p));
+        }
+    }
+    UpdateButtons();
+}
+
+void CInternetProvidersDlg::OnProperties()
+{
+    CListBox* pList = List(this);
+    if (!pList)
+        return;
+    int nLine = pList->GetCurSel();
+    if (nLine < 0 && pList->GetCount() > 0)
+        nLine = 0;  // the first visible line: the list opens scrolled to its top
+    if (nLine < 0) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        NetMessageBox("Please select a provider to edit.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    auto* pEntry = reinterpret_cast<CProviderEntry*>(pList->GetItemData(nLine));
+    CProviderInfoDlg dlg(pEntry, this, m_pAppData.get());
+    if (dlg.DoModal() == IDOK) {
+        // The line keeps its place until the list is filled afresh.
+        const BOOL bSelected = pList->GetCurSel() == nLine;
+        pList->DeleteString(UINT(nLine));
+        pList->InsertString(nLine, pEntry->name);
+        pList->SetItemData(nLine, reinterpret_cast<DWORD_PTR>(pEntry));
+        if (bSelected)
+            pList->SetCurSel(nLine);
+    }
+}
+
+void CInternetProvidersDlg::OnRemove()
+{
+    CListBox* pList = List(this);
+    const int nLine = pList ? pList->GetCurSel() : -1;
+    if (nLine < 0) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        NetMessageBox("Please select a provider to delete.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    MessageBeep(MB_ICONQUESTION);
+    if (NetMessageBox("Are you sure you want to delete this provider's information?",
+                      MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+        return;
+    auto* pEntry = reinterpret_cast<CProviderEntry*>(pList->GetItemData(nLine));
+    m_pAppData->RemoveProvider(pEntry);  // deletes the record and writes the file
+    pList->DeleteString(UINT(nLine));
+    UpdateButtons();
+}
+
+void CInternetProvidersDlg::OnBrowse()
+{
+    CNetHost& host = NetHost();
+    const CString strAddress = host.GetStandardUrl(13) + "country=001" + "&area_code=" +
+                               PercentEncode(host.GetUserAreaCode()) + "&autoconnect=false";
+    // The atom table and the message stay inside this process; the text has
+    // no length limit.
+    const HWND hMain = host.GetMainWindow();
+    if (!hMain || !CWnd::FromHandlePermanent(hMain))
+        return;
+    const ATOM atom = GlobalAddAtom(strAddress);
+    if (atom && !::PostMessage(hMain, kHandOffMessage, WPARAM(atom), 1))
+        GlobalDeleteAtom(atom);
+}
+
+void CInternetProvidersDlg::OnOK()
+{
+    m_pAppData->Save();
+    EndDialog(IDOK);
+}
+
+void CInternetProvidersDlg::OnCancel()
+{
+    // Escape: what was created or edited since opening is not written.
+    EndDialog(IDCANCEL);
+}
+
+INT_PTR RunInternetProvidersDialog(CWnd* pParent)
+{
+    CInternetProvidersDlg dlg(pParent);
+    return dlg.DoModal();
+}
+
+// ---- Internet Provider Information ----
+
+BEGIN_MESSAGE_MAP(CProviderInfoDlg, CDialog)
+    ON_BN_CLICKED(IDC_PROVIDER_INFORMATION, OnInformation)
+END_MESSAGE_MAP()
+
+CProviderInfoDlg::CProviderInfoDlg(CProviderEntry* pEntry, CWnd* pParent, const CAppData* pAppData)
+    : CDialog(IDD_PROVIDER_INFO, pParent), m_pEntry(pEntry), m_pAppData(pAppData)
+{
+}
+
+CProviderInfoDlg::~CProviderInfoDlg() = default;
+
+void CProviderInfoDlg::LoadFields()
+{
+    m_strName = m_pCopy->name;
+    m_strUserName = m_pCopy->login_name;
+    m_strPassword = m_pCopy->login_password;
+    m_strPopServer = m_pCopy->mail_server;
+    m_strSmtpServer = m_pCopy->smtp_server;
+    m_strNewsServer = m_pCopy->news_server;
+    m_strClarinet = m_pCopy->clarinet;
+}
+
+BOOL CProviderInfoDlg::OnInitDialog()
+{
+    m_pCopy = std::make_unique<CProviderEntry>(*m_pEntry);
+    LoadFields();
+    return CDialog::OnInitDialog();
+}
+
+void CProviderInfoDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_PROVIDER_NAME, m_strName);
+    DDX_Text(pDX, IDC_PROVIDER_USERNAME, m_strUserName);
+    DDX_Text(pDX, IDC_PROVIDER_PASSWORD, m_strPassword);
+    DDX_Text(pDX, IDC_PROVIDER_POPSERVER, m_strPopServer);
+    DDX_Text(pDX, IDC_PROVIDER_SMTPSERVER, m_strSmtpServer);
+    DDX_Text(pDX, IDC_PROVIDER_NEWSSERVER, m_strNewsServer);
+    DDX_Text(pDX, IDC_PROVIDER_CLARINET, m_strClarinet);
+}
+
+void CProviderInfoDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (m_strName.IsEmpty()) {
+        MessageBeep(MB_ICONASTERISK);
+        NetMessageBox("You must enter a provider name before saving.", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+        return;
+    }
+    // Providers are found by name: two of one name would hide each other.
+    if (m_pAppData) {
+        for (int i = 0; i < m_pAppData->GetCount(); ++i) {
+            const CProviderEntry* pOther = m_pAppData->GetProvider(i);
+            if (pOther != m_pEntry && Trimmed(pOther->name).CompareNoCase(Trimmed(m_strName)) == 0) {
+                MessageBeep(MB_ICONASTERISK);
+                NetMessageBox("There is already a provider with this name. Please enter another name.",
+                              MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+                return;
+            }
+        }
+    }
+    m_pCopy->name = m_strName;
+    m_pCopy->login_name = m_strUserName;
+    m_pCopy->login_password = m_strPassword;
+    m_pCopy->mail_server = m_strPopServer;
+    m_pCopy->smtp_server = m_strSmtpServer;
+    m_pCopy->news_server = m_strNewsServer;
+    m_pCopy->clarinet = m_strClarinet;
+    *m_pEntry = *m_pCopy;
+    EndDialog(IDOK);
+}
+
+void CProviderInfoDlg::OnInformation()
+{
+    CBillingInfoDlg dlg(this, m_pCopy.get());
+    dlg.DoModal();
+    UpdateData(FALSE);
+}
+
+// ---- Billing and Service Information ----
+
+// The fee boxes tell the dialog when they lose the focus.
+class CFeeEdit : public CEdit
+{
+protected:
+    afx_msg void OnKillFocus(CWnd* pNewWnd)
+    {
+        CEdit::OnKillFocus(pNewWnd);
+        if (CWnd* pParent = GetParent())
+            pParent->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), WORD(EN_KILLFOCUS)),
+                                 reinterpret_cast<LPARAM>(m_hWnd));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFeeEdit, CEdit)
+    ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+struct CBillingInfoDlg::FeeEdits {
+    CFeeEdit monthlyFee, costPerHour, freeHours;
+};
+
+BEGIN_MESSAGE_MAP(CBillingInfoDlg, CDialog)
+    ON_EN_KILLFOCUS(IDC_BILLING_MONTHLYFEE, OnFeeKillFocus)
+    ON_EN_KILLFOCUS(IDC_BILLING_COSTPERHOUR, OnFeeKillFocus)
+    ON_EN_KILLFOCUS(IDC_BILLING_FREEHOURS, OnFeeKillFocus)
+END_MESSAGE_MAP()
+
+CBillingInfoDlg::CBillingInfoDlg(CWnd* pParent, CProviderEntry* pEntry)
+    : CDialog(IDD_BILLING_INFO, pParent), m_pEntry(pEntry)
+{
+}
+
+CBillingInfoDlg::~CBillingInfoDlg()
+{
+    if (m_hWnd)
+        DestroyWindow();  // the fee boxes go before their objects
+}
+
+BOOL CBillingInfoDlg::OnInitDialog()
+{
+    m_fMonthlyFee = m_pEntry->monthly_fee;
+    m_fFreeHours = m_pEntry->free_hours;
+    m_fCostPerHour = m_pEntry->cost_per_hour;
+    m_nBillingDay = m_pEntry->bill_cycl_day > 0 ? UINT(m_pEntry->bill_cycl_day) : 0;
+    m_strHomePage = m_pEntry->homepage;
+    m_strBillingMail = m_pEntry->billing_mail;
+    m_strBillingPhone = m_pEntry->billing_phone;
+    m_strServiceHomePage = m_pEntry->service_homepage;
+    m_strServiceMail = m_pEntry->service_mail;
+    m_strServicePhone = m_pEntry->service_phone;
+    m_strServicePolicy = m_pEntry->service_policy;
+    m_fSavedMonthlyFee = m_fMonthlyFee;
+    m_fSavedFreeHours = m_fFreeHours;
+    m_fSavedCostPerHour = m_fCostPerHour;
+    m_fCharges = 0;
+    m_pFeeEdits = std::make_unique<FeeEdits>();
+    m_pFeeEdits->monthlyFee.SubclassDlgItem(IDC_BILLING_MONTHLYFEE, this);
+    m_pFeeEdits->costPerHour.SubclassDlgItem(IDC_BILLING_COSTPERHOUR, this);
+    m_pFeeEdits->freeHours.SubclassDlgItem(IDC_BILLING_FREEHOURS, this);
+    return CDialog::OnInitDialog();
+}
+
+void CBillingInfoDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_BILLING_HOMEPAGE, m_strHomePage);
+    DDX_Text(pDX, IDC_BILLING_MAIL, m_strBillingMail);
+    DDX_Text(pDX, IDC_BILLING_PHONE, m_strBillingPhone);
+    DDX_Text(pDX, IDC_BILLING_MONTHLYFEE, m_fMonthlyFee);
+    DDX_Text(pDX, IDC_BILLING_COSTPERHOUR, m_fCostPerHour);
+    DDX_Text(pDX, IDC_BILLING_FREEHOURS, m_fFreeHours);
+    DDX_Text(pDX, IDC_BILLING_DAY, m_nBillingDay);
+    if (m_bCheckDay)
+        DDV_MinMaxUInt(pDX, m_nBillingDay, 1, 31);
+    DDX_Text(pDX, IDC_BILLING_CHARGES, m_fCharges);
+    DDX_Text(pDX, IDC_SERVICE_HOMEPAGE, m_strServiceHomePage);
+    DDX_Text(pDX, IDC_SERVICE_MAIL, m_strServiceMail);
+    DDX_Text(pDX, IDC_SERVICE_PHONE, m_strServicePhone);
+    DDX_Text(pDX, IDC_SERVICE_POLICY, m_strServicePolicy);
+}
+
+void CBillingInfoDlg::OnFeeKillFocus()
+{
+    // A message box of the check takes the focus too.
+    if (m_bInFeeCheck || IsEnded())
+        return;
+    m_bInFeeCheck = TRUE;
+    if (UpdateData(TRUE)) {
+        m_pEntry->monthly_fee = m_fMonthlyFee;
+        m_pEntry->free_hours = m_fFreeHours;
+        m_pEntry->cost_per_hour = m_fCostPerHour;
+        m_fCharges = m_pEntry->ComputeCharges(0);
+        UpdateData(FALSE);
+    }
+    m_bInFeeCheck = FALSE;
+}
+
+void CBillingInfoDlg::OnOK()
+{
+    m_bInFeeCheck = TRUE;
+    m_bCheckDay = TRUE;
+    const BOOL bRead = UpdateData(TRUE);
+    m_bCheckDay = FALSE;
+    m_bInFeeCheck = FALSE;
+    if (!bRead)
+        return;
+    m_pEntry->monthly_fee = m_fMonthlyFee;
+    m_pEntry->free_hours = m_fFreeHours;
+    m_pEntry->cost_per_hour = m_fCostPerHour;
+    m_pEntry->bill_cycl_day = LONG(m_nBillingDay);
+    m_pEntry->homepage = m_strHomePage;
+    m_pEntry->billing_mail = m_strBillingMail;
+    m_pEntry->billing_phone = m_strBillingPhone;
+    m_pEntry->service_homepage = m_strServiceHomePage;
+    m_pEntry->service_mail = m_strServiceMail;
+    m_pEntry->service_phone = m_strServicePhone;
+    m_pEntry->service_policy = m_strServicePolicy;
+    EndDialog(IDOK);
+}
+
+void CBillingInfoDlg::OnCancel()
+{
+    m_pEntry->monthly_fee = m_fSavedMonthlyFee;
+    m_pEntry->free_hours = m_fSavedFreeHours;
+    m_pEntry->cost_per_hour = m_fSavedCostPerHour;
+    EndDialog(IDCANCEL);
+}

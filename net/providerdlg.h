@@ -1,0 +1,134 @@
+// The provider dialogs: the Internet Providers list (template 137), one
+// provider's information (1587) and its billing and service information
+// (415), over the provider database "appdata.dat".
+#pragma once
+#include "platform/dialog.h"
+
+#include <memory>
+
+class CAppData;
+class CProviderEntry;
+
+enum : UINT {
+    IDD_INTERNET_PROVIDERS = 137,
+    IDC_PROVIDERS_BROWSE = 1156,
+    IDC_PROVIDERS_PROPERTIES = 1155,
+    IDC_PROVIDERS_CREATE = 1154,
+    IDC_PROVIDERS_REMOVE = 1179,
+    IDC_PROVIDERS_LIST = 1325,
+    IDD_PROVIDER_INFO = 1587,
+    IDC_PROVIDER_NAME = 1348,
+    IDC_PROVIDER_USERNAME = 1349,
+    IDC_PROVIDER_PASSWORD = 1350,
+    IDC_PROVIDER_POPSERVER = 1404,
+    IDC_PROVIDER_SMTPSERVER = 1407,
+    IDC_PROVIDER_NEWSSERVER = 1405,
+    IDC_PROVIDER_CLARINET = 1406,
+    IDC_PROVIDER_INFORMATION = 8,
+    IDD_BILLING_INFO = 415,
+    IDC_BILLING_HOMEPAGE = 1404,
+    IDC_BILLING_MAIL = 1403,
+    IDC_BILLING_PHONE = 1406,
+    IDC_BILLING_MONTHLYFEE = 1156,
+    IDC_BILLING_COSTPERHOUR = 1198,
+    IDC_BILLING_FREEHOURS = 1157,
+    IDC_BILLING_DAY = 1159,
+    IDC_BILLING_CHARGES = 1160,
+    IDC_SERVICE_HOMEPAGE = 1405,
+    IDC_SERVICE_MAIL = 1407,
+    IDC_SERVICE_PHONE = 1408,
+    IDC_SERVICE_POLICY = 1409,
+};
+
+class CInternetProvidersDlg : public CDialog
+{
+public:
+    explicit CInternetProvidersDlg(CWnd* pParent = nullptr);
+    ~CInternetProvidersDlg() override;
+
+    CAppData* GetAppData() const { return m_pAppData.get(); }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void FillList();
+    void UpdateButtons();
+    afx_msg void OnBrowse();
+    afx_msg void OnProperties();
+    afx_msg void OnCreate();
+    afx_msg void OnRemove();
+
+    std::unique_ptr<CAppData> m_pAppData;
+    DECLARE_MESSAGE_MAP()
+};
+
+// Edits a copy of the provider: Cancel, here or after the billing dialog,
+// leaves the record as it was. A name another provider of the database
+// already has is refused.
+class CProviderInfoDlg : public CDialog
+{
+public:
+    CProviderInfoDlg(CProviderEntry* pEntry, CWnd* pParent, const CAppData* pAppData = nullptr);
+    ~CProviderInfoDlg() override;
+
+    CString m_strName;
+    CString m_strUserName;
+    CString m_strPassword;
+    CString m_strPopServer;
+    CString m_strSmtpServer;
+    CString m_strNewsServer;
+    CString m_strClarinet;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnInformation();
+    void LoadFields();
+
+    CProviderEntry* m_pEntry;
+    std::unique_ptr<CProviderEntry> m_pCopy;
+    const CAppData* m_pAppData;
+    DECLARE_MESSAGE_MAP()
+};
+
+class CBillingInfoDlg : public CDialog
+{
+public:
+    CBillingInfoDlg(CWnd* pParent, CProviderEntry* pEntry);
+    ~CBillingInfoDlg() override;
+
+    CString m_strHomePage;
+    CString m_strBillingMail;
+    CString m_strBillingPhone;
+    float m_fMonthlyFee = 0;
+    float m_fCostPerHour = 0;
+    float m_fFreeHours = 0;
+    UINT m_nBillingDay = 0;
+    float m_fCharges = 0;
+    CString m_strServiceHomePage;
+    CString m_strServiceMail;
+    CString m_strServicePhone;
+    CString m_strServicePolicy;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnFeeKillFocus();
+
+    CProviderEntry* m_pEntry;
+    float m_fSavedMonthlyFee = 0;
+    float m_fSavedFreeHours = 0;
+    float m_fSavedCostPerHour = 0;
+    BOOL m_bInFeeCheck = FALSE;
+    BOOL m_bCheckDay = FALSE;  // the day's range is checked when the dialog is confirmed
+    struct FeeEdits;
+    std::unique_ptr<FeeEdits> m_pFeeEdits;
+    DECLARE_MESSAGE_MAP()
+};
+
+// Runs the Internet Providers dialog modally.
+INT_PTR RunInternetProvidersDialog(CWnd* pParent);

@@ -1,0 +1,126 @@
+// The set-up wizard: the user accounts, the area code and the modem, then
+// the installation's local set-up page "autoisp.htm", or the sign-up call
+// and the sign-up page, or nothing more for an existing connection.
+#pragma once
+#include "platform/collections.h"
+#include "platform/dialog.h"
+
+class CFont;
+
+enum : UINT {
+    IDD_SETUPWIZ_WELCOME = 365,
+    IDD_SETUPWIZ_TELNUM = 367,
+    IDD_SETUPWIZ_SELECTPORT = 366,
+    IDD_SETUPWIZ_NOPROVIDER = 371,
+    IDD_SETUPWIZ_INFOSAVED = 370,
+    IDD_SETUPWIZ_DIALIN = 364,
+    IDD_SETUPWIZ_ASKPROVIDER = 368,
+    IDC_SETUPWIZ_PICTURE = 1293,
+    IDC_SETUPWIZ_TITLE = 1399,
+    IDC_SETUPWIZ_SETUPUSERS = 1154,
+    IDC_SETUPWIZ_AREACODE = 1398,
+    IDC_SETUPWIZ_DEVICES = 1395,
+    IDC_SETUPWIZ_SELECTPROVIDER = 1396,
+    IDC_SETUPWIZ_EXISTING = 1397,
+};
+
+// The wizard's flag for the user set-up pages (a first start, and the menu).
+constexpr int SETUPWIZ_USERSETUP = 2;
+
+class CSetupWizWelcome : public CPropertyPage
+{
+public:
+    CSetupWizWelcome();
+    ~CSetupWizWelcome() override;
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+
+protected:
+    afx_msg void OnSetUpUsers();
+    CFont* m_pTitleFont = nullptr;
+    DECLARE_MESSAGE_MAP()
+};
+
+class CSetupWizTelNumPg : public CPropertyPage
+{
+public:
+    CSetupWizTelNumPg();
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+    CString m_strAreaCode;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnAreaCodeChange();
+    void UpdateButtons();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CSetupWizSelectPortPg : public CPropertyPage
+{
+public:
+    CSetupWizSelectPortPg();
+    BOOL OnInitDialog() override;
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+    CStringArray m_deviceNames;
+    CStringArray m_deviceTypes;
+    CString m_strDeviceName;
+    CString m_strDeviceType;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnSelectionChange();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CSetupWizSetupCompleteAutomac : public CPropertyPage
+{
+public:
+    CSetupWizSetupCompleteAutomac();
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+};
+
+class CSetupWizProviderInfoSavedPg : public CPropertyPage
+{
+public:
+    CSetupWizProviderInfoSavedPg();
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+};
+
+class CSetupWizProviderDialinPg : public CPropertyPage
+{
+public:
+    CSetupWizProviderDialinPg();
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+};
+
+class CSetupWizProviderAskPg : public CPropertyPage
+{
+public:
+    CSetupWizProviderAskPg();
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+    int m_nProviderChoice = 0;  // 0 select a provider, 1 an existing connection
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnChoice();
+    DECLARE_MESSAGE_MAP()
+};
+
+// 1 when the user pressed Finish, 2 otherwise.
+int ExecuteSetupWizard(CWnd* pParent, int nFlags);
+
+// The sign-up number of the installation: its digits, the first three the
+// area code and the rest the local number.
+void SplitSignUpNumber(const CString& strNumber, CString& strAreaCode, CString& strLocalNumber);
+// The sign-up page: standard address 13 and its query.
+CString BuildSignUpAddress(const CString& strBase, const CString& strAreaCode, const CString& strOem);
