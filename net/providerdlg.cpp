@@ -6,6 +6,9 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 
+#include <QEvent>
+#include <QWidget>
+
 namespace {
 
 constexpr UINT kHandOffMessage = 29112;  // the main window opens an address (second parameter 1)
@@ -250,25 +253,20 @@ void CProviderInfoDlg::OnInformation()
 // ---- Billing and Service Information ----
 
 // The fee boxes tell the dialog when they lose the focus.
-class CFeeEdit : public CEdit
-{
-protected:
-    afx_msg void OnKillFocus(CWnd* pNewWnd)
+struct CBillingInfoDlg::FeeEdits : QObject {
+    explicit FeeEdits(HWND hDlg) : m_hDlg(hDlg) {}
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
     {
-        CEdit::OnKillFocus(pNewWnd);
-        if (CWnd* pParent = GetParent())
-            pParent->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), WORD(EN_KILLFOCUS)),
-                                 reinterpret_cast<LPARAM>(m_hWnd));
+        if (pEvent->type() == QEvent::FocusOut) {
+            CWnd* pDlg = CWnd::FromHandlePermanent(m_hDlg);
+            CWnd* pEdit = CWnd::FromWidget(qobject_cast<QWidget*>(pObject));
+            if (pDlg && pEdit)
+                pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(pEdit->GetDlgCtrlID()), WORD(EN_KILLFOCUS)),
+                                  reinterpret_cast<LPARAM>(pEdit->m_hWnd));
+        }
+        return false;
     }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CFeeEdit, CEdit)
-    ON_WM_KILLFOCUS()
-END_MESSAGE_MAP()
-
-struct CBillingInfoDlg::FeeEdits {
-    CFeeEdit monthlyFee, costPerHour, freeHours;
+    HWND m_hDlg;
 };
 
 BEGIN_MESSAGE_MAP(CBillingInfoDlg, CDialog)
@@ -305,10 +303,10 @@ BOOL CBillingInfoDlg::OnInitDialog()
     m_fSavedFreeHours = m_fFreeHours;
     m_fSavedCostPerHour = m_fCostPerHour;
     m_fCharges = 0;
-    m_pFeeEdits = std::make_unique<FeeEdits>();
-    m_pFeeEdits->monthlyFee.SubclassDlgItem(IDC_BILLING_MONTHLYFEE, this);
-    m_pFeeEdits->costPerHour.SubclassDlgItem(IDC_BILLING_COSTPERHOUR, this);
-    m_pFeeEdits->freeHours.SubclassDlgItem(IDC_BILLING_FREEHOURS, this);
+    m_pFeeEdits = std::make_unique<FeeEdits>(m_hWnd);
+    for (int nID : {IDC_BILLING_MONTHLYFEE, IDC_BILLING_COSTPERHOUR, IDC_BILLING_FREEHOURS})
+        if (CWnd* pEdit = GetDlgItem(nID); pEdit && pEdit->GetWidget())
+            pEdit->GetWidget()->installEventFilter(m_pFeeEdits.get());
     return CDialog::OnInitDialog();
 }
 

@@ -11,6 +11,7 @@
 #include "resources/resources.h"
 #include "support/pump.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 using namespace nettest;
@@ -79,6 +80,11 @@ protected:
             lines.push_back(s);
         }
         return lines;
+    }
+    static void LeaveBox(CWnd* w, int id)
+    {
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w->GetDlgItem(id)->GetWidget(), &out);
     }
     // The provider dialog: type a name, press OK.
     static CModalResponder::DialogScript NameAndOK(const char* name)
@@ -209,7 +215,7 @@ TEST_F(ProviderDialogs, BillingChargesOnLeavingAFeeBoxCancelRestoresTheFeesOKKee
             // No charge below the monthly fee for unused free hours.
             w->SetDlgItemText(IDC_BILLING_FREEHOURS, "12");
             w->SetDlgItemText(IDC_BILLING_MONTHLYFEE, "25");
-            w->GetDlgItem(IDC_BILLING_FREEHOURS)->SendMessage(WM_KILLFOCUS);
+            LeaveBox(w, IDC_BILLING_FREEHOURS);
             w->GetDlgItemText(IDC_BILLING_CHARGES, s);
             EXPECT_EQ(s, "25");
             w->SendMessage(WM_COMMAND, IDCANCEL);
@@ -224,7 +230,7 @@ TEST_F(ProviderDialogs, BillingChargesOnLeavingAFeeBoxCancelRestoresTheFeesOKKee
     CModalResponder r;
     r.AnswerDialog([&r](CWnd* w) {
         auto* dlg = static_cast<CDialog*>(w);
-        w->GetDlgItem(IDC_BILLING_MONTHLYFEE)->SendMessage(WM_KILLFOCUS);
+        LeaveBox(w, IDC_BILLING_MONTHLYFEE);
         CString s;
         w->GetDlgItemText(IDC_BILLING_CHARGES, s);
         EXPECT_EQ(s, "20");
@@ -236,7 +242,7 @@ TEST_F(ProviderDialogs, BillingChargesOnLeavingAFeeBoxCancelRestoresTheFeesOKKee
         }
         EXPECT_EQ(r.Asked().size(), 4u);
         w->SetDlgItemText(IDC_BILLING_COSTPERHOUR, "abc");
-        w->GetDlgItem(IDC_BILLING_COSTPERHOUR)->SendMessage(WM_KILLFOCUS);
+        LeaveBox(w, IDC_BILLING_COSTPERHOUR);
         EXPECT_EQ(r.Asked().back().text, "Please enter a number.");
         w->SetDlgItemText(IDC_BILLING_COSTPERHOUR, "2");
         w->SetDlgItemText(IDC_BILLING_DAY, "31");
