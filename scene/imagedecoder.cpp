@@ -4,6 +4,7 @@
 #include "scene/dibpalette.h"
 #include "scene/gifdecoder.h"
 #include "scene/imageelement.h"
+#include "scene/jpegdecoder.h"
 
 namespace {
 int g_renderMode = IMAGE_RENDER_SOLID;
@@ -115,6 +116,8 @@ CImageDecoder* CreateImageDecoder(CImageElement* element, CImageDocument* docume
     switch (type) {
     case IMAGE_TYPE_GIF:
         return new CGifDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_JPEG:
+        return new CJpegDecoder(document, element, GetCurrentPalette());
     default:
         return nullptr;
     }

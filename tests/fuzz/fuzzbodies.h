@@ -1,5 +1,5 @@
-// The bodies of the libFuzzer targets for the GIF and BMP readers. They are
-// also run over a small corpus as ordinary test cases.
+// The bodies of the libFuzzer targets for the image readers. They are also
+// run over a small corpus as ordinary test cases.
 #pragma once
 #include "scene/apppalette.h"
 #include "scene/dib.h"
@@ -7,6 +7,7 @@
 #include "scene/gifdecoder.h"
 #include "scene/imagedecoder.h"
 #include "scene/imageelement.h"
+#include "scene/jpegdecoder.h"
 #include <QImage>
 #include <algorithm>
 #include <cstddef>
@@ -82,6 +83,39 @@ inline void FuzzBmp(const uint8_t* data, size_t size)
         if (dib.ReadWholeFile(src))
             dib.ToQImage();
     }
+}
+
+// The first byte chooses the blocks and the colour path, as for GIF.
+inline void FuzzJpeg(const uint8_t* data, size_t size)
+{
+    PreparePalettes();
+    if (size < 1)
+        return;
+    const uint8_t mode = data[0];
+    ++data, --size;
+    SetPaletteDisplay(mode & 0x40);
+    SetImageRenderMode(mode & 0x80 ? IMAGE_RENDER_DITHER : IMAGE_RENDER_SOLID);
+    const size_t block = (mode & 0x3F) == 0 ? 32767 : size_t(mode & 0x3F);
+    CImageElement element;
+    {
+        CJpegDecoder dec(nullptr, &element, nullptr);
+        dec.Begin();
+        size_t pos = 0;
+        while (pos < size && dec.GetBufferSpace() > 0) {
+            size_t n = std::min({block, size_t(dec.GetBufferSpace()), size - pos});
+            std::memcpy(dec.GetBuffer(), data + pos, n);
+            dec.Process(int(n));
+            pos += n;
+        }
+        dec.End();
+    }
+    if (CDIB* dib = element.m_pImage) {
+        volatile BYTE corner = *dib->PixelAt(0, 0);
+        corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
+        (void)corner;
+    }
+    SetPaletteDisplay(false);
+    SetImageRenderMode(IMAGE_RENDER_SOLID);
 }
 
 } // namespace fuzz

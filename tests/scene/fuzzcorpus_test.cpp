@@ -67,3 +67,10 @@ TEST(FuzzCorpusTest, BmpEntryPoint)
     ASSERT_FALSE(corpus.empty());
     RunWithDamage(corpus, fuzz::FuzzBmp);
 }
+
+TEST(FuzzCorpusTest, JpegEntryPoint)
+{
+    auto corpus = Corpus("jpeg");
+    ASSERT_FALSE(corpus.empty());
+    RunWithDamage(corpus, fuzz::FuzzJpeg);
+}

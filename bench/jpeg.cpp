@@ -1,0 +1,144 @@
+// Decoding a 2000 x 1500 photo-like JPEG and quantizing it to 256 colours:
+// our incremental decoder (then mapped to the application palette on a
+// palette display) against the library called straight and against djpeg.
+#include "scene/apppalette.h"
+#include "scene/dib.h"
+#include "scene/imageelement.h"
+#include "scene/jpegdecoder.h"
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <jpeglib.h>
+
+namespace {
+
+const int kWidth = 2000, kHeight = 1500;
+
+// Smooth gradients, soft shapes and sensor-like noise, quality 85.
+const std::vector<uint8_t>& TestJpeg(bool progressive)
+{
+    static std::vector<uint8_t> files[2];
+    std::vector<uint8_t>& out = files[progressive];
+    if (!out.empty())
+        return out;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = kWidth;
+    c.image_height = kHeight;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    uint32_t seed = 1;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int((seed >> 27) & 15) - 8;
+            const double d = std::hypot(x - 1200.0, y - 600.0);
+            int r = int(120 + 90 * std::sin(x / 170.0) + (d < 300 ? 60 : 0));
+            int g = int(110 + 80 * std::cos(y / 130.0 + x / 400.0));
+            int b = int(60 + 150.0 * y / kHeight + (d < 300 ? -40 : 0));
+            row[size_t(x) * 3] = uint8_t(std::clamp(r + noise, 0, 255));
+            row[size_t(x) * 3 + 1] = uint8_t(std::clamp(g + noise, 0, 255));
+            row[size_t(x) * 3 + 2] = uint8_t(std::clamp(b + noise, 0, 255));
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    out.assign(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+// Arg 0: baseline or progressive; arg 1: true-colour or palette display.
+void OursDecodeQuantize(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = TestJpeg(state.range(0));
+    CreateApplicationPalette();
+    SetPaletteDisplay(state.range(1));
+    for (auto _ : state) {
+        CImageElement element;
+        CJpegDecoder dec(nullptr, &element, nullptr);
+        dec.Begin();
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            size_t n = std::min<size_t>(size_t(dec.GetBufferSpace()), bytes.size() - pos);
+            std::memcpy(dec.GetBuffer(), bytes.data() + pos, n);
+            dec.Process(int(n));
+            pos += n;
+        }
+        dec.End();
+        benchmark::DoNotOptimize(element.m_pImage->GetBits()[0]);
+    }
+    SetPaletteDisplay(false);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+// What djpeg -colors 256 -onepass does, in this process, from memory.
+void LibraryDecodeQuantize(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = TestJpeg(state.range(0));
+    std::vector<uint8_t> row(kWidth);
+    for (auto _ : state) {
+        jpeg_decompress_struct d;
+        jpeg_error_mgr err;
+        d.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&d);
+        jpeg_mem_src(&d, bytes.data(), bytes.size());
+        jpeg_read_header(&d, TRUE);
+        d.quantize_colors = TRUE;
+        d.two_pass_quantize = FALSE;
+        jpeg_start_decompress(&d);
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW p = row.data();
+            jpeg_read_scanlines(&d, &p, 1);
+        }
+        jpeg_finish_decompress(&d);
+        jpeg_destroy_decompress(&d);
+        benchmark::DoNotOptimize(row[0]);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+// The djpeg program itself, start to exit, writing to /dev/null.
+void DjpegProgram(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = TestJpeg(state.range(0));
+    const std::string path = std::string("/tmp/velnaro-bench-") + std::to_string(int(state.range(0))) + ".jpg";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const std::string cmd = "djpeg -colors 256 -onepass -outfile /dev/null " + path;
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("djpeg failed");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+} // namespace
+
+BENCHMARK(OursDecodeQuantize)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"progressive", "palette"})->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryDecodeQuantize)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond);
+BENCHMARK(DjpegProgram)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,280 @@
+#include "jpegtestutil.h"
+#include "scene/apppalette.h"
+#include "scene/dibpalette.h"
+#include "scene/gifbuilder.h"
+#include "scene/imagedecoder.h"
+#include "scene/scenetrace.h"
+#include "platform/responder.h"
+#include <gtest/gtest.h>
+
+using namespace jpegtest;
+
+namespace {
+
+struct Decoded {
+    Rgb rgb;
+    int state = -1;
+    int lines = 0;
+};
+
+Decoded Decode(const std::vector<uint8_t>& bytes, const std::function<int()>& next,
+               CImageDocument* document = nullptr)
+{
+    CTestImageElement element;
+    Decoded out;
+    {
+        CJpegDecoder dec(document, &element, nullptr);
+        Feed(dec, bytes, next);
+        out.state = dec.GetState();
+    }
+    out.rgb = ImageRgb(element.m_pImage);
+    return out;
+}
+
+// Records trace texts while alive.
+struct TraceLog {
+    TraceLog() { SetSceneTraceSink([this](const char* t) { lines.emplace_back(t); }); }
+    ~TraceLog() { SetSceneTraceSink(nullptr); }
+    std::vector<std::string> lines;
+    int Count(const std::string& prefix) const
+    {
+        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+};
+
+} // namespace
+
+TEST(JpegDecoderTest, PixelsEqualDjpegInEveryBlockSize)
+{
+    struct Feeder {
+        const char* name;
+        std::function<int()> next;
+    };
+    for (const char* file : {"baseline.jpg", "progressive.jpg", "grey.jpg", "greyprogressive.jpg", "restart.jpg"}) {
+        std::vector<uint8_t> bytes = Fixture(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        Rgb ref = Djpeg(bytes);
+        ASSERT_TRUE(ref.ok) << "djpeg " << file;
+        for (const Feeder& f : {Feeder{"whole", FixedBlocks(1 << 20)}, Feeder{"1", FixedBlocks(1)},
+                                Feeder{"7", FixedBlocks(7)}, Feeder{"random", RandomBlocks(5)}}) {
+            Decoded d = Decode(bytes, f.next);
+            SCOPED_TRACE(std::string(file) + " in blocks " + f.name);
+            EXPECT_EQ(d.state, CJpegDecoder::Finished);
+            ASSERT_TRUE(d.rgb.ok);
+            ASSERT_EQ(d.rgb.width, ref.width);
+            ASSERT_EQ(d.rgb.height, ref.height);
+            EXPECT_TRUE(d.rgb.pixels == ref.pixels);
+        }
+    }
+}
+
+TEST(JpegDecoderTest, GreyImageHasGreyTable)
+{
+    CTestImageElement element;
+    CJpegDecoder dec(nullptr, &element, nullptr);
+    Feed(dec, Fixture("grey.jpg"), FixedBlocks(100));
+    ASSERT_NE(element.m_pImage, nullptr);
+    const RGBQUAD* t = element.m_pImage->GetColorTable();
+    int grey = 0;
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_TRUE(t[i].rgbRed == t[i].rgbGreen && t[i].rgbGreen == t[i].rgbBlue) << i;
+        grey += t[i].rgbRed != 0;
+    }
+    EXPECT_GT(grey, 100);
+}
+
+TEST(JpegDecoderTest, ProgressiveImageRepaintsPassByPass)
+{
+    std::vector<uint8_t> bytes = Fixture("progressive.jpg");
+    Rgb ref = Djpeg(bytes);
+    // Whole-picture snapshots whenever the last row is repainted.
+    struct Doc : CTestImageDocument {
+        void RepaintImageRows(CImageElement* e, int first, int count) override
+        {
+            CTestImageDocument::RepaintImageRows(e, first, count);
+            if (first + count == e->m_nHeight)
+                passes.push_back(ImageRgb(e->m_pImage).pixels);
+        }
+        std::vector<std::vector<uint8_t>> passes;
+    } doc;
+    TraceLog trace;
+    CTestImageElement element;
+    {
+        CJpegDecoder dec(&doc, &element, nullptr);
+        Feed(dec, bytes, FixedBlocks(64));
+        EXPECT_EQ(dec.GetState(), CJpegDecoder::Finished);
+    }
+    ASSERT_GE(doc.passes.size(), 3u);
+    EXPECT_NE(doc.passes.front(), ref.pixels);  // coarse first
+    EXPECT_TRUE(doc.passes.back() == ref.pixels);
+    EXPECT_EQ(trace.Count("Progressive JPEG pass "), int(doc.passes.size()));
+    EXPECT_EQ(trace.lines.front(), "Progressive JPEG pass 1\n");
+    // Only the size report lays the page out; the image was made once.
+    EXPECT_EQ(doc.loaded.size(), 1u);
+    EXPECT_EQ(element.m_nLoadState, CImageElement::LoadComplete);
+}
+
+TEST(JpegDecoderTest, BaselineRowsAreReportedInBatches)
+{
+    CTestImageDocument doc;
+    CTestImageElement element;
+    {
+        CJpegDecoder dec(&doc, &element, nullptr);
+        Feed(dec, Fixture("baseline.jpg"), FixedBlocks(1 << 20));
+    }
+    // 61 rows: seven batches of 8, then the last 5 at once.
+    ASSERT_EQ(doc.repaints.size(), 8u);
+    EXPECT_EQ(doc.repaints[0].first, 0);
+    EXPECT_EQ(doc.repaints[0].count, 8);
+    EXPECT_EQ(doc.repaints.back().first, 56);
+    EXPECT_EQ(doc.repaints.back().count, 5);
+}
+
+TEST(JpegDecoderTest, SkipLargerThanHeldDataAndMarkerLargerThanBuffer)
+{
+    std::vector<uint8_t> plain = Fixture("baseline.jpg");
+    Rgb ref = Djpeg(plain);
+    // An APP1 segment of 60000 bytes is skipped by the library, mostly
+    // before its bytes have arrived.
+    std::vector<uint8_t> app(60000, 0x5A);
+    std::vector<uint8_t> withApp = WithSegment(plain, 0xE1, app);
+    // One DHT segment of 40802 bytes (150 definitions of an unused table)
+    // must be held whole: the buffer grows.
+    std::vector<uint8_t> dht;
+    for (int i = 0; i < 150; ++i) {
+        dht.push_back(0x13);
+        for (int len = 1; len <= 16; ++len)
+            dht.push_back(len == 8 ? 255 : 0);
+        for (int s = 0; s < 255; ++s)
+            dht.push_back(uint8_t(s));
+    }
+    std::vector<uint8_t> withDht = WithSegment(plain, 0xC4, dht);
+    for (const auto* bytes : {&withApp, &withDht}) {
+        for (auto next : {FixedBlocks(1 << 20), FixedBlocks(7000), RandomUpTo(9, 2000)}) {
+            Decoded d = Decode(*bytes, next);
+            EXPECT_EQ(d.state, CJpegDecoder::Finished);
+            EXPECT_TRUE(d.rgb.pixels == ref.pixels);
+        }
+    }
+    Decoded d = Decode(withApp, FixedBlocks(1));
+    EXPECT_TRUE(d.rgb.pixels == ref.pixels);
+}
+
+TEST(JpegDecoderTest, TooWideImageIsRefusedAtTheHeader)
+{
+    for (int width : {8193, 8192}) {
+        std::vector<uint8_t> bytes = Fixture("baseline.jpg");
+        const size_t sof = FirstMarker(bytes, 0xC0);
+        ASSERT_NE(sof, 0u);
+        bytes[sof + 5] = uint8_t(width >> 8);
+        bytes[sof + 6] = uint8_t(width);
+        CTestImageDocument doc;
+        CTestImageElement element;
+        TraceLog trace;
+        CJpegDecoder dec(&doc, &element, nullptr);
+        Feed(dec, bytes, FixedBlocks(1 << 20));
+        EXPECT_EQ(dec.GetState(), CJpegDecoder::Finished);
+        if (width > CJpegDecoder::RowBufferSize) {
+            EXPECT_EQ(element.m_pImage, nullptr);
+            EXPECT_TRUE(doc.loaded.empty());
+            EXPECT_EQ(trace.Count("JPEG: "), 1);
+        } else {
+            // The data is short for that width; the library fills in.
+            ASSERT_NE(element.m_pImage, nullptr);
+            EXPECT_EQ(element.m_pImage->GetWidth(), 8192);
+        }
+    }
+}
+
+TEST(JpegDecoderTest, DamageStopsSilentlyAndKeepsTheRowsShown)
+{
+    CModalResponder responder;
+    std::vector<uint8_t> base = Fixture("baseline.jpg");
+    Rgb ref = Djpeg(base);
+    const size_t rowBytes = size_t(ref.width) * 3;
+    {
+        // Cut short: the rows read so far stay.
+        std::vector<uint8_t> cut(base.begin(), base.begin() + long(base.size() / 2));
+        CTestImageElement element;
+        CJpegDecoder dec(nullptr, &element, nullptr);
+        Feed(dec, cut, FixedBlocks(1));
+        EXPECT_NE(dec.GetState(), CJpegDecoder::Finished);
+        Rgb got = ImageRgb(element.m_pImage);
+        ASSERT_TRUE(got.ok);
+        EXPECT_TRUE(std::equal(got.pixels.begin(), got.pixels.begin() + long(8 * rowBytes), ref.pixels.begin()));
+        EXPECT_EQ(element.m_nLoadState, CImageElement::LoadComplete);
+    }
+    {
+        // A library error in a later scan: the first passes stay, decoding
+        // ends with a trace line only.
+        std::vector<uint8_t> prog = Fixture("progressive.jpg");
+        const size_t sos = LastMarker(prog, 0xDA);
+        const int comps = prog[sos + 2];
+        prog[sos + 3 + 2 * size_t(comps) + 2] = 0xEE;  // Ah/Al
+        TraceLog trace;
+        CTestImageDocument doc;
+        CTestImageElement element;
+        CJpegDecoder dec(&doc, &element, nullptr);
+        Feed(dec, prog, FixedBlocks(64));
+        EXPECT_EQ(dec.GetState(), CJpegDecoder::Finished);
+        ASSERT_NE(element.m_pImage, nullptr);
+        EXPECT_FALSE(doc.repaints.empty());
+        EXPECT_GE(trace.Count("JPEG: "), 1);
+    }
+    {
+        // Not a JPEG at all.
+        TraceLog trace;
+        Decoded d = Decode(std::vector<uint8_t>(500, 'x'), FixedBlocks(33));
+        EXPECT_EQ(d.state, CJpegDecoder::Finished);
+        EXPECT_FALSE(d.rgb.ok);
+        EXPECT_EQ(trace.Count("JPEG: "), 1);
+    }
+    {
+        // Random damage anywhere, in random blocks: never more than a
+        // partial picture.
+        std::mt19937 rng(3);
+        for (const char* file : {"baseline.jpg", "progressive.jpg", "restart.jpg"}) {
+            std::vector<uint8_t> good = Fixture(file);
+            for (int i = 0; i < 30; ++i) {
+                std::vector<uint8_t> bad = good;
+                for (int k = 0; k < 1 + i % 5; ++k)
+                    bad[rng() % bad.size()] = uint8_t(rng());
+                if (i % 3 == 0)
+                    bad.resize(rng() % bad.size());
+                Decode(bad, RandomBlocks(unsigned(i)));
+            }
+        }
+    }
+    EXPECT_TRUE(responder.Asked().empty());
+}
+
+TEST(JpegDecoderTest, QuantizedToTheApplicationPaletteOnAPaletteDisplay)
+{
+    std::vector<uint8_t> bytes = Fixture("baseline.jpg");
+    Rgb ref = Djpeg(bytes);
+    CreateApplicationPalette();
+    ComputeNearestColorTable(ApplicationPalette, NearestColorTable);
+    SetPaletteDisplay(true);
+    for (int mode : {IMAGE_RENDER_SOLID, IMAGE_RENDER_DITHER}) {
+        SetImageRenderMode(mode);
+        CTestImageElement element;
+        {
+            std::unique_ptr<CImageDecoder> dec(CreateImageDecoder(&element, nullptr, IMAGE_TYPE_JPEG));
+            ASSERT_NE(dynamic_cast<CJpegDecoder*>(dec.get()), nullptr);
+            Feed(*dec, bytes, FixedBlocks(500));
+        }
+        CDIB* dib = element.m_pImage;
+        ASSERT_NE(dib, nullptr);
+        EXPECT_EQ(dib->GetColorUsage(), DIB_PAL_COLORS);
+        EXPECT_FALSE(dib->IsDithering());
+        if (mode == IMAGE_RENDER_SOLID) {
+            for (int y = 0; y < ref.height; ++y)
+                for (int x = 0; x < ref.width; ++x) {
+                    const uint8_t* p = &ref.pixels[size_t(y * ref.width + x) * 3];
+                    ASSERT_EQ(*dib->PixelAt(x, y), ApplicationPalette.GetNearestPaletteIndex(RGB(p[0], p[1], p[2])));
+                }
+        }
+    }
+    SetPaletteDisplay(false);
+    SetImageRenderMode(IMAGE_RENDER_SOLID);
+}
