@@ -1,10 +1,13 @@
 #include "scene/imagedecoder.h"
 #include "scene/apppalette.h"
+#include "scene/artdecoder.h"
+#include "scene/bmpdecoder.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
 #include "scene/gifdecoder.h"
 #include "scene/imageelement.h"
 #include "scene/jpegdecoder.h"
+#include "scene/xbmdecoder.h"
 
 namespace {
 int g_renderMode = IMAGE_RENDER_SOLID;
@@ -59,6 +62,14 @@ void CImageDecoder::SetupColors()
     m_pImage->UsePaletteIndices();
     if (m_pElement) {
         m_pElement->SetImage(m_pImage, &ApplicationPalette);
+        m_bImageGiven = true;
+    }
+}
+
+void CImageDecoder::GiveImage(const CDIBPalette* palette)
+{
+    if (m_pElement && m_pImage) {
+        m_pElement->SetImage(m_pImage, palette);
         m_bImageGiven = true;
     }
 }
@@ -118,6 +129,12 @@ CImageDecoder* CreateImageDecoder(CImageElement* element, CImageDocument* docume
         return new CGifDecoder(document, element, GetCurrentPalette());
     case IMAGE_TYPE_JPEG:
         return new CJpegDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_ART:
+        return new CArtDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_BMP:
+        return new CBmpDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_XBM:
+        return new CXbmDecoder(document, element, GetCurrentPalette());
     default:
         return nullptr;
     }

@@ -41,6 +41,9 @@ protected:
     void WriteRow(int row, const BYTE* pixels);
     void FreeColors();
     bool IsDithering() const { return m_bDither; }
+    // Hands the image to the element chain (Element_IMG::SetImage); from
+    // then on the element owns it.
+    void GiveImage(const CDIBPalette* palette);
 
     DWORD m_dwFlags = 0;
     CImageDocument* m_pDocument;

@@ -2,12 +2,14 @@
 // run over a small corpus as ordinary test cases.
 #pragma once
 #include "scene/apppalette.h"
+#include "scene/bmpdecoder.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
 #include "scene/gifdecoder.h"
 #include "scene/imagedecoder.h"
 #include "scene/imageelement.h"
 #include "scene/jpegdecoder.h"
+#include "scene/xbmdecoder.h"
 #include <QImage>
 #include <algorithm>
 #include <cstddef>
@@ -61,9 +63,33 @@ inline void FuzzGif(const uint8_t* data, size_t size)
     SetImageRenderMode(IMAGE_RENDER_SOLID);
 }
 
+// Feeds the data to a decoder in blocks of `block` bytes.
+inline void FeedDecoder(CParser& dec, const uint8_t* data, size_t size, size_t block)
+{
+    dec.Begin();
+    size_t pos = 0;
+    while (pos < size && dec.GetBufferSpace() > 0) {
+        size_t n = std::min({block, size_t(dec.GetBufferSpace()), size - pos});
+        std::memcpy(dec.GetBuffer(), data + pos, n);
+        dec.Process(int(n));
+        pos += n;
+    }
+    dec.End();
+}
+
 inline void FuzzBmp(const uint8_t* data, size_t size)
 {
     PreparePalettes();
+    {
+        // The decoder of downloaded bitmaps, on both display kinds.
+        SetPaletteDisplay(size & 1);
+        CImageElement element;
+        {
+            CBmpDecoder dec(nullptr, &element, nullptr);
+            FeedDecoder(dec, data, size, 4096);
+        }
+        SetPaletteDisplay(false);
+    }
     {
         CDIB dib;
         CDibMemorySource src(data, size);
@@ -116,6 +142,24 @@ inline void FuzzJpeg(const uint8_t* data, size_t size)
     }
     SetPaletteDisplay(false);
     SetImageRenderMode(IMAGE_RENDER_SOLID);
+}
+
+// The first byte chooses the block size; the rest is the text.
+inline void FuzzXbm(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const size_t block = data[0] == 0 ? 32766 : data[0];
+    CImageElement element;
+    {
+        CXbmDecoder dec(nullptr, &element, nullptr);
+        FeedDecoder(dec, data + 1, size - 1, block);
+    }
+    if (CDIB* dib = element.m_pImage) {
+        volatile BYTE corner = *dib->PixelAt(0, 0);
+        corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
+        (void)corner;
+    }
 }
 
 } // namespace fuzz

@@ -74,3 +74,10 @@ TEST(FuzzCorpusTest, JpegEntryPoint)
     ASSERT_FALSE(corpus.empty());
     RunWithDamage(corpus, fuzz::FuzzJpeg);
 }
+
+TEST(FuzzCorpusTest, XbmEntryPoint)
+{
+    auto corpus = Corpus("xbm");
+    ASSERT_FALSE(corpus.empty());
+    RunWithDamage(corpus, fuzz::FuzzXbm);
+}
