@@ -5,6 +5,7 @@
 #include "scene/bmpdecoder.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
+#include "scene/flicplayer.h"
 #include "scene/gifdecoder.h"
 #include "scene/imagedecoder.h"
 #include "scene/imageelement.h"
@@ -14,7 +15,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -160,6 +164,28 @@ inline void FuzzXbm(const uint8_t* data, size_t size)
         corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
         (void)corner;
     }
+}
+
+// The data is the animation file; it is played twice round.
+inline void FuzzFlc(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/velnaro-fuzz-" + std::to_string(getpid()) + ".flc";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    CFlicPlayer player;
+    if (player.Open(path.c_str())) {
+        for (int round = 0; round < 2; ++round) {
+            if (!player.Restart(nullptr))
+                break;
+            for (int i = 0; i < 64 && player.m_bPlaying; ++i)
+                player.DrawNextFrame(nullptr);
+        }
+        volatile COLORREF c = player.GetPixelColor(player.m_nWidth - 1, player.m_nHeight - 1);
+        (void)c;
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace fuzz

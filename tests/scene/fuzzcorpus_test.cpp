@@ -81,3 +81,10 @@ TEST(FuzzCorpusTest, XbmEntryPoint)
     ASSERT_FALSE(corpus.empty());
     RunWithDamage(corpus, fuzz::FuzzXbm);
 }
+
+TEST(FuzzCorpusTest, FlcEntryPoint)
+{
+    auto corpus = Corpus("flc");
+    ASSERT_FALSE(corpus.empty());
+    RunWithDamage(corpus, fuzz::FuzzFlc);
+}

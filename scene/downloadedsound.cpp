@@ -1,0 +1,7 @@
+#include "scene/downloadedsound.h"
+#include "platform/sound.h"
+
+BOOL PlayDownloadedSound(LPCTSTR lpszFileName)
+{
+    return PlaySound(lpszFileName, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
+}
