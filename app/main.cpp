@@ -3,6 +3,7 @@
 #include "platform/app.h"
 #include "platform/look.h"
 #include "resources/resources.h"
+#include "scene/scenewiring.h"
 
 #include <QApplication>
 
@@ -11,7 +12,9 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     ApplyClassicLook();
     RegisterVelnaroResources();
+    // Each layer registers what the application core reaches through it.
     RegisterNetServices();
+    RegisterSceneLayer();
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)
         return 1;

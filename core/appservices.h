@@ -35,16 +35,16 @@ struct CAppServices {
     std::function<void(BOOL)> setSkipNonBlocking;  // the socket layer's switch for stacks named "core"
 
     // Scenes, palettes and splash.
+    std::function<void(const CString&)> installDefaultData;  // into the base directory, keeping what is there
     std::function<void()> createSplash;
     std::function<void()> destroySplash;
     std::function<void()> buildPalettes;
-    std::function<BOOL()> loadScenes;         // opens the scene list and the first scene
-    std::function<void(int)> activateScene;
-    std::function<void(CMainFrame*)> refreshScene;
-    std::function<void(CMainFrame*)> installSceneView;  // puts a new scene document and view into the frame
+    std::function<void(CMainFrame*)> refreshScene;  // rebuilds the generated sprites of the shown scene
 
     // Browser: addresses, cache, history, internal pages.
-    std::function<void(LPCTSTR)> openURL;
+    std::function<void(LPCTSTR)> openURL;  // completes typed input and dispatches it to the browser window
+    std::function<int(int)> showHistoryEntry;  // +1 next, -1 previous, 0 current; the navigation's result or 0
+    std::function<void()> showHomePage;
     std::function<void()> loadCacheIndex;
     std::function<void()> saveCacheIndex;
     std::function<void()> saveHistory;
@@ -56,6 +56,8 @@ struct CAppServices {
     std::function<void()> saveMailboxes;
     std::function<void()> saveNewsServers;
     std::function<int()> closeToolWindows;  // non-zero lets the close go on
+    std::function<int()> closeMailMessageWindows;  // 1 lets the close go on
+    std::function<int()> closeNewsMessageWindows;
 
     // Commands of the main frame that open another layer's windows or dialogs.
     std::function<BOOL(UINT, CMainFrame*)> frameCommand;

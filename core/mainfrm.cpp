@@ -52,7 +52,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_GETMINMAXINFO()
     ON_MESSAGE(WM_OPENCOMMANDLINE, OnOpenCommandLine)
     // Scene items and menus that open another layer's windows and dialogs.
-    ON_COMMAND_RANGE(29100, 29104, OnOtherLayer)
+    ON_COMMAND(29100, OnMail)
+    ON_COMMAND_RANGE(29101, 29101, OnOtherLayer)
+    ON_COMMAND(29102, OnFTP)
+    ON_COMMAND(29103, OnTelnet)
+    ON_COMMAND(29104, OnBrowserCommand)
     ON_COMMAND_RANGE(29106, 29106, OnOtherLayer)
     ON_COMMAND_RANGE(29109, 29110, OnOtherLayer)
     ON_COMMAND_RANGE(29115, 29117, OnOtherLayer)
@@ -146,13 +150,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockControlBar(&m_wndToolBar);
 
     // The scene menu lists the scenes of the scene list.
-    if (CMenu* menu = GetMenu(); menu && g_pApp->m_sceneTitles.GetCount() > 0) {
+    if (CMenu* menu = GetMenu(); menu && g_pApp->GetSceneCount() > 0) {
         if (CMenu* scenes = menu->GetSubMenu(3)) {
             UINT n = 0;
-            for (POSITION pos = g_pApp->m_sceneTitles.GetHeadPosition(); pos; ++n) {
-                CString title = g_pApp->m_sceneTitles.GetNext(pos);
-                scenes->InsertMenu(n, MF_BYPOSITION | MF_STRING, 29130 + n, title);
-            }
+            for (; int(n) < g_pApp->GetSceneCount(); ++n)
+                scenes->InsertMenu(n, MF_BYPOSITION | MF_STRING, 29130 + n, g_pApp->GetSceneTitle(int(n)));
             scenes->DeleteMenu(n, MF_BYPOSITION);
             DrawMenuBar();
         }
@@ -397,6 +399,55 @@ void CMainFrame::OnScene(UINT nID)
 void CMainFrame::OnUpdateScene(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(int(pCmdUI->m_nID) - 29130 == g_pApp->GetCurrentScene());
+}
+
+void CMainFrame::OnMail()
+{
+    if (CFrameWnd* frame = g_pApp->OpenMailWindow())
+        frame->ActivateFrame(-1);
+}
+
+void CMainFrame::OnFTP()
+{
+    if (CFrameWnd* frame = g_pApp->OpenFTPWindow(g_pApp->GetBaseDirectory() + "ftpsrvrs.dat"))
+        frame->ActivateFrame(-1);
+}
+
+void CMainFrame::ShowFTPWindow()
+{
+    OnFTP();
+}
+
+void CMainFrame::OnTelnet()
+{
+    if (CFrameWnd* frame = g_pApp->OpenTelnetWindow(g_pApp->GetBaseDirectory() + "telnsrvr.dat"))
+        frame->ActivateFrame(-1);
+}
+
+void CMainFrame::OnBrowserCommand()
+{
+    CFrameWnd* frame = g_pApp->OpenBrowserWindow();
+    if (!frame)
+        return;
+    frame->ActivateFrame(-1);
+    if (g_pApp->GetUserPreferences()->m_browser.m_bStartAtHomePage == 1) {
+        if (AppServices().showHomePage)
+            AppServices().showHomePage();
+    } else {
+        g_pApp->ShowCurrentHistoryEntry();
+    }
+}
+
+CDocument* CMainFrame::OpenToolDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
+{
+    return g_pApp->OpenToolDocument(CVelnaroApp::toolFTP, 175, g_pApp->GetToolFrame(CVelnaroApp::toolFTP), lpszPath,
+                                    bMakeVisible);
+}
+
+CDocument* CMainFrame::OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
+{
+    return g_pApp->OpenToolDocument(CVelnaroApp::toolTelnet, 289, g_pApp->GetToolFrame(CVelnaroApp::toolTelnet),
+                                    lpszPath, bMakeVisible);
 }
 
 void CMainFrame::OnOtherLayer(UINT nID)

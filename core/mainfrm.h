@@ -26,6 +26,11 @@ public:
     int GetHelpContext() const { return m_nHelpContext; }
     BOOL SwapView(int nKind, CDocument* pDoc, CView* pView, BOOL bDestroyOld);
     void OnBrowser(LPCTSTR lpszAddress);
+    // The FTP window with the site list of the base directory, activated.
+    void ShowFTPWindow();
+    // A file (or a new document) into the FTP or Telnet window's document.
+    CDocument* OpenToolDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
+    CDocument* OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
     int GetViewKind() const { return m_nViewKind; }
     BOOL GetConfirmOnClose() const { return m_bConfirmOnClose; }
     CTimerTable& GetTimerTable() { return m_timerTable; }

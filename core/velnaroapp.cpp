@@ -88,6 +88,9 @@ BOOL CVelnaroApp::InitInstance()
 
     TraceMessage("creating dir mgr");
     m_pDirManager = new CDirManager();
+    // A fresh home gets the installation's default data (files already there stay).
+    if (svc.installDefaultData)
+        svc.installDefaultData(m_pDirManager->GetBaseDirectory());
 
     TraceMessage("creating oem defaults");
     m_pOemDefaults = new COemDefaults(m_pDirManager->GetBaseDirectory() + "Velnaro.ini");
@@ -293,25 +296,6 @@ void CVelnaroApp::BuildTemplates()
     AddDocTemplate(m_pSceneTemplate);
 }
 
-CDocTemplate* CVelnaroApp::GetToolTemplate(UINT nIDResource) const
-{
-    static const UINT ids[9] = {119, 289, 175, 221, 222, 203, 228, 29159, 29161};
-    for (int i = 0; i < 9; ++i)
-        if (ids[i] == nIDResource)
-            return m_pTemplates[i];
-    return nIDResource == 117 ? m_pSceneTemplate : nullptr;
-}
-
-CDocTemplate* CVelnaroApp::GetDocTemplate(int nKind) const
-{
-    if (nKind == 0)
-        return m_pSceneTemplate;
-    if (nKind == 2)
-        return m_pTemplates[0];
-    POSITION pos = GetFirstDocTemplatePosition();
-    return pos ? GetNextDocTemplate(pos) : nullptr;
-}
-
 void CVelnaroApp::DoStartNetProcessing()
 {
     TraceMessage("DoStartNetProcessing: Start");
@@ -320,11 +304,6 @@ void CVelnaroApp::DoStartNetProcessing()
         m_pMainWnd->PostMessage(WM_COMMAND, 29106);
         m_bTipShown = TRUE;
     }
-}
-
-CDocument* CVelnaroApp::OpenDocumentFile(LPCTSTR lpszFileName)
-{
-    return CWinApp::OpenDocumentFile(lpszFileName);
 }
 
 BOOL CVelnaroApp::OnIdle(LONG lCount)
@@ -340,6 +319,9 @@ BOOL CVelnaroApp::OnIdle(LONG lCount)
 int CVelnaroApp::ExitInstance()
 {
     CAppServices& svc = AppServices();
+    // Menus are gone by the time static objects are destroyed.
+    delete m_pSceneMenu;
+    m_pSceneMenu = nullptr;
     if (svc.cancelAllTasks)
         svc.cancelAllTasks();
     // Only the instance that owned the program clears the temporary files: a
@@ -570,30 +552,4 @@ void RegisterBrowserDocType(LPCTSTR lpszProgramPath)
     set(key, program + ",1");
     set(".htm", type);
     set(".html", type);
-}
-
-// Tool windows and scenes: the scene layer and the tool layers register the
-// operations; until then the main frame shows an empty scene.
-BOOL CVelnaroApp::LoadScenes()
-{
-    if (AppServices().loadScenes)
-        return AppServices().loadScenes();
-    return m_pSceneTemplate && m_pSceneTemplate->OpenDocumentFile(nullptr) != nullptr;
-}
-
-void CVelnaroApp::ActivateScene(int nIndex)
-{
-    if (AppServices().activateScene)
-        AppServices().activateScene(nIndex);
-}
-
-int CVelnaroApp::CloseToolWindows()
-{
-    return AppServices().closeToolWindows ? AppServices().closeToolWindows() : 1;
-}
-
-void CVelnaroApp::OpenURL(LPCTSTR lpszText)
-{
-    if (AppServices().openURL)
-        AppServices().openURL(lpszText);
 }

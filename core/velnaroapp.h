@@ -15,6 +15,7 @@ class CMainFrame;
 class CMenu;
 class CFrameWnd;
 class CDocTemplate;
+class CView;
 class CInstanceChannel;
 
 class CVelnaroApp : public CWinApp {
@@ -45,10 +46,32 @@ public:
     CFrameWnd* GetNewsFrame() const { return m_pToolFrame[toolNews]; }
     CDocTemplate* GetDocTemplate(int nKind) const;
     CDocTemplate* GetToolTemplate(UINT nIDResource) const;
-    BOOL LoadScenes();
-    void ActivateScene(int nIndex);
+    // One window per tool; null when it could not be made. Callers activate it.
+    CFrameWnd* OpenBrowserWindow();
+    CFrameWnd* OpenMailWindow();
+    CFrameWnd* OpenFTPWindow(LPCTSTR lpszSiteFile);
+    CFrameWnd* OpenTelnetWindow(LPCTSTR lpszHostFile);
+    // Opens a file (or, without one, a new document) into a tool's one document.
+    CDocument* OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWnd* pFrame, LPCTSTR lpszPath,
+                                BOOL bMakeVisible);
     int CloseToolWindows();
     void OpenURL(LPCTSTR lpszText);
+    int GoToNextLocation();
+    int GoToPreviousLocation();
+    void ShowCurrentHistoryEntry();
+
+    // The scene list: scene files (bare names in the run-time resources) and titles.
+    BOOL LoadScenes();
+    void ActivateScene(int nIndex);
+    BOOL ReadSceneList();
+    void WriteSceneList();
+    int AddScene(const CString& file, const CString& name);
+    void UpdateScene(int index, const CString& file, const CString& name);
+    int GetSceneCount() const;
+    CString GetSceneFile(int n) const;
+    CString GetSceneTitle(int n) const;
+    CString GetSceneListPath() const;
+    BOOL IsSceneLayerRegistered() const;
 
     // Accessors.
     CDirManager* GetDirManager() const { return m_pDirManager; }
@@ -75,6 +98,10 @@ public:
     BOOL m_bStartNetProcessing = TRUE;
     BOOL m_bMainClassRegistered = FALSE;
     CMenu* m_pSceneMenu = nullptr;
+    // Set while a scene that is a web page swaps the scene view out (OpenDocumentFile).
+    CDocument* m_pPrevViewOwner = nullptr;
+    CDocument* m_pReplacementDoc = nullptr;
+    CView* m_pPrevView = nullptr;
     DWORD m_dwPromptContext = 0;
     int m_nWizardFlags = 0;
 
@@ -83,6 +110,8 @@ protected:
     BOOL HandOffToRunningInstance();
     void OnHandOff(const CString& text);
     void BuildTemplates();
+    CFrameWnd* OpenViewToolWindow(ToolSlot slot, UINT nTemplate);
+    CFrameWnd* OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile);
 
     CDirManager* m_pDirManager = nullptr;
     COemDefaults* m_pOemDefaults = nullptr;
@@ -119,6 +148,8 @@ void SetTraceSink(std::function<void(const char*)> sink);
 void RegisterBrowserDocType(LPCTSTR lpszProgramPath);
 // The ">splash" help contexts of the help routing.
 BOOL IsSplashHelpContext(DWORD dwContext);
+// A name that stays inside its directory: no "/", "\\" or ":", not "." or "..".
+BOOL IsBareResourceName(const CString& name);
 // "&", "<", ">", '"' and "'" as character references.
 CString HtmlEscape(const CString& text);
 

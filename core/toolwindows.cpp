@@ -1,0 +1,382 @@
+// The application object's tool windows (one of each), addresses and
+// history, the scene list and scene switching.
+#include "core/velnaroapp.h"
+
+#include "core/appservices.h"
+#include "core/mainfrm.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/frame.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "platform/view.h"
+#include "platform/wndtable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+constexpr UINT kBrowserTemplate = 119, kMailTemplate = 221, kFTPTemplate = 175, kTelnetTemplate = 289;
+constexpr UINT kUnableToLoadScenes = 57639;
+constexpr UINT kFirstSceneMenu = 29130;
+
+bool FileExists(const CString& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+CDocument* NewDocumentOf(CDocTemplate* t)
+{
+    if (!t || !t->m_pDocClass)
+        return nullptr;
+    CObject* obj = t->m_pDocClass->CreateObject();
+    auto* doc = dynamic_cast<CDocument*>(obj);
+    if (!doc)
+        delete obj;
+    return doc;
+}
+}
+
+// A name that stays inside the run-time resource directory.
+BOOL IsBareResourceName(const CString& name)
+{
+    if (name.IsEmpty() || name.FindOneOf("/\\:") >= 0)
+        return FALSE;
+    return name != "." && name != "..";
+}
+
+// ---- tool windows ----
+
+CFrameWnd* CVelnaroApp::OpenViewToolWindow(ToolSlot slot, UINT nTemplate)
+{
+    if (m_pToolFrame[slot])
+        return m_pToolFrame[slot];
+    CDocTemplate* t = GetToolTemplate(nTemplate);
+    CDocument* doc = NewDocumentOf(t);
+    if (!doc)
+        return nullptr;
+    m_pToolDoc[slot] = doc;
+    m_pToolFrame[slot] = t->CreateNewFrame(doc, nullptr);
+    if (!m_pToolFrame[slot]) {
+        delete doc;
+        m_pToolDoc[slot] = nullptr;
+        return nullptr;
+    }
+    POSITION pos = doc->GetFirstViewPosition();
+    if (CView* view = pos ? doc->GetNextView(pos) : nullptr)
+        m_pToolFrame[slot]->SetActiveView(view, TRUE);
+    return m_pToolFrame[slot];
+}
+
+CFrameWnd* CVelnaroApp::OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile)
+{
+    if (m_pToolFrame[slot])
+        return m_pToolFrame[slot];
+    CDocTemplate* t = GetToolTemplate(nTemplate);
+    CDocument* doc = NewDocumentOf(t);
+    if (!doc)
+        return nullptr;
+    m_pToolDoc[slot] = doc;
+    CFrameWnd* frame = t->CreateNewFrame(doc, nullptr);
+    m_pToolFrame[slot] = frame;
+    if (!frame) {
+        delete doc;
+        m_pToolDoc[slot] = nullptr;
+        return nullptr;
+    }
+    t->InitialUpdateFrame(frame, doc, TRUE);
+    t->AddDocument(doc);
+    if (lpszFile && *lpszFile) {
+        if (FileExists(lpszFile))
+            OpenToolDocument(slot, nTemplate, frame, lpszFile, TRUE);
+        else
+            doc->SetPathName(lpszFile, FALSE);  // saving the list later creates the file
+    } else {
+        // The document goes first: it lets go of its views, so the frame's
+        // destruction leaves it alone.
+        delete doc;
+        if (IsWindow(frame->m_hWnd))
+            frame->DestroyWindow();
+        m_pToolDoc[slot] = nullptr;
+        m_pToolFrame[slot] = nullptr;
+    }
+    return m_pToolFrame[slot];
+}
+
+CFrameWnd* CVelnaroApp::OpenBrowserWindow() { return OpenViewToolWindow(toolBrowser, kBrowserTemplate); }
+CFrameWnd* CVelnaroApp::OpenMailWindow() { return OpenViewToolWindow(toolMail, kMailTemplate); }
+CFrameWnd* CVelnaroApp::OpenFTPWindow(LPCTSTR lpszSiteFile)
+{
+    return OpenFileToolWindow(toolFTP, kFTPTemplate, lpszSiteFile);
+}
+CFrameWnd* CVelnaroApp::OpenTelnetWindow(LPCTSTR lpszHostFile)
+{
+    return OpenFileToolWindow(toolTelnet, kTelnetTemplate, lpszHostFile);
+}
+
+CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWnd* pFrame, LPCTSTR lpszPath,
+                                         BOOL bMakeVisible)
+{
+    CDocument* doc = m_pToolDoc[slot];
+    CDocTemplate* t = GetToolTemplate(nTemplate);
+    if (doc && !doc->SaveModified())
+        return nullptr;
+    if (!doc || !t) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        return nullptr;
+    }
+    if (lpszPath) {
+        CWaitCursor wait;
+        BOOL wasModified = doc->IsModified();
+        doc->SetModifiedFlag(FALSE);
+        if (!doc->OnOpenDocument(lpszPath)) {
+            if (doc->IsModified()) {
+                t->SetDefaultTitle(doc);
+                doc->OnNewDocument();
+            } else {
+                doc->SetModifiedFlag(wasModified);
+            }
+            return nullptr;
+        }
+        doc->SetPathName(lpszPath);
+    } else {
+        t->SetDefaultTitle(doc);
+        if (!bMakeVisible)
+            doc->m_bEmbedded = TRUE;
+        if (!doc->OnNewDocument())
+            return nullptr;
+    }
+    if (pFrame)
+        t->InitialUpdateFrame(pFrame, doc, bMakeVisible);
+    return doc;
+}
+
+int CVelnaroApp::CloseToolWindows()
+{
+    CAppServices& svc = AppServices();
+    if (CFrameWnd* f = m_pToolFrame[toolBrowser])
+        f->SendMessage(WM_CLOSE);
+    int answer = 1;
+    if (CFrameWnd* f = m_pToolFrame[toolMail]) {
+        answer = svc.closeMailMessageWindows ? svc.closeMailMessageWindows() : 1;
+        if (answer != 1)
+            return answer;
+        f->SendMessage(WM_CLOSE);
+    }
+    if (CFrameWnd* f = m_pToolFrame[toolFTP])
+        f->SendMessage(WM_CLOSE);
+    if (CFrameWnd* f = m_pToolFrame[toolNews]) {
+        answer = svc.closeNewsMessageWindows ? svc.closeNewsMessageWindows() : 1;
+        if (answer == 1)
+            f->SendMessage(WM_CLOSE);
+    }
+    return answer;
+}
+
+// ---- addresses and history ----
+
+void CVelnaroApp::OpenURL(LPCTSTR lpszText)
+{
+    if (CFrameWnd* browser = OpenBrowserWindow())
+        browser->ActivateFrame(-1);
+    // The browser completes typed input and dispatches the address.
+    if (AppServices().openURL)
+        AppServices().openURL(lpszText);
+}
+
+int CVelnaroApp::GoToNextLocation()
+{
+    return AppServices().showHistoryEntry ? AppServices().showHistoryEntry(1) : 0;
+}
+
+int CVelnaroApp::GoToPreviousLocation()
+{
+    return AppServices().showHistoryEntry ? AppServices().showHistoryEntry(-1) : 0;
+}
+
+void CVelnaroApp::ShowCurrentHistoryEntry()
+{
+    if (AppServices().showHistoryEntry)
+        AppServices().showHistoryEntry(0);
+}
+
+// ---- templates ----
+
+CDocTemplate* CVelnaroApp::GetToolTemplate(UINT nIDResource) const
+{
+    static const UINT ids[9] = {119, 289, 175, 221, 222, 203, 228, 29159, 29161};
+    for (int i = 0; i < 9; ++i)
+        if (ids[i] == nIDResource)
+            return m_pTemplates[i];
+    return nIDResource == 117 ? m_pSceneTemplate : nullptr;
+}
+
+CDocTemplate* CVelnaroApp::GetDocTemplate(int nKind) const
+{
+    if (nKind == 0)
+        return m_pSceneTemplate;
+    if (nKind == 2)
+        return m_pTemplates[0];
+    POSITION pos = GetFirstDocTemplatePosition();
+    return pos ? GetNextDocTemplate(pos) : nullptr;
+}
+
+// ---- the scene list ----
+
+int CVelnaroApp::GetSceneCount() const
+{
+    // The two lists are used only as far as both go.
+    return int(std::min(m_sceneFiles.GetCount(), m_sceneTitles.GetCount()));
+}
+
+CString CVelnaroApp::GetSceneFile(int n) const
+{
+    POSITION pos = (n >= 0 && n < GetSceneCount()) ? m_sceneFiles.FindIndex(n) : nullptr;
+    return pos ? m_sceneFiles.GetAt(pos) : CString();
+}
+
+CString CVelnaroApp::GetSceneTitle(int n) const
+{
+    POSITION pos = (n >= 0 && n < GetSceneCount()) ? m_sceneTitles.FindIndex(n) : nullptr;
+    return pos ? m_sceneTitles.GetAt(pos) : CString();
+}
+
+CString CVelnaroApp::GetSceneListPath() const
+{
+    // A "loadscene=" name with a directory part is refused: the standard list is used.
+    CString name = IsBareResourceName(g_strSceneListName) ? g_strSceneListName : CString("Scenes.cbx");
+    return GetRTResDirectory() + name;
+}
+
+BOOL CVelnaroApp::ReadSceneList()
+{
+    CFile file;
+    if (!file.Open(GetSceneListPath(), CFile::modeRead | CFile::shareDenyWrite))
+        return FALSE;
+    m_sceneFiles.RemoveAll();
+    m_sceneTitles.RemoveAll();
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        m_sceneFiles.Serialize(ar);
+        m_sceneTitles.Serialize(ar);
+        ar.Close();
+    } catch (const CException&) {
+        // A damaged list keeps the scenes read whole.
+    }
+    return TRUE;
+}
+
+void CVelnaroApp::WriteSceneList()
+{
+    CFile file;
+    if (!file.Open(GetSceneListPath(), CFile::modeCreate | CFile::modeReadWrite))
+        return;
+    try {
+        CArchive ar(&file, CArchive::store, 4096);
+        m_sceneFiles.Serialize(ar);
+        m_sceneTitles.Serialize(ar);
+        ar.Close();
+    } catch (const CException&) {
+    }
+}
+
+int CVelnaroApp::AddScene(const CString& file, const CString& name)
+{
+    m_sceneFiles.AddTail(file);
+    m_sceneTitles.AddTail(name);
+    WriteSceneList();
+    return int(m_sceneFiles.GetCount()) - 1;
+}
+
+void CVelnaroApp::UpdateScene(int index, const CString& file, const CString& name)
+{
+    POSITION f = index >= 0 ? m_sceneFiles.FindIndex(index) : nullptr;
+    POSITION t = index >= 0 ? m_sceneTitles.FindIndex(index) : nullptr;
+    if (!f || !t)
+        return;
+    m_sceneFiles.SetAt(f, file);
+    m_sceneTitles.SetAt(t, name);
+    WriteSceneList();
+}
+
+BOOL CVelnaroApp::IsSceneLayerRegistered() const
+{
+    return m_pSceneTemplate && m_pSceneTemplate->m_pDocClass &&
+           m_pSceneTemplate->m_pDocClass != RUNTIME_CLASS(CSceneStandInDoc);
+}
+
+BOOL CVelnaroApp::LoadScenes()
+{
+    if (!IsSceneLayerRegistered())
+        return m_pSceneTemplate && m_pSceneTemplate->OpenDocumentFile(nullptr) != nullptr;
+
+    CFile file;
+    BOOL opened = file.Open(GetSceneListPath(), CFile::modeRead | CFile::shareDenyWrite);
+    if (opened) {
+        file.Close();
+        ReadSceneList();
+    }
+    // An empty list is as good as none: without a scene there is no main window.
+    if (opened && GetSceneCount() > 0) {
+        ActivateScene(0);
+    } else if (m_bEditMode) {
+        OnFileNew();
+    } else {
+        AfxMessageBox(kUnableToLoadScenes);
+    }
+    return g_pMainFrame != nullptr;
+}
+
+void CVelnaroApp::ActivateScene(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetSceneCount())
+        return;
+    CString file = GetSceneFile(nIndex);
+    // Scene files are bare names in the run-time resource directory.
+    if (!IsBareResourceName(file)) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
+        return;
+    }
+    m_nCurrentScene = nIndex;
+    OpenDocumentFile(GetRTResDirectory() + file);
+
+    CMainFrame* frame = g_pMainFrame;
+    if (!frame)
+        return;
+    if (CMenu* menu = frame->GetMenu()) {
+        menu->RemoveMenu(2, MF_BYPOSITION);
+        delete m_pSceneMenu;
+        m_pSceneMenu = new CMenu;
+        UINT id = nIndex < 4 ? kFirstSceneMenu + UINT(nIndex) : kFirstSceneMenu;
+        if (m_pSceneMenu->LoadMenu(id)) {
+            if (CMenu* popup = m_pSceneMenu->GetSubMenu(0))
+                menu->InsertMenu(2, MF_BYPOSITION | MF_POPUP, UINT_PTR(popup->GetSafeHmenu()),
+                                 "&" + GetSceneTitle(nIndex));
+        }
+        frame->DrawMenuBar();
+    }
+    frame->ShowWindow(SW_SHOW);
+}
+
+// A scene that is a web page replaces the scene view by a browser view while
+// it opens; the scene view is dropped here, afterwards.
+CDocument* CVelnaroApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    m_pPrevViewOwner = nullptr;
+    m_pReplacementDoc = nullptr;
+    m_pPrevView = nullptr;
+    CDocument* doc = CWinApp::OpenDocumentFile(lpszFileName);
+    if (m_pPrevViewOwner && m_pPrevView) {
+        CView* view = m_pPrevView;
+        m_pPrevViewOwner->RemoveView(view);
+        view->DestroyWindow();
+    }
+    CDocument* replacement = m_pReplacementDoc;
+    m_pPrevViewOwner = nullptr;
+    m_pReplacementDoc = nullptr;
+    m_pPrevView = nullptr;
+    return replacement ? replacement : doc;
+}

@@ -1,0 +1,243 @@
+#include "scene/scenewiring.h"
+
+#include "core/appservices.h"
+#include "core/generaldata.h"
+#include "core/mainfrm.h"
+#include "core/velnaroapp.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "platform/qtstr.h"
+#include "platform/resource.h"
+#include "scene/animview.h"
+#include "scene/apppalette.h"
+#include "scene/dibpalette.h"
+#include "scene/scenedoc.h"
+#include "scene/scenefiles.h"
+#include "scene/scenehost.h"
+#include "scene/sceneitems.h"
+#include "scene/splashwnd.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+// The application palette object the application object owns.
+class CScenePalette : public CObject {
+public:
+    explicit CScenePalette(const CDIBPalette& palette) : m_palette(palette) {}
+    CDIBPalette m_palette;
+};
+
+class CAppSceneHost : public CSceneHost {
+public:
+    int AddScene(const CString& file, const CString& name) override { return g_pApp->AddScene(file, name); }
+    void UpdateScene(int index, const CString& file, const CString& name) override
+    {
+        g_pApp->UpdateScene(index, file, name);
+    }
+    int GetCurrentScene() override { return g_pApp->GetCurrentScene(); }
+    BOOL IsEditMode() override { return g_pApp->IsEditMode(); }
+    BOOL IsStretchScenes() override { return g_bStretchScenes; }
+    BOOL IsAnimateInBackground() override
+    {
+        return g_pApp->GetUserPreferences()->m_general.m_bAnimateInBackground != 0;
+    }
+    HWND GetMainWindow() override { return g_pMainFrame ? g_pMainFrame->GetSafeHwnd() : nullptr; }
+    BOOL EditSceneProperties(CSceneDoc& doc) override { return RunScenePropertiesDialog(doc); }
+
+    // The main frame shows the address in place of the scene view; the
+    // application's document opening then drops the scene view.
+    void ShowURLScene(CSceneDoc& doc) override
+    {
+        CMainFrame* frame = g_pMainFrame;
+        if (!frame)
+            return;
+        g_pApp->m_pPrevViewOwner = frame->GetActiveDocument();
+        g_pApp->m_pPrevView = frame->GetActiveView();
+        frame->OnBrowser(doc.m_strRetrieval);
+        CDocument* now = frame->GetActiveDocument();
+        if (now == g_pApp->m_pPrevViewOwner) {
+            // The browser view could not be made: the scene view stays.
+            g_pApp->m_pPrevViewOwner = nullptr;
+            g_pApp->m_pPrevView = nullptr;
+            return;
+        }
+        g_pApp->m_pReplacementDoc = now;
+    }
+    void OpenURL(const CString& address) override { g_pApp->OpenURL(address); }
+    void SetPalette(CDIBPalette* palette) override
+    {
+        if (!palette)
+            return;
+        auto* object = new CScenePalette(*palette);
+        SetCurrentPalette(&object->m_palette);
+        g_pApp->SetPalette(object);
+    }
+    // Sound playback is not part of this build: scenes open silently.
+    void PlaySceneSound(const char*) override {}
+};
+
+CAppSceneHost g_host;
+std::unique_ptr<CSplashWnd> g_pSplash;
+
+QByteArray ReadDibFromShare(UINT id)
+{
+    std::string share = FindDefaultDataDir();
+    if (!share.empty()) {
+        QFile f(QString::fromStdString(share) + QStringLiteral("/dib/%1.bmp").arg(id));
+        if (f.open(QIODevice::ReadOnly))
+            return f.readAll();
+    }
+    QFile embedded(QStringLiteral(":/dib/%1.bmp").arg(id));
+    return embedded.open(QIODevice::ReadOnly) ? embedded.readAll() : QByteArray();
+}
+
+// ---- Scene Properties (resource 126) ----
+
+constexpr UINT IDD_SCENE_PROPERTIES = 126;
+
+void RegisterScenePropertiesTemplate()
+{
+    if (FindDialogResource(IDD_SCENE_PROPERTIES))
+        return;
+    RegisterDialogResource({IDD_SCENE_PROPERTIES, "Scene Properties", 260, 206, {
+        {DlgCtl::Static, 0xFFFF, "Name", 7, 9, 60, 10, 0},
+        {DlgCtl::Edit, 1002, "", 70, 7, 183, 13, WS_TABSTOP},
+        {DlgCtl::GroupBox, 0xFFFF, "Scene Type", 7, 26, 246, 26, 0},
+        {DlgCtl::AutoRadioButton, 1000, "Orvix", 15, 37, 60, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, 1001, "URL", 90, 37, 60, 10, 0},
+        {DlgCtl::AutoRadioButton, 118, "Library", 165, 37, 60, 10, 0},
+        {DlgCtl::Static, 0xFFFF, "Retrieval Information", 7, 60, 80, 10, 0},
+        {DlgCtl::Edit, 1003, "", 90, 58, 163, 13, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::GroupBox, 0xFFFF, "Background Music", 7, 78, 246, 44, 0},
+        {DlgCtl::AutoCheckBox, 1004, "Active", 15, 90, 50, 10, WS_TABSTOP},
+        {DlgCtl::AutoCheckBox, 1008, "Continuous", 75, 90, 60, 10, WS_TABSTOP},
+        {DlgCtl::AutoCheckBox, 1007, "First Time Only", 145, 90, 80, 10, WS_TABSTOP},
+        {DlgCtl::Static, 0xFFFF, "Path", 15, 106, 30, 10, 0},
+        {DlgCtl::Edit, 1005, "", 48, 104, 175, 13, WS_TABSTOP},
+        {DlgCtl::PushButton, 1006, "...", 226, 104, 20, 13, WS_TABSTOP},
+        {DlgCtl::GroupBox, 0xFFFF, "Ticker", 7, 128, 246, 52, 0},
+        {DlgCtl::AutoCheckBox, 1009, "Active", 15, 140, 50, 10, WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, 1010, "Top", 75, 140, 40, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, 1011, "Bottom", 120, 140, 50, 10, 0},
+        {DlgCtl::Static, 0xFFFF, "URL", 15, 158, 30, 10, 0},
+        {DlgCtl::Edit, 1012, "", 48, 156, 198, 13, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "OK", 146, 186, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 203, 186, 50, 14, WS_TABSTOP},
+    }});
+}
+
+class CScenePropertiesDlg : public CDialog {
+public:
+    CScenePropertiesDlg() : CDialog(IDD_SCENE_PROPERTIES, g_pMainFrame) {}
+
+    int m_bContinuous = 0, m_bFirstTimeOnly = 0, m_bMusicActive = 0, m_bTickerActive = 0;
+    CString m_strMusicFile, m_strName = "Scene", m_strTickerURL, m_strRetrieval;
+    int m_nSceneType = 0, m_nTickerPosition = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Check(pDX, 1008, m_bContinuous);
+        DDX_Check(pDX, 1007, m_bFirstTimeOnly);
+        DDX_Check(pDX, 1004, m_bMusicActive);
+        DDX_Check(pDX, 1009, m_bTickerActive);
+        DDX_Text(pDX, 1005, m_strMusicFile);
+        DDX_Text(pDX, 1002, m_strName);
+        DDX_Text(pDX, 1012, m_strTickerURL);
+        DDX_Text(pDX, 1003, m_strRetrieval);
+        DDX_Radio(pDX, 1000, m_nSceneType);
+        DDX_Radio(pDX, 1010, m_nTickerPosition);
+    }
+    afx_msg void OnBrowse()
+    {
+        QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), QString(), QString(), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+        if (chosen.isEmpty())
+            return;
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += ".wav";
+        SetDlgItemText(1005, GetFileNamePart(FromQString(chosen)));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CScenePropertiesDlg, CDialog)
+    ON_BN_CLICKED(1006, OnBrowse)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+bool RunScenePropertiesDialog(CSceneDoc& doc)
+{
+    RegisterScenePropertiesTemplate();
+    CScenePropertiesDlg dlg;
+    dlg.m_bContinuous = doc.m_bContinuous;
+    dlg.m_bFirstTimeOnly = doc.m_bFirstTimeOnly;
+    dlg.m_bMusicActive = doc.m_bMusicActive;
+    dlg.m_bTickerActive = doc.m_bTickerActive;
+    dlg.m_strMusicFile = doc.m_strMusicFile;
+    dlg.m_strName = doc.m_strName;
+    dlg.m_strTickerURL = doc.m_strTickerURL;
+    dlg.m_strRetrieval = doc.m_strRetrieval;
+    dlg.m_nSceneType = doc.m_nSceneType;
+    dlg.m_nTickerPosition = doc.m_nTickerPosition;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    doc.m_bContinuous = dlg.m_bContinuous;
+    doc.m_bFirstTimeOnly = dlg.m_bFirstTimeOnly;
+    doc.m_bMusicActive = dlg.m_bMusicActive;
+    doc.m_bTickerActive = dlg.m_bTickerActive;
+    doc.m_strMusicFile = dlg.m_strMusicFile;
+    doc.m_strName = dlg.m_strName;
+    doc.m_strTickerURL = dlg.m_strTickerURL;
+    doc.m_strRetrieval = dlg.m_strRetrieval;
+    doc.m_nSceneType = dlg.m_nSceneType;
+    doc.m_nTickerPosition = dlg.m_nTickerPosition;
+    return true;
+}
+
+void RegisterSceneLayer()
+{
+    RegisterToolTemplateClasses(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CAnimView));
+    SetSceneHost(&g_host);
+    SetDibResourceLookup(ReadDibFromShare);
+
+    CAppServices& svc = AppServices();
+    svc.installDefaultData = [](const CString& base) {
+        std::string share = FindDefaultDataDir();
+        if (!share.empty())
+            InstallDefaultData(share, std::string(base.c_str()));
+    };
+    svc.createSplash = [] {
+        auto splash = std::make_unique<CSplashWnd>();
+        if (splash->Create())
+            g_pSplash = std::move(splash);
+    };
+    svc.destroySplash = [] { g_pSplash.reset(); };
+    svc.buildPalettes = [] {
+        std::string rtres(g_pApp->GetRTResDirectory().c_str());
+        SetSceneResourceDir(rtres);
+        CreateApplicationPalette();
+        BuildNearestColorTable(rtres);
+    };
+    svc.refreshScene = [](CMainFrame* frame) {
+        if (auto* view = frame ? DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView()) : nullptr)
+            view->RefreshScene();
+    };
+    // Scene properties (32774) belong to the active scene document.
+    svc.frameCommand = [next = svc.frameCommand](UINT nID, CMainFrame* frame) -> BOOL {
+        if (nID == 32774) {
+            if (auto* doc = frame ? dynamic_cast<CSceneDoc*>(frame->GetActiveDocument()) : nullptr)
+                doc->EditProperties();
+            return TRUE;
+        }
+        return next ? next(nID, frame) : FALSE;
+    };
+    // Clocks, monitors and the library in front of the rest.
+    RegisterSceneItemCommands();
+}

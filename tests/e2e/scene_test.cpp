@@ -1,0 +1,279 @@
+// The program with its scene layer, started in a fresh VELNARO_HOME: the
+// installation's data is copied in, the desk shows, its items reach the main
+// frame, the scene menu switches scenes, the globe turns on timer 1, and a
+// scene list that cannot be used ends start-up cleanly.
+#include <gtest/gtest.h>
+
+#include "core/appservices.h"
+#include "core/mainfrm.h"
+#include "core/velnaroapp.h"
+#include "platform/menu.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/responder.h"
+#include "platform/wndtable.h"
+#include "resources/resources.h"
+#include "scene/animview.h"
+#include "scene/apppalette.h"
+#include "scene/scenehost.h"
+#include "scene/orvixsprite.h"
+#include "scene/scenefiles.h"
+#include "scene/scenewiring.h"
+#include "support/pump.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <vector>
+
+namespace {
+
+struct SceneStart : ::testing::Test {
+    QTemporaryDir home;
+    std::vector<UINT> otherLayer;
+
+    void SetUp() override
+    {
+        qputenv("VELNARO_HOME", home.path().toLocal8Bit());
+        RegisterVelnaroResources();
+        AppServices() = CAppServices{};
+        AppServices().frameCommand = [this](UINT id, CMainFrame*) {
+            otherLayer.push_back(id);
+            return TRUE;
+        };
+        RegisterSceneLayer();
+        g_strSceneListName.Empty();
+    }
+
+    void TearDown() override
+    {
+        if (g_pMainFrame)
+            g_pMainFrame->DestroyWindow();
+        theApp.ExitInstance();
+        // Later tests in this process start without the scene layer.
+        RegisterToolTemplateClasses(117, RUNTIME_CLASS(CSceneStandInDoc), RUNTIME_CLASS(CMainFrame),
+                                    RUNTIME_CLASS(CSceneStandInView));
+        SetSceneHost(nullptr);
+        SetDibResourceLookup(nullptr);
+        AppServices() = CAppServices{};
+    }
+
+    BOOL Start(std::vector<const char*> args = {})
+    {
+        std::vector<char*> argv{const_cast<char*>("velnaro")};
+        for (const char* a : args)
+            argv.push_back(const_cast<char*>(a));
+        theApp.SetCommandLine(int(argv.size()), argv.data());
+        return theApp.InitInstance();
+    }
+
+    QString RTRes() const { return home.path() + "/rtres/"; }
+
+    CAnimView* View() const { return g_pMainFrame ? DYNAMIC_DOWNCAST(CAnimView, g_pMainFrame->GetActiveView()) : nullptr; }
+    CAnimDoc* Doc() const { return View() ? View()->GetAnimDoc() : nullptr; }
+
+    void FocusView()
+    {
+        g_pMainFrame->GetWidget()->activateWindow();
+        View()->SetFocus();
+        RunEventsUntil([&] { return CWnd::GetFocus() == View(); }, 2000);
+    }
+
+    // A client point over the sprite that hit-testing finds as that sprite.
+    bool ClientPointOf(CSprite* s, CPoint& out)
+    {
+        RECT r;
+        s->GetRect(&r);
+        CRect client;
+        View()->GetClientRect(&client);
+        CDIB* bg = Doc()->GetBackground();
+        for (int y = r.top; y < r.bottom; y += 3)
+            for (int x = r.left; x < r.right; x += 3) {
+                if (Doc()->m_sprites.HitTest(x, y) != s)
+                    continue;
+                // Stretched over the client area: the inverse of ClientToScene,
+                // checked through it so rounding cannot pick a neighbour.
+                CPoint c(int((x + 0.5) * client.Width() / bg->GetWidth()), int((y + 0.5) * client.Height() / bg->GetHeight()));
+                CPoint back = View()->ClientToScene(c);
+                if (Doc()->m_sprites.HitTest(back.x, back.y) == s) {
+                    out = c;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    CString MenuTitle(int pos)
+    {
+        CString text;
+        if (CMenu* menu = g_pMainFrame->GetMenu())
+            menu->GetMenuString(UINT(pos), text, MF_BYPOSITION);
+        return text;
+    }
+
+    // Writes a scene list of the given entries into the run-time resources.
+    void WriteList(const QString& name, const std::vector<const char*>& files, const std::vector<const char*>& names)
+    {
+        QDir().mkpath(RTRes());
+        QByteArray bytes;
+        auto strings = [&](const std::vector<const char*>& list) {
+            bytes.append(char(list.size() & 0xFF)).append(char(list.size() >> 8));
+            for (const char* s : list)
+                bytes.append(char(strlen(s))).append(s);
+        };
+        strings(files);
+        strings(names);
+        QFile f(RTRes() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneStart, FreshHomeShowsTheDeskAndItsItemsReachTheMainFrame)
+{
+    ASSERT_TRUE(Start());
+    // The installation's data was copied into the new home.
+    EXPECT_TRUE(QFile::exists(RTRes() + "Scenes.cbx"));
+    EXPECT_TRUE(QFile::exists(RTRes() + "deskanim.bmp"));
+    ASSERT_NE(g_pMainFrame, nullptr);
+    EXPECT_TRUE(g_pMainFrame->IsWindowVisible());
+    EXPECT_EQ(theApp.GetCurrentScene(), 0);
+    EXPECT_EQ(theApp.GetSceneCount(), 4);
+    ASSERT_NE(View(), nullptr);
+    ASSERT_NE(View()->GetSceneImage(), nullptr);
+    EXPECT_EQ(View()->GetSceneImage()->GetWidth(), kStandardSceneWidth);
+    EXPECT_EQ(Doc()->m_strName, CString("Desk"));
+    EXPECT_EQ(MenuTitle(2), CString("&Desk"));
+    // The scene menu lists the four scenes.
+    CMenu* scenes = g_pMainFrame->GetMenu()->GetSubMenu(3);
+    ASSERT_NE(scenes, nullptr);
+    EXPECT_EQ(scenes->GetMenuItemCount(), 4u);
+    EXPECT_EQ(scenes->GetMenuItemID(3), 29133u);
+
+    FocusView();
+    ASSERT_EQ(CWnd::GetFocus(), View());
+    std::vector<UINT> commands;
+    std::vector<CSprite*> items;
+    for (POSITION pos = Doc()->m_sprites.GetHeadPosition(); pos;)
+        items.push_back(static_cast<CSprite*>(Doc()->m_sprites.GetNext(pos)));
+    ASSERT_GE(items.size(), 11u);
+    for (CSprite* s : items) {
+        auto* item = static_cast<COrvixSprite*>(s);
+        ASSERT_EQ(item->m_hTarget, g_pMainFrame->GetSafeHwnd()) << item->m_nCommand;
+        CPoint p;
+        ASSERT_TRUE(ClientPointOf(s, p)) << item->m_nCommand;
+        View()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(p.x, p.y));
+        View()->SendMessage(WM_LBUTTONUP, 0, MAKELONG(p.x, p.y));
+        // The click posts the item's command to the main frame.
+        MSG msg{};
+        ASSERT_TRUE(PeekMessage(&msg, g_pMainFrame->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            << item->m_nCommand;
+        EXPECT_EQ(msg.wParam, WPARAM(item->m_nCommand));
+        commands.push_back(UINT(msg.wParam));
+    }
+    for (UINT id : {29100u, 29101u, 29102u, 29103u, 29104u, 29106u, 29109u, 29110u, 29131u, 29132u, 29133u})
+        EXPECT_NE(std::find(commands.begin(), commands.end(), id), commands.end()) << id;
+}
+
+TEST_F(SceneStart, TheSceneMenuSwitchesScenesAndRebuildsTheView)
+{
+    ASSERT_TRUE(Start());
+    CAnimView* first = View();
+    ASSERT_NE(first, nullptr);
+    const char* names[] = {"Library", "Newsroom", "Treasure Map", "Desk"};
+    const int order[] = {1, 2, 3, 0};
+    for (int i = 0; i < 4; ++i) {
+        int n = order[i];
+        g_pMainFrame->PostMessage(WM_COMMAND, 29130 + n);
+        ASSERT_TRUE(RunEventsUntil([&] { return theApp.GetCurrentScene() == n; }));
+        ASSERT_EQ(View(), first);  // the one view is reused
+        EXPECT_EQ(Doc()->m_strName, CString(names[i]));
+        EXPECT_EQ(MenuTitle(2), "&" + CString(names[i]));
+        EXPECT_EQ(View()->m_nClockTimer != 0, n == 2) << n;
+        // The view's picture is this scene's.
+        CDIB* bg = Doc()->GetBackground();
+        EXPECT_EQ(*View()->GetSceneImage()->PixelAt(373, 3), *bg->PixelAt(373, 3));
+        EXPECT_EQ(g_pMainFrame->GetHelpContext(), 29130 + n - 0x20000);
+    }
+    // Past the end of the list the scene stays.
+    g_pMainFrame->SendMessage(WM_COMMAND, 29140);
+    EXPECT_EQ(theApp.GetCurrentScene(), 0);
+}
+
+TEST_F(SceneStart, TheGlobeTurnsOnTimerOne)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(Doc()->m_animated.GetCount(), 1);
+    auto* globe = static_cast<COrvixSprite*>(Doc()->m_animated.GetHead());
+    EXPECT_EQ(globe->m_nCommand, 29104);
+    RECT r;
+    globe->GetRect(&r);
+    auto snapshot = [&] {
+        std::vector<BYTE> px;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                px.push_back(*View()->GetSceneImage()->PixelAt(x, y));
+        return px;
+    };
+    const int phase = globe->GetRow() * globe->GetColumnCount() + globe->GetColumn();
+    auto before = snapshot();
+    // Every timer-1 message of the main frame is one tick; the animation steps every second tick.
+    g_pMainFrame->SendMessage(WM_TIMER, 1);
+    g_pMainFrame->SendMessage(WM_TIMER, 1);
+    const int now = globe->GetRow() * globe->GetColumnCount() + globe->GetColumn();
+    EXPECT_EQ(now, (phase + 1) % (globe->GetRowCount() * globe->GetColumnCount()));
+    EXPECT_NE(snapshot(), before);
+}
+
+TEST_F(SceneStart, AnEmptySceneListEndsStartUpWithTheMessage)
+{
+    WriteList("Scenes.cbx", {}, {});
+    CModalResponder r;
+    r.Answer(IDOK);
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].text, "Unable to load scenes");
+    EXPECT_EQ(g_pMainFrame, nullptr);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+TEST_F(SceneStart, AMissingListNamedOnTheCommandLineEndsStartUpWithTheMessage)
+{
+    CModalResponder r;
+    r.Answer(IDOK);
+    EXPECT_FALSE(Start({"loadscene=nothere.cbx"}));
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].text, "Unable to load scenes");
+    EXPECT_EQ(g_pMainFrame, nullptr);
+}
+
+TEST_F(SceneStart, UnevenListsUseTheEntriesBothHaveAndSceneFilesAreBareNames)
+{
+    WriteList("two.cbx", {"map.ovx", "../desk.ovx", "library.ovx"}, {"Map", "Outside"});
+    ASSERT_TRUE(Start({"loadscene=two.cbx"}));
+    EXPECT_EQ(theApp.GetSceneCount(), 2);
+    EXPECT_EQ(Doc()->m_strName, CString("Treasure Map"));
+    {
+        // A scene file outside the resource directory is not opened.
+        CModalResponder r;
+        r.Answer(IDOK);
+        g_pMainFrame->SendMessage(WM_COMMAND, 29131);
+        EXPECT_EQ(r.Asked().size(), 1u);
+    }
+    EXPECT_EQ(Doc()->m_strName, CString("Treasure Map"));
+    g_pMainFrame->SendMessage(WM_COMMAND, 29132);  // no third scene
+    EXPECT_NE(theApp.GetCurrentScene(), 2);
+}
+
+TEST_F(SceneStart, ASceneListNameWithADirectoryIsRefused)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(Start({(QByteArray("loadscene=") + elsewhere.path().toLocal8Bit() + "/x.cbx").constData()}));
+    // The standard list is used instead.
+    EXPECT_EQ(theApp.GetSceneCount(), 4);
+    EXPECT_EQ(Doc()->m_strName, CString("Desk"));
+}
