@@ -277,3 +277,94 @@ TEST_F(SceneStart, ASceneListNameWithADirectoryIsRefused)
     EXPECT_EQ(theApp.GetSceneCount(), 4);
     EXPECT_EQ(Doc()->m_strName, CString("Desk"));
 }
+
+namespace {
+// Stand-ins for the mail and FTP windows: frames that clear their slots when
+// they go, as the tools' frames do.
+class CToolTestDoc : public CDocument {
+    DECLARE_DYNCREATE(CToolTestDoc)
+};
+IMPLEMENT_DYNCREATE(CToolTestDoc, CDocument)
+class CToolTestView : public CView {
+    DECLARE_DYNCREATE(CToolTestView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CToolTestView, CView)
+template <CVelnaroApp::ToolSlot slot>
+class CToolTestFrame : public CFrameWnd {
+public:
+    static CObject* Create() { return new CToolTestFrame; }
+    void PostNcDestroy() override
+    {
+        if (g_pApp->GetToolFrame(slot) == this)
+            g_pApp->SetToolWindow(slot, nullptr, nullptr);
+        CFrameWnd::PostNcDestroy();
+    }
+};
+CRuntimeClass g_mailFrameClass{"CMailTestFrame", sizeof(CFrameWnd), 0xFFFF, &CToolTestFrame<CVelnaroApp::toolMail>::Create,
+                               RUNTIME_CLASS(CFrameWnd), nullptr};
+CRuntimeClass g_ftpFrameClass{"CFTPTestFrame", sizeof(CFrameWnd), 0xFFFF, &CToolTestFrame<CVelnaroApp::toolFTP>::Create,
+                              RUNTIME_CLASS(CFrameWnd), nullptr};
+}  // namespace
+
+TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
+{
+    RegisterToolTemplateClasses(221, RUNTIME_CLASS(CToolTestDoc), &g_mailFrameClass, RUNTIME_CLASS(CToolTestView));
+    RegisterToolTemplateClasses(175, RUNTIME_CLASS(CToolTestDoc), &g_ftpFrameClass, RUNTIME_CLASS(CToolTestView));
+    ASSERT_TRUE(Start());
+    // E-mail twice gives one mail window.
+    g_pMainFrame->SendMessage(WM_COMMAND, 29100);
+    CFrameWnd* mail = theApp.GetToolFrame(CVelnaroApp::toolMail);
+    ASSERT_NE(mail, nullptr);
+    g_pMainFrame->SendMessage(WM_COMMAND, 29100);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), mail);
+    EXPECT_NE(mail->GetActiveView(), nullptr);
+
+    // A site list that does not exist yet is kept as the document's file name.
+    g_pMainFrame->SendMessage(WM_COMMAND, 29102);
+    ASSERT_NE(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
+    CDocument* ftp = theApp.GetToolDocument(CVelnaroApp::toolFTP);
+    ASSERT_NE(ftp, nullptr);
+    EXPECT_EQ(ftp->GetPathName(), theApp.GetBaseDirectory() + "ftpsrvrs.dat");
+    // Telnet and the browser have no windows in this build: nothing opens.
+    g_pMainFrame->SendMessage(WM_COMMAND, 29103);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), nullptr);
+
+    // The mail window's message windows refuse: everything stays open.
+    int mailAnswer = 0;
+    AppServices().closeMailMessageWindows = [&] { return mailAnswer; };
+    EXPECT_EQ(theApp.CloseToolWindows(), 0);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), mail);
+    EXPECT_NE(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
+    mailAnswer = 1;
+    EXPECT_EQ(theApp.CloseToolWindows(), 1);
+    RunEventsUntil([] { return !theApp.GetToolFrame(CVelnaroApp::toolMail) && !theApp.GetToolFrame(CVelnaroApp::toolFTP); },
+                   5000);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), nullptr);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
+    RegisterToolTemplateClasses(221, nullptr, nullptr, nullptr);
+    RegisterToolTemplateClasses(175, nullptr, nullptr, nullptr);
+}
+
+TEST_F(SceneStart, EditModeWithoutASceneListStartsANewSceneThatJoinsTheList)
+{
+    CModalResponder r;
+    r.AnswerDialog([](CWnd* dialog) {
+        dialog->SetDlgItemText(1002, "Garden");
+        dialog->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    ASSERT_TRUE(Start({"editmode", "loadscene=garden.cbx"}));
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(r.Asked()[0].id, 126u);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(Doc()->m_strName, CString("Garden"));
+    ASSERT_NE(Doc()->GetBackground(), nullptr);
+    EXPECT_EQ(Doc()->GetBackground()->GetWidth(), 640);
+    // The new scene is in the list file at once, before it is ever saved.
+    EXPECT_EQ(theApp.GetSceneCount(), 1);
+    EXPECT_EQ(theApp.GetSceneTitle(0), CString("Garden"));
+    EXPECT_TRUE(QFile::exists(RTRes() + "garden.cbx"));
+}

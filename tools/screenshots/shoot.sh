@@ -42,7 +42,8 @@ shoot() {  # png command...
     ' shoot "$png" "$@"
 }
 
-shoot "$out/scene-desk.png" scripts/run
+# shellcheck disable=SC2086
+shoot "$out/scene-desk.png" ${VELNARO_RUN:-scripts/run}
 for scene in library:library.ovx:Library newsroom:newsroom.ovx:Newsroom map:map.ovx:"Treasure Map"; do
     IFS=: read -r name file title <<<"$scene"
     write_list "$home/rtres/shot-$name.cbx" "$file" "$title"
