@@ -1,3 +1,5 @@
+#include "core/appservices.h"
+#include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "net/netservices.h"
 #include "platform/app.h"
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     // Each layer registers what the application core reaches through it.
     RegisterNetServices();
     RegisterSceneLayer();
+    RegisterUserServices(AppServices());
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)
         return 1;

@@ -19,7 +19,7 @@ struct CAppServices {
     std::function<BOOL()> saveUsersFile;
     std::function<BOOL()> login;              // TRUE: a user is logged in
     std::function<void(LPCTSTR)> savePlacement;  // saves the main frame's placement under a name
-    std::function<BOOL(LPCTSTR, CWnd*)> applyPlacement;  // TRUE when one was saved and applied
+    std::function<int(LPCTSTR, CWnd*)> applyPlacement;  // the saved show command applied, -1 when none was saved
     std::function<int()> userCount;
     std::function<BOOL(CWnd*)> runUserSetup;   // the User Setup dialog; on OK the accounts are applied and saved
     std::function<BOOL()> isAdministrator;

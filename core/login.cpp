@@ -4,6 +4,7 @@
 #include "core/userinfo.h"
 #include "core/userprefs.h"
 #include "core/usersdata.h"
+#include "core/velnaroapp.h"
 #include "core/windowplacements.h"
 #include "platform/msgbox.h"
 
@@ -36,25 +37,33 @@ BOOL CLogin::Login()
 {
     // 1. The tool windows close first; mail or news may refuse, and then
     // nothing changes.
+    TraceMessage("Login: Close all windows");
     if (m_pWindows && !m_pWindows->CloseToolWindows())
         return FALSE;
     if (m_pCurrentUser && m_pHistory)
         m_pHistory->SaveHistory(GetUserDirectory() + kHistoryFileName);
 
     // 2. The leaving user's main frame position.
+    TraceMessage("Login: Check current user");
     if (m_pCurrentUser && m_pWindows)
     {
         WINDOWPLACEMENT wp{};
         wp.length = sizeof wp;
+        TraceMessage("Login: Get window placements");
         if (m_pWindows->GetMainFramePlacement(wp))
+        {
+            TraceMessage("Login: Set main frame placement");
             m_placements.SavePlacement("CMainFrame", wp);
+        }
     }
 
     // 3.
+    TraceMessage("Login:Activate scene 0");
     if (m_pWindows)
         m_pWindows->ActivateFirstScene();
 
     // 4.
+    TraceMessage("Login:user dialog");
     const BOOL bResult = ChooseUser();
     if (bResult)
     {
@@ -63,21 +72,29 @@ BOOL CLogin::Login()
         if (m_pWindows)
             m_pWindows->ShowSplash();
         // 6.
+        TraceMessage("Login:load window positions");
         m_placements.LoadPlacements(strUserDir);
         // 7.
+        TraceMessage("Login:save current library");
         if (m_pLibrary)
-        {
             m_pLibrary->SaveLibrary();
+        TraceMessage("Login:delete current library");
+        TraceMessage("Login:make new library");
+        TraceMessage("Login:load new library");
+        if (m_pLibrary)
             m_pLibrary->ReplaceLibrary(m_strBaseDir + kLibraryFileName);
-        }
         // 8.
+        TraceMessage("Login:delete history");
+        TraceMessage("Login:construct and load new history");
         if (m_pHistory)
             m_pHistory->ReplaceHistory(strUserDir + kHistoryFileName);
         // 9.
+        TraceMessage("Login:load prefs");
         m_prefs.Load(strUserDir);
         if (m_pStretchScenes)
             *m_pStretchScenes = m_prefs.m_general.m_bStretchScenes;
         // 10.
+        TraceMessage("Login:set cache prefs");
         if (m_pCache)
         {
             m_pCache->ApplyCacheSettings(m_prefs.m_browser);
@@ -87,15 +104,20 @@ BOOL CLogin::Login()
         // 11.
         if (m_pWindows)
             m_pWindows->BeginWaitCursor();
+        TraceMessage("Login:delete user censor list");
+        TraceMessage("Login:delete dm censor list");
+        TraceMessage("LOAD: wardlyne lists");
+        TraceMessage("LOAD: wardlyne lists (dm)");
         if (m_pCensorLists)
             m_pCensorLists->BuildLists(m_strBaseDir);
         if (m_pWindows)
-        {
             m_pWindows->EndWaitCursor();
+        TraceMessage("Login:update user details");
+        if (m_pWindows)
             m_pWindows->OnUserDetailsChanged();
-        }
     }
     // 12.
+    TraceMessage("Login:check mail");
     if (m_pWindows)
         m_pWindows->CheckMailAtLogin(1);
     return bResult;

@@ -6,6 +6,8 @@
 #include "core/mainfrm.h"
 #include "core/oemdefaults.h"
 #include "core/sharedstring.h"
+#include "core/usersession.h"
+#include "core/windowplacements.h"
 #include "platform/atom.h"
 #include "platform/doc.h"
 #include "platform/frame.h"
@@ -156,7 +158,7 @@ BOOL CVelnaroApp::InitInstance()
         svc.createSplash();
 
     TraceMessage("INIT: try to logon as user (creates default)");
-    m_bLoggedIn = svc.login ? svc.login() : TRUE;
+    m_bLoggedIn = svc.login ? svc.login() : FALSE;
     BOOL result = m_bLoggedIn;
     if (!m_bLoggedIn) {
         // Nothing that needs a user may follow: no main window, no address.
@@ -239,7 +241,6 @@ BOOL CVelnaroApp::InitInstance()
                     svc.deleteUsersFile();
                 if (svc.logoutUser)
                     svc.logoutUser();
-                m_pCurrentUser = nullptr;
                 m_bLoggedIn = FALSE;
             }
             // A cancelled wizard ends start-up here: no address work follows.
@@ -299,7 +300,7 @@ void CVelnaroApp::BuildTemplates()
 void CVelnaroApp::DoStartNetProcessing()
 {
     TraceMessage("DoStartNetProcessing: Start");
-    if (m_pCurrentUser && m_userPrefs.m_general.m_bTipsAtStartup && !m_bTipShown && m_pMainWnd) {
+    if (GetCurrentUser() && m_userPrefs.m_general.m_bTipsAtStartup && !m_bTipShown && m_pMainWnd) {
         m_pMainWnd->ShowWindow(SW_SHOW);
         m_pMainWnd->PostMessage(WM_COMMAND, 29106);
         m_bTipShown = TRUE;
@@ -342,7 +343,7 @@ int CVelnaroApp::ExitInstance()
         svc.saveCacheIndex();
     if (svc.saveNewsServers)
         svc.saveNewsServers();
-    if (!m_pCurrentUser && !m_bLoggedIn)
+    if (!GetCurrentUser() && !m_bLoggedIn)
         return 0;
     if (svc.saveHistory)
         svc.saveHistory();
@@ -377,6 +378,26 @@ void CVelnaroApp::SetToolWindow(ToolSlot slot, CDocument* pDoc, CFrameWnd* pFram
 {
     m_pToolDoc[slot] = pDoc;
     m_pToolFrame[slot] = pFrame;
+}
+
+CUsersData* CVelnaroApp::GetUsersData() const
+{
+    return &UserSession().GetUsersData();
+}
+
+CUserInfo* CVelnaroApp::GetCurrentUser() const
+{
+    return UserSession().GetCurrentUser();
+}
+
+void CVelnaroApp::SavePlacement(LPCTSTR lpszName, const WINDOWPLACEMENT& wp)
+{
+    UserSession().GetPlacements().SavePlacement(lpszName, wp);
+}
+
+BOOL CVelnaroApp::GetSavedPlacement(LPCTSTR lpszName, WINDOWPLACEMENT& wp) const
+{
+    return UserSession().GetPlacements().GetSavedPlacement(lpszName, wp);
 }
 
 CString CVelnaroApp::GetStandardUrl(int nIndex) const

@@ -11,6 +11,8 @@
 class CDirManager;
 class COemDefaults;
 class CUserInfo;
+class CUsersData;
+struct WINDOWPLACEMENT;
 class CMainFrame;
 class CMenu;
 class CFrameWnd;
@@ -77,8 +79,12 @@ public:
     CDirManager* GetDirManager() const { return m_pDirManager; }
     COemDefaults* GetOemDefaults() const { return m_pOemDefaults; }
     CUserPreferences* GetUserPreferences() { return &m_userPrefs; }
-    CUserInfo* GetCurrentUser() const { return m_pCurrentUser; }
-    void SetCurrentUser(CUserInfo* pUser) { m_pCurrentUser = pUser; }
+    // The user list, the logged-in account and the saved window positions
+    // belong to the user session (core/usersession.h).
+    CUsersData* GetUsersData() const;
+    CUserInfo* GetCurrentUser() const;
+    void SavePlacement(LPCTSTR lpszName, const WINDOWPLACEMENT& wp);
+    BOOL GetSavedPlacement(LPCTSTR lpszName, WINDOWPLACEMENT& wp) const;
     CString GetStandardUrl(int nIndex) const;
     CString GetBaseDirectory() const;
     CString GetRTResDirectory() const;
@@ -117,7 +123,6 @@ protected:
     COemDefaults* m_pOemDefaults = nullptr;
     CStandardUrls m_standardUrls;
     CUserPreferences m_userPrefs;
-    CUserInfo* m_pCurrentUser = nullptr;
     BOOL m_bLoggedIn = FALSE;
     CDocument* m_pToolDoc[toolCount] = {};
     CFrameWnd* m_pToolFrame[toolCount] = {};

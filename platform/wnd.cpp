@@ -702,8 +702,9 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p)
         return FALSE;
     const RECT& r = p->rcNormalPosition;
     if (QWidget* w = EnsureWidget()) {
-        w->move(r.left, r.top);
-        w->resize(std::max(1, int(r.right - r.left)), std::max(1, int(r.bottom - r.top)));
+        // The rectangle GetWindowPlacement reports, without the frame around
+        // it: a placement read back and applied leaves the window in place.
+        w->setGeometry(r.left, r.top, std::max(1, int(r.right - r.left)), std::max(1, int(r.bottom - r.top)));
     }
     ShowWindow(int(p->showCmd));
     return TRUE;

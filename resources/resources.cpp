@@ -6,6 +6,7 @@ void RegisterVelnaroStrings();
 void RegisterVelnaroMenus();
 void RegisterSceneDialogs();
 void RegisterNetDialogs();
+void RegisterVelnaroUserDialogs();
 
 static void InitQtResources()
 {
@@ -19,4 +20,5 @@ void RegisterVelnaroResources()
     RegisterVelnaroMenus();
     RegisterSceneDialogs();
     RegisterNetDialogs();
+    RegisterVelnaroUserDialogs();
 }

@@ -5,6 +5,7 @@
 #include "core/appservices.h"
 #include "core/dirmanager.h"
 #include "core/mainfrm.h"
+#include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "platform/responder.h"
 #include "platform/wndtable.h"
@@ -25,6 +26,7 @@ struct Running {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
         RegisterVelnaroResources();
         AppServices() = CAppServices{};
+        RegisterUserServices(AppServices());
         AppServices().openURL = [this](LPCTSTR text) { opened.push_back(text); };
         char name[] = "velnaro";
         char* argv[] = {name};

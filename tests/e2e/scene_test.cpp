@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/appservices.h"
+#include "core/usersession.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
 #include "platform/menu.h"
@@ -44,6 +45,7 @@ struct SceneStart : ::testing::Test {
             return TRUE;
         };
         RegisterSceneLayer();
+        RegisterUserServices(AppServices());
         g_strSceneListName.Empty();
     }
 

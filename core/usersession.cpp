@@ -1,0 +1,210 @@
+#include "core/usersession.h"
+
+#include "core/appservices.h"
+#include "core/dirmanager.h"
+#include "core/login.h"
+#include "core/logindlgs.h"
+#include "core/mainfrm.h"
+#include "core/userfilterlink.h"
+#include "core/userinfo.h"
+#include "core/usersdata.h"
+#include "core/velnaroapp.h"
+#include "core/windowplacements.h"
+#include "platform/uimsg.h"
+#include "platform/wndtable.h"
+
+namespace {
+
+// The windows around the login, as the application object has them.
+class CAppLoginWindows : public CLoginWindows
+{
+public:
+    BOOL CloseToolWindows() override { return g_pApp->CloseToolWindows() != 0; }
+
+    BOOL GetMainFramePlacement(WINDOWPLACEMENT& wp) override
+    {
+        return MainFrame() && MainFrame()->GetWindowPlacement(&wp);
+    }
+
+    void ActivateFirstScene() override
+    {
+        g_pApp->ActivateScene(0);
+        if (CWnd* pFrame = MainFrame())
+            pFrame->ShowWindow(SW_SHOW);
+    }
+
+    // The splash window is made visible and painted when it is created.
+    void ShowSplash() override {}
+    void BeginWaitCursor() override { g_pApp->DoWaitCursor(1); }
+    void EndWaitCursor() override { g_pApp->DoWaitCursor(-1); }
+    // The main frame's hooks do nothing.
+    void OnUserDetailsChanged() override {}
+    void CheckMailAtLogin(int) override {}
+
+private:
+    static CWnd* MainFrame()
+    {
+        CWnd* pFrame = g_pMainFrame;
+        return pFrame && IsWindow(pFrame->m_hWnd) ? pFrame : nullptr;
+    }
+};
+
+}  // namespace
+
+struct CUserSession::Parts
+{
+    CUsersData users;
+    CWindowPlacements placements;
+    CLogin login;
+    CDialogLoginPrompt dialogs;
+    CAppLoginWindows windows;
+
+    Parts() : login(users, placements, *g_pApp->GetUserPreferences())
+    {
+        login.SetPrompt(&dialogs);
+        login.SetWindows(&windows);
+        login.SetStretchScenesSwitch(&g_bStretchScenes);
+        ConnectContentFilter(login);
+    }
+    ~Parts() { DisconnectContentFilter(login); }
+};
+
+CUserSession::CUserSession() : m_parts(std::make_unique<Parts>()) {}
+
+CUserSession::~CUserSession() = default;
+
+CUsersData& CUserSession::GetUsersData()
+{
+    return m_parts->users;
+}
+
+CWindowPlacements& CUserSession::GetPlacements()
+{
+    return m_parts->placements;
+}
+
+CLogin& CUserSession::GetLogin()
+{
+    return m_parts->login;
+}
+
+CUserInfo* CUserSession::GetCurrentUser() const
+{
+    return m_parts->login.GetCurrentUser();
+}
+
+BOOL CUserSession::LoadUsersFile()
+{
+    Parts& p = *m_parts;
+    CDirManager* pDirs = g_pApp->GetDirManager();
+    p.login.SetDirManager(pDirs);
+    p.login.SetCurrentUser(nullptr);
+    p.placements.ClearPlacements();
+    p.placements.SetDirectory(CString());
+    p.users.DeleteAll();
+    if (!pDirs)
+        return FALSE;
+    p.login.SetBaseDirectory(pDirs->GetBaseDirectory());
+    p.users.SetDirectories(pDirs->GetBaseDirectory(), pDirs->GetUsersDirectory());
+    return p.users.Load();
+}
+
+BOOL CUserSession::SaveUsersFile()
+{
+    return m_parts->users.Save();
+}
+
+BOOL CUserSession::DeleteUsersFile()
+{
+    return m_parts->users.DeleteUsersFile();
+}
+
+BOOL CUserSession::Login()
+{
+    return m_parts->login.Login();
+}
+
+void CUserSession::Logout()
+{
+    m_parts->login.SetCurrentUser(nullptr);
+    m_parts->placements.SetDirectory(CString());
+}
+
+void CUserSession::SaveMainFramePlacement(LPCTSTR pszName)
+{
+    CWnd* pFrame = g_pMainFrame;
+    if (!GetCurrentUser() || !pFrame || !IsWindow(pFrame->m_hWnd))
+        return;
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (pFrame->GetWindowPlacement(&wp))
+        m_parts->placements.SavePlacement(pszName, wp);
+}
+
+int CUserSession::ApplyPlacement(LPCTSTR pszName, CWnd* pWnd)
+{
+    WINDOWPLACEMENT wp{};
+    if (!pWnd || !m_parts->placements.GetSavedPlacement(pszName, wp))
+        return -1;
+    pWnd->SetWindowPlacement(&wp);
+    return int(wp.showCmd);
+}
+
+void CUserSession::SetHistory(CUserHistory* pHistory)
+{
+    m_parts->login.SetHistory(pHistory);
+}
+
+void CUserSession::SetLibrary(CUserLibrary* pLibrary)
+{
+    m_parts->login.SetLibrary(pLibrary);
+}
+
+void CUserSession::SetCache(CUserCache* pCache)
+{
+    m_parts->login.SetCache(pCache);
+}
+
+void CUserSession::SetMailboxRelease(CUserMailboxRelease* pRelease)
+{
+    m_parts->users.SetMailboxRelease(pRelease);
+}
+
+void CUserSession::SetPrompt(CLoginPrompt* pPrompt)
+{
+    m_parts->login.SetPrompt(pPrompt ? pPrompt : &m_parts->dialogs);
+}
+
+CUserSession& UserSession()
+{
+    static CUserSession session;
+    return session;
+}
+
+void RegisterUserServices(CAppServices& svc)
+{
+    svc.loadUsersFile = [] { return UserSession().LoadUsersFile(); };
+    svc.deleteUsersFile = [] { UserSession().DeleteUsersFile(); };
+    svc.saveUsersFile = [] { return UserSession().SaveUsersFile(); };
+    svc.login = [] { return UserSession().Login(); };
+    svc.savePlacement = [](LPCTSTR pszName) { UserSession().SaveMainFramePlacement(pszName); };
+    svc.applyPlacement = [](LPCTSTR pszName, CWnd* pWnd) { return UserSession().ApplyPlacement(pszName, pWnd); };
+    svc.userCount = [] { return UserSession().GetUsersData().GetCount(); };
+    svc.isAdministrator = [] {
+        const CUserInfo* pUser = UserSession().GetCurrentUser();
+        return BOOL(pUser && pUser->m_bAdministrator);
+    };
+    svc.currentUserName = [] {
+        const CUserInfo* pUser = UserSession().GetCurrentUser();
+        return pUser ? pUser->GetName() : CString();
+    };
+    svc.currentUserDirectory = [] { return UserSession().GetLogin().GetUserDirectory(); };
+    svc.currentUserMailDirectory = [] {
+        CString strPath;
+        const CDirManager* pDirs = g_pApp->GetDirManager();
+        if (pDirs && UserSession().GetCurrentUser())
+            pDirs->GetUserMailPath(strPath);
+        return strPath;
+    };
+    svc.logoutUser = [] { UserSession().Logout(); };
+}

@@ -1,0 +1,71 @@
+// The running program's accounts, login and saved window positions, and the
+// start-up and exit steps that use them. The application object reaches them
+// through the user members of its services, which RegisterUserServices fills.
+#pragma once
+#include "platform/str.h"
+#include "platform/wintypes.h"
+
+#include <memory>
+
+struct CAppServices;
+struct WINDOWPLACEMENT;
+class CLogin;
+class CLoginPrompt;
+class CUserCache;
+class CUserHistory;
+class CUserInfo;
+class CUserLibrary;
+class CUserMailboxRelease;
+class CUsersData;
+class CWindowPlacements;
+class CWnd;
+
+class CUserSession
+{
+public:
+    CUserSession();
+    ~CUserSession();
+    CUserSession(const CUserSession&) = delete;
+    CUserSession& operator=(const CUserSession&) = delete;
+
+    CUsersData& GetUsersData();
+    CWindowPlacements& GetPlacements();
+    CLogin& GetLogin();
+    CUserInfo* GetCurrentUser() const;
+
+    // Start-up: everything of an earlier run is let go, then the users file
+    // of the application's users directory is read (the default account is
+    // made when there is none). FALSE on a first start.
+    BOOL LoadUsersFile();
+    BOOL SaveUsersFile();
+    BOOL DeleteUsersFile();
+    BOOL Login();
+    // After an abandoned first start: nobody is logged in and nothing more is
+    // written into the removed account's directory.
+    void Logout();
+
+    // The main frame's placement saved under a name; the saved one applied
+    // to a window (its show command, or -1 when none was saved).
+    void SaveMainFramePlacement(LPCTSTR pszName);
+    int ApplyPlacement(LPCTSTR pszName, CWnd* pWnd);
+
+    // Per-user objects of the layers above; a null one is a step that does
+    // nothing.
+    void SetHistory(CUserHistory* pHistory);
+    void SetLibrary(CUserLibrary* pLibrary);
+    void SetCache(CUserCache* pCache);
+    void SetMailboxRelease(CUserMailboxRelease* pRelease);
+    // The login's questions; null gives back the program's dialogs.
+    void SetPrompt(CLoginPrompt* pPrompt);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+// The program's one session (made on first use).
+CUserSession& UserSession();
+
+// Fills the services' user members (users file, login, placements, the
+// current user's name, directories and rights) with the program's session.
+void RegisterUserServices(CAppServices& svc);
