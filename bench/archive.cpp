@@ -112,33 +112,51 @@ void BM_PlainStrings(benchmark::State& state)
 }
 BENCHMARK(BM_PlainStrings)->Unit(benchmark::kMillisecond);
 
-void BM_ArchiveObjectArray(benchmark::State& state)
+// The array every object benchmark writes: 100,000 records.
+void FillRecords(CObArray& arr)
 {
-    CObArray arr;
     for (int i = 0; i < 100000; ++i) {
         auto* r = new CBenchRec;
         r->m_n = i;
         r->m_s = Strings()[size_t(i)];
         arr.Add(r);
     }
-    std::string path = TempPath();
-    for (auto _ : state) {
-        {
-            CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-            CArchive ar(&f, CArchive::store);
-            arr.Serialize(ar);
-            ar.Close();
-        }
-        CFile f(path.c_str(), CFile::modeRead);
-        CArchive ar(&f, CArchive::load);
-        CObArray back;
-        back.Serialize(ar);
-        benchmark::DoNotOptimize(back.GetSize());
-        for (CObject* p : back)
-            delete p;
-    }
+}
+
+void DeleteRecords(CObArray& arr)
+{
     for (CObject* p : arr)
         delete p;
+}
+
+void WriteArray(const std::string& path, CObArray& arr)
+{
+    CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    arr.Serialize(ar);
+    ar.Close();
+}
+
+void ReadArray(const std::string& path)
+{
+    CFile f(path.c_str(), CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    CObArray back;
+    back.Serialize(ar);
+    benchmark::DoNotOptimize(back.GetSize());
+    DeleteRecords(back);
+}
+
+void BM_ArchiveObjectArray(benchmark::State& state)
+{
+    CObArray arr;
+    FillRecords(arr);
+    std::string path = TempPath();
+    for (auto _ : state) {
+        WriteArray(path, arr);
+        ReadArray(path);
+    }
+    DeleteRecords(arr);
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_ArchiveObjectArray)->Unit(benchmark::kMillisecond);
@@ -147,21 +165,11 @@ BENCHMARK(BM_ArchiveObjectArray)->Unit(benchmark::kMillisecond);
 void BM_ArchiveObjectArrayWrite(benchmark::State& state)
 {
     CObArray arr;
-    for (int i = 0; i < 100000; ++i) {
-        auto* r = new CBenchRec;
-        r->m_n = i;
-        r->m_s = Strings()[size_t(i)];
-        arr.Add(r);
-    }
+    FillRecords(arr);
     std::string path = TempPath();
-    for (auto _ : state) {
-        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&f, CArchive::store);
-        arr.Serialize(ar);
-        ar.Close();
-    }
-    for (CObject* p : arr)
-        delete p;
+    for (auto _ : state)
+        WriteArray(path, arr);
+    DeleteRecords(arr);
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_ArchiveObjectArrayWrite)->Unit(benchmark::kMillisecond);
@@ -171,28 +179,12 @@ void BM_ArchiveObjectArrayRead(benchmark::State& state)
     std::string path = TempPath();
     {
         CObArray arr;
-        for (int i = 0; i < 100000; ++i) {
-            auto* r = new CBenchRec;
-            r->m_n = i;
-            r->m_s = Strings()[size_t(i)];
-            arr.Add(r);
-        }
-        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&f, CArchive::store);
-        arr.Serialize(ar);
-        ar.Close();
-        for (CObject* p : arr)
-            delete p;
+        FillRecords(arr);
+        WriteArray(path, arr);
+        DeleteRecords(arr);
     }
-    for (auto _ : state) {
-        CFile f(path.c_str(), CFile::modeRead);
-        CArchive ar(&f, CArchive::load);
-        CObArray back;
-        back.Serialize(ar);
-        benchmark::DoNotOptimize(back.GetSize());
-        for (CObject* p : back)
-            delete p;
-    }
+    for (auto _ : state)
+        ReadArray(path);
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_ArchiveObjectArrayRead)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "scene/dib.h"
 #include "scene/gifdecoder.h"
 #include "scene/imageelement.h"
+#include "tests/support/feed.h"
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <cstring>
@@ -59,15 +60,7 @@ void OursDecode(benchmark::State& state)
     for (auto _ : state) {
         CImageElement element;
         CGifDecoder dec(nullptr, &element, nullptr);
-        dec.Begin();
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            size_t n = std::min<size_t>(size_t(dec.GetBufferSpace()), bytes.size() - pos);
-            std::memcpy(dec.GetBuffer(), bytes.data() + pos, n);
-            dec.Process(int(n));
-            pos += n;
-        }
-        dec.End();
+        testfeed::FeedInBlocks(dec, bytes.data(), bytes.size(), bytes.size());
         benchmark::DoNotOptimize(element.m_pImage->GetBits()[0]);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));

@@ -4,6 +4,7 @@
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
+#include "tests/support/feed.h"
 #include "scene/jpegdecoder.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -75,15 +76,7 @@ void OursDecodeQuantize(benchmark::State& state)
     for (auto _ : state) {
         CImageElement element;
         CJpegDecoder dec(nullptr, &element, nullptr);
-        dec.Begin();
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            size_t n = std::min<size_t>(size_t(dec.GetBufferSpace()), bytes.size() - pos);
-            std::memcpy(dec.GetBuffer(), bytes.data() + pos, n);
-            dec.Process(int(n));
-            pos += n;
-        }
-        dec.End();
+        testfeed::FeedInBlocks(dec, bytes.data(), bytes.size(), bytes.size());
         benchmark::DoNotOptimize(element.m_pImage->GetBits()[0]);
     }
     SetPaletteDisplay(false);

@@ -81,6 +81,47 @@ void SetAddress(RASIPADDR& addr, const CString& strText)
     addr = {b[0], b[1], b[2], b[3]};
 }
 
+// What differs between a provider's entry and the sign-up entry; every other
+// field is the same for both.
+struct EntryFields {
+    DWORD dwOptions;
+    const CString& strArea;
+    const CString& strLocal;
+    const CString& strNameServer;
+    const CString& strAltNameServer;
+    DWORD dwProtocols;
+    DWORD dwFraming;
+    CString strScript;
+    const CString& strDeviceType;
+    const CString& strDeviceName;
+};
+
+void FillEntry(RASENTRY& entry, const EntryFields& f)
+{
+    entry.dwfOptions = f.dwOptions;
+    entry.dwCountryID = 1;
+    entry.dwCountryCode = 1;
+    SetText(entry.szAreaCode, f.strArea);
+    SetText(entry.szLocalPhoneNumber, f.strLocal);
+    entry.dwAlternateOffset = 0;
+    entry.ipaddr = {0, 0, 0, 0};
+    SetAddress(entry.ipaddrDns, f.strNameServer);
+    SetAddress(entry.ipaddrDnsAlt, f.strAltNameServer);
+    entry.ipaddrWins = {0, 0, 0, 0};
+    entry.ipaddrWinsAlt = {0, 0, 0, 0};
+    entry.dwFrameSize = 0;
+    entry.dwfNetProtocols = f.dwProtocols;
+    entry.dwFramingProtocol = f.dwFraming;
+    SetText(entry.szScript, f.strScript);
+    entry.szAutodialDll[0] = 0;
+    entry.szAutodialFunc[0] = 0;
+    SetText(entry.szDeviceType, f.strDeviceType);
+    SetText(entry.szDeviceName, f.strDeviceName);
+    entry.szX25PadType[0] = entry.szX25Address[0] = entry.szX25Facilities[0] = entry.szX25UserData[0] = 0;
+    entry.dwChannels = 2;
+    entry.dwReserved1 = entry.dwReserved2 = 0;
+}
+
 }  // namespace
 
 // ---- CRasEntryRec ----
@@ -448,28 +489,10 @@ void CRasManager::CreateProviderEntry(const CString& strProviderName, const CStr
         strLocal = strPhoneNumber;
 
     static const DWORD kOptions[4] = {0xA31D, 0xA35D, 0xA39D, 0xA3DD};
-    entry.dwfOptions = kOptions[nTerminalOption >= 0 && nTerminalOption <= 3 ? nTerminalOption : 0];
-    entry.dwCountryID = 1;
-    entry.dwCountryCode = 1;
-    SetText(entry.szAreaCode, strArea);
-    SetText(entry.szLocalPhoneNumber, strLocal);
-    entry.dwAlternateOffset = 0;
-    entry.ipaddr = {0, 0, 0, 0};
-    SetAddress(entry.ipaddrDns, strNameServer);
-    SetAddress(entry.ipaddrDnsAlt, strAltNameServer);
-    entry.ipaddrWins = {0, 0, 0, 0};
-    entry.ipaddrWinsAlt = {0, 0, 0, 0};
-    entry.dwFrameSize = 0;
-    entry.dwfNetProtocols = RASNP_Ip;
-    entry.dwFramingProtocol = dwFramingProtocol;
-    SetText(entry.szScript, strScriptName.IsEmpty() ? CString() : GetNetBaseDirectory() + strScriptName + ".scr");
-    entry.szAutodialDll[0] = 0;
-    entry.szAutodialFunc[0] = 0;
-    SetText(entry.szDeviceType, strDeviceType);
-    SetText(entry.szDeviceName, strDeviceName);
-    entry.szX25PadType[0] = entry.szX25Address[0] = entry.szX25Facilities[0] = entry.szX25UserData[0] = 0;
-    entry.dwChannels = 2;
-    entry.dwReserved1 = entry.dwReserved2 = 0;
+    FillEntry(entry, {kOptions[nTerminalOption >= 0 && nTerminalOption <= 3 ? nTerminalOption : 0], strArea,
+                      strLocal, strNameServer, strAltNameServer, RASNP_Ip, dwFramingProtocol,
+                      strScriptName.IsEmpty() ? CString() : GetNetBaseDirectory() + strScriptName + ".scr",
+                      strDeviceType, strDeviceName});
 
     if (g_ras.RasValidateEntryName(m_strPhonebookPath, strEntryName) == kInvalidName) {
         m_dwCreateResult = kInvalidName;
@@ -506,26 +529,8 @@ DWORD CRasManager::ConnectSignUp(const CString& strDeviceName, const CString& st
 
     RASENTRY entry;
     ReadDefaultProperties(m_strPhonebookPath, entry);
-    entry.dwfOptions = 0xA31D;
-    entry.dwCountryID = 1;
-    entry.dwCountryCode = 1;
-    SetText(entry.szAreaCode, strAreaCode);
-    SetText(entry.szLocalPhoneNumber, strPhoneNumber);
-    entry.dwAlternateOffset = 0;
-    entry.ipaddr = {0, 0, 0, 0};
-    SetAddress(entry.ipaddrDns, signUp.strNameServer);
-    SetAddress(entry.ipaddrDnsAlt, signUp.strAltNameServer);
-    entry.ipaddrWins = {0, 0, 0, 0};
-    entry.ipaddrWinsAlt = {0, 0, 0, 0};
-    entry.dwFrameSize = 0;
-    entry.dwfNetProtocols = RASNP_NetBEUI | RASNP_Ipx | RASNP_Ip;
-    entry.dwFramingProtocol = RASFP_Ppp;
-    entry.szScript[0] = entry.szAutodialDll[0] = entry.szAutodialFunc[0] = 0;
-    SetText(entry.szDeviceType, strDeviceType);
-    SetText(entry.szDeviceName, strDeviceName);
-    entry.szX25PadType[0] = entry.szX25Address[0] = entry.szX25Facilities[0] = entry.szX25UserData[0] = 0;
-    entry.dwChannels = 2;
-    entry.dwReserved1 = entry.dwReserved2 = 0;
+    FillEntry(entry, {0xA31D, strAreaCode, strPhoneNumber, signUp.strNameServer, signUp.strAltNameServer,
+                      RASNP_NetBEUI | RASNP_Ipx | RASNP_Ip, RASFP_Ppp, CString(), strDeviceType, strDeviceName});
 
     DeleteEntry(kSignUpEntryName);
     g_ras.RasSetEntryProperties(m_strPhonebookPath, kSignUpEntryName, &entry, entry.dwSize, nullptr, 0);

@@ -11,6 +11,7 @@
 #include "scene/imageelement.h"
 #include "scene/jpegdecoder.h"
 #include "scene/xbmdecoder.h"
+#include "support/feed.h"
 #include <QImage>
 #include <algorithm>
 #include <cstddef>
@@ -32,53 +33,46 @@ inline void PreparePalettes()
     ComputeNearestColorTable(ApplicationPalette, NearestColorTable);
 }
 
+// The corners of a decoded picture must be there.
+inline void TouchCorners(const CImageElement& element)
+{
+    if (CDIB* dib = element.m_pImage) {
+        volatile BYTE corner = *dib->PixelAt(0, 0);
+        corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
+        (void)corner;
+    }
+}
+
 // First byte: how the data is cut into blocks and which colour path runs;
 // the rest is the file.
-inline void FuzzGif(const uint8_t* data, size_t size)
+template <class Decoder>
+inline void FuzzColourDecoder(const uint8_t* data, size_t size)
 {
     PreparePalettes();
     if (size < 1)
         return;
     const uint8_t mode = data[0];
-    ++data, --size;
     SetPaletteDisplay(mode & 0x40);
     SetImageRenderMode(mode & 0x80 ? IMAGE_RENDER_DITHER : IMAGE_RENDER_SOLID);
     const size_t block = (mode & 0x3F) == 0 ? 32767 : size_t(mode & 0x3F);
     CImageElement element;
     {
-        CGifDecoder dec(nullptr, &element, nullptr);
-        dec.Begin();
-        size_t pos = 0;
-        while (pos < size) {
-            size_t n = std::min({block, size_t(dec.GetBufferSpace()), size - pos});
-            std::memcpy(dec.GetBuffer(), data + pos, n);
-            dec.Process(int(n));
-            pos += n;
-        }
-        dec.End();
+        Decoder dec(nullptr, &element, nullptr);
+        testfeed::FeedInBlocks(dec, data + 1, size - 1, block);
     }
-    if (CDIB* dib = element.m_pImage) {
-        // The corners of the block must be there.
-        volatile BYTE corner = *dib->PixelAt(0, 0);
-        corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
-        (void)corner;
-    }
+    TouchCorners(element);
     SetPaletteDisplay(false);
     SetImageRenderMode(IMAGE_RENDER_SOLID);
 }
 
-// Feeds the data to a decoder in blocks of `block` bytes.
-inline void FeedDecoder(CParser& dec, const uint8_t* data, size_t size, size_t block)
+inline void FuzzGif(const uint8_t* data, size_t size)
 {
-    dec.Begin();
-    size_t pos = 0;
-    while (pos < size && dec.GetBufferSpace() > 0) {
-        size_t n = std::min({block, size_t(dec.GetBufferSpace()), size - pos});
-        std::memcpy(dec.GetBuffer(), data + pos, n);
-        dec.Process(int(n));
-        pos += n;
-    }
-    dec.End();
+    FuzzColourDecoder<CGifDecoder>(data, size);
+}
+
+inline void FuzzJpeg(const uint8_t* data, size_t size)
+{
+    FuzzColourDecoder<CJpegDecoder>(data, size);
 }
 
 inline void FuzzBmp(const uint8_t* data, size_t size)
@@ -90,7 +84,7 @@ inline void FuzzBmp(const uint8_t* data, size_t size)
         CImageElement element;
         {
             CBmpDecoder dec(nullptr, &element, nullptr);
-            FeedDecoder(dec, data, size, 4096);
+            testfeed::FeedInBlocks(dec, data, size, 4096);
         }
         SetPaletteDisplay(false);
     }
@@ -115,39 +109,6 @@ inline void FuzzBmp(const uint8_t* data, size_t size)
     }
 }
 
-// The first byte chooses the blocks and the colour path, as for GIF.
-inline void FuzzJpeg(const uint8_t* data, size_t size)
-{
-    PreparePalettes();
-    if (size < 1)
-        return;
-    const uint8_t mode = data[0];
-    ++data, --size;
-    SetPaletteDisplay(mode & 0x40);
-    SetImageRenderMode(mode & 0x80 ? IMAGE_RENDER_DITHER : IMAGE_RENDER_SOLID);
-    const size_t block = (mode & 0x3F) == 0 ? 32767 : size_t(mode & 0x3F);
-    CImageElement element;
-    {
-        CJpegDecoder dec(nullptr, &element, nullptr);
-        dec.Begin();
-        size_t pos = 0;
-        while (pos < size && dec.GetBufferSpace() > 0) {
-            size_t n = std::min({block, size_t(dec.GetBufferSpace()), size - pos});
-            std::memcpy(dec.GetBuffer(), data + pos, n);
-            dec.Process(int(n));
-            pos += n;
-        }
-        dec.End();
-    }
-    if (CDIB* dib = element.m_pImage) {
-        volatile BYTE corner = *dib->PixelAt(0, 0);
-        corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
-        (void)corner;
-    }
-    SetPaletteDisplay(false);
-    SetImageRenderMode(IMAGE_RENDER_SOLID);
-}
-
 // The first byte chooses the block size; the rest is the text.
 inline void FuzzXbm(const uint8_t* data, size_t size)
 {
@@ -157,13 +118,9 @@ inline void FuzzXbm(const uint8_t* data, size_t size)
     CImageElement element;
     {
         CXbmDecoder dec(nullptr, &element, nullptr);
-        FeedDecoder(dec, data + 1, size - 1, block);
+        testfeed::FeedInBlocks(dec, data + 1, size - 1, block);
     }
-    if (CDIB* dib = element.m_pImage) {
-        volatile BYTE corner = *dib->PixelAt(0, 0);
-        corner = *dib->PixelAt(dib->GetWidth() - 1, dib->GetHeight() - 1);
-        (void)corner;
-    }
+    TouchCorners(element);
 }
 
 // The data is the animation file; it is played twice round.

@@ -71,26 +71,6 @@ public:
 
 class ConnectDlg : public NetTest
 {
-protected:
-    void AddEntry(const char* name, const char* number)
-    {
-        EXPECT_EQ(CRasManager::CreateEntry(name, "", "", number, RASFP_Ppp, "", "", "", "", 0, ""), 0u);
-    }
-    void ConnectEntry(const char* name)
-    {
-        CRasManager m;
-        RASDIALPARAMS p{};
-        p.dwSize = sizeof p;
-        std::strcpy(p.szEntryName, name);
-        HRASCONN h = 0;
-        ASSERT_EQ(g_ras.RasDial(nullptr, m.GetPhonebookPath(), &p, 0, reinterpret_cast<void*>(&Ignore), &h), 0u);
-        ASSERT_TRUE(RunEventsUntil([&] {
-            RASCONNSTATUS st{};
-            st.dwSize = sizeof st;
-            return g_ras.RasGetConnectStatus(h, &st) == 0 && st.rasconnstate == RASCS_Connected;
-        }));
-    }
-    static void Ignore(UINT, RASCONNSTATE, DWORD) {}
 };
 
 TEST_F(ConnectDlg, EnableRulesForNoOneIdleAndOneConnectedEntry)

@@ -5,6 +5,7 @@
 #include "platform/module.h"
 #include "platform/ras.h"
 #include "platform/registry.h"
+#include "support/pump.h"
 
 #include <fstream>
 #include <sstream>
@@ -37,5 +38,29 @@ void NetTest::TearDown()
 CString NetTest::Base() const { return CString((m_dir.path() + "/").toUtf8().constData()); }
 
 std::string NetTest::Path(const char* pszName) const { return (m_dir.path() + "/" + pszName).toStdString(); }
+
+void NetTest::AddEntry(const char* pszName, const char* pszNumber)
+{
+    EXPECT_EQ(CRasManager::CreateEntry(pszName, "", "", pszNumber, RASFP_Ppp, "", "", "", "", 0, ""), 0u);
+}
+
+void NetTest::ConnectEntry(const char* pszName)
+{
+    struct Events {
+        static void Ignore(UINT, RASCONNSTATE, DWORD) {}
+    };
+    CRasManager m;
+    RASDIALPARAMS p{};
+    p.dwSize = sizeof p;
+    std::strcpy(p.szEntryName, pszName);
+    HRASCONN h = 0;
+    ASSERT_EQ(g_ras.RasDial(nullptr, m.GetPhonebookPath(), &p, 0, reinterpret_cast<void*>(&Events::Ignore), &h),
+              0u);
+    ASSERT_TRUE(RunEventsUntil([&] {
+        RASCONNSTATUS st{};
+        st.dwSize = sizeof st;
+        return g_ras.RasGetConnectStatus(h, &st) == 0 && st.rasconnstate == RASCS_Connected;
+    }));
+}
 
 }  // namespace nettest

@@ -30,6 +30,11 @@ protected:
     CString Base() const;  // ends in "/"
     std::string Path(const char* pszName) const;
 
+    // A phone-book entry of the dial-up stand-in, and a call on it that is
+    // connected when this returns.
+    static void AddEntry(const char* pszName, const char* pszNumber = "555-0100");
+    static void ConnectEntry(const char* pszName);
+
     QTemporaryDir m_dir;
 };
 

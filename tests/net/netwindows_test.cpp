@@ -40,25 +40,6 @@ protected:
         RegisterVelnaroResources();
         SetDialDialogRunner(&RunDialWindow);
     }
-    void AddEntry(const char* name, const char* number)
-    {
-        EXPECT_EQ(CRasManager::CreateEntry(name, "", "", number, RASFP_Ppp, "", "", "", "", 0, ""), 0u);
-    }
-    static void Ignore(UINT, RASCONNSTATE, DWORD) {}
-    void ConnectEntry(const char* name)
-    {
-        CRasManager m;
-        RASDIALPARAMS p{};
-        p.dwSize = sizeof p;
-        std::strcpy(p.szEntryName, name);
-        HRASCONN h = 0;
-        ASSERT_EQ(g_ras.RasDial(nullptr, m.GetPhonebookPath(), &p, 0, reinterpret_cast<void*>(&Ignore), &h), 0u);
-        ASSERT_TRUE(RunEventsUntil([&] {
-            RASCONNSTATUS st{};
-            st.dwSize = sizeof st;
-            return g_ras.RasGetConnectStatus(h, &st) == 0 && st.rasconnstate == RASCS_Connected;
-        }));
-    }
     // Presses Connect in the dial window and waits for its end.
     static int PressConnect(CWnd* w)
     {

@@ -26,10 +26,6 @@ protected:
         EXPECT_EQ(g_ras.RasGetEntryProperties(Pbk(), name, &e, &cb, nullptr, nullptr), 0u) << name;
         return e;
     }
-    void AddEntry(const char* name)
-    {
-        EXPECT_EQ(CRasManager::CreateEntry(name, "", "", "555-0100", RASFP_Ppp, "", "", "", "", 0, ""), 0u);
-    }
     HRASCONN StartCall(const char* name)
     {
         RASDIALPARAMS p{};

@@ -54,37 +54,23 @@ void RunWithDamage(const std::vector<QByteArray>& corpus, Body body)
 }
 } // namespace
 
-TEST(FuzzCorpusTest, GifEntryPoint)
+struct FuzzTarget
 {
-    auto corpus = Corpus("gif");
+    const char* kind;
+    void (*body)(const uint8_t*, size_t);
+};
+
+class FuzzCorpusTest : public ::testing::TestWithParam<FuzzTarget> {};
+
+TEST_P(FuzzCorpusTest, EntryPoint)
+{
+    auto corpus = Corpus(GetParam().kind);
     ASSERT_FALSE(corpus.empty());
-    RunWithDamage(corpus, fuzz::FuzzGif);
+    RunWithDamage(corpus, GetParam().body);
 }
 
-TEST(FuzzCorpusTest, BmpEntryPoint)
-{
-    auto corpus = Corpus("bmp");
-    ASSERT_FALSE(corpus.empty());
-    RunWithDamage(corpus, fuzz::FuzzBmp);
-}
-
-TEST(FuzzCorpusTest, JpegEntryPoint)
-{
-    auto corpus = Corpus("jpeg");
-    ASSERT_FALSE(corpus.empty());
-    RunWithDamage(corpus, fuzz::FuzzJpeg);
-}
-
-TEST(FuzzCorpusTest, XbmEntryPoint)
-{
-    auto corpus = Corpus("xbm");
-    ASSERT_FALSE(corpus.empty());
-    RunWithDamage(corpus, fuzz::FuzzXbm);
-}
-
-TEST(FuzzCorpusTest, FlcEntryPoint)
-{
-    auto corpus = Corpus("flc");
-    ASSERT_FALSE(corpus.empty());
-    RunWithDamage(corpus, fuzz::FuzzFlc);
-}
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest,
+                         ::testing::Values(FuzzTarget{"gif", fuzz::FuzzGif}, FuzzTarget{"bmp", fuzz::FuzzBmp},
+                                           FuzzTarget{"jpeg", fuzz::FuzzJpeg}, FuzzTarget{"xbm", fuzz::FuzzXbm},
+                                           FuzzTarget{"flc", fuzz::FuzzFlc}),
+                         [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.kind); });

@@ -1,6 +1,7 @@
 // Writes GIF files with giflib's encoder, reads them back with giflib's
 // decoder as the reference, and feeds files to our decoder in blocks.
 #pragma once
+#include "support/feed.h"
 #include "scene/dib.h"
 #include "scene/gifdecoder.h"
 #include "scene/imageelement.h"
@@ -188,15 +189,7 @@ inline OurDecode FeedGif(const std::vector<uint8_t>& bytes, const std::function<
     OurDecode out;
     {
         CGifDecoder dec(document, element, nullptr);
-        dec.Begin();
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            int n = std::min({next(), dec.GetBufferSpace(), int(bytes.size() - pos)});
-            std::memcpy(dec.GetBuffer(), bytes.data() + pos, size_t(n));
-            dec.Process(n);
-            pos += size_t(n);
-        }
-        dec.End();
+        testfeed::FeedInBlocks(dec, bytes.data(), bytes.size(), next);
         out.state = dec.GetState();
         out.transparent = dec.GetTransparentIndex();
     }

@@ -1,6 +1,7 @@
 // Helpers of the JPEG decoder tests: fixtures, djpeg as the reference, and
 // feeding a decoder in blocks.
 #pragma once
+#include "support/feed.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
 #include "scene/jpegdecoder.h"
@@ -98,15 +99,7 @@ inline std::function<int()> RandomUpTo(unsigned seed, int most)
 // Feeds the whole file in blocks whose sizes `next` chooses, then ends.
 inline void Feed(CParser& dec, const std::vector<uint8_t>& bytes, const std::function<int()>& next)
 {
-    dec.Begin();
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        int n = std::min({next(), dec.GetBufferSpace(), int(bytes.size() - pos)});
-        std::memcpy(dec.GetBuffer(), bytes.data() + pos, size_t(n));
-        dec.Process(n);
-        pos += size_t(n);
-    }
-    dec.End();
+    testfeed::FeedInBlocks(dec, bytes.data(), bytes.size(), next);
 }
 
 // A marker segment put right after the SOI marker.
