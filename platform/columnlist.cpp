@@ -41,10 +41,11 @@ QWidget* CColumnList::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
     tree->setUniformRowHeights(true);
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionsMovable(false);
-    HWND* self = &m_hWnd;
+    // By handle, not through this object: it may hand the window on.
+    const HWND self = m_hWnd;
     // Only the user's own changes notify: the calls below block the signals.
-    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [self] { Notify(*self, LBN_SELCHANGE); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self] { Notify(*self, LBN_DBLCLK); });
+    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [self] { Notify(self, LBN_SELCHANGE); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self] { Notify(self, LBN_DBLCLK); });
     return tree;
 }
 

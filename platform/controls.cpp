@@ -28,9 +28,11 @@ IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 
 namespace {
-void Notify(CWnd* ctl, UINT code)
+// Notifications find the control by its handle when they happen: the object
+// that made the control may have handed it to another (SubclassWindow) and
+// be gone by now.
+void Notify(HWND h, UINT code)
 {
-    HWND h = ctl->m_hWnd;
     WindowInfo* info = LookupWindow(h);
     if (!info || !info->hWndParent)
         return;
@@ -95,11 +97,8 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
 {
     DWORD style = DWORD(cs.style);
     QString text = ToQString(cs.lpszName ? cs.lpszName : "");
-    HWND* self = &pWnd->m_hWnd;
-    auto notify = [self](UINT code) {
-        if (CWnd* w = CWnd::FromHandlePermanent(*self))
-            Notify(w, code);
-    };
+    const HWND self = pWnd->m_hWnd;
+    auto notify = [self](UINT code) { Notify(self, code); };
     if (IsClass(cs, "BUTTON")) {
         DWORD kind = style & BS_TYPEMASK;
         if (kind == BS_GROUPBOX)
@@ -119,30 +118,30 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
             p->setDefault(kind == BS_DEFPUSHBUTTON);
             b = p;
         }
-        QObject::connect(b, &QAbstractButton::clicked, b, [notify, self, kind] {
-            CWnd* w = CWnd::FromHandlePermanent(*self);
-            if (w && kind == BS_AUTORADIOBUTTON) {
+        QObject::connect(b, &QAbstractButton::clicked, b, [notify, self, kind, b] {
+            if (!IsWindow(self))
+                return;
+            if (kind == BS_AUTORADIOBUTTON) {
                 // Auto radio buttons uncheck the others of their group.
-                WindowInfo* me = LookupWindow(*self);
+                WindowInfo* me = LookupWindow(self);
                 WindowInfo* parent = me ? LookupWindow(me->hWndParent) : nullptr;
                 if (parent) {
                     auto& sib = parent->children;
-                    auto it = std::find(sib.begin(), sib.end(), *self);
+                    auto it = std::find(sib.begin(), sib.end(), self);
                     auto first = it;
                     while (first != sib.begin() && !(LookupWindow(*first)->style & WS_GROUP))
                         --first;
                     for (auto j = first; j != sib.end(); ++j) {
                         if (j != first && (LookupWindow(*j)->style & WS_GROUP))
                             break;
-                        if (*j != *self)
+                        if (*j != self)
                             ::SendMessage(*j, BM_SETCHECK, 0, 0);
                     }
-                    ::SendMessage(*self, BM_SETCHECK, 1, 0);
+                    ::SendMessage(self, BM_SETCHECK, 1, 0);
                 }
-            } else if (w && (kind == BS_RADIOBUTTON || kind == BS_CHECKBOX || kind == BS_3STATE)) {
+            } else if (kind == BS_RADIOBUTTON || kind == BS_CHECKBOX || kind == BS_3STATE) {
                 // Plain check boxes and radio buttons change only when their owner says so.
-                if (auto* ab = qobject_cast<QAbstractButton*>(w->GetWidget()))
-                    ab->setChecked(!ab->isChecked());
+                b->setChecked(!b->isChecked());
             }
             notify(BN_CLICKED);
         });
@@ -202,9 +201,9 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
         auto* s = new TWndWidget<QSlider>(pWnd, (style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, pParent);
         s->setRange(0, 100);
         QObject::connect(s, &QSlider::valueChanged, s, [self](int v) {
-            WindowInfo* me = LookupWindow(*self);
+            WindowInfo* me = LookupWindow(self);
             if (me && me->hWndParent)
-                ::SendMessage(me->hWndParent, WM_HSCROLL, MAKELONG(4 /* SB_THUMBPOSITION */, WORD(v)), reinterpret_cast<LPARAM>(*self));
+                ::SendMessage(me->hWndParent, WM_HSCROLL, MAKELONG(4 /* SB_THUMBPOSITION */, WORD(v)), reinterpret_cast<LPARAM>(self));
         });
         return s;
     }

@@ -666,12 +666,12 @@ QWidget* CPropertySheet::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
     layout->addWidget(m_parts->stack, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    HWND* self = &m_hWnd;
+    const HWND self = m_hWnd;  // by handle: the object may be gone before the buttons
     auto add = [&](const char* text, int button) {
         auto* b = new QPushButton(QString::fromLatin1(text), d);
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b, [self, button] {
-            if (auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(*self)))
+            if (auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(self)))
                 sheet->PressButton(button);
         });
         buttons->addWidget(b);

@@ -109,12 +109,12 @@ END_MESSAGE_MAP()
 QWidget* CScrollView::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
 {
     QWidget* w = CView::CreateWidget(pParent, cs);
-    HWND* self = &m_hWnd;
+    const HWND self = m_hWnd;  // by handle: the object may be gone before the bars
     for (int i = 0; i < 2; ++i) {
         auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, w);
         bar->hide();
         QObject::connect(bar, &QScrollBar::valueChanged, bar, [self, i](int value) {
-            ::SendMessage(*self, i == 0 ? WM_HSCROLL : WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, WORD(value)), 0);
+            ::SendMessage(self, i == 0 ? WM_HSCROLL : WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, WORD(value)), 0);
         });
         m_bars[i] = bar;
     }
