@@ -76,10 +76,28 @@ CVelnaroApp::CVelnaroApp() : CWinApp("Velnaro") {}
 
 CVelnaroApp::~CVelnaroApp()
 {
-    delete m_pSceneMenu;
+    FreeRunObjects();
     delete m_pPalette;
+}
+
+// A start in the same process (tests start the program more than once) owns
+// the objects an earlier run made and begins without them.
+void CVelnaroApp::FreeRunObjects()
+{
+    delete m_pSceneMenu;
+    m_pSceneMenu = nullptr;
+    for (CDocTemplate*& pTemplate : m_pTemplates) {
+        delete pTemplate;
+        pTemplate = nullptr;
+    }
+    for (CDocTemplate* pTemplate : m_templates)
+        delete pTemplate;
+    m_templates.clear();
+    m_pSceneTemplate = nullptr;
     delete m_pOemDefaults;
+    m_pOemDefaults = nullptr;
     delete m_pDirManager;
+    m_pDirManager = nullptr;
 }
 
 // Start-up. Each step announces itself to the trace first; a failing step
@@ -87,6 +105,7 @@ CVelnaroApp::~CVelnaroApp()
 BOOL CVelnaroApp::InitInstance()
 {
     CAppServices& svc = AppServices();
+    FreeRunObjects();
 
     TraceMessage("creating dir mgr");
     m_pDirManager = new CDirManager();

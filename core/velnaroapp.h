@@ -118,6 +118,7 @@ protected:
     void BuildTemplates();
     CFrameWnd* OpenViewToolWindow(ToolSlot slot, UINT nTemplate);
     CFrameWnd* OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile);
+    void FreeRunObjects();
 
     CDirManager* m_pDirManager = nullptr;
     COemDefaults* m_pOemDefaults = nullptr;

@@ -234,16 +234,18 @@ TEST(UsersStartup, FirstStartMakesTheDefaultAccountAndItsDirectory)
     EXPECT_EQ(s.Exit(), 0);
 }
 
-TEST(UsersStartup, MainWindowPlacementSavedAtExit)
+TEST(UsersStartup, MainWindowPlacementSavedAtExitAndAppliedAtTheNextStart)
 {
     UsersStartup s;
     s.MakeUsers({{"Adam", ""}});
     ASSERT_TRUE(s.Start());
+    // Moved, resized and then minimised.
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
     wp.showCmd = SW_SHOWNORMAL;
     wp.rcNormalPosition = RECT{30, 40, 630, 540};
     ASSERT_TRUE(g_pMainFrame->SetWindowPlacement(&wp));
+    g_pMainFrame->ShowWindow(SW_SHOWMINIMIZED);
     EXPECT_EQ(s.Exit(), 0);
     ASSERT_TRUE(QFile::exists(QString::fromStdString(s.Users() + "U1/Wndpos.dat")));
 
@@ -254,6 +256,18 @@ TEST(UsersStartup, MainWindowPlacementSavedAtExit)
     ASSERT_TRUE(next.GetSavedPlacement("CMainFrame", now));
     EXPECT_EQ(Text(now.rcNormalPosition), "30,40,630,540");
     EXPECT_EQ(now.showCmd, UINT(SW_SHOWNORMAL));
+
+    // The program started again in the same home: the main window comes back
+    // where it was left, not minimised.
+    ASSERT_TRUE(s.Start());
+    ASSERT_NE(g_pMainFrame, nullptr);
+    WINDOWPLACEMENT shown{};
+    ASSERT_TRUE(g_pMainFrame->GetWindowPlacement(&shown));
+    EXPECT_EQ(Text(shown.rcNormalPosition), "30,40,630,540");
+    EXPECT_EQ(shown.showCmd, UINT(SW_SHOWNORMAL));
+    EXPECT_FALSE(g_pMainFrame->IsIconic());
+    EXPECT_EQ(UserName(), "Adam");
+    EXPECT_EQ(s.Exit(), 0);
 }
 
 TEST(UsersStartup, LoginAsDifferentUserKeepsOrReplacesTheUser)
@@ -296,3 +310,4 @@ TEST(UsersStartup, LoginAsDifferentUserKeepsOrReplacesTheUser)
     EXPECT_EQ(s.Exit(), 0);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(zoeDir + "Wndpos.dat")));
 }
+
