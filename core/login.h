@@ -69,6 +69,8 @@ public:
     virtual void SaveLibrary() = 0;
     // Deletes the library object and loads a new one from the file.
     virtual void ReplaceLibrary(const CString& strPath) = 0;
+    // At exit: saved and let go.
+    virtual void ExitLibrary() = 0;
 };
 
 // The browser's caches.
@@ -104,6 +106,7 @@ public:
     void SetWindows(CLoginWindows* p) { m_pWindows = p; }
     void SetHistory(CUserHistory* p) { m_pHistory = p; }
     void SetLibrary(CUserLibrary* p) { m_pLibrary = p; }
+    CUserLibrary* GetLibrary() const { return m_pLibrary; }
     void SetCache(CUserCache* p) { m_pCache = p; }
     void SetCensorLists(CUserCensorLists* p) { m_pCensorLists = p; }
     // Told the current user's directory name after each change.

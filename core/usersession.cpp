@@ -170,6 +170,12 @@ void CUserSession::SetMailboxRelease(CUserMailboxRelease* pRelease)
     m_parts->users.SetMailboxRelease(pRelease);
 }
 
+void CUserSession::ExitUserObjects()
+{
+    if (CUserLibrary* pLibrary = m_parts->login.GetLibrary())
+        pLibrary->ExitLibrary();
+}
+
 void CUserSession::SetPrompt(CLoginPrompt* pPrompt)
 {
     m_parts->login.SetPrompt(pPrompt ? pPrompt : &m_parts->dialogs);

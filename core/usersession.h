@@ -55,6 +55,9 @@ public:
     void SetLibrary(CUserLibrary* pLibrary);
     void SetCache(CUserCache* pCache);
     void SetMailboxRelease(CUserMailboxRelease* pRelease);
+    // At exit, for a logged-in user: what the layers above keep per user is
+    // saved and let go.
+    void ExitUserObjects();
     // The login's questions; null gives back the program's dialogs.
     void SetPrompt(CLoginPrompt* pPrompt);
 

@@ -366,6 +366,7 @@ int CVelnaroApp::ExitInstance()
         return 0;
     if (svc.saveHistory)
         svc.saveHistory();
+    UserSession().ExitUserObjects();
     if (m_pDirManager && m_pDirManager->IsUserLoggedIn())
         m_userPrefs.SaveToUserDirectory(*m_pDirManager);
     if (svc.saveUsersFile)

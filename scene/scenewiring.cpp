@@ -16,6 +16,7 @@
 #include "scene/scenehost.h"
 #include "scene/sceneitems.h"
 #include "scene/splashwnd.h"
+#include "scene/userlibrary.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -240,4 +241,5 @@ void RegisterSceneLayer()
     };
     // Clocks, monitors and the library in front of the rest.
     RegisterSceneItemCommands();
+    RegisterUserLibrary();
 }

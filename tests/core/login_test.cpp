@@ -89,6 +89,7 @@ public:
     void ReplaceHistory(const CString& strPath) override { log.push_back("load history " + Tail(strPath)); }
     void SaveLibrary() override { log.push_back("save library"); }
     void ReplaceLibrary(const CString& strPath) override { log.push_back("load library " + Tail(strPath)); }
+    void ExitLibrary() override { log.push_back("exit library"); }
     void ApplyCacheSettings(const CBrowserData&) override { log.push_back("cache settings"); }
     void EmptyCache() override { log.push_back("empty cache"); }
     void ClearPageCache() override { log.push_back("clear page cache"); }

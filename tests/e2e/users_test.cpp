@@ -16,6 +16,8 @@
 #include "platform/uimsg.h"
 #include "platform/wndtable.h"
 #include "resources/resources.h"
+#include "scene/library.h"
+#include "scene/userlibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +95,41 @@ struct UsersStartup {
         return steps;
     }
 };
+
+// Adds a private bookcase of that user, with one book, to "Library.dat".
+void AddPrivateBookcase(const std::string& path, const char* user, const char* name, const char* location)
+{
+    CLibrary library(user);
+    library.Load(path.c_str());
+    CSection temp(name);
+    temp.m_bPrivate = 1;
+    CSection* bookcase = library.GetSection(library.AddSectionCopy(temp));
+    auto* book = new CBook;
+    book->SetProperties(name, name, location, 0, RGB(10, 20, 30));
+    bookcase->AddBook(book);
+    ASSERT_TRUE(library.Save(path.c_str()));
+}
+
+// The bookcases one user sees in "Library.dat", each with its book titles.
+std::vector<std::string> Bookcases(const CLibrary& library)
+{
+    std::vector<std::string> seen;
+    for (int i = 0; i < library.GetSectionCount(); ++i) {
+        const CSection* bookcase = library.GetSection(i);
+        std::string text(bookcase->m_strName.c_str());
+        for (int b = 0; b < bookcase->GetBookCount(); ++b)
+            text += std::string(" [") + bookcase->GetBook(b)->m_strTitle.c_str() + "]";
+        seen.push_back(text);
+    }
+    return seen;
+}
+
+std::vector<std::string> BookcasesInFile(const std::string& path, const char* user)
+{
+    CLibrary library(user);
+    library.Load(path.c_str());
+    return Bookcases(library);
+}
 
 CString UserName()
 {
@@ -311,3 +348,36 @@ TEST(UsersStartup, LoginAsDifferentUserKeepsOrReplacesTheUser)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(zoeDir + "Wndpos.dat")));
 }
 
+TEST(UsersStartup, EachUserSeesTheirOwnPrivateBookcases)
+{
+    UsersStartup s;
+    RegisterUserLibrary();
+    s.MakeUsers({{"Zoe", ""}, {"Adam", ""}});
+    const std::string path = s.Base() + "Library.dat";
+    AddPrivateBookcase(path, "Zoe", "Zoe's", "http://zoe.example/");
+    AddPrivateBookcase(path, "Adam", "Adam's", "http://adam.example/");
+
+    CModalResponder r;
+    r.AnswerDialog(ChooseByDoubleClick("Zoe"));
+    ASSERT_TRUE(s.Start());
+    ASSERT_NE(GetLibrary(), nullptr);
+    EXPECT_EQ(Bookcases(*GetLibrary()), (std::vector<std::string>{"Zoe's [Zoe's]"}));
+
+    // Login as different user: the second user's library replaces the first's.
+    r.AnswerDialog(ChooseByDoubleClick("Adam"));
+    g_pMainFrame->SendMessage(WM_COMMAND, 33338);
+    ASSERT_EQ(UserName(), "Adam");
+    ASSERT_NE(GetLibrary(), nullptr);
+    EXPECT_EQ(Bookcases(*GetLibrary()), (std::vector<std::string>{"Adam's [Adam's]"}));
+    EXPECT_EQ(r.Unanswered(), 0);
+
+    // A change that nothing saved yet is written by the exit; Zoe's private
+    // bookcase stays in the file.
+    auto* book = new CBook;
+    book->SetProperties("More", "Adam's", "http://more.example/", 0, RGB(1, 2, 3));
+    GetLibrary()->GetSection(0)->AddBook(book);
+    EXPECT_EQ(s.Exit(), 0);
+    EXPECT_EQ(GetLibrary(), nullptr);
+    EXPECT_EQ(BookcasesInFile(path, "Adam"), (std::vector<std::string>{"Adam's [Adam's] [More]"}));
+    EXPECT_EQ(BookcasesInFile(path, "Zoe"), (std::vector<std::string>{"Zoe's [Zoe's]"}));
+}
