@@ -44,6 +44,13 @@ CString WithoutSeparator(const CString& strPath)
     return strPath;
 }
 
+// The path getters put a directory in front of the name in place.
+CString& PutInFront(const CString& strDirectory, CString& strName)
+{
+    strName = strDirectory + strName;
+    return strName;
+}
+
 }  // namespace
 
 CString CDirManager::DefaultBaseDirectory()
@@ -147,46 +154,16 @@ BOOL CDirManager::Save()
     return WriteArchiveFile(m_strBaseDir + kDirsFileName, [this](CArchive& ar) { Serialize(ar); });
 }
 
-CString& CDirManager::GetBasePath(CString& strName) const
-{
-    strName = m_strBaseDir + strName;
-    return strName;
-}
-
-CString& CDirManager::GetDefaultsPath(CString& strName) const
-{
-    strName = m_strDefaultsDir + strName;
-    return strName;
-}
-
-CString& CDirManager::GetMailPath(CString& strName) const
-{
-    strName = m_strMailDir + strName;
-    return strName;
-}
-
-CString& CDirManager::GetRTResPath(CString& strName) const
-{
-    strName = m_strRTResDir + strName;
-    return strName;
-}
-
-CString& CDirManager::GetTempPath(CString& strName) const
-{
-    strName = m_strTempDir + strName;
-    return strName;
-}
-
-CString& CDirManager::GetUsersPath(CString& strName) const
-{
-    strName = m_strUsersDir + strName;
-    return strName;
-}
+CString& CDirManager::GetBasePath(CString& strName) const { return PutInFront(m_strBaseDir, strName); }
+CString& CDirManager::GetDefaultsPath(CString& strName) const { return PutInFront(m_strDefaultsDir, strName); }
+CString& CDirManager::GetMailPath(CString& strName) const { return PutInFront(m_strMailDir, strName); }
+CString& CDirManager::GetRTResPath(CString& strName) const { return PutInFront(m_strRTResDir, strName); }
+CString& CDirManager::GetTempPath(CString& strName) const { return PutInFront(m_strTempDir, strName); }
+CString& CDirManager::GetUsersPath(CString& strName) const { return PutInFront(m_strUsersDir, strName); }
 
 CString& CDirManager::GetUserPath(CString& strName) const
 {
-    strName = m_strUsersDir + m_strUserDirName + "/" + strName;
-    return strName;
+    return PutInFront(m_strUsersDir + m_strUserDirName + "/", strName);
 }
 
 void CDirManager::SetMailSources(const CMailData* pMail, CMailboxLookup* pMailboxes)
@@ -211,8 +188,7 @@ CString& CDirManager::GetUserMailPath(CString& strName) const
         if (!m_pMailboxes->GetMailboxDirectory(strAddress, strDirectory))
             strDirectory.Empty();
     }
-    strName = strDirectory + strName;
-    return strName;
+    return PutInFront(strDirectory, strName);
 }
 
 BOOL DirectoryExists(const CString& strPath)

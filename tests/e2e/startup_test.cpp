@@ -129,13 +129,17 @@ TEST(Startup, FirstStartAnsweredNoRunsTheWizardThenExitsInOrder)
                            kExitLoggedIn}));
 }
 
-TEST(Startup, FirstStartAnsweredYesShowsTheNotesAndEnds)
+// Yes (which also opens the installation notes) and Cancel both remove the
+// new users file and end start-up before the splash.
+class FirstStartRefused : public testing::TestWithParam<int> {};
+
+TEST_P(FirstStartRefused, RemovesTheUsersFileAndEnds)
 {
     Startup s;
     s.usersFile = FALSE;
     s.canBind = FALSE;
     CModalResponder r;
-    r.Answer(IDYES);
+    r.Answer(GetParam());
     EXPECT_FALSE(s.Start());
     EXPECT_EQ(r.Asked().size(), 1u);
     EXPECT_EQ(g_pMainFrame, nullptr);
@@ -144,18 +148,7 @@ TEST(Startup, FirstStartAnsweredYesShowsTheNotesAndEnds)
     EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "[delete users]", "[cancel tasks]", "[save cache]", "[save news servers]"}}));
 }
 
-TEST(Startup, FirstStartCancelledEnds)
-{
-    Startup s;
-    s.usersFile = FALSE;
-    s.canBind = FALSE;
-    CModalResponder r;
-    r.Answer(IDCANCEL);
-    EXPECT_FALSE(s.Start());
-    EXPECT_EQ(r.Asked().size(), 1u);
-    EXPECT_EQ(g_pMainFrame, nullptr);
-    EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "[delete users]"}}));
-}
+INSTANTIATE_TEST_SUITE_P(Startup, FirstStartRefused, testing::Values(IDYES, IDCANCEL));
 
 TEST(Startup, CommandLineWordsAndFileAddress)
 {
