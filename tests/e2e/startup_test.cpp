@@ -148,7 +148,8 @@ TEST_P(FirstStartRefused, RemovesTheUsersFileAndEnds)
     EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "[delete users]", "[cancel tasks]", "[save cache]", "[save news servers]"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, FirstStartRefused, testing::Values(IDYES, IDCANCEL));
+INSTANTIATE_TEST_SUITE_P(Startup, FirstStartRefused, testing::Values(IDYES, IDCANCEL),
+                         [](const testing::TestParamInfo<int>& info) { return info.param == IDYES ? "Yes" : "Cancel"; });
 
 TEST(Startup, CommandLineWordsAndFileAddress)
 {
