@@ -1,120 +1,20 @@
-#include "scene/animview.h"
+#include "tests/scene/scenewindow.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenefiles.h"
-#include "scene/scenehost.h"
-#include "scene/scenelist.h"
-#include "core/timertable.h"
-#include "platform/app.h"
-#include "platform/frame.h"
-#include "platform/stringtable.h"
 #include "support/pump.h"
-#include <gtest/gtest.h>
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QWidget>
-#include <cstring>
 
 namespace {
 
-std::vector<UINT> g_commands;
-
-class CSceneTestFrame : public CFrameWnd {
-    DECLARE_DYNCREATE(CSceneTestFrame)
-public:
-    void OnItem(UINT id) { g_commands.push_back(id); }
-    DECLARE_MESSAGE_MAP()
-};
-IMPLEMENT_DYNCREATE(CSceneTestFrame, CFrameWnd)
-BEGIN_MESSAGE_MAP(CSceneTestFrame, CFrameWnd)
-    ON_COMMAND_RANGE(29100, 29158, OnItem)
-END_MESSAGE_MAP()
-
-struct TestHost : CSceneHost {
-    CSceneList list;
-    BOOL stretch = FALSE;
-    BOOL edit = FALSE;
-    HWND main = nullptr;
-    std::vector<CString> urls;
-    int AddScene(const CString& f, const CString& n) override { return list.Add(f, n); }
-    void UpdateScene(int i, const CString& f, const CString& n) override { list.Update(i, f, n); }
-    int GetCurrentScene() override { return list.m_nCurrent; }
-    BOOL IsEditMode() override { return edit; }
-    BOOL IsStretchScenes() override { return stretch; }
-    BOOL IsAnimateInBackground() override { return TRUE; }
-    HWND GetMainWindow() override { return main; }
-    BOOL EditSceneProperties(CSceneDoc&) override { return TRUE; }
-    void ShowURLScene(CSceneDoc&) override {}
-    void OpenURL(const CString& a) override { urls.push_back(a); }
-    void SetPalette(CDIBPalette*) override {}
-    void PlaySceneSound(const char*) override {}
-};
-
-constexpr UINT kSceneTemplate = 117;
-
-struct SceneWindow : ::testing::Test {
-    QTemporaryDir home;
-    CWinApp app{"Velnaro"};
-    TestHost host;
-    CTimerTable timers;
-    CSingleDocTemplate* tmpl = nullptr;
-    CAnimDoc* doc = nullptr;
-    CAnimView* view = nullptr;
-    CFrameWnd* frame = nullptr;
-
+struct SceneWindow : SceneWindowTest {
     void SetUp() override
     {
-        g_commands.clear();
-        std::string dir = home.path().toStdString() + "/";
-        ASSERT_TRUE(InstallDefaultData(FindDefaultDataDir(), dir));
-        SetSceneResourceDir(dir + "rtres/");
-        ASSERT_TRUE(host.list.Read());
-        SetSceneHost(&host);
-        SetFrameTimerTable(&timers);
-        RegisterString(kSceneTemplate, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
-        tmpl = new CSingleDocTemplate(kSceneTemplate, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CSceneTestFrame),
-                                      RUNTIME_CLASS(CAnimView));
-        app.AddDocTemplate(tmpl);
-        Activate(0);
+        SceneWindowTest::SetUp();
+        if (!HasFatalFailure())
+            Activate(0);
     }
 
-    void TearDown() override
-    {
-        if (app.m_pMainWnd)
-            app.m_pMainWnd->DestroyWindow();
-        SetFrameTimerTable(nullptr);
-        SetSceneHost(nullptr);
-        SetSceneResourceDir("");
-    }
-
-    void Activate(int n)
-    {
-        host.list.m_nCurrent = n;
-        doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(host.list.GetScenePath(n).c_str()));
-        ASSERT_NE(doc, nullptr);
-        frame = static_cast<CFrameWnd*>(app.m_pMainWnd);
-        host.main = frame->GetSafeHwnd();
-        view = DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        frame->ShowWindow(SW_SHOW);
-        frame->GetWidget()->resize(800, 640);
-        frame->GetWidget()->activateWindow();
-        view->SetFocus();
-        RunEventsUntil([&] { return CWnd::GetFocus() == view; }, 2000);
-    }
-
-    // A point of the sprite that hit-testing finds as that sprite.
-    bool VisiblePoint(CSprite* s, CPoint& out)
-    {
-        RECT r;
-        s->GetRect(&r);
-        for (int y = r.top; y < r.bottom; y += 2)
-            for (int x = r.left; x < r.right; x += 2)
-                if (doc->m_sprites.HitTest(x, y) == s) {
-                    out = CPoint(x, y);
-                    return true;
-                }
-        return false;
-    }
+    bool VisiblePoint(CSprite* s, CPoint& out) { return SceneWindowTest::VisiblePoint(s, out, 2); }
 
     void Click(CPoint down, CPoint up)
     {
@@ -140,8 +40,8 @@ TEST_F(SceneWindow, ShowsTheDeskAndEveryItemPostsItsCommand)
         Click(p, p);
         expected.push_back(UINT(s->m_nCommand));
     }
-    ASSERT_TRUE(RunEventsUntil([&] { return g_commands.size() >= expected.size(); }));
-    EXPECT_EQ(g_commands, expected);
+    ASSERT_TRUE(RunEventsUntil([&] { return g_sceneCommands.size() >= expected.size(); }));
+    EXPECT_EQ(g_sceneCommands, expected);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
@@ -160,7 +60,7 @@ TEST_F(SceneWindow, PressAndReleaseOnDifferentItemsPostsNothing)
     // A release with no press before it.
     view->SendMessage(WM_LBUTTONUP, 0, MAKELONG(a.x, a.y));
     RunEventsFor(50);
-    EXPECT_TRUE(g_commands.empty());
+    EXPECT_TRUE(g_sceneCommands.empty());
     EXPECT_EQ(view->m_bPressed, 0);
 }
 
@@ -183,17 +83,26 @@ TEST_F(SceneWindow, AddressItemsOpenTheTextBeforeTheTip)
 
 TEST_F(SceneWindow, HitTestingFollowsScrollAndStretch)
 {
+    // A window smaller than the scene scrolls; points are taken from where
+    // the scene stands under them.
+    frame->GetWidget()->resize(300, 240);
+    RunEventsFor(50);
     view->ScrollToPosition(CPoint(30, 20));
-    CPoint scrolled = view->ClientToScene(CPoint(10, 10));
+    ASSERT_EQ(view->GetScrollPosition(), CPoint(30, 20));
+    EXPECT_EQ(view->ClientToScene(CPoint(10, 10)), CPoint(40, 30));
+
+    host.stretch = TRUE;
     CRect client;
     view->GetClientRect(&client);
-    if (view->GetScrollPosition().x == 30) {
-        EXPECT_EQ(scrolled, CPoint(40, 30));
-    }
-    host.stretch = TRUE;
+    ASSERT_GT(client.Width(), 0);
     CPoint p = view->ClientToScene(CPoint(200, 100));
     EXPECT_EQ(p.x, int(200.0 * kStandardSceneWidth / client.Width()));
     EXPECT_EQ(p.y, int(100.0 * doc->GetBackground()->GetHeight() / client.Height()));
+    // A client area without size maps nothing and divides by nothing.
+    view->GetWidget()->resize(0, 0);
+    view->GetClientRect(&client);
+    ASSERT_EQ(client.Width(), 0);
+    EXPECT_EQ(view->ClientToScene(CPoint(200, 100)), CPoint(200, 100));
 }
 
 TEST_F(SceneWindow, DirtyRectanglesMergeWithTheMostRecentOnly)
@@ -259,6 +168,31 @@ TEST_F(SceneWindow, SwitchingScenesRebuildsTheView)
             view->GetWidget()->resize(kStandardSceneWidth, 560);
             RunEventsFor(100);
             EXPECT_TRUE(view->GetWidget()->grab().save(QString(shots) + "/scene-" + names[i] + ".png"));
+        }
+    }
+}
+
+TEST_F(SceneWindow, SceneMusicIsABareNameInTheResourceDirectory)
+{
+    EXPECT_TRUE(host.sounds.empty());  // the desk has no music
+    const std::string desk = host.list.GetScenePath(0);
+    struct Case {
+        const char* music;
+        bool played;
+    } cases[] = {{"tune.wav", true},      {"../tune.wav", false}, {"music/tune.wav", false},
+                 {"c:tune.wav", false},   {"..", false},          {"\\tune.wav", false},
+                 {"", false}};
+    for (const Case& c : cases) {
+        host.sounds.clear();
+        doc->m_strMusicFile = c.music;
+        ASSERT_TRUE(doc->OnSaveDocument(desk.c_str())) << c.music;
+        Activate(0);
+        EXPECT_EQ(doc->m_strMusicFile, CString(c.music));
+        if (c.played) {
+            ASSERT_EQ(host.sounds.size(), 1u) << c.music;
+            EXPECT_EQ(host.sounds[0], HomeDir() + "rtres/" + c.music);
+        } else {
+            EXPECT_TRUE(host.sounds.empty()) << c.music;
         }
     }
 }

@@ -1,7 +1,7 @@
 // The scene's generated items in a real scene view: the library shelves and
 // bookcase list, the newsroom's clocks and monitors, tips and item menus.
 // With VELNARO_SCREENSHOT_DIR set the two scenes are saved there as PNG.
-#include "scene/animview.h"
+#include "tests/scene/scenewindow.h"
 #include "scene/apppalette.h"
 #include "scene/clocks.h"
 #include "scene/library.h"
@@ -9,74 +9,25 @@
 #include "scene/orvixsprite.h"
 #include "scene/scenedata.h"
 #include "scene/scenefiles.h"
-#include "scene/scenehost.h"
-#include "scene/scenelist.h"
 #include "scene/scenetipwnd.h"
-#include "core/timertable.h"
-#include "platform/app.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
-#include "platform/frame.h"
 #include "platform/stringtable.h"
 #include "support/pump.h"
-#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
 
-std::vector<UINT> g_posted;
-
-class CItemsTestFrame : public CFrameWnd {
-    DECLARE_DYNCREATE(CItemsTestFrame)
-public:
-    void OnItem(UINT id) { g_posted.push_back(id); }
-    DECLARE_MESSAGE_MAP()
-};
-IMPLEMENT_DYNCREATE(CItemsTestFrame, CFrameWnd)
-BEGIN_MESSAGE_MAP(CItemsTestFrame, CFrameWnd)
-    ON_COMMAND_RANGE(29100, 29158, OnItem)
-END_MESSAGE_MAP()
-
-struct ItemsHost : CSceneHost {
-    CSceneList list;
-    HWND main = nullptr;
-    std::vector<CString> urls;
-    int AddScene(const CString& f, const CString& n) override { return list.Add(f, n); }
-    void UpdateScene(int i, const CString& f, const CString& n) override { list.Update(i, f, n); }
-    int GetCurrentScene() override { return list.m_nCurrent; }
-    BOOL IsEditMode() override { return FALSE; }
-    BOOL IsStretchScenes() override { return FALSE; }
-    BOOL IsAnimateInBackground() override { return TRUE; }
-    HWND GetMainWindow() override { return main; }
-    BOOL EditSceneProperties(CSceneDoc&) override { return TRUE; }
-    void ShowURLScene(CSceneDoc&) override {}
-    void OpenURL(const CString& a) override { urls.push_back(a); }
-    void SetPalette(CDIBPalette*) override {}
-    void PlaySceneSound(const char*) override {}
-};
-
-struct SceneItems : ::testing::Test {
-    QTemporaryDir home;
-    CWinApp app{"Velnaro"};
-    ItemsHost host;
-    CTimerTable timers;
-    CSingleDocTemplate* tmpl = nullptr;
-    CAnimDoc* doc = nullptr;
-    CAnimView* view = nullptr;
-    CFrameWnd* frame = nullptr;
+struct SceneItems : SceneWindowTest {
     int bookcase = 0;
     int bookcaseSaves = 0;
     std::vector<UINT> menus;
 
     void SetUp() override
     {
-        g_posted.clear();
-        const std::string dir = home.path().toStdString() + "/";
-        ASSERT_TRUE(InstallDefaultData(FindDefaultDataDir(), dir));
-        SetSceneResourceDir(dir + "rtres/");
+        const std::string dir = HomeDir();
         QDir().mkpath(home.path() + "/users/ann");
         SceneDataDirs().base = [dir] { return CString(dir.c_str()); };
         SceneDataDirs().user = [dir] { return CString((dir + "users/ann/").c_str()); };
@@ -96,23 +47,13 @@ struct SceneItems : ::testing::Test {
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         });
         SetItemPopupTracker([this](UINT menu, CPoint) { menus.push_back(menu); });
-        ASSERT_TRUE(host.list.Read());
-        SetSceneHost(&host);
-        SetFrameTimerTable(&timers);
-        RegisterString(117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
         RegisterString(29104, "Activate Browser\nBrowser");
-        tmpl = new CSingleDocTemplate(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CItemsTestFrame),
-                                      RUNTIME_CLASS(CAnimView));
-        app.AddDocTemplate(tmpl);
+        SceneWindowTest::SetUp();
     }
 
     void TearDown() override
     {
-        if (app.m_pMainWnd)
-            app.m_pMainWnd->DestroyWindow();
-        SetFrameTimerTable(nullptr);
-        SetSceneHost(nullptr);
-        SetSceneResourceDir("");
+        SceneWindowTest::TearDown();
         SetItemPopupTracker(nullptr);
         SetDibResourceLookup(nullptr);
         SetInstallationMonitorSource(nullptr);
@@ -120,22 +61,6 @@ struct SceneItems : ::testing::Test {
         SetBookPropertiesEditor(nullptr);
         SetLibrary(nullptr);
         SceneDataDirs() = CSceneDataDirs();
-    }
-
-    void Activate(int n)
-    {
-        host.list.m_nCurrent = n;
-        doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(host.list.GetScenePath(n).c_str()));
-        ASSERT_NE(doc, nullptr);
-        frame = static_cast<CFrameWnd*>(app.m_pMainWnd);
-        host.main = frame->GetSafeHwnd();
-        view = DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        frame->ShowWindow(SW_SHOW);
-        frame->GetWidget()->resize(800, 640);
-        frame->GetWidget()->activateWindow();
-        view->SetFocus();
-        RunEventsUntil([&] { return CWnd::GetFocus() == view; }, 2000);
     }
 
     // Two bookcases: "Reading" with `books` books and "Sports" with two.
@@ -180,19 +105,6 @@ struct SceneItems : ::testing::Test {
         for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;)
             n += static_cast<CObject*>(doc->m_sprites.GetNext(pos))->IsKindOf(kind) ? 1 : 0;
         return n;
-    }
-
-    bool VisiblePoint(CSprite* s, CPoint& out)
-    {
-        RECT r;
-        s->GetRect(&r);
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                if (doc->m_sprites.HitTest(x, y) == s) {
-                    out = CPoint(x, y);
-                    return true;
-                }
-        return false;
     }
 
     void Screenshot(const char* name)
@@ -343,9 +255,9 @@ TEST_F(SceneItems, NewsroomShowsFiveClocksAndEightMonitorsWithPanels)
             view->SendMessage(WM_COMMAND, s->m_nCommand == 29148 ? 33525 : 33522);
         }
     }
-    RunEventsUntil([] { return g_posted.size() >= 2; }, 2000);
-    std::sort(g_posted.begin(), g_posted.end());
-    EXPECT_EQ(g_posted, std::vector<UINT>({29120, 29148}));
+    RunEventsUntil([] { return g_sceneCommands.size() >= 2; }, 2000);
+    std::sort(g_sceneCommands.begin(), g_sceneCommands.end());
+    EXPECT_EQ(g_sceneCommands, std::vector<UINT>({29120, 29148}));
     std::sort(menus.begin(), menus.end());
     EXPECT_EQ(menus, std::vector<UINT>({29170, 29171}));
 

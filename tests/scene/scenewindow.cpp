@@ -1,0 +1,64 @@
+#include "tests/scene/scenewindow.h"
+#include "scene/scenefiles.h"
+#include "platform/stringtable.h"
+#include "support/pump.h"
+#include <QWidget>
+
+std::vector<UINT> g_sceneCommands;
+
+IMPLEMENT_DYNCREATE(CSceneTestFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CSceneTestFrame, CFrameWnd)
+    ON_COMMAND_RANGE(29100, 29158, OnItem)
+END_MESSAGE_MAP()
+
+void SceneWindowTest::SetUp()
+{
+    g_sceneCommands.clear();
+    ASSERT_TRUE(InstallDefaultData(FindDefaultDataDir(), HomeDir()));
+    SetSceneResourceDir(HomeDir() + "rtres/");
+    ASSERT_TRUE(host.list.Read());
+    SetSceneHost(&host);
+    SetFrameTimerTable(&timers);
+    RegisterString(117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
+    tmpl = new CSingleDocTemplate(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CSceneTestFrame),
+                                  RUNTIME_CLASS(CAnimView));
+    app.AddDocTemplate(tmpl);
+}
+
+void SceneWindowTest::TearDown()
+{
+    if (app.m_pMainWnd)
+        app.m_pMainWnd->DestroyWindow();
+    SetFrameTimerTable(nullptr);
+    SetSceneHost(nullptr);
+    SetSceneResourceDir("");
+}
+
+void SceneWindowTest::Activate(int n)
+{
+    host.list.m_nCurrent = n;
+    doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(host.list.GetScenePath(n).c_str()));
+    ASSERT_NE(doc, nullptr);
+    frame = static_cast<CFrameWnd*>(app.m_pMainWnd);
+    host.main = frame->GetSafeHwnd();
+    view = DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    frame->GetWidget()->resize(800, 640);
+    frame->GetWidget()->activateWindow();
+    view->SetFocus();
+    RunEventsUntil([&] { return CWnd::GetFocus() == view; }, 2000);
+}
+
+bool SceneWindowTest::VisiblePoint(CSprite* s, CPoint& out, int step)
+{
+    RECT r;
+    s->GetRect(&r);
+    for (int y = r.top; y < r.bottom; y += step)
+        for (int x = r.left; x < r.right; x += step)
+            if (doc->m_sprites.HitTest(x, y) == s) {
+                out = CPoint(x, y);
+                return true;
+            }
+    return false;
+}
