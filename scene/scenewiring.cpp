@@ -4,10 +4,11 @@
 #include "core/generaldata.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "platform/commdlg.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
-#include "platform/qtstr.h"
 #include "platform/resource.h"
+#include "platform/sound.h"
 #include "scene/animview.h"
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
@@ -19,8 +20,6 @@
 #include "scene/userlibrary.h"
 
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <memory>
 
 namespace {
@@ -77,8 +76,8 @@ public:
         SetCurrentPalette(&object->m_palette);
         g_pApp->SetPalette(object);
     }
-    // Sound playback is not part of this build: scenes open silently.
-    void PlaySceneSound(const char*) override {}
+    // Once, without waiting; a new scene's music replaces what still plays.
+    void PlaySceneSound(const char* path) override { sndPlaySound(path, SND_ASYNC); }
 };
 
 CAppSceneHost g_host;
@@ -156,13 +155,9 @@ protected:
     }
     afx_msg void OnBrowse()
     {
-        QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), QString(), QString(), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
-        if (chosen.isEmpty())
-            return;
-        if (QFileInfo(chosen).suffix().isEmpty())
-            chosen += ".wav";
-        SetDlgItemText(1005, GetFileNamePart(FromQString(chosen)));
+        CFileDialog dlg(TRUE, "wav", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+        if (dlg.DoModal() == IDOK)
+            SetDlgItemText(1005, GetFileNamePart(dlg.GetPathName()));
     }
     DECLARE_MESSAGE_MAP()
 };

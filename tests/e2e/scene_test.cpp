@@ -8,10 +8,13 @@
 #include "core/usersession.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "platform/commdlg.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/qtstr.h"
 #include "platform/responder.h"
+#include "platform/sound.h"
 #include "platform/wndtable.h"
 #include "resources/resources.h"
 #include "scene/animview.h"
@@ -27,6 +30,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QMediaDevices>
 #include <vector>
 
 namespace {
@@ -179,6 +184,35 @@ TEST_F(SceneStart, FreshHomeShowsTheDeskAndItsItemsReachTheMainFrame)
     }
     for (UINT id : {29100u, 29101u, 29102u, 29103u, 29104u, 29106u, 29109u, 29110u, 29131u, 29132u, 29133u})
         EXPECT_NE(std::find(commands.begin(), commands.end(), id), commands.end()) << id;
+}
+
+TEST_F(SceneStart, ClockFacesAndBookCoversComeFromTheInstallation)
+{
+    ASSERT_TRUE(Start());
+    const QString dibs = QString::fromStdString(FindDefaultDataDir()) + "/dib/";
+    for (UINT id : {148u, 353u, 357u, 386u, 487u, 488u}) {
+        QFile f(dibs + QString::number(id) + ".bmp");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << id;
+        QByteArray found = FindDibResource(id);
+        EXPECT_TRUE(found.startsWith("BM")) << id;
+        EXPECT_EQ(found, f.readAll()) << id;
+    }
+    // The newsroom's clocks wear the face.
+    CDIB face;
+    ASSERT_TRUE(face.LoadFromResource(357));
+    g_pMainFrame->PostMessage(WM_COMMAND, 29132);
+    ASSERT_TRUE(RunEventsUntil([] { return theApp.GetCurrentScene() == 2; }));
+    int clocks = 0;
+    for (POSITION pos = Doc()->m_sprites.GetHeadPosition(); pos;) {
+        auto* s = static_cast<CObject*>(Doc()->m_sprites.GetNext(pos));
+        if (!s->IsKindOf(RUNTIME_CLASS(CClockSprite)))
+            continue;
+        ++clocks;
+        auto* clock = static_cast<CClockSprite*>(s);
+        EXPECT_EQ(clock->GetWidth(), face.GetWidth());
+        EXPECT_EQ(clock->GetHeight(), face.GetHeight());
+    }
+    EXPECT_EQ(clocks, 5);
 }
 
 TEST_F(SceneStart, TheSceneMenuSwitchesScenesAndRebuildsTheView)
@@ -369,4 +403,81 @@ TEST_F(SceneStart, EditModeWithoutASceneListStartsANewSceneThatJoinsTheList)
     EXPECT_EQ(theApp.GetSceneCount(), 1);
     EXPECT_EQ(theApp.GetSceneTitle(0), CString("Garden"));
     EXPECT_TRUE(QFile::exists(RTRes() + "garden.cbx"));
+}
+
+namespace {
+// A short 8-bit mono WAVE file.
+void WriteWave(const QString& path)
+{
+    const int samples = 800;
+    auto le32 = [](QByteArray& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char(v >> (8 * i)));
+    };
+    QByteArray b("RIFF");
+    le32(b, 36 + samples);
+    b.append("WAVEfmt ");
+    le32(b, 16);
+    b.append("\x01\x00\x01\x00", 4);  // PCM, one channel
+    le32(b, 8000);
+    le32(b, 8000);
+    b.append("\x01\x00\x08\x00", 4);  // block 1, 8 bits
+    b.append("data");
+    le32(b, samples);
+    b.append(QByteArray(samples, char(0x80)));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+}  // namespace
+
+TEST_F(SceneStart, SceneMusicIsChosenWithTheFileDialogAndPlaysWhenTheSceneOpens)
+{
+    ASSERT_TRUE(Start());
+    QTemporaryDir elsewhere;
+    CString chosenDir = FromQString(elsewhere.path());
+    {
+        CModalResponder r;
+        r.AnswerDialog([&](CWnd* dialog) {
+            // "..." then a name without extension in another directory: the
+            // Path field gets the name alone, with the default extension.
+            dialog->SendMessage(WM_COMMAND, 1006);
+            CString path;
+            dialog->GetDlgItemText(1005, path);
+            EXPECT_EQ(path, CString("tune.wav"));
+            // A cancelled choice leaves the field as it is.
+            dialog->SendMessage(WM_COMMAND, 1006);
+            dialog->GetDlgItemText(1005, path);
+            EXPECT_EQ(path, CString("tune.wav"));
+            dialog->SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        r.AnswerDialog([&](CWnd* w) {
+            auto* fd = static_cast<CFileDialog*>(w);
+            EXPECT_TRUE(fd->m_bOpenFileDialog);
+            EXPECT_EQ(fd->m_ofn.lpstrFilter, nullptr);
+            fd->Choose(chosenDir + "/tune");
+            return IDOK;
+        });
+        r.Answer(IDCANCEL);
+        g_pMainFrame->SendMessage(WM_COMMAND, 32774);
+        ASSERT_EQ(r.Asked().size(), 3u);
+        EXPECT_EQ(r.Asked()[0].id, 126u);
+        EXPECT_EQ(r.Asked()[1].id, FILEOPENORD);
+        EXPECT_EQ(r.Asked()[2].id, FILEOPENORD);
+    }
+    EXPECT_EQ(Doc()->m_strMusicFile, CString("tune.wav"));
+
+    // Saved with its music, the desk plays "tune.wav" of the run-time
+    // resources when it opens again; without a sound device it is silent.
+    WriteWave(RTRes() + "tune.wav");
+    ASSERT_TRUE(Doc()->OnSaveDocument(FromQString(RTRes() + "desk.ovx")));
+    g_pMainFrame->SendMessage(WM_COMMAND, 29131);
+    g_pMainFrame->SendMessage(WM_COMMAND, 29130);
+    ASSERT_EQ(theApp.GetCurrentScene(), 0);
+    EXPECT_EQ(Doc()->m_strMusicFile, CString("tune.wav"));
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        EXPECT_FALSE(IsSoundPlaying());
+    }
+    PlaySound(nullptr, nullptr, 0);
 }
