@@ -3,6 +3,7 @@
 #include "scene/dibpalette.h"
 #include "scene/maskedbitmap.h"
 #include "platform/archive.h"
+#include "platform/commdlg.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QMimeData>
 #include <QPaintDevice>
@@ -99,19 +99,14 @@ private:
     CFile& m_f;
 };
 
-// Turns the system's "Name|patterns|...||" filter into Qt's form.
-QString QtFilter(const char* filter)
+// The file named, or the one the user picks in the file dialog when no name
+// is given; empty when the dialog is cancelled.
+QString ImageFileName(const char* path, BOOL open, const char* filter)
 {
-    QStringList parts = QString::fromLatin1(filter).split('|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << parts[i] + " (" + patterns + ")";
-    }
-    return out.join(";;");
+    if (path && *path)
+        return QString::fromLocal8Bit(path);
+    CFileDialog dlg(open, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+    return dlg.DoModal() == IDOK ? QString::fromLocal8Bit(dlg.GetPathName().c_str()) : QString();
 }
 
 void DibMessage(const char* text)
@@ -237,15 +232,8 @@ BOOL CDIB::LoadFromResource(UINT id)
 
 BOOL CDIB::Load(const char* path)
 {
-    QString name = path ? QString::fromLocal8Bit(path) : QString();
-    if (name.isEmpty()) {
-        name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
-                                            QtFilter("Image files (*.DIB,*.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"));
-        if (name.isEmpty())
-            return FALSE;
-    }
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f(ImageFileName(path, TRUE, "Image files (*.DIB,*.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"));
+    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
         return FALSE;
     CQtFileSource src(f);
     return ReadFrom(src);
@@ -253,15 +241,8 @@ BOOL CDIB::Load(const char* path)
 
 BOOL CDIB::LoadWholeFile(const char* path)
 {
-    QString name = path ? QString::fromLocal8Bit(path) : QString();
-    if (name.isEmpty()) {
-        name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
-                                            QtFilter("Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"));
-        if (name.isEmpty())
-            return FALSE;
-    }
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f(ImageFileName(path, TRUE, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"));
+    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
         return FALSE;
     CQtFileSource src(f);
     return ReadWholeFile(src);
@@ -403,13 +384,9 @@ BOOL CDIB::WriteTo(CDibSink& file) const
 
 BOOL CDIB::Save(const char* path)
 {
-    QString name = path ? QString::fromLocal8Bit(path) : QString();
-    if (name.isEmpty()) {
-        name = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(),
-                                            QtFilter("Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"));
-        if (name.isEmpty())
-            return FALSE;
-    }
+    const QString name = ImageFileName(path, FALSE, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+    if (name.isEmpty())
+        return FALSE;
     // Written beside and renamed, so a failed save leaves the old file.
     QSaveFile f(name);
     if (!f.open(QIODevice::WriteOnly)) {

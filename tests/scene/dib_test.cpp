@@ -3,8 +3,10 @@
 #include "scene/dibpalette.h"
 #include "scene/bmpbuilder.h"
 #include "platform/archive.h"
+#include "platform/commdlg.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
+#include "platform/msgbox.h"
 #include "platform/responder.h"
 #include "platform/str.h"
 #include <gtest/gtest.h>
@@ -496,4 +498,32 @@ TEST(DibTest, SaveAndLoadThroughFiles)
     ASSERT_EQ(responder.Asked().size(), 1u);
     EXPECT_EQ(responder.Asked()[0].text, "Failed to open file");
     EXPECT_EQ(responder.Asked()[0].caption, "Velnaro");
+}
+
+TEST(DibTest, WithoutANameTheFileDialogChooses)
+{
+    QTemporaryDir dir;
+    const CString path = dir.filePath("chosen.bmp").toLocal8Bit().constData();
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(2, 2));
+    *dib.PixelAt(1, 1) = 7;
+    CModalResponder r;
+    auto choose = [&](CWnd* w) {
+        static_cast<CFileDialog*>(w)->Choose(path);
+        return IDOK;
+    };
+    r.AnswerDialog(choose);  // save as
+    r.AnswerDialog(choose);  // open
+    r.AnswerDialog(choose);  // open whole file
+    r.Answer(IDCANCEL);
+    ASSERT_TRUE(dib.Save(nullptr));
+    CDIB back, whole, none;
+    ASSERT_TRUE(back.Load(nullptr));
+    EXPECT_EQ(*back.PixelAt(1, 1), 7);
+    ASSERT_TRUE(whole.LoadWholeFile(""));
+    EXPECT_EQ(*whole.PixelAt(1, 1), 7);
+    EXPECT_FALSE(none.Load(nullptr));  // cancelled
+    ASSERT_EQ(r.Asked().size(), 4u);
+    for (const ModalQuestion& q : r.Asked())
+        EXPECT_EQ(q.id, FILEOPENORD);
 }
