@@ -35,6 +35,21 @@ shoot() {  # png command...
             [ -n "$id" ] && break
             sleep 0.2
         done
+        sleep 1
+        # A first start puts the set-up wizard over the scene: it is moved
+        # off the screen (there is no window manager to stack it away).
+        wiz=$(xwininfo -root -tree 2>/dev/null | awk "/\"Setup Wizard\"/ {print \$1; exit}")
+        [ -n "$wiz" ] && python3 -c "
+import ctypes, sys
+x = ctypes.CDLL(\"libX11.so.6\")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
+x.XFlush.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+x.XMoveWindow(d, int(sys.argv[1], 0), 4000, 4000)
+x.XFlush(d)
+" "$wiz"
         sleep 2  # the scene paints and the globe turns
         if [ -n "$id" ]; then import -window "$id" "$png"; else import -window root "$png"; fi
         kill "$pid" 2>/dev/null || true
