@@ -21,8 +21,6 @@ BOOL CSafeSurfDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_picture.SetBitmap(IDB_SAFESURF_PICTURE);
     m_pSession = std::make_unique<CSafeSurfSession>(m_levels);
-    // Setting a slider's range may move it; that is no move by the user.
-    m_bInitialising = TRUE;
     for (int i = 0; i < kSafeSurfCategoryCount; ++i)
     {
         if (auto* pSlider = static_cast<CSliderCtrl*>(GetDlgItem(g_safeSurfCategories[i].nSliderId)))
@@ -32,7 +30,6 @@ BOOL CSafeSurfDlg::OnInitDialog()
         }
         ShowCategory(i);
     }
-    m_bInitialising = FALSE;
     return TRUE;
 }
 
@@ -44,7 +41,7 @@ void CSafeSurfDlg::ShowCategory(int nCategory)
 void CSafeSurfDlg::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
 {
     auto* pSlider = reinterpret_cast<CWnd*>(pScrollBar);
-    if (!pSlider || !m_pSession || m_bInitialising)
+    if (!pSlider || !m_pSession)
         return;
     const UINT nID = pSlider->GetDlgCtrlID();
     for (int i = 0; i < kSafeSurfCategoryCount; ++i)

@@ -28,6 +28,5 @@ protected:
 
     CBitmapStatic m_picture;
     std::unique_ptr<CSafeSurfSession> m_pSession;
-    BOOL m_bInitialising = FALSE;
     DECLARE_MESSAGE_MAP()
 };

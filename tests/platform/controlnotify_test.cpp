@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialog.h"
+#include "platform/messages.h"
 #include "platform/resource.h"
 #include "platform/wndtable.h"
 
@@ -18,7 +19,8 @@
 namespace {
 constexpr UINT kNotifyDlg = 7200;
 constexpr UINT kButton = 1201, kEdit = 1202, kList = 1203, kCombo = 1204, kSlider = 1205, kCheck = 1206;
-constexpr UINT kLineDown = 1, kThumbPosition = 4;
+// The trackbar's scroll codes.
+constexpr UINT kLineUp = 0, kLineDown = 1, kPageUp = 2, kTop = 6, kBottom = 7, kEndTrack = 8;
 
 void RegisterTemplate()
 {
@@ -37,12 +39,13 @@ struct Seen {
     UINT id;
     UINT code;
     HWND from;
+    int pos = 0;  // the slider's position as its parent sees it
     bool operator==(const Seen&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Seen& s)
 {
-    return os << "{" << s.message << ", " << s.id << ", " << s.code << ", " << s.from << "}";
+    return os << "{" << s.message << ", " << s.id << ", " << s.code << ", " << s.from << ", " << s.pos << "}";
 }
 
 // Takes its controls over the way a dialog class does: data exchange for
@@ -80,7 +83,8 @@ public:
         if (message == WM_HSCROLL) {
             auto h = reinterpret_cast<HWND>(lParam);
             CWnd* from = CWnd::FromHandlePermanent(h);
-            m_seen.push_back({message, from ? from->GetDlgCtrlID() : 0, LOWORD(wParam), h});
+            m_seen.push_back({message, from ? from->GetDlgCtrlID() : 0, LOWORD(wParam), h,
+                              int(::SendMessage(h, TBM_GETPOS, 0, 0))});
         }
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -135,7 +139,8 @@ TEST(ControlNotify, TakenOverControlsStillNotifyTheirDialog)
         {WM_COMMAND, kEdit, EN_CHANGE, dlg.m_edit.m_hWnd},
         {WM_COMMAND, kList, LBN_SELCHANGE, dlg.m_list.m_hWnd},
         {WM_COMMAND, kCombo, CBN_SELCHANGE, dlg.m_combo.m_hWnd},
-        {WM_HSCROLL, kSlider, kThumbPosition, dlg.m_slider.m_hWnd},
+        {WM_HSCROLL, kSlider, kLineDown, dlg.m_slider.m_hWnd, 4},
+        {WM_HSCROLL, kSlider, kEndTrack, dlg.m_slider.m_hWnd, 4},
         {WM_COMMAND, kCheck, BN_CLICKED, dlg.m_check.m_hWnd},
     };
     EXPECT_EQ(dlg.m_seen, expected);
@@ -148,4 +153,40 @@ TEST(ControlNotify, TakenOverControlsStillNotifyTheirDialog)
     EXPECT_EQ(dlg.m_check.GetCheck(), 1);
     dlg.DestroyWindow();
     EXPECT_EQ(CountWindows(), before);
+}
+
+TEST(ControlNotify, SlidersTellOnlyTheUsersMoves)
+{
+    RegisterTemplate();
+    CTakeOverDlg dlg;
+    ASSERT_TRUE(dlg.Create(kNotifyDlg));
+    CSliderCtrl& slider = dlg.m_slider;
+    // Ranges that move the slider, and positions set from code, say nothing.
+    slider.SetPos(50);
+    slider.SetRange(1, 9);
+    EXPECT_EQ(slider.GetPos(), 9);
+    slider.SendMessage(TBM_SETRANGEMAX, TRUE, 5);
+    EXPECT_EQ(slider.GetPos(), 5);
+    slider.SendMessage(TBM_SETRANGEMIN, TRUE, 3);
+    slider.SetPos(0);
+    EXPECT_EQ(slider.GetPos(), 3);
+    EXPECT_TRUE(dlg.m_seen.empty());
+
+    // The user's keys: each move, then its end when the key is let go; the
+    // parent already reads the new position.
+    const HWND h = slider.m_hWnd;
+    Key(slider, Qt::Key_Right);
+    Key(slider, Qt::Key_End);
+    Key(slider, Qt::Key_Left);
+    Key(slider, Qt::Key_Home);
+    Key(slider, Qt::Key_PageUp);  // already at the top: reported, not moved
+    const std::vector<Seen> expected = {
+        {WM_HSCROLL, kSlider, kLineDown, h, 4}, {WM_HSCROLL, kSlider, kEndTrack, h, 4},
+        {WM_HSCROLL, kSlider, kBottom, h, 5},   {WM_HSCROLL, kSlider, kEndTrack, h, 5},
+        {WM_HSCROLL, kSlider, kLineUp, h, 4},   {WM_HSCROLL, kSlider, kEndTrack, h, 4},
+        {WM_HSCROLL, kSlider, kTop, h, 3},      {WM_HSCROLL, kSlider, kEndTrack, h, 3},
+        {WM_HSCROLL, kSlider, kPageUp, h, 3},   {WM_HSCROLL, kSlider, kEndTrack, h, 3},
+    };
+    EXPECT_EQ(dlg.m_seen, expected);
+    dlg.DestroyWindow();
 }
