@@ -6,9 +6,6 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 
-#include <QEvent>
-#include <QWidget>
-
 namespace {
 
 constexpr UINT kHandOffMessage = 29112;  // the main window opens an address (second parameter 1)
@@ -252,23 +249,6 @@ void CProviderInfoDlg::OnInformation()
 
 // ---- Billing and Service Information ----
 
-// The fee boxes tell the dialog when they lose the focus.
-struct CBillingInfoDlg::FeeEdits : QObject {
-    explicit FeeEdits(HWND hDlg) : m_hDlg(hDlg) {}
-    bool eventFilter(QObject* pObject, QEvent* pEvent) override
-    {
-        if (pEvent->type() == QEvent::FocusOut) {
-            CWnd* pDlg = CWnd::FromHandlePermanent(m_hDlg);
-            CWnd* pEdit = CWnd::FromWidget(qobject_cast<QWidget*>(pObject));
-            if (pDlg && pEdit)
-                pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(pEdit->GetDlgCtrlID()), WORD(EN_KILLFOCUS)),
-                                  reinterpret_cast<LPARAM>(pEdit->m_hWnd));
-        }
-        return false;
-    }
-    HWND m_hDlg;
-};
-
 BEGIN_MESSAGE_MAP(CBillingInfoDlg, CDialog)
     ON_EN_KILLFOCUS(IDC_BILLING_MONTHLYFEE, OnFeeKillFocus)
     ON_EN_KILLFOCUS(IDC_BILLING_COSTPERHOUR, OnFeeKillFocus)
@@ -280,11 +260,7 @@ CBillingInfoDlg::CBillingInfoDlg(CWnd* pParent, CProviderEntry* pEntry)
 {
 }
 
-CBillingInfoDlg::~CBillingInfoDlg()
-{
-    if (m_hWnd)
-        DestroyWindow();  // the fee boxes go before their objects
-}
+CBillingInfoDlg::~CBillingInfoDlg() = default;
 
 BOOL CBillingInfoDlg::OnInitDialog()
 {
@@ -303,10 +279,6 @@ BOOL CBillingInfoDlg::OnInitDialog()
     m_fSavedFreeHours = m_fFreeHours;
     m_fSavedCostPerHour = m_fCostPerHour;
     m_fCharges = 0;
-    m_pFeeEdits = std::make_unique<FeeEdits>(m_hWnd);
-    for (int nID : {IDC_BILLING_MONTHLYFEE, IDC_BILLING_COSTPERHOUR, IDC_BILLING_FREEHOURS})
-        if (CWnd* pEdit = GetDlgItem(nID); pEdit && pEdit->GetWidget())
-            pEdit->GetWidget()->installEventFilter(m_pFeeEdits.get());
     return CDialog::OnInitDialog();
 }
 

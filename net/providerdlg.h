@@ -125,8 +125,6 @@ protected:
     float m_fSavedCostPerHour = 0;
     BOOL m_bInFeeCheck = FALSE;
     BOOL m_bCheckDay = FALSE;  // the day's range is checked when the dialog is confirmed
-    struct FeeEdits;
-    std::unique_ptr<FeeEdits> m_pFeeEdits;
     DECLARE_MESSAGE_MAP()
 };
 

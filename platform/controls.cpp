@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +41,31 @@ void Notify(HWND h, UINT code)
         return;
     ::SendMessage(info->hWndParent, WM_COMMAND, MAKELONG(WORD(info->id), WORD(code)), reinterpret_cast<LPARAM>(h));
 }
+
+// An edit control tells its parent when it gains and loses the focus.
+template <class Base>
+class TEditWidget : public TWndWidget<Base> {
+public:
+    template <class... Args>
+    TEditWidget(HWND hWnd, CWnd* pWnd, Args&&... args) : TWndWidget<Base>(pWnd, std::forward<Args>(args)...), m_hSelf(hWnd)
+    {
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        Base::focusInEvent(e);
+        Notify(m_hSelf, EN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        Base::focusOutEvent(e);
+        Notify(m_hSelf, EN_KILLFOCUS);
+    }
+
+private:
+    HWND m_hSelf;
+};
 
 // Edit controls keep CR LF line ends, as the system's text splicing expects.
 QString FromCrLf(const char* s)
@@ -231,13 +257,13 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
     if (IsClass(cs, "EDIT")) {
         QWidget* w;
         if (style & ES_MULTILINE) {
-            auto* e = new TWndWidget<QPlainTextEdit>(pWnd, pParent);
+            auto* e = new TEditWidget<QPlainTextEdit>(self, pWnd, pParent);
             e->setPlainText(FromCrLf(cs.lpszName));
             e->setReadOnly(style & ES_READONLY);
             QObject::connect(e, &QPlainTextEdit::textChanged, e, [notify] { notify(EN_CHANGE); });
             w = e;
         } else {
-            auto* e = new TWndWidget<QLineEdit>(pWnd, text, pParent);
+            auto* e = new TEditWidget<QLineEdit>(self, pWnd, text, pParent);
             e->setReadOnly(style & ES_READONLY);
             if (style & ES_PASSWORD)
                 e->setEchoMode(QLineEdit::Password);

@@ -9,6 +9,7 @@
 #include "platform/wndtable.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -186,6 +187,23 @@ TEST(ControlNotify, SlidersTellOnlyTheUsersMoves)
         {WM_HSCROLL, kSlider, kLineUp, h, 4},   {WM_HSCROLL, kSlider, kEndTrack, h, 4},
         {WM_HSCROLL, kSlider, kTop, h, 3},      {WM_HSCROLL, kSlider, kEndTrack, h, 3},
         {WM_HSCROLL, kSlider, kPageUp, h, 3},   {WM_HSCROLL, kSlider, kEndTrack, h, 3},
+    };
+    EXPECT_EQ(dlg.m_seen, expected);
+    dlg.DestroyWindow();
+}
+
+TEST(ControlNotify, EditsTellWhenTheyGainAndLoseTheFocus)
+{
+    RegisterTemplate();
+    CTakeOverDlg dlg;
+    ASSERT_TRUE(dlg.Create(kNotifyDlg));
+    for (QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
+        QFocusEvent e(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(dlg.m_edit.GetWidget(), &e);
+    }
+    const std::vector<Seen> expected = {
+        {WM_COMMAND, kEdit, EN_SETFOCUS, dlg.m_edit.m_hWnd},
+        {WM_COMMAND, kEdit, EN_KILLFOCUS, dlg.m_edit.m_hWnd},
     };
     EXPECT_EQ(dlg.m_seen, expected);
     dlg.DestroyWindow();
