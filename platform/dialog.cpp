@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -386,7 +387,7 @@ void TextReal(CDataExchange* pDX, int nIDC, T& value)
         value = T(v);
     } else {
         CString s;
-        s.Format("%.*g", sizeof(T) == sizeof(float) ? 7 : 15, double(value));
+        s.Format("%.*g", sizeof(T) == sizeof(float) ? FLT_DIG : DBL_DIG, double(value));
         SetControlText(h, s);
     }
 }

@@ -171,6 +171,40 @@ TEST(Dialog, FailedExchangeKeepsTheDialogOpenOnTheControl)
     EXPECT_EQ(dlg.m_age, 5);
 }
 
+TEST(Dialog, RealNumbersShowTheirTypesSignificantDigits)
+{
+    // A float shows 6 significant digits, a double 15, so a value typed in
+    // comes back as typed and not with the binary fraction's tail.
+    RegisterTemplates();
+    CDialog dlg(kDlg);
+    ASSERT_TRUE(dlg.Create(kDlg));
+    struct Case {
+        bool isFloat;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, 1.1f, "1.1"},          {true, 12.345678f, "12.3457"}, {true, 0.1f, "0.1"},
+        {true, 19.99f, "19.99"},      {true, -2.5f, "-2.5"},         {true, 0.0f, "0"},
+        {true, 123456.7f, "123457"},  {false, 0.1, "0.1"},           {false, 1.1, "1.1"},
+        {false, 1.0 / 3, "0.333333333333333"}, {false, 12.345678, "12.345678"},
+        {false, 123456789012.5, "123456789012.5"},
+    };
+    for (const Case& c : cases) {
+        CDataExchange load(&dlg, FALSE);
+        float f = float(c.value);
+        double d = c.value;
+        if (c.isFloat)
+            DDX_Text(&load, 1001, f);
+        else
+            DDX_Text(&load, 1001, d);
+        CString text;
+        dlg.GetDlgItemText(1001, text);
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+    dlg.DestroyWindow();
+}
+
 TEST(Dialog, ListAndComboMessages)
 {
     RegisterTemplates();
