@@ -104,8 +104,23 @@ TEST_F(SceneDir, SceneFileLayoutAndRoundTrip)
     EXPECT_EQ(Int32At(bytes, 40), SCENE_LIBRARY);
     EXPECT_EQ(Int32At(bytes, 44), 1);
     EXPECT_EQ(Int32At(bytes, 48), 1);
+    // The background as a whole BMP file: headers, 256 colours, 6 rows of 12.
+    const int bmp = 14 + 40 + 1024 + 12 * 6;
     EXPECT_EQ(bytes.mid(52, 2), QByteArray("BM"));
-    EXPECT_TRUE(bytes.contains("COrvixSprite"));
+    EXPECT_EQ(Int32At(bytes, 54), bmp);
+    // The sprite list: a 16-bit count, the first sprite with its class
+    // record, the second with a reference to that class; nothing after.
+    // A sprite is its whole picture (every cell) and 40 bytes of fields.
+    auto spriteSize = [](CSprite* s) {
+        return 14 + 40 + 1024 + ((s->CDIB::GetWidth() + 3) & ~3) * s->CDIB::GetHeight() + 12 + 16 + 12;
+    };
+    const int first = spriteSize(static_cast<CSprite*>(doc.m_sprites.GetHead()));
+    const int second = spriteSize(static_cast<CSprite*>(doc.m_sprites.GetTail()));
+    const int list = 52 + bmp;
+    EXPECT_EQ(bytes.mid(list, 2), QByteArray("\x02\x00", 2));
+    EXPECT_EQ(bytes.mid(list + 2, 18), QByteArray("\xff\xff\x00\x00\x0c\x00" "COrvixSprite", 18));
+    EXPECT_EQ(bytes.mid(list + 20 + first, 2), QByteArray("\x01\x80", 2));
+    EXPECT_EQ(bytes.size(), list + 20 + first + 2 + second);
 
     CAnimDoc back;
     Load(back, Path("a.ovx"));
