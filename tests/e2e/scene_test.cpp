@@ -19,6 +19,7 @@
 #include "resources/resources.h"
 #include "scene/animview.h"
 #include "scene/apppalette.h"
+#include "scene/library.h"
 #include "scene/scenehost.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenefiles.h"
@@ -213,6 +214,30 @@ TEST_F(SceneStart, ClockFacesAndBookCoversComeFromTheInstallation)
         EXPECT_EQ(clock->GetHeight(), face.GetHeight());
     }
     EXPECT_EQ(clocks, 5);
+
+    // A book on the library's shelves wears the cover template.
+    CLibrary* library = GetLibrary();
+    ASSERT_NE(library, nullptr);
+    if (library->GetSectionCount() == 0)
+        library->AddSection("Reading");
+    auto* book = new CBook;
+    book->SetProperties("Atlas", library->GetSection(0)->m_strName, "http://atlas.example/", 0, RGB(0, 0, 192));
+    library->GetSection(0)->AddBook(book);
+    CDIB cover;
+    ASSERT_TRUE(cover.LoadFromResource(353));
+    g_pMainFrame->PostMessage(WM_COMMAND, 29131);
+    ASSERT_TRUE(RunEventsUntil([] { return theApp.GetCurrentScene() == 1; }));
+    int books = 0;
+    for (POSITION pos = Doc()->m_sprites.GetHeadPosition(); pos;) {
+        auto* s = static_cast<CObject*>(Doc()->m_sprites.GetNext(pos));
+        if (!s->IsKindOf(RUNTIME_CLASS(CLibrarySprite)))
+            continue;
+        ++books;
+        auto* shelved = static_cast<CLibrarySprite*>(s);
+        EXPECT_EQ(shelved->CDIB::GetWidth(), cover.GetWidth());
+        EXPECT_EQ(shelved->CDIB::GetHeight(), cover.GetHeight());
+    }
+    EXPECT_GE(books, 1);
 }
 
 TEST_F(SceneStart, TheSceneMenuSwitchesScenesAndRebuildsTheView)
