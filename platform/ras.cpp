@@ -136,31 +136,28 @@ const TextField kTextFields[] = {
 };
 #undef RAS_TEXT
 
-struct NumberField {
+// A number or address of the entry under its key in the file.
+template <class T>
+struct EntryField {
     const char* pszKey;
-    DWORD* (*pfn)(RASENTRY&);
+    T* (*pfn)(RASENTRY&);
 };
-#define RAS_NUM(key, member) {key, [](RASENTRY& e) { return &e.member; }}
+using NumberField = EntryField<DWORD>;
+using AddrField = EntryField<RASIPADDR>;
+#define RAS_FIELD(key, member) {key, [](RASENTRY& e) { return &e.member; }}
 const NumberField kNumberFields[] = {
-    RAS_NUM("Options", dwfOptions),           RAS_NUM("CountryID", dwCountryID),
-    RAS_NUM("CountryCode", dwCountryCode),    RAS_NUM("AlternateOffset", dwAlternateOffset),
-    RAS_NUM("FrameSize", dwFrameSize),        RAS_NUM("NetProtocols", dwfNetProtocols),
-    RAS_NUM("FramingProtocol", dwFramingProtocol), RAS_NUM("Channels", dwChannels),
-    RAS_NUM("Reserved1", dwReserved1),        RAS_NUM("Reserved2", dwReserved2),
+    RAS_FIELD("Options", dwfOptions),           RAS_FIELD("CountryID", dwCountryID),
+    RAS_FIELD("CountryCode", dwCountryCode),    RAS_FIELD("AlternateOffset", dwAlternateOffset),
+    RAS_FIELD("FrameSize", dwFrameSize),        RAS_FIELD("NetProtocols", dwfNetProtocols),
+    RAS_FIELD("FramingProtocol", dwFramingProtocol), RAS_FIELD("Channels", dwChannels),
+    RAS_FIELD("Reserved1", dwReserved1),        RAS_FIELD("Reserved2", dwReserved2),
 };
-#undef RAS_NUM
-
-struct AddrField {
-    const char* pszKey;
-    RASIPADDR* (*pfn)(RASENTRY&);
-};
-#define RAS_ADDR(key, member) {key, [](RASENTRY& e) { return &e.member; }}
 const AddrField kAddrFields[] = {
-    RAS_ADDR("IpAddress", ipaddr),         RAS_ADDR("NameServer", ipaddrDns),
-    RAS_ADDR("AltNameServer", ipaddrDnsAlt), RAS_ADDR("WinsServer", ipaddrWins),
-    RAS_ADDR("AltWinsServer", ipaddrWinsAlt),
+    RAS_FIELD("IpAddress", ipaddr),         RAS_FIELD("NameServer", ipaddrDns),
+    RAS_FIELD("AltNameServer", ipaddrDnsAlt), RAS_FIELD("WinsServer", ipaddrWins),
+    RAS_FIELD("AltWinsServer", ipaddrWinsAlt),
 };
-#undef RAS_ADDR
+#undef RAS_FIELD
 
 void AddLine(std::string& out, const char* pszKey, const std::string& strValue)
 {
@@ -498,22 +495,39 @@ DWORD RasDialImpl(void*, LPCSTR lpszPhonebook, RASDIALPARAMS* p, DWORD dwNotifie
     return 0;
 }
 
+// The enumerations' arguments: both counts there, and a caller's array
+// whose first record carries its size.
+template <class T>
+DWORD CheckEnumArgs(const T* p, const DWORD* lpcb, const DWORD* lpcCount)
+{
+    if (!lpcb || !lpcCount)
+        return kInvalidParameter;
+    if (p && p->dwSize != sizeof(T))
+        return ERROR_INVALID_SIZE;
+    return 0;
+}
+
+// Gives the caller the size nCount records need; an array that is missing
+// or shorter gets ERROR_BUFFER_TOO_SMALL.
+template <class T>
+DWORD SizeEnumBuffer(const T* p, DWORD* lpcb, size_t nCount)
+{
+    const DWORD cbNeed = DWORD(nCount * sizeof(T));
+    const bool bShort = !p || *lpcb < cbNeed;
+    *lpcb = cbNeed;
+    return bShort ? ERROR_BUFFER_TOO_SMALL : 0;
+}
+
 DWORD RasEnumConnectionsImpl(RASCONN* lprasconn, DWORD* lpcb, DWORD* lpcConnections)
 {
-    if (!lpcb || !lpcConnections)
-        return kInvalidParameter;
-    if (lprasconn && lprasconn->dwSize != sizeof(RASCONN))
-        return ERROR_INVALID_SIZE;
+    if (DWORD rc = CheckEnumArgs(lprasconn, lpcb, lpcConnections))
+        return rc;
     auto& conns = TheService().connections;
-    const DWORD cbNeed = DWORD(conns.size() * sizeof(RASCONN));
     *lpcConnections = DWORD(conns.size());
     if (conns.empty())
         return 0;
-    if (!lprasconn || *lpcb < cbNeed) {
-        *lpcb = cbNeed;
-        return ERROR_BUFFER_TOO_SMALL;
-    }
-    *lpcb = cbNeed;
+    if (DWORD rc = SizeEnumBuffer(lprasconn, lpcb, conns.size()))
+        return rc;
     for (size_t i = 0; i < conns.size(); ++i) {
         RASCONN& r = lprasconn[i];
         r = RASCONN{};
@@ -542,21 +556,16 @@ DWORD RasGetConnectStatusImpl(HRASCONN h, RASCONNSTATUS* p)
 
 DWORD RasEnumDevicesImpl(RASDEVINFO* p, DWORD* lpcb, DWORD* lpcDevices)
 {
-    if (!lpcb || !lpcDevices)
-        return kInvalidParameter;
-    if (p && p->dwSize != sizeof(RASDEVINFO))
-        return ERROR_INVALID_SIZE;
+    if (DWORD rc = CheckEnumArgs(p, lpcb, lpcDevices))
+        return rc;
     if (!TheService().bModemInstalled) {
         *lpcDevices = 0;
         return 0;
     }
     const DWORD nCount = DWORD(TheService().nModems);
     *lpcDevices = nCount;
-    if (!p || *lpcb < nCount * sizeof(RASDEVINFO)) {
-        *lpcb = nCount * sizeof(RASDEVINFO);
-        return ERROR_BUFFER_TOO_SMALL;
-    }
-    *lpcb = nCount * sizeof(RASDEVINFO);
+    if (DWORD rc = SizeEnumBuffer(p, lpcb, nCount))
+        return rc;
     for (DWORD i = 0; i < nCount; ++i) {
         RASDEVINFO& r = p[i];
         r = RASDEVINFO{};
@@ -655,22 +664,16 @@ DWORD RasDeleteEntryImpl(LPCSTR lpszPhonebook, LPCSTR lpszEntry)
 
 DWORD RasEnumEntriesImpl(LPCSTR, LPCSTR lpszPhonebook, RASENTRYNAME* p, DWORD* lpcb, DWORD* lpcEntries)
 {
-    if (!lpcb || !lpcEntries)
-        return kInvalidParameter;
-    if (p && p->dwSize != sizeof(RASENTRYNAME))
-        return ERROR_INVALID_SIZE;
+    if (DWORD rc = CheckEnumArgs(p, lpcb, lpcEntries))
+        return rc;
     Phonebook book;
     if (DWORD rc = LoadPhonebook(lpszPhonebook, book))
         return rc;
-    const DWORD cbNeed = DWORD(book.size() * sizeof(RASENTRYNAME));
     *lpcEntries = DWORD(book.size());
     if (book.empty())
         return 0;
-    if (!p || *lpcb < cbNeed) {
-        *lpcb = cbNeed;
-        return ERROR_BUFFER_TOO_SMALL;
-    }
-    *lpcb = cbNeed;
+    if (DWORD rc = SizeEnumBuffer(p, lpcb, book.size()))
+        return rc;
     for (size_t i = 0; i < book.size(); ++i) {
         p[i].dwSize = sizeof(RASENTRYNAME);
         SetText(p[i].szEntryName, book[i].strName);
@@ -831,11 +834,8 @@ DWORD XRasEnumLocationsImpl(RASLOCATION* p, DWORD* lpcb, DWORD* lpcLocations, DW
     if (lpdwCurrentID)
         *lpdwCurrentID = TheService().dwCurrentLocation;
     *lpcLocations = 1;
-    if (!p || *lpcb < sizeof(RASLOCATION)) {
-        *lpcb = sizeof(RASLOCATION);
-        return ERROR_BUFFER_TOO_SMALL;
-    }
-    *lpcb = sizeof(RASLOCATION);
+    if (DWORD rc = SizeEnumBuffer(p, lpcb, 1))
+        return rc;
     *p = RASLOCATION{};
     p->dwSize = sizeof(RASLOCATION);
     p->dwLocationID = kLocationID;

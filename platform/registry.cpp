@@ -158,6 +158,20 @@ std::recursive_mutex& Lock()
     static std::recursive_mutex m;
     return m;
 }
+
+// Runs fn under the lock on the loaded store with the path of an open key;
+// a key that is not open is an invalid handle.
+template <class F>
+LONG WithKey(HKEY key, F fn)
+{
+    std::lock_guard g(Lock());
+    Store& s = TheStore();
+    Load(s);
+    std::string path;
+    if (!PathOf(s, key, &path))
+        return kInvalidHandle;
+    return fn(s, path);
+}
 }
 
 void SetRegistryFile(const char* path)
@@ -171,39 +185,31 @@ void SetRegistryFile(const char* path)
 
 LONG RegCreateKey(HKEY key, LPCSTR subKey, PHKEY result)
 {
-    std::lock_guard g(Lock());
-    Store& s = TheStore();
-    Load(s);
-    std::string path;
     if (!result)
         return kInvalidParameter;
-    if (!PathOf(s, key, &path))
-        return kInvalidHandle;
-    path = Join(path, subKey);
-    if (!s.keys.count(path)) {
-        s.keys[path];
-        if (LONG rc = Save(s))
-            return rc;
-    }
-    *result = NewHandle(s, path);
-    return kSuccess;
+    return WithKey(key, [&](Store& s, std::string& path) -> LONG {
+        path = Join(path, subKey);
+        if (!s.keys.count(path)) {
+            s.keys[path];
+            if (LONG rc = Save(s))
+                return rc;
+        }
+        *result = NewHandle(s, path);
+        return kSuccess;
+    });
 }
 
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
 {
-    std::lock_guard g(Lock());
-    Store& s = TheStore();
-    Load(s);
-    std::string path;
     if (!result)
         return kInvalidParameter;
-    if (!PathOf(s, key, &path))
-        return kInvalidHandle;
-    path = Join(path, subKey);
-    if (path.find('\\') != std::string::npos && !s.keys.count(path))
-        return kFileNotFound;
-    *result = NewHandle(s, path);
-    return kSuccess;
+    return WithKey(key, [&](Store& s, std::string& path) -> LONG {
+        path = Join(path, subKey);
+        if (path.find('\\') != std::string::npos && !s.keys.count(path))
+            return kFileNotFound;
+        *result = NewHandle(s, path);
+        return kSuccess;
+    });
 }
 
 LONG RegOpenKey(HKEY key, LPCSTR subKey, PHKEY result)
@@ -221,19 +227,15 @@ LONG RegCloseKey(HKEY key)
 
 LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData)
 {
-    std::lock_guard g(Lock());
-    Store& s = TheStore();
-    Load(s);
-    std::string path;
-    if (!PathOf(s, key, &path))
-        return kInvalidHandle;
-    if (!data && cbData)
-        return kInvalidParameter;
-    Value v;
-    v.type = type;
-    v.data.assign(reinterpret_cast<const char*>(data), cbData);
-    s.keys[path][name ? name : ""] = v;
-    return Save(s);
+    return WithKey(key, [&](Store& s, std::string& path) -> LONG {
+        if (!data && cbData)
+            return kInvalidParameter;
+        Value v;
+        v.type = type;
+        v.data.assign(reinterpret_cast<const char*>(data), cbData);
+        s.keys[path][name ? name : ""] = v;
+        return Save(s);
+    });
 }
 
 LONG RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD)
@@ -251,32 +253,28 @@ LONG RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD)
 
 LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData)
 {
-    std::lock_guard g(Lock());
-    Store& s = TheStore();
-    Load(s);
-    std::string path;
-    if (!PathOf(s, key, &path))
-        return kInvalidHandle;
-    auto k = s.keys.find(path);
-    if (k == s.keys.end())
-        return kFileNotFound;
-    auto v = k->second.find(name ? name : "");
-    if (v == k->second.end())
-        return kFileNotFound;
-    if (type)
-        *type = v->second.type;
-    DWORD need = DWORD(v->second.data.size());
-    if (data) {
-        if (!cbData || *cbData < need) {
-            if (cbData)
-                *cbData = need;
-            return kMoreData;
+    return WithKey(key, [&](Store& s, std::string& path) -> LONG {
+        auto k = s.keys.find(path);
+        if (k == s.keys.end())
+            return kFileNotFound;
+        auto v = k->second.find(name ? name : "");
+        if (v == k->second.end())
+            return kFileNotFound;
+        if (type)
+            *type = v->second.type;
+        DWORD need = DWORD(v->second.data.size());
+        if (data) {
+            if (!cbData || *cbData < need) {
+                if (cbData)
+                    *cbData = need;
+                return kMoreData;
+            }
+            std::memcpy(data, v->second.data.data(), need);
         }
-        std::memcpy(data, v->second.data.data(), need);
-    }
-    if (cbData)
-        *cbData = need;
-    return kSuccess;
+        if (cbData)
+            *cbData = need;
+        return kSuccess;
+    });
 }
 
 LONG RegQueryValue(HKEY key, LPCSTR subKey, LPSTR data, LONG* cbData)
@@ -294,38 +292,30 @@ LONG RegQueryValue(HKEY key, LPCSTR subKey, LPSTR data, LONG* cbData)
 
 LONG RegDeleteValue(HKEY key, LPCSTR name)
 {
-    std::lock_guard g(Lock());
-    Store& s = TheStore();
-    Load(s);
-    std::string path;
-    if (!PathOf(s, key, &path))
-        return kInvalidHandle;
-    auto k = s.keys.find(path);
-    if (k == s.keys.end() || !k->second.erase(name ? name : ""))
-        return kFileNotFound;
-    return Save(s);
+    return WithKey(key, [&](Store& s, std::string& path) -> LONG {
+        auto k = s.keys.find(path);
+        if (k == s.keys.end() || !k->second.erase(name ? name : ""))
+            return kFileNotFound;
+        return Save(s);
+    });
 }
 
 LONG RegDeleteKey(HKEY key, LPCSTR subKey)
 {
-    std::lock_guard g(Lock());
-    Store& s = TheStore();
-    Load(s);
-    std::string path;
-    if (!PathOf(s, key, &path))
-        return kInvalidHandle;
-    path = Join(path, subKey);
-    // Like Windows 95, the key goes with its sub-keys.
-    bool any = false;
-    std::string prefix = QByteArray::fromStdString(path + "\\").toLower().toStdString();
-    for (auto it = s.keys.begin(); it != s.keys.end();) {
-        std::string lower = QByteArray::fromStdString(it->first).toLower().toStdString();
-        if (NoCase()(it->first, path) == NoCase()(path, it->first) || lower.rfind(prefix, 0) == 0) {
-            it = s.keys.erase(it);
-            any = true;
-        } else {
-            ++it;
+    return WithKey(key, [&](Store& s, std::string& path) -> LONG {
+        path = Join(path, subKey);
+        // Like Windows 95, the key goes with its sub-keys.
+        bool any = false;
+        std::string prefix = QByteArray::fromStdString(path + "\\").toLower().toStdString();
+        for (auto it = s.keys.begin(); it != s.keys.end();) {
+            std::string lower = QByteArray::fromStdString(it->first).toLower().toStdString();
+            if (NoCase()(it->first, path) == NoCase()(path, it->first) || lower.rfind(prefix, 0) == 0) {
+                it = s.keys.erase(it);
+                any = true;
+            } else {
+                ++it;
+            }
         }
-    }
-    return any ? Save(s) : kFileNotFound;
+        return any ? Save(s) : kFileNotFound;
+    });
 }

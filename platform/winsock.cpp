@@ -809,17 +809,34 @@ SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen)
     return a;
 }
 
+namespace {
+// The checks send and recv share: no blocking call under way, a socket whose
+// connect has not failed, a buffer for the length. Null with the error set.
+SockState* TransferSocket(SOCKET s, const char* buf, int len)
+{
+    SockState* st = g_blocking ? nullptr : Find(s);
+    int error = 0;
+    if (g_blocking)
+        error = WSAEINPROGRESS;
+    else if (!st)
+        error = WSAENOTSOCK;
+    else if (st->connectError)
+        error = st->connectError;
+    else if (len < 0 || (!buf && len > 0))
+        error = WSAEFAULT;
+    if (error) {
+        Fail(error);
+        return nullptr;
+    }
+    return st;
+}
+}  // namespace
+
 int send(SOCKET s, const char* buf, int len, int flags)
 {
-    if (g_blocking)
-        return Fail(WSAEINPROGRESS);
-    SockState* st = Find(s);
+    SockState* st = TransferSocket(s, buf, len);
     if (!st)
-        return Fail(WSAENOTSOCK);
-    if (st->connectError)
-        return Fail(st->connectError);
-    if (len < 0 || (!buf && len > 0))
-        return Fail(WSAEFAULT);
+        return SOCKET_ERROR;
     if (len == 0)
         return 0;
     int sysFlags = MSG_NOSIGNAL | MSG_DONTWAIT | (flags & MSG_OOB);
@@ -868,15 +885,9 @@ int send(SOCKET s, const char* buf, int len, int flags)
 
 int recv(SOCKET s, char* buf, int len, int flags)
 {
-    if (g_blocking)
-        return Fail(WSAEINPROGRESS);
-    SockState* st = Find(s);
+    SockState* st = TransferSocket(s, buf, len);
     if (!st)
-        return Fail(WSAENOTSOCK);
-    if (st->connectError)
-        return Fail(st->connectError);
-    if (len < 0 || (!buf && len > 0))
-        return Fail(WSAEFAULT);
+        return SOCKET_ERROR;
     int sysFlags = MSG_DONTWAIT | (flags & (MSG_PEEK | MSG_OOB));
     ssize_t n;
     for (;;) {
@@ -925,7 +936,9 @@ int shutdown(SOCKET s, int how)
     return 0;
 }
 
-int getsockname(SOCKET s, sockaddr* name, int* namelen)
+namespace {
+// getsockname and getpeername: the socket's own or its peer's address.
+int SocketAddress(SOCKET s, sockaddr* name, int* namelen, int (*query)(int, sockaddr*, socklen_t*))
 {
     SockState* st = Find(s);
     if (!st)
@@ -933,24 +946,21 @@ int getsockname(SOCKET s, sockaddr* name, int* namelen)
     if (!name || !namelen || *namelen < int(sizeof(sockaddr_in)))
         return Fail(WSAEFAULT);
     socklen_t len = socklen_t(*namelen);
-    if (::getsockname(st->fd, name, &len) < 0)
+    if (query(st->fd, name, &len) < 0)
         return FailErrno();
     *namelen = int(len);
     return 0;
 }
+}  // namespace
+
+int getsockname(SOCKET s, sockaddr* name, int* namelen)
+{
+    return SocketAddress(s, name, namelen, &::getsockname);
+}
 
 int getpeername(SOCKET s, sockaddr* name, int* namelen)
 {
-    SockState* st = Find(s);
-    if (!st)
-        return Fail(WSAENOTSOCK);
-    if (!name || !namelen || *namelen < int(sizeof(sockaddr_in)))
-        return Fail(WSAEFAULT);
-    socklen_t len = socklen_t(*namelen);
-    if (::getpeername(st->fd, name, &len) < 0)
-        return FailErrno();
-    *namelen = int(len);
-    return 0;
+    return SocketAddress(s, name, namelen, &::getpeername);
 }
 
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)

@@ -625,43 +625,33 @@ void CWnd::GetWindowRect(LPRECT r) const
     *r = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
-void CWnd::ClientToScreen(LPPOINT p) const
+namespace {
+// Client to screen coordinates (toScreen) or back; a window without a widget
+// leaves them as they are.
+void MapPoint(const QWidget* w, LPPOINT p, bool toScreen)
 {
-    if (p && m_pWidget) {
-        QPoint q = m_pWidget->mapToGlobal(QPoint(p->x, p->y));
-        p->x = q.x();
-        p->y = q.y();
-    }
+    if (!p || !w)
+        return;
+    QPoint q = toScreen ? w->mapToGlobal(QPoint(p->x, p->y)) : w->mapFromGlobal(QPoint(p->x, p->y));
+    p->x = q.x();
+    p->y = q.y();
 }
 
-void CWnd::ClientToScreen(LPRECT r) const
+void MapRect(const QWidget* w, LPRECT r, bool toScreen)
 {
     if (!r)
         return;
     POINT a{r->left, r->top}, b{r->right, r->bottom};
-    ClientToScreen(&a);
-    ClientToScreen(&b);
+    MapPoint(w, &a, toScreen);
+    MapPoint(w, &b, toScreen);
     *r = CRect(a.x, a.y, b.x, b.y);
 }
+}  // namespace
 
-void CWnd::ScreenToClient(LPPOINT p) const
-{
-    if (p && m_pWidget) {
-        QPoint q = m_pWidget->mapFromGlobal(QPoint(p->x, p->y));
-        p->x = q.x();
-        p->y = q.y();
-    }
-}
-
-void CWnd::ScreenToClient(LPRECT r) const
-{
-    if (!r)
-        return;
-    POINT a{r->left, r->top}, b{r->right, r->bottom};
-    ScreenToClient(&a);
-    ScreenToClient(&b);
-    *r = CRect(a.x, a.y, b.x, b.y);
-}
+void CWnd::ClientToScreen(LPPOINT p) const { MapPoint(m_pWidget, p, true); }
+void CWnd::ClientToScreen(LPRECT r) const { MapRect(m_pWidget, r, true); }
+void CWnd::ScreenToClient(LPPOINT p) const { MapPoint(m_pWidget, p, false); }
+void CWnd::ScreenToClient(LPRECT r) const { MapRect(m_pWidget, r, false); }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
@@ -863,14 +853,12 @@ CWnd* CWnd::GetCapture()
 
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL) const
 {
+    // The window's own children first, then theirs.
+    if (CWnd* child = GetDlgItem(nID))
+        return child;
     WindowInfo* info = LookupWindow(m_hWnd);
     if (!info)
         return nullptr;
-    for (HWND child : info->children) {
-        WindowInfo* ci = LookupWindow(child);
-        if (ci && int(ci->id) == nID)
-            return ci->pWnd;
-    }
     for (HWND child : info->children)
         if (CWnd* c = WindowFromHandle(child))
             if (CWnd* found = c->GetDescendantWindow(nID))
