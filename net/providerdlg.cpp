@@ -25,6 +25,53 @@ CString Trimmed(CString str)
     return str;
 }
 
+// A dialog member and the provider record's field it edits.
+template <class TDlg, class T>
+struct EntryField {
+    T TDlg::*pMember;
+    T CProviderEntry::*pField;
+};
+
+template <class TDlg, class T, size_t N>
+void LoadFields(TDlg& dlg, const CProviderEntry& entry, const EntryField<TDlg, T> (&fields)[N])
+{
+    for (const auto& f : fields)
+        dlg.*f.pMember = entry.*f.pField;
+}
+
+template <class TDlg, class T, size_t N>
+void StoreFields(const TDlg& dlg, CProviderEntry& entry, const EntryField<TDlg, T> (&fields)[N])
+{
+    for (const auto& f : fields)
+        entry.*f.pField = dlg.*f.pMember;
+}
+
+const EntryField<CProviderInfoDlg, CString> kProviderTexts[] = {
+    {&CProviderInfoDlg::m_strName, &CProviderEntry::name},
+    {&CProviderInfoDlg::m_strUserName, &CProviderEntry::login_name},
+    {&CProviderInfoDlg::m_strPassword, &CProviderEntry::login_password},
+    {&CProviderInfoDlg::m_strPopServer, &CProviderEntry::mail_server},
+    {&CProviderInfoDlg::m_strSmtpServer, &CProviderEntry::smtp_server},
+    {&CProviderInfoDlg::m_strNewsServer, &CProviderEntry::news_server},
+    {&CProviderInfoDlg::m_strClarinet, &CProviderEntry::clarinet},
+};
+
+const EntryField<CBillingInfoDlg, CString> kBillingTexts[] = {
+    {&CBillingInfoDlg::m_strHomePage, &CProviderEntry::homepage},
+    {&CBillingInfoDlg::m_strBillingMail, &CProviderEntry::billing_mail},
+    {&CBillingInfoDlg::m_strBillingPhone, &CProviderEntry::billing_phone},
+    {&CBillingInfoDlg::m_strServiceHomePage, &CProviderEntry::service_homepage},
+    {&CBillingInfoDlg::m_strServiceMail, &CProviderEntry::service_mail},
+    {&CBillingInfoDlg::m_strServicePhone, &CProviderEntry::service_phone},
+    {&CBillingInfoDlg::m_strServicePolicy, &CProviderEntry::service_policy},
+};
+
+const EntryField<CBillingInfoDlg, float> kBillingFees[] = {
+    {&CBillingInfoDlg::m_fMonthlyFee, &CProviderEntry::monthly_fee},
+    {&CBillingInfoDlg::m_fFreeHours, &CProviderEntry::free_hours},
+    {&CBillingInfoDlg::m_fCostPerHour, &CProviderEntry::cost_per_hour},
+};
+
 }  // namespace
 
 // ---- Internet Providers ----
@@ -178,21 +225,10 @@ CProviderInfoDlg::CProviderInfoDlg(CProviderEntry* pEntry, CWnd* pParent, const 
 
 CProviderInfoDlg::~CProviderInfoDlg() = default;
 
-void CProviderInfoDlg::LoadFields()
-{
-    m_strName = m_pCopy->name;
-    m_strUserName = m_pCopy->login_name;
-    m_strPassword = m_pCopy->login_password;
-    m_strPopServer = m_pCopy->mail_server;
-    m_strSmtpServer = m_pCopy->smtp_server;
-    m_strNewsServer = m_pCopy->news_server;
-    m_strClarinet = m_pCopy->clarinet;
-}
-
 BOOL CProviderInfoDlg::OnInitDialog()
 {
     m_pCopy = std::make_unique<CProviderEntry>(*m_pEntry);
-    LoadFields();
+    LoadFields(*this, *m_pCopy, kProviderTexts);
     return CDialog::OnInitDialog();
 }
 
@@ -229,13 +265,7 @@ void CProviderInfoDlg::OnOK()
             }
         }
     }
-    m_pCopy->name = m_strName;
-    m_pCopy->login_name = m_strUserName;
-    m_pCopy->login_password = m_strPassword;
-    m_pCopy->mail_server = m_strPopServer;
-    m_pCopy->smtp_server = m_strSmtpServer;
-    m_pCopy->news_server = m_strNewsServer;
-    m_pCopy->clarinet = m_strClarinet;
+    StoreFields(*this, *m_pCopy, kProviderTexts);
     *m_pEntry = *m_pCopy;
     EndDialog(IDOK);
 }
@@ -264,17 +294,9 @@ CBillingInfoDlg::~CBillingInfoDlg() = default;
 
 BOOL CBillingInfoDlg::OnInitDialog()
 {
-    m_fMonthlyFee = m_pEntry->monthly_fee;
-    m_fFreeHours = m_pEntry->free_hours;
-    m_fCostPerHour = m_pEntry->cost_per_hour;
+    LoadFields(*this, *m_pEntry, kBillingFees);
+    LoadFields(*this, *m_pEntry, kBillingTexts);
     m_nBillingDay = m_pEntry->bill_cycl_day > 0 ? UINT(m_pEntry->bill_cycl_day) : 0;
-    m_strHomePage = m_pEntry->homepage;
-    m_strBillingMail = m_pEntry->billing_mail;
-    m_strBillingPhone = m_pEntry->billing_phone;
-    m_strServiceHomePage = m_pEntry->service_homepage;
-    m_strServiceMail = m_pEntry->service_mail;
-    m_strServicePhone = m_pEntry->service_phone;
-    m_strServicePolicy = m_pEntry->service_policy;
     m_fSavedMonthlyFee = m_fMonthlyFee;
     m_fSavedFreeHours = m_fFreeHours;
     m_fSavedCostPerHour = m_fCostPerHour;
@@ -308,9 +330,7 @@ void CBillingInfoDlg::OnFeeKillFocus()
         return;
     m_bInFeeCheck = TRUE;
     if (UpdateData(TRUE)) {
-        m_pEntry->monthly_fee = m_fMonthlyFee;
-        m_pEntry->free_hours = m_fFreeHours;
-        m_pEntry->cost_per_hour = m_fCostPerHour;
+        StoreFields(*this, *m_pEntry, kBillingFees);
         m_fCharges = m_pEntry->ComputeCharges(0);
         UpdateData(FALSE);
     }
@@ -326,17 +346,9 @@ void CBillingInfoDlg::OnOK()
     m_bInFeeCheck = FALSE;
     if (!bRead)
         return;
-    m_pEntry->monthly_fee = m_fMonthlyFee;
-    m_pEntry->free_hours = m_fFreeHours;
-    m_pEntry->cost_per_hour = m_fCostPerHour;
+    StoreFields(*this, *m_pEntry, kBillingFees);
+    StoreFields(*this, *m_pEntry, kBillingTexts);
     m_pEntry->bill_cycl_day = LONG(m_nBillingDay);
-    m_pEntry->homepage = m_strHomePage;
-    m_pEntry->billing_mail = m_strBillingMail;
-    m_pEntry->billing_phone = m_strBillingPhone;
-    m_pEntry->service_homepage = m_strServiceHomePage;
-    m_pEntry->service_mail = m_strServiceMail;
-    m_pEntry->service_phone = m_strServicePhone;
-    m_pEntry->service_policy = m_strServicePolicy;
     EndDialog(IDOK);
 }
 

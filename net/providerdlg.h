@@ -85,7 +85,6 @@ protected:
     void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnInformation();
-    void LoadFields();
 
     CProviderEntry* m_pEntry;
     std::unique_ptr<CProviderEntry> m_pCopy;
