@@ -15,6 +15,15 @@ int Find(const std::string& text)
     return FindRatingLabel(text.data(), int(text.size()));
 }
 
+// n copies of c followed by tail. Built in place: GCC 12 warns (falsely)
+// about a temporary string moved out of operator+.
+std::string Padded(size_t n, char c, const char* tail)
+{
+    std::string s(n, c);
+    s += tail;
+    return s;
+}
+
 }  // namespace
 
 TEST_F(FilterTest, LabelTable)
@@ -142,7 +151,7 @@ TEST_F(PageDecisionTest, LabelThenSuppliedList)
 
     // A label beyond the first 512 bytes is not read.
     m_user.m_user.m_nLabelThreshold = 1;
-    EXPECT_FALSE(Decide(std::string(520, 'x') + "ss~~0001", "http://unknown.com/"));
+    EXPECT_FALSE(Decide(Padded(520, 'x', "ss~~0001"), "http://unknown.com/"));
 }
 
 // A sink in the manner of the HTML sink: a receive buffer the retrieval
@@ -261,7 +270,7 @@ TEST_F(PageDecisionTest, ShortPagesAreDecidedAtTheEnd)
         TestSink sink("http://adult.com/");
         sink.SetHeader();
         sink.Feed(std::string(300, 'a'));
-        sink.Feed(std::string(300, 'b') + "<p>");
+        sink.Feed(Padded(300, 'b', "<p>"));
         sink.Feed("<p>more</p>");
         sink.End();
         EXPECT_EQ(sink.m_check.GetDecisionCount(), 1);
