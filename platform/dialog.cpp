@@ -841,10 +841,12 @@ INT_PTR CPropertySheet::DoModal()
     if (m_parts && m_parts->tabs) {
         for (CPropertyPage* p : m_pages)
             m_parts->tabs->addTab(ToQString(p->m_strCaption));
-        QObject::connect(m_parts->tabs, &QTabBar::currentChanged, m_parts->tabs, [this](int i) {
-            if (!SetActivePage(i)) {
-                QSignalBlocker block(m_parts->tabs);
-                m_parts->tabs->setCurrentIndex(m_nActive);
+        // By handle, as the buttons: the tab bar may outlive the sheet object.
+        QObject::connect(m_parts->tabs, &QTabBar::currentChanged, m_parts->tabs, [h](int i) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(h));
+            if (sheet && !sheet->SetActivePage(i)) {
+                QSignalBlocker block(sheet->m_parts->tabs);
+                sheet->m_parts->tabs->setCurrentIndex(sheet->m_nActive);
             }
         });
     }
