@@ -299,6 +299,10 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
         auto* c = new TWndWidget<QComboBox>(pWnd, pParent);
         c->setEditable((style & 0x3) != CBS_DROPDOWNLIST);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // The height a template gives a drop-down combo box includes its
+        // dropped list; the box itself is one line high.
+        if ((style & 0x3) != CBS_SIMPLE)
+            c->setMaximumHeight(c->sizeHint().height());
         QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [notify] { notify(CBN_SELCHANGE); });
         if (c->isEditable())
             QObject::connect(c, &QComboBox::editTextChanged, c, [notify] { notify(CBN_EDITCHANGE); });

@@ -180,9 +180,13 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle)
         return FALSE;
     if (m_pWidget) {
         m_pWidget->setProperty("velnaroPaint", false);
-        if (dwStyle & WS_CHILD)
+        if (dwStyle & WS_CHILD) {
+            // A page or form paints nothing itself: it shows the dialog
+            // background behind its controls.
+            m_pWidget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            m_pWidget->setAutoFillBackground(true);
             m_pWidget->setMinimumSize(w, h);
-        else
+        } else
             m_pWidget->setFixedSize(w, h);
     }
     CreateControls(this, def);

@@ -11,7 +11,9 @@
 #include "platform/stringtable.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QWidget>
 
 namespace {
 constexpr UINT kDlg = 7100, kPage1 = 7101, kPage2 = 7102, kPage3 = 7103;
@@ -229,7 +231,36 @@ TEST(Dialog, ListAndComboMessages)
     CString t;
     combo->GetLBText(9, t);
     EXPECT_EQ(t, "");
+    // The template's 40 units of height hold the dropped list; the closed box
+    // is one line.
+    CRect rc;
+    combo->GetWindowRect(&rc);
+    EXPECT_LT(rc.Height(), 40);
     dlg.DestroyWindow();
+}
+
+TEST(PropertySheet, PagesShowTheDialogBackground)
+{
+    RegisterTemplates();
+    std::vector<std::string> log;
+    CNumberedPage p2(kPage2, &log);
+    CPropertySheet sheet("Set-up");
+    sheet.AddPage(&p2);
+    sheet.SetWizardMode();
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        QWidget* page = p2.GetWidget();
+        EXPECT_NE(page, nullptr);
+        if (page) {
+            const QImage shot = page->grab().toImage();
+            const QColor face = page->palette().color(QPalette::Window);
+            // A corner no control covers.
+            EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2).rgb(), face.rgb());
+        }
+        static_cast<CPropertySheet*>(w)->PressButton(PSBTN_CANCEL);
+        return 0;
+    });
+    sheet.DoModal();
 }
 
 TEST(PropertySheet, WizardFollowsPageAnswersAndFinishes)
