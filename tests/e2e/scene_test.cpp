@@ -8,6 +8,7 @@
 #include "core/usersession.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "e2e/startapp.h"
 #include "platform/commdlg.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -68,14 +69,7 @@ struct SceneStart : ::testing::Test {
         AppServices() = CAppServices{};
     }
 
-    BOOL Start(std::vector<const char*> args = {})
-    {
-        std::vector<char*> argv{const_cast<char*>("velnaro")};
-        for (const char* a : args)
-            argv.push_back(const_cast<char*>(a));
-        theApp.SetCommandLine(int(argv.size()), argv.data());
-        return theApp.InitInstance();
-    }
+    BOOL Start(std::vector<const char*> args = {}) { return StartApp(std::move(args)); }
 
     QString RTRes() const { return home.path() + "/rtres/"; }
 

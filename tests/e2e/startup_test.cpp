@@ -6,6 +6,7 @@
 #include "core/appservices.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "e2e/startapp.h"
 #include "platform/msgbox.h"
 #include "platform/responder.h"
 #include "platform/wndtable.h"
@@ -68,14 +69,7 @@ struct Startup {
     }
     ~Startup() { SetTraceSink(nullptr); }
 
-    BOOL Start(std::vector<const char*> args = {})
-    {
-        std::vector<char*> argv{const_cast<char*>("velnaro")};
-        for (const char* a : args)
-            argv.push_back(const_cast<char*>(a));
-        theApp.SetCommandLine(int(argv.size()), argv.data());
-        return theApp.InitInstance();
-    }
+    BOOL Start(std::vector<const char*> args = {}) { return StartApp(std::move(args)); }
 };
 
 const std::vector<std::string> kUntilUsers = {

@@ -9,6 +9,7 @@
 #include "core/usersdata.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
+#include "e2e/startapp.h"
 #include "core/windowplacements.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -70,12 +71,7 @@ struct UsersStartup {
         ASSERT_TRUE(users.Save());
     }
 
-    BOOL Start()
-    {
-        char* argv[] = {const_cast<char*>("velnaro")};
-        theApp.SetCommandLine(1, argv);
-        return theApp.InitInstance();
-    }
+    BOOL Start() { return StartApp(); }
 
     // The Exit command through the real loop: the frame saves its placement,
     // the exit writes the users file.
