@@ -50,10 +50,10 @@ BOOL IsBareResourceName(const CString& name)
 
 // ---- tool windows ----
 
-CFrameWnd* CVelnaroApp::OpenViewToolWindow(ToolSlot slot, UINT nTemplate)
+// A new document of the slot's template and its frame, both kept in the
+// slot; nothing is kept when either cannot be made.
+CDocTemplate* CVelnaroApp::CreateToolFrame(ToolSlot slot, UINT nTemplate)
 {
-    if (m_pToolFrame[slot])
-        return m_pToolFrame[slot];
     CDocTemplate* t = GetToolTemplate(nTemplate);
     CDocument* doc = NewDocumentOf(t);
     if (!doc)
@@ -65,6 +65,16 @@ CFrameWnd* CVelnaroApp::OpenViewToolWindow(ToolSlot slot, UINT nTemplate)
         m_pToolDoc[slot] = nullptr;
         return nullptr;
     }
+    return t;
+}
+
+CFrameWnd* CVelnaroApp::OpenViewToolWindow(ToolSlot slot, UINT nTemplate)
+{
+    if (m_pToolFrame[slot])
+        return m_pToolFrame[slot];
+    if (!CreateToolFrame(slot, nTemplate))
+        return nullptr;
+    CDocument* doc = m_pToolDoc[slot];
     POSITION pos = doc->GetFirstViewPosition();
     if (CView* view = pos ? doc->GetNextView(pos) : nullptr)
         m_pToolFrame[slot]->SetActiveView(view, TRUE);
@@ -75,18 +85,11 @@ CFrameWnd* CVelnaroApp::OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTST
 {
     if (m_pToolFrame[slot])
         return m_pToolFrame[slot];
-    CDocTemplate* t = GetToolTemplate(nTemplate);
-    CDocument* doc = NewDocumentOf(t);
-    if (!doc)
+    CDocTemplate* t = CreateToolFrame(slot, nTemplate);
+    if (!t)
         return nullptr;
-    m_pToolDoc[slot] = doc;
-    CFrameWnd* frame = t->CreateNewFrame(doc, nullptr);
-    m_pToolFrame[slot] = frame;
-    if (!frame) {
-        delete doc;
-        m_pToolDoc[slot] = nullptr;
-        return nullptr;
-    }
+    CDocument* doc = m_pToolDoc[slot];
+    CFrameWnd* frame = m_pToolFrame[slot];
     t->InitialUpdateFrame(frame, doc, TRUE);
     t->AddDocument(doc);
     if (lpszFile && *lpszFile) {

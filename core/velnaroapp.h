@@ -116,6 +116,7 @@ protected:
     BOOL HandOffToRunningInstance();
     void OnHandOff(const CString& text);
     void BuildTemplates();
+    CDocTemplate* CreateToolFrame(ToolSlot slot, UINT nTemplate);
     CFrameWnd* OpenViewToolWindow(ToolSlot slot, UINT nTemplate);
     CFrameWnd* OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile);
     void FreeRunObjects();

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -624,6 +625,27 @@ int CDIB::NearestColorIndex(COLORREF color) const
         }
     }
     return best;
+}
+
+void CDIB::SetPixelsFromRgb(const QImage& rgb)
+{
+    // Pictures hold few colours: each is looked up once.
+    std::unordered_map<QRgb, BYTE> nearest;
+    const LONG w = std::min<LONG>(GetWidth(), rgb.width()), h = std::min<LONG>(GetHeight(), rgb.height());
+    for (LONG y = 0; y < h; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        BYTE* row = PixelAt(0, y);
+        if (!row)
+            return;
+        for (LONG x = 0; x < w; ++x) {
+            const QRgb c = src[x] & 0xFFFFFF;
+            auto it = nearest.find(c);
+            if (it == nearest.end())
+                it = nearest.emplace(c, BYTE(NearestColorIndex(RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c))))))
+                         .first;
+            row[x] = it->second;
+        }
+    }
 }
 
 namespace {

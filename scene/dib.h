@@ -124,6 +124,9 @@ public:
     // Colour mapping.
     BOOL MapToColorTable(const CDIB* reference);
     int NearestColorIndex(COLORREF color) const;
+    // Each pixel of an RGB32 picture of the DIB's size becomes the index of
+    // its nearest colour in the table.
+    void SetPixelsFromRgb(const QImage& rgb);
     BOOL MapColorTableToPalette(const CDIBPalette* palette, BYTE* map);
     void UsePaletteIndices();
 

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
-#include <unordered_map>
 
 IMPLEMENT_SERIAL(COrvixSprite, CPhasedSprite, 0)
 IMPLEMENT_SERIAL(CLibrarySprite, COrvixSprite, 0)
@@ -108,21 +107,6 @@ void CClockSprite::DrawFace(CDIB* dest)
         p.drawLine(cx, cy, int(cx + std::sin(h) * r * 0.5), int(cy + std::cos(h) * r * (-0.5)));
         p.drawLine(cx, cy, int(cx + r * std::sin(m)), int(cy - r * std::cos(m)));
     }
-    std::unordered_map<QRgb, BYTE> nearest;
-    const LONG w = CDIB::GetWidth(), hgt = CDIB::GetHeight();
-    for (LONG y = 0; y < hgt; ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        BYTE* row = PixelAt(0, y);
-        if (!row)
-            return;
-        for (LONG x = 0; x < w; ++x) {
-            const QRgb c = src[x] & 0xFFFFFF;
-            auto it = nearest.find(c);
-            if (it == nearest.end())
-                it = nearest.emplace(c, BYTE(NearestColorIndex(RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c))))))
-                         .first;
-            row[x] = it->second;
-        }
-    }
+    SetPixelsFromRgb(canvas);
     MapToPalette(nullptr, dest);
 }

@@ -10,7 +10,6 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -63,20 +62,7 @@ void COrvixSprite::SetImageFromRgb(const QImage& image, const CDIBPalette* palet
     }
     for (int i = 0; i < 256; ++i)
         table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    std::unordered_map<QRgb, BYTE> nearest;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        BYTE* row = PixelAt(0, y);
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = src[x] & 0xFFFFFF;
-            auto it = nearest.find(c);
-            if (it == nearest.end())
-                it = nearest.emplace(c, BYTE(NearestColorIndex(RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c))))))
-                         .first;
-            row[x] = it->second;
-        }
-    }
+    SetPixelsFromRgb(image.convertToFormat(QImage::Format_RGB32));
     m_nCellWidth = w / std::max(1, m_nColumns);
     m_nCellHeight = h / std::max(1, m_nRows);
 }
