@@ -10,7 +10,7 @@ class CWnd;
 class CMainFrame;
 class CDocument;
 class CFrameWnd;
-class CRuntimeClass;
+struct CRuntimeClass;
 
 struct CAppServices {
     // Users file and login (user accounts).
