@@ -2,21 +2,52 @@
 # it holds (globbed, so adding a file needs no edit here); tests/<folder> is one
 # GoogleTest executable per folder.
 
-set(VELNARO_PCH ${CMAKE_SOURCE_DIR}/cmake/pch.h)
-
-# Before any target, so the precompiled header is built with the same flags.
+# Before any target, so every object and precompiled header has the same flags.
 if(VELNARO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Line tables are all a sanitizer's report needs; full debugging
+    # information would double the objects and the time to write and link them.
+    add_compile_options(-gline-tables-only)
+  endif()
+endif()
+# lld links the test programs in a fraction of the default linker's time.
+find_program(VELNARO_LLD ld.lld)
+if(VELNARO_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+if(VELNARO_FUZZ)
+  # Coverage for libFuzzer in every object, so the fuzz targets link the very
+  # libraries the tests use and nothing is compiled twice.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VELNARO_FUZZ needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# One precompiled header built once and reused by every target.
-add_library(velnaro_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(velnaro_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-target_precompile_headers(velnaro_pch PRIVATE ${VELNARO_PCH})
+# Precompiled headers, one per kind of code: the standard library for the
+# system's folders, that and the Qt headers for platform/, that and GoogleTest
+# for the tests. Each target builds its own from the list (a few seconds), so
+# no target's flags or macros have to match another's.
+set(VELNARO_PCH_STD <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <map> <memory> <string> <string_view> <unordered_map> <utility> <vector>)
+set(VELNARO_PCH_QT ${VELNARO_PCH_STD} <QByteArray> <QObject> <QString> <QWidget>)
+set(VELNARO_PCH_TEST ${VELNARO_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+
+function(velnaro_pch target)
+  if(VELNARO_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
 
 function(velnaro_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Every window class has its own Create with its own arguments, hiding
+    # CWnd's on purpose, as the class library's classes do.
+    target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
+  endif()
   if(VELNARO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -37,7 +68,11 @@ function(velnaro_library name)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-  target_precompile_headers(${target} REUSE_FROM velnaro_pch)
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/platform(/|$)")
+    velnaro_pch(${target} ${VELNARO_PCH_QT})
+  else()
+    velnaro_pch(${target} ${VELNARO_PCH_STD})
+  endif()
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
   velnaro_flags(${target})
 endfunction()
@@ -53,12 +88,10 @@ function(velnaro_tests name)
   add_executable(${target} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/main.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_precompile_headers(${target} REUSE_FROM velnaro_pch)
+  velnaro_pch(${target} ${VELNARO_PCH_TEST})
   velnaro_flags(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TEST_PREFIX "${name}.")
 endfunction()
-
-velnaro_flags(velnaro_pch)

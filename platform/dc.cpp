@@ -605,7 +605,7 @@ int CDC::GetClipBox(LPRECT r) const
     return 2;
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd)
+CPaintDC::CPaintDC(CWnd* pWnd)
 {
     auto it = PaintPainters().find(pWnd);
     if (it != PaintPainters().end())

@@ -207,8 +207,6 @@ public:
     explicit CPaintDC(CWnd* pWnd);
     ~CPaintDC() override;
     struct { CRect rcPaint; BOOL fErase = FALSE; } m_ps;
-private:
-    CWnd* m_pWnd;
 };
 
 class CClientDC : public CDC {

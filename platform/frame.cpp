@@ -65,9 +65,14 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
             delete menu;
         }
     }
-    int cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == int(0x80000000u))
-        cx = cy = int(0x80000000u);
+    // The default position carries the default size too; test it before any
+    // arithmetic, as right - left would overflow.
+    const int kUseDefault = int(0x80000000u);
+    int cx = kUseDefault, cy = kUseDefault;
+    if (rect.left != kUseDefault) {
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
+    }
     return CreateEx(dwExStyle, lpszClassName ? lpszClassName : "AfxFrameOrView", lpszWindowName, dwStyle, rect.left,
                     rect.top, cx, cy, pParentWnd ? pParentWnd->m_hWnd : nullptr, 0, pContext);
 }
