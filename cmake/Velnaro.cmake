@@ -27,8 +27,8 @@ if(VELNARO_FUZZ)
 endif()
 
 # Precompiled headers, one per kind of code: the standard library for the
-# system's folders, that and the Qt headers for platform/, that and GoogleTest
-# for the tests. Each target builds its own from the list (a few seconds), so
+# system's folders, that and the Qt headers for the libraries that name Qt
+# among their dependencies (platform's), that and GoogleTest for the tests. Each target builds its own from the list (a few seconds), so
 # no target's flags or macros have to match another's.
 set(VELNARO_PCH_STD <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <functional> <map> <memory> <string> <string_view> <unordered_map> <utility> <vector>)
@@ -68,7 +68,7 @@ function(velnaro_library name)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/platform(/|$)")
+  if(ARG_DEPENDS MATCHES "Qt6::")
     velnaro_pch(${target} ${VELNARO_PCH_QT})
   else()
     velnaro_pch(${target} ${VELNARO_PCH_STD})

@@ -1,5 +1,6 @@
 #include "platform/atom.h"
 
+#include <cstring>
 #include <map>
 
 namespace {

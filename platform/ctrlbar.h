@@ -4,6 +4,8 @@
 #include "platform/wnd.h"
 #include <vector>
 
+class QPixmap;
+
 constexpr DWORD CBRS_TOOLTIPS = 0x0010, CBRS_FLYBY = 0x0020, CBRS_BORDER_LEFT = 0x0100, CBRS_BORDER_TOP = 0x0200,
                 CBRS_BORDER_RIGHT = 0x0400, CBRS_BORDER_BOTTOM = 0x0800, CBRS_ALIGN_LEFT = 0x1000,
                 CBRS_ALIGN_TOP = 0x2000, CBRS_ALIGN_RIGHT = 0x4000, CBRS_ALIGN_BOTTOM = 0x8000,

@@ -3,6 +3,7 @@
 // error) where the machine has no output device.
 #pragma once
 #include "platform/wintypes.h"
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "platform/str.h"
 
+#include <algorithm>
 #include <cstring>
 #include "platform/stringtable.h"
 

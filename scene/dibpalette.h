@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/wintypes.h"
 #include "scene/dibformat.h"
+#include <cstddef>
 #include <vector>
 
 class CDIB;

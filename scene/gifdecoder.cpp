@@ -1,6 +1,7 @@
 #include "scene/gifdecoder.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
+#include <cstring>
 
 namespace {
 // Interlace passes, then 4 for sequential rows.

@@ -13,6 +13,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QWidget>
 
 using namespace nettest;
 

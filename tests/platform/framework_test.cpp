@@ -230,3 +230,23 @@ TEST(Framework, ClosingAskToSaveAndCancelKeepsEverything)
     EXPECT_EQ(f.app.m_pMainWnd, nullptr);
     EXPECT_EQ(f.tmpl->m_pOnlyDoc, nullptr);
 }
+
+// The default rectangle means the default size as well, and must not be
+// measured (right - left would overflow); a given rectangle is kept.
+TEST(Framework, FrameCreatedAtTheDefaultPlaceOrAGivenOne)
+{
+    auto* byDefault = new CFrameWnd;
+    ASSERT_TRUE(byDefault->Create(nullptr, "Default", WS_OVERLAPPEDWINDOW));
+    HWND h = byDefault->m_hWnd;
+    EXPECT_TRUE(IsWindow(h));
+    byDefault->DestroyWindow();  // deletes itself
+    EXPECT_FALSE(IsWindow(h));
+
+    auto* placed = new CFrameWnd;
+    ASSERT_TRUE(placed->Create(nullptr, "Placed", WS_OVERLAPPEDWINDOW, CRect(10, 20, 310, 220)));
+    CRect r;
+    placed->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 300);
+    EXPECT_EQ(r.Height(), 200);
+    placed->DestroyWindow();
+}
