@@ -1,0 +1,117 @@
+// The parsed form of an address, as every navigation, retrieval, the cache,
+// the history and the page elements hold it. A plain value: copying one only
+// raises the reference counts of its texts.
+//
+// The path is kept percent-encoded: escapes of letters, digits and "-._~"
+// are decoded when the address is parsed, every other escape stays as it
+// came, so "%3F", "%23" and "%2F" stay a question mark, a hash and a slash
+// inside a name, and "%0D%0A" never becomes a line break on a request line.
+// Bytes that may not stand in an address are escaped when it is formatted.
+#pragma once
+#include "core/sharedstring.h"
+#include "platform/str.h"
+#include "platform/wintypes.h"
+
+struct CFilterAddress;
+
+enum
+{
+    SCHEME_HTTP = 0,
+    SCHEME_FILE = 1,
+    SCHEME_FTP = 2,
+    SCHEME_GOPHER = 3,
+    SCHEME_MAILTO = 4,
+    SCHEME_NEWS = 5,
+    SCHEME_TELNET = 6,
+    SCHEME_WAIS = 7,
+    SCHEME_MEMORY = 8,
+    SCHEME_NONE = 9,
+};
+
+enum
+{
+    METHOD_GET = 0,
+    METHOD_HEAD = 1,
+    METHOD_POST = 2,
+    METHOD_OTHER = 3,
+};
+
+// The scheme of a name of `length` characters, compared ignoring case with
+// the start of each scheme's prefix in table order; SCHEME_NONE when none
+// matches.
+int LookupScheme(const char* name, int length);
+// What formatting writes in front of the host ("http://" ...); empty for
+// SCHEME_NONE and for values out of range.
+LPCTSTR GetSchemePrefix(int nScheme);
+// mailto, news, telnet, wais and memory: the whole text after the scheme is
+// the host.
+BOOL IsOpaqueScheme(int nScheme);
+
+class URL
+{
+public:
+    URL();
+    URL(const char* text, const URL& base);
+
+    void Clear();
+    void SetScheme(int nScheme);
+
+    // Splits the text into this object. A text that names no scheme keeps
+    // this object's scheme; one without "//" keeps its host and port.
+    void Parse(const char* text, const URL& base);
+    // Parses the text and completes it from the base.
+    void Resolve(const char* text, const URL& base);
+    void ResolveAgainstCurrent(const char* text);
+    // What a user typed: "name" becomes "http://www.name.com/", a text with a
+    // "." and no scheme gets "http://" in front.
+    void CompleteFromInput(const char* text);
+
+    void Format(CSharedString& out) const;
+    void FormatCString(CString& out) const;
+    CString GetText() const;
+    CSharedString GetSharedText() const;
+    // The path with "?", the query, "&" and the form data (whichever are set,
+    // in that order): the cache key's tail and a request line's target
+    // agree. Without bFormData the form data is left out (a POST body).
+    void FormatRequestPath(CString& out, BOOL bFormData = TRUE) const;
+
+    int GetMethodIndex() const;
+    // Replaces the path by its decoded bytes. FALSE, and the path unchanged,
+    // when they would hold a CR, LF or NUL: such a name is never sent to a
+    // server or used as a file name.
+    BOOL DecodePath();
+    // FALSE when the address must not be sent anywhere: a CR, LF or NUL
+    // in its host, query or form data, in the decoded path where the path is
+    // sent decoded (file, ftp, gopher), or a port past 65535.
+    BOOL IsSendable() const;
+    // The parts the content filter compares (paths decoded).
+    CFilterAddress GetFilterAddress() const;
+    void Dump() const;
+
+    CSharedString m_path;      // "/" when the address names none
+    CSharedString m_fragment;  // after "#", without it
+    LONG m_nScheme;
+    CSharedString m_host;  // for the opaque schemes the whole text after the scheme
+    LONG m_nPort;          // 0: the scheme's default
+    CSharedString m_method;
+    CSharedString m_query;     // after "?", without it
+    CSharedString m_formData;  // URL-encoded fields of a form submission
+};
+
+// The address of the page the browser shows: relative addresses resolve
+// against it. The browser document points it at its own copy while it shows
+// a page; null sets it back to the program's cleared default.
+URL& GetCurrentURL();
+void SetCurrentURL(URL* pURL);
+// The base for typed input; never changed.
+const URL& GetEmptyURL();
+
+// Decodes %XX escapes in place; returns the new length. A "%" without two
+// hexadecimal digits is kept.
+int UrlDecode(char* buffer, int length);
+void UrlDecodeText(CString& text);
+int HexDigitValue(char c);
+
+// Removes a content-rating label (".ss~~" and four more characters) from
+// the path, so it is not sent to the server.
+void StripRatingCode(URL& url);
