@@ -1,3 +1,4 @@
+#include "browser/navigate.h"
 #include "core/appservices.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     // Each layer registers what the application core reaches through it.
     RegisterNetServices();
     RegisterSceneLayer();
+    RegisterBrowserNavigation();
     RegisterUserServices(AppServices());
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)

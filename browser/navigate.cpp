@@ -1,0 +1,180 @@
+#include "browser/navigate.h"
+
+#include "browser/toollinks.h"
+#include "browser/url.h"
+#include "core/appservices.h"
+#include "core/contentfilter.h"
+#include "core/filteraddress.h"
+#include "core/velnaroapp.h"
+#include "scene/clickaction.h"
+
+#include <string_view>
+
+const char* const kNoNewsMonitorText =
+    "Unable to open a news monitor from browsing this newsgroup.  This is an internal application error.  "
+    "Call technical support if this problem persists.";
+
+namespace {
+
+IBrowserLocation* s_pLocation = nullptr;
+IFtpLinkTool* s_pFtpTool = nullptr;
+IMailLinkTool* s_pMailTool = nullptr;
+INewsLinkTool* s_pNewsTool = nullptr;
+ITelnetLinkTool* s_pTelnetTool = nullptr;
+
+std::string_view View(const CSharedString& s)
+{
+    return {s.GetText(), size_t(s.GetLength())};
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// The decimal value at the start of a text, held just past the largest
+// port so that a longer number stays refusable.
+int PortValue(std::string_view text)
+{
+    int port = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        port = port > 65535 ? 65536 : port * 10 + (c - '0');
+    }
+    return port;
+}
+
+void OpenMailLink(const URL& url)
+{
+    // The address ends at the first "/", ":", "*" or blank.
+    std::string_view address = View(url.m_host);
+    address = address.substr(0, address.find_first_of("/:* "));
+    if (s_pMailTool)
+        s_pMailTool->ComposeMailTo(CString(address));
+}
+
+void OpenNewsLink(const URL& url)
+{
+    if (!s_pNewsTool)
+        return;
+    if (s_pNewsTool->AddNewsGroup(url.m_host.GetText()) == INewsLinkTool::NoNewsWindow)
+        AfxMessageBox(kNoNewsMonitorText);
+}
+
+void OpenTelnetLink(const URL& url, const CString& text)
+{
+    TraceFormat("Here we can call TELNET with %s\r\n", text);
+    // "user@host:port": the user part is dropped, the port is 23 when it is
+    // 0 or not given.
+    std::string_view host = View(url.m_host);
+    size_t at = host.find('@');
+    if (at != std::string_view::npos && at != 0)
+        host.remove_prefix(at + 1);
+    int port = 0;
+    size_t colon = host.find(':');
+    if (colon != std::string_view::npos && colon != 0) {
+        port = PortValue(host.substr(colon + 1));
+        host = host.substr(0, colon);
+    }
+    if (port > 65535)
+        return;
+    if (s_pTelnetTool)
+        s_pTelnetTool->OpenTelnetLink(CString(host), port ? port : 23);
+}
+
+void OpenFtpLink(const URL& url, const CString& text)
+{
+    TraceFormat("Here we call FTP with %s\r\n", text);
+    if (s_pFtpTool)
+        s_pFtpTool->OpenFtpLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 21);
+}
+
+}  // namespace
+
+void RegisterBrowserLocation(IBrowserLocation* pLocation)
+{
+    s_pLocation = pLocation;
+}
+
+void RegisterFtpLinkTool(IFtpLinkTool* pTool) { s_pFtpTool = pTool; }
+void RegisterMailLinkTool(IMailLinkTool* pTool) { s_pMailTool = pTool; }
+void RegisterNewsLinkTool(INewsLinkTool* pTool) { s_pNewsTool = pTool; }
+void RegisterTelnetLinkTool(ITelnetLinkTool* pTool) { s_pTelnetTool = pTool; }
+IFtpLinkTool* GetFtpLinkTool() { return s_pFtpTool; }
+IMailLinkTool* GetMailLinkTool() { return s_pMailTool; }
+INewsLinkTool* GetNewsLinkTool() { return s_pNewsTool; }
+ITelnetLinkTool* GetTelnetLinkTool() { return s_pTelnetTool; }
+
+int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory)
+{
+    std::string_view text = pszText ? pszText : "";
+    TraceFormat("RetrieveAndShowDocument(\"%s\")\r\n", pszText ? pszText : "");
+    if (!text.empty() && text[0] == '#') {
+        // A jump within the page shown: nothing is retrieved.
+        GetCurrentURL().m_fragment = CSharedString(pszText + 1);
+        return 2;
+    }
+    if (StartsWithNoCase(text, "velnaro:"))
+        return g_pApp ? g_pApp->ShowInternalPage(pszText) : 0;
+    // A link on a page reached by a form is fetched with GET.
+    URL url = GetCurrentURL();
+    url.m_method = CSharedString("GET");
+    url.ResolveAgainstCurrent(pszText);
+    return DispatchURL(url, nFlags, bAddToHistory);
+}
+
+int CBrowserNavigator::DispatchURL(const URL& url, int, int)
+{
+    CString text = url.GetText();
+    if (GetContentFilter().IsURLCensored(url.GetFilterAddress(), 0) == 1) {
+        AfxMessageBox(FormatDocumentRefusal(text));
+        return 0;
+    }
+    // A line break or NUL in an address never reaches a server or a tool.
+    if (!url.IsSendable()) {
+        TraceFormat("DispatchURL: refused %s\r\n", text);
+        return 0;
+    }
+    if (s_pLocation)
+        s_pLocation->SetLocationText(text);
+
+    switch (url.m_nScheme) {
+    case SCHEME_FTP: OpenFtpLink(url, text); break;
+    case SCHEME_MAILTO: OpenMailLink(url); break;
+    case SCHEME_NEWS: OpenNewsLink(url); break;
+    case SCHEME_TELNET: OpenTelnetLink(url, text); break;
+    default: break;
+    }
+    return 0;
+}
+
+void CBrowserNavigator::OpenURL(LPCTSTR pszText)
+{
+    URL url;
+    url.CompleteFromInput(pszText);
+    DispatchURL(url, 1, 1);
+}
+
+CBrowserNavigator& GetBrowserNavigator()
+{
+    static CBrowserNavigator s_navigator;
+    return s_navigator;
+}
+
+void RegisterBrowserNavigation()
+{
+    SetRetrieveAndShowDocument([](LPCTSTR pszText, int nFlags, int bAddToHistory) {
+        return GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
+    });
+    AppServices().openURL = [](LPCTSTR pszText) { GetBrowserNavigator().OpenURL(pszText); };
+}

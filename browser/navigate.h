@@ -1,0 +1,46 @@
+// Every request to show an address goes through the navigation entry
+// (links, the address box, menus, the scene, mail, news, history moves,
+// redirects), which handles jumps within the page and the internal pages,
+// and the dispatcher, which applies the content filter and then shows the
+// address or hands it to the tool that serves its scheme.
+#pragma once
+#include "platform/str.h"
+#include "platform/wintypes.h"
+
+class URL;
+
+// Navigation flags: a move through the history (Next, Previous). Links pass
+// 3 and the scene and menus 1; those bits change nothing.
+constexpr int kNavHistoryMove = 4;
+
+// The browser window's address box; the browser frame registers it while it
+// exists.
+class IBrowserLocation
+{
+public:
+    virtual ~IBrowserLocation() = default;
+    virtual void SetLocationText(LPCTSTR pszText) = 0;
+};
+void RegisterBrowserLocation(IBrowserLocation* pLocation);
+
+class CBrowserNavigator
+{
+public:
+    // 2 for a jump within the page ("#name"), the internal page's result
+    // for "velnaro:" addresses, else the dispatcher's.
+    int RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory);
+    // 1 when the page is shown or its retrieval started, else 0 (refused,
+    // handed to another tool, or nothing to show it with).
+    int DispatchURL(const URL& url, int nFlags, int bAddToHistory);
+    // What other windows open: typed text completed, the visit recorded.
+    void OpenURL(LPCTSTR pszText);
+};
+
+CBrowserNavigator& GetBrowserNavigator();
+
+// Hooks the navigation into the layers below at start-up.
+void RegisterBrowserNavigation();
+
+// Message of a news link when no news window could be opened.
+constexpr UINT kIdsNoNewsMonitor = 126;
+extern const char* const kNoNewsMonitorText;

@@ -1,0 +1,53 @@
+// The tools that take over the addresses the browser does not show itself:
+// the FTP window, mail, news and Telnet. Those folders sit above the
+// browser, so each tool implements its interface and registers it at
+// start-up; an address for a tool that registered none opens nothing.
+#pragma once
+#include "platform/wintypes.h"
+
+// Opens the FTP window and connects it anonymously to host and port (the
+// site's home folder), bringing the window to the top.
+class IFtpLinkTool
+{
+public:
+    virtual ~IFtpLinkTool() = default;
+    virtual void OpenFtpLink(LPCTSTR pszHost, int nPort) = 0;
+};
+
+// Opens the mail window and a new message to the address.
+class IMailLinkTool
+{
+public:
+    virtual ~IMailLinkTool() = default;
+    virtual void ComposeMailTo(LPCTSTR pszAddress) = 0;
+};
+
+// Adds a newsgroup to the open news window as a source and updates it at
+// once; with no news window open, the user first picks a news monitor to
+// open.
+class INewsLinkTool
+{
+public:
+    enum { Added, Cancelled, NoNewsWindow };
+    virtual ~INewsLinkTool() = default;
+    virtual int AddNewsGroup(LPCTSTR pszGroup) = 0;
+};
+
+// Opens the Telnet window and connects it to host and port, bringing the
+// window to the top.
+class ITelnetLinkTool
+{
+public:
+    virtual ~ITelnetLinkTool() = default;
+    virtual void OpenTelnetLink(LPCTSTR pszHost, int nPort) = 0;
+};
+
+// Null takes a tool back (tests, shutdown).
+void RegisterFtpLinkTool(IFtpLinkTool* pTool);
+void RegisterMailLinkTool(IMailLinkTool* pTool);
+void RegisterNewsLinkTool(INewsLinkTool* pTool);
+void RegisterTelnetLinkTool(ITelnetLinkTool* pTool);
+IFtpLinkTool* GetFtpLinkTool();
+IMailLinkTool* GetMailLinkTool();
+INewsLinkTool* GetNewsLinkTool();
+ITelnetLinkTool* GetTelnetLinkTool();

@@ -1,0 +1,210 @@
+#include "browser/navigate.h"
+
+#include "browser/toollinks.h"
+#include "browser/url.h"
+#include "core/appservices.h"
+#include "core/filterfixture.h"
+#include "resources/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every tool records what it was handed: "tool host port".
+class RecordingTools : public IFtpLinkTool, public IMailLinkTool, public INewsLinkTool, public ITelnetLinkTool,
+                       public IBrowserLocation
+{
+public:
+    RecordingTools()
+    {
+        RegisterFtpLinkTool(this);
+        RegisterMailLinkTool(this);
+        RegisterNewsLinkTool(this);
+        RegisterTelnetLinkTool(this);
+        RegisterBrowserLocation(this);
+    }
+    ~RecordingTools() override
+    {
+        RegisterFtpLinkTool(nullptr);
+        RegisterMailLinkTool(nullptr);
+        RegisterNewsLinkTool(nullptr);
+        RegisterTelnetLinkTool(nullptr);
+        RegisterBrowserLocation(nullptr);
+    }
+
+    void OpenFtpLink(LPCTSTR host, int port) override { calls.push_back("ftp " + std::string(host) + " " + std::to_string(port)); }
+    void ComposeMailTo(LPCTSTR address) override { calls.push_back("mail " + std::string(address)); }
+    int AddNewsGroup(LPCTSTR group) override
+    {
+        calls.push_back("news " + std::string(group));
+        return newsAnswer;
+    }
+    void OpenTelnetLink(LPCTSTR host, int port) override
+    {
+        calls.push_back("telnet " + std::string(host) + " " + std::to_string(port));
+    }
+    void SetLocationText(LPCTSTR text) override { location = text; }
+
+    std::vector<std::string> calls;
+    std::string location = "http://previous.example.com/";  // what the address box showed before
+    int newsAnswer = INewsLinkTool::Added;
+};
+
+class NavigateTest : public FilterTest
+{
+protected:
+    void SetUp() override
+    {
+        FilterTest::SetUp();
+        RegisterVelnaroResources();
+        {
+            CCensoredList priv;
+            priv.SetFilePath(PathOf(kPrivateListFile));
+            priv.Add(4, "http://adult.example.com/", 0);
+            priv.Add(4, "mailto:adult@example.com", 0);
+            ASSERT_TRUE(priv.Save());
+        }
+        m_user.m_user.m_nScreening = 1;
+        m_user.m_user.m_bFilterOn = TRUE;
+        GetContentFilter().BuildLists(m_strBase);
+        SetCurrentURL(nullptr);
+    }
+    void TearDown() override
+    {
+        SetCurrentURL(nullptr);
+        FilterTest::TearDown();
+    }
+
+    int Go(const char* text, int flags = 3, int add = 1)
+    {
+        return GetBrowserNavigator().RetrieveAndShowDocument(text, flags, add);
+    }
+
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const ModalQuestion& q : m_responder.Asked())
+            texts.push_back(q.text.toStdString());
+        return texts;
+    }
+
+    RecordingTools m_tools;
+};
+
+TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
+{
+    struct
+    {
+        const char* address;
+        const char* call;  // null: no tool is called
+    } cases[] = {
+        {"ftp://ftp.example.com/pub/x.zip", "ftp ftp.example.com 21"},
+        {"FTP://ftp.example.com:2121/pub/", "ftp ftp.example.com 2121"},
+        {"mailto:joe@example.com", "mail joe@example.com"},
+        {"mailto:joe@example.com/more/text", "mail joe@example.com"},
+        {"mailto:joe@example.com Joe", "mail joe@example.com"},
+        {"news:comp.lang.c", "news comp.lang.c"},
+        {"telnet://bbs.example.com", "telnet bbs.example.com 23"},
+        {"telnet://guest@bbs.example.com:0", "telnet bbs.example.com 23"},
+        {"telnet://bbs.example.com:2323", "telnet bbs.example.com 2323"},
+        {"telnet://@bbs.example.com:24", "telnet @bbs.example.com 24"},
+        {"telnet://bbs.example.com:99999", nullptr},  // no such port
+        {"http://www.example.com/", nullptr},         // the browser's own, not a tool's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        m_tools.calls.clear();
+        EXPECT_EQ(Go(c.address), 0);
+        if (c.call)
+            EXPECT_EQ(m_tools.calls, std::vector<std::string>{c.call});
+        else
+            EXPECT_TRUE(m_tools.calls.empty());
+        EXPECT_EQ(m_tools.location, URL(c.address, GetEmptyURL()).GetText().str());
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(NavigateTest, HashJumpsWithinThePageWithoutRetrieval)
+{
+    URL page("http://www.example.com/dir/page.html", GetEmptyURL());
+    SetCurrentURL(&page);
+    EXPECT_EQ(Go("#top"), 2);
+    EXPECT_EQ(std::string(page.m_fragment.GetText()), "top");
+    EXPECT_EQ(page.GetText(), "http://www.example.com/dir/page.html");
+    EXPECT_TRUE(m_tools.calls.empty());
+    EXPECT_EQ(m_tools.location, "http://previous.example.com/");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(NavigateTest, RefusedAddressShowsItsRatingAndChangesNothing)
+{
+    URL page("http://www.example.com/dir/page.html", GetEmptyURL());
+    SetCurrentURL(&page);
+    EXPECT_EQ(Go("http://Adult.Example.com/a.html"), 0);
+    EXPECT_EQ(Go("mailto:adult@example.com"), 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "This document (http://adult.example.com/a.html) has a rating of AO (21+).",
+                           "This document (mailto:adult@example.com) has a rating of AO (21+).",
+                       }));
+    EXPECT_EQ(m_tools.location, "http://previous.example.com/");
+    EXPECT_TRUE(m_tools.calls.empty());
+    EXPECT_EQ(page.GetText(), "http://www.example.com/dir/page.html");
+
+    // Relative links resolve against the page shown before the filter looks.
+    URL adultPage("http://adult.example.com/", GetEmptyURL());
+    SetCurrentURL(&adultPage);
+    EXPECT_EQ(Go("other.html"), 0);
+    EXPECT_EQ(Boxes().back(), "This document (http://adult.example.com/other.html) has a rating of AO (21+).");
+}
+
+TEST_F(NavigateTest, AddressesWithLineBreaksReachNoTool)
+{
+    for (const char* address : {"mailto:a@example.com\r\nBcc: b@example.com", "telnet://bbs\r\n.example.com",
+                                "ftp://ftp.example.com/a%0D%0ADELE%20x"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(Go(address), 0);
+    }
+    EXPECT_TRUE(m_tools.calls.empty());
+    EXPECT_EQ(m_tools.location, "http://previous.example.com/");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(NavigateTest, NewsLinkWithoutANewsWindow)
+{
+    m_tools.newsAnswer = INewsLinkTool::Cancelled;  // the user cancelled the monitor choice
+    EXPECT_EQ(Go("news:alt.test"), 0);
+    EXPECT_TRUE(Boxes().empty());
+    m_tools.newsAnswer = INewsLinkTool::NoNewsWindow;
+    EXPECT_EQ(Go("news:alt.test"), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kNoNewsMonitorText});
+    EXPECT_EQ(m_tools.calls, (std::vector<std::string>{"news alt.test", "news alt.test"}));
+}
+
+TEST_F(NavigateTest, InternalPagesAreServedWithoutTheNetwork)
+{
+    std::vector<std::string> shown;
+    AppServices().showHtmlPage = [&](LPCTSTR address, LPCTSTR page) {
+        shown.push_back(std::string(address) + (std::string(page).empty() ? " empty" : " page"));
+        return TRUE;
+    };
+    EXPECT_EQ(Go("VELNARO:ABOUT", 1, 0), TRUE);
+    EXPECT_EQ(Go("velnaro:credits", 1, 0), TRUE);
+    AppServices().showHtmlPage = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"VELNARO:ABOUT page", "velnaro:credits page"}));
+    EXPECT_TRUE(m_tools.calls.empty());
+    EXPECT_EQ(m_tools.location, "http://previous.example.com/");
+}
+
+// What other windows open is completed as typed input.
+TEST_F(NavigateTest, OpenUrlCompletesTypedText)
+{
+    GetBrowserNavigator().OpenURL("  mailto:joe@example.com");
+    GetBrowserNavigator().OpenURL("example");
+    EXPECT_EQ(m_tools.calls, std::vector<std::string>{"mail joe@example.com"});
+    EXPECT_EQ(m_tools.location, "http://www.example.com/");
+}
+
+}  // namespace
