@@ -40,14 +40,6 @@ CDocument* NewDocumentOf(CDocTemplate* t)
 }
 }
 
-// A name that stays inside the run-time resource directory.
-BOOL IsBareResourceName(const CString& name)
-{
-    if (name.IsEmpty() || name.FindOneOf("/\\:") >= 0)
-        return FALSE;
-    return name != "." && name != "..";
-}
-
 // ---- tool windows ----
 
 // A new document of the slot's template and its frame, both kept in the
@@ -229,80 +221,21 @@ CDocTemplate* CVelnaroApp::GetDocTemplate(int nKind) const
 
 // ---- the scene list ----
 
-int CVelnaroApp::GetSceneCount() const
+// The list file follows the run-time resource directory and the
+// "loadscene=" name as they are at each use.
+CSceneList& CVelnaroApp::PlaceSceneList()
 {
-    // The two lists are used only as far as both go.
-    return int(std::min(m_sceneFiles.GetCount(), m_sceneTitles.GetCount()));
+    m_sceneList.SetLocation(GetRTResDirectory(), g_strSceneListName);
+    return m_sceneList;
 }
 
-CString CVelnaroApp::GetSceneFile(int n) const
-{
-    POSITION pos = (n >= 0 && n < GetSceneCount()) ? m_sceneFiles.FindIndex(n) : nullptr;
-    return pos ? m_sceneFiles.GetAt(pos) : CString();
-}
-
-CString CVelnaroApp::GetSceneTitle(int n) const
-{
-    POSITION pos = (n >= 0 && n < GetSceneCount()) ? m_sceneTitles.FindIndex(n) : nullptr;
-    return pos ? m_sceneTitles.GetAt(pos) : CString();
-}
-
-CString CVelnaroApp::GetSceneListPath() const
-{
-    // A "loadscene=" name with a directory part is refused: the standard list is used.
-    CString name = IsBareResourceName(g_strSceneListName) ? g_strSceneListName : CString("Scenes.cbx");
-    return GetRTResDirectory() + name;
-}
-
-BOOL CVelnaroApp::ReadSceneList()
-{
-    CFile file;
-    if (!file.Open(GetSceneListPath(), CFile::modeRead | CFile::shareDenyWrite))
-        return FALSE;
-    m_sceneFiles.RemoveAll();
-    m_sceneTitles.RemoveAll();
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        m_sceneFiles.Serialize(ar);
-        m_sceneTitles.Serialize(ar);
-        ar.Close();
-    } catch (const CException&) {
-        // A damaged list keeps the scenes read whole.
-    }
-    return TRUE;
-}
-
-void CVelnaroApp::WriteSceneList()
-{
-    CFile file;
-    if (!file.Open(GetSceneListPath(), CFile::modeCreate | CFile::modeReadWrite))
-        return;
-    try {
-        CArchive ar(&file, CArchive::store, 4096);
-        m_sceneFiles.Serialize(ar);
-        m_sceneTitles.Serialize(ar);
-        ar.Close();
-    } catch (const CException&) {
-    }
-}
-
-int CVelnaroApp::AddScene(const CString& file, const CString& name)
-{
-    m_sceneFiles.AddTail(file);
-    m_sceneTitles.AddTail(name);
-    WriteSceneList();
-    return int(m_sceneFiles.GetCount()) - 1;
-}
-
+CString CVelnaroApp::GetSceneListPath() { return PlaceSceneList().GetPath(); }
+BOOL CVelnaroApp::ReadSceneList() { return PlaceSceneList().Read(); }
+void CVelnaroApp::WriteSceneList() { PlaceSceneList().Write(); }
+int CVelnaroApp::AddScene(const CString& file, const CString& name) { return PlaceSceneList().Add(file, name); }
 void CVelnaroApp::UpdateScene(int index, const CString& file, const CString& name)
 {
-    POSITION f = index >= 0 ? m_sceneFiles.FindIndex(index) : nullptr;
-    POSITION t = index >= 0 ? m_sceneTitles.FindIndex(index) : nullptr;
-    if (!f || !t)
-        return;
-    m_sceneFiles.SetAt(f, file);
-    m_sceneTitles.SetAt(t, name);
-    WriteSceneList();
+    PlaceSceneList().Update(index, file, name);
 }
 
 BOOL CVelnaroApp::IsSceneLayerRegistered() const
@@ -337,14 +270,14 @@ void CVelnaroApp::ActivateScene(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetSceneCount())
         return;
-    CString file = GetSceneFile(nIndex);
     // Scene files are bare names in the run-time resource directory.
-    if (!IsBareResourceName(file)) {
+    CString path = PlaceSceneList().GetScenePath(nIndex);
+    if (path.IsEmpty()) {
         AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
         return;
     }
-    m_nCurrentScene = nIndex;
-    OpenDocumentFile(GetRTResDirectory() + file);
+    m_sceneList.m_nCurrent = nIndex;
+    OpenDocumentFile(path);
 
     CMainFrame* frame = g_pMainFrame;
     if (!frame)

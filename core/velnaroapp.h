@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/app.h"
 #include "platform/collections.h"
+#include "core/scenelist.h"
 #include "core/standardurls.h"
 #include "core/userprefs.h"
 #include <functional>
@@ -69,10 +70,10 @@ public:
     void WriteSceneList();
     int AddScene(const CString& file, const CString& name);
     void UpdateScene(int index, const CString& file, const CString& name);
-    int GetSceneCount() const;
-    CString GetSceneFile(int n) const;
-    CString GetSceneTitle(int n) const;
-    CString GetSceneListPath() const;
+    int GetSceneCount() const { return m_sceneList.GetCount(); }
+    CString GetSceneFile(int n) const { return m_sceneList.GetFile(n); }
+    CString GetSceneTitle(int n) const { return m_sceneList.GetName(n); }
+    CString GetSceneListPath();
     BOOL IsSceneLayerRegistered() const;
 
     // Accessors.
@@ -92,15 +93,14 @@ public:
     CString GetUserDirectory() const;
     BOOL IsEditMode() const { return m_bEditMode; }
     void SetEditMode(BOOL bEditMode) { m_bEditMode = bEditMode; }
-    int GetCurrentScene() const { return m_nCurrentScene; }
-    void SetCurrentScene(int nScene) { m_nCurrentScene = nScene; }
+    int GetCurrentScene() const { return m_sceneList.m_nCurrent; }
+    void SetCurrentScene(int nScene) { m_sceneList.m_nCurrent = nScene; }
     BOOL IsLoggedIn() const { return m_bLoggedIn; }
 
     afx_msg void OnAppAbout();
     afx_msg void OnHelp();
 
-    CStringList m_sceneFiles{10};
-    CStringList m_sceneTitles{10};
+    CSceneList m_sceneList;
     BOOL m_bStartNetProcessing = TRUE;
     BOOL m_bMainClassRegistered = FALSE;
     CMenu* m_pSceneMenu = nullptr;
@@ -120,6 +120,7 @@ protected:
     CFrameWnd* OpenViewToolWindow(ToolSlot slot, UINT nTemplate);
     CFrameWnd* OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile);
     void FreeRunObjects();
+    CSceneList& PlaceSceneList();
 
     CDirManager* m_pDirManager = nullptr;
     COemDefaults* m_pOemDefaults = nullptr;
@@ -132,7 +133,6 @@ protected:
     CDocTemplate* m_pTemplates[9] = {};  // 119, 289, 175, 221, 222, 203, 228, 29159, 29161
     CObject* m_pPalette = nullptr;
     BOOL m_bEditMode = FALSE;
-    int m_nCurrentScene = -1;
     BOOL m_bTipShown = FALSE;
     BOOL m_bSocketsStarted = FALSE;
     std::unique_ptr<CInstanceChannel> m_pChannel;
@@ -155,8 +155,6 @@ void SetTraceSink(std::function<void(const char*)> sink);
 void RegisterBrowserDocType(LPCTSTR lpszProgramPath);
 // The ">splash" help contexts of the help routing.
 BOOL IsSplashHelpContext(DWORD dwContext);
-// A name that stays inside its directory: no "/", "\\" or ":", not "." or "..".
-BOOL IsBareResourceName(const CString& name);
 // "&", "<", ">", '"' and "'" as character references.
 CString HtmlEscape(const CString& text);
 

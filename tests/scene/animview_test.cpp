@@ -175,7 +175,7 @@ TEST_F(SceneWindow, SwitchingScenesRebuildsTheView)
 TEST_F(SceneWindow, SceneMusicIsABareNameInTheResourceDirectory)
 {
     EXPECT_TRUE(host.sounds.empty());  // the desk has no music
-    const std::string desk = host.list.GetScenePath(0);
+    const std::string desk = host.list.GetScenePath(0).str();
     struct Case {
         const char* music;
         bool played;

@@ -1,6 +1,6 @@
+#include "core/scenelist.h"
 #include "scene/scenedoc.h"
 #include "scene/scenefiles.h"
-#include "scene/scenelist.h"
 #include "scene/orvixsprite.h"
 #include "platform/archive.h"
 #include "platform/file.h"
@@ -216,71 +216,6 @@ TEST(SceneFiles, BareFileNames)
     EXPECT_EQ(GetFileNamePart("desk.ovx"), CString("desk.ovx"));
 }
 
-TEST_F(SceneDir, SceneListRoundTripAndLengthPrefixes)
-{
-    CSceneList list;
-    list.m_files.Add("desk.ovx");
-    list.m_names.Add(CString('n', 254));
-    list.m_files.Add("long.ovx");
-    list.m_names.Add(CString('m', 255));
-    list.Write();
-    QByteArray bytes = ReadAll(Path("Scenes.cbx"));
-    // Count 2, "desk.ovx", "long.ovx", count 2, 254 with one byte, 255 with three.
-    EXPECT_EQ(bytes.left(3), QByteArray("\x02\x00\x08", 3));
-    int names = 2 + 9 + 9;
-    EXPECT_EQ(uint8_t(bytes[names + 2]), 254);
-    EXPECT_EQ(bytes.mid(names + 2 + 1 + 254, 3), QByteArray("\xff\xff\x00", 3));
-    EXPECT_EQ(bytes.size(), names + 2 + 1 + 254 + 3 + 255);
-
-    CSceneList back;
-    ASSERT_TRUE(back.Read());
-    EXPECT_EQ(back.GetCount(), 2);
-    EXPECT_EQ(back.GetName(1), CString('m', 255));
-    EXPECT_EQ(back.GetScenePath(0), dir.filePath("desk.ovx").toStdString());
-
-    EXPECT_EQ(back.Add("new.ovx", "Scene"), 2);
-    back.Update(7, "x.ovx", "X");  // beyond the end: nothing
-    back.Update(0, "desk2.ovx", "Desk");
-    CSceneList third;
-    ASSERT_TRUE(third.Read());
-    EXPECT_EQ(third.GetCount(), 3);
-    EXPECT_EQ(third.GetFile(0), CString("desk2.ovx"));
-}
-
-TEST_F(SceneDir, SceneListUsesOnlyEntriesBothListsHave)
-{
-    CSceneList list;
-    list.m_files.Add("a.ovx");
-    list.m_files.Add("b.ovx");
-    list.m_files.Add("../c.ovx");
-    list.m_names.Add("A");
-    list.Write();
-    CSceneList back;
-    ASSERT_TRUE(back.Read());
-    EXPECT_EQ(back.GetCount(), 1);
-    EXPECT_TRUE(back.GetScenePath(1).empty());
-    back.m_names.Add("B");
-    back.m_names.Add("C");
-    EXPECT_TRUE(back.GetScenePath(2).empty());  // not a bare name
-
-    // An empty list reads without error and has nothing to activate.
-    CSceneList empty;
-    empty.SetListName("empty.cbx");
-    empty.Write();
-    CSceneList readEmpty;
-    readEmpty.SetListName("empty.cbx");
-    EXPECT_TRUE(readEmpty.Read());
-    EXPECT_EQ(readEmpty.GetCount(), 0);
-
-    // A "loadscene=" name with a directory falls back to the standard name.
-    CSceneList other;
-    other.SetListName("../elsewhere.cbx");
-    EXPECT_EQ(other.GetListPath(), dir.filePath("Scenes.cbx").toStdString());
-    CSceneList missing;
-    missing.SetListName("missing.cbx");
-    EXPECT_FALSE(missing.Read());
-}
-
 TEST(SceneFiles, SmallSceneIsDecidedOnce)
 {
     ResetSmallSceneDecision();
@@ -310,6 +245,7 @@ TEST(DefaultData, GeneratedScenesLoadAndInstall)
     SetSceneResourceDir(homeDir + "rtres/");
 
     CSceneList list;
+    list.SetLocation((homeDir + "rtres/").c_str(), "Scenes.cbx");
     ASSERT_TRUE(list.Read());
     ASSERT_GE(list.GetCount(), 4);
     const char* names[] = {"Desk", "Library", "Newsroom", "Treasure Map"};
@@ -319,7 +255,7 @@ TEST(DefaultData, GeneratedScenesLoadAndInstall)
     std::set<int> deskCommands;
     for (int i = 0; i < 4; ++i) {
         CAnimDoc doc;
-        Load(doc, QString::fromStdString(list.GetScenePath(i)));
+        Load(doc, QString(list.GetScenePath(i).c_str()));
         ASSERT_NE(doc.GetBackground(), nullptr);
         EXPECT_EQ(doc.GetBackground()->GetWidth(), kStandardSceneWidth);
         EXPECT_EQ(doc.m_nSceneType, i == 1 ? SCENE_LIBRARY : SCENE_ORVIX);

@@ -16,6 +16,7 @@ void SceneWindowTest::SetUp()
     g_sceneCommands.clear();
     ASSERT_TRUE(InstallDefaultData(FindDefaultDataDir(), HomeDir()));
     SetSceneResourceDir(HomeDir() + "rtres/");
+    host.list.SetLocation((HomeDir() + "rtres/").c_str(), "Scenes.cbx");
     ASSERT_TRUE(host.list.Read());
     SetSceneHost(&host);
     SetFrameTimerTable(&timers);
@@ -37,7 +38,7 @@ void SceneWindowTest::TearDown()
 void SceneWindowTest::Activate(int n)
 {
     host.list.m_nCurrent = n;
-    doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(host.list.GetScenePath(n).c_str()));
+    doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(host.list.GetScenePath(n)));
     ASSERT_NE(doc, nullptr);
     frame = static_cast<CFrameWnd*>(app.m_pMainWnd);
     host.main = frame->GetSafeHwnd();

@@ -2,9 +2,9 @@
 // the item commands it receives, a scene host over a scene list of its own,
 // and the installation's scenes copied into a fresh home.
 #pragma once
+#include "core/scenelist.h"
 #include "scene/animview.h"
 #include "scene/scenehost.h"
-#include "scene/scenelist.h"
 #include "core/timertable.h"
 #include "platform/app.h"
 #include "platform/frame.h"

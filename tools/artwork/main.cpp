@@ -9,6 +9,7 @@
 // The output directory gets rtres/ (what the run-time resource directory
 // holds) and dib/<id>.bmp (the picture resources). With --png every scene is
 // also composed as the view composes it and saved as a PNG picture.
+#include "core/scenelist.h"
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "scene/apppalette.h"
@@ -16,7 +17,6 @@
 #include "scene/orvixsprite.h"
 #include "scene/scenedoc.h"
 #include "scene/scenefiles.h"
-#include "scene/scenelist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -927,6 +927,7 @@ int main(int argc, char** argv)
     ok &= WriteDeskAnimation(rtres + "deskanim.bmp");
 
     CSceneList list;
+    list.SetLocation(rtres.toStdString().c_str(), "Scenes.cbx");
     const char* files[] = {"desk.ovx", "library.ovx", "newsroom.ovx", "map.ovx"};
     const char* names[] = {"Desk", "Library", "Newsroom", "Treasure Map"};
     for (int i = 0; i < 4; ++i) {

@@ -1,26 +1,35 @@
-#include "scene/scenelist.h"
+#include "core/scenelist.h"
 
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
-#include "scene/scenefiles.h"
 
 #include <algorithm>
 
-void CSceneList::SetListName(const char* name)
+BOOL IsBareResourceName(const CString& name)
 {
-    m_strListName = IsBareFileName(name) ? name : "Scenes.cbx";
+    if (name.IsEmpty() || name.FindOneOf("/\\:") >= 0)
+        return FALSE;
+    return name != "." && name != "..";
 }
 
-std::string CSceneList::GetListPath() const { return SceneResourcePath(m_strListName); }
+void CSceneList::SetLocation(const CString& strDir, const CString& strName)
+{
+    m_strDir = strDir;
+    m_strPath = strDir + (IsBareResourceName(strName) ? strName : CString("Scenes.cbx"));
+}
 
 int CSceneList::GetCount() const { return int(std::min(m_files.GetSize(), m_names.GetSize())); }
 
-std::string CSceneList::GetScenePath(int n) const
+CString CSceneList::GetFile(int n) const { return n >= 0 && n < GetCount() ? m_files[n] : CString(); }
+
+CString CSceneList::GetName(int n) const { return n >= 0 && n < GetCount() ? m_names[n] : CString(); }
+
+CString CSceneList::GetScenePath(int n) const
 {
-    if (n < 0 || n >= GetCount())
-        return {};
-    return SceneResourcePath(m_files[n]);
+    if (n < 0 || n >= GetCount() || !IsBareResourceName(m_files[n]))
+        return CString();
+    return m_strDir + m_files[n];
 }
 
 namespace {
@@ -58,8 +67,7 @@ void CSceneList::SerializeLists(CArchive& ar)
 BOOL CSceneList::Read()
 {
     CFile file;
-    std::string path = GetListPath();
-    if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite))
+    if (!file.Open(m_strPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
     try {
         CArchive ar(&file, CArchive::load, 4096);
@@ -77,8 +85,7 @@ BOOL CSceneList::Read()
 void CSceneList::Write()
 {
     CFile file;
-    std::string path = GetListPath();
-    if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite))
+    if (!file.Open(m_strPath, CFile::modeCreate | CFile::modeReadWrite))
         return;
     try {
         CArchive ar(&file, CArchive::store, 4096);
