@@ -168,7 +168,10 @@ TEST_F(ConnectDlg, DialWithoutAModemOnlyWarns)
     AddEntry("Acme", "5551234");
     static int s_runs;
     s_runs = 0;
-    SetDialDialogRunner([](CRasEntryRec*, CWnd*) { return DWORD(++s_runs, 0); });
+    SetDialDialogRunner([](CRasEntryRec*, CWnd*) {
+        ++s_runs;
+        return DWORD(0);
+    });
     SetModemInstalled(false);
     CModalResponder responder;
     TestConnectView view;

@@ -1,4 +1,5 @@
 #include "scene/apppalette.h"
+#include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/spritelist.h"
 #include "platform/archive.h"
@@ -323,9 +324,8 @@ TEST(SpriteTest, DrawingAndDitheringCoverTheWholeImageNotTheCell)
     panel.SetImageFromRgb(red, nullptr);
     ASSERT_EQ(panel.CDIB::GetWidth(), 141);
     for (const POINT& p : {POINT{0, 0}, POINT{130, 2}, POINT{140, 23}}) {
-        BYTE r, g, b;
-        panel.ColorOf(*panel.PixelAt(p.x, p.y), r, g, b);
-        EXPECT_EQ(RGB(r, g, b), RGB(255, 0, 0)) << p.x << "," << p.y;
+        const RGBQUAD& q = panel.GetColorTable()[*panel.PixelAt(p.x, p.y)];
+        EXPECT_EQ(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), RGB(255, 0, 0)) << p.x << "," << p.y;
     }
 
     const bool wasPalette = IsPaletteDisplay();
