@@ -67,7 +67,7 @@ private:
     HWND m_hSelf;
 };
 
-// Edit controls keep CR LF line ends, as the system's text splicing expects.
+// Edit controls keep CR LF line ends, as the program's text splicing expects.
 QString FromCrLf(const char* s)
 {
     QString q = ToQString(s ? s : "");
