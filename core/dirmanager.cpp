@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,10 +211,17 @@ BOOL CreateDataDirectory(const CString& strPath)
     if (::mkdir(NativePath(strDir).c_str(), 0777) == 0)
         return TRUE;
     const int nError = errno;
-    if (nError == EACCES || nError == EPERM || nError == EROFS || nError == EEXIST)
+    // A directory that is there but read-only will do; a file of that name
+    // or a refused creation will not.
+    struct stat st;
+    if (nError == EEXIST && ::stat(ResolvePathCase(strDir).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return TRUE;
-    const bool bDiskFull = nError == ENOSPC || nError == EDQUOT;
-    VelnaroAlert(bDiskFull ? CString(kDiskFullText) : CString(), MB_OK | MB_ICONERROR);
+    CString strText;
+    if (nError == ENOSPC || nError == EDQUOT)
+        strText = kDiskFullText;
+    else
+        strText.Format("Unable to create the directory %s.\n%s", strDir, std::strerror(nError));
+    VelnaroAlert(strText, MB_OK | MB_ICONERROR);
     return FALSE;
 }
 

@@ -1,4 +1,4 @@
-// The table of the system's own service addresses, kept in "Urls.dat" in the
+// The table of the program's own service addresses, kept in "Urls.dat" in the
 // base directory so an installation can point the program at other servers.
 #pragma once
 #include "platform/collections.h"

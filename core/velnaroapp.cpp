@@ -46,6 +46,31 @@ const char kFirstStartQuestion[] =
     "Velnaro cannot detect dial-up networking or TCP/IP on your system. Please close Velnaro, install these "
     "components, and then run Velnaro again. If you want to see the instructions for installing these components, "
     "click Yes.\nIf you want to run Velnaro anyway, click No";
+
+// The command line without the blank-separated words "editmode" and
+// "loadscene=..."; what remains names a file.
+CString WithoutStartupWords(const CString& cmdLine)
+{
+    CString rest;
+    bool first = true;
+    const int n = cmdLine.GetLength();
+    for (int start = 0; start <= n;) {
+        int blank = cmdLine.Find(' ', start);
+        if (blank < 0)
+            blank = n;
+        const CString word = cmdLine.Mid(start, blank - start);
+        if (word != "editmode" && word.Left(10) != "loadscene=") {
+            if (!first)
+                rest += ' ';
+            rest += word;
+            first = false;
+        }
+        start = blank + 1;
+    }
+    rest.TrimLeft();
+    rest.TrimRight();
+    return rest;
+}
 }
 
 void TraceMessage(LPCTSTR lpszText)
@@ -269,8 +294,10 @@ BOOL CVelnaroApp::InitInstance()
 
     if (m_bStartNetProcessing && cmdLine.IsEmpty())
         DoStartNetProcessing();
-    if (!cmdLine.IsEmpty())
-        OpenURL("file://" + cmdLine);
+    // The start-up words are not part of the file to open: "editmode
+    // loadscene=x" alone opens nothing.
+    if (const CString strFile = WithoutStartupWords(cmdLine); !strFile.IsEmpty())
+        OpenURL("file://" + strFile);
     return result;
 }
 

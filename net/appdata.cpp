@@ -1,6 +1,7 @@
 #include "net/appdata.h"
 
 #include "net/netbase.h"
+#include "core/alerts.h"
 #include "platform/archive.h"
 #include "platform/dataprotect.h"
 #include "platform/exceptions.h"
@@ -13,6 +14,9 @@ IMPLEMENT_SERIAL(CProviderEntry, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_DYNCREATE(CAppData, CObject)
 
 const char kAppDataFileName[] = "appdata.dat";
+const char kPasswordNotProtectedText[] =
+    "The dial-in password of %s could not be protected for saving, so it was not saved. The password saved before "
+    "is kept.";
 
 CProviderEntry::CProviderEntry() = default;
 
@@ -49,8 +53,13 @@ CProviderEntry::CProviderEntry(CString name_, CString login_name_, CString login
 void CProviderEntry::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        // The dial-in password never reaches the file in the clear.
-        const CString strStored(ProtectSecret(login_password.view()));
+        // The dial-in password never reaches the file in the clear. When it
+        // cannot be protected the one saved before stays, and the saver
+        // tells the user.
+        const std::string sealed = ProtectSecret(login_password.view());
+        m_bPasswordKept = sealed.empty() && !login_password.IsEmpty();
+        const CString strStored = m_bPasswordKept ? m_strStoredPassword : CString(sealed.c_str());
+        m_strStoredPassword = strStored;
         ar << name << login_name << strStored << login_prompt << password_prompt << login_preamble;
         ar << monthly_fee << month_charges << free_hours << cost_per_hour << bill_cycl_day;
         ar << mail_server << smtp_server << news_server << clarinet << homepage << billing_mail << billing_phone
@@ -68,6 +77,7 @@ void CProviderEntry::Serialize(CArchive& ar)
         std::string strClear;
         UnprotectSecret(strStored.view(), strClear);
         login_password = CString(std::move(strClear));
+        m_strStoredPassword = strStored;
     }
 }
 
@@ -129,6 +139,14 @@ BOOL CAppData::Save()
     } catch (const CException&) {
         file.Abort();
         return FALSE;
+    }
+    for (CObject* pOb : m_providers) {
+        const auto* pEntry = static_cast<const CProviderEntry*>(pOb);
+        if (pEntry->m_bPasswordKept) {
+            CString strText;
+            strText.Format(kPasswordNotProtectedText, pEntry->name);
+            VelnaroAlert(strText, MB_OK | MB_ICONEXCLAMATION);
+        }
     }
     return TRUE;
 }

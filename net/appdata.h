@@ -62,7 +62,16 @@ public:
     CString service_mail;
     CString service_phone;
     CString service_policy;
+
+    // The password as the file last held it, written again when a new one
+    // cannot be protected; and whether that happened at the last store.
+    CString m_strStoredPassword;
+    bool m_bPasswordKept = false;
 };
+
+// Told when a dial-in password could not be protected for the file and the
+// one saved before was kept.
+extern const char kPasswordNotProtectedText[];
 
 class CAppData : public CObject
 {

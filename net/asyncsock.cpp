@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 BOOL g_bCoreStack = FALSE;
 
@@ -15,7 +16,13 @@ FARPROC g_pfnPrevHook = nullptr;
 int g_nLastWatchdogID = 0;
 
 constexpr int kWatchdogTicks = 10;  // every 500 ms at the table's 50 ms tick
+constexpr DWORD kWatchdogPeriodMs = 500;
 constexpr int kBlockingLimit = 10;  // cancelled at the 11th consecutive check
+
+// The frame's timers wait while a blocking call runs, so the blocking hook
+// ticks the watchdogs itself when a period has passed since the last tick.
+std::vector<TAsyncSocket*> g_hookUsers;
+DWORD g_dwLastWatchdogTick = 0;
 
 struct ErrorName {
     int code;
@@ -81,6 +88,7 @@ TAsyncSocket::~TAsyncSocket()
     if (WSAIsBlocking())
         WSACancelBlockingCall();
     if (m_bHookUser) {
+        std::erase(g_hookUsers, this);
         if (--g_nHookUsers == 0) {
             WSASetBlockingHook(g_pfnPrevHook);
             g_pfnPrevHook = nullptr;
@@ -97,6 +105,8 @@ TAsyncSocket::~TAsyncSocket()
 int TAsyncSocket::InstallBlockingHook()
 {
     m_bHookUser = TRUE;
+    g_hookUsers.push_back(this);
+    g_dwLastWatchdogTick = GetTickCount();
     m_nWatchdogID = ++g_nLastWatchdogID;
     if (CTimerTable* table = GetFrameTimerTable())
         table->AddTimer(this, UINT(m_nWatchdogID), kWatchdogTicks, FALSE);
@@ -140,6 +150,11 @@ BOOL TAsyncSocket::BlockingHook()
             return TRUE;
         }
     }
+    if (GetTickCount() - g_dwLastWatchdogTick >= kWatchdogPeriodMs) {
+        // A watchdog may cancel the call but destroys nothing.
+        for (TAsyncSocket* pSocket : std::vector<TAsyncSocket*>(g_hookUsers))
+            pSocket->OnTimer(UINT_PTR(pSocket->m_nWatchdogID));
+    }
     return FALSE;
 }
 
@@ -158,6 +173,7 @@ void TAsyncSocket::OnTimer(UINT_PTR)
     if (m_bWatchdogBusy)
         return;
     m_bWatchdogBusy = TRUE;
+    g_dwLastWatchdogTick = GetTickCount();
     if (WSAIsBlocking()) {
         if (++m_nBlockingTicks > kBlockingLimit)
             WSACancelBlockingCall();

@@ -27,7 +27,8 @@ public:
     int Receive(void* pBuffer, int nSize);
 
     // Serves keyboard, mouse, paint and scroll messages while a blocking
-    // call waits; everything else stays queued.
+    // call waits; everything else stays queued. The frame's timers stop
+    // meanwhile, so the hook ticks the watchdogs every 500 ms itself.
     static BOOL BlockingHook();
 
     HANDLE m_hLookup = nullptr;

@@ -90,6 +90,16 @@ DWORD CConnectDlg::FillList()
         }
         m_pView->AddRow(pEntry->m_strEntryName, pEntry->GetLocalPhoneNumber(), strStatus, pEntry);
     }
+    // A call whose entry is no longer in the phone book (the set-up
+    // wizard's sign-up call) is still shown, so it can be hung up.
+    if (!bConnected) {
+        CString strOrphan;
+        if (const HRASCONN hOrphan = m_pManager->FindActiveConnection(FALSE, &strOrphan)) {
+            m_pView->AddRow(strOrphan, CString(), "Connected", nullptr);
+            m_hConnected = hOrphan;
+            bConnected = true;
+        }
+    }
     if (m_pManager->GetEntryCount() == 1) {
         m_pView->SelectRow(0);
         m_pView->EnableControl(IDC_CONNECT_PROPERTIES, TRUE);
@@ -110,10 +120,12 @@ DWORD CConnectDlg::FillList()
 
 void CConnectDlg::OnSelectionChange()
 {
-    m_pView->EnableControl(IDC_CONNECT_DELETE, TRUE);
-    m_pView->EnableControl(IDC_CONNECT_CREATE, TRUE);
-    m_pView->EnableControl(IDC_CONNECT_PROPERTIES, TRUE);
     const int nRow = m_pView->GetSelectedRow();
+    // The row of a call without an entry has nothing to edit or delete.
+    const BOOL bEntry = nRow < 0 || m_pView->GetRowData(nRow) != nullptr;
+    m_pView->EnableControl(IDC_CONNECT_DELETE, bEntry);
+    m_pView->EnableControl(IDC_CONNECT_CREATE, TRUE);
+    m_pView->EnableControl(IDC_CONNECT_PROPERTIES, bEntry);
     if (nRow >= 0 && !m_pView->GetRowStatus(nRow).IsEmpty())
         SetButtons(FALSE, TRUE);
     else
@@ -127,13 +139,17 @@ void CConnectDlg::OnSelectionChange()
 void CConnectDlg::OnDial()
 {
     m_pView->BeginWait();
-    if (m_pManager->GetDeviceCount() == 0)
+    // Without a modem there is nothing to dial with: the warning is all.
+    if (m_pManager->GetDeviceCount() == 0) {
         m_pView->ShowWarning(CString("You are unable to connect to the Internet by dialing. Your modem may not be "
                                      "plugged in, ") +
                              "you do not have a modem installed, or there may be an unknown problem.");
+        m_pView->EndWait();
+        return;
+    }
     if (m_pManager->FindActiveConnection(FALSE)) {
         m_pView->ShowWarning("You are already connected.");
-    } else if (const int nRow = m_pView->GetSelectedRow(); nRow >= 0) {
+    } else if (const int nRow = m_pView->GetSelectedRow(); nRow >= 0 && m_pView->GetRowData(nRow)) {
         CRasEntryRec* pEntry = m_pView->GetRowData(nRow);
         const DWORD rc = m_pManager->Dial(pEntry->m_strEntryName, pEntry->m_strUserName, pEntry->m_strPassword);
         if (rc == 0) {
@@ -173,7 +189,7 @@ void CConnectDlg::OnDeleteEntry()
 {
     m_pView->BeginWait();
     const int nRow = m_pView->GetSelectedRow();
-    if (nRow >= 0) {
+    if (nRow >= 0 && m_pView->GetRowData(nRow)) {
         CRasEntryRec* pEntry = m_pView->GetRowData(nRow);
         g_ras.RasDeleteEntry(m_strPhonebookPath, pEntry->m_strEntryName);
         m_pView->ResetList();
@@ -186,7 +202,7 @@ void CConnectDlg::OnDeleteEntry()
 void CConnectDlg::OnProperties()
 {
     const int nRow = m_pView->GetSelectedRow();
-    if (nRow < 0)
+    if (nRow < 0 || !m_pView->GetRowData(nRow))
         return;
     CRasEntryRec* pEntry = m_pView->GetRowData(nRow);
     g_ras.RasEditPhonebookEntry(m_pView->GetWindow(), m_strPhonebookPath, pEntry->m_strEntryName);

@@ -380,7 +380,7 @@ BOOL CRasManager::GetConnectionStatus(const CString& strEntryName, CString& strT
     return FALSE;
 }
 
-HRASCONN CRasManager::FindActiveConnection(BOOL bHangUp)
+HRASCONN CRasManager::FindActiveConnection(BOOL bHangUp, CString* pstrEntryName)
 {
     if (!m_bBound)
         return 0;
@@ -394,8 +394,11 @@ HRASCONN CRasManager::FindActiveConnection(BOOL bHangUp)
         status.dwSize = sizeof status;
         if (g_ras.RasGetConnectStatus(c.hrasconn, &status) != 0 || status.rasconnstate != RASCS_Connected)
             continue;
-        if (!bHangUp)
+        if (!bHangUp) {
+            if (pstrEntryName)
+                *pstrEntryName = GetText(c.szEntryName);
             return c.hrasconn;
+        }
         g_ras.RasHangUp(c.hrasconn);
         if (m_hActiveConnection == c.hrasconn)
             m_hActiveConnection = 0;

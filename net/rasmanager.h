@@ -80,7 +80,8 @@ public:
     BOOL GetConnectionStatus(const CString& strEntryName, CString& strText);
     // With bHangUp the connected connection (or else the last one listed,
     // a call still dialing or failed) is hung up; without it nothing is.
-    HRASCONN FindActiveConnection(BOOL bHangUp);
+    // pstrEntryName, when given, receives the connected call's entry name.
+    HRASCONN FindActiveConnection(BOOL bHangUp, CString* pstrEntryName = nullptr);
     void DeleteEntry(const CString& strEntryName);
     BOOL ShowDialError(DWORD dwCode, BOOL bOfferRetry);
     DWORD ConnectSignUp(const CString& strDeviceName, const CString& strDeviceType, const CString& strAreaCode,

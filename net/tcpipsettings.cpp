@@ -25,8 +25,27 @@ LONG SetString(HKEY hKey, LPCTSTR pszName, const CString& strValue)
                          DWORD(strValue.GetLength()));
 }
 
-// The current value, a comma and the argument; the argument alone when
-// there is no value yet.
+// Whether the comma-separated list holds the item (letter case aside, as
+// for host names).
+bool ListHolds(const CString& strList, const CString& strItem)
+{
+    for (int nStart = 0; nStart <= strList.GetLength();) {
+        int nComma = strList.Find(',', nStart);
+        if (nComma < 0)
+            nComma = strList.GetLength();
+        CString strPart = strList.Mid(nStart, nComma - nStart);
+        strPart.TrimLeft();
+        strPart.TrimRight();
+        if (strPart.CompareNoCase(strItem) == 0)
+            return true;
+        nStart = nComma + 1;
+    }
+    return false;
+}
+
+// The current value, a comma and each item of the argument the value does
+// not hold yet; the argument alone when there is no value yet. Installing
+// the same provider twice must not list its servers twice.
 LONG AppendString(HKEY hKey, LPCTSTR pszName, const CString& strValue)
 {
     char buf[512];
@@ -38,7 +57,21 @@ LONG AppendString(HKEY hKey, LPCTSTR pszName, const CString& strValue)
     CString strCurrent;
     if (rc == 0)
         strCurrent = CString(buf, int(strnlen(buf, cb)));
-    return SetString(hKey, pszName, strCurrent.IsEmpty() ? strValue : strCurrent + "," + strValue);
+    if (strCurrent.IsEmpty())
+        return SetString(hKey, pszName, strValue);
+    CString strNew = strCurrent;
+    for (int nStart = 0; nStart <= strValue.GetLength();) {
+        int nComma = strValue.Find(',', nStart);
+        if (nComma < 0)
+            nComma = strValue.GetLength();
+        CString strItem = strValue.Mid(nStart, nComma - nStart);
+        strItem.TrimLeft();
+        strItem.TrimRight();
+        if (!strItem.IsEmpty() && !ListHolds(strNew, strItem))
+            strNew += "," + strItem;
+        nStart = nComma + 1;
+    }
+    return strNew == strCurrent ? 0 : SetString(hKey, pszName, strNew);
 }
 
 bool IsGiven(LPCTSTR psz) { return psz && *psz; }

@@ -67,7 +67,7 @@ private:
     HWND m_hSelf;
 };
 
-// Edit controls keep CR LF line ends, as the system's text splicing expects.
+// Edit controls keep CR LF line ends, as the program's text splicing expects.
 QString FromCrLf(const char* s)
 {
     QString q = ToQString(s ? s : "");
@@ -282,7 +282,13 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
         return w;
     }
     if (IsClass(cs, "STATIC")) {
-        auto* l = new TWndWidget<QLabel>(pWnd, text, pParent);
+        auto* l = new TWndWidget<QLabel>(pWnd, pParent);
+        l->setTextFormat(Qt::PlainText);
+        // "&" marks a mnemonic ("&&" is one "&"), which a label shows only
+        // with a buddy: itself until a dialog gives it the next control.
+        if (!(style & SS_NOPREFIX))
+            l->setBuddy(l);
+        l->setText(text);
         DWORD a = style & 0xF;
         l->setAlignment((a == SS_CENTER ? Qt::AlignHCenter : a == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
         l->setWordWrap(true);

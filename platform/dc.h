@@ -1,4 +1,4 @@
-// Device contexts over QPainter, with the GDI objects the system draws with.
+// Device contexts over QPainter, with the GDI objects the program draws with.
 #pragma once
 #include "platform/geometry.h"
 #include "platform/uimsg.h"

@@ -102,12 +102,22 @@ void CreateControls(CWnd* pDlg, const DLGDEF* def)
 {
     if (!def)
         return;
+    std::vector<QLabel*> labels;  // waiting for the control their mnemonic moves to
     for (const DLGITEMDEF& item : def->items) {
         KindInfo k = KindOf(item.kind);
         CWnd* ctl = NewTemplateControl(item.kind);
         // A radio button after a non-radio control starts a group.
         ctl->CreateEx(0, k.cls, item.pszText, WS_CHILD | WS_VISIBLE | k.style | item.dwStyle, DluToPixelsX(item.x),
                       DluToPixelsY(item.y), DluToPixelsX(item.cx), DluToPixelsY(item.cy), pDlg->m_hWnd, item.nID);
+        // A label's mnemonic moves the focus to the next control that takes it.
+        QWidget* w = ctl->GetWidget();
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
+            labels.push_back(label);
+        } else if (w && ((k.style | item.dwStyle) & WS_TABSTOP)) {
+            for (QLabel* l : labels)
+                l->setBuddy(w);
+            labels.clear();
+        }
     }
 }
 
@@ -194,12 +204,32 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle)
     return TRUE;
 }
 
+// Where Windows puts a dialog: centred on its owner when the template asks
+// for it or when it runs modal (the class library centres those); else at
+// the template's position, the owner's client origin.
+static void PlaceDialog(CWnd* pDlg, CWnd* pOwner, bool bCentre)
+{
+    QWidget* w = pDlg->GetWidget();
+    if (!w || !w->isWindow())
+        return;
+    if (!w->testAttribute(Qt::WA_Resized))
+        w->adjustSize();  // the size it would take when shown
+    if (bCentre || (pDlg->GetStyle() & DS_CENTER)) {
+        pDlg->CenterWindow(pOwner);
+    } else if (pOwner && pOwner->GetWidget()) {
+        POINT origin{0, 0};
+        pOwner->ClientToScreen(&origin);
+        w->move(origin.x, origin.y);
+    }
+}
+
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
 {
     m_nIDTemplate = nIDTemplate;
     m_pParentWnd = pParentWnd;
     if (!CreateFromTemplate(pParentWnd, WS_POPUP | WS_CAPTION | WS_SYSMENU))
         return FALSE;
+    PlaceDialog(this, pParentWnd, false);
     ShowWindow(SW_SHOW);
     return TRUE;
 }
@@ -211,6 +241,8 @@ INT_PTR CDialog::DoModal()
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     if (!CreateFromTemplate(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME))
         return -1;
+    if (!m_bEnded && IsWindow(m_hWnd))
+        PlaceDialog(this, parent, true);
     HWND h = m_hWnd;
     if (CModalResponder* r = CModalResponder::Current()) {
         ModalQuestion q;
@@ -856,6 +888,7 @@ INT_PTR CPropertySheet::DoModal()
     }
     OnInitDialog();
     Activate(int(m_nStartPage < m_pages.size() ? m_nStartPage : 0));
+    PlaceDialog(this, parent, true);
     if (CModalResponder* r = CModalResponder::Current()) {
         ModalQuestion q;
         q.kind = ModalQuestion::Dialog;

@@ -1,5 +1,5 @@
 // Dialogs from templates with data exchange and validation by control id,
-// the controls the system uses, and property sheets with wizard mode.
+// the controls the program uses, and property sheets with wizard mode.
 #pragma once
 #include "platform/wnd.h"
 #include <vector>
@@ -13,10 +13,11 @@ constexpr DWORD BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, 
 constexpr DWORD ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_UPPERCASE = 0x8,
                 ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80,
                 ES_READONLY = 0x800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
-constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3;
+constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_NOPREFIX = 0x80;
 constexpr DWORD LBS_NOTIFY = 0x1, LBS_SORT = 0x2, CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
                 CBS_SORT = 0x100, CBS_AUTOHSCROLL = 0x40;
 constexpr DWORD TBS_HORZ = 0x0, TBS_VERT = 0x2, TBS_AUTOTICKS = 0x1;
+constexpr DWORD DS_CENTER = 0x0800;
 
 // Control messages.
 constexpr UINT BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2, BM_SETSTATE = 0x00F3,

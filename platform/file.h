@@ -1,6 +1,6 @@
 // CFile: unbuffered binary file over a POSIX descriptor. Paths use "/".
 // Opening a name that differs from the disk only in letter case finds the
-// file on disk, as the system's Windows file system did.
+// file on disk, as a Windows file system does.
 #pragma once
 #include <string>
 #include "platform/object.h"

@@ -250,7 +250,13 @@ void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const
     rMessage.Empty();
     if (LookupString(nID, s)) {
         int nl = s.Find('\n');
-        rMessage = nl < 0 ? s : s.Left(nl);
+        const CString prompt = nl < 0 ? s : s.Left(nl);
+        // A prompt that is the menu text shows without its mnemonic marks.
+        for (int i = 0; i < prompt.GetLength(); ++i) {
+            if (prompt[i] == '&' && ++i == prompt.GetLength())
+                break;
+            rMessage += prompt[i];
+        }
     }
 }
 

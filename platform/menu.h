@@ -1,4 +1,4 @@
-// Menus: a tree of items kept by handle (as the system shares pop-ups
+// Menus: a tree of items kept by handle (the program shares pop-ups
 // between menus), shown through Qt's menu bar and pop-up menus.
 #pragma once
 #include "platform/object.h"

@@ -1,5 +1,5 @@
 // Starting outside programs: always with an argument vector, never through a
-// shell. Programs the system names ("notepad", the virus scanner, helper
+// shell. Programs named by the caller ("notepad", the virus scanner, helper
 // applications ...) go through one table of configured commands.
 #pragma once
 #include "platform/wintypes.h"

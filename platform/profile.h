@@ -25,7 +25,7 @@ DWORD GetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD
 // Null value: removes the key. Null key: removes the whole section.
 BOOL WritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName);
 
-// The same reads without buffer sizes, for the system's own code.
+// The same reads without buffer sizes, for callers that take whole sections.
 struct ProfileEntry {
     CString strKey;    // the whole line when it has no "="
     CString strValue;

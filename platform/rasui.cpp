@@ -3,7 +3,9 @@
 #include "platform/ras.h"
 
 #include "platform/qtstr.h"
+#include "platform/resource.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -26,8 +28,10 @@ bool RunEditor(const QString& strCaption, std::string& strName, RASENTRY& entry)
 {
     if (g_pfnScript)
         return g_pfnScript(strName, entry);
-    QDialog dlg;
+    // Over the window that asked, and wide enough for its caption.
+    QDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(strCaption);
+    dlg.setMinimumWidth(DluToPixelsX(200));
     auto* pLayout = new QFormLayout(&dlg);
     auto* pName = new QLineEdit(ToQString(CString(strName.c_str())), &dlg);
     auto* pArea = new QLineEdit(ToQString(entry.szAreaCode), &dlg);

@@ -1,9 +1,14 @@
 #include "platform/resource.h"
 
+#include "platform/look.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPixmap>
 #include <QString>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -84,3 +89,44 @@ bool LoadResourcePixmap(const char* kind, UINT nID, QPixmap& pixmap)
     }
     return false;
 }
+
+namespace {
+struct BaseUnits {
+    int cx = 6;
+    int cy = 13;
+};
+
+BaseUnits DialogBaseUnits()
+{
+    static const BaseUnits units = [] {
+        QFont font(SubstituteFontFace(QStringLiteral("MS Sans Serif")));
+        font.setPixelSize(11);  // 8 points at 96 dots per inch
+        const QFontMetricsF fm(font);
+        QString letters;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            letters += QLatin1Char(c);
+        for (char c = 'a'; c <= 'z'; ++c)
+            letters += QLatin1Char(c);
+        BaseUnits u;
+        const int width = int(std::lround(fm.horizontalAdvance(letters)));
+        // The cell's ascent and descent each take whole pixels.
+        const int height = int(std::ceil(fm.ascent())) + int(std::ceil(fm.descent()));
+        if (width > 0 && height > 0) {
+            u.cx = (width / 26 + 1) / 2;
+            u.cy = height;
+        }
+        return u;
+    }();
+    return units;
+}
+
+// a * b / c, rounded half away from zero.
+int MulDivRound(int a, int b, int c)
+{
+    const long long p = (long long)a * b;
+    return int(p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c));
+}
+}  // namespace
+
+int DluToPixelsX(int x) { return MulDivRound(x, DialogBaseUnits().cx, 4); }
+int DluToPixelsY(int y) { return MulDivRound(y, DialogBaseUnits().cy, 8); }

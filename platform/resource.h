@@ -1,5 +1,5 @@
 // Resources as data: menus, accelerator tables, dialog templates and tool
-// bars, registered by resources/ at start-up under the system's ids. Bitmaps,
+// bars, registered by resources/ at start-up under their resource ids. Bitmaps,
 // icons and text pages are files in Qt's resource system (":/res/...").
 #pragma once
 #include "platform/wintypes.h"
@@ -50,9 +50,11 @@ struct DLGDEF {
 };
 void RegisterDialogResource(const DLGDEF& def);
 const DLGDEF* FindDialogResource(UINT nID);
-// Dialog units to pixels.
-inline int DluToPixelsX(int x) { return x * 6 / 4; }
-inline int DluToPixelsY(int y) { return y * 13 / 8; }
+// Dialog units to pixels by the base units of the templates' font ("MS Sans
+// Serif" 8, as substituted), reckoned as Windows does: the average width of
+// "A".."Z" and "a".."z", and the font's height; rounded as MulDiv rounds.
+int DluToPixelsX(int x);
+int DluToPixelsY(int y);
 
 // Tool bars: the button ids (0 for a separator) of tool-bar resource nID.
 void RegisterToolBarResource(UINT nID, const UINT* pIDs, int nCount);

@@ -1,5 +1,5 @@
 // The string table that CString::LoadString reads. resources/ registers the
-// system's strings at start-up; texts are Windows-1252 bytes.
+// program's strings at start-up; texts are Windows-1252 bytes.
 #pragma once
 #include "platform/wintypes.h"
 

@@ -31,7 +31,7 @@ constexpr long FD_ACCEPT = 0x08;
 constexpr long FD_CONNECT = 0x10;
 constexpr long FD_CLOSE = 0x20;
 
-// ioctlsocket takes these and the values of the system's own header.
+// ioctlsocket takes these and the Windows Sockets values of the same requests.
 #ifndef FIONBIO
 #define FIONBIO 0x8004667EL
 #endif
@@ -141,7 +141,7 @@ int WSACancelBlockingCall();
 int closesocket(SOCKET s);
 int ioctlsocket(SOCKET s, long cmd, u_long* argp);
 
-// Bytes accepted by send but not yet handed to the system (the platform keeps
+// Bytes accepted by send but not yet handed to the kernel (the platform keeps
 // a bounded tail of a partial send and writes it when the socket can take it).
 size_t GetSocketBacklog(SOCKET s);
 
@@ -151,7 +151,7 @@ int connect(SOCKET s, const sockaddr* name, int namelen);
 int bind(SOCKET s, const sockaddr* name, int namelen);
 int listen(SOCKET s, int backlog);
 SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen);
-// Never drops data silently: what the system does not take at once is kept
+// Never drops data silently: what the kernel does not take at once is kept
 // (up to a bound) and written on write readiness; beyond the bound the count
 // accepted is returned, or WSAEWOULDBLOCK when nothing fits.
 int send(SOCKET s, const char* buf, int len, int flags);

@@ -1,5 +1,5 @@
 // The Windows scalar types at their 32-bit widths, and the small macros the
-// system's code uses on them. `long` is 64 bits here, so LONG is int32_t.
+// program uses on them. `long` is 64 bits here, so LONG is int32_t.
 #pragma once
 #include <cstdint>
 

@@ -146,6 +146,14 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
                 m_pWidget->setGeometry(cs.x == kUseDefault ? 0 : cs.x, cs.y == kUseDefault ? 0 : cs.y,
                                        std::max(0, cs.cx == kUseDefault ? 0 : cs.cx), std::max(0, cs.cy == kUseDefault ? 0 : cs.cy));
             } else {
+                // A tool window without a caption is a tip: no frame, no
+                // focus, and with WS_EX_TRANSPARENT the clicks go through.
+                const DWORD ex = cs.dwExStyle;
+                if ((ex & WS_EX_TOOLWINDOW) && (style & WS_CAPTION) != WS_CAPTION)
+                    m_pWidget->setWindowFlags(Qt::ToolTip | ((ex & WS_EX_TRANSPARENT) ? Qt::WindowTransparentForInput
+                                                                                       : Qt::WindowFlags()));
+                if (ex & WS_EX_NOACTIVATE)
+                    m_pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
                 if (cs.cx != kUseDefault && cs.cx > 0 && cs.cy > 0)
                     m_pWidget->resize(cs.cx, cs.cy);
                 if (cs.x != kUseDefault)
@@ -1109,6 +1117,25 @@ void KickIdle(CWnd* pWnd)
         if (GetQueuedMessageCount(top->m_hWnd) == 0)
             top->PostMessage(WM_KICKIDLE);
 }
+
+// A window that clicks pass through hands what the window system still
+// gives it to the window of its owner beneath the pointer.
+bool PassMouseToOwner(HWND hOwner, QMouseEvent* me)
+{
+    CWnd* owner = WindowFromHandle(hOwner);
+    QWidget* top = owner ? owner->GetWidget() : nullptr;
+    if (!top || !top->isVisible())
+        return true;
+    const QPointF global = me->globalPosition();
+    QWidget* target = top->childAt(top->mapFromGlobal(global.toPoint()));
+    if (!target)
+        target = top;
+    if (!target->rect().contains(target->mapFromGlobal(global.toPoint())))
+        return true;
+    QMouseEvent copy(me->type(), target->mapFromGlobal(global), global, me->button(), me->buttons(), me->modifiers());
+    QApplication::sendEvent(target, &copy);
+    return true;
+}
 }
 
 bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
@@ -1155,6 +1182,8 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
         if (!drawn)
             return false;
         auto* me = static_cast<QMouseEvent*>(e);
+        if (WindowInfo* info = LookupWindow(h); info && (info->exStyle & WS_EX_TRANSPARENT) && w->isWindow())
+            return PassMouseToOwner(info->hWndParent, me);
         QPoint p = me->position().toPoint();
         LPARAM lp = MAKELPARAM(WORD(int16_t(p.x())), WORD(int16_t(p.y())));
         UINT flags = MouseFlags(me->buttons(), me->modifiers());

@@ -1,4 +1,4 @@
-// The string table: the system's texts under the system's ids.
+// The string table: the program's texts under their resource ids.
 #include "platform/stringtable.h"
 
 #include <iterator>

@@ -8,7 +8,7 @@
 class CDIBPalette;
 
 // The display here is true colour; tests switch to a palette display to run
-// the system's 256-colour paths.
+// the 256-colour paths.
 bool IsPaletteDisplay();
 void SetPaletteDisplay(bool palette);
 

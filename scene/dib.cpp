@@ -259,23 +259,31 @@ BOOL CDIB::ReadFrom(CDibSource& file)
     BITMAPFILEHEADER fh;
     if (file.Read(&fh, sizeof fh) != sizeof fh || fh.bfType != DIB_FILE_TYPE)
         return FALSE;
-    BITMAPINFOHEADER bi;
-    if (file.Read(&bi, sizeof bi) != sizeof bi)
+    // The header's size says which header follows; a small file with the
+    // short core header holds fewer bytes than the long header would take.
+    DWORD headerSize = 0;
+    if (file.Read(&headerSize, sizeof headerSize) != sizeof headerSize)
         return FALSE;
+    BITMAPINFOHEADER bi{};
     bool core = false;
-    if (bi.biSize != DIB_HEADER_SIZE) {
-        if (bi.biSize != sizeof(BITMAPCOREHEADER))
+    if (headerSize == DIB_HEADER_SIZE) {
+        bi.biSize = headerSize;
+        const UINT rest = UINT(sizeof bi - sizeof headerSize);
+        if (file.Read(reinterpret_cast<BYTE*>(&bi) + sizeof headerSize, rest) != rest)
             return FALSE;
-        BITMAPCOREHEADER bc;
-        if (!file.Seek(start + sizeof fh) || file.Read(&bc, sizeof bc) != sizeof bc)
+    } else if (headerSize == sizeof(BITMAPCOREHEADER)) {
+        BITMAPCOREHEADER bc{};
+        const UINT rest = UINT(sizeof bc - sizeof headerSize);
+        if (file.Read(reinterpret_cast<BYTE*>(&bc) + sizeof headerSize, rest) != rest)
             return FALSE;
-        bi = BITMAPINFOHEADER{};
         bi.biSize = DIB_HEADER_SIZE;
         bi.biWidth = bc.bcWidth;
         bi.biHeight = bc.bcHeight;
         bi.biPlanes = bc.bcPlanes;
         bi.biBitCount = bc.bcBitCount;
         core = true;
+    } else {
+        return FALSE;
     }
     if (!ValidSize(bi.biWidth, bi.biHeight) || !SupportedBitCount(bi.biBitCount) || bi.biCompression != BI_RGB)
         return FALSE;
@@ -629,9 +637,10 @@ int CDIB::NearestColorIndex(COLORREF color) const
 
 void CDIB::SetPixelsFromRgb(const QImage& rgb)
 {
-    // Pictures hold few colours: each is looked up once.
+    // Pictures hold few colours: each is looked up once. The whole image is
+    // filled, not the cell a sprite reports as its size.
     std::unordered_map<QRgb, BYTE> nearest;
-    const LONG w = std::min<LONG>(GetWidth(), rgb.width()), h = std::min<LONG>(GetHeight(), rgb.height());
+    const LONG w = std::min<LONG>(CDIB::GetWidth(), rgb.width()), h = std::min<LONG>(CDIB::GetHeight(), rgb.height());
     for (LONG y = 0; y < h; ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         BYTE* row = PixelAt(0, y);
@@ -752,8 +761,9 @@ void CDIB::PrepareDither(const CDIBPalette* palette)
     if ((m_dwDisplayFlags & DisplayNoPalette) || !palette || !HasEightBitPixels())
         return;
     FreeDither();
-    m_nDitherWidth = GetWidth();
-    m_nDitherHeight = GetHeight();
+    // Sized by the image, whatever cell a sprite reports as its size.
+    m_nDitherWidth = CDIB::GetWidth();
+    m_nDitherHeight = CDIB::GetHeight();
     m_nPlaneLength = 256;
     m_pDitherPlanes = NewBlock(768);
     m_pDitherColors = NewBlock(DIB_COLOR_TABLE_SIZE);
@@ -783,7 +793,7 @@ void CDIB::DitherRows(int firstRow, int count)
     if (!m_bDithering || (m_dwDisplayFlags & DisplayNoPalette) || firstRow < 0 || firstRow >= m_nDitherHeight)
         return;
     // The image must still have the size dithering was prepared for.
-    if (GetWidth() != m_nDitherWidth || GetHeight() != m_nDitherHeight || !HasEightBitPixels())
+    if (CDIB::GetWidth() != m_nDitherWidth || CDIB::GetHeight() != m_nDitherHeight || !HasEightBitPixels())
         return;
     const int w = m_nDitherWidth;
     const int last = int(std::min<int64_t>(int64_t(firstRow) + count, m_nDitherHeight));

@@ -1,6 +1,6 @@
 // CDIBPalette: a logical palette made from an image's colour table. It stands
-// in for the GDI palette: entries plus the nearest-colour search the system
-// asks of it.
+// in for the GDI palette: entries plus the nearest-colour search the scene
+// code asks of it.
 #pragma once
 #include "platform/wintypes.h"
 #include "scene/dibformat.h"

@@ -123,7 +123,8 @@ void CJpegDecoder::Process(int n)
         m_nPendingSkip = 0;
         Skip(pending);
     }
-    if (!m_bStalled || src.bytes_in_buffer > 0) {
+    const bool holding = m_bWholeFile && !m_bEnding;
+    if (!holding && (!m_bStalled || src.bytes_in_buffer > 0)) {
         m_bStalled = false;
         RunStates();
     }
@@ -136,10 +137,12 @@ void CJpegDecoder::Process(int n)
         if (unread > 0 && src.next_input_byte != m_pBuffer.get())
             std::memmove(m_pBuffer.get(), src.next_input_byte, size_t(unread));
         m_nHeld = unread;
-        if (m_bStalled && GetBufferSpace() == 0) {
+        const bool hold = m_bWholeFile && !m_bEnding;
+        if ((m_bStalled && GetBufferSpace() == 0) || (hold && GetBufferSpace() < BufferSize)) {
             // The library needs more than the buffer holds (one large
-            // marker segment): grow it, or give up at the limit.
-            if (m_nCapacity >= MaxBufferSize) {
+            // marker segment, or a file held whole): grow it, or give up at
+            // the limit.
+            if (m_nCapacity >= (hold ? int(MaxWholeFileSize) : int(MaxBufferSize))) {
                 Fail();
                 m_nHeld = 0;
             } else {
@@ -196,6 +199,12 @@ void CJpegDecoder::RunStates()
                 return Fail();
             cinfo->buffered_image = multi ? TRUE : FALSE;
             m_nState = StartDecompress;
+            // The library's arithmetic decoder cannot wait for data inside
+            // a scan (it gives up, leaving a wrong picture): such a file is
+            // decoded once all of it is held.
+            m_bWholeFile = cinfo->arith_code;
+            if (m_bWholeFile && !m_bEnding)
+                return;
             break;
         }
         case StartDecompress: {
@@ -289,6 +298,7 @@ bool CJpegDecoder::MakeImage()
 
 void CJpegDecoder::End()
 {
+    m_bEnding = true;
     m_bStalled = false;
     while (m_nState != Finished) {
         Process(0);

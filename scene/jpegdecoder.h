@@ -32,6 +32,8 @@ public:
         // A marker segment may be up to 64 KB: the buffer grows to hold one
         // whole rather than wait for room that never comes.
         MaxBufferSize = 4 * 32768,
+        // An arithmetic-coded file is held whole before it is decoded.
+        MaxWholeFileSize = 32 << 20,
         RowBufferSize = 8192,
     };
 
@@ -43,6 +45,8 @@ private:
     void Fail() { m_nState = Finished; }
 
     bool m_bStalled = false;
+    bool m_bWholeFile = false;  // decoding waits for the end of the data
+    bool m_bEnding = false;     // the end of the data has come
     int m_nState = Create;
     std::unique_ptr<BYTE[]> m_pBuffer;
     int m_nCapacity = BufferSize;

@@ -32,7 +32,9 @@ CSceneTipWnd::~CSceneTipWnd()
 BOOL CSceneTipWnd::Create(CWnd* parent)
 {
     LPCTSTR cls = AfxRegisterWndClass(kClassSaveBits | CS_HREDRAW);
-    if (!CreateEx(0, cls, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, parent ? parent->GetSafeHwnd() : nullptr, 0))
+    // A tip takes neither the focus nor the clicks meant for what it names.
+    const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT;
+    if (!CreateEx(exStyle, cls, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, parent ? parent->GetSafeHwnd() : nullptr, 0))
         return FALSE;
     m_pTipFont = std::make_unique<CFont>();
     // 8 points at the screen's 96 dots per inch.

@@ -5,6 +5,7 @@
 #include "core/oemdefaults.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -184,11 +185,33 @@ TEST_F(DirManagerTest, CreateAndClearDataDirectory)
     EXPECT_FALSE(DirectoryExists((temp + "sub/none").c_str()));
     EXPECT_TRUE(Alerts().empty());
 
-    // A parent that does not exist: reported with an empty text.
-    EXPECT_FALSE(CreateDataDirectory((Base() + "no/such/dir/").c_str()));
-    ASSERT_EQ(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts()[0].text, "");
-    EXPECT_EQ(Alerts()[0].type, MB_OK | MB_ICONERROR);
+    // Failures are reported with the directory and the reason: a parent
+    // that does not exist, a file where the directory should be, a file as
+    // a parent; and a parent the user may not write to (not for root).
+    WriteBytes(Base() + "plain", "x");
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {Base() + "no/such/dir", "No such file or directory"},
+        {Base() + "plain", "File exists"},
+        {Base() + "plain/sub", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ClearAlerts();
+        EXPECT_FALSE(CreateDataDirectory((c.path + "/").c_str()));
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(Alerts()[0].text, "Unable to create the directory " + c.path + ".\n" + c.reason);
+        EXPECT_EQ(Alerts()[0].type, MB_OK | MB_ICONERROR);
+    }
+    if (::geteuid() != 0) {
+        ::mkdir((Base() + "locked").c_str(), 0500);
+        ClearAlerts();
+        EXPECT_FALSE(CreateDataDirectory((Base() + "locked/temp/").c_str()));
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(Alerts()[0].text, "Unable to create the directory " + Base() + "locked/temp.\nPermission denied");
+        ::chmod((Base() + "locked").c_str(), 0700);
+    }
 }
 
 }  // namespace

@@ -153,8 +153,9 @@ TEST(Startup, CommandLineWordsAndFileAddress)
     EXPECT_TRUE(theApp.IsEditMode());
     EXPECT_EQ(g_strSceneListName, "other.cbx");
     EXPECT_EQ(r.Asked().size(), 0u);
-    // With a command line no network processing starts; the whole line is opened.
-    EXPECT_EQ(s.log, Join({kUntilUsers, kFromSplash, {"[open file://editmode loadscene=other.cbx]"}}));
+    // With a command line no network processing starts; the start-up words
+    // name no file, so nothing is opened.
+    EXPECT_EQ(s.log, Join({kUntilUsers, kFromSplash}));
     // The tool bar follows edit mode at creation.
     EXPECT_TRUE(g_pMainFrame->GetToolBar().GetStyle() & WS_VISIBLE);
     // Its eleven buttons as the window shows them: ids in order, 0 for a separator.
@@ -169,6 +170,17 @@ TEST(Startup, CommandLineWordsAndFileAddress)
     // A button sends its command to the frame: 33202 opens the release notes.
     bar->actions().last()->trigger();
     ASSERT_TRUE(RunEventsUntil([&] { return s.log.back().find("release.htm]") != std::string::npos; }));
+    g_pMainFrame->DestroyWindow();
+}
+
+// What is left of the command line after the start-up words is the file.
+TEST(Startup, CommandLineFileBesideTheWordsIsOpened)
+{
+    Startup s;
+    CModalResponder r;
+    ASSERT_TRUE(s.Start({"editmode", "/tmp/a", "page.htm", "loadscene=x.cbx"}));
+    EXPECT_TRUE(theApp.IsEditMode());
+    EXPECT_EQ(s.log.back(), "[open file:///tmp/a page.htm]");
     g_pMainFrame->DestroyWindow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "nettest.h"
 #include "platform/dataprotect.h"
+#include "platform/responder.h"
 
 #include <cmath>
 
@@ -217,6 +218,36 @@ TEST_F(AppData, SaveFailureLeavesTheOldFileAndReportsFalse)
         EXPECT_FALSE(saved);
         EXPECT_EQ(ReadBytes(File()), Count(0) + Reserved("", "", ""));
     }
+}
+
+// Without a key to protect a changed password, the one saved before stays in
+// the file and the user is told.
+TEST_F(AppData, APasswordThatCannotBeProtectedKeepsTheSavedOneAndSaysSo)
+{
+    WriteBytes(File(), Count(1) + ClassRecord(1) + Fields(kAcme, kAcme.password) + Reserved("", "", ""));
+    {
+        CAppData data;
+        ASSERT_TRUE(data.Save());  // protected with this user's key
+    }
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    WriteBytes(Path("plain"), "x");
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/plain/config").toUtf8());
+    CModalResponder responder;
+    {
+        CAppData data;
+        ASSERT_EQ(data.GetCount(), 1);
+        data.GetProvider(0)->SetLoginPassword("changed");
+        EXPECT_TRUE(data.Save());
+    }
+    qputenv("XDG_CONFIG_HOME", config);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text,
+              "The dial-in password of Acme Net could not be protected for saving, so it was not saved. The password "
+              "saved before is kept.");
+    EXPECT_EQ(ReadBytes(File()).find("changed"), std::string::npos);
+    CAppData again;
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetProvider(0)->login_password, "pa$$word");
 }
 
 TEST(ProviderCharges, UnusedFreeHoursAreNoCreditAgainstTheFee)

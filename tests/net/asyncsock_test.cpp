@@ -7,6 +7,13 @@
 #include "support/pump.h"
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -320,6 +327,121 @@ TEST(AsyncSocket, WatchdogCancelsABlockingCallAtTheEleventhTick)
     for (int i = 0; i < 10; ++i)
         table.Tick();
     EXPECT_EQ(sock.m_nBlockingTicks, 0);
+    SetFrameTimerTable(nullptr);
+}
+
+// A listening socket on loopback that accepts nothing. With a backlog of 0
+// and its queue filled, further connects wait for an answer that never comes.
+struct SilentListener {
+    int fd = -1;
+    unsigned short port = 0;
+    std::vector<int> fillers;
+
+    explicit SilentListener(int backlog)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd, backlog) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentListener()
+    {
+        for (int f : fillers)
+            ::close(f);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Connects until one connect stays unanswered: the queue is full.
+    bool FillQueue()
+    {
+        for (int i = 0; i < 16; ++i) {
+            int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            fillers.push_back(f);
+            sockaddr_in a = Address();
+            if (::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                continue;
+            pollfd p{f, POLLOUT, 0};
+            if (::poll(&p, 1, 300) == 0)
+                return true;
+        }
+        return false;
+    }
+    sockaddr_in Address() const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+};
+
+// Ends a test's wait that would otherwise never end: after the bound the
+// listener goes, so a call the watchdog failed to cancel returns on its own
+// (with something other than WSAEINTR).
+struct Backstop {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread t;
+    explicit Backstop(int fd)
+        : t([this, fd] {
+              std::unique_lock lock(m);
+              if (!cv.wait_for(lock, std::chrono::seconds(30), [this] { return done; }))
+                  ::shutdown(fd, SHUT_RDWR);
+          })
+    {
+    }
+    ~Backstop()
+    {
+        {
+            std::lock_guard lock(m);
+            done = true;
+        }
+        cv.notify_one();
+        t.join();
+    }
+};
+
+// With the frame's timers stopped by the blocking call, the hook's own
+// watchdog ticks cancel a receive from a silent peer and a connect to a
+// listener whose queue is full.
+TEST(AsyncSocket, WatchdogCancelsBlockingCallsWhileTheFrameTimersWait)
+{
+    CTimerTable table;  // never ticked: a blocking call holds the frame's timers
+    SetFrameTimerTable(&table);
+    {
+        SilentListener listener(4);
+        ASSERT_NE(listener.port, 0);
+        TAsyncSocket sock(nullptr);
+        sock.InstallBlockingHook();
+        sock.m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = listener.Address();
+        ASSERT_EQ(winsock::connect(sock.m_hSocket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        int peer = ::accept(listener.fd, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        Backstop backstop(peer);
+        char buf[8];
+        EXPECT_EQ(sock.Receive(buf, sizeof buf), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+        ::close(peer);
+    }
+    {
+        SilentListener listener(0);
+        ASSERT_NE(listener.port, 0);
+        ASSERT_TRUE(listener.FillQueue());
+        TAsyncSocket sock(nullptr);
+        sock.InstallBlockingHook();
+        sock.m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = listener.Address();
+        Backstop backstop(listener.fd);
+        EXPECT_EQ(winsock::connect(sock.m_hSocket, reinterpret_cast<sockaddr*>(&a), sizeof a), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+    }
     SetFrameTimerTable(nullptr);
 }
 

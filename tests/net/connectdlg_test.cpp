@@ -124,6 +124,69 @@ TEST_F(ConnectDlg, EnableRulesForNoOneIdleAndOneConnectedEntry)
     EXPECT_TRUE(view.ended);
 }
 
+// The set-up wizard's sign-up call stays up after its entry is removed from
+// the phone book: the dialog shows it and lets the user hang it up.
+TEST_F(ConnectDlg, ACallWhoseEntryIsGoneIsShownAndCanBeHungUp)
+{
+    AddEntry("Acme", "5551234");
+    AddEntry("Velnaro Setup", "5550000");
+    ConnectEntry("Velnaro Setup");
+    {
+        CRasManager m;
+        m.DeleteEntry("Velnaro Setup");
+    }
+    CModalResponder responder;
+    TestConnectView view;
+    CConnectDlg dlg(&view);
+    dlg.OnInitDialog();
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.rows[0].name, "Acme");
+    EXPECT_EQ(view.rows[0].status, "");
+    EXPECT_EQ(view.rows[1].name, "Velnaro Setup");
+    EXPECT_EQ(view.rows[1].status, "Connected");
+    EXPECT_EQ(view.rows[1].entry, nullptr);
+    EXPECT_EQ(view.Buttons(), "01111");
+    // Its row has nothing to edit or delete.
+    view.SelectRow(1);
+    dlg.OnSelectionChange();
+    EXPECT_EQ(view.Buttons(), "01001");
+    dlg.OnProperties();
+    dlg.OnDeleteEntry();
+    EXPECT_EQ(view.rows.size(), 2u);
+    dlg.OnDisconnect();
+    EXPECT_EQ(RasStandInConnectionCount(), 0u);
+    ASSERT_EQ(view.rows.size(), 1u);
+    EXPECT_EQ(view.Buttons(), "10111");
+    EXPECT_TRUE(view.warnings.empty());
+    EXPECT_TRUE(responder.Asked().empty());
+    dlg.OnCancel();
+}
+
+// Without a modem Dial warns and does nothing more.
+TEST_F(ConnectDlg, DialWithoutAModemOnlyWarns)
+{
+    AddEntry("Acme", "5551234");
+    static int s_runs;
+    s_runs = 0;
+    SetDialDialogRunner([](CRasEntryRec*, CWnd*) {
+        ++s_runs;
+        return DWORD(0);
+    });
+    SetModemInstalled(false);
+    CModalResponder responder;
+    TestConnectView view;
+    CConnectDlg dlg(&view);
+    dlg.OnInitDialog();
+    dlg.OnDial();
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.warnings[0], "You are unable to connect to the Internet by dialing. Your modem may not be "
+                                "plugged in, you do not have a modem installed, or there may be an unknown problem.");
+    EXPECT_TRUE(responder.Asked().empty());
+    EXPECT_EQ(s_runs, 0);
+    EXPECT_FALSE(view.ended);
+    dlg.OnCancel();
+}
+
 TEST_F(ConnectDlg, DeleteAsksNothingAndCreateAndPropertiesRebuildTheList)
 {
     AddEntry("Acme", "5551234");

@@ -48,11 +48,17 @@ TEST_F(TcpIp, WritesGivenValuesSkipsEmptyOnesAndAppendsNameServers)
         {{"acme.example", "1", "host", "0", "lmhosts", "10.0.0.1", "10.0.0.1", "10.0.0.2", "2", "scope", "acme.example"},
          {"acme.example", "1", "host", "0", "lmhosts", "10.0.0.1", "10.0.0.1", "10.0.0.2", "2", "scope",
           "acme.example"}},
-        // Empty and null values leave the stored ones; appended values grow,
-        // duplicates included.
+        // Empty and null values leave the stored ones; appended values grow
+        // by what they do not hold yet.
         {{"", nullptr, "other", "", "", "10.0.0.1", "", nullptr, "", "", "b.example"},
-         {"acme.example", "1", "other", "0", "lmhosts", "10.0.0.1,10.0.0.1", "10.0.0.1", "10.0.0.2", "2", "scope",
+         {"acme.example", "1", "other", "0", "lmhosts", "10.0.0.1", "10.0.0.1", "10.0.0.2", "2", "scope",
           "acme.example,b.example"}},
+        {{"", nullptr, "", "", "", "10.0.0.3", "", nullptr, "", "", "B.Example,c.example, acme.example"},
+         {"acme.example", "1", "other", "0", "lmhosts", "10.0.0.1,10.0.0.3", "10.0.0.1", "10.0.0.2", "2", "scope",
+          "acme.example,b.example,c.example"}},
+        {{"", nullptr, "", "", "", "10.0.0.3", "", nullptr, "", "", "c.example"},
+         {"acme.example", "1", "other", "0", "lmhosts", "10.0.0.1,10.0.0.3", "10.0.0.1", "10.0.0.2", "2", "scope",
+          "acme.example,b.example,c.example"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WriteTcpIpSettings(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5], c.args[6],

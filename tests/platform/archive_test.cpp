@@ -57,7 +57,7 @@ public:
 };
 IMPLEMENT_SERIAL(CTestVersioned, CObject, VERSIONABLE_SCHEMA | 2)
 
-// Owns its elements, as the system's record lists do.
+// Owns its elements, as the program's record lists do.
 class CTestHolder : public CObject {
     DECLARE_SERIAL(CTestHolder)
 public:

@@ -12,8 +12,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWidget>
+
+#include <cstdlib>
+#include <vector>
 
 namespace {
 constexpr UINT kDlg = 7100, kPage1 = 7101, kPage2 = 7102, kPage3 = 7103;
@@ -312,4 +317,131 @@ TEST(PropertySheet, CancelAndUnscriptedSheets)
         return 0;
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);
+}
+
+namespace {
+// A top-level window that notes where it was clicked.
+class CClickWnd : public CWnd {
+public:
+    std::vector<CPoint> clicks;
+    afx_msg void OnLButtonDown(UINT, CPoint p) { clicks.push_back(p); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CClickWnd, CWnd)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+QRect Frame(CWnd* w) { return w->GetWidget()->frameGeometry(); }
+}
+
+// The templates' font gives the base units as Windows reckons them: its
+// average letter is 6 pixels wide and its cell 13 high.
+TEST(Dialog, DialogUnitsComeFromTheTemplateFont)
+{
+    EXPECT_EQ(DluToPixelsX(4), 6);
+    EXPECT_EQ(DluToPixelsY(8), 13);
+    EXPECT_EQ(DluToPixelsX(7), 11);  // 10.5 rounds up, as MulDiv does
+    EXPECT_EQ(DluToPixelsY(120), 195);
+}
+
+// Modal dialogs and wizards are centred on their owner; a modeless dialog
+// opens at its owner's client origin, or centred when its template asks.
+TEST(Dialog, DialogsOpenWhereWindowsPutsThem)
+{
+    RegisterTemplates();
+    constexpr UINT kCentred = 7104;
+    RegisterDialogResource({kCentred, "Centred", 100, 60, {}, DS_CENTER});
+    CClickWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 500,
+                               400, nullptr, 0));
+    const QRect area = Frame(&owner);
+    auto centred = [&](CWnd* w) {
+        const QRect r = Frame(w);
+        // Within the frame the window system adds once the dialog is shown.
+        return ::testing::AssertionResult(std::abs(r.center().x() - area.center().x()) <= 4 &&
+                                          std::abs(r.center().y() - area.center().y()) <= 4)
+               << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << area.x() << ","
+               << area.y() << " " << area.width() << "x" << area.height();
+    };
+    {
+        CModalResponder r;
+        bool wasCentred = false;
+        r.AnswerDialog([&](CWnd* dlg) {
+            EXPECT_TRUE(centred(dlg));
+            wasCentred = true;
+            return IDCANCEL;
+        });
+        CSettingsDlg dlg;
+        dlg.m_pParentWnd = &owner;
+        dlg.DoModal();
+        EXPECT_TRUE(wasCentred);
+    }
+    {
+        CDialog modeless;
+        ASSERT_TRUE(modeless.Create(kDlg, &owner));
+        POINT origin{0, 0};
+        owner.ClientToScreen(&origin);
+        EXPECT_EQ(modeless.GetWidget()->pos(), QPoint(origin.x, origin.y));
+        modeless.DestroyWindow();
+        CDialog asks;
+        ASSERT_TRUE(asks.Create(kCentred, &owner));
+        EXPECT_TRUE(centred(&asks));
+        asks.DestroyWindow();
+    }
+    owner.DestroyWindow();
+}
+
+// A label's mnemonic belongs to the control after it: "&" is not shown.
+TEST(Dialog, LabelsTakeMnemonicsAsWindowsDoes)
+{
+    RegisterTemplates();
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(kDlg, nullptr));
+    QLabel* label = nullptr;
+    for (QLabel* l : dlg.GetWidget()->findChildren<QLabel*>())
+        if (l->text() == "&Name:")
+            label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), dlg.GetDlgItem(1001)->GetWidget());
+    // Alone, a label is its own buddy: "&&" still shows one "&".
+    CStatic alone;
+    ASSERT_TRUE(alone.Create("Salt && &Pepper", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 12), &dlg, 1200));
+    auto* q = qobject_cast<QLabel*>(alone.GetWidget());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->buddy(), q);
+    CStatic literal;
+    ASSERT_TRUE(literal.Create("A&B", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, CRect(0, 20, 100, 32), &dlg, 1201));
+    EXPECT_EQ(qobject_cast<QLabel*>(literal.GetWidget())->buddy(), nullptr);
+    dlg.DestroyWindow();
+}
+
+// A tip window has no frame and takes no focus; a click on it reaches the
+// window it lies over.
+TEST(Dialog, TipWindowsLetClicksThrough)
+{
+    CClickWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
+                               200, nullptr, 0));
+    owner.GetWidget()->activateWindow();
+    QWidget* active = QApplication::activeWindow();
+    CWnd tip;
+    ASSERT_TRUE(tip.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT,
+                             AfxRegisterWndClass(0), "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, owner.m_hWnd, 0));
+    QWidget* w = tip.GetWidget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowType(), Qt::ToolTip);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+    POINT at{40, 30};
+    owner.ClientToScreen(&at);
+    tip.SetWindowPos(nullptr, at.x, at.y, 60, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    tip.ShowWindow(SW_SHOWNA);
+    EXPECT_EQ(QApplication::activeWindow(), active);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(at.x + 5, at.y + 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    ASSERT_EQ(owner.clicks.size(), 1u);
+    EXPECT_EQ(owner.clicks[0], CPoint(45, 35));
+    tip.DestroyWindow();
+    owner.DestroyWindow();
 }

@@ -191,6 +191,13 @@ TEST(Framework, MenuAndToolBarUpdatesFollowHandlers)
     EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Ready");
     f.frame->SetMessageText(101);
     EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Only the document");
+    // A prompt that is a menu text shows without its mnemonic marks.
+    RegisterString(103, "&Login as different user..\nLogin");
+    RegisterString(104, "Salt && &Pepper&");
+    f.frame->SetMessageText(103);
+    EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Login as different user..");
+    f.frame->SetMessageText(104);
+    EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Salt & Pepper");
 }
 
 TEST(Framework, MenuHandlesShareAndSurviveRemoval)

@@ -11,7 +11,7 @@ TEST(CStringTest, FormatReadsLongAs32Bits)
     s.Format("%ld|%lu|%d|%5.2f|%s|%c|%I64d|%x", LONG(-5), DWORD(4000000000u), 42, 3.14159, CString("abc"), 'Z',
              int64_t(1) << 40, 255u);
     EXPECT_STREQ(s, "-5|4000000000|42| 3.14|abc|Z|1099511627776|ff");
-    // A 64-bit value given to %ld is cut to 32 bits, as on the system's runtime.
+    // A 64-bit value given to %ld is cut to 32 bits, as the Windows runtime does.
     s.Format("%ld", (long long)0x100000005LL);
     EXPECT_STREQ(s, "5");
     s.Format("%e", 1.5);

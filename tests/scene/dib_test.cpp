@@ -152,6 +152,8 @@ TEST(DibTest, ReadsGoodBmpFiles)
         {"1-bit info", {.width = 33, .height = 2, .bits = 1}, 2},
         {"8-bit core", {.width = 6, .height = 3, .bits = 8, .core = true}, 256},
         {"4-bit core", {.width = 3, .height = 7, .bits = 4, .core = true}, 16},
+        // 14 + 12 + 6 + 4 bytes: shorter than the long header alone.
+        {"1-bit core of 36 bytes", {.width = 2, .height = 1, .bits = 1, .core = true}, 2},
         {"bits offset past table", {.width = 4, .height = 4, .bits = 8, .gap = 40}, 256},
         {"trailing bytes after pixels", {.width = 4, .height = 2, .bits = 8, .sizeDelta = 0}, 256},
     };

@@ -50,7 +50,8 @@ TEST(JpegDecoderTest, PixelsEqualDjpegInEveryBlockSize)
         const char* name;
         std::function<int()> next;
     };
-    for (const char* file : {"baseline.jpg", "progressive.jpg", "grey.jpg", "greyprogressive.jpg", "restart.jpg"}) {
+    for (const char* file : {"baseline.jpg", "progressive.jpg", "grey.jpg", "greyprogressive.jpg", "restart.jpg",
+                             "arithmetic.jpg", "arithmeticprogressive.jpg"}) {
         std::vector<uint8_t> bytes = Fixture(file);
         ASSERT_FALSE(bytes.empty()) << file;
         Rgb ref = Djpeg(bytes);
@@ -66,6 +67,32 @@ TEST(JpegDecoderTest, PixelsEqualDjpegInEveryBlockSize)
             EXPECT_TRUE(d.rgb.pixels == ref.pixels);
         }
     }
+}
+
+// An arithmetic-coded file larger than the most the buffer grows to for a
+// marker segment is held whole and then decoded right.
+TEST(JpegDecoderTest, LargeArithmeticFileFedInBlocksEqualsDjpeg)
+{
+    const int w = 600, h = 400;
+    QByteArray ppm = QByteArray("P6\n") + QByteArray::number(w) + " " + QByteArray::number(h) + "\n255\n";
+    std::mt19937 rng(7);
+    for (int i = 0; i < w * h * 3; ++i)
+        ppm.append(char(rng() & 0xFF));
+    QProcess cjpeg;
+    cjpeg.start("cjpeg", {"-arithmetic", "-quality", "95"});
+    ASSERT_TRUE(cjpeg.waitForStarted());
+    cjpeg.write(ppm);
+    cjpeg.closeWriteChannel();
+    ASSERT_TRUE(cjpeg.waitForFinished(60000));
+    const QByteArray out = cjpeg.readAllStandardOutput();
+    const std::vector<uint8_t> bytes(out.begin(), out.end());
+    ASSERT_GT(bytes.size(), size_t(CJpegDecoder::MaxBufferSize));  // more than a marker segment may take
+    Rgb ref = Djpeg(bytes);
+    ASSERT_TRUE(ref.ok);
+    Decoded d = Decode(bytes, FixedBlocks(1000));
+    EXPECT_EQ(d.state, CJpegDecoder::Finished);
+    ASSERT_TRUE(d.rgb.ok);
+    EXPECT_TRUE(d.rgb.pixels == ref.pixels);
 }
 
 TEST(JpegDecoderTest, GreyImageHasGreyTable)

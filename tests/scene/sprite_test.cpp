@@ -1,4 +1,5 @@
 #include "scene/apppalette.h"
+#include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/spritelist.h"
 #include "platform/archive.h"
@@ -6,6 +7,7 @@
 #include "platform/file.h"
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -310,6 +312,41 @@ TEST(SpriteTest, ClockDrawsHandsOnlyWhenTheTimeChanges)
     clock.Render(&scene, nullptr);
     EXPECT_EQ(loads, 2);
     SetDibResourceLookup(nullptr);
+}
+
+// A sprite reports its cell as its size; pictures drawn into it and
+// dithering still cover the whole image.
+TEST(SpriteTest, DrawingAndDitheringCoverTheWholeImageNotTheCell)
+{
+    COrvixSprite panel;
+    QImage red(141, 24, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    panel.SetImageFromRgb(red, nullptr);
+    ASSERT_EQ(panel.CDIB::GetWidth(), 141);
+    for (const POINT& p : {POINT{0, 0}, POINT{130, 2}, POINT{140, 23}}) {
+        const RGBQUAD& q = panel.GetColorTable()[*panel.PixelAt(p.x, p.y)];
+        EXPECT_EQ(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), RGB(255, 0, 0)) << p.x << "," << p.y;
+    }
+
+    const bool wasPalette = IsPaletteDisplay();
+    SetPaletteDisplay(true);
+    CreateApplicationPalette();
+    ComputeNearestColorTable(ApplicationPalette, NearestColorTable);
+    const PALETTEENTRY& e = ApplicationPalette.Entry(100);
+    {
+        CPhasedSprite s;
+        ASSERT_TRUE(s.Create(40, 20));
+        ASSERT_TRUE(s.SetColumnCount(4));
+        ASSERT_TRUE(s.SetRowCount(2));
+        s.GetColorTable()[1] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+        std::memset(s.GetBits(), 1, s.GetImageSize());
+        s.PrepareDither(&ApplicationPalette);
+        s.DitherRows(0, 20);
+        s.FreeDither();
+        EXPECT_EQ(*s.PixelAt(39, 19), 100);
+        EXPECT_EQ(*s.PixelAt(25, 15), 100);
+    }
+    SetPaletteDisplay(wasPalette);
 }
 
 TEST(SpriteTest, ListSpriteAndDefaults)
