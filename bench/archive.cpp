@@ -1,11 +1,13 @@
 // Archive throughput: one million strings and a 100,000-object array written
 // and read back through CArchive, next to plain buffered stdio writing and
-// reading the same bytes.
+// reading the same bytes field by field, and to the same bytes written and
+// read raw, in one system call each.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 #include "platform/archive.h"
@@ -248,6 +250,66 @@ void BM_PlainObjectArray(benchmark::State& state)
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_PlainObjectArray)->Unit(benchmark::kMillisecond);
+
+// The yardstick the archive is held to: the same bytes written with one
+// write() and read back with one read(), through the same file system.
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[1 << 16];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.append(chunk, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void RawWriteRead(benchmark::State& state, const std::string& bytes, const std::string& path)
+{
+    std::string back(bytes.size(), '\0');
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            state.SkipWithError("write failed");
+        ::close(fd);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::read(fd, back.data(), back.size()) != ssize_t(back.size()))
+            state.SkipWithError("read failed");
+        ::close(fd);
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()) * 2);
+    ::unlink(path.c_str());
+}
+
+void BM_RawWriteReadOfTheStringsBytes(benchmark::State& state)
+{
+    std::string path = TempPath();
+    {
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store);
+        for (const CString& s : Strings())
+            ar << s;
+        ar.Close();
+    }
+    RawWriteRead(state, FileBytes(path), path);
+}
+BENCHMARK(BM_RawWriteReadOfTheStringsBytes)->Unit(benchmark::kMillisecond);
+
+void BM_RawWriteReadOfTheArrayBytes(benchmark::State& state)
+{
+    std::string path = TempPath();
+    {
+        CObArray arr;
+        FillRecords(arr);
+        WriteArray(path, arr);
+        DeleteRecords(arr);
+    }
+    RawWriteRead(state, FileBytes(path), path);
+}
+BENCHMARK(BM_RawWriteReadOfTheArrayBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "scene/imageelement.h"
 #include "tests/support/feed.h"
 #include "scene/jpegdecoder.h"
+#include "platform/heap.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
@@ -134,4 +135,16 @@ void DjpegProgram(benchmark::State& state)
 BENCHMARK(OursDecodeQuantize)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"progressive", "palette"})->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryDecodeQuantize)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond);
 BENCHMARK(DjpegProgram)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The heap policy the program sets when its application object is made:
+    // large blocks are mapped on their own, so every decode (ours and the
+    // library's) touches fresh memory for its coefficients and rows, as in the
+    // program; without it the C library's own trimming rules decide which of
+    // the two gets its memory back warm.
+    SetHeapPolicy();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

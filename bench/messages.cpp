@@ -7,6 +7,7 @@
 #include "platform/wnd.h"
 #include <QApplication>
 #include <cstdlib>
+#include <deque>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -48,6 +49,28 @@ void BM_PostAndDispatch10000(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_PostAndDispatch10000);
+
+// The yardstick: the same messages through a plain std::deque, each taken
+// off the front and handed to the window through one virtual call.
+void BM_PlainDequeAndVirtualCall10000(benchmark::State& state)
+{
+    CCountWnd w;
+    CWnd* target = &w;
+    benchmark::DoNotOptimize(target);  // no devirtualizing: a real queue does not know the window
+    std::deque<MSG> queue;
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i)
+            queue.push_back(MSG{w.m_hWnd, WM_USER, WPARAM(i), 0, 0, {0, 0}});
+        while (!queue.empty()) {
+            MSG msg = queue.front();
+            queue.pop_front();
+            target->WindowProc(msg.message, msg.wParam, msg.lParam);
+        }
+        benchmark::DoNotOptimize(w.n);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_PlainDequeAndVirtualCall10000);
 
 void BM_PostAndDrainThroughEventLoop10000(benchmark::State& state)
 {

@@ -1,6 +1,6 @@
 #include "platform/archive.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -28,6 +28,11 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFil
 {
     if (nBufSize < 128)
         nBufSize = 128;
+    // A buffer of our own is made large whatever was asked: every refill and
+    // every write-out is a system call, and the asked 4 KB made thousands of
+    // them for a large file. The bytes in the file are the same.
+    if (!lpBuf)
+        nBufSize = std::max(nBufSize, int(kOwnBufferSize));
     m_nBufSize = UINT(nBufSize);
     if (lpBuf) {
         m_lpBufStart = static_cast<BYTE*>(lpBuf);
@@ -349,7 +354,11 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
 {
     if (!IsStoring())
         ThrowArchive(CArchiveException::readOnly);
-    if (DWORD nClassIndex = m_storeMap.Find(pClassRef)) {
+    // Arrays are mostly of one class: the last one needs no look-up.
+    DWORD nClassIndex = pClassRef == m_pLastClass ? m_nLastClass : m_storeMap.Find(pClassRef);
+    if (nClassIndex) {
+        m_pLastClass = pClassRef;
+        m_nLastClass = nClassIndex;
         if (nClassIndex < wBigObjectTag) {
             *this << WORD(wClassTag | nClassIndex);
         } else {
@@ -397,9 +406,13 @@ void CArchive::WriteObject(const CObject* pOb)
 
 size_t CArchive::PtrIndex::Slot(const void* p) const
 {
-    // Fibonacci hashing: the top bits of the product are the well-mixed ones.
-    uint64_t h = uint64_t(uintptr_t(p)) * 0x9E3779B97F4A7C15ull;
-    return size_t(h >> m_nShift);
+    // Objects made one after the other lie close together in memory: within
+    // a 64 KB stretch, neighbouring addresses take neighbouring slots (four to
+    // a cache line), and each stretch starts at a well-mixed place of its own
+    // (Fibonacci hashing of the stretch's number).
+    const uint64_t a = uint64_t(uintptr_t(p));
+    const uint64_t h = (a >> 4) + (((a >> 16) * 0x9E3779B97F4A7C15ull) >> 32);
+    return size_t(h) & m_nMask;
 }
 
 namespace {
@@ -443,7 +456,7 @@ void CArchive::PtrIndex::Grow()
     size_t n = old.empty() ? 64 : old.size() * 2;
     TakeSpare(m_slots, n);
     m_slots.assign(n, {nullptr, 0});
-    m_nShift = 64 - std::countr_zero(m_slots.size());
+    m_nMask = n - 1;
     for (const auto& e : old)
         if (e.first) {
             size_t i = Slot(e.first);

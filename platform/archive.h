@@ -90,6 +90,7 @@ public:
     void EnsureAvailable(uint64_t nBytes) const;
 
 private:
+    enum : UINT { kOwnBufferSize = 64 * 1024 };
     void FillBuffer(UINT nBytesNeeded);
     void FlushStore();
     // Upper bound of the bytes still to be had (file length remaining plus
@@ -130,9 +131,11 @@ private:
         void Grow();
         std::vector<std::pair<const void*, DWORD>> m_slots;
         size_t m_nUsed = 0;
-        int m_nShift = 64;
+        size_t m_nMask = 0;
     };
     PtrIndex m_storeMap;
+    const CRuntimeClass* m_pLastClass = nullptr;
+    DWORD m_nLastClass = 0;
 public:
     struct LoadEntry {
         void* p;

@@ -2,11 +2,11 @@
 #include "platform/wnd.h"
 #include "platform/wndtable.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QTimerEvent>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
@@ -47,6 +47,16 @@ std::unordered_map<LoopSerial, uint64_t> g_loopStamps;
 
 constexpr int kSliceMessages = 64;
 
+// A slice event waits to be delivered (there is one pump).
+bool g_kicked = false;
+
+// GetTickCount counts from the program's start.
+const uint64_t g_tickStart = [] {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}();
+
 // The pump works in slices, each started by a posted event: posted events
 // are delivered inside nested event loops too (a timer would not be while its
 // own handler runs), and Qt serves sockets and timers between two slices.
@@ -54,11 +64,10 @@ const QEvent::Type kSliceEvent = QEvent::Type(QEvent::User + 0x5C1);
 
 class CMessagePump : public QObject {
 public:
-    bool kicked = false;
     void Kick()
     {
-        if (!kicked) {
-            kicked = true;
+        if (!g_kicked) {
+            g_kicked = true;
             QCoreApplication::postEvent(this, new QEvent(kSliceEvent));
         }
     }
@@ -84,7 +93,8 @@ CMessagePump* Pump()
 
 void Kick()
 {
-    if (g_suspended == 0)
+    // Every posted message kicks: one waiting slice is enough.
+    if (g_suspended == 0 && !g_kicked)
         if (CMessagePump* p = Pump())
             p->Kick();
 }
@@ -142,7 +152,7 @@ bool CMessagePump::event(QEvent* e)
 {
     if (e->type() != kSliceEvent)
         return QObject::event(e);
-    kicked = false;
+    g_kicked = false;
     RunSlice();
     return true;
 }
@@ -214,6 +224,18 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
 {
     PopDeadFront();
+    // Most often the first message is wanted and taken: no search.
+    if (!g_queue.empty() && !hWnd && lo == 0 && hi == 0) {
+        QueuedMsg& q = g_queue.front();
+        if (!q.msg.hwnd || IsWindow(q.msg.hwnd)) {
+            *pMsg = q.msg;
+            if (remove & PM_REMOVE) {
+                TakeOut(q);
+                PopDeadFront();
+            }
+            return TRUE;
+        }
+    }
     for (size_t i = 0; i < g_queue.size(); ++i) {
         QueuedMsg& q = g_queue[i];
         if (!q.live)
@@ -243,9 +265,8 @@ BOOL TranslateMessage(const MSG*)
 
 LRESULT DispatchMessage(const MSG* pMsg)
 {
-    if (!pMsg->hwnd)
-        return 0;
-    return SendMessage(pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+    CWnd* pWnd = WindowFromHandle(pMsg->hwnd);
+    return pWnd ? pWnd->WindowProc(pMsg->message, pMsg->wParam, pMsg->lParam) : 0;
 }
 
 size_t GetQueuedMessageCount(HWND hWnd)
@@ -270,10 +291,11 @@ BOOL IsMessageWaiting(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 DWORD GetTickCount()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return DWORD(clock.elapsed());
+    // Every posted message is stamped: the coarse clock costs next to nothing
+    // and is as fine as the system tick the count was always made of.
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return DWORD(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000 - g_tickStart);
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, void*)

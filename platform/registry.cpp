@@ -36,6 +36,7 @@ struct Store {
     std::map<std::string, Values, NoCase> keys; // full path -> values
     std::map<uintptr_t, std::string> handles;   // open handle -> full path
     uintptr_t nextHandle = 0x1000;
+    bool unsaved = false; // the last write failed: memory is ahead of the file
 };
 
 Store& TheStore()
@@ -99,6 +100,7 @@ void Load(Store& s)
 
 LONG Save(Store& s)
 {
+    s.unsaved = true;
     QFileInfo info(s.file);
     QDir().mkpath(info.absolutePath());
     QSaveFile f(s.file);
@@ -111,7 +113,10 @@ LONG Save(Store& s)
             f.write(n + "=" + QByteArray::number(v.type) + ":" + QByteArray::fromStdString(v.data).toHex() + "\n");
         }
     }
-    return f.commit() ? kSuccess : kCannotWrite;
+    if (!f.commit())
+        return kCannotWrite;
+    s.unsaved = false;
+    return kSuccess;
 }
 
 bool PathOf(Store& s, HKEY key, std::string* path)
@@ -161,6 +166,20 @@ std::recursive_mutex& Lock()
 
 // Runs fn under the lock on the loaded store with the path of an open key;
 // a key that is not open is an invalid handle.
+// A value set again as it is (as some are at every start) costs no write,
+// unless the last write failed.
+LONG SetValue(Store& s, const std::string& path, const std::string& name, DWORD type, std::string data)
+{
+    Values& values = s.keys[path];
+    auto it = values.find(name);
+    if (it != values.end() && it->second.type == type && it->second.data == data && !s.unsaved)
+        return kSuccess;
+    Value& v = values[name];
+    v.type = type;
+    v.data = std::move(data);
+    return Save(s);
+}
+
 template <class F>
 LONG WithKey(HKEY key, F fn)
 {
@@ -180,6 +199,7 @@ void SetRegistryFile(const char* path)
     Store& s = TheStore();
     s.keys.clear();
     s.loaded = false;
+    s.unsaved = false;
     s.file = path ? QString::fromLocal8Bit(path) : QString();
 }
 
@@ -230,11 +250,8 @@ LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, D
     return WithKey(key, [&](Store& s, std::string& path) -> LONG {
         if (!data && cbData)
             return kInvalidParameter;
-        Value v;
-        v.type = type;
-        v.data.assign(reinterpret_cast<const char*>(data), cbData);
-        s.keys[path][name ? name : ""] = v;
-        return Save(s);
+        std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), cbData) : std::string();
+        return SetValue(s, path, name ? name : "", type, std::move(bytes));
     });
 }
 
@@ -242,13 +259,11 @@ LONG RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD)
 {
     if (type != REG_SZ || !data)
         return kInvalidParameter;
-    HKEY sub;
-    if (LONG rc = RegCreateKey(key, subKey, &sub))
-        return rc;
-    // The class library passes the length without the terminator; the stored value has it.
-    LONG rc = RegSetValueEx(sub, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), DWORD(std::strlen(data) + 1));
-    RegCloseKey(sub);
-    return rc;
+    // The class library passes the length without the terminator; the stored
+    // value has it. A new key and its value are written at once.
+    return WithKey(key, [&](Store& s, std::string& path) -> LONG {
+        return SetValue(s, Join(path, subKey), "", REG_SZ, std::string(data, std::strlen(data) + 1));
+    });
 }
 
 LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData)

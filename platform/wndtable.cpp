@@ -13,6 +13,10 @@ std::unordered_map<uintptr_t, WindowInfo>& Table()
 }
 }
 
+// Entries of the table keep their place until they are removed.
+HWND wndtable::lastHandle = nullptr;
+WindowInfo* wndtable::lastInfo = nullptr;
+
 HWND RegisterWindowHandle(CWnd* pWnd, HWND hWndParent)
 {
     uintptr_t key = g_nextHandle;
@@ -33,6 +37,10 @@ void UnregisterWindowHandle(HWND hWnd)
     auto it = table.find(reinterpret_cast<uintptr_t>(hWnd));
     if (it == table.end())
         return;
+    if (wndtable::lastHandle == hWnd) {
+        wndtable::lastHandle = nullptr;
+        wndtable::lastInfo = nullptr;
+    }
     if (WindowInfo* parent = LookupWindow(it->second.hWndParent)) {
         auto& c = parent->children;
         c.erase(std::remove(c.begin(), c.end(), hWnd), c.end());
@@ -43,24 +51,17 @@ void UnregisterWindowHandle(HWND hWnd)
     table.erase(it);
 }
 
-WindowInfo* LookupWindow(HWND hWnd)
+WindowInfo* wndtable::LookupInTable(HWND hWnd)
 {
     if (!hWnd)
         return nullptr;
     auto& table = Table();
     auto it = table.find(reinterpret_cast<uintptr_t>(hWnd));
-    return it == table.end() ? nullptr : &it->second;
-}
-
-CWnd* WindowFromHandle(HWND hWnd)
-{
-    WindowInfo* info = LookupWindow(hWnd);
-    return info ? info->pWnd : nullptr;
-}
-
-BOOL IsWindow(HWND hWnd)
-{
-    return LookupWindow(hWnd) != nullptr;
+    if (it == table.end())
+        return nullptr;
+    lastHandle = hWnd;
+    lastInfo = &it->second;
+    return lastInfo;
 }
 
 HWND GetParent(HWND hWnd)

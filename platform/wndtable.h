@@ -25,11 +25,26 @@ HWND RegisterWindowHandle(CWnd* pWnd, HWND hWndParent);
 // Removes the window; its handle stays invalid for ever. Children are not
 // touched (destroying them first is the window layer's job).
 void UnregisterWindowHandle(HWND hWnd);
-// nullptr for a handle that is not (or no longer) a window.
-WindowInfo* LookupWindow(HWND hWnd);
-CWnd* WindowFromHandle(HWND hWnd);
-
-BOOL IsWindow(HWND hWnd);
+// nullptr for a handle that is not (or no longer) a window. The window found
+// last is kept at hand: a posted message looks its window up when it is
+// posted, taken from the queue and dispatched, mostly the same one in a row.
+namespace wndtable {
+extern HWND lastHandle;
+extern WindowInfo* lastInfo;
+WindowInfo* LookupInTable(HWND hWnd);
+}
+inline WindowInfo* LookupWindow(HWND hWnd)
+{
+    if (hWnd && hWnd == wndtable::lastHandle)
+        return wndtable::lastInfo;
+    return wndtable::LookupInTable(hWnd);
+}
+inline CWnd* WindowFromHandle(HWND hWnd)
+{
+    WindowInfo* info = LookupWindow(hWnd);
+    return info ? info->pWnd : nullptr;
+}
+inline BOOL IsWindow(HWND hWnd) { return LookupWindow(hWnd) != nullptr; }
 HWND GetParent(HWND hWnd);
 // Number of windows in the table (for tests and leak checks).
 size_t CountWindows();

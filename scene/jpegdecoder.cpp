@@ -109,6 +109,8 @@ void CJpegDecoder::Process(int n)
 {
     jpeg_source_mgr& src = m_pLib->src;
     n = std::clamp(n, 0, GetBufferSpace());
+    // Less than the room offered: the feeder has nothing more at hand.
+    m_bDrained = n < GetBufferSpace();
     m_nHeld += n;
     src.bytes_in_buffer += size_t(n);
     if (m_nState == Finished) {
@@ -226,8 +228,19 @@ void CJpegDecoder::RunStates()
                 while (r != JPEG_SUSPENDED && r != JPEG_REACHED_EOI && r >= 0);
                 if (r < 0)
                     return Fail();
+                // A picture in between costs a whole decode: it is shown only
+                // when the data at hand is used up and more is still to come,
+                // not while a feeder that had more kept filling the buffer.
+                if (r != JPEG_REACHED_EOI && !m_bDrained)
+                    return;
+                // Scans skipped while data came fast: the last whole one shows
+                // every row now; the one still arriving follows its data.
+                int scan = cinfo->input_scan_number;
+                if (r != JPEG_REACHED_EOI && cinfo->input_iMCU_row < cinfo->total_iMCU_rows && scan - 1 > m_nScanShown)
+                    --scan;
+                m_nScanShown = scan;
                 SceneTraceFormat("Progressive JPEG pass %d\n", cinfo->input_scan_number);
-                r = Guarded(err, [cinfo] { return jpeg_start_output(cinfo, cinfo->input_scan_number); });
+                r = Guarded(err, [cinfo, scan] { return jpeg_start_output(cinfo, scan); });
                 if (r < 0)
                     return Fail();
                 if (!r)

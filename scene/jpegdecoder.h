@@ -1,7 +1,9 @@
 // CJpegDecoder: decodes JPEG images incrementally with the JPEG library
 // (libjpeg 6 interface). The library reads through a suspending data source
 // over the decoder's input buffer, quantizes to 256 colours in one pass, and
-// progressive files are shown pass by pass in buffered-image mode.
+// progressive files are shown pass by pass in buffered-image mode while their
+// data is still arriving; data that comes as fast as it is taken goes
+// straight to the final picture.
 #pragma once
 #include "scene/imagedecoder.h"
 #include <memory>
@@ -47,6 +49,10 @@ private:
     bool m_bStalled = false;
     bool m_bWholeFile = false;  // decoding waits for the end of the data
     bool m_bEnding = false;     // the end of the data has come
+    // The last Process call got less than the room offered.
+    bool m_bDrained = true;
+    // The scan number of the last progressive pass shown.
+    int m_nScanShown = 0;
     int m_nState = Create;
     std::unique_ptr<BYTE[]> m_pBuffer;
     int m_nCapacity = BufferSize;

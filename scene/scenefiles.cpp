@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 std::string& ResourceDir()
@@ -62,12 +66,40 @@ std::string FindDefaultDataDir()
     return {};
 }
 
+namespace {
+// A plain copy: the whole installation is synced once, below.
+bool CopyWithoutSync(const QString& src, const QString& dest)
+{
+    QFile in(src), out(dest);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    char chunk[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(chunk, n) != n)
+            return false;
+    }
+    out.close();
+    return out.error() == QFileDevice::NoError;
+}
+}
+
 bool InstallDefaultData(const std::string& shareDir, const std::string& home)
 {
     if (shareDir.empty())
         return false;
+    // Each missing file is copied beside its place first; all the copies are
+    // made durable with one sync of the file system, and only then does each
+    // take its name. A crash at any point leaves every file either whole or
+    // missing (and copied again at the next start), never a half-copied file
+    // under its real name.
     QDir from(QString::fromStdString(shareDir));
     bool ok = true;
+    std::vector<std::pair<QString, QString>> copied;  // part, destination
     QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QString src = it.next();
@@ -75,10 +107,23 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
         if (QFileInfo::exists(dest))
             continue;
         QDir().mkpath(QFileInfo(dest).path());
-        // A half-copied file must not look installed at the next start.
         QString part = dest + ".part";
         QFile::remove(part);
-        if (!QFile::copy(src, part) || !QFile::rename(part, dest)) {
+        if (CopyWithoutSync(src, part)) {
+            copied.emplace_back(part, dest);
+        } else {
+            QFile::remove(part);
+            ok = false;
+        }
+    }
+    if (copied.empty())
+        return ok;
+    const int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    for (const auto& [part, dest] : copied) {
+        if (!synced || !QFile::rename(part, dest)) {
             QFile::remove(part);
             ok = false;
         }

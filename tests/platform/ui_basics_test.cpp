@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
+#include <sys/stat.h>
 
 TEST(MessageBox, ResponderAnswersAndRecords)
 {
@@ -96,6 +97,50 @@ TEST(Registry, ShellKeysPersistAndReadBack)
     EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Nowhere", &key), 2);
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "System"), 0);
     EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet", &key), 2);
+    SetRegistryFile(nullptr);
+}
+
+// Values set again as they are (the browser document type at every start)
+// leave the store file alone; a change, or a value not there yet, is written.
+TEST(Registry, SettingAnUnchangedValueDoesNotRewriteTheFile)
+{
+    QTemporaryDir dir;
+    QByteArray file = (dir.path() + "/registry.dat").toLocal8Bit();
+    SetRegistryFile(file.constData());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    auto set = [](const char* key, const char* value) {
+        return RegSetValue(HKEY_CLASSES_ROOT, key, REG_SZ, value, DWORD(strlen(value)));
+    };
+    ASSERT_EQ(set(".htm", "Velnaro.Browser.Document"), 0);
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    EXPECT_EQ(set(".htm", "Velnaro.Browser.Document"), 0);
+    EXPECT_EQ(set(".HTM", "Velnaro.Browser.Document"), 0);
+    EXPECT_EQ(inode(), first);
+    // An empty value under a new name in a key that exists is new all the same.
+    HKEY key;
+    ASSERT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, ".htm", &key), 0);
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(RegSetValueEx(key, "Empty", 0, REG_SZ, nullptr, 0), 0);
+    RegCloseKey(key);
+    const ino_t second = inode();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(set(".htm", "Other.Document"), 0);
+    EXPECT_NE(inode(), second);
+
+    SetRegistryFile(file.constData());
+    char buf[64];
+    LONG cb = sizeof buf;
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".htm", buf, &cb), 0);
+    EXPECT_STREQ(buf, "Other.Document");
+    ASSERT_EQ(RegOpenKey(HKEY_CLASSES_ROOT, ".htm", &key), 0);
+    DWORD size = sizeof buf;
+    EXPECT_EQ(RegQueryValueEx(key, "Empty", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), 0);
+    EXPECT_EQ(size, 0u);
+    RegCloseKey(key);
     SetRegistryFile(nullptr);
 }
 

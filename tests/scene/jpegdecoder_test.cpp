@@ -6,6 +6,8 @@
 #include "scene/scenetrace.h"
 #include "platform/responder.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <jpeglib.h>
 
 using namespace jpegtest;
 
@@ -139,6 +141,104 @@ TEST(JpegDecoderTest, ProgressiveImageRepaintsPassByPass)
     // Only the size report lays the page out; the image was made once.
     EXPECT_EQ(doc.loaded.size(), 1u);
     EXPECT_EQ(element.m_nLoadState, CImageElement::LoadComplete);
+}
+
+namespace {
+// A progressive photo several times the decoder's buffer: noise keeps it big.
+std::vector<uint8_t> LargeProgressive()
+{
+    const int width = 640, height = 480;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = width;
+    c.image_height = height;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    std::mt19937 rng(7);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint8_t(x + int(rng() % 64));
+            row[size_t(x) * 3 + 1] = uint8_t(y + int(rng() % 64));
+            row[size_t(x) * 3 + 2] = uint8_t(x + y + int(rng() % 64));
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+// Counts whole-picture repaints and which rows were ever repainted.
+struct PassDoc : CTestImageDocument {
+    void RepaintImageRows(CImageElement* e, int first, int count) override
+    {
+        CTestImageDocument::RepaintImageRows(e, first, count);
+        if (rows.size() < size_t(e->m_nHeight))
+            rows.resize(size_t(e->m_nHeight));
+        std::fill(rows.begin() + first, rows.begin() + first + count, true);
+        if (first + count == e->m_nHeight)
+            ++passes;
+    }
+    int passes = 0;
+    std::vector<bool> rows;
+};
+} // namespace
+
+TEST(JpegDecoderTest, ProgressivePassesAreShownOnlyWhileDataIsStillArriving)
+{
+    std::vector<uint8_t> bytes = LargeProgressive();
+    ASSERT_GT(bytes.size(), size_t(4 * CJpegDecoder::BufferSize));
+    Rgb ref = Djpeg(bytes);
+    ASSERT_TRUE(ref.ok);
+    struct Case {
+        const char* name;
+        std::function<int()> next;
+        size_t cut;  // bytes fed; 0 for all
+        bool manyPasses;
+    };
+    const Case cases[] = {
+        // A file held whole fills every buffer offered: one pass, the last.
+        {"whole", FixedBlocks(1 << 20), 0, false},
+        // Short blocks: the feeder has no more at hand, the picture sharpens.
+        {"short blocks", FixedBlocks(4000), 0, true},
+        {"random", RandomUpTo(11, 40000), 0, true},
+        // Held whole but cut short: the end shows every row received.
+        {"whole, cut", FixedBlocks(1 << 20), bytes.size() * 2 / 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> fed(bytes.begin(), bytes.begin() + long(c.cut ? c.cut : bytes.size()));
+        PassDoc doc;
+        CTestImageElement element;
+        {
+            CJpegDecoder dec(&doc, &element, nullptr);
+            Feed(dec, fed, c.next);
+            EXPECT_EQ(dec.GetState() == CJpegDecoder::Finished, c.cut == 0);
+        }
+        if (c.manyPasses)
+            EXPECT_GE(doc.passes, 3);
+        else if (!c.cut)
+            EXPECT_EQ(doc.passes, 1);
+        Rgb got = ImageRgb(element.m_pImage);
+        ASSERT_TRUE(got.ok);
+        ASSERT_EQ(doc.rows.size(), size_t(ref.height));
+        EXPECT_EQ(std::count(doc.rows.begin(), doc.rows.end(), true), ref.height);
+        if (!c.cut)
+            EXPECT_TRUE(got.pixels == ref.pixels);
+    }
 }
 
 TEST(JpegDecoderTest, BaselineRowsAreReportedInBatches)

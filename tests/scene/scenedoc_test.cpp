@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <set>
@@ -232,6 +233,32 @@ TEST(SceneFiles, SmallSceneIsDecidedOnce)
     doc.SetBackground(MakeBackground(640, 20, 0), FALSE);
     EXPECT_FALSE(IsSmallScene());
     ResetSmallSceneDecision();
+}
+
+// A copy cut short by a crash left only its ".part": the file is missing under
+// its name and is copied whole at the next start; nothing is left beside it.
+TEST(DefaultData, InterruptedCopyIsDoneAgainWhole)
+{
+    QTemporaryDir share, home;
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray scene(100000, 'S');
+    write(share.path() + "/rtres/desk.ovx", scene);
+    write(share.path() + "/dib/1.bmp", "BM");
+    write(home.path() + "/rtres/desk.ovx.part", scene.left(4096));
+    write(home.path() + "/dib/1.bmp", "mine");
+    ASSERT_TRUE(InstallDefaultData(share.path().toStdString(), home.path().toStdString() + "/"));
+    QFile f(home.path() + "/rtres/desk.ovx");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == scene);
+    EXPECT_FALSE(QFile::exists(home.path() + "/rtres/desk.ovx.part"));
+    QFile mine(home.path() + "/dib/1.bmp");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
 }
 
 // The installation's data made by the artwork tool at build time.

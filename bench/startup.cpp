@@ -1,0 +1,161 @@
+// Start-up: the program's start in a fresh home (the installation data copied
+// in) and in a home of an earlier start, next to a bare Qt main window's start.
+// Each start is a process of its own: this program runs itself as
+//   bench_startup --start=velnaro [--home=DIR]   (a fresh home when none given)
+//   bench_startup --start=qt
+// and each child ends as soon as its event loop has run once with the main
+// window up. Those two command lines can also be timed from outside.
+#include "core/appservices.h"
+#include "core/usersession.h"
+#include "core/velnaroapp.h"
+#include "net/netservices.h"
+#include "platform/app.h"
+#include "platform/look.h"
+#include "resources/resources.h"
+#include "scene/scenewiring.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Ends the process once the event loop has run: what comes after a start
+// (saving on exit, tearing down) is not timed, for either program.
+void EndAfterFirstTurn()
+{
+    QTimer::singleShot(0, [] {
+        std::fflush(nullptr);
+        ::_exit(0);
+    });
+}
+
+std::string MakeHome()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velnaro-start-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+int StartBareQt(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow w;
+    w.setWindowTitle("Peer");
+    w.resize(640, 480);
+    w.show();
+    EndAfterFirstTurn();
+    return app.exec();
+}
+
+int StartVelnaro(int argc, char** argv, std::string home)
+{
+    if (home.empty() && (home = MakeHome()).empty())
+        return 2;
+    ::setenv("VELNARO_HOME", home.c_str(), 1);
+    // As the program's main does.
+    QApplication qapp(argc, argv);
+    ApplyClassicLook();
+    RegisterVelnaroResources();
+    RegisterNetServices();
+    RegisterSceneLayer();
+    RegisterUserServices(AppServices());
+    // A first start shows the set-up wizard; here the user finishes it at once.
+    AppServices().executeSetupWizard = [](CWnd*, int) { return 1; };
+    char name[] = "velnaro";
+    char* args[] = {name, nullptr};
+    theApp.SetCommandLine(1, args);
+    if (!theApp.InitApplication() || !theApp.InitInstance())
+        return 3;
+    EndAfterFirstTurn();
+    return theApp.Run();
+}
+
+// Runs this program with the given words and waits for it; the exit status.
+int RunSelf(const std::vector<std::string>& words)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>("bench_startup")};
+        for (const std::string& w : words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+void RemoveTree(const std::string& dir)
+{
+    ::nftw(
+        dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+void BM_StartVelnaroFreshHome(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string home = MakeHome();
+        state.ResumeTiming();
+        if (RunSelf({"--start=velnaro", "--home=" + home}) != 0)
+            state.SkipWithError("start failed");
+        state.PauseTiming();
+        RemoveTree(home);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartVelnaroFreshHome)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_StartVelnaroSecondStart(benchmark::State& state)
+{
+    std::string home = MakeHome();
+    if (RunSelf({"--start=velnaro", "--home=" + home}) != 0)
+        state.SkipWithError("first start failed");
+    for (auto _ : state)
+        if (RunSelf({"--start=velnaro", "--home=" + home}) != 0)
+            state.SkipWithError("start failed");
+    RemoveTree(home);
+}
+BENCHMARK(BM_StartVelnaroSecondStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_StartBareQtMainWindow(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (RunSelf({"--start=qt"}) != 0)
+            state.SkipWithError("start failed");
+}
+BENCHMARK(BM_StartBareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string start, home;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--start=", 8) == 0)
+            start = argv[i] + 8;
+        else if (std::strncmp(argv[i], "--home=", 7) == 0)
+            home = argv[i] + 7;
+    }
+    if (start == "qt")
+        return StartBareQt(argc, argv);
+    if (start == "velnaro")
+        return StartVelnaro(argc, argv, home);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
