@@ -1,5 +1,5 @@
 // The string table: the system's texts under the system's ids.
-#include "platform/stringtable.h"
+#include "platform/base/stringtable.h"
 
 #include <iterator>
 

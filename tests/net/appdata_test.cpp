@@ -1,7 +1,7 @@
 #include "net/appdata.h"
 
 #include "nettest.h"
-#include "platform/dataprotect.h"
+#include "platform/system/dataprotect.h"
 
 #include <cmath>
 
