@@ -3,8 +3,8 @@
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "net/netservices.h"
-#include "platform/app.h"
-#include "platform/look.h"
+#include "platform/ui/app.h"
+#include "platform/draw/look.h"
 #include "resources/resources.h"
 #include "scene/scenewiring.h"
 

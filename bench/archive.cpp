@@ -10,10 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
-#include "platform/archive.h"
-#include "platform/collections.h"
-#include "platform/file.h"
-#include "platform/heap.h"
+#include "platform/base/archive.h"
+#include "platform/base/collections.h"
+#include "platform/base/file.h"
+#include "platform/base/heap.h"
 
 namespace {
 

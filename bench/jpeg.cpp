@@ -6,7 +6,7 @@
 #include "scene/imageelement.h"
 #include "tests/support/feed.h"
 #include "scene/jpegdecoder.h"
-#include "platform/heap.h"
+#include "platform/base/heap.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>

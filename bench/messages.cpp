@@ -2,9 +2,9 @@
 // and one socket pushing 100 MB through loopback with readiness messages,
 // next to a plain blocking read loop on the same machine.
 #include "core/timertable.h"
-#include "platform/messages.h"
-#include "platform/winsock.h"
-#include "platform/wnd.h"
+#include "platform/ui/messages.h"
+#include "platform/sockets/winsock.h"
+#include "platform/ui/wnd.h"
 #include <QApplication>
 #include <cstdlib>
 #include <deque>

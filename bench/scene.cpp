@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
-#include "platform/archive.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenedoc.h"
 #include "scene/scenefiles.h"

@@ -4,8 +4,8 @@
 // and the dispatcher, which applies the content filter and then shows the
 // address or hands it to the tool that serves its scheme.
 #pragma once
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 class URL;
 

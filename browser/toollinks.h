@@ -3,7 +3,7 @@
 // browser, so each tool implements its interface and registers it at
 // start-up; an address for a tool that registered none opens nothing.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 // Opens the FTP window and connects it anonymously to host and port (the
 // site's home folder), bringing the window to the top.

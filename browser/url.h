@@ -9,8 +9,8 @@
 // Bytes that may not stand in an address are escaped when it is formatted.
 #pragma once
 #include "core/sharedstring.h"
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 struct CFilterAddress;
 

@@ -1,7 +1,7 @@
 #include "core/alerts.h"
 
-#include "platform/qtstr.h"
-#include "platform/str.h"
+#include "platform/draw/qtstr.h"
+#include "platform/base/str.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The message boxes of the settings code: caption "Velnaro", no owner; an
 // error box is preceded by the error beep.
 #pragma once
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 class CString;
 

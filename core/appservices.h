@@ -3,7 +3,7 @@
 // layer fills its members at start-up (app/main.cpp calls the layers'
 // registration functions); an empty member is a step that does nothing yet.
 #pragma once
-#include "platform/str.h"
+#include "platform/base/str.h"
 #include <functional>
 
 class CWnd;

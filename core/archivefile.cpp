@@ -1,8 +1,8 @@
 #include "core/archivefile.h"
 
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/safefile.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/safefile.h"
 
 BOOL WriteArchiveFile(const CString& strPath, const std::function<void(CArchive&)>& store, UINT nFlags, int* pCause)
 {

@@ -2,7 +2,7 @@
 // temporary file in the same directory, which replaces the old file only once
 // it is complete, so a crash or a full disk never leaves half a file.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 #include <functional>
 

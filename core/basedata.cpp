@@ -1,6 +1,6 @@
 #include "core/basedata.h"
 
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 IMPLEMENT_SERIAL(CBaseData, CObject, 1)
 

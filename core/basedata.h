@@ -1,7 +1,7 @@
 // Base of every settings record: the archive form begins with a 32-bit
 // version number, and the record can reset itself to its defaults.
 #pragma once
-#include "platform/object.h"
+#include "platform/base/object.h"
 
 class CArchive;
 

@@ -1,6 +1,6 @@
 #include "core/bitmapstatic.h"
 
-#include "platform/resource.h"
+#include "platform/ui/resource.h"
 
 #include <QLabel>
 #include <QPixmap>

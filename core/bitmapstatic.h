@@ -1,8 +1,8 @@
 // A picture control: one bitmap resource shown at its own size from the
 // control's top-left corner.
 #pragma once
-#include "platform/dialog.h"
-#include "platform/geometry.h"
+#include "platform/ui/dialog.h"
+#include "platform/base/geometry.h"
 
 #include <memory>
 

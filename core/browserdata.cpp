@@ -2,7 +2,7 @@
 
 #include "core/settingsources.h"
 #include "core/standardurls.h"
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 IMPLEMENT_SERIAL(CFontInfo, CObject, 1)
 IMPLEMENT_SERIAL(CBrowserStyleInfo, CObject, 1)

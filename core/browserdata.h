@@ -1,7 +1,7 @@
 // Font descriptions and the browser settings record.
 #pragma once
 #include "core/basedata.h"
-#include "platform/str.h"
+#include "platform/base/str.h"
 
 // A serializable font description. Owners set the numbers with Init or by
 // assignment before use; records embed it by calling Serialize directly.

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/filteraddress.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/safefile.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
 
 IMPLEMENT_DYNCREATE(CCensoredList, CObject)
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 class CArchive;
 struct CFilterAddress;

@@ -4,9 +4,9 @@
 #include "core/filteraddress.h"
 #include "core/filtertexts.h"
 #include "core/rating.h"
-#include "platform/msgbox.h"
-#include "platform/qtstr.h"
-#include "platform/stringtable.h"
+#include "platform/ui/msgbox.h"
+#include "platform/draw/qtstr.h"
+#include "platform/base/stringtable.h"
 
 #include <QApplication>
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/filteruser.h"
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 class CCensoredList;
 struct CFilterAddress;

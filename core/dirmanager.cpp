@@ -4,9 +4,9 @@
 #include "core/archivefile.h"
 #include "core/maildata.h"
 #include "core/oemdefaults.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // directories kept in "dirs.dat". Every directory string ends in "/", so a
 // file name is appended directly.
 #pragma once
-#include "platform/object.h"
-#include "platform/str.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
 
 class CMailData;
 class COemDefaults;

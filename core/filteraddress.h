@@ -2,8 +2,8 @@
 // object fills one of these (core cannot see the browser); the filter's own
 // parser reads the address texts of the rating lists and of mail senders.
 #pragma once
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 enum
 {

@@ -1,7 +1,7 @@
 // What the content filter reads of the logged-in user. The user accounts
 // code implements the access and registers it with the content filter.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 struct CFilterUser
 {

@@ -1,6 +1,6 @@
 #include "core/generaldata.h"
 
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 IMPLEMENT_SERIAL(CGeneralData, CBaseData, 1)
 

@@ -1,7 +1,7 @@
 // The General settings record of a user.
 #pragma once
 #include "core/basedata.h"
-#include "platform/str.h"
+#include "platform/base/str.h"
 
 class CGeneralData : public CBaseData
 {

@@ -1,7 +1,7 @@
 #include "core/helperdata.h"
 
-#include "platform/archive.h"
-#include "platform/exceptions.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // Document types and what the browser does with each.
 #pragma once
 #include "core/basedata.h"
-#include "platform/collections.h"
-#include "platform/str.h"
+#include "platform/base/collections.h"
+#include "platform/base/str.h"
 
 class CMimeTypeInfo : public CObject
 {

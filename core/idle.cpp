@@ -1,7 +1,7 @@
 #include "core/idle.h"
 #include "core/queuestep.h"
-#include "platform/msgdefs.h"
-#include "platform/wnd.h"
+#include "platform/base/msgdefs.h"
+#include "platform/ui/wnd.h"
 
 namespace {
 int (*g_pfnStep)() = nullptr;

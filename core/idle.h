@@ -1,6 +1,6 @@
 // The application's idle work (CVelnaroApp::OnIdle calls this with its frames).
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 class CWnd;
 

@@ -1,7 +1,7 @@
 // SafeSurf page labels: "ss~~", three category characters and a caution
 // digit, looked for in the first 512 bytes of a page.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 struct CFilterAddress;
 

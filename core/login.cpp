@@ -6,7 +6,7 @@
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "core/windowplacements.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 const char kHistoryFileName[] = "History.cbh";
 const char kLibraryFileName[] = "Library.dat";

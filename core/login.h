@@ -3,8 +3,8 @@
 // everything that belongs to a user. The application object owns one and
 // forwards Login and ChooseUser to it.
 #pragma once
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 class CBrowserData;
 class CDirManager;

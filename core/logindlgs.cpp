@@ -2,8 +2,8 @@
 
 #include "core/userinfo.h"
 #include "core/usersdata.h"
-#include "platform/app.h"
-#include "platform/msgbox.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
 
 BEGIN_MESSAGE_MAP(CChooseUserDlg, CDialog)
     ON_LBN_DBLCLK(IDC_USERLIST, OnDblClkList)

@@ -2,7 +2,7 @@
 // prompt that runs them for the login.
 #pragma once
 #include "core/login.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class CUserInfo;
 

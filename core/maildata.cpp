@@ -3,8 +3,8 @@
 #include "core/oemdefaults.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
-#include "platform/archive.h"
-#include "platform/dataprotect.h"
+#include "platform/base/archive.h"
+#include "platform/system/dataprotect.h"
 
 IMPLEMENT_SERIAL(CMailData, CBaseData, 1)
 

@@ -2,7 +2,7 @@
 #pragma once
 #include "core/basedata.h"
 #include "core/browserdata.h"
-#include "platform/str.h"
+#include "platform/base/str.h"
 
 class CMailData : public CBaseData
 {

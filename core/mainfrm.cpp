@@ -2,14 +2,14 @@
 
 #include "core/appservices.h"
 #include "core/velnaroapp.h"
-#include "platform/atom.h"
-#include "platform/dc.h"
-#include "platform/look.h"
-#include "platform/menu.h"
-#include "platform/messages.h"
-#include "platform/msgbox.h"
-#include "platform/stringtable.h"
-#include "platform/wndtable.h"
+#include "platform/base/atom.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/look.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/msgbox.h"
+#include "platform/base/stringtable.h"
+#include "platform/ui/wndtable.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>

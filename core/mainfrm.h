@@ -2,10 +2,10 @@
 // command map, the software timers and the closing rules.
 #pragma once
 #include "core/timertable.h"
-#include "platform/ctrlbar.h"
-#include "platform/doc.h"
-#include "platform/frame.h"
-#include "platform/view.h"
+#include "platform/ui/ctrlbar.h"
+#include "platform/ui/doc.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/view.h"
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

@@ -1,6 +1,6 @@
 #include "core/newsprefsdata.h"
 
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 IMPLEMENT_SERIAL(CNewsPrefsData, CBaseData, 1)
 

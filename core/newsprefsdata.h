@@ -2,7 +2,7 @@
 #pragma once
 #include "core/basedata.h"
 #include "core/browserdata.h"
-#include "platform/collections.h"
+#include "platform/base/collections.h"
 
 class CNewsPrefsData : public CBaseData
 {

@@ -1,7 +1,7 @@
 #include "core/oemdefaults.h"
 
 #include "core/alerts.h"
-#include "platform/profile.h"
+#include "platform/base/profile.h"
 
 #include <climits>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Installation defaults: section "Defaults" of "Velnaro.ini" in the base
 // directory, read once at start-up and never changed at run time.
 #pragma once
-#include "platform/str.h"
+#include "platform/base/str.h"
 
 class COemDefaults
 {

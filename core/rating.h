@@ -1,7 +1,7 @@
 // The screening scale shared by user accounts, the rating lists and the
 // rating dialogs: 0 EC (3+) .. 4 AO (21+).
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 class CRating
 {

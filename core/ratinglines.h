@@ -6,8 +6,8 @@
 //
 // The rating is 0..4 or its short name (EC, KA, T, M, AO).
 #pragma once
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 class CCensoredList;
 

@@ -1,8 +1,8 @@
 // SafeSurf caution levels: nine categories, 1 (not objectionable) .. 9
 // (highly objectionable), and the data side of the SafeSurf dialog.
 #pragma once
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 // 0 or 1 gives 1, 2 gives 4, 3 gives 7, anything else 9.
 int CautionLevelForRating(LONG nRating);

@@ -1,6 +1,6 @@
 #include "core/safesurfdlg.h"
 
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 BEGIN_MESSAGE_MAP(CSafeSurfDlg, CDialog)
     ON_WM_HSCROLL()

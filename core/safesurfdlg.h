@@ -2,7 +2,7 @@
 #pragma once
 #include "core/bitmapstatic.h"
 #include "core/safesurf.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "core/scenelist.h"
 
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // index of the current scene. The application object holds the program's one
 // list; the artwork tool writes the installation's.
 #pragma once
-#include "platform/collections.h"
-#include "platform/str.h"
+#include "platform/base/collections.h"
+#include "platform/base/str.h"
 
 class CArchive;
 

@@ -6,7 +6,7 @@
 // a copy that shares its record gives that copy a private record. The count
 // is a plain 16-bit field: strings are used on one thread only.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <cstddef>
 
 // Process-wide settings.

@@ -1,9 +1,9 @@
 #include "core/standardurls.h"
 
 #include "core/oemdefaults.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "core/archivefile.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The table of the program's own service addresses, kept in "Urls.dat" in the
 // base directory so an installation can point the program at other servers.
 #pragma once
-#include "platform/collections.h"
-#include "platform/str.h"
+#include "platform/base/collections.h"
+#include "platform/base/str.h"
 
 class COemDefaults;
 

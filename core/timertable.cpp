@@ -1,7 +1,7 @@
 #include "core/timertable.h"
 #include "core/queuestep.h"
-#include "platform/messages.h"
-#include "platform/wnd.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wnd.h"
 #include <algorithm>
 
 namespace {

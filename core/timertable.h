@@ -1,7 +1,7 @@
 // Software timers of the main frame, counted in ticks of its timer 1, and
 // what the frame's timer messages drive.
 #pragma once
-#include "platform/msgdefs.h"
+#include "platform/base/msgdefs.h"
 #include <vector>
 
 class CWnd;

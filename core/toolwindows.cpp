@@ -4,14 +4,14 @@
 
 #include "core/appservices.h"
 #include "core/mainfrm.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/frame.h"
-#include "platform/menu.h"
-#include "platform/msgbox.h"
-#include "platform/view.h"
-#include "platform/wndtable.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/view.h"
+#include "platform/ui/wndtable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "core/userinfo.h"
 
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/passwordhash.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/system/passwordhash.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // One user account: name, password, own directory, date of birth, screening
 // level and content-filter settings. Stored in the users file.
 #pragma once
-#include "platform/object.h"
-#include "platform/str.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
 
 class CUserInfo : public CObject
 {

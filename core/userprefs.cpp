@@ -3,9 +3,9 @@
 #include "core/alerts.h"
 #include "core/archivefile.h"
 #include "core/dirmanager.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 
 #include <cstdio>
 

@@ -4,11 +4,11 @@
 #include "core/dirmanager.h"
 #include "core/userinfo.h"
 #include "core/userprefs.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/safefile.h"
-#include "platform/wintime.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
+#include "platform/base/wintime.h"
 
 #include <dirent.h>
 #include <fcntl.h>

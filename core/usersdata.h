@@ -2,8 +2,8 @@
 // directory; each account has a directory of its own ("U1", "U2" ...) there.
 #pragma once
 #include "core/basedata.h"
-#include "platform/collections.h"
-#include "platform/str.h"
+#include "platform/base/collections.h"
+#include "platform/base/str.h"
 
 class CUserInfo;
 

@@ -10,8 +10,8 @@
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "core/windowplacements.h"
-#include "platform/uimsg.h"
-#include "platform/wndtable.h"
+#include "platform/ui/uimsg.h"
+#include "platform/ui/wndtable.h"
 
 namespace {
 

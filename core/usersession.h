@@ -2,8 +2,8 @@
 // start-up and exit steps that use them. The application object reaches them
 // through the user members of its services, which RegisterUserServices fills.
 #pragma once
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The program's one application object: start-up, exit, the single-instance
 // hand-off, help routing, message boxes and the internal pages.
 #pragma once
-#include "platform/app.h"
-#include "platform/collections.h"
+#include "platform/ui/app.h"
+#include "platform/base/collections.h"
 #include "core/scenelist.h"
 #include "core/standardurls.h"
 #include "core/userprefs.h"

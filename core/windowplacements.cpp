@@ -1,9 +1,9 @@
 #include "core/windowplacements.h"
 
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/safefile.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
 
 IMPLEMENT_SERIAL(CSavedWindowPos, CObject, 1)
 

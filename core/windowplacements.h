@@ -2,10 +2,10 @@
 // "Wndpos.dat" in the user's directory. Tree controls keep their column
 // widths here too, one entry per column.
 #pragma once
-#include "platform/collections.h"
-#include "platform/object.h"
-#include "platform/str.h"
-#include "platform/uimsg.h"
+#include "platform/base/collections.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+#include "platform/ui/uimsg.h"
 
 #include <vector>
 

@@ -2,11 +2,11 @@
 
 #include "net/netbase.h"
 #include "core/alerts.h"
-#include "platform/archive.h"
-#include "platform/dataprotect.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/safefile.h"
+#include "platform/base/archive.h"
+#include "platform/system/dataprotect.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // providers, shared by all users. Each user of it builds a CAppData (which
 // reads the file), changes it, saves it and destroys it again.
 #pragma once
-#include "platform/collections.h"
-#include "platform/object.h"
-#include "platform/str.h"
+#include "platform/base/collections.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
 
 class CProviderEntry : public CObject
 {

@@ -1,8 +1,8 @@
 #include "net/asyncsock.h"
 #include "core/timertable.h"
-#include "platform/exceptions.h"
-#include "platform/messages.h"
-#include "platform/wndtable.h"
+#include "platform/base/exceptions.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
 #include <cstdio>
 #include <cstring>
 #include <memory>

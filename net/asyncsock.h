@@ -2,8 +2,8 @@
 // host look-up and readiness messages, owns the socket and the pending
 // look-up, and tears both down in a safe order.
 #pragma once
-#include "platform/winsock.h"
-#include "platform/wnd.h"
+#include "platform/sockets/winsock.h"
+#include "platform/ui/wnd.h"
 
 // The host-look-up completion message of every socket window; the protocol
 // clients' step messages lie above it.

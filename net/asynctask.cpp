@@ -1,6 +1,6 @@
 #include "net/asynctask.h"
 #include "core/queuestep.h"
-#include "platform/messages.h"
+#include "platform/ui/messages.h"
 #include <QElapsedTimer>
 #include <unordered_map>
 #include <utility>

@@ -2,7 +2,7 @@
 // the user-interface thread advances one step at a time, and the client-sink
 // interface through which protocol clients report to their owners.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <cstdint>
 
 // What a task needs of the document it works for (the browser document).

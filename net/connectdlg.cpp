@@ -3,8 +3,8 @@
 #include "net/netbase.h"
 #include "net/rasmanager.h"
 
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 
 const char kNoRasText[] = "You are missing the Remote Access components (RAS) that enable you to dial!";
 

@@ -6,8 +6,8 @@
 // CConnectDlg holds the dialog's fields and handlers; its window and the
 // connection list are reached through CConnectView.
 #pragma once
-#include "platform/ras.h"
-#include "platform/str.h"
+#include "platform/system/ras.h"
+#include "platform/base/str.h"
 
 class CRasEntryRec;
 class CRasManager;

@@ -1,10 +1,10 @@
 #include "net/connectwnd.h"
 
 #include "net/nethost.h"
-#include "platform/dc.h"
-#include "platform/look.h"
-#include "platform/msgbox.h"
-#include "platform/resource.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/look.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
 
 BEGIN_MESSAGE_MAP(CConnectWnd, CDialog)
     ON_BN_CLICKED(IDC_CONNECT_DIAL, OnDial)

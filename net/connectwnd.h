@@ -3,8 +3,8 @@
 // connection list "ConnectionList".
 #pragma once
 #include "net/connectdlg.h"
-#include "platform/columnlist.h"
-#include "platform/dialog.h"
+#include "platform/ui/columnlist.h"
+#include "platform/ui/dialog.h"
 
 #include <memory>
 

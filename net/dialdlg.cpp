@@ -3,9 +3,9 @@
 #include "net/netbase.h"
 #include "net/rasmanager.h"
 #include "net/tcpipsettings.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/msgbox.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/ui/msgbox.h"
 
 #include <cstring>
 #include <vector>

@@ -6,9 +6,9 @@
 // CDialDlg holds the dialog's fields and handlers; the window it runs in
 // (its controls, its "RasDialEvent" target) is reached through CDialView.
 #pragma once
-#include "platform/collections.h"
-#include "platform/ras.h"
-#include "platform/str.h"
+#include "platform/base/collections.h"
+#include "platform/system/ras.h"
+#include "platform/base/str.h"
 
 class CRasEntryRec;
 

@@ -2,7 +2,7 @@
 
 #include "net/nethost.h"
 #include "net/rasmanager.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 BEGIN_MESSAGE_MAP(CDialWnd, CDialog)
     ON_REGISTERED_MESSAGE(WM_RASDIALEVENT_REG, OnRasDialEvent)

@@ -2,7 +2,7 @@
 // dial logic of CDialDlg over the template's controls.
 #pragma once
 #include "net/dialdlg.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class CDialWnd : public CDialog, public CDialView
 {

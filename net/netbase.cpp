@@ -1,6 +1,6 @@
 #include "net/netbase.h"
 
-#include "platform/qtstr.h"
+#include "platform/draw/qtstr.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 // ending in "/". Start-up registers the application's directory; until then
 // (and in tests) the default base directory is used.
 #pragma once
-#include "platform/str.h"
+#include "platform/base/str.h"
 
 CString GetNetBaseDirectory();
 void SetNetBaseDirectory(const CString& strDirectory);

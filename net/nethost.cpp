@@ -1,9 +1,9 @@
 #include "net/nethost.h"
 
 #include "net/netbase.h"
-#include "platform/msgbox.h"
-#include "platform/profile.h"
-#include "platform/qtstr.h"
+#include "platform/ui/msgbox.h"
+#include "platform/base/profile.h"
+#include "platform/draw/qtstr.h"
 
 #include <QApplication>
 #include <QWidget>

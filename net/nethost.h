@@ -3,7 +3,7 @@
 // the user accounts. Start-up registers the application's host; until then
 // (and in tests) a plain host answers with empty values.
 #pragma once
-#include "platform/str.h"
+#include "platform/base/str.h"
 
 class CWnd;
 

@@ -1,7 +1,7 @@
 // CParser: the data sink every retrieval feeds. Begin once, then any number
 // of SetHeader and GetBuffer/GetBufferSpace/Process rounds, then End once.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 class CHeader;
 

@@ -2,9 +2,9 @@
 
 #include "net/appdata.h"
 #include "net/nethost.h"
-#include "platform/atom.h"
-#include "platform/messages.h"
-#include "platform/msgbox.h"
+#include "platform/base/atom.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/msgbox.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // provider's information (1587) and its billing and service information
 // (415), over the provider database "appdata.dat".
 #pragma once
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 #include <memory>
 

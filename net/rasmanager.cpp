@@ -3,13 +3,13 @@
 #include "net/appdata.h"
 #include "net/netbase.h"
 #include "net/tcpipsettings.h"
-#include "platform/dataprotect.h"
-#include "platform/messages.h"
-#include "platform/msgbox.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "platform/qtstr.h"
-#include "platform/regmsg.h"
+#include "platform/system/dataprotect.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/process.h"
+#include "platform/base/profile.h"
+#include "platform/draw/qtstr.h"
+#include "platform/ui/regmsg.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,11 +3,11 @@
 // the service's functions by name, so the program runs without the service.
 // Every phone-book call names the program's own phone book "Velnaro.pbk".
 #pragma once
-#include "platform/collections.h"
-#include "platform/module.h"
-#include "platform/object.h"
-#include "platform/ras.h"
-#include "platform/str.h"
+#include "platform/base/collections.h"
+#include "platform/system/module.h"
+#include "platform/base/object.h"
+#include "platform/system/ras.h"
+#include "platform/base/str.h"
 
 class CWnd;
 

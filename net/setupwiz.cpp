@@ -3,11 +3,11 @@
 #include "net/netbase.h"
 #include "net/nethost.h"
 #include "net/rasmanager.h"
-#include "platform/afxres.h"
-#include "platform/dc.h"
-#include "platform/file.h"
-#include "platform/look.h"
-#include "platform/msgbox.h"
+#include "platform/ui/afxres.h"
+#include "platform/draw/dc.h"
+#include "platform/base/file.h"
+#include "platform/draw/look.h"
+#include "platform/ui/msgbox.h"
 
 namespace {
 

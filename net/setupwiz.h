@@ -2,8 +2,8 @@
 // the installation's local set-up page "autoisp.htm", or the sign-up call
 // and the sign-up page, or nothing more for an existing connection.
 #pragma once
-#include "platform/collections.h"
-#include "platform/dialog.h"
+#include "platform/base/collections.h"
+#include "platform/ui/dialog.h"
 
 class CFont;
 

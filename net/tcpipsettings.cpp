@@ -1,12 +1,12 @@
 #include "net/tcpipsettings.h"
 
 #include "net/netbase.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/profile.h"
-#include "platform/ras.h"
-#include "platform/registry.h"
-#include "platform/safefile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
+#include "platform/system/ras.h"
+#include "platform/base/registry.h"
+#include "platform/base/safefile.h"
 
 #include <cstring>
 #include <string>

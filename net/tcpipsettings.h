@@ -2,8 +2,8 @@
 // dial-up networking stack (kept in the registry), the installation's dialing
 // settings, and the dial script made from its template before dialing.
 #pragma once
-#include "platform/str.h"
-#include "platform/wintypes.h"
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
 
 struct RASENTRY;
 

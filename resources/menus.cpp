@@ -1,5 +1,5 @@
 // Menus, accelerators and the tool bar of the main frame and the scenes.
-#include "platform/resource.h"
+#include "platform/ui/resource.h"
 
 #include <iterator>
 

@@ -1,8 +1,8 @@
 // Dialog templates of the network layer: the dial and Connect dialogs, the
 // set-up wizard's pages and the provider dialogs.
-#include "platform/dialog.h"
-#include "platform/msgbox.h"
-#include "platform/resource.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
 
 namespace {
 constexpr UINT kStatic = 0xFFFF;

@@ -1,8 +1,8 @@
 // Dialog templates of the scene's items.
-#include "platform/afxres.h"
-#include "platform/dialog.h"
-#include "platform/msgbox.h"
-#include "platform/resource.h"
+#include "platform/ui/afxres.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
 
 void RegisterSceneDialogs()
 {

@@ -1,5 +1,5 @@
 // The string table: the program's texts under their resource ids.
-#include "platform/stringtable.h"
+#include "platform/base/stringtable.h"
 
 #include <iterator>
 

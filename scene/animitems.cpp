@@ -2,12 +2,12 @@
 // the newsroom's clocks and monitors, item tips and item menus.
 #include "scene/animview.h"
 
-#include "platform/collections.h"
-#include "platform/dc.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/menu.h"
-#include "platform/messages.h"
+#include "platform/base/collections.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
 #include "scene/clocks.h"
 #include "scene/dibpalette.h"
 #include "scene/library.h"

@@ -1,14 +1,14 @@
 #include "scene/animview.h"
 
 #include "core/timertable.h"
-#include "platform/dc.h"
-#include "platform/frame.h"
-#include "platform/messages.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/messages.h"
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenehost.h"
 #include "scene/scenetipwnd.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // frame's software timers, and turning clicks on scene items into commands
 // and addresses.
 #pragma once
-#include "platform/view.h"
+#include "platform/ui/view.h"
 #include "scene/scenedoc.h"
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // The application palette, its nearest-colour table and the display kind.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <functional>
 #include <string>
 #include <QByteArray>

@@ -2,11 +2,11 @@
 #include "scene/dib.h"
 #include "scene/imageelement.h"
 #include "scene/scenetrace.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/msgbox.h"
-#include "platform/qtstr.h"
-#include "platform/str.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/ui/msgbox.h"
+#include "platform/draw/qtstr.h"
+#include "platform/base/str.h"
 #include <QString>
 #include <vector>
 

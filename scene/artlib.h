@@ -4,7 +4,7 @@
 // decoder's error report. All functions return 0 on success, else an error
 // code whose bits 12..15 give its class.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 using JGHANDLE = void*;
 // A global-memory handle of a packed DIB (header, colour table, bits).

@@ -1,5 +1,5 @@
 #include "scene/clickaction.h"
-#include "platform/str.h"
+#include "platform/base/str.h"
 #include <cstring>
 
 namespace {

@@ -2,7 +2,7 @@
 // it does. These are the base and the two actions of images: an image link
 // (optionally a server-side image map) and a form's image button.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <functional>
 
 // The form an image button submits (the HTML engine's Element_FORM).

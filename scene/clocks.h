@@ -1,8 +1,8 @@
 // The newsroom's world clocks: five per user in "clocks.dat", each with a
 // display name and a city of the time-zone table.
 #pragma once
-#include "platform/object.h"
-#include "platform/str.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
 #include <cstdint>
 #include <vector>
 

@@ -2,7 +2,7 @@
 // 256-entry colour table and bottom-up pixel rows live in one block, so it
 // goes to files, archives and the clipboard without copying.
 #pragma once
-#include "platform/object.h"
+#include "platform/base/object.h"
 #include "scene/dibformat.h"
 #include <memory>
 

@@ -1,6 +1,6 @@
 // The packed-DIB and BMP file layouts, byte for byte as they are stored.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <bit>
 
 static_assert(std::endian::native == std::endian::little, "the image layouts are read in place");

@@ -2,7 +2,7 @@
 // in for the GDI palette: entries plus the nearest-colour search the scene
 // code asks of it.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include "scene/dibformat.h"
 #include <cstddef>
 #include <vector>

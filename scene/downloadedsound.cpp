@@ -1,5 +1,5 @@
 #include "scene/downloadedsound.h"
-#include "platform/sound.h"
+#include "platform/system/sound.h"
 
 BOOL PlayDownloadedSound(LPCTSTR lpszFileName)
 {

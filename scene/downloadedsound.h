@@ -1,6 +1,6 @@
 // Sounds the browser downloads are played once they are on disk.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 // The completion callback of a WAVE download. Played asynchronously, so the
 // user interface never waits for the length of the sound; a damaged or

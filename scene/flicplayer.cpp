@@ -1,7 +1,7 @@
 #include "scene/flicplayer.h"
-#include "platform/dc.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "platform/draw/dc.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include <QImage>
 #include <QPainter>
 #include <algorithm>

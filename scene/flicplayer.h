@@ -3,7 +3,7 @@
 // animation's colours are drawn as they are: colour index i of the file is
 // entry i of the player's palette.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <memory>
 
 class CDC;

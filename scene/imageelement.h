@@ -2,7 +2,7 @@
 // HTML engine's Element_IMG derives from CImageElement) and the document that
 // shows it (CHtmlDocument implements CImageDocument).
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 class CDIB;
 class CDIBPalette;

@@ -1,12 +1,12 @@
 #include "scene/library.h"
 
 #include "core/archivefile.h"
-#include "platform/archive.h"
-#include "platform/collections.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/messages.h"
-#include "platform/msgdefs.h"
+#include "platform/base/archive.h"
+#include "platform/base/collections.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/ui/messages.h"
+#include "platform/base/msgdefs.h"
 #include "scene/scenedata.h"
 #include "scene/scenehost.h"
 

@@ -2,8 +2,8 @@
 // "Library.dat" in the base directory. Private bookcases of other users are
 // set aside while a user is logged in and written back on every save.
 #pragma once
-#include "platform/object.h"
-#include "platform/str.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
 #include <functional>
 #include <memory>
 #include <vector>

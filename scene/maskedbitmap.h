@@ -2,7 +2,7 @@
 // Qt draws an indexed image whose transparent entry has alpha 0 directly, so
 // the copy carries the transparency itself instead of a monochrome mask.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <QImage>
 
 class QPainter;

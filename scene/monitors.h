@@ -2,8 +2,8 @@
 // user in "monitors.dat", the pictures they can show, and opening one in the
 // news monitor window.
 #pragma once
-#include "platform/object.h"
-#include "platform/str.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
 #include <functional>
 
 class CArchive;

@@ -1,7 +1,7 @@
 #include "scene/orvixsprite.h"
-#include "platform/archive.h"
-#include "platform/dc.h"
-#include "platform/dialog.h"
+#include "platform/base/archive.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/dialog.h"
 #include <QImage>
 #include <QPainter>
 #include <cmath>

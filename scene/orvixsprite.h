@@ -1,7 +1,7 @@
 // Scene items: sprites that post a command, open an address or a library
 // book when clicked, and the four kinds built on them.
 #pragma once
-#include "platform/str.h"
+#include "platform/base/str.h"
 #include "scene/sprite.h"
 
 class CComboBox;

@@ -3,7 +3,7 @@
 #include "core/appservices.h"
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
-#include "platform/qtstr.h"
+#include "platform/draw/qtstr.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // defaults and run-time resource directories of the application (each
 // ending in "/"). Tests point them at their own directories.
 #pragma once
-#include "platform/str.h"
+#include "platform/base/str.h"
 #include <functional>
 
 struct CSceneDataDirs {

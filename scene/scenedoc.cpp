@@ -1,9 +1,9 @@
 #include "scene/scenedoc.h"
 
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/view.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/ui/view.h"
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"

@@ -1,8 +1,8 @@
 // Scene documents: the scene fields, the background and the sprites of the
 // main window's picture, stored in ".ovx" files.
 #pragma once
-#include "platform/doc.h"
-#include "platform/str.h"
+#include "platform/ui/doc.h"
+#include "platform/base/str.h"
 #include "scene/spritelist.h"
 
 class CDIB;

@@ -2,7 +2,7 @@
 // application registers its implementation at start-up; without one the
 // scenes still load and draw (tests, tools), with nothing to post to.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 class CString;
 class CSceneDoc;

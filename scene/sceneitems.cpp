@@ -2,7 +2,7 @@
 
 #include "core/appservices.h"
 #include "core/mainfrm.h"
-#include "platform/frame.h"
+#include "platform/ui/frame.h"
 #include "scene/animview.h"
 #include "scene/clocks.h"
 #include "scene/monitors.h"

@@ -1,7 +1,7 @@
 // The main frame's scene-item commands that belong to the clocks, monitors
 // and library: the application's command seam calls this first.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 class CFrameWnd;
 

@@ -4,7 +4,7 @@
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 
-#include "platform/qtstr.h"
+#include "platform/draw/qtstr.h"
 
 #include <QDateTime>
 #include <QFont>

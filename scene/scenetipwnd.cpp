@@ -3,8 +3,8 @@
 #include "core/oemdefaults.h"
 #include "core/timertable.h"
 #include "core/velnaroapp.h"
-#include "platform/dc.h"
-#include "platform/qtstr.h"
+#include "platform/ui/windowdc.h"
+#include "platform/draw/qtstr.h"
 
 #include <QCursor>
 #include <QFontMetrics>

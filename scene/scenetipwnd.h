@@ -1,7 +1,7 @@
 // The tip that names the scene item under the mouse: a small yellow popup
 // shown near the cursor 400 ms after its text is set.
 #pragma once
-#include "platform/wnd.h"
+#include "platform/ui/wnd.h"
 #include <memory>
 
 class CFont;

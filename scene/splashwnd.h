@@ -1,7 +1,7 @@
 // CSplashWnd: the start-up picture, a borderless window of the picture's
 // size in the middle of the screen; it hides when it loses the focus.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 #include <QWidget>
 #include <memory>
 

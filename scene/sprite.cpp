@@ -1,5 +1,5 @@
 #include "scene/sprite.h"
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 IMPLEMENT_SERIAL(CSprite, CDIB, 0)
 IMPLEMENT_SERIAL(CPhasedSprite, CSprite, 0)

@@ -1,5 +1,5 @@
 #include "scene/spritelist.h"
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 IMPLEMENT_SERIAL(CSpriteList, CObList, 0)
 

@@ -1,7 +1,7 @@
 // CSpriteList: the scene's sprites in ascending depth (nearest first), with
 // the receiver of their change notifications embedded.
 #pragma once
-#include "platform/collections.h"
+#include "platform/base/collections.h"
 #include "scene/sprite.h"
 
 // The view that repaints what sprites change.

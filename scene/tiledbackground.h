@@ -1,7 +1,7 @@
 // CTiledBackground: fills a window's background with a repeated picture that
 // scrolls with the window's contents.
 #pragma once
-#include "platform/wintypes.h"
+#include "platform/base/wintypes.h"
 
 class CDIB;
 class QPainter;

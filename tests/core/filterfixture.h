@@ -11,8 +11,8 @@
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
 #include "core/filteruser.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
 
 class TestFilterUser : public IFilterUserAccess
 {

@@ -5,7 +5,7 @@
 #include "core/windowplacements.h"
 #include "userstest.h"
 
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 #include <deque>
 #include <string>

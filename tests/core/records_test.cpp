@@ -5,8 +5,8 @@
 #include "core/helperdata.h"
 #include "core/maildata.h"
 #include "core/newsprefsdata.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
 
 #include <QDir>
 

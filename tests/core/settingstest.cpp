@@ -48,8 +48,8 @@ void SettingsTest::TearDown()
 
 }  // namespace settingstest
 
-#include "platform/archive.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 
 namespace settingstest {
 

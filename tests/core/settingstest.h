@@ -4,8 +4,8 @@
 #pragma once
 #include "support/bytes.h"
 #include "core/alerts.h"
-#include "platform/responder.h"
-#include "platform/str.h"
+#include "platform/ui/responder.h"
+#include "platform/base/str.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/idle.h"
 #include "core/queuestep.h"
 #include "core/timertable.h"
-#include "platform/messages.h"
-#include "platform/wnd.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wnd.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
 #include <functional>

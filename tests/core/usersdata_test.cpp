@@ -2,7 +2,7 @@
 #include "core/usersdata.h"
 #include "userstest.h"
 
-#include "platform/collections.h"
+#include "platform/base/collections.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "userstest.h"
 
-#include "platform/qtstr.h"
+#include "platform/draw/qtstr.h"
 
 #include <sys/stat.h>
 

@@ -3,8 +3,8 @@
 // builder for expected archive bytes.
 #pragma once
 #include "support/bytes.h"
-#include "platform/responder.h"
-#include "platform/str.h"
+#include "platform/ui/responder.h"
+#include "platform/base/str.h"
 
 #include <gtest/gtest.h>
 

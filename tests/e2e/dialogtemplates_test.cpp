@@ -3,8 +3,8 @@
 // each dialog is also saved there as dialog-<id>.png to be looked at.
 #include <gtest/gtest.h>
 
-#include "platform/dialog.h"
-#include "platform/resource.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resource.h"
 #include "resources/resources.h"
 
 #include <QDir>

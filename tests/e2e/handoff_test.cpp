@@ -7,8 +7,8 @@
 #include "core/mainfrm.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
-#include "platform/responder.h"
-#include "platform/wndtable.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wndtable.h"
 #include "resources/resources.h"
 #include "support/pump.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/safesurfdlg.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
 #include "resources/resources.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,9 @@
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
-#include "platform/wndtable.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wndtable.h"
 #include "resources/resources.h"
 #include "support/pump.h"
 

@@ -6,9 +6,9 @@
 #include "core/safesurfdlg.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
-#include "platform/uimsg.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/uimsg.h"
 #include "resources/resources.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "net/appdata.h"
 
 #include "nettest.h"
-#include "platform/dataprotect.h"
-#include "platform/responder.h"
+#include "platform/system/dataprotect.h"
+#include "platform/ui/responder.h"
 
 #include <cmath>
 

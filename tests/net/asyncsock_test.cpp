@@ -1,8 +1,8 @@
 #include "core/timertable.h"
 #include "net/asyncsock.h"
 #include "net/asynctask.h"
-#include "platform/messages.h"
-#include "platform/wndtable.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
 #include "support/echoserver.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>

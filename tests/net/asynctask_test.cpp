@@ -1,6 +1,6 @@
 #include "net/asynctask.h"
-#include "platform/messages.h"
-#include "platform/wnd.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wnd.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
 #include <functional>

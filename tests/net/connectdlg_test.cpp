@@ -3,7 +3,7 @@
 #include "net/dialdlg.h"
 #include "net/rasmanager.h"
 #include "nettest.h"
-#include "platform/responder.h"
+#include "platform/ui/responder.h"
 #include "support/pump.h"
 
 #include <cstring>

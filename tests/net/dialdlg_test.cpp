@@ -2,9 +2,9 @@
 
 #include "net/rasmanager.h"
 #include "nettest.h"
-#include "platform/responder.h"
-#include "platform/msgbox.h"
-#include "platform/wnd.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/wnd.h"
 #include "support/pump.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "net/netbase.h"
 #include "net/rasmanager.h"
-#include "platform/module.h"
-#include "platform/ras.h"
-#include "platform/registry.h"
+#include "platform/system/module.h"
+#include "platform/system/ras.h"
+#include "platform/base/registry.h"
 #include "support/pump.h"
 
 #include <fstream>

@@ -3,7 +3,7 @@
 // written by hand and a wait for the event loop.
 #pragma once
 #include "support/bytes.h"
-#include "platform/str.h"
+#include "platform/base/str.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "net/dialwnd.h"
 #include "net/rasmanager.h"
 #include "nettest.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
 #include "resources/resources.h"
 #include "support/pump.h"
 

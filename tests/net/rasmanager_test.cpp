@@ -2,10 +2,10 @@
 
 #include "net/appdata.h"
 #include "nettest.h"
-#include "platform/msgbox.h"
-#include "platform/regmsg.h"
-#include "platform/responder.h"
-#include "platform/wnd.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/regmsg.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wnd.h"
 #include "support/pump.h"
 
 #include <cstring>

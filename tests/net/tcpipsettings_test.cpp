@@ -1,9 +1,9 @@
 #include "net/tcpipsettings.h"
 
 #include "nettest.h"
-#include "platform/profile.h"
-#include "platform/ras.h"
-#include "platform/registry.h"
+#include "platform/base/profile.h"
+#include "platform/system/ras.h"
+#include "platform/base/registry.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include "platform/archive.h"
-#include "platform/collections.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/wintime.h"
+#include "platform/base/archive.h"
+#include "platform/base/collections.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/wintime.h"
 #include "tempdir.h"
 
 namespace {

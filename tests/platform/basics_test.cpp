@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/collections.h"
-#include "platform/geometry.h"
-#include "platform/wintime.h"
+#include "platform/base/collections.h"
+#include "platform/base/geometry.h"
+#include "platform/base/wintime.h"
 
 TEST(TimeTest, StrftimeFormsOfTheWindowsRuntime)
 {

@@ -3,11 +3,11 @@
 // the modeless find/replace dialog notifying its owner.
 #include <gtest/gtest.h>
 
-#include "platform/commdlg.h"
-#include "platform/msgbox.h"
-#include "platform/regmsg.h"
-#include "platform/responder.h"
-#include "platform/wndtable.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/regmsg.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wndtable.h"
 #include "tests/platform/tempdir.h"
 
 #include <fstream>

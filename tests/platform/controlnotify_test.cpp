@@ -3,10 +3,10 @@
 // changes, and still after another object has taken the control over.
 #include <gtest/gtest.h>
 
-#include "platform/dialog.h"
-#include "platform/messages.h"
-#include "platform/resource.h"
-#include "platform/wndtable.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/wndtable.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "platform/dataprotect.h"
+#include "platform/system/dataprotect.h"
 
 #include <gtest/gtest.h>
 

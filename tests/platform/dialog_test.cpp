@@ -3,12 +3,12 @@
 // controls' messages, CR LF in edit controls, and wizard property sheets.
 #include <gtest/gtest.h>
 
-#include "platform/afxres.h"
-#include "platform/dialog.h"
-#include "platform/msgbox.h"
-#include "platform/resource.h"
-#include "platform/responder.h"
-#include "platform/stringtable.h"
+#include "platform/ui/afxres.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/responder.h"
+#include "platform/base/stringtable.h"
 
 #include <QApplication>
 #include <QImage>

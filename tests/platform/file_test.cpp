@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include "platform/exceptions.h"
-#include "platform/file.h"
-#include "platform/lasterror.h"
-#include "platform/safefile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/lasterror.h"
+#include "platform/base/safefile.h"
 #include "tempdir.h"
 
 TEST(FileTest, OpenFindsANameThatDiffersOnlyInCase)

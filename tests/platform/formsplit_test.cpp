@@ -3,17 +3,17 @@
 // bars cannot be dragged) and the caret drawn over a window.
 #include <gtest/gtest.h>
 
-#include "platform/caret.h"
-#include "platform/dc.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
-#include "platform/msgbox.h"
-#include "platform/resource.h"
-#include "platform/responder.h"
-#include "platform/splitter.h"
-#include "platform/stringtable.h"
-#include "platform/view.h"
-#include "platform/wndtable.h"
+#include "platform/ui/caret.h"
+#include "platform/ui/windowdc.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/splitter.h"
+#include "platform/base/stringtable.h"
+#include "platform/ui/view.h"
+#include "platform/ui/wndtable.h"
 
 #include <QImage>
 #include <QWidget>

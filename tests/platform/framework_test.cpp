@@ -3,16 +3,16 @@
 // single-document template.
 #include <gtest/gtest.h>
 
-#include "platform/app.h"
-#include "platform/ctrlbar.h"
-#include "platform/doc.h"
-#include "platform/frame.h"
-#include "platform/menu.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
-#include "platform/stringtable.h"
-#include "platform/view.h"
-#include "platform/wndtable.h"
+#include "platform/ui/app.h"
+#include "platform/ui/ctrlbar.h"
+#include "platform/ui/doc.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/base/stringtable.h"
+#include "platform/ui/view.h"
+#include "platform/ui/wndtable.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

@@ -2,8 +2,8 @@
 // channels of one key (the two-process case is in the end-to-end tests).
 #include <gtest/gtest.h>
 
-#include "platform/atom.h"
-#include "platform/instance.h"
+#include "platform/base/atom.h"
+#include "platform/ui/instance.h"
 #include "support/pump.h"
 
 #include <QDir>

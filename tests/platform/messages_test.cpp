@@ -1,6 +1,6 @@
-#include "platform/messages.h"
-#include "platform/wnd.h"
-#include "platform/wndtable.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wndtable.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/passwordhash.h"
+#include "platform/system/passwordhash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/profile.h"
+#include "platform/base/profile.h"
 #include "tempdir.h"
 
 namespace {

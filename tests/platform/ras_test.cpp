@@ -1,6 +1,6 @@
-#include "platform/module.h"
-#include "platform/ras.h"
-#include "platform/registry.h"
+#include "platform/system/module.h"
+#include "platform/system/ras.h"
+#include "platform/base/registry.h"
 
 #include "support/pump.h"
 

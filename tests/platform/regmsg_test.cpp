@@ -1,4 +1,4 @@
-#include "platform/regmsg.h"
+#include "platform/ui/regmsg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "platform/system/sound.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>

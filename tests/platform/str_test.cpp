@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include "platform/qtstr.h"
-#include "platform/str.h"
-#include "platform/stringtable.h"
+#include "platform/draw/qtstr.h"
+#include "platform/base/str.h"
+#include "platform/base/stringtable.h"
 
 TEST(CStringTest, FormatReadsLongAs32Bits)
 {

@@ -2,11 +2,11 @@
 // and program start with argument vectors.
 #include <gtest/gtest.h>
 
-#include "platform/look.h"
-#include "platform/msgbox.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/responder.h"
+#include "platform/draw/look.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/process.h"
+#include "platform/base/registry.h"
+#include "platform/ui/responder.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "platform/messages.h"
-#include "platform/winsock.h"
-#include "platform/wnd.h"
+#include "platform/ui/messages.h"
+#include "platform/sockets/winsock.h"
+#include "platform/ui/wnd.h"
 #include "support/echoserver.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "scene/clocks.h"
 #include "scene/scenedata.h"
 #include "scene/timezonetable.h"
-#include "platform/dialog.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
 #include "resources/resources.h"
 #include <gtest/gtest.h>
 #include <QDateTime>

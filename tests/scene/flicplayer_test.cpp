@@ -1,6 +1,6 @@
 #include "flcbuilder.h"
 #include "scene/flicplayer.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "scene/gifbuilder.h"
 #include "scene/imagedecoder.h"
 #include "scene/scenetrace.h"
-#include "platform/responder.h"
+#include "platform/ui/responder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <jpeglib.h>

@@ -3,7 +3,7 @@
 // act on the object chosen rather than the first of its name.
 #include "scene/library.h"
 #include "scene/scenedata.h"
-#include "platform/collections.h"
+#include "platform/base/collections.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>

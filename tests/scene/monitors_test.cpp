@@ -5,7 +5,7 @@
 #include "scene/monitors.h"
 #include "scene/scenedata.h"
 #include "scene/sceneitems.h"
-#include "platform/frame.h"
+#include "platform/ui/frame.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "scene/scenedoc.h"
 #include "scene/scenefiles.h"
 #include "scene/orvixsprite.h"
-#include "platform/archive.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>

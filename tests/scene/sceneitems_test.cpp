@@ -10,9 +10,9 @@
 #include "scene/scenedata.h"
 #include "scene/scenefiles.h"
 #include "scene/scenetipwnd.h"
-#include "platform/dc.h"
-#include "platform/dialog.h"
-#include "platform/stringtable.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/dialog.h"
+#include "platform/base/stringtable.h"
 #include "support/pump.h"
 #include <QFile>
 #include <QImage>

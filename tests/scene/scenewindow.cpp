@@ -1,6 +1,6 @@
 #include "tests/scene/scenewindow.h"
 #include "scene/scenefiles.h"
-#include "platform/stringtable.h"
+#include "platform/base/stringtable.h"
 #include "support/pump.h"
 #include <QWidget>
 

@@ -6,8 +6,8 @@
 #include "scene/animview.h"
 #include "scene/scenehost.h"
 #include "core/timertable.h"
-#include "platform/app.h"
-#include "platform/frame.h"
+#include "platform/ui/app.h"
+#include "platform/ui/frame.h"
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <string>

@@ -7,9 +7,9 @@
 #include "scene/gifbuilder.h"
 #include "scene/imagedecoder.h"
 #include "scene/xbmdecoder.h"
-#include "platform/msgbox.h"
-#include "platform/responder.h"
-#include "platform/str.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/base/str.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/spritelist.h"
-#include "platform/archive.h"
-#include "platform/exceptions.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>

@@ -10,8 +10,8 @@
 // holds) and dib/<id>.bmp (the picture resources). With --png every scene is
 // also composed as the view composes it and saved as a PNG picture.
 #include "core/scenelist.h"
-#include "platform/archive.h"
-#include "platform/file.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"

@@ -1,0 +1,607 @@
+#include "platform/base/archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+
+namespace {
+// As with the tables of objects written (below): the index of objects read
+// is kept for the next archive, since allocating and freeing it each time
+// makes the C library give memory back and fetch it again.
+thread_local std::vector<CArchive::LoadEntry> t_spareLoadArray;
+}  // namespace
+
+void CArchive::TakeSpareLoadArray(std::vector<LoadEntry>& v)
+{
+    v.swap(t_spareLoadArray);
+    v.clear();
+}
+
+void CArchive::GiveBackLoadArray(std::vector<LoadEntry>& v)
+{
+    if (v.capacity() > t_spareLoadArray.capacity() && v.capacity() <= (size_t(1) << 19))
+        t_spareLoadArray.swap(v);
+}
+
+CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFile(pFile), m_nMode(nMode)
+{
+    if (nBufSize < 128)
+        nBufSize = 128;
+    // A buffer of our own is made large whatever was asked: every refill and
+    // every write-out is a system call, and the asked 4 KB made thousands of
+    // them for a large file. The bytes in the file are the same.
+    if (!lpBuf)
+        nBufSize = std::max(nBufSize, int(kOwnBufferSize));
+    m_nBufSize = UINT(nBufSize);
+    if (lpBuf) {
+        m_lpBufStart = static_cast<BYTE*>(lpBuf);
+    } else {
+        m_ownBuf.reset(new BYTE[m_nBufSize]);
+        m_lpBufStart = m_ownBuf.get();
+    }
+    m_lpBufCur = m_lpBufStart;
+    m_lpBufMax = IsLoading() ? m_lpBufStart : m_lpBufStart + m_nBufSize;
+    if (IsLoading())
+        TakeSpareLoadArray(m_loadArray);
+    m_loadArray.push_back({nullptr, false});  // index 0: the null object
+}
+
+CArchive::~CArchive()
+{
+    GiveBackLoadArray(m_loadArray);
+    if (m_bClosed || !m_pFile)
+        return;
+    // Closing is the caller's job; a destructor only tries, it cannot report.
+    if (IsStoring() && (m_nMode & bNoFlushOnDelete))
+        return;
+    try {
+        Flush();
+    } catch (...) {
+    }
+}
+
+CString CArchive::GetArchiveName() const { return m_pFile ? m_pFile->GetFilePath() : CString(); }
+
+void CArchive::ThrowArchive(int cause) const { throw CArchiveException(cause, GetArchiveName()); }
+
+void CArchive::FlushStore()
+{
+    UINT n = UINT(m_lpBufCur - m_lpBufStart);
+    if (n)
+        m_pFile->Write(m_lpBufStart, n);
+    m_lpBufCur = m_lpBufStart;
+}
+
+void CArchive::Flush()
+{
+    if (IsStoring()) {
+        FlushStore();
+        return;
+    }
+    // Give back what was read ahead.
+    UINT ahead = UINT(m_lpBufMax - m_lpBufCur);
+    if (ahead)
+        m_pFile->Seek(-LONG(ahead), CFile::current);
+    m_lpBufCur = m_lpBufMax = m_lpBufStart;
+    m_bEof = false;
+}
+
+void CArchive::Close()
+{
+    if (m_bClosed)
+        return;
+    Flush();
+    m_bClosed = true;
+}
+
+void CArchive::Abort() { m_bClosed = true; }
+
+void CArchive::FillBuffer(UINT nBytesNeeded)
+{
+    UINT left = UINT(m_lpBufMax - m_lpBufCur);
+    if (left >= nBytesNeeded)
+        return;
+    if (left && m_lpBufCur != m_lpBufStart)
+        std::memmove(m_lpBufStart, m_lpBufCur, left);
+    m_lpBufCur = m_lpBufStart;
+    m_lpBufMax = m_lpBufStart + left;
+    while (!m_bEof && UINT(m_lpBufMax - m_lpBufStart) < nBytesNeeded) {
+        UINT want = m_nBufSize - UINT(m_lpBufMax - m_lpBufStart);
+        UINT got = m_pFile->Read(m_lpBufMax, want);
+        m_lpBufMax += got;
+        if (got < want)
+            m_bEof = true;
+    }
+    if (UINT(m_lpBufMax - m_lpBufCur) < nBytesNeeded)
+        ThrowArchive(CArchiveException::endOfFile);
+}
+
+UINT CArchive::Read(void* lpBuf, UINT nMax)
+{
+    if (!IsLoading())
+        ThrowArchive(CArchiveException::writeOnly);
+    BYTE* out = static_cast<BYTE*>(lpBuf);
+    UINT done = std::min(nMax, UINT(m_lpBufMax - m_lpBufCur));
+    std::memcpy(out, m_lpBufCur, done);
+    m_lpBufCur += done;
+    if (done == nMax || m_bEof)
+        return done;
+    UINT rest = nMax - done;
+    if (rest >= m_nBufSize) {
+        // Large reads go straight to the file.
+        UINT got = m_pFile->Read(out + done, rest);
+        if (got < rest)
+            m_bEof = true;
+        return done + got;
+    }
+    m_lpBufCur = m_lpBufMax = m_lpBufStart;
+    while (!m_bEof && UINT(m_lpBufMax - m_lpBufStart) < rest) {
+        UINT want = m_nBufSize - UINT(m_lpBufMax - m_lpBufStart);
+        UINT got = m_pFile->Read(m_lpBufMax, want);
+        m_lpBufMax += got;
+        if (got < want)
+            m_bEof = true;
+    }
+    UINT take = std::min(rest, UINT(m_lpBufMax - m_lpBufCur));
+    std::memcpy(out + done, m_lpBufCur, take);
+    m_lpBufCur += take;
+    return done + take;
+}
+
+void CArchive::Write(const void* lpBuf, UINT nMax)
+{
+    if (!IsStoring())
+        ThrowArchive(CArchiveException::readOnly);
+    const BYTE* in = static_cast<const BYTE*>(lpBuf);
+    UINT room = UINT(m_lpBufMax - m_lpBufCur);
+    if (nMax <= room) {
+        std::memcpy(m_lpBufCur, in, nMax);
+        m_lpBufCur += nMax;
+        return;
+    }
+    std::memcpy(m_lpBufCur, in, room);
+    m_lpBufCur += room;
+    in += room;
+    nMax -= room;
+    FlushStore();
+    if (nMax >= m_nBufSize) {
+        m_pFile->Write(in, nMax);
+        return;
+    }
+    std::memcpy(m_lpBufCur, in, nMax);
+    m_lpBufCur += nMax;
+}
+
+uint64_t CArchive::BytesAvailable() const
+{
+    uint64_t buffered = uint64_t(m_lpBufMax - m_lpBufCur);
+    if (m_bEof)
+        return buffered;
+    try {
+        DWORD len = m_pFile->GetLength(), pos = m_pFile->GetPosition();
+        return buffered + (len > pos ? len - pos : 0);
+    } catch (const CFileException&) {
+        return UINT64_MAX;
+    }
+}
+
+void CArchive::EnsureAvailable(uint64_t nBytes) const
+{
+    if (uint64_t(m_lpBufMax - m_lpBufCur) >= nBytes)
+        return;
+    if (BytesAvailable() < nBytes)
+        ThrowArchive(CArchiveException::endOfFile);
+}
+
+template <class T> void CArchive::PutLE(T v)
+{
+    if (!IsStoring())
+        ThrowArchive(CArchiveException::readOnly);
+    if (UINT(m_lpBufMax - m_lpBufCur) < sizeof(T))
+        FlushStore();
+    for (size_t i = 0; i < sizeof(T); ++i)
+        m_lpBufCur[i] = BYTE(uint64_t(v) >> (8 * i));
+    m_lpBufCur += sizeof(T);
+}
+
+template <class T> T CArchive::GetLE()
+{
+    if (!IsLoading())
+        ThrowArchive(CArchiveException::writeOnly);
+    if (UINT(m_lpBufMax - m_lpBufCur) < sizeof(T))
+        FillBuffer(sizeof(T));
+    uint64_t v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        v |= uint64_t(m_lpBufCur[i]) << (8 * i);
+    m_lpBufCur += sizeof(T);
+    return T(v);
+}
+
+CArchive& CArchive::operator<<(BYTE by) { PutLE<uint8_t>(by); return *this; }
+CArchive& CArchive::operator<<(WORD w) { PutLE<uint16_t>(w); return *this; }
+CArchive& CArchive::operator<<(LONG l) { PutLE<uint32_t>(uint32_t(l)); return *this; }
+CArchive& CArchive::operator<<(DWORD dw) { PutLE<uint32_t>(dw); return *this; }
+CArchive& CArchive::operator<<(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    PutLE<uint32_t>(u);
+    return *this;
+}
+CArchive& CArchive::operator<<(double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    PutLE<uint64_t>(u);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(BYTE& by) { by = GetLE<uint8_t>(); return *this; }
+CArchive& CArchive::operator>>(WORD& w) { w = GetLE<uint16_t>(); return *this; }
+CArchive& CArchive::operator>>(LONG& l) { l = LONG(GetLE<uint32_t>()); return *this; }
+CArchive& CArchive::operator>>(DWORD& dw) { dw = GetLE<uint32_t>(); return *this; }
+CArchive& CArchive::operator>>(short& w) { w = short(GetLE<uint16_t>()); return *this; }
+CArchive& CArchive::operator>>(char& ch) { ch = char(GetLE<uint8_t>()); return *this; }
+CArchive& CArchive::operator>>(float& f)
+{
+    uint32_t u = GetLE<uint32_t>();
+    std::memcpy(&f, &u, 4);
+    return *this;
+}
+CArchive& CArchive::operator>>(double& d)
+{
+    uint64_t u = GetLE<uint64_t>();
+    std::memcpy(&d, &u, 8);
+    return *this;
+}
+
+void CArchive::WriteCount(DWORD dwCount)
+{
+    if (dwCount < 0xFFFF) {
+        *this << WORD(dwCount);
+    } else {
+        *this << WORD(0xFFFF);
+        *this << dwCount;
+    }
+}
+
+DWORD CArchive::ReadCount()
+{
+    WORD w;
+    *this >> w;
+    if (w != 0xFFFF)
+        return w;
+    DWORD dw;
+    *this >> dw;
+    return dw;
+}
+
+CArchive& operator<<(CArchive& ar, const CString& s)
+{
+    size_t len = s.str().size();
+    if (len < 255) {
+        ar << BYTE(len);
+    } else if (len < 0xFFFE) {
+        ar << BYTE(0xFF) << WORD(len);
+    } else {
+        ar << BYTE(0xFF) << WORD(0xFFFF) << DWORD(len);
+    }
+    ar.Write(s.str().data(), UINT(len));
+    return ar;
+}
+
+CArchive& operator>>(CArchive& ar, CString& s)
+{
+    BYTE b;
+    ar >> b;
+    DWORD len = b;
+    if (b == 0xFF) {
+        WORD w;
+        ar >> w;
+        len = w;
+        if (w == 0xFFFE)  // a Unicode string: never written by this program
+            ar.ThrowArchive(CArchiveException::generic);
+        if (w == 0xFFFF) {
+            ar >> len;
+            if (len > DWORD(INT32_MAX))
+                ar.ThrowArchive(CArchiveException::generic);
+        }
+    }
+    // A length beyond the data is damage: refuse it before allocating.
+    if (len > ar.m_nBufSize)
+        ar.EnsureAvailable(len);
+    std::string text(len, '\0');
+    if (ar.Read(text.data(), len) != len)
+        ar.ThrowArchive(CArchiveException::endOfFile);
+    s = CString(std::move(text));
+    return ar;
+}
+
+void CArchive::WriteString(LPCTSTR lpsz)
+{
+    if (lpsz)
+        Write(lpsz, UINT(std::strlen(lpsz)));
+}
+
+BOOL CArchive::ReadString(CString& rString)
+{
+    std::string line;
+    bool any = false;
+    for (;;) {
+        if (m_lpBufCur == m_lpBufMax) {
+            if (m_bEof)
+                break;
+            try {
+                FillBuffer(1);
+            } catch (const CArchiveException&) {
+                break;
+            }
+        }
+        any = true;
+        char c = char(*m_lpBufCur++);
+        if (c == '\n')
+            break;
+        line += c;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    rString = CString(std::move(line));
+    return any;
+}
+
+void CArchive::WriteClass(const CRuntimeClass* pClassRef)
+{
+    if (!IsStoring())
+        ThrowArchive(CArchiveException::readOnly);
+    // Arrays are mostly of one class: the last one needs no look-up.
+    DWORD nClassIndex = pClassRef == m_pLastClass ? m_nLastClass : m_storeMap.Find(pClassRef);
+    if (nClassIndex) {
+        m_pLastClass = pClassRef;
+        m_nLastClass = nClassIndex;
+        if (nClassIndex < wBigObjectTag) {
+            *this << WORD(wClassTag | nClassIndex);
+        } else {
+            *this << wBigObjectTag;
+            *this << DWORD(dwBigClassTag | nClassIndex);
+        }
+        return;
+    }
+    size_t nameLen = std::strlen(pClassRef->m_lpszClassName);
+    *this << wNewClassTag;
+    *this << WORD(pClassRef->m_wSchema);
+    *this << WORD(nameLen);
+    Write(pClassRef->m_lpszClassName, UINT(nameLen));
+    if (m_nMapCount >= nMaxMapCount)
+        ThrowArchive(CArchiveException::badIndex);
+    m_storeMap.FindOrAdd(pClassRef, m_nMapCount++);
+}
+
+void CArchive::WriteObject(const CObject* pOb)
+{
+    if (!IsStoring())
+        ThrowArchive(CArchiveException::readOnly);
+    if (!pOb) {
+        *this << wNullTag;
+        return;
+    }
+    if (DWORD nObIndex = m_storeMap.Find(pOb)) {
+        if (nObIndex < wBigObjectTag) {
+            *this << WORD(nObIndex);
+        } else {
+            *this << wBigObjectTag;
+            *this << nObIndex;
+        }
+        return;
+    }
+    CRuntimeClass* pClassRef = pOb->GetRuntimeClass();
+    if (!pClassRef->IsSerializable())
+        ThrowArchive(CArchiveException::badClass);
+    WriteClass(pClassRef);
+    if (m_nMapCount >= nMaxMapCount)
+        ThrowArchive(CArchiveException::badIndex);
+    m_storeMap.FindOrAdd(pOb, m_nMapCount++);
+    const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+size_t CArchive::PtrIndex::Slot(const void* p) const
+{
+    // Objects made one after the other lie close together in memory: within
+    // a 64 KB stretch, neighbouring addresses take neighbouring slots (four to
+    // a cache line), and each stretch starts at a well-mixed place of its own
+    // (Fibonacci hashing of the stretch's number).
+    const uint64_t a = uint64_t(uintptr_t(p));
+    const uint64_t h = (a >> 4) + (((a >> 16) * 0x9E3779B97F4A7C15ull) >> 32);
+    return size_t(h) & m_nMask;
+}
+
+namespace {
+// Tables of archives written before on this thread, kept for the next ones:
+// fresh memory is slow to touch, and data files are written over and over
+// with about the same number of objects. Growing needs two tables at once.
+using Slots = std::vector<std::pair<const void*, DWORD>>;
+thread_local std::vector<Slots> t_spareSlots;
+constexpr size_t kMaxSpareSlots = size_t(1) << 19;  // 8 MB each
+
+void GiveBack(Slots& v)
+{
+    if (v.capacity() == 0 || v.capacity() > kMaxSpareSlots)
+        return;
+    if (t_spareSlots.size() < 2) {
+        t_spareSlots.push_back(std::move(v));
+        return;
+    }
+    Slots& smaller = t_spareSlots[0].capacity() < t_spareSlots[1].capacity() ? t_spareSlots[0] : t_spareSlots[1];
+    if (v.capacity() > smaller.capacity())
+        smaller.swap(v);
+}
+
+void TakeSpare(Slots& v, size_t n)
+{
+    for (Slots& s : t_spareSlots)
+        if (s.capacity() >= n) {
+            v.swap(s);
+            t_spareSlots.erase(t_spareSlots.begin() + (&s - t_spareSlots.data()));
+            return;
+        }
+}
+}  // namespace
+
+CArchive::PtrIndex::~PtrIndex() { GiveBack(m_slots); }
+
+void CArchive::PtrIndex::Grow()
+{
+    Slots old;
+    old.swap(m_slots);
+    size_t n = old.empty() ? 64 : old.size() * 2;
+    TakeSpare(m_slots, n);
+    m_slots.assign(n, {nullptr, 0});
+    m_nMask = n - 1;
+    for (const auto& e : old)
+        if (e.first) {
+            size_t i = Slot(e.first);
+            while (m_slots[i].first)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = e;
+        }
+    GiveBack(old);
+}
+
+DWORD CArchive::PtrIndex::Find(const void* p) const
+{
+    if (m_slots.empty())
+        return 0;
+    for (size_t i = Slot(p);; i = (i + 1) & (m_slots.size() - 1)) {
+        if (m_slots[i].first == p)
+            return m_slots[i].second;
+        if (!m_slots[i].first)
+            return 0;
+    }
+}
+
+DWORD CArchive::PtrIndex::FindOrAdd(const void* p, DWORD nNew)
+{
+    if ((m_nUsed + 1) * 2 > m_slots.size())
+        Grow();
+    size_t i = Slot(p);
+    while (m_slots[i].first) {
+        if (m_slots[i].first == p)
+            return m_slots[i].second;
+        i = (i + 1) & (m_slots.size() - 1);
+    }
+    m_slots[i] = {p, nNew};
+    ++m_nUsed;
+    return 0;
+}
+
+CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema, DWORD* pObTag)
+{
+    if (!IsLoading())
+        ThrowArchive(CArchiveException::writeOnly);
+    WORD wTag;
+    *this >> wTag;
+    DWORD obTag;
+    if (wTag == wBigObjectTag)
+        *this >> obTag;
+    else
+        obTag = (DWORD(wTag & wClassTag) << 16) | DWORD(wTag & ~wClassTag);
+
+    if (!(obTag & dwBigClassTag)) {
+        // An object reference, not a class.
+        if (!pObTag)
+            ThrowArchive(CArchiveException::badIndex);
+        *pObTag = obTag;
+        return nullptr;
+    }
+
+    CRuntimeClass* pClassRef = nullptr;
+    UINT nSchema;
+    if (wTag == wNewClassTag) {
+        WORD wSchema, nLen;
+        *this >> wSchema >> nLen;
+        nSchema = wSchema;
+        char name[64];
+        if (nLen >= sizeof name)
+            ThrowArchive(CArchiveException::badClass);
+        if (Read(name, nLen) != nLen)
+            ThrowArchive(CArchiveException::endOfFile);
+        name[nLen] = '\0';
+        if (std::strlen(name) != nLen)
+            ThrowArchive(CArchiveException::badClass);
+        pClassRef = CRuntimeClass::FromName(name);
+        if (!pClassRef || !pClassRef->IsSerializable())
+            ThrowArchive(CArchiveException::badClass);
+        if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema) {
+            if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
+                ThrowArchive(CArchiveException::badSchema);
+            m_schemaMap[pClassRef] = nSchema;
+        }
+        if (m_loadArray.size() >= nMaxMapCount)
+            ThrowArchive(CArchiveException::badIndex);
+        m_loadArray.push_back({pClassRef, true});
+    } else {
+        DWORD nClassIndex = obTag & ~dwBigClassTag;
+        if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadArray[nClassIndex].isClass)
+            ThrowArchive(CArchiveException::badIndex);
+        pClassRef = static_cast<CRuntimeClass*>(m_loadArray[nClassIndex].p);
+        nSchema = pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA;
+        if (!m_schemaMap.empty())
+            if (auto it = m_schemaMap.find(pClassRef); it != m_schemaMap.end())
+                nSchema = it->second;
+    }
+    if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
+        ThrowArchive(CArchiveException::badClass);
+    if (pSchema)
+        *pSchema = nSchema;
+    else
+        m_nObjectSchema = nSchema;
+    if (pObTag)
+        *pObTag = obTag;
+    return pClassRef;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
+{
+    UINT nSchema = 0;
+    DWORD obTag = 0;
+    CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+    if (!pClassRef) {
+        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
+            ThrowArchive(CArchiveException::badIndex);
+        if (obTag == 0)
+            return nullptr;
+        CObject* pOb = static_cast<CObject*>(m_loadArray[obTag].p);
+        if (!pOb)  // an object whose loading failed earlier
+            ThrowArchive(CArchiveException::badIndex);
+        if (pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
+            ThrowArchive(CArchiveException::badClass);
+        return pOb;
+    }
+    CObject* pOb = pClassRef->CreateObject();
+    if (!pOb)
+        ThrowArchive(CArchiveException::badClass);
+    if (m_loadArray.size() >= nMaxMapCount) {
+        delete pOb;
+        ThrowArchive(CArchiveException::badIndex);
+    }
+    size_t index = m_loadArray.size();
+    m_loadArray.push_back({pOb, false});
+    UINT nSchemaSave = m_nObjectSchema;
+    m_nObjectSchema = nSchema;
+    try {
+        pOb->Serialize(*this);
+    } catch (...) {
+        m_loadArray[index].p = nullptr;
+        delete pOb;
+        throw;
+    }
+    m_nObjectSchema = nSchemaSave;
+    return pOb;
+}
+
+UINT CArchive::GetObjectSchema()
+{
+    UINT n = m_nObjectSchema;
+    m_nObjectSchema = UINT(-1);
+    return n;
+}

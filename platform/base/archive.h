@@ -1,0 +1,159 @@
+// CArchive: the class library's archive format, byte for byte. Integers are
+// little-endian; strings carry a 1-, 3- or 7-byte length prefix; object
+// records carry a class reference (new class: 0xFFFF, schema, name length,
+// name; known class: 0x8000 | index), a back reference or the null tag 0.
+// Indices count classes and objects together from 1. Damage raises
+// CArchiveException; nothing is read past the end of the data.
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+
+class CFile;
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
+
+    CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    BOOL IsLoading() const { return (m_nMode & load) != 0; }
+    BOOL IsStoring() const { return (m_nMode & load) == 0; }
+    CFile* GetFile() const { return m_pFile; }
+
+    // Storing: writes out the buffer. Loading: gives the read-ahead back to
+    // the file, so raw reads on the file go on where the archive stopped.
+    void Flush();
+    void Close();
+    // Closes without flushing and without throwing.
+    void Abort();
+
+    // Raw bytes. Read returns what it got (fewer at the end of the data).
+    UINT Read(void* lpBuf, UINT nMax);
+    void Write(const void* lpBuf, UINT nMax);
+    // Text: WriteString writes the text without terminator; ReadString reads
+    // one line (CR LF or LF removed), FALSE at the end of the data.
+    void WriteString(LPCTSTR lpsz);
+    BOOL ReadString(CString& rString);
+
+    CArchive& operator<<(BYTE by);
+    CArchive& operator<<(WORD w);
+    CArchive& operator<<(LONG l);
+    CArchive& operator<<(DWORD dw);
+    CArchive& operator<<(float f);
+    CArchive& operator<<(double d);
+    CArchive& operator<<(short w) { return *this << WORD(w); }
+    CArchive& operator<<(char ch) { return *this << BYTE(ch); }
+    CArchive& operator<<(const CObject* pOb) { WriteObject(pOb); return *this; }
+
+    CArchive& operator>>(BYTE& by);
+    CArchive& operator>>(WORD& w);
+    CArchive& operator>>(LONG& l);
+    CArchive& operator>>(DWORD& dw);
+    CArchive& operator>>(float& f);
+    CArchive& operator>>(double& d);
+    CArchive& operator>>(short& w);
+    CArchive& operator>>(char& ch);
+    CArchive& operator>>(CObject*& pOb) { pOb = ReadObject(nullptr); return *this; }
+
+    // Object records. ReadObject checks that the class read derives from
+    // pClassRefRequested (when given) and raises badClass otherwise. An
+    // object the archive created is deleted again when its own Serialize
+    // fails, so a damaged file leaks nothing.
+    void WriteObject(const CObject* pOb);
+    CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+    // The class reference alone, as object records begin with it.
+    void WriteClass(const CRuntimeClass* pClassRef);
+    CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
+                             DWORD* pObTag = nullptr);
+    // Schema number read for the object being loaded (for versionable
+    // classes); (UINT)-1 once asked, as the class library answers.
+    UINT GetObjectSchema();
+    void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
+
+    // 16-bit count, or 0xFFFF and a 32-bit count.
+    void WriteCount(DWORD dwCount);
+    DWORD ReadCount();
+
+    // The file's name for exception reports.
+    CString GetArchiveName() const;
+
+    [[noreturn]] void ThrowArchive(int cause) const;
+    // Raises endOfFile when fewer than nBytes can still be read: lets a
+    // reader refuse an impossible count before it allocates for it.
+    void EnsureAvailable(uint64_t nBytes) const;
+
+private:
+    enum : UINT { kOwnBufferSize = 64 * 1024 };
+    void FillBuffer(UINT nBytesNeeded);
+    void FlushStore();
+    // Upper bound of the bytes still to be had (file length remaining plus
+    // the buffered bytes); used to reject impossible lengths before any
+    // allocation.
+    uint64_t BytesAvailable() const;
+    template <class T> void PutLE(T v);
+    template <class T> T GetLE();
+    friend CArchive& operator<<(CArchive& ar, const CString& s);
+    friend CArchive& operator>>(CArchive& ar, CString& s);
+
+    CFile* m_pFile;
+    UINT m_nMode;
+    bool m_bClosed = false;
+    std::unique_ptr<BYTE[]> m_ownBuf;
+    BYTE* m_lpBufStart;
+    BYTE* m_lpBufMax;  // end of the data in the buffer (loading) or of the buffer (storing)
+    BYTE* m_lpBufCur;
+    UINT m_nBufSize;
+    bool m_bEof = false;  // the file had no more bytes
+    UINT m_nObjectSchema = UINT(-1);
+    // Storing: index of each class and object written. Loading: what each
+    // index refers to.
+    // Open addressing: one probe sequence per object written keeps large
+    // object arrays fast.
+    class PtrIndex {
+    public:
+        PtrIndex() = default;
+        PtrIndex(const PtrIndex&) = delete;
+        PtrIndex& operator=(const PtrIndex&) = delete;
+        ~PtrIndex();
+        // The index stored for p, or 0 after storing nNew for it.
+        DWORD FindOrAdd(const void* p, DWORD nNew);
+        DWORD Find(const void* p) const;
+
+    private:
+        size_t Slot(const void* p) const;
+        void Grow();
+        std::vector<std::pair<const void*, DWORD>> m_slots;
+        size_t m_nUsed = 0;
+        size_t m_nMask = 0;
+    };
+    PtrIndex m_storeMap;
+    const CRuntimeClass* m_pLastClass = nullptr;
+    DWORD m_nLastClass = 0;
+public:
+    struct LoadEntry {
+        void* p;
+        bool isClass;
+    };
+
+private:
+    static void TakeSpareLoadArray(std::vector<LoadEntry>& v);
+    static void GiveBackLoadArray(std::vector<LoadEntry>& v);
+    std::vector<LoadEntry> m_loadArray;
+    // Versionable classes: schema read from the file, by class.
+    std::unordered_map<const CRuntimeClass*, UINT> m_schemaMap;
+    DWORD m_nMapCount = 1;
+};
+
+constexpr WORD wNullTag = 0;
+constexpr WORD wNewClassTag = 0xFFFF;
+constexpr WORD wClassTag = 0x8000;
+constexpr DWORD dwBigClassTag = 0x80000000;
+constexpr WORD wBigObjectTag = 0x7FFF;
+constexpr DWORD nMaxMapCount = 0x3FFFFFFE;

@@ -1,0 +1,17 @@
+// The Windows-1252 code page against Unicode: the file system's UTF-8 names
+// and the one mapping every conversion shares.
+#pragma once
+#include <string>
+#include <string_view>
+#include "platform/base/str.h"
+
+// Every byte maps to one code point (the five bytes Windows-1252 leaves
+// undefined map to the C1 controls of the same value, as Windows maps them).
+char16_t Cp1252ToUnicode(unsigned char b);
+// Characters outside the code page become '?', as Windows's default
+// character; no "best fit" guesses that could change a text's meaning.
+char UnicodeToCp1252(char32_t c);
+
+// UTF-8 for the file system and back.
+std::string ToUtf8(std::string_view bytes1252);
+CString FromUtf8(std::string_view utf8);

@@ -1,0 +1,14 @@
+#include "platform/base/heap.h"
+
+#include <malloc.h>
+
+void SetHeapPolicy()
+{
+    static const bool done = [] {
+        // A fixed threshold also ends the library's own adjustment of both.
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        return true;
+    }();
+    (void)done;
+}

@@ -1,0 +1,133 @@
+#include "platform/base/safefile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "platform/base/exceptions.h"
+#include "platform/base/lasterror.h"
+
+namespace {
+std::string TempNameFor(const std::string& target)
+{
+    static std::atomic<unsigned> counter{0};
+    static thread_local std::mt19937 rng{std::random_device{}()};
+    char buf[48];
+    std::snprintf(buf, sizeof buf, ".~%d.%u.%08x", int(::getpid()), counter++, unsigned(rng()));
+    return target + buf;
+}
+
+void SyncDirectoryOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+}  // namespace
+
+CSafeFile::~CSafeFile() { Discard(); }
+
+BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException* pError)
+{
+    Discard();
+    m_strTarget = lpszTarget ? lpszTarget : "";
+    m_strFileName = m_strTarget;
+    m_nativeTarget = ResolvePathCase(m_strTarget);
+    int fd = -1, err = ENOENT;
+    for (int attempt = 0; attempt < 100 && !m_nativeTarget.empty(); ++attempt) {
+        std::string temp = TempNameFor(m_nativeTarget);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (nSafeFlags & ownerOnly) ? 0600 : 0666);
+        if (fd >= 0) {
+            m_nativeTemp = temp;
+            NoteDirectoryChange(temp, true);
+            break;
+        }
+        err = errno;
+        if (err != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        LONG os = LONG(SetLastErrorFromErrno(err, ErrnoContext::File, m_nativeTarget.c_str()));
+        if (pError) {
+            pError->m_cause = CFileException::OsErrorToException(os);
+            pError->m_lOsError = os;
+            pError->m_strFileName = m_strTarget;
+        }
+        return FALSE;
+    }
+    // A file that is replaced keeps its permissions, unless it is to hold
+    // secrets.
+    struct stat st;
+    if (!(nSafeFlags & ownerOnly) && ::stat(m_nativeTarget.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    m_hFile = fd;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+void CSafeFile::Commit()
+{
+    if (m_hFile == hFileNull || m_nativeTemp.empty())
+        throw CFileException(CFileException::invalidFile, LONG(ERROR_INVALID_HANDLE), m_strTarget);
+    int fd = m_hFile;
+    m_hFile = hFileNull;
+    int err = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        err = errno;
+    if (::close(fd) != 0 && !err && errno != EINTR)
+        err = errno;
+    if (!err && ::rename(m_nativeTemp.c_str(), m_nativeTarget.c_str()) != 0)
+        err = errno;
+    if (err) {
+        Discard();
+        CFileException::ThrowErrno(err, m_strTarget);
+    }
+    NoteDirectoryChange(m_nativeTemp, false);
+    NoteDirectoryChange(m_nativeTarget, true);
+    m_nativeTemp.clear();
+    SyncDirectoryOf(m_nativeTarget);
+}
+
+void CSafeFile::Close() { Discard(); }
+void CSafeFile::Abort() { Discard(); }
+
+void CSafeFile::Discard()
+{
+    if (m_hFile != hFileNull) {
+        ::close(m_hFile);
+        m_hFile = hFileNull;
+    }
+    if (!m_nativeTemp.empty()) {
+        ::unlink(m_nativeTemp.c_str());
+        NoteDirectoryChange(m_nativeTemp, false);
+        m_nativeTemp.clear();
+    }
+}
+
+BOOL WriteFileSafely(LPCTSTR lpszTarget, std::string_view data, UINT nSafeFlags, CFileException* pError)
+{
+    CSafeFile f;
+    if (!f.OpenReplace(lpszTarget, nSafeFlags, pError))
+        return FALSE;
+    try {
+        size_t done = 0;
+        while (done < data.size()) {
+            UINT n = UINT(std::min<size_t>(data.size() - done, 1u << 30));
+            f.Write(data.data() + done, n);
+            done += n;
+        }
+        f.Commit();
+    } catch (const CFileException& e) {
+        if (pError)
+            *pError = e;
+        SetLastError(DWORD(e.m_lOsError));
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,590 @@
+#include "platform/draw/dc.h"
+
+#include "platform/draw/look.h"
+#include "platform/draw/qtstr.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+QColor Q(COLORREF c) { return ColorRefToQColor(c); }
+QRect QR(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+CPen& StockPen(int index)
+{
+    static CPen white(PS_SOLID, 1, RGB(255, 255, 255)), black(PS_SOLID, 1, 0), null(PS_NULL, 0, 0);
+    return index == WHITE_PEN ? white : index == NULL_PEN ? null : black;
+}
+
+CBrush& StockBrush(int index)
+{
+    static CBrush brushes[6] = {CBrush(RGB(255, 255, 255)), CBrush(RGB(192, 192, 192)), CBrush(RGB(128, 128, 128)),
+                                CBrush(RGB(64, 64, 64)), CBrush(RGB(0, 0, 0)), CBrush(RGB(0, 0, 0))};
+    brushes[NULL_BRUSH].m_bNull = TRUE;
+    return brushes[index >= 0 && index <= 5 ? index : 0];
+}
+
+CFont& StockFont()
+{
+    static CFont font;
+    if (!font.IsValid())
+        font.CreatePointFont(80, "MS Sans Serif");
+    return font;
+}
+}
+
+BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
+{
+    m_nStyle = nPenStyle;
+    m_nWidth = nWidth;
+    m_color = crColor;
+    m_bValid = TRUE;
+    return TRUE;
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF crColor)
+{
+    m_color = crColor;
+    m_bValid = TRUE;
+    return TRUE;
+}
+
+BOOL CBrush::CreateSysColorBrush(int nIndex)
+{
+    return CreateSolidBrush(GetSysColor(nIndex));
+}
+
+CFont::CFont() : m_font(std::make_unique<QFont>()) {}
+CFont::~CFont() = default;
+
+BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
+{
+    if (!lf)
+        return FALSE;
+    m_logFont = *lf;
+    QFont f(SubstituteFontFace(ToQString(lf->lfFaceName)));
+    if (lf->lfFaceName[0] == 0)
+        f.setFamily(QStringLiteral("Liberation Sans"));
+    // A negative height is the character height, a positive one the cell height.
+    int h = lf->lfHeight < 0 ? -lf->lfHeight : lf->lfHeight > 0 ? std::max(1, lf->lfHeight * 4 / 5) : 11;
+    f.setPixelSize(h);
+    f.setWeight(lf->lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+    f.setItalic(lf->lfItalic);
+    f.setUnderline(lf->lfUnderline);
+    f.setStrikeOut(lf->lfStrikeOut);
+    *m_font = f;
+    m_bValid = TRUE;
+    return TRUE;
+}
+
+BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                       BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                       BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename)
+{
+    LOGFONT lf;
+    lf.lfHeight = nHeight;
+    lf.lfWidth = nWidth;
+    lf.lfEscapement = nEscapement;
+    lf.lfOrientation = nOrientation;
+    lf.lfWeight = nWeight;
+    lf.lfItalic = bItalic;
+    lf.lfUnderline = bUnderline;
+    lf.lfStrikeOut = cStrikeOut;
+    lf.lfCharSet = nCharSet;
+    lf.lfOutPrecision = nOutPrecision;
+    lf.lfClipPrecision = nClipPrecision;
+    lf.lfQuality = nQuality;
+    lf.lfPitchAndFamily = nPitchAndFamily;
+    if (lpszFacename)
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", lpszFacename);
+    return CreateFontIndirect(&lf);
+}
+
+BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC*)
+{
+    LOGFONT lf;
+    // Tenths of a point at 96 dots per inch.
+    lf.lfHeight = -((nPointSize * kLogPixels + 360) / 720);
+    lf.lfWeight = FW_NORMAL;
+    if (lpszFaceName)
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", lpszFaceName);
+    return CreateFontIndirect(&lf);
+}
+
+int CFont::GetLogFont(LOGFONT* pLogFont) const
+{
+    if (pLogFont)
+        *pLogFont = m_logFont;
+    return int(sizeof(LOGFONT));
+}
+
+const QFont& CFont::GetQFont() const
+{
+    return *m_font;
+}
+
+CBitmap::CBitmap() = default;
+CBitmap::~CBitmap() = default;
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight)
+{
+    m_pixmap = std::make_unique<QPixmap>(std::max(1, nWidth), std::max(1, nHeight));
+    m_pixmap->fill(Qt::black);
+    m_bValid = TRUE;
+    return TRUE;
+}
+
+CSize CBitmap::GetSize() const
+{
+    return m_pixmap ? CSize(m_pixmap->width(), m_pixmap->height()) : CSize();
+}
+
+CDC::CDC() = default;
+
+CDC::~CDC()
+{
+    Detach();
+}
+
+BOOL CDC::Attach(QPaintDevice* pDevice)
+{
+    Detach();
+    if (!pDevice)
+        return FALSE;
+    m_ownPainter = std::make_unique<QPainter>(pDevice);
+    m_pPainter = m_ownPainter.get();
+    return m_pPainter->isActive();
+}
+
+void CDC::AttachPainter(QPainter* pPainter)
+{
+    Detach();
+    m_pPainter = pPainter;
+}
+
+void CDC::Detach()
+{
+    if (m_ownPainter && m_ownPainter->isActive())
+        m_ownPainter->end();
+    m_ownPainter.reset();
+    m_pPainter = nullptr;
+}
+
+BOOL CDC::CreateCompatibleDC(CDC*)
+{
+    Detach();
+    return TRUE;
+}
+
+BOOL CDC::DeleteDC()
+{
+    Detach();
+    m_pBitmap = nullptr;
+    return TRUE;
+}
+
+int CDC::SaveDC()
+{
+    if (m_pPainter)
+        m_pPainter->save();
+    m_saved.push_back(int(m_saved.size()) + 1);
+    return int(m_saved.size());
+}
+
+BOOL CDC::RestoreDC(int)
+{
+    if (m_saved.empty())
+        return FALSE;
+    m_saved.pop_back();
+    if (m_pPainter)
+        m_pPainter->restore();
+    return TRUE;
+}
+
+int CDC::GetDeviceCaps(int nIndex) const
+{
+    switch (nIndex) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return kLogPixels;
+    case BITSPIXEL: return 24;
+    case PLANES: return 1;
+    case RASTERCAPS: return 0; // true colour: no palette device
+    case HORZRES:
+    case VERTRES: {
+        QScreen* s = QGuiApplication::primaryScreen();
+        QSize size = s ? s->size() : QSize(1024, 768);
+        return nIndex == HORZRES ? size.width() : size.height();
+    }
+    case NUMCOLORS: return -1;
+    case SIZEPALETTE: return 0;
+    }
+    return 0;
+}
+
+CGdiObject* CDC::SelectObject(CGdiObject* pObject)
+{
+    if (!pObject)
+        return nullptr;
+    switch (pObject->GetKind()) {
+    case CGdiObject::Pen: return SelectObject(static_cast<CPen*>(pObject));
+    case CGdiObject::Brush: return SelectObject(static_cast<CBrush*>(pObject));
+    case CGdiObject::Font: return SelectObject(static_cast<CFont*>(pObject));
+    case CGdiObject::Bitmap: return SelectObject(static_cast<CBitmap*>(pObject));
+    default: return nullptr;
+    }
+}
+
+CPen* CDC::SelectObject(CPen* pPen)
+{
+    CPen* old = m_pPen ? m_pPen : &StockPen(BLACK_PEN);
+    m_pPen = pPen;
+    return old;
+}
+
+CBrush* CDC::SelectObject(CBrush* pBrush)
+{
+    CBrush* old = m_pBrush ? m_pBrush : &StockBrush(WHITE_BRUSH);
+    m_pBrush = pBrush;
+    return old;
+}
+
+CFont* CDC::SelectObject(CFont* pFont)
+{
+    CFont* old = m_pFontSel ? m_pFontSel : &StockFont();
+    m_pFontSel = pFont;
+    if (m_pPainter && pFont)
+        m_pPainter->setFont(pFont->GetQFont());
+    return old;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap)
+{
+    CBitmap* old = m_pBitmap;
+    Detach();
+    m_pBitmap = pBitmap;
+    if (pBitmap && pBitmap->GetPixmap())
+        Attach(pBitmap->GetPixmap());
+    return old;
+}
+
+CGdiObject* CDC::SelectStockObject(int nIndex)
+{
+    if (nIndex == WHITE_PEN || nIndex == BLACK_PEN || nIndex == NULL_PEN)
+        return SelectObject(&StockPen(nIndex));
+    if (nIndex == ANSI_VAR_FONT || nIndex == DEFAULT_GUI_FONT)
+        return SelectObject(&StockFont());
+    return SelectObject(&StockBrush(nIndex));
+}
+
+COLORREF CDC::SetTextColor(COLORREF c) { COLORREF o = m_textColor; m_textColor = c; return o; }
+COLORREF CDC::SetBkColor(COLORREF c) { COLORREF o = m_bkColor; m_bkColor = c; return o; }
+int CDC::SetBkMode(int m) { int o = m_bkMode; m_bkMode = m; return o; }
+
+int CDC::SetROP2(int nDrawMode)
+{
+    int o = m_rop2;
+    m_rop2 = nDrawMode;
+    if (m_pPainter)
+        m_pPainter->setCompositionMode(nDrawMode == R2_XORPEN || nDrawMode == R2_NOT ? QPainter::RasterOp_SourceXorDestination
+                                                                                   : QPainter::CompositionMode_SourceOver);
+    return o;
+}
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    CPoint old = m_viewportOrg;
+    if (m_pPainter)
+        m_pPainter->translate(x - old.x, y - old.y);
+    m_viewportOrg = CPoint(x, y);
+    return old;
+}
+
+CPoint CDC::OffsetViewportOrg(int w, int h)
+{
+    return SetViewportOrg(m_viewportOrg.x + w, m_viewportOrg.y + h);
+}
+
+void CDC::ApplyPen()
+{
+    CPen* p = m_pPen ? m_pPen : &StockPen(BLACK_PEN);
+    if (p->m_nStyle == PS_NULL) {
+        m_pPainter->setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(Q(p->m_color));
+    pen.setWidth(std::max(1, p->m_nWidth));
+    pen.setStyle(p->m_nStyle == PS_DASH ? Qt::DashLine : p->m_nStyle == PS_DOT ? Qt::DotLine : Qt::SolidLine);
+    m_pPainter->setPen(pen);
+}
+
+void CDC::ApplyBrush()
+{
+    CBrush* b = m_pBrush ? m_pBrush : &StockBrush(WHITE_BRUSH);
+    if (b->m_bNull)
+        m_pPainter->setBrush(Qt::NoBrush);
+    else
+        m_pPainter->setBrush(Q(b->m_color));
+}
+
+BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n)
+{
+    if (!m_pPainter || !s)
+        return FALSE;
+    QString text = ToQString(std::string_view(s, size_t(std::max(0, n))));
+    m_pPainter->setFont(m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont());
+    QFontMetrics fm(m_pPainter->font());
+    if (m_bkMode == OPAQUE)
+        m_pPainter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), Q(m_bkColor));
+    m_pPainter->setPen(Q(m_textColor));
+    m_pPainter->drawText(x, y + fm.ascent(), text);
+    return TRUE;
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT, LPCRECT lpRect, LPCTSTR s, UINT n, int*)
+{
+    if (m_pPainter && lpRect && m_bkMode == OPAQUE)
+        m_pPainter->fillRect(QR(*lpRect), Q(m_bkColor));
+    return TextOut(x, y, s, int(n));
+}
+
+int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT fmt)
+{
+    if (!s || !r)
+        return 0;
+    if (n < 0)
+        n = int(std::strlen(s));
+    QString text = ToQString(std::string_view(s, size_t(n)));
+    QFont font = m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont();
+    QFontMetrics fm(font);
+    int flags = (fmt & DT_CENTER) ? Qt::AlignHCenter : (fmt & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= (fmt & DT_VCENTER) ? Qt::AlignVCenter : (fmt & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    if (fmt & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (fmt & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    if (fmt & DT_EXPANDTABS)
+        flags |= Qt::TextExpandTabs;
+    if (!(fmt & DT_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    QRect box = QR(*r);
+    QRect need = fm.boundingRect(box, flags, text);
+    if (fmt & DT_CALCRECT) {
+        r->right = r->left + need.width();
+        r->bottom = r->top + need.height();
+        return need.height();
+    }
+    if (m_pPainter) {
+        m_pPainter->setFont(font);
+        if (m_bkMode == OPAQUE)
+            m_pPainter->fillRect(need.intersected(box), Q(m_bkColor));
+        m_pPainter->setPen(Q(m_textColor));
+        if (fmt & DT_END_ELLIPSIS)
+            text = fm.elidedText(text, Qt::ElideRight, box.width());
+        m_pPainter->drawText(box, flags, text);
+    }
+    return need.height();
+}
+
+CSize CDC::GetTextExtent(LPCTSTR s, int n) const
+{
+    QFontMetrics fm(m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont());
+    QString text = s ? ToQString(std::string_view(s, size_t(std::max(0, n)))) : QString();
+    return CSize(fm.horizontalAdvance(text), fm.height());
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
+{
+    if (!tm)
+        return FALSE;
+    const QFont& f = m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont();
+    QFontMetrics fm(f);
+    tm->tmHeight = fm.height();
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmInternalLeading = std::max(0, fm.height() - f.pixelSize());
+    tm->tmExternalLeading = std::max(0, fm.leading());
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+    return TRUE;
+}
+
+void CDC::FillRect(LPCRECT r, CBrush* b)
+{
+    if (m_pPainter && r && b && !b->m_bNull)
+        m_pPainter->fillRect(QR(*r), Q(b->m_color));
+}
+
+void CDC::FillSolidRect(LPCRECT r, COLORREF c)
+{
+    if (m_pPainter && r)
+        m_pPainter->fillRect(QR(*r), Q(c));
+    m_bkColor = c;
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)
+{
+    CRect r(x, y, x + cx, y + cy);
+    FillSolidRect(&r, c);
+}
+
+void CDC::FrameRect(LPCRECT r, CBrush* b)
+{
+    if (!m_pPainter || !r || !b)
+        return;
+    QRect q = QR(*r);
+    m_pPainter->fillRect(QRect(q.left(), q.top(), q.width(), 1), Q(b->m_color));
+    m_pPainter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(b->m_color));
+    m_pPainter->fillRect(QRect(q.left(), q.top(), 1, q.height()), Q(b->m_color));
+    m_pPainter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(b->m_color));
+}
+
+void CDC::Draw3dRect(LPCRECT r, COLORREF tl, COLORREF br)
+{
+    if (!m_pPainter || !r)
+        return;
+    QRect q = QR(*r);
+    m_pPainter->fillRect(QRect(q.left(), q.top(), q.width() - 1, 1), Q(tl));
+    m_pPainter->fillRect(QRect(q.left(), q.top(), 1, q.height() - 1), Q(tl));
+    m_pPainter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(br));
+    m_pPainter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(br));
+}
+
+void CDC::InvertRect(LPCRECT r)
+{
+    if (!m_pPainter || !r)
+        return;
+    m_pPainter->save();
+    m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    m_pPainter->fillRect(QR(*r), Qt::white);
+    m_pPainter->restore();
+}
+
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
+{
+    if (!m_pPainter)
+        return FALSE;
+    ApplyPen();
+    ApplyBrush();
+    m_pPainter->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
+{
+    if (!m_pPainter)
+        return FALSE;
+    ApplyPen();
+    ApplyBrush();
+    m_pPainter->drawEllipse(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    return TRUE;
+}
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    CPoint old = m_pos;
+    m_pos = CPoint(x, y);
+    return old;
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    if (m_pPainter) {
+        ApplyPen();
+        m_pPainter->drawLine(m_pos.x, m_pos.y, x, y);
+    }
+    m_pos = CPoint(x, y);
+    return TRUE;
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF c)
+{
+    if (m_pPainter) {
+        m_pPainter->setPen(Q(c));
+        m_pPainter->drawPoint(x, y);
+    }
+    return c;
+}
+
+BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
+{
+    if (!m_pPainter)
+        return FALSE;
+    QRect q(x, y, w, h);
+    if (rop == BLACKNESS)
+        m_pPainter->fillRect(q, Qt::black);
+    else if (rop == WHITENESS)
+        m_pPainter->fillRect(q, Qt::white);
+    else if (rop == DSTINVERT || rop == PATINVERT) {
+        m_pPainter->save();
+        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        m_pPainter->fillRect(q, rop == DSTINVERT ? QColor(Qt::white) : Q(m_pBrush ? m_pBrush->m_color : 0));
+        m_pPainter->restore();
+    } else
+        m_pPainter->fillRect(q, Q(m_pBrush ? m_pBrush->m_color : RGB(255, 255, 255)));
+    return TRUE;
+}
+
+BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop)
+{
+    return StretchBlt(x, y, w, h, src, xs, ys, w, h, rop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD rop)
+{
+    if (!m_pPainter || !src || !src->m_pBitmap || !src->m_pBitmap->GetPixmap())
+        return FALSE;
+    // The source painter must have finished before its pixmap is read.
+    if (src->m_pPainter)
+        src->m_pPainter->end();
+    m_pPainter->save();
+    if (rop == SRCAND)
+        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    else if (rop == SRCPAINT)
+        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    else if (rop == SRCINVERT)
+        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    m_pPainter->drawPixmap(QRect(x, y, w, h), *src->m_pBitmap->GetPixmap(), QRect(xs, ys, ws, hs));
+    m_pPainter->restore();
+    if (src->m_ownPainter)
+        src->m_ownPainter->begin(src->m_pBitmap->GetPixmap());
+    return TRUE;
+}
+
+int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
+{
+    CRect r(x1, y1, x2, y2);
+    m_clip = m_bClip ? CRect(std::max(m_clip.left, r.left), std::max(m_clip.top, r.top), std::min(m_clip.right, r.right),
+                             std::min(m_clip.bottom, r.bottom))
+                     : r;
+    m_bClip = TRUE;
+    if (m_pPainter)
+        m_pPainter->setClipRect(QR(m_clip), Qt::IntersectClip);
+    return 2; // SIMPLEREGION
+}
+
+int CDC::SelectClipRgn(void*)
+{
+    m_bClip = FALSE;
+    if (m_pPainter)
+        m_pPainter->setClipping(false);
+    return 2;
+}
+
+int CDC::GetClipBox(LPRECT r) const
+{
+    if (!r)
+        return 0;
+    if (m_bClip)
+        *r = m_clip;
+    else if (m_pPainter && m_pPainter->device())
+        *r = CRect(0, 0, m_pPainter->device()->width(), m_pPainter->device()->height());
+    else
+        *r = CRect();
+    return 2;
+}

@@ -1,0 +1,200 @@
+// Device contexts over QPainter, with the GDI objects the program draws with.
+#pragma once
+#include "platform/base/geometry.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+class QPixmap;
+class QFont;
+
+struct LOGFONT {
+    LONG lfHeight = 0;
+    LONG lfWidth = 0;
+    LONG lfEscapement = 0;
+    LONG lfOrientation = 0;
+    LONG lfWeight = 0;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 0;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    char lfFaceName[32] = {};
+};
+using LPLOGFONT = LOGFONT*;
+
+struct TEXTMETRIC {
+    LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth, tmMaxCharWidth, tmWeight;
+};
+
+constexpr int FW_NORMAL = 400, FW_BOLD = 700;
+constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5;
+constexpr int TRANSPARENT = 1, OPAQUE = 2;
+constexpr int R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13, R2_WHITE = 16;
+constexpr UINT DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
+               DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400,
+               DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000;
+constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
+                PATCOPY = 0x00F00021, PATINVERT = 0x005A0049, DSTINVERT = 0x00550009, BLACKNESS = 0x00000042,
+                WHITENESS = 0x00FF0062;
+constexpr int LOGPIXELSX = 88, LOGPIXELSY = 90, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14,
+              RASTERCAPS = 38, NUMCOLORS = 24, SIZEPALETTE = 104;
+constexpr int RC_PALETTE = 0x100;
+enum { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
+       WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, ANSI_VAR_FONT = 12, DEFAULT_GUI_FONT = 17 };
+
+class CGdiObject : public CObject {
+public:
+    enum Kind { None, Pen, Brush, Font, Bitmap };
+    virtual Kind GetKind() const { return None; }
+    BOOL DeleteObject() { m_bValid = FALSE; return TRUE; }
+    BOOL IsValid() const { return m_bValid; }
+protected:
+    BOOL m_bValid = FALSE;
+};
+
+class CPen : public CGdiObject {
+public:
+    CPen() = default;
+    CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+    Kind GetKind() const override { return Pen; }
+    int m_nStyle = PS_SOLID;
+    int m_nWidth = 1;
+    COLORREF m_color = 0;
+};
+
+class CBrush : public CGdiObject {
+public:
+    CBrush() = default;
+    explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
+    BOOL CreateSolidBrush(COLORREF crColor);
+    BOOL CreateSysColorBrush(int nIndex);
+    Kind GetKind() const override { return Brush; }
+    COLORREF m_color = 0;
+    BOOL m_bNull = FALSE;
+};
+
+class CFont : public CGdiObject {
+public:
+    CFont();
+    ~CFont() override;
+    BOOL CreateFontIndirect(const LOGFONT* lpLogFont);
+    BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                    BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                    BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename);
+    BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, class CDC* pDC = nullptr);
+    int GetLogFont(LOGFONT* pLogFont) const;
+    Kind GetKind() const override { return Font; }
+    // The Qt font (face substituted, height in pixels as GDI measures it).
+    const QFont& GetQFont() const;
+    LOGFONT m_logFont;
+private:
+    std::unique_ptr<QFont> m_font;
+};
+
+class CBitmap : public CGdiObject {
+public:
+    CBitmap();
+    ~CBitmap() override;
+    BOOL CreateCompatibleBitmap(class CDC* pDC, int nWidth, int nHeight);
+    CSize GetSize() const;
+    QPixmap* GetPixmap() const { return m_pixmap.get(); }
+    Kind GetKind() const override { return Bitmap; }
+private:
+    std::unique_ptr<QPixmap> m_pixmap;
+};
+
+class CDC : public CObject {
+public:
+    CDC();
+    ~CDC() override;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    // Drawing on a device (a widget being painted, a pixmap, a printer).
+    BOOL Attach(QPaintDevice* pDevice);
+    // Drawing through a painter someone else began (a paint event).
+    void AttachPainter(QPainter* pPainter);
+    void Detach();
+    QPainter* GetPainter() const { return m_pPainter; }
+
+    BOOL CreateCompatibleDC(CDC* pDC);
+    BOOL DeleteDC();
+    int SaveDC();
+    BOOL RestoreDC(int nSavedDC);
+    int GetDeviceCaps(int nIndex) const;
+    BOOL IsPrinting() const { return m_bPrinting; }
+    BOOL m_bPrinting = FALSE;
+
+    CGdiObject* SelectObject(CGdiObject* pObject);
+    CPen* SelectObject(CPen* pPen);
+    CBrush* SelectObject(CBrush* pBrush);
+    CFont* SelectObject(CFont* pFont);
+    CBitmap* SelectObject(CBitmap* pBitmap);
+    CGdiObject* SelectStockObject(int nIndex);
+
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF GetTextColor() const { return m_textColor; }
+    COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetBkColor() const { return m_bkColor; }
+    int SetBkMode(int nBkMode);
+    int SetROP2(int nDrawMode);
+    CPoint SetViewportOrg(int x, int y);
+    CPoint GetViewportOrg() const { return m_viewportOrg; }
+    CPoint OffsetViewportOrg(int nWidth, int nHeight);
+
+    BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
+    BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
+    BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, int* lpDxWidths);
+    int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) { return DrawText(str, str.GetLength(), lpRect, nFormat); }
+    CSize GetTextExtent(LPCTSTR lpszString, int nCount) const;
+    CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
+    BOOL GetTextMetrics(TEXTMETRIC* lpMetrics) const;
+
+    void FillRect(LPCRECT lpRect, CBrush* pBrush);
+    void FillSolidRect(LPCRECT lpRect, COLORREF clr);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush);
+    void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
+    void InvertRect(LPCRECT lpRect);
+    BOOL Rectangle(int x1, int y1, int x2, int y2);
+    BOOL Rectangle(LPCRECT lpRect) { return Rectangle(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
+    BOOL Ellipse(int x1, int y1, int x2, int y2);
+    CPoint MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
+    COLORREF SetPixel(int x, int y, COLORREF crColor);
+    BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
+    BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
+    BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                    int nSrcHeight, DWORD dwRop);
+    int IntersectClipRect(int x1, int y1, int x2, int y2);
+    int IntersectClipRect(LPCRECT lpRect) { return IntersectClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
+    int SelectClipRgn(void* pRgn);
+    int GetClipBox(LPRECT lpRect) const;
+
+protected:
+    void ApplyPen();
+    void ApplyBrush();
+    QPainter* m_pPainter = nullptr;
+    std::unique_ptr<QPainter> m_ownPainter;
+    CPen* m_pPen = nullptr;
+    CBrush* m_pBrush = nullptr;
+    CFont* m_pFontSel = nullptr;
+    CBitmap* m_pBitmap = nullptr;
+    COLORREF m_textColor = 0;
+    COLORREF m_bkColor = 0xFFFFFF;
+    int m_bkMode = OPAQUE;
+    int m_rop2 = R2_COPYPEN;
+    CPoint m_pos;
+    CPoint m_viewportOrg;
+    CRect m_clip;
+    BOOL m_bClip = FALSE;
+    std::vector<int> m_saved;
+};

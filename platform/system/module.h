@@ -1,0 +1,28 @@
+// Libraries loaded by name and functions found in them by name. Here the
+// libraries are built into the program: each is a table of exported names.
+#pragma once
+#include "platform/base/wintypes.h"
+#include <cstddef>
+
+struct HINSTANCE__;
+using HMODULE = HINSTANCE__*;
+using HINSTANCE = HMODULE;
+using FARPROC = void (*)();
+
+// The module when it is already loaded, else null.
+HMODULE GetModuleHandle(LPCSTR lpModuleName);
+// Loads the module (names ignore case); null (last error 126) when there is none.
+HMODULE LoadLibrary(LPCSTR lpLibFileName);
+BOOL FreeLibrary(HMODULE hModule);
+// Null (last error 127) when the module does not export that name.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+
+struct ModuleExport {
+    const char* pszName;
+    FARPROC pfn;
+};
+
+// For tests: a module that is not installed, or one that lacks an export.
+void SetModuleInstalled(LPCSTR lpModuleName, bool bInstalled);
+void SetModuleExportHidden(LPCSTR lpModuleName, LPCSTR lpProcName, bool bHidden);
+void ResetModuleOverrides();

@@ -1,0 +1,124 @@
+#include "platform/system/process.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <map>
+
+namespace {
+std::map<std::string, ArgVector>& Table()
+{
+    static std::map<std::string, ArgVector> table;
+    return table;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// "notepad.exe" and "C:\WINDOWS\NOTEPAD.EXE" both name notepad.
+std::string BareName(const std::string& name)
+{
+    std::string n = name;
+    size_t slash = n.find_last_of("\\/");
+    if (slash != std::string::npos)
+        n = n.substr(slash + 1);
+    n = Lower(n);
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0)
+        n.resize(n.size() - 4);
+    return n;
+}
+}
+
+ArgVector SplitCommandLine(const std::string& line)
+{
+    ArgVector words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+void SetNamedProgram(const std::string& name, const ArgVector& command)
+{
+    Table()[BareName(name)] = command;
+}
+
+void ClearNamedPrograms()
+{
+    Table().clear();
+}
+
+ArgVector MapNamedProgram(const std::string& name)
+{
+    std::string bare = BareName(name);
+    auto it = Table().find(bare);
+    if (it != Table().end())
+        return it->second;
+    if (bare == "notepad") {
+        for (const char* var : {"VISUAL", "EDITOR"}) {
+            QByteArray v = qgetenv(var).trimmed();
+            if (!v.isEmpty()) {
+                ArgVector cmd = SplitCommandLine(v.toStdString());
+                if (!cmd.empty())
+                    return cmd;
+            }
+        }
+        return {"xdg-open"};
+    }
+    // A real path to a program on this system may be started as it is.
+    QFileInfo info(QString::fromStdString(name));
+    if (name.find('/') != std::string::npos && info.isFile() && info.isExecutable())
+        return {name};
+    return {};
+}
+
+long long StartProgram(const ArgVector& argv)
+{
+    if (argv.empty())
+        return 0;
+    ArgVector cmd = MapNamedProgram(argv[0]);
+    if (cmd.empty())
+        return 0;
+    QString program = QString::fromStdString(cmd[0]);
+    if (!program.contains(QLatin1Char('/'))) {
+        program = QStandardPaths::findExecutable(program);
+        if (program.isEmpty())
+            return 0;
+    }
+    QStringList args;
+    for (size_t i = 1; i < cmd.size(); ++i)
+        args << QString::fromStdString(cmd[i]);
+    for (size_t i = 1; i < argv.size(); ++i)
+        args << QString::fromLocal8Bit(argv[i].c_str());
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, args, QString(), &pid))
+        return 0;
+    return pid ? pid : 1;
+}
+
+UINT WinExec(LPCSTR commandLine, UINT)
+{
+    if (!commandLine)
+        return 2;
+    return StartProgram(SplitCommandLine(commandLine)) ? 33 : 2;
+}

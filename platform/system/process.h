@@ -1,0 +1,28 @@
+// Starting outside programs: always with an argument vector, never through a
+// shell. Programs named by the caller ("notepad", the virus scanner, helper
+// applications ...) go through one table of configured commands.
+#pragma once
+#include "platform/base/wintypes.h"
+#include <string>
+#include <vector>
+
+using ArgVector = std::vector<std::string>;
+
+// Splits a Windows command line into words: blanks separate, double quotes
+// group; nothing else is special.
+ArgVector SplitCommandLine(const std::string& commandLine);
+
+// Maps a program name to the command that stands in for it. "notepad" (with or
+// without ".exe") is the user's text editor: $VISUAL, else $EDITOR, else
+// xdg-open. A configured name maps to its command; an unmapped name that is
+// not an existing path gives an empty vector.
+ArgVector MapNamedProgram(const std::string& name);
+void SetNamedProgram(const std::string& name, const ArgVector& command);
+void ClearNamedPrograms();
+
+// Starts argv[0] (mapped as above) with the rest of the vector appended, not
+// waiting for it. Returns the process id, 0 when it could not be started.
+long long StartProgram(const ArgVector& argv);
+
+// WinExec: > 31 on success; 2 (file not found) when the program cannot be started.
+UINT WinExec(LPCSTR commandLine, UINT showCommand);

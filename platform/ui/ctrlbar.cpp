@@ -1,0 +1,307 @@
+#include "platform/ui/ctrlbar.h"
+
+#include "platform/ui/frame.h"
+#include "platform/ui/messages.h"
+#include "platform/draw/qtstr.h"
+#include "platform/ui/resource.h"
+#include "platform/base/stringtable.h"
+#include "platform/ui/wndwidget.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QToolBar>
+
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+namespace {
+// "prompt\ntip" of a command's string.
+void CommandTexts(UINT id, QString* prompt, QString* tip)
+{
+    CString s;
+    if (!LookupString(id, s))
+        return;
+    int nl = s.Find('\n');
+    *prompt = ToQString(nl < 0 ? s : s.Left(nl));
+    *tip = nl < 0 ? QString() : ToQString(s.Mid(nl + 1));
+}
+
+Qt::ToolBarArea AreaOf(DWORD style)
+{
+    if (style & CBRS_ALIGN_TOP)
+        return Qt::TopToolBarArea;
+    if (style & CBRS_ALIGN_BOTTOM)
+        return Qt::BottomToolBarArea;
+    if (style & CBRS_ALIGN_LEFT)
+        return Qt::LeftToolBarArea;
+    if (style & CBRS_ALIGN_RIGHT)
+        return Qt::RightToolBarArea;
+    return Qt::TopToolBarArea;
+}
+}
+
+CFrameWnd* CControlBar::GetDockingFrame() const
+{
+    return DYNAMIC_DOWNCAST(CFrameWnd, GetParent());
+}
+
+LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
+{
+    if (CFrameWnd* frame = GetDockingFrame())
+        if (GetStyle() & WS_VISIBLE)
+            OnUpdateCmdUI(frame, BOOL(wParam));
+    return 0;
+}
+
+// Tool bar.
+class CToolCmdUI : public CCmdUI {
+public:
+    QAction* action = nullptr;
+    CToolBar::Button* button = nullptr;
+    void Enable(BOOL bOn) override
+    {
+        m_bEnabled = bOn;
+        m_bEnableChanged = TRUE;
+        if (button)
+            button->style = bOn ? (button->style & ~TBBS_DISABLED) : (button->style | TBBS_DISABLED);
+        if (action)
+            action->setEnabled(bOn);
+    }
+    void SetCheck(int nCheck) override
+    {
+        m_nCheck = nCheck;
+        if (button)
+            button->style = nCheck ? (button->style | TBBS_CHECKED) : (button->style & ~TBBS_CHECKED);
+        if (action) {
+            action->setCheckable(true);
+            action->setChecked(nCheck != 0);
+        }
+    }
+    void SetText(LPCTSTR) override {}
+};
+
+CToolBar::CToolBar() = default;
+
+CToolBar::~CToolBar()
+{
+    for (QPixmap* p : m_images)
+        delete p;
+}
+
+QWidget* CToolBar::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
+{
+    auto* bar = new TWndWidget<QToolBar>(this, pParent);
+    bar->setMovable(false);
+    bar->setIconSize(QSize(16, 15));
+    if (auto* mw = qobject_cast<QMainWindow*>(pParent))
+        mw->addToolBar(AreaOf(m_dwStyle), bar);
+    return bar;
+}
+
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    return CreateEx(pParentWnd, 0, dwStyle, CRect(0, 0, 0, 0), nID);
+}
+
+BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID)
+{
+    m_dwStyle = dwStyle & 0xFFFF;
+    if (!pParentWnd)
+        return FALSE;
+    return CWnd::CreateEx(0, "ToolbarWindow32", nullptr, (dwStyle & ~0xFFFFu) | WS_CHILD, 0, 0, 0, 0,
+                          pParentWnd->m_hWnd, nID);
+}
+
+void CToolBar::SetBarStyle(DWORD dwStyle)
+{
+    m_dwStyle = dwStyle;
+    if (auto* bar = qobject_cast<QToolBar*>(m_pWidget)) {
+        if (auto* mw = qobject_cast<QMainWindow*>(bar->parentWidget())) {
+            bool visible = bar->isVisibleTo(mw);
+            mw->addToolBar(AreaOf(dwStyle), bar);
+            bar->setVisible(visible);
+        }
+    }
+    Rebuild();
+}
+
+BOOL CToolBar::LoadBitmap(UINT nIDResource)
+{
+    QPixmap strip;
+    if (!LoadResourcePixmap("toolbar", nIDResource, strip))
+        return FALSE;
+    for (QPixmap* p : m_images)
+        delete p;
+    m_images.clear();
+    for (int x = 0; x + 16 <= strip.width(); x += 16)
+        m_images.push_back(new QPixmap(strip.copy(x, 0, 16, std::min(15, strip.height()))));
+    Rebuild();
+    return TRUE;
+}
+
+BOOL CToolBar::SetButtons(const UINT* ids, int n)
+{
+    m_buttons.clear();
+    int image = 0;
+    for (int i = 0; i < n; ++i) {
+        UINT id = ids ? ids[i] : 0;
+        if (id == 0)
+            m_buttons.push_back({0, TBBS_SEPARATOR, -1});
+        else
+            m_buttons.push_back({id, TBBS_BUTTON, image++});
+    }
+    Rebuild();
+    return TRUE;
+}
+
+BOOL CToolBar::LoadToolBar(UINT nIDResource)
+{
+    const std::vector<UINT>* ids = FindToolBarResource(nIDResource);
+    if (!ids)
+        return FALSE;
+    SetButtons(ids->data(), int(ids->size()));
+    return LoadBitmap(nIDResource);
+}
+
+UINT CToolBar::GetItemID(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_buttons[size_t(i)].id : 0;
+}
+
+UINT CToolBar::GetButtonStyle(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_buttons[size_t(i)].style : 0;
+}
+
+void CToolBar::SetButtonStyle(int i, UINT nStyle)
+{
+    if (i >= 0 && i < GetCount()) {
+        m_buttons[size_t(i)].style = nStyle;
+        Rebuild();
+    }
+}
+
+void CToolBar::Rebuild()
+{
+    auto* bar = qobject_cast<QToolBar*>(m_pWidget);
+    if (!bar)
+        return;
+    bar->clear();
+    HWND hParent = GetParent() ? GetParent()->m_hWnd : nullptr;
+    for (const Button& b : m_buttons) {
+        if (b.style & TBBS_SEPARATOR) {
+            bar->addSeparator();
+            continue;
+        }
+        QString prompt, tip;
+        CommandTexts(b.id, &prompt, &tip);
+        QIcon icon;
+        if (b.image >= 0 && size_t(b.image) < m_images.size())
+            icon = QIcon(*m_images[size_t(b.image)]);
+        QAction* act = bar->addAction(icon, tip.isEmpty() ? prompt : tip);
+        act->setData(b.id);
+        if (m_dwStyle & CBRS_TOOLTIPS)
+            act->setToolTip(tip);
+        if (m_dwStyle & CBRS_FLYBY)
+            act->setStatusTip(prompt);
+        act->setEnabled(!(b.style & TBBS_DISABLED));
+        if (b.style & TBBS_CHECKED) {
+            act->setCheckable(true);
+            act->setChecked(true);
+        }
+        UINT id = b.id;
+        QObject::connect(act, &QAction::triggered, act, [hParent, id] { ::PostMessage(hParent, WM_COMMAND, id, 0); });
+    }
+}
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    auto* bar = qobject_cast<QToolBar*>(m_pWidget);
+    QList<QAction*> actions = bar ? bar->actions() : QList<QAction*>();
+    int a = 0;
+    for (size_t i = 0; i < m_buttons.size(); ++i, ++a) {
+        if (m_buttons[i].style & TBBS_SEPARATOR)
+            continue;
+        CToolCmdUI ui;
+        ui.m_nID = m_buttons[i].id;
+        ui.m_nIndex = UINT(i);
+        ui.m_pOther = this;
+        ui.button = &m_buttons[i];
+        ui.action = a < actions.size() ? actions[a] : nullptr;
+        ui.DoUpdate(pTarget, bDisableIfNoHndler);
+    }
+}
+
+// Status bar.
+QWidget* CStatusBar::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
+{
+    auto* bar = new TWndWidget<QStatusBar>(this, pParent);
+    bar->setSizeGripEnabled(false);
+    if (auto* mw = qobject_cast<QMainWindow*>(pParent))
+        mw->setStatusBar(bar);
+    return bar;
+}
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    m_dwStyle = dwStyle & 0xFFFF;
+    if (!pParentWnd)
+        return FALSE;
+    return CWnd::CreateEx(0, "msctls_statusbar32", nullptr, (dwStyle & ~0xFFFFu) | WS_CHILD, 0, 0, 0, 0,
+                          pParentWnd->m_hWnd, nID);
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int n)
+{
+    auto* bar = qobject_cast<QStatusBar*>(m_pWidget);
+    for (Pane& p : m_panes)
+        delete p.label;
+    m_panes.clear();
+    for (int i = 0; i < n; ++i) {
+        Pane p{ids ? ids[i] : 0, CString(), nullptr};
+        if (p.id == 0)
+            LookupString(0xE001, p.text); // the idle message, "Ready"
+        else
+            LookupString(p.id, p.text);
+        if (bar) {
+            p.label = new QLabel(ToQString(p.text));
+            p.label->setFrameShape(QFrame::Panel);
+            p.label->setFrameShadow(QFrame::Sunken);
+            if (i == 0)
+                bar->addWidget(p.label, 1);
+            else
+                bar->addPermanentWidget(p.label);
+        }
+        m_panes.push_back(p);
+    }
+    return TRUE;
+}
+
+BOOL CStatusBar::SetPaneText(int i, LPCTSTR text, BOOL)
+{
+    if (i < 0 || i >= GetCount())
+        return FALSE;
+    Pane& p = m_panes[size_t(i)];
+    p.text = text ? text : "";
+    if (p.label)
+        p.label->setText(ToQString(p.text));
+    return TRUE;
+}
+
+CString CStatusBar::GetPaneText(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_panes[size_t(i)].text : CString();
+}
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd*, BOOL)
+{
+}

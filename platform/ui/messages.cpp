@@ -1,0 +1,426 @@
+#include "platform/ui/messages.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wndtable.h"
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QTimerEvent>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+struct QueuedMsg {
+    MSG msg;
+    bool live;
+};
+
+// Removed messages stay as dead slots until they reach the front, so a
+// removal in the middle costs nothing and order is kept.
+std::deque<QueuedMsg> g_queue;
+size_t g_live = 0;
+
+struct TimerRec {
+    int qtId = 0;
+    bool pending = false;  // a WM_TIMER for it waits in the queue
+};
+using TimerKey = std::pair<uintptr_t, UINT_PTR>;
+std::map<TimerKey, TimerRec> g_timers;
+std::unordered_map<int, TimerKey> g_timerByQtId;
+
+std::function<BOOL(LONG)> g_idleHandler;
+bool g_idle = true;
+LONG g_idleCount = 0;
+
+int g_suspended = 0;
+int g_pumpDepth = 0;
+int g_modalDepth = 0;
+
+std::vector<LoopSerial> g_loops;
+LoopSerial g_nextLoop = 1;
+uint64_t g_sliceStamp = 0;
+std::unordered_map<LoopSerial, uint64_t> g_loopStamps;
+
+constexpr int kSliceMessages = 64;
+
+// A slice event waits to be delivered (there is one pump).
+bool g_kicked = false;
+
+// GetTickCount counts from the program's start.
+const uint64_t g_tickStart = [] {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}();
+
+// The pump works in slices, each started by a posted event: posted events
+// are delivered inside nested event loops too (a timer would not be while its
+// own handler runs), and Qt serves sockets and timers between two slices.
+const QEvent::Type kSliceEvent = QEvent::Type(QEvent::User + 0x5C1);
+
+class CMessagePump : public QObject {
+public:
+    void Kick()
+    {
+        if (!g_kicked) {
+            g_kicked = true;
+            QCoreApplication::postEvent(this, new QEvent(kSliceEvent));
+        }
+    }
+    int StartTimer(UINT ms) { return startTimer(std::chrono::milliseconds(ms)); }
+    void StopTimer(int id) { killTimer(id); }
+
+protected:
+    bool event(QEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    void RunSlice();
+};
+
+QPointer<CMessagePump> g_pump;
+
+CMessagePump* Pump()
+{
+    if (!g_pump && QCoreApplication::instance())
+        g_pump = new CMessagePump;  // lives until the program ends
+    return g_pump;
+}
+
+void Kick()
+{
+    // Every posted message kicks: one waiting slice is enough.
+    if (g_suspended == 0 && !g_kicked)
+        if (CMessagePump* p = Pump())
+            p->Kick();
+}
+
+void PopDeadFront()
+{
+    while (!g_queue.empty() && !g_queue.front().live)
+        g_queue.pop_front();
+}
+
+void TakeOut(QueuedMsg& q)
+{
+    q.live = false;
+    --g_live;
+    if (q.msg.message == WM_TIMER) {
+        auto it = g_timers.find({reinterpret_cast<uintptr_t>(q.msg.hwnd), q.msg.wParam});
+        if (it != g_timers.end())
+            it->second.pending = false;
+    }
+}
+
+bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
+{
+    if (hWnd && m.hwnd != hWnd)
+        return false;
+    if (lo == 0 && hi == 0)
+        return true;
+    return m.message >= lo && m.message <= hi;
+}
+
+bool IsIdleMessage(const MSG& m)
+{
+    return m.message != WM_PAINT && m.message != WM_SYSTIMER;
+}
+
+void FireWindowTimer(int qtId)
+{
+    auto it = g_timerByQtId.find(qtId);
+    if (it == g_timerByQtId.end())
+        return;
+    TimerKey key = it->second;
+    HWND hWnd = reinterpret_cast<HWND>(key.first);
+    if (!IsWindow(hWnd)) {
+        KillTimer(hWnd, key.second);
+        return;
+    }
+    TimerRec& rec = g_timers[key];
+    if (rec.pending)
+        return;
+    rec.pending = true;
+    PostMessage(hWnd, WM_TIMER, key.second, 0);
+}
+
+bool CMessagePump::event(QEvent* e)
+{
+    if (e->type() != kSliceEvent)
+        return QObject::event(e);
+    g_kicked = false;
+    RunSlice();
+    return true;
+}
+
+void CMessagePump::timerEvent(QTimerEvent* e)
+{
+    FireWindowTimer(e->timerId());
+}
+
+void CMessagePump::RunSlice()
+{
+    if (g_suspended > 0)
+        return;  // lifting the suspension kicks again
+    // A slice that starts while another one dispatches runs in a nested event
+    // loop (a dialog's or message box's own loop): give it its own serial.
+    struct Depth {
+        Depth() { ++g_pumpDepth; }
+        ~Depth() { --g_pumpDepth; }
+    } depth;
+    std::optional<CMessageLoopScope> nested;
+    if (g_pumpDepth > 1)
+        nested.emplace();
+    g_loopStamps[CurrentMessageLoop()] = ++g_sliceStamp;
+
+    MSG msg;
+    for (int i = 0; i < kSliceMessages && g_suspended == 0; ++i) {
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            break;
+        DispatchMessage(&msg);
+        if (IsIdleMessage(msg)) {
+            g_idle = true;
+            g_idleCount = 0;
+        }
+    }
+    if (g_suspended > 0)
+        return;
+    bool idleWanted = g_idle && g_idleHandler && g_modalDepth == 0;
+    if (g_live == 0 && idleWanted) {
+        auto handler = g_idleHandler;  // it may replace itself
+        if (!handler(g_idleCount++))
+            g_idle = false;
+    }
+    idleWanted = g_idle && g_idleHandler && g_modalDepth == 0;
+    if (g_live > 0 || idleWanted)
+        Kick();
+}
+
+}  // namespace
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd && !IsWindow(hWnd))
+        return FALSE;
+    MSG m{hWnd, message, wParam, lParam, GetTickCount(), {0, 0}};
+    g_queue.push_back({m, true});
+    ++g_live;
+    Kick();
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* pWnd = WindowFromHandle(hWnd);
+    if (!pWnd)
+        return 0;
+    return pWnd->WindowProc(message, wParam, lParam);
+}
+
+BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
+{
+    PopDeadFront();
+    // Most often the first message is wanted and taken: no search.
+    if (!g_queue.empty() && !hWnd && lo == 0 && hi == 0) {
+        QueuedMsg& q = g_queue.front();
+        if (!q.msg.hwnd || IsWindow(q.msg.hwnd)) {
+            *pMsg = q.msg;
+            if (remove & PM_REMOVE) {
+                TakeOut(q);
+                PopDeadFront();
+            }
+            return TRUE;
+        }
+    }
+    for (size_t i = 0; i < g_queue.size(); ++i) {
+        QueuedMsg& q = g_queue[i];
+        if (!q.live)
+            continue;
+        if (q.msg.hwnd && !IsWindow(q.msg.hwnd)) {
+            TakeOut(q);
+            continue;
+        }
+        if (!Matches(q.msg, hWnd, lo, hi))
+            continue;
+        *pMsg = q.msg;
+        if (remove & PM_REMOVE) {
+            TakeOut(q);
+            PopDeadFront();
+        }
+        return TRUE;
+    }
+    PopDeadFront();
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    // Keys reach Qt widgets natively; nothing to translate here.
+    return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* pMsg)
+{
+    CWnd* pWnd = WindowFromHandle(pMsg->hwnd);
+    return pWnd ? pWnd->WindowProc(pMsg->message, pMsg->wParam, pMsg->lParam) : 0;
+}
+
+size_t GetQueuedMessageCount(HWND hWnd)
+{
+    if (!hWnd)
+        return g_live;
+    size_t n = 0;
+    for (const QueuedMsg& q : g_queue)
+        if (q.live && q.msg.hwnd == hWnd)
+            ++n;
+    return n;
+}
+
+BOOL IsMessageWaiting(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (auto it = g_queue.rbegin(); it != g_queue.rend(); ++it)
+        if (it->live && it->msg.hwnd == hWnd && it->msg.message == message && it->msg.wParam == wParam &&
+            it->msg.lParam == lParam)
+            return TRUE;
+    return FALSE;
+}
+
+DWORD GetTickCount()
+{
+    // Every posted message is stamped: the coarse clock costs next to nothing
+    // and is as fine as the system tick the count was always made of.
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return DWORD(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000 - g_tickStart);
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, void*)
+{
+    CMessagePump* pump = Pump();
+    if (!hWnd || !IsWindow(hWnd) || !pump)
+        return 0;
+    TimerKey key{reinterpret_cast<uintptr_t>(hWnd), nIDEvent};
+    auto it = g_timers.find(key);
+    if (it != g_timers.end()) {
+        pump->StopTimer(it->second.qtId);
+        g_timerByQtId.erase(it->second.qtId);
+    }
+    TimerRec& rec = g_timers[key];
+    rec.qtId = pump->StartTimer(uElapse ? uElapse : 1);
+    g_timerByQtId[rec.qtId] = key;
+    return nIDEvent ? nIDEvent : 1;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent)
+{
+    auto it = g_timers.find({reinterpret_cast<uintptr_t>(hWnd), nIDEvent});
+    if (it == g_timers.end())
+        return FALSE;
+    if (g_pump)
+        g_pump->StopTimer(it->second.qtId);
+    g_timerByQtId.erase(it->second.qtId);
+    g_timers.erase(it);
+    return TRUE;
+}
+
+void KillWindowTimers(HWND hWnd)
+{
+    uintptr_t key = reinterpret_cast<uintptr_t>(hWnd);
+    auto it = g_timers.lower_bound({key, 0});
+    while (it != g_timers.end() && it->first.first == key) {
+        if (g_pump)
+            g_pump->StopTimer(it->second.qtId);
+        g_timerByQtId.erase(it->second.qtId);
+        it = g_timers.erase(it);
+    }
+}
+
+void SetIdleHandler(std::function<BOOL(LONG)> handler)
+{
+    g_idleHandler = std::move(handler);
+    g_idle = true;
+    g_idleCount = 0;
+    Kick();
+}
+
+LoopSerial CurrentMessageLoop()
+{
+    return g_loops.empty() ? 0 : g_loops.back();
+}
+
+bool IsMessageLoopActive(LoopSerial serial)
+{
+    if (serial == 0)
+        return true;
+    return std::find(g_loops.begin(), g_loops.end(), serial) != g_loops.end();
+}
+
+CMessageLoopScope::CMessageLoopScope()
+{
+    g_loops.push_back(g_nextLoop++);
+}
+
+CMessageLoopScope::~CMessageLoopScope()
+{
+    g_loopStamps.erase(g_loops.back());
+    g_loops.pop_back();
+}
+
+uint64_t GetSliceStamp()
+{
+    return g_sliceStamp;
+}
+
+uint64_t GetLoopSliceStamp(LoopSerial serial)
+{
+    auto it = g_loopStamps.find(serial);
+    return it == g_loopStamps.end() ? 0 : it->second;
+}
+
+void RunModalLoop(const std::function<bool()>& keepRunning)
+{
+    CMessageLoopScope scope;
+    int saved = g_suspended;
+    g_suspended = 0;
+    ++g_modalDepth;
+    Kick();
+    while (keepRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    --g_modalDepth;
+    g_suspended = saved;
+    if (g_suspended == 0)
+        Kick();
+}
+
+void PumpWaitingMessages(int waitMs)
+{
+    CMessageLoopScope scope;
+    Kick();
+    bool waiting = g_live > 0;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (waitMs > 0 && !waiting && g_live == 0) {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(waitMs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // Dispatch what the events posted, unless a blocking call holds the queue.
+    MSG msg;
+    for (int i = 0; i < kSliceMessages && g_suspended == 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessage(&msg);
+}
+
+CMessagePumpSuspension::CMessagePumpSuspension()
+{
+    ++g_suspended;
+}
+
+CMessagePumpSuspension::~CMessagePumpSuspension()
+{
+    if (--g_suspended == 0)
+        Kick();
+}

@@ -1,0 +1,69 @@
+// The message layer: posted messages and window timers wait in our own queue,
+// which Qt's event loop drains; idle processing runs when the queue is empty.
+// Everything here runs on the user-interface thread.
+#pragma once
+#include "platform/base/msgdefs.h"
+#include <functional>
+
+// hWnd 0 posts a message for no window (it is dropped at dispatch).
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's handler at once; 0 for a handle that is not a window.
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Filters as Windows has them: hWnd 0 = any window, a range of 0..0 = any
+// message. Messages of windows that are gone are dropped on the way.
+BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+BOOL TranslateMessage(const MSG* pMsg);
+LRESULT DispatchMessage(const MSG* pMsg);
+// Number of messages waiting, for one window or (0) all.
+size_t GetQueuedMessageCount(HWND hWnd = nullptr);
+// Whether a message with exactly these values waits in the queue.
+BOOL IsMessageWaiting(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+DWORD GetTickCount();
+
+// Window timers: WM_TIMER (id, 0) is posted at most once until it is taken
+// from the queue, as Windows coalesces them. Setting an id again restarts it.
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, void* lpTimerFunc = nullptr);
+BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent);
+void KillWindowTimers(HWND hWnd);
+
+// The application's idle handler, called with the count of consecutive idle
+// calls (reset by every message but WM_PAINT and WM_SYSTIMER) while it
+// returns TRUE and nothing waits. Not called inside modal loops.
+void SetIdleHandler(std::function<BOOL(LONG)> handler);
+
+// Nested message loops. Each one gets a serial; code that must know whether
+// it runs inside a loop that was started after some point (the live-object
+// queue) compares serials. 0 is the outermost level.
+using LoopSerial = uint64_t;
+LoopSerial CurrentMessageLoop();
+bool IsMessageLoopActive(LoopSerial serial);
+// Slices of the event loop are stamped in order; a loop's stamp is that of
+// the last slice that ran directly in it (a slice inside a nested loop does
+// not count for the outer one). A stamp past some point shows the loop got
+// control back since then.
+uint64_t GetSliceStamp();
+uint64_t GetLoopSliceStamp(LoopSerial serial);
+class CMessageLoopScope {
+public:
+    CMessageLoopScope();
+    ~CMessageLoopScope();
+    CMessageLoopScope(const CMessageLoopScope&) = delete;
+    CMessageLoopScope& operator=(const CMessageLoopScope&) = delete;
+};
+
+// A modal loop: serves posted messages, timers and sockets until the
+// condition turns false. Dialogs and message boxes run through it.
+void RunModalLoop(const std::function<bool()>& keepRunning);
+// Serves what is waiting now (Qt events, then queued messages); when nothing
+// was waiting, first waits up to waitMs for something to arrive.
+void PumpWaitingMessages(int waitMs = 0);
+
+// While suspended (a blocking socket call waits), queued messages are not
+// dispatched by the event loop; a modal loop started meanwhile lifts it.
+class CMessagePumpSuspension {
+public:
+    CMessagePumpSuspension();
+    ~CMessagePumpSuspension();
+    CMessagePumpSuspension(const CMessagePumpSuspension&) = delete;
+    CMessagePumpSuspension& operator=(const CMessagePumpSuspension&) = delete;
+};

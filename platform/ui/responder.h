@@ -1,0 +1,56 @@
+// The scripted responder: in tests it answers message boxes and modal
+// dialogs instead of a person, and records what was asked. While one is
+// installed no modal window waits for input.
+#pragma once
+#include "platform/base/wintypes.h"
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class CWnd;
+
+struct ModalQuestion {
+    enum Kind { MessageBox, Dialog };
+    Kind kind = MessageBox;
+    QString text;    // message text, or the dialog's caption
+    QString caption; // message box caption
+    UINT type = 0;   // message box type (MB_...)
+    UINT id = 0;     // dialog template id; message box help id
+};
+
+class CModalResponder {
+public:
+    // Runs while the dialog is up (after its initialisation). It may set
+    // controls and press buttons; when the dialog ended itself, its own
+    // result is taken, else the script's return value ends it.
+    using DialogScript = std::function<int(CWnd* dialog)>;
+
+    CModalResponder();  // installs itself; responders nest
+    ~CModalResponder();
+    CModalResponder(const CModalResponder&) = delete;
+    CModalResponder& operator=(const CModalResponder&) = delete;
+
+    static CModalResponder* Current();
+
+    void Answer(int result);             // next question answered with this result
+    void AnswerDialog(DialogScript script);
+    const std::vector<ModalQuestion>& Asked() const { return m_asked; }
+    size_t Pending() const { return m_answers.size(); }
+    int Unanswered() const { return m_unanswered; }
+
+    // Used by the platform's modal windows. An unscripted question is answered
+    // with the default button (message box) or Cancel (dialog) and counted.
+    int TakeMessageBoxAnswer(const ModalQuestion& q, int defaultResult);
+    DialogScript TakeDialogScript(const ModalQuestion& q);
+
+private:
+    struct Entry {
+        int result = 0;
+        DialogScript script;
+    };
+    std::deque<Entry> m_answers;
+    std::vector<ModalQuestion> m_asked;
+    CModalResponder* m_outer = nullptr;
+    int m_unanswered = 0;
+};

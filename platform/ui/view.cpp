@@ -1,0 +1,260 @@
+#include "platform/ui/view.h"
+
+#include "platform/ui/windowdc.h"
+#include "platform/ui/doc.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
+#include "platform/ui/wndwidget.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resource.h"
+
+#include <QScrollBar>
+
+IMPLEMENT_DYNAMIC(CView, CWnd)
+IMPLEMENT_DYNAMIC(CScrollView, CView)
+
+BEGIN_MESSAGE_MAP(CView, CWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
+END_MESSAGE_MAP()
+
+CView::CView() = default;
+
+CView::~CView()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!cs.lpszClass)
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+    return TRUE;
+}
+
+int CView::OnCreate(LPCREATESTRUCT lpcs)
+{
+    auto* ctx = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
+    if (ctx && ctx->m_pCurrentDoc)
+        ctx->m_pCurrentDoc->AddView(this);
+    return 0;
+}
+
+void CView::OnDestroy()
+{
+    if (CFrameWnd* frame = GetParentFrame())
+        if (frame->GetActiveView() == this)
+            frame->SetActiveView(nullptr, FALSE);
+    Default();
+}
+
+void CView::PostNcDestroy()
+{
+    delete this;
+}
+
+void CView::OnPaint()
+{
+    CPaintDC dc(this);
+    OnPrepareDC(&dc);
+    OnDraw(&dc);
+}
+
+LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM)
+{
+    OnInitialUpdate();
+    return 0;
+}
+
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
+
+void CView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    Invalidate(TRUE);
+}
+
+void CView::OnPrepareDC(CDC*, void*) {}
+void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
+{
+    if (bActivate && pActivateView == this)
+        if (CFrameWnd* f = GetParentFrame(); f && f->GetWidget() && f->GetWidget()->isActiveWindow())
+            SetFocus();
+}
+void CView::OnActivateFrame(UINT, CFrameWnd*) {}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// Scroll view: two Qt scroll bars over the drawing surface; the drawing is
+// shifted by the scroll position in OnPrepareDC.
+const SIZE CScrollView::sizeDefault = {0, 0};
+
+BEGIN_MESSAGE_MAP(CScrollView, CView)
+    ON_WM_SIZE()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+QWidget* CScrollView::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
+{
+    QWidget* w = CView::CreateWidget(pParent, cs);
+    const HWND self = m_hWnd;  // by handle: the object may be gone before the bars
+    for (int i = 0; i < 2; ++i) {
+        auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, w);
+        bar->hide();
+        QObject::connect(bar, &QScrollBar::valueChanged, bar, [self, i](int value) {
+            ::SendMessage(self, i == 0 ? WM_HSCROLL : WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, WORD(value)), 0);
+        });
+        m_bars[i] = bar;
+    }
+    return w;
+}
+
+void CScrollView::SetScrollSizes(int, SIZE sizeTotal, const SIZE& sizePage, const SIZE& sizeLine)
+{
+    m_total = sizeTotal;
+    m_page = sizePage;
+    m_line = sizeLine;
+    if (m_page.cx == 0) m_page.cx = m_total.cx / 10;
+    if (m_page.cy == 0) m_page.cy = m_total.cy / 10;
+    if (m_line.cx == 0) m_line.cx = std::max(1, int(m_page.cx / 10));
+    if (m_line.cy == 0) m_line.cy = std::max(1, int(m_page.cy / 10));
+    UpdateBars();
+}
+
+void CScrollView::UpdateBars()
+{
+    if (!m_pWidget || !m_bars[0])
+        return;
+    QSize client = m_pWidget->size();
+    const int thick = m_bars[1]->sizeHint().width();
+    bool needV = m_total.cy > client.height();
+    bool needH = m_total.cx > client.width() - (needV ? thick : 0);
+    needV = m_total.cy > client.height() - (needH ? thick : 0);
+    int w = client.width() - (needV ? thick : 0), h = client.height() - (needH ? thick : 0);
+    m_bars[0]->setVisible(needH);
+    m_bars[1]->setVisible(needV);
+    m_bars[0]->setGeometry(0, h, w, thick);
+    m_bars[1]->setGeometry(w, 0, thick, h);
+    QSignalBlocker b0(m_bars[0]), b1(m_bars[1]);
+    m_bars[0]->setRange(0, std::max(0, int(m_total.cx) - w));
+    m_bars[1]->setRange(0, std::max(0, int(m_total.cy) - h));
+    m_bars[0]->setPageStep(std::max(1, w));
+    m_bars[1]->setPageStep(std::max(1, h));
+    m_bars[0]->setSingleStep(std::max(1, int(m_line.cx)));
+    m_bars[1]->setSingleStep(std::max(1, int(m_line.cy)));
+    m_pos.x = std::clamp(int(m_pos.x), 0, m_bars[0]->maximum());
+    m_pos.y = std::clamp(int(m_pos.y), 0, m_bars[1]->maximum());
+    m_bars[0]->setValue(m_pos.x);
+    m_bars[1]->setValue(m_pos.y);
+    OnScrollPositionChanged();
+}
+
+void CScrollView::ScrollToPosition(POINT pt)
+{
+    m_pos = CPoint(pt);
+    UpdateBars();
+    Invalidate();
+}
+
+void CScrollView::OnPrepareDC(CDC* pDC, void* pInfo)
+{
+    CView::OnPrepareDC(pDC, pInfo);
+    if (pDC)
+        pDC->SetViewportOrg(-m_pos.x, -m_pos.y);
+}
+
+void CScrollView::OnSize(UINT, int, int)
+{
+    UpdateBars();
+}
+
+void CScrollView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
+{
+    int x = m_pos.x;
+    switch (nSBCode) {
+    case SB_LINEUP: x -= m_line.cx; break;
+    case SB_LINEDOWN: x += m_line.cx; break;
+    case SB_PAGEUP: x -= m_page.cx; break;
+    case SB_PAGEDOWN: x += m_page.cx; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: x = int(nPos); break;
+    default: return;
+    }
+    ScrollToPosition(CPoint(x, m_pos.y));
+}
+
+void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
+{
+    int y = m_pos.y;
+    switch (nSBCode) {
+    case SB_LINEUP: y -= m_line.cy; break;
+    case SB_LINEDOWN: y += m_line.cy; break;
+    case SB_PAGEUP: y -= m_page.cy; break;
+    case SB_PAGEDOWN: y += m_page.cy; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: y = int(nPos); break;
+    default: return;
+    }
+    ScrollToPosition(CPoint(m_pos.x, y));
+}
+
+// Form view.
+IMPLEMENT_DYNAMIC(CFormView, CScrollView)
+
+CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
+
+BOOL CFormView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+{
+    const DLGDEF* def = FindDialogResource(m_nIDTemplate);
+    if (!def)
+        return FALSE;
+    m_sizeTemplate = CSize(DluToPixelsX(def->cx), DluToPixelsY(def->cy));
+    if (!CScrollView::Create(lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, lpParam))
+        return FALSE;
+    if (m_pWidget) {
+        // The controls draw themselves; the form shows the dialog background.
+        m_pWidget->setProperty("velnaroPaint", false);
+        m_pWidget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        m_pWidget->setAutoFillBackground(true);
+    }
+    CreateDialogControls(this, def);
+    for (QScrollBar* bar : m_bars)
+        if (bar)
+            bar->raise();
+    SetScrollSizes(MM_TEXT, m_sizeTemplate);
+    return TRUE;
+}
+
+void CFormView::OnInitialUpdate()
+{
+    UpdateData(FALSE);
+    CScrollView::OnInitialUpdate();
+}
+
+void CFormView::OnDraw(CDC*) {}
+
+void CFormView::OnScrollPositionChanged()
+{
+    // The controls move with the form.
+    const int dx = m_ptControlsAt.x - m_pos.x, dy = m_ptControlsAt.y - m_pos.y;
+    if (!dx && !dy)
+        return;
+    m_ptControlsAt = m_pos;
+    if (WindowInfo* info = LookupWindow(m_hWnd))
+        for (HWND child : std::vector<HWND>(info->children))
+            if (CWnd* c = WindowFromHandle(child); c && c->GetWidget())
+                c->GetWidget()->move(c->GetWidget()->pos() + QPoint(dx, dy));
+}

@@ -1,0 +1,82 @@
+// Views: the windows that show a document inside a frame; scroll views.
+#pragma once
+#include "platform/ui/wnd.h"
+
+class CDocument;
+class CFrameWnd;
+class QScrollBar;
+
+class CView : public CWnd {
+    DECLARE_DYNAMIC(CView)
+public:
+    CView();
+    ~CView() override;
+    CDocument* GetDocument() const { return m_pDocument; }
+    virtual void OnInitialUpdate();
+    virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+    virtual void OnDraw(CDC* pDC) = 0;
+    virtual void OnPrepareDC(CDC* pDC, void* pInfo = nullptr);
+    virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+    virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    CDocument* m_pDocument = nullptr;
+
+protected:
+    void PostNcDestroy() override;
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+    friend class CDocument;
+};
+
+constexpr int MM_TEXT = 1;
+constexpr UINT SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
+               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
+
+class CScrollView : public CView {
+    DECLARE_DYNAMIC(CScrollView)
+public:
+    static const SIZE sizeDefault;
+    void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault, const SIZE& sizeLine = sizeDefault);
+    CPoint GetScrollPosition() const { return m_pos; }
+    CSize GetTotalSize() const { return m_total; }
+    void ScrollToPosition(POINT pt);
+    void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
+    int GetScrollPos(int nBar) const { return nBar == 0 ? m_pos.x : m_pos.y; }
+
+protected:
+    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    void UpdateBars();
+    // After the scroll position may have changed.
+    virtual void OnScrollPositionChanged() {}
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    CSize m_total, m_page, m_line;
+    CPoint m_pos;
+    QScrollBar* m_bars[2] = {nullptr, nullptr};
+    DECLARE_MESSAGE_MAP()
+};
+
+// A view made from a dialog template: the template's controls fill it, and
+// data exchange runs as in a dialog (UpdateData, DoDataExchange).
+class CFormView : public CScrollView {
+    DECLARE_DYNAMIC(CFormView)
+public:
+    explicit CFormView(UINT nIDTemplate);
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, LPVOID lpParam = nullptr) override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+    UINT GetTemplateId() const { return m_nIDTemplate; }
+
+protected:
+    void OnScrollPositionChanged() override;
+    UINT m_nIDTemplate;
+    CSize m_sizeTemplate;
+    CPoint m_ptControlsAt;  // the scroll position the controls are placed for
+};

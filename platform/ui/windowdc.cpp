@@ -1,0 +1,60 @@
+#include "platform/ui/windowdc.h"
+
+#include "platform/ui/wnd.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <map>
+
+namespace {
+std::map<CWnd*, QPainter*>& PaintPainters()
+{
+    static std::map<CWnd*, QPainter*> m;
+    return m;
+}
+}  // namespace
+
+void SetCurrentPaintPainter(CWnd* pWnd, QPainter* pPainter)
+{
+    if (pPainter)
+        PaintPainters()[pWnd] = pPainter;
+    else
+        PaintPainters().erase(pWnd);
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd)
+{
+    auto it = PaintPainters().find(pWnd);
+    if (it != PaintPainters().end())
+        AttachPainter(it->second);
+    if (pWnd)
+        pWnd->GetClientRect(&m_ps.rcPaint);
+    if (m_pPainter)
+        m_pPainter->save();
+}
+
+CPaintDC::~CPaintDC()
+{
+    if (m_pPainter)
+        m_pPainter->restore();
+    m_pPainter = nullptr;
+}
+
+CClientDC::CClientDC(CWnd* pWnd)
+{
+    // Qt widgets are painted only in their paint events: draw into a scratch
+    // surface and ask for a repaint, which draws the real content.
+    CRect rc;
+    if (pWnd) {
+        pWnd->GetClientRect(&rc);
+        pWnd->Invalidate(FALSE);
+    }
+    m_scratch = std::make_unique<QPixmap>(std::max(1, int(rc.Width())), std::max(1, int(rc.Height())));
+    Attach(m_scratch.get());
+}
+
+CClientDC::~CClientDC()
+{
+    Detach();
+}

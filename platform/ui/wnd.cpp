@@ -1,0 +1,1276 @@
+#include "platform/ui/wnd.h"
+
+#include "platform/ui/caret.h"
+
+#include "platform/ui/app.h"
+#include "platform/ui/windowdc.h"
+#include "platform/ui/dialog.h"
+#include "platform/draw/look.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/msgbox.h"
+#include "platform/draw/qtstr.h"
+#include "platform/ui/wndtable.h"
+#include "platform/ui/wndwidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <set>
+#include <string>
+
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HANDLE, HANDLE, HANDLE)
+{
+    static std::set<std::string> names;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Afx:%x", nClassStyle);
+    return names.insert(buf).first->c_str();
+}
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+namespace {
+// The messages being handled, innermost last, for Default(). Kept outside the
+// window objects because a handler may delete its window.
+std::vector<MSG>& CurrentMessages()
+{
+    static std::vector<MSG> stack;
+    return stack;
+}
+
+constexpr int kUseDefault = int(0x80000000u);
+
+QPointer<QWidget> g_captureWidget;
+}
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    // A window still alive here can no longer reach the derived handlers;
+    // take it out of the table so nothing is delivered to this object again.
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_pWidget) {
+        ReleaseWidget(m_pWidget);
+        m_pWidget = nullptr;
+    }
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+
+QWidget* CWnd::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
+{
+    if (QWidget* control = CreateControlWidget(this, pParent, cs))
+        return control;
+    return new CPlainWidget(this, pParent);
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd)
+{
+    WindowInfo* info = LookupWindow(hWnd);
+    if (m_hWnd || !info || !info->pWnd || info->pWnd == this)
+        return FALSE;
+    CWnd* old = info->pWnd;
+    // This object takes the window over; the object that made it lets go.
+    m_hWnd = hWnd;
+    m_pWidget = old->m_pWidget;
+    m_pFont = old->m_pFont;
+    info->pWnd = this;
+    if (m_pWidget)
+        m_pWidget->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
+    old->m_hWnd = nullptr;
+    old->m_pWidget = nullptr;
+    old->PostNcDestroy();
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    CWnd* item = pParent ? pParent->GetDlgItem(int(nID)) : nullptr;
+    return item ? SubclassWindow(item->m_hWnd) : FALSE;
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, UINT_PTR nIDorHMenu, LPVOID lpParam)
+{
+    if (m_hWnd)
+        return FALSE;
+    CREATESTRUCT cs{lpParam, nullptr, reinterpret_cast<void*>(nIDorHMenu), hWndParent, nHeight, nWidth, y, x,
+                    LONG(dwStyle), lpszWindowName, lpszClassName, dwExStyle};
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    if (cs.hwndParent && !IsWindow(cs.hwndParent))
+        return FALSE;
+    HWND hWnd = RegisterWindowHandle(this, cs.hwndParent);
+    WindowInfo* info = LookupWindow(hWnd);
+    info->className = cs.lpszClass ? cs.lpszClass : "";
+    info->title = cs.lpszName ? cs.lpszName : "";
+    info->style = DWORD(cs.style);
+    info->exStyle = cs.dwExStyle;
+    info->id = reinterpret_cast<UINT_PTR>(cs.hMenu);
+    m_hWnd = hWnd;
+
+    // Windows that can be seen get their widget now: children of a shown
+    // window, and top-level windows with a caption or that are visible.
+    // Hidden message-only windows (sockets) never get one.
+    CWnd* pParent = WindowFromHandle(cs.hwndParent);
+    DWORD style = DWORD(cs.style);
+    bool child = (style & WS_CHILD) != 0;
+    if ((child && pParent && pParent->m_pWidget) ||
+        (!child && (style & (WS_VISIBLE | WS_CAPTION | WS_POPUP | WS_THICKFRAME)))) {
+        m_pWidget = CreateWidget(child ? pParent->m_pWidget : nullptr, cs);
+        if (m_pWidget) {
+            m_pWidget->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
+            if (child) {
+                m_pWidget->setGeometry(cs.x == kUseDefault ? 0 : cs.x, cs.y == kUseDefault ? 0 : cs.y,
+                                       std::max(0, cs.cx == kUseDefault ? 0 : cs.cx), std::max(0, cs.cy == kUseDefault ? 0 : cs.cy));
+            } else {
+                // A tool window without a caption is a tip: no frame, no
+                // focus, and with WS_EX_TRANSPARENT the clicks go through.
+                const DWORD ex = cs.dwExStyle;
+                if ((ex & WS_EX_TOOLWINDOW) && (style & WS_CAPTION) != WS_CAPTION)
+                    m_pWidget->setWindowFlags(Qt::ToolTip | ((ex & WS_EX_TRANSPARENT) ? Qt::WindowTransparentForInput
+                                                                                       : Qt::WindowFlags()));
+                if (ex & WS_EX_NOACTIVATE)
+                    m_pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
+                if (cs.cx != kUseDefault && cs.cx > 0 && cs.cy > 0)
+                    m_pWidget->resize(cs.cx, cs.cy);
+                if (cs.x != kUseDefault)
+                    m_pWidget->move(cs.x, cs.y);
+            }
+            if (cs.lpszName)
+                m_pWidget->setWindowTitle(ToQString(cs.lpszName));
+            m_pWidget->setEnabled(!(style & WS_DISABLED));
+        }
+    }
+    LPARAM lp = reinterpret_cast<LPARAM>(&cs);
+    if (!WindowProc(WM_NCCREATE, 0, lp) && m_hWnd) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (m_hWnd && WindowProc(WM_CREATE, 0, lp) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (m_hWnd && m_pWidget && (GetStyle() & WS_VISIBLE))
+        m_pWidget->show();
+    return m_hWnd != nullptr;
+}
+
+BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, LPVOID lpParam)
+{
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, nID, lpParam);
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    HWND hWnd = m_hWnd;
+    if (!hWnd || !IsWindow(hWnd))
+        return FALSE;
+    WindowProc(WM_DESTROY, 0, 0);
+    // Children go after their parent has seen WM_DESTROY, as Windows does.
+    if (WindowInfo* info = LookupWindow(hWnd)) {
+        std::vector<HWND> children = info->children;
+        for (HWND child : children)
+            if (CWnd* c = WindowFromHandle(child))
+                c->DestroyWindow();
+    }
+    if (!IsWindow(hWnd))
+        return TRUE;
+    WindowProc(WM_NCDESTROY, 0, 0);
+    KillWindowTimers(hWnd);
+    DestroyCaretOfWindow(hWnd);
+    UnregisterWindowHandle(hWnd);
+    if (m_hWnd == hWnd)
+        m_hWnd = nullptr;
+    if (m_pWidget) {
+        ReleaseWidget(m_pWidget);
+        m_pWidget = nullptr;
+    }
+    PostNcDestroy();
+    return TRUE;
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd)
+{
+    return WindowFromHandle(hWnd);
+}
+
+CWnd* CWnd::FromWidget(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        QVariant v = w->property("velnaroWnd");
+        if (v.isValid())
+            return static_cast<CWnd*>(v.value<void*>());
+    }
+    return nullptr;
+}
+
+QWidget* CWnd::EnsureWidget()
+{
+    if (m_pWidget || !m_hWnd)
+        return m_pWidget;
+    CWnd* pParent = GetParent();
+    QWidget* pw = pParent ? pParent->EnsureWidget() : nullptr;
+    CREATESTRUCT cs{};
+    cs.style = LONG(GetStyle());
+    cs.hwndParent = pParent ? pParent->m_hWnd : nullptr;
+    m_pWidget = CreateWidget((GetStyle() & WS_CHILD) ? pw : nullptr, cs);
+    if (m_pWidget) {
+        m_pWidget->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
+        m_pWidget->setWindowTitle(ToQString(GetWindowTextPtr()));
+    }
+    return m_pWidget;
+}
+
+CWnd* CWnd::GetParent() const
+{
+    return WindowFromHandle(::GetParent(m_hWnd));
+}
+
+UINT CWnd::GetDlgCtrlID() const
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    return info ? UINT(info->id) : 0;
+}
+
+DWORD CWnd::GetStyle() const
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    return info ? info->style : 0;
+}
+
+DWORD CWnd::GetExStyle() const
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    return info ? info->exStyle : 0;
+}
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT)
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    if (!info)
+        return FALSE;
+    DWORD old = info->style;
+    info->style = (old & ~dwRemove) | dwAdd;
+    return old != info->style;
+}
+
+const char* CWnd::GetWindowTextPtr() const
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    return info ? info->title.c_str() : "";
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_hWnd ? ::PostMessage(m_hWnd, message, wParam, lParam) : FALSE;
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer)
+{
+    return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    return ::KillTimer(m_hWnd, nIDEvent);
+}
+
+namespace {
+void SendToChildren(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep)
+{
+    WindowInfo* info = LookupWindow(hWnd);
+    if (!info)
+        return;
+    // A handler may create or destroy windows; walk a copy, skip the dead.
+    std::vector<HWND> children = info->children;
+    for (HWND child : children) {
+        if (!IsWindow(child))
+            continue;
+        ::SendMessage(child, message, wParam, lParam);
+        if (bDeep)
+            SendToChildren(child, message, wParam, lParam, bDeep);
+    }
+}
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL)
+{
+    SendToChildren(m_hWnd, message, wParam, lParam, bDeep);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CurrentMessages().push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
+    CurrentMessages().pop_back();
+    return result;
+}
+
+LRESULT CWnd::Default()
+{
+    if (CurrentMessages().empty())
+        return 0;
+    MSG m = CurrentMessages().back();
+    return DefWindowProc(m.message, m.wParam, m.lParam);
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND) {
+        if (OnCommand(wParam, lParam)) {
+            *pResult = 1;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (message == WM_NOTIFY) {
+        LRESULT r = 0;
+        if (OnNotify(wParam, lParam, &r)) {
+            *pResult = r;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(message, 0, 0)) {
+        *pResult = e->pfn(this, 0, wParam, lParam, nullptr);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT nID = LOWORD(wParam);
+    int nCode = HIWORD(wParam);
+    if (lParam == 0) {
+        // A menu item or accelerator: refuse a command whose update disables it.
+        CCmdUI state;
+        state.m_nID = nID;
+        state.DoUpdate(this, FALSE);
+        if (!state.m_bEnabled)
+            return TRUE;
+        nCode = CN_COMMAND;
+    }
+    return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
+{
+    const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (!hdr)
+        return FALSE;
+    if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_NOTIFY, hdr->code, UINT(hdr->idFrom))) {
+        *pResult = e->pfn(this, UINT(hdr->idFrom), 0, lParam, nullptr);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT controlResult = 0;
+    if (m_pWidget && HandleControlMessage(this, message, wParam, lParam, &controlResult))
+        return controlResult;
+    switch (message) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_SETTEXT:
+        if (WindowInfo* info = LookupWindow(m_hWnd)) {
+            info->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            if (m_pWidget)
+                m_pWidget->setWindowTitle(ToQString(info->title.c_str()));
+            return TRUE;
+        }
+        return 0;
+    case WM_GETTEXTLENGTH:
+        return LRESULT(std::strlen(GetWindowTextPtr()));
+    case WM_GETTEXT: {
+        if (!lParam || wParam == 0)
+            return 0;
+        const char* t = GetWindowTextPtr();
+        size_t n = std::min(std::strlen(t), size_t(wParam) - 1);
+        std::memcpy(reinterpret_cast<char*>(lParam), t, n);
+        reinterpret_cast<char*>(lParam)[n] = 0;
+        return LRESULT(n);
+    }
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
+    case WM_ERASEBKGND:
+        if (CDC* pDC = reinterpret_cast<CDC*>(wParam)) {
+            CRect rc;
+            GetClientRect(&rc);
+            pDC->FillSolidRect(&rc, GetSysColor(COLOR_WINDOW));
+            return 1;
+        }
+        return 0;
+    case WM_SETFONT:
+        m_pFont = reinterpret_cast<CFont*>(wParam);
+        if (m_pFont && m_pWidget)
+            m_pWidget->setFont(m_pFont->GetQFont());
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(m_pFont);
+    case WM_QUERYNEWPALETTE:
+        return 0;
+    }
+    return 0;
+}
+
+void CWnd::PostNcDestroy()
+{
+}
+
+void CWnd::WinHelp(DWORD dwData, UINT nCmd)
+{
+    CWinApp* app = AfxGetApp();
+    WinHelpRequest(m_hWnd, app ? app->m_pszHelpFilePath : nullptr, nCmd, dwData);
+}
+
+// Default handlers.
+int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
+void CWnd::OnDestroy() { Default(); }
+void CWnd::OnNcDestroy() { Default(); }
+void CWnd::OnClose() { Default(); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnMove(int, int) { Default(); }
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnPaint() { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
+void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+void CWnd::OnPaletteChanged(CWnd*) { Default(); }
+BOOL CWnd::OnQueryNewPalette() { return BOOL(Default()); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return BOOL(Default()); }
+void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+
+// Showing and placing.
+BOOL CWnd::ShowWindow(int nCmdShow)
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    if (!info)
+        return FALSE;
+    BOOL wasVisible = (info->style & WS_VISIBLE) != 0;
+    QWidget* w = nCmdShow == SW_HIDE ? m_pWidget : EnsureWidget();
+    if (nCmdShow == SW_HIDE)
+        info->style &= ~WS_VISIBLE;
+    else
+        info->style |= WS_VISIBLE;
+    if (w) {
+        switch (nCmdShow) {
+        case SW_HIDE: w->hide(); break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE: w->showMinimized(); break;
+        case SW_SHOWMAXIMIZED: w->showMaximized(); break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL: w->showNormal(); break;
+        default:
+            if (w->isMinimized())
+                w->showNormal();
+            else
+                w->show();
+        }
+        if (w->isWindow() && (nCmdShow == SW_SHOW || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWMAXIMIZED)) {
+            w->raise();
+            w->activateWindow();
+        }
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return (GetStyle() & WS_VISIBLE) && (!m_pWidget || m_pWidget->isVisible() || !m_pWidget->isWindow() || QGuiApplication::platformName() == "offscreen");
+}
+
+BOOL CWnd::IsIconic() const { return m_pWidget && m_pWidget->isMinimized(); }
+BOOL CWnd::IsZoomed() const { return m_pWidget && m_pWidget->isMaximized(); }
+
+BOOL CWnd::EnableWindow(BOOL bEnable)
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    if (!info)
+        return FALSE;
+    BOOL wasDisabled = (info->style & WS_DISABLED) != 0;
+    if (bEnable)
+        info->style &= ~WS_DISABLED;
+    else
+        info->style |= WS_DISABLED;
+    if (m_pWidget)
+        m_pWidget->setEnabled(bEnable);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_hWnd && !(GetStyle() & WS_DISABLED);
+}
+
+void CWnd::SetWindowText(LPCTSTR lpszString)
+{
+    SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString ? lpszString : ""));
+}
+
+int CWnd::GetWindowText(LPTSTR buf, int nMaxCount) const
+{
+    return int(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(buf)));
+}
+
+void CWnd::GetWindowText(CString& rString) const
+{
+    int n = GetWindowTextLength();
+    std::string buf(size_t(n) + 1, '\0');
+    int got = GetWindowText(buf.data(), n + 1);
+    rString = CString(buf.data(), got);
+}
+
+int CWnd::GetWindowTextLength() const
+{
+    return int(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXTLENGTH));
+}
+
+void CWnd::MoveWindow(int x, int y, int w, int h, BOOL)
+{
+    if (QWidget* widget = EnsureWidget()) {
+        if (widget->isWindow()) {
+            widget->move(x, y);
+            widget->resize(std::max(0, w), std::max(0, h));
+        } else {
+            widget->setGeometry(x, y, std::max(0, w), std::max(0, h));
+        }
+    }
+}
+
+void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint)
+{
+    if (r)
+        MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
+{
+    QWidget* w = EnsureWidget();
+    if (!w)
+        return FALSE;
+    if (!(nFlags & SWP_NOMOVE))
+        w->move(x, y);
+    if (!(nFlags & SWP_NOSIZE))
+        w->resize(std::max(0, cx), std::max(0, cy));
+    if (nFlags & SWP_SHOWWINDOW)
+        ShowWindow(SW_SHOWNA);
+    if (nFlags & SWP_HIDEWINDOW)
+        ShowWindow(SW_HIDE);
+    if (!(nFlags & SWP_NOZORDER) && !(nFlags & SWP_NOACTIVATE))
+        w->raise();
+    return TRUE;
+}
+
+void CWnd::GetClientRect(LPRECT r) const
+{
+    if (!r)
+        return;
+    QRect q = m_pWidget ? m_pWidget->rect() : QRect();
+    *r = CRect(0, 0, q.width(), q.height());
+}
+
+void CWnd::GetWindowRect(LPRECT r) const
+{
+    if (!r)
+        return;
+    if (!m_pWidget) {
+        *r = CRect();
+        return;
+    }
+    QRect g = m_pWidget->isWindow() ? m_pWidget->frameGeometry() : QRect(m_pWidget->mapToGlobal(QPoint(0, 0)), m_pWidget->size());
+    *r = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+namespace {
+// Client to screen coordinates (toScreen) or back; a window without a widget
+// leaves them as they are.
+void MapPoint(const QWidget* w, LPPOINT p, bool toScreen)
+{
+    if (!p || !w)
+        return;
+    QPoint q = toScreen ? w->mapToGlobal(QPoint(p->x, p->y)) : w->mapFromGlobal(QPoint(p->x, p->y));
+    p->x = q.x();
+    p->y = q.y();
+}
+
+void MapRect(const QWidget* w, LPRECT r, bool toScreen)
+{
+    if (!r)
+        return;
+    POINT a{r->left, r->top}, b{r->right, r->bottom};
+    MapPoint(w, &a, toScreen);
+    MapPoint(w, &b, toScreen);
+    *r = CRect(a.x, a.y, b.x, b.y);
+}
+}  // namespace
+
+void CWnd::ClientToScreen(LPPOINT p) const { MapPoint(m_pWidget, p, true); }
+void CWnd::ClientToScreen(LPRECT r) const { MapRect(m_pWidget, r, true); }
+void CWnd::ScreenToClient(LPPOINT p) const { MapPoint(m_pWidget, p, false); }
+void CWnd::ScreenToClient(LPRECT r) const { MapRect(m_pWidget, r, false); }
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner)
+{
+    QWidget* w = EnsureWidget();
+    if (!w)
+        return;
+    QRect area;
+    CWnd* owner = pAlternateOwner ? pAlternateOwner : (w->isWindow() ? GetParent() : nullptr);
+    if (owner && owner->m_pWidget && owner->m_pWidget->isVisible())
+        area = owner->m_pWidget->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    else
+        area = QRect(0, 0, 1024, 768);
+    QSize size = w->isWindow() ? w->frameGeometry().size() : w->size();
+    w->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+}
+
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const
+{
+    if (!p || !m_hWnd)
+        return FALSE;
+    p->length = sizeof(WINDOWPLACEMENT);
+    p->flags = 0;
+    p->showCmd = !IsWindowVisible() ? SW_HIDE : IsIconic() ? SW_SHOWMINIMIZED : IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    p->ptMinPosition = POINT{-1, -1};
+    p->ptMaxPosition = POINT{-1, -1};
+    QRect g = m_pWidget ? (m_pWidget->isWindow() ? m_pWidget->normalGeometry() : m_pWidget->geometry()) : QRect();
+    if (m_pWidget && !g.isValid())
+        g = m_pWidget->geometry();
+    p->rcNormalPosition = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    return TRUE;
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p)
+{
+    if (!p || !m_hWnd)
+        return FALSE;
+    const RECT& r = p->rcNormalPosition;
+    if (QWidget* w = EnsureWidget()) {
+        // The rectangle GetWindowPlacement reports, without the frame around
+        // it: a placement read back and applied leaves the window in place.
+        w->setGeometry(r.left, r.top, std::max(1, int(r.right - r.left)), std::max(1, int(r.bottom - r.top)));
+    }
+    ShowWindow(int(p->showCmd));
+    return TRUE;
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    if (m_pWidget)
+        m_pWidget->update();
+}
+
+void CWnd::InvalidateRect(LPCRECT r, BOOL)
+{
+    if (!m_pWidget)
+        return;
+    if (r)
+        m_pWidget->update(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
+    else
+        m_pWidget->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_pWidget)
+        m_pWidget->repaint();
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT r, void*, UINT)
+{
+    InvalidateRect(r, TRUE);
+    return TRUE;
+}
+
+CDC* CWnd::GetDC()
+{
+    return new CClientDC(this);
+}
+
+int CWnd::ReleaseDC(CDC* pDC)
+{
+    delete pDC;
+    return 1;
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL)
+{
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), 1);
+}
+
+CFont* CWnd::GetFont() const
+{
+    return reinterpret_cast<CFont*>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT));
+}
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* old = GetFocus();
+    if (QWidget* w = EnsureWidget()) {
+        if (w->window())
+            w->window()->activateWindow();
+        w->setFocus(Qt::OtherFocusReason);
+    }
+    return old;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return FromWidget(QApplication::focusWidget());
+}
+
+CWnd* CWnd::GetActiveWindow()
+{
+    return FromWidget(QApplication::activeWindow());
+}
+
+CWnd* CWnd::SetActiveWindow()
+{
+    CWnd* old = GetActiveWindow();
+    if (QWidget* w = EnsureWidget())
+        w->window()->activateWindow();
+    return old;
+}
+
+BOOL CWnd::SetForegroundWindow()
+{
+    if (QWidget* w = EnsureWidget()) {
+        w->window()->raise();
+        w->window()->activateWindow();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CWnd::BringWindowToTop()
+{
+    if (QWidget* w = EnsureWidget())
+        w->window()->raise();
+}
+
+CWnd* CWnd::GetLastActivePopup() const
+{
+    // The active modal window owned by this one, else itself.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        if (CWnd* p = FromWidget(modal))
+            return p;
+    return const_cast<CWnd*>(this);
+}
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    const CWnd* p = this;
+    while (p && (p->GetStyle() & WS_CHILD) && p->GetParent())
+        p = p->GetParent();
+    return const_cast<CWnd*>(p);
+}
+
+CWnd* CWnd::GetTopLevelFrame() const
+{
+    return GetTopLevelParent();
+}
+
+CWnd* CWnd::GetSafeOwner() const
+{
+    return GetTopLevelParent();
+}
+
+BOOL CWnd::IsChild(const CWnd* pWnd) const
+{
+    for (const CWnd* p = pWnd ? pWnd->GetParent() : nullptr; p; p = p->GetParent())
+        if (p == this)
+            return TRUE;
+    return FALSE;
+}
+
+CWnd* CWnd::SetCapture()
+{
+    CWnd* old = GetCapture();
+    g_captureWidget = m_pWidget;
+    if (m_pWidget)
+        m_pWidget->grabMouse();
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    if (g_captureWidget)
+        g_captureWidget->releaseMouse();
+    g_captureWidget = nullptr;
+    return TRUE;
+}
+
+CWnd* CWnd::GetCapture()
+{
+    return g_captureWidget ? FromWidget(g_captureWidget) : nullptr;
+}
+
+CWnd* CWnd::GetDescendantWindow(int nID, BOOL) const
+{
+    // The window's own children first, then theirs.
+    if (CWnd* child = GetDlgItem(nID))
+        return child;
+    WindowInfo* info = LookupWindow(m_hWnd);
+    if (!info)
+        return nullptr;
+    for (HWND child : info->children)
+        if (CWnd* c = WindowFromHandle(child))
+            if (CWnd* found = c->GetDescendantWindow(nID))
+                return found;
+    return nullptr;
+}
+
+CWnd* CWnd::GetWindow(UINT nCmd) const
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    if (!info)
+        return nullptr;
+    if (nCmd == GW_CHILD)
+        return info->children.empty() ? nullptr : WindowFromHandle(info->children.front());
+    if (nCmd == GW_OWNER)
+        return m_pOwner;
+    if (nCmd == GW_HWNDNEXT) {
+        WindowInfo* parent = LookupWindow(info->hWndParent);
+        if (!parent)
+            return nullptr;
+        auto it = std::find(parent->children.begin(), parent->children.end(), m_hWnd);
+        if (it != parent->children.end() && ++it != parent->children.end())
+            return WindowFromHandle(*it);
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    if (!info)
+        return nullptr;
+    for (HWND child : info->children) {
+        WindowInfo* ci = LookupWindow(child);
+        if (ci && int(ci->id) == nID)
+            return ci->pWnd;
+    }
+    return nullptr;
+}
+
+void CWnd::SetDlgItemText(int nID, LPCTSTR s)
+{
+    if (CWnd* p = GetDlgItem(nID))
+        p->SetWindowText(s);
+}
+
+int CWnd::GetDlgItemText(int nID, CString& r) const
+{
+    r.Empty();
+    if (CWnd* p = GetDlgItem(nID))
+        p->GetWindowText(r);
+    return r.GetLength();
+}
+
+int CWnd::GetDlgItemText(int nID, LPTSTR s, int n) const
+{
+    if (CWnd* p = GetDlgItem(nID))
+        return p->GetWindowText(s, n);
+    if (s && n > 0)
+        s[0] = 0;
+    return 0;
+}
+
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
+{
+    char buf[24];
+    if (bSigned)
+        std::snprintf(buf, sizeof buf, "%d", int(nValue));
+    else
+        std::snprintf(buf, sizeof buf, "%u", nValue);
+    SetDlgItemText(nID, buf);
+}
+
+UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
+{
+    CString s;
+    GetDlgItemText(nID, s);
+    s.TrimLeft();
+    s.TrimRight();
+    const char* p = s;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(p, &end, 10);
+    bool ok = *p && end && *end == 0 && errno == 0 && (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
+    if (lpTrans)
+        *lpTrans = ok;
+    return ok ? UINT(v) : 0;
+}
+
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck)
+{
+    SendDlgItemMessage(nIDButton, 0x00F1 /* BM_SETCHECK */, nCheck);
+}
+
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const
+{
+    return UINT(const_cast<CWnd*>(this)->SendDlgItemMessage(nIDButton, 0x00F0 /* BM_GETCHECK */));
+}
+
+void CWnd::CheckRadioButton(int first, int last, int check)
+{
+    for (int id = first; id <= last; ++id)
+        CheckDlgButton(id, id == check);
+}
+
+int CWnd::GetCheckedRadioButton(int first, int last)
+{
+    for (int id = first; id <= last; ++id)
+        if (IsDlgButtonChecked(id))
+            return id;
+    return 0;
+}
+
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* p = GetDlgItem(nID);
+    return p ? p->SendMessage(message, wParam, lParam) : 0;
+}
+
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    WindowInfo* info = LookupWindow(m_hWnd);
+    if (!info || !pTarget)
+        return;
+    std::vector<HWND> children = info->children;
+    for (HWND child : children) {
+        CWnd* c = WindowFromHandle(child);
+        if (!c || c->GetDlgCtrlID() == 0 || !qobject_cast<QAbstractButton*>(c->m_pWidget))
+            continue;
+        CCmdUI ui;
+        ui.m_nID = c->GetDlgCtrlID();
+        ui.m_pOther = c;
+        ui.DoUpdate(pTarget, bDisableIfNoHndler);
+    }
+}
+
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+    m_pMenu = pMenu;
+    DrawMenuBar();
+    return TRUE;
+}
+
+void CWnd::DrawMenuBar()
+{
+    if (auto* mw = qobject_cast<QMainWindow*>(EnsureWidget())) {
+        if (m_pMenu)
+            m_pMenu->BuildMenuBar(mw, this);
+        else
+            mw->setMenuBar(nullptr);
+    }
+}
+
+// Handle-level calls.
+BOOL IsWindowVisible(HWND hWnd)
+{
+    CWnd* p = WindowFromHandle(hWnd);
+    return p && p->IsWindowVisible();
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow)
+{
+    CWnd* p = WindowFromHandle(hWnd);
+    return p ? p->ShowWindow(nCmdShow) : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND hWnd)
+{
+    CWnd* p = WindowFromHandle(hWnd);
+    return p ? p->SetForegroundWindow() : FALSE;
+}
+
+HWND GetFocus()
+{
+    CWnd* p = CWnd::GetFocus();
+    return p ? p->m_hWnd : nullptr;
+}
+
+HWND SetFocus(HWND hWnd)
+{
+    CWnd* p = WindowFromHandle(hWnd);
+    CWnd* old = p ? p->SetFocus() : nullptr;
+    return old ? old->m_hWnd : nullptr;
+}
+
+HWND GetActiveWindow()
+{
+    CWnd* p = CWnd::GetActiveWindow();
+    return p ? p->m_hWnd : nullptr;
+}
+
+int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
+{
+    CWnd* owner = WindowFromHandle(hWnd);
+    return ShowMessageBox(owner ? owner->GetWidget() : nullptr, ToQString(lpText ? lpText : ""),
+                          ToQString(lpCaption ? lpCaption : "Error"), uType);
+}
+
+// Qt events to messages.
+UINT CWndEvents::KeyToVirtualKey(int k)
+{
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return UINT('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return UINT('0' + (k - Qt::Key_0));
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return VK_F1 + UINT(k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    }
+    return 0;
+}
+
+namespace {
+UINT MouseFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
+{
+    UINT f = 0;
+    if (b & Qt::LeftButton) f |= MK_LBUTTON;
+    if (b & Qt::RightButton) f |= MK_RBUTTON;
+    if (b & Qt::MiddleButton) f |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier) f |= MK_SHIFT;
+    if (m & Qt::ControlModifier) f |= MK_CONTROL;
+    return f;
+}
+
+void KickIdle(CWnd* pWnd)
+{
+    // Input restarts idle processing, as any message does on Windows.
+    if (CWnd* top = pWnd->GetTopLevelParent())
+        if (GetQueuedMessageCount(top->m_hWnd) == 0)
+            top->PostMessage(WM_KICKIDLE);
+}
+
+// A window that clicks pass through hands what the window system still
+// gives it to the window of its owner beneath the pointer.
+bool PassMouseToOwner(HWND hOwner, QMouseEvent* me)
+{
+    CWnd* owner = WindowFromHandle(hOwner);
+    QWidget* top = owner ? owner->GetWidget() : nullptr;
+    if (!top || !top->isVisible())
+        return true;
+    const QPointF global = me->globalPosition();
+    QWidget* target = top->childAt(top->mapFromGlobal(global.toPoint()));
+    if (!target)
+        target = top;
+    if (!target->rect().contains(target->mapFromGlobal(global.toPoint())))
+        return true;
+    QMouseEvent copy(me->type(), target->mapFromGlobal(global), global, me->button(), me->buttons(), me->modifiers());
+    QApplication::sendEvent(target, &copy);
+    return true;
+}
+}
+
+bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
+{
+    HWND h = pWnd->m_hWnd;
+    if (!h)
+        return false;
+    const bool drawn = w->property("velnaroPaint").toBool();
+    switch (e->type()) {
+    case QEvent::Paint:
+        if (drawn) {
+            QPainter painter(w);
+            SetCurrentPaintPainter(pWnd, &painter);
+            {
+                CDC dc;
+                dc.AttachPainter(&painter);
+                ::SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
+                dc.Detach();
+            }
+            if (IsWindow(h))
+                ::SendMessage(h, WM_PAINT, 0, 0);
+            if (IsWindow(h))
+                PaintCaret(pWnd, painter);
+            SetCurrentPaintPainter(pWnd, nullptr);
+            return true;
+        }
+        return false;
+    case QEvent::Resize: {
+        auto* re = static_cast<QResizeEvent*>(e);
+        UINT kind = w->isMinimized() ? SIZE_MINIMIZED : w->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        QSize s = re->size();
+        if (auto* mw = qobject_cast<QMainWindow*>(w); mw && mw->centralWidget())
+            s = mw->centralWidget()->size();
+        ::SendMessage(h, WM_SIZE, kind, MAKELPARAM(WORD(s.width()), WORD(s.height())));
+        return false;
+    }
+    case QEvent::Move:
+        ::SendMessage(h, WM_MOVE, 0, MAKELPARAM(WORD(w->x()), WORD(w->y())));
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        if (!drawn)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (WindowInfo* info = LookupWindow(h); info && (info->exStyle & WS_EX_TRANSPARENT) && w->isWindow())
+            return PassMouseToOwner(info->hWndParent, me);
+        QPoint p = me->position().toPoint();
+        LPARAM lp = MAKELPARAM(WORD(int16_t(p.x())), WORD(int16_t(p.y())));
+        UINT flags = MouseFlags(me->buttons(), me->modifiers());
+        UINT msg = WM_MOUSEMOVE;
+        bool right = me->button() == Qt::RightButton;
+        if (e->type() == QEvent::MouseButtonPress)
+            msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        else if (e->type() == QEvent::MouseButtonRelease)
+            msg = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+        else if (e->type() == QEvent::MouseButtonDblClick)
+            msg = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        if (e->type() == QEvent::MouseButtonPress && w->focusPolicy() != Qt::NoFocus)
+            w->setFocus(Qt::MouseFocusReason);
+        ::SendMessage(h, msg, flags, lp);
+        if (e->type() == QEvent::MouseButtonRelease) {
+            if (IsWindow(h))
+                KickIdle(pWnd);
+        }
+        if (msg == WM_RBUTTONUP && IsWindow(h)) {
+            QPoint g = me->globalPosition().toPoint();
+            ::SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(WORD(int16_t(g.x())), WORD(int16_t(g.y()))));
+        }
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        if (!drawn && !qobject_cast<QMainWindow*>(w))
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        UINT vk = KeyToVirtualKey(ke->key());
+        if (e->type() == QEvent::KeyRelease) {
+            if (vk)
+                ::SendMessage(h, WM_KEYUP, vk, MAKELPARAM(1, 0));
+            return vk != 0;
+        }
+        if (vk)
+            ::SendMessage(h, WM_KEYDOWN, vk, MAKELPARAM(WORD(ke->count()), 0));
+        CString text = FromQString(ke->text());
+        if (IsWindow(h) && text.GetLength() == 1 && !(ke->modifiers() & Qt::ControlModifier && vk >= 'A' && vk <= 'Z' && false))
+            ::SendMessage(h, WM_CHAR, BYTE(text[0]), MAKELPARAM(WORD(ke->count()), 0));
+        if (IsWindow(h))
+            KickIdle(pWnd);
+        return vk != 0 || text.GetLength() == 1;
+    }
+    case QEvent::FocusIn:
+        if (drawn)
+            ::SendMessage(h, WM_SETFOCUS, 0, 0);
+        return false;
+    case QEvent::FocusOut:
+        if (drawn)
+            ::SendMessage(h, WM_KILLFOCUS, 0, 0);
+        return false;
+    case QEvent::Close:
+        // The window decides: WM_CLOSE's default destroys it.
+        e->ignore();
+        ::SendMessage(h, WM_CLOSE, 0, 0);
+        return true;
+    case QEvent::Show:
+        if (!w->isWindow() || !static_cast<QShowEvent*>(e)->spontaneous())
+            ::SendMessage(h, WM_SHOWWINDOW, TRUE, 0);
+        return false;
+    case QEvent::Hide:
+        if (!static_cast<QHideEvent*>(e)->spontaneous())
+            ::SendMessage(h, WM_SHOWWINDOW, FALSE, 0);
+        return false;
+    case QEvent::WindowActivate:
+        if (w->isWindow())
+            ::SendMessage(h, WM_ACTIVATE, WA_ACTIVE, 0);
+        return false;
+    case QEvent::WindowDeactivate:
+        if (w->isWindow())
+            ::SendMessage(h, WM_ACTIVATE, WA_INACTIVE, 0);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ReleaseWidget(QWidget* w)
+{
+    if (!w)
+        return;
+    w->setProperty("velnaroWnd", QVariant());
+    w->hide();
+    // Children that belong to other windows were released on their own;
+    // the rest go with this widget, later, in case we are inside its event.
+    if (w->parentWidget())
+        w->setParent(nullptr);
+    w->deleteLater();
+}
