@@ -5,6 +5,7 @@
 #include "scene/dib.h"
 #include "scene/imageelement.h"
 #include "tests/support/feed.h"
+#include "tests/support/jpegencode.h"
 #include "scene/jpegdecoder.h"
 #include "platform/base/heap.h"
 #include <benchmark/benchmark.h>
@@ -28,25 +29,8 @@ const std::vector<uint8_t>& TestJpeg(bool progressive)
     std::vector<uint8_t>& out = files[progressive];
     if (!out.empty())
         return out;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
     uint32_t seed = 1;
-    for (int y = 0; y < kHeight; ++y) {
+    out = EncodeRgbJpeg(kWidth, kHeight, 85, progressive, [&](int y, uint8_t* row) {
         for (int x = 0; x < kWidth; ++x) {
             seed = seed * 1103515245u + 12345u;
             const int noise = int((seed >> 27) & 15) - 8;
@@ -58,13 +42,7 @@ const std::vector<uint8_t>& TestJpeg(bool progressive)
             row[size_t(x) * 3 + 1] = uint8_t(std::clamp(g + noise, 0, 255));
             row[size_t(x) * 3 + 2] = uint8_t(std::clamp(b + noise, 0, 255));
         }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    out.assign(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
+    });
     return out;
 }
 

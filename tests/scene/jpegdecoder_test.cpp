@@ -1,4 +1,5 @@
 #include "jpegtestutil.h"
+#include "support/jpegencode.h"
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
 #include "scene/gifbuilder.h"
@@ -148,37 +149,14 @@ namespace {
 std::vector<uint8_t> LargeProgressive()
 {
     const int width = 640, height = 480;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = width;
-    c.image_height = height;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 3);
     std::mt19937 rng(7);
-    for (int y = 0; y < height; ++y) {
+    return EncodeRgbJpeg(width, height, 95, true, [&](int y, uint8_t* row) {
         for (int x = 0; x < width; ++x) {
             row[size_t(x) * 3] = uint8_t(x + int(rng() % 64));
             row[size_t(x) * 3 + 1] = uint8_t(y + int(rng() % 64));
             row[size_t(x) * 3 + 2] = uint8_t(x + y + int(rng() % 64));
         }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
+    });
 }
 
 // Counts whole-picture repaints and which rows were ever repainted.
