@@ -1,0 +1,79 @@
+// The transfer codecs of attachments: base64 both ways, uudecoding and
+// quoted-printable decoding, file to file; and the small helpers that prepare
+// outgoing text.
+#pragma once
+#include <string>
+#include <string_view>
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+
+class CFile;
+
+class CEncode : public CObject
+{
+    DECLARE_DYNCREATE(CEncode)
+public:
+    CEncode() = default;
+    ~CEncode() override;
+
+    // 'D' decodes the base64 text file inPath into the file outPath; 'E'
+    // encodes the file inPath into base64 text in 76-character lines ending
+    // in CR LF, returned in strOut (outPath is not used). FALSE when a file
+    // cannot be opened or the mode is unknown; an illegal character stops
+    // the decoding, keeping what was decoded so far.
+    BOOL Base64File(int nMode, CString& strOut, LPCTSTR lpszOutPath, LPCTSTR lpszInPath);
+    // TRUE when the end line (a zero-length line) was reached.
+    BOOL UudecodeFile(LPCTSTR lpszOutPath, LPCTSTR lpszInPath);
+    // TRUE when done (*pnWritten: the bytes written); FALSE when a file cannot
+    // be opened. The input is read in blocks of 100000 bytes and decoded as
+    // one stream.
+    BOOL DecodeQuotedPrintableFile(LPCTSTR lpszOutPath, LPCTSTR lpszInPath, LONG* pnWritten = nullptr);
+
+    static int HexPairValue(int nHigh, int nLow);
+    // The whole file as text, read in blocks of 100000 bytes; FALSE when it
+    // cannot be opened.
+    static BOOL ReadFileText(CString& strOut, LPCTSTR lpszPath);
+
+    // The same conversions on memory, for callers that hold the text.
+    static std::string EncodeBase64(std::string_view data);
+    // FALSE at an illegal character (out then holds what came before it).
+    static BOOL DecodeBase64Text(std::string_view text, std::string& out);
+    // FALSE when the end line was not reached; *pbBegun tells whether a begin line was.
+    static BOOL Uudecode(std::string_view text, std::string& out, bool* pbBegun = nullptr);
+    static std::string DecodeQuotedPrintable(std::string_view text);
+
+    // The bit-level steps the base64 codec is built on.
+    BOOL DecodeBase64();
+    int ReadChar();  // the next byte that is no control character, -1 at the end
+    void PutBits(DWORD dwValue, int nCount);
+    DWORD GetBits(int nCount, int& nDelivered);
+
+private:
+    void Reset();
+    int ReadByte();  // -1 at the end of the input
+    void FlushOutput();
+    void CloseFiles();
+
+    CFile* m_pIn = nullptr;
+    CFile* m_pOut = nullptr;
+    std::string* m_pOutText = nullptr;  // output to memory instead of m_pOut
+    std::string_view m_inText;          // input from memory instead of m_pIn
+    bool m_bFromText = false;
+    std::string m_inBuf;
+    size_t m_nInPos = 0;
+    std::string m_outBuf;
+    DWORD m_dwBits = 0;
+    int m_nBits = 0;
+    int64_t m_nConsumed = 0;
+    bool m_bInputEnded = false;
+};
+
+// TRUE when out holds the base64 form (CR LF lines) of the uuencoded block in pszText.
+BOOL ConvertUuencodedToBase64(CString& strOut, const char* pszText);
+// FALSE when the file may go as text: its first 1000 bytes are all below 128
+// and its extension, upper-cased, begins with "TXT" or "BAT". TRUE otherwise,
+// also when the file cannot be opened.
+BOOL NeedsEncoding(LPCTSTR lpszPath, CString strExtension);
+// The text with lines longer than 76 characters broken at their last blank
+// within 76 characters (after 76 when there is none); returns the new length.
+int WrapLines(CString& strOut, const char* pszText);

@@ -1,0 +1,469 @@
+#include "mail/msgheader.h"
+
+#include "mail/attachinfo.h"
+#include "mail/ownedarray.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/wintime.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+IMPLEMENT_SERIAL(CMsgHeader, CObject, 1)
+
+namespace {
+
+constexpr int kMaxParsedFileBytes = 64000;
+
+bool IsBlank(char ch) { return ch == ' '; }
+
+// Leading tabs, then leading blanks, off the front; trailing blanks off the end.
+CString TrimFieldPart(std::string_view s)
+{
+    size_t b = 0;
+    while (b < s.size() && s[b] == '\t')
+        ++b;
+    while (b < s.size() && s[b] == ' ')
+        ++b;
+    size_t e = s.size();
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return CString(s.substr(b, e - b));
+}
+
+CString Lower(const CString& s)
+{
+    CString r(s);
+    r.MakeLower();
+    return r;
+}
+
+CString WithoutLineBreaks(const CString& s)
+{
+    if (s.FindOneOf("\r\n") < 0)
+        return s;
+    CString r(s);
+    r.Replace('\r', ' ');
+    r.Replace('\n', ' ');
+    return r;
+}
+
+}  // namespace
+
+CMsgHeader::CMsgHeader() = default;
+
+CMsgHeader::~CMsgHeader()
+{
+    Clear();
+}
+
+void CMsgHeader::DeleteParts()
+{
+    mailarchive::DeleteElements(m_parts);
+}
+
+void CMsgHeader::AddPart(CAttachmentInfo* pPart)
+{
+    m_parts.Add(pPart);
+}
+
+void CMsgHeader::Clear()
+{
+    m_nParseState = 0;
+    m_strFolded.Empty();
+    m_fieldNames.RemoveAll();
+    m_fieldValues.RemoveAll();
+    m_attachmentNames.RemoveAll();
+    m_nHeaderLength = 0;
+    m_nBodyOffset = 0;
+    m_nBodyLength = 0;
+    m_nAttachmentFlag = 0;
+    m_strHeaderText.Empty();
+    m_strBodyText.Empty();
+    m_nPartCount = 0;
+    DeleteParts();
+}
+
+void CMsgHeader::RemoveAttachments()
+{
+    m_nPartCount = 0;
+    m_attachmentNames.RemoveAll();
+    DeleteParts();
+}
+
+void CMsgHeader::ParseFile(LPCTSTR lpszPath)
+{
+    Clear();
+    CFile file;
+    if (!lpszPath || !file.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite))
+        return;
+    std::string buffer(kMaxParsedFileBytes, '\0');
+    UINT nRead = 0;
+    try {
+        for (UINT n; nRead < buffer.size() && (n = file.Read(buffer.data() + nRead, UINT(buffer.size()) - nRead)) > 0;)
+            nRead += n;
+    } catch (const CException&) {
+    }
+    file.Abort();
+    ParseHeader(buffer.data(), int(nRead));
+    m_nBodyOffset = 0;
+}
+
+void CMsgHeader::ParseText(const CString& strText, LONG nBodyLength)
+{
+    Clear();
+    ParseHeader(strText, strText.GetLength());
+    m_strHeaderText = strText.Left(m_nHeaderLength);
+    m_nBodyLength = nBodyLength;
+}
+
+void CMsgHeader::Clone(const CMsgHeader& other)
+{
+    Clear();
+    m_nBodyOffset = other.m_nBodyOffset;
+    m_nBodyLength = other.m_nBodyLength;
+    m_bRead = other.m_bRead;
+    m_strHeaderText = other.m_strHeaderText;
+    m_strBodyText = other.m_strBodyText;
+    m_nAttachmentFlag = other.m_nAttachmentFlag;
+    m_nState = other.m_nState;
+    m_nPartCount = other.m_nPartCount;
+    for (int i = 0; i < other.m_attachmentNames.GetSize(); ++i)
+        m_attachmentNames.Add(other.m_attachmentNames.GetAt(i));
+    for (int i = 0; i < other.m_parts.GetSize(); ++i)
+        m_parts.Add(new CAttachmentInfo(*static_cast<const CAttachmentInfo*>(other.m_parts.GetAt(i))));
+    for (int i = 0; i < other.m_fieldNames.GetSize(); ++i) {
+        m_fieldNames.Add(other.m_fieldNames.GetAt(i));
+        m_fieldValues.Add(other.m_fieldValues.GetAt(i));
+    }
+    m_nHeaderLength = 0;
+    m_nParseState = 0;
+    m_nScanResult = 0;
+}
+
+LPCTSTR CMsgHeader::GetField(LPCTSTR lpszName) const
+{
+    if (!lpszName)
+        return nullptr;
+    const CString* pNames = m_fieldNames.GetData();
+    for (int i = 0, n = m_fieldNames.GetSize(); i < n; ++i)
+        if (pNames[i].CompareNoCase(lpszName) == 0)
+            return m_fieldValues.GetData()[i];
+    return nullptr;
+}
+
+BOOL CMsgHeader::SetField(LPCTSTR lpszName, LPCTSTR lpszValue)
+{
+    if (!lpszName)
+        return FALSE;
+    for (int i = 0, n = m_fieldNames.GetSize(); i < n; ++i) {
+        if (m_fieldNames.GetData()[i].CompareNoCase(lpszName) == 0) {
+            m_fieldValues.SetAt(i, lpszValue ? lpszValue : "");
+            return TRUE;
+        }
+    }
+    AddField(lpszName, lpszValue);
+    return FALSE;
+}
+
+void CMsgHeader::AddField(LPCTSTR lpszName, LPCTSTR lpszValue)
+{
+    m_fieldNames.Add(lpszName ? lpszName : "");
+    m_fieldValues.Add(lpszValue ? lpszValue : "");
+}
+
+void CMsgHeader::SetBody(LPCTSTR lpszText)
+{
+    if (!lpszText) {
+        m_strBodyText.Empty();
+        m_nBodyLength = 0;
+        return;
+    }
+    m_strBodyText = lpszText;
+    m_nBodyLength = m_strBodyText.GetLength();
+}
+
+LPCTSTR CMsgHeader::GetBody() const
+{
+    return m_strBodyText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strBodyText);
+}
+
+LPCTSTR CMsgHeader::AppendBody(LPCTSTR lpszText)
+{
+    if (lpszText)
+        m_strBodyText += lpszText;
+    return GetBody();
+}
+
+int CMsgHeader::ParseHeader(const char* pText, int nLength)
+{
+    m_fieldNames.RemoveAll();
+    m_fieldValues.RemoveAll();
+    m_strFolded.Empty();
+    m_nParseState = 0;
+    if (!pText || nLength < 0)
+        nLength = 0;
+    const std::string_view text(pText ? pText : "", size_t(nLength));
+    const size_t nEnd = text.find("\r\n\r\n");
+    int nHeaderLength = nEnd == std::string_view::npos ? 0 : int(nEnd) + 4;
+    if (nHeaderLength > 0)
+        ParseHeaderLines(pText, nHeaderLength);
+    // Text that merely begins with one word and an empty line is all body.
+    if (m_fieldNames.GetSize() == 1 && m_fieldValues.GetAt(0).IsEmpty()) {
+        const int nName = m_fieldNames.GetAt(0).GetLength();
+        if (nHeaderLength == nName + 4 || nHeaderLength == nName) {
+            m_fieldNames.RemoveAll();
+            m_fieldValues.RemoveAll();
+            nHeaderLength = 0;
+        }
+    }
+    m_nBodyOffset = 0;
+    m_nBodyLength = nLength - nHeaderLength;
+    m_nHeaderLength = nHeaderLength;
+    m_bRead = 0;
+    m_nParseState = 0;
+    m_strFolded.Empty();
+    m_nState = stateQueued;
+    m_nAttachmentFlag = 0;
+    m_strHeaderText.Empty();
+    m_strBodyText.Empty();
+    DeleteParts();
+    m_nPartCount = 0;
+    return nHeaderLength;
+}
+
+int CMsgHeader::ParseHeaderLines(const char* pBuffer, int nLength)
+{
+    if (!pBuffer || nLength <= 0)
+        return 0;
+    int nPos = 0;
+    if (m_nParseState == 0) {
+        while (nPos < nLength && IsBlank(pBuffer[nPos]))
+            ++nPos;
+        if (nLength - nPos < 4)
+            return 0;
+        m_nParseState = 1;
+    }
+    while (m_nParseState != 2) {
+        const int nLineStart = nPos;
+        int p = nPos;
+        while (p < nLength && IsBlank(pBuffer[p]))
+            ++p;
+        int e = p;
+        while (e < nLength && pBuffer[e] != '\r' && pBuffer[e] != '\n')
+            ++e;
+        // No line end yet, or a CR whose LF may still come.
+        if (e >= nLength - 1)
+            return nLineStart;
+        int nNext = e + 1;
+        if ((pBuffer[e] == '\r' && pBuffer[nNext] == '\n') || (pBuffer[e] == '\n' && pBuffer[nNext] == '\r'))
+            ++nNext;
+        if (e == p) {
+            if (!m_strFolded.IsEmpty()) {
+                AddHeaderLine(m_strFolded);
+                m_strFolded.Empty();
+            }
+            m_nParseState = 2;
+            nPos = nNext;
+            break;
+        }
+        // Whether the line goes on shows only in the next line's first byte.
+        if (nNext >= nLength)
+            return nLineStart;
+        const CString strLine(pBuffer + p, e - p);
+        if (pBuffer[nNext] == ' ' || pBuffer[nNext] == '\t') {
+            m_strFolded += strLine;
+        } else {
+            AddHeaderLine(m_strFolded + strLine);
+            m_strFolded.Empty();
+        }
+        nPos = nNext;
+    }
+    return nPos;
+}
+
+void CMsgHeader::AddHeaderLine(const CString& strLine)
+{
+    const std::string_view line = strLine.view();
+    const size_t nColon = line.find(':');
+    if (nColon == std::string_view::npos) {
+        AddField(TrimFieldPart(line), "");
+        return;
+    }
+    AddField(TrimFieldPart(line.substr(0, nColon)), TrimFieldPart(line.substr(nColon + 1)));
+}
+
+void CMsgHeader::GetAddress(LPCTSTR lpszName, CString& strOut) const
+{
+    strOut.Empty();
+    const LPCTSTR pszValue = GetField(lpszName);
+    if (!pszValue || !*pszValue)
+        return;
+    const std::string_view value(pszValue);
+    const size_t nAt = value.find('@');
+    if (nAt == std::string_view::npos)
+        return;
+    size_t b = value.find_last_of(" \t", nAt);
+    b = b == std::string_view::npos ? 0 : b + 1;
+    size_t e = value.find_first_of(" \t", nAt);
+    if (e == std::string_view::npos)
+        e = value.size();
+    std::string_view word = value.substr(b, e - b);
+    const size_t nOpen = word.find_first_of("<({[");
+    if (nOpen != std::string_view::npos)
+        word.remove_prefix(nOpen + 1);
+    const size_t nClose = word.find_first_of(">)}]");
+    if (nClose != std::string_view::npos)
+        word = word.substr(0, nClose);
+    strOut = CString(word);
+}
+
+void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
+{
+    const LPCTSTR pszValue = GetField(lpszName);
+    strOut = pszValue ? pszValue : "";
+    const CString strName = Lower(lpszName ? lpszName : "");
+    if (strName.Find("to") < 0 && strName.Find("from") < 0)
+        return;
+    const int nOpen = strOut.FindOneOf("<({");
+    if (nOpen > 0) {
+        strOut = strOut.Left(nOpen);
+        return;
+    }
+    const int nBracket = strOut.Find('[');
+    if (nBracket > 0) {
+        const int nEnd = strOut.Find(']', nBracket);
+        strOut = nEnd < 0 ? strOut.Mid(nBracket) : strOut.Mid(nBracket, nEnd - nBracket);
+    }
+}
+
+BOOL CMsgHeader::HasMimeVersion(CString& strOut) const
+{
+    const LPCTSTR psz = GetField("Mime-Version");
+    strOut = psz ? psz : "";
+    return strOut.IsEmpty() ? FALSE : TRUE;
+}
+
+BOOL CMsgHeader::HasEncodingField(CString& strOut) const
+{
+    const LPCTSTR psz = GetField("encoding");
+    strOut = psz ? psz : "";
+    return strOut.IsEmpty() ? FALSE : TRUE;
+}
+
+int CMsgHeader::GetMimeKind() const
+{
+    CString strValue;
+    if (HasMimeVersion(strValue))
+        return kindMime;
+    if (HasEncodingField(strValue))
+        return kindEncoded;
+    return kindPlain;
+}
+
+CAttachmentInfo* CMsgHeader::GetPartAt(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_parts.GetSize())
+        return nullptr;
+    return static_cast<CAttachmentInfo*>(m_parts.GetAt(nIndex));
+}
+
+CString CMsgHeader::BuildHeaderText() const
+{
+    std::string text;
+    for (int i = 0; i < m_fieldNames.GetSize(); ++i) {
+        text += WithoutLineBreaks(m_fieldNames.GetAt(i)).view();
+        text += ": ";
+        text += WithoutLineBreaks(m_fieldValues.GetAt(i)).view();
+        text += "\r\n";
+    }
+    text += "\r\n";
+    return CString(std::move(text));
+}
+
+void CMsgHeader::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nBodyOffset << m_nBodyLength << m_bRead << m_nAttachmentFlag << m_nState;
+    } else {
+        DeleteParts();
+        ar >> m_nBodyOffset >> m_nBodyLength >> m_bRead >> m_nAttachmentFlag >> m_nState;
+    }
+    m_fieldNames.Serialize(ar);
+    m_fieldValues.Serialize(ar);
+    mailarchive::SerializeOwned(ar, m_parts, RUNTIME_CLASS(CAttachmentInfo));
+    // Names and values go in pairs; a file that says otherwise is damaged.
+    if (ar.IsLoading() && m_fieldNames.GetSize() != m_fieldValues.GetSize())
+        ar.ThrowArchive(CArchiveException::badIndex);
+}
+
+int StuffDots(CString& strText, int nMode)
+{
+    if (nMode != 0 && nMode != 1)
+        return strText.GetLength();
+    const std::string_view in = strText.view();
+    std::string out;
+    out.reserve(in.size() + (nMode == 1 ? in.size() / 64 + 1 : 0));
+    for (size_t i = 0; i < in.size(); ++i) {
+        const bool bLineStart = i == 0 || (i >= 2 && in[i - 2] == '\r' && in[i - 1] == '\n');
+        if (bLineStart && in[i] == '.') {
+            if (nMode == 1) {
+                out += "..";
+                continue;
+            }
+            if (i + 1 < in.size() && in[i + 1] == '.') {
+                out += '.';
+                ++i;
+                continue;
+            }
+        }
+        out += in[i];
+    }
+    strText = CString(std::move(out));
+    return strText.GetLength();
+}
+
+BOOL TodayStamp(CString& strOut)
+{
+    struct tm t;
+    const time_t now = std::time(nullptr);
+    localtime_r(&now, &t);
+    strOut.Format("%.4ld%.2ld%.2ld", long(t.tm_year + 1900), long(t.tm_mon + 1), long(t.tm_mday));
+    return TRUE;
+}
+
+BOOL NowStamp(CString& strOut)
+{
+    struct tm t;
+    const time_t now = std::time(nullptr);
+    localtime_r(&now, &t);
+    strOut.Format("%.4ld%.2ld%.2ld%.2ld%.2ld%.2ld", long(t.tm_year + 1900), long(t.tm_mon + 1), long(t.tm_mday),
+                  long(t.tm_hour), long(t.tm_min), long(t.tm_sec));
+    return TRUE;
+}
+
+void FormatMailDateAt(int64_t nTime, CString& strOut)
+{
+    const time_t tt = time_t(nTime);
+    struct tm local, gmt;
+    localtime_r(&tt, &local);
+    gmtime_r(&tt, &gmt);
+    // Both calendar readings taken as if they were universal time, so their
+    // difference is the zone's offset.
+    const int64_t nLocal = int64_t(timegm(&local));
+    const int64_t nUniversal = int64_t(timegm(&gmt));
+    const char* pszSign = nLocal < nUniversal ? "-" : "+";
+    const int64_t s = nUniversal - nLocal;
+    const long nHours = long(std::llabs(s / 3600 - (s / 86400) * 24));
+    const long nMinutes = long(std::llabs(s / 60 - (s / 3600) * 60));
+    CString strZone;
+    strZone.Format(" %s%.2ld%.2ld", pszSign, nHours, nMinutes);
+    strOut = CTime(tt).Format("%a, %d %b %Y %H:%M:%S ") + strZone;
+}
+
+void FormatMailDate(CString& strOut)
+{
+    FormatMailDateAt(int64_t(std::time(nullptr)), strOut);
+}

@@ -1,0 +1,118 @@
+// A mail message: its header fields, where its body lies in the body file,
+// the body while it is in memory, its parts and a few state words. The folder
+// store keeps one per message; news derives its article header from it.
+#pragma once
+#include "platform/base/collections.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+
+class CAttachmentInfo;
+
+class CMsgHeader : public CObject
+{
+    DECLARE_SERIAL(CMsgHeader)
+public:
+    enum State : LONG { stateQueued = 0, stateNormal = 1, stateSavedUnsent = 2 };
+    enum Kind : int { kindPlain = 0, kindEncoded = 1505, kindMime = 1521 };
+
+    CMsgHeader();
+    ~CMsgHeader() override;
+    CMsgHeader(const CMsgHeader&) = delete;
+    CMsgHeader& operator=(const CMsgHeader&) = delete;
+
+    // Fills this header from a message file: at most 64000 bytes are parsed;
+    // the body stays in the file after the header block. A file that cannot
+    // be opened leaves the header empty with header length 0.
+    void ParseFile(LPCTSTR lpszPath);
+    // Fills this header from text in memory; the header block becomes the
+    // header text, and the body length is the given one.
+    void ParseText(const CString& strText, LONG nBodyLength);
+    // Copies everything but header length, parse state and scan result.
+    void Clone(const CMsgHeader& other);
+    // Empties what the parser fills; the read flag and the state stay.
+    void Clear();
+    void RemoveAttachments();
+
+    // Field names compare without regard to case; the first match wins.
+    LPCTSTR GetField(LPCTSTR lpszName) const;
+    // TRUE when an existing field got the value, FALSE when the pair was appended.
+    BOOL SetField(LPCTSTR lpszName, LPCTSTR lpszValue);
+    void AddField(LPCTSTR lpszName, LPCTSTR lpszValue);
+    int GetFieldCount() const { return m_fieldNames.GetSize(); }
+    CString GetFieldName(int nIndex) const { return m_fieldNames.GetAt(nIndex); }
+    CString GetFieldValue(int nIndex) const { return m_fieldValues.GetAt(nIndex); }
+    BOOL IsHeaderComplete() const { return m_nParseState == 2; }
+
+    // A null text empties the body; the body length follows the text.
+    void SetBody(LPCTSTR lpszText);
+    // NULL when there is no body text.
+    LPCTSTR GetBody() const;
+    LPCTSTR AppendBody(LPCTSTR lpszText);
+
+    // The header length: the bytes up to and including the first empty
+    // line, 0 when there is none (then the whole text is body).
+    virtual int ParseHeader(const char* pText, int nLength);
+    // Resumable: consumes whole header lines and returns the bytes used; a
+    // line is taken only once the next one shows whether it is continued, so
+    // the caller hands the unused rest again with more text.
+    int ParseHeaderLines(const char* pBuffer, int nLength);
+    void AddHeaderLine(const CString& strLine);
+
+    // The bare address in the named field, empty when it holds no "@".
+    void GetAddress(LPCTSTR lpszName, CString& strOut) const;
+    // The text the message list shows for the field.
+    void GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const;
+    BOOL HasMimeVersion(CString& strOut) const;
+    BOOL HasEncodingField(CString& strOut) const;
+    // kindMime, kindEncoded or kindPlain: selects the body reader.
+    int GetMimeKind() const;
+    int GetAttachmentCount() const { return m_parts.GetSize(); }
+    CAttachmentInfo* GetPartAt(int nIndex) const;
+    // The header takes the part over.
+    void AddPart(CAttachmentInfo* pPart);
+
+    // The header block as transmitted: each field as name, ": ", value and
+    // CR LF, then an empty line. Line breaks inside a name or value become
+    // blanks, so no value can start a field or the body of its own.
+    CString BuildHeaderText() const;
+
+    // Body offset, body length, read flag, attachment flag, state, names,
+    // values, parts.
+    void Serialize(CArchive& ar) override;
+
+    CStringArray m_attachmentNames;
+    LONG m_nScanResult = 0;
+    LONG m_nBodyOffset = 0;
+    LONG m_nBodyLength = 0;
+    LONG m_bRead = 0;
+    LONG m_nState = stateQueued;
+    LONG m_nAttachmentFlag = 0;  // 1 for a message carrying attachments
+    LONG m_nHeaderLength = 0;
+    LONG m_nPartCount = 0;
+    CString m_strHeaderText;
+    CString m_strBodyText;
+    LONG m_nParseState = 0;
+
+private:
+    void DeleteParts();
+
+    CStringArray m_fieldNames;
+    CStringArray m_fieldValues;
+    CObArray m_parts;  // of CAttachmentInfo, owned
+    CString m_strFolded;  // a folded line waiting for its continuation
+};
+
+// Dot transparency of message text: mode 1 doubles a dot that begins a line,
+// mode 0 takes one dot off a line that begins with two; other modes change
+// nothing. Returns the new length.
+int StuffDots(CString& strText, int nMode);
+
+// Local date "YYYYMMDD" and local time "YYYYMMDDhhmmss"; both return TRUE.
+BOOL TodayStamp(CString& strOut);
+BOOL NowStamp(CString& strOut);
+
+// The current time for a "Date" field: "%a, %d %b %Y %H:%M:%S " then " %s%.2ld%.2ld"
+// with the zone's sign, hours and minutes.
+void FormatMailDate(CString& strOut);
+// The same for a given moment (seconds since 1970), for tests.
+void FormatMailDateAt(int64_t nTime, CString& strOut);
