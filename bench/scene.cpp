@@ -10,6 +10,7 @@
 #include <cstdio>
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
+#include "platform/draw/dc.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenedoc.h"
 #include "scene/scenefiles.h"
@@ -45,8 +46,9 @@ struct Desk {
     }
     void Paint(const RECT& r)
     {
-        QPainter p(&screen);
-        scene.StretchDraw(&p, r, r);
+        CDC dc;
+        dc.Attach(&screen);
+        scene.StretchDraw(&dc, r, r);
     }
 };
 

@@ -10,7 +10,6 @@
 #include "scene/scenetipwnd.h"
 #include "platform/ui/dialog.h"
 
-#include <QPainter>
 #include <algorithm>
 
 namespace {
@@ -114,25 +113,27 @@ void COSBView::Draw(CDC* pDC, const RECT* rect)
     }
     if (IsEmpty(r))
         return;
-    if (!pDC || !pDC->GetPainter()) {
-        // Qt paints only in paint events: the window repaints the rectangle,
-        // and its paint comes back here with a device context.
+    if (!pDC) {
+        // Windows are painted only in their paint events here: the window
+        // repaints the rectangle, and its paint comes back with a device
+        // context.
         RECT c = SceneToClientRect(r);
         InvalidateRect(&c, FALSE);
         return;
     }
-    QPainter* painter = pDC->GetPainter();
     if (IsStretching()) {
         CRect client;
         GetClientRect(&client);
-        painter->save();
-        painter->resetTransform();
-        painter->scale(double(client.Width()) / w, double(client.Height()) / h);
-        m_pSceneImage->StretchDraw(painter, r, r);
-        painter->restore();
+        const int saved = pDC->SaveDC();
+        pDC->SetViewportOrg(0, 0);
+        pDC->SetMapMode(MM_ANISOTROPIC);
+        pDC->SetWindowExt(w, h);
+        pDC->SetViewportExt(client.Width(), client.Height());
+        m_pSceneImage->StretchDraw(pDC, r, r);
+        pDC->RestoreDC(saved);
     } else {
         // The device context is already moved by the scroll position.
-        m_pSceneImage->StretchDraw(painter, r, r);
+        m_pSceneImage->StretchDraw(pDC, r, r);
     }
 }
 

@@ -6,11 +6,12 @@
 #include "scene/dibformat.h"
 #include <memory>
 
+class CBitmap;
+class CDC;
 class CFile;
 class CString;
-class QPainter;
 class QImage;
-class QWidget;
+class CWnd;
 class CDIBPalette;
 class CMaskedBitmap;
 
@@ -51,9 +52,10 @@ struct CDibBlockFree {
     void operator()(BYTE* p) const;
 };
 using DibBlock = std::unique_ptr<BYTE[], CDibBlockFree>;
+DibBlock NewDibBlock(size_t size);
 
-// Drawing goes onto a QPainter (the device context); a null painter draws
-// nothing, as there is no screen to fall back to here.
+// Drawing goes onto a device context; a null one draws nothing, as there is
+// no screen to fall back to here.
 class CDIB : public CObject {
     DECLARE_SERIAL(CDIB)
 public:
@@ -76,10 +78,10 @@ public:
     virtual BOOL Save(const char* path);
     BOOL Read(CFile& file);
     BOOL Write(CFile& file) const;
-    virtual int DrawPart(QPainter* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
-    virtual int Draw(QPainter* dc, int x, int y);
-    virtual int DrawPartTransparent(QPainter* dc, const RECT& dest, const RECT& src, CDIBPalette* palette);
-    virtual void DrawTransparent(QPainter* dc, int x, int y, int w, int h, CDIBPalette* palette);
+    virtual int DrawPart(CDC* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
+    virtual int Draw(CDC* dc, int x, int y);
+    virtual int DrawPartTransparent(CDC* dc, const RECT& dest, const RECT& src, CDIBPalette* palette);
+    virtual void DrawTransparent(CDC* dc, int x, int y, int w, int h, CDIBPalette* palette);
     virtual LONG GetWidth() const;
     virtual LONG GetHeight() const;
     virtual BOOL MapToPalette(const CDIBPalette* palette, const CDIB* reference);
@@ -115,13 +117,17 @@ public:
     DWORD GetDisplayFlags() const { return m_dwDisplayFlags; }
 
     // Drawing helpers.
-    void StretchDraw(QPainter* dc, const RECT& dest, const RECT& src);
-    QImage CreateDeviceBitmap() const;
+    void StretchDraw(CDC* dc, const RECT& dest, const RECT& src);
+    // The device bitmap of the image in the given bitmap, or in a new one
+    // (the caller's) when none is given; null on failure.
+    CBitmap* CreateDeviceBitmap(CDC* dc, CBitmap* bitmap) const;
     void CacheDeviceBitmap();
     void FreeDeviceBitmap();
     CMaskedBitmap* GetDeviceBitmap() const { return m_pCache.get(); }
 
-    // Colour mapping.
+    // Colour mapping. ColorOf gives a table entry as it is drawn (palette
+    // indices resolved through the application palette).
+    void ColorOf(int index, BYTE& r, BYTE& g, BYTE& b) const;
     BOOL MapToColorTable(const CDIB* reference);
     int NearestColorIndex(COLORREF color) const;
     // Each pixel of an RGB32 picture of the DIB's size becomes the index of
@@ -138,7 +144,7 @@ public:
 
     // Export.
     void AppendHex(CString& text) const;
-    void CopyToClipboard(QWidget* window) const;
+    void CopyToClipboard(CWnd* window) const;
 
     // The image as Qt shows it: top-down, with the colours of the table
     // (palette indices resolved through the application palette).
@@ -148,7 +154,6 @@ public:
 
 protected:
     bool ReplaceBlock(DibBlock block, size_t size);
-    void ColorOf(int index, BYTE& r, BYTE& g, BYTE& b) const;
     bool HasEightBitPixels() const;
 
     DibBlock m_pBlock;

@@ -2,11 +2,11 @@
 #include "platform/draw/dc.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
-#include <QImage>
-#include <QPainter>
+#include "platform/draw/bitmapinfo.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -361,16 +361,33 @@ COLORREF CFlicPlayer::GetPixelColor(int x, int y) const
 
 void CFlicPlayer::Blit(CDC* pDC)
 {
-    QPainter* painter = pDC ? pDC->GetPainter() : nullptr;
-    if (!painter || !m_pPixels || !m_nWidth || !m_nHeight)
+    if (!pDC || !m_pPixels || !m_nWidth || !m_nHeight)
         return;
-    QImage image(m_pPixels.get(), m_nWidth, m_nHeight, m_nWidth, QImage::Format_Indexed8);
-    QList<QRgb> table(256);
+    // The frame is a top-down 8-bit DIB; its rows are padded to four bytes
+    // in a copy only when the width needs it.
+    struct {
+        BITMAPINFOHEADER bmiHeader;
+        RGBQUAD bmiColors[256];
+    } info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_nWidth;
+    info.bmiHeader.biHeight = -m_nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 8;
+    info.bmiHeader.biCompression = BI_RGB;
     for (int i = 0; i < 256; ++i)
-        table[i] = qRgb(GetRValue(m_colors[i]), GetGValue(m_colors[i]), GetBValue(m_colors[i]));
-    image.setColorTable(table);
-    if (m_bStretch)
-        painter->drawImage(QRect(m_x, m_y, m_rcDest.right - m_rcDest.left, m_rcDest.bottom - m_rcDest.top), image);
-    else
-        painter->drawImage(QPoint(m_x, m_y), image);
+        info.bmiColors[i] = RGBQUAD{GetBValue(m_colors[i]), GetGValue(m_colors[i]), GetRValue(m_colors[i]), 0};
+    const BYTE* bits = m_pPixels.get();
+    std::vector<BYTE> padded;
+    const size_t stride = (size_t(m_nWidth) + 3) & ~size_t(3);
+    if (stride != size_t(m_nWidth)) {
+        padded.resize(stride * size_t(m_nHeight));
+        for (int y = 0; y < m_nHeight; ++y)
+            std::memcpy(padded.data() + size_t(y) * stride, bits + size_t(y) * size_t(m_nWidth), size_t(m_nWidth));
+        bits = padded.data();
+    }
+    const int w = m_bStretch ? int(m_rcDest.right - m_rcDest.left) : m_nWidth;
+    const int h = m_bStretch ? int(m_rcDest.bottom - m_rcDest.top) : m_nHeight;
+    pDC->StretchDIBits(m_x, m_y, w, h, 0, 0, m_nWidth, m_nHeight, bits,
+                       reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
 }

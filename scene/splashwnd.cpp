@@ -2,6 +2,7 @@
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
+#include "platform/draw/dc.h"
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -31,7 +32,10 @@ void CSplashWnd::paintEvent(QPaintEvent*)
     CDIBPalette palette;
     palette.CreateFromDIB(m_pImage.get());
     QPainter p(this);
-    m_pImage->Draw(&p, 0, 0);
+    CDC dc;
+    dc.AttachPainter(&p);
+    m_pImage->Draw(&dc, 0, 0);
+    dc.Detach();
 }
 
 void CSplashWnd::focusOutEvent(QFocusEvent* event)

@@ -209,7 +209,7 @@ BOOL CPhasedSprite::NextPhase()
     return TRUE;
 }
 
-int CPhasedSprite::DrawCell(QPainter* dc, int x, int y, int w, int h)
+int CPhasedSprite::DrawCell(CDC* dc, int x, int y, int w, int h)
 {
     // Rows of cells count from the bottom of the image here, as the source
     // rectangle is in bitmap coordinates.
@@ -217,7 +217,7 @@ int CPhasedSprite::DrawCell(QPainter* dc, int x, int y, int w, int h)
                           m_nCellHeight);
 }
 
-int CPhasedSprite::Draw(QPainter* dc, int x, int y) { return DrawCell(dc, x, y, m_nCellWidth, m_nCellHeight); }
+int CPhasedSprite::Draw(CDC* dc, int x, int y) { return DrawCell(dc, x, y, m_nCellWidth, m_nCellHeight); }
 
 BOOL CPhasedSprite::Render(CDIB* dest, const RECT* clip)
 {

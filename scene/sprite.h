@@ -59,7 +59,7 @@ public:
 
     void Serialize(CArchive& ar) override;
 
-    int Draw(QPainter* dc, int x, int y) override;
+    int Draw(CDC* dc, int x, int y) override;
     LONG GetWidth() const override { return m_nCellWidth; }
     LONG GetHeight() const override { return m_nCellHeight; }
     void GetRect(RECT* rect) const override;
@@ -75,7 +75,7 @@ public:
     virtual BOOL SetColumnCount(int n);
     virtual BOOL SetRow(int r);
     virtual BOOL SetColumn(int c);
-    virtual int DrawCell(QPainter* dc, int x, int y, int w, int h);
+    virtual int DrawCell(CDC* dc, int x, int y, int w, int h);
 
     // Steps to the next cell, row after row; FALSE for a one-cell sprite.
     BOOL NextPhase();

@@ -1,10 +1,11 @@
 #include "scene/tiledbackground.h"
 #include "scene/dib.h"
-#include <QImage>
-#include <QPainter>
-#include <QWidget>
+#include "platform/draw/dc.h"
+#include "platform/ui/wnd.h"
+#include <algorithm>
+#include <cstdlib>
 
-CTiledBackground::CTiledBackground(QWidget* owner, UINT resourceId) : m_pOwner(owner)
+CTiledBackground::CTiledBackground(CWnd* owner, UINT resourceId) : m_pOwner(owner)
 {
     if (resourceId) {
         auto* tile = new CDIB;
@@ -48,7 +49,7 @@ POINT CTiledBackground::GetTileOrigin() const
                  m_nOriginY > 0 ? m_nOriginY - m_nTileHeight : m_nOriginY};
 }
 
-BOOL CTiledBackground::Paint(QPainter* dc, const RECT* rect)
+BOOL CTiledBackground::Paint(CDC* dc, const RECT* rect)
 {
     if (!m_pTile || !m_pOwner || !dc || m_nTileWidth <= 0 || m_nTileHeight <= 0)
         return FALSE;
@@ -56,10 +57,8 @@ BOOL CTiledBackground::Paint(QPainter* dc, const RECT* rect)
     if (rect) {
         r = *rect;
     } else {
-        const QRect c = m_pOwner->rect();
-        r = RECT{c.left(), c.top(), c.left() + c.width(), c.top() + c.height()};
+        m_pOwner->GetClientRect(&r);
     }
-    const QImage tile = m_pTile->ToQImage();
     const int tw = m_nTileWidth, th = m_nTileHeight;
     const POINT o = GetTileOrigin();
     // Start at the first tile row and column that can reach the rectangle.
@@ -74,8 +73,10 @@ BOOL CTiledBackground::Paint(QPainter* dc, const RECT* rect)
             const int dx = std::max(x, int(r.left)), dy = std::max(y, int(r.top));
             const int w = std::min(x + tw, int(r.right)) - dx;
             const int h = std::min(y + th, int(r.bottom)) - dy;
-            // Drawn at natural size: the source is the tile's visible part.
-            dc->drawImage(QPoint(dx, dy), tile, QRect(dx - x, dy - y, w, h));
+            // Drawn at natural size: the source is the tile's visible part,
+            // whose bottom overhang is the source y (rows count from the
+            // bottom in the bitmap).
+            m_pTile->DrawPart(dc, dx, dy, w, h, dx - x, y + th - (dy + h), w, h);
         }
     }
     return TRUE;

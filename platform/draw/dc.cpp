@@ -6,14 +6,84 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QList>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 QColor Q(COLORREF c) { return ColorRefToQColor(c); }
 QRect QR(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+QPainter::CompositionMode RopMode(DWORD rop)
+{
+    switch (rop) {
+    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
+    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+// A packed DIB as a top-down image: indexed for 1, 4 and 8 bits (the table
+// filled to the bit count's size with black, as unused entries are zero),
+// RGB32 for 24 and 32. Null for what cannot be drawn.
+QImage DibToImage(const BITMAPINFO* info, const void* pBits, UINT usage)
+{
+    if (!info || !pBits || usage != DIB_RGB_COLORS)
+        return QImage();
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int bits = h.biBitCount;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0
+        || h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF
+        || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+        return QImage();
+    const int w = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const bool topDown = h.biHeight < 0;
+    const size_t stride = size_t((int64_t(w) * bits + 31) / 32 * 4);
+    const auto* src = static_cast<const BYTE*>(pBits);
+    const auto* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
+    if (bits >= 24) {
+        QImage img(w, height, QImage::Format_RGB32);
+        if (img.isNull())
+            return img;
+        const int bytes = bits / 8;
+        for (int y = 0; y < height; ++y) {
+            const BYTE* row = src + size_t(topDown ? y : height - 1 - y) * stride;
+            auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                dst[x] = qRgb(row[x * bytes + 2], row[x * bytes + 1], row[x * bytes]);
+        }
+        return img;
+    }
+    QImage img(w, height, QImage::Format_Indexed8);
+    if (img.isNull())
+        return img;
+    const int max = 1 << bits;
+    const int used = h.biClrUsed && int(h.biClrUsed) < max ? int(h.biClrUsed) : max;
+    QList<QRgb> table(256, qRgb(0, 0, 0));
+    for (int i = 0; i < used; ++i)
+        table[i] = qRgb(colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue);
+    img.setColorTable(table);
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = src + size_t(topDown ? y : height - 1 - y) * stride;
+        uchar* dst = img.scanLine(y);
+        if (bits == 8) {
+            std::memcpy(dst, row, size_t(w));
+        } else {
+            const int perByte = 8 / bits, mask = (1 << bits) - 1;
+            for (int x = 0; x < w; ++x)
+                dst[x] = uchar((row[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & mask);
+        }
+    }
+    return img;
+}
 
 CPen& StockPen(int index)
 {
@@ -133,14 +203,50 @@ CBitmap::~CBitmap() = default;
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight)
 {
+    m_image.reset();
     m_pixmap = std::make_unique<QPixmap>(std::max(1, nWidth), std::max(1, nHeight));
     m_pixmap->fill(Qt::black);
     m_bValid = TRUE;
     return TRUE;
 }
 
+BOOL CBitmap::CreateDIBitmap(CDC*, const BITMAPINFOHEADER* pHeader, DWORD dwInit, const void* pBits,
+                             const BITMAPINFO* pInfo, UINT nUsage)
+{
+    if (!pHeader)
+        return FALSE;
+    QImage img;
+    if (dwInit & CBM_INIT) {
+        img = DibToImage(pInfo, pBits, nUsage);
+    } else {
+        img = QImage(std::max(1, int(pHeader->biWidth)), std::max(1, int(std::abs(pHeader->biHeight))), QImage::Format_RGB32);
+        img.fill(Qt::black);
+    }
+    if (img.isNull())
+        return FALSE;
+    m_pixmap.reset();
+    m_image = std::make_unique<QImage>(std::move(img));
+    m_bValid = TRUE;
+    return TRUE;
+}
+
+int CBitmap::SetDIBits(CDC*, UINT nStartScan, UINT nScanLines, const void* pBits, const BITMAPINFO* pInfo, UINT nUsage)
+{
+    if (!pInfo || nStartScan != 0 || nScanLines != UINT(std::abs(pInfo->bmiHeader.biHeight)))
+        return 0;
+    QImage img = DibToImage(pInfo, pBits, nUsage);
+    if (img.isNull())
+        return 0;
+    m_pixmap.reset();
+    m_image = std::make_unique<QImage>(std::move(img));
+    m_bValid = TRUE;
+    return int(nScanLines);
+}
+
 CSize CBitmap::GetSize() const
 {
+    if (m_image)
+        return CSize(m_image->width(), m_image->height());
     return m_pixmap ? CSize(m_pixmap->width(), m_pixmap->height()) : CSize();
 }
 
@@ -192,7 +298,7 @@ int CDC::SaveDC()
 {
     if (m_pPainter)
         m_pPainter->save();
-    m_saved.push_back(int(m_saved.size()) + 1);
+    m_saved.push_back(SavedState{m_viewportOrg, m_nMapMode, m_windowExt, m_viewportExt});
     return int(m_saved.size());
 }
 
@@ -200,10 +306,21 @@ BOOL CDC::RestoreDC(int)
 {
     if (m_saved.empty())
         return FALSE;
+    const SavedState state = m_saved.back();
     m_saved.pop_back();
+    // The painter's own state holds the transform these describe.
+    m_viewportOrg = state.viewportOrg;
+    m_nMapMode = state.nMapMode;
+    m_windowExt = state.windowExt;
+    m_viewportExt = state.viewportExt;
     if (m_pPainter)
         m_pPainter->restore();
     return TRUE;
+}
+
+BOOL CDC::IsPrinting() const
+{
+    return m_bPrinting || (m_pPainter && m_pPainter->device() && m_pPainter->device()->devType() == QInternal::Printer);
 }
 
 int CDC::GetDeviceCaps(int nIndex) const
@@ -267,6 +384,7 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap)
     CBitmap* old = m_pBitmap;
     Detach();
     m_pBitmap = pBitmap;
+    // A bitmap made from a DIB is only read from: no painter on it.
     if (pBitmap && pBitmap->GetPixmap())
         Attach(pBitmap->GetPixmap());
     return old;
@@ -298,9 +416,63 @@ int CDC::SetROP2(int nDrawMode)
 CPoint CDC::SetViewportOrg(int x, int y)
 {
     CPoint old = m_viewportOrg;
+    // The origin is in device units, before any scaling of the mapping.
     if (m_pPainter)
-        m_pPainter->translate(x - old.x, y - old.y);
+        m_pPainter->translate((x - old.x) / ScaleX(), (y - old.y) / ScaleY());
     m_viewportOrg = CPoint(x, y);
+    return old;
+}
+
+double CDC::ScaleX() const
+{
+    return m_nMapMode == MM_ANISOTROPIC && m_windowExt.cx ? double(m_viewportExt.cx) / m_windowExt.cx : 1.0;
+}
+
+double CDC::ScaleY() const
+{
+    return m_nMapMode == MM_ANISOTROPIC && m_windowExt.cy ? double(m_viewportExt.cy) / m_windowExt.cy : 1.0;
+}
+
+void CDC::ApplyMapping(double oldScaleX, double oldScaleY)
+{
+    const double sx = ScaleX(), sy = ScaleY();
+    if (m_pPainter && (sx != oldScaleX || sy != oldScaleY) && oldScaleX != 0 && oldScaleY != 0)
+        m_pPainter->scale(sx / oldScaleX, sy / oldScaleY);
+}
+
+int CDC::SetMapMode(int nMapMode)
+{
+    const int old = m_nMapMode;
+    const double ox = ScaleX(), oy = ScaleY();
+    m_nMapMode = nMapMode == MM_ANISOTROPIC ? MM_ANISOTROPIC : MM_TEXT;
+    ApplyMapping(ox, oy);
+    return old;
+}
+
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    const CSize old = m_windowExt;
+    const double ox = ScaleX(), oy = ScaleY();
+    if (cx && cy)
+        m_windowExt = CSize(cx, cy);
+    ApplyMapping(ox, oy);
+    return old;
+}
+
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    const CSize old = m_viewportExt;
+    const double ox = ScaleX(), oy = ScaleY();
+    if (cx && cy)
+        m_viewportExt = CSize(cx, cy);
+    ApplyMapping(ox, oy);
+    return old;
+}
+
+int CDC::SetStretchBltMode(int nStretchMode)
+{
+    const int old = m_nStretchMode;
+    m_nStretchMode = nStretchMode;
     return old;
 }
 
@@ -537,22 +709,90 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop
 
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD rop)
 {
-    if (!m_pPainter || !src || !src->m_pBitmap || !src->m_pBitmap->GetPixmap())
+    if (!m_pPainter || !src || !src->m_pBitmap)
+        return FALSE;
+    if (const QImage* image = src->m_pBitmap->GetImage()) {
+        m_pPainter->save();
+        m_pPainter->setCompositionMode(RopMode(rop));
+        m_pPainter->drawImage(QRect(x, y, w, h), *image, QRect(xs, ys, ws, hs));
+        m_pPainter->restore();
+        return TRUE;
+    }
+    if (!src->m_pBitmap->GetPixmap())
         return FALSE;
     // The source painter must have finished before its pixmap is read.
     if (src->m_pPainter)
         src->m_pPainter->end();
     m_pPainter->save();
-    if (rop == SRCAND)
-        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    else if (rop == SRCPAINT)
-        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    else if (rop == SRCINVERT)
-        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    m_pPainter->setCompositionMode(RopMode(rop));
     m_pPainter->drawPixmap(QRect(x, y, w, h), *src->m_pBitmap->GetPixmap(), QRect(xs, ys, ws, hs));
     m_pPainter->restore();
     if (src->m_ownPainter)
         src->m_ownPainter->begin(src->m_pBitmap->GetPixmap());
+    return TRUE;
+}
+
+int CDC::StretchDIBits(int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* lpBits,
+                       const BITMAPINFO* lpbmi, UINT iUsage, DWORD dwRop)
+{
+    if (!m_pPainter)
+        return 0;
+    const QImage img = DibToImage(lpbmi, lpBits, iUsage);
+    if (img.isNull())
+        return 0;
+    // A bottom-up DIB counts source rows from its bottom.
+    const int top = lpbmi->bmiHeader.biHeight > 0 ? img.height() - ys - hs : ys;
+    if (dwRop == SRCCOPY) {
+        m_pPainter->drawImage(QRect(x, y, w, h), img, QRect(xs, top, ws, hs));
+    } else {
+        m_pPainter->save();
+        m_pPainter->setCompositionMode(RopMode(dwRop));
+        m_pPainter->drawImage(QRect(x, y, w, h), img, QRect(xs, top, ws, hs));
+        m_pPainter->restore();
+    }
+    return hs;
+}
+
+int CDC::SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int xs, int ys, UINT uStartScan, UINT cScanLines,
+                           const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage)
+{
+    if (!lpbmi || uStartScan != 0 || cScanLines < UINT(std::abs(lpbmi->bmiHeader.biHeight)))
+        return 0;
+    return StretchDIBits(x, y, int(w), int(h), xs, ys, int(w), int(h), lpBits, lpbmi, iUsage, SRCCOPY) ? int(cScanLines) : 0;
+}
+
+BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, UINT crTransparent)
+{
+    if (!m_pPainter || !src || !src->m_pBitmap)
+        return FALSE;
+    QImage img;
+    if (const QImage* image = src->m_pBitmap->GetImage()) {
+        img = *image;
+    } else if (const QPixmap* pixmap = src->m_pBitmap->GetPixmap()) {
+        if (src->m_pPainter)
+            src->m_pPainter->end();
+        img = pixmap->toImage();
+        if (src->m_ownPainter)
+            src->m_ownPainter->begin(src->m_pBitmap->GetPixmap());
+    } else {
+        return FALSE;
+    }
+    if (crTransparent & 0x01000000u) {
+        // An entry of the colour table; a bitmap without one draws opaque.
+        const int index = int(crTransparent & 0xFFFF);
+        if (img.format() == QImage::Format_Indexed8 && index < img.colorCount())
+            img.setColor(index, qRgba(0, 0, 0, 0));
+    } else {
+        img = img.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = Q(crTransparent).rgb();
+        for (int row = 0; row < img.height(); ++row) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+            for (int col = 0; col < img.width(); ++col)
+                if ((line[col] | 0xFF000000u) == key)
+                    line[col] = 0;
+        }
+    }
+    m_pPainter->drawImage(QRect(x, y, w, h), img, QRect(xs, ys, ws, hs));
     return TRUE;
 }
 

@@ -1,14 +1,17 @@
 // Device contexts over QPainter, with the GDI objects the program draws with.
 #pragma once
 #include "platform/base/geometry.h"
+#include "platform/draw/bitmapinfo.h"
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
 class QPixmap;
 class QFont;
+class QImage;
 
 struct LOGFONT {
     LONG lfHeight = 0;
@@ -45,6 +48,9 @@ constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6
 constexpr int LOGPIXELSX = 88, LOGPIXELSY = 90, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14,
               RASTERCAPS = 38, NUMCOLORS = 24, SIZEPALETTE = 104;
 constexpr int RC_PALETTE = 0x100;
+constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
+constexpr int MM_TEXT = 1, MM_ANISOTROPIC = 8;
+constexpr DWORD CBM_INIT = 4;
 enum { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
        WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, ANSI_VAR_FONT = 12, DEFAULT_GUI_FONT = 17 };
 
@@ -103,11 +109,23 @@ public:
     CBitmap();
     ~CBitmap() override;
     BOOL CreateCompatibleBitmap(class CDC* pDC, int nWidth, int nHeight);
+    // A device bitmap holding a packed DIB's pixels (CBM_INIT) with their
+    // colour table; it serves as the source of blits. Only RGB colour
+    // tables: there is no palette device here.
+    BOOL CreateDIBitmap(class CDC* pDC, const BITMAPINFOHEADER* pHeader, DWORD dwInit, const void* pBits,
+                        const BITMAPINFO* pInfo, UINT nUsage);
+    // Replaces the pixels with the DIB's; only all rows at once. Returns the
+    // rows set, 0 on failure.
+    int SetDIBits(class CDC* pDC, UINT nStartScan, UINT nScanLines, const void* pBits, const BITMAPINFO* pInfo,
+                  UINT nUsage);
     CSize GetSize() const;
     QPixmap* GetPixmap() const { return m_pixmap.get(); }
+    // The pixels of a bitmap made from a DIB (null for a compatible bitmap).
+    const QImage* GetImage() const { return m_image.get(); }
     Kind GetKind() const override { return Bitmap; }
 private:
     std::unique_ptr<QPixmap> m_pixmap;
+    std::unique_ptr<QImage> m_image;
 };
 
 class CDC : public CObject {
@@ -129,7 +147,7 @@ public:
     int SaveDC();
     BOOL RestoreDC(int nSavedDC);
     int GetDeviceCaps(int nIndex) const;
-    BOOL IsPrinting() const { return m_bPrinting; }
+    BOOL IsPrinting() const;
     BOOL m_bPrinting = FALSE;
 
     CGdiObject* SelectObject(CGdiObject* pObject);
@@ -148,6 +166,15 @@ public:
     CPoint SetViewportOrg(int x, int y);
     CPoint GetViewportOrg() const { return m_viewportOrg; }
     CPoint OffsetViewportOrg(int nWidth, int nHeight);
+    // MM_TEXT, or MM_ANISOTROPIC with the window extent mapped onto the
+    // viewport extent (a stretched view).
+    int SetMapMode(int nMapMode);
+    int GetMapMode() const { return m_nMapMode; }
+    CSize SetWindowExt(int cx, int cy);
+    CSize SetViewportExt(int cx, int cy);
+    // Stretched bitmaps take the nearest pixel (COLORONCOLOR) whatever the mode.
+    int SetStretchBltMode(int nStretchMode);
+    int GetStretchBltMode() const { return m_nStretchMode; }
 
     BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
     BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
@@ -174,6 +201,21 @@ public:
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                     int nSrcHeight, DWORD dwRop);
+    // A packed DIB of 1, 4, 8, 24 or 32 bits per pixel (rows bottom-up, or
+    // top-down for a negative height) drawn from its source rectangle, which
+    // counts rows from the bottom as DIB coordinates do. RGB colour tables
+    // only. Returns the rows drawn, 0 on failure.
+    int StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
+                      const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD dwRop);
+    // The whole DIB at once (start scan 0, all its lines), unscaled.
+    int SetDIBitsToDevice(int x, int y, DWORD nWidth, DWORD nHeight, int xSrc, int ySrc, UINT uStartScan,
+                          UINT cScanLines, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage);
+    // Copies the source rectangle, leaving the destination where the source
+    // has the transparent colour. PALETTEINDEX(i) names entry i of the
+    // colour table of a bitmap made from a DIB, so two entries of the same
+    // colour stay apart.
+    BOOL TransparentBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                        int nSrcHeight, UINT crTransparent);
     int IntersectClipRect(int x1, int y1, int x2, int y2);
     int IntersectClipRect(LPCRECT lpRect) { return IntersectClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
     int SelectClipRgn(void* pRgn);
@@ -182,6 +224,15 @@ public:
 protected:
     void ApplyPen();
     void ApplyBrush();
+    void ApplyMapping(double oldScaleX, double oldScaleY);
+    double ScaleX() const;
+    double ScaleY() const;
+    struct SavedState {
+        CPoint viewportOrg;
+        int nMapMode;
+        CSize windowExt;
+        CSize viewportExt;
+    };
     QPainter* m_pPainter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;
     CPen* m_pPen = nullptr;
@@ -196,5 +247,9 @@ protected:
     CPoint m_viewportOrg;
     CRect m_clip;
     BOOL m_bClip = FALSE;
-    std::vector<int> m_saved;
+    int m_nMapMode = MM_TEXT;
+    CSize m_windowExt{1, 1};
+    CSize m_viewportExt{1, 1};
+    int m_nStretchMode = BLACKONWHITE;
+    std::vector<SavedState> m_saved;
 };

@@ -1,5 +1,6 @@
 // Views: the windows that show a document inside a frame; scroll views.
 #pragma once
+#include "platform/draw/dc.h"
 #include "platform/ui/wnd.h"
 
 class CDocument;
@@ -33,7 +34,6 @@ protected:
     friend class CDocument;
 };
 
-constexpr int MM_TEXT = 1;
 constexpr UINT SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
                SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
 

@@ -1,5 +1,6 @@
 #include "scene/apppalette.h"
 #include "scene/dib.h"
+#include "platform/draw/dc.h"
 #include "scene/dibpalette.h"
 #include "scene/bmpbuilder.h"
 #include "platform/base/archive.h"
@@ -440,7 +441,7 @@ TEST(DibTest, AppendHexGivesTheWholeBlock)
     EXPECT_EQ(std::string(text.Mid(1 + 2 * 1064, 8)), "ab000000");
 }
 
-TEST(DibTest, DrawsOpaqueAndTransparentOntoAPainter)
+TEST(DibTest, DrawsOpaqueAndTransparentOntoADeviceContext)
 {
     CDIB dib;
     ASSERT_TRUE(dib.Create(4, 2));
@@ -458,8 +459,9 @@ TEST(DibTest, DrawsOpaqueAndTransparentOntoAPainter)
     QImage canvas(10, 10, QImage::Format_RGB32);
     canvas.fill(Qt::green);
     {
-        QPainter p(&canvas);
-        dib.DrawTransparent(&p, 1, 1, 4, 2, nullptr);
+        CDC dc;
+        ASSERT_TRUE(dc.Attach(&canvas));
+        dib.DrawTransparent(&dc, 1, 1, 4, 2, nullptr);
     }
     EXPECT_EQ(canvas.pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(1, 2), qRgb(0, 255, 0));  // transparent
@@ -469,10 +471,11 @@ TEST(DibTest, DrawsOpaqueAndTransparentOntoAPainter)
 
     canvas.fill(Qt::green);
     {
-        QPainter p(&canvas);
-        dib.Draw(&p, 0, 0);
+        CDC dc;
+        ASSERT_TRUE(dc.Attach(&canvas));
+        dib.Draw(&dc, 0, 0);
         // Bottom row in DIB coordinates (source y 0) drawn at (6, 6).
-        dib.DrawPart(&p, 6, 6, 4, 1, 0, 0, 4, 1);
+        dib.DrawPart(&dc, 6, 6, 4, 1, 0, 0, 4, 1);
     }
     EXPECT_EQ(canvas.pixel(0, 1), qRgb(0, 0, 255));
     EXPECT_EQ(canvas.pixel(6, 6), qRgb(0, 0, 255));

@@ -2,6 +2,8 @@
 #include "scene/dib.h"
 #include "scene/splashwnd.h"
 #include "scene/tiledbackground.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/wnd.h"
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
@@ -49,18 +51,25 @@ TEST(TiledBackgroundTest, OriginArithmetic)
     EXPECT_EQ(bg.GetOrigin().x, 1010);
 }
 
+namespace {
+class COwnerWnd : public CWnd {
+public:
+    COwnerWnd() { CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 11, 7, nullptr, 0); }
+};
+} // namespace
+
 TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
 {
-    QWidget owner;
-    owner.resize(11, 7);
+    COwnerWnd owner;
     CTiledBackground bg(&owner, 0);
     bg.SetBitmap(MakeTile(3, 2), TRUE);
     bg.SetScrollOffset(1, 1);  // first tile at (-2, -1)
     QImage canvas(11, 7, QImage::Format_RGB32);
     canvas.fill(Qt::green);
     {
-        QPainter p(&canvas);
-        ASSERT_TRUE(bg.Paint(&p, nullptr));
+        CDC dc;
+        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(bg.Paint(&dc, nullptr));
     }
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 11; ++x) {
@@ -71,8 +80,9 @@ TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
     canvas.fill(Qt::green);
     RECT part{4, 3, 6, 5};
     {
-        QPainter p(&canvas);
-        ASSERT_TRUE(bg.Paint(&p, &part));
+        CDC dc;
+        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(bg.Paint(&dc, &part));
     }
     EXPECT_EQ(canvas.pixel(3, 3), qRgb(0, 255, 0));
     EXPECT_EQ(canvas.pixel(6, 3), qRgb(0, 255, 0));
@@ -80,8 +90,9 @@ TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
     EXPECT_EQ(canvas.pixel(5, 4), qRgb((1 + 1 * 3 + 1) * 10, 0, 0));
 
     CTiledBackground none(&owner, 0);
-    QPainter p(&canvas);
-    EXPECT_FALSE(none.Paint(&p, nullptr));
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(&canvas));
+    EXPECT_FALSE(none.Paint(&dc, nullptr));
 }
 
 TEST(TiledBackgroundTest, TileAndSplashFromResources)
