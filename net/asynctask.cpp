@@ -1,7 +1,6 @@
 #include "net/asynctask.h"
 #include "core/queuestep.h"
 #include "platform/ui/messages.h"
-#include <QElapsedTimer>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -151,15 +150,14 @@ struct TaskQueue {
 
     void Drain(bool (*left)(TAsyncTask*, const void*), const void* arg)
     {
-        QElapsedTimer clock;
-        clock.start();
+        const DWORD start = GetTickCount();
         auto any = [&] {
             for (TAsyncTask* t = head; t; t = t->m_pNext)
                 if (left(t, arg))
                     return true;
             return false;
         };
-        while (any() && clock.elapsed() < g_drainLimitMs) {
+        while (any() && int64_t(DWORD(GetTickCount() - start)) < g_drainLimitMs) {
             for (int n = count; n > 0 && head; --n)
                 PollNextTask();
             if (any())

@@ -12,7 +12,7 @@
 #include "scene/scenedata.h"
 #include "scene/timezonetable.h"
 
-#include <QDateTime>
+#include <ctime>
 
 IMPLEMENT_SERIAL(CClockInfo, CObject, 1)
 
@@ -143,7 +143,7 @@ void GetClockTimeAt(int n, int64_t utcSeconds, int& hours, int& minutes)
 
 void GetClockTime(int n, int& hours, int& minutes)
 {
-    GetClockTimeAt(n, QDateTime::currentSecsSinceEpoch(), hours, minutes);
+    GetClockTimeAt(n, int64_t(std::time(nullptr)), hours, minutes);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,15 +3,10 @@
 #include "core/oemdefaults.h"
 #include "core/timertable.h"
 #include "core/velnaroapp.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/windowdc.h"
-#include "platform/draw/qtstr.h"
 
-#include <QCursor>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
-#include <QWidget>
+#include <cstring>
 
 namespace {
 constexpr UINT kShowTimer = 1000;
@@ -55,11 +50,17 @@ void CSceneTipWnd::OnSetText(const char* text)
 {
     if (!text)
         return;
-    QFontMetrics fm(m_pTipFont ? m_pTipFont->GetQFont() : QFont());
-    const QString s = ToQString(CString(text));
     if (*text) {
-        m_nTextHeight = fm.height() + 1;
-        m_nTextWidth = fm.horizontalAdvance(s) + 2 * fm.horizontalAdvance(QLatin1Char(' '));
+        // Measured with the tip's font on a device context of the screen.
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont* old = m_pTipFont ? dc.SelectObject(m_pTipFont.get()) : nullptr;
+        const CSize extent = dc.GetTextExtent(text, int(std::strlen(text)));
+        const CSize space = dc.GetTextExtent(" ", 1);
+        if (old)
+            dc.SelectObject(old);
+        m_nTextHeight = extent.cy + 1;
+        m_nTextWidth = extent.cx + 2 * space.cx;
         CTimerTable* table = GetFrameTimerTable();
         if (table && !m_nShowTimer)
             m_nShowTimer = int(table->AddTimer(this, kShowTimer, kShowDelayMs / table->m_nTickLength, FALSE));
@@ -88,10 +89,10 @@ RECT CSceneTipWnd::PlaceNear(int cx, int cy, int w, int h, int screenWidth, int 
 
 void CSceneTipWnd::ShowAtCursor()
 {
-    const QPoint cursor = QCursor::pos();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize(1024, 768);
-    RECT r = PlaceNear(cursor.x(), cursor.y(), m_nTextWidth, m_nTextHeight, size.width(), size.height());
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    RECT r = PlaceNear(cursor.x, cursor.y, m_nTextWidth, m_nTextHeight, GetSystemMetrics(SM_CXSCREEN),
+                       GetSystemMetrics(SM_CYSCREEN));
     // The border around the text.
     SetWindowPos(nullptr, r.left - 1, r.top - 1, r.right - r.left + 2, r.bottom - r.top + 2,
                  SWP_NOACTIVATE | SWP_NOZORDER);
