@@ -6,7 +6,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/wintime.h"
-#include "tempdir.h"
+#include "tests/platform/tempdir.h"
 
 namespace {
 

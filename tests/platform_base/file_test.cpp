@@ -5,7 +5,7 @@
 #include "platform/base/file.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
-#include "tempdir.h"
+#include "tests/platform/tempdir.h"
 
 TEST(FileTest, OpenFindsANameThatDiffersOnlyInCase)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/profile.h"
-#include "tempdir.h"
+#include "tests/platform/tempdir.h"
 
 namespace {
 std::vector<std::string> SplitList(const char* buf, DWORD n)

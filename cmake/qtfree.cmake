@@ -1,0 +1,62 @@
+# Qt stays inside platform/: the system folders see only the Windows-like
+# interfaces. This check fails the build when a system file includes a Qt
+# header or reaches the platform's Qt side (qtstr.h, *_p.h, wndwidget.h,
+# GetWidget, GetPainter, ShowMessageBox), and when a public platform header
+# includes a Qt header. The files still waiting to be moved off Qt are listed
+# in qtfree-allow.txt; the list may only shrink: a listed file that no longer
+# needs its place fails too, so it is taken off.
+#
+# Run as a script: cmake -DVELNARO_SOURCE_DIR=<tree> -P cmake/qtfree.cmake
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+  set(root ${VELNARO_SOURCE_DIR})
+  set(system_folders core net scene html browser mail news ftp telnet)
+  set(system_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|#include[ \t]*\"platform/[a-z/]*(qtstr|_p|wndwidget)\\.h\"|GetWidget[ \t]*\\(|GetPainter[ \t]*\\(|ShowMessageBox[ \t]*\\(")
+  set(header_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]")
+
+  file(STRINGS ${root}/cmake/qtfree-allow.txt allowed REGEX "^[^#]")
+  set(offenders)
+  foreach(folder ${system_folders})
+    file(GLOB_RECURSE files RELATIVE ${root} ${root}/${folder}/*.cpp ${root}/${folder}/*.h)
+    foreach(f ${files})
+      file(READ ${root}/${f} text)
+      if(text MATCHES "${system_pattern}")
+        list(APPEND offenders ${f})
+      endif()
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE headers RELATIVE ${root} ${root}/platform/*.h)
+  foreach(f ${headers})
+    if(NOT f MATCHES "_p\\.h$")
+      file(READ ${root}/${f} text)
+      if(text MATCHES "${header_pattern}")
+        list(APPEND offenders ${f})
+      endif()
+    endif()
+  endforeach()
+
+  set(failed FALSE)
+  foreach(f ${offenders})
+    if(NOT f IN_LIST allowed)
+      message(SEND_ERROR "${f}: reaches Qt outside platform/ (or a public platform header includes Qt); use the platform's Windows-like interfaces")
+      set(failed TRUE)
+    endif()
+  endforeach()
+  foreach(f ${allowed})
+    if(NOT f IN_LIST offenders)
+      message(SEND_ERROR "${f}: no longer reaches Qt; take it off cmake/qtfree-allow.txt")
+      set(failed TRUE)
+    endif()
+  endforeach()
+  if(failed)
+    message(FATAL_ERROR "Qt boundary check failed")
+  endif()
+  return()
+endif()
+
+# In the build: checked on every build, before anything is compiled.
+add_custom_target(velnaro_qtfree_check ALL
+  COMMAND ${CMAKE_COMMAND} -DVELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/qtfree.cmake
+  COMMENT "Checking that Qt stays inside platform/"
+  VERBATIM)
