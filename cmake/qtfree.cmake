@@ -2,7 +2,7 @@
 # interfaces. This check fails the build when a system file includes a Qt
 # header or reaches the platform's Qt side (qtstr.h, *_p.h, wndwidget.h,
 # GetWidget, GetPainter, ShowMessageBox), and when a public platform header
-# includes a Qt header. The files still waiting to be moved off Qt are listed
+# includes a Qt header or names a Qt type (internal *_p.h headers hold those). The files still waiting to be moved off Qt are listed
 # in qtfree-allow.txt; the list may only shrink: a listed file that no longer
 # needs its place fails too, so it is taken off.
 #
@@ -13,7 +13,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(root ${VELNARO_SOURCE_DIR})
   set(system_folders core net scene html browser mail news ftp telnet)
   set(system_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|#include[ \t]*\"platform/[a-z/]*(qtstr|_p|wndwidget)\\.h\"|GetWidget[ \t]*\\(|GetPainter[ \t]*\\(|ShowMessageBox[ \t]*\\(")
-  set(header_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]")
+  # A public platform header names no Qt type either: not as a pointer,
+  # reference, template argument or declared class, nor as a value.
+  set(header_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|[^A-Za-z_]Q[A-Z][a-z][A-Za-z]*([ \t]*[*&;>]|[ \t]+[A-Za-z_]+[ \t]*[;(=,)])")
 
   file(STRINGS ${root}/cmake/qtfree-allow.txt allowed REGEX "^[^#]")
   set(offenders)
@@ -39,7 +41,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(failed FALSE)
   foreach(f ${offenders})
     if(NOT f IN_LIST allowed)
-      message(SEND_ERROR "${f}: reaches Qt outside platform/ (or a public platform header includes Qt); use the platform's Windows-like interfaces")
+      message(SEND_ERROR "${f}: reaches Qt outside platform/ (or a public platform header names Qt); use the platform's Windows-like interfaces, or an internal *_p.h header inside platform/")
       set(failed TRUE)
     endif()
   endforeach()

@@ -1,19 +1,16 @@
 #include "core/bitmapstatic.h"
 
-#include "platform/ui/resource.h"
-
-#include <QLabel>
-#include <QPixmap>
+#include "platform/draw/dc.h"
 
 BEGIN_MESSAGE_MAP(CBitmapStatic, CStatic)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 namespace {
-std::unique_ptr<QPixmap> LoadBitmap(UINT nIDBitmap)
+std::unique_ptr<CBitmap> LoadBitmap(UINT nIDBitmap)
 {
-    auto pBitmap = std::make_unique<QPixmap>();
-    if (!LoadResourcePixmap("bitmap", nIDBitmap, *pBitmap))
+    auto pBitmap = std::make_unique<CBitmap>();
+    if (!pBitmap->LoadBitmap(nIDBitmap))
         pBitmap.reset();
     return pBitmap;
 }
@@ -33,7 +30,7 @@ int CBitmapStatic::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 CSize CBitmapStatic::GetBitmapSize() const
 {
-    return m_pBitmap ? CSize(m_pBitmap->width(), m_pBitmap->height()) : CSize(0, 0);
+    return m_pBitmap ? m_pBitmap->GetSize() : CSize(0, 0);
 }
 
 void CBitmapStatic::SetBitmap(UINT nIDBitmap, BOOL bRepaint, BOOL bResize)
@@ -65,12 +62,5 @@ void CBitmapStatic::SizeToBitmap(BOOL)
 
 void CBitmapStatic::ShowPicture()
 {
-    auto* pLabel = qobject_cast<QLabel*>(GetWidget());
-    if (!pLabel)
-        return;
-    pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (m_pBitmap)
-        pLabel->setPixmap(*m_pBitmap);
-    else
-        pLabel->clear();
+    CStatic::SetBitmap(m_pBitmap.get());
 }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QPixmap;
+class CBitmap;
 
 class CBitmapStatic : public CStatic
 {
@@ -26,6 +26,6 @@ protected:
     // Hands the picture to the control's window.
     void ShowPicture();
 
-    std::unique_ptr<QPixmap> m_pBitmap;
+    std::unique_ptr<CBitmap> m_pBitmap;
     DECLARE_MESSAGE_MAP()
 };

@@ -573,10 +573,10 @@ BOOL CVelnaroApp::BuildInternalPage(LPCTSTR lpszAddress, CString& rPage)
         id = 1154;
     else if (address.CompareNoCase("velnaro:license") == 0)
         id = 476;
-    QByteArray data;
+    std::string data;
     if (!id || !LoadResourceData("text", id, data))
         return FALSE;
-    CString text(std::string_view(data.constData(), size_t(data.size())));
+    CString text(std::string_view(data.data(), data.size()));
     if (id != 1155) {
         rPage = text;
         return TRUE;

@@ -1,7 +1,7 @@
 #include "scene/timezonetable.h"
-#include <QByteArray>
-#include <QDateTime>
-#include <QTimeZone>
+
+#include "platform/system/timezone.h"
+
 #include <strings.h>
 
 // Labels and offsets are the ones the clock dialog shows and "clocks.dat"
@@ -161,14 +161,15 @@ int FindTimeZoneByCity(const char* name)
 
 void GetZoneTimeOfDay(int index, int64_t utcSeconds, int& hours, int& minutes)
 {
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC);
-    QDateTime local = utc;
+    int64_t local = utcSeconds;
     if (index >= 0 && index < kTimeZoneCount) {
-        const QTimeZone zone(QByteArray(TimeZoneTable[index].zone));
+        LONG offset = 0;
         // Without the zone data the label's fixed offset is the best guess.
-        local = zone.isValid() ? utc.toTimeZone(zone)
-                               : utc.toTimeZone(QTimeZone(int(TimeZoneTable[index].offset * 3600)));
+        if (!GetZoneOffsetAt(TimeZoneTable[index].zone, utcSeconds, &offset))
+            offset = LONG(TimeZoneTable[index].offset * 3600);
+        local += offset;
     }
-    hours = local.time().hour();
-    minutes = local.time().minute();
+    const int64_t secondOfDay = (local % 86400 + 86400) % 86400;
+    hours = int(secondOfDay / 3600);
+    minutes = int(secondOfDay % 3600 / 60);
 }

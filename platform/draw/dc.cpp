@@ -1,7 +1,8 @@
 #include "platform/draw/dc.h"
 
-#include "platform/draw/look.h"
+#include "platform/draw/look_p.h"
 #include "platform/draw/qtstr.h"
+#include "platform/draw/resfile_p.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -241,6 +242,17 @@ int CBitmap::SetDIBits(CDC*, UINT nStartScan, UINT nScanLines, const void* pBits
     m_image = std::make_unique<QImage>(std::move(img));
     m_bValid = TRUE;
     return int(nScanLines);
+}
+
+BOOL CBitmap::LoadBitmap(UINT nIDResource)
+{
+    auto pixmap = std::make_unique<QPixmap>();
+    if (!LoadResourcePixmap("bitmap", nIDResource, *pixmap))
+        return FALSE;
+    m_image.reset();
+    m_pixmap = std::move(pixmap);
+    m_bValid = TRUE;
+    return TRUE;
 }
 
 CSize CBitmap::GetSize() const

@@ -118,6 +118,8 @@ public:
     // rows set, 0 on failure.
     int SetDIBits(class CDC* pDC, UINT nStartScan, UINT nScanLines, const void* pBits, const BITMAPINFO* pInfo,
                   UINT nUsage);
+    // The bitmap resource nIDResource.
+    BOOL LoadBitmap(UINT nIDResource);
     CSize GetSize() const;
     QPixmap* GetPixmap() const { return m_pixmap.get(); }
     // The pixels of a bitmap made from a DIB (null for a compatible bitmap).

@@ -1,4 +1,4 @@
-#include "platform/draw/look.h"
+#include "platform/draw/look_p.h"
 
 #include <QApplication>
 #include <QColor>

@@ -2,9 +2,6 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-class QColor;
-class QString;
-
 enum : int {
     COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3,
     COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8,
@@ -17,12 +14,6 @@ enum : int {
 
 // Colours of the classic scheme; an unknown index gives 0 (black), as Windows does.
 COLORREF GetSysColor(int index);
-QColor ColorRefToQColor(COLORREF c);
-COLORREF QColorToColorRef(const QColor& c);
-
-// The installed face that stands in for a classic Windows face name
-// ("MS Sans Serif" -> "Liberation Sans" ...); other names come back unchanged.
-QString SubstituteFontFace(const QString& face);
 
 // Installs the substitution table with Qt and gives the application the
 // classic palette and dialog font. Called once at start-up (tests too).

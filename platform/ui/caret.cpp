@@ -1,4 +1,4 @@
-#include "platform/ui/caret.h"
+#include "platform/ui/caret_p.h"
 
 #include "platform/base/geometry.h"
 #include "platform/ui/wnd.h"

@@ -5,8 +5,6 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-class QPainter;
-class CWnd;
 
 constexpr UINT INFINITE_BLINK = 0xFFFFFFFF;  // SetCaretBlinkTime: the caret does not blink
 
@@ -23,9 +21,8 @@ BOOL GetCaretPos(POINT* lpPoint);
 UINT GetCaretBlinkTime();
 BOOL SetCaretBlinkTime(UINT uMSeconds);
 
-// For the window layer: the window the caret belongs to, whether it is drawn
-// now, and drawing it into a painted window.
+// For the window layer: the window the caret belongs to and whether it is
+// drawn now.
 HWND GetCaretOwner();
 BOOL IsCaretDrawn();
-void PaintCaret(CWnd* pWnd, QPainter& painter);
 void DestroyCaretOfWindow(HWND hWnd);

@@ -2,6 +2,7 @@
 // notifying their parent with WM_COMMAND as Windows controls do.
 #include "platform/ui/dialog.h"
 
+#include "platform/draw/dc.h"
 #include "platform/ui/messages.h"
 #include "platform/draw/qtstr.h"
 #include "platform/ui/wndtable.h"
@@ -12,10 +13,12 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -677,6 +680,20 @@ BOOL CListBox::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return MakeCon
 BOOL CComboBox::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return MakeControl(this, "COMBOBOX", "", s, r, p, id); }
 BOOL CSliderCtrl::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return MakeControl(this, "msctls_trackbar32", "", s, r, p, id); }
 BOOL CProgressCtrl::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return MakeControl(this, "msctls_progress32", "", s, r, p, id); }
+
+void CStatic::SetBitmap(CBitmap* pBitmap)
+{
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    if (!label)
+        return;
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (pBitmap && pBitmap->GetPixmap())
+        label->setPixmap(*pBitmap->GetPixmap());
+    else if (pBitmap && pBitmap->GetImage())
+        label->setPixmap(QPixmap::fromImage(*pBitmap->GetImage()));
+    else
+        label->clear();
+}
 
 void CEdit::SetSel(int a, int b, BOOL) { SendMessage(EM_SETSEL, WPARAM(intptr_t(a)), LPARAM(b)); }
 

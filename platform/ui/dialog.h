@@ -4,6 +4,8 @@
 #include "platform/ui/wnd.h"
 #include <vector>
 
+class CBitmap;
+
 struct DLGDEF;
 
 // Control styles.
@@ -76,6 +78,9 @@ class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
 public:
     BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);
+    // Shows a copy of the picture from the control's top-left corner; null
+    // clears it.
+    void SetBitmap(CBitmap* pBitmap);
 };
 
 class CListBox : public CWnd {

@@ -1,12 +1,11 @@
 #include "platform/ui/resource.h"
 
-#include "platform/draw/look.h"
+#include "platform/draw/look_p.h"
+#include "platform/draw/resfile_p.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPixmap>
 #include <QString>
 #include <cmath>
 #include <map>
@@ -68,26 +67,13 @@ const std::vector<UINT>* FindToolBarResource(UINT nID)
     return it == t.end() ? nullptr : &it->second;
 }
 
-bool LoadResourceData(const char* kind, UINT nID, QByteArray& data)
+bool LoadResourceData(const char* kind, UINT nID, std::string& data)
 {
-    for (const char* ext : {"", ".htm", ".txt", ".bin"}) {
-        QFile f(QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind)).arg(nID).arg(QLatin1String(ext)));
-        if (f.open(QIODevice::ReadOnly)) {
-            data = f.readAll();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool LoadResourcePixmap(const char* kind, UINT nID, QPixmap& pixmap)
-{
-    for (const char* ext : {".png", ".bmp"}) {
-        QString path = QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind)).arg(nID).arg(QLatin1String(ext));
-        if (QFile::exists(path) && pixmap.load(path))
-            return true;
-    }
-    return false;
+    QByteArray bytes;
+    if (!LoadResourceData(kind, nID, bytes))
+        return false;
+    data.assign(bytes.constData(), size_t(bytes.size()));
+    return true;
 }
 
 namespace {

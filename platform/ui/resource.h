@@ -3,10 +3,8 @@
 // icons and text pages are files in Qt's resource system (":/res/...").
 #pragma once
 #include "platform/base/wintypes.h"
+#include <string>
 #include <vector>
-
-class QByteArray;
-class QPixmap;
 
 // Menus: a flat list; MF_POPUP opens a sub-menu whose items follow, and an
 // item with MF_END closes the innermost open level.
@@ -60,7 +58,6 @@ int DluToPixelsY(int y);
 void RegisterToolBarResource(UINT nID, const UINT* pIDs, int nCount);
 const std::vector<UINT>* FindToolBarResource(UINT nID);
 
-// Files of Qt's resource system by kind and id: ":/res/<kind>/<id>.<ext>".
-// Returns false when there is none.
-bool LoadResourceData(const char* kind, UINT nID, QByteArray& data);
-bool LoadResourcePixmap(const char* kind, UINT nID, QPixmap& pixmap);
+// A text page or other data file of kind and id, as bytes; false when there
+// is none.
+bool LoadResourceData(const char* kind, UINT nID, std::string& data);

@@ -1,9 +1,8 @@
-#include "platform/ui/windowdc.h"
+#include "platform/ui/windowdc_p.h"
 
 #include "platform/ui/wnd.h"
 
 #include <QPainter>
-#include <QPixmap>
 #include <algorithm>
 #include <map>
 
@@ -50,8 +49,8 @@ CClientDC::CClientDC(CWnd* pWnd)
         pWnd->GetClientRect(&rc);
         pWnd->Invalidate(FALSE);
     }
-    m_scratch = std::make_unique<QPixmap>(std::max(1, int(rc.Width())), std::max(1, int(rc.Height())));
-    Attach(m_scratch.get());
+    m_scratch.CreateCompatibleBitmap(nullptr, int(rc.Width()), int(rc.Height()));
+    Attach(m_scratch.GetPixmap());
 }
 
 CClientDC::~CClientDC()

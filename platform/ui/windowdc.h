@@ -18,8 +18,5 @@ public:
     explicit CClientDC(CWnd* pWnd);
     ~CClientDC() override;
 private:
-    std::unique_ptr<QPixmap> m_scratch;
+    CBitmap m_scratch;
 };
-
-// Used by the widget layer: the painter of the paint event in progress for a window.
-void SetCurrentPaintPainter(CWnd* pWnd, QPainter* pPainter);

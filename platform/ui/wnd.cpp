@@ -1,11 +1,11 @@
 #include "platform/ui/wnd.h"
 
-#include "platform/ui/caret.h"
+#include "platform/ui/caret_p.h"
 
 #include "platform/ui/app.h"
-#include "platform/ui/windowdc.h"
+#include "platform/ui/windowdc_p.h"
 #include "platform/ui/dialog.h"
-#include "platform/draw/look.h"
+#include "platform/draw/look_p.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"

@@ -2,7 +2,7 @@
 // and program start with argument vectors.
 #include <gtest/gtest.h>
 
-#include "platform/draw/look.h"
+#include "platform/draw/look_p.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/process.h"
 #include "platform/base/registry.h"

@@ -1,0 +1,28 @@
+#include "platform/draw/resfile_p.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QPixmap>
+#include <QString>
+
+bool LoadResourceData(const char* kind, UINT nID, QByteArray& data)
+{
+    for (const char* ext : {"", ".htm", ".txt", ".bin"}) {
+        QFile f(QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind)).arg(nID).arg(QLatin1String(ext)));
+        if (f.open(QIODevice::ReadOnly)) {
+            data = f.readAll();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LoadResourcePixmap(const char* kind, UINT nID, QPixmap& pixmap)
+{
+    for (const char* ext : {".png", ".bmp"}) {
+        QString path = QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind)).arg(nID).arg(QLatin1String(ext));
+        if (QFile::exists(path) && pixmap.load(path))
+            return true;
+    }
+    return false;
+}
