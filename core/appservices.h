@@ -58,9 +58,6 @@ struct CAppServices {
     std::function<int()> closeToolWindows;  // non-zero lets the close go on
     std::function<int()> closeMailMessageWindows;  // 1 lets the close go on
     std::function<int()> closeNewsMessageWindows;
-
-    // Commands of the main frame that open another layer's windows or dialogs.
-    std::function<BOOL(UINT, CMainFrame*)> frameCommand;
 };
 
 CAppServices& AppServices();

@@ -1,6 +1,7 @@
 #include "core/mainfrm.h"
 
 #include "core/appservices.h"
+#include "core/cmdtargets.h"
 #include "core/velnaroapp.h"
 #include "platform/base/atom.h"
 #include "platform/draw/dc.h"
@@ -51,24 +52,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_QUERYNEWPALETTE()
     ON_WM_GETMINMAXINFO()
     ON_MESSAGE(WM_OPENCOMMANDLINE, OnOpenCommandLine)
-    // Scene items and menus that open another layer's windows and dialogs.
+    // Scene items and menus that open tool windows. What other layers
+    // handle reaches their registered command targets (OnCmdMsg).
     ON_COMMAND(29100, OnMail)
-    ON_COMMAND_RANGE(29101, 29101, OnOtherLayer)
     ON_COMMAND(29102, OnFTP)
     ON_COMMAND(29103, OnTelnet)
     ON_COMMAND(29104, OnBrowserCommand)
-    ON_COMMAND_RANGE(29106, 29106, OnOtherLayer)
-    ON_COMMAND_RANGE(29109, 29110, OnOtherLayer)
-    ON_COMMAND_RANGE(29115, 29117, OnOtherLayer)
-    ON_COMMAND_RANGE(29119, 29126, OnOtherLayer)
-    ON_COMMAND_RANGE(29146, 29153, OnOtherLayer)
-    ON_COMMAND_RANGE(33281, 33282, OnOtherLayer)
-    ON_COMMAND_RANGE(32774, 32774, OnOtherLayer)
-    ON_COMMAND_RANGE(32789, 32789, OnOtherLayer)
-    ON_COMMAND_RANGE(33351, 33351, OnOtherLayer)
-    ON_COMMAND_RANGE(33450, 33451, OnOtherLayer)
-    ON_COMMAND_RANGE(33458, 33458, OnOtherLayer)
-    // Items handled here without doing anything.
+    // Items of the scenes that do nothing.
     ON_COMMAND_RANGE(29105, 29105, OnEmpty)
     ON_COMMAND_RANGE(29107, 29107, OnEmpty)
     ON_COMMAND_RANGE(29111, 29111, OnEmpty)
@@ -180,7 +170,9 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     // The edit-mode switch belongs to the frame before the view and document.
     if (nID == kEditMode && CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return RouteToCommandTargets(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CMainFrame::RecalcLayout(BOOL bNotify)
@@ -448,12 +440,6 @@ CDocument* CMainFrame::OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
 {
     return g_pApp->OpenToolDocument(CVelnaroApp::toolTelnet, 289, g_pApp->GetToolFrame(CVelnaroApp::toolTelnet),
                                     lpszPath, bMakeVisible);
-}
-
-void CMainFrame::OnOtherLayer(UINT nID)
-{
-    if (AppServices().frameCommand)
-        AppServices().frameCommand(nID, this);
 }
 
 void CMainFrame::OnEmpty(UINT) {}

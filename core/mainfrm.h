@@ -53,7 +53,6 @@ protected:
     afx_msg void OnFTP();
     afx_msg void OnTelnet();
     afx_msg void OnBrowserCommand();
-    afx_msg void OnOtherLayer(UINT nID);
     afx_msg void OnEmpty(UINT nID);
     afx_msg void OnUpdateEmpty(CCmdUI* pCmdUI);
     afx_msg void OnScene(UINT nID);

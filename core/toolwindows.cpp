@@ -3,6 +3,7 @@
 #include "core/velnaroapp.h"
 
 #include "core/appservices.h"
+#include "core/cmdtargets.h"
 #include "core/mainfrm.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
@@ -47,6 +48,11 @@ CDocument* NewDocumentOf(CDocTemplate* t)
 CDocTemplate* CVelnaroApp::CreateToolFrame(ToolSlot slot, UINT nTemplate)
 {
     CDocTemplate* t = GetToolTemplate(nTemplate);
+    if (!t || !t->m_pDocClass) {
+        // No layer registered this tool's window.
+        ShowNotAvailable();
+        return nullptr;
+    }
     CDocument* doc = NewDocumentOf(t);
     if (!doc)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "core/velnaroapp.h"
 
 #include "core/appservices.h"
+#include "core/cmdtargets.h"
 #include "core/dirmanager.h"
 #include "core/idle.h"
 #include "core/mainfrm.h"
@@ -36,6 +37,7 @@ CString g_strSceneListName;
 BOOL g_bStretchScenes = TRUE;
 
 namespace {
+constexpr UINT kTipOfTheDay = 29106;
 std::function<void(const char*)>& TraceSink()
 {
     static std::function<void(const char*)> sink;
@@ -346,9 +348,12 @@ void CVelnaroApp::BuildTemplates()
 void CVelnaroApp::DoStartNetProcessing()
 {
     TraceMessage("DoStartNetProcessing: Start");
-    if (GetCurrentUser() && m_userPrefs.m_general.m_bTipsAtStartup && !m_bTipShown && m_pMainWnd) {
+    // The tips come only once their window exists: the not-available notice
+    // is for a user who asked.
+    if (GetCurrentUser() && m_userPrefs.m_general.m_bTipsAtStartup && !m_bTipShown && m_pMainWnd &&
+        IsCommandAvailable(m_pMainWnd, kTipOfTheDay)) {
         m_pMainWnd->ShowWindow(SW_SHOW);
-        m_pMainWnd->PostMessage(WM_COMMAND, 29106);
+        m_pMainWnd->PostMessage(WM_COMMAND, kTipOfTheDay);
         m_bTipShown = TRUE;
     }
 }
@@ -600,7 +605,7 @@ BOOL CVelnaroApp::BuildInternalPage(LPCTSTR lpszAddress, CString& rPage)
 BOOL CVelnaroApp::ShowInternalPage(LPCTSTR lpszAddress)
 {
     CString page;
-    if (BuildInternalPage(lpszAddress, page) && AppServices().showHtmlPage)
+    if (BuildInternalPage(lpszAddress, page) && OpenBrowserWindow() && AppServices().showHtmlPage)
         AppServices().showHtmlPage(lpszAddress, page);
     return TRUE;
 }

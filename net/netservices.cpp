@@ -1,6 +1,7 @@
 #include "net/netservices.h"
 
 #include "core/appservices.h"
+#include "core/cmdtargets.h"
 #include "core/mainfrm.h"
 #include "core/oemdefaults.h"
 #include "core/velnaroapp.h"
@@ -14,8 +15,24 @@
 
 namespace {
 
-constexpr UINT kConnectCommand = 29109;
-constexpr UINT kProvidersCommand = 33450;
+// The main frame's Connect and Internet Providers commands.
+class CNetCommands : public CCmdTarget
+{
+public:
+    afx_msg void OnConnect()
+    {
+        RunConnectWindow(g_pMainFrame);
+        if (g_pMainFrame)
+            g_pMainFrame->SetFocus();
+    }
+    afx_msg void OnInternetProviders() { RunInternetProvidersDialog(g_pMainFrame); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNetCommands, CCmdTarget)
+    ON_COMMAND(29109, OnConnect)
+    ON_COMMAND(33450, OnInternetProviders)
+END_MESSAGE_MAP()
 
 class CAppNetHost : public CNetHost
 {
@@ -88,18 +105,6 @@ void RegisterNetServices()
         return manager.IsBound();
     };
     svc.executeSetupWizard = [](CWnd* pParent, int nFlags) { return ExecuteSetupWizard(pParent, nFlags); };
-    // Other layers' commands pass on to whoever registered before.
-    svc.frameCommand = [previous = svc.frameCommand](UINT nID, CMainFrame* pFrame) -> BOOL {
-        if (nID == kConnectCommand) {
-            RunConnectWindow(pFrame);
-            if (pFrame)
-                pFrame->SetFocus();
-            return TRUE;
-        }
-        if (nID == kProvidersCommand) {
-            RunInternetProvidersDialog(pFrame);
-            return TRUE;
-        }
-        return previous ? previous(nID, pFrame) : FALSE;
-    };
+    static CNetCommands s_commands;
+    RegisterCommandTarget(&s_commands);
 }

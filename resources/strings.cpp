@@ -10,6 +10,7 @@ const StringTableEntry kStrings[] = {
     {117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document"},
     {119, "Browser\nBrowser\nBrowser\nBrowse Files (*.htm)\n.HTM\nBrowse.Document\nBrowse Document"},
     {125, "Are you sure you want to close Velnaro?"},
+    {140, "This feature is not available in this version of Velnaro."},
 
     // Scene-item and menu commands: prompt, then tool tip.
     {29100, "Open E-mail\nE-mail"},

@@ -1,6 +1,7 @@
 #include "scene/monitors.h"
 
 #include "core/archivefile.h"
+#include "core/cmdtargets.h"
 #include "core/oemdefaults.h"
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
@@ -220,8 +221,13 @@ void OpenNewsMonitor(int n)
         return;
     CMonitorList list;
     CMonitorInfo* m = list.GetMonitor(std::abs(n));
-    if (!m || !State().opener)
+    if (!m)
         return;
+    if (!State().opener) {
+        // The news layer opens monitors; until it registers, say so.
+        ShowNotAvailable();
+        return;
+    }
     if (CFrameWnd* frame = State().opener(m->m_strMonitorFile, n))
         frame->ActivateFrame();
 }

@@ -1,39 +1,49 @@
 #include "scene/sceneitems.h"
 
-#include "core/appservices.h"
+#include "core/velnaroapp.h"
 #include "core/mainfrm.h"
 #include "platform/ui/frame.h"
 #include "scene/animview.h"
 #include "scene/clocks.h"
 #include "scene/monitors.h"
+#include "scene/scenedoc.h"
 #include "scene/scenehost.h"
 
-BOOL OnSceneItemCommand(UINT nID, CFrameWnd* frame)
-{
-    if (nID >= 29119 && nID <= 29126) {
-        EditClock(int(nID - 29119), frame);
-        return TRUE;
-    }
-    if (nID >= 29146 && nID <= 29153) {
-        OpenNewsMonitor(int(nID - 29145));
-        return TRUE;
-    }
-    if (nID == 29115) {
+namespace {
+
+// The scene items' commands that belong to the clocks, monitors, library and
+// scene documents, offered by the main frame after its own routing.
+class CSceneItemCommands : public CCmdTarget {
+public:
+    afx_msg void OnClock(UINT nID) { EditClock(int(nID - 29119), g_pMainFrame); }
+    afx_msg void OnNewsMonitor(UINT nID) { OpenNewsMonitor(int(nID - 29145)); }
+    afx_msg void OnRefreshLibrary()
+    {
+        auto* view = g_pMainFrame ? dynamic_cast<CAnimView*>(g_pMainFrame->GetActiveView()) : nullptr;
         CSceneHost* host = GetSceneHost();
-        auto* view = frame ? dynamic_cast<CAnimView*>(frame->GetActiveView()) : nullptr;
         if (host && host->GetCurrentScene() == 1 && view)
             view->RefreshScene();
-        return TRUE;
     }
-    return FALSE;
-}
+    // Scene properties belong to the active scene document.
+    afx_msg void OnSceneProperties()
+    {
+        if (auto* doc = g_pMainFrame ? dynamic_cast<CSceneDoc*>(g_pMainFrame->GetActiveDocument()) : nullptr)
+            doc->EditProperties();
+    }
+    DECLARE_MESSAGE_MAP()
+};
 
-void RegisterSceneItemCommands()
+BEGIN_MESSAGE_MAP(CSceneItemCommands, CCmdTarget)
+    ON_COMMAND_RANGE(29119, 29126, OnClock)
+    ON_COMMAND_RANGE(29146, 29153, OnNewsMonitor)
+    ON_COMMAND(29115, OnRefreshLibrary)
+    ON_COMMAND(32774, OnSceneProperties)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+CCmdTarget& SceneItemCommands()
 {
-    auto previous = AppServices().frameCommand;
-    AppServices().frameCommand = [previous](UINT nID, CMainFrame* frame) -> BOOL {
-        if (OnSceneItemCommand(nID, frame))
-            return TRUE;
-        return previous ? previous(nID, frame) : FALSE;
-    };
+    static CSceneItemCommands target;
+    return target;
 }

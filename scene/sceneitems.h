@@ -1,15 +1,10 @@
-// The main frame's scene-item commands that belong to the clocks, monitors
-// and library: the application's command seam calls this first.
-#pragma once
-#include "platform/base/wintypes.h"
-
-class CFrameWnd;
-
+// The main frame's scene-item commands that belong to the scene layer:
 // 29119..29126 set up clock (id - 29119), 29146..29153 open news monitor
-// (id - 29145), 29115 rebuilds the library scene while scene 1 is shown.
-// FALSE for any other command.
-BOOL OnSceneItemCommand(UINT nID, CFrameWnd* frame);
+// (id - 29145), 29115 rebuilds the library scene while scene 1 is shown,
+// 32774 edits the active scene's properties. The scene layer registers this
+// target with the main frame at start-up.
+#pragma once
 
-// Puts OnSceneItemCommand in front of the application's command seam
-// (CAppServices::frameCommand); call it after that seam is filled.
-void RegisterSceneItemCommands();
+class CCmdTarget;
+
+CCmdTarget& SceneItemCommands();

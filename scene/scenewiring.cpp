@@ -1,6 +1,7 @@
 #include "scene/scenewiring.h"
 
 #include "core/appservices.h"
+#include "core/cmdtargets.h"
 #include "core/generaldata.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
@@ -225,16 +226,7 @@ void RegisterSceneLayer()
         if (auto* view = frame ? DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView()) : nullptr)
             view->RefreshScene();
     };
-    // Scene properties (32774) belong to the active scene document.
-    svc.frameCommand = [next = svc.frameCommand](UINT nID, CMainFrame* frame) -> BOOL {
-        if (nID == 32774) {
-            if (auto* doc = frame ? dynamic_cast<CSceneDoc*>(frame->GetActiveDocument()) : nullptr)
-                doc->EditProperties();
-            return TRUE;
-        }
-        return next ? next(nID, frame) : FALSE;
-    };
-    // Clocks, monitors and the library in front of the rest.
-    RegisterSceneItemCommands();
+    // Clocks, monitors, the library and scene properties.
+    RegisterCommandTarget(&SceneItemCommands());
     RegisterUserLibrary();
 }

@@ -188,6 +188,9 @@ public:
     ~CDialog() override;
 
     virtual INT_PTR DoModal();
+    // Commands the dialog does not handle go to the application last, as a
+    // Help button reaches the application's help.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Modeless: the window from the template, its controls, WM_INITDIALOG.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     virtual BOOL OnInitDialog();

@@ -40,17 +40,12 @@ namespace {
 
 struct SceneStart : ::testing::Test {
     QTemporaryDir home;
-    std::vector<UINT> otherLayer;
 
     void SetUp() override
     {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
         RegisterVelnaroResources();
         AppServices() = CAppServices{};
-        AppServices().frameCommand = [this](UINT id, CMainFrame*) {
-            otherLayer.push_back(id);
-            return TRUE;
-        };
         RegisterSceneLayer();
         RegisterUserServices(AppServices());
         g_strSceneListName.Empty();

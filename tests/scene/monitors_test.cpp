@@ -167,8 +167,8 @@ TEST_F(MonitorFiles, OpenNewsMonitorPassesTheFileAndTheSign)
     OpenNewsMonitor(0);
     OpenNewsMonitor(9);
     // The main frame's monitor items open monitors 1 to 8.
-    EXPECT_TRUE(OnSceneItemCommand(29147, nullptr));
-    EXPECT_FALSE(OnSceneItemCommand(29100, nullptr));
+    EXPECT_TRUE(SceneItemCommands().OnCmdMsg(29147, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(SceneItemCommands().OnCmdMsg(29100, CN_COMMAND, nullptr, nullptr));
     ASSERT_EQ(opened.size(), 4u);
     EXPECT_EQ(opened[3], std::make_pair(CString("weather.mon"), 2));
     EXPECT_EQ(opened[0], std::make_pair(CString("sports.mon"), -3));
