@@ -1,5 +1,4 @@
 #include "browser/navigate.h"
-#include "core/appservices.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "net/netservices.h"
@@ -19,7 +18,7 @@ int main(int argc, char** argv)
     RegisterNetServices();
     RegisterSceneLayer();
     RegisterBrowserNavigation();
-    RegisterUserServices(AppServices());
+    RegisterUserSession();
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)
         return 1;

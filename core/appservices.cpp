@@ -1,8 +1,27 @@
 #include "core/appservices.h"
 
+#include "core/dirmanager.h"
+#include "core/velnaroapp.h"
+
 #include <map>
 
 namespace {
+
+// One registered object per interface, the defaults until then.
+template <class T>
+T*& Registered()
+{
+    static T* s_pRegistered = nullptr;
+    return s_pRegistered;
+}
+
+template <class T>
+T& RegisteredOrDefault()
+{
+    static T s_defaults;
+    return Registered<T>() ? *Registered<T>() : s_defaults;
+}
+
 struct Classes {
     CRuntimeClass* doc;
     CRuntimeClass* frame;
@@ -13,13 +32,34 @@ std::map<UINT, Classes>& ToolClasses()
     static std::map<UINT, Classes> table;
     return table;
 }
+
+}  // namespace
+
+CString CUserServices::GetCurrentUserDirectory()
+{
+    return g_pApp ? g_pApp->GetUserDirectory() : CString();
 }
 
-CAppServices& AppServices()
+CString CUserServices::GetCurrentUserMailDirectory()
 {
-    static CAppServices services;
-    return services;
+    CString mailDir;
+    if (g_pApp && g_pApp->GetDirManager() && g_pApp->GetDirManager()->IsUserLoggedIn())
+        g_pApp->GetDirManager()->GetUserMailPath(mailDir);
+    return mailDir;
 }
+
+CUserServices& UserServices() { return RegisteredOrDefault<CUserServices>(); }
+void RegisterUserServices(CUserServices* pServices) { Registered<CUserServices>() = pServices; }
+CNetworkServices& NetworkServices() { return RegisteredOrDefault<CNetworkServices>(); }
+void RegisterNetworkServices(CNetworkServices* pServices) { Registered<CNetworkServices>() = pServices; }
+CSceneServices& SceneServices() { return RegisteredOrDefault<CSceneServices>(); }
+void RegisterSceneServices(CSceneServices* pServices) { Registered<CSceneServices>() = pServices; }
+CBrowserServices& BrowserServices() { return RegisteredOrDefault<CBrowserServices>(); }
+void RegisterBrowserServices(CBrowserServices* pServices) { Registered<CBrowserServices>() = pServices; }
+CMailServices& MailServices() { return RegisteredOrDefault<CMailServices>(); }
+void RegisterMailServices(CMailServices* pServices) { Registered<CMailServices>() = pServices; }
+CNewsServices& NewsServices() { return RegisteredOrDefault<CNewsServices>(); }
+void RegisterNewsServices(CNewsServices* pServices) { Registered<CNewsServices>() = pServices; }
 
 void RegisterToolTemplateClasses(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                                  CRuntimeClass* pViewClass)

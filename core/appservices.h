@@ -1,69 +1,119 @@
-// Operations of Parts that live in higher folders (network, scene, browser,
-// mail, news) or are not built yet, as the application core calls them. Each
-// layer fills its members at start-up (app/main.cpp calls the layers'
-// registration functions); an empty member is a step that does nothing yet.
+// What the application core asks of the layers above it, one interface per
+// concern. A layer derives from the interface, overrides what it does and
+// registers one object from its registration function, which app/main.cpp
+// calls once at start-up. Until then the interface's own defaults answer
+// (nothing to load or save, no window to close), so callers use the
+// accessor and never ask whether anything is registered.
 #pragma once
 #include "platform/base/str.h"
-#include <functional>
 
 class CWnd;
 class CMainFrame;
-class CDocument;
-class CFrameWnd;
 struct CRuntimeClass;
 
-struct CAppServices {
-    // Users file and login (user accounts).
-    std::function<BOOL()> loadUsersFile;      // FALSE: no file could be opened (first start)
-    std::function<void()> deleteUsersFile;
-    std::function<BOOL()> saveUsersFile;
-    std::function<BOOL()> login;              // TRUE: a user is logged in
-    std::function<void(LPCTSTR)> savePlacement;  // saves the main frame's placement under a name
-    std::function<int(LPCTSTR, CWnd*)> applyPlacement;  // the saved show command applied, -1 when none was saved
-    std::function<int()> userCount;
-    std::function<BOOL(CWnd*)> runUserSetup;   // the User Setup dialog; on OK the accounts are applied and saved
-    std::function<BOOL()> isAdministrator;
-    std::function<CString()> currentUserName;
-    std::function<CString()> currentUserDirectory;  // ends with "/"
-    std::function<CString()> currentUserMailDirectory;
-    std::function<void()> logoutUser;         // clears the current user after a cancelled first start
-
-    // Network: dial-up manager, live-object queue, set-up wizard.
-    std::function<BOOL()> canBindRemoteAccess;
-    std::function<void()> cancelAllTasks;
-    std::function<int(CWnd*, int)> executeSetupWizard;
-    std::function<void(BOOL)> setSkipNonBlocking;  // the socket layer's switch for stacks named "core"
-
-    // Scenes, palettes and splash.
-    std::function<void(const CString&)> installDefaultData;  // into the base directory, keeping what is there
-    std::function<void()> createSplash;
-    std::function<void()> destroySplash;
-    std::function<void()> buildPalettes;
-    std::function<void(CMainFrame*)> refreshScene;  // rebuilds the generated sprites of the shown scene
-
-    // Browser: addresses, cache, history, internal pages.
-    std::function<void(LPCTSTR)> openURL;  // completes typed input and dispatches it to the browser window
-    std::function<int(int)> showHistoryEntry;  // +1 next, -1 previous, 0 current; the navigation's result or 0
-    std::function<void()> showHomePage;
-    std::function<void()> loadCacheIndex;
-    std::function<void()> saveCacheIndex;
-    std::function<void()> saveHistory;
-    std::function<BOOL(LPCTSTR, LPCTSTR)> showHtmlPage;  // address, page text: shows it in the browser window
-    std::function<BOOL(CMainFrame*, LPCTSTR)> browseInMainFrame;
-
-    // Mail and news.
-    std::function<void()> loadMailboxes;
-    std::function<void()> saveMailboxes;
-    std::function<void()> saveNewsServers;
-    std::function<int()> closeToolWindows;  // non-zero lets the close go on
-    std::function<int()> closeMailMessageWindows;  // 1 lets the close go on
-    std::function<int()> closeNewsMessageWindows;
+// User accounts, the login and the main window's saved placement.
+class CUserServices {
+public:
+    virtual ~CUserServices() = default;
+    // FALSE: no users file could be opened (a first start).
+    virtual BOOL LoadUsersFile() { return TRUE; }
+    virtual void DeleteUsersFile() {}
+    virtual BOOL SaveUsersFile() { return TRUE; }
+    // TRUE: a user is logged in.
+    virtual BOOL Login() { return FALSE; }
+    // Clears the current user after a cancelled first start.
+    virtual void Logout() {}
+    virtual void SavePlacement(LPCTSTR /*lpszName*/) {}
+    // The saved show command, applied; -1 when none was saved.
+    virtual int ApplyPlacement(LPCTSTR /*lpszName*/, CWnd* /*pWnd*/) { return -1; }
+    virtual int GetUserCount() { return 0; }
+    virtual BOOL IsAdministrator() { return FALSE; }
+    virtual CString GetCurrentUserName() { return CString(); }
+    // Both end with "/"; by default the directory manager's.
+    virtual CString GetCurrentUserDirectory();
+    virtual CString GetCurrentUserMailDirectory();
 };
 
-CAppServices& AppServices();
+// The network layer: dial-up, the live-object queue and the set-up wizard.
+class CNetworkServices {
+public:
+    virtual ~CNetworkServices() = default;
+    // Whether the remote-access functions (dial-up or TCP/IP) are there.
+    virtual BOOL CanBindRemoteAccess() { return TRUE; }
+    virtual void CancelAllTasks() {}
+    // 1 when the user pressed Finish; with nothing to set up, 1.
+    virtual int ExecuteSetupWizard(CWnd* /*pParent*/, int /*nFlags*/) { return 1; }
+    // The socket layer's switch for stacks that call themselves "core".
+    virtual void SetSkipNonBlocking(BOOL /*bSkip*/) {}
+};
 
-// Document, frame and view classes of the nine tool templates, registered by
-// their layers before start-up builds the templates.
+// The scene layer: installation data, splash and palettes.
+class CSceneServices {
+public:
+    virtual ~CSceneServices() = default;
+    // Into the base directory, keeping what is already there.
+    virtual void InstallDefaultData(const CString& /*strBaseDirectory*/) {}
+    virtual void CreateSplash() {}
+    virtual void DestroySplash() {}
+    virtual void BuildPalettes() {}
+};
+
+// The browser: addresses, history, cache and internal pages.
+class CBrowserServices {
+public:
+    virtual ~CBrowserServices() = default;
+    // Completes typed input and dispatches it to the browser window.
+    virtual void OpenURL(LPCTSTR /*lpszText*/) {}
+    // +1 next, -1 previous, 0 current; the navigation's result or 0.
+    virtual int ShowHistoryEntry(int /*nStep*/) { return 0; }
+    virtual void ShowHomePage() {}
+    virtual void LoadCacheIndex() {}
+    virtual void SaveCacheIndex() {}
+    virtual void SaveHistory() {}
+    // Shows a page built here under its address in the browser window.
+    virtual void ShowHtmlPage(LPCTSTR /*lpszAddress*/, LPCTSTR /*lpszPage*/) {}
+    // The address in the browser view that the main frame just put in place.
+    virtual void BrowseInMainFrame(CMainFrame* /*pFrame*/, LPCTSTR /*lpszAddress*/) {}
+};
+
+// Mail: the mailbox list and the message windows.
+class CMailServices {
+public:
+    virtual ~CMailServices() = default;
+    virtual void LoadMailboxes() {}
+    virtual void SaveMailboxes() {}
+    // Closes the reading and compose windows; 1 lets the close go on.
+    virtual int CloseMessageWindows() { return 1; }
+};
+
+// News: the server database and the message windows.
+class CNewsServices {
+public:
+    virtual ~CNewsServices() = default;
+    // Saves the news-server database when it changed, and lets it go.
+    virtual void SaveServers() {}
+    // 1 lets the close go on.
+    virtual int CloseMessageWindows() { return 1; }
+};
+
+// The registered object, or the defaults. Registering null puts the
+// defaults back (tests).
+CUserServices& UserServices();
+void RegisterUserServices(CUserServices* pServices);
+CNetworkServices& NetworkServices();
+void RegisterNetworkServices(CNetworkServices* pServices);
+CSceneServices& SceneServices();
+void RegisterSceneServices(CSceneServices* pServices);
+CBrowserServices& BrowserServices();
+void RegisterBrowserServices(CBrowserServices* pServices);
+CMailServices& MailServices();
+void RegisterMailServices(CMailServices* pServices);
+CNewsServices& NewsServices();
+void RegisterNewsServices(CNewsServices* pServices);
+
+// The document, frame and view classes of a tool's template, registered by
+// its layer before start-up builds the templates. A tool without them is
+// not in this version.
 void RegisterToolTemplateClasses(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                                  CRuntimeClass* pViewClass);
 BOOL GetToolTemplateClasses(UINT nIDResource, CRuntimeClass** ppDocClass, CRuntimeClass** ppFrameClass,

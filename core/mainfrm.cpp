@@ -192,8 +192,7 @@ void CMainFrame::ActivateFrame(int nCmdShow)
 {
     if (g_bStretchScenes && !m_bActivatedOnce) {
         m_bActivatedOnce = TRUE;
-        CAppServices& svc = AppServices();
-        int saved = svc.applyPlacement ? svc.applyPlacement("CMainFrame", this) : -1;
+        int saved = UserServices().ApplyPlacement("CMainFrame", this);
         if (saved >= 0) {
             nCmdShow = saved == SW_HIDE ? SW_SHOWNORMAL : saved;
         } else {
@@ -226,12 +225,9 @@ void CMainFrame::OnClose()
         if (AfxMessageBox(125, MB_YESNO) == IDNO)
             return;
     }
-    CAppServices& svc = AppServices();
-    int answer = svc.closeToolWindows ? svc.closeToolWindows() : g_pApp->CloseToolWindows();
-    if (!answer)
+    if (!g_pApp->CloseToolWindows())
         return;
-    if (svc.savePlacement)
-        svc.savePlacement("CMainFrame");
+    UserServices().SavePlacement("CMainFrame");
     CFrameWnd::OnClose();
 }
 
@@ -368,8 +364,7 @@ void CMainFrame::OnBrowser(LPCTSTR lpszAddress)
         return;
     if (SwapView(2, doc, view, FALSE)) {
         m_nViewKind = 2;
-        if (AppServices().browseInMainFrame)
-            AppServices().browseInMainFrame(this, lpszAddress);
+        BrowserServices().BrowseInMainFrame(this, lpszAddress);
         Invalidate();
     }
 }
@@ -423,8 +418,7 @@ void CMainFrame::OnBrowserCommand()
         return;
     frame->ActivateFrame(-1);
     if (g_pApp->GetUserPreferences()->m_browser.m_bStartAtHomePage == 1) {
-        if (AppServices().showHomePage)
-            AppServices().showHomePage();
+        BrowserServices().ShowHomePage();
     } else {
         g_pApp->ShowCurrentHistoryEntry();
     }
@@ -481,21 +475,18 @@ void CMainFrame::OnTour()
 
 void CMainFrame::OnLoginAsDifferentUser()
 {
-    CAppServices& svc = AppServices();
-    if (svc.savePlacement)
-        svc.savePlacement("CMainFrame");
-    if (svc.login)
-        svc.login();
+    UserServices().SavePlacement("CMainFrame");
+    UserServices().Login();
 }
 
 void CMainFrame::OnUpdateLoginAsDifferentUser(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(AppServices().userCount && AppServices().userCount() > 1);
+    pCmdUI->Enable(UserServices().GetUserCount() > 1);
 }
 
 void CMainFrame::OnUpdateAdministrator(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(g_pApp->IsLoggedIn() && AppServices().isAdministrator && AppServices().isAdministrator());
+    pCmdUI->Enable(g_pApp->IsLoggedIn() && UserServices().IsAdministrator());
 }
 
 void CMainFrame::OnUpdateLeaveAsIs(CCmdUI*) {}
@@ -507,8 +498,7 @@ void CMainFrame::OnUpdateStopRetrieving(CCmdUI* pCmdUI)
 
 void CMainFrame::OnSetupWizard()
 {
-    if (AppServices().executeSetupWizard)
-        AppServices().executeSetupWizard(this, 2);
+    NetworkServices().ExecuteSetupWizard(this, 2);
 }
 
 void CMainFrame::OnAppExit()

@@ -157,12 +157,11 @@ CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWn
 
 int CVelnaroApp::CloseToolWindows()
 {
-    CAppServices& svc = AppServices();
     if (CFrameWnd* f = m_pToolFrame[toolBrowser])
         f->SendMessage(WM_CLOSE);
     int answer = 1;
     if (CFrameWnd* f = m_pToolFrame[toolMail]) {
-        answer = svc.closeMailMessageWindows ? svc.closeMailMessageWindows() : 1;
+        answer = MailServices().CloseMessageWindows();
         if (answer != 1)
             return answer;
         f->SendMessage(WM_CLOSE);
@@ -170,7 +169,7 @@ int CVelnaroApp::CloseToolWindows()
     if (CFrameWnd* f = m_pToolFrame[toolFTP])
         f->SendMessage(WM_CLOSE);
     if (CFrameWnd* f = m_pToolFrame[toolNews]) {
-        answer = svc.closeNewsMessageWindows ? svc.closeNewsMessageWindows() : 1;
+        answer = NewsServices().CloseMessageWindows();
         if (answer == 1)
             f->SendMessage(WM_CLOSE);
     }
@@ -184,24 +183,22 @@ void CVelnaroApp::OpenURL(LPCTSTR lpszText)
     if (CFrameWnd* browser = OpenBrowserWindow())
         browser->ActivateFrame(-1);
     // The browser completes typed input and dispatches the address.
-    if (AppServices().openURL)
-        AppServices().openURL(lpszText);
+    BrowserServices().OpenURL(lpszText);
 }
 
 int CVelnaroApp::GoToNextLocation()
 {
-    return AppServices().showHistoryEntry ? AppServices().showHistoryEntry(1) : 0;
+    return BrowserServices().ShowHistoryEntry(1);
 }
 
 int CVelnaroApp::GoToPreviousLocation()
 {
-    return AppServices().showHistoryEntry ? AppServices().showHistoryEntry(-1) : 0;
+    return BrowserServices().ShowHistoryEntry(-1);
 }
 
 void CVelnaroApp::ShowCurrentHistoryEntry()
 {
-    if (AppServices().showHistoryEntry)
-        AppServices().showHistoryEntry(0);
+    BrowserServices().ShowHistoryEntry(0);
 }
 
 // ---- templates ----

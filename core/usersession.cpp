@@ -187,30 +187,44 @@ CUserSession& UserSession()
     return session;
 }
 
-void RegisterUserServices(CAppServices& svc)
-{
-    svc.loadUsersFile = [] { return UserSession().LoadUsersFile(); };
-    svc.deleteUsersFile = [] { UserSession().DeleteUsersFile(); };
-    svc.saveUsersFile = [] { return UserSession().SaveUsersFile(); };
-    svc.login = [] { return UserSession().Login(); };
-    svc.savePlacement = [](LPCTSTR pszName) { UserSession().SaveMainFramePlacement(pszName); };
-    svc.applyPlacement = [](LPCTSTR pszName, CWnd* pWnd) { return UserSession().ApplyPlacement(pszName, pWnd); };
-    svc.userCount = [] { return UserSession().GetUsersData().GetCount(); };
-    svc.isAdministrator = [] {
+namespace {
+
+// The session as the application object sees it.
+class CSessionUserServices : public CUserServices {
+public:
+    BOOL LoadUsersFile() override { return UserSession().LoadUsersFile(); }
+    void DeleteUsersFile() override { UserSession().DeleteUsersFile(); }
+    BOOL SaveUsersFile() override { return UserSession().SaveUsersFile(); }
+    BOOL Login() override { return UserSession().Login(); }
+    void Logout() override { UserSession().Logout(); }
+    void SavePlacement(LPCTSTR pszName) override { UserSession().SaveMainFramePlacement(pszName); }
+    int ApplyPlacement(LPCTSTR pszName, CWnd* pWnd) override { return UserSession().ApplyPlacement(pszName, pWnd); }
+    int GetUserCount() override { return UserSession().GetUsersData().GetCount(); }
+    BOOL IsAdministrator() override
+    {
         const CUserInfo* pUser = UserSession().GetCurrentUser();
         return BOOL(pUser && pUser->m_bAdministrator);
-    };
-    svc.currentUserName = [] {
+    }
+    CString GetCurrentUserName() override
+    {
         const CUserInfo* pUser = UserSession().GetCurrentUser();
         return pUser ? pUser->GetName() : CString();
-    };
-    svc.currentUserDirectory = [] { return UserSession().GetLogin().GetUserDirectory(); };
-    svc.currentUserMailDirectory = [] {
+    }
+    CString GetCurrentUserDirectory() override { return UserSession().GetLogin().GetUserDirectory(); }
+    CString GetCurrentUserMailDirectory() override
+    {
         CString strPath;
         const CDirManager* pDirs = g_pApp->GetDirManager();
         if (pDirs && UserSession().GetCurrentUser())
             pDirs->GetUserMailPath(strPath);
         return strPath;
-    };
-    svc.logoutUser = [] { UserSession().Logout(); };
+    }
+};
+
+}  // namespace
+
+void RegisterUserSession()
+{
+    static CSessionUserServices s_services;
+    RegisterUserServices(&s_services);
 }

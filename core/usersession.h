@@ -1,13 +1,12 @@
 // The running program's accounts, login and saved window positions, and the
 // start-up and exit steps that use them. The application object reaches them
-// through the user members of its services, which RegisterUserServices fills.
+// through CUserServices, which RegisterUserSession registers.
 #pragma once
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
 
 #include <memory>
 
-struct CAppServices;
 struct WINDOWPLACEMENT;
 class CLogin;
 class CLoginPrompt;
@@ -69,6 +68,6 @@ private:
 // The program's one session (made on first use).
 CUserSession& UserSession();
 
-// Fills the services' user members (users file, login, placements, the
-// current user's name, directories and rights) with the program's session.
-void RegisterUserServices(CAppServices& svc);
+// Registers the program's session as the user services (users file, login,
+// placements, the current user's name, directories and rights).
+void RegisterUserSession();

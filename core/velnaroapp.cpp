@@ -131,14 +131,12 @@ void CVelnaroApp::FreeRunObjects()
 // ends start-up with FALSE unless said otherwise.
 BOOL CVelnaroApp::InitInstance()
 {
-    CAppServices& svc = AppServices();
     FreeRunObjects();
 
     TraceMessage("creating dir mgr");
     m_pDirManager = new CDirManager();
     // A fresh home gets the installation's default data (files already there stay).
-    if (svc.installDefaultData)
-        svc.installDefaultData(m_pDirManager->GetBaseDirectory());
+    SceneServices().InstallDefaultData(m_pDirManager->GetBaseDirectory());
 
     TraceMessage("creating oem defaults");
     m_pOemDefaults = new COemDefaults(m_pDirManager->GetBaseDirectory() + "Velnaro.ini");
@@ -172,24 +170,19 @@ BOOL CVelnaroApp::InitInstance()
     m_standardUrls.Load(m_pDirManager->GetBaseDirectory(), m_pOemDefaults);
 
     TraceMessage("LOAD: mail box manager");
-    if (svc.loadMailboxes)
-        svc.loadMailboxes();
+    MailServices().LoadMailboxes();
 
     TraceMessage("INIT: preparing setup wiz");
     m_nWizardFlags = 0;
-    BOOL usersLoaded = svc.loadUsersFile ? svc.loadUsersFile() : TRUE;
-    if (!usersLoaded) {
-        BOOL canBind = svc.canBindRemoteAccess ? svc.canBindRemoteAccess() : TRUE;
-        if (!canBind) {
+    if (!UserServices().LoadUsersFile()) {
+        if (!NetworkServices().CanBindRemoteAccess()) {
             switch (MessageBox(nullptr, kFirstStartQuestion, "Velnaro", MB_YESNOCANCEL | MB_TASKMODAL)) {
             case IDYES:
                 WinExec("notepad readme.txt", 5);
-                if (svc.deleteUsersFile)
-                    svc.deleteUsersFile();
+                UserServices().DeleteUsersFile();
                 return FALSE;
             case IDCANCEL:
-                if (svc.deleteUsersFile)
-                    svc.deleteUsersFile();
+                UserServices().DeleteUsersFile();
                 return FALSE;
             default:
                 break;
@@ -200,16 +193,14 @@ BOOL CVelnaroApp::InitInstance()
     }
 
     TraceMessage("START: Splash");
-    if (svc.createSplash)
-        svc.createSplash();
+    SceneServices().CreateSplash();
 
     TraceMessage("INIT: try to logon as user (creates default)");
-    m_bLoggedIn = svc.login ? svc.login() : FALSE;
+    m_bLoggedIn = UserServices().Login();
     BOOL result = m_bLoggedIn;
     if (!m_bLoggedIn) {
         // Nothing that needs a user may follow: no main window, no address.
-        if (svc.destroySplash)
-            svc.destroySplash();
+        SceneServices().DestroySplash();
         return FALSE;
     }
 
@@ -222,8 +213,8 @@ BOOL CVelnaroApp::InitInstance()
             m_bSocketsStarted = TRUE;
             CString description = data.szDescription;
             description.MakeLower();
-            if (description.Find("core") >= 0 && svc.setSkipNonBlocking)
-                svc.setSkipNonBlocking(TRUE);
+            if (description.Find("core") >= 0)
+                NetworkServices().SetSkipNonBlocking(TRUE);
         }
     }
 
@@ -256,15 +247,13 @@ BOOL CVelnaroApp::InitInstance()
     }
 
     TraceMessage("INIT: default palettes and dither tables");
-    if (svc.buildPalettes)
-        svc.buildPalettes();
+    SceneServices().BuildPalettes();
 
     TraceMessage("LOAD: scenes and init main frame");
     LoadScenes();
 
     TraceMessage("DESTROY: splash");
-    if (svc.destroySplash)
-        svc.destroySplash();
+    SceneServices().DestroySplash();
 
     // No main window (the scenes could not be loaded): nothing below may use one.
     if (!g_pMainFrame || !m_pMainWnd || !IsWindow(m_pMainWnd->m_hWnd))
@@ -273,20 +262,17 @@ BOOL CVelnaroApp::InitInstance()
     TraceMessage("INIT: user successfully logged");
     BeginWaitCursor();
     TraceMessage("INIT: disk cache");
-    if (svc.loadCacheIndex)
-        svc.loadCacheIndex();
+    BrowserServices().LoadCacheIndex();
     EndWaitCursor();
-    if (m_nWizardFlags != 0 && svc.executeSetupWizard) {
+    if (m_nWizardFlags != 0) {
         TraceMessage("SETUPWIZ: start setupwiz");
-        if (svc.executeSetupWizard(m_pMainWnd, m_nWizardFlags) == 1) {
+        if (NetworkServices().ExecuteSetupWizard(m_pMainWnd, m_nWizardFlags) == 1) {
             TraceMessage("SETUPWIZ: execution finished, user hit finish");
             result = TRUE;
         } else {
             if (m_nWizardFlags & 2) {
-                if (svc.deleteUsersFile)
-                    svc.deleteUsersFile();
-                if (svc.logoutUser)
-                    svc.logoutUser();
+                UserServices().DeleteUsersFile();
+                UserServices().Logout();
                 m_bLoggedIn = FALSE;
             }
             // A cancelled wizard ends start-up here: no address work follows.
@@ -370,12 +356,10 @@ BOOL CVelnaroApp::OnIdle(LONG lCount)
 
 int CVelnaroApp::ExitInstance()
 {
-    CAppServices& svc = AppServices();
     // Menus are gone by the time static objects are destroyed.
     delete m_pSceneMenu;
     m_pSceneMenu = nullptr;
-    if (svc.cancelAllTasks)
-        svc.cancelAllTasks();
+    NetworkServices().CancelAllTasks();
     // Only the instance that owned the program clears the temporary files: a
     // second start that handed its command line over must not delete the
     // running instance's downloads.
@@ -390,21 +374,16 @@ int CVelnaroApp::ExitInstance()
         WSACleanup();
         m_bSocketsStarted = FALSE;
     }
-    if (svc.saveCacheIndex)
-        svc.saveCacheIndex();
-    if (svc.saveNewsServers)
-        svc.saveNewsServers();
+    BrowserServices().SaveCacheIndex();
+    NewsServices().SaveServers();
     if (!GetCurrentUser() && !m_bLoggedIn)
         return 0;
-    if (svc.saveHistory)
-        svc.saveHistory();
+    BrowserServices().SaveHistory();
     UserSession().ExitUserObjects();
     if (m_pDirManager && m_pDirManager->IsUserLoggedIn())
         m_userPrefs.SaveToUserDirectory(*m_pDirManager);
-    if (svc.saveUsersFile)
-        svc.saveUsersFile();
-    if (svc.saveMailboxes)
-        svc.saveMailboxes();
+    UserServices().SaveUsersFile();
+    MailServices().SaveMailboxes();
     return CWinApp::ExitInstance();
 }
 
@@ -586,17 +565,12 @@ BOOL CVelnaroApp::BuildInternalPage(LPCTSTR lpszAddress, CString& rPage)
         rPage = text;
         return TRUE;
     }
-    CAppServices& svc = AppServices();
     CString version = "1.5";
     version += " for Windows 3.1";
     CString build; // the program file has no version block here
-    CString user = svc.currentUserName ? svc.currentUserName() : CString();
-    CString userDir = svc.currentUserDirectory ? svc.currentUserDirectory() : GetUserDirectory();
-    CString mailDir;
-    if (svc.currentUserMailDirectory)
-        mailDir = svc.currentUserMailDirectory();
-    else if (m_pDirManager && m_pDirManager->IsUserLoggedIn())
-        m_pDirManager->GetUserMailPath(mailDir);
+    CString user = UserServices().GetCurrentUserName();
+    CString userDir = UserServices().GetCurrentUserDirectory();
+    CString mailDir = UserServices().GetCurrentUserMailDirectory();
     rPage.Format(text.c_str(), HtmlEscape(version), HtmlEscape(version), HtmlEscape(build), HtmlEscape(user),
                  HtmlEscape(userDir), HtmlEscape(mailDir));
     return TRUE;
@@ -605,8 +579,8 @@ BOOL CVelnaroApp::BuildInternalPage(LPCTSTR lpszAddress, CString& rPage)
 BOOL CVelnaroApp::ShowInternalPage(LPCTSTR lpszAddress)
 {
     CString page;
-    if (BuildInternalPage(lpszAddress, page) && OpenBrowserWindow() && AppServices().showHtmlPage)
-        AppServices().showHtmlPage(lpszAddress, page);
+    if (BuildInternalPage(lpszAddress, page) && OpenBrowserWindow())
+        BrowserServices().ShowHtmlPage(lpszAddress, page);
     return TRUE;
 }
 

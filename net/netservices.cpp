@@ -67,18 +67,30 @@ public:
     }
     BOOL CanSetUpUsers() override
     {
-        CAppServices& svc = AppServices();
-        if (svc.isAdministrator && svc.isAdministrator())
+        if (UserServices().IsAdministrator())
             return TRUE;
         // A first start: the users file was just made for the new account.
-        return (g_pApp && (g_pApp->m_nWizardFlags & SETUPWIZ_USERSETUP)) || (svc.userCount && svc.userCount() == 0);
+        return (g_pApp && (g_pApp->m_nWizardFlags & SETUPWIZ_USERSETUP)) || UserServices().GetUserCount() == 0;
     }
-    BOOL RunUserSetup(CWnd* pParent) override
+    // The User Setup dialog is not in this version.
+    BOOL RunUserSetup(CWnd*) override
     {
-        CAppServices& svc = AppServices();
-        return svc.runUserSetup ? svc.runUserSetup(pParent) : FALSE;
+        ShowNotAvailable();
+        return FALSE;
     }
     void Trace(LPCTSTR lpszText) override { TraceMessage(lpszText); }
+};
+
+// What the application core asks of this layer.
+class CAppNetworkServices : public CNetworkServices
+{
+public:
+    BOOL CanBindRemoteAccess() override
+    {
+        CRasManager manager;
+        return manager.IsBound();
+    }
+    int ExecuteSetupWizard(CWnd* pParent, int nFlags) override { return ::ExecuteSetupWizard(pParent, nFlags); }
 };
 
 CString AppBaseDirectory()
@@ -99,12 +111,8 @@ void RegisterNetServices()
             g_pApp->DoStartNetProcessing();
     });
 
-    CAppServices& svc = AppServices();
-    svc.canBindRemoteAccess = [] {
-        CRasManager manager;
-        return manager.IsBound();
-    };
-    svc.executeSetupWizard = [](CWnd* pParent, int nFlags) { return ExecuteSetupWizard(pParent, nFlags); };
+    static CAppNetworkServices s_services;
+    RegisterNetworkServices(&s_services);
     static CNetCommands s_commands;
     RegisterCommandTarget(&s_commands);
 }

@@ -5,6 +5,19 @@
 
 class CHeader;
 
+// The response header record belongs to the browser, above this layer: the
+// browser registers how one is deleted. Until then no header is made, and
+// the plain disposer does nothing.
+class CHeaderDisposer {
+public:
+    virtual ~CHeaderDisposer() = default;
+    virtual void DeleteHeader(CHeader* /*header*/) {}
+};
+
+CHeaderDisposer& HeaderDisposer();
+// Null puts the plain disposer back.
+void RegisterHeaderDisposer(CHeaderDisposer* pDisposer);
+
 class CParser {
 public:
     virtual ~CParser() = default;
@@ -14,18 +27,9 @@ public:
     // Takes ownership of the response header; the base deletes it.
     virtual void SetHeader(CHeader* header)
     {
-        if (header && HeaderDeleter())
-            HeaderDeleter()(header);
+        if (header)
+            HeaderDisposer().DeleteHeader(header);
     }
     virtual void Process(int n) = 0;
     virtual void End() {}
-
-    // The header record belongs to the browser, above this layer; it
-    // registers how one is deleted.
-    using DeleteHeaderFn = void (*)(CHeader*);
-    static DeleteHeaderFn& HeaderDeleter()
-    {
-        static DeleteHeaderFn fn = nullptr;
-        return fn;
-    }
 };

@@ -134,8 +134,7 @@ void CAnimView::OnRButtonDown(UINT, CPoint point)
 {
     if (!HasInputFocus())
         return;
-    CSceneHost* host = GetSceneHost();
-    if (host && host->IsEditMode())
+    if (SceneHost().IsEditMode())
         return;  // the scene editor's own menu
     CAnimDoc* doc = GetAnimDoc();
     if (!doc)
@@ -221,9 +220,8 @@ void CAnimView::OnItemProperties()
 
 void CAnimView::OnBookOpen()
 {
-    CSceneHost* host = GetSceneHost();
-    if (m_pContext && host)
-        host->OpenURL(m_pContext->GetURL());
+    if (m_pContext)
+        SceneHost().OpenURL(m_pContext->GetURL());
 }
 
 void CAnimView::OnBookRemove()
@@ -367,8 +365,7 @@ void CAnimView::BuildNewsroom()
         return o->IsKindOf(RUNTIME_CLASS(CClockSprite)) || o->IsKindOf(RUNTIME_CLASS(CTextSprite));
     });
     const NewsroomLayout& layout = GetNewsroomLayout();
-    CSceneHost* host = GetSceneHost();
-    HWND mainWindow = host ? host->GetMainWindow() : nullptr;
+    HWND mainWindow = SceneHost().GetMainWindow();
     if (!mainWindow) {
         // A scene opened before the main frame was known still reaches it.
         CFrameWnd* parent = GetParentFrame();

@@ -25,11 +25,6 @@ bool Intersect(RECT& out, const RECT& a, const RECT& b)
 
 bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-BOOL HostFlag(BOOL (CSceneHost::*get)(), BOOL fallback)
-{
-    CSceneHost* host = GetSceneHost();
-    return host ? (host->*get)() : fallback;
-}
 }
 
 // ---------------------------------------------------------------------------
@@ -45,7 +40,7 @@ COSBView::~COSBView() = default;
 
 CAnimDoc* COSBView::GetAnimDoc() const { return dynamic_cast<CAnimDoc*>(GetDocument()); }
 
-BOOL COSBView::IsStretching() const { return HostFlag(&CSceneHost::IsStretchScenes, TRUE); }
+BOOL COSBView::IsStretching() const { return SceneHost().IsStretchScenes(); }
 
 void COSBView::ApplySceneSize(SIZE size)
 {
@@ -232,13 +227,10 @@ void CAnimView::OnInitialUpdate()
     m_bPressed = 0;
     m_pSelected = nullptr;
     CAnimDoc* doc = GetAnimDoc();
-    CSceneHost* host = GetSceneHost();
     if (doc && doc->GetBackground()) {
-        if (host) {
-            static CDIBPalette current;
-            current.CreateFromDIB(doc->GetBackground());
-            host->SetPalette(&current);
-        }
+        static CDIBPalette current;
+        current.CreateFromDIB(doc->GetBackground());
+        SceneHost().SetPalette(&current);
         // The layout is chosen once per run, by the first scene shown.
         DecideSmallScene(doc->GetBackground()->GetWidth());
     }
@@ -266,7 +258,6 @@ void CAnimView::RefreshScene()
 void CAnimView::BuildGeneratedSprites()
 {
     CAnimDoc* doc = GetAnimDoc();
-    CSceneHost* host = GetSceneHost();
     CTimerTable* table = GetFrameTimerTable();
     if (doc && doc->m_nSceneType == SCENE_LIBRARY) {
         CreateBookcaseSelector();
@@ -277,7 +268,7 @@ void CAnimView::BuildGeneratedSprites()
         return;
     }
     m_pSelector = nullptr;
-    if (doc && host && host->GetCurrentScene() == int(kNewsroomScene)) {
+    if (doc && SceneHost().GetCurrentScene() == int(kNewsroomScene)) {
         BuildNewsroom();
         if (table)
             m_nClockTimer = int(table->AddTimer(this, kClockTimer, 1200, FALSE));
@@ -358,8 +349,7 @@ void CAnimView::OnAnimationTimer(UINT_PTR id)
         Flush();
         m_bInTick = false;
     } else if (id == kClockTimer) {
-        CSceneHost* host = GetSceneHost();
-        if (!host || host->GetCurrentScene() != int(kNewsroomScene))
+        if (SceneHost().GetCurrentScene() != int(kNewsroomScene))
             return;
         UpdateClocks();
     }
@@ -413,7 +403,7 @@ void CAnimView::OnSetFocus(CWnd* pOldWnd)
 void CAnimView::OnKillFocus(CWnd* pNewWnd)
 {
     COSBView::OnKillFocus(pNewWnd);
-    if (m_nAnimationTimer && !HostFlag(&CSceneHost::IsAnimateInBackground, TRUE))
+    if (m_nAnimationTimer && !SceneHost().IsAnimateInBackground())
         StopAnimation();
     if (m_pPalette)
         Invalidate(TRUE);
@@ -457,7 +447,7 @@ void CAnimView::OnLButtonDown(UINT, CPoint point)
 
 void CAnimView::ClickSprite(COrvixSprite* sprite)
 {
-    CSceneHost* host = GetSceneHost();
+    CSceneHost& host = SceneHost();
     switch (sprite->m_nAction) {
     case SPRITE_ACTION_COMMAND: {
         HWND target = sprite->m_hTarget;
@@ -476,13 +466,12 @@ void CAnimView::ClickSprite(COrvixSprite* sprite)
         int semi = address.Find(';');
         if (semi >= 0)
             address = address.Left(semi);
-        if (host)
-            host->OpenURL(address);
+        host.OpenURL(address);
         break;
     }
     case SPRITE_ACTION_BOOK:
-        if (sprite->IsKindOf(RUNTIME_CLASS(CLibrarySprite)) && host)
-            host->OpenURL(sprite->GetURL());
+        if (sprite->IsKindOf(RUNTIME_CLASS(CLibrarySprite)))
+            host.OpenURL(sprite->GetURL());
         break;
     default:
         break;
@@ -497,7 +486,7 @@ void CAnimView::OnLButtonUp(UINT, CPoint point)
     if (!m_bPressed)
         return;
     CAnimDoc* doc = GetAnimDoc();
-    if (doc && !HostFlag(&CSceneHost::IsEditMode, FALSE)) {
+    if (doc && !SceneHost().IsEditMode()) {
         CPoint p = ClientToScene(point);
         CSprite* hit = doc->m_sprites.HitTest(p.x, p.y);
         if (hit && hit == m_pSelected)

@@ -312,8 +312,7 @@ void SaveLibrary()
     if (!library || GetSceneBaseDir().IsEmpty())
         return;
     library->Save(GetLibraryPath());
-    CSceneHost* host = GetSceneHost();
-    if (HWND frame = host ? host->GetMainWindow() : nullptr)
+    if (HWND frame = SceneHost().GetMainWindow())
         ::PostMessage(frame, WM_COMMAND, kRebuildLibraryCommand, 0);
 }
 

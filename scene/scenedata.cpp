@@ -7,34 +7,38 @@
 
 #include <QFile>
 
-CSceneDataDirs& SceneDataDirs()
+namespace {
+CSceneDataDirs*& RegisteredDirs()
 {
-    static CSceneDataDirs dirs;
-    return dirs;
+    static CSceneDataDirs* s_pDirs = nullptr;
+    return s_pDirs;
 }
 
-namespace {
-CString Ask(const std::function<CString()>& f, CString (CVelnaroApp::*get)() const)
+CString AskApp(CString (CVelnaroApp::*get)() const)
 {
-    if (f)
-        return f();
     return g_pApp ? (g_pApp->*get)() : CString();
 }
-}
+}  // namespace
 
-CString GetSceneBaseDir() { return Ask(SceneDataDirs().base, &CVelnaroApp::GetBaseDirectory); }
-CString GetSceneUserDir() { return Ask(SceneDataDirs().user, &CVelnaroApp::GetUserDirectory); }
-CString GetSceneDefaultsDir() { return Ask(SceneDataDirs().defaults, &CVelnaroApp::GetDefaultsDirectory); }
-CString GetSceneRTResDir() { return Ask(SceneDataDirs().rtres, &CVelnaroApp::GetRTResDirectory); }
+CString CSceneDataDirs::GetBaseDir() { return AskApp(&CVelnaroApp::GetBaseDirectory); }
+CString CSceneDataDirs::GetUserDir() { return AskApp(&CVelnaroApp::GetUserDirectory); }
+CString CSceneDataDirs::GetDefaultsDir() { return AskApp(&CVelnaroApp::GetDefaultsDirectory); }
+CString CSceneDataDirs::GetRTResDir() { return AskApp(&CVelnaroApp::GetRTResDirectory); }
+CString CSceneDataDirs::GetUserName() { return UserServices().GetCurrentUserName(); }
 
-CString GetSceneUserName()
+CSceneDataDirs& SceneDataDirs()
 {
-    if (SceneDataDirs().userName)
-        return SceneDataDirs().userName();
-    if (AppServices().currentUserName)
-        return AppServices().currentUserName();
-    return CString();
+    static CSceneDataDirs s_app;
+    return RegisteredDirs() ? *RegisteredDirs() : s_app;
 }
+
+void RegisterSceneDataDirs(CSceneDataDirs* pDirs) { RegisteredDirs() = pDirs; }
+
+CString GetSceneBaseDir() { return SceneDataDirs().GetBaseDir(); }
+CString GetSceneUserDir() { return SceneDataDirs().GetUserDir(); }
+CString GetSceneDefaultsDir() { return SceneDataDirs().GetDefaultsDir(); }
+CString GetSceneRTResDir() { return SceneDataDirs().GetRTResDir(); }
+CString GetSceneUserName() { return SceneDataDirs().GetUserName(); }
 
 CString KeepDamagedFileAside(const CString& path)
 {
@@ -52,19 +56,16 @@ CString KeepDamagedFileAside(const CString& path)
     return CString();
 }
 
-int GetBookcaseSetting()
+int GetBookcaseSetting() { return SceneDataDirs().GetBookcase(); }
+void SaveBookcaseSetting(int index) { SceneDataDirs().SaveBookcase(index); }
+
+int CSceneDataDirs::GetBookcase()
 {
-    if (SceneDataDirs().getBookcase)
-        return SceneDataDirs().getBookcase();
     return g_pApp ? int(g_pApp->GetUserPreferences()->m_general.m_nBookcase) : 0;
 }
 
-void SaveBookcaseSetting(int index)
+void CSceneDataDirs::SaveBookcase(int index)
 {
-    if (SceneDataDirs().saveBookcase) {
-        SceneDataDirs().saveBookcase(index);
-        return;
-    }
     if (!g_pApp)
         return;
     g_pApp->GetUserPreferences()->m_general.m_nBookcase = index;

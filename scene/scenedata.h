@@ -1,24 +1,27 @@
 // Where the library, clocks and monitors keep their files: the base, user,
-// defaults and run-time resource directories of the application (each
-// ending in "/"). Tests point them at their own directories.
+// defaults and run-time resource directories (each ending in "/"), the
+// logged-in user's name and the general settings' bookcase number. The
+// defaults ask the application object; tests register their own.
 #pragma once
 #include "platform/base/str.h"
-#include <functional>
 
-struct CSceneDataDirs {
-    std::function<CString()> base;
-    std::function<CString()> user;
-    std::function<CString()> defaults;
-    std::function<CString()> rtres;
-    std::function<CString()> userName;  // the logged-in user's name
-    // The general settings' bookcase number, and storing it with the
-    // preference file saved at once.
-    std::function<int()> getBookcase;
-    std::function<void(int)> saveBookcase;
+class CSceneDataDirs {
+public:
+    virtual ~CSceneDataDirs() = default;
+    virtual CString GetBaseDir();
+    virtual CString GetUserDir();
+    virtual CString GetDefaultsDir();
+    virtual CString GetRTResDir();
+    virtual CString GetUserName();
+    virtual int GetBookcase();
+    // Stores the number with the preference file saved at once.
+    virtual void SaveBookcase(int index);
 };
 
-// Without an override each one asks the application object.
 CSceneDataDirs& SceneDataDirs();
+// Null puts the application's answers back.
+void RegisterSceneDataDirs(CSceneDataDirs* pDirs);
+
 CString GetSceneBaseDir();
 CString GetSceneUserDir();
 CString GetSceneDefaultsDir();

@@ -17,8 +17,12 @@ CSceneHost* g_pHost = nullptr;
 bool g_bSmallDecided = false;
 }
 
-CSceneHost* GetSceneHost() { return g_pHost; }
-void SetSceneHost(CSceneHost* host) { g_pHost = host; }
+CSceneHost& SceneHost()
+{
+    static CSceneHost s_plain;
+    return g_pHost ? *g_pHost : s_plain;
+}
+void RegisterSceneHost(CSceneHost* host) { g_pHost = host; }
 
 void DecideSmallScene(int backgroundWidth)
 {
@@ -104,17 +108,15 @@ BOOL CSceneDoc::OnNewDocument()
     m_strRetrieval.Empty();
     m_nSceneType = SCENE_ORVIX;
     m_nTickerPosition = 0;
-    CSceneHost* host = GetSceneHost();
-    if (host && !host->EditSceneProperties(*this))
+    if (!SceneHost().EditSceneProperties(*this))
         return FALSE;
-    m_nSceneIndex = host ? host->AddScene(m_strRetrieval, m_strName) : 0;
+    m_nSceneIndex = SceneHost().AddScene(m_strRetrieval, m_strName);
     return TRUE;
 }
 
 BOOL CSceneDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    CSceneHost* host = GetSceneHost();
-    m_nSceneIndex = host ? host->GetCurrentScene() : 0;
+    m_nSceneIndex = SceneHost().GetCurrentScene();
     return CDocument::OnOpenDocument(lpszPathName);
 }
 
@@ -123,15 +125,13 @@ BOOL CSceneDoc::OnSaveDocument(LPCTSTR lpszPathName)
     CString path(lpszPathName);
     if (m_nSceneType == SCENE_ORVIX)
         m_strRetrieval = path;
-    if (CSceneHost* host = GetSceneHost())
-        host->UpdateScene(m_nSceneIndex, GetFileNamePart(path), m_strName);
+    SceneHost().UpdateScene(m_nSceneIndex, GetFileNamePart(path), m_strName);
     return CDocument::OnSaveDocument(lpszPathName);
 }
 
 void CSceneDoc::EditProperties()
 {
-    if (CSceneHost* host = GetSceneHost())
-        host->EditSceneProperties(*this);
+    SceneHost().EditSceneProperties(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,14 +293,13 @@ BOOL CAnimDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     if (!CSceneDoc::OnOpenDocument(lpszPathName))
         return FALSE;
-    CSceneHost* host = GetSceneHost();
+    CSceneHost& host = SceneHost();
     if (m_nSceneType == SCENE_URL) {
-        if (host)
-            host->ShowURLScene(*this);
+        host.ShowURLScene(*this);
         return TRUE;
     }
-    HWND target = host ? host->GetMainWindow() : nullptr;
-    BOOL edit = host ? host->IsEditMode() : FALSE;
+    HWND target = host.GetMainWindow();
+    BOOL edit = host.IsEditMode();
     for (POSITION pos = m_sprites.GetHeadPosition(); pos;) {
         auto* s = static_cast<CObject*>(m_sprites.GetNext(pos));
         if (!s->IsKindOf(RUNTIME_CLASS(COrvixSprite)))
@@ -310,10 +309,10 @@ BOOL CAnimDoc::OnOpenDocument(LPCTSTR lpszPathName)
             sprite->m_hTarget = target;
         sprite->m_bEditMode = edit;
     }
-    if (!m_strMusicFile.IsEmpty() && host) {
+    if (!m_strMusicFile.IsEmpty()) {
         std::string sound = SceneResourcePath(m_strMusicFile);
         if (!sound.empty())
-            host->PlaySceneSound(sound.c_str());
+            host.PlaySceneSound(sound.c_str());
     }
     return TRUE;
 }

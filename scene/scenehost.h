@@ -1,6 +1,7 @@
 // What the scene documents and view ask of the application object. The
-// application registers its implementation at start-up; without one the
-// scenes still load and draw (tests, tools), with nothing to post to.
+// application registers its host at start-up; until then (tests, tools) the
+// plain host's answers hold: no scene list, no main window, no edit mode,
+// scenes stretched and animated, nothing to open or play.
 #pragma once
 #include "platform/base/wintypes.h"
 
@@ -12,22 +13,25 @@ class CSceneHost {
 public:
     virtual ~CSceneHost() = default;
     // The scene list (see CSceneList): append, replace, the current index.
-    virtual int AddScene(const CString& file, const CString& name) = 0;
-    virtual void UpdateScene(int index, const CString& file, const CString& name) = 0;
-    virtual int GetCurrentScene() = 0;
-    virtual BOOL IsEditMode() = 0;
-    virtual BOOL IsStretchScenes() = 0;
-    virtual BOOL IsAnimateInBackground() = 0;
+    virtual int AddScene(const CString& /*file*/, const CString& /*name*/) { return 0; }
+    virtual void UpdateScene(int /*index*/, const CString& /*file*/, const CString& /*name*/) {}
+    virtual int GetCurrentScene() { return 0; }
+    virtual BOOL IsEditMode() { return FALSE; }
+    virtual BOOL IsStretchScenes() { return TRUE; }
+    virtual BOOL IsAnimateInBackground() { return TRUE; }
     // The main frame: target of the scene items' commands.
-    virtual HWND GetMainWindow() = 0;
-    // The Scene Properties dialog; FALSE on Cancel.
-    virtual BOOL EditSceneProperties(CSceneDoc& doc) = 0;
+    virtual HWND GetMainWindow() { return nullptr; }
+    // The Scene Properties dialog; FALSE on Cancel. Without one the scene
+    // keeps its fields.
+    virtual BOOL EditSceneProperties(CSceneDoc& /*doc*/) { return TRUE; }
     // A URL scene: the main frame shows its address in place of the view.
-    virtual void ShowURLScene(CSceneDoc& doc) = 0;
-    virtual void OpenURL(const CString& address) = 0;
-    virtual void SetPalette(CDIBPalette* palette) = 0;
-    virtual void PlaySceneSound(const char* path) = 0;
+    virtual void ShowURLScene(CSceneDoc& /*doc*/) {}
+    virtual void OpenURL(const CString& /*address*/) {}
+    virtual void SetPalette(CDIBPalette* /*palette*/) {}
+    virtual void PlaySceneSound(const char* /*path*/) {}
 };
 
-CSceneHost* GetSceneHost();
-void SetSceneHost(CSceneHost* host);
+// The registered host, or the plain one.
+CSceneHost& SceneHost();
+// Null puts the plain host back.
+void RegisterSceneHost(CSceneHost* host);

@@ -20,8 +20,7 @@ public:
     afx_msg void OnRefreshLibrary()
     {
         auto* view = g_pMainFrame ? dynamic_cast<CAnimView*>(g_pMainFrame->GetActiveView()) : nullptr;
-        CSceneHost* host = GetSceneHost();
-        if (host && host->GetCurrentScene() == 1 && view)
+        if (SceneHost().GetCurrentScene() == 1 && view)
             view->RefreshScene();
     }
     // Scene properties belong to the active scene document.

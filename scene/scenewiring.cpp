@@ -84,6 +84,30 @@ public:
 CAppSceneHost g_host;
 std::unique_ptr<CSplashWnd> g_pSplash;
 
+// What the application core asks of this layer.
+class CAppSceneServices : public CSceneServices {
+public:
+    void InstallDefaultData(const CString& base) override
+    {
+        std::string share = FindDefaultDataDir();
+        if (!share.empty())
+            ::InstallDefaultData(share, std::string(base.c_str()));
+    }
+    void CreateSplash() override
+    {
+        auto splash = std::make_unique<CSplashWnd>();
+        if (splash->Create())
+            g_pSplash = std::move(splash);
+    }
+    void DestroySplash() override { g_pSplash.reset(); }
+    void BuildPalettes() override
+    {
+        std::string rtres(g_pApp->GetRTResDirectory().c_str());
+        SetSceneResourceDir(rtres);
+        CreateApplicationPalette();
+        BuildNearestColorTable(rtres);
+    }
+};
 QByteArray ReadDibFromShare(UINT id)
 {
     std::string share = FindDefaultDataDir();
@@ -201,31 +225,11 @@ bool RunScenePropertiesDialog(CSceneDoc& doc)
 void RegisterSceneLayer()
 {
     RegisterToolTemplateClasses(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CAnimView));
-    SetSceneHost(&g_host);
+    RegisterSceneHost(&g_host);
     SetDibResourceLookup(ReadDibFromShare);
 
-    CAppServices& svc = AppServices();
-    svc.installDefaultData = [](const CString& base) {
-        std::string share = FindDefaultDataDir();
-        if (!share.empty())
-            InstallDefaultData(share, std::string(base.c_str()));
-    };
-    svc.createSplash = [] {
-        auto splash = std::make_unique<CSplashWnd>();
-        if (splash->Create())
-            g_pSplash = std::move(splash);
-    };
-    svc.destroySplash = [] { g_pSplash.reset(); };
-    svc.buildPalettes = [] {
-        std::string rtres(g_pApp->GetRTResDirectory().c_str());
-        SetSceneResourceDir(rtres);
-        CreateApplicationPalette();
-        BuildNearestColorTable(rtres);
-    };
-    svc.refreshScene = [](CMainFrame* frame) {
-        if (auto* view = frame ? DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView()) : nullptr)
-            view->RefreshScene();
-    };
+    static CAppSceneServices s_services;
+    RegisterSceneServices(&s_services);
     // Clocks, monitors, the library and scene properties.
     RegisterCommandTarget(&SceneItemCommands());
     RegisterUserLibrary();

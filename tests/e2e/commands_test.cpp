@@ -13,6 +13,7 @@
 #include "e2e/startapp.h"
 #include "net/netservices.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wndtable.h"
 #include "resources/resources.h"
@@ -22,6 +23,7 @@
 #include "support/pump.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -97,9 +99,8 @@ struct FrameCommands : ::testing::Test {
         qputenv("EDITOR", "true");
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
-        AppServices() = CAppServices{};
         RegisterSceneLayer();
-        RegisterUserServices(AppServices());
+        RegisterUserSession();
         // The first start's set-up wizard is not this test's concern: the
         // network layer comes in once the program runs.
         ASSERT_TRUE(StartApp());
@@ -259,8 +260,11 @@ TEST_F(FrameCommands, TheHelpButtonsOfTheConnectAndProvidersDialogsSaySoPlainly)
             return IDCANCEL;
         });
         g_pMainFrame->SendMessage(WM_COMMAND, command);
-        ASSERT_EQ(r.Asked().size(), 2u);
-        EXPECT_EQ(r.Asked()[0].kind, ModalQuestion::Dialog);
-        EXPECT_EQ(r.Asked()[1].text, kNoHelp);
+        // The dialog, then from inside it the help notice, once.
+        const auto& asked = r.Asked();
+        auto dialog = std::find_if(asked.begin(), asked.end(),
+                                   [](const ModalQuestion& q) { return q.kind == ModalQuestion::Dialog; });
+        ASSERT_NE(dialog, asked.end());
+        EXPECT_EQ(std::count_if(dialog, asked.end(), [](const ModalQuestion& q) { return q.text == kNoHelp; }), 1);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/appservices.h"
+#include "e2e/standins.h"
 #include "core/dirmanager.h"
 #include "core/mainfrm.h"
 #include "core/usersession.h"
@@ -18,20 +19,28 @@
 #include <QTemporaryDir>
 
 namespace {
-struct Running {
+// The running instance, with a stand-in browser that records what it opens.
+struct Running : CBrowserServices {
     QTemporaryDir home;
     std::vector<std::string> opened;
     Running()
     {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
         RegisterVelnaroResources();
-        AppServices() = CAppServices{};
-        RegisterUserServices(AppServices());
-        AppServices().openURL = [this](LPCTSTR text) { opened.push_back(text); };
+        RegisterUserSession();
+        RegisterBrowserServices(this);
+        RegisterToolStandIn(119);
         char name[] = "velnaro";
         char* argv[] = {name};
         theApp.SetCommandLine(1, argv);
     }
+    ~Running() override
+    {
+        RegisterBrowserServices(nullptr);
+        ForgetToolStandIn(119);
+    }
+    void OpenURL(LPCTSTR text) override { opened.push_back(text); }
+
     // Starts the real program with the arguments and serves events until it ends.
     int SecondStart(const QStringList& args)
     {

@@ -8,6 +8,7 @@
 #include "core/usersession.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "e2e/standins.h"
 #include "e2e/startapp.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/menu.h"
@@ -45,9 +46,8 @@ struct SceneStart : ::testing::Test {
     {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
         RegisterVelnaroResources();
-        AppServices() = CAppServices{};
         RegisterSceneLayer();
-        RegisterUserServices(AppServices());
+        RegisterUserSession();
         g_strSceneListName.Empty();
     }
 
@@ -59,9 +59,10 @@ struct SceneStart : ::testing::Test {
         // Later tests in this process start without the scene layer.
         RegisterToolTemplateClasses(117, RUNTIME_CLASS(CSceneStandInDoc), RUNTIME_CLASS(CMainFrame),
                                     RUNTIME_CLASS(CSceneStandInView));
-        SetSceneHost(nullptr);
+        RegisterSceneHost(nullptr);
         SetDibResourceLookup(nullptr);
-        AppServices() = CAppServices{};
+        RegisterSceneServices(nullptr);
+        RegisterUserServices(nullptr);
     }
 
     BOOL Start(std::vector<const char*> args = {}) { return StartApp(std::move(args)); }
@@ -328,40 +329,11 @@ TEST_F(SceneStart, ASceneListNameWithADirectoryIsRefused)
     EXPECT_EQ(Doc()->m_strName, CString("Desk"));
 }
 
-namespace {
-// Stand-ins for the mail and FTP windows: frames that clear their slots when
-// they go, as the tools' frames do.
-class CToolTestDoc : public CDocument {
-    DECLARE_DYNCREATE(CToolTestDoc)
-};
-IMPLEMENT_DYNCREATE(CToolTestDoc, CDocument)
-class CToolTestView : public CView {
-    DECLARE_DYNCREATE(CToolTestView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(CToolTestView, CView)
-template <CVelnaroApp::ToolSlot slot>
-class CToolTestFrame : public CFrameWnd {
-public:
-    static CObject* Create() { return new CToolTestFrame; }
-    void PostNcDestroy() override
-    {
-        if (g_pApp->GetToolFrame(slot) == this)
-            g_pApp->SetToolWindow(slot, nullptr, nullptr);
-        CFrameWnd::PostNcDestroy();
-    }
-};
-CRuntimeClass g_mailFrameClass{"CMailTestFrame", sizeof(CFrameWnd), 0xFFFF, &CToolTestFrame<CVelnaroApp::toolMail>::Create,
-                               RUNTIME_CLASS(CFrameWnd), nullptr};
-CRuntimeClass g_ftpFrameClass{"CFTPTestFrame", sizeof(CFrameWnd), 0xFFFF, &CToolTestFrame<CVelnaroApp::toolFTP>::Create,
-                              RUNTIME_CLASS(CFrameWnd), nullptr};
-}  // namespace
 
 TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
 {
-    RegisterToolTemplateClasses(221, RUNTIME_CLASS(CToolTestDoc), &g_mailFrameClass, RUNTIME_CLASS(CToolTestView));
-    RegisterToolTemplateClasses(175, RUNTIME_CLASS(CToolTestDoc), &g_ftpFrameClass, RUNTIME_CLASS(CToolTestView));
+    RegisterToolStandIn(221);
+    RegisterToolStandIn(175);
     ASSERT_TRUE(Start());
     // E-mail twice gives one mail window.
     g_pMainFrame->SendMessage(WM_COMMAND, 29100);
@@ -377,13 +349,22 @@ TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
     CDocument* ftp = theApp.GetToolDocument(CVelnaroApp::toolFTP);
     ASSERT_NE(ftp, nullptr);
     EXPECT_EQ(ftp->GetPathName(), theApp.GetBaseDirectory() + "ftpsrvrs.dat");
-    // Telnet and the browser have no windows in this build: nothing opens.
-    g_pMainFrame->SendMessage(WM_COMMAND, 29103);
-    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), nullptr);
+    // Telnet has no window here: the user is told so, nothing opens.
+    {
+        CModalResponder r;
+        g_pMainFrame->SendMessage(WM_COMMAND, 29103);
+        EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), nullptr);
+        ASSERT_EQ(r.Asked().size(), 1u);
+        EXPECT_EQ(r.Asked()[0].text, "This feature is not available in this version of Velnaro.");
+    }
 
     // The mail window's message windows refuse: everything stays open.
-    int mailAnswer = 0;
-    AppServices().closeMailMessageWindows = [&] { return mailAnswer; };
+    struct CRefusingMail : CMailServices {
+        int answer = 0;
+        int CloseMessageWindows() override { return answer; }
+    } mailServices;
+    int& mailAnswer = mailServices.answer;
+    RegisterMailServices(&mailServices);
     EXPECT_EQ(theApp.CloseToolWindows(), 0);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), mail);
     EXPECT_NE(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
@@ -393,8 +374,9 @@ TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
                    5000);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), nullptr);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
-    RegisterToolTemplateClasses(221, nullptr, nullptr, nullptr);
-    RegisterToolTemplateClasses(175, nullptr, nullptr, nullptr);
+    RegisterMailServices(nullptr);
+    ForgetToolStandIn(221);
+    ForgetToolStandIn(175);
 }
 
 TEST_F(SceneStart, EditModeWithoutASceneListStartsANewSceneThatJoinsTheList)

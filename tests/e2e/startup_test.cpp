@@ -6,6 +6,7 @@
 #include "core/appservices.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "e2e/standins.h"
 #include "e2e/startapp.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -25,14 +26,16 @@ const char kQuestion[] =
     "components, and then run Velnaro again. If you want to see the instructions for installing these components, "
     "click Yes.\nIf you want to run Velnaro anyway, click No";
 
-struct Startup {
+// Every layer of the program as a log of the calls the core makes into it;
+// the browser and mail windows are stand-ins.
+struct Startup : CUserServices, CNetworkServices, CSceneServices, CBrowserServices, CMailServices, CNewsServices {
     QTemporaryDir home;
     std::vector<std::string> log;
     BOOL usersFile = TRUE;
     BOOL canBind = TRUE;
     BOOL loginResult = TRUE;
     int wizardResult = 1;
-    int toolWindowsAnswer = 1;
+    int mailWindowsAnswer = 1;
 
     Startup()
     {
@@ -41,33 +44,72 @@ struct Startup {
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
         SetTraceSink([this](const char* text) { log.push_back(text); });
-        CAppServices& s = AppServices();
-        s = CAppServices{};
-        auto note = [this](const char* what) { return [this, what] { log.push_back(what); }; };
-        s.loadMailboxes = note("[load mailboxes]");
-        s.loadUsersFile = [this] { log.push_back("[load users]"); return usersFile; };
-        s.canBindRemoteAccess = [this] { log.push_back("[probe dial-up]"); return canBind; };
-        s.deleteUsersFile = note("[delete users]");
-        s.createSplash = note("[splash]");
-        s.login = [this] { log.push_back("[login]"); return loginResult; };
-        s.buildPalettes = note("[palettes]");
-        s.destroySplash = note("[destroy splash]");
-        s.loadCacheIndex = note("[load cache]");
-        s.executeSetupWizard = [this](CWnd* parent, int flags) {
-            log.push_back("[wizard " + std::to_string(flags) + (parent == g_pMainFrame ? " main frame]" : "]"));
-            return wizardResult;
-        };
-        s.openURL = [this](LPCTSTR text) { log.push_back(std::string("[open ") + text + "]"); };
-        s.cancelAllTasks = note("[cancel tasks]");
-        s.saveCacheIndex = note("[save cache]");
-        s.saveNewsServers = note("[save news servers]");
-        s.saveHistory = note("[save history]");
-        s.saveUsersFile = [this] { log.push_back("[save users]"); return TRUE; };
-        s.saveMailboxes = note("[save mailboxes]");
-        s.closeToolWindows = [this] { log.push_back("[close tools]"); return toolWindowsAnswer; };
-        s.savePlacement = [this](LPCTSTR name) { log.push_back(std::string("[save placement ") + name + "]"); };
+        RegisterUserServices(this);
+        RegisterNetworkServices(this);
+        RegisterSceneServices(this);
+        RegisterBrowserServices(this);
+        RegisterMailServices(this);
+        RegisterNewsServices(this);
+        RegisterToolStandIn(119);
+        RegisterToolStandIn(221);
     }
-    ~Startup() { SetTraceSink(nullptr); }
+    ~Startup() override
+    {
+        SetTraceSink(nullptr);
+        RegisterUserServices(nullptr);
+        RegisterNetworkServices(nullptr);
+        RegisterSceneServices(nullptr);
+        RegisterBrowserServices(nullptr);
+        RegisterMailServices(nullptr);
+        RegisterNewsServices(nullptr);
+        ForgetToolStandIn(119);
+        ForgetToolStandIn(221);
+    }
+
+    void Note(const std::string& what) { log.push_back(what); }
+    void LoadMailboxes() override { Note("[load mailboxes]"); }
+    BOOL LoadUsersFile() override
+    {
+        Note("[load users]");
+        return usersFile;
+    }
+    BOOL CanBindRemoteAccess() override
+    {
+        Note("[probe dial-up]");
+        return canBind;
+    }
+    void DeleteUsersFile() override { Note("[delete users]"); }
+    void CreateSplash() override { Note("[splash]"); }
+    BOOL Login() override
+    {
+        Note("[login]");
+        return loginResult;
+    }
+    void BuildPalettes() override { Note("[palettes]"); }
+    void DestroySplash() override { Note("[destroy splash]"); }
+    void LoadCacheIndex() override { Note("[load cache]"); }
+    int ExecuteSetupWizard(CWnd* parent, int flags) override
+    {
+        Note("[wizard " + std::to_string(flags) + (parent == g_pMainFrame ? " main frame]" : "]"));
+        return wizardResult;
+    }
+    void OpenURL(LPCTSTR text) override { Note(std::string("[open ") + text + "]"); }
+    void CancelAllTasks() override { Note("[cancel tasks]"); }
+    void SaveCacheIndex() override { Note("[save cache]"); }
+    void SaveServers() override { Note("[save news servers]"); }
+    void SaveHistory() override { Note("[save history]"); }
+    BOOL SaveUsersFile() override
+    {
+        Note("[save users]");
+        return TRUE;
+    }
+    void SaveMailboxes() override { Note("[save mailboxes]"); }
+    int CloseMessageWindows() override
+    {
+        Note("[close mail windows]");
+        return mailWindowsAnswer;
+    }
+    void SavePlacement(LPCTSTR name) override { Note(std::string("[save placement ") + name + "]"); }
 
     BOOL Start(std::vector<const char*> args = {}) { return StartApp(std::move(args)); }
 };
@@ -119,7 +161,7 @@ TEST(Startup, FirstStartAnsweredNoRunsTheWizardThenExitsInOrder)
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "SETUPWIZ: need usersetup page"}, kFromSplash,
                            {"SETUPWIZ: start setupwiz", "[wizard 2 main frame]", "SETUPWIZ: execution finished, user hit finish",
-                            "DoStartNetProcessing: Start", "[close tools]", "[save placement CMainFrame]"},
+                            "DoStartNetProcessing: Start", "[save placement CMainFrame]"},
                            kExitLoggedIn}));
 }
 
@@ -221,14 +263,16 @@ TEST(Startup, CloseBoxAsksAndRefusedExitRestoresTheQuestion)
     EXPECT_EQ(r.Asked()[0].type, UINT(MB_YESNO));
     EXPECT_TRUE(IsWindow(main));
 
-    // Exit without the question, but a tool window refuses: the program stays,
-    // and the next close asks again.
-    s.toolWindowsAnswer = 0;
+    // Exit without the question, but the mail window refuses: the program
+    // stays, and the next close asks again.
+    g_pMainFrame->SendMessage(WM_COMMAND, 29100);
+    ASSERT_NE(theApp.GetToolFrame(CVelnaroApp::toolMail), nullptr);
+    s.mailWindowsAnswer = 0;
     g_pMainFrame->SendMessage(WM_COMMAND, ID_APP_EXIT);
-    ASSERT_TRUE(RunEventsUntil([&] { return std::count(s.log.begin(), s.log.end(), "[close tools]") == 1; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return std::count(s.log.begin(), s.log.end(), "[close mail windows]") == 1; }));
     EXPECT_EQ(r.Asked().size(), 1u);
     EXPECT_TRUE(IsWindow(main));
-    s.toolWindowsAnswer = 1;
+    s.mailWindowsAnswer = 1;
     r.Answer(IDYES);
     g_pMainFrame->SendMessage(WM_CLOSE);
     EXPECT_EQ(r.Asked().size(), 2u);
@@ -254,8 +298,11 @@ TEST(Startup, EditModeSwitchAndSceneMenuCommands)
 TEST(Startup, AboutPageEscapesItsArguments)
 {
     Startup s;
-    AppServices().currentUserName = [] { return CString("<b>Tom & \"Jerry\"</b>"); };
-    AppServices().currentUserDirectory = [] { return CString("/home/x/<U1>/"); };
+    struct CUser : CUserServices {
+        CString GetCurrentUserName() override { return "<b>Tom & \"Jerry\"</b>"; }
+        CString GetCurrentUserDirectory() override { return "/home/x/<U1>/"; }
+    } user;
+    RegisterUserServices(&user);
     CString page;
     ASSERT_TRUE(theApp.BuildInternalPage("velnaro:about", page));
     EXPECT_GE(page.Find("1.5 for Windows 3.1"), 0);

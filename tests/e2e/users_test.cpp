@@ -43,8 +43,7 @@ struct UsersStartup {
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
         SetTraceSink([this](const char* text) { log.push_back(text); });
-        AppServices() = CAppServices{};
-        RegisterUserServices(AppServices());
+        RegisterUserSession();
     }
     ~UsersStartup()
     {
@@ -129,7 +128,7 @@ std::vector<std::string> BookcasesInFile(const std::string& path, const char* us
 
 CString UserName()
 {
-    return AppServices().currentUserName();
+    return UserServices().GetCurrentUserName();
 }
 
 std::string Text(const RECT& r)
@@ -203,8 +202,8 @@ TEST(UsersStartup, TwoUsersOneWrongPasswordThenTheRightOne)
     EXPECT_EQ(r.Unanswered(), 0);
 
     EXPECT_EQ(UserName(), "Zoe");
-    EXPECT_EQ(AppServices().userCount(), 2);
-    EXPECT_EQ(AppServices().currentUserDirectory(), CString((s.Users() + "U1/").c_str()));
+    EXPECT_EQ(UserServices().GetUserCount(), 2);
+    EXPECT_EQ(UserServices().GetCurrentUserDirectory(), CString((s.Users() + "U1/").c_str()));
     EXPECT_EQ(theApp.GetUserDirectory(), CString((s.Users() + "U1/").c_str()));
     EXPECT_EQ(s.LoginSteps(), (std::vector<std::string>{
                                   "Login: Close all windows", "Login: Check current user", "Login:Activate scene 0",
@@ -255,8 +254,8 @@ TEST(UsersStartup, FirstStartMakesTheDefaultAccountAndItsDirectory)
     EXPECT_EQ(r.Asked().size(), 0u);
     EXPECT_NE(std::find(s.log.begin(), s.log.end(), "SETUPWIZ: need usersetup page"), s.log.end());
     EXPECT_EQ(UserName(), "Administrator");
-    EXPECT_TRUE(AppServices().isAdministrator());
-    EXPECT_EQ(AppServices().userCount(), 1);
+    EXPECT_TRUE(UserServices().IsAdministrator());
+    EXPECT_EQ(UserServices().GetUserCount(), 1);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(s.Users() + "U1")).isDir());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(s.Users() + "U1/velnaro.prf")));
     // The users file holds password hashes: its owner alone may read it.
@@ -325,7 +324,7 @@ TEST(UsersStartup, LoginAsDifferentUserKeepsOrReplacesTheUser)
     g_pMainFrame->SendMessage(WM_COMMAND, 33338);
     EXPECT_EQ(entries, (std::vector<std::string>{"Adam *", "Zoe"}));
     EXPECT_EQ(UserName(), "Adam");
-    EXPECT_EQ(AppServices().currentUserDirectory(), CString(adamDir.c_str()));
+    EXPECT_EQ(UserServices().GetCurrentUserDirectory(), CString(adamDir.c_str()));
     WINDOWPLACEMENT saved{};
     ASSERT_TRUE(theApp.GetSavedPlacement("CMainFrame", saved));
     EXPECT_EQ(Text(saved.rcNormalPosition), "11,12,511,412");
@@ -337,7 +336,7 @@ TEST(UsersStartup, LoginAsDifferentUserKeepsOrReplacesTheUser)
     r.AnswerDialog(TypePassword("Secret"));
     g_pMainFrame->SendMessage(WM_COMMAND, 33338);
     EXPECT_EQ(UserName(), "Zoe");
-    EXPECT_EQ(AppServices().currentUserDirectory(), CString(zoeDir.c_str()));
+    EXPECT_EQ(UserServices().GetCurrentUserDirectory(), CString(zoeDir.c_str()));
     EXPECT_FALSE(theApp.GetSavedPlacement("CMainFrame", saved));
     EXPECT_EQ(r.Unanswered(), 0);
     EXPECT_EQ(s.Exit(), 0);

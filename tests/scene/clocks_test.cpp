@@ -7,6 +7,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
+#include "support/scenedirs.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QFile>
@@ -17,11 +18,8 @@ namespace {
 
 struct ClockFiles : ::testing::Test {
     QTemporaryDir dir;
-    void SetUp() override
-    {
-        SceneDataDirs().user = [this] { return CString((dir.path() + "/").toLocal8Bit().constData()); };
-    }
-    void TearDown() override { SceneDataDirs() = CSceneDataDirs(); }
+    CTestSceneDirs dirs;
+    void SetUp() override { dirs.user = CString((dir.path() + "/").toLocal8Bit().constData()); }
     QByteArray Read(const QString& name = "clocks.dat")
     {
         QFile f(dir.filePath(name));

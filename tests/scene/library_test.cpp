@@ -4,6 +4,7 @@
 #include "scene/library.h"
 #include "scene/scenedata.h"
 #include "platform/base/collections.h"
+#include "support/scenedirs.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -46,17 +47,14 @@ struct Bytes {
 
 struct LibraryFiles : ::testing::Test {
     QTemporaryDir dir;
+    CTestSceneDirs dirs;
     CString path;
     void SetUp() override
     {
         path = CString(dir.filePath("Library.dat").toLocal8Bit().constData());
-        SceneDataDirs().base = [this] { return CString((dir.path() + "/").toLocal8Bit().constData()); };
+        dirs.base = CString((dir.path() + "/").toLocal8Bit().constData());
     }
-    void TearDown() override
-    {
-        SceneDataDirs() = CSceneDataDirs();
-        SetLibrary(nullptr);
-    }
+    void TearDown() override { SetLibrary(nullptr); }
     void Write(const QByteArray& data)
     {
         QFile f(dir.filePath("Library.dat"));

@@ -6,6 +6,7 @@
 #include "scene/scenedata.h"
 #include "scene/sceneitems.h"
 #include "platform/ui/frame.h"
+#include "support/scenedirs.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ QByteArray Rec(const char* a, const char* b, const char* c) { return Str(a) + St
 struct MonitorFiles : ::testing::Test {
     QTemporaryDir root;
     QString user, defaults, rtres;
+    CTestSceneDirs dirs;
     void SetUp() override
     {
         user = root.path() + "/user/";
@@ -26,16 +28,14 @@ struct MonitorFiles : ::testing::Test {
         rtres = root.path() + "/rtres/";
         for (const QString& d : {user, defaults, rtres})
             QDir().mkpath(d);
-        auto dirOf = [](QString d) { return [d] { return CString(d.toLocal8Bit().constData()); }; };
-        SceneDataDirs().user = dirOf(user);
-        SceneDataDirs().defaults = dirOf(defaults);
-        SceneDataDirs().rtres = dirOf(rtres);
+        dirs.user = CString(user.toLocal8Bit().constData());
+        dirs.defaults = CString(defaults.toLocal8Bit().constData());
+        dirs.rtres = CString(rtres.toLocal8Bit().constData());
         ResetMonitorPictureList();
         SetInstallationMonitorSource([](CString&, CString&, CString&) {});
     }
     void TearDown() override
     {
-        SceneDataDirs() = CSceneDataDirs();
         ResetMonitorPictureList();
         SetInstallationMonitorSource(nullptr);
         SetNewsMonitorOpener(nullptr);

@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/base/stringtable.h"
 #include "support/pump.h"
+#include "support/scenedirs.h"
 #include <QFile>
 #include <QImage>
 #include <QWidget>
@@ -21,23 +22,20 @@
 namespace {
 
 struct SceneItems : SceneWindowTest {
-    int bookcase = 0;
-    int bookcaseSaves = 0;
+    CTestSceneDirs dirs;
+    int& bookcase = dirs.bookcase;
+    int& bookcaseSaves = dirs.bookcaseSaves;
     std::vector<UINT> menus;
 
     void SetUp() override
     {
         const std::string dir = HomeDir();
         QDir().mkpath(home.path() + "/users/ann");
-        SceneDataDirs().base = [dir] { return CString(dir.c_str()); };
-        SceneDataDirs().user = [dir] { return CString((dir + "users/ann/").c_str()); };
-        SceneDataDirs().defaults = [dir] { return CString((dir + "defaults/").c_str()); };
-        SceneDataDirs().rtres = [dir] { return CString((dir + "rtres/").c_str()); };
-        SceneDataDirs().getBookcase = [this] { return bookcase; };
-        SceneDataDirs().saveBookcase = [this](int n) {
-            bookcase = n;
-            ++bookcaseSaves;
-        };
+        dirs.ownBookcase = true;
+        dirs.base = CString(dir.c_str());
+        dirs.user = CString((dir + "users/ann/").c_str());
+        dirs.defaults = CString((dir + "defaults/").c_str());
+        dirs.rtres = CString((dir + "rtres/").c_str());
         ResetMonitorPictureList();
         SetInstallationMonitorSource([](CString&, CString&, CString&) {});
         // The pictures the artwork tool made: clock faces, book templates.
@@ -60,7 +58,6 @@ struct SceneItems : SceneWindowTest {
         ResetMonitorPictureList();
         SetBookPropertiesEditor(nullptr);
         SetLibrary(nullptr);
-        SceneDataDirs() = CSceneDataDirs();
     }
 
     // Two bookcases: "Reading" with `books` books and "Sports" with two.

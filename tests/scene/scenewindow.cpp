@@ -18,7 +18,7 @@ void SceneWindowTest::SetUp()
     SetSceneResourceDir(HomeDir() + "rtres/");
     host.list.SetLocation((HomeDir() + "rtres/").c_str(), "Scenes.cbx");
     ASSERT_TRUE(host.list.Read());
-    SetSceneHost(&host);
+    RegisterSceneHost(&host);
     SetFrameTimerTable(&timers);
     RegisterString(117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
     tmpl = new CSingleDocTemplate(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CSceneTestFrame),
@@ -31,7 +31,7 @@ void SceneWindowTest::TearDown()
     if (app.m_pMainWnd)
         app.m_pMainWnd->DestroyWindow();
     SetFrameTimerTable(nullptr);
-    SetSceneHost(nullptr);
+    RegisterSceneHost(nullptr);
     SetSceneResourceDir("");
 }
 

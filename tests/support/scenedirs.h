@@ -1,0 +1,30 @@
+// A test's own scene data directories and, when asked, bookcase setting,
+// registered for the test's life. What is left unset keeps the
+// application's answer.
+#pragma once
+#include "scene/scenedata.h"
+
+struct CTestSceneDirs : CSceneDataDirs {
+    CString base, user, defaults, rtres;
+    bool ownBookcase = false;
+    int bookcase = 0;
+    int bookcaseSaves = 0;
+
+    CTestSceneDirs() { RegisterSceneDataDirs(this); }
+    ~CTestSceneDirs() override { RegisterSceneDataDirs(nullptr); }
+    CTestSceneDirs(const CTestSceneDirs&) = delete;
+    CTestSceneDirs& operator=(const CTestSceneDirs&) = delete;
+
+    CString GetBaseDir() override { return base.IsEmpty() ? CSceneDataDirs::GetBaseDir() : base; }
+    CString GetUserDir() override { return user.IsEmpty() ? CSceneDataDirs::GetUserDir() : user; }
+    CString GetDefaultsDir() override { return defaults.IsEmpty() ? CSceneDataDirs::GetDefaultsDir() : defaults; }
+    CString GetRTResDir() override { return rtres.IsEmpty() ? CSceneDataDirs::GetRTResDir() : rtres; }
+    int GetBookcase() override { return ownBookcase ? bookcase : CSceneDataDirs::GetBookcase(); }
+    void SaveBookcase(int index) override
+    {
+        if (!ownBookcase)
+            return CSceneDataDirs::SaveBookcase(index);
+        bookcase = index;
+        ++bookcaseSaves;
+    }
+};
