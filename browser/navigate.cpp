@@ -171,10 +171,19 @@ CBrowserNavigator& GetBrowserNavigator()
     return s_navigator;
 }
 
+namespace {
+// What the application core asks of the browser so far: typed addresses.
+class CNavigationServices : public CBrowserServices {
+public:
+    void OpenURL(LPCTSTR pszText) override { GetBrowserNavigator().OpenURL(pszText); }
+};
+}  // namespace
+
 void RegisterBrowserNavigation()
 {
     SetRetrieveAndShowDocument([](LPCTSTR pszText, int nFlags, int bAddToHistory) {
         return GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
     });
-    AppServices().openURL = [](LPCTSTR pszText) { GetBrowserNavigator().OpenURL(pszText); };
+    static CNavigationServices s_services;
+    RegisterBrowserServices(&s_services);
 }

@@ -527,6 +527,11 @@ void CVelnaroApp::OnAppAbout()
 {
     if (CFrameWnd* browser = m_pToolFrame[toolBrowser])
         browser->SendMessage(WM_CLOSE);
+    // Without a browser window the user has been told it is not there.
+    CFrameWnd* browser = OpenBrowserWindow();
+    if (!browser)
+        return;
+    browser->ActivateFrame(-1);
     ShowInternalPage("velnaro:about");
 }
 
@@ -579,7 +584,7 @@ BOOL CVelnaroApp::BuildInternalPage(LPCTSTR lpszAddress, CString& rPage)
 BOOL CVelnaroApp::ShowInternalPage(LPCTSTR lpszAddress)
 {
     CString page;
-    if (BuildInternalPage(lpszAddress, page) && OpenBrowserWindow())
+    if (BuildInternalPage(lpszAddress, page))
         BrowserServices().ShowHtmlPage(lpszAddress, page);
     return TRUE;
 }

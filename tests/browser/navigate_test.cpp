@@ -185,14 +185,18 @@ TEST_F(NavigateTest, NewsLinkWithoutANewsWindow)
 
 TEST_F(NavigateTest, InternalPagesAreServedWithoutTheNetwork)
 {
-    std::vector<std::string> shown;
-    AppServices().showHtmlPage = [&](LPCTSTR address, LPCTSTR page) {
-        shown.push_back(std::string(address) + (std::string(page).empty() ? " empty" : " page"));
-        return TRUE;
-    };
+    struct CPages : CBrowserServices {
+        std::vector<std::string> shown;
+        void ShowHtmlPage(LPCTSTR address, LPCTSTR page) override
+        {
+            shown.push_back(std::string(address) + (std::string(page).empty() ? " empty" : " page"));
+        }
+    } pages;
+    std::vector<std::string>& shown = pages.shown;
+    RegisterBrowserServices(&pages);
     EXPECT_EQ(Go("VELNARO:ABOUT", 1, 0), TRUE);
     EXPECT_EQ(Go("velnaro:credits", 1, 0), TRUE);
-    AppServices().showHtmlPage = nullptr;
+    RegisterBrowserServices(nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{"VELNARO:ABOUT page", "velnaro:credits page"}));
     EXPECT_TRUE(m_tools.calls.empty());
     EXPECT_EQ(m_tools.location, "http://previous.example.com/");
