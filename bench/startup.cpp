@@ -67,9 +67,17 @@ int StartVelnaro(int argc, char** argv, std::string home)
     RegisterVelnaroResources();
     RegisterNetServices();
     RegisterSceneLayer();
-    RegisterUserServices(AppServices());
+    RegisterUserSession();
     // A first start shows the set-up wizard; here the user finishes it at once.
-    AppServices().executeSetupWizard = [](CWnd*, int) { return 1; };
+    struct CFinishedWizard : CNetworkServices {
+        CNetworkServices& net = NetworkServices();
+        BOOL CanBindRemoteAccess() override { return net.CanBindRemoteAccess(); }
+        void CancelAllTasks() override { net.CancelAllTasks(); }
+        void SetSkipNonBlocking(BOOL bSkip) override { net.SetSkipNonBlocking(bSkip); }
+        int ExecuteSetupWizard(CWnd*, int) override { return 1; }
+    };
+    static CFinishedWizard s_wizard;
+    RegisterNetworkServices(&s_wizard);
     char name[] = "velnaro";
     char* args[] = {name, nullptr};
     theApp.SetCommandLine(1, args);
