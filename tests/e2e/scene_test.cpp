@@ -41,8 +41,9 @@ namespace {
 
 struct SceneStart : ::testing::Test {
     QTemporaryDir home;
-    // A command line is opened as an address; without a browser window the
-    // user is told so. Tests that count questions have their own responder.
+    // A command line naming a file is opened as an address; without a
+    // browser window the user is told so. Tests that count questions have
+    // their own responder.
     CModalResponder unscripted;
 
     void SetUp() override
@@ -391,12 +392,9 @@ TEST_F(SceneStart, EditModeWithoutASceneListStartsANewSceneThatJoinsTheList)
         return IDOK;
     });
     ASSERT_TRUE(Start({"editmode", "loadscene=garden.cbx"}));
-    // The scene's properties first; the command line opened as an address
-    // then finds no browser window, and the user is told so.
-    ASSERT_EQ(r.Asked().size(), 2u);
+    ASSERT_EQ(r.Asked().size(), 1u);
     EXPECT_EQ(r.Asked()[0].kind, ModalQuestion::Dialog);
     EXPECT_EQ(r.Asked()[0].id, 126u);
-    EXPECT_EQ(r.Asked()[1].text, "This feature is not available in this version of Velnaro.");
     ASSERT_NE(Doc(), nullptr);
     EXPECT_EQ(Doc()->m_strName, CString("Garden"));
     ASSERT_NE(Doc()->GetBackground(), nullptr);
