@@ -4,7 +4,7 @@
 #include "platform/ui/wnd.h"
 
 namespace {
-int (*g_pfnStep)() = nullptr;
+CLiveObjectQueue* g_pQueue = nullptr;
 
 void UpdateFrame(CWnd* pFrame)
 {
@@ -15,15 +15,15 @@ void UpdateFrame(CWnd* pFrame)
 }
 }
 
-void SetLiveObjectStep(int (*pfnStep)())
+CLiveObjectQueue& LiveObjectQueue()
 {
-    g_pfnStep = pfnStep;
+    static CLiveObjectQueue s_empty;
+    return g_pQueue ? *g_pQueue : s_empty;
 }
 
-int StepLiveObjects()
-{
-    return g_pfnStep ? g_pfnStep() : 0;
-}
+void RegisterLiveObjectQueue(CLiveObjectQueue* pQueue) { g_pQueue = pQueue; }
+
+int StepLiveObjects() { return LiveObjectQueue().StepNext(); }
 
 BOOL RunIdleProcessing(LONG lCount, CWnd* pMainFrame, CWnd* const* ppToolFrames, int nToolFrames)
 {

@@ -1,7 +1,16 @@
-// One step of the live-object queue, for the idle handler and the main
-// frame's timers. The queue lives in net/, above this folder, and registers
-// its step here.
+// The live-object queue as the idle handler and the main frame's timers step
+// it. The queue lives in net/, above this folder, and registers itself when
+// its first object is made; until then there is nothing to step.
 #pragma once
 
-void SetLiveObjectStep(int (*pfnStep)());
+class CLiveObjectQueue {
+public:
+    virtual ~CLiveObjectQueue() = default;
+    // Runs one queued object.
+    virtual int StepNext() { return 0; }
+};
+CLiveObjectQueue& LiveObjectQueue();
+// Null puts the default back.
+void RegisterLiveObjectQueue(CLiveObjectQueue* pQueue);
+// LiveObjectQueue().StepNext().
 int StepLiveObjects();

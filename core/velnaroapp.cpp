@@ -38,11 +38,7 @@ BOOL g_bStretchScenes = TRUE;
 
 namespace {
 constexpr UINT kTipOfTheDay = 29106;
-std::function<void(const char*)>& TraceSink()
-{
-    static std::function<void(const char*)> sink;
-    return sink;
-}
+CTraceSink* g_pTraceSink = nullptr;
 
 const char kFirstStartQuestion[] =
     "Velnaro cannot detect dial-up networking or TCP/IP on your system. Please close Velnaro, install these "
@@ -77,19 +73,13 @@ CString WithoutStartupWords(const CString& cmdLine)
 
 void TraceMessage(LPCTSTR lpszText)
 {
-    if (TraceSink())
-        TraceSink()(lpszText ? lpszText : "");
+    static CTraceSink s_default;
+    (g_pTraceSink ? *g_pTraceSink : s_default).Trace(lpszText ? lpszText : "");
 }
 
-void SetTraceSink(std::function<void(const char*)> sink)
-{
-    TraceSink() = std::move(sink);
-}
+void RegisterTraceSink(CTraceSink* pSink) { g_pTraceSink = pSink; }
 
-bool IsTraceSinkInstalled()
-{
-    return bool(TraceSink());
-}
+bool IsTraceSinkInstalled() { return g_pTraceSink != nullptr; }
 
 BEGIN_MESSAGE_MAP(CVelnaroApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)

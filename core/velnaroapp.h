@@ -5,8 +5,8 @@
 #include "platform/base/collections.h"
 #include "core/scenelist.h"
 #include "core/standardurls.h"
+#include "core/tracesink.h"
 #include "core/userprefs.h"
-#include <functional>
 #include <memory>
 
 class CDirManager;
@@ -146,10 +146,10 @@ extern CString g_strSceneListName;
 extern BOOL g_bStretchScenes;
 extern CVelnaroApp theApp;
 
-// Trace calls of start-up and the network code: nothing in the program; a
-// test may install a sink that records the texts.
+// Trace calls of start-up and the network code, to the registered sink.
 void TraceMessage(LPCTSTR lpszText);
-void SetTraceSink(std::function<void(const char*)> sink);
+// Null puts the default (nothing) back.
+void RegisterTraceSink(CTraceSink* pSink);
 
 // Writes the browser document type's shell keys.
 void RegisterBrowserDocType(LPCTSTR lpszProgramPath);
@@ -160,6 +160,7 @@ CString HtmlEscape(const CString& text);
 
 constexpr UINT WM_OPENCOMMANDLINE = 29112;
 
+// Whether a sink is registered: without one, texts are not even formatted.
 bool IsTraceSinkInstalled();
 template <class... A>
 void TraceFormat(LPCTSTR lpszFormat, const A&... args)

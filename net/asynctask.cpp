@@ -22,6 +22,14 @@ struct TaskQueue {
     static TaskQueue& Get()
     {
         static TaskQueue q;
+        // The idle handler and the frame's timers step the queue from the
+        // core, which cannot see this folder.
+        struct Step : CLiveObjectQueue {
+            int StepNext() override { return PollNextTask(); }
+        };
+        static Step s_step;
+        static const bool s_registered = (RegisterLiveObjectQueue(&s_step), true);
+        (void)s_registered;
         return q;
     }
 
@@ -183,11 +191,8 @@ struct TaskQueue {
     }
 };
 
-static const bool g_stepRegistered = (SetLiveObjectStep(&PollNextTask), true);
-
 TAsyncTask::TAsyncTask()
 {
-    (void)g_stepRegistered;
     m_nBirthLoop = CurrentMessageLoop();
     m_nBirthStamp = GetSliceStamp();
     if (!g_queueGone)

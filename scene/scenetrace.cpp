@@ -3,29 +3,26 @@
 #include <cstdio>
 
 namespace {
-std::function<void(const char*)>& Sink()
-{
-    static std::function<void(const char*)> sink;
-    return sink;
-}
+CTraceSink* g_pSink = nullptr;
 } // namespace
 
 void SceneTrace(const char* text)
 {
-    if (Sink())
-        Sink()(text ? text : "");
+    static CTraceSink s_default;
+    (g_pSink ? *g_pSink : s_default).Trace(text ? text : "");
 }
 
 void SceneTraceFormat(const char* format, ...)
 {
-    if (!Sink())
+    // Formatting is skipped while nothing records the texts.
+    if (!g_pSink)
         return;
     char text[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    Sink()(text);
+    SceneTrace(text);
 }
 
-void SetSceneTraceSink(std::function<void(const char*)> sink) { Sink() = std::move(sink); }
+void RegisterSceneTraceSink(CTraceSink* pSink) { g_pSink = pSink; }

@@ -1,9 +1,10 @@
 // Trace output of the graphics code (library messages of the JPEG decoder,
-// progress of the ART decoder). Nothing in the program reads it; a test may
-// install a sink that records the texts.
+// progress of the ART decoder), to a sink of its own. Nothing in the program
+// reads it; a test may register a sink that records the texts.
 #pragma once
-#include <functional>
+#include "core/tracesink.h"
 
 void SceneTrace(const char* text);
 void SceneTraceFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void SetSceneTraceSink(std::function<void(const char*)> sink);
+// Null puts the default (nothing) back.
+void RegisterSceneTraceSink(CTraceSink* pSink);

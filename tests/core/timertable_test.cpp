@@ -45,11 +45,17 @@ public:
 };
 
 int g_steps = 0;
-int CountStep()
-{
-    ++g_steps;
-    return 0;
-}
+// Counts the steps the idle handler and the timers ask of the queue, while
+// it is alive.
+struct CountingQueue : CLiveObjectQueue {
+    CountingQueue() { RegisterLiveObjectQueue(this); }
+    ~CountingQueue() override { RegisterLiveObjectQueue(nullptr); }
+    int StepNext() override
+    {
+        ++g_steps;
+        return 0;
+    }
+};
 
 TEST(TimerTable, FiringFollowsTheTickCount)
 {
@@ -154,7 +160,7 @@ TEST(TimerTable, NestedTickFromAHandlerKeepsTheWalkWhole)
 
 TEST(TimerTable, FrameTimerOneTicksAndEveryTimerStepsTheQueue)
 {
-    SetLiveObjectStep(&CountStep);
+    CountingQueue queue;
     g_steps = 0;
     CTimerTable table;
     CTimerWnd w;
@@ -165,7 +171,6 @@ TEST(TimerTable, FrameTimerOneTicksAndEveryTimerStepsTheQueue)
     OnFrameTimer(table, kFrameTickTimer);
     EXPECT_EQ(w.fired.size(), 1u);
     EXPECT_EQ(g_steps, 2);
-    SetLiveObjectStep(nullptr);
 }
 
 // A main frame as small as the timers need: two system timers of 50 ms.
@@ -197,7 +202,7 @@ public:
 
 TEST(TimerTable, SoftwareTimersRunFromTheFramesSystemTimer)
 {
-    SetLiveObjectStep(&CountStep);
+    CountingQueue queue;
     g_steps = 0;
     CMiniFrame frame;
     CTimerWnd w;
@@ -205,12 +210,11 @@ TEST(TimerTable, SoftwareTimersRunFromTheFramesSystemTimer)
     frame.table.AddTimer(&w, 42, 2, TRUE);
     ASSERT_TRUE(RunEventsUntil([&] { return !w.fired.empty() && g_steps >= 4; }));
     EXPECT_EQ(w.fired, std::vector<WPARAM>{42});
-    SetLiveObjectStep(nullptr);
 }
 
 TEST(Idle, UpdatesFramesInOrderStepsTheQueueAndStopsAtForty)
 {
-    SetLiveObjectStep(&CountStep);
+    CountingQueue queue;
     g_steps = 0;
     std::vector<CTimerWnd*> order;
     CTimerWnd main, child(&main), grandchild(&child);
@@ -226,7 +230,6 @@ TEST(Idle, UpdatesFramesInOrderStepsTheQueueAndStopsAtForty)
     EXPECT_TRUE(RunIdleProcessing(39, &main, tools, 9));
     EXPECT_FALSE(RunIdleProcessing(40, &main, tools, 9));
     EXPECT_EQ(g_steps, 3);
-    SetLiveObjectStep(nullptr);
 }
 
 // The application object's idle hook, as small as the idle work needs.
@@ -243,7 +246,7 @@ struct CMiniApp {
 
 TEST(Idle, TheEventLoopCallsTheHandlerUntilItHasHadForty)
 {
-    SetLiveObjectStep(&CountStep);
+    CountingQueue queue;
     g_steps = 0;
     CMiniApp app;
     CTimerWnd main;
@@ -256,7 +259,6 @@ TEST(Idle, TheEventLoopCallsTheHandlerUntilItHasHadForty)
     EXPECT_EQ(app.calls.back(), 40);
     EXPECT_EQ(g_steps, 41);
     EXPECT_EQ(main.idleUpdates, 41u);
-    SetLiveObjectStep(nullptr);
 }
 
 }  // namespace

@@ -28,7 +28,13 @@ const char kQuestion[] =
 
 // Every layer of the program as a log of the calls the core makes into it;
 // the browser and mail windows are stand-ins.
-struct Startup : CUserServices, CNetworkServices, CSceneServices, CBrowserServices, CMailServices, CNewsServices {
+struct Startup : CUserServices,
+                 CNetworkServices,
+                 CSceneServices,
+                 CBrowserServices,
+                 CMailServices,
+                 CNewsServices,
+                 CTraceSink {
     QTemporaryDir home;
     std::vector<std::string> log;
     BOOL usersFile = TRUE;
@@ -43,7 +49,7 @@ struct Startup : CUserServices, CNetworkServices, CSceneServices, CBrowserServic
         qputenv("EDITOR", "true");
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
-        SetTraceSink([this](const char* text) { log.push_back(text); });
+        RegisterTraceSink(this);
         RegisterUserServices(this);
         RegisterNetworkServices(this);
         RegisterSceneServices(this);
@@ -55,7 +61,7 @@ struct Startup : CUserServices, CNetworkServices, CSceneServices, CBrowserServic
     }
     ~Startup() override
     {
-        SetTraceSink(nullptr);
+        RegisterTraceSink(nullptr);
         RegisterUserServices(nullptr);
         RegisterNetworkServices(nullptr);
         RegisterSceneServices(nullptr);
@@ -67,6 +73,7 @@ struct Startup : CUserServices, CNetworkServices, CSceneServices, CBrowserServic
     }
 
     void Note(const std::string& what) { log.push_back(what); }
+    void Trace(const char* text) override { log.push_back(text); }
     void LoadMailboxes() override { Note("[load mailboxes]"); }
     BOOL LoadUsersFile() override
     {

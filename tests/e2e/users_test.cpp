@@ -32,7 +32,7 @@ namespace {
 
 const char kWrongPassword[] = "The password is incorrect.  See your administrator for help.";
 
-struct UsersStartup {
+struct UsersStartup : CTraceSink {
     QTemporaryDir home;
     std::vector<std::string> log;
 
@@ -42,15 +42,17 @@ struct UsersStartup {
         qputenv("EDITOR", "true");
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
-        SetTraceSink([this](const char* text) { log.push_back(text); });
+        RegisterTraceSink(this);
         RegisterUserSession();
     }
-    ~UsersStartup()
+    ~UsersStartup() override
     {
-        SetTraceSink(nullptr);
+        RegisterTraceSink(nullptr);
         if (g_pMainFrame && IsWindow(g_pMainFrame->m_hWnd))
             g_pMainFrame->DestroyWindow();
     }
+
+    void Trace(const char* text) override { log.push_back(text); }
 
     std::string Base() const { return home.path().toStdString() + "/"; }
     std::string Users() const { return Base() + "users/"; }

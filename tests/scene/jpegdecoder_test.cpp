@@ -35,9 +35,10 @@ Decoded Decode(const std::vector<uint8_t>& bytes, const std::function<int()>& ne
 }
 
 // Records trace texts while alive.
-struct TraceLog {
-    TraceLog() { SetSceneTraceSink([this](const char* t) { lines.emplace_back(t); }); }
-    ~TraceLog() { SetSceneTraceSink(nullptr); }
+struct TraceLog : CTraceSink {
+    TraceLog() { RegisterSceneTraceSink(this); }
+    ~TraceLog() override { RegisterSceneTraceSink(nullptr); }
+    void Trace(const char* t) override { lines.emplace_back(t); }
     std::vector<std::string> lines;
     int Count(const std::string& prefix) const
     {

@@ -1,0 +1,9 @@
+// Where trace texts go. Nothing in the program reads them, so the default
+// drops them; a test registers a sink that records them.
+#pragma once
+
+class CTraceSink {
+public:
+    virtual ~CTraceSink() = default;
+    virtual void Trace(const char* /*text*/) {}
+};
