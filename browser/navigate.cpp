@@ -3,6 +3,7 @@
 #include "browser/toollinks.h"
 #include "browser/url.h"
 #include "core/appservices.h"
+#include "core/cmdtargets.h"
 #include "core/contentfilter.h"
 #include "core/filteraddress.h"
 #include "core/velnaroapp.h"
@@ -21,6 +22,14 @@ IFtpLinkTool* s_pFtpTool = nullptr;
 IMailLinkTool* s_pMailTool = nullptr;
 INewsLinkTool* s_pNewsTool = nullptr;
 ITelnetLinkTool* s_pTelnetTool = nullptr;
+
+// The registered object, or the interface's own defaults.
+template <class T>
+T& RegisteredOr(T* pRegistered)
+{
+    static T s_default;
+    return pRegistered ? *pRegistered : s_default;
+}
 
 std::string_view View(const CSharedString& s)
 {
@@ -59,15 +68,12 @@ void OpenMailLink(const URL& url)
     // The address ends at the first "/", ":", "*" or blank.
     std::string_view address = View(url.m_host);
     address = address.substr(0, address.find_first_of("/:* "));
-    if (s_pMailTool)
-        s_pMailTool->ComposeMailTo(CString(address));
+    MailLinkTool().ComposeMailTo(CString(address));
 }
 
 void OpenNewsLink(const URL& url)
 {
-    if (!s_pNewsTool)
-        return;
-    if (s_pNewsTool->AddNewsGroup(url.m_host.GetText()) == INewsLinkTool::NoNewsWindow)
+    if (NewsLinkTool().AddNewsGroup(url.m_host.GetText()) == INewsLinkTool::NoNewsWindow)
         AfxMessageBox(kNoNewsMonitorText);
 }
 
@@ -88,15 +94,13 @@ void OpenTelnetLink(const URL& url, const CString& text)
     }
     if (port > 65535)
         return;
-    if (s_pTelnetTool)
-        s_pTelnetTool->OpenTelnetLink(CString(host), port ? port : 23);
+    TelnetLinkTool().OpenTelnetLink(CString(host), port ? port : 23);
 }
 
 void OpenFtpLink(const URL& url, const CString& text)
 {
     TraceFormat("Here we call FTP with %s\r\n", text);
-    if (s_pFtpTool)
-        s_pFtpTool->OpenFtpLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 21);
+    FtpLinkTool().OpenFtpLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 21);
 }
 
 }  // namespace
@@ -110,10 +114,20 @@ void RegisterFtpLinkTool(IFtpLinkTool* pTool) { s_pFtpTool = pTool; }
 void RegisterMailLinkTool(IMailLinkTool* pTool) { s_pMailTool = pTool; }
 void RegisterNewsLinkTool(INewsLinkTool* pTool) { s_pNewsTool = pTool; }
 void RegisterTelnetLinkTool(ITelnetLinkTool* pTool) { s_pTelnetTool = pTool; }
-IFtpLinkTool* GetFtpLinkTool() { return s_pFtpTool; }
-IMailLinkTool* GetMailLinkTool() { return s_pMailTool; }
-INewsLinkTool* GetNewsLinkTool() { return s_pNewsTool; }
-ITelnetLinkTool* GetTelnetLinkTool() { return s_pTelnetTool; }
+IFtpLinkTool& FtpLinkTool() { return RegisteredOr(s_pFtpTool); }
+IMailLinkTool& MailLinkTool() { return RegisteredOr(s_pMailTool); }
+INewsLinkTool& NewsLinkTool() { return RegisteredOr(s_pNewsTool); }
+ITelnetLinkTool& TelnetLinkTool() { return RegisteredOr(s_pTelnetTool); }
+
+// Until the tool's layer registers, its window is not in this version.
+void IFtpLinkTool::OpenFtpLink(LPCTSTR, int) { ShowNotAvailable(); }
+void IMailLinkTool::ComposeMailTo(LPCTSTR) { ShowNotAvailable(); }
+int INewsLinkTool::AddNewsGroup(LPCTSTR)
+{
+    ShowNotAvailable();
+    return Cancelled;
+}
+void ITelnetLinkTool::OpenTelnetLink(LPCTSTR, int) { ShowNotAvailable(); }
 
 int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory)
 {
@@ -145,8 +159,7 @@ int CBrowserNavigator::DispatchURL(const URL& url, int, int)
         TraceFormat("DispatchURL: refused %s\r\n", text);
         return 0;
     }
-    if (s_pLocation)
-        s_pLocation->SetLocationText(text);
+    RegisteredOr(s_pLocation).SetLocationText(text);
 
     switch (url.m_nScheme) {
     case SCHEME_FTP: OpenFtpLink(url, text); break;
@@ -177,13 +190,21 @@ class CNavigationServices : public CBrowserServices {
 public:
     void OpenURL(LPCTSTR pszText) override { GetBrowserNavigator().OpenURL(pszText); }
 };
+
+// The pages' links and image maps.
+class CLinkNavigator : public CPageNavigator {
+public:
+    int RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory) override
+    {
+        return GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
+    }
+};
 }  // namespace
 
 void RegisterBrowserNavigation()
 {
-    SetRetrieveAndShowDocument([](LPCTSTR pszText, int nFlags, int bAddToHistory) {
-        return GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
-    });
+    static CLinkNavigator s_navigator;
+    RegisterPageNavigator(&s_navigator);
     static CNavigationServices s_services;
     RegisterBrowserServices(&s_services);
 }

@@ -14,13 +14,14 @@ class URL;
 constexpr int kNavHistoryMove = 4;
 
 // The browser window's address box; the browser frame registers it while it
-// exists.
+// exists. Without one the text goes nowhere.
 class IBrowserLocation
 {
 public:
     virtual ~IBrowserLocation() = default;
-    virtual void SetLocationText(LPCTSTR pszText) = 0;
+    virtual void SetLocationText(LPCTSTR /*pszText*/) {}
 };
+// Null puts the default back.
 void RegisterBrowserLocation(IBrowserLocation* pLocation);
 
 class CBrowserNavigator

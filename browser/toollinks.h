@@ -1,7 +1,8 @@
 // The tools that take over the addresses the browser does not show itself:
 // the FTP window, mail, news and Telnet. Those folders sit above the
 // browser, so each tool implements its interface and registers it at
-// start-up; an address for a tool that registered none opens nothing.
+// start-up. Until a tool registers, the default tells the user that the
+// feature is not available.
 #pragma once
 #include "platform/base/wintypes.h"
 
@@ -11,7 +12,7 @@ class IFtpLinkTool
 {
 public:
     virtual ~IFtpLinkTool() = default;
-    virtual void OpenFtpLink(LPCTSTR pszHost, int nPort) = 0;
+    virtual void OpenFtpLink(LPCTSTR pszHost, int nPort);
 };
 
 // Opens the mail window and a new message to the address.
@@ -19,18 +20,18 @@ class IMailLinkTool
 {
 public:
     virtual ~IMailLinkTool() = default;
-    virtual void ComposeMailTo(LPCTSTR pszAddress) = 0;
+    virtual void ComposeMailTo(LPCTSTR pszAddress);
 };
 
 // Adds a newsgroup to the open news window as a source and updates it at
 // once; with no news window open, the user first picks a news monitor to
-// open.
+// open. The default answers Cancelled.
 class INewsLinkTool
 {
 public:
     enum { Added, Cancelled, NoNewsWindow };
     virtual ~INewsLinkTool() = default;
-    virtual int AddNewsGroup(LPCTSTR pszGroup) = 0;
+    virtual int AddNewsGroup(LPCTSTR pszGroup);
 };
 
 // Opens the Telnet window and connects it to host and port, bringing the
@@ -39,15 +40,16 @@ class ITelnetLinkTool
 {
 public:
     virtual ~ITelnetLinkTool() = default;
-    virtual void OpenTelnetLink(LPCTSTR pszHost, int nPort) = 0;
+    virtual void OpenTelnetLink(LPCTSTR pszHost, int nPort);
 };
 
-// Null takes a tool back (tests, shutdown).
+// The registered tool, or the default. Null puts the default back (tests,
+// shutdown).
 void RegisterFtpLinkTool(IFtpLinkTool* pTool);
 void RegisterMailLinkTool(IMailLinkTool* pTool);
 void RegisterNewsLinkTool(INewsLinkTool* pTool);
 void RegisterTelnetLinkTool(ITelnetLinkTool* pTool);
-IFtpLinkTool* GetFtpLinkTool();
-IMailLinkTool* GetMailLinkTool();
-INewsLinkTool* GetNewsLinkTool();
-ITelnetLinkTool* GetTelnetLinkTool();
+IFtpLinkTool& FtpLinkTool();
+IMailLinkTool& MailLinkTool();
+INewsLinkTool& NewsLinkTool();
+ITelnetLinkTool& TelnetLinkTool();

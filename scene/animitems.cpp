@@ -27,11 +27,7 @@ constexpr UINT kFirstClockCommand = 29119;
 constexpr UINT kFirstMonitorCommand = 29146, kLastMonitorCommand = 29153;
 constexpr UINT kBookPopup = 29169, kMonitorPopup = 29170, kClockPopup = 29171;
 
-std::function<void(UINT, CPoint)>& PopupTracker()
-{
-    static std::function<void(UINT, CPoint)> tracker;
-    return tracker;
-}
+CItemMenuTracker* g_pMenuTracker = nullptr;
 
 struct NewsroomLayout {
     POINT clocks[ClockCount];
@@ -67,7 +63,22 @@ bool IsMonitorItem(const COrvixSprite* s)
 }
 }
 
-void SetItemPopupTracker(std::function<void(UINT, CPoint)> tracker) { PopupTracker() = std::move(tracker); }
+void CItemMenuTracker::TrackItemMenu(CWnd* pView, UINT nMenu, CPoint screen)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(nMenu))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, pView);
+}
+
+CItemMenuTracker& ItemMenuTracker()
+{
+    static CItemMenuTracker s_default;
+    return g_pMenuTracker ? *g_pMenuTracker : s_default;
+}
+
+void RegisterItemMenuTracker(CItemMenuTracker* pTracker) { g_pMenuTracker = pTracker; }
 
 // ---------------------------------------------------------------------------
 
@@ -151,15 +162,7 @@ void CAnimView::OnRButtonDown(UINT, CPoint point)
         return;
     CPoint screen = point;
     ClientToScreen(&screen);
-    if (PopupTracker()) {
-        PopupTracker()(menuId, screen);
-        return;
-    }
-    CMenu menu;
-    if (!menu.LoadMenu(menuId))
-        return;
-    if (CMenu* popup = menu.GetSubMenu(0))
-        popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+    ItemMenuTracker().TrackItemMenu(this, menuId, screen);
 }
 
 // ---------------------------------------------------------------------------
@@ -196,7 +199,7 @@ void CAnimView::OnItemProperties()
         if (!book)
             return;
         BookProperties props{book->m_strTitle, book->m_strLocation, book->m_color, section};
-        if (!EditBookProperties(props))
+        if (!LibraryServices().EditBookProperties(props))
             return;
         book->m_strTitle = props.title;
         book->m_strLocation = props.location;
@@ -211,7 +214,7 @@ void CAnimView::OnItemProperties()
     } else if (IsMonitorItem(m_pContext)) {
         CMonitorList list;
         CMonitorInfo* monitor = list.GetMonitor(m_pContext->m_nCommand - int(kFirstMonitorCommand) + 1);
-        if (!monitor || !EditMonitorProperties(*monitor))
+        if (!monitor || !MonitorServices().EditMonitorProperties(*monitor))
             return;
         list.Save();
         RefreshScene();

@@ -5,7 +5,6 @@
 #pragma once
 #include "platform/ui/view.h"
 #include "scene/scenedoc.h"
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,6 +132,14 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
-// Tests watch the item menus instead of a person: the menu resource and the
-// screen point a right click would open.
-void SetItemPopupTracker(std::function<void(UINT menu, CPoint screen)> tracker);
+// How a right click on a scene item shows the item's menu (a menu resource)
+// at a screen point. The default tracks the menu as a pop-up of the view;
+// tests register their own to watch the menus instead of a person.
+class CItemMenuTracker {
+public:
+    virtual ~CItemMenuTracker() = default;
+    virtual void TrackItemMenu(CWnd* pView, UINT nMenu, CPoint screen);
+};
+CItemMenuTracker& ItemMenuTracker();
+// Null puts the default back.
+void RegisterItemMenuTracker(CItemMenuTracker* pTracker);

@@ -3,18 +3,20 @@
 #include <cstring>
 
 namespace {
-RetrieveAndShowFn& Navigator()
-{
-    static RetrieveAndShowFn fn;
-    return fn;
-}
+CPageNavigator* g_pNavigator = nullptr;
 } // namespace
 
-void SetRetrieveAndShowDocument(RetrieveAndShowFn fn) { Navigator() = std::move(fn); }
+CPageNavigator& PageNavigator()
+{
+    static CPageNavigator s_default;
+    return g_pNavigator ? *g_pNavigator : s_default;
+}
+
+void RegisterPageNavigator(CPageNavigator* pNavigator) { g_pNavigator = pNavigator; }
 
 int RetrieveAndShowDocument(LPCTSTR address, int mode, int flag)
 {
-    return Navigator() ? Navigator()(address, mode, flag) : 0;
+    return PageNavigator().RetrieveAndShowDocument(address, mode, flag);
 }
 
 CClickAction::CClickAction(const RECT& rect, int32_t owner) : m_rect(rect), m_nOwner(owner) {}

@@ -3,7 +3,6 @@
 // (optionally a server-side image map) and a form's image button.
 #pragma once
 #include "platform/base/wintypes.h"
-#include <functional>
 
 // The form an image button submits (the HTML engine's Element_FORM).
 class CClickForm {
@@ -13,10 +12,17 @@ public:
     virtual void SubmitAt(int x, int y) = 0;
 };
 
-// The application's navigation entry point, RetrieveAndShowDocument(address,
-// mode, flag); the browser registers it. Without one a click opens nothing.
-using RetrieveAndShowFn = std::function<int(LPCTSTR address, int mode, int flag)>;
-void SetRetrieveAndShowDocument(RetrieveAndShowFn fn);
+// The application's navigation entry, which the browser registers. Until it
+// does, a click opens nothing.
+class CPageNavigator {
+public:
+    virtual ~CPageNavigator() = default;
+    virtual int RetrieveAndShowDocument(LPCTSTR /*address*/, int /*mode*/, int /*flag*/) { return 0; }
+};
+CPageNavigator& PageNavigator();
+// Null puts the default back.
+void RegisterPageNavigator(CPageNavigator* pNavigator);
+// PageNavigator().RetrieveAndShowDocument.
 int RetrieveAndShowDocument(LPCTSTR address, int mode, int flag);
 
 class CClickAction {

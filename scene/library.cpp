@@ -1,6 +1,7 @@
 #include "scene/library.h"
 
 #include "core/archivefile.h"
+#include "core/cmdtargets.h"
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
 #include "platform/base/exceptions.h"
@@ -337,13 +338,19 @@ void ExitLibrary()
 void SetLibrary(std::unique_ptr<CLibrary> library) { TheLibrary() = std::move(library); }
 
 namespace {
-BookPropertiesEditor& TheBookEditor()
+CLibraryServices* g_pLibraryServices = nullptr;
+}
+
+BOOL CLibraryServices::EditBookProperties(BookProperties&)
 {
-    static BookPropertiesEditor editor;
-    return editor;
-}
+    ShowNotAvailable();
+    return FALSE;
 }
 
-void SetBookPropertiesEditor(BookPropertiesEditor editor) { TheBookEditor() = std::move(editor); }
+CLibraryServices& LibraryServices()
+{
+    static CLibraryServices s_defaults;
+    return g_pLibraryServices ? *g_pLibraryServices : s_defaults;
+}
 
-BOOL EditBookProperties(BookProperties& book) { return TheBookEditor() ? TheBookEditor()(book) : FALSE; }
+void RegisterLibraryServices(CLibraryServices* pServices) { g_pLibraryServices = pServices; }

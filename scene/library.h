@@ -4,7 +4,6 @@
 #pragma once
 #include "platform/base/object.h"
 #include "platform/base/str.h"
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,17 +118,25 @@ void SaveLibrary();
 void LoginLibrary(const CString& user);
 // At exit: saves and deletes the library.
 void ExitLibrary();
-// The Book Properties dialog (owned by the library dialogs): title,
-// location, colour and the bookcase chosen, by object; TRUE on OK.
+// What the Book Properties dialog edits: title, location, colour and the
+// bookcase chosen, by object.
 struct BookProperties {
     CString title;
     CString location;
     COLORREF color = 0;
     CSection* section = nullptr;
 };
-using BookPropertiesEditor = std::function<BOOL(BookProperties& book)>;
-void SetBookPropertiesEditor(BookPropertiesEditor editor);
-BOOL EditBookProperties(BookProperties& book);
+// What the library asks of its dialogs. Until they register, the Book
+// Properties dialog tells the user the feature is not available.
+class CLibraryServices {
+public:
+    virtual ~CLibraryServices() = default;
+    // TRUE on OK.
+    virtual BOOL EditBookProperties(BookProperties& book);
+};
+CLibraryServices& LibraryServices();
+// Null puts the defaults back.
+void RegisterLibraryServices(CLibraryServices* pServices);
 
 // Tests: replaces the library without saving (null deletes it).
 void SetLibrary(std::unique_ptr<CLibrary> library);

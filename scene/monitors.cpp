@@ -22,9 +22,7 @@ IMPLEMENT_SERIAL(CMonitorInfo, CObject, 1)
 namespace {
 struct MonitorState {
     std::vector<CMonitorInfo> pictures;
-    std::function<void(CString&, CString&, CString&)> installation;
-    NewsMonitorOpener opener;
-    MonitorPropertiesEditor editor;
+    CMonitorServices* pServices = nullptr;
     CDIB picture;
 };
 
@@ -53,14 +51,7 @@ void FillPictureList()
     for (const auto& row : builtIn)
         rows.emplace_back(row[0], row[1], row[2]);
     CString title, file, bitmap;
-    if (State().installation) {
-        State().installation(title, file, bitmap);
-    } else if (g_pApp && g_pApp->GetOemDefaults()) {
-        const COemDefaults* oem = g_pApp->GetOemDefaults();
-        title = oem->m_strMonitorTitle;
-        file = oem->m_strMonitorDefaultFilename;
-        bitmap = oem->m_strMonitorBitmapFilename;
-    }
+    MonitorServices().GetInstallationMonitor(title, file, bitmap);
     if (!title.IsEmpty() || !file.IsEmpty() || !bitmap.IsEmpty())
         rows.emplace_back(title, file, bitmap);
 }
@@ -194,10 +185,35 @@ const CMonitorInfo* GetMonitorPictureRow(int index)
 
 void ResetMonitorPictureList() { State().pictures.clear(); }
 
-void SetInstallationMonitorSource(std::function<void(CString&, CString&, CString&)> source)
+CFrameWnd* CMonitorServices::OpenMonitorWindow(const CString&, int)
 {
-    State().installation = std::move(source);
+    ShowNotAvailable();
+    return nullptr;
 }
+
+BOOL CMonitorServices::EditMonitorProperties(CMonitorInfo&)
+{
+    ShowNotAvailable();
+    return FALSE;
+}
+
+void CMonitorServices::GetInstallationMonitor(CString& title, CString& file, CString& bitmap)
+{
+    if (g_pApp && g_pApp->GetOemDefaults()) {
+        const COemDefaults* oem = g_pApp->GetOemDefaults();
+        title = oem->m_strMonitorTitle;
+        file = oem->m_strMonitorDefaultFilename;
+        bitmap = oem->m_strMonitorBitmapFilename;
+    }
+}
+
+CMonitorServices& MonitorServices()
+{
+    static CMonitorServices s_defaults;
+    return State().pServices ? *State().pServices : s_defaults;
+}
+
+void RegisterMonitorServices(CMonitorServices* pServices) { State().pServices = pServices; }
 
 CString GetMonitorFilePath(const CString& name)
 {
@@ -213,8 +229,6 @@ CString GetMonitorFilePath(const CString& name)
     return CString();
 }
 
-void SetNewsMonitorOpener(NewsMonitorOpener opener) { State().opener = std::move(opener); }
-
 void OpenNewsMonitor(int n)
 {
     if (n < -kMonitorCount || n > kMonitorCount)
@@ -223,18 +237,6 @@ void OpenNewsMonitor(int n)
     CMonitorInfo* m = list.GetMonitor(std::abs(n));
     if (!m)
         return;
-    if (!State().opener) {
-        // The news layer opens monitors; until it registers, say so.
-        ShowNotAvailable();
-        return;
-    }
-    if (CFrameWnd* frame = State().opener(m->m_strMonitorFile, n))
+    if (CFrameWnd* frame = MonitorServices().OpenMonitorWindow(m->m_strMonitorFile, n))
         frame->ActivateFrame();
-}
-
-void SetMonitorPropertiesEditor(MonitorPropertiesEditor editor) { State().editor = std::move(editor); }
-
-BOOL EditMonitorProperties(CMonitorInfo& monitor)
-{
-    return State().editor ? State().editor(monitor) : FALSE;
 }

@@ -4,7 +4,6 @@
 #pragma once
 #include "platform/base/object.h"
 #include "platform/base/str.h"
-#include <functional>
 
 class CArchive;
 class CDIB;
@@ -51,9 +50,6 @@ int GetMonitorPictureCount();
 const CMonitorInfo* GetMonitorPictureRow(int index);
 void ResetMonitorPictureList();  // tests
 
-// Installation monitor (title, monitor file, bitmap file); without an
-// override the installation defaults are asked.
-void SetInstallationMonitorSource(std::function<void(CString&, CString&, CString&)> source);
 
 // The user directory + "monitors.dat".
 CString GetMonitorsPath();
@@ -62,16 +58,27 @@ CString GetMonitorsPath();
 // for names found nowhere.
 CString GetMonitorFilePath(const CString& name);
 
-// The news subsystem's monitor window: replaces it by one for the file and
-// returns its frame (null when none could be made). `n` below 1 marks the
-// window's view.
-using NewsMonitorOpener = std::function<CFrameWnd*(const CString& file, int n)>;
-void SetNewsMonitorOpener(NewsMonitorOpener opener);
+// What the monitors ask of the layers around them: the news layer's monitor
+// window, the monitor dialogs and the installation's own monitor. Until the
+// news layer and the dialogs register, opening a monitor or its properties
+// tells the user the feature is not available.
+class CMonitorServices {
+public:
+    virtual ~CMonitorServices() = default;
+    // Replaces the news monitor window by one for the file and returns its
+    // frame (null when none could be made). `n` below 1 marks the window's
+    // view.
+    virtual CFrameWnd* OpenMonitorWindow(const CString& file, int n);
+    // The Monitor Properties dialog: name, monitor file and picture of one
+    // monitor; TRUE on OK.
+    virtual BOOL EditMonitorProperties(CMonitorInfo& monitor);
+    // Title, monitor file and bitmap file of the installation's monitor; by
+    // default the installation defaults'.
+    virtual void GetInstallationMonitor(CString& title, CString& file, CString& bitmap);
+};
+CMonitorServices& MonitorServices();
+// Null puts the defaults back.
+void RegisterMonitorServices(CMonitorServices* pServices);
+
 // Opens monitor |n| (0 the temporary one), n in -8..8, and activates it.
 void OpenNewsMonitor(int n);
-
-// The Monitor Properties dialog (owned by the monitor dialogs): name, monitor
-// file and picture of one monitor; TRUE on OK.
-using MonitorPropertiesEditor = std::function<BOOL(CMonitorInfo& monitor)>;
-void SetMonitorPropertiesEditor(MonitorPropertiesEditor editor);
-BOOL EditMonitorProperties(CMonitorInfo& monitor);

@@ -183,6 +183,23 @@ TEST_F(NavigateTest, NewsLinkWithoutANewsWindow)
     EXPECT_EQ(m_tools.calls, (std::vector<std::string>{"news alt.test", "news alt.test"}));
 }
 
+TEST_F(NavigateTest, AddressesOfToolsNotRegisteredAreNotAvailable)
+{
+    RegisterFtpLinkTool(nullptr);
+    RegisterMailLinkTool(nullptr);
+    RegisterNewsLinkTool(nullptr);
+    RegisterTelnetLinkTool(nullptr);
+    RegisterBrowserLocation(nullptr);
+    for (const char* address : {"ftp://ftp.example.com/", "mailto:joe@example.com", "news:alt.test",
+                                "telnet://bbs.example.com"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(Go(address), 0);
+    }
+    // Once for each, and the news default is a cancel, not a missing window.
+    EXPECT_EQ(Boxes(), std::vector<std::string>(4, "This feature is not available in this version of Velnaro."));
+    EXPECT_TRUE(m_tools.calls.empty());
+}
+
 TEST_F(NavigateTest, InternalPagesAreServedWithoutTheNetwork)
 {
     struct CPages : CBrowserServices {

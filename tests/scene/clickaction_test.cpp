@@ -5,15 +5,14 @@
 #include <vector>
 
 namespace {
-struct Navigations {
-    Navigations()
+struct Navigations : CPageNavigator {
+    Navigations() { RegisterPageNavigator(this); }
+    ~Navigations() override { RegisterPageNavigator(nullptr); }
+    int RetrieveAndShowDocument(LPCTSTR a, int mode, int flag) override
     {
-        SetRetrieveAndShowDocument([this](LPCTSTR a, int mode, int flag) {
-            calls.push_back({a ? a : "", mode, flag});
-            return 7;
-        });
+        calls.push_back({a ? a : "", mode, flag});
+        return 7;
     }
-    ~Navigations() { SetRetrieveAndShowDocument(nullptr); }
     struct Call {
         std::string address;
         int mode, flag;

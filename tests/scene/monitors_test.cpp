@@ -1,26 +1,50 @@
 // News monitors: the file's exact bytes and the defaults for a new user, the
 // installation's monitor, old stored prefixes, bare names only, the picture
 // fall-backs and opening monitor n.
+#include "resources/resources.h"
 #include "scene/dib.h"
+#include "scene/library.h"
 #include "scene/monitors.h"
 #include "scene/scenedata.h"
 #include "scene/sceneitems.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/responder.h"
 #include "support/scenedirs.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 namespace {
 
 QByteArray Str(const QByteArray& s) { return char(s.size()) + s; }
 QByteArray Rec(const char* a, const char* b, const char* c) { return Str(a) + Str(b) + Str(c); }
 
+// The news layer as the tests see it: it records the monitors opened; the
+// installation names no monitor unless a test says so.
+struct TestMonitorServices : CMonitorServices {
+    CString title, file, bitmap;
+    std::vector<std::pair<CString, int>> opened;
+    CFrameWnd* OpenMonitorWindow(const CString& f, int n) override
+    {
+        opened.emplace_back(f, n);
+        return nullptr;
+    }
+    void GetInstallationMonitor(CString& t, CString& f, CString& b) override
+    {
+        t = title;
+        f = file;
+        b = bitmap;
+    }
+};
+
 struct MonitorFiles : ::testing::Test {
     QTemporaryDir root;
     QString user, defaults, rtres;
     CTestSceneDirs dirs;
+    TestMonitorServices services;
     void SetUp() override
     {
         user = root.path() + "/user/";
@@ -32,13 +56,12 @@ struct MonitorFiles : ::testing::Test {
         dirs.defaults = CString(defaults.toLocal8Bit().constData());
         dirs.rtres = CString(rtres.toLocal8Bit().constData());
         ResetMonitorPictureList();
-        SetInstallationMonitorSource([](CString&, CString&, CString&) {});
+        RegisterMonitorServices(&services);
     }
     void TearDown() override
     {
         ResetMonitorPictureList();
-        SetInstallationMonitorSource(nullptr);
-        SetNewsMonitorOpener(nullptr);
+        RegisterMonitorServices(nullptr);
     }
     static QByteArray Read(const QString& path)
     {
@@ -86,7 +109,8 @@ TEST_F(MonitorFiles, NewUserGetsTheDefaultMonitorsInTheGoldenFile)
 
 TEST_F(MonitorFiles, InstallationMonitorBecomesMonitorFiveOnlyWithAFile)
 {
-    SetInstallationMonitorSource([](CString& t, CString& f, CString& b) { t = "Local"; f = ""; b = "local.bmp"; });
+    services.title = "Local";
+    services.bitmap = "local.bmp";
     {
         CMonitorList list;
         EXPECT_EQ(GetMonitorPictureCount(), 18);
@@ -94,7 +118,7 @@ TEST_F(MonitorFiles, InstallationMonitorBecomesMonitorFiveOnlyWithAFile)
     }
     QFile::remove(user + "monitors.dat");
     ResetMonitorPictureList();
-    SetInstallationMonitorSource([](CString& t, CString& f, CString& b) { t = "Local"; f = "local.mon"; b = "local.bmp"; });
+    services.file = "local.mon";
     CMonitorList list;
     EXPECT_EQ(list.GetMonitor(5)->m_strMonitorFile, CString("local.mon"));
     EXPECT_EQ(list.GetMonitor(6)->m_strName, CString("Monitor 6"));
@@ -157,11 +181,7 @@ TEST_F(MonitorFiles, PictureFallsBackToDefaultThenToABlankScreen)
 
 TEST_F(MonitorFiles, OpenNewsMonitorPassesTheFileAndTheSign)
 {
-    std::vector<std::pair<CString, int>> opened;
-    SetNewsMonitorOpener([&](const CString& file, int n) -> CFrameWnd* {
-        opened.emplace_back(file, n);
-        return nullptr;
-    });
+    const auto& opened = services.opened;
     OpenNewsMonitor(-3);
     OpenNewsMonitor(3);
     OpenNewsMonitor(0);
@@ -174,4 +194,21 @@ TEST_F(MonitorFiles, OpenNewsMonitorPassesTheFileAndTheSign)
     EXPECT_EQ(opened[0], std::make_pair(CString("sports.mon"), -3));
     EXPECT_EQ(opened[1], std::make_pair(CString("sports.mon"), 3));
     EXPECT_EQ(opened[2], std::make_pair(CString("tempmon.mon"), 0));
+}
+
+TEST_F(MonitorFiles, WithoutTheirLayersMonitorsAndBookPropertiesAreNotAvailable)
+{
+    RegisterVelnaroResources();
+    RegisterMonitorServices(nullptr);
+    CModalResponder responder;
+    OpenNewsMonitor(1);
+    CMonitorInfo monitor("Sports", "sports.mon", "sports.bmp");
+    EXPECT_FALSE(MonitorServices().EditMonitorProperties(monitor));
+    BookProperties book{"A book", "http://example.com/", 0, nullptr};
+    EXPECT_FALSE(LibraryServices().EditBookProperties(book));
+    EXPECT_EQ(monitor.m_strName, CString("Sports"));
+    EXPECT_EQ(book.title, CString("A book"));
+    ASSERT_EQ(responder.Asked().size(), 3u);
+    for (const ModalQuestion& q : responder.Asked())
+        EXPECT_EQ(q.text, QString("This feature is not available in this version of Velnaro."));
 }

@@ -16,16 +16,31 @@
 #include "support/pump.h"
 #include "support/scenedirs.h"
 #include <QFile>
+#include <functional>
 #include <QImage>
 #include <QWidget>
 
 namespace {
 
+// The installation names no monitor; item menus are recorded, not shown; the
+// Book Properties dialog is the test's.
+struct SceneItemHosts : CMonitorServices, CLibraryServices, CItemMenuTracker {
+    std::vector<UINT> menus;
+    std::function<BOOL(BookProperties&)> editBook;
+    void GetInstallationMonitor(CString&, CString&, CString&) override {}
+    void TrackItemMenu(CWnd*, UINT nMenu, CPoint) override { menus.push_back(nMenu); }
+    BOOL EditBookProperties(BookProperties& book) override
+    {
+        return editBook ? editBook(book) : CLibraryServices::EditBookProperties(book);
+    }
+};
+
 struct SceneItems : SceneWindowTest {
     CTestSceneDirs dirs;
     int& bookcase = dirs.bookcase;
     int& bookcaseSaves = dirs.bookcaseSaves;
-    std::vector<UINT> menus;
+    SceneItemHosts hosts;
+    std::vector<UINT>& menus = hosts.menus;
 
     void SetUp() override
     {
@@ -37,14 +52,15 @@ struct SceneItems : SceneWindowTest {
         dirs.defaults = CString((dir + "defaults/").c_str());
         dirs.rtres = CString((dir + "rtres/").c_str());
         ResetMonitorPictureList();
-        SetInstallationMonitorSource([](CString&, CString&, CString&) {});
+        RegisterMonitorServices(&hosts);
+        RegisterLibraryServices(&hosts);
+        RegisterItemMenuTracker(&hosts);
         // The pictures the artwork tool made: clock faces, book templates.
         const QString dibs = QString::fromStdString(FindDefaultDataDir()) + "/dib/";
         SetDibResourceLookup([dibs](UINT id) {
             QFile f(dibs + QString::number(id) + ".bmp");
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         });
-        SetItemPopupTracker([this](UINT menu, CPoint) { menus.push_back(menu); });
         RegisterString(29104, "Activate Browser\nBrowser");
         SceneWindowTest::SetUp();
     }
@@ -52,11 +68,11 @@ struct SceneItems : SceneWindowTest {
     void TearDown() override
     {
         SceneWindowTest::TearDown();
-        SetItemPopupTracker(nullptr);
+        RegisterItemMenuTracker(nullptr);
         SetDibResourceLookup(nullptr);
-        SetInstallationMonitorSource(nullptr);
+        RegisterMonitorServices(nullptr);
         ResetMonitorPictureList();
-        SetBookPropertiesEditor(nullptr);
+        RegisterLibraryServices(nullptr);
         SetLibrary(nullptr);
     }
 
@@ -191,13 +207,13 @@ TEST_F(SceneItems, BookMenuEditsMovesAndRemovesTheChosenBook)
     ASSERT_EQ(menus, std::vector<UINT>({29169}));
 
     CLibrary* lib = GetLibrary();
-    SetBookPropertiesEditor([&](BookProperties& b) {
+    hosts.editBook = [&](BookProperties& b) {
         EXPECT_EQ(b.title, CString("Book 2"));
         EXPECT_EQ(b.section, lib->GetSection(0));
         b.title = "Moved";
         b.section = lib->GetSection(1);
         return TRUE;
-    });
+    };
     view->SendMessage(WM_COMMAND, 33522);
     ASSERT_EQ(lib->GetSection(0)->GetBookCount(), 2);
     ASSERT_EQ(lib->GetSection(1)->GetBookCount(), 3);
