@@ -14,8 +14,6 @@ HRASCONN g_hDialConnection = 0;
 
 namespace {
 
-DialConnectedHandler g_pfnConnected = nullptr;
-
 template <size_t N> void SetField(char (&dst)[N], const CString& src)
 {
     const size_t n = std::min<size_t>(size_t(src.GetLength()), N - 1);
@@ -28,8 +26,6 @@ template <size_t N> CString GetField(const char (&src)[N]) { return CString(src,
 constexpr UINT kConnectButton = 1;
 
 }  // namespace
-
-void SetDialConnectedHandler(DialConnectedHandler pfnHandler) { g_pfnConnected = pfnHandler; }
 
 const char* DialStateText(DWORD dwState)
 {
@@ -212,8 +208,8 @@ void CDialDlg::OnRasDialEvent(DWORD dwState, DWORD dwError)
 
     if (dwState == RASCS_Connected) {
         UpdateData(TRUE);
-        if (!IsSignUp() && g_pfnConnected)
-            g_pfnConnected();
+        if (!IsSignUp())
+            DialServices().OnConnected();
         const BOOL bSave = m_pView->GetCheck(IDC_DIAL_SAVEPASSWORD);
         if (!bSave)
             m_params.szPassword[0] = 0;

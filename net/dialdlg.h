@@ -90,11 +90,5 @@ private:
 // The connection handle of the call being dialed (process-wide).
 extern HRASCONN g_hDialConnection;
 
-// The application's reaction to a new connection (the browser's current
-// address is reset and network processing starts); not called for the
-// sign-up call.
-using DialConnectedHandler = void (*)();
-void SetDialConnectedHandler(DialConnectedHandler pfnHandler);
-
 // The progress text of a connection state; null for states without one.
 const char* DialStateText(DWORD dwState);

@@ -42,5 +42,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The dial dialog as the dial-up manager runs it (SetDialDialogRunner).
+// The dial dialog as the dial-up manager runs it (CDialServices).
 DWORD RunDialWindow(CRasEntryRec* pEntry, CWnd* pParent);

@@ -1,5 +1,7 @@
 #include "net/netbase.h"
 
+#include "net/nethost.h"
+
 #include "platform/draw/qtstr.h"
 
 #include <QDir>
@@ -11,20 +13,17 @@ CString& RegisteredBase()
     static CString s_strBase;
     return s_strBase;
 }
-CString (*g_pfnBaseProvider)() = nullptr;
 }  // namespace
 
 CString GetNetBaseDirectory()
 {
     if (!RegisteredBase().IsEmpty())
         return RegisteredBase();
-    if (g_pfnBaseProvider) {
-        CString str = g_pfnBaseProvider();
-        if (!str.IsEmpty()) {
-            if (str[str.GetLength() - 1] != '/')
-                str += '/';
-            return str;
-        }
+    CString str = NetHost().GetBaseDirectory();
+    if (!str.IsEmpty()) {
+        if (str[str.GetLength() - 1] != '/')
+            str += '/';
+        return str;
     }
     // Before start-up registers the directory manager's: where it will be.
     QString strBase = qEnvironmentVariable("VELNARO_HOME");
@@ -32,8 +31,6 @@ CString GetNetBaseDirectory()
         strBase = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velnaro");
     return FromUtf8(QDir(strBase).absolutePath().toUtf8().toStdString()) + "/";
 }
-
-void SetNetBaseDirectoryProvider(CString (*pfnProvider)()) { g_pfnBaseProvider = pfnProvider; }
 
 void SetNetBaseDirectory(const CString& strDirectory)
 {

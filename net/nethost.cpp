@@ -24,7 +24,7 @@ CNetHost& NetHost()
     return RegisteredHost() ? *RegisteredHost() : s_plain;
 }
 
-void SetNetHost(CNetHost* pHost) { RegisteredHost() = pHost; }
+void RegisterNetHost(CNetHost* pHost) { RegisteredHost() = pHost; }
 
 CString ReadUserAreaCode()
 {

@@ -32,11 +32,14 @@ public:
     virtual BOOL RunUserSetup(CWnd* /*pParent*/) { return FALSE; }
     // The start-up trace; it shows nothing in the program.
     virtual void Trace(LPCTSTR /*lpszText*/) {}
+    // The application's base directory; empty while the directory manager
+    // is not made yet (the network layer then takes the default one).
+    virtual CString GetBaseDirectory() { return CString(); }
 };
 
 CNetHost& NetHost();
 // Null puts the plain host back.
-void SetNetHost(CNetHost* pHost);
+void RegisterNetHost(CNetHost* pHost);
 
 // The user's area code: key "areacode" of section "dialing" of the
 // installation file "velnaro.ini".

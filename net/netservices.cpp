@@ -79,6 +79,10 @@ public:
         return FALSE;
     }
     void Trace(LPCTSTR lpszText) override { TraceMessage(lpszText); }
+    CString GetBaseDirectory() override
+    {
+        return g_pApp && g_pApp->GetDirManager() ? g_pApp->GetBaseDirectory() : CString();
+    }
 };
 
 // What the application core asks of this layer.
@@ -93,23 +97,27 @@ public:
     int ExecuteSetupWizard(CWnd* pParent, int nFlags) override { return ::ExecuteSetupWizard(pParent, nFlags); }
 };
 
-CString AppBaseDirectory()
+// Calls go through the dial window; a new connection starts the
+// application's network processing.
+class CAppDialServices : public CDialServices
 {
-    return g_pApp && g_pApp->GetDirManager() ? g_pApp->GetBaseDirectory() : CString();
-}
+public:
+    DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override { return RunDialWindow(pEntry, pParent); }
+    void OnConnected() override
+    {
+        if (g_pApp)
+            g_pApp->DoStartNetProcessing();
+    }
+};
 
 }  // namespace
 
 void RegisterNetServices()
 {
     static CAppNetHost s_host;
-    SetNetHost(&s_host);
-    SetNetBaseDirectoryProvider(&AppBaseDirectory);
-    SetDialDialogRunner(&RunDialWindow);
-    SetDialConnectedHandler([] {
-        if (g_pApp)
-            g_pApp->DoStartNetProcessing();
-    });
+    RegisterNetHost(&s_host);
+    static CAppDialServices s_dial;
+    RegisterDialServices(&s_dial);
 
     static CAppNetworkServices s_services;
     RegisterNetworkServices(&s_services);

@@ -34,7 +34,7 @@ constexpr DWORD kAlreadyExists = 183;
 constexpr DWORD kInvalidName = 123;
 constexpr DWORD kInvalidParameter = 87;
 
-DialDialogRunner g_pfnDialRunner = nullptr;
+CDialServices* g_pDialServices = nullptr;
 HWND g_hDialNotifyWnd = nullptr;
 
 template <size_t N> void SetText(char (&dst)[N], const CString& src)
@@ -700,12 +700,15 @@ SignUpSettings ReadSignUpSettings()
     return s;
 }
 
-void SetDialDialogRunner(DialDialogRunner pfnRunner) { g_pfnDialRunner = pfnRunner; }
-
-DWORD RunDialDialog(CRasEntryRec* pEntry)
+CDialServices& DialServices()
 {
-    return g_pfnDialRunner ? g_pfnDialRunner(pEntry, nullptr) : 2;
+    static CDialServices s_defaults;
+    return g_pDialServices ? *g_pDialServices : s_defaults;
 }
+
+void RegisterDialServices(CDialServices* pServices) { g_pDialServices = pServices; }
+
+DWORD RunDialDialog(CRasEntryRec* pEntry) { return DialServices().RunDialDialog(pEntry, nullptr); }
 
 void SetDialNotifyWindow(HWND hWnd) { g_hDialNotifyWnd = hWnd; }
 

@@ -140,11 +140,24 @@ struct SignUpSettings {
 };
 SignUpSettings ReadSignUpSettings();
 
-// The dial dialog as the manager runs it: result 0 when connected, the
-// service's error code, 665, or 2 when cancelled. The dialog registers
-// itself; without it (no user interface) dialing reports 2.
-using DialDialogRunner = DWORD (*)(CRasEntryRec* pEntry, CWnd* pParent);
-void SetDialDialogRunner(DialDialogRunner pfnRunner);
+// A call as the user sees it: the dial dialog the manager runs, and what
+// the application does once a call is connected. The network layer
+// registers its dial window at start-up; without it (no user interface)
+// dialing reports 2 and a connection starts nothing.
+class CDialServices
+{
+public:
+    virtual ~CDialServices() = default;
+    // 0 when connected, the service's error code, 665, or 2 when cancelled.
+    virtual DWORD RunDialDialog(CRasEntryRec* /*pEntry*/, CWnd* /*pParent*/) { return 2; }
+    // A new connection (not the sign-up call): the browser's current
+    // address is reset and network processing starts.
+    virtual void OnConnected() {}
+};
+CDialServices& DialServices();
+// Null puts the defaults back.
+void RegisterDialServices(CDialServices* pServices);
+// DialServices().RunDialDialog without a parent.
 DWORD RunDialDialog(CRasEntryRec* pEntry);
 
 // The dial notification: the registered message "RasDialEvent" (first

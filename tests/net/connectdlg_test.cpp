@@ -168,10 +168,10 @@ TEST_F(ConnectDlg, DialWithoutAModemOnlyWarns)
     AddEntry("Acme", "5551234");
     static int s_runs;
     s_runs = 0;
-    SetDialDialogRunner([](CRasEntryRec*, CWnd*) {
+    m_dial.run = [](CRasEntryRec*, CWnd*) {
         ++s_runs;
         return DWORD(0);
-    });
+    };
     SetModemInstalled(false);
     CModalResponder responder;
     TestConnectView view;
@@ -222,7 +222,7 @@ TEST_F(ConnectDlg, ASuccessfulDialClosesTheDialogAndAFailureIsShown)
 {
     AddEntry("Acme", "5551234");
     static DWORD s_result;
-    SetDialDialogRunner([](CRasEntryRec*, CWnd*) { return s_result; });
+    m_dial.run = [](CRasEntryRec*, CWnd*) { return s_result; };
     CModalResponder responder;
     {
         s_result = ERROR_LINE_BUSY;

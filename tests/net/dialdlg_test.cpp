@@ -140,7 +140,7 @@ TEST_F(DialDlg, ACleanConnectShowsEveryStateAndEndsWithZero)
     StorePassword("jdoe", "pw", FALSE);
     static int connectedCalls;
     connectedCalls = 0;
-    SetDialConnectedHandler([] { ++connectedCalls; });
+    m_dial.connected = [] { ++connectedCalls; };
     CRasEntryRec entry("Acme", "", "");
     TestDialView view;
     CDialDlg dlg(&entry, &view);
@@ -160,7 +160,7 @@ TEST_F(DialDlg, ACleanConnectShowsEveryStateAndEndsWithZero)
     CString password;
     EXPECT_TRUE(StoredPassword(&password));
     EXPECT_EQ(password, "pw");
-    SetDialConnectedHandler(nullptr);
+    m_dial.connected = nullptr;
 }
 
 TEST_F(DialDlg, AStoredPasswordChecksTheBoxAndUncheckingItRemovesThePassword)
@@ -288,7 +288,7 @@ TEST_F(DialDlg, TheDialScriptHoldsThePasswordOnlyWhileDialing)
 TEST_F(DialDlg, TheSignUpEntryKeepsItsTitleAndNoSavePasswordChoice)
 {
     static std::unique_ptr<TestDialView> s_view;
-    SetDialDialogRunner([](CRasEntryRec* pEntry, CWnd*) -> DWORD {
+    m_dial.run = [](CRasEntryRec* pEntry, CWnd*) -> DWORD {
         s_view = std::make_unique<TestDialView>();
         CDialDlg dlg(pEntry, s_view.get());
         s_view->dlg = &dlg;
@@ -297,7 +297,7 @@ TEST_F(DialDlg, TheSignUpEntryKeepsItsTitleAndNoSavePasswordChoice)
         RunEventsUntil([&] { return s_view->ended; });
         s_view->dlg = nullptr;
         return DWORD(s_view->result);
-    });
+    };
     EXPECT_EQ(manager->ConnectSignUp("Simulated Modem", "modem", "800", "5550123"), 0u);
     EXPECT_EQ(s_view->title, "Velnaro Setup");
     EXPECT_FALSE(s_view->enabled[IDC_DIAL_SAVEPASSWORD]);

@@ -30,7 +30,6 @@ void NetTest::TearDown()
 {
     ResetRasStandIn();
     ResetModuleOverrides();
-    SetDialDialogRunner(nullptr);
     SetPhonebookEditorScript(nullptr);
     SetNetBaseDirectory(CString());
 }

@@ -3,6 +3,7 @@
 // written by hand and a wait for the event loop.
 #pragma once
 #include "support/bytes.h"
+#include "net/rasmanager.h"
 #include "platform/base/str.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,29 @@ using testbytes::ReadBytes;
 using testbytes::WriteBytes;
 using testbytes::FileExists;
 
+// The dial dialog and the connected reaction as a test sets them, registered
+// while alive; what is left unset keeps the defaults (no dialog: 2).
+struct CTestDialServices : CDialServices
+{
+    std::function<DWORD(CRasEntryRec*, CWnd*)> run;
+    std::function<void()> connected;
+
+    CTestDialServices() { RegisterDialServices(this); }
+    ~CTestDialServices() override { RegisterDialServices(nullptr); }
+    CTestDialServices(const CTestDialServices&) = delete;
+    CTestDialServices& operator=(const CTestDialServices&) = delete;
+
+    DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override
+    {
+        return run ? run(pEntry, pParent) : CDialServices::RunDialDialog(pEntry, pParent);
+    }
+    void OnConnected() override
+    {
+        if (connected)
+            connected();
+    }
+};
+
 class NetTest : public ::testing::Test
 {
 protected:
@@ -36,6 +60,7 @@ protected:
     static void ConnectEntry(const char* pszName);
 
     QTemporaryDir m_dir;
+    CTestDialServices m_dial;
 };
 
 

@@ -38,7 +38,7 @@ protected:
     {
         NetTest::SetUp();
         RegisterVelnaroResources();
-        SetDialDialogRunner(&RunDialWindow);
+        m_dial.run = &RunDialWindow;
     }
     // Presses Connect in the dial window and waits for its end.
     static int PressConnect(CWnd* w)

@@ -54,7 +54,7 @@ protected:
     {
         NetTest::SetUp();
         RegisterVelnaroResources();
-        SetNetHost(&host);
+        RegisterNetHost(&host);
         CAppData data;
         data.AddProvider(new CProviderEntry("Acme", "jdoe", "secret", "", "", "", 20.0f, 10.0f, 1.5f, 7, "pop.acme",
                                             "smtp.acme", "news.acme", "Level 1", "", "", "", "", "", "", ""));
@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        SetNetHost(nullptr);
+        RegisterNetHost(nullptr);
         NetTest::TearDown();
     }
     static void Command(CWnd* w, UINT id)

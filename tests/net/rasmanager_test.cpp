@@ -283,7 +283,7 @@ DWORD RecordingRunner(CRasEntryRec* pEntry, CWnd*)
 TEST_F(RasManager, DialRunsTheDialDialogOrAnOutsideDialerByArgumentVector)
 {
     AddEntry("Acme");
-    SetDialDialogRunner(&RecordingRunner);
+    m_dial.run = &RecordingRunner;
     CRasManager m;
     g_dialed = nullptr;
     EXPECT_EQ(m.Dial("Acme", "jdoe", "pw"), 0u);
@@ -329,7 +329,7 @@ TEST_F(RasManager, ModemPortWithoutSettingsOpensTheModemEditor)
 
 TEST_F(RasManager, SignUpCallUsesATemporaryEntryAndAsksBeforeHangingUp)
 {
-    SetDialDialogRunner(&RecordingRunner);
+    m_dial.run = &RecordingRunner;
     WriteBytes(Path("velnaro.ini"), "[SignUp]\nNameServer=10.1.1.1\n");
     {
         CRasManager m;

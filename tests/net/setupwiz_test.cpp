@@ -64,12 +64,12 @@ protected:
     {
         NetTest::SetUp();
         RegisterVelnaroResources();
-        SetNetHost(&host);
-        SetDialDialogRunner(&RunDialWindow);
+        RegisterNetHost(&host);
+        m_dial.run = &RunDialWindow;
     }
     void TearDown() override
     {
-        SetNetHost(nullptr);
+        RegisterNetHost(nullptr);
         SetModemCount(1);
         NetTest::TearDown();
     }
