@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/base/exceptions.h"
@@ -147,6 +149,46 @@ std::string ResolvePathCase(LPCTSTR lpszPath)
     return out;
 }
 
+CString GetDataBaseDirectory()
+{
+    std::string base;
+    const char* pszHome = std::getenv("VELNARO_HOME");
+    const char* pszData = std::getenv("XDG_DATA_HOME");
+    if (pszHome && *pszHome) {
+        base = pszHome;
+    } else if (pszData && *pszData == '/') {
+        base = std::string(pszData) + "/velnaro";
+    } else {
+        const char* pszUser = std::getenv("HOME");
+        base = std::string(pszUser && *pszUser ? pszUser : "/") + "/.local/share/velnaro";
+    }
+    if (base[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd))
+            base = std::string(cwd) + "/" + base;
+    }
+    // "a//b", "a/./b" and "a/b/../c" are written plainly.
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= base.size()) {
+        size_t slash = base.find('/', pos);
+        if (slash == std::string::npos)
+            slash = base.size();
+        const std::string part = base.substr(pos, slash - pos);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string out = "/";
+    for (const std::string& part : parts)
+        out += part + "/";
+    return FromUtf8(out);
+}
+
 CFile::CFile() = default;
 
 CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags)
@@ -179,14 +221,18 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
             flags |= O_TRUNC;
     }
     std::string path = ResolvePathCase(m_strFileName);
-    int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
+    // Opened without waiting, so a FIFO in a file's place cannot hang the
+    // program; only a regular file is a file here.
+    int fd = path.empty() ? -1 : ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     int err = path.empty() ? ENOENT : errno;
     if (fd >= 0) {
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             fd = -1;
             err = EISDIR;
+        } else {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         }
     }
     if (fd < 0) {

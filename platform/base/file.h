@@ -80,6 +80,11 @@ protected:
     CString m_strFileName;
 };
 
+// The program's base directory, where all its data lives: $VELNARO_HOME, else
+// $XDG_DATA_HOME/velnaro (when that is absolute), else ~/.local/share/velnaro;
+// made absolute, ending in "/". The one rule every layer asks.
+CString GetDataBaseDirectory();
+
 // The native (UTF-8) form of a path given in Windows-1252.
 std::string NativePath(LPCTSTR lpszPath);
 // The path as it exists on disk: each component that does not exist as

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include "platform/base/exceptions.h"
@@ -98,7 +99,15 @@ struct Ini {
 bool Load(LPCTSTR lpFileName, Ini& ini)
 {
     std::string path = ResolvePathCase(lpFileName);
-    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting and read only as a regular file: a FIFO or a
+    // directory in its place is no profile (as one that is missing).
+    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = ENOENT;
+    }
     if (fd < 0) {
         SetLastErrorFromErrno(path.empty() ? ENOENT : errno, ErrnoContext::File, path.c_str());
         return false;

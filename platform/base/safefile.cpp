@@ -2,10 +2,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
 
@@ -62,9 +69,9 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
         return FALSE;
     }
     // A file that is replaced keeps its permissions, unless it is to hold
-    // secrets.
+    // secrets; a link's target lends none.
     struct stat st;
-    if (!(nSafeFlags & ownerOnly) && ::stat(m_nativeTarget.c_str(), &st) == 0)
+    if (!(nSafeFlags & ownerOnly) && ::lstat(m_nativeTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, st.st_mode & 07777);
     m_hFile = fd;
     SetLastError(ERROR_SUCCESS);
@@ -130,4 +137,103 @@ BOOL WriteFileSafely(LPCTSTR lpszTarget, std::string_view data, UINT nSafeFlags,
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL WriteArchiveFile(const CString& strPath, const std::function<void(CArchive&)>& store, UINT nSafeFlags, int* pCause)
+{
+    if (pCause)
+        *pCause = CFileException::none;
+    CSafeFile file;
+    CFileException fe;
+    if (!file.OpenReplace(strPath, nSafeFlags, &fe)) {
+        if (pCause)
+            *pCause = fe.m_cause;
+        return FALSE;
+    }
+    try {
+        CArchive ar(&file, CArchive::store, 4096);
+        try {
+            store(ar);
+            ar.Close();
+        } catch (...) {
+            ar.Abort();
+            throw;
+        }
+        file.Commit();
+    } catch (const CFileException& e) {
+        file.Abort();
+        if (pCause)
+            *pCause = e.m_cause == CFileException::none ? int(CFileException::generic) : e.m_cause;
+        return FALSE;
+    } catch (const CArchiveException&) {
+        file.Abort();
+        if (pCause)
+            *pCause = CFileException::generic;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+namespace {
+// "name.~PID.N.XXXXXXXX", as TempNameFor makes them: the process id, or -1.
+int TempFileOwner(const char* name)
+{
+    const char* p = std::strstr(name, ".~");
+    for (; p; p = std::strstr(p + 2, ".~")) {
+        char* end = nullptr;
+        const long pid = std::strtol(p + 2, &end, 10);
+        if (end == p + 2 || *end != '.')
+            continue;
+        char* end2 = nullptr;
+        std::strtoul(end + 1, &end2, 10);
+        if (end2 == end + 1 || *end2 != '.' || std::strlen(end2 + 1) != 8)
+            continue;
+        if (std::strspn(end2 + 1, "0123456789abcdef") != 8)
+            continue;
+        return pid > 0 && pid < INT32_MAX ? int(pid) : -1;
+    }
+    return -1;
+}
+
+bool IsRunning(int pid)
+{
+    return pid == int(::getpid()) || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+void RemoveOrphansIn(const std::string& dir, int nDepth)
+{
+    DIR* pDir = ::opendir(dir.c_str());
+    if (!pDir)
+        return;
+    std::vector<std::string> subdirs;
+    while (const dirent* e = ::readdir(pDir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(pDir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (nDepth > 0)
+                subdirs.push_back(dir + "/" + e->d_name);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode))
+            continue;
+        const int pid = TempFileOwner(e->d_name);
+        if (pid > 0 && !IsRunning(pid) && ::unlinkat(::dirfd(pDir), e->d_name, 0) == 0)
+            NoteDirectoryChange(dir + "/" + e->d_name, false);
+    }
+    ::closedir(pDir);
+    for (const std::string& sub : subdirs)
+        RemoveOrphansIn(sub, nDepth - 1);
+}
+}  // namespace
+
+void RemoveOrphanedTempFiles(const CString& strDirectory, int nDepth)
+{
+    std::string dir = ResolvePathCase(strDirectory);
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    if (!dir.empty())
+        RemoveOrphansIn(dir, nDepth);
 }

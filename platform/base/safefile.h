@@ -1,9 +1,14 @@
 // Safe replacement of a file: the data goes to a temporary file beside the
 // target, is synced and then renamed over it, so a crash never leaves half
-// a file. Files holding secrets can be made readable by their owner only.
+// a file. A link in the target's place is replaced, never written through.
+// Files holding secrets can be made readable by their owner only. Every data
+// file of the program is written this way.
 #pragma once
+#include <functional>
 #include <string_view>
 #include "platform/base/file.h"
+
+class CArchive;
 
 class CSafeFile : public CFile {
 public:
@@ -32,3 +37,14 @@ private:
 // The whole file at once; FALSE (and *pError) when it could not be written.
 BOOL WriteFileSafely(LPCTSTR lpszTarget, std::string_view data, UINT nSafeFlags = 0,
                      CFileException* pError = nullptr);
+
+// Stores through an archive. FALSE when the file could
+// not be created or written; *pCause then holds the file-exception cause
+// (CFileException::none on success).
+BOOL WriteArchiveFile(const CString& strPath, const std::function<void(CArchive&)>& store, UINT nSafeFlags = 0,
+                      int* pCause = nullptr);
+
+// Removes the temporary files that saves interrupted by a crash left in the
+// directory and, down to the given depth, in its sub-directories. Those of a
+// process still running are left alone.
+void RemoveOrphanedTempFiles(const CString& strDirectory, int nDepth = 0);

@@ -1,4 +1,6 @@
 #include "platform/system/sound.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "platform/ui/msgbox.h"
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioFormat>
@@ -8,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QtMultimedia/QMediaDevices>
+#include <string>
 #include <QPointer>
 #include <QTimer>
 #include <cstring>
@@ -101,11 +104,20 @@ CSoundOutput* Output()
 
 bool ReadWaveFile(LPCTSTR path, CWaveData& wave)
 {
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as a file of ours: something else in its place (a FIFO) never
+    // holds the program up.
+    CFile file;
+    if (!file.Open(path, CFile::modeRead))
         return false;
-    const QByteArray bytes = file.readAll();
-    return ParseWave(reinterpret_cast<const BYTE*>(bytes.constData()), size_t(bytes.size()), wave);
+    std::string bytes;
+    try {
+        char buf[65536];
+        for (UINT n; (n = file.Read(buf, sizeof buf)) > 0;)
+            bytes.append(buf, n);
+    } catch (const CFileException&) {
+        return false;
+    }
+    return ParseWave(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), wave);
 }
 
 } // namespace

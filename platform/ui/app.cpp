@@ -1,5 +1,6 @@
 #include "platform/ui/app.h"
 
+#include "platform/base/damagedfile.h"
 #include "platform/base/heap.h"
 
 #include "platform/ui/doc.h"
@@ -23,6 +24,12 @@ END_MESSAGE_MAP()
 namespace {
 CWinApp* g_pApp = nullptr;
 HelpRequest g_lastHelp;
+
+// A data file found damaged is told of through the one message-box path.
+const bool g_bTellsDamagedFiles = [] {
+    SetDamagedFileTeller([](const CString& strText) { AfxMessageBox(strText, MB_OK | MB_ICONWARNING); });
+    return true;
+}();
 }
 
 CWinApp* AfxGetApp()

@@ -46,6 +46,8 @@ CModalResponder::DialogScript CModalResponder::TakeDialogScript(const ModalQuest
     m_asked.push_back(q);
     if (m_answers.empty()) {
         ++m_unanswered;
+        if (m_defaultScript)
+            return m_defaultScript;
         return [](CWnd*) { return 2; }; // IDCANCEL
     }
     Entry e = std::move(m_answers.front());

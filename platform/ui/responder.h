@@ -35,6 +35,8 @@ public:
 
     void Answer(int result);             // next question answered with this result
     void AnswerDialog(DialogScript script);
+    // What answers a dialog nothing was scripted for (else Cancel).
+    void SetDefaultDialogScript(DialogScript script) { m_defaultScript = std::move(script); }
     const std::vector<ModalQuestion>& Asked() const { return m_asked; }
     size_t Pending() const { return m_answers.size(); }
     int Unanswered() const { return m_unanswered; }
@@ -51,6 +53,7 @@ private:
     };
     std::deque<Entry> m_answers;
     std::vector<ModalQuestion> m_asked;
+    DialogScript m_defaultScript;
     CModalResponder* m_outer = nullptr;
     int m_unanswered = 0;
 };

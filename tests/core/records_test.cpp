@@ -1,6 +1,6 @@
 #include "settingstest.h"
 
-#include "core/archivefile.h"
+#include "platform/base/safefile.h"
 #include "core/browserdata.h"
 #include "core/helperdata.h"
 #include "core/maildata.h"

@@ -1,0 +1,169 @@
+#include "platform/base/damagedfile.h"
+
+#include "platform/base/codepage.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/lasterror.h"
+#include "platform/base/safefile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<DamagedFileTeller> g_pfnTell{nullptr};
+
+void Tell(const CString& strText)
+{
+    if (DamagedFileTeller pfn = g_pfnTell.load())
+        pfn(strText);
+    else
+        std::fprintf(stderr, "%s\n", ToUtf8(static_cast<LPCTSTR>(strText)).c_str());
+}
+
+const char kKeptFormat[] = "The file \"%s\" was damaged and could not be read. It has been kept as \"%s\".";
+const char kNotKeptFormat[] = "The file \"%s\" was damaged and could not be read.";
+
+std::string Stamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// A file that could not be moved is found damaged at every read: told once
+// per run.
+bool FirstTimeFor(const std::string& path)
+{
+    static std::set<std::string> told;
+    return told.insert(path).second;
+}
+
+}  // namespace
+
+void SetDamagedFileTeller(DamagedFileTeller pfnTell)
+{
+    g_pfnTell.store(pfnTell);
+}
+
+CString MoveDamagedFileAside(const CString& strPath)
+{
+    const std::string from = ResolvePathCase(strPath);
+    struct stat st;
+    if (from.empty() || ::lstat(from.c_str(), &st) != 0)
+        return CString();
+    const std::string base = from + ".damaged-" + Stamp();
+    for (int n = 1; n < 1000; ++n) {
+        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        // Never over an earlier copy, even one made at the same moment.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            NoteDirectoryChange(from, false);
+            NoteDirectoryChange(to, true);
+            const CString strFrom(strPath);
+            const int nSlash = strFrom.ReverseFind('/');
+            return strFrom.Left(nSlash + 1) + CString(to.substr(to.rfind('/') + 1).c_str());
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return CString();
+}
+
+CString KeepDamagedFile(const CString& strPath)
+{
+    struct stat st;
+    if (::lstat(ResolvePathCase(strPath).c_str(), &st) != 0)
+        return CString();
+    const CString strAside = MoveDamagedFileAside(strPath);
+    // Each copy kept is told of once (it is a new file); one that stays is
+    // told of once.
+    if (!strAside.IsEmpty() || FirstTimeFor(ResolvePathCase(strPath))) {
+        CString strText;
+        if (strAside.IsEmpty())
+            strText.Format(kNotKeptFormat, static_cast<LPCTSTR>(strPath));
+        else
+            strText.Format(kKeptFormat, static_cast<LPCTSTR>(strPath), static_cast<LPCTSTR>(strAside));
+        Tell(strText);
+    }
+    return strAside;
+}
+
+BOOL OpenDataFile(CFile& file, const CString& strPath, UINT nOpenFlags, CFileException* pError, BOOL* pKeptAside)
+{
+    if (pKeptAside)
+        *pKeptAside = FALSE;
+    CFileException error;
+    if (file.Open(strPath, nOpenFlags, &error))
+        return TRUE;
+    struct stat st;
+    const std::string native = ResolvePathCase(strPath);
+    if (!native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        KeepDamagedFile(strPath);
+        if (pKeptAside)
+            *pKeptAside = TRUE;
+        error.m_cause = CFileException::fileNotFound;
+        error.m_lOsError = LONG(ERROR_FILE_NOT_FOUND);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+    }
+    if (pError)
+        *pError = error;
+    return FALSE;
+}
+
+BOOL IsMissingFileCause(int nCause)
+{
+    return nCause == CFileException::fileNotFound || nCause == CFileException::badPath;
+}
+
+CString GetInstalledDataDirectory()
+{
+    const char* pszShare = std::getenv("VELNARO_SHARE_DIR");
+    if (pszShare && *pszShare)
+        return FromUtf8(pszShare);
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return CString();
+    std::string dir(exe, size_t(n));
+    dir.erase(dir.rfind('/'));
+    for (const char* rel : {"/share/velnaro", "/../share/velnaro", "/../../share/velnaro"}) {
+        char real[PATH_MAX];
+        struct stat st;
+        if (::realpath((dir + rel).c_str(), real) && ::stat((std::string(real) + "/rtres/Scenes.cbx").c_str(), &st) == 0)
+            return FromUtf8(real);
+    }
+    return CString();
+}
+
+BOOL RestoreInstalledCopy(const CString& strPath)
+{
+    const CString strBase = GetDataBaseDirectory();
+    const CString strShare = GetInstalledDataDirectory();
+    if (strShare.IsEmpty() || strPath.GetLength() <= strBase.GetLength() || strPath.Left(strBase.GetLength()) != strBase)
+        return FALSE;
+    CFile source;
+    if (!source.Open(strShare + "/" + strPath.Mid(strBase.GetLength()), CFile::modeRead))
+        return FALSE;
+    std::string data;
+    try {
+        char buf[65536];
+        for (UINT n; (n = source.Read(buf, sizeof buf)) > 0;)
+            data.append(buf, n);
+        source.Close();
+    } catch (const CFileException&) {
+        source.Abort();
+        return FALSE;
+    }
+    return WriteFileSafely(strPath, data);
+}

@@ -1,0 +1,42 @@
+// The one rule for a data file that cannot be read whole: before anything
+// replaces it, it is kept beside itself under a name no earlier copy has
+// ("name.damaged-YYYYMMDD-HHMMSS", then "-2", "-3" ...), and the user is told
+// once for each copy kept, naming the file and where it was kept. Every reader of a data file
+// follows it, then goes on as its file's own recovery says.
+#pragma once
+#include "platform/base/file.h"
+#include "platform/base/str.h"
+
+// How the user is told: the user-interface layer registers its message box
+// at start-up. Without one the text goes to standard error.
+using DamagedFileTeller = void (*)(const CString& strText);
+void SetDamagedFileTeller(DamagedFileTeller pfnTell);
+
+// Keeps the file aside and tells the user. Returns the name it was kept
+// under, empty when there was nothing there or it could not be moved (the
+// user is told that too).
+CString KeepDamagedFile(const CString& strPath);
+
+// The same without telling: for a caller that tells the user in words of
+// its own.
+CString MoveDamagedFileAside(const CString& strPath);
+
+// Opens a data file for reading (a link is followed). Anything but a regular
+// file in its place (a directory, a FIFO, a device) is no data file: it is
+// kept aside by KeepDamagedFile and the open fails as for a missing file.
+BOOL OpenDataFile(CFile& file, const CString& strPath, UINT nOpenFlags = CFile::modeRead | CFile::shareDenyWrite,
+                  CFileException* pError = nullptr, BOOL* pKeptAside = nullptr);
+
+// Where the installation's default data lies: $VELNARO_SHARE_DIR, else the
+// share/velnaro of the build or install tree beside the running program (the
+// one holding rtres/Scenes.cbx); empty when there is none.
+CString GetInstalledDataDirectory();
+
+// For a file the installation supplies: when the path lies inside the base
+// directory and the installation holds a file of the same relative name, that
+// copy is put in its place (through the safe writer). TRUE when it was.
+BOOL RestoreInstalledCopy(const CString& strPath);
+
+// TRUE when a file-open failure means that there is no file (missing name or
+// directory, or something kept aside by OpenDataFile).
+BOOL IsMissingFileCause(int nCause);

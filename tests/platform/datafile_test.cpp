@@ -1,0 +1,100 @@
+// The shared file rules: only regular files are opened (a FIFO never holds a
+// reader up), a damaged file is kept beside itself under a name no earlier
+// copy has and the user told once, the safe writer replaces a link rather
+// than writing through it, and temporary files of interrupted saves go.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/damagedfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/ui/responder.h"
+#include "platform/base/safefile.h"
+#include "support/keptaside.h"
+#include "tempdir.h"
+
+TEST(DataFile, OnlyRegularFilesAreOpenedAndOthersAreKeptAside)
+{
+    TempDir dir;
+    CModalResponder r;
+    const std::string fifo = dir / "users.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir / "prefs.dat";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder}) {
+        CFile plain;
+        EXPECT_FALSE(plain.Open(path.c_str(), CFile::modeRead));  // returns at once
+        CFile file;
+        CFileException e;
+        BOOL kept = FALSE;
+        EXPECT_FALSE(OpenDataFile(file, path.c_str(), CFile::modeRead, &e, &kept));
+        EXPECT_TRUE(kept);
+        EXPECT_TRUE(IsMissingFileCause(e.m_cause));
+        struct stat st;
+        EXPECT_NE(::lstat(path.c_str(), &st), 0);
+        ASSERT_EQ(KeptAside(path).size(), 1u);
+    }
+    ASSERT_EQ(r.Asked().size(), 2u);
+    EXPECT_NE(r.Asked()[0].text.toStdString().find(fifo), std::string::npos);
+    EXPECT_NE(r.Asked()[0].text.toStdString().find(KeptAside(fifo)[0]), std::string::npos);
+    EXPECT_EQ(r.Asked()[0].caption, "Velnaro");
+}
+
+TEST(DataFile, KeptCopiesNeverReplaceEachOther)
+{
+    TempDir dir;
+    CModalResponder r;
+    const std::string path = dir / "Library.dat";
+    for (const char* bytes : {"first", "second", "third"}) {
+        WriteAll(path, bytes);
+        EXPECT_FALSE(KeepDamagedFile(path.c_str()).IsEmpty());
+    }
+    const std::vector<std::string> copies = KeptAside(path);
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(ReadAll(copies[0]), "first");
+    EXPECT_EQ(ReadAll(copies[1]), "second");
+    EXPECT_EQ(ReadAll(copies[2]), "third");
+    // Told once for each copy, naming it.
+    ASSERT_EQ(r.Asked().size(), 3u);
+    EXPECT_NE(r.Asked()[2].text.toStdString().find(copies[2]), std::string::npos);
+    // Nothing there: nothing kept, nothing said.
+    EXPECT_TRUE(KeepDamagedFile((dir / "none.dat").c_str()).IsEmpty());
+    EXPECT_EQ(r.Asked().size(), 3u);
+}
+
+TEST(DataFile, SavesReplaceALinkAndLeaveItsTargetAlone)
+{
+    TempDir dir;
+    const std::string target = dir / "elsewhere";
+    WriteAll(target, "not ours");
+    const std::string path = dir / "registry.dat";
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(WriteFileSafely(path.c_str(), "new"));
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(ReadAll(target), "not ours");
+}
+
+TEST(DataFile, TemporaryFilesOfInterruptedSavesAreRemoved)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "users/U1");
+    // A process id that is not running, one that is (this one), and names
+    // that only look alike.
+    const std::string gone = dir / "users/U1/velnaro.prf.~999999999.3.0a1b2c3d";
+    const std::string mine = dir / ("zulbanqe.hum.~" + std::to_string(::getpid()) + ".0.deadbeef");
+    const std::string other = dir / "notes.~1.2.txt";
+    const std::string deep = dir / "a/b/c/d/x.dat.~999999999.0.00000000";
+    std::filesystem::create_directories(dir / "a/b/c/d");
+    for (const std::string& p : {gone, mine, other, deep})
+        WriteAll(p, "x");
+    RemoveOrphanedTempFiles((dir.path() + "/").c_str(), 3);
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::exists(mine));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(deep));  // deeper than asked
+}
