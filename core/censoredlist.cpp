@@ -8,6 +8,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
+#include "platform/base/damagedfile.h"
 
 IMPLEMENT_DYNCREATE(CCensoredList, CObject)
 
@@ -340,8 +341,9 @@ void CCensoredList::Load()
     RemoveAll();
     m_bLoadComplete = FALSE;
     CFile file;
-    if (m_strFilePath.IsEmpty() || !file.Open(m_strFilePath, CFile::modeRead | CFile::shareDenyWrite))
+    if (m_strFilePath.IsEmpty() || !OpenDataFile(file, m_strFilePath))
         return;
+    BOOL bDamaged = FALSE;
     try
     {
         m_nLoadBytes = static_cast<long long>(file.GetLength());
@@ -351,10 +353,14 @@ void CCensoredList::Load()
     }
     catch (const CException&)
     {
-        // What was read completely stays; the rest of a damaged file is lost.
+        // What was read completely stays; the damaged file is kept aside
+        // with the rest, before a save replaces it.
+        bDamaged = TRUE;
     }
     m_nLoadBytes = -1;
-    file.Close();
+    file.Abort();
+    if (bDamaged)
+        KeepDamagedFile(m_strFilePath);
 
     // Converted only when the old file was read in full, so a damaged or
     // undecodable one is never replaced by less than it held.
@@ -366,22 +372,7 @@ BOOL CCensoredList::Save()
 {
     if (m_strFilePath.IsEmpty())
         return FALSE;
-    CSafeFile file;
-    if (!file.OpenReplace(m_strFilePath))
-        return FALSE;
-    try
-    {
-        CArchive ar(&file, CArchive::store, 4096);
-        Serialize(ar);
-        ar.Close();
-        file.Commit();
-        return TRUE;
-    }
-    catch (const CException&)
-    {
-        file.Abort();
-        return FALSE;
-    }
+    return WriteArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); });
 }
 
 LONG CCensoredList::BoundCount(LONG nCount, LONG nMinRecordBytes) const

@@ -1,7 +1,7 @@
 #include "core/dirmanager.h"
 
 #include "core/alerts.h"
-#include "core/archivefile.h"
+#include "platform/base/safefile.h"
 #include "core/maildata.h"
 #include "core/oemdefaults.h"
 #include "platform/base/archive.h"

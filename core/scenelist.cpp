@@ -3,6 +3,8 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/safefile.h"
 
 #include <algorithm>
 
@@ -66,33 +68,40 @@ void CSceneList::SerializeLists(CArchive& ar)
 
 BOOL CSceneList::Read()
 {
-    CFile file;
-    if (!file.Open(m_strPath, CFile::modeRead | CFile::shareDenyWrite))
-        return FALSE;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        SerializeLists(ar);
-        ar.Close();
-    } catch (const CException&) {
-        // A damaged list keeps what was read whole.
-        int n = GetCount();
-        m_files.SetSize(n);
-        m_names.SetSize(n);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        CFile file;
+        BOOL bKeptAside = FALSE;
+        if (!OpenDataFile(file, m_strPath, CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
+            // Something not a file in its place was kept aside: the
+            // installation's list takes its place.
+            if (bKeptAside && attempt == 0 && RestoreInstalledCopy(m_strPath))
+                continue;
+            return FALSE;
+        }
+        try {
+            CArchive ar(&file, CArchive::load, 4096);
+            SerializeLists(ar);
+            ar.Close();
+            return TRUE;
+        } catch (const CException&) {
+            // A damaged list is kept aside and the installation's list read
+            // in its place; without one, the entries read whole stay.
+            int n = GetCount();
+            m_files.SetSize(n);
+            m_names.SetSize(n);
+            file.Abort();
+            KeepDamagedFile(m_strPath);
+            if (attempt == 0 && RestoreInstalledCopy(m_strPath))
+                continue;
+            return TRUE;
+        }
     }
     return TRUE;
 }
 
 void CSceneList::Write()
 {
-    CFile file;
-    if (!file.Open(m_strPath, CFile::modeCreate | CFile::modeReadWrite))
-        return;
-    try {
-        CArchive ar(&file, CArchive::store, 4096);
-        SerializeLists(ar);
-        ar.Close();
-    } catch (const CException&) {
-    }
+    WriteArchiveFile(m_strPath, [this](CArchive& ar) { SerializeLists(ar); });
 }
 
 int CSceneList::Add(const CString& file, const CString& name)

@@ -4,7 +4,8 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
-#include "core/archivefile.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/safefile.h"
 
 namespace {
 
@@ -42,15 +43,17 @@ void CStandardUrls::Load(const CString& strBaseDirectory, const COemDefaults* pO
     m_urls.RemoveAll();
     const CString strPath = strBaseDirectory + kFileName;
     CFile file;
-    if (file.Open(strPath, CFile::modeRead | CFile::shareDenyWrite)) {
+    if (OpenDataFile(file, strPath)) {
         try {
             CArchive ar(&file, CArchive::load, 4096);
             m_urls.Serialize(ar);
             ar.Close();
+            file.Close();
         } catch (const CException&) {
             m_urls.RemoveAll();
+            file.Abort();
+            KeepDamagedFile(strPath);
         }
-        file.Close();
     }
     if (m_urls.GetSize() != 0)
         return;

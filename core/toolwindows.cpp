@@ -13,6 +13,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wndtable.h"
+#include "platform/base/damagedfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -252,12 +253,7 @@ BOOL CVelnaroApp::LoadScenes()
     if (!IsSceneLayerRegistered())
         return m_pSceneTemplate && m_pSceneTemplate->OpenDocumentFile(nullptr) != nullptr;
 
-    CFile file;
-    BOOL opened = file.Open(GetSceneListPath(), CFile::modeRead | CFile::shareDenyWrite);
-    if (opened) {
-        file.Close();
-        ReadSceneList();
-    }
+    const BOOL opened = ReadSceneList();
     // An empty list is as good as none: without a scene there is no main window.
     if (opened && GetSceneCount() > 0) {
         ActivateScene(0);
@@ -280,7 +276,10 @@ void CVelnaroApp::ActivateScene(int nIndex)
         return;
     }
     m_sceneList.m_nCurrent = nIndex;
-    OpenDocumentFile(path);
+    // A damaged scene was kept aside by the document's reading: the
+    // installation's copy of it takes its place.
+    if (!OpenDocumentFile(path) && !FileExists(path) && RestoreInstalledCopy(path))
+        OpenDocumentFile(path);
 
     CMainFrame* frame = g_pMainFrame;
     if (!frame)

@@ -1,13 +1,12 @@
 #include "core/userprefs.h"
 
 #include "core/alerts.h"
-#include "core/archivefile.h"
+#include "platform/base/safefile.h"
 #include "core/dirmanager.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
-
-#include <cstdio>
+#include "platform/base/damagedfile.h"
 
 const char kPrefsFileName[] = "velnaro.prf";
 const char kPrefsSaveErrorText[] = "Unable to open the preferences file for saving.";
@@ -54,7 +53,7 @@ BOOL CUserPreferences::Save(const CString& strDirectory)
             m_helpers.Serialize(ar);
             m_news.Serialize(ar);
         },
-        kArchiveFilePrivate);
+        CSafeFile::ownerOnly);
     if (!bSaved)
         VelnaroAlert(kPrefsSaveErrorText, MB_OK);
     return bSaved;
@@ -71,9 +70,10 @@ BOOL CUserPreferences::Load(const CString& strDirectory)
     BOOL bOpened = FALSE;
     BOOL bRead = FALSE;
     BOOL bDamaged = FALSE;
+    BOOL bForeign = FALSE;
     CFile file;
     CFileException fe;
-    if (file.Open(strPath, CFile::modeRead | CFile::typeBinary, &fe)) {
+    if (OpenDataFile(file, strPath, CFile::modeRead | CFile::typeBinary, &fe)) {
         bOpened = TRUE;
         try {
             DWORD nFormat = formatNone;
@@ -107,6 +107,10 @@ BOOL CUserPreferences::Load(const CString& strDirectory)
                 bRead = TRUE;
             }
             ar.Close();
+            // Another format word is no preference file of ours: kept like a
+            // damaged one. An empty file holds nothing to keep.
+            if (!bRead && file.GetLength() > 0)
+                bForeign = TRUE;
         } catch (const CArchiveException&) {
             bDamaged = TRUE;
         } catch (const CFileException&) {
@@ -114,14 +118,14 @@ BOOL CUserPreferences::Load(const CString& strDirectory)
             // escape into the login.
             bDamaged = TRUE;
         }
-        if (bDamaged) {
+        if (bDamaged || bForeign) {
             file.Abort();
-            std::remove(ResolvePathCase(strPath).c_str());
+            KeepDamagedFile(strPath);
             bRead = FALSE;
         } else {
             file.Close();
         }
-    } else if (fe.m_cause != CFileException::fileNotFound) {
+    } else if (!IsMissingFileCause(fe.m_cause)) {
         VelnaroAlert(kPrefsLoadErrorText, MB_OK);
     }
 

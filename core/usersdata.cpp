@@ -9,6 +9,7 @@
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
 #include "platform/base/wintime.h"
+#include "platform/base/damagedfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,8 +31,7 @@ const char kSaveErrorText[] = "Unable to open the users data file for saving.";
 const char kSeriousErrorFormat[] =
     "A serious error occurred while trying to %s. Velnaro will close. We recommend closing Windows.";
 const char kCreateUserDirStep[] = "create this user's unique directory";
-const char kDamagedFileFormat[] =
-    "The users data file was damaged. It has been kept as \"%s\", and Velnaro starts as it does the first time.";
+const char kUsersDirFailedFormat[] = "Unable to create the users directory \"%s\".";
 
 // The file holds password hashes: owner only, and read-only between saves.
 constexpr mode_t kFileNormal = S_IRUSR | S_IWUSR;
@@ -59,9 +59,10 @@ bool IsDirectory(const CString& strPath)
     return ::lstat(Native(WithoutSeparator(strPath)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsMissing(int nCause)
+// A link in the file's place is left as it is: its target is not ours.
+void SetFileMode(const CString& strPath, mode_t mode)
 {
-    return nCause == CFileException::fileNotFound || nCause == CFileException::badPath;
+    ::fchmodat(AT_FDCWD, Native(strPath).c_str(), mode, AT_SYMLINK_NOFOLLOW);
 }
 
 // Directory names are compared without regard to case.
@@ -151,13 +152,14 @@ BOOL CUsersData::Load()
 {
     CFile file;
     CFileException error;
-    BOOL bOpened = file.Open(m_strUsersDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &error);
-    bool bOtherFailure = !bOpened && !IsMissing(error.m_cause);
+    BOOL bOpened = OpenDataFile(file, m_strUsersDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &error);
+    bool bOtherFailure = !bOpened && !IsMissingFileCause(error.m_cause);
     if (!bOpened)
     {
         CFileException baseError;
-        bOpened = file.Open(m_strBaseDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &baseError);
-        bOtherFailure = bOtherFailure || (!bOpened && !IsMissing(baseError.m_cause));
+        bOpened = OpenDataFile(file, m_strBaseDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite,
+                               &baseError);
+        bOtherFailure = bOtherFailure || (!bOpened && !IsMissingFileCause(baseError.m_cause));
     }
 
     BOOL bRead = FALSE;
@@ -169,18 +171,32 @@ BOOL CUsersData::Load()
             LONG nMagic = 0;
             ar >> nMagic;
             if (nMagic == kMagic)
+            {
                 Serialize(ar);
-            ar.Close();
-            bRead = m_users.GetSize() > 0;
+                ar.Close();
+                bRead = m_users.GetSize() > 0;
+            }
+            else
+            {
+                // Not a users file: kept aside rather than replaced by the
+                // default account.
+                const CString strPath = file.GetFilePath();
+                ar.Abort();
+                file.Abort();
+                SetFileMode(strPath, kFileNormal);
+                KeepDamagedFile(strPath);
+            }
         }
         catch (const CException&)
         {
-            // A damaged file is kept for inspection under another name and
-            // the start goes on as a first start.
+            // A damaged file, or one that is not a users file at all, is kept
+            // aside before the default account replaces it, and the start
+            // goes on as a first start.
             DeleteAll();
             const CString strPath = file.GetFilePath();
             file.Abort();
-            PutDamagedFileAside(strPath);
+            SetFileMode(strPath, kFileNormal);
+            KeepDamagedFile(strPath);
             bOpened = FALSE;
         }
         file.Abort();
@@ -207,57 +223,22 @@ BOOL CUsersData::Load()
     return TRUE;
 }
 
-void CUsersData::PutDamagedFileAside(const CString& strPath)
-{
-    const CString strStamp = CTime::GetCurrentTime().Format("%Y%m%d-%H%M%S");
-    CString strAside = strPath + ".damaged-" + strStamp;
-    CFileStatus status;
-    for (int n = 2; CFile::GetStatus(strAside, status); ++n)
-        strAside.Format("%s.damaged-%s-%d", static_cast<LPCTSTR>(strPath), static_cast<LPCTSTR>(strStamp), n);
-    ::chmod(Native(strPath).c_str(), kFileNormal);
-    CString strText;
-    if (::rename(Native(strPath).c_str(), NativePath(strAside).c_str()) == 0)
-    {
-        const int nSlash = strAside.ReverseFind('/');
-        strText.Format(kDamagedFileFormat, static_cast<LPCTSTR>(strAside.Mid(nSlash + 1)));
-    }
-    else
-    {
-        strText = kLoadErrorText;
-    }
-    VelnaroAlert(strText, MB_OK | MB_ICONWARNING);
-}
-
 BOOL CUsersData::Save()
 {
     const CString strPath = m_strUsersDir + kUsersFileName;
     // Reset the read-only attribute first, so the save succeeds.
-    ::chmod(Native(strPath).c_str(), kFileNormal);
-
-    CSafeFile file;
-    CFileException error;
-    if (!file.OpenReplace(strPath, CSafeFile::ownerOnly, &error))
-    {
+    SetFileMode(strPath, kFileNormal);
+    const BOOL bSaved = WriteArchiveFile(
+        strPath,
+        [this](CArchive& ar) {
+            ar << LONG(kMagic);
+            Serialize(ar);
+        },
+        CSafeFile::ownerOnly);
+    SetFileMode(strPath, kFileReadOnly);
+    if (!bSaved)
         VelnaroAlert(kSaveErrorText, MB_OK);
-        return FALSE;
-    }
-    try
-    {
-        CArchive ar(&file, CArchive::store, 4096);
-        ar << LONG(kMagic);
-        Serialize(ar);
-        ar.Close();
-        file.Commit();
-    }
-    catch (const CException&)
-    {
-        file.Abort();
-        ::chmod(Native(strPath).c_str(), kFileReadOnly);
-        VelnaroAlert(kSaveErrorText, MB_OK);
-        return FALSE;
-    }
-    ::chmod(Native(strPath).c_str(), kFileReadOnly);
-    return TRUE;
+    return bSaved;
 }
 
 BOOL CUsersData::SetDefaults()
@@ -279,9 +260,12 @@ BOOL CUsersData::CreateUsersDirectory() const
     const int nErrno = errno;
     if (nErrno == EEXIST || (nErrno == EACCES && IsDirectory(strDir)))
         return TRUE;
+    // Never an empty box: any other failure names the folder.
     CString strText;
     if (nErrno == ENOSPC || nErrno == EDQUOT)
         strText = kDiskFullText;
+    else
+        strText.Format(kUsersDirFailedFormat, static_cast<LPCTSTR>(strDir));
     VelnaroAlert(strText, MB_OK | MB_ICONERROR);
     return FALSE;
 }
@@ -472,7 +456,7 @@ BOOL CUsersData::DeleteUsersFile()
         if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyNone))
             continue;
         file.Abort();
-        ::chmod(Native(strPath).c_str(), kFileNormal);
+        SetFileMode(strPath, kFileNormal);
         ::unlink(Native(strPath).c_str());
         return TRUE;
     }

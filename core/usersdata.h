@@ -74,7 +74,6 @@ private:
     // Gives an account that was read without a usable directory a new one.
     BOOL GiveDirectory(CUserInfo& account);
     BOOL MakeUserDirectory(const CString& strName) const;
-    void PutDamagedFileAside(const CString& strPath);
 
     CObArray m_users;  // owned CUserInfo, in the order created
     CString m_strBaseDir;

@@ -24,6 +24,7 @@
 #include "platform/ui/view.h"
 #include "platform/sockets/winsock.h"
 #include "platform/ui/wndtable.h"
+#include "platform/base/safefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,6 +100,19 @@ CVelnaroApp::~CVelnaroApp()
 
 // A start in the same process (tests start the program more than once) owns
 // the objects an earlier run made and begins without them.
+void CVelnaroApp::RemoveOrphanedTempFiles() const
+{
+    const CDirManager& d = *m_pDirManager;
+    // The base directory down to the users' and mailboxes' own folders; the
+    // data directories placed elsewhere by the installation on their own.
+    ::RemoveOrphanedTempFiles(d.GetBaseDirectory(), 3);
+    for (const CString* p : {&d.GetCacheDirectory(), &d.GetDefaultsDirectory(), &d.GetLibraryDirectory(),
+                             &d.GetMailDirectory(), &d.GetRTResDirectory(), &d.GetUsersDirectory()}) {
+        if (p->Left(d.GetBaseDirectory().GetLength()) != d.GetBaseDirectory())
+            ::RemoveOrphanedTempFiles(*p, 1);
+    }
+}
+
 void CVelnaroApp::FreeRunObjects()
 {
     delete m_pSceneMenu;
@@ -133,6 +147,7 @@ BOOL CVelnaroApp::InitInstance()
 
     TraceMessage("loading dir mgr");
     m_pDirManager->Load(m_pOemDefaults);
+    RemoveOrphanedTempFiles();
 
     Enable3dControls();
     g_bStretchScenes = TRUE;

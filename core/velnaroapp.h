@@ -121,6 +121,8 @@ protected:
     CFrameWnd* OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile);
     void FreeRunObjects();
     CSceneList& PlaceSceneList();
+    // Temporary files of saves a crash interrupted, in the data directories.
+    void RemoveOrphanedTempFiles() const;
 
     CDirManager* m_pDirManager = nullptr;
     COemDefaults* m_pOemDefaults = nullptr;

@@ -4,29 +4,19 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
+#include "platform/base/damagedfile.h"
+#include "platform/ui/uimsg.h"
 
 IMPLEMENT_SERIAL(CSavedWindowPos, CObject, 1)
 
 const char kWindowPositionsFile[] = "Wndpos.dat";
-
-namespace {
-
-constexpr UINT kShowHide = 0;
-constexpr UINT kShowNormal = 1;
-constexpr UINT kShowMinimized = 2;
-constexpr UINT kShow = 5;
-constexpr UINT kShowMinimize = 6;
-constexpr UINT kShowMinNoActive = 7;
-constexpr UINT kShowNA = 8;
-
-}  // namespace
 
 void CSavedWindowPos::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
         ar << m_strName;
-        ar << DWORD(m_wp.length) << DWORD(m_wp.flags) << DWORD(m_wp.showCmd == kShowHide ? kShow : m_wp.showCmd);
+        ar << DWORD(m_wp.length) << DWORD(m_wp.flags) << DWORD(m_wp.showCmd == SW_HIDE ? SW_SHOW : m_wp.showCmd);
         ar << m_wp.ptMinPosition.x << m_wp.ptMinPosition.y << m_wp.ptMaxPosition.x << m_wp.ptMaxPosition.y;
         ar << m_wp.rcNormalPosition.left << m_wp.rcNormalPosition.top << m_wp.rcNormalPosition.right
            << m_wp.rcNormalPosition.bottom;
@@ -41,7 +31,7 @@ void CSavedWindowPos::Serialize(CArchive& ar)
             m_wp.rcNormalPosition.bottom;
         m_wp.length = dwLength;
         m_wp.flags = dwFlags;
-        m_wp.showCmd = dwShow == kShowHide ? kShow : dwShow;
+        m_wp.showCmd = dwShow == SW_HIDE ? SW_SHOW : dwShow;
     }
 }
 
@@ -73,8 +63,8 @@ void CWindowPlacements::SetEntry(LPCTSTR pszName, const WINDOWPLACEMENT& wp)
         if (pPos->m_strName == strName)
         {
             pPos->m_wp = wp;
-            if (pPos->m_wp.showCmd == kShowHide)
-                pPos->m_wp.showCmd = kShowNormal;
+            if (pPos->m_wp.showCmd == SW_HIDE)
+                pPos->m_wp.showCmd = SW_SHOWNORMAL;
             bFound = TRUE;
         }
     }
@@ -93,12 +83,12 @@ BOOL CWindowPlacements::GetSavedPlacement(LPCTSTR pszName, WINDOWPLACEMENT& wp) 
         wp = pPos->m_wp;
         switch (wp.showCmd)
         {
-        case kShowHide:
-        case kShowMinimized:
-        case kShowMinimize:
-        case kShowMinNoActive:
-        case kShowNA:
-            wp.showCmd = kShowNormal;
+        case SW_HIDE:
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+        case SW_SHOWNA:
+            wp.showCmd = SW_SHOWNORMAL;
             break;
         default:
             break;
@@ -112,26 +102,11 @@ BOOL CWindowPlacements::SavePlacements() const
 {
     if (m_strDirectory.IsEmpty())
         return FALSE;
-    // The whole list goes to a new file that replaces the old one only when
-    // complete, so the file never holds a mix of old and new entries.
-    CSafeFile file;
-    if (!file.OpenReplace(m_strDirectory + kWindowPositionsFile))
-        return FALSE;
-    try
-    {
-        CArchive ar(&file, CArchive::store, 4096);
+    return WriteArchiveFile(m_strDirectory + kWindowPositionsFile, [this](CArchive& ar) {
         ar.WriteCount(DWORD(m_list.GetSize()));
         for (int i = 0; i < m_list.GetSize(); ++i)
             ar.WriteObject(m_list[i]);
-        ar.Close();
-        file.Commit();
-        return TRUE;
-    }
-    catch (const CException&)
-    {
-        file.Abort();
-        return FALSE;
-    }
+    });
 }
 
 void CWindowPlacements::LoadPlacements(const CString& strUserDirectory)
@@ -139,7 +114,8 @@ void CWindowPlacements::LoadPlacements(const CString& strUserDirectory)
     m_strDirectory = strUserDirectory;
     ClearPlacements();
     CFile file;
-    if (!file.Open(strUserDirectory + kWindowPositionsFile, CFile::modeRead | CFile::shareDenyWrite))
+    const CString strPath = strUserDirectory + kWindowPositionsFile;
+    if (!OpenDataFile(file, strPath))
         return;
     try
     {
@@ -157,6 +133,8 @@ void CWindowPlacements::LoadPlacements(const CString& strUserDirectory)
     {
         // A damaged file gives no positions at all rather than some.
         ClearPlacements();
+        file.Abort();
+        KeepDamagedFile(strPath);
     }
     file.Abort();
 }

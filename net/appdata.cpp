@@ -7,6 +7,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
+#include "platform/base/damagedfile.h"
 
 #include <algorithm>
 
@@ -53,12 +54,19 @@ CProviderEntry::CProviderEntry(CString name_, CString login_name_, CString login
 void CProviderEntry::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        // The dial-in password never reaches the file in the clear. When it
-        // cannot be protected the one saved before stays, and the saver
-        // tells the user.
-        const std::string sealed = ProtectSecret(login_password.view());
-        m_bPasswordKept = sealed.empty() && !login_password.IsEmpty();
-        const CString strStored = m_bPasswordKept ? m_strStoredPassword : CString(sealed.c_str());
+        // The dial-in password never reaches the file in the clear. One the
+        // key could not open (missing or damaged) is written back as it was
+        // read until a new one is typed. One that cannot be protected keeps
+        // the one saved before, and the saver tells the user.
+        CString strStored;
+        m_bPasswordKept = false;
+        if (login_password.IsEmpty() && !m_strSealedPassword.IsEmpty()) {
+            strStored = m_strSealedPassword;
+        } else {
+            const std::string sealed = ProtectSecret(login_password.view());
+            m_bPasswordKept = sealed.empty() && !login_password.IsEmpty();
+            strStored = m_bPasswordKept ? m_strStoredPassword : CString(sealed.c_str());
+        }
         m_strStoredPassword = strStored;
         ar << name << login_name << strStored << login_prompt << password_prompt << login_preamble;
         ar << monthly_fee << month_charges << free_hours << cost_per_hour << bill_cycl_day;
@@ -75,7 +83,9 @@ void CProviderEntry::Serialize(CArchive& ar)
         // An older file holds the password in the clear; it is protected at
         // the next save.
         std::string strClear;
-        UnprotectSecret(strStored.view(), strClear);
+        m_strSealedPassword.Empty();
+        if (!UnprotectSecret(strStored.view(), strClear))
+            m_strSealedPassword = strStored;
         login_password = CString(std::move(strClear));
         m_strStoredPassword = strStored;
     }
@@ -112,7 +122,7 @@ BOOL CAppData::Load()
     reserved_2.Empty();
     reserved_3.Empty();
     CFile file;
-    if (!file.Open(m_strFilePath, CFile::modeRead | CFile::shareDenyWrite))
+    if (!OpenDataFile(file, m_strFilePath))
         return FALSE;
     try {
         CArchive ar(&file, CArchive::load, 4096);
@@ -120,7 +130,10 @@ BOOL CAppData::Load()
         ar.Close();
         file.Close();
     } catch (const CException&) {
+        // The providers read whole stay; the file is kept aside before a
+        // save replaces it with them.
         file.Abort();
+        KeepDamagedFile(m_strFilePath);
         return FALSE;
     }
     return TRUE;
@@ -128,18 +141,8 @@ BOOL CAppData::Load()
 
 BOOL CAppData::Save()
 {
-    CSafeFile file;
-    if (!file.OpenReplace(m_strFilePath, CSafeFile::ownerOnly))
+    if (!WriteArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); }, CSafeFile::ownerOnly))
         return FALSE;
-    try {
-        CArchive ar(&file, CArchive::store, 4096);
-        Serialize(ar);
-        ar.Close();
-        file.Commit();
-    } catch (const CException&) {
-        file.Abort();
-        return FALSE;
-    }
     for (CObject* pOb : m_providers) {
         const auto* pEntry = static_cast<const CProviderEntry*>(pOb);
         if (pEntry->m_bPasswordKept) {

@@ -43,6 +43,9 @@ public:
     CString name;
     CString login_name;
     CString login_password;  // clear in memory; protected in the file
+    // The stored form of a password this user's key could not open, written
+    // back while no new password is typed.
+    CString m_strSealedPassword;
     CString login_prompt;
     CString password_prompt;
     CString login_preamble;

@@ -5,6 +5,7 @@
 
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/damagedfile.h"
 
 const char kNoRasText[] = "You are missing the Remote Access components (RAS) that enable you to dial!";
 
@@ -61,15 +62,11 @@ DWORD CConnectDlg::FillList()
 
     m_hConnected = 0;
     if (const DWORD rc = m_pManager->EnumEntries()) {
-        // An unreadable phone book is set aside rather than deleted, so
+        // An unreadable phone book is kept aside rather than deleted, so
         // its entries can still be recovered; the telephony file goes.
-        const CString strAside = m_strPhonebookPath + ".bad";
+        KeepDamagedFile(m_strPhonebookPath);
         try {
             CFileStatus status;
-            if (CFile::GetStatus(strAside, status))
-                CFile::Remove(strAside);
-            if (CFile::GetStatus(m_strPhonebookPath, status))
-                CFile::Rename(m_strPhonebookPath, strAside);
             if (CFile::GetStatus(m_strTelephonyPath, status))
                 CFile::Remove(m_strTelephonyPath);
         } catch (const CFileException&) {

@@ -1,8 +1,10 @@
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
 #include <QFile>
-#include <QSaveFile>
 
 CDIBPalette ApplicationPalette;
 BYTE NearestColorTable[32768];
@@ -102,22 +104,22 @@ bool TableMatchesPalette(const CDIBPalette& palette, const BYTE* table)
 
 void BuildNearestColorTable(const std::string& directory)
 {
-    const QString path = QString::fromLocal8Bit((directory + "colordat.tbl").c_str());
+    // A cache: one that does not match is made again (it holds nothing of
+    // the user's), and failing to write it costs only time.
+    const CString path = CString(directory.c_str()) + "colordat.tbl";
     {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
+        CFile f;
+        if (f.Open(path, CFile::modeRead)) {
             BYTE buf[32768];
-            if (f.read(reinterpret_cast<char*>(buf), sizeof buf) == qint64(sizeof buf)
-                && TableMatchesPalette(ApplicationPalette, buf)) {
-                std::memcpy(NearestColorTable, buf, sizeof buf);
-                return;
+            try {
+                if (f.Read(buf, sizeof buf) == sizeof buf && TableMatchesPalette(ApplicationPalette, buf)) {
+                    std::memcpy(NearestColorTable, buf, sizeof buf);
+                    return;
+                }
+            } catch (const CFileException&) {
             }
         }
     }
     ComputeNearestColorTable(ApplicationPalette, NearestColorTable);
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(reinterpret_cast<const char*>(NearestColorTable), sizeof NearestColorTable);
-        out.commit();  // a cache: failing to write it costs only time
-    }
+    WriteFileSafely(path, std::string_view(reinterpret_cast<const char*>(NearestColorTable), sizeof NearestColorTable));
 }

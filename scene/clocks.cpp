@@ -1,6 +1,5 @@
 #include "scene/clocks.h"
 
-#include "core/archivefile.h"
 #include "platform/ui/afxres.h"
 #include "platform/base/archive.h"
 #include "platform/ui/dialog.h"
@@ -8,6 +7,8 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/frame.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/safefile.h"
 #include "scene/animview.h"
 #include "scene/scenedata.h"
 #include "scene/timezonetable.h"
@@ -74,10 +75,10 @@ BOOL CClockList::Load()
         }
         file.Close();
         RemoveAll();
-        KeepDamagedFileAside(path);
+        KeepDamagedFile(path);
     } else if (fe.m_cause != CFileException::fileNotFound) {
         // Unreadable: set aside rather than written over.
-        if (KeepDamagedFileAside(path).IsEmpty())
+        if (KeepDamagedFile(path).IsEmpty())
             return FALSE;
     }
     SetDefaults();

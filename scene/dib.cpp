@@ -8,9 +8,11 @@
 #include "platform/base/file.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/str.h"
+#include "platform/ui/app.h"
+#include "platform/draw/qtstr.h"
+#include "platform/base/safefile.h"
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -51,15 +53,6 @@ public:
 
 private:
     QFile& m_f;
-};
-
-class CQtFileSink : public CDibSink {
-public:
-    explicit CQtFileSink(QIODevice& f) : m_f(f) {}
-    bool Write(const void* buf, UINT n) override { return m_f.write(static_cast<const char*>(buf), n) == qint64(n); }
-
-private:
-    QIODevice& m_f;
 };
 
 class CFileSource : public CDibSource {
@@ -104,7 +97,7 @@ QString ImageFileName(const char* path, BOOL open, const char* filter)
 
 void DibMessage(const char* text)
 {
-    ShowMessageBox(QApplication::activeWindow(), QString::fromLatin1(text), QStringLiteral("Velnaro"), MB_OK);
+    AfxMessageBox(text, MB_OK);
 }
 
 } // namespace
@@ -391,13 +384,18 @@ BOOL CDIB::Save(const char* path)
     if (name.isEmpty())
         return FALSE;
     // Written beside and renamed, so a failed save leaves the old file.
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly)) {
+    CSafeFile f;
+    if (!f.OpenReplace(FromUtf8(name.toStdString()))) {
         DibMessage("Failed to open file");
         return FALSE;
     }
-    CQtFileSink sink(f);
-    if (!WriteTo(sink) || !f.commit()) {
+    try {
+        CFileSink sink(f);
+        if (!WriteTo(sink))
+            throw CFileException(CFileException::generic, 0, f.GetTargetPath());
+        f.Commit();
+    } catch (const CFileException&) {
+        f.Abort();
         DibMessage("Failed to save file");
         return FALSE;
     }

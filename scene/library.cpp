@@ -1,6 +1,5 @@
 #include "scene/library.h"
 
-#include "core/archivefile.h"
 #include "core/cmdtargets.h"
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
@@ -8,6 +7,8 @@
 #include "platform/base/file.h"
 #include "platform/ui/messages.h"
 #include "platform/base/msgdefs.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/safefile.h"
 #include "scene/scenedata.h"
 #include "scene/scenehost.h"
 
@@ -162,7 +163,7 @@ CLibrary::LoadResult CLibrary::Load(const CString& path)
             result = missing;
         } else {
             // There but unreadable: keep it out of the way of the next save.
-            KeepDamagedFileAside(path);
+            KeepDamagedFile(path);
             result = damaged;
         }
     } else {
@@ -187,7 +188,7 @@ CLibrary::LoadResult CLibrary::Load(const CString& path)
         file.Close();
         if (result == damaged) {
             RemoveAll();
-            KeepDamagedFileAside(path);
+            KeepDamagedFile(path);
         }
     }
     SetAsidePrivate();

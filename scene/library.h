@@ -69,7 +69,7 @@ public:
     explicit CLibrary(const CString& user) : m_strUser(user) {}
 
     // A file that cannot be read or is damaged is kept aside (see
-    // KeepDamagedFileAside) and gives an empty library.
+    // KeepDamagedFile) and gives an empty library.
     LoadResult Load(const CString& path);
     // Written through a temporary file: a failure leaves the old file whole.
     BOOL Save(const CString& path);

@@ -1,7 +1,8 @@
 #include "scene/monitors.h"
 
-#include "core/archivefile.h"
 #include "core/cmdtargets.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/safefile.h"
 #include "core/oemdefaults.h"
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
@@ -105,11 +106,11 @@ CMonitorList::CMonitorList()
         for (CMonitorInfo* m = m_monitors; m != m_monitors + kMonitorCount; ++m)
             *m = CMonitorInfo();
         m_temporary = CMonitorInfo();
-        KeepDamagedFileAside(path);
+        KeepDamagedFile(path);
     } else if (fe.m_cause != CFileException::fileNotFound) {
         // Unreadable: set aside rather than written over; without that the
         // entries stay empty for this operation.
-        if (KeepDamagedFileAside(path).IsEmpty())
+        if (KeepDamagedFile(path).IsEmpty())
             return;
     }
     if (GetSceneUserDir().IsEmpty())

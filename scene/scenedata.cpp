@@ -3,9 +3,7 @@
 #include "core/appservices.h"
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
-#include "platform/draw/qtstr.h"
 
-#include <QFile>
 
 namespace {
 CSceneDataDirs*& RegisteredDirs()
@@ -39,22 +37,6 @@ CString GetSceneUserDir() { return SceneDataDirs().GetUserDir(); }
 CString GetSceneDefaultsDir() { return SceneDataDirs().GetDefaultsDir(); }
 CString GetSceneRTResDir() { return SceneDataDirs().GetRTResDir(); }
 CString GetSceneUserName() { return SceneDataDirs().GetUserName(); }
-
-CString KeepDamagedFileAside(const CString& path)
-{
-    const QString from = ToQString(path);
-    if (!QFile::exists(from))
-        return CString();
-    for (int n = 1; n < 1000; ++n) {
-        QString to = from + (n == 1 ? QStringLiteral(".bak") : QStringLiteral(".bak%1").arg(n));
-        if (QFile::exists(to))
-            continue;
-        if (QFile::rename(from, to))
-            return FromQString(to);
-        return CString();
-    }
-    return CString();
-}
 
 int GetBookcaseSetting() { return SceneDataDirs().GetBookcase(); }
 void SaveBookcaseSetting(int index) { SceneDataDirs().SaveBookcase(index); }

@@ -29,8 +29,3 @@ CString GetSceneRTResDir();
 CString GetSceneUserName();
 int GetBookcaseSetting();
 void SaveBookcaseSetting(int index);
-
-// A data file that could not be read is renamed aside ("name.bak", then
-// "name.bak2", ...) so that the next save does not overwrite it. Returns the
-// new name, empty when nothing was moved.
-CString KeepDamagedFileAside(const CString& path);

@@ -4,12 +4,14 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/view.h"
+#include "platform/base/damagedfile.h"
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenefiles.h"
 #include "scene/scenehost.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -194,19 +196,30 @@ void CAnimDoc::RemoveGeneratedSprites()
 COrvixSprite* CAnimDoc::LoadDeskAnimation()
 {
     std::string path = SceneResourcePath("deskanim.bmp");
-    CFile file;
-    if (path.empty() || !file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite))
-        return nullptr;
-    auto* sprite = new COrvixSprite;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        sprite->Serialize(ar);
-        ar.Close();
-    } catch (const CException&) {
-        delete sprite;
-        return nullptr;
+    for (int attempt = 0; attempt < 2 && !path.empty(); ++attempt) {
+        CFile file;
+        BOOL bKeptAside = FALSE;
+        if (!OpenDataFile(file, path.c_str(), CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
+            if (bKeptAside && attempt == 0 && RestoreInstalledCopy(path.c_str()))
+                continue;
+            return nullptr;
+        }
+        auto sprite = std::make_unique<COrvixSprite>();
+        try {
+            CArchive ar(&file, CArchive::load, 4096);
+            sprite->Serialize(ar);
+            ar.Close();
+            return sprite.release();
+        } catch (const CException&) {
+            // Kept aside; the installation's copy is read in its place.
+            file.Abort();
+            KeepDamagedFile(path.c_str());
+            if (attempt == 0 && RestoreInstalledCopy(path.c_str()))
+                continue;
+            return nullptr;
+        }
     }
-    return sprite;
+    return nullptr;
 }
 
 void CAnimDoc::RebuildAnimatedList(CSceneDocView* view)

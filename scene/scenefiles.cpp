@@ -1,10 +1,11 @@
 #include "scene/scenefiles.h"
-#include <QCoreApplication>
+#include "platform/base/damagedfile.h"
+#include "platform/base/file.h"
+#include "platform/draw/qtstr.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,10 +24,7 @@ std::string GetSceneResourceDir()
 {
     if (!ResourceDir().empty())
         return ResourceDir();
-    QByteArray home = qgetenv("VELNARO_HOME");
-    QString base = home.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/velnaro"
-                                  : QString::fromLocal8Bit(home);
-    return (base + "/rtres/").toStdString();
+    return NativePath(GetDataBaseDirectory() + "rtres/");
 }
 
 void SetSceneResourceDir(const std::string& dir)
@@ -54,16 +52,7 @@ std::string SceneResourcePath(const char* name)
 
 std::string FindDefaultDataDir()
 {
-    QByteArray env = qgetenv("VELNARO_SHARE_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env).toStdString();
-    QString app = QCoreApplication::applicationDirPath();
-    for (const char* rel : {"/share/velnaro", "/../share/velnaro", "/../../share/velnaro"}) {
-        QString dir = QDir::cleanPath(app + rel);
-        if (QFileInfo(dir + "/rtres/Scenes.cbx").exists())
-            return dir.toStdString();
-    }
-    return {};
+    return NativePath(GetInstalledDataDirectory());
 }
 
 namespace {
@@ -104,7 +93,9 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
     while (it.hasNext()) {
         QString src = it.next();
         QString dest = QString::fromStdString(home) + from.relativeFilePath(src);
-        if (QFileInfo::exists(dest))
+        // Anything in the file's place (even a damaged file or a link) is
+        // the user's: only what is missing is installed.
+        if (QFileInfo(dest).exists() || QFileInfo(dest).isSymLink())
             continue;
         QDir().mkpath(QFileInfo(dest).path());
         QString part = dest + ".part";

@@ -1,6 +1,9 @@
 #include "platform/base/registry.h"
 
 #include "platform/base/codepage.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "platform/base/safefile.h"
 
 #include <cerrno>
@@ -65,15 +68,7 @@ Store& TheStore()
 
 std::string DefaultFile()
 {
-    const char* home = std::getenv("VELNARO_HOME");
-    if (home && *home)
-        return std::string(home) + "/registry.dat";
-    // The XDG data directory, as the desktop names it.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return std::string(data) + "/velnaro/registry.dat";
-    const char* user = std::getenv("HOME");
-    return std::string(user ? user : "") + "/.local/share/velnaro/registry.dat";
+    return NativePath(GetDataBaseDirectory() + "registry.dat");
 }
 
 int HexDigit(char c)
@@ -155,14 +150,24 @@ void Load(Store& s)
     s.loaded = true;
     if (s.file.empty())
         s.file = DefaultFile();
-    std::FILE* f = std::fopen(s.file.c_str(), "rb");
-    if (!f)
+    const CString strFile = FromUtf8(s.file);
+    CFile f;
+    if (!OpenDataFile(f, strFile))
         return;
     std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        text.append(buf, n);
-    std::fclose(f);
+    try {
+        char buf[4096];
+        for (UINT n; (n = f.Read(buf, sizeof buf)) > 0;)
+            text.append(buf, n);
+        f.Close();
+    } catch (const CFileException&) {
+        f.Abort();
+        KeepDamagedFile(strFile);
+        return;
+    }
+    // A line that is none of the store's own is damage: what reads stays, and
+    // the file is kept aside before the next write replaces it.
+    bool damaged = false;
     std::string current;
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
@@ -175,23 +180,34 @@ void Load(Store& s)
             s.keys[current];
             continue;
         }
-        size_t eq = line.rfind('=');
-        if (current.empty() || eq == std::string_view::npos || eq == 0)
+        if (line.empty())
             continue;
+        size_t eq = line.rfind('=');
+        if (current.empty() || eq == std::string_view::npos || eq == 0) {
+            damaged = true;
+            continue;
+        }
         std::string_view rest = line.substr(eq + 1);
         size_t colon = rest.find(':');
-        if (colon == std::string_view::npos || colon == 0)
+        if (colon == std::string_view::npos || colon == 0) {
+            damaged = true;
             continue;
+        }
         Value v;
         std::string type(rest.substr(0, colon));
         char* typeEnd = nullptr;
         errno = 0;
         unsigned long t = std::strtoul(type.c_str(), &typeEnd, 10);
-        v.type = (errno == 0 && *typeEnd == '\0' && type.find_first_not_of("0123456789") == std::string::npos && t <= 0xFFFFFFFFul)
-                     ? DWORD(t) : 0;
+        if (errno != 0 || *typeEnd != '\0' || type.find_first_not_of("0123456789") != std::string::npos || t > 0xFFFFFFFFul) {
+            damaged = true;
+            continue;
+        }
+        v.type = DWORD(t);
         v.data = FromHex(rest.substr(colon + 1));
         s.keys[current][line.substr(0, eq) == "@" ? std::string() : FromHex(line.substr(0, eq))] = v;
     }
+    if (damaged)
+        KeepDamagedFile(strFile);
 }
 
 LONG Save(Store& s)

@@ -9,6 +9,8 @@
 #include "platform/base/stringtable.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wndtable.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/safefile.h"
 
 #include <QFileDialog>
 
@@ -128,8 +130,11 @@ BOOL CDocument::OnNewDocument()
 BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CFile file;
-    if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite)) {
-        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_OPEN_DOC, lpszPathName), MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_OPEN_DOC);
+    BOOL bKeptAside = FALSE;
+    if (!OpenDataFile(file, lpszPathName, CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
+        if (!bKeptAside)
+            AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_OPEN_DOC, lpszPathName), MB_ICONEXCLAMATION,
+                          AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }
     DeleteContents();
@@ -139,9 +144,10 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
         Serialize(ar);
         ar.Close();
     } catch (const CException&) {
+        // A damaged document is kept aside, the user told which and where.
         file.Abort();
         DeleteContents();
-        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_OPEN_DOC, lpszPathName), MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_OPEN_DOC);
+        KeepDamagedFile(lpszPathName);
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -150,8 +156,9 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    CFile file;
-    if (!file.Open(lpszPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+    // The document replaces its file only once it is written whole.
+    CSafeFile file;
+    if (!file.OpenReplace(lpszPathName)) {
         AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
@@ -159,7 +166,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
         CArchive ar(&file, CArchive::store);
         Serialize(ar);
         ar.Close();
-        file.Close();
+        file.Commit();
     } catch (const CException&) {
         file.Abort();
         AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_SAVE_DOC);

@@ -1,4 +1,6 @@
 #include "core/scenelist.h"
+#include "platform/ui/responder.h"
+#include "support/keptaside.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -111,9 +113,15 @@ TEST_F(SceneListTest, ADamagedListKeepsTheEntriesReadWhole)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes.left(bytes.size() - 3));
     f.close();
+    CModalResponder responder;
     CSceneList back = At();
     ASSERT_TRUE(back.Read());
     EXPECT_EQ(back.GetCount(), 1);
     EXPECT_EQ(back.GetFile(0), CString("a.ovx"));
     EXPECT_EQ(back.GetName(0), CString("a"));
+    // The damaged file is kept aside whole, and the user told, naming it.
+    const std::string path = dir.filePath("Scenes.cbx").toStdString();
+    EXPECT_EQ(KeptAsideBytes(path), bytes.left(bytes.size() - 3).toStdString());
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_TRUE(responder.Asked()[0].text.contains(QString::fromStdString(path)));
 }

@@ -2,6 +2,9 @@
 
 #include "core/oemdefaults.h"
 #include "core/standardurls.h"
+#include "support/keptaside.h"
+
+#include <unistd.h>
 
 using namespace settingstest;
 
@@ -73,12 +76,17 @@ TEST_F(StandardUrlsTest, MissingEmptyOrDamagedFileGivesBuiltInTable)
     };
     for (const std::string& bytes : damaged) {
         WriteBytes(UrlsPath(), bytes);
+        ClearAlerts();
         CStandardUrls urls;
         urls.Load(BaseC(), nullptr);
         EXPECT_EQ(urls.GetCount(), 16);
         EXPECT_EQ(ReadBytes(UrlsPath()), BuiltInFile());
+        // A file that could not be read whole was kept aside, the user told.
+        const bool damagedFile = KeptAsideBytes(UrlsPath()) == bytes && !KeptAside(UrlsPath()).empty();
+        EXPECT_EQ(Alerts().size(), damagedFile ? 1u : 0u);
+        for (const std::string& kept : KeptAside(UrlsPath()))
+            ::unlink(kept.c_str());
     }
-    EXPECT_TRUE(Alerts().empty());
 }
 
 TEST_F(StandardUrlsTest, ShortTableKeptAndIndexPastEndIsEmpty)

@@ -1,4 +1,7 @@
 #include "settingstest.h"
+#include "support/keptaside.h"
+
+#include <unistd.h>
 
 #include "core/oemdefaults.h"
 #include "core/settingsources.h"
@@ -267,11 +270,21 @@ TEST_F(UserPrefsTest, DamagedEmptyAndUnknownFilesGiveDefaultsAndFreshFile)
         ASSERT_EQ(prefs.m_general.m_bConfirmExit, 0);
 
         WriteBytes(PrefsPath(), c.bytes);
+        ClearAlerts();
         EXPECT_EQ(prefs.Load(UserC()), c.result) << c.name;
         ExpectDefaults(prefs);
         EXPECT_EQ(ReadBytes(PrefsPath()), FreshFile()) << c.name;
+        // What could not be read is kept aside, the user told; an empty file
+        // holds nothing to keep.
+        const bool kept = !c.bytes.empty();
+        EXPECT_EQ(KeptAside(PrefsPath()).size(), kept ? 1u : 0u) << c.name;
+        if (kept) {
+            EXPECT_EQ(KeptAsideBytes(PrefsPath()), c.bytes) << c.name;
+        }
+        EXPECT_EQ(Alerts().size(), kept ? 1u : 0u) << c.name;
+        for (const std::string& copy : KeptAside(PrefsPath()))
+            ::unlink(copy.c_str());
     }
-    EXPECT_TRUE(Alerts().empty());
 }
 
 // A General record of version 0 has no body; it must not keep the values of
@@ -304,13 +317,15 @@ TEST_F(UserPrefsTest, OpenFailuresAreReported)
     EXPECT_EQ(Alerts()[0].text, "Unable to open the preferences file for saving.");
     EXPECT_FALSE(FileExists(Base() + "users/U9"));
 
-    // A preference file that cannot be opened for another reason than not
-    // existing: the loading message, defaults, then the saving attempt.
+    // A directory in the preference file's place is no file: kept aside, the
+    // user told, defaults and a fresh file.
     ClearAlerts();
     ::mkdir(PrefsPath().c_str(), 0700);
     EXPECT_FALSE(prefs.Load(UserC()));
-    ASSERT_GE(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts()[0].text, "Unable to open the preferences file for loading.");
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_NE(Alerts()[0].text.find(PrefsPath()), std::string::npos);
+    EXPECT_EQ(KeptAside(PrefsPath()).size(), 1u);
+    EXPECT_EQ(ReadBytes(PrefsPath()), FreshFile());
     ExpectDefaults(prefs);
 }
 

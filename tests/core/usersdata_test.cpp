@@ -3,6 +3,7 @@
 #include "userstest.h"
 
 #include "platform/base/collections.h"
+#include "support/keptaside.h"
 
 #include <QDir>
 
@@ -216,7 +217,11 @@ TEST_F(UsersDataTest, OtherMagicOrNoAccountsGivesTheDefaultAccount)
         EXPECT_EQ(data.GetAt(0)->m_strName, "Administrator");
         EXPECT_EQ(ReadBytes(UsersFile()).substr(0, 4), Bytes().i32(2989).data());
     }
-    EXPECT_TRUE(Asked().empty());
+    // The file of another magic was kept aside, the user told; the others
+    // are users files with no account.
+    EXPECT_EQ(KeptAsideBytes(UsersFile()), Bytes().i32(1234).i32(1).u16(0).data());
+    EXPECT_EQ(KeptAside(UsersFile()).size(), 1u);
+    EXPECT_EQ(Asked().size(), 1u);
 }
 
 TEST_F(UsersDataTest, DirectoryAllocation)

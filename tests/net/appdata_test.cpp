@@ -3,6 +3,7 @@
 #include "nettest.h"
 #include "platform/system/dataprotect.h"
 #include "platform/ui/responder.h"
+#include "support/keptaside.h"
 
 #include <cmath>
 
@@ -14,6 +15,7 @@ class AppData : public NetTest
 {
 protected:
     std::string File() const { return Path("appdata.dat"); }
+    CModalResponder m_responder;  // answers the damaged-file notes
 };
 
 struct Provider {
@@ -148,8 +150,13 @@ TEST_F(AppData, DamageInTheThirdRecordKeepsTheFirstTwo)
     EXPECT_EQ(data.GetProvider(1)->name, "Beta Online");
     EXPECT_EQ(data.GetProvider(2), nullptr);
     EXPECT_TRUE(data.reserved_1.IsEmpty());
-    EXPECT_FALSE(data.Load());
-    EXPECT_EQ(data.GetCount(), 2);
+    // The damaged file was kept aside, the user told, before a save could
+    // replace it with the two.
+    EXPECT_EQ(KeptAsideBytes(File()), whole.substr(0, thirdStart + 10));
+    EXPECT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_TRUE(data.Save());
+    CAppData saved;
+    EXPECT_EQ(saved.GetCount(), 2);
 }
 
 TEST_F(AppData, LoadReportsFailureForDamageAndForAMissingFile)

@@ -4,6 +4,7 @@
 #include "net/rasmanager.h"
 #include "nettest.h"
 #include "platform/ui/responder.h"
+#include "support/keptaside.h"
 #include "support/pump.h"
 
 #include <cstring>
@@ -265,7 +266,7 @@ TEST_F(ConnectDlg, AnUnreadablePhonebookIsSetAsideAndCreateStillWorks)
     dlg.OnInitDialog();
     // The service's own error was shown; the dialog then closes.
     EXPECT_TRUE(view.ended);
-    EXPECT_EQ(ReadBytes(Path("Velnaro.pbk.bad")), "damaged\n");
+    EXPECT_EQ(KeptAsideBytes(Path("Velnaro.pbk")), "damaged\n");
     EXPECT_FALSE(FileExists(Path("Velnaro.pbk")));
     // Opened again, the phone book is empty and Create works.
     TestConnectView again;

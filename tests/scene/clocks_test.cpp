@@ -8,6 +8,7 @@
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
 #include "support/scenedirs.h"
+#include "support/keptaside.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QFile>
@@ -100,16 +101,23 @@ TEST_F(ClockFiles, DamagedFileIsKeptAsideAndTheDefaultsReturn)
 {
     const QByteArray damaged = Le(5, 2) + Clock("Los Angeles", 11, true).left(9);
     Write(damaged);
+    CModalResponder r;
     CClockList list;
     ASSERT_TRUE(list.Load());
     EXPECT_EQ(list.GetSize(), 5);
-    EXPECT_EQ(Read("clocks.dat.bak"), damaged);
-    // An object of another class in the array is damage too.
+    const std::string path = dir.filePath("clocks.dat").toStdString();
+    EXPECT_EQ(KeptAsideBytes(path), damaged.toStdString());
+    // An object of another class in the array is damage too, kept beside
+    // the first copy.
     Write(Le(1, 2) + Le(0xFFFF, 2) + Le(0, 2) + Le(7, 2) + "CObject");
     CClockList other;
     ASSERT_TRUE(other.Load());
     EXPECT_EQ(other.GetSize(), 5);
-    EXPECT_TRUE(QFile::exists(dir.filePath("clocks.dat.bak2")));
+    EXPECT_EQ(KeptAside(path).size(), 2u);
+    EXPECT_EQ(KeptAsideBytes(path), damaged.toStdString());
+    // The user was told each time, naming the file.
+    ASSERT_EQ(r.Asked().size(), 2u);
+    EXPECT_NE(r.Asked()[0].text.toStdString().find(path), std::string::npos);
 }
 
 TEST(TimeZoneTable, CitiesAndZones)

@@ -5,6 +5,8 @@
 #include "scene/scenedata.h"
 #include "platform/base/collections.h"
 #include "support/scenedirs.h"
+#include "platform/ui/responder.h"
+#include "support/keptaside.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,7 @@ struct Bytes {
 struct LibraryFiles : ::testing::Test {
     QTemporaryDir dir;
     CTestSceneDirs dirs;
+    CModalResponder quiet;  // answers the damaged-file notes
     CString path;
     void SetUp() override
     {
@@ -149,23 +152,27 @@ TEST_F(LibraryFiles, DamagedFileIsKeptAsideAndNotOverwritten)
         {"huge count", Bytes().Long(0x7FFFFFFF).b},
         {"short count", QByteArray("\x01\x00", 2)},
     };
+    CModalResponder r;
+    const std::string libraryFile = path.c_str();
     for (const auto& c : cases) {
-        QFile::remove(dir.filePath("Library.dat.bak"));
+        for (const std::string& kept : KeptAside(libraryFile))
+            QFile::remove(QString::fromStdString(kept));
         Write(c.data);
         CLibrary lib("Bob");
         EXPECT_EQ(lib.Load(path), CLibrary::damaged) << c.what;
         EXPECT_EQ(lib.GetSectionCount(), 0) << c.what;
         EXPECT_FALSE(QFile::exists(dir.filePath("Library.dat"))) << c.what;
-        EXPECT_EQ(Read("Library.dat.bak"), c.data) << c.what;
+        EXPECT_EQ(KeptAsideBytes(libraryFile), c.data.toStdString()) << c.what;
     }
-    // A second damaged file does not replace the first backup.
+    // A second damaged file does not replace the first copy.
     Write("junk");
     CLibrary lib("Bob");
     lib.Load(path);
-    EXPECT_EQ(Read("Library.dat.bak2"), QByteArray("junk"));
+    ASSERT_EQ(KeptAside(libraryFile).size(), 2u);
+    EXPECT_EQ(KeptAsideBytes(libraryFile, 1), "junk");
     lib.AddSection("New");
     ASSERT_TRUE(lib.Save(path));
-    EXPECT_EQ(Read("Library.dat.bak2"), QByteArray("junk"));
+    EXPECT_EQ(KeptAsideBytes(libraryFile, 1), "junk");
 }
 
 TEST_F(LibraryFiles, LookupsFindTheFirstButMovesActOnTheChosenBookcase)

@@ -10,6 +10,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/responder.h"
 #include "support/scenedirs.h"
+#include "support/keptaside.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,7 @@ struct TestMonitorServices : CMonitorServices {
 
 struct MonitorFiles : ::testing::Test {
     QTemporaryDir root;
+    CModalResponder quiet;  // answers the damaged-file notes
     QString user, defaults, rtres;
     CTestSceneDirs dirs;
     TestMonitorServices services;
@@ -139,8 +141,10 @@ TEST_F(MonitorFiles, OldPrefixesAreDroppedExactlyAndDamagedFilesKeptAside)
         EXPECT_EQ(list.GetMonitor(2)->m_strBitmapFile, CString("RTRES\\x.bmp"));
     }
     Write(user + "monitors.dat", data.left(40));
+    CModalResponder r;
     CMonitorList damaged;
-    EXPECT_EQ(Read(user + "monitors.dat.bak"), data.left(40));
+    EXPECT_EQ(KeptAsideBytes((user + "monitors.dat").toStdString()), data.left(40).toStdString());
+    EXPECT_EQ(r.Asked().size(), 1u);
     EXPECT_EQ(damaged.GetMonitor(1)->m_strName, CString("World News"));  // defaults made afresh
 }
 

@@ -4,6 +4,7 @@
 #include "scene/orvixsprite.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
+#include "platform/ui/responder.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +64,7 @@ void Load(CAnimDoc& doc, const QString& path)
 
 struct SceneDir : ::testing::Test {
     QTemporaryDir dir;
+    CModalResponder responder;  // answers the damaged-file notes
     QString Path(const char* name) const { return dir.filePath(name); }
     void SetUp() override { SetSceneResourceDir(dir.path().toStdString()); }
     void TearDown() override { SetSceneResourceDir(""); }
