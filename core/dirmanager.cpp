@@ -7,8 +7,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
-
-#include <QDir>
+#include "platform/base/damagedfile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +24,8 @@ const char kDiskFullText[] =
 namespace {
 
 constexpr char kDirsFileName[] = "dirs.dat";
+const char kUnusableDirsFormat[] =
+    "These folders named in \"%s\" cannot be used, and Velnaro uses its own folders in their place:%s";
 
 CString WithSeparator(CString strPath)
 {
@@ -56,16 +57,7 @@ CString& PutInFront(const CString& strDirectory, CString& strName)
 
 CString CDirManager::DefaultBaseDirectory()
 {
-    QString strBase;
-    const char* pszHome = std::getenv("VELNARO_HOME");
-    const char* pszData = std::getenv("XDG_DATA_HOME");
-    if (pszHome && *pszHome)
-        strBase = QString::fromLocal8Bit(pszHome);
-    else if (pszData && *pszData == '/')
-        strBase = QString::fromLocal8Bit(pszData) + QStringLiteral("/velnaro");
-    else
-        strBase = QDir::homePath() + QStringLiteral("/.local/share/velnaro");
-    return WithSeparator(CString(QDir(strBase).absolutePath().toLocal8Bit().constData()));
+    return GetDataBaseDirectory();
 }
 
 CDirManager::CDirManager()
@@ -87,16 +79,6 @@ void CDirManager::Serialize(CArchive& ar)
         ar >> m_strCacheDir >> m_strDefaultsDir >> m_strLibraryDir >> m_strMailDir >> m_strRTResDir
            >> m_strTempDir >> m_strUsersDir;
     }
-}
-
-BOOL CDirManager::IsUsable() const
-{
-    for (const CString* p : {&m_strCacheDir, &m_strDefaultsDir, &m_strLibraryDir, &m_strMailDir, &m_strRTResDir,
-                             &m_strTempDir, &m_strUsersDir}) {
-        if (p->IsEmpty() || (*p)[0] != '/' || (*p)[p->GetLength() - 1] != '/')
-            return FALSE;
-    }
-    return TRUE;
 }
 
 void CDirManager::SetFromDefaults(const COemDefaults* pOem)
@@ -127,32 +109,122 @@ void CDirManager::SetFromDefaults(const COemDefaults* pOem)
     }
 }
 
+namespace {
+
+// The seven entries in file order, with the sub-directory each has by default.
+struct DirEntry { CString CDirManager::*member; LPCTSTR sub; };
+
+bool IsDirectoryPath(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 BOOL CDirManager::Load(const COemDefaults* pOem)
 {
     const CString strPath = m_strBaseDir + kDirsFileName;
-    BOOL bUsed = FALSE;
+    BOOL bRead = FALSE;
     CFile file;
-    if (file.Open(strPath, CFile::modeRead | CFile::typeBinary)) {
+    if (OpenDataFile(file, strPath, CFile::modeRead | CFile::typeBinary)) {
         try {
             CArchive ar(&file, CArchive::load, 4096);
             Serialize(ar);
             ar.Close();
-            bUsed = IsUsable();
+            bRead = TRUE;
         } catch (const CArchiveException&) {
         } catch (const CFileException&) {
         }
-        file.Close();
+        file.Abort();
+        if (!bRead)
+            KeepDamagedFile(strPath);
     }
-    if (!bUsed) {
+    if (!bRead) {
         SetFromDefaults(pOem);
         Save();
+        return FALSE;
     }
-    return bUsed;
+    return Resolve(pOem);
+}
+
+BOOL CDirManager::Resolve(const COemDefaults* pOem)
+{
+    CDirManager defaults(m_strBaseDir);
+    defaults.SetFromDefaults(pOem);
+    static const DirEntry kEntries[] = {
+        {&CDirManager::m_strCacheDir, "cache/"},     {&CDirManager::m_strDefaultsDir, "defaults/"},
+        {&CDirManager::m_strLibraryDir, "library/"}, {&CDirManager::m_strMailDir, "mail/"},
+        {&CDirManager::m_strRTResDir, "rtres/"},     {&CDirManager::m_strTempDir, "temp/"},
+        {&CDirManager::m_strUsersDir, "users/"},
+    };
+    CString strUnusable;
+    BOOL bChanged = FALSE;
+    for (const DirEntry& e : kEntries) {
+        CString& strDir = this->*e.member;
+        const CString strRead = strDir;
+        if (strDir.IsEmpty()) {
+            strDir = defaults.*e.member;
+            bChanged = TRUE;
+            continue;
+        }
+        // Paths inside the base directory are kept relative to it, so the
+        // data folder can move.
+        strDir = WithSeparator(strDir);
+        if (strDir[0] != '/')
+            strDir = m_strBaseDir + strDir;
+        // The same folder of this data folder's earlier place (moved, whether
+        // or not the old one is still there) is this folder's own: never
+        // reach into the old one.
+        const int nSub = int(std::strlen(e.sub));
+        if (strRead[0] == '/' && strDir != m_strBaseDir + e.sub && strDir.GetLength() > nSub &&
+            strDir[strDir.GetLength() - nSub - 1] == '/' && strDir.Right(nSub) == e.sub) {
+            const std::string oldBase = ResolvePathCase(strDir.Left(strDir.GetLength() - nSub));
+            struct stat st;
+            if (!IsDirectoryPath(oldBase) || ::stat((oldBase + kDirsFileName).c_str(), &st) == 0) {
+                strDir = m_strBaseDir + e.sub;
+                bChanged = TRUE;
+                continue;
+            }
+        }
+        // A usable folder exists, or can be made in a parent that exists.
+        const std::string native = ResolvePathCase(WithoutSeparator(strDir));
+        struct stat st;
+        const bool bExists = ::stat(native.c_str(), &st) == 0;
+        const std::string parent = native.substr(0, native.rfind('/'));
+        const bool bUsable = strRead.FindOneOf("\\:") < 0 &&
+                             (bExists ? S_ISDIR(st.st_mode) : IsDirectoryPath(parent.empty() ? "/" : parent));
+        if (!bUsable) {
+            strUnusable += CString("\n\"") + strRead + "\"";
+            strDir = defaults.*e.member;
+            bChanged = TRUE;
+        }
+    }
+    if (!strUnusable.IsEmpty()) {
+        CString strText;
+        strText.Format(kUnusableDirsFormat, static_cast<LPCTSTR>(m_strBaseDir + kDirsFileName),
+                       static_cast<LPCTSTR>(strUnusable));
+        VelnaroAlert(strText, MB_OK | MB_ICONWARNING);
+    }
+    if (bChanged)
+        Save();
+    return !bChanged;
 }
 
 BOOL CDirManager::Save()
 {
-    return WriteArchiveFile(m_strBaseDir + kDirsFileName, [this](CArchive& ar) { Serialize(ar); });
+    // Folders inside the base directory are written relative to it.
+    CDirManager stored(m_strBaseDir);
+    for (CString CDirManager::*member : {&CDirManager::m_strCacheDir, &CDirManager::m_strDefaultsDir,
+                                         &CDirManager::m_strLibraryDir, &CDirManager::m_strMailDir,
+                                         &CDirManager::m_strRTResDir, &CDirManager::m_strTempDir,
+                                         &CDirManager::m_strUsersDir}) {
+        const CString& strDir = this->*member;
+        stored.*member = strDir.Left(m_strBaseDir.GetLength()) == m_strBaseDir && strDir.GetLength() > m_strBaseDir.GetLength()
+                             ? strDir.Mid(m_strBaseDir.GetLength())
+                             : strDir;
+    }
+    return WriteArchiveFile(m_strBaseDir + kDirsFileName, [&stored](CArchive& ar) { stored.Serialize(ar); });
 }
 
 CString& CDirManager::GetBasePath(CString& strName) const { return PutInFront(m_strBaseDir, strName); }

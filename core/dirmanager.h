@@ -31,12 +31,15 @@ public:
 
     static CString DefaultBaseDirectory();
 
-    // Reads "dirs.dat". When it is missing or cannot be used (damaged, or
-    // holding paths that are not absolute), the directories come from the
-    // installation defaults or default to sub-directories of the base
-    // directory, and the file is written. TRUE when the file was used.
+    // Reads "dirs.dat". When it is missing or damaged (then kept aside), the
+    // directories come from the installation defaults or default to
+    // sub-directories of the base directory, and the file is written. A
+    // relative path is taken from the base directory; an entry that cannot be
+    // used (its parent missing, not a directory) is reported and gets its
+    // default alone. TRUE when the file was used as it stands.
     BOOL Load(const COemDefaults* pOem);
-    // Writes "dirs.dat"; FALSE when it could not be written (not reported).
+    // Writes "dirs.dat", the folders inside the base directory relative to
+    // it; FALSE when it could not be written (not reported).
     BOOL Save();
     // The seven data directories in file order.
     void Serialize(CArchive& ar) override;
@@ -71,7 +74,7 @@ public:
     const CString& GetUsersDirectory() const { return m_strUsersDir; }
 
 private:
-    BOOL IsUsable() const;
+    BOOL Resolve(const COemDefaults* pOem);
     void SetFromDefaults(const COemDefaults* pOem);
 
     CString m_strBaseDir;

@@ -2,10 +2,7 @@
 
 #include "net/nethost.h"
 
-#include "platform/draw/qtstr.h"
-
-#include <QDir>
-#include <QStandardPaths>
+#include "platform/base/file.h"
 
 namespace {
 CString& RegisteredBase()
@@ -26,10 +23,7 @@ CString GetNetBaseDirectory()
         return str;
     }
     // Before start-up registers the directory manager's: where it will be.
-    QString strBase = qEnvironmentVariable("VELNARO_HOME");
-    if (strBase.isEmpty())
-        strBase = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velnaro");
-    return FromUtf8(QDir(strBase).absolutePath().toUtf8().toStdString()) + "/";
+    return GetDataBaseDirectory();
 }
 
 void SetNetBaseDirectory(const CString& strDirectory)

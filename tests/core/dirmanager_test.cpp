@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/keptaside.h"
+
 #include <map>
 
 using namespace settingstest;
@@ -21,8 +23,9 @@ protected:
     std::string DefaultDirsFile() const
     {
         Bytes b;
+        // Inside the base directory, relative to it: the folder can move.
         for (const char* sub : {"cache/", "defaults/", "library/", "mail/", "rtres/", "temp/", "users/"})
-            b.str(Base() + sub);
+            b.str(sub);
         return b.data();
     }
 };
@@ -68,12 +71,12 @@ TEST_F(DirManagerTest, InstallationPathsWhenFileIsMissing)
     const std::string first = ReadBytes(DirsPath());
     EXPECT_EQ(first, Bytes()
                          .str("/var/cache/velnaro/")
-                         .str(Base() + "defaults/")
-                         .str(Base() + "library/")
-                         .str(Base() + "maildata/")
-                         .str(Base() + "rtres/")
+                         .str("defaults/")
+                         .str("library/")
+                         .str("maildata/")
+                         .str("rtres/")
                          .str("/mnt/other/tmp/")
-                         .str(Base() + "users/")
+                         .str("users/")
                          .data());
 
     // Deleting the file and starting again gives the same paths.
@@ -89,20 +92,59 @@ TEST_F(DirManagerTest, UnusableFileFallsBackAndIsRewritten)
         std::string(),
         Bytes().str(Base() + "cache/").str(Base() + "defaults/").data(),  // truncated
         Bytes().u8(0xFF).u16(0xFFFF).u32(0x7FFFFFFF).data(),              // impossible length
-        // Written by the Windows program: not absolute paths here.
+        // Written by the Windows program: no paths here.
         Bytes().str("C:\\VELNARO\\CACHE\\").str("C:\\VELNARO\\DEFAULTS\\").str("C:\\VELNARO\\LIBRARY\\")
             .str("C:\\VELNARO\\MAIL\\").str("C:\\VELNARO\\RTRES\\").str("C:\\VELNARO\\TEMP\\")
             .str("C:\\VELNARO\\USERS\\").data(),
-        // Empty entry.
-        Bytes().str("").str("/d/").str("/l/").str("/m/").str("/r/").str("/t/").str("/u/").data(),
     };
-    for (const std::string& bytes : cases) {
-        WriteBytes(DirsPath(), bytes);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        WriteBytes(DirsPath(), cases[i]);
+        ClearAlerts();
         CDirManager dirs;
         EXPECT_FALSE(dirs.Load(nullptr));
         EXPECT_EQ(std::string(dirs.GetCacheDirectory()), Base() + "cache/");
         EXPECT_EQ(ReadBytes(DirsPath()), DefaultDirsFile());
+        // The user is told, naming the file (a damaged one is kept aside)
+        // or the unusable paths.
+        ASSERT_EQ(Alerts().size(), 1u);
+        const std::string text = Alerts()[0].text;
+        if (i < 3) {
+            EXPECT_EQ(KeptAsideBytes(DirsPath()), cases[i]);
+        }
+        EXPECT_NE(text.find(i < 3 ? DirsPath() : std::string("C:\\VELNARO\\USERS\\")), std::string::npos) << text;
+        for (const std::string& kept : KeptAside(DirsPath()))
+            ::unlink(kept.c_str());
     }
+}
+
+TEST_F(DirManagerTest, EachUnusableEntryGetsItsDefaultAlone)
+{
+    const std::string file = Base() + "afile";
+    WriteBytes(file, "x");
+    // An empty entry, relative paths, a path whose parent is missing, a file.
+    WriteBytes(DirsPath(), Bytes().str("").str("mydefaults").str("/l/").str("/no/such/parent/post/").str("rtres/")
+                               .str(file + "/").str("/u/").data());
+    ClearAlerts();
+    CDirManager dirs;
+    EXPECT_FALSE(dirs.Load(nullptr));
+    EXPECT_EQ(std::string(dirs.GetCacheDirectory()), Base() + "cache/");
+    EXPECT_EQ(std::string(dirs.GetDefaultsDirectory()), Base() + "mydefaults/");
+    EXPECT_EQ(std::string(dirs.GetLibraryDirectory()), "/l/");
+    EXPECT_EQ(std::string(dirs.GetMailDirectory()), Base() + "mail/");
+    EXPECT_EQ(std::string(dirs.GetRTResDirectory()), Base() + "rtres/");
+    EXPECT_EQ(std::string(dirs.GetTempDirectory()), Base() + "temp/");
+    EXPECT_EQ(std::string(dirs.GetUsersDirectory()), "/u/");
+    ASSERT_EQ(Alerts().size(), 1u);
+    const std::string text = Alerts()[0].text;
+    EXPECT_NE(text.find("\"/no/such/parent/post/\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"" + file + "/\""), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(DirsPath()), Bytes().str("cache/").str("mydefaults/").str("/l/").str("mail/").str("rtres/")
+                                         .str("temp/").str("/u/").data());
+    // Read again as written: nothing to say.
+    ClearAlerts();
+    CDirManager again;
+    EXPECT_TRUE(again.Load(nullptr));
+    EXPECT_TRUE(Alerts().empty());
 }
 
 TEST_F(DirManagerTest, UserPaths)
