@@ -1,13 +1,11 @@
 #include "core/alerts.h"
 
-#include "platform/draw/qtstr.h"
 #include "platform/base/str.h"
-
-#include <QString>
+#include "platform/ui/app.h"
 
 int VelnaroAlert(const CString& text, UINT type)
 {
     if ((type & MB_ICONMASK) == MB_ICONHAND)
         MessageBeep(MB_ICONHAND);
-    return ShowMessageBox(nullptr, ToQString(text), QStringLiteral("Velnaro"), type);
+    return AfxMessageBox(text, type);
 }

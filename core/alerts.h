@@ -1,5 +1,5 @@
-// The message boxes of the settings code: caption "Velnaro", no owner; an
-// error box is preceded by the error beep.
+// The message boxes of the settings code, through the program's one message
+// box (AfxMessageBox); an error box is preceded by the error beep.
 #pragma once
 #include "platform/ui/msgbox.h"
 

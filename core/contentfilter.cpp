@@ -7,8 +7,8 @@
 #include "platform/ui/msgbox.h"
 #include "platform/draw/qtstr.h"
 #include "platform/base/stringtable.h"
+#include "platform/ui/app.h"
 
-#include <QApplication>
 
 int g_censorRating = 0;
 
@@ -16,8 +16,6 @@ const char* const kPrivateListFile = "Velns001.dat";
 const char* const kSuppliedListFile = "Velns002.dat";
 
 namespace {
-
-constexpr UINT kIdsAppName = 105;
 
 CString JoinPath(const CString& strDirectory, LPCTSTR pszName)
 {
@@ -114,7 +112,8 @@ int IsMailAddressCensored(LPCTSTR pszAddress)
 CString FormatDocumentRefusal(LPCTSTR pszAddressText)
 {
     // %1 and %2 filled once each, so an address holding "%2" stays as typed.
-    const CString strFormat = filtertexts::kDocumentRating;
+    CString strFormat;
+    LookupString(filtertexts::kIdsDocumentRating, strFormat);
     CString str;
     for (int i = 0; i < strFormat.GetLength(); ++i)
     {
@@ -133,9 +132,5 @@ CString FormatDocumentRefusal(LPCTSTR pszAddressText)
 void ShowFilterWarning(LPCTSTR pszText)
 {
     MessageBeep(MB_ICONEXCLAMATION);
-    CString strCaption;
-    if (!LookupString(kIdsAppName, strCaption))
-        strCaption = "Velnaro";
-    ShowMessageBox(QApplication::activeWindow(), ToQString(pszText), ToQString(strCaption),
-                   MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    AfxMessageBox(pszText, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }

@@ -2,10 +2,9 @@
 #pragma once
 
 namespace filtertexts {
-constexpr unsigned kIdsDocumentRating = 214;  // "This document (%1) has a rating of %2."
-constexpr unsigned kIdsSafeSurfRefused = 225;
-constexpr const char* kDocumentRating = "This document (%1) has a rating of %2.";
-constexpr const char* kSafeSurfRefused = "SafeSurf caution level prohibits viewing this document.";
+// String-table entries.
+constexpr unsigned kIdsDocumentRating = 214;   // "This document (%1) has a rating of %2."
+constexpr unsigned kIdsSafeSurfRefused = 225;  // "SafeSurf caution level prohibits viewing this document."
 constexpr const char* kMailCensored = "This mail address has been censored based on your rating.  Access denied.";
 constexpr const char* kLocationCensored = "This location has been censored based on your rating. Access denied.";
 constexpr const char* kNewsCensored = "This news group has been censored based on your rating.  Access denied.";

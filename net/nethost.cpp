@@ -4,9 +4,8 @@
 #include "platform/ui/msgbox.h"
 #include "platform/base/profile.h"
 #include "platform/draw/qtstr.h"
+#include "platform/ui/app.h"
 
-#include <QApplication>
-#include <QWidget>
 
 namespace {
 CNetHost*& RegisteredHost()
@@ -33,11 +32,7 @@ CString ReadUserAreaCode()
 
 int NetMessageBox(const CString& strText, UINT nType)
 {
-    CString strCaption;
-    if (!strCaption.LoadString(105))
-        strCaption = "Velnaro";
-    QWidget* pOwner = QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr;
-    return ShowMessageBox(pOwner, ToQString(strText), ToQString(strCaption), nType);
+    return AfxMessageBox(strText, nType);
 }
 
 CString PercentEncode(const CString& strValue)

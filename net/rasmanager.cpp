@@ -10,9 +10,9 @@
 #include "platform/base/profile.h"
 #include "platform/draw/qtstr.h"
 #include "platform/ui/regmsg.h"
+#include "platform/ui/app.h"
+#include "platform/base/lasterror.h"
 
-#include <QApplication>
-#include <QWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +29,6 @@ const UINT WM_RASDIALEVENT_REG = RegisterWindowMessage("RasDialEvent");
 
 namespace {
 
-constexpr UINT kTitleStringId = 105;
-constexpr DWORD kAlreadyExists = 183;
-constexpr DWORD kInvalidName = 123;
-constexpr DWORD kInvalidParameter = 87;
-
 CDialServices* g_pDialServices = nullptr;
 HWND g_hDialNotifyWnd = nullptr;
 
@@ -46,18 +41,10 @@ template <size_t N> void SetText(char (&dst)[N], const CString& src)
 
 template <size_t N> CString GetText(const char (&src)[N]) { return CString(src, int(strnlen(src, N))); }
 
-CString TitleText()
-{
-    CString str;
-    if (!str.LoadString(kTitleStringId))
-        str = "Velnaro";
-    return str;
-}
 
 int AppMessageBox(const CString& strText, UINT nType)
 {
-    QWidget* pOwner = QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr;
-    return ShowMessageBox(pOwner, ToQString(strText), ToQString(TitleText()), nType);
+    return AfxMessageBox(strText, nType);
 }
 
 // Every byte of a record that carried a password is cleared after use.
@@ -415,7 +402,7 @@ void CRasManager::DeleteEntry(const CString& strEntryName)
 {
     if (!m_bBound)
         return;
-    if (g_ras.RasValidateEntryName(m_strPhonebookPath, strEntryName) == kAlreadyExists)
+    if (g_ras.RasValidateEntryName(m_strPhonebookPath, strEntryName) == ERROR_ALREADY_EXISTS)
         g_ras.RasDeleteEntry(m_strPhonebookPath, strEntryName);
 }
 
@@ -464,12 +451,12 @@ void CRasManager::CreateProviderEntry(const CString& strProviderName, const CStr
         strEntryName += " - " + strNumberDescription;
     // These values come from pages: names stay names, addresses addresses.
     if (!IsBareFileName(strEntryName) || (!strScriptName.IsEmpty() && !IsBareFileName(strScriptName))) {
-        m_dwCreateResult = kInvalidName;
+        m_dwCreateResult = ERROR_INVALID_NAME;
         return;
     }
     if ((!strNameServer.IsEmpty() && !IsStrictDottedAddress(strNameServer)) ||
         (!strAltNameServer.IsEmpty() && !IsStrictDottedAddress(strAltNameServer))) {
-        m_dwCreateResult = kInvalidParameter;
+        m_dwCreateResult = ERROR_INVALID_PARAMETER;
         return;
     }
 
@@ -497,8 +484,8 @@ void CRasManager::CreateProviderEntry(const CString& strProviderName, const CStr
                       strScriptName.IsEmpty() ? CString() : GetNetBaseDirectory() + strScriptName + ".scr",
                       strDeviceType, strDeviceName});
 
-    if (g_ras.RasValidateEntryName(m_strPhonebookPath, strEntryName) == kInvalidName) {
-        m_dwCreateResult = kInvalidName;
+    if (g_ras.RasValidateEntryName(m_strPhonebookPath, strEntryName) == ERROR_INVALID_NAME) {
+        m_dwCreateResult = ERROR_INVALID_NAME;
         return;
     }
     if (DWORD rc = g_ras.RasSetEntryProperties(m_strPhonebookPath, strEntryName, &entry, entry.dwSize, nullptr, 0)) {

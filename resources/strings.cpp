@@ -11,6 +11,8 @@ const StringTableEntry kStrings[] = {
     {119, "Browser\nBrowser\nBrowser\nBrowse Files (*.htm)\n.HTM\nBrowse.Document\nBrowse Document"},
     {125, "Are you sure you want to close Velnaro?"},
     {140, "This feature is not available in this version of Velnaro."},
+    {214, "This document (%1) has a rating of %2."},
+    {225, "SafeSurf caution level prohibits viewing this document."},
 
     // Scene-item and menu commands: prompt, then tool tip.
     {29100, "Open E-mail\nE-mail"},

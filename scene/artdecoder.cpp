@@ -7,6 +7,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/draw/qtstr.h"
 #include "platform/base/str.h"
+#include "platform/ui/app.h"
 #include <QString>
 #include <vector>
 
@@ -16,19 +17,9 @@ namespace {
 std::vector<BYTE>* g_pResource = nullptr;
 int g_nResourceRefs = 0;
 
-constexpr UINT IDS_PRODUCT_NAME = 105;
-
-CString ProductName()
-{
-    CString name;
-    if (!name.LoadString(IDS_PRODUCT_NAME))
-        name = "Velnaro";
-    return name;
-}
-
 void ShowWarning(const CString& text)
 {
-    ShowMessageBox(nullptr, ToQString(text), ToQString(ProductName()), MB_OK | MB_ICONWARNING);
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 // The whole file, or nothing when it is missing, unreadable or too large.

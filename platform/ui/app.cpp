@@ -294,7 +294,10 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
 {
     if (CWinApp* app = AfxGetApp())
         return app->DoMessageBox(lpszText, nType, nIDHelp);
-    return MessageBox(nullptr, lpszText, "", nType);
+    // Before and without the application object the program's rule still
+    // holds: its caption, owned by the window with the focus.
+    CWnd* focus = CWnd::GetFocus();
+    return MessageBox(focus ? focus->m_hWnd : nullptr, lpszText, "Velnaro", nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

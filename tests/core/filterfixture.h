@@ -13,6 +13,7 @@
 #include "core/filteruser.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "platform/base/stringtable.h"
 
 class TestFilterUser : public IFilterUserAccess
 {
@@ -36,6 +37,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_strBase = CString((m_dir.path() + "/").toUtf8().constData());
         GetContentFilter().SetUserAccess(&m_user);
+        // The string table's texts the filter's messages are made from.
+        RegisterString(214, "This document (%1) has a rating of %2.");
+        RegisterString(225, "SafeSurf caution level prohibits viewing this document.");
     }
     void TearDown() override
     {
