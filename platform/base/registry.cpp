@@ -4,6 +4,7 @@
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 
 #include <cerrno>
@@ -15,14 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 
-// Windows error codes the registry functions return.
 namespace {
-constexpr LONG kSuccess = 0;
-constexpr LONG kFileNotFound = 2;
-constexpr LONG kInvalidHandle = 6;
-constexpr LONG kInvalidParameter = 87;
-constexpr LONG kMoreData = 234;
-constexpr LONG kCannotWrite = 1013; // ERROR_REGISTRY_IO_FAILED
 
 struct Value {
     DWORD type = REG_SZ;
@@ -221,9 +215,9 @@ LONG Save(Store& s)
             text += (name.empty() ? std::string("@") : ToHex(name)) + "=" + std::to_string(v.type) + ":" + ToHex(v.data) + "\n";
     }
     if (!WriteFileSafely(FromUtf8(s.file), text))
-        return kCannotWrite;
+        return LONG(ERROR_REGISTRY_IO_FAILED);
     s.unsaved = false;
-    return kSuccess;
+    return LONG(ERROR_SUCCESS);
 }
 
 bool PathOf(Store& s, HKEY key, std::string* path)
@@ -280,7 +274,7 @@ LONG SetValue(Store& s, const std::string& path, const std::string& name, DWORD 
     Values& values = s.keys[path];
     auto it = values.find(name);
     if (it != values.end() && it->second.type == type && it->second.data == data && !s.unsaved)
-        return kSuccess;
+        return LONG(ERROR_SUCCESS);
     Value& v = values[name];
     v.type = type;
     v.data = std::move(data);
@@ -295,7 +289,7 @@ LONG WithKey(HKEY key, F fn)
     Load(s);
     std::string path;
     if (!PathOf(s, key, &path))
-        return kInvalidHandle;
+        return LONG(ERROR_INVALID_HANDLE);
     return fn(s, path);
 }
 }
@@ -313,7 +307,7 @@ void SetRegistryFile(const char* path)
 LONG RegCreateKey(HKEY key, LPCSTR subKey, PHKEY result)
 {
     if (!result)
-        return kInvalidParameter;
+        return LONG(ERROR_INVALID_PARAMETER);
     return WithKey(key, [&](Store& s, std::string& path) -> LONG {
         path = Join(path, subKey);
         if (!s.keys.count(path)) {
@@ -322,20 +316,20 @@ LONG RegCreateKey(HKEY key, LPCSTR subKey, PHKEY result)
                 return rc;
         }
         *result = NewHandle(s, path);
-        return kSuccess;
+        return LONG(ERROR_SUCCESS);
     });
 }
 
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
 {
     if (!result)
-        return kInvalidParameter;
+        return LONG(ERROR_INVALID_PARAMETER);
     return WithKey(key, [&](Store& s, std::string& path) -> LONG {
         path = Join(path, subKey);
         if (path.find('\\') != std::string::npos && !s.keys.count(path))
-            return kFileNotFound;
+            return LONG(ERROR_FILE_NOT_FOUND);
         *result = NewHandle(s, path);
-        return kSuccess;
+        return LONG(ERROR_SUCCESS);
     });
 }
 
@@ -348,15 +342,15 @@ LONG RegCloseKey(HKEY key)
 {
     std::lock_guard g(Lock());
     if (RootName(key))
-        return kSuccess;
-    return TheStore().handles.erase(uintptr_t(key)) ? kSuccess : kInvalidHandle;
+        return LONG(ERROR_SUCCESS);
+    return TheStore().handles.erase(uintptr_t(key)) ? LONG(ERROR_SUCCESS) : LONG(ERROR_INVALID_HANDLE);
 }
 
 LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData)
 {
     return WithKey(key, [&](Store& s, std::string& path) -> LONG {
         if (!data && cbData)
-            return kInvalidParameter;
+            return LONG(ERROR_INVALID_PARAMETER);
         std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), cbData) : std::string();
         return SetValue(s, path, name ? name : "", type, std::move(bytes));
     });
@@ -365,7 +359,7 @@ LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, D
 LONG RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD)
 {
     if (type != REG_SZ || !data)
-        return kInvalidParameter;
+        return LONG(ERROR_INVALID_PARAMETER);
     // The class library passes the length without the terminator; the stored
     // value has it. A new key and its value are written at once.
     return WithKey(key, [&](Store& s, std::string& path) -> LONG {
@@ -378,10 +372,10 @@ LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, 
     return WithKey(key, [&](Store& s, std::string& path) -> LONG {
         auto k = s.keys.find(path);
         if (k == s.keys.end())
-            return kFileNotFound;
+            return LONG(ERROR_FILE_NOT_FOUND);
         auto v = k->second.find(name ? name : "");
         if (v == k->second.end())
-            return kFileNotFound;
+            return LONG(ERROR_FILE_NOT_FOUND);
         if (type)
             *type = v->second.type;
         DWORD need = DWORD(v->second.data.size());
@@ -389,13 +383,13 @@ LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, 
             if (!cbData || *cbData < need) {
                 if (cbData)
                     *cbData = need;
-                return kMoreData;
+                return LONG(ERROR_MORE_DATA);
             }
             std::memcpy(data, v->second.data.data(), need);
         }
         if (cbData)
             *cbData = need;
-        return kSuccess;
+        return LONG(ERROR_SUCCESS);
     });
 }
 
@@ -417,7 +411,7 @@ LONG RegDeleteValue(HKEY key, LPCSTR name)
     return WithKey(key, [&](Store& s, std::string& path) -> LONG {
         auto k = s.keys.find(path);
         if (k == s.keys.end() || !k->second.erase(name ? name : ""))
-            return kFileNotFound;
+            return LONG(ERROR_FILE_NOT_FOUND);
         return Save(s);
     });
 }
@@ -438,6 +432,6 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey)
                 ++it;
             }
         }
-        return any ? Save(s) : kFileNotFound;
+        return any ? Save(s) : LONG(ERROR_FILE_NOT_FOUND);
     });
 }

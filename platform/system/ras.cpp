@@ -7,6 +7,7 @@
 #include "platform/base/registry.h"
 #include "platform/base/safefile.h"
 #include "platform/base/str.h"
+#include "platform/base/lasterror.h"
 
 #include <QObject>
 #include <QString>
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kInvalidHandle = 6;
-constexpr DWORD kInvalidParameter = 87;
-constexpr DWORD kInvalidName = 123;
-constexpr DWORD kAlreadyExists = 183;
-constexpr DWORD kDeviceDoesNotExist = 608;
 
 constexpr char kPhonebookHeader[] = "Velnaro phone book 1";
 constexpr char kModemName[] = "Simulated Modem";
@@ -67,6 +62,9 @@ struct PhonebookEntry {
     RASENTRY props{};
     std::string strDialNumber, strCallback, strUserName, strPassword, strDomain;
     bool bHasPassword = false;
+    // A stored password this user's key could not open (the key missing or
+    // damaged): written back as it was until a new one is typed.
+    std::string strSealed;
 };
 using Phonebook = std::vector<PhonebookEntry>;
 
@@ -184,6 +182,8 @@ std::string Serialize(const Phonebook& book)
         AddLine(out, "Domain", Escape(entry.strDomain));
         if (entry.bHasPassword)
             AddLine(out, "Password", ProtectSecret(entry.strPassword));
+        else if (!entry.strSealed.empty())
+            AddLine(out, "Password", entry.strSealed);
     }
     return out;
 }
@@ -226,8 +226,10 @@ bool ApplyLine(PhonebookEntry& entry, const std::string& strKey, const std::stri
         entry.strDomain = strValue;
     else if (strKey == "Password") {
         std::string strClear;
-        if (!UnprotectSecret(strValue, strClear))
-            return true;  // sealed for another user: no password is stored for us
+        if (!UnprotectSecret(strValue, strClear)) {
+            entry.strSealed = strValue;  // not ours to open now, nor to drop
+            return true;
+        }
         entry.strPassword = strClear;
         entry.bHasPassword = true;
     } else {
@@ -441,9 +443,12 @@ DWORD RasSetEntryDialParamsImpl(LPCSTR lpszPhonebook, RASDIALPARAMS* p, BOOL fRe
     if (fRemovePassword) {
         e->strPassword.clear();
         e->bHasPassword = false;
+        e->strSealed.clear();
     } else {
         e->strPassword = GetText(p->szPassword);
         e->bHasPassword = !e->strPassword.empty();  // an empty password is no saved one
+        if (e->bHasPassword)
+            e->strSealed.clear();
     }
     return SavePhonebook(lpszPhonebook, book);
 }
@@ -457,22 +462,22 @@ DWORD RasHangUpImpl(HRASCONN h)
             return 0;
         }
     }
-    return kInvalidHandle;
+    return ERROR_INVALID_HANDLE;
 }
 
 DWORD RasDialImpl(void*, LPCSTR lpszPhonebook, RASDIALPARAMS* p, DWORD dwNotifierType, void* lpvNotifier,
                   LPHRASCONN lphRasConn)
 {
     if (!lphRasConn)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     *lphRasConn = 0;
     if (!p || p->dwSize != sizeof(RASDIALPARAMS))
         return ERROR_INVALID_SIZE;
     if (dwNotifierType != 0 || !lpvNotifier)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     Service& s = TheService();
     if (!s.bModemInstalled)
-        return kDeviceDoesNotExist;
+        return ERROR_DEVICE_DOES_NOT_EXIST;
     Phonebook book;
     if (DWORD rc = LoadPhonebook(lpszPhonebook, book))
         return rc;
@@ -501,7 +506,7 @@ template <class T>
 DWORD CheckEnumArgs(const T* p, const DWORD* lpcb, const DWORD* lpcCount)
 {
     if (!lpcb || !lpcCount)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     if (p && p->dwSize != sizeof(T))
         return ERROR_INVALID_SIZE;
     return 0;
@@ -546,7 +551,7 @@ DWORD RasGetConnectStatusImpl(HRASCONN h, RASCONNSTATUS* p)
         return ERROR_INVALID_SIZE;
     Connection* c = FindConnection(h);
     if (!c)
-        return kInvalidHandle;
+        return ERROR_INVALID_HANDLE;
     p->rasconnstate = c->state;
     p->dwError = c->dwError;
     SetText(p->szDeviceType, RASDT_Modem);
@@ -597,7 +602,7 @@ DWORD RasGetEntryPropertiesImpl(LPCSTR lpszPhonebook, LPCSTR lpszEntry, RASENTRY
                                 BYTE*, DWORD* lpdwDeviceInfoSize)
 {
     if (!lpdwEntrySize)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     if (lpdwDeviceInfoSize)
         *lpdwDeviceInfoSize = 0;
     if (!p || *lpdwEntrySize < sizeof(RASENTRY)) {
@@ -624,7 +629,7 @@ DWORD RasGetEntryPropertiesImpl(LPCSTR lpszPhonebook, LPCSTR lpszEntry, RASENTRY
 DWORD RasSetEntryPropertiesImpl(LPCSTR lpszPhonebook, LPCSTR lpszEntry, RASENTRY* p, DWORD dwEntrySize, BYTE*, DWORD)
 {
     if (!IsValidEntryName(lpszEntry))
-        return kInvalidName;
+        return ERROR_INVALID_NAME;
     if (!p || p->dwSize != sizeof(RASENTRY) || dwEntrySize < sizeof(RASENTRY))
         return ERROR_INVALID_SIZE;
     Phonebook book;
@@ -643,11 +648,11 @@ DWORD RasSetEntryPropertiesImpl(LPCSTR lpszPhonebook, LPCSTR lpszEntry, RASENTRY
 DWORD RasValidateEntryNameImpl(LPCSTR lpszPhonebook, LPCSTR lpszEntry)
 {
     if (!IsValidEntryName(lpszEntry))
-        return kInvalidName;
+        return ERROR_INVALID_NAME;
     Phonebook book;
     if (DWORD rc = LoadPhonebook(lpszPhonebook, book))
         return rc;
-    return FindEntry(book, lpszEntry) ? kAlreadyExists : 0;
+    return FindEntry(book, lpszEntry) ? ERROR_ALREADY_EXISTS : 0;
 }
 
 DWORD RasDeleteEntryImpl(LPCSTR lpszPhonebook, LPCSTR lpszEntry)
@@ -713,12 +718,12 @@ DWORD XRasGetDeviceInfoImpl(LPCSTR, LPCSTR, BYTE*, DWORD* lpcb)
 DWORD XRasSetDeviceInfoImpl(LPCSTR lpszDeviceType, LPCSTR lpszDeviceName)
 {
     if (!TheService().bModemInstalled || !lpszDeviceType || !lpszDeviceName)
-        return kDeviceDoesNotExist;
+        return ERROR_DEVICE_DOES_NOT_EXIST;
     const bool bFirst = EqualNoCase1252(lpszDeviceType, RASDT_Modem) && EqualNoCase1252(lpszDeviceName, kModemName);
     const bool bSecond = TheService().nModems > 1 && EqualNoCase1252(lpszDeviceType, kSecondModemType) &&
                          EqualNoCase1252(lpszDeviceName, kSecondModemName);
     if (!bFirst && !bSecond)
-        return kDeviceDoesNotExist;
+        return ERROR_DEVICE_DOES_NOT_EXIST;
     return 0;
 }
 
@@ -748,7 +753,7 @@ DWORD RasSetPortInfoImpl(const RASPORTINFO* p)
         return ERROR_INVALID_SIZE;
     Service& s = TheService();
     if (!s.bModemInstalled)
-        return kDeviceDoesNotExist;
+        return ERROR_DEVICE_DOES_NOT_EXIST;
     s.port = *p;
     s.bPortConfigured = true;
     return 0;
@@ -771,7 +776,7 @@ const ErrorText kErrorTexts[] = {
     {ERROR_INVALID_PORT_HANDLE, "The port handle is invalid."},
     {ERROR_PORT_ALREADY_OPEN, "The port is already open."},
     {ERROR_BUFFER_TOO_SMALL, "The caller's buffer is too small."},
-    {kDeviceDoesNotExist, "The device does not exist."},
+    {ERROR_DEVICE_DOES_NOT_EXIST, "The device does not exist."},
     {ERROR_CANNOT_OPEN_PHONEBOOK, "Cannot open the phone book file."},
     {ERROR_CANNOT_LOAD_PHONEBOOK, "Cannot load the phone book file."},
     {ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "Cannot find the phone book entry."},
@@ -793,7 +798,7 @@ const ErrorText kErrorTexts[] = {
 DWORD RasGetErrorStringImpl(UINT uErrorValue, LPSTR lpszErrorString, DWORD cBufSize)
 {
     if (!lpszErrorString || cBufSize == 0)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     for (const ErrorText& t : kErrorTexts) {
         if (t.nCode == uErrorValue) {
             CopyOut(lpszErrorString, cBufSize, t.pszText);
@@ -801,14 +806,14 @@ DWORD RasGetErrorStringImpl(UINT uErrorValue, LPSTR lpszErrorString, DWORD cBufS
         }
     }
     lpszErrorString[0] = 0;
-    return kInvalidParameter;
+    return ERROR_INVALID_PARAMETER;
 }
 
 // One dialing location; the number to dial is the entry's own.
 DWORD XRasGetLocationImpl(LPSTR lpszLocation, DWORD cb)
 {
     if (!lpszLocation || cb == 0)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     CopyOut(lpszLocation, cb, kLocationName);
     return 0;
 }
@@ -822,7 +827,7 @@ DWORD XRasReconcileNumberToDialImpl(LPCSTR, LPCSTR, LPCSTR, DWORD, LPSTR lpszNum
 DWORD XRasSetCurrentLocationImpl(DWORD dwLocationID)
 {
     if (dwLocationID != kLocationID)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     TheService().dwCurrentLocation = dwLocationID;
     return 0;
 }
@@ -830,7 +835,7 @@ DWORD XRasSetCurrentLocationImpl(DWORD dwLocationID)
 DWORD XRasEnumLocationsImpl(RASLOCATION* p, DWORD* lpcb, DWORD* lpcLocations, DWORD* lpdwCurrentID)
 {
     if (!lpcb || !lpcLocations)
-        return kInvalidParameter;
+        return ERROR_INVALID_PARAMETER;
     if (lpdwCurrentID)
         *lpdwCurrentID = TheService().dwCurrentLocation;
     *lpcLocations = 1;
