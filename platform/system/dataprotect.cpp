@@ -1,5 +1,9 @@
 #include "platform/system/dataprotect.h"
 
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+#include "platform/base/str.h"
+
 #include <sodium.h>
 
 #include <cerrno>
@@ -7,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
 #include <vector>
 
 namespace {
@@ -49,24 +54,83 @@ void MakeDirs(const std::string& path)
     ::mkdir(path.c_str(), 0700);
 }
 
-// Reads the key, creating it on first use. The file is made with owner-only
+const char kMissingKeyFormat[] =
+    "The key that protects the stored passwords (%s) is missing. The stored passwords are kept as they are; put the "
+    "key back and start Velnaro again, or type the passwords again.";
+const char kDamagedKeyFormat[] =
+    "The key that protects the stored passwords (%s) is damaged and is not used. The stored passwords are kept as "
+    "they are; put the key back and start Velnaro again, or type the passwords again.";
+const char kLinkKeyFormat[] =
+    "The key that protects the stored passwords (%s) is a link and is not used. The stored passwords are kept as "
+    "they are.";
+const char kOpenKeyFormat[] =
+    "The key that protects the stored passwords (%s) can be read by other users and is not used. The stored "
+    "passwords are kept as they are; make the file readable by you alone and start Velnaro again.";
+
+// Told once per run and key file.
+void TellOnce(const char* format, const std::string& path)
+{
+    static std::set<std::string> told;
+    if (!told.insert(path).second)
+        return;
+    CString text;
+    text.Format(format, path.c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+enum class KeyRead { ok, missing, refused };
+
+// The key file is used only as a regular file of its own (not a link) of
+// exactly the key's size that nobody but its owner can read.
+KeyRead ReadKey(const std::string& path, unsigned char key[crypto_secretbox_KEYBYTES])
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if ((err == ENOENT || err == ENOTDIR) && ::lstat(path.c_str(), &st) != 0)
+            return KeyRead::missing;
+        TellOnce(err == ELOOP ? kLinkKeyFormat : kDamagedKeyFormat, path);
+        return KeyRead::refused;
+    }
+    struct stat st;
+    const char* problem = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != off_t(crypto_secretbox_KEYBYTES))
+        problem = kDamagedKeyFormat;
+    else if (st.st_mode & 077)
+        problem = kOpenKeyFormat;
+    else if (!ReadAll(fd, key, crypto_secretbox_KEYBYTES))
+        problem = kDamagedKeyFormat;
+    ::close(fd);
+    if (problem) {
+        TellOnce(problem, path);
+        return KeyRead::refused;
+    }
+    return KeyRead::ok;
+}
+
+// Reads the key; a missing one is made when asked (for sealing: a value
+// sealed before cannot exist without it). The file is made with owner-only
 // permissions and with O_EXCL, so two processes racing agree on one key.
-bool LoadKey(unsigned char key[crypto_secretbox_KEYBYTES])
+bool LoadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool bCreate)
 {
     if (sodium_init() < 0)
         return false;
     const std::string path = SecretKeyPath();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            bool ok = ReadAll(fd, key, crypto_secretbox_KEYBYTES);
-            ::close(fd);
-            return ok;
+        switch (ReadKey(path, key)) {
+        case KeyRead::ok: return true;
+        case KeyRead::refused: return false;
+        case KeyRead::missing: break;
+        }
+        if (!bCreate) {
+            TellOnce(kMissingKeyFormat, path);
+            return false;
         }
         MakeDirs(path.substr(0, path.rfind('/')));
         const std::string temp = path + ".new";
         ::unlink(temp.c_str());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
         crypto_secretbox_keygen(key);
@@ -107,7 +171,7 @@ std::string ProtectSecret(std::string_view clear)
     if (clear.empty())
         return {};
     unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!LoadKey(key))
+    if (!LoadKey(key, true))
         return {};
     std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size());
     unsigned char* nonce = box.data();
@@ -142,7 +206,7 @@ bool UnprotectSecret(std::string_view stored, std::string& clear)
     if (len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return false;
     unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!LoadKey(key))
+    if (!LoadKey(key, false))
         return false;
     const size_t clearLen = len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
     std::string out(clearLen, '\0');

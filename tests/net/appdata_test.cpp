@@ -247,8 +247,11 @@ TEST_F(AppData, APasswordThatCannotBeProtectedKeepsTheSavedOneAndSaysSo)
         EXPECT_TRUE(data.Save());
     }
     qputenv("XDG_CONFIG_HOME", config);
-    ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_EQ(responder.Asked()[0].text,
+    // The missing key is told of when the stored password is read, the
+    // password kept when it is saved.
+    ASSERT_EQ(responder.Asked().size(), 2u);
+    EXPECT_TRUE(responder.Asked()[0].text.contains("is missing")) << responder.Asked()[0].text.toStdString();
+    EXPECT_EQ(responder.Asked()[1].text,
               "The dial-in password of Acme Net could not be protected for saving, so it was not saved. The password "
               "saved before is kept.");
     EXPECT_EQ(ReadBytes(File()).find("changed"), std::string::npos);

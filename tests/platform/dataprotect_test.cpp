@@ -1,4 +1,5 @@
 #include "platform/system/dataprotect.h"
+#include "platform/ui/responder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,16 @@ TEST_F(DataProtect, TamperedOrForeignValuesDoNotOpen)
     EXPECT_FALSE(UnprotectSecret("VPROT1:not base64 !!", clear));
     EXPECT_FALSE(UnprotectSecret("VPROT1:", clear));
 
-    // Another user's key (a fresh configuration directory) cannot open it.
+    // Another user's key (a fresh configuration directory) cannot open it;
+    // none is made for the look.
+    CModalResponder r;
     QTemporaryDir other;
     qputenv("XDG_CONFIG_HOME", other.path().toUtf8());
     EXPECT_FALSE(UnprotectSecret(stored, clear));
+    struct stat st {};
+    EXPECT_NE(::stat(SecretKeyPath().c_str(), &st), 0);
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_NE(r.Asked()[0].text.toStdString().find("is missing"), std::string::npos);
 }
 
 TEST_F(DataProtect, KeyFileIsReadableByTheOwnerOnly)

@@ -1,6 +1,8 @@
 #include "platform/system/module.h"
 #include "platform/system/ras.h"
 #include "platform/base/registry.h"
+#include "platform/system/dataprotect.h"
+#include "platform/ui/responder.h"
 
 #include "support/pump.h"
 
@@ -10,6 +12,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -276,6 +280,72 @@ TEST_F(RasStandIn, ModemPortSettingsAndErrorTexts)
     EXPECT_EQ(text(676, buf, sizeof buf), 0u);
     EXPECT_STREQ(buf, "The line is busy.");
     EXPECT_NE(text(12345, buf, sizeof buf), 0u);
+}
+
+// The key that protects stored passwords missing, short, a link or readable
+// by others: the user is told once, naming the key file; the password stays
+// stored as it was through a save of the phone book, and opens again once
+// the right key is back.
+TEST_F(RasStandIn, StoredPasswordsOutliveAMissingOrRefusedKey)
+{
+    enum Damage { missing, shortKey, link, readableByOthers };
+    for (Damage damage : {missing, shortKey, link, readableByOthers}) {
+        SCOPED_TRACE(damage);
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        std::remove(pbk.c_str());
+        AddEntry("Acme Net", "555-0100");
+        RASDIALPARAMS p{};
+        p.dwSize = sizeof p;
+        std::strcpy(p.szEntryName, "Acme Net");
+        std::strcpy(p.szPassword, "open sesame");
+        ASSERT_EQ(setParams(pbk.c_str(), &p, FALSE), 0u);
+        const std::string key = SecretKeyPath();
+        std::ifstream in(key, std::ios::binary);
+        const std::string keyBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(keyBytes.size(), 32u);
+        const size_t at = FileText().find("Password=");
+        const std::string stored = FileText().substr(at, FileText().find('\n', at) - at);
+
+        std::remove(key.c_str());
+        switch (damage) {
+        case missing: break;
+        case shortKey: std::ofstream(key, std::ios::binary) << keyBytes.substr(0, 16); break;
+        case link: {
+            const std::string elsewhere = config.path().toStdString() + "/elsewhere.key";
+            std::ofstream(elsewhere, std::ios::binary) << keyBytes;
+            ::chmod(elsewhere.c_str(), 0600);
+            ASSERT_EQ(::symlink(elsewhere.c_str(), key.c_str()), 0);
+            break;
+        }
+        case readableByOthers:
+            std::ofstream(key, std::ios::binary) << keyBytes;
+            ::chmod(key.c_str(), 0644);
+            break;
+        }
+
+        CModalResponder r;
+        RASDIALPARAMS q{};
+        q.dwSize = sizeof q;
+        std::strcpy(q.szEntryName, "Acme Net");
+        BOOL bStored = TRUE;
+        ASSERT_EQ(getParams(pbk.c_str(), &q, &bStored), 0u);
+        EXPECT_STREQ(q.szPassword, "");
+        // A save of the phone book without a new password keeps the old one.
+        AddEntry("Acme Net", "555-0199");
+        ASSERT_EQ(setParams(pbk.c_str(), &q, FALSE), 0u);
+        EXPECT_NE(FileText().find(stored), std::string::npos);
+        ASSERT_EQ(r.Asked().size(), 1u);
+        EXPECT_NE(r.Asked()[0].text.toStdString().find(key), std::string::npos);
+
+        // The right key back: the password opens again.
+        std::remove(key.c_str());
+        std::ofstream(key, std::ios::binary) << keyBytes;
+        ::chmod(key.c_str(), 0600);
+        ASSERT_EQ(getParams(pbk.c_str(), &q, &bStored), 0u);
+        EXPECT_TRUE(bStored);
+        EXPECT_STREQ(q.szPassword, "open sesame");
+    }
 }
 
 }  // namespace
