@@ -1,6 +1,7 @@
 #include "browser/navigate.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
+#include "mail/mailwiring.h"
 #include "net/netservices.h"
 #include "platform/ui/app.h"
 #include "platform/draw/look.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     RegisterNetServices();
     RegisterSceneLayer();
     RegisterBrowserNavigation();
+    RegisterMailLayer();
     RegisterUserSession();
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)

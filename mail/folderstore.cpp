@@ -1,0 +1,654 @@
+#include "mail/folderstore.h"
+
+#include "mail/msgbody.h"
+#include "mail/msgheader.h"
+#include "mail/ownedarray.h"
+#include "platform/base/archive.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
+#include "platform/base/wintime.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+#include <string_view>
+
+IMPLEMENT_SERIAL(CFolderRoute, CObject, VERSIONABLE_SCHEMA | 1001)
+IMPLEMENT_SERIAL(CDMFolderEntry, CObject, VERSIONABLE_SCHEMA | 1001)
+IMPLEMENT_SERIAL(CDMFolder, CObject, 1)
+
+namespace {
+
+constexpr UINT IDS_STORE_DAMAGED = 63296;
+constexpr UINT kBlockSize = 100000;
+constexpr char kBackupName[] = "savemail.$$$";
+constexpr char kBackupSeparator[] = "\r\n>>>>NEW MESSAGE<<<<\r\n";
+
+CString Lower(const CString& s)
+{
+    CString r(s);
+    r.MakeLower();
+    return r;
+}
+
+// Makes the body file's appends durable before a header file names them.
+void SyncFile(const CString& strPath)
+{
+    const int fd = ::open(ResolvePathCase(strPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+CFolderRoute::CFolderRoute(LONG nFolderId, LPCTSTR lpszFolderName, LPCTSTR lpszAddress)
+    : m_nFolderId(nFolderId), m_strAddress(lpszAddress), m_strFolderName(lpszFolderName)
+{
+}
+
+void CFolderRoute::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nFolderId << m_strAddress << m_strFolderName;
+        return;
+    }
+    if (ar.GetObjectSchema() != 1001)
+        return;
+    ar >> m_nFolderId >> m_strAddress >> m_strFolderName;
+}
+
+// ---------------------------------------------------------------------------
+
+CDMFolderEntry::~CDMFolderEntry()
+{
+    mailarchive::DeleteElements(m_messages);
+}
+
+void CDMFolderEntry::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nParentId << m_nFolderId << m_strName << m_bUserFolder;
+        m_messages.Serialize(ar);
+        return;
+    }
+    if (ar.GetObjectSchema() != 1001)
+        return;
+    ar >> m_nParentId >> m_nFolderId >> m_strName >> m_bUserFolder;
+    m_ids.clear();
+    m_bIdsBuilt = false;
+    mailarchive::SerializeOwned(ar, m_messages, RUNTIME_CLASS(CMsgHeader));
+}
+
+CMsgHeader* CDMFolderEntry::GetHeaderAt(int nIndex) const
+{
+    if (nIndex == -1)
+        nIndex = 0;
+    if (nIndex < 0 || nIndex >= m_messages.GetSize())
+        return nullptr;
+    return static_cast<CMsgHeader*>(m_messages.GetAt(nIndex));
+}
+
+int CDMFolderEntry::IndexOfMessage(const CMsgHeader* pHeader) const
+{
+    for (int i = 0; i < m_messages.GetSize(); ++i)
+        if (m_messages.GetAt(i) == pHeader)
+            return i;
+    return -1;
+}
+
+int CDMFolderEntry::AddMessage(CMsgHeader* pHeader)
+{
+    if (m_bIdsBuilt) {
+        if (const LPCTSTR pszId = pHeader->GetField("Message-Id"))
+            ++m_ids[pszId];
+    }
+    return m_messages.Add(pHeader);
+}
+
+CMsgHeader* CDMFolderEntry::DetachMessageAt(int nIndex)
+{
+    CMsgHeader* pHeader = GetHeaderAt(nIndex);
+    if (!pHeader || nIndex < 0)
+        return nullptr;
+    m_messages.RemoveAt(nIndex);
+    m_ids.clear();
+    m_bIdsBuilt = false;
+    return pHeader;
+}
+
+void CDMFolderEntry::RemoveMessageAt(int nIndex)
+{
+    delete DetachMessageAt(nIndex);
+}
+
+BOOL CDMFolderEntry::HasMessageId(const CString& strId)
+{
+    if (!m_bIdsBuilt) {
+        m_ids.clear();
+        for (int i = 0; i < m_messages.GetSize(); ++i)
+            if (const LPCTSTR pszId = GetHeaderAt(i)->GetField("Message-Id"))
+                ++m_ids[pszId];
+        m_bIdsBuilt = true;
+    }
+    return m_ids.count(strId.str()) ? TRUE : FALSE;
+}
+
+BOOL CDMFolderEntry::MarkMessageRead(LPCTSTR lpszMessageId, int nRead)
+{
+    if (!lpszMessageId || (nRead != 0 && nRead != 1))
+        return FALSE;
+    for (int i = 0; i < m_messages.GetSize(); ++i) {
+        CMsgHeader* pHeader = GetHeaderAt(i);
+        const LPCTSTR pszId = pHeader->GetField("Message-Id");
+        if (pszId && std::string_view(pszId) == lpszMessageId) {
+            pHeader->m_bRead = nRead;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+
+CDMFolder::CDMFolder() = default;
+
+CDMFolder::~CDMFolder()
+{
+    DeleteAll();
+}
+
+void CDMFolder::DeleteAll()
+{
+    mailarchive::DeleteElements(m_folders);
+    mailarchive::DeleteElements(m_routes);
+}
+
+void CDMFolder::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        m_folders.Serialize(ar);
+        m_routes.Serialize(ar);
+        return;
+    }
+    DeleteAll();
+    mailarchive::COwnedScope scope;
+    mailarchive::SerializeOwned(ar, m_folders, RUNTIME_CLASS(CDMFolderEntry));
+    mailarchive::SerializeOwned(ar, m_routes, RUNTIME_CLASS(CFolderRoute));
+}
+
+void CDMFolder::ClearIndex()
+{
+    m_idTable.assign(kIdTableSize, 0);
+}
+
+BOOL CDMFolder::MarkUsedIds()
+{
+    if (m_idTable.size() != size_t(kIdTableSize))
+        ClearIndex();
+    BOOL bAll = TRUE;
+    for (int i = 0; i < m_folders.GetSize(); ++i) {
+        const LONG nId = GetFolderAt(i)->m_nFolderId;
+        if (nId < 0 || nId >= kIdTableSize)
+            bAll = FALSE;
+        else
+            m_idTable[size_t(nId)] = 1;
+    }
+    return bAll;
+}
+
+int CDMFolder::AllocateFolderId()
+{
+    if (m_idTable.size() < 2)
+        return -1;
+    for (size_t i = 1; i < m_idTable.size(); ++i) {
+        if (m_idTable[i] == 0) {
+            m_idTable[i] = 1;
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+int CDMFolder::FreeFolderId(int nId)
+{
+    if (nId >= 0 && size_t(nId) < m_idTable.size())
+        m_idTable[size_t(nId)] = 0;
+    return nId;
+}
+
+CDMFolderEntry* CDMFolder::GetFolderAt(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_folders.GetSize())
+        return nullptr;
+    return static_cast<CDMFolderEntry*>(m_folders.GetAt(nIndex));
+}
+
+CDMFolderEntry* CDMFolder::FindFolder(int nId) const
+{
+    for (int i = 0; i < m_folders.GetSize(); ++i)
+        if (GetFolderAt(i)->m_nFolderId == nId)
+            return GetFolderAt(i);
+    return nullptr;
+}
+
+CDMFolderEntry* CDMFolder::FindFolderOfMessage(const CMsgHeader* pHeader) const
+{
+    for (int i = 0; i < m_folders.GetSize(); ++i)
+        if (GetFolderAt(i)->IndexOfMessage(pHeader) >= 0)
+            return GetFolderAt(i);
+    return nullptr;
+}
+
+CDMFolderEntry* CDMFolder::AddFolder(LPCTSTR lpszName, int nParentId)
+{
+    if (m_idTable.empty()) {
+        ClearIndex();
+        MarkUsedIds();
+    }
+    const int nId = AllocateFolderId();
+    // A folder without an id of its own would make the store unreadable.
+    if (nId < 0)
+        return nullptr;
+    auto* pEntry = new CDMFolderEntry;
+    pEntry->m_strName = lpszName;
+    pEntry->m_nParentId = nParentId;
+    pEntry->m_nFolderId = nId;
+    pEntry->m_bUserFolder = 1;
+    m_folders.Add(pEntry);
+    m_nLoadedFolders = m_folders.GetSize();
+    return pEntry;
+}
+
+void CDMFolder::SetFolderAt(CDMFolderEntry* pEntry, int nIndex)
+{
+    if (nIndex >= 0 && nIndex < m_folders.GetSize())
+        m_folders.SetAt(nIndex, pEntry);
+    else
+        m_folders.Add(pEntry);
+    m_nLoadedFolders = m_folders.GetSize();
+}
+
+int CDMFolder::RemoveFolder(CDMFolderEntry* pEntry)
+{
+    for (int i = 0; i < m_folders.GetSize(); ++i) {
+        if (GetFolderAt(i) != pEntry)
+            continue;
+        const LONG nId = pEntry->m_nFolderId;
+        RemoveRoutesToFolder(nId);
+        delete pEntry;
+        m_folders.RemoveAt(i);
+        FreeFolderId(int(nId));
+        break;
+    }
+    m_nLoadedFolders = m_folders.GetSize();
+    return m_nLoadedFolders;
+}
+
+void CDMFolder::BuildDefaultFolders()
+{
+    DeleteAll();
+    struct Standard {
+        LONG nId;
+        LONG nParent;
+        const char* pszName;
+    };
+    const Standard kStandard[] = {{idRoot, -1, nullptr}, {idInbox, 0, "Inbox"}, {idOutbox, 0, "Outbox"},
+                                  {idSent, 0, "Sent"},   {idDeleted, 0, "Deleted"}};
+    ClearIndex();
+    for (const Standard& s : kStandard) {
+        auto* pEntry = new CDMFolderEntry;
+        pEntry->m_nFolderId = s.nId;
+        pEntry->m_nParentId = s.nParent;
+        pEntry->m_strName = s.pszName ? CString(s.pszName) : m_strRootName;
+        pEntry->m_bUserFolder = 0;
+        m_folders.Add(pEntry);
+        m_idTable[size_t(s.nId)] = 1;
+    }
+    m_nLoadedFolders = m_folders.GetSize();
+}
+
+std::vector<CString> CDMFolder::MoveAsideDamagedStore(const CString& strHdrPath, const CString& strBdyPath)
+{
+    std::vector<CString> kept;
+    for (const CString& strPath : {strHdrPath, strBdyPath}) {
+        const CString strKept = MoveDamagedFileAside(strPath);
+        if (!strKept.IsEmpty())
+            kept.push_back(strKept);
+    }
+    return kept;
+}
+
+CFolderRoute* CDMFolder::GetRouteAt(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_routes.GetSize())
+        return nullptr;
+    return static_cast<CFolderRoute*>(m_routes.GetAt(nIndex));
+}
+
+int CDMFolder::RemoveRoutesToFolder(LONG nFolderId)
+{
+    int nRemoved = 0;
+    for (int i = m_routes.GetSize() - 1; i >= 0; --i) {
+        if (GetRouteAt(i)->m_nFolderId == nFolderId) {
+            delete GetRouteAt(i);
+            m_routes.RemoveAt(i);
+            ++nRemoved;
+        }
+    }
+    return nRemoved;
+}
+
+CFolderRoute* CDMFolder::FindRoute(const CString& strAddress) const
+{
+    const CString strLower = Lower(strAddress);
+    for (int i = 0; i < m_routes.GetSize(); ++i) {
+        CFolderRoute* pRoute = GetRouteAt(i);
+        // An empty rule would match every address.
+        if (!pRoute->m_strAddress.IsEmpty() && strLower.Find(Lower(pRoute->m_strAddress)) >= 0)
+            return pRoute;
+    }
+    return nullptr;
+}
+
+CDMFolderEntry* CDMFolder::RouteMessage(const CMsgHeader& header) const
+{
+    CString strAddress;
+    header.GetAddress("sender", strAddress);
+    if (strAddress.IsEmpty())
+        header.GetAddress("from", strAddress);
+    if (!strAddress.IsEmpty()) {
+        if (const CFolderRoute* pRoute = FindRoute(strAddress)) {
+            if (CDMFolderEntry* pFolder = FindFolder(int(pRoute->m_nFolderId)))
+                return pFolder;
+        }
+    }
+    return FindFolder(idInbox);
+}
+
+BOOL CDMFolder::IsDamaged() const
+{
+    for (int i = 0; i < m_folders.GetSize(); ++i) {
+        const CDMFolderEntry* pEntry = GetFolderAt(i);
+        if (pEntry->m_strName.IsEmpty() || pEntry->m_nFolderId < 0 || pEntry->m_nFolderId >= kIdTableSize)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CDMFolder::OnDamagedStore(const CString& strHdrPath)
+{
+    // The body file belongs to the header file beside it.
+    CString strBdyPath = strHdrPath;
+    const int nSlash = strBdyPath.ReverseFind('/');
+    strBdyPath = strBdyPath.Left(nSlash + 1) + "messages.bdy";
+    const std::vector<CString> kept = MoveAsideDamagedStore(strHdrPath, strBdyPath);
+    MessageBeep(MB_ICONEXCLAMATION);
+    CString strText;
+    strText.LoadString(IDS_STORE_DAMAGED);
+    if (!kept.empty()) {
+        strText += "\nThe damaged mail files were kept as:";
+        for (const CString& s : kept)
+            strText += "\n" + s;
+    }
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    BuildDefaultFolders();
+}
+
+int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
+{
+    if (!bForce && (m_folders.GetSize() > 0 || m_routes.GetSize() > 0))
+        return 1;
+    ClearIndex();
+    const CString strPath(lpszPath);
+    CFile file;
+    CFileException error;
+    if (!OpenDataFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+        // A first start has no store. A store that is there but cannot be
+        // opened is not replaced by an empty one.
+        if (IsMissingFileCause(error.m_cause)) {
+            BuildDefaultFolders();
+            return 1;
+        }
+        BuildDefaultFolders();
+        return 0;
+    }
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        DeleteAll();
+        OnDamagedStore(strPath);
+        return 0;
+    }
+    m_nLoadedFolders = m_folders.GetSize();
+    if (!MarkUsedIds() || IsDamaged()) {
+        DeleteAll();
+        OnDamagedStore(strPath);
+        return 0;
+    }
+    return 1;
+}
+
+BOOL CDMFolder::Save(LPCTSTR lpszPath)
+{
+    const CString strPath(lpszPath);
+    CString strBody = strPath;
+    strBody = strBody.Left(strBody.ReverseFind('/') + 1) + "messages.bdy";
+    SyncFile(strBody);
+    CSafeFile file;
+    BOOL bSaved = FALSE;
+    if (file.OpenReplace(strPath)) {
+        try {
+            CArchive ar(&file, CArchive::store, 4096);
+            try {
+                Serialize(ar);
+                ar.Close();
+            } catch (...) {
+                ar.Abort();
+                throw;
+            }
+            file.Commit();
+            bSaved = TRUE;
+        } catch (const CException&) {
+            file.Abort();
+        }
+    }
+    if (!bSaved) {
+        CString strText;
+        strText.Format("Your mail could not be saved to %s. The mail you have is kept as it was saved before.",
+                       static_cast<LPCTSTR>(strPath));
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return bSaved;
+}
+
+BOOL CDMFolder::StoreBodyFromFile(CMsgHeader& header, LPCTSTR lpszPath, LONG nHeaderLength)
+{
+    CMsgBody body(GetBodyPath());
+    const LONG nOffset = body.AppendFromFile(lpszPath, nHeaderLength);
+    if (nOffset < 0)
+        return FALSE;
+    header.m_nBodyOffset = nOffset;
+    header.m_nBodyLength = body.GetStoredLength();
+    return TRUE;
+}
+
+BOOL CDMFolder::StoreBody(CMsgHeader& header, const CString& strText)
+{
+    CMsgBody body(GetBodyPath());
+    const LONG nOffset = body.AppendText(strText);
+    if (nOffset < 0)
+        return FALSE;
+    header.m_nBodyOffset = nOffset;
+    header.m_nBodyLength = body.GetStoredLength();
+    header.m_strBodyText = strText.Left(header.m_nBodyLength);
+    return TRUE;
+}
+
+CString MakeSyntheticMessageId()
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    CString strStamp, strId;
+    NowStamp(strStamp);
+    strId.Format("<%s.%016llx@velnaro.invalid>", static_cast<LPCTSTR>(strStamp),
+                 static_cast<unsigned long long>(random()));
+    return strId;
+}
+
+int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
+{
+    auto* pHeader = new CMsgHeader;
+    pHeader->ParseFile(lpszPath);
+    const LONG nHeaderLength = pHeader->m_nHeaderLength;
+    CString strStamp;
+    NowStamp(strStamp);
+    pHeader->SetField("x-VelnaroDate", strStamp);
+    TodayStamp(strStamp);
+    pHeader->SetField("x-DeleteDate", strStamp);
+    const LPCTSTR pszId = pHeader->GetField("Message-Id");
+    const bool bRealId = pszId && *pszId;
+    if (!bRealId)
+        pHeader->SetField("Message-Id", MakeSyntheticMessageId());
+    CDMFolderEntry* pFolder = RouteMessage(*pHeader);
+    if (!pFolder) {
+        delete pHeader;
+        return -1;
+    }
+    if (bRealId && pFolder->HasMessageId(pHeader->GetField("Message-Id"))) {
+        delete pHeader;
+        return 0;
+    }
+    pHeader->m_bRead = 0;
+    if (!StoreBodyFromFile(*pHeader, lpszPath, nHeaderLength)) {
+        delete pHeader;
+        return -1;
+    }
+    pHeader->m_nState = CMsgHeader::stateNormal;
+    pFolder->AddMessage(pHeader);
+    return nHeaderLength > 0 ? int(nHeaderLength) : 1;
+}
+
+CMsgHeader* CDMFolder::AddToOutbox(CDMFolderEntry* pOutbox, const CMsgHeader& message)
+{
+    if (!pOutbox)
+        return nullptr;
+    auto* pHeader = new CMsgHeader;
+    pHeader->ParseText(message.m_strHeaderText, message.m_strBodyText.GetLength());
+    CString strStamp;
+    NowStamp(strStamp);
+    pHeader->SetField("x-VelnaroDate", strStamp);
+    TodayStamp(strStamp);
+    pHeader->SetField("x-DeleteDate", strStamp);
+    pHeader->m_bRead = 1;
+    if (!StoreBody(*pHeader, message.m_strBodyText)) {
+        delete pHeader;
+        return nullptr;
+    }
+    pOutbox->m_nCurrentIndex = pOutbox->AddMessage(pHeader);
+    return pHeader;
+}
+
+BOOL CDMFolder::SetMessageState(CMsgHeader* pHeader, int nState)
+{
+    if (!pHeader || (nState != 0 && nState != 1))
+        return FALSE;
+    pHeader->m_nState = nState;
+    return Save();
+}
+
+// ---------------------------------------------------------------------------
+
+BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup)
+{
+    if (!bKeepBackup || strMailboxDirectory.IsEmpty())
+        return FALSE;
+    const CString strPath = strMailboxDirectory + kBackupName;
+    CFileStatus status;
+    if (CFile::GetStatus(strPath, status))
+        return TRUE;
+    CFile file;
+    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        const CString strLine =
+            "Backup file created at: " + CTime::GetCurrentTime().Format("%a, %d %b %Y %H:%M:%S (%Z)");
+        file.Write(static_cast<LPCTSTR>(strLine), UINT(strLine.GetLength()));
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath)
+{
+    CFile in;
+    if (!lpszReceivedPath || !in.Open(lpszReceivedPath, CFile::modeRead | CFile::shareDenyWrite))
+        return FALSE;
+    CFile out;
+    if (!out.Open(strMailboxDirectory + kBackupName, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) {
+        in.Abort();
+        return FALSE;
+    }
+    try {
+        out.SeekToEnd();
+        out.Write(kBackupSeparator, UINT(sizeof kBackupSeparator - 1));
+        std::string block(kBlockSize, '\0');
+        for (UINT n; (n = in.Read(block.data(), kBlockSize)) > 0;)
+            out.Write(block.data(), n);
+        out.Close();
+        in.Close();
+    } catch (const CException&) {
+        out.Abort();
+        in.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LONG CountBackupMessages(const CString& strMailboxDirectory, const std::function<void(LONG)>& progress)
+{
+    CFile in;
+    if (!in.Open(strMailboxDirectory + kBackupName, CFile::modeRead | CFile::shareDenyWrite))
+        return 0;
+    static constexpr std::string_view kMark = ">>>>N";
+    LONG nCount = 0;
+    std::string carry;
+    try {
+        std::string block(kBlockSize, '\0');
+        for (UINT n; (n = in.Read(block.data(), kBlockSize)) > 0;) {
+            // The end of the last block goes in front, so a separator split
+            // between two blocks is found once.
+            std::string text = carry + block.substr(0, n);
+            size_t nPos = 0;
+            while ((nPos = text.find(kMark, nPos)) != std::string::npos) {
+                ++nCount;
+                if (progress)
+                    progress(nCount);
+                nPos += kMark.size();
+            }
+            const size_t nKeep = std::min(text.size(), kMark.size() - 1);
+            carry = text.substr(text.size() - nKeep);
+            // What is carried must not hold a whole mark already counted.
+            if (carry.find(kMark) != std::string::npos)
+                carry.clear();
+        }
+        in.Close();
+    } catch (const CException&) {
+        in.Abort();
+    }
+    return nCount;
+}

@@ -1,0 +1,184 @@
+// The user's folder store: the folder tree with every message header and
+// the routing rules in "messages.hdr", the bodies in "messages.bdy" of the
+// mailbox directory.
+#pragma once
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "platform/base/collections.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+
+class CMsgHeader;
+
+// A routing rule: mail from an address goes into a folder.
+class CFolderRoute : public CObject
+{
+    DECLARE_SERIAL(CFolderRoute)
+public:
+    CFolderRoute() = default;
+    CFolderRoute(LONG nFolderId, LPCTSTR lpszFolderName, LPCTSTR lpszAddress);
+    // Folder id, address, folder name; nothing is read from an older schema.
+    void Serialize(CArchive& ar) override;
+
+    LONG m_nFolderId = 0;
+    CString m_strAddress;
+    CString m_strFolderName;
+};
+
+class CDMFolderEntry : public CObject
+{
+    DECLARE_SERIAL(CDMFolderEntry)
+public:
+    CDMFolderEntry() = default;
+    ~CDMFolderEntry() override;
+    CDMFolderEntry(const CDMFolderEntry&) = delete;
+    CDMFolderEntry& operator=(const CDMFolderEntry&) = delete;
+
+    // Parent id, folder id, name, user-folder flag, messages; nothing is read
+    // from an older schema.
+    void Serialize(CArchive& ar) override;
+
+    int GetMessageCount() const { return m_messages.GetSize(); }
+    // -1 gives the first message (null when empty); outside 0..count-1 null.
+    CMsgHeader* GetHeaderAt(int nIndex) const;
+    CMsgHeader* GetMessageAt(int nIndex) const { return GetHeaderAt(nIndex); }
+    int IndexOfMessage(const CMsgHeader* pHeader) const;
+    // The folder takes the header over; its index.
+    int AddMessage(CMsgHeader* pHeader);
+    // Deletes the header (its body stays in the body file).
+    void RemoveMessageAt(int nIndex);
+    // Takes the header out without deleting it.
+    CMsgHeader* DetachMessageAt(int nIndex);
+    // Whether a message of this folder has that "Message-Id" (exact).
+    BOOL HasMessageId(const CString& strId);
+    // Sets the read flag (0 or 1) of the first message with that
+    // "Message-Id"; FALSE when none has it or the arguments are not valid.
+    BOOL MarkMessageRead(LPCTSTR lpszMessageId, int nRead);
+
+    LONG m_nFlag = 0;
+    LONG m_nParentId = -1;
+    LONG m_nFolderId = 0;
+    CString m_strName;
+    LONG m_nCurrentIndex = -1;
+    LONG m_bUserFolder = 0;
+
+private:
+    CObArray m_messages;  // of CMsgHeader, owned
+    // "Message-Id" values of the folder's messages, made when first asked
+    // and dropped whenever a message leaves, so filing stays linear.
+    std::unordered_map<std::string, int> m_ids;
+    bool m_bIdsBuilt = false;
+};
+
+class CDMFolder : public CObject
+{
+    DECLARE_SERIAL(CDMFolder)
+public:
+    enum : LONG { idRoot = 0, idInbox = 1, idOutbox = 2, idSent = 3, idDeleted = 4 };
+    static constexpr int kIdTableSize = 100000;
+
+    CDMFolder();
+    ~CDMFolder() override;
+    CDMFolder(const CDMFolder&) = delete;
+    CDMFolder& operator=(const CDMFolder&) = delete;
+
+    // The mailbox directory (ending in "/") of the store's two files, and
+    // the name the top folder gets when the standard folders are made.
+    void SetMailboxDirectory(const CString& strDirectory) { m_strMailbox = strDirectory; }
+    const CString& GetMailboxDirectory() const { return m_strMailbox; }
+    CString GetHeaderPath() const { return m_strMailbox + "messages.hdr"; }
+    CString GetBodyPath() const { return m_strMailbox + "messages.bdy"; }
+    void SetRootName(const CString& strName) { m_strRootName = strName; }
+
+    // 1 when loaded, already loaded (unless forced) or when there was no
+    // store (the standard folders are made); 0 when the store was damaged:
+    // then both files are kept aside in the mailbox directory, the user is
+    // told and the standard folders are made.
+    int Load(LPCTSTR lpszPath, BOOL bForce);
+    int Load(BOOL bForce = FALSE) { return Load(GetHeaderPath(), bForce); }
+    // Written through a temporary file; the body file is synced first, so no
+    // saved header points at a body a crash could lose. FALSE (the user
+    // told) when the store could not be written: the old file stays.
+    BOOL Save(LPCTSTR lpszPath);
+    BOOL Save() { return Save(GetHeaderPath()); }
+    // Folders, then routes.
+    void Serialize(CArchive& ar) override;
+
+    void ClearIndex();
+    // FALSE when a folder's id lies outside the table.
+    BOOL MarkUsedIds();
+    int AllocateFolderId();
+    int FreeFolderId(int nId);
+
+    int GetFolderCount() const { return m_folders.GetSize(); }
+    CDMFolderEntry* GetFolderAt(int nIndex) const;
+    CDMFolderEntry* FindFolder(int nId) const;
+    CDMFolderEntry* FindFolderOfMessage(const CMsgHeader* pHeader) const;
+    // A user folder with the lowest free id; null when every id is taken.
+    CDMFolderEntry* AddFolder(LPCTSTR lpszName, int nParentId);
+    void SetFolderAt(CDMFolderEntry* pEntry, int nIndex);
+    // Removes the folder with its messages and its routing rules; the new count.
+    int RemoveFolder(CDMFolderEntry* pEntry);
+    void BuildDefaultFolders();
+    // Both files renamed beside themselves under names no earlier copy has;
+    // the names they were kept under.
+    std::vector<CString> MoveAsideDamagedStore(const CString& strHdrPath, const CString& strBdyPath);
+
+    int GetRouteCount() const { return m_routes.GetSize(); }
+    CFolderRoute* GetRouteAt(int nIndex) const;
+    void AddRoute(CFolderRoute* pRoute) { m_routes.Add(pRoute); }
+    int RemoveRoutesToFolder(LONG nFolderId);
+    // The first rule whose address (lower case, not empty) occurs in the
+    // lower-cased address.
+    CFolderRoute* FindRoute(const CString& strAddress) const;
+    // The folder for a message by its "sender" (else "from") address: a
+    // rule's folder when it exists, else the Inbox.
+    CDMFolderEntry* RouteMessage(const CMsgHeader& header) const;
+
+    // Files a received message file into its routed folder. The header
+    // length (at least 1) when filed, 0 for a duplicate of a message the
+    // folder holds (by a real "Message-Id"), -1 when the body could not be
+    // stored. The store is not saved here: the caller saves once the
+    // transfer's messages are in, and must not let the server delete them
+    // when that save fails.
+    int FileReceivedMessage(LPCTSTR lpszPath);
+    // A copy of an outgoing message (header text and body text) put into the
+    // Outbox, its body stored; the caller sets its state and saves.
+    CMsgHeader* AddToOutbox(CDMFolderEntry* pOutbox, const CMsgHeader& message);
+    // Only 0 and 1 are taken; the state is set and the store saved.
+    BOOL SetMessageState(CMsgHeader* pHeader, int nState);
+    // Appends the body part of a received file (after its header block) and
+    // points the header at it; FALSE when it could not be written.
+    BOOL StoreBodyFromFile(CMsgHeader& header, LPCTSTR lpszPath, LONG nHeaderLength);
+    // Appends the body of a text; the stored part stays in memory.
+    BOOL StoreBody(CMsgHeader& header, const CString& strText);
+
+    LONG m_nLoadedFolders = -1;
+
+private:
+    void DeleteAll();
+    BOOL IsDamaged() const;
+    void OnDamagedStore(const CString& strHdrPath);
+
+    CStringArray m_unused;
+    std::vector<LONG> m_idTable;
+    CObArray m_folders;  // of CDMFolderEntry, owned, a parent before its children
+    CObArray m_routes;   // of CFolderRoute, owned
+    CString m_strMailbox;
+    CString m_strRootName;
+};
+
+// A "Message-Id" for a message that came without one: the fourteen-digit
+// time stamp and a random part, so two such messages never look alike.
+CString MakeSyntheticMessageId();
+
+// The backup of received mail, "savemail.$$$" in the mailbox directory.
+// With the keep-backup setting off FALSE; otherwise TRUE once the file
+// exists (made with its first line when missing).
+BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup);
+// Appends the separator line and the whole received file.
+BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath);
+// The messages in the backup file; the callback hears each count as it is found.
+LONG CountBackupMessages(const CString& strMailboxDirectory, const std::function<void(LONG)>& progress = {});

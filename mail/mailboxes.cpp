@@ -1,0 +1,535 @@
+#include "mail/mailboxes.h"
+
+#include "core/appservices.h"
+#include "core/dirmanager.h"
+#include "core/velnaroapp.h"
+#include "mail/folderstore.h"
+#include "platform/base/archive.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
+#include "platform/base/safefile.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+IMPLEMENT_SERIAL(CMailboxInfo, CObject, 1)
+IMPLEMENT_SERIAL(CMailboxData, CBaseData, 1)
+
+namespace {
+
+constexpr char kListFileName[] = "maildirs.dat";
+constexpr UINT IDS_DISK_FULL = 33129;
+constexpr UINT IDS_SERIOUS_ERROR = 33278;
+
+// The files the mail code keeps in a mailbox directory: the only ones that
+// deleting a mailbox may remove.
+constexpr const char* kStoreFiles[] = {"messages.hdr", "messages.bdy", "messages.rte", "messages.tmp", "savemail.$$$"};
+
+CString WithSlash(const CString& s)
+{
+    if (s.IsEmpty() || s[s.GetLength() - 1] == '/')
+        return s;
+    return s + "/";
+}
+
+CString WithoutSlash(const CString& s)
+{
+    CString r(s);
+    while (r.GetLength() > 1 && r[r.GetLength() - 1] == '/')
+        r = r.Left(r.GetLength() - 1);
+    return r;
+}
+
+bool IsDirectory(const CString& strPath)
+{
+    struct stat st;
+    return ::stat(ResolvePathCase(WithoutSlash(strPath)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void ErrorBox(const CString& strText)
+{
+    MessageBeep(MB_ICONHAND);
+    AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+}
+
+CString LoadText(UINT nID)
+{
+    CString s;
+    s.LoadString(nID);
+    return s;
+}
+
+// Makes a directory; FALSE with errno kept when that fails for a reason other
+// than its being there.
+bool MakeDirectory(const CString& strPath)
+{
+    const CString strDir = WithoutSlash(strPath);
+    if (::mkdir(NativePath(strDir).c_str(), 0777) == 0) {
+        NoteDirectoryChange(NativePath(strDir), true);
+        return true;
+    }
+    const int nError = errno;
+    if (IsDirectory(strDir))
+        return true;
+    errno = nError;
+    return false;
+}
+
+CString UserDirectory()
+{
+    return WithSlash(UserServices().GetCurrentUserDirectory());
+}
+
+CString BaseDirectory()
+{
+    if (g_pApp && g_pApp->GetDirManager())
+        return WithSlash(g_pApp->GetDirManager()->GetBaseDirectory());
+    return WithSlash(CDirManager::DefaultBaseDirectory());
+}
+
+CString UdfPath(BOOL bUserFile)
+{
+    const CString strDir = bUserFile ? UserDirectory() : BaseDirectory();
+    return strDir.IsEmpty() ? CString() : strDir + "udf.ini";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+CMailboxInfo::CMailboxInfo(LPCTSTR lpszName) : m_strName(lpszName) {}
+
+void CMailboxInfo::Assign(const CMailboxInfo& other)
+{
+    m_strName = other.m_strName;
+    m_strDirectory = other.m_strDirectory;
+    m_nUseCount = other.m_nUseCount;
+}
+
+void CMailboxInfo::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_strName << m_strDirectory << m_nUseCount;
+        return;
+    }
+    ar >> m_strName >> m_strDirectory >> m_nUseCount;
+    // An absolute directory written by an older version becomes relative:
+    // what follows "MAIL" and its separator.
+    const int nMail = m_strDirectory.Find("MAIL");
+    if (nMail >= 0)
+        m_strDirectory = m_strDirectory.Mid(nMail + 5);
+}
+
+BOOL IsAcceptableMailboxDirectory(const CString& strDirectory)
+{
+    if (strDirectory.IsEmpty() || strDirectory == "." || strDirectory == "..")
+        return FALSE;
+    for (int i = 0; i < strDirectory.GetLength(); ++i) {
+        const unsigned char ch = (unsigned char)strDirectory[i];
+        if (ch < 32 || ch == '/' || ch == '\\' || ch == ':' || ch == 127)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+
+CMailboxData::CMailboxData() = default;
+
+CMailboxData::~CMailboxData()
+{
+    DeleteAll();
+    delete m_pFolders;
+}
+
+void CMailboxData::DeleteAll()
+{
+    for (int i = 0; i < m_mailboxes.GetSize(); ++i)
+        delete m_mailboxes.GetAt(i);
+    m_mailboxes.RemoveAll();
+}
+
+void CMailboxData::SetDirectories(const CString& strMailRoot, const CString& strBaseDirectory)
+{
+    m_strMailRoot = WithSlash(strMailRoot);
+    m_strBaseDirectory = WithSlash(strBaseDirectory);
+}
+
+CMailboxInfo* CMailboxData::GetAt(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_mailboxes.GetSize())
+        return nullptr;
+    return static_cast<CMailboxInfo*>(m_mailboxes.GetAt(nIndex));
+}
+
+int CMailboxData::FindMailbox(const CString& strName) const
+{
+    for (int i = 0; i < m_mailboxes.GetSize(); ++i)
+        if (GetAt(i)->m_strName.CompareNoCase(strName) == 0)
+            return i;
+    return -1;
+}
+
+void CMailboxData::Serialize(CArchive& ar)
+{
+    CBaseData::Serialize(ar);
+    if (ar.IsStoring()) {
+        m_mailboxes.Serialize(ar);
+        return;
+    }
+    if (m_nVersion == 0)
+        return;
+    CObArray loaded;
+    try {
+        loaded.Serialize(ar);
+    } catch (...) {
+        for (int i = 0; i < loaded.GetSize(); ++i)
+            delete loaded.GetAt(i);
+        throw;
+    }
+    DeleteAll();
+    for (int i = 0; i < loaded.GetSize(); ++i) {
+        auto* pInfo = dynamic_cast<CMailboxInfo*>(loaded.GetAt(i));
+        // A directory that could reach outside the mail root is refused.
+        if (!pInfo || !IsAcceptableMailboxDirectory(pInfo->m_strDirectory)) {
+            delete loaded.GetAt(i);
+            continue;
+        }
+        m_mailboxes.Add(pInfo);
+    }
+}
+
+BOOL CMailboxData::ReadFrom(const CString& strPath, BOOL& bOpened, int& nCause)
+{
+    bOpened = FALSE;
+    CFile file;
+    CFileException error;
+    if (!OpenDataFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+        nCause = error.m_cause;
+        return FALSE;
+    }
+    bOpened = TRUE;
+    BOOL bLoaded = FALSE;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        LONG nMagic = 0;
+        ar >> nMagic;
+        if (nMagic == kMagic) {
+            Serialize(ar);
+            bLoaded = m_mailboxes.GetSize() > 0;
+        }
+        ar.Close();
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        DeleteAll();
+        KeepDamagedFile(strPath);
+        return FALSE;
+    }
+    return bLoaded;
+}
+
+BOOL CMailboxData::Load()
+{
+    BOOL bOpened = FALSE;
+    int nCause = CFileException::none;
+    BOOL bLoaded = ReadFrom(m_strMailRoot + kListFileName, bOpened, nCause);
+    if (!bOpened && !m_strBaseDirectory.IsEmpty()) {
+        int nOtherCause = CFileException::none;
+        bLoaded = ReadFrom(m_strBaseDirectory + kListFileName, bOpened, nOtherCause);
+        if (!bOpened && !IsMissingFileCause(nCause))
+            AfxMessageBox("Unable to open the users data file for loading.", MB_OK);
+    }
+    if (!bLoaded) {
+        SetDefaults();
+        Save();
+    }
+    return bLoaded;
+}
+
+BOOL CMailboxData::Save()
+{
+    CSafeFile file;
+    CFileException error;
+    const CString strPath = m_strMailRoot + kListFileName;
+    if (!file.OpenReplace(strPath, 0, &error)) {
+        AfxMessageBox("Unable to open the users data file for saving.", MB_OK);
+        return FALSE;
+    }
+    try {
+        CArchive ar(&file, CArchive::store, 4096);
+        try {
+            ar << kMagic;
+            Serialize(ar);
+            ar.Close();
+        } catch (...) {
+            ar.Abort();
+            throw;
+        }
+        file.Commit();
+    } catch (const CException&) {
+        file.Abort();
+        AfxMessageBox("Unable to open the users data file for saving.", MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CMailboxData::SetDefaults()
+{
+    if (m_mailboxes.GetSize() == 0)
+        EnsureMailDirectory();
+    return TRUE;
+}
+
+BOOL CMailboxData::EnsureMailDirectory()
+{
+    if (m_strMailRoot.IsEmpty())
+        return FALSE;
+    if (IsDirectory(m_strMailRoot))
+        return TRUE;
+    if (MakeDirectory(m_strMailRoot))
+        return TRUE;
+    ErrorBox((errno == ENOSPC || errno == EDQUOT) ? LoadText(IDS_DISK_FULL) : CString());
+    return FALSE;
+}
+
+BOOL CMailboxData::NewMailboxDirectoryName(CString& strOut)
+{
+    strOut.Empty();
+    if (!EnsureMailDirectory())
+        return FALSE;
+    std::set<long> used;
+    if (DIR* pDir = ::opendir(NativePath(WithoutSlash(m_strMailRoot)).c_str())) {
+        while (const dirent* pEntry = ::readdir(pDir)) {
+            const char* pszName = pEntry->d_name;
+            if (pszName[0] != 'M' && pszName[0] != 'm')
+                continue;
+            char* pEnd = nullptr;
+            const long n = std::strtol(pszName + 1, &pEnd, 10);
+            if (pEnd == pszName + 1 || *pEnd || n < 1)
+                continue;
+            if (IsDirectory(m_strMailRoot + pszName))
+                used.insert(n);
+        }
+        ::closedir(pDir);
+    }
+    long nFree = 1;
+    for (long n : used) {
+        if (n != nFree)
+            break;
+        ++nFree;
+    }
+    strOut.Format("M%ld", nFree);
+    return TRUE;
+}
+
+int CMailboxData::AddMailbox(const CMailboxInfo& info)
+{
+    int nFound = -1;
+    for (int i = 0; i < m_mailboxes.GetSize(); ++i) {
+        if (GetAt(i)->m_strName.CompareNoCase(info.m_strName) == 0) {
+            GetAt(i)->AddUse();
+            nFound = i;
+        }
+    }
+    if (nFound >= 0)
+        return nFound;
+    CString strDirectory;
+    NewMailboxDirectoryName(strDirectory);
+    if (strDirectory.IsEmpty())
+        return -1;
+    if (!MakeDirectory(m_strMailRoot + strDirectory))
+        ErrorBox((errno == ENOSPC || errno == EDQUOT) ? LoadText(IDS_DISK_FULL) : CString());
+    auto* pInfo = new CMailboxInfo;
+    pInfo->Assign(info);
+    pInfo->m_strDirectory = strDirectory;
+    return m_mailboxes.Add(pInfo);
+}
+
+int CMailboxData::FindOrAddMailbox(const CString& strName)
+{
+    const int nIndex = FindMailbox(strName);
+    if (nIndex >= 0)
+        return GetAt(nIndex)->AddUse();
+    return AddMailbox(CMailboxInfo(strName));
+}
+
+BOOL CMailboxData::GetMailboxDirectory(const CString& strName, CString& strPath)
+{
+    strPath.Empty();
+    const int nIndex = FindMailbox(strName);
+    if (nIndex < 0 || strName.IsEmpty())
+        return FALSE;
+    const CString strDirectory = GetAt(nIndex)->m_strDirectory;
+    if (!IsAcceptableMailboxDirectory(strDirectory))
+        return FALSE;
+    const CString strFull = m_strMailRoot + strDirectory;
+    if (!IsDirectory(strFull)) {
+        if (!EnsureMailDirectory())
+            return FALSE;
+        if (!MakeDirectory(strFull)) {
+            CString strText;
+            if (errno == ENOSPC || errno == EDQUOT) {
+                strText = LoadText(IDS_DISK_FULL);
+            } else {
+                strText.Format(LoadText(IDS_SERIOUS_ERROR), "create this user's unique directory");
+            }
+            ErrorBox(strText);
+            return FALSE;
+        }
+    }
+    strPath = strFull + "/";
+    return TRUE;
+}
+
+BOOL CMailboxData::GetUserMailDirectory(const CString& strName, CString& strPath)
+{
+    if (GetMailboxDirectory(strName, strPath))
+        return TRUE;
+    if (strName.IsEmpty() || FindOrAddMailbox(strName) < 0) {
+        strPath.Empty();
+        return FALSE;
+    }
+    return GetMailboxDirectory(strName, strPath);
+}
+
+int CMailboxData::ReleaseMailbox(const CString& strAddress)
+{
+    const int nIndex = FindMailbox(strAddress);
+    if (nIndex < 0)
+        return -1;
+    CMailboxInfo* pInfo = GetAt(nIndex);
+    if (pInfo->m_nUseCount > 0)
+        --pInfo->m_nUseCount;
+    if (pInfo->m_nUseCount > 0)
+        return pInfo->m_nUseCount;
+    CString strQuestion;
+    strQuestion.Format("No users are using the E - mail address of %s.  Do you want to save existing mail for this user?",
+                       static_cast<LPCTSTR>(pInfo->m_strName));
+    if (AfxMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDNO)
+        DeleteMailbox(nIndex);
+    return 0;
+}
+
+BOOL CMailboxData::DeleteMailbox(int nIndex)
+{
+    CMailboxInfo* pInfo = GetAt(nIndex);
+    if (!pInfo || !IsAcceptableMailboxDirectory(pInfo->m_strDirectory) || m_strMailRoot.IsEmpty())
+        return FALSE;
+    const CString strDir = m_strMailRoot + pInfo->m_strDirectory;
+    if (!IsDirectory(strDir))
+        return FALSE;
+    for (const char* pszFile : kStoreFiles) {
+        const std::string path = ResolvePathCase(strDir + "/" + pszFile);
+        if (::unlink(path.c_str()) == 0)
+            NoteDirectoryChange(path, false);
+    }
+    // Anything else in the directory (a copy kept aside, a file of the user's)
+    // keeps it, and the mailbox with it.
+    if (::rmdir(ResolvePathCase(strDir).c_str()) != 0)
+        return FALSE;
+    NoteDirectoryChange(ResolvePathCase(strDir), false);
+    delete pInfo;
+    m_mailboxes.RemoveAt(nIndex);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+
+int ReadUdfInt(BOOL bUserFile, LPCTSTR lpszSection, LPCTSTR lpszKey, int nDefault)
+{
+    const CString strPath = UdfPath(bUserFile);
+    if (strPath.IsEmpty())
+        return nDefault;
+    return int(GetPrivateProfileInt(lpszSection, lpszKey, nDefault, strPath));
+}
+
+int ReadUdfString(BOOL bUserFile, LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszDefault, CString& strOut)
+{
+    const CString strPath = UdfPath(bUserFile);
+    char buffer[256] = {};
+    if (strPath.IsEmpty()) {
+        strOut = CString(lpszDefault).Left(255);
+        return strOut.GetLength();
+    }
+    const DWORD n = GetPrivateProfileString(lpszSection, lpszKey, lpszDefault ? lpszDefault : "", buffer,
+                                            sizeof buffer, strPath);
+    strOut = CString(buffer, int(n));
+    return int(n);
+}
+
+BOOL IsServerMailRemovalUnlocked()
+{
+    return ReadUdfInt(TRUE, "mail", "DeleteServerMail", 0) == kServerMailUnlockNumber ? TRUE : FALSE;
+}
+
+CString GetMailScratchDirectory()
+{
+    CString strOwner = UserDirectory();
+    if (strOwner.IsEmpty())
+        strOwner = BaseDirectory();
+    if (strOwner.IsEmpty())
+        return CString();
+    const CString strDir = strOwner + "mailtemp";
+    const std::string native = NativePath(strDir);
+    if (::mkdir(native.c_str(), 0700) == 0)
+        NoteDirectoryChange(native, true);
+    // Only a real directory of our own, closed to others, will do.
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return CString();
+    if ((st.st_mode & 077) != 0 && ::chmod(native.c_str(), 0700) != 0)
+        return CString();
+    return strDir + "/";
+}
+
+CString CreateMailScratchFile(LPCTSTR lpszStem)
+{
+    const CString strDir = GetMailScratchDirectory();
+    if (strDir.IsEmpty() || !lpszStem)
+        return CString();
+    std::string pattern = NativePath(strDir + lpszStem) + "-XXXXXX.$$$";
+    const int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0)
+        return CString();
+    ::close(fd);
+    NoteDirectoryChange(pattern, true);
+    // Back from the native form: the stems are plain ASCII.
+    return strDir + CString(pattern.substr(NativePath(strDir).size()));
+}
+
+CDMFolder* CMailboxData::GetFolders()
+{
+    if (m_nFolderUsers > 0 && m_pFolders) {
+        ++m_nFolderUsers;
+        return m_pFolders;
+    }
+    delete m_pFolders;
+    m_pFolders = new CDMFolder;
+    m_nFolderUsers = 1;
+    return m_pFolders;
+}
+
+int CMailboxData::ReleaseFolders()
+{
+    if (!m_pFolders)
+        return 0;
+    if (--m_nFolderUsers <= 0) {
+        delete m_pFolders;
+        m_pFolders = nullptr;
+        m_nFolderUsers = 0;
+    }
+    return m_nFolderUsers;
+}

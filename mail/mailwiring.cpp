@@ -1,0 +1,46 @@
+#include "mail/mailwiring.h"
+
+#include "core/appservices.h"
+#include "core/dirmanager.h"
+#include "core/usersession.h"
+#include "core/velnaroapp.h"
+#include "mail/mailboxes.h"
+
+CMailboxData& TheMailboxes()
+{
+    static CMailboxData s_mailboxes;
+    return s_mailboxes;
+}
+
+namespace {
+
+// Start-up loads the list and hands it to the directory manager and the user
+// list; exit saves it.
+class CMailLayerServices : public CMailServices
+{
+public:
+    void LoadMailboxes() override
+    {
+        CDirManager* pDirs = g_pApp ? g_pApp->GetDirManager() : nullptr;
+        if (!pDirs)
+            return;
+        CMailboxData& boxes = TheMailboxes();
+        boxes.SetDirectories(pDirs->GetMailDirectory(), pDirs->GetBaseDirectory());
+        boxes.Load();
+        pDirs->SetMailSources(&g_pApp->GetUserPreferences()->m_mail, boxes.GetLookup());
+        UserSession().SetMailboxRelease(boxes.GetReleaseHandler());
+    }
+    void SaveMailboxes() override
+    {
+        if (!TheMailboxes().GetMailRoot().IsEmpty())
+            TheMailboxes().Save();
+    }
+};
+
+}  // namespace
+
+void RegisterMailLayer()
+{
+    static CMailLayerServices s_services;
+    RegisterMailServices(&s_services);
+}

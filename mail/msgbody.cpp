@@ -1,0 +1,123 @@
+#include "mail/msgbody.h"
+
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
+
+}  // namespace
+
+LONG CMsgBody::BodyLengthOf(const char* pText, LONG nLength)
+{
+    if (!pText || nLength <= 5)
+        return 0;
+    const std::string_view text(pText, size_t(nLength));
+    size_t nEnd = text.rfind("\r\n.\r\n");
+    if (nEnd == std::string_view::npos)
+        nEnd = text.size();
+    while (nEnd > 0 && IsLineEnd(text[nEnd - 1]))
+        --nEnd;
+    return LONG(nEnd);
+}
+
+LONG CMsgBody::Append(const char* pData, LONG nLength)
+{
+    CFile file;
+    if (!file.Open(m_strBodyPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite))
+        return -1;
+    try {
+        const DWORD nEnd = file.SeekToEnd();
+        // Offsets and lengths are 32-bit in the header records.
+        if (uint64_t(nEnd) + uint64_t(nLength < 0 ? 0 : nLength) > uint64_t(INT32_MAX)) {
+            file.Abort();
+            return -1;
+        }
+        const LONG nOffset = LONG(nEnd);
+        if (nLength > 0)
+            file.Write(pData, UINT(nLength));
+        file.Close();
+        m_nStoredLength = nLength;
+        return nOffset;
+    } catch (const CException&) {
+        file.Abort();
+        return -1;
+    }
+}
+
+LONG CMsgBody::AppendText(const CString& strText)
+{
+    m_nStoredLength = 0;
+    return Append(strText, BodyLengthOf(strText, strText.GetLength()));
+}
+
+LONG CMsgBody::AppendFromFile(LPCTSTR lpszPath, LONG nOffset)
+{
+    m_nStoredLength = 0;
+    std::string text;
+    CFile in;
+    if (!lpszPath || !in.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite))
+        return -1;
+    try {
+        const DWORD nSize = in.GetLength();
+        if (nOffset < 0)
+            nOffset = 0;
+        if (DWORD(nOffset) < nSize) {
+            in.Seek(nOffset, CFile::begin);
+            text.resize(nSize - DWORD(nOffset));
+            size_t nRead = 0;
+            for (UINT n; nRead < text.size() && (n = in.Read(text.data() + nRead, UINT(text.size() - nRead))) > 0;)
+                nRead += n;
+            text.resize(nRead);
+        }
+        in.Close();
+    } catch (const CException&) {
+        in.Abort();
+        return -1;
+    }
+    return Append(text.data(), BodyLengthOf(text.data(), LONG(text.size())));
+}
+
+LONG CMsgBody::ReadBody(LONG nLength, LONG nOffset, CString& strOut)
+{
+    strOut.Empty();
+    CFile file;
+    if (!file.Open(m_strBodyPath, CFile::modeRead | CFile::shareDenyWrite)) {
+        if (!file.Open(m_strBodyPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite))
+            return 0;
+        file.Abort();
+        return 0;
+    }
+    std::string data;
+    try {
+        const DWORD nSize = file.GetLength();
+        if (nLength > 0 && nOffset >= 0 && DWORD(nOffset) < nSize) {
+            const DWORD nWant = std::min<DWORD>(DWORD(nLength), nSize - DWORD(nOffset));
+            file.Seek(nOffset, CFile::begin);
+            data.resize(nWant);
+            size_t nRead = 0;
+            for (UINT n; nRead < data.size() && (n = file.Read(data.data() + nRead, UINT(data.size() - nRead))) > 0;)
+                nRead += n;
+            data.resize(nRead);
+        }
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+    }
+    strOut = CString(std::move(data));
+    return strOut.GetLength();
+}
+
+LONG CMsgBody::CopyRange(LONG nOffset, LONG nLength)
+{
+    CString strPart;
+    ReadBody(nLength, nOffset, strPart);
+    m_nStoredLength = 0;
+    return Append(strPart, strPart.GetLength());
+}

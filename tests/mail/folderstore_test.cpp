@@ -1,0 +1,329 @@
+#include "mail/attachinfo.h"
+#include "mail/folderstore.h"
+#include "mail/msgbody.h"
+#include "mail/msgheader.h"
+#include "platform/tempdir.h"
+#include "platform/ui/responder.h"
+#include "resources/resources.h"
+#include "support/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+using testbytes::Bytes;
+
+class FolderStore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterVelnaroResources();
+        m_mailbox = m_dir.path() + "/";
+        m_store.SetMailboxDirectory(m_mailbox.c_str());
+        m_store.SetRootName("joe@example.com");
+    }
+    std::string Path(const std::string& name) const { return m_mailbox + name; }
+    std::vector<std::string> KeptAside(const std::string& stem) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir.path())) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind(stem + ".damaged-", 0) == 0)
+                names.push_back(n);
+        }
+        return names;
+    }
+    std::string Message(const std::string& id, const std::string& from, const std::string& body) const
+    {
+        std::string text = "+OK message follows\r\nFrom: " + from + "\r\n";
+        if (!id.empty())
+            text += "Message-Id: " + id + "\r\n";
+        return text + "Subject: test\r\n\r\n" + body + "\r\n.\r\n";
+    }
+    int File(const std::string& text)
+    {
+        WriteAll(Path("received.txt"), text);
+        return m_store.FileReceivedMessage(Path("received.txt").c_str());
+    }
+    std::string BodyOf(const CMsgHeader* h) const
+    {
+        CMsgBody body(Path("messages.bdy").c_str());
+        CString out;
+        body.ReadBody(h->m_nBodyLength, h->m_nBodyOffset, out);
+        return out.str();
+    }
+
+    TempDir m_dir;
+    std::string m_mailbox;
+    CDMFolder m_store;
+    CModalResponder m_responder;
+};
+
+// A store written out by hand from the file's description: two folders, a
+// message with two fields and a part, one routing rule.
+std::string GoldenStore()
+{
+    Bytes b;
+    b.u16(2);
+    b.u16(0xFFFF).u16(1001).u16(14).raw("CDMFolderEntry");  // index 1, the folder object 2
+    b.i32(-1).i32(0).str("Joe").i32(0).u16(0);
+    b.u16(0x8001);  // object 3
+    b.i32(0).i32(1).str("Inbox").i32(0);
+    b.u16(1).u16(0xFFFF).u16(1).u16(10).raw("CMsgHeader");  // class 4, object 5
+    b.i32(0).i32(5).i32(0).i32(1).i32(1);
+    b.u16(2).str("From").str("Message-Id");
+    b.u16(2).str("Ann <ann@example.com>").str("<1@example.com>");
+    b.u16(1).u16(0xFFFF).u16(1).u16(15).raw("CAttachmentInfo");  // class 6, object 7
+    b.i32(1).str("a.txt").str("base64").i32(0).i32(5);
+    b.u16(1).u16(0xFFFF).u16(1001).u16(12).raw("CFolderRoute");
+    b.i32(1).str("ann@example.com").str("Inbox");
+    return b.data();
+}
+
+TEST_F(FolderStore, GoldenLoadsAndSavesByteIdentical)
+{
+    WriteAll(Path("messages.hdr"), GoldenStore());
+    ASSERT_EQ(m_store.Load(FALSE), 1);
+    ASSERT_EQ(m_store.GetFolderCount(), 2);
+    CDMFolderEntry* pInbox = m_store.FindFolder(CDMFolder::idInbox);
+    ASSERT_NE(pInbox, nullptr);
+    EXPECT_EQ(pInbox->m_strName, CString("Inbox"));
+    ASSERT_EQ(pInbox->GetMessageCount(), 1);
+    EXPECT_EQ(pInbox->GetHeaderAt(0)->m_nBodyLength, 5);
+    EXPECT_EQ(pInbox->GetHeaderAt(0)->GetAttachmentCount(), 1);
+    EXPECT_EQ(pInbox->GetHeaderAt(1), nullptr);
+    EXPECT_EQ(pInbox->GetHeaderAt(-1), pInbox->GetHeaderAt(0));
+    ASSERT_EQ(m_store.GetRouteCount(), 1);
+    EXPECT_EQ(m_store.FindRoute("ANN@example.com")->m_nFolderId, 1);
+    ASSERT_TRUE(m_store.Save(Path("again.hdr").c_str()));
+    EXPECT_EQ(ReadAll(Path("again.hdr")), GoldenStore());
+    // The next folder takes the lowest id not in the file.
+    EXPECT_EQ(m_store.AddFolder("Friends", 0)->m_nFolderId, 2);
+}
+
+TEST_F(FolderStore, MissingStoreGivesStandardFoldersAndIds)
+{
+    EXPECT_EQ(m_store.Load(FALSE), 1);
+    ASSERT_EQ(m_store.GetFolderCount(), 5);
+    const char* names[] = {"joe@example.com", "Inbox", "Outbox", "Sent", "Deleted"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(m_store.GetFolderAt(i)->m_nFolderId, i);
+        EXPECT_EQ(m_store.GetFolderAt(i)->m_strName, CString(names[i]));
+        EXPECT_EQ(m_store.GetFolderAt(i)->m_nParentId, i == 0 ? -1 : 0);
+        EXPECT_EQ(m_store.GetFolderAt(i)->m_bUserFolder, 0);
+    }
+    CDMFolderEntry* pFive = m_store.AddFolder("Five", 0);
+    CDMFolderEntry* pSix = m_store.AddFolder("Six", 0);
+    EXPECT_EQ(pFive->m_nFolderId, 5);
+    EXPECT_EQ(pSix->m_nFolderId, 6);
+    m_store.AddRoute(new CFolderRoute(5, "Five", "x@y"));
+    EXPECT_EQ(m_store.RemoveFolder(pFive), 6);
+    EXPECT_EQ(m_store.GetRouteCount(), 0);
+    EXPECT_EQ(m_store.AddFolder("Again", 0)->m_nFolderId, 5);
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+TEST_F(FolderStore, LoadsOnceUnlessForced)
+{
+    WriteAll(Path("messages.hdr"), GoldenStore());
+    ASSERT_EQ(m_store.Load(FALSE), 1);
+    m_store.AddFolder("Extra", 0);
+    EXPECT_EQ(m_store.Load(FALSE), 1);
+    EXPECT_EQ(m_store.GetFolderCount(), 3);
+    EXPECT_EQ(m_store.Load(TRUE), 1);
+    EXPECT_EQ(m_store.GetFolderCount(), 2);
+}
+
+TEST_F(FolderStore, DamagedStoresAreKeptAsideAndReported)
+{
+    const std::string golden = GoldenStore();
+    Bytes badId;  // a folder id beyond the table
+    badId.u16(1).u16(0xFFFF).u16(1001).u16(14).raw("CDMFolderEntry");
+    badId.i32(-1).i32(100000).str("Joe").i32(0).u16(0).u16(0);
+    Bytes twice;  // the same message object in two folders
+    twice.u16(2).u16(0xFFFF).u16(1001).u16(14).raw("CDMFolderEntry");
+    twice.i32(-1).i32(0).str("Joe").i32(0);
+    twice.u16(1).u16(0xFFFF).u16(1).u16(10).raw("CMsgHeader");  // class 3, object 4
+    twice.i32(0).i32(0).i32(0).i32(0).i32(1).u16(0).u16(0).u16(0);
+    twice.u16(0x8001).i32(0).i32(1).str("Inbox").i32(0).u16(1).u16(4).u16(0);
+    Bytes noName;
+    noName.u16(1).u16(0xFFFF).u16(1001).u16(14).raw("CDMFolderEntry");
+    noName.i32(-1).i32(0).str("").i32(0).u16(0).u16(0);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"cut inside a header record", golden.substr(0, golden.size() / 2)},
+        {"folder id out of range", badId.data()},
+        {"one message in two folders", twice.data()},
+        {"folder without a name", noName.data()},
+        {"empty file", ""},
+    };
+    int nCase = 0;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        CDMFolder store;
+        store.SetMailboxDirectory((dir.path() + "/").c_str());
+        store.SetRootName("root");
+        WriteAll(dir / "messages.hdr", bytes);
+        WriteAll(dir / "messages.bdy", "Hello");
+        EXPECT_EQ(store.Load(FALSE), 0);
+        EXPECT_EQ(store.GetFolderCount(), 5);
+        EXPECT_FALSE(std::filesystem::exists(dir / "messages.hdr"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "messages.bdy"));
+        int nKept = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            nKept += e.path().filename().string().find(".damaged-") != std::string::npos;
+        EXPECT_EQ(nKept, 2);
+        ASSERT_EQ(m_responder.Asked().size(), size_t(++nCase));
+        EXPECT_TRUE(m_responder.Asked().back().text.contains("Your mail file is corrupted."));
+        EXPECT_TRUE(m_responder.Asked().back().text.contains("messages.hdr.damaged-"));
+    }
+}
+
+TEST_F(FolderStore, DamageTwiceNeverOverwritesTheFirstCopy)
+{
+    for (int i = 0; i < 2; ++i) {
+        WriteAll(Path("messages.hdr"), "damaged " + std::to_string(i));
+        CDMFolder store;
+        store.SetMailboxDirectory(m_mailbox.c_str());
+        EXPECT_EQ(store.Load(FALSE), 0);
+    }
+    std::set<std::string> contents;
+    for (const std::string& n : KeptAside("messages.hdr"))
+        contents.insert(ReadAll(Path(n)));
+    EXPECT_EQ(contents, (std::set<std::string>{"damaged 0", "damaged 1"}));
+}
+
+TEST_F(FolderStore, FilingCases)
+{
+    m_store.Load(FALSE);
+    CDMFolderEntry* pInbox = m_store.FindFolder(CDMFolder::idInbox);
+    // A duplicate by its Message-Id is filed once.
+    EXPECT_GT(File(Message("<a@x>", "ann@example.com", "Hello")), 0);
+    EXPECT_EQ(File(Message("<a@x>", "ann@example.com", "Hello again")), 0);
+    ASSERT_EQ(pInbox->GetMessageCount(), 1);
+    CMsgHeader* pFirst = pInbox->GetHeaderAt(0);
+    EXPECT_EQ(BodyOf(pFirst), "Hello");
+    EXPECT_EQ(pFirst->m_bRead, 0);
+    EXPECT_EQ(pFirst->m_nState, CMsgHeader::stateNormal);
+    EXPECT_EQ(CString(pFirst->GetField("x-VelnaroDate")).GetLength(), 14);
+    EXPECT_EQ(CString(pFirst->GetField("x-DeleteDate")).GetLength(), 8);
+
+    // Two messages without an id, in the same second: both kept, ids apart.
+    EXPECT_GT(File(Message("", "bob@example.com", "one")), 0);
+    EXPECT_GT(File(Message("", "bob@example.com", "one")), 0);
+    ASSERT_EQ(pInbox->GetMessageCount(), 3);
+    const CString id1 = pInbox->GetHeaderAt(1)->GetField("Message-Id");
+    const CString id2 = pInbox->GetHeaderAt(2)->GetField("Message-Id");
+    EXPECT_NE(id1, id2);
+    EXPECT_EQ(id1.Mid(1, 14), CString(pInbox->GetHeaderAt(1)->GetField("x-VelnaroDate")));
+
+    // A text that is only the terminator stores no body; still filed.
+    EXPECT_GT(File("\r\n.\r\n"), 0);
+    EXPECT_EQ(pInbox->GetHeaderAt(3)->m_nBodyLength, 0);
+    // Only the last terminator ends a body.
+    EXPECT_GT(File(Message("<b@x>", "c@d", "one\r\n.\r\ntwo")), 0);
+    EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(4)), "one\r\n.\r\ntwo");
+
+    // Routing: a rule's folder, a rule to a folder that is gone, an empty rule.
+    CDMFolderEntry* pFriends = m_store.AddFolder("Friends", 0);
+    m_store.AddRoute(new CFolderRoute(77, "Gone", "gone@example.com"));
+    m_store.AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", ""));
+    m_store.AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "Pal@Example.com"));
+    EXPECT_GT(File(Message("<c@x>", "My Pal <pal@example.com>", "hi")), 0);
+    EXPECT_GT(File(Message("<d@x>", "gone@example.com", "hi")), 0);
+    EXPECT_GT(File(Message("<e@x>", "stranger@example.com", "hi")), 0);
+    EXPECT_EQ(pFriends->GetMessageCount(), 1);
+    EXPECT_EQ(pInbox->GetMessageCount(), 7);
+    // The same id in another folder is no duplicate there.
+    EXPECT_GT(File(Message("<a@x>", "pal@example.com", "copy")), 0);
+    EXPECT_EQ(pFriends->GetMessageCount(), 2);
+
+    // Saved and loaded again, every body is where its header says.
+    ASSERT_TRUE(m_store.Save());
+    CDMFolder again;
+    again.SetMailboxDirectory(m_mailbox.c_str());
+    ASSERT_EQ(again.Load(FALSE), 1);
+    EXPECT_EQ(BodyOf(again.FindFolder(CDMFolder::idInbox)->GetHeaderAt(0)), "Hello");
+    EXPECT_TRUE(again.FindFolder(CDMFolder::idInbox)->MarkMessageRead("<b@x>", 1));
+    EXPECT_FALSE(again.FindFolder(CDMFolder::idInbox)->MarkMessageRead("<B@x>", 1));
+    EXPECT_FALSE(again.FindFolder(CDMFolder::idInbox)->MarkMessageRead("<b@x>", 2));
+    EXPECT_EQ(again.FindFolder(CDMFolder::idInbox)->GetHeaderAt(4)->m_bRead, 1);
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+TEST_F(FolderStore, BodyAppendRule)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"Hello\r\n\r\n.\r\n", 5},
+        {"\r\n.\r\n", 0},
+        {"abc", 0},
+        {"one\r\n.\r\ntwo\r\n.\r\n", 11},
+        {"no terminator here\r\n\r\n", 18},
+    };
+    for (const auto& [text, length] : cases)
+        EXPECT_EQ(CMsgBody::BodyLengthOf(text.data(), LONG(text.size())), length) << text;
+}
+
+TEST_F(FolderStore, OutboxCopyAndStates)
+{
+    m_store.Load(FALSE);
+    CMsgHeader outgoing;
+    outgoing.m_strHeaderText = "To: a@b.c\r\nSubject: s\r\n\r\n";
+    outgoing.m_strBodyText = "Text\r\n.line\r\n.\r\n";
+    CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+    CMsgHeader* pCopy = m_store.AddToOutbox(pOutbox, outgoing);
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pOutbox->m_nCurrentIndex, 0);
+    EXPECT_STREQ(pCopy->GetField("subject"), "s");
+    EXPECT_EQ(pCopy->m_bRead, 1);
+    EXPECT_EQ(BodyOf(pCopy), "Text\r\n.line");
+    EXPECT_EQ(pCopy->m_strBodyText, CString("Text\r\n.line"));
+    EXPECT_EQ(m_store.FindFolderOfMessage(pCopy), pOutbox);
+    EXPECT_FALSE(m_store.SetMessageState(pCopy, 2));
+    EXPECT_EQ(pCopy->m_nState, CMsgHeader::stateQueued);
+    EXPECT_TRUE(m_store.SetMessageState(pCopy, 1));
+    EXPECT_TRUE(std::filesystem::exists(Path("messages.hdr")));
+}
+
+TEST_F(FolderStore, FailedSaveKeepsTheOldFileAndTells)
+{
+    m_store.Load(FALSE);
+    ASSERT_TRUE(m_store.Save());
+    const std::string before = ReadAll(Path("messages.hdr"));
+    m_store.AddFolder("New", 0);
+    // A directory in the way of the temporary file's rename.
+    std::filesystem::remove(Path("messages.hdr"));
+    std::filesystem::create_directory(Path("messages.hdr"));
+    std::filesystem::create_directory(Path("messages.hdr/keep"));
+    EXPECT_FALSE(m_store.Save());
+    EXPECT_TRUE(std::filesystem::is_directory(Path("messages.hdr")));
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_TRUE(m_responder.Asked().back().text.contains("could not be saved"));
+    EXPECT_FALSE(m_store.Save((m_dir.path() + "/missing/messages.hdr").c_str()));
+}
+
+TEST_F(FolderStore, BackupFile)
+{
+    EXPECT_FALSE(GetBackupSwitch(m_mailbox.c_str(), FALSE));
+    EXPECT_FALSE(std::filesystem::exists(Path("savemail.$$$")));
+    ASSERT_TRUE(GetBackupSwitch(m_mailbox.c_str(), TRUE));
+    EXPECT_EQ(ReadAll(Path("savemail.$$$")).rfind("Backup file created at: ", 0), 0u);
+    WriteAll(Path("received.txt"), Message("<a@x>", "a@b", "body"));
+    ASSERT_TRUE(AppendToBackup(m_mailbox.c_str(), Path("received.txt").c_str()));
+    ASSERT_TRUE(AppendToBackup(m_mailbox.c_str(), Path("received.txt").c_str()));
+    std::vector<LONG> seen;
+    EXPECT_EQ(CountBackupMessages(m_mailbox.c_str(), [&](LONG n) { seen.push_back(n); }), 2);
+    EXPECT_EQ(seen, (std::vector<LONG>{1, 2}));
+    // A separator split by the 100000-byte block boundary counts once.
+    std::string text = "Backup file created at: x" + std::string(100000 - 25 - 4, 'a') + "\r\n>>>>NEW MESSAGE<<<<\r\n";
+    text += "x\r\n>>>>NEW MESSAGE<<<<\r\ny";
+    WriteAll(Path("savemail.$$$"), text);
+    EXPECT_EQ(CountBackupMessages(m_mailbox.c_str()), 2);
+    EXPECT_EQ(CountBackupMessages((m_dir.path() + "/none/").c_str()), 0);
+}
+
+}  // namespace
