@@ -1,5 +1,6 @@
 #include "mail/folderstore.h"
 
+#include "core/appservices.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "mail/ownedarray.h"
@@ -303,12 +304,19 @@ void CDMFolder::BuildDefaultFolders()
     };
     const Standard kStandard[] = {{idRoot, -1, nullptr}, {idInbox, 0, "Inbox"}, {idOutbox, 0, "Outbox"},
                                   {idSent, 0, "Sent"},   {idDeleted, 0, "Deleted"}};
+    // The top folder must have a name: a store with a nameless folder reads
+    // as damaged.
+    CString strRoot = m_strRootName;
+    if (strRoot.IsEmpty())
+        strRoot = UserServices().GetCurrentUserName();
+    if (strRoot.IsEmpty())
+        strRoot = "Mail";
     ClearIndex();
     for (const Standard& s : kStandard) {
         auto* pEntry = new CDMFolderEntry;
         pEntry->m_nFolderId = s.nId;
         pEntry->m_nParentId = s.nParent;
-        pEntry->m_strName = s.pszName ? CString(s.pszName) : m_strRootName;
+        pEntry->m_strName = s.pszName ? CString(s.pszName) : strRoot;
         pEntry->m_bUserFolder = 0;
         m_folders.Add(pEntry);
         m_idTable[size_t(s.nId)] = 1;

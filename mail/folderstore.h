@@ -85,7 +85,8 @@ public:
     CDMFolder& operator=(const CDMFolder&) = delete;
 
     // The mailbox directory (ending in "/") of the store's two files, and
-    // the name the top folder gets when the standard folders are made.
+    // the name the top folder gets when the standard folders are made (when
+    // none is set: the current user's name, else "Mail").
     void SetMailboxDirectory(const CString& strDirectory) { m_strMailbox = strDirectory; }
     const CString& GetMailboxDirectory() const { return m_strMailbox; }
     CString GetHeaderPath() const { return m_strMailbox + "messages.hdr"; }

@@ -127,6 +127,20 @@ TEST_F(FolderStore, MissingStoreGivesStandardFoldersAndIds)
     EXPECT_TRUE(m_responder.Asked().empty());
 }
 
+TEST_F(FolderStore, StandardFoldersWithoutARootNameStillReadBack)
+{
+    CDMFolder store;
+    store.SetMailboxDirectory(m_mailbox.c_str());
+    ASSERT_EQ(store.Load(FALSE), 1);
+    EXPECT_FALSE(store.GetFolderAt(0)->m_strName.IsEmpty());
+    ASSERT_TRUE(store.Save());
+    CDMFolder again;
+    again.SetMailboxDirectory(m_mailbox.c_str());
+    EXPECT_EQ(again.Load(FALSE), 1);
+    EXPECT_EQ(again.GetFolderCount(), 5);
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
 TEST_F(FolderStore, LoadsOnceUnlessForced)
 {
     WriteAll(Path("messages.hdr"), GoldenStore());
