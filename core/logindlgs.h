@@ -3,13 +3,10 @@
 #pragma once
 #include "core/login.h"
 #include "platform/ui/dialog.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
 
 class CUserInfo;
-
-constexpr UINT IDD_CHOOSEUSER = 199;
-constexpr UINT IDD_ENTERPASSWORD = 200;
-constexpr UINT IDC_USERLIST = 1000;
-constexpr UINT IDC_PASSWORD = 1126;
 
 class CChooseUserDlg : public CDialog
 {

@@ -3,15 +3,14 @@
 #pragma once
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
+#include "resources/bitmaps.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
 
 // 0 or 1 gives 1, 2 gives 4, 3 gives 7, anything else 9.
 int CautionLevelForRating(LONG nRating);
 
 constexpr int kSafeSurfCategoryCount = 9;
-constexpr UINT IDD_SAFESURF = 348;
-constexpr UINT IDC_SAFESURF_PICTURE = 416;
-constexpr UINT IDB_SAFESURF_PICTURE = 1569;
-constexpr UINT IDC_USERPROPS_SAFESURF = 1154;
 
 struct SafeSurfCategory
 {

@@ -8,20 +8,11 @@
 #pragma once
 #include "platform/system/ras.h"
 #include "platform/base/str.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
 
 class CRasEntryRec;
 class CRasManager;
-
-enum : UINT {
-    IDD_CONNECT = 1588,
-    IDC_CONNECT_DELETE = 57672,
-    IDC_CONNECT_PROPERTIES = 3,
-    IDC_CONNECT_CREATE = 57671,
-    IDC_CONNECT_DIAL = 1331,
-    IDC_CONNECT_DISCONNECT = 1332,
-    IDC_CONNECT_LIST = 1601,
-    IDC_CONNECT_HELP = 57670,
-};
 
 // What the Connect dialog needs of its window and its three-column list.
 class CConnectView

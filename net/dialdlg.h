@@ -9,18 +9,10 @@
 #include "platform/base/collections.h"
 #include "platform/system/ras.h"
 #include "platform/base/str.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
 
 class CRasEntryRec;
-
-enum : UINT {
-    IDD_DIAL = 448,
-    IDC_DIAL_SAVEPASSWORD = 1158,
-    IDC_DIAL_LOCATION = 1157,
-    IDC_DIAL_STATUS = 1296,
-    IDC_DIAL_PASSWORD = 1603,
-    IDC_DIAL_USERNAME = 1127,
-    IDC_DIAL_PHONENUMBER = 1604,
-};
 
 // What the dial dialog needs of its window and controls.
 class CDialView

@@ -4,25 +4,10 @@
 #pragma once
 #include "platform/base/collections.h"
 #include "platform/ui/dialog.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
 
 class CFont;
-
-enum : UINT {
-    IDD_SETUPWIZ_WELCOME = 365,
-    IDD_SETUPWIZ_TELNUM = 367,
-    IDD_SETUPWIZ_SELECTPORT = 366,
-    IDD_SETUPWIZ_NOPROVIDER = 371,
-    IDD_SETUPWIZ_INFOSAVED = 370,
-    IDD_SETUPWIZ_DIALIN = 364,
-    IDD_SETUPWIZ_ASKPROVIDER = 368,
-    IDC_SETUPWIZ_PICTURE = 1293,
-    IDC_SETUPWIZ_TITLE = 1399,
-    IDC_SETUPWIZ_SETUPUSERS = 1154,
-    IDC_SETUPWIZ_AREACODE = 1398,
-    IDC_SETUPWIZ_DEVICES = 1395,
-    IDC_SETUPWIZ_SELECTPROVIDER = 1396,
-    IDC_SETUPWIZ_EXISTING = 1397,
-};
 
 // The wizard's flag for the user set-up pages (a first start, and the menu).
 constexpr int SETUPWIZ_USERSETUP = 2;

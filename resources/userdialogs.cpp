@@ -3,6 +3,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
 
 namespace {
 constexpr UINT kStatic = 0xFFFF;
@@ -10,13 +12,13 @@ constexpr UINT kHelp = 57670;
 
 DLGDEF ChooseUserTemplate()
 {
-    return {199,
+    return {IDD_CHOOSEUSER,
             "Velnaro Login - Choose User",
             186,
             104,
             {
                 {DlgCtl::Static, kStatic, "&Please select your user name:", 7, 7, 120, 8, 0},
-                {DlgCtl::ListBox, 1000, "", 7, 18, 120, 79, LBS_SORT | WS_VSCROLL},
+                {DlgCtl::ListBox, IDC_USERLIST, "", 7, 18, 120, 79, LBS_SORT | WS_VSCROLL},
                 {DlgCtl::DefPushButton, IDOK, "OK", 134, 7, 45, 14, 0},
                 {DlgCtl::PushButton, IDCANCEL, "Cancel", 134, 24, 45, 14, 0},
                 {DlgCtl::PushButton, kHelp, "&Help", 134, 41, 45, 14, 0},
@@ -25,13 +27,13 @@ DLGDEF ChooseUserTemplate()
 
 DLGDEF EnterPasswordTemplate()
 {
-    return {200,
+    return {IDD_ENTERPASSWORD,
             "Velnaro Login - Enter Password",
             186,
             62,
             {
                 {DlgCtl::Static, kStatic, "&Please type your password:", 7, 7, 120, 8, 0},
-                {DlgCtl::Edit, 1126, "", 7, 18, 120, 12, ES_PASSWORD | ES_AUTOHSCROLL},
+                {DlgCtl::Edit, IDC_PASSWORD, "", 7, 18, 120, 12, ES_PASSWORD | ES_AUTOHSCROLL},
                 {DlgCtl::DefPushButton, IDOK, "OK", 134, 7, 45, 14, 0},
                 {DlgCtl::PushButton, IDCANCEL, "Cancel", 134, 24, 45, 14, 0},
                 {DlgCtl::PushButton, kHelp, "&Help", 134, 41, 45, 14, 0},
@@ -52,8 +54,8 @@ DLGDEF SafeSurfTemplate()
         {"&Other: 1", 1375, 1340},    {"&Nudity: 1", 1373, 1335},            {"H&omosexuality: 1", 1369, 1334},
         {"&Heterosexuality: 1", 1368, 1333}, {"&Drug use: 1", 1374, 1338},   {"&Bigotry: 1", 1372, 1337},
     };
-    DLGDEF def{348, "SafeSurf", 282, 188, {}};
-    def.items.push_back({DlgCtl::Static, 416, "", 7, 7, 32, 32, 0});
+    DLGDEF def{IDD_SAFESURF, "SafeSurf", 282, 188, {}};
+    def.items.push_back({DlgCtl::Static, IDC_SAFESURF_PICTURE, "", 7, 7, 32, 32, 0});
     def.items.push_back({DlgCtl::Static, kStatic,
                          "Choose caution levels permitted for this user:\nLevel 1 is not objectionable.\nLevel 9 is "
                          "highly objectionable.",

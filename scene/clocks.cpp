@@ -1,4 +1,6 @@
 #include "scene/clocks.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
 
 #include "platform/ui/afxres.h"
 #include "platform/base/archive.h"
@@ -150,9 +152,6 @@ void GetClockTime(int n, int& hours, int& minutes)
 // ---------------------------------------------------------------------------
 
 namespace {
-constexpr UINT IDD_CLOCK_PROPERTIES = 431;
-constexpr int IDC_CLOCK_NAME = 1604;
-constexpr int IDC_CLOCK_ZONE = 1158;
 
 class CClockPropertiesDlg : public CDialog {
 public:

@@ -1,4 +1,5 @@
 #include "scene/scenewiring.h"
+#include "resources/templates.h"
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -122,7 +123,6 @@ QByteArray ReadDibFromShare(UINT id)
 
 // ---- Scene Properties (resource 126) ----
 
-constexpr UINT IDD_SCENE_PROPERTIES = 126;
 
 void RegisterScenePropertiesTemplate()
 {

@@ -1,0 +1,8 @@
+// Bitmap ids: the resource files are found under them, and the code asks for
+// them by the same name.
+#pragma once
+#include "platform/base/wintypes.h"
+
+enum : UINT {
+    IDB_SAFESURF_PICTURE = 1569,
+};
