@@ -6,11 +6,9 @@
 // at a last target that says so.
 #pragma once
 #include "platform/ui/cmdtarget.h"
+#include "resources/strings.h"
 
 class CWnd;
-
-// The string of the notice for a window or dialog that does not exist yet.
-constexpr UINT IDS_NOT_AVAILABLE = 140;
 
 void RegisterCommandTarget(CCmdTarget* pTarget);
 // Tests take their targets back.

@@ -1,4 +1,5 @@
 #include "core/contentfilter.h"
+#include "resources/strings.h"
 
 #include "core/censoredlist.h"
 #include "core/filteraddress.h"
@@ -113,7 +114,7 @@ CString FormatDocumentRefusal(LPCTSTR pszAddressText)
 {
     // %1 and %2 filled once each, so an address holding "%2" stays as typed.
     CString strFormat;
-    LookupString(filtertexts::kIdsDocumentRating, strFormat);
+    LookupString(IDS_DOCUMENT_RATING, strFormat);
     CString str;
     for (int i = 0; i < strFormat.GetLength(); ++i)
     {

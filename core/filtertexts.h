@@ -2,9 +2,7 @@
 #pragma once
 
 namespace filtertexts {
-// String-table entries.
-constexpr unsigned kIdsDocumentRating = 214;   // "This document (%1) has a rating of %2."
-constexpr unsigned kIdsSafeSurfRefused = 225;  // "SafeSurf caution level prohibits viewing this document."
+// Also IDS_DOCUMENT_RATING and IDS_SAFESURF_REFUSED in the string table.
 constexpr const char* kMailCensored = "This mail address has been censored based on your rating.  Access denied.";
 constexpr const char* kLocationCensored = "This location has been censored based on your rating. Access denied.";
 constexpr const char* kNewsCensored = "This news group has been censored based on your rating.  Access denied.";

@@ -1,4 +1,6 @@
 #include "core/mainfrm.h"
+#include "resources/templates.h"
+#include "resources/strings.h"
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -124,7 +126,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     DWORD visible = g_pApp->IsEditMode() ? WS_VISIBLE : 0;
     if (m_wndToolBar.Create(this, WS_CHILD | visible | kToolBarStyle, AFX_IDW_TOOLBAR)) {
-        m_wndToolBar.LoadBitmap(117);
+        m_wndToolBar.LoadBitmap(IDR_SCENE);
         m_wndToolBar.SetButtons(kToolButtons, int(std::size(kToolButtons)));
         if (!visible)
             m_wndToolBar.ShowWindow(SW_HIDE);
@@ -183,7 +185,7 @@ void CMainFrame::RecalcLayout(BOOL bNotify)
 void CMainFrame::OnUpdateFrameTitle(BOOL)
 {
     CString title;
-    LookupString(105, title);
+    LookupString(IDS_APP_TITLE, title);
     if (title != CString(GetWindowTextPtr()))
         SetWindowText(title);
 }
@@ -222,7 +224,7 @@ void CMainFrame::OnClose()
     BOOL confirm = m_bConfirmOnClose;
     m_bConfirmOnClose = TRUE;
     if (confirm && g_pApp->IsLoggedIn() && g_pApp->GetUserPreferences()->m_general.m_bConfirmExit) {
-        if (AfxMessageBox(125, MB_YESNO) == IDNO)
+        if (AfxMessageBox(IDS_CONFIRM_EXIT, MB_YESNO) == IDNO)
             return;
     }
     if (!g_pApp->CloseToolWindows())
@@ -310,7 +312,7 @@ BOOL CMainFrame::SwapView(int nKind, CDocument* pDoc, CView* pView, BOOL bDestro
         m_pActiveBar = &m_wndToolBar;
         ShowControlBar(m_pActiveBar, g_pApp->IsEditMode(), FALSE);
         auto* menu = new CMenu;
-        if (menu->LoadMenu(117)) {
+        if (menu->LoadMenu(IDR_SCENE)) {
             CMenu* old = m_pOwnMenu;
             m_pOwnMenu = menu;
             SetMenu(menu);
@@ -426,13 +428,13 @@ void CMainFrame::OnBrowserCommand()
 
 CDocument* CMainFrame::OpenToolDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
 {
-    return g_pApp->OpenToolDocument(CVelnaroApp::toolFTP, 175, g_pApp->GetToolFrame(CVelnaroApp::toolFTP), lpszPath,
+    return g_pApp->OpenToolDocument(CVelnaroApp::toolFTP, IDR_FTP, g_pApp->GetToolFrame(CVelnaroApp::toolFTP), lpszPath,
                                     bMakeVisible);
 }
 
 CDocument* CMainFrame::OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
 {
-    return g_pApp->OpenToolDocument(CVelnaroApp::toolTelnet, 289, g_pApp->GetToolFrame(CVelnaroApp::toolTelnet),
+    return g_pApp->OpenToolDocument(CVelnaroApp::toolTelnet, IDR_TELNET, g_pApp->GetToolFrame(CVelnaroApp::toolTelnet),
                                     lpszPath, bMakeVisible);
 }
 

@@ -1,6 +1,7 @@
 // The application object's tool windows (one of each), addresses and
 // history, the scene list and scene switching.
 #include "core/velnaroapp.h"
+#include "resources/templates.h"
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -20,9 +21,7 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr UINT kBrowserTemplate = 119, kMailTemplate = 221, kFTPTemplate = 175, kTelnetTemplate = 289;
 constexpr UINT kUnableToLoadScenes = 57639;
-constexpr UINT kFirstSceneMenu = 29130;
 
 bool FileExists(const CString& path)
 {
@@ -108,15 +107,15 @@ CFrameWnd* CVelnaroApp::OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTST
     return m_pToolFrame[slot];
 }
 
-CFrameWnd* CVelnaroApp::OpenBrowserWindow() { return OpenViewToolWindow(toolBrowser, kBrowserTemplate); }
-CFrameWnd* CVelnaroApp::OpenMailWindow() { return OpenViewToolWindow(toolMail, kMailTemplate); }
+CFrameWnd* CVelnaroApp::OpenBrowserWindow() { return OpenViewToolWindow(toolBrowser, IDR_BROWSER); }
+CFrameWnd* CVelnaroApp::OpenMailWindow() { return OpenViewToolWindow(toolMail, IDR_MAIL); }
 CFrameWnd* CVelnaroApp::OpenFTPWindow(LPCTSTR lpszSiteFile)
 {
-    return OpenFileToolWindow(toolFTP, kFTPTemplate, lpszSiteFile);
+    return OpenFileToolWindow(toolFTP, IDR_FTP, lpszSiteFile);
 }
 CFrameWnd* CVelnaroApp::OpenTelnetWindow(LPCTSTR lpszHostFile)
 {
-    return OpenFileToolWindow(toolTelnet, kTelnetTemplate, lpszHostFile);
+    return OpenFileToolWindow(toolTelnet, IDR_TELNET, lpszHostFile);
 }
 
 CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWnd* pFrame, LPCTSTR lpszPath,
@@ -206,11 +205,12 @@ void CVelnaroApp::ShowCurrentHistoryEntry()
 
 CDocTemplate* CVelnaroApp::GetToolTemplate(UINT nIDResource) const
 {
-    static const UINT ids[9] = {119, 289, 175, 221, 222, 203, 228, 29159, 29161};
+    static const UINT ids[9] = {IDR_BROWSER,     IDR_TELNET,   IDR_FTP,          IDR_MAIL,     IDR_NEWS,
+                                 IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2, IDR_MAILREAD2};
     for (int i = 0; i < 9; ++i)
         if (ids[i] == nIDResource)
             return m_pTemplates[i];
-    return nIDResource == 117 ? m_pSceneTemplate : nullptr;
+    return nIDResource == IDR_SCENE ? m_pSceneTemplate : nullptr;
 }
 
 CDocTemplate* CVelnaroApp::GetDocTemplate(int nKind) const
@@ -288,7 +288,7 @@ void CVelnaroApp::ActivateScene(int nIndex)
         menu->RemoveMenu(2, MF_BYPOSITION);
         delete m_pSceneMenu;
         m_pSceneMenu = new CMenu;
-        UINT id = nIndex < 4 ? kFirstSceneMenu + UINT(nIndex) : kFirstSceneMenu;
+        UINT id = nIndex < 4 ? IDR_SCENEMENU_FIRST + UINT(nIndex) : IDR_SCENEMENU_FIRST;
         if (m_pSceneMenu->LoadMenu(id)) {
             if (CMenu* popup = m_pSceneMenu->GetSubMenu(0))
                 menu->InsertMenu(2, MF_BYPOSITION | MF_POPUP, UINT_PTR(popup->GetSafeHmenu()),

@@ -1,4 +1,6 @@
 #include "core/velnaroapp.h"
+#include "resources/templates.h"
+#include "resources/strings.h"
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -213,7 +215,7 @@ BOOL CVelnaroApp::InitInstance()
     {
         WSADATA data{};
         if (WSAStartup(0x0101, &data) != 0) {
-            AfxMessageBox(115, MB_OK);
+            AfxMessageBox(IDS_SOCKETS_INIT_FAILED, MB_OK);
         } else {
             m_bSocketsStarted = TRUE;
             CString description = data.szDescription;
@@ -322,12 +324,13 @@ void CVelnaroApp::OnHandOff(const CString& text)
 void CVelnaroApp::BuildTemplates()
 {
     CRuntimeClass *doc = nullptr, *frame = nullptr, *view = nullptr;
-    if (!GetToolTemplateClasses(117, &doc, &frame, &view)) {
+    if (!GetToolTemplateClasses(IDR_SCENE, &doc, &frame, &view)) {
         doc = RUNTIME_CLASS(CSceneStandInDoc);
         view = RUNTIME_CLASS(CSceneStandInView);
     }
-    m_pSceneTemplate = new CSingleDocTemplate(117, doc, RUNTIME_CLASS(CMainFrame), view);
-    static const UINT ids[9] = {119, 289, 175, 221, 222, 203, 228, 29159, 29161};
+    m_pSceneTemplate = new CSingleDocTemplate(IDR_SCENE, doc, RUNTIME_CLASS(CMainFrame), view);
+    static const UINT ids[9] = {IDR_BROWSER,     IDR_TELNET,   IDR_FTP,          IDR_MAIL,     IDR_NEWS,
+                                 IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2, IDR_MAILREAD2};
     for (int i = 0; i < 9; ++i) {
         doc = frame = view = nullptr;
         GetToolTemplateClasses(ids[i], &doc, &frame, &view);

@@ -132,7 +132,7 @@ protected:
     CDocument* m_pToolDoc[toolCount] = {};
     CFrameWnd* m_pToolFrame[toolCount] = {};
     CDocTemplate* m_pSceneTemplate = nullptr;
-    CDocTemplate* m_pTemplates[9] = {};  // 119, 289, 175, 221, 222, 203, 228, 29159, 29161
+    CDocTemplate* m_pTemplates[9] = {};  // in the order of BuildTemplates
     CObject* m_pPalette = nullptr;
     BOOL m_bEditMode = FALSE;
     BOOL m_bTipShown = FALSE;

@@ -1,5 +1,6 @@
 // Menus, accelerators and the tool bar of the main frame and the scenes.
 #include "platform/ui/resource.h"
+#include "resources/templates.h"
 
 #include <iterator>
 
@@ -93,14 +94,14 @@ const UINT kMainToolBar[] = {57600, 57601, 57603, 0, 32771, 32773, 32776, 0, 327
 
 void RegisterVelnaroMenus()
 {
-    RegisterMenuResource(117, kMainMenu, int(std::size(kMainMenu)));
-    RegisterMenuResource(29130, kDeskMenu, int(std::size(kDeskMenu)));
-    RegisterMenuResource(29131, kLibraryMenu, int(std::size(kLibraryMenu)));
-    RegisterMenuResource(29132, kNewsroomMenu, int(std::size(kNewsroomMenu)));
-    RegisterMenuResource(29133, kMapMenu, int(std::size(kMapMenu)));
-    RegisterMenuResource(29169, kBookPopup, int(std::size(kBookPopup)));
-    RegisterMenuResource(29170, kMonitorPopup, int(std::size(kMonitorPopup)));
-    RegisterMenuResource(29171, kClockPopup, int(std::size(kClockPopup)));
-    RegisterAcceleratorResource(117, kMainAccel, int(std::size(kMainAccel)));
-    RegisterToolBarResource(117, kMainToolBar, int(std::size(kMainToolBar)));
+    RegisterMenuResource(IDR_SCENE, kMainMenu, int(std::size(kMainMenu)));
+    RegisterMenuResource(IDR_SCENEMENU_FIRST, kDeskMenu, int(std::size(kDeskMenu)));
+    RegisterMenuResource(IDR_SCENEMENU_FIRST + 1, kLibraryMenu, int(std::size(kLibraryMenu)));
+    RegisterMenuResource(IDR_SCENEMENU_FIRST + 2, kNewsroomMenu, int(std::size(kNewsroomMenu)));
+    RegisterMenuResource(IDR_SCENEMENU_FIRST + 3, kMapMenu, int(std::size(kMapMenu)));
+    RegisterMenuResource(IDR_BOOK_POPUP, kBookPopup, int(std::size(kBookPopup)));
+    RegisterMenuResource(IDR_MONITOR_POPUP, kMonitorPopup, int(std::size(kMonitorPopup)));
+    RegisterMenuResource(IDR_CLOCK_POPUP, kClockPopup, int(std::size(kClockPopup)));
+    RegisterAcceleratorResource(IDR_SCENE, kMainAccel, int(std::size(kMainAccel)));
+    RegisterToolBarResource(IDR_SCENE, kMainToolBar, int(std::size(kMainToolBar)));
 }

@@ -1,18 +1,20 @@
 // The string table: the program's texts under their resource ids.
 #include "platform/base/stringtable.h"
+#include "resources/strings.h"
+#include "resources/templates.h"
 
 #include <iterator>
 
 namespace {
 const StringTableEntry kStrings[] = {
-    {105, "Velnaro"},
-    {115, "Windows sockets initialization failed."},
-    {117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document"},
-    {119, "Browser\nBrowser\nBrowser\nBrowse Files (*.htm)\n.HTM\nBrowse.Document\nBrowse Document"},
-    {125, "Are you sure you want to close Velnaro?"},
-    {140, "This feature is not available in this version of Velnaro."},
-    {214, "This document (%1) has a rating of %2."},
-    {225, "SafeSurf caution level prohibits viewing this document."},
+    {IDS_APP_TITLE, "Velnaro"},
+    {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    {IDR_SCENE, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document"},
+    {IDR_BROWSER, "Browser\nBrowser\nBrowser\nBrowse Files (*.htm)\n.HTM\nBrowse.Document\nBrowse Document"},
+    {IDS_CONFIRM_EXIT, "Are you sure you want to close Velnaro?"},
+    {IDS_NOT_AVAILABLE, "This feature is not available in this version of Velnaro."},
+    {IDS_DOCUMENT_RATING, "This document (%1) has a rating of %2."},
+    {IDS_SAFESURF_REFUSED, "SafeSurf caution level prohibits viewing this document."},
 
     // Scene-item and menu commands: prompt, then tool tip.
     {29100, "Open E-mail\nE-mail"},

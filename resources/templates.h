@@ -4,6 +4,30 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
+// Document templates: each one's document strings, and for the scenes also the
+// main frame's menu, accelerators and tool bar, are under its id.
+enum : UINT {
+    IDR_SCENE = 117,
+    IDR_BROWSER = 119,
+    IDR_FTP = 175,
+    IDR_MAILCOMPOSE = 203,
+    IDR_MAIL = 221,
+    IDR_NEWS = 222,
+    IDR_MAILREAD = 228,
+    IDR_TELNET = 289,
+    IDR_MAILCOMPOSE2 = 29159,
+    IDR_MAILREAD2 = 29161,
+};
+
+// The scenes' own menus (desk, library, newsroom, treasure map, in scene
+// order) and the scene items' pop-up menus.
+enum : UINT {
+    IDR_SCENEMENU_FIRST = 29130,
+    IDR_BOOK_POPUP = 29169,
+    IDR_MONITOR_POPUP = 29170,
+    IDR_CLOCK_POPUP = 29171,
+};
+
 enum : UINT {
     // The core: choosing a user and the password at login, the SafeSurf
     // rating page.

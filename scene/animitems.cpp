@@ -1,6 +1,7 @@
 // The scene view's generated items: the library's shelves and bookcase list,
 // the newsroom's clocks and monitors, item tips and item menus.
 #include "scene/animview.h"
+#include "resources/templates.h"
 
 #include "platform/base/collections.h"
 #include "platform/draw/dc.h"
@@ -25,7 +26,6 @@ constexpr int kBookDepth = 90;
 constexpr int kMaxBooks = 80;
 constexpr UINT kFirstClockCommand = 29119;
 constexpr UINT kFirstMonitorCommand = 29146, kLastMonitorCommand = 29153;
-constexpr UINT kBookPopup = 29169, kMonitorPopup = 29170, kClockPopup = 29171;
 
 CItemMenuTracker* g_pMenuTracker = nullptr;
 
@@ -133,11 +133,11 @@ UINT CAnimView::GetItemPopupMenu(const COrvixSprite* sprite)
     if (!sprite)
         return 0;
     if (sprite->IsKindOf(RUNTIME_CLASS(CLibrarySprite)))
-        return kBookPopup;
+        return IDR_BOOK_POPUP;
     if (sprite->IsKindOf(RUNTIME_CLASS(CClockSprite)))
-        return kClockPopup;
+        return IDR_CLOCK_POPUP;
     if (IsMonitorItem(sprite))
-        return kMonitorPopup;
+        return IDR_MONITOR_POPUP;
     return 0;
 }
 

@@ -224,7 +224,7 @@ bool RunScenePropertiesDialog(CSceneDoc& doc)
 
 void RegisterSceneLayer()
 {
-    RegisterToolTemplateClasses(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CAnimView));
+    RegisterToolTemplateClasses(IDR_SCENE, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CAnimView));
     RegisterSceneHost(&g_host);
     SetDibResourceLookup(ReadDibFromShare);
 
