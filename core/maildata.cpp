@@ -29,6 +29,8 @@ BOOL CMailData::SetDefaults()
     m_strReturnAddress.Empty();
     m_strFullName.Empty();
     m_strPassword.Empty();
+    m_strStoredPassword.Empty();
+    m_bPasswordKept = FALSE;
     if (pOem && !pOem->m_strMailServer.IsEmpty())
         m_strMailServer = pOem->m_strMailServer;
     else
@@ -52,10 +54,17 @@ void CMailData::Serialize(CArchive& ar)
     CBaseData::Serialize(ar);
     if (ar.IsStoring()) {
         // A clear password (from an older file, or when no key was at hand)
-        // is never written as it stands.
+        // is protected before it is written. When that fails the password
+        // stored before is written again, so nothing is lost; the saver
+        // tells the user.
         CString strStored = m_strPassword;
-        if (!IsProtected(strStored))
-            strStored = CString(ProtectSecret(std::string_view(m_strPassword, size_t(m_strPassword.GetLength()))));
+        m_bPasswordKept = FALSE;
+        if (!IsProtected(strStored)) {
+            const std::string sealed = ProtectSecret(std::string_view(m_strPassword, size_t(m_strPassword.GetLength())));
+            m_bPasswordKept = sealed.empty();
+            strStored = m_bPasswordKept ? m_strStoredPassword : CString(sealed.c_str());
+        }
+        m_strStoredPassword = strStored;
         ar << m_strFullName << m_strReturnAddress << strStored << m_strMailServer << m_strAccount;
         ar << m_bNotifyNewMail << m_bCheckAutomatically << m_bRemoveFromServer << m_nOptionA
            << m_nCheckInterval << m_nOptionB << m_crBackground;
@@ -65,6 +74,7 @@ void CMailData::Serialize(CArchive& ar)
         if (m_nVersion < 1)
             return;
         ar >> m_strFullName >> m_strReturnAddress >> m_strPassword >> m_strMailServer >> m_strAccount;
+        m_strStoredPassword = m_strPassword;
         ar >> m_bNotifyNewMail >> m_bCheckAutomatically >> m_bRemoveFromServer >> m_nOptionA
            >> m_nCheckInterval >> m_nOptionB >> m_crBackground;
         m_fontDisplay.Serialize(ar);

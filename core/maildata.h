@@ -27,6 +27,9 @@ public:
     // only for the moment it is needed.
     BOOL GetPassword(CString& strClear) const;
     void SetPassword(const CString& strClear);
+    // After a store: TRUE when the password could not be protected, so the
+    // one stored before was written in its place (the saver tells the user).
+    BOOL WasPasswordKept() const { return m_bPasswordKept; }
 
     CString m_strReturnAddress;
     CString m_strFullName;
@@ -43,4 +46,8 @@ public:
     CFontInfo m_fontDisplay;
     LONG m_bKeepBackup = 1;
     CString m_strSignature;
+
+private:
+    CString m_strStoredPassword;  // the password's form as last read or written
+    BOOL m_bPasswordKept = FALSE;
 };

@@ -10,6 +10,8 @@
 
 const char kPrefsFileName[] = "velnaro.prf";
 const char kPrefsSaveErrorText[] = "Unable to open the preferences file for saving.";
+const char kMailPasswordKeptText[] =
+    "The mail password could not be protected for saving, so it was not saved. The password saved before is kept.";
 const char kPrefsLoadErrorText[] = "Unable to open the preferences file for loading.";
 
 namespace {
@@ -56,6 +58,8 @@ BOOL CUserPreferences::Save(const CString& strDirectory)
         CSafeFile::ownerOnly);
     if (!bSaved)
         VelnaroAlert(kPrefsSaveErrorText, MB_OK);
+    else if (m_mail.WasPasswordKept())
+        VelnaroAlert(kMailPasswordKeptText, MB_OK | MB_ICONEXCLAMATION);
     return bSaved;
 }
 

@@ -46,4 +46,5 @@ public:
 
 extern const char kPrefsFileName[];
 extern const char kPrefsSaveErrorText[];
+extern const char kMailPasswordKeptText[];
 extern const char kPrefsLoadErrorText[];

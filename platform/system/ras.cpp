@@ -3,6 +3,7 @@
 #include "platform/system/dataprotect.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/registry.h"
 #include "platform/base/safefile.h"
@@ -24,6 +25,9 @@
 namespace {
 
 constexpr char kPhonebookHeader[] = "Velnaro phone book 1";
+constexpr char kPasswordKeptFormat[] =
+    "The password of the phone-book entry %s could not be protected for saving, so it was not saved. The password "
+    "saved before is kept.";
 constexpr char kModemName[] = "Simulated Modem";
 // A second device that tests can install; its name sorts before the first.
 constexpr char kSecondModemName[] = "Second Simulated Modem";
@@ -65,6 +69,9 @@ struct PhonebookEntry {
     // A stored password this user's key could not open (the key missing or
     // damaged): written back as it was until a new one is typed.
     std::string strSealed;
+    // The password's stored form as read: written again when a new password
+    // cannot be protected, so nothing is lost.
+    std::string strStored;
 };
 using Phonebook = std::vector<PhonebookEntry>;
 
@@ -162,7 +169,9 @@ void AddLine(std::string& out, const char* pszKey, const std::string& strValue)
     out.append(pszKey).append(1, '=').append(strValue).append(1, '\n');
 }
 
-std::string Serialize(const Phonebook& book)
+// The names of entries whose password could not be protected (their stored
+// form from before is written instead) go to *pKept.
+std::string Serialize(const Phonebook& book, std::vector<std::string>* pKept)
 {
     std::string out(kPhonebookHeader);
     out += '\n';
@@ -180,9 +189,15 @@ std::string Serialize(const Phonebook& book)
         AddLine(out, "CallbackNumber", Escape(entry.strCallback));
         AddLine(out, "UserName", Escape(entry.strUserName));
         AddLine(out, "Domain", Escape(entry.strDomain));
-        if (entry.bHasPassword)
-            AddLine(out, "Password", ProtectSecret(entry.strPassword));
-        else if (!entry.strSealed.empty())
+        if (entry.bHasPassword) {
+            std::string strSealed = ProtectSecret(entry.strPassword);
+            if (strSealed.empty()) {
+                strSealed = entry.strStored;
+                pKept->push_back(entry.strName);
+            }
+            if (!strSealed.empty())
+                AddLine(out, "Password", strSealed);
+        } else if (!entry.strSealed.empty())
             AddLine(out, "Password", entry.strSealed);
     }
     return out;
@@ -225,6 +240,7 @@ bool ApplyLine(PhonebookEntry& entry, const std::string& strKey, const std::stri
     else if (strKey == "Domain")
         entry.strDomain = strValue;
     else if (strKey == "Password") {
+        entry.strStored = strValue;
         std::string strClear;
         if (!UnprotectSecret(strValue, strClear)) {
             entry.strSealed = strValue;  // not ours to open now, nor to drop
@@ -298,7 +314,15 @@ DWORD LoadPhonebook(LPCSTR lpszPhonebook, Phonebook& book)
 
 DWORD SavePhonebook(LPCSTR lpszPhonebook, const Phonebook& book)
 {
-    return WriteFileSafely(lpszPhonebook, Serialize(book), CSafeFile::ownerOnly) ? 0 : ERROR_CANNOT_WRITE_PHONEBOOK;
+    std::vector<std::string> kept;
+    if (!WriteFileSafely(lpszPhonebook, Serialize(book, &kept), CSafeFile::ownerOnly))
+        return ERROR_CANNOT_WRITE_PHONEBOOK;
+    for (const std::string& strName : kept) {
+        CString strText;
+        strText.Format(kPasswordKeptFormat, strName.c_str());
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return 0;
 }
 
 PhonebookEntry* FindEntry(Phonebook& book, LPCSTR lpszEntry)
@@ -444,6 +468,7 @@ DWORD RasSetEntryDialParamsImpl(LPCSTR lpszPhonebook, RASDIALPARAMS* p, BOOL fRe
         e->strPassword.clear();
         e->bHasPassword = false;
         e->strSealed.clear();
+        e->strStored.clear();
     } else {
         e->strPassword = GetText(p->szPassword);
         e->bHasPassword = !e->strPassword.empty();  // an empty password is no saved one

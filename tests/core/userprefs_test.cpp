@@ -7,6 +7,7 @@
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "core/userprefs.h"
+#include "platform/system/dataprotect.h"
 
 #include <sys/stat.h>
 
@@ -327,6 +328,37 @@ TEST_F(UserPrefsTest, OpenFailuresAreReported)
     EXPECT_EQ(KeptAside(PrefsPath()).size(), 1u);
     EXPECT_EQ(ReadBytes(PrefsPath()), FreshFile());
     ExpectDefaults(prefs);
+}
+
+// A new mail password that cannot be protected (the key refused: readable by
+// others) is not written; the one saved before stays in the file, the user is
+// told, and it opens again once the key is right.
+TEST_F(UserPrefsTest, AMailPasswordThatCannotBeProtectedKeepsTheSavedOneAndSaysSo)
+{
+    CUserPreferences prefs;
+    prefs.Load(UserC());
+    prefs.m_mail.SetPassword("first pass");
+    ASSERT_TRUE(prefs.Save(UserC()));
+    const std::string key = SecretKeyPath();
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    ClearAlerts();
+    prefs.m_mail.SetPassword("second pass");
+    ASSERT_TRUE(prefs.Save(UserC()));
+    EXPECT_EQ(ReadBytes(PrefsPath()).find("second"), std::string::npos);
+    // The refused key, then the password kept.
+    ASSERT_EQ(Alerts().size(), 2u);
+    EXPECT_NE(Alerts()[0].text.find(key), std::string::npos);
+    EXPECT_EQ(Alerts()[1].text, kMailPasswordKeptText);
+    // This run still has the password typed.
+    CString password;
+    EXPECT_EQ(prefs.m_mail.GetPassword(password), TRUE);
+    EXPECT_EQ(password, CString("second pass"));
+
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+    CUserPreferences again;
+    EXPECT_TRUE(again.Load(UserC()));
+    EXPECT_TRUE(again.m_mail.GetPassword(password));
+    EXPECT_EQ(password, CString("first pass"));
 }
 
 TEST_F(UserPrefsTest, ClearPasswordOfOlderFileIsReadAndWrittenProtected)

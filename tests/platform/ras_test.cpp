@@ -348,4 +348,42 @@ TEST_F(RasStandIn, StoredPasswordsOutliveAMissingOrRefusedKey)
     }
 }
 
+// A new password that cannot be protected (the key refused) is not written:
+// the one saved before stays, the user is told, naming the entry, and it
+// opens again once the key is right.
+TEST_F(RasStandIn, APasswordThatCannotBeProtectedKeepsTheSavedOneAndSaysSo)
+{
+    AddEntry("Acme Net", "555-0100");
+    RASDIALPARAMS p{};
+    p.dwSize = sizeof p;
+    std::strcpy(p.szEntryName, "Acme Net");
+    std::strcpy(p.szPassword, "open sesame");
+    ASSERT_EQ(setParams(pbk.c_str(), &p, FALSE), 0u);
+    const size_t at = FileText().find("Password=");
+    ASSERT_NE(at, std::string::npos);
+    const std::string stored = FileText().substr(at, FileText().find('\n', at) - at);
+    const std::string key = SecretKeyPath();
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+
+    CModalResponder r;
+    std::strcpy(p.szPassword, "new sesame");
+    ASSERT_EQ(setParams(pbk.c_str(), &p, FALSE), 0u);
+    EXPECT_NE(FileText().find(stored), std::string::npos);
+    EXPECT_EQ(FileText().find("new sesame"), std::string::npos);
+    ASSERT_EQ(r.Asked().size(), 2u);
+    EXPECT_NE(r.Asked()[0].text.toStdString().find(key), std::string::npos);
+    EXPECT_EQ(r.Asked()[1].text.toStdString(),
+              "The password of the phone-book entry Acme Net could not be protected for saving, so it was not saved. "
+              "The password saved before is kept.");
+
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+    RASDIALPARAMS q{};
+    q.dwSize = sizeof q;
+    std::strcpy(q.szEntryName, "Acme Net");
+    BOOL bStored = FALSE;
+    ASSERT_EQ(getParams(pbk.c_str(), &q, &bStored), 0u);
+    EXPECT_TRUE(bStored);
+    EXPECT_STREQ(q.szPassword, "open sesame");
+}
+
 }  // namespace
