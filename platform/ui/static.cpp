@@ -1,7 +1,7 @@
 // Static controls: text labels and pictures.
 #include "platform/ui/controls_p.h"
 
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 
 #include <QImage>
 #include <QLabel>
@@ -17,10 +17,10 @@ void CStatic::SetBitmap(CBitmap* pBitmap)
     if (!label)
         return;
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (pBitmap && pBitmap->GetPixmap())
-        label->setPixmap(*pBitmap->GetPixmap());
-    else if (pBitmap && pBitmap->GetImage())
-        label->setPixmap(QPixmap::fromImage(*pBitmap->GetImage()));
+    if (pBitmap && GetPixmap(*pBitmap))
+        label->setPixmap(*GetPixmap(*pBitmap));
+    else if (pBitmap && GetImage(*pBitmap))
+        label->setPixmap(QPixmap::fromImage(*GetImage(*pBitmap)));
     else
         label->clear();
 }

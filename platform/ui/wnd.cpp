@@ -1,6 +1,7 @@
 #include "platform/ui/wnd.h"
 
 #include "platform/ui/caret.h"
+#include "platform/draw/dc_p.h"
 
 #include "platform/ui/app.h"
 #include "platform/ui/windowdc.h"
@@ -436,7 +437,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         m_pFont = reinterpret_cast<CFont*>(wParam);
         if (m_pFont && m_pWidget)
-            m_pWidget->setFont(m_pFont->GetQFont());
+            m_pWidget->setFont(GetQFont(*m_pFont));
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_pFont);

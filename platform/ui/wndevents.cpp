@@ -2,7 +2,7 @@
 // focus, closing, showing and activation.
 #include "platform/ui/wndwidget.h"
 
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 #include "platform/draw/qtstr.h"
 #include "platform/ui/caret_p.h"
 #include "platform/ui/messages.h"
@@ -100,7 +100,7 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
             SetCurrentPaintPainter(pWnd, &painter);
             {
                 CDC dc;
-                dc.AttachPainter(&painter);
+                AttachPainter(dc, &painter);
                 ::SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
                 dc.Detach();
             }
