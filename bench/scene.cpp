@@ -10,7 +10,7 @@
 #include <cstdio>
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenedoc.h"
 #include "scene/scenefiles.h"
@@ -47,7 +47,7 @@ struct Desk {
     void Paint(const RECT& r)
     {
         CDC dc;
-        dc.Attach(&screen);
+        AttachDevice(dc, &screen);
         scene.StretchDraw(&dc, r, r);
     }
 };

@@ -2,7 +2,7 @@
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -33,7 +33,7 @@ void CSplashWnd::paintEvent(QPaintEvent*)
     palette.CreateFromDIB(m_pImage.get());
     QPainter p(this);
     CDC dc;
-    dc.AttachPainter(&p);
+    AttachPainter(dc, &p);
     m_pImage->Draw(&dc, 0, 0);
     dc.Detach();
 }

@@ -1,4 +1,4 @@
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 
 #include "platform/draw/look_p.h"
 #include "platform/draw/qtstr.h"
@@ -130,7 +130,7 @@ BOOL CBrush::CreateSysColorBrush(int nIndex)
     return CreateSolidBrush(GetSysColor(nIndex));
 }
 
-CFont::CFont() : m_font(std::make_unique<QFont>()) {}
+CFont::CFont() : m_pData(std::make_unique<CFontData>()) {}
 CFont::~CFont() = default;
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
@@ -148,7 +148,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
     f.setItalic(lf->lfItalic);
     f.setUnderline(lf->lfUnderline);
     f.setStrikeOut(lf->lfStrikeOut);
-    *m_font = f;
+    m_pData->font = f;
     m_bValid = TRUE;
     return TRUE;
 }
@@ -194,19 +194,14 @@ int CFont::GetLogFont(LOGFONT* pLogFont) const
     return int(sizeof(LOGFONT));
 }
 
-const QFont& CFont::GetQFont() const
-{
-    return *m_font;
-}
-
-CBitmap::CBitmap() = default;
+CBitmap::CBitmap() : m_pData(std::make_unique<CBitmapData>()) {}
 CBitmap::~CBitmap() = default;
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight)
 {
-    m_image.reset();
-    m_pixmap = std::make_unique<QPixmap>(std::max(1, nWidth), std::max(1, nHeight));
-    m_pixmap->fill(Qt::black);
+    m_pData->image.reset();
+    m_pData->pixmap = std::make_unique<QPixmap>(std::max(1, nWidth), std::max(1, nHeight));
+    m_pData->pixmap->fill(Qt::black);
     m_bValid = TRUE;
     return TRUE;
 }
@@ -225,8 +220,8 @@ BOOL CBitmap::CreateDIBitmap(CDC*, const BITMAPINFOHEADER* pHeader, DWORD dwInit
     }
     if (img.isNull())
         return FALSE;
-    m_pixmap.reset();
-    m_image = std::make_unique<QImage>(std::move(img));
+    m_pData->pixmap.reset();
+    m_pData->image = std::make_unique<QImage>(std::move(img));
     m_bValid = TRUE;
     return TRUE;
 }
@@ -238,8 +233,8 @@ int CBitmap::SetDIBits(CDC*, UINT nStartScan, UINT nScanLines, const void* pBits
     QImage img = DibToImage(pInfo, pBits, nUsage);
     if (img.isNull())
         return 0;
-    m_pixmap.reset();
-    m_image = std::make_unique<QImage>(std::move(img));
+    m_pData->pixmap.reset();
+    m_pData->image = std::make_unique<QImage>(std::move(img));
     m_bValid = TRUE;
     return int(nScanLines);
 }
@@ -249,48 +244,49 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource)
     auto pixmap = std::make_unique<QPixmap>();
     if (!LoadResourcePixmap("bitmap", nIDResource, *pixmap))
         return FALSE;
-    m_image.reset();
-    m_pixmap = std::move(pixmap);
+    m_pData->image.reset();
+    m_pData->pixmap = std::move(pixmap);
     m_bValid = TRUE;
     return TRUE;
 }
 
 CSize CBitmap::GetSize() const
 {
-    if (m_image)
-        return CSize(m_image->width(), m_image->height());
-    return m_pixmap ? CSize(m_pixmap->width(), m_pixmap->height()) : CSize();
+    if (m_pData->image)
+        return CSize(m_pData->image->width(), m_pData->image->height());
+    return m_pData->pixmap ? CSize(m_pData->pixmap->width(), m_pData->pixmap->height()) : CSize();
 }
 
-CDC::CDC() = default;
+CDC::CDC() : m_pData(std::make_unique<CDCData>()) {}
 
 CDC::~CDC()
 {
     Detach();
 }
 
-BOOL CDC::Attach(QPaintDevice* pDevice)
+BOOL AttachDevice(CDC& dc, QPaintDevice* pDevice)
 {
-    Detach();
+    dc.Detach();
     if (!pDevice)
         return FALSE;
-    m_ownPainter = std::make_unique<QPainter>(pDevice);
-    m_pPainter = m_ownPainter.get();
-    return m_pPainter->isActive();
+    CDCData* d = dc.Impl();
+    d->own = std::make_unique<QPainter>(pDevice);
+    d->painter = d->own.get();
+    return d->painter->isActive();
 }
 
-void CDC::AttachPainter(QPainter* pPainter)
+void AttachPainter(CDC& dc, QPainter* pPainter)
 {
-    Detach();
-    m_pPainter = pPainter;
+    dc.Detach();
+    dc.Impl()->painter = pPainter;
 }
 
 void CDC::Detach()
 {
-    if (m_ownPainter && m_ownPainter->isActive())
-        m_ownPainter->end();
-    m_ownPainter.reset();
-    m_pPainter = nullptr;
+    if (m_pData->own && m_pData->own->isActive())
+        m_pData->own->end();
+    m_pData->own.reset();
+    m_pData->painter = nullptr;
 }
 
 BOOL CDC::CreateCompatibleDC(CDC*)
@@ -308,8 +304,8 @@ BOOL CDC::DeleteDC()
 
 int CDC::SaveDC()
 {
-    if (m_pPainter)
-        m_pPainter->save();
+    if (m_pData->painter)
+        m_pData->painter->save();
     m_saved.push_back(SavedState{m_viewportOrg, m_nMapMode, m_windowExt, m_viewportExt});
     return int(m_saved.size());
 }
@@ -325,14 +321,14 @@ BOOL CDC::RestoreDC(int)
     m_nMapMode = state.nMapMode;
     m_windowExt = state.windowExt;
     m_viewportExt = state.viewportExt;
-    if (m_pPainter)
-        m_pPainter->restore();
+    if (m_pData->painter)
+        m_pData->painter->restore();
     return TRUE;
 }
 
 BOOL CDC::IsPrinting() const
 {
-    return m_bPrinting || (m_pPainter && m_pPainter->device() && m_pPainter->device()->devType() == QInternal::Printer);
+    return m_bPrinting || (m_pData->painter && m_pData->painter->device() && m_pData->painter->device()->devType() == QInternal::Printer);
 }
 
 int CDC::GetDeviceCaps(int nIndex) const
@@ -386,8 +382,8 @@ CFont* CDC::SelectObject(CFont* pFont)
 {
     CFont* old = m_pFontSel ? m_pFontSel : &StockFont();
     m_pFontSel = pFont;
-    if (m_pPainter && pFont)
-        m_pPainter->setFont(pFont->GetQFont());
+    if (m_pData->painter && pFont)
+        m_pData->painter->setFont(GetQFont(*pFont));
     return old;
 }
 
@@ -397,8 +393,8 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap)
     Detach();
     m_pBitmap = pBitmap;
     // A bitmap made from a DIB is only read from: no painter on it.
-    if (pBitmap && pBitmap->GetPixmap())
-        Attach(pBitmap->GetPixmap());
+    if (pBitmap && pBitmap->Impl()->pixmap.get())
+        AttachDevice(*this, pBitmap->Impl()->pixmap.get());
     return old;
 }
 
@@ -419,8 +415,8 @@ int CDC::SetROP2(int nDrawMode)
 {
     int o = m_rop2;
     m_rop2 = nDrawMode;
-    if (m_pPainter)
-        m_pPainter->setCompositionMode(nDrawMode == R2_XORPEN || nDrawMode == R2_NOT ? QPainter::RasterOp_SourceXorDestination
+    if (m_pData->painter)
+        m_pData->painter->setCompositionMode(nDrawMode == R2_XORPEN || nDrawMode == R2_NOT ? QPainter::RasterOp_SourceXorDestination
                                                                                    : QPainter::CompositionMode_SourceOver);
     return o;
 }
@@ -429,8 +425,8 @@ CPoint CDC::SetViewportOrg(int x, int y)
 {
     CPoint old = m_viewportOrg;
     // The origin is in device units, before any scaling of the mapping.
-    if (m_pPainter)
-        m_pPainter->translate((x - old.x) / ScaleX(), (y - old.y) / ScaleY());
+    if (m_pData->painter)
+        m_pData->painter->translate((x - old.x) / ScaleX(), (y - old.y) / ScaleY());
     m_viewportOrg = CPoint(x, y);
     return old;
 }
@@ -448,8 +444,8 @@ double CDC::ScaleY() const
 void CDC::ApplyMapping(double oldScaleX, double oldScaleY)
 {
     const double sx = ScaleX(), sy = ScaleY();
-    if (m_pPainter && (sx != oldScaleX || sy != oldScaleY) && oldScaleX != 0 && oldScaleY != 0)
-        m_pPainter->scale(sx / oldScaleX, sy / oldScaleY);
+    if (m_pData->painter && (sx != oldScaleX || sy != oldScaleY) && oldScaleX != 0 && oldScaleY != 0)
+        m_pData->painter->scale(sx / oldScaleX, sy / oldScaleY);
 }
 
 int CDC::SetMapMode(int nMapMode)
@@ -497,42 +493,42 @@ void CDC::ApplyPen()
 {
     CPen* p = m_pPen ? m_pPen : &StockPen(BLACK_PEN);
     if (p->m_nStyle == PS_NULL) {
-        m_pPainter->setPen(Qt::NoPen);
+        m_pData->painter->setPen(Qt::NoPen);
         return;
     }
     QPen pen(Q(p->m_color));
     pen.setWidth(std::max(1, p->m_nWidth));
     pen.setStyle(p->m_nStyle == PS_DASH ? Qt::DashLine : p->m_nStyle == PS_DOT ? Qt::DotLine : Qt::SolidLine);
-    m_pPainter->setPen(pen);
+    m_pData->painter->setPen(pen);
 }
 
 void CDC::ApplyBrush()
 {
     CBrush* b = m_pBrush ? m_pBrush : &StockBrush(WHITE_BRUSH);
     if (b->m_bNull)
-        m_pPainter->setBrush(Qt::NoBrush);
+        m_pData->painter->setBrush(Qt::NoBrush);
     else
-        m_pPainter->setBrush(Q(b->m_color));
+        m_pData->painter->setBrush(Q(b->m_color));
 }
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n)
 {
-    if (!m_pPainter || !s)
+    if (!m_pData->painter || !s)
         return FALSE;
     QString text = ToQString(std::string_view(s, size_t(std::max(0, n))));
-    m_pPainter->setFont(m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont());
-    QFontMetrics fm(m_pPainter->font());
+    m_pData->painter->setFont(m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont()));
+    QFontMetrics fm(m_pData->painter->font());
     if (m_bkMode == OPAQUE)
-        m_pPainter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), Q(m_bkColor));
-    m_pPainter->setPen(Q(m_textColor));
-    m_pPainter->drawText(x, y + fm.ascent(), text);
+        m_pData->painter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), Q(m_bkColor));
+    m_pData->painter->setPen(Q(m_textColor));
+    m_pData->painter->drawText(x, y + fm.ascent(), text);
     return TRUE;
 }
 
 BOOL CDC::ExtTextOut(int x, int y, UINT, LPCRECT lpRect, LPCTSTR s, UINT n, int*)
 {
-    if (m_pPainter && lpRect && m_bkMode == OPAQUE)
-        m_pPainter->fillRect(QR(*lpRect), Q(m_bkColor));
+    if (m_pData->painter && lpRect && m_bkMode == OPAQUE)
+        m_pData->painter->fillRect(QR(*lpRect), Q(m_bkColor));
     return TextOut(x, y, s, int(n));
 }
 
@@ -543,7 +539,7 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT fmt)
     if (n < 0)
         n = int(std::strlen(s));
     QString text = ToQString(std::string_view(s, size_t(n)));
-    QFont font = m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont();
+    QFont font = m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont());
     QFontMetrics fm(font);
     int flags = (fmt & DT_CENTER) ? Qt::AlignHCenter : (fmt & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     flags |= (fmt & DT_VCENTER) ? Qt::AlignVCenter : (fmt & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
@@ -562,21 +558,21 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT fmt)
         r->bottom = r->top + need.height();
         return need.height();
     }
-    if (m_pPainter) {
-        m_pPainter->setFont(font);
+    if (m_pData->painter) {
+        m_pData->painter->setFont(font);
         if (m_bkMode == OPAQUE)
-            m_pPainter->fillRect(need.intersected(box), Q(m_bkColor));
-        m_pPainter->setPen(Q(m_textColor));
+            m_pData->painter->fillRect(need.intersected(box), Q(m_bkColor));
+        m_pData->painter->setPen(Q(m_textColor));
         if (fmt & DT_END_ELLIPSIS)
             text = fm.elidedText(text, Qt::ElideRight, box.width());
-        m_pPainter->drawText(box, flags, text);
+        m_pData->painter->drawText(box, flags, text);
     }
     return need.height();
 }
 
 CSize CDC::GetTextExtent(LPCTSTR s, int n) const
 {
-    QFontMetrics fm(m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont());
+    QFontMetrics fm(m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont()));
     QString text = s ? ToQString(std::string_view(s, size_t(std::max(0, n)))) : QString();
     return CSize(fm.horizontalAdvance(text), fm.height());
 }
@@ -585,7 +581,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
     if (!tm)
         return FALSE;
-    const QFont& f = m_pFontSel ? m_pFontSel->GetQFont() : StockFont().GetQFont();
+    const QFont& f = m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont());
     QFontMetrics fm(f);
     tm->tmHeight = fm.height();
     tm->tmAscent = fm.ascent();
@@ -600,14 +596,14 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
 
 void CDC::FillRect(LPCRECT r, CBrush* b)
 {
-    if (m_pPainter && r && b && !b->m_bNull)
-        m_pPainter->fillRect(QR(*r), Q(b->m_color));
+    if (m_pData->painter && r && b && !b->m_bNull)
+        m_pData->painter->fillRect(QR(*r), Q(b->m_color));
 }
 
 void CDC::FillSolidRect(LPCRECT r, COLORREF c)
 {
-    if (m_pPainter && r)
-        m_pPainter->fillRect(QR(*r), Q(c));
+    if (m_pData->painter && r)
+        m_pData->painter->fillRect(QR(*r), Q(c));
     m_bkColor = c;
 }
 
@@ -619,53 +615,53 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)
 
 void CDC::FrameRect(LPCRECT r, CBrush* b)
 {
-    if (!m_pPainter || !r || !b)
+    if (!m_pData->painter || !r || !b)
         return;
     QRect q = QR(*r);
-    m_pPainter->fillRect(QRect(q.left(), q.top(), q.width(), 1), Q(b->m_color));
-    m_pPainter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(b->m_color));
-    m_pPainter->fillRect(QRect(q.left(), q.top(), 1, q.height()), Q(b->m_color));
-    m_pPainter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(b->m_color));
+    m_pData->painter->fillRect(QRect(q.left(), q.top(), q.width(), 1), Q(b->m_color));
+    m_pData->painter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(b->m_color));
+    m_pData->painter->fillRect(QRect(q.left(), q.top(), 1, q.height()), Q(b->m_color));
+    m_pData->painter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(b->m_color));
 }
 
 void CDC::Draw3dRect(LPCRECT r, COLORREF tl, COLORREF br)
 {
-    if (!m_pPainter || !r)
+    if (!m_pData->painter || !r)
         return;
     QRect q = QR(*r);
-    m_pPainter->fillRect(QRect(q.left(), q.top(), q.width() - 1, 1), Q(tl));
-    m_pPainter->fillRect(QRect(q.left(), q.top(), 1, q.height() - 1), Q(tl));
-    m_pPainter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(br));
-    m_pPainter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(br));
+    m_pData->painter->fillRect(QRect(q.left(), q.top(), q.width() - 1, 1), Q(tl));
+    m_pData->painter->fillRect(QRect(q.left(), q.top(), 1, q.height() - 1), Q(tl));
+    m_pData->painter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(br));
+    m_pData->painter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(br));
 }
 
 void CDC::InvertRect(LPCRECT r)
 {
-    if (!m_pPainter || !r)
+    if (!m_pData->painter || !r)
         return;
-    m_pPainter->save();
-    m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    m_pPainter->fillRect(QR(*r), Qt::white);
-    m_pPainter->restore();
+    m_pData->painter->save();
+    m_pData->painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    m_pData->painter->fillRect(QR(*r), Qt::white);
+    m_pData->painter->restore();
 }
 
 BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
 {
-    if (!m_pPainter)
+    if (!m_pData->painter)
         return FALSE;
     ApplyPen();
     ApplyBrush();
-    m_pPainter->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    m_pData->painter->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
     return TRUE;
 }
 
 BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
 {
-    if (!m_pPainter)
+    if (!m_pData->painter)
         return FALSE;
     ApplyPen();
     ApplyBrush();
-    m_pPainter->drawEllipse(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    m_pData->painter->drawEllipse(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
     return TRUE;
 }
 
@@ -678,9 +674,9 @@ CPoint CDC::MoveTo(int x, int y)
 
 BOOL CDC::LineTo(int x, int y)
 {
-    if (m_pPainter) {
+    if (m_pData->painter) {
         ApplyPen();
-        m_pPainter->drawLine(m_pos.x, m_pos.y, x, y);
+        m_pData->painter->drawLine(m_pos.x, m_pos.y, x, y);
     }
     m_pos = CPoint(x, y);
     return TRUE;
@@ -688,29 +684,29 @@ BOOL CDC::LineTo(int x, int y)
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF c)
 {
-    if (m_pPainter) {
-        m_pPainter->setPen(Q(c));
-        m_pPainter->drawPoint(x, y);
+    if (m_pData->painter) {
+        m_pData->painter->setPen(Q(c));
+        m_pData->painter->drawPoint(x, y);
     }
     return c;
 }
 
 BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
 {
-    if (!m_pPainter)
+    if (!m_pData->painter)
         return FALSE;
     QRect q(x, y, w, h);
     if (rop == BLACKNESS)
-        m_pPainter->fillRect(q, Qt::black);
+        m_pData->painter->fillRect(q, Qt::black);
     else if (rop == WHITENESS)
-        m_pPainter->fillRect(q, Qt::white);
+        m_pData->painter->fillRect(q, Qt::white);
     else if (rop == DSTINVERT || rop == PATINVERT) {
-        m_pPainter->save();
-        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        m_pPainter->fillRect(q, rop == DSTINVERT ? QColor(Qt::white) : Q(m_pBrush ? m_pBrush->m_color : 0));
-        m_pPainter->restore();
+        m_pData->painter->save();
+        m_pData->painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        m_pData->painter->fillRect(q, rop == DSTINVERT ? QColor(Qt::white) : Q(m_pBrush ? m_pBrush->m_color : 0));
+        m_pData->painter->restore();
     } else
-        m_pPainter->fillRect(q, Q(m_pBrush ? m_pBrush->m_color : RGB(255, 255, 255)));
+        m_pData->painter->fillRect(q, Q(m_pBrush ? m_pBrush->m_color : RGB(255, 255, 255)));
     return TRUE;
 }
 
@@ -721,33 +717,33 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop
 
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD rop)
 {
-    if (!m_pPainter || !src || !src->m_pBitmap)
+    if (!m_pData->painter || !src || !src->m_pBitmap)
         return FALSE;
-    if (const QImage* image = src->m_pBitmap->GetImage()) {
-        m_pPainter->save();
-        m_pPainter->setCompositionMode(RopMode(rop));
-        m_pPainter->drawImage(QRect(x, y, w, h), *image, QRect(xs, ys, ws, hs));
-        m_pPainter->restore();
+    if (const QImage* image = src->m_pBitmap->Impl()->image.get()) {
+        m_pData->painter->save();
+        m_pData->painter->setCompositionMode(RopMode(rop));
+        m_pData->painter->drawImage(QRect(x, y, w, h), *image, QRect(xs, ys, ws, hs));
+        m_pData->painter->restore();
         return TRUE;
     }
-    if (!src->m_pBitmap->GetPixmap())
+    if (!src->m_pBitmap->Impl()->pixmap.get())
         return FALSE;
     // The source painter must have finished before its pixmap is read.
-    if (src->m_pPainter)
-        src->m_pPainter->end();
-    m_pPainter->save();
-    m_pPainter->setCompositionMode(RopMode(rop));
-    m_pPainter->drawPixmap(QRect(x, y, w, h), *src->m_pBitmap->GetPixmap(), QRect(xs, ys, ws, hs));
-    m_pPainter->restore();
-    if (src->m_ownPainter)
-        src->m_ownPainter->begin(src->m_pBitmap->GetPixmap());
+    if (src->m_pData->painter)
+        src->m_pData->painter->end();
+    m_pData->painter->save();
+    m_pData->painter->setCompositionMode(RopMode(rop));
+    m_pData->painter->drawPixmap(QRect(x, y, w, h), *src->m_pBitmap->Impl()->pixmap.get(), QRect(xs, ys, ws, hs));
+    m_pData->painter->restore();
+    if (src->m_pData->own)
+        src->m_pData->own->begin(src->m_pBitmap->Impl()->pixmap.get());
     return TRUE;
 }
 
 int CDC::StretchDIBits(int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* lpBits,
                        const BITMAPINFO* lpbmi, UINT iUsage, DWORD dwRop)
 {
-    if (!m_pPainter)
+    if (!m_pData->painter)
         return 0;
     const QImage img = DibToImage(lpbmi, lpBits, iUsage);
     if (img.isNull())
@@ -755,12 +751,12 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xs, int ys, int ws, int h
     // A bottom-up DIB counts source rows from its bottom.
     const int top = lpbmi->bmiHeader.biHeight > 0 ? img.height() - ys - hs : ys;
     if (dwRop == SRCCOPY) {
-        m_pPainter->drawImage(QRect(x, y, w, h), img, QRect(xs, top, ws, hs));
+        m_pData->painter->drawImage(QRect(x, y, w, h), img, QRect(xs, top, ws, hs));
     } else {
-        m_pPainter->save();
-        m_pPainter->setCompositionMode(RopMode(dwRop));
-        m_pPainter->drawImage(QRect(x, y, w, h), img, QRect(xs, top, ws, hs));
-        m_pPainter->restore();
+        m_pData->painter->save();
+        m_pData->painter->setCompositionMode(RopMode(dwRop));
+        m_pData->painter->drawImage(QRect(x, y, w, h), img, QRect(xs, top, ws, hs));
+        m_pData->painter->restore();
     }
     return hs;
 }
@@ -775,17 +771,17 @@ int CDC::SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int xs, int ys, UINT 
 
 BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, UINT crTransparent)
 {
-    if (!m_pPainter || !src || !src->m_pBitmap)
+    if (!m_pData->painter || !src || !src->m_pBitmap)
         return FALSE;
     QImage img;
-    if (const QImage* image = src->m_pBitmap->GetImage()) {
+    if (const QImage* image = src->m_pBitmap->Impl()->image.get()) {
         img = *image;
-    } else if (const QPixmap* pixmap = src->m_pBitmap->GetPixmap()) {
-        if (src->m_pPainter)
-            src->m_pPainter->end();
+    } else if (const QPixmap* pixmap = src->m_pBitmap->Impl()->pixmap.get()) {
+        if (src->m_pData->painter)
+            src->m_pData->painter->end();
         img = pixmap->toImage();
-        if (src->m_ownPainter)
-            src->m_ownPainter->begin(src->m_pBitmap->GetPixmap());
+        if (src->m_pData->own)
+            src->m_pData->own->begin(src->m_pBitmap->Impl()->pixmap.get());
     } else {
         return FALSE;
     }
@@ -804,7 +800,7 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, i
                     line[col] = 0;
         }
     }
-    m_pPainter->drawImage(QRect(x, y, w, h), img, QRect(xs, ys, ws, hs));
+    m_pData->painter->drawImage(QRect(x, y, w, h), img, QRect(xs, ys, ws, hs));
     return TRUE;
 }
 
@@ -815,16 +811,16 @@ int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
                              std::min(m_clip.bottom, r.bottom))
                      : r;
     m_bClip = TRUE;
-    if (m_pPainter)
-        m_pPainter->setClipRect(QR(m_clip), Qt::IntersectClip);
+    if (m_pData->painter)
+        m_pData->painter->setClipRect(QR(m_clip), Qt::IntersectClip);
     return 2; // SIMPLEREGION
 }
 
 int CDC::SelectClipRgn(void*)
 {
     m_bClip = FALSE;
-    if (m_pPainter)
-        m_pPainter->setClipping(false);
+    if (m_pData->painter)
+        m_pData->painter->setClipping(false);
     return 2;
 }
 
@@ -834,8 +830,8 @@ int CDC::GetClipBox(LPRECT r) const
         return 0;
     if (m_bClip)
         *r = m_clip;
-    else if (m_pPainter && m_pPainter->device())
-        *r = CRect(0, 0, m_pPainter->device()->width(), m_pPainter->device()->height());
+    else if (m_pData->painter && m_pData->painter->device())
+        *r = CRect(0, 0, m_pData->painter->device()->width(), m_pData->painter->device()->height());
     else
         *r = CRect();
     return 2;

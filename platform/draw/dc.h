@@ -1,4 +1,5 @@
-// Device contexts over QPainter, with the GDI objects the program draws with.
+// Device contexts and the GDI objects the program draws with. Qt's side of
+// them (the painter, fonts, pixmaps) is inside the platform only (dc_p.h).
 #pragma once
 #include "platform/base/geometry.h"
 #include "platform/draw/bitmapinfo.h"
@@ -7,11 +8,9 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
-class QPaintDevice;
-class QPixmap;
-class QFont;
-class QImage;
+struct CFontData;
+struct CBitmapData;
+struct CDCData;
 
 struct LOGFONT {
     LONG lfHeight = 0;
@@ -97,11 +96,10 @@ public:
     BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, class CDC* pDC = nullptr);
     int GetLogFont(LOGFONT* pLogFont) const;
     Kind GetKind() const override { return Font; }
-    // The Qt font (face substituted, height in pixels as GDI measures it).
-    const QFont& GetQFont() const;
     LOGFONT m_logFont;
+    CFontData* Impl() const { return m_pData.get(); }
 private:
-    std::unique_ptr<QFont> m_font;
+    std::unique_ptr<CFontData> m_pData;
 };
 
 class CBitmap : public CGdiObject {
@@ -121,13 +119,10 @@ public:
     // The bitmap resource nIDResource.
     BOOL LoadBitmap(UINT nIDResource);
     CSize GetSize() const;
-    QPixmap* GetPixmap() const { return m_pixmap.get(); }
-    // The pixels of a bitmap made from a DIB (null for a compatible bitmap).
-    const QImage* GetImage() const { return m_image.get(); }
     Kind GetKind() const override { return Bitmap; }
+    CBitmapData* Impl() const { return m_pData.get(); }
 private:
-    std::unique_ptr<QPixmap> m_pixmap;
-    std::unique_ptr<QImage> m_image;
+    std::unique_ptr<CBitmapData> m_pData;
 };
 
 class CDC : public CObject {
@@ -137,12 +132,9 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
-    // Drawing on a device (a widget being painted, a pixmap, a printer).
-    BOOL Attach(QPaintDevice* pDevice);
-    // Drawing through a painter someone else began (a paint event).
-    void AttachPainter(QPainter* pPainter);
+    // Ends drawing on the device attached (dc_p.h attaches one).
     void Detach();
-    QPainter* GetPainter() const { return m_pPainter; }
+    CDCData* Impl() const { return m_pData.get(); }
 
     BOOL CreateCompatibleDC(CDC* pDC);
     BOOL DeleteDC();
@@ -235,8 +227,7 @@ protected:
         CSize windowExt;
         CSize viewportExt;
     };
-    QPainter* m_pPainter = nullptr;
-    std::unique_ptr<QPainter> m_ownPainter;
+    std::unique_ptr<CDCData> m_pData;
     CPen* m_pPen = nullptr;
     CBrush* m_pBrush = nullptr;
     CFont* m_pFontSel = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/ui/commdlg.h"
 
+#include "platform/draw/dc_p.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
@@ -349,7 +350,7 @@ QFont FontFromLogFont(const LOGFONT& lf, int pointTenths)
 {
     CFont f;
     f.CreateFontIndirect(&lf);
-    QFont q = f.GetQFont();
+    QFont q = GetQFont(f);
     if (pointTenths > 0)
         q.setPointSizeF(pointTenths / 10.0);
     else if (lf.lfHeight)

@@ -45,13 +45,6 @@ constexpr int LB_ERR = -1, CB_ERR = -1;
 // form views).
 void CreateDialogControls(CWnd* pParent, const DLGDEF* def);
 
-// The widget of a control window of one of the classes above ("BUTTON",
-// "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "msctls_trackbar32",
-// "msctls_progress32"); null for other classes.
-QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& cs);
-// The control messages of such a window; FALSE when it is not a control.
-BOOL HandleControlMessage(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 public:

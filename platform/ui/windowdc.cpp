@@ -1,5 +1,6 @@
 #include "platform/ui/windowdc_p.h"
 
+#include "platform/draw/dc_p.h"
 #include "platform/ui/wnd.h"
 
 #include <QPainter>
@@ -26,18 +27,19 @@ CPaintDC::CPaintDC(CWnd* pWnd)
 {
     auto it = PaintPainters().find(pWnd);
     if (it != PaintPainters().end())
-        AttachPainter(it->second);
+        ::AttachPainter(*this, it->second);
     if (pWnd)
         pWnd->GetClientRect(&m_ps.rcPaint);
-    if (m_pPainter)
-        m_pPainter->save();
+    if (QPainter* painter = GetPainter(*this))
+        painter->save();
 }
 
 CPaintDC::~CPaintDC()
 {
-    if (m_pPainter)
-        m_pPainter->restore();
-    m_pPainter = nullptr;
+    if (QPainter* painter = GetPainter(*this))
+        painter->restore();
+    // The painter belongs to the paint event.
+    Detach();
 }
 
 CClientDC::CClientDC(CWnd* pWnd)
@@ -50,7 +52,7 @@ CClientDC::CClientDC(CWnd* pWnd)
         pWnd->Invalidate(FALSE);
     }
     m_scratch.CreateCompatibleBitmap(nullptr, int(rc.Width()), int(rc.Height()));
-    Attach(m_scratch.GetPixmap());
+    AttachDevice(*this, GetPixmap(m_scratch));
 }
 
 CClientDC::~CClientDC()

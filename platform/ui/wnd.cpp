@@ -1,11 +1,12 @@
 #include "platform/ui/wnd.h"
 
-#include "platform/ui/caret_p.h"
+#include "platform/ui/caret.h"
+#include "platform/draw/dc_p.h"
 
 #include "platform/ui/app.h"
-#include "platform/ui/windowdc_p.h"
-#include "platform/ui/dialog.h"
-#include "platform/draw/look_p.h"
+#include "platform/ui/windowdc.h"
+#include "platform/ui/controls_p.h"
+#include "platform/draw/look.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
@@ -17,10 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMainWindow>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -439,7 +437,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         m_pFont = reinterpret_cast<CFont*>(wParam);
         if (m_pFont && m_pWidget)
-            m_pWidget->setFont(m_pFont->GetQFont());
+            m_pWidget->setFont(GetQFont(*m_pFont));
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_pFont);
@@ -1063,203 +1061,6 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
     CWnd* owner = WindowFromHandle(hWnd);
     return ShowMessageBox(owner ? owner->GetWidget() : nullptr, ToQString(lpText ? lpText : ""),
                           ToQString(lpCaption ? lpCaption : "Error"), uType);
-}
-
-// Qt events to messages.
-UINT CWndEvents::KeyToVirtualKey(int k)
-{
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return UINT('A' + (k - Qt::Key_A));
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return UINT('0' + (k - Qt::Key_0));
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return VK_F1 + UINT(k - Qt::Key_F1);
-    switch (k) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    }
-    return 0;
-}
-
-namespace {
-UINT MouseFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
-{
-    UINT f = 0;
-    if (b & Qt::LeftButton) f |= MK_LBUTTON;
-    if (b & Qt::RightButton) f |= MK_RBUTTON;
-    if (b & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (m & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (m & Qt::ControlModifier) f |= MK_CONTROL;
-    return f;
-}
-
-void KickIdle(CWnd* pWnd)
-{
-    // Input restarts idle processing, as any message does on Windows.
-    if (CWnd* top = pWnd->GetTopLevelParent())
-        if (GetQueuedMessageCount(top->m_hWnd) == 0)
-            top->PostMessage(WM_KICKIDLE);
-}
-
-// A window that clicks pass through hands what the window system still
-// gives it to the window of its owner beneath the pointer.
-bool PassMouseToOwner(HWND hOwner, QMouseEvent* me)
-{
-    CWnd* owner = WindowFromHandle(hOwner);
-    QWidget* top = owner ? owner->GetWidget() : nullptr;
-    if (!top || !top->isVisible())
-        return true;
-    const QPointF global = me->globalPosition();
-    QWidget* target = top->childAt(top->mapFromGlobal(global.toPoint()));
-    if (!target)
-        target = top;
-    if (!target->rect().contains(target->mapFromGlobal(global.toPoint())))
-        return true;
-    QMouseEvent copy(me->type(), target->mapFromGlobal(global), global, me->button(), me->buttons(), me->modifiers());
-    QApplication::sendEvent(target, &copy);
-    return true;
-}
-}
-
-bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
-{
-    HWND h = pWnd->m_hWnd;
-    if (!h)
-        return false;
-    const bool drawn = w->property("velnaroPaint").toBool();
-    switch (e->type()) {
-    case QEvent::Paint:
-        if (drawn) {
-            QPainter painter(w);
-            SetCurrentPaintPainter(pWnd, &painter);
-            {
-                CDC dc;
-                dc.AttachPainter(&painter);
-                ::SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
-                dc.Detach();
-            }
-            if (IsWindow(h))
-                ::SendMessage(h, WM_PAINT, 0, 0);
-            if (IsWindow(h))
-                PaintCaret(pWnd, painter);
-            SetCurrentPaintPainter(pWnd, nullptr);
-            return true;
-        }
-        return false;
-    case QEvent::Resize: {
-        auto* re = static_cast<QResizeEvent*>(e);
-        UINT kind = w->isMinimized() ? SIZE_MINIMIZED : w->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        QSize s = re->size();
-        if (auto* mw = qobject_cast<QMainWindow*>(w); mw && mw->centralWidget())
-            s = mw->centralWidget()->size();
-        ::SendMessage(h, WM_SIZE, kind, MAKELPARAM(WORD(s.width()), WORD(s.height())));
-        return false;
-    }
-    case QEvent::Move:
-        ::SendMessage(h, WM_MOVE, 0, MAKELPARAM(WORD(w->x()), WORD(w->y())));
-        return false;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-        if (!drawn)
-            return false;
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (WindowInfo* info = LookupWindow(h); info && (info->exStyle & WS_EX_TRANSPARENT) && w->isWindow())
-            return PassMouseToOwner(info->hWndParent, me);
-        QPoint p = me->position().toPoint();
-        LPARAM lp = MAKELPARAM(WORD(int16_t(p.x())), WORD(int16_t(p.y())));
-        UINT flags = MouseFlags(me->buttons(), me->modifiers());
-        UINT msg = WM_MOUSEMOVE;
-        bool right = me->button() == Qt::RightButton;
-        if (e->type() == QEvent::MouseButtonPress)
-            msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-        else if (e->type() == QEvent::MouseButtonRelease)
-            msg = right ? WM_RBUTTONUP : WM_LBUTTONUP;
-        else if (e->type() == QEvent::MouseButtonDblClick)
-            msg = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
-        if (e->type() == QEvent::MouseButtonPress && w->focusPolicy() != Qt::NoFocus)
-            w->setFocus(Qt::MouseFocusReason);
-        ::SendMessage(h, msg, flags, lp);
-        if (e->type() == QEvent::MouseButtonRelease) {
-            if (IsWindow(h))
-                KickIdle(pWnd);
-        }
-        if (msg == WM_RBUTTONUP && IsWindow(h)) {
-            QPoint g = me->globalPosition().toPoint();
-            ::SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(WORD(int16_t(g.x())), WORD(int16_t(g.y()))));
-        }
-        return true;
-    }
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        if (!drawn && !qobject_cast<QMainWindow*>(w))
-            return false;
-        auto* ke = static_cast<QKeyEvent*>(e);
-        UINT vk = KeyToVirtualKey(ke->key());
-        if (e->type() == QEvent::KeyRelease) {
-            if (vk)
-                ::SendMessage(h, WM_KEYUP, vk, MAKELPARAM(1, 0));
-            return vk != 0;
-        }
-        if (vk)
-            ::SendMessage(h, WM_KEYDOWN, vk, MAKELPARAM(WORD(ke->count()), 0));
-        CString text = FromQString(ke->text());
-        if (IsWindow(h) && text.GetLength() == 1 && !(ke->modifiers() & Qt::ControlModifier && vk >= 'A' && vk <= 'Z' && false))
-            ::SendMessage(h, WM_CHAR, BYTE(text[0]), MAKELPARAM(WORD(ke->count()), 0));
-        if (IsWindow(h))
-            KickIdle(pWnd);
-        return vk != 0 || text.GetLength() == 1;
-    }
-    case QEvent::FocusIn:
-        if (drawn)
-            ::SendMessage(h, WM_SETFOCUS, 0, 0);
-        return false;
-    case QEvent::FocusOut:
-        if (drawn)
-            ::SendMessage(h, WM_KILLFOCUS, 0, 0);
-        return false;
-    case QEvent::Close:
-        // The window decides: WM_CLOSE's default destroys it.
-        e->ignore();
-        ::SendMessage(h, WM_CLOSE, 0, 0);
-        return true;
-    case QEvent::Show:
-        if (!w->isWindow() || !static_cast<QShowEvent*>(e)->spontaneous())
-            ::SendMessage(h, WM_SHOWWINDOW, TRUE, 0);
-        return false;
-    case QEvent::Hide:
-        if (!static_cast<QHideEvent*>(e)->spontaneous())
-            ::SendMessage(h, WM_SHOWWINDOW, FALSE, 0);
-        return false;
-    case QEvent::WindowActivate:
-        if (w->isWindow())
-            ::SendMessage(h, WM_ACTIVATE, WA_ACTIVE, 0);
-        return false;
-    case QEvent::WindowDeactivate:
-        if (w->isWindow())
-            ::SendMessage(h, WM_ACTIVATE, WA_INACTIVE, 0);
-        return false;
-    default:
-        return false;
-    }
 }
 
 void ReleaseWidget(QWidget* w)

@@ -2,7 +2,7 @@
 // transparent blits by colour index and by colour, and stretched mapping.
 #include <gtest/gtest.h>
 
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 
 #include <QImage>
 #include <cstdlib>
@@ -49,7 +49,7 @@ TEST(DIBits, RowOrderAndSourceRectangles)
         canvas.fill(Qt::green);
         {
             CDC dc;
-            ASSERT_TRUE(dc.Attach(&canvas));
+            ASSERT_TRUE(AttachDevice(dc, &canvas));
             EXPECT_EQ(dc.SetDIBitsToDevice(0, 0, 3, 2, 0, 0, 0, 2, dib.bits.data(), dib.Info(), DIB_RGB_COLORS), 2);
             // One row: the bottom one of a bottom-up DIB, the top one of a top-down DIB.
             EXPECT_EQ(dc.StretchDIBits(4, 0, 3, 1, 0, 0, 3, 1, dib.bits.data(), dib.Info(), DIB_RGB_COLORS, SRCCOPY), 1);
@@ -76,7 +76,7 @@ TEST(DIBits, FourBitRowsAndStretching)
     QImage canvas(4, 2, QImage::Format_RGB32);
     {
         CDC dc;
-        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
         dc.SetStretchBltMode(COLORONCOLOR);
         EXPECT_EQ(dc.StretchDIBits(0, 0, 4, 2, 0, 0, 2, 1, bits, reinterpret_cast<const BITMAPINFO*>(&info),
                                    DIB_RGB_COLORS, SRCCOPY), 1);
@@ -101,7 +101,7 @@ TEST(DIBits, TransparentBltByIndexOrByColour)
     canvas.fill(Qt::green);
     {
         CDC dc, mem;
-        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
         mem.CreateCompatibleDC(&dc);
         CBitmap* old = mem.SelectObject(&bitmap);
         EXPECT_TRUE(dc.TransparentBlt(0, 0, 3, 1, &mem, 0, 0, 3, 1, PALETTEINDEX(2)));
@@ -131,7 +131,7 @@ TEST(DIBits, AnisotropicMappingScalesAndRestores)
     canvas.fill(Qt::green);
     {
         CDC dc;
-        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
         dc.SetViewportOrg(1, 1);
         const int saved = dc.SaveDC();
         dc.SetViewportOrg(0, 0);

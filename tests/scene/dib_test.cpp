@@ -1,6 +1,6 @@
 #include "scene/apppalette.h"
 #include "scene/dib.h"
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 #include "scene/dibpalette.h"
 #include "scene/bmpbuilder.h"
 #include "platform/base/archive.h"
@@ -460,7 +460,7 @@ TEST(DibTest, DrawsOpaqueAndTransparentOntoADeviceContext)
     canvas.fill(Qt::green);
     {
         CDC dc;
-        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
         dib.DrawTransparent(&dc, 1, 1, 4, 2, nullptr);
     }
     EXPECT_EQ(canvas.pixel(1, 1), qRgb(255, 0, 0));
@@ -472,7 +472,7 @@ TEST(DibTest, DrawsOpaqueAndTransparentOntoADeviceContext)
     canvas.fill(Qt::green);
     {
         CDC dc;
-        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
         dib.Draw(&dc, 0, 0);
         // Bottom row in DIB coordinates (source y 0) drawn at (6, 6).
         dib.DrawPart(&dc, 6, 6, 4, 1, 0, 0, 4, 1);

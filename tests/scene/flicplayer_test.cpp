@@ -1,6 +1,6 @@
 #include "flcbuilder.h"
 #include "scene/flicplayer.h"
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
@@ -57,7 +57,7 @@ TEST(FlicPlayerTest, PlaysFramesInOrderAndRestarts)
     QImage canvas(20, 10, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     CDC dc;
-    ASSERT_TRUE(dc.Attach(&canvas));
+    ASSERT_TRUE(AttachDevice(dc, &canvas));
     player.m_x = 2;
     player.m_y = 1;
 

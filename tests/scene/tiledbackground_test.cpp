@@ -2,7 +2,7 @@
 #include "scene/dib.h"
 #include "scene/splashwnd.h"
 #include "scene/tiledbackground.h"
-#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 #include "platform/ui/wnd.h"
 #include <gtest/gtest.h>
 #include <QImage>
@@ -68,7 +68,7 @@ TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
     canvas.fill(Qt::green);
     {
         CDC dc;
-        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
         ASSERT_TRUE(bg.Paint(&dc, nullptr));
     }
     for (int y = 0; y < 7; ++y)
@@ -81,7 +81,7 @@ TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
     RECT part{4, 3, 6, 5};
     {
         CDC dc;
-        ASSERT_TRUE(dc.Attach(&canvas));
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
         ASSERT_TRUE(bg.Paint(&dc, &part));
     }
     EXPECT_EQ(canvas.pixel(3, 3), qRgb(0, 255, 0));
@@ -91,7 +91,7 @@ TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
 
     CTiledBackground none(&owner, 0);
     CDC dc;
-    ASSERT_TRUE(dc.Attach(&canvas));
+    ASSERT_TRUE(AttachDevice(dc, &canvas));
     EXPECT_FALSE(none.Paint(&dc, nullptr));
 }
 

@@ -1,0 +1,63 @@
+// List boxes.
+#include "platform/ui/controls_p.h"
+
+#include "platform/ui/messages.h"
+
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <string>
+
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
+BOOL CListBox::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "LISTBOX", "", s, r, p, id); }
+
+void CListBox::GetText(int i, CString& r) const
+{
+    int n = GetTextLen(i);
+    if (n < 0) {
+        r.Empty();
+        return;
+    }
+    std::string buf(size_t(n) + 1, '\0');
+    const_cast<CListBox*>(this)->SendMessage(LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf.data()));
+    r = CString(buf.c_str(), n);
+}
+
+namespace {
+class CListWidgetItems : public CItemList {
+public:
+    explicit CListWidgetItems(QListWidget* pList) : m_pList(pList) {}
+    int Count() const override { return m_pList->count(); }
+    QString Text(int i) const override { return m_pList->item(i)->text(); }
+    void Insert(int at, const QString& text) override { m_pList->insertItem(at, text); }
+    void Remove(int i) override { delete m_pList->takeItem(i); }
+    void Clear() override { m_pList->clear(); }
+    int Current() const override { return m_pList->currentRow(); }
+    void SetCurrent(int i) override
+    {
+        QSignalBlocker block(m_pList);
+        m_pList->setCurrentRow(i);
+    }
+    qlonglong Data(int i) const override { return m_pList->item(i)->data(Qt::UserRole).toLongLong(); }
+    void SetData(int i, qlonglong data) override { m_pList->item(i)->setData(Qt::UserRole, QVariant::fromValue(data)); }
+
+private:
+    QListWidget* m_pList;
+};
+}  // namespace
+
+QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent)
+{
+    const HWND self = pWnd->m_hWnd;
+    auto* l = new TWndWidget<QListWidget>(pWnd, pParent);
+    l->setSortingEnabled(false);
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [self] { NotifyParent(self, LBN_DBLCLK); });
+    return l;
+}
+
+BOOL HandleListBoxMessage(CWnd* pWnd, QListWidget* pList, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
+{
+    CListWidgetItems items(pList);
+    return HandleItemListMessage(items, (pWnd->GetStyle() & LBS_SORT) != 0, message, wParam, lParam, r);
+}
