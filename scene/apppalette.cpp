@@ -12,12 +12,7 @@ BYTE NearestColorTable[32768];
 namespace {
 bool g_paletteDisplay = false;
 CDIBPalette* g_currentPalette = nullptr;
-
-DibResourceLookup& Lookup()
-{
-    static DibResourceLookup lookup;
-    return lookup;
-}
+CDibResources* g_pDibResources = nullptr;
 } // namespace
 
 bool IsPaletteDisplay() { return g_paletteDisplay; }
@@ -25,17 +20,23 @@ void SetPaletteDisplay(bool palette) { g_paletteDisplay = palette; }
 CDIBPalette* GetCurrentPalette() { return g_currentPalette; }
 void SetCurrentPalette(CDIBPalette* palette) { g_currentPalette = palette; }
 
-void SetDibResourceLookup(DibResourceLookup lookup) { Lookup() = std::move(lookup); }
-
-QByteArray FindDibResource(UINT id)
+QByteArray CDibResources::ReadDib(UINT id)
 {
-    if (Lookup())
-        return Lookup()(id);
     QFile f(QStringLiteral(":/dib/%1.bmp").arg(id));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
+
+CDibResources& DibResources()
+{
+    static CDibResources s_embedded;
+    return g_pDibResources ? *g_pDibResources : s_embedded;
+}
+
+void RegisterDibResources(CDibResources* pResources) { g_pDibResources = pResources; }
+
+QByteArray FindDibResource(UINT id) { return DibResources().ReadDib(id); }
 
 void GetStandardPaletteEntries(PALETTEENTRY* e)
 {

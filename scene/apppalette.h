@@ -1,7 +1,6 @@
 // The application palette, its nearest-colour table and the display kind.
 #pragma once
 #include "platform/base/wintypes.h"
-#include <functional>
 #include <string>
 #include <QByteArray>
 
@@ -13,10 +12,17 @@ bool IsPaletteDisplay();
 void SetPaletteDisplay(bool palette);
 
 // "DIB" resources: a whole BMP file by numeric id, or empty when there is none.
-// The default looks in the embedded resources (":/dib/<id>.bmp"); tests and
-// tools install their own.
-using DibResourceLookup = std::function<QByteArray(UINT id)>;
-void SetDibResourceLookup(DibResourceLookup lookup);
+// The default looks in the embedded resources (":/dib/<id>.bmp"); the scene
+// layer registers the installation's pictures, tests and tools their own.
+class CDibResources {
+public:
+    virtual ~CDibResources() = default;
+    virtual QByteArray ReadDib(UINT id);
+};
+CDibResources& DibResources();
+// Null puts the default back.
+void RegisterDibResources(CDibResources* pResources);
+// DibResources().ReadDib(id).
 QByteArray FindDibResource(UINT id);
 
 constexpr UINT IDB_APPLICATION_PALETTE = 386;

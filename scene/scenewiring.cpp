@@ -109,17 +109,22 @@ public:
         BuildNearestColorTable(rtres);
     }
 };
-QByteArray ReadDibFromShare(UINT id)
+
+// The pictures of the installation's share, else the embedded ones.
+class CSharedDibResources : public CDibResources
 {
-    std::string share = FindDefaultDataDir();
-    if (!share.empty()) {
-        QFile f(QString::fromStdString(share) + QStringLiteral("/dib/%1.bmp").arg(id));
-        if (f.open(QIODevice::ReadOnly))
-            return f.readAll();
+public:
+    QByteArray ReadDib(UINT id) override
+    {
+        std::string share = FindDefaultDataDir();
+        if (!share.empty()) {
+            QFile f(QString::fromStdString(share) + QStringLiteral("/dib/%1.bmp").arg(id));
+            if (f.open(QIODevice::ReadOnly))
+                return f.readAll();
+        }
+        return CDibResources::ReadDib(id);
     }
-    QFile embedded(QStringLiteral(":/dib/%1.bmp").arg(id));
-    return embedded.open(QIODevice::ReadOnly) ? embedded.readAll() : QByteArray();
-}
+};
 
 // ---- Scene Properties (resource 126) ----
 
@@ -226,7 +231,8 @@ void RegisterSceneLayer()
 {
     RegisterToolTemplateClasses(IDR_SCENE, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CAnimView));
     RegisterSceneHost(&g_host);
-    SetDibResourceLookup(ReadDibFromShare);
+    static CSharedDibResources s_dibs;
+    RegisterDibResources(&s_dibs);
 
     static CAppSceneServices s_services;
     RegisterSceneServices(&s_services);

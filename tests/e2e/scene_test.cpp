@@ -64,7 +64,7 @@ struct SceneStart : ::testing::Test {
         RegisterToolTemplateClasses(117, RUNTIME_CLASS(CSceneStandInDoc), RUNTIME_CLASS(CMainFrame),
                                     RUNTIME_CLASS(CSceneStandInView));
         RegisterSceneHost(nullptr);
-        SetDibResourceLookup(nullptr);
+        RegisterDibResources(nullptr);
         RegisterSceneServices(nullptr);
         RegisterUserServices(nullptr);
     }

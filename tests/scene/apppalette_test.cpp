@@ -2,15 +2,12 @@
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
 #include "scene/bmpbuilder.h"
+#include "support/dibresources.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-
-struct LookupGuard {
-    ~LookupGuard() { SetDibResourceLookup(nullptr); }
-};
 
 QByteArray PaletteResource(int salt)
 {
@@ -36,19 +33,19 @@ QByteArray ReadAll(const QString& path)
 
 TEST(AppPaletteTest, PaletteComesFromResource386OrTheStandardColours)
 {
-    LookupGuard guard;
+    CTestDibResources dibs;
     std::vector<UINT> asked;
-    SetDibResourceLookup([&](UINT id) {
+    dibs.read = [&](UINT id) {
         asked.push_back(id);
         return id == IDB_APPLICATION_PALETTE ? PaletteResource(3) : QByteArray();
-    });
+    };
     CreateApplicationPalette();
     ASSERT_EQ(asked, std::vector<UINT>{386});
     ASSERT_EQ(ApplicationPalette.GetEntryCount(), 256);
     EXPECT_EQ(ApplicationPalette.Entry(10).peRed, 10);
     EXPECT_EQ(ApplicationPalette.Entry(10).peBlue, 30);
 
-    SetDibResourceLookup([](UINT) { return QByteArray(); });
+    dibs.read = [](UINT) { return QByteArray(); };
     CreateApplicationPalette();
     ASSERT_EQ(ApplicationPalette.GetEntryCount(), 256);
     // The static system colours at both ends.
@@ -63,8 +60,8 @@ TEST(AppPaletteTest, PaletteComesFromResource386OrTheStandardColours)
 
 TEST(AppPaletteTest, NearestColourTableFileIsACheckedCache)
 {
-    LookupGuard guard;
-    SetDibResourceLookup([](UINT) { return QByteArray(); });
+    CTestDibResources dibs;
+    dibs.read = [](UINT) { return QByteArray(); };
     CreateApplicationPalette();
     QTemporaryDir dir;
     const std::string d = dir.path().toStdString() + "/";
@@ -105,7 +102,7 @@ TEST(AppPaletteTest, NearestColourTableFileIsACheckedCache)
     EXPECT_EQ(NearestColorTable[cell], BYTE(marked[cell]));
 
     // Made for another palette: rebuilt.
-    SetDibResourceLookup([](UINT) { return PaletteResource(5); });
+    dibs.read = [](UINT) { return PaletteResource(5); };
     CreateApplicationPalette();
     BuildNearestColorTable(d);
     BYTE now[32768];

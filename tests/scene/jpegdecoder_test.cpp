@@ -8,6 +8,7 @@
 #include "platform/ui/responder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 
 using namespace jpegtest;

@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/base/stringtable.h"
 #include "support/pump.h"
+#include "support/dibresources.h"
 #include "support/scenedirs.h"
 #include <QFile>
 #include <functional>
@@ -41,6 +42,7 @@ struct SceneItems : SceneWindowTest {
     int& bookcaseSaves = dirs.bookcaseSaves;
     SceneItemHosts hosts;
     std::vector<UINT>& menus = hosts.menus;
+    CTestDibResources dibResources;
 
     void SetUp() override
     {
@@ -57,10 +59,10 @@ struct SceneItems : SceneWindowTest {
         RegisterItemMenuTracker(&hosts);
         // The pictures the artwork tool made: clock faces, book templates.
         const QString dibs = QString::fromStdString(FindDefaultDataDir()) + "/dib/";
-        SetDibResourceLookup([dibs](UINT id) {
+        dibResources.read = [dibs](UINT id) {
             QFile f(dibs + QString::number(id) + ".bmp");
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        });
+        };
         RegisterString(29104, "Activate Browser\nBrowser");
         SceneWindowTest::SetUp();
     }
@@ -69,7 +71,6 @@ struct SceneItems : SceneWindowTest {
     {
         SceneWindowTest::TearDown();
         RegisterItemMenuTracker(nullptr);
-        SetDibResourceLookup(nullptr);
         RegisterMonitorServices(nullptr);
         ResetMonitorPictureList();
         RegisterLibraryServices(nullptr);

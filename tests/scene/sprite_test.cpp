@@ -5,6 +5,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "support/dibresources.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
@@ -286,12 +287,13 @@ TEST(SpriteTest, ClockDrawsHandsOnlyWhenTheTimeChanges)
     bmp.append(reinterpret_cast<const char*>(&fh), 14);
     bmp.append(reinterpret_cast<const char*>(face.GetBlock()), qsizetype(face.GetBlockSize()));
     int loads = 0;
-    SetDibResourceLookup([&](UINT id) {
+    CTestDibResources dibs;
+    dibs.read = [&](UINT id) {
         if (id != CClockSprite::IDB_CLOCK_FACE)
             return QByteArray();
         ++loads;
         return bmp;
-    });
+    };
     CClockSprite clock;
     clock.m_nHours = 3;
     clock.m_nMinutes = 0;
@@ -311,7 +313,6 @@ TEST(SpriteTest, ClockDrawsHandsOnlyWhenTheTimeChanges)
     clock.m_nMinutes = 1;
     clock.Render(&scene, nullptr);
     EXPECT_EQ(loads, 2);
-    SetDibResourceLookup(nullptr);
 }
 
 // A sprite reports its cell as its size; pictures drawn into it and

@@ -4,6 +4,7 @@
 #include "scene/tiledbackground.h"
 #include "platform/draw/dc_p.h"
 #include "platform/ui/wnd.h"
+#include "support/dibresources.h"
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
@@ -99,7 +100,8 @@ TEST(TiledBackgroundTest, TileAndSplashFromResources)
 {
     std::unique_ptr<CDIB> tile(MakeTile(5, 4));
     const QByteArray bmp = AsBmp(*tile);
-    SetDibResourceLookup([&](UINT id) { return id == 148 || id == 300 ? bmp : QByteArray(); });
+    CTestDibResources dibs;
+    dibs.read = [&](UINT id) { return id == 148 || id == 300 ? bmp : QByteArray(); };
     CTiledBackground bg(nullptr, 300);
     ASSERT_NE(bg.GetBitmap(), nullptr);
     EXPECT_EQ(bg.GetBitmap()->GetWidth(), 5);
@@ -114,7 +116,8 @@ TEST(TiledBackgroundTest, TileAndSplashFromResources)
     EXPECT_EQ(shot.pixel(2, 1), qRgb((1 + 1 * 5 + 2) * 10, 0, 0));
     splash.OnPaletteIsChanging();
     EXPECT_FALSE(splash.isVisible());
-    SetDibResourceLookup(nullptr);
+    // Back to the embedded pictures, which hold no splash here.
+    dibs.read = nullptr;
     CSplashWnd none;
     EXPECT_FALSE(none.Create());
 }
