@@ -148,3 +148,19 @@ TEST_F(HtmlRatingTest, NoCheckWhenOffOrExempt)
     EXPECT_FALSE(parser.GetParseFlags() & PF_RATINGPENDING);
     EXPECT_EQ(RefusalBoxes(), 0);
 }
+
+TEST_F(HtmlRatingTest, UnrecognizedTypeQuestion)
+{
+    const struct {
+        int answer;
+        int result;
+    } cases[] = {{IDYES, 0}, {IDNO, 2}, {IDCANCEL, -1}};
+    for (const auto& c : cases) {
+        m_responder.Answer(c.answer);
+        EXPECT_EQ(AskUnrecognizedType(), c.result);
+    }
+    ASSERT_EQ(m_responder.Asked().size(), 3u);
+    EXPECT_EQ(m_responder.Asked()[0].text,
+              "Unrecognized file type; would you like to save it to a file (YES), view it as text (NO), or Cancel?");
+    EXPECT_EQ(m_responder.Asked()[0].type & 0xF, UINT(MB_YESNOCANCEL));
+}
