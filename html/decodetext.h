@@ -1,0 +1,19 @@
+// Text decoding: blank collapsing and character references.
+#pragma once
+#include "platform/base/str.h"
+
+// Inside text runs this byte stands for a non-breaking space: drawn as a
+// space, never a place to break a line.
+constexpr char kNonBreakingSpace = 0x1F;
+
+enum { DECODE_COLLAPSE = 1, DECODE_DROPLEADING = 2, DECODE_DROPTRAILING = 4 };
+
+constexpr int kEntityCount = 65;
+struct CEntity {
+    const char* pszName;
+    unsigned char byValue;
+};
+extern const CEntity g_aEntities[kEntityCount];
+
+// nLength bytes of pText decoded.
+CString DecodeText(const char* pText, int nLength, int nFlags);

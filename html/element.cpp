@@ -1,0 +1,281 @@
+// Element and BoxElement: the tag table, attribute lookup, the font a style
+// word makes, the dump and the base export.
+#include "html/element.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/draw/dc.h"
+
+const char* const g_aszTagNames[kTagTableSize] = {
+    "A",      "ADDRESS",    "B",        "BASE",     "BLOCKQUOTE", "BODY", "BR",   "CAPTION", "CENTER", "CITE",
+    "CODE",   "DD",         "DIR",      "DL",       "DT",         "EM",   "FIG",  "FONT",    "FORM",   "H1",
+    "H2",     "H3",         "H4",       "H5",       "H6",         "HEAD", "HR",   "HTML",    "I",      "IMAGE",
+    "IMG",    "INPUT",      "VELNARO",  "ISINDEX",  "KBD",        "LI",   "LINK", "LISTING", "MENU",   "META",
+    "NEXTID", "OL",         "OPTION",   "P",        "PLAINTEXT",  "PRE",  "SAMP", "SCRIPT",  "SELECT", "STRONG",
+    "TABLE",  "TD",         "TEXTAREA", "TH",       "TITLE",      "TR",   "TT",   "U",       "UL",     "VAR",
+    "XMP",    "base class", "END",      "ENDTABLE", "IMGINPUT",   "TEXT",
+};
+
+Element::Element(int nType) : m_nType(nType) {}
+
+Element::~Element() = default;
+
+CString CopyTagText(const char*& pCursor)
+{
+    const char* p = pCursor;
+    if (*p == '<')
+        ++p;
+    const char* pEnd = std::strchr(p, '>');
+    CString text;
+    if (pEnd) {
+        text = CString(p, int(pEnd - p));
+        pCursor = pEnd + 1;
+    } else {
+        text = CString(p);
+        pCursor = p + std::strlen(p);
+    }
+    return text;
+}
+
+int Element::ParseAttributes(const char*& pCursor)
+{
+    m_strText = CopyTagText(pCursor);
+    CString strName;
+    if (GetAttributeValue("name", strName))
+        m_strName = strName;
+    else
+        m_strName.Empty();
+    return 1;
+}
+
+void Element::Dump(std::string& out) const
+{
+    out += "===========================\n";
+    out += "class Element_";
+    out += g_aszTagNames[m_nType];
+    out += '\n';
+    if (!m_strText.IsEmpty()) {
+        out += "pText = ";
+        out += m_strText.str();
+        out += '\n';
+    }
+}
+
+int Element::GetMinWidth(CDC*) { return 0; }
+
+void Element::SetStyle(CFont* pFont, DWORD dwStyle)
+{
+    m_pFont = pFont;
+    m_dwStyle = dwStyle;
+}
+
+void Element::ApplyStyle(CFont*&, DWORD&, const CHtmlFontTable&) {}
+
+void Element::GetStyle(CFont*& pFont, DWORD& dwStyle) const
+{
+    pFont = m_pFont;
+    dwStyle = m_dwStyle;
+}
+
+void Element::Draw(CDC*, int, int, const CRect&) {}
+
+void Element::Layout(CDC*, CFlowContext&) {}
+
+BOOL Element::NeedsDraw(int, int, CDC*) { return FALSE; }
+
+void Element::WriteRtf(int nMode, std::string& out)
+{
+    if (nMode == RTF_SOURCE)
+        out += m_strText.str();
+}
+
+int Element::GetOriginY() const { return 0; }
+
+BOOL Element::TakeContent(const char*, int) { return FALSE; }
+
+namespace {
+
+bool IsAttrNameByte(unsigned char c) { return IsHtmlLetter(c) || IsHtmlDigit(c) || c == '-' || c == '.' || c == '_'; }
+
+unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+}  // namespace
+
+BOOL Element::GetAttribute(const char* pszName, CString* pValue, BOOL* pHasValue) const
+{
+    if (pHasValue)
+        *pHasValue = FALSE;
+    if (!pszName || !*pszName || m_strText.IsEmpty())
+        return FALSE;
+    const size_t n = std::strlen(pszName);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(m_strText.c_str());
+    if (*p == '/')
+        ++p;
+    while (IsHtmlLetter(*p) || IsHtmlDigit(*p))
+        ++p;
+    for (;;) {
+        while (*p && !IsHtmlLetter(*p))
+            ++p;
+        if (!*p)
+            return FALSE;
+        const unsigned char* pNameStart = p;
+        while (IsAttrNameByte(*p))
+            ++p;
+        bool bMatch = size_t(p - pNameStart) == n;
+        for (size_t i = 0; bMatch && i < n; ++i)
+            bMatch = AsciiUpper(pNameStart[i]) == AsciiUpper(static_cast<unsigned char>(pszName[i]));
+        while (IsHtmlBlank(*p))
+            ++p;
+        if (*p != '=') {
+            if (bMatch)
+                return TRUE;
+            continue;
+        }
+        ++p;
+        while (IsHtmlBlank(*p))
+            ++p;
+        const unsigned char* pValue0;
+        const unsigned char* pValue1;
+        bool bQuoted = false;
+        if (*p == '"' || *p == '\'') {
+            const unsigned char q = *p++;
+            bQuoted = true;
+            pValue0 = p;
+            while (*p && *p != q)
+                ++p;
+            pValue1 = p;
+            if (*p)
+                ++p;
+        } else {
+            pValue0 = p;
+            while (*p && !IsHtmlBlank(*p))
+                ++p;
+            pValue1 = p;
+        }
+        if (bMatch) {
+            if (pValue1 > pValue0 || bQuoted) {
+                if (pValue)
+                    *pValue = CString(reinterpret_cast<const char*>(pValue0), int(pValue1 - pValue0));
+                if (pHasValue)
+                    *pHasValue = TRUE;
+            }
+            return TRUE;
+        }
+    }
+}
+
+BOOL Element::GetAttributeValue(const char* pszName, CString& strValue) const
+{
+    BOOL bHasValue = FALSE;
+    strValue.Empty();
+    return GetAttribute(pszName, &strValue, &bHasValue) && bHasValue;
+}
+
+BOOL Element::GetAttributeOrName(const char* pszName, CString& strValue) const
+{
+    BOOL bHasValue = FALSE;
+    strValue.Empty();
+    if (!GetAttribute(pszName, &strValue, &bHasValue))
+        return FALSE;
+    if (!bHasValue)
+        strValue = pszName;
+    return TRUE;
+}
+
+void Element::MakeLogFont(LOGFONT& lf) const
+{
+    if (m_pFont)
+        m_pFont->GetLogFont(&lf);
+    else
+        lf = LOGFONT();
+    const DWORD s = m_dwStyle;
+    if (s & SW_ITALIC)
+        lf.lfItalic = 1;
+    if (s & (SW_UNDERLINE | SW_LINK))
+        lf.lfUnderline = 1;
+    if (s & SW_STRIKEOUT)
+        lf.lfStrikeOut = 1;
+    if (s & SW_BOLD)
+        lf.lfWeight = 800;
+    if (s & SW_FONTSIZE) {
+        int nBase = int(s >> 24);
+        if (nBase == 0)
+            nBase = 3;
+        // Bits 16-22 hold a signed 7-bit size.
+        int nSize = int((s & SW_SIZEMASK) >> 16);
+        if (nSize & 0x40)
+            nSize -= 0x80;
+        int nStep;
+        if (s & SW_SIZERELATIVE)
+            nStep = nBase + nSize;
+        else
+            nStep = nSize ? nSize : 3;
+        if (nStep < 1)
+            nStep = 1;
+        if (nStep > 7)
+            nStep = 7;
+        static const int kGrow[7] = {4, 2, 0, -2, -6, -12, -30};
+        lf.lfHeight += kGrow[nStep - 1];
+    }
+}
+
+BoxElement::BoxElement(int nType) : Element(nType) { m_dwFlags |= EF_BOX | EF_OCCUPIES; }
+
+BoxElement::~BoxElement() { FreeLineBoxes(); }
+
+void BoxElement::Dump(std::string&) const {}
+
+void BoxElement::Layout(CDC*, CFlowContext&)
+{
+    // Line boxes are relative to the flow's origin at layout time; the flow
+    // context that carries it comes with the text layout.
+}
+
+BOOL BoxElement::NeedsDraw(int, int, CDC*) { return (m_dwFlags & EF_ALWAYSDRAWN) != 0; }
+
+void BoxElement::AddLineBox(CLineBox* pBox)
+{
+    pBox->m_pNext = m_pLineBoxes;
+    m_pLineBoxes = pBox;
+}
+
+void BoxElement::FreeLineBoxes()
+{
+    while (CLineBox* p = m_pLineBoxes) {
+        m_pLineBoxes = p->m_pNext;
+        delete p;
+    }
+}
+
+int LookupTag(const char* pszText)
+{
+    char szName[73];
+    int n = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pszText);
+    while (n < 72 && (IsHtmlLetter(p[n]) || IsHtmlDigit(p[n]))) {
+        szName[n] = char(AsciiUpper(p[n]));
+        ++n;
+    }
+    szName[n] = 0;
+    if (n == 0)
+        return TAG_BASECLASS;
+    // The names sorted once; the macro tag sits out of order in the table.
+    struct Entry {
+        const char* pszName;
+        int nType;
+    };
+    static const std::vector<Entry> sorted = [] {
+        std::vector<Entry> v;
+        for (int i = 0; i < kTagNameCount; ++i)
+            v.push_back({g_aszTagNames[i], i});
+        std::sort(v.begin(), v.end(),
+                  [](const Entry& a, const Entry& b) { return std::strcmp(a.pszName, b.pszName) < 0; });
+        return v;
+    }();
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), szName,
+                               [](const Entry& e, const char* psz) { return std::strcmp(e.pszName, psz) < 0; });
+    if (it != sorted.end() && std::strcmp(it->pszName, szName) == 0)
+        return it->nType;
+    return TAG_BASECLASS;
+}

@@ -1,0 +1,355 @@
+// The element classes, one per tag kind. Layout and drawing of blocks,
+// images, tables and forms live with their own code; here each class reads
+// its attributes and changes the running style.
+#pragma once
+#include "html/element.h"
+#include "scene/imageelement.h"
+
+class Element_TABLE;
+
+// Classes that keep their tag text and name only.
+#define VELNARO_PLAIN_ELEMENT(tag)                                                                                     \
+    class Element_##tag : public Element {                                                                             \
+    public:                                                                                                            \
+        Element_##tag() : Element(TAG_##tag) {}                                                                        \
+    };
+VELNARO_PLAIN_ELEMENT(BASE)
+VELNARO_PLAIN_ELEMENT(CODE)
+VELNARO_PLAIN_ELEMENT(HEAD)
+VELNARO_PLAIN_ELEMENT(HTML)
+VELNARO_PLAIN_ELEMENT(KBD)
+VELNARO_PLAIN_ELEMENT(LINK)
+VELNARO_PLAIN_ELEMENT(META)
+VELNARO_PLAIN_ELEMENT(NEXTID)
+VELNARO_PLAIN_ELEMENT(SAMP)
+VELNARO_PLAIN_ELEMENT(VAR)
+VELNARO_PLAIN_ELEMENT(BLOCKQUOTE)
+VELNARO_PLAIN_ELEMENT(DD)
+VELNARO_PLAIN_ELEMENT(DL)
+VELNARO_PLAIN_ELEMENT(DT)
+VELNARO_PLAIN_ELEMENT(TITLE)
+VELNARO_PLAIN_ELEMENT(VELNARO)
+#undef VELNARO_PLAIN_ELEMENT
+
+// Elements that set one style bit, and end it with their end tag.
+class CStyleBitElement : public Element {
+public:
+    CStyleBitElement(int nType, DWORD dwBit, const char* pszRtf) : Element(nType), m_dwBit(dwBit), m_pszRtf(pszRtf) {}
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void WriteRtf(int nMode, std::string& out) override;
+
+private:
+    DWORD m_dwBit;
+    const char* m_pszRtf;
+};
+class Element_ADDRESS : public CStyleBitElement {
+public:
+    Element_ADDRESS() : CStyleBitElement(TAG_ADDRESS, SW_ITALIC, nullptr) {}
+};
+class Element_B : public CStyleBitElement {
+public:
+    Element_B() : CStyleBitElement(TAG_B, SW_BOLD, "{\\b ") {}
+};
+class Element_CITE : public CStyleBitElement {
+public:
+    Element_CITE() : CStyleBitElement(TAG_CITE, SW_BOLD, "{\\b ") {}
+};
+class Element_STRONG : public CStyleBitElement {
+public:
+    Element_STRONG() : CStyleBitElement(TAG_STRONG, SW_BOLD, "{\\b ") {}
+};
+class Element_EM : public CStyleBitElement {
+public:
+    Element_EM() : CStyleBitElement(TAG_EM, SW_ITALIC, "{\\i ") {}
+};
+class Element_I : public CStyleBitElement {
+public:
+    Element_I() : CStyleBitElement(TAG_I, SW_ITALIC, "{\\i ") {}
+};
+class Element_U : public CStyleBitElement {
+public:
+    Element_U() : CStyleBitElement(TAG_U, SW_UNDERLINE, "{\\ul ") {}
+};
+class Element_CENTER : public CStyleBitElement {
+public:
+    Element_CENTER() : CStyleBitElement(TAG_CENTER, SW_CENTER, nullptr) { m_dwFlags |= EF_SWALLOWBLANKS; }
+};
+class Element_CAPTION : public CStyleBitElement {
+public:
+    Element_CAPTION() : CStyleBitElement(TAG_CAPTION, SW_CENTER, nullptr) {}
+};
+
+class Element_A : public Element {
+public:
+    Element_A() : Element(TAG_A) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void WriteRtf(int nMode, std::string& out) override;
+
+    CString m_strHref;
+    BOOL m_bHasHref = FALSE;
+    BOOL m_bFtpLink = FALSE;
+    COLORREF m_crLink = 0xFF0000;
+    COLORREF m_crVisited = 0x800080;
+};
+
+class Element_BODY : public Element {
+public:
+    Element_BODY() : Element(TAG_BODY) {}
+};
+
+// Line breaks and paragraph-like breaks export as a new line.
+class CBreakElement : public Element {
+public:
+    explicit CBreakElement(int nType) : Element(nType) {}
+    void WriteRtf(int nMode, std::string& out) override;
+};
+class Element_BR : public CBreakElement {
+public:
+    Element_BR() : CBreakElement(TAG_BR) { m_dwFlags |= EF_SWALLOWBLANKS; }
+};
+
+class Element_P : public CBreakElement {
+public:
+    Element_P() : CBreakElement(TAG_P) { m_dwFlags |= EF_SWALLOWBLANKS; }
+    int ParseAttributes(const char*& pCursor) override;
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+};
+
+class ListElement : public CBreakElement {
+public:
+    explicit ListElement(int nType) : CBreakElement(nType) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void WriteRtf(int nMode, std::string& out) override;
+
+    LONG m_nMarkerKind = 0;
+    LONG m_nStart = 1;
+};
+class Element_DIR : public ListElement {
+public:
+    Element_DIR() : ListElement(TAG_DIR) {}
+};
+class Element_MENU : public ListElement {
+public:
+    Element_MENU() : ListElement(TAG_MENU) {}
+};
+class Element_OL : public ListElement {
+public:
+    Element_OL() : ListElement(TAG_OL) {}
+};
+class Element_UL : public ListElement {
+public:
+    Element_UL() : ListElement(TAG_UL) {}
+};
+
+class Element_FONT : public Element {
+public:
+    Element_FONT() : Element(TAG_FONT) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+
+    LONG m_nSize = 0;
+    BOOL m_bRelative = FALSE;
+};
+
+class CHeadingElement : public Element {
+public:
+    explicit CHeadingElement(int nType) : Element(nType) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void WriteRtf(int nMode, std::string& out) override;
+};
+#define VELNARO_HEADING(n)                                                                                             \
+    class Element_H##n : public CHeadingElement {                                                                      \
+    public:                                                                                                            \
+        Element_H##n() : CHeadingElement(TAG_H##n) {}                                                                  \
+    };
+VELNARO_HEADING(1)
+VELNARO_HEADING(2)
+VELNARO_HEADING(3)
+VELNARO_HEADING(4)
+VELNARO_HEADING(5)
+VELNARO_HEADING(6)
+#undef VELNARO_HEADING
+
+class Element_HR : public BoxElement {
+public:
+    Element_HR() : BoxElement(TAG_HR) { m_dwFlags |= EF_SWALLOWBLANKS; }
+};
+
+class Element_LI : public BoxElement {
+public:
+    Element_LI() : BoxElement(TAG_LI) {}
+    void WriteRtf(int nMode, std::string& out) override;
+
+    CString m_strMarker;  // made by the list layout
+};
+
+class Element_PRE : public Element {
+public:
+    Element_PRE() : Element(TAG_PRE) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+
+    BOOL m_bWrap = FALSE;
+};
+class Element_LISTING : public Element_PRE {};
+class Element_PLAINTEXT : public Element_PRE {};
+class Element_XMP : public Element_PRE {};
+
+class Element_TT : public Element {
+public:
+    Element_TT() : Element(TAG_TT) {}
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+};
+
+class Element_SCRIPT : public Element {
+public:
+    Element_SCRIPT() : Element(TAG_SCRIPT) {}
+    BOOL TakeContent(const char* pText, int nLength) override;
+};
+
+// An inline image. The decoders fill its image part; the element flags that
+// the image code reads (sharing, page background, loading from the cache)
+// are kept in both words.
+class Element_IMG : public BoxElement, public CImageElement {
+public:
+    using Element::m_dwFlags;
+
+    Element_IMG() : BoxElement(TAG_IMG) { m_dwFlags |= EF_IMAGE; }
+    int ParseAttributes(const char*& pCursor) override;
+    // Keeps its own centring: an image aligned "center" is centred without
+    // centring what follows it.
+    void SetStyle(CFont* pFont, DWORD dwStyle) override;
+    void WriteRtf(int nMode, std::string& out) override;
+    BOOL HasImage() const { return m_pImage != nullptr; }
+    BOOL HasSize() const { return m_nWidth > 0 && m_nHeight > 0; }
+    // Gives the rest of the sharing chain this element's image and state.
+    void UpdateLinkedImages();
+    Element_IMG* GetNextShared() const { return static_cast<Element_IMG*>(m_pNextSameImage); }
+    void SetFlag(DWORD dwFlag);
+
+    CString m_strSource;
+    CString m_strAlt;
+    LONG m_nBorder = 0;
+    LONG m_nHSpace = 0, m_nVSpace = 0;
+    int m_nAlign = 4;
+    BOOL m_bHasBorder = FALSE;
+    DWORD m_dwOwnStyle = 0;
+};
+class Element_FIG : public Element_IMG {};
+class Element_IMAGE : public Element_IMG {};
+
+// Form elements: the controls are made by the form code.
+class Element_FORM : public Element {
+public:
+    Element_FORM() : Element(TAG_FORM) { m_dwFlags |= EF_SWALLOWBLANKS; }
+};
+class CFormControlElement : public BoxElement {
+public:
+    explicit CFormControlElement(int nType) : BoxElement(nType) { m_dwFlags |= EF_FORMCONTROL | EF_ALWAYSDRAWN; }
+};
+class Element_INPUT : public CFormControlElement {
+public:
+    Element_INPUT() : CFormControlElement(TAG_INPUT) {}
+};
+class Element_SELECT : public CFormControlElement {
+public:
+    Element_SELECT() : CFormControlElement(TAG_SELECT) {}
+};
+// Takes the text after its tag as its content.
+class CContentElement {
+public:
+    void Take(const char* pText, int nLength) { m_strContent += CString(pText, nLength); }
+    CString m_strContent;
+};
+class Element_TEXTAREA : public CFormControlElement, public CContentElement {
+public:
+    Element_TEXTAREA() : CFormControlElement(TAG_TEXTAREA) {}
+    BOOL TakeContent(const char* pText, int nLength) override;
+};
+class Element_OPTION : public Element, public CContentElement {
+public:
+    Element_OPTION() : Element(TAG_OPTION) {}
+    BOOL TakeContent(const char* pText, int nLength) override;
+};
+class Element_ISINDEX : public Element {
+public:
+    Element_ISINDEX() : Element(TAG_ISINDEX) {}
+    int ParseAttributes(const char*& pCursor) override;
+
+    CString m_strHref;
+    CString m_strPrompt;
+    BOOL m_bHasPrompt = FALSE;
+};
+
+// Tables: the grid and its layout come with the table code; the parse
+// keeps the stack of open tables and the style they hide and restore.
+class Element_TABLE : public BoxElement {
+public:
+    Element_TABLE() : BoxElement(TAG_TABLE) {}
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+
+    Element_TABLE* m_pParentTable = nullptr;
+    DWORD m_dwSavedStyle = 0;
+    int m_nPhase = 0;
+};
+class Element_TR : public Element {
+public:
+    Element_TR() : Element(TAG_TR) { m_dwFlags |= EF_SWALLOWBLANKS; }
+};
+class Element_TD : public Element {
+public:
+    Element_TD() : Element(TAG_TD) { m_dwFlags |= EF_SWALLOWBLANKS; }
+    int ParseAttributes(const char*& pCursor) override;
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+
+    int m_nAlign = -1;
+
+protected:
+    explicit Element_TD(int nType) : Element(nType) { m_dwFlags |= EF_SWALLOWBLANKS; }
+};
+class Element_TH : public Element_TD {
+public:
+    Element_TH() : Element_TD(TAG_TH) {}
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+};
+class Element_ENDTABLE : public BoxElement {
+public:
+    explicit Element_ENDTABLE(Element_TABLE* pTable) : BoxElement(TAG_ENDTABLE), m_pTable(pTable)
+    {
+        m_dwFlags |= EF_ALWAYSDRAWN | EF_SWALLOWBLANKS;
+    }
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+
+    Element_TABLE* m_pTable;
+};
+
+class Element_END : public Element {
+public:
+    explicit Element_END(int nEndedType) : Element(TAG_END), m_nEndedType(nEndedType) {}
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void WriteRtf(int nMode, std::string& out) override;
+
+    int m_nEndedType;
+};
+
+// A text run. Its text is the decoded text shown; where the source held
+// non-breaking spaces, the break text keeps them as 0x1F for line breaking.
+class Element_TEXT : public BoxElement {
+public:
+    Element_TEXT(const char* pText, int nLength, int nCollapse);
+    void WriteRtf(int nMode, std::string& out) override;
+
+    CString m_strBreakText;
+    int m_nCollapse;
+    COLORREF m_crText = 0;
+};
+
+// Index of an ASCII keyword among the horizontal alignments ("LEFT" 0,
+// "CENTER" 1, "RIGHT" 2, ...), enabled by bit n of dwMask, else nDefault.
+int LookupAlignKeyword(const CString& strValue, DWORD dwMask, int nDefault);
+
+// Appends text to a rich-text copy: '\', '{', '}' escaped and bytes above
+// 0x7F as \'xx.
+void AppendRtfText(std::string& out, const char* pText, int nLength);

@@ -1,0 +1,70 @@
+// What the HTML sink needs of the page it fills. The browser's document
+// implements it; the engine knows the page only through this.
+#pragma once
+#include <vector>
+
+#include "core/filteraddress.h"
+#include "html/element.h"
+
+class CHeader;
+class CImageDocument;
+class Element_BODY;
+class Element_IMG;
+
+// The page's elements in document order; owns them.
+class CElementList {
+public:
+    CElementList() = default;
+    ~CElementList() { RemoveAll(); }
+    CElementList(const CElementList&) = delete;
+    CElementList& operator=(const CElementList&) = delete;
+
+    void Add(Element* p) { m_elements.push_back(p); }
+    int GetCount() const { return int(m_elements.size()); }
+    Element* GetAt(int i) const { return m_elements[size_t(i)]; }
+    void RemoveAll()
+    {
+        for (Element* p : m_elements)
+            delete p;
+        m_elements.clear();
+    }
+    auto begin() const { return m_elements.begin(); }
+    auto end() const { return m_elements.end(); }
+
+private:
+    std::vector<Element*> m_elements;
+};
+
+class IHtmlDocument {
+public:
+    virtual ~IHtmlDocument() = default;
+
+    virtual CElementList& GetElementList() = 0;
+    virtual const CHtmlFontTable& GetFontTable() = 0;
+
+    virtual void OnParseBegin() {}
+    virtual void OnParseComplete() {}
+    // The bytes the tokenizer consumed, for the page's source.
+    virtual void AppendSourceText(const char*, int) {}
+    // The list now holds nElements: lay out and paint the new ones.
+    virtual void Process(int) {}
+    // Takes the response header; the document owns it from then on.
+    virtual void SetResponseHeader(CHeader* pHeader) = 0;
+    // Pages the program makes itself skip the rating check.
+    virtual BOOL IsRatingExempt() const { return FALSE; }
+    virtual CFilterAddress GetFilterAddress() const { return CFilterAddress(); }
+    // Marks the page refused and stops its retrievals.
+    virtual void RefusePage() {}
+    // The page holds macro commands.
+    virtual void MarkMacroPage() {}
+    virtual void SetBodyColors(Element_BODY*) {}
+    // A new image to fetch: appended to the document's images.
+    virtual void AddImage(Element_IMG*) {}
+    // Gives the element its image from the disk cache or a local file.
+    virtual void GetCachedImage(Element_IMG*) {}
+    virtual void AddFormControl(Element*) {}
+    // Keeps the page's background image element (it is in no list).
+    virtual void AdoptBackground(Element_IMG* pElement) = 0;
+    // What the image decoders report to.
+    virtual CImageDocument* GetImageDocument() { return nullptr; }
+};

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "html/decodetext.h"
+#include "htmlfuzzbody.h"
+#include "htmltestdoc.h"
+#include "support/paths.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::filesystem::path GoldenDir() { return std::filesystem::path(testpaths::SourceDir()) / "tests/html/golden"; }
+
+std::string DumpOf(const std::string& page, size_t nBlock = 100000, unsigned nSeed = 1)
+{
+    return ParsePage(page, nBlock, nSeed)->Dump();
+}
+
+// The texts of the text runs, joined by '|'.
+std::string Texts(const std::string& page)
+{
+    auto doc = ParsePage(page, 100000);
+    std::string out;
+    for (Element* e : doc->m_elements)
+        if (e->GetType() == TAG_TEXT)
+            out += (out.empty() ? "" : "|") + e->GetText().str();
+    return out;
+}
+
+// The types of the elements, with the ended type of END elements.
+std::string Types(const TestHtmlDocument& doc)
+{
+    std::string out;
+    for (Element* e : doc.m_elements) {
+        if (!out.empty())
+            out += ' ';
+        if (e->GetType() == TAG_END)
+            out += std::string("/") + g_aszTagNames[static_cast<Element_END*>(e)->m_nEndedType];
+        else
+            out += g_aszTagNames[e->GetType()];
+    }
+    return out;
+}
+
+}  // namespace
+
+// Each page, fed whole, byte by byte, in 7-byte blocks and in random blocks,
+// gives the same elements, and those match the reviewed dump beside it.
+// VELNARO_UPDATE_GOLDEN=1 rewrites the dumps (review them before keeping).
+TEST(HtmlGoldenTest, DumpsAreTheSameForEveryBlockSize)
+{
+    const bool bUpdate = std::getenv("VELNARO_UPDATE_GOLDEN") != nullptr;
+    int nPages = 0;
+    std::vector<std::filesystem::path> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(GoldenDir()))
+        if (entry.path().extension() == ".html")
+            pages.push_back(entry.path());
+    std::sort(pages.begin(), pages.end());
+    for (const auto& path : pages) {
+        SCOPED_TRACE(path.filename().string());
+        const std::string page = ReadFile(path);
+        fuzz::FuzzHtml(reinterpret_cast<const uint8_t*>(page.data()), page.size());
+        const std::string whole = DumpOf(page);
+        EXPECT_EQ(DumpOf(page, 1), whole);
+        EXPECT_EQ(DumpOf(page, 7), whole);
+        for (unsigned seed = 1; seed <= 3; ++seed)
+            EXPECT_EQ(DumpOf(page, 0, seed), whole) << "seed " << seed;
+        auto golden = path;
+        golden.replace_extension(".dump");
+        if (bUpdate)
+            std::ofstream(golden, std::ios::binary) << whole;
+        else
+            EXPECT_EQ(whole, ReadFile(golden));
+        ++nPages;
+    }
+    EXPECT_GE(nPages, 15);
+}
+
+TEST(HtmlTokenizerTest, TextRunsAndBlanks)
+{
+    struct Case {
+        const char* page;
+        const char* texts;
+    } cases[] = {
+        // A '<' followed by a blank is text: one run.
+        {"a < b", "a < b"},
+        {"<B>bold</B> word", "bold| word"},
+        // Blanks after a block tag go; one blank between inline pieces stays.
+        {"<P>   x <I>y</I>  z", "x |y| z"},
+        {"<H1>h</H1>   after", "h|after"},
+        {"x\r\n\t y", "x y"},
+        // Runs of blanks inside a text collapse to one.
+        {"a    b\n\nc", "a b c"},
+        {"a &amp;&lt;&copy;", "a &<\xA9"},
+        {"&ampxyz &AMP; &#65;", "&xyz &AMP; A"},
+        {"&#x41;", "x41;"},
+        // Above 255: the Windows-1252 form, else '?', never a control byte.
+        {"&#8212;&#8364;&#9731;&#99999999999;&#-3;", "\x97\x80???"},
+        {"&#0;z", "z"},
+        {"a&nbsp;b", "a b"},
+        {"&lt;b&gt; &quot;", "<b> \""},
+        {"caf&eacute; &AElig;&yacute;", "caf\xE9 \xC6\xFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(Texts(c.page), c.texts);
+    }
+}
+
+TEST(HtmlTokenizerTest, NonBreakingSpaceIsKeptForBreaking)
+{
+    auto doc = ParsePage("a&nbsp;b c", 1000);
+    auto* run = static_cast<Element_TEXT*>(doc->m_elements.GetAt(0));
+    EXPECT_EQ(run->GetText(), "a b c");
+    EXPECT_EQ(run->m_strBreakText, "a\x1F"
+                                   "b c");
+}
+
+TEST(HtmlTokenizerTest, CommentsScriptAndPre)
+{
+    EXPECT_EQ(Types(*ParsePage("a<!-- <b>x</b> -->b", 3)), "TEXT TEXT P");
+    EXPECT_EQ(Texts("a<!-- > -->b"), "a| -->b");
+    // Inside SCRIPT nothing but its end tag is a tag.
+    EXPECT_EQ(Types(*ParsePage("<SCRIPT>if (a<b) x='<p>';</SCRIPT>z", 5)), "SCRIPT /SCRIPT TEXT P");
+    // PRE: a tab after one character becomes 7 blanks; CR LF is one break.
+    auto doc = ParsePage("<PRE>a\tb\r\nc</PRE>", 2);
+    EXPECT_EQ(Types(*doc), "PRE TEXT BR TEXT /PRE P");
+    EXPECT_EQ(doc->m_elements.GetAt(1)->GetText(), "a       b");
+    // After XMP ends, text collapses again.
+    EXPECT_EQ(Texts("<XMP>a  b</XMP>c   d"), "a  b|c d");
+    // Data that ends inside a comment loses it; End still adds <P>.
+    EXPECT_EQ(Types(*ParsePage("x<!-- never ends <b>", 4)), "TEXT P");
+}
+
+TEST(HtmlTokenizerTest, WaitsForTheRestOfATag)
+{
+    auto doc = std::make_unique<TestHtmlDocument>();
+    CHtmlParser parser(doc.get());
+    parser.Begin();
+    auto feed = [&](const char* psz) {
+        std::memcpy(parser.GetBuffer(), psz, std::strlen(psz));
+        parser.Process(int(std::strlen(psz)));
+    };
+    feed("some text <");
+    EXPECT_EQ(doc->m_elements.GetCount(), 0);
+    EXPECT_EQ(parser.GetBufferSpace(), kParseBufferSpace - 11);
+    feed("B clas");
+    EXPECT_EQ(doc->m_elements.GetCount(), 0);
+    feed("s=x>bold");
+    EXPECT_EQ(Types(*doc), "TEXT B");
+    EXPECT_EQ(doc->m_strSource, "some text <B class=x>");
+    parser.End();
+    EXPECT_EQ(Types(*doc), "TEXT B TEXT P");
+    EXPECT_EQ(doc->m_nCompletes, 1);
+}
+
+TEST(HtmlTokenizerTest, LongTextAndStrayTagsNeverFillTheBuffer)
+{
+    // 50,000 bytes of text come in runs of at most 16383 bytes.
+    std::string page(50000, 'x');
+    auto doc = ParsePage(page, 4096);
+    ASSERT_EQ(doc->m_elements.GetCount(), 5);
+    EXPECT_EQ(doc->m_elements.GetAt(0)->GetText().GetLength(), kMaxTextRun);
+    EXPECT_EQ(doc->m_elements.GetAt(3)->GetText().GetLength(), 50000 - 3 * kMaxTextRun);
+    // A '<' whose '>' never comes within the longest tag is text, so the
+    // feeding goes on to the end.
+    std::string stray = "<a" + std::string(40000, 'y') + "<b>z";
+    auto doc2 = ParsePage(stray, 1000);
+    EXPECT_EQ(Types(*doc2), "TEXT TEXT TEXT B TEXT P");
+    EXPECT_EQ(DumpOf(stray, 0), doc2->Dump());
+}
+
+TEST(HtmlTokenizerTest, ZeroBytesReadAsBlanks)
+{
+    const std::string page("a\0b<B>c", 7);
+    EXPECT_EQ(Texts(page), "a b|c");
+}
+
+TEST(HtmlAttributeTest, Lookup)
+{
+    Element e;
+    const char* p = "<IMG SRC=a.gif alt='one two' Width = 10 empty=\"\" ismap data-x.y_z=q title=\"a>b\">";
+    e.ParseAttributes(p);
+    EXPECT_EQ(*p, 'b');  // the tag text ends at the first '>'
+    CString v;
+    EXPECT_TRUE(e.GetAttributeValue("src", v));
+    EXPECT_EQ(v, "a.gif");
+    EXPECT_TRUE(e.GetAttributeValue("ALT", v));
+    EXPECT_EQ(v, "one two");
+    EXPECT_TRUE(e.GetAttributeValue("width", v));
+    EXPECT_EQ(v, "10");
+    EXPECT_TRUE(e.GetAttribute("empty", &v));
+    EXPECT_EQ(v, "");
+    EXPECT_TRUE(e.HasAttribute("ismap"));
+    EXPECT_FALSE(e.GetAttributeValue("ismap", v));
+    EXPECT_TRUE(e.GetAttributeOrName("ismap", v));
+    EXPECT_EQ(v, "ismap");
+    EXPECT_TRUE(e.GetAttributeValue("data-x.y_z", v));
+    EXPECT_EQ(v, "q");
+    EXPECT_TRUE(e.GetAttributeValue("title", v));
+    EXPECT_EQ(v, "a");                    // unterminated quote runs to the end of the tag text
+    EXPECT_FALSE(e.HasAttribute("img"));  // the tag name is no attribute
+    EXPECT_FALSE(e.HasAttribute("sr"));
+    EXPECT_FALSE(e.HasAttribute(""));
+    Element empty;
+    EXPECT_FALSE(empty.HasAttribute("src"));
+}
+
+TEST(HtmlAttributeTest, LookupTag)
+{
+    struct Case {
+        const char* text;
+        int type;
+    } cases[] = {
+        {"A href=x", TAG_A},      {"h1", TAG_H1},       {"H1/", TAG_H1},        {"velnaro cmd", TAG_VELNARO},
+        {"isindex", TAG_ISINDEX}, {"INPUT", TAG_INPUT}, {"xmp", TAG_XMP},       {"!DOCTYPE", TAG_BASECLASS},
+        {"blink", TAG_BASECLASS}, {"", TAG_BASECLASS},  {"H1x", TAG_BASECLASS}, {"TABLE", TAG_TABLE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LookupTag(c.text), c.type) << c.text;
+    // Every name of the table is found.
+    for (int i = 0; i < kTagNameCount; ++i)
+        EXPECT_EQ(LookupTag(g_aszTagNames[i]), i) << g_aszTagNames[i];
+    // The factory makes each type with its own type (FIG and IMAGE are
+    // images, LISTING, PLAINTEXT and XMP preformatted blocks).
+    for (int i = 0; i <= TAG_BASECLASS; ++i) {
+        std::unique_ptr<Element> e(CreateElement(i));
+        const int expected = (i == TAG_FIG || i == TAG_IMAGE)                           ? TAG_IMG
+                             : (i == TAG_LISTING || i == TAG_PLAINTEXT || i == TAG_XMP) ? TAG_PRE
+                                                                                        : i;
+        EXPECT_EQ(e->GetType(), expected) << i;
+    }
+}
+
+TEST(HtmlAttributeTest, EntityTable)
+{
+    EXPECT_EQ(kEntityCount, 65);
+    // Every entry decodes, with and without its ';'.
+    for (const CEntity& e : g_aEntities) {
+        const std::string text = std::string("&") + e.pszName + ";";
+        EXPECT_EQ(DecodeText(text.data(), int(text.size()), 0), CString(char(e.byValue))) << e.pszName;
+    }
+    EXPECT_EQ(DecodeText("  a  b  ", 8, DECODE_COLLAPSE | DECODE_DROPLEADING | DECODE_DROPTRAILING), "a b");
+    EXPECT_EQ(DecodeText("  a  b  ", 8, DECODE_COLLAPSE), " a b ");
+    EXPECT_EQ(DecodeText("  a  b  ", 8, 0), "  a  b  ");
+}
