@@ -7,6 +7,7 @@
 #pragma once
 #include "platform/base/str.h"
 
+class CAddrBookBase;
 class CWnd;
 class CMainFrame;
 struct CRuntimeClass;
@@ -84,6 +85,9 @@ public:
     virtual void SaveMailboxes() {}
     // Closes the reading and compose windows; 1 lets the close go on.
     virtual int CloseMessageWindows() { return 1; }
+    // A new address book read from the user's file (use count 1); null
+    // when there is no mail layer.
+    virtual CAddrBookBase* CreateAddressBook() { return nullptr; }
 };
 
 // News: the server database and the message windows.

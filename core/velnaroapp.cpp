@@ -2,6 +2,7 @@
 #include "resources/templates.h"
 #include "resources/strings.h"
 
+#include "core/addrbookbase.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/dirmanager.h"
@@ -98,6 +99,26 @@ CVelnaroApp::~CVelnaroApp()
 {
     FreeRunObjects();
     delete m_pPalette;
+    delete m_pAddressBook;
+}
+
+CAddrBookBase* CVelnaroApp::GetAddressBook()
+{
+    if (m_pAddressBook)
+        ++m_pAddressBook->m_nUseCount;
+    else
+        m_pAddressBook = MailServices().CreateAddressBook();
+    return m_pAddressBook;
+}
+
+void CVelnaroApp::ReleaseAddressBook(CAddrBookBase* pBook)
+{
+    if (!pBook || pBook != m_pAddressBook)
+        return;
+    if (--m_pAddressBook->m_nUseCount <= 0) {
+        delete m_pAddressBook;
+        m_pAddressBook = nullptr;
+    }
 }
 
 // A start in the same process (tests start the program more than once) owns

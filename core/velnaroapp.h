@@ -9,6 +9,7 @@
 #include "core/userprefs.h"
 #include <memory>
 
+class CAddrBookBase;
 class CDirManager;
 class COemDefaults;
 class CUserInfo;
@@ -76,6 +77,13 @@ public:
     CString GetSceneListPath();
     BOOL IsSceneLayerRegistered() const;
 
+    // The one address book: built (and read) on first use, otherwise its use
+    // count rises. Every user releases it after one operation; the last
+    // release deletes it. Null when the mail layer is not registered.
+    CAddrBookBase* GetAddressBook();
+    // A book that is not the shared one is ignored.
+    void ReleaseAddressBook(CAddrBookBase* pBook);
+
     // Accessors.
     CDirManager* GetDirManager() const { return m_pDirManager; }
     COemDefaults* GetOemDefaults() const { return m_pOemDefaults; }
@@ -134,6 +142,7 @@ protected:
     CDocTemplate* m_pSceneTemplate = nullptr;
     CDocTemplate* m_pTemplates[9] = {};  // in the order of BuildTemplates
     CObject* m_pPalette = nullptr;
+    CAddrBookBase* m_pAddressBook = nullptr;
     BOOL m_bEditMode = FALSE;
     BOOL m_bTipShown = FALSE;
     BOOL m_bSocketsStarted = FALSE;

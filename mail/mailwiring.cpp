@@ -4,6 +4,7 @@
 #include "core/dirmanager.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
+#include "mail/addrbook.h"
 #include "mail/mailboxes.h"
 
 CMailboxData& TheMailboxes()
@@ -35,6 +36,8 @@ public:
         if (!TheMailboxes().GetMailRoot().IsEmpty())
             TheMailboxes().Save();
     }
+    // The shared address book of the logged-in user, read on first use.
+    CAddrBookBase* CreateAddressBook() override { return CreateUserAddressBook(); }
 };
 
 }  // namespace
