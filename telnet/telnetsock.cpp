@@ -1,0 +1,372 @@
+#include "telnet/telnetsock.h"
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kReceiveSize = 4096;
+constexpr short kAnyByte = 257;
+constexpr BYTE kMaxToggleAnswers = 4;
+
+constexpr BYTE IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, DM = 242, NOP = 241, SE = 240;
+constexpr BYTE OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 2, OPT_TTYPE = 24;
+constexpr BYTE TTYPE_SEND = 1;
+
+enum {
+    kActNone,
+    kActDeliver,
+    kActDataMark,
+    kActRemember,
+    kActSubByte,
+    kActEndSub,
+    kActAnswerEcho,
+    kActAnswerSga,
+    kActAnswerBinaryWill,
+    kActOfferTermType,
+    kActRefuseDont,
+    kActAnswerBinaryDo,
+    kActRefuseWont,
+    kActSendTermType,
+};
+
+// States: 0 data, 1 after IAC, 2 after WILL or WONT, 3 after DO or DONT,
+// 4 inside a subnegotiation, 5 IAC inside a subnegotiation.
+const TTelnetTransition g_mainTransitions[] = {
+    {0, IAC, 1, kActNone},
+    {0, kAnyByte, 0, kActDeliver},
+    {1, IAC, 0, kActDeliver},  // a doubled IAC is the data byte 255
+    {1, SB, 4, kActNone},
+    {1, NOP, 0, kActNone},
+    {1, DM, 0, kActDataMark},
+    {1, WILL, 2, kActRemember},
+    {1, WONT, 2, kActRemember},
+    {1, DO, 3, kActRemember},
+    {1, DONT, 3, kActRemember},
+    {1, kAnyByte, 0, kActRemember},  // GA, AYT and the rest get no answer
+    {4, IAC, 5, kActNone},
+    {4, kAnyByte, 4, kActSubByte},
+    {5, SE, 0, kActEndSub},
+    {5, kAnyByte, 4, kActSubByte},  // IAC IAC inside passes 255 on
+    {2, OPT_ECHO, 0, kActAnswerEcho},
+    {2, OPT_SGA, 0, kActAnswerSga},
+    {2, OPT_BINARY, 0, kActAnswerBinaryWill},
+    {2, OPT_TTYPE, 0, kActNone},
+    {2, kAnyByte, 0, kActRefuseDont},
+    {3, OPT_TTYPE, 0, kActOfferTermType},
+    {3, OPT_BINARY, 0, kActAnswerBinaryDo},
+    {3, kAnyByte, 0, kActRefuseWont},
+    {255, 0, 0, 0},
+};
+
+// States: 0 expecting the option, 1 after TERMINAL-TYPE, 2 ignoring the rest.
+// clang-format off
+const TTelnetTransition g_subTransitions[] = {
+    {0, OPT_TTYPE, 1, kActNone},
+    {0, kAnyByte, 2, kActNone},
+    {1, TTYPE_SEND, 2, kActSendTermType},
+    {1, kAnyByte, 2, kActNone},
+    {2, kAnyByte, 2, kActNone},
+    {255, 0, 0, 0},
+};
+// clang-format on
+
+template <size_t N> void BuildTable(BYTE (&table)[N][256], const TTelnetTransition* pRows)
+{
+    std::memset(table, 255, sizeof table);
+    for (int i = 0; pRows[i].nState != 255; ++i) {
+        const TTelnetTransition& row = pRows[i];
+        if (row.nByte == kAnyByte) {
+            for (BYTE& entry : table[row.nState])
+                if (entry == 255)
+                    entry = BYTE(i);
+        } else {
+            table[row.nState][row.nByte] = BYTE(i);
+        }
+    }
+}
+
+}  // namespace
+
+const TTelnetTransition* GetTelnetMainTransitions() { return g_mainTransitions; }
+const TTelnetTransition* GetTelnetSubTransitions() { return g_subTransitions; }
+
+BEGIN_MESSAGE_MAP(TAsyncTelnetSocket, TAsyncSocket)
+    ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
+    ON_MESSAGE(WM_TELNET_SOCKETEVENT, OnSocketEvent)
+END_MESSAGE_MAP()
+
+TAsyncTelnetSocket::TAsyncTelnetSocket(CWnd* pOwner, TTelnetSink* pSink)
+    : TAsyncSocket(pOwner), m_pSink(pSink), m_pReceiveBuffer(new char[kReceiveSize])
+{
+    BuildTable(m_mainTable, g_mainTransitions);
+    BuildTable(m_subTable, g_subTransitions);
+}
+
+TAsyncTelnetSocket::~TAsyncTelnetSocket() = default;
+
+int TAsyncTelnetSocket::Connect(const CString& strHost, const CString& strTerminalType, int nPort)
+{
+    m_strHost = strHost;
+    m_strTerminalType = strTerminalType;
+    m_nPort = nPort;
+    m_bTelnetConnected = 0;
+    m_bBinaryAgreed = m_bSgaAgreed = m_bEchoAgreed = m_bTermTypeOffered = 0;
+    m_nReceiveState = m_nSubState = 0;
+    m_refusedWill.reset();
+    m_refusedDo.reset();
+    std::memset(m_nToggleAnswers, 0, sizeof m_nToggleAnswers);
+
+    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
+    m_peerAddr.sin_family = AF_INET;
+    m_peerAddr.sin_port = htons(u_short(nPort));
+
+    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_hSocket == INVALID_SOCKET) {
+        int nError = WSAGetLastError();
+        TTelnetSink* pSink = m_pSink;
+        pSink->OnStatusMessage("Socket Error");
+        pSink->OnConnectionEnded();
+        return nError;
+    }
+    CString strStatus;
+    strStatus.Format("Looking for %s", (const char*)m_strHost);
+    m_pSink->OnStatusMessage(strStatus);
+
+    if (IsDottedAddress(m_strHost)) {
+        // A dotted address needs no look-up; the connection starts from the
+        // same handler so the session still opens asynchronously.
+        u_long addr = winsock::inet_addr(m_strHost);
+        if (addr != INADDR_NONE) {
+            m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
+            m_bDirectAddress = TRUE;
+            PostMessage(WM_SOCKET_HOSTRESOLVED, 0, 0);
+            return 0;
+        }
+        WSASetLastError(WSAHOST_NOT_FOUND);
+    } else {
+        m_hLookup =
+            WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, m_strHost, m_pReceiveBuffer.get(), kReceiveSize);
+        if (m_hLookup)
+            return 0;
+    }
+    int nError = WSAGetLastError();
+    strStatus.Format("Could not find %s", (const char*)m_strHost);
+    m_pSink->OnStatusMessage(strStatus);
+    m_pSink->OnConnectionEnded();
+    return nError;
+}
+
+LRESULT TAsyncTelnetSocket::OnHostResolved(WPARAM, LPARAM lParam)
+{
+    if (!m_bDirectAddress) {
+        m_hLookup = nullptr;
+        const hostent* pEntry = reinterpret_cast<const hostent*>(m_pReceiveBuffer.get());
+        if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]) {
+            CString strStatus;
+            strStatus.Format("Could not find %s", (const char*)m_strHost);
+            m_pSink->OnStatusMessage(strStatus);
+            m_pSink->OnConnectionEnded();
+            return 0;
+        }
+        std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
+    }
+    if (!g_bCoreStack) {
+        u_long on = 1;
+        ioctlsocket(m_hSocket, FIONBIO, &on);
+    }
+    int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
+    int nError = nResult == 0 ? 0 : WSAGetLastError();
+    WSAAsyncSelect(m_hSocket, m_hWnd, WM_TELNET_SOCKETEVENT, FD_CONNECT | FD_CLOSE);
+    if (nError != 0 && nError != WSAEWOULDBLOCK) {
+        CString strStatus;
+        strStatus.Format("Could not connect to %s", (const char*)m_strHost);
+        EndSession(strStatus);
+    }
+    return 0;
+}
+
+LRESULT TAsyncTelnetSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
+{
+    // A handler that pumps messages (a blocking send) must not be entered
+    // again; the event waits its turn instead of being lost.
+    if (m_bBusy) {
+        PostMessage(WM_TELNET_SOCKETEVENT, wParam, lParam);
+        return 0;
+    }
+    int nError = WSAGETSELECTERROR(lParam);
+    if (nError != 0 && nError != WSAEISCONN) {
+        // Refused or reset: the user is told and the session ends.
+        CString strStatus;
+        strStatus.Format("Could not connect to %s", (const char*)m_strHost);
+        EndSession(strStatus);
+        return 0;
+    }
+    switch (WSAGETSELECTEVENT(lParam)) {
+    case FD_CONNECT: {
+        m_bBusy = TRUE;
+        WSAAsyncSelect(m_hSocket, m_hWnd, WM_TELNET_SOCKETEVENT, FD_READ | FD_CLOSE);
+        static const char opening[9] = {char(IAC), char(DO),  OPT_ECHO,   char(IAC), char(DO),
+                                        OPT_SGA,   char(IAC), char(WILL), 31};
+        Send(opening, sizeof opening);
+        m_bTelnetConnected = 1;
+        m_bConnected = TRUE;
+        CString strStatus = "Connected to ";
+        strStatus += m_strHost;
+        m_pSink->OnStatusMessage(strStatus);
+        m_bBusy = FALSE;
+        break;
+    }
+    case FD_READ:
+        m_bBusy = TRUE;
+        ReadAll();
+        m_bBusy = FALSE;
+        break;
+    case FD_CLOSE:
+        // What arrived before the close is still shown.
+        m_bBusy = TRUE;
+        ReadAll();
+        m_bBusy = FALSE;
+        EndSession(nullptr);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void TAsyncTelnetSocket::ReadAll()
+{
+    for (;;) {
+        int n = Receive(m_pReceiveBuffer.get(), kReceiveSize);
+        if (n <= 0)
+            break;
+        ProcessReceived(m_pReceiveBuffer.get(), n);
+        m_pSink->OnReceiveDone();
+    }
+}
+
+void TAsyncTelnetSocket::EndSession(const char* pszStatus)
+{
+    if (m_hSocket != INVALID_SOCKET) {
+        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
+        closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+    }
+    m_bTelnetConnected = 0;
+    m_bConnected = FALSE;
+    DiscardWindowMessages(this);
+    TTelnetSink* pSink = m_pSink;
+    if (pszStatus)
+        pSink->OnStatusMessage(pszStatus);
+    pSink->OnConnectionEnded();  // may delete this object
+}
+
+void TAsyncTelnetSocket::ProcessReceived(const char* pData, int nLength)
+{
+    for (int i = 0; i < nLength; ++i) {
+        BYTE byte = BYTE(pData[i]);
+        const TTelnetTransition& row = g_mainTransitions[m_mainTable[m_nReceiveState][byte]];
+        PerformAction(row.nAction, byte);
+        m_nReceiveState = row.nNextState;
+    }
+}
+
+void TAsyncTelnetSocket::PerformAction(int nAction, BYTE byte)
+{
+    switch (nAction) {
+    case kActDeliver: {
+        char c = char(byte);
+        m_pSink->OnReceive(&c);
+        break;
+    }
+    case kActRemember: m_nLastCommand = byte; break;
+    case kActSubByte: {
+        const TTelnetTransition& row = g_subTransitions[m_subTable[m_nSubState][byte]];
+        PerformAction(row.nAction, byte);
+        m_nSubState = row.nNextState;
+        break;
+    }
+    case kActEndSub: m_nSubState = 0; break;
+    case kActAnswerEcho: AnswerToggle(m_bEchoAgreed, OPT_ECHO, TRUE); break;
+    case kActAnswerSga: AnswerToggle(m_bSgaAgreed, OPT_SGA, FALSE); break;
+    case kActOfferTermType:
+        // Only a DO asks for it; a DONT of an option never offered changes nothing.
+        if (m_nLastCommand == DO && !m_bTermTypeOffered) {
+            m_bTermTypeOffered = 1;
+            SendCommand(WILL, OPT_TTYPE);
+        }
+        break;
+    case kActAnswerBinaryWill:
+    case kActRefuseDont:
+        // Only a WILL asks for something; a WONT of an option that is off
+        // needs no answer, and answering it would loop with an echoing peer.
+        if (m_nLastCommand == WILL && !m_refusedWill.test(byte)) {
+            m_refusedWill.set(byte);
+            SendCommand(DONT, byte);
+        }
+        break;
+    case kActAnswerBinaryDo:
+    case kActRefuseWont:
+        if (m_nLastCommand == DO && !m_refusedDo.test(byte)) {
+            m_refusedDo.set(byte);
+            SendCommand(WONT, byte);
+        }
+        break;
+    case kActSendTermType: {
+        static const BYTE answer[11] = {IAC, SB, OPT_TTYPE, 0, 'v', 't', '1', '0', '0', IAC, SE};
+        for (BYTE b : answer)
+            SendOptionByte(b);
+        break;
+    }
+    case kActNone:
+    case kActDataMark:  // urgent data is not skipped
+    default: break;
+    }
+}
+
+void TAsyncTelnetSocket::AnswerToggle(int& bAgreed, BYTE nOption, BOOL bEcho)
+{
+    BOOL bWill = m_nLastCommand == WILL;
+    if (bAgreed == bWill || m_nToggleAnswers[nOption] >= kMaxToggleAnswers)
+        return;
+    ++m_nToggleAnswers[nOption];
+    if (bEcho)
+        m_pSink->SetLocalEcho(bWill ? 0 : 1);
+    bAgreed = bWill;
+    SendCommand(bAgreed ? DO : DONT, nOption);
+}
+
+void TAsyncTelnetSocket::SendCommand(BYTE nCommand, BYTE nOption)
+{
+    SendOptionByte(IAC);
+    SendOptionByte(nCommand);
+    SendOptionByte(nOption);
+}
+
+void TAsyncTelnetSocket::SendOptionByte(int nByte)
+{
+    char c = char(nByte);
+    if (m_hSocket != INVALID_SOCKET)
+        Send(&c, 1);
+}
+
+int TAsyncTelnetSocket::SendByte(int nByte)
+{
+    if (!m_bTelnetConnected)
+        return 0;
+    char c[2] = {char(nByte), char(nByte)};
+    return Send(c, BYTE(nByte) == IAC ? 2 : 1);
+}
+
+int TAsyncTelnetSocket::SendBytes(const char* pData, int nLength)
+{
+    if (!m_bTelnetConnected || nLength <= 0)
+        return 0;
+    std::vector<char> out;
+    out.reserve(size_t(nLength));
+    for (int i = 0; i < nLength; ++i) {
+        out.push_back(pData[i]);
+        if (BYTE(pData[i]) == IAC)
+            out.push_back(pData[i]);
+    }
+    return Send(out.data(), int(out.size()));
+}

@@ -1,0 +1,98 @@
+// One Telnet session: host look-up, connection, option negotiation and the
+// split of the received stream into data bytes and Telnet commands. Data
+// bytes go one at a time to the sink, which is the terminal view.
+#pragma once
+#include "net/asyncsock.h"
+#include "net/asynctask.h"
+#include "platform/base/str.h"
+#include <bitset>
+#include <memory>
+
+// The session's readiness message; every socket event of a Telnet socket
+// arrives with it.
+constexpr UINT WM_TELNET_SOCKETEVENT = 0xC35;
+
+class TTelnetSink : public TClientSink {
+public:
+    using TClientSink::TClientSink;
+    // A data byte has arrived; once per byte, in order.
+    virtual void OnReceive(const char* pByte) { (void)pByte; }
+    // 0: the server has started echoing; 1: it has stopped.
+    virtual void SetLocalEcho(int nOn) { (void)nOn; }
+    // A received block has been fully processed.
+    virtual void OnReceiveDone() {}
+    virtual void OnStatusMessage(const char* pszText) { (void)pszText; }
+    // The session is over; the sink may delete the socket inside this call.
+    virtual void OnConnectionEnded() {}
+};
+
+// A row of a negotiation machine's transition list; state 255 ends a list
+// and byte 257 stands for any byte.
+struct TTelnetTransition {
+    BYTE nState;
+    short nByte;
+    int nNextState;
+    int nAction;
+};
+
+class TAsyncTelnetSocket : public TAsyncSocket {
+public:
+    TAsyncTelnetSocket(CWnd* pOwner, TTelnetSink* pSink);
+    ~TAsyncTelnetSocket() override;
+
+    // 0 when the look-up (or, for a dotted address, the connection) has been
+    // started; otherwise the socket library's error, already reported.
+    int Connect(const CString& strHost, const CString& strTerminalType, int nPort);
+    // Data for the host, sent only while connected; a data byte 255 goes out
+    // doubled, as the protocol requires.
+    int SendByte(int nByte);
+    int SendBytes(const char* pData, int nLength);
+    // A negotiation byte, sent whatever the connection state.
+    void SendOptionByte(int nByte);
+
+    // Runs received bytes through the main machine, as a read does.
+    void ProcessReceived(const char* pData, int nLength);
+
+    TTelnetSink* m_pSink = nullptr;
+    CString m_strHost;
+    CString m_strTerminalType;
+    int m_nPort = 0;
+    int m_bTelnetConnected = 0;
+    int m_nReceiveState = 0;
+    int m_nSubState = 0;
+    BYTE m_nLastCommand = 0;
+    int m_bBinaryAgreed = 0;
+    int m_bSgaAgreed = 0;
+    int m_bEchoAgreed = 0;
+    int m_bTermTypeOffered = 0;
+    std::unique_ptr<char[]> m_pReceiveBuffer;
+    BYTE m_mainTable[6][256];
+    BYTE m_subTable[3][256];
+    // Options already refused, per direction: a peer that asks again, or
+    // answers a refusal with a new request, gets no second answer.
+    std::bitset<256> m_refusedWill;
+    std::bitset<256> m_refusedDo;
+    // Echo and go-ahead changes answered so far: a peer that turns an option
+    // back each time it is agreed would otherwise keep both sides talking.
+    BYTE m_nToggleAnswers[3] = {};
+    BOOL m_bBusy = FALSE;
+    BOOL m_bDirectAddress = FALSE;
+
+protected:
+    afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void PerformAction(int nAction, BYTE byte);
+    void AnswerToggle(int& bAgreed, BYTE nOption, BOOL bEcho);
+    void SendCommand(BYTE nCommand, BYTE nOption);
+    // Reads until the socket has nothing more; FALSE when the session ended
+    // inside (the object is then gone).
+    void ReadAll();
+    // Closes the socket and reports the end; the object may be gone after.
+    void EndSession(const char* pszStatus);
+};
+
+const TTelnetTransition* GetTelnetMainTransitions();
+const TTelnetTransition* GetTelnetSubTransitions();
