@@ -3,6 +3,7 @@
 // Each start is a process of its own: this program runs itself as
 //   bench_startup --start=velnaro [--home=DIR] [--steps]   (a fresh home when none given)
 //   bench_startup --start=qt
+//   bench_startup --start=qt-menus   (a Qt main window with menus, tool bar and status text)
 // and each child ends as soon as its event loop has run once with the main
 // window up. Those two command lines can also be timed from outside; --steps
 // prints the process's CPU and wall time and page faults at each step of the start.
@@ -18,6 +19,10 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -76,6 +81,29 @@ int StartBareQt(int argc, char** argv)
     QApplication app(argc, argv);
     QMainWindow w;
     w.setWindowTitle("Peer");
+    w.resize(640, 480);
+    w.show();
+    EndAfterFirstTurn();
+    return app.exec();
+}
+
+// A main window with what a real one carries: a menu bar, a tool bar and a
+// status bar with text. Not the target's yardstick (the bare window is), but
+// it shows how much of the difference is Qt's own cost of such a window.
+int StartQtWithMenus(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow w;
+    w.setWindowTitle("Peer");
+    for (const char* title : {"&File", "&Edit", "&View", "&Go", "&Tools", "&Help"}) {
+        QMenu* menu = w.menuBar()->addMenu(title);
+        for (const char* item : {"&Open...", "&Save", "&Close", "E&xit"})
+            menu->addAction(item);
+    }
+    QToolBar* bar = w.addToolBar("Main");
+    for (const char* item : {"Back", "Forward", "Stop", "Home", "Search", "Mail", "News", "Print"})
+        bar->addAction(item);
+    w.statusBar()->showMessage("Ready");
     w.resize(640, 480);
     w.show();
     EndAfterFirstTurn();
@@ -183,6 +211,14 @@ void BM_StartBareQtMainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartBareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+void BM_StartQtMainWindowWithMenus(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (RunSelf({"--start=qt-menus"}) != 0)
+            state.SkipWithError("start failed");
+}
+BENCHMARK(BM_StartQtMainWindowWithMenus)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -200,6 +236,8 @@ int main(int argc, char** argv)
     }
     if (start == "qt")
         return StartBareQt(argc, argv);
+    if (start == "qt-menus")
+        return StartQtWithMenus(argc, argv);
     if (start == "velnaro")
         return StartVelnaro(argc, argv, home, steps);
     benchmark::Initialize(&argc, argv);
