@@ -1,11 +1,14 @@
 // Start-up: the program's start in a fresh home (the installation data copied
 // in) and in a home of an earlier start, next to a bare Qt main window's start.
 // Each start is a process of its own: this program runs itself as
-//   bench_startup --start=velnaro [--home=DIR]   (a fresh home when none given)
+//   bench_startup --start=velnaro [--home=DIR] [--steps]   (a fresh home when none given)
 //   bench_startup --start=qt
+//   bench_startup --start=qt-menus   (a Qt main window with menus, tool bar and status text)
 // and each child ends as soon as its event loop has run once with the main
-// window up. Those two command lines can also be timed from outside.
+// window up. Those two command lines can also be timed from outside; --steps
+// prints the process's CPU and wall time and page faults at each step of the start.
 #include "core/appservices.h"
+#include "core/tracesink.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "net/netservices.h"
@@ -16,23 +19,51 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <ftw.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+// CPU and wall milliseconds since the process began and the page faults so
+// far, with what comes next.
+void PrintStep(const char* what)
+{
+    static timespec wall0 = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return t;
+    }();
+    timespec cpu{}, wall{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    ::clock_gettime(CLOCK_MONOTONIC, &wall);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "%8.1f cpu %8.1f wall %6ld faults  %s\n",
+                 double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6,
+                 double(wall.tv_sec - wall0.tv_sec) * 1e3 + double(wall.tv_nsec - wall0.tv_nsec) / 1e6,
+                 long(usage.ru_minflt), what);
+}
+
 // Ends the process once the event loop has run: what comes after a start
 // (saving on exit, tearing down) is not timed, for either program.
-void EndAfterFirstTurn()
+void EndAfterFirstTurn(bool steps = false)
 {
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [steps] {
+        if (steps)
+            PrintStep("first turn of the event loop done");
         std::fflush(nullptr);
         ::_exit(0);
     });
@@ -56,13 +87,45 @@ int StartBareQt(int argc, char** argv)
     return app.exec();
 }
 
-int StartVelnaro(int argc, char** argv, std::string home)
+// A main window with what a real one carries: a menu bar, a tool bar and a
+// status bar with text. Not the target's yardstick (the bare window is), but
+// it shows how much of the difference is Qt's own cost of such a window.
+int StartQtWithMenus(int argc, char** argv)
 {
+    QApplication app(argc, argv);
+    QMainWindow w;
+    w.setWindowTitle("Peer");
+    for (const char* title : {"&File", "&Edit", "&View", "&Go", "&Tools", "&Help"}) {
+        QMenu* menu = w.menuBar()->addMenu(title);
+        for (const char* item : {"&Open...", "&Save", "&Close", "E&xit"})
+            menu->addAction(item);
+    }
+    QToolBar* bar = w.addToolBar("Main");
+    for (const char* item : {"Back", "Forward", "Stop", "Home", "Search", "Mail", "News", "Print"})
+        bar->addAction(item);
+    w.statusBar()->showMessage("Ready");
+    w.resize(640, 480);
+    w.show();
+    EndAfterFirstTurn();
+    return app.exec();
+}
+
+int StartVelnaro(int argc, char** argv, std::string home, bool steps)
+{
+    if (steps)
+        PrintStep("main");
     if (home.empty() && (home = MakeHome()).empty())
         return 2;
     ::setenv("VELNARO_HOME", home.c_str(), 1);
     // As the program's main does.
     QApplication qapp(argc, argv);
+    if (steps) {
+        PrintStep("application object made");
+        static struct : CTraceSink {
+            void Trace(const char* text) override { PrintStep(text); }
+        } sink;
+        RegisterTraceSink(&sink);
+    }
     ApplyClassicLook();
     RegisterVelnaroResources();
     RegisterNetServices();
@@ -83,7 +146,9 @@ int StartVelnaro(int argc, char** argv, std::string home)
     theApp.SetCommandLine(1, args);
     if (!theApp.InitApplication() || !theApp.InitInstance())
         return 3;
-    EndAfterFirstTurn();
+    if (steps)
+        PrintStep("started");
+    EndAfterFirstTurn(steps);
     return theApp.Run();
 }
 
@@ -146,22 +211,35 @@ void BM_StartBareQtMainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartBareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+void BM_StartQtMainWindowWithMenus(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (RunSelf({"--start=qt-menus"}) != 0)
+            state.SkipWithError("start failed");
+}
+BENCHMARK(BM_StartQtMainWindowWithMenus)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string start, home;
+    bool steps = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--start=", 8) == 0)
             start = argv[i] + 8;
         else if (std::strncmp(argv[i], "--home=", 7) == 0)
             home = argv[i] + 7;
+        else if (std::strcmp(argv[i], "--steps") == 0)
+            steps = true;
     }
     if (start == "qt")
         return StartBareQt(argc, argv);
+    if (start == "qt-menus")
+        return StartQtWithMenus(argc, argv);
     if (start == "velnaro")
-        return StartVelnaro(argc, argv, home);
+        return StartVelnaro(argc, argv, home, steps);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -625,6 +625,7 @@ void RegisterBrowserDocType(LPCTSTR lpszProgramPath)
     auto set = [](const CString& key, const CString& value) {
         RegSetValue(HKEY_CLASSES_ROOT, key, REG_SZ, value, DWORD(value.GetLength()));
     };
+    CRegistryBatch batch;  // the five values are written together
     set(type, "Velnaro Browser Document");
     CString key;
     key.Format("%s\\shell\\open\\command\\", type);

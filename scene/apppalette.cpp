@@ -5,6 +5,10 @@
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
 #include <QFile>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 CDIBPalette ApplicationPalette;
 BYTE NearestColorTable[32768];
@@ -72,12 +76,52 @@ void CreateApplicationPalette()
     ApplicationPalette.CreatePalette(entries, 256);
 }
 
+// The same answer as GetNearestPaletteIndex for every cell (least squared
+// distance, the first of equals), without measuring every colour each time:
+// the colours are sorted by red and searched outwards from the cell's red,
+// each direction ending where the red difference alone exceeds the best
+// distance so far. The neighbouring cell's answer gives a close first bound.
 void ComputeNearestColorTable(const CDIBPalette& palette, BYTE* table)
 {
-    for (int r = 0; r <= 248; r += 8)
+    struct Colour {
+        int r, g, b, index;
+    };
+    std::vector<Colour> colours;
+    colours.reserve(size_t(palette.GetEntryCount()));
+    for (int i = 0; i < palette.GetEntryCount(); ++i) {
+        const PALETTEENTRY& e = palette.Entry(i);
+        colours.push_back({e.peRed, e.peGreen, e.peBlue, i});
+    }
+    std::sort(colours.begin(), colours.end(),
+              [](const Colour& a, const Colour& b) { return a.r != b.r ? a.r < b.r : a.index < b.index; });
+    const int n = int(colours.size());
+    int hint = -1;  // position in colours of the last cell's answer
+    for (int r = 0; r <= 248; r += 8) {
+        const int start = int(std::lower_bound(colours.begin(), colours.end(), r,
+                                               [](const Colour& c, int red) { return c.r < red; })
+                              - colours.begin());
         for (int g = 0; g <= 248; g += 8)
-            for (int b = 0; b <= 248; b += 8)
-                table[ColorTableIndex(r, g, b)] = BYTE(palette.GetNearestPaletteIndex(RGB(BYTE(r), BYTE(g), BYTE(b))));
+            for (int b = 0; b <= 248; b += 8) {
+                int best = -1, bestDist = INT32_MAX, bestIndex = 0;
+                auto consider = [&](int at) {
+                    const Colour& c = colours[size_t(at)];
+                    const int d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
+                    if (d < bestDist || (d == bestDist && c.index < bestIndex)) {
+                        bestDist = d;
+                        bestIndex = c.index;
+                        best = at;
+                    }
+                };
+                if (hint >= 0)
+                    consider(hint);
+                for (int i = start; i < n && (colours[size_t(i)].r - r) * (colours[size_t(i)].r - r) <= bestDist; ++i)
+                    consider(i);
+                for (int i = start - 1; i >= 0 && (r - colours[size_t(i)].r) * (r - colours[size_t(i)].r) <= bestDist; --i)
+                    consider(i);
+                hint = best;
+                table[ColorTableIndex(r, g, b)] = BYTE(bestIndex);
+            }
+    }
 }
 
 namespace {

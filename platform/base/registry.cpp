@@ -52,6 +52,8 @@ struct Store {
     std::map<uintptr_t, std::string> handles;   // open handle -> full path
     uintptr_t nextHandle = 0x1000;
     bool unsaved = false; // the last write failed: memory is ahead of the file
+    int batches = 0;      // CRegistryBatch scopes open: changes wait for the last to end
+    bool pending = false; // a change waits for the end of the batch
 };
 
 Store& TheStore()
@@ -207,6 +209,11 @@ void Load(Store& s)
 LONG Save(Store& s)
 {
     s.unsaved = true;
+    if (s.batches > 0) {
+        s.pending = true;
+        return LONG(ERROR_SUCCESS);
+    }
+    s.pending = false;
     MakeParentDirs(s.file);
     std::string text;
     for (const auto& [path, values] : s.keys) {
@@ -294,6 +301,20 @@ LONG WithKey(HKEY key, F fn)
 }
 }
 
+CRegistryBatch::CRegistryBatch()
+{
+    std::lock_guard g(Lock());
+    ++TheStore().batches;
+}
+
+CRegistryBatch::~CRegistryBatch()
+{
+    std::lock_guard g(Lock());
+    Store& s = TheStore();
+    if (--s.batches == 0 && s.pending)
+        Save(s);  // a failure leaves the store unsaved: the next change writes again
+}
+
 void SetRegistryFile(const char* path)
 {
     std::lock_guard g(Lock());
@@ -301,6 +322,7 @@ void SetRegistryFile(const char* path)
     s.keys.clear();
     s.loaded = false;
     s.unsaved = false;
+    s.pending = false;
     s.file = path ? std::string(path) : std::string();
 }
 

@@ -32,6 +32,17 @@ LONG RegQueryValueEx(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBY
 LONG RegDeleteValue(HKEY key, LPCSTR name);
 LONG RegDeleteKey(HKEY key, LPCSTR subKey);
 
+// While one lives, changes are kept in memory and the store is written once,
+// when the last one ends, instead of once a change (a failed write then is
+// not reported to the calls made meanwhile).
+class CRegistryBatch {
+public:
+    CRegistryBatch();
+    ~CRegistryBatch();
+    CRegistryBatch(const CRegistryBatch&) = delete;
+    CRegistryBatch& operator=(const CRegistryBatch&) = delete;
+};
+
 // Where the store lives: $VELNARO_HOME/registry.dat, else the XDG data
 // directory's velnaro/registry.dat. Tests and start-up may move it.
 void SetRegistryFile(const char* path);

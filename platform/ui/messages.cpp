@@ -7,21 +7,68 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
+// A posted message as it waits: a MSG without the point (always 0, 0 when
+// posted), with room for the live flag in what would be padding.
 struct QueuedMsg {
-    MSG msg;
+    HWND hwnd;
+    UINT message;
     bool live;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+
+    MSG Msg() const { return MSG{hwnd, message, wParam, lParam, time, {0, 0}}; }
 };
 
-// Removed messages stay as dead slots until they reach the front, so a
-// removal in the middle costs nothing and order is kept.
-std::deque<QueuedMsg> g_queue;
+// The queue is a ring of slots that doubles when full and keeps its size, so
+// posting and taking messages allocate nothing once it has grown. Removed
+// messages stay as dead slots until they reach the front, so a removal in the
+// middle costs nothing and order is kept. No reference to a slot is held
+// across a post (a post may move the slots).
+class CMessageRing {
+public:
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    QueuedMsg& front() { return m_slots[m_head]; }
+    QueuedMsg& operator[](size_t i) { return m_slots[(m_head + i) & m_mask]; }
+    void push_back(const QueuedMsg& q)
+    {
+        if (m_count == m_slots.size())
+            Grow();
+        m_slots[(m_head + m_count) & m_mask] = q;
+        ++m_count;
+    }
+    void pop_front()
+    {
+        m_head = (m_head + 1) & m_mask;
+        --m_count;
+    }
+
+private:
+    [[gnu::noinline]] void Grow()
+    {
+        std::vector<QueuedMsg> grown(m_slots.empty() ? 256 : m_slots.size() * 2);
+        for (size_t i = 0; i < m_count; ++i)
+            grown[i] = (*this)[i];
+        m_slots.swap(grown);
+        m_mask = m_slots.size() - 1;
+        m_head = 0;
+    }
+
+    std::vector<QueuedMsg> m_slots;
+    size_t m_mask = 0;
+    size_t m_head = 0;
+    size_t m_count = 0;
+};
+
+CMessageRing g_queue;
 size_t g_live = 0;
 
 struct TimerRec {
@@ -91,12 +138,17 @@ CMessagePump* Pump()
     return g_pump;
 }
 
+[[gnu::noinline]] void KickPump()
+{
+    if (CMessagePump* p = Pump())
+        p->Kick();
+}
+
 void Kick()
 {
     // Every posted message kicks: one waiting slice is enough.
     if (g_suspended == 0 && !g_kicked)
-        if (CMessagePump* p = Pump())
-            p->Kick();
+        KickPump();
 }
 
 void PopDeadFront()
@@ -109,14 +161,14 @@ void TakeOut(QueuedMsg& q)
 {
     q.live = false;
     --g_live;
-    if (q.msg.message == WM_TIMER) {
-        auto it = g_timers.find({reinterpret_cast<uintptr_t>(q.msg.hwnd), q.msg.wParam});
+    if (q.message == WM_TIMER) {
+        auto it = g_timers.find({reinterpret_cast<uintptr_t>(q.hwnd), q.wParam});
         if (it != g_timers.end())
             it->second.pending = false;
     }
 }
 
-bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
+bool Matches(const QueuedMsg& m, HWND hWnd, UINT lo, UINT hi)
 {
     if (hWnd && m.hwnd != hWnd)
         return false;
@@ -206,8 +258,7 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd && !IsWindow(hWnd))
         return FALSE;
-    MSG m{hWnd, message, wParam, lParam, GetTickCount(), {0, 0}};
-    g_queue.push_back({m, true});
+    g_queue.push_back({hWnd, message, true, wParam, lParam, GetTickCount()});
     ++g_live;
     Kick();
     return TRUE;
@@ -224,13 +275,16 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
 {
     PopDeadFront();
+    if (g_queue.empty())
+        return FALSE;
     // Most often the first message is wanted and taken: no search.
-    if (!g_queue.empty() && !hWnd && lo == 0 && hi == 0) {
+    if (!hWnd && lo == 0 && hi == 0) {
         QueuedMsg& q = g_queue.front();
-        if (!q.msg.hwnd || IsWindow(q.msg.hwnd)) {
-            *pMsg = q.msg;
+        if (!q.hwnd || IsWindow(q.hwnd)) {
+            *pMsg = q.Msg();
             if (remove & PM_REMOVE) {
                 TakeOut(q);
+                g_queue.pop_front();
                 PopDeadFront();
             }
             return TRUE;
@@ -240,13 +294,13 @@ BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
         QueuedMsg& q = g_queue[i];
         if (!q.live)
             continue;
-        if (q.msg.hwnd && !IsWindow(q.msg.hwnd)) {
+        if (q.hwnd && !IsWindow(q.hwnd)) {
             TakeOut(q);
             continue;
         }
-        if (!Matches(q.msg, hWnd, lo, hi))
+        if (!Matches(q, hWnd, lo, hi))
             continue;
-        *pMsg = q.msg;
+        *pMsg = q.Msg();
         if (remove & PM_REMOVE) {
             TakeOut(q);
             PopDeadFront();
@@ -274,18 +328,19 @@ size_t GetQueuedMessageCount(HWND hWnd)
     if (!hWnd)
         return g_live;
     size_t n = 0;
-    for (const QueuedMsg& q : g_queue)
-        if (q.live && q.msg.hwnd == hWnd)
+    for (size_t i = 0; i < g_queue.size(); ++i)
+        if (g_queue[i].live && g_queue[i].hwnd == hWnd)
             ++n;
     return n;
 }
 
 BOOL IsMessageWaiting(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    for (auto it = g_queue.rbegin(); it != g_queue.rend(); ++it)
-        if (it->live && it->msg.hwnd == hWnd && it->msg.message == message && it->msg.wParam == wParam &&
-            it->msg.lParam == lParam)
+    for (size_t i = g_queue.size(); i-- > 0;) {
+        const QueuedMsg& q = g_queue[i];
+        if (q.live && q.hwnd == hWnd && q.message == message && q.wParam == wParam && q.lParam == lParam)
             return TRUE;
+    }
     return FALSE;
 }
 

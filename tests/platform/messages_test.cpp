@@ -78,6 +78,54 @@ TEST(Messages, PeekFiltersByWindowAndRangeKeepingOrder)
     EXPECT_EQ(GetQueuedMessageCount(), 0u);
 }
 
+// The queue grows while messages taken from its middle still hold their
+// slots and while its front has wrapped round: order, counts and the time
+// stamps of posting are kept through every growth.
+TEST(Messages, ALongQueueKeepsOrderThroughGrowthAndRemovalsInTheMiddle)
+{
+    Drain();
+    CRecWnd a, b;
+    ASSERT_TRUE(a.Make());
+    ASSERT_TRUE(b.Make());
+    const DWORD before = GetTickCount();
+    MSG msg;
+    std::vector<WPARAM> expectA;
+    WPARAM next = 0;
+    for (int round = 0; round < 5; ++round) {
+        // Take some from the front so the next growth finds it wrapped.
+        for (int i = 0; i < 100 && !expectA.empty(); ++i) {
+            ASSERT_TRUE(PeekMessage(&msg, a.m_hWnd, 0, 0, PM_REMOVE));
+            EXPECT_EQ(msg.wParam, expectA.front());
+            expectA.erase(expectA.begin());
+        }
+        for (int i = 0; i < 300 * (round + 1); ++i, ++next) {
+            HWND to = next % 3 == 1 ? b.m_hWnd : a.m_hWnd;
+            ASSERT_TRUE(PostMessage(to, WM_USER, next, 0));
+            if (to == a.m_hWnd)
+                expectA.push_back(next);
+        }
+        // Every message of b goes from the middle, leaving dead slots.
+        while (PeekMessage(&msg, b.m_hWnd, 0, 0, PM_REMOVE))
+            EXPECT_EQ(msg.wParam % 3, 1u);
+        EXPECT_EQ(GetQueuedMessageCount(), expectA.size());
+        EXPECT_EQ(GetQueuedMessageCount(b.m_hWnd), 0u);
+        EXPECT_TRUE(IsMessageWaiting(a.m_hWnd, WM_USER, expectA.back(), 0));
+        EXPECT_FALSE(IsMessageWaiting(b.m_hWnd, WM_USER, next - 2, 0));
+    }
+    const DWORD after = GetTickCount();
+    size_t taken = 0;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ASSERT_LT(taken, expectA.size());
+        EXPECT_EQ(msg.hwnd, a.m_hWnd);
+        EXPECT_EQ(msg.wParam, expectA[taken]);
+        EXPECT_GE(msg.time, before);
+        EXPECT_LE(msg.time, after);
+        ++taken;
+    }
+    EXPECT_EQ(taken, expectA.size());
+    EXPECT_EQ(GetQueuedMessageCount(), 0u);
+}
+
 TEST(Messages, DestroyedWindowGetsNothingAndItsHandleIsNeverReused)
 {
     Drain();

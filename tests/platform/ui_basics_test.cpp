@@ -144,6 +144,45 @@ TEST(Registry, SettingAnUnchangedValueDoesNotRewriteTheFile)
     SetRegistryFile(nullptr);
 }
 
+// Changes made in a batch are read back at once but reach the file together
+// when the batch ends; a batch inside another waits for the outer one.
+TEST(Registry, ABatchWritesTheFileOnceAtItsEnd)
+{
+    QTemporaryDir dir;
+    QByteArray file = (dir.path() + "/registry.dat").toLocal8Bit();
+    SetRegistryFile(file.constData());
+    auto exists = [&] {
+        struct stat st {};
+        return ::stat(file.constData(), &st) == 0;
+    };
+    auto get = [](const char* key) {
+        char buf[64] = "";
+        LONG cb = sizeof buf;
+        return RegQueryValue(HKEY_CLASSES_ROOT, key, buf, &cb) == 0 ? std::string(buf) : std::string("(none)");
+    };
+    {
+        CRegistryBatch outer;
+        {
+            CRegistryBatch inner;
+            EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, "A.Type", REG_SZ, "first", 5), 0);
+            EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, "A.Type\\shell\\open\\command\\", REG_SZ, "prog %1", 7), 0);
+        }
+        EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".abc", REG_SZ, "A.Type", 6), 0);
+        EXPECT_EQ(get("A.Type"), "first");
+        EXPECT_FALSE(exists());
+    }
+    EXPECT_TRUE(exists());
+    {
+        CRegistryBatch nothingChanged;
+        EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".abc", REG_SZ, "A.Type", 6), 0);
+    }
+    SetRegistryFile(file.constData());  // read back from the file
+    EXPECT_EQ(get("A.Type"), "first");
+    EXPECT_EQ(get("A.Type\\shell\\open\\command"), "prog %1");
+    EXPECT_EQ(get(".abc"), "A.Type");
+    SetRegistryFile(nullptr);
+}
+
 TEST(Process, SplitCommandLine)
 {
     EXPECT_EQ(SplitCommandLine("notepad readme.txt"), (ArgVector{"notepad", "readme.txt"}));

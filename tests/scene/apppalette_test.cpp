@@ -127,3 +127,37 @@ TEST(AppPaletteTest, PaletteFromImageAndNearestIndex)
     pal.CreatePalette(twins, 3);
     EXPECT_EQ(pal.GetNearestPaletteIndex(RGB(49, 50, 51)), 1u);
 }
+
+// The table holds, cell by cell, what the palette's own search answers: for
+// the standard colours, for colours that tie at cell centres (the first of
+// equals wins), for twins, a single colour, none, and random colours.
+TEST(AppPaletteTest, NearestColourTableAgreesWithThePalettesSearchInEveryCell)
+{
+    std::vector<std::vector<PALETTEENTRY>> palettes;
+    palettes.emplace_back(256);
+    GetStandardPaletteEntries(palettes.back().data());
+    palettes.push_back({{16, 0, 0, 0}, {0, 0, 0, 0}, {8, 8, 8, 0}, {8, 8, 0, 0}, {0, 8, 8, 0}, {16, 0, 0, 0}, {255, 255, 255, 0}});
+    palettes.push_back({{200, 100, 50, 0}});
+    palettes.push_back({});
+    uint32_t seed = 12345;
+    auto next = [&] { return BYTE((seed = seed * 1103515245u + 12345u) >> 16); };
+    for (int count : {3, 40, 256}) {
+        palettes.emplace_back();
+        for (int i = 0; i < count; ++i)
+            palettes.back().push_back({next(), next(), next(), 0});
+        palettes.back().push_back(palettes.back()[size_t(count / 2)]);  // a twin late in the list
+    }
+    for (size_t p = 0; p < palettes.size(); ++p) {
+        CDIBPalette pal;
+        if (!palettes[p].empty())
+            pal.CreatePalette(palettes[p].data(), int(palettes[p].size()));
+        std::vector<BYTE> table(32768, 0xEE);
+        ComputeNearestColorTable(pal, table.data());
+        int wrong = 0;
+        for (int r = 0; r <= 248; r += 8)
+            for (int g = 0; g <= 248; g += 8)
+                for (int b = 0; b <= 248; b += 8)
+                    wrong += table[size_t(ColorTableIndex(r, g, b))] != BYTE(pal.GetNearestPaletteIndex(RGB(r, g, b)));
+        EXPECT_EQ(wrong, 0) << "palette " << p;
+    }
+}
