@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "core/contentfilter.h"
-#include "core/filtertexts.h"
 #include "html/decodetext.h"
 #include "html/elements.h"
 #include "html/htmldocument.h"
 #include "html/tablerepair.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
+#include "resources/strings.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ void CHtmlParser::Refuse()
     m_bRefused = TRUE;
     m_dwParseFlags &= ~PF_RATINGPENDING;
     m_pDocument->RefusePage();
-    AfxMessageBox(filtertexts::kIdsSafeSurfRefused);
+    AfxMessageBox(IDS_SAFESURF_REFUSED);
 }
 
 void CHtmlParser::FeedText(const char* pText, int nLength)
