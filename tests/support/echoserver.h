@@ -2,6 +2,7 @@
 // with plain blocking calls, sends every complete line back, keeps what it
 // received, and closes the connection after the line "QUIT".
 #pragma once
+#include "support/loopback.h"
 #include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
@@ -15,17 +16,7 @@ class CLineEchoServer {
 public:
     CLineEchoServer()
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_listen = ListenOnLoopback(8, m_port);
         m_thread = std::thread([this] { Serve(); });
     }
     ~CLineEchoServer()

@@ -1,4 +1,5 @@
 #include "telnet/telnetsock.h"
+#include "support/loopback.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -58,17 +59,7 @@ public:
 
     explicit CScriptedPeer(Script script) : m_script(std::move(script))
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_listen = ListenOnLoopback(1, m_port);
         m_thread = std::thread([this] {
             int c = ::accept(m_listen, nullptr, nullptr);
             if (c < 0)
