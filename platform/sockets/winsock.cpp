@@ -1,4 +1,5 @@
 #include "platform/sockets/winsock.h"
+#include "platform/sockets/testports.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 #include <QCoreApplication>
@@ -287,6 +288,9 @@ private:
 // Blocking calls.
 FARPROC g_hook = nullptr;
 bool g_blocking = false;
+
+// Set only by tests; see testports.h.
+std::unordered_map<unsigned short, unsigned short> g_testPorts;
 bool g_cancelBlocking = false;
 
 BOOL DefaultBlockingHook()
@@ -715,7 +719,14 @@ int connect(SOCKET s, const sockaddr* name, int namelen)
         return Fail(WSAEALREADY);
     st->connectError = 0;
     st->closeSent = false;
-    if (::connect(st->fd, name, sizeof(sockaddr_in)) == 0) {
+    sockaddr_in to;
+    std::memcpy(&to, name, sizeof to);
+    if (!g_testPorts.empty()) {
+        auto it = g_testPorts.find(ntohs(to.sin_port));
+        if (it != g_testPorts.end())
+            to.sin_port = htons(it->second);
+    }
+    if (::connect(st->fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
         Post(s, *st, FD_CONNECT, 0);
         Post(s, *st, FD_WRITE, 0);
         Rearm(s, *st);
@@ -997,3 +1008,16 @@ int gethostname(char* name, int namelen)
 }
 
 }  // namespace winsock
+
+void SetTestPortMap(unsigned short wPort, unsigned short wMappedPort)
+{
+    if (wMappedPort)
+        g_testPorts[wPort] = wMappedPort;
+    else
+        g_testPorts.erase(wPort);
+}
+
+void ClearTestPortMaps()
+{
+    g_testPorts.clear();
+}

@@ -1,4 +1,5 @@
 #include "platform/ui/messages.h"
+#include "platform/sockets/testports.h"
 #include "platform/sockets/winsock.h"
 #include "platform/ui/wnd.h"
 #include "support/echoserver.h"
@@ -174,6 +175,36 @@ TEST(Winsock, RefusedConnectionIsReportedAsConnRefused)
     EXPECT_EQ(closesocket(s), 0);
     EXPECT_EQ(closesocket(s), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+}
+
+TEST(Winsock, TestPortMapSendsAWellKnownPortToTheTestServer)
+{
+    CLineEchoServer server;
+    CSockWnd w;
+    auto connectTo = [&](unsigned short port) {
+        SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(WSAAsyncSelect(s, w.m_hWnd, kSockMsg, FD_CONNECT), 0);
+        w.got.clear();
+        sockaddr_in a = Loopback(port);
+        int r = winsock::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        int error = r == 0 ? 0 : WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) {
+            EXPECT_TRUE(RunEventsUntil([&] { return w.Count(kSockMsg, FD_CONNECT) == 1; }));
+            error = WSAGETSELECTERROR(w.got[0].lParam);
+        }
+        closesocket(s);
+        return error;
+    };
+    unsigned short wellKnown = UnusedLoopbackPort();
+    SetTestPortMap(wellKnown, server.Port());
+    EXPECT_EQ(connectTo(wellKnown), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Connections() == 1; }));
+    SetTestPortMap(wellKnown, 0);
+    EXPECT_EQ(connectTo(wellKnown), WSAECONNREFUSED);
+    SetTestPortMap(wellKnown, server.Port());
+    ClearTestPortMaps();
+    EXPECT_EQ(connectTo(wellKnown), WSAECONNREFUSED);
+    EXPECT_EQ(server.Connections(), 1);
 }
 
 TEST(Winsock, ReadinessOnePerArmingUntilReadAndPeerCloseSeen)
