@@ -1,0 +1,175 @@
+// The POP3 connection: one hidden socket window runs one session, receiving
+// (USER, PASS, STAT, RETR n down to 1 with DELE when asked, QUIT) or sending
+// one message with the "XTND XMIT" extension. Each command arms the socket
+// with a message of its own, so every reply reaches the handler of its step.
+// The owner hears of every step through TMailSink.
+#pragma once
+#include "net/asyncsock.h"
+#include "net/asynctask.h"
+#include "platform/base/str.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class CMsgHeader;
+
+// Step messages of the POP3 socket window (the host look-up ends with
+// WM_SOCKET_HOSTRESOLVED, 0xC34).
+constexpr UINT WM_POP_CANCEL = 0xC35;
+constexpr UINT WM_POP_GREETING = 0xC36;
+constexpr UINT WM_POP_USERREPLY = 0xC37;
+constexpr UINT WM_POP_PASSREPLY = 0xC38;
+constexpr UINT WM_POP_STATREPLY = 0xC39;
+constexpr UINT WM_POP_RETRDATA = 0xC3A;
+constexpr UINT WM_POP_XMITREPLY = 0xC3B;
+constexpr UINT WM_POP_DELEREPLY = 0xC3C;
+constexpr UINT WM_POP_RETRREPLY = 0xC3D;
+constexpr UINT WM_POP_SENDREADY = 0xC3E;
+// The server's answer once the whole message has been transmitted.
+constexpr UINT WM_POP_XMITDONE = 0xC3F;
+
+// Reply codes of TAsyncPopSocket::ReadReply.
+constexpr int POP_REPLY_OK = 20000;
+constexpr int POP_REPLY_ERR = 20001;
+constexpr int POP_REPLY_OTHER = 20002;
+constexpr int POP_REPLY_FAILED = -1;
+// No whole line has arrived yet; the step waits for more.
+constexpr int POP_REPLY_INCOMPLETE = 0;
+
+// Result codes.
+constexpr int POPSOCKET_NOTCONNECTED = -20001;
+constexpr int POPSOCKET_NOTAUTHORIZED = -21003;
+constexpr int POPSOCKET_SERVERERROR = -21004;
+constexpr int POPSOCKET_MISCERROR = -21005;
+// The received mail could not be stored: the session was dropped without
+// QUIT, so the server deletes nothing.
+constexpr int POPSOCKET_MAILNOTSTORED = -21010;
+
+// Step numbers of OnStatus, OnServerReply and StateEnd.
+enum PopStep : int {
+    popConnect = 0,
+    popUser = 1,
+    popPass = 2,
+    popAuthorize = 3,
+    popRetrieve = 4,
+    popQuit = 5,
+    popSend = 6,
+};
+
+class TMailSink : public TClientSink {
+public:
+    using TClientSink::TClientSink;
+    // A message has arrived whole in the file (without the server's status
+    // line; the terminating line is there). Answers the filing result: at
+    // least 0 when the message is kept (filed or already held), -1 when it
+    // could not be stored, which keeps it on the server.
+    virtual int OnMessageReceived(int nMessage, int nBytes, LPCTSTR lpszFile);
+    virtual void OnMessageCount(int nCount);
+    // Asked once the last message is in, before QUIT makes the server's
+    // deletions final: FALSE when the mail could not be saved.
+    virtual BOOL CommitReceivedMail();
+};
+
+class TAsyncPopSocket : public TAsyncSocket {
+public:
+    static constexpr int kReplySize = 1024;
+    static constexpr int kBlockSize = 10000;
+
+    TAsyncPopSocket(CWnd* pOwner, TMailSink* pSink);
+    ~TAsyncPopSocket() override;
+
+    // Both start the host look-up; 0 or the socket library's error.
+    int StartReceive(const CString& strServer, const CString& strUser, const CString& strPassword,
+                     BOOL bRemoveFromServer);
+    // The socket keeps its own copy of the message: its header text and its
+    // prepared body (dot-stuffed, ending CR LF "." CR LF) are transmitted.
+    int StartSend(const CString& strServer, const CString& strUser, const CString& strPassword,
+                  const CMsgHeader& message);
+    int Connect(const CString& strHost);
+
+    int SendUser();
+    int SendStat();
+    int SendXtndXmit();
+    int RetrieveNext();
+    int DeleteOrNext();
+    // QUIT when logged in, else POPSOCKET_NOTAUTHORIZED.
+    int Disconnect();
+    // StateEnd(5, 0) first; then QUIT and its reply, read at once.
+    int Quit();
+
+    // Takes the next reply line (up to CR LF, at most 1024 bytes) from what
+    // has arrived, receiving once when none is whole yet; what follows it
+    // stays for the next step. Classified by its first characters.
+    int ReadReply();
+
+    const CString& GetReplyText() const { return m_strReply; }
+    int GetMode() const { return m_nMode; }
+    BOOL IsLoggedIn() const { return m_bLoggedIn; }
+    CMsgHeader* GetMessage() const { return m_pMessage.get(); }
+    // Body blocks handed to the socket during the last transmission.
+    int GetBodyBlocksSent() const { return m_nBodyBlocks; }
+    TMailSink* GetSink() const { return m_pSink; }
+
+    CString m_strServer;
+    CString m_strUser;
+    CString m_strPassword;
+    int m_nMode = 0;  // 0 none, 1 receive, 2 send
+
+protected:
+    afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCancel(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGreeting(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUserReply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPassReply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStatReply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRetrReply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRetrData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDeleReply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnXmitReply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSendReady(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnXmitDone(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Readiness off; FALSE when the message is not the step now armed (a
+    // stale notification of an earlier step), which is then ignored.
+    BOOL TakeStep(UINT nMessage);
+    // Arms the step; when bytes of the next reply are already here, the
+    // step is told at once (no readiness will come for them).
+    int Arm(UINT nMessage, long lEvents);
+    int SendCommand(const CString& strLine);
+    // Writes received message bytes up to the terminating line; TRUE when
+    // the message is complete (what follows it stays for the next step).
+    BOOL TakeMessageBytes(const char* pData, int nLength);
+    void FinishMessage();
+    // Sends body bytes until all are out or the socket is full.
+    void PushBody();
+    void EndReceive();
+    void DropConnection();
+    void CloseReceiveFile();
+
+    TMailSink* m_pSink = nullptr;
+    BOOL m_bLoggedIn = FALSE;
+    BOOL m_bRemoveFromServer = FALSE;
+    std::unique_ptr<char[]> m_pBuffer;  // replies, message data, the host look-up
+    std::string m_pending;              // received, not yet taken by a step
+    CString m_strReply;
+    LONG m_nMailboxSize = 0;
+    LONG m_nMessageCount = 0;
+    int m_nRemaining = 0;
+    UINT m_nArmed = 0;
+    // Sending.
+    std::unique_ptr<CMsgHeader> m_pMessage;
+    std::string m_outgoing;  // header text and body
+    size_t m_nSendOffset = 0;
+    size_t m_nPending = 0;
+    int m_nBodyBlocks = 0;
+    // Receiving.
+    std::FILE* m_pReceiveFile = nullptr;
+    CString m_strReceivePath;
+    std::string m_tail;  // the last bytes written, for a terminator split over reads
+    int m_nLastBlock = 0;
+    int m_nFilingResult = 0;
+    BOOL m_bInData = FALSE;
+    BOOL m_bClosing = FALSE;
+};

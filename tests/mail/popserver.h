@@ -1,0 +1,198 @@
+// A small scripted POP3 server for the mail tests, on its own thread with
+// plain blocking calls. It serves a mailbox held in memory, speaks the
+// "XTND XMIT" extension (no packaged server does), logs every command line,
+// and can answer "-ERR" at a chosen command, send its replies in one-byte
+// pieces, or refuse a transmitted message after its data.
+#pragma once
+#include "support/loopback.h"
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct PopScript {
+    std::vector<std::string> messages;  // message n is messages[n - 1], CR LF lines
+    std::string user = "alice";
+    std::string password = "secret";
+    std::string failAt;         // a command line answered "-ERR failed" ("USER alice", "RETR 2", "STAT ")
+    bool refuseAfterData = false;  // XTND XMIT: "-ERR" once the data is in
+    bool onePiecesAtATime = false;
+    bool closeAfterStatus = false;  // RETR: the status line, then the connection drops
+    int connections = 1;
+};
+
+class CScriptedPopServer {
+public:
+    explicit CScriptedPopServer(PopScript script) : m_script(std::move(script))
+    {
+        m_listen = ListenOnLoopback(4, m_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CScriptedPopServer()
+    {
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_thread.join();
+    }
+    unsigned short Port() const { return m_port; }
+    bool Done() const { return m_done; }
+    // Every command line of every connection, without CR LF; transmitted
+    // messages appear as "<data N>".
+    std::vector<std::string> Log()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_log;
+    }
+    std::vector<std::string> Transmitted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_transmitted;
+    }
+    // Messages deleted by a QUIT.
+    std::set<int> Deleted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_deleted;
+    }
+
+private:
+    void Send(int c, const std::string& s)
+    {
+        if (!m_script.onePiecesAtATime) {
+            ::send(c, s.data(), s.size(), MSG_NOSIGNAL);
+            return;
+        }
+        for (char ch : s) {
+            ::send(c, &ch, 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    void Record(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(line);
+    }
+    // One line from the client; false when it closed.
+    bool ReadLine(int c, std::string& pending, std::string& line)
+    {
+        for (;;) {
+            size_t eol = pending.find("\r\n");
+            if (eol != std::string::npos) {
+                line = pending.substr(0, eol);
+                pending.erase(0, eol + 2);
+                return true;
+            }
+            char buf[4096];
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                return false;
+            pending.append(buf, size_t(n));
+        }
+    }
+    void Serve()
+    {
+        for (int k = 0; k < m_script.connections; ++k) {
+            int c = ::accept(m_listen, nullptr, nullptr);
+            if (c < 0)
+                break;
+            int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            Session(c);
+            ::close(c);
+        }
+        m_done = true;
+    }
+    void Session(int c)
+    {
+        std::set<int> marked;
+        std::string pending, line;
+        Send(c, "+OK scripted POP3 server ready\r\n");
+        while (ReadLine(c, pending, line)) {
+            Record(line);
+            if (line == m_script.failAt) {
+                Send(c, "-ERR failed\r\n");
+                continue;
+            }
+            const int n = int(m_script.messages.size());
+            if (line.rfind("USER ", 0) == 0) {
+                Send(c, line.substr(5) == m_script.user ? "+OK\r\n" : "-ERR no such user\r\n");
+            } else if (line.rfind("PASS ", 0) == 0) {
+                Send(c, line.substr(5) == m_script.password ? "+OK Logged in.\r\n" : "-ERR wrong password\r\n");
+            } else if (line == "STAT" || line == "STAT ") {
+                size_t size = 0;
+                for (const auto& m : m_script.messages)
+                    size += m.size();
+                Send(c, "+OK " + std::to_string(n) + " " + std::to_string(size) + "\r\n");
+            } else if (line.rfind("RETR ", 0) == 0) {
+                int i = std::atoi(line.c_str() + 5);
+                if (i < 1 || i > n) {
+                    Send(c, "-ERR no such message\r\n");
+                    continue;
+                }
+                if (m_script.closeAfterStatus) {
+                    Send(c, "+OK message follows\r\n");
+                    return;
+                }
+                std::string text = m_script.messages[size_t(i - 1)];
+                std::string stuffed;
+                bool lineStart = true;
+                for (char ch : text) {
+                    if (lineStart && ch == '.')
+                        stuffed += '.';
+                    stuffed += ch;
+                    lineStart = ch == '\n';
+                }
+                Send(c, "+OK " + std::to_string(text.size()) + " octets\r\n" + stuffed + ".\r\n");
+            } else if (line.rfind("DELE ", 0) == 0) {
+                marked.insert(std::atoi(line.c_str() + 5));
+                Send(c, "+OK Marked to be deleted.\r\n");
+            } else if (line == "XTND XMIT") {
+                Send(c, "+OK send the message\r\n");
+                std::string data = pending;
+                pending.clear();
+                size_t end;
+                while ((end = data.find("\r\n.\r\n")) == std::string::npos) {
+                    char buf[16384];
+                    ssize_t got = ::recv(c, buf, sizeof buf, 0);
+                    if (got <= 0)
+                        return;
+                    data.append(buf, size_t(got));
+                }
+                pending = data.substr(end + 5);
+                data.resize(end + 5);
+                Record("<data " + std::to_string(data.size()) + ">");
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_transmitted.push_back(data);
+                }
+                Send(c, m_script.refuseAfterData ? "-ERR message refused\r\n" : "+OK message sent\r\n");
+            } else if (line == "QUIT") {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_deleted.insert(marked.begin(), marked.end());
+                }
+                Send(c, "+OK Logging out.\r\n");
+                return;
+            } else {
+                Send(c, "-ERR unknown command\r\n");
+            }
+        }
+    }
+
+    PopScript m_script;
+    int m_listen = -1;
+    unsigned short m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::string> m_log;
+    std::vector<std::string> m_transmitted;
+    std::set<int> m_deleted;
+    std::atomic<bool> m_done{false};
+};

@@ -1,0 +1,334 @@
+#include "mail/popsock.h"
+#include "mail/msgheader.h"
+#include "core/appservices.h"
+#include "platform/tempdir.h"
+#include "platform/sockets/testports.h"
+#include "popserver.h"
+#include "support/pump.h"
+#include <gtest/gtest.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// What the socket reports, in order; received files are read as they come.
+class CRecordingMailSink : public TMailSink {
+public:
+    std::vector<std::string> events;
+    std::vector<std::string> files;  // contents of received files, in arrival order
+    std::map<int, int> filingResults;  // message number -> answer (default 1)
+    BOOL commitResult = TRUE;
+    bool over = false;
+
+    BOOL Execute() override { return FALSE; }
+    void OnStatus(int nStep) override { events.push_back("status " + std::to_string(nStep)); }
+    void OnServerReply(int nStep, const char* pszReply) override
+    {
+        events.push_back("reply " + std::to_string(nStep) + " " + pszReply);
+        if (nStep <= popPass)
+            over = true;  // the session stops there
+    }
+    void StateEnd(int nStep, int nError) override
+    {
+        events.push_back("end " + std::to_string(nStep) + " " + std::to_string(nError));
+        if (nStep == popQuit || nError != 0)
+            over = true;
+    }
+    void OnMessageCount(int nCount) override { events.push_back("count " + std::to_string(nCount)); }
+    int OnMessageReceived(int nMessage, int, LPCTSTR lpszFile) override
+    {
+        std::ifstream in(lpszFile, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        files.push_back(s.str());
+        events.push_back("received " + std::to_string(nMessage));
+        auto it = filingResults.find(nMessage);
+        return it == filingResults.end() ? 1 : it->second;
+    }
+    BOOL CommitReceivedMail() override
+    {
+        events.push_back("commit");
+        return commitResult;
+    }
+};
+
+std::string Message(int n, const std::string& body = "")
+{
+    return "From: sender" + std::to_string(n) + "@example.org\r\nSubject: message " + std::to_string(n) +
+           "\r\nMessage-Id: <" + std::to_string(n) + "@example.org>\r\n\r\n" +
+           (body.empty() ? "Body of message " + std::to_string(n) + ".\r\n" : body);
+}
+
+struct SessionRun {
+    std::vector<std::string> log;
+    std::vector<std::string> events;
+    std::vector<std::string> files;
+    std::vector<std::string> transmitted;
+    std::set<int> deleted;
+    int blocks = 0;
+};
+
+SessionRun Receive(const PopScript& script, BOOL bRemove, CRecordingMailSink& sink)
+{
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    SessionRun run;
+    {
+        TAsyncPopSocket sock(nullptr, &sink);
+        sock.InstallBlockingHook();
+        EXPECT_EQ(0, sock.StartReceive("127.0.0.1", "alice", "secret", bRemove));
+        EXPECT_TRUE(RunEventsUntil([&] { return sink.over; }));
+    }
+    ClearTestPortMaps();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    run.log = server.Log();
+    run.deleted = server.Deleted();
+    run.events = sink.events;
+    run.files = sink.files;
+    return run;
+}
+
+SessionRun Transmit(const PopScript& script, const CMsgHeader& message, CRecordingMailSink& sink)
+{
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    SessionRun run;
+    {
+        TAsyncPopSocket sock(nullptr, &sink);
+        sock.InstallBlockingHook();
+        EXPECT_EQ(0, sock.StartSend("127.0.0.1", "alice", "secret", message));
+        EXPECT_TRUE(RunEventsUntil([&] { return sink.over; }));
+        run.blocks = sock.GetBodyBlocksSent();
+    }
+    ClearTestPortMaps();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    run.log = server.Log();
+    run.events = sink.events;
+    run.transmitted = server.Transmitted();
+    return run;
+}
+
+using Lines = std::vector<std::string>;
+
+// Received messages go to scratch files in the user's directory.
+class PopSocket : public testing::Test {
+protected:
+    class CTestUser : public CUserServices {
+    public:
+        CString GetCurrentUserDirectory() override { return m_strDirectory; }
+        CString m_strDirectory;
+    } m_user;
+    TempDir m_dir;
+    void SetUp() override
+    {
+        m_user.m_strDirectory = (m_dir.path() + "/").c_str();
+        RegisterUserServices(&m_user);
+    }
+    void TearDown() override
+    {
+        ClearTestPortMaps();
+        RegisterUserServices(nullptr);
+    }
+};
+
+}  // namespace
+
+// The exact commands a receive session sends, for each kind of mailbox and
+// server answer; a refused RETR skips its message without DELE.
+TEST_F(PopSocket, ReceiveCommandLogs)
+{
+    const std::vector<std::string> three = {Message(1), Message(2), Message(3)};
+    struct Row {
+        const char* name;
+        std::vector<std::string> messages;
+        std::string failAt;
+        BOOL remove;
+        Lines log;
+        Lines received;  // "received n" events in order
+        std::set<int> deleted;
+    } rows[] = {
+        {"no messages", {}, "", TRUE, {"USER alice", "PASS secret", "STAT ", "QUIT"}, {}, {}},
+        {"three, kept on the server",
+         three,
+         "",
+         FALSE,
+         {"USER alice", "PASS secret", "STAT ", "RETR 3", "RETR 2", "RETR 1", "QUIT"},
+         {"received 3", "received 2", "received 1"},
+         {}},
+        {"three, removed",
+         three,
+         "",
+         TRUE,
+         {"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1", "QUIT"},
+         {"received 3", "received 2", "received 1"},
+         {1, 2, 3}},
+        {"-ERR at USER", three, "USER alice", TRUE, {"USER alice"}, {}, {}},
+        {"-ERR at PASS", three, "PASS secret", TRUE, {"USER alice", "PASS secret"}, {}, {}},
+        {"-ERR at RETR 2",
+         three,
+         "RETR 2",
+         TRUE,
+         {"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1", "QUIT"},
+         {"received 3", "received 1"},
+         {1, 3}},
+        {"-ERR at STAT", three, "STAT ", TRUE, {"USER alice", "PASS secret", "STAT ", "QUIT"}, {}, {}},
+        {"-ERR at DELE 3",
+         three,
+         "DELE 3",
+         TRUE,
+         {"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "QUIT"},
+         {"received 3"},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PopScript script;
+        script.messages = row.messages;
+        script.failAt = row.failAt;
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, row.remove, sink);
+        EXPECT_EQ(row.log, run.log);
+        Lines received;
+        for (const auto& e : run.events)
+            if (e.rfind("received", 0) == 0)
+                received.push_back(e);
+        EXPECT_EQ(row.received, received);
+        EXPECT_EQ(row.deleted, run.deleted);
+    }
+}
+
+// What the owner hears, step by step, and what lands in the files: the
+// message as sent, without the server's status line, with its terminator.
+TEST_F(PopSocket, ReceiveReportsAndFiles)
+{
+    PopScript script;
+    script.messages = {Message(1, ".starts with a dot\r\nplain\r\n"), Message(2)};
+    CRecordingMailSink sink;
+    SessionRun run = Receive(script, TRUE, sink);
+    EXPECT_EQ((Lines{"status 0", "end 0 0", "status 1", "end 1 0", "status 2", "end 2 0", "status 4", "count 2",
+                     "received 2", "received 1", "end 4 0", "status 5", "commit", "end 5 0"}),
+              run.events);
+    ASSERT_EQ(2u, run.files.size());
+    EXPECT_EQ(Message(2) + ".\r\n", run.files[0]);
+    // Dot-stuffing stays until the body is shown.
+    EXPECT_EQ(Message(1, "..starts with a dot\r\nplain\r\n") + ".\r\n", run.files[1]);
+}
+
+// Replies and message text cut into one-byte pieces give the same session
+// as whole packets; a status line and its message in one packet are parted.
+TEST_F(PopSocket, SplitPacketsGiveTheSameSession)
+{
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "one byte at a time" : "whole packets");
+        PopScript script;
+        script.messages = {Message(1), Message(2, "line\r\n.\r\n..\r\nlast\r\n"), Message(3)};
+        script.onePiecesAtATime = split;
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
+                         "DELE 1", "QUIT"}),
+                  run.log);
+        ASSERT_EQ(3u, run.files.size());
+        EXPECT_EQ(Message(3) + ".\r\n", run.files[0]);
+        EXPECT_EQ(Message(2, "line\r\n..\r\n...\r\nlast\r\n") + ".\r\n", run.files[1]);
+        EXPECT_EQ(Message(1) + ".\r\n", run.files[2]);
+    }
+}
+
+// A message the store could not take stays on the server; when the store
+// cannot be saved at the end no QUIT is sent, so the server deletes nothing.
+TEST_F(PopSocket, UnstoredMailStaysOnTheServer)
+{
+    PopScript script;
+    script.messages = {Message(1), Message(2), Message(3)};
+    {
+        CRecordingMailSink sink;
+        sink.filingResults[2] = -1;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1",
+                         "QUIT"}),
+                  run.log);
+        EXPECT_EQ((std::set<int>{1, 3}), run.deleted);
+    }
+    {
+        CRecordingMailSink sink;
+        sink.commitResult = FALSE;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
+                         "DELE 1"}),
+                  run.log);
+        EXPECT_TRUE(run.deleted.empty());
+        EXPECT_EQ("end 5 " + std::to_string(POPSOCKET_MAILNOTSTORED), run.events.back());
+    }
+    {
+        // The connection drops after RETR's status line: nothing filed, no QUIT.
+        script.closeAfterStatus = true;
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3"}), run.log);
+        EXPECT_TRUE(run.files.empty());
+        EXPECT_EQ("end 4 " + std::to_string(WSAECONNRESET), run.events.back());
+    }
+}
+
+// Sending: the header text and the prepared body go out after XTND XMIT's
+// "+OK"; 10000 bytes of body in one block, 10001 in two; only the server's
+// "+OK" after the data counts as sent.
+TEST_F(PopSocket, TransmitsWithXtndXmit)
+{
+    struct Row {
+        const char* name;
+        int bodySize;
+        bool refuse;
+        int blocks;
+        std::string verdict;
+    } rows[] = {
+        {"short body", 40, false, 1, "end 6 0"},
+        {"10000 bytes", 10000, false, 1, "end 6 0"},
+        {"10001 bytes", 10001, false, 2, "end 6 0"},
+        {"200000 bytes", 200000, false, 0, "end 6 0"},  // blocks as the socket takes them
+        {"refused after the data", 40, true, 1, "reply 6 -ERR message refused"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMsgHeader message;
+        message.m_strHeaderText = "From: alice@example.org\r\nTo: bob@example.org\r\nSubject: hi\r\n\r\n";
+        std::string body;
+        while (body.size() + 5 < size_t(row.bodySize))
+            body += "x" + std::to_string(body.size() % 10) + "\r\n";
+        body.resize(size_t(row.bodySize - 5), 'y');
+        body += "\r\n.\r\n";
+        message.m_strBodyText = CString(body.data(), int(body.size()));
+        PopScript script;
+        script.refuseAfterData = row.refuse;
+        CRecordingMailSink sink;
+        SessionRun run = Transmit(script, message, sink);
+        const std::string head(message.m_strHeaderText);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "XTND XMIT", "<data " + std::to_string(head.size() + body.size()) + ">",
+                         "QUIT"}),
+                  run.log);
+        ASSERT_EQ(1u, run.transmitted.size());
+        EXPECT_TRUE(run.transmitted[0] == head + body);
+        if (row.blocks)
+            EXPECT_EQ(row.blocks, run.blocks);
+        EXPECT_NE(run.events.end(), std::find(run.events.begin(), run.events.end(), row.verdict));
+        EXPECT_EQ((Lines{"status 5", "end 5 0"}), Lines(run.events.end() - 2, run.events.end()));
+    }
+}
+
+// The step results: QUIT before a log-in, and a refused log-in's report.
+TEST_F(PopSocket, QuitWithoutLoginAndRefusals)
+{
+    CRecordingMailSink sink;
+    TAsyncPopSocket sock(nullptr, &sink);
+    EXPECT_EQ(POPSOCKET_NOTAUTHORIZED, sock.Quit());
+    EXPECT_EQ((Lines{"end 5 0"}), sink.events);
+    EXPECT_EQ(POPSOCKET_NOTAUTHORIZED, sock.Disconnect());
+
+    PopScript script;
+    script.password = "other";
+    CRecordingMailSink refused;
+    SessionRun run = Receive(script, FALSE, refused);
+    EXPECT_EQ("reply 2 -ERR wrong password", run.events.back());
+}
