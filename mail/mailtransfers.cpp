@@ -1,0 +1,576 @@
+#include "mail/mailtransfers.h"
+#include "mail/folderstore.h"
+#include "mail/mailboxes.h"
+#include "mail/msgbody.h"
+#include "mail/msgheader.h"
+#include "platform/base/exceptions.h"
+#include "platform/ui/msgbox.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+BOOL CMailTransfers::s_bFirstErrorDetails = TRUE;
+BOOL CMailTransfers::s_bNotConnectedShown = FALSE;
+BOOL CMailTransfers::s_bOutboxOffered = FALSE;
+
+namespace {
+constexpr char kBackupName[] = "savemail.$$$";
+constexpr char kSeparatorMark[] = ">>>>N";
+constexpr size_t kScanBlock = 100000;
+
+// Where each backup message's separator begins, in one pass over the file.
+std::vector<long> FindBackupSeparators(std::FILE* f)
+{
+    std::vector<long> starts;
+    std::string carry, block(kScanBlock, '\0');
+    long nBase = 0;  // file position of carry's first byte
+    for (size_t n; (n = std::fread(block.data(), 1, kScanBlock, f)) > 0;) {
+        std::string text = carry + block.substr(0, n);
+        for (size_t pos = 0; (pos = text.find(kSeparatorMark, pos)) != std::string::npos; pos += 5)
+            if (starts.empty() || nBase + long(pos) > starts.back())
+                starts.push_back(nBase + long(pos));
+        size_t keep = std::min<size_t>(4, text.size());
+        nBase += long(text.size() - keep);
+        carry = text.substr(text.size() - keep);
+    }
+    return starts;
+}
+
+// The message between two separators: the separator line goes, and so does
+// the server's status line that older backups kept in front of the message.
+CString ExtractRange(std::FILE* f, long nStart, long nEnd, bool bSeparatorFollows)
+{
+    std::string text(size_t(nEnd - nStart), '\0');
+    std::fseek(f, nStart, SEEK_SET);
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    size_t eol = text.find("\r\n");
+    text.erase(0, eol == std::string::npos ? text.size() : eol + 2);
+    if (text.rfind("+OK", 0) == 0) {
+        eol = text.find("\r\n");
+        text.erase(0, eol == std::string::npos ? text.size() : eol + 2);
+    }
+    // The next separator begins with its own line break.
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0 && bSeparatorFollows)
+        text.resize(text.size() - 2);
+    return CString(text.data(), int(text.size()));
+}
+
+CString WriteScratch(const CString& strText)
+{
+    CString strPath = CreateMailScratchFile("savemail");
+    if (strPath.IsEmpty())
+        return strPath;
+    std::FILE* out = std::fopen(strPath, "wb");
+    bool ok = out && std::fwrite(static_cast<LPCTSTR>(strText), 1, size_t(strText.GetLength()), out) ==
+                         size_t(strText.GetLength());
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    if (!ok) {
+        ::unlink(strPath);
+        strPath.Empty();
+    }
+    return strPath;
+}
+}  // namespace
+
+void CMailSession::OnStatus(int nStep)
+{
+    if (!m_bReleased)
+        m_owner.OnStatus(*this, nStep);
+}
+void CMailSession::OnServerReply(int nStep, const char* pszReply)
+{
+    if (!m_bReleased)
+        m_owner.OnServerReply(*this, nStep, pszReply);
+}
+void CMailSession::StateEnd(int nStep, int nError)
+{
+    if (!m_bReleased)
+        m_owner.StateEnd(*this, nStep, nError);
+}
+int CMailSession::OnMessageReceived(int nMessage, int, LPCTSTR lpszFile)
+{
+    return m_owner.OnMessageReceived(nMessage, lpszFile);
+}
+void CMailSession::OnMessageCount(int nCount)
+{
+    if (!m_bReleased)
+        m_owner.OnMessageCount(nCount);
+}
+BOOL CMailSession::CommitReceivedMail() { return m_owner.CommitReceivedMail(); }
+
+BEGIN_MESSAGE_MAP(CMailTransfers, CWnd)
+    ON_MESSAGE(WM_MAIL_STARTRECEIVE, OnStartReceive)
+    ON_MESSAGE(WM_MAIL_SENT, OnMailSent)
+    ON_MESSAGE(WM_MAIL_RELEASE, OnRelease)
+END_MESSAGE_MAP()
+
+CMailTransfers::CMailTransfers(CDMFolder& store, IMailTransferView& view, const CMailTransferSettings& settings)
+    : m_store(store), m_view(view), m_settings(settings)
+{
+    if (!CreateEx(0, AfxRegisterWndClass(0), "Velnaro Mail Transfers", 0, 0, 0, 0, 0, nullptr, 0))
+        AfxThrowResourceException();
+    s_bFirstErrorDetails = TRUE;
+    m_bBackup = GetBackupSwitch(m_settings.strMailboxDirectory, m_settings.bKeepBackup);
+}
+
+CMailTransfers::~CMailTransfers()
+{
+    m_pReceive.reset();
+    m_pSend.reset();
+    m_released.clear();
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+void CMailTransfers::SetSettings(const CMailTransferSettings& settings)
+{
+    m_settings = settings;
+    m_bBackup = GetBackupSwitch(m_settings.strMailboxDirectory, m_settings.bKeepBackup);
+}
+
+std::unique_ptr<CMailSession> CMailTransfers::NewSession(int nMode)
+{
+    auto pSession = std::make_unique<CMailSession>(*this, nMode);
+    pSession->m_pSocket = std::make_unique<TAsyncPopSocket>(this, pSession.get());
+    pSession->m_pSocket->InstallBlockingHook();
+    return pSession;
+}
+
+void CMailTransfers::Release(CMailSession& session)
+{
+    if (session.m_bReleased)
+        return;
+    session.m_bReleased = TRUE;
+    // Deleted once the socket's handler has returned; only this connection.
+    for (auto* pSlot : {&m_pReceive, &m_pSend})
+        if (pSlot->get() == &session)
+            m_released.push_back(std::move(*pSlot));
+    PostMessage(WM_MAIL_RELEASE, 0, 0);
+}
+
+LRESULT CMailTransfers::OnRelease(WPARAM, LPARAM)
+{
+    m_released.clear();
+    return 0;
+}
+
+void CMailTransfers::OnSendReceiveNow()
+{
+    m_nState = stateIdle;
+    PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
+}
+
+LRESULT CMailTransfers::OnStartReceive(WPARAM, LPARAM)
+{
+    StartReceiveSession();
+    return 0;
+}
+
+void CMailTransfers::StartReceiveSession()
+{
+    if (m_nState != stateIdle && m_nState != stateCheckPending)
+        return;
+    if (m_pReceive)
+        Release(*m_pReceive);
+    m_pReceive = NewSession(1);
+    CMailSession& session = *m_pReceive;
+    int nError = session.m_pSocket->StartReceive(m_settings.strServer, m_settings.strAccount, m_settings.strPassword,
+                                                 m_settings.bRemoveFromServer);
+    if (nError)
+        OnServerReply(session, popConnect, GetWinsockErrorName(nError));
+}
+
+void CMailTransfers::OnStatus(CMailSession&, int nStep)
+{
+    m_view.SetWaitCursor(TRUE);
+    if (nStep == popConnect)
+        m_view.SetStatusText("Trying to connect to your mail server...");
+    else if (nStep == popSend)
+        m_view.SetStatusText("Sending mail message...");
+}
+
+void CMailTransfers::ReturnToIdle()
+{
+    m_nTotal = 0;
+    m_nState = stateIdle;
+    m_bUnableToConnect = FALSE;
+    m_nPosition = 1;
+}
+
+void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
+{
+    if (nError != 0) {
+        // A broken connection: the step's status text; the connection goes.
+        static const char* const kTexts[] = {"Unable to connect.", "Error on Authorizing user.",
+                                             "Password check failed", "Error on Authorizing user.",
+                                             "Unable to Retrieve Mail!", "Unable to Retrieve Mail!",
+                                             "Error on sending mail."};
+        m_view.SetStatusText(nStep >= 0 && nStep <= 6 ? kTexts[nStep] : "");
+        if (nStep == popSend)
+            return;  // the session goes on with QUIT; the message stays in the Outbox
+        if (session.m_nMode == 1) {
+            if (m_nFiled > 0)
+                m_store.Save();
+            ReturnToIdle();
+        }
+        m_view.SetWaitCursor(FALSE);
+        m_view.RepaintMessageList();
+        Release(session);
+        return;
+    }
+    switch (nStep) {
+    case popConnect:
+        m_view.SetStatusText("Successfully connected to your mail server!");
+        break;
+    case popRetrieve: {
+        m_view.SetWaitCursor(TRUE);
+        CString strText;
+        if (m_nTotal == 0)
+            strText = "There were no mail messages retrieved.";
+        else if (m_nTotal == 1)
+            strText = "There was 1 mail message retrieved.";
+        else
+            strText.Format("There were %ld mail messages retrieved.", long(m_nTotal));
+        m_view.SetStatusText(strText);
+        break;
+    }
+    case popSend: {
+        m_bSent = TRUE;
+        m_view.SetStatusText("Mail successfully sent!");
+        // Only now does the message leave the Outbox, for Sent.
+        CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+        CDMFolderEntry* pSent = m_store.FindFolder(CDMFolder::idSent);
+        int nIndex = pOutbox && session.m_pOutgoing ? pOutbox->IndexOfMessage(session.m_pOutgoing) : -1;
+        if (nIndex >= 0 && pSent) {
+            CMsgHeader* pHeader = pOutbox->DetachMessageAt(nIndex);
+            pHeader->m_nState = CMsgHeader::stateNormal;
+            pSent->AddMessage(pHeader);
+            m_store.Save();
+        }
+        session.m_pOutgoing = nullptr;
+        m_view.RepaintMessageList();
+        if (m_queue.empty())
+            PostMessage(WM_MAIL_SENT, 0, 0);
+        break;
+    }
+    case popQuit: {
+        const BOOL bSend = session.m_nMode == 2;
+        Release(session);
+        m_bSent = FALSE;
+        if (bSend) {
+            m_view.NotifyFoldersChanged();
+            SendNextQueued();
+        } else {
+            m_view.SetWaitCursor(FALSE);
+            ReturnToIdle();
+            m_view.NotifyFoldersChanged();
+            AskSendOutbox();
+        }
+        m_view.RepaintMessageList();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char* pszReply)
+{
+    m_bSent = FALSE;
+    if (session.m_nMode == 1 || !m_pReceive)
+        ReturnToIdle();
+    CString strReply = pszReply ? pszReply : "";
+    strReply.MakeLower();
+    int nEol = strReply.Find("\r\n");
+    if (nEol >= 0)
+        strReply = strReply.Left(nEol);
+    CString strBox, strStatus;
+    if (strReply.Find("-err") >= 0) {
+        strStatus = strReply;
+        strBox = "Your mail server is reporting a problem. It may be currently transmitting a message. Try again in "
+                 "a few minutes. If the problem persists, please contact your service provider.\n"
+                 "\nThe error text from the server is: \n" +
+                 strReply;
+    } else {
+        switch (nStep) {
+        case popConnect:
+            strBox = "You cannot connect to your mail server!\nEither your modem or network line is not connected or "
+                     "your mail preferences are incorrect!";
+            strStatus = "Unable to connect.";
+            m_bUnableToConnect = TRUE;
+            break;
+        case popUser:
+            strBox = "Error on Authorizing user for mail server!\nCheck in mail preferences to see if they are correct! ";
+            strStatus = "Error on Authorizing user.";
+            break;
+        case popPass:
+            strBox = "Password check failed on connecting to mail server.\nCheck in mail preferences to change your "
+                     "password! ";
+            strStatus = "Password check failed";
+            break;
+        case popAuthorize:
+            strBox = "You could not be authorized for the mail server!\nCheck in mail preferences to see if they are "
+                     "correct! ";
+            strStatus = "Error on Authorizing user.";
+            break;
+        case popRetrieve:
+            strBox = "Error on retrieving mail!\nYou may not be connected to your mail server, or your mail server is "
+                     "having problems.";
+            strStatus = "Unable to Retrieve Mail!";
+            break;
+        case popQuit:
+            strBox = "Mail Error on Quit! ";
+            break;
+        case popSend:
+            strBox = "Error on sending mail!\nYou may not be connected to your mail server, or your mail server is "
+                     "having problems. The mail you sent may still be in the outbox.";
+            strStatus = "Error on sending mail.";
+            break;
+        default:
+            strBox = CString(pszReply ? pszReply : "") +
+                     "\n\nUnknown Mail Error. Please report this mseeage to your mail administrator. ";
+            break;
+        }
+        if (!s_bFirstErrorDetails) {
+            strStatus.Empty();
+            strBox.Empty();
+        }
+        s_bFirstErrorDetails = FALSE;
+    }
+    m_view.SetStatusText(strStatus);
+    if (!strBox.IsEmpty()) {
+        m_view.Beep(MB_ICONEXCLAMATION);
+        m_view.ShowMessage(strBox, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    }
+    m_view.SetWaitCursor(FALSE);
+    Release(session);
+}
+
+void CMailTransfers::OnMessageCount(int nCount)
+{
+    m_nState = stateBusy;
+    if (nCount > 0 && m_settings.bNotifyNewMail)
+        m_view.Beep(MB_OK);
+    m_nFiled = 0;
+    m_view.SetStatusText("Retrieving mail...");
+    m_nPosition = 1;
+    m_nTotal = nCount;
+}
+
+int CMailTransfers::OnMessageReceived(int, LPCTSTR lpszFile)
+{
+    m_view.SetWaitCursor(TRUE);
+    CString strText;
+    strText.Format("Getting %ld of %ld mail messages...", long(m_nPosition), long(m_nTotal));
+    m_view.SetStatusText(strText);
+    ++m_nPosition;
+    int nResult = m_store.FileReceivedMessage(lpszFile);
+    m_view.RepaintMessageList();
+    if (nResult > 0) {
+        ++m_nFiled;
+        if (m_bBackup)
+            AppendToBackup(m_settings.strMailboxDirectory, lpszFile);
+    }
+    return nResult;
+}
+
+BOOL CMailTransfers::CommitReceivedMail()
+{
+    // Saved once for the whole transfer; the server's deletions become
+    // final only after this succeeded.
+    return m_nFiled == 0 || m_store.Save();
+}
+
+BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
+{
+    m_view.SetWaitCursor(TRUE);
+    CMsgHeader* pCopy = m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), message);
+    if (!pCopy)
+        return IsSending();
+    pCopy->m_nState = CMsgHeader::stateQueued;
+    m_view.SetStatusText("Message Queued");
+    if (!m_pSend)
+        StartSend(pCopy, &message);
+    else
+        m_queue.push_back(pCopy);
+    m_store.Save();
+    m_view.NotifyFoldersChanged();
+    return IsSending();
+}
+
+int CMailTransfers::QueueMessage(CMsgHeader* pOutboxMessage)
+{
+    int nIndex = int(m_queue.size());
+    if (std::find(m_queue.begin(), m_queue.end(), pOutboxMessage) == m_queue.end())
+        m_queue.push_back(pOutboxMessage);
+    return nIndex;
+}
+
+BOOL CMailTransfers::PrepareOutboxMessage(CMsgHeader& original, CMsgHeader& out)
+{
+    // The fields as written (less the store's own stamps) and the stored
+    // body, which is the prepared text without its terminating line.
+    CMsgHeader head;
+    for (int i = 0; i < original.GetFieldCount(); ++i) {
+        CString strName = original.GetFieldName(i);
+        if (strName.CompareNoCase("x-VelnaroDate") == 0 || strName.CompareNoCase("x-DeleteDate") == 0)
+            continue;
+        head.AddField(strName, original.GetFieldValue(i));
+    }
+    out.m_strHeaderText = head.BuildHeaderText();
+    CString strBody;
+    CMsgBody body(m_store.GetBodyPath());
+    if (original.m_nBodyLength > 0 && body.ReadBody(original.m_nBodyLength, original.m_nBodyOffset, strBody) !=
+                                          original.m_nBodyLength)
+        return FALSE;
+    out.m_strBodyText = strBody + "\r\n.\r\n";
+    return TRUE;
+}
+
+BOOL CMailTransfers::StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared)
+{
+    m_pSend = NewSession(2);
+    CMailSession& session = *m_pSend;
+    session.m_pOutgoing = pOutboxMessage;
+    m_bSent = FALSE;
+    int nError = session.m_pSocket->StartSend(m_settings.strServer, m_settings.strAccount, m_settings.strPassword,
+                                              *pPrepared);
+    if (nError) {
+        OnServerReply(session, popConnect, GetWinsockErrorName(nError));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int CMailTransfers::SendNextQueued()
+{
+    if (m_pSend)
+        return int(m_queue.size());
+    CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+    while (!m_queue.empty()) {
+        CMsgHeader* pOriginal = m_queue.front();
+        m_queue.erase(m_queue.begin());
+        // A message taken out of the Outbox meanwhile is not sent.
+        if (!pOutbox || pOutbox->IndexOfMessage(pOriginal) < 0)
+            continue;
+        CMsgHeader prepared;
+        if (!PrepareOutboxMessage(*pOriginal, prepared))
+            continue;
+        StartSend(pOriginal, &prepared);
+        break;
+    }
+    return int(m_queue.size());
+}
+
+void CMailTransfers::AskSendOutbox()
+{
+    if (s_bOutboxOffered || m_nState != stateIdle || m_pReceive)
+        return;
+    CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+    bool bWaiting = false;
+    for (int i = 0; pOutbox && i < pOutbox->GetMessageCount() && !bWaiting; ++i)
+        bWaiting = pOutbox->GetHeaderAt(i)->m_nState == CMsgHeader::stateQueued;
+    if (!bWaiting)
+        return;
+    s_bOutboxOffered = TRUE;
+    m_view.Beep(MB_OK);
+    if (!m_view.AskYesNo("You have mail in your outbox that has not been sent. Do you want to send it now?") ||
+        m_pReceive)
+        return;
+    for (int i = pOutbox->GetMessageCount() - 1; i >= 0; --i)
+        if (pOutbox->GetHeaderAt(i)->m_nState == CMsgHeader::stateQueued)
+            QueueMessage(pOutbox->GetHeaderAt(i));
+    m_view.RepaintMessageList();
+    m_view.NotifyFoldersChanged();
+    SendNextQueued();
+}
+
+LRESULT CMailTransfers::OnMailSent(WPARAM, LPARAM)
+{
+    m_view.SetWaitCursor(FALSE);
+    m_view.SetStatusText("Your mail message was sent successfully!");
+    m_view.Beep(MB_OK);
+    if (ReadUdfInt(TRUE, "mail", "sentmsg", 0) <= 0)
+        m_view.ShowMessage("Your mail message was sent successfully!", MB_ICONINFORMATION);
+    return 0;
+}
+
+void CMailTransfers::OnTimer(UINT_PTR nIDEvent)
+{
+    if (m_nState == stateBusy)
+        return;
+    if (nIDEvent == kOutboxTimer) {
+        if (m_nState == stateCheckPending && !s_bNotConnectedShown) {
+            s_bNotConnectedShown = TRUE;
+            m_view.SetStatusText("Not connected to the mail server.");
+            m_view.Beep(MB_ICONEXCLAMATION);
+            m_view.ShowMessage("You are not connect to your mail server. You may work offline or check your "
+                               "preferences and modem configuration to correct the problem",
+                               MB_ICONEXCLAMATION | MB_TASKMODAL);
+        } else if (m_nState == stateIdle) {
+            AskSendOutbox();
+        }
+        return;
+    }
+    if (m_settings.bCheckAutomatically && m_nState == stateIdle)
+        PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
+}
+
+CString CMailTransfers::ExtractBackupMessage(int n)
+{
+    std::FILE* f = std::fopen(m_settings.strMailboxDirectory + kBackupName, "rb");
+    if (!f)
+        return CString();
+    std::vector<long> starts = FindBackupSeparators(f);
+    CString strPath;
+    if (n >= 1 && size_t(n) <= starts.size()) {
+        std::fseek(f, 0, SEEK_END);
+        long nEnd = size_t(n) < starts.size() ? starts[size_t(n)] : std::ftell(f);
+        strPath = WriteScratch(ExtractRange(f, starts[size_t(n - 1)], nEnd, size_t(n) < starts.size()));
+    }
+    std::fclose(f);
+    return strPath;
+}
+
+void CMailTransfers::RestoreMail()
+{
+    m_nState = stateBusy;
+    m_bBackup = FALSE;  // restored mail is not backed up again
+    LONG n = CountBackupMessages(m_settings.strMailboxDirectory);
+    if (n > 0) {
+        OnMessageCount(int(n));
+        std::FILE* f = std::fopen(m_settings.strMailboxDirectory + kBackupName, "rb");
+        std::vector<long> starts = f ? FindBackupSeparators(f) : std::vector<long>();
+        long nFileEnd = 0;
+        if (f) {
+            std::fseek(f, 0, SEEK_END);
+            nFileEnd = std::ftell(f);
+        }
+        for (size_t i = 0; i < starts.size(); ++i) {
+            m_view.SetWaitCursor(TRUE);
+            long nEnd = i + 1 < starts.size() ? starts[i + 1] : nFileEnd;
+            CString strPath = WriteScratch(ExtractRange(f, starts[i], nEnd, i + 1 < starts.size()));
+            if (!strPath.IsEmpty()) {
+                OnMessageReceived(int(i + 1), strPath);
+                ::unlink(strPath);
+            }
+            CString strText;
+            strText.Format("Reloading %ld of %ld mail messages...", long(i + 1), long(starts.size()));
+            m_view.SetStatusText(strText);
+        }
+        if (f)
+            std::fclose(f);
+    } else {
+        m_view.SetStatusText("There are no messages to reload.");
+        m_view.Beep(MB_ICONEXCLAMATION);
+        m_view.ShowMessage("There are no messages to reload.", MB_ICONEXCLAMATION | MB_TASKMODAL);
+    }
+    m_store.Save();
+    m_nState = stateIdle;
+    m_bBackup = GetBackupSwitch(m_settings.strMailboxDirectory, m_settings.bKeepBackup);
+    m_view.SetWaitCursor(FALSE);
+    m_view.RepaintMessageList();
+}

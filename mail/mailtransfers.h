@@ -1,0 +1,149 @@
+// The mail window's transfers without the window: receive sessions that file
+// each message into the folder store, the send queue that transmits Outbox
+// messages one session each, the backup of received mail and its restore.
+// The window shows what happens through IMailTransferView.
+#pragma once
+#include "mail/popsock.h"
+#include "platform/base/str.h"
+#include "platform/ui/wnd.h"
+#include <memory>
+#include <vector>
+
+class CDMFolder;
+class CMsgHeader;
+
+// Private messages of the transfers' window.
+constexpr UINT WM_MAIL_SENT = 0x2480;
+constexpr UINT WM_MAIL_STARTRECEIVE = 0x2481;
+// Connections that ended are deleted here, after their handler returned.
+constexpr UINT WM_MAIL_RELEASE = 0x2482;
+
+// What the mail window does for a transfer.
+class IMailTransferView {
+public:
+    virtual ~IMailTransferView() = default;
+    virtual void SetStatusText(const CString& strText) = 0;
+    // A task-modal box titled with the product name; nType holds the icon.
+    virtual void ShowMessage(const CString& strText, UINT nType) = 0;
+    virtual BOOL AskYesNo(const CString& strText) = 0;
+    virtual void SetWaitCursor(BOOL bWait) = 0;
+    virtual void Beep(UINT nType) = 0;
+    // The message list shows the store again.
+    virtual void RepaintMessageList() = 0;
+    // The folders changed (the news window shows them as news sources).
+    virtual void NotifyFoldersChanged() = 0;
+};
+
+// The mail settings a transfer uses.
+struct CMailTransferSettings {
+    CString strServer;
+    CString strAccount;
+    CString strPassword;
+    CString strFullName;
+    CString strReturnAddress;
+    CString strMailboxDirectory;  // of the return address; holds the backup
+    BOOL bRemoveFromServer = TRUE;
+    BOOL bKeepBackup = TRUE;
+    BOOL bNotifyNewMail = TRUE;
+    BOOL bCheckAutomatically = FALSE;
+};
+
+class CMailTransfers;
+
+// One connection's sink: it knows its connection and, for a send, the
+// Outbox message it transmits.
+class CMailSession : public TMailSink {
+public:
+    CMailSession(CMailTransfers& owner, int nMode) : m_owner(owner), m_nMode(nMode) {}
+    BOOL Execute() override { return FALSE; }
+    void OnStatus(int nStep) override;
+    void OnServerReply(int nStep, const char* pszReply) override;
+    void StateEnd(int nStep, int nError) override;
+    int OnMessageReceived(int nMessage, int nBytes, LPCTSTR lpszFile) override;
+    void OnMessageCount(int nCount) override;
+    BOOL CommitReceivedMail() override;
+
+    CMailTransfers& m_owner;
+    int m_nMode;
+    std::unique_ptr<TAsyncPopSocket> m_pSocket;
+    CMsgHeader* m_pOutgoing = nullptr;  // in the Outbox, owned by the store
+    BOOL m_bReleased = FALSE;
+};
+
+class CMailTransfers : public CWnd {
+public:
+    enum : LONG { stateIdle = 0, stateCheckPending = 666, stateBusy = 999 };
+    static constexpr UINT kCheckTimer = 1234;
+    static constexpr UINT kOutboxTimer = 4567;
+
+    CMailTransfers(CDMFolder& store, IMailTransferView& view, const CMailTransferSettings& settings);
+    ~CMailTransfers() override;
+
+    void SetSettings(const CMailTransferSettings& settings);
+    // The Send/Receive command: idle, then a receive session starts.
+    void OnSendReceiveNow();
+    void StartReceiveSession();
+    // Puts a prepared message (header text, dot-stuffed body ending CR LF
+    // "." CR LF) into the Outbox and sends it, now or after the running
+    // send; TRUE while sending.
+    BOOL QueueAndSend(const CMsgHeader& message);
+    // Queues an Outbox message; it stays there until it has been sent.
+    int QueueMessage(CMsgHeader* pOutboxMessage);
+    // Starts the first queued message; the number still waiting.
+    int SendNextQueued();
+    // Offers once to send the Outbox's unsent messages.
+    void AskSendOutbox();
+    void OnTimer(UINT_PTR nIDEvent);
+    void RestoreMail();
+    // Message n (from 1) of the backup into a scratch file; empty when none.
+    CString ExtractBackupMessage(int n);
+
+    // The session's steps, for CMailSession.
+    void OnStatus(CMailSession& session, int nStep);
+    void OnServerReply(CMailSession& session, int nStep, const char* pszReply);
+    void StateEnd(CMailSession& session, int nStep, int nError);
+    int OnMessageReceived(int nMessage, LPCTSTR lpszFile);
+    void OnMessageCount(int nCount);
+    BOOL CommitReceivedMail();
+
+    LONG GetState() const { return m_nState; }
+    BOOL IsSending() const { return m_pSend != nullptr; }
+    BOOL IsReceiving() const { return m_pReceive != nullptr; }
+    int GetQueueLength() const { return int(m_queue.size()); }
+    LONG GetFiledCount() const { return m_nFiled; }
+
+    // Process-wide switches, reset by a new mail window.
+    static BOOL s_bFirstErrorDetails;
+    static BOOL s_bNotConnectedShown;
+    static BOOL s_bOutboxOffered;
+
+protected:
+    afx_msg LRESULT OnStartReceive(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMailSent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRelease(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<CMailSession> NewSession(int nMode);
+    void Release(CMailSession& session);
+    void ReturnToIdle();
+    // The text transmitted for an Outbox message: its header fields as
+    // written and its stored body.
+    BOOL PrepareOutboxMessage(CMsgHeader& pOutboxMessage, CMsgHeader& out);
+    BOOL StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared);
+
+    CDMFolder& m_store;
+    IMailTransferView& m_view;
+    CMailTransferSettings m_settings;
+    std::unique_ptr<CMailSession> m_pReceive;
+    std::unique_ptr<CMailSession> m_pSend;
+    std::vector<std::unique_ptr<CMailSession>> m_released;
+    std::vector<CMsgHeader*> m_queue;  // Outbox messages, first to send at 0
+    LONG m_nState = stateIdle;
+    LONG m_nTotal = 0;
+    LONG m_nPosition = 1;
+    LONG m_nFiled = 0;
+    BOOL m_bSent = FALSE;
+    BOOL m_bUnableToConnect = FALSE;
+    BOOL m_bBackup = FALSE;
+};

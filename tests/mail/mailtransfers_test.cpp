@@ -1,0 +1,322 @@
+#include "mail/mailtransfers.h"
+#include "core/appservices.h"
+#include "mail/folderstore.h"
+#include "mail/msgbody.h"
+#include "mail/msgheader.h"
+#include "platform/sockets/testports.h"
+#include "platform/tempdir.h"
+#include "platform/ui/responder.h"
+#include "dovecot.h"
+#include "popserver.h"
+#include "support/echoserver.h"
+#include "resources/resources.h"
+#include "support/pump.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+
+namespace {
+
+// What the mail window would show.
+class CRecordingView : public IMailTransferView {
+public:
+    std::vector<std::string> status, boxes;
+    BOOL answer = TRUE;
+    int asked = 0;
+    void SetStatusText(const CString& s) override { status.emplace_back(s); }
+    void ShowMessage(const CString& s, UINT) override { boxes.emplace_back(s); }
+    BOOL AskYesNo(const CString&) override
+    {
+        ++asked;
+        return answer;
+    }
+    void SetWaitCursor(BOOL) override {}
+    void Beep(UINT) override {}
+    void RepaintMessageList() override {}
+    void NotifyFoldersChanged() override {}
+    bool Saw(const std::string& s) const { return std::find(status.begin(), status.end(), s) != status.end(); }
+};
+
+class CTestUser : public CUserServices {
+public:
+    CString GetCurrentUserDirectory() override { return m_strDirectory; }
+    CString m_strDirectory;
+};
+
+std::string Message(int n, const std::string& from)
+{
+    return "From: " + from + "\r\nTo: alice@example.org\r\nSubject: message " + std::to_string(n) +
+           "\r\nMessage-Id: <" + std::to_string(n) + "@example.org>\r\n\r\nBody of message " + std::to_string(n) +
+           ".\r\n.dotted line\r\n";
+}
+
+class MailTransfers : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterVelnaroResources();
+        std::filesystem::create_directory(m_dir / "user");
+        std::filesystem::create_directory(m_dir / "box");
+        m_user.m_strDirectory = (m_dir / "user/").c_str();
+        RegisterUserServices(&m_user);
+        m_settings.strServer = "127.0.0.1";
+        m_settings.strAccount = "alice";
+        m_settings.strPassword = "secret";
+        m_settings.strFullName = "Alice";
+        m_settings.strReturnAddress = "alice@example.org";
+        m_settings.strMailboxDirectory = (m_dir / "box/").c_str();
+        m_store.SetMailboxDirectory(m_settings.strMailboxDirectory);
+        m_store.SetRootName("alice@example.org");
+        m_store.Load();
+        CDMFolderEntry* pFriends = m_store.AddFolder("Friends", CDMFolder::idRoot);
+        m_store.AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "friend@example.org"));
+        m_nFriends = pFriends->m_nFolderId;
+        m_store.Save();
+        CMailTransfers::s_bOutboxOffered = TRUE;  // no offer unless a test asks for one
+    }
+    void TearDown() override
+    {
+        ClearTestPortMaps();
+        RegisterUserServices(nullptr);
+    }
+    int Count(LONG nFolderId, CDMFolder& store) { return store.FindFolder(nFolderId)->GetMessageCount(); }
+    std::vector<std::string> Subjects(LONG nFolderId)
+    {
+        std::vector<std::string> s;
+        CDMFolderEntry* p = m_store.FindFolder(nFolderId);
+        for (int i = 0; i < p->GetMessageCount(); ++i)
+            s.emplace_back(p->GetHeaderAt(i)->GetField("Subject"));
+        std::sort(s.begin(), s.end());
+        return s;
+    }
+    std::vector<std::string> Seed() const
+    {
+        return {Message(1, "friend@example.org"), Message(2, "bob@example.org"), Message(3, "carol@example.org")};
+    }
+
+    TempDir m_dir;
+    CTestUser m_user;
+    CModalResponder m_responder;
+    CMailTransferSettings m_settings;
+    CDMFolder m_store;
+    CRecordingView m_view;
+    LONG m_nFriends = 0;
+};
+
+// dovecot end to end: three messages received, filed into the Inbox and the
+// routed folder, the store saved, the backup holding three entries; with
+// removal the server's mailbox is empty afterwards, without it keeps all.
+TEST_F(MailTransfers, ReceivesFromDovecot)
+{
+    for (BOOL bRemove : {FALSE, TRUE}) {
+        SCOPED_TRACE(bRemove ? "removed from the server" : "kept on the server");
+        std::filesystem::remove(m_settings.strMailboxDirectory.str() + "savemail.$$$");
+        CDMFolder store;
+        store.SetMailboxDirectory(m_settings.strMailboxDirectory);
+        store.Load();
+        CDMFolderEntry* pFriends = store.FindFolder(m_nFriends);
+        ASSERT_NE(nullptr, pFriends);
+        while (pFriends->GetMessageCount())
+            pFriends->RemoveMessageAt(0);
+        while (store.FindFolder(CDMFolder::idInbox)->GetMessageCount())
+            store.FindFolder(CDMFolder::idInbox)->RemoveMessageAt(0);
+
+        CDovecotServer server(Seed());
+        ASSERT_EQ("", server.error);
+        SetTestPortMap(110, server.Port());
+        m_settings.bRemoveFromServer = bRemove;
+        CRecordingView view;
+        CMailTransfers transfers(store, view, m_settings);
+        transfers.OnSendReceiveNow();
+        ASSERT_TRUE(RunEventsUntil([&] { return transfers.IsReceiving(); }));
+        ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); })) << server.Log();
+        EXPECT_EQ(CMailTransfers::stateIdle, transfers.GetState());
+        EXPECT_TRUE(view.Saw("There were 3 mail messages retrieved.")) << server.Log();
+        EXPECT_TRUE(view.boxes.empty());
+        EXPECT_EQ(3, transfers.GetFiledCount());
+
+        // What was saved, read back from the files.
+        CDMFolder saved;
+        saved.SetMailboxDirectory(m_settings.strMailboxDirectory);
+        ASSERT_EQ(1, saved.Load());
+        EXPECT_EQ(2, Count(CDMFolder::idInbox, saved));
+        ASSERT_EQ(1, Count(m_nFriends, saved));
+        CMsgHeader* pFriendMail = saved.FindFolder(m_nFriends)->GetHeaderAt(0);
+        EXPECT_STREQ("message 1", pFriendMail->GetField("Subject"));
+        for (int i = 0; i < pFriendMail->GetFieldCount(); ++i)
+            EXPECT_NE(0, pFriendMail->GetFieldName(i).Find("+OK")) << "the status line is no field";
+        CString strBody;
+        CMsgBody(saved.GetBodyPath()).ReadBody(pFriendMail->m_nBodyLength, pFriendMail->m_nBodyOffset, strBody);
+        EXPECT_NE(-1, strBody.Find("Body of message 1."));
+
+        EXPECT_EQ(3, CountBackupMessages(m_settings.strMailboxDirectory));
+        EXPECT_EQ(bRemove ? 0 : 3, server.MailboxCount()) << server.Log();
+        ClearTestPortMaps();
+    }
+}
+
+// A backup of three messages restores in the order 1, 2, 3, each filed as a
+// received one; an empty backup says so.
+TEST_F(MailTransfers, RestoresTheBackup)
+{
+    const std::string strBackup = m_settings.strMailboxDirectory.str() + "savemail.$$$";
+    {
+        CMailTransfers transfers(m_store, m_view, m_settings);
+        std::filesystem::remove(strBackup);
+        transfers.RestoreMail();
+        EXPECT_TRUE(m_view.Saw("There are no messages to reload."));
+        EXPECT_EQ(std::vector<std::string>{"There are no messages to reload."}, m_view.boxes);
+    }
+    // Older backups kept the server's status line in front of each message.
+    std::string text = "Backup file created at: Tue, 15 Dec 2026 05:00:00 +0000";
+    std::vector<std::string> seed = Seed();
+    text += "\r\n>>>>NEW MESSAGE<<<<\r\n+OK 200 octets\r\n" + seed[0] + ".\r\n";
+    text += "\r\n>>>>NEW MESSAGE<<<<\r\n" + seed[1] + ".\r\n";
+    text += "\r\n>>>>NEW MESSAGE<<<<\r\n" + seed[2] + ".\r\n";
+    WriteAll(strBackup, text);
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    EXPECT_EQ(CString(Seed()[1].c_str()) + ".\r\n", CString(ReadAll(transfers.ExtractBackupMessage(2).str()).c_str()));
+    transfers.RestoreMail();
+    EXPECT_EQ(3, transfers.GetFiledCount());
+    EXPECT_EQ((std::vector<std::string>{"message 2", "message 3"}), Subjects(CDMFolder::idInbox));
+    EXPECT_EQ((std::vector<std::string>{"message 1"}), Subjects(m_nFriends));
+    EXPECT_EQ(nullptr, m_store.FindFolder(m_nFriends)->GetHeaderAt(0)->GetField("+OK 200 octets"));
+    auto it = std::find(m_view.status.begin(), m_view.status.end(), "Reloading 1 of 3 mail messages...");
+    ASSERT_NE(m_view.status.end(), it);
+    EXPECT_NE(m_view.status.end(), std::find(it, m_view.status.end(), "Reloading 3 of 3 mail messages..."));
+    // Restored mail is not appended to the backup again.
+    EXPECT_EQ(text, ReadAll(strBackup));
+    CDMFolder saved;
+    saved.SetMailboxDirectory(m_settings.strMailboxDirectory);
+    ASSERT_EQ(1, saved.Load());
+    EXPECT_EQ(2, Count(CDMFolder::idInbox, saved));
+}
+
+struct COutgoing {
+    CString m_strHeaderText, m_strBodyText;
+    // The message as the compose window hands it over.
+    operator const CMsgHeader&()
+    {
+        m_message->m_strHeaderText = m_strHeaderText;
+        m_message->m_strBodyText = m_strBodyText;
+        return *m_message;
+    }
+    std::unique_ptr<CMsgHeader> m_message = std::make_unique<CMsgHeader>();
+};
+
+COutgoing Outgoing(int n)
+{
+    COutgoing m;
+    m.m_strHeaderText = "From: Alice <alice@example.org>\r\nTo: bob@example.org\r\nSubject: outgoing " +
+                        CString(std::to_string(n).c_str()) + "\r\n\r\n";
+    m.m_strBodyText = "Hello " + CString(std::to_string(n).c_str()) + "\r\n..dotted\r\n.\r\n";
+    return m;
+}
+
+// Two messages queued while the first is sent are both transmitted, each by
+// its own session, and both end in Sent; a message the server refuses after
+// its data stays in the Outbox.
+TEST_F(MailTransfers, QueuedMessagesAreAllSent)
+{
+    PopScript script;
+    script.connections = 2;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    EXPECT_TRUE(transfers.QueueAndSend(Outgoing(1)));
+    EXPECT_TRUE(transfers.QueueAndSend(Outgoing(2)));
+    EXPECT_EQ(2, Count(CDMFolder::idOutbox, m_store));
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsSending() && Count(CDMFolder::idSent, m_store) == 2; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    const std::string data = "<data " + std::to_string(Outgoing(1).m_strHeaderText.GetLength() +
+                                                       Outgoing(1).m_strBodyText.GetLength()) + ">";
+    EXPECT_EQ((std::vector<std::string>{"USER alice", "PASS secret", "XTND XMIT", data, "QUIT", "USER alice",
+                                        "PASS secret", "XTND XMIT", data, "QUIT"}),
+              server.Log());
+    std::vector<std::string> sent = server.Transmitted();
+    ASSERT_EQ(2u, sent.size());
+    // The first goes as composed; the second as the Outbox holds it.
+    EXPECT_EQ(std::string(Outgoing(1).m_strHeaderText) + std::string(Outgoing(1).m_strBodyText), sent[0]);
+    EXPECT_EQ(std::string(Outgoing(2).m_strHeaderText) + std::string(Outgoing(2).m_strBodyText), sent[1]);
+    EXPECT_EQ(0, Count(CDMFolder::idOutbox, m_store));
+    EXPECT_EQ((std::vector<std::string>{"outgoing 1", "outgoing 2"}), Subjects(CDMFolder::idSent));
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_view.boxes.empty(); }));
+    EXPECT_EQ("Your mail message was sent successfully!", m_view.boxes.back());
+
+    PopScript refusing;
+    refusing.refuseAfterData = true;
+    CScriptedPopServer server2(refusing);
+    SetTestPortMap(110, server2.Port());
+    m_view.boxes.clear();
+    transfers.QueueAndSend(Outgoing(3));
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsSending(); }));
+    EXPECT_EQ((std::vector<std::string>{"outgoing 3"}), Subjects(CDMFolder::idOutbox));
+    EXPECT_EQ(2, Count(CDMFolder::idSent, m_store));
+    ASSERT_EQ(1u, m_view.boxes.size());
+    EXPECT_NE(std::string::npos, m_view.boxes[0].find("-err message refused"));
+}
+
+// The Outbox offer queues every unsent message and sends each once.
+TEST_F(MailTransfers, OutboxOfferSendsWhatWaits)
+{
+    for (int n : {4, 5}) {
+        CMsgHeader* p = m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), Outgoing(n).operator const CMsgHeader&());
+        p->m_nState = CMsgHeader::stateQueued;
+    }
+    PopScript script;
+    script.connections = 2;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    transfers.AskSendOutbox();
+    transfers.AskSendOutbox();
+    EXPECT_EQ(1, m_view.asked);
+    ASSERT_TRUE(RunEventsUntil([&] { return Count(CDMFolder::idSent, m_store) == 2 && !transfers.IsSending(); }));
+    std::vector<std::string> sent = server.Transmitted();
+    ASSERT_EQ(2u, sent.size());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(std::string(Outgoing(4).m_strHeaderText) + std::string(Outgoing(4).m_strBodyText), sent[0]);
+    EXPECT_EQ(std::string(Outgoing(5).m_strHeaderText) + std::string(Outgoing(5).m_strBodyText), sent[1]);
+}
+
+// Server errors: the texts of the window; a failing STAT still ends with
+// QUIT and returns to idle, so the next check can run.
+TEST_F(MailTransfers, ErrorsReturnToIdle)
+{
+    PopScript script;
+    script.messages = Seed();
+    script.failAt = "STAT ";
+    script.connections = 2;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    transfers.StartReceiveSession();
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+    EXPECT_EQ(CMailTransfers::stateIdle, transfers.GetState());
+    ASSERT_EQ(1u, m_view.boxes.size());
+    EXPECT_EQ("Your mail server is reporting a problem. It may be currently transmitting a message. Try again in a "
+              "few minutes. If the problem persists, please contact your service provider.\n\nThe error text from "
+              "the server is: \n-err failed",
+              m_view.boxes[0]);
+    transfers.StartReceiveSession();
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    EXPECT_EQ((std::vector<std::string>{"USER alice", "PASS secret", "STAT ", "QUIT", "USER alice", "PASS secret",
+                                        "STAT ", "QUIT"}),
+              server.Log());
+
+    // A refused connection: the long text once per window, then the status only.
+    ClearTestPortMaps();
+    SetTestPortMap(110, UnusedLoopbackPort());
+    m_view.boxes.clear();
+    CMailTransfers::s_bFirstErrorDetails = TRUE;
+    for (int i = 0; i < 2; ++i) {
+        transfers.StartReceiveSession();
+        ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+    }
+    ASSERT_EQ(1u, m_view.boxes.size());
+    EXPECT_EQ(0u, m_view.boxes[0].find("You cannot connect to your mail server!"));
+    EXPECT_TRUE(m_view.Saw("Unable to connect."));
+}
+
+}  // namespace
