@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "html/flowcontext.h"
 #include "platform/draw/dc.h"
 
 const char* const g_aszTagNames[kTagTableSize] = {
@@ -91,6 +92,82 @@ void Element::WriteRtf(int nMode, std::string& out)
 }
 
 int Element::GetOriginY() const { return 0; }
+
+namespace {
+// Elements farther than this from the scroll position are not looked at box
+// by box.
+constexpr LONG kViewReach = 4000;
+}  // namespace
+
+CRect Element::GetLineRect(int) const { return CRect(0, 0, 0, 0); }
+
+CRect Element::GetLineBoxRect(int nMode) const
+{
+    CRect rc = GetLineRect(nMode);
+    rc.top += GetOriginY();
+    rc.bottom += GetOriginY();
+    return rc;
+}
+
+BOOL Element::IntersectsView(int nScrollX, int nScrollY, const CRect& rcClip, CRect& rc) const
+{
+    const LONG nOrigin = GetOriginY();
+    rc.OffsetRect(-nScrollX, nOrigin - nScrollY);
+    if (nOrigin < nScrollY - kViewReach || nOrigin > nScrollY + kViewReach)
+        return FALSE;
+    return rc.left < rcClip.right && rc.right > rcClip.left && rc.top < rcClip.bottom && rc.bottom > rcClip.top;
+}
+
+int Element::ClassifyAgainstRect(int nScrollY, const CRect& rcView) const
+{
+    const LONG nOrigin = GetOriginY();
+    if (nOrigin < nScrollY - kViewReach)
+        return 0;
+    if (nOrigin > nScrollY + kViewReach)
+        return 2;
+    const auto* pBox = dynamic_cast<const BoxElement*>(this);
+    if (!pBox || !pBox->m_pLineBoxes)
+        return 2;
+    const CRect rcFirst = GetLineRect(1);
+    const CRect rcLast = GetLineRect(2);
+    if (rcLast.bottom + nOrigin - nScrollY <= rcView.top)
+        return 0;
+    if (rcFirst.top + nOrigin - nScrollY >= rcView.bottom)
+        return 2;
+    return 1;
+}
+
+void Element::ClearBreak(CFlowContext& flow) const
+{
+    CString strValue;
+    if (!GetAttribute("clear", &strValue))
+        return;
+    if (strValue.CompareNoCase("left") == 0)
+        flow.ClearFloats(1);
+    else if (strValue.CompareNoCase("right") == 0)
+        flow.ClearFloats(2);
+    else if (strValue.CompareNoCase("all") == 0)
+        flow.ClearFloats(3);
+    else
+        flow.ClearFloats(0);
+}
+
+void Element::ResetLayoutState(CDC* pDC)
+{
+    CLayoutCounters& c = GetLayoutCounters();
+    c.nBlockquoteDepth = c.nAddressDepth = c.nDefListDepth = c.nDefIndentDepth = 0;
+    if (!c.bMarkersMeasured && pDC) {
+        CGdiObject* pOld = pDC->SelectStockObject(ANSI_VAR_FONT);
+        c.sizeNumberMarker = pDC->GetTextExtent("123._", 5);
+        c.sizeBulletMarker = pDC->GetTextExtent("__", 2);
+        TEXTMETRIC tm{};
+        pDC->GetTextMetrics(&tm);
+        c.nMarkerDescent = tm.tmDescent;
+        if (pOld)
+            pDC->SelectObject(pOld);
+        c.bMarkersMeasured = TRUE;
+    }
+}
 
 BOOL Element::TakeContent(const char*, int) { return FALSE; }
 
@@ -233,6 +310,55 @@ void BoxElement::Layout(CDC*, CFlowContext&)
 }
 
 BOOL BoxElement::NeedsDraw(int, int, CDC*) { return (m_dwFlags & EF_ALWAYSDRAWN) != 0; }
+
+CRect BoxElement::GetLineRect(int nMode) const
+{
+    if (!m_pLineBoxes)
+        return CRect(0, 0, 0, 0);
+    auto rectOf = [](const CLineBox* p) { return CRect(p->m_nLeft, p->m_nTop, p->m_nRight, p->m_nBottom); };
+    if (nMode == 2)
+        return rectOf(m_pLineBoxes);
+    const CLineBox* p = m_pLineBoxes;
+    if (nMode == 1) {
+        while (p->m_pNext)
+            p = p->m_pNext;
+        return rectOf(p);
+    }
+    CRect rc = rectOf(p);
+    for (p = p->m_pNext; p; p = p->m_pNext) {
+        rc.left = std::min(rc.left, p->m_nLeft);
+        rc.top = std::min(rc.top, p->m_nTop);
+        rc.right = std::max(rc.right, p->m_nRight);
+        rc.bottom = std::max(rc.bottom, p->m_nBottom);
+    }
+    return rc;
+}
+
+void BoxElement::ShiftNewestLineBox(LONG dx)
+{
+    if (m_pLineBoxes) {
+        m_pLineBoxes->m_nLeft += dx;
+        m_pLineBoxes->m_nRight += dx;
+    }
+}
+
+void BoxElement::AlignToLine(const CFlowContext& flow)
+{
+    CLineBox* p = m_pLineBoxes;
+    if (!p)
+        return;
+    const LONG nHeight = p->m_nBottom - p->m_nTop;
+    p->m_nBottom = flow.m_nOrigin + flow.m_nLineAscent - m_nOriginY + m_nDescent;
+    p->m_nTop = p->m_nBottom - nHeight;
+}
+
+void BoxElement::DropNewestLineBox()
+{
+    if (CLineBox* p = m_pLineBoxes) {
+        m_pLineBoxes = p->m_pNext;
+        delete p;
+    }
+}
 
 void BoxElement::AddLineBox(CLineBox* pBox)
 {

@@ -188,6 +188,20 @@ public:
     // once with an empty text right after the tag.
     virtual BOOL TakeContent(const char* pText, int nLength);
 
+    // Line boxes: mode 2 the newest, 1 the oldest, 0 the span of all; zeros
+    // without boxes. GetLineBoxRect gives document y.
+    virtual CRect GetLineRect(int nMode) const;
+    CRect GetLineBoxRect(int nMode) const;
+    // Whether the rectangle, moved into view coordinates, overlaps the clip
+    // rectangle (the element within 4000 pixels of the scroll position).
+    BOOL IntersectsView(int nScrollX, int nScrollY, const CRect& rcClip, CRect& rc) const;
+    // 0 above the view rectangle, 1 overlapping it, 2 below.
+    int ClassifyAgainstRect(int nScrollY, const CRect& rcView) const;
+    // The "clear" attribute of a line break.
+    void ClearBreak(CFlowContext& flow) const;
+    // Starts a layout pass: the pass counters 0, marker measures taken.
+    static void ResetLayoutState(CDC* pDC);
+
     // Attribute lookup in the tag text.
     BOOL GetAttribute(const char* pszName, CString* pValue, BOOL* pHasValue = nullptr) const;
     BOOL HasAttribute(const char* pszName) const { return GetAttribute(pszName, nullptr); }
@@ -224,8 +238,15 @@ public:
     BOOL NeedsDraw(int nScrollX, int nScrollY, CDC* pDC) override;
     int GetOriginY() const override { return m_nOriginY; }
 
+    CRect GetLineRect(int nMode) const override;
+    // Moves the newest box right (a centred or right-aligned line).
+    void ShiftNewestLineBox(LONG dx);
+    // Puts the newest box on the finished line's baseline.
+    virtual void AlignToLine(const CFlowContext& flow);
+
     void AddLineBox(CLineBox* pBox);
     void FreeLineBoxes();
+    void DropNewestLineBox();
 
     LONG m_nOriginY = 0;
     LONG m_nDescent = 0;

@@ -7,6 +7,14 @@
 
 class Element_TABLE;
 
+// What a selection needs of the view that shows the page.
+class ISelectionView {
+public:
+    virtual ~ISelectionView() = default;
+    // Paints the page background over a rectangle in document coordinates.
+    virtual void EraseElementRect(CDC* pDC, const CRect& rc) = 0;
+};
+
 // Classes that keep their tag text and name only.
 #define VELNARO_PLAIN_ELEMENT(tag)                                                                                     \
     class Element_##tag : public Element {                                                                             \
@@ -91,6 +99,12 @@ public:
     BOOL m_bFtpLink = FALSE;
     COLORREF m_crLink = 0xFF0000;
     COLORREF m_crVisited = 0x800080;
+
+    // The colour of the link's text: visited when the history knows it.
+    COLORREF GetTextColor() const;
+    // The history's answer, registered by the browser.
+    using VisitedCheck = BOOL (*)(const CString& strAddress);
+    static void SetVisitedCheck(VisitedCheck pfn);
 };
 
 class Element_BODY : public Element {
@@ -340,6 +354,21 @@ class Element_TEXT : public BoxElement {
 public:
     Element_TEXT(const char* pText, int nLength, int nCollapse);
     void WriteRtf(int nMode, std::string& out) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+    void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
+    int GetMinWidth(CDC* pDC) override;
+
+    // The offset in the shown text where the word at nPos ends: blanks
+    // skipped, then up to the next blank or just after a '-'. A
+    // non-breaking space is no blank.
+    int FindWordEnd(int nPos) const;
+    // Selects the text between two view points; pText receives it in reading
+    // order. With a view, boxes whose selection changed are repainted.
+    void SelectText(CDC* pDC, CPoint pt1, CPoint pt2, CString& strText, int nScrollX, int nScrollY,
+                    ISelectionView* pView = nullptr);
+    void DrawLineBox(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip, CLineBox* pBox);
+    // Inverts the boxes in the view (a pressed link).
+    void InvertLinkRects(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip);
 
     CString m_strBreakText;
     int m_nCollapse;

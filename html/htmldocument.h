@@ -28,6 +28,7 @@ public:
             delete p;
         m_elements.clear();
     }
+    void Swap(CElementList& other) { m_elements.swap(other.m_elements); }
     auto begin() const { return m_elements.begin(); }
     auto end() const { return m_elements.end(); }
 
@@ -46,8 +47,9 @@ public:
     virtual void OnParseComplete() {}
     // The bytes the tokenizer consumed, for the page's source.
     virtual void AppendSourceText(const char*, int) {}
-    // The list now holds nElements: lay out and paint the new ones.
-    virtual void Process(int) {}
+    // The list now holds nElements: lay out and paint the new ones, unless
+    // a table is still open.
+    virtual void Process(int /*nElements*/, BOOL /*bTableOpen*/) {}
     // Takes the response header; the document owns it from then on.
     virtual void SetResponseHeader(CHeader* pHeader) = 0;
     // Pages the program makes itself skip the rating check.

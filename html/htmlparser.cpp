@@ -122,7 +122,7 @@ void CHtmlParser::Process(int nCount)
     m_nHeld = nValid - nConsumed;
     std::memmove(m_pBuffer, p, size_t(m_nHeld));
     m_pBuffer[m_nHeld] = 0;
-    m_pDocument->Process(m_pElements->GetCount());
+    m_pDocument->Process(m_pElements->GetCount(), m_pInnermostTable != nullptr);
 }
 
 void CHtmlParser::Refuse()

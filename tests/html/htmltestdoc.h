@@ -36,7 +36,7 @@ public:
     void OnParseBegin() override { ++m_nBegins; }
     void OnParseComplete() override { ++m_nCompletes; }
     void AppendSourceText(const char* p, int n) override { m_strSource.append(p, size_t(n)); }
-    void Process(int n) override { m_nLastCount = n; }
+    void Process(int n, BOOL) override { m_nLastCount = n; }
     void SetResponseHeader(CHeader*) override { ++m_nHeaders; }
     BOOL IsRatingExempt() const override { return m_bExempt; }
     CFilterAddress GetFilterAddress() const override { return CFilterAddress::Parse(m_strAddress.c_str()); }
