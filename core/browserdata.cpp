@@ -6,6 +6,15 @@
 
 IMPLEMENT_SERIAL(CFontInfo, CObject, 1)
 IMPLEMENT_SERIAL(CBrowserStyleInfo, CObject, 1)
+IMPLEMENT_SERIAL(CBorderStyle, CObject, 1)
+
+void CBorderStyle::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar << m_nStyle;
+    else
+        ar >> m_nStyle;
+}
 IMPLEMENT_SERIAL(CBrowserData, CBaseData, 1)
 
 CFontInfo& CFontInfo::operator=(const CFontInfo& other)

@@ -27,6 +27,17 @@ public:
     CString m_strFaceName;
 };
 
+// One border-style value; its archive form is that value.
+class CBorderStyle : public CObject
+{
+    DECLARE_SERIAL(CBorderStyle)
+public:
+    CBorderStyle() = default;
+    void Serialize(CArchive& ar) override;
+
+    LONG m_nStyle = 0;
+};
+
 // Fonts, link colours and image rendering of the browser view.
 class CBrowserStyleInfo : public CObject
 {

@@ -14,6 +14,7 @@ const StringTableEntry kStrings[] = {
     {IDS_CONFIRM_EXIT, "Are you sure you want to close Velnaro?"},
     {IDS_NOT_AVAILABLE, "This feature is not available in this version of Velnaro."},
     {IDS_DOCUMENT_RATING, "This document (%1) has a rating of %2."},
+    {IDS_SEARCH_NOT_FOUND, "Search string not found."},
     {IDS_SAFESURF_REFUSED, "SafeSurf caution level prohibits viewing this document."},
 
     // Scene-item and menu commands: prompt, then tool tip.

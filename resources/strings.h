@@ -10,5 +10,6 @@ enum : UINT {
     IDS_CONFIRM_EXIT = 125,            // "Are you sure you want to close Velnaro?"
     IDS_NOT_AVAILABLE = 140,           // the notice for a window not built yet
     IDS_DOCUMENT_RATING = 214,         // "This document (%1) has a rating of %2."
+    IDS_SEARCH_NOT_FOUND = 223,        // "Search string not found."
     IDS_SAFESURF_REFUSED = 225,        // "SafeSurf caution level prohibits viewing this document."
 };

@@ -66,6 +66,52 @@ TEST_F(RecordsTest, BrowserDefaultsKeepStylesAndVersionZero)
     EXPECT_EQ(browser.m_nHistoryDays, 3);
 }
 
+// Every field changed: the exact bytes, and loading them gives a record that
+// stores the same bytes again.
+TEST_F(RecordsTest, BrowserRecordRoundTrip)
+{
+    CBrowserData browser;
+    browser.m_strHomePage = "http://home.example/";
+    browser.m_bStartAtHomePage = 0;
+    browser.m_bCachingEnabled = 0;
+    browser.m_nCacheShare = 7;
+    browser.m_nHistoryDays = 365;
+    CBrowserStyleInfo& st = browser.m_styles;
+    st.m_fontHeader.m_nSize = 20;
+    st.m_fontHeader.m_bItalic = 1;
+    st.m_fontProportional.m_strFaceName = "";
+    st.m_fontProportional.m_nCharSet = 238;
+    st.m_fontFixed.m_nPitchAndFamily = 49;
+    st.m_fontFixed.m_crColor = 0x123456;
+    st.m_nImageRendering = 0;
+    st.m_crUnvisitedLink = 0x00AA00;
+    st.m_crVisitedLink = 0x800080;
+
+    Bytes expected;
+    expected.i32(1).str("http://home.example/").i32(0).i32(0).i32(7).i32(365);
+    expected.i32(20).i32(700).u8(1).u8(0).u8(0).u8(0).u8(0).u32(0).str("Times New Roman");
+    expected.i32(14).i32(0).u8(0).u8(0).u8(0).u8(238).u8(0).u32(0).str("");
+    expected.i32(12).i32(0).u8(0).u8(0).u8(0).u8(0).u8(49).u32(0x123456).str("Courier");
+    expected.i32(0).u32(0x00AA00).u32(0x800080);
+    const std::string bytes = StoreToBytes(Scratch(), [&](CArchive& ar) { browser.Serialize(ar); });
+    EXPECT_EQ(bytes, expected.data());
+
+    CBrowserData loaded;
+    LoadFromBytes(Scratch(), bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_EQ(StoreToBytes(Scratch(), [&](CArchive& ar) { loaded.Serialize(ar); }), bytes);
+    EXPECT_EQ(loaded.m_styles.m_fontProportional.m_strFaceName, CString(""));
+    EXPECT_EQ(loaded.m_styles.m_crVisitedLink, COLORREF(0x800080));
+
+    CBorderStyle border;
+    EXPECT_EQ(border.m_nStyle, 0);
+    border.m_nStyle = -3;
+    const std::string borderBytes = StoreToBytes(Scratch(), [&](CArchive& ar) { border.Serialize(ar); });
+    EXPECT_EQ(borderBytes, Bytes().i32(-3).data());
+    CBorderStyle loadedBorder;
+    LoadFromBytes(Scratch(), borderBytes, [&](CArchive& ar) { loadedBorder.Serialize(ar); });
+    EXPECT_EQ(loadedBorder.m_nStyle, -3);
+}
+
 TEST_F(RecordsTest, MailVersionZeroAndArchiveOrder)
 {
     CMailData mail;

@@ -1,0 +1,568 @@
+#include "browser/htmldocument.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/browserdata.h"
+#include "core/velnaroapp.h"
+#include "core/userprefs.h"
+#include "html/elements.h"
+#include "net/asynctask.h"
+#include "net/parser.h"
+#include "browser/navigate.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
+#include "platform/ui/app.h"
+#include "resources/strings.h"
+
+namespace {
+
+// Raised for every page a document starts; work carrying an older value is
+// dropped by its receivers.
+int g_nLastThreadID = 0;
+
+COLORREF g_crDefaultText = 0x000000;
+COLORREF g_crDefaultLink = 0xFF0000;
+// As the browser settings store it when nothing else was chosen.
+COLORREF g_crDefaultVisited = CBrowserStyleInfo().m_crVisitedLink;
+
+MacroMachineFactory g_pfnMacroMachine = nullptr;
+ImageTaskFactory g_pfnImageTask = nullptr;
+PageTitleSink g_pfnPageTitle = nullptr;
+DiskCacheLookup g_pfnDiskCache = nullptr;
+
+struct CCacheSlot {
+    int nAge = 0;
+    CPageState state;
+};
+CCacheSlot g_cache[kPageCacheSlots];
+BOOL g_bCacheEnabled = TRUE;
+
+CCacheSlot& Slot(int nSlot) { return g_cache[std::clamp(nSlot, 1, kPageCacheSlots) - 1]; }
+
+const CBrowserStyleInfo* CurrentBrowserStyles()
+{
+    return g_pApp ? &g_pApp->GetUserPreferences()->m_browser.m_styles : nullptr;
+}
+
+char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void RegisterMacroMachineFactory(MacroMachineFactory pfn) { g_pfnMacroMachine = pfn; }
+void RegisterImageTaskFactory(ImageTaskFactory pfn) { g_pfnImageTask = pfn; }
+void RegisterPageTitleSink(PageTitleSink pfn) { g_pfnPageTitle = pfn; }
+void RegisterDiskCacheLookup(DiskCacheLookup pfn) { g_pfnDiskCache = pfn; }
+
+COLORREF GetDefaultTextColor() { return g_crDefaultText; }
+COLORREF GetDefaultLinkColor() { return g_crDefaultLink; }
+COLORREF GetDefaultVisitedLinkColor() { return g_crDefaultVisited; }
+
+// ---------------------------------------------------------------------------
+
+void CPageState::Clear()
+{
+    m_elements.RemoveAll();
+    m_images.clear();
+    m_controls.clear();
+    m_strURL.Empty();
+    m_pBackground.reset();
+    m_crBackground = m_crText = m_crLink = m_crVisitedLink = m_crActiveLink = COLORREF(-1);
+    m_url = URL();
+    m_source = CSharedString();
+    m_dwFlags = 0;
+}
+
+void CPageState::Swap(CPageState& other)
+{
+    m_elements.Swap(other.m_elements);
+    m_images.swap(other.m_images);
+    m_controls.swap(other.m_controls);
+    std::swap(m_strURL, other.m_strURL);
+    std::swap(m_crBackground, other.m_crBackground);
+    std::swap(m_crText, other.m_crText);
+    std::swap(m_crLink, other.m_crLink);
+    std::swap(m_crVisitedLink, other.m_crVisitedLink);
+    std::swap(m_crActiveLink, other.m_crActiveLink);
+    m_pBackground.swap(other.m_pBackground);
+    std::swap(m_dwFlags, other.m_dwFlags);
+    std::swap(m_url, other.m_url);
+    std::swap(m_source, other.m_source);
+}
+
+// ---------------------------------------------------------------------------
+
+LONG CHtmlStyleTable::PointsToPixels(LONG nPoints)
+{
+    const long long n = (long long)nPoints * 96;
+    return LONG(n >= 0 ? (n + 36) / 72 : (n - 36) / 72);
+}
+
+CHtmlStyleTable::CHtmlStyleTable(const CBrowserStyleInfo* pStyles)
+{
+    auto make = [this](int n, LONG nHeight, LONG nWeight, BYTE bItalic, BYTE bUnderline, BYTE bStrikeOut,
+                       BYTE nCharSet, BYTE nPitch, const char* pszFace) {
+        m_fonts[n].CreateFont(nHeight, 0, 0, 0, nWeight, bItalic, bUnderline, bStrikeOut, nCharSet, 0, 0, 0, nPitch,
+                              pszFace);
+        m_table.m_pFonts[n] = &m_fonts[n];
+    };
+    if (!pStyles) {
+        static const LONG kHeadings[6] = {-26, -24, -22, -18, -14, -12};
+        for (int i = 0; i < 6; ++i)
+            make(FONT_H1 + i, kHeadings[i], 800, 0, 0, 0, 0, 0, "Times New Roman");
+        make(FONT_BASE, -14, 400, 0, 0, 0, 0, 0, "Times New Roman");
+        make(FONT_BASEITALICUL, -14, 400, 1, 1, 0, 0, 0, "Times New Roman");
+        make(FONT_FIXED, -14, 400, 0, 0, 0, 0, 1 /* fixed pitch */, "Courier");
+        return;
+    }
+    auto makeFrom = [&](int n, const CFontInfo& f, LONG nHeight, BOOL bEmphasis) {
+        make(n, nHeight, f.m_nWeight, bEmphasis ? 1 : f.m_bItalic, bEmphasis ? 1 : f.m_bUnderline, f.m_bStrikeOut,
+             f.m_nCharSet, f.m_nPitchAndFamily, f.m_strFaceName);
+    };
+    static const LONG kHeadingSteps[6] = {0, 2, 4, 6, 10, 12};
+    const LONG nHeader = PointsToPixels(pStyles->m_fontHeader.m_nSize);
+    for (int i = 0; i < 6; ++i)
+        makeFrom(FONT_H1 + i, pStyles->m_fontHeader, -nHeader + kHeadingSteps[i], FALSE);
+    const LONG nBody = PointsToPixels(pStyles->m_fontProportional.m_nSize);
+    makeFrom(FONT_BASE, pStyles->m_fontProportional, -nBody, FALSE);
+    makeFrom(FONT_BASEITALICUL, pStyles->m_fontProportional, -nBody, TRUE);
+    // A positive height: the cell, not the character.
+    makeFrom(FONT_FIXED, pStyles->m_fontFixed, PointsToPixels(pStyles->m_fontFixed.m_nSize), FALSE);
+    g_crDefaultLink = pStyles->m_crUnvisitedLink;
+    g_crDefaultVisited = pStyles->m_crVisitedLink;
+}
+
+// ---------------------------------------------------------------------------
+
+CHtmlDocument::CHtmlDocument() : m_pStyles(std::make_unique<CHtmlStyleTable>(CurrentBrowserStyles()))
+{
+    m_nThreadID = ++g_nLastThreadID;
+}
+
+CHtmlDocument::~CHtmlDocument()
+{
+    // The view is not told about a document that goes.
+    m_pView = nullptr;
+    DeleteContents();
+    // Sinks still bound to this document finish before it goes.
+    PollDocumentSinksToEnd(this);
+}
+
+BOOL CHtmlDocument::HasFinishedLoading() const { return CountThreadTasks(m_nThreadID) == 0; }
+
+void CHtmlDocument::SetURL(const URL& url)
+{
+    m_page.m_url = url;
+    m_page.m_strURL = url.GetText();
+}
+
+CFilterAddress CHtmlDocument::GetFilterAddress() const { return m_page.m_url.GetFilterAddress(); }
+
+void CHtmlDocument::RefusePage() { m_page.m_dwFlags |= PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS; }
+
+void CHtmlDocument::SetResponseHeader(CHeader* pHeader)
+{
+    if (m_pHeader && m_pHeader != pHeader)
+        HeaderDisposer().DeleteHeader(m_pHeader);
+    m_pHeader = pHeader;
+}
+
+void CHtmlDocument::OnParseBegin()
+{
+    SetStatusText("Parsing document...");
+    m_nLaidOut = 0;
+    if (m_pView)
+        m_pView->ResetLayout(TRUE);
+}
+
+void CHtmlDocument::Process(int nElements, BOOL bTableOpen)
+{
+    // A table is shown once it is complete.
+    if (bTableOpen)
+        return;
+    const int nFrom = m_nLaidOut;
+    if (nFrom < 0 || nElements < nFrom)
+        return;
+    m_nLaidOut = nElements;
+    if (m_pView && nElements > nFrom)
+        m_pView->LayoutRange(nFrom, nElements, TRUE, nullptr);
+}
+
+void CHtmlDocument::OnParseComplete()
+{
+    const int nCount = m_page.m_elements.GetCount();
+    if (m_pView)
+        m_pView->LayoutRange(nCount, nCount, TRUE, nullptr);
+    const CString strTitle = GetPageTitle();
+    if (!strTitle.IsEmpty() && g_pfnPageTitle)
+        g_pfnPageTitle(m_page.m_strURL, strTitle);
+
+    // The received text as the source view shows it: NUL bytes as blanks,
+    // every line break as CR LF.
+    const char* p = m_page.m_source.GetText();
+    const int n = m_page.m_source.GetLength();
+    std::string text;
+    text.reserve(size_t(n) + size_t(n) / 16);
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\r') {
+            text += "\r\n";
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            text += "\r\n";
+        } else {
+            text += c ? c : ' ';
+        }
+    }
+    m_page.m_source = CSharedString();
+    m_page.m_source.Append(text.data(), 0, text.size());
+
+    if (m_pView)
+        m_pView->AfterLayout(nullptr);
+    if (m_page.m_dwFlags & PAGE_MACRO) {
+        m_page.m_dwFlags &= ~DWORD(PAGE_MACRO);
+        CreateMacroMachine();
+    }
+    if (!(m_page.m_dwFlags & PAGE_IMAGETASK) && g_pfnImageTask)
+        g_pfnImageTask(this);
+}
+
+void CHtmlDocument::CreateMacroMachine()
+{
+    if (g_pfnMacroMachine)
+        g_pfnMacroMachine(this, m_page.m_elements);
+}
+
+void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
+{
+    if (!pText || nLength <= 0)
+        return;
+    // The shared string ends at a NUL byte; it is shown as a blank anyway.
+    std::string text(pText, size_t(nLength));
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    m_page.m_source.Append(text.c_str(), 0, text.size());
+}
+
+void CHtmlDocument::SetBodyColors(Element_BODY*)
+{
+    // The BODY element's colours are read with its attributes; until then the
+    // defaults stay.
+}
+
+void CHtmlDocument::AdoptBackground(Element_IMG* pElement) { m_page.m_pBackground.reset(pElement); }
+
+void CHtmlDocument::SetBackground(CImageElement*) { InvalidateView(); }
+
+void CHtmlDocument::RepaintImageRows(CImageElement* pElement, int, int)
+{
+    if (auto* p = dynamic_cast<Element_IMG*>(pElement))
+        RedrawElement(p);
+}
+
+void CHtmlDocument::OnImageLoaded(CImageElement* pElement)
+{
+    auto* p = dynamic_cast<Element_IMG*>(pElement);
+    if (!p)
+        return;
+    p->m_dwFlags |= EF_HASSIZE;
+    p->UpdateLinkedImages();
+    UpdateViews(FALSE, FALSE, p);
+}
+
+void CHtmlDocument::UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement)
+{
+    if (!m_pView || m_page.m_elements.GetCount() == 0)
+        return;
+    m_pView->ResetLayout(bErase);
+    m_pView->LayoutRange(0, m_page.m_elements.GetCount(), bDraw, pElement);
+    m_pView->AfterLayout(pElement);
+}
+
+void CHtmlDocument::RedrawElement(Element* pElement)
+{
+    if (pElement && !(pElement->m_dwStyle & SW_HIDDEN) && m_pView)
+        m_pView->RedrawElement(pElement);
+}
+
+void CHtmlDocument::InvalidateView()
+{
+    if (m_pView)
+        m_pView->InvalidateView();
+}
+
+void CHtmlDocument::SetStatusText(LPCTSTR pszText)
+{
+    if (m_pView)
+        m_pView->SetStatusText(pszText);
+}
+
+void CHtmlDocument::SwapPageState(CPageState& state)
+{
+    if (m_pView)
+        for (Element* p : m_page.m_controls)
+            m_pView->HideControl(p);
+    m_page.Swap(state);
+    if (m_pView) {
+        const CPoint pt = m_pView->GetScrollPosition();
+        std::swap(state.m_nScrollX, m_page.m_nScrollX);
+        std::swap(state.m_nScrollY, m_page.m_nScrollY);
+        state.m_nScrollX = pt.x;
+        state.m_nScrollY = pt.y;
+        m_pView->SetScrollPosition(m_page.m_nScrollX, m_page.m_nScrollY);
+    }
+}
+
+CString CHtmlDocument::GetPageTitle() const
+{
+    // The text run that follows the first TITLE.
+    const int nCount = m_page.m_elements.GetCount();
+    for (int i = 0; i < nCount; ++i) {
+        if (m_page.m_elements.GetAt(i)->GetType() != TAG_TITLE)
+            continue;
+        if (i + 1 < nCount && m_page.m_elements.GetAt(i + 1)->GetType() == TAG_TEXT)
+            return m_page.m_elements.GetAt(i + 1)->GetText();
+        break;
+    }
+    return CString();
+}
+
+COLORREF CHtmlDocument::GetTextColor() const
+{
+    return m_page.m_crText == COLORREF(-1) ? g_crDefaultText : m_page.m_crText;
+}
+COLORREF CHtmlDocument::GetLinkColor() const
+{
+    return m_page.m_crLink == COLORREF(-1) ? g_crDefaultLink : m_page.m_crLink;
+}
+COLORREF CHtmlDocument::GetVisitedLinkColor() const
+{
+    return m_page.m_crVisitedLink == COLORREF(-1) ? g_crDefaultVisited : m_page.m_crVisitedLink;
+}
+COLORREF CHtmlDocument::GetActiveLinkColor() const
+{
+    return m_page.m_crActiveLink == COLORREF(-1) ? COLORREF(0xFF0000) : m_page.m_crActiveLink;
+}
+COLORREF CHtmlDocument::GetBackgroundColor() const
+{
+    return m_page.m_crBackground == COLORREF(-1) ? COLORREF(0xC0C0C0) : m_page.m_crBackground;
+}
+
+CDIB* CHtmlDocument::GetBackgroundImage() const
+{
+    return m_page.m_pBackground ? m_page.m_pBackground->m_pImage : nullptr;
+}
+
+void CHtmlDocument::GetText(int nMode, std::string& out)
+{
+    if (nMode == RTF_SOURCE) {
+        out.assign(m_page.m_source.GetText(), size_t(m_page.m_source.GetLength()));
+        return;
+    }
+    for (Element* p : m_page.m_elements)
+        p->WriteRtf(nMode, out);
+}
+
+void CHtmlDocument::AddReceivedBytes(int n)
+{
+    m_nReceived += n;
+    if (m_pView)
+        m_pView->SetProgress(m_nExpected, m_nReceived);
+}
+
+void CHtmlDocument::AddExpectedBytes(int n)
+{
+    m_nExpected += n;
+    if (m_pView)
+        m_pView->SetProgress(m_nExpected, m_nReceived);
+}
+
+void CHtmlDocument::ResetProgress()
+{
+    m_nReceived = m_nExpected = 0;
+    if (m_pView)
+        m_pView->SetProgress(0, 0);
+}
+
+int CHtmlDocument::StopLoading()
+{
+    m_page.m_dwFlags |= PAGE_STOPPED;
+    SetStatusText("Document Finished");
+    if (m_pView)
+        m_pView->SetProgress(0, 0);
+    return CancelTasks();
+}
+
+int CHtmlDocument::CancelTasks() { return CancelThreadTasks(m_nThreadID); }
+
+void CHtmlDocument::DeleteContents()
+{
+    CancelTasks();
+    m_nThreadID = ++g_nLastThreadID;
+    m_page.Clear();
+    if (m_pHeader) {
+        HeaderDisposer().DeleteHeader(m_pHeader);
+        m_pHeader = nullptr;
+    }
+    m_nLaidOut = 0;
+    ResetProgress();
+    ResetFind();
+}
+
+BOOL CHtmlDocument::OnNewDocument()
+{
+    CWebDocument::OnNewDocument();
+    return TRUE;
+}
+
+BOOL CHtmlDocument::OnOpenDocument(LPCTSTR pszPath)
+{
+    if (!CWebDocument::OnOpenDocument(pszPath))
+        return FALSE;
+    GetBrowserNavigator().RetrieveAndShowDocument(CString("file://") + pszPath, 0, 1);
+    return TRUE;
+}
+
+BOOL CHtmlDocument::FindText(LPCTSTR pszText, BOOL bContinue, BOOL bMatchCase, BOOL bWholeWord)
+{
+    if (!bContinue)
+        ResetFind();
+    std::string pattern = pszText ? pszText : "";
+    if (!bMatchCase)
+        std::transform(pattern.begin(), pattern.end(), pattern.begin(), AsciiUpperChar);
+    const int nCount = m_page.m_elements.GetCount();
+    if (!pattern.empty()) {
+        for (; m_nFindElement < nCount; ++m_nFindElement, m_nFindOffset = 0) {
+            Element* p = m_page.m_elements.GetAt(m_nFindElement);
+            if (p->GetType() != TAG_TEXT)
+                continue;
+            const CString& strText = p->GetText();
+            if (m_nFindOffset != 0 && m_nFindOffset >= strText.GetLength())
+                continue;
+            std::string candidate(LPCTSTR(strText) + m_nFindOffset, size_t(strText.GetLength() - m_nFindOffset));
+            if (!bMatchCase)
+                std::transform(candidate.begin(), candidate.end(), candidate.begin(), AsciiUpperChar);
+            size_t nAt = candidate.find(pattern);
+            while (nAt != std::string::npos && bWholeWord) {
+                const bool bStarts = nAt == 0 || candidate[nAt - 1] == ' ';
+                const size_t nAfter = nAt + pattern.size();
+                const bool bEnds = nAfter == candidate.size() || candidate[nAfter] == ' ';
+                if (bStarts && bEnds)
+                    break;
+                nAt = candidate.find(pattern, nAt + 1);
+            }
+            if (nAt == std::string::npos)
+                continue;
+            m_nFindOffset += int(nAt);
+            LONG y = p->GetOriginY();
+            if (const auto* pBox = dynamic_cast<const BoxElement*>(p)) {
+                for (const CLineBox* b = pBox->m_pLineBoxes; b; b = b->m_pNext)
+                    if (b->m_nTextStart <= m_nFindOffset) {
+                        y += b->m_nTop;
+                        break;
+                    }
+            }
+            if (m_pView)
+                m_pView->SetScrollPosition(0, y);
+            m_nFindOffset += 1;
+            return TRUE;
+        }
+    }
+    AfxMessageBox(IDS_SEARCH_NOT_FOUND);
+    ResetFind();
+    return FALSE;
+}
+
+int CHtmlDocument::GetLocalCopyPath(CString& strPath, LPCTSTR pszAddress) const
+{
+    const URL url(pszAddress ? pszAddress : LPCTSTR(m_page.m_strURL), m_page.m_url);
+    strPath.Empty();
+    if ((!g_pfnDiskCache || !g_pfnDiskCache(url, strPath)) && url.m_nScheme == SCHEME_FILE) {
+        URL decoded = url;
+        if (decoded.DecodePath())
+            strPath = decoded.m_path.GetText();
+    }
+    return strPath.GetLength();
+}
+
+BOOL CHtmlDocument::OnSaveDocument(LPCTSTR pszPath)
+{
+    CString strFrom;
+    if (!GetLocalCopyPath(strFrom))
+        return FALSE;
+    // Read whole, then written through the safe writer.
+    CFile file;
+    if (!file.Open(strFrom, CFile::modeRead | CFile::shareDenyNone))
+        return FALSE;
+    std::string whole;
+    for (;;) {
+        char buffer[16384];
+        const UINT n = file.Read(buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        whole.append(buffer, n);
+    }
+    file.Close();
+    return WriteFileSafely(pszPath, whole);
+}
+
+// ---------------------------------------------------------------------------
+
+void EnablePageCache(BOOL bEnable) { g_bCacheEnabled = bEnable; }
+BOOL IsPageCacheEnabled() { return g_bCacheEnabled; }
+
+int FindOldestCachedPage()
+{
+    int nOldest = 1;
+    for (int i = 2; i <= kPageCacheSlots; ++i)
+        if (Slot(i).nAge > Slot(nOldest).nAge)
+            nOldest = i;
+    return nOldest;
+}
+
+void TouchCachedPage(int nSlot)
+{
+    for (CCacheSlot& s : g_cache)
+        ++s.nAge;
+    Slot(nSlot).nAge = 0;
+}
+
+int GetCachedPageAge(int nSlot) { return Slot(nSlot).nAge; }
+CPageState& GetCachedPage(int nSlot) { return Slot(nSlot).state; }
+
+void ExchangeCachedPage(int nSlot, CHtmlDocument* pDocument)
+{
+    if (!g_bCacheEnabled || !pDocument)
+        return;
+    pDocument->SwapPageState(Slot(nSlot).state);
+    TouchCachedPage(nSlot);
+}
+
+void StorePageInCache(CHtmlDocument* pDocument) { ExchangeCachedPage(FindOldestCachedPage(), pDocument); }
+
+int FindCachedPage(const URL& url)
+{
+    if (!g_bCacheEnabled)
+        return 0;
+    const CString strText = url.GetText();
+    for (int i = 1; i <= kPageCacheSlots; ++i)
+        if (Slot(i).state.m_strURL == strText && !strText.IsEmpty())
+            return i;
+    return 0;
+}
+
+void RestoreCachedPage(int nSlot, CHtmlDocument* pDocument)
+{
+    if (!g_bCacheEnabled || !pDocument)
+        return;
+    pDocument->DeleteContents();
+    pDocument->SwapPageState(Slot(nSlot).state);
+    Slot(nSlot).nAge = 0x3FFF;
+}
+
+void ClearPageCache()
+{
+    for (CCacheSlot& s : g_cache)
+        s.state.Clear();
+}

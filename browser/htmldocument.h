@@ -1,0 +1,251 @@
+// The browser document: one page while it is fetched, parsed, laid out and
+// shown. It drives its view as elements arrive and keeps nine recently shown
+// pages in memory so that going back and forth does not fetch them again.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "browser/url.h"
+#include "core/sharedstring.h"
+#include "html/elements.h"
+#include "html/htmldocument.h"
+#include "net/asynctask.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/doc.h"
+#include "scene/imageelement.h"
+
+class CBrowserStyleInfo;
+class CDIB;
+class Element_IMG;
+
+// Page flags.
+enum : DWORD {
+    PAGE_FORMDATA = 0x02,
+    PAGE_NOTSHOWN = 0x10,
+    PAGE_KEEPPREVIOUS = 0x20,
+    PAGE_HIDDEN = 0x40,
+    PAGE_STOPPED = 0x80,
+    PAGE_IMAGETASK = 0x100,
+    PAGE_BACKGROUNDSUBMIT = 0x200,
+    PAGE_MACRO = 0x400,
+};
+
+// Everything that describes the page being shown; exchanged as a whole with
+// the page cache.
+class CPageState {
+public:
+    CPageState() = default;
+    CPageState(const CPageState&) = delete;
+    CPageState& operator=(const CPageState&) = delete;
+
+    // Deletes the elements and the background; everything back to empty.
+    void Clear();
+    // Exchanges everything but the saved scroll position.
+    void Swap(CPageState& other);
+
+    DWORD m_dwFlags = 0;
+    CElementList m_elements;
+    std::vector<Element_IMG*> m_images;  // not owned
+    std::vector<Element*> m_controls;    // not owned
+    CString m_strURL;
+    std::unique_ptr<Element_IMG> m_pBackground;
+    COLORREF m_crBackground = COLORREF(-1);
+    COLORREF m_crText = COLORREF(-1);
+    COLORREF m_crLink = COLORREF(-1);
+    COLORREF m_crVisitedLink = COLORREF(-1);
+    COLORREF m_crActiveLink = COLORREF(-1);
+    int m_nScrollX = 0;
+    int m_nScrollY = 0;
+    URL m_url;
+    CSharedString m_source;
+};
+
+// The nine fonts of a page, from the browser settings.
+class CHtmlStyleTable {
+public:
+    // Without settings the fixed defaults are used.
+    explicit CHtmlStyleTable(const CBrowserStyleInfo* pStyles);
+    CHtmlStyleTable(const CHtmlStyleTable&) = delete;
+    CHtmlStyleTable& operator=(const CHtmlStyleTable&) = delete;
+
+    // Font sizes are kept in points; pages are laid out at 96 pixels per
+    // inch.
+    static LONG PointsToPixels(LONG nPoints);
+
+    const CHtmlFontTable& GetTable() const { return m_table; }
+    CFont* GetFont(int n) { return &m_fonts[n]; }
+
+private:
+    CFont m_fonts[kFontTableSize];
+    CHtmlFontTable m_table;
+};
+
+// The view side the document drives; the browser view registers itself.
+class IHtmlPageView {
+public:
+    virtual ~IHtmlPageView() = default;
+    // Starts a layout pass over the page.
+    virtual void ResetLayout(BOOL bErase) = 0;
+    // Lays out (and draws) elements nFrom..nTo-1; pElement is redrawn alone
+    // at the end.
+    virtual void LayoutRange(int nFrom, int nTo, BOOL bDraw, Element* pElement) = 0;
+    // Scroll sizes, the jump to the address's fragment, the window title.
+    virtual void AfterLayout(Element* pElement) = 0;
+    virtual CPoint GetScrollPosition() const = 0;
+    virtual void SetScrollPosition(int x, int y) = 0;
+    virtual void RedrawElement(Element* pElement) = 0;
+    virtual void InvalidateView() = 0;
+    virtual void SetStatusText(LPCTSTR /*pszText*/) {}
+    virtual void SetProgress(int /*nExpected*/, int /*nReceived*/) {}
+    // The child windows of form controls of a page that is put away.
+    virtual void HideControl(Element* /*pControl*/) {}
+};
+
+// What the browser's documents add to the class library's document.
+class CWebDocument : public CDocument {
+public:
+    virtual void OnParseBegin() {}
+    virtual void Process(int, BOOL) {}
+    virtual void OnParseComplete() {}
+    virtual void SetStatusText(LPCTSTR) {}
+};
+
+class CHtmlDocument : public CWebDocument, public IHtmlDocument, public CImageDocument, public CTaskDocument {
+public:
+    CHtmlDocument();
+    ~CHtmlDocument() override;
+
+    // IHtmlDocument
+    CElementList& GetElementList() override { return m_page.m_elements; }
+    const CHtmlFontTable& GetFontTable() override { return m_pStyles->GetTable(); }
+    void OnParseBegin() override;
+    void Process(int nElements, BOOL bTableOpen) override;
+    void OnParseComplete() override;
+    void AppendSourceText(const char* pText, int nLength) override;
+    void SetResponseHeader(CHeader* pHeader) override;
+    CFilterAddress GetFilterAddress() const override;
+    void RefusePage() override;
+    void MarkMacroPage() override { m_page.m_dwFlags |= PAGE_MACRO; }
+    void SetBodyColors(Element_BODY* pBody) override;
+    void AddImage(Element_IMG* pElement) override { m_page.m_images.push_back(pElement); }
+    void AddFormControl(Element* pElement) override { m_page.m_controls.push_back(pElement); }
+    void AdoptBackground(Element_IMG* pElement) override;
+    CImageDocument* GetImageDocument() override { return this; }
+
+    // CImageDocument, CTaskDocument
+    LONG GetLoadNumber() const override { return m_nThreadID; }
+    BOOL DeletesWithLastTask() const override { return (m_page.m_dwFlags & PAGE_HIDDEN) != 0; }
+    BOOL HasFinishedLoading() const override;
+    void OnImageLoaded(CImageElement* pElement) override;
+    void SetBackground(CImageElement* pElement) override;
+    void RepaintImageRows(CImageElement* pElement, int nFirst, int nCount) override;
+
+    // CDocument
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR pszPath) override;
+    BOOL OnSaveDocument(LPCTSTR pszPath) override;
+
+    void SetStatusText(LPCTSTR pszText) override;
+    virtual void SwapPageState(CPageState& state);
+    virtual void UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement);
+
+    void SetPageView(IHtmlPageView* pView) { m_pView = pView; }
+    IHtmlPageView* GetPageView() const { return m_pView; }
+    void RedrawElement(Element* pElement);
+    void InvalidateView();
+
+    void SetURL(const URL& url);
+    const URL& GetURL() const { return m_page.m_url; }
+    const CString& GetURLText() const { return m_page.m_strURL; }
+    CString GetPageTitle() const;
+    COLORREF GetTextColor() const;
+    COLORREF GetLinkColor() const;
+    COLORREF GetVisitedLinkColor() const;
+    COLORREF GetActiveLinkColor() const;
+    COLORREF GetBackgroundColor() const;
+    CDIB* GetBackgroundImage() const;
+    // Mode 1 the received text; others each element's export in that mode.
+    void GetText(int nMode, std::string& out);
+    const CSharedString& GetSourceText() const { return m_page.m_source; }
+    Element_IMG* GetImage(int n) const { return m_page.m_images[size_t(n)]; }
+    int GetImageCount() const { return int(m_page.m_images.size()); }
+
+    void AddReceivedBytes(int n);
+    void AddExpectedBytes(int n);
+    void ResetProgress();
+    int StopLoading();
+    int CancelTasks();
+
+    void ResetFind() { m_nFindElement = m_nFindOffset = 0; }
+    // TRUE when found; at the end the user is told and the search starts
+    // over next time.
+    BOOL FindText(LPCTSTR pszText, BOOL bContinue, BOOL bMatchCase, BOOL bWholeWord);
+    // The length of the path of a local copy of the address (the page's own
+    // without one): its disk-cache file, or the file of a "file" address.
+    int GetLocalCopyPath(CString& strPath, LPCTSTR pszAddress = nullptr) const;
+
+    DWORD GetPageFlags() const { return m_page.m_dwFlags; }
+    void SetPageFlags(DWORD dw) { m_page.m_dwFlags |= dw; }
+    int GetLaidOutCount() const { return m_nLaidOut; }
+    int GetReceivedBytes() const { return m_nReceived; }
+    int GetExpectedBytes() const { return m_nExpected; }
+    CPageState& GetPageState() { return m_page; }
+
+protected:
+    // Made when a parsed page holds the macro tag; the macro machine
+    // registers this at start-up.
+    void CreateMacroMachine();
+
+    std::unique_ptr<CHtmlStyleTable> m_pStyles;
+    CPageState m_page;
+    int m_nThreadID = 0;
+    CHeader* m_pHeader = nullptr;  // deleted through the header disposer
+    int m_nLaidOut = 0;
+    int m_nReceived = 0;
+    int m_nExpected = 0;
+    int m_nFindElement = 0;
+    int m_nFindOffset = 0;
+    IHtmlPageView* m_pView = nullptr;
+};
+
+// A document that receives a page nobody sees (a background submission).
+class CHiddenHtmlDocument : public CHtmlDocument {
+public:
+    void OnParseBegin() override {}
+    void Process(int, BOOL) override {}
+    void OnParseComplete() override {}
+};
+
+// What starts the macro commands of a parsed page (registered by the macro
+// machine at start-up; without one nothing runs).
+using MacroMachineFactory = void (*)(CHtmlDocument* pDocument, CElementList& elements);
+void RegisterMacroMachineFactory(MacroMachineFactory pfn);
+// Where a page's title goes in the history (registered by the history).
+using PageTitleSink = void (*)(const CString& strAddress, const CString& strTitle);
+void RegisterPageTitleSink(PageTitleSink pfn);
+// The disk cache's file for an address (registered by the disk cache).
+using DiskCacheLookup = BOOL (*)(const URL& url, CString& strPath);
+void RegisterDiskCacheLookup(DiskCacheLookup pfn);
+// What starts the page's image loading (registered by the retrieval code).
+using ImageTaskFactory = void (*)(CHtmlDocument* pDocument);
+void RegisterImageTaskFactory(ImageTaskFactory pfn);
+
+// The program-wide colours a page without its own uses.
+COLORREF GetDefaultTextColor();
+COLORREF GetDefaultLinkColor();
+COLORREF GetDefaultVisitedLinkColor();
+
+// The in-memory page cache: slots 1..9.
+constexpr int kPageCacheSlots = 9;
+void EnablePageCache(BOOL bEnable);
+BOOL IsPageCacheEnabled();
+int FindOldestCachedPage();
+void TouchCachedPage(int nSlot);
+int GetCachedPageAge(int nSlot);
+CPageState& GetCachedPage(int nSlot);
+void ExchangeCachedPage(int nSlot, CHtmlDocument* pDocument);
+void StorePageInCache(CHtmlDocument* pDocument);
+int FindCachedPage(const URL& url);
+void RestoreCachedPage(int nSlot, CHtmlDocument* pDocument);
+void ClearPageCache();
