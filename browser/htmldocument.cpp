@@ -32,6 +32,8 @@ ImageTaskFactory g_pfnImageTask = nullptr;
 PageTitleSink g_pfnPageTitle = nullptr;
 DiskCacheLookup g_pfnDiskCache = nullptr;
 
+CHtmlDocument* g_pBrowserDocument = nullptr;
+
 struct CCacheSlot {
     int nAge = 0;
     CPageState state;
@@ -144,6 +146,10 @@ CHtmlDocument::~CHtmlDocument()
 {
     // The view is not told about a document that goes.
     m_pView = nullptr;
+    if (g_pBrowserDocument == this)
+        g_pBrowserDocument = nullptr;
+    if (&GetCurrentURL() == &m_page.m_url)
+        SetCurrentURL(nullptr);
     DeleteContents();
     // Sinks still bound to this document finish before it goes.
     PollDocumentSinksToEnd(this);
@@ -508,6 +514,26 @@ BOOL CHtmlDocument::OnSaveDocument(LPCTSTR pszPath)
 }
 
 // ---------------------------------------------------------------------------
+
+void SetBrowserDocument(CHtmlDocument* pDocument) { g_pBrowserDocument = pDocument; }
+CHtmlDocument* GetCurrentBrowserDocument() { return g_pBrowserDocument; }
+
+CHtmlDocument* GetBrowserDocument(const URL& url)
+{
+    CHtmlDocument* pDocument = g_pBrowserDocument;
+    if (pDocument) {
+        // A page that had finished loading is kept for going back.
+        if (pDocument->CancelTasks() == 0 && !pDocument->GetURLText().IsEmpty())
+            StorePageInCache(pDocument);
+        pDocument->DeleteContents();
+    } else {
+        pDocument = new CHtmlDocument;
+        g_pBrowserDocument = pDocument;
+    }
+    pDocument->SetURL(url);
+    SetCurrentURL(&pDocument->GetPageState().m_url);
+    return pDocument;
+}
 
 void EnablePageCache(BOOL bEnable) { g_bCacheEnabled = bEnable; }
 BOOL IsPageCacheEnabled() { return g_bCacheEnabled; }

@@ -236,6 +236,16 @@ COLORREF GetDefaultTextColor();
 COLORREF GetDefaultLinkColor();
 COLORREF GetDefaultVisitedLinkColor();
 
+// The browser window's document, registered by the browser frame while it
+// exists (null when it goes).
+void SetBrowserDocument(CHtmlDocument* pDocument);
+CHtmlDocument* GetCurrentBrowserDocument();
+// The document a navigation shows its page in: the browser's own, its
+// finished page put into the page cache and its content dropped, or a new
+// one (which the caller's frame takes) when there is none. It takes the
+// address, which becomes the program's current address.
+CHtmlDocument* GetBrowserDocument(const URL& url);
+
 // The in-memory page cache: slots 1..9.
 constexpr int kPageCacheSlots = 9;
 void EnablePageCache(BOOL bEnable);
