@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "html/elements.h"
 #include "html/flowcontext.h"
 #include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
+
+#include <QImage>
 
 namespace {
 
@@ -349,6 +353,60 @@ TEST_F(HtmlTextRunTest, LineBoxesAgainstTheView)
     p->AlignToLine(line);
     EXPECT_EQ(p->GetLineRect(2).bottom, nLine + 30 + p->m_nDescent);
     EXPECT_EQ(p->GetLineRect(2).Height(), m_nHeight);
+}
+
+// Painted for real: the selected part white on blue, the rest in the run's
+// colour on the page; a link run in its link's colour.
+TEST_F(HtmlTextRunTest, DrawsTheSelectionInItsColours)
+{
+    Element_TEXT* p = AddRun("hello world");
+    Layout(20);
+    CString text;
+    const LONG y = m_nHeight / 2;
+    p->SelectText(&m_dc, CPoint(6 * m_nChar + 1, y), CPoint(9 * m_nChar + 1, y), text, 0, 0);
+    ASSERT_EQ(text, CString("wor"));
+    p->m_crText = 0x0000C0;  // dark red
+
+    auto paint = [&](Element_TEXT* pRun) {
+        QImage canvas(12 * m_nChar, m_nHeight, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        CDC dc;
+        EXPECT_TRUE(AttachDevice(dc, &canvas));
+        dc.SelectObject(&m_font);
+        dc.SetBkMode(TRANSPARENT);
+        pRun->Draw(&dc, 0, pRun->m_nOriginY, CRect(0, 0, canvas.width(), canvas.height()));
+        dc.Detach();
+        return canvas;
+    };
+    // Which colours occur in columns [c0, c1) of characters.
+    auto colours = [&](const QImage& img, int c0, int c1) {
+        std::set<QRgb> seen;
+        for (int x = c0 * m_nChar; x < c1 * m_nChar; ++x)
+            for (int yy = 0; yy < img.height(); ++yy)
+                seen.insert(img.pixel(x, yy) & 0xFFFFFF);
+        return seen;
+    };
+    const QImage img = paint(p);
+    const auto hello = colours(img, 0, 5);
+    const auto wor = colours(img, 6, 9);
+    EXPECT_EQ(hello.count(0x0000FF), 0u);  // no blue outside the selection
+    EXPECT_TRUE(hello.count(0xC00000)) << "text in the run's colour";
+    EXPECT_TRUE(wor.count(0x0000FF)) << "blue background";
+    EXPECT_TRUE(wor.count(0xFFFFFF)) << "white text";
+    EXPECT_EQ(wor.count(0xC00000), 0u);
+
+    // A link run takes the colour of the link before it.
+    Element_A link;
+    const char* pszTag = "<A HREF=\"x.html\">";
+    link.ParseAttributes(pszTag);
+    link.m_crLink = 0x008000;
+    m_runs.clear();
+    Element_TEXT* q = AddRun("link", SW_LINK);
+    q->m_pPrev = &link;
+    Layout(20);
+    const auto linkColours = colours(paint(q), 0, 4);
+    EXPECT_TRUE(linkColours.count(0x008000));
+    EXPECT_EQ(linkColours.count(0x000000), 0u);
 }
 
 TEST(HtmlFlowTest, ClearAttributeOfALineBreak)
