@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,6 +256,43 @@ TEST(HtmlDocumentTest, NavigationReusesTheBrowserDocument)
     EXPECT_EQ(GetCurrentBrowserDocument(), nullptr);
     EXPECT_EQ(GetCurrentURL().GetText(), GetEmptyURL().GetText());
     ClearPageCache();
+}
+
+// Save copies the page's local file (or its disk-cache file) byte for byte.
+TEST(HtmlDocumentTest, SaveCopiesTheLocalFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString();
+    const std::string page = base + "/page one.html";
+    const char raw[] = "<P>saved\r\n\0and \xE9";
+    const std::string bytes(raw, sizeof raw - 1);
+    {
+        std::ofstream out(page, std::ios::binary);
+        out << bytes;
+    }
+    CHtmlDocument doc;
+    doc.SetURL(URL(("file://" + base + "/page%20one.html").c_str(), URL()));
+    CString strPath;
+    EXPECT_EQ(doc.GetLocalCopyPath(strPath), int(page.size()));
+    EXPECT_EQ(strPath, CString(page.c_str()));
+    const std::string target = base + "/copy.html";
+    EXPECT_TRUE(doc.OnSaveDocument(target.c_str()));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+
+    // The disk cache answers first; without either nothing is written.
+    RegisterDiskCacheLookup([](const URL&, CString& strFound) {
+        strFound = "/nonexistent/cache/file";
+        return TRUE;
+    });
+    EXPECT_FALSE(doc.OnSaveDocument((base + "/none.html").c_str()));
+    RegisterDiskCacheLookup(nullptr);
+    CHtmlDocument web;
+    web.SetURL(URL("http://host/page", URL()));
+    EXPECT_EQ(web.GetLocalCopyPath(strPath), 0);
+    EXPECT_FALSE(web.OnSaveDocument((base + "/none.html").c_str()));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(base + "/none.html")));
 }
 
 TEST(HtmlDocumentTest, LoadNumberChangesWithEveryPage)
