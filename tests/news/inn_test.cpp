@@ -1,0 +1,377 @@
+// The NNTP client against INN: a private server started from a configuration
+// written into a temporary directory, on a free loopback port that port 119
+// is mapped to, and shut down at the end.
+#include "news/nntpheader.h"
+#include "news/nntpsock.h"
+#include "nntptest.h"
+#include "platform/sockets/testports.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char kInnBin[] = "/usr/lib/news/bin";
+
+uid_t g_newsUid = 0;
+gid_t g_newsGid = 0;
+
+int ChownEntry(const char* path, const struct stat*, int, FTW*)
+{
+    return ::lchown(path, g_newsUid, g_newsGid) == 0 ? 0 : 0;
+}
+
+// Runs a program with its argument vector and INNCONF set; the exit status,
+// or -1. Standard input comes from the given text.
+int Run(const std::vector<std::string>& args, const std::string& innconf, const std::string& input = "",
+        pid_t* pBackground = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envs = {"INNCONF=" + innconf, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : envs)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        return -1;
+    }
+    if (!input.empty())
+        (void)!::write(fds[1], input.data(), input.size());
+    ::close(fds[1]);
+    if (pBackground) {
+        *pBackground = pid;
+        return 0;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool CanConnect(unsigned short port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+std::string Article(const std::string& id, const std::string& group, const std::string& subject,
+                    const std::string& body)
+{
+    return "Path: feeder\nFrom: Tester <tester@example.com>\nNewsgroups: " + group + "\nSubject: " + subject +
+           "\nMessage-ID: <" + id + ">\nDate: Tue, 15 Dec 2026 05:00:00 +0000\n\n" + body;
+}
+
+// One INN server for the whole suite.
+class InnServer {
+public:
+    bool Start(std::string& why)
+    {
+        if (::access((std::string(kInnBin) + "/innd").c_str(), X_OK) != 0) {
+            why = "INN is not installed: install the package inn2 (scripts/setup does)";
+            return false;
+        }
+        const passwd* pw = ::getpwnam("news");
+        if (!pw) {
+            why = "the user news of the package inn2 is missing";
+            return false;
+        }
+        g_newsUid = pw->pw_uid;
+        g_newsGid = pw->pw_gid;
+        std::string tmpl = (std::filesystem::temp_directory_path() / "velnaro-inn-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) {
+            why = "no temporary directory";
+            return false;
+        }
+        m_dir = tmpl;
+        ::chmod(m_dir.c_str(), 0755);
+        for (const char* d : {"etc", "db", "spool", "spool/articles", "spool/overview", "spool/incoming",
+                              "spool/outgoing", "spool/archive", "log", "run", "tmp", "http"})
+            std::filesystem::create_directories(m_dir + "/" + d);
+        {
+            const int s = ListenOnLoopback(1, m_port);
+            ::close(s);
+        }
+        const std::string& D = m_dir;
+        Write("etc/inn.conf", "domain: localdomain\npathhost: velnaro.test\npathnews: /usr/lib/news\n"
+                              "pathbin: /usr/lib/news/bin\npathfilter: /etc/news/filter\npathetc: " + D +
+                                  "/etc\npathdb: " + D + "/db\npathspool: " + D + "/spool\npatharticles: " + D +
+                                  "/spool/articles\npathoverview: " + D + "/spool/overview\npathincoming: " + D +
+                                  "/spool/incoming\npathoutgoing: " + D + "/spool/outgoing\npatharchive: " + D +
+                                  "/spool/archive\npathlog: " + D + "/log\npathrun: " + D + "/run\npathtmp: " + D +
+                                  "/tmp\npathhttp: " + D + "/http\novmethod: tradindexed\nhismethod: hisv6\n"
+                                  "port: " + std::to_string(m_port) + "\nbindaddress: 127.0.0.1\n"
+                                  "mta: \"/bin/true %s\"\nmailcmd: /bin/true\nenableoverview: true\n"
+                                  "wireformat: true\nstoreonxref: true\npgpverify: false\ndocancels: none\n"
+                                  "artcutoff: 0\nnnrpdloadlimit: 0\nmaxartsize: 1000000\n"
+                                  "localmaxartsize: 1000000\ncheckincludedtext: false\n");
+        Write("etc/newsfeeds", "ME:!*/!local::\nnothing:!*:Tf:\n");
+        // Readers from 127.0.0.1 go to the reader daemon; no peer feeds from there.
+        Write("etc/incoming.conf", "peer ME { hostname: \"127.0.0.2\" }\n");
+        Write("etc/storage.conf", "method tradspool { newsgroups: * class: 0 }\n");
+        Write("etc/readers.conf", "auth \"local\" { hosts: \"127.0.0.1, localhost\" default: \"<local>\" }\n"
+                                  "access \"local\" { users: \"<local>\" newsgroups: \"*\" access: RPA }\n");
+        for (const char* f : {"etc/expire.ctl", "etc/moderators", "etc/distrib.pats", "etc/control.ctl",
+                              "etc/inn-secrets.conf", "db/newsgroups", "db/active.times", "db/history"})
+            Write(f, "");
+        Write("db/active", "control 0000000000 0000000001 n\ncontrol.cancel 0000000000 0000000001 n\n"
+                           "junk 0000000000 0000000001 n\n");
+        m_conf = D + "/etc/inn.conf";
+        // The INN programs run as the user news when started by root.
+        ::nftw(m_dir.c_str(), ChownEntry, 16, FTW_PHYS);
+        if (Run({std::string(kInnBin) + "/makedbz", "-i", "-o"}, m_conf) != 0) {
+            why = "makedbz failed";
+            return false;
+        }
+        ::nftw(m_dir.c_str(), ChownEntry, 16, FTW_PHYS);
+        if (Run({std::string(kInnBin) + "/innd", "-f"}, m_conf, "", &m_pid) != 0) {
+            why = "innd did not start";
+            return false;
+        }
+        for (int i = 0; i < 200 && !CanConnect(m_port); ++i)
+            ::usleep(50000);
+        if (!CanConnect(m_port)) {
+            why = "innd did not listen on its port";
+            return false;
+        }
+        return true;
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            Run({std::string(kInnBin) + "/ctlinnd", "-t", "10", "shutdown", "tests done"}, m_conf);
+            for (int i = 0; i < 100; ++i) {
+                if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                    m_pid = -1;
+                    break;
+                }
+                ::usleep(50000);
+            }
+            if (m_pid > 0) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+            }
+            m_pid = -1;
+        }
+        if (!m_dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_dir, ec);
+        }
+    }
+    bool NewGroup(const std::string& name)
+    {
+        return Run({std::string(kInnBin) + "/ctlinnd", "-t", "10", "newgroup", name, "y"}, m_conf) == 0;
+    }
+    bool Feed(const std::string& batch)
+    {
+        return Run({std::string(kInnBin) + "/rnews", "-N"}, m_conf, batch) == 0;
+    }
+    unsigned short Port() const { return m_port; }
+
+private:
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(m_dir + "/" + name, std::ios::binary) << text;
+    }
+    std::string m_dir;
+    std::string m_conf;
+    unsigned short m_port = 0;
+    pid_t m_pid = -1;
+};
+
+constexpr int kArticles = 20;
+
+class CSinceHost : public CNntpNewsHost {
+public:
+    int64_t m_nSince = 0;
+    BOOL GetLastCheckTime(const char*, int64_t& nTime) override
+    {
+        nTime = m_nSince;
+        return TRUE;
+    }
+};
+
+class InnTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new InnServer;
+        s_ready = s_server->Start(s_why);
+        if (!s_ready)
+            return;
+        s_ready = s_server->NewGroup("alt.velnaro");
+        std::string batch;
+        for (int i = 1; i <= kArticles; ++i) {
+            const std::string body = i == 1 ? ".dot line\n..two dots\nplain\n" : "text " + std::to_string(i) + "\n";
+            const std::string a = Article("a" + std::to_string(i) + "@velnaro.test", "alt.velnaro",
+                                          "Article " + std::to_string(i), body);
+            batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+        }
+        if (s_ready)
+            s_ready = s_server->Feed(batch);
+        if (!s_ready)
+            s_why = "INN did not take the group or the articles";
+    }
+    static void TearDownTestSuite()
+    {
+        s_server->Stop();
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ready) << s_why;
+        SetTestPortMap(119, s_server->Port());
+    }
+    void TearDown() override
+    {
+        ClearTestPortMaps();
+        SetNntpNewsHost(nullptr);
+    }
+    template <class Start> static std::vector<std::string> RunOperation(CTraceSink& sink, Start start)
+    {
+        auto* pSocket = new TAsyncNntpSocket(nullptr, &sink, 1);
+        EXPECT_EQ(start(*pSocket), 0);
+        EXPECT_TRUE(RunEventsUntil([&] { return sink.closed; }));
+        return sink.trace;
+    }
+    static LONG LastArticle()
+    {
+        CNNTPNewsSource group;
+        group.SetGroup("alt.velnaro");
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.UpdateGroup("127.0.0.1", &group); });
+        return group.m_nLastAvailable;
+    }
+
+    static InnServer* s_server;
+    static bool s_ready;
+    static std::string s_why;
+};
+InnServer* InnTest::s_server = nullptr;
+bool InnTest::s_ready = false;
+std::string InnTest::s_why;
+
+}  // namespace
+
+TEST_F(InnTest, GroupAndOverviewGiveOneLinePerArticle)
+{
+    CNNTPNewsSource group;
+    group.SetGroup("alt.velnaro");
+    CTraceSink sink;
+    const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 0, 0, &group); });
+    EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnOverviewLine*",
+                                               "StateEnd(20, 0)", "OnSocketClosed"}));
+    EXPECT_GE(group.m_nLastAvailable - group.m_nFirstAvailable + 1, kArticles);
+    ASSERT_GE(sink.overviewLines.size(), size_t(kArticles));
+    EXPECT_EQ(sink.overviewLines[0].rfind("1\tArticle 1\t", 0), 0u) << sink.overviewLines[0];
+}
+
+TEST_F(InnTest, ListThenNewGroupsAfterANewGroup)
+{
+    {
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListGroups("127.0.0.1"); });
+        EXPECT_EQ(sink.trace.back(), "OnSocketClosed");
+        EXPECT_NE(sink.groupList.find("\r\nalt.velnaro "), std::string::npos) << sink.groupList;
+        EXPECT_EQ(sink.groupList.find("alt.fresh"), std::string::npos);
+    }
+    // The last check lies after the older group was made and before the new one.
+    CSinceHost host;
+    host.m_nSince = int64_t(std::time(nullptr)) + 1;
+    RunEventsFor(1100);
+    SetNntpNewsHost(&host);
+    ASSERT_TRUE(s_server->NewGroup("alt.fresh"));
+    CTraceSink sink;
+    const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListNewGroups("127.0.0.1"); });
+    EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(11)", "OnStatus(1)", "StateEnd(1, 0)", "OnNewGroups(text)",
+                                               "StateEnd(11, 0)", "OnSocketClosed"}));
+    EXPECT_NE(sink.newGroups.find("\r\nalt.fresh "), std::string::npos) << sink.newGroups;
+    EXPECT_EQ(sink.newGroups.find("alt.velnaro"), std::string::npos) << sink.newGroups;
+}
+
+TEST_F(InnTest, BodyShowsLinesStartingWithADotOnce)
+{
+    CNNTPNewsSource group;
+    group.SetGroup("alt.velnaro");
+    CTraceSink sink;
+    RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", 1, &group); });
+    EXPECT_EQ(sink.articleText, "\r\n\r\n.dot line\r\n..two dots\r\nplain\r\n");
+}
+
+TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
+{
+    CNNTPMsgHeader article;
+    article.AddField("Path", "must.not.be.sent");
+    article.AddField("From", "Poster <poster@example.com>");
+    article.AddField("Newsgroups", "alt.velnaro");
+    article.AddField("Subject", "Posted with a dot line");
+    article.SetBody("before\r\n.\r\n.leading dot\r\nafter\r\n");
+    {
+        CTraceSink sink;
+        const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.PostArticle("127.0.0.1", &article); });
+        EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)",
+                                                   "OnPostResult(240, null)", "StateEnd(14, 0)", "OnSocketClosed"}));
+    }
+    LONG nLast = 0;
+    for (int i = 0; i < 100 && nLast <= kArticles; ++i) {
+        nLast = LastArticle();
+        if (nLast <= kArticles)
+            RunEventsFor(50);
+    }
+    ASSERT_GT(nLast, kArticles);
+    {
+        CNNTPNewsSource group;
+        group.SetGroup("alt.velnaro");
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", nLast, &group); });
+        EXPECT_EQ(sink.articleText, "\r\n\r\nbefore\r\n.\r\n.leading dot\r\nafter\r\n");
+    }
+    CNNTPMsgHeader bad;
+    bad.AddField("Subject", "No sender and no group");
+    bad.SetBody("text\r\n");
+    CTraceSink sink;
+    const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.PostArticle("127.0.0.1", &bad); });
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(trace[3].rfind("OnPostResult(441, 441 ", 0), 0u) << trace[3];
+    EXPECT_EQ(trace[4], "StateEnd(14, 441)");
+}
