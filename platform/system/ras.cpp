@@ -4,7 +4,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/app.h"
-#include "platform/ui/msgbox.h"
+#include "platform/ui/msgbox_p.h"
 #include "platform/base/registry.h"
 #include "platform/base/safefile.h"
 #include "platform/base/str.h"

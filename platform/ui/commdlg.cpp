@@ -3,7 +3,7 @@
 #include "platform/draw/dc_p.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/msgbox.h"
+#include "platform/ui/msgbox_p.h"
 #include "platform/draw/qtstr.h"
 #include "platform/ui/regmsg.h"
 #include "platform/ui/resource.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/msgbox.h"
+#include "platform/ui/msgbox_p.h"
 
 #include "platform/ui/responder.h"
 

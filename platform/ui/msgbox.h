@@ -2,9 +2,6 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-class QWidget;
-class QString;
-
 enum : UINT {
     MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5,
     MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONASTERISK = 0x40,
@@ -15,10 +12,6 @@ enum : UINT {
     MB_TYPEMASK = 0xF, MB_ICONMASK = 0xF0, MB_DEFMASK = 0xF00, MB_MODEMASK = 0x3000,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7, IDHELP = 9 };
-
-// Shows a message box (or asks the installed test responder) and returns
-// IDOK, IDYES ... The owner may be null.
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type, UINT helpId = 0);
 
 // The standard beeps (MB_ICON... or 0xFFFFFFFF).
 BOOL MessageBeep(UINT type);

@@ -9,7 +9,7 @@
 #include "platform/draw/look.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/msgbox.h"
+#include "platform/ui/msgbox_p.h"
 #include "platform/draw/qtstr.h"
 #include "platform/ui/wndtable.h"
 #include "platform/ui/wndwidget.h"

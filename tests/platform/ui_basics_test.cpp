@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/draw/look_p.h"
-#include "platform/ui/msgbox.h"
+#include "platform/ui/msgbox_p.h"
 #include "platform/system/process.h"
 #include "platform/base/registry.h"
 #include "platform/ui/responder.h"
