@@ -1,6 +1,7 @@
 #include "core/mainfrm.h"
 #include "resources/templates.h"
 #include "resources/strings.h"
+#include "platform/ui/wnd_p.h"
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -204,7 +205,7 @@ void CMainFrame::ActivateFrame(int nCmdShow)
             wp.ptMinPosition = POINT{-1, -1};
             wp.ptMaxPosition = POINT{-1, -1};
             wp.rcNormalPosition = CRect(0, 0, 547, 477);
-            if (QWidget* w = EnsureWidget())
+            if (QWidget* w = EnsureWidget(this))
                 w->resize(547, 477);
             CenterWindow();
             nCmdShow = SW_SHOW;

@@ -1,4 +1,5 @@
 #include "platform/ui/app.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/base/damagedfile.h"
 #include "platform/base/heap.h"
@@ -248,7 +249,7 @@ void CWinApp::OnFileNew()
 
 void CWinApp::OnFileOpen()
 {
-    QString path = QFileDialog::getOpenFileName(m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr);
+    QString path = QFileDialog::getOpenFileName(m_pMainWnd ? GetWidget(m_pMainWnd) : nullptr);
     if (!path.isEmpty())
         OpenDocumentFile(FromUtf8(path.toUtf8().toStdString()));
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/caret_p.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/base/geometry.h"
 #include "platform/ui/wnd.h"
@@ -25,7 +26,7 @@ QTimer* g_blink = nullptr;
 QWidget* OwnerWidget()
 {
     CWnd* w = g_caret.owner ? WindowFromHandle(g_caret.owner) : nullptr;
-    return w ? w->GetWidget() : nullptr;
+    return w ? GetWidget(w) : nullptr;
 }
 
 void Repaint()

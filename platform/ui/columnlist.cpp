@@ -1,4 +1,5 @@
 #include "platform/ui/columnlist.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/draw/qtstr.h"
 #include "platform/ui/uimsg.h"
@@ -10,7 +11,7 @@
 namespace {
 QTreeWidget* Tree(const CWnd* pWnd)
 {
-    return qobject_cast<QTreeWidget*>(pWnd->GetWidget());
+    return qobject_cast<QTreeWidget*>(GetWidget(pWnd));
 }
 
 void Notify(HWND hWnd, UINT nCode)
@@ -30,8 +31,9 @@ BOOL CColumnList::Create(LPCTSTR lpszName, DWORD dwStyle, const RECT& rect, CWnd
                     rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, nID);
 }
 
-QWidget* CColumnList::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
+HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
 {
+    QWidget* pParent = QtWidget(hParent);
     auto* tree = new QTreeWidget(pParent);
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
@@ -46,7 +48,7 @@ QWidget* CColumnList::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
     // Only the user's own changes notify: the calls below block the signals.
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [self] { Notify(self, LBN_SELCHANGE); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self] { Notify(self, LBN_DBLCLK); });
-    return tree;
+    return WidgetHandle(tree);
 }
 
 void CColumnList::SetColumns(const std::vector<CString>& headings)

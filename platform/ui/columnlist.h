@@ -27,5 +27,5 @@ public:
     void SelectRow(int nRow);    // -1 clears the selection
 
 protected:
-    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
 };

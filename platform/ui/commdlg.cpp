@@ -1,4 +1,5 @@
 #include "platform/ui/commdlg.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/draw/dc_p.h"
 #include "platform/ui/frame.h"
@@ -49,7 +50,7 @@ QWidget* OwnerWidget(CWnd* pParent)
     CWnd* w = pParent ? pParent : AfxGetMainWnd();
     if (w && w->GetTopLevelParent())
         w = w->GetTopLevelParent();
-    return w ? w->GetWidget() : nullptr;
+    return w ? GetWidget(w) : nullptr;
 }
 
 // Shows a Qt dialog modally through the platform's modal loop, so posted

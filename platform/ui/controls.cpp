@@ -3,6 +3,7 @@
 // class has its own file; here the window class picks the kind, and the text
 // messages every kind answers are handled.
 #include "platform/ui/controls_p.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/draw/qtstr.h"
 #include "platform/ui/messages.h"
@@ -106,7 +107,7 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
 
 BOOL HandleControlMessage(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
-    QWidget* w = pWnd->GetWidget();
+    QWidget* w = GetWidget(pWnd);
     if (!w || !w->property("velnaroWnd").isValid())
         return FALSE;
     auto* line = qobject_cast<QLineEdit*>(w);

@@ -90,22 +90,23 @@ public:
     void SetText(LPCTSTR) override {}
 };
 
+struct CToolBar::Images {
+    std::vector<QPixmap> list;
+};
+
 CToolBar::CToolBar() = default;
 
-CToolBar::~CToolBar()
-{
-    for (QPixmap* p : m_images)
-        delete p;
-}
+CToolBar::~CToolBar() = default;
 
-QWidget* CToolBar::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
+HWIDGET CToolBar::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
 {
+    QWidget* pParent = QtWidget(hParent);
     auto* bar = new TWndWidget<QToolBar>(this, pParent);
     bar->setMovable(false);
     bar->setIconSize(QSize(16, 15));
     if (auto* mw = qobject_cast<QMainWindow*>(pParent))
         mw->addToolBar(AreaOf(m_dwStyle), bar);
-    return bar;
+    return WidgetHandle(bar);
 }
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
@@ -125,7 +126,7 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID)
 void CToolBar::SetBarStyle(DWORD dwStyle)
 {
     m_dwStyle = dwStyle;
-    if (auto* bar = qobject_cast<QToolBar*>(m_pWidget)) {
+    if (auto* bar = qobject_cast<QToolBar*>(GetWidget(this))) {
         if (auto* mw = qobject_cast<QMainWindow*>(bar->parentWidget())) {
             bool visible = bar->isVisibleTo(mw);
             mw->addToolBar(AreaOf(dwStyle), bar);
@@ -140,11 +141,11 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource)
     QPixmap strip;
     if (!LoadResourcePixmap("toolbar", nIDResource, strip))
         return FALSE;
-    for (QPixmap* p : m_images)
-        delete p;
-    m_images.clear();
+    if (!m_pImages)
+        m_pImages = std::make_unique<Images>();
+    m_pImages->list.clear();
     for (int x = 0; x + 16 <= strip.width(); x += 16)
-        m_images.push_back(new QPixmap(strip.copy(x, 0, 16, std::min(15, strip.height()))));
+        m_pImages->list.push_back(strip.copy(x, 0, 16, std::min(15, strip.height())));
     Rebuild();
     return TRUE;
 }
@@ -193,7 +194,7 @@ void CToolBar::SetButtonStyle(int i, UINT nStyle)
 
 void CToolBar::Rebuild()
 {
-    auto* bar = qobject_cast<QToolBar*>(m_pWidget);
+    auto* bar = qobject_cast<QToolBar*>(GetWidget(this));
     if (!bar)
         return;
     bar->clear();
@@ -206,8 +207,8 @@ void CToolBar::Rebuild()
         QString prompt, tip;
         CommandTexts(b.id, &prompt, &tip);
         QIcon icon;
-        if (b.image >= 0 && size_t(b.image) < m_images.size())
-            icon = QIcon(*m_images[size_t(b.image)]);
+        if (m_pImages && b.image >= 0 && size_t(b.image) < m_pImages->list.size())
+            icon = QIcon(m_pImages->list[size_t(b.image)]);
         QAction* act = bar->addAction(icon, tip.isEmpty() ? prompt : tip);
         act->setData(b.id);
         if (m_dwStyle & CBRS_TOOLTIPS)
@@ -226,7 +227,7 @@ void CToolBar::Rebuild()
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
-    auto* bar = qobject_cast<QToolBar*>(m_pWidget);
+    auto* bar = qobject_cast<QToolBar*>(GetWidget(this));
     QList<QAction*> actions = bar ? bar->actions() : QList<QAction*>();
     int a = 0;
     for (size_t i = 0; i < m_buttons.size(); ++i, ++a) {
@@ -243,13 +244,14 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 }
 
 // Status bar.
-QWidget* CStatusBar::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
+HWIDGET CStatusBar::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
 {
+    QWidget* pParent = QtWidget(hParent);
     auto* bar = new TWndWidget<QStatusBar>(this, pParent);
     bar->setSizeGripEnabled(false);
     if (auto* mw = qobject_cast<QMainWindow*>(pParent))
         mw->setStatusBar(bar);
-    return bar;
+    return WidgetHandle(bar);
 }
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
@@ -263,9 +265,9 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 
 BOOL CStatusBar::SetIndicators(const UINT* ids, int n)
 {
-    auto* bar = qobject_cast<QStatusBar*>(m_pWidget);
+    auto* bar = qobject_cast<QStatusBar*>(GetWidget(this));
     for (Pane& p : m_panes)
-        delete p.label;
+        delete QtWidget(p.label);
     m_panes.clear();
     for (int i = 0; i < n; ++i) {
         Pane p{ids ? ids[i] : 0, CString(), nullptr};
@@ -274,13 +276,14 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int n)
         else
             LookupString(p.id, p.text);
         if (bar) {
-            p.label = new QLabel(ToQString(p.text));
-            p.label->setFrameShape(QFrame::Panel);
-            p.label->setFrameShadow(QFrame::Sunken);
+            auto* label = new QLabel(ToQString(p.text));
+            label->setFrameShape(QFrame::Panel);
+            label->setFrameShadow(QFrame::Sunken);
             if (i == 0)
-                bar->addWidget(p.label, 1);
+                bar->addWidget(label, 1);
             else
-                bar->addPermanentWidget(p.label);
+                bar->addPermanentWidget(label);
+            p.label = WidgetHandle(label);
         }
         m_panes.push_back(p);
     }
@@ -294,7 +297,7 @@ BOOL CStatusBar::SetPaneText(int i, LPCTSTR text, BOOL)
     Pane& p = m_panes[size_t(i)];
     p.text = text ? text : "";
     if (p.label)
-        p.label->setText(ToQString(p.text));
+        static_cast<QLabel*>(QtWidget(p.label))->setText(ToQString(p.text));
     return TRUE;
 }
 

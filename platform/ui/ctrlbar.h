@@ -2,9 +2,9 @@
 // status bars with panes.
 #pragma once
 #include "platform/ui/wnd.h"
+#include <memory>
 #include <vector>
 
-class QPixmap;
 
 constexpr DWORD CBRS_TOOLTIPS = 0x0010, CBRS_FLYBY = 0x0020, CBRS_BORDER_LEFT = 0x0100, CBRS_BORDER_TOP = 0x0200,
                 CBRS_BORDER_RIGHT = 0x0400, CBRS_BORDER_BOTTOM = 0x0800, CBRS_ALIGN_LEFT = 0x1000,
@@ -55,7 +55,7 @@ public:
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
 protected:
-    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
     void Rebuild();
     struct Button {
         UINT id;
@@ -63,7 +63,9 @@ protected:
         int image;
     };
     std::vector<Button> m_buttons;
-    std::vector<QPixmap*> m_images;
+    // The buttons' pictures, cut from the bitmap strip.
+    struct Images;
+    std::unique_ptr<Images> m_pImages;
     friend class CToolCmdUI;
 };
 
@@ -81,11 +83,11 @@ public:
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
 protected:
-    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
     struct Pane {
         UINT id;
         CString text;
-        class QLabel* label;
+        HWIDGET label;
     };
     std::vector<Pane> m_panes;
 };

@@ -110,7 +110,7 @@ void CreateControls(CWnd* pDlg, const DLGDEF* def)
         ctl->CreateEx(0, k.cls, item.pszText, WS_CHILD | WS_VISIBLE | k.style | item.dwStyle, DluToPixelsX(item.x),
                       DluToPixelsY(item.y), DluToPixelsX(item.cx), DluToPixelsY(item.cy), pDlg->m_hWnd, item.nID);
         // A label's mnemonic moves the focus to the next control that takes it.
-        QWidget* w = ctl->GetWidget();
+        QWidget* w = GetWidget(ctl);
         if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
             labels.push_back(label);
         } else if (w && ((k.style | item.dwStyle) & WS_TABSTOP)) {
@@ -144,14 +144,14 @@ protected:
         // Enter and Escape become the default button and Cancel, as in a dialog box.
         if (e->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(e);
-            CWnd* dlg = CWnd::FromWidget(this);
+            CWnd* dlg = WndFromWidget(this);
             if (dlg && (ke->key() == Qt::Key_Escape || ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
                                                          !qobject_cast<QPushButton*>(focusWidget())))) {
                 UINT id = ke->key() == Qt::Key_Escape ? UINT(IDCANCEL) : UINT(IDOK);
                 if (id == IDOK)
                     for (QPushButton* b : findChildren<QPushButton*>())
                         if (b->isDefault())
-                            if (CWnd* w = CWnd::FromWidget(b))
+                            if (CWnd* w = WndFromWidget(b))
                                 id = w->GetDlgCtrlID();
                 ::PostMessage(dlg->m_hWnd, WM_COMMAND, id, 0);
                 return true;
@@ -172,13 +172,14 @@ CDialog::~CDialog()
         DestroyWindow();
 }
 
-QWidget* CDialog::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
+HWIDGET CDialog::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
+    QWidget* pParent = QtWidget(hParent);
     if (cs.style & WS_CHILD)
-        return new CPlainWidget(this, pParent);  // a page or form: a plain child
+        return WidgetHandle(new CPlainWidget(this, pParent));  // a page or form: a plain child
     auto* d = new CDialogWidget(this, pParent);
     d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    return d;
+    return WidgetHandle(d);
 }
 
 BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle)
@@ -188,16 +189,16 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle)
     if (!CreateEx(0, "#32770", def ? def->pszCaption : "", dwStyle | (def ? def->dwStyle : 0), 0, 0, w, h,
                   pParentWnd ? pParentWnd->m_hWnd : nullptr, (dwStyle & WS_CHILD) ? m_nIDTemplate : 0))
         return FALSE;
-    if (m_pWidget) {
-        m_pWidget->setProperty("velnaroPaint", false);
+    if (GetWidget(this)) {
+        GetWidget(this)->setProperty("velnaroPaint", false);
         if (dwStyle & WS_CHILD) {
             // A page or form paints nothing itself: it shows the dialog
             // background behind its controls.
-            m_pWidget->setAttribute(Qt::WA_OpaquePaintEvent, false);
-            m_pWidget->setAutoFillBackground(true);
-            m_pWidget->setMinimumSize(w, h);
+            GetWidget(this)->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            GetWidget(this)->setAutoFillBackground(true);
+            GetWidget(this)->setMinimumSize(w, h);
         } else
-            m_pWidget->setFixedSize(w, h);
+            GetWidget(this)->setFixedSize(w, h);
     }
     CreateControls(this, def);
     SendMessage(WM_INITDIALOG, 0, 0);
@@ -209,14 +210,14 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle)
 // the template's position, the owner's client origin.
 static void PlaceDialog(CWnd* pDlg, CWnd* pOwner, bool bCentre)
 {
-    QWidget* w = pDlg->GetWidget();
+    QWidget* w = GetWidget(pDlg);
     if (!w || !w->isWindow())
         return;
     if (!w->testAttribute(Qt::WA_Resized))
         w->adjustSize();  // the size it would take when shown
     if (bCentre || (pDlg->GetStyle() & DS_CENTER)) {
         pDlg->CenterWindow(pOwner);
-    } else if (pOwner && pOwner->GetWidget()) {
+    } else if (pOwner && GetWidget(pOwner)) {
         POINT origin{0, 0};
         pOwner->ClientToScreen(&origin);
         w->move(origin.x, origin.y);
@@ -254,9 +255,9 @@ INT_PTR CDialog::DoModal()
         if (!m_bEnded)
             EndDialog(result);
     } else if (!m_bEnded) {
-        if (m_pWidget) {
-            m_pWidget->setWindowModality(Qt::ApplicationModal);
-            m_pWidget->show();
+        if (GetWidget(this)) {
+            GetWidget(this)->setWindowModality(Qt::ApplicationModal);
+            GetWidget(this)->show();
         }
         RunModalLoop([this, h] { return IsWindow(h) && !m_bEnded; });
     }
@@ -324,13 +325,13 @@ void CDialog::EndDialog(int nResult)
 {
     m_nModalResult = nResult;
     m_bEnded = TRUE;
-    if (m_pWidget && !(GetStyle() & WS_CHILD))
-        m_pWidget->hide();
+    if (GetWidget(this) && !(GetStyle() & WS_CHILD))
+        GetWidget(this)->hide();
 }
 
 void CDialog::NextDlgCtrl()
 {
-    if (m_pWidget && QApplication::focusWidget())
+    if (GetWidget(this) && QApplication::focusWidget())
         QApplication::focusWidget()->nextInFocusChain()->setFocus(Qt::TabFocusReason);
 }
 
@@ -702,8 +703,9 @@ int CPropertySheet::GetPageIndex(CPropertyPage* pPage) const
     return -1;
 }
 
-QWidget* CPropertySheet::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
+HWIDGET CPropertySheet::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
 {
+    QWidget* pParent = QtWidget(hParent);
     auto* d = new CDialogWidget(this, pParent);
     d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     delete m_parts;
@@ -738,7 +740,7 @@ QWidget* CPropertySheet::CreateWidget(QWidget* pParent, const CREATESTRUCT&)
         m_parts->cancel = add("Cancel", PSBTN_CANCEL);
     }
     layout->addLayout(buttons);
-    return d;
+    return WidgetHandle(d);
 }
 
 BOOL CPropertySheet::Activate(int nPage)
@@ -750,11 +752,11 @@ BOOL CPropertySheet::Activate(int nPage)
         // Pages are made when first shown.
         if (!page->CreateFromTemplate(this, WS_CHILD))
             return FALSE;
-        if (QWidget* w = page->GetWidget())
+        if (QWidget* w = GetWidget(page))
             m_parts->stack->addWidget(w);
     }
     m_nActive = nPage;
-    if (QWidget* w = page->GetWidget())
+    if (QWidget* w = GetWidget(page))
         m_parts->stack->setCurrentWidget(w);
     if (m_parts->tabs) {
         QSignalBlocker block(m_parts->tabs);
@@ -870,8 +872,8 @@ void CPropertySheet::EndDialog(int nEndID)
 {
     m_nResult = nEndID;
     m_bEnded = TRUE;
-    if (m_pWidget)
-        m_pWidget->hide();
+    if (GetWidget(this))
+        GetWidget(this)->hide();
 }
 
 BOOL CPropertySheet::OnInitDialog()
@@ -912,8 +914,8 @@ INT_PTR CPropertySheet::DoModal()
         if (!m_bEnded)
             EndDialog(result);
     } else if (!m_bEnded) {
-        m_pWidget->setWindowModality(Qt::ApplicationModal);
-        m_pWidget->show();
+        GetWidget(this)->setWindowModality(Qt::ApplicationModal);
+        GetWidget(this)->show();
         RunModalLoop([this, h] { return IsWindow(h) && !m_bEnded; });
     }
     int result = m_nResult;

@@ -200,7 +200,7 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
 protected:
-    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
     // Makes the window and the template's controls inside pParentWidget's window.
     BOOL CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle);
     afx_msg LRESULT OnInitDialogMsg(WPARAM, LPARAM);
@@ -271,7 +271,7 @@ public:
     BOOL IsEnded() const { return m_bEnded; }
 
 protected:
-    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
     BOOL Activate(int nPage);
     void UpdateButtons();
     void GoTo(LRESULT target, int step);

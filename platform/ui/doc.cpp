@@ -1,4 +1,5 @@
 #include "platform/ui/doc.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/ui/app.h"
 #include "platform/base/archive.h"
@@ -223,7 +224,7 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     CString path = lpszPathName ? lpszPathName : "";
     if (path.IsEmpty()) {
         CWnd* main = AfxGetMainWnd();
-        QString chosen = QFileDialog::getSaveFileName(main ? main->GetWidget() : nullptr);
+        QString chosen = QFileDialog::getSaveFileName(main ? GetWidget(main) : nullptr);
         if (chosen.isEmpty())
             return FALSE;
         path = CString(chosen.toLocal8Bit().constData());

@@ -41,14 +41,15 @@ CFrameWnd::~CFrameWnd()
     delete m_pOwnMenu;
 }
 
-QWidget* CFrameWnd::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
+HWIDGET CFrameWnd::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
+    QWidget* pParent = QtWidget(hParent);
     auto* w = new TWndWidget<QMainWindow>(this, pParent);
     if (!(cs.style & WS_THICKFRAME) && (cs.style & WS_CAPTION))
         w->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     if (!(cs.style & WS_MAXIMIZEBOX))
         w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    return w;
+    return WidgetHandle(w);
 }
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -150,14 +151,14 @@ CDocument* CFrameWnd::GetActiveDocument()
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
-    auto* mw = qobject_cast<QMainWindow*>(m_pWidget);
+    auto* mw = qobject_cast<QMainWindow*>(GetWidget(this));
     if (!mw || m_bInRecalcLayout)
         return;
     m_bInRecalcLayout = TRUE;
     CWnd* pane = m_pViewActive && IsWindow(m_pViewActive->m_hWnd) && m_pViewActive->GetParent() == this
                      ? static_cast<CWnd*>(m_pViewActive)
                      : GetDlgItem(AFX_IDW_PANE_FIRST);
-    QWidget* want = pane ? pane->GetWidget() : nullptr;
+    QWidget* want = pane ? GetWidget(pane) : nullptr;
     if (want && mw->centralWidget() != want) {
         // The previous pane stays a hidden child: only its own window may delete it.
         if (QWidget* old = mw->takeCentralWidget()) {

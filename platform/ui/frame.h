@@ -60,7 +60,7 @@ public:
     UINT m_nIDHelp = 0;
 
 protected:
-    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
     void PostNcDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

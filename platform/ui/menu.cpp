@@ -357,7 +357,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
         return FALSE;
     if (pWnd)
         pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&d->wrapper), 0);
-    QMenu menu(pWnd ? pWnd->GetWidget() : nullptr);
+    QMenu menu(pWnd ? GetWidget(pWnd) : nullptr);
     // Items post their command themselves; with TPM_RETURNCMD we only report it.
     AddItems(&menu, d, (nFlags & TPM_RETURNCMD) ? nullptr : pWnd);
     QAction* chosen = nullptr;
@@ -427,7 +427,7 @@ int QtKeyOf(WORD vk)
 
 void InstallAccelerators(CWnd* pWnd, HACCEL hAccel)
 {
-    QWidget* w = pWnd ? pWnd->EnsureWidget() : nullptr;
+    QWidget* w = pWnd ? EnsureWidget(pWnd) : nullptr;
     if (!w)
         return;
     for (QShortcut* old : w->findChildren<QShortcut*>(QStringLiteral("velnaroAccel"), Qt::FindDirectChildrenOnly))

@@ -1,4 +1,5 @@
 #include "platform/ui/splitter.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/ui/windowdc.h"
 #include "platform/ui/frame.h"
@@ -142,8 +143,8 @@ void CSplitterWnd::RecalcLayout()
             const Info& ci = m_cols[size_t(c)];
             if (CWnd* pane = GetPane(r, c)) {
                 pane->MoveWindow(x, y, ci.nCurSize, ri.nCurSize);
-                if (pane->GetWidget())
-                    pane->GetWidget()->setVisible(ci.nCurSize > 0 && ri.nCurSize > 0 && (pane->GetStyle() & WS_VISIBLE));
+                if (GetWidget(pane))
+                    GetWidget(pane)->setVisible(ci.nCurSize > 0 && ri.nCurSize > 0 && (pane->GetStyle() & WS_VISIBLE));
             }
             x += ci.nCurSize + kSplitterGap;
         }
@@ -227,11 +228,11 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint point)
 {
     if (m_nTrack < 0) {
         BOOL row = FALSE;
-        if (m_pWidget) {
+        if (GetWidget(this)) {
             if (HitBar(point, row) >= 0)
-                m_pWidget->setCursor(row ? Qt::SplitVCursor : Qt::SplitHCursor);
+                GetWidget(this)->setCursor(row ? Qt::SplitVCursor : Qt::SplitHCursor);
             else
-                m_pWidget->unsetCursor();
+                GetWidget(this)->unsetCursor();
         }
         return;
     }

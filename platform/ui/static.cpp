@@ -1,5 +1,6 @@
 // Static controls: text labels and pictures.
 #include "platform/ui/controls_p.h"
+#include "platform/ui/wnd_p.h"
 
 #include "platform/draw/dc_p.h"
 
@@ -13,7 +14,7 @@ BOOL CStatic::Create(LPCTSTR t, DWORD s, const RECT& r, CWnd* p, UINT id) { retu
 
 void CStatic::SetBitmap(CBitmap* pBitmap)
 {
-    auto* label = qobject_cast<QLabel*>(GetWidget());
+    auto* label = qobject_cast<QLabel*>(GetWidget(this));
     if (!label)
         return;
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

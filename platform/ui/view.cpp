@@ -14,6 +14,11 @@
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
+static QScrollBar* Bar(HWIDGET h)
+{
+    return static_cast<QScrollBar*>(QtWidget(h));
+}
+
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
@@ -84,7 +89,7 @@ void CView::OnPrepareDC(CDC*, void*) {}
 void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
 {
     if (bActivate && pActivateView == this)
-        if (CFrameWnd* f = GetParentFrame(); f && f->GetWidget() && f->GetWidget()->isActiveWindow())
+        if (CFrameWnd* f = GetParentFrame(); f && GetWidget(f) && GetWidget(f)->isActiveWindow())
             SetFocus();
 }
 void CView::OnActivateFrame(UINT, CFrameWnd*) {}
@@ -106,9 +111,9 @@ BEGIN_MESSAGE_MAP(CScrollView, CView)
     ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
-QWidget* CScrollView::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
+HWIDGET CScrollView::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
-    QWidget* w = CView::CreateWidget(pParent, cs);
+    QWidget* w = QtWidget(CView::CreateWidget(hParent, cs));
     const HWND self = m_hWnd;  // by handle: the object may be gone before the bars
     for (int i = 0; i < 2; ++i) {
         auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, w);
@@ -116,9 +121,9 @@ QWidget* CScrollView::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
         QObject::connect(bar, &QScrollBar::valueChanged, bar, [self, i](int value) {
             ::SendMessage(self, i == 0 ? WM_HSCROLL : WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, WORD(value)), 0);
         });
-        m_bars[i] = bar;
+        m_bars[i] = WidgetHandle(bar);
     }
-    return w;
+    return WidgetHandle(w);
 }
 
 void CScrollView::SetScrollSizes(int, SIZE sizeTotal, const SIZE& sizePage, const SIZE& sizeLine)
@@ -135,29 +140,29 @@ void CScrollView::SetScrollSizes(int, SIZE sizeTotal, const SIZE& sizePage, cons
 
 void CScrollView::UpdateBars()
 {
-    if (!m_pWidget || !m_bars[0])
+    if (!GetWidget(this) || !m_bars[0])
         return;
-    QSize client = m_pWidget->size();
-    const int thick = m_bars[1]->sizeHint().width();
+    QSize client = GetWidget(this)->size();
+    const int thick = Bar(m_bars[1])->sizeHint().width();
     bool needV = m_total.cy > client.height();
     bool needH = m_total.cx > client.width() - (needV ? thick : 0);
     needV = m_total.cy > client.height() - (needH ? thick : 0);
     int w = client.width() - (needV ? thick : 0), h = client.height() - (needH ? thick : 0);
-    m_bars[0]->setVisible(needH);
-    m_bars[1]->setVisible(needV);
-    m_bars[0]->setGeometry(0, h, w, thick);
-    m_bars[1]->setGeometry(w, 0, thick, h);
-    QSignalBlocker b0(m_bars[0]), b1(m_bars[1]);
-    m_bars[0]->setRange(0, std::max(0, int(m_total.cx) - w));
-    m_bars[1]->setRange(0, std::max(0, int(m_total.cy) - h));
-    m_bars[0]->setPageStep(std::max(1, w));
-    m_bars[1]->setPageStep(std::max(1, h));
-    m_bars[0]->setSingleStep(std::max(1, int(m_line.cx)));
-    m_bars[1]->setSingleStep(std::max(1, int(m_line.cy)));
-    m_pos.x = std::clamp(int(m_pos.x), 0, m_bars[0]->maximum());
-    m_pos.y = std::clamp(int(m_pos.y), 0, m_bars[1]->maximum());
-    m_bars[0]->setValue(m_pos.x);
-    m_bars[1]->setValue(m_pos.y);
+    Bar(m_bars[0])->setVisible(needH);
+    Bar(m_bars[1])->setVisible(needV);
+    Bar(m_bars[0])->setGeometry(0, h, w, thick);
+    Bar(m_bars[1])->setGeometry(w, 0, thick, h);
+    QSignalBlocker b0(Bar(m_bars[0])), b1(Bar(m_bars[1]));
+    Bar(m_bars[0])->setRange(0, std::max(0, int(m_total.cx) - w));
+    Bar(m_bars[1])->setRange(0, std::max(0, int(m_total.cy) - h));
+    Bar(m_bars[0])->setPageStep(std::max(1, w));
+    Bar(m_bars[1])->setPageStep(std::max(1, h));
+    Bar(m_bars[0])->setSingleStep(std::max(1, int(m_line.cx)));
+    Bar(m_bars[1])->setSingleStep(std::max(1, int(m_line.cy)));
+    m_pos.x = std::clamp(int(m_pos.x), 0, Bar(m_bars[0])->maximum());
+    m_pos.y = std::clamp(int(m_pos.y), 0, Bar(m_bars[1])->maximum());
+    Bar(m_bars[0])->setValue(m_pos.x);
+    Bar(m_bars[1])->setValue(m_pos.y);
     OnScrollPositionChanged();
 }
 
@@ -224,16 +229,16 @@ BOOL CFormView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     m_sizeTemplate = CSize(DluToPixelsX(def->cx), DluToPixelsY(def->cy));
     if (!CScrollView::Create(lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, lpParam))
         return FALSE;
-    if (m_pWidget) {
+    if (GetWidget(this)) {
         // The controls draw themselves; the form shows the dialog background.
-        m_pWidget->setProperty("velnaroPaint", false);
-        m_pWidget->setAttribute(Qt::WA_OpaquePaintEvent, false);
-        m_pWidget->setAutoFillBackground(true);
+        GetWidget(this)->setProperty("velnaroPaint", false);
+        GetWidget(this)->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        GetWidget(this)->setAutoFillBackground(true);
     }
     CreateDialogControls(this, def);
-    for (QScrollBar* bar : m_bars)
+    for (HWIDGET bar : m_bars)
         if (bar)
-            bar->raise();
+            QtWidget(bar)->raise();
     SetScrollSizes(MM_TEXT, m_sizeTemplate);
     return TRUE;
 }
@@ -255,6 +260,6 @@ void CFormView::OnScrollPositionChanged()
     m_ptControlsAt = m_pos;
     if (WindowInfo* info = LookupWindow(m_hWnd))
         for (HWND child : std::vector<HWND>(info->children))
-            if (CWnd* c = WindowFromHandle(child); c && c->GetWidget())
-                c->GetWidget()->move(c->GetWidget()->pos() + QPoint(dx, dy));
+            if (CWnd* c = WindowFromHandle(child); c && GetWidget(c))
+                GetWidget(c)->move(GetWidget(c)->pos() + QPoint(dx, dy));
 }

@@ -5,7 +5,6 @@
 
 class CDocument;
 class CFrameWnd;
-class QScrollBar;
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -49,7 +48,7 @@ public:
     int GetScrollPos(int nBar) const { return nBar == 0 ? m_pos.x : m_pos.y; }
 
 protected:
-    QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs) override;
+    HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
     void UpdateBars();
     // After the scroll position may have changed.
     virtual void OnScrollPositionChanged() {}
@@ -58,7 +57,7 @@ protected:
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     CSize m_total, m_page, m_line;
     CPoint m_pos;
-    QScrollBar* m_bars[2] = {nullptr, nullptr};
+    HWIDGET m_bars[2] = {nullptr, nullptr};  // horizontal, vertical
     DECLARE_MESSAGE_MAP()
 };
 

@@ -61,9 +61,9 @@ CWnd::~CWnd()
     // take it out of the table so nothing is delivered to this object again.
     if (m_hWnd)
         DestroyWindow();
-    if (m_pWidget) {
-        ReleaseWidget(m_pWidget);
-        m_pWidget = nullptr;
+    if (GetWidget(this)) {
+        ReleaseWidget(GetWidget(this));
+        m_hWidget = nullptr;
     }
 }
 
@@ -77,11 +77,12 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-QWidget* CWnd::CreateWidget(QWidget* pParent, const CREATESTRUCT& cs)
+HWIDGET CWnd::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
+    QWidget* pParent = QtWidget(hParent);
     if (QWidget* control = CreateControlWidget(this, pParent, cs))
-        return control;
-    return new CPlainWidget(this, pParent);
+        return WidgetHandle(control);
+    return WidgetHandle(new CPlainWidget(this, pParent));
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd)
@@ -92,13 +93,13 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     CWnd* old = info->pWnd;
     // This object takes the window over; the object that made it lets go.
     m_hWnd = hWnd;
-    m_pWidget = old->m_pWidget;
+    m_hWidget = old->m_hWidget;
     m_pFont = old->m_pFont;
     info->pWnd = this;
-    if (m_pWidget)
-        m_pWidget->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
+    if (GetWidget(this))
+        GetWidget(this)->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
     old->m_hWnd = nullptr;
-    old->m_pWidget = nullptr;
+    old->m_hWidget = nullptr;
     old->PostNcDestroy();
     return TRUE;
 }
@@ -135,31 +136,31 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     CWnd* pParent = WindowFromHandle(cs.hwndParent);
     DWORD style = DWORD(cs.style);
     bool child = (style & WS_CHILD) != 0;
-    if ((child && pParent && pParent->m_pWidget) ||
+    if ((child && pParent && GetWidget(pParent)) ||
         (!child && (style & (WS_VISIBLE | WS_CAPTION | WS_POPUP | WS_THICKFRAME)))) {
-        m_pWidget = CreateWidget(child ? pParent->m_pWidget : nullptr, cs);
-        if (m_pWidget) {
-            m_pWidget->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
+        m_hWidget = CreateWidget(child ? pParent->m_hWidget : nullptr, cs);
+        if (GetWidget(this)) {
+            GetWidget(this)->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
             if (child) {
-                m_pWidget->setGeometry(cs.x == kUseDefault ? 0 : cs.x, cs.y == kUseDefault ? 0 : cs.y,
+                GetWidget(this)->setGeometry(cs.x == kUseDefault ? 0 : cs.x, cs.y == kUseDefault ? 0 : cs.y,
                                        std::max(0, cs.cx == kUseDefault ? 0 : cs.cx), std::max(0, cs.cy == kUseDefault ? 0 : cs.cy));
             } else {
                 // A tool window without a caption is a tip: no frame, no
                 // focus, and with WS_EX_TRANSPARENT the clicks go through.
                 const DWORD ex = cs.dwExStyle;
                 if ((ex & WS_EX_TOOLWINDOW) && (style & WS_CAPTION) != WS_CAPTION)
-                    m_pWidget->setWindowFlags(Qt::ToolTip | ((ex & WS_EX_TRANSPARENT) ? Qt::WindowTransparentForInput
+                    GetWidget(this)->setWindowFlags(Qt::ToolTip | ((ex & WS_EX_TRANSPARENT) ? Qt::WindowTransparentForInput
                                                                                        : Qt::WindowFlags()));
                 if (ex & WS_EX_NOACTIVATE)
-                    m_pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
+                    GetWidget(this)->setAttribute(Qt::WA_ShowWithoutActivating);
                 if (cs.cx != kUseDefault && cs.cx > 0 && cs.cy > 0)
-                    m_pWidget->resize(cs.cx, cs.cy);
+                    GetWidget(this)->resize(cs.cx, cs.cy);
                 if (cs.x != kUseDefault)
-                    m_pWidget->move(cs.x, cs.y);
+                    GetWidget(this)->move(cs.x, cs.y);
             }
             if (cs.lpszName)
-                m_pWidget->setWindowTitle(ToQString(cs.lpszName));
-            m_pWidget->setEnabled(!(style & WS_DISABLED));
+                GetWidget(this)->setWindowTitle(ToQString(cs.lpszName));
+            GetWidget(this)->setEnabled(!(style & WS_DISABLED));
         }
     }
     LPARAM lp = reinterpret_cast<LPARAM>(&cs);
@@ -171,8 +172,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         DestroyWindow();
         return FALSE;
     }
-    if (m_hWnd && m_pWidget && (GetStyle() & WS_VISIBLE))
-        m_pWidget->show();
+    if (m_hWnd && GetWidget(this) && (GetStyle() & WS_VISIBLE))
+        GetWidget(this)->show();
     return m_hWnd != nullptr;
 }
 
@@ -204,9 +205,9 @@ BOOL CWnd::DestroyWindow()
     UnregisterWindowHandle(hWnd);
     if (m_hWnd == hWnd)
         m_hWnd = nullptr;
-    if (m_pWidget) {
-        ReleaseWidget(m_pWidget);
-        m_pWidget = nullptr;
+    if (GetWidget(this)) {
+        ReleaseWidget(GetWidget(this));
+        m_hWidget = nullptr;
     }
     PostNcDestroy();
     return TRUE;
@@ -217,7 +218,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd)
     return WindowFromHandle(hWnd);
 }
 
-CWnd* CWnd::FromWidget(const QWidget* w)
+CWnd* WndFromWidget(const QWidget* w)
 {
     for (; w; w = w->parentWidget()) {
         QVariant v = w->property("velnaroWnd");
@@ -227,21 +228,21 @@ CWnd* CWnd::FromWidget(const QWidget* w)
     return nullptr;
 }
 
-QWidget* CWnd::EnsureWidget()
+HWIDGET CWnd::EnsureWidgetHandle()
 {
-    if (m_pWidget || !m_hWnd)
-        return m_pWidget;
+    if (m_hWidget || !m_hWnd)
+        return m_hWidget;
     CWnd* pParent = GetParent();
-    QWidget* pw = pParent ? pParent->EnsureWidget() : nullptr;
+    QWidget* pw = pParent ? EnsureWidget(pParent) : nullptr;
     CREATESTRUCT cs{};
     cs.style = LONG(GetStyle());
     cs.hwndParent = pParent ? pParent->m_hWnd : nullptr;
-    m_pWidget = CreateWidget((GetStyle() & WS_CHILD) ? pw : nullptr, cs);
-    if (m_pWidget) {
-        m_pWidget->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
-        m_pWidget->setWindowTitle(ToQString(GetWindowTextPtr()));
+    m_hWidget = CreateWidget((GetStyle() & WS_CHILD) ? WidgetHandle(pw) : nullptr, cs);
+    if (GetWidget(this)) {
+        GetWidget(this)->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
+        GetWidget(this)->setWindowTitle(ToQString(GetWindowTextPtr()));
     }
-    return m_pWidget;
+    return m_hWidget;
 }
 
 CWnd* CWnd::GetParent() const
@@ -399,7 +400,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT controlResult = 0;
-    if (m_pWidget && HandleControlMessage(this, message, wParam, lParam, &controlResult))
+    if (GetWidget(this) && HandleControlMessage(this, message, wParam, lParam, &controlResult))
         return controlResult;
     switch (message) {
     case WM_NCCREATE:
@@ -407,8 +408,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         if (WindowInfo* info = LookupWindow(m_hWnd)) {
             info->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            if (m_pWidget)
-                m_pWidget->setWindowTitle(ToQString(info->title.c_str()));
+            if (GetWidget(this))
+                GetWidget(this)->setWindowTitle(ToQString(info->title.c_str()));
             return TRUE;
         }
         return 0;
@@ -436,8 +437,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFONT:
         m_pFont = reinterpret_cast<CFont*>(wParam);
-        if (m_pFont && m_pWidget)
-            m_pWidget->setFont(GetQFont(*m_pFont));
+        if (m_pFont && GetWidget(this))
+            GetWidget(this)->setFont(GetQFont(*m_pFont));
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_pFont);
@@ -496,7 +497,7 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     if (!info)
         return FALSE;
     BOOL wasVisible = (info->style & WS_VISIBLE) != 0;
-    QWidget* w = nCmdShow == SW_HIDE ? m_pWidget : EnsureWidget();
+    QWidget* w = nCmdShow == SW_HIDE ? GetWidget(this) : EnsureWidget(this);
     if (nCmdShow == SW_HIDE)
         info->style &= ~WS_VISIBLE;
     else
@@ -526,11 +527,11 @@ BOOL CWnd::ShowWindow(int nCmdShow)
 
 BOOL CWnd::IsWindowVisible() const
 {
-    return (GetStyle() & WS_VISIBLE) && (!m_pWidget || m_pWidget->isVisible() || !m_pWidget->isWindow() || QGuiApplication::platformName() == "offscreen");
+    return (GetStyle() & WS_VISIBLE) && (!GetWidget(this) || GetWidget(this)->isVisible() || !GetWidget(this)->isWindow() || QGuiApplication::platformName() == "offscreen");
 }
 
-BOOL CWnd::IsIconic() const { return m_pWidget && m_pWidget->isMinimized(); }
-BOOL CWnd::IsZoomed() const { return m_pWidget && m_pWidget->isMaximized(); }
+BOOL CWnd::IsIconic() const { return GetWidget(this) && GetWidget(this)->isMinimized(); }
+BOOL CWnd::IsZoomed() const { return GetWidget(this) && GetWidget(this)->isMaximized(); }
 
 BOOL CWnd::EnableWindow(BOOL bEnable)
 {
@@ -542,8 +543,8 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
         info->style &= ~WS_DISABLED;
     else
         info->style |= WS_DISABLED;
-    if (m_pWidget)
-        m_pWidget->setEnabled(bEnable);
+    if (GetWidget(this))
+        GetWidget(this)->setEnabled(bEnable);
     return wasDisabled;
 }
 
@@ -577,7 +578,7 @@ int CWnd::GetWindowTextLength() const
 
 void CWnd::MoveWindow(int x, int y, int w, int h, BOOL)
 {
-    if (QWidget* widget = EnsureWidget()) {
+    if (QWidget* widget = EnsureWidget(this)) {
         if (widget->isWindow()) {
             widget->move(x, y);
             widget->resize(std::max(0, w), std::max(0, h));
@@ -595,7 +596,7 @@ void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint)
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
 {
-    QWidget* w = EnsureWidget();
+    QWidget* w = EnsureWidget(this);
     if (!w)
         return FALSE;
     if (!(nFlags & SWP_NOMOVE))
@@ -615,7 +616,7 @@ void CWnd::GetClientRect(LPRECT r) const
 {
     if (!r)
         return;
-    QRect q = m_pWidget ? m_pWidget->rect() : QRect();
+    QRect q = GetWidget(this) ? GetWidget(this)->rect() : QRect();
     *r = CRect(0, 0, q.width(), q.height());
 }
 
@@ -623,11 +624,11 @@ void CWnd::GetWindowRect(LPRECT r) const
 {
     if (!r)
         return;
-    if (!m_pWidget) {
+    if (!GetWidget(this)) {
         *r = CRect();
         return;
     }
-    QRect g = m_pWidget->isWindow() ? m_pWidget->frameGeometry() : QRect(m_pWidget->mapToGlobal(QPoint(0, 0)), m_pWidget->size());
+    QRect g = GetWidget(this)->isWindow() ? GetWidget(this)->frameGeometry() : QRect(GetWidget(this)->mapToGlobal(QPoint(0, 0)), GetWidget(this)->size());
     *r = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
@@ -654,20 +655,20 @@ void MapRect(const QWidget* w, LPRECT r, bool toScreen)
 }
 }  // namespace
 
-void CWnd::ClientToScreen(LPPOINT p) const { MapPoint(m_pWidget, p, true); }
-void CWnd::ClientToScreen(LPRECT r) const { MapRect(m_pWidget, r, true); }
-void CWnd::ScreenToClient(LPPOINT p) const { MapPoint(m_pWidget, p, false); }
-void CWnd::ScreenToClient(LPRECT r) const { MapRect(m_pWidget, r, false); }
+void CWnd::ClientToScreen(LPPOINT p) const { MapPoint(GetWidget(this), p, true); }
+void CWnd::ClientToScreen(LPRECT r) const { MapRect(GetWidget(this), r, true); }
+void CWnd::ScreenToClient(LPPOINT p) const { MapPoint(GetWidget(this), p, false); }
+void CWnd::ScreenToClient(LPRECT r) const { MapRect(GetWidget(this), r, false); }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
-    QWidget* w = EnsureWidget();
+    QWidget* w = EnsureWidget(this);
     if (!w)
         return;
     QRect area;
     CWnd* owner = pAlternateOwner ? pAlternateOwner : (w->isWindow() ? GetParent() : nullptr);
-    if (owner && owner->m_pWidget && owner->m_pWidget->isVisible())
-        area = owner->m_pWidget->frameGeometry();
+    if (owner && GetWidget(owner) && GetWidget(owner)->isVisible())
+        area = GetWidget(owner)->frameGeometry();
     else if (QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
     else
@@ -685,9 +686,9 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const
     p->showCmd = !IsWindowVisible() ? SW_HIDE : IsIconic() ? SW_SHOWMINIMIZED : IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     p->ptMinPosition = POINT{-1, -1};
     p->ptMaxPosition = POINT{-1, -1};
-    QRect g = m_pWidget ? (m_pWidget->isWindow() ? m_pWidget->normalGeometry() : m_pWidget->geometry()) : QRect();
-    if (m_pWidget && !g.isValid())
-        g = m_pWidget->geometry();
+    QRect g = GetWidget(this) ? (GetWidget(this)->isWindow() ? GetWidget(this)->normalGeometry() : GetWidget(this)->geometry()) : QRect();
+    if (GetWidget(this) && !g.isValid())
+        g = GetWidget(this)->geometry();
     p->rcNormalPosition = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
     return TRUE;
 }
@@ -697,7 +698,7 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p)
     if (!p || !m_hWnd)
         return FALSE;
     const RECT& r = p->rcNormalPosition;
-    if (QWidget* w = EnsureWidget()) {
+    if (QWidget* w = EnsureWidget(this)) {
         // The rectangle GetWindowPlacement reports, without the frame around
         // it: a placement read back and applied leaves the window in place.
         w->setGeometry(r.left, r.top, std::max(1, int(r.right - r.left)), std::max(1, int(r.bottom - r.top)));
@@ -708,24 +709,24 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p)
 
 void CWnd::Invalidate(BOOL)
 {
-    if (m_pWidget)
-        m_pWidget->update();
+    if (GetWidget(this))
+        GetWidget(this)->update();
 }
 
 void CWnd::InvalidateRect(LPCRECT r, BOOL)
 {
-    if (!m_pWidget)
+    if (!GetWidget(this))
         return;
     if (r)
-        m_pWidget->update(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
+        GetWidget(this)->update(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
     else
-        m_pWidget->update();
+        GetWidget(this)->update();
 }
 
 void CWnd::UpdateWindow()
 {
-    if (m_pWidget)
-        m_pWidget->repaint();
+    if (GetWidget(this))
+        GetWidget(this)->repaint();
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT r, void*, UINT)
@@ -758,7 +759,7 @@ CFont* CWnd::GetFont() const
 CWnd* CWnd::SetFocus()
 {
     CWnd* old = GetFocus();
-    if (QWidget* w = EnsureWidget()) {
+    if (QWidget* w = EnsureWidget(this)) {
         if (w->window())
             w->window()->activateWindow();
         w->setFocus(Qt::OtherFocusReason);
@@ -768,25 +769,25 @@ CWnd* CWnd::SetFocus()
 
 CWnd* CWnd::GetFocus()
 {
-    return FromWidget(QApplication::focusWidget());
+    return WndFromWidget(QApplication::focusWidget());
 }
 
 CWnd* CWnd::GetActiveWindow()
 {
-    return FromWidget(QApplication::activeWindow());
+    return WndFromWidget(QApplication::activeWindow());
 }
 
 CWnd* CWnd::SetActiveWindow()
 {
     CWnd* old = GetActiveWindow();
-    if (QWidget* w = EnsureWidget())
+    if (QWidget* w = EnsureWidget(this))
         w->window()->activateWindow();
     return old;
 }
 
 BOOL CWnd::SetForegroundWindow()
 {
-    if (QWidget* w = EnsureWidget()) {
+    if (QWidget* w = EnsureWidget(this)) {
         w->window()->raise();
         w->window()->activateWindow();
         return TRUE;
@@ -796,7 +797,7 @@ BOOL CWnd::SetForegroundWindow()
 
 void CWnd::BringWindowToTop()
 {
-    if (QWidget* w = EnsureWidget())
+    if (QWidget* w = EnsureWidget(this))
         w->window()->raise();
 }
 
@@ -804,7 +805,7 @@ CWnd* CWnd::GetLastActivePopup() const
 {
     // The active modal window owned by this one, else itself.
     if (QWidget* modal = QApplication::activeModalWidget())
-        if (CWnd* p = FromWidget(modal))
+        if (CWnd* p = WndFromWidget(modal))
             return p;
     return const_cast<CWnd*>(this);
 }
@@ -838,9 +839,9 @@ BOOL CWnd::IsChild(const CWnd* pWnd) const
 CWnd* CWnd::SetCapture()
 {
     CWnd* old = GetCapture();
-    g_captureWidget = m_pWidget;
-    if (m_pWidget)
-        m_pWidget->grabMouse();
+    g_captureWidget = GetWidget(this);
+    if (GetWidget(this))
+        GetWidget(this)->grabMouse();
     return old;
 }
 
@@ -854,7 +855,7 @@ BOOL ReleaseCapture()
 
 CWnd* CWnd::GetCapture()
 {
-    return g_captureWidget ? FromWidget(g_captureWidget) : nullptr;
+    return g_captureWidget ? WndFromWidget(g_captureWidget) : nullptr;
 }
 
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL) const
@@ -992,7 +993,7 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     std::vector<HWND> children = info->children;
     for (HWND child : children) {
         CWnd* c = WindowFromHandle(child);
-        if (!c || c->GetDlgCtrlID() == 0 || !qobject_cast<QAbstractButton*>(c->m_pWidget))
+        if (!c || c->GetDlgCtrlID() == 0 || !qobject_cast<QAbstractButton*>(GetWidget(c)))
             continue;
         CCmdUI ui;
         ui.m_nID = c->GetDlgCtrlID();
@@ -1010,7 +1011,7 @@ BOOL CWnd::SetMenu(CMenu* pMenu)
 
 void CWnd::DrawMenuBar()
 {
-    if (auto* mw = qobject_cast<QMainWindow*>(EnsureWidget())) {
+    if (auto* mw = qobject_cast<QMainWindow*>(EnsureWidget(this))) {
         if (m_pMenu)
             m_pMenu->BuildMenuBar(mw, this);
         else
@@ -1059,7 +1060,7 @@ HWND GetActiveWindow()
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 {
     CWnd* owner = WindowFromHandle(hWnd);
-    return ShowMessageBox(owner ? owner->GetWidget() : nullptr, ToQString(lpText ? lpText : ""),
+    return ShowMessageBox(owner ? GetWidget(owner) : nullptr, ToQString(lpText ? lpText : ""),
                           ToQString(lpCaption ? lpCaption : "Error"), uType);
 }
 

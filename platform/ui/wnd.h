@@ -1,7 +1,8 @@
 // The window base: an object that owns a handle in the window table and
 // answers messages through its window procedure and its message map. Frames,
 // views, dialogs, controls and hidden socket windows grow from it; a window
-// that is shown has a Qt widget underneath.
+// that is shown has a widget underneath, which only the platform itself
+// handles (wnd_p.h).
 #pragma once
 #include "platform/ui/afxres.h"
 #include "platform/ui/cmdtarget.h"
@@ -10,7 +11,11 @@
 #include "platform/base/str.h"
 #include "platform/ui/uimsg.h"
 
-class QWidget;
+// The widget under a window that can be seen, as a handle the program never
+// looks into.
+struct HWIDGET__;
+using HWIDGET = HWIDGET__*;
+
 class CMenu;
 class CDC;
 class CFont;
@@ -162,10 +167,9 @@ public:
     BOOL SubclassWindow(HWND hWnd);
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
 
-    // The Qt widget of a window that can be seen; made on demand.
-    QWidget* GetWidget() const { return m_pWidget; }
-    QWidget* EnsureWidget();
-    static CWnd* FromWidget(const QWidget* pWidget);
+    // The widget of a window that can be seen; made on demand.
+    HWIDGET GetWidgetHandle() const { return m_hWidget; }
+    HWIDGET EnsureWidgetHandle();
 
     // The class library's handler forms; each does the default processing.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -204,9 +208,9 @@ protected:
     // Called after the window is gone; auto-deleting windows delete themselves.
     virtual void PostNcDestroy();
     // Makes the widget of this window; controls and frames make their own kind.
-    virtual QWidget* CreateWidget(QWidget* pParent, const CREATESTRUCT& cs);
+    virtual HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs);
 
-    QWidget* m_pWidget = nullptr;
+    HWIDGET m_hWidget = nullptr;
     CMenu* m_pMenu = nullptr;
     CWnd* m_pOwner = nullptr;
     CFont* m_pFont = nullptr;

@@ -72,7 +72,7 @@ void KickIdle(CWnd* pWnd)
 bool PassMouseToOwner(HWND hOwner, QMouseEvent* me)
 {
     CWnd* owner = WindowFromHandle(hOwner);
-    QWidget* top = owner ? owner->GetWidget() : nullptr;
+    QWidget* top = owner ? GetWidget(owner) : nullptr;
     if (!top || !top->isVisible())
         return true;
     const QPointF global = me->globalPosition();

@@ -1,7 +1,7 @@
 // The Qt side of a window: widgets that turn Qt's events into the window's
 // messages. Only the platform layer includes this.
 #pragma once
-#include "platform/ui/wnd.h"
+#include "platform/ui/wnd_p.h"
 #include <QVariant>
 #include <QWidget>
 
@@ -28,7 +28,7 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        CWnd* pWnd = CWnd::FromWidget(this);
+        CWnd* pWnd = WndFromWidget(this);
         if (pWnd && CWndEvents::Handle(this, pWnd, e))
             return true;
         return Base::event(e);

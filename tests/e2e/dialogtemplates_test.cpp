@@ -6,6 +6,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 #include "resources/resources.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QDir>
 #include <QLabel>
@@ -40,14 +41,14 @@ TEST(DialogTemplates, NoLabelShowsAMnemonicMark)
         ++dialogs;
         CDialog dlg;
         ASSERT_TRUE(dlg.Create(id, nullptr)) << id;
-        ASSERT_NE(dlg.GetWidget(), nullptr) << id;
-        for (const QLabel* label : dlg.GetWidget()->findChildren<QLabel*>()) {
+        ASSERT_NE(GetWidget(&dlg), nullptr) << id;
+        for (const QLabel* label : GetWidget(&dlg)->findChildren<QLabel*>()) {
             // A label's literal "&" comes from "&&" only.
             EXPECT_EQ(Shown(label).count(u'&'), label->text().count(QStringLiteral("&&")))
                 << "dialog " << id << " \"" << label->text().toStdString() << "\"";
         }
         if (const QString dir = qEnvironmentVariable("VELNARO_DIALOG_SHOTS"); !dir.isEmpty())
-            dlg.GetWidget()->grab().save(QDir(dir).filePath(QStringLiteral("dialog-%1.png").arg(id)));
+            GetWidget(&dlg)->grab().save(QDir(dir).filePath(QStringLiteral("dialog-%1.png").arg(id)));
         dlg.DestroyWindow();
     }
     EXPECT_GT(dialogs, 10);

@@ -7,6 +7,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -17,7 +18,7 @@ void PressKey(CWnd* pCtl, int nKey)
 {
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent e(type, nKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(pCtl->GetWidget(), &e);
+        QCoreApplication::sendEvent(GetWidget(pCtl), &e);
     }
 }
 }  // namespace

@@ -27,6 +27,7 @@
 #include "scene/scenefiles.h"
 #include "scene/scenewiring.h"
 #include "support/pump.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,7 +79,7 @@ struct SceneStart : ::testing::Test {
 
     void FocusView()
     {
-        g_pMainFrame->GetWidget()->activateWindow();
+        GetWidget(g_pMainFrame)->activateWindow();
         View()->SetFocus();
         RunEventsUntil([&] { return CWnd::GetFocus() == View(); }, 2000);
     }

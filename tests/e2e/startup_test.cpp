@@ -13,6 +13,7 @@
 #include "platform/ui/wndtable.h"
 #include "resources/resources.h"
 #include "support/pump.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -208,7 +209,7 @@ TEST(Startup, CommandLineWordsAndFileAddress)
     // The tool bar follows edit mode at creation.
     EXPECT_TRUE(g_pMainFrame->GetToolBar().GetStyle() & WS_VISIBLE);
     // Its eleven buttons as the window shows them: ids in order, 0 for a separator.
-    auto* bar = qobject_cast<QToolBar*>(g_pMainFrame->GetToolBar().GetWidget());
+    auto* bar = qobject_cast<QToolBar*>(GetWidget(&g_pMainFrame->GetToolBar()));
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     std::vector<UINT> shown;

@@ -10,6 +10,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/uimsg.h"
 #include "resources/resources.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -191,7 +192,7 @@ TEST(SafeSurfDialog, SlidersShowTheLevelsAndOnlyOKKeepsThem)
                 EXPECT_EQ(slider->GetRangeMax(), 9);
                 positions.push_back(slider->GetPos());
             }
-            auto* picture = qobject_cast<QLabel*>(w->GetDlgItem(IDC_SAFESURF_PICTURE)->GetWidget());
+            auto* picture = qobject_cast<QLabel*>(GetWidget(w->GetDlgItem(IDC_SAFESURF_PICTURE)));
             bPicture = picture && !picture->pixmap().isNull() && picture->pixmap().width() > 0;
             MoveSlider(w, 1110, 6);  // profanity
             MoveSlider(w, 1337, 9);  // bigotry

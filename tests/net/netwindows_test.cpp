@@ -8,6 +8,7 @@
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
 #include "support/pump.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QTreeWidget>
 
@@ -178,7 +179,7 @@ TEST_F(NetWindows, TheConnectWindowsButtonsForNoOneIdleAndOneConnectedEntry)
         EXPECT_EQ(list.GetSelectedRow(), -1);
         EXPECT_EQ(Buttons(w), "01001");
         // The user picks a row: Dial stays off while a connection is up.
-        auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+        auto* tree = qobject_cast<QTreeWidget*>(GetWidget(&list));
         tree->setCurrentItem(tree->topLevelItem(1));
         EXPECT_EQ(list.GetSelectedRow(), 1);
         EXPECT_EQ(Buttons(w), "01111");

@@ -1,5 +1,6 @@
 // The provider dialogs offscreen over a real "appdata.dat".
 #include "net/providerdlg.h"
+#include "platform/ui/wnd_p.h"
 
 #include "net/appdata.h"
 #include "net/nethost.h"
@@ -85,7 +86,7 @@ protected:
     static void LeaveBox(CWnd* w, int id)
     {
         QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(w->GetDlgItem(id)->GetWidget(), &out);
+        QCoreApplication::sendEvent(GetWidget(w->GetDlgItem(id)), &out);
     }
     // The provider dialog: type a name, press OK.
     static CModalResponder::DialogScript NameAndOK(const char* name)
@@ -123,7 +124,7 @@ TEST_F(ProviderDialogs, CreateThenEscapeLeavesTheFileAndCloseWritesIt)
                 Command(w, IDOK);
             } else {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QCoreApplication::sendEvent(w->GetWidget(), &escape);
+                QCoreApplication::sendEvent(GetWidget(w), &escape);
                 EXPECT_TRUE(RunEventsUntil([&] { return static_cast<CDialog*>(w)->IsEnded(); }));
             }
             return IDCANCEL;

@@ -7,6 +7,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/wndtable.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -94,14 +95,14 @@ public:
 void Key(CWnd& ctl, int key, const QString& text = QString())
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(ctl.GetWidget(), &press);
+    QCoreApplication::sendEvent(GetWidget(&ctl), &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(ctl.GetWidget(), &release);
+    QCoreApplication::sendEvent(GetWidget(&ctl), &release);
 }
 
 void Click(CWnd& ctl)
 {
-    QWidget* w = ctl.GetWidget();
+    QWidget* w = GetWidget(&ctl);
     QPointF at(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
@@ -199,7 +200,7 @@ TEST(ControlNotify, EditsTellWhenTheyGainAndLoseTheFocus)
     ASSERT_TRUE(dlg.Create(kNotifyDlg));
     for (QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
         QFocusEvent e(type, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(dlg.m_edit.GetWidget(), &e);
+        QCoreApplication::sendEvent(GetWidget(&dlg.m_edit), &e);
     }
     const std::vector<Seen> expected = {
         {WM_COMMAND, kEdit, EN_SETFOCUS, dlg.m_edit.m_hWnd},

@@ -9,6 +9,7 @@
 #include "platform/ui/resource.h"
 #include "platform/ui/responder.h"
 #include "platform/base/stringtable.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QApplication>
 #include <QImage>
@@ -163,7 +164,7 @@ TEST(Dialog, FailedExchangeKeepsTheDialogOpenOnTheControl)
             EXPECT_EQ(messages.back(), c.message);
             // The focus went to the control at fault, its text selected.
             CWnd* ctl = d->GetDlgItem(c.id);
-            if (auto* edit = qobject_cast<QLineEdit*>(ctl->GetWidget())) {
+            if (auto* edit = qobject_cast<QLineEdit*>(GetWidget(ctl))) {
                 EXPECT_EQ(edit->selectedText(), QString(c.text)) << c.text;
             }
         }
@@ -254,7 +255,7 @@ TEST(PropertySheet, PagesShowTheDialogBackground)
     sheet.SetWizardMode();
     CModalResponder r;
     r.AnswerDialog([&](CWnd* w) {
-        QWidget* page = p2.GetWidget();
+        QWidget* page = GetWidget(&p2);
         EXPECT_NE(page, nullptr);
         if (page) {
             const QImage shot = page->grab().toImage();
@@ -331,7 +332,7 @@ BEGIN_MESSAGE_MAP(CClickWnd, CWnd)
     ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-QRect Frame(CWnd* w) { return w->GetWidget()->frameGeometry(); }
+QRect Frame(CWnd* w) { return GetWidget(w)->frameGeometry(); }
 }
 
 // The templates' font gives the base units as Windows reckons them: its
@@ -381,7 +382,7 @@ TEST(Dialog, DialogsOpenWhereWindowsPutsThem)
         ASSERT_TRUE(modeless.Create(kDlg, &owner));
         POINT origin{0, 0};
         owner.ClientToScreen(&origin);
-        EXPECT_EQ(modeless.GetWidget()->pos(), QPoint(origin.x, origin.y));
+        EXPECT_EQ(GetWidget(&modeless)->pos(), QPoint(origin.x, origin.y));
         modeless.DestroyWindow();
         CDialog asks;
         ASSERT_TRUE(asks.Create(kCentred, &owner));
@@ -398,20 +399,20 @@ TEST(Dialog, LabelsTakeMnemonicsAsWindowsDoes)
     CDialog dlg;
     ASSERT_TRUE(dlg.Create(kDlg, nullptr));
     QLabel* label = nullptr;
-    for (QLabel* l : dlg.GetWidget()->findChildren<QLabel*>())
+    for (QLabel* l : GetWidget(&dlg)->findChildren<QLabel*>())
         if (l->text() == "&Name:")
             label = l;
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->buddy(), dlg.GetDlgItem(1001)->GetWidget());
+    EXPECT_EQ(label->buddy(), GetWidget(dlg.GetDlgItem(1001)));
     // Alone, a label is its own buddy: "&&" still shows one "&".
     CStatic alone;
     ASSERT_TRUE(alone.Create("Salt && &Pepper", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 12), &dlg, 1200));
-    auto* q = qobject_cast<QLabel*>(alone.GetWidget());
+    auto* q = qobject_cast<QLabel*>(GetWidget(&alone));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->buddy(), q);
     CStatic literal;
     ASSERT_TRUE(literal.Create("A&B", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, CRect(0, 20, 100, 32), &dlg, 1201));
-    EXPECT_EQ(qobject_cast<QLabel*>(literal.GetWidget())->buddy(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(GetWidget(&literal))->buddy(), nullptr);
     dlg.DestroyWindow();
 }
 
@@ -422,12 +423,12 @@ TEST(Dialog, TipWindowsLetClicksThrough)
     CClickWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
                                200, nullptr, 0));
-    owner.GetWidget()->activateWindow();
+    GetWidget(&owner)->activateWindow();
     QWidget* active = QApplication::activeWindow();
     CWnd tip;
     ASSERT_TRUE(tip.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT,
                              AfxRegisterWndClass(0), "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, owner.m_hWnd, 0));
-    QWidget* w = tip.GetWidget();
+    QWidget* w = GetWidget(&tip);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowType(), Qt::ToolTip);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowTransparentForInput);

@@ -14,6 +14,7 @@
 #include "platform/base/stringtable.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wndtable.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QImage>
 #include <QWidget>
@@ -77,7 +78,7 @@ CFrameWnd* NewFrame(CRuntimeClass* view)
 
 QRect Geometry(CWnd* w)
 {
-    return w && w->GetWidget() ? w->GetWidget()->geometry() : QRect();
+    return w && GetWidget(w) ? GetWidget(w)->geometry() : QRect();
 }
 }
 
@@ -270,7 +271,7 @@ END_MESSAGE_MAP()
 // Pixels of the window as it paints now: 'x' where the caret inverted it.
 std::string Row(CWnd& w, int y, int x0, int x1)
 {
-    QImage img = w.GetWidget()->grab().toImage();
+    QImage img = GetWidget(&w)->grab().toImage();
     std::string s;
     for (int x = x0; x < x1; ++x)
         s += img.pixelColor(x, y) == QColor(Qt::black) ? 'x' : '.';

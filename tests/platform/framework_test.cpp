@@ -13,6 +13,7 @@
 #include "platform/base/stringtable.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wndtable.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -141,9 +142,9 @@ TEST(Framework, TemplateBuildsFrameViewAndDocument)
     EXPECT_EQ(view->GetDlgCtrlID(), UINT(AFX_IDW_PANE_FIRST));
     EXPECT_EQ(f.doc->GetTitle(), "Sample");
     EXPECT_STREQ(f.frame->GetWindowTextPtr(), "Sample - Tester");
-    auto* mw = qobject_cast<QMainWindow*>(f.frame->GetWidget());
+    auto* mw = qobject_cast<QMainWindow*>(GetWidget(f.frame));
     ASSERT_NE(mw, nullptr);
-    EXPECT_EQ(mw->centralWidget(), view->GetWidget());
+    EXPECT_EQ(mw->centralWidget(), GetWidget(view));
     ASSERT_NE(mw->menuBar(), nullptr);
     EXPECT_EQ(mw->menuBar()->actions().size(), 2);
     CString s;
@@ -180,7 +181,7 @@ TEST(Framework, MenuAndToolBarUpdatesFollowHandlers)
 
     // Idle updates reach the tool bar: 120 has no handler and is disabled.
     f.frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0);
-    auto* bar = qobject_cast<QToolBar*>(f.frame->m_toolBar.GetWidget());
+    auto* bar = qobject_cast<QToolBar*>(GetWidget(&f.frame->m_toolBar));
     ASSERT_NE(bar, nullptr);
     QList<QAction*> actions = bar->actions();
     ASSERT_EQ(actions.size(), 3);

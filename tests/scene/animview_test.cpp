@@ -2,6 +2,7 @@
 #include "scene/orvixsprite.h"
 #include "scene/scenefiles.h"
 #include "support/pump.h"
+#include "platform/ui/wnd_p.h"
 #include <QWidget>
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(SceneWindow, HitTestingFollowsScrollAndStretch)
 {
     // A window smaller than the scene scrolls; points are taken from where
     // the scene stands under them.
-    frame->GetWidget()->resize(300, 240);
+    GetWidget(frame)->resize(300, 240);
     RunEventsFor(50);
     view->ScrollToPosition(CPoint(30, 20));
     ASSERT_EQ(view->GetScrollPosition(), CPoint(30, 20));
@@ -99,7 +100,7 @@ TEST_F(SceneWindow, HitTestingFollowsScrollAndStretch)
     EXPECT_EQ(p.x, int(200.0 * kStandardSceneWidth / client.Width()));
     EXPECT_EQ(p.y, int(100.0 * doc->GetBackground()->GetHeight() / client.Height()));
     // A client area without size maps nothing and divides by nothing.
-    view->GetWidget()->resize(0, 0);
+    GetWidget(view)->resize(0, 0);
     view->GetClientRect(&client);
     ASSERT_EQ(client.Width(), 0);
     EXPECT_EQ(view->ClientToScene(CPoint(200, 100)), CPoint(200, 100));
@@ -165,9 +166,9 @@ TEST_F(SceneWindow, SwitchingScenesRebuildsTheView)
         const char* names[] = {"desk", "library", "newsroom", "map"};
         for (int i = 0; i < 4; ++i) {
             Activate(i);
-            view->GetWidget()->resize(kStandardSceneWidth, 560);
+            GetWidget(view)->resize(kStandardSceneWidth, 560);
             RunEventsFor(100);
-            EXPECT_TRUE(view->GetWidget()->grab().save(QString(shots) + "/scene-" + names[i] + ".png"));
+            EXPECT_TRUE(GetWidget(view)->grab().save(QString(shots) + "/scene-" + names[i] + ".png"));
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "scene/scenefiles.h"
 #include "platform/base/stringtable.h"
 #include "support/pump.h"
+#include "platform/ui/wnd_p.h"
 #include <QWidget>
 
 std::vector<UINT> g_sceneCommands;
@@ -45,8 +46,8 @@ void SceneWindowTest::Activate(int n)
     view = DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView());
     ASSERT_NE(view, nullptr);
     frame->ShowWindow(SW_SHOW);
-    frame->GetWidget()->resize(800, 640);
-    frame->GetWidget()->activateWindow();
+    GetWidget(frame)->resize(800, 640);
+    GetWidget(frame)->activateWindow();
     view->SetFocus();
     RunEventsUntil([&] { return CWnd::GetFocus() == view; }, 2000);
 }
