@@ -514,18 +514,22 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
     m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
 }
 
+struct CPrintDialog::Printer {
+    QPrinter printer{QPrinter::HighResolution};
+};
+
 CPrintDialog::~CPrintDialog() = default;
 
-QPrinter* CPrintDialog::GetPrinter()
+CPrintDialog::Printer& CPrintDialog::GetPrinter()
 {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return m_printer.get();
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<Printer>();
+    return *m_pPrinter;
 }
 
 CString CPrintDialog::GetDeviceName() const
 {
-    return m_printer ? FromQString(m_printer->printerName()) : CString();
+    return m_pPrinter ? FromQString(m_pPrinter->printer.printerName()) : CString();
 }
 
 int CPrintDialog::GetFromPage() const
@@ -542,7 +546,7 @@ int ShowPrintDialog(CCommonDialog* base)
 {
     auto* self = static_cast<CPrintDialog*>(base);
     PRINTDLG& pd = self->m_pd;
-    QPrinter* printer = self->GetPrinter();
+    QPrinter* printer = &self->GetPrinter().printer;
     if (self->m_bPrintSetupOnly) {
         QPageSetupDialog d(printer, OwnerWidget(self->m_pParentWnd));
         return RunQtDialog(d) ? IDOK : IDCANCEL;

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-class QPrinter;
 
 // Template ids of the common dialogs (what the responder is told).
 constexpr UINT FILEOPENORD = 1536, PRINTDLGORD = 1538, FINDDLGORD = 1540, REPLACEDLGORD = 1541, FONTDLGORD = 1543,
@@ -217,15 +216,16 @@ public:
     BOOL PrintCollate() const { return (m_pd.Flags & PD_COLLATE) != 0; }
     BOOL PrintToFile() const { return (m_pd.Flags & PD_PRINTTOFILE) != 0; }
     CString GetDeviceName() const;
-    // The printer the dialog set up (made on first use); the printing loop
-    // draws on it.
-    QPrinter* GetPrinter();
 
     PRINTDLG m_pd;
 
 private:
+    // The printer the dialog set up (made on first use); the printing loop
+    // draws on it.
+    struct Printer;
+    Printer& GetPrinter();
     BOOL m_bPrintSetupOnly;
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<Printer> m_pPrinter;
     friend int ShowPrintDialog(CCommonDialog*);
 };
 

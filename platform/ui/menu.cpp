@@ -1,4 +1,4 @@
-#include "platform/ui/menu.h"
+#include "platform/ui/menu_p.h"
 
 #include "platform/ui/messages.h"
 #include "platform/draw/qtstr.h"
@@ -370,9 +370,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     return TRUE;
 }
 
-void CMenu::BuildMenuBar(QMainWindow* window, CWnd* owner)
+void BuildMenuBar(const CMenu& menu, QMainWindow* window, CWnd* owner)
 {
-    auto d = Lookup(m_hMenu);
+    auto d = Lookup(menu.m_hMenu);
     QMenuBar* bar = new QMenuBar(window);
     if (d)
         AddItems(bar, d, owner);

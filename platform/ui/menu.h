@@ -7,7 +7,6 @@
 #include "platform/base/str.h"
 #include <memory>
 
-class QMainWindow;
 class CWnd;
 struct MenuData;
 using HMENU = MenuData*;
@@ -50,10 +49,6 @@ public:
     // Shows the menu at screen coordinates; the chosen command goes to the
     // owner as WM_COMMAND (or is returned with TPM_RETURNCMD).
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
-
-    // Shows this menu as the frame's menu bar, each pop-up refreshed through
-    // WM_INITMENUPOPUP to the owner before it opens.
-    void BuildMenuBar(QMainWindow* pWindow, CWnd* pOwner);
 
 private:
     std::shared_ptr<MenuData> m_data;

@@ -7,7 +7,7 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/controls_p.h"
 #include "platform/draw/look.h"
-#include "platform/ui/menu.h"
+#include "platform/ui/menu_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox_p.h"
 #include "platform/draw/qtstr.h"
@@ -1013,7 +1013,7 @@ void CWnd::DrawMenuBar()
 {
     if (auto* mw = qobject_cast<QMainWindow*>(EnsureWidget(this))) {
         if (m_pMenu)
-            m_pMenu->BuildMenuBar(mw, this);
+            BuildMenuBar(*m_pMenu, mw, this);
         else
             mw->setMenuBar(nullptr);
     }

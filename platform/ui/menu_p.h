@@ -1,0 +1,9 @@
+// The Qt side of menus, for the frame that shows one.
+#pragma once
+#include "platform/ui/menu.h"
+
+class QMainWindow;
+
+// Shows the menu as the frame's menu bar, each pop-up refreshed through
+// WM_INITMENUPOPUP to the owner before it opens.
+void BuildMenuBar(const CMenu& menu, QMainWindow* pWindow, CWnd* pOwner);
