@@ -6,7 +6,7 @@
 #include "core/filtertexts.h"
 #include "core/rating.h"
 #include "platform/ui/msgbox.h"
-#include "platform/draw/qtstr.h"
+#include "platform/base/str.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/app.h"
 

@@ -3,7 +3,7 @@
 #include "net/netbase.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/profile.h"
-#include "platform/draw/qtstr.h"
+#include "platform/base/str.h"
 #include "platform/ui/app.h"
 
 

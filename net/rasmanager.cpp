@@ -8,7 +8,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/system/process.h"
 #include "platform/base/profile.h"
-#include "platform/draw/qtstr.h"
+#include "platform/base/str.h"
 #include "platform/ui/regmsg.h"
 #include "platform/ui/app.h"
 #include "platform/base/lasterror.h"
