@@ -13,6 +13,7 @@
 #include "core/usersession.h"
 #include "core/windowplacements.h"
 #include "platform/base/atom.h"
+#include "platform/base/codepage.h"
 #include "platform/ui/doc.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/instance.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/process.h"
-#include "platform/draw/qtstr.h"
 #include "platform/base/registry.h"
 #include "platform/ui/resource.h"
 #include "platform/base/stringtable.h"
@@ -29,8 +29,6 @@
 #include "platform/ui/wndtable.h"
 #include "platform/base/safefile.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <cctype>
 #include <unistd.h>
 
@@ -525,7 +523,9 @@ void CVelnaroApp::WinHelp(DWORD dwData, UINT nCmd)
     active->PostMessage(WM_KICKIDLE);
     if (m_strHelpFileName.IsEmpty()) {
         // The program file's full name with the extension ".HLP".
-        CString exe = FromUtf8(QCoreApplication::applicationFilePath().toUtf8().toStdString());
+        char szExe[MAX_PATH * 4] = "";
+        GetModuleFileName(nullptr, szExe, sizeof szExe);
+        CString exe = szExe;
         int dot = exe.ReverseFind('.');
         int slash = exe.ReverseFind('/');
         m_strHelpFileName = (dot > slash ? exe.Left(dot) : exe) + ".HLP";

@@ -16,6 +16,7 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hModule);
 // Null (last error 127) when the module does not export that name.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+// GetModuleFileName is with the processes (process.h).
 
 struct ModuleExport {
     const char* pszName;

@@ -1,9 +1,16 @@
 #include "platform/system/process.h"
 
+#include "platform/base/codepage.h"
+#include "platform/base/lasterror.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace {
 std::map<std::string, ArgVector>& Table()
@@ -121,4 +128,21 @@ UINT WinExec(LPCSTR commandLine, UINT)
     if (!commandLine)
         return 2;
     return StartProgram(SplitCommandLine(commandLine)) ? 33 : 2;
+}
+
+DWORD GetModuleFileName(HINSTANCE__* hModule, LPSTR lpFilename, DWORD nSize)
+{
+    if (hModule) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0 || !lpFilename || nSize == 0)
+        return 0;
+    const CString strName = FromUtf8(std::string_view(exe, size_t(n)));
+    const DWORD cb = DWORD(std::min<size_t>(strName.GetLength(), nSize - 1));
+    std::memcpy(lpFilename, static_cast<const char*>(strName), cb);
+    lpFilename[cb] = 0;
+    return cb;
 }
