@@ -1,7 +1,6 @@
 #include "core/mainfrm.h"
 #include "resources/templates.h"
 #include "resources/strings.h"
-#include "platform/ui/wnd_p.h"
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -14,10 +13,6 @@
 #include "platform/ui/msgbox.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/wndtable.h"
-
-#include <QGuiApplication>
-#include <QMainWindow>
-#include <QScreen>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 IMPLEMENT_DYNCREATE(CSceneStandInDoc, CDocument)
@@ -205,8 +200,7 @@ void CMainFrame::ActivateFrame(int nCmdShow)
             wp.ptMinPosition = POINT{-1, -1};
             wp.ptMaxPosition = POINT{-1, -1};
             wp.rcNormalPosition = CRect(0, 0, 547, 477);
-            if (QWidget* w = EnsureWidget(this))
-                w->resize(547, 477);
+            SetWindowPos(nullptr, 0, 0, 547, 477, SWP_NOMOVE | SWP_NOZORDER);
             CenterWindow();
             nCmdShow = SW_SHOW;
         }
