@@ -1,6 +1,6 @@
 # Qt stays inside platform/: the system folders see only the Windows-like
 # interfaces. This check fails the build when a system file includes a Qt
-# header or reaches the platform's Qt side (qtstr.h, *_p.h, wndwidget.h,
+# header or reaches the platform's Qt side (its internal *_p.h headers,
 # GetWidget, GetPainter, ShowMessageBox), and when a public platform header
 # includes a Qt header or names a Qt type (internal *_p.h headers hold those). The files still waiting to be moved off Qt are listed
 # in qtfree-allow.txt; the list may only shrink: a listed file that no longer
@@ -12,7 +12,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
   set(root ${VELNARO_SOURCE_DIR})
   set(system_folders core net scene html browser mail news ftp telnet)
-  set(system_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|#include[ \t]*\"platform/[a-z/]*(qtstr|_p|wndwidget)\\.h\"|GetWidget[ \t]*\\(|GetPainter[ \t]*\\(|ShowMessageBox[ \t]*\\(")
+  set(system_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|#include[ \t]*\"platform/[a-z/]*_p\\.h\"|GetWidget[ \t]*\\(|GetPainter[ \t]*\\(|ShowMessageBox[ \t]*\\(")
   # A public platform header names no Qt type either: not as a pointer,
   # reference, template argument or declared class, nor as a value.
   set(header_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|[^A-Za-z_]Q[A-Z][a-z][A-Za-z]*([ \t]*[*&;>]|[ \t]+[A-Za-z_]+[ \t]*[;(=,)])")

@@ -9,7 +9,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/base/str.h"
 #include "platform/ui/app.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/base/safefile.h"
 #include <QApplication>
 #include <QFile>

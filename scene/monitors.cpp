@@ -9,7 +9,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/frame.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "scene/dib.h"
 #include "scene/scenedata.h"
 #include "scene/scenefiles.h"

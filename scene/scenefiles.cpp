@@ -1,7 +1,7 @@
 #include "scene/scenefiles.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/file.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 
 #include <QDateTime>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "platform/draw/dc_p.h"
 
 #include "platform/draw/look_p.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/draw/resfile_p.h"
 
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 
 #include <QString>
 

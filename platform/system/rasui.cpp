@@ -2,7 +2,7 @@
 // area code and number. Tests answer them through SetPhonebookEditorScript.
 #include "platform/system/ras.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/resource.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/base/registry.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/wnd.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/columnlist.h"
 #include "platform/ui/wnd_p.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/wndtable.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox_p.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/regmsg.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/responder.h"

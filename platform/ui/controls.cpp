@@ -5,7 +5,7 @@
 #include "platform/ui/controls_p.h"
 #include "platform/ui/wnd_p.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 

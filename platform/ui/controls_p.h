@@ -2,7 +2,7 @@
 // share, and each kind's widget and messages.
 #pragma once
 #include "platform/ui/dialog.h"
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 
 #include <QString>
 

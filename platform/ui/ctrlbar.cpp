@@ -2,11 +2,11 @@
 
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/draw/resfile_p.h"
 #include "platform/ui/resource.h"
 #include "platform/base/stringtable.h"
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,12 +5,12 @@
 #include "platform/base/exceptions.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/responder.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/wndtable.h"
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 
 #include <QApplication>
 #include <QDialog>

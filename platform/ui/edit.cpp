@@ -1,7 +1,7 @@
 // Edit controls: one line (QLineEdit) or several (QPlainTextEdit).
 #include "platform/ui/controls_p.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/messages.h"
 
 #include <QFocusEvent>

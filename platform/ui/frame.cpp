@@ -5,11 +5,11 @@
 #include "platform/ui/doc.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wndtable.h"
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

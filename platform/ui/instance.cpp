@@ -1,6 +1,6 @@
 #include "platform/ui/instance.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,7 +2,7 @@
 // combo boxes map their own onto them.
 #include "platform/ui/controls_p.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 
 #include <cstring>
 

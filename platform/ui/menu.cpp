@@ -1,9 +1,9 @@
 #include "platform/ui/menu_p.h"
 
 #include "platform/ui/messages.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/wnd.h"
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 
 #include <QAction>
 #include <QEventLoop>

@@ -5,7 +5,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 

@@ -10,9 +10,9 @@
 #include "platform/ui/menu_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox_p.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/wndtable.h"
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 
 #include <QAbstractButton>
 #include <QApplication>

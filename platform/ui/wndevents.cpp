@@ -1,9 +1,9 @@
 // Qt's events to the window's messages: painting, sizing, the mouse, keys,
 // focus, closing, showing and activation.
-#include "platform/ui/wndwidget.h"
+#include "platform/ui/wndwidget_p.h"
 
 #include "platform/draw/dc_p.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/caret_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windowdc_p.h"

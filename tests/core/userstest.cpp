@@ -1,6 +1,6 @@
 #include "userstest.h"
 
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 
 #include <sys/stat.h>
 

@@ -14,7 +14,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/responder.h"
 #include "platform/system/sound.h"
 #include "platform/ui/wndtable.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 #include "platform/base/str.h"
 #include "platform/base/stringtable.h"
 
