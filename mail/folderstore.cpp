@@ -1,4 +1,5 @@
 #include "mail/folderstore.h"
+#include "resources/strings.h"
 
 #include "core/appservices.h"
 #include "mail/msgbody.h"
@@ -25,7 +26,6 @@ IMPLEMENT_SERIAL(CDMFolder, CObject, 1)
 
 namespace {
 
-constexpr UINT IDS_STORE_DAMAGED = 63296;
 constexpr UINT kBlockSize = 100000;
 constexpr char kBackupName[] = "savemail.$$$";
 constexpr char kBackupSeparator[] = "\r\n>>>>NEW MESSAGE<<<<\r\n";

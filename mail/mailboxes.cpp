@@ -1,4 +1,5 @@
 #include "mail/mailboxes.h"
+#include "resources/strings.h"
 
 #include "core/appservices.h"
 #include "core/dirmanager.h"
@@ -29,8 +30,6 @@ IMPLEMENT_SERIAL(CMailboxData, CBaseData, 1)
 namespace {
 
 constexpr char kListFileName[] = "maildirs.dat";
-constexpr UINT IDS_DISK_FULL = 33129;
-constexpr UINT IDS_SERIOUS_ERROR = 33278;
 
 // The files the mail code keeps in a mailbox directory: the only ones that
 // deleting a mailbox may remove.

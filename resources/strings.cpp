@@ -68,9 +68,9 @@ const StringTableEntry kStrings[] = {
     {57603, "Save the scene\nSave"},
 
     // Mail.
-    {33129, "Your computer is out of disk space. Please free up some space and try to run the application again."},
-    {33278, "A serious error occurred while trying to %s. Velnaro will close. We recommend closing Windows."},
-    {63296, "Your mail file is corrupted. If  the Save a Backup Copy of Mail option in the Preferences dialog box is "
+    {IDS_DISK_FULL, "Your computer is out of disk space. Please free up some space and try to run the application again."},
+    {IDS_SERIOUS_ERROR, "A serious error occurred while trying to %s. Velnaro will close. We recommend closing Windows."},
+    {IDS_STORE_DAMAGED, "Your mail file is corrupted. If  the Save a Backup Copy of Mail option in the Preferences dialog box is "
             "checked, you can restore your mail by pressing Ctrl+Alt+Shift+R. Restoring mail might take a while.\n"},
 
     // The class library's own texts.
