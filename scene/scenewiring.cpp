@@ -1,4 +1,5 @@
 #include "scene/scenewiring.h"
+#include "resources/controls.h"
 #include "resources/templates.h"
 
 #include "core/appservices.h"
@@ -128,33 +129,32 @@ public:
 
 // ---- Scene Properties (resource 126) ----
 
-
 void RegisterScenePropertiesTemplate()
 {
     if (FindDialogResource(IDD_SCENE_PROPERTIES))
         return;
     RegisterDialogResource({IDD_SCENE_PROPERTIES, "Scene Properties", 260, 206, {
         {DlgCtl::Static, 0xFFFF, "Name", 7, 9, 60, 10, 0},
-        {DlgCtl::Edit, 1002, "", 70, 7, 183, 13, WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SCENE_NAME, "", 70, 7, 183, 13, WS_TABSTOP},
         {DlgCtl::GroupBox, 0xFFFF, "Scene Type", 7, 26, 246, 26, 0},
-        {DlgCtl::AutoRadioButton, 1000, "Orvix", 15, 37, 60, 10, WS_GROUP | WS_TABSTOP},
-        {DlgCtl::AutoRadioButton, 1001, "URL", 90, 37, 60, 10, 0},
-        {DlgCtl::AutoRadioButton, 118, "Library", 165, 37, 60, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_ORVIX, "Orvix", 15, 37, 60, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_URL, "URL", 90, 37, 60, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_LIBRARY, "Library", 165, 37, 60, 10, 0},
         {DlgCtl::Static, 0xFFFF, "Retrieval Information", 7, 60, 80, 10, 0},
-        {DlgCtl::Edit, 1003, "", 90, 58, 163, 13, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SCENE_RETRIEVAL, "", 90, 58, 163, 13, WS_GROUP | WS_TABSTOP},
         {DlgCtl::GroupBox, 0xFFFF, "Background Music", 7, 78, 246, 44, 0},
-        {DlgCtl::AutoCheckBox, 1004, "Active", 15, 90, 50, 10, WS_TABSTOP},
-        {DlgCtl::AutoCheckBox, 1008, "Continuous", 75, 90, 60, 10, WS_TABSTOP},
-        {DlgCtl::AutoCheckBox, 1007, "First Time Only", 145, 90, 80, 10, WS_TABSTOP},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_MUSIC_ACTIVE, "Active", 15, 90, 50, 10, WS_TABSTOP},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_MUSIC_CONTINUOUS, "Continuous", 75, 90, 60, 10, WS_TABSTOP},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_MUSIC_FIRST_TIME, "First Time Only", 145, 90, 80, 10, WS_TABSTOP},
         {DlgCtl::Static, 0xFFFF, "Path", 15, 106, 30, 10, 0},
-        {DlgCtl::Edit, 1005, "", 48, 104, 175, 13, WS_TABSTOP},
-        {DlgCtl::PushButton, 1006, "...", 226, 104, 20, 13, WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SCENE_MUSIC_PATH, "", 48, 104, 175, 13, WS_TABSTOP},
+        {DlgCtl::PushButton, IDC_SCENE_MUSIC_BROWSE, "...", 226, 104, 20, 13, WS_TABSTOP},
         {DlgCtl::GroupBox, 0xFFFF, "Ticker", 7, 128, 246, 52, 0},
-        {DlgCtl::AutoCheckBox, 1009, "Active", 15, 140, 50, 10, WS_TABSTOP},
-        {DlgCtl::AutoRadioButton, 1010, "Top", 75, 140, 40, 10, WS_GROUP | WS_TABSTOP},
-        {DlgCtl::AutoRadioButton, 1011, "Bottom", 120, 140, 50, 10, 0},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_TICKER_ACTIVE, "Active", 15, 140, 50, 10, WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_TICKER_TOP, "Top", 75, 140, 40, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_TICKER_BOTTOM, "Bottom", 120, 140, 50, 10, 0},
         {DlgCtl::Static, 0xFFFF, "URL", 15, 158, 30, 10, 0},
-        {DlgCtl::Edit, 1012, "", 48, 156, 198, 13, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SCENE_TICKER_URL, "", 48, 156, 198, 13, WS_GROUP | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "OK", 146, 186, 50, 14, WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 203, 186, 50, 14, WS_TABSTOP},
     }});
@@ -172,28 +172,28 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override
     {
         CDialog::DoDataExchange(pDX);
-        DDX_Check(pDX, 1008, m_bContinuous);
-        DDX_Check(pDX, 1007, m_bFirstTimeOnly);
-        DDX_Check(pDX, 1004, m_bMusicActive);
-        DDX_Check(pDX, 1009, m_bTickerActive);
-        DDX_Text(pDX, 1005, m_strMusicFile);
-        DDX_Text(pDX, 1002, m_strName);
-        DDX_Text(pDX, 1012, m_strTickerURL);
-        DDX_Text(pDX, 1003, m_strRetrieval);
-        DDX_Radio(pDX, 1000, m_nSceneType);
-        DDX_Radio(pDX, 1010, m_nTickerPosition);
+        DDX_Check(pDX, IDC_SCENE_MUSIC_CONTINUOUS, m_bContinuous);
+        DDX_Check(pDX, IDC_SCENE_MUSIC_FIRST_TIME, m_bFirstTimeOnly);
+        DDX_Check(pDX, IDC_SCENE_MUSIC_ACTIVE, m_bMusicActive);
+        DDX_Check(pDX, IDC_SCENE_TICKER_ACTIVE, m_bTickerActive);
+        DDX_Text(pDX, IDC_SCENE_MUSIC_PATH, m_strMusicFile);
+        DDX_Text(pDX, IDC_SCENE_NAME, m_strName);
+        DDX_Text(pDX, IDC_SCENE_TICKER_URL, m_strTickerURL);
+        DDX_Text(pDX, IDC_SCENE_RETRIEVAL, m_strRetrieval);
+        DDX_Radio(pDX, IDC_SCENE_ORVIX, m_nSceneType);
+        DDX_Radio(pDX, IDC_SCENE_TICKER_TOP, m_nTickerPosition);
     }
     afx_msg void OnBrowse()
     {
         CFileDialog dlg(TRUE, "wav", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
         if (dlg.DoModal() == IDOK)
-            SetDlgItemText(1005, GetFileNamePart(dlg.GetPathName()));
+            SetDlgItemText(IDC_SCENE_MUSIC_PATH, GetFileNamePart(dlg.GetPathName()));
     }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CScenePropertiesDlg, CDialog)
-    ON_BN_CLICKED(1006, OnBrowse)
+    ON_BN_CLICKED(IDC_SCENE_MUSIC_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
 }  // namespace
