@@ -1,4 +1,5 @@
 #include "core/cmdtargets.h"
+#include "resources/commands.h"
 
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
@@ -23,15 +24,15 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CNotAvailableTarget, CCmdTarget)
-    ON_COMMAND_RANGE(29101, 29101, OnNotAvailable)  // address book
-    ON_COMMAND_RANGE(29106, 29106, OnNotAvailable)  // tip of the day
-    ON_COMMAND_RANGE(29110, 29110, OnNotAvailable)  // Internet search
-    ON_COMMAND_RANGE(29116, 29117, OnNotAvailable)  // library management, news search
-    ON_COMMAND_RANGE(32789, 32789, OnNotAvailable)  // preferences
-    ON_COMMAND_RANGE(33281, 33282, OnNotAvailable)  // encyclopedia and dictionary search
-    ON_COMMAND_RANGE(33351, 33351, OnNotAvailable)  // news servers
-    ON_COMMAND_RANGE(33451, 33451, OnNotAvailable)  // user set-up
-    ON_COMMAND_RANGE(33458, 33458, OnNotAvailable)  // content filter set-up
+    ON_COMMAND_RANGE(ID_DESK_ADDRESS_BOOK, ID_DESK_ADDRESS_BOOK, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_TIP_OF_THE_DAY, ID_TIP_OF_THE_DAY, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_SEARCH_INTERNET, ID_SEARCH_INTERNET, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_LIBRARY_SETUP, ID_SEARCH_NEWS, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_PREFERENCES, ID_PREFERENCES, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_SEARCH_ENCYCLOPEDIA, ID_SEARCH_DICTIONARY, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_NEWS_SERVERS, ID_NEWS_SERVERS, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_SETUP_USERS, ID_SETUP_USERS, OnNotAvailable)
+    ON_COMMAND_RANGE(ID_SETUP_CONTENT_FILTER, ID_SETUP_CONTENT_FILTER, OnNotAvailable)
 END_MESSAGE_MAP()
 
 CNotAvailableTarget& NotAvailableTarget()

@@ -1,4 +1,5 @@
 #include "core/mainfrm.h"
+#include "resources/commands.h"
 #include "resources/templates.h"
 #include "resources/strings.h"
 
@@ -19,21 +20,23 @@ IMPLEMENT_DYNCREATE(CSceneStandInDoc, CDocument)
 IMPLEMENT_DYNCREATE(CSceneStandInView, CView)
 
 namespace {
-constexpr UINT kEditMode = 32787;
+constexpr UINT kEditMode = ID_EDIT_MODE;
 constexpr UINT kToolBarStyle = 0x4130; // right, left border, fly-by help, tool tips
 const UINT kIndicators[] = {ID_SEPARATOR};
-const UINT kToolButtons[] = {57600, 57601, 57603, ID_SEPARATOR, 32771, 32773, 32776, ID_SEPARATOR, 32774, 32786, 33202};
+const UINT kToolButtons[] = {ID_FILE_NEW,         ID_FILE_OPEN,        ID_FILE_SAVE,        ID_SEPARATOR,
+                             ID_SCENE_BACKGROUND, ID_SCENE_ADD_SPRITE, ID_SCENE_TOOL_A,     ID_SEPARATOR,
+                             ID_SCENE_PROPERTIES, ID_SCENE_TOOL_B,     ID_RELEASE_NOTES};
 
 int StandardUrlOf(UINT nID)
 {
     switch (nID) {
-    case 29118: return 2;
-    case 29154: case 33455: return 9;
-    case 29155: case 33453: return 7;
-    case 29156: case 33452: return 6;
-    case 29157: case 33454: return 8;
-    case 33334: return 11;
-    case 33448: return 3;
+    case ID_FIND_NEWSGROUP: return 2;
+    case ID_ITEM_TAKEOFF: case ID_MAP_TAKEOFF: return 9;
+    case ID_ITEM_ACTIVITIES: case ID_MAP_ACTIVITIES: return 7;
+    case ID_ITEM_ACCESSORIES: case ID_MAP_ACCESSORIES: return 6;
+    case ID_ITEM_FREE_STUFF: case ID_MAP_FREE_STUFF: return 8;
+    case ID_PROBLEM_REPORT: return 11;
+    case ID_SETUP_INTERESTS: return 3;
     }
     return -1;
 }
@@ -52,42 +55,42 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_OPENCOMMANDLINE, OnOpenCommandLine)
     // Scene items and menus that open tool windows. What other layers
     // handle reaches their registered command targets (OnCmdMsg).
-    ON_COMMAND(29100, OnMail)
-    ON_COMMAND(29102, OnFTP)
-    ON_COMMAND(29103, OnTelnet)
-    ON_COMMAND(29104, OnBrowserCommand)
+    ON_COMMAND(ID_DESK_MAIL, OnMail)
+    ON_COMMAND(ID_DESK_FTP, OnFTP)
+    ON_COMMAND(ID_DESK_TELNET, OnTelnet)
+    ON_COMMAND(ID_DESK_BROWSER, OnBrowserCommand)
     // Items of the scenes that do nothing.
-    ON_COMMAND_RANGE(29105, 29105, OnEmpty)
-    ON_COMMAND_RANGE(29107, 29107, OnEmpty)
-    ON_COMMAND_RANGE(29111, 29111, OnEmpty)
-    ON_COMMAND_RANGE(29113, 29114, OnEmpty)
-    ON_COMMAND_RANGE(29127, 29129, OnEmpty)
+    ON_COMMAND_RANGE(ID_ITEM_JAZZ_RADIO, ID_ITEM_JAZZ_RADIO, OnEmpty)
+    ON_COMMAND_RANGE(ID_ITEM_CLOCK_SETTINGS, ID_ITEM_CLOCK_SETTINGS, OnEmpty)
+    ON_COMMAND_RANGE(ID_ITEM_LIBRARY_OVERVIEW, ID_ITEM_LIBRARY_OVERVIEW, OnEmpty)
+    ON_COMMAND_RANGE(ID_ITEM_ATLAS, ID_ITEM_NEXT_BOOKCASE, OnEmpty)
+    ON_COMMAND_RANGE(ID_ITEM_WEATHER, ID_ITEM_SPECIAL_REPORT, OnEmpty)
     ON_COMMAND_RANGE(33231, 33232, OnEmpty)
     ON_COMMAND_RANGE(33238, 33239, OnEmpty)
     ON_COMMAND_RANGE(33244, 33249, OnEmpty)
     ON_COMMAND_RANGE(33251, 33251, OnEmpty)
     ON_COMMAND_RANGE(33332, 33333, OnEmpty)
-    ON_COMMAND_RANGE(57604, 57604, OnEmpty)
+    ON_COMMAND_RANGE(ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, OnEmpty)
     // Standard addresses.
-    ON_COMMAND_RANGE(29118, 29118, OnStandardUrl)
-    ON_COMMAND_RANGE(29154, 29157, OnStandardUrl)
-    ON_COMMAND_RANGE(33452, 33455, OnStandardUrl)
-    ON_COMMAND_RANGE(33334, 33334, OnStandardUrl)
-    ON_COMMAND_RANGE(33448, 33448, OnStandardUrl)
+    ON_COMMAND_RANGE(ID_FIND_NEWSGROUP, ID_FIND_NEWSGROUP, OnStandardUrl)
+    ON_COMMAND_RANGE(ID_ITEM_TAKEOFF, ID_ITEM_FREE_STUFF, OnStandardUrl)
+    ON_COMMAND_RANGE(ID_MAP_ACCESSORIES, ID_MAP_TAKEOFF, OnStandardUrl)
+    ON_COMMAND_RANGE(ID_PROBLEM_REPORT, ID_PROBLEM_REPORT, OnStandardUrl)
+    ON_COMMAND_RANGE(ID_SETUP_INTERESTS, ID_SETUP_INTERESTS, OnStandardUrl)
     // Scenes.
-    ON_COMMAND_RANGE(29130, 29145, OnScene)
-    ON_UPDATE_COMMAND_UI_RANGE(29130, 29145, OnUpdateScene)
+    ON_COMMAND_RANGE(ID_SCENE_FIRST, ID_SCENE_LAST, OnScene)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_SCENE_FIRST, ID_SCENE_LAST, OnUpdateScene)
     ON_COMMAND(kEditMode, OnEditMode)
-    ON_COMMAND(33202, OnReleaseNotes)
-    ON_COMMAND(33240, OnHelpContents)
-    ON_COMMAND(33338, OnLoginAsDifferentUser)
-    ON_UPDATE_COMMAND_UI(33338, OnUpdateLoginAsDifferentUser)
-    ON_UPDATE_COMMAND_UI(33450, OnUpdateLeaveAsIs)
-    ON_UPDATE_COMMAND_UI(33451, OnUpdateAdministrator)
-    ON_UPDATE_COMMAND_UI(33458, OnUpdateAdministrator)
-    ON_UPDATE_COMMAND_UI(33484, OnUpdateStopRetrieving)
-    ON_COMMAND(33486, OnTour)
-    ON_COMMAND(33546, OnSetupWizard)
+    ON_COMMAND(ID_RELEASE_NOTES, OnReleaseNotes)
+    ON_COMMAND(ID_HELP_TOPICS, OnHelpContents)
+    ON_COMMAND(ID_LOGIN_DIFFERENT_USER, OnLoginAsDifferentUser)
+    ON_UPDATE_COMMAND_UI(ID_LOGIN_DIFFERENT_USER, OnUpdateLoginAsDifferentUser)
+    ON_UPDATE_COMMAND_UI(ID_SETUP_PROVIDERS, OnUpdateLeaveAsIs)
+    ON_UPDATE_COMMAND_UI(ID_SETUP_USERS, OnUpdateAdministrator)
+    ON_UPDATE_COMMAND_UI(ID_SETUP_CONTENT_FILTER, OnUpdateAdministrator)
+    ON_UPDATE_COMMAND_UI(ID_STOP_RETRIEVING, OnUpdateStopRetrieving)
+    ON_COMMAND(ID_TAKE_TOUR, OnTour)
+    ON_COMMAND(ID_SETUP_WIZARD, OnSetupWizard)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
     ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
     ON_COMMAND(ID_DEFAULT_HELP, OnHelpIndex)
@@ -142,7 +145,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         if (CMenu* scenes = menu->GetSubMenu(3)) {
             UINT n = 0;
             for (; int(n) < g_pApp->GetSceneCount(); ++n)
-                scenes->InsertMenu(n, MF_BYPOSITION | MF_STRING, 29130 + n, g_pApp->GetSceneTitle(int(n)));
+                scenes->InsertMenu(n, MF_BYPOSITION | MF_STRING, ID_SCENE_FIRST + n, g_pApp->GetSceneTitle(int(n)));
             scenes->DeleteMenu(n, MF_BYPOSITION);
             DrawMenuBar();
         }
@@ -376,13 +379,13 @@ void CMainFrame::OnScene(UINT nID)
         SwapView(0, doc, view, TRUE);
     }
     m_nViewKind = 0;
-    g_pApp->ActivateScene(int(nID) - 29130);
-    SetHelpContext(g_pApp->GetCurrentScene() + 29130 - 0x20000);
+    g_pApp->ActivateScene(int(nID - ID_SCENE_FIRST));
+    SetHelpContext(g_pApp->GetCurrentScene() + int(ID_SCENE_FIRST) - 0x20000);
 }
 
 void CMainFrame::OnUpdateScene(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(int(pCmdUI->m_nID) - 29130 == g_pApp->GetCurrentScene());
+    pCmdUI->SetCheck(int(pCmdUI->m_nID - ID_SCENE_FIRST) == g_pApp->GetCurrentScene());
 }
 
 void CMainFrame::OnMail()

@@ -1,4 +1,5 @@
 #include "core/velnaroapp.h"
+#include "resources/commands.h"
 #include "resources/templates.h"
 #include "resources/strings.h"
 
@@ -39,7 +40,7 @@ CString g_strSceneListName;
 BOOL g_bStretchScenes = TRUE;
 
 namespace {
-constexpr UINT kTipOfTheDay = 29106;
+constexpr UINT kTipOfTheDay = ID_TIP_OF_THE_DAY;
 CTraceSink* g_pTraceSink = nullptr;
 
 const char kFirstStartQuestion[] =
@@ -490,7 +491,7 @@ CString CVelnaroApp::GetUserDirectory() const
 // in the platform's notice; the file name keeps the secondary-window rule.
 BOOL IsSplashHelpContext(DWORD c)
 {
-    if (c >= 29130 && c <= 29133)
+    if (c >= ID_SCENE_DESK && c <= ID_SCENE_TREASURE_MAP)
         return TRUE;
     if (c >= HID_BASE_RESOURCE && c < HID_BASE_PROMPT) {
         static const DWORD res[] = {119, 145, 175, 203, 221, 222, 228, 289, 331, 332, 390};
@@ -501,7 +502,8 @@ BOOL IsSplashHelpContext(DWORD c)
     }
     if (c >= HID_BASE_COMMAND && c < HID_BASE_RESOURCE) {
         DWORD id = c - HID_BASE_COMMAND;
-        if ((id >= 29100 && id <= 29104) || (id >= 29130 && id <= 29133) || (id >= 33391 && id <= 33393))
+        if ((id >= ID_DESK_MAIL && id <= ID_DESK_BROWSER) || (id >= ID_SCENE_DESK && id <= ID_SCENE_TREASURE_MAP) ||
+            (id >= 33391 && id <= 33393))
             return TRUE;
         static const DWORD cmds[] = {32789, 33252, 33287, 33309, 33323, 33324, 33343, 33378, 33389, 33451,
                                      33493, 57602, 57634, 57635, 57637, 57643, 57644};

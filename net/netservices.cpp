@@ -1,4 +1,5 @@
 #include "net/netservices.h"
+#include "resources/commands.h"
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -30,8 +31,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CNetCommands, CCmdTarget)
-    ON_COMMAND(29109, OnConnect)
-    ON_COMMAND(33450, OnInternetProviders)
+    ON_COMMAND(ID_CONNECT, OnConnect)
+    ON_COMMAND(ID_SETUP_PROVIDERS, OnInternetProviders)
 END_MESSAGE_MAP()
 
 class CAppNetHost : public CNetHost

@@ -1,5 +1,7 @@
 // Menus, accelerators and the tool bar of the main frame and the scenes.
+#include "platform/ui/afxres.h"
 #include "platform/ui/resource.h"
+#include "resources/commands.h"
 #include "resources/templates.h"
 
 #include <iterator>
@@ -7,89 +9,99 @@
 namespace {
 const MENUITEMDEF kMainMenu[] = {
     {MF_POPUP, 0, "&File"},
-    {0, 32789, "&Preferences..."},
-    {0, 33338, "&Login as different user.."},
+    {0, ID_PREFERENCES, "&Preferences..."},
+    {0, ID_LOGIN_DIFFERENT_USER, "&Login as different user.."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_POPUP, 0, "Set &Up"},
-    {0, 33451, "&Users..."},
-    {0, 33448, "&Interests..."},
-    {0, 33458, "&Content Filter..."},
-    {0, 33450, "Internet &Providers..."},
-    {MF_END, 33546, "Setup &Wizard..."},
+    {0, ID_SETUP_USERS, "&Users..."},
+    {0, ID_SETUP_INTERESTS, "&Interests..."},
+    {0, ID_SETUP_CONTENT_FILTER, "&Content Filter..."},
+    {0, ID_SETUP_PROVIDERS, "Internet &Providers..."},
+    {MF_END, ID_SETUP_WIZARD, "Setup &Wizard..."},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_END, 57665, "E&xit"},
+    {MF_END, ID_APP_EXIT, "E&xit"},
     {MF_POPUP, 0, "&Search"},
-    {0, 29110, "&Internet...\tCtrl+I"},
-    {0, 33281, "&Encyclopedia...\tCtrl+E"},
-    {MF_END, 33282, "&Dictionary...\tCtrl+D"},
+    {0, ID_SEARCH_INTERNET, "&Internet...\tCtrl+I"},
+    {0, ID_SEARCH_ENCYCLOPEDIA, "&Encyclopedia...\tCtrl+E"},
+    {MF_END, ID_SEARCH_DICTIONARY, "&Dictionary...\tCtrl+D"},
     {MF_POPUP, 0, "&Desk"},
-    {MF_END, 29100, "&E-mail"},
+    {MF_END, ID_DESK_MAIL, "&E-mail"},
     {MF_POPUP, 0, "S&cene"},
-    {MF_END, 29130, "Scenes"},
+    {MF_END, ID_SCENE_FIRST, "Scenes"},
     {MF_POPUP | MF_END, 0, "&Help"},
-    {0, 33240, "&Help Topics"},
-    {0, 33486, "Take the &Tour"},
-    {0, 33202, "&Release Notes"},
+    {0, ID_HELP_TOPICS, "&Help Topics"},
+    {0, ID_TAKE_TOUR, "Take the &Tour"},
+    {0, ID_RELEASE_NOTES, "&Release Notes"},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_END, 57664, "&About Velnaro..."},
+    {MF_END, ID_APP_ABOUT, "&About Velnaro..."},
 };
 
 const MENUITEMDEF kDeskMenu[] = {
     {MF_POPUP | MF_END, 0, "&Desk"},
-    {0, 29100, "&E-mail"},
-    {0, 29101, "&Address Book"},
-    {0, 29104, "&Browser"},
-    {0, 29102, "&File Transfer"},
-    {0, 29103, "&Telnet"},
+    {0, ID_DESK_MAIL, "&E-mail"},
+    {0, ID_DESK_ADDRESS_BOOK, "&Address Book"},
+    {0, ID_DESK_BROWSER, "&Browser"},
+    {0, ID_DESK_FTP, "&File Transfer"},
+    {0, ID_DESK_TELNET, "&Telnet"},
     {MF_SEPARATOR, 0, nullptr},
-    {MF_END, 29109, "&Connect..."},
+    {MF_END, ID_CONNECT, "&Connect..."},
 };
 const MENUITEMDEF kLibraryMenu[] = {
     {MF_POPUP | MF_END, 0, "&Library"},
-    {MF_END, 29116, "Library &Setup..."},
+    {MF_END, ID_LIBRARY_SETUP, "Library &Setup..."},
 };
 const MENUITEMDEF kNewsroomMenu[] = {
     {MF_POPUP | MF_END, 0, "&Newsroom"},
-    {MF_END, 33351, "&Configure News Servers..."},
+    {MF_END, ID_NEWS_SERVERS, "&Configure News Servers..."},
 };
 const MENUITEMDEF kMapMenu[] = {
     {MF_POPUP | MF_END, 0, "&Treasure Map"},
-    {0, 33452, "&Accessories"},
-    {0, 33453, "Ac&tivities"},
-    {0, 33454, "&Free Stuff"},
-    {MF_END, 33455, "&Takeoff"},
+    {0, ID_MAP_ACCESSORIES, "&Accessories"},
+    {0, ID_MAP_ACTIVITIES, "Ac&tivities"},
+    {0, ID_MAP_FREE_STUFF, "&Free Stuff"},
+    {MF_END, ID_MAP_TAKEOFF, "&Takeoff"},
 };
 
 // Right-click menus of the scene's books, news monitors and clocks.
 const MENUITEMDEF kBookPopup[] = {
     {MF_POPUP | MF_END, 0, "Book Popup"},
-    {0, 33522, "Properties..."},
-    {0, 33523, "Open Browser..."},
-    {MF_END, 33524, "&Remove..."},
+    {0, ID_ITEM_PROPERTIES, "Properties..."},
+    {0, ID_BOOK_OPEN_BROWSER, "Open Browser..."},
+    {MF_END, ID_BOOK_REMOVE, "&Remove..."},
 };
 const MENUITEMDEF kMonitorPopup[] = {
     {MF_POPUP | MF_END, 0, "Monitor Popup"},
-    {0, 33522, "Properties..."},
-    {MF_END, 33525, "Open..."},
+    {0, ID_ITEM_PROPERTIES, "Properties..."},
+    {MF_END, ID_MONITOR_OPEN, "Open..."},
 };
 const MENUITEMDEF kClockPopup[] = {
     {MF_POPUP | MF_END, 0, "Clock Popup"},
-    {MF_END, 33522, "Properties..."},
+    {MF_END, ID_ITEM_PROPERTIES, "Properties..."},
 };
 
 const ACCEL kMainAccel[] = {
-    {FVIRTKEY | FCONTROL, 'C', 57634},       {FVIRTKEY | FCONTROL, 0x2D /* Insert */, 57634},
-    {FVIRTKEY | FCONTROL, 'V', 57637},       {FVIRTKEY | FSHIFT, 0x2D, 57637},
-    {FVIRTKEY | FCONTROL, 'X', 57635},       {FVIRTKEY | FSHIFT, 0x2E /* Delete */, 57635},
-    {FVIRTKEY | FCONTROL, 'Z', 57643},       {FVIRTKEY | FALT, 0x08 /* Backspace */, 57643},
-    {FVIRTKEY | FCONTROL, 'D', 33282},       {FVIRTKEY | FCONTROL, 'E', 33281},
-    {FVIRTKEY | FCONTROL, 'I', 29110},       {FVIRTKEY | FALT, 'T', 32776},
-    {FVIRTKEY, 0x70 /* F1 */, 57670},        {FVIRTKEY | FSHIFT, 0x70, 57669},
-    {FVIRTKEY, 0x7B /* F12 */, 32787},       {FVIRTKEY, 0x75 /* F6 */, 57680},
-    {FVIRTKEY | FSHIFT, 0x75, 57681},
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 0x2D /* Insert */, ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FSHIFT, 0x2D, ID_EDIT_PASTE},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FSHIFT, 0x2E /* Delete */, ID_EDIT_CUT},
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FALT, 0x08 /* Backspace */, ID_EDIT_UNDO},
+    {FVIRTKEY | FCONTROL, 'D', ID_SEARCH_DICTIONARY},
+    {FVIRTKEY | FCONTROL, 'E', ID_SEARCH_ENCYCLOPEDIA},
+    {FVIRTKEY | FCONTROL, 'I', ID_SEARCH_INTERNET},
+    {FVIRTKEY | FALT, 'T', ID_SCENE_TOOL_A},
+    {FVIRTKEY, 0x70 /* F1 */, ID_HELP},
+    {FVIRTKEY | FSHIFT, 0x70, ID_CONTEXT_HELP},
+    {FVIRTKEY, 0x7B /* F12 */, ID_EDIT_MODE},
+    {FVIRTKEY, 0x75 /* F6 */, ID_NEXT_PANE},
+    {FVIRTKEY | FSHIFT, 0x75, ID_PREV_PANE},
 };
 
-const UINT kMainToolBar[] = {57600, 57601, 57603, 0, 32771, 32773, 32776, 0, 32774, 32786, 33202};
+const UINT kMainToolBar[] = {ID_FILE_NEW,         ID_FILE_OPEN,        ID_FILE_SAVE,        ID_SEPARATOR,
+                             ID_SCENE_BACKGROUND, ID_SCENE_ADD_SPRITE, ID_SCENE_TOOL_A,     ID_SEPARATOR,
+                             ID_SCENE_PROPERTIES, ID_SCENE_TOOL_B,     ID_RELEASE_NOTES};
 }
 
 void RegisterVelnaroMenus()

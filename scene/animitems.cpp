@@ -1,6 +1,7 @@
 // The scene view's generated items: the library's shelves and bookcase list,
 // the newsroom's clocks and monitors, item tips and item menus.
 #include "scene/animview.h"
+#include "resources/commands.h"
 #include "resources/templates.h"
 
 #include "platform/base/collections.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr UINT kSelectorId = 199;
 constexpr int kBookDepth = 90;
 constexpr int kMaxBooks = 80;
-constexpr UINT kFirstClockCommand = 29119;
-constexpr UINT kFirstMonitorCommand = 29146, kLastMonitorCommand = 29153;
+constexpr UINT kFirstClockCommand = ID_CLOCK_FIRST;
+constexpr UINT kFirstMonitorCommand = ID_NEWS_MONITOR_FIRST, kLastMonitorCommand = ID_NEWS_MONITOR_LAST;
 
 CItemMenuTracker* g_pMenuTracker = nullptr;
 

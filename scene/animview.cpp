@@ -1,4 +1,5 @@
 #include "scene/animview.h"
+#include "resources/commands.h"
 
 #include "core/timertable.h"
 #include "platform/draw/dc.h"
@@ -174,10 +175,10 @@ IMPLEMENT_DYNCREATE(CAnimView, COSBView)
 BEGIN_MESSAGE_MAP(CAnimView, COSBView)
     ON_WM_CREATE()
     ON_WM_RBUTTONDOWN()
-    ON_COMMAND(33522, OnItemProperties)
-    ON_COMMAND(33523, OnBookOpen)
-    ON_COMMAND(33524, OnBookRemove)
-    ON_COMMAND(33525, OnMonitorOpen)
+    ON_COMMAND(ID_ITEM_PROPERTIES, OnItemProperties)
+    ON_COMMAND(ID_BOOK_OPEN_BROWSER, OnBookOpen)
+    ON_COMMAND(ID_BOOK_REMOVE, OnBookRemove)
+    ON_COMMAND(ID_MONITOR_OPEN, OnMonitorOpen)
     ON_CBN_SELCHANGE(199, OnBookcaseSelected)
     ON_WM_DESTROY()
     ON_WM_SIZE()

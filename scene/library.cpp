@@ -1,4 +1,5 @@
 #include "scene/library.h"
+#include "resources/commands.h"
 
 #include "core/cmdtargets.h"
 #include "platform/base/archive.h"
@@ -19,7 +20,7 @@ IMPLEMENT_SERIAL(CSection, CObject, 0)
 IMPLEMENT_SERIAL(CLibrary, CObject, 0)
 
 namespace {
-constexpr UINT kRebuildLibraryCommand = 29115;
+constexpr UINT kRebuildLibraryCommand = ID_LIBRARY_REBUILD;
 
 std::unique_ptr<CLibrary>& TheLibrary()
 {

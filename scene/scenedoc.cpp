@@ -1,4 +1,5 @@
 #include "scene/scenedoc.h"
+#include "resources/commands.h"
 
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
@@ -271,7 +272,7 @@ void CAnimDoc::Serialize(CArchive& ar)
         CSprite* browser = nullptr;
         for (POSITION pos = m_sprites.GetHeadPosition(); pos && !browser;) {
             auto* s = static_cast<CSprite*>(m_sprites.GetNext(pos));
-            if (s->IsKindOf(RUNTIME_CLASS(COrvixSprite)) && static_cast<COrvixSprite*>(s)->m_nCommand == 29104)
+            if (s->IsKindOf(RUNTIME_CLASS(COrvixSprite)) && static_cast<COrvixSprite*>(s)->m_nCommand == int(ID_DESK_BROWSER))
                 browser = s;
         }
         if (browser) {

@@ -1,4 +1,5 @@
 #include "scene/sceneitems.h"
+#include "resources/commands.h"
 
 #include "core/velnaroapp.h"
 #include "core/mainfrm.h"
@@ -15,8 +16,8 @@ namespace {
 // scene documents, offered by the main frame after its own routing.
 class CSceneItemCommands : public CCmdTarget {
 public:
-    afx_msg void OnClock(UINT nID) { EditClock(int(nID - 29119), g_pMainFrame); }
-    afx_msg void OnNewsMonitor(UINT nID) { OpenNewsMonitor(int(nID - 29145)); }
+    afx_msg void OnClock(UINT nID) { EditClock(int(nID - ID_CLOCK_FIRST), g_pMainFrame); }
+    afx_msg void OnNewsMonitor(UINT nID) { OpenNewsMonitor(int(nID - ID_NEWS_MONITOR_FIRST) + 1); }
     afx_msg void OnRefreshLibrary()
     {
         auto* view = g_pMainFrame ? dynamic_cast<CAnimView*>(g_pMainFrame->GetActiveView()) : nullptr;
@@ -33,10 +34,10 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CSceneItemCommands, CCmdTarget)
-    ON_COMMAND_RANGE(29119, 29126, OnClock)
-    ON_COMMAND_RANGE(29146, 29153, OnNewsMonitor)
-    ON_COMMAND(29115, OnRefreshLibrary)
-    ON_COMMAND(32774, OnSceneProperties)
+    ON_COMMAND_RANGE(ID_CLOCK_FIRST, ID_CLOCK_LAST, OnClock)
+    ON_COMMAND_RANGE(ID_NEWS_MONITOR_FIRST, ID_NEWS_MONITOR_LAST, OnNewsMonitor)
+    ON_COMMAND(ID_LIBRARY_REBUILD, OnRefreshLibrary)
+    ON_COMMAND(ID_SCENE_PROPERTIES, OnSceneProperties)
 END_MESSAGE_MAP()
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "scene/scenetipwnd.h"
+#include "resources/commands.h"
 
 #include "core/oemdefaults.h"
 #include "core/timertable.h"
@@ -149,9 +150,9 @@ LRESULT CSceneTipWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CString GetItemTip(UINT command)
 {
-    if (command < 29100 || command > 29158)
+    if (command < ID_SCENE_ITEM_FIRST || command > ID_SCENE_ITEM_LAST)
         return CString();
-    if (command == 29109 && g_pApp && g_pApp->GetOemDefaults() && !g_pApp->GetOemDefaults()->m_strPhoneTip.IsEmpty())
+    if (command == ID_CONNECT && g_pApp && g_pApp->GetOemDefaults() && !g_pApp->GetOemDefaults()->m_strPhoneTip.IsEmpty())
         return g_pApp->GetOemDefaults()->m_strPhoneTip;
     CString text;
     if (!text.LoadString(command))

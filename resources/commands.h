@@ -1,0 +1,89 @@
+// Command ids of the program's own menus, accelerators, tool bar and scene
+// items: the resource tables (menus.cpp, the prompts in strings.cpp) and the
+// message maps use the same names. The class library's standard commands
+// (ID_FILE_NEW, ID_APP_EXIT ...) are in platform/ui/afxres.h.
+#pragma once
+#include "platform/base/wintypes.h"
+
+// The tool windows and the scene items' commands (29100..29158).
+enum : UINT {
+    ID_SCENE_ITEM_FIRST = 29100,
+    ID_DESK_MAIL = 29100,
+    ID_DESK_ADDRESS_BOOK = 29101,
+    ID_DESK_FTP = 29102,
+    ID_DESK_TELNET = 29103,
+    ID_DESK_BROWSER = 29104,
+    ID_ITEM_JAZZ_RADIO = 29105,
+    ID_TIP_OF_THE_DAY = 29106,
+    ID_ITEM_CLOCK_SETTINGS = 29107,
+    ID_CONNECT = 29109,
+    ID_SEARCH_INTERNET = 29110,
+    ID_ITEM_LIBRARY_OVERVIEW = 29111,
+    ID_ITEM_ATLAS = 29113,
+    ID_ITEM_NEXT_BOOKCASE = 29114,
+    ID_LIBRARY_REBUILD = 29115,  // also the library's "previous bookcase" item
+    ID_LIBRARY_SETUP = 29116,
+    ID_SEARCH_NEWS = 29117,
+    ID_FIND_NEWSGROUP = 29118,
+    ID_CLOCK_FIRST = 29119,  // set up clock n: ID_CLOCK_FIRST + n
+    ID_CLOCK_LAST = 29126,
+    ID_ITEM_WEATHER = 29127,
+    ID_ITEM_NEW_PLACES = 29128,
+    ID_ITEM_SPECIAL_REPORT = 29129,
+    ID_SCENE_FIRST = 29130,  // show scene n: ID_SCENE_FIRST + n
+    ID_SCENE_DESK = 29130,
+    ID_SCENE_LIBRARY = 29131,
+    ID_SCENE_NEWSROOM = 29132,
+    ID_SCENE_TREASURE_MAP = 29133,
+    ID_SCENE_LAST = 29145,
+    ID_NEWS_MONITOR_FIRST = 29146,  // open news monitor n (from 1): ID_NEWS_MONITOR_FIRST + n - 1
+    ID_NEWS_MONITOR_LAST = 29153,
+    ID_ITEM_TAKEOFF = 29154,
+    ID_ITEM_ACTIVITIES = 29155,
+    ID_ITEM_ACCESSORIES = 29156,
+    ID_ITEM_FREE_STUFF = 29157,
+    ID_SCENE_ITEM_LAST = 29158,
+};
+
+// The scene editor's tool bar and the edit mode.
+enum : UINT {
+    ID_SCENE_BACKGROUND = 32771,
+    ID_SCENE_ADD_SPRITE = 32773,
+    ID_SCENE_PROPERTIES = 32774,
+    // On the editing tool bar (and Alt+T) without a handler anywhere: they
+    // stay disabled.
+    ID_SCENE_TOOL_A = 32776,
+    ID_SCENE_TOOL_B = 32786,
+    ID_EDIT_MODE = 32787,
+};
+
+// The main menu and the Treasure Map's menu.
+enum : UINT {
+    ID_PREFERENCES = 32789,
+    ID_RELEASE_NOTES = 33202,
+    ID_HELP_TOPICS = 33240,
+    ID_SEARCH_ENCYCLOPEDIA = 33281,
+    ID_SEARCH_DICTIONARY = 33282,
+    ID_PROBLEM_REPORT = 33334,
+    ID_LOGIN_DIFFERENT_USER = 33338,
+    ID_NEWS_SERVERS = 33351,
+    ID_SETUP_INTERESTS = 33448,
+    ID_SETUP_PROVIDERS = 33450,
+    ID_SETUP_USERS = 33451,
+    ID_MAP_ACCESSORIES = 33452,
+    ID_MAP_ACTIVITIES = 33453,
+    ID_MAP_FREE_STUFF = 33454,
+    ID_MAP_TAKEOFF = 33455,
+    ID_SETUP_CONTENT_FILTER = 33458,
+    ID_STOP_RETRIEVING = 33484,
+    ID_TAKE_TOUR = 33486,
+    ID_SETUP_WIZARD = 33546,
+};
+
+// The right-click menus of the scene's books, news monitors and clocks.
+enum : UINT {
+    ID_ITEM_PROPERTIES = 33522,
+    ID_BOOK_OPEN_BROWSER = 33523,
+    ID_BOOK_REMOVE = 33524,
+    ID_MONITOR_OPEN = 33525,
+};
