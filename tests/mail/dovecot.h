@@ -6,6 +6,7 @@
 #include "platform/tempdir.h"
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -45,10 +46,9 @@ public:
             out << messages[i];
         }
         // dovecot refuses to run its log-in and mail processes as root.
-        std::string me, group;
         uid_t uid = ::geteuid();
         gid_t gid = ::getegid();
-        std::string loginUser, internalUser;
+        std::string loginUser, internalUser, internalGroup = "dovecot";
         if (uid == 0) {
             const passwd* pw = ::getpwnam("dovecot");
             const passwd* nul = ::getpwnam("dovenull");
@@ -64,8 +64,11 @@ public:
                 ::chown(e.path().c_str(), uid, gid);
             ::chown((m_root + "/home").c_str(), uid, gid);
         } else {
+            // Everything runs as ourselves, our group included.
             const passwd* pw = ::getpwuid(uid);
+            const group* gr = ::getgrgid(gid);
             internalUser = loginUser = pw ? pw->pw_name : "nobody";
+            internalGroup = gr ? gr->gr_name : "nogroup";
         }
         m_port = FreePort();
         std::ofstream(m_root + "/passwd") << "alice:{PLAIN}secret:" << uid << ":" << gid << "::" << m_root
@@ -81,6 +84,7 @@ public:
              << "auth_mechanisms = plain\n"
              << "first_valid_uid = 1\n"
              << "default_internal_user = " << internalUser << "\n"
+             << "default_internal_group = " << internalGroup << "\n"
              << "default_login_user = " << loginUser << "\n"
              << "mail_location = maildir:" << m_root << "/home/Maildir\n"
              << "pop3_uidl_format = %08Xu%08Xv\n"

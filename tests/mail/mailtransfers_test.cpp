@@ -320,3 +320,39 @@ TEST_F(MailTransfers, ErrorsReturnToIdle)
 }
 
 }  // namespace
+
+namespace {
+
+// The check timer starts a receive only when automatic checking is on and
+// nothing runs; the Outbox timer makes the offer.
+TEST_F(MailTransfers, TimersCheckMailAndOfferTheOutbox)
+{
+    PopScript script;
+    script.connections = 1;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    {
+        CMailTransfers transfers(m_store, m_view, m_settings);
+        transfers.OnTimer(CMailTransfers::kCheckTimer);
+        RunEventsFor(50);
+        EXPECT_FALSE(transfers.IsReceiving());
+    }
+    m_settings.bCheckAutomatically = TRUE;
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    transfers.OnTimer(CMailTransfers::kCheckTimer);
+    ASSERT_TRUE(RunEventsUntil([&] { return transfers.IsReceiving(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+    EXPECT_TRUE(m_view.Saw("There were no mail messages retrieved."));
+    EXPECT_EQ((std::vector<std::string>{"USER alice", "PASS secret", "STAT ", "QUIT"}), server.Log());
+
+    m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), Outgoing(6).operator const CMsgHeader&())->m_nState =
+        CMsgHeader::stateQueued;
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_view.answer = FALSE;
+    transfers.OnTimer(CMailTransfers::kOutboxTimer);
+    transfers.OnTimer(CMailTransfers::kOutboxTimer);
+    EXPECT_EQ(1, m_view.asked);
+    EXPECT_FALSE(transfers.IsSending());
+}
+
+}  // namespace
