@@ -89,6 +89,45 @@ const ACCEL kMainAccel[] = {
     {FVIRTKEY | FSHIFT, 0x75, 57681},
 };
 
+// The Telnet window's menu and accelerators.
+const MENUITEMDEF kTelnetMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, 32803, "Co&nnect..."},
+    {0, 33388, "&Disconnect"},
+    {0, 33394, "Preferences..."},
+    {MF_END, 33389, "&Close"},
+    {MF_POPUP, 0, "&Edit"},
+    {0, 33391, "&Copy\tCtrl+C"},
+    {0, 33392, "&Paste\tCtrl+V"},
+    {MF_END, 33393, "Select &All\tCtrl+A"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+    {MF_END, 33240, "Help &Topics"},
+};
+
+// The terminal's pop-up menu.
+const MENUITEMDEF kTelnetPopup[] = {
+    {MF_POPUP | MF_END, 0, "Telnet Popup Menu"},
+    {0, 32803, "&Connect..."},
+    {0, 33388, "&Disconnect..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, 33391, "Copy"},
+    {0, 33392, "&Paste"},
+    {0, 33393, "&Select All"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, 33493, "Open Browser..."},
+    {0, 33324, "Compose Mail..."},
+    {0, 29110, "on Internet..."},
+    {0, 33282, "in Dictionary..."},
+    {0, 33281, "in Encyclopedia..."},
+    {MF_END, 33459, "Wardlyne..."},
+};
+
+const ACCEL kTelnetAccel[] = {
+    {FVIRTKEY | FCONTROL, 'A', 33393},
+    {FVIRTKEY | FCONTROL, 'C', 33391},
+    {FVIRTKEY | FCONTROL, 'V', 33392},
+};
+
 const UINT kMainToolBar[] = {57600, 57601, 57603, 0, 32771, 32773, 32776, 0, 32774, 32786, 33202};
 }
 
@@ -104,4 +143,7 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_CLOCK_POPUP, kClockPopup, int(std::size(kClockPopup)));
     RegisterAcceleratorResource(IDR_SCENE, kMainAccel, int(std::size(kMainAccel)));
     RegisterToolBarResource(IDR_SCENE, kMainToolBar, int(std::size(kMainToolBar)));
+    RegisterMenuResource(IDR_TELNET, kTelnetMenu, int(std::size(kTelnetMenu)));
+    RegisterMenuResource(IDR_TELNET_POPUP, kTelnetPopup, int(std::size(kTelnetPopup)));
+    RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
 }
