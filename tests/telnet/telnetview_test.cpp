@@ -186,6 +186,17 @@ protected:
         return std::string(line.m_chars, CTelnetTerminal::kColumns);
     }
 
+    // The screen's rows that hold something, for failure messages.
+    std::string Screen()
+    {
+        std::string all;
+        for (int row = 0; row < CTelnetTerminal::kRows; ++row)
+            if (ScreenRow(row).find_first_not_of(std::string(" \0", 2)) != std::string::npos)
+                all += std::to_string(row) + ": " + ScreenRow(row) + "\n";
+        return all + "cursor " + std::to_string(m_pView->GetTerminal().m_nRow) + "," +
+               std::to_string(m_pView->GetTerminal().m_nColumn) + "\n";
+    }
+
     bool ScreenHas(const std::string& text)
     {
         for (int row = 0; row < CTelnetTerminal::kRows; ++row)
@@ -409,22 +420,29 @@ TEST_F(TelnetWindowTest, ShellOnTelnetd)
     SetTestPortMap(23, daemon.Port());
     m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
     ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000))
-        << ScreenRow(0) << "|" << ScreenRow(1) << "|" << m_pFrame->m_wndStatusBar.GetPaneText(0).c_str();
+        << Screen() << m_pFrame->m_wndStatusBar.GetPaneText(0).c_str();
 
     // The server echoes: no local echo, and the terminal type is vt100.
     EXPECT_EQ(m_pView->m_bLocalEcho, 0);
     Type("echo $TERM\r");
-    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("vt100"); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("vt100"); })) << Screen();
 
-    // Pasted 0xFF and a line end reach the program as one 0xFF and a line
-    // end; Ctrl+D (byte 4) ends od's input.
+    // Ctrl+D sends byte 4: it ends od's input after one typed line.
     Type("od -An -tx1\r");
-    RunEventsFor(200);
+    RunEventsFor(300);
+    Type("a\r");
+    RunEventsFor(300);
+    Key(Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" 61 0a"); })) << Screen();
+
+    // Pasted 0xFF and a line end: the doubled 0xFF reaches the program as
+    // one 0xFF, the CR LF as the server's CR (the terminal is raw, so the
+    // line discipline changes nothing).
+    Type("stty raw -echo; od -An -tx1 -N2; stty sane\r");
+    RunEventsFor(500);
     SetClipboardText(CString("\xFF\r\n"));
     m_pView->OnPaste();
-    RunEventsFor(200);
-    Key(Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
-    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" ff 0a"); })) << ScreenRow(m_pView->GetTerminal().m_nRow);
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" ff 0d"); })) << Screen();
 }
 
 }  // namespace
