@@ -82,15 +82,21 @@ pid=$!
 trap "kill $pid 2>/dev/null || true" EXIT
 win "\"Velnaro\"" >/dev/null
 sleep 1
-# The first start shows the set-up wizard: cancelled.
-if xwininfo -root -tree | grep -q "\"Setup Wizard\""; then
-    xdotool key --window "$(win "\"Setup Wizard\"")" Escape
-    sleep 1
-fi
-click "\"Velnaro\"" 60 8                 # Desk
+# The first start walks the set-up wizard (as walk.sh does) and cancels
+# the dial box it ends with.
+click "Setup Wizard" 298 271                 # Next
+click "Setup Wizard" 266 95                  # the area code
+xdotool type 212
+click "Setup Wizard" 298 271                 # Next
+click "Setup Wizard" 298 271                 # Finish
+click "Velnaro Setup" 272 208                # Cancel
+sleep 1
+click "\"Velnaro\"" 103 8                # Desk
 xdotool key t                           # Telnet
 tw=$(win "Telnet")
 sleep 1
+xdotool windowsize "$tw" 780 520        # 24 rows of 80 cells
+sleep 0.5
 xdotool windowactivate --sync "$tw" 2>/dev/null || true
 # Connect... from the File menu, then the Hosts dialog default button.
 click Telnet 18 8
