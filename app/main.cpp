@@ -7,6 +7,7 @@
 #include "platform/draw/look.h"
 #include "resources/resources.h"
 #include "scene/scenewiring.h"
+#include "telnet/telnetframe.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     RegisterSceneLayer();
     RegisterBrowserNavigation();
     RegisterMailLayer();
+    RegisterTelnetLayer();
     RegisterUserSession();
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)

@@ -87,3 +87,21 @@ enum : UINT {
     ID_BOOK_REMOVE = 33524,
     ID_MONITOR_OPEN = 33525,
 };
+
+// The Telnet window's menu and the terminal's pop-up menu.
+enum : UINT {
+    ID_TELNET_CONNECT = 32803,
+    ID_TELNET_DISCONNECT = 33388,
+    ID_TELNET_CLOSE = 33389,
+    ID_TELNET_COPY = 33391,
+    ID_TELNET_PASTE = 33392,
+    ID_TELNET_SELECTALL = 33393,
+    ID_TELNET_PREFERENCES = 33394,
+};
+
+// Commands shared by the tool windows' pop-up menus.
+enum : UINT {
+    ID_COMPOSE_MAIL = 33324,
+    ID_RATE_SITE = 33459,
+    ID_OPEN_BROWSER = 33493,
+};

@@ -99,6 +99,45 @@ const ACCEL kMainAccel[] = {
     {FVIRTKEY | FSHIFT, 0x75, ID_PREV_PANE},
 };
 
+// The Telnet window's menu and accelerators.
+const MENUITEMDEF kTelnetMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_TELNET_CONNECT, "Co&nnect..."},
+    {0, ID_TELNET_DISCONNECT, "&Disconnect"},
+    {0, ID_TELNET_PREFERENCES, "Preferences..."},
+    {MF_END, ID_TELNET_CLOSE, "&Close"},
+    {MF_POPUP, 0, "&Edit"},
+    {0, ID_TELNET_COPY, "&Copy\tCtrl+C"},
+    {0, ID_TELNET_PASTE, "&Paste\tCtrl+V"},
+    {MF_END, ID_TELNET_SELECTALL, "Select &All\tCtrl+A"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+    {MF_END, ID_HELP_TOPICS, "Help &Topics"},
+};
+
+// The terminal's pop-up menu.
+const MENUITEMDEF kTelnetPopup[] = {
+    {MF_POPUP | MF_END, 0, "Telnet Popup Menu"},
+    {0, ID_TELNET_CONNECT, "&Connect..."},
+    {0, ID_TELNET_DISCONNECT, "&Disconnect..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_TELNET_COPY, "Copy"},
+    {0, ID_TELNET_PASTE, "&Paste"},
+    {0, ID_TELNET_SELECTALL, "&Select All"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_OPEN_BROWSER, "Open Browser..."},
+    {0, ID_COMPOSE_MAIL, "Compose Mail..."},
+    {0, ID_SEARCH_INTERNET, "on Internet..."},
+    {0, ID_SEARCH_DICTIONARY, "in Dictionary..."},
+    {0, ID_SEARCH_ENCYCLOPEDIA, "in Encyclopedia..."},
+    {MF_END, ID_RATE_SITE, "Wardlyne..."},
+};
+
+const ACCEL kTelnetAccel[] = {
+    {FVIRTKEY | FCONTROL, 'A', ID_TELNET_SELECTALL},
+    {FVIRTKEY | FCONTROL, 'C', ID_TELNET_COPY},
+    {FVIRTKEY | FCONTROL, 'V', ID_TELNET_PASTE},
+};
+
 const UINT kMainToolBar[] = {ID_FILE_NEW,         ID_FILE_OPEN,        ID_FILE_SAVE,        ID_SEPARATOR,
                              ID_SCENE_BACKGROUND, ID_SCENE_ADD_SPRITE, ID_SCENE_TOOL_A,     ID_SEPARATOR,
                              ID_SCENE_PROPERTIES, ID_SCENE_TOOL_B,     ID_RELEASE_NOTES};
@@ -116,4 +155,7 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_CLOCK_POPUP, kClockPopup, int(std::size(kClockPopup)));
     RegisterAcceleratorResource(IDR_SCENE, kMainAccel, int(std::size(kMainAccel)));
     RegisterToolBarResource(IDR_SCENE, kMainToolBar, int(std::size(kMainToolBar)));
+    RegisterMenuResource(IDR_TELNET, kTelnetMenu, int(std::size(kTelnetMenu)));
+    RegisterMenuResource(IDR_TELNET_POPUP, kTelnetPopup, int(std::size(kTelnetPopup)));
+    RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
 }

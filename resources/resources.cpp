@@ -7,6 +7,7 @@ void RegisterVelnaroMenus();
 void RegisterSceneDialogs();
 void RegisterNetDialogs();
 void RegisterVelnaroUserDialogs();
+void RegisterTelnetDialogs();
 
 static void InitQtResources()
 {
@@ -21,4 +22,5 @@ void RegisterVelnaroResources()
     RegisterSceneDialogs();
     RegisterNetDialogs();
     RegisterVelnaroUserDialogs();
+    RegisterTelnetDialogs();
 }

@@ -26,6 +26,7 @@ enum : UINT {
     IDR_BOOK_POPUP = 29169,
     IDR_MONITOR_POPUP = 29170,
     IDR_CLOCK_POPUP = 29171,
+    IDR_TELNET_POPUP = 290,
 };
 
 enum : UINT {
@@ -53,4 +54,8 @@ enum : UINT {
     IDD_DIAL = 448,
     IDD_PROVIDER_INFO = 1587,
     IDD_CONNECT = 1588,
+
+    // Telnet: the host list and one host's settings.
+    IDD_TELNET_HOSTS = 408,
+    IDD_TELNET_CONNECTION = 320,
 };

@@ -336,12 +336,19 @@ void CTelnetTerminal::Dispatch()
     const int n = p0 ? p0 : 1;
     const int nLastColumn = std::min(m_nColumn, kColumns - 1);
     switch (m_nFinal) {
-    case 'A': m_nRow = std::max(m_nRow - n, 0); break;
-    case 'B': m_nRow = std::min(m_nRow + n, kRows - 1); break;
-    case 'C': m_nColumn = std::min(m_nColumn + n, kColumns - 1); break;
+    // A cursor move ends a pending wrap: the cursor stays on the last column.
+    case 'A':
+        m_nRow = std::max(m_nRow - n, 0);
+        m_nColumn = nLastColumn;
+        break;
+    case 'B':
+        m_nRow = std::min(m_nRow + n, kRows - 1);
+        m_nColumn = nLastColumn;
+        break;
+    case 'C': m_nColumn = std::min(nLastColumn + n, kColumns - 1); break;
     case 'D':
         if (m_bBracketSeen)
-            m_nColumn = std::max(m_nColumn - n, 0);
+            m_nColumn = std::max(nLastColumn - n, 0);
         else
             LineFeed();
         break;

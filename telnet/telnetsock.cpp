@@ -7,6 +7,11 @@ namespace {
 constexpr int kReceiveSize = 4096;
 constexpr short kAnyByte = 257;
 constexpr BYTE kMaxToggleAnswers = 4;
+// A peer may ask again for an option it was refused (telnetd asks for the
+// window size a second time and waits for the answer); a few answers per
+// option keep it going, the bound keeps a peer that always asks again from
+// looping.
+constexpr BYTE kMaxRefusals = 4;
 
 constexpr BYTE IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, DM = 242, NOP = 241, SE = 240;
 constexpr BYTE OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 2, OPT_TTYPE = 24;
@@ -112,8 +117,8 @@ int TAsyncTelnetSocket::Connect(const CString& strHost, const CString& strTermin
     m_bTelnetConnected = 0;
     m_bBinaryAgreed = m_bSgaAgreed = m_bEchoAgreed = m_bTermTypeOffered = 0;
     m_nReceiveState = m_nSubState = 0;
-    m_refusedWill.reset();
-    m_refusedDo.reset();
+    std::memset(m_nRefusedWill, 0, sizeof m_nRefusedWill);
+    std::memset(m_nRefusedDo, 0, sizeof m_nRefusedDo);
     std::memset(m_nToggleAnswers, 0, sizeof m_nToggleAnswers);
 
     std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
@@ -299,15 +304,15 @@ void TAsyncTelnetSocket::PerformAction(int nAction, BYTE byte)
     case kActRefuseDont:
         // Only a WILL asks for something; a WONT of an option that is off
         // needs no answer, and answering it would loop with an echoing peer.
-        if (m_nLastCommand == WILL && !m_refusedWill.test(byte)) {
-            m_refusedWill.set(byte);
+        if (m_nLastCommand == WILL && m_nRefusedWill[byte] < kMaxRefusals) {
+            ++m_nRefusedWill[byte];
             SendCommand(DONT, byte);
         }
         break;
     case kActAnswerBinaryDo:
     case kActRefuseWont:
-        if (m_nLastCommand == DO && !m_refusedDo.test(byte)) {
-            m_refusedDo.set(byte);
+        if (m_nLastCommand == DO && m_nRefusedDo[byte] < kMaxRefusals) {
+            ++m_nRefusedDo[byte];
             SendCommand(WONT, byte);
         }
         break;

@@ -70,8 +70,8 @@ public:
     BYTE m_subTable[3][256];
     // Options already refused, per direction: a peer that asks again, or
     // answers a refusal with a new request, gets no second answer.
-    std::bitset<256> m_refusedWill;
-    std::bitset<256> m_refusedDo;
+    BYTE m_nRefusedWill[256] = {};
+    BYTE m_nRefusedDo[256] = {};
     // Echo and go-ahead changes answered so far: a peer that turns an option
     // back each time it is agreed would otherwise keep both sides talking.
     BYTE m_nToggleAnswers[3] = {};

@@ -48,6 +48,11 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
     // Only the user's own changes notify: the calls below block the signals.
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [self] { Notify(self, LBN_SELCHANGE); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self] { Notify(self, LBN_DBLCLK); });
+    tree->header()->setSectionsClickable(true);
+    QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [self, tree](int nColumn) {
+        tree->setProperty("velnaroSortColumn", nColumn);
+        Notify(self, CLN_SORTCHANGE);
+    });
     return WidgetHandle(tree);
 }
 
@@ -146,4 +151,16 @@ void CColumnList::SelectRow(int nRow)
         item->setSelected(true);
         tree->setCurrentItem(item);
     }
+}
+
+int CColumnList::GetSortColumn() const
+{
+    QTreeWidget* tree = Tree(this);
+    return tree ? tree->property("velnaroSortColumn").toInt() : 0;
+}
+
+void CColumnList::SetSortColumn(int nColumn)
+{
+    if (QTreeWidget* tree = Tree(this))
+        tree->setProperty("velnaroSortColumn", nColumn);
 }

@@ -1,11 +1,15 @@
 // A list control with columns: rows of texts with item data, one selected
 // row. A selection the user makes is notified to the parent as WM_COMMAND
 // with LBN_SELCHANGE, a double click as LBN_DBLCLK; changes made through
-// these calls notify nothing, as with the standard controls.
+// these calls notify nothing, as with the standard controls. A click on a
+// column heading makes it the sort column and notifies CLN_SORTCHANGE; the
+// owner orders the rows.
 #pragma once
 #include "platform/ui/wnd.h"
 
 #include <vector>
+
+constexpr UINT CLN_SORTCHANGE = 0x100;
 
 class CColumnList : public CWnd
 {
@@ -25,6 +29,8 @@ public:
     DWORD_PTR GetRowData(int nRow) const;
     int GetSelectedRow() const;  // -1 when none
     void SelectRow(int nRow);    // -1 clears the selection
+    int GetSortColumn() const;
+    void SetSortColumn(int nColumn);
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;

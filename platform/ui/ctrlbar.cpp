@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QHBoxLayout>
 #include <QToolBar>
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -192,16 +193,57 @@ void CToolBar::SetButtonStyle(int i, UINT nStyle)
     }
 }
 
+void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage)
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    Button& b = m_buttons[size_t(nIndex)];
+    b.id = nID;
+    b.style = nStyle;
+    b.image = iImage;
+    Rebuild();
+}
+
+BOOL CToolBar::AttachControl(int nIndex, CWnd* pControl)
+{
+    if (nIndex < 0 || nIndex >= GetCount() || !(m_buttons[size_t(nIndex)].style & TBBS_SEPARATOR) || !pControl ||
+        !pControl->GetWidget())
+        return FALSE;
+    m_buttons[size_t(nIndex)].control = pControl;
+    Rebuild();
+    return TRUE;
+}
+
 void CToolBar::Rebuild()
 {
     auto* bar = qobject_cast<QToolBar*>(GetWidget(this));
     if (!bar)
         return;
+    // Attached controls live in holders the bar's actions own: they are taken
+    // out before the actions go.
+    for (const Button& b : m_buttons)
+        if (b.control && b.control->GetWidget()) {
+            b.control->GetWidget()->hide();
+            b.control->GetWidget()->setParent(bar);
+        }
     bar->clear();
     HWND hParent = GetParent() ? GetParent()->m_hWnd : nullptr;
     for (const Button& b : m_buttons) {
         if (b.style & TBBS_SEPARATOR) {
-            bar->addSeparator();
+            if (b.image > 0 || b.control) {
+                auto* holder = new QWidget;
+                holder->setFixedWidth(b.image > 0 ? b.image : 8);
+                if (QWidget* w = b.control ? b.control->GetWidget() : nullptr) {
+                    auto* layout = new QHBoxLayout(holder);
+                    layout->setContentsMargins(0, 0, 0, 0);
+                    w->setParent(holder);
+                    layout->addWidget(w);
+                    w->show();
+                }
+                bar->addWidget(holder);
+            } else {
+                bar->addSeparator();
+            }
             continue;
         }
         QString prompt, tip;

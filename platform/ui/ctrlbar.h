@@ -51,6 +51,11 @@ public:
     UINT GetItemID(int nIndex) const;
     UINT GetButtonStyle(int nIndex) const;
     void SetButtonStyle(int nIndex, UINT nStyle);
+    // For a separator iImage is its width in pixels.
+    void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
+    // Shows a control (made as a child of the bar's frame, which keeps its
+    // notifications) in the place of the separator at nIndex.
+    BOOL AttachControl(int nIndex, CWnd* pControl);
     void SetBarStyle(DWORD dwStyle) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
@@ -60,7 +65,8 @@ protected:
     struct Button {
         UINT id;
         UINT style;
-        int image;
+        int image;  // a separator's width (0: the standard one)
+        CWnd* control = nullptr;
     };
     std::vector<Button> m_buttons;
     // The buttons' pictures, cut from the bitmap strip.

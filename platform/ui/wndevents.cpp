@@ -15,6 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+// The modifiers of the key event being handled, for GetKeyState.
+extern Qt::KeyboardModifiers g_keyModifiers;
+extern bool g_keyModifiersKnown;
+
 UINT CWndEvents::KeyToVirtualKey(int k)
 {
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -163,6 +167,8 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
             return false;
         auto* ke = static_cast<QKeyEvent*>(e);
         UINT vk = KeyToVirtualKey(ke->key());
+        g_keyModifiers = ke->modifiers();
+        g_keyModifiersKnown = true;
         if (e->type() == QEvent::KeyRelease) {
             if (vk)
                 ::SendMessage(h, WM_KEYUP, vk, MAKELPARAM(1, 0));

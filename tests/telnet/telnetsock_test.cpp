@@ -206,7 +206,11 @@ TEST(TelnetNegotiation, AnswersOverLoopback)
         {"DO 5 refused", {255, 253, 5}, {255, 252, 5}, "", {}},
         {"DO NAWS refused", {255, 253, 31}, {255, 252, 31}, "", {}},
         {"WONT and DONT of an off option: nothing", {255, 252, 5, 255, 254, 5, 255, 254, 31}, {}, "", {}},
-        {"repeated DO refused once", {255, 253, 5, 255, 253, 5}, {255, 252, 5}, "", {}},
+        {"repeated DO refused again, four times at most",
+         {255, 253, 5, 255, 253, 5, 255, 253, 5, 255, 253, 5, 255, 253, 5},
+         {255, 252, 5, 255, 252, 5, 255, 252, 5, 255, 252, 5},
+         "",
+         {}},
         {"BINARY refused both ways", {255, 251, 0, 255, 253, 0}, {255, 254, 0, 255, 252, 0}, "", {}},
         {"GA NOP DM AYT silent", {'1', 255, 249, 255, 241, 255, 242, 255, 246, '2'}, {}, "12", {}},
     };

@@ -1,0 +1,299 @@
+#include "telnet/telnetdlgs.h"
+
+#include "telnet/telnetdoc.h"
+
+#include "core/accessexceptions.h"
+#include "platform/ui/app.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/windowdc.h"
+#include "resources/templates.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+enum : UINT {
+    IDC_HOSTS_LIST = 1278,
+    IDC_HOSTS_CONNECT = 1154,
+    IDC_HOSTS_CREATE = 1275,
+    IDC_HOSTS_PROPERTIES = 1276,
+    IDC_HOSTS_REMOVE = 1277,
+    IDC_CONN_NAME = 1281,
+    IDC_CONN_DESCRIPTION = 1282,
+    IDC_CONN_ADDRESS = 1156,
+    IDC_CONN_PORT = 1157,
+    IDC_CONN_SAMPLE = 1125,
+    IDC_CONN_FONT = 1615,
+    IDC_CONN_BACKGROUND = 1616,
+};
+
+int LogPixelsY(CWnd* pWnd)
+{
+    if (!pWnd || !pWnd->m_hWnd)
+        return 96;
+    CClientDC dc(pWnd);
+    return dc.GetDeviceCaps(LOGPIXELSY);
+}
+}
+
+// ---- Telnet Connection ----
+
+BEGIN_MESSAGE_MAP(CTelnetConnectionDialog, CDialog)
+    ON_BN_CLICKED(IDC_CONN_FONT, OnFont)
+    ON_BN_CLICKED(IDC_CONN_BACKGROUND, OnBackground)
+END_MESSAGE_MAP()
+
+CTelnetConnectionDialog::CTelnetConnectionDialog(BOOL bNew, CWnd* pParent)
+    : CDialog(IDD_TELNET_CONNECTION, pParent)
+{
+    if (bNew) {
+        m_strPort = "23";
+        m_font = CTelnetConnection::DefaultFont();
+        m_font.m_nSize = 9;
+        m_crBackground = 0xFFFFFF;
+    }
+}
+
+BOOL CTelnetConnectionDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ShowInControls();
+    return TRUE;
+}
+
+void CTelnetConnectionDialog::TakeFromControls()
+{
+    GetDlgItemText(IDC_CONN_NAME, m_strName);
+    GetDlgItemText(IDC_CONN_DESCRIPTION, m_strDescription);
+    GetDlgItemText(IDC_CONN_ADDRESS, m_strAddress);
+    GetDlgItemText(IDC_CONN_PORT, m_strPort);
+}
+
+void CTelnetConnectionDialog::ShowInControls()
+{
+    SetDlgItemText(IDC_CONN_NAME, m_strName);
+    SetDlgItemText(IDC_CONN_DESCRIPTION, m_strDescription);
+    SetDlgItemText(IDC_CONN_ADDRESS, m_strAddress);
+    SetDlgItemText(IDC_CONN_PORT, m_strPort);
+    ShowSample();
+}
+
+void CTelnetConnectionDialog::ShowSample()
+{
+    CString strSample;
+    strSample.Format("%s, %d pt", m_font.m_strFaceName.c_str(), int(m_font.m_nSize));
+    SetDlgItemText(IDC_CONN_SAMPLE, strSample);
+}
+
+void CTelnetConnectionDialog::OnOK()
+{
+    TakeFromControls();
+    if (m_strAddress.IsEmpty()) {
+        AfxMessageBox("Host address is required for connecting.", MB_OK);
+        return;
+    }
+    CDialog::OnOK();
+}
+
+void CTelnetConnectionDialog::OnFont()
+{
+    TakeFromControls();
+    LOGFONT lf;
+    lf.lfHeight = -(LogPixelsY(this) * m_font.m_nSize / 72);
+    lf.lfWeight = m_font.m_nWeight;
+    lf.lfItalic = m_font.m_bItalic;
+    lf.lfUnderline = m_font.m_bUnderline;
+    lf.lfStrikeOut = m_font.m_bStrikeOut;
+    lf.lfCharSet = m_font.m_nCharSet;
+    lf.lfPitchAndFamily = m_font.m_nPitchAndFamily;
+    std::strncpy(lf.lfFaceName, m_font.m_strFaceName.c_str(), sizeof lf.lfFaceName - 1);
+    CFontDialog dlg(&lf, CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT, nullptr, this);
+    dlg.m_cf.iPointSize = int(m_font.m_nSize * 10);
+    dlg.m_cf.rgbColors = m_font.m_crColor;
+    if (dlg.DoModal() != IDOK)
+        return;
+    LOGFONT chosen;
+    dlg.GetCurrentFont(&chosen);
+    m_font.m_nSize = dlg.GetSize() / 10;
+    m_font.m_nWeight = chosen.lfWeight;
+    m_font.m_bItalic = chosen.lfItalic;
+    m_font.m_bUnderline = chosen.lfUnderline;
+    m_font.m_bStrikeOut = chosen.lfStrikeOut;
+    m_font.m_nCharSet = chosen.lfCharSet;
+    m_font.m_nPitchAndFamily = chosen.lfPitchAndFamily;
+    m_font.m_crColor = dlg.GetColor();
+    m_font.m_strFaceName = chosen.lfFaceName;
+    ShowInControls();
+}
+
+void CTelnetConnectionDialog::OnBackground()
+{
+    TakeFromControls();
+    CColorDialog dlg(m_crBackground, CC_RGBINIT, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_crBackground = dlg.GetColor();
+    ShowInControls();
+}
+
+// ---- Telnet Hosts ----
+
+BEGIN_MESSAGE_MAP(CTelnetHostsDialog, CDialog)
+    ON_BN_CLICKED(IDC_HOSTS_CONNECT, OnConnect)
+    ON_BN_CLICKED(IDC_HOSTS_CREATE, OnCreate)
+    ON_BN_CLICKED(IDC_HOSTS_PROPERTIES, OnProperties)
+    ON_BN_CLICKED(IDC_HOSTS_REMOVE, OnRemove)
+    ON_LBN_DBLCLK(IDC_HOSTS_LIST, OnConnect)
+    ON_CONTROL(CLN_SORTCHANGE, IDC_HOSTS_LIST, OnSortChange)
+END_MESSAGE_MAP()
+
+CTelnetHostsDialog::CTelnetHostsDialog(CTelnetDoc* pDoc, CWnd* pParent)
+    : CDialog(IDD_TELNET_HOSTS, pParent), m_pDoc(pDoc)
+{
+}
+
+CTelnetHostsDialog::~CTelnetHostsDialog() = default;
+
+BOOL CTelnetHostsDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // The template holds the list's place; the list itself is ours.
+    CRect rc(0, 0, 0, 0);
+    if (const DLGDEF* pDef = FindDialogResource(IDD_TELNET_HOSTS)) {
+        for (const DLGITEMDEF& item : pDef->items) {
+            if (item.nID == IDC_HOSTS_LIST)
+                rc.SetRect(DluToPixelsX(item.x), DluToPixelsY(item.y), DluToPixelsX(item.x + item.cx),
+                           DluToPixelsY(item.y + item.cy));
+        }
+    }
+    if (CWnd* pPlace = GetDlgItem(IDC_HOSTS_LIST))
+        pPlace->DestroyWindow();
+    m_list.Create("TelnetHostList", WS_VISIBLE | WS_TABSTOP | WS_BORDER, rc, this, IDC_HOSTS_LIST);
+    m_pListFont = std::make_unique<CFont>();
+    m_pListFont->CreateFont(-(8 * LogPixelsY(this) / 72), 0, 0, 0, 400, 0, 0, 0, 0 /* ANSI */, 0, 0, 0,
+                            0x20 /* Swiss */, "ARIAL");
+    m_list.SetFont(m_pListFont.get());
+    m_list.SetColumns({"Name", "Description", "Address"});
+    const int cx = m_list.GetClientWidth();
+    m_list.SetColumnWidth(0, cx / 4);
+    m_list.SetColumnWidth(1, cx / 2);
+    FillList(CString());
+    return TRUE;
+}
+
+void CTelnetHostsDialog::FillList(const CString& strSelectAddress)
+{
+    m_list.DeleteAllRows();
+    if (!m_pDoc)
+        return;
+    switch (m_list.GetSortColumn()) {
+    case 1: m_pDoc->SortByDescription(); break;
+    case 2: m_pDoc->SortByAddress(); break;
+    default: m_pDoc->SortByName(); break;
+    }
+    int nSelect = -1;
+    for (int i = 0; i < m_pDoc->GetConnectionCount(); ++i) {
+        CTelnetConnection* pHost = m_pDoc->GetConnection(i);
+        const int nRow = m_list.AddRow({pHost->GetName(), pHost->GetDescription(), pHost->GetAddress()},
+                                       reinterpret_cast<DWORD_PTR>(pHost));
+        if (nSelect < 0 && !strSelectAddress.IsEmpty() && pHost->GetAddress() == strSelectAddress)
+            nSelect = nRow;
+    }
+    if (m_list.GetRowCount() > 0)
+        m_list.SelectRow(nSelect >= 0 ? nSelect : 0);
+}
+
+void CTelnetHostsDialog::OnSortChange()
+{
+    const int nRow = m_list.GetSelectedRow();
+    CString strAddress;
+    if (nRow >= 0)
+        strAddress = reinterpret_cast<CTelnetConnection*>(m_list.GetRowData(nRow))->GetAddress();
+    FillList(strAddress);
+}
+
+void CTelnetHostsDialog::OnConnect()
+{
+    const int nRow = m_list.GetSelectedRow();
+    if (m_list.GetRowCount() == 0 || nRow < 0)
+        return;
+    m_pChosen = reinterpret_cast<CTelnetConnection*>(m_list.GetRowData(nRow));
+    m_bConnect = 1;
+    EndDialog(IDCANCEL);
+}
+
+void CTelnetHostsDialog::OnCreate()
+{
+    CTelnetConnectionDialog dlg(TRUE, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    try {
+        m_pDoc->AddConnection(new CTelnetConnection(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0,
+                                                    0, 0, 0, dlg.m_font, dlg.m_crBackground,
+                                                    std::atoi(dlg.m_strPort.c_str())));
+    } catch (const CRangeException&) {
+        AfxMessageBox("Internal Database Error. ", MB_OK);
+        return;
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox("Out of memory performing add.", MB_OK);
+        return;
+    }
+    FillList(dlg.m_strAddress);
+}
+
+void CTelnetHostsDialog::OnProperties()
+{
+    const int nRow = m_list.GetSelectedRow();
+    if (nRow < 0)
+        return;
+    auto* pHost = reinterpret_cast<CTelnetConnection*>(m_list.GetRowData(nRow));
+    CTelnetConnectionDialog dlg(FALSE, this);
+    dlg.m_strAddress = pHost->GetAddress();
+    dlg.m_strDescription = pHost->GetDescription();
+    dlg.m_strName = pHost->GetName();
+    dlg.m_strPort.Format("%d", pHost->GetPort());
+    dlg.m_font = pHost->m_font;
+    dlg.m_crBackground = pHost->GetBackground();
+    if (dlg.DoModal() != IDOK)
+        return;
+    try {
+        pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font,
+                   dlg.m_crBackground, std::atoi(dlg.m_strPort.c_str()));
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox("Out of memory modifying connection.", MB_OK);
+        return;
+    }
+    m_pDoc->SetModifiedFlag(TRUE);
+    FillList(pHost->GetAddress());
+}
+
+void CTelnetHostsDialog::OnRemove()
+{
+    const int nRow = m_list.GetSelectedRow();
+    if (nRow < 0)
+        return;
+    if (AfxMessageBox("Are you sure you want to delete this connection?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    try {
+        // Row n shows host n of the list.
+        m_pDoc->DeleteConnection(nRow);
+    } catch (const CRangeException&) {
+        AfxMessageBox("Internal Database Error.", MB_OK);
+        return;
+    }
+    FillList(CString());
+    if (m_list.GetRowCount() > 0)
+        m_list.SelectRow(nRow > 0 ? nRow - 1 : 0);
+    else
+        m_list.SelectRow(-1);
+}
+
+void CTelnetHostsDialog::OnOK()
+{
+    const int nRow = m_list.GetSelectedRow();
+    m_pChosen = nRow >= 0 ? reinterpret_cast<CTelnetConnection*>(m_list.GetRowData(nRow)) : nullptr;
+    CDialog::OnOK();
+}

@@ -1,0 +1,239 @@
+// Telnet host records, their list and its file.
+#include "telnet/telnetdoc.h"
+
+#include "core/accessexceptions.h"
+#include "core/velnaroapp.h"
+#include "platform/base/archive.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+IMPLEMENT_SERIAL(CTelnetConnection, CObject, 1)
+IMPLEMENT_DYNCREATE(CTelnetDoc, CDocument)
+
+CTelnetConnection::CTelnetConnection()
+{
+    m_font = DefaultFont();
+}
+
+CTelnetConnection::CTelnetConnection(const CString& strName, const CString& strAddress,
+                                     const CString& strDescription, DWORD dwReserved1, DWORD dwReserved2,
+                                     DWORD dwReserved3, DWORD dwReserved4, DWORD dwReserved5, const CFontInfo& font,
+                                     COLORREF crBackground, int nPort)
+{
+    Set(strName, strAddress, strDescription, dwReserved1, dwReserved2, dwReserved3, dwReserved4, dwReserved5, font,
+        crBackground, nPort);
+}
+
+void CTelnetConnection::Set(const CString& strName, const CString& strAddress, const CString& strDescription,
+                            DWORD dwReserved1, DWORD dwReserved2, DWORD dwReserved3, DWORD dwReserved4,
+                            DWORD dwReserved5, const CFontInfo& font, COLORREF crBackground, int nPort)
+{
+    m_strName = strName;
+    m_strAddress = strAddress;
+    m_strDescription = strDescription;
+    m_dwReserved[0] = dwReserved1;
+    m_dwReserved[1] = dwReserved2;
+    m_dwReserved[2] = dwReserved3;
+    m_dwReserved[3] = dwReserved4;
+    m_dwReserved[4] = dwReserved5;
+    m_font = font;
+    m_crBackground = crBackground;
+    m_nPort = nPort;
+}
+
+CFontInfo CTelnetConnection::DefaultFont()
+{
+    CFontInfo font;
+    font.m_strFaceName = "Terminal";
+    font.m_nSize = 12;
+    font.m_nPitchAndFamily = 49;  // fixed pitch, modern family
+    return font;
+}
+
+void CTelnetConnection::Serialize(CArchive& ar)
+{
+    // The third reserved value has never been stored.
+    if (ar.IsStoring()) {
+        ar << m_strName << m_strAddress << m_strDescription;
+        ar << m_dwReserved[0] << m_dwReserved[1] << m_dwReserved[3] << m_dwReserved[4];
+        m_font.Serialize(ar);
+        ar << DWORD(m_crBackground) << LONG(m_nPort);
+    } else {
+        ar >> m_strName >> m_strAddress >> m_strDescription;
+        ar >> m_dwReserved[0] >> m_dwReserved[1] >> m_dwReserved[3] >> m_dwReserved[4];
+        m_dwReserved[2] = 0;
+        m_font.Serialize(ar);
+        DWORD crBackground = 0;
+        LONG nPort = 0;
+        ar >> crBackground >> nPort;
+        m_crBackground = crBackground;
+        m_nPort = int(nPort);
+    }
+}
+
+void CTelnetConnectionArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD(GetSize()));
+        for (int i = 0; i < GetSize(); ++i)
+            GetAt(i)->Serialize(ar);
+        return;
+    }
+    // Records are appended as they are read, so a count larger than the file
+    // allocates nothing beyond what is really there.
+    DWORD nCount = ar.ReadCount();
+    for (DWORD i = 0; i < nCount; ++i) {
+        auto pHost = std::make_unique<CTelnetConnection>();
+        pHost->Serialize(ar);
+        Add(pHost.release());
+    }
+}
+
+// ---- the document ----
+
+CTelnetDoc::~CTelnetDoc()
+{
+    for (int i = m_hosts.GetSize() - 1; i >= 0; --i)
+        delete m_hosts.GetAt(i);
+    m_hosts.RemoveAll();
+}
+
+int CTelnetDoc::AddConnection(CTelnetConnection* pHost)
+{
+    int n = m_hosts.Add(pHost);
+    SetModifiedFlag(TRUE);
+    return n;
+}
+
+CTelnetConnection* CTelnetDoc::GetConnection(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_hosts.GetSize())
+        throw CRangeException("GetConnection - Out of Range.");
+    return m_hosts.GetAt(nIndex);
+}
+
+void CTelnetDoc::DeleteConnection(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_hosts.GetSize())
+        throw CRangeException("DeleteConnection - Out of Range.");
+    CTelnetConnection* pHost = m_hosts.GetAt(nIndex);
+    m_hosts.RemoveAt(nIndex);
+    delete pHost;
+    SetModifiedFlag(TRUE);
+}
+
+void SortTelnetHosts(CTelnetConnectionArray& hosts, CString (CTelnetConnection::*pfnKey)() const)
+{
+    const int nCount = hosts.GetSize();
+    // Keys once per record, moved together with it.
+    std::vector<std::pair<CString, CTelnetConnection*>> items;
+    items.reserve(size_t(nCount));
+    for (int i = 0; i < nCount; ++i)
+        items.emplace_back((hosts.GetAt(i)->*pfnKey)(), hosts.GetAt(i));
+    int nGap = 1;
+    if (nCount / 9 >= 1) {
+        nGap = 4;
+        while (nGap <= nCount / 9)
+            nGap = 3 * nGap + 1;
+    }
+    for (; nGap >= 1; nGap /= 3) {
+        for (int i = nGap; i < nCount; ++i) {
+            auto item = items[size_t(i)];
+            int j = i;
+            while (j >= nGap && item.first.CompareNoCase(items[size_t(j - nGap)].first) < 0) {
+                items[size_t(j)] = items[size_t(j - nGap)];
+                j -= nGap;
+            }
+            items[size_t(j)] = item;
+        }
+    }
+    for (int i = 0; i < nCount; ++i)
+        hosts.SetAt(i, items[size_t(i)].second);
+}
+
+void CTelnetDoc::SortByName() { SortTelnetHosts(m_hosts, &CTelnetConnection::GetName); }
+void CTelnetDoc::SortByAddress() { SortTelnetHosts(m_hosts, &CTelnetConnection::GetAddress); }
+void CTelnetDoc::SortByDescription() { SortTelnetHosts(m_hosts, &CTelnetConnection::GetDescription); }
+
+void CTelnetDoc::Serialize(CArchive& ar)
+{
+    m_hosts.Serialize(ar);
+}
+
+void CTelnetDoc::DeleteContents()
+{
+    for (int i = m_hosts.GetSize() - 1; i >= 0; --i) {
+        delete m_hosts.GetAt(i);
+        m_hosts.RemoveAt(i);
+        SetModifiedFlag(TRUE);
+    }
+}
+
+BOOL CTelnetDoc::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    if (GetPathName().IsEmpty())
+        return FALSE;
+    return DoFileSave();
+}
+
+// ---- AddTelnetHost ----
+
+namespace {
+struct HostList {
+    CTelnetConnectionArray hosts;
+    ~HostList()
+    {
+        for (int i = 0; i < hosts.GetSize(); ++i)
+            delete hosts.GetAt(i);
+    }
+};
+}
+
+BOOL AddTelnetHost(const char* pszName, const char* pszAddress, const char* pszDescription, const char* pszPortText)
+{
+    int nPort = 23;
+    if (pszPortText && *pszPortText)
+        nPort = std::atoi(pszPortText);
+    auto pHost = std::make_unique<CTelnetConnection>(pszName ? pszName : "", pszAddress ? pszAddress : "",
+                                                     pszDescription ? pszDescription : "", 0, 0, 0, 0, 0,
+                                                     CTelnetConnection::DefaultFont(), 0xFFFFFF, nPort);
+
+    // While the Telnet window is open its document holds the list; a write to
+    // the file now would be overwritten when the window saves on closing.
+    if (g_pApp) {
+        if (auto* pDoc = dynamic_cast<CTelnetDoc*>(g_pApp->GetToolDocument(CVelnaroApp::toolTelnet))) {
+            pDoc->AddConnection(pHost.release());
+            return TRUE;
+        }
+    }
+
+    CString strBase = g_pApp ? g_pApp->GetBaseDirectory() : CString();
+    if (strBase.IsEmpty())
+        strBase = GetDataBaseDirectory();
+    const CString strPath = strBase + "telnsrvr.dat";
+    HostList list;
+    CFile file;
+    if (OpenDataFile(file, strPath)) {
+        try {
+            CArchive ar(&file, CArchive::load, 4096);
+            list.hosts.Serialize(ar);
+            ar.Close();
+            file.Close();
+        } catch (const CException&) {
+            // The user's hosts are not given up for the one being added.
+            file.Abort();
+            KeepDamagedFile(strPath);
+            return FALSE;
+        }
+    }
+    list.hosts.Add(pHost.release());
+    return WriteArchiveFile(strPath, [&](CArchive& ar) { list.hosts.Serialize(ar); });
+}

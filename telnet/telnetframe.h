@@ -1,0 +1,49 @@
+// The Telnet window: the frame around the terminal view, with its menu, a
+// tool bar carrying the host box, and a status bar for the session's texts.
+#pragma once
+#include "platform/ui/ctrlbar.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+
+#include <memory>
+
+class CTelnetConnection;
+class CTelnetDoc;
+class CTelnetView;
+
+class CTelnetFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CTelnetFrame)
+public:
+    CTelnetFrame();
+    ~CTelnetFrame() override;
+
+    // Lists the document's hosts and selects the given one (by its name), or
+    // the first when none is given.
+    void FillHostBox(CTelnetConnection* pHost);
+    // A telnet address from a page: asked first, then a session to a host
+    // record that is not added to the list.
+    void OpenBrowserConnection(const char* pszHost, int nPort);
+    CTelnetDoc* GetTelnetDoc();
+    void ActivateFrame(int nCmdShow = -1) override;
+
+    CToolBar m_wndToolBar;
+    CStatusBar m_wndStatusBar;
+    CComboBox m_wndHostBox;
+    CTelnetView* m_pView = nullptr;
+    // The host of a session started from a page; not one of the list's.
+    std::unique_ptr<CTelnetConnection> m_pBrowserHost;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnClose();
+    afx_msg void OnCloseCommand();
+    afx_msg void OnHelpTopics();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnHostChosen();
+    void PostNcDestroy() override;
+    DECLARE_MESSAGE_MAP()
+};
+
+// The Telnet layer's registrations: its window's classes, the telnet
+// addresses of pages and the resources of its window.
+void RegisterTelnetLayer();

@@ -1,0 +1,132 @@
+// The Telnet window's terminal view: it opens and ends sessions, owns the
+// session's socket and hears its reports, shows the VT100 model, sends the
+// user's keys and pasted text, and lets the user select, copy and look back
+// through the scroll-back.
+#pragma once
+#include "telnet/telnetline.h"
+#include "telnet/telnetsock.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/view.h"
+
+#include <memory>
+#include <string>
+
+class CTelnetConnection;
+class CTelnetDoc;
+
+class CTelnetView : public CView, public TTelnetSink, public CTelnetTerminalHost {
+    DECLARE_DYNCREATE(CTelnetView)
+public:
+    CTelnetView();
+    ~CTelnetView() override;
+
+    CTelnetDoc* GetDocument() const;
+    void OpenConnection(CTelnetConnection* pHost);
+    void ApplyHostFont(CTelnetConnection* pHost);
+    void ApplyPreferences(CTelnetConnection* pHost);
+    void ResetTerminal();
+    // A received byte: back to the live screen first, then the model.
+    void ProcessByte(const char* pByte);
+
+    // The selected cells' text, CR LF after each line.
+    CString GetSelectedText() const;
+    BOOL IsSessionOpen() const { return m_bSessionOpen; }
+    TAsyncTelnetSocket* GetSocket() const { return m_pSocket.get(); }
+    CTelnetConnection* GetHost() const { return m_pHost; }
+    CTelnetTerminal& GetTerminal() { return m_terminal; }
+    CSize GetCellSize() const { return m_sizeCell; }
+
+    void OnDraw(CDC* pDC) override;
+    void OnInitialUpdate() override;
+
+    // The session's reports.
+    BOOL Execute() override { return FALSE; }
+    void OnReceive(const char* pByte) override;
+    void SetLocalEcho(int nOn) override { m_bLocalEcho = nOn; }
+    void OnReceiveDone() override;
+    void OnStatusMessage(const char* pszText) override;
+    void OnStatusText(const char* pszText) override { OnStatusMessage(pszText); }
+    void OnConnectionEnded() override;
+
+    // What the model asks of its window.
+    void InvalidateCells(int nRow, int nFirst, int nLast) override;
+    void ScrollRows(int nTop, int nBottom, int nLines) override;
+    void ScrolledIntoHistory(int nTop) override;
+    void UpdateNow() override;
+    void CaretMoved() override;
+    void SendAnswer(const char* pData, int nLength) override;
+
+    afx_msg void OnConnect();
+    afx_msg void OnDisconnect();
+    afx_msg void OnPreferences();
+    afx_msg void OnCopy();
+    afx_msg void OnPaste();
+    afx_msg void OnSelectAll();
+    afx_msg void OnOpenBrowser();
+    afx_msg void OnRateHost();
+    afx_msg void OnComposeMail();
+    afx_msg void OnSearch();
+    afx_msg void OnDictionary();
+    afx_msg void OnEncyclopedia();
+
+    int m_bLocalEcho = 1;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnUpdateNoSession(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSession(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void MeasureCell();
+    void CreateTerminalCaret();
+    void DestroyTerminalCaret();
+    void PlaceCaret();
+    void SetStatus(const CString& strText);
+    void SetTitleText(const CString& strText);
+    void RefillHostBox(CTelnetConnection* pHost);
+    void EndSession();
+    // Cell under a point, clamped to the screen; FALSE outside it.
+    BOOL CellAt(CPoint point, int& nRow, int& nColumn, BOOL bClamp) const;
+    void ClearMarks();
+    void MarkRange(int nFrom, int nTo);
+    void SelectWordAt(int nRow, int nColumn);
+    void InvalidateCell(int nIndex);
+    void LeaveScrollBack();
+    void ScrollBackTo(int nTop);
+    void PassToMainFrame(UINT nID);
+
+    CTelnetTerminal m_terminal;
+    std::unique_ptr<TAsyncTelnetSocket> m_pSocket;
+    CTelnetConnection* m_pHost = nullptr;
+    int m_bSessionOpen = 0;
+    WORD m_bCaretShown = 0;
+    CFont m_fontNormal;
+    CFont m_fontBold;
+    CSize m_sizeCell{8, 16};
+    // Scroll-back: set while the user looks at earlier lines.
+    BOOL m_bScrollBack = FALSE;
+    int m_nSavedTop = 0, m_nSavedRow = 0, m_nSavedColumn = 0;
+    // One mark per screen cell: 0 unselected, else the cell's character.
+    char m_marks[CTelnetTerminal::kRows * CTelnetTerminal::kColumns] = {};
+    int m_nSelStart = 0, m_nSelEnd = 0;
+    int m_bSelection = 0, m_bDragging = 0;
+    CPoint m_ptLastRightClick;
+    std::string m_pasteBlock;
+    // A Ctrl key already sent from the key-down: its character is not sent again.
+    BOOL m_bSwallowChar = FALSE;
+};
