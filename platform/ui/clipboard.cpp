@@ -1,7 +1,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/uimsg.h"
-#include "platform/draw/qtstr.h"
+#include "platform/draw/qtstr_p.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

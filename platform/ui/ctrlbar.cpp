@@ -6,6 +6,7 @@
 #include "platform/draw/resfile_p.h"
 #include "platform/ui/resource.h"
 #include "platform/base/stringtable.h"
+#include "platform/ui/wnd_p.h"
 #include "platform/ui/wndwidget_p.h"
 
 #include <QAction>
@@ -207,7 +208,7 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage)
 BOOL CToolBar::AttachControl(int nIndex, CWnd* pControl)
 {
     if (nIndex < 0 || nIndex >= GetCount() || !(m_buttons[size_t(nIndex)].style & TBBS_SEPARATOR) || !pControl ||
-        !pControl->GetWidget())
+        !GetWidget(pControl))
         return FALSE;
     m_buttons[size_t(nIndex)].control = pControl;
     Rebuild();
@@ -222,9 +223,9 @@ void CToolBar::Rebuild()
     // Attached controls live in holders the bar's actions own: they are taken
     // out before the actions go.
     for (const Button& b : m_buttons)
-        if (b.control && b.control->GetWidget()) {
-            b.control->GetWidget()->hide();
-            b.control->GetWidget()->setParent(bar);
+        if (b.control && GetWidget(b.control)) {
+            GetWidget(b.control)->hide();
+            GetWidget(b.control)->setParent(bar);
         }
     bar->clear();
     HWND hParent = GetParent() ? GetParent()->m_hWnd : nullptr;
@@ -233,7 +234,7 @@ void CToolBar::Rebuild()
             if (b.image > 0 || b.control) {
                 auto* holder = new QWidget;
                 holder->setFixedWidth(b.image > 0 ? b.image : 8);
-                if (QWidget* w = b.control ? b.control->GetWidget() : nullptr) {
+                if (QWidget* w = b.control ? GetWidget(b.control) : nullptr) {
                     auto* layout = new QHBoxLayout(holder);
                     layout->setContentsMargins(0, 0, 0, 0);
                     w->setParent(holder);

@@ -11,6 +11,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
@@ -125,7 +126,7 @@ protected:
         m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
         m_pView = m_pFrame->m_pView;
         ASSERT_NE(m_pView, nullptr);
-        m_pFrame->GetWidget()->resize(900, 520);
+        GetWidget(m_pFrame)->resize(900, 520);
         // After the window: its placement look-up starts the user session,
         // which links the filter to the (empty) login.
         GetContentFilter().DeleteLists();
@@ -163,9 +164,9 @@ protected:
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
     {
         QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QCoreApplication::sendEvent(m_pView->GetWidget(), &press);
+        QCoreApplication::sendEvent(GetWidget(m_pView), &press);
         QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QCoreApplication::sendEvent(m_pView->GetWidget(), &release);
+        QCoreApplication::sendEvent(GetWidget(m_pView), &release);
     }
 
     void Type(const std::string& text)
@@ -278,7 +279,7 @@ TEST_F(TelnetWindowTest, SelectionCopyAndTheAccelerators)
     // Ctrl+C is the window's Copy (it never reaches a host), through the
     // frame's accelerator.
     QShortcut* copy = nullptr;
-    for (QShortcut* s : m_pFrame->GetWidget()->findChildren<QShortcut*>())
+    for (QShortcut* s : GetWidget(m_pFrame)->findChildren<QShortcut*>())
         if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_C))
             copy = s;
     ASSERT_NE(copy, nullptr);
