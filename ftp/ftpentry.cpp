@@ -1,0 +1,348 @@
+#include "ftp/ftpentry.h"
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr int kTypeMask = 0xF000, kTypeDirectory = 0x4000, kTypeRegular = 0x8000, kTypeLink = 0xA000;
+constexpr int kDosDirectory = 0x10;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipSpaces(const char* p)
+{
+    while (*p == ' ')
+        ++p;
+    return p;
+}
+
+// A word of the line: its start and length; the pointer moves past it.
+struct Word {
+    const char* p = nullptr;
+    size_t n = 0;
+    bool IsNumber() const
+    {
+        if (n == 0)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (!IsDigit(p[i]))
+                return false;
+        return true;
+    }
+    CString Text() const { return CString(std::string(p, n).c_str()); }
+};
+
+Word NextWord(const char*& p)
+{
+    p = SkipSpaces(p);
+    Word w;
+    w.p = p;
+    while (*p && *p != ' ')
+        ++p;
+    w.n = size_t(p - w.p);
+    return w;
+}
+
+// Leading digits as a number; saturates instead of wrapping on long runs.
+unsigned long ReadNumber(const char* p, size_t n, bool* pAny = nullptr)
+{
+    unsigned long v = 0;
+    size_t i = 0;
+    for (; i < n && IsDigit(p[i]); ++i)
+        v = v > 0xFFFFFFFFFFFFul ? v : v * 10 + unsigned(p[i] - '0');
+    if (pAny)
+        *pAny = i > 0;
+    return v;
+}
+
+time_t MakeLocalTime(int year, int month, int day, int hour, int minute)
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        year < 1900 || year > 9999)
+        return -1;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+bool IsDotName(const CString& s) { return s.IsEmpty() || s == "." || s == ".."; }
+
+// "dd-dd-" at the start: the DOS/Windows NT listing form.
+bool BeginsWithDosDate(const char* p)
+{
+    return IsDigit(p[0]) && IsDigit(p[1]) && p[2] == '-' && IsDigit(p[3]) && IsDigit(p[4]) && p[5] == '-';
+}
+
+void AppendDosAttributes(int nAttributes, CString& strText)
+{
+    strText.Format("%c%c%c%c", (nAttributes & 0x01) ? 'r' : '-', (nAttributes & 0x20) ? 'a' : '-',
+                   (nAttributes & 0x04) ? 's' : '-', (nAttributes & 0x02) ? 'h' : '-');
+}
+
+}  // namespace
+
+void FormatEntryDateTime(time_t t, CString& strDate, CString& strTime)
+{
+    strDate.Empty();
+    strTime.Empty();
+    if (t == -1)
+        return;
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return;
+    int hour = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+    strDate.Format("%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, (tm.tm_year + 1900) % 100);
+    strTime.Format("%02d:%02d%s", hour, tm.tm_min, tm.tm_hour < 12 ? "am" : "pm");
+}
+
+void CFtpDirEntry::GetDateTimeText(CString& strDate, CString& strTime) const
+{
+    FormatEntryDateTime(m_time, strDate, strTime);
+}
+
+int CFtpUnixEntry::ParseLine(char* pszLine)
+{
+    const char* p = pszLine;
+    Word mode = NextWord(p);
+    if (mode.n == 0)
+        return 0;
+    auto at = [&](size_t i) { return i < mode.n ? mode.p[i] : '-'; };
+    int attributes = mode.p[0] == 'd' ? kTypeDirectory : mode.p[0] == 'l' ? kTypeLink : kTypeRegular;
+    static const int bits[9] = {0x100, 0x80, 0x40, 0x20, 0x10, 0x8, 0x4, 0x2, 0x1};
+    for (size_t i = 0; i < 9; ++i) {
+        char c = at(i + 1);
+        if (i == 2 || i == 5 || i == 8) {
+            const int special = i == 2 ? 0x800 : i == 5 ? 0x400 : 0x200;
+            const char lower = i == 8 ? 't' : 's', upper = i == 8 ? 'T' : 'S';
+            if (c == lower)
+                attributes |= special | bits[i];
+            else if (c == upper)
+                attributes |= special;
+            else if (c == 'x')
+                attributes |= bits[i];
+        } else if (c != '-') {
+            attributes |= bits[i];
+        }
+    }
+
+    // Some servers leave out the link count; the word is then the owner.
+    const char* afterMode = p;
+    Word links = NextWord(p);
+    if (links.IsNumber())
+        m_nLinks = int(ReadNumber(links.p, links.n) & 0x7FFFFFFF);
+    else
+        p = afterMode;
+    m_strOwner = NextWord(p).Text();
+
+    const char* afterOwner = p;
+    Word fourth = NextWord(p);
+    const char* afterFourth = p;
+    Word fifth = NextWord(p);
+    Word size;
+    if (fourth.IsNumber() && !(fifth.n && IsDigit(fifth.p[0]))) {
+        m_strGroup.Empty();
+        size = fourth;
+        p = afterFourth;
+    } else {
+        m_strGroup = fourth.Text();
+        size = fifth;
+    }
+    (void)afterOwner;
+    m_nSize = ReadNumber(size.p, size.n);
+
+    // Month, day and either "hh:mm" or a year, twelve characters in all.
+    const char* date = SkipSpaces(p);
+    if (std::strlen(date) < 12)
+        return 0;
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    char month[4] = {char(std::toupper((unsigned char)date[0])), char(std::toupper((unsigned char)date[1])),
+                     char(std::toupper((unsigned char)date[2])), 0};
+    int nMonth = 0;
+    for (int i = 0; i < 12; ++i)
+        if (std::strcmp(month, months[i]) == 0)
+            nMonth = i + 1;
+    if (nMonth == 0)
+        return 0;
+    const char* q = date + 3;
+    while (q < date + 12 && *q == ' ')
+        ++q;
+    size_t dayLength = 0;
+    while (q + dayLength < date + 12 && IsDigit(q[dayLength]))
+        ++dayLength;
+    bool bAny = false;
+    const int nDay = int(ReadNumber(q, dayLength, &bAny));
+    if (!bAny)
+        return 0;
+    q = SkipSpaces(q + dayLength);
+    const std::string rest(q, size_t(date + 12 > q ? date + 12 - q : 0));
+    time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    time_t t;
+    const size_t colon = rest.find(':');
+    if (colon != std::string::npos) {
+        bool bHour = false, bMinute = false;
+        const int nHour = int(ReadNumber(rest.c_str(), colon, &bHour));
+        const int nMinute = int(ReadNumber(rest.c_str() + colon + 1, rest.size() - colon - 1, &bMinute));
+        if (!bHour || !bMinute)
+            return 0;
+        t = MakeLocalTime(today.tm_year + 1900, nMonth, nDay, nHour, nMinute);
+        if (t != -1 && t > now)
+            t = MakeLocalTime(today.tm_year + 1899, nMonth, nDay, nHour, nMinute);
+    } else {
+        bool bYear = false;
+        const int nYear = int(ReadNumber(rest.c_str(), rest.size(), &bYear));
+        if (!bYear)
+            return 0;
+        t = MakeLocalTime(nYear, nMonth, nDay, 0, 0);
+    }
+    if (t == -1)
+        return 0;
+    m_time = t;
+
+    const char* name = SkipSpaces(date + 12);
+    // A link shows under its own name; where it points is the server's
+    // business, never a name or path of ours.
+    const char* arrow = (attributes & kTypeMask) == kTypeLink ? std::strstr(name, " -> ") : nullptr;
+    m_strName = arrow ? CString(std::string(name, size_t(arrow - name)).c_str()) : CString(name);
+    m_bIsLink = arrow != nullptr;
+    m_nAttributes = attributes;
+    return IsDotName(m_strName) ? 0 : 1;
+}
+
+int CFtpUnixEntry::IsDirectory() const
+{
+    return (m_nAttributes & kTypeMask) == kTypeDirectory || m_bIsLink;
+}
+
+void CFtpUnixEntry::GetAttributeText(CString& strText) const
+{
+    const int type = m_nAttributes & kTypeMask;
+    char s[11];
+    s[0] = type == kTypeRegular ? '-' : type == kTypeDirectory ? 'd' : type == kTypeLink ? 'l' : '?';
+    static const int bits[9] = {0x100, 0x80, 0x40, 0x20, 0x10, 0x8, 0x4, 0x2, 0x1};
+    static const char letters[] = "rwxrwxrwx";
+    for (int i = 0; i < 9; ++i)
+        s[i + 1] = (m_nAttributes & bits[i]) ? letters[i] : '-';
+    if (m_nAttributes & 0x800)
+        s[3] = (m_nAttributes & 0x40) ? 's' : 'S';
+    if (m_nAttributes & 0x400)
+        s[6] = (m_nAttributes & 0x8) ? 's' : 'S';
+    if (m_nAttributes & 0x200)
+        s[9] = (m_nAttributes & 0x1) ? 't' : 'T';
+    s[10] = 0;
+    strText = s;
+}
+
+int CFtpDosEntry::ParseLine(char* pszLine)
+{
+    const char* p = pszLine;
+    if (!BeginsWithDosDate(p))
+        return 0;
+    const int nMonth = int(ReadNumber(p, 2)), nDay = int(ReadNumber(p + 3, 2));
+    size_t yearLength = 0;
+    while (IsDigit(p[6 + yearLength]) && yearLength < 4)
+        ++yearLength;
+    int nYear = int(ReadNumber(p + 6, yearLength));
+    // Two-digit years below 70 are this century's: "05" is 2005, not 1905.
+    if (yearLength == 2)
+        nYear += nYear < 70 ? 2000 : 1900;
+    else if (yearLength != 4)
+        return 0;
+    p += 6 + yearLength;
+
+    Word time = NextWord(p);
+    const char* colon = static_cast<const char*>(std::memchr(time.p, ':', time.n));
+    int nHour = -1, nMinute = -1;
+    if (colon) {
+        bool bHour = false, bMinute = false;
+        nHour = int(ReadNumber(time.p, size_t(colon - time.p), &bHour));
+        nMinute = int(ReadNumber(colon + 1, size_t(time.p + time.n - colon - 1), &bMinute));
+        if (!bHour || !bMinute)
+            nHour = -1;
+    }
+    const std::string timeText(time.p, time.n);
+    if (timeText.find('P') != std::string::npos || timeText.find('p') != std::string::npos) {
+        if (nHour >= 1 && nHour <= 11)
+            nHour += 12;
+    } else if (nHour == 12 && (timeText.find('A') != std::string::npos || timeText.find('a') != std::string::npos)) {
+        nHour = 0;
+    }
+    m_time = MakeLocalTime(nYear, nMonth, nDay, nHour, nMinute);
+
+    const char* afterTime = p;
+    Word column = NextWord(p);
+    if (column.n == 5 && std::strncmp(column.p, "<DIR>", 5) == 0) {
+        m_nAttributes = kDosDirectory;
+        m_nSize = 0;
+    } else if (column.IsNumber()) {
+        m_nAttributes = 0;
+        m_nSize = ReadNumber(column.p, column.n);
+    } else {
+        m_nAttributes = 0;
+        m_nSize = 0;
+        p = afterTime;
+    }
+    // The rest of the line is the name, blanks and all.
+    m_strName = SkipSpaces(p);
+    return IsDotName(m_strName) ? 0 : 1;
+}
+
+void CFtpDosEntry::GetAttributeText(CString& strText) const { AppendDosAttributes(m_nAttributes, strText); }
+
+int CFtpLocalEntry::InitLocal(const char* pszName, int nAttributes, unsigned long nSize, time_t fileTime, int nLinks,
+                              const char* pszOwner, const char* pszGroup)
+{
+    m_strName = pszName;
+    m_nAttributes = nAttributes;
+    m_nSize = nSize;
+    m_time = fileTime;
+    m_nLinks = nLinks;
+    m_strOwner = pszOwner;
+    m_strGroup = pszGroup;
+    FormatEntryDateTime(fileTime, m_strDateText, m_strTimeText);
+    return 1;
+}
+
+void CFtpLocalEntry::GetDateTimeText(CString& strDate, CString& strTime) const
+{
+    strDate = m_strDateText;
+    strTime = m_strTimeText;
+}
+
+void CFtpLocalEntry::GetAttributeText(CString& strText) const { AppendDosAttributes(m_nAttributes, strText); }
+
+CFtpDirEntry* CreateEntryForLine(const char* pszLine, int nServerType)
+{
+    // Windows NT and "Type: L8" PC servers may send either form; the DOS form
+    // is known by its leading date.
+    if ((nServerType == FTP_SERVER_WINNT || nServerType == FTP_SERVER_PC_L8) && BeginsWithDosDate(pszLine))
+        return new CFtpDosEntry;
+    return new CFtpUnixEntry;
+}
+
+void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArray& files)
+{
+    for (;;) {
+        char* end = std::strpbrk(pText, "\r\n");
+        if (!end)
+            return;
+        *end = '\0';
+        if (*pText) {
+            CFtpDirEntry* pEntry = CreateEntryForLine(pText, nServerType);
+            if (!pEntry->ParseLine(pText))
+                delete pEntry;
+            else if (pEntry->IsDirectory())
+                directories.Add(pEntry);
+            else
+                files.Add(pEntry);
+        }
+        pText = end + 1;
+    }
+}

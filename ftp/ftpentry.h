@@ -1,0 +1,83 @@
+// Rows of the FTP window's two lists: remote entries made from the lines of a
+// LIST reply (UNIX and DOS/Windows NT forms) and local entries made from the
+// file system, with the texts each shows for its date, time and attributes.
+#pragma once
+#include "platform/base/collections.h"
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+#include <ctime>
+
+// Server types the connection works out at log-in; they choose the parser.
+enum {
+    FTP_SERVER_DETECT = 0,
+    FTP_SERVER_UNIX = 10,
+    FTP_SERVER_MULTINET = 11,
+    FTP_SERVER_VMS = 12,
+    FTP_SERVER_PC = 13,
+    FTP_SERVER_WINNT = 14,
+    FTP_SERVER_WINNT_L8 = 16,
+    FTP_SERVER_PC_L8 = 17,
+};
+
+class CFtpDirEntry : public CObject {
+public:
+    ~CFtpDirEntry() override = default;
+
+    // Takes one line (changed in place); 0 when it is no entry.
+    virtual int ParseLine(char* pszLine) = 0;
+    virtual int InitLocal(const char* pszName, int nAttributes, unsigned long nSize, time_t fileTime, int nLinks,
+                          const char* pszOwner, const char* pszGroup) = 0;
+    virtual int IsDirectory() const = 0;
+    virtual void GetDateTimeText(CString& strDate, CString& strTime) const;
+    virtual void GetAttributeText(CString& strText) const = 0;
+
+    CString m_strName;
+    int m_nAttributes = 0;
+    int m_nLinks = 0;
+    CString m_strOwner;
+    CString m_strGroup;
+    unsigned long m_nSize = 0;
+    time_t m_time = -1;
+};
+
+class CFtpUnixEntry : public CFtpDirEntry {
+public:
+    int ParseLine(char* pszLine) override;
+    int InitLocal(const char*, int, unsigned long, time_t, int, const char*, const char*) override { return 0; }
+    int IsDirectory() const override;
+    void GetAttributeText(CString& strText) const override;
+
+    int m_bIsLink = 0;
+};
+
+class CFtpDosEntry : public CFtpDirEntry {
+public:
+    int ParseLine(char* pszLine) override;
+    int InitLocal(const char*, int, unsigned long, time_t, int, const char*, const char*) override { return 0; }
+    int IsDirectory() const override { return (m_nAttributes & 0x10) != 0; }
+    void GetAttributeText(CString& strText) const override;
+};
+
+class CFtpLocalEntry : public CFtpDirEntry {
+public:
+    int ParseLine(char*) override { return 0; }
+    int InitLocal(const char* pszName, int nAttributes, unsigned long nSize, time_t fileTime, int nLinks,
+                  const char* pszOwner, const char* pszGroup) override;
+    int IsDirectory() const override { return (m_nAttributes & 0x10) != 0; }
+    void GetDateTimeText(CString& strDate, CString& strTime) const override;
+    void GetAttributeText(CString& strText) const override;
+
+    CString m_strTimeText;
+    CString m_strDateText;
+};
+
+// The entry class for a line of a listing from a server of that type.
+CFtpDirEntry* CreateEntryForLine(const char* pszLine, int nServerType);
+
+// Turns the complete lines from pText on into entries, appended to the
+// directory or the file array (which own them). pText is moved past the last
+// complete line; an unfinished line stays for the next data.
+void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArray& files);
+
+// The date and time texts of a time value; nothing for -1.
+void FormatEntryDateTime(time_t t, CString& strDate, CString& strTime);

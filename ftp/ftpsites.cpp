@@ -1,0 +1,144 @@
+#include "ftp/ftpsites.h"
+#include "core/progexceptions.h"
+#include "platform/base/archive.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/safefile.h"
+#include "platform/system/dataprotect.h"
+#include <string>
+
+IMPLEMENT_SERIAL(CFtpConnection, CObject, 1)
+
+CFtpConnection::CFtpConnection(const CString& strName, const CString& strAddress, const CString& strDescription,
+                               const CString& strServerType, const CString& strUser, const CString& strPassword,
+                               const CString& strAccount, const CString& strInitialDirectory)
+{
+    SetAll(strName, strAddress, strDescription, strServerType, strUser, strPassword, strAccount,
+           strInitialDirectory);
+}
+
+void CFtpConnection::SetPassword(const CString& s)
+{
+    m_strPassword = s;
+    m_strKeptStoredPassword.Empty();
+}
+
+void CFtpConnection::SetAll(const CString& strName, const CString& strAddress, const CString& strDescription,
+                            const CString& strServerType, const CString& strUser, const CString& strPassword,
+                            const CString& strAccount, const CString& strInitialDirectory)
+{
+    m_strName = strName;
+    m_strAddress = strAddress;
+    m_strDescription = strDescription;
+    m_strServerType = strServerType;
+    m_strUser = strUser;
+    SetPassword(strPassword);
+    m_strAccount = strAccount;
+    m_strInitialDirectory = strInitialDirectory;
+}
+
+void CFtpConnection::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CString strStored = m_strKeptStoredPassword;
+        if (strStored.IsEmpty() && !m_strPassword.IsEmpty())
+            strStored = ProtectSecret(std::string((const char*)m_strPassword, size_t(m_strPassword.GetLength())))
+                            .c_str();
+        ar << m_strName << m_strAddress << m_strDescription << m_strServerType << m_strUser << strStored
+           << m_strAccount << m_strInitialDirectory;
+    } else {
+        CString strStored;
+        ar >> m_strName >> m_strAddress >> m_strDescription >> m_strServerType >> m_strUser >> strStored >>
+            m_strAccount >> m_strInitialDirectory;
+        std::string clear;
+        m_strKeptStoredPassword.Empty();
+        if (UnprotectSecret(std::string_view((const char*)strStored, size_t(strStored.GetLength())), clear)) {
+            m_strPassword = clear.c_str();
+        } else {
+            m_strPassword.Empty();
+            m_strKeptStoredPassword = strStored;
+        }
+    }
+}
+
+CFtpConnectionArray::~CFtpConnectionArray() { DeleteAll(); }
+
+CFtpConnection* CFtpConnectionArray::GetConnection(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_sites.GetSize())
+        throw CRangeException("GetConnection - Out of Range");
+    return static_cast<CFtpConnection*>(m_sites.GetAt(nIndex));
+}
+
+int CFtpConnectionArray::AddConnection(CFtpConnection* pSite) { return int(m_sites.Add(pSite)); }
+
+void CFtpConnectionArray::UpdateContact(CFtpConnection* pSite, int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_sites.GetSize())
+        throw CRangeException("UpdateContact - Out of Range");
+    delete static_cast<CFtpConnection*>(m_sites.GetAt(nIndex));
+    m_sites.SetAt(nIndex, pSite);
+}
+
+void CFtpConnectionArray::DeleteConnection(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_sites.GetSize())
+        throw CRangeException("DeleteConnection - Out of Range");
+    CFtpConnection* pSite = static_cast<CFtpConnection*>(m_sites.GetAt(nIndex));
+    m_sites.RemoveAt(nIndex);
+    delete pSite;
+}
+
+void CFtpConnectionArray::DeleteAll()
+{
+    for (int i = m_sites.GetSize() - 1; i >= 0; --i)
+        delete static_cast<CFtpConnection*>(m_sites.GetAt(i));
+    m_sites.RemoveAll();
+}
+
+void CFtpConnectionArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD(m_sites.GetSize()));
+        for (int i = 0; i < m_sites.GetSize(); ++i)
+            static_cast<CFtpConnection*>(m_sites.GetAt(i))->Serialize(ar);
+    } else {
+        DeleteAll();
+        const DWORD nCount = ar.ReadCount();
+        for (DWORD i = 0; i < nCount; ++i) {
+            auto* pSite = new CFtpConnection;
+            try {
+                pSite->Serialize(ar);
+            } catch (...) {
+                delete pSite;
+                throw;
+            }
+            m_sites.Add(pSite);
+        }
+    }
+}
+
+BOOL LoadFtpSiteList(const CString& strPath, CFtpConnectionArray& sites)
+{
+    sites.DeleteAll();
+    CFile file;
+    CFileException error;
+    if (!OpenDataFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite, &error))
+        return FALSE;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        sites.Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        sites.DeleteAll();
+        KeepDamagedFile(strPath);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SaveFtpSiteList(const CString& strPath, CFtpConnectionArray& sites)
+{
+    return WriteArchiveFile(strPath, [&](CArchive& ar) { sites.Serialize(ar); });
+}

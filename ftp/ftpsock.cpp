@@ -1,0 +1,858 @@
+#include "ftp/ftpsock.h"
+#include "browser/url.h"
+#include "core/contentfilter.h"
+#include "core/filteraddress.h"
+#include "platform/base/exceptions.h"
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReplyBufferSize = 2048;
+constexpr int kDataBufferSize = 4096;
+constexpr int kUploadBlock = 512;
+// A multi-line reply longer than this loses its middle lines; reading never stops.
+constexpr size_t kMaxReplyText = 16384;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// CR, LF or NUL in an argument would end the command early and let the rest
+// of the text reach the server as a command of its own.
+bool IsSendable(const CString& s)
+{
+    const char* p = s;
+    const size_t n = size_t(s.GetLength());
+    return std::memchr(p, '\r', n) == nullptr && std::memchr(p, '\n', n) == nullptr && std::strlen(p) == n;
+}
+
+const char kLineBreakRefused[] = "A name holding a line break cannot be sent to the server.";
+
+long TransferSizeOf(const std::string& reply)
+{
+    const size_t open = reply.rfind('(');
+    if (open == std::string::npos)
+        return 0;
+    long v = 0;
+    for (size_t i = open + 1; i < reply.size() && IsDigit(reply[i]) && v < 0x7FFFFFFFFFFFL / 10; ++i)
+        v = v * 10 + (reply[i] - '0');
+    return v;
+}
+
+}  // namespace
+
+// Marks a running handler: a Close inside it (also from a report the owner
+// acts on) closes at once but deletes the object only when the outermost
+// handler is done with it.
+class TFtpClientSocket::CHandlerScope {
+public:
+    explicit CHandlerScope(TFtpClientSocket* p) : m_p(p) { ++m_p->m_nHandlerDepth; }
+    ~CHandlerScope()
+    {
+        if (--m_p->m_nHandlerDepth == 0 && m_p->m_bClosing)
+            delete m_p;
+    }
+    CHandlerScope(const CHandlerScope&) = delete;
+    CHandlerScope& operator=(const CHandlerScope&) = delete;
+
+private:
+    TFtpClientSocket* m_p;
+};
+
+BEGIN_MESSAGE_MAP(TFtpClientSocket, TAsyncSocket)
+    ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
+    ON_MESSAGE(WM_FTP_CONTROLEVENT, OnControlEvent)
+    ON_MESSAGE(WM_FTP_DATAEVENT, OnDataEvent)
+    ON_MESSAGE(WM_FTP_ACCEPTEVENT, OnAcceptEvent)
+END_MESSAGE_MAP()
+
+TFtpClientSocket::TFtpClientSocket(CWnd* pOwner, TFtpClientSink* pSink)
+    : TAsyncSocket(pOwner),
+      m_pSink(pSink),
+      m_pReplyBuffer(new char[kReplyBufferSize]),
+      m_pDataBuffer(new char[kDataBufferSize])
+{
+}
+
+TFtpClientSocket::~TFtpClientSocket()
+{
+    if (m_hListenSocket != INVALID_SOCKET)
+        closesocket(m_hListenSocket);
+    if (m_hDataSocket != INVALID_SOCKET)
+        closesocket(m_hDataSocket);
+    if (m_localFile.IsOpen())
+        m_localFile.Abort();
+}
+
+CString TFtpClientSocket::HostText(const char* pszFormat) const
+{
+    CString s;
+    s.Format(pszFormat, (const char*)m_strHost);
+    return s;
+}
+
+int TFtpClientSocket::Connect(const CString& strHost, const CString& strUser, const CString& strPassword,
+                              const CString& strAccount, const CString& strInitialDirectory, int nServerType)
+{
+    m_strHost = strHost;
+    m_strUser = strUser;
+    m_strPassword = strPassword;
+    m_strAccount = strAccount;
+    m_strInitialDirectory = strInitialDirectory;
+    m_nServerType = nServerType;
+    m_nCurrentCommand = FTP_CONNECT;
+    m_nListCompletions = m_nRetrieveCompletions = 0;
+    m_pending.clear();
+    m_pSink->OnStatus(FTP_CONNECT);
+    if (!IsSendable(strHost) || !IsSendable(strUser) || !IsSendable(strPassword) || !IsSendable(strAccount) ||
+        !IsSendable(strInitialDirectory)) {
+        m_pSink->SetStatusText(HostText("Could not connect to %s"));
+        return WSAEINVAL;
+    }
+
+    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
+    m_peerAddr.sin_family = AF_INET;
+    m_peerAddr.sin_port = htons(u_short(m_nPort));
+    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_hSocket == INVALID_SOCKET) {
+        const int nError = WSAGetLastError();
+        m_pSink->SetStatusText("Socket Error");
+        return nError;
+    }
+    m_pSink->SetStatusText(HostText("Looking for %s"));
+    if (IsDottedAddress(m_strHost)) {
+        // A dotted address is the address itself: no look-up, which would
+        // only ask a name server about it and fail without one.
+        const u_long addr = winsock::inet_addr(m_strHost);
+        if (addr != INADDR_NONE && !m_strHost.IsEmpty()) {
+            m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
+            m_bDirectAddress = TRUE;
+            PostMessage(WM_SOCKET_HOSTRESOLVED, 0, 0);
+            return 0;
+        }
+        WSASetLastError(WSAHOST_NOT_FOUND);
+    } else {
+        m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, m_strHost, m_pReplyBuffer.get(),
+                                          kReplyBufferSize);
+        if (m_hLookup)
+            return 0;
+    }
+    const int nError = WSAGetLastError();
+    m_pSink->SetStatusText(HostText("Could not find %s"));
+    return nError ? nError : WSAHOST_NOT_FOUND;
+}
+
+LRESULT TFtpClientSocket::OnHostResolved(WPARAM, LPARAM lParam)
+{
+    CHandlerScope scope(this);
+    if (!m_bDirectAddress) {
+        m_hLookup = nullptr;
+        const hostent* pEntry = reinterpret_cast<const hostent*>(m_pReplyBuffer.get());
+        if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list ||
+            !pEntry->h_addr_list[0]) {
+            m_pSink->SetStatusText(HostText("Could not find %s"));
+            return 0;
+        }
+        std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
+    }
+    StartConnection();
+    return 0;
+}
+
+void TFtpClientSocket::StartConnection()
+{
+    CString strAddress = "ftp://" + m_strHost;
+    if (!m_strInitialDirectory.IsEmpty() && m_strInitialDirectory[0] != '/')
+        strAddress += "/";
+    strAddress += m_strInitialDirectory;
+    URL url(strAddress, URL());
+    if (GetContentFilter().IsURLCensored(url.GetFilterAddress(), DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
+        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
+        closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+        m_pSink->OnSiteRefused(m_strHost);
+        return;
+    }
+    if (!g_bCoreStack) {
+        u_long on = 1;
+        ioctlsocket(m_hSocket, FIONBIO, &on);
+    }
+    const int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
+    const int nError = nResult == 0 ? 0 : WSAGetLastError();
+    WSAAsyncSelect(m_hSocket, m_hWnd, WM_FTP_CONTROLEVENT, FD_CONNECT | FD_CLOSE);
+    if (nError != 0 && nError != WSAEWOULDBLOCK)
+        m_pSink->SetStatusText(HostText("Could not connect to %s"));
+}
+
+LRESULT TFtpClientSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
+{
+    // A handler already running (it pumps messages in a blocking call) is not
+    // entered again; the event waits its turn instead of being lost.
+    if (m_bControlBusy) {
+        PostMessage(WM_FTP_CONTROLEVENT, wParam, lParam);
+        return 0;
+    }
+    CHandlerScope scope(this);
+    const int nError = WSAGETSELECTERROR(lParam);
+    switch (WSAGETSELECTEVENT(lParam)) {
+    case FD_CONNECT:
+        if (nError != 0 && nError != WSAEISCONN) {
+            m_pSink->SetStatusText(HostText("Could not connect to %s"));
+            Close();
+            return 0;
+        }
+        WSAAsyncSelect(m_hSocket, m_hWnd, WM_FTP_CONTROLEVENT, FD_READ | FD_CLOSE);
+        break;
+    case FD_READ:
+        m_bControlBusy = TRUE;
+        ReadReplies();
+        m_bControlBusy = FALSE;
+        break;
+    case FD_CLOSE:
+        // A last reply sent before the close (421 and the like) is still handled.
+        m_bControlBusy = TRUE;
+        ReadReplies();
+        m_bControlBusy = FALSE;
+        if (!m_bClosing) {
+            m_pSink->OnConnectionEnded(m_strHost);
+            Close();
+        }
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+BOOL TFtpClientSocket::ExtractReply(std::string& text, std::string& reply, int& nClass)
+{
+    size_t pos = 0, start = std::string::npos, firstEnd = 0;
+    int nCode = -1;
+    for (;;) {
+        const size_t lf = text.find('\n', pos);
+        if (lf == std::string::npos)
+            break;
+        const char* l = text.data() + pos;
+        const size_t len = lf - pos;
+        const bool digits = len >= 3 && IsDigit(l[0]) && IsDigit(l[1]) && IsDigit(l[2]);
+        const int code = digits ? (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0') : -1;
+        const bool continued = len > 3 && l[3] == '-';
+        if (start == std::string::npos) {
+            if (code >= 100) {
+                if (continued) {
+                    start = pos;
+                    firstEnd = lf + 1;
+                    nCode = code;
+                } else {
+                    reply = text.substr(pos, lf + 1 - pos);
+                    nClass = code / 100;
+                    text.erase(0, lf + 1);
+                    return TRUE;
+                }
+            }
+        } else if (code == nCode && !continued) {
+            reply = text.substr(start, lf + 1 - start);
+            nClass = nCode / 100;
+            text.erase(0, lf + 1);
+            return TRUE;
+        }
+        pos = lf + 1;
+    }
+    if (start == std::string::npos) {
+        text.erase(0, pos);  // complete lines outside any reply
+        if (text.size() > kMaxReplyText)
+            text.erase(4);
+    } else {
+        if (text.size() > kMaxReplyText && pos > firstEnd) {
+            text.erase(firstEnd, pos - firstEnd);
+            pos = firstEnd;
+        }
+        if (text.size() - pos > kMaxReplyText)
+            text.erase(pos + 4);
+        if (start > 0)
+            text.erase(0, start);
+    }
+    return FALSE;
+}
+
+BOOL TFtpClientSocket::ReadReplies()
+{
+    for (;;) {
+        const int n = Receive(m_pReplyBuffer.get(), kReplyBufferSize - 1);
+        if (n <= 0)
+            break;
+        m_pending.append(m_pReplyBuffer.get(), size_t(n));
+    }
+    std::string reply;
+    int nClass = 0;
+    while (!m_bClosing && ExtractReply(m_pending, reply, nClass))
+        HandleReply(reply, nClass);
+    return !m_bClosing;
+}
+
+BOOL TFtpClientSocket::Fail(int nCommand, const char* pszText, int nResult)
+{
+    m_pSink->OnError(nCommand, pszText);
+    m_pSink->StateEnd(nCommand, nResult);
+    return TRUE;
+}
+
+BOOL TFtpClientSocket::SendCommand(int nCommand, const char* pszVerb, const CString& strArgument,
+                                   BOOL bHasArgument)
+{
+    CString strLine = pszVerb;
+    if (bHasArgument) {
+        if (!IsSendable(strArgument))
+            return Fail(nCommand, kLineBreakRefused);
+        strLine += " ";
+        strLine += strArgument;
+    }
+    m_nCurrentCommand = nCommand;
+    SendLine(strLine);
+    return TRUE;
+}
+
+BOOL TFtpClientSocket::AfterLogInStep()
+{
+    if (!m_strInitialDirectory.IsEmpty()) {
+        m_pSink->OnStatus(FTP_CWD);
+        return SendCommand(FTP_CWD, "CWD", m_strInitialDirectory, TRUE);
+    }
+    m_pSink->OnStatus(FTP_PWD);
+    return SendCommand(FTP_PWD, "PWD");
+}
+
+void TFtpClientSocket::DetectFromHelp(const std::string& text)
+{
+    m_bMkdSupported = text.find("MKD") != std::string::npos;
+    m_bRmdSupported = text.find("RMD") != std::string::npos;
+    m_bRnfrSupported = text.find("RNFR") != std::string::npos;
+    m_bDeleSupported = text.find("DELE") != std::string::npos;
+    if (m_nServerType != 0)
+        return;
+    if (text.find("NCSA") != std::string::npos || text.find("CUTCP") != std::string::npos)
+        return;
+    if (text.compare(0, 17, "214-PC FTP server") == 0 || text.find("QVT") != std::string::npos) {
+        m_nServerType = 13;
+        return;
+    }
+    m_nServerType = 10;
+    m_bAskSyst = 1;
+}
+
+void TFtpClientSocket::DetectFromSyst(const std::string& text)
+{
+    static const struct {
+        const char* text;
+        int type;
+    } kinds[] = {{"Windows_NT", 14}, {"WINDOWS NT Type: L8", 16}, {"UNIX", 10},
+                 {"MultiNet", 11},   {"VMS", 12},                 {"PC Type: L8", 17}};
+    for (const auto& k : kinds)
+        if (text.find(k.text) != std::string::npos) {
+            m_nServerType = k.type;
+            return;
+        }
+}
+
+BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
+{
+    TFtpClientSink* pSink = m_pSink;
+    const char* text = reply.c_str();
+    const int cmd = m_nCurrentCommand;
+    auto close = [this] {
+        Close();
+        return FALSE;
+    };
+    // The commands whose refusal is only reported: the connection goes on.
+    auto simple = [&](int nSuccess) {
+        if (nClass == 2) {
+            pSink->StateEnd(cmd, nSuccess);
+            return TRUE;
+        }
+        if (nClass >= 6)
+            return close();
+        return Fail(cmd, text);
+    };
+    switch (cmd) {
+    case FTP_CONNECT:
+        if (nClass == 1)
+            return TRUE;  // "120 ready in a while": the 220 follows
+        if (nClass == 2) {
+            pSink->StateEnd(FTP_CONNECT, 2);
+            m_bConnected = 1;
+            pSink->OnStatus(FTP_USER);
+            return SendCommand(FTP_USER, "USER", m_strUser, TRUE);
+        }
+        if (nClass <= 5)
+            Fail(FTP_CONNECT, HostText("Unable to connect to %s"), nClass);
+        return close();
+    case FTP_USER:
+    case FTP_PASS:
+    case FTP_ACCT: {
+        if (nClass == 2) {
+            pSink->StateEnd(cmd, 2);
+            pSink->OnStatus(FTP_HELP);
+            return SendCommand(FTP_HELP, "HELP");
+        }
+        if (nClass == 3 && cmd != FTP_ACCT) {
+            pSink->StateEnd(cmd, 3);
+            pSink->OnStatus(cmd + 1);
+            return cmd == FTP_USER ? SendCommand(FTP_PASS, "PASS", m_strPassword, TRUE)
+                                   : SendCommand(FTP_ACCT, "ACCT", m_strAccount, TRUE);
+        }
+        if (nClass == 4 || nClass == 5)
+            Fail(cmd, HostText(cmd == FTP_USER   ? "Unable to log on to %s"
+                               : cmd == FTP_PASS ? "Invalid password for %s"
+                                                 : "Invalid account for %s"));
+        return close();
+    }
+    case FTP_HELP:
+        if (nClass == 1 || nClass >= 6)
+            return close();
+        if (nClass == 2) {
+            pSink->StateEnd(FTP_HELP, 2);
+            DetectFromHelp(reply);
+        } else {
+            // A server without HELP still gets its type asked and the log-in
+            // goes on; it only offers none of the optional commands.
+            pSink->StateEnd(FTP_HELP, -1);
+            m_bMkdSupported = m_bRmdSupported = m_bRnfrSupported = m_bDeleSupported = 0;
+            if (m_nServerType == 0) {
+                m_nServerType = 10;
+                m_bAskSyst = 1;
+            }
+        }
+        if (m_bAskSyst) {
+            pSink->OnStatus(FTP_SYST);
+            return SendCommand(FTP_SYST, "SYST");
+        }
+        return AfterLogInStep();
+    case FTP_SYST:
+        if (nClass == 2) {
+            pSink->StateEnd(FTP_SYST, 2);
+            if (m_bAskSyst)
+                DetectFromSyst(reply);
+            return AfterLogInStep();
+        }
+        if (nClass == 5)
+            return AfterLogInStep();
+        if (nClass == 3 || nClass == 4)
+            Fail(FTP_SYST, text);
+        return close();
+    case FTP_CWD:
+    case FTP_MKD:
+    case FTP_CDUP:
+    case FTP_DELE:
+    case FTP_RNTO:
+    case FTP_RMD: return simple(0);
+    case FTP_PWD:
+        if (nClass == 2) {
+            pSink->OnServerReply(FTP_PWD, text);
+            return TRUE;
+        }
+        if (nClass >= 6)
+            return close();
+        Fail(FTP_PWD, text);
+        return nClass == 1 || nClass == 3 ? close() : TRUE;
+    case FTP_RNFR:
+        if (nClass == 3)
+            return SendCommand(FTP_RNTO, "RNTO", m_strSecondName, TRUE);
+        if (nClass >= 6)
+            return close();
+        return Fail(FTP_RNFR, text);
+    case FTP_TYPE:
+        if (nClass == 2) {
+            pSink->StateEnd(FTP_TYPE, 2);
+            pSink->OnStatus(FTP_PORT);
+            m_nCurrentCommand = FTP_PORT;
+            SendLine(m_strPortCommand);
+            return TRUE;
+        }
+        if (nClass >= 3 && nClass <= 5) {
+            Fail(FTP_TYPE, text);
+            return close();
+        }
+        return TRUE;
+    case FTP_PORT:
+        if (nClass == 2)
+            return StartTransfer(m_nPendingTransfer);
+        if (nClass >= 3 && nClass <= 5) {
+            Fail(FTP_PORT, text);
+            return close();
+        }
+        CloseDataConnection();
+        return TRUE;
+    case FTP_LIST:
+    case FTP_RETR:
+        if (nClass == 1) {
+            m_nTransferSize = TransferSizeOf(reply);
+            return TRUE;
+        }
+        if (nClass == 2)
+            return EndTransferEvent(cmd);
+        if (nClass >= 3 && nClass <= 5) {
+            // The server refused: no data connection will come.
+            CloseDataConnection();
+            CloseListenSocket();
+            if (cmd == FTP_LIST)
+                return Fail(FTP_LIST, text);
+            pSink->StateEnd(FTP_RETR, -1);
+        }
+        return TRUE;
+    case FTP_STOR:
+        if (nClass == 2) {
+            pSink->StateEnd(FTP_STOR, 0);
+        } else if (nClass >= 3 && nClass <= 5) {
+            CloseDataConnection();
+            CloseListenSocket();
+            pSink->StateEnd(FTP_STOR, -1);
+        }
+        return TRUE;
+    case FTP_ABOR: pSink->OnTransferAborted(); return TRUE;
+    default: return TRUE;
+    }
+}
+
+BOOL TFtpClientSocket::PrepareDataPort()
+{
+    CloseListenSocket();
+    // The listener takes the control connection's local address, never any
+    // address: only the interface the server talks to is opened.
+    sockaddr_in local{};
+    int len = sizeof local;
+    if (winsock::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &len) != 0)
+        return FALSE;
+    m_hListenSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_hListenSocket == INVALID_SOCKET)
+        return FALSE;
+    m_dataAddr = local;
+    m_dataAddr.sin_port = 0;
+    len = sizeof m_dataAddr;
+    if (winsock::bind(m_hListenSocket, reinterpret_cast<sockaddr*>(&m_dataAddr), sizeof m_dataAddr) != 0 ||
+        winsock::getsockname(m_hListenSocket, reinterpret_cast<sockaddr*>(&m_dataAddr), &len) != 0 ||
+        winsock::listen(m_hListenSocket, 5) != 0) {
+        CloseListenSocket();
+        return FALSE;
+    }
+    WSAAsyncSelect(m_hListenSocket, m_hWnd, WM_FTP_ACCEPTEVENT, FD_ACCEPT);
+    const BYTE* a = reinterpret_cast<const BYTE*>(&local.sin_addr);
+    const u_short port = ntohs(m_dataAddr.sin_port);
+    m_strPortCommand.Format("PORT %d,%d,%d,%d,%d,%d", a[0], a[1], a[2], a[3], port >> 8, port & 0xFF);
+    return TRUE;
+}
+
+void TFtpClientSocket::CloseListenSocket()
+{
+    if (m_hListenSocket == INVALID_SOCKET)
+        return;
+    WSAAsyncSelect(m_hListenSocket, m_hWnd, 0, 0);
+    closesocket(m_hListenSocket);
+    m_hListenSocket = INVALID_SOCKET;
+}
+
+void TFtpClientSocket::CloseDataConnection()
+{
+    if (m_hDataSocket != INVALID_SOCKET) {
+        WSAAsyncSelect(m_hDataSocket, m_hWnd, 0, 0);
+        winsock::shutdown(m_hDataSocket, SHUT_WR);
+        closesocket(m_hDataSocket);
+        m_hDataSocket = INVALID_SOCKET;
+    }
+    if (m_localFile.IsOpen())
+        m_localFile.Abort();
+}
+
+// Sets up a transfer: a data port, TYPE, then PORT from the TYPE reply, and
+// the transfer itself from the PORT reply.
+BOOL TFtpClientSocket::StartTransfer(int nTransfer)
+{
+    if (m_nCurrentCommand == FTP_PORT) {
+        m_nCurrentCommand = nTransfer;
+        if (nTransfer == FTP_LIST) {
+            m_pSink->OnStatus(FTP_LIST);
+            return SendCommand(FTP_LIST, "LIST");
+        }
+        if (nTransfer == FTP_RETR) {
+            m_pSink->OnStatus(FTP_RETR);
+            if (m_pSink->IsFileOpen())
+                return SendCommand(FTP_RETR, "RETR", m_strRemoteName, TRUE);
+            Abort();
+            return TRUE;
+        }
+        m_pSink->OnStatus(FTP_STOR);
+        return SendCommand(FTP_STOR, "STOR", m_strSecondName, TRUE);
+    }
+    if (!PrepareDataPort())
+        return Fail(nTransfer, "Socket Error");
+    m_nByteCount = 0;
+    m_nTransferSize = 0;
+    m_nListCompletions = m_nRetrieveCompletions = 0;
+    m_nPendingTransfer = nTransfer;
+    m_nCurrentCommand = FTP_TYPE;
+    SendLine(nTransfer == FTP_LIST ? "TYPE A" : "TYPE I");
+    return TRUE;
+}
+
+int TFtpClientSocket::ListDirectory()
+{
+    if (!m_bConnected)
+        return -1;
+    m_pSink->OnStatus(FTP_TYPE);
+    StartTransfer(FTP_LIST);
+    return 0;
+}
+
+int TFtpClientSocket::GetFile(const CString& strRemoteName, const CString&)
+{
+    if (!m_bConnected)
+        return 0;
+    if (!IsSendable(strRemoteName)) {
+        Fail(FTP_RETR, kLineBreakRefused);
+        return 0;
+    }
+    m_strRemoteName = strRemoteName;
+    StartTransfer(FTP_RETR);
+    return 0;
+}
+
+int TFtpClientSocket::PutFile(const CString& strLocalName)
+{
+    if (!m_bConnected)
+        return 0;
+    if (!IsSendable(strLocalName)) {
+        Fail(FTP_STOR, kLineBreakRefused);
+        return 0;
+    }
+    m_strSecondName = strLocalName;
+    StartTransfer(FTP_STOR);
+    return 0;
+}
+
+int TFtpClientSocket::ChangeDirectory(const CString& strDirectory)
+{
+    if (!m_bConnected)
+        return -1;
+    m_pSink->OnStatus(FTP_CWD);
+    SendCommand(FTP_CWD, "CWD", strDirectory, TRUE);
+    return 0;
+}
+
+int TFtpClientSocket::ChangeToParent()
+{
+    if (!m_bConnected)
+        return -1;
+    m_pSink->OnStatus(FTP_CDUP);
+    SendCommand(FTP_CDUP, "CDUP");
+    return 0;
+}
+
+int TFtpClientSocket::PrintWorkingDirectory()
+{
+    if (!m_bConnected)
+        return -1;
+    m_pSink->OnStatus(FTP_PWD);
+    SendCommand(FTP_PWD, "PWD");
+    return 0;
+}
+
+int TFtpClientSocket::MakeDirectory(const CString& strDirectory)
+{
+    if (!m_bConnected)
+        return -1;
+    SendCommand(FTP_MKD, "MKD", strDirectory, TRUE);
+    return 0;
+}
+
+int TFtpClientSocket::RemoveDirectory(const CString& strDirectory)
+{
+    if (!m_bConnected)
+        return -1;
+    SendCommand(FTP_RMD, "RMD", strDirectory, TRUE);
+    return 0;
+}
+
+int TFtpClientSocket::DeleteFile(const CString& strName)
+{
+    if (!m_bConnected)
+        return -1;
+    m_pSink->OnStatus(FTP_DELE);
+    SendCommand(FTP_DELE, "DELE", strName, TRUE);
+    return 0;
+}
+
+int TFtpClientSocket::Rename(const CString& strOldName, const CString& strNewName)
+{
+    if (!m_bConnected)
+        return -1;
+    // Both names are checked first: RNFR must not go out when RNTO cannot.
+    if (!IsSendable(strNewName)) {
+        Fail(FTP_RNFR, kLineBreakRefused);
+        return 0;
+    }
+    m_strSecondName = strNewName;
+    SendCommand(FTP_RNFR, "RNFR", strOldName, TRUE);
+    return 0;
+}
+
+int TFtpClientSocket::Abort()
+{
+    if (!m_bConnected)
+        return 0;
+    CloseDataConnection();
+    CloseListenSocket();
+    m_nCurrentCommand = FTP_ABOR;
+    SendLine("ABOR");
+    return 0;
+}
+
+int TFtpClientSocket::Close()
+{
+    if (m_bClosing)
+        return 0;
+    m_bClosing = TRUE;
+    if (m_hSocket != INVALID_SOCKET) {
+        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
+        closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+    }
+    CloseListenSocket();
+    CloseDataConnection();
+    DiscardWindowMessages(this);
+    m_pSink->OnClosed();
+    if (m_nHandlerDepth == 0)
+        delete this;
+    return 0;
+}
+
+LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)
+{
+    if (WSAGETSELECTEVENT(lParam) != FD_ACCEPT || m_hListenSocket == INVALID_SOCKET || m_bClosing)
+        return 0;
+    CHandlerScope scope(this);
+    sockaddr_in from{};
+    int len = sizeof from;
+    const SOCKET hData = winsock::accept(m_hListenSocket, reinterpret_cast<sockaddr*>(&from), &len);
+    if (hData == INVALID_SOCKET)
+        return 0;
+    // Only the server may connect: anyone else who finds the port is turned
+    // away and the server's own connection is still awaited.
+    if (from.sin_addr.s_addr != m_peerAddr.sin_addr.s_addr) {
+        closesocket(hData);
+        return 0;
+    }
+    CloseListenSocket();
+    m_hDataSocket = hData;
+    WSAAsyncSelect(m_hDataSocket, m_hWnd, WM_FTP_DATAEVENT, FD_READ | FD_WRITE | FD_CLOSE);
+    WSAAsyncSelect(m_hSocket, m_hWnd, WM_FTP_CONTROLEVENT, FD_READ | FD_CLOSE);
+    if (m_nPendingTransfer == FTP_STOR) {
+        CFileException error;
+        if (!m_localFile.Open(m_strSecondName, CFile::modeRead | CFile::shareExclusive, &error)) {
+            CString strText;
+            strText.Format(error.m_cause == CFileException::sharingViolation ||
+                                   error.m_cause == CFileException::accessDenied
+                               ? "%s is already open by another application."
+                               : "Error opening %s",
+                           (const char*)m_strSecondName);
+            Fail(FTP_STOR, strText);
+            Abort();
+            return 0;
+        }
+        m_nTransferSize = long(m_localFile.GetLength());
+        m_pSink->OnStatus(FTP_STOR);
+        // The new socket can take data now; later blocks follow FD_WRITE.
+        m_bDataBusy = TRUE;
+        SendUpload();
+        m_bDataBusy = FALSE;
+    }
+    return 0;
+}
+
+int TFtpClientSocket::ReceiveOnce()
+{
+    char* pTarget = m_pDataBuffer.get();
+    int nSpace = kDataBufferSize;
+    const BOOL bList = m_nPendingTransfer == FTP_LIST;
+    if (bList) {
+        char* pList = m_pSink->GetListBuffer();
+        const int nListSpace = m_pSink->GetListBufferSpace();
+        if (pList && nListSpace > 0) {
+            pTarget = pList;
+            nSpace = nListSpace;
+        }
+    }
+    const int n = winsock::recv(m_hDataSocket, pTarget, nSpace, 0);
+    if (n <= 0)
+        return n;
+    m_nByteCount += n;
+    if (bList && pTarget != m_pDataBuffer.get())
+        m_pSink->OnListData(n);
+    else if (m_nPendingTransfer == FTP_RETR)
+        m_pSink->OnReceiveData(pTarget, m_nTransferSize, m_nByteCount, n);
+    return n;
+}
+
+void TFtpClientSocket::SendUpload()
+{
+    while (!m_bClosing && m_localFile.IsOpen() && m_hDataSocket != INVALID_SOCKET) {
+        const UINT nRead = m_localFile.Read(m_pDataBuffer.get(), kUploadBlock);
+        if (nRead == 0) {
+            CloseDataConnection();
+            return;
+        }
+        const int nSent = winsock::send(m_hDataSocket, m_pDataBuffer.get(), int(nRead), 0);
+        const int nTaken = nSent == SOCKET_ERROR ? 0 : nSent;
+        if (UINT(nTaken) < nRead)
+            m_localFile.Seek(-LONG(nRead - UINT(nTaken)), CFile::current);
+        m_nByteCount += nTaken;
+        if (nTaken > 0)
+            m_pSink->OnSendProgress(m_strSecondName, m_nTransferSize, m_nByteCount);
+        if (UINT(nTaken) < nRead)
+            return;  // the next FD_WRITE goes on
+    }
+}
+
+BOOL TFtpClientSocket::EndTransferEvent(int nTransfer)
+{
+    int& nCount = nTransfer == FTP_LIST ? m_nListCompletions : m_nRetrieveCompletions;
+    if (++nCount < 2)
+        return TRUE;
+    nCount = 0;
+    m_pSink->StateEnd(nTransfer, 0);
+    return TRUE;
+}
+
+LRESULT TFtpClientSocket::OnDataEvent(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bDataBusy) {
+        PostMessage(WM_FTP_DATAEVENT, wParam, lParam);
+        return 0;
+    }
+    if (m_hDataSocket == INVALID_SOCKET || m_bClosing)
+        return 0;
+    CHandlerScope scope(this);
+    m_bDataBusy = TRUE;
+    switch (WSAGETSELECTEVENT(lParam)) {
+    case FD_READ:
+        if (WSAGETSELECTERROR(lParam) == 0)
+            ReceiveOnce();
+        break;
+    case FD_WRITE:
+        if (m_nPendingTransfer == FTP_STOR && WSAGETSELECTERROR(lParam) == 0)
+            SendUpload();
+        break;
+    case FD_CLOSE: {
+        // The data connection is read to its end before it is closed.
+        while (!m_bClosing && m_hDataSocket != INVALID_SOCKET && ReceiveOnce() > 0)
+            ;
+        CloseDataConnection();
+        if (m_nPendingTransfer == FTP_LIST || m_nPendingTransfer == FTP_RETR) {
+            const int nTransfer = m_nPendingTransfer;
+            // Only the transfer still awaiting its end counts the close.
+            if (m_nCurrentCommand == nTransfer)
+                EndTransferEvent(nTransfer);
+        }
+        break;
+    }
+    default: break;
+    }
+    m_bDataBusy = FALSE;
+    return 0;
+}

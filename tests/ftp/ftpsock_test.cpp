@@ -1,0 +1,431 @@
+// The FTP connection against a scripted server on its own thread: each case
+// is a conversation the server plays and the reports the connection gives.
+#include "ftp/ftpentry.h"
+#include "ftp/ftpsock.h"
+#include "platform/sockets/testports.h"
+#include "support/ftprecorder.h"
+#include "support/loopback.h"
+#include "support/pump.h"
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// One side of the conversation, on the server's thread.
+class CScriptedPeer {
+public:
+    explicit CScriptedPeer(int fd) : m_fd(fd) {}
+    ~CScriptedPeer()
+    {
+        if (m_data >= 0)
+            ::close(m_data);
+    }
+    void Send(const std::string& lines) { Write(m_fd, lines); }
+    // The next command line, without CR LF; empty when the client closed or
+    // was silent for a long time.
+    std::string Read()
+    {
+        for (;;) {
+            const size_t lf = m_in.find("\r\n");
+            if (lf != std::string::npos) {
+                std::string line = m_in.substr(0, lf);
+                m_in.erase(0, lf + 2);
+                received += line + "\n";
+                if (line.rfind("PORT ", 0) == 0)
+                    m_port = line.substr(5);
+                return line;
+            }
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                return {};
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                return {};
+            m_in.append(buf, size_t(n));
+        }
+    }
+    // Reads a command and answers it.
+    void Answer(const std::string& reply)
+    {
+        Read();
+        Send(reply);
+    }
+    // Connects to the address of the last PORT command, from the given local address.
+    bool OpenData(const char* pszFrom = "127.0.0.1") { return (m_data = ConnectToPort(pszFrom)) >= 0; }
+    int ConnectToPort(const char* pszFrom)
+    {
+        int a[6] = {};
+        if (std::sscanf(m_port.c_str(), "%d,%d,%d,%d,%d,%d", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]) != 6)
+            return -1;
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, pszFrom, &from.sin_addr);
+        ::bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(u_short(a[4] * 256 + a[5]));
+        to.sin_addr.s_addr = htonl(u_long(a[0] << 24 | a[1] << 16 | a[2] << 8 | a[3]));
+        if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            ::close(s);
+            return -1;
+        }
+        return s;
+    }
+    void SendData(const std::string& bytes) { Write(m_data, bytes); }
+    void CloseData()
+    {
+        ::close(m_data);
+        m_data = -1;
+    }
+    // Everything the client sent on the data connection until it closed it.
+    std::string ReadDataToEnd()
+    {
+        std::string all;
+        char buf[4096];
+        for (;;) {
+            pollfd p{m_data, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                break;
+            const ssize_t n = ::read(m_data, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            all.append(buf, size_t(n));
+        }
+        return all;
+    }
+    // Waits until the client has closed the control connection.
+    void WaitForClose()
+    {
+        while (!Read().empty())
+            ;
+    }
+
+    std::string received;
+
+private:
+    static void Write(int fd, const std::string& s)
+    {
+        size_t off = 0;
+        while (off < s.size()) {
+            const ssize_t n = ::write(fd, s.data() + off, s.size() - off);
+            if (n <= 0)
+                return;
+            off += size_t(n);
+        }
+    }
+    int m_fd;
+    int m_data = -1;
+    std::string m_in;
+    std::string m_port;
+};
+
+using Script = std::function<void(CScriptedPeer&)>;
+
+// The usual log-in of an anonymous user on a UNIX server.
+void LogIn(CScriptedPeer& p)
+{
+    p.Send("220 ready\r\n");
+    p.Answer("331 send password\r\n");
+    p.Answer("230 in\r\n");
+    p.Answer("214-The following commands are recognized.\r\n ABOR DELE MKD RMD RNFR RNTO\r\n214 Help OK.\r\n");
+    p.Answer("215 UNIX Type: L8\r\n");
+    p.Answer("257 \"/\" is the current directory\r\n");
+}
+
+// Serves one control connection on a free loopback port mapped to port 21.
+class CScriptedServer {
+public:
+    explicit CScriptedServer(Script script) : m_script(std::move(script))
+    {
+        unsigned short port = 0;
+        m_listen = ListenOnLoopback(1, port);
+        SetTestPortMap(21, port);
+        m_thread = std::thread([this] {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                return;
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            CScriptedPeer peer(fd);
+            m_script(peer);
+            received = peer.received;
+            ::close(fd);
+            done = true;
+        });
+    }
+    ~CScriptedServer()
+    {
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+        ClearTestPortMaps();
+    }
+    std::string received;
+    std::atomic<bool> done{false};
+
+private:
+    Script m_script;
+    int m_listen = -1;
+    std::thread m_thread;
+};
+
+struct Case {
+    const char* name;
+    Script script;
+    const char* user;
+    // Started from each report; the connection and the report's text.
+    std::function<void(TFtpClientSocket*, const std::string&)> drive;
+    std::string trace;
+};
+
+const std::string kLogInTrace =
+    "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\nEnd 4 2\n"
+    "Status 5\nEnd 5 2\nStatus 7\nReply 7\n";
+// The server closes after its script: the connection reports that.
+const std::string kEnding = "Ended 127.0.0.1\nClosed\n";
+
+std::atomic<bool> g_strangerTurnedAway{false};
+
+// Runs the case until the connection has closed.
+void RunCase(const Case& c, CFtpRecorder& sink)
+{
+    COpenFilterUser user;
+    CScriptedServer server(c.script);
+    sink.socket = new TFtpClientSocket(nullptr, &sink);
+    sink.onNote = [&](const std::string& s) {
+        if (c.drive && sink.socket)
+            c.drive(sink.socket, s);
+    };
+    EXPECT_EQ(sink.socket->Connect("127.0.0.1", c.user, "pw", "acct", "", 0), 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return sink.socket == nullptr; }, 15000));
+    sink.onNote = nullptr;
+    if (sink.socket)
+        sink.socket->Close();
+}
+
+TEST(FtpClientSocket, ScriptedConversations)
+{
+    const Case cases[] = {
+        {"a 120 greeting waits for the 220; continuation lines of every code; a refused HELP goes on",
+         [](CScriptedPeer& p) {
+             p.Send("120 ready in 1 minute\r\n");
+             p.Send("220-Welcome\r\n220-second line\r\n220 ready\r\n");
+             p.Answer("331-Anonymous\r\n331-more\r\n331 send password\r\n");
+             p.Answer("230 in\r\n");
+             p.Answer("502 HELP not here\r\n");
+             p.Answer("215 UNIX Type: L8\r\n");
+             p.Answer("257 \"/\"\r\n");
+         },
+         "anonymous", nullptr,
+         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\nEnd 4 -1\n"
+         "Status 5\nEnd 5 2\nStatus 7\nReply 7\n" + kEnding},
+        {"230 at USER goes straight to HELP; SYST 500 goes on to PWD",
+         [](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Answer("230 no password needed\r\n");
+             p.Answer("214 HELP MKD\r\n");
+             p.Answer("500 SYST unknown\r\n");
+             p.Answer("257 \"/\"\r\n");
+         },
+         "user", nullptr,
+         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 2\nStatus 4\nEnd 4 2\nStatus 5\nStatus 7\n"
+         "Reply 7\n" + kEnding},
+        {"332 at PASS sends ACCT; NCSA skips SYST",
+         [](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Answer("331 password\r\n");
+             p.Answer("332 account please\r\n");
+             p.Answer("230 in\r\n");
+             p.Answer("214 NCSA HELP\r\n");
+             p.Answer("257 \"/\"\r\n");
+         },
+         "user", nullptr,
+         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 3\nStatus 3\nEnd 3 2\n"
+         "Status 4\nEnd 4 2\nStatus 7\nReply 7\n" + kEnding},
+        {"a multi-line 530 is one refusal",
+         [](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Answer("530-Not allowed\r\n530-because\r\n530 no\r\n");
+             p.Read();
+         },
+         "user", nullptr,
+         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nError 1 Unable to log on to 127.0.0.1\n"
+         "End 1 -1\nClosed\n"},
+        {"a 421 greeting",
+         [](CScriptedPeer& p) {
+             p.Send("421 too many users\r\n");
+             p.Read();
+         },
+         "user", nullptr,
+         "Status 0\nText Looking for 127.0.0.1\nError 0 Unable to connect to 127.0.0.1\nEnd 0 4\nClosed\n"},
+        {"550 on LIST ends the listing and the connection goes on",
+         [](CScriptedPeer& p) {
+             LogIn(p);
+             p.Answer("200 TYPE A\r\n");
+             p.Answer("200 PORT ok\r\n");
+             p.Answer("550 No files\r\n");
+             p.Answer("257 \"/pub\"\r\n");
+         },
+         "anonymous",
+         [](TFtpClientSocket* s, const std::string& note) {
+             if (note == "Reply 7" && s->m_nPendingTransfer == FTP_NONE)
+                 s->ListDirectory();
+             else if (note == "End 9 -1")
+                 s->PrintWorkingDirectory();
+         },
+         kLogInTrace + "Status 13\nEnd 13 2\nStatus 14\nStatus 9\nError 9 550 No files\nEnd 9 -1\nStatus 7\n"
+                       "Reply 7\n" + kEnding},
+        {"a DOS listing whose 226 comes before the data closes; a stranger at the port is turned away",
+         [](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Answer("331 send password\r\n");
+             p.Answer("230 in\r\n");
+             p.Answer("214 HELP\r\n");
+             p.Answer("215 Windows_NT\r\n");
+             p.Answer("257 \"/\"\r\n");
+             p.Answer("200 TYPE A\r\n");
+             p.Answer("200 PORT ok\r\n");
+             p.Read();
+             p.Send("150 Opening (123 bytes)\r\n");
+             const int stranger = p.ConnectToPort("127.0.0.2");
+             p.OpenData();
+             p.Send("226 done\r\n");
+             p.SendData("12-25-96  09:05PM       <DIR>          Public\r\n"
+                        "01-02-05  12:15PM                 1234 a b.txt\r\n");
+             p.CloseData();
+             if (stranger >= 0) {
+                 pollfd pf{stranger, POLLIN, 0};
+                 char c;
+                 g_strangerTurnedAway = ::poll(&pf, 1, 5000) == 1 && ::read(stranger, &c, 1) <= 0;
+                 ::close(stranger);
+             }
+             p.Read();
+         },
+         "anonymous",
+         [](TFtpClientSocket* s, const std::string& note) {
+             if (note == "Reply 7")
+                 s->ListDirectory();
+             else if (note == "End 9 0")
+                 s->Close();
+         },
+         kLogInTrace + "Status 13\nEnd 13 2\nStatus 14\nStatus 9\nListData\nEnd 9 0\nClosed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFtpRecorder sink;
+        RunCase(c, sink);
+        EXPECT_EQ(sink.Trace(), c.trace);
+        if (std::string(c.name).find("DOS") != std::string::npos) {
+            EXPECT_TRUE(g_strangerTurnedAway);
+            CObArray dirs, files;
+            std::string text = sink.listing;
+            char* p = text.data();
+            ParseListLines(p, FTP_SERVER_WINNT, dirs, files);
+            ASSERT_EQ(dirs.GetSize(), 1);
+            ASSERT_EQ(files.GetSize(), 1);
+            EXPECT_EQ(static_cast<CFtpDirEntry*>(files[0])->m_strName, "a b.txt");
+            EXPECT_EQ(static_cast<CFtpDirEntry*>(dirs[0])->m_strName, "Public");
+            for (CObArray* a : {&dirs, &files})
+                for (int i = 0; i < a->GetSize(); ++i)
+                    delete a->GetAt(i);
+        }
+    }
+}
+
+TEST(FtpClientSocket, ReplyFraming)
+{
+    struct Row {
+        const char* text;
+        const char* reply;  // nullptr: no complete reply yet
+        int nClass;
+        const char* rest;
+    } rows[] = {
+        {"220 ready\r\n", "220 ready\r\n", 2, ""},
+        {"220-a\r\n220-b\r\n220 c\r\nextra", "220-a\r\n220-b\r\n220 c\r\n", 2, "extra"},
+        {"530-a\r\n 230 not the end\r\n530 end\r\n", "530-a\r\n 230 not the end\r\n530 end\r\n", 5, ""},
+        {"331-a\r\n331-b\r\n", nullptr, 0, "331-a\r\n331-b\r\n"},
+        {"noise\r\n099 low\r\n150 open\r\n", "150 open\r\n", 1, ""},
+        {"226 do", nullptr, 0, "226 do"},
+        {"211-a\r\n211\r\n", "211-a\r\n211\r\n", 2, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        std::string text = r.text, reply;
+        int nClass = -1;
+        const BOOL found = TFtpClientSocket::ExtractReply(text, reply, nClass);
+        EXPECT_EQ(found != FALSE, r.reply != nullptr);
+        if (r.reply) {
+            EXPECT_EQ(reply, r.reply);
+            EXPECT_EQ(nClass, r.nClass);
+        }
+        EXPECT_EQ(text, r.rest);
+    }
+    // A reply without an end never stops the reading: its middle goes.
+    std::string text = "214-start\r\n";
+    for (int i = 0; i < 10000; ++i)
+        text += " MKD RMD line\r\n";
+    std::string reply;
+    int nClass = 0;
+    EXPECT_FALSE(TFtpClientSocket::ExtractReply(text, reply, nClass));
+    EXPECT_LT(text.size(), 20000u);
+    text += "214 end\r\n";
+    EXPECT_TRUE(TFtpClientSocket::ExtractReply(text, reply, nClass));
+    EXPECT_EQ(reply.rfind("214-start\r\n", 0), 0u);
+}
+
+TEST(FtpClientSocket, ALineBreakInANameSendsNothing)
+{
+    COpenFilterUser user;
+    CFtpRecorder sink;
+    std::string received;
+    {
+        CScriptedServer server([&](CScriptedPeer& p) {
+            LogIn(p);
+            p.Answer("250 ok\r\n");  // the CWD after the refused ones
+            p.WaitForClose();
+            received = p.received;
+        });
+        sink.socket = new TFtpClientSocket(nullptr, &sink);
+        ASSERT_EQ(sink.socket->Connect("127.0.0.1", "anonymous", "anonymous@", "", "", 0), 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return sink.Saw("Reply 7"); }));
+        sink.trace.clear();
+        sink.socket->MakeDirectory("new\r\nDELE important");
+        sink.socket->DeleteFile(CString("a\nb"));
+        sink.socket->Rename("old", "new\rRMD x");
+        sink.socket->ChangeDirectory("pub");
+        ASSERT_TRUE(RunEventsUntil([&] { return sink.Saw("End 6 0"); }));
+        sink.socket->Close();
+    }
+    const std::string refused = "A name holding a line break cannot be sent to the server.";
+    EXPECT_EQ(sink.Trace(), "Error 16 " + refused + "\nEnd 16 -1\nStatus 19\nError 19 " + refused +
+                                "\nEnd 19 -1\nError 20 " + refused + "\nEnd 20 -1\nStatus 6\nEnd 6 0\nClosed\n");
+    EXPECT_EQ(received.find("DELE"), std::string::npos);
+    EXPECT_EQ(received.find("RNFR"), std::string::npos);
+    EXPECT_NE(received.find("CWD pub\n"), std::string::npos);
+    // Log-in data with a line break is refused before anything is sent.
+    CFtpRecorder refusedSink;
+    auto* pSocket = new TFtpClientSocket(nullptr, &refusedSink);
+    EXPECT_NE(pSocket->Connect("127.0.0.1", "anonymous\r\nDELE x", "", "", "", 0), 0);
+    delete pSocket;
+}
+
+TEST(FtpClientSocket, ARefusedSiteIsNeverContacted)
+{
+    // Nobody logged in: the content filter refuses every site.
+    CFtpRecorder sink;
+    auto* pSocket = new TFtpClientSocket(nullptr, &sink);
+    ASSERT_EQ(pSocket->Connect("127.0.0.1", "anonymous", "", "", "/pub", 0), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return sink.Saw("Refused 127.0.0.1"); }));
+    EXPECT_EQ(pSocket->m_hSocket, INVALID_SOCKET);
+    delete pSocket;
+}
+
+}  // namespace
