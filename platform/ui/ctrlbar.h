@@ -46,11 +46,8 @@ public:
     // The bitmap strip of resource nID: one 16 x 15 image per button.
     BOOL LoadBitmap(UINT nIDResource);
     BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
-    BOOL LoadToolBar(UINT nIDResource);
     int GetCount() const { return int(m_buttons.size()); }
     UINT GetItemID(int nIndex) const;
-    UINT GetButtonStyle(int nIndex) const;
-    void SetButtonStyle(int nIndex, UINT nStyle);
     void SetBarStyle(DWORD dwStyle) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
