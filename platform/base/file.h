@@ -55,6 +55,7 @@ public:
     virtual void Write(const void* lpBuf, UINT nCount);
     virtual LONG Seek(LONG lOff, UINT nFrom);
     DWORD SeekToEnd() { return DWORD(Seek(0, end)); }
+    void SeekToBegin() { Seek(0, begin); }
     virtual DWORD GetPosition() const;
     virtual DWORD GetLength() const;
     virtual void SetLength(DWORD dwNewLen);
@@ -62,6 +63,7 @@ public:
     // Close throws on error; Abort closes without throwing.
     virtual void Close();
     virtual void Abort();
+    BOOL IsOpen() const { return m_hFile != hFileNull; }
 
     CString GetFilePath() const { return m_strFileName; }
     CString GetFileName() const;

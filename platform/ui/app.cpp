@@ -323,6 +323,11 @@ BOOL WinHelpRequest(HWND hWndMain, LPCTSTR lpszHelp, UINT uCommand, DWORD dwData
     return FALSE;
 }
 
+const HelpRequest& GetLastHelpRequest()
+{
+    return g_lastHelp;
+}
+
 CWaitCursor::CWaitCursor()
 {
     if (CWinApp* app = AfxGetApp())

@@ -48,6 +48,7 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void SaveStdProfileSettings();
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    const std::vector<CString>& GetRecentFiles() const { return m_recentFiles; }
 
     // Platform services these calls switched on; nothing is needed here.
     void EnableShellOpen() {}
@@ -94,6 +95,7 @@ struct HelpRequest {
     DWORD data = 0;
 };
 BOOL WinHelpRequest(HWND hWndMain, LPCTSTR lpszHelp, UINT uCommand, DWORD dwData);
+const HelpRequest& GetLastHelpRequest();
 
 class CWaitCursor {
 public:

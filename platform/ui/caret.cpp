@@ -138,6 +138,11 @@ BOOL GetCaretPos(POINT* lpPoint)
     return TRUE;
 }
 
+UINT GetCaretBlinkTime()
+{
+    return g_blinkTime;
+}
+
 BOOL SetCaretBlinkTime(UINT uMSeconds)
 {
     g_blinkTime = uMSeconds ? uMSeconds : 530;
@@ -172,6 +177,11 @@ void PaintCaret(CWnd* pWnd, QPainter& painter)
 void CWnd::CreateSolidCaret(int nWidth, int nHeight)
 {
     ::CreateCaret(m_hWnd, nullptr, nWidth, nHeight);
+}
+
+void CWnd::CreateGrayCaret(int nWidth, int nHeight)
+{
+    ::CreateCaret(m_hWnd, reinterpret_cast<void*>(1), nWidth, nHeight);
 }
 
 void CWnd::ShowCaret()

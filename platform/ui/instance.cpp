@@ -144,3 +144,8 @@ void CInstanceChannel::Close()
         m->server.reset();
     }
 }
+
+BOOL CInstanceChannel::IsListening() const
+{
+    return m->server && m->server->isListening();
+}
