@@ -1,6 +1,7 @@
 // The program's own exceptions beside the class library's. Only
 // CRangeException is thrown: by the FTP site list, the Telnet host list and
-// the FTP drive list when an index lies outside the list. Thrown by value and
+// the FTP drive list when an index lies outside the list; the dialogs that
+// manage those lists catch it and show their own text. Thrown by value and
 // caught by reference, as the platform's exceptions are.
 #pragma once
 #include "platform/base/exceptions.h"
@@ -10,7 +11,6 @@ public:
     CAccessException() = default;
     explicit CAccessException(const CString& strMessage) : m_strMessage(strMessage) {}
     CString GetErrorText() const override { return m_strMessage; }
-    const CString& GetMessage() const { return m_strMessage; }
 
     CString m_strMessage;
 };

@@ -2,7 +2,7 @@
 
 #include "telnet/telnetdoc.h"
 
-#include "core/accessexceptions.h"
+#include "core/progexceptions.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"

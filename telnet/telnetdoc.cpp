@@ -1,7 +1,7 @@
 // Telnet host records, their list and its file.
 #include "telnet/telnetdoc.h"
 
-#include "core/accessexceptions.h"
+#include "core/progexceptions.h"
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
 #include "platform/base/damagedfile.h"

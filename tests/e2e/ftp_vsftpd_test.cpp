@@ -1,6 +1,7 @@
 // The FTP connection end to end against a real vsftpd (active mode only),
 // started from a configuration written into a temporary directory.
 #include "ftp/ftpentry.h"
+#include "support/loopback.h"
 #include "ftp/ftpsock.h"
 #include "platform/sockets/testports.h"
 #include "support/ftprecorder.h"
@@ -18,19 +19,6 @@
 #include <string>
 
 namespace {
-
-unsigned short FreeLoopbackPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 bool Accepts(unsigned short port)
 {
@@ -60,7 +48,7 @@ protected:
         QDir(m_dir.path()).mkpath("empty");
         QDir(m_dir.path()).mkpath("local");
         QFile::setPermissions(Root("incoming"), QFileDevice::Permissions(0x7777));
-        m_port = FreeLoopbackPort();
+        m_port = UnusedLoopbackPort();
         const QString conf = m_dir.path() + "/vsftpd.conf";
         QFile f(conf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

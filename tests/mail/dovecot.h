@@ -3,6 +3,7 @@
 // base directory, one passwd-file user, a maildir seeded from the given
 // messages, plain-text log-in on 127.0.0.1 at a free port), stopped at the end.
 #pragma once
+#include "support/loopback.h"
 #include "platform/tempdir.h"
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -70,7 +71,7 @@ public:
             internalUser = loginUser = pw ? pw->pw_name : "nobody";
             internalGroup = gr ? gr->gr_name : "nogroup";
         }
-        m_port = FreePort();
+        m_port = UnusedLoopbackPort();
         std::ofstream(m_root + "/passwd") << "alice:{PLAIN}secret:" << uid << ":" << gid << "::" << m_root
                                           << "/home::\n";
         std::ofstream conf(m_root + "/dovecot.conf");
@@ -144,18 +145,6 @@ public:
     }
 
 private:
-    static unsigned short FreePort()
-    {
-        int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(s);
-        return ntohs(a.sin_port);
-    }
     bool CanConnect() const
     {
         int s = ::socket(AF_INET, SOCK_STREAM, 0);

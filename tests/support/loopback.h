@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 inline int ListenOnLoopback(int nBacklog, unsigned short& nPort)
 {
@@ -19,4 +20,19 @@ inline int ListenOnLoopback(int nBacklog, unsigned short& nPort)
     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
     nPort = ntohs(a.sin_port);
     return s;
+}
+
+// A port on 127.0.0.1 where nothing listens (bound, never listened, closed):
+// for a refused connection, or for a server a test starts on it.
+inline unsigned short UnusedLoopbackPort()
+{
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
 }

@@ -3,7 +3,7 @@
 // sorts and the range checks.
 #include "telnet/telnetdoc.h"
 
-#include "core/accessexceptions.h"
+#include "core/progexceptions.h"
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
