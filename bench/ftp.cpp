@@ -7,6 +7,7 @@
 #include "core/filteruser.h"
 #include "ftp/ftpsock.h"
 #include "platform/sockets/testports.h"
+#include "support/loopback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,15 +55,7 @@ struct Server {
             big.write(block.constData(), qMin<qint64>(block.size(), kFileSize - done));
         big.close();
         QFile::copy(Path("root/incoming/big.bin"), Path("local.bin"));
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(s);
-        port = ntohs(a.sin_port);
+        port = UnusedLoopbackPort();
         QFile conf(Path("vsftpd.conf"));
         conf.open(QIODevice::WriteOnly);
         conf.write(QString("listen=YES\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
