@@ -324,32 +324,6 @@ void CArchive::WriteString(LPCTSTR lpsz)
         Write(lpsz, UINT(std::strlen(lpsz)));
 }
 
-BOOL CArchive::ReadString(CString& rString)
-{
-    std::string line;
-    bool any = false;
-    for (;;) {
-        if (m_lpBufCur == m_lpBufMax) {
-            if (m_bEof)
-                break;
-            try {
-                FillBuffer(1);
-            } catch (const CArchiveException&) {
-                break;
-            }
-        }
-        any = true;
-        char c = char(*m_lpBufCur++);
-        if (c == '\n')
-            break;
-        line += c;
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    rString = CString(std::move(line));
-    return any;
-}
-
 void CArchive::WriteClass(const CRuntimeClass* pClassRef)
 {
     if (!IsStoring())

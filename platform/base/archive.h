@@ -40,7 +40,6 @@ public:
     // Text: WriteString writes the text without terminator; ReadString reads
     // one line (CR LF or LF removed), FALSE at the end of the data.
     void WriteString(LPCTSTR lpsz);
-    BOOL ReadString(CString& rString);
 
     CArchive& operator<<(BYTE by);
     CArchive& operator<<(WORD w);
@@ -75,7 +74,6 @@ public:
     // Schema number read for the object being loaded (for versionable
     // classes); (UINT)-1 once asked, as the class library answers.
     UINT GetObjectSchema();
-    void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
 
     // 16-bit count, or 0xFFFF and a 32-bit count.
     void WriteCount(DWORD dwCount);

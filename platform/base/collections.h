@@ -362,7 +362,6 @@ public:
         Assoc* next = a->pNext ? a->pNext : FirstFrom(a->nHashValue + 1);
         rNextPosition = reinterpret_cast<POSITION>(next);
     }
-    UINT GetHashTableSize() const { return m_nHashTableSize; }
     // Changes the table size; only while the map is empty, as in the class
     // library.
     void InitHashTable(UINT hashSize, BOOL bAllocNow = TRUE)

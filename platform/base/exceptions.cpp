@@ -90,8 +90,6 @@ int CFileException::OsErrorToException(LONG lOsError)
     }
 }
 
-int CFileException::ErrnoToException(int nErrno) { return OsErrorToException(LONG(WinErrorFromErrno(nErrno))); }
-
 void CFileException::ThrowOsError(LONG lOsError, LPCTSTR lpszFileName)
 {
     if (lOsError != 0)

@@ -51,7 +51,6 @@ public:
 
     // Cause from a Windows error code, and from errno.
     static int OsErrorToException(LONG lOsError);
-    static int ErrnoToException(int nErrno);
     [[noreturn]] static void ThrowOsError(LONG lOsError, LPCTSTR lpszFileName = nullptr);
     [[noreturn]] static void ThrowErrno(int nErrno, LPCTSTR lpszFileName = nullptr);
 

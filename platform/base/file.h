@@ -55,7 +55,6 @@ public:
     virtual void Write(const void* lpBuf, UINT nCount);
     virtual LONG Seek(LONG lOff, UINT nFrom);
     DWORD SeekToEnd() { return DWORD(Seek(0, end)); }
-    void SeekToBegin() { Seek(0, begin); }
     virtual DWORD GetPosition() const;
     virtual DWORD GetLength() const;
     virtual void SetLength(DWORD dwNewLen);

@@ -13,34 +13,6 @@ void CRect::NormalizeRect()
 BOOL CRect::IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b); }
 BOOL CRect::UnionRect(const RECT* a, const RECT* b) { return ::UnionRect(this, a, b); }
 
-BOOL CRect::SubtractRect(const RECT* a, const RECT* b)
-{
-    // Only a piece cut off whole along one side can be subtracted; otherwise
-    // the source stays as it is, as the Windows call answers.
-    RECT r = *a, inter;
-    if (!::IntersectRect(&inter, a, b)) {
-        *static_cast<RECT*>(this) = r;
-        return !::IsRectEmpty(&r);
-    }
-    if (inter.top == r.top && inter.bottom == r.bottom) {
-        if (inter.left == r.left)
-            r.left = inter.right;
-        else if (inter.right == r.right)
-            r.right = inter.left;
-    } else if (inter.left == r.left && inter.right == r.right) {
-        if (inter.top == r.top)
-            r.top = inter.bottom;
-        else if (inter.bottom == r.bottom)
-            r.bottom = inter.top;
-    }
-    *static_cast<RECT*>(this) = r;
-    if (::IsRectEmpty(&r)) {
-        SetRectEmpty();
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
 
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b)

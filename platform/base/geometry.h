@@ -68,7 +68,6 @@ public:
     CPoint& BottomRight() { return *reinterpret_cast<CPoint*>(&right); }
     const CPoint& TopLeft() const { return *reinterpret_cast<const CPoint*>(&left); }
     const CPoint& BottomRight() const { return *reinterpret_cast<const CPoint*>(&right); }
-    CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
     operator RECT*() { return this; }
     operator const RECT*() const { return this; }
 
@@ -95,7 +94,6 @@ public:
     // As the Windows calls: FALSE and an empty rectangle when nothing is left.
     BOOL IntersectRect(const RECT* a, const RECT* b);
     BOOL UnionRect(const RECT* a, const RECT* b);
-    BOOL SubtractRect(const RECT* a, const RECT* b);
 
     bool operator==(const RECT& r) const { return EqualRect(&r); }
     bool operator!=(const RECT& r) const { return !EqualRect(&r); }

@@ -90,16 +90,6 @@ CString CString::Right(int nCount) const
     return CString(m_s.substr(size_t(len - nCount)));
 }
 
-CString CString::SpanIncluding(const char* pszCharSet) const
-{
-    return Left(int(std::strspn(m_s.c_str(), pszCharSet ? pszCharSet : "")));
-}
-
-CString CString::SpanExcluding(const char* pszCharSet) const
-{
-    return Left(int(std::strcspn(m_s.c_str(), pszCharSet ? pszCharSet : "")));
-}
-
 void CString::MakeUpper()
 {
     for (char& c : m_s)
@@ -111,8 +101,6 @@ void CString::MakeLower()
     for (char& c : m_s)
         c = char(CharLower1252(BYTE(c)));
 }
-
-void CString::MakeReverse() { std::reverse(m_s.begin(), m_s.end()); }
 
 static bool IsSpaceC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -292,12 +280,6 @@ char* CString::GetBuffer(int nMinBufLength)
     return m_s.data();
 }
 
-char* CString::GetBufferSetLength(int nNewLength)
-{
-    m_s.resize(size_t(nNewLength < 0 ? 0 : nNewLength), '\0');
-    return m_s.data();
-}
-
 void CString::ReleaseBuffer(int nNewLength)
 {
     if (nNewLength < 0)
@@ -320,13 +302,6 @@ void AfxFormatStrings(CString& rString, LPCTSTR lpszFormat, LPCTSTR const* rglps
         }
     }
     rString = CString(std::move(out));
-}
-
-void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1)
-{
-    CString fmt;
-    fmt.LoadString(nIDS);
-    AfxFormatStrings(rString, fmt, &lpsz1, 1);
 }
 
 void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2)

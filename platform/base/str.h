@@ -92,19 +92,14 @@ public:
     // Byte comparison; CompareNoCase folds case in the Windows-1252 code page.
     int Compare(const char* psz) const;
     int CompareNoCase(const char* psz) const;
-    int Collate(const char* psz) const { return Compare(psz); }
-    int CollateNoCase(const char* psz) const { return CompareNoCase(psz); }
 
     CString Mid(int nFirst) const;
     CString Mid(int nFirst, int nCount) const;
     CString Left(int nCount) const;
     CString Right(int nCount) const;
-    CString SpanIncluding(const char* pszCharSet) const;
-    CString SpanExcluding(const char* pszCharSet) const;
 
     void MakeUpper();
     void MakeLower();
-    void MakeReverse();
     void TrimLeft();
     void TrimRight();
     void TrimLeft(char chTarget);
@@ -148,11 +143,8 @@ public:
     // Room for at least nMinBufLength characters plus the terminator; the
     // caller writes into it and then calls ReleaseBuffer.
     char* GetBuffer(int nMinBufLength);
-    char* GetBufferSetLength(int nNewLength);
     void ReleaseBuffer(int nNewLength = -1);
     void FreeExtra() { m_s.shrink_to_fit(); }
-    char* LockBuffer() { return m_s.data(); }
-    void UnlockBuffer() {}
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
     friend bool operator==(const CString& a, const char* b) { return a.Compare(b) == 0; }
@@ -187,7 +179,6 @@ inline bool EqualNoCase1252(std::string_view a, std::string_view b)
 }
 
 // "%1".."%9" replaced by the given texts in the string-table entry nIDS.
-void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1);
 void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);
 void AfxFormatStrings(CString& rString, LPCTSTR lpszFormat, LPCTSTR const* rglpsz, int nString);
 

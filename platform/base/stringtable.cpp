@@ -42,25 +42,3 @@ BOOL LookupString(UINT nID, CString& rText)
     rText = it->second;
     return TRUE;
 }
-
-int LoadStringA(UINT nID, char* lpBuffer, int nBufferMax)
-{
-    if (!lpBuffer || nBufferMax <= 0)
-        return 0;
-    CString text;
-    if (!LookupString(nID, text)) {
-        lpBuffer[0] = '\0';
-        return 0;
-    }
-    int n = std::min(text.GetLength(), nBufferMax - 1);
-    std::memcpy(lpBuffer, text.c_str(), size_t(n));
-    lpBuffer[n] = '\0';
-    return n;
-}
-
-void ClearStringTable()
-{
-    Table& t = TheTable();
-    std::lock_guard g(t.lock);
-    t.texts.clear();
-}

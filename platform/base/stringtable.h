@@ -15,8 +15,3 @@ struct StringTableEntry {
 void RegisterStrings(const StringTableEntry* entries, int nCount);
 // TRUE and the text when the id is registered.
 BOOL LookupString(UINT nID, CString& rText);
-// The Windows call: copies at most nBufferMax-1 bytes and a terminator;
-// returns the number of bytes copied, 0 when the id is unknown.
-int LoadStringA(UINT nID, char* lpBuffer, int nBufferMax);
-// Only for tests: forget every registration.
-void ClearStringTable();

@@ -56,8 +56,6 @@ public:
     int GetMonth() const;
     int GetDay() const;
     int GetHour() const;
-    int GetMinute() const;
-    int GetSecond() const;
     int GetDayOfWeek() const;  // 1 = Sunday
 
     CTimeSpan operator-(CTime o) const { return m_time - o.m_time; }

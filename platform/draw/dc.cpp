@@ -125,11 +125,6 @@ BOOL CBrush::CreateSolidBrush(COLORREF crColor)
     return TRUE;
 }
 
-BOOL CBrush::CreateSysColorBrush(int nIndex)
-{
-    return CreateSolidBrush(GetSysColor(nIndex));
-}
-
 CFont::CFont() : m_pData(std::make_unique<CFontData>()) {}
 CFont::~CFont() = default;
 
@@ -295,13 +290,6 @@ BOOL CDC::CreateCompatibleDC(CDC*)
     return TRUE;
 }
 
-BOOL CDC::DeleteDC()
-{
-    Detach();
-    m_pBitmap = nullptr;
-    return TRUE;
-}
-
 int CDC::SaveDC()
 {
     if (m_pData->painter)
@@ -411,16 +399,6 @@ COLORREF CDC::SetTextColor(COLORREF c) { COLORREF o = m_textColor; m_textColor =
 COLORREF CDC::SetBkColor(COLORREF c) { COLORREF o = m_bkColor; m_bkColor = c; return o; }
 int CDC::SetBkMode(int m) { int o = m_bkMode; m_bkMode = m; return o; }
 
-int CDC::SetROP2(int nDrawMode)
-{
-    int o = m_rop2;
-    m_rop2 = nDrawMode;
-    if (m_pData->painter)
-        m_pData->painter->setCompositionMode(nDrawMode == R2_XORPEN || nDrawMode == R2_NOT ? QPainter::RasterOp_SourceXorDestination
-                                                                                   : QPainter::CompositionMode_SourceOver);
-    return o;
-}
-
 CPoint CDC::SetViewportOrg(int x, int y)
 {
     CPoint old = m_viewportOrg;
@@ -482,11 +460,6 @@ int CDC::SetStretchBltMode(int nStretchMode)
     const int old = m_nStretchMode;
     m_nStretchMode = nStretchMode;
     return old;
-}
-
-CPoint CDC::OffsetViewportOrg(int w, int h)
-{
-    return SetViewportOrg(m_viewportOrg.x + w, m_viewportOrg.y + h);
 }
 
 void CDC::ApplyPen()
@@ -594,12 +567,6 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
     return TRUE;
 }
 
-void CDC::FillRect(LPCRECT r, CBrush* b)
-{
-    if (m_pData->painter && r && b && !b->m_bNull)
-        m_pData->painter->fillRect(QR(*r), Q(b->m_color));
-}
-
 void CDC::FillSolidRect(LPCRECT r, COLORREF c)
 {
     if (m_pData->painter && r)
@@ -611,28 +578,6 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)
 {
     CRect r(x, y, x + cx, y + cy);
     FillSolidRect(&r, c);
-}
-
-void CDC::FrameRect(LPCRECT r, CBrush* b)
-{
-    if (!m_pData->painter || !r || !b)
-        return;
-    QRect q = QR(*r);
-    m_pData->painter->fillRect(QRect(q.left(), q.top(), q.width(), 1), Q(b->m_color));
-    m_pData->painter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(b->m_color));
-    m_pData->painter->fillRect(QRect(q.left(), q.top(), 1, q.height()), Q(b->m_color));
-    m_pData->painter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(b->m_color));
-}
-
-void CDC::Draw3dRect(LPCRECT r, COLORREF tl, COLORREF br)
-{
-    if (!m_pData->painter || !r)
-        return;
-    QRect q = QR(*r);
-    m_pData->painter->fillRect(QRect(q.left(), q.top(), q.width() - 1, 1), Q(tl));
-    m_pData->painter->fillRect(QRect(q.left(), q.top(), 1, q.height() - 1), Q(tl));
-    m_pData->painter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), Q(br));
-    m_pData->painter->fillRect(QRect(q.right(), q.top(), 1, q.height()), Q(br));
 }
 
 void CDC::InvertRect(LPCRECT r)
@@ -653,42 +598,6 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
     ApplyBrush();
     m_pData->painter->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
     return TRUE;
-}
-
-BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
-{
-    if (!m_pData->painter)
-        return FALSE;
-    ApplyPen();
-    ApplyBrush();
-    m_pData->painter->drawEllipse(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
-    return TRUE;
-}
-
-CPoint CDC::MoveTo(int x, int y)
-{
-    CPoint old = m_pos;
-    m_pos = CPoint(x, y);
-    return old;
-}
-
-BOOL CDC::LineTo(int x, int y)
-{
-    if (m_pData->painter) {
-        ApplyPen();
-        m_pData->painter->drawLine(m_pos.x, m_pos.y, x, y);
-    }
-    m_pos = CPoint(x, y);
-    return TRUE;
-}
-
-COLORREF CDC::SetPixel(int x, int y, COLORREF c)
-{
-    if (m_pData->painter) {
-        m_pData->painter->setPen(Q(c));
-        m_pData->painter->drawPoint(x, y);
-    }
-    return c;
 }
 
 BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
@@ -814,25 +723,4 @@ int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
     if (m_pData->painter)
         m_pData->painter->setClipRect(QR(m_clip), Qt::IntersectClip);
     return 2; // SIMPLEREGION
-}
-
-int CDC::SelectClipRgn(void*)
-{
-    m_bClip = FALSE;
-    if (m_pData->painter)
-        m_pData->painter->setClipping(false);
-    return 2;
-}
-
-int CDC::GetClipBox(LPRECT r) const
-{
-    if (!r)
-        return 0;
-    if (m_bClip)
-        *r = m_clip;
-    else if (m_pData->painter && m_pData->painter->device())
-        *r = CRect(0, 0, m_pData->painter->device()->width(), m_pData->painter->device()->height());
-    else
-        *r = CRect();
-    return 2;
 }

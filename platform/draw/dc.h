@@ -79,7 +79,6 @@ public:
     CBrush() = default;
     explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
     BOOL CreateSolidBrush(COLORREF crColor);
-    BOOL CreateSysColorBrush(int nIndex);
     Kind GetKind() const override { return Brush; }
     COLORREF m_color = 0;
     BOOL m_bNull = FALSE;
@@ -137,7 +136,6 @@ public:
     CDCData* Impl() const { return m_pData.get(); }
 
     BOOL CreateCompatibleDC(CDC* pDC);
-    BOOL DeleteDC();
     int SaveDC();
     BOOL RestoreDC(int nSavedDC);
     int GetDeviceCaps(int nIndex) const;
@@ -156,10 +154,8 @@ public:
     COLORREF SetBkColor(COLORREF crColor);
     COLORREF GetBkColor() const { return m_bkColor; }
     int SetBkMode(int nBkMode);
-    int SetROP2(int nDrawMode);
     CPoint SetViewportOrg(int x, int y);
     CPoint GetViewportOrg() const { return m_viewportOrg; }
-    CPoint OffsetViewportOrg(int nWidth, int nHeight);
     // MM_TEXT, or MM_ANISOTROPIC with the window extent mapped onto the
     // viewport extent (a stretched view).
     int SetMapMode(int nMapMode);
@@ -168,7 +164,6 @@ public:
     CSize SetViewportExt(int cx, int cy);
     // Stretched bitmaps take the nearest pixel (COLORONCOLOR) whatever the mode.
     int SetStretchBltMode(int nStretchMode);
-    int GetStretchBltMode() const { return m_nStretchMode; }
 
     BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
     BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
@@ -179,18 +174,11 @@ public:
     CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
     BOOL GetTextMetrics(TEXTMETRIC* lpMetrics) const;
 
-    void FillRect(LPCRECT lpRect, CBrush* pBrush);
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
-    void FrameRect(LPCRECT lpRect, CBrush* pBrush);
-    void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
     void InvertRect(LPCRECT lpRect);
     BOOL Rectangle(int x1, int y1, int x2, int y2);
     BOOL Rectangle(LPCRECT lpRect) { return Rectangle(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
-    BOOL Ellipse(int x1, int y1, int x2, int y2);
-    CPoint MoveTo(int x, int y);
-    BOOL LineTo(int x, int y);
-    COLORREF SetPixel(int x, int y, COLORREF crColor);
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
@@ -212,8 +200,6 @@ public:
                         int nSrcHeight, UINT crTransparent);
     int IntersectClipRect(int x1, int y1, int x2, int y2);
     int IntersectClipRect(LPCRECT lpRect) { return IntersectClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
-    int SelectClipRgn(void* pRgn);
-    int GetClipBox(LPRECT lpRect) const;
 
 protected:
     void ApplyPen();

@@ -110,12 +110,6 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName)
     return h;
 }
 
-BOOL FreeLibrary(HMODULE hModule)
-{
-    std::lock_guard g(Lock());
-    return FromHandle(hModule) != nullptr;
-}
-
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 {
     std::lock_guard g(Lock());

@@ -13,7 +13,6 @@ using FARPROC = void (*)();
 HMODULE GetModuleHandle(LPCSTR lpModuleName);
 // Loads the module (names ignore case); null (last error 126) when there is none.
 HMODULE LoadLibrary(LPCSTR lpLibFileName);
-BOOL FreeLibrary(HMODULE hModule);
 // Null (last error 127) when the module does not export that name.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // GetModuleFileName is with the processes (process.h).

@@ -323,11 +323,6 @@ BOOL WinHelpRequest(HWND hWndMain, LPCTSTR lpszHelp, UINT uCommand, DWORD dwData
     return FALSE;
 }
 
-const HelpRequest& GetLastHelpRequest()
-{
-    return g_lastHelp;
-}
-
 CWaitCursor::CWaitCursor()
 {
     if (CWinApp* app = AfxGetApp())

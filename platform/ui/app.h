@@ -48,7 +48,6 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void SaveStdProfileSettings();
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
-    const std::vector<CString>& GetRecentFiles() const { return m_recentFiles; }
 
     // Platform services these calls switched on; nothing is needed here.
     void EnableShellOpen() {}
@@ -95,7 +94,6 @@ struct HelpRequest {
     DWORD data = 0;
 };
 BOOL WinHelpRequest(HWND hWndMain, LPCTSTR lpszHelp, UINT uCommand, DWORD dwData);
-const HelpRequest& GetLastHelpRequest();
 
 class CWaitCursor {
 public:

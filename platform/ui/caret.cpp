@@ -138,11 +138,6 @@ BOOL GetCaretPos(POINT* lpPoint)
     return TRUE;
 }
 
-UINT GetCaretBlinkTime()
-{
-    return g_blinkTime;
-}
-
 BOOL SetCaretBlinkTime(UINT uMSeconds)
 {
     g_blinkTime = uMSeconds ? uMSeconds : 530;
@@ -177,11 +172,6 @@ void PaintCaret(CWnd* pWnd, QPainter& painter)
 void CWnd::CreateSolidCaret(int nWidth, int nHeight)
 {
     ::CreateCaret(m_hWnd, nullptr, nWidth, nHeight);
-}
-
-void CWnd::CreateGrayCaret(int nWidth, int nHeight)
-{
-    ::CreateCaret(m_hWnd, reinterpret_cast<void*>(1), nWidth, nHeight);
 }
 
 void CWnd::ShowCaret()

@@ -18,7 +18,6 @@ BOOL ShowCaret(HWND hWnd);
 BOOL HideCaret(HWND hWnd);
 BOOL SetCaretPos(int x, int y);
 BOOL GetCaretPos(POINT* lpPoint);
-UINT GetCaretBlinkTime();
 BOOL SetCaretBlinkTime(UINT uMSeconds);
 
 // For the window layer: the window the caret belongs to and whether it is

@@ -158,9 +158,3 @@ int CColumnList::GetSortColumn() const
     QTreeWidget* tree = Tree(this);
     return tree ? tree->property("velnaroSortColumn").toInt() : 0;
 }
-
-void CColumnList::SetSortColumn(int nColumn)
-{
-    if (QTreeWidget* tree = Tree(this))
-        tree->setProperty("velnaroSortColumn", nColumn);
-}

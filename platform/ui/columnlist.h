@@ -30,7 +30,6 @@ public:
     int GetSelectedRow() const;  // -1 when none
     void SelectRow(int nRow);    // -1 clears the selection
     int GetSortColumn() const;
-    void SetSortColumn(int nColumn);
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;

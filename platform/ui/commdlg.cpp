@@ -493,19 +493,6 @@ INT_PTR CColorDialog::DoModal()
     return AskOnce(COLORDLG, "Color", &ShowColorDialog);
 }
 
-BOOL ChooseColor(CHOOSECOLOR* lpcc)
-{
-    if (!lpcc)
-        return FALSE;
-    CColorDialog dlg(0, lpcc->Flags, CWnd::FromHandlePermanent(lpcc->hwndOwner));
-    dlg.m_cc.rgbResult = lpcc->rgbResult;
-    dlg.m_cc.lpCustColors = lpcc->lpCustColors;
-    if (dlg.DoModal() != IDOK)
-        return FALSE;
-    lpcc->rgbResult = dlg.m_cc.rgbResult;
-    return TRUE;
-}
-
 // Print dialog.
 
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
@@ -525,11 +512,6 @@ CPrintDialog::Printer& CPrintDialog::GetPrinter()
     if (!m_pPrinter)
         m_pPrinter = std::make_unique<Printer>();
     return *m_pPrinter;
-}
-
-CString CPrintDialog::GetDeviceName() const
-{
-    return m_pPrinter ? FromQString(m_pPrinter->printer.printerName()) : CString();
 }
 
 int CPrintDialog::GetFromPage() const

@@ -78,7 +78,6 @@ public:
     CString GetFileName() const;   // name and extension
     CString GetFileExt() const;    // extension without the dot
     CString GetFileTitle() const;  // name without the extension
-    BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) != 0; }
 
     // The user's choice inside the dialog: a path (relative to the dialog's
     // directory when not absolute) and, when not 0, the filter chosen.
@@ -143,11 +142,6 @@ public:
     CString GetFaceName() const { return m_lf.lfFaceName; }
     int GetSize() const { return m_cf.iPointSize; }  // tenths of a point
     COLORREF GetColor() const { return m_cf.rgbColors; }
-    int GetWeight() const { return m_lf.lfWeight; }
-    BOOL IsBold() const { return m_lf.lfWeight >= 600; }
-    BOOL IsItalic() const { return m_lf.lfItalic != 0; }
-    BOOL IsUnderline() const { return m_lf.lfUnderline != 0; }
-    BOOL IsStrikeOut() const { return m_lf.lfStrikeOut != 0; }
     // The user's choice: the font, its size in tenths of a point, the colour.
     void Choose(const LOGFONT& lf, int nPointSizeTenths, COLORREF clr);
 
@@ -167,15 +161,12 @@ struct CHOOSECOLOR {
     DWORD Flags = 0;
 };
 
-BOOL ChooseColor(CHOOSECOLOR* lpcc);
-
 class CColorDialog : public CCommonDialog {
     DECLARE_DYNAMIC(CColorDialog)
 public:
     explicit CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
     INT_PTR DoModal() override;
     COLORREF GetColor() const { return m_cc.rgbResult; }
-    void SetCurrentColor(COLORREF clr) { m_cc.rgbResult = clr; }
     // The user's choice.
     void Choose(COLORREF clr) { m_cc.rgbResult = clr; }
 
@@ -209,13 +200,10 @@ public:
     INT_PTR DoModal() override;
     int GetFromPage() const;
     int GetToPage() const;
-    int GetCopies() const { return m_pd.nCopies; }
     BOOL PrintAll() const { return !PrintRange() && !PrintSelection(); }
     BOOL PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     BOOL PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
-    BOOL PrintCollate() const { return (m_pd.Flags & PD_COLLATE) != 0; }
     BOOL PrintToFile() const { return (m_pd.Flags & PD_PRINTTOFILE) != 0; }
-    CString GetDeviceName() const;
 
     PRINTDLG m_pd;
 
@@ -264,13 +252,7 @@ public:
 
     CString GetFindString() const { return m_fr.lpstrFindWhat; }
     CString GetReplaceString() const { return m_fr.lpstrReplaceWith; }
-    BOOL SearchDown() const { return (m_fr.Flags & FR_DOWN) != 0; }
     BOOL FindNext() const { return (m_fr.Flags & FR_FINDNEXT) != 0; }
-    BOOL MatchCase() const { return (m_fr.Flags & FR_MATCHCASE) != 0; }
-    BOOL MatchWholeWord() const { return (m_fr.Flags & FR_WHOLEWORD) != 0; }
-    BOOL ReplaceCurrent() const { return (m_fr.Flags & FR_REPLACE) != 0; }
-    BOOL ReplaceAll() const { return (m_fr.Flags & FR_REPLACEALL) != 0; }
-    BOOL IsTerminating() const { return (m_fr.Flags & FR_DIALOGTERM) != 0; }
 
     FINDREPLACE m_fr;
 

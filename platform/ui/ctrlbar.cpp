@@ -167,31 +167,9 @@ BOOL CToolBar::SetButtons(const UINT* ids, int n)
     return TRUE;
 }
 
-BOOL CToolBar::LoadToolBar(UINT nIDResource)
-{
-    const std::vector<UINT>* ids = FindToolBarResource(nIDResource);
-    if (!ids)
-        return FALSE;
-    SetButtons(ids->data(), int(ids->size()));
-    return LoadBitmap(nIDResource);
-}
-
 UINT CToolBar::GetItemID(int i) const
 {
     return i >= 0 && i < GetCount() ? m_buttons[size_t(i)].id : 0;
-}
-
-UINT CToolBar::GetButtonStyle(int i) const
-{
-    return i >= 0 && i < GetCount() ? m_buttons[size_t(i)].style : 0;
-}
-
-void CToolBar::SetButtonStyle(int i, UINT nStyle)
-{
-    if (i >= 0 && i < GetCount()) {
-        m_buttons[size_t(i)].style = nStyle;
-        Rebuild();
-    }
 }
 
 void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage)

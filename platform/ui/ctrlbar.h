@@ -46,11 +46,8 @@ public:
     // The bitmap strip of resource nID: one 16 x 15 image per button.
     BOOL LoadBitmap(UINT nIDResource);
     BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
-    BOOL LoadToolBar(UINT nIDResource);
     int GetCount() const { return int(m_buttons.size()); }
     UINT GetItemID(int nIndex) const;
-    UINT GetButtonStyle(int nIndex) const;
-    void SetButtonStyle(int nIndex, UINT nStyle);
     // For a separator iImage is its width in pixels.
     void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
     // Shows a control (made as a child of the bar's frame, which keeps its

@@ -329,18 +329,6 @@ void CDialog::EndDialog(int nResult)
         GetWidget(this)->hide();
 }
 
-void CDialog::NextDlgCtrl()
-{
-    if (GetWidget(this) && QApplication::focusWidget())
-        QApplication::focusWidget()->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-}
-
-void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
-{
-    if (pWndCtrl)
-        pWndCtrl->SetFocus();
-}
-
 void CreateDialogControls(CWnd* pParent, const DLGDEF* def)
 {
     CreateControls(pParent, def);
@@ -522,61 +510,6 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
     ExchangeSelection(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
-void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        value = ControlText(pDX, h);
-    } else if (::SendMessage(h, CB_SELECTSTRING, WPARAM(intptr_t(-1)), reinterpret_cast<LPARAM>(value.c_str())) == CB_ERR) {
-        SetControlText(h, value);
-    }
-}
-
-void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        value = ControlText(pDX, h);
-        return;
-    }
-    LRESULT i = ::SendMessage(h, CB_FINDSTRINGEXACT, WPARAM(intptr_t(-1)), reinterpret_cast<LPARAM>(value.c_str()));
-    if (i == CB_ERR)
-        SetControlText(h, value);
-    else
-        ::SendMessage(h, CB_SETCURSEL, WPARAM(i), 0);
-}
-
-void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
-{
-    ExchangeSelection(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL);
-}
-
-void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        int i = int(::SendMessage(h, LB_GETCURSEL, 0, 0));
-        value.Empty();
-        if (i >= 0) {
-            int n = int(::SendMessage(h, LB_GETTEXTLEN, WPARAM(i), 0));
-            std::string buf(size_t(std::max(0, n)) + 1, '\0');
-            ::SendMessage(h, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf.data()));
-            value = buf.c_str();
-        }
-    } else {
-        ::SendMessage(h, LB_SELECTSTRING, WPARAM(intptr_t(-1)), reinterpret_cast<LPARAM>(value.c_str()));
-    }
-}
-
-void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        value = int(::SendMessage(h, TBM_GETPOS, 0, 0));
-    else
-        ::SendMessage(h, TBM_SETPOS, TRUE, value);
-}
-
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 {
     if (rControl.m_hWnd)
@@ -600,10 +533,6 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
 
 void DDV_MinMaxInt(CDataExchange* pDX, int v, int lo, int hi) { MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_INT_RANGE, "%d"); }
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT v, UINT lo, UINT hi) { MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_INT_RANGE, "%u"); }
-void DDV_MinMaxLong(CDataExchange* pDX, LONG v, LONG lo, LONG hi) { MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_INT_RANGE, "%ld"); }
-void DDV_MinMaxDWord(CDataExchange* pDX, DWORD v, DWORD lo, DWORD hi) { MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_INT_RANGE, "%lu"); }
-void DDV_MinMaxByte(CDataExchange* pDX, BYTE v, BYTE lo, BYTE hi) { MinMax(pDX, int(v), int(lo), int(hi), AFX_IDP_PARSE_INT_RANGE, "%d"); }
-void DDV_MinMaxDouble(CDataExchange* pDX, double v, double lo, double hi) { MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_REAL_RANGE, "%g"); }
 
 // Property pages.
 CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption) : CDialog(nIDTemplate)
@@ -671,18 +600,6 @@ void CPropertySheet::AddPage(CPropertyPage* pPage)
     m_pages.push_back(pPage);
     if (m_parts && m_parts->tabs)
         m_parts->tabs->addTab(ToQString(pPage->m_strCaption));
-}
-
-void CPropertySheet::RemovePage(int nPage)
-{
-    if (nPage < 0 || nPage >= GetPageCount())
-        return;
-    CPropertyPage* p = m_pages[size_t(nPage)];
-    if (p->m_hWnd)
-        p->DestroyWindow();
-    m_pages.erase(m_pages.begin() + nPage);
-    if (m_nActive >= nPage)
-        m_nActive = std::max(0, m_nActive - 1);
 }
 
 CPropertyPage* CPropertySheet::GetPage(int nPage) const
@@ -798,13 +715,6 @@ void CPropertySheet::UpdateButtons()
     m_parts->finish->setEnabled(m_dwWizButtons & PSWIZB_FINISH);
     if (!m_strFinishText.IsEmpty())
         m_parts->finish->setText(ToQString(m_strFinishText));
-}
-
-void CPropertySheet::SetFinishText(LPCTSTR lpszText)
-{
-    m_strFinishText = lpszText;
-    m_dwWizButtons |= PSWIZB_FINISH;
-    UpdateButtons();
 }
 
 void CPropertySheet::SetTitle(LPCTSTR lpszText, UINT)

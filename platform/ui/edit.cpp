@@ -15,18 +15,6 @@ IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
 BOOL CEdit::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "EDIT", "", s, r, p, id); }
 
-void CEdit::SetSel(int a, int b, BOOL) { SendMessage(EM_SETSEL, WPARAM(intptr_t(a)), LPARAM(b)); }
-
-void CEdit::GetSel(int& a, int& b) const
-{
-    DWORD s = 0, e = 0;
-    const_cast<CEdit*>(this)->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    a = int(s);
-    b = int(e);
-}
-
-void CEdit::ReplaceSel(LPCTSTR t, BOOL) { SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(t)); }
-
 namespace {
 // An edit control tells its parent when it gains and loses the focus.
 template <class Base>

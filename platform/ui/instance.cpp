@@ -144,8 +144,3 @@ void CInstanceChannel::Close()
         m->server.reset();
     }
 }
-
-BOOL CInstanceChannel::IsListening() const
-{
-    return m->server && m->server->isListening();
-}

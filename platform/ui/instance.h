@@ -22,7 +22,6 @@ public:
     // interface thread. FALSE when the channel cannot be opened safely.
     BOOL Listen(std::function<void(const CString&)> onHandOff);
     void Close();
-    BOOL IsListening() const;
     // The socket's path (for tests).
     CString GetPath() const;
 

@@ -183,13 +183,6 @@ BOOL CMenu::CreateMenu()
     return TRUE;
 }
 
-BOOL CMenu::CreatePopupMenu()
-{
-    m_data = NewMenu(true);
-    m_hMenu = m_data.get();
-    return TRUE;
-}
-
 BOOL CMenu::LoadMenu(UINT nIDResource)
 {
     const std::vector<MENUITEMDEF>* def = FindMenuResource(nIDResource);
@@ -266,15 +259,6 @@ CMenu* CMenu::GetSubMenu(int nPos) const
     if (!d || nPos < 0 || size_t(nPos) >= d->items.size() || !d->items[size_t(nPos)].sub)
         return nullptr;
     return &d->items[size_t(nPos)].sub->wrapper;
-}
-
-BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR text)
-{
-    auto d = Lookup(m_hMenu);
-    if (!d)
-        return FALSE;
-    d->items.push_back(MakeItem(nFlags, nIDNewItem, text));
-    return TRUE;
 }
 
 BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR text)

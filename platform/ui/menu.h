@@ -29,7 +29,6 @@ public:
     HMENU GetSafeHmenu() const { return m_hMenu; }
 
     BOOL CreateMenu();
-    BOOL CreatePopupMenu();
     BOOL LoadMenu(UINT nIDResource);
     BOOL DestroyMenu();
 
@@ -38,7 +37,6 @@ public:
     UINT GetMenuState(UINT nID, UINT nFlags) const;
     int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
     CMenu* GetSubMenu(int nPos) const;
-    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     // RemoveMenu leaves a pop-up alive; DeleteMenu destroys it.

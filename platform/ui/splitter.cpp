@@ -81,25 +81,10 @@ BOOL CSplitterWnd::IsChildPane(CWnd* pWnd, int* pRow, int* pCol) const
     return FALSE;
 }
 
-void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin)
-{
-    if (row >= 0 && row < GetRowCount())
-        m_rows[size_t(row)] = {cyIdeal, cyMin, m_rows[size_t(row)].nCurSize};
-}
-
 void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin)
 {
     if (col >= 0 && col < GetColumnCount())
         m_cols[size_t(col)] = {cxIdeal, cxMin, m_cols[size_t(col)].nCurSize};
-}
-
-void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const
-{
-    cyCur = cyMin = 0;
-    if (row >= 0 && row < GetRowCount()) {
-        cyCur = m_rows[size_t(row)].nCurSize;
-        cyMin = m_rows[size_t(row)].nMinSize;
-    }
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const

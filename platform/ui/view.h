@@ -42,10 +42,8 @@ public:
     static const SIZE sizeDefault;
     void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault, const SIZE& sizeLine = sizeDefault);
     CPoint GetScrollPosition() const { return m_pos; }
-    CSize GetTotalSize() const { return m_total; }
     void ScrollToPosition(POINT pt);
     void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
-    int GetScrollPos(int nBar) const { return nBar == 0 ? m_pos.x : m_pos.y; }
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
@@ -71,7 +69,6 @@ public:
                 UINT nID, LPVOID lpParam = nullptr) override;
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
-    UINT GetTemplateId() const { return m_nIDTemplate; }
 
 protected:
     void OnScrollPositionChanged() override;

@@ -262,22 +262,6 @@ DWORD CWnd::GetStyle() const
     return info ? info->style : 0;
 }
 
-DWORD CWnd::GetExStyle() const
-{
-    WindowInfo* info = LookupWindow(m_hWnd);
-    return info ? info->exStyle : 0;
-}
-
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT)
-{
-    WindowInfo* info = LookupWindow(m_hWnd);
-    if (!info)
-        return FALSE;
-    DWORD old = info->style;
-    info->style = (old & ~dwRemove) | dwAdd;
-    return old != info->style;
-}
-
 const char* CWnd::GetWindowTextPtr() const
 {
     WindowInfo* info = LookupWindow(m_hWnd);
@@ -729,23 +713,6 @@ void CWnd::UpdateWindow()
         GetWidget(this)->repaint();
 }
 
-BOOL CWnd::RedrawWindow(LPCRECT r, void*, UINT)
-{
-    InvalidateRect(r, TRUE);
-    return TRUE;
-}
-
-CDC* CWnd::GetDC()
-{
-    return new CClientDC(this);
-}
-
-int CWnd::ReleaseDC(CDC* pDC)
-{
-    delete pDC;
-    return 1;
-}
-
 void CWnd::SetFont(CFont* pFont, BOOL)
 {
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), 1);
@@ -775,14 +742,6 @@ CWnd* CWnd::GetFocus()
 CWnd* CWnd::GetActiveWindow()
 {
     return WndFromWidget(QApplication::activeWindow());
-}
-
-CWnd* CWnd::SetActiveWindow()
-{
-    CWnd* old = GetActiveWindow();
-    if (QWidget* w = EnsureWidget(this))
-        w->window()->activateWindow();
-    return old;
 }
 
 BOOL CWnd::SetForegroundWindow()
@@ -816,24 +775,6 @@ CWnd* CWnd::GetTopLevelParent() const
     while (p && (p->GetStyle() & WS_CHILD) && p->GetParent())
         p = p->GetParent();
     return const_cast<CWnd*>(p);
-}
-
-CWnd* CWnd::GetTopLevelFrame() const
-{
-    return GetTopLevelParent();
-}
-
-CWnd* CWnd::GetSafeOwner() const
-{
-    return GetTopLevelParent();
-}
-
-BOOL CWnd::IsChild(const CWnd* pWnd) const
-{
-    for (const CWnd* p = pWnd ? pWnd->GetParent() : nullptr; p; p = p->GetParent())
-        if (p == this)
-            return TRUE;
-    return FALSE;
 }
 
 CWnd* CWnd::SetCapture()
@@ -929,32 +870,6 @@ int CWnd::GetDlgItemText(int nID, LPTSTR s, int n) const
     return 0;
 }
 
-void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
-{
-    char buf[24];
-    if (bSigned)
-        std::snprintf(buf, sizeof buf, "%d", int(nValue));
-    else
-        std::snprintf(buf, sizeof buf, "%u", nValue);
-    SetDlgItemText(nID, buf);
-}
-
-UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
-{
-    CString s;
-    GetDlgItemText(nID, s);
-    s.TrimLeft();
-    s.TrimRight();
-    const char* p = s;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(p, &end, 10);
-    bool ok = *p && end && *end == 0 && errno == 0 && (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
-    if (lpTrans)
-        *lpTrans = ok;
-    return ok ? UINT(v) : 0;
-}
-
 void CWnd::CheckDlgButton(int nIDButton, UINT nCheck)
 {
     SendDlgItemMessage(nIDButton, 0x00F1 /* BM_SETCHECK */, nCheck);
@@ -971,35 +886,10 @@ void CWnd::CheckRadioButton(int first, int last, int check)
         CheckDlgButton(id, id == check);
 }
 
-int CWnd::GetCheckedRadioButton(int first, int last)
-{
-    for (int id = first; id <= last; ++id)
-        if (IsDlgButtonChecked(id))
-            return id;
-    return 0;
-}
-
 LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* p = GetDlgItem(nID);
     return p ? p->SendMessage(message, wParam, lParam) : 0;
-}
-
-void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
-{
-    WindowInfo* info = LookupWindow(m_hWnd);
-    if (!info || !pTarget)
-        return;
-    std::vector<HWND> children = info->children;
-    for (HWND child : children) {
-        CWnd* c = WindowFromHandle(child);
-        if (!c || c->GetDlgCtrlID() == 0 || !qobject_cast<QAbstractButton*>(GetWidget(c)))
-            continue;
-        CCmdUI ui;
-        ui.m_nID = c->GetDlgCtrlID();
-        ui.m_pOther = c;
-        ui.DoUpdate(pTarget, bDisableIfNoHndler);
-    }
 }
 
 BOOL CWnd::SetMenu(CMenu* pMenu)

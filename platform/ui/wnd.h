@@ -57,8 +57,6 @@ public:
     CWnd* GetParent() const;
     UINT GetDlgCtrlID() const;
     DWORD GetStyle() const;
-    DWORD GetExStyle() const;
-    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     // The window text as bytes; empty when there is no window.
     const char* GetWindowTextPtr() const;
 
@@ -106,9 +104,6 @@ public:
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void UpdateWindow();
-    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr, UINT flags = 0);
-    CDC* GetDC();
-    int ReleaseDC(CDC* pDC);
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
 
@@ -116,17 +111,12 @@ public:
     CWnd* SetFocus();
     static CWnd* GetFocus();
     static CWnd* GetActiveWindow();
-    CWnd* SetActiveWindow();
     BOOL SetForegroundWindow();
     void BringWindowToTop();
     CWnd* GetLastActivePopup() const;
     CWnd* GetTopLevelParent() const;
-    CWnd* GetTopLevelFrame() const;
     CFrameWnd* GetParentFrame() const;
-    CWnd* GetSafeOwner() const;
-    CWnd* GetOwner() const { return m_pOwner ? m_pOwner : GetParent(); }
     void SetOwner(CWnd* pOwner) { m_pOwner = pOwner; }
-    BOOL IsChild(const CWnd* pWnd) const;
     CWnd* SetCapture();
     static CWnd* GetCapture();
     CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
@@ -137,22 +127,16 @@ public:
     void SetDlgItemText(int nID, LPCTSTR lpszString);
     int GetDlgItemText(int nID, CString& rString) const;
     int GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
-    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
     void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
     void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
-    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    // Sends CN_UPDATE_COMMAND_UI for every child control (buttons of dialogs and bars).
-    void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
     // Data exchange with the controls by id (dialogs and form views); FALSE
     // when a validation failed (the focus is then on the control at fault).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
     // The caret (one for the whole program, owned by one window; platform/caret.h).
     void CreateSolidCaret(int nWidth, int nHeight);
-    void CreateGrayCaret(int nWidth, int nHeight);
     void ShowCaret();
     void HideCaret();
     static void SetCaretPos(POINT point);
@@ -231,7 +215,5 @@ BOOL SetForegroundWindow(HWND hWnd);
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
 HWND GetActiveWindow();
-// Finds a top-level window of this class name (and title, when given).
-HWND FindWindow(LPCTSTR lpszClassName, LPCTSTR lpszWindowName);
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 BOOL ReleaseCapture();
