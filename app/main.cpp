@@ -3,6 +3,7 @@
 #include "core/velnaroapp.h"
 #include "mail/mailwiring.h"
 #include "net/netservices.h"
+#include "news/newswiring.h"
 #include "platform/ui/app.h"
 #include "platform/draw/look.h"
 #include "resources/resources.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     RegisterSceneLayer();
     RegisterBrowserNavigation();
     RegisterMailLayer();
+    RegisterNewsLayer();
     RegisterTelnetLayer();
     RegisterUserSession();
     // The application object is the static theApp.

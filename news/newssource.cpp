@@ -1,10 +1,369 @@
 #include "news/newssource.h"
-#include <cstring>
-#include <ctime>
 
-void CNNTPNewsSource::StampUpdate()
+#include "news/nntpheader.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/ui/msgbox.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+IMPLEMENT_SERIAL(CNewsSource, CBaseData, 1)
+IMPLEMENT_SERIAL(CNNTPNewsSource, CNewsSource, 1)
+IMPLEMENT_SERIAL(CURLNewsSource, CNewsSource, 1)
+IMPLEMENT_SERIAL(CFolderNewsSource, CNewsSource, 1)
+
+namespace {
+
+CNewsSourceEditor g_defaultEditor;
+CNewsSourceEditor* g_pEditor = &g_defaultEditor;
+
+// A header count that is not a count is damage.
+LONG ReadHeaderCount(CArchive& ar)
 {
-    m_nLastUpdate = int64_t(std::time(nullptr));
+    LONG nCount = 0;
+    ar >> nCount;
+    if (nCount < 0)
+        ar.ThrowArchive(CArchiveException::badIndex);
+    return nCount;
+}
+
+// A number of a group-list line; out-of-range numbers are held at the limits
+// rather than overflowing.
+LONG ListNumber(const char* p)
+{
+    const long long n = std::strtoll(p, nullptr, 10);
+    return LONG(std::clamp<long long>(n, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
+int g_nLoadScopes = 0;
+std::unordered_set<const CObject*>& TakenObjects()
+{
+    static std::unordered_set<const CObject*> s_taken;
+    return s_taken;
+}
+
+}  // namespace
+
+CNewsLoadScope::CNewsLoadScope()
+{
+    if (g_nLoadScopes++ == 0)
+        TakenObjects().clear();
+}
+
+CNewsLoadScope::~CNewsLoadScope()
+{
+    if (--g_nLoadScopes == 0)
+        TakenObjects().clear();
+}
+
+void CNewsLoadScope::Take(CArchive& ar, const CObject* pObject)
+{
+    if (pObject && !TakenObjects().insert(pObject).second)
+        ar.ThrowArchive(CArchiveException::badIndex);
+}
+
+int CNewsSourceEditor::EditNewsgroup(CNNTPNewsSource&, CWnd*)
+{
+    return IDCANCEL;
+}
+
+int CNewsSourceEditor::EditWebNews(CString&, CString&, CWnd*)
+{
+    return IDCANCEL;
+}
+
+int CNewsSourceEditor::EditMailingList(CString&, CString&, LONG&, CWnd*)
+{
+    return IDCANCEL;
+}
+
+void SetNewsSourceEditor(CNewsSourceEditor* pEditor)
+{
+    g_pEditor = pEditor ? pEditor : &g_defaultEditor;
+}
+
+// CNewsSource
+
+CNewsSource::CNewsSource(int bStampNow)
+{
+    if (bStampNow == 1)
+        StampUpdate();
+}
+
+void CNewsSource::Reset()
+{
+    m_strName.Empty();
+    m_strLocation.Empty();
+    m_lastUpdate = CTime();
+    m_nUnread = 0;
+}
+
+CString CNewsSource::FormatUpdate(const char* pszNever, const char* pszPrefix) const
+{
+    if (m_lastUpdate.GetTime() == 0)
+        return pszNever;
+    return CString(pszPrefix) + m_lastUpdate.Format("%a, %m/%d/%y %I:%M:%S%p");
+}
+
+CString CNewsSource::GetStatusText() const
+{
+    return FormatUpdate("Not updated yet", "Last updated ");
+}
+
+int CNewsSource::EditProperties(CWnd*)
+{
+    return IDCANCEL;
+}
+
+void CNewsSource::Serialize(CArchive& ar)
+{
+    CBaseData::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_strName << m_strLocation << m_lastUpdate << m_nUnread;
+        return;
+    }
+    if (m_nVersion == 0)
+        return;
+    ar >> m_strName >> m_strLocation >> m_lastUpdate >> m_nUnread;
+}
+
+// CNNTPNewsSource
+
+CNNTPNewsSource::CNNTPNewsSource(int bStampNow) : CNewsSource(bStampNow) {}
+
+CNNTPNewsSource::CNNTPNewsSource(const char* pszName, const char* pszServer, const char* pszListLine, int bStampNow)
+    : CNewsSource(bStampNow)
+{
+    if (pszName)
+        SetName(pszName);
+    if (pszServer)
+        SetLocation(pszServer);
+    ParseListLine(pszListLine);
+    m_bModified = 1;
+}
+
+CNNTPNewsSource::CNNTPNewsSource(const CNNTPNewsSource& other) : CNewsSource(0)
+{
+    Copy(other);
+}
+
+CNNTPNewsSource::~CNNTPNewsSource()
+{
+    DeleteArticles();
+}
+
+void CNNTPNewsSource::DeleteArticles()
+{
+    while (!m_articles.empty()) {
+        delete m_articles.back();
+        m_articles.pop_back();
+    }
+}
+
+void CNNTPNewsSource::Reset()
+{
+    CNewsSource::Reset();
+    m_strGroup.Empty();
+    m_nEstimatedCount = m_nFirstAvailable = m_nFirstRetrieved = 0;
+    m_nLastAvailable = m_nLastRetrieved = m_bPostingAllowed = 0;
+    m_bModified = 1;
+}
+
+void CNNTPNewsSource::Copy(const CNNTPNewsSource& other)
+{
+    SetName(other.GetName());
+    SetLocation(other.GetLocation());
+    m_lastUpdate = other.m_lastUpdate;
+    m_strGroup = other.m_strGroup;
+    m_nEstimatedCount = other.m_nEstimatedCount;
+    m_nFirstAvailable = other.m_nFirstAvailable;
+    m_nFirstRetrieved = other.m_nFirstRetrieved;
+    m_nLastAvailable = other.m_nLastAvailable;
+    m_nLastRetrieved = other.m_nLastRetrieved;
+    m_bPostingAllowed = other.m_bPostingAllowed;
+    m_bModified = other.m_bModified;
+}
+
+void CNNTPNewsSource::ParseListLine(const char* pszLine)
+{
+    if (!pszLine)
+        return;
+    const char* pBlank = std::strchr(pszLine, ' ');
+    if (!pBlank)
+        return;
+    m_strGroup = CString(pszLine, int(pBlank - pszLine));
+    m_nFirstRetrieved = m_nLastRetrieved = 0;
+    const char* p = pBlank + 1;
+    if (!*p)
+        return;
+    m_nLastAvailable = ListNumber(p);
+    pBlank = std::strchr(p, ' ');
+    if (!pBlank || !pBlank[1])
+        return;
+    p = pBlank + 1;
+    m_nFirstAvailable = ListNumber(p);
+    // Wraps like the 32-bit subtraction it stands for, without its overflow.
+    m_nEstimatedCount = LONG(uint32_t(m_nLastAvailable) - uint32_t(m_nFirstAvailable));
+    pBlank = std::strchr(p, ' ');
+    if (!pBlank || !pBlank[1])
+        return;
+    m_bPostingAllowed = std::strchr(pBlank + 1, 'y') ? 1 : 0;
+}
+
+CString CNNTPNewsSource::GetStatusText() const
+{
+    CString str;
+    str.Format("%d Articles, %s", int(m_nEstimatedCount), (const char*)CNewsSource::GetStatusText());
+    return str;
+}
+
+int CNNTPNewsSource::EditProperties(CWnd* pParent)
+{
+    CNNTPNewsSource copy(*this);
+    const int nResult = g_pEditor->EditNewsgroup(copy, pParent);
+    if (nResult == IDOK)
+        Copy(copy);
+    return nResult;
+}
+
+size_t CNNTPNewsSource::LowerBound(const char* pszMessageId) const
+{
+    return size_t(std::lower_bound(m_articles.begin(), m_articles.end(), pszMessageId,
+                                   [](const CNNTPMsgHeader* pHeader, const char* pszKey) {
+                                       return std::strcmp(pHeader->m_strMessageId, pszKey) < 0;
+                                   }) -
+                  m_articles.begin());
+}
+
+int CNNTPNewsSource::AddArticle(CNNTPMsgHeader* pHeader)
+{
+    if (!pHeader)
+        return -1;
+    const size_t nAt = LowerBound(pHeader->m_strMessageId);
+    m_articles.insert(m_articles.begin() + std::ptrdiff_t(nAt), pHeader);
+    return int(nAt);
+}
+
+CNNTPMsgHeader* CNNTPNewsSource::FindArticle(const char* pszMessageId) const
+{
+    if (!pszMessageId)
+        return nullptr;
+    const size_t nAt = LowerBound(pszMessageId);
+    if (nAt < m_articles.size() && std::strcmp(m_articles[nAt]->m_strMessageId, pszMessageId) == 0)
+        return m_articles[nAt];
+    return nullptr;
+}
+
+BOOL CNNTPNewsSource::RemoveArticle(CNNTPMsgHeader* pHeader)
+{
+    if (!pHeader)
+        return FALSE;
+    for (size_t i = LowerBound(pHeader->m_strMessageId); i < m_articles.size(); ++i) {
+        if (m_articles[i] == pHeader) {
+            m_articles.erase(m_articles.begin() + std::ptrdiff_t(i));
+            return TRUE;
+        }
+        if (std::strcmp(m_articles[i]->m_strMessageId, pHeader->m_strMessageId) != 0)
+            break;
+    }
+    return FALSE;
+}
+
+void CNNTPNewsSource::Serialize(CArchive& ar)
+{
+    CNewsSource::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_strGroup << m_nEstimatedCount << m_nFirstAvailable << m_nFirstRetrieved << m_nLastAvailable
+           << m_nLastRetrieved << m_bPostingAllowed;
+        ar << LONG(m_articles.size());
+        for (const CNNTPMsgHeader* pHeader : m_articles)
+            ar.WriteObject(pHeader);
+        m_bModified = 0;
+        return;
+    }
+    if (m_nVersion >= 1)
+        ar >> m_strGroup >> m_nEstimatedCount >> m_nFirstAvailable >> m_nFirstRetrieved >> m_nLastAvailable >>
+            m_nLastRetrieved >> m_bPostingAllowed;
+    if (m_nVersion >= 2) {
+        // These records were written with their format word, so they read
+        // the same for every user.
+        CNewsRecordFormatScope scope;
+        CNewsLoadScope load;
+        const LONG nCount = ReadHeaderCount(ar);
+        for (LONG i = 0; i < nCount; ++i) {
+            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CNNTPMsgHeader));
+            if (!pObject)
+                continue;
+            CNewsLoadScope::Take(ar, pObject);
+            AddArticle(static_cast<CNNTPMsgHeader*>(pObject));
+        }
+    } else if (!IsNewsOldRecordFormat()) {
+        const LONG nCount = ReadHeaderCount(ar);
+        for (LONG i = 0; i < nCount; ++i) {
+            auto* pHeader = new CNNTPMsgHeader;
+            try {
+                pHeader->Serialize(ar);
+            } catch (...) {
+                delete pHeader;
+                throw;
+            }
+            AddArticle(pHeader);
+        }
+    }
+    m_bModified = 0;
+}
+
+// CURLNewsSource
+
+CString CURLNewsSource::GetStatusText() const
+{
+    return FormatUpdate("Not visited yet", "Last visited ");
+}
+
+int CURLNewsSource::EditProperties(CWnd* pParent)
+{
+    CString strName = GetName();
+    CString strUrl = GetLocation();
+    const int nResult = g_pEditor->EditWebNews(strName, strUrl, pParent);
+    if (nResult == IDOK) {
+        SetName(strName);
+        SetLocation(strUrl);
+    }
+    return nResult;
+}
+
+// CFolderNewsSource
+
+void CFolderNewsSource::Serialize(CArchive& ar)
+{
+    CNewsSource::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_nFolderId;
+    else if (m_nVersion != 0)
+        ar >> m_nFolderId;
+}
+
+CString CFolderNewsSource::GetStatusText() const
+{
+    return FormatUpdate("Not checked yet", "Last checked ");
+}
+
+int CFolderNewsSource::EditProperties(CWnd* pParent)
+{
+    CString strName = GetName();
+    CString strLocation = GetLocation();
+    LONG nFolderId = m_nFolderId;
+    const int nResult = g_pEditor->EditMailingList(strName, strLocation, nFolderId, pParent);
+    if (nResult == IDOK) {
+        SetName(strName);
+        SetLocation(strLocation);
+        m_nFolderId = nFolderId;
+    }
+    return nResult;
 }
 
 BOOL IsValidGroupName(const char* pszName)

@@ -1,16 +1,69 @@
-// A newsgroup on a news server as the NNTP connection sees it: its name on
-// the server and the article counters a GROUP reply fills in. The news
-// sources' records, names and article arrays build on this.
+// What a news monitor watches, one row each in the news view: a newsgroup on
+// a news server, a web page, or a mail folder shown as if it were a group.
+// The newsgroup source is also the entry of a server's group list in the
+// news-server database.
 #pragma once
+#include "core/basedata.h"
 #include "platform/base/str.h"
+#include "platform/base/wintime.h"
 #include "platform/base/wintypes.h"
-#include <cstdint>
+#include <vector>
 
-class CNNTPNewsSource {
+class CArchive;
+class CNNTPMsgHeader;
+class CWnd;
+
+class CNewsSource : public CBaseData
+{
+    DECLARE_SERIAL(CNewsSource)
 public:
-    CNNTPNewsSource() = default;
-    virtual ~CNNTPNewsSource() = default;
+    // The last update is now when bStampNow is 1, else never.
+    explicit CNewsSource(int bStampNow = 0);
 
+    void Serialize(CArchive& ar) override;
+    LONG GetVersion() const override { return 1; }
+
+    virtual void Reset();
+    virtual const char* GetName() const { return m_strName; }
+    virtual void SetName(const char* pszName) { m_strName = pszName ? pszName : ""; }
+    virtual const char* GetLocation() const { return m_strLocation; }
+    // Null empties it.
+    virtual void SetLocation(const char* pszLocation) { m_strLocation = pszLocation ? pszLocation : ""; }
+    virtual CString GetStatusText() const;
+    // The source's properties dialog; the source changes only on IDOK.
+    virtual int EditProperties(CWnd* pParent);
+
+    void StampUpdate() { m_lastUpdate = CTime::GetCurrentTime(); }
+
+    CString m_strName;
+    CString m_strLocation;
+    CTime m_lastUpdate;  // 0 = never
+    LONG m_nUnread = 0;
+
+protected:
+    // "<never>" or "<prefix>" and the date, in the row's date form.
+    CString FormatUpdate(const char* pszNever, const char* pszPrefix) const;
+};
+
+class CNNTPNewsSource : public CNewsSource
+{
+    DECLARE_SERIAL(CNNTPNewsSource)
+public:
+    explicit CNNTPNewsSource(int bStampNow = 0);
+    // One line of a LIST or NEWGROUPS reply; name and server only when given.
+    CNNTPNewsSource(const char* pszName, const char* pszServer, const char* pszListLine, int bStampNow);
+    // The counters and names; neither the unread count nor the articles.
+    CNNTPNewsSource(const CNNTPNewsSource& other);
+    CNNTPNewsSource& operator=(const CNNTPNewsSource&) = delete;
+    ~CNNTPNewsSource() override;
+
+    void Serialize(CArchive& ar) override;
+    LONG GetVersion() const override { return 2; }
+    void Reset() override;
+    CString GetStatusText() const override;
+    int EditProperties(CWnd* pParent) override;
+
+    void Copy(const CNNTPNewsSource& other);
     void SetGroup(const char* pszGroup)
     {
         if (pszGroup) {
@@ -20,7 +73,21 @@ public:
     }
     // Null when the group is empty.
     const char* GetGroup() const { return m_strGroup.IsEmpty() ? nullptr : static_cast<const char*>(m_strGroup); }
-    void StampUpdate();
+    // Group name, last and first number and flags of a group-list line.
+    void ParseListLine(const char* pszLine);
+
+    // The headers, in byte order of their message ids; the source owns them.
+    // A header equal to one held goes before it.
+    int AddArticle(CNNTPMsgHeader* pHeader);
+    int GetArticleCount() const { return int(m_articles.size()); }
+    CNNTPMsgHeader* GetArticle(int nIndex) const
+    {
+        return nIndex >= 0 && nIndex < GetArticleCount() ? m_articles[size_t(nIndex)] : nullptr;
+    }
+    // The first header with that message id, or null.
+    CNNTPMsgHeader* FindArticle(const char* pszMessageId) const;
+    // Takes the header out (not deleted); FALSE when it is not held.
+    BOOL RemoveArticle(CNNTPMsgHeader* pHeader);
 
     CString m_strGroup;
     LONG m_nEstimatedCount = 0;
@@ -28,8 +95,63 @@ public:
     LONG m_nFirstRetrieved = 0;
     LONG m_nLastAvailable = 0;
     LONG m_nLastRetrieved = 0;
-    LONG m_bModified = 0;
-    int64_t m_nLastUpdate = 0;  // seconds since 1970; 0 = never
+    LONG m_bPostingAllowed = 0;
+    LONG m_bModified = 0;  // not stored
+
+private:
+    size_t LowerBound(const char* pszMessageId) const;
+    void DeleteArticles();
+    std::vector<CNNTPMsgHeader*> m_articles;
+};
+
+class CURLNewsSource : public CNewsSource
+{
+    DECLARE_SERIAL(CURLNewsSource)
+public:
+    explicit CURLNewsSource(int bStampNow = 0) : CNewsSource(bStampNow) {}
+    CString GetStatusText() const override;
+    int EditProperties(CWnd* pParent) override;
+};
+
+class CFolderNewsSource : public CNewsSource
+{
+    DECLARE_SERIAL(CFolderNewsSource)
+public:
+    explicit CFolderNewsSource(int bStampNow = 0) : CNewsSource(bStampNow) {}
+    void Serialize(CArchive& ar) override;
+    CString GetStatusText() const override;
+    int EditProperties(CWnd* pParent) override;
+
+    LONG m_nFolderId = 0;
+};
+
+// The three properties dialogs, registered by the news dialogs when they
+// exist; until then every edit is cancelled.
+class CNewsSourceEditor
+{
+public:
+    virtual ~CNewsSourceEditor() = default;
+    // Edits the copy of a newsgroup source.
+    virtual int EditNewsgroup(CNNTPNewsSource& source, CWnd* pParent);
+    virtual int EditWebNews(CString& strName, CString& strUrl, CWnd* pParent);
+    virtual int EditMailingList(CString& strName, CString& strLocation, LONG& nFolderId, CWnd* pParent);
+};
+// Null puts the default back.
+void SetNewsSourceEditor(CNewsSourceEditor* pEditor);
+
+// While news records are loaded, every object taken into ownership must be
+// a new one: a damaged file can name one object twice by a back reference,
+// which would leave it with two owners. Scopes nest; the outermost one ends
+// the load.
+class CNewsLoadScope
+{
+public:
+    CNewsLoadScope();
+    ~CNewsLoadScope();
+    CNewsLoadScope(const CNewsLoadScope&) = delete;
+    CNewsLoadScope& operator=(const CNewsLoadScope&) = delete;
+    // Raises an archive exception when the object was taken before.
+    static void Take(CArchive& ar, const CObject* pObject);
 };
 
 // A group name the program will put on a command line: printable ASCII with

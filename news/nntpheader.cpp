@@ -13,9 +13,25 @@ constexpr LONG kHeaderFormat = 2;
 constexpr LONG kGroupFormat = 2;
 }  // namespace
 
+namespace {
+int g_nRecordFormatScopes = 0;
+}  // namespace
+
 BOOL IsNewsOldRecordFormat()
 {
+    if (g_nRecordFormatScopes > 0)
+        return FALSE;
     return theApp.GetUserPreferences()->m_nFormat == CUserPreferences::formatOld;
+}
+
+CNewsRecordFormatScope::CNewsRecordFormatScope()
+{
+    ++g_nRecordFormatScopes;
+}
+
+CNewsRecordFormatScope::~CNewsRecordFormatScope()
+{
+    --g_nRecordFormatScopes;
 }
 
 CNNTPMsgHeader::CNNTPMsgHeader() = default;

@@ -63,3 +63,14 @@ public:
 // TRUE while the user's preference file is still in its old layout: news
 // records written then carry no format word.
 BOOL IsNewsOldRecordFormat();
+
+// Headers stored as object records always carry their format word, whoever
+// reads them: while one of these lives, the preference file is not asked.
+class CNewsRecordFormatScope
+{
+public:
+    CNewsRecordFormatScope();
+    ~CNewsRecordFormatScope();
+    CNewsRecordFormatScope(const CNewsRecordFormatScope&) = delete;
+    CNewsRecordFormatScope& operator=(const CNewsRecordFormatScope&) = delete;
+};

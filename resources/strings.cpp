@@ -14,11 +14,18 @@ const StringTableEntry kStrings[] = {
     {IDR_SCENE, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document"},
     {IDR_TELNET, "Telnet\nTelnet\nTelnet"},
     {IDR_BROWSER, "Browser\nBrowser\nBrowser\nBrowse Files (*.htm)\n.HTM\nBrowse.Document\nBrowse Document"},
+    {IDR_NEWS, "News\nmonitor\nNews Monitor\nNews Monitor (*.mon)\n.mon\nNewsMonitor\nVelnaro News Monitor"},
     {IDS_CONFIRM_EXIT, "Are you sure you want to close Velnaro?"},
     {IDS_NOT_AVAILABLE, "This feature is not available in this version of Velnaro."},
     {IDS_DOCUMENT_RATING, "This document (%1) has a rating of %2."},
     {IDS_SEARCH_NOT_FOUND, "Search string not found."},
     {IDS_SAFESURF_REFUSED, "SafeSurf caution level prohibits viewing this document."},
+    {IDS_NEWS_PROCESSING_GROUPS, "Processing newsgroups.  Please wait..."},
+    {IDS_NEWS_PROCESSED_GROUPS, "Finished processing newsgroups."},
+    {IDS_NEWS_SAVING_GROUPS, "Saving newsgroups to disk.  Please wait..."},
+    {IDS_NEWS_SAVED_GROUPS, "Finished saving newsgroups."},
+    {IDS_NEWS_FILLING_GROUPS, "Adding newsgroups to list box for display..."},
+    {IDS_NEWS_FILLED_GROUPS, "Finished adding newsgroups to list box for display."},
 
     // Scene-item and menu commands: prompt, then tool tip.
     {ID_DESK_MAIL, "Open E-mail\nE-mail"},

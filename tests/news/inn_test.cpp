@@ -1,11 +1,17 @@
 // The NNTP client against INN: a private server started from a configuration
 // written into a temporary directory, on a free loopback port that port 119
 // is mapped to, and shut down at the end.
+#include "news/newsservers.h"
+#include "news/newswiring.h"
 #include "news/nntpheader.h"
 #include "news/nntpsock.h"
 #include "nntptest.h"
 #include "platform/sockets/testports.h"
+#include "platform/tempdir.h"
+#include "platform/ui/msgbox.h"
+#include "support/bytes.h"
 #include "support/pump.h"
+#include "support/scenedirs.h"
 
 #include <gtest/gtest.h>
 
@@ -374,4 +380,81 @@ TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
     ASSERT_GE(trace.size(), 4u);
     EXPECT_EQ(trace[3].rfind("OnPostResult(441, 441 ", 0), 0u) << trace[3];
     EXPECT_EQ(trace[4], "StateEnd(14, 441)");
+}
+
+namespace {
+
+// The server's groups as a browsing window stores them.
+class CListWindow : public CGroupListWindow
+{
+public:
+    CString GetServerName() override { return "127.0.0.1"; }
+    CTime GetRequestTime() override { return m_requestTime; }
+    CString GetNewsgroupText() override { return CString(); }
+    void SetChosenNewsgroup(const char*) override {}
+    int RunNewsgroupsDialog(const CStringArray&, CString&) override { return IDCANCEL; }
+    CTime m_requestTime;
+};
+
+int CountGroups(const CNewsServerInfo& record, const char* pszGroup)
+{
+    int n = 0;
+    for (int i = 0; i < record.GetGroupCount(); ++i)
+        n += CString(record.GetGroup(i)->GetGroup()) == pszGroup ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(InnTest, GroupListsAreStoredAndOnlyNewGroupsAddedLater)
+{
+    TempDir dir;
+    CTestSceneDirs dirs;
+    dirs.base = CString((dir.path() + "/").c_str());
+    ReleaseNewsServersDatabase();
+    // NEWGROUPS asks from the time the database holds.
+    SetNntpNewsHost(&NewsServerCheckHost());
+    CListWindow window;
+    {
+        window.m_requestTime = CTime::GetCurrentTime();
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListGroups("127.0.0.1"); });
+        StoreGroupList(window, 215, sink.groupList.c_str());
+    }
+    CNewsServerInfo* pRecord = GetNewsServersDatabase()->FindServerInfo("127.0.0.1");
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(CountGroups(*pRecord, "alt.velnaro"), 1);
+    EXPECT_EQ(pRecord->m_lastCheck, window.m_requestTime);
+    const int nListed = pRecord->GetGroupCount();
+    EXPECT_FALSE(GetNewsServersDatabase()->IsModified());
+
+    RunEventsFor(1100);
+    ASSERT_TRUE(s_server->NewGroup("alt.later"));
+    RunEventsFor(1100);
+    {
+        window.m_requestTime = CTime::GetCurrentTime();
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListNewGroups("127.0.0.1"); });
+        EXPECT_NE(sink.newGroups.find("alt.later"), std::string::npos) << sink.newGroups;
+        StoreGroupList(window, 231, sink.newGroups.c_str());
+    }
+    EXPECT_EQ(pRecord->GetGroupCount(), nListed + 1);
+    EXPECT_EQ(CountGroups(*pRecord, "alt.later"), 1);
+    EXPECT_EQ(pRecord->m_lastCheck, window.m_requestTime);
+    const std::string saved = testbytes::ReadBytes(dir / "newssrvr.dat");
+
+    // Nothing made since: nothing changes and nothing is written.
+    RunEventsFor(1100);
+    const CTime checked = pRecord->m_lastCheck;
+    {
+        window.m_requestTime = CTime::GetCurrentTime();
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListNewGroups("127.0.0.1"); });
+        EXPECT_EQ(sink.newGroups.rfind("231", 0), 0u) << sink.newGroups;
+        StoreGroupList(window, 231, sink.newGroups.c_str());
+    }
+    EXPECT_EQ(pRecord->GetGroupCount(), nListed + 1);
+    EXPECT_EQ(pRecord->m_lastCheck, checked);
+    EXPECT_EQ(testbytes::ReadBytes(dir / "newssrvr.dat"), saved);
+    ReleaseNewsServersDatabase();
 }

@@ -1,0 +1,357 @@
+#include "news/newsdoc.h"
+
+#include "core/contentfilter.h"
+#include "core/filteraddress.h"
+#include "core/filtertexts.h"
+#include "core/velnaroapp.h"
+#include "news/newssource.h"
+#include "news/nntpheader.h"
+#include "news/nntpsock.h"
+#include "platform/base/archive.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/stringtable.h"
+#include "platform/ui/afxres.h"
+#include "platform/ui/app.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/view.h"
+#include "resources/commands.h"
+#include "scene/monitors.h"
+#include "scene/scenedata.h"
+
+#include <memory>
+#include <vector>
+
+IMPLEMENT_SERIAL(CNewsSourceNodeInfo, CObject, 1)
+IMPLEMENT_DYNCREATE(CNewsDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CNewsDoc, CDocument)
+    ON_COMMAND(ID_NEWS_ADD_WEB_SOURCE, OnAddWebSource)
+    ON_COMMAND(ID_NEWS_ADD_GROUP_SOURCE, OnAddGroupSource)
+END_MESSAGE_MAP()
+
+namespace {
+
+CNewsSourceSite g_defaultSite;
+CNewsSourceSite* g_pSite = &g_defaultSite;
+
+// Deletes what an array still holds when loading stops half way.
+class CArrayOwner
+{
+public:
+    explicit CArrayOwner(CObArray& array) : m_array(array) {}
+    ~CArrayOwner()
+    {
+        for (int i = 0; i < m_array.GetSize(); ++i)
+            delete m_array.GetAt(i);
+        m_array.RemoveAll();
+    }
+    CArrayOwner(const CArrayOwner&) = delete;
+    CArrayOwner& operator=(const CArrayOwner&) = delete;
+
+private:
+    CObArray& m_array;
+};
+
+void ReadObjects(CArchive& ar, CObArray& array)
+{
+    const DWORD nCount = ar.ReadCount();
+    ar.EnsureAvailable(uint64_t(nCount) * 2);
+    for (DWORD i = 0; i < nCount; ++i) {
+        CObject* pObject = ar.ReadObject(nullptr);
+        CNewsLoadScope::Take(ar, pObject);
+        array.Add(pObject);
+    }
+}
+
+}  // namespace
+
+void SetNewsSourceSite(CNewsSourceSite* pSite)
+{
+    g_pSite = pSite ? pSite : &g_defaultSite;
+}
+
+CNewsSourceSite& NewsSourceSite()
+{
+    return *g_pSite;
+}
+
+// CNewsSourceNodeInfo
+
+void CNewsSourceNodeInfo::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nKind;
+        ar.WriteObject(nullptr);
+        ar << m_nIndex << m_nUnused1 << m_nUnused2;
+        return;
+    }
+    ar >> m_nKind;
+    // The row's object is always stored as a null reference.
+    delete ar.ReadObject(nullptr);
+    ar >> m_nIndex >> m_nUnused1 >> m_nUnused2;
+}
+
+// CNewsDoc
+
+CNewsDoc::CNewsDoc() = default;
+
+CNewsDoc::~CNewsDoc()
+{
+    DeleteContents();
+}
+
+void CNewsDoc::DeleteContents()
+{
+    for (int i = 0; i < m_sources.GetSize(); ++i)
+        delete m_sources.GetAt(i);
+    m_sources.RemoveAll();
+}
+
+BOOL CNewsDoc::OnNewDocument()
+{
+    return CDocument::OnNewDocument() ? TRUE : FALSE;
+}
+
+CNewsSource* CNewsDoc::GetSource(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_sources.GetSize())
+        return nullptr;
+    return static_cast<CNewsSource*>(m_sources.GetAt(nIndex));
+}
+
+void CNewsDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD(m_sources.GetSize()));
+        for (int i = 0; i < m_sources.GetSize(); ++i)
+            ar.WriteObject(m_sources.GetAt(i));
+        return;
+    }
+    CNewsLoadScope load;
+    CObArray first;
+    CArrayOwner firstOwner(first);
+    ReadObjects(ar, first);
+    if (first.GetSize() == 0)
+        return;
+    if (!dynamic_cast<CNewsSourceNodeInfo*>(first.GetAt(0))) {
+        // The current layout holds sources only.
+        for (int i = 0; i < first.GetSize(); ++i)
+            if (!dynamic_cast<CNewsSource*>(first.GetAt(i)))
+                ar.ThrowArchive(CArchiveException::badClass);
+        DeleteContents();
+        m_sources.Append(first);
+        first.RemoveAll();
+        SetModifiedFlag(FALSE);
+        return;
+    }
+    CObArray objects;
+    CArrayOwner objectsOwner(objects);
+    ReadObjects(ar, objects);
+    ConvertOldFormat(first, objects);
+}
+
+void CNewsDoc::ConvertOldFormat(CObArray& rows, CObArray& objects)
+{
+    CObArray sources;
+    CArrayOwner sourcesOwner(sources);
+    CNewsSource* pCurrent = nullptr;
+    // A damaged file may point two rows at one object: it is taken once.
+    std::vector<bool> taken(size_t(objects.GetSize()), false);
+    for (int i = 0; i < rows.GetSize(); ++i) {
+        const auto* pRow = dynamic_cast<CNewsSourceNodeInfo*>(rows.GetAt(i));
+        if (!pRow || pRow->m_nIndex < 0 || pRow->m_nIndex >= objects.GetSize() || taken[size_t(pRow->m_nIndex)])
+            continue;
+        CObject* pObject = objects.GetAt(pRow->m_nIndex);
+        taken[size_t(pRow->m_nIndex)] = true;
+        objects.SetAt(pRow->m_nIndex, nullptr);
+        if (pRow->m_nKind == 1) {
+            if (auto* pSource = dynamic_cast<CNewsSource*>(pObject)) {
+                sources.Add(pSource);
+                pCurrent = pSource;
+                continue;
+            }
+        } else if (auto* pHeader = dynamic_cast<CNNTPMsgHeader*>(pObject)) {
+            if (auto* pGroup = dynamic_cast<CNNTPNewsSource*>(pCurrent)) {
+                pGroup->AddArticle(pHeader);
+                continue;
+            }
+        }
+        delete pObject;
+    }
+    DeleteContents();
+    m_sources.Append(sources);
+    sources.RemoveAll();
+    // Rows and objects left over are deleted by their owners.
+    SetModifiedFlag(TRUE);
+}
+
+BOOL CNewsDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    CFile file;
+    BOOL bKeptAside = FALSE;
+    if (!OpenDataFile(file, lpszPathName, CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
+        if (!bKeptAside) {
+            CString strText;
+            LookupString(AFX_IDP_FAILED_TO_OPEN_DOC, strText);
+            AfxMessageBox(strText, MB_ICONEXCLAMATION);
+        }
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(TRUE);
+    try {
+        CWaitCursor wait;
+        if (file.GetLength() != 0) {
+            CArchive ar(&file, CArchive::load, 32768);
+            Serialize(ar);
+            ar.Close();
+        }
+        file.Close();
+    } catch (const CException&) {
+        // Kept aside before any save can write over it; the user is told
+        // which file and where it went.
+        file.Abort();
+        DeleteContents();
+        KeepDamagedFile(lpszPathName);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CNewsDoc::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    // A monitor that has no file yet: the user is asked, and names one.
+    if (GetPathName().IsEmpty())
+        return CDocument::SaveModified();
+    CWaitCursor wait;
+    if (CWnd* pFrame = g_pApp ? g_pApp->GetNewsFrame() : nullptr)
+        pFrame->SendMessage(WM_NEWS_STATUSTEXT, 0, LPARAM("Saving modified news monitor to disk"));
+    // A bare file name belongs in the user's directory.
+    CString strPath = GetPathName();
+    if (strPath.Find('/') < 0) {
+        const CString strUser = GetSceneUserDir();
+        if (!strUser.IsEmpty())
+            strPath = strUser + strPath;
+    }
+    // Saved under its own name: the path the document holds stays as it is.
+    return OnSaveDocument(strPath) ? TRUE : FALSE;
+}
+
+void CNewsDoc::SetTitle(LPCTSTR)
+{
+    if (m_nMonitorIndex < 0 || m_nMonitorIndex > kMonitorCount)
+        return;
+    CMonitorList monitors;
+    if (const CMonitorInfo* pMonitor = monitors.GetMonitor(m_nMonitorIndex))
+        m_strTitle = pMonitor->m_strName;
+    POSITION pos = GetFirstViewPosition();
+    while (pos)
+        if (CView* pView = GetNextView(pos); pView && pView->GetParentFrame())
+            pView->GetParentFrame()->OnUpdateFrameTitle(TRUE);
+}
+
+int CNewsDoc::AddSource(CObject* pObject, int)
+{
+    auto* pSource = dynamic_cast<CNewsSource*>(pObject);
+    if (!pSource || IsSourceCensored(pSource))
+        return -1;
+    const int nIndex = m_sources.Add(pSource);
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, 0, pSource);
+    return nIndex;
+}
+
+void CNewsDoc::AddEditedSource(CNewsSource* pSource)
+{
+    POSITION pos = GetFirstViewPosition();
+    CView* pView = pos ? GetNextView(pos) : nullptr;
+    if (pSource->EditProperties(pView) != IDOK || AddSource(pSource) < 0)
+        delete pSource;
+}
+
+void CNewsDoc::OnAddWebSource()
+{
+    AddEditedSource(new CURLNewsSource(0));
+}
+
+void CNewsDoc::OnAddGroupSource()
+{
+    AddEditedSource(new CNNTPNewsSource(0));
+}
+
+int IsSourceCensored(CNewsSource* pSource)
+{
+    CString strAddress;
+    if (auto* pGroup = dynamic_cast<CNNTPNewsSource*>(pSource)) {
+        if (!pGroup->GetGroup())
+            return 0;
+        strAddress = CString("news:") + pGroup->GetGroup();
+    } else if (dynamic_cast<CURLNewsSource*>(pSource)) {
+        strAddress = pSource->GetLocation();
+    } else {
+        return 0;
+    }
+    if (GetContentFilter().IsURLCensored(CFilterAddress::Parse(strAddress), 0) != 1)
+        return 0;
+    ShowFilterWarning(filtertexts::kNewsCensored);
+    return 1;
+}
+
+namespace {
+
+// The source joins the news document, or goes.
+void AddToNewsDocument(CNewsSource* pSource)
+{
+    CNewsDoc* pDoc = NewsSourceSite().GetNewsDocument();
+    if (!pDoc || pDoc->AddSource(pSource) < 0)
+        delete pSource;
+}
+
+}  // namespace
+
+int AddNNTPNewsSource(const char* pszGroup, const char* pszName, int bUpdateNow)
+{
+    // The name goes on a GROUP command line.
+    if (!IsValidGroupName(pszGroup))
+        return 0;
+    CNewsDoc* pDoc = NewsSourceSite().GetNewsDocument();
+    if (!pDoc)
+        return 0;
+    auto pSource = std::make_unique<CNNTPNewsSource>(0);
+    pSource->SetLocation(NewsSourceSite().GetFirstNewsServer());
+    pSource->SetName(pszName ? pszName : pszGroup);
+    pSource->SetGroup(pszGroup);
+    if (pDoc->AddSource(pSource.get()) < 0)
+        return 0;
+    CNNTPNewsSource* pAdded = pSource.release();
+    if (bUpdateNow == 1)
+        NewsSourceSite().UpdateSource(pAdded);
+    return 0;
+}
+
+int AddURLNewsSource(const char* pszUrl, const char* pszName, int bStampNow)
+{
+    if (!pszUrl)
+        return 0;
+    auto* pSource = new CURLNewsSource(bStampNow);
+    pSource->SetLocation(pszUrl);
+    pSource->SetName(pszName);
+    AddToNewsDocument(pSource);
+    return 0;
+}
+
+int AddFolderNewsSource(int nFolderId, const char* pszName, int bStampNow)
+{
+    if (!pszName)
+        return 0;
+    auto* pSource = new CFolderNewsSource(bStampNow);
+    pSource->m_nFolderId = nFolderId;
+    pSource->SetName(pszName);
+    AddToNewsDocument(pSource);
+    return 0;
+}

@@ -1,0 +1,88 @@
+// The news monitor's document: the sources of the monitor that is open, read
+// from and written to its .mon file. Files of the older layout, which kept
+// the news tree's rows beside the objects, are read and written back in the
+// current one.
+#pragma once
+#include "platform/base/collections.h"
+#include "platform/ui/doc.h"
+
+class CNewsSource;
+class CNNTPNewsSource;
+
+// A row of the older layout's news tree: kind 1 is a source row, the others
+// article rows; the index points into the file's object list.
+class CNewsSourceNodeInfo : public CObject
+{
+    DECLARE_SERIAL(CNewsSourceNodeInfo)
+public:
+    CNewsSourceNodeInfo() = default;
+    void Serialize(CArchive& ar) override;
+
+    LONG m_nKind = 0;
+    LONG m_nIndex = 0;
+    LONG m_nUnused1 = 0;
+    LONG m_nUnused2 = 0;
+};
+
+class CNewsDoc : public CDocument
+{
+    DECLARE_DYNCREATE(CNewsDoc)
+public:
+    CNewsDoc();
+    ~CNewsDoc() override;
+
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    void Serialize(CArchive& ar) override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL SaveModified() override;
+    // The title is the open monitor's name; the text given is not used.
+    void SetTitle(LPCTSTR lpszTitle) override;
+
+    // -1 for a source refused (null, not a source, or barred by the content
+    // filter); otherwise the document owns it from now on.
+    int AddSource(CObject* pSource, int nHint = 0);
+    int GetSourceCount() const { return m_sources.GetSize(); }
+    CNewsSource* GetSource(int nIndex) const;
+
+    // The monitor the window shows: 0 the temporary one, 1..8 the numbered
+    // ones; the window sets it when it opens a monitor.
+    void SetMonitorIndex(int nIndex) { m_nMonitorIndex = nIndex; }
+    int GetMonitorIndex() const { return m_nMonitorIndex; }
+
+    CObArray m_sources;
+
+protected:
+    void ConvertOldFormat(CObArray& rows, CObArray& objects);
+    afx_msg void OnAddWebSource();
+    afx_msg void OnAddGroupSource();
+    void AddEditedSource(CNewsSource* pSource);
+
+    int m_nMonitorIndex = -1;
+    DECLARE_MESSAGE_MAP()
+};
+
+// 1 when the content filter bars the source (the user is warned), else 0.
+int IsSourceCensored(CNewsSource* pSource);
+
+// What the news window gives the add routines: the document, the configured
+// news server, and updating a source at once. Registered by the window.
+class CNewsSourceSite
+{
+public:
+    virtual ~CNewsSourceSite() = default;
+    virtual CNewsDoc* GetNewsDocument() { return nullptr; }
+    // The first configured news server; empty when none.
+    virtual CString GetFirstNewsServer() { return CString(); }
+    virtual void UpdateSource(CNNTPNewsSource* pSource) { (void)pSource; }
+};
+// Null puts the default back.
+void SetNewsSourceSite(CNewsSourceSite* pSite);
+CNewsSourceSite& NewsSourceSite();
+
+// Make a source of each kind and add it to the news document; a source that
+// cannot be added is deleted. Group names that a server would not take are
+// refused. Each returns 0.
+int AddNNTPNewsSource(const char* pszGroup, const char* pszName, int bUpdateNow);
+int AddURLNewsSource(const char* pszUrl, const char* pszName, int bStampNow);
+int AddFolderNewsSource(int nFolderId, const char* pszName, int bStampNow);
