@@ -5,10 +5,8 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/msgbox.h"
-#include "platform/draw/qtstr_p.h"
 #include "platform/base/str.h"
 #include "platform/ui/app.h"
-#include <QString>
 #include <vector>
 
 namespace {

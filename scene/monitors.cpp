@@ -9,13 +9,12 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/frame.h"
-#include "platform/draw/qtstr_p.h"
 #include "scene/dib.h"
 #include "scene/scenedata.h"
 #include "scene/scenefiles.h"
 
-#include <QFileInfo>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_SERIAL(CMonitorInfo, CObject, 1)
@@ -65,7 +64,11 @@ void StripPrefix(CString& text, const char* prefix)
         text = text.Mid(n);
 }
 
-bool Exists(const CString& path) { return !path.IsEmpty() && QFileInfo(ToQString(path)).isFile(); }
+bool Exists(const CString& path)
+{
+    CFileStatus status;
+    return !path.IsEmpty() && CFile::GetStatus(path, status) && !(status.m_attribute & CFile::directory);
+}
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,9 @@
 #include "scene/scenefiles.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/file.h"
-#include "platform/draw/qtstr_p.h"
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/base/codepage.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/findfile.h"
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,23 +55,73 @@ std::string FindDefaultDataDir()
 
 namespace {
 // A plain copy: the whole installation is synced once, below.
-bool CopyWithoutSync(const QString& src, const QString& dest)
+bool CopyWithoutSync(const CString& src, const CString& dest)
 {
-    QFile in(src), out(dest);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    try {
+        CFile in, out;
+        if (!in.Open(src, CFile::modeRead) || !out.Open(dest, CFile::modeCreate | CFile::modeWrite))
+            return false;
+        char chunk[1 << 16];
+        while (const UINT n = in.Read(chunk, sizeof chunk))
+            out.Write(chunk, n);
+        out.Close();
+        return true;
+    } catch (const CFileException&) {
         return false;
-    char chunk[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(chunk, sizeof chunk);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (out.write(chunk, n) != n)
-            return false;
     }
-    out.close();
-    return out.error() == QFileDevice::NoError;
+}
+
+// The files under dir (ending in "/"), as names relative to it, in every
+// subdirectory; hidden entries and linked directories are passed over, as
+// are links that lead nowhere.
+void ListFiles(const CString& dir, const CString& relative, std::vector<CString>& files)
+{
+    WIN32_FIND_DATA found;
+    HANDLE h = FindFirstFile(dir + relative + "*", &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const CString name = found.cFileName;
+        const DWORD a = found.dwFileAttributes;
+        if (name == "." || name == ".." || (a & FILE_ATTRIBUTE_HIDDEN))
+            continue;
+        if (a & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!(a & FILE_ATTRIBUTE_REPARSE_POINT))
+                ListFiles(dir, relative + name + "/", files);
+            continue;
+        }
+        CFileStatus status;
+        if ((a & FILE_ATTRIBUTE_REPARSE_POINT) && !CFile::GetStatus(dir + relative + name, status))
+            continue;
+        files.push_back(relative + name);
+    } while (FindNextFile(h, &found));
+    FindClose(h);
+}
+
+// Something, of whatever kind (a link that leads nowhere too), has the name.
+bool NameTaken(const CString& path)
+{
+    WIN32_FIND_DATA found;
+    HANDLE h = FindFirstFile(path, &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(h);
+    return true;
+}
+
+void RemoveQuietly(const CString& path)
+{
+    try {
+        CFile::Remove(path);
+    } catch (const CFileException&) {
+    }
+}
+
+// Every directory on the way to the file, as far as it is missing.
+void MakeDirectoriesFor(const CString& file)
+{
+    for (int slash = file.Find('/', 1); slash > 0; slash = file.Find('/', slash + 1))
+        CreateDirectory(file.Left(slash));
 }
 }
 
@@ -86,24 +134,27 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
     // take its name. A crash at any point leaves every file either whole or
     // missing (and copied again at the next start), never a half-copied file
     // under its real name.
-    QDir from(QString::fromStdString(shareDir));
+    CString from = FromUtf8(shareDir);
+    if (from.Right(1) != "/")
+        from += "/";
+    const CString to = FromUtf8(home);
     bool ok = true;
-    std::vector<std::pair<QString, QString>> copied;  // part, destination
-    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString src = it.next();
-        QString dest = QString::fromStdString(home) + from.relativeFilePath(src);
+    std::vector<std::pair<CString, CString>> copied;  // part, destination
+    std::vector<CString> files;
+    ListFiles(from, CString(), files);
+    for (const CString& relative : files) {
+        const CString dest = to + relative;
         // Anything in the file's place (even a damaged file or a link) is
         // the user's: only what is missing is installed.
-        if (QFileInfo(dest).exists() || QFileInfo(dest).isSymLink())
+        if (NameTaken(dest))
             continue;
-        QDir().mkpath(QFileInfo(dest).path());
-        QString part = dest + ".part";
-        QFile::remove(part);
-        if (CopyWithoutSync(src, part)) {
+        MakeDirectoriesFor(dest);
+        const CString part = dest + ".part";
+        RemoveQuietly(part);
+        if (CopyWithoutSync(from + relative, part)) {
             copied.emplace_back(part, dest);
         } else {
-            QFile::remove(part);
+            RemoveQuietly(part);
             ok = false;
         }
     }
@@ -114,8 +165,16 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
     if (fd >= 0)
         ::close(fd);
     for (const auto& [part, dest] : copied) {
-        if (!synced || !QFile::rename(part, dest)) {
-            QFile::remove(part);
+        bool renamed = false;
+        if (synced) {
+            try {
+                CFile::Rename(part, dest);
+                renamed = true;
+            } catch (const CFileException&) {
+            }
+        }
+        if (!renamed) {
+            RemoveQuietly(part);
             ok = false;
         }
     }

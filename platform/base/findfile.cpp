@@ -1,0 +1,165 @@
+#include "platform/base/findfile.h"
+#include "platform/base/codepage.h"
+#include "platform/base/file.h"
+#include "platform/base/lasterror.h"
+#include "platform/base/str.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+struct FindState {
+    std::vector<WIN32_FIND_DATA> entries;
+    size_t next = 0;
+};
+
+// "*" any run of characters, "?" one; both strings already in one case.
+bool Matches(const char* name, const char* mask)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*mask == '?' || (*mask && *mask != '*' && *mask == *name)) {
+            ++name, ++mask;
+        } else if (*mask == '*') {
+            star = mask++;
+            resume = name;
+        } else if (star) {
+            mask = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*mask == '*')
+        ++mask;
+    return !*mask;
+}
+
+DWORD AttributesOf(const std::string& path, const std::string& name)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return FILE_ATTRIBUTE_NORMAL;
+    DWORD a = 0;
+    if (S_ISLNK(st.st_mode)) {
+        a |= FILE_ATTRIBUTE_REPARSE_POINT;
+        struct stat target;
+        if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+            a |= FILE_ATTRIBUTE_DIRECTORY;
+    } else if (S_ISDIR(st.st_mode)) {
+        a |= FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if (!(st.st_mode & S_IWUSR))
+        a |= FILE_ATTRIBUTE_READONLY;
+    if (name.size() > 1 && name[0] == '.' && name != "..")
+        a |= FILE_ATTRIBUTE_HIDDEN;
+    return a ? a : FILE_ATTRIBUTE_NORMAL;
+}
+
+void Fill(WIN32_FIND_DATA* out, const WIN32_FIND_DATA& entry)
+{
+    if (out)
+        *out = entry;
+}
+}  // namespace
+
+HANDLE FindFirstFile(LPCTSTR lpFileName, WIN32_FIND_DATA* lpFindFileData)
+{
+    const CString pattern(lpFileName ? lpFileName : "");
+    const int slash = pattern.ReverseFind('/');
+    const CString dir = slash < 0 ? CString(".") : slash == 0 ? CString("/") : pattern.Left(slash);
+    CString mask = pattern.Mid(slash + 1);
+    if (mask.IsEmpty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (mask == "*.*")
+        mask = "*";
+    mask.MakeLower();
+
+    const std::string nativeDir = ResolvePathCase(dir);
+    DIR* d = ::opendir(nativeDir.c_str());
+    if (!d) {
+        SetLastErrorFromErrno(errno, ErrnoContext::Directory, nativeDir.c_str());
+        return INVALID_HANDLE_VALUE;
+    }
+    auto state = std::make_unique<FindState>();
+    while (dirent* e = ::readdir(d)) {
+        const std::string name(e->d_name);
+        CString folded = FromUtf8(name);
+        if (folded.GetLength() >= MAX_PATH)
+            continue;
+        WIN32_FIND_DATA entry;
+        std::memcpy(entry.cFileName, folded.c_str(), size_t(folded.GetLength()) + 1);
+        folded.MakeLower();
+        if (!Matches(folded.c_str(), mask.c_str()))
+            continue;
+        const std::string path = nativeDir + (nativeDir.back() == '/' ? "" : "/") + name;
+        entry.dwFileAttributes = AttributesOf(path, name);
+        struct stat st;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ::stat(path.c_str(), &st) == 0) {
+            entry.nFileSizeLow = DWORD(uint64_t(st.st_size) & 0xFFFFFFFFu);
+            entry.nFileSizeHigh = DWORD(uint64_t(st.st_size) >> 32);
+        }
+        state->entries.push_back(entry);
+    }
+    ::closedir(d);
+    if (state->entries.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::sort(state->entries.begin(), state->entries.end(),
+              [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) { return std::strcmp(a.cFileName, b.cFileName) < 0; });
+    Fill(lpFindFileData, state->entries[0]);
+    state->next = 1;
+    return state.release();
+}
+
+BOOL FindNextFile(HANDLE hFindFile, WIN32_FIND_DATA* lpFindFileData)
+{
+    if (!hFindFile || hFindFile == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto* state = static_cast<FindState*>(hFindFile);
+    if (state->next >= state->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    Fill(lpFindFileData, state->entries[state->next++]);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+    if (!hFindFile || hFindFile == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    delete static_cast<FindState*>(hFindFile);
+    return TRUE;
+}
+
+BOOL CreateDirectory(LPCTSTR lpPathName, void*)
+{
+    const std::string path = ResolvePathCase(lpPathName);
+    if (path.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        if (errno == EEXIST)
+            SetLastError(ERROR_ALREADY_EXISTS);
+        else
+            SetLastErrorFromErrno(errno, ErrnoContext::Directory, path.c_str());
+        return FALSE;
+    }
+    NoteDirectoryChange(path, true);
+    return TRUE;
+}
