@@ -4,9 +4,10 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
-#include <QFile>
+#include "platform/ui/resource.h"
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -24,12 +25,12 @@ void SetPaletteDisplay(bool palette) { g_paletteDisplay = palette; }
 CDIBPalette* GetCurrentPalette() { return g_currentPalette; }
 void SetCurrentPalette(CDIBPalette* palette) { g_currentPalette = palette; }
 
-QByteArray CDibResources::ReadDib(UINT id)
+std::string CDibResources::ReadDib(UINT id)
 {
-    QFile f(QStringLiteral(":/dib/%1.bmp").arg(id));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    std::string data;
+    if (!LoadResourceData("dib", id, data))
+        data.clear();
+    return data;
 }
 
 CDibResources& DibResources()
@@ -40,7 +41,7 @@ CDibResources& DibResources()
 
 void RegisterDibResources(CDibResources* pResources) { g_pDibResources = pResources; }
 
-QByteArray FindDibResource(UINT id) { return DibResources().ReadDib(id); }
+std::string FindDibResource(UINT id) { return DibResources().ReadDib(id); }
 
 void GetStandardPaletteEntries(PALETTEENTRY* e)
 {

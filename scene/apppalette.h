@@ -2,7 +2,6 @@
 #pragma once
 #include "platform/base/wintypes.h"
 #include <string>
-#include <QByteArray>
 
 class CDIBPalette;
 
@@ -12,18 +11,18 @@ bool IsPaletteDisplay();
 void SetPaletteDisplay(bool palette);
 
 // "DIB" resources: a whole BMP file by numeric id, or empty when there is none.
-// The default looks in the embedded resources (":/dib/<id>.bmp"); the scene
+// The default looks in the program's embedded "dib" resources; the scene
 // layer registers the installation's pictures, tests and tools their own.
 class CDibResources {
 public:
     virtual ~CDibResources() = default;
-    virtual QByteArray ReadDib(UINT id);
+    virtual std::string ReadDib(UINT id);
 };
 CDibResources& DibResources();
 // Null puts the default back.
 void RegisterDibResources(CDibResources* pResources);
 // DibResources().ReadDib(id).
-QByteArray FindDibResource(UINT id);
+std::string FindDibResource(UINT id);
 
 constexpr UINT IDB_APPLICATION_PALETTE = 386;
 

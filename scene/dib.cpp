@@ -9,10 +9,8 @@
 #include "platform/ui/msgbox.h"
 #include "platform/base/str.h"
 #include "platform/ui/app.h"
-#include "platform/draw/qtstr_p.h"
+#include "platform/base/codepage.h"
 #include "platform/base/safefile.h"
-#include <QApplication>
-#include <QFile>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,23 +35,6 @@ int MaxColors(int bitCount)
     default: return 0;
     }
 }
-
-// A file given as a path, read through Qt.
-class CQtFileSource : public CDibSource {
-public:
-    explicit CQtFileSource(QFile& f) : m_f(f) {}
-    UINT Read(void* buf, UINT n) override
-    {
-        qint64 got = m_f.read(static_cast<char*>(buf), n);
-        return got < 0 ? 0 : UINT(got);
-    }
-    bool Seek(uint64_t pos) override { return m_f.seek(qint64(pos)); }
-    uint64_t GetPosition() override { return uint64_t(m_f.pos()); }
-    uint64_t GetLength() override { return uint64_t(m_f.size()); }
-
-private:
-    QFile& m_f;
-};
 
 class CFileSource : public CDibSource {
 public:
@@ -87,12 +68,13 @@ private:
 
 // The file named, or the one the user picks in the file dialog when no name
 // is given; empty when the dialog is cancelled.
-QString ImageFileName(const char* path, BOOL open, const char* filter)
+// A name given is in the system's own encoding.
+CString ImageFileName(const char* path, BOOL open, const char* filter)
 {
     if (path && *path)
-        return QString::fromLocal8Bit(path);
+        return FromUtf8(path);
     CFileDialog dlg(open, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
-    return dlg.DoModal() == IDOK ? QString::fromLocal8Bit(dlg.GetPathName().c_str()) : QString();
+    return dlg.DoModal() == IDOK ? dlg.GetPathName() : CString();
 }
 
 void DibMessage(const char* text)
@@ -211,29 +193,39 @@ int CDIB::CopyBitsFromPackedDIB(const BITMAPINFOHEADER* header, const BYTE* bits
 
 BOOL CDIB::LoadFromResource(UINT id)
 {
-    QByteArray data = FindDibResource(id);
-    if (data.isEmpty())
+    const std::string data = FindDibResource(id);
+    if (data.empty())
         return FALSE;
-    CDibMemorySource src(data.constData(), size_t(data.size()));
+    CDibMemorySource src(data.data(), data.size());
     return CDIB::ReadFrom(src);
 }
 
 BOOL CDIB::Load(const char* path)
 {
-    QFile f(ImageFileName(path, TRUE, "Image files (*.DIB,*.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"));
-    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
+    const CString name = ImageFileName(path, TRUE, "Image files (*.DIB,*.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+    CFile f;
+    if (name.IsEmpty() || !f.Open(name, CFile::modeRead))
         return FALSE;
-    CQtFileSource src(f);
-    return ReadFrom(src);
+    try {
+        CFileSource src(f);
+        return ReadFrom(src);
+    } catch (const CFileException&) {
+        return FALSE;
+    }
 }
 
 BOOL CDIB::LoadWholeFile(const char* path)
 {
-    QFile f(ImageFileName(path, TRUE, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"));
-    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
+    const CString name = ImageFileName(path, TRUE, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+    CFile f;
+    if (name.IsEmpty() || !f.Open(name, CFile::modeRead))
         return FALSE;
-    CQtFileSource src(f);
-    return ReadWholeFile(src);
+    try {
+        CFileSource src(f);
+        return ReadWholeFile(src);
+    } catch (const CFileException&) {
+        return FALSE;
+    }
 }
 
 // Every size is checked against what the file holds before memory is used,
@@ -380,12 +372,12 @@ BOOL CDIB::WriteTo(CDibSink& file) const
 
 BOOL CDIB::Save(const char* path)
 {
-    const QString name = ImageFileName(path, FALSE, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
-    if (name.isEmpty())
+    const CString name = ImageFileName(path, FALSE, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+    if (name.IsEmpty())
         return FALSE;
     // Written beside and renamed, so a failed save leaves the old file.
     CSafeFile f;
-    if (!f.OpenReplace(FromUtf8(name.toStdString()))) {
+    if (!f.OpenReplace(name)) {
         DibMessage("Failed to open file");
         return FALSE;
     }

@@ -8,6 +8,7 @@
 #include "scene/imageelement.h"
 #include "scene/jpegdecoder.h"
 #include "scene/xbmdecoder.h"
+#include <cstring>
 
 namespace {
 int g_renderMode = IMAGE_RENDER_SOLID;

@@ -7,6 +7,9 @@
 #include "core/generaldata.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "platform/base/codepage.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
@@ -22,7 +25,6 @@
 #include "scene/splashwnd.h"
 #include "scene/userlibrary.h"
 
-#include <QFile>
 #include <memory>
 
 namespace {
@@ -111,17 +113,34 @@ public:
     }
 };
 
+// The whole file; false when it cannot be opened.
+bool ReadDibFile(const CString& path, std::string& data)
+{
+    CFile f;
+    if (!f.Open(path, CFile::modeRead))
+        return false;
+    try {
+        data.resize(f.GetLength());
+        data.resize(data.empty() ? 0 : f.Read(data.data(), UINT(data.size())));
+    } catch (const CFileException&) {
+        data.clear();
+    }
+    return true;
+}
+
 // The pictures of the installation's share, else the embedded ones.
 class CSharedDibResources : public CDibResources
 {
 public:
-    QByteArray ReadDib(UINT id) override
+    std::string ReadDib(UINT id) override
     {
         std::string share = FindDefaultDataDir();
         if (!share.empty()) {
-            QFile f(QString::fromStdString(share) + QStringLiteral("/dib/%1.bmp").arg(id));
-            if (f.open(QIODevice::ReadOnly))
-                return f.readAll();
+            CString name;
+            name.Format("/dib/%u.bmp", id);
+            std::string data;
+            if (ReadDibFile(FromUtf8(share) + name, data))
+                return data;
         }
         return CDibResources::ReadDib(id);
     }

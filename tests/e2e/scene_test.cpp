@@ -189,9 +189,9 @@ TEST_F(SceneStart, ClockFacesAndBookCoversComeFromTheInstallation)
     for (UINT id : {148u, 353u, 357u, 386u, 487u, 488u}) {
         QFile f(dibs + QString::number(id) + ".bmp");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << id;
-        QByteArray found = FindDibResource(id);
-        EXPECT_TRUE(found.startsWith("BM")) << id;
-        EXPECT_EQ(found, f.readAll()) << id;
+        const std::string found = FindDibResource(id);
+        EXPECT_EQ(found.substr(0, 2), "BM") << id;
+        EXPECT_EQ(found, f.readAll().toStdString()) << id;
     }
     // The newsroom's clocks wear the face.
     CDIB face;

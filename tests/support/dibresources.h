@@ -3,7 +3,9 @@
 #pragma once
 #include "scene/apppalette.h"
 
+#include <QByteArray>
 #include <functional>
+#include <string>
 
 struct CTestDibResources : CDibResources {
     std::function<QByteArray(UINT id)> read;
@@ -13,5 +15,11 @@ struct CTestDibResources : CDibResources {
     CTestDibResources(const CTestDibResources&) = delete;
     CTestDibResources& operator=(const CTestDibResources&) = delete;
 
-    QByteArray ReadDib(UINT id) override { return read ? read(id) : CDibResources::ReadDib(id); }
+    std::string ReadDib(UINT id) override
+    {
+        if (!read)
+            return CDibResources::ReadDib(id);
+        const QByteArray data = read(id);
+        return std::string(data.constData(), size_t(data.size()));
+    }
 };
