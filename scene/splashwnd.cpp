@@ -2,50 +2,49 @@
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
-#include "platform/draw/dc_p.h"
-#include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
+#include "platform/ui/screen.h"
+#include "platform/ui/windowdc.h"
 
-CSplashWnd::CSplashWnd() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), m_pImage(new CDIB) {}
+BEGIN_MESSAGE_MAP(CSplashWnd, CWnd)
+    ON_WM_PAINT()
+    ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
 
-CSplashWnd::~CSplashWnd() = default;
+CSplashWnd::CSplashWnd() : m_pImage(new CDIB) {}
+
+CSplashWnd::~CSplashWnd()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
 
 BOOL CSplashWnd::Create()
 {
     if (!m_pImage->LoadFromResource(IDB_SPLASH))
         return FALSE;
     const int w = m_pImage->GetWidth(), h = m_pImage->GetHeight();
-    setFixedSize(w, h);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move(s.left() + (s.width() - w) / 2, s.top() + (s.height() - h) / 2);
-    }
-    show();
-    return TRUE;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    return CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, 0);
 }
 
-void CSplashWnd::paintEvent(QPaintEvent*)
+void CSplashWnd::OnPaint()
 {
+    CPaintDC dc(this);
     // The current palette or the picture's own would be selected here; a
     // true-colour display draws the picture's colours directly.
     CDIBPalette palette;
     palette.CreateFromDIB(m_pImage.get());
-    QPainter p(this);
-    CDC dc;
-    AttachPainter(dc, &p);
     m_pImage->Draw(&dc, 0, 0);
-    dc.Detach();
 }
 
-void CSplashWnd::focusOutEvent(QFocusEvent* event)
+void CSplashWnd::OnKillFocus(CWnd* pNewWnd)
 {
-    QWidget::focusOutEvent(event);
-    hide();
+    CWnd::OnKillFocus(pNewWnd);
+    ShowWindow(SW_HIDE);
 }
 
 void CSplashWnd::OnPaletteIsChanging()
 {
-    hide();
-    update();
+    ShowWindow(SW_HIDE);
+    UpdateWindow();
 }

@@ -2,12 +2,12 @@
 // size in the middle of the screen; it hides when it loses the focus.
 #pragma once
 #include "platform/base/wintypes.h"
-#include <QWidget>
+#include "platform/ui/wnd.h"
 #include <memory>
 
 class CDIB;
 
-class CSplashWnd : public QWidget {
+class CSplashWnd : public CWnd {
 public:
     enum { IDB_SPLASH = 148 };
 
@@ -22,8 +22,9 @@ public:
     void OnPaletteIsChanging();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    afx_msg void OnPaint();
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    DECLARE_MESSAGE_MAP()
 
 private:
     std::unique_ptr<CDIB> m_pImage;

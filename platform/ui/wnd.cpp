@@ -151,6 +151,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
                 if ((ex & WS_EX_TOOLWINDOW) && (style & WS_CAPTION) != WS_CAPTION)
                     GetWidget(this)->setWindowFlags(Qt::ToolTip | ((ex & WS_EX_TRANSPARENT) ? Qt::WindowTransparentForInput
                                                                                        : Qt::WindowFlags()));
+                // A pop-up without a caption (a start-up picture) has no
+                // frame either.
+                else if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
+                    GetWidget(this)->setWindowFlags(GetWidget(this)->windowFlags() | Qt::FramelessWindowHint);
                 if (ex & WS_EX_NOACTIVATE)
                     GetWidget(this)->setAttribute(Qt::WA_ShowWithoutActivating);
                 if (cs.cx != kUseDefault && cs.cx > 0 && cs.cy > 0)

@@ -3,7 +3,9 @@
 #include "scene/splashwnd.h"
 #include "scene/tiledbackground.h"
 #include "platform/draw/dc_p.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/wnd.h"
+#include "platform/ui/wnd_p.h"
 #include "support/dibresources.h"
 #include <gtest/gtest.h>
 #include <QImage>
@@ -110,12 +112,22 @@ TEST(TiledBackgroundTest, TileAndSplashFromResources)
 
     CSplashWnd splash;
     ASSERT_TRUE(splash.Create());
-    EXPECT_TRUE(splash.isVisible());
-    EXPECT_EQ(splash.size(), QSize(5, 4));
-    QImage shot = splash.grab().toImage();
+    EXPECT_TRUE(splash.IsWindowVisible());
+    CRect client;
+    splash.GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(5, 4));
+    // A frameless pop-up in the middle of the screen, painted by the window.
+    QWidget* w = GetWidget(&splash);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(w->pos(), QPoint((GetSystemMetrics(SM_CXSCREEN) - 5) / 2, (GetSystemMetrics(SM_CYSCREEN) - 4) / 2));
+    QImage shot = w->grab().toImage();
     EXPECT_EQ(shot.pixel(2, 1), qRgb((1 + 1 * 5 + 2) * 10, 0, 0));
     splash.OnPaletteIsChanging();
-    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.IsWindowVisible());
+    splash.ShowWindow(SW_SHOW);
+    splash.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(splash.IsWindowVisible());
     // Back to the embedded pictures, which hold no splash here.
     dibs.read = nullptr;
     CSplashWnd none;
