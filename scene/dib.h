@@ -10,7 +10,6 @@ class CBitmap;
 class CDC;
 class CFile;
 class CString;
-class QImage;
 class CWnd;
 class CDIBPalette;
 class CMaskedBitmap;
@@ -130,9 +129,13 @@ public:
     void ColorOf(int index, BYTE& r, BYTE& g, BYTE& b) const;
     BOOL MapToColorTable(const CDIB* reference);
     int NearestColorIndex(COLORREF color) const;
-    // Each pixel of an RGB32 picture of the DIB's size becomes the index of
+    // Each pixel of a true-colour picture (rows top-down, each pixel
+    // 0x??RRGGBB, as a 32-bit DIB section holds them) becomes the index of
     // its nearest colour in the table.
-    void SetPixelsFromRgb(const QImage& rgb);
+    void SetPixelsFromRgb(const DWORD* pixels, LONG width, LONG height);
+    // The image in true colour, rows top-down, 0x00RRGGBB: the form above
+    // takes back.
+    void GetRgbPixels(DWORD* pixels, LONG width, LONG height) const;
     BOOL MapColorTableToPalette(const CDIBPalette* palette, BYTE* map);
     void UsePaletteIndices();
 
@@ -145,10 +148,6 @@ public:
     // Export.
     void AppendHex(CString& text) const;
     void CopyToClipboard(CWnd* window) const;
-
-    // The image as Qt shows it: top-down, with the colours of the table
-    // (palette indices resolved through the application palette).
-    QImage ToQImage(bool transparent = false) const;
 
     enum { DisplayNoPalette = 1, DisplayStrips = 2 };
 

@@ -3,7 +3,6 @@
 #include "scene/dib.h"
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
-#include <QImage>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -42,25 +41,47 @@ int CDIB::NearestColorIndex(COLORREF color) const
     return best;
 }
 
-void CDIB::SetPixelsFromRgb(const QImage& rgb)
+void CDIB::SetPixelsFromRgb(const DWORD* pixels, LONG width, LONG height)
 {
     // Pictures hold few colours: each is looked up once. The whole image is
     // filled, not the cell a sprite reports as its size.
-    std::unordered_map<QRgb, BYTE> nearest;
-    const LONG w = std::min<LONG>(CDIB::GetWidth(), rgb.width()), h = std::min<LONG>(CDIB::GetHeight(), rgb.height());
+    std::unordered_map<DWORD, BYTE> nearest;
+    const LONG w = std::min<LONG>(CDIB::GetWidth(), width), h = std::min<LONG>(CDIB::GetHeight(), height);
     for (LONG y = 0; y < h; ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        const DWORD* src = pixels + size_t(y) * size_t(std::max<LONG>(width, 0));
         BYTE* row = PixelAt(0, y);
         if (!row)
             return;
         for (LONG x = 0; x < w; ++x) {
-            const QRgb c = src[x] & 0xFFFFFF;
+            const DWORD c = src[x] & 0xFFFFFF;
             auto it = nearest.find(c);
             if (it == nearest.end())
-                it = nearest.emplace(c, BYTE(NearestColorIndex(RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c))))))
-                         .first;
+                it = nearest.emplace(c, BYTE(NearestColorIndex(RGB(BYTE(c >> 16), BYTE(c >> 8), BYTE(c))))).first;
             row[x] = it->second;
         }
+    }
+}
+
+void CDIB::GetRgbPixels(DWORD* pixels, LONG width, LONG height) const
+{
+    const int bits = GetBitCount();
+    if (bits != 1 && bits != 4 && bits != 8)
+        return;
+    DWORD colors[256];
+    for (int i = 0; i < 256; ++i) {
+        BYTE r, g, b;
+        ColorOf(i, r, g, b);
+        colors[i] = (DWORD(r) << 16) | (DWORD(g) << 8) | b;
+    }
+    const LONG rows = GetHeader()->biHeight;
+    const LONG w = std::min<LONG>(GetHeader()->biWidth, width), h = std::min<LONG>(rows, height);
+    const int perByte = 8 / bits, mask = (1 << bits) - 1;
+    const size_t stride = size_t(GetStride());
+    for (LONG y = 0; y < h; ++y) {
+        const BYTE* src = m_pBits + size_t(rows - 1 - y) * stride;
+        DWORD* dst = pixels + size_t(y) * size_t(width);
+        for (LONG x = 0; x < w; ++x)
+            dst[x] = colors[bits == 8 ? src[x] : (src[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & mask];
     }
 }
 

@@ -2,8 +2,7 @@
 #include "platform/base/archive.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
-#include <QImage>
-#include <QPainter>
+#include "scene/rgbcanvas.h"
 #include <cmath>
 
 IMPLEMENT_SERIAL(COrvixSprite, CPhasedSprite, 0)
@@ -94,19 +93,25 @@ void CClockSprite::DrawFace(CDIB* dest)
     m_nCellHeight = CDIB::GetHeight() / m_nRows;
     m_nCellWidth = CDIB::GetWidth() / m_nColumns;
 
-    QImage canvas = ToQImage().convertToFormat(QImage::Format_RGB32);
-    {
-        QPainter p(&canvas);
-        p.setPen(QPen(Qt::black, 0));
+    CRgbCanvas canvas(CDIB::GetWidth(), CDIB::GetHeight());
+    if (canvas.GetBits()) {
+        GetRgbPixels(canvas.GetBits(), canvas.GetWidth(), canvas.GetHeight());
+        CDC* dc = canvas.BeginDraw();
+        CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
+        CPen* oldPen = dc->SelectObject(&pen);
         const double m = m_nMinutes * 6.283184 * (1.0 / 60);
         const double h = (m_nHours % 12) * 6.283184 * (1.0 / 12) + m * (1.0 / 12);
         RECT rect;
         GetRect(&rect);
         const int cx = (rect.right - rect.left) / 2, cy = (rect.bottom - rect.top) / 2;
         const double r = std::min(cx, cy) * 0.75;
-        p.drawLine(cx, cy, int(cx + std::sin(h) * r * 0.5), int(cy + std::cos(h) * r * (-0.5)));
-        p.drawLine(cx, cy, int(cx + r * std::sin(m)), int(cy - r * std::cos(m)));
+        dc->MoveTo(cx, cy);
+        dc->LineTo(int(cx + std::sin(h) * r * 0.5), int(cy + std::cos(h) * r * (-0.5)));
+        dc->MoveTo(cx, cy);
+        dc->LineTo(int(cx + r * std::sin(m)), int(cy - r * std::cos(m)));
+        dc->SelectObject(oldPen);
+        canvas.EndDraw();
+        SetPixelsFromRgb(canvas.GetBits(), canvas.GetWidth(), canvas.GetHeight());
     }
-    SetPixelsFromRgb(canvas);
     MapToPalette(nullptr, dest);
 }

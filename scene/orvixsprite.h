@@ -7,7 +7,6 @@
 class CComboBox;
 class CFont;
 class CWnd;
-class QImage;
 class CDIBPalette;
 
 enum : int { SPRITE_ACTION_COMMAND = 0, SPRITE_ACTION_URL = 1, SPRITE_ACTION_BOOK = 2, SPRITE_ACTION_LIST = 3 };
@@ -26,7 +25,9 @@ public:
     void DrawMonitorPicture(const CDIB* picture, int marginX, int marginY, const CDIB* paletteImage);
     // Replaces the image by a true-colour drawing, in the palette's colours
     // (the standard colours without one); the grid is one cell.
-    void SetImageFromRgb(const QImage& image, const CDIBPalette* palette);
+    // A true-colour picture (rows top-down, 0x??RRGGBB; null leaves the
+    // pixels zero) in the given palette's colours, or the standard ones.
+    void SetImageFromRgb(const DWORD* pixels, int w, int h, const CDIBPalette* palette);
 
     int m_nCommand = 0;
     HWND m_hTarget = nullptr;

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,9 +33,8 @@ QPainter::CompositionMode RopMode(DWORD rop)
     }
 }
 
-// A packed DIB as a top-down image: indexed for 1, 4 and 8 bits (the table
-// filled to the bit count's size with black, as unused entries are zero),
-// RGB32 for 24 and 32. Null for what cannot be drawn.
+}  // namespace
+
 QImage DibToImage(const BITMAPINFO* info, const void* pBits, UINT usage)
 {
     if (!info || !pBits || usage != DIB_RGB_COLORS)
@@ -86,6 +86,7 @@ QImage DibToImage(const BITMAPINFO* info, const void* pBits, UINT usage)
     return img;
 }
 
+namespace {
 CPen& StockPen(int index)
 {
     static CPen white(PS_SOLID, 1, RGB(255, 255, 255)), black(PS_SOLID, 1, 0), null(PS_NULL, 0, 0);
@@ -380,9 +381,12 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap)
     CBitmap* old = m_pBitmap;
     Detach();
     m_pBitmap = pBitmap;
-    // A bitmap made from a DIB is only read from: no painter on it.
+    // A bitmap made from a DIB is only read from: no painter on it. A DIB
+    // section is drawn on in its own pixels.
     if (pBitmap && pBitmap->Impl()->pixmap.get())
         AttachDevice(*this, pBitmap->Impl()->pixmap.get());
+    else if (pBitmap && IsDibSection(*pBitmap))
+        AttachDevice(*this, PrepareDibSection(*pBitmap));
     return old;
 }
 
@@ -491,10 +495,23 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n)
     QString text = ToQString(std::string_view(s, size_t(std::max(0, n))));
     m_pData->painter->setFont(m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont()));
     QFontMetrics fm(m_pData->painter->font());
+    // A font with an escapement turns the text about its top-left corner,
+    // counter-clockwise in tenths of a degree.
+    const LONG escapement = m_pFontSel ? m_pFontSel->m_logFont.lfEscapement : 0;
+    if (escapement % 3600) {
+        double angle = std::fmod(-escapement / 10.0, 360.0);
+        angle += angle <= -180 ? 360 : angle > 180 ? -360 : 0;
+        m_pData->painter->save();
+        m_pData->painter->translate(x, y);
+        m_pData->painter->rotate(angle);
+        x = y = 0;
+    }
     if (m_bkMode == OPAQUE)
         m_pData->painter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), Q(m_bkColor));
     m_pData->painter->setPen(Q(m_textColor));
     m_pData->painter->drawText(x, y + fm.ascent(), text);
+    if (escapement % 3600)
+        m_pData->painter->restore();
     return TRUE;
 }
 

@@ -117,6 +117,11 @@ public:
                   UINT nUsage);
     // The bitmap resource nIDResource.
     BOOL LoadBitmap(UINT nIDResource);
+    // A bitmap whose pixels the caller reads and writes at *ppvBits: 32 bits
+    // per pixel, rows top-down (a negative height), BI_RGB. A device context
+    // it is selected into draws on those pixels; the fourth byte of each is
+    // the platform's. Deselect it before reading what was drawn.
+    BOOL CreateDIBSection(class CDC* pDC, const BITMAPINFO* pInfo, UINT nUsage, void** ppvBits);
     CSize GetSize() const;
     Kind GetKind() const override { return Bitmap; }
     CBitmapData* Impl() const { return m_pData.get(); }
@@ -172,6 +177,10 @@ public:
     int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) { return DrawText(str, str.GetLength(), lpRect, nFormat); }
     CSize GetTextExtent(LPCTSTR lpszString, int nCount) const;
     CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
+    // A line from the current position with the selected pen, which becomes
+    // the new position. Unlike GDI's, the end point is drawn too.
+    CPoint MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
     BOOL GetTextMetrics(TEXTMETRIC* lpMetrics) const;
 
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);

@@ -19,6 +19,9 @@ struct CFontData {
 struct CBitmapData {
     std::unique_ptr<QPixmap> pixmap;
     std::unique_ptr<QImage> image;
+    // A DIB section's pixels, which the image above draws on while it is
+    // the section's own.
+    std::unique_ptr<BYTE[]> sectionBits;
 };
 
 // The painter drawn through, and the one the context began itself.
@@ -30,6 +33,15 @@ struct CDCData {
 inline const QFont& GetQFont(const CFont& font) { return font.Impl()->font; }
 inline QPixmap* GetPixmap(const CBitmap& bitmap) { return bitmap.Impl()->pixmap.get(); }
 inline const QImage* GetImage(const CBitmap& bitmap) { return bitmap.Impl()->image.get(); }
+// A DIB section still holding its own pixels (dibsection.cpp), and its image
+// made ready for a painter.
+bool IsDibSection(const CBitmap& bitmap);
+QImage* PrepareDibSection(CBitmap& bitmap);
+
+// A packed DIB as a top-down image: indexed for 1, 4 and 8 bits (the table
+// filled to the bit count's size with black, as unused entries are zero),
+// RGB32 for 24 and 32. Null for what cannot be drawn.
+QImage DibToImage(const BITMAPINFO* info, const void* pBits, UINT usage);
 
 // Drawing on a device (a widget being painted, a pixmap, an image, a printer).
 BOOL AttachDevice(CDC& dc, QPaintDevice* pDevice);

@@ -9,3 +9,8 @@ BOOL SetClipboardText(const CString& strText);
 // FALSE (and rText empty) when the clipboard holds no text.
 BOOL GetClipboardText(CString& rText);
 BOOL IsClipboardTextAvailable();
+
+// A packed device-independent bitmap (header, colour table and rows, as
+// CF_DIB holds it) put on the clipboard, as a BMP file and as a picture.
+// FALSE when there is no clipboard or the block is too short.
+BOOL SetClipboardDib(const void* pPackedDib, DWORD cbSize);

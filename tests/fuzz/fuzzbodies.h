@@ -11,6 +11,7 @@
 #include "scene/imageelement.h"
 #include "scene/jpegdecoder.h"
 #include "scene/xbmdecoder.h"
+#include "support/dibimage.h"
 #include "support/feed.h"
 #include <QImage>
 #include <algorithm>
@@ -92,7 +93,7 @@ inline void FuzzBmp(const uint8_t* data, size_t size)
         CDIB dib;
         CDibMemorySource src(data, size);
         if (dib.ReadFrom(src)) {
-            dib.ToQImage(true);
+            DibToQImage(dib, true);
             CDIB ref;
             dib.MapToPalette(&ApplicationPalette, &ref);
             CDIBPalette pal;
@@ -105,7 +106,7 @@ inline void FuzzBmp(const uint8_t* data, size_t size)
         CDIB dib;
         CDibMemorySource src(data, size);
         if (dib.ReadWholeFile(src))
-            dib.ToQImage();
+            DibToQImage(dib);
     }
 }
 

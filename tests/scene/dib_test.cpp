@@ -3,6 +3,7 @@
 #include "platform/draw/dc_p.h"
 #include "scene/dibpalette.h"
 #include "scene/bmpbuilder.h"
+#include "support/dibimage.h"
 #include "platform/base/archive.h"
 #include "platform/ui/commdlg.h"
 #include "platform/base/exceptions.h"
@@ -173,7 +174,7 @@ TEST(DibTest, ReadsGoodBmpFiles)
 
         QImage ref = QImage::fromData(bytes.data(), int(bytes.size()), "BMP");
         ASSERT_FALSE(ref.isNull());
-        QImage ours = dib.ToQImage();
+        QImage ours = DibToQImage(dib);
         for (int y = 0; y < c.spec.height; ++y)
             for (int x = 0; x < c.spec.width; ++x)
                 ASSERT_EQ(ours.pixel(x, y), ref.pixel(x, y)) << x << "," << y;

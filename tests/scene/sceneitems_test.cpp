@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/base/stringtable.h"
 #include "support/pump.h"
+#include "support/dibimage.h"
 #include "support/dibresources.h"
 #include "support/scenedirs.h"
 #include <QFile>
@@ -124,7 +125,7 @@ struct SceneItems : SceneWindowTest {
     void Screenshot(const char* name)
     {
         const char* dir = std::getenv("VELNARO_SCREENSHOT_DIR");
-        QImage img = view->GetSceneImage()->ToQImage();
+        QImage img = DibToQImage(*view->GetSceneImage());
         EXPECT_FALSE(img.isNull());
         if (dir)
             img.save(QString::fromLocal8Bit(dir) + "/" + name);
@@ -152,7 +153,7 @@ TEST_F(SceneItems, LibraryShelvesShowTwentyBooksAndABookOpensItsAddress)
     // The cover takes the book's colour: some pixel of the first book is dark blue.
     RECT r;
     books[0]->GetRect(&r);
-    const QImage scene = view->GetSceneImage()->ToQImage().convertToFormat(QImage::Format_RGB32);
+    const QImage scene = DibToQImage(*view->GetSceneImage()).convertToFormat(QImage::Format_RGB32);
     int blue = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {

@@ -7,6 +7,7 @@
 #include "platform/base/file.h"
 #include "support/dibresources.h"
 #include <gtest/gtest.h>
+#include <vector>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -320,9 +321,8 @@ TEST(SpriteTest, ClockDrawsHandsOnlyWhenTheTimeChanges)
 TEST(SpriteTest, DrawingAndDitheringCoverTheWholeImageNotTheCell)
 {
     COrvixSprite panel;
-    QImage red(141, 24, QImage::Format_RGB32);
-    red.fill(QColor(255, 0, 0));
-    panel.SetImageFromRgb(red, nullptr);
+    const std::vector<DWORD> red(141 * 24, 0xFF0000);
+    panel.SetImageFromRgb(red.data(), 141, 24, nullptr);
     ASSERT_EQ(panel.CDIB::GetWidth(), 141);
     for (const POINT& p : {POINT{0, 0}, POINT{130, 2}, POINT{140, 23}}) {
         const RGBQUAD& q = panel.GetColorTable()[*panel.PixelAt(p.x, p.y)];

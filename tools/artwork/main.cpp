@@ -13,6 +13,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "scene/apppalette.h"
+#include "tests/support/dibimage.h"
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenedoc.h"
@@ -862,7 +863,7 @@ bool ComposePng(const QString& sceneFile, const QString& png)
     bg->CopyRectTo(&out, 0, 0, bg->GetWidth(), bg->GetHeight(), 0, 0, -1);
     for (POSITION pos = doc.m_sprites.GetTailPosition(); pos;)
         static_cast<CSprite*>(doc.m_sprites.GetPrev(pos))->Render(&out, nullptr);
-    return out.ToQImage().save(png);
+    return DibToQImage(out).save(png);
 }
 
 }  // namespace
