@@ -2,9 +2,8 @@
 # interfaces. This check fails the build when a system file includes a Qt
 # header or reaches the platform's Qt side (its internal *_p.h headers,
 # GetWidget, GetPainter, ShowMessageBox), and when a public platform header
-# includes a Qt header or names a Qt type (internal *_p.h headers hold those). The files still waiting to be moved off Qt are listed
-# in qtfree-allow.txt; the list may only shrink: a listed file that no longer
-# needs its place fails too, so it is taken off.
+# includes a Qt header or names a Qt type (internal *_p.h headers hold those).
+# The system libraries are also built without Qt's include paths.
 #
 # Run as a script: cmake -DVELNARO_SOURCE_DIR=<tree> -P cmake/qtfree.cmake
 
@@ -17,7 +16,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # reference, template argument or declared class, nor as a value.
   set(header_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|[^A-Za-z_]Q[A-Z][a-z][A-Za-z]*([ \t]*[*&;>]|[ \t]+[A-Za-z_]+[ \t]*[;(=,)])")
 
-  file(STRINGS ${root}/cmake/qtfree-allow.txt allowed REGEX "^[^#]")
   set(offenders)
   foreach(folder ${system_folders})
     file(GLOB_RECURSE files RELATIVE ${root} ${root}/${folder}/*.cpp ${root}/${folder}/*.h)
@@ -38,20 +36,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
 
-  set(failed FALSE)
   foreach(f ${offenders})
-    if(NOT f IN_LIST allowed)
-      message(SEND_ERROR "${f}: reaches Qt outside platform/ (or a public platform header names Qt); use the platform's Windows-like interfaces, or an internal *_p.h header inside platform/")
-      set(failed TRUE)
-    endif()
+    message(SEND_ERROR "${f}: reaches Qt outside platform/ (or a public platform header names Qt); use the platform's Windows-like interfaces, or an internal *_p.h header inside platform/")
   endforeach()
-  foreach(f ${allowed})
-    if(NOT f IN_LIST offenders)
-      message(SEND_ERROR "${f}: no longer reaches Qt; take it off cmake/qtfree-allow.txt")
-      set(failed TRUE)
-    endif()
-  endforeach()
-  if(failed)
+  if(offenders)
     message(FATAL_ERROR "Qt boundary check failed")
   endif()
   return()

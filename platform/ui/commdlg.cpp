@@ -114,7 +114,7 @@ int CCommonDialog::AskOnce(UINT nTemplate, const CString& title, ShowFn show)
     if (CModalResponder* r = CModalResponder::Current()) {
         ModalQuestion q;
         q.kind = ModalQuestion::Dialog;
-        q.text = ToQString(title);
+        q.text = ToQString(title).toStdString();
         q.id = nTemplate;
         auto script = r->TakeDialogScript(q);
         return script(this) == IDOK ? IDOK : IDCANCEL;

@@ -248,7 +248,7 @@ INT_PTR CDialog::DoModal()
     if (CModalResponder* r = CModalResponder::Current()) {
         ModalQuestion q;
         q.kind = ModalQuestion::Dialog;
-        q.text = ToQString(GetWindowTextPtr());
+        q.text = ToQString(GetWindowTextPtr()).toStdString();
         q.id = m_nIDTemplate;
         auto script = r->TakeDialogScript(q);
         int result = m_bEnded ? m_nModalResult : script(this);
@@ -818,7 +818,7 @@ INT_PTR CPropertySheet::DoModal()
     if (CModalResponder* r = CModalResponder::Current()) {
         ModalQuestion q;
         q.kind = ModalQuestion::Dialog;
-        q.text = ToQString(m_strCaption);
+        q.text = ToQString(m_strCaption).toStdString();
         auto script = r->TakeDialogScript(q);
         int result = script(this);
         if (!m_bEnded)

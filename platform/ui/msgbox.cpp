@@ -38,8 +38,8 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     if (CModalResponder* r = CModalResponder::Current()) {
         ModalQuestion q;
         q.kind = ModalQuestion::MessageBox;
-        q.text = text;
-        q.caption = caption;
+        q.text = text.toStdString();
+        q.caption = caption.toStdString();
         q.type = type;
         q.id = helpId;
         return r->TakeMessageBoxAnswer(q, buttons[def].id);

@@ -3,9 +3,9 @@
 // installed no modal window waits for input.
 #pragma once
 #include "platform/base/wintypes.h"
-#include <QString>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 class CWnd;
@@ -13,8 +13,9 @@ class CWnd;
 struct ModalQuestion {
     enum Kind { MessageBox, Dialog };
     Kind kind = MessageBox;
-    QString text;    // message text, or the dialog's caption
-    QString caption; // message box caption
+    // As the user reads them (UTF-8).
+    std::string text;    // message text, or the dialog's caption
+    std::string caption; // message box caption
     UINT type = 0;   // message box type (MB_...)
     UINT id = 0;     // dialog template id; message box help id
 };

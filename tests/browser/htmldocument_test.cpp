@@ -174,7 +174,7 @@ TEST(HtmlDocumentTest, FindWholeWordsAndContinue)
         EXPECT_EQ(responder.Asked().size(), nAsked + (s.element ? 0 : 1)) << s.text;
     }
     ASSERT_FALSE(responder.Asked().empty());
-    EXPECT_EQ(responder.Asked().back().text.toStdString(), "Search string not found.");
+    EXPECT_EQ(responder.Asked().back().text, "Search string not found.");
 }
 
 // Nine slots; each use ages the others; the oldest is reused.

@@ -87,7 +87,7 @@ protected:
     {
         std::vector<std::string> texts;
         for (const ModalQuestion& q : m_responder.Asked())
-            texts.push_back(q.text.toStdString());
+            texts.push_back(q.text);
         return texts;
     }
 

@@ -469,8 +469,8 @@ TEST_F(FilterTest, MailAddressesCountByTheirAddressPart)
         EXPECT_EQ(IsMailAddressCensored(from), 1);
         ASSERT_EQ(m_responder.Asked().size(), ++nAsked);
         const ModalQuestion& q = m_responder.Asked().back();
-        EXPECT_EQ(q.text, QString(filtertexts::kMailCensored));
-        EXPECT_EQ(q.caption, QString("Velnaro"));
+        EXPECT_EQ(q.text, filtertexts::kMailCensored);
+        EXPECT_EQ(q.caption, "Velnaro");
         EXPECT_EQ(q.type, UINT(MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL));
     }
     EXPECT_EQ(IsMailAddressCensored("friend@good.com"), 0);

@@ -123,5 +123,5 @@ TEST_F(SceneListTest, ADamagedListKeepsTheEntriesReadWhole)
     const std::string path = dir.filePath("Scenes.cbx").toStdString();
     EXPECT_EQ(KeptAsideBytes(path), bytes.left(bytes.size() - 3).toStdString());
     ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_TRUE(responder.Asked()[0].text.contains(QString::fromStdString(path)));
+    EXPECT_TRUE(responder.Asked()[0].text.find(path) != std::string::npos);
 }

@@ -17,8 +17,8 @@ std::vector<Alert> Alerts()
 {
     std::vector<Alert> alerts;
     for (const ModalQuestion& q : g_responder->Asked()) {
-        EXPECT_EQ(q.caption, QStringLiteral("Velnaro"));
-        alerts.push_back({q.text.toStdString(), q.type});
+        EXPECT_EQ(q.caption, "Velnaro");
+        alerts.push_back({q.text, q.type});
     }
     return alerts;
 }

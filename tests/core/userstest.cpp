@@ -29,7 +29,7 @@ std::vector<std::string> UsersTest::Asked() const
 {
     std::vector<std::string> texts;
     for (const ModalQuestion& q : m_responder->Asked())
-        texts.push_back(FromQString(q.text).operator LPCTSTR());
+        texts.push_back(q.text);
     return texts;
 }
 

@@ -68,7 +68,7 @@ void WriteReport(const std::string& path, BOOL started, const CModalResponder& r
     out << (started ? "started" : "refused") << "\n";
     for (const ModalQuestion& q : r.Asked())
         if (q.kind == ModalQuestion::MessageBox)
-            out << q.text.toStdString() << "\n";
+            out << q.text << "\n";
 }
 
 // The dialogs of a start, answered as a person would: the set-up wizard of a

@@ -363,7 +363,7 @@ TEST(AddrBookFile, DamagedFileKeepsPlacesThenCompactsAfterKeepingItAside)
     ASSERT_TRUE(book.Save());
     // The user is told once, naming the file.
     ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_TRUE(responder.Asked()[0].text.contains(QStringLiteral("addrbook.dat")));
+    EXPECT_TRUE(responder.Asked()[0].text.find("addrbook.dat") != std::string::npos);
     EXPECT_FALSE(book.IsDamaged());
     EXPECT_EQ(book.GetCount(), 3);
     EXPECT_EQ(Members(book, 1), std::vector<int>{0});
@@ -427,7 +427,7 @@ TEST(AddrBookFile, FailedSaveIsReportedAndKeepsTheOldFile)
     responder.Answer(IDOK);
     EXPECT_FALSE(book.Save());
     ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_TRUE(responder.Asked()[0].text.contains(QStringLiteral("addrbook.dat")));
+    EXPECT_TRUE(responder.Asked()[0].text.find("addrbook.dat") != std::string::npos);
 }
 
 class CTestBookServices : public CMailServices {

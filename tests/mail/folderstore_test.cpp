@@ -192,8 +192,8 @@ TEST_F(FolderStore, DamagedStoresAreKeptAsideAndReported)
             nKept += e.path().filename().string().find(".damaged-") != std::string::npos;
         EXPECT_EQ(nKept, 2);
         ASSERT_EQ(m_responder.Asked().size(), size_t(++nCase));
-        EXPECT_TRUE(m_responder.Asked().back().text.contains("Your mail file is corrupted."));
-        EXPECT_TRUE(m_responder.Asked().back().text.contains("messages.hdr.damaged-"));
+        EXPECT_TRUE(m_responder.Asked().back().text.find("Your mail file is corrupted.") != std::string::npos);
+        EXPECT_TRUE(m_responder.Asked().back().text.find("messages.hdr.damaged-") != std::string::npos);
     }
 }
 
@@ -316,7 +316,7 @@ TEST_F(FolderStore, FailedSaveKeepsTheOldFileAndTells)
     EXPECT_FALSE(m_store.Save());
     EXPECT_TRUE(std::filesystem::is_directory(Path("messages.hdr")));
     ASSERT_EQ(m_responder.Asked().size(), 1u);
-    EXPECT_TRUE(m_responder.Asked().back().text.contains("could not be saved"));
+    EXPECT_TRUE(m_responder.Asked().back().text.find("could not be saved") != std::string::npos);
     EXPECT_FALSE(m_store.Save((m_dir.path() + "/missing/messages.hdr").c_str()));
 }
 

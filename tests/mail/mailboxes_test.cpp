@@ -163,7 +163,7 @@ TEST_F(Mailboxes, ReleaseAsksAndDeletesOnlyTheStoreUnderTheMailRoot)
     m_responder.Answer(IDYES);
     EXPECT_EQ(m_boxes.ReleaseMailbox("joe@example.com"), 0);
     ASSERT_EQ(m_responder.Asked().size(), 1u);
-    EXPECT_EQ(m_responder.Asked()[0].text.toStdString(),
+    EXPECT_EQ(m_responder.Asked()[0].text,
               "No users are using the E - mail address of joe@example.com.  Do you want to save existing mail for this user?");
     EXPECT_TRUE(std::filesystem::exists(m_root + "M1/messages.hdr"));
 

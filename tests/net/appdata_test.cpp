@@ -250,7 +250,7 @@ TEST_F(AppData, APasswordThatCannotBeProtectedKeepsTheSavedOneAndSaysSo)
     // The missing key is told of when the stored password is read, the
     // password kept when it is saved.
     ASSERT_EQ(responder.Asked().size(), 2u);
-    EXPECT_TRUE(responder.Asked()[0].text.contains("is missing")) << responder.Asked()[0].text.toStdString();
+    EXPECT_TRUE(responder.Asked()[0].text.find("is missing") != std::string::npos) << responder.Asked()[0].text;
     EXPECT_EQ(responder.Asked()[1].text,
               "The dial-in password of Acme Net could not be protected for saving, so it was not saved. The password "
               "saved before is kept.");

@@ -263,7 +263,7 @@ TEST_F(RasManager, DialErrorBoxTexts)
     }
     responder.Answer(IDYES);
     EXPECT_TRUE(m.ShowDialError(691, TRUE));
-    EXPECT_TRUE(responder.Asked().back().text.endsWith("\nDo you want to try dialing again?"));
+    EXPECT_TRUE(responder.Asked().back().text.ends_with("\nDo you want to try dialing again?"));
     EXPECT_EQ(responder.Asked().back().type, UINT(MB_TASKMODAL | MB_YESNO | MB_ICONQUESTION));
     responder.Answer(IDNO);
     EXPECT_FALSE(m.ShowDialError(691, TRUE));

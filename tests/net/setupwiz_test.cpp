@@ -337,7 +337,7 @@ TEST_F(SetupWizard, DialOutcomesThatOpenNothing)
         EXPECT_TRUE(host.opened.empty());
         size_t errorBoxes = 0;
         for (const ModalQuestion& q : asked)
-            if (q.kind == ModalQuestion::MessageBox && q.text.contains("Do you want to try dialing again?"))
+            if (q.kind == ModalQuestion::MessageBox && q.text.find("Do you want to try dialing again?") != std::string::npos)
                 ++errorBoxes;
         EXPECT_EQ(errorBoxes, c.errorBoxes);
         CRasManager().FindActiveConnection(TRUE);

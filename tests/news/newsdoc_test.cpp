@@ -245,8 +245,8 @@ TEST_F(NewsDocTest, TheFilterRefusesSourcesWithTheNewsText)
     EXPECT_EQ(m_doc.AddSource(pRefused.get()), -1);
     ASSERT_EQ(m_responder.Asked().size(), 1u);
     const ModalQuestion& q = m_responder.Asked().back();
-    EXPECT_EQ(q.text, QString("This news group has been censored based on your rating.  Access denied."));
-    EXPECT_EQ(q.caption, QString("Velnaro"));
+    EXPECT_EQ(q.text, "This news group has been censored based on your rating.  Access denied.");
+    EXPECT_EQ(q.caption, "Velnaro");
     EXPECT_EQ(q.type, UINT(MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL));
     EXPECT_EQ(m_doc.GetSourceCount(), 0);
     EXPECT_FALSE(m_doc.IsModified());
@@ -254,7 +254,7 @@ TEST_F(NewsDocTest, TheFilterRefusesSourcesWithTheNewsText)
     auto pWeb = std::make_unique<CURLNewsSource>(0);
     pWeb->SetLocation("http://bad.example/page");
     EXPECT_EQ(m_doc.AddSource(pWeb.get()), -1);
-    EXPECT_EQ(m_responder.Asked().back().text, QString(filtertexts::kNewsCensored));
+    EXPECT_EQ(m_responder.Asked().back().text, filtertexts::kNewsCensored);
 
     EXPECT_EQ(m_doc.AddSource(nullptr), -1);
     CNewsArticleGroup notASource;

@@ -207,7 +207,7 @@ TEST_F(NewsServersTest, AFailedSaveIsReportedAndNotCalledFinished)
     // The record was stored in memory and stays marked for the next save.
     EXPECT_TRUE(GetNewsServersDatabase()->IsModified());
     ASSERT_FALSE(m_responder.Asked().empty());
-    EXPECT_EQ(m_responder.Asked().back().text, QString("Failed to save document."));
+    EXPECT_EQ(m_responder.Asked().back().text, "Failed to save document.");
 }
 
 TEST_F(NewsServersTest, ChoosingWithoutARecordShowsNothing)

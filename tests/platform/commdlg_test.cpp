@@ -86,9 +86,9 @@ TEST(FileDialog, MissingFileKeepsTheDialogOpen)
     const auto& asked = r.Asked();
     ASSERT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[1].kind, ModalQuestion::MessageBox);
-    EXPECT_TRUE(asked[1].text.contains("File not found"));
+    EXPECT_TRUE(asked[1].text.find("File not found") != std::string::npos);
     EXPECT_EQ(asked[1].caption, "Open");
-    EXPECT_TRUE(asked[3].text.contains("Path does not exist"));
+    EXPECT_TRUE(asked[3].text.find("Path does not exist") != std::string::npos);
     EXPECT_EQ(r.Unanswered(), 0);
 }
 
@@ -109,7 +109,7 @@ TEST(FileDialog, SaveAsksBeforeReplacingAndAddsTheDefaultExtension)
         EXPECT_EQ(CommDlgExtendedError(), 0u);
         ASSERT_EQ(r.Asked().size(), 3u);
         EXPECT_EQ(r.Asked()[1].type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
-        EXPECT_TRUE(r.Asked()[1].text.contains("old.dmm already exists"));
+        EXPECT_TRUE(r.Asked()[1].text.find("old.dmm already exists") != std::string::npos);
         EXPECT_EQ(r.Asked()[1].caption, "Save As");
     }
     struct Case {

@@ -37,8 +37,8 @@ TEST(DataFile, OnlyRegularFilesAreOpenedAndOthersAreKeptAside)
         ASSERT_EQ(KeptAside(path).size(), 1u);
     }
     ASSERT_EQ(r.Asked().size(), 2u);
-    EXPECT_NE(r.Asked()[0].text.toStdString().find(fifo), std::string::npos);
-    EXPECT_NE(r.Asked()[0].text.toStdString().find(KeptAside(fifo)[0]), std::string::npos);
+    EXPECT_NE(r.Asked()[0].text.find(fifo), std::string::npos);
+    EXPECT_NE(r.Asked()[0].text.find(KeptAside(fifo)[0]), std::string::npos);
     EXPECT_EQ(r.Asked()[0].caption, "Velnaro");
 }
 
@@ -58,7 +58,7 @@ TEST(DataFile, KeptCopiesNeverReplaceEachOther)
     EXPECT_EQ(ReadAll(copies[2]), "third");
     // Told once for each copy, naming it.
     ASSERT_EQ(r.Asked().size(), 3u);
-    EXPECT_NE(r.Asked()[2].text.toStdString().find(copies[2]), std::string::npos);
+    EXPECT_NE(r.Asked()[2].text.find(copies[2]), std::string::npos);
     // Nothing there: nothing kept, nothing said.
     EXPECT_TRUE(KeepDamagedFile((dir / "none.dat").c_str()).IsEmpty());
     EXPECT_EQ(r.Asked().size(), 3u);

@@ -61,7 +61,7 @@ TEST_F(DataProtect, TamperedOrForeignValuesDoNotOpen)
     struct stat st {};
     EXPECT_NE(::stat(SecretKeyPath().c_str(), &st), 0);
     ASSERT_EQ(r.Asked().size(), 1u);
-    EXPECT_NE(r.Asked()[0].text.toStdString().find("is missing"), std::string::npos);
+    EXPECT_NE(r.Asked()[0].text.find("is missing"), std::string::npos);
 }
 
 TEST_F(DataProtect, KeyFileIsReadableByTheOwnerOnly)

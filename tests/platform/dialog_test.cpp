@@ -140,7 +140,7 @@ TEST(Dialog, FailedExchangeKeepsTheDialogOpenOnTheControl)
     RegisterTemplates();
     CSettingsDlg dlg;
     CModalResponder r;
-    std::vector<QString> messages;
+    std::vector<std::string> messages;
     r.AnswerDialog([&](CWnd* w) {
         auto* d = static_cast<CSettingsDlg*>(w);
         struct Case {

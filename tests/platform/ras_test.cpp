@@ -336,7 +336,7 @@ TEST_F(RasStandIn, StoredPasswordsOutliveAMissingOrRefusedKey)
         ASSERT_EQ(setParams(pbk.c_str(), &q, FALSE), 0u);
         EXPECT_NE(FileText().find(stored), std::string::npos);
         ASSERT_EQ(r.Asked().size(), 1u);
-        EXPECT_NE(r.Asked()[0].text.toStdString().find(key), std::string::npos);
+        EXPECT_NE(r.Asked()[0].text.find(key), std::string::npos);
 
         // The right key back: the password opens again.
         std::remove(key.c_str());
@@ -371,8 +371,8 @@ TEST_F(RasStandIn, APasswordThatCannotBeProtectedKeepsTheSavedOneAndSaysSo)
     EXPECT_NE(FileText().find(stored), std::string::npos);
     EXPECT_EQ(FileText().find("new sesame"), std::string::npos);
     ASSERT_EQ(r.Asked().size(), 2u);
-    EXPECT_NE(r.Asked()[0].text.toStdString().find(key), std::string::npos);
-    EXPECT_EQ(r.Asked()[1].text.toStdString(),
+    EXPECT_NE(r.Asked()[0].text.find(key), std::string::npos);
+    EXPECT_EQ(r.Asked()[1].text,
               "The password of the phone-book entry Acme Net could not be protected for saving, so it was not saved. "
               "The password saved before is kept.");
 

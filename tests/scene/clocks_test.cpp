@@ -117,7 +117,7 @@ TEST_F(ClockFiles, DamagedFileIsKeptAsideAndTheDefaultsReturn)
     EXPECT_EQ(KeptAsideBytes(path), damaged.toStdString());
     // The user was told each time, naming the file.
     ASSERT_EQ(r.Asked().size(), 2u);
-    EXPECT_NE(r.Asked()[0].text.toStdString().find(path), std::string::npos);
+    EXPECT_NE(r.Asked()[0].text.find(path), std::string::npos);
 }
 
 TEST(TimeZoneTable, CitiesAndZones)

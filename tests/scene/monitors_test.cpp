@@ -214,5 +214,5 @@ TEST_F(MonitorFiles, WithoutTheirLayersMonitorsAndBookPropertiesAreNotAvailable)
     EXPECT_EQ(book.title, CString("A book"));
     ASSERT_EQ(responder.Asked().size(), 3u);
     for (const ModalQuestion& q : responder.Asked())
-        EXPECT_EQ(q.text, QString("This feature is not available in this version of Velnaro."));
+        EXPECT_EQ(q.text, "This feature is not available in this version of Velnaro.");
 }

@@ -248,7 +248,7 @@ TEST_F(TelnetWindowTest, EverySessionAsksTheContentFilter)
     CModalResponder answers;
     m_pView->OpenConnection(AddHost("peer", "127.0.0.1", peer.Port()));
     ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_TRUE(answers.Asked()[0].text.contains("telnet://127.0.0.1:"));
+    EXPECT_TRUE(answers.Asked()[0].text.find("telnet://127.0.0.1:") != std::string::npos);
     EXPECT_EQ(m_pView->GetSocket(), nullptr);
     EXPECT_FALSE(m_pView->IsSessionOpen());
 }
@@ -327,7 +327,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
         answers.Answer(IDNO);
         m_pFrame->SendMessage(WM_CLOSE);
         ASSERT_EQ(answers.Asked().size(), 1u);
-        EXPECT_EQ(answers.Asked()[0].text, QString("You are still connected. Disconnect?"));
+        EXPECT_EQ(answers.Asked()[0].text, "You are still connected. Disconnect?");
     }
     EXPECT_TRUE(IsWindow(m_pFrame->m_hWnd));
     EXPECT_TRUE(m_pView->IsSessionOpen());
@@ -340,7 +340,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
         m_pFrame->SendMessage(WM_COMMAND, MAKELONG(15006, CBN_SELCHANGE),
                               reinterpret_cast<LPARAM>(m_pFrame->m_wndHostBox.m_hWnd));
         ASSERT_EQ(answers.Asked().size(), 1u);
-        EXPECT_EQ(answers.Asked()[0].text, QString("You are already connected. Disconnect?"));
+        EXPECT_EQ(answers.Asked()[0].text, "You are already connected. Disconnect?");
     }
     EXPECT_EQ(m_pView->GetHost(), beta);
 
