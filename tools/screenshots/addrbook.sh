@@ -90,16 +90,21 @@ click "Setup Wizard" 298 271                 # Next
 click "Setup Wizard" 298 271                 # Finish
 click "Velnaro Setup" 272 208                # Cancel
 sleep 1
-# The logged-in user's directory is the one holding the user's settings.
-user=$(dirname "$(find "$VELNARO_HOME" -path "*/users/*" -type f | head -1)")
+# The logged-in user has a directory of settings under users/: the book goes there.
+user=$(dirname "$(find "$VELNARO_HOME/users" -mindepth 2 -type f | head -1)")
 python3 "$VELNARO_HOME/addrbook.py" "$user/addrbook.dat"
 click "\"Velnaro\"" 103 8                    # Desk
 xdotool key a                                # Address Book
 ab=$(win "\"Address Book\"")
 sleep 1
-# Ann Lee and Carla Diaz chosen.
 xdotool windowactivate --sync "$ab" 2>/dev/null || true
 sleep 1
+# Two rows chosen: a person, then the group with Ctrl.
+click "\"Address Book\"" 70 129
+xdotool keydown ctrl
+click "\"Address Book\"" 70 165
+xdotool keyup ctrl
+sleep 0.5
 import -window "$ab" "$OUT/addrbook.png"
 echo "addrbook.sh: addrbook.png"
 '
