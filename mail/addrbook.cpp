@@ -201,6 +201,19 @@ int CDMAddrBook::DeleteEntry(int nIndex)
     return m_entries.GetSize();
 }
 
+int CDMAddrBook::DeleteEntries(const std::vector<int>& positions)
+{
+    m_bModified = TRUE;
+    std::vector<bool> drop(size_t(m_entries.GetSize()), false);
+    bool any = false;
+    for (int n : positions)
+        if (n >= 0 && n < m_entries.GetSize())
+            any = drop[size_t(n)] = true;
+    if (any)
+        RemovePlaces(drop);
+    return m_entries.GetSize();
+}
+
 int CDMAddrBook::FindByNickname(const CString& strText) const
 {
     const CString strKey = TrimmedLower(strText);

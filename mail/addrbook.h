@@ -175,6 +175,22 @@ public:
     // the new count.
     int DeleteEntry(int nIndex);
     int RemoveEntry(CAddrEntry* pEntry) { return DeleteEntry(IndexOf(pEntry)); }
+    // DeleteEntry for several positions at once (one pass over the groups);
+    // positions outside the book are ignored. Returns the new count.
+    int DeleteEntries(const std::vector<int>& positions);
+
+    // The Address Book window (mail/addrbookwnd.cpp): the user picks entries,
+    // whose positions fill the list (none: an internal one); 1 after OK, 2
+    // after Cancel or when the book is already open in a window.
+    int ChooseEntries(CWnd* pParent, int nFirstPage, CWordArray* pPositions);
+    int ChooseEntries(CWnd* pParent, int nFirstPage, CWordArray& positions) override
+    {
+        return ChooseEntries(pParent, nFirstPage, &positions);
+    }
+    // Personal Information for an individual (-1: a new one), Group
+    // Properties for a group (-2: a new one). The position of an entry the
+    // dialog added, else -1.
+    int EditEntry(CWnd* pParent, int nIndex);
 
     // The recipient look-up: the nickname (a group's name), else for an entry
     // without nickname its full name; trimmed and lowered. -1 when none.

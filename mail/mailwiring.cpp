@@ -5,6 +5,7 @@
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "mail/addrbook.h"
+#include "mail/addrbookwnd.h"
 #include "mail/mailboxes.h"
 
 CMailboxData& TheMailboxes()
@@ -46,4 +47,5 @@ void RegisterMailLayer()
 {
     static CMailLayerServices s_services;
     RegisterMailServices(&s_services);
+    RegisterAddressBookCommand();
 }

@@ -5,4 +5,6 @@
 
 enum : UINT {
     IDB_SAFESURF_PICTURE = 1569,
+    IDB_AB_INDIVIDUAL = 236,  // the address book's rows: a person, a group
+    IDB_AB_GROUP = 237,
 };

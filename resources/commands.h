@@ -107,3 +107,18 @@ enum : UINT {
     ID_RATE_SITE = 33459,
     ID_OPEN_BROWSER = 33493,
 };
+
+// The address book window's menu and tool bar (Save is ID_FILE_SAVE, the
+// edit commands the class library's).
+enum : UINT {
+    ID_AB_UNUSED_1 = 33232,  // on the menu without an effect, as are 33233 and 33248
+    ID_AB_UNUSED_2 = 33233,
+    ID_AB_PROPERTIES = 33238,
+    ID_AB_DELETE = 33239,
+    ID_AB_UNUSED_3 = 33248,
+    ID_AB_NEXT = 33249,
+    ID_AB_PREVIOUS = 33251,
+    ID_AB_CLOSE = 33252,
+    ID_AB_NEW_INDIVIDUAL = 33332,
+    ID_AB_NEW_GROUP = 33333,
+};

@@ -103,3 +103,28 @@ enum : UINT {
     IDC_SCENE_TICKER_BOTTOM = 1011,
     IDC_SCENE_TICKER_URL = 1012,
 };
+
+// The address book: the letter page's list, Personal Information, Group
+// Properties.
+enum : UINT {
+    IDC_AB_LIST = 1006,
+    IDC_PI_FIRST_NAME = 1007,
+    IDC_PI_LAST_NAME = 1006,
+    IDC_PI_NICKNAME = 1000,
+    IDC_PI_EMAIL = 1001,
+    IDC_PI_LOCATION = 1157,
+    IDC_PI_NUMBER = 1126,
+    IDC_PI_STREET = 1010,
+    IDC_PI_CITY = 1015,
+    IDC_PI_STATE = 1016,
+    IDC_PI_ZIP = 1017,
+    IDC_PI_COMPANY = 1004,
+    IDC_PI_TITLE = 1013,
+    IDC_PI_DEPARTMENT = 1008,
+    IDC_GP_NAME = 1126,
+    IDC_GP_MEMBERS = 1000,
+    IDC_GP_ADD = 1154,
+    IDC_GP_REMOVE = 1155,
+    IDC_GP_NONMEMBERS = 1191,
+    IDC_GP_NEW_ENTRY = 1193,
+};

@@ -138,6 +138,34 @@ const ACCEL kTelnetAccel[] = {
     {FVIRTKEY | FCONTROL, 'V', ID_TELNET_PASTE},
 };
 
+// The address book window's menu and tool bar.
+const MENUITEMDEF kAddrBookMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_FILE_SAVE, "&Save\tCtrl+S"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_AB_CLOSE, "&Close\tAlt+F4"},
+    {MF_POPUP, 0, "&Edit"},
+    {0, ID_EDIT_UNDO, "&Undo"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_EDIT_CUT, "Cu&t"},
+    {0, ID_EDIT_COPY, "&Copy"},
+    {0, ID_EDIT_PASTE, "&Paste"},
+    {MF_END, ID_AB_DELETE, "&Delete\tDel"},
+    {MF_POPUP, 0, "E&ntry"},
+    {0, ID_AB_NEW_INDIVIDUAL, "New &Individual...\tAlt+I"},
+    {0, ID_AB_NEW_GROUP, "New &Group...\tAlt+G"},
+    {0, ID_AB_PROPERTIES, "P&roperties..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_AB_PREVIOUS, "Pre&vious Entry"},
+    {MF_END, ID_AB_NEXT, "Ne&xt Entry"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+    {MF_END, ID_HELP_TOPICS, "&Help Topics"},
+};
+
+const UINT kAddrBookToolBar[] = {ID_FILE_SAVE,     ID_SEPARATOR,   ID_AB_NEW_INDIVIDUAL, ID_AB_NEW_GROUP,
+                                 ID_SEPARATOR,     ID_AB_PROPERTIES, ID_SEPARATOR,       ID_AB_PREVIOUS,
+                                 ID_AB_NEXT,       ID_SEPARATOR,   ID_AB_DELETE};
+
 const UINT kMainToolBar[] = {ID_FILE_NEW,         ID_FILE_OPEN,        ID_FILE_SAVE,        ID_SEPARATOR,
                              ID_SCENE_BACKGROUND, ID_SCENE_ADD_SPRITE, ID_SCENE_TOOL_A,     ID_SEPARATOR,
                              ID_SCENE_PROPERTIES, ID_SCENE_TOOL_B,     ID_RELEASE_NOTES};
@@ -158,4 +186,6 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_TELNET, kTelnetMenu, int(std::size(kTelnetMenu)));
     RegisterMenuResource(IDR_TELNET_POPUP, kTelnetPopup, int(std::size(kTelnetPopup)));
     RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
+    RegisterMenuResource(IDR_ADDRBOOK, kAddrBookMenu, int(std::size(kAddrBookMenu)));
+    RegisterToolBarResource(IDR_ADDRBOOK, kAddrBookToolBar, int(std::size(kAddrBookToolBar)));
 }

@@ -104,6 +104,36 @@ const StringTableEntry kStrings[] = {
     {IDS_STORE_DAMAGED, "Your mail file is corrupted. If  the Save a Backup Copy of Mail option in the Preferences dialog box is "
             "checked, you can restore your mail by pressing Ctrl+Alt+Shift+R. Restoring mail might take a while.\n"},
 
+    // The address book.
+    {IDS_AB_NO_AT, "Most Internet addresses contain an @ symbol. Do you want to enter the address without the @ symbol?"},
+    {IDS_AB_GROUP_NAME_NEEDED, "You must enter a name for this group."},
+    {IDS_AB_COLUMN_NAME, "Name"},
+    {IDS_AB_COLUMN_COMPANY, "Company"},
+    {IDS_AB_COLUMN_EMAIL, "E-mail Address"},
+    {IDS_AB_COLUMN_PHONE, "Phone Number"},
+    {IDS_AB_SELECT_TO_VIEW, "Please select an entry to view"},
+    {IDS_AB_SELECT_ONE, "You cannot edit the properties of more than one address entry at one time. Select only one "
+            "entry before trying to bring up the properties dialog."},
+    {IDS_AB_SELECT_TO_DELETE, "Please select an entry to delete."},
+    {IDS_AB_TAB_ABC, "ABC"},
+    {IDS_AB_TAB_DEF, "DEF"},
+    {IDS_AB_TAB_GHI, "GHI"},
+    {IDS_AB_TAB_JKL, "JKL"},
+    {IDS_AB_TAB_MNO, "MNO"},
+    {IDS_AB_TAB_PQR, "PQR"},
+    {IDS_AB_TAB_STU, "STU"},
+    {IDS_AB_TAB_VWX, "VWX"},
+    {IDS_AB_TAB_YZ, "YZ"},
+    {IDS_AB_TITLE, "Address Book"},
+    {IDS_AB_TAB_OTHER, "Other"},
+    {IDS_AB_SAVE_CHANGES, "Do you want to save your changes?"},
+    {ID_AB_NEW_INDIVIDUAL, "Add a new person to the address book\nNew Individual"},
+    {ID_AB_NEW_GROUP, "Add a new group to the address book\nNew Group"},
+    {ID_AB_PROPERTIES, "Show the selected entry's properties\nProperties"},
+    {ID_AB_DELETE, "Delete the selected entries\nDelete"},
+    {ID_AB_PREVIOUS, "Select the previous entry\nPrevious Entry"},
+    {ID_AB_NEXT, "Select the next entry\nNext Entry"},
+
     // The class library's own texts.
     {0xE000, "Velnaro"},
     {0xE001, "Ready"},

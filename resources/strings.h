@@ -22,3 +22,28 @@ enum : UINT {
     IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
     IDS_STORE_DAMAGED = 63296,         // "Your mail file is corrupted. ..."
 };
+
+// The address book window and its entry dialogs.
+enum : UINT {
+    IDS_AB_NO_AT = 33130,              // "Most Internet addresses contain an @ symbol. ..."
+    IDS_AB_GROUP_NAME_NEEDED = 33131,  // "You must enter a name for this group."
+    IDS_AB_COLUMN_NAME = 33132,        // "Name", then "Company", "E-mail Address", "Phone Number"
+    IDS_AB_COLUMN_COMPANY = 33133,
+    IDS_AB_COLUMN_EMAIL = 33134,
+    IDS_AB_COLUMN_PHONE = 33135,
+    IDS_AB_SELECT_TO_VIEW = 33230,     // "Please select an entry to view"
+    IDS_AB_SELECT_ONE = 33231,         // "You cannot edit the properties of more than one address entry ..."
+    IDS_AB_SELECT_TO_DELETE = 57647,   // "Please select an entry to delete."
+    IDS_AB_TAB_ABC = 59142,            // the tab captions "ABC" .. "YZ"
+    IDS_AB_TAB_DEF = 59143,
+    IDS_AB_TAB_JKL = 59144,
+    IDS_AB_TAB_MNO = 59145,
+    IDS_AB_TAB_PQR = 59146,
+    IDS_AB_TAB_STU = 59147,
+    IDS_AB_TAB_VWX = 59148,
+    IDS_AB_TAB_YZ = 59149,
+    IDS_AB_TITLE = 59150,              // "Address Book"
+    IDS_AB_TAB_GHI = 59151,
+    IDS_AB_TAB_OTHER = 59152,          // "Other"
+    IDS_AB_SAVE_CHANGES = 63229,       // "Do you want to save your changes?"
+};

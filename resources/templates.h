@@ -14,6 +14,7 @@ enum : UINT {
     IDR_MAIL = 221,
     IDR_NEWS = 222,
     IDR_MAILREAD = 228,
+    IDR_ADDRBOOK = 170,  // the address book window's menu and tool bar
     IDR_TELNET = 289,
     IDR_MAILCOMPOSE2 = 29159,
     IDR_MAILREAD2 = 29161,
@@ -54,6 +55,11 @@ enum : UINT {
     IDD_DIAL = 448,
     IDD_PROVIDER_INFO = 1587,
     IDD_CONNECT = 1588,
+
+    // The address book: a letter page, Personal Information, Group Properties.
+    IDD_ADDRBOOK_PAGE = 145,
+    IDD_PERSONAL_INFO = 147,
+    IDD_GROUP_PROPERTIES = 233,
 
     // Telnet: the host list and one host's settings.
     IDD_TELNET_HOSTS = 408,

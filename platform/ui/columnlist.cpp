@@ -2,13 +2,28 @@
 #include "platform/ui/wnd_p.h"
 
 #include "platform/draw/qtstr_p.h"
+#include "platform/draw/resfile_p.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/wndtable.h"
 
 #include <QHeaderView>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
+// Selection order: each selected row gets the next number when selected.
+constexpr int kSelectionOrderRole = Qt::UserRole + 1;
+
+qulonglong NextSelectionStamp(QTreeWidget* tree)
+{
+    const qulonglong n = tree->property("velnaroSelectionStamp").toULongLong() + 1;
+    tree->setProperty("velnaroSelectionStamp", n);
+    return n;
+}
+
 QTreeWidget* Tree(const CWnd* pWnd)
 {
     return qobject_cast<QTreeWidget*>(GetWidget(pWnd));
@@ -31,13 +46,15 @@ BOOL CColumnList::Create(LPCTSTR lpszName, DWORD dwStyle, const RECT& rect, CWnd
                     rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, nID);
 }
 
-HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
+HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
     QWidget* pParent = QtWidget(hParent);
     auto* tree = new QTreeWidget(pParent);
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setSelectionMode((DWORD(cs.style) & CLS_MULTIPLESEL) ? QAbstractItemView::ExtendedSelection
+                                                               : QAbstractItemView::SingleSelection);
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setAllColumnsShowFocus(true);
     tree->setUniformRowHeights(true);
@@ -47,6 +64,15 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
     const HWND self = m_hWnd;
     // Only the user's own changes notify: the calls below block the signals.
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [self] { Notify(self, LBN_SELCHANGE); });
+    // Rows the user selects are numbered in turn: the selection is answered
+    // in the order it was made.
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
+                     [tree](const QItemSelection& selected, const QItemSelection&) {
+                         for (const QModelIndex& index : selected.indexes())
+                             if (index.column() == 0)
+                                 if (QTreeWidgetItem* item = tree->topLevelItem(index.row()))
+                                     item->setData(0, kSelectionOrderRole, NextSelectionStamp(tree));
+                     });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self] { Notify(self, LBN_DBLCLK); });
     tree->header()->setSectionsClickable(true);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [self, tree](int nColumn) {
@@ -157,4 +183,150 @@ int CColumnList::GetSortColumn() const
 {
     QTreeWidget* tree = Tree(this);
     return tree ? tree->property("velnaroSortColumn").toInt() : 0;
+}
+
+void CColumnList::DeleteRow(int nRow)
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree || nRow < 0 || nRow >= tree->topLevelItemCount())
+        return;
+    QSignalBlocker block(tree);
+    delete tree->takeTopLevelItem(nRow);
+}
+
+BOOL CColumnList::IsRowSelected(int nRow) const
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    return item && item->isSelected();
+}
+
+void CColumnList::SetRowSelected(int nRow, BOOL bSelect)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    if (!item || bool(bSelect) == item->isSelected())
+        return;
+    QSignalBlocker block(tree);
+    QSignalBlocker blockSelection(tree->selectionModel());
+    if (bSelect && tree->selectionMode() == QAbstractItemView::SingleSelection)
+        tree->clearSelection();
+    item->setSelected(bSelect != FALSE);
+    if (bSelect)
+        item->setData(0, kSelectionOrderRole, NextSelectionStamp(tree));
+}
+
+void CColumnList::GetSelectedRows(std::vector<int>& rows) const
+{
+    rows.clear();
+    QTreeWidget* tree = Tree(this);
+    if (!tree)
+        return;
+    std::vector<std::pair<qulonglong, int>> stamped;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        if (item->isSelected())
+            stamped.emplace_back(item->data(0, kSelectionOrderRole).toULongLong(), i);
+    }
+    std::stable_sort(stamped.begin(), stamped.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& s : stamped)
+        rows.push_back(s.second);
+}
+
+int CColumnList::GetCurrentRow() const
+{
+    QTreeWidget* tree = Tree(this);
+    return tree && tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
+}
+
+void CColumnList::SetCurrentRow(int nRow)
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree)
+        return;
+    QSignalBlocker block(tree);
+    QSignalBlocker blockSelection(tree->selectionModel());
+    tree->setCurrentItem(tree->topLevelItem(nRow), 0, QItemSelectionModel::NoUpdate);
+}
+
+void CColumnList::SetTopRow(int nRow)
+{
+    QTreeWidget* tree = Tree(this);
+    if (QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr)
+        tree->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+int CColumnList::GetTopRow() const
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree || tree->topLevelItemCount() == 0)
+        return -1;
+    // Rows scroll one at a time: the scroll position is the first row shown.
+    return std::min(tree->verticalScrollBar()->value(), tree->topLevelItemCount() - 1);
+}
+
+void CColumnList::SetRowBold(int nRow, BOOL bBold)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    if (!item)
+        return;
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        QFont font = item->font(c);
+        font.setBold(bBold != FALSE);
+        item->setFont(c, font);
+    }
+}
+
+void CColumnList::SetRowPicture(int nRow, UINT nIDBitmap)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    QPixmap picture;
+    if (item && LoadResourcePixmap("bitmap", nIDBitmap, picture))
+        item->setIcon(0, QIcon(picture));
+}
+
+void CColumnList::SortRows(int nColumn)
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree)
+        return;
+    QSignalBlocker block(tree);
+    QSignalBlocker blockSelection(tree->selectionModel());
+    tree->setProperty("velnaroSortColumn", nColumn);
+    QTreeWidgetItem* current = tree->currentItem();
+    // Rows taken out lose their selection: it is noted first and put back.
+    std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
+    while (tree->topLevelItemCount() > 0) {
+        QTreeWidgetItem* item = tree->topLevelItem(0);
+        const bool wasSelected = item->isSelected();
+        rows.emplace_back(tree->takeTopLevelItem(0), wasSelected);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [nColumn](const auto& a, const auto& b) {
+        return a.first->text(nColumn).compare(b.first->text(nColumn), Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& row : rows)
+        tree->addTopLevelItem(row.first);
+    for (const auto& row : rows)
+        row.first->setSelected(row.second);
+    if (current)
+        tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+}
+
+int CColumnList::FindRowByPrefix(int nStart, int nColumn, const CString& strPrefix) const
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree)
+        return -1;
+    const int n = tree->topLevelItemCount();
+    const int start = nStart < 0 || nStart >= n ? 0 : nStart;
+    const QString prefix = ToQString(strPrefix);
+    for (int k = 0; k < n; ++k) {
+        const int i = (start + k) % n;
+        if (tree->topLevelItem(i)->text(nColumn).startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 constexpr UINT CLN_SORTCHANGE = 0x100;
+// Style: the user may select several rows (Shift and Ctrl).
+constexpr DWORD CLS_MULTIPLESEL = 0x0008;
 
 class CColumnList : public CWnd
 {
@@ -30,6 +32,31 @@ public:
     int GetSelectedRow() const;  // -1 when none
     void SelectRow(int nRow);    // -1 clears the selection
     int GetSortColumn() const;
+
+    // Lists of several selected rows, and rows drawn apart.
+    void DeleteRow(int nRow);
+    BOOL IsRowSelected(int nRow) const;
+    // Adds the row to the selection or takes it out; the others stay.
+    void SetRowSelected(int nRow, BOOL bSelect);
+    // The selected rows in the order they were selected.
+    void GetSelectedRows(std::vector<int>& rows) const;
+    int GetCurrentRow() const;  // -1 when none
+    // Makes the row the current one without changing the selection.
+    void SetCurrentRow(int nRow);
+    // Scrolls the row to the top of the list (as far as the list scrolls).
+    void SetTopRow(int nRow);
+    // The first row shown; -1 when the list is empty.
+    int GetTopRow() const;
+    void SetRowBold(int nRow, BOOL bBold);
+    // The picture of bitmap resource nIDBitmap before the row's first text.
+    void SetRowPicture(int nRow, UINT nIDBitmap);
+    // Orders the rows by the column's text, case ignored, keeping equal rows
+    // in their order and the selection; the column becomes the sort column.
+    void SortRows(int nColumn);
+    // The first row from nStart (0 when -1) to the end, then from the top up
+    // to nStart, whose text in the column begins with the text, case
+    // ignored; -1 when none.
+    int FindRowByPrefix(int nStart, int nColumn, const CString& strPrefix) const;
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;

@@ -95,7 +95,7 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
     if (IsClass(cs, "STATIC"))
         return CreateStaticWidget(pWnd, pParent, style, text);
     if (IsClass(cs, "LISTBOX"))
-        return CreateListBoxWidget(pWnd, pParent);
+        return CreateListBoxWidget(pWnd, pParent, style);
     if (IsClass(cs, "COMBOBOX"))
         return CreateComboBoxWidget(pWnd, pParent, style);
     if (IsClass(cs, "msctls_trackbar32"))

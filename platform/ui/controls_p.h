@@ -38,7 +38,7 @@ BOOL HandleButtonMessage(QAbstractButton* pButton, UINT message, WPARAM wParam, 
 QWidget* CreateEditWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const CREATESTRUCT& cs);
 BOOL HandleEditMessage(QWidget* pEdit, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
 QWidget* CreateStaticWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const QString& text);
-QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent);
+QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD dwStyle);
 BOOL HandleListBoxMessage(CWnd* pWnd, QListWidget* pList, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
 QWidget* CreateComboBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD style);
 BOOL HandleComboBoxMessage(CWnd* pWnd, QComboBox* pCombo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);

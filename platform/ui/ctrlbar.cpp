@@ -108,6 +108,8 @@ HWIDGET CToolBar::CreateWidget(HWIDGET hParent, const CREATESTRUCT&)
     bar->setIconSize(QSize(16, 15));
     if (auto* mw = qobject_cast<QMainWindow*>(pParent))
         mw->addToolBar(AreaOf(m_dwStyle), bar);
+    else if (auto* box = pParent ? qobject_cast<QBoxLayout*>(pParent->layout()) : nullptr)
+        box->insertWidget(0, bar);  // a dialog's bar heads its layout
     return WidgetHandle(bar);
 }
 

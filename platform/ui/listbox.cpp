@@ -2,6 +2,7 @@
 #include "platform/ui/controls_p.h"
 
 #include "platform/ui/messages.h"
+#include "platform/ui/wndextra.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -46,18 +47,68 @@ private:
 };
 }  // namespace
 
-QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent)
+QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD dwStyle)
 {
     const HWND self = pWnd->m_hWnd;
     auto* l = new TWndWidget<QListWidget>(pWnd, pParent);
     l->setSortingEnabled(false);
-    QObject::connect(l, &QListWidget::currentRowChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
+    if (dwStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+        l->setSelectionMode((dwStyle & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                         : QAbstractItemView::MultiSelection);
+        QObject::connect(l, &QListWidget::itemSelectionChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
+    } else {
+        QObject::connect(l, &QListWidget::currentRowChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
+    }
     QObject::connect(l, &QListWidget::itemDoubleClicked, l, [self] { NotifyParent(self, LBN_DBLCLK); });
     return l;
 }
 
 BOOL HandleListBoxMessage(CWnd* pWnd, QListWidget* pList, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
+    const bool multi = pList->selectionMode() == QAbstractItemView::MultiSelection ||
+                       pList->selectionMode() == QAbstractItemView::ExtendedSelection;
+    switch (message) {
+    case LB_SETSEL: {
+        const int i = int(intptr_t(lParam));
+        if (!multi || i < -1 || i >= pList->count()) {
+            *r = LB_ERR;
+            return TRUE;
+        }
+        QSignalBlocker block(pList);
+        for (int k = i < 0 ? 0 : i; k < (i < 0 ? pList->count() : i + 1); ++k)
+            pList->item(k)->setSelected(wParam != 0);
+        *r = 0;
+        return TRUE;
+    }
+    case LB_GETSEL: {
+        const int i = int(intptr_t(wParam));
+        *r = i >= 0 && i < pList->count() ? (pList->item(i)->isSelected() ? 1 : 0) : LB_ERR;
+        return TRUE;
+    }
+    case LB_GETSELCOUNT:
+    case LB_GETSELITEMS: {
+        if (!multi) {
+            *r = LB_ERR;
+            return TRUE;
+        }
+        int n = 0;
+        int* out = reinterpret_cast<int*>(lParam);
+        for (int k = 0; k < pList->count(); ++k) {
+            if (!pList->item(k)->isSelected())
+                continue;
+            if (message == LB_GETSELITEMS) {
+                if (n >= int(wParam))
+                    break;
+                out[n] = k;
+            }
+            ++n;
+        }
+        *r = n;
+        return TRUE;
+    }
+    default:
+        break;
+    }
     CListWidgetItems items(pList);
     return HandleItemListMessage(items, (pWnd->GetStyle() & LBS_SORT) != 0, message, wParam, lParam, r);
 }

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMenu>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
@@ -361,6 +362,18 @@ void BuildMenuBar(const CMenu& menu, QMainWindow* window, CWnd* owner)
     if (d)
         AddItems(bar, d, owner);
     window->setMenuBar(bar);
+}
+
+void BuildMenuBar(const CMenu& menu, QWidget* window, CWnd* owner)
+{
+    if (!window->layout())
+        return;
+    auto d = Lookup(menu.m_hMenu);
+    QMenuBar* bar = new QMenuBar(window);
+    if (d)
+        AddItems(bar, d, owner);
+    delete window->layout()->menuBar();
+    window->layout()->setMenuBar(bar);
 }
 
 // Accelerators.

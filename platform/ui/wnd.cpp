@@ -11,6 +11,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox_p.h"
 #include "platform/draw/qtstr_p.h"
+#include "platform/ui/wndextra.h"
 #include "platform/ui/wndtable.h"
 #include "platform/ui/wndwidget_p.h"
 
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -905,12 +907,46 @@ BOOL CWnd::SetMenu(CMenu* pMenu)
 
 void CWnd::DrawMenuBar()
 {
-    if (auto* mw = qobject_cast<QMainWindow*>(EnsureWidget(this))) {
+    QWidget* w = EnsureWidget(this);
+    if (auto* mw = qobject_cast<QMainWindow*>(w)) {
         if (m_pMenu)
             BuildMenuBar(*m_pMenu, mw, this);
         else
             mw->setMenuBar(nullptr);
+    } else if (w && w->layout()) {
+        // A dialog (a property sheet with a menu) shows it above its layout.
+        if (m_pMenu)
+            BuildMenuBar(*m_pMenu, w, this);
+        else
+            w->layout()->setMenuBar(nullptr);
     }
+}
+
+HWND SetParent(HWND hWndChild, HWND hWndNewParent)
+{
+    WindowInfo* child = LookupWindow(hWndChild);
+    WindowInfo* parent = LookupWindow(hWndNewParent);
+    if (!child || !parent || hWndChild == hWndNewParent)
+        return nullptr;
+    const HWND hOld = child->hWndParent;
+    if (hOld == hWndNewParent)
+        return hOld;
+    if (WindowInfo* old = LookupWindow(hOld))
+        std::erase(old->children, hWndChild);
+    child->hWndParent = hWndNewParent;
+    parent->children.push_back(hWndChild);
+    CWnd* pChild = child->pWnd;
+    CWnd* pParent = parent->pWnd;
+    QWidget* w = pChild ? GetWidget(pChild) : nullptr;
+    QWidget* p = pParent ? EnsureWidget(pParent) : nullptr;
+    if (w && p) {
+        const bool visible = w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w);
+        const QPoint at = w->pos();
+        w->setParent(p);
+        w->move(at);
+        w->setVisible(visible);
+    }
+    return hOld;
 }
 
 // Handle-level calls.

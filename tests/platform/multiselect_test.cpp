@@ -1,0 +1,106 @@
+// Lists that hold several selected rows (list boxes and the column list),
+// and a window moved under another parent.
+#include <gtest/gtest.h>
+
+#include "platform/ui/columnlist.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/wndextra.h"
+#include "platform/ui/wndtable.h"
+
+#include <vector>
+
+namespace {
+
+class CHost : public CWnd {
+public:
+    CHost() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 300, 200, nullptr, 0); }
+    ~CHost() override { DestroyWindow(); }
+};
+
+std::vector<int> SelItems(HWND hList)
+{
+    std::vector<int> rows(8, -1);
+    rows.resize(size_t(ListBox_GetSelItems(hList, int(rows.size()), rows.data())));
+    return rows;
+}
+
+TEST(MultiSelect, ListBoxSelectionMessages)
+{
+    CHost host;
+    CListBox multi, single;
+    ASSERT_TRUE(multi.Create(WS_CHILD | LBS_EXTENDEDSEL, CRect(0, 0, 100, 80), &host, 1));
+    ASSERT_TRUE(single.Create(WS_CHILD, CRect(0, 90, 100, 170), &host, 2));
+    for (const char* s : {"a", "b", "c", "d"}) {
+        multi.AddString(s);
+        single.AddString(s);
+    }
+    EXPECT_EQ(ListBox_SetSel(multi.m_hWnd, TRUE, 2), 0);
+    EXPECT_EQ(ListBox_SetSel(multi.m_hWnd, TRUE, 0), 0);
+    EXPECT_EQ(ListBox_GetSelCount(multi.m_hWnd), 2);
+    EXPECT_EQ(SelItems(multi.m_hWnd), (std::vector<int>{0, 2}));  // row order
+    EXPECT_EQ(ListBox_GetSel(multi.m_hWnd, 2), 1);
+    EXPECT_EQ(ListBox_GetSel(multi.m_hWnd, 1), 0);
+    EXPECT_EQ(ListBox_SetSel(multi.m_hWnd, TRUE, 4), LB_ERR);  // no such row
+    // Deleting a row moves the selection of the rows after it up.
+    multi.DeleteString(1);
+    EXPECT_EQ(SelItems(multi.m_hWnd), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ListBox_SetSel(multi.m_hWnd, FALSE, -1), 0);
+    EXPECT_EQ(ListBox_GetSelCount(multi.m_hWnd), 0);
+    EXPECT_EQ(ListBox_SetSel(multi.m_hWnd, TRUE, -1), 0);
+    EXPECT_EQ(ListBox_GetSelCount(multi.m_hWnd), 3);
+    // A list of one selection answers these with LB_ERR, as Windows does.
+    EXPECT_EQ(ListBox_GetSelCount(single.m_hWnd), LB_ERR);
+    EXPECT_EQ(ListBox_SetSel(single.m_hWnd, TRUE, 1), LB_ERR);
+}
+
+TEST(MultiSelect, ColumnListKeepsSelectionOrderThroughSorting)
+{
+    CHost host;
+    CColumnList list;
+    ASSERT_TRUE(list.Create("", WS_CHILD | CLS_MULTIPLESEL, CRect(0, 0, 280, 180), &host, 3));
+    list.SetColumns({"Name", "Mail"});
+    for (const char* s : {"bob", "Ann", "cy", "al"})
+        list.AddRow({s, ""}, 0);
+    list.SetRowSelected(2, TRUE);  // cy
+    list.SetRowSelected(1, TRUE);  // Ann
+    list.SetCurrentRow(1);
+    std::vector<int> rows;
+    list.GetSelectedRows(rows);
+    EXPECT_EQ(rows, (std::vector<int>{2, 1}));
+    list.SortRows(0);  // al, Ann, bob, cy: case ignored
+    std::vector<CString> order;
+    for (int i = 0; i < list.GetRowCount(); ++i)
+        order.push_back(list.GetRowText(i, 0));
+    EXPECT_EQ(order, (std::vector<CString>{"al", "Ann", "bob", "cy"}));
+    list.GetSelectedRows(rows);
+    EXPECT_EQ(rows, (std::vector<int>{3, 1}));
+    EXPECT_EQ(list.GetCurrentRow(), 1);
+    EXPECT_EQ(list.GetSortColumn(), 0);
+    // Prefix search from a row, wrapping round to the top.
+    EXPECT_EQ(list.FindRowByPrefix(0, 0, "A"), 0);
+    EXPECT_EQ(list.FindRowByPrefix(2, 0, "a"), 0);
+    EXPECT_EQ(list.FindRowByPrefix(-1, 0, "C"), 3);
+    EXPECT_EQ(list.FindRowByPrefix(0, 0, "z"), -1);
+    list.DeleteRow(3);
+    list.GetSelectedRows(rows);
+    EXPECT_EQ(rows, (std::vector<int>{1}));
+}
+
+TEST(MultiSelect, SetParentMovesTheWindow)
+{
+    CHost first, second;
+    CListBox child;
+    ASSERT_TRUE(child.Create(WS_CHILD | WS_VISIBLE, CRect(5, 6, 50, 60), &first, 7));
+    EXPECT_EQ(first.GetDlgItem(7), &child);
+    EXPECT_EQ(::SetParent(child.m_hWnd, second.m_hWnd), first.m_hWnd);
+    EXPECT_EQ(child.GetParent(), &second);
+    EXPECT_EQ(first.GetDlgItem(7), nullptr);
+    EXPECT_EQ(second.GetDlgItem(7), &child);
+    EXPECT_EQ(::SetParent(child.m_hWnd, nullptr), nullptr);  // no such parent
+    EXPECT_EQ(child.GetParent(), &second);
+    // Destroying the new parent takes the child with it.
+    second.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(child.m_hWnd));
+}
+
+}  // namespace
