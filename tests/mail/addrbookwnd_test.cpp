@@ -129,9 +129,9 @@ protected:
 
     static CBasePage* Page(CPSRolodex* sheet) { return static_cast<CBasePage*>(sheet->GetActivePage()); }
 
-    std::vector<QString> Messages() const
+    std::vector<std::string> Messages() const
     {
-        std::vector<QString> v;
+        std::vector<std::string> v;
         for (const ModalQuestion& q : responder.Asked())
             if (q.kind == ModalQuestion::MessageBox)
                 v.push_back(q.text);
@@ -222,7 +222,7 @@ TEST_F(AddrBookWindow, GroupRowsAndSecondOpenRefused)
     EXPECT_EQ(rows, (std::vector<std::string>{"Ann Lee||ann@example.com|", "Team|||"}));
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("The address book is already open in another part of the program. "
+    EXPECT_EQ(messages[0], std::string("The address book is already open in another part of the program. "
                                           "Close the other address book to open it here."));
 }
 
@@ -250,7 +250,7 @@ TEST_F(AddrBookWindow, DeletingSelectedRowsRenumbersGroups)
     EXPECT_EQ(Members(book, 2), (std::vector<int>{0, 1}));
     const auto messages = Messages();
     ASSERT_GE(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("Please select an entry to delete."));
+    EXPECT_EQ(messages[0], std::string("Please select an entry to delete."));
 }
 
 TEST_F(AddrBookWindow, OkSavesAndReturnsThePositionsInSelectionOrder)
@@ -299,7 +299,7 @@ TEST_F(AddrBookWindow, CancelAsksOnlyWhenModified)
         responder.Answer(IDNO);
         sheet->PressButton(PSBTN_CANCEL);
     });
-    EXPECT_EQ(Messages(), (std::vector<QString>{QStringLiteral("Do you want to save your changes?")}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Do you want to save your changes?"}));
     EXPECT_FALSE(book.m_bModified);
     EXPECT_FALSE(std::filesystem::exists(dir / "addrbook.dat"));
 
@@ -334,8 +334,8 @@ TEST_F(AddrBookWindow, PropertiesNeedsExactlyOneRow)
     EXPECT_EQ(nDialogs, 1);  // the sheet only
     const auto messages = Messages();
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0], QStringLiteral("Please select an entry to view"));
-    EXPECT_EQ(messages[1], QStringLiteral("You cannot edit the properties of more than one address entry at one "
+    EXPECT_EQ(messages[0], std::string("Please select an entry to view"));
+    EXPECT_EQ(messages[1], std::string("You cannot edit the properties of more than one address entry at one "
                                           "time. Select only one entry before trying to bring up the properties "
                                           "dialog."));
     ASSERT_GE(responder.Asked().size(), 3u);
@@ -367,7 +367,7 @@ TEST_F(AddrBookWindow, PropertiesEditsTheRowAndRenamedGroupAsksToSave)
     book.ChooseEntries(nullptr, 0, nullptr);
     EXPECT_EQ(shown, "Crew");
     EXPECT_EQ(book.GetEntryAt(1)->GetNickname(), "Crew");
-    EXPECT_EQ(Messages(), (std::vector<QString>{QStringLiteral("Do you want to save your changes?")}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Do you want to save your changes?"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "addrbook.dat"));
 }
 
@@ -531,9 +531,9 @@ TEST_F(PersonalInfo, AddressWithoutAtIsQuestioned)
         for (const ModalQuestion& q : answers.Asked())
             if (q.kind == ModalQuestion::MessageBox) {
                 ++nQuestions;
-                EXPECT_EQ(q.text, QStringLiteral("Most Internet addresses contain an @ symbol. Do you want to enter "
-                                                 "the address without the @ symbol?"));
-                EXPECT_EQ(q.caption, QString());
+                EXPECT_EQ(q.text, "Most Internet addresses contain an @ symbol. Do you want to enter "
+                                                 "the address without the @ symbol?");
+                EXPECT_EQ(q.caption, "");
                 EXPECT_EQ(q.type & MB_TYPEMASK, UINT(MB_YESNO));
             }
         EXPECT_EQ(nQuestions, c.answer ? 1 : 0) << c.typed;
@@ -613,7 +613,7 @@ TEST_F(PersonalInfo, NewGroupNeedsANameAndCancelAddsNothing)
     EXPECT_TRUE(Members(book, 1).empty());
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("You must enter a name for this group."));
+    EXPECT_EQ(messages[0], std::string("You must enter a name for this group."));
 
     // New Entry inside the dialog lists the new person among the non-members.
     std::vector<std::string> others;
@@ -644,13 +644,13 @@ TEST(AddrBookCommand, DeskCommandOpensTheWindow)
     RegisterMailServices(&services);
     RegisterAddressBookCommand();
     CModalResponder responder;
-    QString caption;
+    std::string caption;
     responder.AnswerDialog([&](CWnd*) {
         caption = responder.Asked().back().text;
         return IDCANCEL;
     });
     EXPECT_TRUE(RouteToCommandTargets(ID_DESK_ADDRESS_BOOK, 0, nullptr, nullptr));
-    EXPECT_EQ(caption, QStringLiteral("Address Book"));
+    EXPECT_EQ(caption, "Address Book");
     RegisterMailServices(nullptr);
 }
 
