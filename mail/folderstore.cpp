@@ -544,6 +544,9 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
         return -1;
     }
     pHeader->m_nState = CMsgHeader::stateNormal;
+    // The list marks messages that carry files.
+    if (pHeader->GetMimeKind() != CMsgHeader::kindPlain)
+        pHeader->DetectAttachments(GetBodyPath());
     pFolder->AddMessage(pHeader);
     return nHeaderLength > 0 ? int(nHeaderLength) : 1;
 }

@@ -411,23 +411,14 @@ int CMailTransfers::QueueMessage(CMsgHeader* pOutboxMessage)
 
 BOOL CMailTransfers::PrepareOutboxMessage(CMsgHeader& original, CMsgHeader& out)
 {
-    // The fields as written (less the store's own stamps) and the stored
-    // body, which is the prepared text without its terminating line.
-    CMsgHeader head;
-    for (int i = 0; i < original.GetFieldCount(); ++i) {
-        CString strName = original.GetFieldName(i);
-        if (strName.CompareNoCase("x-VelnaroDate") == 0 || strName.CompareNoCase("x-DeleteDate") == 0)
-            continue;
-        head.AddField(strName, original.GetFieldValue(i));
-    }
-    out.m_strHeaderText = head.BuildHeaderText();
-    CString strBody;
-    CMsgBody body(m_store.GetBodyPath());
-    if (original.m_nBodyLength > 0 && body.ReadBody(original.m_nBodyLength, original.m_nBodyOffset, strBody) !=
-                                          original.m_nBodyLength)
-        return FALSE;
-    out.m_strBodyText = strBody + "\r\n.\r\n";
-    return TRUE;
+    const CString strBodyPath = m_store.GetBodyPath();
+    // A message sent before goes again as a new one, dated now.
+    if (original.m_nState == CMsgHeader::stateNormal)
+        return original.PrepareResend(out, m_settings.strFullName, m_settings.strReturnAddress, strBodyPath);
+    // Otherwise the fields as written (less the program's own) and the
+    // stored body, which is the prepared text without its terminating line.
+    out.Clone(original);
+    return out.PrepareForSending(strBodyPath);
 }
 
 BOOL CMailTransfers::StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared)

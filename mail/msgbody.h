@@ -1,12 +1,22 @@
 // The body file "messages.bdy": bodies one after another, each found by the
 // offset and length its header records. Bodies are only ever appended; the
 // file is opened and closed for every read or append.
+//
+// It also splits a body into its parts (mail/mimeparse.cpp): the parts of a
+// MIME multipart body by boundary, and the inline uuencoded files of a plain
+// text body, each described by a CAttachmentInfo.
 #pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+#include "mail/attachinfo.h"
+#include "platform/base/collections.h"
 #include "platform/base/str.h"
 
 class CMsgBody
 {
 public:
+    CMsgBody() = default;
     explicit CMsgBody(const CString& strBodyPath) : m_strBodyPath(strBodyPath) {}
 
     // The bytes read into strOut; a missing body file is made empty.
@@ -28,9 +38,59 @@ public:
 
     const CString& GetPath() const { return m_strBodyPath; }
 
+    // --- Parts ---------------------------------------------------------------
+    // Walks the parts of a multipart body between lines "--boundary"; with
+    // bCollect FALSE (testing) it stops at the first attachment and answers
+    // -1, else 0 when the walk ended. Offsets are within pszText.
+    int ParseMimeParts(const char* pszBoundary, std::string_view text, BOOL bCollect);
+    // Fills kind, name and encoding from a part's header block; returns 1.
+    int ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo);
+    // "name: value" split at the first colon (no colon: all name), both
+    // trimmed and stored; the name is lower-cased.
+    void AddPartHeaderLine(const CString& strLine);
+    // The first stored part field of that name, or NULL.
+    LPCTSTR GetPartField(LPCTSTR lpszName) const;
+    // TRUE when the content type names plain text the reader can show.
+    BOOL IsPlainText(const CString& strValue) const;
+    // Rebuilds the part list of a plain text body: text parts and the inline
+    // uuencoded files between them; the number of parts.
+    int SplitUuencoded(std::string_view text);
+    // The position after the line at nPos; strLine gets the line without its
+    // line end and trailing white space, lower-cased.
+    static int GetLine(int nPos, CString& strLine, std::string_view text);
+    // 0 no, 1 a boundary line, 2 the closing boundary line.
+    static int IsBoundaryLine(const CString& strBoundary, std::string_view line);
+    // The end of a part's header block (where its empty line begins), the
+    // length when there is none; -1 when it names a file and bAllowNamed is FALSE.
+    static int PartHeaderEnd(std::string_view part, BOOL bAllowNamed);
+
+    int GetPartCount() const { return int(m_parts.size()); }
+    CAttachmentInfo* GetPart(int nIndex) const;
+    // The caller takes the parts over.
+    std::vector<std::unique_ptr<CAttachmentInfo>> TakeParts() { return std::move(m_parts); }
+
 private:
     LONG Append(const char* pData, LONG nLength);
 
     CString m_strBodyPath;
     LONG m_nStoredLength = 0;
+    std::vector<std::unique_ptr<CAttachmentInfo>> m_parts;
+    CStringArray m_partNames;   // of the part being read, lower-cased
+    CStringArray m_partValues;
+    bool m_bFirstTextSeen = false;
 };
+
+// The value of a parameter ("boundary", "name", "filename") of a header
+// value such as a content type, as RFC 2045 and RFC 2231 write them: quoted
+// or not, the name compared whole and without regard to case, continued and
+// charset-marked forms put together. FALSE when it is not there.
+BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut);
+// The boundary of a multipart content type, lower-cased, in place of the
+// content type; FALSE (content type unchanged) when it has none.
+BOOL GetMultipartBoundary(CString& strContentType);
+// A line "begin", a blank, a mode of three digits above 0, a blank, a name.
+BOOL IsUuBeginLine(const CString& strLine);
+// Looks backwards from nPos, over at most nLength characters, for "[[" and
+// answers the word after it up to ':' (an attachment marker of the display
+// text); FALSE when there is none.
+BOOL FindAttachmentMarker(std::string_view text, int nPos, int nLength, CString& strOut);

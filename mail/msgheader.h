@@ -76,6 +76,51 @@ public:
     // blanks, so no value can start a field or the body of its own.
     CString BuildHeaderText() const;
 
+    // --- Parts and the text shown (mail/msgtext.cpp) --------------------
+    // The body lives in memory (m_strBodyText) or in the body file
+    // lpszBodyPath at the header's offset and length; stored bodies keep the
+    // transfer's doubled dots, which every reader here takes off.
+    CString GetRawBody(LPCTSTR lpszBodyPath) const;
+    // Fills the part records once (later calls only list them); the names
+    // of the attachments go to names; answers how many attachments.
+    int ScanAttachments(CStringArray& names, LPCTSTR lpszBodyPath);
+    // Sets the attachment flag; answers it for MIME messages, else 0.
+    int DetectAttachments(LPCTSTR lpszBodyPath);
+    BOOL HasMimeAttachments(const CString& strBoundary, LPCTSTR lpszBodyPath) const;
+    // The text the reading window shows: text parts decoded, each
+    // attachment as a marker line naming it.
+    void GetBodyText(CString& strOut, LPCTSTR lpszBodyPath) const;
+    // strText in: the body; out: the display text of that kind.
+    void GetMimeText(CString& strText) const;
+    void GetEncodedText(CString& strText) const;
+    void BuildPlainDisplayText(CString& strText) const;
+    static void ExtractRange(CString& strText, int nOffset, int nLength);
+    // 1 when a field value or the display text holds the text (case
+    // ignored), else -1.
+    int ContainsText(LPCTSTR lpszText, LPCTSTR lpszBodyPath) const;
+
+    // --- Outgoing messages (mail/outgoing.cpp) --------------------------
+    // Turns the composed message (header text, body text, the files in the
+    // attachment names) into its transmission form; mode 4 forwards the
+    // stored parts of the message too. FALSE, with the user told, when an
+    // attachment cannot be read: the message must not be queued then.
+    BOOL BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath = nullptr);
+    BOOL BuildForwardMime(LPCTSTR lpszBodyPath);
+    // Appends one attachment's content; FALSE when the file cannot be read.
+    BOOL AppendAttachmentFile(BOOL bNonText, CString& strBody, LPCTSTR lpszPath);
+    // A copy of the prepared message in the scratch file "lastmsg.$$$".
+    BOOL WriteLastMessageCopy() const;
+    // Header text from the fields and the stored body (already in its
+    // transmission form) with the terminating line, ready to transmit.
+    BOOL PrepareForSending(LPCTSTR lpszBodyPath);
+    // A stored message sent again: From, To, Date (now), Subject and cc, its
+    // display text as the body, prepared as a new message would be.
+    BOOL PrepareResend(CMsgHeader& out, const CString& strFullName, const CString& strReturnAddress,
+                       LPCTSTR lpszBodyPath) const;
+    // The header block to transmit: the program's own fields left out, and
+    // values with characters beyond ASCII written as RFC 2047 words.
+    CString BuildTransmitHeaderText() const;
+
     // Body offset, body length, read flag, attachment flag, state, names,
     // values, parts.
     void Serialize(CArchive& ar) override;
@@ -101,6 +146,9 @@ private:
     CObArray m_parts;  // of CAttachmentInfo, owned
     CString m_strFolded;  // a folded line waiting for its continuation
 };
+
+// The fields the program keeps for itself; they are never transmitted.
+bool IsInternalField(const CString& strName);
 
 // Dot transparency of message text: mode 1 doubles a dot that begins a line,
 // mode 0 takes one dot off a line that begins with two; other modes change

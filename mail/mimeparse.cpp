@@ -1,0 +1,554 @@
+// Splitting a message body into its parts: MIME multipart bodies by
+// boundary, plain text bodies at inline uuencoded files.
+#include "mail/msgbody.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr std::string_view kNoName = "No name was provided";
+
+bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && EqualNoCase1252(s.substr(0, prefix.size()), prefix);
+}
+
+// The line at nPos without its line end, and where the next line starts.
+std::string_view LineAt(std::string_view text, size_t nPos, size_t& nNext)
+{
+    size_t e = text.find('\n', nPos);
+    if (e == std::string_view::npos) {
+        nNext = text.size();
+        e = text.size();
+    } else {
+        nNext = e + 1;
+    }
+    std::string_view line = text.substr(nPos, e - nPos);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+int HexValue(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// RFC 2231's "%XX" escapes.
+std::string PercentDecode(std::string_view s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+            out += char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// Text in UTF-8 as this program's Windows-1252 bytes; a character the code
+// page lacks becomes "_".
+std::string Utf8To1252(std::string_view s)
+{
+    static const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = (unsigned char)s[i];
+        unsigned cp = 0;
+        size_t n = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            n = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            n = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            n = 4;
+        } else {
+            out += '_';
+            ++i;
+            continue;
+        }
+        bool bOk = i + n <= s.size();
+        for (size_t k = 1; bOk && k < n; ++k) {
+            const unsigned char cc = (unsigned char)s[i + k];
+            bOk = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!bOk) {
+            out += '_';
+            ++i;
+            continue;
+        }
+        i += n;
+        char ch = '_';
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            ch = char(cp);
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (kHigh[k] && kHigh[k] == cp)
+                    ch = char(0x80 + k);
+        }
+        out += ch;
+    }
+    return out;
+}
+
+struct ParamPiece {
+    std::string value;
+    bool bExtended = false;
+};
+
+}  // namespace
+
+BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut)
+{
+    strOut.Empty();
+    if (!lpszParam || !*lpszParam)
+        return FALSE;
+    const std::string_view value = strValue.view();
+    const std::string_view param(lpszParam);
+    bool bPlain = false;
+    std::string plain;
+    std::map<int, ParamPiece> pieces;
+    bool bWholeExtended = false;
+    std::string whole;
+    // Parameters follow the first ';' (the type or disposition comes before it).
+    size_t i = value.find(';');
+    while (i != std::string_view::npos && i < value.size()) {
+        while (i < value.size() && (value[i] == ';' || IsSpace(value[i])))
+            ++i;
+        const size_t nAttr = i;
+        while (i < value.size() && value[i] != '=' && value[i] != ';')
+            ++i;
+        const std::string_view attr = Trim(value.substr(nAttr, i - nAttr));
+        if (i >= value.size() || value[i] != '=')
+            continue;
+        ++i;
+        while (i < value.size() && IsSpace(value[i]))
+            ++i;
+        std::string val;
+        if (i < value.size() && value[i] == '"') {
+            for (++i; i < value.size() && value[i] != '"'; ++i) {
+                if (value[i] == '\\' && i + 1 < value.size())
+                    ++i;
+                val += value[i];
+            }
+            if (i < value.size())
+                ++i;
+            while (i < value.size() && value[i] != ';')
+                ++i;
+        } else {
+            const size_t nStart = i;
+            while (i < value.size() && value[i] != ';')
+                ++i;
+            val = std::string(Trim(value.substr(nStart, i - nStart)));
+        }
+        if (!StartsWithNoCase(attr, param))
+            continue;
+        const std::string_view rest = attr.substr(param.size());
+        if (rest.empty()) {
+            if (!bPlain) {
+                bPlain = true;
+                plain = std::move(val);
+            }
+        } else if (rest == "*") {
+            bWholeExtended = true;
+            whole = std::move(val);
+        } else if (rest[0] == '*' && rest.size() > 1 && std::isdigit((unsigned char)rest[1])) {
+            size_t k = 1;
+            int n = 0;
+            while (k < rest.size() && std::isdigit((unsigned char)rest[k]) && n < 10000)
+                n = n * 10 + (rest[k++] - '0');
+            const bool bExt = k < rest.size() && rest[k] == '*';
+            if (k + (bExt ? 1 : 0) == rest.size() && !pieces.count(n))
+                pieces[n] = ParamPiece{std::move(val), bExt};
+        }
+    }
+    // An extended value "charset'language'%XX..." decoded and put into this
+    // program's code page.
+    auto extended = [](const std::string& s, std::string& charset) {
+        const size_t q1 = s.find('\'');
+        const size_t q2 = q1 == std::string::npos ? std::string::npos : s.find('\'', q1 + 1);
+        if (q2 == std::string::npos)
+            return PercentDecode(s);
+        charset = s.substr(0, q1);
+        return PercentDecode(std::string_view(s).substr(q2 + 1));
+    };
+    auto toCodePage = [](std::string s, const std::string& charset) {
+        if (EqualNoCase1252(charset, "utf-8") || EqualNoCase1252(charset, "utf8"))
+            return Utf8To1252(s);
+        return s;
+    };
+    if (bWholeExtended) {
+        std::string charset;
+        std::string s = extended(whole, charset);
+        strOut = CString(toCodePage(std::move(s), charset));
+        return TRUE;
+    }
+    if (!pieces.empty() && pieces.begin()->first == 0) {
+        std::string charset, s;
+        int nExpect = 0;
+        for (auto& [n, piece] : pieces) {
+            if (n != nExpect++)
+                break;
+            if (piece.bExtended)
+                s += n == 0 ? extended(piece.value, charset) : PercentDecode(piece.value);
+            else
+                s += piece.value;
+        }
+        strOut = CString(toCodePage(std::move(s), charset));
+        return TRUE;
+    }
+    if (bPlain) {
+        strOut = CString(std::move(plain));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL GetMultipartBoundary(CString& strContentType)
+{
+    CString strBoundary;
+    if (!GetParameter(strContentType, "boundary", strBoundary) || strBoundary.IsEmpty())
+        return FALSE;
+    // Boundary lines are matched without regard to case.
+    strBoundary.MakeLower();
+    strContentType = strBoundary;
+    return TRUE;
+}
+
+BOOL IsUuBeginLine(const CString& strLine)
+{
+    const std::string_view line = strLine.view();
+    if (line.size() < 10 || line.substr(0, 6) != "begin ")
+        return FALSE;
+    for (size_t k = 6; k < 9; ++k)
+        if (!std::isdigit((unsigned char)line[k]))
+            return FALSE;
+    if (line[9] != ' ')
+        return FALSE;
+    return std::atoi(std::string(line.substr(6, 3)).c_str()) > 0 ? TRUE : FALSE;
+}
+
+BOOL FindAttachmentMarker(std::string_view text, int nPos, int nLength, CString& strOut)
+{
+    strOut.Empty();
+    if (nPos < 0 || nLength <= 0)
+        return FALSE;
+    const size_t nEnd = std::min(size_t(nPos), text.size());
+    const size_t nFrom = nEnd > size_t(nLength) ? nEnd - size_t(nLength) : 0;
+    const std::string_view window = text.substr(nFrom, nEnd - nFrom);
+    const size_t nOpen = window.rfind("[[");
+    if (nOpen == std::string_view::npos)
+        return FALSE;
+    size_t b = nOpen + 2;
+    while (b < window.size() && !std::isalpha((unsigned char)window[b]))
+        ++b;
+    const size_t nColon = window.find(':', b);
+    const size_t e = nColon == std::string_view::npos ? window.size() : nColon;
+    strOut = CString(Trim(window.substr(b, e - b)));
+    return TRUE;
+}
+
+CAttachmentInfo* CMsgBody::GetPart(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetPartCount())
+        return nullptr;
+    return m_parts[size_t(nIndex)].get();
+}
+
+int CMsgBody::GetLine(int nPos, CString& strLine, std::string_view text)
+{
+    strLine.Empty();
+    if (nPos < 0 || size_t(nPos) >= text.size())
+        return int(text.size());
+    size_t nNext = 0;
+    std::string_view line = LineAt(text, size_t(nPos), nNext);
+    while (!line.empty() && IsSpace(line.back()))
+        line.remove_suffix(1);
+    strLine = CString(line);
+    strLine.MakeLower();
+    return int(nNext);
+}
+
+int CMsgBody::IsBoundaryLine(const CString& strBoundary, std::string_view line)
+{
+    const std::string_view boundary = strBoundary.view();
+    while (!line.empty() && IsSpace(line.back()))
+        line.remove_suffix(1);
+    if (boundary.empty() || line.size() < boundary.size() + 2 || line.substr(0, 2) != "--" ||
+        !EqualNoCase1252(line.substr(2, boundary.size()), boundary))
+        return 0;
+    // The boundary must be whole: only "--" (the closing line) may follow.
+    const std::string_view rest = line.substr(2 + boundary.size());
+    if (rest.empty())
+        return 1;
+    return rest == "--" ? 2 : 0;
+}
+
+int CMsgBody::PartHeaderEnd(std::string_view part, BOOL bAllowNamed)
+{
+    size_t nEnd = 0;
+    // The header ends at its first empty line (CR LF or LF line ends).
+    for (size_t nPos = 0;;) {
+        if (nPos >= part.size()) {
+            nEnd = part.size();
+            break;
+        }
+        size_t nNext = 0;
+        const std::string_view line = LineAt(part, nPos, nNext);
+        if (line.empty()) {
+            nEnd = nPos;
+            break;
+        }
+        nPos = nNext;
+    }
+    if (!bAllowNamed) {
+        CMsgBody probe;
+        CAttachmentInfo info;
+        probe.ParsePartHeader(part.substr(0, nEnd), &info);
+        if (info.m_nKind == CAttachmentInfo::kindAttachment)
+            return -1;
+    }
+    return int(nEnd);
+}
+
+void CMsgBody::AddPartHeaderLine(const CString& strLine)
+{
+    const std::string_view line = strLine.view();
+    const size_t nColon = line.find(':');
+    CString strName(Trim(line.substr(0, nColon)));
+    const CString strValue(nColon == std::string_view::npos ? std::string_view() : Trim(line.substr(nColon + 1)));
+    strName.MakeLower();
+    m_partNames.Add(strName);
+    m_partValues.Add(strValue);
+}
+
+LPCTSTR CMsgBody::GetPartField(LPCTSTR lpszName) const
+{
+    for (int i = 0; lpszName && i < m_partNames.GetSize(); ++i)
+        if (m_partNames.GetData()[i].CompareNoCase(lpszName) == 0)
+            return m_partValues.GetData()[i];
+    return nullptr;
+}
+
+BOOL CMsgBody::IsPlainText(const CString& strValue) const
+{
+    CString strLower(strValue);
+    strLower.MakeLower();
+    if (strLower.Find("text/plain") < 0)
+        return FALSE;
+    if (strLower.Find("us-ascii") >= 0 || strLower.Find("iso") >= 0)
+        return TRUE;
+    return m_bFirstTextSeen ? FALSE : TRUE;
+}
+
+int CMsgBody::ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo)
+{
+    m_partNames.RemoveAll();
+    m_partValues.RemoveAll();
+    // Continuation lines (starting with a blank or tab) belong to the line before.
+    std::string pending;
+    bool bPending = false;
+    for (size_t nPos = 0; nPos < header.size();) {
+        size_t nNext = 0;
+        const std::string_view line = LineAt(header, nPos, nNext);
+        nPos = nNext;
+        if (line.empty())
+            break;
+        if ((line[0] == ' ' || line[0] == '\t') && bPending) {
+            pending += ' ';
+            pending += Trim(line);
+            continue;
+        }
+        if (bPending)
+            AddPartHeaderLine(CString(pending));
+        pending = std::string(line);
+        bPending = true;
+    }
+    if (bPending)
+        AddPartHeaderLine(CString(pending));
+
+    const LPCTSTR pszDisposition = GetPartField("content-disposition");
+    const LPCTSTR pszType = GetPartField("content-type");
+    const bool bDisposition = pszDisposition && *pszDisposition;
+    // A part without a content type is plain US-ASCII text.
+    const CString strLooked = bDisposition ? CString(pszDisposition)
+                              : (pszType && *pszType) ? CString(pszType)
+                                                      : CString("text/plain; charset=us-ascii");
+    CString strName;
+    BOOL bNamed = bDisposition ? GetParameter(strLooked, "filename", strName) : FALSE;
+    // A disposition without a file name may still leave the name to the type.
+    if (!bNamed && pszType)
+        bNamed = GetParameter(CString(pszType), "name", strName);
+    if (bNamed) {
+        pInfo->m_strFileName = strName;
+        pInfo->m_nKind = CAttachmentInfo::kindAttachment;
+    } else {
+        pInfo->m_strFileName.Empty();
+        if (!IsPlainText(strLooked)) {
+            pInfo->m_nKind = CAttachmentInfo::kindShownAsText;
+        } else if (m_bFirstTextSeen) {
+            pInfo->m_nKind = CAttachmentInfo::kindText;
+        } else {
+            pInfo->m_nKind = CAttachmentInfo::kindFirstText;
+            m_bFirstTextSeen = true;
+        }
+    }
+    const LPCTSTR pszEncoding = GetPartField("content-transfer-encoding");
+    pInfo->m_strEncoding = pszEncoding && *pszEncoding ? pszEncoding : "unknown";
+    pInfo->m_strEncoding.MakeLower();
+    return 1;
+}
+
+int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOOL bCollect)
+{
+    m_bFirstTextSeen = false;
+    m_parts.clear();
+    const CString strBoundary(pszBoundary ? pszBoundary : "");
+    if (strBoundary.IsEmpty())
+        return 0;
+    // The boundary lines, found in one pass: only a line that begins with
+    // them counts, never the text somewhere inside a line.
+    struct Mark {
+        size_t nLine, nNext;
+        int nKind;
+    };
+    std::vector<Mark> marks;
+    for (size_t nPos = 0; nPos < text.size();) {
+        size_t nNext = 0;
+        const std::string_view line = LineAt(text, nPos, nNext);
+        if (const int nKind = IsBoundaryLine(strBoundary, line)) {
+            marks.push_back({nPos, nNext, nKind});
+            if (nKind == 2)
+                break;
+        }
+        nPos = nNext;
+    }
+    for (size_t m = 0; m < marks.size() && marks[m].nKind == 1; ++m) {
+        const size_t nPartStart = marks[m].nNext;
+        // The line end before the next boundary line belongs to that line.
+        size_t nPartEnd = text.size();
+        if (m + 1 < marks.size()) {
+            nPartEnd = marks[m + 1].nLine;
+            if (nPartEnd > nPartStart && text[nPartEnd - 1] == '\n')
+                --nPartEnd;
+            if (nPartEnd > nPartStart && text[nPartEnd - 1] == '\r')
+                --nPartEnd;
+        }
+        if (nPartEnd < nPartStart)
+            nPartEnd = nPartStart;
+        const std::string_view part = text.substr(nPartStart, nPartEnd - nPartStart);
+        const int nHeaderEnd = PartHeaderEnd(part, TRUE);
+        auto pInfo = std::make_unique<CAttachmentInfo>();
+        ParsePartHeader(part.substr(0, size_t(nHeaderEnd)), pInfo.get());
+        // The content starts after the empty line that ends the header.
+        size_t nContent = size_t(nHeaderEnd);
+        if (nContent < part.size() && part[nContent] == '\r')
+            ++nContent;
+        if (nContent < part.size() && part[nContent] == '\n')
+            ++nContent;
+        pInfo->m_nStart = LONG(nPartStart + nContent);
+        pInfo->m_nLength = LONG(part.size() - std::min(nContent, part.size()));
+        if (pInfo->m_nKind == CAttachmentInfo::kindShownAsText) {
+            pInfo->m_nKind = CAttachmentInfo::kindAttachment;
+            pInfo->m_strFileName = CString(kNoName);
+        }
+        if (!bCollect && pInfo->m_nKind == CAttachmentInfo::kindAttachment)
+            return -1;
+        m_parts.push_back(std::move(pInfo));
+    }
+    return 0;
+}
+
+int CMsgBody::SplitUuencoded(std::string_view text)
+{
+    m_parts.clear();
+    bool bFirstText = true;
+    size_t nTextStart = 0;
+    auto addText = [&](size_t nEnd) {
+        if (nEnd <= nTextStart)
+            return;
+        auto pInfo = std::make_unique<CAttachmentInfo>();
+        pInfo->m_nKind = bFirstText ? CAttachmentInfo::kindFirstText : CAttachmentInfo::kindText;
+        pInfo->m_strEncoding = "text";
+        pInfo->m_nStart = LONG(nTextStart);
+        pInfo->m_nLength = LONG(nEnd - nTextStart);
+        m_parts.push_back(std::move(pInfo));
+        bFirstText = false;
+    };
+    for (size_t nPos = 0; nPos < text.size();) {
+        size_t nNext = 0;
+        std::string_view line = LineAt(text, nPos, nNext);
+        while (!line.empty() && IsSpace(line.back()))
+            line.remove_suffix(1);
+        if (!IsUuBeginLine(CString(line))) {
+            nPos = nNext;
+            continue;
+        }
+        addText(nPos);
+        auto pInfo = std::make_unique<CAttachmentInfo>();
+        pInfo->m_strFileName = CString(Trim(line.substr(10)));
+        pInfo->m_nKind = pInfo->m_strFileName.IsEmpty() ? CAttachmentInfo::kindShownAsText
+                                                        : CAttachmentInfo::kindAttachment;
+        pInfo->m_strEncoding = "uuencode";
+        pInfo->m_nStart = LONG(nPos);
+        // The file runs to its "end" line, that line included.
+        size_t nScan = nNext;
+        bool bEnded = false;
+        while (nScan < text.size()) {
+            size_t nAfter = 0;
+            const std::string_view l = Trim(LineAt(text, nScan, nAfter));
+            nScan = nAfter;
+            if (EqualNoCase1252(l, "end")) {
+                bEnded = true;
+                break;
+            }
+        }
+        if (!bEnded) {
+            pInfo->m_nKind = CAttachmentInfo::kindShownAsText;
+            pInfo->m_strEncoding = "text";
+            pInfo->m_strFileName += " (possibly corrupt)";
+            pInfo->m_nLength = LONG(text.size() - nPos);
+            m_parts.push_back(std::move(pInfo));
+            return GetPartCount();
+        }
+        pInfo->m_nLength = LONG(nScan - nPos);
+        m_parts.push_back(std::move(pInfo));
+        nPos = nScan;
+        nTextStart = nScan;
+    }
+    addText(text.size());
+    return GetPartCount();
+}

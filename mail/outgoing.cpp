@@ -1,0 +1,560 @@
+#include "mail/outgoing.h"
+
+#include "mail/attachinfo.h"
+#include "mail/encode.h"
+#include "mail/mailboxes.h"
+#include "mail/msgbody.h"
+#include "mail/msgheader.h"
+#include "mail/msgtext.h"
+#include "platform/base/safefile.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+
+#include <cctype>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kBoundary = "=_NEW_PART";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool IsAscii(std::string_view s)
+{
+    for (char ch : s)
+        if ((unsigned char)ch >= 0x80)
+            return false;
+    return true;
+}
+
+// Text that may travel as 7bit: no byte above 127 and no NUL, line breaks
+// only as CR LF, no line over 998 characters.
+bool IsSevenBitText(std::string_view s)
+{
+    size_t nLine = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char ch = (unsigned char)s[i];
+        if (ch == 0 || ch >= 0x80)
+            return false;
+        if (ch == '\r') {
+            if (i + 1 >= s.size() || s[i + 1] != '\n')
+                return false;
+            ++i;
+            nLine = 0;
+            continue;
+        }
+        if (ch == '\n' || ++nLine > 998)
+            return false;
+    }
+    return true;
+}
+
+// RFC 2047 "Q" words of at most 75 characters, separated by blanks.
+std::string EncodeWords(std::string_view s)
+{
+    static constexpr std::string_view kOpen = "=?windows-1252?Q?";
+    std::string out, word;
+    auto flush = [&] {
+        if (word.empty())
+            return;
+        if (!out.empty())
+            out += ' ';
+        out += kOpen;
+        out += word;
+        out += "?=";
+        word.clear();
+    };
+    for (char c : s) {
+        const unsigned char ch = (unsigned char)c;
+        std::string piece;
+        if (ch == ' ')
+            piece = "_";
+        else if (std::isalnum(ch) && ch < 0x80)
+            piece = std::string(1, c);
+        else if (ch == '!' || ch == '*' || ch == '+' || ch == '-' || ch == '/')
+            piece = std::string(1, c);
+        else
+            piece = {'=', kHex[ch >> 4], kHex[ch & 15]};
+        if (kOpen.size() + word.size() + piece.size() + 2 > 75)
+            flush();
+        word += piece;
+    }
+    flush();
+    return out;
+}
+
+bool IsAddressField(const CString& strName)
+{
+    static const char* const kNames[] = {"from", "to", "cc", "bcc", "reply-to", "sender"};
+    for (const char* psz : kNames)
+        if (strName.CompareNoCase(psz) == 0)
+            return true;
+    return false;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Each address of a list keeps its address; only a display name beyond
+// ASCII becomes encoded words.
+std::string EncodeAddressList(std::string_view list)
+{
+    std::vector<std::string_view> items;
+    bool bQuoted = false;
+    int nAngle = 0;
+    size_t nStart = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const char ch = list[i];
+        if (ch == '"')
+            bQuoted = !bQuoted;
+        else if (!bQuoted && ch == '<')
+            ++nAngle;
+        else if (!bQuoted && ch == '>' && nAngle > 0)
+            --nAngle;
+        else if (!bQuoted && nAngle == 0 && ch == ',') {
+            items.push_back(list.substr(nStart, i - nStart));
+            nStart = i + 1;
+        }
+    }
+    items.push_back(list.substr(nStart));
+    std::string out;
+    for (std::string_view item : items) {
+        item = Trim(item);
+        if (!out.empty())
+            out += ", ";
+        const size_t nLt = item.find('<');
+        if (IsAscii(item) || nLt == std::string_view::npos) {
+            out += item;
+            continue;
+        }
+        std::string_view phrase = Trim(item.substr(0, nLt));
+        if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"')
+            phrase = phrase.substr(1, phrase.size() - 2);
+        out += EncodeWords(phrase);
+        out += ' ';
+        out += item.substr(nLt);
+    }
+    return out;
+}
+
+// A parameter of a part header: quoted, or in RFC 2231's form when the
+// value is not ASCII.
+std::string ParamText(std::string_view attr, std::string_view value)
+{
+    std::string out(attr);
+    if (IsAscii(value)) {
+        out += "=\"";
+        for (char ch : value) {
+            if (ch == '"' || ch == '\\')
+                out += '\\';
+            if ((unsigned char)ch >= 32 && ch != 127)
+                out += ch;
+        }
+        out += '"';
+        return out;
+    }
+    out += "*=windows-1252''";
+    for (char c : value) {
+        const unsigned char ch = (unsigned char)c;
+        if (std::isalnum(ch) && ch < 0x80)
+            out += c;
+        else if (ch == '.' || ch == '-' || ch == '_')
+            out += c;
+        else
+            out += {'%', kHex[ch >> 4], kHex[ch & 15]};
+    }
+    return out;
+}
+
+// The header lines of a header text as they are transmitted, without the
+// empty line that ends the block.
+std::string TransmitLines(const CString& strHeaderText, bool* pbHasDate)
+{
+    CString strText(strHeaderText);
+    while (strText.GetLength() > 0 && strText.Right(4) != "\r\n\r\n")
+        strText += "\r\n";
+    CMsgHeader head;
+    head.ParseText(strText, 0);
+    if (pbHasDate) {
+        const LPCTSTR pszDate = head.GetField("Date");
+        *pbHasDate = pszDate && *pszDate;
+    }
+    std::string lines(head.BuildTransmitHeaderText().view());
+    if (lines.size() >= 2)
+        lines.resize(lines.size() - 2);
+    return lines;
+}
+
+std::string FileNameOf(std::string_view path)
+{
+    const size_t n = path.find_last_of("\\/");
+    return std::string(n == std::string_view::npos ? path : path.substr(n + 1));
+}
+
+// One attachment's part (header, empty line, content, line break). The
+// content goes as 7bit text only when the text rule allows it and the
+// bytes are valid 7bit text; everything else as base64.
+std::string AttachmentPart(std::string_view name, std::string_view content, bool bNonText)
+{
+    std::string part = "--";
+    part += kBoundary;
+    part += "\r\n";
+    if (bNonText || !IsSevenBitText(content)) {
+        part += "Content-Type: application/octet-stream; " + ParamText("name", name) + "\r\n";
+        part += "Content-Transfer-Encoding: base64\r\n\r\n";
+        part += CEncode::EncodeBase64(content);
+    } else {
+        part += "Content-Type: text/plain; " + ParamText("name", name) + "\r\n";
+        part += "Content-Transfer-Encoding: 7bit\r\n\r\n";
+        part += content;
+        // The line break before the next boundary line belongs to it.
+        part += "\r\n";
+    }
+    return part;
+}
+
+// The text part's header and content.
+std::string TextPart(std::string_view text)
+{
+    std::string part = "--";
+    part += kBoundary;
+    part += "\r\n";
+    if (IsAscii(text)) {
+        part += "Content-Type: text/plain; charset=\"us-ascii\"\r\nContent-Transfer-Encoding: 7bit\r\n\r\n";
+        part += text;
+    } else {
+        part += "Content-Type: text/plain; charset=\"windows-1252\"\r\n"
+                "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+        part += EncodeQuotedPrintable(text);
+    }
+    part += "\r\n\r\n";
+    return part;
+}
+
+// The end line; a body ending in a line break needs no second one.
+void AppendTerminator(CString& strBody)
+{
+    strBody += strBody.Right(2) == "\r\n" ? ".\r\n" : "\r\n.\r\n";
+}
+
+void TellUnreadable(const CString& strName)
+{
+    CString strText;
+    strText.Format("The attachment %s could not be read. The message was not sent.",
+                   static_cast<LPCTSTR>(strName));
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+bool IsInternalField(const CString& strName)
+{
+    static const char* const kNames[] = {"x-VelnaroDate", "x-DeleteDate", "MarkDelete", "x-Reply-Status"};
+    for (const char* psz : kNames)
+        if (strName.CompareNoCase(psz) == 0)
+            return true;
+    return false;
+}
+
+std::string EncodeQuotedPrintable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::string line;
+    auto endLine = [&](bool bHard) {
+        // Blanks at the end of a line would be lost in transit.
+        if (bHard && !line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+            const unsigned char ch = (unsigned char)line.back();
+            line.pop_back();
+            line += {'=', kHex[ch >> 4], kHex[ch & 15]};
+        }
+        out += line;
+        out += bHard ? "\r\n" : "=\r\n";
+        line.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = (unsigned char)text[i];
+        if (ch == '\n' || (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            if (ch == '\r')
+                ++i;
+            endLine(true);
+            continue;
+        }
+        std::string piece;
+        if ((ch >= 33 && ch <= 126 && ch != '=') || ch == ' ' || ch == '\t')
+            piece = std::string(1, char(ch));
+        else
+            piece = {'=', kHex[ch >> 4], kHex[ch & 15]};
+        // Room is kept for an escaped last blank and the soft break's "=".
+        if (line.size() + piece.size() > 73)
+            endLine(false);
+        line += piece;
+    }
+    if (!line.empty()) {
+        if (line.back() == ' ' || line.back() == '\t') {
+            const unsigned char ch = (unsigned char)line.back();
+            line.pop_back();
+            line += {'=', kHex[ch >> 4], kHex[ch & 15]};
+        }
+        out += line;
+    }
+    return out;
+}
+
+CString EncodeHeaderValue(const CString& strName, const CString& strValue)
+{
+    if (IsAscii(strValue.view()))
+        return strValue;
+    if (IsAddressField(strName))
+        return CString(EncodeAddressList(strValue.view()));
+    return CString(EncodeWords(strValue.view()));
+}
+
+CString CMsgHeader::BuildTransmitHeaderText() const
+{
+    CMsgHeader head;
+    for (int i = 0; i < GetFieldCount(); ++i) {
+        const CString strName = GetFieldName(i);
+        if (!IsInternalField(strName))
+            head.AddField(strName, EncodeHeaderValue(strName, GetFieldValue(i)));
+    }
+    return head.BuildHeaderText();
+}
+
+BOOL CMsgHeader::AppendAttachmentFile(BOOL bNonText, CString& strBody, LPCTSTR lpszPath)
+{
+    CString strContent;
+    if (!CEncode::ReadFileText(strContent, lpszPath))
+        return FALSE;
+    std::string part = AttachmentPart(FileNameOf(lpszPath ? lpszPath : ""), strContent.view(), bNonText);
+    // Only the content: the caller has written the boundary and part header.
+    const size_t nContent = part.find("\r\n\r\n");
+    strBody += CString(std::string_view(part).substr(nContent + 4));
+    return TRUE;
+}
+
+BOOL CMsgHeader::BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath)
+{
+    if (nMode == 4 && m_attachmentNames.GetSize() > 0)
+        return BuildForwardMime(lpszBodyPath);
+    bool bHasDate = false;
+    std::string head = TransmitLines(m_strHeaderText, &bHasDate);
+    if (!bHasDate) {
+        CString strDate;
+        FormatMailDate(strDate);
+        head += "Date: " + std::string(strDate.view()) + "\r\n";
+    }
+    CString strText;
+    WrapLines(strText, m_strBodyText);
+    std::string body;
+    if (m_attachmentNames.GetSize() == 0) {
+        if (IsAscii(strText.view())) {
+            body = strText.view();
+        } else {
+            head += "Mime-Version: 1.0\r\nContent-Type: text/plain; charset=\"windows-1252\"\r\n"
+                    "Content-Transfer-Encoding: quoted-printable\r\n";
+            body = EncodeQuotedPrintable(strText.view());
+        }
+    } else {
+        head += "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + std::string(kBoundary) + "\"\r\n";
+        body = TextPart(strText.view());
+        for (int i = 0; i < m_attachmentNames.GetSize(); ++i) {
+            const CString strPath = m_attachmentNames.GetAt(i);
+            CString strContent;
+            if (!CEncode::ReadFileText(strContent, strPath)) {
+                TellUnreadable(strPath);
+                return FALSE;
+            }
+            const std::string strName = FileNameOf(strPath.view());
+            const CString strExtension = CString(strPath.Right(3));
+            body += AttachmentPart(strName, strContent.view(), NeedsEncoding(strPath, strExtension) != FALSE);
+        }
+        body += "--" + std::string(kBoundary) + "--";
+    }
+    head += "\r\n";
+    CString strBody(std::move(body));
+    StuffDots(strBody, 1);
+    AppendTerminator(strBody);
+    m_strHeaderText = CString(std::move(head));
+    SetBody(strBody);
+    m_attachmentNames.RemoveAll();
+    WriteLastMessageCopy();
+    return TRUE;
+}
+
+BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
+{
+    bool bHasDate = false;
+    std::string head = TransmitLines(m_strHeaderText, &bHasDate);
+    if (!bHasDate) {
+        CString strDate;
+        FormatMailDate(strDate);
+        head += "Date: " + std::string(strDate.view()) + "\r\n";
+    }
+    head += "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + std::string(kBoundary) + "\"\r\n\r\n";
+    CString strText;
+    WrapLines(strText, m_strBodyText);
+    std::string body = TextPart(strText.view());
+    // The stored message's attachments, decoded and sent anew.
+    std::vector<CString> forwarded;
+    for (int i = 0; i < GetAttachmentCount(); ++i) {
+        const CAttachmentInfo* pPart = GetPartAt(i);
+        if (pPart->m_nKind != CAttachmentInfo::kindAttachment)
+            continue;
+        CString strStored;
+        if (!lpszBodyPath || CMsgBody(lpszBodyPath).ReadBody(pPart->m_nLength, m_nBodyOffset + pPart->m_nStart,
+                                                             strStored) != pPart->m_nLength) {
+            TellUnreadable(pPart->m_strFileName);
+            return FALSE;
+        }
+        StuffDots(strStored, 0);
+        const std::string data = DecodePartBytes(strStored.view(), pPart->m_strEncoding);
+        const CString strExtension = pPart->m_strFileName.Right(3);
+        CString strUpper(strExtension);
+        strUpper.MakeUpper();
+        const bool bTextName = strUpper.Left(3) == "TXT" || strUpper.Left(3) == "BAT";
+        const bool bNonText = !bTextName || !IsAscii(std::string_view(data).substr(0, 1000));
+        body += AttachmentPart(pPart->m_strFileName.view(), data, bNonText);
+        forwarded.push_back(pPart->m_strFileName);
+    }
+    // Files the user added in the forward's Attachments dialog.
+    for (int i = 0; i < m_attachmentNames.GetSize(); ++i) {
+        const CString strPath = m_attachmentNames.GetAt(i);
+        bool bStored = false;
+        for (const CString& s : forwarded)
+            bStored = bStored || s == strPath;
+        if (bStored)
+            continue;
+        CString strContent;
+        if (!CEncode::ReadFileText(strContent, strPath)) {
+            TellUnreadable(strPath);
+            return FALSE;
+        }
+        body += AttachmentPart(FileNameOf(strPath.view()), strContent.view(),
+                               NeedsEncoding(strPath, CString(strPath.Right(3))) != FALSE);
+    }
+    body += "--" + std::string(kBoundary) + "--";
+    CString strBody(std::move(body));
+    StuffDots(strBody, 1);
+    AppendTerminator(strBody);
+    m_strHeaderText = CString(std::move(head));
+    SetBody(strBody);
+    m_attachmentNames.RemoveAll();
+    WriteLastMessageCopy();
+    return TRUE;
+}
+
+BOOL CMsgHeader::WriteLastMessageCopy() const
+{
+    const CString strDirectory = GetMailScratchDirectory();
+    if (strDirectory.IsEmpty())
+        return FALSE;
+    const CString strText = m_strHeaderText + m_strBodyText;
+    return WriteFileSafely(strDirectory + "lastmsg.$$$", strText.view(), CSafeFile::ownerOnly);
+}
+
+BOOL CMsgHeader::PrepareForSending(LPCTSTR lpszBodyPath)
+{
+    // A stored outgoing body is already in its transmission form (encoded,
+    // its dots doubled); only the terminating line is missing.
+    const CString strBody = GetRawBody(lpszBodyPath);
+    if (m_strBodyText.IsEmpty() && m_nBodyLength > 0 && strBody.GetLength() != m_nBodyLength)
+        return FALSE;
+    m_strHeaderText = BuildTransmitHeaderText();
+    m_strBodyText = strBody + "\r\n.\r\n";
+    WriteLastMessageCopy();
+    return TRUE;
+}
+
+BOOL CMsgHeader::PrepareResend(CMsgHeader& out, const CString& strFullName, const CString& strReturnAddress,
+                               LPCTSTR lpszBodyPath) const
+{
+    out.Clear();
+    CString strDate;
+    FormatMailDate(strDate);
+    const LPCTSTR pszTo = GetField("To");
+    const LPCTSTR pszSubject = GetField("Subject");
+    const LPCTSTR pszCc = GetField("cc");
+    CMsgHeader head;
+    head.AddField("From", strFullName + " <" + strReturnAddress + ">");
+    head.AddField("To", pszTo ? pszTo : "");
+    head.AddField("Date", strDate);
+    head.AddField("Subject", pszSubject ? pszSubject : "");
+    if (pszCc && *pszCc)
+        head.AddField("cc", pszCc);
+    out.m_strHeaderText = head.BuildHeaderText();
+    CString strText;
+    GetBodyText(strText, lpszBodyPath);
+    out.SetBody(strText);
+    return out.BuildOutgoingMime(6);
+}
+
+BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath)
+{
+    CString strHead;
+    if (header.GetFieldCount() > 0) {
+        CMsgHeader fields;
+        for (int i = 0; i < header.GetFieldCount(); ++i)
+            if (!IsInternalField(header.GetFieldName(i)))
+                fields.AddField(header.GetFieldName(i), header.GetFieldValue(i));
+        strHead = fields.BuildHeaderText();
+    } else {
+        strHead = header.m_strHeaderText;
+    }
+    const CString strText = strHead + "\r\n" + header.m_strBodyText;
+    return lpszPath && WriteFileSafely(lpszPath, strText.view()) ? TRUE : FALSE;
+}
+
+std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)
+{
+    CString strText;
+    if (!lpszPath || !CEncode::ReadFileText(strText, lpszPath))
+        return nullptr;
+    auto pHeader = std::make_unique<CMsgHeader>();
+    const CString strPath(lpszPath);
+    const int nSlash = strPath.ReverseFind('/');
+    const int nDot = strPath.ReverseFind('.');
+    const bool bMailFile = nDot > nSlash && strPath.Mid(nDot).CompareNoCase(".dmm") == 0;
+    if (!bMailFile) {
+        pHeader->SetBody(strText);
+        return pHeader;
+    }
+    const int nHeaderLength = pHeader->ParseHeader(strText, strText.GetLength());
+    std::string_view body = strText.view().substr(size_t(nHeaderLength));
+    while (!body.empty() && (body.front() == '\r' || body.front() == '\n'))
+        body.remove_prefix(1);
+    if (body.size() > 5) {
+        const size_t nEnd = body.rfind("\r\n.\r\n");
+        if (nEnd != std::string_view::npos) {
+            size_t e = nEnd;
+            while (e > 0 && (body[e - 1] == '\r' || body[e - 1] == '\n'))
+                --e;
+            body = body.substr(0, e);
+        }
+    }
+    pHeader->SetBody(CString(body));
+    return pHeader;
+}
+
+void BuildSaveAsCopy(const CMsgHeader& message, CMsgHeader& out, LPCTSTR lpszBodyPath)
+{
+    out.Clear();
+    const LPCTSTR pszSender = message.GetField("Sender");
+    if (pszSender && *pszSender)
+        out.AddField("Sender", pszSender);
+    else if (const LPCTSTR pszFrom = message.GetField("From"))
+        out.AddField("From", pszFrom);
+    for (const char* pszName : {"To", "Date", "Subject", "cc"}) {
+        const LPCTSTR pszValue = message.GetField(pszName);
+        if (pszValue && *pszValue)
+            out.AddField(pszName, pszValue);
+    }
+    CString strText;
+    message.GetBodyText(strText, lpszBodyPath);
+    out.SetBody(strText);
+}

@@ -1,0 +1,28 @@
+// Outgoing text: quoted-printable and RFC 2047 encoding, and the mail file
+// (".dmm") in which single messages are saved and opened.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include "platform/base/str.h"
+
+class CMsgHeader;
+
+// Quoted-printable of RFC 2045: lines of at most 76 characters with soft
+// breaks; CR LF and a lone LF are line breaks (written CR LF).
+std::string EncodeQuotedPrintable(std::string_view text);
+// A header value as it may be transmitted: unchanged when it is ASCII;
+// otherwise RFC 2047 words in this program's code page, for address fields
+// only the display names.
+CString EncodeHeaderValue(const CString& strName, const CString& strValue);
+
+// The fields as "Name: value" lines (the program's own fields left out), an
+// empty line, then the body text; written through a temporary file.
+BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath);
+// A file with the extension ".dmm" is a message (fields, then the body, its
+// terminating line cut off); any other file is plain text that becomes the
+// body. Null when the file cannot be read.
+std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath);
+// What "Save As" writes for a stored message: Sender (or From), To, Date,
+// Subject and cc as fields, and the display text as the body.
+void BuildSaveAsCopy(const CMsgHeader& message, CMsgHeader& out, LPCTSTR lpszBodyPath);

@@ -1,0 +1,293 @@
+// The parts of received messages: the corpus in tests/mail/data/mime was
+// written by Python's email package (make-corpus.py), so the records and the
+// saved files are checked against another program's messages.
+#include "mail/attachinfo.h"
+#include "mail/folderstore.h"
+#include "mail/msgbody.h"
+#include "mail/msgheader.h"
+#include "mail/msgtext.h"
+#include "platform/tempdir.h"
+#include "platform/ui/responder.h"
+#include "resources/resources.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Corpus(const std::string& name)
+{
+    return ReadAll(testpaths::SourceDir() + "/tests/mail/data/mime/" + name);
+}
+
+// What a POP3 server sends: dots doubled at line starts, then the end line.
+std::string AsReceived(const std::string& message)
+{
+    CString text(message);
+    StuffDots(text, 1);
+    std::string out(text.view());
+    if (out.size() < 2 || out.substr(out.size() - 2) != "\r\n")
+        out += "\r\n";
+    return out + ".\r\n";
+}
+
+struct Record {
+    LONG nKind;
+    std::string name;
+    std::string encoding;
+    std::string source;  // the file the saved attachment must equal
+};
+
+struct CorpusCase {
+    std::string file;
+    int nAttachments;
+    LONG nFlag;
+    std::vector<Record> records;
+    std::vector<std::string> shown;  // texts the display text holds
+};
+
+class MimeCorpus : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterVelnaroResources();
+        m_mailbox = m_dir.path() + "/";
+        m_store.SetMailboxDirectory(m_mailbox.c_str());
+        m_store.SetRootName("bob@example.net");
+        m_store.Load(FALSE);
+    }
+    CMsgHeader* File(const std::string& message)
+    {
+        WriteAll(m_mailbox + "received.txt", AsReceived(message));
+        EXPECT_GT(m_store.FileReceivedMessage((m_mailbox + "received.txt").c_str()), 0);
+        CDMFolderEntry* pInbox = m_store.FindFolder(CDMFolder::idInbox);
+        return pInbox->GetHeaderAt(pInbox->GetMessageCount() - 1);
+    }
+    CString BodyPath() const { return m_store.GetBodyPath(); }
+
+    TempDir m_dir;
+    std::string m_mailbox;
+    CDMFolder m_store;
+    CModalResponder m_responder;
+};
+
+TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
+{
+    const std::vector<CorpusCase> cases = {
+        {"two-attachments.eml", 2, 1,
+         {{0, "", "7bit", ""},
+          {1, "photo.png", "base64", "photo.png.src"},
+          // RFC 2231 in UTF-8, held in this program's code page.
+          {1, "R\xe9sum\xe9 2026.pdf", "base64", "report.pdf.src"}},
+         {"the photo and the report are attached.", "[[attachment: photo.png]]"}},
+        {"single-part.eml", 1, 1, {{2, "", "text", ""}, {1, "table.csv", "base64", "table.csv.src"}}, {}},
+        // A second text part in a charset other than US-ASCII or ISO is offered
+        // as an unnamed file; a 7bit file starting with an empty line and
+        // holding a line that begins with a dot is saved byte for byte.
+        {"second-charset.eml", 2, 1,
+         {{0, "", "7bit", ""},
+          {1, "No name was provided", "quoted-printable", ""},
+          {1, "notes.txt", "7bit", "notes.txt.src"}},
+         {"First part, plain ASCII.", "[[attachment: No name was provided]]"}},
+        {"uuencoded.eml", 2, 0,
+         {{0, "", "text", ""},
+          {1, "Small.BIN", "uuencode", "small.bin.src"},
+          {2, "", "text", ""},
+          {1, "other.txt", "uuencode", "other.txt.src"},
+          {2, "", "text", ""}},
+         {"Here are two files.", "[[attachment: Small.BIN]]", "And the second one:", "That was all."}},
+        {"missing-end.eml", 0, 0,
+         {{0, "", "text", ""}, {99, "broken.dat (possibly corrupt)", "text", ""}},
+         {"A broken one follows.", "begin 644 broken.dat"}},
+        // The boundary unquoted, the name quoted with a ";" inside, and the
+        // boundary's text inside a line of the text part.
+        {"unquoted-boundary.eml", 1, 1,
+         {{0, "", "7bit", ""}, {1, "semi;colon.bin", "base64", "semicolon.bin.src"}},
+         {"A line may mention --simple-boundary-1 without ending the part."}},
+    };
+    for (const CorpusCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        CMsgHeader* pHeader = File(Corpus(c.file));
+        ASSERT_NE(pHeader, nullptr);
+        EXPECT_EQ(pHeader->m_nAttachmentFlag, c.nFlag);
+        CStringArray names;
+        EXPECT_EQ(pHeader->ScanAttachments(names, BodyPath()), c.nAttachments);
+        ASSERT_EQ(pHeader->GetAttachmentCount(), int(c.records.size()));
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CAttachmentInfo* pPart = pHeader->GetPartAt(int(i));
+            EXPECT_EQ(pPart->m_nKind, c.records[i].nKind);
+            EXPECT_EQ(pPart->m_strFileName.str(), c.records[i].name);
+            EXPECT_EQ(pPart->m_strEncoding.str(), c.records[i].encoding);
+            if (c.records[i].source.empty())
+                continue;
+            const std::string saved = m_dir / ("saved-" + std::to_string(i));
+            ASSERT_TRUE(SaveAttachment(*pHeader, saved.c_str(), *pPart, BodyPath()));
+            EXPECT_EQ(ReadAll(saved), Corpus(c.records[i].source));
+        }
+        CString strShown;
+        pHeader->GetBodyText(strShown, BodyPath());
+        for (const std::string& s : c.shown)
+            EXPECT_NE(strShown.view().find(s), std::string_view::npos) << s << "\n" << strShown.str();
+    }
+    // Nothing asked the user: every encoding was one the program decodes.
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+TEST_F(MimeCorpus, TheDisplayDecodesEachTextPartByItsOwnEncoding)
+{
+    CMsgHeader* pHeader = File(Corpus("second-charset.eml"));
+    CString strShown;
+    pHeader->GetBodyText(strShown, BodyPath());
+    // No part has been scanned yet: the text is still put together from the parts.
+    EXPECT_EQ(pHeader->GetAttachmentCount(), 0);
+    EXPECT_EQ(strShown.str(),
+              "First part, plain ASCII.\r\n\r\n[[attachment: No name was provided]]\r\n\r\n"
+              "\r\n[[attachment: notes.txt]]\r\n\r\n");
+    // A quoted-printable text part is shown decoded; a literal "=41" in a 7bit part stays.
+    const std::string message =
+        "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+        "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nx=41 stays\r\n"
+        "--b\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "caf=E9 =\r\nand more\r\n"
+        "--b--\r\n";
+    pHeader = File(message);
+    pHeader->GetBodyText(strShown, BodyPath());
+    EXPECT_EQ(strShown.str(), "x=41 stays\r\ncaf\xe9 and more");
+}
+
+TEST(MimeParameters, ParsedAsTheRfcsWriteThem)
+{
+    struct Case {
+        const char* value;
+        const char* param;
+        bool bFound;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"attachment; filename=\"a;b.txt\"", "filename", true, "a;b.txt"},
+        // "name" is a parameter of its own, never the end of "filename".
+        {"attachment; filename=\"only.txt\"", "name", false, ""},
+        {"attachment; filename=\"f.txt\"; name=\"n.txt\"", "name", true, "n.txt"},
+        {"text/plain; NAME = \"q\\\"uote.txt\"", "name", true, "q\"uote.txt"},
+        {"attachment; filename=plain.txt ; size=3", "filename", true, "plain.txt"},
+        {"attachment; filename=Mixed.Case.PDF", "filename", true, "Mixed.Case.PDF"},
+        {"attachment; filename*0=\"long\"; filename*1=\"name.txt\"", "filename", true, "longname.txt"},
+        {"attachment; filename*0*=utf-8''%C3%A9t%C3%A9; filename*1=\".txt\"", "filename", true, "\xe9t\xe9.txt"},
+        {"attachment; filename*=iso-8859-1'en'caf%E9.txt", "filename", true, "caf\xe9.txt"},
+        {"text/plain", "name", false, ""},
+        {"text/plain; name", "name", false, ""},
+        {"text/plain; name=\"unterminated", "name", true, "unterminated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CString strOut;
+        EXPECT_EQ(GetParameter(c.value, c.param, strOut) != FALSE, c.bFound);
+        EXPECT_EQ(strOut.str(), c.result);
+    }
+    // The boundary after a quoted charset, lower-cased; none gives FALSE.
+    CString strType = "multipart/mixed; charset=\"us-ascii; boundary=fake\"; boundary=\"Mixed_Case\"";
+    EXPECT_TRUE(GetMultipartBoundary(strType));
+    EXPECT_EQ(strType.str(), "mixed_case");
+    strType = "text/plain; charset=us-ascii";
+    EXPECT_FALSE(GetMultipartBoundary(strType));
+    EXPECT_EQ(strType.str(), "text/plain; charset=us-ascii");
+}
+
+TEST(MimeWalk, BoundaryLinesAndBeginLines)
+{
+    const struct {
+        const char* line;
+        int nResult;
+    } boundaries[] = {{"--abc", 1}, {"--ABC", 1}, {"--abc--", 2}, {"--abc  ", 1}, {"--abcdef", 0},
+                      {"x--abc", 0}, {"-abc", 0},  {"--ab", 0},    {"", 0}};
+    for (const auto& b : boundaries)
+        EXPECT_EQ(CMsgBody::IsBoundaryLine("abc", b.line), b.nResult) << b.line;
+
+    const struct {
+        const char* line;
+        bool bBegin;
+    } begins[] = {{"begin 644 a.txt", true}, {"begin 600 x", true},  {"begin 64 a.txt", false},
+                  {"begin  644 a.txt", false}, {"begin 000 a.txt", false}, {"begin 644", false},
+                  {"Begin 644 a.txt", false}};
+    for (const auto& b : begins)
+        EXPECT_EQ(IsUuBeginLine(b.line) != FALSE, b.bBegin) << b.line;
+
+    // Testing mode stops at the first file; a body of text parts runs to its end.
+    const std::string withFile = "--b\r\n\r\ntext\r\n--b\r\nContent-Disposition: attachment; filename=x\r\n\r\nx\r\n--b--";
+    const std::string textOnly = "preamble\r\n--b\r\n\r\ntext\r\n--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nmore\r\n--b--";
+    CMsgBody body;
+    EXPECT_EQ(body.ParseMimeParts("b", withFile, FALSE), -1);
+    EXPECT_EQ(body.ParseMimeParts("b", textOnly, FALSE), 0);
+    EXPECT_EQ(body.ParseMimeParts("b", textOnly, TRUE), 0);
+    // A part with no header lines is plain text; offsets and lengths leave
+    // out the line break that belongs to the next boundary line.
+    ASSERT_EQ(body.GetPartCount(), 2);
+    EXPECT_EQ(body.GetPart(0)->m_nKind, CAttachmentInfo::kindFirstText);
+    EXPECT_EQ(textOnly.substr(size_t(body.GetPart(0)->m_nStart), size_t(body.GetPart(0)->m_nLength)), "text");
+    EXPECT_EQ(body.GetPart(1)->m_nKind, CAttachmentInfo::kindText);
+    EXPECT_EQ(textOnly.substr(size_t(body.GetPart(1)->m_nStart), size_t(body.GetPart(1)->m_nLength)), "more");
+    // A disposition without a file name is an unnamed file.
+    const std::string inlinePart = "--b\r\nContent-Disposition: inline\r\n\r\nx\r\n--b--";
+    EXPECT_EQ(body.ParseMimeParts("b", inlinePart, TRUE), 0);
+    ASSERT_EQ(body.GetPartCount(), 1);
+    EXPECT_EQ(body.GetPart(0)->m_strFileName.str(), "No name was provided");
+}
+
+TEST(MimeSave, EachEncodingIsSavedAsItsBytes)
+{
+    RegisterVelnaroResources();
+    TempDir dir;
+    CModalResponder responder;
+    const struct {
+        const char* encoding;
+        std::string content;
+        std::string saved;
+        bool bTold;
+    } cases[] = {
+        {"7bit", "\r\n.starts with a dot\r\n", "\r\n.starts with a dot\r\n", false},
+        {"8bit", "caf\xe9\n", "caf\xe9\n", false},
+        {"binary", std::string("\0\r\n\xff", 4), std::string("\0\r\n\xff", 4), false},
+        {"unknown", "plain", "plain", false},
+        // Letters outside the alphabet are skipped.
+        {"base64", "SGVs*bG8g\r\nd29y bGQ=\r\n", "Hello world", false},
+        {"BASE64", "AAEC", std::string("\0\1\2", 3), false},
+        // An "=" not followed by two hexadecimal digits stays as it is.
+        {"quoted-printable", "a=3Db =XY c=\r\nd", "a=b =XY cd", false},
+        {"x-gzip64", "H4sI", "H4sI", true},
+    };
+    int nTold = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::string path = dir / "out.bin";
+        const std::string text = "xx" + c.content + "yy";
+        ASSERT_TRUE(SaveDecodedPart(path.c_str(), text, 2, int(c.content.size()), c.encoding));
+        EXPECT_EQ(ReadAll(path), c.saved);
+        if (c.bTold) {
+            ASSERT_EQ(responder.Asked().size(), size_t(++nTold));
+            EXPECT_EQ(responder.Asked().back().text,
+                      "The encode type <x-gzip64> is not supported. The file has been saved in its encoded format.");
+        }
+        EXPECT_EQ(responder.Asked().size(), size_t(nTold));
+    }
+    EXPECT_FALSE(SaveDecodedPart((dir / "missing/out.bin").c_str(), "abc", 0, 3, "7bit"));
+}
+
+TEST(MimeSave, OfferedNamesStayInTheChosenFolder)
+{
+    const struct {
+        const char* name;
+        const char* offered;
+    } cases[] = {
+        {"report.pdf", "report.pdf"},     {"../../etc/passwd", "passwd"},  {"C:\\Windows\\evil.exe", "evil.exe"},
+        {"c:boot.ini", "boot.ini"},       {".bashrc", "bashrc"},          {"...", "attachment"},
+        {"a\x01\x1f" "b.txt\x7f", "ab.txt"}, {"", "attachment"},          {" . name ", "name"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SuggestAttachmentFileName(c.name).str(), c.offered) << c.name;
+}
+
+}  // namespace
