@@ -11,6 +11,7 @@
 #include "platform/draw/dc.h"
 #include "platform/draw/dc_p.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <sys/resource.h>
 
@@ -243,6 +244,10 @@ BENCHMARK(BM_HtmlLayoutAndPaint)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    // The layout measures text in real fonts, which need the application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
