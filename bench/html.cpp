@@ -1,11 +1,19 @@
 // Tokenizing a 5 MB page and building its elements, fed as a retrieval
 // feeds the sink (as much as the buffer takes, and in 1460-byte segments),
 // next to `lynx -dump` and `w3m -dump` of the same page written to a file
-// (when those programs are installed). Layout is not part of this: the text
-// browsers' times include theirs.
+// (when those programs are installed). The text browsers' times include
+// their layout; BM_HtmlLayoutAndPaint adds ours and the painting to the
+// tokenizing (report its peak memory from a run of that benchmark alone).
 #include "html/elements.h"
 #include "html/htmldocument.h"
 #include "html/htmlparser.h"
+#include "html/layoutpass.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -92,9 +100,8 @@ const std::string& Page(size_t nBytes)
 
 constexpr size_t kPageBytes = 5 * 1024 * 1024;
 
-void Parse(const std::string& page, int nSegment, benchmark::State& state)
+void ParseInto(BenchDocument& doc, const std::string& page, int nSegment, benchmark::State& state)
 {
-    BenchDocument doc;
     CHtmlParser parser(&doc);
     parser.Begin();
     size_t pos = 0;
@@ -108,6 +115,12 @@ void Parse(const std::string& page, int nSegment, benchmark::State& state)
     }
     parser.End();
     state.counters["elements"] = double(doc.m_elements.GetCount());
+}
+
+void Parse(const std::string& page, int nSegment, benchmark::State& state)
+{
+    BenchDocument doc;
+    ParseInto(doc, page, nSegment, state);
 }
 
 void BM_HtmlParse(benchmark::State& state)
@@ -185,10 +198,56 @@ BENCHMARK_CAPTURE(BM_TextBrowserDump, w3m, std::vector<std::string>{"w3m", "-dum
     ->UseRealTime()
     ->Iterations(3);
 
+// Tokenize, lay out at 800 pixels and paint ten screens spread over the
+// page, as the view's paint does (every element asked whether it shows).
+void BM_HtmlLayoutAndPaint(benchmark::State& state)
+{
+    const std::string& page = Page(kPageBytes);
+    QImage canvas(800, 600, QImage::Format_RGB32);
+    for (auto _ : state) {
+        BenchDocument doc;
+        CFont fonts[kFontTableSize];
+        for (int i = 0; i < kFontTableSize; ++i) {
+            LOGFONT lf;
+            lf.lfHeight = i < FONT_BASE ? -24 + 2 * i : -16;
+            lf.lfWeight = i < FONT_BASE ? 700 : 400;
+            std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s",
+                          i == FONT_FIXED ? "Liberation Mono" : "Liberation Serif");
+            fonts[i].CreateFontIndirect(&lf);
+            doc.m_fonts.m_pFonts[i] = &fonts[i];
+        }
+        ParseInto(doc, page, 0, state);
+        CDC dc;
+        AttachDevice(dc, &canvas);
+        CPageLayout layout;
+        layout.Reset(&dc, 800, 0, 0xFF0000, 0xFF0000, 0xFF00FF);
+        const CRect rcClip(0, 0, 800, 600);
+        layout.Run(&dc, doc.m_elements, 0, doc.m_elements.GetCount(), rcClip, TRUE, 0, 0, nullptr);
+        const LONG nHeight = layout.GetTotalHeight();
+        for (int screen = 0; screen < 10; ++screen) {
+            const int y = int(nHeight / 10 * screen);
+            for (Element* e : doc.m_elements)
+                if (!(e->m_dwStyle & SW_HIDDEN) && e->NeedsDraw(0, y, &dc))
+                    e->Draw(&dc, 0, y, rcClip);
+        }
+        dc.Detach();
+        state.counters["height"] = double(nHeight);
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
+}
+BENCHMARK(BM_HtmlLayoutAndPaint)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The layout measures text in real fonts, which need the application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -251,10 +251,16 @@ void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
     m_page.m_source.Append(text.c_str(), 0, text.size());
 }
 
-void CHtmlDocument::SetBodyColors(Element_BODY*)
+void CHtmlDocument::SetBodyColors(Element_BODY* pBody)
 {
-    // The BODY element's colours are read with its attributes; until then the
-    // defaults stay.
+    // A colour the page does not give keeps the program's default.
+    if (!pBody)
+        return;
+    m_page.m_crBackground = pBody->m_crBackground;
+    m_page.m_crText = pBody->m_crText;
+    m_page.m_crLink = pBody->m_crLink;
+    m_page.m_crVisitedLink = pBody->m_crVisited;
+    m_page.m_crActiveLink = pBody->m_crActive;
 }
 
 void CHtmlDocument::AdoptBackground(Element_IMG* pElement) { m_page.m_pBackground.reset(pElement); }
@@ -322,15 +328,10 @@ void CHtmlDocument::SwapPageState(CPageState& state)
 
 CString CHtmlDocument::GetPageTitle() const
 {
-    // The text run that follows the first TITLE.
-    const int nCount = m_page.m_elements.GetCount();
-    for (int i = 0; i < nCount; ++i) {
-        if (m_page.m_elements.GetAt(i)->GetType() != TAG_TITLE)
-            continue;
-        if (i + 1 < nCount && m_page.m_elements.GetAt(i + 1)->GetType() == TAG_TEXT)
-            return m_page.m_elements.GetAt(i + 1)->GetText();
-        break;
-    }
+    // The first TITLE holds the title as its own text.
+    for (Element* p : m_page.m_elements)
+        if (p->GetType() == TAG_TITLE)
+            return static_cast<Element_TITLE*>(p)->m_strTitle;
     return CString();
 }
 

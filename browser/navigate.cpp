@@ -7,6 +7,7 @@
 #include "core/contentfilter.h"
 #include "core/filteraddress.h"
 #include "core/velnaroapp.h"
+#include "html/elements.h"
 #include "scene/clickaction.h"
 
 #include <string_view>
@@ -201,8 +202,19 @@ public:
 };
 }  // namespace
 
+namespace {
+// Links are resolved against the page they are on as it is parsed.
+CString ResolveAgainstPage(const CString& strHref)
+{
+    URL url;
+    url.ResolveAgainstCurrent(strHref);
+    return url.GetText();
+}
+}  // namespace
+
 void RegisterBrowserNavigation()
 {
+    Element_A::SetAddressResolver(ResolveAgainstPage);
     static CLinkNavigator s_navigator;
     RegisterPageNavigator(&s_navigator);
     static CNavigationServices s_services;

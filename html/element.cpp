@@ -309,7 +309,15 @@ void BoxElement::Layout(CDC*, CFlowContext&)
     // context that carries it comes with the text layout.
 }
 
-BOOL BoxElement::NeedsDraw(int, int, CDC*) { return (m_dwFlags & EF_ALWAYSDRAWN) != 0; }
+BOOL BoxElement::NeedsDraw(int, int nScrollY, CDC*)
+{
+    if (m_dwFlags & EF_ALWAYSDRAWN)
+        return TRUE;
+    // Any window is shorter than the reach; Draw clips box by box.
+    return ClassifyAgainstRect(nScrollY, CRect(-0x3FFFFFFF, 0, 0x3FFFFFFF, kViewReach)) == 1;
+}
+
+CClickAction* BoxElement::CreateClickAction(Element_A*, const CRect&) { return nullptr; }
 
 CRect BoxElement::GetLineRect(int nMode) const
 {

@@ -9,8 +9,10 @@
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
 
+class CClickAction;
 class CDC;
 class CFont;
+class Element_A;
 class CFlowContext;
 struct LOGFONT;
 
@@ -243,6 +245,9 @@ public:
     void ShiftNewestLineBox(LONG dx);
     // Puts the newest box on the finished line's baseline.
     virtual void AlignToLine(const CFlowContext& flow);
+    // The clickable region of one of the element's boxes inside a link
+    // (rc in document coordinates); null for none.
+    virtual CClickAction* CreateClickAction(Element_A* pLink, const CRect& rc);
 
     void AddLineBox(CLineBox* pBox);
     void FreeLineBoxes();

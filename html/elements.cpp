@@ -1,10 +1,13 @@
 // Element classes: attributes, style changes, the factory and the export.
 #include "html/elements.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "html/decodetext.h"
+#include "scene/dib.h"
 
 namespace {
 
@@ -82,6 +85,8 @@ int Element_A::ParseAttributes(const char*& pCursor)
     Element::ParseAttributes(pCursor);
     m_bHasHref = GetAttributeValue("href", m_strHref);
     m_bFtpLink = HasAttribute("vn_ftp");
+    if (m_bHasHref)
+        m_strResolved = ResolveLinkAddress(m_strHref);
     return 1;
 }
 
@@ -265,8 +270,14 @@ int Element_IMG::ParseAttributes(const char*& pCursor)
         m_strSource = "missing";
     if (HasAttribute("ismap"))
         m_dwFlags |= EF_ISMAP;
-    m_nWidth = IntAttribute(*this, "width", 0);
-    m_nHeight = IntAttribute(*this, "height", 0);
+    // Sizes and spaces far beyond any screen are cut, so that the sums of
+    // the layout cannot overflow.
+    static constexpr LONG kMaxExtent = 1000000;
+    auto extent = [this](const char* pszName, LONG nDefault) {
+        return std::clamp<LONG>(IntAttribute(*this, pszName, nDefault), -kMaxExtent, kMaxExtent);
+    };
+    m_nWidth = extent("width", 0);
+    m_nHeight = extent("height", 0);
     if (m_nWidth > 0 && m_nHeight > 0) {
         m_dwFlags |= EF_HASSIZE;
     } else {
@@ -274,7 +285,7 @@ int Element_IMG::ParseAttributes(const char*& pCursor)
         m_nHeight = 0;
     }
     m_bHasBorder = HasAttribute("border");
-    m_nBorder = IntAttribute(*this, "border", 0);
+    m_nBorder = std::max<LONG>(extent("border", 0), 0);
     CString strAlign;
     if (GetAttributeValue("align", strAlign)) {
         strAlign.MakeLower();
@@ -292,8 +303,8 @@ int Element_IMG::ParseAttributes(const char*& pCursor)
             m_dwOwnStyle |= SW_CENTER;
     }
     const LONG nSpace = m_nAlign <= 1 ? 3 : 0;
-    m_nHSpace = IntAttribute(*this, "hspace", nSpace);
-    m_nVSpace = IntAttribute(*this, "vspace", nSpace);
+    m_nHSpace = std::max<LONG>(extent("hspace", nSpace), 0);
+    m_nVSpace = std::max<LONG>(extent("vspace", nSpace), 0);
     GetAttributeValue("alt", m_strAlt);
     return 1;
 }
@@ -328,8 +339,21 @@ void Element_IMG::WriteRtf(int nMode, std::string& out)
         Element::WriteRtf(nMode, out);
         return;
     }
-    // The picture itself goes into rich text with the image code; without
-    // one both copies name the image.
+    if (nMode == RTF_RICH && m_pImage && !m_bPlaceholder) {
+        // The picture itself, as a packed device-independent bitmap.
+        const LONG w = m_pImage->GetWidth(), h = m_pImage->GetHeight();
+        char sz[160];
+        std::snprintf(sz, sizeof sz,
+                      "{\\pict\\picw%ld\\pich%ld\\dibitmap0\\wbmbitspixel%d\\wbmplanes%d\\wbmwidthbytes%ld\r\n",
+                      long(w), long(h), 8, 1, long((w + 3) & ~3L));
+        out += sz;
+        CString hex;
+        m_pImage->AppendHex(hex);
+        out += hex.str();
+        out += "}";
+        return;
+    }
+    // Without a picture both copies name the image.
     const std::string strLabel = "[embedded image " + m_strSource.str() + "]";
     if (nMode == RTF_RICH)
         AppendRtfText(out, strLabel.data(), int(strLabel.size()));

@@ -31,13 +31,34 @@ VELNARO_PLAIN_ELEMENT(META)
 VELNARO_PLAIN_ELEMENT(NEXTID)
 VELNARO_PLAIN_ELEMENT(SAMP)
 VELNARO_PLAIN_ELEMENT(VAR)
-VELNARO_PLAIN_ELEMENT(BLOCKQUOTE)
-VELNARO_PLAIN_ELEMENT(DD)
-VELNARO_PLAIN_ELEMENT(DL)
-VELNARO_PLAIN_ELEMENT(DT)
-VELNARO_PLAIN_ELEMENT(TITLE)
 VELNARO_PLAIN_ELEMENT(VELNARO)
 #undef VELNARO_PLAIN_ELEMENT
+
+// Elements that only shape the flow.
+#define VELNARO_FLOW_ELEMENT(tag)                                                                                      \
+    class Element_##tag : public Element {                                                                             \
+    public:                                                                                                            \
+        Element_##tag() : Element(TAG_##tag) {}                                                                        \
+        void Layout(CDC* pDC, CFlowContext& flow) override;                                                            \
+    };
+VELNARO_FLOW_ELEMENT(BLOCKQUOTE)
+VELNARO_FLOW_ELEMENT(DD)
+VELNARO_FLOW_ELEMENT(DL)
+VELNARO_FLOW_ELEMENT(DT)
+#undef VELNARO_FLOW_ELEMENT
+
+// The page title: the text up to the end tag is taken as the element's own,
+// so it never shows on the page.
+class Element_TITLE : public Element {
+public:
+    Element_TITLE() : Element(TAG_TITLE) {}
+    BOOL TakeContent(const char* pText, int nLength) override;
+
+    CString m_strTitle;
+
+private:
+    BOOL m_bTaken = FALSE;
+};
 
 // Elements that set one style bit, and end it with their end tag.
 class CStyleBitElement : public Element {
@@ -53,6 +74,7 @@ private:
 class Element_ADDRESS : public CStyleBitElement {
 public:
     Element_ADDRESS() : CStyleBitElement(TAG_ADDRESS, SW_ITALIC, nullptr) {}
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 };
 class Element_B : public CStyleBitElement {
 public:
@@ -89,16 +111,34 @@ public:
 
 class Element_A : public Element {
 public:
-    Element_A() : Element(TAG_A) {}
+    Element_A();
     int ParseAttributes(const char*& pCursor) override;
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
     void WriteRtf(int nMode, std::string& out) override;
+    // Takes the page's link colours, which BODY may have changed.
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+
+    // The region's action: none without an href.
+    CClickAction* MakeClickAction(const CRect& rc, LONG nOriginY) const;
 
     CString m_strHref;
+    CString m_strResolved;  // the href against the page's address
     BOOL m_bHasHref = FALSE;
     BOOL m_bFtpLink = FALSE;
-    COLORREF m_crLink = 0xFF0000;
-    COLORREF m_crVisited = 0x800080;
+    COLORREF m_crLink;
+    COLORREF m_crVisited;
+
+    // The program-wide link colours new links start with.
+    static void SetDefaultColors(COLORREF crLink, COLORREF crVisited);
+    // Resolves an href against the page's address (the browser registers
+    // it; without one the href is kept as it is).
+    using AddressResolver = CString (*)(const CString& strHref);
+    static void SetAddressResolver(AddressResolver pfn);
+    // A link in the FTP window rather than the browser (registered by the
+    // FTP window; without one such a link does nothing).
+    using FtpLinkOpener = void (*)(const CString& strHref);
+    static void SetFtpLinkOpener(FtpLinkOpener pfn);
+    static FtpLinkOpener GetFtpLinkOpener();
 
     // The colour of the link's text: visited when the history knows it.
     COLORREF GetTextColor() const;
@@ -107,9 +147,25 @@ public:
     static void SetVisitedCheck(VisitedCheck pfn);
 };
 
+// A colour attribute: six hexadecimal digits, one optional leading '#',
+// read as red, green and blue; anything else gives -1.
+COLORREF ParseColor(const CString& strValue);
+
+// An href against the page's address, through the registered resolver.
+CString ResolveLinkAddress(const CString& strHref);
+
 class Element_BODY : public Element {
 public:
     Element_BODY() : Element(TAG_BODY) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+
+    CString m_strBackground;
+    COLORREF m_crText = COLORREF(-1);
+    COLORREF m_crBackground = COLORREF(-1);
+    COLORREF m_crLink = COLORREF(-1);
+    COLORREF m_crVisited = COLORREF(-1);
+    COLORREF m_crActive = COLORREF(-1);
 };
 
 // Line breaks and paragraph-like breaks export as a new line.
@@ -121,6 +177,7 @@ public:
 class Element_BR : public CBreakElement {
 public:
     Element_BR() : CBreakElement(TAG_BR) { m_dwFlags |= EF_SWALLOWBLANKS; }
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 };
 
 class Element_P : public CBreakElement {
@@ -128,6 +185,7 @@ public:
     Element_P() : CBreakElement(TAG_P) { m_dwFlags |= EF_SWALLOWBLANKS; }
     int ParseAttributes(const char*& pCursor) override;
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 };
 
 class ListElement : public CBreakElement {
@@ -135,6 +193,7 @@ public:
     explicit ListElement(int nType) : CBreakElement(nType) {}
     int ParseAttributes(const char*& pCursor) override;
     void WriteRtf(int nMode, std::string& out) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 
     LONG m_nMarkerKind = 0;
     LONG m_nStart = 1;
@@ -172,6 +231,7 @@ public:
     int ParseAttributes(const char*& pCursor) override;
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
     void WriteRtf(int nMode, std::string& out) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 };
 #define VELNARO_HEADING(n)                                                                                             \
     class Element_H##n : public CHeadingElement {                                                                      \
@@ -189,14 +249,24 @@ VELNARO_HEADING(6)
 class Element_HR : public BoxElement {
 public:
     Element_HR() : BoxElement(TAG_HR) { m_dwFlags |= EF_SWALLOWBLANKS; }
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+    void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
+
+    LONG m_nThickness = 2;
+    BOOL m_bShaded = TRUE;
 };
 
 class Element_LI : public BoxElement {
 public:
     Element_LI() : BoxElement(TAG_LI) {}
+    int ParseAttributes(const char*& pCursor) override;
     void WriteRtf(int nMode, std::string& out) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+    void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
 
     CString m_strMarker;  // made by the list layout
+    LONG m_nValue = -1;
+    BYTE m_nKind = 0;  // of its list level when laid out
 };
 
 class Element_PRE : public Element {
@@ -204,6 +274,7 @@ public:
     Element_PRE() : Element(TAG_PRE) {}
     int ParseAttributes(const char*& pCursor) override;
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 
     BOOL m_bWrap = FALSE;
 };
@@ -230,8 +301,16 @@ class Element_IMG : public BoxElement, public CImageElement {
 public:
     using Element::m_dwFlags;
 
-    Element_IMG() : BoxElement(TAG_IMG) { m_dwFlags |= EF_IMAGE; }
+    Element_IMG();
     int ParseAttributes(const char*& pCursor) override;
+    int GetMinWidth(CDC* pDC) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+    void AlignToLine(const CFlowContext& flow) override;
+    void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
+    CClickAction* CreateClickAction(Element_A* pLink, const CRect& rc) override;
+    // Whether images are fetched at all (the browser settings); without,
+    // new images show their placeholder, finished.
+    static void SetLoadImages(BOOL bLoad);
     // Keeps its own centring: an image aligned "center" is centred without
     // centring what follows it.
     void SetStyle(CFont* pFont, DWORD dwStyle) override;
@@ -250,6 +329,16 @@ public:
     int m_nAlign = 4;
     BOOL m_bHasBorder = FALSE;
     DWORD m_dwOwnStyle = 0;
+    // The placeholder is drawn straight onto the page, never kept as a
+    // picture of the declared size.
+    BOOL m_bPlaceholder = FALSE;
+    CString m_strLabel;
+    CSize m_sizePlaceholder;
+    COLORREF m_crLink = 0xFF0000;
+
+private:
+    CSize MakePlaceholder(CDC* pDC);
+    void DrawPlaceholder(CDC* pDC, const CRect& rc);
 };
 class Element_FIG : public Element_IMG {};
 class Element_IMAGE : public Element_IMG {};
@@ -344,6 +433,7 @@ public:
     explicit Element_END(int nEndedType) : Element(TAG_END), m_nEndedType(nEndedType) {}
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
     void WriteRtf(int nMode, std::string& out) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 
     int m_nEndedType;
 };
@@ -357,6 +447,7 @@ public:
     void Layout(CDC* pDC, CFlowContext& flow) override;
     void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
     int GetMinWidth(CDC* pDC) override;
+    CClickAction* CreateClickAction(Element_A* pLink, const CRect& rc) override;
 
     // The offset in the shown text where the word at nPos ends: blanks
     // skipped, then up to the next blank or just after a '-'. A

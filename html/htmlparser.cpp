@@ -199,6 +199,10 @@ void CHtmlParser::End()
 
 void CHtmlParser::Append(Element* pElement)
 {
+    // Content belongs to the element right before it; a tag in between ends
+    // the offer.
+    if (!(m_dwParseFlags & PF_SCRIPT))
+        m_dwParseFlags &= ~PF_CONTENT;
     m_pElements->Add(pElement);
     pElement->m_pPrev = m_pLastElement;
     m_pLastElement = pElement;

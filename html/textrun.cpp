@@ -51,7 +51,7 @@ void Element_A::SetVisitedCheck(VisitedCheck pfn) { g_pfnVisited = pfn; }
 
 COLORREF Element_A::GetTextColor() const
 {
-    if (m_bHasHref && g_pfnVisited && g_pfnVisited(m_strHref))
+    if (m_bHasHref && g_pfnVisited && g_pfnVisited(m_strResolved.IsEmpty() ? m_strHref : m_strResolved))
         return m_crVisited;
     return m_crLink;
 }

@@ -217,7 +217,7 @@ TEST(HtmlSinkTest, ImageFilePage)
     std::string types;
     for (Element* e : doc.m_elements)
         types += std::string(g_aszTagNames[e->GetType()]) + " ";
-    EXPECT_EQ(types, "HTML HEAD TITLE TEXT END END BODY IMG P END END P ");
+    EXPECT_EQ(types, "HTML HEAD TITLE END END BODY IMG P END END P ");
 }
 
 TEST(HtmlSinkTest, PlainTextPage)
@@ -232,7 +232,7 @@ TEST(HtmlSinkTest, PlainTextPage)
         for (Element* e : doc.m_elements)
             out += std::string(g_aszTagNames[e->GetType()]) +
                    (e->GetType() == TAG_TEXT ? "[" + e->GetText().str() + "]" : "") + " ";
-        EXPECT_EQ(out, "HTML HEAD TITLE TEXT[TXT file] END END BODY PRE TEXT[a & <b>] BR TEXT[        x] BR BR "
+        EXPECT_EQ(out, "HTML HEAD TITLE END END BODY PRE TEXT[a & <b>] BR TEXT[        x] BR BR "
                        "TEXT[last] END END END P ");
     }
 }

@@ -72,6 +72,8 @@ public:
                 out += g_aszTagNames[e->GetType()];
                 out += '\n';
             }
+            if (e->GetType() == TAG_TITLE)
+                out += "title = [" + static_cast<Element_TITLE*>(e)->m_strTitle.str() + "]\n";
             if (e->GetFlags() & EF_IMAGE)
                 out += "src = [" + static_cast<Element_IMG*>(e)->m_strSource.str() + "]\n";
             if (auto* c = dynamic_cast<CContentElement*>(e))

@@ -1,0 +1,432 @@
+#include "browser/htmlview.h"
+
+#include <algorithm>
+
+#include "browser/url.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/uimsg.h"
+#include "platform/ui/windowdc.h"
+#include "scene/dib.h"
+
+namespace {
+
+// One line of the keyboard and the scroll bar's arrows.
+constexpr LONG kLineHeight = 48;
+// What Page Up and Page Down keep of the old page in view.
+constexpr LONG kPageOverlap = 16;
+// Pages taller than this need care with 16-bit scroll positions.
+constexpr LONG kLargeDocumentHeight = 0x7FFF;
+
+// A paint inside a paint does nothing.
+bool g_bInDraw = false;
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CHtmlView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CHtmlView, CScrollView)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+    ON_WM_KEYDOWN()
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+CHtmlView::CHtmlView() : CTiledBackground(nullptr, 0) { CTiledBackground::SetOwner(this); }
+
+CHtmlView::~CHtmlView()
+{
+    if (m_pDoc && m_pDoc->GetPageView() == this)
+        m_pDoc->SetPageView(nullptr);
+}
+
+CHtmlDocument* CHtmlView::GetHtmlDocument() const { return dynamic_cast<CHtmlDocument*>(GetDocument()); }
+
+CRect CHtmlView::GetClientArea() const
+{
+    CRect rc(0, 0, 0, 0);
+    if (GetSafeHwnd())
+        GetClientRect(&rc);
+    return rc;
+}
+
+int CHtmlView::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CScrollView::OnCreate(lpcs) == -1)
+        return -1;
+    UpdateScrollSizes();
+    return 0;
+}
+
+void CHtmlView::OnDestroy()
+{
+    if (m_pDoc && m_pDoc->GetPageView() == this)
+        m_pDoc->SetPageView(nullptr);
+    m_pDoc = nullptr;
+    CScrollView::OnDestroy();
+}
+
+void CHtmlView::OnInitialUpdate()
+{
+    m_pDoc = GetHtmlDocument();
+    if (m_pDoc)
+        m_pDoc->SetPageView(this);
+    CScrollView::OnInitialUpdate();
+    UpdateScrollSizes();
+}
+
+void CHtmlView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    // The document drives its view directly.
+}
+
+void CHtmlView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    if (m_bEmbedded) {
+        if (CWnd* pParent = GetParent())
+            pParent->SendMessage(WM_ACTIVATE, bActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+        return;
+    }
+    CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CHtmlView::OnPrepareDC(CDC* pDC, void* pInfo) { CView::OnPrepareDC(pDC, pInfo); }
+
+void CHtmlView::ResetLayout(BOOL bErase)
+{
+    UpdateScrollSizes();
+    if (bErase) {
+        if (GetSafeHwnd()) {
+            CClientDC dc(this);
+            PaintBackground(&dc, GetClientArea());
+        }
+        SetScrollPosition(0, 0);
+        m_strSelected.Empty();
+    }
+    m_clickRegions.clear();
+    m_nHovered = -1;
+    m_pPressed = nullptr;
+    m_anchors.clear();
+
+    m_pDoc = GetHtmlDocument();
+    const CRect rc = GetClientArea();
+    CClientDC* pDC = nullptr;
+    CDC memDC;
+    std::unique_ptr<CClientDC> clientDC;
+    if (GetSafeHwnd()) {
+        clientDC = std::make_unique<CClientDC>(this);
+        pDC = clientDC.get();
+    } else {
+        memDC.CreateCompatibleDC(nullptr);
+    }
+    CDC* pMeasure = pDC ? static_cast<CDC*>(pDC) : &memDC;
+    if (m_pDoc)
+        m_layout.Reset(pMeasure, rc.Width(), m_pDoc->GetTextColor(), m_pDoc->GetLinkColor(),
+                       m_pDoc->GetActiveLinkColor(), m_pDoc->GetVisitedLinkColor());
+    else
+        m_layout.Reset(pMeasure, rc.Width(), 0x000000, GetDefaultLinkColor(), 0xFF0000,
+                       GetDefaultVisitedLinkColor());
+    m_nTopElement = FindTopElement(CScrollView::GetScrollPosition().y);
+    m_nScrollY = 0;
+}
+
+void CHtmlView::LayoutRange(int nFirst, int nEnd, BOOL bDraw, Element* pElement)
+{
+    const CRect rc = GetClientArea();
+    if (GetSafeHwnd()) {
+        CClientDC dc(this);
+        LayoutPass(&dc, nFirst, nEnd, rc, bDraw, pElement);
+    } else {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        LayoutPass(&dc, nFirst, nEnd, rc, FALSE, nullptr);
+    }
+    UpdateScrollSizes();
+}
+
+void CHtmlView::LayoutPass(CDC* pDC, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw, Element* pElement)
+{
+    m_pDoc = GetHtmlDocument();
+    if (!m_pDoc)
+        return;
+    // Drawn where the window shows the page now.
+    const CPoint pos = CScrollView::GetScrollPosition();
+    m_nScrollX = pos.x;
+    m_nScrollY = pos.y;
+    CFont* pOld = pDC->SelectObject(m_pDoc->GetFontTable().Get(FONT_BASE));
+    m_layout.Run(pDC, m_pDoc->GetElementList(), nFirst, nEnd, rcClip, bDraw, m_nScrollX, m_nScrollY, this);
+    if (pOld)
+        pDC->SelectObject(pOld);
+    if (pElement && !pDC->IsPrinting() && GetSafeHwnd() && pElement->ClassifyAgainstRect(m_nScrollY, rcClip) != 0) {
+        CRect rc = pElement->GetLineRect(0);
+        if (pElement->IntersectsView(m_nScrollX, m_nScrollY, rcClip, rc)) {
+            InvalidateRect(&rc, TRUE);
+            UpdateWindow();
+        }
+    }
+}
+
+void CHtmlView::AddClickRegion(CClickAction* pAction) { m_clickRegions.emplace_back(pAction); }
+
+void CHtmlView::AddAnchor(const CString& strName, LONG y) { m_anchors.push_back({strName, y}); }
+
+void CHtmlView::UpdateScrollSizes()
+{
+    const CRect rc = GetClientArea();
+    CSize total(0, std::max<LONG>(m_layout.GetTotalHeight(), rc.Height() + 1));
+    if (m_layout.m_nWidestRight > rc.Width())
+        total.cx = m_layout.m_nWidestRight;
+    SetScrollSizesEx(MM_TEXT, total, CSize(rc.Width(), rc.Height()), CSize(0, kLineHeight));
+}
+
+void CHtmlView::SetScrollSizesEx(int nMapMode, SIZE sizeTotal, SIZE sizePage, SIZE sizeLine)
+{
+    auto positive = [](SIZE s) { return CSize(std::abs(s.cx), std::abs(s.cy)); };
+    CSize total = positive(sizeTotal), page = positive(sizePage), line = positive(sizeLine);
+    if (page.cx == 0)
+        page.cx = total.cx / 10;
+    if (page.cy == 0)
+        page.cy = total.cy / 10;
+    if (line.cx == 0)
+        line.cx = page.cx / 10;
+    if (line.cy == 0)
+        line.cy = page.cy / 10;
+    m_bLargeDocument = total.cy > kLargeDocumentHeight;
+    if (GetSafeHwnd()) {
+        SetScrollSizes(nMapMode, total, page, line);
+    } else {
+        m_total = total;
+        m_page = page;
+        m_line = line;
+    }
+}
+
+void CHtmlView::AfterLayout(Element* pElement)
+{
+    UpdateScrollSizes();
+    const BOOL bJumped = JumpToFragment();
+    if (!bJumped && pElement && m_pDoc && m_nTopElement >= 0 && m_nTopElement < m_pDoc->GetElementList().GetCount()) {
+        // Keeps the reader's place while images arrive.
+        const Element* pTop = m_pDoc->GetElementList().GetAt(m_nTopElement);
+        SetScrollPosition(CScrollView::GetScrollPosition().x, pTop->GetLineBoxRect(1).top);
+    }
+    if (m_pDoc && !m_bEmbedded) {
+        CString strTitle = m_pDoc->GetPageTitle();
+        if (strTitle.IsEmpty())
+            strTitle = m_pDoc->GetURLText();
+        if (CFrameWnd* pFrame = GetParentFrame(); pFrame && pFrame != AfxGetMainWnd())
+            pFrame->SetWindowText(strTitle);
+    }
+    m_nLayoutWidth = GetClientArea().Width();
+}
+
+BOOL CHtmlView::JumpToFragment()
+{
+    const CSharedString& fragment = GetCurrentURL().m_fragment;
+    if (fragment.GetLength() == 0)
+        return FALSE;
+    const CString strName(fragment.GetText(), fragment.GetLength());
+    for (auto it = m_anchors.rbegin(); it != m_anchors.rend(); ++it) {
+        if (it->m_strName.CompareNoCase(strName) == 0) {
+            SetScrollPosition(0, it->m_nY);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+int CHtmlView::FindTopElement(int y) const
+{
+    CHtmlDocument* pDoc = GetHtmlDocument();
+    if (!pDoc)
+        return -1;
+    const CElementList& list = pDoc->GetElementList();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const Element* p = list.GetAt(i);
+        if (p->IsBox() && static_cast<const BoxElement*>(p)->m_pLineBoxes && p->GetLineBoxRect(1).top >= y)
+            return i;
+    }
+    return -1;
+}
+
+void CHtmlView::SetScrollPosition(int x, int y)
+{
+    m_nScrollX = x;
+    m_nScrollY = y;
+    if (GetSafeHwnd())
+        ScrollToPosition(CPoint(x, y));
+    else
+        m_pos = CPoint(x, y);
+}
+
+void CHtmlView::ClearSelection()
+{
+    m_strSelected.Empty();
+    m_rcSelection = CRect(0, 0, 0, 0);
+}
+
+void CHtmlView::SetStatusText(LPCTSTR pszText)
+{
+    if (m_bEmbedded)
+        return;
+    if (CFrameWnd* pFrame = GetParentFrame(); pFrame && pFrame != AfxGetMainWnd())
+        pFrame->SetMessageText(pszText);
+}
+
+void CHtmlView::InvalidateView()
+{
+    if (GetSafeHwnd())
+        Invalidate(TRUE);
+}
+
+void CHtmlView::PaintBackground(CDC* pDC, const CRect& rc)
+{
+    CHtmlDocument* pDoc = GetHtmlDocument();
+    if (CDIB* pTile = pDoc ? pDoc->GetBackgroundImage() : nullptr) {
+        if (pTile != m_pShownTile) {
+            SetBitmap(pTile, FALSE);
+            m_pShownTile = pTile;
+            m_ptTileOffset = POINT{0, 0};
+        }
+        // The tiles move with the page.
+        const CPoint pos = CScrollView::GetScrollPosition();
+        SetScrollOffset(-pos.x - m_ptTileOffset.x, -pos.y - m_ptTileOffset.y);
+        m_ptTileOffset = POINT{-pos.x, -pos.y};
+        if (Paint(pDC, &rc))
+            return;
+    }
+    pDC->FillSolidRect(&rc, pDoc ? pDoc->GetBackgroundColor() : COLORREF(0xC0C0C0));
+}
+
+BOOL CHtmlView::OnEraseBkgnd(CDC* pDC)
+{
+    PaintBackground(pDC, GetClientArea());
+    return TRUE;
+}
+
+void CHtmlView::EraseElementRect(CDC* pDC, const CRect& rc)
+{
+    CRect r = rc;
+    r.OffsetRect(0, -CScrollView::GetScrollPosition().y);
+    r.InflateRect(1, 1);
+    PaintBackground(pDC, r);
+}
+
+void CHtmlView::DrawElement(CDC* pDC, Element* pElement)
+{
+    if (!pElement || (pElement->m_dwStyle & SW_HIDDEN))
+        return;
+    const CPoint pos = CScrollView::GetScrollPosition();
+    CFont* pOld = pElement->m_pFont ? pDC->SelectObject(pElement->m_pFont) : nullptr;
+    pElement->Draw(pDC, pos.x, pos.y, GetClientArea());
+    if (pOld)
+        pDC->SelectObject(pOld);
+}
+
+void CHtmlView::RedrawElement(Element* pElement)
+{
+    if (!pElement || (pElement->m_dwStyle & SW_HIDDEN) || !GetSafeHwnd())
+        return;
+    CClientDC dc(this);
+    dc.SetBkColor(0xC0C0C0);
+    dc.SetBkMode(TRANSPARENT);
+    CRect rc = pElement->GetLineRect(0);
+    rc.OffsetRect(0, pElement->GetOriginY());
+    // The new rows go over the page's background.
+    EraseElementRect(&dc, rc);
+    DrawElement(&dc, pElement);
+}
+
+void CHtmlView::OnDraw(CDC* pDC)
+{
+    if (g_bInDraw)
+        return;
+    g_bInDraw = true;
+    CHtmlDocument* pDoc = GetHtmlDocument();
+    if (pDoc && pDoc->GetElementList().GetCount() > 0) {
+        const CPoint pos = CScrollView::GetScrollPosition();
+        const CRect rcClip = GetClientArea();
+        const CHtmlFontTable& fonts = pDoc->GetFontTable();
+        pDC->SetBkColor(0xC0C0C0);
+        pDC->SetBkMode(TRANSPARENT);
+        CFont* pRunning = fonts.Get(FONT_BASE);
+        CFont* pSelected = pRunning;
+        CFont* pOld = pDC->SelectObject(pRunning);
+        DWORD dwStyle = 0;
+        const CElementList& list = pDoc->GetElementList();
+        const int nCount = std::min(m_layout.m_nLaidOut, list.GetCount());
+        for (int i = 0; i < nCount; ++i) {
+            Element* p = list.GetAt(i);
+            p->ApplyStyle(pRunning, dwStyle, fonts);
+            if (dwStyle & SW_HIDDEN)
+                continue;
+            if (!p->NeedsDraw(pos.x, pos.y, pDC))
+                continue;
+            if (pRunning && pRunning != pSelected) {
+                pDC->SelectObject(pRunning);
+                pSelected = pRunning;
+            }
+            p->Draw(pDC, pos.x, pos.y, rcClip);
+        }
+        if (pOld)
+            pDC->SelectObject(pOld);
+    }
+    g_bInDraw = false;
+}
+
+void CHtmlView::OnSize(UINT nType, int cx, int cy)
+{
+    if (!IsWindowEnabled())
+        return;
+    ClearSelection();
+    CScrollView::OnSize(nType, cx, cy);
+    if (cx == m_nLayoutWidth) {
+        UpdateScrollSizes();
+        return;
+    }
+    m_nLayoutWidth = cx;
+    if (CHtmlDocument* pDoc = GetHtmlDocument(); pDoc && pDoc->GetPageView() == this)
+        pDoc->UpdateViews(FALSE, TRUE, nullptr);
+}
+
+void CHtmlView::ScrollBy(LONG dx, LONG dy)
+{
+    const CPoint pos = CScrollView::GetScrollPosition();
+    SetScrollPosition(std::max<LONG>(pos.x + dx, 0), std::max<LONG>(pos.y + dy, 0));
+}
+
+void CHtmlView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    const CSize page = m_page;
+    const LONG nPageStep = page.cy > kPageOverlap ? page.cy - kPageOverlap : page.cy;
+    switch (nChar) {
+    case VK_ESCAPE: {
+        // Closes the browser's own window; a window that embeds the view
+        // (the main window, mail and news) stays.
+        CFrameWnd* pFrame = GetParentFrame();
+        if (!m_bEmbedded && pFrame && pFrame != AfxGetMainWnd())
+            pFrame->DestroyWindow();
+        break;
+    }
+    case VK_PRIOR: ScrollBy(-page.cx, -nPageStep); break;
+    case VK_NEXT: ScrollBy(page.cx, nPageStep); break;
+    case VK_END: {
+        const CRect rc = GetClientArea();
+        if (m_total.cy > rc.Height())
+            SetScrollPosition(CScrollView::GetScrollPosition().x, m_total.cy - rc.Height());
+        break;
+    }
+    case VK_HOME: SetScrollPosition(0, 0); break;
+    case VK_UP: ScrollBy(-m_line.cx, -kLineHeight); break;
+    case VK_DOWN: ScrollBy(m_line.cx, kLineHeight); break;
+    default: CScrollView::OnKeyDown(nChar, nRepCnt, nFlags); break;
+    }
+}
+
+void CHtmlView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    ClearSelection();
+    CScrollView::OnVScroll(nSBCode, nPos, pScrollBar);
+    m_nScrollY = CScrollView::GetScrollPosition().y;
+}

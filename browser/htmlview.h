@@ -1,0 +1,106 @@
+// The browser view: the scrolling window that lays out and paints a browser
+// document, keeps the page's click regions and named anchors, and scrolls by
+// keyboard and scroll bar. Mail and news show messages in it too.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "browser/htmldocument.h"
+#include "html/elements.h"
+#include "html/layoutpass.h"
+#include "platform/ui/view.h"
+#include "scene/clickaction.h"
+#include "scene/tiledbackground.h"
+
+class CHtmlView : public CScrollView,
+                  public CTiledBackground,
+                  public IHtmlPageView,
+                  public ISelectionView,
+                  public ILayoutSite {
+    DECLARE_DYNCREATE(CHtmlView)
+public:
+    CHtmlView();
+    ~CHtmlView() override;
+
+    // IHtmlPageView
+    void ResetLayout(BOOL bErase) override;
+    void LayoutRange(int nFirst, int nEnd, BOOL bDraw, Element* pElement) override;
+    void AfterLayout(Element* pElement) override;
+    CPoint GetScrollPosition() const override { return CScrollView::GetScrollPosition(); }
+    void SetScrollPosition(int x, int y) override;
+    void RedrawElement(Element* pElement) override;
+    void InvalidateView() override;
+    void SetStatusText(LPCTSTR pszText) override;
+
+    // ISelectionView
+    void EraseElementRect(CDC* pDC, const CRect& rc) override;
+
+    // ILayoutSite
+    void AddClickRegion(CClickAction* pAction) override;
+    void AddAnchor(const CString& strName, LONG y) override;
+
+    void LayoutPass(CDC* pDC, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw, Element* pElement);
+    void UpdateScrollSizes();
+    void SetScrollSizesEx(int nMapMode, SIZE sizeTotal, SIZE sizePage, SIZE sizeLine);
+    void DrawElement(CDC* pDC, Element* pElement);
+    void PaintBackground(CDC* pDC, const CRect& rc);
+    // Scrolls to the anchor the current address's fragment names.
+    BOOL JumpToFragment();
+    // The first element whose top is at or below y; -1 for none.
+    int FindTopElement(int y) const;
+    void ClearSelection();
+
+    CHtmlDocument* GetHtmlDocument() const;
+    const std::vector<std::unique_ptr<CClickAction>>& GetClickRegions() const { return m_clickRegions; }
+    const CPageLayout& GetLayout() const { return m_layout; }
+    BOOL IsLargeDocument() const { return m_bLargeDocument; }
+    CSize GetTotalSize() const { return m_total; }
+
+    struct CAnchor {
+        CString m_strName;
+        LONG m_nY;
+    };
+    const std::vector<CAnchor>& GetAnchors() const { return m_anchors; }
+
+    CString m_strSelected;
+    CString m_strRtf;
+    CString m_strPlain;
+    CRect m_rcSelection;
+    int m_nHovered = -1;
+    CClickAction* m_pPressed = nullptr;
+    // Set by the mail and news windows that show messages in the view.
+    CWnd* m_pPartner = nullptr;
+    BOOL m_bEmbedded = FALSE;
+
+protected:
+    void OnDraw(CDC* pDC) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // Elements draw at their document place less the scroll position
+    // themselves; the DC is not shifted.
+    void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ScrollBy(LONG dx, LONG dy);
+    CRect GetClientArea() const;
+
+    CPageLayout m_layout;
+    int m_nScrollX = 0, m_nScrollY = 0;
+    std::vector<std::unique_ptr<CClickAction>> m_clickRegions;
+    std::vector<CAnchor> m_anchors;
+    CHtmlDocument* m_pDoc = nullptr;
+    LONG m_nLayoutWidth = 0;
+    int m_nTopElement = -1;
+    BOOL m_bLargeDocument = FALSE;
+    CDIB* m_pShownTile = nullptr;
+    POINT m_ptTileOffset = {0, 0};
+};

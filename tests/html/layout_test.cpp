@@ -1,0 +1,418 @@
+// Real pages parsed and laid out into an offscreen device context: the line
+// boxes the layout pass gives blocks, lists, rules, images and links.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/layoutpass.h"
+#include "htmltestdoc.h"
+#include "platform/draw/dc_p.h"
+#include "scene/clickaction.h"
+#include "scene/dib.h"
+
+namespace {
+
+class RecordingSite : public ILayoutSite {
+public:
+    void AddClickRegion(CClickAction* p) override { m_regions.emplace_back(p); }
+    void AddAnchor(const CString& strName, LONG y) override { m_anchors.push_back({strName.str(), y}); }
+    std::vector<std::unique_ptr<CClickAction>> m_regions;
+    std::vector<std::pair<std::string, LONG>> m_anchors;
+};
+
+class HtmlLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_canvas = QImage(800, 600, QImage::Format_RGB32);
+        m_canvas.fill(Qt::white);
+        ASSERT_TRUE(AttachDevice(m_dc, &m_canvas));
+    }
+    void TearDown() override { m_dc.Detach(); }
+
+    // Parses the page and lays it out in a window nWidth pixels wide.
+    void Lay(const std::string& page, LONG nWidth)
+    {
+        m_doc = ParsePage(page, 100000);
+        LayElements(m_doc->m_elements, nWidth);
+    }
+    void LayElements(const CElementList& list, LONG nWidth, BOOL bDraw = FALSE)
+    {
+        m_site = std::make_unique<RecordingSite>();
+        m_layout.Reset(&m_dc, nWidth, 0x000000, 0xFF0000, 0x0000FF, 0xFF00FF);
+        m_layout.Run(&m_dc, list, 0, list.GetCount(), CRect(0, 0, m_canvas.width(), m_canvas.height()), bDraw, 0,
+                     0, m_site.get());
+    }
+
+    // The n-th element (from 0) of a type.
+    template <class T = Element> T* Nth(int nType, int n = 0) const
+    {
+        for (Element* e : m_doc->m_elements)
+            if (e->GetType() == nType && n-- == 0)
+                return static_cast<T*>(e);
+        ADD_FAILURE() << "no element " << g_aszTagNames[nType];
+        return nullptr;
+    }
+    // The text run whose text starts with the given words.
+    Element_TEXT* Run(const char* pszStart) const
+    {
+        for (Element* e : m_doc->m_elements)
+            if (e->GetType() == TAG_TEXT && std::strncmp(e->GetText(), pszStart, std::strlen(pszStart)) == 0)
+                return static_cast<Element_TEXT*>(e);
+        ADD_FAILURE() << "no run " << pszStart;
+        return nullptr;
+    }
+    // Document rectangles of a box element's boxes, oldest first.
+    static std::vector<CRect> Boxes(const Element* e)
+    {
+        std::vector<CRect> out;
+        const auto* b = static_cast<const BoxElement*>(e);
+        for (const CLineBox* p = b->m_pLineBoxes; p; p = p->m_pNext)
+            out.insert(out.begin(), CRect(p->m_nLeft, p->m_nTop + b->m_nOriginY, p->m_nRight,
+                                          p->m_nBottom + b->m_nOriginY));
+        return out;
+    }
+    LONG Width(const char* pszText, const Element* e)
+    {
+        CFont* pOld = m_dc.SelectObject(e->m_pFont);
+        const LONG w = m_dc.GetTextExtent(pszText, int(std::strlen(pszText))).cx;
+        m_dc.SelectObject(pOld);
+        return w;
+    }
+
+    QImage m_canvas;
+    CDC m_dc;
+    CPageLayout m_layout;
+    std::unique_ptr<TestHtmlDocument> m_doc;
+    std::unique_ptr<RecordingSite> m_site;
+};
+
+TEST_F(HtmlLayoutTest, CentredAndRightAlignedLines)
+{
+    Lay("<CENTER>middle words</CENTER><P>left", 400);
+    const CRect mid = Boxes(Run("middle"))[0];
+    const LONG w = Width("middle words", Run("middle"));
+    EXPECT_EQ(mid.Width(), w);
+    EXPECT_EQ(mid.left, 15 + (370 - w) / 2);
+    EXPECT_EQ(Boxes(Run("left"))[0].left, 15);
+
+    // Right alignment comes from a cell's style word: two runs on one line
+    // move right together, by all of the free width.
+    CElementList list;
+    TestHtmlDocument fonts;
+    for (const char* psz : {"one ", "two"}) {
+        auto* p = new Element_TEXT(psz, int(std::strlen(psz)), 1);
+        p->m_pFont = fonts.m_fonts.Get(FONT_BASE);
+        p->m_dwStyle = SW_RIGHT;
+        p->m_pPrev = list.GetCount() ? list.GetAt(list.GetCount() - 1) : nullptr;
+        list.Add(p);
+    }
+    auto* br = new Element_BR;
+    br->m_pFont = fonts.m_fonts.Get(FONT_BASE);
+    list.Add(br);
+    LayElements(list, 300);
+    const CRect a = Boxes(list.GetAt(0))[0], b = Boxes(list.GetAt(1))[0];
+    EXPECT_EQ(a.right, b.left);
+    EXPECT_EQ(b.right, 300 - 15);
+}
+
+TEST_F(HtmlLayoutTest, LineBreaksAtTheLastBlankBeforeTheOverflow)
+{
+    // "cccccccc" has no break of its own: the line is laid out again and
+    // ends after "aaaa", so "bbbb" goes down with it.
+    Lay("aaaa bbbb<B>cccccccc</B> dd", 15 + 30);
+    Element_TEXT* first = Run("aaaa");
+    Element_TEXT* bold = Run("cccccccc");
+    const LONG wa = Width("aaaa", first);
+    const LONG wb = Width("bbbb", first);
+    const LONG wc = Width("cccccccc", first);
+    Lay("aaaa bbbb<B>cccccccc</B> dd", 15 + wa + Width(" ", first) + wb + wc / 2 + 15);
+    first = Run("aaaa");
+    bold = Run("cccccccc");
+    const std::vector<CRect> boxes = Boxes(first);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].left, 15);
+    EXPECT_EQ(boxes[1].left, 15);
+    EXPECT_GT(boxes[1].top, boxes[0].top);
+    const CRect c = Boxes(bold)[0];
+    EXPECT_EQ(c.top, boxes[1].top) << "the bold word on the second line";
+    EXPECT_EQ(c.left, boxes[1].right);
+
+    // Without any break position there is no second layout: the first
+    // word overflows its line and the next goes below it.
+    Lay("xxxxxxxx<B>yyyyyyyy</B>", 60);
+    ASSERT_EQ(Boxes(Run("xxxxxxxx")).size(), 1u);
+    EXPECT_EQ(Boxes(Run("xxxxxxxx"))[0], CRect(15, 15, 15 + Width("xxxxxxxx", Run("xxxxxxxx")),
+                                               15 + Boxes(Run("xxxxxxxx"))[0].Height()));
+    EXPECT_GT(Boxes(Run("yyyyyyyy"))[0].top, 15);
+    EXPECT_EQ(Boxes(Run("yyyyyyyy"))[0].left, 15);
+}
+
+TEST_F(HtmlLayoutTest, LeftFloatAndTheTextBesideIt)
+{
+    Lay("<IMG SRC=a.gif ALIGN=LEFT WIDTH=50 HEIGHT=60>one two three four five six seven eight nine ten eleven "
+        "twelve thirteen fourteen fifteen sixteen<BR>",
+        200);
+    Element_IMG* img = Nth<Element_IMG>(TAG_IMG);
+    const CRect rcImg = Boxes(img)[0];
+    // 50 wide, 3 pixels of space either side; 60 high and 3 above and below.
+    EXPECT_EQ(rcImg, CRect(15, 15, 15 + 56, 15 + 66));
+    EXPECT_TRUE(img->GetFlags() & EF_FLOATLEFT);
+    const std::vector<CRect> lines = Boxes(Run("one"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].left, 71) << "beside the image";
+    EXPECT_EQ(lines[0].top, 15);
+    bool bReturned = false;
+    for (const CRect& rc : lines) {
+        if (rc.top < rcImg.bottom)
+            EXPECT_EQ(rc.left, 71) << rc.top;
+        else
+            bReturned = bReturned || rc.left == 15;
+    }
+    EXPECT_TRUE(bReturned) << "the text returns to the margin below the image";
+    EXPECT_EQ(lines.back().left, 15);
+}
+
+TEST_F(HtmlLayoutTest, OrderedListNumbersFromStartAndValue)
+{
+    Lay("<OL START=5><LI>a<LI>b<LI VALUE=10>c<LI>d</OL><UL><LI>e<UL><LI>f</UL><LI>g</UL>after", 400);
+    std::vector<std::string> markers;
+    std::vector<LONG> textLeft;
+    for (Element* e : m_doc->m_elements)
+        if (e->GetType() == TAG_LI)
+            markers.push_back(static_cast<Element_LI*>(e)->m_strMarker.str());
+    const std::vector<std::string> want = {"5.", "6.", "10.", "11.", "\x95", "\x95", "\x95"};
+    EXPECT_EQ(markers, want);
+
+    // A level indents once, by the marker's width and 25; the inner list
+    // indents again and its end returns the margin.
+    const CLayoutCounters& c = GetLayoutCounters();
+    const LONG ol = 15 + c.sizeNumberMarker.cx + 25;
+    const LONG ul = 15 + c.sizeBulletMarker.cx + 25;
+    EXPECT_EQ(Boxes(Run("a"))[0].left, ol);
+    EXPECT_EQ(Boxes(Run("d"))[0].left, ol);
+    EXPECT_EQ(Boxes(Run("e"))[0].left, ul);
+    EXPECT_EQ(Boxes(Run("f"))[0].left, ul + c.sizeBulletMarker.cx + 25);
+    EXPECT_EQ(Boxes(Run("g"))[0].left, ul);
+    EXPECT_EQ(Boxes(Run("after"))[0].left, 15);
+    // The marker's box ends 10 pixels before the item's text.
+    const CRect mk = Boxes(Nth(TAG_LI, 0))[0];
+    EXPECT_EQ(mk.right, ol - 10);
+    EXPECT_EQ(mk.left, ol - 10 - c.sizeNumberMarker.cx);
+    // Items go down the page.
+    EXPECT_LT(Boxes(Run("a"))[0].top, Boxes(Run("b"))[0].top);
+}
+
+TEST_F(HtmlLayoutTest, RulesTakeTheirWidthAlignmentAndSize)
+{
+    Lay("<HR><HR WIDTH=50% ALIGN=RIGHT SIZE=7><HR WIDTH=100 ALIGN=LEFT SIZE=1><HR WIDTH=80 NOSHADE>", 430);
+    // Between the margins: 400 pixels.
+    const CRect a = Boxes(Nth(TAG_HR, 0))[0];
+    const CRect b = Boxes(Nth(TAG_HR, 1))[0];
+    const CRect c = Boxes(Nth(TAG_HR, 2))[0];
+    const CRect d = Boxes(Nth(TAG_HR, 3))[0];
+    EXPECT_EQ(a.left, 15);
+    EXPECT_EQ(a.Width(), 400);
+    EXPECT_EQ(a.Height(), 2);
+    EXPECT_EQ(b.left, 215);
+    EXPECT_EQ(b.right, 415);
+    EXPECT_EQ(b.Height(), 6) << "size 7 rounds down to an even thickness";
+    EXPECT_EQ(b.top, a.bottom + 10 + 10);
+    EXPECT_EQ(c, CRect(15, c.top, 115, c.top + 2)) << "size 1 keeps the default";
+    EXPECT_EQ(d.left, 15 + 160);
+    EXPECT_TRUE(Nth<Element_HR>(TAG_HR, 0)->m_bShaded);
+    EXPECT_FALSE(Nth<Element_HR>(TAG_HR, 3)->m_bShaded);
+
+    // Drawn: the valueless noshade rule solid black, a shaded one dark
+    // above and light below.
+    m_canvas.fill(QColor(0xC0, 0xC0, 0xC0));
+    for (int i = 0; i < 4; ++i)
+        Nth(TAG_HR, i)->Draw(&m_dc, 0, 0, CRect(0, 0, 800, 600));
+    for (int x = d.left; x < d.right; x += 7)
+        for (int y = d.top; y < d.bottom; ++y)
+            EXPECT_EQ(m_canvas.pixel(x, y) & 0xFFFFFF, 0x000000u) << x << "," << y;
+    EXPECT_EQ(m_canvas.pixel(a.left + 50, a.top) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(m_canvas.pixel(a.left + 50, a.bottom - 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(m_canvas.pixel(a.left + 50, a.bottom + 1) & 0xFFFFFF, 0xC0C0C0u);
+}
+
+TEST_F(HtmlLayoutTest, BlockquoteIndentShrinksWithTheWindowButNeverBelowZero)
+{
+    struct Case {
+        LONG nWidth;  // window; the margins are 30 less apart
+        LONG nIndent;
+    };
+    // 150 apart: 20; 130 apart: 12 (130 - 24 = 106 is the first of at
+    // least 100); too narrow for any: 0, never negative.
+    for (const Case& c : {Case{180, 20}, Case{160, 12}, Case{130, 0}, Case{40, 0}}) {
+        Lay("<BLOCKQUOTE>q</BLOCKQUOTE>out<ADDRESS>a</ADDRESS>", c.nWidth);
+        EXPECT_EQ(Boxes(Run("q"))[0].left, 15 + c.nIndent) << c.nWidth;
+        EXPECT_EQ(Boxes(Run("out"))[0].left, 15) << c.nWidth;
+        EXPECT_EQ(Boxes(Run("a"))[0].left, 15 + c.nIndent) << c.nWidth;
+        EXPECT_EQ(m_layout.m_flow.m_right.GetX(), c.nWidth - 15) << "both margins return";
+    }
+    // A stray end tag pops nothing.
+    Lay("</BLOCKQUOTE>x", 300);
+    EXPECT_EQ(Boxes(Run("x"))[0].left, 15);
+    EXPECT_EQ(m_layout.m_flow.m_right.GetX(), 285);
+}
+
+TEST_F(HtmlLayoutTest, PlaceholderTakesTheDeclaredSize)
+{
+    Lay("<IMG SRC=pic.gif WIDTH=100 HEIGHT=50 ALT=\"a long alternative text for the picture\">"
+        "<IMG SRC=nosize.gif WIDTH=100>"
+        "<IMG SRC=huge.gif WIDTH=100000 HEIGHT=100000 ALT=big>"
+        "<IMG SRC=a-very-long-picture-name.gif WIDTH=40 HEIGHT=20 ALT=\"too long as well\"><BR>",
+        800);
+    Element_IMG* a = Nth<Element_IMG>(TAG_IMG, 0);
+    EXPECT_EQ(Boxes(a)[0].Size(), CSize(100, 50));
+    // The label is cut until it fits: the alternative text alone is still
+    // too wide, the source fits.
+    EXPECT_EQ(a->m_strLabel, "pic.gif");
+    // Neither fits 40 pixels: "Img".
+    EXPECT_EQ(Nth<Element_IMG>(TAG_IMG, 3)->m_strLabel, "Img");
+    EXPECT_EQ(Boxes(Nth(TAG_IMG, 3))[0].Size(), CSize(40, 20));
+    // Only a width: no declared size, the label's own.
+    Element_IMG* b = Nth<Element_IMG>(TAG_IMG, 1);
+    EXPECT_FALSE(b->HasSize());
+    EXPECT_EQ(b->m_strLabel, "Image: nosize.gif");
+    const CRect rb = Boxes(b)[0];
+    EXPECT_GT(rb.Width(), 12);
+    EXPECT_EQ(rb.left, Boxes(a)[0].right);
+    // A huge declared size lays out at that size and paints without
+    // making a picture of it.
+    Element_IMG* c = Nth<Element_IMG>(TAG_IMG, 2);
+    EXPECT_EQ(Boxes(c)[0].Size(), CSize(100000, 100000));
+    EXPECT_EQ(c->m_pImage, nullptr);
+    m_canvas.fill(Qt::white);
+    c->Draw(&m_dc, 0, c->m_nOriginY, CRect(0, 0, 800, 600));
+    a->Draw(&m_dc, 0, 0, CRect(0, 0, 800, 600));
+    const CRect ra = Boxes(a)[0];
+    EXPECT_EQ(m_canvas.pixel(ra.left + 20, ra.top + 40) & 0xFFFFFF, 0xC0C0C0u) << "light grey";
+    EXPECT_EQ(m_canvas.pixel(ra.left + 2, ra.top + 20) & 0xFFFFFF, 0xFFFFFFu) << "white left edge";
+    EXPECT_EQ(m_canvas.pixel(ra.right - 3, ra.top + 20) & 0xFFFFFF, 0x424242u) << "dark right edge";
+
+    // Sizes and spaces near the integer limit are cut before they are added.
+    Lay("x<IMG SRC=w.gif WIDTH=2147483647 HEIGHT=99999999999 HSPACE=2147483647 VSPACE=-2147483648 "
+        "BORDER=2147483647 ALIGN=MIDDLE>y<BR>",
+        300);
+    const CRect rw = Boxes(Nth(TAG_IMG))[0];
+    EXPECT_EQ(rw.Width(), 1000000 + 2 * 1000000 + 2 * 1000000);
+    EXPECT_EQ(rw.Height(), 1000000 + 2 * 1000000);
+}
+
+TEST_F(HtmlLayoutTest, LinkedImagesAndTextGiveClickRegions)
+{
+    Lay("<BODY LINK=#00ff00><A HREF=\"go.html\">go <IMG SRC=a.gif WIDTH=20 HEIGHT=10></A> "
+        "<A HREF=map.cgi><IMG SRC=m.gif WIDTH=30 HEIGHT=10 ISMAP BORDER=0></A> <A NAME=here>x</A><P>",
+        400);
+    Element_IMG* linked = Nth<Element_IMG>(TAG_IMG, 0);
+    Element_IMG* map = Nth<Element_IMG>(TAG_IMG, 1);
+    EXPECT_EQ(linked->m_nBorder, 1) << "a linked image gets a frame";
+    EXPECT_EQ(map->m_nBorder, 0) << "unless it says border 0";
+    EXPECT_EQ(Boxes(linked)[0].Size(), CSize(22, 12));
+    ASSERT_EQ(m_site->m_regions.size(), 3u);
+    // Last line first: the regions come in the order the line's elements
+    // were finished, from its end.
+    int nMaps = 0;
+    for (const auto& r : m_site->m_regions) {
+        EXPECT_STREQ(r->GetStatusText(), (r->m_dwFlags & CClickAction::ServerSideMap) ? "map.cgi" : "go.html");
+        nMaps += (r->m_dwFlags & CClickAction::ServerSideMap) ? 1 : 0;
+    }
+    EXPECT_EQ(nMaps, 1);
+    ASSERT_EQ(m_site->m_anchors.size(), 1u);
+    EXPECT_EQ(m_site->m_anchors[0].first, "here");
+    EXPECT_EQ(m_site->m_anchors[0].second, 15);
+    // The links take the page's link colour.
+    EXPECT_EQ(Nth<Element_A>(TAG_A, 0)->m_crLink, 0x00FF00u);
+
+    // Once its picture has arrived, the frame is drawn in that colour.
+    auto* dib = new CDIB;
+    ASSERT_TRUE(dib->Create(20, 10));
+    linked->SetImage(dib, nullptr);
+    linked->m_nLoadState = 2;
+    LayElements(m_doc->m_elements, 400);
+    m_canvas.fill(Qt::white);
+    linked->Draw(&m_dc, 0, 0, CRect(0, 0, 800, 600));
+    const CRect rc = Boxes(linked)[0];
+    EXPECT_EQ(m_canvas.pixel(rc.left, rc.top + 5) & 0xFFFFFF, 0x00FF00u);
+
+    // Copied as rich text, the picture goes in whole; a placeholder is
+    // named.
+    std::string rtf, named;
+    linked->WriteRtf(RTF_RICH, rtf);
+    EXPECT_EQ(rtf.rfind("{\\pict\\picw20\\pich10\\dibitmap0\\wbmbitspixel8\\wbmplanes1\\wbmwidthbytes20\r\n", 0), 0u)
+        << rtf.substr(0, 80);
+    EXPECT_EQ(rtf.back(), '}');
+    EXPECT_GT(rtf.size(), 200u + 40u * 2);
+    map->WriteRtf(RTF_RICH, named);
+    EXPECT_EQ(named, "[embedded image m.gif]");
+}
+
+TEST(HtmlPageElementsTest, BodyColoursAndTitle)
+{
+    struct Case {
+        const char* value;
+        COLORREF colour;
+    };
+    for (const Case& c : {Case{"#102030", 0x302010}, Case{"102030", 0x302010}, Case{"#ABCdef", 0xEFCDAB},
+                          Case{"#10203", COLORREF(-1)}, Case{"#1020304", COLORREF(-1)}, Case{"##102030", COLORREF(-1)},
+                          Case{"#10g030", COLORREF(-1)}, Case{"", COLORREF(-1)}})
+        EXPECT_EQ(ParseColor(c.value), c.colour) << c.value;
+
+    auto doc = ParsePage("<HTML><HEAD><TITLE>  Two\r\n   lines  &amp; more </TITLE></HEAD>"
+                         "<BODY BGCOLOR=#ffffff TEXT=000080 LINK=#12345 BACKGROUND=\" tile.gif \">body",
+                         7);
+    const Element_TITLE* title = nullptr;
+    const Element_BODY* body = nullptr;
+    std::string runs;
+    for (Element* e : doc->m_elements) {
+        if (e->GetType() == TAG_TITLE && !title)
+            title = static_cast<Element_TITLE*>(e);
+        if (e->GetType() == TAG_BODY)
+            body = static_cast<Element_BODY*>(e);
+        if (e->GetType() == TAG_TEXT)
+            runs += "[" + e->GetText().str() + "]";
+    }
+    ASSERT_TRUE(title && body);
+    EXPECT_EQ(title->m_strTitle, "Two lines & more");
+    EXPECT_EQ(runs, "[body]") << "the title is not on the page";
+    EXPECT_EQ(body->m_crBackground, 0xFFFFFFu);
+    EXPECT_EQ(body->m_crText, 0x800000u);
+    EXPECT_EQ(body->m_crLink, COLORREF(-1));
+    EXPECT_EQ(body->m_strBackground, "tile.gif");
+
+    // An empty title takes nothing that follows it.
+    doc = ParsePage("<TITLE></TITLE>shown", 3);
+    runs.clear();
+    for (Element* e : doc->m_elements)
+        if (e->GetType() == TAG_TEXT)
+            runs += "[" + e->GetText().str() + "]";
+    EXPECT_EQ(runs, "[shown]");
+}
+
+TEST_F(HtmlLayoutTest, BreaksParagraphsHeadingsAndDefinitions)
+{
+    Lay("<H1>Head</H1><P>para<BR><BR>after<DL><DT>term<DD>def<DT>term2</DL>end", 400);
+    Element_TEXT* head = Run("Head");
+    Element_TEXT* para = Run("para");
+    Element_TEXT* after = Run("after");
+    EXPECT_EQ(Boxes(head)[0].top, 15);
+    // A P right after a heading's end adds no gap of its own.
+    const LONG nParaTop = Boxes(para)[0].top;
+    EXPECT_GT(nParaTop, Boxes(head)[0].bottom);
+    // Two BR: the second makes an empty line of the font's height.
+    const LONG nLine = Boxes(para)[0].Height();
+    EXPECT_GE(Boxes(after)[0].top - nParaTop, 2 * nLine);
+    EXPECT_EQ(Boxes(Run("term"))[0].left, 15);
+    EXPECT_EQ(Boxes(Run("def"))[0].left, 35);
+    EXPECT_EQ(Boxes(Run("term2"))[0].left, 15);
+    EXPECT_EQ(Boxes(Run("end"))[0].left, 15);
+    EXPECT_GT(Boxes(Run("end"))[0].top, Boxes(Run("term2"))[0].bottom);
+}
+
+}  // namespace
