@@ -4,5 +4,6 @@
 #include "platform/base/wintypes.h"
 
 enum : UINT {
+    IDB_TIP_PICTURE = 430,
     IDB_SAFESURF_PICTURE = 1569,
 };

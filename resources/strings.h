@@ -12,6 +12,9 @@ enum : UINT {
     IDS_DOCUMENT_RATING = 214,         // "This document (%1) has a rating of %2."
     IDS_SEARCH_NOT_FOUND = 223,        // "Search string not found."
     IDS_SAFESURF_REFUSED = 225,        // "SafeSurf caution level prohibits viewing this document."
+    IDS_TIP_FIRST = 501,               // the tips of the day, one a string up to
+    IDS_TIP_LAST = 550,
+    IDS_PREFERENCES_TITLE = 1568,      // "Velnaro Preferences"
     IDS_DISK_FULL = 33129,             // "Your computer is out of disk space. ..."
     IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
     IDS_STORE_DAMAGED = 63296,         // "Your mail file is corrupted. ..."
