@@ -8,6 +8,7 @@
 #include "platform/base/str.h"
 
 class CAddrBookBase;
+class CFrameWnd;
 class CWnd;
 class CMainFrame;
 struct CRuntimeClass;
@@ -75,6 +76,11 @@ public:
     virtual void ShowHtmlPage(LPCTSTR /*lpszAddress*/, LPCTSTR /*lpszPage*/) {}
     // The address in the browser view that the main frame just put in place.
     virtual void BrowseInMainFrame(CMainFrame* /*pFrame*/, LPCTSTR /*lpszAddress*/) {}
+    // The search dialog of kind nKind on rText; 1 when the user confirmed,
+    // with rText replaced by the query.
+    virtual int DoInternetSearch(CWnd* /*pParent*/, int /*nKind*/, CString& /*rText*/) { return 0; }
+    // The dictionary (0) or encyclopedia (1) look-up of the text.
+    virtual void DoReferenceSearch(CWnd* /*pParent*/, int /*nKind*/, LPCTSTR /*lpszText*/) {}
 };
 
 // Mail: the mailbox list and the message windows.
@@ -88,6 +94,15 @@ public:
     // A new address book read from the user's file (use count 1); null
     // when there is no mail layer.
     virtual CAddrBookBase* CreateAddressBook() { return nullptr; }
+    // The mailbox of an address the user gave up (which may ask whether to
+    // keep its mail), and the one of a new address, found or added.
+    virtual void ReleaseMailbox(LPCTSTR /*lpszAddress*/) {}
+    virtual void FindOrAddMailbox(LPCTSTR /*lpszAddress*/) {}
+    // Has the mail frame open a compose window addressed to lpszTo.
+    virtual void ComposeMessageTo(CFrameWnd* /*pMailFrame*/, LPCTSTR /*lpszTo*/) {}
+    // Checks the text word by word, correcting it in place; texts with
+    // "://" only when forced. 2 when the user cancelled.
+    virtual int SpellCheckText(CString& /*rText*/, CWnd* /*pParent*/, BOOL /*bForce*/) { return 0; }
 };
 
 // News: the server database and the message windows.

@@ -36,13 +36,16 @@ CSize CBitmapStatic::GetBitmapSize() const
 void CBitmapStatic::SetBitmap(UINT nIDBitmap, BOOL bRepaint, BOOL bResize)
 {
     m_pBitmap = LoadBitmap(nIDBitmap);
-    if (bResize)
+    if (bResize) {
         SizeToBitmap(bRepaint);
-    else
-        ShowPicture();
+        return;
+    }
+    ShowPicture();
+    if (bRepaint && m_hWnd)
+        Invalidate();
 }
 
-void CBitmapStatic::SizeToBitmap(BOOL)
+void CBitmapStatic::SizeToBitmap(BOOL bRepaint)
 {
     if (!m_hWnd)
         return;
@@ -51,13 +54,14 @@ void CBitmapStatic::SizeToBitmap(BOOL)
     GetWindowRect(&rect);
     if (CWnd* pParent = GetParent())
         pParent->ScreenToClient(&rect);
-    if (m_pBitmap && (rect.Width() != size.cx || rect.Height() != size.cy))
-    {
+    ShowPicture();
+    if (m_pBitmap && (rect.Width() != size.cx || rect.Height() != size.cy)) {
         // The control keeps its centre.
         MoveWindow(rect.left + (rect.Width() - size.cx) / 2, rect.top + (rect.Height() - size.cy) / 2, size.cx,
-                   size.cy);
+                   size.cy, bRepaint);
+    } else if (bRepaint) {
+        Invalidate();
     }
-    ShowPicture();
 }
 
 void CBitmapStatic::ShowPicture()

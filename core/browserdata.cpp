@@ -3,6 +3,10 @@
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "platform/base/archive.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/commdlg.h"
+
+#include <cstring>
 
 IMPLEMENT_SERIAL(CFontInfo, CObject, 1)
 IMPLEMENT_SERIAL(CBrowserStyleInfo, CObject, 1)
@@ -50,6 +54,60 @@ void CFontInfo::Serialize(CArchive& ar)
         ar >> m_nSize >> m_nWeight >> m_bItalic >> m_bUnderline >> m_bStrikeOut >> m_nCharSet
            >> m_nPitchAndFamily >> m_crColor >> m_strFaceName;
     }
+}
+
+namespace {
+// The character height for the context: negative, as the font's cell
+// height would be positive.
+LONG FontHeight(LONG nPoints, CDC* pDC)
+{
+    CDC screen;
+    if (!pDC) {
+        screen.CreateCompatibleDC(nullptr);
+        pDC = &screen;
+    }
+    return -(pDC->GetDeviceCaps(LOGPIXELSY) * nPoints / 72);
+}
+}  // namespace
+
+BOOL CFontInfo::CreateFont(CFont& font, CDC* pDC) const
+{
+    font.DeleteObject();
+    return font.CreateFont(FontHeight(m_nSize, pDC), 0, 0, 0, m_nWeight, m_bItalic, m_bUnderline, m_bStrikeOut,
+                           m_nCharSet, 0, 0, 0, m_nPitchAndFamily, m_strFaceName);
+}
+
+int CFontInfo::ChooseFont(CWnd* pOwner)
+{
+    LOGFONT lf;
+    lf.lfHeight = FontHeight(m_nSize, nullptr);
+    lf.lfWeight = m_nWeight;
+    lf.lfItalic = m_bItalic;
+    lf.lfUnderline = m_bUnderline;
+    lf.lfStrikeOut = m_bStrikeOut;
+    lf.lfCharSet = m_nCharSet;
+    lf.lfPitchAndFamily = m_nPitchAndFamily;
+    std::strncpy(lf.lfFaceName, m_strFaceName, sizeof lf.lfFaceName - 1);
+
+    CHOOSEFONT cf;
+    cf.hwndOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
+    cf.lpLogFont = &lf;
+    cf.iPointSize = INT(m_nSize * 10);
+    cf.rgbColors = m_crColor;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
+    cf.nFontType = SCREEN_FONTTYPE;
+    if (!::ChooseFont(&cf))
+        return 0;
+    m_nSize = cf.iPointSize / 10;
+    m_nWeight = lf.lfWeight;
+    m_bItalic = lf.lfItalic;
+    m_bUnderline = lf.lfUnderline;
+    m_bStrikeOut = lf.lfStrikeOut;
+    m_nCharSet = lf.lfCharSet;
+    m_nPitchAndFamily = lf.lfPitchAndFamily;
+    m_crColor = cf.rgbColors;
+    m_strFaceName = lf.lfFaceName;
+    return 1;
 }
 
 CBrowserStyleInfo::CBrowserStyleInfo()

@@ -3,6 +3,10 @@
 #include "core/basedata.h"
 #include "platform/base/str.h"
 
+class CDC;
+class CFont;
+class CWnd;
+
 // A serializable font description. Owners set the numbers with Init or by
 // assignment before use; records embed it by calling Serialize directly.
 class CFontInfo : public CObject
@@ -15,6 +19,12 @@ public:
 
     void Init(LPCTSTR pszFaceName);
     void Serialize(CArchive& ar) override;
+
+    // Replaces the CFont's font by this description's, sized for the context
+    // (a screen-compatible one when there is none).
+    BOOL CreateFont(CFont& font, CDC* pDC = nullptr) const;
+    // Runs the font dialog on this description; on OK (1) takes its choice.
+    int ChooseFont(CWnd* pOwner = nullptr);
 
     LONG m_nSize = 0;
     LONG m_nWeight = 0;

@@ -5,6 +5,7 @@
 
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
+#include "core/prefsheet.h"
 #include "core/velnaroapp.h"
 #include "platform/base/atom.h"
 #include "platform/draw/dc.h"
@@ -59,6 +60,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_DESK_FTP, OnFTP)
     ON_COMMAND(ID_DESK_TELNET, OnTelnet)
     ON_COMMAND(ID_DESK_BROWSER, OnBrowserCommand)
+    ON_COMMAND(ID_PREFERENCES, OnPreferences)
     // Items of the scenes that do nothing.
     ON_COMMAND_RANGE(ID_ITEM_JAZZ_RADIO, ID_ITEM_JAZZ_RADIO, OnEmpty)
     ON_COMMAND_RANGE(ID_ITEM_CLOCK_SETTINGS, ID_ITEM_CLOCK_SETTINGS, OnEmpty)
@@ -409,6 +411,11 @@ void CMainFrame::OnTelnet()
 {
     if (CFrameWnd* frame = g_pApp->OpenTelnetWindow(g_pApp->GetBaseDirectory() + "telnsrvr.dat"))
         frame->ActivateFrame(-1);
+}
+
+void CMainFrame::OnPreferences()
+{
+    ShowPreferences(this, PREFS_ALL);
 }
 
 void CMainFrame::OnBrowserCommand()

@@ -4,6 +4,7 @@
 #include "platform/base/wintypes.h"
 
 enum : UINT {
+    IDB_TIP_PICTURE = 430,
     IDB_SAFESURF_PICTURE = 1569,
     IDB_AB_INDIVIDUAL = 236,  // the address book's rows: a person, a group
     IDB_AB_GROUP = 237,

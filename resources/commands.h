@@ -122,3 +122,22 @@ enum : UINT {
     ID_AB_NEW_INDIVIDUAL = 33332,
     ID_AB_NEW_GROUP = 33333,
 };
+
+// The extended edit control's menu (menu 383); the searches share the main
+// frame's dictionary and encyclopedia commands.
+enum : UINT {
+    ID_XEDIT_UNDO = 33464,
+    ID_XEDIT_CUT = 33465,
+    ID_XEDIT_COPY = 33466,
+    ID_XEDIT_PASTE = 33467,
+    ID_XEDIT_SELECTALL = 33468,
+    ID_XEDIT_DELETE = 33469,
+    ID_XEDIT_OPEN_BROWSER = 33470,
+    ID_XEDIT_SEARCH_INTERNET = 33435,
+    ID_XEDIT_SPELLCHECK = 33530,
+};
+
+// The tool frames' progress pane in the status bar (its string sets the width).
+enum : UINT {
+    ID_INDICATOR_PROGRESS = 29172,
+};

@@ -132,6 +132,27 @@ const MENUITEMDEF kTelnetPopup[] = {
     {MF_END, ID_RATE_SITE, "Wardlyne..."},
 };
 
+const MENUITEMDEF kXEditPopup[] = {
+    {MF_POPUP | MF_END, 0, "XEdit Popup"},
+    {0, ID_XEDIT_UNDO, "&Undo"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_XEDIT_CUT, "Cu&t"},
+    {0, ID_XEDIT_COPY, "&Copy"},
+    {0, ID_XEDIT_PASTE, "&Paste"},
+    {0, ID_XEDIT_DELETE, "&Delete"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_XEDIT_SELECTALL, "&Select All"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_XEDIT_SPELLCHECK, "Spell Chec&k..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_XEDIT_OPEN_BROWSER, "&Open Browser..."},
+    {0, ID_COMPOSE_MAIL, "Compose Mail..."},
+    {MF_POPUP | MF_END, 0, "Search"},
+    {0, ID_XEDIT_SEARCH_INTERNET, "on Internet..."},
+    {0, ID_SEARCH_DICTIONARY, "in Dictionary..."},
+    {MF_END, ID_SEARCH_ENCYCLOPEDIA, "in Encyclopedia..."},
+};
+
 const ACCEL kTelnetAccel[] = {
     {FVIRTKEY | FCONTROL, 'A', ID_TELNET_SELECTALL},
     {FVIRTKEY | FCONTROL, 'C', ID_TELNET_COPY},
@@ -185,6 +206,7 @@ void RegisterVelnaroMenus()
     RegisterToolBarResource(IDR_SCENE, kMainToolBar, int(std::size(kMainToolBar)));
     RegisterMenuResource(IDR_TELNET, kTelnetMenu, int(std::size(kTelnetMenu)));
     RegisterMenuResource(IDR_TELNET_POPUP, kTelnetPopup, int(std::size(kTelnetPopup)));
+    RegisterMenuResource(IDR_XEDIT_POPUP, kXEditPopup, int(std::size(kXEditPopup)));
     RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
     RegisterMenuResource(IDR_ADDRBOOK, kAddrBookMenu, int(std::size(kAddrBookMenu)));
     RegisterToolBarResource(IDR_ADDRBOOK, kAddrBookToolBar, int(std::size(kAddrBookToolBar)));

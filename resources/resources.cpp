@@ -9,6 +9,7 @@ void RegisterNetDialogs();
 void RegisterVelnaroUserDialogs();
 void RegisterTelnetDialogs();
 void RegisterAddrBookDialogs();
+void RegisterCoreDialogs();
 
 static void InitQtResources()
 {
@@ -25,4 +26,5 @@ void RegisterVelnaroResources()
     RegisterVelnaroUserDialogs();
     RegisterTelnetDialogs();
     RegisterAddrBookDialogs();
+    RegisterCoreDialogs();
 }

@@ -18,6 +18,9 @@ enum : UINT {
     IDS_NEWS_SAVED_GROUPS = 1548,      // "Finished saving newsgroups."
     IDS_NEWS_FILLING_GROUPS = 1549,    // "Adding newsgroups to list box for display..."
     IDS_NEWS_FILLED_GROUPS = 1550,     // "Finished adding newsgroups to list box for display."
+    IDS_TIP_FIRST = 501,               // the tips of the day, one a string up to
+    IDS_TIP_LAST = 550,
+    IDS_PREFERENCES_TITLE = 1568,      // "Velnaro Preferences"
     IDS_DISK_FULL = 33129,             // "Your computer is out of disk space. ..."
     IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
     IDS_STORE_DAMAGED = 63296,         // "Your mail file is corrupted. ..."

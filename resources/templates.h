@@ -28,6 +28,7 @@ enum : UINT {
     IDR_MONITOR_POPUP = 29170,
     IDR_CLOCK_POPUP = 29171,
     IDR_TELNET_POPUP = 290,
+    IDR_XEDIT_POPUP = 383,
 };
 
 enum : UINT {
@@ -36,6 +37,12 @@ enum : UINT {
     IDD_CHOOSEUSER = 199,
     IDD_ENTERPASSWORD = 200,
     IDD_SAFESURF = 348,
+    // The shared controls: the colour picker, the preferences sheet's General
+    // and Mail pages and the tip of the day.
+    IDD_COLOR_PICKER = 473,
+    IDD_PREFS_GENERAL = 196,
+    IDD_PREFS_MAIL = 130,
+    IDD_TIP = 1586,
 
     // The scene: its properties and a clock's.
     IDD_SCENE_PROPERTIES = 126,

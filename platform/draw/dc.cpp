@@ -122,7 +122,29 @@ BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
 BOOL CBrush::CreateSolidBrush(COLORREF crColor)
 {
     m_color = crColor;
+    m_nHatch = -1;
+    m_bNull = FALSE;
     m_bValid = TRUE;
+    return TRUE;
+}
+
+BOOL CBrush::CreateHatchBrush(int nIndex, COLORREF crColor)
+{
+    if (nIndex < HS_HORIZONTAL || nIndex > HS_DIAGCROSS)
+        return FALSE;
+    CreateSolidBrush(crColor);
+    m_nHatch = nIndex;
+    return TRUE;
+}
+
+BOOL CBrush::CreateStockObject(int nIndex)
+{
+    if (nIndex < WHITE_BRUSH || nIndex > NULL_BRUSH)
+        return FALSE;
+    static const COLORREF colours[6] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                        RGB(64, 64, 64), RGB(0, 0, 0), RGB(0, 0, 0)};
+    CreateSolidBrush(colours[nIndex]);
+    m_bNull = nIndex == NULL_BRUSH;
     return TRUE;
 }
 
@@ -484,6 +506,8 @@ void CDC::ApplyBrush()
     CBrush* b = m_pBrush ? m_pBrush : &StockBrush(WHITE_BRUSH);
     if (b->m_bNull)
         m_pData->painter->setBrush(Qt::NoBrush);
+    else if (b->m_nHatch == HS_DIAGCROSS)
+        m_pData->painter->setBrush(QBrush(Q(b->m_color), Qt::DiagCrossPattern));
     else
         m_pData->painter->setBrush(Q(b->m_color));
 }
@@ -589,6 +613,61 @@ void CDC::FillSolidRect(LPCRECT r, COLORREF c)
     if (m_pData->painter && r)
         m_pData->painter->fillRect(QR(*r), Q(c));
     m_bkColor = c;
+}
+
+void CDC::FillRect(LPCRECT r, CBrush* pBrush)
+{
+    if (!m_pData->painter || !r || !pBrush || pBrush->m_bNull)
+        return;
+    if (pBrush->m_nHatch < 0) {
+        m_pData->painter->fillRect(QR(*r), Q(pBrush->m_color));
+        return;
+    }
+    static const Qt::BrushStyle hatches[6] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                               Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    // The spaces between the hatch lines show the background colour unless
+    // the mode is transparent.
+    if (m_bkMode == OPAQUE)
+        m_pData->painter->fillRect(QR(*r), Q(m_bkColor));
+    m_pData->painter->fillRect(QR(*r), QBrush(Q(pBrush->m_color), hatches[std::clamp(pBrush->m_nHatch, 0, 5)]));
+}
+
+void CDC::FrameRect(LPCRECT r, CBrush* pBrush)
+{
+    if (!r || r->right <= r->left || r->bottom <= r->top)
+        return;
+    const CRect edges[4] = {CRect(r->left, r->top, r->right, r->top + 1), CRect(r->left, r->bottom - 1, r->right, r->bottom),
+                            CRect(r->left, r->top, r->left + 1, r->bottom), CRect(r->right - 1, r->top, r->right, r->bottom)};
+    for (const CRect& e : edges)
+        FillRect(&e, pBrush);
+}
+
+void CDC::DrawFocusRect(LPCRECT r)
+{
+    if (!m_pData->painter || !r)
+        return;
+    m_pData->painter->save();
+    m_pData->painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    QPen pen(Qt::white);
+    pen.setStyle(Qt::DotLine);
+    m_pData->painter->setPen(pen);
+    m_pData->painter->setBrush(Qt::NoBrush);
+    m_pData->painter->drawRect(r->left, r->top, r->right - r->left - 1, r->bottom - r->top - 1);
+    m_pData->painter->restore();
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF c)
+{
+    if (m_pData->painter)
+        m_pData->painter->fillRect(QRect(x, y, 1, 1), Q(c));
+    return c;
+}
+
+int CDC::SetROP2(int nDrawMode)
+{
+    int old = m_rop2;
+    m_rop2 = nDrawMode;
+    return old;
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)

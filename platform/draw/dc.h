@@ -50,6 +50,7 @@ constexpr int RC_PALETTE = 0x100;
 constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
 constexpr int MM_TEXT = 1, MM_ANISOTROPIC = 8;
 constexpr DWORD CBM_INIT = 4;
+constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5;
 enum { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
        WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, ANSI_VAR_FONT = 12, DEFAULT_GUI_FONT = 17 };
 
@@ -79,9 +80,12 @@ public:
     CBrush() = default;
     explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
     BOOL CreateSolidBrush(COLORREF crColor);
+    BOOL CreateHatchBrush(int nIndex, COLORREF crColor);
+    BOOL CreateStockObject(int nIndex);
     Kind GetKind() const override { return Brush; }
     COLORREF m_color = 0;
     BOOL m_bNull = FALSE;
+    int m_nHatch = -1;  // HS_...; -1 for a solid brush
 };
 
 class CFont : public CGdiObject {
@@ -184,6 +188,14 @@ public:
     BOOL GetTextMetrics(TEXTMETRIC* lpMetrics) const;
 
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
+    void FillRect(LPCRECT lpRect, CBrush* pBrush);
+    // A one-pixel frame inside the rectangle.
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush);
+    // The dotted rectangle of the keyboard focus, drawn inverting.
+    void DrawFocusRect(LPCRECT lpRect);
+    COLORREF SetPixel(int x, int y, COLORREF crColor);
+    int SetROP2(int nDrawMode);
+    int GetROP2() const { return m_rop2; }
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
     void InvertRect(LPCRECT lpRect);
     BOOL Rectangle(int x1, int y1, int x2, int y2);

@@ -1,11 +1,13 @@
 // Buttons: push buttons, check boxes, radio buttons and group boxes.
 #include "platform/ui/controls_p.h"
 
+#include "platform/draw/dc_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -13,6 +15,8 @@
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
 BOOL CButton::Create(LPCTSTR t, DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "BUTTON", t, s, r, p, id); }
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 namespace {
 // Auto radio buttons uncheck the others of their group.
@@ -35,6 +39,41 @@ void CheckInGroup(HWND self)
     }
     ::SendMessage(self, BM_SETCHECK, 1, 0);
 }
+// A BS_OWNERDRAW button: its parent is asked to paint it (WM_DRAWITEM),
+// which hands the record to the button's own DrawItem by default.
+class COwnerDrawWidget : public TWndWidget<QPushButton> {
+public:
+    COwnerDrawWidget(CWnd* pWnd, const QString& text, QWidget* pParent) : TWndWidget<QPushButton>(pWnd, text, pParent)
+    {
+        setAutoDefault(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        CWnd* pWnd = WndFromWidget(this);
+        if (!pWnd || !pWnd->m_hWnd)
+            return;
+        QPainter painter(this);
+        CDC dc;
+        AttachPainter(dc, &painter);
+        UINT state = 0;
+        if (isDown())
+            state |= ODS_SELECTED;
+        if (hasFocus())
+            state |= ODS_FOCUS;
+        if (!isEnabled())
+            state |= ODS_DISABLED;
+        DRAWITEMSTRUCT dis{ODT_BUTTON, pWnd->GetDlgCtrlID(), 0, ODA_DRAWENTIRE, state, pWnd->m_hWnd, &dc,
+                           RECT{0, 0, width(), height()}, 0};
+        HWND hParent = ::GetParent(pWnd->m_hWnd);
+        if (hParent)
+            ::SendMessage(hParent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        else if (auto* pButton = dynamic_cast<CButton*>(pWnd))
+            pButton->DrawItem(&dis);
+        dc.Detach();
+    }
+};
 }  // namespace
 
 QWidget* CreateButtonWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const QString& text)
@@ -44,7 +83,9 @@ QWidget* CreateButtonWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const QSt
     if (kind == BS_GROUPBOX)
         return new TWndWidget<QGroupBox>(pWnd, text, pParent);
     QAbstractButton* b;
-    if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE) {
+    if (kind == BS_OWNERDRAW) {
+        b = new COwnerDrawWidget(pWnd, text, pParent);
+    } else if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE) {
         auto* c = new TWndWidget<QCheckBox>(pWnd, text, pParent);
         c->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
         b = c;

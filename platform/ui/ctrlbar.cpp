@@ -9,6 +9,7 @@
 #include "platform/ui/wnd_p.h"
 #include "platform/ui/wndwidget_p.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
@@ -302,10 +303,13 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int n)
             auto* label = new QLabel(ToQString(p.text));
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
-            if (i == 0)
+            if (i == 0) {
                 bar->addWidget(label, 1);
-            else
+            } else {
+                // An indicator is as wide as its string, whatever it shows later.
+                label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 8);
                 bar->addPermanentWidget(label);
+            }
             p.label = WidgetHandle(label);
         }
         m_panes.push_back(p);
@@ -322,6 +326,30 @@ BOOL CStatusBar::SetPaneText(int i, LPCTSTR text, BOOL)
     if (p.label)
         static_cast<QLabel*>(QtWidget(p.label))->setText(ToQString(p.text));
     return TRUE;
+}
+
+int CStatusBar::CommandToIndex(UINT nIDFind) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_panes[size_t(i)].id == nIDFind)
+            return i;
+    return -1;
+}
+
+void CStatusBar::SetPaneProgress(int i, int nPos, int nRange)
+{
+    if (i < 0 || i >= GetCount() || !m_panes[size_t(i)].label)
+        return;
+    auto* label = static_cast<QLabel*>(QtWidget(m_panes[size_t(i)].label));
+    if (nRange <= 0 || nPos <= 0) {
+        label->setStyleSheet(QString());
+        return;
+    }
+    const double f = std::min(1.0, double(nPos) / nRange);
+    label->setStyleSheet(QString("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #000080, "
+                                 "stop:%1 #000080, stop:%2 transparent, stop:1 transparent); }")
+                             .arg(f)
+                             .arg(std::min(1.0, f + 0.0001)));
 }
 
 CString CStatusBar::GetPaneText(int i) const

@@ -83,6 +83,11 @@ public:
     void GetPaneText(int nIndex, CString& rString) const { rString = GetPaneText(nIndex); }
     int GetCount() const { return int(m_panes.size()); }
     UINT GetItemID(int nIndex) const { return nIndex >= 0 && nIndex < GetCount() ? m_panes[size_t(nIndex)].id : 0; }
+    // The index of the pane with that id; -1 when there is none.
+    int CommandToIndex(UINT nIDFind) const;
+    // Fills the left nPos/nRange of the pane behind its text; a range of 0
+    // or below clears it.
+    void SetPaneProgress(int nIndex, int nPos, int nRange);
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
 protected:

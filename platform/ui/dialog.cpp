@@ -22,6 +22,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <map>
+#include <string>
 #include <cfloat>
 #include <cmath>
 
@@ -98,6 +100,12 @@ KindInfo KindOf(DlgCtl kind)
     return {"STATIC", 0};
 }
 
+std::map<std::string, CONTROLFACTORY>& ControlClasses()
+{
+    static std::map<std::string, CONTROLFACTORY> classes;
+    return classes;
+}
+
 void CreateControls(CWnd* pDlg, const DLGDEF* def)
 {
     if (!def)
@@ -105,9 +113,18 @@ void CreateControls(CWnd* pDlg, const DLGDEF* def)
     std::vector<QLabel*> labels;  // waiting for the control their mnemonic moves to
     for (const DLGITEMDEF& item : def->items) {
         KindInfo k = KindOf(item.kind);
-        CWnd* ctl = NewTemplateControl(item.kind);
+        CWnd* ctl = nullptr;
+        const char* text = item.pszText;
+        if (item.kind == DlgCtl::Custom && item.pszText)
+            if (CONTROLFACTORY pfnNew = GetControlClass(item.pszText)) {
+                ctl = pfnNew();
+                k.cls = item.pszText;
+                text = "";
+            }
+        if (!ctl)
+            ctl = NewTemplateControl(item.kind);
         // A radio button after a non-radio control starts a group.
-        ctl->CreateEx(0, k.cls, item.pszText, WS_CHILD | WS_VISIBLE | k.style | item.dwStyle, DluToPixelsX(item.x),
+        ctl->CreateEx(0, k.cls, text, WS_CHILD | WS_VISIBLE | k.style | item.dwStyle, DluToPixelsX(item.x),
                       DluToPixelsY(item.y), DluToPixelsX(item.cx), DluToPixelsY(item.cy), pDlg->m_hWnd, item.nID);
         // A label's mnemonic moves the focus to the next control that takes it.
         QWidget* w = GetWidget(ctl);
@@ -121,6 +138,24 @@ void CreateControls(CWnd* pDlg, const DLGDEF* def)
     }
 }
 
+}  // namespace
+
+BOOL RegisterControlClass(LPCTSTR lpszClassName, CONTROLFACTORY pfnNew)
+{
+    if (!lpszClassName || !*lpszClassName || !pfnNew)
+        return FALSE;
+    return ControlClasses().emplace(lpszClassName, pfnNew).second;
+}
+
+CONTROLFACTORY GetControlClass(LPCTSTR lpszClassName)
+{
+    if (!lpszClassName)
+        return nullptr;
+    auto it = ControlClasses().find(lpszClassName);
+    return it == ControlClasses().end() ? nullptr : it->second;
+}
+
+namespace {
 // "%1" and "%2" of a class-library prompt.
 CString FormatPrompt(UINT nID, const CString& a, const CString& b = CString())
 {
@@ -215,6 +250,9 @@ static void PlaceDialog(CWnd* pDlg, CWnd* pOwner, bool bCentre)
         return;
     if (!w->testAttribute(Qt::WA_Resized))
         w->adjustSize();  // the size it would take when shown
+    // A dialog that placed itself while it initialised stays there.
+    if (w->property("velnaroPlaced").toBool())
+        return;
     if (bCentre || (pDlg->GetStyle() & DS_CENTER)) {
         pDlg->CenterWindow(pOwner);
     } else if (pOwner && GetWidget(pOwner)) {

@@ -3,7 +3,9 @@
 
 #include "platform/draw/qtstr_p.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +16,21 @@
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
 BOOL CEdit::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "EDIT", "", s, r, p, id); }
+
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
+{
+    SendMessage(EM_SETSEL, WPARAM(nStartChar), LPARAM(nEndChar));
+    if (!bNoScroll)
+        SendMessage(EM_SCROLLCARET);
+}
+
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const
+{
+    DWORD a = 0, b = 0;
+    const_cast<CEdit*>(this)->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    nStartChar = int(a);
+    nEndChar = int(b);
+}
 
 namespace {
 // An edit control tells its parent when it gains and loses the focus.
@@ -26,6 +43,17 @@ public:
     }
 
 protected:
+    // The right button's release goes to the window first; only its default
+    // handling shows the edit menu, so a control that answers it itself has
+    // its own menu instead.
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        this->setProperty("velnaroEditMenu", false);
+        const QPoint p = e->pos();
+        ::SendMessage(m_hSelf, WM_RBUTTONUP, 0, MAKELPARAM(WORD(int16_t(p.x())), WORD(int16_t(p.y()))));
+        if (IsWindow(m_hSelf) && this->property("velnaroEditMenu").toBool())
+            Base::contextMenuEvent(e);
+    }
     void focusInEvent(QFocusEvent* e) override
     {
         Base::focusInEvent(e);
@@ -70,6 +98,24 @@ QWidget* CreateEditWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const CREAT
     return e;
 }
 
+namespace {
+// A multi-line control holds LF line ends; the program counts CR LF. These
+// turn a position in the program's count into the control's and back.
+int ToWidgetPos(const QString& text, int pos)
+{
+    int crlf = 0, i = 0;
+    for (; i < text.size() && crlf < pos; ++i)
+        crlf += text[i] == u'\n' ? 2 : 1;
+    return i;
+}
+
+int FromWidgetPos(const QString& text, int pos)
+{
+    pos = std::clamp(pos, 0, int(text.size()));
+    return pos + int(text.left(pos).count(u'\n'));
+}
+}  // namespace
+
 BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
     auto* line = qobject_cast<QLineEdit*>(w);
@@ -77,6 +123,13 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
     switch (message) {
     case EM_SETSEL: {
         int a = int(wParam), b = int(lParam);
+        if (multi) {
+            const QString text = multi->toPlainText();
+            if (a >= 0)
+                a = ToWidgetPos(text, a);
+            if (b >= 0)
+                b = ToWidgetPos(text, b);
+        }
         int len = line ? int(line->text().size()) : int(multi->toPlainText().size());
         if (a == -1) {
             a = b = line ? line->cursorPosition() : multi->textCursor().position();
@@ -100,8 +153,9 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
             a = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
             b = line->hasSelectedText() ? a + int(line->selectedText().size()) : a;
         } else {
-            a = multi->textCursor().selectionStart();
-            b = multi->textCursor().selectionEnd();
+            const QString text = multi->toPlainText();
+            a = FromWidgetPos(text, multi->textCursor().selectionStart());
+            b = FromWidgetPos(text, multi->textCursor().selectionEnd());
         }
         if (wParam)
             *reinterpret_cast<DWORD*>(wParam) = DWORD(a);
@@ -128,6 +182,59 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
         else
             multi->setReadOnly(wParam);
         *r = TRUE;
+        return TRUE;
+    case EM_SCROLLCARET:
+        if (multi)
+            multi->ensureCursorVisible();
+        *r = TRUE;
+        return TRUE;
+    case EM_CANUNDO:
+        *r = line ? line->isUndoAvailable() : multi->document()->isUndoAvailable();
+        return TRUE;
+    case EM_UNDO:
+    case WM_UNDO:
+        *r = line ? line->isUndoAvailable() : multi->document()->isUndoAvailable();
+        if (line)
+            line->undo();
+        else
+            multi->undo();
+        return TRUE;
+    case WM_CUT:
+        if (line)
+            line->cut();
+        else
+            multi->cut();
+        return TRUE;
+    case WM_COPY:
+        if (line)
+            line->copy();
+        else
+            multi->copy();
+        return TRUE;
+    case WM_PASTE:
+        if (line)
+            line->paste();
+        else
+            multi->paste();
+        return TRUE;
+    case WM_CLEAR:
+        // Removes the selection only, as the Delete key does.
+        if (line && line->hasSelectedText())
+            line->del();
+        else if (multi && multi->textCursor().hasSelection()) {
+            QTextCursor c = multi->textCursor();
+            c.removeSelectedText();
+            multi->setTextCursor(c);
+        }
+        return TRUE;
+    case WM_SETREDRAW:
+        w->setUpdatesEnabled(wParam != 0);
+        if (wParam)
+            w->update();
+        return TRUE;
+    case WM_RBUTTONUP:
+        // The default handling: the edit menu (see the widget).
+        w->setProperty("velnaroEditMenu", true);
         return TRUE;
     case EM_GETLINECOUNT:
         *r = multi ? multi->document()->blockCount() : 1;

@@ -1,6 +1,7 @@
 #include "platform/ui/menu_p.h"
 
 #include "platform/ui/messages.h"
+#include "platform/ui/responder.h"
 #include "platform/draw/qtstr_p.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wndwidget_p.h"
@@ -335,6 +336,26 @@ UINT CMenu::CheckMenuItem(UINT nID, UINT nCheck)
     return old;
 }
 
+namespace {
+// The enabled commands of a menu and its pop-ups, each pop-up brought up to
+// date by its owner first, as opening it would.
+void ListEnabled(const std::shared_ptr<MenuData>& d, CWnd* pWnd, QString& list)
+{
+    for (size_t i = 0; i < d->items.size(); ++i) {
+        const MenuItem& it = d->items[i];
+        if (it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))
+            continue;
+        if (it.sub) {
+            if (pWnd && pWnd->m_hWnd)
+                pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&it.sub->wrapper), LPARAM(i));
+            ListEnabled(it.sub, pWnd, list);
+        } else {
+            list += QString::number(it.id) + ' ' + ToQString(it.text.c_str()) + '\n';
+        }
+    }
+}
+}  // namespace
+
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
 {
     auto d = Lookup(m_hMenu);
@@ -342,6 +363,20 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
         return FALSE;
     if (pWnd)
         pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&d->wrapper), 0);
+    if (CModalResponder* responder = CModalResponder::Current()) {
+        ModalQuestion q;
+        q.kind = ModalQuestion::PopupMenu;
+        ListEnabled(d, pWnd, q.text);
+        const UINT id = UINT(responder->TakeMessageBoxAnswer(q, 0));
+        const MenuItem* it = id ? FindItem(d.get(), id, MF_BYCOMMAND) : nullptr;
+        if (!it || (it->flags & (MF_GRAYED | MF_DISABLED)))
+            return (nFlags & TPM_RETURNCMD) ? 0 : TRUE;
+        if (nFlags & TPM_RETURNCMD)
+            return BOOL(id);
+        if (pWnd && pWnd->m_hWnd)
+            pWnd->PostMessage(WM_COMMAND, MAKELONG(WORD(id), 0), 0);
+        return TRUE;
+    }
     QMenu menu(pWnd ? GetWidget(pWnd) : nullptr);
     // Items post their command themselves; with TPM_RETURNCMD we only report it.
     AddItems(&menu, d, (nFlags & TPM_RETURNCMD) ? nullptr : pWnd);

@@ -11,7 +11,9 @@
 class CWnd;
 
 struct ModalQuestion {
-    enum Kind { MessageBox, Dialog };
+    // A pop-up menu is answered with the command to choose (0: none); its
+    // text lists the enabled commands, one "id text" a line.
+    enum Kind { MessageBox, Dialog, PopupMenu };
     Kind kind = MessageBox;
     // As the user reads them (UTF-8).
     std::string text;    // message text, or the dialog's caption

@@ -103,6 +103,10 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     old->m_hWnd = nullptr;
     old->m_hWidget = nullptr;
     old->PostNcDestroy();
+    // A control class that paints itself takes the painting and the mouse
+    // over from the standard control underneath.
+    if (GetWidget(this) && FindMessageEntry(WM_PAINT, 0, 0))
+        GetWidget(this)->setProperty("velnaroPaint", true);
     return TRUE;
 }
 
@@ -167,6 +171,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
             if (cs.lpszName)
                 GetWidget(this)->setWindowTitle(ToQString(cs.lpszName));
             GetWidget(this)->setEnabled(!(style & WS_DISABLED));
+            if (child && FindMessageEntry(WM_PAINT, 0, 0) && !GetWidget(this)->property("velnaroPaint").isValid())
+                GetWidget(this)->setProperty("velnaroPaint", true);
         }
     }
     LPARAM lp = reinterpret_cast<LPARAM>(&cs);
@@ -417,6 +423,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow();
         return 0;
+    case WM_DRAWITEM:
+        // Reflected: an owner-drawn control paints itself.
+        if (auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam))
+            if (auto* pButton = dynamic_cast<CButton*>(WindowFromHandle(dis->hwndItem))) {
+                pButton->DrawItem(dis);
+                return TRUE;
+            }
+        return FALSE;
     case WM_ERASEBKGND:
         if (CDC* pDC = reinterpret_cast<CDC*>(wParam)) {
             CRect rc;
@@ -570,6 +584,7 @@ void CWnd::MoveWindow(int x, int y, int w, int h, BOOL)
 {
     if (QWidget* widget = EnsureWidget(this)) {
         if (widget->isWindow()) {
+            widget->setProperty("velnaroPlaced", true);
             widget->move(x, y);
             widget->resize(std::max(0, w), std::max(0, h));
         } else {
@@ -589,8 +604,11 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
     QWidget* w = EnsureWidget(this);
     if (!w)
         return FALSE;
-    if (!(nFlags & SWP_NOMOVE))
+    if (!(nFlags & SWP_NOMOVE)) {
+        if (w->isWindow())
+            w->setProperty("velnaroPlaced", true);
         w->move(x, y);
+    }
     if (!(nFlags & SWP_NOSIZE))
         w->resize(std::max(0, cx), std::max(0, cy));
     if (nFlags & SWP_SHOWWINDOW)

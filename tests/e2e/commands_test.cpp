@@ -54,7 +54,7 @@ const std::map<UINT, Outcome> kOutcomes = {
     {29149, Outcome::NotAvailable}, {29150, Outcome::NotAvailable}, {29151, Outcome::NotAvailable},
     {29152, Outcome::NotAvailable}, {29153, Outcome::NotAvailable}, {29154, Outcome::NotAvailable},
     {29155, Outcome::NotAvailable}, {29156, Outcome::NotAvailable}, {29157, Outcome::NotAvailable},
-    {32789, Outcome::NotAvailable}, {33202, Outcome::NotAvailable}, {33240, Outcome::Help},
+    {32789, Outcome::Dialog},       {33202, Outcome::NotAvailable}, {33240, Outcome::Help},
     {33281, Outcome::NotAvailable}, {33282, Outcome::NotAvailable}, {33338, Outcome::HandlerOnly},
     {33351, Outcome::NotAvailable}, {33448, Outcome::NotAvailable}, {33450, Outcome::Dialog},
     {33451, Outcome::NotAvailable}, {33452, Outcome::NotAvailable}, {33453, Outcome::NotAvailable},
@@ -76,18 +76,18 @@ void CollectMenuIds(CMenu* menu, std::set<UINT>& ids)
     }
 }
 
-class CPreferencesTarget : public CCmdTarget {
+class CAddressBookTarget : public CCmdTarget {
 public:
     int chosen = 0;
     BOOL enabled = TRUE;
-    void OnPreferences() { ++chosen; }
-    void OnUpdatePreferences(CCmdUI* pCmdUI) { pCmdUI->Enable(enabled); }
+    void OnAddressBook() { ++chosen; }
+    void OnUpdateAddressBook(CCmdUI* pCmdUI) { pCmdUI->Enable(enabled); }
     DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(CPreferencesTarget, CCmdTarget)
-    ON_COMMAND(32789, OnPreferences)
-    ON_UPDATE_COMMAND_UI(32789, OnUpdatePreferences)
+BEGIN_MESSAGE_MAP(CAddressBookTarget, CCmdTarget)
+    ON_COMMAND(29101, OnAddressBook)
+    ON_UPDATE_COMMAND_UI(29101, OnUpdateAddressBook)
 END_MESSAGE_MAP()
 
 struct FrameCommands : ::testing::Test {
@@ -219,7 +219,7 @@ TEST_F(FrameCommands, UpdatesEnableAndCheckTheItems)
     EXPECT_TRUE(Enabled(33451));
     EXPECT_TRUE(Enabled(33458));
     // A command whose window is not built stays on, so choosing it says so.
-    EXPECT_TRUE(Enabled(32789));
+    EXPECT_TRUE(Enabled(29101));
     EXPECT_TRUE(Enabled(29109));
     // The current scene's item is checked.
     int check = -1;
@@ -235,17 +235,17 @@ TEST_F(FrameCommands, UpdatesEnableAndCheckTheItems)
 
     // A layer that builds the window registers its target: it comes before
     // the not-available notice, with its own enabling.
-    CPreferencesTarget target;
+    CAddressBookTarget target;
     RegisterCommandTarget(&target);
-    g_pMainFrame->SendMessage(WM_COMMAND, 32789);
+    g_pMainFrame->SendMessage(WM_COMMAND, 29101);
     EXPECT_EQ(target.chosen, 1);
     target.enabled = FALSE;
-    EXPECT_FALSE(Enabled(32789));
-    g_pMainFrame->SendMessage(WM_COMMAND, 32789);
+    EXPECT_FALSE(Enabled(29101));
+    g_pMainFrame->SendMessage(WM_COMMAND, 29101);
     EXPECT_EQ(target.chosen, 1);
     EXPECT_TRUE(r.Asked().empty());
     UnregisterCommandTarget(&target);
-    EXPECT_TRUE(Enabled(32789));
+    EXPECT_TRUE(Enabled(29101));
 }
 
 TEST_F(FrameCommands, TheHelpButtonsOfTheConnectAndProvidersDialogsSaySoPlainly)

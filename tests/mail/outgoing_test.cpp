@@ -223,7 +223,7 @@ TEST_F(Outgoing, AFileThatCannotBeReadStopsTheMessage)
         EXPECT_EQ(h.m_attachmentNames.GetSize(), 2);
     }
     ASSERT_EQ(m_responder.Asked().size(), 2u);
-    EXPECT_EQ(m_responder.Asked()[0].text.toStdString(),
+    EXPECT_EQ(m_responder.Asked()[0].text,
               "The attachment " + missing + " could not be read. The message was not sent.");
 }
 
