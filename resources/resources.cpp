@@ -8,6 +8,7 @@ void RegisterSceneDialogs();
 void RegisterNetDialogs();
 void RegisterVelnaroUserDialogs();
 void RegisterTelnetDialogs();
+void RegisterBrowserDialogs();
 
 static void InitQtResources()
 {
@@ -23,4 +24,5 @@ void RegisterVelnaroResources()
     RegisterNetDialogs();
     RegisterVelnaroUserDialogs();
     RegisterTelnetDialogs();
+    RegisterBrowserDialogs();
 }

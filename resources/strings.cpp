@@ -26,6 +26,8 @@ const StringTableEntry kStrings[] = {
     {IDS_NEWS_SAVED_GROUPS, "Finished saving newsgroups."},
     {IDS_NEWS_FILLING_GROUPS, "Adding newsgroups to list box for display..."},
     {IDS_NEWS_FILLED_GROUPS, "Finished adding newsgroups to list box for display."},
+    {IDS_RETRIEVE_FAILED, "The server cannot return the requested page. The message returned was: %s"},
+    {IDS_RETRIEVE_ERROR_CAPTION, "Document Retrieve Error"},
 
     // Scene-item and menu commands: prompt, then tool tip.
     {ID_DESK_MAIL, "Open E-mail\nE-mail"},

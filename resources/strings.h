@@ -18,6 +18,8 @@ enum : UINT {
     IDS_NEWS_SAVED_GROUPS = 1548,      // "Finished saving newsgroups."
     IDS_NEWS_FILLING_GROUPS = 1549,    // "Adding newsgroups to list box for display..."
     IDS_NEWS_FILLED_GROUPS = 1550,     // "Finished adding newsgroups to list box for display."
+    IDS_RETRIEVE_FAILED = 551,         // "The server cannot return the requested page. ..."
+    IDS_RETRIEVE_ERROR_CAPTION = 552,  // "Document Retrieve Error"
     IDS_DISK_FULL = 33129,             // "Your computer is out of disk space. ..."
     IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
     IDS_STORE_DAMAGED = 63296,         // "Your mail file is corrupted. ..."

@@ -55,6 +55,9 @@ enum : UINT {
     IDD_PROVIDER_INFO = 1587,
     IDD_CONNECT = 1588,
 
+    // The browser: a server's request for a name and password.
+    IDD_AUTHORIZATION = 472,
+
     // Telnet: the host list and one host's settings.
     IDD_TELNET_HOSTS = 408,
     IDD_TELNET_CONNECTION = 320,
