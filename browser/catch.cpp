@@ -206,7 +206,7 @@ CMimeTypeInfo* TBrowserCatch::ChooseParser(const URL& url, const char* pszConten
         Element_IMG* pElement = pDocument->GetImageCount() > nImages ? pDocument->GetImage(nImages) : nullptr;
         CImageDecoder* pDecoder = pElement ? CreateImageDecoder(pElement, pDocument, int(pType->m_nHandler)) : nullptr;
         if (pDecoder) {
-            pElement->SetFlag(CImageElement::ImageRequested);
+            static_cast<CImageElement*>(pElement)->m_dwFlags |= CImageElement::ImageRequested;
             std::memcpy(pDecoder->GetBuffer(), held.data(), held.size());
             SetSink(pDecoder);
         }

@@ -13,6 +13,7 @@ class CHelperData;
 class CHtmlDocument;
 class CMimeTypeInfo;
 class CParser;
+class Element_IMG;
 
 // Catcher flags.
 enum : DWORD {
@@ -85,6 +86,22 @@ protected:
 CMimeTypeInfo* FindMimeTypeBySignature(const BYTE* pData, int nLength, const CHelperData& types);
 // The type table in use: the logged-in user's, else the default types.
 CHelperData& GetDocumentTypes();
+
+// Loads a document's images one by one, starting a new retrieval only while
+// fewer than two catchers are alive.
+class CImageLoadTask : public TDocumentTask {
+public:
+    explicit CImageLoadTask(CHtmlDocument* pDocument);
+    BOOL Execute() override;
+
+    int m_nNext = 0;
+    int m_nCount = 0;
+};
+// Starts the network retrieval of an inline image (its source resolved
+// against the document's address); FALSE when none was started.
+BOOL GetImage(Element_IMG* pElement, CHtmlDocument* pDocument);
+// Hooks the image loading into the browser document; start-up calls it.
+void RegisterBrowserRetrieval();
 
 // What the browsing history does for the retrievals; the history registers
 // it. Without one nothing happens.

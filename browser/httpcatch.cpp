@@ -7,11 +7,13 @@
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "core/velnaroapp.h"
+#include "html/elements.h"
 #include "html/htmlparser.h"
 #include "net/parser.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
+#include "scene/imagedecoder.h"
 #include "resources/templates.h"
 
 #include <cctype>
@@ -894,6 +896,16 @@ BOOL TBrowserHttpCatch::Poll()
         g_nRedirectDepth = m_nRedirects + 1;
         GetBrowserNavigator().RetrieveAndShowDocument(strLocation, 0, 1);
         g_nRedirectDepth = nSaved;
+    } else if (!m_strLocation.IsEmpty() && bCurrent) {
+        // An inline image that moved: the element fetches it from there.
+        auto* pDecoder = dynamic_cast<CImageDecoder*>(m_pSink);
+        if (auto* pElement = pDecoder ? dynamic_cast<Element_IMG*>(pDecoder->GetElement()) : nullptr) {
+            pElement->m_strSource = m_strLocation;
+            const int nSaved = g_nRedirectDepth;
+            g_nRedirectDepth = m_nRedirects + 1;
+            GetImage(pElement, pDocument);
+            g_nRedirectDepth = nSaved;
+        }
     }
     return TRUE;
 }

@@ -215,4 +215,5 @@ void RegisterBrowserNavigation()
     RegisterPageNavigator(&s_navigator);
     static CNavigationServices s_services;
     RegisterBrowserServices(&s_services);
+    RegisterBrowserRetrieval();
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ protected:
         users.close();
         const std::string error = m_nginx.Start(
             dir, "    location = /old.html { return 301 /moved/new.html; }\n"
+                 "    location = /img/old.gif { return 302 /img/c.gif; }\n"
                  "    location /private/ { auth_basic \"Velnaro staff\"; auth_basic_user_file " +
                      dir.toStdString() + "/htpasswd; }\n");
         ASSERT_EQ(error, "");
@@ -62,11 +64,13 @@ protected:
         m_pDoc = new CHtmlDocument;
         SetBrowserDocument(m_pDoc);
         m_pDoc->SetPageView(&m_view);
+        RegisterBrowserRetrieval();
     }
     void TearDown() override
     {
         WaitForCatchers();
         delete GetCurrentBrowserDocument();
+        RegisterImageTaskFactory(nullptr);
         ClearPageCache();
         ForgetBasicCredentials();
         SetCurrentURL(nullptr);
@@ -150,11 +154,16 @@ TEST_F(HttpNginx, PageIsShownAsItArrives)
     EXPECT_TRUE(Boxes().empty());
 }
 
+QByteArray SmallGif()
+{
+    // A 16 x 12 GIF of the fuzz corpus (its first byte picks the fuzz body).
+    QFile gif(QString::fromStdString(testpaths::SourceDir() + "/tests/fuzz/corpus/gif/plain-00.in"));
+    return gif.open(QIODevice::ReadOnly) ? gif.readAll().mid(1) : QByteArray();
+}
+
 TEST_F(HttpNginx, ImageIsShownAsAPage)
 {
-    QFile gif(QString::fromStdString(testpaths::SourceDir() + "/tests/fuzz/corpus/gif/plain-00.in"));
-    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
-    Write("pictures/plain.gif", gif.readAll().mid(1));  // the corpus byte in front picks the fuzz body
+    Write("pictures/plain.gif", SmallGif());
     Go("/pictures/plain.gif");
     ASSERT_EQ(m_pDoc->GetImageCount(), 1);
     Element_IMG* pImage = m_pDoc->GetImage(0);
@@ -179,6 +188,36 @@ TEST_F(HttpNginx, MissingPageShowsTheReasonAndMovedPageIsFollowed)
     EXPECT_EQ(m_pDoc->GetPageTitle(), CString("New place"));
     EXPECT_EQ(m_pDoc->GetURLText().str(), m_nginx.Url("/moved/new.html"));
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// A page's images load after it, never more than two retrievals at a time;
+// a moved image is followed, a missing one stays without a picture.
+TEST_F(HttpNginx, InlineImagesLoadTwoAtATime)
+{
+    for (const char* name : {"img/a.gif", "img/b.gif", "img/c.gif"})
+        Write(name, SmallGif());
+    Write("gallery.html", "<TITLE>Gallery</TITLE><P><IMG SRC=\"img/a.gif\"> <IMG SRC=\"/img/b.gif\"> "
+                          "<IMG SRC=\"img/old.gif\"> <IMG SRC=\"img/missing.gif\"><P>End");
+    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/gallery.html").c_str(), 1, 1);
+    int most = 0;
+    EXPECT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        most = std::max(most, TBrowserCatch::GetLiveCount());
+        return TBrowserCatch::GetLiveCount() == 0 && !(m_pDoc->GetPageFlags() & PAGE_IMAGETASK) &&
+               m_pDoc->GetImageCount() == 4;
+    }, 15000));
+    EXPECT_LE(most, 2);
+    ASSERT_EQ(m_pDoc->GetImageCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m_pDoc->GetImage(i)->HasImage());
+        EXPECT_EQ(m_pDoc->GetImage(i)->m_nWidth, 16);
+        EXPECT_EQ(m_pDoc->GetImage(i)->m_nHeight, 12);
+    }
+    EXPECT_EQ(m_pDoc->GetImage(2)->m_strSource.str(), m_nginx.Url("/img/c.gif"));
+    EXPECT_FALSE(m_pDoc->GetImage(3)->HasImage());
+    EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Gallery"));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // The name and password are asked once per realm and kept for the run; a
