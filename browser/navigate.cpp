@@ -1,5 +1,6 @@
 #include "browser/navigate.h"
 
+#include "browser/catch.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
 #include "core/appservices.h"
@@ -111,6 +112,8 @@ void RegisterBrowserLocation(IBrowserLocation* pLocation)
     s_pLocation = pLocation;
 }
 
+void SetBrowserLocationText(LPCTSTR pszText) { RegisteredOr(s_pLocation).SetLocationText(pszText); }
+
 void RegisterFtpLinkTool(IFtpLinkTool* pTool) { s_pFtpTool = pTool; }
 void RegisterMailLinkTool(IMailLinkTool* pTool) { s_pMailTool = pTool; }
 void RegisterNewsLinkTool(INewsLinkTool* pTool) { s_pNewsTool = pTool; }
@@ -162,6 +165,11 @@ int CBrowserNavigator::DispatchURL(const URL& url, int, int)
     }
     RegisteredOr(s_pLocation).SetLocationText(text);
 
+    if (TBrowserCatch* pCatch = url.NewRetriever()) {
+        pCatch->m_dwFlags |= CATCH_TOPLEVEL;
+        pCatch->Start(url);
+        return 1;
+    }
     switch (url.m_nScheme) {
     case SCHEME_FTP: OpenFtpLink(url, text); break;
     case SCHEME_MAILTO: OpenMailLink(url); break;
@@ -219,4 +227,5 @@ void RegisterBrowserNavigation()
     RegisterPageNavigator(&s_navigator);
     static CNavigationServices s_services;
     RegisterBrowserServices(&s_services);
+    RegisterBrowserRetrieval();
 }

@@ -23,6 +23,7 @@ public:
 };
 // Null puts the default back.
 void RegisterBrowserLocation(IBrowserLocation* pLocation);
+void SetBrowserLocationText(LPCTSTR pszText);
 
 class CBrowserNavigator
 {

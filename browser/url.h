@@ -13,6 +13,7 @@
 #include "platform/base/wintypes.h"
 
 struct CFilterAddress;
+class TBrowserCatch;
 
 enum
 {
@@ -87,6 +88,9 @@ public:
     // The parts the content filter compares (paths decoded).
     CFilterAddress GetFilterAddress() const;
     void Dump() const;
+    // A new catcher for the address (not yet started, bound to no document),
+    // or null when the browser does not fetch its scheme itself.
+    TBrowserCatch* NewRetriever() const;
 
     CSharedString m_path;      // "/" when the address names none
     CSharedString m_fragment;  // after "#", without it

@@ -10,6 +10,7 @@ void RegisterVelnaroUserDialogs();
 void RegisterTelnetDialogs();
 void RegisterAddrBookDialogs();
 void RegisterCoreDialogs();
+void RegisterBrowserDialogs();
 
 static void InitQtResources()
 {
@@ -27,4 +28,5 @@ void RegisterVelnaroResources()
     RegisterTelnetDialogs();
     RegisterAddrBookDialogs();
     RegisterCoreDialogs();
+    RegisterBrowserDialogs();
 }

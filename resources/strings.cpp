@@ -20,6 +20,8 @@ const StringTableEntry kStrings[] = {
     {IDS_DOCUMENT_RATING, "This document (%1) has a rating of %2."},
     {IDS_SEARCH_NOT_FOUND, "Search string not found."},
     {IDS_SAFESURF_REFUSED, "SafeSurf caution level prohibits viewing this document."},
+    {IDS_RETRIEVE_FAILED, "The server cannot return the requested page. The message returned was: %s"},
+    {IDS_RETRIEVE_ERROR_CAPTION, "Document Retrieve Error"},
     {IDS_NEWS_PROCESSING_GROUPS, "Processing newsgroups.  Please wait..."},
     {IDS_NEWS_PROCESSED_GROUPS, "Finished processing newsgroups."},
     {IDS_NEWS_SAVING_GROUPS, "Saving newsgroups to disk.  Please wait..."},

@@ -12,6 +12,8 @@ enum : UINT {
     IDS_DOCUMENT_RATING = 214,         // "This document (%1) has a rating of %2."
     IDS_SEARCH_NOT_FOUND = 223,        // "Search string not found."
     IDS_SAFESURF_REFUSED = 225,        // "SafeSurf caution level prohibits viewing this document."
+    IDS_RETRIEVE_FAILED = 551,         // "The server cannot return the requested page. ..."
+    IDS_RETRIEVE_ERROR_CAPTION = 552,  // "Document Retrieve Error"
     IDS_NEWS_PROCESSING_GROUPS = 1545, // "Processing newsgroups.  Please wait..."
     IDS_NEWS_PROCESSED_GROUPS = 1546,  // "Finished processing newsgroups."
     IDS_NEWS_SAVING_GROUPS = 1547,     // "Saving newsgroups to disk.  Please wait..."

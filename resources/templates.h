@@ -67,6 +67,8 @@ enum : UINT {
     IDD_ADDRBOOK_PAGE = 145,
     IDD_PERSONAL_INFO = 147,
     IDD_GROUP_PROPERTIES = 233,
+    // The browser: a server's request for a name and password.
+    IDD_AUTHORIZATION = 472,
 
     // Telnet: the host list and one host's settings.
     IDD_TELNET_HOSTS = 408,

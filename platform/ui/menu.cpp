@@ -339,7 +339,7 @@ UINT CMenu::CheckMenuItem(UINT nID, UINT nCheck)
 namespace {
 // The enabled commands of a menu and its pop-ups, each pop-up brought up to
 // date by its owner first, as opening it would.
-void ListEnabled(const std::shared_ptr<MenuData>& d, CWnd* pWnd, QString& list)
+void ListEnabled(const std::shared_ptr<MenuData>& d, CWnd* pWnd, std::string& list)
 {
     for (size_t i = 0; i < d->items.size(); ++i) {
         const MenuItem& it = d->items[i];
@@ -350,7 +350,7 @@ void ListEnabled(const std::shared_ptr<MenuData>& d, CWnd* pWnd, QString& list)
                 pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&it.sub->wrapper), LPARAM(i));
             ListEnabled(it.sub, pWnd, list);
         } else {
-            list += QString::number(it.id) + ' ' + ToQString(it.text.c_str()) + '\n';
+            list += std::to_string(it.id) + ' ' + ToQString(it.text.c_str()).toStdString() + '\n';
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "browser/navigate.h"
 
+#include "browser/htmldocument.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
 #include "core/appservices.h"
@@ -74,6 +75,10 @@ protected:
     }
     void TearDown() override
     {
+        // Web addresses start retrievals; none outlives the test.
+        CancelAllTasks();
+        delete GetCurrentBrowserDocument();
+        ClearPageCache();
         SetCurrentURL(nullptr);
         FilterTest::TearDown();
     }
@@ -112,7 +117,6 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
         {"telnet://bbs.example.com:2323", "telnet bbs.example.com 2323"},
         {"telnet://@bbs.example.com:24", "telnet @bbs.example.com 24"},
         {"telnet://bbs.example.com:99999", nullptr},  // no such port
-        {"http://www.example.com/", nullptr},         // the browser's own, not a tool's
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -124,6 +128,11 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
             EXPECT_TRUE(m_tools.calls.empty());
         EXPECT_EQ(m_tools.location, URL(c.address, GetEmptyURL()).GetText().str());
     }
+    // The browser's own scheme: its retrieval starts, no tool is called.
+    m_tools.calls.clear();
+    EXPECT_EQ(Go("http://127.0.0.1:1/"), 1);
+    EXPECT_TRUE(m_tools.calls.empty());
+    EXPECT_EQ(m_tools.location, "http://127.0.0.1:1/");
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -1,0 +1,185 @@
+// A 1 MB page fetched and parsed into the browser document, and a 10 MB file
+// fetched into a file, over loopback from an nginx started here, next to curl
+// fetching the same addresses into files.
+//   bench_http [benchmark options]
+#include "browser/htmldocument.h"
+#include "browser/httpcatch.h"
+#include "browser/navigate.h"
+#include "core/contentfilter.h"
+#include "core/filteruser.h"
+#include "net/parser.h"
+#include "support/nginx.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr qint64 kPageSize = 1000 * 1000;
+constexpr qint64 kFileSize = 10LL * 1000 * 1000;
+
+class COpenUser : public IFilterUserAccess {
+public:
+    BOOL GetFilterUser(CFilterUser& user) const override
+    {
+        user = CFilterUser();
+        return TRUE;
+    }
+};
+
+QTemporaryDir* g_dir = nullptr;
+CNginxServer* g_nginx = nullptr;
+
+QString Path(const char* pszName) { return g_dir->path() + "/" + pszName; }
+
+// A download's sink: every block goes into a file.
+class CFileSink : public CParser {
+public:
+    explicit CFileSink(const QString& path) : m_file(std::fopen(path.toUtf8().constData(), "wb")) {}
+    ~CFileSink() override
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    BYTE* GetBuffer() override { return m_buffer.get(); }
+    int GetBufferSpace() override { return kSize; }
+    void Process(int n) override { std::fwrite(m_buffer.get(), 1, size_t(n), m_file); }
+
+private:
+    static constexpr int kSize = 32768;
+    std::unique_ptr<BYTE[]> m_buffer{new BYTE[kSize]};
+    FILE* m_file;
+};
+
+bool WaitForCatchers()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (TBrowserCatch::GetLiveCount() > 0) {
+        if (clock.elapsed() > 120000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        PollNextTask();
+    }
+    return true;
+}
+
+bool FetchPage()
+{
+    GetBrowserNavigator().RetrieveAndShowDocument(g_nginx->Url("/page.html").c_str(), 1, 1);
+    const bool ok = WaitForCatchers();
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    return ok && pDoc && pDoc->GetReceivedBytes() == kPageSize && pDoc->GetElementList().GetCount() > 1000;
+}
+
+bool FetchFile(CHtmlDocument& doc)
+{
+    auto* pCatch = new TBrowserHttpCatch;
+    pCatch->BindDocument(&doc);
+    pCatch->SetSink(new CFileSink(Path("down.bin")));
+    pCatch->Start(URL(g_nginx->Url("/big.bin").c_str(), GetEmptyURL()));
+    return WaitForCatchers() && QFileInfo(Path("down.bin")).size() == kFileSize;
+}
+
+bool RunCurl(const std::string& url, const char* pszOut)
+{
+    QProcess p;
+    p.start("curl", {"-s", "-0", "-o", Path(pszOut), QString::fromStdString(url)});
+    return p.waitForFinished(120000) && p.exitCode() == 0 && QFileInfo(Path(pszOut)).size() > 0;
+}
+
+void Finish(benchmark::State& state, bool ok, qint64 size)
+{
+    if (!ok)
+        state.SkipWithError("retrieval failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+void BM_VelnaroPage(benchmark::State& state)
+{
+    bool ok = true;
+    for (auto _ : state)
+        ok &= FetchPage();
+    Finish(state, ok, kPageSize);
+}
+void BM_CurlPage(benchmark::State& state)
+{
+    bool ok = true;
+    for (auto _ : state)
+        ok &= RunCurl(g_nginx->Url("/page.html"), "curl-page.html");
+    Finish(state, ok, kPageSize);
+}
+void BM_VelnaroDownload(benchmark::State& state)
+{
+    CHtmlDocument doc;
+    bool ok = true;
+    for (auto _ : state)
+        ok &= FetchFile(doc);
+    Finish(state, ok, kFileSize);
+}
+void BM_CurlDownload(benchmark::State& state)
+{
+    bool ok = true;
+    for (auto _ : state)
+        ok &= RunCurl(g_nginx->Url("/big.bin"), "curl-down.bin");
+    Finish(state, ok, kFileSize);
+}
+
+BENCHMARK(BM_VelnaroPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_VelnaroDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+bool WriteFiles()
+{
+    std::string page = "<HTML><HEAD><TITLE>Benchmark page</TITLE></HEAD><BODY>\n";
+    for (int i = 0; qint64(page.size()) < kPageSize - 200; ++i)
+        page += "<P>Paragraph " + std::to_string(i) + " with <B>bold</B>, <I>italic</I> and <A HREF=\"l" +
+                std::to_string(i) + ".html\">a link</A>.\n";
+    page.resize(size_t(kPageSize) - 15, ' ');
+    page += "</BODY></HTML>\n";
+    QFile f(g_dir->path() + "/www/page.html");
+    if (!f.open(QIODevice::WriteOnly) || f.write(page.data(), qint64(page.size())) != kPageSize)
+        return false;
+    f.close();
+    QFile big(g_dir->path() + "/www/big.bin");
+    if (!big.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, 'v');
+    for (qint64 done = 0; done < kFileSize; done += block.size())
+        big.write(block.constData(), qMin<qint64>(block.size(), kFileSize - done));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    COpenUser user;
+    GetContentFilter().SetUserAccess(&user);
+    QTemporaryDir dir;
+    CNginxServer nginx;
+    g_dir = &dir;
+    g_nginx = &nginx;
+    const std::string error = nginx.Start(dir.path(), "");
+    if (!error.empty() || !WriteFiles()) {
+        std::fprintf(stderr, "bench_http: %s\n", error.empty() ? "cannot write the files" : error.c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete GetCurrentBrowserDocument();
+    nginx.Stop();
+    GetContentFilter().SetUserAccess(nullptr);
+    return 0;
+}

@@ -1,0 +1,311 @@
+#include "browser/catch.h"
+
+#include "browser/htmldocument.h"
+#include "browser/navigate.h"
+#include "core/helperdata.h"
+#include "core/userprefs.h"
+#include "core/velnaroapp.h"
+#include "html/elements.h"
+#include "html/htmlparser.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/wnd.h"
+#include "scene/imagedecoder.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+int g_nLiveCatchers = 0;
+IRetrievalHistory* g_pHistory = nullptr;
+IRetrieveErrorBox* g_pErrorBox = nullptr;
+DownloadStarter g_pfnDownload = nullptr;
+
+// The text after the last "." of the path's last segment.
+CString PathExtension(const URL& url)
+{
+    const std::string_view path(url.m_path.GetText(), size_t(url.m_path.GetLength()));
+    const std::string_view last = path.substr(path.find_last_of('/') + 1);
+    const size_t dot = last.find_last_of('.');
+    return dot == std::string_view::npos ? CString() : CString(last.substr(dot + 1));
+}
+
+// The page's most recently shown page from the in-memory cache.
+void RestoreLastPage(CHtmlDocument* pDocument)
+{
+    int nSlot = 0;
+    for (int i = 1; i <= kPageCacheSlots; ++i)
+        if (!GetCachedPage(i).m_strURL.IsEmpty() && (nSlot == 0 || GetCachedPageAge(i) < GetCachedPageAge(nSlot)))
+            nSlot = i;
+    pDocument->DeleteContents();
+    if (nSlot)
+        ExchangeCachedPage(nSlot, pDocument);
+}
+
+BOOL HoldsBoxElement(CHtmlDocument* pDocument)
+{
+    for (Element* p : pDocument->GetElementList())
+        if (p->m_dwFlags & EF_OCCUPIES)
+            return TRUE;
+    return FALSE;
+}
+
+CString EncodeForImageSource(const CString& strAddress)
+{
+    CString out;
+    for (int i = 0; i < strAddress.GetLength(); ++i) {
+        const char c = strAddress[i];
+        if (c == '"')
+            out += "&quot;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+}  // namespace
+
+TBrowserCatch::TBrowserCatch() { ++g_nLiveCatchers; }
+
+TBrowserCatch::~TBrowserCatch()
+{
+    --g_nLiveCatchers;
+    delete m_pSink;
+    m_pSink = nullptr;
+}
+
+int TBrowserCatch::GetLiveCount() { return g_nLiveCatchers; }
+
+CHtmlDocument* TBrowserCatch::GetDocument() const { return static_cast<CHtmlDocument*>(m_pDocument); }
+
+void TBrowserCatch::BindDocument(CHtmlDocument* pDocument)
+{
+    SetDocument(pDocument);
+    m_nThreadID = pDocument ? pDocument->GetLoadNumber() : 0;
+}
+
+void TBrowserCatch::SetSink(CParser* pSink)
+{
+    if (pSink != m_pSink)
+        delete m_pSink;
+    m_pSink = pSink;
+}
+
+BOOL TBrowserCatch::IsImageSink() const { return dynamic_cast<CImageDecoder*>(m_pSink) != nullptr; }
+
+void TBrowserCatch::SetErrorBox(const CString& strText, const CString& strCaption)
+{
+    m_strErrorText = strText;
+    m_strErrorCaption = strCaption;
+}
+
+void TBrowserCatch::ShowErrorBox()
+{
+    if (m_strErrorText.IsEmpty())
+        return;
+    const CString strText = m_strErrorText;
+    m_strErrorText.Empty();
+    RetrieveErrorBox().ShowRetrieveError(strText, m_strErrorCaption);
+}
+
+void TBrowserCatch::OnStatusText(const char* pszText)
+{
+    if (CHtmlDocument* pDocument = GetDocument())
+        pDocument->SetStatusText(pszText);
+}
+
+BYTE* TBrowserCatch::GetBuffer() { return m_pSink ? m_pSink->GetBuffer() : nullptr; }
+int TBrowserCatch::GetBufferSpace() { return m_pSink ? m_pSink->GetBufferSpace() : 0; }
+
+void TBrowserCatch::Process(int nCount)
+{
+    if (m_pSink)
+        m_pSink->Process(nCount);
+}
+
+void TBrowserCatch::CancelDocumentTasks()
+{
+    if (CHtmlDocument* pDocument = GetDocument())
+        pDocument->CancelTasks();
+}
+
+void TBrowserCatch::ExitAction()
+{
+    CHtmlDocument* pDocument = GetDocument();
+    if (!pDocument)
+        return;
+    if (m_nThreadID != pDocument->GetLoadNumber()) {
+        TraceFormat("TBrowserCatch::ExitAction() for Thread ID %d\n    has found Doc Thread ID = %d; no action done\n",
+                    int(m_nThreadID), int(pDocument->GetLoadNumber()));
+        return;
+    }
+    if ((m_dwFlags & CATCH_SUCCEEDED) && m_pfnCompletion)
+        m_pfnCompletion(m_strCallbackText, m_dwUserData);
+    const DWORD dwPage = pDocument->GetPageFlags();
+    // A page the user stopped stays when some of it is shown.
+    if ((m_dwFlags & (CATCH_TOPLEVEL | CATCH_SUCCEEDED)) == CATCH_TOPLEVEL && (dwPage & PAGE_STOPPED) &&
+        HoldsBoxElement(pDocument))
+        m_dwFlags |= CATCH_SUCCEEDED;
+    if (!(m_dwFlags & CATCH_TOPLEVEL))
+        return;
+    if ((m_dwFlags & CATCH_SUCCEEDED) && !(dwPage & PAGE_KEEPPREVIOUS))
+        return;
+    if (pDocument->DeletesWithLastTask())
+        return;
+    RetrievalHistory().UnlinkAddress(pDocument->GetURLText(), TRUE);
+    RestoreLastPage(pDocument);
+    if (dwPage & PAGE_KEEPPREVIOUS)
+        SetBrowserLocationText(pDocument->GetURLText());
+    pDocument->UpdateViews(TRUE, TRUE, nullptr);
+}
+
+CMimeTypeInfo* TBrowserCatch::ChooseParser(const URL& url, const char* pszContentType, int nBuffered)
+{
+    CHelperData& types = GetDocumentTypes();
+    CMimeTypeInfo* pType = types.FindByExtension(PathExtension(url));
+    if (!(m_dwFlags & CATCH_PROVISIONAL))
+        return pType;
+
+    CString strContentType(pszContentType ? pszContentType : "");
+    // Parameters ("; charset=...") are not part of the type's name.
+    if (const int nSemicolon = strContentType.Find(';'); nSemicolon >= 0)
+        strContentType = strContentType.Left(nSemicolon);
+    strContentType.TrimLeft();
+    strContentType.TrimRight();
+    if (!pType->m_bUserAdded) {
+        CMimeTypeInfo* pBySignature =
+            nBuffered >= 2 && m_pSink ? FindMimeTypeBySignature(m_pSink->GetBuffer(), nBuffered, types)
+                                      : nullptr;
+        if (pBySignature)
+            pType = pBySignature;
+        else if (pszContentType)
+            pType = types.FindByType(strContentType);
+        else
+            return pType;
+    }
+
+    CParser* pNew = nullptr;
+    CHtmlDocument* pDocument = GetDocument();
+    const bool bText = strContentType.Left(4).CompareNoCase("text") == 0;
+    if (pType->m_nAction == CMimeTypeInfo::actionAsk && bText) {
+        pNew = new CHtmlParser(pDocument);
+    } else if (auto* pDecoder = dynamic_cast<CImageDecoder*>(m_pSink)) {
+        // An inline image: a decoder of the type found for the same element.
+        pNew = CreateImageDecoder(pDecoder->GetElement(), pDocument, int(pType->m_nHandler));
+    } else if (pType->m_strType.CompareNoCase("image") == 0 && pDocument) {
+        // An image opened as a page: a page holding one image, which this
+        // retrieval's data fills.
+        const std::string held(reinterpret_cast<const char*>(m_pSink->GetBuffer()), size_t(nBuffered));
+        auto* pHtml = dynamic_cast<CHtmlParser*>(m_pSink);
+        const int nImages = pDocument->GetImageCount();
+        if (pHtml) {
+            pHtml->Begin();
+            pHtml->ProcessString("<IMG SRC=\"" + EncodeForImageSource(url.GetText()) + "\">");
+            pHtml->End();
+        }
+        Element_IMG* pElement = pDocument->GetImageCount() > nImages ? pDocument->GetImage(nImages) : nullptr;
+        CImageDecoder* pDecoder = pElement ? CreateImageDecoder(pElement, pDocument, int(pType->m_nHandler)) : nullptr;
+        if (pDecoder) {
+            static_cast<CImageElement*>(pElement)->m_dwFlags |= CImageElement::ImageRequested;
+            std::memcpy(pDecoder->GetBuffer(), held.data(), held.size());
+            SetSink(pDecoder);
+        }
+        return pType;
+    } else {
+        pNew = CreateParser(url, pType);
+    }
+    if (pNew) {
+        if (nBuffered > 0)
+            std::memcpy(pNew->GetBuffer(), m_pSink->GetBuffer(), size_t(nBuffered));
+        SetSink(pNew);
+    }
+    return pType;
+}
+
+CParser* TBrowserCatch::CreateParser(const URL& url, CMimeTypeInfo* pType)
+{
+    int nKind = int(pType->m_nHandler);
+    if (pType->m_nAction == CMimeTypeInfo::actionSave || pType->m_nAction == CMimeTypeInfo::actionProgram)
+        nKind = 0;
+    else if (pType->m_nAction == CMimeTypeInfo::actionAsk)
+        nKind = AskUnrecognizedType();
+    CHtmlDocument* pDocument = GetDocument();
+    switch (nKind) {
+    case -1:
+        return nullptr;
+    case CMimeTypeInfo::handlerHtml:
+        return new CHtmlParser(pDocument);
+    case CMimeTypeInfo::handlerText:
+        return new CTextParser(pDocument);
+    case CMimeTypeInfo::handlerGif:
+    case CMimeTypeInfo::handlerJpeg:
+    case CMimeTypeInfo::handlerArt:
+    case CMimeTypeInfo::handlerBmp:
+    case CMimeTypeInfo::handlerXbm:
+        m_dwFlags |= CATCH_SUCCEEDED;
+        m_nState = CATCH_FINISHED;
+        return new CImageFileParser(pDocument, url.GetText());
+    default:
+        // A download or a sound: fetched again into a file by the download
+        // code; the page shown stays.
+        if (g_pfnDownload)
+            g_pfnDownload(url, nKind == CMimeTypeInfo::handlerWav ? CMimeTypeInfo::handlerWav : 0, pType);
+        if (pDocument)
+            pDocument->SetPageFlags(PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS);
+        m_dwFlags |= CATCH_SUCCEEDED;
+        m_nState = CATCH_FINISHED;
+        return nullptr;
+    }
+}
+
+CMimeTypeInfo* FindMimeTypeBySignature(const BYTE* pData, int nLength, const CHelperData& types)
+{
+    if (!pData || nLength < 2)
+        return nullptr;
+    static const struct {
+        BYTE a, b;
+        const char* ext;
+    } kSignatures[] = {
+        {'G', 'I', "gif"}, {0xFF, 0xD8, "jpg"}, {'.', 's', "au"}, {'.', 'r', "ra"},
+        {'R', 'I', "wav"}, {'#', 'd', "xbm"},   {'J', 'G', "arx"}, {'B', 'M', "bmp"},
+    };
+    for (const auto& s : kSignatures)
+        if (pData[0] == s.a && pData[1] == s.b)
+            return types.FindByExtension(s.ext);
+    return nullptr;
+}
+
+CHelperData& GetDocumentTypes()
+{
+    if (g_pApp && !g_pApp->GetUserPreferences()->m_helpers.m_types.IsEmpty())
+        return g_pApp->GetUserPreferences()->m_helpers;
+    static CHelperData* s_pDefaults = [] {
+        auto* p = new CHelperData;
+        p->SetDefaults();
+        return p;
+    }();
+    return *s_pDefaults;
+}
+
+void RegisterRetrievalHistory(IRetrievalHistory* pHistory) { g_pHistory = pHistory; }
+
+IRetrievalHistory& RetrievalHistory()
+{
+    static IRetrievalHistory s_none;
+    return g_pHistory ? *g_pHistory : s_none;
+}
+
+void IRetrieveErrorBox::ShowRetrieveError(LPCTSTR pszText, LPCTSTR pszCaption)
+{
+    MessageBox(nullptr, pszText, pszCaption, MB_OK);
+}
+
+void RegisterRetrieveErrorBox(IRetrieveErrorBox* pBox) { g_pErrorBox = pBox; }
+
+IRetrieveErrorBox& RetrieveErrorBox()
+{
+    static IRetrieveErrorBox s_default;
+    return g_pErrorBox ? *g_pErrorBox : s_default;
+}
+
+void RegisterDownloadStarter(DownloadStarter pfn) { g_pfnDownload = pfn; }

@@ -1,0 +1,136 @@
+// Retrieval catchers: a catcher fetches one address into one sink (the HTML
+// parser, an image decoder or a download) on behalf of one browser document.
+// Every catcher is a live object of the task queue; the queue steps it and
+// deletes it once it reports itself finished.
+#pragma once
+#include "browser/url.h"
+#include "net/asynctask.h"
+#include "platform/base/str.h"
+
+#include <cstdint>
+
+class CHelperData;
+class CHtmlDocument;
+class CMimeTypeInfo;
+class CParser;
+class Element_IMG;
+
+// Catcher flags.
+enum : DWORD {
+    CATCH_SINKBEGUN = 0x01,    // data flows to the sink
+    CATCH_PROVISIONAL = 0x02,  // the sink is chosen by content when data arrives
+    CATCH_TOPLEVEL = 0x04,     // the document's page itself
+    CATCH_SUCCEEDED = 0x08,
+    CATCH_AUTHTRIED = 0x10,
+};
+
+// Catcher states.
+enum : LONG { CATCH_RUNNING = 1, CATCH_FINISHED = 7 };
+
+using CatchCompletion = void (*)(const CString& strText, uintptr_t dwUserData);
+
+class TBrowserCatch : public TClientSink {
+public:
+    TBrowserCatch();
+    ~TBrowserCatch() override;
+
+    BOOL Cancel() override { return TRUE; }
+    void OnStatusText(const char* pszText) override;
+
+    // Begins the retrieval; nonzero when it started. A catcher without a
+    // document takes the browser's.
+    virtual BOOL Start(const URL& url) = 0;
+    virtual BYTE* GetBuffer();
+    virtual int GetBufferSpace();
+    virtual void Process(int nCount);
+    virtual void CancelDocumentTasks();
+
+    // The end of the retrieval: nothing when the document moved on to
+    // another page; a failed page (or one that must not replace what was
+    // shown) gives the previous page back.
+    void ExitAction();
+    // Picks the sink once the first data is there; the type found (null
+    // when the choice must wait). A new sink takes over the buffered bytes.
+    CMimeTypeInfo* ChooseParser(const URL& url, const char* pszContentType, int nBuffered);
+    CParser* CreateParser(const URL& url, CMimeTypeInfo* pType);
+
+    CHtmlDocument* GetDocument() const;
+    void BindDocument(CHtmlDocument* pDocument);
+    CParser* GetSink() const { return m_pSink; }
+    // Takes ownership; the previous sink is deleted.
+    void SetSink(CParser* pSink);
+    BOOL IsImageSink() const;
+    BOOL IsFinished() const { return m_nState == CATCH_FINISHED; }
+
+    static int GetLiveCount();
+
+    // A failed retrieval's message box: kept, and shown from the queue step
+    // (never from inside a socket's handler), once.
+    void SetErrorBox(const CString& strText, const CString& strCaption);
+    void ShowErrorBox();
+
+    DWORD m_dwFlags = 0;
+    CatchCompletion m_pfnCompletion = nullptr;
+    CString m_strCallbackText;
+    uintptr_t m_dwUserData = 0;
+
+protected:
+    CParser* m_pSink = nullptr;  // owned
+    CString m_strErrorText;
+    CString m_strErrorCaption;
+};
+
+// The document type of data by its first two bytes ("GI" a GIF, 0xFF 0xD8 a
+// JPEG ...), looked up in the type table by the extension the signature
+// stands for; null when the bytes match no signature.
+CMimeTypeInfo* FindMimeTypeBySignature(const BYTE* pData, int nLength, const CHelperData& types);
+// The type table in use: the logged-in user's, else the default types.
+CHelperData& GetDocumentTypes();
+
+// Loads a document's images one by one, starting a new retrieval only while
+// fewer than two catchers are alive.
+class CImageLoadTask : public TDocumentTask {
+public:
+    explicit CImageLoadTask(CHtmlDocument* pDocument);
+    BOOL Execute() override;
+
+    int m_nNext = 0;
+    int m_nCount = 0;
+};
+// Starts the network retrieval of an inline image (its source resolved
+// against the document's address); FALSE when none was started.
+BOOL GetImage(Element_IMG* pElement, CHtmlDocument* pDocument);
+// Hooks the image loading into the browser document; start-up calls it.
+void RegisterBrowserRetrieval();
+
+// What the browsing history does for the retrievals; the history registers
+// it. Without one nothing happens.
+class IRetrievalHistory {
+public:
+    virtual ~IRetrievalHistory() = default;
+    // A page that failed: its entry leaves the navigation chain, kept in the
+    // list when bKeep.
+    virtual void UnlinkAddress(LPCTSTR /*pszAddress*/, BOOL /*bKeep*/) {}
+    // A redirected navigation: its own entry (the newest for that address)
+    // goes, so the target takes its place.
+    virtual void RemoveNavigationEntry(LPCTSTR /*pszAddress*/) {}
+};
+void RegisterRetrievalHistory(IRetrievalHistory* pHistory);
+IRetrievalHistory& RetrievalHistory();
+
+// Where a page's retrieval error is shown. The browser frame registers
+// itself (it posts the box and resets its address box); without a frame
+// the box is shown at once.
+class IRetrieveErrorBox {
+public:
+    virtual ~IRetrieveErrorBox() = default;
+    virtual void ShowRetrieveError(LPCTSTR pszText, LPCTSTR pszCaption);
+};
+void RegisterRetrieveErrorBox(IRetrieveErrorBox* pBox);
+IRetrieveErrorBox& RetrieveErrorBox();
+
+// What starts a separate retrieval of an address into a file (downloads, and
+// sounds saved and then played); the download code registers it. nKind is 0
+// for a download, 8 for a sound.
+using DownloadStarter = void (*)(const URL& url, int nKind, const CMimeTypeInfo* pType);
+void RegisterDownloadStarter(DownloadStarter pfn);

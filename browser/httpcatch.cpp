@@ -1,0 +1,911 @@
+#include "browser/httpcatch.h"
+
+#include "browser/htmldocument.h"
+#include "browser/navigate.h"
+#include "core/contentfilter.h"
+#include "core/filteruser.h"
+#include "core/settingsources.h"
+#include "core/standardurls.h"
+#include "core/velnaroapp.h"
+#include "html/elements.h"
+#include "html/htmlparser.h"
+#include "net/parser.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/msgbox.h"
+#include "resources/strings.h"
+#include "scene/imagedecoder.h"
+#include "resources/templates.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+
+namespace {
+constexpr long kReadEvents = FD_READ | FD_CLOSE;
+constexpr UINT kIdcAuthName = 1002;
+constexpr UINT kIdcAuthPassword = 1350;
+
+IDiskCacheWriter* g_pCacheWriter = nullptr;
+// The redirect count handed from a redirected retrieval to the one that
+// follows it (the navigation in between is synchronous).
+int g_nRedirectDepth = 0;
+
+IDiskCacheWriter& CacheWriter()
+{
+    static IDiskCacheWriter s_none;
+    return g_pCacheWriter ? *g_pCacheWriter : s_none;
+}
+
+// Names and passwords typed for a realm; only in memory, for this run.
+std::map<std::string, CString>& StoredCredentials()
+{
+    static std::map<std::string, CString> s_credentials;
+    return s_credentials;
+}
+
+// A realm belongs to one server: scheme, host and port make part of the key.
+std::string CredentialKey(const URL& url, const char* pszChallenge)
+{
+    CString strHost(url.m_host.GetText());
+    strHost.MakeLower();
+    return "http://" + strHost.str() + ":" + std::to_string(url.m_nPort ? url.m_nPort : 80) + "\n" +
+           (pszChallenge ? pszChallenge : "");
+}
+
+class CHeaderDeleter : public CHeaderDisposer {
+public:
+    void DeleteHeader(CHeader* pHeader) override { delete pHeader; }
+};
+
+void RegisterHeaderDeleter()
+{
+    static CHeaderDeleter s_deleter;
+    RegisterHeaderDisposer(&s_deleter);
+}
+
+BOOL IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The rating-age line goes only to the installation's own service hosts.
+BOOL IsStandardHost(const URL& url)
+{
+    const CStandardUrls* pUrls = GetSettingsStandardUrls();
+    if (!pUrls)
+        return FALSE;
+    for (int i = 0; i < pUrls->GetCount(); ++i) {
+        const CString strEntry = pUrls->GetStandardUrl(i);
+        if (strEntry.IsEmpty())
+            continue;
+        const URL standard(strEntry, GetEmptyURL());
+        if (standard.m_nScheme == SCHEME_HTTP && standard.m_nPort == url.m_nPort &&
+            CString(standard.m_host.GetText()).CompareNoCase(url.m_host.GetText()) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+class CAuthorizationDlg : public CDialog {
+public:
+    explicit CAuthorizationDlg(CWnd* pParent = nullptr) : CDialog(IDD_AUTHORIZATION, pParent) {}
+    CString m_strName;
+    CString m_strPassword;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, kIdcAuthName, m_strName);
+        DDX_Text(pDX, kIdcAuthPassword, m_strPassword);
+    }
+};
+}  // namespace
+
+void RegisterDiskCacheWriter(IDiskCacheWriter* pWriter) { g_pCacheWriter = pWriter; }
+
+void ForgetBasicCredentials() { StoredCredentials().clear(); }
+
+// ---------------------------------------------------------------------------
+// CHeader
+
+void CHeader::Add(const char* pszName, const char* pszValue)
+{
+    m_names.emplace_back(pszName ? pszName : "");
+    m_values.emplace_back(pszValue ? pszValue : "");
+}
+
+const char* CHeader::Find(const char* pszName) const
+{
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i].CompareNoCase(pszName) == 0)
+            return m_values[i];
+    return nullptr;
+}
+
+void CHeader::AddLine(const char* pLine, int nLength)
+{
+    const char* pColon = static_cast<const char*>(std::memchr(pLine, ':', size_t(nLength)));
+    CString strName(pLine, pColon ? int(pColon - pLine) : nLength);
+    CString strValue = pColon ? CString(pColon + 1, int(pLine + nLength - pColon - 1)) : CString();
+    strName.TrimLeft(" \t");
+    strName.TrimRight(" \t");
+    strValue.TrimLeft(" \t");
+    strValue.TrimRight(" \t");
+    Add(strName, strValue);
+}
+
+int CHeader::Parse(const char* pData, int nLength, BOOL bFinal)
+{
+    int i = 0;
+    if (m_nState == StateNone) {
+        int j = 0;
+        while (j < nLength && IsBlank(pData[j]))
+            ++j;
+        if (nLength - j < 4 && !bFinal)
+            return 0;
+        if (nLength - j < 4 || std::toupper(uint8_t(pData[j])) != 'H' || std::toupper(uint8_t(pData[j + 1])) != 'T' ||
+            std::toupper(uint8_t(pData[j + 2])) != 'T' || std::toupper(uint8_t(pData[j + 3])) != 'P') {
+            m_nState = StateComplete;  // no header: everything is the body
+            return 0;
+        }
+        m_nState = StateInHeader;
+        i = j;
+    }
+    while (m_nState == StateInHeader && i < nLength) {
+        // The second half of a CR LF (or LF CR) pair.
+        if (m_chLineEnd && (pData[i] == '\r' || pData[i] == '\n') && pData[i] != m_chLineEnd) {
+            m_chLineEnd = 0;
+            ++i;
+            continue;
+        }
+        int nEnd = i;
+        while (nEnd < nLength && pData[nEnd] != '\r' && pData[nEnd] != '\n')
+            ++nEnd;
+        if (nEnd == nLength) {
+            if (bFinal && nEnd > i) {
+                AddLine(pData + i, nEnd - i);
+                i = nEnd;
+            }
+            if (bFinal)
+                m_nState = StateComplete;
+            break;  // unfinished line
+        }
+        int nStart = i;
+        while (nStart < nEnd && IsBlank(pData[nStart]))
+            ++nStart;
+        if (nStart == nEnd) {
+            // The blank line: its line end may be half of a pair.
+            if (nEnd + 1 == nLength && !bFinal)
+                break;
+            m_nState = StateComplete;
+            i = nEnd + 1;
+            if (i < nLength && (pData[i] == '\r' || pData[i] == '\n') && pData[i] != pData[nEnd])
+                ++i;
+            m_chLineEnd = 0;
+            break;
+        }
+        AddLine(pData + nStart, nEnd - nStart);
+        m_chLineEnd = pData[nEnd];
+        i = nEnd + 1;
+    }
+    if (bFinal)
+        m_nState = StateComplete;
+    return i;
+}
+
+long CHeader::GetLastModified() const
+{
+    const char* pszValue = Find("Last-Modified");
+    if (!pszValue)
+        return 0;
+    int nDay = 0, nYear = 0, nHour = 0, nMinute = 0, nSecond = 0;
+    char szMonth[4] = {};
+    if (std::sscanf(pszValue, " %*s %d%*c%3s%*c%d %d:%d:%d", &nDay, szMonth, &nYear, &nHour, &nMinute, &nSecond) !=
+        6)
+        return 0;
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int nMonth = -1;
+    for (int m = 0; m < 12; ++m)
+        if (CString(szMonth).CompareNoCase(kMonths[m]) == 0)
+            nMonth = m;
+    if (nMonth < 0)
+        return 0;
+    if (nYear < 100)
+        nYear += 1900;
+    std::tm t{};
+    t.tm_mday = nDay;
+    t.tm_mon = nMonth;
+    t.tm_year = nYear - 1900;
+    t.tm_hour = nHour;
+    t.tm_min = nMinute;
+    t.tm_sec = nSecond;
+    t.tm_isdst = -1;
+    const std::time_t value = std::mktime(&t);
+    return value == std::time_t(-1) ? 0 : long(value);
+}
+
+void Base64Append(CString& strOut, const char* pszIn)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* p = reinterpret_cast<const uint8_t*>(pszIn ? pszIn : "");
+    size_t n = std::strlen(reinterpret_cast<const char*>(p));
+    std::string out;
+    out.reserve((n + 2) / 3 * 4);
+    for (; n >= 3; n -= 3, p += 3) {
+        out += kAlphabet[p[0] >> 2];
+        out += kAlphabet[((p[0] & 3) << 4) | (p[1] >> 4)];
+        out += kAlphabet[((p[1] & 15) << 2) | (p[2] >> 6)];
+        out += kAlphabet[p[2] & 63];
+    }
+    if (n > 0) {
+        out += kAlphabet[p[0] >> 2];
+        if (n == 1) {
+            out += kAlphabet[(p[0] & 3) << 4];
+            out += "==";
+        } else {
+            out += kAlphabet[((p[0] & 3) << 4) | (p[1] >> 4)];
+            out += kAlphabet[(p[1] & 15) << 2];
+            out += '=';
+        }
+    }
+    strOut += out.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// TAsyncUrlSocket
+
+BEGIN_MESSAGE_MAP(TAsyncUrlSocket, TAsyncSocket)
+    ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostLookup)
+    ON_MESSAGE(WM_URLSOCKET_EVENT, OnSocketEvent)
+END_MESSAGE_MAP()
+
+TAsyncUrlSocket::TAsyncUrlSocket(TBrowserCatch* pOwner)
+    : TAsyncSocket(pOwner), m_pCatch(pOwner),
+      m_hostBuffer((MAXGETHOSTSTRUCT + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t))
+{
+}
+
+TAsyncUrlSocket::~TAsyncUrlSocket() = default;
+
+void TAsyncUrlSocket::ShowStatus(const CString& strText)
+{
+    if (m_pCatch && m_bActive)
+        m_pCatch->OnStatusText(strText.GetLength() > 511 ? CString(strText.Left(511)) : strText);
+}
+
+int TAsyncUrlSocket::Connect(const URL& url)
+{
+    if (m_hLookup) {
+        WSACancelAsyncRequest(m_hLookup);
+        m_hLookup = nullptr;
+    }
+    m_request = url;
+    StripRatingCode(m_request);
+    if (m_pCatch)
+        m_pCatch->OnStatus(0);
+    m_bActive = TRUE;
+    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
+    m_peerAddr.sin_family = AF_INET;
+    m_peerAddr.sin_port = htons(u_short(m_request.m_nPort ? m_request.m_nPort : m_nDefaultPort));
+    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_hSocket == INVALID_SOCKET) {
+        const int nError = WSAGetLastError();
+        ReportError(0, nError);
+        return nError;
+    }
+    const CString strHost(m_request.m_host.GetText());
+    CString strStatus;
+    strStatus.Format("Looking for %s", strHost.c_str());
+    ShowStatus(strStatus);
+    if (IsDottedAddress(strHost) && !strHost.IsEmpty()) {
+        const u_long addr = winsock::inet_addr(strHost);
+        if (addr == INADDR_NONE) {
+            ReportError(0, WSAHOST_NOT_FOUND);
+            return WSAHOST_NOT_FOUND;
+        }
+        m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
+        LookupDone(0);
+        return 0;
+    }
+    m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, strHost,
+                                      reinterpret_cast<char*>(m_hostBuffer.data()), MAXGETHOSTSTRUCT);
+    if (!m_hLookup) {
+        const int nError = WSAGetLastError();
+        closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+        ReportError(0, nError);
+        return nError;
+    }
+    return 0;
+}
+
+LRESULT TAsyncUrlSocket::OnHostLookup(WPARAM, LPARAM lParam)
+{
+    if (m_hLookup) {
+        WSACancelAsyncRequest(m_hLookup);
+        m_hLookup = nullptr;
+    }
+    int nError = WSAGETASYNCERROR(lParam);
+    const auto* pEntry = reinterpret_cast<const hostent*>(m_hostBuffer.data());
+    if (nError == 0 && (pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]))
+        nError = WSANO_DATA;
+    if (nError == 0)
+        std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
+    m_bBusy = TRUE;
+    LookupDone(nError);
+    m_bBusy = FALSE;
+    if (m_bDeleteLater)
+        delete this;
+    return 0;
+}
+
+void TAsyncUrlSocket::LookupDone(int nError)
+{
+    if (nError != 0) {
+        ReportError(0, nError);
+        return;
+    }
+    if (GetContentFilter().IsURLCensored(m_request.GetFilterAddress(), DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
+        ReportError(0, -21003);
+        return;
+    }
+    if (!g_bCoreStack) {
+        u_long on = 1;
+        ioctlsocket(m_hSocket, FIONBIO, &on);
+    }
+    const int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
+    const int nConnect = nResult == 0 ? 0 : WSAGetLastError();
+    WSAAsyncSelect(m_hSocket, m_hWnd, WM_URLSOCKET_EVENT, FD_CONNECT | FD_CLOSE);
+    CString strStatus;
+    strStatus.Format("Connecting to %s", m_request.m_host.GetText());
+    if (nConnect == 0 || nConnect == WSAEWOULDBLOCK || nConnect == WSAEINPROGRESS) {
+        ShowStatus(strStatus);
+    } else if (nConnect == WSAEISCONN) {
+        ShowStatus(strStatus);
+        PostMessage(WM_URLSOCKET_EVENT, WPARAM(m_hSocket), WSAMAKESELECTREPLY(FD_CONNECT, 0));
+    } else {
+        ReportError(0, nConnect);
+    }
+}
+
+LRESULT TAsyncUrlSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bBusy || SOCKET(wParam) != m_hSocket)
+        return 0;
+    m_bBusy = TRUE;
+    const int nError = WSAGETSELECTERROR(lParam);
+    if (nError != 0 && nError != WSAEISCONN) {
+        DiscardWindowMessages(this);
+        ReportError(0, nError);
+    } else {
+        switch (WSAGETSELECTEVENT(lParam)) {
+        case FD_CONNECT: {
+            WSAAsyncSelect(m_hSocket, m_hWnd, WM_URLSOCKET_EVENT, kReadEvents);
+            CString strStatus;
+            strStatus.Format("Connected to %s, waiting for data...", m_request.m_host.GetText());
+            ShowStatus(strStatus);
+            OnConnected();
+            break;
+        }
+        case FD_READ:
+            ReadBlock();
+            break;
+        case FD_CLOSE:
+            // What the peer sent before it closed is read to the end: the
+            // close can be reported while data still waits.
+            while (m_bActive && m_pCatch && !m_bDeleteLater) {
+                const DWORD nBefore = m_nBytesRead;
+                ReadBlock();
+                if (m_nBytesRead == nBefore)
+                    break;
+            }
+            DiscardWindowMessages(this);
+            ReportError(0, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    m_bBusy = FALSE;
+    if (m_bDeleteLater)
+        delete this;
+    return 0;
+}
+
+void TAsyncUrlSocket::ReadBlock()
+{
+    if (!m_bActive || !m_pCatch)
+        return;
+    const int nSpace = m_pCatch->GetBufferSpace();
+    if (nSpace <= 0)
+        return;
+    const int n = Receive(m_pCatch->GetBuffer(), nSpace);
+    if (n > 0) {
+        m_nBytesRead += DWORD(n);
+        m_pCatch->Process(n);
+    } else if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
+        const int nError = WSAGetLastError();
+        DiscardWindowMessages(this);
+        ReportError(0, nError);
+    }
+}
+
+void TAsyncUrlSocket::ReportError(int nOperation, int nError)
+{
+    if (!m_pCatch || !m_bActive)
+        return;
+    CString strText;
+    CString strCaption = "Host server problem";
+    if (nError == WSAHOST_NOT_FOUND) {
+        strText = "The host server is not available under this name. Please check your typing or try another "
+                  "location.";
+    } else if (nError != 0) {
+        strText = CString("The network is reporting a problem. Check your network and modem connections and try "
+                          "again. The error code is ") +
+                  GetWinsockErrorName(nError) + ".";
+        strCaption = "Network problem";
+    }
+    m_bActive = FALSE;
+    TBrowserCatch* pCatch = m_pCatch;
+    CHtmlDocument* pDocument = pCatch->GetDocument();
+    pCatch->StateEnd(nOperation, nError);
+    if (nError > 0 && (pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument &&
+        !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
+        pCatch->SetErrorBox(strText, strCaption);
+}
+
+void TAsyncUrlSocket::Abort()
+{
+    if (m_hSocket != INVALID_SOCKET)
+        WSAAsyncSelect(m_hSocket, m_hWnd, WM_URLSOCKET_EVENT, FD_CLOSE);
+    if (m_hLookup) {
+        WSACancelAsyncRequest(m_hLookup);
+        m_hLookup = nullptr;
+    }
+    ReportError(0, -1);
+    m_pCatch = nullptr;
+    if (m_bBusy)
+        m_bDeleteLater = TRUE;
+    else
+        delete this;
+}
+
+// ---------------------------------------------------------------------------
+// TAsyncHttpSocket
+
+TAsyncHttpSocket::TAsyncHttpSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner) { m_nDefaultPort = 80; }
+
+void TAsyncHttpSocket::AddHeader(const char* pszName, const char* pszValue)
+{
+    if (!m_pExtra)
+        m_pExtra = std::make_unique<CHeader>();
+    m_pExtra->Add(pszName, pszValue);
+}
+
+CString TAsyncHttpSocket::BuildRequest() const
+{
+    const int nMethod = m_request.GetMethodIndex();
+    const bool bPost = nMethod == METHOD_POST;
+    CString strRequest = nMethod == METHOD_HEAD ? "HEAD" : bPost ? "POST" : "GET";
+    // A POST carries its form data as the body, never in the request line.
+    CString strPath;
+    m_request.FormatRequestPath(strPath, !bPost && nMethod != METHOD_HEAD);
+    strRequest += " " + strPath + " HTTP/1.0\r\n";
+
+    // The page the request comes from, without what a form put into its
+    // address; local and generated pages are nobody's business.
+    const CHtmlDocument* pDocument = m_pCatch ? m_pCatch->GetDocument() : nullptr;
+    if (pDocument && !pDocument->GetURLText().IsEmpty()) {
+        URL referer = pDocument->GetURL();
+        if (referer.m_nScheme != SCHEME_FILE && referer.m_nScheme != SCHEME_MEMORY &&
+            referer.m_nScheme != SCHEME_NONE) {
+            referer.m_formData = CSharedString();
+            referer.m_query = CSharedString();
+            referer.m_fragment = CSharedString();
+            strRequest += "Referer: " + referer.GetText() + "\r\n";
+        }
+    }
+    strRequest += "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n";
+    const bool bBody = bPost && m_request.m_formData.GetLength() > 0;
+    if (bBody)
+        strRequest += "Content-type: application/x-www-form-urlencoded\r\n";
+    CFilterUser user;
+    if (GetContentFilter().GetUser(user) && IsStandardHost(m_request)) {
+        CString strAge;
+        strAge.Format("QV_AGE: %d\r\n", int(user.m_nScreening));
+        strRequest += strAge;
+    }
+    if (m_pExtra)
+        for (int i = 0; i < m_pExtra->GetCount(); ++i)
+            strRequest += m_pExtra->GetName(i) + ": " + m_pExtra->GetValue(i) + "\r\n";
+    if (bBody) {
+        CString strLength;
+        strLength.Format("Content-length: %d\r\n\r\n", m_request.m_formData.GetLength());
+        strRequest += strLength;
+        strRequest += m_request.m_formData.GetText();
+    }
+    strRequest += "\r\n";
+    return strRequest;
+}
+
+void TAsyncHttpSocket::SendRequest()
+{
+    const CString strRequest = BuildRequest();
+    const int n = Send(strRequest, strRequest.GetLength());
+    if (n < 0 || n > strRequest.GetLength())
+        ReportError(0, n < 0 ? WSAENOTCONN : n);
+}
+
+// ---------------------------------------------------------------------------
+// TBrowserHttpCatch
+
+TBrowserCatch* URL::NewRetriever() const
+{
+    switch (m_nScheme) {
+    case SCHEME_HTTP:
+        return new TBrowserHttpCatch;
+    default:
+        return nullptr;
+    }
+}
+
+TBrowserHttpCatch::TBrowserHttpCatch()
+{
+    RegisterHeaderDeleter();
+    m_pHeader = new CHeader;
+    m_pSocket = new TAsyncHttpSocket(this);
+    m_pSocket->InstallBlockingHook();
+}
+
+TBrowserHttpCatch::~TBrowserHttpCatch()
+{
+    DropSocket();
+    if (m_pCacheEntry)
+        CacheWriter().CloseCacheEntry(m_pCacheEntry, IDiskCacheWriter::CloseDiscard);
+    delete m_pHeader;
+}
+
+void TBrowserHttpCatch::DropSocket()
+{
+    if (TAsyncHttpSocket* pSocket = m_pSocket) {
+        m_pSocket = nullptr;
+        pSocket->Detach();
+        pSocket->Abort();
+    }
+}
+
+BOOL TBrowserHttpCatch::Cancel()
+{
+    if (TAsyncHttpSocket* pSocket = m_pSocket) {
+        m_pSocket = nullptr;
+        pSocket->Abort();
+    }
+    return FALSE;
+}
+
+BOOL TBrowserHttpCatch::Start(const URL& url)
+{
+    OnStatusText("Retrieving Http document...");
+    CHtmlDocument* pDocument = GetDocument();
+    if (!pDocument) {
+        pDocument = GetBrowserDocument(url);
+        if (!pDocument)
+            return TRUE;
+        BindDocument(pDocument);
+    }
+    if (url.m_formData.GetLength() > 0 || url.GetMethodIndex() == METHOD_POST)
+        pDocument->SetPageFlags(PAGE_FORMDATA);
+    if (!m_pSink) {
+        SetSink(new CHtmlParser(pDocument));
+        m_dwFlags |= CATCH_PROVISIONAL;
+    }
+    m_request = url;
+    m_nRedirects = g_nRedirectDepth;
+    m_nState = CATCH_RUNNING;
+    // A line break in an address never reaches a request.
+    if (!url.IsSendable() || url.m_nScheme != SCHEME_HTTP) {
+        TraceFormat("TBrowserHttpCatch::Start: refused %s\n", url.GetText().c_str());
+        DropSocket();
+        m_nState = CATCH_FINISHED;
+        return TRUE;
+    }
+    if (m_pSocket)
+        m_pSocket->Retrieve(url);
+    return TRUE;
+}
+
+void TBrowserHttpCatch::OnStatus(int)
+{
+    m_nContentLength = 0;
+    m_nReceived = 0;
+    CString strAddress = m_request.GetText();
+    UrlDecodeText(strAddress);
+    if (const int nQuery = strAddress.Find('?'); nQuery > 0)
+        strAddress = strAddress.Left(nQuery);
+    // The address is shown as it is: a "%" in it is no format directive.
+    m_strProgressFormat = strAddress;
+}
+
+BYTE* TBrowserHttpCatch::GetBuffer() { return m_pSink ? m_pSink->GetBuffer() + m_nHeld : nullptr; }
+
+int TBrowserHttpCatch::GetBufferSpace() { return m_pSink ? m_pSink->GetBufferSpace() - m_nHeld : 0; }
+
+void TBrowserHttpCatch::Fail(int nError)
+{
+    TAsyncHttpSocket* pSocket = m_pSocket;
+    m_pSocket = nullptr;
+    if (pSocket) {
+        pSocket->ReportError(0, nError);
+        pSocket->Detach();
+        pSocket->Abort();
+    } else {
+        StateEnd(0, nError);
+    }
+}
+
+void TBrowserHttpCatch::Process(int nCount)
+{
+    TraceFormat("TBrowserHttpCatch::Process(%u)\n", unsigned(nCount));
+    if (m_nState == CATCH_FINISHED || !m_pSink)
+        return;
+    m_nReceived += nCount;
+    if (m_pHeader && m_pHeader->GetState() != CHeader::StateComplete) {
+        char* pBase = reinterpret_cast<char*>(m_pSink->GetBuffer());
+        const int nAll = m_nHeld + nCount;
+        const int nUsed = m_pHeader->Parse(pBase, nAll);
+        std::memmove(pBase, pBase + nUsed, size_t(nAll - nUsed));
+        m_nHeld = nAll - nUsed;
+        if (m_pHeader->GetState() != CHeader::StateComplete) {
+            // A header line longer than the buffer can never complete.
+            if (GetBufferSpace() <= 0)
+                Fail(WSAEMSGSIZE);
+            return;
+        }
+        const int nBody = m_nHeld;
+        m_nHeld = 0;
+        CString strPath;
+        m_request.FormatRequestPath(strPath);
+        const int nResult = ProcessHeader(m_pHeader, nBody, strPath);
+        if (nResult == 2) {
+            Authorize();
+            return;
+        }
+        if (nResult != 0) {
+            DropSocket();
+            m_nState = CATCH_FINISHED;
+            return;
+        }
+        if (const char* pszLength = m_pHeader->Find("Content-length")) {
+            m_nContentLength = std::strtol(pszLength, nullptr, 10);
+            CHtmlDocument* pDocument = GetDocument();
+            if (pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT) && m_nContentLength > 0)
+                pDocument->AddExpectedBytes(int(m_nContentLength));
+            m_nReceived = 0;
+        }
+        ProcessBody(nBody);
+        return;
+    }
+    // Bytes that waited for the choice of the sink come first.
+    const int nBody = m_nHeld + nCount;
+    m_nHeld = 0;
+    ProcessBody(nBody);
+}
+
+void TBrowserHttpCatch::ProcessBody(int nBody)
+{
+    if (!(m_dwFlags & CATCH_SINKBEGUN) && (!(m_dwFlags & CATCH_PROVISIONAL) || nBody > 1)) {
+        const char* pszType = m_pHeader ? m_pHeader->Find("Content-type") : nullptr;
+        CMimeTypeInfo* pType = ChooseParser(m_request, pszType, nBody);
+        m_strTypeText = pType ? CString(pType->GetTypeText()) : CString("text/unknown");
+        if (m_nState == CATCH_FINISHED) {
+            DropSocket();
+            return;
+        }
+        const long tModified = m_pHeader ? m_pHeader->GetLastModified() : 0;
+        m_pSink->SetHeader(m_pHeader);
+        m_pHeader = nullptr;
+        m_pSink->Begin();
+        m_dwFlags |= CATCH_SINKBEGUN;
+        m_pCacheEntry = CacheWriter().CreateCacheEntry(m_request, m_strTypeText, tModified);
+    }
+    if (!(m_dwFlags & CATCH_SINKBEGUN)) {
+        m_nHeld = nBody;  // waits in the buffer for the choice of the sink
+        return;
+    }
+    if (nBody <= 0)
+        return;
+    if (m_pCacheEntry)
+        CacheWriter().CacheWrite(m_pCacheEntry, m_pSink->GetBuffer(), nBody);
+    CHtmlDocument* pDocument = GetDocument();
+    if (pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT)) {
+        pDocument->AddReceivedBytes(nBody);
+        const double dPercent = m_nContentLength > 0 ? double(m_nReceived) / double(m_nContentLength) * 100.0 : 0.0;
+        CString strFigures;
+        strFigures.Format(" (%.1f%% of %.1fk)", dPercent, double(m_nContentLength) / 1024.0);
+        m_strProgressText = m_strProgressFormat + strFigures;
+        OnStatusText(m_strProgressText);
+    }
+    m_pSink->Process(nBody);
+}
+
+void TBrowserHttpCatch::SetServerError(const CString& strReason)
+{
+    CHtmlDocument* pDocument = GetDocument();
+    CString strText;
+    strText.Format(IDS_RETRIEVE_FAILED, strReason.c_str());
+    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT)) {
+        CString strCaption;
+        strCaption.LoadString(IDS_RETRIEVE_ERROR_CAPTION);
+        SetErrorBox(strText, strCaption);
+    }
+    OnStatusText(strText);
+}
+
+int TBrowserHttpCatch::ProcessHeader(CHeader* pHeader, int nBody, const char* pszPath)
+{
+    TraceFormat("TBrowserHttpCatch::ProcessHeader(CHeader*,%d,\"%s\")\n", nBody, pszPath ? pszPath : "");
+    if (pHeader->GetCount() == 0)
+        return 0;
+    char szVersion[8] = {};
+    int nStatus = 0, nRead = 0;
+    if (std::sscanf(pHeader->GetName(0), "HTTP/%7s %3d%n", szVersion, &nStatus, &nRead) < 2)
+        return 0;
+    // The status line has no ":" of its own, but a reason may hold one.
+    CString strLine = pHeader->GetName(0);
+    if (!pHeader->GetValue(0).IsEmpty())
+        strLine += ":" + pHeader->GetValue(0);
+    CString strReason = strLine.Mid(nRead);
+    strReason.TrimLeft();
+
+    if (nStatus >= 300 && nStatus <= 399) {
+        if (const char* pszLocation = pHeader->Find("location")) {
+            TraceFormat("Doc has been redirected to \"%s\"\n", pszLocation);
+            URL target = m_request;
+            target.m_method = CSharedString("GET");
+            target.m_formData = CSharedString();
+            target.Resolve(pszLocation, m_request);
+            // A server sends a page only to another web page, and not for ever.
+            if (target.m_nScheme == SCHEME_HTTP && target.IsSendable() && m_nRedirects < kMaxRedirects) {
+                m_strLocation = target.GetText();
+                return 3;
+            }
+            SetServerError(strReason);
+            return 1;
+        }
+    }
+    if (nStatus < 200 || nStatus > 299) {
+        TraceFormat("HTTP header failure: status = %d\n", nStatus);
+        if (nStatus == 401 && pHeader->Find("WWW-Authenticate")) {
+            if (!(m_dwFlags & CATCH_AUTHTRIED)) {
+                m_dwFlags |= CATCH_AUTHTRIED;
+                return 2;
+            }
+            // The name and password just sent were refused: asked again next time.
+            StoredCredentials().erase(CredentialKey(m_request, pHeader->Find("WWW-Authenticate")));
+        }
+        SetServerError(strReason);
+        return 1;
+    }
+    if (nStatus == 204)
+        return 1;
+    return 0;
+}
+
+void TBrowserHttpCatch::Authorize()
+{
+    const URL request = m_request;
+    DropSocket();
+    const char* pszChallenge = m_pHeader ? m_pHeader->Find("WWW-Authenticate") : nullptr;
+    const std::string strKey = CredentialKey(request, pszChallenge);
+    auto& credentials = StoredCredentials();
+    auto it = credentials.find(strKey);
+    if (it == credentials.end()) {
+        CAuthorizationDlg dlg;
+        if (dlg.DoModal() != IDOK) {
+            m_nState = CATCH_FINISHED;
+            return;
+        }
+        it = credentials.emplace(strKey, dlg.m_strName + ":" + dlg.m_strPassword).first;
+    }
+    CString strAuthorization = "Basic ";
+    Base64Append(strAuthorization, it->second);
+
+    delete m_pHeader;
+    m_pHeader = new CHeader;
+    m_nHeld = 0;
+    if (m_pCacheEntry) {
+        CacheWriter().CloseCacheEntry(m_pCacheEntry, IDiskCacheWriter::CloseDiscard);
+        m_pCacheEntry = nullptr;
+    }
+    m_pSocket = new TAsyncHttpSocket(this);
+    m_pSocket->InstallBlockingHook();
+    m_pSocket->AddHeader("Authorization", strAuthorization);
+    m_pSocket->Retrieve(request);
+}
+
+void TBrowserHttpCatch::StateEnd(int, int nError)
+{
+    CHtmlDocument* pDocument = GetDocument();
+    TraceFormat("TBrowserHttpCatch::StateEnd(n,%d) for %s, doc flags=0x%X catcher flags=0x%X\n", nError,
+                m_request.GetText().c_str(), unsigned(pDocument ? pDocument->GetPageFlags() : 0),
+                unsigned(m_dwFlags));
+    // What is left of the header when the server closes ends it (a reply too
+    // short to tell has none: it is all body).
+    if (nError == 0 && m_pHeader && m_pHeader->GetState() != CHeader::StateComplete && m_pSink &&
+        m_nState != CATCH_FINISHED) {
+        char* pBase = reinterpret_cast<char*>(m_pSink->GetBuffer());
+        const int nUsed = m_pHeader->Parse(pBase, m_nHeld, TRUE);
+        std::memmove(pBase, pBase + nUsed, size_t(m_nHeld - nUsed));
+        const int nBody = m_nHeld - nUsed;
+        m_nHeld = 0;
+        CString strPath;
+        m_request.FormatRequestPath(strPath);
+        const int nResult = m_pHeader->GetCount() ? ProcessHeader(m_pHeader, nBody, strPath) : 0;
+        if (nResult == 2) {
+            Authorize();
+            return;
+        }
+        if (nResult != 0) {
+            m_nState = CATCH_FINISHED;
+            return;
+        }
+        // The last byte alone is shown too.
+        const DWORD dwProvisional = m_dwFlags & CATCH_PROVISIONAL;
+        m_dwFlags &= ~DWORD(CATCH_PROVISIONAL);
+        ProcessBody(nBody);
+        m_dwFlags |= dwProvisional;
+    }
+    if (m_pCacheEntry) {
+        int nHow = IDiskCacheWriter::CloseKeep;
+        if (nError != 0 || (pDocument && (pDocument->GetPageFlags() & PAGE_NOTSHOWN)))
+            nHow = IDiskCacheWriter::CloseDiscard;
+        else if (m_request.m_formData.GetLength() > 0)
+            nHow = IDiskCacheWriter::CloseKeepUntilExit;
+        CacheWriter().CloseCacheEntry(m_pCacheEntry, nHow);
+        m_pCacheEntry = nullptr;
+    }
+    if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
+        m_pSink->End();
+    if (nError == 0 && m_nState != CATCH_FINISHED) {
+        OnStatusText(IsImageSink() ? "Retrieving Image succeeded" : "Retrieving Http document succeeded");
+        m_dwFlags |= CATCH_SUCCEEDED;
+    }
+    m_nState = CATCH_FINISHED;
+}
+
+BOOL TBrowserHttpCatch::Poll()
+{
+    if (m_nState != CATCH_FINISHED)
+        return FALSE;
+    DropSocket();
+    // The end action may put the previous page back (a new load number).
+    CHtmlDocument* pDocument = GetDocument();
+    const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
+    ExitAction();
+    if (!m_strErrorText.IsEmpty() && bCurrent) {
+        SetBrowserLocationText(pDocument->GetURLText());
+        ShowErrorBox();
+    }
+    if (!m_strLocation.IsEmpty() && (m_dwFlags & CATCH_TOPLEVEL) && bCurrent) {
+        RetrievalHistory().RemoveNavigationEntry(m_request.GetText());
+        const CString strLocation = m_strLocation;
+        m_strLocation.Empty();
+        const int nSaved = g_nRedirectDepth;
+        g_nRedirectDepth = m_nRedirects + 1;
+        GetBrowserNavigator().RetrieveAndShowDocument(strLocation, 0, 1);
+        g_nRedirectDepth = nSaved;
+    } else if (!m_strLocation.IsEmpty() && bCurrent) {
+        // An inline image that moved: the element fetches it from there.
+        auto* pDecoder = dynamic_cast<CImageDecoder*>(m_pSink);
+        if (auto* pElement = pDecoder ? dynamic_cast<Element_IMG*>(pDecoder->GetElement()) : nullptr) {
+            pElement->m_strSource = m_strLocation;
+            const int nSaved = g_nRedirectDepth;
+            g_nRedirectDepth = m_nRedirects + 1;
+            GetImage(pElement, pDocument);
+            g_nRedirectDepth = nSaved;
+        }
+    }
+    return TRUE;
+}

@@ -1,0 +1,398 @@
+#include "browser/httpcatch.h"
+
+#include "browser/htmldocument.h"
+#include "browser/navigate.h"
+#include "core/filterfixture.h"
+#include "core/helperdata.h"
+#include "core/settingsources.h"
+#include "core/standardurls.h"
+#include "resources/resources.h"
+#include "support/httpscript.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- the response header, base64, signatures
+
+struct HeaderCase {
+    const char* bytes;  // the header and the first body bytes
+    const char* body;   // what is left after the header
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+
+TEST(HttpHeaderTest, ParsesTheSameAtEverySplit)
+{
+    const HeaderCase cases[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nX-Empty:\r\n  Spaced  :  a: b  \r\nNoColon\r\n\r\n<P>",
+         "<P>",
+         {{"HTTP/1.0 200 OK", ""}, {"Content-Type", "text/html"}, {"X-Empty", ""}, {"Spaced", "a: b"},
+          {"NoColon", ""}}},
+        // Bare LF, LF CR pairs, a blank line of spaces, leading blanks.
+        {"  HTTP/1.1 404 Not Found\nServer: x\n\r  \n\nbody", "\nbody", {{"HTTP/1.1 404 Not Found", ""}, {"Server", "x"}}},
+        {"http/1.0 204 No Content\n\rA:1\n\r\n\r", "", {{"http/1.0 204 No Content", ""}, {"A", "1"}}},
+        // No header at all: every byte is the body.
+        {"<HTML><P>Old server", "<HTML><P>Old server", {}},
+    };
+    for (const HeaderCase& c : cases) {
+        const std::string bytes = c.bytes;
+        for (size_t split = 0; split <= bytes.size(); ++split) {
+            SCOPED_TRACE(std::string(c.bytes) + " split at " + std::to_string(split));
+            CHeader header;
+            // As the catcher does: unconsumed bytes move to the front; the
+            // server's close ends the header.
+            std::string held = bytes.substr(0, split);
+            held.erase(0, size_t(header.Parse(held.data(), int(held.size()))));
+            held += bytes.substr(split);
+            if (header.GetState() != CHeader::StateComplete)
+                held.erase(0, size_t(header.Parse(held.data(), int(held.size()))));
+            if (header.GetState() != CHeader::StateComplete)
+                held.erase(0, size_t(header.Parse(held.data(), int(held.size()), TRUE)));
+            ASSERT_EQ(header.GetState(), CHeader::StateComplete);
+            EXPECT_EQ(held, c.body);
+            ASSERT_EQ(header.GetCount(), int(c.fields.size()));
+            for (size_t i = 0; i < c.fields.size(); ++i) {
+                EXPECT_EQ(header.GetName(int(i)).str(), c.fields[i].first);
+                EXPECT_EQ(header.GetValue(int(i)).str(), c.fields[i].second);
+            }
+        }
+    }
+    // Too few bytes to tell: nothing consumed, nothing decided until the end.
+    CHeader header;
+    EXPECT_EQ(header.Parse("  HT", 4), 0);
+    EXPECT_EQ(header.GetState(), CHeader::StateNone);
+    EXPECT_EQ(header.Parse("  HT", 4, TRUE), 0);
+    EXPECT_EQ(header.GetState(), CHeader::StateComplete);
+    EXPECT_EQ(header.GetCount(), 0);
+    // A header cut off by the close keeps its last line.
+    CHeader cut;
+    EXPECT_EQ(cut.Parse("HTTP/1.0 302 Found\r\nLocation: /x", 32, TRUE), 32);
+    EXPECT_STREQ(cut.Find("Location"), "/x");
+}
+
+TEST(HttpHeaderTest, FindIgnoresCaseAndTakesTheFirst)
+{
+    CHeader header;
+    header.Add("Location", "/one");
+    header.Add("LOCATION", "/two");
+    EXPECT_STREQ(header.Find("location"), "/one");
+    EXPECT_EQ(header.Find("Content-type"), nullptr);
+}
+
+TEST(HttpHeaderTest, LastModifiedInTheRfc1123AndRfc850Forms)
+{
+    std::tm t{};
+    t.tm_year = 94;
+    t.tm_mon = 10;
+    t.tm_mday = 6;
+    t.tm_hour = 8;
+    t.tm_min = 49;
+    t.tm_sec = 37;
+    t.tm_isdst = -1;
+    const long expected = long(std::mktime(&t));
+    const struct {
+        const char* value;
+        long result;
+    } cases[] = {
+        {"Sun, 06 Nov 1994 08:49:37 GMT", expected},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", expected},
+        {"sun, 06 nov 1994 08:49:37 GMT", expected},
+        {"Sun Nov  6 08:49:37 1994", 0},  // the C library's form: not read
+        {"Sun, 06 Foo 1994 08:49:37 GMT", 0},
+        {"Sun, 06 Nov 1994", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        CHeader header;
+        if (c.value)
+            header.Add("last-modified", c.value);
+        EXPECT_EQ(header.GetLastModified(), c.result) << (c.value ? c.value : "(none)");
+    }
+}
+
+TEST(HttpHeaderTest, Base64OfRfc4648Vectors)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"Aladdin:open sesame", "QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+        {"\xff\xfe\x01", "//4B"},
+    };
+    for (const auto& [in, out] : cases) {
+        CString text = "Basic ";
+        Base64Append(text, in);
+        EXPECT_EQ(text.str(), std::string("Basic ") + out) << in;
+    }
+}
+
+TEST(RetrievalTest, SignaturesNameTheirTypes)
+{
+    CHelperData types;
+    types.SetDefaults();
+    const struct {
+        const char* bytes;
+        const char* type;
+    } cases[] = {
+        {"GIF89a", "image/gif"}, {"\xff\xd8\xff", "image/jpeg"}, {"BM6", "image/x - bmp"},
+        {"#define w 8", "image/x-xbitmap"}, {"RIFF", "audio/x-wav"}, {"<HTML>", nullptr}, {"G", nullptr},
+    };
+    for (const auto& c : cases) {
+        CMimeTypeInfo* p = FindMimeTypeBySignature(reinterpret_cast<const BYTE*>(c.bytes),
+                                                   int(std::strlen(c.bytes)), types);
+        if (c.type) {
+            ASSERT_NE(p, nullptr) << c.bytes;
+            EXPECT_EQ(p->GetTypeText().str(), c.type);
+        } else {
+            EXPECT_EQ(p, nullptr) << c.bytes;
+        }
+    }
+}
+
+// ---- retrievals against the scripted server
+
+class RecordingLocation : public IBrowserLocation {
+public:
+    void SetLocationText(LPCTSTR text) override { location = text; }
+    std::string location;
+};
+
+class RecordingHistory : public IRetrievalHistory {
+public:
+    void UnlinkAddress(LPCTSTR address, BOOL) override { calls.push_back(std::string("unlink ") + address); }
+    void RemoveNavigationEntry(LPCTSTR address) override { calls.push_back(std::string("remove ") + address); }
+    std::vector<std::string> calls;
+};
+
+std::string Page(const std::string& title, const std::string& body)
+{
+    const std::string html = "<TITLE>" + title + "</TITLE><P>" + body;
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(html.size()) +
+           "\r\n\r\n" + html;
+}
+
+class HttpCatchTest : public FilterTest {
+protected:
+    void SetUp() override
+    {
+        FilterTest::SetUp();
+        RegisterVelnaroResources();
+        GetContentFilter().BuildLists(m_strBase);
+        RegisterBrowserLocation(&m_location);
+        RegisterRetrievalHistory(&m_history);
+        SetCurrentURL(nullptr);
+        ClearPageCache();
+        ForgetBasicCredentials();
+    }
+    void TearDown() override
+    {
+        WaitForCatchers();
+        delete GetCurrentBrowserDocument();
+        ClearPageCache();
+        RegisterBrowserLocation(nullptr);
+        RegisterRetrievalHistory(nullptr);
+        SetSettingsSources(nullptr, nullptr);
+        SetCurrentURL(nullptr);
+        FilterTest::TearDown();
+    }
+
+    static bool WaitForCatchers()
+    {
+        return RunEventsUntil([] {
+            PollNextTask();
+            return TBrowserCatch::GetLiveCount() == 0;
+        }, 15000);
+    }
+
+    int Go(const std::string& address)
+    {
+        const int n = GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+        EXPECT_TRUE(WaitForCatchers()) << address;
+        return n;
+    }
+
+    CHtmlDocument& Doc() { return *GetCurrentBrowserDocument(); }
+    std::string Received()
+    {
+        std::string text;
+        Doc().GetText(1, text);
+        return text;
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const ModalQuestion& q : m_responder.Asked())
+            texts.push_back(q.caption + ": " + q.text);
+        return texts;
+    }
+
+    RecordingLocation m_location;
+    RecordingHistory m_history;
+};
+
+// The request goes out exactly as the server must see it: no Host line
+// (HTTP/1.0), the rating age only to the installation's own servers, the
+// form content type only with a form body.
+TEST_F(HttpCatchTest, RequestBytesAreExact)
+{
+    CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
+    const std::string base = server.Url("");
+    EXPECT_EQ(Go(base + "/dir/page.html?q=a+b#top"), 1);
+
+    URL post(server.Url("/cgi/form").c_str(), GetEmptyURL());
+    post.m_method = CSharedString("POST");
+    post.m_formData = CSharedString("name=Joe&x=%0D%0A");
+    EXPECT_EQ(GetBrowserNavigator().DispatchURL(post, 1, 1), 1);
+    EXPECT_TRUE(WaitForCatchers());
+
+    // The same address on a host of the installation's standard table.
+    CStandardUrls urls;
+    urls.SetStandardUrl(0, (base + "/home/").c_str());
+    SetSettingsSources(nullptr, &urls);
+    m_user.m_user.m_nScreening = 2;
+    EXPECT_EQ(Go(base + "/rated.html"), 1);
+
+    const std::vector<std::string> expected = {
+        "GET /dir/page.html?q=a+b HTTP/1.0\r\n"
+        "Referer: " + base + "/dir/page.html\r\n"
+        "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n\r\n",
+
+        "POST /cgi/form HTTP/1.0\r\n"
+        "Referer: " + base + "/cgi/form\r\n"
+        "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n"
+        "Content-type: application/x-www-form-urlencoded\r\n"
+        "Content-length: 17\r\n\r\nname=Joe&x=%0D%0A\r\n",
+
+        "GET /rated.html HTTP/1.0\r\n"
+        "Referer: " + base + "/rated.html\r\n"
+        "User-Agent: Velnaro/1.5\r\nAccept: */*\r\nQV_AGE: 2\r\n\r\n",
+    };
+    EXPECT_EQ(server.Requests(), expected);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Crafted links never add a header line: line breaks in a link stay escaped
+// on the request line.
+TEST_F(HttpCatchTest, NoLineBreakReachesTheRequest)
+{
+    CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
+    const char* const links[] = {
+        "/a%0D%0AX-Injected:%20yes.html",
+        "/b\r\nX-Injected: yes.html",
+        "/c.html?q=%0d%0aX-Injected:%20yes",
+        "/d.html?q=1\r\nX-Injected: yes",
+        "/e.html?q=1\nX-Injected: yes",
+    };
+    for (const char* link : links)
+        Go(server.Url(link));
+    const std::vector<std::string> requests = server.Requests();
+    const char* const lines[] = {
+        "GET /a%0D%0AX-Injected:%20yes.html HTTP/1.0",
+        "GET /b%0D%0AX-Injected:%20yes.html HTTP/1.0",
+        "GET /c.html?q=%0d%0aX-Injected:%20yes HTTP/1.0",
+        "GET /d.html?q=1X-Injected:yes HTTP/1.0",  // line breaks and blanks in a link's query are dropped
+        "GET /e.html?q=1X-Injected:yes HTTP/1.0",
+    };
+    ASSERT_EQ(requests.size(), std::size(lines));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].substr(0, requests[i].find("\r\n")), lines[i]);
+        EXPECT_EQ(requests[i].find("\nX-Injected"), std::string::npos) << requests[i];
+        EXPECT_EQ(requests[i].find("\rX-Injected"), std::string::npos) << requests[i];
+    }
+    // An address whose host holds a line break is refused before any connection.
+    URL crafted(server.Url("/f.html").c_str(), GetEmptyURL());
+    crafted.m_host = CSharedString("127.0.0.1\r\nX-Injected: yes");
+    EXPECT_EQ(GetBrowserNavigator().DispatchURL(crafted, 1, 1), 0);
+    EXPECT_EQ(server.Connections(), int(std::size(lines)));
+}
+
+// A server that sends no header (HTTP/0.9) is shown whole, even when its
+// reply is too short to tell.
+TEST_F(HttpCatchTest, ReplyWithoutHeaderIsAllBody)
+{
+    CScriptedHttpServer server([](int index, const std::string&) {
+        return CScriptedHttpServer::Reply{index == 0 ? "<TITLE>Old</TITLE><P>Plain old page" : "Hi"};
+    });
+    Go(server.Url("/old.html"));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Old"));
+    // (the parser closes the page with a paragraph of its own)
+    EXPECT_EQ(Received(), "<TITLE>Old</TITLE><P>Plain old page<P>");
+    Go(server.Url("/short.html"));
+    EXPECT_EQ(Received(), "Hi<P>");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Redirects: followed on 3xx only, at most ten in a row, only to web pages;
+// each redirected navigation gives up its own history entry.
+TEST_F(HttpCatchTest, RedirectsAreLimitedToTenAndToTheWeb)
+{
+    CScriptedHttpServer loop([](int index, const std::string&) {
+        return CScriptedHttpServer::Reply{"HTTP/1.0 302 Found\r\nLocation: /loop" + std::to_string(index + 1) +
+                                          ".html\r\n\r\n"};
+    });
+    Go(loop.Url("/loop0.html"));
+    EXPECT_EQ(loop.Connections(), 11);  // the page and ten redirects
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0],
+              "Document Retrieve Error: The server cannot return the requested page. The message returned was: Found");
+    EXPECT_NE(std::find(m_history.calls.begin(), m_history.calls.end(), "remove " + loop.Url("/loop0.html")),
+              m_history.calls.end());
+
+    CScriptedHttpServer elsewhere([](int index, const std::string&) {
+        const char* const replies[] = {
+            "HTTP/1.0 301 Moved Permanently\r\nLocation: sub/next.html\r\n\r\n",    // relative: to the request
+            "HTTP/1.0 201 Created\r\nLocation: /ignored.html\r\n\r\n<TITLE>Made</TITLE>",  // not a redirect
+            "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n",
+        };
+        return CScriptedHttpServer::Reply{replies[index < 3 ? index : 2]};
+    });
+    Go(elsewhere.Url("/dir/start.html"));
+    ASSERT_EQ(elsewhere.Requests().size(), 2u);
+    EXPECT_EQ(elsewhere.Requests()[1].substr(0, 32), "GET /dir/sub/next.html HTTP/1.0\r");
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Made"));
+    EXPECT_EQ(Doc().GetURLText().str(), elsewhere.Url("/dir/sub/next.html"));
+    Go(elsewhere.Url("/to-file.html"));
+    EXPECT_EQ(elsewhere.Connections(), 3);
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Made"));  // the page shown before stays
+}
+
+// A header that never fits the buffer fails the retrieval instead of
+// waiting for ever.
+TEST_F(HttpCatchTest, OverlongHeaderFails)
+{
+    CScriptedHttpServer server([](int, const std::string&) {
+        return CScriptedHttpServer::Reply{"HTTP/1.0 200 OK\r\nX-Long: " + std::string(70000, 'a'), true};
+    });
+    Go(server.Url("/long.html"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Network problem: The network is reporting a problem. Check your network and modem "
+                          "connections and try again. The error code is WSAEMSGSIZE.");
+}
+
+// A page that fails gives the previous page back, with its address in the
+// address box; the failed address leaves the navigation chain.
+TEST_F(HttpCatchTest, FailedPageGivesThePreviousPageBack)
+{
+    CScriptedHttpServer server([](int index, const std::string&) {
+        return CScriptedHttpServer::Reply{index == 0 ? Page("First", "one")
+                                                     : "HTTP/1.0 500 Internal Trouble\r\n\r\n<P>oops"};
+    });
+    Go(server.Url("/first.html"));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("First"));
+    Go(server.Url("/broken.html"));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("First"));
+    EXPECT_EQ(Doc().GetURLText().str(), server.Url("/first.html"));
+    EXPECT_EQ(m_location.location, server.Url("/first.html"));
+    EXPECT_EQ(m_history.calls, std::vector<std::string>{"unlink " + server.Url("/broken.html")});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Document Retrieve Error: The server cannot return the requested "
+                                                "page. The message returned was: Internal Trouble"});
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// A private nginx for the web tests and the benchmark: started in the
+// foreground as a single process from a configuration written into a
+// temporary directory, on a free loopback port, serving that directory's
+// "www" folder; never the system's service, port or logs.
+#pragma once
+#include "support/loopback.h"
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QString>
+#include <arpa/inet.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+class CNginxServer {
+public:
+    static constexpr const char* kBinary = "/usr/sbin/nginx";
+
+    ~CNginxServer() { Stop(); }
+
+    // serverBlock goes inside the server block (locations, auth ...).
+    // Returns an empty text when nginx listens, else why not.
+    std::string Start(const QString& dir, const std::string& serverBlock)
+    {
+        if (!QFile::exists(kBinary))
+            return "nginx is missing: install the Debian package nginx (scripts/setup)";
+        QDir(dir).mkpath("www");
+        QDir(dir).mkpath("tmp");
+        m_port = UnusedLoopbackPort();
+        const std::string d = dir.toStdString();
+        const std::string conf =
+            "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + d + "/nginx.pid;\n"
+            "error_log " + d + "/error.log warn;\n"
+            "events { worker_connections 64; }\n"
+            "http {\n"
+            "  access_log off;\n"
+            "  client_body_temp_path " + d + "/tmp/body;\n  proxy_temp_path " + d + "/tmp/proxy;\n"
+            "  fastcgi_temp_path " + d + "/tmp/fastcgi;\n  uwsgi_temp_path " + d + "/tmp/uwsgi;\n"
+            "  scgi_temp_path " + d + "/tmp/scgi;\n"
+            "  types { text/html html; text/plain txt; image/gif gif; image/jpeg jpg; }\n"
+            "  default_type application/octet-stream;\n"
+            "  server {\n    listen 127.0.0.1:" + std::to_string(m_port) + ";\n    root " + d + "/www;\n" +
+            serverBlock + "\n  }\n}\n";
+        QFile f(dir + "/nginx.conf");
+        if (!f.open(QIODevice::WriteOnly))
+            return "cannot write the nginx configuration";
+        f.write(QByteArray::fromStdString(conf));
+        f.close();
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(kBinary, {"-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"});
+        if (!m_server.waitForStarted(5000))
+            return "nginx did not start";
+        QElapsedTimer clock;
+        clock.start();
+        while (!Accepts(m_port)) {
+            if (m_server.state() != QProcess::Running || clock.elapsed() > 5000)
+                return "nginx did not listen: " + m_server.readAll().toStdString();
+            QThread::msleep(10);
+        }
+        return {};
+    }
+    void Stop()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+    unsigned short Port() const { return m_port; }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    static bool Accepts(unsigned short port)
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        return ok;
+    }
+
+    QProcess m_server;
+    unsigned short m_port = 0;
+};
