@@ -20,18 +20,6 @@
 
 namespace {
 
-bool Accepts(unsigned short port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
 std::string Sha256(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
@@ -64,7 +52,7 @@ protected:
         f.close();
         m_server.start(binary, {conf});
         ASSERT_TRUE(m_server.waitForStarted(5000));
-        ASSERT_TRUE(RunEventsUntil([&] { return Accepts(m_port); }, 5000)) << "vsftpd did not listen";
+        ASSERT_TRUE(RunEventsUntil([&] { return LoopbackAccepts(m_port); }, 5000)) << "vsftpd did not listen";
         SetTestPortMap(21, m_port);
         m_savedDir = QDir::currentPath();
         QDir::setCurrent(m_dir.path() + "/local");

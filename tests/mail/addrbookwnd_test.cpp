@@ -9,6 +9,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wndextra.h"
+#include "addrbookentries.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
@@ -24,33 +25,6 @@
 #include <vector>
 
 namespace {
-
-CDMAddrEntry* Person(const char* nick, const char* mail = "", const char* first = "", const char* last = "")
-{
-    auto* p = new CDMAddrEntry;
-    p->SetNickname(nick);
-    p->SetEMail(mail);
-    p->SetFirstName(first);
-    p->SetLastName(last);
-    return p;
-}
-
-CDMAddrGroup* Group(const char* name, std::vector<int> members)
-{
-    auto* g = new CDMAddrGroup;
-    g->SetNickname(name);
-    for (int m : members)
-        g->m_members.Add(WORD(m));
-    return g;
-}
-
-std::vector<int> Members(const CDMAddrBook& book, int nGroup)
-{
-    std::vector<int> v;
-    for (WORD w : static_cast<CDMAddrGroup*>(book.GetEntryAt(nGroup))->m_members)
-        v.push_back(w);
-    return v;
-}
 
 std::vector<int> Positions(const CWordArray& a)
 {

@@ -109,7 +109,7 @@ public:
         }
         // Ready once it accepts a connection.
         for (int i = 0; i < 200; ++i) {
-            if (CanConnect())
+            if (LoopbackAccepts(m_port))
                 return;
             int status;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -145,18 +145,6 @@ public:
     }
 
 private:
-    bool CanConnect() const
-    {
-        int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(m_port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(s);
-        return ok;
-    }
-
     TempDir m_dir;
     std::string m_root;
     unsigned short m_port = 0;

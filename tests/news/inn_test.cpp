@@ -10,6 +10,7 @@
 #include "platform/tempdir.h"
 #include "platform/ui/msgbox.h"
 #include "support/bytes.h"
+#include "support/loopback.h"
 #include "support/pump.h"
 #include "support/scenedirs.h"
 
@@ -88,18 +89,6 @@ int Run(const std::vector<std::string>& args, const std::string& innconf, const 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool CanConnect(unsigned short port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
 std::string Article(const std::string& id, const std::string& group, const std::string& subject,
                     const std::string& body)
 {
@@ -173,9 +162,9 @@ public:
             why = "innd did not start";
             return false;
         }
-        for (int i = 0; i < 200 && !CanConnect(m_port); ++i)
+        for (int i = 0; i < 200 && !LoopbackAccepts(m_port); ++i)
             ::usleep(50000);
-        if (!CanConnect(m_port)) {
+        if (!LoopbackAccepts(m_port)) {
             why = "innd did not listen on its port";
             return false;
         }

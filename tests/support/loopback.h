@@ -36,3 +36,17 @@ inline unsigned short UnusedLoopbackPort()
     ::close(s);
     return ntohs(a.sin_port);
 }
+
+// Whether a server takes connections on 127.0.0.1 at that port yet (for a
+// server a test started as a child process).
+inline bool LoopbackAccepts(unsigned short nPort)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(nPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}

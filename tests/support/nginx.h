@@ -56,7 +56,7 @@ public:
             return "nginx did not start";
         QElapsedTimer clock;
         clock.start();
-        while (!Accepts(m_port)) {
+        while (!LoopbackAccepts(m_port)) {
             if (m_server.state() != QProcess::Running || clock.elapsed() > 5000)
                 return "nginx did not listen: " + m_server.readAll().toStdString();
             QThread::msleep(10);
@@ -77,17 +77,6 @@ public:
     }
 
 private:
-    static bool Accepts(unsigned short port)
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(s);
-        return ok;
-    }
 
     QProcess m_server;
     unsigned short m_port = 0;
