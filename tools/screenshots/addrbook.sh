@@ -7,17 +7,9 @@
 #   tools/screenshots/addrbook.sh [output directory]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=$(realpath -m "${1:-docs/screenshots}")
-mkdir -p "$out"
-for tool in xdotool import xwininfo xvfb-run; do
-    command -v "$tool" >/dev/null || {
-        echo "addrbook.sh needs xdotool, imagemagick, x11-utils and xvfb" >&2
-        exit 1
-    }
-done
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export VELNARO_HOME=$home OUT=$out
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_init "${1:-}"
 
 # The book in the archive form: the count, then each element with its class
 # (named the first time, numbered after), people as their 27 texts, the group
@@ -57,52 +49,25 @@ out += struct.pack("<H", len(members)) + b"".join(struct.pack("<H", m) for m in 
 open(sys.argv[1], "wb").write(out)
 EOF
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-set -euo pipefail
-win() {  # the first mapped top-level window whose title matches
-    local id
-    for _ in $(seq 1 75); do
-        id=$(xwininfo -root -tree 2>/dev/null | awk -v t="$1" "\$0 ~ t && / [0-9]+x[0-9]+\\+/ {print \$1; exit}")
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.2
-    done
-    echo "addrbook.sh: no window $1" >&2
-    return 1
-}
-click() {  # title x y
-    local id x y
-    id=$(win "$1")
-    x=$(xwininfo -id "$id" | awk "/Absolute upper-left X/ {print \$4}")
-    y=$(xwininfo -id "$id" | awk "/Absolute upper-left Y/ {print \$4}")
-    xdotool mousemove $((x + $2)) $((y + $3)) click 1
-    sleep 0.7
-}
-${VELNARO_RUN:-build-ci/app/velnaro} >/dev/null 2>&1 &
-pid=$!
-trap "kill $pid 2>/dev/null || true" EXIT
-win "\"Velnaro\"" >/dev/null
+on_display '
+start_program build-ci/app/velnaro
+win Velnaro >/dev/null
 sleep 1
-# The first start walks the set-up wizard and cancels the dial box.
-click "Setup Wizard" 298 271                 # Next
-click "Setup Wizard" 266 95                  # the area code
-xdotool type 212
-click "Setup Wizard" 298 271                 # Next
-click "Setup Wizard" 298 271                 # Finish
-click "Velnaro Setup" 272 208                # Cancel
+first_start
 sleep 1
 # The logged-in user has a directory of settings under users/: the book goes there.
 user=$(dirname "$(find "$VELNARO_HOME/users" -mindepth 2 -type f | head -1)")
 python3 "$VELNARO_HOME/addrbook.py" "$user/addrbook.dat"
-click "\"Velnaro\"" 103 8                    # Desk
+click Velnaro 103 8                          # Desk
 xdotool key a                                # Address Book
-ab=$(win "\"Address Book\"")
+ab=$(win "Address Book")
 sleep 1
 xdotool windowactivate --sync "$ab" 2>/dev/null || true
 sleep 1
 # Two rows chosen: a person, then the group with Ctrl.
-click "\"Address Book\"" 70 129
+click "Address Book" 70 129
 xdotool keydown ctrl
-click "\"Address Book\"" 70 165
+click "Address Book" 70 165
 xdotool keyup ctrl
 sleep 0.5
 import -window "$ab" "$OUT/addrbook.png"

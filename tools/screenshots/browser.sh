@@ -7,10 +7,11 @@
 #   tools/screenshots/browser.sh [output directory]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=$(realpath -m "${1:-docs/screenshots}")
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_need xvfb-run:xvfb
+shots_out "${1:-}"
 build=${VELNARO_BUILD_DIR:-build}
-mkdir -p "$out"
-command -v xvfb-run >/dev/null || { echo "browser.sh needs xvfb" >&2; exit 1; }
 VELNARO_SCREENSHOT_DIR=$out xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
     "$build/tests/test_browser" --gtest_filter=HtmlViewTest.PageOfEveryElementKind
 echo "$out/browser-elements.png"

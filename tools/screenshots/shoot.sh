@@ -7,12 +7,11 @@
 #   tools/screenshots/shoot.sh [output directory]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=$(realpath -m "${1:-docs/screenshots}")
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_out "${1:-}"
+shots_home
 build=${VELNARO_BUILD_DIR:-build}
-mkdir -p "$out"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export VELNARO_HOME=$home
 
 # One scene list of a single entry: a count and a length-prefixed name, twice.
 write_list() {  # file scene-file scene-name

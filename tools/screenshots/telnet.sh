@@ -8,17 +8,10 @@
 #   tools/screenshots/telnet.sh [output directory]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=$(realpath -m "${1:-docs/screenshots}")
-mkdir -p "$out"
-for tool in xdotool import xwininfo xvfb-run /usr/sbin/telnetd; do
-    command -v "$tool" >/dev/null || {
-        echo "telnet.sh needs xdotool, imagemagick, x11-utils, xvfb and inetutils-telnetd" >&2
-        exit 1
-    }
-done
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export VELNARO_HOME=$home OUT=$out
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_init "${1:-}" /usr/sbin/telnetd:inetutils-telnetd
+
 cat >"$home/login.sh" <<'EOF'
 #!/bin/sh
 cd /usr/share/doc/inetutils-telnetd 2>/dev/null || cd /
@@ -57,51 +50,23 @@ rec += struct.pack("<Ii", 0xFFFFFF, port)
 open(home + "/telnsrvr.dat", "wb").write(struct.pack("<H", 1) + rec)
 EOF
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-set -euo pipefail
-win() {  # the first mapped top-level window whose title matches
-    local id
-    for _ in $(seq 1 75); do
-        id=$(xwininfo -root -tree 2>/dev/null | awk -v t="$1" "\$0 ~ t && / [0-9]+x[0-9]+\\+/ {print \$1; exit}")
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.2
-    done
-    echo "telnet.sh: no window $1" >&2
-    return 1
-}
-click() {  # title x y
-    local id x y
-    id=$(win "$1")
-    x=$(xwininfo -id "$id" | awk "/Absolute upper-left X/ {print \$4}")
-    y=$(xwininfo -id "$id" | awk "/Absolute upper-left Y/ {print \$4}")
-    xdotool mousemove $((x + $2)) $((y + $3)) click 1
-    sleep 0.7
-}
-${VELNARO_RUN:-build-ci/app/velnaro} >/dev/null 2>&1 &
-pid=$!
-trap "kill $pid 2>/dev/null || true" EXIT
-win "\"Velnaro\"" >/dev/null
+on_display '
+start_program build-ci/app/velnaro
+win Velnaro >/dev/null
 sleep 1
-# The first start walks the set-up wizard (as walk.sh does) and cancels
-# the dial box it ends with.
-click "Setup Wizard" 298 271                 # Next
-click "Setup Wizard" 266 95                  # the area code
-xdotool type 212
-click "Setup Wizard" 298 271                 # Next
-click "Setup Wizard" 298 271                 # Finish
-click "Velnaro Setup" 272 208                # Cancel
+first_start
 sleep 1
-click "\"Velnaro\"" 103 8                # Desk
+click Velnaro 103 8                     # Desk
 xdotool key t                           # Telnet
-tw=$(win "Telnet")
+tw=$(win "~Telnet")  # its title follows the host it is connected to
 sleep 1
 xdotool windowsize "$tw" 780 520        # 24 rows of 80 cells
 sleep 0.5
 xdotool windowactivate --sync "$tw" 2>/dev/null || true
 # Connect... from the File menu, then the Hosts dialog default button.
-click Telnet 18 8
+click "~Telnet" 18 8
 xdotool key n
-win "\"Telnet Hosts\"" >/dev/null
+win "Telnet Hosts" >/dev/null
 xdotool key Return
 sleep 2
 for line in "echo \$TERM" "uname -s" "ls"; do
@@ -110,6 +75,6 @@ for line in "echo \$TERM" "uname -s" "ls"; do
     sleep 0.6
 done
 sleep 1
-import -window "$(win Telnet)" "$OUT/telnet.png"
+import -window "$(win "~Telnet")" "$OUT/telnet.png"
 echo "telnet.sh: telnet.png"
 '

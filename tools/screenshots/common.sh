@@ -1,0 +1,165 @@
+# shellcheck shell=bash
+# Shared by the screenshot scripts; sourced, not run. A script sources it from
+# the repository root for its set-up (shots_init, or shots_out, shots_home and
+# shots_need alone), then hands the steps it takes on the display to
+# on_display, whose body sees the X helpers below (win, click, open, gone,
+# shot, start_program, first_start).
+#
+# Clicks are placed relative to the window they go to; run the scripts on a
+# display of the default size and fonts (the positions follow the dialog
+# templates).
+
+SHOTS_COMMON=$(realpath "${BASH_SOURCE[0]}")
+SHOTS_NAME=${SHOTS_NAME:-$(basename "$0" .sh)}
+export SHOTS_COMMON SHOTS_NAME
+
+# The output directory: the argument, or docs/screenshots.
+shots_out() {  # [directory]
+    out=$(realpath -m "${1:-docs/screenshots}")
+    mkdir -p "$out"
+    OUT=$out
+    export OUT
+}
+
+# A fresh home for the program, removed when the script ends.
+shots_home() {
+    home=$(mktemp -d)
+    # shellcheck disable=SC2064
+    trap "rm -rf '$home'" EXIT
+    VELNARO_HOME=$home
+    export VELNARO_HOME
+}
+
+# Stops with a word on the packages to install unless every tool is there.
+shots_need() {  # tool:package...
+    local pair missing='' packages=()
+    for pair; do
+        command -v "${pair%%:*}" >/dev/null || missing=1
+        packages+=("${pair#*:}")
+    done
+    if [ -z "$missing" ]; then return; fi
+    local list=${packages[0]} i
+    for ((i = 1; i < ${#packages[@]}; i++)); do
+        if ((i == ${#packages[@]} - 1)); then list+=" and "; else list+=", "; fi
+        list+=${packages[i]}
+    done
+    echo "$SHOTS_NAME.sh needs $list" >&2
+    exit 1
+}
+
+# What a script driving the program on a display sets up: the X tools (and any
+# more it names), the output directory and a fresh home.
+shots_init() {  # [directory] [tool:package...]
+    local dir=${1:-}
+    shift || true
+    shots_need xdotool:xdotool import:imagemagick xwininfo:x11-utils xvfb-run:xvfb "$@"
+    shots_out "$dir"
+    shots_home
+}
+
+# Runs the steps on a fresh 1024x768 display, with the helpers below.
+on_display() {  # steps
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+set -euo pipefail
+. "$SHOTS_COMMON"
+eval "$1"' on_display "$1"
+}
+
+# The X helpers. A window is named by its exact title, or by an awk regular
+# expression after a "~" (matched against the window's whole line in
+# `xwininfo -tree`, for a title that changes, such as a document's name).
+
+# The id of the first top-level window so named, from the window tree on stdin.
+find_window() {  # title
+    if [[ $1 == "~"* ]]; then
+        awk -v t="${1#"~"}" '$0 ~ t && / [0-9]+x[0-9]+\+/ {print $1; exit}'
+    else
+        awk -v t="\"$1\":" 'index($0, t) && / [0-9]+x[0-9]+\+/ {print $1; exit}'
+    fi
+}
+
+# Whether that window is there now.
+shown() {  # title
+    [ -n "$(xwininfo -root -tree 2>/dev/null | find_window "$1")" ]
+}
+
+# The window so named, waited for up to 15 s.
+win() {  # title
+    local id
+    for _ in $(seq 1 75); do
+        id=$(xwininfo -root -tree 2>/dev/null | find_window "$1")
+        [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.2
+    done
+    echo "$SHOTS_NAME: no window \"$1\"" >&2
+    return 1
+}
+
+# Clicks at (x, y) inside the window so named.
+click() {  # title x y
+    local id x y
+    id=$(win "$1")
+    x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
+    xdotool mousemove $((x + $2)) $((y + $3)) click 1
+    sleep 0.7
+}
+
+# Clicks until the window of the second title shows (the main window takes
+# the first click after a dialog closes to become active again).
+open() {  # title new-title x y
+    for _ in 1 2 3; do
+        click "$1" "$3" "$4"
+        for _ in $(seq 1 10); do
+            shown "$2" && return
+            sleep 0.2
+        done
+    done
+    echo "$SHOTS_NAME: \"$2\" did not open" >&2
+    return 1
+}
+
+# Waits up to 10 s for the window to close.
+gone() {  # title
+    for _ in $(seq 1 50); do
+        shown "$1" || return 0
+        sleep 0.2
+    done
+    echo "$SHOTS_NAME: \"$1\" did not close" >&2
+    return 1
+}
+
+# Saves the window as $OUT/<name>.png.
+shot() {  # title name
+    sleep 0.8
+    import -window "$(win "$1")" "$OUT/$2.png"
+    echo "$SHOTS_NAME: $2.png"
+}
+
+# Starts the program ($VELNARO_RUN, or the command given) in the background as
+# $pid, stopped when the steps end.
+start_program() {  # default-command
+    # shellcheck disable=SC2086
+    ${VELNARO_RUN:-$1} >/dev/null 2>&1 &
+    pid=$!
+    # shellcheck disable=SC2064
+    trap "kill $pid 2>/dev/null || true" EXIT
+}
+
+# A first start: the set-up wizard's pages (Next, the area code 212, Next,
+# Finish), then Cancel on the dial box it ends with. With "shoot", each page
+# and the dial box are saved on the way (wizard-welcome, wizard-area-code,
+# wizard-dial-out, dial-setup).
+first_start() {  # [shoot]
+    local shoot=${1:-}
+    if [ -n "$shoot" ]; then shot "Setup Wizard" wizard-welcome; fi
+    click "Setup Wizard" 298 271                 # Next
+    click "Setup Wizard" 266 95                  # the area code
+    xdotool type 212
+    if [ -n "$shoot" ]; then shot "Setup Wizard" wizard-area-code; fi
+    click "Setup Wizard" 298 271                 # Next
+    if [ -n "$shoot" ]; then shot "Setup Wizard" wizard-dial-out; fi
+    click "Setup Wizard" 298 271                 # Finish
+    if [ -n "$shoot" ]; then shot "Velnaro Setup" dial-setup; fi
+    click "Velnaro Setup" 272 208                # Cancel
+}
