@@ -38,7 +38,7 @@ public:
 
     const CString& GetPath() const { return m_strBodyPath; }
 
-    // --- Parts ---------------------------------------------------------------
+    // --- MIME parts ------------------------------------------------------------
     // Walks the parts of a multipart body between lines "--boundary"; with
     // bCollect FALSE (testing) it stops at the first attachment and answers
     // -1, else 0 when the walk ended. Offsets are within pszText.

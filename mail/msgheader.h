@@ -76,7 +76,7 @@ public:
     // blanks, so no value can start a field or the body of its own.
     CString BuildHeaderText() const;
 
-    // --- Parts and the text shown (mail/msgtext.cpp) --------------------
+    // --- MIME parts and the text shown (mail/msgtext.cpp) ---------------
     // The body lives in memory (m_strBodyText) or in the body file
     // lpszBodyPath at the header's offset and length; stored bodies keep the
     // transfer's doubled dots, which every reader here takes off.
