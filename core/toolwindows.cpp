@@ -1,6 +1,7 @@
 // The application object's tool windows (one of each), addresses and
 // history, the scene list and scene switching.
 #include "core/velnaroapp.h"
+#include "resources/strings.h"
 #include "resources/templates.h"
 
 #include "core/appservices.h"
@@ -21,8 +22,6 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr UINT kUnableToLoadScenes = 57639;
-
 bool FileExists(const CString& path)
 {
     struct stat st {};
@@ -260,7 +259,7 @@ BOOL CVelnaroApp::LoadScenes()
     } else if (m_bEditMode) {
         OnFileNew();
     } else {
-        AfxMessageBox(kUnableToLoadScenes);
+        AfxMessageBox(IDS_SCENES_NOT_LOADED);
     }
     return g_pMainFrame != nullptr;
 }

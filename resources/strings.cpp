@@ -148,7 +148,7 @@ const StringTableEntry kStrings[] = {
     {ID_TELNET_PASTE, "Paste clipboard at caret location\nPaste"},
     {ID_TELNET_SELECTALL, "Select entire session"},
     {ID_TELNET_PREFERENCES, "Change Host settings\nSettings"},
-    {57639, "Unable to load scenes"},
+    {IDS_SCENES_NOT_LOADED, "Unable to load scenes"},
     {ID_FILE_NEW, "Create a new scene\nNew"},
     {ID_FILE_OPEN, "Open an existing scene\nOpen"},
     {ID_FILE_SAVE, "Save the scene\nSave"},

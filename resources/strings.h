@@ -25,6 +25,7 @@ enum : UINT {
     IDS_PREFERENCES_TITLE = 1568,      // "Velnaro Preferences"
     IDS_DISK_FULL = 33129,             // "Your computer is out of disk space. ..."
     IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
+    IDS_SCENES_NOT_LOADED = 57639,     // "Unable to load scenes"
     IDS_STORE_DAMAGED = 63296,         // "Your mail file is corrupted. ..."
 };
 
