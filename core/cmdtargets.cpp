@@ -25,7 +25,6 @@ public:
 
 BEGIN_MESSAGE_MAP(CNotAvailableTarget, CCmdTarget)
     ON_COMMAND_RANGE(ID_DESK_ADDRESS_BOOK, ID_DESK_ADDRESS_BOOK, OnNotAvailable)
-    ON_COMMAND_RANGE(ID_TIP_OF_THE_DAY, ID_TIP_OF_THE_DAY, OnNotAvailable)
     ON_COMMAND_RANGE(ID_SEARCH_INTERNET, ID_SEARCH_INTERNET, OnNotAvailable)
     ON_COMMAND_RANGE(ID_LIBRARY_SETUP, ID_SEARCH_NEWS, OnNotAvailable)
     ON_COMMAND_RANGE(ID_SEARCH_ENCYCLOPEDIA, ID_SEARCH_DICTIONARY, OnNotAvailable)
@@ -66,10 +65,4 @@ BOOL RouteToCommandTargets(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 void ShowNotAvailable()
 {
     AfxMessageBox(IDS_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
-}
-
-BOOL IsCommandAvailable(CCmdTarget* pTarget, UINT nID)
-{
-    AFX_CMDHANDLERINFO info;
-    return pTarget && pTarget->OnCmdMsg(nID, CN_COMMAND, nullptr, &info) && info.pTarget != &NotAvailableTarget();
 }

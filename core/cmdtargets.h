@@ -19,7 +19,3 @@ BOOL RouteToCommandTargets(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 
 // Tells the user that what was asked for is not in this version.
 void ShowNotAvailable();
-
-// Whether a real handler (not the not-available notice) takes the command
-// through pTarget's routing.
-BOOL IsCommandAvailable(CCmdTarget* pTarget, UINT nID);

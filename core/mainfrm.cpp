@@ -6,6 +6,7 @@
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/prefsheet.h"
+#include "core/tipdlg.h"
 #include "core/velnaroapp.h"
 #include "platform/base/atom.h"
 #include "platform/draw/dc.h"
@@ -61,17 +62,21 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_DESK_TELNET, OnTelnet)
     ON_COMMAND(ID_DESK_BROWSER, OnBrowserCommand)
     ON_COMMAND(ID_PREFERENCES, OnPreferences)
+    ON_COMMAND(ID_TIP_OF_THE_DAY, OnTipOfTheDay)
     // Items of the scenes that do nothing.
     ON_COMMAND_RANGE(ID_ITEM_JAZZ_RADIO, ID_ITEM_JAZZ_RADIO, OnEmpty)
     ON_COMMAND_RANGE(ID_ITEM_CLOCK_SETTINGS, ID_ITEM_CLOCK_SETTINGS, OnEmpty)
     ON_COMMAND_RANGE(ID_ITEM_LIBRARY_OVERVIEW, ID_ITEM_LIBRARY_OVERVIEW, OnEmpty)
     ON_COMMAND_RANGE(ID_ITEM_ATLAS, ID_ITEM_NEXT_BOOKCASE, OnEmpty)
     ON_COMMAND_RANGE(ID_ITEM_WEATHER, ID_ITEM_SPECIAL_REPORT, OnEmpty)
-    ON_COMMAND_RANGE(33231, 33232, OnEmpty)
-    ON_COMMAND_RANGE(33238, 33239, OnEmpty)
-    ON_COMMAND_RANGE(33244, 33249, OnEmpty)
-    ON_COMMAND_RANGE(33251, 33251, OnEmpty)
-    ON_COMMAND_RANGE(33332, 33333, OnEmpty)
+    // Commands of the other windows' menus, enabled here and doing nothing.
+    ON_COMMAND_RANGE(ID_SENDER_ADDRESSES, ID_SENDER_ADDRESSES, OnEmpty)
+    ON_COMMAND_RANGE(ID_AB_UNUSED_1, ID_AB_UNUSED_1, OnEmpty)
+    ON_COMMAND_RANGE(ID_AB_PROPERTIES, ID_AB_DELETE, OnEmpty)
+    ON_COMMAND_RANGE(ID_SHARED_MENU_FIRST, ID_SHARED_MENU_LAST, OnEmpty)
+    ON_COMMAND_RANGE(ID_AB_UNUSED_3, ID_AB_NEXT, OnEmpty)
+    ON_COMMAND_RANGE(ID_AB_PREVIOUS, ID_AB_PREVIOUS, OnEmpty)
+    ON_COMMAND_RANGE(ID_AB_NEW_INDIVIDUAL, ID_AB_NEW_GROUP, OnEmpty)
     ON_COMMAND_RANGE(ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, OnEmpty)
     // Standard addresses.
     ON_COMMAND_RANGE(ID_FIND_NEWSGROUP, ID_FIND_NEWSGROUP, OnStandardUrl)
@@ -416,6 +421,13 @@ void CMainFrame::OnTelnet()
 void CMainFrame::OnPreferences()
 {
     ShowPreferences(this, PREFS_ALL);
+}
+
+// The tips of the current user, who is told of the next one each time.
+void CMainFrame::OnTipOfTheDay()
+{
+    CTipDlg dlg(this);
+    dlg.DoModal();
 }
 
 void CMainFrame::OnBrowserCommand()

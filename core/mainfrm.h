@@ -54,6 +54,7 @@ protected:
     afx_msg void OnTelnet();
     afx_msg void OnBrowserCommand();
     afx_msg void OnPreferences();
+    afx_msg void OnTipOfTheDay();
     afx_msg void OnEmpty(UINT nID);
     afx_msg void OnUpdateEmpty(CCmdUI* pCmdUI);
     afx_msg void OnScene(UINT nID);

@@ -1,6 +1,7 @@
 #include "core/velnaroapp.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
+#include "resources/helpcontexts.h"
 #include "resources/strings.h"
 
 #include "core/addrbookbase.h"
@@ -30,7 +31,9 @@
 #include "platform/ui/wndtable.h"
 #include "platform/base/safefile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <unistd.h>
 
 CVelnaroApp theApp;
@@ -362,10 +365,7 @@ void CVelnaroApp::BuildTemplates()
 void CVelnaroApp::DoStartNetProcessing()
 {
     TraceMessage("DoStartNetProcessing: Start");
-    // The tips come only once their window exists: the not-available notice
-    // is for a user who asked.
-    if (GetCurrentUser() && m_userPrefs.m_general.m_bTipsAtStartup && !m_bTipShown && m_pMainWnd &&
-        IsCommandAvailable(m_pMainWnd, kTipOfTheDay)) {
+    if (GetCurrentUser() && m_userPrefs.m_general.m_bTipsAtStartup && !m_bTipShown && m_pMainWnd) {
         m_pMainWnd->ShowWindow(SW_SHOW);
         m_pMainWnd->PostMessage(WM_COMMAND, kTipOfTheDay);
         m_bTipShown = TRUE;
@@ -491,25 +491,15 @@ CString CVelnaroApp::GetUserDirectory() const
 // in the platform's notice; the file name keeps the secondary-window rule.
 BOOL IsSplashHelpContext(DWORD c)
 {
+    const auto in = [](const auto& ids, DWORD id) { return std::find(std::begin(ids), std::end(ids), id) != std::end(ids); };
     if (c >= ID_SCENE_DESK && c <= ID_SCENE_TREASURE_MAP)
         return TRUE;
-    if (c >= HID_BASE_RESOURCE && c < HID_BASE_PROMPT) {
-        static const DWORD res[] = {119, 145, 175, 203, 221, 222, 228, 289, 331, 332, 390};
-        for (DWORD r : res)
-            if (c == HID_BASE_RESOURCE + r)
-                return TRUE;
-        return FALSE;
-    }
+    if (c >= HID_BASE_RESOURCE && c < HID_BASE_PROMPT)
+        return in(kSplashHelpResources, c - HID_BASE_RESOURCE);
     if (c >= HID_BASE_COMMAND && c < HID_BASE_RESOURCE) {
-        DWORD id = c - HID_BASE_COMMAND;
-        if ((id >= ID_DESK_MAIL && id <= ID_DESK_BROWSER) || (id >= ID_SCENE_DESK && id <= ID_SCENE_TREASURE_MAP) ||
-            (id >= 33391 && id <= 33393))
-            return TRUE;
-        static const DWORD cmds[] = {32789, 33252, 33287, 33309, 33323, 33324, 33343, 33378, 33389, 33451,
-                                     33493, 57602, 57634, 57635, 57637, 57643, 57644};
-        for (DWORD d : cmds)
-            if (id == d)
-                return TRUE;
+        const DWORD id = c - HID_BASE_COMMAND;
+        return (id >= ID_DESK_MAIL && id <= ID_DESK_BROWSER) || (id >= ID_SCENE_DESK && id <= ID_SCENE_TREASURE_MAP) ||
+               (id >= ID_TELNET_COPY && id <= ID_TELNET_SELECTALL) || in(kSplashHelpCommands, id);
     }
     return FALSE;
 }

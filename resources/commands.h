@@ -103,6 +103,7 @@ enum : UINT {
 
 // Commands shared by the tool windows' pop-up menus.
 enum : UINT {
+    ID_SENDER_ADDRESSES = 33231,  // the mail window's address-book and routing operation on the sender
     ID_COMPOSE_MAIL = 33324,
     ID_RATE_SITE = 33459,
     ID_OPEN_BROWSER = 33493,
@@ -115,6 +116,8 @@ enum : UINT {
     ID_AB_UNUSED_2 = 33233,
     ID_AB_PROPERTIES = 33238,
     ID_AB_DELETE = 33239,
+    ID_SHARED_MENU_FIRST = 33244,  // 33244..33247: items of the shared menus without an owner
+    ID_SHARED_MENU_LAST = 33247,
     ID_AB_UNUSED_3 = 33248,
     ID_AB_NEXT = 33249,
     ID_AB_PREVIOUS = 33251,

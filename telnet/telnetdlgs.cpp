@@ -92,7 +92,7 @@ void CTelnetConnectionDialog::OnOK()
 {
     TakeFromControls();
     if (m_strAddress.IsEmpty()) {
-        AfxMessageBox("Host address is required for connecting.", MB_OK);
+        ::MessageBox(m_hWnd, "Host address is required for connecting.", "Telnet", MB_OK);
         return;
     }
     CDialog::OnOK();
@@ -235,10 +235,10 @@ void CTelnetHostsDialog::OnCreate()
                                                     0, 0, 0, dlg.m_font, dlg.m_crBackground,
                                                     std::atoi(dlg.m_strPort.c_str())));
     } catch (const CRangeException&) {
-        AfxMessageBox("Internal Database Error. ", MB_OK);
+        ::MessageBox(m_hWnd, "Internal Database Error. ", "Telnet", MB_OK);
         return;
     } catch (const std::bad_alloc&) {
-        AfxMessageBox("Out of memory performing add.", MB_OK);
+        ::MessageBox(m_hWnd, "Out of memory performing add.", "Telnet", MB_OK);
         return;
     }
     FillList(dlg.m_strAddress);
@@ -263,7 +263,7 @@ void CTelnetHostsDialog::OnProperties()
         pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font,
                    dlg.m_crBackground, std::atoi(dlg.m_strPort.c_str()));
     } catch (const std::bad_alloc&) {
-        AfxMessageBox("Out of memory modifying connection.", MB_OK);
+        ::MessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
         return;
     }
     m_pDoc->SetModifiedFlag(TRUE);
@@ -275,13 +275,13 @@ void CTelnetHostsDialog::OnRemove()
     const int nRow = m_list.GetSelectedRow();
     if (nRow < 0)
         return;
-    if (AfxMessageBox("Are you sure you want to delete this connection?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (::MessageBox(m_hWnd, "Are you sure you want to delete this connection?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     try {
         // Row n shows host n of the list.
         m_pDoc->DeleteConnection(nRow);
     } catch (const CRangeException&) {
-        AfxMessageBox("Internal Database Error.", MB_OK);
+        ::MessageBox(m_hWnd, "Internal Database Error.", "Telnet", MB_OK);
         return;
     }
     FillList(CString());

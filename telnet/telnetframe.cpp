@@ -97,7 +97,7 @@ void CTelnetFrame::OnHostChosen()
     m_pView->SetFocus();
     TAsyncTelnetSocket* pSocket = m_pView->GetSocket();
     if (pSocket && pSocket->m_bTelnetConnected &&
-        AfxMessageBox("You are already connected. Disconnect?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        ::MessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     m_pView->OpenConnection(pHost);
 }
@@ -110,10 +110,10 @@ void CTelnetFrame::OpenBrowserConnection(const char* pszHost, int nPort)
     // the user says yes first, and the host does not join the list.
     CString strQuestion;
     strQuestion.Format("Open a Telnet session to %s, port %d?", pszHost, nPort);
-    if (AfxMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (::MessageBox(m_hWnd, strQuestion, "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (m_pView->IsSessionOpen() &&
-        AfxMessageBox("You are already connected. Disconnect?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        ::MessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     auto pHost = std::make_unique<CTelnetConnection>(pszHost, pszHost, "Browser Added Connection", 0, 0, 0, 0, 0,
                                                      CTelnetConnection::DefaultFont(), 0xFFFFFF, nPort);
@@ -145,7 +145,7 @@ void CTelnetFrame::OnSetFocus(CWnd* pOldWnd)
 void CTelnetFrame::OnClose()
 {
     if (m_pView && m_pView->IsSessionOpen() &&
-        AfxMessageBox("You are still connected. Disconnect?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        ::MessageBox(m_hWnd, "You are still connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;

@@ -4,6 +4,7 @@
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
 
+#include "core/appservices.h"
 #include "core/contentfilter.h"
 #include "core/filteraddress.h"
 #include "core/velnaroapp.h"
@@ -285,7 +286,7 @@ void CTelnetView::OnPreferences()
         m_pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font,
                      dlg.m_crBackground, std::atoi(dlg.m_strPort.c_str()));
     } catch (const std::bad_alloc&) {
-        AfxMessageBox("Out of memory modifying connection.");
+        ::MessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
         return;
     }
     if (CTelnetDoc* pDoc = GetDocument())
@@ -706,7 +707,9 @@ void CTelnetView::OnRButtonDown(UINT, CPoint point)
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
 }
 
-void CTelnetView::OnOpenBrowser()
+// The text the pop-up's commands act on: the selection, or else the word
+// where the menu was opened, selected as by a double-click there.
+CString CTelnetView::PopupText()
 {
     if (!m_bSelection) {
         int row, col;
@@ -716,11 +719,27 @@ void CTelnetView::OnOpenBrowser()
     CString strText = GetSelectedText();
     strText.TrimRight();
     strText.TrimLeft();
+    return strText;
+}
+
+void CTelnetView::OnOpenBrowser()
+{
+    CString strText = PopupText();
     if (!strText.IsEmpty() && g_pApp)
         g_pApp->OpenURL(strText);
 }
 
-// Mail, the searches and rating are the main frame's commands.
+void CTelnetView::OnSearch()
+{
+    CString strText = PopupText();
+    if (BrowserServices().DoInternetSearch(this, 0, strText) == 1 && g_pApp)
+        g_pApp->OpenURL(g_pApp->GetStandardUrl(5) + strText);
+}
+
+void CTelnetView::OnDictionary() { BrowserServices().DoReferenceSearch(this, 0, PopupText()); }
+void CTelnetView::OnEncyclopedia() { BrowserServices().DoReferenceSearch(this, 1, PopupText()); }
+
+// Mail and rating are the main frame's commands until their windows take them.
 void CTelnetView::PassToMainFrame(UINT nID)
 {
     if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain != GetParentFrame())
@@ -734,9 +753,6 @@ void CTelnetView::OnRateHost()
 }
 
 void CTelnetView::OnComposeMail() { PassToMainFrame(ID_COMPOSE_MAIL); }
-void CTelnetView::OnSearch() { PassToMainFrame(ID_SEARCH_INTERNET); }
-void CTelnetView::OnDictionary() { PassToMainFrame(ID_SEARCH_DICTIONARY); }
-void CTelnetView::OnEncyclopedia() { PassToMainFrame(ID_SEARCH_ENCYCLOPEDIA); }
 
 // ---- scroll-back ----
 

@@ -109,6 +109,7 @@ private:
     void LeaveScrollBack();
     void ScrollBackTo(int nTop);
     void PassToMainFrame(UINT nID);
+    CString PopupText();
 
     CTelnetTerminal m_terminal;
     std::unique_ptr<TAsyncTelnetSocket> m_pSocket;

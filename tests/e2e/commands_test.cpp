@@ -43,7 +43,7 @@ enum class Outcome {
 // What each command does in this version.
 const std::map<UINT, Outcome> kOutcomes = {
     {29100, Outcome::NotAvailable}, {29101, Outcome::NotAvailable}, {29102, Outcome::NotAvailable},
-    {29103, Outcome::NotAvailable}, {29104, Outcome::NotAvailable}, {29106, Outcome::NotAvailable},
+    {29103, Outcome::NotAvailable}, {29104, Outcome::NotAvailable}, {29106, Outcome::Dialog},
     {29109, Outcome::Dialog},       {29110, Outcome::NotAvailable}, {29115, Outcome::HandlerOnly},
     {29116, Outcome::NotAvailable}, {29117, Outcome::NotAvailable}, {29118, Outcome::NotAvailable},
     {29119, Outcome::Dialog},       {29120, Outcome::Dialog},       {29121, Outcome::Dialog},
@@ -106,6 +106,9 @@ struct FrameCommands : ::testing::Test {
         ASSERT_TRUE(StartApp());
         ASSERT_NE(g_pMainFrame, nullptr);
         RegisterNetServices();
+        // The tip of the day the start posted.
+        CModalResponder tip;
+        RunEventsFor(10);
     }
     void TearDown() override
     {
@@ -267,4 +270,23 @@ TEST_F(FrameCommands, TheHelpButtonsOfTheConnectAndProvidersDialogsSaySoPlainly)
         ASSERT_NE(dialog, asked.end());
         EXPECT_EQ(std::count_if(dialog, asked.end(), [](const ModalQuestion& q) { return q.text == kNoHelp; }), 1);
     }
+}
+
+TEST(HelpContexts, TheSplashWindowTakesItsTopicsAndNoOthers)
+{
+    struct Case {
+        DWORD context;
+        BOOL splash;
+    };
+    const Case cases[] = {
+        {29130, TRUE},                          {29134, FALSE},
+        {HID_BASE_COMMAND + 29100, TRUE},       {HID_BASE_COMMAND + 29105, FALSE},
+        {HID_BASE_COMMAND + 33287, TRUE},       {HID_BASE_COMMAND + 33390, FALSE},
+        {HID_BASE_COMMAND + 33393, TRUE},       {HID_BASE_COMMAND + 57644, TRUE},
+        {HID_BASE_COMMAND + 57636, FALSE},      {HID_BASE_RESOURCE + 119, TRUE},
+        {HID_BASE_RESOURCE + 117, FALSE},       {HID_BASE_RESOURCE + 390, TRUE},
+        {HID_BASE_PROMPT + 119, FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSplashHelpContext(c.context), c.splash) << std::hex << c.context;
 }

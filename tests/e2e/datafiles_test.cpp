@@ -7,6 +7,7 @@
 #include "core/appservices.h"
 #include "core/dirmanager.h"
 #include "core/mainfrm.h"
+#include "core/tipdlg.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
 #include "core/usersession.h"
@@ -78,6 +79,14 @@ int AnswerDialog(CWnd* dlg)
 {
     if (dynamic_cast<CPropertySheet*>(dlg))
         return ID_WIZFINISH;
+    // The start's tip of the day, told not to come again, so that the later
+    // starts of a home leave its preference file as it is.
+    if (dynamic_cast<CTipDlg*>(dlg)) {
+        CWnd* show = dlg->GetDlgItem(1590);
+        if (show)
+            dlg->SendMessage(WM_COMMAND, MAKELONG(1590, BN_CLICKED), reinterpret_cast<LPARAM>(show->m_hWnd));
+        return IDCANCEL;
+    }
     CWnd* item = dlg->GetDlgItem(1000);
     auto* list = dynamic_cast<CListBox*>(item);
     if (!list || list->GetCount() == 0)

@@ -5,6 +5,7 @@
 #include "telnet/telnetframe.h"
 #include "telnet/telnetview.h"
 
+#include "core/appservices.h"
 #include "core/contentfilter.h"
 #include "core/velnaroapp.h"
 #include "platform/sockets/testports.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
+#include "resources/commands.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/loopback.h"
@@ -38,6 +40,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -294,6 +297,33 @@ TEST_F(TelnetWindowTest, SelectionCopyAndTheAccelerators)
     EXPECT_EQ(std::string(m_pView->GetSelectedText().c_str()), "world\r\n");
 }
 
+// The pop-up's searches get the selected text.
+struct SearchRecorder : CBrowserServices {
+    std::vector<std::string> asked;
+    int DoInternetSearch(CWnd*, int nKind, CString& rText) override
+    {
+        asked.push_back("internet " + std::to_string(nKind) + " " + rText.c_str());
+        return 0;
+    }
+    void DoReferenceSearch(CWnd*, int nKind, LPCTSTR lpszText) override
+    {
+        asked.push_back("reference " + std::to_string(nKind) + " " + lpszText);
+    }
+};
+
+TEST_F(TelnetWindowTest, ThePopupSearchesTakeTheSelectedText)
+{
+    Feed("hello world\r\nsecond line");
+    SearchRecorder searches;
+    RegisterBrowserServices(&searches);
+    const CSize cell = m_pView->GetCellSize();
+    m_pView->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(8 * cell.cx + 1, 1));
+    for (UINT id : {UINT(ID_SEARCH_INTERNET), UINT(ID_SEARCH_DICTIONARY), UINT(ID_SEARCH_ENCYCLOPEDIA)})
+        m_pView->SendMessage(WM_COMMAND, id);
+    RegisterBrowserServices(nullptr);
+    EXPECT_EQ(searches.asked, (std::vector<std::string>{"internet 0 world", "reference 0 world", "reference 1 world"}));
+}
+
 TEST_F(TelnetWindowTest, ScrollBackReturnsToTheLiveScreenOnTheNextByte)
 {
     for (int i = 0; i < 40; ++i)
@@ -328,6 +358,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
         m_pFrame->SendMessage(WM_CLOSE);
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.Asked()[0].text, "You are still connected. Disconnect?");
+        EXPECT_EQ(answers.Asked()[0].caption, "Telnet");
     }
     EXPECT_TRUE(IsWindow(m_pFrame->m_hWnd));
     EXPECT_TRUE(m_pView->IsSessionOpen());
@@ -341,6 +372,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
                               reinterpret_cast<LPARAM>(m_pFrame->m_wndHostBox.m_hWnd));
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.Asked()[0].text, "You are already connected. Disconnect?");
+        EXPECT_EQ(answers.Asked()[0].caption, "Telnet");
     }
     EXPECT_EQ(m_pView->GetHost(), beta);
 

@@ -20,10 +20,7 @@ click Velnaro 50 30                          # Preferences...
 shot "Velnaro Preferences" preferences
 click "Velnaro Preferences" 345 462          # Cancel
 gone "Velnaro Preferences"
-if open Velnaro "Tip of the day..." 251 215; then   # the light bulb
-    shot "Tip of the day..." tip-of-the-day
-else
-    echo "dialogs: the tip of the day is not wired to the desk in this build" >&2
-fi
+open Velnaro "Tip of the day..." 251 215      # the light bulb
+shot "Tip of the day..." tip-of-the-day
 '
 ls -l "$out"
