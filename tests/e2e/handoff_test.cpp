@@ -23,6 +23,7 @@ namespace {
 struct Running : CBrowserServices {
     QTemporaryDir home;
     std::vector<std::string> opened;
+    CModalResponder answers;  // the tip of the day the start posts
     Running()
     {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
