@@ -13,6 +13,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/scrollbar.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
@@ -101,6 +102,7 @@ int CTelnetView::OnCreate(LPCREATESTRUCT lpcs)
     MakeTerminalFont(m_fontNormal, FW_NORMAL);
     MakeTerminalFont(m_fontBold, FW_BOLD);
     MeasureCell();
+    SetScrollRange(m_hWnd, SB_VERT, 0, CTelnetTerminal::kBufferLines, FALSE);
     return 0;
 }
 
@@ -140,8 +142,10 @@ void CTelnetView::ResetTerminal()
     ClearMarks();
     m_terminal.ResetTerminal(m_terminal.m_crDefaultFore, m_terminal.m_crDefaultBack);
     MeasureCell();
-    if (m_hWnd)
+    if (m_hWnd) {
+        SetScrollPos(m_hWnd, SB_VERT, 0);
         Invalidate();
+    }
 }
 
 void CTelnetView::ApplyHostFont(CTelnetConnection* pHost)
@@ -327,8 +331,10 @@ void CTelnetView::LeaveScrollBack()
     m_terminal.m_nTop = m_nSavedTop;
     m_terminal.m_nRow = m_nSavedRow;
     m_terminal.m_nColumn = m_nSavedColumn;
-    if (m_hWnd)
+    if (m_hWnd) {
+        SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
         Invalidate();
+    }
     if (m_bCaretShown) {
         PlaceCaret();
         ::ShowCaret(m_hWnd);
@@ -368,10 +374,12 @@ void CTelnetView::ScrollRows(int nTop, int nBottom, int)
     InvalidateRect(&rc, FALSE);
 }
 
-void CTelnetView::ScrolledIntoHistory(int)
+void CTelnetView::ScrolledIntoHistory(int nTop)
 {
-    if (m_hWnd)
+    if (m_hWnd) {
+        SetScrollPos(m_hWnd, SB_VERT, nTop);
         Invalidate(FALSE);
+    }
 }
 
 void CTelnetView::UpdateNow()
@@ -769,8 +777,10 @@ void CTelnetView::ScrollBackTo(int nTop)
     }
     const int nLast = std::max(0, std::min(CTelnetTerminal::kMaxTop, m_terminal.LineCount() - kRows));
     m_terminal.m_nTop = std::clamp(nTop, 0, nLast);
-    if (m_hWnd)
+    if (m_hWnd) {
+        SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
         Invalidate(FALSE);
+    }
 }
 
 void CTelnetView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)

@@ -12,6 +12,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/scrollbar.h"
 #include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
@@ -25,6 +26,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -330,14 +332,23 @@ TEST_F(TelnetWindowTest, ScrollBackReturnsToTheLiveScreenOnTheNextByte)
         Feed("line " + std::to_string(i) + "\r\n");
     CTelnetTerminal& term = m_pView->GetTerminal();
     const int top = term.m_nTop, row = term.m_nRow, col = term.m_nColumn;
+    EXPECT_EQ(GetScrollPos(m_pView->m_hWnd, SB_VERT), top);
     m_pView->SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
     EXPECT_EQ(term.m_nTop, std::max(0, top - 24));
-    m_pView->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    // The window's scroll bar: its line arrow reaches the view, and the
+    // thumb follows the shown lines.
+    auto* bar = GetWidget(m_pView)->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisibleTo(GetWidget(m_pView)));
+    EXPECT_EQ(bar->maximum(), 150);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(term.m_nTop, std::max(0, top - 24) + 1);
+    EXPECT_EQ(bar->value(), term.m_nTop);
     Feed("x");
     EXPECT_EQ(term.m_nTop, top);
     EXPECT_EQ(term.m_nRow, row);
     EXPECT_EQ(term.m_nColumn, col + 1);
+    EXPECT_EQ(bar->value(), top);
 }
 
 TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
