@@ -1,6 +1,7 @@
 #include "browser/httpcatch.h"
 
 #include "browser/htmldocument.h"
+#include "browser/memorycatch.h"
 #include "browser/navigate.h"
 #include "core/contentfilter.h"
 #include "core/filteruser.h"
@@ -546,6 +547,8 @@ TBrowserCatch* URL::NewRetriever() const
     switch (m_nScheme) {
     case SCHEME_HTTP:
         return new TBrowserHttpCatch;
+    case SCHEME_MEMORY:
+        return new TBrowserMemoryCatch;
     default:
         return nullptr;
     }
