@@ -180,6 +180,22 @@ enum : UINT {
     IDC_MAILPG_RETURN_LABEL = 1664,
 };
 
+// The Telnet window's host list (408) and host settings (320).
+enum : UINT {
+    IDC_HOSTS_LIST = 1278,
+    IDC_HOSTS_CONNECT = 1154,
+    IDC_HOSTS_CREATE = 1275,
+    IDC_HOSTS_PROPERTIES = 1276,
+    IDC_HOSTS_REMOVE = 1277,
+    IDC_CONN_NAME = 1281,
+    IDC_CONN_DESCRIPTION = 1282,
+    IDC_CONN_ADDRESS = 1156,
+    IDC_CONN_PORT = 1157,
+    IDC_CONN_SAMPLE = 1125,
+    IDC_CONN_FONT = 1615,
+    IDC_CONN_BACKGROUND = 1616,
+};
+
 // The tip of the day.
 enum : UINT {
     IDC_TIP_NEXT = 1587,

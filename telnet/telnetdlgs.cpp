@@ -8,6 +8,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/windowdc.h"
+#include "resources/controls.h"
 #include "resources/templates.h"
 
 #include <cstdlib>
@@ -15,21 +16,6 @@
 #include <new>
 
 namespace {
-enum : UINT {
-    IDC_HOSTS_LIST = 1278,
-    IDC_HOSTS_CONNECT = 1154,
-    IDC_HOSTS_CREATE = 1275,
-    IDC_HOSTS_PROPERTIES = 1276,
-    IDC_HOSTS_REMOVE = 1277,
-    IDC_CONN_NAME = 1281,
-    IDC_CONN_DESCRIPTION = 1282,
-    IDC_CONN_ADDRESS = 1156,
-    IDC_CONN_PORT = 1157,
-    IDC_CONN_SAMPLE = 1125,
-    IDC_CONN_FONT = 1615,
-    IDC_CONN_BACKGROUND = 1616,
-};
-
 int LogPixelsY(CWnd* pWnd)
 {
     if (!pWnd || !pWnd->m_hWnd)
