@@ -489,4 +489,35 @@ TEST_F(TelnetWindowTest, ShellOnTelnetd)
     ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" ff 0d"); })) << Screen();
 }
 
+
+// vttest's first screen, run from a shell on telnetd: its cursor-movement
+// test draws the top and bottom borders and its instructions. This terminal
+// is the program's VT100 subset, not a whole VT100: it wraps at once in
+// column 79 (so vttest's side borders, written up to the last column, break)
+// and has no screen alignment (ESC # 8, which fills the frame of E's).
+TEST_F(TelnetWindowTest, VttestFirstScreenOnTelnetd)
+{
+    ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
+    ASSERT_EQ(::access("/usr/bin/vttest", X_OK), 0) << "vttest missing: install the package vttest";
+    CTelnetDaemon daemon(m_home.path().toStdString());
+    SetTestPortMap(23, daemon.Port());
+    m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
+    ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000)) << Screen();
+    // vttest first asks for the terminal's identity (ESC [ 0 c), which this
+    // terminal leaves unanswered (it answers status reports only): a Return
+    // stands in for the answer it waits for.
+    Type("vttest\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("$ vttest"); })) << Screen();
+    RunEventsFor(1000);
+    Type("\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("Enter choice number"); }, 20000)) << Screen();
+    EXPECT_TRUE(ScreenHas("1. Test of cursor movements")) << Screen();
+    Type("1\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("Push <RETURN>"); }, 20000)) << Screen();
+    EXPECT_EQ(ScreenRow(0), std::string(80, '*')) << Screen();
+    EXPECT_EQ(ScreenRow(23), std::string(80, '*')) << Screen();
+    EXPECT_EQ(ScreenRow(1).substr(1, 78), std::string(78, '+')) << Screen();
+    EXPECT_TRUE(ScreenHas("with  one (1) free position around it.")) << Screen();
+}
+
 }  // namespace
