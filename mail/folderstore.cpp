@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string_view>
 
@@ -115,6 +116,23 @@ int CDMFolderEntry::AddMessage(CMsgHeader* pHeader)
     return m_messages.Add(pHeader);
 }
 
+std::vector<CMsgHeader*> CDMFolderEntry::GetMessages() const
+{
+    std::vector<CMsgHeader*> messages(size_t(m_messages.GetSize()));
+    for (int i = 0; i < m_messages.GetSize(); ++i)
+        messages[size_t(i)] = static_cast<CMsgHeader*>(m_messages.GetAt(i));
+    return messages;
+}
+
+void CDMFolderEntry::SetMessages(const std::vector<CMsgHeader*>& messages)
+{
+    m_messages.SetSize(int(messages.size()));
+    for (size_t i = 0; i < messages.size(); ++i)
+        m_messages.SetAt(int(i), messages[i]);
+    m_ids.clear();
+    m_bIdsBuilt = false;
+}
+
 CMsgHeader* CDMFolderEntry::DetachMessageAt(int nIndex)
 {
     CMsgHeader* pHeader = GetHeaderAt(nIndex);
@@ -169,6 +187,12 @@ CDMFolder::~CDMFolder()
 
 void CDMFolder::DeleteAll()
 {
+    if (!m_holders.empty()) {
+        for (int i = 0; i < m_folders.GetSize(); ++i)
+            FreeHeaders(GetFolderAt(i)->GetMessages());
+        for (int i = 0; i < m_folders.GetSize(); ++i)
+            GetFolderAt(i)->SetMessages({});
+    }
     mailarchive::DeleteElements(m_folders);
     mailarchive::DeleteElements(m_routes);
 }
@@ -285,6 +309,9 @@ int CDMFolder::RemoveFolder(CDMFolderEntry* pEntry)
             continue;
         const LONG nId = pEntry->m_nFolderId;
         RemoveRoutesToFolder(nId);
+        const std::vector<CMsgHeader*> messages = pEntry->GetMessages();
+        pEntry->SetMessages({});
+        FreeHeaders(messages);
         delete pEntry;
         m_folders.RemoveAt(i);
         FreeFolderId(int(nId));
@@ -292,6 +319,34 @@ int CDMFolder::RemoveFolder(CDMFolderEntry* pEntry)
     }
     m_nLoadedFolders = m_folders.GetSize();
     return m_nLoadedFolders;
+}
+
+void CDMFolder::FreeMessage(CDMFolderEntry* pFolder, int nIndex)
+{
+    if (CMsgHeader* pHeader = pFolder ? pFolder->DetachMessageAt(nIndex) : nullptr)
+        FreeHeaders({pHeader});
+}
+
+void CDMFolder::FreeHeaders(const std::vector<CMsgHeader*>& headers)
+{
+    // A holder may let go of itself while it is told.
+    const std::vector<IMsgHeaderHolder*> holders = m_holders;
+    for (CMsgHeader* pHeader : headers) {
+        for (IMsgHeaderHolder* pHolder : holders)
+            pHolder->OnHeaderFreed(pHeader);
+        delete pHeader;
+    }
+}
+
+void CDMFolder::AddHolder(IMsgHeaderHolder* pHolder)
+{
+    if (pHolder && std::find(m_holders.begin(), m_holders.end(), pHolder) == m_holders.end())
+        m_holders.push_back(pHolder);
+}
+
+void CDMFolder::RemoveHolder(IMsgHeaderHolder* pHolder)
+{
+    m_holders.erase(std::remove(m_holders.begin(), m_holders.end(), pHolder), m_holders.end());
 }
 
 void CDMFolder::BuildDefaultFolders()
@@ -342,6 +397,45 @@ CFolderRoute* CDMFolder::GetRouteAt(int nIndex) const
     return static_cast<CFolderRoute*>(m_routes.GetAt(nIndex));
 }
 
+BOOL CDMFolder::AddRoute(CFolderRoute* pRoute)
+{
+    if (!pRoute)
+        return FALSE;
+    if (pRoute->m_strAddress.IsEmpty()) {
+        delete pRoute;
+        return FALSE;
+    }
+    m_routes.Add(pRoute);
+    return TRUE;
+}
+
+BOOL CDMFolder::HasRouteToFolder(const CDMFolderEntry* pFolder) const
+{
+    if (!pFolder)
+        return FALSE;
+    for (int i = 0; i < m_routes.GetSize(); ++i)
+        if (GetRouteAt(i)->m_nFolderId == pFolder->m_nFolderId)
+            return TRUE;
+    return FALSE;
+}
+
+void CDMFolder::RemoveRoute(CFolderRoute* pRoute)
+{
+    for (int i = m_routes.GetSize() - 1; i >= 0; --i) {
+        if (GetRouteAt(i) == pRoute) {
+            delete pRoute;
+            m_routes.RemoveAt(i);
+            m_routes.FreeExtra();
+            return;
+        }
+    }
+}
+
+int CDMFolder::RemoveRoutesToFolder(const CDMFolderEntry* pFolder)
+{
+    return pFolder ? RemoveRoutesToFolder(pFolder->m_nFolderId) : 0;
+}
+
 int CDMFolder::RemoveRoutesToFolder(LONG nFolderId)
 {
     int nRemoved = 0;
@@ -367,16 +461,18 @@ CFolderRoute* CDMFolder::FindRoute(const CString& strAddress) const
     return nullptr;
 }
 
-CDMFolderEntry* CDMFolder::RouteMessage(const CMsgHeader& header) const
+CDMFolderEntry* CDMFolder::RouteMessage(const CMsgHeader& header)
 {
     CString strAddress;
     header.GetAddress("sender", strAddress);
     if (strAddress.IsEmpty())
         header.GetAddress("from", strAddress);
     if (!strAddress.IsEmpty()) {
-        if (const CFolderRoute* pRoute = FindRoute(strAddress)) {
+        if (CFolderRoute* pRoute = FindRoute(strAddress)) {
             if (CDMFolderEntry* pFolder = FindFolder(int(pRoute->m_nFolderId)))
                 return pFolder;
+            // Its folder is gone: the rule could only ever send mail astray.
+            RemoveRoute(pRoute);
         }
     }
     return FindFolder(idInbox);
@@ -417,9 +513,13 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
         return 1;
     ClearIndex();
     const CString strPath(lpszPath);
+    const CString strDirectory = strPath.Left(strPath.ReverseFind('/') + 1);
+    // Headers whose bodies are in place already are read where they are.
+    const CString strRead =
+        FinishInterruptedCompression(strDirectory) ? strDirectory + kNewHeaderName : strPath;
     CFile file;
     CFileException error;
-    if (!OpenDataFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+    if (!OpenDataFile(file, strRead, CFile::modeRead | CFile::shareDenyWrite, &error)) {
         // A first start has no store. A store that is there but cannot be
         // opened is not replaced by an empty one.
         if (IsMissingFileCause(error.m_cause)) {
@@ -449,30 +549,59 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
     return 1;
 }
 
+BOOL CDMFolder::WriteHeaderFile(const CString& strPath)
+{
+    CSafeFile file;
+    if (!file.OpenReplace(strPath))
+        return FALSE;
+    try {
+        CArchive ar(&file, CArchive::store, 4096);
+        try {
+            Serialize(ar);
+            ar.Close();
+        } catch (...) {
+            ar.Abort();
+            throw;
+        }
+        file.Commit();
+        return TRUE;
+    } catch (const CException&) {
+        file.Abort();
+        return FALSE;
+    }
+}
+
+BOOL CDMFolder::FinishInterruptedCompression(const CString& strMailboxDirectory)
+{
+    const CString strNewHeader = strMailboxDirectory + kNewHeaderName;
+    const CString strTempBody = strMailboxDirectory + kTempBodyName;
+    CFileStatus status;
+    const auto isFile = [&status](const CString& strPath) {
+        return CFile::GetStatus(strPath, status) && !(status.m_attribute & CFile::directory);
+    };
+    if (!isFile(strNewHeader)) {
+        if (isFile(strTempBody)) {
+            try {
+                CFile::Remove(strTempBody);
+            } catch (const CException&) {
+            }
+        }
+        return FALSE;
+    }
+    // Decided: the bodies first (they may be in place already), then the
+    // headers that point into them.
+    if (isFile(strTempBody) && !ReplaceFileWith(strTempBody, strMailboxDirectory + "messages.bdy"))
+        return FALSE;  // the old pair is still whole
+    return ReplaceFileWith(strNewHeader, strMailboxDirectory + "messages.hdr") ? FALSE : TRUE;
+}
+
 BOOL CDMFolder::Save(LPCTSTR lpszPath)
 {
     const CString strPath(lpszPath);
     CString strBody = strPath;
     strBody = strBody.Left(strBody.ReverseFind('/') + 1) + "messages.bdy";
     SyncFile(strBody);
-    CSafeFile file;
-    BOOL bSaved = FALSE;
-    if (file.OpenReplace(strPath)) {
-        try {
-            CArchive ar(&file, CArchive::store, 4096);
-            try {
-                Serialize(ar);
-                ar.Close();
-            } catch (...) {
-                ar.Abort();
-                throw;
-            }
-            file.Commit();
-            bSaved = TRUE;
-        } catch (const CException&) {
-            file.Abort();
-        }
-    }
+    const BOOL bSaved = WriteHeaderFile(strPath);
     if (!bSaved) {
         CString strText;
         strText.Format("Your mail could not be saved to %s. The mail you have is kept as it was saved before.",

@@ -12,6 +12,15 @@
 
 class CMsgHeader;
 
+// Whoever keeps a message header it does not own (a reading or compose
+// window, the find state, the message being sent) hears of it before the
+// store frees it, and lets go.
+class IMsgHeaderHolder {
+public:
+    virtual ~IMsgHeaderHolder() = default;
+    virtual void OnHeaderFreed(CMsgHeader* pHeader) = 0;
+};
+
 // A routing rule: mail from an address goes into a folder.
 class CFolderRoute : public CObject
 {
@@ -51,6 +60,10 @@ public:
     void RemoveMessageAt(int nIndex);
     // Takes the header out without deleting it.
     CMsgHeader* DetachMessageAt(int nIndex);
+    // The folder's messages in order, and the whole list replaced in one
+    // step (the folder owns what it is given; nothing is freed here).
+    std::vector<CMsgHeader*> GetMessages() const;
+    void SetMessages(const std::vector<CMsgHeader*>& messages);
     // Whether a message of this folder has that "Message-Id" (exact).
     BOOL HasMessageId(const CString& strId);
     // Sets the read flag (0 or 1) of the first message with that
@@ -104,6 +117,20 @@ public:
     // told) when the store could not be written: the old file stays.
     BOOL Save(LPCTSTR lpszPath);
     BOOL Save() { return Save(GetHeaderPath()); }
+    // The header file written through a temporary file and renamed into
+    // place, without telling the user; FALSE when it could not be written.
+    BOOL WriteHeaderFile(const CString& strPath);
+
+    // Compression writes the new bodies to "messages.tmp", then the headers
+    // that point into them to "messages.hnew"; once that file exists the
+    // compression is decided, and both are renamed over the old files. A
+    // stop between the steps is finished here (the load calls it): with
+    // "messages.hnew" the replacement is completed, without it a stray
+    // "messages.tmp" is removed. TRUE when the new headers could not be
+    // put in place though their bodies are: they are read from there.
+    static BOOL FinishInterruptedCompression(const CString& strMailboxDirectory);
+    static constexpr char kTempBodyName[] = "messages.tmp";
+    static constexpr char kNewHeaderName[] = "messages.hnew";
     // Folders, then routes.
     void Serialize(CArchive& ar) override;
 
@@ -122,6 +149,12 @@ public:
     void SetFolderAt(CDMFolderEntry* pEntry, int nIndex);
     // Removes the folder with its messages and its routing rules; the new count.
     int RemoveFolder(CDMFolderEntry* pEntry);
+    // Takes the message out of its folder and frees it, the holders told first.
+    void FreeMessage(CDMFolderEntry* pFolder, int nIndex);
+    // Frees headers already taken out of their folders, the holders told first.
+    void FreeHeaders(const std::vector<CMsgHeader*>& headers);
+    void AddHolder(IMsgHeaderHolder* pHolder);
+    void RemoveHolder(IMsgHeaderHolder* pHolder);
     void BuildDefaultFolders();
     // Both files renamed beside themselves under names no earlier copy has;
     // the names they were kept under.
@@ -129,14 +162,21 @@ public:
 
     int GetRouteCount() const { return m_routes.GetSize(); }
     CFolderRoute* GetRouteAt(int nIndex) const;
-    void AddRoute(CFolderRoute* pRoute) { m_routes.Add(pRoute); }
+    // The store takes the rule over. One without an address is never kept
+    // (it would match everyone): it is freed and the answer is FALSE.
+    BOOL AddRoute(CFolderRoute* pRoute);
     int RemoveRoutesToFolder(LONG nFolderId);
+    int RemoveRoutesToFolder(const CDMFolderEntry* pFolder);
+    BOOL HasRouteToFolder(const CDMFolderEntry* pFolder) const;
+    // Deletes that rule when the list holds it (searched from the end).
+    void RemoveRoute(CFolderRoute* pRoute);
     // The first rule whose address (lower case, not empty) occurs in the
     // lower-cased address.
     CFolderRoute* FindRoute(const CString& strAddress) const;
     // The folder for a message by its "sender" (else "from") address: a
-    // rule's folder when it exists, else the Inbox.
-    CDMFolderEntry* RouteMessage(const CMsgHeader& header) const;
+    // rule's folder when it exists, else the Inbox. A rule whose folder is
+    // gone is dropped, and the message goes to the Inbox.
+    CDMFolderEntry* RouteMessage(const CMsgHeader& header);
 
     // Files a received message file into its routed folder. The header
     // length (at least 1) when filed, 0 for a duplicate of a message the
@@ -169,6 +209,7 @@ private:
     CObArray m_routes;   // of CFolderRoute, owned
     CString m_strMailbox;
     CString m_strRootName;
+    std::vector<IMsgHeaderHolder*> m_holders;
 };
 
 // A "Message-Id" for a message that came without one: the fourteen-digit

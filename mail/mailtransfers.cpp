@@ -114,15 +114,25 @@ CMailTransfers::CMailTransfers(CDMFolder& store, IMailTransferView& view, const 
         AfxThrowResourceException();
     s_bFirstErrorDetails = TRUE;
     m_bBackup = GetBackupSwitch(m_settings.strMailboxDirectory, m_settings.bKeepBackup);
+    m_store.AddHolder(this);
 }
 
 CMailTransfers::~CMailTransfers()
 {
+    m_store.RemoveHolder(this);
     m_pReceive.reset();
     m_pSend.reset();
     m_released.clear();
     if (m_hWnd)
         DestroyWindow();
+}
+
+void CMailTransfers::OnHeaderFreed(CMsgHeader* pHeader)
+{
+    m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), pHeader), m_queue.end());
+    for (CMailSession* pSession : {m_pSend.get(), m_pReceive.get()})
+        if (pSession && pSession->m_pOutgoing == pHeader)
+            pSession->m_pOutgoing = nullptr;
 }
 
 void CMailTransfers::SetSettings(const CMailTransferSettings& settings)

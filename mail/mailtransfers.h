@@ -3,14 +3,13 @@
 // messages one session each, the backup of received mail and its restore.
 // The window shows what happens through IMailTransferView.
 #pragma once
+#include "mail/folderstore.h"
 #include "mail/popsock.h"
 #include "platform/base/str.h"
 #include "platform/ui/wnd.h"
 #include <memory>
 #include <vector>
 
-class CDMFolder;
-class CMsgHeader;
 
 // Private messages of the transfers' window.
 constexpr UINT WM_MAIL_SENT = 0x2480;
@@ -70,7 +69,7 @@ public:
     BOOL m_bReleased = FALSE;
 };
 
-class CMailTransfers : public CWnd {
+class CMailTransfers : public CWnd, public IMsgHeaderHolder {
 public:
     enum : LONG { stateIdle = 0, stateCheckPending = 666, stateBusy = 999 };
     static constexpr UINT kCheckTimer = 1234;
@@ -111,6 +110,9 @@ public:
     BOOL IsReceiving() const { return m_pReceive != nullptr; }
     int GetQueueLength() const { return int(m_queue.size()); }
     LONG GetFiledCount() const { return m_nFiled; }
+
+    // An Outbox message the store frees leaves the queue and the session.
+    void OnHeaderFreed(CMsgHeader* pHeader) override;
 
     // Process-wide switches, reset by a new mail window.
     static BOOL s_bFirstErrorDetails;

@@ -117,6 +117,18 @@ void CSafeFile::Discard()
     }
 }
 
+BOOL ReplaceFileWith(LPCTSTR lpszFinished, LPCTSTR lpszTarget)
+{
+    const std::string from = ResolvePathCase(lpszFinished);
+    const std::string to = ResolvePathCase(lpszTarget);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return FALSE;
+    NoteDirectoryChange(from, false);
+    NoteDirectoryChange(to, true);
+    SyncDirectoryOf(to);
+    return TRUE;
+}
+
 BOOL WriteFileSafely(LPCTSTR lpszTarget, std::string_view data, UINT nSafeFlags, CFileException* pError)
 {
     CSafeFile f;

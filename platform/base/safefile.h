@@ -44,6 +44,10 @@ BOOL WriteFileSafely(LPCTSTR lpszTarget, std::string_view data, UINT nSafeFlags 
 BOOL WriteArchiveFile(const CString& strPath, const std::function<void(CArchive&)>& store, UINT nSafeFlags = 0,
                       int* pCause = nullptr);
 
+// Puts a finished, synced file in the target's place by renaming it over the
+// target, and makes the rename durable; FALSE (errno kept) when it failed.
+BOOL ReplaceFileWith(LPCTSTR lpszFinished, LPCTSTR lpszTarget);
+
 // Removes the temporary files that saves interrupted by a crash left in the
 // directory and, down to the given depth, in its sub-directories. Those of a
 // process still running are left alone.

@@ -1,0 +1,102 @@
+// The folder pane of the mail window. The pane's tree comes with the window;
+// this holds the store work the pane does: marking messages deleted, the
+// purge of old mail, compressing the body file, and deleting messages and
+// folders.
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+#include "mail/mailwindow.h"
+#include "platform/ui/view.h"
+
+class CDMFolder;
+
+class CFolderView : public CView {
+public:
+    // The answers of private message 0x2400 (delete the selected messages).
+    enum : int { deleteRefused = 0, deleteNextShown = 1, deleteNothingLeft = 2 };
+
+    CFolderView() = default;
+
+    // The shared store; the body and scratch files lie in its mailbox directory.
+    void SetStore(CDMFolder* pStore) { m_pStore = pStore; }
+    CDMFolder* GetStore() const { return m_pStore; }
+    void SetMailWindow(IMailWindow* pWindow) { m_pWindow = pWindow; }
+    IMailWindow& MailWindow();
+    CString GetBodyPath() const;
+    CString GetTempBodyPath() const;
+    BOOL SaveFolders();
+    CDMFolderEntry* FindFolder(int nId) const;
+
+    // In Deleted the message is marked for the next compression; elsewhere
+    // it is dated and moved into Deleted.
+    void MarkDelete(CDMFolderEntry* pFolder, CMsgHeader* pMessage);
+
+    // udf.ini [PurgeFolders]: the folder's own age in days, else "other"
+    // for a folder that is not one of the four standard ones.
+    int GetPurgeDays(LPCTSTR lpszFolderName);
+    // Read mail (every message in Deleted) older than the folder's purge
+    // age in calendar days goes to Deleted (out of Deleted for good).
+    void PurgeFolder(int nId);
+    void PurgeAllFolders();
+    // The same as of a given day ("YYYYMMDD").
+    void PurgeFolder(int nId, const CString& strToday);
+    void PurgeAllFolders(const CString& strToday);
+
+    // Drops the messages marked for deletion and rewrites the body file
+    // without their bodies. With bCheckOnly only the disk is measured: the
+    // megabytes missing for a compression, 0 when there is room. Otherwise
+    // 0; a compression that fails leaves both store files as they were.
+    LONG CompressBodies(BOOL bCheckOnly);
+
+    // Marks every message of the folder and its sub-folders deleted and
+    // removes the folders from the store.
+    void DeleteFolder(CDMFolderEntry* pFolder);
+    // The deletion that needs no free disk: in Deleted the message and its
+    // body leave the store at once; elsewhere it moves into Deleted.
+    void DeleteMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage);
+    // Cuts a range out of the body file in place.
+    void RemoveBodyRange(LONG nOffset, LONG nLength);
+    // Every message of the folder whose body lies at or after nOffset is
+    // moved down by nLength.
+    void ShiftBodyOffsets(CDMFolderEntry* pFolder, LONG nOffset, LONG nLength);
+
+    // Deletes the selected messages of the folder (in the order they were
+    // selected), asking first in Deleted; the heart of message 0x2400. The
+    // next message to select is the one that took the place of the first
+    // deleted row (the last row when that was last); with bStay FALSE it
+    // is marked read and shown. Answers deleteRefused, deleteNextShown or
+    // deleteNothingLeft; *ppNext gets the next message (null when none).
+    int DeleteMessages(CDMFolderEntry* pFolder, const std::vector<CMsgHeader*>& selection, BOOL bStay,
+                       CMsgHeader** ppNext = nullptr);
+
+    void OnDraw(CDC*) override {}
+
+protected:
+    // Free bytes on the volume of the mailbox directory.
+    virtual uint64_t GetFreeDiskSpace() const;
+    // Called after each step of a compression (1 new bodies written, 2 new
+    // headers written, 3 bodies replaced, 4 headers replaced); FALSE stops
+    // it there as a crash would, leaving the files as they are.
+    virtual BOOL OnCompressionStep(int /*nStep*/) { return TRUE; }
+
+private:
+    // Dates the messages and moves them, in the given order, into Deleted.
+    void MoveToDeleted(CDMFolderEntry* pFolder, const std::vector<CMsgHeader*>& messages);
+    // Marks what the purge age gives; TRUE when anything changed, and
+    // bMarked tells whether messages wait for the compression.
+    BOOL MarkPurged(CDMFolderEntry* pFolder, const CString& strToday, BOOL& bMarked);
+    // Removes the messages of Deleted and their bodies without a copy of
+    // the body file; the other messages' offsets follow.
+    void RemoveMessagesInPlace(CDMFolderEntry* pFolder, const std::vector<CMsgHeader*>& messages);
+    void RemoveBodyRanges(std::vector<std::pair<LONG, LONG>> ranges);
+    void Tell(const CString& strText, UINT nType);
+    BOOL Ask(const CString& strText);
+
+    CDMFolder* m_pStore = nullptr;
+    IMailWindow* m_pWindow = nullptr;
+};
+
+// The calendar days from one "YYYYMMDD" stamp to another; FALSE when either
+// is not a date.
+BOOL DaysBetweenStamps(const CString& strFrom, const CString& strTo, LONG& nDays);

@@ -1,0 +1,25 @@
+// What the mail window's panes and dialogs ask of the window that owns them.
+#pragma once
+#include "platform/base/str.h"
+
+class CDMFolderEntry;
+class CMsgHeader;
+class CWnd;
+
+// What the panes ask of the mail window that owns them.
+class IMailWindow {
+public:
+    virtual ~IMailWindow() = default;
+    // The "Create Mail Folder" dialog over pParent: FALSE when cancelled,
+    // else the name typed and the parent chosen (null: none).
+    virtual BOOL AskNewFolder(CWnd* /*pParent*/, CDMFolderEntry*& /*pParentFolder*/, CString& /*strName*/) { return FALSE; }
+    // Private message 0x3400: makes the folder under the parent (null: the
+    // first folder), saves the store, and answers the new folder or null.
+    virtual CDMFolderEntry* CreateFolder(CDMFolderEntry* /*pParent*/, const CString& /*strName*/) { return nullptr; }
+    // 0x2461 to the news window, which shows the folders as news sources.
+    virtual void NotifyFoldersChanged() {}
+    // The message list shows its folder again, with the unread count.
+    virtual void RefreshMessageList() {}
+    // A reading window shows the message.
+    virtual void ShowMessage(CMsgHeader* /*pHeader*/) {}
+};
