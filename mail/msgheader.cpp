@@ -1,6 +1,7 @@
 #include "mail/msgheader.h"
 
 #include "mail/attachinfo.h"
+#include "mail/msgbody.h"
 #include "mail/ownedarray.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
@@ -117,6 +118,12 @@ void CMsgHeader::ParseText(const CString& strText, LONG nBodyLength)
     ParseHeader(strText, strText.GetLength());
     m_strHeaderText = strText.Left(m_nHeaderLength);
     m_nBodyLength = nBodyLength;
+}
+
+LONG CMsgHeader::CopyBody(LPCTSTR lpszBodyPath, LONG nOffset, LONG nLength) const
+{
+    CMsgBody body(lpszBodyPath);
+    return body.CopyRange(nOffset, nLength);
 }
 
 void CMsgHeader::Clone(const CMsgHeader& other)

@@ -29,6 +29,9 @@ public:
     void ParseText(const CString& strText, LONG nBodyLength);
     // Copies everything but header length, parse state and scan result.
     void Clone(const CMsgHeader& other);
+    // Appends a copy of a range of the body file to its end; the offset of
+    // the copy, -1 when it could not be written.
+    LONG CopyBody(LPCTSTR lpszBodyPath, LONG nOffset, LONG nLength) const;
     // Empties what the parser fills; the read flag and the state stay.
     void Clear();
     void RemoveAttachments();
