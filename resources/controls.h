@@ -129,6 +129,19 @@ enum : UINT {
     IDC_GP_NEW_ENTRY = 1193,
 };
 
+// Route Mail to Folder: the folder tree and the address list, each placed
+// over a hidden area of its own.
+enum : UINT {
+    IDC_RA_ADD_FOLDER = 3,
+    IDC_RA_ADD_ADDRESS = 4,
+    IDC_RA_ROUTE = 5,
+    IDC_RA_REMOVE = 6,
+    IDC_RA_ADDRESSES = 1000,
+    IDC_RA_FOLDERS = 1212,
+    IDC_RA_ADDRESSES_AREA = 1001,
+    IDC_RA_FOLDERS_AREA = 1213,
+};
+
 // The colour picker's sixteen buttons (there is no 1167).
 enum : UINT {
     IDC_COLOR_BLACK = 1154,

@@ -9,6 +9,7 @@ void RegisterNetDialogs();
 void RegisterVelnaroUserDialogs();
 void RegisterTelnetDialogs();
 void RegisterAddrBookDialogs();
+void RegisterMailDialogs();
 void RegisterCoreDialogs();
 void RegisterBrowserDialogs();
 
@@ -27,6 +28,7 @@ void RegisterVelnaroResources()
     RegisterVelnaroUserDialogs();
     RegisterTelnetDialogs();
     RegisterAddrBookDialogs();
+    RegisterMailDialogs();
     RegisterCoreDialogs();
     RegisterBrowserDialogs();
 }

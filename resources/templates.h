@@ -63,10 +63,12 @@ enum : UINT {
     IDD_PROVIDER_INFO = 1587,
     IDD_CONNECT = 1588,
 
-    // The address book: a letter page, Personal Information, Group Properties.
+    // The address book: a letter page, Personal Information, Group
+    // Properties; then the mail window's Route Mail to Folder.
     IDD_ADDRBOOK_PAGE = 145,
     IDD_PERSONAL_INFO = 147,
     IDD_GROUP_PROPERTIES = 233,
+    IDD_ROUTE_ADDRESSES = 406,
     // The browser: a server's request for a name and password.
     IDD_AUTHORIZATION = 472,
 

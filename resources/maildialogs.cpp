@@ -1,0 +1,30 @@
+// Dialog templates of the mail window: Route Mail to Folder.
+#include "platform/ui/afxres.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
+
+namespace {
+constexpr UINT kStatic = 0xFFFF;
+constexpr UINT kHelp = 57670;
+}
+
+void RegisterMailDialogs()
+{
+    // The folder tree and the address list are made over their areas.
+    RegisterDialogResource({IDD_ROUTE_ADDRESSES, "Route Mail to Folder", 380, 214, {
+        {DlgCtl::GroupBox, kStatic, "&Folders", 7, 7, 120, 180, 0},
+        {DlgCtl::Static, IDC_RA_FOLDERS_AREA, "", 13, 19, 108, 142, 0},
+        {DlgCtl::PushButton, IDC_RA_ADD_FOLDER, "A&dd Folder...", 13, 166, 64, 14, 0},
+        {DlgCtl::GroupBox, kStatic, "&E-mail Address:", 133, 7, 240, 180, 0},
+        {DlgCtl::Static, IDC_RA_ADDRESSES_AREA, "", 139, 19, 228, 142, 0},
+        {DlgCtl::PushButton, IDC_RA_ADD_ADDRESS, "&Add Address...", 139, 166, 64, 14, 0},
+        {DlgCtl::PushButton, IDC_RA_ROUTE, "&Route to Folder", 209, 166, 76, 14, WS_DISABLED},
+        {DlgCtl::PushButton, IDC_RA_REMOVE, "Remo&ve Routing", 291, 166, 76, 14, WS_DISABLED},
+        {DlgCtl::DefPushButton, IDOK, "OK", 211, 194, 50, 14, WS_GROUP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 267, 194, 50, 14, 0},
+        {DlgCtl::PushButton, kHelp, "&Help", 323, 194, 50, 14, 0},
+    }});
+}

@@ -1,0 +1,234 @@
+// Route Mail to Folder offscreen, over a real store and a real address book
+// file, answered by the scripted responder.
+#include "storefixture.h"
+
+#include "addrbookentries.h"
+#include "core/usersession.h"
+#include "core/velnaroapp.h"
+#include "core/windowplacements.h"
+#include "mail/routedlg.h"
+#include "platform/ui/msgbox.h"
+#include "resources/controls.h"
+
+namespace {
+
+// The shared address book, read from its file each time it is made.
+class CFileBookServices : public CMailServices {
+public:
+    CAddrBookBase* CreateAddressBook() override
+    {
+        auto* pBook = new CDMAddrBook;
+        pBook->Load(m_strPath, "");
+        return pBook;
+    }
+    CString m_strPath;
+};
+
+// Asks for a folder "Projects" under the folder named in m_strParent.
+class CFolderAskingWindow : public CRecordingMailWindow {
+public:
+    BOOL AskNewFolder(CWnd*, CDMFolderEntry*& pParentFolder, CString& strName) override
+    {
+        ++asked;
+        for (int i = 0; i < pStore->GetFolderCount(); ++i)
+            if (pStore->GetFolderAt(i)->m_strName == "Friends")
+                pParentFolder = pStore->GetFolderAt(i);
+        strName = "Projects";
+        return TRUE;
+    }
+    int asked = 0;
+};
+
+void Notify(CWnd* pDlg, UINT nID, UINT nCode)
+{
+    CWnd* pCtl = pDlg->GetDlgItem(int(nID));
+    pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(nID), WORD(nCode)),
+                      reinterpret_cast<LPARAM>(pCtl ? pCtl->m_hWnd : nullptr));
+}
+
+std::vector<std::vector<std::string>> Rows(CColumnList& list)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < list.GetRowCount(); ++r)
+        rows.push_back({list.GetRowText(r, 0).str(), list.GetRowText(r, 1).str(), list.GetRowText(r, 2).str()});
+    return rows;
+}
+
+int RowOf(CColumnList& list, const char* pszText)
+{
+    for (int r = 0; r < list.GetRowCount(); ++r) {
+        CString s = list.GetRowText(r, 0);
+        s.TrimLeft();
+        if (s == pszText)
+            return r;
+    }
+    return -1;
+}
+
+class RouteDialog : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        m_services.m_strPath = (m_dir.path() + "/user/addrbook.dat").c_str();
+        CDMAddrBook book;
+        book.SetPath(m_services.m_strPath);
+        book.AddEntry(Person("Zed", "Zed@X.org"));
+        book.AddEntry(Person("", "Bob@Example.org", "Bob", "Smith"));
+        book.AddEntry(Group("Team", {0, 1}));
+        book.AddEntry(Person("", "", "Carl", "Nomail"));
+        book.AddEntry(Person("Ann", "ann@example.com", "Ann", "Lee"));
+        ASSERT_TRUE(book.Save());
+        RegisterMailServices(&m_services);
+        m_pFriends = m_store.AddFolder("Friends", 0);
+        m_pWork = m_store.AddFolder("Work", 0);
+        m_store.AddRoute(new CFolderRoute(m_pWork->m_nFolderId, "Work", "bob@example.org"));
+        m_asking.pStore = &m_store;
+    }
+    void TearDown() override
+    {
+        RegisterMailServices(nullptr);
+        StoreFixture::TearDown();
+    }
+    void Select(CRouteAddressesDlg* pDlg, const std::vector<const char*>& names)
+    {
+        CColumnList& list = pDlg->GetAddressList();
+        list.SelectRow(-1);
+        for (const char* pszName : names)
+            list.SetRowSelected(RowOf(list, pszName), TRUE);
+        Notify(pDlg, IDC_RA_ADDRESSES, LBN_SELCHANGE);
+    }
+    void SelectFolder(CRouteAddressesDlg* pDlg, const char* pszName)
+    {
+        pDlg->GetFolderTree().SelectRow(RowOf(pDlg->GetFolderTree(), pszName));
+        Notify(pDlg, IDC_RA_FOLDERS, LBN_SELCHANGE);
+    }
+    static BOOL Enabled(CWnd* pDlg, UINT nID) { return pDlg->GetDlgItem(int(nID))->IsWindowEnabled(); }
+
+    CFileBookServices m_services;
+    CFolderAskingWindow m_asking;
+    CDMFolderEntry* m_pFriends = nullptr;
+    CDMFolderEntry* m_pWork = nullptr;
+};
+
+TEST_F(RouteDialog, RowsButtonsRoutingAndOk)
+{
+    CRouteAddressesDlg dlg(&m_store, nullptr);
+    dlg.SetMailWindow(&m_asking);
+    int nWidth = 0;
+    m_responder.AnswerDialog([&](CWnd* w) {
+        auto* d = static_cast<CRouteAddressesDlg*>(w);
+        CColumnList& list = d->GetAddressList();
+        // Individuals only, by nickname else full name, addresses in lower case.
+        EXPECT_EQ(Rows(list), (std::vector<std::vector<std::string>>{{"Ann", "ann@example.com", ""},
+                                                                      {"Bob Smith", "bob@example.org", "Work"},
+                                                                      {"Carl Nomail", "", ""},
+                                                                      {"Zed", "zed@x.org", ""}}));
+        const int w6 = list.GetClientWidth() / 6;
+        EXPECT_EQ(list.GetColumnWidth(0), 2 * w6);
+        EXPECT_EQ(list.GetColumnWidth(1), 3 * w6);
+        CColumnList& tree = d->GetFolderTree();
+        std::vector<std::string> folders;
+        for (int r = 0; r < tree.GetRowCount(); ++r)
+            folders.push_back(tree.GetRowText(r, 0).str());
+        EXPECT_EQ(folders, (std::vector<std::string>{"joe@example.com", "    Deleted", "    Friends", "    Inbox",
+                                                     "    Outbox", "    Sent", "    Work"}));
+        EXPECT_FALSE(Enabled(d, IDC_RA_ROUTE));
+        EXPECT_FALSE(Enabled(d, IDC_RA_REMOVE));
+
+        // The enabling rule.
+        Select(d, {"Bob Smith"});
+        EXPECT_TRUE(Enabled(d, IDC_RA_REMOVE));
+        EXPECT_FALSE(Enabled(d, IDC_RA_ROUTE));
+        SelectFolder(d, "Inbox");
+        EXPECT_FALSE(Enabled(d, IDC_RA_ROUTE));
+        SelectFolder(d, "Friends");
+        EXPECT_TRUE(Enabled(d, IDC_RA_ROUTE));
+        Select(d, {"Ann"});
+        EXPECT_FALSE(Enabled(d, IDC_RA_REMOVE));
+        EXPECT_TRUE(Enabled(d, IDC_RA_ROUTE));
+
+        // Route to Folder: a new rule, a changed rule, and no rule for an
+        // entry without an address.
+        Select(d, {"Ann", "Carl Nomail", "Bob Smith"});
+        d->SendMessage(WM_COMMAND, IDC_RA_ROUTE);
+        EXPECT_EQ(Rows(list)[0][2], "Friends");
+        EXPECT_EQ(Rows(list)[1][2], "Friends");
+        EXPECT_EQ(Rows(list)[2][2], "");
+        EXPECT_EQ(m_store.GetRouteCount(), 2);
+        EXPECT_EQ(m_store.FindRoute("bob@example.org")->m_nFolderId, m_pFriends->m_nFolderId);
+        EXPECT_TRUE(Enabled(d, IDC_RA_REMOVE));
+        EXPECT_TRUE(list.IsRowSelected(0) && list.IsRowSelected(1) && list.IsRowSelected(2));
+
+        // Remove Routing on Bob.
+        Select(d, {"Bob Smith"});
+        d->SendMessage(WM_COMMAND, IDC_RA_REMOVE);
+        EXPECT_EQ(Rows(list)[1][2], "");
+        EXPECT_EQ(m_store.FindRoute("bob@example.org"), nullptr);
+        EXPECT_FALSE(Enabled(d, IDC_RA_REMOVE));
+
+        // Add Folder goes through the mail window's 0x3400 and shows the folder.
+        d->SendMessage(WM_COMMAND, IDC_RA_ADD_FOLDER);
+        EXPECT_EQ(m_asking.created, std::vector<std::string>({"Projects"}));
+        const int nProjects = RowOf(tree, "Projects");
+        EXPECT_EQ(nProjects, RowOf(tree, "Friends") + 1);
+        EXPECT_EQ(tree.GetRowText(nProjects, 0), CString("        Projects"));
+        EXPECT_EQ(tree.GetSelectedRow(), nProjects);
+
+        list.SetColumnWidth(0, 77);
+        nWidth = list.GetColumnWidth(1);
+        d->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(m_responder.Unanswered(), 0);
+
+    // OK wrote the store and the column placements.
+    CDMFolder loaded;
+    loaded.SetMailboxDirectory(m_mailbox.c_str());
+    ASSERT_EQ(loaded.Load(FALSE), 1);
+    ASSERT_EQ(loaded.GetRouteCount(), 1);
+    EXPECT_EQ(loaded.GetRouteAt(0)->m_strAddress, CString("ann@example.com"));
+    EXPECT_EQ(loaded.GetRouteAt(0)->m_strFolderName, CString("Friends"));
+    EXPECT_EQ(loaded.GetFolderCount(), 8);
+    std::vector<LONG> widths(3, 0);
+    int nSorted = -1;
+    UserSession().GetPlacements().RestoreTreeColumns(CRouteAddressesDlg::kColumnsName, widths, nSorted);
+    EXPECT_EQ(widths[0], 77);
+    EXPECT_EQ(widths[1], nWidth);
+    EXPECT_EQ(nSorted, 0);
+
+    // The next dialog opens with those widths.
+    CRouteAddressesDlg again(&m_store, nullptr);
+    m_responder.AnswerDialog([&](CWnd* w) {
+        EXPECT_EQ(static_cast<CRouteAddressesDlg*>(w)->GetAddressList().GetColumnWidth(0), 77);
+        return IDCANCEL;
+    });
+    again.DoModal();
+}
+
+TEST_F(RouteDialog, AddAddressOpensTheAddressBookAndListsItsNewEntry)
+{
+    CRouteAddressesDlg dlg(&m_store, nullptr);
+    m_responder.AnswerDialog([&](CWnd* w) {
+        auto* d = static_cast<CRouteAddressesDlg*>(w);
+        m_responder.AnswerDialog([&](CWnd*) {
+            // The user makes an entry in the book and saves it.
+            CDMAddrBook* pBook = AcquireAddressBook();
+            pBook->AddEntry(Person("Dora", "DORA@example.net"));
+            pBook->Save();
+            theApp.ReleaseAddressBook(pBook);
+            return IDOK;
+        });
+        d->SendMessage(WM_COMMAND, IDC_RA_ADD_ADDRESS);
+        EXPECT_EQ(Rows(d->GetAddressList()).size(), 5u);
+        EXPECT_EQ(Rows(d->GetAddressList())[3], (std::vector<std::string>{"Dora", "dora@example.net", ""}));
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_EQ(m_responder.Asked().size(), 2u);
+    EXPECT_EQ(m_responder.Asked()[1].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(m_responder.Asked()[1].text, "Address Book");
+}
+
+}  // namespace
