@@ -602,6 +602,15 @@ BOOL CDMFolder::Save(LPCTSTR lpszPath)
     strBody = strBody.Left(strBody.ReverseFind('/') + 1) + "messages.bdy";
     SyncFile(strBody);
     const BOOL bSaved = WriteHeaderFile(strPath);
+    // Headers a compression could not put in place are older than these now.
+    const CString strPending = strPath.Left(strPath.ReverseFind('/') + 1) + kNewHeaderName;
+    CFileStatus status;
+    if (bSaved && CFile::GetStatus(strPending, status) && !(status.m_attribute & CFile::directory)) {
+        try {
+            CFile::Remove(strPending);
+        } catch (const CException&) {
+        }
+    }
     if (!bSaved) {
         CString strText;
         strText.Format("Your mail could not be saved to %s. The mail you have is kept as it was saved before.",

@@ -30,7 +30,7 @@ CRouteAddressesDlg::CRouteAddressesDlg(CDMFolder* pFolders, CWnd* pOwner)
 {
 }
 
-void CRouteAddressesDlg::PlaceList(CColumnList& list, UINT nAreaID, UINT nID, DWORD dwStyle)
+int CRouteAddressesDlg::PlaceList(CColumnList& list, UINT nAreaID, UINT nID, DWORD dwStyle)
 {
     CRect rc(0, 0, 0, 0);
     if (CWnd* pArea = GetDlgItem(int(nAreaID))) {
@@ -39,15 +39,17 @@ void CRouteAddressesDlg::PlaceList(CColumnList& list, UINT nAreaID, UINT nID, DW
         pArea->ShowWindow(SW_HIDE);
     }
     list.Create("", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | dwStyle, rc, this, nID);
+    // A list not shown yet cannot tell its own width.
+    return rc.Width() > 4 ? rc.Width() - 4 : list.GetClientWidth();
 }
 
 BOOL CRouteAddressesDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    PlaceList(m_folders, IDC_RA_FOLDERS_AREA, IDC_RA_FOLDERS, 0);
+    const int nFolderWidth = PlaceList(m_folders, IDC_RA_FOLDERS_AREA, IDC_RA_FOLDERS, 0);
     m_folders.SetColumns({"Folder"});
-    m_folders.SetColumnWidth(0, std::max(m_folders.GetClientWidth(), 40));
-    PlaceList(m_addresses, IDC_RA_ADDRESSES_AREA, IDC_RA_ADDRESSES, CLS_MULTIPLESEL);
+    m_folders.SetColumnWidth(0, std::max(nFolderWidth, 40));
+    m_nAddressWidth = PlaceList(m_addresses, IDC_RA_ADDRESSES_AREA, IDC_RA_ADDRESSES, CLS_MULTIPLESEL);
     CString strName, strAddress;
     strName.LoadString(IDS_AB_COLUMN_NAME);
     strAddress.LoadString(IDS_AB_COLUMN_EMAIL);
@@ -120,8 +122,8 @@ void CRouteAddressesDlg::FillAddressRows()
         m_addresses.AddRow({m_rows[i].strName, m_rows[i].strAddress, CString()}, DWORD_PTR(i));
     m_addresses.SortRows(0);
 
-    const int w = m_addresses.GetClientWidth() / 6;
-    std::vector<LONG> widths = {2 * w, 3 * w, std::max(m_addresses.GetClientWidth() - 5 * w, 20)};
+    const int w = m_nAddressWidth / 6;
+    std::vector<LONG> widths = {2 * w, 3 * w, std::max(m_nAddressWidth - 5 * w, 20)};
     int nSorted = -1;
     UserSession().GetPlacements().RestoreTreeColumns(kColumnsName, widths, nSorted);
     for (int c = 0; c < 3; ++c)

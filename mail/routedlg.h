@@ -51,11 +51,13 @@ private:
     void ShowRows(const std::vector<int>& selected);
     std::vector<int> SelectedRows() const;
     CDMFolderEntry* SelectedFolder() const;
-    void PlaceList(CColumnList& list, UINT nAreaID, UINT nID, DWORD dwStyle);
+    // Makes the list over its area; the width its rows have.
+    int PlaceList(CColumnList& list, UINT nAreaID, UINT nID, DWORD dwStyle);
 
     CDMFolder* m_pFolders;
     IMailWindow* m_pWindow = nullptr;
     CColumnList m_folders;
     CColumnList m_addresses;
     std::vector<Row> m_rows;  // a list row's data is its index here
+    int m_nAddressWidth = 0;
 };
