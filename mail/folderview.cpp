@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -305,14 +306,14 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
     std::vector<Placed> placed;
     std::vector<std::vector<CMsgHeader*>> kept(size_t(m_pStore->GetFolderCount()));
     std::vector<CMsgHeader*> removed;
-    std::string buffer;
-    buffer.reserve(kCopyBuffer);
+    std::vector<char> buffer(kCopyBuffer);
+    size_t nUsed = 0;
     LONG nOut = 0;
     try {
         const auto flush = [&] {
-            if (!buffer.empty())
-                temp.Write(buffer.data(), UINT(buffer.size()));
-            buffer.clear();
+            if (nUsed > 0)
+                temp.Write(buffer.data(), UINT(nUsed));
+            nUsed = 0;
         };
         for (int f = 0; f < m_pStore->GetFolderCount(); ++f) {
             for (CMsgHeader* pHeader : m_pStore->GetFolderAt(f)->GetMessages()) {
@@ -325,21 +326,21 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
                 const uint64_t nFrom = uint64_t(std::max<LONG>(pHeader->m_nBodyOffset, 0));
                 const uint64_t nWant = uint64_t(std::max<LONG>(pHeader->m_nBodyLength, 0));
                 const uint64_t nHave = nFrom >= nSize ? 0 : std::min(nWant, nSize - nFrom);
-                placed.push_back({pHeader, nOut, LONG(nHave)});
+                LONG nCopied = 0;
                 body.Seek(LONG(nFrom), CFile::begin);
                 for (uint64_t nLeft = nHave; nLeft > 0;) {
-                    if (buffer.size() >= kCopyBuffer)
+                    if (nUsed == buffer.size())
                         flush();
-                    const size_t nChunk = size_t(std::min<uint64_t>(nLeft, kCopyBuffer - buffer.size()));
-                    const size_t nAt = buffer.size();
-                    buffer.resize(nAt + nChunk);
-                    const UINT nRead = body.Read(buffer.data() + nAt, UINT(nChunk));
-                    buffer.resize(nAt + nRead);
+                    const size_t nChunk = size_t(std::min<uint64_t>(nLeft, buffer.size() - nUsed));
+                    const UINT nRead = body.Read(buffer.data() + nUsed, UINT(nChunk));
                     if (nRead == 0)
                         break;
+                    nUsed += nRead;
                     nLeft -= nRead;
+                    nCopied += LONG(nRead);
                 }
-                nOut += placed.back().nLength;
+                placed.push_back({pHeader, nOut, nCopied});
+                nOut += nCopied;
             }
         }
         flush();
