@@ -88,8 +88,15 @@ BOOL CPSRolodex::OnInitDialog()
     CPropertySheet::OnInitDialog();
     const std::vector<UINT>* pButtons = FindToolBarResource(IDR_ADDRBOOK);
     if (!m_menu.LoadMenu(IDR_ADDRBOOK) || !SetMenu(&m_menu) || !pButtons ||
-        !m_toolBar.CreateEx(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
-        !m_toolBar.LoadBitmap(IDR_ADDRBOOK) || !m_toolBar.SetButtons(pButtons->data(), int(pButtons->size()))) {
+        !m_toolBar.CreateEx(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY)) {
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+    const BOOL bText = g_pApp && g_pApp->GetUserPreferences()->m_general.m_bToolbarText;
+    if (bText)
+        m_toolBar.SetSizes(CSize(38, 36), CSize(32, 30));
+    if (!m_toolBar.LoadBitmap(bText ? UINT(IDB_ADDRBOOK_TOOLBAR_TEXT) : UINT(IDR_ADDRBOOK)) ||
+        !m_toolBar.SetButtons(pButtons->data(), int(pButtons->size()))) {
         EndDialog(IDCANCEL);
         return FALSE;
     }

@@ -10,6 +10,7 @@
 #include "core/velnaroapp.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
+#include "resources/bitmaps.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
 
@@ -44,7 +45,12 @@ int CTelnetFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY))
         return -1;
-    m_wndToolBar.LoadBitmap(IDR_TELNET);
+    if (g_pApp && g_pApp->GetUserPreferences()->m_general.m_bToolbarText) {
+        m_wndToolBar.SetSizes(CSize(38, 36), CSize(32, 30));
+        m_wndToolBar.LoadBitmap(IDB_TELNET_TOOLBAR_TEXT);
+    } else {
+        m_wndToolBar.LoadBitmap(IDR_TELNET);
+    }
     m_wndToolBar.SetButtons(kToolButtons, int(std::size(kToolButtons)));
     m_wndToolBar.SetButtonInfo(kHostBoxIndex, kHostBoxId, TBBS_SEPARATOR, 200);
     m_wndToolBar.SetButtonInfo(kHostBoxIndex + 1, 0, TBBS_SEPARATOR, 12);

@@ -95,6 +95,8 @@ public:
 
 struct CToolBar::Images {
     std::vector<QPixmap> list;
+    QSize button;  // empty: the style's own
+    bool labelled = false;
 };
 
 CToolBar::CToolBar() = default;
@@ -155,6 +157,15 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource)
     return TRUE;
 }
 
+void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage)
+{
+    if (!m_pImages)
+        m_pImages = std::make_unique<Images>();
+    m_pImages->button = QSize(int(sizeButton.cx), int(sizeButton.cy));
+    m_pImages->labelled = sizeImage.cy > 15;
+    Rebuild();
+}
+
 BOOL CToolBar::SetButtons(const UINT* ids, int n)
 {
     m_buttons.clear();
@@ -209,6 +220,8 @@ void CToolBar::Rebuild()
             GetWidget(b.control)->setParent(bar);
         }
     bar->clear();
+    const bool labelled = m_pImages && m_pImages->labelled;
+    bar->setToolButtonStyle(labelled ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     HWND hParent = GetParent() ? GetParent()->m_hWnd : nullptr;
     for (const Button& b : m_buttons) {
         if (b.style & TBBS_SEPARATOR) {
@@ -235,6 +248,8 @@ void CToolBar::Rebuild()
             icon = QIcon(m_pImages->list[size_t(b.image)]);
         QAction* act = bar->addAction(icon, tip.isEmpty() ? prompt : tip);
         act->setData(b.id);
+        if (QWidget* button = m_pImages && !m_pImages->button.isEmpty() ? bar->widgetForAction(act) : nullptr)
+            button->setMinimumSize(m_pImages->button);
         if (m_dwStyle & CBRS_TOOLTIPS)
             act->setToolTip(tip);
         if (m_dwStyle & CBRS_FLYBY)

@@ -45,6 +45,10 @@ public:
     using CWnd::CreateEx;
     // The bitmap strip of resource nID: one 16 x 15 image per button.
     BOOL LoadBitmap(UINT nIDResource);
+    // Buttons of sizeButton around images of sizeImage. Images taller than the
+    // strip's (the labelled bitmaps of the toolbar-text setting) show the
+    // picture with the command's short text under it.
+    void SetSizes(SIZE sizeButton, SIZE sizeImage);
     BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
     int GetCount() const { return int(m_buttons.size()); }
     UINT GetItemID(int nIndex) const;

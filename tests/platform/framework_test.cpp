@@ -201,6 +201,23 @@ TEST(Framework, MenuAndToolBarUpdatesFollowHandlers)
     EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Salt & Pepper");
 }
 
+TEST(Framework, LabelledToolBarButtonsShowTheShortTextUnderThePicture)
+{
+    Fixture f;
+    auto* bar = qobject_cast<QToolBar*>(GetWidget(&f.frame->m_toolBar));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    f.frame->m_toolBar.SetSizes(CSize(38, 36), CSize(32, 30));
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QList<QAction*> actions = bar->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions[0]->text(), "Document only");
+    QWidget* button = bar->widgetForAction(actions[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(button->minimumWidth(), 38);
+    EXPECT_GE(button->minimumHeight(), 36);
+}
+
 TEST(Framework, MenuHandlesShareAndSurviveRemoval)
 {
     RegisterTestResources();
