@@ -45,6 +45,15 @@ CNNTPMsgHeader::CNNTPMsgHeader(const CMsgHeader& mail)
         m_strLastReference = pszRefs;
 }
 
+void CNNTPMsgHeader::SetReferences(const char* pszReferences)
+{
+    std::string_view refs(pszReferences ? pszReferences : "");
+    while (!refs.empty() && (refs.back() == ' ' || refs.back() == '\t'))
+        refs.remove_suffix(1);
+    const size_t nBlank = refs.find_last_of(" \t");
+    m_strLastReference = CString(nBlank == std::string_view::npos ? refs : refs.substr(nBlank + 1));
+}
+
 CNNTPMsgHeader::CNNTPMsgHeader(const CNNTPMsgHeader& news)
     : CMsgHeader(),
       m_strMessageId(news.m_strMessageId),

@@ -18,6 +18,10 @@ public:
     CNNTPMsgHeader& operator=(const CNNTPMsgHeader&) = delete;
     ~CNNTPMsgHeader() override;
 
+    // The last message id of a References value: what follows its last
+    // blank, or the whole value.
+    void SetReferences(const char* pszReferences);
+
     // Mail part, then format word 2 and the news data.
     void Serialize(CArchive& ar) override;
 

@@ -28,6 +28,11 @@ const StringTableEntry kStrings[] = {
     {IDS_NEWS_SAVED_GROUPS, "Finished saving newsgroups."},
     {IDS_NEWS_FILLING_GROUPS, "Adding newsgroups to list box for display..."},
     {IDS_NEWS_FILLED_GROUPS, "Finished adding newsgroups to list box for display."},
+    {IDS_NEWS_ARTICLE_ADDED, "Article %d added, last article will be %d."},
+    {IDS_NEWS_BODY_RETRIEVED, "Article body retrieved for \"%s\""},
+    {IDS_NEWS_CONNECTING, "Connecting to %s news server..."},
+    {IDS_NEWS_CONNECTED, "Connected to news server."},
+    {IDS_NEWS_CONNECT_FAILED, "Unable to connect to news server."},
     {IDS_PREFERENCES_TITLE, "Velnaro Preferences"},
     {ID_INDICATOR_PROGRESS, "XXXXXXXXXX"},
     // The tips of the day.

@@ -20,9 +20,16 @@ enum : UINT {
     IDS_NEWS_SAVED_GROUPS = 1548,      // "Finished saving newsgroups."
     IDS_NEWS_FILLING_GROUPS = 1549,    // "Adding newsgroups to list box for display..."
     IDS_NEWS_FILLED_GROUPS = 1550,     // "Finished adding newsgroups to list box for display."
+    IDS_NEWS_ARTICLE_ADDED = 1557,     // "Article %d added, last article will be %d."
+    IDS_NEWS_BODY_RETRIEVED = 1560,    // "Article body retrieved for \"%s\""
+    IDS_NEWS_CONNECTING = 1561,        // "Connecting to %s news server..."
+    IDS_NEWS_CONNECTED = 1562,         // "Connected to news server."
+    IDS_NEWS_CONNECT_FAILED = 1563,    // "Unable to connect to news server."
     IDS_TIP_FIRST = 501,               // the tips of the day, one a string up to
     IDS_TIP_LAST = 550,
     IDS_PREFERENCES_TITLE = 1568,      // "Velnaro Preferences"
+    // The help context of the box that shows a news server's error.
+    IDH_NEWS_SERVER_ERROR = 1626,
     IDS_DISK_FULL = 33129,             // "Your computer is out of disk space. ..."
     IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
     IDS_SCENES_NOT_LOADED = 57639,     // "Unable to load scenes"

@@ -5,16 +5,21 @@
 #include "news/newswiring.h"
 #include "news/nntpheader.h"
 #include "news/nntpsock.h"
+#include "newsjobview.h"
 #include "nntptest.h"
 #include "platform/sockets/testports.h"
 #include "platform/tempdir.h"
 #include "platform/ui/msgbox.h"
+#include "resources/resources.h"
 #include "support/bytes.h"
 #include "support/loopback.h"
+#include "support/paths.h"
 #include "support/pump.h"
 #include "support/scenedirs.h"
 
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -446,4 +451,82 @@ TEST_F(InnTest, GroupListsAreStoredAndOnlyNewGroupsAddedLater)
     EXPECT_EQ(pRecord->m_lastCheck, checked);
     EXPECT_EQ(testbytes::ReadBytes(dir / "newssrvr.dat"), saved);
     ReleaseNewsServersDatabase();
+}
+
+namespace {
+
+// The outline's rows as "level text", groups with {articles/unread} and a
+// series with its total and the parts seen.
+std::vector<std::string> DumpOutline(const CNewsOutline& outline)
+{
+    std::vector<std::string> out;
+    for (int i = 1; i < outline.Rows().GetCount(); ++i) {
+        std::string s = std::to_string(outline.Rows().GetLevel(i)) + " " + outline.Rows().GetText(i).c_str();
+        if (auto* g = DYNAMIC_DOWNCAST(CNewsArticleGroup, outline.GetRowObject(i))) {
+            s += " {" + std::to_string(g->m_nArticles) + "/" + std::to_string(g->m_nUnread);
+            if (g->m_bSeries)
+                s += " series " + std::to_string(g->m_nTotalParts) + " " + std::to_string(g->m_nPartsSeen);
+            s += "}";
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The batch threaded_batch.py writes: 35 topics of five articles given out
+// round by round, a five-part series and 20 lone articles.
+TEST_F(InnTest, UpdatingAGroupOfThreadedArticlesBuildsTheOutline)
+{
+    RegisterVelnaroResources();
+    const std::string group = "alt.velnaro.threads";
+    ASSERT_TRUE(s_server->NewGroup(group));
+    QProcess python;
+    python.start("python3", {QString::fromStdString(testpaths::SourceDir() + "/tests/news/threaded_batch.py"),
+                             QString::fromStdString(group)});
+    ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0)
+        << python.readAllStandardError().toStdString();
+    ASSERT_TRUE(s_server->Feed(python.readAllStandardOutput().toStdString()));
+    // The server files the batch on its own time.
+    for (int i = 0; i < 100; ++i) {
+        CNNTPNewsSource probe;
+        probe.SetGroup(group.c_str());
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.UpdateGroup("127.0.0.1", &probe); });
+        if (probe.m_nLastAvailable >= 200)
+            break;
+        RunEventsFor(50);
+    }
+
+    CNNTPNewsSource source;
+    source.SetName("Threads");
+    source.SetLocation("127.0.0.1");
+    source.SetGroup(group.c_str());
+    CTestJobView view;
+    view.outline.AddSourceRow(&source);
+    // GROUP, then on a second connection GROUP and XOVER.
+    view.StartJob({&source})->UpdateGroup("127.0.0.1", &source);
+    ASSERT_TRUE(RunEventsUntil([&] { return view.closed == 2 && view.connections.empty(); }, 60000));
+
+    std::vector<std::string> expected;
+    for (int k = 0; k < 35; ++k) {
+        const std::string topic = "Topic " + std::to_string(k);
+        expected.insert(expected.end(), {"1 Re: " + topic + " {5/5}", "2 " + topic, "3 Re: " + topic,
+                                         "4 Re: " + topic, "3 Re: " + topic, "2 " + topic});
+    }
+    expected.push_back("1 Holiday lake.jpg {5/5 series 5 5}");
+    for (int p = 1; p <= 5; ++p)
+        expected.push_back("2 Holiday [" + std::to_string(p) + "/5] lake.jpg");
+    for (int i = 0; i < 20; ++i)
+        expected.push_back("1 Lone " + std::to_string(i));
+    EXPECT_EQ(DumpOutline(view.outline), expected);
+    EXPECT_EQ(source.GetArticleCount(), 200);
+    EXPECT_EQ(source.m_nUnread, 200);
+    EXPECT_EQ(source.m_nLastRetrieved, 200);
+    EXPECT_EQ(view.steps, 200);
+    EXPECT_EQ(view.busy, 0);
+    ASSERT_FALSE(view.status.empty());
+    EXPECT_EQ(view.status.back(), "Finished retrieving article headers");
+    EXPECT_STREQ(view.outline.Rows().GetText(2, 1), "Poster 1");
 }

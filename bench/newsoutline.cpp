@@ -1,0 +1,127 @@
+// 100,000 overview lines threaded into the news outline by the view's NNTP
+// job (fields split, headers made, subjects, references and series placed,
+// rows and counters kept; no window), next to GNU sort ordering the same
+// lines by their subject field (its process start included).
+//   bench_newsoutline [benchmark options]
+#include "news/newsoutline.h"
+#include "news/newssource.h"
+#include "news/nntpretrieval.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 100000;
+// The first lines of the same set show how the cost grows.
+constexpr int kQuarter = kLines / 4;
+
+// Threads of a busy group: new topics, answers to earlier articles (their
+// references growing), and multi-part series.
+std::vector<std::string> MakeLines()
+{
+    std::mt19937 gen(7);
+    std::vector<std::string> subjects;
+    std::vector<std::string> refs;
+    std::vector<std::string> lines;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string id = "<" + std::to_string(i) + "@bench.example>";
+        std::string subject;
+        std::string references;
+        const unsigned roll = gen() % 100;
+        if (i == 0 || roll < 25) {
+            subject = "Topic " + std::to_string(gen() % 1000000);
+        } else if (roll < 30) {
+            subject = "Pictures " + std::to_string(i % 997) + " [" + std::to_string(1 + gen() % 20) + "/20] holiday.jpg";
+        } else {
+            const size_t parent = gen() % size_t(i);
+            subject = subjects[parent].rfind("Re: ", 0) == 0 ? subjects[parent] : "Re: " + subjects[parent];
+            references = refs[parent].empty() ? "" : refs[parent] + " ";
+            references += "<" + std::to_string(parent) + "@bench.example>";
+            if (references.size() > 600)
+                references.erase(0, references.find(' ', references.size() - 600) + 1);
+        }
+        subjects.push_back(subject);
+        refs.push_back(references);
+        const unsigned user = gen() % 5000;
+        lines.push_back(std::to_string(i + 1) + "\t" + subject + "\tUser " + std::to_string(user) + " <user" +
+                        std::to_string(user) + "@example.com>\tTue, 15 Dec 2026 10:00:00 +0000\t" + id + "\t" +
+                        references + "\t" + std::to_string(1000 + gen() % 5000) + "\t" + std::to_string(20 + gen() % 100));
+    }
+    return lines;
+}
+
+const std::vector<std::string>& Lines()
+{
+    static const std::vector<std::string> lines = MakeLines();
+    return lines;
+}
+
+class CBenchView : public CNewsJobView
+{
+public:
+    CNewsOutline m_outline{this};
+    CNewsOutline& GetOutline() override { return m_outline; }
+};
+
+void BM_ThreadOverviewLines(benchmark::State& state)
+{
+    const std::vector<std::string>& all = Lines();
+    const std::vector<std::string> lines(all.begin(), all.begin() + state.range(0));
+    size_t nRows = 0;
+    for (auto _ : state) {
+        auto* pSource = new CNNTPNewsSource;
+        pSource->SetName("Bench");
+        pSource->SetLocation("news.example");
+        pSource->SetGroup("alt.bench");
+        pSource->m_nLastAvailable = LONG(lines.size());
+        auto* pView = new CBenchView;
+        pView->m_outline.AddSourceRow(pSource);
+        auto* pJob = new TNntpRetrieval(pView, {pSource});
+        for (const std::string& line : lines)
+            pJob->OnOverviewLine(line.c_str());
+        nRows = size_t(pView->m_outline.Rows().GetCount());
+        state.PauseTiming();
+        delete pJob;
+        delete pView;
+        delete pSource;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(nRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
+}
+
+void BM_GnuSortBySubject(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/overview").toStdString();
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const std::string& line : Lines())
+            out << line << '\n';
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start("sort", {"-t", "\t", "-k2,2", QString::fromStdString(path)});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            state.SkipWithError("sort failed");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ThreadOverviewLines)->Arg(kQuarter)->Arg(kLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+BENCHMARK_MAIN();

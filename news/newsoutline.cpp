@@ -1,0 +1,805 @@
+#include "news/newsoutline.h"
+
+#include "mail/msgheader.h"
+#include "news/newssource.h"
+#include "news/nntpheader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CMessageInfo, CObject)
+IMPLEMENT_DYNCREATE(CNodeStuff, CObject)
+IMPLEMENT_DYNAMIC(CNewsSourceNode, CNodeStuff)
+
+namespace {
+
+const char* FieldOrEmpty(const CMsgHeader* pHeader, const char* pszName)
+{
+    const char* psz = pHeader ? pHeader->GetField(pszName) : nullptr;
+    return psz ? psz : "";
+}
+
+// The subject as threading sees it: "re:" prefixes off, then blanks.
+const char* SubjectKey(const char* psz)
+{
+    while (std::strlen(psz) >= 3 && (psz[0] | 0x20) == 'r' && (psz[1] | 0x20) == 'e' && psz[2] == ':')
+        psz += 3;
+    while (*psz == ' ')
+        ++psz;
+    return psz;
+}
+
+CString FoldedKey(const char* psz)
+{
+    std::string key(SubjectKey(psz));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return CString(std::move(key));
+}
+
+int FoldCompare(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca + 32);
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb + 32);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (!ca)
+            return 0;
+    }
+}
+
+int ByteCompare(const char* a, const char* b)
+{
+    const int n = std::strcmp(a, b);  // strcmp compares as unsigned char
+    return n < 0 ? -1 : n > 0;
+}
+
+const char* MessageIdOf(const CNodeStuff* pNode)
+{
+    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strMessageId) : "";
+}
+
+const char* LastReferenceOf(const CNodeStuff* pNode)
+{
+    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strLastReference) : "";
+}
+
+bool IsBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+LONG ReadNumber(const char* p, const char* pEnd)
+{
+    long long n = 0;
+    for (; p < pEnd; ++p)
+        n = std::min<long long>(n * 10 + (*p - '0'), INT_MAX);
+    return LONG(n);
+}
+
+// One form of the designator: each separator from the left, digits before
+// it (blanks between allowed) and digits after it.
+BOOL FindDesignator(const char* psz, const char* pszSeparator, size_t& nFirst, size_t& nEnd, LONG& nPart,
+                    LONG& nTotal)
+{
+    const size_t nLength = std::strlen(psz);
+    const size_t nSep = std::strlen(pszSeparator);
+    for (const char* pAt = std::strstr(psz, pszSeparator); pAt; pAt = std::strstr(pAt + 1, pszSeparator)) {
+        const size_t nAt = size_t(pAt - psz);
+        size_t j = nAt;
+        while (j > 0 && psz[j - 1] == ' ')
+            --j;
+        if (j == 0 || !IsDigit(psz[j - 1]))
+            continue;
+        size_t k = j;
+        while (k > 0 && IsDigit(psz[k - 1]))
+            --k;
+        size_t m = nAt + nSep;
+        while (m < nLength && psz[m] == ' ')
+            ++m;
+        if (m == nLength)
+            return FALSE;
+        if (!IsDigit(psz[m]))
+            continue;
+        size_t e = m;
+        while (e < nLength && IsDigit(psz[e]))
+            ++e;
+        nFirst = k;
+        nEnd = e;
+        nPart = ReadNumber(psz + k, psz + j);
+        nTotal = ReadNumber(psz + m, psz + e);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+// ---- the records and their sorted indexes
+
+CNodeStuff::CNodeStuff(CObject* pObject) : m_pObject(pObject)
+{
+    const CMsgHeader* pHeader = DYNAMIC_DOWNCAST(CMsgHeader, pObject);
+    if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject))
+        pHeader = pInfo->m_pHeader;
+    m_pArticle = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject);
+    if (m_pArticle && m_pArticle->m_bPartFlag)
+        m_strSubjectKey = FoldedKey(m_pArticle->m_strBaseSubject);
+    else if (pHeader)
+        m_strSubjectKey = FoldedKey(FieldOrEmpty(pHeader, "Subject"));
+}
+
+CSortedNodeArray::CSortedNodeArray(Compare compare, KeyCompare keyCompare) : m_nodes(Less{compare, keyCompare}) {}
+
+void CSortedNodeArray::Add(CNodeStuff* pNode)
+{
+    // The hint of the lower bound puts it before every equal record.
+    m_nodes.insert(m_nodes.lower_bound(pNode), pNode);
+}
+
+BOOL CSortedNodeArray::Remove(CNodeStuff* pNode)
+{
+    const Less& less = m_nodes.key_comp();
+    for (auto it = m_nodes.lower_bound(pNode); it != m_nodes.end() && !less(pNode, *it); ++it) {
+        if (*it == pNode) {
+            m_nodes.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+CNodeStuff* CSortedNodeArray::FindElement(const CNodeStuff* pProbe) const
+{
+    auto it = m_nodes.lower_bound(const_cast<CNodeStuff*>(pProbe));
+    if (it == m_nodes.end() || m_nodes.key_comp()(const_cast<CNodeStuff*>(pProbe), *it))
+        return nullptr;
+    return *it;
+}
+
+CNodeStuff* CSortedNodeArray::FindKey(const char* pszKey) const
+{
+    if (!pszKey)
+        pszKey = "";
+    auto it = m_nodes.lower_bound(pszKey);
+    if (it == m_nodes.end() || m_nodes.key_comp()(pszKey, *it))
+        return nullptr;
+    return *it;
+}
+
+int CompareSubjects(const CNodeStuff* a, const CNodeStuff* b)
+{
+    return ByteCompare(a->m_strSubjectKey, b->m_strSubjectKey);
+}
+
+int CompareSubjectKey(const char* pszKey, const CNodeStuff* b)
+{
+    return FoldCompare(SubjectKey(pszKey ? pszKey : ""), b->m_strSubjectKey);
+}
+
+int CompareMessageIds(const CNodeStuff* a, const CNodeStuff* b)
+{
+    return ByteCompare(MessageIdOf(a), MessageIdOf(b));
+}
+
+int CompareMessageIdKey(const char* pszKey, const CNodeStuff* b)
+{
+    return ByteCompare(pszKey, MessageIdOf(b));
+}
+
+int CompareLastReferences(const CNodeStuff* a, const CNodeStuff* b)
+{
+    return ByteCompare(LastReferenceOf(a), LastReferenceOf(b));
+}
+
+int CompareLastReferenceKey(const char* pszKey, const CNodeStuff* b)
+{
+    return ByteCompare(pszKey, LastReferenceOf(b));
+}
+
+CNewsSourceNode::CNewsSourceNode(CNewsSource* pSource)
+    : CNodeStuff(pSource),
+      m_subjects(CompareSubjects, CompareSubjectKey),
+      m_messageIds(CompareMessageIds, CompareMessageIdKey),
+      m_lastReferences(CompareLastReferences, CompareLastReferenceKey)
+{
+}
+
+void CNewsSourceNode::AddToIndexes(CNodeStuff* pNode)
+{
+    m_subjects.Add(pNode);
+    m_messageIds.Add(pNode);
+    m_lastReferences.Add(pNode);
+}
+
+void CNewsSourceNode::RemoveFromIndexes(CNodeStuff* pNode)
+{
+    m_subjects.Remove(pNode);
+    m_messageIds.Remove(pNode);
+    m_lastReferences.Remove(pNode);
+}
+
+CNewsSource* CNewsSourceNode::GetSource() const
+{
+    return static_cast<CNewsSource*>(m_pObject);
+}
+
+// ---- subjects and authors
+
+BOOL ParsePartDesignator(const char* pszSubject, LONG& nPart, LONG& nTotal, CString& strBase)
+{
+    if (!pszSubject)
+        return FALSE;
+    size_t nFirst = 0;
+    size_t nEnd = 0;
+    if (!FindDesignator(pszSubject, "/", nFirst, nEnd, nPart, nTotal) &&
+        !FindDesignator(pszSubject, " of ", nFirst, nEnd, nPart, nTotal))
+        return FALSE;
+    size_t nBefore = nFirst;
+    while (nBefore > 0 && (IsBlankOrTab(pszSubject[nBefore - 1]) || pszSubject[nBefore - 1] == '[' ||
+                           pszSubject[nBefore - 1] == '('))
+        --nBefore;
+    const char* pAfter = pszSubject + nEnd;
+    while (*pAfter && (IsBlankOrTab(*pAfter) || *pAfter == ']' || *pAfter == ')'))
+        ++pAfter;
+    strBase = CString(pszSubject, int(nBefore));
+    if (nBefore > 0 && *pAfter)
+        strBase += " ";
+    strBase += pAfter;
+    return TRUE;
+}
+
+int ExtractAuthorName(CString& strText)
+{
+    const std::string& s = strText.str();
+    const size_t nOpen = s.find('(');
+    if (nOpen != std::string::npos) {
+        const size_t nClose = s.find(')');
+        if (nClose != std::string::npos && nClose > nOpen && nClose - nOpen - 1 >= 2) {
+            strText = CString(s.substr(nOpen + 1, nClose - nOpen - 1));
+            return 1;
+        }
+        return 0;
+    }
+    const size_t nAngle = s.find('<');
+    if (nAngle == std::string::npos)
+        return 0;
+    size_t nFrom = 0;
+    size_t nTo = nAngle;
+    while (nFrom < nTo && s[nFrom] == ' ')
+        ++nFrom;
+    while (nTo > nFrom && s[nTo - 1] == ' ')
+        --nTo;
+    if (nTo == nFrom)
+        return 0;
+    strText = CString(s.substr(nFrom, nTo - nFrom));
+    return 1;
+}
+
+// ---- the outline
+
+CNewsOutline::CNewsOutline(CNewsOutlineHost* pHost) : m_pHost(pHost ? pHost : &m_defaultHost) {}
+
+CNewsOutline::~CNewsOutline()
+{
+    for (int i = 0; i < m_rows.GetCount(); ++i) {
+        CNodeStuff* pNode = GetRecord(i);
+        if (!pNode)
+            continue;
+        if (DYNAMIC_DOWNCAST(CNewsArticleGroup, pNode->m_pObject) || DYNAMIC_DOWNCAST(CMessageInfo, pNode->m_pObject))
+            delete pNode->m_pObject;
+        delete pNode;
+    }
+}
+
+CObject* CNewsOutline::GetRowObject(int nRow) const
+{
+    CNodeStuff* pNode = GetRecord(nRow);
+    return pNode ? pNode->m_pObject : nullptr;
+}
+
+void CNewsOutline::Attach(int nRow, CNodeStuff* pNode)
+{
+    pNode->m_rowId = m_rows.GetRowId(nRow);
+    m_rows.SetData(nRow, pNode);
+    if (pNode->m_pObject)
+        m_items[pNode->m_pObject] = pNode;
+}
+
+void CNewsOutline::Detach(CNodeStuff* pNode)
+{
+    if (!pNode)
+        return;
+    auto it = m_items.find(pNode->m_pObject);
+    if (it != m_items.end() && it->second == pNode)
+        m_items.erase(it);
+    const int nRow = GetRowOf(pNode);
+    if (nRow >= 0 && m_rows.GetData(nRow) == pNode)
+        m_rows.SetData(nRow, nullptr);
+    delete pNode;
+}
+
+CNewsSourceNode* CNewsOutline::FindSourceNode(const CNewsSource* pSource) const
+{
+    for (CNewsSourceNode* pNode : m_sources)
+        if (pNode->m_pObject == pSource)
+            return pNode;
+    return nullptr;
+}
+
+CNewsSourceNode* CNewsOutline::SourceNodeOf(int nRow) const
+{
+    CNodeStuff* pNode = GetRecord(GetSourceRowOf(nRow));
+    return pNode && pNode->IsKindOf(RUNTIME_CLASS(CNewsSourceNode)) ? static_cast<CNewsSourceNode*>(pNode) : nullptr;
+}
+
+int CNewsOutline::AddSourceRow(CNewsSource* pSource)
+{
+    if (!pSource)
+        return -1;
+    CString strText;
+    strText.Format("%s (%s)", pSource->GetName(), static_cast<const char*>(pSource->GetStatusText()));
+    const int nRow = m_rows.AddRow(strText);
+    m_rows.Select(-1, FALSE);
+    m_rows.Select(nRow, TRUE);
+    if (pSource->IsKindOf(RUNTIME_CLASS(CNNTPNewsSource)))
+        m_rows.SetPicture(nRow, kPictureNewsgroupSource);
+    else if (pSource->IsKindOf(RUNTIME_CLASS(CURLNewsSource)))
+        m_rows.SetPicture(nRow, kPictureWebSource);
+    else if (pSource->IsKindOf(RUNTIME_CLASS(CFolderNewsSource)))
+        m_rows.SetPicture(nRow, kPictureFolderSource);
+    auto* pNode = new CNewsSourceNode(pSource);
+    m_sources.push_back(pNode);
+    Attach(nRow, pNode);
+    if (auto* pGroup = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSource)) {
+        // The stored count is rebuilt from the rows, which each add their
+        // own unread article again.
+        pGroup->m_nUnread = 0;
+        const BOOL bShowRead = m_pHost->DisplaysReadArticles();
+        for (int i = 0; i < pGroup->GetArticleCount(); ++i) {
+            CNNTPMsgHeader* pHeader = pGroup->GetArticle(i);
+            if (bShowRead || !pHeader->m_bRead)
+                InsertArticle(pHeader, 0);
+        }
+    }
+    return nRow;
+}
+
+int CNewsOutline::RefreshSourceRow(CNewsSource* pSource)
+{
+    const int nRow = FindSourceItemRow(pSource);
+    if (nRow < 0)
+        return -1;
+    CString strText;
+    strText.Format("%s (%s)", pSource->GetName(), static_cast<const char*>(pSource->GetStatusText()));
+    m_rows.SetText(nRow, 0, strText);
+    m_rows.Expand(nRow, FALSE, TRUE);
+    m_pHost->SetModified();
+    const int nLast = m_rows.GetLastDescendant(nRow);
+    if (pSource->m_lastUpdate.GetTime() != 0 || nLast == nRow)
+        return nRow;
+    CNewsSourceNode* pSourceNode = FindSourceNode(pSource);
+    auto* pGroupSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSource);
+    m_pHost->SetRedraw(FALSE);
+    for (int i = nLast; i > nRow; --i) {
+        CNodeStuff* pNode = GetRecord(i);
+        CObject* pObject = pNode ? pNode->m_pObject : nullptr;
+        if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject)) {
+            if (!pHeader->m_bRead && pSource->m_nUnread > 0)
+                --pSource->m_nUnread;
+            if (pGroupSource)
+                pGroupSource->RemoveArticle(pHeader);
+            pSourceNode->RemoveFromIndexes(pNode);
+            Detach(pNode);
+            delete pHeader;
+        } else {
+            if (DYNAMIC_DOWNCAST(CNewsArticleGroup, pObject) || DYNAMIC_DOWNCAST(CMessageInfo, pObject))
+                delete pObject;
+            Detach(pNode);
+        }
+        m_rows.DeleteRow(i);
+    }
+    m_pHost->SetRedraw(TRUE);
+    m_pHost->RedrawTree();
+    m_pHost->SetModified();
+    return nRow;
+}
+
+void CNewsOutline::RemoveSourceRow(CNewsSource* pSource)
+{
+    CNewsSourceNode* pSourceNode = FindSourceNode(pSource);
+    if (!pSourceNode)
+        return;
+    const int nRow = GetRowOf(pSourceNode);
+    const int nLast = m_rows.GetLastDescendant(nRow);
+    for (int i = nRow + 1; i <= nLast; ++i) {
+        CNodeStuff* pNode = GetRecord(i);
+        if (!pNode)
+            continue;
+        if (DYNAMIC_DOWNCAST(CNewsArticleGroup, pNode->m_pObject) || DYNAMIC_DOWNCAST(CMessageInfo, pNode->m_pObject))
+            delete pNode->m_pObject;
+        Detach(pNode);
+    }
+    m_rows.Expand(nRow, FALSE, TRUE);
+    m_sources.erase(std::find(m_sources.begin(), m_sources.end(), pSourceNode));
+    Detach(pSourceNode);
+    m_rows.DeleteRow(nRow);
+}
+
+int CNewsOutline::FindSourceRow(const CNNTPMsgHeader* pHeader) const
+{
+    if (!pHeader || pHeader->m_strNewsgroup.IsEmpty())
+        return -1;
+    const char* pszPath = pHeader->GetField("Path");
+    if (!pszPath)
+        return -1;
+    const std::string strFirst(pszPath, std::strcspn(pszPath, "!,?;:"));
+    for (CNewsSourceNode* pNode : m_sources) {
+        auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pNode->m_pObject);
+        if (!pSource || !pSource->GetGroup() || !*pSource->GetLocation())
+            continue;
+        if (pSource->m_strGroup.CompareNoCase(pHeader->m_strNewsgroup) == 0 &&
+            CString(strFirst.c_str()).CompareNoCase(pSource->GetLocation()) == 0)
+            return GetRowOf(pNode);
+    }
+    return -1;
+}
+
+int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
+{
+    const int nSourceRow = FindSourceRow(pHeader);
+    if (nSourceRow < 0)
+        return -1;
+    auto* pSourceNode = static_cast<CNewsSourceNode*>(GetRecord(nSourceRow));
+    if (bAddToSource) {
+        if (auto* pGroupSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSourceNode->m_pObject))
+            pGroupSource->AddArticle(pHeader);
+    }
+    int nAnchor = nSourceRow;
+    const char* pszSubject = pHeader->GetField("Subject");
+
+    // The subject: a part of a series keeps its place in it, and an article
+    // of a subject already shown joins it under a group row.
+    LONG nPart = 0;
+    LONG nTotal = 0;
+    CString strBase;
+    if (ParsePartDesignator(pszSubject, nPart, nTotal, strBase)) {
+        pHeader->m_bPartFlag = 1;
+        pHeader->m_nPartNumber = nPart;
+        pHeader->m_nTotalParts = nTotal;
+        pHeader->m_strBaseSubject = strBase;
+    }
+    CNodeStuff probe(pHeader);
+    if (CNodeStuff* pMatch = pSourceNode->m_subjects.FindElement(&probe)) {
+        const int nRoot = GetThreadRoot(GetRowOf(pMatch));
+        CObject* pRootObject = GetRowObject(nRoot);
+        if (auto* pOldRoot = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pRootObject)) {
+            auto* pGroup = new CNewsArticleGroup(pszSubject ? pszSubject : "");
+            if (pHeader->m_bPartFlag) {
+                pGroup->SetSeries(1);
+                pGroup->SetTitle(pHeader->m_strBaseSubject);
+                pGroup->SetTotalParts(pHeader->m_nTotalParts);
+                if (pOldRoot->m_nPartNumber > 0)
+                    pGroup->AddPartSeen();
+            }
+            const int nLevel = m_rows.GetLevel(nRoot);
+            m_rows.InsertRow(nRoot, pGroup->m_strTitle, nLevel);
+            Attach(nRoot, new CNodeStuff(pGroup));
+            ShiftSubtreeLevel(nRoot + 1, nLevel + 1);
+            // The group counts what moved under it: every article of the
+            // old thread, and those of them still unread.
+            const int nLast = m_rows.GetLastDescendant(nRoot);
+            for (int i = nRoot + 1; i <= nLast; ++i) {
+                if (auto* p = DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetRowObject(i))) {
+                    ++pGroup->m_nArticles;
+                    if (!p->m_bRead)
+                        ++pGroup->m_nUnread;
+                }
+            }
+            nAnchor = nRoot;
+        } else if (DYNAMIC_DOWNCAST(CNewsArticleGroup, pRootObject)) {
+            nAnchor = nRoot;
+        }
+    }
+    // A reference to an article shown wins over the subject.
+    if (!pHeader->m_strLastReference.IsEmpty()) {
+        if (CNodeStuff* pReferenced = pSourceNode->m_messageIds.FindKey(pHeader->m_strLastReference))
+            nAnchor = GetRowOf(pReferenced);
+    }
+
+    const int nRow = m_rows.GetLastDescendant(nAnchor) + 1;
+    m_rows.InsertRow(nRow, pszSubject ? pszSubject : "", m_rows.GetLevel(nAnchor) + 1);
+    auto* pNode = new CNodeStuff(pHeader);
+    Attach(nRow, pNode);
+    pSourceNode->AddToIndexes(pNode);
+    m_rows.SetPicture(nRow, kPictureArticle);
+    CString strAuthor = pHeader->GetField("From");
+    ExtractAuthorName(strAuthor);
+    m_rows.SetText(nRow, 1, strAuthor);
+    m_rows.SetText(nRow, 2, pHeader->GetField("Date"));
+    AdjustAncestors(nRow, pHeader->m_bRead ? 0 : 1, 1);
+    if (pHeader->m_bPartFlag && pHeader->m_nPartNumber > 0) {
+        if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(GetThreadRoot(nRow))))
+            pGroup->AddPartSeen();
+    }
+    if (m_nLowestChanged > nRow || m_nLowestChanged < 0)
+        m_nLowestChanged = nRow;
+    return nRow;
+}
+
+int CNewsOutline::ShiftSubtreeLevel(int nRow, int nLevel)
+{
+    if (nLevel < 0 || nLevel > 63 || nRow < 0 || nRow >= m_rows.GetCount())
+        return 0;
+    const int nDelta = nLevel - m_rows.GetLevel(nRow);
+    for (int i = m_rows.GetLastDescendant(nRow); i >= nRow; --i)
+        m_rows.SetLevel(i, m_rows.GetLevel(i) + nDelta);
+    return 1;
+}
+
+void CNewsOutline::AdjustAncestors(int nRow, int nUnread, int nArticles)
+{
+    for (int n = m_rows.GetParent(nRow); n >= 0; n = m_rows.GetParent(n)) {
+        CObject* pObject = GetRowObject(n);
+        if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, pObject)) {
+            pGroup->m_nUnread += nUnread;
+            pGroup->m_nArticles += nArticles;
+        } else if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pObject)) {
+            pSource->m_nUnread += nUnread;
+        } else {
+            continue;
+        }
+        if (nUnread)
+            m_pHost->RepaintRow(n);
+    }
+}
+
+void CNewsOutline::AddUnread(int nRow)
+{
+    AdjustAncestors(nRow, 1, 0);
+}
+
+void CNewsOutline::RemoveUnread(int nRow)
+{
+    AdjustAncestors(nRow, -1, 0);
+}
+
+void CNewsOutline::SetReadState(int nRow, int bRead)
+{
+    const int nSourceRow = GetSourceRowOf(nRow);
+    CObject* pSourceObject = GetRowObject(nSourceRow);
+    CObject* pObject = GetRowObject(nRow);
+    CMsgHeader* pHeader = DYNAMIC_DOWNCAST(CMsgHeader, pObject);
+    if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject))
+        pHeader = pInfo->m_pHeader;
+    if (!pHeader)
+        return;
+    bRead = bRead ? 1 : 0;
+    if (pHeader->m_bRead != bRead) {
+        pHeader->m_bRead = bRead;
+        if (bRead)
+            RemoveUnread(nRow);
+        else
+            AddUnread(nRow);
+        m_pHost->SetModified();
+    }
+    m_pHost->RepaintRow(nRow);
+    if (auto* pFolderSource = DYNAMIC_DOWNCAST(CFolderNewsSource, pSourceObject))
+        m_pHost->MailReadStateChanged(pFolderSource, pHeader, bRead);
+}
+
+void CNewsOutline::RemoveEmptyGroup(int nRow)
+{
+    auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(nRow));
+    if (!pGroup || m_rows.GetDescendantCount(nRow) > 0)
+        return;
+    Detach(GetRecord(nRow));
+    delete pGroup;
+    m_rows.DeleteRow(nRow);
+}
+
+void CNewsOutline::RemoveArticleRowAlone(int nRow)
+{
+    CNodeStuff* pNode = GetRecord(nRow);
+    if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pNode ? pNode->m_pObject : nullptr)) {
+        AdjustAncestors(nRow, pHeader->m_bRead ? 0 : -1, -1);
+    }
+    if (CNewsSourceNode* pSourceNode = SourceNodeOf(nRow))
+        pSourceNode->RemoveFromIndexes(pNode);
+    Detach(pNode);
+    m_rows.Expand(nRow, TRUE);
+    m_rows.DeleteRow(nRow);
+}
+
+int CNewsOutline::RemoveArticleRow(CObject* pObject)
+{
+    int nRow = FindItem(pObject);
+    if (nRow < 0)
+        return 0;
+    m_pHost->SetRedraw(FALSE);
+    const int nLevel = m_rows.GetLevel(nRow);
+    const int nParent = m_rows.GetParent(nRow);
+    if (m_rows.GetDescendantCount(nRow) == 0) {
+        auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(nParent));
+        if (pGroup && m_rows.GetDescendantCount(nParent) <= 1) {
+            // The group's last article: the group row goes first, alone.
+            Detach(GetRecord(nParent));
+            delete pGroup;
+            m_rows.Expand(nParent, TRUE);
+            m_rows.DeleteRow(nParent);
+            --nRow;
+        }
+    } else {
+        m_rows.MakeShown(nRow);
+        m_rows.Expand(nRow, TRUE, TRUE);
+        std::vector<int> children;
+        for (int n = m_rows.GetFirstChild(nRow); n >= 0; n = m_rows.GetNextSibling(n))
+            children.push_back(n);
+        for (int n : children) {
+            ShiftSubtreeLevel(n, nLevel);
+            m_rows.Expand(n, FALSE);
+        }
+    }
+    RemoveArticleRowAlone(nRow);
+    m_pHost->SetRedraw(TRUE);
+    m_pHost->RedrawTree();
+    return 1;
+}
+
+int CNewsOutline::RemoveArticleRows(const std::vector<CNNTPMsgHeader*>& headers, int bRepaint)
+{
+    int bAll = 1;
+    m_pHost->SetRedraw(FALSE);
+    for (CNNTPMsgHeader* pHeader : headers) {
+        const int nRow = FindItem(pHeader);
+        if (nRow < 0) {
+            bAll = 0;
+            continue;
+        }
+        m_rows.MakeShown(nRow);
+        m_rows.Expand(nRow, TRUE, TRUE);
+        if (const int nChild = m_rows.GetFirstChild(nRow); nChild >= 0)
+            ShiftSubtreeLevel(nChild, m_rows.GetLevel(nRow));
+        const int nParent = m_rows.GetParent(nRow);
+        RemoveArticleRowAlone(nRow);
+        RemoveEmptyGroup(nParent);
+    }
+    m_pHost->SetRedraw(TRUE);
+    if (bRepaint)
+        m_pHost->RedrawTree();
+    return bAll;
+}
+
+int CNewsOutline::FindItem(const CObject* pObject) const
+{
+    auto it = m_items.find(pObject);
+    return it == m_items.end() ? -1 : GetRowOf(it->second);
+}
+
+int CNewsOutline::FindSourceItemRow(const CNewsSource* pSource) const
+{
+    return GetRowOf(FindSourceNode(pSource));
+}
+
+int CNewsOutline::FindArticleRow(const CNNTPMsgHeader* pHeader) const
+{
+    const int nSourceRow = FindSourceRow(pHeader);
+    if (nSourceRow < 0)
+        return -1;
+    const char* pszId = pHeader->GetField("Message-ID");
+    if (!pszId)
+        pszId = pHeader->m_strMessageId;
+    auto* pSourceNode = static_cast<CNewsSourceNode*>(GetRecord(nSourceRow));
+    return GetRowOf(pSourceNode->m_messageIds.FindKey(pszId));
+}
+
+int CNewsOutline::GetThreadRoot(int nRow) const
+{
+    const int nRoot = m_rows.FindAncestorAtMost(nRow, 1);
+    return nRoot >= 0 && m_rows.GetLevel(nRoot) == 1 ? nRoot : -1;
+}
+
+int CNewsOutline::GetSourceRowOf(int nRow) const
+{
+    return m_rows.FindAncestorAtMost(nRow, 0);
+}
+
+int CNewsOutline::PreviousArticleRow(const CNNTPMsgHeader* pHeader, int bWithinThread) const
+{
+    const int nRow = FindArticleRow(pHeader);
+    const int nRoot = GetThreadRoot(nRow);
+    if (nRow < 0 || nRoot < 0)
+        return -1;
+    if (bWithinThread) {
+        if (nRow == nRoot)
+            return -1;
+        if (nRow - 1 == nRoot && DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(nRoot)))
+            return -1;
+        return nRow - 1;
+    }
+    const int nPrevious = m_rows.GetPreviousSibling(nRoot);
+    if (nPrevious < 0)
+        return -1;
+    if (DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetRowObject(nPrevious)))
+        return nPrevious;
+    if (DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(nPrevious)) &&
+        DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetRowObject(nPrevious + 1)))
+        return nPrevious + 1;
+    return -1;
+}
+
+int CNewsOutline::NextArticleRow(const CNNTPMsgHeader* pHeader, int bWithinThread) const
+{
+    const int nRow = FindArticleRow(pHeader);
+    const int nRoot = GetThreadRoot(nRow);
+    if (nRow < 0 || nRoot < 0)
+        return -1;
+    if (bWithinThread)
+        return nRow + 1 <= m_rows.GetLastDescendant(nRoot) ? nRow + 1 : -1;
+    const int nNext = m_rows.GetNextSibling(nRoot);
+    if (nNext < 0)
+        return -1;
+    if (DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetRowObject(nNext)))
+        return nNext;
+    if (DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(nNext)) &&
+        DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetRowObject(nNext + 1)))
+        return nNext + 1;
+    return -1;
+}
+
+void CNewsOutline::ClearNewMarks(int nSourceRow)
+{
+    if (!DYNAMIC_DOWNCAST(CNNTPNewsSource, GetRowObject(nSourceRow)))
+        return;
+    const int nLast = m_rows.GetLastDescendant(nSourceRow);
+    for (int i = nSourceRow + 1; i <= nLast; ++i)
+        if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetRowObject(i)))
+            pHeader->m_bNew = 0;
+}
+
+void CNewsOutline::RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable)
+{
+    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetRowObject(nSourceRow));
+    if (!pSource)
+        return;
+    m_pHost->SetRedraw(FALSE);
+    for (int i = m_rows.GetLastDescendant(nSourceRow); i > nSourceRow; --i) {
+        if (i >= m_rows.GetCount())
+            continue;
+        CObject* pObject = GetRowObject(i);
+        auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject);
+        auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, pObject);
+        if (pHeader && pHeader->m_nArticleNumber < nFirstAvailable) {
+            // Its answers move up a level and stay.
+            const int nLast = m_rows.GetLastDescendant(i);
+            for (int n = i + 1; n <= nLast; ++n)
+                m_rows.SetLevel(n, m_rows.GetLevel(n) - 1);
+            RemoveArticleRowAlone(i);
+            pSource->RemoveArticle(pHeader);
+            delete pHeader;
+        } else if (pGroup && pGroup->m_nArticles < 2) {
+            const int nLast = m_rows.GetLastDescendant(i);
+            for (int n = i + 1; n <= nLast; ++n)
+                m_rows.SetLevel(n, m_rows.GetLevel(n) - 1);
+            Detach(GetRecord(i));
+            delete pGroup;
+            m_rows.Expand(i, TRUE);
+            m_rows.DeleteRow(i);
+        }
+    }
+    m_pHost->SetRedraw(TRUE);
+    m_pHost->RedrawTree();
+    m_pHost->SetModified();
+}

@@ -1,0 +1,219 @@
+// The news view's outline as data: one row per source at level 0, the
+// articles of a newsgroup source threaded below it (an answer under the
+// article it answers, articles of one subject gathered under a group row),
+// the three sorted indexes of each source, the unread counters, the read
+// state, removals and the moves between articles. The window draws these
+// rows; everything here runs without one.
+#pragma once
+#include "platform/base/object.h"
+#include "platform/base/str.h"
+#include "platform/base/treerows.h"
+
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class CDMFolder;
+class CMsgHeader;
+class CNNTPMsgHeader;
+class CNewsArticleGroup;
+class CNewsSource;
+class CFolderNewsSource;
+
+// The object of a row that stands for a message of a mail folder; neither
+// the folder nor the header is owned.
+class CMessageInfo : public CObject
+{
+    DECLARE_DYNAMIC(CMessageInfo)
+public:
+    CMessageInfo(CDMFolder* pFolder, CMsgHeader* pHeader) : m_pFolder(pFolder), m_pHeader(pHeader) {}
+    CDMFolder* m_pFolder;
+    CMsgHeader* m_pHeader;
+};
+
+// A row's record: what the row shows, and which row that is. The row is
+// found through the row list's id for it, so it stays right however many
+// rows come and go above it.
+class CNodeStuff : public CObject
+{
+    DECLARE_DYNCREATE(CNodeStuff)
+public:
+    CNodeStuff() = default;
+    // The object's header must be complete: what the indexes compare is
+    // taken from it now.
+    explicit CNodeStuff(CObject* pObject);
+    CObject* m_pObject = nullptr;
+    CTreeRowList::ROWID m_rowId = nullptr;
+    // The article shown (null for other rows), and its subject as threading
+    // compares it: "re:" prefixes and blanks off, letters in lower case.
+    const CNNTPMsgHeader* m_pArticle = nullptr;
+    CString m_strSubjectKey;
+};
+
+// Records in ascending order under a comparison. A record goes before those
+// that compare equal to it; lookups find the first equal one.
+class CSortedNodeArray
+{
+public:
+    using Compare = int (*)(const CNodeStuff* a, const CNodeStuff* b);
+    using KeyCompare = int (*)(const char* pszKey, const CNodeStuff* b);
+    CSortedNodeArray(Compare compare, KeyCompare keyCompare);
+
+    void Add(CNodeStuff* pNode);
+    // Takes out that very record; FALSE when it is not held.
+    BOOL Remove(CNodeStuff* pNode);
+    CNodeStuff* FindElement(const CNodeStuff* pProbe) const;
+    CNodeStuff* FindKey(const char* pszKey) const;
+    int GetSize() const { return int(m_nodes.size()); }
+
+private:
+    struct Less {
+        using is_transparent = void;
+        Compare compare;
+        KeyCompare keyCompare;
+        bool operator()(const CNodeStuff* a, const CNodeStuff* b) const { return compare(a, b) < 0; }
+        bool operator()(const char* k, const CNodeStuff* b) const { return keyCompare(k, b) < 0; }
+        bool operator()(const CNodeStuff* a, const char* k) const { return keyCompare(k, a) > 0; }
+    };
+    std::multiset<CNodeStuff*, Less> m_nodes;
+};
+
+// The comparisons of the three indexes; each side is an article record.
+// Subjects: the base subject of a part, else "Subject", with leading "re:"
+// taken off three characters at a time and then blanks; letters fold.
+int CompareSubjects(const CNodeStuff* a, const CNodeStuff* b);
+int CompareSubjectKey(const char* pszKey, const CNodeStuff* b);
+int CompareMessageIds(const CNodeStuff* a, const CNodeStuff* b);
+int CompareMessageIdKey(const char* pszKey, const CNodeStuff* b);
+int CompareLastReferences(const CNodeStuff* a, const CNodeStuff* b);
+int CompareLastReferenceKey(const char* pszKey, const CNodeStuff* b);
+
+// The record of a source row, with the indexes over its article records.
+class CNewsSourceNode : public CNodeStuff
+{
+    DECLARE_DYNAMIC(CNewsSourceNode)
+public:
+    explicit CNewsSourceNode(CNewsSource* pSource);
+    void AddToIndexes(CNodeStuff* pNode);
+    void RemoveFromIndexes(CNodeStuff* pNode);
+    CNewsSource* GetSource() const;
+
+    CSortedNodeArray m_subjects;
+    CSortedNodeArray m_messageIds;
+    CSortedNodeArray m_lastReferences;
+};
+
+// The part designator of a subject ("2/5", "[2/5]", "2 of 5"): TRUE with the
+// part number, the total and the subject without it; FALSE when there is
+// none.
+BOOL ParsePartDesignator(const char* pszSubject, LONG& nPart, LONG& nTotal, CString& strBase);
+
+// The author's name of a From text: between the first "(" and ")" when at
+// least two characters lie there, else before a "<", else the text. 1 when
+// the text was replaced.
+int ExtractAuthorName(CString& strText);
+
+// Row pictures.
+enum : UINT {
+    kPictureNewsgroupSource = 275,
+    kPictureWebSource = 270,
+    kPictureFolderSource = 265,
+    kPictureArticle = 292,
+};
+
+// What the outline asks of its window and of the rest of the program; the
+// defaults do nothing.
+class CNewsOutlineHost
+{
+public:
+    virtual ~CNewsOutlineHost() = default;
+    virtual void RepaintRow(int nRow) { (void)nRow; }
+    // Drawing off while many rows change, then on again.
+    virtual void SetRedraw(BOOL bRedraw) { (void)bRedraw; }
+    virtual void RedrawTree() {}
+    virtual void SetModified() {}
+    // The news preference that shows read articles.
+    virtual BOOL DisplaysReadArticles() { return TRUE; }
+    // A mail-folder message changed its read flag: the mail window marks it
+    // in its store, or the store is saved.
+    virtual void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead)
+    {
+        (void)pSource;
+        (void)pHeader;
+        (void)bRead;
+    }
+};
+
+class CNewsOutline
+{
+public:
+    explicit CNewsOutline(CNewsOutlineHost* pHost = nullptr);
+    // Deletes every record and what the outline owns: groups and mail
+    // message rows' objects.
+    ~CNewsOutline();
+    CNewsOutline(const CNewsOutline&) = delete;
+    CNewsOutline& operator=(const CNewsOutline&) = delete;
+
+    CTreeRowList& Rows() { return m_rows; }
+    const CTreeRowList& Rows() const { return m_rows; }
+    CNodeStuff* GetRecord(int nRow) const { return static_cast<CNodeStuff*>(m_rows.GetData(nRow)); }
+    CObject* GetRowObject(int nRow) const;
+    int GetRowOf(const CNodeStuff* pNode) const { return pNode ? m_rows.GetRowOf(pNode->m_rowId) : -1; }
+    const std::vector<CNewsSourceNode*>& GetSourceList() const { return m_sources; }
+
+    int AddSourceRow(CNewsSource* pSource);
+    int RefreshSourceRow(CNewsSource* pSource);
+    void RemoveSourceRow(CNewsSource* pSource);
+    // -1 when no newsgroup source of the outline takes the article.
+    int InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource);
+    // 1 when removed, 0 when the object has no row.
+    int RemoveArticleRow(CObject* pObject);
+    // 1 when every header had a row.
+    int RemoveArticleRows(const std::vector<CNNTPMsgHeader*>& headers, int bRepaint);
+    void SetReadState(int nRow, int bRead);
+    void AddUnread(int nRow);
+    void RemoveUnread(int nRow);
+    // 1 when the row itself was moved; levels outside 0..63 are refused.
+    int ShiftSubtreeLevel(int nRow, int nLevel);
+
+    int PreviousArticleRow(const CNNTPMsgHeader* pHeader, int bWithinThread) const;
+    int NextArticleRow(const CNNTPMsgHeader* pHeader, int bWithinThread) const;
+
+    int FindSourceRow(const CNNTPMsgHeader* pHeader) const;
+    int FindArticleRow(const CNNTPMsgHeader* pHeader) const;
+    int FindItem(const CObject* pObject) const;
+    int FindSourceItemRow(const CNewsSource* pSource) const;
+    int GetThreadRoot(int nRow) const;
+    int GetSourceRowOf(int nRow) const;
+
+    // After a group update: the new marks of the source's articles go, and
+    // the headers the server no longer has are taken out.
+    void ClearNewMarks(int nSourceRow);
+    void RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable);
+
+    // The lowest row a retrieval changed; a busy period starts it at 0x8000.
+    int m_nLowestChanged = -1;
+
+private:
+    CNewsSourceNode* FindSourceNode(const CNewsSource* pSource) const;
+    CNewsSourceNode* SourceNodeOf(int nRow) const;
+    // A record for the row, known by its object from now on.
+    void Attach(int nRow, CNodeStuff* pNode);
+    // Forgets the record of a row about to go, and deletes it.
+    void Detach(CNodeStuff* pNode);
+    // Each group above the row gets its unread and article counts changed,
+    // each source its unread count.
+    void AdjustAncestors(int nRow, int nUnread, int nArticles);
+    // Takes an article row out alone: its children first move up a level,
+    // the counts above it are kept right, the record leaves the indexes.
+    void RemoveArticleRowAlone(int nRow);
+    // Removes a group row that no longer has any row below it.
+    void RemoveEmptyGroup(int nRow);
+
+    CNewsOutlineHost m_defaultHost;
+    CNewsOutlineHost* m_pHost;
+    CTreeRowList m_rows;
+    std::vector<CNewsSourceNode*> m_sources;
+    std::unordered_map<const CObject*, CNodeStuff*> m_items;
+};

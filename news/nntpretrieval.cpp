@@ -1,0 +1,367 @@
+#include "news/nntpretrieval.h"
+
+#include "news/newssource.h"
+#include "news/nntpheader.h"
+#include "platform/base/collections.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
+#include "resources/strings.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// Each overview field has a buffer of this size; a longer field is cut.
+constexpr size_t kFieldBuffer = 2048;
+
+LONG ParseArticleNumber(const char* psz)
+{
+    while (*psz == ' ' || *psz == '\t')
+        ++psz;
+    const bool bNegative = *psz == '-';
+    if (*psz == '-' || *psz == '+')
+        ++psz;
+    long long n = 0;
+    for (; *psz >= '0' && *psz <= '9'; ++psz)
+        n = std::min<long long>(n * 10 + (*psz - '0'), INT_MAX);
+    return LONG(bNegative ? -n : n);
+}
+
+bool IsAddressStop(char c)
+{
+    return std::strchr(" ()[]<>,\t", c) != nullptr && c != '\0';
+}
+
+}  // namespace
+
+// ---- the view's side
+
+void CNewsJobView::SetStatusText(const char* pszText)
+{
+    if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
+        ::SendMessage(hFrame, WM_NEWS_STATUSTEXT, 0, reinterpret_cast<LPARAM>(pszText));
+}
+
+void CNewsJobView::SetProgressRange(int nSteps)
+{
+    if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
+        ::SendMessage(hFrame, WM_NEWS_PROGRESSRANGE, 0, nSteps);
+}
+
+void CNewsJobView::StepProgress(int nSteps)
+{
+    if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
+        ::SendMessage(hFrame, WM_NEWS_PROGRESSSTEP, 0, nSteps);
+}
+
+// ---- overview lines
+
+std::vector<CString> SplitOverviewLine(const char* pszLine)
+{
+    std::vector<CString> fields;
+    const char* p = pszLine ? pszLine : "";
+    for (;;) {
+        while (*p == ' ')
+            ++p;
+        const char* pEnd = std::strchr(p, '\t');
+        const size_t nLength = pEnd ? size_t(pEnd - p) : std::strlen(p);
+        fields.emplace_back(p, int(std::min(nLength, kFieldBuffer - 1)));
+        if (!pEnd)
+            return fields;
+        p = pEnd + 1;
+    }
+}
+
+CString ExtractMailAddress(const char* pszFrom)
+{
+    const std::string s = pszFrom ? pszFrom : "";
+    const size_t nAt = s.find('@');
+    if (nAt == std::string::npos)
+        return CString(s.c_str());
+    size_t nStart = nAt;
+    while (nStart > 0 && !IsAddressStop(s[nStart - 1]))
+        --nStart;
+    size_t nEnd = nAt + 1;
+    while (nEnd < s.size() && !IsAddressStop(s[nEnd]))
+        ++nEnd;
+    if (nStart == nAt || nEnd == nAt + 1)
+        return CString(s.c_str());
+    return CString(s.substr(nStart, nEnd - nStart));
+}
+
+BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress)
+{
+    if (!pList || !pszAddress)
+        return FALSE;
+    for (int i = 0; i < pList->GetSize(); ++i)
+        if (pList->GetAt(i).CompareNoCase(pszAddress) == 0)
+            return TRUE;
+    return FALSE;
+}
+
+// ---- the job
+
+TNntpRetrieval::TNntpRetrieval(CNewsJobView* pView, std::vector<CObject*> items)
+    : m_pView(pView), m_items(std::move(items))
+{
+}
+
+CObject* TNntpRetrieval::GetItem(int nIndex) const
+{
+    if (nIndex == -1)
+        nIndex = m_nCurrent;
+    return nIndex >= 0 && nIndex < GetItemCount() ? m_items[size_t(nIndex)] : nullptr;
+}
+
+BOOL TNntpRetrieval::AdvanceItem(LONG& nArticle)
+{
+    ++m_nCurrent;
+    if (m_nCurrent >= GetItemCount())
+        return FALSE;
+    auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetItem(-1));
+    nArticle = pHeader ? pHeader->m_nArticleNumber : 0;
+    return TRUE;
+}
+
+CMsgHeader* TNntpRetrieval::GetCurrentHeader()
+{
+    return DYNAMIC_DOWNCAST(CMsgHeader, GetItem(-1));
+}
+
+CString TNntpRetrieval::GetItemServer() const
+{
+    CObject* pItem = GetItem(-1);
+    if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pItem))
+        return pSource->GetLocation();
+    if (!pItem || !m_pView)
+        return CString();
+    CNewsOutline& outline = m_pView->GetOutline();
+    const int nRow = outline.FindItem(pItem);
+    if (nRow < 0)
+        return CString();
+    auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, outline.GetRowObject(outline.GetSourceRowOf(nRow)));
+    return pSource ? CString(pSource->GetLocation()) : CString();
+}
+
+void TNntpRetrieval::OnStatus(int nOperation)
+{
+    if (nOperation != NntpConnect || !m_pView)
+        return;
+    CString strText;
+    strText.Format(IDS_NEWS_CONNECTING, static_cast<const char*>(GetItemServer()));
+    m_pView->SetStatusText(strText);
+}
+
+void TNntpRetrieval::StateEnd(int nOperation, int nError)
+{
+    if (!m_pView)
+        return;
+    CString strText;
+    switch (nOperation) {
+    case NntpConnect:
+        strText.LoadString(nError == 0 ? IDS_NEWS_CONNECTED : IDS_NEWS_CONNECT_FAILED);
+        m_pView->SetStatusText(strText);
+        break;
+    case NntpGroupUpdate: {
+        auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
+        if (!pSource)
+            break;
+        CNewsOutline& outline = m_pView->GetOutline();
+        const int nRow = outline.RefreshSourceRow(pSource);
+        if (nRow < 0)
+            break;
+        outline.ClearNewMarks(nRow);
+        m_pView->RedrawTree();
+        m_pView->SetStatusText("Group information updated.");
+        m_pView->SetStatusText("Removing out-of-date article headers");
+        outline.RemoveOldHeaders(nRow, pSource->m_nFirstAvailable);
+        m_pView->SetStatusText("Adding new article headers");
+        m_pView->RetrieveNewHeaders(pSource);
+        break;
+    }
+    case NntpOverview:
+        m_pView->SetBusy(0);
+        m_pView->RedrawTree();
+        m_pView->SetStatusText("Finished retrieving article headers");
+        m_pView->SetProgressRange(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TNntpRetrieval::OnServerReply(int nOperation, const char* pszReply)
+{
+    CObject* pItem = GetItem(-1);
+    if (!pItem || !m_pView || m_pView->GetOutline().FindItem(pItem) < 0)
+        return;
+    const CString strServer = GetItemServer();
+    std::string reply = pszReply ? pszReply : "";
+    reply = reply.substr(0, reply.find("\r\n"));
+    const char* pszDuring;
+    switch (nOperation) {
+    case NntpConnect:
+        pszDuring = "connection";
+        break;
+    case NntpArticleBody:
+        pszDuring = "retieval of the message body";
+        break;
+    case NntpGroupUpdate:
+        pszDuring = "the group update";
+        break;
+    case NntpListGroups:
+        pszDuring = "newsgroup listing";
+        break;
+    case NntpQuit:
+        pszDuring = "the quit process";
+        break;
+    default:
+        pszDuring = "data transfer";
+        break;
+    }
+    m_pView->SetBusy(0);
+    m_pView->RedrawTree();
+    CString strText;
+    strText.Format("The following error was reported by the news server %s during %s.\n",
+                   static_cast<const char*>(strServer), pszDuring);
+    strText += "\"";
+    strText += reply.c_str();
+    strText += "\"";
+    MessageBeep(MB_OK);
+    AfxMessageBox(strText, MB_ICONEXCLAMATION, IDH_NEWS_SERVER_ERROR);
+}
+
+void TNntpRetrieval::OnSocketClosed(TAsyncNntpSocket* pSocket)
+{
+    if (m_pView)
+        m_pView->RemoveConnection(pSocket, 0);
+    delete this;
+}
+
+int TNntpRetrieval::OnOverviewLine(const char* pszLine)
+{
+    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
+    if (!pSource || !m_pView)
+        return 0;
+    std::vector<CString> fields = SplitOverviewLine(pszLine);
+    fields.resize(std::max<size_t>(fields.size(), 6));
+    auto* pHeader = new CNNTPMsgHeader;
+    pHeader->m_nArticleNumber = ParseArticleNumber(fields[0]);
+    pHeader->SetField("subject", fields[1]);
+    pHeader->SetField("from", fields[2]);
+    if (IsBlockedAuthor(m_pView->GetNeverDownloadList(), ExtractMailAddress(fields[2]))) {
+        delete pHeader;
+        return 0;
+    }
+    pHeader->SetField("date", fields[3]);
+    pHeader->SetField("message-id", fields[4]);
+    pHeader->m_strMessageId = fields[4];
+    pHeader->SetField("references", fields[5]);
+    pHeader->SetReferences(fields[5]);
+    pHeader->SetField("Path", pSource->GetLocation());
+    pHeader->SetField("Newsgroups", pSource->m_strGroup);
+    pHeader->m_bRead = 0;
+
+    CString strText;
+    strText.Format(IDS_NEWS_ARTICLE_ADDED, int(pHeader->m_nArticleNumber), int(pSource->m_nLastAvailable));
+    m_pView->SetStatusText(strText);
+    m_pView->StepProgress(1);
+
+    pSource->m_nLastRetrieved = pHeader->m_nArticleNumber;
+    if (pSource->m_nFirstRetrieved == 0)
+        pSource->m_nFirstRetrieved = pHeader->m_nArticleNumber;
+    pSource->m_bModified = 1;
+
+    pHeader->m_strNewsgroup = pSource->m_strGroup;
+    if (m_pView->GetOutline().InsertArticle(pHeader, 1) < 0) {
+        // No row takes it, so no source holds it either.
+        delete pHeader;
+        return 0;
+    }
+    m_pView->SetModified();
+    return 0;
+}
+
+void TNntpRetrieval::OnArticleText(const char* pszText)
+{
+    auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetItem(-1));
+    if (!pHeader || !pszText || !*pszText || !m_pView)
+        return;
+    // The body follows the first line; the connection hands it over behind
+    // an empty header block.
+    const char* pBody = std::strstr(pszText, "\r\n");
+    pBody = pBody ? pBody + 2 : pszText + std::strlen(pszText);
+    if (pszText[0] == '\r' && std::strncmp(pszText, "\r\n\r\n", 4) == 0)
+        pBody = pszText + 4;
+    else
+        while (*pBody == ' ' || *pBody == '\t')
+            ++pBody;
+    pHeader->m_nBodyOffset = 0;
+    pHeader->SetBody(pBody);
+    pHeader->m_nBodyLength = LONG(std::strlen(pBody));
+
+    CNewsOutline& outline = m_pView->GetOutline();
+    const int nRow = outline.FindItem(pHeader);
+    if (!pHeader->GetField("Path") || !pHeader->GetField("Newsgroups")) {
+        auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, outline.GetRowObject(outline.GetSourceRowOf(nRow)));
+        if (pSource && !pHeader->GetField("Path"))
+            pHeader->SetField("Path", pSource->GetLocation());
+        if (pSource && !pHeader->GetField("Newsgroups"))
+            pHeader->SetField("Newsgroups", pSource->m_strGroup);
+    }
+    // The counters above the row fall only when the article was unread.
+    if (nRow >= 0)
+        outline.SetReadState(nRow, 1);
+    else
+        pHeader->m_bRead = 1;
+    m_pView->SetModified();
+}
+
+void TNntpRetrieval::OnArticleBody(const char* pszBody)
+{
+    if (!m_pView)
+        return;
+    const char* pszText = pszBody ? pszBody : "";
+    CMsgHeader* pCurrent = m_pView->GetCurrentArticle();
+    if (pCurrent) {
+        pCurrent->m_nBodyOffset = 0;
+        pCurrent->SetBody(pszText);
+        pCurrent->m_nBodyLength = LONG(std::strlen(pszText));
+    }
+    if (!m_pView->GetNewsFrame() || !pCurrent)
+        return;
+    const char* pszSubject = pCurrent->GetField("Subject");
+    CString strText;
+    strText.Format(IDS_NEWS_BODY_RETRIEVED, pszSubject ? pszSubject : "");
+    m_pView->SetStatusText(strText);
+    pCurrent->RemoveAttachments();
+    m_pView->ShowArticle(pCurrent);
+}
+
+void TNntpRetrieval::OnPostResult(int nCode, const char* pszReply)
+{
+    switch (nCode) {
+    case 240:
+        MessageBeep(MB_OK);
+        AfxMessageBox("Your article has been posted successfully.", MB_ICONINFORMATION);
+        break;
+    case 440:
+        MessageBeep(MB_ICONERROR);
+        AfxMessageBox("Server will not allow posting in this news group.", MB_ICONERROR);
+        break;
+    case 441: {
+        CString strText;
+        strText.Format("There was an error posting your news article to the news server.\nServer response code: %s",
+                       pszReply ? pszReply : "");
+        MessageBeep(MB_ICONERROR);
+        AfxMessageBox(strText, MB_ICONERROR);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,87 @@
+// The news view's NNTP job: the sink of every connection the view starts
+// (a group update, the headers of new articles, article bodies, a posting).
+// It turns the connection's reports into the news frame's status line and
+// progress bar, message boxes, article headers threaded into the outline,
+// and article bodies.
+#pragma once
+#include "news/newsoutline.h"
+#include "news/nntpsink.h"
+#include "news/nntpsock.h"
+
+#include <vector>
+
+class CStringArray;
+
+// What a job needs of the news view that started it. The frame messages go
+// to the news frame when there is one.
+class CNewsJobView : public CNewsOutlineHost
+{
+public:
+    virtual CNewsOutline& GetOutline() = 0;
+    // Starts the second connection of a group update.
+    virtual void RetrieveNewHeaders(CNNTPNewsSource* pSource) { (void)pSource; }
+    virtual void SetBusy(int bOn) { (void)bOn; }
+    // Takes the socket out of the view's connection list.
+    virtual int RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete)
+    {
+        (void)pSocket;
+        (void)bDelete;
+        return 0;
+    }
+    // The article of the reading window, or null.
+    virtual CMsgHeader* GetCurrentArticle() { return nullptr; }
+    // Shows the article in the news reading window.
+    virtual void ShowArticle(CMsgHeader* pHeader) { (void)pHeader; }
+    // The news preferences' never-download list, or null.
+    virtual const CStringArray* GetNeverDownloadList() { return nullptr; }
+    virtual HWND GetNewsFrame() { return nullptr; }
+    virtual void SetStatusText(const char* pszText);
+    // A range of that many steps at position 0; 0 resets.
+    virtual void SetProgressRange(int nSteps);
+    virtual void StepProgress(int nSteps);
+};
+
+class TNntpRetrieval : public TNntpSink, public CNntpArticleJob
+{
+public:
+    // Items: one newsgroup source for a group update or a header retrieval,
+    // the article headers for a body retrieval, none for a posting. The
+    // objects are not owned.
+    TNntpRetrieval(CNewsJobView* pView, std::vector<CObject*> items);
+
+    // The item at the index; -1 for the current one.
+    CObject* GetItem(int nIndex) const;
+    int GetItemCount() const { return int(m_items.size()); }
+    BOOL AdvanceItem(LONG& nArticle) override;
+    CMsgHeader* GetCurrentHeader() override;
+
+    // It ends with its socket, never through the queue.
+    BOOL Execute() override { return FALSE; }
+
+    void OnStatus(int nOperation) override;
+    void StateEnd(int nOperation, int nError) override;
+    void OnServerReply(int nOperation, const char* pszReply) override;
+    void OnSocketClosed(TAsyncNntpSocket* pSocket) override;
+    int OnOverviewLine(const char* pszLine) override;
+    void OnArticleText(const char* pszText) override;
+    void OnArticleBody(const char* pszBody) override;
+    void OnPostResult(int nCode, const char* pszReply) override;
+
+private:
+    // The location of the source row above the item: the server's name.
+    CString GetItemServer() const;
+
+    CNewsJobView* m_pView;
+    std::vector<CObject*> m_items;
+    int m_nCurrent = 0;
+};
+
+// The mail address of a From text: around the "@", up to the nearest blank,
+// bracket, comma or TAB on each side; the whole text when there is no "@" or
+// either side would be empty.
+CString ExtractMailAddress(const char* pszFrom);
+// Whether the address equals an entry of the list, case ignored.
+BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress);
+// The fields of an overview line: TAB-separated, blanks at the start of a
+// field skipped, each cut to 2047 bytes.
+std::vector<CString> SplitOverviewLine(const char* pszLine);

@@ -1,0 +1,98 @@
+// The rows of an outline, as the tree-control kit keeps them: a flat,
+// ordered list in which each row has a level, expanded and selected flags, a
+// picture, one text per column and one data pointer. A row's descendants are
+// the rows after it with a greater level, up to the first whose level is not
+// greater. Rows are numbered from 0 by position; -1 means none.
+//
+// Deleting a collapsed row takes its descendants with it; of an expanded row
+// only the row goes. New rows are collapsed and unselected.
+//
+// Rows live in blocks with their lowest level noted, so finding a row's
+// position, parent or last descendant costs about the square root of the
+// row count, and an outline of a hundred thousand rows is built in linear
+// time. A row's id stays the same while the row moves.
+#pragma once
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
+
+#include <memory>
+#include <vector>
+
+class CTreeRowList
+{
+public:
+    struct Row;
+    using ROWID = const Row*;
+    static constexpr int kMaxLevel = 64;
+
+    CTreeRowList();
+    ~CTreeRowList();
+    CTreeRowList(const CTreeRowList&) = delete;
+    CTreeRowList& operator=(const CTreeRowList&) = delete;
+
+    int GetCount() const { return m_nCount; }
+    // Appends a row; returns it.
+    int AddRow(const char* pszText, int nLevel = 0);
+    // A position out of range appends. Returns the row.
+    int InsertRow(int nRow, const char* pszText, int nLevel = 0);
+    // FALSE for a row that does not exist.
+    BOOL DeleteRow(int nRow);
+    void DeleteAllRows();
+
+    int GetLevel(int nRow) const;
+    // Clamped to 0..64.
+    BOOL SetLevel(int nRow, int nLevel);
+    BOOL IsExpanded(int nRow) const;
+    // One level, or with bAllLevels every row below too.
+    void Expand(int nRow, BOOL bExpand, BOOL bAllLevels = FALSE);
+    // Expands the row's ancestors.
+    void MakeShown(int nRow);
+    // Whether every ancestor is expanded.
+    BOOL IsShown(int nRow) const;
+
+    CString GetText(int nRow, int nColumn = 0) const;
+    void SetText(int nRow, int nColumn, const char* pszText);
+    void* GetData(int nRow) const;
+    void SetData(int nRow, void* pData);
+    UINT GetPicture(int nRow) const;
+    void SetPicture(int nRow, UINT nPicture);
+
+    // Row -1 selects or deselects every row.
+    void Select(int nRow, BOOL bSelect);
+    BOOL IsSelected(int nRow) const;
+    int GetSelectedCount() const { return m_nSelected; }
+    // In row order.
+    void GetSelectedRows(std::vector<int>& rows) const;
+
+    // The nearest row above with a smaller level; -1 at level 0.
+    int GetParent(int nRow) const;
+    // The nearest row above with a level at most nLevel (the row itself when
+    // its own level is); -1 when none.
+    int FindAncestorAtMost(int nRow, int nLevel) const;
+    int GetPreviousSibling(int nRow) const;
+    int GetNextSibling(int nRow) const;
+    // All levels, or only the rows one level deeper.
+    int GetDescendantCount(int nRow, BOOL bAllLevels = TRUE) const;
+    int GetLastDescendant(int nRow) const;  // the row itself when it has none
+    int GetFirstChild(int nRow) const;      // -1 when none
+
+    ROWID GetRowId(int nRow) const;
+    // The row's position now; -1 for a null id.
+    int GetRowOf(ROWID id) const;
+
+private:
+    struct Block;
+    Row* RowAt(int nRow) const;
+    int BlockOf(int nRow) const;
+    void Renumber(size_t nFromBlock);
+    void UpdateMinLevel(Block& block);
+    // The first row after nRow whose level is at most nLevel; GetCount() when none.
+    int NextAtMost(int nRow, int nLevel) const;
+    // The last row before nRow whose level is at most nLevel; -1 when none.
+    int PreviousAtMost(int nRow, int nLevel) const;
+    void EraseRange(int nFirst, int nCount);
+
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    int m_nCount = 0;
+    int m_nSelected = 0;
+};

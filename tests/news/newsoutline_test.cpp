@@ -1,0 +1,362 @@
+// The news outline without a window: threading, groups and series, the
+// counters, removals and the moves between articles.
+#include "news/newsoutline.h"
+#include "news/newssource.h"
+#include "news/nntpheader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An article of alt.test on news.test; a reference list is optional.
+CNNTPMsgHeader* MakeArticle(const std::string& id, const std::string& subject, const std::string& refs = "",
+                            const char* from = "Ann <ann@example.com>")
+{
+    auto* p = new CNNTPMsgHeader;
+    p->SetField("Subject", subject.c_str());
+    p->SetField("From", from);
+    p->SetField("Date", "15 Dec 2026");
+    p->SetField("Message-ID", id.c_str());
+    p->m_strMessageId = id.c_str();
+    if (!refs.empty()) {
+        p->SetField("References", refs.c_str());
+        p->SetReferences(refs.c_str());
+    }
+    p->SetField("Path", "news.test!not-for-mail");
+    p->SetField("Newsgroups", "alt.test");
+    p->m_strNewsgroup = "alt.test";
+    p->m_bRead = 0;
+    return p;
+}
+
+// Rows as "level text", groups with {articles/unread[/series total seen]},
+// sources with {unread}.
+std::vector<std::string> Dump(const CNewsOutline& outline)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < outline.Rows().GetCount(); ++i) {
+        std::string s = std::to_string(outline.Rows().GetLevel(i)) + " " + outline.Rows().GetText(i).c_str();
+        CObject* p = outline.GetRowObject(i);
+        if (auto* g = DYNAMIC_DOWNCAST(CNewsArticleGroup, p)) {
+            s += " {" + std::to_string(g->m_nArticles) + "/" + std::to_string(g->m_nUnread);
+            if (g->m_bSeries)
+                s += " series " + std::to_string(g->m_nTotalParts) + " " + std::to_string(g->m_nPartsSeen);
+            s += "}";
+        } else if (auto* src = DYNAMIC_DOWNCAST(CNewsSource, p)) {
+            s = std::to_string(outline.Rows().GetLevel(i)) + " source {" + std::to_string(src->m_nUnread) + "}";
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+class NewsOutlineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_source.SetName("Test");
+        m_source.SetLocation("news.test");
+        m_source.SetGroup("alt.test");
+        m_outline.AddSourceRow(&m_source);
+    }
+    CNNTPMsgHeader* Add(const std::string& id, const std::string& subject, const std::string& refs = "")
+    {
+        CNNTPMsgHeader* p = MakeArticle(id, subject, refs);
+        EXPECT_GE(m_outline.InsertArticle(p, 1), 0) << subject;
+        return p;
+    }
+    CNewsArticleGroup* GroupAt(int row) { return DYNAMIC_DOWNCAST(CNewsArticleGroup, m_outline.GetRowObject(row)); }
+
+    CNNTPNewsSource m_source;  // declared first: it outlives the outline
+    CNewsOutline m_outline;
+};
+
+}  // namespace
+
+TEST(NewsOutlineText, PartDesignators)
+{
+    struct Case {
+        const char* subject;
+        bool part;
+        LONG number, total;
+        const char* base;
+    } cases[] = {
+        {"Pictures [1/3] lake.jpg", true, 1, 3, "Pictures lake.jpg"},
+        {"Pictures (2 / 3)", true, 2, 3, "Pictures"},
+        {"12/40 start", true, 12, 40, "start"},
+        {"Lake 2 of 5", true, 2, 5, "Lake"},
+        {"Lake 2of 5", false, 0, 0, ""},
+        {"Lake 2 Of 5", false, 0, 0, ""},
+        {"and/or 3/4 x", true, 3, 4, "and/or x"},   // the first "/" has no digits before it
+        {"3/ ", false, 0, 0, ""},                   // nothing after the slash: no slash form
+        {"Part 0/3", true, 0, 3, "Part"},
+        {"no designator", false, 0, 0, ""},
+        {"99999999999/2", true, 2147483647, 2, ""},
+    };
+    for (const Case& c : cases) {
+        LONG n = -5, t = -5;
+        CString base;
+        ASSERT_EQ(ParsePartDesignator(c.subject, n, t, base) != 0, c.part) << c.subject;
+        if (c.part) {
+            EXPECT_EQ(n, c.number) << c.subject;
+            EXPECT_EQ(t, c.total) << c.subject;
+            EXPECT_STREQ(base, c.base) << c.subject;
+        }
+    }
+}
+
+TEST(NewsOutlineText, AuthorNames)
+{
+    struct Case {
+        const char* from;
+        int replaced;
+        const char* name;
+    } cases[] = {
+        {"ann@example.com (Ann Smith)", 1, "Ann Smith"},
+        {"ann@example.com (A)", 0, "ann@example.com (A)"},
+        {"x (ab) <b@c>", 1, "ab"},
+        {"  Ann Smith  <ann@example.com>", 1, "Ann Smith"},
+        {"<ann@example.com>", 0, "<ann@example.com>"},
+        {"ann@example.com", 0, "ann@example.com"},
+        {"odd ) order (", 0, "odd ) order ("},
+    };
+    for (const Case& c : cases) {
+        CString s = c.from;
+        EXPECT_EQ(ExtractAuthorName(s), c.replaced) << c.from;
+        EXPECT_STREQ(s, c.name) << c.from;
+    }
+}
+
+TEST_F(NewsOutlineTest, SubjectsGatherUnderAGroupTitledByTheSecondArticle)
+{
+    Add("<w1@x>", "Weather");
+    // The first article of a subject has no group yet.
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {1}", "1 Weather"}));
+    Add("<w2@x>", "Re: Weather");
+    Add("<w3@x>", "RE:Weather");
+    Add("<w4@x>", "Re: Re: Weather");
+    Add("<w5@x>", " Re: Weather");
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{
+                                   "0 source {5}",
+                                   "1 Re: Weather {3/3}",
+                                   "2 Weather",
+                                   "2 Re: Weather",
+                                   "2 RE:Weather",
+                                   "1  Re: Weather {2/2}",
+                                   "2 Re: Re: Weather",
+                                   "2  Re: Weather",
+                               }));
+}
+
+TEST_F(NewsOutlineTest, ASeriesCountsThePartsSeen)
+{
+    Add("<p1@x>", "Pictures [1/3] lake.jpg");
+    Add("<p0@x>", "Pictures [0/3] lake.jpg");
+    Add("<p3@x>", "Pictures [3/3] lake.jpg");
+    Add("<p2@x>", "Pictures [2/3] lake.jpg");
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{
+                                   "0 source {4}",
+                                   "1 Pictures lake.jpg {4/4 series 3 3}",
+                                   "2 Pictures [1/3] lake.jpg",
+                                   "2 Pictures [0/3] lake.jpg",
+                                   "2 Pictures [3/3] lake.jpg",
+                                   "2 Pictures [2/3] lake.jpg",
+                               }));
+    auto* part = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(5));
+    EXPECT_EQ(part->m_bPartFlag, 1);
+    EXPECT_EQ(part->m_nPartNumber, 2);
+    EXPECT_STREQ(part->m_strBaseSubject, "Pictures lake.jpg");
+}
+
+TEST_F(NewsOutlineTest, AReferenceBeatsTheSubject)
+{
+    Add("<a@x>", "Weather");
+    Add("<b@x>", "Weather");
+    Add("<c@x>", "Re: Weather", "<zz@x> <a@x>");
+    Add("<d@x>", "Other topic", "<b@x>");
+    Add("<e@x>", "Fresh", "<unknown@x>");
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{
+                                   "0 source {5}",
+                                   "1 Weather {4/4}",
+                                   "2 Weather",
+                                   "3 Re: Weather",
+                                   "2 Weather",
+                                   "3 Other topic",
+                                   "1 Fresh",
+                               }));
+    // A group's counts hold the articles below it, whichever way they came.
+    EXPECT_EQ(m_source.GetArticleCount(), 5);
+}
+
+TEST_F(NewsOutlineTest, ArticlesOfOtherGroupsOrServersGetNoRow)
+{
+    std::unique_ptr<CNNTPMsgHeader> other(MakeArticle("<o@x>", "Elsewhere"));
+    other->SetField("Path", "other.server!x");
+    EXPECT_EQ(m_outline.InsertArticle(other.get(), 1), -1);
+    other->SetField("Path", "NEWS.TEST");
+    other->m_strNewsgroup = "alt.other";
+    EXPECT_EQ(m_outline.InsertArticle(other.get(), 1), -1);
+    EXPECT_EQ(m_source.GetArticleCount(), 0);
+    // The server's name ignores case, and the group's too.
+    other->m_strNewsgroup = "ALT.Test";
+    EXPECT_EQ(m_outline.InsertArticle(other.get(), 0), 1);
+    m_outline.RemoveArticleRow(other.get());
+}
+
+TEST_F(NewsOutlineTest, ReadStateMovesTheCountersOnce)
+{
+    Add("<a@x>", "Weather");
+    Add("<b@x>", "Re: Weather");
+    ASSERT_TRUE(GroupAt(1));
+    m_outline.SetReadState(2, 1);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 1);
+    EXPECT_EQ(m_source.m_nUnread, 1);
+    m_outline.SetReadState(2, 1);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 1);
+    EXPECT_EQ(m_source.m_nUnread, 1);
+    m_outline.SetReadState(2, 0);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 2);
+    EXPECT_EQ(m_source.m_nUnread, 2);
+    // A group or source row has no read state.
+    m_outline.SetReadState(1, 1);
+    m_outline.SetReadState(0, 1);
+    EXPECT_EQ(m_source.m_nUnread, 2);
+}
+
+TEST_F(NewsOutlineTest, RemovingArticlesKeepsTheCountsInStep)
+{
+    CNNTPMsgHeader* a = Add("<a@x>", "Weather");
+    CNNTPMsgHeader* b = Add("<b@x>", "Re: Weather");
+    CNNTPMsgHeader* c = Add("<c@x>", "Re: Weather");
+    m_outline.SetReadState(m_outline.FindItem(a), 1);
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {2}", "1 Re: Weather {3/2}", "2 Weather",
+                                                          "2 Re: Weather", "2 Re: Weather"}));
+    // The last-but-one leaves the group with one article; the last takes the group.
+    EXPECT_EQ(m_outline.RemoveArticleRow(b), 1);
+    EXPECT_EQ(m_outline.RemoveArticleRow(a), 1);
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {1}", "1 Re: Weather {1/1}", "2 Re: Weather"}));
+    EXPECT_EQ(m_outline.RemoveArticleRow(c), 1);
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {0}"}));
+    EXPECT_EQ(m_outline.RemoveArticleRow(c), 0);
+    // Hint 3 leaves the articles to their source.
+    EXPECT_EQ(m_source.GetArticleCount(), 3);
+}
+
+TEST_F(NewsOutlineTest, AnAnswersRowsMoveUpWhenItGoes)
+{
+    CNNTPMsgHeader* a = Add("<a@x>", "Start");
+    Add("<b@x>", "First answer", "<a@x>");
+    Add("<c@x>", "Second answer", "<a@x>");
+    Add("<d@x>", "Deeper", "<b@x>");
+    EXPECT_EQ(m_outline.RemoveArticleRow(a), 1);
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {3}", "1 First answer", "2 Deeper",
+                                                          "1 Second answer"}));
+}
+
+TEST_F(NewsOutlineTest, RemovingSeveralArticlesHangsTheOthersUnderTheFirstChild)
+{
+    CNNTPMsgHeader* a = Add("<a@x>", "Start");
+    Add("<b@x>", "First answer", "<a@x>");
+    Add("<c@x>", "Second answer", "<a@x>");
+    CNNTPMsgHeader* w1 = Add("<w1@x>", "Weather");
+    CNNTPMsgHeader* w2 = Add("<w2@x>", "Weather");
+    m_outline.SetReadState(m_outline.FindItem(a), 1);
+    m_outline.SetReadState(m_outline.FindItem(w1), 1);
+    m_outline.SetReadState(m_outline.FindItem(w2), 1);
+    std::unique_ptr<CNNTPMsgHeader> stray(MakeArticle("<s@x>", "Never shown"));
+    EXPECT_EQ(m_outline.RemoveArticleRows({a, w1, w2, stray.get()}, 1), 0);
+    // The group left with no article goes with its last row.
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {2}", "1 First answer", "2 Second answer"}));
+}
+
+TEST_F(NewsOutlineTest, RefreshAfterAResetEmptiesTheSource)
+{
+    Add("<a@x>", "Weather");
+    Add("<b@x>", "Re: Weather");
+    Add("<c@x>", "Other");
+    m_source.m_lastUpdate = CTime(1000);
+    EXPECT_EQ(m_outline.RefreshSourceRow(&m_source), 0);
+    EXPECT_EQ(m_outline.Rows().GetCount(), 5);  // updated once: kept
+    m_source.m_lastUpdate = CTime();
+    EXPECT_EQ(m_outline.RefreshSourceRow(&m_source), 0);
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {0}"}));
+    EXPECT_EQ(m_source.GetArticleCount(), 0);
+    EXPECT_STREQ(m_outline.Rows().GetText(0), "Test (0 Articles, Not updated yet)");
+}
+
+TEST_F(NewsOutlineTest, OldHeadersGoAndGroupsBelowTwoWithThem)
+{
+    const char* subjects[] = {"Weather", "Re: Weather", "Alone", "Reply", "Sun", "Sun"};
+    const char* refs[] = {"", "", "", "<n3@x>", "", ""};
+    const LONG numbers[] = {1, 10, 3, 4, 5, 6};
+    for (int i = 0; i < 6; ++i) {
+        CNNTPMsgHeader* p = Add("<n" + std::to_string(i + 1) + "@x>", subjects[i], refs[i]);
+        p->m_nArticleNumber = numbers[i];
+    }
+    // 1 and 3 are gone from the server: the weather group keeps one article
+    // and goes; the reply to 3 moves up.
+    m_outline.RemoveOldHeaders(0, 4);
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {4}", "1 Re: Weather", "1 Reply", "1 Sun {2/2}",
+                                                          "2 Sun", "2 Sun"}));
+    EXPECT_EQ(m_source.GetArticleCount(), 4);
+}
+
+TEST_F(NewsOutlineTest, MovesBetweenArticlesAndThreads)
+{
+    CNNTPMsgHeader* a = Add("<a@x>", "Weather");
+    CNNTPMsgHeader* b = Add("<b@x>", "Weather");
+    CNNTPMsgHeader* c = Add("<c@x>", "Lone", "");
+    CNNTPMsgHeader* d = Add("<d@x>", "Answer", "<c@x>");
+    // 1 group, 2 a, 3 b, 4 c, 5 d
+    EXPECT_EQ(m_outline.PreviousArticleRow(a, 1), -1);  // right under its group
+    EXPECT_EQ(m_outline.PreviousArticleRow(b, 1), 2);
+    EXPECT_EQ(m_outline.NextArticleRow(a, 1), 3);
+    EXPECT_EQ(m_outline.NextArticleRow(b, 1), -1);
+    EXPECT_EQ(m_outline.NextArticleRow(a, 0), 4);
+    EXPECT_EQ(m_outline.PreviousArticleRow(d, 0), 2);  // the group's first article
+    EXPECT_EQ(m_outline.PreviousArticleRow(c, 1), -1);  // a thread root
+    EXPECT_EQ(m_outline.NextArticleRow(c, 1), 5);
+    EXPECT_EQ(m_outline.NextArticleRow(d, 0), -1);
+    EXPECT_EQ(m_outline.PreviousArticleRow(a, 0), -1);
+
+    // The next source row ends the moves.
+    CNNTPNewsSource second;
+    second.SetName("Second");
+    second.SetLocation("news.test");
+    second.SetGroup("alt.second");
+    m_outline.AddSourceRow(&second);
+    EXPECT_EQ(m_outline.NextArticleRow(d, 0), -1);
+    m_outline.RemoveSourceRow(&second);
+    EXPECT_EQ(m_outline.Rows().GetCount(), 6);
+}
+
+TEST(NewsOutline, ASourceRowCountsItsUnreadArticlesOnceWhenShownAgain)
+{
+    CNNTPNewsSource source;
+    source.SetName("Test");
+    source.SetLocation("news.test");
+    source.SetGroup("alt.test");
+    source.AddArticle(MakeArticle("<a@x>", "One"));
+    source.AddArticle(MakeArticle("<b@x>", "Two"));
+    source.GetArticle(0)->m_bRead = 1;
+    source.m_nUnread = 1;  // as stored in the monitor file
+    {
+        CNewsOutline outline;
+        outline.AddSourceRow(&source);
+        EXPECT_EQ(source.m_nUnread, 1);
+        EXPECT_EQ(outline.Rows().GetCount(), 3);
+    }
+    // The preference that hides read articles.
+    class CHideRead : public CNewsOutlineHost {
+    public:
+        BOOL DisplaysReadArticles() override { return FALSE; }
+    } host;
+    CNewsOutline outline(&host);
+    outline.AddSourceRow(&source);
+    EXPECT_EQ(outline.Rows().GetCount(), 2);
+    EXPECT_EQ(source.m_nUnread, 1);
+}

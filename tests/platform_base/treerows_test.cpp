@@ -1,0 +1,163 @@
+// The outline's row list: the delete rule, the family walks, and a long
+// random run checked against a plain vector of levels.
+#include "platform/base/treerows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Rows "a" .. with the given levels.
+void Fill(CTreeRowList& rows, const std::vector<int>& levels)
+{
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const int n = rows.AddRow(std::string(1, char('a' + i)).c_str());
+        rows.SetLevel(n, levels[i]);
+    }
+}
+
+std::string Texts(const CTreeRowList& rows)
+{
+    std::string s;
+    for (int i = 0; i < rows.GetCount(); ++i)
+        s += rows.GetText(i).c_str();
+    return s;
+}
+
+}  // namespace
+
+TEST(TreeRows, ACollapsedRowGoesWithItsDescendantsAnExpandedOneAlone)
+{
+    // a(0) b(1) c(2) d(2) e(1) f(0)
+    const std::vector<int> levels = {0, 1, 2, 2, 1, 0};
+    struct Case {
+        int row;
+        bool expanded;
+        const char* left;
+    } cases[] = {
+        {1, false, "aef"}, {1, true, "acdef"}, {0, false, "f"}, {0, true, "bcdef"}, {2, false, "abdef"}, {5, false, "abcde"},
+    };
+    for (const Case& c : cases) {
+        CTreeRowList rows;
+        Fill(rows, levels);
+        rows.Expand(c.row, c.expanded);
+        EXPECT_TRUE(rows.DeleteRow(c.row));
+        EXPECT_EQ(Texts(rows), c.left) << "row " << c.row << (c.expanded ? " expanded" : " collapsed");
+    }
+    CTreeRowList rows;
+    Fill(rows, levels);
+    EXPECT_FALSE(rows.DeleteRow(6));
+    EXPECT_FALSE(rows.DeleteRow(-1));
+}
+
+TEST(TreeRows, FamilyWalksAndLevels)
+{
+    CTreeRowList rows;
+    Fill(rows, {0, 1, 2, 2, 1, 0, 1});
+    EXPECT_EQ(rows.GetParent(0), -1);
+    EXPECT_EQ(rows.GetParent(3), 1);
+    EXPECT_EQ(rows.GetParent(4), 0);
+    EXPECT_EQ(rows.GetParent(6), 5);
+    EXPECT_EQ(rows.GetDescendantCount(0), 4);
+    EXPECT_EQ(rows.GetDescendantCount(0, FALSE), 2);
+    EXPECT_EQ(rows.GetLastDescendant(1), 3);
+    EXPECT_EQ(rows.GetLastDescendant(4), 4);
+    EXPECT_EQ(rows.GetFirstChild(1), 2);
+    EXPECT_EQ(rows.GetFirstChild(2), -1);
+    EXPECT_EQ(rows.GetNextSibling(1), 4);
+    EXPECT_EQ(rows.GetNextSibling(4), -1);  // the next row is a level higher
+    EXPECT_EQ(rows.GetPreviousSibling(4), 1);
+    EXPECT_EQ(rows.GetPreviousSibling(6), -1);
+    EXPECT_EQ(rows.GetNextSibling(0), 5);
+    EXPECT_EQ(rows.FindAncestorAtMost(3, 1), 1);
+    EXPECT_EQ(rows.FindAncestorAtMost(3, 2), 3);
+
+    EXPECT_FALSE(rows.IsShown(3));
+    rows.MakeShown(3);
+    EXPECT_TRUE(rows.IsExpanded(0) && rows.IsExpanded(1) && rows.IsShown(3));
+    rows.Expand(0, FALSE, TRUE);
+    EXPECT_FALSE(rows.IsExpanded(1));
+
+    rows.SetLevel(2, 99);
+    EXPECT_EQ(rows.GetLevel(2), 64);
+    rows.SetLevel(2, -3);
+    EXPECT_EQ(rows.GetLevel(2), 0);
+
+    rows.Select(1, TRUE);
+    rows.Select(5, TRUE);
+    std::vector<int> selected;
+    rows.GetSelectedRows(selected);
+    EXPECT_EQ(selected, (std::vector<int>{1, 5}));
+    rows.DeleteRow(5);  // collapsed: takes row 6 too
+    EXPECT_EQ(rows.GetSelectedCount(), 1);
+    rows.Select(-1, FALSE);
+    EXPECT_EQ(rows.GetSelectedCount(), 0);
+    EXPECT_EQ(rows.InsertRow(100, "z"), rows.GetCount() - 1);
+}
+
+// Many blocks: random inserts, level changes and deletes against a plain
+// vector; every row's id must still name the same row.
+TEST(TreeRows, RandomRunMatchesAPlainList)
+{
+    struct Ref {
+        int level;
+        bool expanded;
+        int tag;
+    };
+    std::vector<Ref> ref;
+    CTreeRowList rows;
+    std::mt19937 rng(12345);
+    std::vector<std::pair<CTreeRowList::ROWID, int>> ids;  // id and tag
+    int nextTag = 0;
+    auto lastDescendant = [&](size_t i) {
+        size_t j = i + 1;
+        while (j < ref.size() && ref[j].level > ref[i].level)
+            ++j;
+        return int(j) - 1;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int op = int(rng() % 10);
+        if (op < 6 || ref.empty()) {
+            const int at = int(rng() % (ref.size() + 1));
+            const int level = int(rng() % 5);
+            const int row = rows.InsertRow(at, "r");
+            ASSERT_EQ(row, at);
+            rows.SetLevel(row, level);
+            const int tag = nextTag++;
+            rows.SetData(row, reinterpret_cast<void*>(intptr_t(tag)));
+            ref.insert(ref.begin() + at, Ref{level, false, tag});
+            ids.emplace_back(rows.GetRowId(row), tag);
+        } else if (op < 8) {
+            const size_t i = rng() % ref.size();
+            ref[i].level = int(rng() % 5);
+            rows.SetLevel(int(i), ref[i].level);
+            ref[i].expanded = rng() % 2;
+            rows.Expand(int(i), ref[i].expanded);
+        } else {
+            const size_t i = rng() % ref.size();
+            const int last = ref[i].expanded ? int(i) : lastDescendant(i);
+            std::vector<int> gone;
+            for (int k = int(i); k <= last; ++k)
+                gone.push_back(ref[size_t(k)].tag);
+            ref.erase(ref.begin() + std::ptrdiff_t(i), ref.begin() + last + 1);
+            rows.DeleteRow(int(i));
+            std::erase_if(ids, [&](auto& p) { return std::find(gone.begin(), gone.end(), p.second) != gone.end(); });
+        }
+        ASSERT_EQ(rows.GetCount(), int(ref.size()));
+        if (step % 97 == 0 || step == 5999) {
+            for (size_t i = 0; i < ref.size(); ++i) {
+                ASSERT_EQ(rows.GetLevel(int(i)), ref[i].level) << i;
+                ASSERT_EQ(rows.GetLastDescendant(int(i)), lastDescendant(i)) << i;
+                int parent = int(i) - 1;
+                while (parent >= 0 && ref[size_t(parent)].level >= ref[i].level)
+                    --parent;
+                ASSERT_EQ(rows.GetParent(int(i)), ref[i].level == 0 ? -1 : parent) << i;
+            }
+            for (auto& [id, tag] : ids)
+                ASSERT_EQ(intptr_t(rows.GetData(rows.GetRowOf(id))), tag);
+        }
+    }
+}
