@@ -1,6 +1,7 @@
 #include "browser/navigate.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
+#include "ftp/ftpframe.h"
 #include "mail/mailwiring.h"
 #include "net/netservices.h"
 #include "news/newswiring.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     RegisterMailLayer();
     RegisterNewsLayer();
     RegisterTelnetLayer();
+    RegisterFtpLayer();
     RegisterUserSession();
     // The application object is the static theApp.
     if (AfxGetApp() != &theApp)

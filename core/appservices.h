@@ -81,6 +81,9 @@ public:
     virtual int DoInternetSearch(CWnd* /*pParent*/, int /*nKind*/, CString& /*rText*/) { return 0; }
     // The dictionary (0) or encyclopedia (1) look-up of the text.
     virtual void DoReferenceSearch(CWnd* /*pParent*/, int /*nKind*/, LPCTSTR /*lpszText*/) {}
+    // Runs the virus scanner on a file that arrived; it tells the user of
+    // anything it finds itself. Always 0.
+    virtual int ScanForViruses(LPCTSTR /*lpszPath*/) { return 0; }
 };
 
 // Mail: the mailbox list and the message windows.

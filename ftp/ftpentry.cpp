@@ -1,5 +1,6 @@
 #include "ftp/ftpentry.h"
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -302,11 +303,20 @@ int CFtpLocalEntry::InitLocal(const char* pszName, int nAttributes, unsigned lon
     m_strName = pszName;
     m_nAttributes = nAttributes;
     m_nSize = nSize;
-    m_time = fileTime;
     m_nLinks = nLinks;
-    m_strOwner = pszOwner;
-    m_strGroup = pszGroup;
-    FormatEntryDateTime(fileTime, m_strDateText, m_strTimeText);
+    m_strOwner = pszOwner ? pszOwner : "";
+    m_strGroup = pszGroup ? pszGroup : "";
+    m_strDateText.Empty();
+    m_strTimeText.Empty();
+    m_time = -1;
+    std::tm tm{};
+    if (fileTime == -1 || !localtime_r(&fileTime, &tm))
+        return 1;
+    tm.tm_sec = 0;
+    m_time = std::mktime(&tm);
+    const int hour = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+    m_strDateText.Format("%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, (tm.tm_year + 1900) % 100);
+    m_strTimeText.Format("%02d:%02d %s", hour, tm.tm_min, tm.tm_hour < 12 ? "AM" : "PM");
     return 1;
 }
 
@@ -344,5 +354,78 @@ void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArr
                 files.Add(pEntry);
         }
         pText = end + 1;
+    }
+}
+
+CString CFtpDirEntry::FormatSize(DWORD nSize)
+{
+    CString strText;
+    if (nSize < 1000) {
+        strText.Format("%5dK", nSize == 0 ? 0 : 1);
+        return strText;
+    }
+    const double k = double(nSize) / 1024;
+    if (k + 0.999 < 1000) {
+        strText.Format("%5dK", int(k + 0.5));
+        return strText;
+    }
+    const double m = k / 1024;
+    if (m < 9.9)
+        strText.Format("%5.1fM", m + 0.05);
+    else if (m < 1000)
+        strText.Format("%5dM", int(m + 0.5));
+    else if (const double g = m / 1024; g < 9.9)
+        strText.Format("%5.1fG", g + 0.05);
+    else
+        strText.Format("%5dG", int(g + 0.5));
+    return strText;
+}
+
+CString GetExtensionKey(const CString& strName)
+{
+    const int nDot = strName.ReverseFind('.');
+    return nDot < 0 ? CString(" ") : strName.Mid(nDot + 1);
+}
+
+namespace {
+
+// Negative, zero or positive as a comes before, with or after b.
+int CompareEntries(const CFtpDirEntry& a, const CFtpDirEntry& b, int nSortKey)
+{
+    switch (nSortKey) {
+    case FTP_SORT_DATE: {
+        const auto ta = int32_t(a.m_time), tb = int32_t(b.m_time);
+        return ta < tb ? -1 : ta > tb;
+    }
+    case FTP_SORT_SIZE: {
+        const auto sa = uint32_t(a.m_nSize), sb = uint32_t(b.m_nSize);
+        return sa < sb ? -1 : sa > sb;
+    }
+    case FTP_SORT_EXTENSION:
+        return GetExtensionKey(a.m_strName).CompareNoCase(GetExtensionKey(b.m_strName));
+    default:
+        return a.m_strName.CompareNoCase(b.m_strName);
+    }
+}
+
+}  // namespace
+
+void SortEntries(CObArray& entries, int nSortKey)
+{
+    const int n = int(entries.GetSize());
+    int h = 1;
+    while (h <= n / 9)
+        h = 3 * h + 1;
+    for (; h > 0; h /= 3) {
+        for (int i = h; i < n; ++i) {
+            CObject* pTaken = entries[i];
+            const auto& taken = *static_cast<CFtpDirEntry*>(pTaken);
+            int j = i;
+            while (j >= h && CompareEntries(taken, *static_cast<CFtpDirEntry*>(entries[j - h]), nSortKey) < 0) {
+                entries[j] = entries[j - h];
+                j -= h;
+            }
+            entries[j] = pTaken;
+        }
     }
 }

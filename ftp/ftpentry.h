@@ -30,6 +30,12 @@ public:
     virtual int IsDirectory() const = 0;
     virtual void GetDateTimeText(CString& strDate, CString& strTime) const;
     virtual void GetAttributeText(CString& strText) const = 0;
+    // A remote symbolic link: a leaf that recursion never enters.
+    virtual int IsLink() const { return 0; }
+
+    // The size column's text: a number right-aligned in five places and its
+    // unit, K, M or G.
+    static CString FormatSize(DWORD nSize);
 
     CString m_strName;
     int m_nAttributes = 0;
@@ -46,6 +52,7 @@ public:
     int InitLocal(const char*, int, unsigned long, time_t, int, const char*, const char*) override { return 0; }
     int IsDirectory() const override;
     void GetAttributeText(CString& strText) const override;
+    int IsLink() const override { return m_bIsLink; }
 
     int m_bIsLink = 0;
 };
@@ -58,12 +65,15 @@ public:
     void GetAttributeText(CString& strText) const override;
 };
 
+// Local entries keep the time of the minute (seconds 0) and show it in the
+// locale's "hh:mm tt" form; a symbolic link is a file row, never a directory.
 class CFtpLocalEntry : public CFtpDirEntry {
 public:
     int ParseLine(char*) override { return 0; }
     int InitLocal(const char* pszName, int nAttributes, unsigned long nSize, time_t fileTime, int nLinks,
                   const char* pszOwner, const char* pszGroup) override;
     int IsDirectory() const override { return (m_nAttributes & 0x10) != 0; }
+    int IsLink() const override { return (m_nAttributes & 0x400) != 0; }
     void GetDateTimeText(CString& strDate, CString& strTime) const override;
     void GetAttributeText(CString& strText) const override;
 
@@ -81,3 +91,10 @@ void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArr
 
 // The date and time texts of a time value; nothing for -1.
 void FormatEntryDateTime(time_t t, CString& strDate, CString& strTime);
+
+// Sort keys of the FTP window's lists.
+enum { FTP_SORT_NAME = 0, FTP_SORT_DATE = 1, FTP_SORT_SIZE = 2, FTP_SORT_EXTENSION = 3 };
+// Orders an array of entries by the key (Shell sort, gaps 1, 4, 13, ...).
+void SortEntries(CObArray& entries, int nSortKey);
+// The text after the last "." of a name, or a single space when it has none.
+CString GetExtensionKey(const CString& strName);

@@ -142,3 +142,27 @@ BOOL SaveFtpSiteList(const CString& strPath, CFtpConnectionArray& sites)
 {
     return WriteArchiveFile(strPath, [&](CArchive& ar) { sites.Serialize(ar); });
 }
+
+void CFtpConnectionArray::SortByColumn(int nColumn)
+{
+    auto key = [nColumn](const void* p) {
+        const auto* pSite = static_cast<const CFtpConnection*>(p);
+        return nColumn == 1 ? pSite->GetDescription() : nColumn == 2 ? pSite->GetAddress() : pSite->GetName();
+    };
+    const int n = m_sites.GetSize();
+    int h = 1;
+    while (h <= n / 9)
+        h = 3 * h + 1;
+    for (; h > 0; h /= 3) {
+        for (int i = h; i < n; ++i) {
+            void* pTaken = m_sites[i];
+            const CString strTaken = key(pTaken);
+            int j = i;
+            while (j >= h && key(m_sites[j - h]).CompareNoCase(strTaken) > 0) {
+                m_sites[j] = m_sites[j - h];
+                j -= h;
+            }
+            m_sites[j] = pTaken;
+        }
+    }
+}

@@ -69,6 +69,9 @@ public:
     void DeleteConnection(int nIndex);
     // Deletes every record, the last first.
     void DeleteAll();
+    // Orders the list in place by a column's text, letter case ignored:
+    // 0 name, 1 description, 2 address, any other the name (Shell sort).
+    void SortByColumn(int nColumn);
 
     // The count, then each record's eight strings.
     void Serialize(CArchive& ar) override;

@@ -613,15 +613,18 @@ int TFtpClientSocket::GetFile(const CString& strRemoteName, const CString&)
     return 0;
 }
 
-int TFtpClientSocket::PutFile(const CString& strLocalName)
+int TFtpClientSocket::PutFile(const CString& strLocalName) { return PutFile(strLocalName, strLocalName); }
+
+int TFtpClientSocket::PutFile(const CString& strRemoteName, const CString& strLocalPath)
 {
     if (!m_bConnected)
         return 0;
-    if (!IsSendable(strLocalName)) {
+    if (!IsSendable(strRemoteName)) {
         Fail(FTP_STOR, kLineBreakRefused);
         return 0;
     }
-    m_strSecondName = strLocalName;
+    m_strSecondName = strRemoteName;
+    m_strLocalPath = strLocalPath;
     StartTransfer(FTP_STOR);
     return 0;
 }
@@ -744,7 +747,7 @@ LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)
     WSAAsyncSelect(m_hSocket, m_hWnd, WM_FTP_CONTROLEVENT, FD_READ | FD_CLOSE);
     if (m_nPendingTransfer == FTP_STOR) {
         CFileException error;
-        if (!m_localFile.Open(m_strSecondName, CFile::modeRead | CFile::shareExclusive, &error)) {
+        if (!m_localFile.Open(m_strLocalPath, CFile::modeRead | CFile::shareExclusive, &error)) {
             CString strText;
             strText.Format(error.m_cause == CFileException::sharingViolation ||
                                    error.m_cause == CFileException::accessDenied

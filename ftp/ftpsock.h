@@ -78,6 +78,8 @@ public:
     int ListDirectory();
     int GetFile(const CString& strRemoteName, const CString& strLocalName);
     int PutFile(const CString& strLocalName);
+    // Stores the file at strLocalPath under the name strRemoteName.
+    int PutFile(const CString& strRemoteName, const CString& strLocalPath);
     int ChangeDirectory(const CString& strDirectory);
     int ChangeToParent();
     int PrintWorkingDirectory();
@@ -108,6 +110,7 @@ public:
     CString m_strPortCommand;
     CString m_strRemoteName;
     CString m_strSecondName;
+    CString m_strLocalPath;  // the file an upload reads
     CFile m_localFile;
     SOCKET m_hListenSocket = INVALID_SOCKET;
     SOCKET m_hDataSocket = INVALID_SOCKET;

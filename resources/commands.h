@@ -101,6 +101,26 @@ enum : UINT {
     ID_TELNET_PREFERENCES = 33394,
 };
 
+// The FTP window's menu and its pop-up menu.
+enum : UINT {
+    ID_FTP_CONNECT = 32794,
+    ID_FTP_DISCONNECT = 32795,
+    ID_FTP_CREATE_DIR = 32796,
+    ID_FTP_REMOVE_DIR = 32797,
+    ID_FTP_SORT_DATE = 32798,
+    ID_FTP_CONNECT_POPUP = 32800,
+    ID_FTP_COPY = 33352,
+    ID_FTP_DELETE = 33353,
+    ID_FTP_RENAME = 33354,
+    ID_FTP_SELECT_DRIVE = 33360,
+    ID_FTP_SORT_NAME = 33368,
+    ID_FTP_SORT_SIZE = 33369,
+    ID_FTP_REFRESH = 33376,
+    ID_FTP_CLOSE = 33378,
+    ID_FTP_CHANGE_DIR = 33419,
+    ID_FTP_SORT_EXTENSION = 33423,
+};
+
 // Commands shared by the tool windows' pop-up menus.
 enum : UINT {
     ID_SENDER_ADDRESSES = 33231,  // the mail window's address-book and routing operation on the sender

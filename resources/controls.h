@@ -216,3 +216,19 @@ enum : UINT {
     IDC_TIP_STARTUP = 1590,
     IDC_TIP_TEXT = 1591,
 };
+
+// The FTP window's form: the two lists and their labels, the sites box and
+// the picture buttons.
+enum : UINT {
+    IDC_FTP_LOCAL_LIST = 1001,
+    IDC_FTP_CONNECT_BUTTON = 1003,
+    IDC_FTP_REMOTE_LIST = 1004,
+    IDC_FTP_SITES_BOX = 1005,
+    IDC_FTP_DISCONNECT_BUTTON = 1006,
+    IDC_FTP_SEARCH_BUTTON = 1008,
+    IDC_FTP_STOP_BUTTON = 1304,
+    IDC_FTP_DOWNLOAD_BUTTON = 1305,
+    IDC_FTP_UPLOAD_BUTTON = 1306,
+    IDC_FTP_LOCAL_LABEL = 1307,
+    IDC_FTP_REMOTE_LABEL = 1308,
+};

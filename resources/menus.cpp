@@ -132,6 +132,66 @@ const MENUITEMDEF kTelnetPopup[] = {
     {MF_END, ID_RATE_SITE, "Wardlyne..."},
 };
 
+// The FTP window's menu, pop-up menu and accelerators.
+const MENUITEMDEF kFtpMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_FTP_CONNECT, "&Connect...\tCtrl+C"},
+    {0, ID_FTP_DISCONNECT, "&Disconnect"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_FTP_COPY, "C&opy...\tF8"},
+    {0, ID_FTP_DELETE, "De&lete...\tDel"},
+    {0, ID_FTP_RENAME, "&Rename..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_POPUP, 0, "D&irectory"},
+    {0, ID_FTP_CHANGE_DIR, "&Change..."},
+    {0, ID_FTP_CREATE_DIR, "C&reate..."},
+    {MF_END, ID_FTP_REMOVE_DIR, "Re&move"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_FTP_SELECT_DRIVE, "Select Dri&ve..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_FTP_CLOSE, "Clo&se"},
+    {MF_POPUP, 0, "&View"},
+    {0, ID_FTP_SORT_NAME, "Sort By &Name"},
+    {0, ID_FTP_SORT_EXTENSION, "Sort By &Extension"},
+    {0, ID_FTP_SORT_DATE, "Sort By &Date"},
+    {0, ID_FTP_SORT_SIZE, "Sort By &Size"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_FTP_REFRESH, "&Refresh"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+    {MF_END, ID_HELP_TOPICS, "Help &Topics"},
+};
+
+const MENUITEMDEF kFtpPopup[] = {
+    {MF_POPUP | MF_END, 0, "FTP Popup Menu"},
+    {0, ID_FTP_CONNECT_POPUP, "Connect..."},
+    {0, ID_FTP_DISCONNECT, "Disconnect"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_FTP_COPY, "Copy"},
+    {0, ID_FTP_DELETE, "Delete"},
+    {0, ID_FTP_RENAME, "Rename"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_POPUP, 0, "&Directory"},
+    {0, ID_FTP_CHANGE_DIR, "Change..."},
+    {0, ID_FTP_CREATE_DIR, "Create..."},
+    {MF_END, ID_FTP_REMOVE_DIR, "&Remove"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_OPEN_BROWSER, "Open Browser..."},
+    {0, ID_COMPOSE_MAIL, "Compose Mail..."},
+    {MF_POPUP, 0, "Search"},
+    {0, ID_SEARCH_INTERNET, "On &Internet..."},
+    {0, ID_SEARCH_DICTIONARY, "In &Dictionary..."},
+    {MF_END, ID_SEARCH_ENCYCLOPEDIA, "In &Encyclopedia..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_RATE_SITE, "&Wardlyne..."},
+};
+
+const ACCEL kFtpAccel[] = {
+    {FVIRTKEY | FCONTROL, 'C', ID_FTP_CONNECT},
+    {FVIRTKEY, 0x77 /* F8 */, ID_FTP_COPY},
+    {FVIRTKEY, 0x2E /* Del */, ID_FTP_DELETE},
+    {FVIRTKEY | FALT, 'X', ID_FTP_CLOSE},
+};
+
 const MENUITEMDEF kXEditPopup[] = {
     {MF_POPUP | MF_END, 0, "XEdit Popup"},
     {0, ID_XEDIT_UNDO, "&Undo"},
@@ -206,6 +266,9 @@ void RegisterVelnaroMenus()
     RegisterToolBarResource(IDR_SCENE, kMainToolBar, int(std::size(kMainToolBar)));
     RegisterMenuResource(IDR_TELNET, kTelnetMenu, int(std::size(kTelnetMenu)));
     RegisterMenuResource(IDR_TELNET_POPUP, kTelnetPopup, int(std::size(kTelnetPopup)));
+    RegisterMenuResource(IDR_FTP, kFtpMenu, int(std::size(kFtpMenu)));
+    RegisterMenuResource(IDR_FTP_POPUP, kFtpPopup, int(std::size(kFtpPopup)));
+    RegisterAcceleratorResource(IDR_FTP, kFtpAccel, int(std::size(kFtpAccel)));
     RegisterMenuResource(IDR_XEDIT_POPUP, kXEditPopup, int(std::size(kXEditPopup)));
     RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
     RegisterMenuResource(IDR_ADDRBOOK, kAddrBookMenu, int(std::size(kAddrBookMenu)));

@@ -8,6 +8,7 @@ void RegisterSceneDialogs();
 void RegisterNetDialogs();
 void RegisterVelnaroUserDialogs();
 void RegisterTelnetDialogs();
+void RegisterFtpDialogs();
 void RegisterAddrBookDialogs();
 void RegisterMailDialogs();
 void RegisterCoreDialogs();
@@ -27,6 +28,7 @@ void RegisterVelnaroResources()
     RegisterNetDialogs();
     RegisterVelnaroUserDialogs();
     RegisterTelnetDialogs();
+    RegisterFtpDialogs();
     RegisterAddrBookDialogs();
     RegisterMailDialogs();
     RegisterCoreDialogs();

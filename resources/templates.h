@@ -28,6 +28,7 @@ enum : UINT {
     IDR_MONITOR_POPUP = 29170,
     IDR_CLOCK_POPUP = 29171,
     IDR_TELNET_POPUP = 290,
+    IDR_FTP_POPUP = 363,
     IDR_XEDIT_POPUP = 383,
 };
 
@@ -75,4 +76,14 @@ enum : UINT {
     // Telnet: the host list and one host's settings.
     IDD_TELNET_HOSTS = 408,
     IDD_TELNET_CONNECTION = 320,
+
+    // FTP: the window's form, the site list and one site, and the small
+    // dialogs of its commands.
+    IDD_FTP_FORM = 103,
+    IDD_FTP_SITES = 411,
+    IDD_FTP_SITE_INFO = 319,
+    IDD_FTP_RENAME = 310,
+    IDD_FTP_CHANGE_DIR = 466,
+    IDD_FTP_CREATE_DIR = 312,
+    IDD_FTP_SELECT_DRIVE = 409,
 };

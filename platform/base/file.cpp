@@ -1,4 +1,5 @@
 #include "platform/base/file.h"
+#include "platform/base/testfaults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -271,10 +272,23 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
     return done;
 }
 
+namespace {
+std::string& WriteFaultEnding()
+{
+    static std::string s_ending;
+    return s_ending;
+}
+}  // namespace
+
+void SetFileWriteFault(const char* pszNameEnding) { WriteFaultEnding() = pszNameEnding ? pszNameEnding : ""; }
+
 void CFile::Write(const void* lpBuf, UINT nCount)
 {
     if (m_hFile == hFileNull)
         throw CFileException(CFileException::invalidFile, LONG(ERROR_INVALID_HANDLE), m_strFileName);
+    if (const std::string& ending = WriteFaultEnding(); !ending.empty() && m_strFileName.str().size() >= ending.size() &&
+        m_strFileName.str().compare(m_strFileName.str().size() - ending.size(), ending.size(), ending) == 0)
+        throw CFileException(CFileException::diskFull, LONG(ERROR_DISK_FULL), m_strFileName);
     const BYTE* p = static_cast<const BYTE*>(lpBuf);
     UINT done = 0;
     while (done < nCount) {

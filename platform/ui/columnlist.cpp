@@ -7,6 +7,7 @@
 #include "platform/ui/wndtable.h"
 
 #include <QHeaderView>
+#include <QEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -38,6 +39,19 @@ void Notify(HWND hWnd, UINT nCode)
         pParent->SendMessage(WM_COMMAND, MAKELONG(WORD(pWnd->GetDlgCtrlID()), WORD(nCode)),
                              reinterpret_cast<LPARAM>(hWnd));
 }
+class CFocusWatch : public QObject {
+public:
+    CFocusWatch(QObject* pParent, HWND hWnd) : QObject(pParent), m_hWnd(hWnd) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            Notify(m_hWnd, LBN_SETFOCUS);
+        return false;
+    }
+
+private:
+    HWND m_hWnd;
+};
 }  // namespace
 
 BOOL CColumnList::Create(LPCTSTR lpszName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -74,6 +88,20 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
                                      item->setData(0, kSelectionOrderRole, NextSelectionStamp(tree));
                      });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self] { Notify(self, LBN_DBLCLK); });
+    // The parent hears when the list takes the focus, and a right click as
+    // WM_CONTEXTMENU with the list's handle and the screen point.
+    tree->installEventFilter(new CFocusWatch(tree, self));
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [self, tree](const QPoint& at) {
+        if (!IsWindow(self))
+            return;
+        CWnd* pWnd = CWnd::FromHandlePermanent(self);
+        CWnd* pParent = pWnd ? pWnd->GetParent() : nullptr;
+        const QPoint g = tree->viewport()->mapToGlobal(at);
+        if (pParent)
+            pParent->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(self),
+                                 MAKELPARAM(WORD(int16_t(g.x())), WORD(int16_t(g.y()))));
+    });
     tree->header()->setSectionsClickable(true);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [self, tree](int nColumn) {
         tree->setProperty("velnaroSortColumn", nColumn);
@@ -116,6 +144,23 @@ int CColumnList::GetClientWidth() const
     return tree->isVisible() || w > 0 ? w : tree->width() - 2 * tree->frameWidth();
 }
 
+void CColumnList::SetColumnAlignment(int nColumn, int nAlign)
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree || nColumn < 0)
+        return;
+    const int flags = (nAlign == 2 ? Qt::AlignRight : nAlign == 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    QVariantList alignments = tree->property("velnaroAlignments").toList();
+    while (alignments.size() <= nColumn)
+        alignments.append(int(Qt::AlignLeft | Qt::AlignVCenter));
+    alignments[nColumn] = flags;
+    tree->setProperty("velnaroAlignments", alignments);
+    if (QTreeWidgetItem* header = tree->headerItem())
+        header->setTextAlignment(nColumn, Qt::Alignment(flags));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setTextAlignment(nColumn, Qt::Alignment(flags));
+}
+
 int CColumnList::AddRow(const std::vector<CString>& texts, DWORD_PTR dwData)
 {
     QTreeWidget* tree = Tree(this);
@@ -123,8 +168,12 @@ int CColumnList::AddRow(const std::vector<CString>& texts, DWORD_PTR dwData)
         return -1;
     QSignalBlocker block(tree);
     auto* item = new QTreeWidgetItem(tree);
-    for (size_t i = 0; i < texts.size(); ++i)
+    const QVariantList alignments = tree->property("velnaroAlignments").toList();
+    for (size_t i = 0; i < texts.size(); ++i) {
         item->setText(int(i), ToQString(texts[i]));
+        if (int(i) < alignments.size())
+            item->setTextAlignment(int(i), Qt::Alignment(alignments[int(i)].toInt()));
+    }
     item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(dwData));
     return tree->indexOfTopLevelItem(item);
 }

@@ -1,6 +1,7 @@
 // A list control with columns: rows of texts with item data, one selected
 // row. A selection the user makes is notified to the parent as WM_COMMAND
-// with LBN_SELCHANGE, a double click as LBN_DBLCLK; changes made through
+// with LBN_SELCHANGE, a double click as LBN_DBLCLK, taking the focus as
+// LBN_SETFOCUS, a right click as WM_CONTEXTMENU; changes made through
 // these calls notify nothing, as with the standard controls. A click on a
 // column heading makes it the sort column and notifies CLN_SORTCHANGE; the
 // owner orders the rows.
@@ -20,6 +21,8 @@ public:
 
     void SetColumns(const std::vector<CString>& headings);
     void SetColumnWidth(int nColumn, int cx);
+    // 0 left, 1 centred, 2 right, for the heading and every row.
+    void SetColumnAlignment(int nColumn, int nAlign);
     int GetColumnWidth(int nColumn) const;
     // The width rows are drawn in.
     int GetClientWidth() const;

@@ -190,7 +190,7 @@ TEST(FtpListingParsers, EntryTexts)
     ASSERT_TRUE(local.InitLocal("a.txt", 0x01 | 0x20 | 0x04 | 0x02, 3, std::mktime(&tm), 1, "", ""));
     local.GetDateTimeText(date, time);
     EXPECT_EQ(date, "01/31/26");
-    EXPECT_EQ(time, "12:05am");
+    EXPECT_EQ(time, "12:05 AM");
     CString attributes;
     local.GetAttributeText(attributes);
     EXPECT_EQ(attributes, "rash");

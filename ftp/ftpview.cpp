@@ -1,0 +1,403 @@
+// The FTP window's form: its controls and their layout, the picture buttons,
+// the two lists with their parent row, and the list order.
+#include "ftp/ftpview.h"
+#include "ftp/ftpentry.h"
+#include "ftp/ftpframe.h"
+
+#include "core/userprefs.h"
+#include "core/velnaroapp.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/app.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/uimsg.h"
+#include "platform/ui/windowdc.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CFTPView, CFormView)
+
+namespace {
+// Row pictures: directories, files and the parent row.
+constexpr UINT kDirectoryPicture = 180, kFilePicture = 302, kParentPicture = 317;
+const UINT kButtonIds[6] = {IDC_FTP_CONNECT_BUTTON, IDC_FTP_DISCONNECT_BUTTON, IDC_FTP_SEARCH_BUTTON,
+                            IDC_FTP_STOP_BUTTON,    IDC_FTP_DOWNLOAD_BUTTON,   IDC_FTP_UPLOAD_BUTTON};
+const char* const kButtonTips[6] = {"Set up sites",           "Disconnect",
+                                    "Search Internet for files", "Stop transferring files",
+                                    "Transfer files to local drive", "Transfer files to site"};
+// The buttons' captions here, where their pictures are not drawn.
+const char* const kButtonTexts[6] = {"Connect", "Disconnect", "Search", "Stop", "Download", "Upload"};
+
+int LogPixelsY(CWnd* pWnd)
+{
+    if (!pWnd || !pWnd->m_hWnd)
+        return 96;
+    CClientDC dc(pWnd);
+    return dc.GetDeviceCaps(LOGPIXELSY);
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFTPView, CFormView)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_WM_CONTEXTMENU()
+    ON_MESSAGE(WM_FTP_CLOSECONNECTION, OnCloseConnection)
+    ON_COMMAND(ID_FTP_CONNECT, OnConnect)
+    ON_COMMAND(ID_FTP_CONNECT_POPUP, OnConnect)
+    ON_BN_CLICKED(IDC_FTP_CONNECT_BUTTON, OnConnect)
+    ON_COMMAND(ID_FTP_DISCONNECT, OnDisconnect)
+    ON_BN_CLICKED(IDC_FTP_DISCONNECT_BUTTON, OnDisconnect)
+    ON_COMMAND(ID_FTP_COPY, OnCopy)
+    ON_COMMAND(ID_FTP_DELETE, OnDelete)
+    ON_COMMAND(ID_FTP_RENAME, OnRename)
+    ON_COMMAND(ID_FTP_CHANGE_DIR, OnChangeDirectory)
+    ON_COMMAND(ID_FTP_CREATE_DIR, OnCreateDirectory)
+    ON_COMMAND(ID_FTP_REMOVE_DIR, OnRemoveDirectory)
+    ON_COMMAND(ID_FTP_SELECT_DRIVE, OnSelectDrive)
+    ON_COMMAND(ID_FTP_SORT_NAME, OnSortByName)
+    ON_COMMAND(ID_FTP_SORT_EXTENSION, OnSortByExtension)
+    ON_COMMAND(ID_FTP_SORT_DATE, OnSortByDate)
+    ON_COMMAND(ID_FTP_SORT_SIZE, OnSortBySize)
+    ON_COMMAND(ID_FTP_REFRESH, OnRefresh)
+    ON_BN_CLICKED(IDC_FTP_DOWNLOAD_BUTTON, OnDownload)
+    ON_BN_CLICKED(IDC_FTP_UPLOAD_BUTTON, OnUpload)
+    ON_BN_CLICKED(IDC_FTP_STOP_BUTTON, OnStop)
+    ON_BN_CLICKED(IDC_FTP_SEARCH_BUTTON, OnInternetSearch)
+    ON_COMMAND(ID_SEARCH_INTERNET, OnInternetSearch)
+    ON_COMMAND(ID_SEARCH_DICTIONARY, OnDictionary)
+    ON_COMMAND(ID_SEARCH_ENCYCLOPEDIA, OnEncyclopedia)
+    ON_COMMAND(ID_OPEN_BROWSER, OnOpenBrowser)
+    ON_COMMAND(ID_COMPOSE_MAIL, OnComposeMail)
+    ON_COMMAND(ID_RATE_SITE, OnRateSite)
+    ON_CBN_SELCHANGE(IDC_FTP_SITES_BOX, OnSiteChosen)
+    ON_CONTROL(LBN_SETFOCUS, IDC_FTP_LOCAL_LIST, OnLocalFocus)
+    ON_CONTROL(LBN_SETFOCUS, IDC_FTP_REMOTE_LIST, OnRemoteFocus)
+    ON_LBN_DBLCLK(IDC_FTP_LOCAL_LIST, OnLocalDoubleClick)
+    ON_LBN_DBLCLK(IDC_FTP_REMOTE_LIST, OnRemoteDoubleClick)
+    ON_UPDATE_COMMAND_UI(ID_FTP_CONNECT, OnUpdateConnect)
+    ON_UPDATE_COMMAND_UI(ID_FTP_CONNECT_POPUP, OnUpdateConnect)
+    ON_UPDATE_COMMAND_UI(ID_FTP_DISCONNECT, OnUpdateDisconnect)
+    ON_UPDATE_COMMAND_UI(ID_FTP_COPY, OnUpdateCopy)
+    ON_UPDATE_COMMAND_UI(ID_FTP_DELETE, OnUpdateDelete)
+    ON_UPDATE_COMMAND_UI(ID_FTP_RENAME, OnUpdateRename)
+    ON_UPDATE_COMMAND_UI(ID_FTP_CHANGE_DIR, OnUpdateRemoteConnected)
+    ON_UPDATE_COMMAND_UI(ID_FTP_SORT_NAME, OnUpdateRemoteConnected)
+    ON_UPDATE_COMMAND_UI(ID_FTP_SORT_EXTENSION, OnUpdateRemoteConnected)
+    ON_UPDATE_COMMAND_UI(ID_FTP_SORT_DATE, OnUpdateRemoteConnected)
+    ON_UPDATE_COMMAND_UI(ID_FTP_SORT_SIZE, OnUpdateRemoteConnected)
+    ON_UPDATE_COMMAND_UI(ID_FTP_REFRESH, OnUpdateRemoteConnected)
+    ON_UPDATE_COMMAND_UI(ID_FTP_CREATE_DIR, OnUpdateCreateDirectory)
+    ON_UPDATE_COMMAND_UI(ID_FTP_REMOVE_DIR, OnUpdateRemoveDirectory)
+    ON_UPDATE_COMMAND_UI(ID_RATE_SITE, OnUpdateRateSite)
+END_MESSAGE_MAP()
+
+CFTPView::CFTPView() : CFormView(IDD_FTP_FORM), m_listBuffer(new char[4096]())
+{
+    MarkOwnedByWindow();
+}
+
+CFTPView::~CFTPView()
+{
+    DeleteJobs();
+    CloseTransferFile(FALSE);
+    for (CObArray* a : {&m_remoteDirectories, &m_remoteFiles, &m_localDirectories, &m_localFiles}) {
+        for (int i = 0; i < a->GetSize(); ++i)
+            delete a->GetAt(i);
+        a->RemoveAll();
+    }
+}
+
+CFTPFrame* CFTPView::GetFtpFrame() const { return dynamic_cast<CFTPFrame*>(GetParentFrame()); }
+
+int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
+{
+    CWnd* pFocus = CWnd::GetFocus();
+    return MessageBox(pFocus ? pFocus->m_hWnd : nullptr, lpszText, lpszCaption, nType);
+}
+
+BOOL CToolTipButton::SetToolTip(UINT nID, CWnd* pParent, LPCTSTR lpszText)
+{
+    m_strTip = lpszText;
+    if (!m_hWnd && !SubclassDlgItem(nID, pParent))
+        return FALSE;
+    SetWindowToolTip(this, lpszText);
+    m_bTipActive = 1;
+    return TRUE;
+}
+
+int CFTPView::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CFormView::OnCreate(lpcs) == -1)
+        return -1;
+    m_pListFont = std::make_unique<CFont>();
+    m_pListFont->CreateFont(-(8 * LogPixelsY(this) / 72), 0, 0, 0, 400, 0, 0, 0, 0 /* ANSI */, 0, 0, 0,
+                            0x20 /* Swiss */, "ARIAL");
+    return 0;
+}
+
+BOOL CFTPView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                      CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+{
+    if (!CFormView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, lpParam))
+        return FALSE;
+    // The template holds the lists' places; the lists themselves are ours.
+    for (int i = 0; i < 2; ++i) {
+        const UINT nListID = i == 0 ? IDC_FTP_LOCAL_LIST : IDC_FTP_REMOTE_LIST;
+        CRect rc(0, 0, 100, 100);
+        if (const DLGDEF* pDef = FindDialogResource(IDD_FTP_FORM))
+            for (const DLGITEMDEF& item : pDef->items)
+                if (item.nID == nListID)
+                    rc.SetRect(DluToPixelsX(item.x), DluToPixelsY(item.y), DluToPixelsX(item.x + item.cx),
+                               DluToPixelsY(item.y + item.cy));
+        if (CWnd* pPlace = GetDlgItem(int(nListID)))
+            pPlace->DestroyWindow();
+        m_lists[i].Create("", WS_VISIBLE | WS_TABSTOP | WS_BORDER | CLS_MULTIPLESEL, rc, this, nListID);
+        m_lists[i].SetFont(m_pListFont.get());
+    }
+    return TRUE;
+}
+
+void CFTPView::OnInitialUpdate()
+{
+    if (m_bInitialised) {
+        CFormView::OnInitialUpdate();
+        return;
+    }
+    CFormView::OnInitialUpdate();
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SetActiveView(this, FALSE);
+    SetScrollSizes(MM_TEXT, CSize(1, 1));
+
+    const BOOL bText = g_pApp ? g_pApp->GetUserPreferences()->m_general.m_bToolbarText : TRUE;
+    for (int i = 0; i < 6; ++i) {
+        m_buttons[i].SetToolTip(kButtonIds[i], this, kButtonTips[i]);
+        // The window text names the picture set: the small one ends in "S".
+        m_buttons[i].GetWindowText(m_buttons[i].m_strPictureSet);
+        if (!bText)
+            m_buttons[i].m_strPictureSet += "S";
+        m_buttons[i].SetWindowText(kButtonTexts[i]);
+    }
+
+    for (CColumnList& list : m_lists) {
+        list.SetColumns({"Name", "Size", "Date", "Time", "Attr"});
+        const int cx = list.GetClientWidth();
+        for (int c = 0; c < 4; ++c)
+            list.SetColumnWidth(c, cx / 5);
+        list.SetColumnWidth(4, cx - 4 * (cx / 5));
+        list.SetColumnAlignment(1, 2);
+        list.SetColumnAlignment(2, 2);
+        list.SetColumnAlignment(3, 2);
+    }
+
+    if (CFTPDoc* pDoc = GetDocument()) {
+        pDoc->m_pView = this;
+        pDoc->SetDocTitle("Not connected");
+    }
+    ClearList(GetLocalList());
+    ClearRemoteList();
+    if (m_strLocalDirectory.IsEmpty())
+        m_strLocalDirectory = DefaultLocalDirectory();
+    ReadLocalDirectory();
+    SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
+    FillSitesBox("Not connected");
+    GetLocalList()->SetFocus();
+    GetLocalList()->SetTopRow(0);
+    UpdateButtons();
+    m_bInitialised = 1;
+}
+
+void CFTPView::OnDestroy()
+{
+    ClearList(GetLocalList());
+    ClearRemoteList();
+    for (CObArray* a : {&m_localDirectories, &m_localFiles}) {
+        for (int i = 0; i < a->GetSize(); ++i)
+            delete a->GetAt(i);
+        a->RemoveAll();
+    }
+    if (m_pConnection) {
+        TFtpClientSocket* pConnection = m_pConnection;
+        m_pConnection = nullptr;
+        pConnection->Close();
+    }
+    if (CFTPDoc* pDoc = GetDocument(); pDoc && pDoc->m_pView == this)
+        pDoc->m_pView = nullptr;
+    CFormView::OnDestroy();
+}
+
+void CFTPView::OnSize(UINT nType, int cx, int cy)
+{
+    CScrollView::OnSize(nType, cx, cy);
+    CWnd* pLocalLabel = GetDlgItem(IDC_FTP_LOCAL_LABEL);
+    CWnd* pStop = GetDlgItem(IDC_FTP_STOP_BUTTON);
+    CWnd* pRemoteLabel = GetDlgItem(IDC_FTP_REMOTE_LABEL);
+    if (!pLocalLabel || !pStop || !pRemoteLabel || !m_lists[0].m_hWnd || !m_lists[1].m_hWnd)
+        return;
+    // One horizontal dialog base unit, and half a vertical one.
+    const int mx = DluToPixelsX(4);
+    const int my = DluToPixelsY(8) / 2;
+    auto rectOf = [this](CWnd* pWnd) {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        return rc;
+    };
+    CRect label = rectOf(pLocalLabel);
+    pLocalLabel->MoveWindow(label.left, label.top, std::max(0, cx - mx - label.left), label.Height());
+    const int listTop = label.bottom + my;
+    const int listHeight = int(0.4 * cy);
+    m_lists[0].MoveWindow(mx, listTop, std::max(0, cx - 2 * mx), listHeight);
+    const int rowTop = listTop + listHeight + my;
+    for (UINT nID : {UINT(IDC_FTP_SITES_BOX), UINT(IDC_FTP_CONNECT_BUTTON), UINT(IDC_FTP_DISCONNECT_BUTTON),
+                     UINT(IDC_FTP_SEARCH_BUTTON), UINT(IDC_FTP_STOP_BUTTON), UINT(IDC_FTP_DOWNLOAD_BUTTON),
+                     UINT(IDC_FTP_UPLOAD_BUTTON)})
+        if (CWnd* pWnd = GetDlgItem(int(nID))) {
+            const CRect rc = rectOf(pWnd);
+            pWnd->MoveWindow(rc.left, rowTop, rc.Width(), rc.Height());
+        }
+    const CRect stop = rectOf(pStop);
+    const CRect remote = rectOf(pRemoteLabel);
+    pRemoteLabel->MoveWindow(remote.left, stop.bottom + my, std::max(0, cx - mx - remote.left), remote.Height());
+    const int remoteBottom = stop.bottom + my + remote.Height();
+    m_lists[1].MoveWindow(mx, remoteBottom + my, std::max(0, cx - 2 * mx), std::max(0, cy - remoteBottom - 2 * my));
+}
+
+CColumnList* CFTPView::GetLocalList() const { return const_cast<CColumnList*>(&m_lists[0]); }
+CColumnList* CFTPView::GetRemoteList() const { return const_cast<CColumnList*>(&m_lists[1]); }
+
+void CFTPView::ClearList(CColumnList* pList)
+{
+    if (!pList || !pList->m_hWnd)
+        return;
+    pList->DeleteAllRows();
+}
+
+void CFTPView::ClearRemoteList()
+{
+    ClearList(GetRemoteList());
+    for (CObArray* a : {&m_remoteDirectories, &m_remoteFiles}) {
+        for (int i = 0; i < a->GetSize(); ++i)
+            delete a->GetAt(i);
+        a->RemoveAll();
+    }
+    m_nListFill = 0;
+}
+
+void CFTPView::SelectAllRows(CColumnList* pList)
+{
+    if (!pList || !pList->m_hWnd)
+        return;
+    for (int i = 0; i < pList->GetRowCount(); ++i)
+        pList->SetRowSelected(i, TRUE);
+}
+
+namespace {
+void AddEntryRows(CColumnList& list, CObArray& entries, BOOL bDirectories)
+{
+    for (int i = 0; i < entries.GetSize(); ++i) {
+        auto* pEntry = static_cast<CFtpDirEntry*>(entries[i]);
+        CString strDate, strTime, strAttributes;
+        pEntry->GetDateTimeText(strDate, strTime);
+        pEntry->GetAttributeText(strAttributes);
+        const CString strSize = bDirectories ? CString() : CFtpDirEntry::FormatSize(DWORD(pEntry->m_nSize));
+        const int nRow = list.AddRow({pEntry->m_strName, strSize, strDate, strTime, strAttributes},
+                                     reinterpret_cast<DWORD_PTR>(pEntry));
+        list.SetRowPicture(nRow, bDirectories ? kDirectoryPicture : kFilePicture);
+    }
+}
+
+void FillList(CColumnList& list, CObArray& dirs, CObArray& files, int nSortKey, BOOL bEntries)
+{
+    list.DeleteAllRows();
+    if (!bEntries)
+        return;
+    const int nParent = list.AddRow({"", "", "", "", ""}, 0);
+    list.SetRowPicture(nParent, kParentPicture);
+    SortEntries(dirs, nSortKey);
+    SortEntries(files, nSortKey);
+    AddEntryRows(list, dirs, TRUE);
+    AddEntryRows(list, files, FALSE);
+}
+}  // namespace
+
+void CFTPView::FillLocalList()
+{
+    SetDlgItemText(IDC_FTP_LOCAL_LABEL, m_strLocalDirectory);
+    if (m_lists[0].m_hWnd)
+        FillList(m_lists[0], m_localDirectories, m_localFiles, m_nSortKey, TRUE);
+}
+
+void CFTPView::FillRemoteList()
+{
+    if (m_lists[1].m_hWnd)
+        FillList(m_lists[1], m_remoteDirectories, m_remoteFiles, m_nSortKey, IsConnected());
+}
+
+void CFTPView::Sort(int nKey)
+{
+    m_nSortKey = nKey;
+    CWaitCursor wait;
+    FillRemoteList();
+    FillLocalList();
+}
+
+void CFTPView::OnSortByName() { Sort(FTP_SORT_NAME); }
+void CFTPView::OnSortByExtension() { Sort(FTP_SORT_EXTENSION); }
+void CFTPView::OnSortByDate() { Sort(FTP_SORT_DATE); }
+void CFTPView::OnSortBySize() { Sort(FTP_SORT_SIZE); }
+
+void CFTPView::EnableButton(UINT nID, BOOL bEnable)
+{
+    if (CWnd* pButton = GetDlgItem(int(nID)))
+        pButton->EnableWindow(bEnable);
+}
+
+void CFTPView::UpdateButtons()
+{
+    if (m_pConnection && m_bBusy)
+        return;
+    const BOOL bConnection = m_pConnection != nullptr;
+    EnableButton(IDC_FTP_CONNECT_BUTTON, !bConnection);
+    EnableButton(IDC_FTP_DISCONNECT_BUTTON, bConnection);
+    EnableButton(IDC_FTP_DOWNLOAD_BUTTON, bConnection);
+    EnableButton(IDC_FTP_UPLOAD_BUTTON, bConnection);
+    EnableButton(IDC_FTP_STOP_BUTTON, FALSE);
+}
+
+void CFTPView::FillSitesBox(LPCTSTR lpszSelect)
+{
+    auto* pBox = static_cast<CComboBox*>(GetDlgItem(IDC_FTP_SITES_BOX));
+    if (!pBox)
+        return;
+    pBox->ResetContent();
+    pBox->AddString(m_pConnection ? "Disconnect" : "Not connected");
+    if (CFTPDoc* pDoc = GetDocument())
+        for (int i = 0; i < pDoc->GetConnectionCount(); ++i)
+            pBox->AddString(pDoc->GetConnection(i)->GetName());
+    const int nAt = pBox->FindStringExact(-1, lpszSelect ? lpszSelect : "");
+    pBox->SetCurSel(nAt);
+}
+
+CFtpDirEntry* CFTPView::GetCurrentEntry(CColumnList* pList, int* pRow) const
+{
+    const int nRow = pList && pList->m_hWnd ? pList->GetCurrentRow() : -1;
+    if (pRow)
+        *pRow = nRow;
+    if (nRow < 0)
+        return nullptr;
+    return reinterpret_cast<CFtpDirEntry*>(pList->GetRowData(nRow));
+}
+
+BOOL CFTPView::IsOnlyParentSelected(CColumnList* pList) const
+{
+    std::vector<int> rows;
+    pList->GetSelectedRows(rows);
+    return rows.size() == 1 && pList->GetCurrentRow() == 0;
+}

@@ -1,0 +1,237 @@
+// The FTP window's view: a form with the local list above and the site's list
+// below, the sites box and the picture buttons between them. It owns the one
+// connection and hears it as its notify interface; copying several items or
+// whole trees, and deleting trees on the server, run as chains of single
+// server commands, each started from the end report of the one before.
+#pragma once
+#include "ftp/ftpdoc.h"
+#include "ftp/ftpsock.h"
+#include "platform/base/file.h"
+#include "platform/ui/columnlist.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/view.h"
+#include <memory>
+
+class CFTPFrame;
+class CFtpDirEntry;
+class CFont;
+
+// A picture button with a tool tip.
+class CToolTipButton : public CButton {
+public:
+    // Attaches to the parent's control and shows the tip over it.
+    BOOL SetToolTip(UINT nID, CWnd* pParent, LPCTSTR lpszText);
+
+    CString m_strTip;
+    int m_bTipActive = 0;
+    // The name of its picture set ("IDB_FTPSTOP", small: "IDB_FTPSTOPS").
+    CString m_strPictureSet;
+};
+
+// One directory level of a running operation: what is still to be done there.
+class CTransferJob : public CObject {
+public:
+    CStringList m_directories;
+    CStringList m_files;
+};
+
+enum { FTP_PANE_LOCAL = 0, FTP_PANE_REMOTE = 1 };
+
+// Posted to the view to close a connection it let go of inside a report.
+constexpr UINT WM_FTP_CLOSECONNECTION = 0x0400 + 0x2C1;
+
+class CFTPView : public CFormView, public CFtpSitesView, public TFtpClientSink {
+    DECLARE_DYNCREATE(CFTPView)
+public:
+    CFTPView();
+    ~CFTPView() override;
+
+    CFTPDoc* GetDocument() const { return static_cast<CFTPDoc*>(CView::m_pDocument); }
+    CFTPFrame* GetFtpFrame() const;
+    void OnInitialUpdate() override;
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, LPVOID lpParam = nullptr) override;
+
+    // Commands and the other windows' entries.
+    void ConnectToSite(CFtpConnection* pSite);
+    BOOL CanClose();
+    void UpdateButtons();
+    void FillSitesBox() override { FillSitesBox("Not connected"); }
+    void FillSitesBox(LPCTSTR lpszSelect);
+    void ShowBusyMessage();
+    BOOL IsSiteRefused(const CString& strAddress, const CString& strDirectory);
+
+    // The local side.
+    void ReadLocalDirectory();
+    // Makes the directory the local one (".." its parent) and reads it.
+    void SetLocalDirectory(const CString& strDirectory);
+    // Where the local side starts: the directory the program was started in.
+    static CString DefaultLocalDirectory();
+    const CString& GetLocalDirectory() const { return m_strLocalDirectory; }
+    void DeleteLocalSelection();
+    int ReportFileError(int nMode);
+    BOOL IsDriveReadable(const CString& strRoot);
+
+    // The lists.
+    void FillLocalList();
+    void FillRemoteList();
+    void ClearList(CColumnList* pList);
+    void ClearRemoteList();
+    CColumnList* GetLocalList() const;
+    CColumnList* GetRemoteList() const;
+    void SelectAllRows(CColumnList* pList);
+
+    // The transfer engine.
+    BOOL QueueLocalSelection();
+    BOOL QueueRemoteSelection();
+    BOOL UploadStep();
+    BOOL DownloadStep();
+    BOOL DeleteStep();
+    void ResetConnection();
+    BOOL CreateTransferFile(const CString& strName);
+    void SetStatusText(const char* pszText) override;
+
+    // TFtpClientSink.
+    BOOL Execute() override { return FALSE; }
+    void OnStatus(int nCommand) override;
+    void OnServerReply(int nCommand, const char* pszText) override;
+    void StateEnd(int nCommand, int nResult) override;
+    void OnError(int nCommand, const char* pszText) override;
+    void OnListData(int nCount) override;
+    void OnReceiveData(const char* pData, long nTransferSize, long nReceived, int nCount) override;
+    void OnSendProgress(const char* pszName, long nTransferSize, long nSent) override;
+    void OnTransferAborted() override;
+    void OnSiteRefused(const char* pszHost) override;
+    void OnConnectionEnded(const char* pszHost) override;
+    void OnClosed() override;
+    int IsFileOpen() override { return m_bTransferOpen; }
+    char* GetListBuffer() override { return m_listBuffer.get() + m_nListFill; }
+    int GetListBufferSpace() override { return 4095 - m_nListFill; }
+
+    // Connection state.
+    TFtpClientSocket* GetConnection() const { return m_pConnection; }
+    BOOL IsConnected() const { return m_pConnection && m_pConnection->m_bConnected; }
+
+    // The port of the next connection (21 unless a link names another).
+    int m_nNextPort = 21;
+
+    // The pane the commands act on.
+    int m_nActivePane = FTP_PANE_LOCAL;
+    int m_bIgnoreNextFocus = 0;
+
+    // Display state.
+    std::unique_ptr<CFont> m_pListFont;
+    CColumnList m_lists[2];  // local, remote
+    CToolTipButton m_buttons[6];
+    int m_bInitialised = 0;
+    CObArray m_remoteDirectories, m_remoteFiles;
+    CObArray m_localDirectories, m_localFiles;
+    CString m_strLocalDirectory;
+    int m_nSortKey = 0;
+
+    // Engine state.
+    TFtpClientSocket* m_pConnection = nullptr;
+    int m_bBusy = 0;
+    int m_nListFill = 0;
+    CObArray m_jobs;
+    int m_bDownloading = 0;
+    CString m_strCurrentName;
+    int m_nTransferDepth = 0;
+    CString m_strDownloadStart;
+    CString m_strRemoteBase;
+    int m_bTakeBase = 1;
+    CString m_strRemoteDirectory;
+    int m_bDeleting = 0;
+    CStringList m_enteredDirectories;
+    int m_nDeleteDepth = 0;
+    int m_bRemoveNext = 0;
+    int m_bUploading = 0;
+    CString m_strHost;
+    int m_bStopRequested = 1;
+    std::unique_ptr<char[]> m_listBuffer;
+    int m_bDirectoryInSelection = 0;
+    // The file a download writes: a temporary beside its target, renamed to
+    // the target when the transfer ends well and deleted otherwise.
+    CFile m_transferFile;
+    int m_bTransferOpen = 0;
+    CString m_strTransferPath, m_strTransferTarget;
+    // Where the running upload started, locally; it ends there again.
+    CString m_strUploadStart;
+    // A refused connection waiting to be closed, and set while it closes.
+    TFtpClientSocket* m_pRefused = nullptr;
+    int m_bClosingOther = 0;
+
+protected:
+    void OnDraw(CDC*) override {}
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnConnect();
+    afx_msg void OnDisconnect();
+    afx_msg void OnCopy();
+    afx_msg void OnDelete();
+    afx_msg void OnRename();
+    afx_msg void OnChangeDirectory();
+    afx_msg void OnCreateDirectory();
+    afx_msg void OnRemoveDirectory();
+    afx_msg void OnSelectDrive();
+    afx_msg void OnSortByName();
+    afx_msg void OnSortByExtension();
+    afx_msg void OnSortByDate();
+    afx_msg void OnSortBySize();
+    afx_msg void OnRefresh();
+    afx_msg void OnDownload();
+    afx_msg void OnUpload();
+    afx_msg void OnStop();
+    afx_msg void OnInternetSearch();
+    afx_msg void OnDictionary();
+    afx_msg void OnEncyclopedia();
+    afx_msg void OnOpenBrowser();
+    afx_msg void OnComposeMail();
+    afx_msg void OnRateSite();
+    afx_msg void OnSiteChosen();
+    afx_msg void OnLocalFocus();
+    afx_msg void OnRemoteFocus();
+    afx_msg void OnLocalDoubleClick();
+    afx_msg void OnRemoteDoubleClick();
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg LRESULT OnCloseConnection(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnUpdateConnect(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateDisconnect(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateDelete(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateRename(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateRemoteConnected(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateCreateDirectory(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateRemoveDirectory(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateRateSite(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Sort(int nKey);
+    void StartConnection(CFtpConnection* pSite);
+    void DeleteRemoteSelection();
+    // Ends a running download, upload or delete after a failure.
+    void EndOperation();
+    void DeleteJobs();
+    // The remote directory a change to strTarget leads to, for the filter.
+    CString RemoteTarget(const CString& strTarget) const;
+    // Changes the remote directory after asking the content filter.
+    BOOL ChangeRemoteDirectory(const CString& strTarget);
+    // Whether the named file may be fetched into the local directory: a safe
+    // name inside the directory the operation started in, and the user's
+    // yes when a file of that name is there.
+    BOOL AcceptDownloadTarget(const CString& strName);
+    void CloseTransferFile(BOOL bKeep);
+    void ShowProgress(const char* pszVerb, long nDone, long nSize);
+    void SetProgress(int nRange, int nPosition);
+    void EnableButton(UINT nID, BOOL bEnable);
+    CFtpDirEntry* GetCurrentEntry(CColumnList* pList, int* pRow = nullptr) const;
+    BOOL IsOnlyParentSelected(CColumnList* pList) const;
+    // The connection is deleted after its report has returned.
+    void ForgetConnection();
+    void ScanDownloadedFile(const CString& strPath);
+};
+
+// The FTP window's message boxes, captioned "File Transfer" unless given.
+int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption = "File Transfer");

@@ -1,0 +1,179 @@
+// The FTP window made as the application makes it (frame, document, view on
+// the form), with helpers to pick rows, press buttons and wait for the
+// connection, for the tests of the window against real servers.
+#pragma once
+#include "ftp/ftpdoc.h"
+#include "ftp/ftpframe.h"
+#include "ftp/ftpview.h"
+
+#include "core/contentfilter.h"
+#include "core/filteruser.h"
+#include "platform/ui/columnlist.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/wndtable.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/uimsg.h"
+#include "platform/ui/wnd_p.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// A logged-in user whose filter lists refuse nothing.
+class CFtpTestUser : public IFilterUserAccess {
+public:
+    BOOL GetFilterUser(CFilterUser& user) const override
+    {
+        user = CFilterUser{};
+        return TRUE;
+    }
+};
+
+class CFtpWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterVelnaroResources(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_local.isValid());
+        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
+        m_pDoc = new CFTPDoc;
+        m_pDoc->m_bAutoDelete = FALSE;  // the test deletes it
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CFTPView);
+        ctx.m_pCurrentDoc = m_pDoc;
+        m_pFrame = new CFTPFrame;
+        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_FTP, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
+        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        m_pView = m_pFrame->GetFtpView();
+        ASSERT_NE(m_pView, nullptr);
+        GetWidget(m_pFrame)->resize(900, 640);
+        // After the window: its placement look-up starts the user session,
+        // which links the filter to the (empty) login.
+        GetContentFilter().DeleteLists();
+        GetContentFilter().SetUserAccess(&m_user);
+        m_pView->SetLocalDirectory(LocalPath().c_str());
+    }
+
+    void TearDown() override
+    {
+        m_pDoc->SetModifiedFlag(FALSE);
+        if (m_pFrame && IsWindow(m_pFrame->m_hWnd)) {
+            if (m_pView->GetConnection())
+                m_pView->ResetConnection();
+            m_pFrame->DestroyWindow();
+        }
+        delete m_pDoc;
+        GetContentFilter().SetUserAccess(nullptr);
+    }
+
+    std::string LocalPath(const std::string& name = {}) const
+    {
+        return m_local.path().toStdString() + (name.empty() ? "" : "/" + name);
+    }
+
+    // Connects to the loopback server on port 21 and waits for its listing.
+    void Connect()
+    {
+        auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
+        m_pDoc->AddConnection(pSite);
+        m_pView->ConnectToSite(pSite);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000))
+            << Status();
+    }
+
+    bool Idle(int boundMs = 30000)
+    {
+        return RunEventsUntil(
+            [&] {
+                return !m_pView->m_bBusy && !m_pView->m_bDownloading && !m_pView->m_bUploading &&
+                       !m_pView->m_bDeleting;
+            },
+            boundMs);
+    }
+
+    std::string Status() const { return (const char*)m_pFrame->GetStatusText(); }
+
+    // Selects the rows of these names (none: no row) and makes the first current.
+    static void Select(CColumnList* pList, const std::vector<std::string>& names)
+    {
+        pList->SelectRow(-1);
+        int nFirst = -1;
+        for (const std::string& name : names)
+            for (int i = 0; i < pList->GetRowCount(); ++i)
+                if (std::string(pList->GetRowText(i, 0)) == name) {
+                    pList->SetRowSelected(i, TRUE);
+                    if (nFirst < 0)
+                        nFirst = i;
+                }
+        if (nFirst >= 0)
+            pList->SetCurrentRow(nFirst);
+    }
+
+    static std::vector<std::string> Names(CColumnList* pList)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < pList->GetRowCount(); ++i)
+            names.push_back((const char*)pList->GetRowText(i, 0));
+        return names;
+    }
+
+    void Command(UINT nID) { m_pView->SendMessage(WM_COMMAND, nID, 0); }
+
+    // Opens a row of the remote list as a double click does.
+    void OpenRemote(const std::string& name)
+    {
+        Select(m_pView->GetRemoteList(), {name});
+        m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_REMOTE_LIST), WORD(LBN_DBLCLK)),
+                             reinterpret_cast<LPARAM>(m_pView->GetRemoteList()->m_hWnd));
+        ASSERT_TRUE(Idle()) << Status();
+    }
+
+    static std::string Sha256(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return "missing " + path.toStdString();
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+    }
+
+    // Every file under the directory, relative, with its hash.
+    static std::vector<std::string> Tree(const QString& root)
+    {
+        std::vector<std::string> files;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.push_back(QDir(root).relativeFilePath(path).toStdString() + " " + Sha256(path));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir m_home, m_local;
+    CFTPDoc* m_pDoc = nullptr;
+    CFTPFrame* m_pFrame = nullptr;
+    CFTPView* m_pView = nullptr;
+    CFtpTestUser m_user;
+};

@@ -1,0 +1,63 @@
+// A real vsftpd on a loopback high port (mapped to port 21), active mode
+// only, anonymous with a writable "incoming" directory, started from a
+// configuration written into a temporary directory.
+#pragma once
+#include "platform/sockets/testports.h"
+#include "support/loopback.h"
+#include "support/pump.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+class CVsftpd {
+public:
+    // Empty when it runs; else what is missing.
+    QString Start()
+    {
+        const char* const binary = "/usr/sbin/vsftpd";
+        if (!QFile::exists(binary))
+            return "vsftpd is missing: install the Debian package vsftpd (scripts/setup)";
+        if (!m_dir.isValid())
+            return "no temporary directory";
+        QDir(m_dir.path()).mkpath("root/incoming");
+        QDir(m_dir.path()).mkpath("empty");
+        QFile::setPermissions(Root("incoming"), QFileDevice::Permissions(0x7777));
+        m_port = UnusedLoopbackPort();
+        QFile f(m_dir.path() + "/vsftpd.conf");
+        if (!f.open(QIODevice::WriteOnly))
+            return "cannot write the configuration";
+        f.write(QString("listen=YES\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
+                        "anonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\nanon_upload_enable=YES\n"
+                        "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\nanon_root=%2/root\n"
+                        "pasv_enable=NO\nport_enable=YES\nconnect_from_port_20=NO\n"
+                        "secure_chroot_dir=%2/empty\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
+                        "xferlog_enable=NO\nanon_umask=022\n")
+                    .arg(m_port)
+                    .arg(m_dir.path())
+                    .toUtf8());
+        f.close();
+        m_server.start(binary, {m_dir.path() + "/vsftpd.conf"});
+        if (!m_server.waitForStarted(5000))
+            return "vsftpd did not start";
+        if (!RunEventsUntil([&] { return LoopbackAccepts(m_port); }, 5000))
+            return "vsftpd did not listen";
+        SetTestPortMap(21, m_port);
+        return {};
+    }
+    ~CVsftpd()
+    {
+        ClearTestPortMaps();
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    // A path under the server's root.
+    QString Root(const QString& name) const { return m_dir.path() + "/root/" + name; }
+    QString Scratch() const { return m_dir.path(); }
+    unsigned short Port() const { return m_port; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    unsigned short m_port = 0;
+};

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Shoots the FTP window in a real X window (Xvfb) connected to a Debian
+# vsftpd on the loopback address's port 21 (anonymous, active mode, a small
+# tree of its own): the site list names it, and the window connects to it
+# from its File Transfer Sites dialog. The local side shows the directory the
+# program runs in (its fresh data directory). Saves docs/screenshots/ftp.png.
+# Port 21 needs root (or the right to bind it).
+#
+#   tools/screenshots/ftp.sh [output directory]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_init "${1:-}" /usr/sbin/vsftpd:vsftpd
+
+mkdir -p "$home/ftproot/pub/debian" "$home/ftproot/incoming" "$home/empty"
+printf 'Velnaro test site\n' >"$home/ftproot/README"
+head -c 734003 /dev/urandom >"$home/ftproot/pub/release.tar.gz"
+head -c 12345 /dev/urandom >"$home/ftproot/pub/notes.txt"
+head -c 2200000 /dev/urandom >"$home/ftproot/pub/debian/archive.zip"
+cat >"$home/vsftpd.conf" <<CONF
+listen=YES
+listen_address=127.0.0.1
+listen_port=21
+background=NO
+anonymous_enable=YES
+local_enable=NO
+anon_root=$home/ftproot
+pasv_enable=NO
+port_enable=YES
+connect_from_port_20=NO
+secure_chroot_dir=$home/empty
+run_as_launching_user=YES
+seccomp_sandbox=NO
+xferlog_enable=NO
+CONF
+/usr/sbin/vsftpd "$home/vsftpd.conf" &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -rf "$home"' EXIT
+
+# ftpsrvrs.dat with one site: a count, then eight length-prefixed strings
+# (name, address, description, type, user, password, account, directory).
+python3 - "$home" <<'PY'
+import struct, sys
+def s(t): return bytes([len(t)]) + t.encode()
+fields = ["Debian vsftpd", "127.0.0.1", "vsftpd on loopback", "Auto Detect", "anonymous", "", "", ""]
+open(sys.argv[1] + "/ftpsrvrs.dat", "wb").write(struct.pack("<H", 1) + b"".join(s(f) for f in fields))
+PY
+
+on_display '
+start_program build-ci/app/velnaro
+win Velnaro >/dev/null
+sleep 1
+first_start
+sleep 1
+click Velnaro 103 8                     # Desk
+xdotool key f                           # File Transfer
+fw=$(win "~File Transfer")
+sleep 1
+xdotool windowsize "$fw" 900 640
+sleep 0.5
+xdotool windowactivate --sync "$fw" 2>/dev/null || true
+xdotool key ctrl+c                      # Connect...
+win "File Transfer Sites" >/dev/null
+sleep 0.5
+click "File Transfer Sites" 60 33       # the site
+click "File Transfer Sites" 426 22      # Connect
+sleep 3
+shot "~Debian vsftpd" ftp
+'
