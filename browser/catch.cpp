@@ -29,18 +29,6 @@ CString PathExtension(const URL& url)
     return dot == std::string_view::npos ? CString() : CString(last.substr(dot + 1));
 }
 
-// The page's most recently shown page from the in-memory cache.
-void RestoreLastPage(CHtmlDocument* pDocument)
-{
-    int nSlot = 0;
-    for (int i = 1; i <= kPageCacheSlots; ++i)
-        if (!GetCachedPage(i).m_strURL.IsEmpty() && (nSlot == 0 || GetCachedPageAge(i) < GetCachedPageAge(nSlot)))
-            nSlot = i;
-    pDocument->DeleteContents();
-    if (nSlot)
-        ExchangeCachedPage(nSlot, pDocument);
-}
-
 BOOL HoldsBoxElement(CHtmlDocument* pDocument)
 {
     for (Element* p : pDocument->GetElementList())
@@ -64,6 +52,17 @@ CString EncodeForImageSource(const CString& strAddress)
     return out;
 }
 }  // namespace
+
+void RestoreLastPage(CHtmlDocument* pDocument)
+{
+    int nSlot = 0;
+    for (int i = 1; i <= kPageCacheSlots; ++i)
+        if (!GetCachedPage(i).m_strURL.IsEmpty() && (nSlot == 0 || GetCachedPageAge(i) < GetCachedPageAge(nSlot)))
+            nSlot = i;
+    pDocument->DeleteContents();
+    if (nSlot)
+        ExchangeCachedPage(nSlot, pDocument);
+}
 
 TBrowserCatch::TBrowserCatch() { ++g_nLiveCatchers; }
 
@@ -152,7 +151,9 @@ void TBrowserCatch::ExitAction()
         return;
     if (pDocument->DeletesWithLastTask())
         return;
-    RetrievalHistory().UnlinkAddress(pDocument->GetURLText(), TRUE);
+    URL address = pDocument->GetURL();
+    address.m_formData = CSharedString();
+    RetrievalHistory().UnlinkAddress(address.GetText(), TRUE);
     RestoreLastPage(pDocument);
     if (dwPage & PAGE_KEEPPREVIOUS)
         SetBrowserLocationText(pDocument->GetURLText());

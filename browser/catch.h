@@ -80,6 +80,10 @@ protected:
     CString m_strErrorCaption;
 };
 
+// Puts the most recently shown page of the in-memory page cache back into
+// the document (an empty page when there is none).
+void RestoreLastPage(CHtmlDocument* pDocument);
+
 // The document type of data by its first two bytes ("GI" a GIF, 0xFF 0xD8 a
 // JPEG ...), looked up in the type table by the extension the signature
 // stands for; null when the bytes match no signature.
@@ -100,6 +104,9 @@ public:
 // Starts the network retrieval of an inline image (its source resolved
 // against the document's address); FALSE when none was started.
 BOOL GetImage(Element_IMG* pElement, CHtmlDocument* pDocument);
+// Gives the element its image at once from its disk-cache file or local
+// file (the from-cache mark for the former); FALSE when there is none.
+BOOL GetCachedImage(Element_IMG* pElement, CHtmlDocument* pDocument);
 // Hooks the image loading into the browser document; start-up calls it.
 void RegisterBrowserRetrieval();
 

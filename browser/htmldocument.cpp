@@ -1,5 +1,7 @@
 #include "browser/htmldocument.h"
 
+#include "browser/catch.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -201,8 +203,12 @@ void CHtmlDocument::OnParseComplete()
     if (m_pView)
         m_pView->LayoutRange(nCount, nCount, TRUE, nullptr);
     const CString strTitle = GetPageTitle();
-    if (!strTitle.IsEmpty() && g_pfnPageTitle)
-        g_pfnPageTitle(m_page.m_strURL, strTitle);
+    if (!strTitle.IsEmpty() && g_pfnPageTitle) {
+        // The history keeps addresses without what a form sent.
+        URL address = m_page.m_url;
+        address.m_formData = CSharedString();
+        g_pfnPageTitle(address.GetText(), strTitle);
+    }
 
     // The received text as the source view shows it: NUL bytes as blanks,
     // every line break as CR LF.
@@ -480,6 +486,8 @@ BOOL CHtmlDocument::FindText(LPCTSTR pszText, BOOL bContinue, BOOL bMatchCase, B
     ResetFind();
     return FALSE;
 }
+
+void CHtmlDocument::GetCachedImage(Element_IMG* pElement) { ::GetCachedImage(pElement, this); }
 
 int CHtmlDocument::GetLocalCopyPath(CString& strPath, LPCTSTR pszAddress) const
 {

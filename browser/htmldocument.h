@@ -128,6 +128,7 @@ public:
     void MarkMacroPage() override { m_page.m_dwFlags |= PAGE_MACRO; }
     void SetBodyColors(Element_BODY* pBody) override;
     void AddImage(Element_IMG* pElement) override { m_page.m_images.push_back(pElement); }
+    void GetCachedImage(Element_IMG* pElement) override;
     void AddFormControl(Element* pElement) override { m_page.m_controls.push_back(pElement); }
     void AdoptBackground(Element_IMG* pElement) override;
     CImageDocument* GetImageDocument() override { return this; }

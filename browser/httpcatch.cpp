@@ -1,5 +1,7 @@
 #include "browser/httpcatch.h"
 
+#include "browser/diskcache.h"
+#include "browser/filecatch.h"
 #include "browser/htmldocument.h"
 #include "browser/memorycatch.h"
 #include "browser/navigate.h"
@@ -546,7 +548,14 @@ TBrowserCatch* URL::NewRetriever() const
 {
     switch (m_nScheme) {
     case SCHEME_HTTP:
+        if (FindCacheEntryForURL(*this, FALSE)) {
+            TraceFormat("NewRetriever found %s in cache, using file catcher instead\r\n", GetText().c_str());
+            return new TBrowserFileCatch;
+        }
+        TraceFormat("NewRetriever didn't find %s in cache, using http catcher\r\n", GetText().c_str());
         return new TBrowserHttpCatch;
+    case SCHEME_FILE:
+        return new TBrowserFileCatch;
     case SCHEME_MEMORY:
         return new TBrowserMemoryCatch;
     default:
@@ -711,7 +720,9 @@ void TBrowserHttpCatch::ProcessBody(int nBody)
         m_pHeader = nullptr;
         m_pSink->Begin();
         m_dwFlags |= CATCH_SINKBEGUN;
-        m_pCacheEntry = CacheWriter().CreateCacheEntry(m_request, m_strTypeText, tModified);
+        // What a server sends only after a password is nobody else's to see.
+        if (!(m_dwFlags & CATCH_AUTHTRIED))
+            m_pCacheEntry = CacheWriter().CreateCacheEntry(m_request, m_strTypeText, tModified);
     }
     if (!(m_dwFlags & CATCH_SINKBEGUN)) {
         m_nHeld = nBody;  // waits in the buffer for the choice of the sink
@@ -892,7 +903,9 @@ BOOL TBrowserHttpCatch::Poll()
         ShowErrorBox();
     }
     if (!m_strLocation.IsEmpty() && (m_dwFlags & CATCH_TOPLEVEL) && bCurrent) {
-        RetrievalHistory().RemoveNavigationEntry(m_request.GetText());
+        URL address = m_request;
+        address.m_formData = CSharedString();
+        RetrievalHistory().RemoveNavigationEntry(address.GetText());
         const CString strLocation = m_strLocation;
         m_strLocation.Empty();
         const int nSaved = g_nRedirectDepth;

@@ -1,12 +1,27 @@
 #include "browser/catch.h"
 
+#include "browser/diskcache.h"
+#include "browser/filecatch.h"
+#include "browser/headcatch.h"
 #include "browser/htmldocument.h"
 #include "core/helperdata.h"
 #include "html/elements.h"
 #include "scene/imagedecoder.h"
 
+#include <string_view>
+
 namespace {
 constexpr int kMaxLiveCatchers = 2;
+
+// An image's address: its source resolved against the page's.
+URL ImageAddress(const Element_IMG* pElement, const CHtmlDocument* pDocument)
+{
+    URL url = pDocument->GetURL();
+    url.m_method = CSharedString("GET");
+    url.m_formData = CSharedString();
+    url.Resolve(pElement->m_strSource, pDocument->GetURL());
+    return url;
+}
 
 // A page without images needs no task (a queued task would keep the page
 // from counting as finished).
@@ -53,22 +68,70 @@ BOOL CImageLoadTask::Execute()
         return FALSE;
     Element_IMG* pElement = pDocument->GetImage(m_nNext++);
     const CImageElement* pImage = pElement;
-    // Images shown from the disk cache are checked by the cache's own
-    // catcher, which comes with the disk cache.
-    if (!(pElement->m_dwFlags & EF_FROMCACHE) && !(pImage->m_dwFlags & CImageElement::ImageRequested) &&
-        pImage->m_nLoadState != CImageElement::LoadComplete)
+    if (pElement->m_dwFlags & EF_FROMCACHE) {
+        // Shown from the disk cache: the server is asked whether it changed.
+        const URL url = ImageAddress(pElement, pDocument);
+        if (CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, TRUE) : nullptr)
+            (new CImageHeadCatch(pEntry, url, pElement, pDocument))->Start(url);
+    } else if (!(pImage->m_dwFlags & CImageElement::ImageRequested) &&
+               pImage->m_nLoadState != CImageElement::LoadComplete) {
         GetImage(pElement, pDocument);
+    }
     return FALSE;
+}
+
+BOOL GetCachedImage(Element_IMG* pElement, CHtmlDocument* pDocument)
+{
+    if (!pElement || !pDocument)
+        return FALSE;
+    if (pElement->m_dwFlags & EF_PLACEHOLDER)
+        return TRUE;
+    pElement->m_pDocument = pDocument;
+    if (pElement->m_strSource.IsEmpty())
+        return FALSE;
+    const URL url = ImageAddress(pElement, pDocument);
+    CString strPath;
+    int nHandler = 0;
+    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, TRUE) : nullptr;
+    // One still being received is left to a retrieval, which waits for it.
+    if (pEntry && !IsCacheEntryBeingWritten(pEntry)) {
+        pElement->m_dwFlags |= EF_FROMCACHE;
+        pEntry->GetPath(strPath);
+        nHandler = int(GetDocumentTypes().FindByType(pEntry->m_strMimeType)->m_nHandler);
+    } else if (url.m_nScheme == SCHEME_FILE) {
+        URL decoded = url;
+        if (!decoded.DecodePath())
+            return FALSE;
+        strPath = decoded.m_path.GetText();
+        const std::string_view path(strPath.c_str(), size_t(strPath.GetLength()));
+        const std::string_view last = path.substr(path.find_last_of('/') + 1);
+        const size_t dot = last.find_last_of('.');
+        if (dot != std::string_view::npos)
+            nHandler = int(GetDocumentTypes().FindByExtension(CString(last.substr(dot + 1)))->m_nHandler);
+    }
+    if (strPath.IsEmpty())
+        return FALSE;
+    CImageDecoder* pDecoder = CreateImageDecoder(pElement, pDocument, nHandler);
+    if (!pDecoder) {
+        pElement->m_dwFlags &= ~DWORD(EF_FROMCACHE);
+        return FALSE;
+    }
+    static_cast<CImageElement*>(pElement)->m_dwFlags |= CImageElement::ImageRequested | CImageElement::LoadingFromCache;
+    {
+        TBrowserFileCatch reader;
+        reader.BindDocument(pDocument);
+        reader.SetSink(pDecoder);
+        reader.ReadAll(strPath);
+    }
+    pDocument->RedrawElement(pElement);
+    return TRUE;
 }
 
 BOOL GetImage(Element_IMG* pElement, CHtmlDocument* pDocument)
 {
     if (!pElement || !pDocument || pElement->m_strSource.IsEmpty())
         return FALSE;
-    URL url = pDocument->GetURL();
-    url.m_method = CSharedString("GET");
-    url.m_formData = CSharedString();
-    url.Resolve(pElement->m_strSource, pDocument->GetURL());
+    const URL url = ImageAddress(pElement, pDocument);
     TBrowserCatch* pCatch = url.NewRetriever();
     if (!pCatch)
         return FALSE;

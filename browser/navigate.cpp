@@ -1,12 +1,16 @@
 #include "browser/navigate.h"
 
 #include "browser/catch.h"
+#include "browser/diskcache.h"
+#include "browser/history.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/contentfilter.h"
 #include "core/filteraddress.h"
+#include "core/login.h"
+#include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "html/elements.h"
 #include "scene/clickaction.h"
@@ -151,7 +155,7 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
     return DispatchURL(url, nFlags, bAddToHistory);
 }
 
-int CBrowserNavigator::DispatchURL(const URL& url, int, int)
+int CBrowserNavigator::DispatchURL(const URL& url, int, int bAddToHistory)
 {
     CString text = url.GetText();
     if (GetContentFilter().IsURLCensored(url.GetFilterAddress(), 0) == 1) {
@@ -166,6 +170,8 @@ int CBrowserNavigator::DispatchURL(const URL& url, int, int)
     RegisteredOr(s_pLocation).SetLocationText(text);
 
     if (TBrowserCatch* pCatch = url.NewRetriever()) {
+        if (bAddToHistory)
+            AddToHistory(url);
         pCatch->m_dwFlags |= CATCH_TOPLEVEL;
         pCatch->Start(url);
         return 1;
@@ -198,6 +204,14 @@ namespace {
 class CNavigationServices : public CBrowserServices {
 public:
     void OpenURL(LPCTSTR pszText) override { GetBrowserNavigator().OpenURL(pszText); }
+    int ShowHistoryEntry(int nStep) override { return ::ShowHistoryEntry(nStep); }
+    void LoadCacheIndex() override { ::LoadCacheIndex(); }
+    void SaveCacheIndex() override { ::SaveCacheIndex(); }
+    void SaveHistory() override
+    {
+        if (g_pApp && !g_pApp->GetUserDirectory().IsEmpty())
+            ::SaveHistory(g_pApp->GetUserDirectory() + kHistoryFileName);
+    }
 };
 
 // The pages' links and image maps.
@@ -228,4 +242,8 @@ void RegisterBrowserNavigation()
     static CNavigationServices s_services;
     RegisterBrowserServices(&s_services);
     RegisterBrowserRetrieval();
+    RegisterDiskCache();
+    RegisterBrowserHistory();
+    UserSession().SetCache(&GetLoginCache());
+    UserSession().SetHistory(&GetLoginHistory());
 }

@@ -21,4 +21,28 @@ void RegisterBrowserDialogs()
         {DlgCtl::DefPushButton, IDOK, "OK", 163, 7, 50, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 163, 24, 50, 14, 0},
     }});
+    // The list (1000) is made by the dialog in the place the template gives.
+    RegisterDialogResource({IDD_HISTORY, "History", 340, 180, {
+        {DlgCtl::Static, kStatic, "Visited Documents", 7, 7, 120, 8, 0},
+        {DlgCtl::Custom, 1000, "BrowserHistoryDialogTree", 7, 18, 268, 155, WS_BORDER | WS_TABSTOP},
+        {DlgCtl::DefPushButton, 1187, "&Go To", 283, 18, 50, 14, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::PushButton, 3, "&Properties...", 283, 36, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, 4, "&Empty", 283, 54, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Close", 283, 72, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, IDHELP, "&Help", 283, 90, 50, 14, WS_TABSTOP},
+    }});
+    RegisterDialogResource({IDD_DOCUMENT_DETAILS, "Document Details", 280, 150, {
+        {DlgCtl::Static, kStatic, "Title:", 7, 9, 50, 8, 0},
+        {DlgCtl::Edit, 1274, "", 60, 7, 150, 12, ES_AUTOHSCROLL | ES_READONLY},
+        {DlgCtl::Static, kStatic, "Address:", 7, 25, 50, 8, 0},
+        {DlgCtl::Edit, 1207, "", 60, 23, 150, 12, ES_AUTOHSCROLL | ES_READONLY},
+        {DlgCtl::Static, kStatic, "Last visit:", 7, 41, 50, 8, 0},
+        {DlgCtl::Static, 1276, "", 60, 41, 150, 8, 0},
+        {DlgCtl::Static, kStatic, "Visits:", 7, 55, 50, 8, 0},
+        {DlgCtl::Static, 1277, "", 60, 55, 60, 8, 0},
+        {DlgCtl::Static, kStatic, "&Comments:", 7, 71, 50, 8, 0},
+        {DlgCtl::MultiLineEdit, 1156, "", 7, 82, 203, 61, ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "OK", 223, 7, 50, 14, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 223, 24, 50, 14, WS_TABSTOP},
+    }});
 }

@@ -14,6 +14,12 @@ enum : UINT {
     IDS_SAFESURF_REFUSED = 225,        // "SafeSurf caution level prohibits viewing this document."
     IDS_RETRIEVE_FAILED = 551,         // "The server cannot return the requested page. ..."
     IDS_RETRIEVE_ERROR_CAPTION = 552,  // "Document Retrieve Error"
+    IDS_HISTORY_TITLE = 118,           // the History list's headings: "Title",
+    IDS_HISTORY_ADDRESS = 120,         // "Address",
+    IDS_HISTORY_VISITS = 121,          // "Visits",
+    IDS_HISTORY_LAST_VISIT = 123,      // "Last Visit"
+    IDS_HISTORY_EMPTY = 28400,         // "Are you sure you want to permanently erase the history list?"
+    IDS_HISTORY_EMPTY_CAPTION = 28401, // "Clear History"
     IDS_NEWS_PROCESSING_GROUPS = 1545, // "Processing newsgroups.  Please wait..."
     IDS_NEWS_PROCESSED_GROUPS = 1546,  // "Finished processing newsgroups."
     IDS_NEWS_SAVING_GROUPS = 1547,     // "Saving newsgroups to disk.  Please wait..."

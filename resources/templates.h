@@ -70,8 +70,11 @@ enum : UINT {
     IDD_PERSONAL_INFO = 147,
     IDD_GROUP_PROPERTIES = 233,
     IDD_ROUTE_ADDRESSES = 406,
-    // The browser: a server's request for a name and password.
+    // The browser: a server's request for a name and password; the history
+    // list and one entry's details.
     IDD_AUTHORIZATION = 472,
+    IDD_HISTORY = 211,
+    IDD_DOCUMENT_DETAILS = 212,
 
     // Telnet: the host list and one host's settings.
     IDD_TELNET_HOSTS = 408,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <vector>
 
 namespace {
@@ -161,5 +162,24 @@ BOOL CreateDirectory(LPCTSTR lpPathName, void*)
         return FALSE;
     }
     NoteDirectoryChange(path, true);
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpaceEx(LPCTSTR lpDirectoryName, uint64_t* pFreeBytesAvailable, uint64_t* pTotalBytes,
+                        uint64_t* pTotalFreeBytes)
+{
+    const std::string path = ResolvePathCase(lpDirectoryName);
+    struct statvfs st;
+    if (path.empty() || ::statvfs(path.c_str(), &st) != 0) {
+        SetLastErrorFromErrno(path.empty() ? ENOENT : errno, ErrnoContext::Directory, path.c_str());
+        return FALSE;
+    }
+    const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    if (pFreeBytesAvailable)
+        *pFreeBytesAvailable = uint64_t(st.f_bavail) * unit;
+    if (pTotalBytes)
+        *pTotalBytes = uint64_t(st.f_blocks) * unit;
+    if (pTotalFreeBytes)
+        *pTotalFreeBytes = uint64_t(st.f_bfree) * unit;
     return TRUE;
 }

@@ -33,3 +33,8 @@ BOOL FindClose(HANDLE hFindFile);
 
 // FALSE with last error 183 when something of that name is there already.
 BOOL CreateDirectory(LPCTSTR lpPathName, void* lpSecurityAttributes = nullptr);
+
+// The space of the drive that holds the directory, in bytes: free for this
+// user, the drive's size and free in all. Any output may be null.
+BOOL GetDiskFreeSpaceEx(LPCTSTR lpDirectoryName, uint64_t* pFreeBytesAvailable, uint64_t* pTotalBytes,
+                        uint64_t* pTotalFreeBytes);

@@ -4,6 +4,7 @@
 // killed while it saves, and a data folder moved to another path.
 #include <gtest/gtest.h>
 
+#include "browser/navigate.h"
 #include "core/appservices.h"
 #include "core/dirmanager.h"
 #include "core/mainfrm.h"
@@ -126,6 +127,7 @@ int RunChild(const std::string& mode, const std::string& report)
     RegisterVelnaroResources();
     RegisterNetServices();
     RegisterSceneLayer();
+    RegisterBrowserNavigation();
     RegisterUserSession();
     CModalResponder responder;
     responder.SetDefaultDialogScript(AnswerDialog);
@@ -436,10 +438,11 @@ std::string Apply(Damage d, const std::string& path, const std::string& good, co
 
 // The data files of a started home, the rows of the table below.
 const char* const kDataFiles[] = {
-    "Library.dat",          "Urls.dat",           "dirs.dat",          "registry.dat",
-    "rtres/Scenes.cbx",     "rtres/colordat.tbl", "rtres/desk.ovx",    "rtres/deskanim.bmp",
-    "rtres/library.ovx",    "rtres/map.ovx",      "rtres/newsroom.ovx", "users/U1/velnaro.prf",
-    "users/U2/velnaro.prf", "users/zulbanqe.hum",
+    "Library.dat",          "Urls.dat",           "cache/Contents.",   "cache/Contents.usr",
+    "dirs.dat",             "registry.dat",       "rtres/Scenes.cbx",  "rtres/colordat.tbl",
+    "rtres/desk.ovx",       "rtres/deskanim.bmp", "rtres/library.ovx", "rtres/map.ovx",
+    "rtres/newsroom.ovx",   "users/U1/History.cbh", "users/U1/velnaro.prf", "users/U2/velnaro.prf",
+    "users/zulbanqe.hum",
 };
 
 // The table names every data file a start leaves in a home.

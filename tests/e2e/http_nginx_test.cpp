@@ -1,6 +1,7 @@
 // Web pages end to end against a real nginx: a page shown as it arrives, an
 // image opened as a page, a missing page's error box, a moved page followed,
 // and a protected page answered through the Authorization dialog.
+#include "browser/diskcache.h"
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
 #include "browser/navigate.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <utime.h>
 #include <string>
 #include <vector>
 
@@ -262,3 +265,96 @@ TEST_F(HttpNginx, ProtectedPageAsksForNameAndPassword)
 }
 
 }  // namespace
+
+namespace {
+// The disk cache in a directory of the test, for one user.
+class CacheInTest {
+public:
+    explicit CacheInTest(const CString& strDirectory)
+    {
+        CloseDiskCache();
+        SetCacheDirectoryOverride(strDirectory);
+        const CString owner("U1");
+        SetCacheOwnerOverride(&owner);
+        RegisterDiskCache();
+    }
+    ~CacheInTest()
+    {
+        RegisterDiskCacheWriter(nullptr);
+        RegisterDiskCacheLookup(nullptr);
+        CloseDiskCache();
+        SetCacheDirectoryOverride(CString());
+        SetCacheOwnerOverride(nullptr);
+    }
+};
+
+void SetModified(const QString& path, long tWhen)
+{
+    const utimbuf times{tWhen, tWhen};
+    ::utime(path.toLocal8Bit().constData(), &times);
+}
+}  // namespace
+
+// A page fetched once is served from the disk cache next time, checked with
+// a HEAD request; once the server's copy is newer (the file touched), the
+// newer copy is fetched and the old entry discarded.
+TEST_F(HttpNginx, CachedPageIsRevalidated)
+{
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    CacheInTest cache((cacheDir.path() + "/").toUtf8().constData());
+    const QString file = m_web.path() + "/www/news.html";
+    const long tFirst = long(std::time(nullptr)) - 3600;
+    Write("news.html", "<TITLE>News</TITLE><P>Old story");
+    SetModified(file, tFirst);
+    Go("/news.html");
+    const CCacheEntry* pEntry = FindCacheEntry(m_nginx.Url("/news.html").c_str(), FALSE);
+    ASSERT_NE(pEntry, nullptr);
+    const uint64_t nFirst = pEntry->m_nSerial;
+    CString strFirstFile;
+    pEntry->GetPath(strFirstFile);
+    EXPECT_NE(pEntry->m_tLastModified, 0);
+    EXPECT_EQ(pEntry->m_strMimeType.str(), "text/html");
+
+    // Changed on the server but with the same time: the cached copy shows.
+    Write("news.html", "<TITLE>News</TITLE><P>New story");
+    SetModified(file, tFirst);
+    Go("/news.html");
+    EXPECT_EQ(Received(), "<TITLE>News</TITLE><P>Old story<P>");
+    ASSERT_NE(FindCacheEntryBySerial(nFirst), nullptr);
+
+    // Touched: newer on the server. The cached copy is shown, the HEAD
+    // request finds it old, and the page comes again from the network.
+    SetModified(file, tFirst + 60);
+    Go("/news.html");
+    EXPECT_TRUE(WaitForCatchers());
+    EXPECT_EQ(Received(), "<TITLE>News</TITLE><P>New story<P>");
+    EXPECT_EQ(FindCacheEntryBySerial(nFirst), nullptr);
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(strFirstFile.c_str())));
+    const CCacheEntry* pNew = FindCacheEntry(m_nginx.Url("/news.html").c_str(), FALSE);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_GT(pNew->m_tLastModified, 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// What a server sends only after a password is never written to the cache.
+TEST_F(HttpNginx, ProtectedPagesAreNotCached)
+{
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    CacheInTest cache((cacheDir.path() + "/").toUtf8().constData());
+    Write("private/staff.html", "<TITLE>Staff only</TITLE><P>Secret plans");
+    Write("open.html", "<TITLE>Open</TITLE>");
+    m_responder.AnswerDialog([](CWnd* w) {
+        w->SetDlgItemText(1002, "joe");
+        w->SetDlgItemText(1350, "open sesame");
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    Go("/private/staff.html");
+    EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Staff only"));
+    Go("/open.html");
+    EXPECT_EQ(FindCacheEntry(m_nginx.Url("/private/staff.html").c_str(), TRUE), nullptr);
+    EXPECT_NE(FindCacheEntry(m_nginx.Url("/open.html").c_str(), TRUE), nullptr);
+    EXPECT_EQ(GetCacheEntryCount(), 1);
+}

@@ -1,0 +1,175 @@
+#include "browser/filecatch.h"
+
+#include "browser/diskcache.h"
+#include "browser/headcatch.h"
+#include "browser/htmldocument.h"
+#include "core/velnaroapp.h"
+#include "html/htmlparser.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+
+#include <algorithm>
+
+TBrowserFileCatch::TBrowserFileCatch() = default;
+
+TBrowserFileCatch::~TBrowserFileCatch()
+{
+    if (m_pInput)
+        m_pInput->Abort();
+}
+
+BOOL TBrowserFileCatch::Cancel()
+{
+    m_nState = CATCH_FINISHED;
+    return FALSE;
+}
+
+BOOL TBrowserFileCatch::Start(const URL& url)
+{
+    OnStatusText("Retrieving File document...");
+    URL decoded = url;
+    decoded.DecodePath();
+    m_path = decoded.m_path;
+    if (!GetDocument())
+        BindDocument(GetBrowserDocument(url));
+    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, FALSE) : nullptr;
+    if (pEntry) {
+        m_nCacheEntry = pEntry->m_nSerial;
+        CString strPath;
+        pEntry->GetPath(strPath);
+        m_path = CSharedString(strPath);
+    }
+    CHtmlDocument* pDocument = GetDocument();
+    if (!pDocument) {
+        m_nState = CATCH_FINISHED;
+        return FALSE;
+    }
+    if (!m_pSink) {
+        SetSink(new CHtmlParser(pDocument));
+        m_dwFlags |= CATCH_PROVISIONAL;
+    }
+    if (pEntry && pEntry->m_strMimeType.Left(4).CompareNoCase("text") == 0) {
+        auto* pHead = new CHeadCatch(pEntry, url, pDocument);
+        pHead->Start(url);
+    }
+    m_nState = CATCH_RUNNING;
+    return TRUE;
+}
+
+BOOL TBrowserFileCatch::ReadAll(const char* pszPath)
+{
+    m_path = CSharedString(pszPath ? pszPath : "");
+    if (m_nState == CATCH_FINISHED)
+        return FALSE;
+    m_nState = CATCH_RUNNING;
+    while (!Poll()) {
+    }
+    return TRUE;
+}
+
+BOOL TBrowserFileCatch::Poll()
+{
+    if (m_nState != CATCH_FINISHED)
+        Step();
+    if (m_nState == CATCH_FINISHED)
+        Finish();
+    return m_nState == CATCH_FINISHED;
+}
+
+void TBrowserFileCatch::Step()
+{
+    CHtmlDocument* pDocument = GetDocument();
+    switch (m_nState) {
+    case CATCH_RUNNING: {
+        // A cached document still being received is read once it is whole.
+        if (m_nCacheEntry && IsCacheEntryBeingWritten(FindCacheEntryBySerial(m_nCacheEntry)))
+            return;
+        CString strPath(m_path.GetText() ? m_path.GetText() : "");
+        // "/.\" names a file of the program's own directory.
+        if (strPath.Left(3) == "/.\\" && g_pApp)
+            strPath = g_pApp->GetBaseDirectory() + strPath.Mid(3);
+        m_pInput = std::make_unique<CFile>();
+        if (!m_pSink || !m_pInput->Open(strPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
+            m_pInput.reset();
+            OnStatusText("Could not open file");
+            m_nState = CATCH_FINISHED;
+            return;
+        }
+        int nRead = 0;
+        try {
+            const DWORD nLength = m_pInput->GetLength();
+            if (pDocument)
+                pDocument->AddExpectedBytes(int(std::min<DWORD>(nLength, 0x7FFFFFFF)));
+            nRead = int(m_pInput->Read(m_pSink->GetBuffer(), UINT(std::min(2, m_pSink->GetBufferSpace()))));
+        } catch (const CException&) {
+            OnStatusText("Could not open file");
+            m_nState = CATCH_FINISHED;
+            return;
+        }
+        if (nRead == 2) {
+            CString strType;
+            if (m_nCacheEntry)
+                GetCacheEntryMimeType(FindCacheEntryBySerial(m_nCacheEntry), strType);
+            URL fileURL(CString("file://") + strPath, GetEmptyURL());
+            ChooseParser(fileURL, strType.IsEmpty() ? nullptr : LPCTSTR(strType), 2);
+            if (m_nState == CATCH_FINISHED) {
+                m_pInput->Abort();
+                m_pInput.reset();
+                return;
+            }
+        }
+        // No response header, but the page's rating label is checked as for
+        // a page from the network: a file or a cached copy gets no further.
+        m_pSink->SetHeader(nullptr);
+        m_pSink->Begin();
+        m_dwFlags |= CATCH_SINKBEGUN;
+        if (nRead > 0)
+            Process(nRead);
+        if (m_nState != CATCH_FINISHED)
+            m_nState = StateRead;
+        return;
+    }
+    case StateRead:
+        try {
+            m_nRead = int(m_pInput->Read(GetBuffer(), UINT(std::max(GetBufferSpace(), 0))));
+        } catch (const CException&) {
+            m_nRead = 0;
+        }
+        if (m_nRead > 0 && pDocument)
+            pDocument->AddReceivedBytes(m_nRead);
+        m_nState = m_nRead > 0 ? StateProcess : StateEndOfFile;
+        return;
+    case StateProcess:
+        Process(m_nRead);
+        if (m_nState != CATCH_FINISHED)
+            m_nState = StateRead;
+        return;
+    case StateEndOfFile:
+        m_dwFlags |= CATCH_SUCCEEDED;
+        m_nState = CATCH_FINISHED;
+        OnStatusText("Retrieving file succeeded");
+        return;
+    default:
+        m_nState = CATCH_FINISHED;
+        return;
+    }
+}
+
+void TBrowserFileCatch::Finish()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    // A sink whose page was replaced meanwhile (a cancelled retrieval) is
+    // dropped: what it still holds belongs to no page shown now.
+    CHtmlDocument* pDocument = GetDocument();
+    if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink && pDocument && pDocument->GetLoadNumber() == m_nThreadID) {
+        m_dwFlags &= ~DWORD(CATCH_SINKBEGUN);
+        m_pSink->End();
+    }
+    if (m_pInput) {
+        m_pInput->Abort();
+        m_pInput.reset();
+    }
+    ExitAction();
+}

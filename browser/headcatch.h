@@ -1,0 +1,56 @@
+// Revalidation of documents served from the disk cache: a HEAD request asks
+// the server for the document's "Last-Modified" time; a newer copy than the
+// cached one is fetched again from the network and the cached one discarded.
+#pragma once
+#include "browser/httpcatch.h"
+#include "net/parser.h"
+
+#include <cstdint>
+
+class CCacheEntry;
+class Element_IMG;
+
+// A sink that takes the bytes and drops them.
+class CDiscardParser : public CParser {
+public:
+    BYTE* GetBuffer() override { return m_buffer; }
+    int GetBufferSpace() override { return int(sizeof m_buffer); }
+    void Process(int) override {}
+
+private:
+    BYTE m_buffer[4096];
+};
+
+class CHeadCatch : public TBrowserHttpCatch {
+public:
+    CHeadCatch(CCacheEntry* pEntry, const URL& url, CHtmlDocument* pDocument);
+    ~CHeadCatch() override;
+
+    BOOL Execute() override;
+    BOOL Start(const URL& url) override;
+    void StateEnd(int nOperation, int nError) override;
+    BYTE* GetBuffer() override;
+    int GetBufferSpace() override;
+    void Process(int nCount) override;
+    virtual void OnNewerCopy();
+
+protected:
+    uint64_t m_nEntry = 0;  // the cache entry's serial
+    URL m_url;
+
+private:
+    CHeader* m_pHeadHeader = nullptr;
+    int m_nHeadHeld = 0;
+    bool m_bNewer = false;
+};
+
+// The same for an inline image shown from the cache: a newer image is
+// loaded into its element again.
+class CImageHeadCatch : public CHeadCatch {
+public:
+    CImageHeadCatch(CCacheEntry* pEntry, const URL& url, Element_IMG* pElement, CHtmlDocument* pDocument);
+    void OnNewerCopy() override;
+
+private:
+    Element_IMG* m_pElement;  // lives as long as the page of m_nThreadID
+};
