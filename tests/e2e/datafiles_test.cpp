@@ -555,6 +555,10 @@ TEST_P(DamageMatrix, EveryDamage)
             // wizard writes its settings into the registry store.
             if (rel == "users/zulbanqe.hum" && r == "registry.dat")
                 continue;
+            // ... and logs in an account of its own, whose disk cache the
+            // cache then is.
+            if (rel == "users/zulbanqe.hum" && r == "cache/Contents.usr")
+                continue;
             const auto it = after.find(r);
             EXPECT_TRUE(it != after.end() && InHome(it->second.data, row.home) == InHome(e.data, clean))
                 << "changed: " << r;
@@ -580,7 +584,9 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, DamageMatrix, ::testing::ValuesIn(kDataFiles
 TEST_F(DataFiles, KilledWhileSaving)
 {
     // Four rounds of 25 kills, each round followed by a look at the files and
-    // a start; bounded by the children's own bounds.
+    // a start; bounded by the children's own bounds. A file that a clean start
+    // leaves empty (the index of an empty disk cache) may stay empty.
+    const Tree start = Snapshot(fresh);
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const ChildResult killer = StartProgram(fresh, "kill25");
@@ -588,7 +594,9 @@ TEST_F(DataFiles, KilledWhileSaving)
         // Every data file whole: none empty, none kept aside.
         for (const auto& [rel, e] : Snapshot(fresh)) {
             EXPECT_FALSE(IsAside(rel)) << rel;
-            if (e.kind == 'f' && IsDataFile(rel) && rel.find(".~") == std::string::npos) {
+            const auto before = start.find(rel);
+            if (e.kind == 'f' && IsDataFile(rel) && rel.find(".~") == std::string::npos &&
+                !(before != start.end() && before->second.data.empty())) {
                 EXPECT_FALSE(e.data.empty()) << rel << " empty";
             }
         }
