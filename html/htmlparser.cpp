@@ -95,8 +95,9 @@ void CHtmlParser::Process(int nCount)
     // buffer; only what fits counts.
     if (nCount < 0)
         nCount = 0;
-    if (nCount > GetBufferSpace())
-        nCount = GetBufferSpace();
+    // This parser's own buffer, whatever a derived sink offers its feeder.
+    if (nCount > CHtmlParser::GetBufferSpace())
+        nCount = CHtmlParser::GetBufferSpace();
     // Zero bytes in the data would cut the text short: they read as blanks.
     for (char *p = m_pBuffer + m_nHeld, *pEnd = p + nCount;
          (p = static_cast<char*>(std::memchr(p, 0, size_t(pEnd - p))));)
@@ -140,17 +141,17 @@ void CHtmlParser::Refuse()
 void CHtmlParser::FeedText(const char* pText, int nLength)
 {
     while (nLength > 0 && !m_bRefused) {
-        int n = GetBufferSpace();
+        int n = CHtmlParser::GetBufferSpace();
         if (n <= 0) {
             // Nothing of the held rest could be used: it is lost, as an
             // unfinished tag is at the end of the data.
             m_nHeld = 0;
-            n = GetBufferSpace();
+            n = CHtmlParser::GetBufferSpace();
         }
         if (n > nLength)
             n = nLength;
-        std::memcpy(GetBuffer(), pText, size_t(n));
-        Process(n);
+        std::memcpy(CHtmlParser::GetBuffer(), pText, size_t(n));
+        CHtmlParser::Process(n);
         pText += n;
         nLength -= n;
     }
@@ -171,7 +172,7 @@ void CHtmlParser::End()
         m_dwParseFlags &= ~PF_RATINGPENDING;
         const int nHeld = m_nHeld;
         m_nHeld = 0;
-        Process(nHeld);
+        CHtmlParser::Process(nHeld);
     }
     // An unterminated comment or script ends with the data, and what waits
     // in the buffer is complete now; else the end tags below would be

@@ -4,6 +4,7 @@
 #include "core/filteraddress.h"
 #include "core/filtertexts.h"
 #include "core/velnaroapp.h"
+#include "news/newsoutline.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 #include "news/nntpsock.h"
@@ -120,6 +121,32 @@ CNewsSource* CNewsDoc::GetSource(int nIndex) const
     if (nIndex < 0 || nIndex >= m_sources.GetSize())
         return nullptr;
     return static_cast<CNewsSource*>(m_sources.GetAt(nIndex));
+}
+
+int CNewsDoc::RemoveReadArticles(CNewsOutline* pOutline)
+{
+    std::vector<CNNTPMsgHeader*> read;
+    for (int i = 0; i < GetSourceCount(); ++i)
+        if (auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetSource(i)))
+            pSource->TakeReadArticles(read);
+    // The rows go while their headers still live: taking a row out of the
+    // indexes reads its header.
+    if (pOutline && !read.empty())
+        pOutline->RemoveArticleRows(read, 1);
+    for (CNNTPMsgHeader* pHeader : read)
+        delete pHeader;
+    return int(read.size());
+}
+
+void CNewsDoc::OnCloseDocument()
+{
+    if (CWnd* pFrame = g_pApp ? g_pApp->GetNewsFrame() : nullptr)
+        pFrame->SendMessage(WM_NEWS_STATUSTEXT, 0, LPARAM("Removing read articles from this news monitor..."));
+    if (NewsSourceSite().DeletesReadArticles() && RemoveReadArticles(NewsSourceSite().GetOutline()) > 0) {
+        SetModifiedFlag();
+        SaveModified();
+    }
+    CDocument::OnCloseDocument();
 }
 
 void CNewsDoc::Serialize(CArchive& ar)

@@ -8,6 +8,7 @@
 
 class CNewsSource;
 class CNNTPNewsSource;
+class CNewsOutline;
 
 // A row of the older layout's news tree: kind 1 is a source row, the others
 // article rows; the index points into the file's object list.
@@ -32,6 +33,9 @@ public:
     ~CNewsDoc() override;
 
     void DeleteContents() override;
+    // Read articles go first when the user's news preferences say so; the
+    // monitor is then saved without asking.
+    void OnCloseDocument() override;
     BOOL OnNewDocument() override;
     void Serialize(CArchive& ar) override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
@@ -43,6 +47,9 @@ public:
     // filter); otherwise the document owns it from now on.
     int AddSource(CObject* pSource, int nHint = 0);
     int GetSourceCount() const { return m_sources.GetSize(); }
+    // Takes every read article out of the newsgroup sources: their rows
+    // leave the outline first, then the headers are deleted. How many went.
+    int RemoveReadArticles(CNewsOutline* pOutline);
     CNewsSource* GetSource(int nIndex) const;
 
     // The monitor the window shows: 0 the temporary one, 1..8 the numbered
@@ -75,6 +82,10 @@ public:
     // The first configured news server; empty when none.
     virtual CString GetFirstNewsServer() { return CString(); }
     virtual void UpdateSource(CNNTPNewsSource* pSource) { (void)pSource; }
+    // The news view's outline, or null.
+    virtual CNewsOutline* GetOutline() { return nullptr; }
+    // The news preference "Delete read articles".
+    virtual BOOL DeletesReadArticles() { return FALSE; }
 };
 // Null puts the default back.
 void SetNewsSourceSite(CNewsSourceSite* pSite);

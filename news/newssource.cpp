@@ -273,6 +273,17 @@ BOOL CNNTPNewsSource::RemoveArticle(CNNTPMsgHeader* pHeader)
     return FALSE;
 }
 
+void CNNTPNewsSource::TakeReadArticles(std::vector<CNNTPMsgHeader*>& taken)
+{
+    auto it = std::stable_partition(m_articles.begin(), m_articles.end(),
+                                    [](const CNNTPMsgHeader* p) { return !p->m_bRead; });
+    if (it == m_articles.end())
+        return;
+    taken.insert(taken.end(), m_articles.rbegin(), std::make_reverse_iterator(it));
+    m_articles.erase(it, m_articles.end());
+    m_bModified = 1;
+}
+
 void CNNTPNewsSource::Serialize(CArchive& ar)
 {
     CNewsSource::Serialize(ar);

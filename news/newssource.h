@@ -88,6 +88,9 @@ public:
     CNNTPMsgHeader* FindArticle(const char* pszMessageId) const;
     // Takes the header out (not deleted); FALSE when it is not held.
     BOOL RemoveArticle(CNNTPMsgHeader* pHeader);
+    // Takes every read header out in one pass (not deleted), appending them
+    // to the list from the last to the first.
+    void TakeReadArticles(std::vector<CNNTPMsgHeader*>& taken);
 
     CString m_strGroup;
     LONG m_nEstimatedCount = 0;

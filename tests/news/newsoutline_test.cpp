@@ -1,5 +1,6 @@
 // The news outline without a window: threading, groups and series, the
 // counters, removals and the moves between articles.
+#include "news/newsdoc.h"
 #include "news/newsoutline.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
@@ -359,4 +360,27 @@ TEST(NewsOutline, ASourceRowCountsItsUnreadArticlesOnceWhenShownAgain)
     outline.AddSourceRow(&source);
     EXPECT_EQ(outline.Rows().GetCount(), 2);
     EXPECT_EQ(source.m_nUnread, 1);
+}
+
+TEST(NewsOutline, ReadArticlesLeaveTheRowsBeforeTheirHeadersGo)
+{
+    CNewsDoc doc;
+    auto* pSource = new CNNTPNewsSource;
+    pSource->SetName("Test");
+    pSource->SetLocation("news.test");
+    pSource->SetGroup("alt.test");
+    doc.m_sources.Add(pSource);
+    pSource->AddArticle(MakeArticle("<a@x>", "Weather"));
+    pSource->AddArticle(MakeArticle("<b@x>", "Re: Weather"));
+    pSource->AddArticle(MakeArticle("<c@x>", "Lone"));
+    pSource->AddArticle(MakeArticle("<d@x>", "Reply to lone", "<c@x>"));
+    pSource->FindArticle("<a@x>")->m_bRead = 1;
+    pSource->FindArticle("<c@x>")->m_bRead = 1;
+    CNewsOutline outline;
+    outline.AddSourceRow(pSource);
+    EXPECT_EQ(doc.RemoveReadArticles(&outline), 2);
+    EXPECT_EQ(Dump(outline), (std::vector<std::string>{"0 source {2}", "1 Re: Weather {1/1}", "2 Re: Weather",
+                                                        "1 Reply to lone"}));
+    EXPECT_EQ(pSource->GetArticleCount(), 2);
+    EXPECT_EQ(doc.RemoveReadArticles(&outline), 0);
 }
