@@ -3,6 +3,8 @@
 #include "browser/catch.h"
 #include "browser/diskcache.h"
 #include "browser/history.h"
+#include "browser/htmldocument.h"
+#include "browser/httpcatch.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
 #include "core/appservices.h"
@@ -199,8 +201,24 @@ CBrowserNavigator& GetBrowserNavigator()
     return s_navigator;
 }
 
+void SubmitInBackground(LPCTSTR pszText)
+{
+    URL url;
+    url.ResolveAgainstCurrent(pszText);
+    if (url.m_nScheme != SCHEME_HTTP || !url.IsSendable())
+        return;
+    auto* pDocument = new CHiddenHtmlDocument;
+    pDocument->SetPageFlags(PAGE_HIDDEN | PAGE_BACKGROUNDSUBMIT);
+    // Straight to the server: every submission must reach it.
+    auto* pCatch = new TBrowserHttpCatch;
+    pCatch->BindDocument(pDocument);
+    pCatch->m_dwFlags |= CATCH_TOPLEVEL;
+    pCatch->Start(url);
+}
+
 namespace {
-// What the application core asks of the browser so far: typed addresses.
+// What the application core asks of the browser so far: typed addresses and
+// background submissions.
 class CNavigationServices : public CBrowserServices {
 public:
     void OpenURL(LPCTSTR pszText) override { GetBrowserNavigator().OpenURL(pszText); }
@@ -212,6 +230,7 @@ public:
         if (g_pApp && !g_pApp->GetUserDirectory().IsEmpty())
             ::SaveHistory(g_pApp->GetUserDirectory() + kHistoryFileName);
     }
+    void SubmitInBackground(LPCTSTR pszText) override { ::SubmitInBackground(pszText); }
 };
 
 // The pages' links and image maps.

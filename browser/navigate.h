@@ -40,6 +40,10 @@ public:
 
 CBrowserNavigator& GetBrowserNavigator();
 
+// Fetches a web address into a hidden document that goes with its retrieval:
+// nothing is shown, no error is reported and the disk cache is not asked.
+void SubmitInBackground(LPCTSTR pszText);
+
 // Hooks the navigation into the layers below at start-up.
 void RegisterBrowserNavigation();
 

@@ -84,6 +84,9 @@ public:
     // Runs the virus scanner on a file that arrived; it tells the user of
     // anything it finds itself. Always 0.
     virtual int ScanForViruses(LPCTSTR /*lpszPath*/) { return 0; }
+    // Fetches the address into a document nobody sees; its answer is not
+    // used (the rating reports).
+    virtual void SubmitInBackground(LPCTSTR /*lpszAddress*/) {}
 };
 
 // Mail: the mailbox list and the message windows.

@@ -6,6 +6,7 @@
 #include "core/logindlgs.h"
 #include "core/mainfrm.h"
 #include "core/userfilterlink.h"
+#include "core/usercommands.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
@@ -227,4 +228,5 @@ void RegisterUserSession()
 {
     static CSessionUserServices s_services;
     RegisterUserServices(&s_services);
+    RegisterUserCommands();
 }

@@ -5,6 +5,8 @@
 #include "core/cmdtargets.h"
 #include "core/mainfrm.h"
 #include "core/oemdefaults.h"
+#include "core/userdlgs.h"
+#include "platform/ui/msgbox.h"
 #include "core/velnaroapp.h"
 #include "net/connectwnd.h"
 #include "net/dialwnd.h"
@@ -73,12 +75,7 @@ public:
         // A first start: the users file was just made for the new account.
         return (g_pApp && (g_pApp->m_nWizardFlags & SETUPWIZ_USERSETUP)) || UserServices().GetUserCount() == 0;
     }
-    // The User Setup dialog is not in this version.
-    BOOL RunUserSetup(CWnd*) override
-    {
-        ShowNotAvailable();
-        return FALSE;
-    }
+    BOOL RunUserSetup(CWnd* pParent) override { return ::RunUserSetup(pParent) == IDOK; }
     void Trace(LPCTSTR lpszText) override { TraceMessage(lpszText); }
     CString GetBaseDirectory() override
     {

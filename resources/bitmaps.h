@@ -12,4 +12,20 @@ enum : UINT {
     // strips, each picture shown over its command's short text.
     IDB_ADDRBOOK_TOOLBAR_TEXT = 255,
     IDB_TELNET_TOOLBAR_TEXT = 1592,
+    // The User Setup rows: administrator or not, content filter on or off.
+    IDB_USER_PLAIN = 350,
+    IDB_USER_ADMIN = 351,
+    IDB_USER_ADMIN_FILTERED = 354,
+    IDB_USER_FILTERED = 355,
+    // The rating pictures of Rate URL, and the Private Rating List's.
+    IDB_RATING_AO = 433,
+    IDB_RATING_EC = 434,
+    IDB_RATING_KA = 435,
+    IDB_RATING_M = 436,
+    IDB_RATING_T = 437,
+    IDB_RATING_LIST = 438,
+    // Library Management: a closed and an open bookcase, a book.
+    IDB_BOOKCASE_OPEN = 178,
+    IDB_BOOKCASE_CLOSED = 180,
+    IDB_LIBRARY_BOOK = 343,
 };

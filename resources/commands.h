@@ -55,6 +55,25 @@ enum : UINT {
     ID_SCENE_TOOL_A = 32776,
     ID_SCENE_TOOL_B = 32786,
     ID_EDIT_MODE = 32787,
+    ID_SCENE_NOTHING = 32788,  // the document takes it and does nothing
+};
+
+// The scene editor's sprite menu (menu 108): the depths 0 to 90, properties,
+// saving the sprite alone, deleting it.
+enum : UINT {
+    ID_SPRITE_Z0 = 32772,
+    ID_SPRITE_Z20 = 32775,
+    ID_SPRITE_Z40 = 32777,
+    ID_SPRITE_Z60 = 32778,
+    ID_SPRITE_Z80 = 32779,
+    ID_SPRITE_Z10 = 32780,
+    ID_SPRITE_Z30 = 32781,
+    ID_SPRITE_Z50 = 32782,
+    ID_SPRITE_Z70 = 32783,
+    ID_SPRITE_Z90 = 32784,
+    ID_SPRITE_DELETE = 32785,
+    ID_SPRITE_PROPERTIES = 32820,
+    ID_SPRITE_SAVE = 32821,
 };
 
 // The main menu and the Treasure Map's menu.

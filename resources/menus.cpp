@@ -15,7 +15,7 @@ const MENUITEMDEF kMainMenu[] = {
     {MF_POPUP, 0, "Set &Up"},
     {0, ID_SETUP_USERS, "&Users..."},
     {0, ID_SETUP_INTERESTS, "&Interests..."},
-    {0, ID_SETUP_CONTENT_FILTER, "&Content Filter..."},
+    {0, ID_SETUP_CONTENT_FILTER, "&Wardlyne..."},
     {0, ID_SETUP_PROVIDERS, "Internet &Providers..."},
     {MF_END, ID_SETUP_WIZARD, "Setup &Wizard..."},
     {MF_SEPARATOR, 0, nullptr},
@@ -243,6 +243,25 @@ const MENUITEMDEF kAddrBookMenu[] = {
     {MF_END, ID_HELP_TOPICS, "&Help Topics"},
 };
 
+const MENUITEMDEF kSpriteMenu[] = {
+    {MF_POPUP | MF_END, 0, "&Sprite"},
+    {MF_POPUP, 0, "&Zorder"},
+    {0, ID_SPRITE_Z0, "0"},
+    {0, ID_SPRITE_Z10, "10"},
+    {0, ID_SPRITE_Z20, "20"},
+    {0, ID_SPRITE_Z30, "30"},
+    {0, ID_SPRITE_Z40, "40"},
+    {0, ID_SPRITE_Z50, "50"},
+    {0, ID_SPRITE_Z60, "60"},
+    {0, ID_SPRITE_Z70, "70"},
+    {0, ID_SPRITE_Z80, "80"},
+    {MF_END, ID_SPRITE_Z90, "90"},
+    {0, ID_SPRITE_PROPERTIES, "Properties..."},
+    {0, ID_SPRITE_SAVE, "&Save Sprite..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_SPRITE_DELETE, "&Delete"},
+};
+
 const UINT kAddrBookToolBar[] = {ID_FILE_SAVE,     ID_SEPARATOR,   ID_AB_NEW_INDIVIDUAL, ID_AB_NEW_GROUP,
                                  ID_SEPARATOR,     ID_AB_PROPERTIES, ID_SEPARATOR,       ID_AB_PREVIOUS,
                                  ID_AB_NEXT,       ID_SEPARATOR,   ID_AB_DELETE};
@@ -262,6 +281,7 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_BOOK_POPUP, kBookPopup, int(std::size(kBookPopup)));
     RegisterMenuResource(IDR_MONITOR_POPUP, kMonitorPopup, int(std::size(kMonitorPopup)));
     RegisterMenuResource(IDR_CLOCK_POPUP, kClockPopup, int(std::size(kClockPopup)));
+    RegisterMenuResource(IDR_SPRITE_MENU, kSpriteMenu, int(std::size(kSpriteMenu)));
     RegisterAcceleratorResource(IDR_SCENE, kMainAccel, int(std::size(kMainAccel)));
     RegisterToolBarResource(IDR_SCENE, kMainToolBar, int(std::size(kMainToolBar)));
     RegisterMenuResource(IDR_TELNET, kTelnetMenu, int(std::size(kTelnetMenu)));

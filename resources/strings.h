@@ -39,6 +39,11 @@ enum : UINT {
     IDS_DISK_FULL = 33129,             // "Your computer is out of disk space. ..."
     IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
     IDS_SCENES_NOT_LOADED = 57639,     // "Unable to load scenes"
+    IDS_PREFIX_GOPHER = 57673,         // the scheme prefixes of the Rate URL dialog
+    IDS_PREFIX_HTTP = 57674,
+    IDS_PREFIX_FTP = 57675,
+    IDS_PREFIX_MAILTO = 57676,
+    IDS_PREFIX_NEWS = 57677,
     IDS_STORE_DAMAGED = 63296,         // "Your mail file is corrupted. ..."
 };
 

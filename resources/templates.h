@@ -30,6 +30,7 @@ enum : UINT {
     IDR_TELNET_POPUP = 290,
     IDR_FTP_POPUP = 363,
     IDR_XEDIT_POPUP = 383,
+    IDR_SPRITE_MENU = 108,  // the scene editor's sprite menu
 };
 
 enum : UINT {
@@ -38,6 +39,11 @@ enum : UINT {
     IDD_CHOOSEUSER = 199,
     IDD_ENTERPASSWORD = 200,
     IDD_SAFESURF = 348,
+    // The accounts and the private rating list.
+    IDD_USER_SETUP = 349,
+    IDD_USER_PROPERTIES = 202,
+    IDD_RATE_URL = 262,
+    IDD_PRIVATE_RATING_LIST = 261,
     // The shared controls: the colour picker, the preferences sheet's General
     // and Mail pages and the tip of the day.
     IDD_COLOR_PICKER = 473,
@@ -48,6 +54,15 @@ enum : UINT {
     // The scene: its properties and a clock's.
     IDD_SCENE_PROPERTIES = 126,
     IDD_CLOCK_PROPERTIES = 431,
+    // The scene editor: a sprite's properties.
+    IDD_SPRITE_PROPERTIES = 113,
+    // The news monitors: choosing one, and one's name and picture.
+    IDD_SELECT_MONITOR = 387,
+    // The library: Library Management, a bookcase's and a book's properties.
+    IDD_LIBRARY_MANAGEMENT = 342,
+    IDD_BOOKCASE_PROPERTIES = 452,
+    IDD_BOOK_PROPERTIES = 162,
+    IDD_MONITOR_PROPERTIES = 388,
 
     // The network layer: the dial and Connect dialogs, the set-up wizard's
     // pages and the provider dialogs.

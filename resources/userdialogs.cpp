@@ -1,4 +1,5 @@
-// Dialog templates of the login and of the SafeSurf caution levels.
+// Dialog templates of the login, the accounts, the SafeSurf caution levels
+// and the private rating list.
 #include "platform/ui/afxres.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
@@ -9,6 +10,8 @@
 namespace {
 constexpr UINT kStatic = 0xFFFF;
 constexpr UINT kHelp = 57670;
+// The lists with columns (core/listcontrol.h).
+constexpr char kColumnList[] = "ColumnList";
 
 DLGDEF ChooseUserTemplate()
 {
@@ -72,10 +75,100 @@ DLGDEF SafeSurfTemplate()
     def.items.push_back({DlgCtl::PushButton, IDCANCEL, "Cancel", 225, 168, 50, 14, 0});
     return def;
 }
+
+// The accounts as a list with the administrator mark, name and rating.
+DLGDEF UserSetupTemplate()
+{
+    return {IDD_USER_SETUP,
+            "User Setup",
+            262,
+            150,
+            {
+                {DlgCtl::Custom, IDC_USERSETUP_LIST, kColumnList, 7, 7, 190, 136, WS_BORDER | WS_TABSTOP},
+                {DlgCtl::DefPushButton, IDOK, "OK", 204, 7, 51, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDCANCEL, "Cancel", 204, 24, 51, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_USERSETUP_CREATE, "&Create...", 204, 48, 51, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_USERSETUP_PROPERTIES, "&Properties...", 204, 65, 51, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_USERSETUP_REMOVE, "&Remove", 204, 82, 51, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, kHelp, "&Help", 204, 129, 51, 14, WS_TABSTOP},
+            }};
+}
+
+DLGDEF UserPropertiesTemplate()
+{
+    return {IDD_USER_PROPERTIES,
+            "User Properties",
+            262,
+            134,
+            {
+                {DlgCtl::Static, kStatic, "&Name:", 7, 9, 50, 8, 0},
+                {DlgCtl::Edit, IDC_USERPROPS_NAME, "", 62, 7, 138, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+                {DlgCtl::Static, kStatic, "&Password:", 7, 27, 50, 8, 0},
+                {DlgCtl::Edit, IDC_USERPROPS_PASSWORD, "", 62, 25, 138, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP},
+                {DlgCtl::GroupBox, kStatic, "Wardlyne", 7, 45, 193, 82, 0},
+                {DlgCtl::Static, kStatic, "&Date of Birth:", 14, 60, 50, 8, 0},
+                {DlgCtl::Edit, IDC_USERPROPS_DATE, "", 68, 58, 60, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+                {DlgCtl::Static, kStatic, "&Screening:", 14, 80, 50, 8, 0},
+                {DlgCtl::DropDownList, IDC_USERPROPS_SCREENING, "", 68, 78, 126, 80, WS_VSCROLL | WS_TABSTOP},
+                {DlgCtl::AutoCheckBox, IDC_USERPROPS_FILTER, "", 14, 104, 10, 10, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_USERPROPS_SAFESURF, "S&afeSurf...", 28, 102, 60, 14, WS_TABSTOP},
+                {DlgCtl::DefPushButton, IDOK, "OK", 207, 7, 48, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDCANCEL, "Cancel", 207, 24, 48, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, kHelp, "&Help", 207, 41, 48, 14, WS_TABSTOP},
+            }};
+}
+
+// The location types are one radio group, in the order of their values.
+DLGDEF RateUrlTemplate()
+{
+    return {IDD_RATE_URL,
+            "Rate URL",
+            262,
+            118,
+            {
+                {DlgCtl::Static, kStatic, "&Location:", 7, 9, 36, 8, 0},
+                {DlgCtl::Edit, IDC_RATEURL_LOCATION, "", 46, 7, 152, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+                {DlgCtl::GroupBox, kStatic, "Type", 7, 24, 191, 28, 0},
+                {DlgCtl::AutoRadioButton, IDC_RATEURL_HTTP, "&HTTP", 14, 36, 34, 10, WS_GROUP | WS_TABSTOP},
+                {DlgCtl::AutoRadioButton, IDC_RATEURL_GOPHER, "&Gopher", 50, 36, 38, 10, 0},
+                {DlgCtl::AutoRadioButton, IDC_RATEURL_FTP, "&FTP", 90, 36, 30, 10, 0},
+                {DlgCtl::AutoRadioButton, IDC_RATEURL_MAIL, "&Mail", 122, 36, 32, 10, 0},
+                {DlgCtl::AutoRadioButton, IDC_RATEURL_NEWS, "Ne&ws", 156, 36, 36, 10, 0},
+                {DlgCtl::Static, kStatic, "&Rating:", 7, 62, 36, 8, WS_GROUP},
+                {DlgCtl::DropDownList, IDC_RATEURL_RATING, "", 46, 60, 152, 80, WS_VSCROLL | WS_TABSTOP},
+                {DlgCtl::Trackbar, IDC_RATEURL_SLIDER, "", 46, 78, 152, 18, TBS_AUTOTICKS | WS_TABSTOP},
+                {DlgCtl::Static, kStatic, "Less", 46, 97, 30, 8, 0},
+                {DlgCtl::Static, kStatic, "More", 168, 97, 30, 8, SS_RIGHT},
+                {DlgCtl::Static, IDC_RATEURL_PICTURE, "", 207, 60, 48, 48, 0},
+                {DlgCtl::DefPushButton, IDOK, "OK", 207, 7, 48, 14, WS_GROUP | WS_TABSTOP},
+                {DlgCtl::PushButton, IDCANCEL, "Cancel", 207, 24, 48, 14, WS_TABSTOP},
+            }};
+}
+
+DLGDEF PrivateRatingListTemplate()
+{
+    return {IDD_PRIVATE_RATING_LIST,
+            "Private Rating List",
+            310,
+            160,
+            {
+                {DlgCtl::Custom, IDC_RATINGLIST_LIST, kColumnList, 7, 7, 230, 146, WS_BORDER | WS_TABSTOP},
+                {DlgCtl::DefPushButton, IDOK, "Close", 244, 7, 59, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_RATINGLIST_CREATE, "Cr&eate...", 244, 28, 59, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_RATINGLIST_REMOVE, "&Remove", 244, 45, 59, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_RATINGLIST_PROPERTIES, "&Properties...", 244, 62, 59, 14, WS_TABSTOP},
+                {DlgCtl::PushButton, IDC_RATINGLIST_USERSETUP, "&User Setup...", 244, 83, 59, 14, WS_TABSTOP},
+                {DlgCtl::Static, IDC_RATINGLIST_PICTURE, "", 250, 105, 48, 48, 0},
+            }};
+}
 }
 
 void RegisterVelnaroUserDialogs()
 {
+    RegisterDialogResource(UserSetupTemplate());
+    RegisterDialogResource(UserPropertiesTemplate());
+    RegisterDialogResource(RateUrlTemplate());
+    RegisterDialogResource(PrivateRatingListTemplate());
     RegisterDialogResource(ChooseUserTemplate());
     RegisterDialogResource(EnterPasswordTemplate());
     RegisterDialogResource(SafeSurfTemplate());

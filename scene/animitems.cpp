@@ -146,8 +146,10 @@ void CAnimView::OnRButtonDown(UINT, CPoint point)
 {
     if (!HasInputFocus())
         return;
-    if (SceneHost().IsEditMode())
-        return;  // the scene editor's own menu
+    if (SceneHost().IsEditMode()) {
+        TrackSpriteMenu(point);
+        return;
+    }
     CAnimDoc* doc = GetAnimDoc();
     if (!doc)
         return;

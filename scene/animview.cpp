@@ -179,6 +179,13 @@ BEGIN_MESSAGE_MAP(CAnimView, COSBView)
     ON_COMMAND(ID_BOOK_OPEN_BROWSER, OnBookOpen)
     ON_COMMAND(ID_BOOK_REMOVE, OnBookRemove)
     ON_COMMAND(ID_MONITOR_OPEN, OnMonitorOpen)
+    ON_COMMAND_RANGE(ID_SPRITE_Z0, ID_SPRITE_Z0, OnSpriteZ)
+    ON_COMMAND_RANGE(ID_SPRITE_Z20, ID_SPRITE_Z20, OnSpriteZ)
+    ON_COMMAND_RANGE(ID_SPRITE_Z40, ID_SPRITE_Z90, OnSpriteZ)
+    ON_COMMAND(ID_SPRITE_PROPERTIES, OnSpriteProperties)
+    ON_COMMAND(ID_SPRITE_SAVE, OnSpriteSave)
+    ON_COMMAND(ID_SPRITE_DELETE, OnSpriteDelete)
+    ON_WM_LBUTTONDBLCLK()
     ON_CBN_SELCHANGE(199, OnBookcaseSelected)
     ON_WM_DESTROY()
     ON_WM_SIZE()
@@ -437,13 +444,18 @@ void CAnimView::OnLButtonDown(UINT, CPoint point)
         return;
     CPoint p = ClientToScene(point);
     CSprite* hit = doc->m_sprites.HitTest(p.x, p.y);
-    if (!hit || !hit->IsKindOf(RUNTIME_CLASS(COrvixSprite)))
+    if (!hit || !hit->IsKindOf(RUNTIME_CLASS(COrvixSprite))) {
+        if (SceneHost().IsEditMode())
+            ShowEditStatus(p, m_pSelected);
         return;
+    }
     m_bPressed = 1;
     m_pSelected = static_cast<COrvixSprite*>(hit);
     SetCapture();
     m_nDragX = p.x - hit->GetX();
     m_nDragY = p.y - hit->GetY();
+    if (SceneHost().IsEditMode())
+        ShowEditStatus(p, m_pSelected);
 }
 
 void CAnimView::ClickSprite(COrvixSprite* sprite)
@@ -501,6 +513,15 @@ void CAnimView::OnMouseMove(UINT, CPoint point)
 {
     if (!HasInputFocus())
         return;
-    HoverAt(ClientToScene(point));
-    // Dragging in edit mode belongs to the scene editor.
+    const CPoint p = ClientToScene(point);
+    HoverAt(p);
+    if (!SceneHost().IsEditMode())
+        return;
+    CAnimDoc* doc = GetAnimDoc();
+    if (m_bPressed && m_pSelected && doc) {
+        m_pSelected->SetPosition(p.x - m_nDragX, p.y - m_nDragY);
+        Flush();
+        doc->SetModifiedFlag(TRUE);
+    }
+    ShowEditStatus(p, m_pSelected);
 }

@@ -81,6 +81,24 @@ public:
     // news monitor, 29171 clock, 0 none.
     static UINT GetItemPopupMenu(const COrvixSprite* sprite);
 
+    // The scene editor, in edit mode: the status line, the sprite menu and
+    // its commands on the context sprite (the last one right-clicked).
+    void ShowEditStatus(CPoint scenePoint, const COrvixSprite* sprite);
+    void TrackSpriteMenu(CPoint point);
+    void SetContextSpriteZ(int z);
+    // Writes the sprite's picture to a chosen file and its record beside it
+    // under the same name with ".ovs".
+    void SaveSpriteAlone();
+    void DeleteSprite();
+    void EditSpriteProperties();
+    // Forgets the selected, context and hovered sprites (they are gone).
+    void ClearSpriteReferences();
+    afx_msg void OnSpriteZ(UINT nID);
+    afx_msg void OnSpriteProperties();
+    afx_msg void OnSpriteSave();
+    afx_msg void OnSpriteDelete();
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+
     afx_msg void OnItemProperties();
     afx_msg void OnBookOpen();
     afx_msg void OnBookRemove();

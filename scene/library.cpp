@@ -1,7 +1,6 @@
 #include "scene/library.h"
 #include "resources/commands.h"
 
-#include "core/cmdtargets.h"
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
 #include "platform/base/exceptions.h"
@@ -10,6 +9,9 @@
 #include "platform/base/msgdefs.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/safefile.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+#include "scene/librarydlgs.h"
 #include "scene/scenedata.h"
 #include "scene/scenehost.h"
 
@@ -343,10 +345,22 @@ namespace {
 CLibraryServices* g_pLibraryServices = nullptr;
 }
 
-BOOL CLibraryServices::EditBookProperties(BookProperties&)
+BOOL CLibraryServices::EditBookProperties(BookProperties& book)
 {
-    ShowNotAvailable();
-    return FALSE;
+    CBookPropertiesDlg dlg(AfxGetMainWnd());
+    dlg.m_strTitle = book.title;
+    dlg.m_strLocation = book.location;
+    dlg.m_color = book.color;
+    dlg.m_strBookcase = book.section ? book.section->m_strName : CString();
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    book.title = dlg.m_strTitle;
+    book.location = dlg.m_strLocation;
+    book.color = dlg.m_color;
+    if (CLibrary* library = GetLibrary())
+        if (CSection* section = library->FindSection(dlg.m_strBookcase))
+            book.section = section;
+    return TRUE;
 }
 
 CLibraryServices& LibraryServices()

@@ -126,8 +126,8 @@ struct BookProperties {
     COLORREF color = 0;
     CSection* section = nullptr;
 };
-// What the library asks of its dialogs. Until they register, the Book
-// Properties dialog tells the user the feature is not available.
+// What the library asks of its dialogs: by default the Book Properties
+// dialog itself; tests register their own answers.
 class CLibraryServices {
 public:
     virtual ~CLibraryServices() = default;

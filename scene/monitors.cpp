@@ -8,8 +8,11 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/frame.h"
 #include "scene/dib.h"
+#include "scene/monitordlgs.h"
 #include "scene/scenedata.h"
 #include "scene/scenefiles.h"
 
@@ -195,10 +198,18 @@ CFrameWnd* CMonitorServices::OpenMonitorWindow(const CString&, int)
     return nullptr;
 }
 
-BOOL CMonitorServices::EditMonitorProperties(CMonitorInfo&)
+BOOL CMonitorServices::EditMonitorProperties(CMonitorInfo& monitor)
 {
-    ShowNotAvailable();
-    return FALSE;
+    CMonitorPropertiesDlg dlg(AfxGetMainWnd());
+    dlg.m_strName = monitor.m_strName;
+    dlg.m_strMonitorFile = monitor.m_strMonitorFile;
+    dlg.m_strImage = monitor.m_strBitmapFile;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    monitor.m_strName = dlg.m_strName;
+    monitor.m_strMonitorFile = dlg.m_strMonitorFile;
+    monitor.m_strBitmapFile = dlg.m_strImage;
+    return TRUE;
 }
 
 void CMonitorServices::GetInstallationMonitor(CString& title, CString& file, CString& bitmap)

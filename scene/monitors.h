@@ -59,9 +59,9 @@ CString GetMonitorsPath();
 CString GetMonitorFilePath(const CString& name);
 
 // What the monitors ask of the layers around them: the news layer's monitor
-// window, the monitor dialogs and the installation's own monitor. Until the
-// news layer and the dialogs register, opening a monitor or its properties
-// tells the user the feature is not available.
+// window, the Monitor Properties dialog and the installation's own monitor.
+// Until the news layer registers, opening a monitor tells the user the
+// feature is not available; the dialog is this layer's own.
 class CMonitorServices {
 public:
     virtual ~CMonitorServices() = default;

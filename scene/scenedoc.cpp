@@ -113,7 +113,8 @@ BOOL CSceneDoc::OnNewDocument()
     m_nTickerPosition = 0;
     if (!SceneHost().EditSceneProperties(*this))
         return FALSE;
-    m_nSceneIndex = SceneHost().AddScene(m_strRetrieval, m_strName);
+    // The scene joins the scene list when it is first saved.
+    m_nSceneIndex = -1;
     return TRUE;
 }
 
@@ -128,13 +129,20 @@ BOOL CSceneDoc::OnSaveDocument(LPCTSTR lpszPathName)
     CString path(lpszPathName);
     if (m_nSceneType == SCENE_ORVIX)
         m_strRetrieval = path;
-    SceneHost().UpdateScene(m_nSceneIndex, GetFileNamePart(path), m_strName);
-    return CDocument::OnSaveDocument(lpszPathName);
+    if (!CDocument::OnSaveDocument(lpszPathName))
+        return FALSE;
+    // Only a scene that was written is listed.
+    if (m_nSceneIndex < 0)
+        m_nSceneIndex = SceneHost().AddScene(GetFileNamePart(path), m_strName);
+    else
+        SceneHost().UpdateScene(m_nSceneIndex, GetFileNamePart(path), m_strName);
+    return TRUE;
 }
 
 void CSceneDoc::EditProperties()
 {
-    SceneHost().EditSceneProperties(*this);
+    if (SceneHost().EditSceneProperties(*this))
+        SetModifiedFlag(TRUE);
 }
 
 // ---------------------------------------------------------------------------

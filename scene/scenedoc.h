@@ -40,6 +40,8 @@ public:
     CString m_strRetrieval;
     int m_nSceneType = SCENE_ORVIX;
     int m_nTickerPosition = 0;
+    // The scene's entry in the scene list; -1 for a new scene until its
+    // first save.
     int m_nSceneIndex = 0;
 };
 
@@ -65,12 +67,21 @@ public:
     void RemoveGeneratedSprites();
     // Copies the application's edit-mode flag into every sprite.
     void UpdateEditMode(BOOL bEditMode);
+    // The multi-cell sprites of the scene, in depth order.
+    void RebuildAnimatedList(CSceneDocView* view);
 
     CSpriteList m_sprites;
     CSpriteList m_animated;
 
+protected:
+    // The scene editor's commands (edit mode, background, new sprite).
+    afx_msg void OnEditMode();
+    afx_msg void OnChooseBackground();
+    afx_msg void OnAddSprite();
+    afx_msg void OnNothing();
+    DECLARE_MESSAGE_MAP()
+
 private:
-    void RebuildAnimatedList(CSceneDocView* view);
     CDIB* m_pBackground = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/ui/frame.h"
 #include "scene/animview.h"
 #include "scene/clocks.h"
+#include "scene/librarydlgs.h"
 #include "scene/monitors.h"
 #include "scene/scenedoc.h"
 #include "scene/scenehost.h"
@@ -24,6 +25,13 @@ public:
         if (SceneHost().GetCurrentScene() == 1 && view)
             view->RefreshScene();
     }
+    // Library Management, then the library scene shows what it left.
+    afx_msg void OnLibrarySetup()
+    {
+        CLibraryManagementDlg dlg(g_pMainFrame);
+        dlg.DoModal();
+        OnRefreshLibrary();
+    }
     // Scene properties belong to the active scene document.
     afx_msg void OnSceneProperties()
     {
@@ -37,6 +45,7 @@ BEGIN_MESSAGE_MAP(CSceneItemCommands, CCmdTarget)
     ON_COMMAND_RANGE(ID_CLOCK_FIRST, ID_CLOCK_LAST, OnClock)
     ON_COMMAND_RANGE(ID_NEWS_MONITOR_FIRST, ID_NEWS_MONITOR_LAST, OnNewsMonitor)
     ON_COMMAND(ID_LIBRARY_REBUILD, OnRefreshLibrary)
+    ON_COMMAND(ID_LIBRARY_SETUP, OnLibrarySetup)
     ON_COMMAND(ID_SCENE_PROPERTIES, OnSceneProperties)
 END_MESSAGE_MAP()
 

@@ -87,7 +87,10 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
                                  if (QTreeWidgetItem* item = tree->topLevelItem(index.row()))
                                      item->setData(0, kSelectionOrderRole, NextSelectionStamp(tree));
                      });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self] { Notify(self, LBN_DBLCLK); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self, tree](QTreeWidgetItem*, int nColumn) {
+        tree->setProperty("velnaroClickedColumn", nColumn);
+        Notify(self, LBN_DBLCLK);
+    });
     // The parent hears when the list takes the focus, and a right click as
     // WM_CONTEXTMENU with the list's handle and the screen point.
     tree->installEventFilter(new CFocusWatch(tree, self));
@@ -176,6 +179,23 @@ int CColumnList::AddRow(const std::vector<CString>& texts, DWORD_PTR dwData)
     }
     item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(dwData));
     return tree->indexOfTopLevelItem(item);
+}
+
+void CColumnList::SetRowText(int nRow, int nColumn, const CString& strText)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    if (!item || nColumn < 0)
+        return;
+    QSignalBlocker block(tree);
+    item->setText(nColumn, ToQString(strText));
+}
+
+int CColumnList::GetClickedColumn() const
+{
+    QTreeWidget* tree = Tree(this);
+    const QVariant v = tree ? tree->property("velnaroClickedColumn") : QVariant();
+    return v.isValid() ? v.toInt() : -1;
 }
 
 void CColumnList::DeleteAllRows()

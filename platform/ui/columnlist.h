@@ -28,6 +28,7 @@ public:
     int GetClientWidth() const;
 
     int AddRow(const std::vector<CString>& texts, DWORD_PTR dwData);
+    void SetRowText(int nRow, int nColumn, const CString& strText);
     void DeleteAllRows();
     int GetRowCount() const;
     CString GetRowText(int nRow, int nColumn) const;
@@ -35,6 +36,8 @@ public:
     int GetSelectedRow() const;  // -1 when none
     void SelectRow(int nRow);    // -1 clears the selection
     int GetSortColumn() const;
+    // The column of the last double click (-1 before the first).
+    int GetClickedColumn() const;
 
     // Lists of several selected rows, and rows drawn apart.
     void DeleteRow(int nRow);

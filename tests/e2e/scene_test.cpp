@@ -384,7 +384,7 @@ TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
     ForgetToolStandIn(175);
 }
 
-TEST_F(SceneStart, EditModeWithoutASceneListStartsANewSceneThatJoinsTheList)
+TEST_F(SceneStart, EditModeWithoutASceneListStartsANewSceneThatJoinsTheListWhenSaved)
 {
     CModalResponder r;
     r.AnswerDialog([](CWnd* dialog) {
@@ -400,9 +400,13 @@ TEST_F(SceneStart, EditModeWithoutASceneListStartsANewSceneThatJoinsTheList)
     EXPECT_EQ(Doc()->m_strName, CString("Garden"));
     ASSERT_NE(Doc()->GetBackground(), nullptr);
     EXPECT_EQ(Doc()->GetBackground()->GetWidth(), 640);
-    // The new scene is in the list file at once, before it is ever saved.
+    // The new scene joins the list at its first save, not before.
+    EXPECT_EQ(theApp.GetSceneCount(), 0);
+    EXPECT_FALSE(QFile::exists(RTRes() + "garden.cbx"));
+    ASSERT_TRUE(Doc()->OnSaveDocument((RTRes() + "garden.ovx").toLocal8Bit().constData()));
     EXPECT_EQ(theApp.GetSceneCount(), 1);
     EXPECT_EQ(theApp.GetSceneTitle(0), CString("Garden"));
+    EXPECT_EQ(theApp.GetSceneFile(0), CString("garden.ovx"));
     EXPECT_TRUE(QFile::exists(RTRes() + "garden.cbx"));
 }
 

@@ -6,15 +6,24 @@
 #include <QWidget>
 
 std::vector<UINT> g_sceneCommands;
+CString g_sceneStatus;
 
 IMPLEMENT_DYNCREATE(CSceneTestFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CSceneTestFrame, CFrameWnd)
     ON_COMMAND_RANGE(29100, 29158, OnItem)
+    ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 END_MESSAGE_MAP()
+
+LRESULT CSceneTestFrame::OnSetMessageString(WPARAM, LPARAM lParam)
+{
+    g_sceneStatus = lParam ? reinterpret_cast<LPCTSTR>(lParam) : "";
+    return 0;
+}
 
 void SceneWindowTest::SetUp()
 {
     g_sceneCommands.clear();
+    g_sceneStatus.Empty();
     ASSERT_TRUE(InstallDefaultData(FindDefaultDataDir(), HomeDir()));
     SetSceneResourceDir(HomeDir() + "rtres/");
     host.list.SetLocation((HomeDir() + "rtres/").c_str(), "Scenes.cbx");

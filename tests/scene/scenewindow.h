@@ -15,13 +15,16 @@
 
 class CSprite;
 
-// The scene-item commands (29100..29158) the frame has received.
+// The scene-item commands (29100..29158) the frame has received, and the
+// last status-line text it was given.
 extern std::vector<UINT> g_sceneCommands;
+extern CString g_sceneStatus;
 
 class CSceneTestFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CSceneTestFrame)
 public:
     void OnItem(UINT id) { g_sceneCommands.push_back(id); }
+    LRESULT OnSetMessageString(WPARAM, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Shoots the account, rating, library and monitor dialogs and the scene
+# editor in a real X window (Xvfb). A first start is walked through the set-up
+# wizard; then File > Set Up > Users... gives User Setup and, with its
+# Properties button, User Properties; File > Set Up > Wardlyne... gives the
+# Private Rating List and, with Create..., Rate URL. The library sign leads
+# to the library scene, whose Library Setup gives Library Management (and its
+# New Book button Book Properties); the news sign leads to the newsroom, where
+# a monitor's menu gives Monitor Properties. A second start in edit mode shows
+# the editing tool bar, the sprite menu and a sprite's properties.
+#
+#   tools/screenshots/users.sh [output directory]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_init "${1:-}"
+
+on_display '
+start_program scripts/run
+win "Setup Wizard" >/dev/null
+first_start
+sleep 1
+
+# File > Set Up > Users...; then Properties... of the selected account.
+click Velnaro 18 8
+xdotool key u u
+shot "User Setup" user-setup
+xdotool key alt+p
+shot "User Properties" user-properties
+xdotool key Escape
+gone "User Properties"
+xdotool key Escape
+gone "User Setup"
+
+# File > Set Up > Wardlyne...; then Create...
+click Velnaro 18 8
+xdotool key u w Return
+shot "Private Rating List" private-rating-list
+open "Private Rating List" "Rate URL" 410 58   # Create...
+xdotool type "www.example.com/games/"
+xdotool key alt+r Down Down Return
+shot "Rate URL" rate-url
+xdotool key Escape
+gone "Rate URL"
+xdotool key Escape
+gone "Private Rating List"
+
+# The library sign, then Library > Library Setup... and New Book...
+click Velnaro 400 60
+sleep 2
+click Velnaro 118 8
+xdotool key s
+win "Library Management" >/dev/null
+xdotool key alt+n
+win "Bookcase Properties" >/dev/null
+xdotool type "Games"
+shot "Bookcase Properties" bookcase-properties
+xdotool key Return
+gone "Bookcase Properties"
+xdotool key Home alt+b
+win "Book Properties" >/dev/null
+xdotool type "Puzzles"
+xdotool key Tab
+xdotool type "http://www.example.com/puzzles/"
+shot "Book Properties" book-properties
+xdotool key Return
+gone "Book Properties"
+shot "Library Management" library-management
+xdotool key alt+c
+gone "Library Management"
+'
+
+# A second start in edit mode, into the newsroom: the monitor menu, then the
+# desk with the editing tool bar and a sprite's menu.
+on_display '
+start_program "scripts/run editmode"
+win Velnaro >/dev/null
+sleep 2
+import -window root "$OUT/scene-editor.png"
+echo "$SHOTS_NAME: scene-editor.png"
+'
+ls -l "$out"
