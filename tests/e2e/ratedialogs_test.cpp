@@ -237,7 +237,8 @@ TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
     EXPECT_EQ(Reports(), (std::vector<std::string>{"GET /report?" + query + "&rating=2 HTTP/1.0",
                                                     "GET /report?" + query + "&rating=3 HTTP/1.0"}));
     // Nothing of the answer reaches the user.
-    EXPECT_EQ(r2.Asked().size(), 1u);
+    for (const ModalQuestion& q : r2.Asked())
+        EXPECT_NE(q.kind, ModalQuestion::MessageBox) << q.text;
 }
 
 TEST_F(RatingDialogs, ALocationWithoutItsOwnTypeKeepsItsScheme)

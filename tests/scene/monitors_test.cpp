@@ -200,19 +200,22 @@ TEST_F(MonitorFiles, OpenNewsMonitorPassesTheFileAndTheSign)
     EXPECT_EQ(opened[2], std::make_pair(CString("tempmon.mon"), 0));
 }
 
-TEST_F(MonitorFiles, WithoutTheirLayersMonitorsAndBookPropertiesAreNotAvailable)
+TEST_F(MonitorFiles, WithoutTheNewsLayerMonitorsAreNotAvailableButTheirDialogsAre)
 {
     RegisterVelnaroResources();
     RegisterMonitorServices(nullptr);
     CModalResponder responder;
     OpenNewsMonitor(1);
+    // The properties dialogs are this layer's own: cancelled, nothing changes.
     CMonitorInfo monitor("Sports", "sports.mon", "sports.bmp");
     EXPECT_FALSE(MonitorServices().EditMonitorProperties(monitor));
     BookProperties book{"A book", "http://example.com/", 0, nullptr};
     EXPECT_FALSE(LibraryServices().EditBookProperties(book));
     EXPECT_EQ(monitor.m_strName, CString("Sports"));
     EXPECT_EQ(book.title, CString("A book"));
-    ASSERT_EQ(responder.Asked().size(), 3u);
+    std::vector<std::string> asked;
     for (const ModalQuestion& q : responder.Asked())
-        EXPECT_EQ(q.text, "This feature is not available in this version of Velnaro.");
+        asked.push_back(q.text);
+    EXPECT_EQ(asked, (std::vector<std::string>{"This feature is not available in this version of Velnaro.",
+                                               "Monitor Properties", "Book Properties"}));
 }
