@@ -69,6 +69,10 @@ bool WindowDownload()
     if (!pFrame->LoadFrame(IDR_FTP, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx))
         return false;
     pFrame->InitialUpdateFrame(pDoc, TRUE);
+    // After the window: its placement look-up starts the user session, which
+    // links the filter to the (empty) login.
+    static COpenUser s_user;
+    GetContentFilter().SetUserAccess(&s_user);
     CFTPView* pView = pFrame->GetFtpView();
     pView->SetLocalDirectory(local.path().toUtf8().constData());
     auto* pSite = new CFtpConnection("bench", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "incoming");
