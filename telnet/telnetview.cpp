@@ -7,6 +7,7 @@
 #include "core/appservices.h"
 #include "core/contentfilter.h"
 #include "core/filteraddress.h"
+#include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/clipboard.h"
@@ -747,7 +748,7 @@ void CTelnetView::OnSearch()
 void CTelnetView::OnDictionary() { BrowserServices().DoReferenceSearch(this, 0, PopupText()); }
 void CTelnetView::OnEncyclopedia() { BrowserServices().DoReferenceSearch(this, 1, PopupText()); }
 
-// Mail and rating are the main frame's commands until their windows take them.
+// Mail is the main frame's command until the mail window takes it.
 void CTelnetView::PassToMainFrame(UINT nID)
 {
     if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain != GetParentFrame())
@@ -756,8 +757,11 @@ void CTelnetView::PassToMainFrame(UINT nID)
 
 void CTelnetView::OnRateHost()
 {
-    if (m_bSessionOpen && m_pHost)
-        PassToMainFrame(ID_RATE_SITE);
+    if (!m_bSessionOpen || !m_pHost)
+        return;
+    CString strAddress;
+    strAddress.Format("telnet://%s:%d", m_pHost->GetAddress().c_str(), m_pHost->GetPort());
+    RateURL(this, strAddress);
 }
 
 void CTelnetView::OnComposeMail() { PassToMainFrame(ID_COMPOSE_MAIL); }

@@ -16,6 +16,7 @@
 #include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/loopback.h"
@@ -373,6 +374,19 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
     }
     EXPECT_TRUE(IsWindow(m_pFrame->m_hWnd));
     EXPECT_TRUE(m_pView->IsSessionOpen());
+
+    // Rating the host rates its telnet address.
+    {
+        CModalResponder answers;
+        CString location;
+        answers.AnswerDialog([&](CWnd* dlg) {
+            dlg->GetDlgItemText(IDC_RATEURL_LOCATION, location);
+            return IDCANCEL;
+        });
+        m_pView->SendMessage(WM_COMMAND, ID_RATE_SITE);
+        EXPECT_EQ(std::string(location.c_str()),
+                  "telnet://" + std::string(beta->GetAddress().c_str()) + ":" + std::to_string(beta->GetPort()));
+    }
 
     // Choosing a host while connected asks too; No keeps the session.
     {
