@@ -459,6 +459,17 @@ BOOL CVelnaroApp::GetSavedPlacement(LPCTSTR lpszName, WINDOWPLACEMENT& wp) const
     return UserSession().GetPlacements().GetSavedPlacement(lpszName, wp);
 }
 
+int CVelnaroApp::TakeSavedPlacement(CWnd* pWnd, LPCTSTR lpszName, int nCmdShow) const
+{
+    WINDOWPLACEMENT wp{};
+    if (!pWnd || !GetSavedPlacement(lpszName, wp))
+        return nCmdShow;
+    const int nShow = int(wp.showCmd);
+    wp.showCmd = SW_HIDE;
+    pWnd->SetWindowPlacement(&wp);
+    return nShow;
+}
+
 CString CVelnaroApp::GetStandardUrl(int nIndex) const
 {
     return m_standardUrls.GetStandardUrl(nIndex);

@@ -94,6 +94,10 @@ public:
     CUserInfo* GetCurrentUser() const;
     void SavePlacement(LPCTSTR lpszName, const WINDOWPLACEMENT& wp);
     BOOL GetSavedPlacement(LPCTSTR lpszName, WINDOWPLACEMENT& wp) const;
+    // A tool frame's activation: the placement saved under lpszName is taken
+    // while the window is hidden, and its show command is the one to show
+    // the window with; without one, nCmdShow.
+    int TakeSavedPlacement(CWnd* pWnd, LPCTSTR lpszName, int nCmdShow) const;
     CString GetStandardUrl(int nIndex) const;
     CString GetBaseDirectory() const;
     CString GetRTResDirectory() const;

@@ -79,15 +79,7 @@ void CFTPFrame::OpenBrowserConnection(LPCTSTR lpszHost, LPCTSTR lpszPath, int nP
 
 void CFTPFrame::ActivateFrame(int nCmdShow)
 {
-    WINDOWPLACEMENT wp{};
-    if (g_pApp && g_pApp->GetSavedPlacement("CFTPFrame", wp)) {
-        const UINT nShow = wp.showCmd;
-        wp.showCmd = SW_HIDE;
-        SetWindowPlacement(&wp);
-        CFrameWnd::ActivateFrame(int(nShow));
-        return;
-    }
-    CFrameWnd::ActivateFrame(nCmdShow);
+    CFrameWnd::ActivateFrame(g_pApp ? g_pApp->TakeSavedPlacement(this, "CFTPFrame", nCmdShow) : nCmdShow);
 }
 
 void CFTPFrame::OnSetFocus(CWnd* pOldWnd)

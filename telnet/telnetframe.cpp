@@ -130,15 +130,7 @@ void CTelnetFrame::OpenBrowserConnection(const char* pszHost, int nPort)
 
 void CTelnetFrame::ActivateFrame(int nCmdShow)
 {
-    WINDOWPLACEMENT wp{};
-    if (g_pApp && g_pApp->GetSavedPlacement("CTelnetFrame", wp)) {
-        const UINT nShow = wp.showCmd;
-        wp.showCmd = SW_HIDE;
-        SetWindowPlacement(&wp);
-        CFrameWnd::ActivateFrame(int(nShow));
-        return;
-    }
-    CFrameWnd::ActivateFrame(nCmdShow);
+    CFrameWnd::ActivateFrame(g_pApp ? g_pApp->TakeSavedPlacement(this, "CTelnetFrame", nCmdShow) : nCmdShow);
 }
 
 void CTelnetFrame::OnSetFocus(CWnd* pOldWnd)
