@@ -460,9 +460,12 @@ void CFTPView::ResetConnection()
 
 // ---- the job stack ----
 
-BOOL CFTPView::QueueLocalSelection()
+namespace {
+// A job of the list's selected rows, in list order: directories to enter
+// and files; a link is a leaf, copied or deleted as itself, never entered.
+// bDirectory is set when a directory is among them.
+CTransferJob* JobFromSelection(CColumnList* pList, BOOL& bDirectory)
 {
-    CColumnList* pList = GetLocalList();
     std::vector<int> rows;
     pList->GetSelectedRows(rows);
     std::sort(rows.begin(), rows.end());
@@ -471,35 +474,30 @@ BOOL CFTPView::QueueLocalSelection()
         auto* pEntry = reinterpret_cast<CFtpDirEntry*>(pList->GetRowData(nRow));
         if (!pEntry || pList->GetRowText(nRow, 0).IsEmpty())
             continue;
-        if (pEntry->IsDirectory() && !pEntry->IsLink())
+        if (pEntry->IsDirectory() && !pEntry->IsLink()) {
             pJob->m_directories.AddTail(pEntry->m_strName);
-        else
+            bDirectory = 1;
+        } else {
             pJob->m_files.AddTail(pEntry->m_strName);
+        }
     }
-    m_jobs.InsertAt(0, pJob);
+    return pJob;
+}
+}  // namespace
+
+BOOL CFTPView::QueueLocalSelection()
+{
+    BOOL bDirectory = 0;
+    m_jobs.InsertAt(0, JobFromSelection(GetLocalList(), bDirectory));
     return TRUE;
 }
 
 BOOL CFTPView::QueueRemoteSelection()
 {
-    CColumnList* pList = GetRemoteList();
-    std::vector<int> rows;
-    pList->GetSelectedRows(rows);
-    std::sort(rows.begin(), rows.end());
-    auto* pJob = new CTransferJob;
-    for (int nRow : rows) {
-        auto* pEntry = reinterpret_cast<CFtpDirEntry*>(pList->GetRowData(nRow));
-        if (!pEntry || pList->GetRowText(nRow, 0).IsEmpty())
-            continue;
-        // A link is a leaf: fetched or deleted as itself, never entered.
-        if (pEntry->IsDirectory() && !pEntry->IsLink()) {
-            pJob->m_directories.AddTail(pEntry->m_strName);
-            m_bDirectoryInSelection = 1;
-        } else {
-            pJob->m_files.AddTail(pEntry->m_strName);
-        }
-    }
-    m_jobs.InsertAt(0, pJob);
+    BOOL bDirectory = 0;
+    m_jobs.InsertAt(0, JobFromSelection(GetRemoteList(), bDirectory));
+    if (bDirectory)
+        m_bDirectoryInSelection = 1;
     return TRUE;
 }
 
