@@ -37,17 +37,20 @@ gone "User Setup"
 click Velnaro 18 8
 xdotool key u w Return
 shot "Private Rating List" private-rating-list
-open "Private Rating List" "Rate URL" 410 58   # Create...
-xdotool type "www.example.com/games/"
-xdotool key alt+r Down Down Return
-shot "Rate URL" rate-url
-xdotool key Escape
-gone "Rate URL"
+if open "Private Rating List" "Rate URL" 410 58; then   # Create...
+    xdotool type "www.example.com/games/"
+    xdotool key alt+r Down Down Return
+    shot "Rate URL" rate-url
+    xdotool key Escape
+    gone "Rate URL"
+fi
 xdotool key Escape
 gone "Private Rating List"
 
-# The library sign, then Library > Library Setup... and New Book...
-click Velnaro 400 60
+# The library sign (after a click that makes the main window active again),
+# then Library > Library Setup..., New Bookcase... and New Book...
+click Velnaro 300 300
+click Velnaro 400 97
 sleep 2
 click Velnaro 118 8
 xdotool key s
@@ -58,7 +61,10 @@ xdotool type "Games"
 shot "Bookcase Properties" bookcase-properties
 xdotool key Return
 gone "Bookcase Properties"
-xdotool key Home alt+b
+shot "Library Management" library-management
+xdotool key Home
+sleep 0.5
+xdotool key alt+b
 win "Book Properties" >/dev/null
 xdotool type "Puzzles"
 xdotool key Tab
@@ -66,7 +72,6 @@ xdotool type "http://www.example.com/puzzles/"
 shot "Book Properties" book-properties
 xdotool key Return
 gone "Book Properties"
-shot "Library Management" library-management
 xdotool key alt+c
 gone "Library Management"
 '
