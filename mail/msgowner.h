@@ -1,0 +1,95 @@
+// What a message window (reading or compose) asks of the window that opened
+// it: the mail window or the news window. The owner derives from this
+// interface beside its frame class; a view keeps its owner's window and
+// reaches it through MessageWindowOwner (mail/msgwindows.h), so a message
+// for an owner that has closed is dropped. The values in the comments are
+// the private window messages these calls stand for. An owner overrides
+// what it handles; everything else answers 0.
+#pragma once
+#include "platform/base/str.h"
+
+class CMsgHeader;
+class CView;
+
+class IMessageWindowOwner {
+public:
+    virtual ~IMessageWindowOwner() = default;
+
+    // 0x2400, reading window's Delete: delete pHeader; bStay 1 keeps the
+    // list where it is, 0 then shows the next message in the reading window.
+    // Answers 0 not deleted, 1 deleted and the next message shown, 2 deleted
+    // and nothing left to show (the reading window closes only on 2).
+    virtual LRESULT OnDeleteMessages(BOOL /*bStay*/, CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2410, Save to Folder: move pHeader to a folder the user chooses.
+    virtual LRESULT OnMoveMessage(CMsgHeader* /*pHeader*/) { return 0; }
+
+    // 0x2420 / 0x2421, enabling Previous Message / Previous Reply:
+    // non-zero when there is one before pHeader.
+    virtual LRESULT HasPreviousMessage(CMsgHeader* /*pHeader*/) { return 0; }
+    virtual LRESULT HasPreviousReply(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2422, Previous Message: show the one before pHeader; 0 when none.
+    virtual LRESULT OnOpenPrevious(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2423, Previous Reply: show the reply before pHeader.
+    virtual LRESULT OnOpenPreviousReply(CMsgHeader* /*pHeader*/) { return 0; }
+
+    // 0x2430 / 0x2431, enabling Next Message / Next Reply: non-zero when
+    // there is one after pHeader.
+    virtual LRESULT HasNextMessage(CMsgHeader* /*pHeader*/) { return 0; }
+    virtual LRESULT HasNextReply(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2432, Next Message: show the one after pHeader; 0 when none.
+    virtual LRESULT OnOpenNext(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2433, Next Reply: show the reply after pHeader.
+    virtual LRESULT OnOpenNextReply(CMsgHeader* /*pHeader*/) { return 0; }
+
+    // 0x2440, Reply to Sender (news: Private E-mail Reply): a compose window
+    // answering pHeader (mode 2).
+    virtual LRESULT OnComposeReply(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2441, Reply to All: a compose window in mode 3.
+    virtual LRESULT OnComposeReplyAll(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2442, Forward: a compose window in mode 4.
+    virtual LRESULT OnComposeForward(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2443, from a compose window. bSend 1: pMessage (prepared for
+    // sending) goes into the Outbox and is sent, at once or after the send
+    // that runs; the owner takes it. bSend 0: pMessage is a new header
+    // holding the draft (header text and body), to be stored as a draft; the
+    // owner stores a copy and does not take it; pSource is the message the
+    // compose window was opened on (null: none), which the draft replaces
+    // when it is itself a stored draft. Either way the store is saved
+    // afterwards, so a reply mark set on the answered message before this
+    // call is kept.
+    virtual LRESULT OnFileComposed(BOOL /*bSend*/, CMsgHeader* /*pMessage*/, CMsgHeader* /*pSource*/) { return 0; }
+    // 0x2444, Public Posting Reply: a news compose window answering pHeader.
+    virtual LRESULT OnComposePublicReply(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2445, Compose Mail: a mail compose window on pHeader as it is
+    // (mode 5). The owner takes pHeader (a new, empty one from the browser).
+    virtual LRESULT OnComposeOpen(CMsgHeader* /*pHeader*/) { return 0; }
+
+    // 0x2452, Save As: write pHeader to the mail file whose path it carries.
+    virtual LRESULT OnSaveMessageToFile(CMsgHeader* /*pHeader*/) { return 0; }
+    // 0x2453, Open: read the mail file at strPath into a compose window.
+    virtual LRESULT OnOpenMailFile(CString /*strPath*/) { return 0; }
+
+    // The file that the bodies of the owner's stored messages lie in; empty
+    // when they are in memory (news articles).
+    virtual CString GetMessageBodyPath() { return CString(); }
+
+    // 33475, Compose or Delete in a message window the news window opened:
+    // pView is that window's view, pHeader its message.
+    virtual LRESULT OnNewsCompose(CView* /*pView*/, CMsgHeader* /*pHeader*/) { return 0; }
+};
+
+// The news side's posting of a follow-up composed in a news compose window;
+// the news layer registers one at start-up.
+class INewsFollowUpPoster {
+public:
+    virtual ~INewsFollowUpPoster() = default;
+    // Posts pArticle (its header text and body made by Send) as a follow-up
+    // to the server of the news source the answered article came from.
+    // Takes pArticle and deletes it.
+    virtual void PostNewsFollowUp(CMsgHeader* pArticle) = 0;
+};
+
+// Null puts back "none" (tests). With none registered a news follow-up is
+// dropped with an error box.
+void RegisterNewsFollowUpPoster(INewsFollowUpPoster* pPoster);
+INewsFollowUpPoster* NewsFollowUpPoster();
