@@ -4,6 +4,7 @@
 #include "core/velnaroapp.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/app.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/wndextra.h"
@@ -100,6 +101,7 @@ BOOL CPSRolodex::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
+    InstallAccelerators(this, LoadAccelerators(IDR_ADDRBOOK));
     return TRUE;
 }
 
@@ -134,6 +136,7 @@ BEGIN_MESSAGE_MAP(CBasePage, CPropertyPage)
     ON_COMMAND(ID_EDIT_COPY, OnNothing)
     ON_COMMAND(ID_EDIT_PASTE, OnNothing)
     ON_LBN_DBLCLK(IDC_AB_LIST, OnListDoubleClick)
+    ON_LBN_SELCHANGE(IDC_AB_LIST, OnListSelChange)
     ON_CONTROL(CLN_SORTCHANGE, IDC_AB_LIST, OnListSortChange)
 END_MESSAGE_MAP()
 
@@ -515,6 +518,11 @@ void CBasePage::OnNothing() {}
 void CBasePage::OnListDoubleClick()
 {
     OnProperties();
+}
+
+void CBasePage::OnListSelChange()
+{
+    SaveColumns();
 }
 
 void CBasePage::OnListSortChange()

@@ -72,6 +72,7 @@ protected:
     afx_msg void OnHelpTopics();
     afx_msg void OnNothing();
     afx_msg void OnListDoubleClick();
+    afx_msg void OnListSelChange();
     afx_msg void OnListSortChange();
     DECLARE_MESSAGE_MAP()
 

@@ -219,6 +219,16 @@ const ACCEL kTelnetAccel[] = {
     {FVIRTKEY | FCONTROL, 'V', ID_TELNET_PASTE},
 };
 
+// The address book window's keys, as its menu shows them; Alt+I and Alt+G
+// are the page's hidden "&I" and "&G" buttons.
+const ACCEL kAddrBookAccel[] = {
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY, 0x2E /* Del */, ID_AB_DELETE},
+    {FVIRTKEY | FALT, 0x73 /* F4 */, ID_AB_CLOSE},
+    {FVIRTKEY | FALT, 'I', ID_AB_NEW_INDIVIDUAL},
+    {FVIRTKEY | FALT, 'G', ID_AB_NEW_GROUP},
+};
+
 // The address book window's menu and tool bar.
 const MENUITEMDEF kAddrBookMenu[] = {
     {MF_POPUP, 0, "&File"},
@@ -293,4 +303,5 @@ void RegisterVelnaroMenus()
     RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
     RegisterMenuResource(IDR_ADDRBOOK, kAddrBookMenu, int(std::size(kAddrBookMenu)));
     RegisterToolBarResource(IDR_ADDRBOOK, kAddrBookToolBar, int(std::size(kAddrBookToolBar)));
+    RegisterAcceleratorResource(IDR_ADDRBOOK, kAddrBookAccel, int(std::size(kAddrBookAccel)));
 }

@@ -39,6 +39,13 @@ using LPBYTE = BYTE*;
 struct HWND__;
 using HWND = HWND__*;
 
+// Module handles (the built-in libraries, sounds) and the untyped function
+// pointer found in a module or given as a blocking hook.
+struct HINSTANCE__;
+using HMODULE = HINSTANCE__*;
+using HINSTANCE = HMODULE;
+using FARPROC = int (*)();
+
 #ifndef TRUE
 #define TRUE 1
 #endif

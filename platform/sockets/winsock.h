@@ -16,7 +16,6 @@ using LPSOCKADDR = sockaddr*;
 using SOCKADDR_IN = sockaddr_in;
 using LPSOCKADDR_IN = sockaddr_in*;
 using IN_ADDR = in_addr;
-using FARPROC = BOOL (*)();
 
 constexpr SOCKET INVALID_SOCKET = ~SOCKET(0);
 constexpr int SOCKET_ERROR = -1;

@@ -4,11 +4,6 @@
 #include "platform/base/wintypes.h"
 #include <cstddef>
 
-struct HINSTANCE__;
-using HMODULE = HINSTANCE__*;
-using HINSTANCE = HMODULE;
-using FARPROC = void (*)();
-
 // The module when it is already loaded, else null.
 HMODULE GetModuleHandle(LPCSTR lpModuleName);
 // Loads the module (names ignore case); null (last error 126) when there is none.

@@ -11,8 +11,7 @@ using ArgVector = std::vector<std::string>;
 // The program file's full name for a null module, cut to nSize - 1 bytes;
 // its length, or 0 (last error 126) for the built-in modules (module.h),
 // which have no file of their own.
-struct HINSTANCE__;
-DWORD GetModuleFileName(HINSTANCE__* hModule, LPSTR lpFilename, DWORD nSize);
+DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 // Splits a Windows command line into words: blanks separate, double quotes
 // group; nothing else is special.

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-using HMODULE = void*;
-
 enum : DWORD {
     SND_SYNC = 0x0000,
     SND_ASYNC = 0x0001,

@@ -107,6 +107,8 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     });
     tree->header()->setSectionsClickable(true);
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [self, tree](int nColumn) {
+        const bool again = tree->property("velnaroSortColumn").toInt() == nColumn;
+        tree->setProperty("velnaroSortDescending", again && !tree->property("velnaroSortDescending").toBool());
         tree->setProperty("velnaroSortColumn", nColumn);
         Notify(self, CLN_SORTCHANGE);
     });
@@ -303,6 +305,12 @@ void CColumnList::GetSelectedRows(std::vector<int>& rows) const
         rows.push_back(s.second);
 }
 
+BOOL CColumnList::IsSortDescending() const
+{
+    QTreeWidget* tree = Tree(this);
+    return tree && tree->property("velnaroSortDescending").toBool();
+}
+
 int CColumnList::GetCurrentRow() const
 {
     QTreeWidget* tree = Tree(this);
@@ -364,6 +372,9 @@ void CColumnList::SortRows(int nColumn)
         return;
     QSignalBlocker block(tree);
     QSignalBlocker blockSelection(tree->selectionModel());
+    if (tree->property("velnaroSortColumn").toInt() != nColumn)
+        tree->setProperty("velnaroSortDescending", false);
+    const bool descending = tree->property("velnaroSortDescending").toBool();
     tree->setProperty("velnaroSortColumn", nColumn);
     QTreeWidgetItem* current = tree->currentItem();
     // Rows taken out lose their selection: it is noted first and put back.
@@ -373,8 +384,9 @@ void CColumnList::SortRows(int nColumn)
         const bool wasSelected = item->isSelected();
         rows.emplace_back(tree->takeTopLevelItem(0), wasSelected);
     }
-    std::stable_sort(rows.begin(), rows.end(), [nColumn](const auto& a, const auto& b) {
-        return a.first->text(nColumn).compare(b.first->text(nColumn), Qt::CaseInsensitive) < 0;
+    std::stable_sort(rows.begin(), rows.end(), [nColumn, descending](const auto& a, const auto& b) {
+        const int order = a.first->text(nColumn).compare(b.first->text(nColumn), Qt::CaseInsensitive);
+        return descending ? order > 0 : order < 0;
     });
     for (const auto& row : rows)
         tree->addTopLevelItem(row.first);

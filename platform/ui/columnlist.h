@@ -4,7 +4,8 @@
 // LBN_SETFOCUS, a right click as WM_CONTEXTMENU; changes made through
 // these calls notify nothing, as with the standard controls. A click on a
 // column heading makes it the sort column and notifies CLN_SORTCHANGE; the
-// owner orders the rows.
+// owner orders the rows. A second click on the sort column's heading turns
+// the order round; a click on another column sorts it ascending again.
 #pragma once
 #include "platform/ui/wnd.h"
 
@@ -36,6 +37,7 @@ public:
     int GetSelectedRow() const;  // -1 when none
     void SelectRow(int nRow);    // -1 clears the selection
     int GetSortColumn() const;
+    BOOL IsSortDescending() const;
     // The column of the last double click (-1 before the first).
     int GetClickedColumn() const;
 
@@ -58,6 +60,8 @@ public:
     void SetRowPicture(int nRow, UINT nIDBitmap);
     // Orders the rows by the column's text, case ignored, keeping equal rows
     // in their order and the selection; the column becomes the sort column.
+    // Sorts by the column, descending when the user turned that column's
+    // order round; another column than the sort column sorts ascending.
     void SortRows(int nColumn);
     // The first row from nStart (0 when -1) to the end, then from the top up
     // to nStart, whose text in the column begins with the text, case

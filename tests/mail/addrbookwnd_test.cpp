@@ -8,6 +8,7 @@
 #include "platform/tempdir.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
 #include "platform/ui/wndextra.h"
 #include "addrbookentries.h"
 #include "resources/commands.h"
@@ -16,9 +17,13 @@
 #include "resources/templates.h"
 #include "support/pump.h"
 
+#include <QHeaderView>
+#include <QShortcut>
 #include <QString>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -371,6 +376,58 @@ TEST_F(AddrBookWindow, NewIndividualAndNewGroupGetSelectedRows)
     EXPECT_EQ(book.GetEntryAt(1)->GetNickname(), "Ann");
     EXPECT_TRUE(book.GetEntryAt(2)->IsGroup());
     EXPECT_EQ(selected, "Band;");
+}
+
+// The keys the menu shows work, and a second click on the sort column's
+// heading turns the order round.
+TEST_F(AddrBookWindow, MenuKeysAndReversedSort)
+{
+    for (const char* name : {"Bob", "Ann", "Cy"})
+        book.AddEntry(Person(name));
+    std::vector<std::string> orders;
+    bool saved = false;
+    Run([&](CPSRolodex* sheet) {
+        auto press = [&](QKeyCombination keys) {
+            for (QShortcut* s : GetWidget(sheet)->findChildren<QShortcut*>())
+                if (s->key() == QKeySequence(keys)) {
+                    emit s->activated();
+                    RunEventsFor(30);
+                    return true;
+                }
+            return false;
+        };
+        EXPECT_TRUE(press(Qt::CTRL | Qt::Key_S));
+        saved = std::filesystem::exists(dir / "addrbook.dat");
+        responder.AnswerDialog([](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_GP_NAME, "Dan");
+            Command(dlg, IDOK);
+            return IDOK;
+        });
+        EXPECT_TRUE(press(Qt::ALT | Qt::Key_G));
+        for (QKeyCombination keys : {Qt::Key_Delete | Qt::NoModifier, Qt::ALT | Qt::Key_I, Qt::ALT | Qt::Key_F4})
+            EXPECT_TRUE(std::ranges::any_of(GetWidget(sheet)->findChildren<QShortcut*>(),
+                                            [&](QShortcut* s) { return s->key() == QKeySequence(keys); }));
+
+        CColumnList& list = sheet->m_list;
+        auto* tree = qobject_cast<QTreeWidget*>(GetWidget(&list));
+        ASSERT_NE(tree, nullptr);
+        auto order = [&] {
+            std::string o;
+            for (int i = 0; i < list.GetRowCount(); ++i)
+                o += list.GetRowText(i, 0).str() + " ";
+            orders.push_back(o);
+        };
+        order();
+        for (int column : {0, 0, 1, 0}) {
+            emit tree->header()->sectionClicked(column);
+            order();
+        }
+    });
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(book.GetCount(), 4);
+    EXPECT_TRUE(book.GetEntryAt(3)->IsGroup());
+    EXPECT_EQ(orders, (std::vector<std::string>{"Ann Bob Cy Dan ", "Dan Cy Bob Ann ", "Ann Bob Cy Dan ",
+                                                "Ann Bob Cy Dan ", "Ann Bob Cy Dan "}));
 }
 
 // Personal Information.
