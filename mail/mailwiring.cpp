@@ -7,6 +7,11 @@
 #include "mail/addrbook.h"
 #include "mail/addrbookwnd.h"
 #include "mail/mailboxes.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
+#include "mail/msgowner.h"
+#include "mail/msgwindows.h"
+#include "platform/ui/frame.h"
 
 CMailboxData& TheMailboxes()
 {
@@ -39,6 +44,19 @@ public:
     }
     // The shared address book of the logged-in user, read on first use.
     CAddrBookBase* CreateAddressBook() override { return CreateUserAddressBook(); }
+    int CloseMessageWindows() override { return CloseMailMessageWindows(); }
+    // A new message as is (to the address, when one is given), through the
+    // mail window, which takes the header.
+    void ComposeMessageTo(CFrameWnd* pMailFrame, LPCTSTR lpszTo) override
+    {
+        auto* pOwner = dynamic_cast<IMessageWindowOwner*>(pMailFrame);
+        if (!pOwner)
+            return;
+        auto* pHeader = new CMsgHeader;
+        if (lpszTo && *lpszTo)
+            pHeader->SetField("To", lpszTo);
+        pOwner->OnComposeOpen(pHeader);
+    }
 };
 
 }  // namespace
@@ -48,4 +66,5 @@ void RegisterMailLayer()
     static CMailLayerServices s_services;
     RegisterMailServices(&s_services);
     RegisterAddressBookCommand();
+    RegisterMessageWindows();
 }

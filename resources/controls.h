@@ -309,3 +309,20 @@ enum : UINT {
     IDC_FTP_LOCAL_LABEL = 1307,
     IDC_FTP_REMOTE_LABEL = 1308,
 };
+
+// The message windows' forms (compose 206, reading 207) and Mail Features.
+enum : UINT {
+    IDC_MSG_TO = 1126,
+    IDC_MSG_CC = 1127,
+    IDC_MSG_TO_BUTTON = 1154,
+    IDC_MSG_CC_BUTTON = 1155,
+    IDC_MSG_SUBJECT = 1156,
+    IDC_MSG_SUBJECT_LABEL = 1181,
+    IDC_MSG_BODY = 1182,
+    IDC_MSG_FROM = 1183,
+    IDC_MSG_SENT = 1184,
+    IDC_MSG_READ_CC = 1185,
+    IDC_MSG_READ_TO = 1186,
+    IDC_MF_RECEIPT = 1658,
+    IDC_MF_BCC = 1659,
+};

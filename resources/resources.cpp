@@ -13,6 +13,7 @@ void RegisterAddrBookDialogs();
 void RegisterMailDialogs();
 void RegisterCoreDialogs();
 void RegisterBrowserDialogs();
+void RegisterMessageWindowResources();
 
 static void InitQtResources()
 {
@@ -33,4 +34,5 @@ void RegisterVelnaroResources()
     RegisterMailDialogs();
     RegisterCoreDialogs();
     RegisterBrowserDialogs();
+    RegisterMessageWindowResources();
 }

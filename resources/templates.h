@@ -105,3 +105,10 @@ enum : UINT {
     IDD_FTP_CREATE_DIR = 312,
     IDD_FTP_SELECT_DRIVE = 409,
 };
+
+// The message windows: the compose form, the reading form and Mail Features.
+enum : UINT {
+    IDD_MAILCOMPOSE_FORM = 206,
+    IDD_MAILREAD_FORM = 207,
+    IDD_MAIL_FEATURES = 498,
+};

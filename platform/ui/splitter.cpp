@@ -87,6 +87,12 @@ void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin)
         m_cols[size_t(col)] = {cxIdeal, cxMin, m_cols[size_t(col)].nCurSize};
 }
 
+void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin)
+{
+    if (row >= 0 && row < GetRowCount())
+        m_rows[size_t(row)] = {cyIdeal, cyMin, m_rows[size_t(row)].nCurSize};
+}
+
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
 {
     cxCur = cxMin = 0;

@@ -27,6 +27,7 @@ public:
     // Ideal and minimum sizes; a pane whose ideal size is below its minimum
     // is not shown. The last row and column take what is left.
     void SetColumnInfo(int col, int cxIdeal, int cxMin);
+    void SetRowInfo(int row, int cyIdeal, int cyMin);
     void GetColumnInfo(int col, int& cxCur, int& cxMin) const;
     virtual void RecalcLayout();
 

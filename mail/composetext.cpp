@@ -1,0 +1,313 @@
+#include "mail/composetext.h"
+
+#include "core/velnaroapp.h"
+#include "mail/addrbook.h"
+#include "mail/mailboxes.h"
+#include "mail/msgheader.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+constexpr int kLongestPreparedText = 64000;
+constexpr int kPreparedTextKept = 63000;
+constexpr char kTooLong[] = "<Mail Message too long>";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The items between commas, each with the blanks after its comma skipped;
+// the text after a final comma gives no item.
+std::vector<CString> SplitAtCommas(const CString& strText)
+{
+    std::vector<CString> items;
+    const std::string& s = strText.str();
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t comma = s.find(',', pos);
+        items.emplace_back(s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos).c_str());
+        if (comma == std::string::npos)
+            break;
+        pos = comma + 1;
+        while (pos < s.size() && IsBlank(s[pos]))
+            ++pos;
+    }
+    return items;
+}
+
+void CutAtLastComma(CString& str)
+{
+    const int n = str.ReverseFind(',');
+    if (n >= 0)
+        str = str.Left(n);
+}
+
+CString FieldOf(const CMsgHeader& header, LPCTSTR lpszName)
+{
+    LPCTSTR p = header.GetField(lpszName);
+    return p ? CString(p) : CString();
+}
+
+bool StartsWithNoCase(const CString& str, const char* pszPrefix)
+{
+    const int n = int(std::char_traits<char>::length(pszPrefix));
+    return str.GetLength() >= n && str.Left(n).CompareNoCase(pszPrefix) == 0;
+}
+}  // namespace
+
+void ReplaceChar(CString& str, char chFrom, char chTo) { str.Replace(chFrom, chTo); }
+
+int RemoveDuplicateRecipients(CString& strList)
+{
+    if (strList.IsEmpty())
+        return 0;
+    CString strCopy(strList);
+    ReplaceChar(strCopy, ';', ',');
+    std::vector<CString> distinct;
+    std::unordered_set<std::string> seen;
+    int nRepeats = 0;
+    for (const CString& item : SplitAtCommas(strCopy)) {
+        if (seen.insert(item.str()).second)
+            distinct.push_back(item);
+        else
+            ++nRepeats;
+    }
+    if (nRepeats > 0) {
+        CString strJoined;
+        for (size_t i = 0; i < distinct.size(); ++i) {
+            if (i)
+                strJoined += ", ";
+            strJoined += distinct[i];
+        }
+        strList = strJoined;
+    }
+    return 1;
+}
+
+int ResolveRecipients(const CDMAddrBook* pBook, const CString& strField, CString& strOut)
+{
+    CString strText(strField);
+    ReplaceChar(strText, ';', ',');
+    strOut.Empty();
+    if (!pBook)
+        return 0;
+    int nResult = 0;
+    for (CString item : SplitAtCommas(strText)) {
+        item.TrimLeft();
+        item.TrimRight();
+        if (item.IsEmpty())
+            continue;  // "a,,b" names nobody between the commas
+        const int nIndex = pBook->FindByNickname(item);
+        if (const CAddrEntry* pEntry = nIndex >= 0 ? pBook->GetEntryAt(nIndex) : nullptr) {
+            const int nBefore = strOut.GetLength();
+            if (pEntry->IsGroup())
+                AppendEntryOrGroupRecipients(pBook, pEntry, strOut);
+            else
+                AppendEntryRecipient(pBook, pEntry, strOut);
+            nResult = strOut.GetLength() > nBefore ? 1 : 0;
+        } else {
+            strOut += item + ", ";
+            if (strOut.Find('@') >= 0 || (item.Find('<') >= 0 && item.Find('>') >= 0))
+                nResult = 1;
+        }
+    }
+    if (!strOut.IsEmpty()) {
+        CutAtLastComma(strOut);
+        if (!strOut.IsEmpty())
+            RemoveDuplicateRecipients(strOut);
+    }
+    return nResult;
+}
+
+// The mail core's header writer: a value can never carry a line break into
+// the block, whatever was typed or pasted into a field.
+CString BuildSendHeaderText(const CSendHeaderFields& f)
+{
+    CMsgHeader lines;
+    lines.AddField("From", f.strFrom);
+    if (f.bTo)
+        lines.AddField("To", f.strTo);
+    lines.AddField("Date", f.strDate);
+    if (!f.strSubject.IsEmpty())
+        lines.AddField("Subject", f.strSubject);
+    if (f.bCc)
+        lines.AddField("cc", f.strCc);
+    if (f.bBcc)
+        lines.AddField("bcc", f.strBcc);
+    if (f.bReturnReceipt)
+        lines.AddField("Return-Receipt-To", f.strFrom);
+    return lines.BuildHeaderText();
+}
+
+CString BuildDraftHeaderText(const CString& strFrom, const CString& strTo, const CString& strDate,
+                             const CString& strSubject, const CString& strCc)
+{
+    CMsgHeader lines;
+    lines.AddField("From", strFrom);
+    lines.AddField("To", strTo);
+    lines.AddField("Date", strDate);
+    lines.AddField("Subject", strSubject);
+    lines.AddField("cc", strCc);
+    return lines.BuildHeaderText();
+}
+
+CQuoteSettings ReadQuoteSettings()
+{
+    CQuoteSettings settings;
+    ReadUdfString(TRUE, "mail", "QuotedChar", ">", settings.strQuotedChar);
+    settings.nUseQuotedName = ReadUdfInt(TRUE, "mail", "UseQuotedName", 0);
+    return settings;
+}
+
+BOOL IsQuotingOn(const CMsgHeader*)
+{
+    const CQuoteSettings settings = ReadQuoteSettings();
+    return settings.strQuotedChar.IsEmpty() || settings.strQuotedChar[0] != '0';
+}
+
+int GetReturnReceiptDefault(const CMsgHeader*) { return ReadUdfInt(TRUE, "mail", "ReturnRequestTo", 0); }
+
+void QuoteReplyText(const CQuoteSettings& settings, CString& strText, const CString& strSender,
+                    const CString& strDate)
+{
+    const CString& strQuote = settings.strQuotedChar;
+    if (!strQuote.IsEmpty() && strQuote[0] == '0')
+        return;
+    const char chQuote = strQuote.IsEmpty() ? '>' : strQuote[0];
+    const std::string& in = strText.str();
+    std::string quoted;
+    quoted.reserve(in.size() + in.size() / 16 + 1000);
+    for (size_t i = 0; i < in.size(); ++i) {
+        quoted += in[i];
+        if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') {
+            quoted += '\n';
+            quoted += chQuote;
+            quoted += ' ';
+            ++i;
+        }
+    }
+    const CString strQuoted(std::move(quoted));
+    if (settings.nUseQuotedName <= 0)
+        strText = strQuoted + "\r\n\r\n\r\n";
+    else
+        strText = strQuote + " On: " + strDate + "  " + strSender + "  Wrote:\r\n\r\n" + strQuoted + "\r\n\r\n\r\n";
+}
+
+void QuoteReplyText(const CMsgHeader*, CString& strText, const CString& strSender, const CString& strDate)
+{
+    QuoteReplyText(ReadQuoteSettings(), strText, strSender, strDate);
+}
+
+int AppendSignature(const CString& strSignature, CString& strBody)
+{
+    if (strSignature.IsEmpty())
+        return 0;
+    strBody += "\r\n\r\n";
+    strBody += strSignature;
+    return strSignature.GetLength() + 4;
+}
+
+int AppendSignature(const CMsgHeader*, CString& strBody)
+{
+    if (!g_pApp)
+        return 0;
+    return AppendSignature(g_pApp->GetUserPreferences()->m_mail.m_strSignature, strBody);
+}
+
+void CutPreparedText(CString& strText)
+{
+    if (strText.GetLength() > kLongestPreparedText)
+        strText = strText.Left(kPreparedTextKept) + "\r\n" + kTooLong;
+}
+
+void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode,
+                      const CQuoteSettings& settings, CComposeText& out)
+{
+    out.strSender = FieldOf(message, "Sender");
+    if (out.strSender.IsEmpty())
+        out.strSender = FieldOf(message, "From");
+    out.strTo = FieldOf(message, "To");
+    out.strDate = FieldOf(message, "Date");
+    out.strCc = FieldOf(message, "cc");
+    out.strSubject = FieldOf(message, "Subject");
+    if (nMode == composeAsIs) {
+        out.strBody = strBodyText;
+        return;
+    }
+    const bool bQuoting = settings.strQuotedChar.IsEmpty() || settings.strQuotedChar[0] != '0';
+    CString strText;
+    if ((nMode == composeReply || nMode == composeReplyAll || nMode == composeForward) && bQuoting) {
+        strText = "\r\n\r\n" + strBodyText;
+        QuoteReplyText(settings, strText, out.strSender, out.strDate);
+    } else {
+        strText = "\r\n\r\n-------------\r\n\r\n";
+        strText += "From:    " + out.strSender + "\r\n";
+        strText += "To:      " + out.strTo + "\r\n";
+        strText += "cc:      " + out.strCc + "\r\n";
+        strText += "Date:    " + out.strDate + "\r\n";
+        strText += "Subject: " + out.strSubject + "\r\n\r\n\r\n";
+        strText += strBodyText;
+    }
+    CutPreparedText(strText);
+    out.strBody = strText;
+    switch (nMode) {
+    case composeNew:
+        out.strSender.Empty();
+        out.strDate.Empty();
+        out.strTo.Empty();
+        out.strCc.Empty();
+        out.strSubject.Empty();
+        out.strBody.Empty();
+        break;
+    case composeReply:
+    case composeReplyAll: {
+        if (!StartsWithNoCase(out.strSubject, "Re:"))
+            out.strSubject = "RE:" + out.strSubject;
+        CString strTo = out.strSender;
+        if (nMode == composeReplyAll) {
+            if (!out.strTo.IsEmpty())
+                strTo += ", " + out.strTo;
+            if (!out.strCc.IsEmpty())
+                strTo += ", " + out.strCc;
+        }
+        out.strTo = strTo;
+        out.strCc.Empty();
+        break;
+    }
+    case composeForward:
+        if (!StartsWithNoCase(out.strSubject, "Fw:"))
+            out.strSubject = "FW:" + out.strSubject;
+        out.strTo.Empty();
+        out.strCc.Empty();
+        break;
+    default:
+        break;
+    }
+}
+
+CString ComposeWindowTitle(const CString& strSubject)
+{
+    return (strSubject.IsEmpty() ? CString("New Message") : strSubject) + " - Velnaro Mail";
+}
+
+void PrepareNewsFollowUp(CMsgHeader& header)
+{
+    const CString strPath = FieldOf(header, "Path");
+    CString strReferences = FieldOf(header, "References");
+    if (!strReferences.IsEmpty())
+        strReferences += " ";
+    strReferences += FieldOf(header, "Message-ID");
+    const CString strFrom = FieldOf(header, "From");
+    const CString strSubject = FieldOf(header, "Subject");
+    const CString strGroups = FieldOf(header, "Newsgroups");
+    LPCTSTR pszBody = header.GetBody();
+    const CString strBody = pszBody ? CString(pszBody) : CString();
+    header.Clear();
+    header.SetField("Path", strPath);
+    header.SetField("References", strReferences);
+    header.SetField("From", strFrom);
+    header.SetField("Subject", strSubject);
+    header.SetField("Newsgroups", strGroups);
+    header.SetBody(strBody);
+    header.m_strHeaderText = header.BuildHeaderText();
+}

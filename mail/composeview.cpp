@@ -1,0 +1,657 @@
+#include "mail/composeview.h"
+
+#include "mail/addrbook.h"
+#include "mail/composetext.h"
+#include "mail/encode.h"
+#include "mail/mailboxes.h"
+#include "mail/mailwiring.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
+#include "mail/msgowner.h"
+#include "mail/msgwindows.h"
+#include "mail/outgoing.h"
+
+#include "core/appservices.h"
+#include "core/mainfrm.h"
+#include "core/prefsheet.h"
+#include "core/velnaroapp.h"
+#include "platform/ui/app.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/strings.h"
+#include "resources/templates.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(CMailComposeView, CFormView)
+
+namespace {
+constexpr char kSaveChanges[] = "Do you want to save changes to the current message?";
+constexpr char kNoNewsPoster[] = "The article cannot be posted: the news window is not available.";
+
+// The edit's rectangle in the view's coordinates.
+CRect ChildRect(CWnd* pView, CWnd* pChild)
+{
+    CRect rc;
+    pChild->GetWindowRect(&rc);
+    pView->ScreenToClient(&rc);
+    return rc;
+}
+
+// Text set by the view itself is no edit of the user's.
+struct CFilling {
+    explicit CFilling(BOOL& b) : m_b(b) { m_b = TRUE; }
+    ~CFilling() { m_b = FALSE; }
+    BOOL& m_b;
+};
+BOOL g_bFilling = FALSE;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMailComposeView, CFormView)
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_WM_SETFOCUS()
+    ON_EN_CHANGE(IDC_MSG_BODY, OnTextChanged)
+    ON_EN_CHANGE(IDC_MSG_CC, OnTextChanged)
+    ON_EN_CHANGE(IDC_MSG_SUBJECT, OnTextChanged)
+    ON_EN_CHANGE(IDC_MSG_TO, OnTextChanged)
+    ON_BN_CLICKED(IDC_MSG_TO_BUTTON, OnChooseTo)
+    ON_BN_CLICKED(IDC_MSG_CC_BUTTON, OnChooseCc)
+    ON_COMMAND(ID_MSG_SEND, OnSend)
+    ON_COMMAND(ID_MSG_SEND_MAIL, OnSend)
+    ON_COMMAND(ID_MSG_SEND_TO_DRAFT, OnSendToDraft)
+    ON_COMMAND(ID_MSG_ADDRESS_BOOK, OnAddressBook)
+    ON_COMMAND(ID_MSG_ADD_ATTACHMENTS, OnAddAttachments)
+    ON_COMMAND(ID_MSG_CLOSE, OnCloseMessage)
+    ON_COMMAND(ID_MSG_FEATURES, OnMailFeatures)
+    ON_COMMAND(ID_MSG_OPEN, OnOpenFile)
+    ON_COMMAND(ID_MSG_SAVE_AS, OnSaveAs)
+    ON_COMMAND(ID_MSG_PREFERENCES, OnPreferences)
+    ON_COMMAND(ID_MSG_NEW, OnComposeOrDelete)
+    ON_COMMAND(ID_MSG_DELETE, OnComposeOrDelete)
+    ON_COMMAND(ID_MSG_SPELL_CHECK, OnSpellCheck)
+    ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+    ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+    ON_COMMAND(ID_MSG_SELECT_PART, OnSelectAll)
+END_MESSAGE_MAP()
+
+CMailComposeView::CMailComposeView() : CFormView(IDD_MAILCOMPOSE_FORM), m_pHeader(std::make_unique<CMsgHeader>()) {}
+
+CMailComposeView::~CMailComposeView() { WatchSource(nullptr); }
+
+void CMailComposeView::DoDataExchange(CDataExchange* pDX)
+{
+    CFormView::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MSG_CC, m_editCc);
+    DDX_Control(pDX, IDC_MSG_TO, m_editTo);
+    DDX_Control(pDX, IDC_MSG_SUBJECT, m_editSubject);
+    DDX_Control(pDX, IDC_MSG_BODY, m_editBody);
+    CFilling filling(g_bFilling);
+    DDX_Text(pDX, IDC_MSG_BODY, m_strBody);
+    DDX_Text(pDX, IDC_MSG_SUBJECT, m_strSubject);
+    DDX_Text(pDX, IDC_MSG_TO, m_strTo);
+    DDX_Text(pDX, IDC_MSG_CC, m_strCc);
+}
+
+void CMailComposeView::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+    if (m_bInitialised)
+        return;
+    m_bInitialised = TRUE;
+    SetScrollSizes(MM_TEXT, CSize(1, 1));
+    if (g_pApp && g_pApp->GetUserPreferences()->m_mail.m_fontDisplay.CreateFont(m_font))
+        m_editBody.SetFont(&m_font, TRUE);
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(0, rc.Width(), rc.Height());
+}
+
+void CMailComposeView::OnSize(UINT nType, int cx, int cy)
+{
+    CFormView::OnSize(nType, cx, cy);
+    CWnd* pSubject = GetDlgItem(IDC_MSG_SUBJECT);
+    CWnd* pBody = GetDlgItem(IDC_MSG_BODY);
+    if (!pSubject || !pBody || cx <= 0 || cy <= 0)
+        return;
+    const int b = DluToPixelsX(4), h = DluToPixelsY(8);
+    if (m_nWindowKind == messageKindNews) {
+        for (UINT nID : {IDC_MSG_TO_BUTTON, IDC_MSG_TO, IDC_MSG_CC_BUTTON, IDC_MSG_CC})
+            if (CWnd* p = GetDlgItem(int(nID))) {
+                p->EnableWindow(FALSE);
+                p->ShowWindow(SW_HIDE);
+            }
+        const CRect rcSubject = ChildRect(this, pSubject);
+        const int delta = h / 2 - rcSubject.top;
+        pSubject->MoveWindow(rcSubject.left, h / 2, cx - b - rcSubject.left, rcSubject.Height());
+        if (CWnd* pLabel = GetDlgItem(IDC_MSG_SUBJECT_LABEL)) {
+            const CRect rcLabel = ChildRect(this, pLabel);
+            pLabel->MoveWindow(rcLabel.left, rcLabel.top + delta, rcLabel.Width(), rcLabel.Height());
+        }
+        const CRect rcBody = ChildRect(this, pBody);
+        pBody->MoveWindow(0, rcBody.top + delta, cx, std::max(0, cy - (rcBody.top + delta)));
+        return;
+    }
+    for (UINT nID : {IDC_MSG_TO, IDC_MSG_SUBJECT, IDC_MSG_CC})
+        if (CWnd* p = GetDlgItem(int(nID))) {
+            const CRect rc = ChildRect(this, p);
+            p->MoveWindow(rc.left, rc.top, std::max(0, cx - b - rc.left), rc.Height());
+        }
+    const CRect rcBody = ChildRect(this, pBody);
+    pBody->MoveWindow(0, rcBody.top, cx, std::max(0, cy - rcBody.top));
+}
+
+void CMailComposeView::OnTextChanged()
+{
+    if (!g_bFilling)
+        m_bChanged = 1;
+}
+
+void CMailComposeView::OnSetFocus(CWnd* pOldWnd)
+{
+    if (g_pMainFrame)
+        g_pMainFrame->SetHelpContext(IDR_MAILCOMPOSE);
+    CFormView::OnSetFocus(pOldWnd);
+}
+
+void CMailComposeView::OnDestroy()
+{
+    WatchSource(nullptr);
+    CFormView::OnDestroy();
+}
+
+// ---- the owner and the message ----------------------------------------------
+
+void CMailComposeView::SetOwner(CWnd* pOwner) { m_hOwner = pOwner ? pOwner->m_hWnd : nullptr; }
+
+CWnd* CMailComposeView::GetOwnerWindow() const
+{
+    return m_hOwner && IsWindow(m_hOwner) ? CWnd::FromHandlePermanent(m_hOwner) : nullptr;
+}
+
+IMessageWindowOwner* CMailComposeView::TakeOwner(CWnd** ppWnd)
+{
+    CWnd* pWnd = GetOwnerWindow();
+    IMessageWindowOwner* pOwner = m_hOwner ? MessageWindowOwner(m_hOwner) : nullptr;
+    if (!pOwner && m_nOpenerKind != messageKindNews && g_pApp) {
+        // The mail window closed meanwhile: the message still goes to mail.
+        pWnd = g_pApp->OpenMailWindow();
+        pOwner = dynamic_cast<IMessageWindowOwner*>(pWnd);
+        if (pOwner)
+            m_hOwner = pWnd->m_hWnd;
+    }
+    if (ppWnd)
+        *ppWnd = pWnd;
+    return pOwner;
+}
+
+void CMailComposeView::WatchSource(CMsgHeader* pSource)
+{
+    if (m_pWatchedStore) {
+        m_pWatchedStore->RemoveHolder(this);
+        TheMailboxes().ReleaseFolders();
+        m_pWatchedStore = nullptr;
+    }
+    m_pSource = pSource;
+    if (pSource && m_nOpenerKind != messageKindNews) {
+        m_pWatchedStore = TheMailboxes().GetFolders();
+        if (m_pWatchedStore)
+            m_pWatchedStore->AddHolder(this);
+    }
+}
+
+void CMailComposeView::OnHeaderFreed(CMsgHeader* pHeader)
+{
+    if (pHeader == m_pSource)
+        m_pSource = nullptr;
+}
+
+int CMailComposeView::PrepareFromMessage(CMsgHeader* pHeader, int nMode)
+{
+    if (g_pApp)
+        g_pApp->GetUserPreferences()->m_mail.GetReturnAddress(m_strReturnAddress);
+    m_nMode = nMode;
+    m_bChanged = 0;
+    // The view works on a copy: the message answered stays as stored.
+    m_pHeader = std::make_unique<CMsgHeader>();
+    if (pHeader)
+        m_pHeader->Clone(*pHeader);
+    WatchSource(nMode == composeNew ? nullptr : pHeader);
+    IMessageWindowOwner* pOwner = m_hOwner ? MessageWindowOwner(m_hOwner) : nullptr;
+    const CString strBodyPath = pOwner ? pOwner->GetMessageBodyPath() : CString();
+    LPCTSTR lpszBodyPath = strBodyPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strBodyPath);
+    CStringArray names;
+    m_pHeader->ScanAttachments(names, lpszBodyPath);
+    m_bReturnReceiptDefault = m_bReturnReceipt = GetReturnReceiptDefault(m_pHeader.get());
+    CString strBodyText;
+    m_pHeader->GetBodyText(strBodyText, lpszBodyPath);
+    CComposeText text;
+    BuildComposeText(*m_pHeader, strBodyText, nMode, ReadQuoteSettings(), text);
+    m_strBody = text.strBody;
+    m_strSubject = text.strSubject;
+    m_strTo = text.strTo;
+    m_strCc = text.strCc;
+    m_strSender = text.strSender;
+    m_strDate = text.strDate;
+    if (nMode != composeForward)
+        m_pHeader->RemoveAttachments();
+    if (nMode == composeAsIs || nMode == composeReply || nMode == composeReplyAll)
+        m_editBody.m_hWnd ? (void)m_editBody.SetFocus() : (void)0;
+    if (auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame())) {
+        pFrame->SetTitle(ComposeWindowTitle(m_strSubject));
+        pFrame->SetWindowText(ComposeWindowTitle(m_strSubject));
+    }
+    return 1;
+}
+
+void CMailComposeView::ResetFields()
+{
+    m_strBody.Empty();
+    m_strSubject.Empty();
+    m_strTo.Empty();
+    m_strCc.Empty();
+    m_toEntries.RemoveAll();
+    m_ccEntries.RemoveAll();
+    m_bChanged = 0;
+    if (m_hWnd)
+        UpdateData(FALSE);
+}
+
+int CMailComposeView::QuerySaveMessage()
+{
+    if (!m_bChanged)
+        return 1;
+    MessageBeep(MB_ICONQUESTION);
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->ActivateFrame(-1);
+    const int nAnswer = AfxMessageBox(kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_TASKMODAL | MB_ICONQUESTION);
+    if (nAnswer == IDCANCEL)
+        return 0;
+    if (nAnswer == IDYES) {
+        OnSaveAs();
+        return 1;
+    }
+    m_bChanged = 0;
+    return 1;
+}
+
+CString CMailComposeView::FromValue() const
+{
+    const CString strName = g_pApp ? g_pApp->GetUserPreferences()->m_mail.m_strFullName : CString();
+    return strName + " <" + m_strReturnAddress + ">";
+}
+
+void CMailComposeView::CloseFrame()
+{
+    if (auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame()))
+        pFrame->PostMessage(WM_CLOSE);
+}
+
+// ---- Send and Send To Draft ---------------------------------------------------
+
+int CMailComposeView::ResolveRecipients(const CString& strField, CString& strOut)
+{
+    CDMAddrBook* pBook = AcquireAddressBook();
+    const int nResult = ::ResolveRecipients(pBook, strField, strOut);
+    if (pBook && g_pApp)
+        g_pApp->ReleaseAddressBook(pBook);
+    return nResult;
+}
+
+void CMailComposeView::OnSend()
+{
+    UpdateData(TRUE);
+    auto pOutgoing = std::make_unique<CMsgHeader>();
+    pOutgoing->Clone(*m_pHeader);
+    const BOOL bNews = m_nWindowKind == messageKindNews;
+    const CString strFrom = FromValue();
+    if (bNews)
+        pOutgoing->SetField("From", strFrom);
+    if (m_strTo.IsEmpty() && !bNews) {
+        MessageBeep(0);
+        AfxMessageBox(IDS_MSG_ENTER_ADDRESS, MB_TASKMODAL | MB_ICONQUESTION);
+        return;
+    }
+    CSendHeaderFields fields;
+    fields.strFrom = strFrom;
+    // Each typed line in turn; a doubtful one asks, and Yes goes back to it.
+    struct Line {
+        const CString& strTyped;
+        CString& strResolved;
+        BOOL& bPresent;
+        const char* pszNewsField;
+        CXEdit& edit;
+    };
+    Line lines[] = {{m_strTo, fields.strTo, fields.bTo, "To", m_editTo},
+                    {m_strCc, fields.strCc, fields.bCc, "CC", m_editCc},
+                    {m_strBcc, fields.strBcc, fields.bBcc, "BCC", m_editCc}};
+    for (Line& line : lines) {
+        if (line.strTyped.IsEmpty())
+            continue;
+        line.bPresent = TRUE;
+        int ok = ResolveRecipients(line.strTyped, line.strResolved);
+        if (bNews)
+            pOutgoing->SetField(line.pszNewsField, line.strResolved);
+        if (!ok) {
+            MessageBeep(MB_ICONQUESTION);
+            ok = AfxMessageBox(IDS_MSG_CHECK_RECIPIENTS, MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION) == IDNO;
+        }
+        if (!ok) {
+            if (line.edit.m_hWnd) {
+                line.edit.SetFocus();
+                line.edit.SetSel(0, -1);
+            }
+            return;
+        }
+    }
+    FormatMailDate(fields.strDate);
+    fields.strSubject = m_strSubject;
+    fields.bReturnReceipt = m_bReturnReceipt;
+    if (bNews)
+        pOutgoing->SetField("Subject", m_strSubject);
+    pOutgoing->m_strHeaderText = BuildSendHeaderText(fields);
+    pOutgoing->SetBody(m_strBody);
+
+    m_bChanged = 0;
+    CWnd* pOwnerWnd = nullptr;
+    IMessageWindowOwner* pOwner = TakeOwner(&pOwnerWnd);
+    if (m_nOpenerKind == messageKindNews) {
+        // An article goes to news as the user wrote it; the news side posts it.
+        INewsFollowUpPoster* pPoster = NewsFollowUpPoster();
+        if (!pPoster) {
+            AfxMessageBox(kNoNewsPoster, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        CloseFrame();
+        pPoster->PostNewsFollowUp(pOutgoing.release());
+        return;
+    }
+    const CString strBodyPath = pOwner ? pOwner->GetMessageBodyPath() : CString();
+    if (!pOutgoing->BuildOutgoingMime(m_nMode, strBodyPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strBodyPath))) {
+        // An attachment could not be read (the user was told): nothing is
+        // queued and the window stays open with the text.
+        m_bChanged = 1;
+        return;
+    }
+    if (!pOwner) {
+        AfxMessageBox(IDS_NOT_AVAILABLE, MB_OK | MB_ICONEXCLAMATION);
+        m_bChanged = 1;
+        return;
+    }
+    CloseFrame();
+    if ((m_nMode == composeReply || m_nMode == composeReplyAll) && m_pSource &&
+        ReadUdfInt(TRUE, "mail", "markreply", 0) != 0)
+        m_pSource->SetField("x-Reply-Status", "TRUE");
+    pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_pSource);
+}
+
+void CMailComposeView::OnSendToDraft()
+{
+    UpdateData(TRUE);
+    CString strDate;
+    FormatMailDate(strDate);
+    // A header of its own: the message answered or forwarded is a stored
+    // one whose header must not become the draft's.
+    CMsgHeader draft;
+    draft.ParseText(BuildDraftHeaderText(FromValue(), m_strTo, strDate, m_strSubject, m_strCc), 0);
+    draft.SetBody(m_strBody);
+    for (int i = 0; i < m_pHeader->m_attachmentNames.GetSize(); ++i)
+        draft.m_attachmentNames.Add(m_pHeader->m_attachmentNames.GetAt(i));
+    m_bChanged = 0;
+    IMessageWindowOwner* pOwner = TakeOwner(nullptr);
+    if (!pOwner) {
+        AfxMessageBox(IDS_NOT_AVAILABLE, MB_OK | MB_ICONEXCLAMATION);
+        m_bChanged = 1;
+        return;
+    }
+    CMsgHeader* pSource = m_pSource;
+    CloseFrame();
+    pOwner->OnFileComposed(FALSE, &draft, pSource);
+}
+
+// ---- the address book -----------------------------------------------------------
+
+void CMailComposeView::BuildLineFromChoices(CDMAddrBook* pBook, const CWordArray& positions, CString& strLine,
+                                            BOOL bNicknames)
+{
+    strLine.Empty();
+    for (int i = 0; i < positions.GetSize(); ++i) {
+        const CAddrEntry* pEntry = pBook ? pBook->GetEntryAt(int(positions.GetAt(i))) : nullptr;
+        if (!pEntry)
+            continue;
+        if (bNicknames && !pEntry->GetNickname().IsEmpty()) {
+            strLine += pEntry->GetNickname() + ", ";
+        } else if (!pEntry->GetEMail().IsEmpty()) {
+            strLine += pEntry->GetEMail() + ", ";
+        } else {
+            CString strName = pEntry->GetFirstName() + " " + pEntry->GetLastName(), strText;
+            strText.Format(IDS_MSG_NO_ADDRESS, static_cast<LPCTSTR>(strName));
+            MessageBeep(MB_ICONWARNING);
+            AfxMessageBox(strText, MB_OK | MB_TASKMODAL | MB_ICONWARNING);
+        }
+    }
+    const int nComma = strLine.ReverseFind(',');
+    if (nComma >= 0)
+        strLine = strLine.Left(nComma);
+}
+
+void CMailComposeView::OnChooseTo()
+{
+    UpdateData(TRUE);
+    m_toEntries.RemoveAll();
+    CDMAddrBook* pBook = AcquireAddressBook();
+    if (!pBook)
+        return;
+    CString strText(m_strTo);
+    ReplaceChar(strText, ';', ',');
+    int nStart = 0;
+    while (nStart < strText.GetLength()) {
+        const int nComma = strText.Find(',', nStart);
+        CString strItem = nComma < 0 ? strText.Mid(nStart) : strText.Mid(nStart, nComma - nStart);
+        strItem.TrimLeft();
+        strItem.TrimRight();
+        const int nIndex = pBook->FindByNickname(strItem);
+        if (nIndex >= 0)
+            m_toEntries.Add(WORD(nIndex));
+        if (nComma < 0)
+            break;
+        nStart = nComma + 1;
+        while (nStart < strText.GetLength() && strText[nStart] == ' ')
+            ++nStart;
+    }
+    pBook->ChooseEntries(this, 0, &m_toEntries);
+    if (m_toEntries.GetSize() > 0) {
+        // Display names go into the line; Send turns them into addresses.
+        BuildLineFromChoices(pBook, m_toEntries, m_strTo, TRUE);
+        UpdateData(FALSE);
+    }
+    if (g_pApp)
+        g_pApp->ReleaseAddressBook(pBook);
+}
+
+void CMailComposeView::OnChooseCc()
+{
+    UpdateData(TRUE);
+    CDMAddrBook* pBook = AcquireAddressBook();
+    if (!pBook)
+        return;
+    pBook->ChooseEntries(this, 0, &m_ccEntries);
+    BuildLineFromChoices(pBook, m_ccEntries, m_strCc, TRUE);
+    UpdateData(FALSE);
+    if (g_pApp)
+        g_pApp->ReleaseAddressBook(pBook);
+}
+
+void CMailComposeView::OnAddressBook()
+{
+    if (CDMAddrBook* pBook = AcquireAddressBook()) {
+        pBook->ChooseEntries(this, 0, nullptr);
+        if (g_pApp)
+            g_pApp->ReleaseAddressBook(pBook);
+    }
+}
+
+// ---- the other commands -----------------------------------------------------------
+
+void CMailComposeView::OnAddAttachments()
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "All files (*.*)|*.*||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString strPath = dlg.GetPathName();
+    for (int i = 0; i < m_pHeader->m_attachmentNames.GetSize(); ++i)
+        if (m_pHeader->m_attachmentNames.GetAt(i) == strPath)
+            return;
+    m_pHeader->m_attachmentNames.Add(strPath);
+}
+
+void CMailComposeView::OnCloseMessage()
+{
+    if (QuerySaveMessage() != 1)
+        return;
+    m_bChanged = 0;
+    CloseFrame();
+}
+
+void CMailComposeView::OnMailFeatures()
+{
+    CMailFeaturesDlg dlg(this);
+    dlg.m_strBcc = m_strBcc;
+    dlg.m_bReturnReceipt = m_bReturnReceipt;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_strBcc = dlg.m_strBcc;
+    m_bReturnReceipt = dlg.m_bReturnReceipt;
+}
+
+void CMailComposeView::OnOpenFile()
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                    "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt|All files (*.*)|*.*||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString strPath = dlg.GetPathName();
+    // A mail file by its extension, not by "dmm" anywhere in the name.
+    if (dlg.GetFileExt().CompareNoCase("dmm") == 0) {
+        if (IMessageWindowOwner* pOwner = TakeOwner(nullptr))
+            pOwner->OnOpenMailFile(strPath);
+        return;
+    }
+    CString strText;
+    if (!CEncode::ReadFileText(strText, strPath))
+        return;
+    UpdateData(TRUE);
+    int nStart = 0, nEnd = 0;
+    if (m_editBody.m_hWnd)
+        m_editBody.GetSel(nStart, nEnd);
+    nStart = std::clamp(nStart, 0, m_strBody.GetLength());
+    nEnd = std::clamp(nEnd, nStart, m_strBody.GetLength());
+    m_strBody = m_strBody.Left(nStart) + "\r\n" + strText + "\r\n" + m_strBody.Mid(nEnd);
+    m_bChanged = 1;
+    UpdateData(FALSE);
+}
+
+void CMailComposeView::OnSaveAs()
+{
+    UpdateData(TRUE);
+    CString strDate;
+    FormatMailDate(strDate);
+    CMsgHeader copy;
+    copy.ParseText(BuildDraftHeaderText(FromValue(), m_strTo, strDate, m_strSubject, m_strCc), 0);
+    copy.SetBody(m_strBody);
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->ActivateFrame(-1);
+    CFileDialog dlg(FALSE, "dmm", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                    "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (!WriteMailFile(copy, dlg.GetPathName())) {
+        AfxMessageBox("The message could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_bChanged = 0;
+}
+
+void CMailComposeView::OnPreferences()
+{
+    ShowPreferences(this, 8);
+}
+
+void CMailComposeView::OnComposeOrDelete()
+{
+    CWnd* pOwnerWnd = nullptr;
+    IMessageWindowOwner* pOwner = TakeOwner(&pOwnerWnd);
+    if (m_nOpenerKind == messageKindNews) {
+        if (pOwner)
+            pOwner->OnNewsCompose(this, m_pHeader.get());
+        return;
+    }
+    if (pOwnerWnd)
+        pOwnerWnd->SendMessage(WM_COMMAND, ID_COMPOSE_MAIL, 0);
+}
+
+void CMailComposeView::OnSpellCheck()
+{
+    UpdateData(TRUE);
+    CString strText = m_strBody;
+    MailServices().SpellCheckText(strText, this, FALSE);
+    if (strText != m_strBody) {
+        m_strBody = strText;
+        m_bChanged = 1;
+        UpdateData(FALSE);
+    }
+}
+
+CEdit* CMailComposeView::FocusedEdit()
+{
+    CWnd* pFocus = CWnd::GetFocus();
+    for (CXEdit* p : {&m_editTo, &m_editCc, &m_editSubject, &m_editBody})
+        if (pFocus && p->m_hWnd && p->m_hWnd == pFocus->m_hWnd)
+            return p;
+    return nullptr;
+}
+
+void CMailComposeView::OnEditUndo()
+{
+    if (CEdit* p = FocusedEdit())
+        p->Undo();
+}
+void CMailComposeView::OnEditRedo() { OnEditUndo(); }
+void CMailComposeView::OnEditCut()
+{
+    if (CEdit* p = FocusedEdit())
+        p->Cut();
+}
+void CMailComposeView::OnEditCopy()
+{
+    if (CEdit* p = FocusedEdit())
+        p->Copy();
+}
+void CMailComposeView::OnEditPaste()
+{
+    if (CEdit* p = FocusedEdit())
+        p->Paste();
+}
+void CMailComposeView::OnSelectAll()
+{
+    if (CEdit* p = FocusedEdit())
+        p->SetSel(0, -1);
+}
+
+// ---- Mail Features ----------------------------------------------------------------
+
+CMailFeaturesDlg::CMailFeaturesDlg(CWnd* pParent) : CDialog(IDD_MAIL_FEATURES, pParent) {}
+
+void CMailFeaturesDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_MF_BCC, m_strBcc);
+    DDX_Check(pDX, IDC_MF_RECEIPT, m_bReturnReceipt);
+}
