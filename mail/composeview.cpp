@@ -298,8 +298,11 @@ void CMailComposeView::CloseFrame()
 
 int CMailComposeView::ResolveRecipients(const CString& strField, CString& strOut)
 {
+    // Without a book the typed names still go as typed (and are checked as
+    // such); an empty list would send the message to nobody.
     CDMAddrBook* pBook = AcquireAddressBook();
-    const int nResult = ::ResolveRecipients(pBook, strField, strOut);
+    CDMAddrBook empty;
+    const int nResult = ::ResolveRecipients(pBook ? pBook : &empty, strField, strOut);
     if (pBook && g_pApp)
         g_pApp->ReleaseAddressBook(pBook);
     return nResult;

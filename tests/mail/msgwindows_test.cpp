@@ -1,0 +1,355 @@
+// The message windows offscreen: the compose window's questions, the news
+// compose layout, the saved placement, and a message composed, sent through
+// a real mail store to the scripted XTND XMIT server, and filed in Sent.
+#include "mail/composeview.h"
+#include "mail/mailboxes.h"
+#include "mail/mailtransfers.h"
+#include "mail/mailwiring.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
+#include "mail/msgowner.h"
+#include "mail/msgwindows.h"
+
+#include "core/appservices.h"
+#include "core/velnaroapp.h"
+#include "platform/sockets/testports.h"
+#include "platform/tempdir.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+#include "popserver.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class CTestUser : public CUserServices {
+public:
+    CString GetCurrentUserDirectory() override { return m_strDirectory; }
+    CString m_strDirectory;
+};
+
+class CQuietView : public IMailTransferView {
+public:
+    void SetStatusText(const CString&) override {}
+    void ShowMessage(const CString&, UINT) override {}
+    BOOL AskYesNo(const CString&) override { return TRUE; }
+    void SetWaitCursor(BOOL) override {}
+    void Beep(UINT) override {}
+    void RepaintMessageList() override {}
+    void NotifyFoldersChanged() override {}
+};
+
+// The mail window as the message windows see it: it files what they hand
+// over into its store and sends through the real transfers.
+class CTestOwner : public CFrameWnd, public IMessageWindowOwner {
+public:
+    LRESULT OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader* pSource) override
+    {
+        if (bSend) {
+            std::unique_ptr<CMsgHeader> p(pMessage);
+            sent.push_back(std::string(p->m_strHeaderText.view()));
+            if (pTransfers)
+                pTransfers->QueueAndSend(*p);
+        } else {
+            drafts.push_back(std::string(pMessage->m_strHeaderText.view()));
+            draftSource = pSource;
+            if (pStore)
+                pStore->Save();
+        }
+        return 1;
+    }
+    CString GetMessageBodyPath() override { return pStore ? pStore->GetBodyPath() : CString(); }
+    // The test keeps the window object.
+    void PostNcDestroy() override {}
+
+    CDMFolder* pStore = nullptr;
+    CMailTransfers* pTransfers = nullptr;
+    std::vector<std::string> sent, drafts;
+    CMsgHeader* draftSource = nullptr;
+};
+
+CMailComposeView* ComposeView(BOOL bNews = FALSE)
+{
+    CMailBodyFrame* pFrame = FindMessageFrame(TRUE, bNews ? messageKindNews : messageKindMail);
+    return pFrame ? dynamic_cast<CMailComposeView*>(pFrame->GetMessageView()) : nullptr;
+}
+
+void Type(CMailComposeView* pView, UINT nID, const char* pszText)
+{
+    CWnd* pEdit = pView->GetDlgItem(int(nID));
+    pEdit->SetWindowText(pszText);
+    pView->SendMessage(WM_COMMAND, MAKELONG(WORD(nID), WORD(EN_CHANGE)), reinterpret_cast<LPARAM>(pEdit->m_hWnd));
+}
+
+CString Text(CWnd* pView, UINT nID)
+{
+    CString s;
+    pView->GetDlgItemText(int(nID), s);
+    return s;
+}
+
+std::string ReadAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MessageWindows : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterVelnaroResources();
+        RegisterMessageWindows();
+        std::filesystem::create_directories(m_dir.path() + "/user");
+        std::filesystem::create_directories(m_dir.path() + "/box");
+        m_user.m_strDirectory = (m_dir.path() + "/user/").c_str();
+        RegisterUserServices(&m_user);
+        CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+        mail.m_strFullName = "Alice Liddell";
+        mail.SetReturnAddress("alice@example.org");
+        mail.m_strSignature = "-- Alice";
+        m_pStore = TheMailboxes().GetFolders();
+        m_pStore->SetMailboxDirectory((m_dir.path() + "/box/").c_str());
+        m_pStore->SetRootName("alice@example.org");
+        m_pStore->Load();
+        m_owner.pStore = m_pStore;
+        ASSERT_TRUE(m_owner.Create(nullptr, "owner"));
+    }
+    void TearDown() override
+    {
+        for (BOOL bCompose : {TRUE, FALSE})
+            for (int nKind : {messageKindMail, messageKindNews})
+                if (CMailBodyFrame* p = FindMessageFrame(bCompose, nKind)) {
+                    if (auto* v = dynamic_cast<CMailComposeView*>(p->GetMessageView()))
+                        v->m_bChanged = 0;
+                    p->DestroyWindow();
+                }
+        m_owner.DestroyWindow();
+        TheMailboxes().ReleaseFolders();
+        g_pApp->GetUserPreferences()->m_mail.m_strSignature.Empty();
+        ClearTestPortMaps();
+        RegisterUserServices(nullptr);
+    }
+    void WriteUdf(const char* text)
+    {
+        std::ofstream(m_dir.path() + "/user/udf.ini") << text;
+    }
+    // A received message filed into the Inbox.
+    CMsgHeader* Receive(const std::string& text)
+    {
+        const std::string path = m_dir.path() + "/in.txt";
+        std::ofstream(path, std::ios::binary) << text;
+        m_pStore->FileReceivedMessage(path.c_str());
+        CDMFolderEntry* pInbox = m_pStore->FindFolder(CDMFolder::idInbox);
+        m_pStore->Save();
+        return pInbox->GetHeaderAt(pInbox->GetMessageCount() - 1);
+    }
+
+    TempDir m_dir;
+    CTestUser m_user;
+    CModalResponder m_responder;
+    CDMFolder* m_pStore = nullptr;
+    CTestOwner m_owner;
+};
+
+TEST_F(MessageWindows, MailComposeAsksOnlyWhenChangedAndNoKeepsTheText)
+{
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    ASSERT_NE(nullptr, pView);
+    EXPECT_EQ(0, pView->m_bChanged);
+    // Nothing typed: a second composition takes the window without a word.
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    EXPECT_TRUE(m_responder.Asked().empty());
+
+    Type(pView, IDC_MSG_BODY, "Dear Bob");
+    EXPECT_EQ(1, pView->m_bChanged);
+    CMsgHeader* pOriginal = Receive("From: bob@example.org\r\nSubject: Plans\r\n\r\nHi\r\n.\r\n");
+    m_responder.Answer(IDNO);
+    EXPECT_EQ(1, OpenMessageComposer(&m_owner, pOriginal, composeReply, messageKindMail));
+    ASSERT_EQ(1u, m_responder.Asked().size());
+    EXPECT_EQ(std::string("Are you sure you want to delete the contents of the mail message currently being composed?"),
+              m_responder.Asked()[0].text);
+    EXPECT_EQ(ComposeView(), pView);
+    EXPECT_EQ(std::string("Dear Bob"), Text(pView, IDC_MSG_BODY).str());
+
+    // Yes empties it and fills it for the reply, the caret before the
+    // signature.
+    m_responder.Answer(IDYES);
+    EXPECT_EQ(1, OpenMessageComposer(&m_owner, pOriginal, composeReply, messageKindMail));
+    EXPECT_EQ(std::string("RE:Plans"), Text(pView, IDC_MSG_SUBJECT).str());
+    EXPECT_EQ(std::string("bob@example.org"), Text(pView, IDC_MSG_TO).str());
+    const CString strBody = Text(pView, IDC_MSG_BODY);
+    EXPECT_EQ(std::string("\r\n> \r\n> Hi\r\n\r\n\r\n\r\n\r\n-- Alice"), strBody.str());
+    int nStart = -1, nEnd = -1;
+    static_cast<CEdit*>(pView->GetDlgItem(IDC_MSG_BODY))->GetSel(nStart, nEnd);
+    EXPECT_EQ(strBody.GetLength() - 12, nStart);
+    EXPECT_EQ(nStart, nEnd);
+    EXPECT_EQ(0, pView->m_bChanged);
+}
+
+TEST_F(MessageWindows, NewsComposeAlwaysAsksAndHasNoRecipientRows)
+{
+    CMsgHeader article;
+    article.SetField("From", "carol@example.org");
+    article.SetField("Subject", "Question");
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &article, composeReply, messageKindNews));
+    CMailComposeView* pView = ComposeView(TRUE);
+    ASSERT_NE(nullptr, pView);
+    for (UINT nID : {IDC_MSG_TO, IDC_MSG_CC, IDC_MSG_TO_BUTTON, IDC_MSG_CC_BUTTON})
+        EXPECT_FALSE(pView->GetDlgItem(int(nID))->IsWindowVisible()) << nID;
+    CRect rcSubject, rcBody;
+    pView->GetDlgItem(IDC_MSG_SUBJECT)->GetWindowRect(&rcSubject);
+    pView->GetDlgItem(IDC_MSG_BODY)->GetWindowRect(&rcBody);
+    EXPECT_LT(rcSubject.bottom, rcBody.top);
+
+    // Unchanged, and still the question; No opens nothing new.
+    m_responder.Answer(IDNO);
+    EXPECT_EQ(1, OpenMessageComposer(&m_owner, &article, composeReply, messageKindNews));
+    EXPECT_EQ(1u, m_responder.Asked().size());
+    EXPECT_EQ(std::string("RE:Question"), Text(pView, IDC_MSG_SUBJECT).str());
+}
+
+TEST_F(MessageWindows, FirstActivationTakesTheSavedPlacement)
+{
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = SW_SHOWMINIMIZED;
+    wp.rcNormalPosition = CRect(40, 50, 640, 450);
+    g_pApp->SavePlacement("CMailBodyFrame", wp);
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(nullptr, pFrame);
+    EXPECT_TRUE(pFrame->IsReady());
+    WINDOWPLACEMENT now{};
+    now.length = sizeof now;
+    ASSERT_TRUE(pFrame->GetWindowPlacement(&now));
+    EXPECT_EQ(CRect(40, 50, 640, 450), CRect(now.rcNormalPosition));
+    // A window saved minimised comes back as a normal one.
+    EXPECT_FALSE(pFrame->IsIconic());
+    EXPECT_TRUE(pFrame->IsWindowVisible());
+}
+
+TEST_F(MessageWindows, DraftOfAReplyLeavesTheStoredOriginalAlone)
+{
+    WriteUdf("[mail]\nmarkreply=1\n");
+    CMsgHeader* pOriginal = Receive("From: bob@example.org\r\nTo: alice@example.org\r\nSubject: Plans\r\n\r\nHi\r\n");
+    const std::string headersBefore = ReadAll(m_pStore->GetHeaderPath().str());
+    const std::string bodiesBefore = ReadAll(m_pStore->GetBodyPath().str());
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, pOriginal, composeReply, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    Type(pView, IDC_MSG_CC, "carol@example.org");
+    pView->SendMessage(WM_COMMAND, ID_MSG_SEND_TO_DRAFT, 0);
+    ASSERT_EQ(1u, m_owner.drafts.size());
+    // All five lines, as typed, and the draft knows what it answers.
+    const std::string& d = m_owner.drafts[0];
+    EXPECT_EQ(0u, d.find("From: Alice Liddell <alice@example.org>\r\nTo: bob@example.org\r\nDate: "));
+    EXPECT_NE(std::string::npos, d.find("\r\nSubject: RE:Plans\r\ncc: carol@example.org\r\n\r\n"));
+    EXPECT_EQ(pOriginal, m_owner.draftSource);
+    EXPECT_EQ(headersBefore, ReadAll(m_pStore->GetHeaderPath().str()));
+    EXPECT_EQ(bodiesBefore, ReadAll(m_pStore->GetBodyPath().str()));
+    EXPECT_EQ(nullptr, pOriginal->GetField("x-Reply-Status"));
+}
+
+// End to end: composed offscreen, resolved, built, queued through the real
+// transfers to the scripted server, parsed by Python's email package, and
+// filed in Sent; the message answered is marked and the mark is saved.
+TEST_F(MessageWindows, SentMessageReachesTheServerAndLandsInSent)
+{
+    WriteUdf("[mail]\nmarkreply=1\nReturnRequestTo=1\n");
+    CMsgHeader* pOriginal = Receive("From: bob@example.org\r\nTo: alice@example.org\r\nSubject: Plans\r\n\r\nHi\r\n");
+    PopScript script;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CQuietView quiet;
+    CMailTransferSettings settings;
+    settings.strServer = "127.0.0.1";
+    settings.strAccount = "alice";
+    settings.strPassword = "secret";
+    settings.strFullName = "Alice Liddell";
+    settings.strReturnAddress = "alice@example.org";
+    settings.strMailboxDirectory = (m_dir.path() + "/box/").c_str();
+    CMailTransfers::s_bOutboxOffered = TRUE;
+    CMailTransfers transfers(*m_pStore, quiet, settings);
+    m_owner.pTransfers = &transfers;
+
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, pOriginal, composeReply, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    Type(pView, IDC_MSG_BODY, "See you at noon.\r\n.a dotted line");
+    const std::string attachment = m_dir.path() + "/notes.txt";
+    std::ofstream(attachment, std::ios::binary) << "line one\r\nline two\r\n";
+    pView->m_pHeader->m_attachmentNames.Add(attachment.c_str());
+    pView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
+    ASSERT_EQ(1u, m_owner.sent.size());
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return !transfers.IsSending() && m_pStore->FindFolder(CDMFolder::idSent)->GetMessageCount() == 1;
+    }));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    const std::vector<std::string> received = server.Transmitted();
+    ASSERT_EQ(1u, received.size());
+    EXPECT_NE(std::string::npos, received[0].find("Return-Receipt-To: Alice Liddell <alice@example.org>\r\n"));
+
+    const std::string eml = m_dir.path() + "/sent.eml";
+    std::ofstream(eml, std::ios::binary) << received[0];
+    const std::string check = m_dir.path() + "/check.py";
+    std::ofstream(check) << "import email, email.utils, sys\n"
+                            "data = open(sys.argv[1], 'rb').read()\n"
+                            "if data.endswith(b'\\r\\n.\\r\\n'):\n"
+                            "    data = data[:-3]\n"
+                            "data = data.replace(b'\\r\\n..', b'\\r\\n.')  # the transfer's doubled dots\n"
+                            "m = email.message_from_bytes(data)\n"
+                            "assert email.utils.parsedate_to_datetime(m['Date']) is not None\n"
+                            "assert m['To'] == 'bob@example.org', m['To']\n"
+                            "assert m['Subject'] == 'RE:Plans', m['Subject']\n"
+                            "parts = [p for p in m.walk() if not p.is_multipart()]\n"
+                            "assert len(parts) == 2, len(parts)\n"
+                            "text = parts[0].get_payload(decode=True)\n"
+                            "assert text.startswith(b'See you at noon.\\r\\n.a dotted line'), text\n"
+                            "assert parts[1].get_filename() == 'notes.txt', parts[1].get_filename()\n"
+                            "assert parts[1].get_payload(decode=True) == b'line one\\r\\nline two\\r\\n'\n";
+    EXPECT_EQ(0, std::system(("python3 " + check + " " + eml).c_str()));
+
+    // The mark on the message answered was saved with the store.
+    CDMFolder reloaded;
+    reloaded.SetMailboxDirectory((m_dir.path() + "/box/").c_str());
+    reloaded.Load();
+    CDMFolderEntry* pInbox = reloaded.FindFolder(CDMFolder::idInbox);
+    ASSERT_EQ(1, pInbox->GetMessageCount());
+    ASSERT_NE(nullptr, pInbox->GetHeaderAt(0)->GetField("x-Reply-Status"));
+    EXPECT_EQ(std::string("TRUE"), std::string(pInbox->GetHeaderAt(0)->GetField("x-Reply-Status")));
+}
+
+TEST_F(MessageWindows, EmptyToAsksForAnAddressAndSendsNothing)
+{
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    Type(pView, IDC_MSG_BODY, "text");
+    pView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
+    ASSERT_EQ(1u, m_responder.Asked().size());
+    EXPECT_EQ(std::string("Please enter an E-mail address."), m_responder.Asked()[0].text);
+    EXPECT_TRUE(m_owner.sent.empty());
+    // A name nobody knows asks whether to correct it; No sends it as typed.
+    Type(pView, IDC_MSG_TO, "stranger");
+    m_responder.Answer(IDNO);
+    pView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
+    ASSERT_EQ(2u, m_responder.Asked().size());
+    EXPECT_EQ(0u, m_responder.Asked()[1].text.find("The name or E-mail address of one or more"));
+    ASSERT_EQ(1u, m_owner.sent.size());
+    EXPECT_NE(std::string::npos, m_owner.sent[0].find("\r\nTo: stranger\r\n"));
+}
+
+}  // namespace
