@@ -7,6 +7,7 @@
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
 #include "platform/draw/dc.h"
+#include "platform/draw/look.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
@@ -31,7 +32,8 @@ const UINT kButtonIds[6] = {IDC_FTP_CONNECT_BUTTON, IDC_FTP_DISCONNECT_BUTTON, I
 const char* const kButtonTips[6] = {"Set up sites",           "Disconnect",
                                     "Search Internet for files", "Stop transferring files",
                                     "Transfer files to local drive", "Transfer files to site"};
-// The buttons' captions here, where their pictures are not drawn.
+// The buttons' captions (their names for tools that read them; the
+// pictures are drawn instead).
 const char* const kButtonTexts[6] = {"Connect", "Disconnect", "Search", "Stop", "Download", "Upload"};
 
 int LogPixelsY(CWnd* pWnd)
@@ -122,6 +124,97 @@ int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
     return MessageBox(pFocus ? pFocus->m_hWnd : nullptr, lpszText, lpszCaption, nType);
 }
 
+CToolTipButton::CToolTipButton() = default;
+CToolTipButton::~CToolTipButton() = default;
+
+BOOL CToolTipButton::IsSmallSet() const
+{
+    return !m_strPictureSet.IsEmpty() && m_strPictureSet[m_strPictureSet.GetLength() - 1] == 'S';
+}
+
+BOOL CToolTipButton::LoadPictures()
+{
+    const char kEndings[4] = {'U', 'D', 'F', 'X'};
+    for (int i = 0; i < 4; ++i) {
+        auto picture = std::make_unique<CBitmap>();
+        m_pictures[i] = picture->LoadBitmap(m_strPictureSet + CString(&kEndings[i], 1)) ? std::move(picture) : nullptr;
+    }
+    return m_pictures[0] != nullptr;
+}
+
+void CToolTipButton::SizeToContent()
+{
+    if (!m_pictures[0] || !m_hWnd)
+        return;
+    const CSize picture = m_pictures[0]->GetSize();
+    CRect rc;
+    GetWindowRect(&rc);
+    // The border takes three pixels on each side.
+    const int cy = std::max(int(rc.Height()), int(picture.cy) + 6);
+    const int cx = IsSmallSet() ? int(picture.cx) + 6 : rc.Width();
+    SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CToolTipButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
+{
+    if (!lpDIS || !lpDIS->pDC)
+        return;
+    CDC* pDC = lpDIS->pDC;
+    CRect rc(lpDIS->rcItem);
+    const BOOL bDown = (lpDIS->itemState & ODS_SELECTED) != 0;
+    const BOOL bFocus = (lpDIS->itemState & ODS_FOCUS) != 0;
+    const BOOL bDisabled = (lpDIS->itemState & ODS_DISABLED) != 0;
+    pDC->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+    // A raised border, sunken while pressed.
+    const COLORREF crLight = GetSysColor(bDown ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+    const COLORREF crDark = bDown ? GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(0, 0, 0);
+    pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, crLight);
+    pDC->FillSolidRect(rc.left, rc.top, 1, rc.Height(), crLight);
+    pDC->FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, crDark);
+    pDC->FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), crDark);
+    if (!bDown) {
+        pDC->FillSolidRect(rc.left + 1, rc.bottom - 2, rc.Width() - 2, 1, GetSysColor(COLOR_BTNSHADOW));
+        pDC->FillSolidRect(rc.right - 2, rc.top + 1, 1, rc.Height() - 2, GetSysColor(COLOR_BTNSHADOW));
+    }
+
+    // The picture of the state, else the up picture (moved while pressed).
+    CBitmap* pPicture = m_pictures[0].get();
+    int nShift = bDown ? 1 : 0;
+    if (bDisabled && m_pictures[3])
+        pPicture = m_pictures[3].get();
+    else if (bDown && m_pictures[1])
+        pPicture = m_pictures[1].get(), nShift = 0;
+    else if (bFocus && m_pictures[2])
+        pPicture = m_pictures[2].get();
+    if (pPicture) {
+        const CSize size = pPicture->GetSize();
+        const int x = (rc.Width() - size.cx) / 2, y = (rc.Height() - size.cy) / 2;
+        CDC mem;
+        mem.CreateCompatibleDC(pDC);
+        CBitmap* pOld = mem.SelectObject(pPicture);
+        pDC->BitBlt(x + nShift, y + nShift, size.cx, size.cy, &mem, 0, 0, SRCCOPY);
+        mem.SelectObject(pOld);
+    } else {
+        // Without its pictures the button shows its caption.
+        CString strText;
+        GetWindowText(strText);
+        CFont* pOldFont = GetFont() ? pDC->SelectObject(GetFont()) : nullptr;
+        const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+        const COLORREF crOld = pDC->SetTextColor(GetSysColor(bDisabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        CRect text(rc.left + nShift, rc.top + nShift, rc.right + nShift, rc.bottom + nShift);
+        pDC->DrawText(strText, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        pDC->SetTextColor(crOld);
+        pDC->SetBkMode(nOldMode);
+        if (pOldFont)
+            pDC->SelectObject(pOldFont);
+    }
+    if (bFocus) {
+        CRect focus = rc;
+        focus.DeflateRect(3, 3);
+        pDC->DrawFocusRect(&focus);
+    }
+}
+
 BOOL CToolTipButton::SetToolTip(UINT nID, CWnd* pParent, LPCTSTR lpszText)
 {
     m_strTip = lpszText;
@@ -183,6 +276,10 @@ void CFTPView::OnInitialUpdate()
         if (!bText)
             m_buttons[i].m_strPictureSet += "S";
         m_buttons[i].SetWindowText(kButtonTexts[i]);
+        m_buttons[i].LoadPictures();
+        // The last four take their pictures' size.
+        if (i >= 2)
+            m_buttons[i].SizeToContent();
     }
 
     for (CColumnList& list : m_lists) {

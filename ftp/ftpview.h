@@ -14,18 +14,31 @@
 
 class CFTPFrame;
 class CFtpDirEntry;
+class CBitmap;
 class CFont;
 
 // A picture button with a tool tip.
 class CToolTipButton : public CButton {
 public:
+    CToolTipButton();
+    ~CToolTipButton() override;
     // Attaches to the parent's control and shows the tip over it.
     BOOL SetToolTip(UINT nID, CWnd* pParent, LPCTSTR lpszText);
+    // Loads the set's pictures for up, down, focused and disabled (the
+    // names end in "U", "D", "F" and "X"); FALSE without the up picture.
+    BOOL LoadPictures();
+    // The small set's button takes its picture's size, with the border.
+    void SizeToContent();
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    BOOL IsSmallSet() const;
 
     CString m_strTip;
     int m_bTipActive = 0;
     // The name of its picture set ("IDB_FTPSTOP", small: "IDB_FTPSTOPS").
     CString m_strPictureSet;
+
+private:
+    std::unique_ptr<CBitmap> m_pictures[4];
 };
 
 // One directory level of a running operation: what is still to be done there.

@@ -4,6 +4,7 @@
 #include "platform/draw/qtstr_p.h"
 #include "platform/draw/resfile_p.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -259,8 +260,13 @@ int CBitmap::SetDIBits(CDC*, UINT nStartScan, UINT nScanLines, const void* pBits
 
 BOOL CBitmap::LoadBitmap(UINT nIDResource)
 {
+    return LoadBitmap(QByteArray::number(nIDResource).constData());
+}
+
+BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
+{
     auto pixmap = std::make_unique<QPixmap>();
-    if (!LoadResourcePixmap("bitmap", nIDResource, *pixmap))
+    if (!LoadResourcePixmap("bitmap", lpszResourceName, *pixmap))
         return FALSE;
     m_pData->image.reset();
     m_pData->pixmap = std::move(pixmap);

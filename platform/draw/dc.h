@@ -121,6 +121,8 @@ public:
                   UINT nUsage);
     // The bitmap resource nIDResource.
     BOOL LoadBitmap(UINT nIDResource);
+    // The bitmap resource named by text.
+    BOOL LoadBitmap(LPCTSTR lpszResourceName);
     // A bitmap whose pixels the caller reads and writes at *ppvBits: 32 bits
     // per pixel, rows top-down (a negative height), BI_RGB. A device context
     // it is selected into draws on those pixels; the fourth byte of each is

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <cstring>
+
 bool LoadResourceData(const char* kind, UINT nID, QByteArray& data)
 {
     for (const char* ext : {"", ".htm", ".txt", ".bin"}) {
@@ -19,8 +21,16 @@ bool LoadResourceData(const char* kind, UINT nID, QByteArray& data)
 
 bool LoadResourcePixmap(const char* kind, UINT nID, QPixmap& pixmap)
 {
+    return LoadResourcePixmap(kind, QByteArray::number(nID).constData(), pixmap);
+}
+
+bool LoadResourcePixmap(const char* kind, const char* pszName, QPixmap& pixmap)
+{
+    if (!pszName || !*pszName || std::strchr(pszName, '/'))
+        return false;
     for (const char* ext : {".png", ".bmp"}) {
-        QString path = QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind)).arg(nID).arg(QLatin1String(ext));
+        QString path = QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind), QString::fromLatin1(pszName),
+                                                          QLatin1String(ext));
         if (QFile::exists(path) && pixmap.load(path))
             return true;
     }

@@ -9,3 +9,5 @@ class QPixmap;
 bool LoadResourceData(const char* kind, UINT nID, QByteArray& data);
 // Pictures (PNG or BMP); false when there is none or it cannot be read.
 bool LoadResourcePixmap(const char* kind, UINT nID, QPixmap& pixmap);
+// The same for a resource named by text ("IDB_FTPSTOPU").
+bool LoadResourcePixmap(const char* kind, const char* pszName, QPixmap& pixmap);

@@ -3,7 +3,13 @@
 // the rename and drive dialogs.
 #include "ftpwindow_support.h"
 #include "ftp/ftpdlgs.h"
+#include "platform/draw/dc.h"
 #include "platform/system/drives.h"
+#include "platform/ui/wnd_p.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 namespace {
 
@@ -253,6 +259,37 @@ TEST_F(FtpDialogs, ListsStartWithTheParentRowAndSortByKey)
     m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_LOCAL_LIST), WORD(LBN_DBLCLK)),
                          reinterpret_cast<LPARAM>(pList->m_hWnd));
     EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
+}
+
+// The picture buttons draw the picture of their state; pictures are found by
+// their names, which never reach outside the resources.
+TEST_F(FtpDialogs, PictureButtonsDrawTheirStatesPicture)
+{
+    CBitmap stop;
+    ASSERT_TRUE(stop.LoadBitmap("IDB_FTPSTOPU"));
+    EXPECT_EQ(stop.GetSize(), CSize(16, 15));
+    CBitmap none;
+    EXPECT_FALSE(none.LoadBitmap("../bitmap/IDB_FTPSTOPU"));
+    EXPECT_FALSE(none.LoadBitmap(""));
+
+    auto* pStop = dynamic_cast<CToolTipButton*>(m_pView->GetDlgItem(IDC_FTP_STOP_BUTTON));
+    ASSERT_NE(pStop, nullptr);
+    EXPECT_EQ(std::string(pStop->m_strPictureSet.Left(11)), "IDB_FTPSTOP");
+    auto count = [](CWnd* pButton, QColor colour) {
+        const QImage image = GetWidget(pButton)->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == colour;
+        return n;
+    };
+    // Not connected, Stop is disabled: its grey picture, not the red one.
+    ASSERT_FALSE(pStop->IsWindowEnabled());
+    EXPECT_EQ(count(pStop, QColor(255, 0, 0)), 0);
+    EXPECT_GT(count(pStop, QColor(128, 128, 128)), 50);
+    pStop->EnableWindow(TRUE);
+    EXPECT_GT(count(pStop, QColor(255, 0, 0)), 50);
+    pStop->EnableWindow(FALSE);
 }
 
 }  // namespace
