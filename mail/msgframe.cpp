@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/view.h"
+#include "resources/bitmaps.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
@@ -32,7 +33,10 @@ struct ToolBarPictures {
     UINT nID, nSmall, nText;
 };
 constexpr ToolBarPictures kPictures[] = {
-    {IDR_MAILREAD, 205, 257}, {IDR_MAILCOMPOSE, 227, 256}, {IDR_MAILCOMPOSE2, 324, 325}, {IDR_MAILREAD2, 322, 323}};
+    {IDR_MAILREAD, IDB_MSGREAD_TOOLBAR, IDB_MSGREAD_TOOLBAR_TEXT},
+    {IDR_MAILCOMPOSE, IDB_MSGCOMPOSE_TOOLBAR, IDB_MSGCOMPOSE_TOOLBAR_TEXT},
+    {IDR_MAILCOMPOSE2, IDB_NEWSCOMPOSE_TOOLBAR, IDB_NEWSCOMPOSE_TOOLBAR_TEXT},
+    {IDR_MAILREAD2, IDB_NEWSREAD_TOOLBAR, IDB_NEWSREAD_TOOLBAR_TEXT}};
 
 // The selected text of the focused edit control, for the searches.
 CString FocusedSelection()

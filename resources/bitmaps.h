@@ -28,4 +28,14 @@ enum : UINT {
     IDB_BOOKCASE_OPEN = 178,
     IDB_BOOKCASE_CLOSED = 180,
     IDB_LIBRARY_BOOK = 343,
+    // The message windows' tool bars, small and labelled: mail reading,
+    // mail compose, news compose, news reading.
+    IDB_MSGREAD_TOOLBAR = 205,
+    IDB_MSGREAD_TOOLBAR_TEXT = 257,
+    IDB_MSGCOMPOSE_TOOLBAR = 227,
+    IDB_MSGCOMPOSE_TOOLBAR_TEXT = 256,
+    IDB_NEWSCOMPOSE_TOOLBAR = 324,
+    IDB_NEWSCOMPOSE_TOOLBAR_TEXT = 325,
+    IDB_NEWSREAD_TOOLBAR = 322,
+    IDB_NEWSREAD_TOOLBAR_TEXT = 323,
 };

@@ -9,12 +9,15 @@
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
 #include "mail/msgwindows.h"
+#include "mail/readview.h"
 
 #include "core/appservices.h"
 #include "core/velnaroapp.h"
 #include "platform/sockets/testports.h"
 #include "platform/tempdir.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/wnd_p.h"
 #include "platform/ui/responder.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
@@ -22,6 +25,8 @@
 #include "popserver.h"
 #include "support/pump.h"
 
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,13 +72,18 @@ public:
         }
         return 1;
     }
+    LRESULT OnOpenMailFile(CString strPath) override
+    {
+        opened.push_back(strPath.str());
+        return 1;
+    }
     CString GetMessageBodyPath() override { return pStore ? pStore->GetBodyPath() : CString(); }
     // The test keeps the window object.
     void PostNcDestroy() override {}
 
     CDMFolder* pStore = nullptr;
     CMailTransfers* pTransfers = nullptr;
-    std::vector<std::string> sent, drafts;
+    std::vector<std::string> sent, drafts, opened;
     CMsgHeader* draftSource = nullptr;
 };
 
@@ -350,6 +360,127 @@ TEST_F(MessageWindows, EmptyToAsksForAnAddressAndSendsNothing)
     EXPECT_EQ(0u, m_responder.Asked()[1].text.find("The name or E-mail address of one or more"));
     ASSERT_EQ(1u, m_owner.sent.size());
     EXPECT_NE(std::string::npos, m_owner.sent[0].find("\r\nTo: stranger\r\n"));
+}
+
+// Open takes a mail file by its ".dmm" extension only; any other file's text
+// goes into the body at the caret between two line breaks.
+TEST_F(MessageWindows, OpenHandsMailFilesOverAndInsertsOtherText)
+{
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    Type(pView, IDC_MSG_BODY, "before after");
+    static_cast<CEdit*>(pView->GetDlgItem(IDC_MSG_BODY))->SetSel(7, 7);
+    const std::string dir = m_dir.path() + "/";
+    for (const char* name : {"letter.txt", "dmmnotes.txt", "saved.DMM"})
+        std::ofstream(dir + name, std::ios::binary) << "TEXT";
+    auto choose = [&](const char* name) {
+        m_responder.AnswerDialog([&, name](CWnd* w) {
+            static_cast<CFileDialog*>(w)->Choose((dir + name).c_str());
+            return IDOK;
+        });
+        pView->SendMessage(WM_COMMAND, ID_MSG_OPEN, 0);
+    };
+    choose("letter.txt");
+    EXPECT_EQ(std::string("before \r\nTEXT\r\nafter"), Text(pView, IDC_MSG_BODY).str());
+    choose("dmmnotes.txt");
+    EXPECT_TRUE(m_owner.opened.empty());
+    choose("saved.DMM");
+    ASSERT_EQ(1u, m_owner.opened.size());
+    EXPECT_EQ(dir + "saved.DMM", m_owner.opened[0]);
+}
+
+// Mail Features sets the blind copies and the receipt that Send writes;
+// closing the mail windows asks to save a changed message and Cancel keeps
+// the window.
+TEST_F(MessageWindows, MailFeaturesAndClosingTheWindows)
+{
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    m_responder.AnswerDialog([](CWnd* w) {
+        w->SetDlgItemText(IDC_MF_BCC, "hidden@example.org");
+        static_cast<CButton*>(w->GetDlgItem(IDC_MF_RECEIPT))->SetCheck(1);
+        w->SendMessage(WM_COMMAND, IDOK, 0);  // OK reads the controls
+        return IDOK;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_FEATURES, 0);
+    EXPECT_EQ(std::string("hidden@example.org"), pView->m_strBcc.str());
+    EXPECT_EQ(1, pView->m_bReturnReceipt);
+
+    Type(pView, IDC_MSG_TO, "bob@example.org");
+    m_responder.Answer(IDCANCEL);
+    EXPECT_EQ(0, CloseMailMessageWindows());
+    EXPECT_EQ(std::string("Do you want to save changes to the current message?"), m_responder.Asked().back().text);
+    ASSERT_NE(nullptr, FindMessageFrame(TRUE, messageKindMail));
+    m_responder.Answer(IDNO);
+    EXPECT_EQ(1, CloseMailMessageWindows());
+    RunEventsFor(50);
+    EXPECT_EQ(nullptr, FindMessageFrame(TRUE, messageKindMail));
+}
+
+// The four kinds: their tool bars, the reading windows' views, the news
+// reading window's header pane over its HTML pane, and one window per kind.
+TEST_F(MessageWindows, FourKindsWithTheirToolBars)
+{
+    struct Case {
+        BOOL bCompose;
+        int nKind;
+        int nButtons;
+        UINT nFirstAfterNew;
+    } cases[] = {
+        {FALSE, messageKindMail, 16, ID_FILE_PRINT},
+        {TRUE, messageKindMail, 15, ID_MSG_SEND_MAIL},
+        {TRUE, messageKindNews, 11, ID_MSG_SEND_MAIL},
+        {FALSE, messageKindNews, 17, ID_FILE_PRINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bCompose) + " " + std::to_string(c.nKind));
+        CMailBodyFrame* pFrame = c.bCompose ? (c.nKind ? GetNewsComposeFrame() : GetMailComposerFrame())
+                                            : (c.nKind ? GetNewsReaderFrame() : GetMailReaderFrame());
+        ASSERT_NE(nullptr, pFrame);
+        EXPECT_EQ(pFrame, FindMessageFrame(c.bCompose, c.nKind));
+        EXPECT_EQ(c.nButtons, pFrame->m_wndToolBar.GetCount());
+        EXPECT_EQ(UINT(ID_MSG_NEW), pFrame->m_wndToolBar.GetItemID(0));
+        EXPECT_EQ(c.nFirstAfterNew, pFrame->m_wndToolBar.GetItemID(2));
+        CView* pView = pFrame->GetMessageView();
+        EXPECT_EQ(c.bCompose, dynamic_cast<CMailComposeView*>(pView) != nullptr);
+        EXPECT_EQ(!c.bCompose, dynamic_cast<CMailReceivedView*>(pView) != nullptr);
+        EXPECT_EQ(c.nKind == messageKindNews && !c.bCompose, pFrame->m_bSplit);
+    }
+    // A reading window asked for again is the same one.
+    EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), GetNewsReaderFrame());
+    // The news compose window asks even now, with nothing typed.
+    m_responder.Answer(IDNO);
+    EXPECT_EQ(nullptr, GetNewsComposeFrame());
+    EXPECT_EQ(1u, m_responder.Asked().size());
+}
+
+// Under a real display (tools/screenshots/msgwindows.sh): the mail compose
+// window with a reply, and the news compose window.
+TEST_F(MessageWindows, Screenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    CMsgHeader* pOriginal = Receive("From: Bob Dobbs <bob@example.org>\r\nTo: alice@example.org\r\n"
+                                    "Date: Mon, 14 Dec 2026 09:12:00 +0000\r\nSubject: Lunch on Friday\r\n\r\n"
+                                    "Shall we meet at the usual place?\r\nNoon suits me.\r\n.\r\n");
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, pOriginal, composeReply, messageKindMail));
+    CMailBodyFrame* pMail = FindMessageFrame(TRUE, messageKindMail);
+    pMail->MoveWindow(0, 0, 620, 440);
+    RunEventsFor(400);
+    EXPECT_TRUE(GetWidget(pMail)->grab().toImage().save(QString(shots) + "/mail-compose.png"));
+    CMsgHeader article;
+    article.SetField("From", "carol@example.org");
+    article.SetField("Subject", "Which modem for 28.8?");
+    article.SetField("Date", "Sun, 13 Dec 2026 18:40:00 +0000");
+    article.SetBody("Any advice on a modem that works at 28.8?\r\n");
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &article, composeReply, messageKindNews));
+    CMailBodyFrame* pNews = FindMessageFrame(TRUE, messageKindNews);
+    pNews->MoveWindow(0, 0, 620, 440);
+    RunEventsFor(400);
+    EXPECT_TRUE(GetWidget(pNews)->grab().toImage().save(QString(shots) + "/news-compose.png"));
 }
 
 }  // namespace
