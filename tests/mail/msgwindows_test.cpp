@@ -22,6 +22,7 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "addrbookentries.h"
 #include "popserver.h"
 #include "support/pump.h"
 
@@ -454,6 +455,47 @@ TEST_F(MessageWindows, FourKindsWithTheirToolBars)
     m_responder.Answer(IDNO);
     EXPECT_EQ(nullptr, GetNewsComposeFrame());
     EXPECT_EQ(1u, m_responder.Asked().size());
+}
+
+// A book of three people, one of them with neither nickname nor address.
+class CBookServices : public CMailServices {
+public:
+    CAddrBookBase* CreateAddressBook() override
+    {
+        auto* pBook = new CDMAddrBook;
+        pBook->m_nUseCount = 1;
+        pBook->AddEntry(Person("Ann", "ann@example.org"));
+        pBook->AddEntry(Person("", "bob@example.org", "Bob", "Dobbs"));
+        pBook->AddEntry(Person("", "", "No", "Mail"));
+        return pBook;
+    }
+};
+
+// The To button: the typed names (";" or "," with blanks) come up chosen in
+// the book; the line is rebuilt from the choice, an entry without nickname
+// or address warned about and left out.
+TEST_F(MessageWindows, ToButtonPreselectsTypedNamesAndRebuildsTheLine)
+{
+    CBookServices services;
+    RegisterMailServices(&services);
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    Type(pView, IDC_MSG_TO, "ann; BOB DOBBS , no mail,typed@example.org");
+    std::vector<int> chosen;
+    m_responder.AnswerDialog([&](CWnd*) {
+        for (WORD w : pView->m_toEntries)
+            chosen.push_back(w);
+        return IDCANCEL;
+    });
+    pView->SendMessage(WM_COMMAND, MAKELONG(IDC_MSG_TO_BUTTON, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(pView->GetDlgItem(IDC_MSG_TO_BUTTON)->m_hWnd));
+    RegisterMailServices(nullptr);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), chosen);
+    EXPECT_EQ(std::string("Ann, bob@example.org"), Text(pView, IDC_MSG_TO).str());
+    ASSERT_FALSE(m_responder.Asked().empty());
+    EXPECT_EQ(std::string("No Mail has no nickname and no e-mail address and was left out."),
+              m_responder.Asked().back().text);
 }
 
 // Under a real display (tools/screenshots/msgwindows.sh): the mail compose
