@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "browser/url.h"
+#include "platform/ui/afxres.h"
+#include "resources/commands.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
@@ -31,6 +33,31 @@ BEGIN_MESSAGE_MAP(CHtmlView, CScrollView)
     ON_WM_ERASEBKGND()
     ON_WM_KEYDOWN()
     ON_WM_VSCROLL()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_SETCURSOR()
+    ON_WM_TIMER()
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+    ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+    ON_COMMAND(ID_HTML_COPY, OnCopySelection)
+    ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)
+    ON_COMMAND(ID_HTML_IMAGE_COPY, OnCopyImage)
+    ON_COMMAND(ID_HTML_IMAGE_SAVE_AS, OnSaveImageAs)
+    ON_COMMAND(ID_HTML_RATE_LINK, OnRateContext)
+    ON_COMMAND(ID_HTML_RATE_IMAGE, OnRateContext)
+    ON_COMMAND(ID_RATE_SITE, OnRatePage)
+    ON_COMMAND(ID_HTML_LINK_TO_LIBRARY, OnIgnoredCommand)
+    ON_COMMAND(ID_HTML_BROWSE_LINK, OnIgnoredCommand)
+    ON_COMMAND(ID_HTML_UNUSED_1, OnIgnoredCommand)
+    ON_COMMAND(ID_HTML_UNUSED_2, OnIgnoredCommand)
+    ON_UPDATE_COMMAND_UI(ID_HTML_RATE_LINK, OnUpdateRating)
+    ON_UPDATE_COMMAND_UI(ID_HTML_RATE_IMAGE, OnUpdateRating)
+    ON_UPDATE_COMMAND_UI(ID_RATE_SITE, OnUpdateRating)
+    ON_UPDATE_COMMAND_UI(ID_HTML_IMAGE_SAVE_AS, OnUpdateSaveImageAs)
 END_MESSAGE_MAP()
 
 CHtmlView::CHtmlView() : CTiledBackground(nullptr, 0) { CTiledBackground::SetOwner(this); }
@@ -258,12 +285,6 @@ void CHtmlView::SetScrollPosition(int x, int y)
         ScrollToPosition(CPoint(x, y));
     else
         m_pos = CPoint(x, y);
-}
-
-void CHtmlView::ClearSelection()
-{
-    m_strSelected.Empty();
-    m_rcSelection = CRect(0, 0, 0, 0);
 }
 
 void CHtmlView::SetStatusText(LPCTSTR pszText)

@@ -6,11 +6,19 @@
 #include <vector>
 
 #include "browser/htmldocument.h"
+#include "platform/ui/cmdtarget.h"
 #include "html/elements.h"
 #include "html/layoutpass.h"
 #include "platform/ui/view.h"
 #include "scene/clickaction.h"
 #include "scene/tiledbackground.h"
+
+class Element_TEXT;
+
+// The word of a run under a document point: its start and length become the
+// line box's selection marks. FALSE (marks cleared) when a blank or nothing
+// is there.
+BOOL PickWordAt(Element_TEXT* pRun, CDC* pDC, CPoint ptDoc, CString& strWord);
 
 class CHtmlView : public CScrollView,
                   public CTiledBackground,
@@ -50,6 +58,26 @@ public:
     int FindTopElement(int y) const;
     void ClearSelection();
 
+    // Mouse, selection and the clipboard (viewselect.cpp).
+    // Collects the text inside the selection rectangle and shows it marked.
+    void DrawSelection();
+    // Selects everything laid out.
+    void SelectAll();
+    // The selection as rich text and plain text (m_strRtf, m_strPlain); the
+    // first selected picture goes to the clipboard session open now.
+    void BuildSelectionText();
+    void CopySelectionAsRtf();
+    // The box element whose boxes span a document point; null for none.
+    Element* ElementAt(CPoint ptDoc) const;
+    void ResetSelectionMarks();
+    // The last click region under a client point; -1 for none.
+    int FindRegionAt(CPoint ptClient) const;
+    // What the last context menu was opened on: an address or a word, and
+    // where (client x, document y).
+    static const CString& GetContextText();
+    static CPoint GetContextPoint();
+    BOOL IsDragging() const { return m_bButtonDown; }
+
     CHtmlDocument* GetHtmlDocument() const;
     const std::vector<std::unique_ptr<CClickAction>>& GetClickRegions() const { return m_clickRegions; }
     const CPageLayout& GetLayout() const { return m_layout; }
@@ -87,10 +115,37 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
+    afx_msg void OnEditUndo();
+    afx_msg void OnCopySelection();
+    afx_msg void OnSelectAll();
+    afx_msg void OnCopyImage();
+    afx_msg void OnSaveImageAs();
+    afx_msg void OnRateContext();
+    afx_msg void OnRatePage();
+    afx_msg void OnIgnoredCommand();
+    afx_msg void OnUpdateRating(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSaveImageAs(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
     void ScrollBy(LONG dx, LONG dy);
+    void StartAutoScroll(BOOL bDown);
+    void StopAutoScroll();
+    // The DC the selection measures and draws with: the drag's, else a
+    // fresh one.
+    void WithSelectionDC(void (*pfn)(CHtmlView&, CDC&));
+    void ShowContextMenu(UINT nIDMenu);
+    void PassToFocus(UINT nID);
+    Element_IMG* ContextImage() const;
     CRect GetClientArea() const;
 
     CPageLayout m_layout;
@@ -103,4 +158,13 @@ private:
     BOOL m_bLargeDocument = FALSE;
     CDIB* m_pShownTile = nullptr;
     POINT m_ptTileOffset = {0, 0};
+
+    // The drag: client rectangle, start (x, document y), current point.
+    CRect m_rcDragClient;
+    CPoint m_ptDragStart, m_ptDragCurrent;
+    std::unique_ptr<CDC> m_pDragDC;
+    BOOL m_bButtonDown = FALSE;
+    BOOL m_bAutoScroll = FALSE;
+    BOOL m_bFrameTimer = FALSE;  // the auto-scroll runs on the main frame's timer table
+    Element_IMG* m_pCopiedImage = nullptr;  // placed by BuildSelectionText
 };

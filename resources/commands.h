@@ -179,6 +179,31 @@ enum : UINT {
     ID_XEDIT_SPELLCHECK = 33530,
 };
 
+// The browser view's pop-up menus (the edit commands are the class
+// library's; the rest of each menu is the browser frame's).
+enum : UINT {
+    ID_HTML_COPY = 33437,
+    ID_HTML_IMAGE_COPY = 33441,
+    ID_HTML_IMAGE_SAVE_AS = 33442,
+    ID_HTML_LINK_TO_LIBRARY = 33444,
+    ID_HTML_RATE_LINK = 33445,
+    ID_HTML_RATE_IMAGE = 33446,
+    ID_HTML_BROWSE_LINK = 33513,
+    ID_HTML_UNUSED_1 = 33515,  // accepted and ignored, as is 33335
+    ID_HTML_UNUSED_2 = 33335,
+    ID_HTML_PAGE_TO_LIBRARY = 33276,
+    ID_HTML_COMPOSE_DOCUMENT = 33504,
+    ID_HTML_SEARCH_DOCUMENT_FIRST = 33505,  // 33505..33507 internet, dictionary, encyclopedia
+    ID_HTML_SELECT_ALL_IMAGE = 33508,
+    ID_HTML_COMPOSE_IMAGE = 33509,
+    ID_HTML_SEARCH_IMAGE_FIRST = 33510,
+    ID_HTML_SELECT_ALL_LINK = 33514,
+    ID_HTML_COMPOSE_LINK = 33516,
+    ID_HTML_SEARCH_LINK_FIRST = 33517,
+    ID_HTML_COMPOSE_MARKED = 33520,
+    ID_HTML_SEARCH_MARKED = 33521,
+};
+
 // The tool frames' progress pane in the status bar (its string sets the width).
 enum : UINT {
     ID_INDICATOR_PROGRESS = 29172,

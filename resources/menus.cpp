@@ -1,5 +1,6 @@
 // Menus, accelerators and the tool bar of the main frame and the scenes.
 #include "platform/ui/afxres.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/resource.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
@@ -272,6 +273,47 @@ const MENUITEMDEF kSpriteMenu[] = {
     {MF_END, ID_SPRITE_DELETE, "&Delete"},
 };
 
+// The browser view's menus: the page, an image, a link, a marked word.
+const MENUITEMDEF kHtmlDocumentPopup[] = {
+    {MF_POPUP | MF_END, 0, "HTML Document Popup"},
+    {0, ID_HTML_COPY, "&Copy"},
+    {0, ID_EDIT_SELECT_ALL, "Select &All"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_HTML_PAGE_TO_LIBRARY, "To &Library..."},
+    {0, ID_RATE_SITE, "To &Wardlyne..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_HTML_COMPOSE_DOCUMENT, "&Compose Mail..."},
+};
+const MENUITEMDEF kHtmlImagePopup[] = {
+    {MF_POPUP | MF_END, 0, "Image Popup"},
+    {0, ID_HTML_IMAGE_COPY, "&Copy"},
+    {0, ID_HTML_IMAGE_SAVE_AS, "Save &As..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_HTML_RATE_IMAGE, "&Wardlyne..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_HTML_COMPOSE_IMAGE, "Compose &Mail..."},
+};
+const MENUITEMDEF kHtmlLinkPopup[] = {
+    {MF_POPUP | MF_END, 0, "Link Popup"},
+    {0, ID_HTML_COPY, "&Copy"},
+    {0, ID_HTML_LINK_TO_LIBRARY, "A&dd to Library..."},
+    {0, ID_HTML_BROWSE_LINK, "&Browse Link..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_HTML_RATE_LINK, "&Wardlyne..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_HTML_COMPOSE_LINK, "Compose &Mail..."},
+};
+const MENUITEMDEF kHtmlMarkedPopup[] = {
+    {MF_POPUP | MF_END, 0, "Marked Text Popup"},
+    {0, ID_HTML_COPY, "&Copy"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_SEARCH_INTERNET, "Search on &Internet..."},
+    {0, ID_SEARCH_DICTIONARY, "Search in Di&ctionary..."},
+    {0, ID_SEARCH_ENCYCLOPEDIA, "Search in &Encyclopedia..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_HTML_COMPOSE_MARKED, "Compose &Mail..."},
+};
+
 const UINT kAddrBookToolBar[] = {ID_FILE_SAVE,     ID_SEPARATOR,   ID_AB_NEW_INDIVIDUAL, ID_AB_NEW_GROUP,
                                  ID_SEPARATOR,     ID_AB_PROPERTIES, ID_SEPARATOR,       ID_AB_PREVIOUS,
                                  ID_AB_NEXT,       ID_SEPARATOR,   ID_AB_DELETE};
@@ -304,4 +346,9 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_ADDRBOOK, kAddrBookMenu, int(std::size(kAddrBookMenu)));
     RegisterToolBarResource(IDR_ADDRBOOK, kAddrBookToolBar, int(std::size(kAddrBookToolBar)));
     RegisterAcceleratorResource(IDR_ADDRBOOK, kAddrBookAccel, int(std::size(kAddrBookAccel)));
+    RegisterMenuResource(IDR_HTML_DOCUMENT_POPUP, kHtmlDocumentPopup, int(std::size(kHtmlDocumentPopup)));
+    RegisterMenuResource(IDR_HTML_IMAGE_POPUP, kHtmlImagePopup, int(std::size(kHtmlImagePopup)));
+    RegisterMenuResource(IDR_HTML_LINK_POPUP, kHtmlLinkPopup, int(std::size(kHtmlLinkPopup)));
+    RegisterMenuResource(IDR_HTML_MARKED_POPUP, kHtmlMarkedPopup, int(std::size(kHtmlMarkedPopup)));
+    RegisterCursorResource(IDC_HTML_LINK_CURSOR, IDC_HAND);
 }

@@ -33,6 +33,15 @@ enum : UINT {
     IDR_SPRITE_MENU = 108,  // the scene editor's sprite menu
 };
 
+// The browser view's pop-up menus and its hand cursor over links.
+enum : UINT {
+    IDR_HTML_DOCUMENT_POPUP = 29163,
+    IDR_HTML_IMAGE_POPUP = 29165,
+    IDR_HTML_LINK_POPUP = 29166,
+    IDR_HTML_MARKED_POPUP = 29167,
+    IDC_HTML_LINK_CURSOR = 195,
+};
+
 enum : UINT {
     // The core: choosing a user and the password at login, the SafeSurf
     // rating page.

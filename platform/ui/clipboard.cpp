@@ -6,6 +6,114 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The formats of the open session, handed over when it closes.
+std::unique_ptr<QMimeData> g_pSession;
+
+std::map<std::string, UINT>& RegisteredFormats()
+{
+    static std::map<std::string, UINT> formats;
+    return formats;
+}
+
+// The MIME type a registered format travels under.
+QString MimeTypeOf(UINT nFormat)
+{
+    for (const auto& [name, id] : RegisteredFormats()) {
+        if (id != nFormat)
+            continue;
+        if (name == "Rich Text Format")
+            return QStringLiteral("text/rtf");
+        return QStringLiteral("application/x-velnaro-") + QString::fromLatin1(name.c_str());
+    }
+    return QString();
+}
+
+}  // namespace
+
+QMimeData* ClipboardSessionData() { return g_pSession.get(); }
+
+BOOL OpenClipboard()
+{
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip || g_pSession)
+        return FALSE;
+    g_pSession = std::make_unique<QMimeData>();
+    if (const QMimeData* now = clip->mimeData()) {
+        for (const QString& format : now->formats())
+            g_pSession->setData(format, now->data(format));
+        if (now->hasImage())
+            g_pSession->setImageData(now->imageData());
+    }
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    if (!g_pSession)
+        return FALSE;
+    g_pSession = std::make_unique<QMimeData>();
+    return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+    if (!g_pSession)
+        return FALSE;
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip) {
+        g_pSession.reset();
+        return FALSE;
+    }
+    clip->setMimeData(g_pSession.release());
+    return TRUE;
+}
+
+UINT RegisterClipboardFormat(LPCTSTR pszFormat)
+{
+    if (!pszFormat || !*pszFormat)
+        return 0;
+    auto& formats = RegisteredFormats();
+    auto [it, added] = formats.emplace(pszFormat, 0xC000 + UINT(formats.size()));
+    return it->second;
+}
+
+BOOL SetClipboardData(UINT nFormat, const void* pData, DWORD cbSize)
+{
+    const QString type = MimeTypeOf(nFormat);
+    if (type.isEmpty() || (!pData && cbSize))
+        return FALSE;
+    QByteArray bytes(static_cast<const char*>(pData), qsizetype(cbSize));
+    if (g_pSession) {
+        g_pSession->setData(type, bytes);
+        return TRUE;
+    }
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip)
+        return FALSE;
+    auto* data = new QMimeData;
+    data->setData(type, bytes);
+    clip->setMimeData(data);
+    return TRUE;
+}
+
+BOOL GetClipboardData(UINT nFormat, CString& rData)
+{
+    rData.Empty();
+    const QString type = MimeTypeOf(nFormat);
+    QClipboard* clip = QGuiApplication::clipboard();
+    const QMimeData* data = clip ? clip->mimeData() : nullptr;
+    if (type.isEmpty() || !data || !data->hasFormat(type))
+        return FALSE;
+    const QByteArray bytes = data->data(type);
+    rData = CString(bytes.constData(), int(bytes.size()));
+    return TRUE;
+}
 
 Qt::KeyboardModifiers g_keyModifiers;  // set by the key events (wndevents.cpp)
 bool g_keyModifiersKnown = false;
@@ -34,6 +142,10 @@ BOOL SetClipboardText(const CString& strText)
         if (strText[i] == '\r' && i + 1 < strText.GetLength() && strText[i + 1] == '\n')
             continue;
         text += strText[i];
+    }
+    if (g_pSession) {
+        g_pSession->setText(ToQString(std::string_view(text)));
+        return TRUE;
     }
     clip->setText(ToQString(std::string_view(text)));
     return TRUE;

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The open clipboard session's formats (clipboard.cpp), or null.
+QMimeData* ClipboardSessionData();
+
 BOOL SetClipboardDib(const void* pPackedDib, DWORD cbSize)
 {
     QClipboard* clip = QGuiApplication::clipboard();
@@ -32,11 +35,13 @@ BOOL SetClipboardDib(const void* pPackedDib, DWORD cbSize)
     QByteArray bmp;
     bmp.append(reinterpret_cast<const char*>(&fh), sizeof fh);
     bmp.append(block, qsizetype(cbSize));
-    auto* data = new QMimeData;
+    QMimeData* session = ClipboardSessionData();
+    auto* data = session ? session : new QMimeData;
     data->setData("image/bmp", bmp);
     const QImage image = DibToImage(info, block + (cbSize - rows), DIB_RGB_COLORS);
     if (!image.isNull())
         data->setImageData(image);
-    clip->setMimeData(data);
+    if (!session)
+        clip->setMimeData(data);
     return TRUE;
 }

@@ -15,6 +15,9 @@
 #include "platform/ui/wndtable.h"
 #include "platform/ui/wndwidget_p.h"
 
+// Puts back the shape a WM_SETCURSOR handler changed (cursor.cpp).
+void ResetWidgetCursor(QWidget* w);
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -401,6 +404,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_SETCURSOR:
+        // The window's own shape again after a handler set one.
+        ResetWidgetCursor(GetWidget(this));
+        return FALSE;
     case WM_SETTEXT:
         if (WindowInfo* info = LookupWindow(m_hWnd)) {
             info->title = lParam ? reinterpret_cast<const char*>(lParam) : "";

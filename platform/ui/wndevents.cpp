@@ -5,6 +5,7 @@
 #include "platform/draw/dc_p.h"
 #include "platform/draw/qtstr_p.h"
 #include "platform/ui/caret_p.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windowdc_p.h"
 #include "platform/ui/wndtable.h"
@@ -50,6 +51,9 @@ UINT CWndEvents::KeyToVirtualKey(int k)
     }
     return 0;
 }
+
+// The window whose WM_SETCURSOR is being answered (cursor.cpp).
+void SetCursorWidget(QWidget* w);
 
 namespace {
 UINT MouseFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
@@ -150,6 +154,14 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
             msg = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
         if (e->type() == QEvent::MouseButtonPress && w->focusPolicy() != Qt::NoFocus)
             w->setFocus(Qt::MouseFocusReason);
+        if (msg == WM_MOUSEMOVE) {
+            // The window chooses the cursor before it hears of the move.
+            SetCursorWidget(w);
+            ::SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(WORD(HTCLIENT), WORD(msg)));
+            SetCursorWidget(nullptr);
+            if (!IsWindow(h))
+                return true;
+        }
         ::SendMessage(h, msg, flags, lp);
         if (e->type() == QEvent::MouseButtonRelease) {
             if (IsWindow(h))
