@@ -286,7 +286,37 @@ void CHtmlDocument::OnImageLoaded(CImageElement* pElement)
         return;
     p->m_dwFlags |= EF_HASSIZE;
     p->UpdateLinkedImages();
+    // A table released here shows for the first time: all of it is painted.
+    const BOOL bTable = ReleasePendingTables(p);
     UpdateViews(FALSE, FALSE, p);
+    if (bTable)
+        InvalidateView();
+}
+
+BOOL CHtmlDocument::ReleasePendingTables(Element_IMG* pElement)
+{
+    BOOL bReleased = FALSE;
+    for (Element_IMG* e = pElement; e; e = e->GetNextShared())
+        if (Element_TABLE* pTable = e->m_pPendingTable) {
+            ReleasePending(pTable, e);
+            bReleased = TRUE;
+        }
+    return bReleased;
+}
+
+void CHtmlDocument::OnImageEnded(CImageElement* pElement)
+{
+    auto* p = dynamic_cast<Element_IMG*>(pElement);
+    if (!p)
+        return;
+    // Whatever the end, the tables that waited for this image's size are
+    // laid out with what it has (a placeholder when it failed).
+    for (Element_IMG* e = p; e; e = e->GetNextShared())
+        e->m_bRetrievalEnded = TRUE;
+    if (ReleasePendingTables(p)) {
+        UpdateViews(FALSE, FALSE, nullptr);
+        InvalidateView();
+    }
 }
 
 void CHtmlDocument::UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement)

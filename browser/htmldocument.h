@@ -138,6 +138,7 @@ public:
     BOOL DeletesWithLastTask() const override { return (m_page.m_dwFlags & PAGE_HIDDEN) != 0; }
     BOOL HasFinishedLoading() const override;
     void OnImageLoaded(CImageElement* pElement) override;
+    void OnImageEnded(CImageElement* pElement) override;
     void SetBackground(CImageElement* pElement) override;
     void RepaintImageRows(CImageElement* pElement, int nFirst, int nCount) override;
 
@@ -197,6 +198,9 @@ protected:
     // Made when a parsed page holds the macro tag; the macro machine
     // registers this at start-up.
     void CreateMacroMachine();
+    // Releases the tables that count the image's chain as waiting; TRUE
+    // when there were any.
+    BOOL ReleasePendingTables(Element_IMG* pElement);
 
     std::unique_ptr<CHtmlStyleTable> m_pStyles;
     CPageState m_page;

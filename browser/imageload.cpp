@@ -75,7 +75,10 @@ BOOL CImageLoadTask::Execute()
             (new CImageHeadCatch(pEntry, url, pElement, pDocument))->Start(url);
     } else if (!(pImage->m_dwFlags & CImageElement::ImageRequested) &&
                pImage->m_nLoadState != CImageElement::LoadComplete) {
-        GetImage(pElement, pDocument);
+        // An image that cannot even be asked for is over at once, so a table
+        // waiting for its size is shown without it.
+        if (!GetImage(pElement, pDocument))
+            pDocument->OnImageEnded(pElement);
     }
     return FALSE;
 }

@@ -412,6 +412,15 @@ void Element_END::Layout(CDC*, CFlowContext& flow)
     case TAG_H4:
     case TAG_H5:
     case TAG_H6: flow.NewLine(8); break;
+    case TAG_TD:
+    case TAG_TH:
+        if (m_pTable)
+            m_pTable->EndCell(flow, this);
+        break;
+    case TAG_TR:
+        if (m_pTable)
+            m_pTable->EndRow(flow);
+        break;
     default: break;
     }
 }

@@ -9,8 +9,6 @@
 #include "html/decodetext.h"
 #include "scene/dib.h"
 
-namespace {
-
 // A leading decimal integer, as the attribute rules read numbers: blanks,
 // a sign, digits; 0 without digits. Saturates instead of overflowing.
 LONG ReadDecimal(const CString& str)
@@ -31,6 +29,8 @@ LONG ReadDecimal(const CString& str)
         n = 0x7FFFFFFF;
     return LONG(bNegative ? -n : n);
 }
+
+namespace {
 
 LONG IntAttribute(const Element& e, const char* pszName, LONG nDefault)
 {
@@ -359,42 +359,6 @@ void Element_IMG::WriteRtf(int nMode, std::string& out)
         AppendRtfText(out, strLabel.data(), int(strLabel.size()));
     else
         out += strLabel;
-}
-
-void Element_TABLE::ApplyStyle(CFont*&, DWORD& dwStyle, const CHtmlFontTable&)
-{
-    m_dwSavedStyle = dwStyle;
-    if (m_nPhase <= 1)
-        dwStyle |= SW_HIDDEN;
-}
-
-int Element_TD::ParseAttributes(const char*& pCursor)
-{
-    Element::ParseAttributes(pCursor);
-    CString strAlign;
-    m_nAlign = GetAttributeValue("align", strAlign) ? LookupAlignKeyword(strAlign, 0x0F, -1) : -1;
-    return 1;
-}
-
-void Element_TD::ApplyStyle(CFont*&, DWORD& dwStyle, const CHtmlFontTable&)
-{
-    dwStyle &= ~(SW_CENTER | SW_RIGHT | SW_BOLD);
-    if (m_nAlign == 1)
-        dwStyle |= SW_CENTER;
-    else if (m_nAlign == 2)
-        dwStyle |= SW_RIGHT;
-}
-
-void Element_TH::ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts)
-{
-    Element_TD::ApplyStyle(pFont, dwStyle, fonts);
-    dwStyle |= SW_BOLD;
-}
-
-void Element_ENDTABLE::ApplyStyle(CFont*&, DWORD& dwStyle, const CHtmlFontTable&)
-{
-    if (m_pTable)
-        dwStyle = m_pTable->m_dwSavedStyle;
 }
 
 void Element_END::ApplyStyle(CFont*& pFont, DWORD& s, const CHtmlFontTable& fonts)

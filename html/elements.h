@@ -3,6 +3,8 @@
 // its attributes and changes the running style.
 #pragma once
 #include "html/element.h"
+#include "html/flowcontext.h"
+#include "html/tablegrid.h"
 #include "scene/imageelement.h"
 
 class Element_TABLE;
@@ -335,6 +337,10 @@ public:
     CString m_strLabel;
     CSize m_sizePlaceholder;
     COLORREF m_crLink = 0xFF0000;
+    // The table that counts this image as waiting for its size.
+    Element_TABLE* m_pPendingTable = nullptr;
+    // The retrieval is over, whether or not it gave a size.
+    BOOL m_bRetrievalEnded = FALSE;
 
 private:
     CSize MakePlaceholder(CDC* pDC);
@@ -386,31 +392,105 @@ public:
     BOOL m_bHasPrompt = FALSE;
 };
 
-// Tables: the grid and its layout come with the table code; the parse
-// keeps the stack of open tables and the style they hide and restore.
+// Tables: the parse places cells in the grid; layout runs in passes that
+// start over at the TABLE element from the flow it saved there.
+class Element_TD;
 class Element_TABLE : public BoxElement {
 public:
     Element_TABLE() : BoxElement(TAG_TABLE) {}
-    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
-
-    Element_TABLE* m_pParentTable = nullptr;
-    DWORD m_dwSavedStyle = 0;
-    int m_nPhase = 0;
-};
-class Element_TR : public Element {
-public:
-    Element_TR() : Element(TAG_TR) { m_dwFlags |= EF_SWALLOWBLANKS; }
-};
-class Element_TD : public Element {
-public:
-    Element_TD() : Element(TAG_TD) { m_dwFlags |= EF_SWALLOWBLANKS; }
     int ParseAttributes(const char*& pCursor) override;
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+
+    // Places a cell at the parse cursor (colspan and rowspan at least 1).
+    void PlaceCell(Element_TD* pCell, int nColspan, int nRowspan, int nAlign, int nVAlign);
+    // The end tags of cells and rows in layout.
+    void EndCell(CFlowContext& flow, Element* pEnd);
+    void EndRow(CFlowContext& flow);
+    void StartRow(CFlowContext& flow);
+    // The widths the columns get for a target width.
+    void ComputeColumnWidths(LONG nTarget);
+    // The width attribute in pixels for the space between left and right,
+    // plus the borders; 0 when none applies.
+    LONG GetAttributeWidth(LONG nSpace) const;
+    // What the table counts for in the cell that holds it.
+    LONG GetWidthInCell(BOOL bMeasuring);
+    BOOL IsMeasuringHere() const;
+    // Back to the flow saved at the TABLE element: layout resumes there.
+    void RestartLayout(CFlowContext& flow);
+
+    DWORD m_dwSavedStyle = 0;
+    Element_TABLE* m_pParentTable = nullptr;
+    TableGrid m_grid;
+    LONG m_nColumn = 0, m_nRow = 0;
+    LONG m_nRowX = 0;    // horizontal offset reached in the current row
+    LONG m_nRowTop = 0;  // top of the current row
+    LONG m_nLeft = 0, m_nRight = 0;
+    CRect m_rcInset;
+    int m_nPhase = 0;
+    CFlowContext m_savedFlow;
+    CString m_strId, m_strLang, m_strClass, m_strClear;
+    BOOL m_bNoFlow = FALSE;
+    int m_nAlign = -1;
+    int m_nUnits = -1;
+    char m_cDecimal = '.';
+    LONG m_nWidth = 0;
+    BOOL m_bWidthPercent = FALSE;
+    BOOL m_bBorder = FALSE;
+    BOOL m_bNoWrap = FALSE;
+    LONG m_nBorder = 2;
+    LONG m_nCellPadding = 1;
+    LONG m_nCellSpacing = 2;
+    int m_nParseColumn = 1, m_nParseRow = 1;
+    int m_nRowAlign = -1, m_nRowVAlign = -1;
+    Element_TD* m_pCurrentCell = nullptr;
+    BOOL m_bMarginsPushed = FALSE;
+    int m_nPending = 0;
+    int m_nRestarts = 0;  // cell restarts since the last finished layout
+};
+
+// Keyword tables of table attributes.
+int LookupVAlignKeyword(const CString& strValue, int nDefault);
+int LookupUnitsKeyword(const CString& strValue, int nDefault);
+
+// An image still waiting for its size holds the table it is counted in.
+void RegisterPending(Element_TABLE* pTable, Element* pElement);
+void ReleasePending(Element_TABLE* pTable, Element* pElement);
+
+class TableItemBase : public Element {
+public:
+    explicit TableItemBase(int nType) : Element(nType) { m_dwFlags |= EF_SWALLOWBLANKS; }
+    // The common attributes.
+    void ParseItemAttributes(const char*& pCursor);
+
+    Element_TABLE* m_pTable = nullptr;
+    CString m_strId, m_strLang, m_strClass;
+    char m_cDecimal = '.';
+    BOOL m_bNoWrap = FALSE;
+};
+class Element_TR : public TableItemBase {
+public:
+    Element_TR() : TableItemBase(TAG_TR) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
 
     int m_nAlign = -1;
+    int m_nVAlign = -1;
+};
+class Element_TD : public TableItemBase {
+public:
+    Element_TD() : TableItemBase(TAG_TD) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+
+    int m_nAlign = -1;  // the cell's own, then what placing gave it
+    int m_nVAlign = -1;
+    CString m_strAxis, m_strAxes;
+    int m_nGridColumn = 0, m_nGridRow = 0;
 
 protected:
-    explicit Element_TD(int nType) : Element(nType) { m_dwFlags |= EF_SWALLOWBLANKS; }
+    explicit Element_TD(int nType) : TableItemBase(nType) {}
 };
 class Element_TH : public Element_TD {
 public:
@@ -424,8 +504,12 @@ public:
         m_dwFlags |= EF_ALWAYSDRAWN | EF_SWALLOWBLANKS;
     }
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+    void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
 
     Element_TABLE* m_pTable;
+    int m_nLastScrollY = 0;
+    CRect m_rcLastClip;
 };
 
 class Element_END : public Element {
@@ -436,6 +520,7 @@ public:
     void Layout(CDC* pDC, CFlowContext& flow) override;
 
     int m_nEndedType;
+    Element_TABLE* m_pTable = nullptr;  // the ends of cells and rows
 };
 
 // A text run. Its text is the decoded text shown; where the source held
@@ -465,6 +550,10 @@ public:
     int m_nCollapse;
     COLORREF m_crText = 0;
 };
+
+// A leading decimal integer: blanks, a sign, digits; 0 without digits,
+// saturated at the 32-bit range.
+LONG ReadDecimal(const CString& str);
 
 // Index of an ASCII keyword among the horizontal alignments ("LEFT" 0,
 // "CENTER" 1, "RIGHT" 2, ...), enabled by bit n of dwMask, else nDefault.

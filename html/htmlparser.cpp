@@ -450,7 +450,21 @@ Element* CHtmlParser::CreateEndElement(const char*& pCursor)
             m_pInnermostTable = m_pInnermostTable->m_pParentTable;
         return pEnd;
     }
-    return new Element_END(nType);
+    auto* pEnd = new Element_END(nType);
+    if (nType == TAG_TD || nType == TAG_TH || nType == TAG_TR)
+        pEnd->m_pTable = m_pRepairTable ? m_pRepairTable : m_pInnermostTable;
+    return pEnd;
+}
+
+void CHtmlParser::InsertRepairTag(const char* pszTag, Element_TABLE* pTable)
+{
+    const char* p = pszTag;
+    m_pRepairTable = pTable;
+    if (p[1] == '/')
+        EndTag(p);
+    else
+        StartTag(p);
+    m_pRepairTable = nullptr;
 }
 
 void CHtmlParser::EndTag(const char*& pCursor)
@@ -494,6 +508,8 @@ void CHtmlParser::StartTag(const char*& pCursor)
         return;
     }
     Append(pElement);
+    if (nType == TAG_TR || nType == TAG_TD || nType == TAG_TH)
+        static_cast<TableItemBase*>(pElement)->m_pTable = m_pInnermostTable;
     pElement->ParseAttributes(pCursor);
     if (nType == TAG_TABLE) {
         auto* pTable = static_cast<Element_TABLE*>(pElement);

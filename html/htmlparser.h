@@ -57,6 +57,10 @@ public:
     // return pCursor is at the first byte that waits for more data.
     void Tokenize(const char*& pCursor);
     void SynthesizeIsindexForm(Element_ISINDEX* pElement);
+    // Adds an element the table repair inserts ("<TR>", "</TD>" ...) by the
+    // usual path, without offering it to the repair; end tags of cells and
+    // rows belong to pTable.
+    void InsertRepairTag(const char* pszTag, Element_TABLE* pTable);
 
     DWORD GetParseFlags() const { return m_dwParseFlags; }
     Element_TABLE* GetInnermostTable() const { return m_pInnermostTable; }
@@ -87,6 +91,7 @@ protected:
     int m_nCommentDepth = 0;
     BOOL m_bDropBlanks = FALSE;
     Element_TABLE* m_pInnermostTable = nullptr;
+    Element_TABLE* m_pRepairTable = nullptr;  // while an inserted end tag is made
     CPageRatingCheck m_ratingCheck;
     BOOL m_bRefused = FALSE;
     BOOL m_bFlushing = FALSE;  // End: nothing more will come

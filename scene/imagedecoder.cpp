@@ -31,6 +31,8 @@ CImageDecoder::~CImageDecoder()
         && m_pElement->m_nHeight > 0 && !(m_dwFlags & SizeReported)
         && !(m_pElement->m_dwFlags & CImageElement::LoadingFromCache))
         m_pDocument->OnImageLoaded(m_pElement);
+    if (m_pDocument && m_pElement && m_pDocument->GetLoadNumber() == m_nLoadNumber)
+        m_pDocument->OnImageEnded(m_pElement);
     if (!m_bImageGiven)
         delete m_pImage;
 }

@@ -16,6 +16,8 @@ public:
     virtual BOOL HasFinishedLoading() const = 0;
     // The image's size is known or the image is done: lay the page out again.
     virtual void OnImageLoaded(CImageElement* element) = 0;
+    // The image's retrieval is over, with or without a picture.
+    virtual void OnImageEnded(CImageElement* /*element*/) {}
     virtual void SetBackground(CImageElement* element) = 0;
     // Repaint rows first .. first + count - 1 (from the top) of the element.
     virtual void RepaintImageRows(CImageElement* element, int first, int count) = 0;

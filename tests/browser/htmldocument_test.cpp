@@ -15,6 +15,7 @@
 #include "html/htmlparser.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
+#include "scene/imagedecoder.h"
 #include "support/feed.h"
 
 namespace {
@@ -93,6 +94,44 @@ TEST(HtmlDocumentTest, TableIsLaidOutWhenComplete)
     feed(tail);
     parser.End();
     EXPECT_EQ(doc.GetLaidOutCount(), doc.GetElementList().GetCount());
+}
+
+TEST(HtmlDocumentTest, AnImageThatFailsReleasesItsTables)
+{
+    // Two elements share the image; one waits in a nested table. The
+    // retrieval ends without ever giving a size: both tables let go of it
+    // and the page is laid out again.
+    CHtmlDocument doc;
+    RecordingView view;
+    doc.SetPageView(&view);
+    Feed(doc, "<IMG src=x.gif><TABLE><TR><TD><TABLE><TR><TD><IMG src=x.gif>t</TABLE></TABLE>", 100000);
+    ASSERT_EQ(doc.GetImageCount(), 1);
+    Element_IMG* first = doc.GetImage(0);
+    Element_IMG* shared = first->GetNextShared();
+    ASSERT_TRUE(shared);
+    Element_TABLE* outer = nullptr;
+    Element_TABLE* inner = nullptr;
+    for (Element* e : doc.GetElementList())
+        if (e->GetType() == TAG_TABLE)
+            (outer ? inner : outer) = static_cast<Element_TABLE*>(e);
+    ASSERT_TRUE(inner);
+    RegisterPending(inner, shared);
+    EXPECT_EQ(outer->m_nPending, 1);
+    view.m_calls.clear();
+    delete CreateImageDecoder(first, &doc, IMAGE_TYPE_GIF);
+    EXPECT_EQ(inner->m_nPending, 0);
+    EXPECT_EQ(outer->m_nPending, 0);
+    EXPECT_EQ(shared->m_pPendingTable, nullptr);
+    EXPECT_TRUE(shared->m_bRetrievalEnded);
+    ASSERT_FALSE(view.m_calls.empty());
+    EXPECT_EQ(view.m_calls.front(), "reset");
+    // The size arriving the usual way releases as well.
+    Element_IMG* other = first;
+    RegisterPending(outer, other);
+    EXPECT_EQ(outer->m_nPending, 1);
+    other->m_nWidth = other->m_nHeight = 8;
+    doc.OnImageLoaded(other);
+    EXPECT_EQ(outer->m_nPending, 0);
 }
 
 TEST(HtmlDocumentTest, SourceTextLineEndsAndNul)

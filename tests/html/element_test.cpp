@@ -257,11 +257,14 @@ TEST(HtmlSinkTest, EndClosesOpenTablesAndComments)
     std::string types;
     for (Element* e : *&doc->m_elements)
         types += std::string(g_aszTagNames[e->GetType()]) + " ";
-    EXPECT_EQ(types, "TABLE TR TD TABLE TR TD TEXT ENDTABLE ENDTABLE P ");
-    auto* inner = static_cast<Element_ENDTABLE*>(doc->m_elements.GetAt(7));
-    auto* outer = static_cast<Element_ENDTABLE*>(doc->m_elements.GetAt(8));
-    EXPECT_EQ(inner->m_pTable, doc->m_elements.GetAt(3));
-    EXPECT_EQ(outer->m_pTable, doc->m_elements.GetAt(0));
+    // Each table's cell and row are closed before its end.
+    EXPECT_EQ(types, "END TABLE END TR TD TABLE END TR TD TEXT END END END ENDTABLE END END END ENDTABLE P ");
+    auto* inner = static_cast<Element_ENDTABLE*>(doc->m_elements.GetAt(13));
+    auto* outer = static_cast<Element_ENDTABLE*>(doc->m_elements.GetAt(17));
+    EXPECT_EQ(inner->m_pTable, doc->m_elements.GetAt(5));
+    EXPECT_EQ(outer->m_pTable, doc->m_elements.GetAt(1));
+    EXPECT_EQ(static_cast<Element_END*>(doc->m_elements.GetAt(11))->m_pTable, inner->m_pTable);
+    EXPECT_EQ(static_cast<Element_END*>(doc->m_elements.GetAt(15))->m_pTable, outer->m_pTable);
     // An unfinished tag or script at the end does not swallow the end tags.
     for (const char* page : {"<TABLE><TR><TD>x<A href=\"y", "<TABLE><SCRIPT>x", "<TABLE><TEXTAREA>x"}) {
         auto d = ParsePage(page, 3);
