@@ -438,6 +438,27 @@ void CNewsOutline::RemoveSourceRow(CNewsSource* pSource)
     m_rows.DeleteRow(nRow);
 }
 
+void CNewsOutline::RemoveRowsBelow(int nRow)
+{
+    const int nLast = m_rows.GetLastDescendant(nRow);
+    for (int i = nRow + 1; i <= nLast; ++i) {
+        CNodeStuff* pNode = GetRecord(i);
+        if (!pNode)
+            continue;
+        if (DYNAMIC_DOWNCAST(CMessageInfo, pNode->m_pObject))
+            delete pNode->m_pObject;
+        Detach(pNode);
+    }
+    m_rows.Expand(nRow, FALSE, TRUE);
+    while (m_rows.GetFirstChild(nRow) >= 0)
+        m_rows.DeleteRow(m_rows.GetFirstChild(nRow));
+}
+
+void CNewsOutline::AttachMessageRow(int nRow, CMessageInfo* pInfo)
+{
+    Attach(nRow, new CNodeStuff(pInfo));
+}
+
 int CNewsOutline::FindSourceRow(const CNNTPMsgHeader* pHeader) const
 {
     if (!pHeader || pHeader->m_strNewsgroup.IsEmpty())

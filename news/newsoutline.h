@@ -165,6 +165,12 @@ public:
     int AddSourceRow(CNewsSource* pSource);
     int RefreshSourceRow(CNewsSource* pSource);
     void RemoveSourceRow(CNewsSource* pSource);
+    // The rows below a mail-folder source go with their records and their
+    // message objects; the source row stays, collapsed.
+    void RemoveRowsBelow(int nRow);
+    // A mail message's row, known by its object from now on; the outline
+    // owns the object.
+    void AttachMessageRow(int nRow, CMessageInfo* pInfo);
     // -1 when no newsgroup source of the outline takes the article.
     int InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource);
     // 1 when removed, 0 when the object has no row.

@@ -2,7 +2,20 @@
 
 #include "browser/toollinks.h"
 #include "core/appservices.h"
+#include "core/cmdtargets.h"
+#include "platform/base/file.h"
+#include "platform/ui/app.h"
+#include "resources/commands.h"
+#include "core/newsprefsdata.h"
+#include "core/newsserversdata.h"
+#include "core/velnaroapp.h"
+#include "resources/templates.h"
+#include "scene/monitors.h"
 #include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newsserversdlg.h"
+#include "news/prefsnewspg.h"
+#include "news/newsview.h"
 #include "news/newsservers.h"
 #include "news/newssource.h"
 #include "news/nntpsock.h"
@@ -13,6 +26,67 @@ class CNewsLayerServices : public CNewsServices
 {
 public:
     void SaveServers() override { ReleaseNewsServersDatabase(); }
+    int CloseMessageWindows() override { return CloseNewsMessageWindows(); }
+};
+
+CNewsFrame* TheNewsFrame()
+{
+    return g_pApp ? dynamic_cast<CNewsFrame*>(g_pApp->GetNewsFrame()) : nullptr;
+}
+
+CNewsView* TheNewsView()
+{
+    CNewsFrame* pFrame = TheNewsFrame();
+    return pFrame ? pFrame->GetNewsView() : nullptr;
+}
+
+// The main menu's Configure News Servers.
+class CNewsCommands : public CCmdTarget
+{
+public:
+    afx_msg void OnNewsServers() { RunNewsServersDialog(AfxGetMainWnd()); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNewsCommands, CCmdTarget)
+    ON_COMMAND(ID_NEWS_SERVERS, OnNewsServers)
+END_MESSAGE_MAP()
+
+// The scene's news monitors open in the news window.
+class CNewsMonitorServices : public CMonitorServices
+{
+public:
+    CFrameWnd* OpenMonitorWindow(const CString& file, int n) override { return OpenNewsMonitor(file, n); }
+};
+
+// What the add routines reach of the news window.
+class CNewsWindowSite : public CNewsSourceSite
+{
+public:
+    CNewsDoc* GetNewsDocument() override
+    {
+        return g_pApp ? dynamic_cast<CNewsDoc*>(g_pApp->GetToolDocument(CVelnaroApp::toolNews)) : nullptr;
+    }
+    CString GetFirstNewsServer() override
+    {
+        CNewsServersData servers;
+        servers.Load();
+        return servers.m_servers.GetSize() > 0 ? servers.m_servers[0] : CString();
+    }
+    void UpdateSource(CNNTPNewsSource* pSource) override
+    {
+        if (CNewsView* pView = TheNewsView())
+            pView->UpdateSource(pSource);
+    }
+    CNewsOutline* GetOutline() override
+    {
+        CNewsView* pView = TheNewsView();
+        return pView ? &pView->GetOutline() : nullptr;
+    }
+    BOOL DeletesReadArticles() override
+    {
+        return g_pApp && g_pApp->GetUserPreferences()->m_news.m_bDeleteRead;
+    }
 };
 
 // "news:" links: a group joins the open news monitor and is updated.
@@ -31,10 +105,22 @@ public:
     }
 };
 
-// NEWGROUPS asks from the time the server's list was last checked.
+// NEWGROUPS asks from the time the server's list was last checked; article
+// text loses the user's cut lines.
 class CNewsServerCheckHost : public CNntpNewsHost
 {
 public:
+    void ApplyCutLines(CString& strText) override
+    {
+        const std::vector<CString> texts = ReadCutLines(GetDataBaseDirectory() + "cutlines.dat");
+        if (!texts.empty())
+            ::ApplyCutLines(strText, texts);
+    }
+    HWND GetNewsFrame() override
+    {
+        CNewsFrame* pFrame = TheNewsFrame();
+        return pFrame ? pFrame->m_hWnd : nullptr;
+    }
     BOOL GetLastCheckTime(const char* pszServer, int64_t& nTime) override
     {
         const CNewsServerInfo* pRecord = GetNewsServersDatabase()->FindServerInfo(pszServer);
@@ -57,6 +143,14 @@ void RegisterNewsLayer()
 {
     static CNewsLayerServices s_services;
     static CNewsLinks s_links;
+    static CNewsMonitorServices s_monitors;
+    static CNewsWindowSite s_site;
+    static CNewsCommands s_commands;
+    RegisterCommandTarget(&s_commands);
+    RegisterNewsPreferencePage();
+    RegisterToolTemplateClasses(IDR_NEWS, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsFrame), RUNTIME_CLASS(CNewsView));
+    RegisterMonitorServices(&s_monitors);
+    SetNewsSourceSite(&s_site);
     RegisterNewsServices(&s_services);
     RegisterNewsLinkTool(&s_links);
     SetNntpNewsHost(&NewsServerCheckHost());

@@ -193,6 +193,120 @@ const ACCEL kFtpAccel[] = {
     {FVIRTKEY | FALT, 'X', ID_FTP_CLOSE},
 };
 
+// The news window's menu, context menus and accelerators.
+const MENUITEMDEF kNewsMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_FILE_NEW, "&New Monitor"},
+    {0, ID_FILE_OPEN, "&Open Monitor..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_NEWS_ADD_SOURCE, "Add News &Source..."},
+    {0, ID_NEWS_DELETE_SOURCE, "&Delete News Source...\tDel"},
+    {0, ID_NEWS_PROPERTIES, "&Properties...\tAlt+Enter"},
+    {0, ID_NEWS_MONITOR_PROPERTIES, "Monitor &Properties..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_FILE_CLOSE, "&Close"},
+    {MF_POPUP, 0, "&Edit"},
+    {0, ID_EDIT_CUT, "Cu&t"},
+    {0, ID_EDIT_COPY, "&Copy"},
+    {0, ID_EDIT_PASTE, "&Paste"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_NEWS_PREFERENCES, "P&references..."},
+    {MF_POPUP, 0, "&View"},
+    {0, ID_NEWS_EXPAND, "&Expand\t+"},
+    {0, ID_NEWS_COLLAPSE, "&Collapse\t-"},
+    {0, ID_NEWS_EXPAND_ALL, "E&xpand all"},
+    {MF_END, ID_NEWS_COLLAPSE_ALL, "C&ollapse all"},
+    {MF_POPUP, 0, "&Articles"},
+    {0, ID_NEWS_UPDATE_NOW, "&Update Now\tEnter"},
+    {0, ID_STOP_RETRIEVING, "&Stop Retrieving"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_NEWS_MARK_READ, "Mark as &Read"},
+    {0, ID_NEWS_MARK_UNREAD, "Mark as &Unread"},
+    {0, ID_NEWS_VIEW_AS_ONE, "View group as one article..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_NEWS_COMPOSE, "&Compose...\tCtrl+N"},
+    {0, ID_NEWS_REPLY_POSTING, "P&ublic Posting Reply..."},
+    {MF_END, ID_NEWS_REPLY_MAIL, "P&rivate E-mail Reply..."},
+    {MF_POPUP, 0, "&Search"},
+    {0, ID_EDIT_FIND, "for &Subjects...\tCtrl+F"},
+    {0, ID_SEARCH_INTERNET, "on &Internet...\tCtrl+I"},
+    {0, ID_SEARCH_ENCYCLOPEDIA, "in &Encyclopedia...\tCtrl+E"},
+    {MF_END, ID_SEARCH_DICTIONARY, "in &Dictionary...\tCtrl+D"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+    {MF_END, ID_HELP_TOPICS, "Help &Topics"},
+};
+
+#define NEWS_POPUP_SEARCH                                   \
+    {MF_SEPARATOR, 0, nullptr}, {0, ID_OPEN_BROWSER, "&Open Browser..."}, \
+        {0, ID_COMPOSE_MAIL, "Compose &Mail..."}, {0, ID_SEARCH_INTERNET, "on &Internet..."}, \
+        {0, ID_SEARCH_DICTIONARY, "in &Dictionary..."}, {MF_END, ID_SEARCH_ENCYCLOPEDIA, "in &Encyclopedia..."}
+
+const MENUITEMDEF kNewsPopupNone[] = {
+    {MF_POPUP | MF_END, 0, "News"},
+    {0, ID_NEWS_DELETE, "&Delete"},
+    {0, ID_NEWS_EXPAND, "&Expand"},
+    {0, ID_NEWS_COLLAPSE, "&Collapse"},
+    {0, ID_NEWS_UPDATE_NOW, "&Update Now"},
+    {0, ID_NEWS_COMPOSE, "Compose &New Article..."},
+    {0, ID_NEWS_PROPERTIES, "&Properties..."},
+    NEWS_POPUP_SEARCH,
+};
+const MENUITEMDEF kNewsPopupSources[] = {
+    {MF_POPUP | MF_END, 0, "News Sources"},
+    {0, ID_NEWS_DELETE, "&Delete"},
+    {0, ID_NEWS_EXPAND, "&Expand"},
+    {0, ID_NEWS_COLLAPSE, "&Collapse"},
+    {0, ID_NEWS_UPDATE_NOW, "&Update Now"},
+    {0, ID_NEWS_COMPOSE, "Compose &New Article..."},
+    NEWS_POPUP_SEARCH,
+};
+const MENUITEMDEF kNewsPopupArticles[] = {
+    {MF_POPUP | MF_END, 0, "News Articles"},
+    {0, ID_NEWS_DELETE, "&Delete"},
+    {0, ID_NEWS_EXPAND, "&Expand"},
+    {0, ID_NEWS_COLLAPSE, "&Collapse"},
+    {0, ID_NEWS_UPDATE_NOW, "Retrieve &Body"},
+    {0, ID_NEWS_VIEW_AS_ONE, "&View group as one article..."},
+    {0, ID_NEWS_REPLY_POSTING, "P&ublic Posting Reply..."},
+    {0, ID_NEWS_REPLY_MAIL, "P&rivate E-mail Reply..."},
+    {0, ID_NEWS_COMPOSE, "Compose &New Article..."},
+    NEWS_POPUP_SEARCH,
+};
+const MENUITEMDEF kNewsPopupGroups[] = {
+    {MF_POPUP | MF_END, 0, "News Groups"},
+    {0, ID_NEWS_DELETE, "&Delete"},
+    {0, ID_NEWS_EXPAND, "&Expand"},
+    {0, ID_NEWS_COLLAPSE, "&Collapse"},
+    {0, ID_NEWS_VIEW_AS_ONE, "&View group as one article..."},
+    {0, ID_NEWS_COMPOSE, "Compose &New Article..."},
+    NEWS_POPUP_SEARCH,
+};
+const MENUITEMDEF kNewsPopupMixed[] = {
+    {MF_POPUP | MF_END, 0, "News Items"},
+    {0, ID_NEWS_DELETE, "&Delete"},
+    {0, ID_NEWS_EXPAND, "&Expand"},
+    {0, ID_NEWS_COLLAPSE, "&Collapse"},
+    {0, ID_NEWS_COMPOSE, "Compose &New Article..."},
+    NEWS_POPUP_SEARCH,
+};
+const MENUITEMDEF kNewsPopupMail[] = {
+    {MF_POPUP | MF_END, 0, "Mail Messages"},
+    {0, ID_NEWS_COMPOSE, "Compose &New Article..."},
+    NEWS_POPUP_SEARCH,
+};
+#undef NEWS_POPUP_SEARCH
+
+const ACCEL kNewsAccel[] = {
+    {FVIRTKEY, 0x2E /* Del */, ID_NEWS_DELETE_SOURCE},
+    {FVIRTKEY, 0x0D /* Enter */, ID_NEWS_UPDATE_NOW},
+    {FVIRTKEY | FALT, 0x0D /* Enter */, ID_NEWS_PROPERTIES},
+    {FVIRTKEY | FCONTROL, 'N', ID_NEWS_COMPOSE},
+    {FVIRTKEY | FCONTROL, 'F', ID_EDIT_FIND},
+    {FVIRTKEY | FCONTROL, 'I', ID_SEARCH_INTERNET},
+    {FVIRTKEY | FCONTROL, 'E', ID_SEARCH_ENCYCLOPEDIA},
+    {FVIRTKEY | FCONTROL, 'D', ID_SEARCH_DICTIONARY},
+};
+
 const MENUITEMDEF kXEditPopup[] = {
     {MF_POPUP | MF_END, 0, "XEdit Popup"},
     {0, ID_XEDIT_UNDO, "&Undo"},
@@ -341,6 +455,14 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_FTP, kFtpMenu, int(std::size(kFtpMenu)));
     RegisterMenuResource(IDR_FTP_POPUP, kFtpPopup, int(std::size(kFtpPopup)));
     RegisterAcceleratorResource(IDR_FTP, kFtpAccel, int(std::size(kFtpAccel)));
+    RegisterMenuResource(IDR_NEWS, kNewsMenu, int(std::size(kNewsMenu)));
+    RegisterAcceleratorResource(IDR_NEWS, kNewsAccel, int(std::size(kNewsAccel)));
+    RegisterMenuResource(484, kNewsPopupNone, int(std::size(kNewsPopupNone)));
+    RegisterMenuResource(29173, kNewsPopupSources, int(std::size(kNewsPopupSources)));
+    RegisterMenuResource(299, kNewsPopupArticles, int(std::size(kNewsPopupArticles)));
+    RegisterMenuResource(29174, kNewsPopupGroups, int(std::size(kNewsPopupGroups)));
+    RegisterMenuResource(29172, kNewsPopupMixed, int(std::size(kNewsPopupMixed)));
+    RegisterMenuResource(29175, kNewsPopupMail, int(std::size(kNewsPopupMail)));
     RegisterMenuResource(IDR_XEDIT_POPUP, kXEditPopup, int(std::size(kXEditPopup)));
     RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
     RegisterMenuResource(IDR_ADDRBOOK, kAddrBookMenu, int(std::size(kAddrBookMenu)));

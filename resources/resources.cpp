@@ -14,6 +14,7 @@ void RegisterMailDialogs();
 void RegisterCoreDialogs();
 void RegisterBrowserDialogs();
 void RegisterMessageWindowResources();
+void RegisterNewsDialogs();
 
 static void InitQtResources()
 {
@@ -35,4 +36,5 @@ void RegisterVelnaroResources()
     RegisterCoreDialogs();
     RegisterBrowserDialogs();
     RegisterMessageWindowResources();
+    RegisterNewsDialogs();
 }

@@ -113,6 +113,11 @@ enum : UINT {
     IDD_FTP_CHANGE_DIR = 466,
     IDD_FTP_CREATE_DIR = 312,
     IDD_FTP_SELECT_DRIVE = 409,
+
+    // News: the one-line input dialog and the news server list.
+    IDD_NEWS_INPUT = 420,
+    IDD_NEWS_SERVERS = 142,
+    IDD_PREFS_NEWS = 483,
 };
 
 // The message windows: the compose form, the reading form and Mail Features.

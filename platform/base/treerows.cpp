@@ -74,6 +74,7 @@ int CTreeRowList::AddRow(const char* pszText, int nLevel)
 int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
 {
     nLevel = std::clamp(nLevel, 0, kMaxLevel);
+    ++m_nChanges;
     if (nRow < 0 || nRow > m_nCount)
         nRow = m_nCount;
     if (m_blocks.empty()) {
@@ -107,6 +108,7 @@ void CTreeRowList::EraseRange(int nFirst, int nCount)
 {
     if (nCount <= 0)
         return;
+    ++m_nChanges;
     const size_t nRenumberFrom = size_t(BlockOf(nFirst));
     size_t nBlock = nRenumberFrom;
     size_t nAt = size_t(nFirst - m_blocks[nBlock]->nStart);
@@ -163,6 +165,7 @@ void CTreeRowList::DeleteAllRows()
         for (Row* pRow : pBlock->rows)
             delete pRow;
     m_blocks.clear();
+    ++m_nChanges;
     m_nCount = 0;
     m_nSelected = 0;
 }
@@ -179,6 +182,7 @@ BOOL CTreeRowList::SetLevel(int nRow, int nLevel)
     if (!pRow)
         return FALSE;
     nLevel = std::clamp(nLevel, 0, kMaxLevel);
+    ++m_nChanges;
     const int nOld = pRow->nLevel;
     pRow->nLevel = nLevel;
     if (nLevel < pRow->pBlock->nMinLevel)
@@ -199,6 +203,7 @@ void CTreeRowList::Expand(int nRow, BOOL bExpand, BOOL bAllLevels)
     Row* pRow = RowAt(nRow);
     if (!pRow)
         return;
+    ++m_nChanges;
     pRow->bExpanded = bExpand != 0;
     if (bAllLevels) {
         const int nLast = GetLastDescendant(nRow);
@@ -209,6 +214,7 @@ void CTreeRowList::Expand(int nRow, BOOL bExpand, BOOL bAllLevels)
 
 void CTreeRowList::MakeShown(int nRow)
 {
+    ++m_nChanges;
     for (int n = GetParent(nRow); n >= 0; n = GetParent(n))
         RowAt(n)->bExpanded = true;
 }
@@ -400,6 +406,25 @@ int CTreeRowList::GetFirstChild(int nRow) const
         if (RowAt(i)->nLevel == pRow->nLevel + 1)
             return i;
     return -1;
+}
+
+void CTreeRowList::GetShownRows(std::vector<int>& rows) const
+{
+    rows.clear();
+    // Rows deeper than a collapsed row's level are hidden until the level
+    // comes back up to it.
+    int nHiddenBelow = kMaxLevel + 1;
+    int n = 0;
+    for (const auto& pBlock : m_blocks) {
+        for (const Row* pRow : pBlock->rows) {
+            if (pRow->nLevel > nHiddenBelow) {
+                ++n;
+                continue;
+            }
+            rows.push_back(n++);
+            nHiddenBelow = pRow->bExpanded ? kMaxLevel + 1 : pRow->nLevel;
+        }
+    }
 }
 
 CTreeRowList::ROWID CTreeRowList::GetRowId(int nRow) const

@@ -76,6 +76,13 @@ public:
     int GetLastDescendant(int nRow) const;  // the row itself when it has none
     int GetFirstChild(int nRow) const;      // -1 when none
 
+    // The rows whose ancestors are all expanded, in order: what a window
+    // shows. One walk over the list.
+    void GetShownRows(std::vector<int>& rows) const;
+    // Grows with every change of the rows' number, order, levels or
+    // expanded flags, so a window knows when its shown rows are stale.
+    unsigned GetChangeCount() const { return m_nChanges; }
+
     ROWID GetRowId(int nRow) const;
     // The row's position now; -1 for a null id.
     int GetRowOf(ROWID id) const;
@@ -95,4 +102,5 @@ private:
     std::vector<std::unique_ptr<Block>> m_blocks;
     int m_nCount = 0;
     int m_nSelected = 0;
+    unsigned m_nChanges = 0;
 };

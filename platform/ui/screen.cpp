@@ -11,6 +11,7 @@ int GetSystemMetrics(int nIndex)
     switch (nIndex) {
     case SM_CXSCREEN: return size.width();
     case SM_CYSCREEN: return size.height();
+    case SM_CXVSCROLL: return 16;
     default: return 0;
     }
 }

@@ -1,0 +1,158 @@
+// Updating a newsgroup of 100,000 articles in the news window, end to end:
+// a private INN server on loopback, the window made offscreen as the
+// application makes it, one update (GROUP, XOVER of every article, the
+// threading into the outline and the tree's rows), next to Python's nntplib
+// fetching the same overview with over().
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QWidget>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/contentfilter.h"
+#include "core/filteruser.h"
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newssource.h"
+#include "news/newsview.h"
+#include "platform/sockets/testports.h"
+#include "platform/ui/wnd_p.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
+#include "tests/news/innserver.h"
+#include "tests/support/pump.h"
+
+namespace {
+
+constexpr int kArticles = 100000;
+const char kGroup[] = "alt.velnaro.bench";
+
+struct CBenchServer {
+    inntest::InnServer inn;
+    std::string error;
+    CBenchServer()
+    {
+        if (!inn.Start(error) || !inn.NewGroup(kGroup)) {
+            if (error.empty())
+                error = "INN did not take the group";
+            return;
+        }
+        // Threads of five: an article and four answers, each subject its own.
+        std::string batch;
+        for (int i = 1; i <= kArticles; ++i) {
+            const int nRoot = i - (i - 1) % 5;
+            std::string a = "Path: feeder\nFrom: Poster " + std::to_string(i % 97) + " <p" + std::to_string(i % 97) +
+                            "@example.com>\nNewsgroups: " + kGroup + "\nSubject: " + (i == nRoot ? "" : "Re: ") +
+                            "Topic " + std::to_string(nRoot) + "\nMessage-ID: <b" + std::to_string(i) +
+                            "@velnaro.test>\n" +
+                            (i == nRoot ? std::string() : "References: <b" + std::to_string(nRoot) + "@velnaro.test>\n") +
+                            "Date: Tue, 15 Dec 2026 05:00:00 +0000\n\nBody of article " + std::to_string(i) + "\n";
+            batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+            if (i % 10000 == 0) {
+                if (!inn.Feed(batch)) {
+                    error = "rnews failed";
+                    return;
+                }
+                batch.clear();
+            }
+        }
+    }
+    ~CBenchServer() { inn.Stop(); }
+};
+
+CBenchServer& Server()
+{
+    static std::unique_ptr<CBenchServer> server = std::make_unique<CBenchServer>();
+    return *server;
+}
+
+class CBenchUser : public IFilterUserAccess {
+public:
+    BOOL GetFilterUser(CFilterUser& user) const override
+    {
+        user = CFilterUser{};
+        return TRUE;
+    }
+};
+
+void BM_NewsWindowUpdate(benchmark::State& state)
+{
+    CBenchServer& server = Server();
+    if (!server.error.empty()) {
+        state.SkipWithError(server.error.c_str());
+        return;
+    }
+    SetTestPortMap(119, server.inn.Port());
+    CBenchUser user;
+    GetContentFilter().SetUserAccess(&user);
+    for (auto _ : state) {
+        auto* pDoc = new CNewsDoc;
+        pDoc->m_bAutoDelete = FALSE;
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
+        ctx.m_pCurrentDoc = pDoc;
+        auto* pFrame = new CNewsFrame;
+        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
+        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        GetWidget(pFrame)->resize(900, 700);
+        CNewsView* pView = pFrame->GetNewsView();
+        auto* pSource = new CNNTPNewsSource;
+        pSource->SetName(kGroup);
+        pSource->SetGroup(kGroup);
+        pSource->SetLocation("127.0.0.1");
+        pDoc->AddSource(pSource);
+        const auto start = std::chrono::steady_clock::now();
+        pView->UpdateSource(pSource);
+        RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 1200000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["articles"] = pSource->GetArticleCount();
+        state.counters["rows"] = pView->GetOutline().Rows().GetCount();
+        if (pSource->GetArticleCount() != kArticles)
+            state.SkipWithError(("articles: " + std::to_string(pSource->GetArticleCount())).c_str());
+        pDoc->SetModifiedFlag(FALSE);
+        pFrame->DestroyWindow();
+        delete pDoc;
+    }
+    GetContentFilter().SetUserAccess(nullptr);
+    ClearTestPortMaps();
+}
+
+void BM_PythonNntplibOver(benchmark::State& state)
+{
+    CBenchServer& server = Server();
+    if (!server.error.empty()) {
+        state.SkipWithError(server.error.c_str());
+        return;
+    }
+    const std::string script = "import nntplib,warnings\nwarnings.simplefilter('ignore')\n"
+                               "s=nntplib.NNTP('127.0.0.1'," + std::to_string(server.inn.Port()) +
+                               ",readermode=True)\n_,c,f,l,_=s.group('" + kGroup + "')\n"
+                               "_,o=s.over((f,l))\nassert len(o)==" + std::to_string(kArticles) + ",len(o)\ns.quit()\n";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(("python3 -W ignore - <<'EOF'\n" + script + "EOF\n").c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (status != 0)
+            state.SkipWithError("nntplib failed");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_NewsWindowUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PythonNntplibOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    RegisterVelnaroResources();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

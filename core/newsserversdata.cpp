@@ -1,0 +1,66 @@
+#include "core/newsserversdata.h"
+
+#include "core/oemdefaults.h"
+#include "core/velnaroapp.h"
+#include "platform/base/archive.h"
+#include "platform/base/damagedfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/safefile.h"
+
+IMPLEMENT_SERIAL(CNewsServersData, CBaseData, 1)
+
+void CNewsServersData::Serialize(CArchive& ar)
+{
+    CBaseData::Serialize(ar);
+    if (ar.IsStoring() || m_nVersion != 0)
+        m_servers.Serialize(ar);
+}
+
+void CNewsServersData::AppendInstallationServer()
+{
+    if (g_pApp && g_pApp->GetOemDefaults() && !g_pApp->GetOemDefaults()->m_strNewsServer.IsEmpty())
+        m_servers.Add(g_pApp->GetOemDefaults()->m_strNewsServer);
+}
+
+BOOL CNewsServersData::SetDefaults()
+{
+    m_servers.RemoveAll();
+    AppendInstallationServer();
+    return CBaseData::SetDefaults();
+}
+
+CString CNewsServersData::GetFilePath() const
+{
+    if (!m_strPath.IsEmpty())
+        return m_strPath;
+    return GetDataBaseDirectory() + "newsfeed.dat";
+}
+
+void CNewsServersData::Load()
+{
+    m_servers.RemoveAll();
+    const CString strPath = GetFilePath();
+    CFile file;
+    if (!strPath.IsEmpty() && OpenDataFile(file, strPath)) {
+        try {
+            CArchive ar(&file, CArchive::load, 2048);
+            Serialize(ar);
+            ar.Close();
+        } catch (const CException&) {
+            file.Abort();
+            m_servers.RemoveAll();
+            KeepDamagedFile(strPath);
+        }
+    }
+    if (m_servers.GetSize() == 0)
+        AppendInstallationServer();
+}
+
+BOOL CNewsServersData::Save()
+{
+    const CString strPath = GetFilePath();
+    if (strPath.IsEmpty())
+        return FALSE;
+    return WriteArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); });
+}

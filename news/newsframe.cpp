@@ -1,0 +1,369 @@
+#include "news/newsframe.h"
+
+#include "news/newsdoc.h"
+#include "news/newsview.h"
+#include "news/nntpheader.h"
+
+#include "core/appservices.h"
+#include "core/generaldata.h"
+#include "core/maildata.h"
+#include "core/mainfrm.h"
+#include "core/velnaroapp.h"
+#include "mail/folderstore.h"
+#include "mail/mailboxes.h"
+#include "mail/mailwiring.h"
+#include "platform/ui/app.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/doc.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/wndtable.h"
+#include "resources/bitmaps.h"
+#include "resources/commands.h"
+#include "resources/templates.h"
+#include "scene/monitors.h"
+
+#include <cstdlib>
+#include <iterator>
+
+IMPLEMENT_DYNCREATE(CNewsFrame, CFrameWnd)
+
+namespace {
+constexpr UINT kStatusIndicators[] = {0, ID_INDICATOR_PROGRESS};
+const UINT kToolButtons[] = {ID_NEWS_ADD_SOURCE, ID_NEWS_COMPOSE,      0, ID_NEWS_PROPERTIES,
+                             ID_EDIT_FIND,       ID_NEWS_REPLY_POSTING, ID_NEWS_REPLY_MAIL,
+                             0,                  ID_NEWS_UPDATE_NOW,    ID_NEWS_MONITOR_PROPERTIES,
+                             0,                  ID_STOP_RETRIEVING};
+constexpr UINT kToolBarTextBitmap = 280;
+constexpr UINT kMsgHasPrevious = 0x2420, kMsgHasPreviousReply = 0x2421, kMsgShowPrevious = 0x2422,
+               kMsgShowPreviousReply = 0x2423, kMsgHasNext = 0x2430, kMsgHasNextReply = 0x2431,
+               kMsgShowNext = 0x2432, kMsgShowNextReply = 0x2433, kMsgPrivateReply = 0x2440,
+               kMsgPublicReply = 0x2444;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CNewsFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_SETFOCUS()
+    ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
+    ON_COMMAND(ID_FILE_NEW, OnNewMonitor)
+    ON_COMMAND(ID_FILE_OPEN, OnOpenMonitor)
+    ON_MESSAGE(WM_NEWS_STATUSTEXT, OnStatusText)
+    ON_MESSAGE(WM_NEWS_PROGRESSRANGE, OnProgressRange)
+    ON_MESSAGE(WM_NEWS_PROGRESSSTEP, OnProgressStep)
+    ON_MESSAGE(kMsgHasPrevious, OnHasPrevious)
+    ON_MESSAGE(kMsgHasPreviousReply, OnHasPreviousReply)
+    ON_MESSAGE(kMsgHasNext, OnHasNext)
+    ON_MESSAGE(kMsgHasNextReply, OnHasNextReply)
+    ON_MESSAGE(kMsgShowPrevious, OnShowPrevious)
+    ON_MESSAGE(kMsgShowPreviousReply, OnShowPreviousReply)
+    ON_MESSAGE(kMsgShowNext, OnShowNext)
+    ON_MESSAGE(kMsgShowNextReply, OnShowNextReply)
+    ON_MESSAGE(kMsgPrivateReply, OnPrivateReply)
+    ON_MESSAGE(kMsgPublicReply, OnPublicReply)
+    ON_MESSAGE(WM_NEWS_MAIL_FOLDERS_CHANGED, OnMailFoldersChanged)
+    ON_MESSAGE(WM_NEWS_COMPOSE, OnCompose)
+END_MESSAGE_MAP()
+
+CNewsFrame::CNewsFrame()
+{
+    // The mail window's store, shared: a copy of our own would undo its
+    // read marks at its next save, or it ours.
+    m_pFolders = TheMailboxes().GetFolders();
+    LoadMailFolders();
+}
+
+CNewsFrame::~CNewsFrame()
+{
+    if (m_pFolders)
+        TheMailboxes().ReleaseFolders();
+    m_pFolders = nullptr;
+}
+
+int CNewsFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CFrameWnd::OnCreate(lpcs) == -1)
+        return -1;
+    if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, IDR_NEWS))
+        return -1;
+    if (g_pApp && g_pApp->GetUserPreferences()->m_general.m_bToolbarText) {
+        m_wndToolBar.SetSizes(CSize(38, 36), CSize(32, 30));
+        m_wndToolBar.LoadBitmap(kToolBarTextBitmap);
+    } else {
+        m_wndToolBar.LoadBitmap(IDR_NEWS);
+    }
+    m_wndToolBar.SetButtons(kToolButtons, int(std::size(kToolButtons)));
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(kStatusIndicators, 2))
+        return -1;
+    m_wndStatusBar.SetProgressPane(ID_INDICATOR_PROGRESS);
+    m_wndStatusBar.SetPaneText(1, "");
+    return 0;
+}
+
+CNewsView* CNewsFrame::GetNewsView() const
+{
+    if (auto* pView = dynamic_cast<CNewsView*>(GetActiveView()))
+        return pView;
+    CNewsDoc* pDoc = GetNewsDoc();
+    POSITION pos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+    while (pos)
+        if (auto* pView = dynamic_cast<CNewsView*>(pDoc->GetNextView(pos)))
+            return pView;
+    return nullptr;
+}
+
+CNewsDoc* CNewsFrame::GetNewsDoc() const
+{
+    if (g_pApp)
+        if (auto* pDoc = dynamic_cast<CNewsDoc*>(g_pApp->GetToolDocument(CVelnaroApp::toolNews)))
+            return pDoc;
+    return dynamic_cast<CNewsDoc*>(const_cast<CNewsFrame*>(this)->GetActiveDocument());
+}
+
+CNewsDoc* CNewsFrame::OpenMonitorDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
+{
+    if (!g_pApp)
+        return nullptr;
+    return dynamic_cast<CNewsDoc*>(g_pApp->OpenToolDocument(CVelnaroApp::toolNews, IDR_NEWS, this, lpszPath, bMakeVisible));
+}
+
+void CNewsFrame::LoadMailFolders()
+{
+    if (!m_pFolders || !g_pApp)
+        return;
+    CString strAddress, strDirectory;
+    g_pApp->GetUserPreferences()->m_mail.GetReturnAddress(strAddress);
+    if (m_pFolders->GetMailboxDirectory().IsEmpty() &&
+        TheMailboxes().GetMailboxDirectory(strAddress, strDirectory))
+        m_pFolders->SetMailboxDirectory(strDirectory);
+    if (!m_pFolders->GetMailboxDirectory().IsEmpty())
+        m_pFolders->Load();
+}
+
+void CNewsFrame::SaveMailFolders()
+{
+    if (m_pFolders && !m_pFolders->GetMailboxDirectory().IsEmpty())
+        m_pFolders->Save();
+}
+
+CDMFolderEntry* CNewsFrame::FindMailFolder(int nId) const
+{
+    return m_pFolders ? m_pFolders->FindFolder(nId) : nullptr;
+}
+
+CString CNewsFrame::GetStatusText() const
+{
+    return m_wndStatusBar.m_hWnd ? m_wndStatusBar.GetPaneText(0) : CString();
+}
+
+void CNewsFrame::ActivateFrame(int nCmdShow)
+{
+    CFrameWnd::ActivateFrame(g_pApp ? g_pApp->TakeSavedPlacement(this, "CNewsFrame", nCmdShow) : nCmdShow);
+}
+
+void CNewsFrame::OnClose()
+{
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (g_pApp && GetWindowPlacement(&wp))
+        g_pApp->SavePlacement("CNewsFrame", wp);
+    CFrameWnd::OnClose();
+}
+
+BOOL CNewsFrame::DestroyWindow()
+{
+    const int nAnswer = CloseNewsMessageWindows();
+    if (nAnswer != 1)
+        return nAnswer;
+    return CFrameWnd::DestroyWindow();
+}
+
+void CNewsFrame::PostNcDestroy()
+{
+    if (g_pApp && g_pApp->GetToolFrame(CVelnaroApp::toolNews) == this)
+        g_pApp->SetToolWindow(CVelnaroApp::toolNews, nullptr, nullptr);
+    CFrameWnd::PostNcDestroy();
+}
+
+void CNewsFrame::OnSetFocus(CWnd* pOldWnd)
+{
+    if (g_pMainFrame)
+        g_pMainFrame->SetHelpContext(IDR_NEWS);
+    CFrameWnd::OnSetFocus(pOldWnd);
+}
+
+void CNewsFrame::OnHelpTopics()
+{
+    if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain != this)
+        pMain->PostMessage(WM_COMMAND, ID_HELP_TOPICS, 0);
+}
+
+void CNewsFrame::OnNewMonitor()
+{
+    OpenMonitorDocument(nullptr, TRUE);
+}
+
+void CNewsFrame::OnOpenMonitor()
+{
+    CFileDialog dlg(TRUE, "mon", "*.mon", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "News Monitor | *.mon ||", this);
+    if (dlg.DoModal() == IDOK)
+        OpenMonitorDocument(dlg.GetPathName(), TRUE);
+}
+
+LRESULT CNewsFrame::OnStatusText(WPARAM, LPARAM lParam)
+{
+    const char* pszText = reinterpret_cast<const char*>(lParam);
+    if (m_wndStatusBar.m_hWnd) {
+        m_wndStatusBar.SetPaneText(0, pszText ? pszText : "");
+        m_wndStatusBar.UpdateWindow();
+    }
+    return 0;
+}
+
+LRESULT CNewsFrame::OnProgressRange(WPARAM, LPARAM lParam)
+{
+    m_wndStatusBar.SetRange(std::max(0, int(lParam)));
+    return 0;
+}
+
+LRESULT CNewsFrame::OnProgressStep(WPARAM, LPARAM lParam)
+{
+    m_wndStatusBar.StepPosition(int(lParam));
+    return 0;
+}
+
+LRESULT CNewsFrame::Neighbour(LPARAM lParam, BOOL bNext, BOOL bByReply, BOOL bShow)
+{
+    CNewsView* pView = GetNewsView();
+    auto* pObject = reinterpret_cast<CObject*>(lParam);
+    if (!pView || !pObject)
+        return 0;
+    auto* pNews = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject);
+    if (bShow) {
+        if (!pNews)
+            return 0;
+        pView->StopArticleRetrievals();
+        pView->ShowNeighbourArticle(pNews, bNext ? 1 : -1, bByReply);
+        return 1;
+    }
+    if (bByReply ? !pNews : !DYNAMIC_DOWNCAST(CMsgHeader, pObject))
+        return 0;
+    if (!pNews)
+        return 0;
+    const CNewsOutline& outline = pView->GetOutline();
+    const int nRow = bNext ? outline.NextArticleRow(pNews, bByReply) : outline.PreviousArticleRow(pNews, bByReply);
+    return nRow >= 0 ? 1 : 0;
+}
+
+LRESULT CNewsFrame::OnHasPrevious(WPARAM, LPARAM l) { return Neighbour(l, FALSE, FALSE, FALSE); }
+LRESULT CNewsFrame::OnHasPreviousReply(WPARAM, LPARAM l) { return Neighbour(l, FALSE, TRUE, FALSE); }
+LRESULT CNewsFrame::OnHasNext(WPARAM, LPARAM l) { return Neighbour(l, TRUE, FALSE, FALSE); }
+LRESULT CNewsFrame::OnHasNextReply(WPARAM, LPARAM l) { return Neighbour(l, TRUE, TRUE, FALSE); }
+LRESULT CNewsFrame::OnShowPrevious(WPARAM, LPARAM l) { return Neighbour(l, FALSE, FALSE, TRUE); }
+LRESULT CNewsFrame::OnShowPreviousReply(WPARAM, LPARAM l) { return Neighbour(l, FALSE, TRUE, TRUE); }
+LRESULT CNewsFrame::OnShowNext(WPARAM, LPARAM l) { return Neighbour(l, TRUE, FALSE, TRUE); }
+LRESULT CNewsFrame::OnShowNextReply(WPARAM, LPARAM l) { return Neighbour(l, TRUE, TRUE, TRUE); }
+
+LRESULT CNewsFrame::OnPrivateReply(WPARAM wParam, LPARAM lParam)
+{
+    if (!g_pApp)
+        return 0;
+    if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
+        pMail->ActivateFrame();
+        pMail->SendMessage(kMsgPrivateReply, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT CNewsFrame::OnPublicReply(WPARAM, LPARAM lParam)
+{
+    if (CNewsView* pView = GetNewsView(); pView && lParam)
+        pView->ReplyByPosting();
+    return 0;
+}
+
+LRESULT CNewsFrame::OnMailFoldersChanged(WPARAM, LPARAM)
+{
+    LoadMailFolders();
+    if (CNewsView* pView = GetNewsView())
+        pView->RefreshFolderSources();
+    return 0;
+}
+
+LRESULT CNewsFrame::OnCompose(WPARAM wParam, LPARAM lParam)
+{
+    if (CNewsView* pView = GetNewsView())
+        pView->SendMessage(WM_NEWS_COMPOSE, wParam, lParam);
+    return 0;
+}
+
+// ---- opening and closing the news window
+
+CFrameWnd* OpenNewsMonitor(LPCTSTR lpszFile, int nMonitor)
+{
+    if (!g_pApp)
+        return nullptr;
+    CFrameWnd* pOld = g_pApp->GetNewsFrame();
+    if (!lpszFile) {
+        CDocument* pDoc = g_pApp->GetToolDocument(CVelnaroApp::toolNews);
+        g_pApp->SetToolWindow(CVelnaroApp::toolNews, nullptr, nullptr);
+        delete pDoc;
+        if (pOld && IsWindow(pOld->m_hWnd))
+            pOld->DestroyWindow();
+        return nullptr;
+    }
+    if (pOld) {
+        const HWND hOld = pOld->m_hWnd;
+        pOld->SendMessage(WM_CLOSE);
+        // A window that refused to close stays the news window: deleting a
+        // live frame would pull its document and view from under it.
+        if (IsWindow(hOld) && g_pApp->GetNewsFrame() == pOld)
+            return nullptr;
+    }
+    CDocTemplate* pTemplate = g_pApp->GetToolTemplate(IDR_NEWS);
+    if (!pTemplate || !pTemplate->m_pDocClass)
+        return nullptr;
+    auto* pDoc = new CNewsDoc;
+    CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr);
+    if (!pFrame) {
+        delete pDoc;
+        return nullptr;
+    }
+    g_pApp->SetToolWindow(CVelnaroApp::toolNews, pDoc, pFrame);
+    auto* pNews = dynamic_cast<CNewsFrame*>(pFrame);
+    if (pNews)
+        pNews->SetMonitorIndex(std::abs(nMonitor));
+    pDoc->SetMonitorIndex(std::abs(nMonitor));
+    pTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
+    pTemplate->AddDocument(pDoc);
+    const CString strPath = GetMonitorFilePath(lpszFile);
+    if (!strPath.IsEmpty()) {
+        if (pNews && pNews->OpenMonitorDocument(strPath, TRUE))
+            pDoc->SetPathName(lpszFile);
+    } else {
+        // Saving creates the file in the user's directory.
+        pDoc->SetPathName(lpszFile, FALSE);
+        pDoc->SetTitle(lpszFile);
+    }
+    if (nMonitor < 1)
+        if (CNewsView* pView = pNews ? pNews->GetNewsView() : nullptr)
+            pView->SetWizardOnFirstPaint(1);
+    return pFrame;
+}
+
+int CloseNewsMessageWindows()
+{
+    if (!g_pApp)
+        return 1;
+    if (CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead))
+        pReader->SendMessage(WM_CLOSE);
+    if (CFrameWnd* pCompose = g_pApp->GetToolFrame(CVelnaroApp::toolNewsCompose)) {
+        const HWND hCompose = pCompose->m_hWnd;
+        pCompose->SendMessage(WM_CLOSE);
+        // The compose window asks before it loses text; a No keeps it, and
+        // the news window with it.
+        if (IsWindow(hCompose) && g_pApp->GetToolFrame(CVelnaroApp::toolNewsCompose) == pCompose)
+            return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,584 @@
+// The news window made as the application makes it (frame, document, view
+// with its tree), offscreen: the column layout, the commands' enabling, the
+// double click, the search, the cut lines, the server list's file, and
+// updating sources from INN and from a slow scripted server.
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newsserversdlg.h"
+#include "news/newssource.h"
+#include "news/newsview.h"
+#include "news/nntpheader.h"
+
+#include "core/contentfilter.h"
+#include "core/filteruser.h"
+#include "core/newsprefsdata.h"
+#include "core/newsserversdata.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
+#include "platform/sockets/testports.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
+#include "innserver.h"
+#include "nntptest.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Reads the enable state a command's update handler gives.
+class CProbeCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn = TRUE) override { m_bEnabled = bOn; }
+};
+
+BOOL IsEnabled(CNewsView* pView, UINT nID)
+{
+    CProbeCmdUI ui;
+    ui.m_nID = nID;
+    ui.DoUpdate(pView, FALSE);
+    return ui.m_bEnabled;
+}
+
+CNNTPMsgHeader* MakeArticle(LONG nNumber, const char* pszSubject, const char* pszId, const char* pszRefs = nullptr)
+{
+    auto* p = new CNNTPMsgHeader;
+    p->SetField("Subject", pszSubject);
+    p->SetField("From", "Ann Example <ann@example.com>");
+    p->SetField("Date", "Tue, 15 Dec 2026 05:00:00 +0000");
+    p->SetField("Message-ID", pszId);
+    p->m_strMessageId = pszId;
+    if (pszRefs)
+        p->SetReferences(pszRefs);
+    p->m_nArticleNumber = nNumber;
+    return p;
+}
+
+// A logged-in user whose filter lists refuse nothing.
+class CNewsTestUser : public IFilterUserAccess {
+public:
+    BOOL GetFilterUser(CFilterUser& user) const override
+    {
+        user = CFilterUser{};
+        return TRUE;
+    }
+};
+
+class CNewsWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterVelnaroResources(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
+        m_pDoc = new CNewsDoc;
+        m_pDoc->m_bAutoDelete = FALSE;
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
+        ctx.m_pCurrentDoc = m_pDoc;
+        m_pFrame = new CNewsFrame;
+        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
+        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        m_pView = m_pFrame->GetNewsView();
+        ASSERT_NE(m_pView, nullptr);
+        GetWidget(m_pFrame)->resize(800, 600);
+        GetContentFilter().DeleteLists();
+        GetContentFilter().SetUserAccess(&m_user);
+        RunEventsFor(50);
+    }
+
+    void TearDown() override
+    {
+        m_pDoc->SetModifiedFlag(FALSE);
+        if (m_pFrame && IsWindow(m_pFrame->m_hWnd))
+            m_pFrame->DestroyWindow();
+        delete m_pDoc;
+        ClearTestPortMaps();
+        GetContentFilter().SetUserAccess(nullptr);
+    }
+
+    CNNTPNewsSource* AddGroup(const char* pszGroup, const char* pszServer)
+    {
+        auto* pSource = new CNNTPNewsSource;
+        pSource->SetName(pszGroup);
+        pSource->SetGroup(pszGroup);
+        pSource->SetLocation(pszServer);
+        EXPECT_GE(m_pDoc->AddSource(pSource), 0);
+        return pSource;
+    }
+
+    // A source with a thread (an answer below its article), a group of two
+    // articles of one subject, and a web source.
+    void FillOutline()
+    {
+        m_pGroup = AddGroup("alt.weather", "127.0.0.1");
+        m_pGroup->m_strGroup = "alt.weather";
+        m_pView->GetOutline().Rows().Select(-1, FALSE);
+        auto insert = [&](CNNTPMsgHeader* p) {
+            p->SetField("Path", "127.0.0.1");
+            p->m_strNewsgroup = "alt.weather";
+            m_pGroup->AddArticle(p);
+            m_pView->GetOutline().InsertArticle(p, 0);
+        };
+        insert(MakeArticle(1, "Weather Reports", "<w1@x>"));
+        insert(MakeArticle(2, "Re: Weather Reports", "<w2@x>", "<w1@x>"));
+        insert(MakeArticle(3, "Snow", "<s1@x>"));
+        insert(MakeArticle(4, "Snow", "<s2@x>"));
+        auto* pWeb = new CURLNewsSource;
+        pWeb->SetName("Forecast page");
+        pWeb->SetLocation("http://127.0.0.1/forecast");
+        m_pDoc->AddSource(pWeb);
+        m_pView->GetOutline().Rows().Expand(0, TRUE, TRUE);
+    }
+
+    int RowOf(const char* pszText, int nColumn = 0)
+    {
+        const CTreeRowList& rows = m_pView->GetOutline().Rows();
+        for (int i = 0; i < rows.GetCount(); ++i)
+            if (rows.GetText(i, nColumn).Find(pszText) == 0)
+                return i;
+        return -1;
+    }
+    int RowOfObject(const CObject* p) { return m_pView->GetOutline().FindItem(p); }
+
+    void Select(std::initializer_list<int> rows)
+    {
+        CTreeRowList& list = m_pView->GetOutline().Rows();
+        list.Select(-1, FALSE);
+        for (int n : rows)
+            list.Select(n, TRUE);
+    }
+
+    QTemporaryDir m_home;
+    CNewsTestUser m_user;
+    CNewsDoc* m_pDoc = nullptr;
+    CNewsFrame* m_pFrame = nullptr;
+    CNewsView* m_pView = nullptr;
+    CNNTPNewsSource* m_pGroup = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CNewsWindowTest, ColumnsWithoutSavedWidthsFollowTheScrollBarWidth)
+{
+    CTreeWnd& tree = m_pView->GetTree();
+    tree.MoveWindow(0, 0, 600, 400);
+    RunEventsFor(20);
+    ASSERT_EQ(tree.GetClientWidth(), 600);
+    m_pView->LayOutColumns();
+    EXPECT_EQ(tree.GetColumnWidth(0), 216);
+    EXPECT_EQ(tree.GetColumnWidth(1), 192);
+    EXPECT_EQ(tree.GetColumnWidth(2), 600 - 216 - 192);
+}
+
+TEST_F(CNewsWindowTest, CommandsAreEnabledByTheSelection)
+{
+    FillOutline();
+    const int nSource = RowOfObject(m_pGroup);
+    const int nWeb = RowOf("Forecast page");
+    const int nArticle = RowOf("Weather Reports");
+    const int nGroup = RowOf("Snow");
+    ASSERT_GE(nSource, 0);
+    ASSERT_GE(nWeb, 0);
+    ASSERT_GE(nArticle, 0);
+    ASSERT_GE(nGroup, 0);
+    ASSERT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pView->GetOutline().GetRowObject(nGroup)));
+    const int nGroupArticle = nGroup + 1;
+    m_pView->GetOutline().SetReadState(nGroupArticle, 1);
+
+    struct Case {
+        const char* what;
+        std::vector<int> rows;
+        UINT nID;
+        BOOL bEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"delete, sources only", {nSource, nWeb}, ID_NEWS_DELETE_SOURCE, TRUE},
+        {"delete, an article", {nArticle}, ID_NEWS_DELETE_SOURCE, FALSE},
+        {"delete, a source and an article", {nSource, nArticle}, ID_NEWS_DELETE, FALSE},
+        {"mark read, an unread article", {nArticle}, ID_NEWS_MARK_READ, TRUE},
+        {"mark read, a read article", {nGroupArticle}, ID_NEWS_MARK_READ, FALSE},
+        {"mark unread, a read article", {nGroupArticle}, ID_NEWS_MARK_UNREAD, TRUE},
+        {"mark read, a group", {nGroup}, ID_NEWS_MARK_READ, FALSE},
+        {"expand, nothing", {}, ID_NEWS_EXPAND, FALSE},
+        {"expand, an article", {nArticle}, ID_NEWS_EXPAND, TRUE},
+        {"collapse, a row with rows below", {nSource}, ID_NEWS_COLLAPSE, TRUE},
+        {"collapse, a leaf", {nWeb}, ID_NEWS_COLLAPSE, FALSE},
+        {"expand all, nothing", {}, ID_NEWS_EXPAND_ALL, TRUE},
+        {"properties, one row", {nArticle}, ID_NEWS_PROPERTIES, TRUE},
+        {"properties, two rows", {nArticle, nSource}, ID_NEWS_PROPERTIES, FALSE},
+        {"update now, a newsgroup", {nSource}, ID_NEWS_UPDATE_NOW, TRUE},
+        {"update now, a web page", {nWeb}, ID_NEWS_UPDATE_NOW, FALSE},
+        {"update now (Retrieve Body), an article", {nArticle}, ID_NEWS_UPDATE_NOW, FALSE},
+        {"view as one, a group", {nGroup}, ID_NEWS_VIEW_AS_ONE, TRUE},
+        {"view as one, a source", {nSource}, ID_NEWS_VIEW_AS_ONE, FALSE},
+        {"stop, nothing running", {}, ID_STOP_RETRIEVING, FALSE},
+        {"compose, nothing", {}, ID_NEWS_COMPOSE, TRUE},
+        {"public reply, an article", {nArticle}, ID_NEWS_REPLY_POSTING, TRUE},
+        {"public reply, a group", {nGroup}, ID_NEWS_REPLY_POSTING, FALSE},
+        {"private reply, an article", {nArticle}, ID_NEWS_REPLY_MAIL, TRUE},
+        {"private reply, a source", {nSource}, ID_NEWS_REPLY_MAIL, FALSE},
+        {"monitor properties", {}, ID_NEWS_MONITOR_PROPERTIES, TRUE},
+        {"search for subjects", {}, ID_EDIT_FIND, TRUE},
+        {"copy", {nArticle}, ID_EDIT_COPY, FALSE},
+        {"paste", {}, ID_EDIT_PASTE, FALSE},
+    };
+    for (const Case& c : cases) {
+        CTreeRowList& rows = m_pView->GetOutline().Rows();
+        rows.Select(-1, FALSE);
+        for (int n : c.rows)
+            rows.Select(n, TRUE);
+        m_pView->GetTree().SetCaretRow(c.rows.empty() ? -1 : c.rows.back());
+        EXPECT_EQ(IsEnabled(m_pView, c.nID), c.bEnabled) << c.what;
+    }
+}
+
+TEST_F(CNewsWindowTest, ContextMenusFollowTheSelectionKinds)
+{
+    FillOutline();
+    const int nSource = RowOfObject(m_pGroup), nArticle = RowOf("Weather Reports"), nGroup = RowOf("Snow");
+    struct Case {
+        std::vector<int> rows;
+        UINT nMenu;
+    };
+    for (const Case& c : std::vector<Case>{{{}, 484u},
+                                           {{nSource}, 29173u},
+                                           {{nSource, nArticle}, 29173u},
+                                           {{nArticle}, 299u},
+                                           {{nGroup}, 29174u},
+                                           {{nGroup, nArticle}, 29174u},
+                                           {{nSource, nGroup}, 29172u}}) {
+        CTreeRowList& rows = m_pView->GetOutline().Rows();
+        rows.Select(-1, FALSE);
+        for (int n : c.rows)
+            rows.Select(n, TRUE);
+        EXPECT_EQ(m_pView->ChooseContextMenu(), c.nMenu) << c.rows.size();
+    }
+}
+
+TEST_F(CNewsWindowTest, DoubleClickExpandsRowsWithChildrenAndMarksReadOnlyThroughCommands)
+{
+    FillOutline();
+    CTreeRowList& rows = m_pView->GetOutline().Rows();
+    const int nSource = RowOfObject(m_pGroup);
+    rows.Expand(nSource, FALSE);
+    // A source with article rows opens and closes; it starts no update.
+    m_pView->GetTree().DoubleClickRow(nSource);
+    EXPECT_TRUE(rows.IsExpanded(nSource));
+    m_pView->GetTree().DoubleClickRow(nSource);
+    EXPECT_FALSE(rows.IsExpanded(nSource));
+    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
+    // A group of a series shows as one article when the preference says so;
+    // a plain group with rows below opens.
+    rows.Expand(nSource, TRUE);
+    const int nGroup = RowOf("Snow");
+    rows.Expand(nGroup, FALSE);
+    m_pView->GetTree().DoubleClickRow(nGroup);
+    EXPECT_TRUE(rows.IsExpanded(nGroup));
+
+    // Mark as Read on a group's article lowers the group's and the source's counts.
+    auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pView->GetOutline().GetRowObject(nGroup));
+    ASSERT_NE(pGroup, nullptr);
+    const LONG nGroupUnread = pGroup->m_nUnread, nSourceUnread = m_pGroup->m_nUnread;
+    Select({nGroup + 1});
+    m_pView->SendMessage(WM_COMMAND, ID_NEWS_MARK_READ, 0);
+    EXPECT_EQ(pGroup->m_nUnread, nGroupUnread - 1);
+    EXPECT_EQ(m_pGroup->m_nUnread, nSourceUnread - 1);
+    // On the group row itself nothing changes.
+    Select({nGroup});
+    m_pView->SendMessage(WM_COMMAND, ID_NEWS_MARK_READ, 0);
+    EXPECT_EQ(pGroup->m_nUnread, nGroupUnread - 1);
+}
+
+TEST_F(CNewsWindowTest, SearchFindsSubjectsFieldsBodiesAndGroupTitlesThenStartsOver)
+{
+    FillOutline();
+    auto* pBodyOnly = MakeArticle(9, "Other", "<o1@x>");
+    pBodyOnly->SetBody("The weather report for today.");
+    pBodyOnly->SetField("Path", "127.0.0.1");
+    pBodyOnly->m_strNewsgroup = "alt.weather";
+    m_pGroup->AddArticle(pBodyOnly);
+    m_pView->GetOutline().InsertArticle(pBodyOnly, 0);
+
+    std::vector<int> found;
+    for (int n = m_pView->SearchRows(0, "weather", FALSE); n >= 0; n = m_pView->SearchRows(n + 1, "weather", FALSE))
+        found.push_back(n);
+    // The source (its name), the article, its answer and the article whose body holds it.
+    for (int nRow : {RowOfObject(m_pGroup), RowOf("Weather Reports"), RowOf("Re: Weather Reports"), RowOfObject(pBodyOnly)})
+        EXPECT_NE(std::find(found.begin(), found.end(), nRow), found.end()) << nRow;
+    // With the case matched, "Weather" is no longer in the source's name:
+    // the first match is the group the two weather articles gather under.
+    const int nCased = m_pView->SearchRows(0, "Weather", TRUE);
+    EXPECT_EQ(nCased, RowOfObject(m_pGroup) + 1);
+    EXPECT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pView->GetOutline().GetRowObject(nCased)));
+    EXPECT_EQ(m_pView->SearchRows(0, "SNOW", FALSE), RowOf("Snow"));
+    EXPECT_EQ(m_pView->SearchRows(RowOf("Snow") + 3, "snow", FALSE), -1);
+}
+
+TEST_F(CNewsWindowTest, SelectionStatusTexts)
+{
+    FillOutline();
+    struct Case {
+        int nRow;
+        const char* text;
+    };
+    auto* pParen = MakeArticle(7, "Parens", "<p1@x>");
+    pParen->SetField("From", "ann@example.com (Ann Example)");
+    pParen->SetField("Path", "127.0.0.1");
+    pParen->m_strNewsgroup = "alt.weather";
+    m_pGroup->AddArticle(pParen);
+    m_pView->GetOutline().InsertArticle(pParen, 0);
+    for (const Case& c : std::vector<Case>{
+             {RowOfObject(m_pGroup), "Links to the \"alt.weather\" newsgroup and the \"127.0.0.1\" news server."},
+             {RowOf("Forecast page"), "Links to the World Wide Web page (URL) \"http://127.0.0.1/forecast\"."},
+             {RowOf("Weather Reports"), "From: Ann Example <ann@example.com>, Composed: Tue, 15 Dec 2026 05:00:00 +0000"},
+             {RowOfObject(pParen), "From: Ann Example, Composed: Tue, 15 Dec 2026 05:00:00 +0000"},
+             {RowOf("Snow"), ""}}) {
+        EXPECT_EQ(std::string(m_pView->GetSelectionStatusText(c.nRow)), c.text);
+        Select({});
+        m_pView->GetTree().ClickRow(c.nRow);
+        EXPECT_EQ(std::string(m_pFrame->GetStatusText()), c.text);
+    }
+}
+
+TEST(NewsCutLines, CutTextsRemoveTheirLineAndWhatLiesOnTheFarSide)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const std::vector<CString> cut = {"-- cut here --", "advert"};
+    for (const Case& c : std::vector<Case>{
+             // In the first half: the line and what precedes it go, blanks after too.
+             {"Header noise\r\n-- CUT HERE --\r\n  Body one\r\nBody two\r\nBody three\r\nBody four\r\n",
+              "Body one\r\nBody two\r\nBody three\r\nBody four\r\n"},
+             // In the second half: the line and what follows go; CR LF closes the rest.
+             {"Body one\r\nBody two\r\nBody three\r\nBody four  \r\nBuy our ADVERT now\r\ntrailer\r\n",
+              "Body one\r\nBody two\r\nBody three\r\nBody four  \r\n\r\n"},
+             // Every occurrence is handled.
+             {"advert\r\nkeep me\r\nmiddle text here\r\nmore text there\r\nadvert at the end\r\n",
+              "keep me\r\nmiddle text here\r\nmore text there\r\n\r\n"},
+             {"nothing to cut\r\n", "nothing to cut\r\n"},
+         }) {
+        CString text(c.text);
+        ApplyCutLines(text, cut);
+        EXPECT_EQ(std::string(text), c.expected) << c.text;
+    }
+}
+
+TEST(NewsCutLines, TheFileIsReadWithoutCommentsBlanksOrCase)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/cutlines.dat";
+    std::ofstream(path) << "// a comment line\n   Cut Here   // trailing comment\n\n\t\nADVERT\n";
+    const std::vector<CString> texts = ReadCutLines(path.c_str());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(std::string(texts[0]), "cut here");
+    EXPECT_EQ(std::string(texts[1]), "advert");
+    EXPECT_TRUE(ReadCutLines((dir.path().toStdString() + "/missing").c_str()).empty());
+}
+
+TEST(NewsServersList, GoldenBytesAndTheSavedOrder)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/newsfeed.dat";
+    CNewsServersData data;
+    data.SetFilePath(path.c_str());
+    data.m_servers.Add("news.b.example");
+    data.m_servers.Add("Alpha");
+    data.m_servers.Add("zeta");
+    data.m_servers.Add("alpha2");
+    // The default server (the first) stays first; the rest in letter order, case ignored.
+    OrderServersForSave(data.m_servers, "news.b.example");
+    ASSERT_TRUE(data.Save());
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string expected = std::string("\x01\x00\x00\x00", 4) + std::string("\x04\x00", 2) + "\x0E" +
+                                 "news.b.example" + "\x05" + "Alpha" + "\x06" + "alpha2" + "\x04" + "zeta";
+    EXPECT_EQ(bytes, expected);
+    CNewsServersData again;
+    again.SetFilePath(path.c_str());
+    again.Load();
+    ASSERT_EQ(again.m_servers.GetSize(), 4);
+    EXPECT_EQ(std::string(again.m_servers[0]), "news.b.example");
+    EXPECT_EQ(std::string(again.m_servers[3]), "zeta");
+}
+
+// ---- against servers
+
+namespace {
+class CNewsWindowInnTest : public CNewsWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CNewsWindowTest::SetUpTestSuite();
+        s_server = new inntest::InnServer;
+        s_ready = s_server->Start(s_why) && s_server->NewGroup("alt.velnaro.window");
+        if (s_ready)
+            s_ready = Feed(1, 5);
+    }
+    static void TearDownTestSuite()
+    {
+        s_server->Stop();
+        delete s_server;
+        s_server = nullptr;
+    }
+    static bool Feed(int nFirst, int nLast)
+    {
+        std::string batch;
+        for (int i = nFirst; i <= nLast; ++i) {
+            const std::string a = inntest::Article("w" + std::to_string(i) + "@velnaro.test", "alt.velnaro.window",
+                                                   "Window article " + std::to_string(i), "text\n");
+            batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+        }
+        return s_server->Feed(batch);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ready) << s_why;
+        CNewsWindowTest::SetUp();
+        SetTestPortMap(119, s_server->Port());
+    }
+    bool Idle() { return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000); }
+
+    static inntest::InnServer* s_server;
+    static bool s_ready;
+    static std::string s_why;
+};
+inntest::InnServer* CNewsWindowInnTest::s_server = nullptr;
+bool CNewsWindowInnTest::s_ready = false;
+std::string CNewsWindowInnTest::s_why;
+}  // namespace
+
+TEST_F(CNewsWindowInnTest, ASourceUpdatedTwiceAddsOnlyTheNewArticles)
+{
+    CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "127.0.0.1");
+    m_pView->UpdateSource(pSource);
+    EXPECT_EQ(m_pView->GetConnectionCount(), 1);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(pSource->GetArticleCount(), 5);
+    EXPECT_EQ(pSource->m_nLastRetrieved, pSource->m_nLastAvailable);
+    const LONG nLastBefore = pSource->m_nLastRetrieved;
+    EXPECT_EQ(m_pView->GetBusyCount(), 0);
+    EXPECT_EQ(m_pView->GetBusyTimer(), 0u);
+    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), "Finished retrieving article headers");
+
+    ASSERT_TRUE(Feed(6, 8));
+    m_pView->UpdateSource(pSource);
+    ASSERT_TRUE(Idle());
+    // The second update asked from the last article on: three new rows, no copies.
+    EXPECT_EQ(pSource->GetArticleCount(), 8);
+    EXPECT_EQ(pSource->m_nLastRetrieved, nLastBefore + 3);
+    EXPECT_EQ(m_pView->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 8);
+    int nNew = 0;
+    for (int i = 0; i < pSource->GetArticleCount(); ++i)
+        nNew += pSource->GetArticle(i)->m_bNew ? 1 : 0;
+    EXPECT_EQ(nNew, 3);
+    EXPECT_EQ(pSource->m_nUnread, 8);
+}
+
+TEST_F(CNewsWindowInnTest, ASourceWithoutAServerAndNoneConfiguredAsksAndEndsItsJob)
+{
+    CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "");
+    CModalResponder responder;
+    responder.Answer(IDNO);
+    m_pView->UpdateSource(pSource);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_NE(responder.Asked()[0].text.find("Would you like to add a news server now?"), std::string::npos);
+    // No server: the job ends at once instead of waiting for a stop.
+    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
+    EXPECT_EQ(pSource->GetArticleCount(), 0);
+}
+
+TEST_F(CNewsWindowTest, StopDuringTheOverviewSendsQuitAndSaysSo)
+{
+    CScriptedNntpServer server;
+    std::string overview = "224 overview follows\r\n";
+    for (int i = 1; i <= 400; ++i)
+        overview += std::to_string(i) + "\tSlow " + std::to_string(i) + "\tx@y\tTue, 15 Dec 2026\t<slow" +
+                    std::to_string(i) + "@x>\t\t10\t1\r\n";
+    overview += ".\r\n";
+    server.Answer("GROUP", "211 400 1 400 alt.slow\r\n");
+    server.Answer("XOVER", overview);
+    server.Answer("QUIT", "205 bye\r\n");
+    server.m_nPiece = 64;
+    SetTestPortMap(119, server.Port());
+    CNNTPNewsSource* pSource = AddGroup("alt.slow", "127.0.0.1");
+    m_pView->RetrieveNewHeaders(pSource);
+    EXPECT_EQ(m_pView->GetBusyCount(), 1);
+    EXPECT_NE(m_pView->GetBusyTimer(), 0u);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("XOVER") != std::string::npos; }, 10000));
+    RunEventsFor(100);
+    m_pView->SendMessage(WM_COMMAND, ID_STOP_RETRIEVING, 0);
+    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
+    EXPECT_EQ(m_pView->GetBusyCount(), 0);
+    EXPECT_EQ(m_pView->GetBusyTimer(), 0u);
+    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), "Retrieval terminated");
+    EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
+    EXPECT_LT(pSource->GetArticleCount(), 400);
+}
+
+TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
+{
+    // Five articles: a thread (1, its answer 2), a group of two (3, 4) and 5.
+    auto overviewOf = [](int nFirst) {
+        struct Item {
+            int n;
+            const char* subject;
+            const char* refs;
+        };
+        std::string text = "224 overview follows\r\n";
+        for (const Item& item : std::vector<Item>{{1, "Topic A", ""},
+                                                  {2, "Re: Topic A", "<l1@x>"},
+                                                  {3, "Other", ""},
+                                                  {4, "Other", ""},
+                                                  {5, "Solo", ""}})
+            if (item.n >= nFirst)
+                text += std::to_string(item.n) + "\t" + item.subject + "\tann@example.com\tTue, 15 Dec 2026\t<l" +
+                        std::to_string(item.n) + "@x>\t" + item.refs + "\t10\t1\r\n";
+        return text + ".\r\n";
+    };
+    CNNTPNewsSource* pSource = AddGroup("alt.lowest", "127.0.0.1");
+    {
+        CScriptedNntpServer server;
+        server.Answer("GROUP", "211 5 1 5 alt.lowest\r\n");
+        server.Answer("XOVER", overviewOf(1));
+        server.Answer("QUIT", "205 bye\r\n");
+        SetTestPortMap(119, server.Port());
+        m_pView->UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 10000));
+        ASSERT_EQ(pSource->GetArticleCount(), 5);
+    }
+    // The server cancelled 1 to 3 and renumbered: its first article is now 4.
+    CScriptedNntpServer server;
+    server.Answer("GROUP", "211 2 4 5 alt.lowest\r\n");
+    server.Answer("XOVER", "224 overview follows\r\n.\r\n");
+    server.Answer("QUIT", "205 bye\r\n");
+    SetTestPortMap(119, server.Port());
+    m_pView->UpdateSource(pSource);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 10000));
+    // The next overview asks from after the last article it has.
+    EXPECT_NE(server.Received().find("XOVER 6-"), std::string::npos) << server.Received();
+    EXPECT_EQ(pSource->GetArticleCount(), 2);
+    const CNewsOutline& outline = m_pView->GetOutline();
+    const CTreeRowList& rows = outline.Rows();
+    const int nRow = RowOfObject(pSource);
+    // The group left with one article went; the two articles stand alone.
+    EXPECT_EQ(rows.GetDescendantCount(nRow), 2);
+    for (int i = nRow + 1; i <= rows.GetLastDescendant(nRow); ++i)
+        EXPECT_TRUE(DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(i))) << i;
+    EXPECT_EQ(pSource->m_nUnread, 2);
+}
