@@ -12,6 +12,7 @@
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
 #include "mail/mailwiring.h"
+#include "mail/msgwindows.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/doc.h"
@@ -264,6 +265,37 @@ LRESULT CNewsFrame::OnShowPreviousReply(WPARAM, LPARAM l) { return Neighbour(l, 
 LRESULT CNewsFrame::OnShowNext(WPARAM, LPARAM l) { return Neighbour(l, TRUE, FALSE, TRUE); }
 LRESULT CNewsFrame::OnShowNextReply(WPARAM, LPARAM l) { return Neighbour(l, TRUE, TRUE, TRUE); }
 
+namespace {
+LPARAM AsParam(CMsgHeader* pHeader)
+{
+    return reinterpret_cast<LPARAM>(static_cast<CObject*>(pHeader));
+}
+}  // namespace
+
+LRESULT CNewsFrame::HasPreviousMessage(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, FALSE, FALSE); }
+LRESULT CNewsFrame::HasPreviousReply(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, TRUE, FALSE); }
+LRESULT CNewsFrame::OnOpenPrevious(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, FALSE, TRUE); }
+LRESULT CNewsFrame::OnOpenPreviousReply(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, TRUE, TRUE); }
+LRESULT CNewsFrame::HasNextMessage(CMsgHeader* p) { return Neighbour(AsParam(p), TRUE, FALSE, FALSE); }
+LRESULT CNewsFrame::HasNextReply(CMsgHeader* p) { return Neighbour(AsParam(p), TRUE, TRUE, FALSE); }
+LRESULT CNewsFrame::OnOpenNext(CMsgHeader* p) { return Neighbour(AsParam(p), TRUE, FALSE, TRUE); }
+LRESULT CNewsFrame::OnOpenNextReply(CMsgHeader* p) { return Neighbour(AsParam(p), TRUE, TRUE, TRUE); }
+LRESULT CNewsFrame::OnComposeReply(CMsgHeader* p) { return OnPrivateReply(0, AsParam(p)); }
+
+LRESULT CNewsFrame::OnComposePublicReply(CMsgHeader* pHeader)
+{
+    if (pHeader)
+        OpenMessageComposer(this, pHeader, composeReply, messageKindNews);
+    return 0;
+}
+
+LRESULT CNewsFrame::OnNewsCompose(CView*, CMsgHeader*)
+{
+    if (CNewsView* pView = GetNewsView())
+        pView->OnComposeArticle(nullptr);
+    return 0;
+}
+
 LRESULT CNewsFrame::OnPrivateReply(WPARAM wParam, LPARAM lParam)
 {
     if (!g_pApp)
@@ -277,9 +309,7 @@ LRESULT CNewsFrame::OnPrivateReply(WPARAM wParam, LPARAM lParam)
 
 LRESULT CNewsFrame::OnPublicReply(WPARAM, LPARAM lParam)
 {
-    if (CNewsView* pView = GetNewsView(); pView && lParam)
-        pView->ReplyByPosting();
-    return 0;
+    return OnComposePublicReply(DYNAMIC_DOWNCAST(CMsgHeader, reinterpret_cast<CObject*>(lParam)));
 }
 
 LRESULT CNewsFrame::OnMailFoldersChanged(WPARAM, LPARAM)

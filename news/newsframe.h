@@ -4,6 +4,7 @@
 // and replies, and the mail window's folder changes.
 #pragma once
 #include "core/progressstatusbar.h"
+#include "mail/msgowner.h"
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 
@@ -15,7 +16,7 @@ class CNewsView;
 // Messages of the article window and the mail windows to the news frame.
 constexpr UINT WM_NEWS_MAIL_FOLDERS_CHANGED = 0x2461;
 
-class CNewsFrame : public CFrameWnd
+class CNewsFrame : public CFrameWnd, public IMessageWindowOwner
 {
     DECLARE_DYNCREATE(CNewsFrame)
 public:
@@ -39,6 +40,19 @@ public:
     CProgressStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
     void ActivateFrame(int nCmdShow = -1) override;
+
+    // What the news reading and compose windows ask of the news window.
+    LRESULT HasPreviousMessage(CMsgHeader* pHeader) override;
+    LRESULT HasPreviousReply(CMsgHeader* pHeader) override;
+    LRESULT OnOpenPrevious(CMsgHeader* pHeader) override;
+    LRESULT OnOpenPreviousReply(CMsgHeader* pHeader) override;
+    LRESULT HasNextMessage(CMsgHeader* pHeader) override;
+    LRESULT HasNextReply(CMsgHeader* pHeader) override;
+    LRESULT OnOpenNext(CMsgHeader* pHeader) override;
+    LRESULT OnOpenNextReply(CMsgHeader* pHeader) override;
+    LRESULT OnComposeReply(CMsgHeader* pHeader) override;
+    LRESULT OnComposePublicReply(CMsgHeader* pHeader) override;
+    LRESULT OnNewsCompose(CView* pView, CMsgHeader* pHeader) override;
     BOOL DestroyWindow() override;
 
     CToolBar m_wndToolBar;

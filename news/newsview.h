@@ -185,6 +185,8 @@ protected:
     UINT_PTR m_nTimer = 0;
     int m_nWizardOnPaint = 0;
     std::unique_ptr<CNNTPMsgHeader> m_pShownArticle;
+    // The header a news compose window was opened on for a new article.
+    std::unique_ptr<CNNTPMsgHeader> m_pNewArticle;
 };
 
 // The cut texts of "cutlines.dat" applied to an article: each line that

@@ -14,6 +14,7 @@
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
+#include "mail/msgwindows.h"
 #include "platform/base/file.h"
 #include "platform/ui/app.h"
 #include "platform/ui/cmdtarget.h"
@@ -219,9 +220,8 @@ int CNewsView::ShowArticles(std::vector<int> rows)
 
 void CNewsView::ShowArticle(CMsgHeader* pHeader)
 {
-    // The news reading window comes with the message windows; until then
-    // the article's text waits in its header.
-    (void)pHeader;
+    if (CNewsFrame* pFrame = GetNewsFrameWnd(); pFrame && pHeader)
+        OpenMessageReader(pFrame, pHeader, messageKindNews);
 }
 
 int CNewsView::ViewGroupAsOneArticle()
@@ -348,7 +348,14 @@ void CNewsView::ReplyByPosting()
     // A follow-up goes to the server of the source the article came from.
     pHeader->SetField("Path", pSource->GetLocation());
     pHeader->SetField("Newsgroups", pSource->m_strGroup);
-    ShowNotAvailable();
+    const char* pszBody = pHeader->GetBody();
+    const BOOL bNoBody = !pszBody || !*pszBody;
+    if (bNoBody)
+        pHeader->SetBody("<Message body not available>");
+    if (CNewsFrame* pFrame = GetNewsFrameWnd())
+        OpenMessageComposer(pFrame, pHeader, composeReply, messageKindNews);
+    if (bNoBody)
+        pHeader->SetBody("");
 }
 
 void CNewsView::ReplyByMail()
@@ -401,10 +408,19 @@ void CNewsView::OnComposeArticle(CObject* pObject)
         if (rows.size() == 1)
             pObject = m_outline.GetRowObject(rows[0]);
     }
-    (void)pObject;
-    // The Post Article dialog and the compose window come with the message
-    // windows.
-    ShowNotAvailable();
+    if (DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject)) {
+        const int nRow = m_outline.FindItem(pObject);
+        pObject = m_outline.GetRowObject(m_outline.GetSourceRowOf(nRow));
+    }
+    // The Post Article dialog is not built: a newsgroup source's group and
+    // server go straight into the new article; otherwise it starts empty.
+    m_pNewArticle = std::make_unique<CNNTPMsgHeader>();
+    if (auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pObject)) {
+        m_pNewArticle->SetField("Path", pSource->GetLocation());
+        m_pNewArticle->SetField("Newsgroups", pSource->m_strGroup);
+    }
+    if (CNewsFrame* pFrame = GetNewsFrameWnd())
+        OpenMessageComposer(pFrame, m_pNewArticle.get(), composeNew, messageKindNews);
 }
 
 LRESULT CNewsView::OnComposeMessage(WPARAM, LPARAM lParam)

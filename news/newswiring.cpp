@@ -5,6 +5,7 @@
 #include "core/cmdtargets.h"
 #include "platform/base/file.h"
 #include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
 #include "resources/commands.h"
 #include "core/newsprefsdata.h"
 #include "core/newsserversdata.h"
@@ -13,6 +14,8 @@
 #include "scene/monitors.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
+#include "news/nntpheader.h"
+#include "mail/msgowner.h"
 #include "news/newsserversdlg.h"
 #include "news/prefsnewspg.h"
 #include "news/newsview.h"
@@ -39,6 +42,40 @@ CNewsView* TheNewsView()
     CNewsFrame* pFrame = TheNewsFrame();
     return pFrame ? pFrame->GetNewsView() : nullptr;
 }
+
+// A follow-up from the news compose window goes to the server of the news
+// source that holds its group, never to a host the article's own "Path"
+// names; without such a source, to the first configured server.
+class CNewsFollowUps : public INewsFollowUpPoster
+{
+public:
+    void PostNewsFollowUp(CMsgHeader* pArticle) override
+    {
+        std::unique_ptr<CMsgHeader> article(pArticle);
+        CNewsView* pView = TheNewsView();
+        CNewsDoc* pDoc = NewsSourceSite().GetNewsDocument();
+        CString strGroup = article ? article->GetField("Newsgroups") : "";
+        if (const int nComma = strGroup.Find(','); nComma >= 0)
+            strGroup = strGroup.Left(nComma);
+        strGroup.TrimLeft();
+        strGroup.TrimRight();
+        CString strServer;
+        for (int i = 0; pDoc && i < pDoc->GetSourceCount() && strServer.IsEmpty(); ++i)
+            if (auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i));
+                pSource && pSource->m_strGroup == strGroup)
+                strServer = pSource->GetLocation();
+        if (strServer.IsEmpty())
+            strServer = NewsSourceSite().GetFirstNewsServer();
+        if (!article || !pView || strServer.IsEmpty()) {
+            AfxMessageBox("There was an error posting your news article to the news server.", MB_ICONERROR);
+            return;
+        }
+        CNNTPMsgHeader news(*article);
+        TAsyncNntpSocket* pSocket = pView->StartNntpJob({});
+        if (pSocket->PostArticle(strServer, &news) != 0)
+            pView->RemoveConnection(pSocket, 1);
+    }
+};
 
 // The main menu's Configure News Servers.
 class CNewsCommands : public CCmdTarget
@@ -146,6 +183,8 @@ void RegisterNewsLayer()
     static CNewsMonitorServices s_monitors;
     static CNewsWindowSite s_site;
     static CNewsCommands s_commands;
+    static CNewsFollowUps s_followUps;
+    RegisterNewsFollowUpPoster(&s_followUps);
     RegisterCommandTarget(&s_commands);
     RegisterNewsPreferencePage();
     RegisterToolTemplateClasses(IDR_NEWS, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsFrame), RUNTIME_CLASS(CNewsView));

@@ -2,6 +2,8 @@
 // with its tree), offscreen: the column layout, the commands' enabling, the
 // double click, the search, the cut lines, the server list's file, and
 // updating sources from INN and from a slow scripted server.
+#include "mail/msgframe.h"
+#include "mail/msgwindows.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/newsserversdlg.h"
@@ -488,6 +490,29 @@ TEST_F(CNewsWindowInnTest, ASourceUpdatedTwiceAddsOnlyTheNewArticles)
         nNew += pSource->GetArticle(i)->m_bNew ? 1 : 0;
     EXPECT_EQ(nNew, 3);
     EXPECT_EQ(pSource->m_nUnread, 8);
+}
+
+TEST_F(CNewsWindowInnTest, AnArticleBodyIsShownInTheNewsReadingWindow)
+{
+    RegisterMessageWindows();
+    CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "127.0.0.1");
+    m_pView->UpdateSource(pSource);
+    ASSERT_TRUE(Idle());
+    ASSERT_GE(pSource->GetArticleCount(), 1);
+    CNNTPMsgHeader* pArticle = pSource->GetArticle(0);
+    const int nRow = RowOfObject(pArticle);
+    ASSERT_GE(nRow, 0);
+    ASSERT_EQ(m_pView->ShowArticles({nRow}), 1);
+    // The reading window opens at once on the placeholder, then gets the text.
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
+    ASSERT_NE(pReader, nullptr);
+    ASSERT_TRUE(Idle());
+    ASSERT_NE(m_pView->GetShownArticle(), nullptr);
+    EXPECT_EQ(std::string(m_pView->GetShownArticle()->GetBody()).find("text"), 0u)
+        << m_pView->GetShownArticle()->GetBody();
+    EXPECT_TRUE(pArticle->m_bRead);
+    EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), pReader);
+    pReader->DestroyWindow();
 }
 
 TEST_F(CNewsWindowInnTest, ASourceWithoutAServerAndNoneConfiguredAsksAndEndsItsJob)
