@@ -602,14 +602,17 @@ void CMailComposeView::OnComposeOrDelete()
 
 void CMailComposeView::OnSpellCheck()
 {
+    // The body is checked in place (the check fills the controls after each
+    // change); addresses in it are checked too.
     UpdateData(TRUE);
-    CString strText = m_strBody;
-    MailServices().SpellCheckText(strText, this, FALSE);
-    if (strText != m_strBody) {
-        m_strBody = strText;
+    const CString strBefore = m_strBody;
+    const int nAnswer = MailServices().SpellCheckText(m_strBody, this, TRUE);
+    if (m_strBody != strBefore) {
         m_bChanged = 1;
         UpdateData(FALSE);
     }
+    if (nAnswer == 1)
+        AfxMessageBox("Spell checking is complete.", MB_TASKMODAL | MB_ICONWARNING);
 }
 
 CEdit* CMailComposeView::FocusedEdit()

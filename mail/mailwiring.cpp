@@ -11,6 +11,7 @@
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
 #include "mail/msgwindows.h"
+#include "mail/spelldlg.h"
 #include "platform/ui/frame.h"
 
 CMailboxData& TheMailboxes()
@@ -56,6 +57,10 @@ public:
         if (lpszTo && *lpszTo)
             pHeader->SetField("To", lpszTo);
         pOwner->OnComposeOpen(pHeader);
+    }
+    int SpellCheckText(CString& rText, CWnd* pParent, BOOL bForce) override
+    {
+        return ::SpellCheckText(rText, pParent, bForce);
     }
 };
 

@@ -347,3 +347,12 @@ enum : UINT {
     IDC_NEWSPG_NEW_FONT = 1650,
     IDC_NEWSPG_OLD_FONT = 1023,
 };
+
+// Possible Misspelling.
+enum : UINT {
+    IDC_SPELL_SKIP = 6,
+    IDC_SPELL_ADD_WORD = 7,
+    IDC_SPELL_WORD = 1000,
+    IDC_SPELL_REPLACEMENT = 1001,
+    IDC_SPELL_SUGGESTIONS = 1002,
+};

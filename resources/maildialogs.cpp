@@ -1,4 +1,5 @@
-// Dialog templates of the mail window: Route Mail to Folder.
+// Dialog templates of the mail window: Route Mail to Folder, and Possible
+// Misspelling.
 #include "platform/ui/afxres.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
@@ -26,5 +27,19 @@ void RegisterMailDialogs()
         {DlgCtl::DefPushButton, IDOK, "OK", 211, 194, 50, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 267, 194, 50, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 323, 194, 50, 14, 0},
+    }});
+
+    RegisterDialogResource({IDD_MISSPELLING, "Possible Misspelling", 250, 140, {
+        {DlgCtl::Static, kStatic, "Change:", 7, 9, 36, 8, 0},
+        {DlgCtl::Edit, IDC_SPELL_WORD, "", 46, 7, 130, 12, WS_TABSTOP},
+        {DlgCtl::Static, kStatic, "&To:", 7, 25, 36, 8, 0},
+        {DlgCtl::Edit, IDC_SPELL_REPLACEMENT, "", 46, 23, 130, 12, WS_TABSTOP},
+        {DlgCtl::Static, kStatic, "S&uggestions:", 7, 41, 60, 8, 0},
+        {DlgCtl::ListBox, IDC_SPELL_SUGGESTIONS, "", 46, 51, 130, 82, LBS_NOTIFY | WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "&Change", 186, 7, 57, 14, WS_GROUP},
+        {DlgCtl::PushButton, IDC_SPELL_SKIP, "&Skip", 186, 25, 57, 14, 0},
+        {DlgCtl::PushButton, IDC_SPELL_ADD_WORD, "&Add Word", 186, 43, 57, 14, 0},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 186, 61, 57, 14, 0},
+        {DlgCtl::PushButton, kHelp, "&Help", 186, 79, 57, 14, 0},
     }});
 }

@@ -126,3 +126,7 @@ enum : UINT {
     IDD_MAILREAD_FORM = 207,
     IDD_MAIL_FEATURES = 498,
 };
+// Possible Misspelling.
+enum : UINT {
+    IDD_MISSPELLING = 290,
+};
