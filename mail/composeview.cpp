@@ -1,6 +1,7 @@
 #include "mail/composeview.h"
 
 #include "mail/addrbook.h"
+#include "mail/attachdlg.h"
 #include "mail/composetext.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
@@ -505,14 +506,10 @@ void CMailComposeView::OnAddressBook()
 
 void CMailComposeView::OnAddAttachments()
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "All files (*.*)|*.*||", this);
-    if (dlg.DoModal() != IDOK)
-        return;
-    const CString strPath = dlg.GetPathName();
-    for (int i = 0; i < m_pHeader->m_attachmentNames.GetSize(); ++i)
-        if (m_pHeader->m_attachmentNames.GetAt(i) == strPath)
-            return;
-    m_pHeader->m_attachmentNames.Add(strPath);
+    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, m_pHeader.get(), this);
+    dlg.m_strTitle = "Add Attachments";
+    dlg.m_nIDHelp = 1621;
+    dlg.DoModal();
 }
 
 void CMailComposeView::OnCloseMessage()

@@ -197,6 +197,12 @@ BOOL SaveAttachment(CMsgHeader& header, LPCTSTR lpszPath, const CAttachmentInfo&
     return SaveDecodedPart(lpszPath, strPart.view(), 0, strPart.GetLength(), part.m_strEncoding);
 }
 
+CString GetPartText(const CMsgHeader& header, const CAttachmentInfo& part, LPCTSTR lpszBodyPath)
+{
+    const CString strBody = header.GetRawBody(lpszBodyPath);
+    return Unstuffed(Range(strBody.view(), part.m_nStart, part.m_nLength));
+}
+
 CString SuggestAttachmentFileName(const CString& strName)
 {
     std::string_view name = strName.view();

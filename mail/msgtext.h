@@ -22,6 +22,8 @@ std::string DecodePartBytes(std::string_view content, CString strEncoding, bool*
 BOOL SaveDecodedPart(LPCTSTR lpszPath, std::string_view text, int nStart, int nLength, const CString& strEncoding);
 // One attachment of a stored message to a file; TRUE when it was written.
 BOOL SaveAttachment(CMsgHeader& header, LPCTSTR lpszPath, const CAttachmentInfo& part, LPCTSTR lpszBodyPath);
+// The part's text as it stands in the message (still encoded).
+CString GetPartText(const CMsgHeader& header, const CAttachmentInfo& part, LPCTSTR lpszBodyPath);
 // The name the save dialog offers for an attachment: its last path element
 // with control characters and leading dots and blanks taken off, so a name
 // from a message can never point elsewhere; "attachment" when nothing is left.

@@ -213,7 +213,12 @@ int OpenMessageReader(CWnd* pOwner, CMsgHeader* pHeader, int nKind)
         return 0;
     pView->SetOwner(pOwner);
     pView->m_nOpenerKind = nWindowKind;
-    pView->ShowMessage(pHeader);
+    if (!pView->ShowMessage(pHeader)) {
+        // Blocked by the content filter: a window opened for it goes again.
+        if (!pFrame->IsWindowVisible())
+            pFrame->DestroyWindow();
+        return 0;
+    }
     pFrame->ActivateFrame(-1);
     return 1;
 }

@@ -17,13 +17,21 @@ public:
     void OnDraw(CDC*) override {}
     void OnInitialUpdate() override;
 
-    // Shows the message (the owner keeps it); 1.
+    // Shows the message (the owner keeps it): 1, or 0 when the content
+    // filter blocks its sender or recipient. A body over 64000 characters
+    // is cut.
     int ShowMessage(CMsgHeader* pHeader);
     // The six texts emptied, the controls too.
     void ResetFields();
     // The frame is closing.
     void OnClosing() {}
     void SetOwner(CWnd* pOwner);
+    // The message's part records (filled on first use); two or more make
+    // Save Attachments available.
+    int CountParts();
+    // The first part after the first whose file name (case ignored) occurs
+    // in the text; -1 when none does or the message has a single part.
+    int FindPartNamedIn(const CString& strSelection);
 
     CString m_strBody, m_strCc, m_strFrom, m_strSent, m_strSubject, m_strTo;
     int m_bChanged = 0;
@@ -33,6 +41,13 @@ public:
 
 protected:
     class IMessageWindowOwner* Owner() const;
+    // The frame's placement, kept before the owner is asked to move on.
+    void SavePlacement();
+    CString BodyPath() const;
+    afx_msg void OnSaveAttachments();
+    afx_msg void OnUpdateSaveAttachments(CCmdUI* pCmdUI);
+    // Saves the attachment the selected text names (Ctrl+A).
+    afx_msg void OnSaveSelectedPart();
     afx_msg void OnDelete();
     afx_msg void OnReply();
     afx_msg void OnReplyAll();

@@ -356,3 +356,10 @@ enum : UINT {
     IDC_SPELL_REPLACEMENT = 1001,
     IDC_SPELL_SUGGESTIONS = 1002,
 };
+
+// Attachments.
+enum : UINT {
+    IDC_ATTACH_ADD_FILE = 1154,
+    IDC_ATTACH_SAVE_AS = 1155,
+    IDC_ATTACH_LIST = 1200,
+};

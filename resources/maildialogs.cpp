@@ -1,5 +1,5 @@
-// Dialog templates of the mail window: Route Mail to Folder, and Possible
-// Misspelling.
+// Dialog templates of the mail window: Route Mail to Folder, Possible
+// Misspelling and Attachments.
 #include "platform/ui/afxres.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
@@ -41,5 +41,14 @@ void RegisterMailDialogs()
         {DlgCtl::PushButton, IDC_SPELL_ADD_WORD, "&Add Word", 186, 43, 57, 14, 0},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 186, 61, 57, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 186, 79, 57, 14, 0},
+    }});
+    RegisterDialogResource({IDD_ATTACHMENTS, "Attachments", 305, 101, {
+        {DlgCtl::Static, kStatic, "Attached &files:", 4, 4, 100, 8, 0},
+        {DlgCtl::ListBox, IDC_ATTACH_LIST, "", 4, 15, 236, 83, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "OK", 251, 4, 50, 14, WS_GROUP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 251, 21, 50, 14, 0},
+        {DlgCtl::PushButton, IDC_ATTACH_ADD_FILE, "&Add file...", 251, 43, 50, 14, 0},
+        {DlgCtl::PushButton, IDC_ATTACH_SAVE_AS, "&Save as...", 251, 60, 50, 14, 0},
+        {DlgCtl::PushButton, kHelp, "&Help", 251, 83, 50, 14, 0},
     }});
 }

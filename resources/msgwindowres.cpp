@@ -165,6 +165,11 @@ const ACCEL kMailComposeAccel[] = {
     {FVIRTKEY | FCONTROL, 'T', ID_MSG_ADD_ATTACHMENTS},
     {FVIRTKEY, 0x76 /* F7 */, ID_MSG_SPELL_CHECK},
 };
+const ACCEL kMailReadAccel[] = {
+    {FVIRTKEY | FCONTROL, 'A', ID_MSG_SAVE_SELECTED_PART},
+    {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
+    {FVIRTKEY | FCONTROL, 'S', ID_MSG_SAVE_AS},
+};
 const ACCEL kNewsComposeAccel[] = {
     {FVIRTKEY | FCONTROL, 'S', ID_MSG_SEND},
 };
@@ -189,6 +194,7 @@ void RegisterMessageWindowResources()
     RegisterMenuResource(IDR_MAILREAD, kMailReadMenu, int(std::size(kMailReadMenu)));
     RegisterMenuResource(IDR_MAILREAD2, kNewsReadMenu, int(std::size(kNewsReadMenu)));
     RegisterAcceleratorResource(IDR_MAILCOMPOSE, kMailComposeAccel, int(std::size(kMailComposeAccel)));
+    RegisterAcceleratorResource(IDR_MAILREAD, kMailReadAccel, int(std::size(kMailReadAccel)));
     RegisterAcceleratorResource(IDR_MAILCOMPOSE2, kNewsComposeAccel, int(std::size(kNewsComposeAccel)));
     RegisterToolBarResource(IDR_MAILREAD, kMailReadToolBar, int(std::size(kMailReadToolBar)));
     RegisterToolBarResource(IDR_MAILCOMPOSE, kMailComposeToolBar, int(std::size(kMailComposeToolBar)));

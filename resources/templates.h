@@ -129,4 +129,5 @@ enum : UINT {
 // Possible Misspelling.
 enum : UINT {
     IDD_MISSPELLING = 290,
+    IDD_ATTACHMENTS = 238,
 };

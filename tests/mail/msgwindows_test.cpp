@@ -1,7 +1,9 @@
 // The message windows offscreen: the compose window's questions, the news
 // compose layout, the saved placement, and a message composed, sent through
 // a real mail store to the scripted XTND XMIT server, and filed in Sent.
+#include "mail/attachdlg.h"
 #include "mail/composeview.h"
+#include "mail/encode.h"
 #include "mail/mailboxes.h"
 #include "mail/mailtransfers.h"
 #include "mail/mailwiring.h"
@@ -526,3 +528,210 @@ TEST_F(MessageWindows, Screenshot)
 }
 
 }  // namespace
+
+// An owner whose lists always seem to go on, but that has no neighbour to
+// show when asked.
+class CEndlessOwner : public CTestOwner {
+public:
+    LRESULT HasPreviousMessage(CMsgHeader*) override { return 1; }
+    LRESULT HasNextMessage(CMsgHeader*) override { return 1; }
+};
+
+TEST_F(MessageWindows, ReadingViewCutsLongTextsAndStopsAtBothEnds)
+{
+    CEndlessOwner owner;
+    owner.pStore = m_pStore;
+    ASSERT_TRUE(owner.Create(nullptr, "endless"));
+    std::string body;
+    while (body.size() < 70000)
+        body += std::string(70, 'w') + "\r\n";
+    CMsgHeader* pLong = Receive("From: bob@example.org\r\nTo: alice@example.org\r\nSubject: Long\r\n\r\n" + body);
+    ASSERT_EQ(1, OpenMessageReader(&owner, pLong, messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(nullptr, pFrame);
+    auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    const std::string tail = "\r\n<Mail Message too long>";
+    EXPECT_EQ(size_t(pView->m_strBody.GetLength()), 63000 + tail.size());
+    EXPECT_TRUE(pView->m_strBody.str().ends_with(tail));
+    CString strTitle;
+    pFrame->GetWindowText(strTitle);
+    EXPECT_EQ(strTitle.str(), "Long - Velnaro Mail");
+
+    // The owner has nothing before or after it: the text stays.
+    const std::string shown = pView->m_strBody.str();
+    pView->SendMessage(WM_COMMAND, ID_MSG_PREVIOUS);
+    pView->SendMessage(WM_COMMAND, ID_MSG_NEXT);
+    ASSERT_EQ(m_responder.Asked().size(), 2u);
+    EXPECT_EQ(m_responder.Asked()[0].text, "You are at the first message!");
+    EXPECT_EQ(m_responder.Asked()[1].text, "You are at the last message!");
+    EXPECT_EQ(m_responder.Asked()[1].type, UINT(MB_TASKMODAL | MB_ICONWARNING));
+    EXPECT_EQ(pView->m_strBody.str(), shown);
+
+    // Delete the owner did not carry out keeps the window and its message.
+    pView->SendMessage(WM_COMMAND, ID_MSG_DELETE);
+    RunEventsFor(50);
+    EXPECT_EQ(pFrame, FindMessageFrame(FALSE, messageKindMail));
+    EXPECT_EQ(pView->m_pHeader, pLong);
+
+    CMsgHeader* pShort = Receive("From: bob@example.org\r\n\r\nHi\r\nthere\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&owner, pShort, messageKindMail));
+    pFrame->GetWindowText(strTitle);
+    EXPECT_EQ(strTitle.str(), "Velnaro Mail");
+    EXPECT_NE(pView->m_strBody.str().find("Hi"), std::string::npos) << pView->m_strBody.str();
+    pFrame->DestroyWindow();
+    owner.DestroyWindow();
+}
+
+TEST_F(MessageWindows, CtrlAFindsThePartTheSelectionNames)
+{
+    CMsgHeader* pMulti = Receive(
+        "From: bob@example.org\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
+        "--XX\r\nContent-Type: text/plain\r\n\r\nSee the attached Report.DOC please.\r\n"
+        "--XX\r\nContent-Type: application/msword; name=\"report.doc\"\r\n"
+        "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"report.doc\"\r\n\r\n"
+        "aGVsbG8gcmVwb3J0\r\n--XX--\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMulti, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    struct Case {
+        const char* selection;
+        int part;
+    } cases[] = {{"  the attached Report.DOC please ", 1}, {"report", -1}, {"   ", -1}, {"", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pView->FindPartNamedIn(c.selection), c.part) << c.selection;
+
+    // Through the command: the saved file holds the decoded part.
+    const std::string target = m_dir.path() + "/saved.doc";
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(target.c_str());
+        return IDOK;
+    });
+    auto* pBody = static_cast<CEdit*>(pView->GetDlgItem(IDC_MSG_BODY));
+    GetWidget(FindMessageFrame(FALSE, messageKindMail))->activateWindow();
+    pBody->SetFocus();
+    RunEventsUntil([&] { return CWnd::GetFocus() == pBody; }, 2000);
+    ASSERT_EQ(CWnd::GetFocus(), pBody);
+    const int nAt = pView->m_strBody.Find("Report");
+    ASSERT_GE(nAt, 0);
+    pBody->SetSel(nAt, nAt + 10);
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_SELECTED_PART);
+    EXPECT_EQ(ReadAll(target), "hello report");
+
+    CMsgHeader* pSingle = Receive("From: bob@example.org\r\n\r\nreport.doc is here\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pSingle, messageKindMail));
+    EXPECT_EQ(pView->FindPartNamedIn("report.doc"), -1);
+}
+
+// A message with a binary attachment, a text one and a part without a name.
+std::string MultipartWithFiles(const std::string& binaryBase64)
+{
+    return "From: bob@example.org\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
+           "--XX\r\nContent-Type: text/plain\r\n\r\nTwo files.\r\n"
+           "--XX\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+           "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"data.bin\"\r\n\r\n" +
+           binaryBase64 +
+           "\r\n--XX\r\nContent-Type: text/plain; name=\"notes.txt\"\r\nContent-Transfer-Encoding: 7bit\r\n"
+           "Content-Disposition: attachment; filename=\"notes.txt\"\r\n\r\nsome notes\r\n"
+           "--XX\r\nContent-Type: text/plain\r\n\r\nunnamed\r\n--XX--\r\n";
+}
+
+std::vector<std::string> Rows(CListBox* pList)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < pList->GetCount(); ++i) {
+        CString s;
+        pList->GetText(i, s);
+        rows.push_back(s.str());
+    }
+    return rows;
+}
+
+TEST_F(MessageWindows, SaveAttachmentsListsNamedPartsAndSavesThemByteForByte)
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    CMsgHeader* pMulti = Receive(MultipartWithFiles(CEncode::EncodeBase64(bytes)));
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMulti, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    EXPECT_GE(pView->CountParts(), 2);
+
+    const std::string target = m_dir.path() + "/out.bin";
+    std::vector<std::string> rows;
+    std::string caption;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        CString s;
+        pDlg->GetWindowText(s);
+        caption = s.str();
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        rows = Rows(pList);
+        EXPECT_FALSE(pDlg->GetDlgItem(IDC_ATTACH_ADD_FILE)->IsWindowEnabled());
+        EXPECT_TRUE(pDlg->GetDlgItem(IDC_ATTACH_SAVE_AS)->IsWindowEnabled());
+        // The base64 part cannot be shown.
+        pList->SetCurSel(0);
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_LIST), WORD(LBN_DBLCLK)),
+                          reinterpret_cast<LPARAM>(pList->m_hWnd));
+        // Saved: the decoded bytes.
+        m_responder.AnswerDialog([&](CWnd* pSave) {
+            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
+        return IDCANCEL;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    EXPECT_EQ(caption, "Save Attachments");
+    // A part without a name is listed under the parser's name for it.
+    EXPECT_EQ(rows, (std::vector<std::string>{"data.bin", "No name was provided", "notes.txt"}));
+    ASSERT_FALSE(m_responder.Asked().empty());
+    bool bWarned = false;
+    for (const ModalQuestion& q : m_responder.Asked())
+        bWarned = bWarned || q.text.starts_with("Mail cannot display this file.");
+    EXPECT_TRUE(bWarned);
+    EXPECT_EQ(ReadAll(target), bytes);
+
+    // One record only: nothing to choose from.
+    CMsgHeader* pPlain = Receive("From: bob@example.org\r\n\r\nHi\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pPlain, messageKindMail));
+    EXPECT_LT(pView->CountParts(), 2);
+}
+
+TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
+{
+    CMsgHeader* pMulti = Receive(MultipartWithFiles("aGVsbG8="));
+    CStringArray names;
+    pMulti->ScanAttachments(names, m_pStore->GetBodyPath());
+    const std::string added = m_dir.path() + "/letter.txt";
+    const std::string other = m_dir.path() + "/other.txt";
+    std::ofstream(added) << "x";
+    std::ofstream(other) << "y";
+    pMulti->m_attachmentNames.Add(added.c_str());
+
+    auto add = [&](const std::string& path) {
+        m_responder.AnswerDialog([path](CWnd* w) {
+            static_cast<CFileDialog*>(w)->Choose(path.c_str());
+            return IDOK;
+        });
+    };
+    std::vector<std::string> rows;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        add(added);
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
+        add(other);
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
+        rows = Rows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
+        static_cast<CDialog*>(pDlg)->OnOK();
+        return IDOK;
+    });
+    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMulti, &m_owner);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    // The list sorts without regard to case.
+    EXPECT_EQ(rows, (std::vector<std::string>{added, other, "data.bin", "No name was provided", "notes.txt"}));
+    ASSERT_EQ(pMulti->m_attachmentNames.GetSize(), 2);
+    EXPECT_EQ(pMulti->m_attachmentNames[0].str(), std::min(added, other));
+    EXPECT_EQ(pMulti->m_attachmentNames[1].str(), std::max(added, other));
+}
