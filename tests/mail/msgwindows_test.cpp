@@ -11,6 +11,7 @@
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
 #include "mail/msgwindows.h"
+#include "mail/spelldlg.h"
 #include "mail/readview.h"
 
 #include "core/appservices.h"
@@ -734,4 +735,67 @@ TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
     ASSERT_EQ(pMulti->m_attachmentNames.GetSize(), 2);
     EXPECT_EQ(pMulti->m_attachmentNames[0].str(), std::min(added, other));
     EXPECT_EQ(pMulti->m_attachmentNames[1].str(), std::max(added, other));
+}
+
+TEST_F(MessageWindows, ReadingScreenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    CMsgHeader* pMulti = Receive(
+        "From: Bob Dobbs <bob@example.org>\r\nTo: alice@example.org\r\nDate: Mon, 14 Dec 2026 09:12:00 +0000\r\n"
+        "Subject: The quarterly figures\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
+        "--XX\r\nContent-Type: text/plain\r\n\r\nAlice,\r\n\r\nThe figures are in report.doc, the notes in "
+        "notes.txt.\r\n\r\nBob\r\n"
+        "--XX\r\nContent-Type: application/msword; name=\"report.doc\"\r\nContent-Transfer-Encoding: base64\r\n"
+        "Content-Disposition: attachment; filename=\"report.doc\"\r\n\r\naGVsbG8gcmVwb3J0\r\n"
+        "--XX\r\nContent-Type: text/plain; name=\"notes.txt\"\r\nContent-Disposition: attachment; "
+        "filename=\"notes.txt\"\r\n\r\nsome notes\r\n--XX--\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMulti, messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    pFrame->MoveWindow(0, 0, 620, 440);
+    RunEventsFor(400);
+    EXPECT_TRUE(GetWidget(pFrame)->grab().toImage().save(QString(shots) + "/mail-read.png"));
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        RunEventsFor(300);
+        EXPECT_TRUE(GetWidget(pDlg)->grab().toImage().save(QString(shots) + "/attachments.png"));
+        return IDCANCEL;
+    });
+    pFrame->GetMessageView()->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+}
+
+// The mail layer's spell check, as start-up registers it.
+class CSpellingServices : public CMailServices {
+public:
+    int SpellCheckText(CString& rText, CWnd* pParent, BOOL bForce) override
+    {
+        return ::SpellCheckText(rText, pParent, bForce);
+    }
+};
+
+TEST_F(MessageWindows, F7ChecksTheWholeBodyAndSaysWhenDone)
+{
+    CSpellingServices services;
+    RegisterMailServices(&services);
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    ASSERT_NE(nullptr, pView);
+    Type(pView, IDC_MSG_BODY, "See http://example.org teh end");
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        CString s;
+        pDlg->GetDlgItemText(IDC_SPELL_WORD, s);
+        EXPECT_EQ(s.str(), "teh");
+        pDlg->SetDlgItemText(IDC_SPELL_REPLACEMENT, "the");
+        static_cast<CDialog*>(pDlg)->OnOK();
+        return IDOK;
+    });
+    m_responder.Answer(IDOK);
+    pView->SendMessage(WM_COMMAND, ID_MSG_SPELL_CHECK);
+    EXPECT_EQ(Text(pView, IDC_MSG_BODY).str(), "See http://example.org the end");
+    EXPECT_EQ(1, pView->m_bChanged);
+    ASSERT_FALSE(m_responder.Asked().empty());
+    EXPECT_EQ(m_responder.Asked().back().text, "Spell checking is complete.");
+    pView->m_bChanged = 0;
+    RegisterMailServices(nullptr);
 }
