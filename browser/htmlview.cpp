@@ -39,6 +39,8 @@ BEGIN_MESSAGE_MAP(CHtmlView, CScrollView)
     ON_WM_RBUTTONDOWN()
     ON_WM_SETCURSOR()
     ON_WM_TIMER()
+    ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
     ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
     ON_COMMAND(ID_EDIT_CUT, OnEditCut)
     ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
@@ -117,8 +119,6 @@ void CHtmlView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDea
     }
     CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
-
-void CHtmlView::OnPrepareDC(CDC* pDC, void* pInfo) { CView::OnPrepareDC(pDC, pInfo); }
 
 void CHtmlView::ResetLayout(BOOL bErase)
 {
@@ -366,8 +366,11 @@ void CHtmlView::OnDraw(CDC* pDC)
     g_bInDraw = true;
     CHtmlDocument* pDoc = GetHtmlDocument();
     if (pDoc && pDoc->GetElementList().GetCount() > 0) {
-        const CPoint pos = CScrollView::GetScrollPosition();
-        const CRect rcClip = GetClientArea();
+        // A printed page shows its own stretch of the paper layout.
+        const BOOL bPrinting = pDC->IsPrinting() && m_layout.m_nPageHeight > 0;
+        const CPoint pos = bPrinting ? CPoint(0, (m_nCurrentPage - 1) * m_layout.m_nPageHeight)
+                                     : CScrollView::GetScrollPosition();
+        const CRect rcClip = bPrinting ? CRect(0, 0, 0x3FFFFFFF, m_layout.m_nPageHeight) : GetClientArea();
         const CHtmlFontTable& fonts = pDoc->GetFontTable();
         pDC->SetBkColor(0xC0C0C0);
         pDC->SetBkMode(TRANSPARENT);

@@ -105,9 +105,16 @@ protected:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
-    // Elements draw at their document place less the scroll position
-    // themselves; the DC is not shifted.
-    void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
+    // On the screen elements draw at their document place less the scroll
+    // position themselves; the DC is not shifted. On a printer the whole
+    // page is laid out for the paper (viewprint.cpp).
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView) override;
+    afx_msg void OnFilePrintPreview();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
@@ -167,4 +174,8 @@ private:
     BOOL m_bAutoScroll = FALSE;
     BOOL m_bFrameTimer = FALSE;  // the auto-scroll runs on the main frame's timer table
     Element_IMG* m_pCopiedImage = nullptr;  // placed by BuildSelectionText
+
+    // Printing: the pages of the paper layout, the page being drawn.
+    int m_nPageCount = 0;
+    int m_nCurrentPage = 0;
 };

@@ -58,6 +58,7 @@ void CPageLayout::Reset(CDC* pDC, LONG nWidth, COLORREF crText, COLORREF crLink,
     m_lineStart = m_flow;
     m_nWidestRight = 0;
     m_nLaidOut = 0;
+    m_nPageHeight = 0;
     m_nPage = 1;
     Element::ResetLayoutState(pDC);
 }

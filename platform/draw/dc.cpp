@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
@@ -305,6 +306,43 @@ void AttachPainter(CDC& dc, QPainter* pPainter)
     dc.Impl()->painter = pPainter;
 }
 
+int CDC::StartDoc(LPCTSTR)
+{
+    m_nPagesEnded = 0;
+    return m_pData->painter && m_pData->painter->isActive() ? 1 : -1;
+}
+
+int CDC::StartPage()
+{
+    if (!m_pData->painter || !m_pData->painter->isActive())
+        return -1;
+    if (m_nPagesEnded > 0) {
+        auto* paged = dynamic_cast<QPagedPaintDevice*>(m_pData->painter->device());
+        if (!paged || !paged->newPage())
+            return -1;
+    }
+    return 1;
+}
+
+int CDC::EndPage()
+{
+    ++m_nPagesEnded;
+    return 1;
+}
+
+int CDC::EndDoc()
+{
+    const bool ok = m_pData->own && m_pData->own->isActive() && m_pData->own->end();
+    Detach();
+    return ok ? 1 : -1;
+}
+
+int CDC::AbortDoc()
+{
+    Detach();
+    return 1;
+}
+
 void CDC::Detach()
 {
     if (m_pData->own && m_pData->own->isActive())
@@ -350,6 +388,15 @@ BOOL CDC::IsPrinting() const
 
 int CDC::GetDeviceCaps(int nIndex) const
 {
+    if (const QPaintDevice* device = m_bPrinting && m_pData->painter ? m_pData->painter->device() : nullptr) {
+        switch (nIndex) {
+        case HORZRES: return device->width();
+        case VERTRES: return device->height();
+        case LOGPIXELSX: return device->logicalDpiX();
+        case LOGPIXELSY: return device->logicalDpiY();
+        default: break;
+        }
+    }
     switch (nIndex) {
     case LOGPIXELSX:
     case LOGPIXELSY: return kLogPixels;

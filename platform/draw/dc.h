@@ -150,8 +150,17 @@ public:
     int SaveDC();
     BOOL RestoreDC(int nSavedDC);
     int GetDeviceCaps(int nIndex) const;
+    // A printer's context (or a page picture standing in for one) answers
+    // GetDeviceCaps with its device's size and resolution.
     BOOL IsPrinting() const;
     BOOL m_bPrinting = FALSE;
+    // A printed document: StartDoc, then StartPage and EndPage around each
+    // page, then EndDoc (or AbortDoc). Positive on success.
+    int StartDoc(LPCTSTR lpszDocName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
 
     CGdiObject* SelectObject(CGdiObject* pObject);
     CPen* SelectObject(CPen* pPen);
@@ -253,5 +262,6 @@ protected:
     CSize m_windowExt{1, 1};
     CSize m_viewportExt{1, 1};
     int m_nStretchMode = BLACKONWHITE;
+    int m_nPagesEnded = 0;
     std::vector<SavedState> m_saved;
 };

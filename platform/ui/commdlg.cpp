@@ -514,6 +514,30 @@ CPrintDialog::Printer& CPrintDialog::GetPrinter()
     return *m_pPrinter;
 }
 
+BOOL CPrintDialog::CreatePrinterDC(CDC& dc)
+{
+    if (!AttachDevice(dc, &GetPrinter().printer)) {
+        dc.Detach();
+        return FALSE;
+    }
+    dc.m_bPrinting = TRUE;
+    return TRUE;
+}
+
+CRect CPrintDialog::GetPrintableRect(int nDpiX, int nDpiY)
+{
+    const QRectF inches = GetPrinter().printer.pageLayout().paintRect(QPageLayout::Inch);
+    return CRect(0, 0, LONG(inches.width() * nDpiX + 0.5), LONG(inches.height() * nDpiY + 0.5));
+}
+
+void CPrintDialog::PrintToFile(const CString& strPath)
+{
+    QPrinter& printer = GetPrinter().printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(ToQString(strPath));
+    m_pd.Flags |= PD_PRINTTOFILE;
+}
+
 int CPrintDialog::GetFromPage() const
 {
     return PrintRange() ? m_pd.nFromPage : -1;

@@ -205,6 +205,14 @@ public:
     BOOL PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
     BOOL PrintToFile() const { return (m_pd.Flags & PD_PRINTTOFILE) != 0; }
 
+    // Starts drawing on the chosen printer; FALSE when it cannot start (no
+    // printer, a file that cannot be written).
+    BOOL CreatePrinterDC(CDC& dc);
+    // The printer's printable area at the given resolution.
+    CRect GetPrintableRect(int nDpiX, int nDpiY);
+    // The dialog's print-to-file choice: a PDF file at the path.
+    void PrintToFile(const CString& strPath);
+
     PRINTDLG m_pd;
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/ui/doc.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/print.h"
 #include "platform/draw/qtstr_p.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/view.h"
@@ -170,6 +171,28 @@ void CFrameWnd::RecalcLayout(BOOL)
             want->show();
     }
     m_bInRecalcLayout = FALSE;
+}
+
+void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
+{
+    if (!pState)
+        return;
+    if (bPreview) {
+        pState->hiddenBars.clear();
+        for (CWnd* p = GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) {
+            auto* bar = DYNAMIC_DOWNCAST(CControlBar, p);
+            if (bar && bar->IsWindowVisible()) {
+                pState->hiddenBars.push_back(bar->m_hWnd);
+                ShowControlBar(bar, FALSE, FALSE);
+            }
+        }
+    } else {
+        for (HWND h : pState->hiddenBars)
+            if (auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(h)))
+                ShowControlBar(bar, TRUE, FALSE);
+        pState->hiddenBars.clear();
+    }
+    RecalcLayout();
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)

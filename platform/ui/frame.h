@@ -18,6 +18,8 @@ struct CCreateContext {
     class CFrameWnd* m_pCurrentFrame = nullptr;
 };
 
+struct CPrintPreviewState;
+
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
 public:
@@ -42,6 +44,10 @@ public:
     virtual void ActivateFrame(int nCmdShow = -1);
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    // Entering a print preview hides the frame's bars (remembered in the
+    // state) and leaving it shows them again; frames with more to hide or
+    // show override it and call this.
+    virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     virtual void GetMessageString(UINT nID, CString& rMessage) const;

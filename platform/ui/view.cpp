@@ -85,7 +85,7 @@ void CView::OnUpdate(CView*, LPARAM, CObject*)
     Invalidate(TRUE);
 }
 
-void CView::OnPrepareDC(CDC*, void*) {}
+void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
 void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
 {
     if (bActivate && pActivateView == this)
@@ -173,7 +173,7 @@ void CScrollView::ScrollToPosition(POINT pt)
     Invalidate();
 }
 
-void CScrollView::OnPrepareDC(CDC* pDC, void* pInfo)
+void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 {
     CView::OnPrepareDC(pDC, pInfo);
     if (pDC)

@@ -5,6 +5,10 @@
 
 class CDocument;
 class CFrameWnd;
+class CPreviewView;
+struct CRuntimeClass;
+struct CPrintInfo;
+struct CPrintPreviewState;
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -15,8 +19,27 @@ public:
     virtual void OnInitialUpdate();
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnDraw(CDC* pDC) = 0;
-    virtual void OnPrepareDC(CDC* pDC, void* pInfo = nullptr);
+    // pInfo is the print job's record while printing or previewing.
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+
+    // Printing (viewprint.cpp): the print command runs the print dialog
+    // (OnPreparePrinting, usually through DoPreparePrinting), then
+    // OnBeginPrinting, per page OnPrepareDC and OnPrint, then OnEndPrinting.
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The preview ends: the frame as it was before it, the preview window gone.
+    virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    // Shows pPrintView's pages in a preview window of the class given, in
+    // this view's frame; FALSE (the user told) when it could not be made.
+    BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                        CPrintPreviewState* pState);
+    // The print and print preview commands, for views' message maps.
+    afx_msg void OnFilePrint();
+    afx_msg void OnFilePrintPreview();
     virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -43,7 +66,7 @@ public:
     void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault, const SIZE& sizeLine = sizeDefault);
     CPoint GetScrollPosition() const { return m_pos; }
     void ScrollToPosition(POINT pt);
-    void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
