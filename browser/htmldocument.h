@@ -99,6 +99,9 @@ public:
     virtual void SetProgress(int /*nExpected*/, int /*nReceived*/) {}
     // The child windows of form controls of a page that is put away.
     virtual void HideControl(Element* /*pControl*/) {}
+    // The window form controls are made in; none when the view has no
+    // window.
+    virtual CWnd* GetControlParent() { return nullptr; }
 };
 
 // What the browser's documents add to the class library's document.
@@ -130,6 +133,7 @@ public:
     void AddImage(Element_IMG* pElement) override { m_page.m_images.push_back(pElement); }
     void GetCachedImage(Element_IMG* pElement) override;
     void AddFormControl(Element* pElement) override { m_page.m_controls.push_back(pElement); }
+    CWnd* GetControlParent() override { return m_pView ? m_pView->GetControlParent() : nullptr; }
     void AdoptBackground(Element_IMG* pElement) override;
     CImageDocument* GetImageDocument() override { return this; }
 

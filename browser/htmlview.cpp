@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browser/url.h"
+#include "html/formcontrols.h"
 #include "platform/ui/afxres.h"
 #include "resources/commands.h"
 #include "platform/ui/frame.h"
@@ -118,6 +119,17 @@ void CHtmlView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDea
         return;
     }
     CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+BOOL CHtmlView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    return HandleFormButtonCommand(wParam, lParam) || CScrollView::OnCommand(wParam, lParam);
+}
+
+void CHtmlView::HideControl(Element* pControl)
+{
+    if (auto* p = dynamic_cast<Element_INPUT*>(pControl))
+        p->HideWindow();
 }
 
 void CHtmlView::ResetLayout(BOOL bErase)

@@ -39,6 +39,8 @@ public:
     void RedrawElement(Element* pElement) override;
     void InvalidateView() override;
     void SetStatusText(LPCTSTR pszText) override;
+    void HideControl(Element* pControl) override;
+    CWnd* GetControlParent() override { return GetSafeHwnd() ? this : nullptr; }
 
     // ISelectionView
     void EraseElementRect(CDC* pDC, const CRect& rc) override;
@@ -115,6 +117,8 @@ protected:
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView) override;
     afx_msg void OnFilePrintPreview();
+    // Form buttons report their clicks here.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();

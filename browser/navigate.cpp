@@ -253,9 +253,26 @@ CString ResolveAgainstPage(const CString& strHref)
 }
 }  // namespace
 
+namespace {
+// A form goes to its action resolved against the current address, with its
+// method as written and its data.
+void SubmitForm(const CString* pAction, const CString* pMethod, const CString& strData, BOOL bAddToHistory)
+{
+    URL url = GetCurrentURL();
+    if (pAction)
+        url.Resolve(*pAction, GetCurrentURL());
+    if (pMethod)
+        url.m_method = CSharedString(pMethod->c_str());
+    if (!strData.IsEmpty())
+        url.m_formData = CSharedString(strData.c_str());
+    GetBrowserNavigator().DispatchURL(url, 0, bAddToHistory);
+}
+}  // namespace
+
 void RegisterBrowserNavigation()
 {
     Element_A::SetAddressResolver(ResolveAgainstPage);
+    Element_FORM::SetSubmitter(SubmitForm);
     static CLinkNavigator s_navigator;
     RegisterPageNavigator(&s_navigator);
     static CNavigationServices s_services;

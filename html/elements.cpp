@@ -242,18 +242,6 @@ void Element_TT::ApplyStyle(CFont*& pFont, DWORD&, const CHtmlFontTable& fonts) 
 
 BOOL Element_SCRIPT::TakeContent(const char*, int) { return TRUE; }
 
-BOOL Element_TEXTAREA::TakeContent(const char* pText, int nLength)
-{
-    Take(pText, nLength);
-    return TRUE;
-}
-
-BOOL Element_OPTION::TakeContent(const char* pText, int nLength)
-{
-    Take(pText, nLength);
-    return TRUE;
-}
-
 int Element_ISINDEX::ParseAttributes(const char*& pCursor)
 {
     Element::ParseAttributes(pCursor);

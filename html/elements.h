@@ -5,9 +5,13 @@
 #include "html/element.h"
 #include "html/flowcontext.h"
 #include "html/tablegrid.h"
+#include "core/filteraddress.h"
+#include <vector>
+#include "scene/clickaction.h"
 #include "scene/imageelement.h"
 
 class Element_TABLE;
+class Element_INPUT;
 
 // What a selection needs of the view that shows the page.
 class ISelectionView {
@@ -337,6 +341,8 @@ public:
     CString m_strLabel;
     CSize m_sizePlaceholder;
     COLORREF m_crLink = 0xFF0000;
+    // The IMAGE input an IMGINPUT picture belongs to.
+    Element_INPUT* m_pInput = nullptr;
     // The table that counts this image as waiting for its size.
     Element_TABLE* m_pPendingTable = nullptr;
     // The retrieval is over, whether or not it gave a size.
@@ -349,22 +355,116 @@ private:
 class Element_FIG : public Element_IMG {};
 class Element_IMAGE : public Element_IMG {};
 
-// Form elements: the controls are made by the form code.
+// Forms: each form keeps the list of its controls; the controls are child
+// windows of the view that shows the page, placed by layout and moved or
+// hidden by drawing.
+class CWnd;
+class Element_SELECT;
+
+// Control kinds.
+enum {
+    KIND_CHECKBOX = 0,
+    KIND_HIDDEN = 1,
+    KIND_IMAGE = 2,
+    KIND_PASSWORD = 3,
+    KIND_RADIO = 4,
+    KIND_RESET = 5,
+    KIND_SUBMIT = 6,
+    KIND_TEXT = 7,
+    KIND_SELECT = 9,
+    KIND_TEXTAREA = 10,
+};
+
 class Element_FORM : public Element {
 public:
     Element_FORM() : Element(TAG_FORM) { m_dwFlags |= EF_SWALLOWBLANKS; }
+    int ParseAttributes(const char*& pCursor) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+
+    void AddControl(Element_INPUT* pControl) { m_controls.push_back(pControl); }
+    BOOL HasControlNamed(const CString& strName) const;
+    void ResetControls();
+    // Sends the form: its controls' pairs to the form's action.
+    void Submit();
+    // The URL-encoded pairs of every control, in control order.
+    CString BuildFormData();
+    BOOL HasPasswordField() const;
+
+    // What takes a submission: the action (null for none) resolved against
+    // the current address, the method (null for none) and the data; the
+    // browser registers it.
+    using Submitter = void (*)(const CString* pAction, const CString* pMethod, const CString& strData,
+                               BOOL bAddToHistory);
+    static void SetSubmitter(Submitter pfn);
+
+    CString m_strMethod, m_strEnctype, m_strAction;
+    BOOL m_bHasMethod = FALSE, m_bHasEnctype = FALSE, m_bHasAction = FALSE;
+    // The page comes from one of the installation's own hosts.
+    BOOL m_bOwnHost = FALSE;
+    std::vector<Element_INPUT*> m_controls;  // not owned
 };
+
 class CFormControlElement : public BoxElement {
 public:
     explicit CFormControlElement(int nType) : BoxElement(nType) { m_dwFlags |= EF_FORMCONTROL | EF_ALWAYSDRAWN; }
 };
-class Element_INPUT : public CFormControlElement {
+class Element_INPUT : public CFormControlElement, public CClickForm {
 public:
-    Element_INPUT() : CFormControlElement(TAG_INPUT) {}
+    Element_INPUT() : Element_INPUT(TAG_INPUT, KIND_TEXT) {}
+    ~Element_INPUT() override;
+    int ParseAttributes(const char*& pCursor) override;
+    void Layout(CDC* pDC, CFlowContext& flow) override;
+    void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
+    virtual void Reset();
+    virtual void Click(int x, int y);
+    // Appends this control's pairs to the form data.
+    virtual void AppendField(CString& strData);
+    // An IMAGE input's picture was clicked.
+    void SubmitAt(int x, int y) override { Click(x, y); }
+
+    LONG GetHorizontalMargin() const;
+    // Tab and Shift+Tab: the next or previous control of the form that Tab
+    // stops at gets the focus.
+    void MoveFocus(BOOL bBack);
+    void HideWindow();
+    CString GetWindowText() const;
+
+    int m_nKind;
+    Element_FORM* m_pForm = nullptr;
+    Element_IMG* m_pImage = nullptr;  // an IMAGE input's picture (in the page's list)
+    CString m_strAlign;
+    BOOL m_bChecked = FALSE;
+    CString m_strSrc, m_strValue;
+    BOOL m_bHasName = FALSE, m_bHasValue = FALSE;
+    CWnd* m_pWindow = nullptr;  // owned
+    BOOL m_bClicked = FALSE;
+    LONG m_nClickX = 0, m_nClickY = 0;
+    BOOL m_bDropDown = FALSE;
+    BOOL m_bSpellCheck = FALSE;
+    LONG m_nEncipher = -1;
+    // Set by the parser before the attributes are read: the window the
+    // control is made in (none without a view) and the form font.
+    CWnd* m_pParentWindow = nullptr;
+    CFont* m_pFormFont = nullptr;
+
+protected:
+    Element_INPUT(int nType, int nKind) : CFormControlElement(nType), m_nKind(nKind) {}
+    // Makes the window, sets the form font and joins the form.
+    BOOL CreateControlWindow(CWnd* pWindow, DWORD dwStyle, const CRect& rc, const char* pszCaption);
 };
-class Element_SELECT : public CFormControlElement {
+class Element_OPTION;
+class Element_SELECT : public Element_INPUT {
 public:
-    Element_SELECT() : CFormControlElement(TAG_SELECT) {}
+    Element_SELECT() : Element_INPUT(TAG_SELECT, KIND_SELECT) {}
+    int ParseAttributes(const char*& pCursor) override;
+    void Reset() override;
+    void AppendField(CString& strData) override;
+    void AddOption(Element_OPTION* pOption, const CString& strText);
+    void SetOptionText(Element_OPTION* pOption, const CString& strText);
+
+    std::vector<WORD> m_initial;
+    int m_nLongest = 2;
+    BOOL m_bMultiple = FALSE;
 };
 // Takes the text after its tag as its content.
 class CContentElement {
@@ -372,15 +472,23 @@ public:
     void Take(const char* pText, int nLength) { m_strContent += CString(pText, nLength); }
     CString m_strContent;
 };
-class Element_TEXTAREA : public CFormControlElement, public CContentElement {
+class Element_TEXTAREA : public Element_INPUT, public CContentElement {
 public:
-    Element_TEXTAREA() : CFormControlElement(TAG_TEXTAREA) {}
+    Element_TEXTAREA() : Element_INPUT(TAG_TEXTAREA, KIND_TEXTAREA) {}
+    int ParseAttributes(const char*& pCursor) override;
     BOOL TakeContent(const char* pText, int nLength) override;
 };
 class Element_OPTION : public Element, public CContentElement {
 public:
     Element_OPTION() : Element(TAG_OPTION) {}
+    int ParseAttributes(const char*& pCursor) override;
     BOOL TakeContent(const char* pText, int nLength) override;
+
+    CString m_strValue;
+    BOOL m_bHasValue = FALSE;
+    BOOL m_bSelected = FALSE;
+    Element_SELECT* m_pSelect = nullptr;  // set by the parser
+    int m_nIndex = -1;                    // its item in the list
 };
 class Element_ISINDEX : public Element {
 public:
@@ -391,6 +499,20 @@ public:
     CString m_strPrompt;
     BOOL m_bHasPrompt = FALSE;
 };
+
+// Form data: "&" between fields, the name URL-encoded and "=", the value
+// URL-encoded.
+void AppendFormField(CString& strData, const CString* pName, const CString& strValue);
+void AppendUrlEncoded(CString& strData, const CString& strText);
+// The keyed scramble of marked fields: two upper-case hexadecimal digits per
+// byte of the text.
+CString EncipherToHex(const CString& strText, const BYTE key[5]);
+// The text a TEXT or PASSWORD field without a value starts with: the user's
+// name or mail address for the reserved names, on the installation's own
+// pages only.
+BOOL PrefillFormField(const CString& strName, CString& strValue);
+// Whether an address is one of the installation's own service hosts.
+BOOL IsOwnServiceHost(const CFilterAddress& address);
 
 // Tables: the parse places cells in the grid; layout runs in passes that
 // start over at the TABLE element from the flow it saved there.

@@ -8,6 +8,7 @@
 
 class CHeader;
 class CImageDocument;
+class CWnd;
 class Element_BODY;
 class Element_IMG;
 
@@ -65,6 +66,9 @@ public:
     // Gives the element its image from the disk cache or a local file.
     virtual void GetCachedImage(Element_IMG*) {}
     virtual void AddFormControl(Element*) {}
+    // The window form controls are made in: the view showing the page;
+    // none when nothing shows it.
+    virtual CWnd* GetControlParent() { return nullptr; }
     // Keeps the page's background image element (it is in no list).
     virtual void AdoptBackground(Element_IMG* pElement) = 0;
     // What the image decoders report to.

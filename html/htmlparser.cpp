@@ -475,6 +475,11 @@ void CHtmlParser::EndTag(const char*& pCursor)
         AddElement(pElement);
     if (pElement->GetType() == TAG_END) {
         switch (static_cast<Element_END*>(pElement)->m_nEndedType) {
+        case TAG_FORM:
+            m_pCurrentForm = nullptr;
+            m_pCurrentSelect = nullptr;
+            break;
+        case TAG_SELECT: m_pCurrentSelect = nullptr; break;
         case TAG_PRE:
         case TAG_LISTING:
         case TAG_PLAINTEXT:
@@ -510,7 +515,21 @@ void CHtmlParser::StartTag(const char*& pCursor)
     Append(pElement);
     if (nType == TAG_TR || nType == TAG_TD || nType == TAG_TH)
         static_cast<TableItemBase*>(pElement)->m_pTable = m_pInnermostTable;
+    auto* pControl = dynamic_cast<Element_INPUT*>(pElement);
+    if (pControl) {
+        pControl->m_pForm = m_pCurrentForm;
+        pControl->m_pFormFont = m_pFonts->Get(FONT_FIXED);
+        pControl->m_pParentWindow = m_pCurrentForm ? m_pDocument->GetControlParent() : nullptr;
+    } else if (nType == TAG_OPTION) {
+        static_cast<Element_OPTION*>(pElement)->m_pSelect = m_pCurrentSelect;
+    } else if (nType == TAG_FORM) {
+        auto* pForm = static_cast<Element_FORM*>(pElement);
+        pForm->m_bOwnHost = IsOwnServiceHost(m_pDocument->GetFilterAddress());
+        m_pCurrentForm = pForm;
+    }
     pElement->ParseAttributes(pCursor);
+    if (nType == TAG_SELECT && m_pCurrentForm)
+        m_pCurrentSelect = static_cast<Element_SELECT*>(pElement);
     if (nType == TAG_TABLE) {
         auto* pTable = static_cast<Element_TABLE*>(pElement);
         pTable->m_pParentTable = m_pInnermostTable;
@@ -528,6 +547,14 @@ void CHtmlParser::StartTag(const char*& pCursor)
         SynthesizeIsindexForm(static_cast<Element_ISINDEX*>(pElement));
     if (dwFlags & EF_FORMCONTROL)
         m_pDocument->AddFormControl(pElement);
+    if (pControl && pControl->m_pImage) {
+        // An image button's picture follows it in the page.
+        Element_IMG* pImage = pControl->m_pImage;
+        pImage->ApplyStyle(m_pCurrentFont, m_dwCurrentStyle, *m_pFonts);
+        pImage->SetStyle(m_pCurrentFont, m_dwCurrentStyle);
+        Append(pImage);
+        RegisterImage(pImage);
+    }
     if (dwFlags & EF_IMAGE) {
         RegisterImage(static_cast<Element_IMG*>(pElement));
     } else if (nType == TAG_BODY) {

@@ -14,6 +14,8 @@ class CElementList;
 class Element_IMG;
 class Element_ISINDEX;
 class Element_TABLE;
+class Element_FORM;
+class Element_SELECT;
 class TableRepair;
 
 // Parse flags.
@@ -92,6 +94,8 @@ protected:
     BOOL m_bDropBlanks = FALSE;
     Element_TABLE* m_pInnermostTable = nullptr;
     Element_TABLE* m_pRepairTable = nullptr;  // while an inserted end tag is made
+    Element_FORM* m_pCurrentForm = nullptr;
+    Element_SELECT* m_pCurrentSelect = nullptr;
     CPageRatingCheck m_ratingCheck;
     BOOL m_bRefused = FALSE;
     BOOL m_bFlushing = FALSE;  // End: nothing more will come

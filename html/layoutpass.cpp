@@ -229,9 +229,10 @@ void CPageLayout::EndLine(CDC* pDC, const CElementList& elements, int i, const C
             if (pOld)
                 pDC->SelectObject(pOld);
         }
-        if (pSite && (p->m_dwStyle & SW_LINK)) {
-            Element_A* pLink = FindEnclosingLink(p);
-            for (const CLineBox* b = pBox->m_pLineBoxes; pLink && b; b = b->m_pNext) {
+        const BOOL bImageButton = p->GetType() == TAG_IMGINPUT;
+        if (pSite && ((p->m_dwStyle & SW_LINK) || bImageButton)) {
+            Element_A* pLink = bImageButton ? nullptr : FindEnclosingLink(p);
+            for (const CLineBox* b = pBox->m_pLineBoxes; (pLink || bImageButton) && b; b = b->m_pNext) {
                 const CRect rc(b->m_nLeft, b->m_nTop + pBox->m_nOriginY, b->m_nRight, b->m_nBottom + pBox->m_nOriginY);
                 CClickAction* pAction = pBox->CreateClickAction(pLink, rc);
                 if (!pAction)

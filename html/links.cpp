@@ -86,6 +86,9 @@ CClickAction* Element_TEXT::CreateClickAction(Element_A* pLink, const CRect& rc)
 
 CClickAction* Element_IMG::CreateClickAction(Element_A* pLink, const CRect& rc)
 {
+    // A form's image button submits its form, link or no link.
+    if (m_pInput)
+        return new CImageSubmitClickAction(rc, m_pInput, int32_t(m_nOriginY));
     if (!pLink || !(m_dwStyle & SW_LINK))
         return nullptr;
     CRect rcIn = rc;

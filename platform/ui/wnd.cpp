@@ -336,6 +336,14 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
+BOOL CWnd::HandlesKeys() const
+{
+    return FindMessageEntry(WM_KEYDOWN, 0, 0) || FindMessageEntry(WM_CHAR, 0, 0);
+}
+
+// Set when a key message reaches the default handling (wndevents.cpp).
+extern bool g_bKeyPassedOn;
+
 LRESULT CWnd::Default()
 {
     if (CurrentMessages().empty())
@@ -398,6 +406,8 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_KEYDOWN || message == WM_CHAR)
+        g_bKeyPassedOn = true;
     LRESULT controlResult = 0;
     if (GetWidget(this) && HandleControlMessage(this, message, wParam, lParam, &controlResult))
         return controlResult;

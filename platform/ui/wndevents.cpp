@@ -19,6 +19,7 @@
 // The modifiers of the key event being handled, for GetKeyState.
 extern Qt::KeyboardModifiers g_keyModifiers;
 extern bool g_keyModifiersKnown;
+bool g_bKeyPassedOn = false;
 
 UINT CWndEvents::KeyToVirtualKey(int k)
 {
@@ -56,6 +57,30 @@ UINT CWndEvents::KeyToVirtualKey(int k)
 void SetCursorWidget(QWidget* w);
 
 namespace {
+// A key press in a standard control whose class handles keys: the window's
+// handlers see it first; true when they kept it from the control.
+bool HandleControlKey(CWnd* pWnd, QKeyEvent* ke)
+{
+    HWND h = pWnd->m_hWnd;
+    const UINT vk = ke->key() == Qt::Key_Backtab ? VK_TAB : CWndEvents::KeyToVirtualKey(ke->key());
+    g_keyModifiers = ke->modifiers();
+    g_keyModifiersKnown = true;
+    if (vk) {
+        g_bKeyPassedOn = false;
+        ::SendMessage(h, WM_KEYDOWN, vk, MAKELPARAM(WORD(ke->count()), 0));
+        if (!g_bKeyPassedOn)
+            return true;
+    }
+    const CString text = FromQString(ke->text());
+    if (IsWindow(h) && text.GetLength() == 1) {
+        g_bKeyPassedOn = false;
+        ::SendMessage(h, WM_CHAR, BYTE(text[0]), MAKELPARAM(WORD(ke->count()), 0));
+        if (!g_bKeyPassedOn)
+            return true;
+    }
+    return !IsWindow(h);
+}
+
 UINT MouseFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 {
     UINT f = 0;
@@ -176,7 +201,8 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         if (!drawn && !qobject_cast<QMainWindow*>(w))
-            return false;
+            return e->type() == QEvent::KeyPress && pWnd->HandlesKeys() &&
+                   HandleControlKey(pWnd, static_cast<QKeyEvent*>(e));
         auto* ke = static_cast<QKeyEvent*>(e);
         UINT vk = KeyToVirtualKey(ke->key());
         g_keyModifiers = ke->modifiers();
