@@ -336,11 +336,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-BOOL CWnd::HandlesKeys() const
-{
-    return FindMessageEntry(WM_KEYDOWN, 0, 0) || FindMessageEntry(WM_CHAR, 0, 0);
-}
-
 // Set when a key message reaches the default handling (wndevents.cpp).
 extern bool g_bKeyPassedOn;
 

@@ -77,10 +77,6 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // DefWindowProc with the message being handled.
     LRESULT Default();
-    // TRUE when the window's class handles key messages itself: a control
-    // of such a class sees its keys before the standard control does, which
-    // gets only those its handlers pass on with Default().
-    BOOL HandlesKeys() const;
 
     // Showing, placing and painting.
     BOOL ShowWindow(int nCmdShow);

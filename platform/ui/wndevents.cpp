@@ -57,8 +57,9 @@ UINT CWndEvents::KeyToVirtualKey(int k)
 void SetCursorWidget(QWidget* w);
 
 namespace {
-// A key press in a standard control whose class handles keys: the window's
-// handlers see it first; true when they kept it from the control.
+// A key press in a standard control: the window's own handlers see it
+// first (a control class that handles keys); the control gets what reaches
+// the default handling. True when the handlers kept it from the control.
 bool HandleControlKey(CWnd* pWnd, QKeyEvent* ke)
 {
     HWND h = pWnd->m_hWnd;
@@ -201,8 +202,7 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         if (!drawn && !qobject_cast<QMainWindow*>(w))
-            return e->type() == QEvent::KeyPress && pWnd->HandlesKeys() &&
-                   HandleControlKey(pWnd, static_cast<QKeyEvent*>(e));
+            return e->type() == QEvent::KeyPress && HandleControlKey(pWnd, static_cast<QKeyEvent*>(e));
         auto* ke = static_cast<QKeyEvent*>(e);
         UINT vk = KeyToVirtualKey(ke->key());
         g_keyModifiers = ke->modifiers();
