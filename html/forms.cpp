@@ -180,7 +180,9 @@ int Element_INPUT::ParseAttributes(const char*& pCursor)
         }
         case KIND_TEXT:
         case KIND_PASSWORD: {
-            if (!m_bHasValue) {
+            // The user's name and address go only into plain text fields on
+            // the installation's own pages, never into a password field.
+            if (!m_bHasValue && m_nKind == KIND_TEXT) {
                 CString strPrefill;
                 if (m_pForm->m_bOwnHost && m_bHasName && PrefillFormField(GetName(), strPrefill)) {
                     m_strValue = strPrefill;
