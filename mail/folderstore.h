@@ -75,6 +75,7 @@ public:
     LONG m_nFolderId = 0;
     CString m_strName;
     LONG m_nCurrentIndex = -1;
+    LONG m_nSortColumn = -1;  // the message list's, while the program runs
     LONG m_bUserFolder = 0;
 
 private:

@@ -1,17 +1,20 @@
-// The folder pane of the mail window. The pane's tree comes with the window;
-// this holds the store work the pane does: marking messages deleted, the
-// purge of old mail, compressing the body file, and deleting messages and
-// folders.
+// The folder pane of the mail window: the folder tree whose current row
+// chooses what the message list shows (mail/folderpane.cpp), and the store
+// work the pane does: marking messages deleted, the purge of old mail,
+// compressing the body file, and deleting messages and folders.
 #pragma once
 #include <cstdint>
 #include <utility>
 #include <vector>
+#include "mail/foldertree.h"
 #include "mail/mailwindow.h"
 #include "platform/ui/view.h"
 
 class CDMFolder;
+class CMsgView;
 
 class CFolderView : public CView {
+    DECLARE_DYNCREATE(CFolderView)
 public:
     // The answers of private message 0x2400 (delete the selected messages).
     enum : int { deleteRefused = 0, deleteNextShown = 1, deleteNothingLeft = 2 };
@@ -72,7 +75,44 @@ public:
 
     void OnDraw(CDC*) override {}
 
+    // ---- the pane ----
+    void SetMessageList(CMsgView* pList) { m_pList = pList; }
+    CMsgView* GetMessageList() const { return m_pList; }
+    CFolderTree& GetTree() { return m_tree; }
+    // Loads the store into the tree and shows the Inbox; 0 when the store
+    // was found damaged (then it was moved aside and made anew).
+    int ShowFolders();
+    BOOL IsLoaded() const { return m_bLoaded; }
+    // The folder of the tree's current row.
+    CDMFolderEntry* GetCurrentFolder() const;
+    int FindFolderRow(const CDMFolderEntry* pEntry) const { return m_tree.FindFolderRow(pEntry); }
+    // Makes the folder's row current and shows the folder in the list.
+    void SelectFolderRow(CDMFolderEntry* pEntry);
+    // The list shows the current row's folder again, with its unread count.
+    void RefreshCurrentFolder();
+    // The tree's rows again (after a folder came or went), the current
+    // folder kept when it still exists.
+    void RefillTree();
+    // Unread messages of the folder; with bDisplay the status bar and the
+    // window title say how many.
+    LONG CountUnreadMessages(CDMFolderEntry* pFolder, BOOL bDisplay);
+    static LONG CountQueuedMessages(const CDMFolderEntry* pFolder);
+    // Folders with unread mail bold (the top folder when it holds any).
+    void PaintFolderRows();
+    // From folder nFolder, message nMessage on, the first message holding
+    // the text: its folder becomes current and the message is selected.
+    // The folder index, -1 when none; nMatch gets the message's index.
+    int FindNext(int nFolder, int nMessage, const CString& strText, int& nMatch);
+    // A new folder under the parent (null: the top folder), saved.
+    CDMFolderEntry* AddFolderToTree(CDMFolderEntry* pParent, const CString& strName);
+
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnTreeSelChange();
+    afx_msg void OnTreeFocus();
+    DECLARE_MESSAGE_MAP()
+
     // Free bytes on the volume of the mailbox directory.
     virtual uint64_t GetFreeDiskSpace() const;
     // Called after each step of a compression (1 new bodies written, 2 new
@@ -95,6 +135,10 @@ private:
 
     CDMFolder* m_pStore = nullptr;
     IMailWindow* m_pWindow = nullptr;
+    CMsgView* m_pList = nullptr;
+    CFolderTree m_tree;
+    BOOL m_bLoaded = FALSE;
+    CDMFolderEntry* m_pCurrent = nullptr;  // the folder of the marked row
 };
 
 // The calendar days from one "YYYYMMDD" stamp to another; FALSE when either

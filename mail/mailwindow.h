@@ -22,4 +22,14 @@ public:
     virtual void RefreshMessageList() {}
     // A reading window shows the message.
     virtual void ShowMessage(CMsgHeader* /*pHeader*/) {}
+    // A compose window on the message (modes: 1 new, 2 reply, 3 reply to
+    // all, 4 forward, 5 as it is).
+    virtual void ComposeMessage(CMsgHeader* /*pHeader*/, int /*nMode*/) {}
+    // The status bar's text and the window's title.
+    virtual void SetStatusText(const CString& /*strText*/) {}
+    virtual void SetWindowTitle(const CString& /*strTitle*/) {}
+    // A message was selected; the folder tree's row stays current.
+    virtual void OnMessageSelected() {}
+    // The pane that took the keyboard focus becomes the active one.
+    virtual void OnPaneFocus(CWnd* /*pPane*/) {}
 };

@@ -13,6 +13,12 @@
 #include "mail/msgwindows.h"
 #include "mail/spelldlg.h"
 #include "platform/ui/frame.h"
+#include "mail/maildoc.h"
+#include "mail/mailframe.h"
+#include "core/cmdtargets.h"
+#include "platform/ui/cmdtarget.h"
+#include "resources/commands.h"
+#include "resources/templates.h"
 
 CMailboxData& TheMailboxes()
 {
@@ -64,6 +70,27 @@ public:
     }
 };
 
+// Compose Mail of the other windows' pop-up menus, when it reaches the main
+// frame: the mail window opens and composes a new message.
+class CComposeMailCommand : public CCmdTarget
+{
+public:
+    afx_msg void OnComposeMail()
+    {
+        if (!g_pApp)
+            return;
+        if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
+            pMail->ActivateFrame(-1);
+            MailServices().ComposeMessageTo(pMail, "");
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CComposeMailCommand, CCmdTarget)
+    ON_COMMAND(ID_COMPOSE_MAIL, OnComposeMail)
+END_MESSAGE_MAP()
+
 }  // namespace
 
 void RegisterMailLayer()
@@ -72,4 +99,8 @@ void RegisterMailLayer()
     RegisterMailServices(&s_services);
     RegisterAddressBookCommand();
     RegisterMessageWindows();
+    RegisterToolTemplateClasses(IDR_MAIL, RUNTIME_CLASS(CMailDoc), RUNTIME_CLASS(CMailFrame),
+                                RUNTIME_CLASS(CMailView));
+    static CComposeMailCommand s_compose;
+    RegisterCommandTarget(&s_compose);
 }

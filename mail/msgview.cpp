@@ -25,8 +25,10 @@ CMsgHeader* CMsgView::MoveMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget,
         m_pStore->FreeMessage(pSource, nIndex);
         pMessage = nullptr;
     }
-    m_pStore->Save();
-    MailWindow().RefreshMessageList();
+    if (!m_bDeferSave) {
+        m_pStore->Save();
+        MailWindow().RefreshMessageList();
+    }
     return pMessage;
 }
 
@@ -41,8 +43,10 @@ CMsgHeader* CMsgView::CopyMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget)
     pCopy->Clone(*pMessage);
     pCopy->m_nBodyOffset = nOffset;
     pTarget->AddMessage(pCopy);
-    m_pStore->Save();
-    MailWindow().RefreshMessageList();
+    if (!m_bDeferSave) {
+        m_pStore->Save();
+        MailWindow().RefreshMessageList();
+    }
     return pCopy;
 }
 

@@ -1,14 +1,29 @@
-// The message list pane of the mail window. Its rows come with the window;
-// this holds what the list does to the store: moving and copying messages,
-// and the routing rule it offers when a message is moved into a folder.
+// The message list pane of the mail window: one row per message of the
+// folder shown, sorted by a column, with its marks, bold unread and red
+// replied rows (mail/msglist.cpp); and what the list does to the store:
+// moving and copying messages, and the routing rule it offers when a
+// message is moved into a folder.
 #pragma once
 #include "mail/mailwindow.h"
+#include "platform/ui/columnlist.h"
 #include "platform/ui/view.h"
+
+#include <vector>
 
 class CDMFolder;
 class CFolderRoute;
+class CFolderView;
+
+// The date cell of a "Date" field: "%.2d %.3s, %.4d  %s" (day, month
+// name, year, time) padded with blanks to 130 characters, then the key
+// "%.4d%.2d%.2d%s" (year, month, day, time), padded to 150.
+CString FormatListDate(LPCTSTR lpszDate);
+// The instant the field names (its zone applied) as a key that sorts in
+// time order; a field without a date counts as the start of 2000.
+CString ListDateSortKey(LPCTSTR lpszDate);
 
 class CMsgView : public CView {
+    DECLARE_DYNCREATE(CMsgView)
 public:
     CMsgView() = default;
 
@@ -33,12 +48,67 @@ public:
 
     void OnDraw(CDC*) override {}
 
+    // ---- the list ----
+    void SetFolderView(CFolderView* pFolders) { m_pFolders = pFolders; }
+    CColumnList& GetList() { return m_list; }
+    CDMFolderEntry* GetListFolder() const { return m_pFolder; }
+    void SetListFolder(CDMFolderEntry* pFolder) { m_pFolder = pFolder; }
+    // Titles "From", "Subject", "Received" ("To", "Subject", "Sent" in the
+    // Outbox and Sent), widths 3/8, 3/8 and the rest.
+    void SetColumns();
+    // The folder's messages, sorted by its sort column (newest first by date).
+    void ShowFolder(CDMFolderEntry* pFolder);
+    void ClearList();
+    // The rows' marks, fonts and colours again from their messages.
+    void RepaintRows();
+    CMsgHeader* GetCurrentMessage() const;
+    int FindRow(const CMsgHeader* pHeader) const;
+    // The message nStep rows from pHeader's; null when it has no row or
+    // the row lies outside. With bSelect the new row alone is selected.
+    CMsgHeader* StepMessage(CMsgHeader* pHeader, int nStep, BOOL bSelect);
+    // The selected messages, in row order.
+    std::vector<CMsgHeader*> GetSelectedMessages() const;
+    // Makes the message's row current and alone selected.
+    BOOL SelectMessage(const CMsgHeader* pHeader);
+    // The read flag of every selected message (0 or 1; other values do
+    // nothing); the store saved.
+    void MarkSelection(int nFlag);
+    // The double click: marks the selection read; drafts and the messages
+    // of Outbox and Sent open in a compose window, others in a reading one.
+    void OpenCurrentMessage();
+    // The selected messages (last to first) moved onto the folder, each
+    // offered for a routing rule; nothing when it is the folder shown.
+    void DropOnFolder(CDMFolderEntry* pTarget);
+
     // 1 while a message dragged with Ctrl held is on its way; 0 otherwise.
     BOOL m_bDragWithCtrl = FALSE;
+    // While set, moves and copies leave saving the store and refreshing the
+    // list to the caller, who does both once for many messages.
+    BOOL m_bDeferSave = FALSE;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnListSelChange();
+    afx_msg void OnListDoubleClick();
+    afx_msg void OnListSortChange();
+    afx_msg void OnListFocus();
+    afx_msg void OnBeginDrag();
+    afx_msg void OnDrop();
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    DECLARE_MESSAGE_MAP()
 
 private:
     IMailWindow& MailWindow();
+    void AddRowOf(CMsgHeader* pHeader);
+    void PaintRow(int nRow);
+    void SortList();
+    void OnCurrentRowChanged();
 
     CDMFolder* m_pStore = nullptr;
     IMailWindow* m_pWindow = nullptr;
+    CFolderView* m_pFolders = nullptr;
+    CColumnList m_list;
+    CDMFolderEntry* m_pFolder = nullptr;
+    LONG m_nFolderId = -1;
 };

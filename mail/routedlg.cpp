@@ -60,39 +60,7 @@ BOOL CRouteAddressesDlg::OnInitDialog()
     return TRUE;
 }
 
-void CRouteAddressesDlg::FillFolderTree()
-{
-    m_folders.DeleteAllRows();
-    if (!m_pFolders)
-        return;
-    // Children under their parent, sisters in the platform's string order.
-    std::unordered_map<LONG, std::vector<CDMFolderEntry*>> children;
-    std::vector<CDMFolderEntry*> tops;
-    for (int i = 0; i < m_pFolders->GetFolderCount(); ++i) {
-        CDMFolderEntry* pEntry = m_pFolders->GetFolderAt(i);
-        if (pEntry->m_nParentId < 0 || !m_pFolders->FindFolder(int(pEntry->m_nParentId)) ||
-            pEntry->m_nParentId == pEntry->m_nFolderId)
-            tops.push_back(pEntry);
-        else
-            children[pEntry->m_nParentId].push_back(pEntry);
-    }
-    const auto byName = [](const CDMFolderEntry* a, const CDMFolderEntry* b) {
-        return std::strcmp(a->m_strName, b->m_strName) < 0;
-    };
-    std::function<void(CDMFolderEntry*, int)> add = [&](CDMFolderEntry* pEntry, int nLevel) {
-        m_folders.AddRow({CString(' ', nLevel * 4) + pEntry->m_strName}, reinterpret_cast<DWORD_PTR>(pEntry));
-        auto it = children.find(pEntry->m_nFolderId);
-        if (it == children.end())
-            return;
-        std::vector<CDMFolderEntry*> sisters = std::move(it->second);
-        children.erase(it);  // a folder is listed once, whatever its ids say
-        std::stable_sort(sisters.begin(), sisters.end(), byName);
-        for (CDMFolderEntry* pChild : sisters)
-            add(pChild, nLevel + 1);
-    };
-    for (CDMFolderEntry* pTop : tops)
-        add(pTop, 0);
-}
+void CRouteAddressesDlg::FillFolderTree() { m_folders.Fill(m_pFolders); }
 
 void CRouteAddressesDlg::FillAddressRows()
 {

@@ -2,6 +2,7 @@
 // of the address book with the folder its mail is routed to, and the buttons
 // that route the selected addresses or remove their rules.
 #pragma once
+#include "mail/foldertree.h"
 #include "mail/mailwindow.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
@@ -30,7 +31,7 @@ public:
     void UpdateButtons();
 
     CColumnList& GetAddressList() { return m_addresses; }
-    CColumnList& GetFolderTree() { return m_folders; }
+    CFolderTree& GetFolderTree() { return m_folders; }
     static constexpr char kColumnsName[] = "CRouteAddresses";
 
 protected:
@@ -56,7 +57,7 @@ private:
 
     CDMFolder* m_pFolders;
     IMailWindow* m_pWindow = nullptr;
-    CColumnList m_folders;
+    CFolderTree m_folders;
     CColumnList m_addresses;
     std::vector<Row> m_rows;  // a list row's data is its index here
     int m_nAddressWidth = 0;

@@ -12,6 +12,11 @@ enum : UINT {
     // strips, each picture shown over its command's short text.
     IDB_ADDRBOOK_TOOLBAR_TEXT = 255,
     IDB_TELNET_TOOLBAR_TEXT = 1592,
+    IDB_MAIL_TOOLBAR_TEXT = 258,
+    // The mail window's message marks: attachment, queued, saved unsent.
+    IDB_MAIL_ATTACHMENT = 230,
+    IDB_MAIL_QUEUED = 265,
+    IDB_MAIL_UNSENT = 303,
     // The User Setup rows: administrator or not, content filter on or off.
     IDB_USER_PLAIN = 350,
     IDB_USER_ADMIN = 351,

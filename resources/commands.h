@@ -140,6 +140,32 @@ enum : UINT {
     ID_FTP_SORT_EXTENSION = 33423,
 };
 
+// The mail window's menu (221), accelerators and message list pop-up
+// (29168); Delete is the address book's id, Compose the shared one.
+enum : UINT {
+    ID_MAIL_RATE_SENDER = 3,
+    ID_MAIL_PREFERENCES = 32793,
+    ID_MAIL_FORWARD = 33296,
+    ID_MAIL_REPLY_ALL = 33307,
+    ID_MAIL_MOVE = 33314,
+    ID_MAIL_COPY = 33315,
+    ID_MAIL_NEW_FOLDER = 33317,
+    ID_MAIL_MARK_READ = 33320,
+    ID_MAIL_MARK_UNREAD = 33321,
+    ID_MAIL_ADDRESS_BOOK = 33323,
+    ID_MAIL_REPLY = 33325,
+    ID_MAIL_SEND_RECEIVE = 33328,
+    ID_MAIL_FIND = 33329,
+    ID_MAIL_ROUTE = 33414,
+    ID_MAIL_VIEW = 33424,
+    ID_MAIL_SAVE_AS = 33432,
+    ID_MAIL_SEND = 33471,
+    ID_MAIL_RELOAD_BACKUP = 33528,
+    ID_MAIL_QUICK_READ = 33538,
+    ID_MAIL_SAVE_ATTACHMENTS = 33539,
+    ID_MAIL_NOTHING = 406,  // Ctrl+Alt+Shift+F
+};
+
 // Commands shared by the tool windows' pop-up menus.
 enum : UINT {
     ID_SENDER_ADDRESSES = 33231,  // the mail window's address-book and routing operation on the sender

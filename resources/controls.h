@@ -363,3 +363,19 @@ enum : UINT {
     IDC_ATTACH_SAVE_AS = 1155,
     IDC_ATTACH_LIST = 1200,
 };
+
+// The mail window: the panes' lists, the folder dialogs, the list chooser and
+// Quick Read.
+enum : UINT {
+    IDC_MAIL_PANE_LIST = 100,
+    IDC_MAIL_FORM_FOLDERS = 1144,
+    IDC_MAIL_FORM_MESSAGES = 109,
+    IDC_CHOICE_LABEL = 1180,  // also the select-folder dialog's prompt
+    IDC_CHOICE_LIST = 1000,
+    IDC_CHOICE_DELETE = 1154,
+    IDC_SELECT_FOLDER_TREE = 1241,
+    IDC_NEW_FOLDER_NAME = 1210,
+    IDC_NEW_FOLDER_TREE = 1212,
+    IDC_QUICK_READ_TEXT = 1620,
+    IDC_QUICK_READ_HEADING = 1621,
+};

@@ -11,6 +11,7 @@ void RegisterTelnetDialogs();
 void RegisterFtpDialogs();
 void RegisterAddrBookDialogs();
 void RegisterMailDialogs();
+void RegisterMailWindowResources();
 void RegisterCoreDialogs();
 void RegisterBrowserDialogs();
 void RegisterMessageWindowResources();
@@ -33,6 +34,7 @@ void RegisterVelnaroResources()
     RegisterFtpDialogs();
     RegisterAddrBookDialogs();
     RegisterMailDialogs();
+    RegisterMailWindowResources();
     RegisterCoreDialogs();
     RegisterBrowserDialogs();
     RegisterMessageWindowResources();

@@ -70,6 +70,16 @@ enum : UINT {
     IDS_AB_TAB_GHI = 59151,
     IDS_AB_TAB_OTHER = 59152,          // "Other"
     IDS_AB_SAVE_CHANGES = 63229,       // "Do you want to save your changes?"
+    // The mail window.
+    IDS_MAIL_SETUP_FIRST = 136,        // "You must set up your mail preferences ..."
+    IDS_MAIL_OPENING = 63275,          // "Opening mailbox..."
+    IDS_MAIL_MOVE_ONE_TITLE = 63282,   // "Move message to folder"
+    IDS_MAIL_COPY_PROMPT = 63283,      // "Choose the folder to copy the message to:"
+    IDS_MAIL_NONE_SELECTED = 63285,    // "You have not selected a message to move or copy."
+    IDS_MAIL_STORE_LOST = 63297,       // "The mail storage files could not be restored. ..."
+    IDS_MAIL_MOVE_TITLE = 63302,       // "Move to Folder"
+    IDS_MAIL_COPY_TITLE = 63303,       // "Copy to Folder"
+    IDS_MAIL_MOVE_PROMPT = 63304,      // "Choose the folder to move the messages to:"
 };
 
 // The message windows.

@@ -30,6 +30,7 @@ enum : UINT {
     IDR_TELNET_POPUP = 290,
     IDR_FTP_POPUP = 363,
     IDR_XEDIT_POPUP = 383,
+    IDR_MAIL_POPUP = 29168,  // the mail window's message list
     IDR_SPRITE_MENU = 108,  // the scene editor's sprite menu
 };
 
@@ -94,6 +95,13 @@ enum : UINT {
     IDD_PERSONAL_INFO = 147,
     IDD_GROUP_PROPERTIES = 233,
     IDD_ROUTE_ADDRESSES = 406,
+    // The mail window: its form, choosing and making a folder, choosing
+    // from a list, Quick Read.
+    IDD_MAIL_FORM = 402,
+    IDD_LIST_CHOICE = 404,
+    IDD_SELECT_FOLDER = 405,
+    IDD_CREATE_FOLDER = 254,
+    IDD_QUICK_READ = 478,
     // The browser: a server's request for a name and password; the history
     // list and one entry's details.
     IDD_AUTHORIZATION = 472,

@@ -6,8 +6,10 @@
 #include "platform/ui/uimsg.h"
 #include "platform/ui/wndtable.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -17,6 +19,8 @@
 namespace {
 // Selection order: each selected row gets the next number when selected.
 constexpr int kSelectionOrderRole = Qt::UserRole + 1;
+// A column's sort key, when the row has one for it.
+constexpr int kSortKeyRole = Qt::UserRole + 2;
 
 qulonglong NextSelectionStamp(QTreeWidget* tree)
 {
@@ -51,6 +55,80 @@ public:
 
 private:
     HWND m_hWnd;
+};
+
+// Selected rows dragged with the left button. A press on a selected row is
+// held back, so the selection stays for the drag; let go without a drag it
+// acts as the click it was.
+class CDragWatch : public QObject {
+public:
+    CDragWatch(QTreeWidget* tree, HWND hWnd) : QObject(tree), m_tree(tree), m_hWnd(hWnd) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            m_bDragging = false;
+            m_pPressed = nullptr;
+            if (me->button() != Qt::LeftButton || (me->modifiers() & Qt::ShiftModifier))
+                return false;
+            QTreeWidgetItem* item = m_tree->itemAt(me->position().toPoint());
+            if (!item || !item->isSelected())
+                return false;
+            m_pPressed = item;
+            m_press = me->position().toPoint();
+            m_modifiers = me->modifiers();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (!m_pPressed || !(me->buttons() & Qt::LeftButton))
+                return false;
+            if (!m_bDragging) {
+                if ((me->position().toPoint() - m_press).manhattanLength() < QApplication::startDragDistance())
+                    return true;
+                m_bDragging = true;
+                m_tree->setProperty("velnaroDragCtrl", bool((m_modifiers | me->modifiers()) & Qt::ControlModifier));
+                Notify(m_hWnd, CLN_BEGINDRAG);
+            }
+            const bool overList = m_tree->viewport()->rect().contains(me->position().toPoint());
+            m_tree->viewport()->setCursor(overList ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (!m_pPressed || me->button() != Qt::LeftButton)
+                return false;
+            QTreeWidgetItem* item = m_pPressed;
+            m_pPressed = nullptr;
+            if (m_bDragging) {
+                m_bDragging = false;
+                m_tree->viewport()->unsetCursor();
+                m_tree->setProperty("velnaroDropPoint", me->globalPosition().toPoint());
+                Notify(m_hWnd, CLN_DROP);
+                return true;
+            }
+            // The click that was held back: Ctrl takes the row out of the
+            // selection, a plain click leaves it alone selected.
+            if (m_modifiers & Qt::ControlModifier) {
+                item->setSelected(false);
+            } else {
+                m_tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QTreeWidget* m_tree;
+    HWND m_hWnd;
+    QTreeWidgetItem* m_pPressed = nullptr;
+    QPoint m_press;
+    Qt::KeyboardModifiers m_modifiers;
+    bool m_bDragging = false;
 };
 }  // namespace
 
@@ -94,6 +172,8 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     // The parent hears when the list takes the focus, and a right click as
     // WM_CONTEXTMENU with the list's handle and the screen point.
     tree->installEventFilter(new CFocusWatch(tree, self));
+    if (DWORD(cs.style) & CLS_MULTIPLESEL)
+        tree->viewport()->installEventFilter(new CDragWatch(tree, self));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [self, tree](const QPoint& at) {
         if (!IsWindow(self))
@@ -180,7 +260,8 @@ int CColumnList::AddRow(const std::vector<CString>& texts, DWORD_PTR dwData)
             item->setTextAlignment(int(i), Qt::Alignment(alignments[int(i)].toInt()));
     }
     item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(dwData));
-    return tree->indexOfTopLevelItem(item);
+    // A new item goes last; asking the tree for its index would search.
+    return tree->topLevelItemCount() - 1;
 }
 
 void CColumnList::SetRowText(int nRow, int nColumn, const CString& strText)
@@ -365,6 +446,15 @@ void CColumnList::SetRowPicture(int nRow, UINT nIDBitmap)
         item->setIcon(0, QIcon(picture));
 }
 
+void CColumnList::SortRows(int nColumn, BOOL bDescending)
+{
+    if (QTreeWidget* tree = Tree(this)) {
+        tree->setProperty("velnaroSortColumn", nColumn);
+        tree->setProperty("velnaroSortDescending", bDescending != FALSE);
+    }
+    SortRows(nColumn);
+}
+
 void CColumnList::SortRows(int nColumn)
 {
     QTreeWidget* tree = Tree(this);
@@ -384,9 +474,14 @@ void CColumnList::SortRows(int nColumn)
         const bool wasSelected = item->isSelected();
         rows.emplace_back(tree->takeTopLevelItem(0), wasSelected);
     }
-    std::stable_sort(rows.begin(), rows.end(), [nColumn, descending](const auto& a, const auto& b) {
-        const int order = a.first->text(nColumn).compare(b.first->text(nColumn), Qt::CaseInsensitive);
-        return descending ? order > 0 : order < 0;
+    const auto less = [nColumn](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        const QVariant ka = a->data(nColumn, kSortKeyRole), kb = b->data(nColumn, kSortKeyRole);
+        if (ka.isValid() && kb.isValid())
+            return ka.toByteArray() < kb.toByteArray();
+        return a->text(nColumn).compare(b->text(nColumn), Qt::CaseInsensitive) < 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        return descending ? less(b.first, a.first) : less(a.first, b.first);
     });
     for (const auto& row : rows)
         tree->addTopLevelItem(row.first);
@@ -410,4 +505,79 @@ int CColumnList::FindRowByPrefix(int nStart, int nColumn, const CString& strPref
             return i;
     }
     return -1;
+}
+
+void CColumnList::SetRowColor(int nRow, COLORREF crText)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    if (!item)
+        return;
+    const QColor color(int(crText & 0xFF), int((crText >> 8) & 0xFF), int((crText >> 16) & 0xFF));
+    for (int c = 0; c < tree->columnCount(); ++c)
+        item->setForeground(c, color);
+}
+
+void CColumnList::SetSortKey(int nRow, int nColumn, const CString& strKey)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    if (!item || nColumn < 0)
+        return;
+    QSignalBlocker block(tree);
+    item->setData(nColumn, kSortKeyRole, QByteArray(strKey.c_str(), strKey.GetLength()));
+}
+
+void CColumnList::SetClipText(BOOL bClip)
+{
+    if (QTreeWidget* tree = Tree(this))
+        tree->setTextElideMode(bClip ? Qt::ElideNone : Qt::ElideRight);
+}
+
+int CColumnList::RowFromPoint(CPoint point) const
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree)
+        return -1;
+    // The point is in the list's own coordinates; rows lie in its viewport.
+    const QPoint at = tree->viewport()->mapFrom(tree, QPoint(point.x, point.y));
+    QTreeWidgetItem* item = tree->itemAt(at);
+    return item ? tree->indexOfTopLevelItem(item) : -1;
+}
+
+CPoint CColumnList::GetDropPoint() const
+{
+    QTreeWidget* tree = Tree(this);
+    const QPoint at = tree ? tree->property("velnaroDropPoint").toPoint() : QPoint();
+    return CPoint(at.x(), at.y());
+}
+
+BOOL CColumnList::IsDragWithCtrl() const
+{
+    QTreeWidget* tree = Tree(this);
+    return tree && tree->property("velnaroDragCtrl").toBool();
+}
+
+CString CColumnList::GetColumnHeading(int nColumn) const
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* header = tree ? tree->headerItem() : nullptr;
+    return header && nColumn >= 0 ? FromQString(header->text(nColumn)) : CString();
+}
+
+BOOL CColumnList::IsRowBold(int nRow) const
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    return item && item->font(0).bold();
+}
+
+COLORREF CColumnList::GetRowColor(int nRow) const
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    if (!item)
+        return 0;
+    const QColor c = item->foreground(0).color();
+    return COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
 }

@@ -6,12 +6,17 @@
 // column heading makes it the sort column and notifies CLN_SORTCHANGE; the
 // owner orders the rows. A second click on the sort column's heading turns
 // the order round; a click on another column sorts it ascending again.
+// Rows dragged with the mouse notify CLN_BEGINDRAG when the drag starts and
+// CLN_DROP where the button is let go (GetDropPoint); a drag never changes
+// the selection.
 #pragma once
 #include "platform/ui/wnd.h"
 
 #include <vector>
 
 constexpr UINT CLN_SORTCHANGE = 0x100;
+constexpr UINT CLN_BEGINDRAG = 0x101;
+constexpr UINT CLN_DROP = 0x102;
 // Style: the user may select several rows (Shift and Ctrl).
 constexpr DWORD CLS_MULTIPLESEL = 0x0008;
 
@@ -67,6 +72,26 @@ public:
     // to nStart, whose text in the column begins with the text, case
     // ignored; -1 when none.
     int FindRowByPrefix(int nStart, int nColumn, const CString& strPrefix) const;
+
+    // The colour of the row's texts (0x00BBGGRR).
+    void SetRowColor(int nRow, COLORREF crText);
+    // What the column sorts the row by in place of its text (compared byte
+    // by byte); SortRows with bDescending puts the greatest first, whatever
+    // the headings' clicks chose.
+    void SetSortKey(int nRow, int nColumn, const CString& strKey);
+    void SortRows(int nColumn, BOOL bDescending);
+    // Texts wider than their column are cut at its edge rather than ended
+    // with an ellipsis.
+    void SetClipText(BOOL bClip);
+    // The row at a point of the list's client area; -1 when none.
+    int RowFromPoint(CPoint point) const;
+    // Where the last drag ended, in screen coordinates, and whether Ctrl
+    // was held as it began.
+    CPoint GetDropPoint() const;
+    BOOL IsDragWithCtrl() const;
+    CString GetColumnHeading(int nColumn) const;
+    BOOL IsRowBold(int nRow) const;
+    COLORREF GetRowColor(int nRow) const;
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;

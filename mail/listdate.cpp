@@ -1,0 +1,154 @@
+// The message list's date cells: the text the column shows and the key it
+// sorts by.
+#include "mail/msgview.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+
+// At most seven words split at blanks and commas (a run counts as one); a
+// word longer than 20 characters goes on as the next word. Past the seventh
+// the rest of the text is the zone's word at most, so it is kept apart.
+std::vector<std::string> SplitDateWords(const char* p, size_t nMax)
+{
+    std::vector<std::string> words;
+    std::string word;
+    const auto flush = [&] {
+        if (!word.empty())
+            words.push_back(word);
+        word.clear();
+    };
+    for (; *p && words.size() < nMax; ++p) {
+        if (*p == ' ' || *p == ',' || *p == '\t') {
+            flush();
+            continue;
+        }
+        if (word.size() == 20)
+            flush();
+        if (words.size() < nMax)
+            word += *p;
+    }
+    if (words.size() < nMax)
+        flush();
+    return words;
+}
+
+bool IsNumber(const std::string& s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+struct DateParts {
+    int nDay = 0, nMonth = 0, nYear = 0;
+    const char* pszMonth = "";
+    std::string strTime;
+    std::string strZone;
+};
+
+DateParts ParseDate(LPCTSTR lpszDate)
+{
+    DateParts d;
+    const std::vector<std::string> words = SplitDateWords(lpszDate ? lpszDate : "", 7);
+    size_t i = 0;
+    if (!words.empty())
+        for (const char* day : kWeekdays)
+            if (::strncasecmp(words[0].c_str(), day, 3) == 0 && words[0].size() >= 3) {
+                i = 1;
+                break;
+            }
+    const auto word = [&](size_t k) { return i + k < words.size() ? words[i + k] : std::string(); };
+    const int nDay = std::atoi(word(0).c_str());
+    d.nDay = nDay >= 1 && nDay <= 31 ? nDay : 0;
+    const std::string month = word(1);
+    const int nMonth = std::atoi(month.c_str());
+    if (IsNumber(month) && nMonth >= 1 && nMonth <= 12) {
+        d.nMonth = nMonth;
+    } else {
+        for (int m = 0; m < 12; ++m)
+            if (::strcasecmp(month.c_str(), kMonths[m]) == 0) {
+                d.nMonth = m + 1;
+                d.pszMonth = kMonths[m];
+            }
+    }
+    int nYear = std::atoi(word(2).c_str());
+    if (nYear >= 70 && nYear <= 99)
+        nYear += 1900;
+    else if (nYear >= 0 && nYear <= 69)
+        nYear += 2000;
+    d.nYear = nYear;
+    d.strTime = word(3).substr(0, 8);
+    d.strZone = word(4);
+    return d;
+}
+
+// Minutes east of UTC for a zone word: "+hhmm", "-hhmm", or a name RFC 822
+// gives; anything else counts as UTC.
+int ZoneMinutes(const std::string& zone)
+{
+    if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') && IsNumber(zone.substr(1))) {
+        const int n = std::atoi(zone.c_str() + 1);
+        const int minutes = (n / 100) * 60 + n % 100;
+        return zone[0] == '-' ? -minutes : minutes;
+    }
+    static const struct {
+        const char* name;
+        int hours;
+    } kNames[] = {{"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6},
+                  {"PST", -8}, {"PDT", -7}};
+    for (const auto& z : kNames)
+        if (::strcasecmp(zone.c_str(), z.name) == 0)
+            return z.hours * 60;
+    return 0;
+}
+
+// Days from 1970-01-01 to the civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long long)doe - 719468;
+}
+}  // namespace
+
+CString FormatListDate(LPCTSTR lpszDate)
+{
+    const DateParts d = ParseDate(lpszDate);
+    CString strShown, strKey;
+    strShown.Format("%.2d %.3s, %.4d  %s", d.nDay, d.pszMonth, d.nYear, d.strTime.c_str());
+    strKey.Format("%.4d%.2d%.2d%s", d.nYear, d.nMonth, d.nDay, d.strTime.c_str());
+    CString strCell = strShown.Left(130);
+    while (strCell.GetLength() < 130)
+        strCell += ' ';
+    strCell += strKey.Left(20);
+    while (strCell.GetLength() < 150)
+        strCell += ' ';
+    return strCell;
+}
+
+CString ListDateSortKey(LPCTSTR lpszDate)
+{
+    const DateParts d = ParseDate(lpszDate);
+    int h = 0, m = 0, s = 0;
+    std::sscanf(d.strTime.c_str(), "%d:%d:%d", &h, &m, &s);
+    const long long days = DaysFromCivil(d.nYear, unsigned(d.nMonth ? d.nMonth : 1), unsigned(d.nDay ? d.nDay : 1));
+    long long seconds = days * 86400 + h * 3600LL + m * 60LL + s - ZoneMinutes(d.strZone) * 60LL;
+    // Offset so that every instant a year field can name sorts as text.
+    CString strKey;
+    strKey.Format("%020lld", seconds + 400000000000000LL);
+    return strKey;
+}

@@ -1,0 +1,664 @@
+// The mail window's commands and the private messages of the message
+// windows: moving, copying, deleting, marking, composing, finding, Quick
+// Read, saving, and the senders' addresses.
+#include "mail/mailframe.h"
+
+#include "core/maildata.h"
+#include "core/prefsheet.h"
+#include "core/ratedlgs.h"
+#include "core/userinfo.h"
+#include "core/velnaroapp.h"
+#include "mail/addrbook.h"
+#include "mail/folderdlgs.h"
+#include "mail/folderview.h"
+#include "mail/msgheader.h"
+#include "mail/msgview.h"
+#include "mail/outgoing.h"
+#include "mail/routedlg.h"
+#include "platform/ui/app.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/msgbox.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/strings.h"
+
+#include <algorithm>
+
+namespace {
+CString LoadText(UINT nID)
+{
+    CString s;
+    s.LoadString(nID);
+    return s;
+}
+
+void Inform(const CString& strText, UINT nIcon = MB_ICONINFORMATION)
+{
+    MessageBeep(nIcon);
+    AfxMessageBox(strText, MB_OK | nIcon | MB_TASKMODAL);
+}
+}  // namespace
+
+// ---- moving and copying ----
+
+void CMailFrame::MoveOrCopySelection(BOOL bCopy)
+{
+    if (!m_pList || !m_pStore)
+        return;
+    CMsgHeader* pShown = GetReaderMessage();
+    std::vector<CMsgHeader*> selected = m_pList->GetSelectedMessages();
+    if (selected.empty()) {
+        Inform(LoadText(IDS_MAIL_NONE_SELECTED));
+        return;
+    }
+    CSelectFolderDlg dlg(m_pStore, this);
+    dlg.m_strTitle = LoadText(bCopy ? IDS_MAIL_COPY_TITLE : IDS_MAIL_MOVE_TITLE);
+    dlg.m_strPrompt = LoadText(bCopy ? IDS_MAIL_COPY_PROMPT : IDS_MAIL_MOVE_PROMPT);
+    if (dlg.DoModal() == IDOK) {
+        CDMFolderEntry* pTarget = dlg.m_pChosen;
+        // Move without a choice goes to the top folder; Copy copies nothing.
+        if (!pTarget && !bCopy)
+            pTarget = m_pStore->FindFolder(CDMFolder::idRoot);
+        CDMFolderEntry* pSource = m_pList->GetListFolder();
+        CWaitCursor wait;
+        if (pTarget && pSource && (bCopy || pTarget != pSource)) {
+            m_pList->m_bDeferSave = TRUE;
+            for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+                if (bCopy)
+                    m_pList->CopyMessage(*it, pTarget);
+                else
+                    m_pList->MoveWithRouting(*it, pTarget, pSource);
+            }
+            m_pList->m_bDeferSave = FALSE;
+            m_pStore->Save();
+        }
+    }
+    NotifyFoldersChanged();
+    RefreshMessageList();
+    // The reading window's message lives on in its new folder.
+    if (pShown && m_pStore->FindFolderOfMessage(pShown))
+        OpenReader(pShown);
+}
+
+void CMailFrame::OnMoveMessages() { MoveOrCopySelection(FALSE); }
+void CMailFrame::OnCopyMessages() { MoveOrCopySelection(TRUE); }
+
+LRESULT CMailFrame::OnMoveMessage(CMsgHeader* pHeader)
+{
+    CDMFolderEntry* pSource = m_pStore ? m_pStore->FindFolderOfMessage(pHeader) : nullptr;
+    if (!pSource)
+        return 0;
+    CSelectFolderDlg dlg(m_pStore, this);
+    dlg.m_strTitle = LoadText(IDS_MAIL_MOVE_ONE_TITLE);
+    dlg.m_strPrompt = LoadText(IDS_MAIL_COPY_PROMPT);
+    if (dlg.DoModal() != IDOK)
+        return 1;
+    CDMFolderEntry* pTarget = dlg.m_pChosen ? dlg.m_pChosen : m_pStore->FindFolder(CDMFolder::idRoot);
+    CMsgHeader* pMoved = pTarget && pTarget != pSource ? m_pList->MoveMessage(pHeader, pTarget, pSource) : pHeader;
+    RefreshMessageList();
+    NotifyFoldersChanged();
+    if (pMoved)
+        OpenReader(pMoved);
+    return 1;
+}
+
+// ---- folders ----
+
+void CMailFrame::OnNewFolder()
+{
+    CDMFolderEntry* pParent = nullptr;
+    CString strName;
+    if (!AskNewFolder(this, pParent, strName))
+        return;
+    CDMFolderEntry* pKeep = m_pFolders ? m_pFolders->GetCurrentFolder() : nullptr;
+    CreateFolder(pParent, strName);
+    if (m_pFolders && pKeep)
+        m_pFolders->SelectFolderRow(pKeep);
+}
+
+void CMailFrame::OnRouteMail()
+{
+    if (!m_pStore)
+        return;
+    CRouteAddressesDlg dlg(m_pStore, this);
+    dlg.SetMailWindow(this);
+    dlg.DoModal();
+    RefreshMessageList();
+}
+
+void CMailFrame::OnPreferences()
+{
+    ShowPreferences(this, PREFS_MAIL);
+    const CMailTransferSettings settings = ReadTransferSettings();
+    if (m_pTransfers && !IsTransferring()) {
+        m_pTransfers = std::make_unique<CMailTransfers>(*m_pStore, *this, settings);
+    } else if (m_pTransfers) {
+        m_pTransfers->SetSettings(settings);
+    }
+    if (settings.bCheckAutomatically) {
+        CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+        if (m_pTransfers)
+            m_pTransfers->PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
+        StartCheckTimer(int(mail.m_nCheckInterval));
+        if (CFolderView::CountQueuedMessages(m_pStore->FindFolder(CDMFolder::idOutbox)) > 0)
+            SetStatusText("You have unsent mail in your outbox.");
+    } else {
+        StopCheckTimer();
+    }
+}
+
+void CMailFrame::OnFileClose() { SendMessage(WM_CLOSE); }
+
+void CMailFrame::OnDelete()
+{
+    if (!m_pFolders || !m_pList || !m_pStore)
+        return;
+    CWaitCursor wait;
+    if (IsFolderPaneActive()) {
+        CDMFolderEntry* pFolder = m_pFolders->GetCurrentFolder();
+        if (!pFolder)
+            return;
+        if (!pFolder->m_bUserFolder) {
+            Inform("You cannot delete a permanent folder.");
+            return;
+        }
+        if (AfxMessageBox("Are you sure you want to delete this folder and all its contents?",
+                          MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+            return;
+        m_pFolders->DeleteFolder(pFolder);
+        m_pFolders->SaveFolders();
+        m_pFolders->RefillTree();
+        NotifyFoldersChanged();
+        return;
+    }
+    CMsgHeader* pCurrent = m_pList->GetCurrentMessage();
+    if (!pCurrent)
+        return;
+    const int nRows = m_pList->GetList().GetRowCount();
+    const BOOL bReader = GetReaderMessage() != nullptr;
+    if (bReader && int(m_pList->GetSelectedMessages().size()) >= nRows)
+        CloseReader();
+    OnDeleteMessages(nRows > 1 && GetReaderMessage() ? FALSE : TRUE, pCurrent);
+}
+
+LRESULT CMailFrame::OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader)
+{
+    if (!m_pFolders || !m_pStore || !pHeader)
+        return CFolderView::deleteRefused;
+    CWaitCursor wait;
+    CDMFolderEntry* pFolder = m_pStore->FindFolderOfMessage(pHeader);
+    if (!pFolder)
+        return CFolderView::deleteRefused;
+    if (pFolder != m_pFolders->GetCurrentFolder())
+        m_pFolders->SelectFolderRow(pFolder);
+    std::vector<CMsgHeader*> selection = m_pList->GetSelectedMessages();
+    if (selection.size() < 2 || std::find(selection.begin(), selection.end(), pHeader) == selection.end())
+        selection = {pHeader};
+    CMsgHeader* pNext = nullptr;
+    const int nResult = m_pFolders->DeleteMessages(pFolder, selection, bStay, &pNext);
+    if (pNext)
+        m_pList->SelectMessage(pNext);
+    m_pFolders->CountUnreadMessages(pFolder, TRUE);
+    return nResult;
+}
+
+// ---- marking ----
+
+void CMailFrame::OnMarkRead()
+{
+    if (m_pList)
+        m_pList->MarkSelection(1);
+}
+
+void CMailFrame::OnMarkUnread()
+{
+    if (m_pList)
+        m_pList->MarkSelection(0);
+}
+
+void CMailFrame::OnUpdateMessageCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsFolderPaneActive()); }
+
+void CMailFrame::OnUpdateRateSender(CCmdUI* pCmdUI)
+{
+    const CUserInfo* pUser = g_pApp ? g_pApp->GetCurrentUser() : nullptr;
+    pCmdUI->Enable(pUser && pUser->m_bFilterOn && !IsFolderPaneActive());
+}
+
+// ---- transfers ----
+
+void CMailFrame::OnSendReceiveNow()
+{
+    if (m_pTransfers)
+        m_pTransfers->OnSendReceiveNow();
+}
+
+void CMailFrame::OnSendSelected()
+{
+    if (!m_pList || !m_pTransfers)
+        return;
+    std::vector<CMsgHeader*> selected = m_pList->GetSelectedMessages();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        m_pTransfers->QueueMessage(*it);
+    m_pList->RepaintRows();
+    m_pStore->Save();
+    NotifyFoldersChanged();
+    m_pTransfers->SendNextQueued();
+}
+
+// ---- composing ----
+
+void CMailFrame::OnCompose()
+{
+    auto* pHeader = new CMsgHeader;
+    OnComposeOpen(pHeader);
+}
+
+void CMailFrame::ReplyWithMode(int nMode)
+{
+    if (!m_pList)
+        return;
+    m_pList->MarkSelection(1);
+    if (m_pList->GetList().GetRowCount() > 0)
+        if (CMsgHeader* pHeader = m_pList->GetCurrentMessage())
+            OpenComposer(pHeader, nMode);
+}
+
+void CMailFrame::OnReplyToSender() { ReplyWithMode(2); }
+void CMailFrame::OnReplyAll() { ReplyWithMode(3); }
+void CMailFrame::OnForward() { ReplyWithMode(4); }
+
+void CMailFrame::OnViewMail()
+{
+    if (m_pList)
+        m_pList->OpenCurrentMessage();
+}
+
+LRESULT CMailFrame::OnComposeReply(CMsgHeader* pHeader, int nMode)
+{
+    if (pHeader)
+        OpenComposer(pHeader, nMode);
+    return 1;
+}
+
+LRESULT CMailFrame::OnComposeOpen(CMsgHeader* pHeader)
+{
+    std::unique_ptr<CMsgHeader> owned(pHeader);
+    if (pHeader)
+        OpenComposer(pHeader, 5);
+    return 1;
+}
+
+LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage)
+{
+    if (!pMessage || !m_pStore)
+        return 0;
+    // A message of a folder (a draft opened again) belongs to the store; any
+    // other is handed over and freed here.
+    CDMFolderEntry* pHome = m_pStore->FindFolderOfMessage(pMessage);
+    std::unique_ptr<CMsgHeader> owned(pHome ? nullptr : pMessage);
+    CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
+    if (bSend) {
+        // Into the Outbox and the send queue, after what is being sent: it
+        // never stands in for the message a running session sends.
+        if (m_pTransfers)
+            m_pTransfers->QueueAndSend(*pMessage);
+    } else {
+        if (!pRoot)
+            return 0;
+        auto* pDraft = new CMsgHeader;
+        pDraft->Clone(*pMessage);
+        pDraft->m_nState = CMsgHeader::stateSavedUnsent;
+        pDraft->m_bRead = 1;
+        CString strBody = pMessage->GetBody() ? pMessage->GetBody() : "";
+        strBody += "\r\n.\r\n";
+        m_pStore->StoreBody(*pDraft, strBody);
+        pRoot->AddMessage(pDraft);
+    }
+    // The draft it was made from goes: one copy stays.
+    if (pHome && pHome == pRoot)
+        m_pStore->FreeMessage(pRoot, pRoot->IndexOfMessage(pMessage));
+    m_pStore->Save();
+    NotifyFoldersChanged();
+    RefreshMessageList();
+    return 1;
+}
+
+// ---- neighbours ----
+
+LRESULT CMailFrame::OnPreviousMessage(CMsgHeader* pHeader)
+{
+    CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolderOfMessage(pHeader) : nullptr;
+    if (!pFolder || !m_pList)
+        return 0;
+    if (pFolder != m_pList->GetListFolder())
+        m_pFolders->SelectFolderRow(pFolder);
+    return reinterpret_cast<LRESULT>(m_pList->StepMessage(pHeader, -1, FALSE));
+}
+
+LRESULT CMailFrame::OnNextMessage(CMsgHeader* pHeader)
+{
+    CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolderOfMessage(pHeader) : nullptr;
+    if (!pFolder || !m_pList)
+        return 0;
+    if (pFolder != m_pList->GetListFolder())
+        m_pFolders->SelectFolderRow(pFolder);
+    return reinterpret_cast<LRESULT>(m_pList->StepMessage(pHeader, +1, FALSE));
+}
+
+LRESULT CMailFrame::OnOpenPrevious(CMsgHeader* pHeader)
+{
+    if (!OnPreviousMessage(pHeader)) {
+        OpenReader(pHeader);
+        return 0;
+    }
+    CMsgHeader* pOther = m_pList->StepMessage(pHeader, -1, TRUE);
+    pOther->m_bRead = 1;
+    m_pStore->Save();
+    OpenReader(pOther);
+    return 1;
+}
+
+LRESULT CMailFrame::OnOpenNext(CMsgHeader* pHeader)
+{
+    if (!OnNextMessage(pHeader)) {
+        OpenReader(pHeader);
+        return 0;
+    }
+    CMsgHeader* pOther = m_pList->StepMessage(pHeader, +1, TRUE);
+    pOther->m_bRead = 1;
+    m_pStore->Save();
+    OpenReader(pOther);
+    return 1;
+}
+
+// ---- files ----
+
+LRESULT CMailFrame::OnSaveMessageToFile(CMsgHeader* pHeader)
+{
+    if (!pHeader)
+        return 0;
+    LPCTSTR pszPath = pHeader->GetField("x-SavePath");
+    if (pszPath && *pszPath)
+        WriteMailFile(*pHeader, pszPath);
+    return 1;
+}
+
+LRESULT CMailFrame::OnOpenMailFile(const CString& strPath)
+{
+    std::unique_ptr<CMsgHeader> pHeader = ReadMailFile(strPath);
+    if (!pHeader)
+        return 0;
+    if (m_pStore)
+        m_pStore->Save();
+    OpenComposer(pHeader.get(), 5);
+    return 1;
+}
+
+void CMailFrame::OnSaveAs()
+{
+    CMsgHeader* pMessage = m_pList ? m_pList->GetCurrentMessage() : nullptr;
+    if (!pMessage || !m_pStore)
+        return;
+    CFileDialog dlg(FALSE, "dmm", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CMsgHeader copy;
+    BuildSaveAsCopy(*pMessage, copy, m_pStore->GetBodyPath());
+    if (!WriteMailFile(copy, dlg.GetPathName()))
+        Inform("The message could not be saved to " + dlg.GetPathName() + ".", MB_ICONEXCLAMATION);
+}
+
+void CMailFrame::OnSaveAttachments() {}
+
+// ---- tools ----
+
+void CMailFrame::OnQuickRead()
+{
+    if (IsFolderPaneActive() || !m_pList || !m_pStore)
+        return;
+    CMsgHeader* pMessage = m_pList->GetCurrentMessage();
+    if (!pMessage)
+        return;
+    const CString strBody = m_pStore->GetBodyPath();
+    CStringArray names;
+    pMessage->ScanAttachments(names, strBody);
+    CQuickReadDlg dlg(this);
+    for (int i = 0; i < pMessage->GetFieldCount(); ++i)
+        if (!pMessage->GetFieldValue(i).IsEmpty())
+            dlg.m_strText += pMessage->GetFieldName(i) + ": " + pMessage->GetFieldValue(i) + "\r\n";
+    CString strShown;
+    pMessage->GetBodyText(strShown, strBody);
+    dlg.m_strText += strShown;
+    CString strName;
+    pMessage->GetDisplayAddress("From", strName);
+    LPCTSTR pszDate = pMessage->GetField("Date");
+    LPCTSTR pszSubject = pMessage->GetField("Subject");
+    dlg.m_strSummary = "Name: " + strName + "    Date: " + CString(pszDate ? pszDate : "") + "    Subject: " +
+                       CString(pszSubject ? pszSubject : "");
+    dlg.DoModal();
+}
+
+void CMailFrame::OnFind()
+{
+    m_nFindFolder = 0;
+    m_nFindMessage = 0;
+    if (m_pFindDialog)
+        return;
+    m_pFindDialog = new CFindReplaceDialog;
+    m_pFindDialog->m_fr.Flags |= FR_HIDEUPDOWN | FR_HIDEMATCHCASE | FR_HIDEWHOLEWORD;
+    if (!m_pFindDialog->Create(TRUE, m_strFindText, nullptr, FR_DOWN | FR_HIDEUPDOWN | FR_HIDEMATCHCASE |
+                                                                 FR_HIDEWHOLEWORD, this))
+        m_pFindDialog = nullptr;
+}
+
+LRESULT CMailFrame::OnFindReplace(WPARAM, LPARAM lParam)
+{
+    CFindReplaceDialog* pDialog = CFindReplaceDialog::GetNotifier(lParam);
+    if (!pDialog)
+        return 0;
+    if (pDialog->m_fr.Flags & FR_DIALOGTERM) {
+        m_pFindDialog = nullptr;
+        m_nFindFolder = 0;
+        m_nFindMessage = 0;
+        return 0;
+    }
+    FindNextMatch(pDialog->GetFindString());
+    return 0;
+}
+
+void CMailFrame::FindNextMatch(const CString& strText)
+{
+    m_strFindText = strText;
+    int nMatch = -1;
+    const int nFolder = m_pFolders ? m_pFolders->FindNext(m_nFindFolder, m_nFindMessage, strText, nMatch) : -1;
+    if (nFolder < 0) {
+        Inform("No more occurances of the text \"" + strText + "\" were found in your mailbox.");
+        m_nFindFolder = 0;
+        m_nFindMessage = 0;
+        return;
+    }
+    m_nFindFolder = nFolder;
+    m_nFindMessage = nMatch + 1;
+}
+
+void CMailFrame::OnSenderAddresses()
+{
+    if (IsFolderPaneActive())
+        ShowRoutedAddresses();
+    else
+        SendSendersToAddressBook();
+}
+
+void CMailFrame::ShowRoutedAddresses()
+{
+    CDMFolderEntry* pFolder = m_pFolders ? m_pFolders->GetCurrentFolder() : nullptr;
+    if (!pFolder)
+        return;
+    CListChoiceDlg dlg(this);
+    dlg.m_strTitle = pFolder->m_strName + " Folder";
+    dlg.m_strLabel = "Routed Addresses:";
+    for (int i = 0; i < m_pStore->GetRouteCount(); ++i) {
+        const CFolderRoute* pRoute = m_pStore->GetRouteAt(i);
+        if (pRoute && pRoute->m_strFolderName == pFolder->m_strName && !pRoute->m_strAddress.IsEmpty())
+            dlg.m_texts.push_back(pRoute->m_strAddress);
+    }
+    if (dlg.m_texts.empty())
+        return;
+    if (dlg.DoModal() != IDC_CHOICE_DELETE || dlg.m_strChosen.IsEmpty())
+        return;
+    if (CFolderRoute* pRoute = m_pStore->FindRoute(dlg.m_strChosen)) {
+        m_pStore->RemoveRoute(pRoute);
+        m_pStore->Save();
+        Inform("You have removed the routing for the address: " + dlg.m_strChosen, MB_ICONEXCLAMATION);
+    }
+}
+
+void CMailFrame::SendSendersToAddressBook()
+{
+    if (!m_pList)
+        return;
+    std::vector<CMsgHeader*> selected = m_pList->GetSelectedMessages();
+    CString strLastName, strLastAddress;
+    int nAdded = 0;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        nAdded += AddSendersToAddressBook(**it, strLastName, strLastAddress);
+    CString strText;
+    if (selected.size() == 1 && nAdded == 1) {
+        if (!strLastName.IsEmpty())
+            strText.Format("%s has been added to your address book with the address: %s",
+                           static_cast<LPCTSTR>(strLastName), static_cast<LPCTSTR>(strLastAddress));
+        else
+            strText.Format("The address %s has been added to your address book with no name.",
+                           static_cast<LPCTSTR>(strLastAddress));
+    } else if (nAdded == 0) {
+        strText = "There were no new addresses added to your address book.";
+    } else if (nAdded == 1) {
+        strText = "There was 1 new address added to your address book";
+    } else {
+        strText.Format("The were %ld new addresses added to your address book.", long(nAdded));
+    }
+    Inform(strText);
+}
+
+void CMailFrame::OnAddressBook()
+{
+    CDMAddrBook* pBook = AcquireAddressBook();
+    if (!pBook)
+        return;
+    pBook->ChooseEntries(this, 0, nullptr);
+    g_pApp->ReleaseAddressBook(pBook);
+}
+
+void CMailFrame::OnRateSender()
+{
+    CMsgHeader* pMessage = m_pList && m_pList->GetList().GetRowCount() > 0 ? m_pList->GetCurrentMessage() : nullptr;
+    if (!pMessage)
+        return;
+    CString strAddress;
+    pMessage->GetAddress("Sender", strAddress);
+    if (strAddress.IsEmpty())
+        pMessage->GetAddress("From", strAddress);
+    RateURL(this, "mailto:" + strAddress);
+}
+
+void CMailFrame::OnHelpTopics()
+{
+    if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain != this)
+        pMain->PostMessage(WM_COMMAND, ID_HELP_TOPICS, 0);
+}
+
+void CMailFrame::OnReloadBackup()
+{
+    MessageBeep(MB_ICONQUESTION);
+    if (AfxMessageBox("Do you want to reload your backed up mail messages now? It could take several minutes.",
+                      MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDYES) {
+        if (m_pTransfers)
+            m_pTransfers->RestoreMail();
+    }
+}
+
+void CMailFrame::OnNothing() {}
+
+// ---- private messages ----
+
+namespace {
+CMsgHeader* HeaderOf(LPARAM lParam) { return dynamic_cast<CMsgHeader*>(reinterpret_cast<CObject*>(lParam)); }
+}  // namespace
+
+LRESULT CMailFrame::OnDeleteMsg(WPARAM w, LPARAM l) { return OnDeleteMessages(BOOL(w), HeaderOf(l)); }
+LRESULT CMailFrame::OnMoveOneMsg(WPARAM, LPARAM l) { return OnMoveMessage(HeaderOf(l)); }
+LRESULT CMailFrame::OnHasPreviousMsg(WPARAM, LPARAM l) { return OnPreviousMessage(HeaderOf(l)); }
+LRESULT CMailFrame::OnOpenPreviousMsg(WPARAM, LPARAM l) { return OnOpenPrevious(HeaderOf(l)); }
+LRESULT CMailFrame::OnHasNextMsg(WPARAM, LPARAM l) { return OnNextMessage(HeaderOf(l)); }
+LRESULT CMailFrame::OnOpenNextMsg(WPARAM, LPARAM l) { return OnOpenNext(HeaderOf(l)); }
+LRESULT CMailFrame::OnReplyMsg(WPARAM, LPARAM l) { return OnComposeReply(HeaderOf(l), 2); }
+LRESULT CMailFrame::OnReplyAllMsg(WPARAM, LPARAM l) { return OnComposeReply(HeaderOf(l), 3); }
+LRESULT CMailFrame::OnForwardMsg(WPARAM, LPARAM l) { return OnComposeReply(HeaderOf(l), 4); }
+LRESULT CMailFrame::OnFileComposedMsg(WPARAM w, LPARAM l) { return OnFileComposed(w == 1, HeaderOf(l)); }
+LRESULT CMailFrame::OnComposeOpenMsg(WPARAM, LPARAM l) { return OnComposeOpen(HeaderOf(l)); }
+LRESULT CMailFrame::OnSaveToFileMsg(WPARAM, LPARAM l) { return OnSaveMessageToFile(HeaderOf(l)); }
+
+LRESULT CMailFrame::OnOpenFileMsg(WPARAM, LPARAM l)
+{
+    // The sender hands the path over; it is freed here.
+    std::unique_ptr<CString> pPath(reinterpret_cast<CString*>(l));
+    return pPath ? OnOpenMailFile(*pPath) : 0;
+}
+
+// ---- the address book ----
+
+namespace {
+// The name in "Name <address>", "address (Name)" or "\"Name\" <address>";
+// empty for a bare address.
+CString DisplayNameOf(LPCTSTR lpszValue)
+{
+    CString strValue = lpszValue ? lpszValue : "";
+    CString strName;
+    if (const int nOpen = strValue.Find('<'); nOpen > 0) {
+        strName = strValue.Left(nOpen);
+    } else if (const int nParen = strValue.Find('('); nParen >= 0) {
+        const int nClose = strValue.Find(')', nParen);
+        strName = strValue.Mid(nParen + 1, (nClose < 0 ? strValue.GetLength() : nClose) - nParen - 1);
+    }
+    strName.TrimLeft();
+    strName.TrimRight();
+    strName.Remove('"');
+    return strName;
+}
+}  // namespace
+
+int AddToAddressBook(const CString& strName, const CString& strAddress)
+{
+    CDMAddrBook* pBook = AcquireAddressBook();
+    if (!pBook)
+        return -1;
+    auto* pEntry = new CDMAddrEntry;
+    pEntry->SetField(CAddrEntry::fieldFirstName, strName);
+    pEntry->SetField(CAddrEntry::fieldEMail, strAddress);
+    const int nIndex = pBook->AddUniqueEntry(pEntry, FALSE);
+    if (nIndex < 0)
+        delete pEntry;
+    else
+        pBook->Save();
+    g_pApp->ReleaseAddressBook(pBook);
+    return nIndex;
+}
+
+int AddSendersToAddressBook(const CMsgHeader& message, CString& strName, CString& strAddress)
+{
+    int nAdded = 0;
+    for (const char* pszField : {"Sender", "From"}) {
+        CString strOne, strShown;
+        message.GetAddress(pszField, strOne);
+        if (strOne.IsEmpty())
+            continue;
+        strShown = DisplayNameOf(message.GetField(pszField));
+        if (AddToAddressBook(strShown, strOne) >= 0) {
+            ++nAdded;
+            strName = strShown;
+            strAddress = strOne;
+        }
+    }
+    return nAdded;
+}

@@ -1,0 +1,4 @@
+#include "mail/maildoc.h"
+
+IMPLEMENT_DYNCREATE(CMailDoc, CDocument)
+IMPLEMENT_DYNCREATE(CMailView, CView)

@@ -1,0 +1,210 @@
+// The mail window made as the application makes it, over a real store in a
+// temporary home, with the message windows recorded instead of opened.
+#pragma once
+#include "core/velnaroapp.h"
+#include "mail/folderstore.h"
+#include "mail/folderview.h"
+#include "mail/maildoc.h"
+#include "mail/mailboxes.h"
+#include "mail/mailframe.h"
+#include "mail/mailwiring.h"
+#include "mail/msgheader.h"
+#include "mail/msgview.h"
+#include "platform/tempdir.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/uimsg.h"
+#include "platform/ui/wnd_p.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What the window asked of the message windows.
+struct MessageWindowLog {
+    std::vector<std::pair<std::string, int>> composed;  // subject, mode
+    std::vector<std::string> read;                      // subjects
+    void Clear() { composed.clear(), read.clear(); }
+};
+inline MessageWindowLog& WindowLog()
+{
+    static MessageWindowLog s_log;
+    return s_log;
+}
+
+inline std::string SubjectOf(const CMsgHeader* p)
+{
+    LPCTSTR s = p ? p->GetField("Subject") : nullptr;
+    return s ? s : "";
+}
+
+class CRecordingMailFrame : public CMailFrame {
+    DECLARE_DYNCREATE(CRecordingMailFrame)
+public:
+    int OpenComposer(CMsgHeader* pHeader, int nMode) override
+    {
+        WindowLog().composed.emplace_back(SubjectOf(pHeader), nMode);
+        return 1;
+    }
+    int OpenReader(CMsgHeader* pHeader) override
+    {
+        WindowLog().read.push_back(SubjectOf(pHeader));
+        m_pShown = pHeader;
+        return 1;
+    }
+    CMsgHeader* GetReaderMessage() override { return m_pShown; }
+    void CloseReader() override { m_pShown = nullptr; }
+    int CloseMessageWindows() override { return 1; }
+    void OnHeaderFreed(CMsgHeader* pHeader) override
+    {
+        if (pHeader == m_pShown)
+            m_pShown = nullptr;
+    }
+    CMsgHeader* m_pShown = nullptr;
+};
+
+class MailWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterVelnaroResources(); }
+
+    void SetUp() override
+    {
+        ::setenv("VELNARO_HOME", m_home.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_home.path() + "/config").c_str(), 1);
+        std::filesystem::create_directories(m_home.path() + "/mail");
+        TheMailboxes().SetDirectories((m_home.path() + "/mail/").c_str(), (m_home.path() + "/").c_str());
+        CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+        mail.m_strFullName = "Joe User";
+        mail.SetReturnAddress("joe@example.com");
+        mail.SetPassword("secret");
+        mail.m_strMailServer = "127.0.0.1";
+        mail.m_strAccount = "joe";
+        mail.m_bCheckAutomatically = 0;
+        mail.m_bKeepBackup = 0;
+        m_pStore = TheMailboxes().GetFolders();
+        CString strDir;
+        TheMailboxes().GetUserMailDirectory("joe@example.com", strDir);
+        m_pStore->SetMailboxDirectory(strDir);
+        m_pStore->SetRootName("Joe User");
+        m_pStore->Load(FALSE);
+        WindowLog().Clear();
+    }
+
+    void TearDown() override
+    {
+        Close();
+        TheMailboxes().ReleaseFolders();
+    }
+
+    // A stored message of the folder.
+    CMsgHeader* Add(LONG nFolder, const std::string& from, const std::string& subject, const std::string& date,
+                    int bRead = 0, const std::string& body = "Hello.\r\n")
+    {
+        auto* p = new CMsgHeader;
+        p->AddField("From", from.c_str());
+        p->AddField("To", "joe@example.com");
+        p->AddField("Subject", subject.c_str());
+        if (!date.empty())
+            p->AddField("Date", date.c_str());
+        p->AddField("Message-Id", ("<" + subject + "@example.com>").c_str());
+        p->m_bRead = bRead;
+        p->m_nState = CMsgHeader::stateNormal;
+        m_pStore->StoreBody(*p, body.c_str());
+        m_pStore->FindFolder(nFolder)->AddMessage(p);
+        return p;
+    }
+
+    CDMFolderEntry* Folder(LONG nId) { return m_pStore->FindFolder(nId); }
+
+    BOOL Open()
+    {
+        m_pStore->Save();
+        m_pDoc = new CMailDoc;
+        m_pDoc->m_bAutoDelete = FALSE;
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CMailView);
+        ctx.m_pCurrentDoc = m_pDoc;
+        m_pFrame = new CRecordingMailFrame;
+        if (!m_pFrame->LoadFrame(IDR_MAIL, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
+            m_pFrame = nullptr;
+            return FALSE;
+        }
+        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        GetWidget(m_pFrame)->resize(800, 500);
+        RunEventsFor(30);
+        return TRUE;
+    }
+
+    void Close()
+    {
+        if (m_pFrame && IsWindow(m_pFrame->m_hWnd))
+            m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        delete m_pDoc;
+        m_pDoc = nullptr;
+    }
+
+    CFolderView& Folders() { return *m_pFrame->GetFolderView(); }
+    CMsgView& List() { return *m_pFrame->GetMsgView(); }
+
+    std::vector<std::string> TreeRows()
+    {
+        std::vector<std::string> rows;
+        for (int r = 0; r < Folders().GetTree().GetRowCount(); ++r)
+            rows.push_back(Folders().GetTree().GetRowText(r, 0).str());
+        return rows;
+    }
+    std::vector<std::string> ListSubjects()
+    {
+        std::vector<std::string> rows;
+        for (int r = 0; r < List().GetList().GetRowCount(); ++r)
+            rows.push_back(List().GetList().GetRowText(r, 1).str());
+        return rows;
+    }
+    int RowOf(const std::string& subject)
+    {
+        for (int r = 0; r < List().GetList().GetRowCount(); ++r)
+            if (List().GetList().GetRowText(r, 1).str() == subject)
+                return r;
+        return -1;
+    }
+    void ShowFolder(LONG nId) { Folders().SelectFolderRow(Folder(nId)); }
+    void SelectRows(const std::vector<std::string>& subjects)
+    {
+        List().GetList().SelectRow(-1);
+        for (const std::string& s : subjects)
+            List().GetList().SetRowSelected(RowOf(s), TRUE);
+        if (!subjects.empty())
+            List().GetList().SetCurrentRow(RowOf(subjects.front()));
+    }
+    void Command(UINT nID) { m_pFrame->SendMessage(WM_COMMAND, nID, 0); }
+    BOOL Enabled(UINT nID)
+    {
+        CCmdUI ui;
+        ui.m_nID = nID;
+        ui.DoUpdate(m_pFrame, TRUE);
+        return ui.m_bEnabled;
+    }
+    std::string Status() { return m_pFrame->GetStatusText().str(); }
+    std::string Title()
+    {
+        CString s;
+        m_pFrame->GetWindowText(s);
+        return s.str();
+    }
+
+    TempDir m_home;
+    CDMFolder* m_pStore = nullptr;
+    CMailDoc* m_pDoc = nullptr;
+    CRecordingMailFrame* m_pFrame = nullptr;
+};

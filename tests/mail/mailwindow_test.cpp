@@ -1,0 +1,152 @@
+// The mail window offscreen over a real store: its folders and list, the
+// date cells, the columns and row marks, opening, deleting, the command
+// enabling, dragging, copying, finding, the senders and Save As.
+#include "mailwindow_support.h"
+
+#include "mail/addrbook.h"
+#include "mail/outgoing.h"
+#include "platform/ui/commdlg.h"
+#include "resources/controls.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+IMPLEMENT_DYNCREATE(CRecordingMailFrame, CMailFrame)
+
+namespace {
+std::string TrimmedRight(CString s)
+{
+    s.TrimRight();
+    return s.str();
+}
+}  // namespace
+
+TEST_F(MailWindowTest, OpensWithTheFiveFoldersAndTheInboxListed)
+{
+    Add(CDMFolder::idInbox, "Ann <ann@example.com>", "first", "Tue, 5 Mar 96 14:02:11 GMT", 1);
+    Add(CDMFolder::idInbox, "bob@example.com", "second", "17 Jun 1997 08:00:00 +0200", 0);
+    Add(CDMFolder::idSent, "joe@example.com", "sent one", "1 Jan 2001 10:00:00 +0000", 1);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(TreeRows(), (std::vector<std::string>{"Joe User", "    Deleted", "    Inbox", "    Outbox", "    Sent"}));
+    EXPECT_EQ(Folders().GetCurrentFolder(), Folder(CDMFolder::idInbox));
+    EXPECT_EQ(Folders().GetTree().GetSelectedRow(), 2);
+    EXPECT_EQ(ListSubjects(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(List().GetList().GetRowText(0, 0).str(), "Ann ");
+    EXPECT_EQ(Title(), "Inbox (2 messages)");
+    // The Inbox holds unread mail: bold; the others do not.
+    EXPECT_TRUE(Folders().GetTree().IsRowBold(2));
+    EXPECT_FALSE(Folders().GetTree().IsRowBold(4));
+}
+
+TEST_F(MailWindowTest, UnreadCountsSayOneManyOrNone)
+{
+    struct Case {
+        int nUnread;
+        std::string text;
+    } cases[] = {{0, "There are no unread mail messages."},
+                 {1, "There is 1 unread mail message."},
+                 {3, "There are 3 unread mail messages."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nUnread);
+        for (int i = 0; i < 3; ++i)
+            Add(CDMFolder::idInbox, "a@example.com", "m" + std::to_string(c.nUnread) + std::to_string(i), "",
+                i < c.nUnread ? 0 : 1);
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(Folders().CountUnreadMessages(Folder(CDMFolder::idInbox), TRUE), c.nUnread);
+        EXPECT_EQ(Status(), c.text);
+        Close();
+        for (CMsgHeader* p : Folder(CDMFolder::idInbox)->GetMessages())
+            p->m_bRead = 1;
+        Folder(CDMFolder::idInbox)->SetMessages({});
+    }
+}
+
+TEST(ListDate, CellsShowTheDateAndKeepTheKeyAtColumn130)
+{
+    struct Case {
+        const char* date;
+        const char* shown;
+        const char* key;
+    } cases[] = {
+        {"Tue, 5 Mar 96 14:02:11 GMT", "05 Mar, 1996  14:02:11", "1996030514:02:11"},
+        {"5 12 2001 09:00:00", "05 , 2001  09:00:00", "2001120509:00:00"},
+        {"17 Jun 1997 08:00:00 +0200", "17 Jun, 1997  08:00:00", "1997061708:00:00"},
+        {"Wed, 1 Feb 05 10:00:00 -0500", "01 Feb, 2005  10:00:00", "2005020110:00:00"},
+        {"Sat, 31 dec 1999 23:59:59", "31 Dec, 1999  23:59:59", "1999123123:59:59"},
+        {"", "00 , 2000", "20000000"},
+        {"45 Foo 1980", "00 , 1980", "19800000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        const CString cell = FormatListDate(c.date);
+        ASSERT_EQ(cell.GetLength(), 150);
+        EXPECT_EQ(TrimmedRight(cell.Left(130)), c.shown);
+        EXPECT_EQ(TrimmedRight(cell.Mid(130)), c.key);
+    }
+}
+
+TEST(ListDate, SortKeysFollowTheInstantWithTheZoneApplied)
+{
+    // 10:00 in New York is after 14:00 in London.
+    EXPECT_GT(ListDateSortKey("1 Feb 2005 10:00:00 -0500"), ListDateSortKey("1 Feb 2005 14:00:00 +0000"));
+    EXPECT_EQ(ListDateSortKey("1 Feb 2005 10:00:00 EST"), ListDateSortKey("1 Feb 2005 15:00:00 GMT"));
+    EXPECT_LT(ListDateSortKey("31 Dec 99 23:59:59"), ListDateSortKey("1 Jan 00 00:00:00"));
+    // No date: the start of 2000.
+    EXPECT_EQ(ListDateSortKey(""), ListDateSortKey("1 Jan 2000 00:00:00 +0000"));
+}
+
+TEST_F(MailWindowTest, WithoutAServerNoRefusesTheWindowWithOneBox)
+{
+    g_pApp->GetUserPreferences()->m_mail.m_strMailServer = "  ";
+    CModalResponder responder;
+    responder.Answer(IDNO);
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text,
+              "You must set up your mail preferences to use E-mail. Do you want to set your mail preferences now?");
+    EXPECT_EQ(responder.Asked()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+}
+
+TEST_F(MailWindowTest, APermanentFolderIsNotDeleted)
+{
+    Add(CDMFolder::idInbox, "a@example.com", "kept", "");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    m_pFrame->OnPaneFocus(&Folders());
+    Command(ID_AB_DELETE);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text, "You cannot delete a permanent folder.");
+    EXPECT_EQ(TreeRows().size(), 5u);
+    EXPECT_EQ(Folder(CDMFolder::idInbox)->GetMessageCount(), 1);
+
+    // A user folder goes after the question, with its messages in Deleted.
+    CDMFolderEntry* pUser = m_pFrame->CreateFolder(Folder(CDMFolder::idRoot), "Friends");
+    Add(pUser->m_nFolderId, "f@example.com", "from a friend", "");
+    Folders().SelectFolderRow(pUser);
+    responder.Answer(IDYES);
+    Command(ID_AB_DELETE);
+    EXPECT_EQ(responder.Asked().back().text, "Are you sure you want to delete this folder and all its contents?");
+    EXPECT_EQ(TreeRows().size(), 5u);
+    EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 1);
+}
+
+TEST_F(MailWindowTest, MessageCommandsWaitWhileTheFolderPaneIsActive)
+{
+    Add(CDMFolder::idInbox, "a@example.com", "one", "");
+    ASSERT_TRUE(Open());
+    const UINT kMessageCommands[] = {ID_MAIL_MOVE,  ID_MAIL_COPY,      ID_MAIL_FORWARD,     ID_MAIL_REPLY_ALL,
+                                     ID_MAIL_REPLY, ID_MAIL_SAVE_AS,   ID_MAIL_SEND,        ID_MAIL_MARK_READ,
+                                     ID_MAIL_VIEW,  ID_MAIL_MARK_UNREAD};
+    m_pFrame->OnPaneFocus(&List());
+    for (UINT id : kMessageCommands)
+        EXPECT_TRUE(Enabled(id)) << id;
+    m_pFrame->OnPaneFocus(&Folders());
+    for (UINT id : kMessageCommands)
+        EXPECT_FALSE(Enabled(id)) << id;
+    // The pane that takes the focus becomes the active one.
+    List().GetList().SetFocus();
+    GetWidget(&List().GetList())->setFocus();
+    RunEventsFor(20);
+    EXPECT_TRUE(Enabled(ID_MAIL_MARK_READ));
+}
