@@ -249,8 +249,15 @@ void CMailFrame::OnSendSelected()
 
 void CMailFrame::OnCompose()
 {
-    auto* pHeader = new CMsgHeader;
-    OnComposeOpen(pHeader);
+    ComposeOwned(new CMsgHeader, 1);
+}
+
+void CMailFrame::ComposeOwned(CMsgHeader* pHeader, int nMode)
+{
+    std::unique_ptr<CMsgHeader> pOld = std::move(m_pComposed);
+    m_pComposed.reset(pHeader);
+    if (pHeader)
+        OpenComposer(pHeader, nMode);
 }
 
 void CMailFrame::ReplyWithMode(int nMode)
@@ -273,7 +280,7 @@ void CMailFrame::OnViewMail()
         m_pList->OpenCurrentMessage();
 }
 
-LRESULT CMailFrame::OnComposeReply(CMsgHeader* pHeader, int nMode)
+LRESULT CMailFrame::ComposeWithMode(CMsgHeader* pHeader, int nMode)
 {
     if (pHeader)
         OpenComposer(pHeader, nMode);
@@ -282,20 +289,15 @@ LRESULT CMailFrame::OnComposeReply(CMsgHeader* pHeader, int nMode)
 
 LRESULT CMailFrame::OnComposeOpen(CMsgHeader* pHeader)
 {
-    std::unique_ptr<CMsgHeader> owned(pHeader);
-    if (pHeader)
-        OpenComposer(pHeader, 5);
+    ComposeOwned(pHeader, 5);
     return 1;
 }
 
-LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage)
+LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader* pSource)
 {
+    std::unique_ptr<CMsgHeader> owned(bSend ? pMessage : nullptr);
     if (!pMessage || !m_pStore)
         return 0;
-    // A message of a folder (a draft opened again) belongs to the store; any
-    // other is handed over and freed here.
-    CDMFolderEntry* pHome = m_pStore->FindFolderOfMessage(pMessage);
-    std::unique_ptr<CMsgHeader> owned(pHome ? nullptr : pMessage);
     CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
     if (bSend) {
         // Into the Outbox and the send queue, after what is being sent: it
@@ -314,9 +316,10 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage)
         m_pStore->StoreBody(*pDraft, strBody);
         pRoot->AddMessage(pDraft);
     }
-    // The draft it was made from goes: one copy stays.
-    if (pHome && pHome == pRoot)
-        m_pStore->FreeMessage(pRoot, pRoot->IndexOfMessage(pMessage));
+    // The stored draft the window was opened on is replaced (or sent).
+    if (pSource && pRoot && pSource->m_nState == CMsgHeader::stateSavedUnsent)
+        if (const int nIndex = pRoot->IndexOfMessage(pSource); nIndex >= 0)
+            m_pStore->FreeMessage(pRoot, nIndex);
     m_pStore->Save();
     NotifyFoldersChanged();
     RefreshMessageList();
@@ -325,7 +328,7 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage)
 
 // ---- neighbours ----
 
-LRESULT CMailFrame::OnPreviousMessage(CMsgHeader* pHeader)
+LRESULT CMailFrame::HasPreviousMessage(CMsgHeader* pHeader)
 {
     CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolderOfMessage(pHeader) : nullptr;
     if (!pFolder || !m_pList)
@@ -335,7 +338,7 @@ LRESULT CMailFrame::OnPreviousMessage(CMsgHeader* pHeader)
     return reinterpret_cast<LRESULT>(m_pList->StepMessage(pHeader, -1, FALSE));
 }
 
-LRESULT CMailFrame::OnNextMessage(CMsgHeader* pHeader)
+LRESULT CMailFrame::HasNextMessage(CMsgHeader* pHeader)
 {
     CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolderOfMessage(pHeader) : nullptr;
     if (!pFolder || !m_pList)
@@ -347,7 +350,7 @@ LRESULT CMailFrame::OnNextMessage(CMsgHeader* pHeader)
 
 LRESULT CMailFrame::OnOpenPrevious(CMsgHeader* pHeader)
 {
-    if (!OnPreviousMessage(pHeader)) {
+    if (!HasPreviousMessage(pHeader)) {
         OpenReader(pHeader);
         return 0;
     }
@@ -360,7 +363,7 @@ LRESULT CMailFrame::OnOpenPrevious(CMsgHeader* pHeader)
 
 LRESULT CMailFrame::OnOpenNext(CMsgHeader* pHeader)
 {
-    if (!OnNextMessage(pHeader)) {
+    if (!HasNextMessage(pHeader)) {
         OpenReader(pHeader);
         return 0;
     }
@@ -383,14 +386,14 @@ LRESULT CMailFrame::OnSaveMessageToFile(CMsgHeader* pHeader)
     return 1;
 }
 
-LRESULT CMailFrame::OnOpenMailFile(const CString& strPath)
+LRESULT CMailFrame::OnOpenMailFile(CString strPath)
 {
     std::unique_ptr<CMsgHeader> pHeader = ReadMailFile(strPath);
     if (!pHeader)
         return 0;
     if (m_pStore)
         m_pStore->Save();
-    OpenComposer(pHeader.get(), 5);
+    ComposeOwned(pHeader.release(), 5);
     return 1;
 }
 
@@ -588,14 +591,20 @@ CMsgHeader* HeaderOf(LPARAM lParam) { return dynamic_cast<CMsgHeader*>(reinterpr
 
 LRESULT CMailFrame::OnDeleteMsg(WPARAM w, LPARAM l) { return OnDeleteMessages(BOOL(w), HeaderOf(l)); }
 LRESULT CMailFrame::OnMoveOneMsg(WPARAM, LPARAM l) { return OnMoveMessage(HeaderOf(l)); }
-LRESULT CMailFrame::OnHasPreviousMsg(WPARAM, LPARAM l) { return OnPreviousMessage(HeaderOf(l)); }
+LRESULT CMailFrame::OnHasPreviousMsg(WPARAM, LPARAM l) { return HasPreviousMessage(HeaderOf(l)); }
 LRESULT CMailFrame::OnOpenPreviousMsg(WPARAM, LPARAM l) { return OnOpenPrevious(HeaderOf(l)); }
-LRESULT CMailFrame::OnHasNextMsg(WPARAM, LPARAM l) { return OnNextMessage(HeaderOf(l)); }
+LRESULT CMailFrame::OnHasNextMsg(WPARAM, LPARAM l) { return HasNextMessage(HeaderOf(l)); }
 LRESULT CMailFrame::OnOpenNextMsg(WPARAM, LPARAM l) { return OnOpenNext(HeaderOf(l)); }
-LRESULT CMailFrame::OnReplyMsg(WPARAM, LPARAM l) { return OnComposeReply(HeaderOf(l), 2); }
-LRESULT CMailFrame::OnReplyAllMsg(WPARAM, LPARAM l) { return OnComposeReply(HeaderOf(l), 3); }
-LRESULT CMailFrame::OnForwardMsg(WPARAM, LPARAM l) { return OnComposeReply(HeaderOf(l), 4); }
-LRESULT CMailFrame::OnFileComposedMsg(WPARAM w, LPARAM l) { return OnFileComposed(w == 1, HeaderOf(l)); }
+LRESULT CMailFrame::OnReplyMsg(WPARAM, LPARAM l) { return HeaderOf(l) ? OnComposeReply(HeaderOf(l)) : 0; }
+LRESULT CMailFrame::OnReplyAllMsg(WPARAM, LPARAM l) { return HeaderOf(l) ? OnComposeReplyAll(HeaderOf(l)) : 0; }
+LRESULT CMailFrame::OnForwardMsg(WPARAM, LPARAM l) { return OnComposeForward(HeaderOf(l)); }
+LRESULT CMailFrame::OnFileComposedMsg(WPARAM w, LPARAM l)
+{
+    CMsgHeader* pMessage = HeaderOf(l);
+    // A draft handed over by message is the window's to free too.
+    std::unique_ptr<CMsgHeader> owned(w == 1 ? nullptr : pMessage);
+    return OnFileComposed(w == 1, pMessage, nullptr);
+}
 LRESULT CMailFrame::OnComposeOpenMsg(WPARAM, LPARAM l) { return OnComposeOpen(HeaderOf(l)); }
 LRESULT CMailFrame::OnSaveToFileMsg(WPARAM, LPARAM l) { return OnSaveMessageToFile(HeaderOf(l)); }
 

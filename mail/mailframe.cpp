@@ -13,6 +13,7 @@
 #include "mail/mailwiring.h"
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
+#include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
@@ -249,7 +250,9 @@ BOOL CMailFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 
     CMailTransfers::s_bNotConnectedShown = FALSE;
     m_pTransfers = std::make_unique<CMailTransfers>(*m_pStore, *this, settings);
+    // The list takes the focus, and with it the message commands.
     m_pList->GetList().SetFocus();
+    SetActiveView(m_pList, FALSE);
     m_bClientMade = TRUE;
     return TRUE;
 }
@@ -429,8 +432,14 @@ void CMailFrame::OnHeaderFreed(CMsgHeader*) {}
 
 // ---- the message windows ----
 
-int CMailFrame::OpenComposer(CMsgHeader*, int) { return 0; }
-int CMailFrame::OpenReader(CMsgHeader*) { return 0; }
+int CMailFrame::OpenComposer(CMsgHeader* pHeader, int nMode)
+{
+    return OpenMessageComposer(this, pHeader, nMode, messageKindMail);
+}
+
+int CMailFrame::OpenReader(CMsgHeader* pHeader) { return OpenMessageReader(this, pHeader, messageKindMail); }
+
+// The reading window's message is asked of it once it can tell.
 CMsgHeader* CMailFrame::GetReaderMessage() { return nullptr; }
 void CMailFrame::CloseReader() {}
-int CMailFrame::CloseMessageWindows() { return MailServices().CloseMessageWindows(); }
+int CMailFrame::CloseMessageWindows() { return CloseMailMessageWindows(); }

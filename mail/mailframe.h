@@ -6,6 +6,7 @@
 #include "mail/folderstore.h"
 #include "mail/mailtransfers.h"
 #include "mail/mailwindow.h"
+#include "mail/msgowner.h"
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/splitter.h"
@@ -41,7 +42,11 @@ int AddToAddressBook(const CString& strName, const CString& strAddress);
 // display name; how many were new (0 to 2), the last one's name and address.
 int AddSendersToAddressBook(const CMsgHeader& message, CString& strName, CString& strAddress);
 
-class CMailFrame : public CFrameWnd, public IMailWindow, public IMailTransferView, public IMsgHeaderHolder {
+class CMailFrame : public CFrameWnd,
+                   public IMailWindow,
+                   public IMailTransferView,
+                   public IMsgHeaderHolder,
+                   public IMessageWindowOwner {
     DECLARE_DYNCREATE(CMailFrame)
 public:
     CMailFrame();
@@ -76,21 +81,27 @@ public:
     // 0 when a message window refused to close.
     virtual int CloseMessageWindows();
 
-    // Private messages, also called directly by the message windows.
-    LRESULT OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader);
-    LRESULT OnMoveMessage(CMsgHeader* pHeader);
-    LRESULT OnPreviousMessage(CMsgHeader* pHeader);
-    LRESULT OnNextMessage(CMsgHeader* pHeader);
-    LRESULT OnOpenPrevious(CMsgHeader* pHeader);
-    LRESULT OnOpenNext(CMsgHeader* pHeader);
-    LRESULT OnComposeReply(CMsgHeader* pHeader, int nMode);
-    // Takes pMessage: into the Outbox and the send queue (bSend), else a
-    // draft in the top folder.
-    LRESULT OnFileComposed(BOOL bSend, CMsgHeader* pMessage);
+    // What the message windows ask (their private messages, 0x2400 on).
+    LRESULT OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader) override;
+    LRESULT OnMoveMessage(CMsgHeader* pHeader) override;
+    // The neighbour of the message in its folder's list, the list showing
+    // that folder; 0 when none.
+    LRESULT HasPreviousMessage(CMsgHeader* pHeader) override;
+    LRESULT HasNextMessage(CMsgHeader* pHeader) override;
+    LRESULT OnOpenPrevious(CMsgHeader* pHeader) override;
+    LRESULT OnOpenNext(CMsgHeader* pHeader) override;
+    LRESULT OnComposeReply(CMsgHeader* pHeader) override { return ComposeWithMode(pHeader, 2); }
+    LRESULT OnComposeReplyAll(CMsgHeader* pHeader) override { return ComposeWithMode(pHeader, 3); }
+    LRESULT OnComposeForward(CMsgHeader* pHeader) override { return ComposeWithMode(pHeader, 4); }
+    // bSend: pMessage (taken) into the Outbox and the send queue; else a
+    // copy of pMessage as a draft in the top folder. A stored draft pSource
+    // was opened from goes: one copy stays.
+    LRESULT OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader* pSource) override;
+    CString GetMessageBodyPath() override { return m_pStore ? m_pStore->GetBodyPath() : CString(); }
     // Takes pHeader.
-    LRESULT OnComposeOpen(CMsgHeader* pHeader);
-    LRESULT OnSaveMessageToFile(CMsgHeader* pHeader);
-    LRESULT OnOpenMailFile(const CString& strPath);
+    LRESULT OnComposeOpen(CMsgHeader* pHeader) override;
+    LRESULT OnSaveMessageToFile(CMsgHeader* pHeader) override;
+    LRESULT OnOpenMailFile(CString strPath) override;
 
     // Find: the search position and the text; FindNextMatch is a find
     // dialog's Find Next.
@@ -174,6 +185,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    LRESULT ComposeWithMode(CMsgHeader* pHeader, int nMode);
+    // A compose window on a header this window made or was handed; kept
+    // until the next one.
+    void ComposeOwned(CMsgHeader* pHeader, int nMode);
     void StartCheckTimer(int nMinutes);
     void StopCheckTimer();
     void ReplyWithMode(int nMode);
@@ -189,6 +204,7 @@ private:
     CMsgView* m_pList = nullptr;
     CDMFolder* m_pStore = nullptr;
     std::unique_ptr<CMailTransfers> m_pTransfers;
+    std::unique_ptr<CMsgHeader> m_pComposed;
     BOOL m_bCheckTimer = FALSE;
     BOOL m_bClientMade = FALSE;
 };

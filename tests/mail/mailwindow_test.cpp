@@ -56,9 +56,8 @@ TEST_F(MailWindowTest, UnreadCountsSayOneManyOrNone)
         EXPECT_EQ(Folders().CountUnreadMessages(Folder(CDMFolder::idInbox), TRUE), c.nUnread);
         EXPECT_EQ(Status(), c.text);
         Close();
-        for (CMsgHeader* p : Folder(CDMFolder::idInbox)->GetMessages())
-            p->m_bRead = 1;
-        Folder(CDMFolder::idInbox)->SetMessages({});
+        while (Folder(CDMFolder::idInbox)->GetMessageCount() > 0)
+            Folder(CDMFolder::idInbox)->RemoveMessageAt(0);
     }
 }
 

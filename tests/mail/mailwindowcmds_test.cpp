@@ -1,0 +1,289 @@
+// The mail window's commands offscreen over a real store: the columns and
+// row marks by folder, opening, dragging onto a folder, copying, finding,
+// adding senders to the address book and Save As.
+#include "mailwindow_support.h"
+
+#include "addrbookentries.h"
+#include "core/appservices.h"
+#include "resources/controls.h"
+#include "mail/addrbook.h"
+#include "mail/folderdlgs.h"
+#include "mail/outgoing.h"
+#include "platform/ui/commdlg.h"
+
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+namespace {
+
+std::vector<std::string> Headings(CColumnList& list)
+{
+    return {list.GetColumnHeading(0).str(), list.GetColumnHeading(1).str(), list.GetColumnHeading(2).str()};
+}
+
+// Presses the left button on the list's row, drags it by steps and lets go
+// over the other list's row, with the keys given.
+void DragRow(CColumnList& from, int nRow, CColumnList& onto, int nTargetRow, Qt::KeyboardModifiers keys)
+{
+    auto* source = qobject_cast<QTreeWidget*>(GetWidget(&from));
+    auto* target = qobject_cast<QTreeWidget*>(GetWidget(&onto));
+    QWidget* viewport = source->viewport();
+    const QPoint start = source->visualItemRect(source->topLevelItem(nRow)).center();
+    const QPoint end = target->viewport()->mapToGlobal(
+        target->visualItemRect(target->topLevelItem(nTargetRow)).center());
+    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, viewport->mapToGlobal(local), Qt::LeftButton, buttons, keys);
+        QCoreApplication::sendEvent(viewport, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(30, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, viewport->mapFromGlobal(end), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, viewport->mapFromGlobal(end), Qt::NoButton);
+}
+
+int FolderRow(CFolderView& folders, const CDMFolderEntry* pEntry) { return folders.FindFolderRow(pEntry); }
+
+// Chooses the folder in the select-folder dialog and presses OK.
+CModalResponder::DialogScript ChooseFolder(CDMFolderEntry* pEntry)
+{
+    return [pEntry](CWnd* pDlg) {
+        auto* pSelect = static_cast<CSelectFolderDlg*>(pDlg);
+        pSelect->GetTree().SelectRow(pSelect->GetTree().FindFolderRow(pEntry));
+        pSelect->OnOK();
+        return IDOK;
+    };
+}
+
+// The shared address book, read from its file each time it is made.
+class CFileBookServices : public CMailServices {
+public:
+    CAddrBookBase* CreateAddressBook() override
+    {
+        auto* pBook = new CDMAddrBook;
+        pBook->Load(m_strPath, "");
+        return pBook;
+    }
+    CString m_strPath;
+};
+
+}  // namespace
+
+TEST_F(MailWindowTest, OutboxAndSentListAddresseesAndRowsShowTheirState)
+{
+    CMsgHeader* pReplied = Add(CDMFolder::idInbox, "Ann <ann@example.com>", "answered", "", 1);
+    pReplied->AddField("x-Reply-Status", "TRUE");
+    Add(CDMFolder::idInbox, "bob@example.com", "unread", "", 0);
+    CMsgHeader* pQueued = Add(CDMFolder::idOutbox, "joe@example.com", "waiting", "", 1);
+    pQueued->m_nState = CMsgHeader::stateQueued;
+    Add(CDMFolder::idSent, "joe@example.com", "gone", "", 1);
+    ASSERT_TRUE(Open());
+
+    EXPECT_EQ(Headings(List().GetList()), (std::vector<std::string>{"From", "Subject", "Received"}));
+    const int nReplied = RowOf("answered"), nUnread = RowOf("unread");
+    EXPECT_EQ(List().GetList().GetRowColor(nReplied), COLORREF(0x0000FF));
+    EXPECT_FALSE(List().GetList().IsRowBold(nReplied));
+    EXPECT_EQ(List().GetList().GetRowColor(nUnread), COLORREF(0));
+    EXPECT_TRUE(List().GetList().IsRowBold(nUnread));
+
+    for (LONG nId : {CDMFolder::idOutbox, CDMFolder::idSent}) {
+        ShowFolder(nId);
+        EXPECT_EQ(Headings(List().GetList()), (std::vector<std::string>{"To", "Subject", "Sent"}));
+        EXPECT_EQ(List().GetList().GetRowText(0, 0).str(), "joe@example.com");
+    }
+    EXPECT_EQ(Title(), "Sent (1 messages)");
+    ShowFolder(CDMFolder::idDeleted);
+    EXPECT_EQ(Headings(List().GetList()), (std::vector<std::string>{"From", "Subject", "Received"}));
+}
+
+TEST_F(MailWindowTest, DoubleClickComposesInSentAndReadsInTheInbox)
+{
+    Add(CDMFolder::idInbox, "ann@example.com", "to read", "", 0);
+    Add(CDMFolder::idSent, "joe@example.com", "to compose", "", 1);
+    CMsgHeader* pDraft = Add(CDMFolder::idRoot, "joe@example.com", "a draft", "", 1);
+    pDraft->m_nState = CMsgHeader::stateSavedUnsent;
+    ASSERT_TRUE(Open());
+
+    SelectRows({"to read"});
+    List().GetList().SendMessage(WM_COMMAND, 0, 0);  // nothing: no control id
+    List().SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_MAIL_PANE_LIST), WORD(LBN_DBLCLK)),
+                       reinterpret_cast<LPARAM>(List().GetList().m_hWnd));
+    ShowFolder(CDMFolder::idSent);
+    SelectRows({"to compose"});
+    List().OpenCurrentMessage();
+    ShowFolder(CDMFolder::idRoot);
+    SelectRows({"a draft"});
+    Command(ID_MAIL_VIEW);
+
+    EXPECT_EQ(WindowLog().read, std::vector<std::string>{"to read"});
+    EXPECT_EQ(WindowLog().composed,
+              (std::vector<std::pair<std::string, int>>{{"to compose", 5}, {"a draft", 5}}));
+    // Opening marks the message read, and the Inbox no longer counts it.
+    EXPECT_EQ(Folder(CDMFolder::idInbox)->GetHeaderAt(0)->m_bRead, 1);
+}
+
+TEST_F(MailWindowTest, TwoMessagesDraggedWithCtrlAskOnceEachAndBothMove)
+{
+    Add(CDMFolder::idInbox, "ann@example.com", "from ann", "1 Jan 2001 10:00:00 +0000");
+    Add(CDMFolder::idInbox, "bob@example.com", "from bob", "2 Jan 2001 10:00:00 +0000");
+    Add(CDMFolder::idInbox, "cy@example.com", "stays", "3 Jan 2001 10:00:00 +0000");
+    CDMFolderEntry* pFriends = m_pStore->AddFolder("Friends", 0);
+    ASSERT_TRUE(Open());
+    m_pFrame->ShowWindow(SW_SHOW);
+    RunEventsFor(30);
+    SelectRows({"from ann", "from bob"});
+
+    CModalResponder responder;
+    responder.Answer(IDYES);
+    responder.Answer(IDNO);
+    DragRow(List().GetList(), RowOf("from ann"), Folders().GetTree(), FolderRow(Folders(), pFriends),
+            Qt::ControlModifier);
+
+    ASSERT_EQ(responder.Asked().size(), 2u);
+    EXPECT_EQ(responder.Asked()[0].text,
+              "Do you want all messages with the address <bob@example.com> routed to the <Friends> folder?");
+    EXPECT_EQ(responder.Asked()[1].text,
+              "Do you want all messages with the address <ann@example.com> routed to the <Friends> folder?");
+    EXPECT_EQ(pFriends->GetMessageCount(), 2);
+    EXPECT_EQ(ListSubjects(), std::vector<std::string>{"stays"});
+    // Yes for the first one asked made one rule.
+    ASSERT_EQ(m_pStore->GetRouteCount(), 1);
+    EXPECT_EQ(m_pStore->GetRouteAt(0)->m_strAddress.str(), "bob@example.com");
+
+    // Dropped on the folder shown, nothing moves and nothing is asked.
+    SelectRows({"stays"});
+    DragRow(List().GetList(), RowOf("stays"), Folders().GetTree(),
+            FolderRow(Folders(), Folder(CDMFolder::idInbox)), Qt::ControlModifier);
+    EXPECT_EQ(responder.Asked().size(), 2u);
+    EXPECT_EQ(ListSubjects(), std::vector<std::string>{"stays"});
+}
+
+TEST_F(MailWindowTest, CopyIntoTheSameFolderDoublesAndMoveThereChangesNothing)
+{
+    Add(CDMFolder::idInbox, "ann@example.com", "one", "1 Jan 2001 10:00:00 +0000", 1, "First body.\r\n");
+    Add(CDMFolder::idInbox, "bob@example.com", "two", "2 Jan 2001 10:00:00 +0000", 1, "Second body.\r\n");
+    ASSERT_TRUE(Open());
+    SelectRows({"one", "two"});
+
+    CModalResponder responder;
+    responder.AnswerDialog(ChooseFolder(Folder(CDMFolder::idInbox)));
+    Command(ID_MAIL_MOVE);
+    EXPECT_EQ(responder.Asked().back().text, "Move to Folder");
+    EXPECT_EQ(Folder(CDMFolder::idInbox)->GetMessageCount(), 2);
+
+    SelectRows({"one", "two"});
+    responder.AnswerDialog(ChooseFolder(Folder(CDMFolder::idInbox)));
+    Command(ID_MAIL_COPY);
+    EXPECT_EQ(responder.Asked().back().text, "Copy to Folder");
+    ASSERT_EQ(Folder(CDMFolder::idInbox)->GetMessageCount(), 4);
+    EXPECT_EQ(List().GetList().GetRowCount(), 4);
+    // Each copy has a body of its own with the same text.
+    const CString strBody = m_pStore->GetBodyPath();
+    std::vector<std::string> bodies;
+    for (CMsgHeader* p : Folder(CDMFolder::idInbox)->GetMessages())
+        bodies.push_back(p->GetRawBody(strBody).str());
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(bodies, (std::vector<std::string>{"First body.", "First body.", "Second body.", "Second body."}));
+
+    // Nothing selected: the message and no dialog.
+    List().GetList().SelectRow(-1);
+    Command(ID_MAIL_COPY);
+    EXPECT_EQ(responder.Asked().back().text, "You have not selected a message to move or copy.");
+}
+
+TEST_F(MailWindowTest, FindReachesTheLastFolderThenSaysNoMoreAndStartsOver)
+{
+    Add(CDMFolder::idInbox, "ann@example.com", "nothing here", "");
+    CDMFolderEntry* pLast = m_pStore->AddFolder("Zoo", 0);
+    Add(pLast->m_nFolderId, "keeper@example.com", "about the zebra", "");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+
+    m_pFrame->FindNextMatch("ZEBRA");
+    EXPECT_EQ(Folders().GetCurrentFolder(), pLast);
+    EXPECT_EQ(SubjectOf(List().GetCurrentMessage()), "about the zebra");
+    EXPECT_TRUE(responder.Asked().empty());
+
+    m_pFrame->FindNextMatch("ZEBRA");
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text, "No more occurances of the text \"ZEBRA\" were found in your mailbox.");
+
+    ShowFolder(CDMFolder::idInbox);
+    m_pFrame->FindNextMatch("ZEBRA");
+    EXPECT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(Folders().GetCurrentFolder(), pLast);
+}
+
+TEST_F(MailWindowTest, TheSenderOfTwoMessagesIsAddedOnce)
+{
+    CFileBookServices services;
+    services.m_strPath = (m_home.path() + "/addrbook.dat").c_str();
+    CDMAddrBook book;
+    book.SetPath(services.m_strPath);
+    book.AddEntry(Person("Zed", "zed@x.org"));
+    ASSERT_TRUE(book.Save());
+    RegisterMailServices(&services);
+    Add(CDMFolder::idInbox, "Ann Lee <ann@example.com>", "one", "", 1);
+    Add(CDMFolder::idInbox, "Ann Lee <ann@example.com>", "two", "", 1);
+    Add(CDMFolder::idInbox, "zed@x.org", "known", "", 1);
+    ASSERT_TRUE(Open());
+    m_pFrame->OnPaneFocus(&List());
+    CModalResponder responder;
+
+    SelectRows({"one", "two"});
+    Command(ID_SENDER_ADDRESSES);
+    SelectRows({"known"});
+    Command(ID_SENDER_ADDRESSES);
+    SelectRows({"one"});
+    Command(ID_SENDER_ADDRESSES);
+
+    ASSERT_EQ(responder.Asked().size(), 3u);
+    EXPECT_EQ(responder.Asked()[0].text, "There was 1 new address added to your address book");
+    EXPECT_EQ(responder.Asked()[1].text, "There were no new addresses added to your address book.");
+    EXPECT_EQ(responder.Asked()[2].text, "There were no new addresses added to your address book.");
+    CDMAddrBook again;
+    again.Load(services.m_strPath, "");
+    ASSERT_EQ(again.GetCount(), 2);
+    EXPECT_EQ(again.GetEntryAt(1)->GetEMail().str(), "ann@example.com");
+    RegisterMailServices(nullptr);
+}
+
+TEST_F(MailWindowTest, ASavedMessageReadsBackAsAMessage)
+{
+    CMsgHeader* p = Add(CDMFolder::idInbox, "Ann <ann@example.com>", "keep this", "Tue, 5 Mar 96 14:02:11 GMT", 1,
+                        "Line one.\r\nLine two.\r\n");
+    p->AddField("cc", "cy@example.com");
+    ASSERT_TRUE(Open());
+    SelectRows({"keep this"});
+    const std::string path = m_home.path() + "/saved.dmm";
+    CModalResponder responder;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+        return IDOK;
+    });
+    Command(ID_MAIL_SAVE_AS);
+    std::unique_ptr<CMsgHeader> pBack = ReadMailFile(path.c_str());
+    ASSERT_TRUE(pBack);
+    EXPECT_STREQ(pBack->GetField("From"), "Ann <ann@example.com>");
+    EXPECT_STREQ(pBack->GetField("To"), "joe@example.com");
+    EXPECT_STREQ(pBack->GetField("Date"), "Tue, 5 Mar 96 14:02:11 GMT");
+    EXPECT_STREQ(pBack->GetField("Subject"), "keep this");
+    EXPECT_STREQ(pBack->GetField("cc"), "cy@example.com");
+    EXPECT_NE(std::string(pBack->GetBody() ? pBack->GetBody() : "").find("Line two."), std::string::npos);
+}
+
+TEST_F(MailWindowTest, HandedOverHeadersAndPathsAreTheWindowsToFree)
+{
+    const std::string path = m_home.path() + "/letter.dmm";
+    WriteAll(path, "To: ann@example.com\r\nSubject: from a file\r\n\r\nSome text.\r\n");
+    ASSERT_TRUE(Open());
+    auto* pNew = new CMsgHeader;
+    pNew->SetField("Subject", "from the terminal");
+    EXPECT_EQ(m_pFrame->SendMessage(WM_MAIL_COMPOSE_OPEN, 0, reinterpret_cast<LPARAM>(static_cast<CObject*>(pNew))), 1);
+    EXPECT_EQ(m_pFrame->SendMessage(WM_MAIL_OPEN_FILE, 0, reinterpret_cast<LPARAM>(new CString(path.c_str()))), 1);
+    EXPECT_EQ(m_pFrame->SendMessage(WM_MAIL_OPEN_FILE, 0,
+                                    reinterpret_cast<LPARAM>(new CString((m_home.path() + "/missing.dmm").c_str()))),
+              0);
+    EXPECT_EQ(WindowLog().composed,
+              (std::vector<std::pair<std::string, int>>{{"from the terminal", 5}, {"from a file", 5}}));
+}

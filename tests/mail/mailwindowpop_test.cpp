@@ -1,0 +1,94 @@
+// The mail window against real POP3 servers on loopback: dovecot delivers
+// three messages on Send/Receive, a close asked during the receive is
+// refused and the receive goes on; two Outbox messages sent with Send
+// reach the scripted server that speaks XTND XMIT.
+#include "mailwindow_support.h"
+
+#include "dovecot.h"
+#include "popserver.h"
+#include "platform/sockets/testports.h"
+
+namespace {
+std::string Message(int n)
+{
+    return "From: Friend " + std::to_string(n) + " <friend" + std::to_string(n) +
+           "@example.org>\r\nTo: alice@example.org\r\nSubject: message " + std::to_string(n) +
+           "\r\nDate: " + std::to_string(n) + " Mar 2001 10:00:00 +0000\r\nMessage-Id: <" + std::to_string(n) +
+           "@example.org>\r\n\r\nBody of message " + std::to_string(n) + ".\r\n";
+}
+
+class MailWindowPop : public MailWindowTest {
+protected:
+    void SetUp() override
+    {
+        MailWindowTest::SetUp();
+        CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+        mail.m_strAccount = "alice";
+        CMailTransfers::s_bOutboxOffered = TRUE;
+    }
+    void TearDown() override
+    {
+        ClearTestPortMaps();
+        MailWindowTest::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(MailWindowPop, SendReceiveFilesThreeMessagesAndACloseDuringItIsRefused)
+{
+    CDovecotServer server({Message(1), Message(2), Message(3)});
+    ASSERT_EQ("", server.error);
+    SetTestPortMap(110, server.Port());
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(List().GetList().GetRowCount(), 0);
+    CModalResponder responder;
+
+    Command(ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->GetTransfers()->IsReceiving(); })) << server.Log();
+    responder.Answer(IDNO);
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text,
+              "Mail is transmitting messages. Do you want to close mail and possibly lose data? Choose No to prevent "
+              "any data loss.");
+    ASSERT_TRUE(IsWindow(m_pFrame->m_hWnd));
+
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->IsTransferring(); })) << server.Log();
+    // Filed from the highest number down, listed in the order filed.
+    EXPECT_EQ(ListSubjects(), (std::vector<std::string>{"message 3", "message 2", "message 1"}));
+    EXPECT_EQ(Status(), "There are 3 unread mail messages.");
+    EXPECT_EQ(Title(), "Inbox (3 messages)");
+    EXPECT_TRUE(Folders().GetTree().IsRowBold(Folders().FindFolderRow(Folder(CDMFolder::idInbox))));
+    EXPECT_EQ(responder.Asked().size(), 1u);
+}
+
+TEST_F(MailWindowPop, SendOnTwoOutboxMessagesReachesTheServer)
+{
+    PopScript script;
+    script.connections = 2;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    for (int n : {1, 2}) {
+        CMsgHeader* p = Add(CDMFolder::idOutbox, "alice@example.org", "outgoing " + std::to_string(n),
+                            "1 Mar 2001 10:00:00 +0000", 1, "Text " + std::to_string(n) + ".\r\n");
+        p->SetField("To", "bob@example.org");
+        p->m_nState = CMsgHeader::stateQueued;
+    }
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    responder.Answer(IDOK);
+    ShowFolder(CDMFolder::idOutbox);
+    SelectRows({"outgoing 1", "outgoing 2"});
+    m_pFrame->OnPaneFocus(&List());
+    Command(ID_MAIL_SEND);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == 2 && !m_pFrame->IsTransferring(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return Folder(CDMFolder::idSent)->GetMessageCount() == 2; }));
+    const std::vector<std::string> sent = server.Transmitted();
+    for (int n : {1, 2}) {
+        const std::string subject = "Subject: outgoing " + std::to_string(n);
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                                [&](const std::string& s) { return s.find(subject) != std::string::npos; }))
+            << subject;
+    }
+    EXPECT_EQ(Folder(CDMFolder::idOutbox)->GetMessageCount(), 0);
+}

@@ -1,0 +1,47 @@
+// With VELNARO_SCREENSHOT_DIR set (under a real X display), the mail window
+// over a small store is saved there as mail-window.png: its folders with a
+// routed one current, and that folder's messages.
+#include "mailwindow_support.h"
+
+#include <QImage>
+
+TEST_F(MailWindowTest, Screenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    CDMFolderEntry* pFriends = m_pStore->AddFolder("Friends", 0);
+    CDMFolderEntry* pWork = m_pStore->AddFolder("Work", 0);
+    m_pStore->AddFolder("Projects", pWork->m_nFolderId);
+    m_pStore->AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "ann@example.com"));
+    m_pStore->AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "cy@example.net"));
+    struct Row {
+        LONG nFolder;
+        const char* from;
+        const char* subject;
+        const char* date;
+        int read;
+        bool replied;
+    } rows[] = {
+        {pFriends->m_nFolderId, "Ann Lee <ann@example.com>", "Dinner on Friday?", "Fri, 11 Dec 2026 18:20:00 +0100", 0, false},
+        {pFriends->m_nFolderId, "Cy Young <cy@example.net>", "Photos from the trip", "Tue, 8 Dec 2026 09:02:11 -0500", 1, true},
+        {pFriends->m_nFolderId, "Ann Lee <ann@example.com>", "Re: Book club", "Sun, 29 Nov 2026 21:45:00 +0100", 1, false},
+        {pFriends->m_nFolderId, "Cy Young <cy@example.net>", "Running on Saturday", "Mon, 14 Dec 2026 07:30:00 -0500", 0, false},
+        {CDMFolder::idInbox, "Newsletter <news@example.org>", "December news", "Tue, 1 Dec 2026 06:00:00 +0000", 0, false},
+        {pWork->m_nFolderId, "Boss <boss@example.com>", "Plan for next year", "Thu, 10 Dec 2026 11:00:00 +0000", 1, false},
+    };
+    for (const Row& r : rows) {
+        CMsgHeader* p = Add(r.nFolder, r.from, r.subject, r.date, r.read);
+        if (r.replied)
+            p->AddField("x-Reply-Status", "TRUE");
+    }
+    ASSERT_TRUE(Open());
+    GetWidget(m_pFrame)->resize(760, 380);
+    m_pFrame->ShowWindow(SW_SHOW);
+    Folders().SelectFolderRow(pFriends);
+    List().GetListFolder()->m_nSortColumn = 2;
+    List().ShowFolder(pFriends);
+    List().GetList().SelectRow(1);
+    RunEventsFor(600);
+    EXPECT_TRUE(GetWidget(m_pFrame)->grab().toImage().save(QString(shots) + "/mail-window.png"));
+}
