@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "browser/downloadname.h"
 #include "browser/htmldocument.h"
+#include "platform/base/file.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/commdlg.h"
@@ -15,6 +17,8 @@ BOOL AskDownloadFileName(LPCTSTR pszText, CString& strPath, CWnd* pParent)
     CString strName = pszText ? pszText : "";
     if (const int nSlash = strName.ReverseFind('/'); nSlash >= 0)
         strName = strName.Mid(nSlash + 1);
+    // The short name a download of it would get in the base directory.
+    strName = MakeDownloadName(strName, GetDataBaseDirectory()).m_strShort;
     if (!strName.IsEmpty() && strName[0] == '\\')
         strName = strName.Mid(1);
     if (!CFileDialog::IsValidFileName(strName))

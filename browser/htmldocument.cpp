@@ -139,6 +139,8 @@ CHtmlStyleTable::CHtmlStyleTable(const CBrowserStyleInfo* pStyles)
 
 // ---------------------------------------------------------------------------
 
+IMPLEMENT_DYNCREATE(CHtmlDocument, CDocument)
+
 CHtmlDocument::CHtmlDocument() : m_pStyles(std::make_unique<CHtmlStyleTable>(CurrentBrowserStyles()))
 {
     m_nThreadID = ++g_nLastThreadID;

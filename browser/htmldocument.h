@@ -114,6 +114,7 @@ public:
 };
 
 class CHtmlDocument : public CWebDocument, public IHtmlDocument, public CImageDocument, public CTaskDocument {
+    DECLARE_DYNCREATE(CHtmlDocument)
 public:
     CHtmlDocument();
     ~CHtmlDocument() override;

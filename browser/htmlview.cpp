@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browser/htmlframe.h"
 #include "browser/url.h"
 #include "html/formcontrols.h"
 #include "platform/ui/afxres.h"
@@ -305,6 +306,14 @@ void CHtmlView::SetStatusText(LPCTSTR pszText)
         return;
     if (CFrameWnd* pFrame = GetParentFrame(); pFrame && pFrame != AfxGetMainWnd())
         pFrame->SetMessageText(pszText);
+}
+
+void CHtmlView::SetProgress(int nExpected, int nReceived)
+{
+    if (m_bEmbedded)
+        return;
+    if (auto* pFrame = dynamic_cast<CHtmlFrame*>(GetParentFrame()))
+        pFrame->SetProgress(nExpected, nReceived);
 }
 
 void CHtmlView::InvalidateView()

@@ -41,6 +41,7 @@ public:
     void SetStatusText(LPCTSTR pszText) override;
     void HideControl(Element* pControl) override;
     CWnd* GetControlParent() override { return GetSafeHwnd() ? this : nullptr; }
+    void SetProgress(int nExpected, int nReceived) override;
 
     // ISelectionView
     void EraseElementRect(CDC* pDC, const CRect& rc) override;

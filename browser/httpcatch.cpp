@@ -1,5 +1,6 @@
 #include "browser/httpcatch.h"
 
+#include "browser/browserdlgs.h"
 #include "browser/diskcache.h"
 #include "browser/filecatch.h"
 #include "browser/htmldocument.h"
@@ -28,8 +29,6 @@
 
 namespace {
 constexpr long kReadEvents = FD_READ | FD_CLOSE;
-constexpr UINT kIdcAuthName = 1002;
-constexpr UINT kIdcAuthPassword = 1350;
 
 IDiskCacheWriter* g_pCacheWriter = nullptr;
 // The redirect count handed from a redirected retrieval to the one that
@@ -89,20 +88,6 @@ BOOL IsStandardHost(const URL& url)
     return FALSE;
 }
 
-class CAuthorizationDlg : public CDialog {
-public:
-    explicit CAuthorizationDlg(CWnd* pParent = nullptr) : CDialog(IDD_AUTHORIZATION, pParent) {}
-    CString m_strName;
-    CString m_strPassword;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override
-    {
-        CDialog::DoDataExchange(pDX);
-        DDX_Text(pDX, kIdcAuthName, m_strName);
-        DDX_Text(pDX, kIdcAuthPassword, m_strPassword);
-    }
-};
 }  // namespace
 
 void RegisterDiskCacheWriter(IDiskCacheWriter* pWriter) { g_pCacheWriter = pWriter; }

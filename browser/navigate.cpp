@@ -4,6 +4,7 @@
 #include "browser/diskcache.h"
 #include "browser/history.h"
 #include "browser/htmldocument.h"
+#include "browser/htmlframe.h"
 #include "browser/httpcatch.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
@@ -15,6 +16,7 @@
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "html/elements.h"
+#include "html/htmlparser.h"
 #include "scene/clickaction.h"
 
 #include <string_view>
@@ -174,6 +176,7 @@ int CBrowserNavigator::DispatchURL(const URL& url, int, int bAddToHistory)
     if (TBrowserCatch* pCatch = url.NewRetriever()) {
         if (bAddToHistory)
             AddToHistory(url);
+        StartBrowserAnimation();
         pCatch->m_dwFlags |= CATCH_TOPLEVEL;
         pCatch->Start(url);
         return 1;
@@ -222,6 +225,27 @@ namespace {
 class CNavigationServices : public CBrowserServices {
 public:
     void OpenURL(LPCTSTR pszText) override { GetBrowserNavigator().OpenURL(pszText); }
+    void ShowHomePage() override
+    {
+        if (g_pApp)
+            GetBrowserNavigator().RetrieveAndShowDocument(g_pApp->GetUserPreferences()->m_browser.m_strHomePage, 1, 1);
+    }
+    // The page becomes the browser's as one block of received text.
+    void ShowHtmlPage(LPCTSTR pszAddress, LPCTSTR pszPage) override
+    {
+        CFrameWnd* pFrame = g_pApp ? g_pApp->OpenBrowserWindow() : nullptr;
+        if (!pFrame)
+            return;
+        CHtmlDocument* pDocument = GetBrowserDocument(URL(pszAddress, GetEmptyURL()));
+        pDocument->CancelTasks();
+        CHtmlParser parser(pDocument);
+        parser.Begin();
+        parser.ProcessString(pszPage ? pszPage : "");
+        parser.End();
+        SetBrowserLocationText(pszAddress);
+        pDocument->UpdateViews(TRUE, TRUE, nullptr);
+        pFrame->ActivateFrame(-1);
+    }
     int ShowHistoryEntry(int nStep) override { return ::ShowHistoryEntry(nStep); }
     void LoadCacheIndex() override { ::LoadCacheIndex(); }
     void SaveCacheIndex() override { ::SaveCacheIndex(); }
@@ -280,6 +304,7 @@ void RegisterBrowserNavigation()
     RegisterBrowserRetrieval();
     RegisterDiskCache();
     RegisterBrowserHistory();
+    RegisterBrowserFrame();
     UserSession().SetCache(&GetLoginCache());
     UserSession().SetHistory(&GetLoginHistory());
 }

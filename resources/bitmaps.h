@@ -17,6 +17,11 @@ enum : UINT {
     IDB_MAIL_ATTACHMENT = 230,
     IDB_MAIL_QUEUED = 265,
     IDB_MAIL_UNSENT = 303,
+    // The browser's tool bar (small and large buttons) and its busy
+    // animation, a strip of phases side by side.
+    IDB_BROWSER_TOOLBAR = 1657,
+    IDB_BROWSER_TOOLBAR_LARGE = 226,
+    IDB_BROWSER_ANIMATION = 158,
     // The User Setup rows: administrator or not, content filter on or off.
     IDB_USER_PLAIN = 350,
     IDB_USER_ADMIN = 351,

@@ -3,6 +3,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
+#include "resources/controls.h"
 #include "resources/templates.h"
 
 namespace {
@@ -11,6 +12,22 @@ constexpr UINT kStatic = 0xFFFF;
 
 void RegisterBrowserDialogs()
 {
+    RegisterDialogResource({IDD_OPEN_LOCATION, "Open Internet Location (URL)", 262, 64, {
+        {DlgCtl::Static, kStatic, "&Location:", 7, 9, 36, 8, 0},
+        {DlgCtl::Edit, IDC_OPENLOC_LOCATION, "", 46, 7, 152, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::GroupBox, kStatic, "Location &type", 7, 26, 191, 28, 0},
+        {DlgCtl::AutoRadioButton, IDC_OPENLOC_HTTP, "HTTP", 14, 38, 40, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_OPENLOC_GOPHER, "Gopher", 70, 38, 44, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_OPENLOC_FTP, "FTP", 130, 38, 40, 10, 0},
+        {DlgCtl::DefPushButton, IDOK, "OK", 207, 7, 48, 14, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 207, 24, 48, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, IDHELP, "&Help", 207, 41, 48, 14, WS_TABSTOP},
+    }});
+    RegisterDialogResource({IDD_VIEW_SOURCE, "View Source", 320, 200, {
+        {DlgCtl::MultiLineEdit, IDC_VIEWSOURCE_TEXT, "", 7, 7, 306, 166,
+         ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "Close", 135, 179, 50, 14, WS_GROUP | WS_TABSTOP},
+    }});
     RegisterDialogResource({IDD_AUTHORIZATION, "Authorization", 220, 84, {
         {DlgCtl::Static, kStatic,
          "Access to this Internet document or location requires an  account name and password.", 7, 7, 150, 24, 0},

@@ -230,6 +230,32 @@ enum : UINT {
     ID_HTML_SEARCH_MARKED = 33521,
 };
 
+// The browser window's menu and tool bar (Open, Print, Print
+// Preview, Copy and Save As are the class library's).
+enum : UINT {
+    ID_BROWSE_NEXT = 33200,
+    ID_BROWSE_PREVIOUS = 33201,
+    ID_BROWSE_SELECT_ALL = 33204,
+    ID_BROWSE_VIEW_SOURCE = 33212,
+    ID_BROWSE_ADD_TO_LIBRARY = 33213,
+    ID_BROWSE_HOME = 33218,
+    ID_BROWSE_RELOAD = 33220,
+    ID_BROWSE_HISTORY = 33222,
+    ID_BROWSE_STOP = 33224,
+    ID_BROWSE_ADD_TO_HOTLIST = 33225,
+    ID_BROWSE_REFRESH = 33234,
+    ID_BROWSE_IGNORED = 33258,  // taken and ignored
+    ID_BROWSE_FIND = 33265,
+    ID_BROWSE_SAVE_TO_FILE = 33275,
+    ID_BROWSE_CLOSE = 33287,
+    ID_BROWSE_OPEN_INTERNET = 33299,
+    ID_BROWSE_TO_NEWS_MONITOR = 33337,
+    ID_BROWSE_ERROR_BOX = 33424,  // posted by the retrieval with the frame's error text
+    ID_BROWSE_PREFERENCES = 33425,
+    ID_BROWSE_ADDRESS_BOX = 15000,  // the tool bar's place of the address box
+    ID_BROWSE_ANIMATION = 15002,
+};
+
 // The tool frames' progress pane in the status bar (its string sets the width).
 enum : UINT {
     ID_INDICATOR_PROGRESS = 29172,

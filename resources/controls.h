@@ -379,3 +379,13 @@ enum : UINT {
     IDC_QUICK_READ_TEXT = 1620,
     IDC_QUICK_READ_HEADING = 1621,
 };
+
+// Open Internet Location: the address and its kind (HTTP, Gopher, FTP in
+// this order of the group); View Source: the page's text.
+enum : UINT {
+    IDC_OPENLOC_LOCATION = 1207,
+    IDC_OPENLOC_HTTP = 1203,
+    IDC_OPENLOC_FTP = 1204,
+    IDC_OPENLOC_GOPHER = 1205,
+    IDC_VIEWSOURCE_TEXT = 1126,
+};

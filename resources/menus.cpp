@@ -100,6 +100,63 @@ const ACCEL kMainAccel[] = {
     {FVIRTKEY | FSHIFT, 0x75, ID_PREV_PANE},
 };
 
+// The browser window's menu and accelerators.
+const MENUITEMDEF kBrowserMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {MF_POPUP, 0, "&Open\tCtrl+O"},
+    {0, ID_FILE_OPEN, "&File..."},
+    {MF_END, ID_BROWSE_OPEN_INTERNET, "&Internet..."},
+    {MF_POPUP, 0, "&Save\tCtrl+S"},
+    {0, ID_BROWSE_SAVE_TO_FILE, "To &File..."},
+    {0, ID_BROWSE_ADD_TO_LIBRARY, "To &Library..."},
+    {MF_END, ID_BROWSE_TO_NEWS_MONITOR, "To &News Monitor..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_FILE_PRINT, "&Print...\tCtrl+P"},
+    {0, ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_BROWSE_PREFERENCES, "Pre&ferences..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, ID_BROWSE_CLOSE, "&Close"},
+    {MF_POPUP, 0, "&Edit"},
+    {0, ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {MF_END, ID_BROWSE_SELECT_ALL, "&Select All"},
+    {MF_POPUP, 0, "&Browse"},
+    {0, ID_BROWSE_PREVIOUS, "&Previous"},
+    {0, ID_BROWSE_NEXT, "&Next"},
+    {0, ID_BROWSE_HOME, "H&ome"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_BROWSE_RELOAD, "Re&load"},
+    {0, ID_BROWSE_STOP, "Stop"},
+    {0, ID_BROWSE_REFRESH, "Re&fresh"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_BROWSE_HISTORY, "&History..."},
+    {MF_END, ID_BROWSE_VIEW_SOURCE, "View &Source..."},
+    {MF_POPUP, 0, "&Search"},
+    {0, ID_BROWSE_FIND, "in &Document...\tCtrl+F"},
+    {0, ID_SEARCH_INTERNET, "on &Internet...\tCtrl+I"},
+    {0, ID_SEARCH_DICTIONARY, "in Di&ctionary...\tCtrl+D"},
+    {MF_END, ID_SEARCH_ENCYCLOPEDIA, "in &Encyclopedia...\tCtrl+E"},
+    {MF_POPUP | MF_END, 0, "&Help"},
+    {0, ID_HELP_TOPICS, "Help &Topics"},
+    {MF_END, ID_RELEASE_NOTES, "&Release Notes..."},
+};
+
+const ACCEL kBrowserAccel[] = {
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'D', ID_SEARCH_DICTIONARY},
+    {FVIRTKEY | FCONTROL, 'E', ID_SEARCH_ENCYCLOPEDIA},
+    {FVIRTKEY | FCONTROL, 'F', ID_BROWSE_FIND},
+    {FVIRTKEY | FCONTROL, 'I', ID_SEARCH_INTERNET},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
+    {FVIRTKEY | FCONTROL, 'S', ID_BROWSE_SAVE_TO_FILE},
+    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FSHIFT, 0x2E /* Delete */, ID_EDIT_CUT},
+    {FVIRTKEY | FSHIFT, 0x2D /* Insert */, ID_EDIT_PASTE},
+};
+
 // The Telnet window's menu and accelerators.
 const MENUITEMDEF kTelnetMenu[] = {
     {MF_POPUP, 0, "&File"},
@@ -450,6 +507,8 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_SPRITE_MENU, kSpriteMenu, int(std::size(kSpriteMenu)));
     RegisterAcceleratorResource(IDR_SCENE, kMainAccel, int(std::size(kMainAccel)));
     RegisterToolBarResource(IDR_SCENE, kMainToolBar, int(std::size(kMainToolBar)));
+    RegisterMenuResource(IDR_BROWSER, kBrowserMenu, int(std::size(kBrowserMenu)));
+    RegisterAcceleratorResource(IDR_BROWSER, kBrowserAccel, int(std::size(kBrowserAccel)));
     RegisterMenuResource(IDR_TELNET, kTelnetMenu, int(std::size(kTelnetMenu)));
     RegisterMenuResource(IDR_TELNET_POPUP, kTelnetPopup, int(std::size(kTelnetPopup)));
     RegisterMenuResource(IDR_FTP, kFtpMenu, int(std::size(kFtpMenu)));

@@ -18,6 +18,7 @@ enum : UINT {
     IDS_HISTORY_ADDRESS = 120,         // "Address",
     IDS_HISTORY_VISITS = 121,          // "Visits",
     IDS_HISTORY_LAST_VISIT = 123,      // "Last Visit"
+    IDS_LOCATION_LABEL = 122,          // "Location:", the browser's address box label
     IDS_HISTORY_EMPTY = 28400,         // "Are you sure you want to permanently erase the history list?"
     IDS_HISTORY_EMPTY_CAPTION = 28401, // "Clear History"
     IDS_NEWS_PROCESSING_GROUPS = 1545, // "Processing newsgroups.  Please wait..."

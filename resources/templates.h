@@ -107,6 +107,9 @@ enum : UINT {
     IDD_AUTHORIZATION = 472,
     IDD_HISTORY = 211,
     IDD_DOCUMENT_DETAILS = 212,
+    // The browser window's Open Internet Location and View Source.
+    IDD_OPEN_LOCATION = 241,
+    IDD_VIEW_SOURCE = 210,
 
     // Telnet: the host list and one host's settings.
     IDD_TELNET_HOSTS = 408,

@@ -35,6 +35,9 @@ struct TEXTMETRIC {
 };
 
 constexpr int FW_NORMAL = 400, FW_BOLD = 700;
+constexpr BYTE ANSI_CHARSET = 0, OUT_DEFAULT_PRECIS = 0, CLIP_DEFAULT_PRECIS = 0, DEFAULT_QUALITY = 0,
+               DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2, FF_DONTCARE = 0x00, FF_ROMAN = 0x10,
+               FF_SWISS = 0x20, FF_MODERN = 0x30;
 constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 constexpr int R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13, R2_WHITE = 16;

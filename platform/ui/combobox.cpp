@@ -2,10 +2,13 @@
 #include "platform/ui/controls_p.h"
 
 #include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <string>
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
@@ -86,24 +89,93 @@ UINT ListMessage(UINT message)
 }
 }  // namespace
 
+namespace {
+// Tells the parent before the list drops down, so that it can fill it.
+class CComboWidget : public TWndWidget<QComboBox> {
+public:
+    CComboWidget(CWnd* pWnd, QWidget* pParent) : TWndWidget<QComboBox>(pWnd, pParent), m_hWnd(pWnd->m_hWnd) {}
+    void showPopup() override
+    {
+        NotifyParent(m_hWnd, CBN_DROPDOWN);
+        if (IsWindow(m_hWnd))
+            QComboBox::showPopup();
+    }
+    // A choice made in the dropped list is taken as the list closes; the
+    // choice follows at once, so the mark lasts only this turn of the loop.
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        m_bListClosing = true;
+        QTimer::singleShot(0, this, [this] { m_bListClosing = false; });
+    }
+    bool TakeListChoice()
+    {
+        const bool bChosen = m_bListClosing;
+        m_bListClosing = false;
+        return bChosen;
+    }
+
+private:
+    HWND m_hWnd;
+    bool m_bListClosing = false;
+};
+
+// The edit part of a drop-down combo box has no window of its own here: the
+// keys it lets go of reach the combo box's window as WM_KEYUP.
+class CComboEditKeys : public QObject {
+public:
+    CComboEditKeys(HWND hWnd, QObject* pParent) : QObject(pParent), m_hWnd(hWnd) {}
+    bool eventFilter(QObject* pWatched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            if (const UINT vk = CWndEvents::KeyToVirtualKey(static_cast<QKeyEvent*>(e)->key()); vk && IsWindow(m_hWnd))
+                ::SendMessage(m_hWnd, WM_KEYUP, vk, MAKELPARAM(1, 0));
+        }
+        return QObject::eventFilter(pWatched, e);
+    }
+
+private:
+    HWND m_hWnd;
+};
+}  // namespace
+
 QWidget* CreateComboBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD style)
 {
     const HWND self = pWnd->m_hWnd;
-    auto* c = new TWndWidget<QComboBox>(pWnd, pParent);
+    auto* c = new CComboWidget(pWnd, pParent);
     c->setEditable((style & 0x3) != CBS_DROPDOWNLIST);
     c->setInsertPolicy(QComboBox::NoInsert);
     // The height a template gives a drop-down combo box includes its
     // dropped list; the box itself is one line high.
     if ((style & 0x3) != CBS_SIMPLE)
         c->setMaximumHeight(c->sizeHint().height());
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [self] { NotifyParent(self, CBN_SELCHANGE); });
-    if (c->isEditable())
+    // A choice from the dropped list ends it: the choice is made, then taken.
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [self, c] {
+        const bool bFromList = c->TakeListChoice();
+        NotifyParent(self, CBN_SELCHANGE);
+        if (bFromList && IsWindow(self))
+            NotifyParent(self, CBN_SELENDOK);
+    });
+    if (c->isEditable()) {
         QObject::connect(c, &QComboBox::editTextChanged, c, [self] { NotifyParent(self, CBN_EDITCHANGE); });
+        c->lineEdit()->installEventFilter(new CComboEditKeys(self, c));
+    }
     return c;
 }
 
 BOOL HandleComboBoxMessage(CWnd* pWnd, QComboBox* pCombo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
+    // The clipboard commands of the edit part.
+    if (QLineEdit* pEdit = pCombo->lineEdit(); pEdit && (message == WM_CUT || message == WM_COPY || message == WM_PASTE)) {
+        if (message == WM_CUT)
+            pEdit->cut();
+        else if (message == WM_COPY)
+            pEdit->copy();
+        else
+            pEdit->paste();
+        *r = 0;
+        return TRUE;
+    }
     if (message == CB_LIMITTEXT) {
         if (pCombo->lineEdit())
             pCombo->lineEdit()->setMaxLength(wParam ? int(wParam) : 32767);

@@ -207,6 +207,26 @@ BOOL CToolBar::AttachControl(int nIndex, CWnd* pControl)
     return TRUE;
 }
 
+void CToolBar::SetHeight(int cy)
+{
+    m_nHeight = cy > 0 ? cy : 0;
+    ApplyHeight();
+}
+
+void CToolBar::ApplyHeight()
+{
+    auto* bar = qobject_cast<QToolBar*>(GetWidget(this));
+    if (!bar || m_nHeight <= 0)
+        return;
+    QMargins margins = bar->contentsMargins();
+    margins.setBottom(0);
+    bar->setContentsMargins(margins);
+    const int row = bar->sizeHint().height();
+    margins.setBottom(std::max(0, m_nHeight - row));
+    bar->setContentsMargins(margins);
+    bar->setFixedHeight(m_nHeight);
+}
+
 void CToolBar::Rebuild()
 {
     auto* bar = qobject_cast<QToolBar*>(GetWidget(this));
@@ -262,6 +282,7 @@ void CToolBar::Rebuild()
         UINT id = b.id;
         QObject::connect(act, &QAction::triggered, act, [hParent, id] { ::PostMessage(hParent, WM_COMMAND, id, 0); });
     }
+    ApplyHeight();
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)

@@ -57,6 +57,9 @@ public:
     // Shows a control (made as a child of the bar's frame, which keeps its
     // notifications) in the place of the separator at nIndex.
     BOOL AttachControl(int nIndex, CWnd* pControl);
+    // Makes the bar cy pixels high: the buttons keep their row at the top,
+    // and the room below is for child windows the bar's owner places there.
+    void SetHeight(int cy);
     void SetBarStyle(DWORD dwStyle) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
@@ -70,6 +73,8 @@ protected:
         CWnd* control = nullptr;
     };
     std::vector<Button> m_buttons;
+    int m_nHeight = 0;  // 0: the button row's own
+    void ApplyHeight();
     // The buttons' pictures, cut from the bitmap strip.
     struct Images;
     std::unique_ptr<Images> m_pImages;

@@ -1,0 +1,97 @@
+#include "browser/browserdlgs.h"
+
+#include "browser/url.h"
+#include "resources/controls.h"
+#include "resources/strings.h"
+#include "resources/templates.h"
+
+namespace {
+constexpr UINT kIdcAuthName = 1002;
+constexpr UINT kIdcAuthPassword = 1350;
+
+// Whether the text names one of the schemes the program knows ("http",
+// "news" ...), ignoring case.
+bool IsKnownScheme(const CString& strName)
+{
+    for (int n = 0; n < SCHEME_NONE; ++n) {
+        CString strScheme = GetSchemePrefix(n);
+        if (const int nColon = strScheme.Find(':'); nColon >= 0)
+            strScheme = strScheme.Left(nColon);
+        if (!strScheme.IsEmpty() && strScheme.CompareNoCase(strName) == 0)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+CString ReplaceSchemePrefix(const CString& strLocation, const CString& strPrefix)
+{
+    CString strRest = strLocation;
+    if (const int nColon = strRest.Find(':'); nColon >= 0 && IsKnownScheme(strRest.Left(nColon))) {
+        strRest = strRest.Mid(nColon + 1);
+        int nSlashes = 0;
+        while (nSlashes < strRest.GetLength() && strRest[nSlashes] == '/')
+            ++nSlashes;
+        strRest = strRest.Mid(nSlashes);
+    }
+    return strPrefix + strRest;
+}
+
+BEGIN_MESSAGE_MAP(COpenLocationDlg, CDialog)
+    ON_BN_CLICKED(IDC_OPENLOC_HTTP, OnHttp)
+    ON_BN_CLICKED(IDC_OPENLOC_GOPHER, OnGopher)
+    ON_BN_CLICKED(IDC_OPENLOC_FTP, OnFtp)
+END_MESSAGE_MAP()
+
+COpenLocationDlg::COpenLocationDlg(CWnd* pParent) : CDialog(IDD_OPEN_LOCATION, pParent) {}
+
+void COpenLocationDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_OPENLOC_LOCATION, m_editLocation);
+    DDX_Text(pDX, IDC_OPENLOC_LOCATION, m_strLocation);
+    DDX_Radio(pDX, IDC_OPENLOC_HTTP, m_nKind);
+}
+
+BOOL COpenLocationDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetScheme(IDS_PREFIX_HTTP);
+    m_editLocation.SetFocus();
+    const int nEnd = m_strLocation.GetLength();
+    m_editLocation.SetSel(nEnd, nEnd);
+    return FALSE;  // the focus is set
+}
+
+void COpenLocationDlg::SetScheme(UINT nPrefixID)
+{
+    UpdateData(TRUE);
+    CString strPrefix;
+    strPrefix.LoadString(nPrefixID);
+    m_strLocation = ReplaceSchemePrefix(m_strLocation, strPrefix);
+    UpdateData(FALSE);
+}
+
+void COpenLocationDlg::OnHttp() { SetScheme(IDS_PREFIX_HTTP); }
+void COpenLocationDlg::OnGopher() { SetScheme(IDS_PREFIX_GOPHER); }
+void COpenLocationDlg::OnFtp() { SetScheme(IDS_PREFIX_FTP); }
+
+CViewSourceDlg::CViewSourceDlg(CWnd* pParent) : CDialog(IDD_VIEW_SOURCE, pParent) {}
+
+void CViewSourceDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    // The text is only shown: closing takes nothing back, so a page longer
+    // than an edit control of old held is shown whole and still closes.
+    if (!pDX->m_bSaveAndValidate)
+        DDX_Text(pDX, IDC_VIEWSOURCE_TEXT, m_strSource);
+}
+
+CAuthorizationDlg::CAuthorizationDlg(CWnd* pParent) : CDialog(IDD_AUTHORIZATION, pParent) {}
+
+void CAuthorizationDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, kIdcAuthName, m_strName);
+    DDX_Text(pDX, kIdcAuthPassword, m_strPassword);
+}

@@ -1,0 +1,58 @@
+#include "browser/downloadname.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+bool FileExists(const CString& strPath)
+{
+    struct stat st {};
+    return ::stat(strPath.c_str(), &st) == 0;
+}
+
+bool IsBreak(char c) { return c == ' ' || c == '.'; }
+}  // namespace
+
+CDownloadName MakeDownloadName(const CString& strName, const CString& strDirectory)
+{
+    const CString strGiven = strName.Left(255);
+    int i = 0;
+    const int n = strGiven.GetLength();
+    while (i < n && strGiven[i] == '.')
+        ++i;
+    const int nBaseStart = i;
+    while (i < n && !IsBreak(strGiven[i]))
+        ++i;
+    const CString strBase = strGiven.Mid(nBaseStart, std::min(i - nBaseStart, 140));
+    // The extension: the word after the first dot, or in a name without one
+    // the word after the blanks that end the base.
+    const int nDot = strGiven.Find('.', nBaseStart);
+    int j = nDot >= 0 ? nDot : i;
+    while (j < n && IsBreak(strGiven[j]))
+        ++j;
+    const int nExtStart = j;
+    while (j < n && !IsBreak(strGiven[j]))
+        ++j;
+    const CString strExtension = strGiven.Mid(nExtStart, std::min(j - nExtStart, 80));
+
+    const CString strShortBase = strBase.Left(8);
+    const CString strShortExt = strExtension.Left(3);
+    CDownloadName result;
+    result.m_strShort = strShortExt.IsEmpty() ? strShortBase : strShortBase + "." + strShortExt;
+    if (result.m_strShort.IsEmpty())
+        result.m_strShort = "aaremote";
+    for (int k = 0; k < 99 && FileExists(strDirectory + result.m_strShort); ++k) {
+        CString strNumber;
+        strNumber.Format("%03d", k);
+        if (strShortExt.IsEmpty())
+            result.m_strShort = strShortBase + "." + strNumber;
+        else if (strShortBase.GetLength() < 6)
+            result.m_strShort = strShortBase + strNumber + "." + strShortExt;
+        else
+            result.m_strShort = strShortBase.Left(5) + strNumber + "." + strShortExt;
+    }
+    result.m_strLong = strGiven;
+    if (const int nSemicolon = result.m_strLong.Find(';'); nSemicolon >= 0)
+        result.m_strLong = result.m_strLong.Left(nSemicolon);
+    return result;
+}

@@ -1,0 +1,276 @@
+// The browser window against a real nginx: the frame as the application
+// makes it (document, frame, view), its tool bar and address box, its
+// commands and their enabling, the error box and the close question.
+#include "browser/browserdlgs.h"
+#include "browser/diskcache.h"
+#include "browser/history.h"
+#include "browser/htmldocument.h"
+#include "browser/htmlframe.h"
+#include "browser/htmlview.h"
+#include "browser/httpcatch.h"
+#include "browser/navigate.h"
+#include "core/filterfixture.h"
+#include "core/velnaroapp.h"
+#include "net/asynctask.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/wnd_p.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
+#include "support/nginx.h"
+#include "support/pump.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Asks the frame's routing whether a command is enabled, as a menu does.
+class CEnableProbe : public CCmdUI {
+public:
+    void Enable(BOOL bOn = TRUE) override
+    {
+        m_bEnabled = bOn;
+        m_bEnableChanged = TRUE;
+    }
+    BOOL m_bEnabled = FALSE;
+};
+
+class BrowserFrameTest : public FilterTest {
+protected:
+    void SetUp() override
+    {
+        FilterTest::SetUp();
+        RegisterVelnaroResources();
+        GetContentFilter().BuildLists(m_strBase);
+        ASSERT_TRUE(m_web.isValid());
+        ASSERT_EQ(m_nginx.Start(m_web.path(), ""), "");
+        ClearPageCache();
+        SetCurrentURL(nullptr);
+        RegisterBrowserNavigation();
+        ReplaceHistory(PathOf("History.cbh"));
+
+        MakeFrame(FALSE);
+    }
+    // The window as the application makes it, with small or large buttons.
+    void MakeFrame(BOOL bLarge)
+    {
+        g_pApp->GetUserPreferences()->m_general.m_bToolbarText = bLarge;
+        m_pDoc = new CHtmlDocument;
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CHtmlView);
+        ctx.m_pCurrentDoc = m_pDoc;
+        m_pFrame = new CHtmlFrame;
+        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_BROWSER, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
+        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        g_pApp->SetToolWindow(CVelnaroApp::toolBrowser, m_pDoc, m_pFrame);
+        m_hFrame = m_pFrame->m_hWnd;
+        GetWidget(m_pFrame)->resize(800, 600);
+        RunEventsFor(50);
+        // After the window: the user session it starts links the filter to
+        // its own (empty) login.
+        GetContentFilter().DeleteLists();
+        GetContentFilter().SetUserAccess(&m_user);
+        GetContentFilter().BuildLists(m_strBase);
+    }
+    void TearDown() override
+    {
+        WaitForCatchers();
+        if (IsWindow(m_hFrame))
+            m_pFrame->DestroyWindow();
+        g_pApp->GetUserPreferences()->m_general.m_bToolbarText = 1;
+        EXPECT_EQ(GetHtmlFrame(), nullptr);
+        EXPECT_EQ(GetCurrentBrowserDocument(), nullptr);
+        ClearPageCache();
+        SetCurrentURL(nullptr);
+        m_nginx.Stop();
+        FilterTest::TearDown();
+    }
+
+    void Write(const char* name, const QByteArray& bytes)
+    {
+        const QString path = m_web.path() + "/www/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static bool WaitForCatchers()
+    {
+        return RunEventsUntil([] {
+            PollNextTask();
+            return TBrowserCatch::GetLiveCount() == 0;
+        }, 15000);
+    }
+    void Go(const std::string& path)
+    {
+        GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url(path).c_str(), 1, 1);
+        EXPECT_TRUE(WaitForCatchers()) << path;
+    }
+    BOOL IsEnabled(UINT nID)
+    {
+        CEnableProbe probe;
+        probe.m_nID = nID;
+        probe.DoUpdate(m_pFrame, TRUE);
+        return probe.m_bEnabled;
+    }
+    CComboBox& Address() { return m_pFrame->GetToolBar().m_wndAddress; }
+    std::vector<std::string> AddressItems()
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < Address().GetCount(); ++i) {
+            CString text;
+            Address().GetLBText(i, text);
+            items.push_back(text.str());
+        }
+        return items;
+    }
+    CString Title() { return m_pFrame->GetHtmlDocument()->GetPageTitle(); }
+
+    QTemporaryDir m_web;
+    CNginxServer m_nginx;
+    CHtmlDocument* m_pDoc = nullptr;
+    CHtmlFrame* m_pFrame = nullptr;
+    HWND m_hFrame = nullptr;
+};
+
+TEST_F(BrowserFrameTest, BarsAndMenuAreBuilt)
+{
+    CToolBar& bar = m_pFrame->GetToolBar();
+    ASSERT_EQ(bar.GetCount(), 14);
+    const UINT expected[] = {33201, 33200, 33218, 33222, 0, 33220, 0, 33213, 29116, 0, 33224, 0, 0, 15000};
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(bar.GetItemID(i), expected[i]) << i;
+    EXPECT_EQ(GetWidget(&bar)->height(), 90);
+    CProgressStatusBar& status = m_pFrame->GetStatusBar();
+    ASSERT_EQ(status.GetCount(), 2);
+    EXPECT_EQ(status.GetItemID(0), 0u);
+    EXPECT_EQ(status.GetItemID(1), 29172u);
+    EXPECT_EQ(status.GetProgressPane(), 29172u);
+    CString strLabel;
+    m_pFrame->GetToolBar().m_wndLabel.GetWindowText(strLabel);
+    EXPECT_EQ(strLabel, CString("Location:"));
+    // The address box stretches to the animation at the right end.
+    CRect rcBox, rcAnimation;
+    Address().GetWindowRect(&rcBox);
+    m_pFrame->GetToolBar().m_wndAnimation.GetWindowRect(&rcAnimation);
+    EXPECT_LT(rcBox.right, rcAnimation.left);
+    EXPECT_GT(rcBox.Width(), 400);
+    GetWidget(m_pFrame)->resize(640, 600);
+    RunEventsFor(50);
+    CRect rcNarrow;
+    Address().GetWindowRect(&rcNarrow);
+    EXPECT_EQ(rcBox.Width() - rcNarrow.Width(), 160);
+}
+
+TEST_F(BrowserFrameTest, LargeButtonsKeepAStretchingAddressBox)
+{
+    m_pFrame->DestroyWindow();
+    MakeFrame(TRUE);
+    CToolBar& bar = m_pFrame->GetToolBar();
+    EXPECT_EQ(GetWidget(&bar)->height(), 116);
+    CRect rcBox, rcAnimation;
+    Address().GetWindowRect(&rcBox);
+    m_pFrame->GetToolBar().m_wndAnimation.GetWindowRect(&rcAnimation);
+    EXPECT_LT(rcBox.right, rcAnimation.left);
+    EXPECT_GT(rcBox.Width(), 400);
+}
+
+TEST_F(BrowserFrameTest, PageIsShownAndAddressBoxListsTitlesSorted)
+{
+    Write("b.html", "<TITLE>Beta page</TITLE><P>Second");
+    Write("a.html", "<TITLE>Alpha page</TITLE><P>First <A HREF=\"b.html\">on</A>");
+    Write("c.html", "<P>No title");
+    Go("/b.html");
+    Go("/a.html");
+    Go("/c.html");
+    EXPECT_EQ(m_pFrame->GetLocationText().str(), m_nginx.Url("/c.html"));
+    m_pFrame->FillAddressList();
+    EXPECT_EQ(AddressItems(), (std::vector<std::string>{"Alpha page", "Beta page", m_nginx.Url("/c.html")}));
+
+    // Choosing an item opens its history entry.
+    Address().SetCurSel(1);
+    m_pFrame->SendMessage(WM_COMMAND, MAKELONG(ID_BROWSE_ADDRESS_BOX, CBN_SELENDOK),
+                          reinterpret_cast<LPARAM>(Address().m_hWnd));
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_EQ(Title(), CString("Beta page"));
+
+    // A typed address opens when Enter is let go in the box's edit part.
+    auto* pBox = qobject_cast<QComboBox*>(GetWidget(&Address()));
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pBox->lineEdit(), nullptr);
+    pBox->lineEdit()->setText(QString::fromStdString(m_nginx.Url("/a.html")));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(pBox->lineEdit(), &press);
+    QApplication::sendEvent(pBox->lineEdit(), &release);
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_EQ(Title(), CString("Alpha page"));
+}
+
+TEST_F(BrowserFrameTest, StopAndReloadFollowTheLoading)
+{
+    // Without a document Stop is there to press.
+    CView* pView = m_pFrame->GetActiveView();
+    m_pFrame->SetActiveView(nullptr, FALSE);
+    EXPECT_TRUE(IsEnabled(ID_BROWSE_STOP));
+    EXPECT_FALSE(IsEnabled(ID_BROWSE_RELOAD));
+    m_pFrame->SetActiveView(pView, FALSE);
+    Write("long.html", QByteArray("<TITLE>Long</TITLE>") + QByteArray(4 << 20, 'x'));
+    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/long.html").c_str(), 1, 1);
+    EXPECT_TRUE(IsEnabled(ID_BROWSE_STOP));
+    EXPECT_FALSE(IsEnabled(ID_BROWSE_RELOAD));
+    m_pFrame->SendMessage(WM_COMMAND, ID_BROWSE_STOP);
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_FALSE(IsEnabled(ID_BROWSE_STOP));
+    EXPECT_TRUE(IsEnabled(ID_BROWSE_RELOAD));
+}
+
+TEST_F(BrowserFrameTest, MissingPageErrorBoxComesThroughTheFrame)
+{
+    Write("index.html", "<TITLE>Home</TITLE><P>Welcome");
+    Go("/index.html");
+    Go("/nowhere.html");
+    // The catcher leaves the box to the frame's posted command.
+    RunEventsUntil([&] { return !m_responder.Asked().empty(); }, 5000);
+    ASSERT_EQ(m_responder.Asked().size(), 1u) << m_responder.Asked()[0].text;
+    EXPECT_EQ(m_responder.Asked()[0].caption, "Document Retrieve Error");
+    EXPECT_EQ(m_responder.Asked()[0].text,
+              "The server cannot return the requested page. The message returned was: Not Found");
+    EXPECT_EQ(Title(), CString("Home"));
+    EXPECT_EQ(m_pFrame->GetLocationText().str(), m_nginx.Url("/index.html"));
+}
+
+TEST_F(BrowserFrameTest, ClosingAsksWhileATransferRuns)
+{
+    CWnd transfer;
+    ASSERT_TRUE(transfer.CreateEx(0, nullptr, "Transfer Status", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    SetTransferStatusWindow(&transfer);
+    m_responder.Answer(IDNO);
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].text,
+              "A file transfer is in progress, are you sure you want to close the browser?");
+    EXPECT_EQ(m_responder.Asked()[0].caption, "Velnaro");
+    EXPECT_TRUE(IsWindow(m_hFrame));
+    EXPECT_EQ(GetHtmlFrame(), m_pFrame);
+
+    m_responder.Answer(IDYES);
+    m_pFrame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(m_hFrame));
+    EXPECT_EQ(GetHtmlFrame(), nullptr);
+    SetTransferStatusWindow(nullptr);
+    transfer.DestroyWindow();
+}
+
+}  // namespace

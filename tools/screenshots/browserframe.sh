@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Shoots the browser window in a real X window (Xvfb) showing a page that
+# Debian's nginx serves on loopback: the program is started from the
+# README's run command, the browser opened from the Desk menu and the page's
+# address typed into its address box. Saves docs/screenshots/browser-frame.png.
+#
+#   tools/screenshots/browserframe.sh [output directory]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_init "${1:-}" /usr/sbin/nginx:nginx
+
+web=$(mktemp -d)  # beside the program's home, which a first start finds empty
+mkdir -p "$web/www" "$web/tmp"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$web/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $web/nginx.pid;
+error_log $web/error.log warn;
+events { worker_connections 16; }
+http {
+  access_log off;
+  client_body_temp_path $web/tmp/body;
+  proxy_temp_path $web/tmp/proxy;
+  fastcgi_temp_path $web/tmp/fastcgi;
+  uwsgi_temp_path $web/tmp/uwsgi;
+  scgi_temp_path $web/tmp/scgi;
+  types { text/html html; }
+  server { listen 127.0.0.1:$port; root $web/www; }
+}
+CONF
+cat >"$web/www/index.html" <<'PAGE'
+<HTML><HEAD><TITLE>Welcome to the loopback web</TITLE></HEAD>
+<BODY BGCOLOR="#FFFFFF">
+<H1>Welcome to the loopback web</H1>
+<P>This page comes from <B>nginx</B> on 127.0.0.1, fetched by the browser's own
+HTTP retrieval and laid out by its own HTML engine.
+<H2>What the browser window offers</H2>
+<UL>
+<LI>Previous, Next, Home and History on the tool bar
+<LI>Reload and Stop, with the globe turning while a page arrives
+<LI>The address box, which lists every page visited by its title
+</UL>
+<P>Read more on the <A HREF="second.html">second page</A>.
+<HR>
+<ADDRESS>Served on loopback for the screenshot</ADDRESS>
+</BODY></HTML>
+PAGE
+echo '<TITLE>Second page</TITLE><P>The second page.' >"$web/www/second.html"
+/usr/sbin/nginx -p "$web" -e "$web/error.log" -c "$web/nginx.conf" &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -rf "$home" "$web"' EXIT
+BROWSE_URL="http://127.0.0.1:$port/index.html"
+export BROWSE_URL
+
+on_display '
+start_program build-ci/app/velnaro
+win Velnaro >/dev/null
+sleep 1
+first_start
+sleep 1
+click Velnaro 300 300                   # the main window active again
+click Velnaro 103 8                     # Desk
+xdotool key b                           # Browser
+bw=$(win Browser)
+xdotool windowsize "$bw" 800 600
+sleep 0.5
+xdotool windowactivate --sync "$bw" 2>/dev/null || true
+click Browser 200 78                    # the address box
+xdotool key ctrl+a
+xdotool type --delay 20 "$BROWSE_URL"
+xdotool key Return
+sleep 3
+import -window "$(win "~Welcome to the loopback web")" "$OUT/browser-frame.png"
+echo "browserframe.sh: browser-frame.png"
+'
