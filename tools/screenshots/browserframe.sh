@@ -2,7 +2,8 @@
 # Shoots the browser window in a real X window (Xvfb) showing a page that
 # Debian's nginx serves on loopback: the program is started from the
 # README's run command, the browser opened from the Desk menu and the page's
-# address typed into its address box. Saves docs/screenshots/browser-frame.png.
+# address typed into File > Open > Internet... Saves
+# docs/screenshots/browser-frame.png.
 #
 #   tools/screenshots/browserframe.sh [output directory]
 set -euo pipefail
@@ -69,11 +70,14 @@ bw=$(win Browser)
 xdotool windowsize "$bw" 800 600
 sleep 0.5
 xdotool windowactivate --sync "$bw" 2>/dev/null || true
-click Browser 200 78                    # the address box
+click Browser 18 8                      # File
+xdotool key o i                         # Open, Internet...
+win "Open Internet Location (URL)" >/dev/null
 xdotool key ctrl+a
 xdotool type --delay 20 "$BROWSE_URL"
 xdotool key Return
+gone "Open Internet Location (URL)"
 sleep 3
-import -window "$(win "~Welcome to the loopback web")" "$OUT/browser-frame.png"
+import -window "$(win "~Welcome to the loopback web" || win "~Browser")" "$OUT/browser-frame.png"
 echo "browserframe.sh: browser-frame.png"
 '
