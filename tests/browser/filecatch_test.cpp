@@ -11,6 +11,7 @@
 #include "resources/resources.h"
 #include "support/bytes.h"
 #include "support/paths.h"
+#include "support/catchers.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -63,13 +64,6 @@ protected:
         ClearPageCache();
         SetCurrentURL(nullptr);
         FilterTest::TearDown();
-    }
-    static bool WaitForCatchers()
-    {
-        return RunEventsUntil([] {
-            PollNextTask();
-            return TBrowserCatch::GetLiveCount() == 0;
-        }, 15000);
     }
     void Go(const std::string& address)
     {

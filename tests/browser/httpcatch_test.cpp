@@ -7,6 +7,7 @@
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "resources/resources.h"
+#include "support/catchers.h"
 #include "support/httpscript.h"
 #include "support/pump.h"
 
@@ -200,14 +201,6 @@ protected:
         SetSettingsSources(nullptr, nullptr);
         SetCurrentURL(nullptr);
         FilterTest::TearDown();
-    }
-
-    static bool WaitForCatchers()
-    {
-        return RunEventsUntil([] {
-            PollNextTask();
-            return TBrowserCatch::GetLiveCount() == 0;
-        }, 15000);
     }
 
     int Go(const std::string& address)

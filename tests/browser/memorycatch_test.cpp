@@ -6,6 +6,7 @@
 #include "html/elements.h"
 #include "resources/resources.h"
 #include "support/paths.h"
+#include "support/catchers.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -109,13 +110,6 @@ protected:
         ClearPageCache();
         SetCurrentURL(nullptr);
         FilterTest::TearDown();
-    }
-    static bool WaitForCatchers()
-    {
-        return RunEventsUntil([] {
-            PollNextTask();
-            return TBrowserCatch::GetLiveCount() == 0;
-        }, 15000);
     }
     static void Step(int n)
     {

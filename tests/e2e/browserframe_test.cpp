@@ -21,6 +21,7 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/nginx.h"
+#include "support/catchers.h"
 #include "support/pump.h"
 
 #include <QApplication>
@@ -104,13 +105,6 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-    }
-    static bool WaitForCatchers()
-    {
-        return RunEventsUntil([] {
-            PollNextTask();
-            return TBrowserCatch::GetLiveCount() == 0;
-        }, 15000);
     }
     void Go(const std::string& path)
     {
