@@ -727,8 +727,10 @@ void CHtmlFrame::OnComposeMail()
 {
     if (!g_pApp)
         return;
-    if (CFrameWnd* pMail = g_pApp->OpenMailWindow())
+    if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
+        pMail->ActivateFrame(-1);
         MailServices().ComposeMessageTo(pMail, "");
+    }
 }
 
 void CHtmlFrame::OnErrorBox()
