@@ -508,13 +508,16 @@ CString TAsyncHttpSocket::BuildRequest() const
     if (m_pExtra)
         for (int i = 0; i < m_pExtra->GetCount(); ++i)
             strRequest += m_pExtra->GetName(i) + ": " + m_pExtra->GetValue(i) + "\r\n";
+    // The body ends the request: nothing may follow it that its length does
+    // not count.
     if (bBody) {
         CString strLength;
         strLength.Format("Content-length: %d\r\n\r\n", m_request.m_formData.GetLength());
         strRequest += strLength;
         strRequest += m_request.m_formData.GetText();
+    } else {
+        strRequest += "\r\n";
     }
-    strRequest += "\r\n";
     return strRequest;
 }
 

@@ -279,12 +279,17 @@ CString ResolveAgainstPage(const CString& strHref)
 
 namespace {
 // A form goes to its action resolved against the current address, with its
-// method as written and its data.
+// method as written and its data. An empty action (an index page's search
+// field) means the page itself, not the root its empty path would give.
 void SubmitForm(const CString* pAction, const CString* pMethod, const CString& strData, BOOL bAddToHistory)
 {
     URL url = GetCurrentURL();
-    if (pAction)
+    if (pAction && pAction->IsEmpty()) {
+        url.m_query = CSharedString();
+        url.m_fragment = CSharedString();
+    } else if (pAction) {
         url.Resolve(*pAction, GetCurrentURL());
+    }
     if (pMethod)
         url.m_method = CSharedString(pMethod->c_str());
     if (!strData.IsEmpty())

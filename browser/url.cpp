@@ -55,18 +55,22 @@ bool IsUnreserved(unsigned char c)
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-enum Part { PartHost, PartPath, PartQuery };
+enum Part { PartHost, PartPath, PartQuery, PartFormData };
 
 // Bytes that never stand raw in a formatted address. The host keeps blanks
 // (the opaque schemes hold display names there) but no control character.
+// Form data is already encoded, and its encoding keeps "<" and ">" as they
+// are: they go to the server as the form gave them.
 bool NeedsEscape(unsigned char c, Part part)
 {
     if (c < 0x20 || c == 0x7F)
         return true;
     if (part == PartHost)
         return false;
-    if (c == ' ' || c >= 0x80 || c == '"' || c == '<' || c == '>' || c == '#')
+    if (c == ' ' || c >= 0x80 || c == '"' || c == '#')
         return true;
+    if (c == '<' || c == '>')
+        return part != PartFormData;
     return part == PartPath && c == '?';
 }
 
@@ -497,7 +501,7 @@ void URL::FormatRequestPath(CString& out, BOOL bFormData) const
     if (query && form)
         text += '&';
     if (form)
-        AppendEscaped(text, View(m_formData), PartQuery);
+        AppendEscaped(text, View(m_formData), PartFormData);
     out = CString(std::move(text));
 }
 

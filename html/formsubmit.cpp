@@ -80,8 +80,10 @@ void Element_FORM::SetSubmitter(Submitter pfn) { g_pfnSubmit = pfn; }
 void AppendUrlEncoded(CString& strData, const CString& strText)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out = strData.str();
-    out.reserve(out.size() + size_t(strText.GetLength()) * 3);
+    // Encoded on its own and appended, so a long form is never copied whole
+    // for each field.
+    std::string out;
+    out.reserve(size_t(strText.GetLength()) * 3);
     for (int i = 0; i < strText.GetLength(); ++i) {
         const unsigned char c = static_cast<unsigned char>(strText.c_str()[i]);
         const bool bKept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' ||
@@ -97,7 +99,7 @@ void AppendUrlEncoded(CString& strData, const CString& strText)
             out += kHex[c & 15];
         }
     }
-    strData = CString(out);
+    strData += out.c_str();
 }
 
 void AppendFormField(CString& strData, const CString* pName, const CString& strValue)

@@ -1,6 +1,6 @@
 // Forms in a real view: every control kind as a child window placed by
-// layout, Tab moving the focus, the encoded fields, and submissions caught
-// byte for byte by a scripted web server.
+// layout, Tab moving the focus, and the encoded fields. What reaches the
+// server is in tests/e2e/formsubmit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <QApplication>

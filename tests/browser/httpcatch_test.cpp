@@ -260,7 +260,7 @@ TEST_F(HttpCatchTest, RequestBytesAreExact)
         "Referer: " + base + "/cgi/form\r\n"
         "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n"
         "Content-type: application/x-www-form-urlencoded\r\n"
-        "Content-length: 17\r\n\r\nname=Joe&x=%0D%0A\r\n",
+        "Content-length: 17\r\n\r\nname=Joe&x=%0D%0A",
 
         "GET /rated.html HTTP/1.0\r\n"
         "Referer: " + base + "/rated.html\r\n"

@@ -2,27 +2,15 @@
 // makes it (document, frame, view), its tool bar and address box, its
 // commands and their enabling, the error box and the close question.
 #include "browser/browserdlgs.h"
-#include "browser/diskcache.h"
-#include "browser/history.h"
-#include "browser/htmldocument.h"
-#include "browser/htmlframe.h"
-#include "browser/htmlview.h"
 #include "browser/httpcatch.h"
-#include "browser/navigate.h"
-#include "core/filterfixture.h"
-#include "core/velnaroapp.h"
+#include "e2e/browserwindow.h"
 #include "net/asynctask.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
-#include "resources/resources.h"
-#include "resources/templates.h"
 #include "support/nginx.h"
-#include "support/catchers.h"
-#include "support/pump.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,70 +35,22 @@ public:
     BOOL m_bEnabled = FALSE;
 };
 
-class BrowserFrameTest : public FilterTest {
+class BrowserFrameTest : public BrowserWindowTest {
 protected:
     void SetUp() override
     {
-        FilterTest::SetUp();
-        RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
         ASSERT_TRUE(m_web.isValid());
         ASSERT_EQ(m_nginx.Start(m_web.path(), ""), "");
-        ClearPageCache();
-        SetCurrentURL(nullptr);
-        RegisterBrowserNavigation();
-        ReplaceHistory(PathOf("History.cbh"));
-
-        MakeFrame(FALSE);
-    }
-    // The window as the application makes it, with small or large buttons.
-    void MakeFrame(BOOL bLarge)
-    {
-        g_pApp->GetUserPreferences()->m_general.m_bToolbarText = bLarge;
-        m_pDoc = new CHtmlDocument;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CHtmlView);
-        ctx.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CHtmlFrame;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_BROWSER, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-        g_pApp->SetToolWindow(CVelnaroApp::toolBrowser, m_pDoc, m_pFrame);
-        m_hFrame = m_pFrame->m_hWnd;
-        GetWidget(m_pFrame)->resize(800, 600);
-        RunEventsFor(50);
-        // After the window: the user session it starts links the filter to
-        // its own (empty) login.
-        GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(&m_user);
-        GetContentFilter().BuildLists(m_strBase);
+        BrowserWindowTest::SetUp();
     }
     void TearDown() override
     {
-        WaitForCatchers();
-        if (IsWindow(m_hFrame))
-            m_pFrame->DestroyWindow();
-        g_pApp->GetUserPreferences()->m_general.m_bToolbarText = 1;
-        EXPECT_EQ(GetHtmlFrame(), nullptr);
-        EXPECT_EQ(GetCurrentBrowserDocument(), nullptr);
-        ClearPageCache();
-        SetCurrentURL(nullptr);
+        BrowserWindowTest::TearDown();
         m_nginx.Stop();
-        FilterTest::TearDown();
     }
 
-    void Write(const char* name, const QByteArray& bytes)
-    {
-        const QString path = m_web.path() + "/www/" + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    void Go(const std::string& path)
-    {
-        GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url(path).c_str(), 1, 1);
-        EXPECT_TRUE(WaitForCatchers()) << path;
-    }
+    void Write(const char* name, const QByteArray& bytes) { ASSERT_TRUE(m_nginx.Write(name, bytes)) << name; }
+    void Go(const std::string& path) { EXPECT_TRUE(ShowPageAndWait(m_nginx.Url(path))) << path; }
     BOOL IsEnabled(UINT nID)
     {
         CEnableProbe probe;
@@ -133,9 +73,6 @@ protected:
 
     QTemporaryDir m_web;
     CNginxServer m_nginx;
-    CHtmlDocument* m_pDoc = nullptr;
-    CHtmlFrame* m_pFrame = nullptr;
-    HWND m_hFrame = nullptr;
 };
 
 TEST_F(BrowserFrameTest, BarsAndMenuAreBuilt)

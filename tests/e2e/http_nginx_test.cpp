@@ -82,19 +82,8 @@ protected:
         FilterTest::TearDown();
     }
 
-    void Write(const char* name, const QByteArray& bytes)
-    {
-        const QString path = m_web.path() + "/www/" + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    void Go(const std::string& path)
-    {
-        GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url(path).c_str(), 1, 1);
-        EXPECT_TRUE(WaitForCatchers()) << path;
-    }
+    void Write(const char* name, const QByteArray& bytes) { ASSERT_TRUE(m_nginx.Write(name, bytes)) << name; }
+    void Go(const std::string& path) { EXPECT_TRUE(ShowPageAndWait(m_nginx.Url(path))) << path; }
     std::string Received()
     {
         std::string text;

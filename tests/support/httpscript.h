@@ -1,20 +1,18 @@
 // A scripted web server on 127.0.0.1 for what a real one will not do: it
-// keeps the exact bytes of every request (header and any announced body) and
-// answers each connection with the reply the test gives for it, then closes
-// (or, for a reply that must never complete, waits for the client to close).
+// keeps the exact bytes of every request (header, announced body and anything
+// sent after it) and answers each connection with the reply the test gives
+// for it, then closes (or, for a reply that must never complete, waits for
+// the client to close).
 #pragma once
-#include "support/loopback.h"
-#include <atomic>
+#include "support/loopbackserver.h"
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
-class CScriptedHttpServer {
+class CScriptedHttpServer : public CLoopbackServer {
 public:
     struct Reply {
         std::string bytes;
@@ -23,34 +21,17 @@ public:
     // The reply for the nth connection (from 0) and its request.
     using Script = std::function<Reply(int index, const std::string& request)>;
 
-    explicit CScriptedHttpServer(Script script) : m_script(std::move(script))
-    {
-        m_listen = ListenOnLoopback(16, m_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~CScriptedHttpServer()
-    {
-        m_stop = true;
-        ::shutdown(m_listen, SHUT_RDWR);
-        ::close(m_listen);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_conn >= 0)
-                ::shutdown(m_conn, SHUT_RDWR);
-        }
-        m_thread.join();
-    }
-    unsigned short Port() const { return m_port; }
+    explicit CScriptedHttpServer(Script script) : CLoopbackServer(16), m_script(std::move(script)) { Start(); }
+    ~CScriptedHttpServer() override { Stop(); }
     std::string Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return "http://127.0.0.1:" + std::to_string(Port()) + path;
     }
     std::vector<std::string> Requests()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_requests;
     }
-    int Connections() const { return m_connections; }
 
 private:
     static size_t BodyLength(const std::string& header)
@@ -63,57 +44,47 @@ private:
         return 0;
     }
 
-    void Serve()
+    void ServeConnection(int c, int index) override
     {
-        while (!m_stop) {
-            const int c = ::accept(m_listen, nullptr, nullptr);
-            if (c < 0)
-                return;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_conn = c;
-            }
-            std::string request;
-            char buf[4096];
-            size_t end = std::string::npos;
-            while (end == std::string::npos || request.size() < end + 4 + BodyLength(request.substr(0, end))) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        std::string request;
+        char buf[4096];
+        size_t end = std::string::npos;
+        while (end == std::string::npos || request.size() < end + 4 + BodyLength(request.substr(0, end))) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            request.append(buf, size_t(n));
+            if (end == std::string::npos)
+                end = request.find("\r\n\r\n");
+        }
+        // Whatever a client sends after its announced body is kept too, so a
+        // test sees stray bytes.
+        if (end != std::string::npos && BodyLength(request.substr(0, end)) > 0) {
+            pollfd more{c, POLLIN, 0};
+            while (::poll(&more, 1, 100) > 0 && (more.revents & POLLIN)) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
                 if (n <= 0)
                     break;
                 request.append(buf, size_t(n));
-                if (end == std::string::npos)
-                    end = request.find("\r\n\r\n");
             }
-            const int index = m_connections++;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests.push_back(request);
-            }
-            const Reply reply = m_script(index, request);
-            for (size_t sent = 0; sent < reply.bytes.size();) {
-                const ssize_t n = ::send(c, reply.bytes.data() + sent, reply.bytes.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                sent += size_t(n);
-            }
-            if (reply.keepOpen)
-                while (::recv(c, buf, sizeof buf, 0) > 0) {
-                }
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_conn = -1;
-            }
-            ::close(c);
         }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.push_back(request);
+        }
+        const Reply reply = m_script(index, request);
+        for (size_t sent = 0; sent < reply.bytes.size();) {
+            const ssize_t n = ::send(c, reply.bytes.data() + sent, reply.bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += size_t(n);
+        }
+        if (reply.keepOpen)
+            while (::recv(c, buf, sizeof buf, 0) > 0) {
+            }
     }
 
     Script m_script;
-    int m_listen = -1;
-    unsigned short m_port = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_connections{0};
     std::mutex m_mutex;
-    int m_conn = -1;
     std::vector<std::string> m_requests;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QString>
@@ -28,6 +29,7 @@ public:
     {
         if (!QFile::exists(kBinary))
             return "nginx is missing: install the Debian package nginx (scripts/setup)";
+        m_dir = dir;
         QDir(dir).mkpath("www");
         QDir(dir).mkpath("tmp");
         m_port = UnusedLoopbackPort();
@@ -70,6 +72,14 @@ public:
             m_server.waitForFinished(5000);
         }
     }
+    // A file of the served folder (sub-folders are made).
+    bool Write(const char* name, const QByteArray& bytes) const
+    {
+        const QString path = m_dir + "/www/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
     unsigned short Port() const { return m_port; }
     std::string Url(const std::string& path) const
     {
@@ -79,5 +89,6 @@ public:
 private:
 
     QProcess m_server;
+    QString m_dir;
     unsigned short m_port = 0;
 };
