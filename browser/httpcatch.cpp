@@ -3,6 +3,8 @@
 #include "browser/browserdlgs.h"
 #include "browser/diskcache.h"
 #include "browser/filecatch.h"
+#include "browser/ftpcatch.h"
+#include "browser/gophercatch.h"
 #include "browser/htmldocument.h"
 #include "browser/memorycatch.h"
 #include "browser/navigate.h"
@@ -544,6 +546,10 @@ TBrowserCatch* URL::NewRetriever() const
         return new TBrowserHttpCatch;
     case SCHEME_FILE:
         return new TBrowserFileCatch;
+    case SCHEME_FTP:
+        return new TBrowserFtpCatch;
+    case SCHEME_GOPHER:
+        return new TBrowserGopherCatch;
     case SCHEME_MEMORY:
         return new TBrowserMemoryCatch;
     default:

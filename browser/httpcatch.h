@@ -80,10 +80,13 @@ protected:
     void ReadBlock();
     DECLARE_MESSAGE_MAP()
 
-private:
-    std::vector<std::max_align_t> m_hostBuffer;
+    // A handler is running: an abort inside it deletes the window only once
+    // the handler has returned.
     BOOL m_bBusy = FALSE;
     BOOL m_bDeleteLater = FALSE;
+
+private:
+    std::vector<std::max_align_t> m_hostBuffer;
 };
 
 class TAsyncHttpSocket : public TAsyncUrlSocket {

@@ -106,8 +106,6 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
         const char* address;
         const char* call;  // null: no tool is called
     } cases[] = {
-        {"ftp://ftp.example.com/pub/x.zip", "ftp ftp.example.com 21"},
-        {"FTP://ftp.example.com:2121/pub/", "ftp ftp.example.com 2121"},
         {"mailto:joe@example.com", "mail joe@example.com"},
         {"mailto:joe@example.com/more/text", "mail joe@example.com"},
         {"mailto:joe@example.com Joe", "mail joe@example.com"},
@@ -128,11 +126,13 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
             EXPECT_TRUE(m_tools.calls.empty());
         EXPECT_EQ(m_tools.location, URL(c.address, GetEmptyURL()).GetText().str());
     }
-    // The browser's own scheme: its retrieval starts, no tool is called.
+    // The browser's own schemes: their retrieval starts, no tool is called.
     m_tools.calls.clear();
-    EXPECT_EQ(Go("http://127.0.0.1:1/"), 1);
+    for (const char* address : {"http://127.0.0.1:1/", "ftp://127.0.0.1:1/pub/", "gopher://127.0.0.1:1/1/"}) {
+        EXPECT_EQ(Go(address), 1) << address;
+        EXPECT_EQ(m_tools.location, address);
+    }
     EXPECT_TRUE(m_tools.calls.empty());
-    EXPECT_EQ(m_tools.location, "http://127.0.0.1:1/");
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -199,13 +199,12 @@ TEST_F(NavigateTest, AddressesOfToolsNotRegisteredAreNotAvailable)
     RegisterNewsLinkTool(nullptr);
     RegisterTelnetLinkTool(nullptr);
     RegisterBrowserLocation(nullptr);
-    for (const char* address : {"ftp://ftp.example.com/", "mailto:joe@example.com", "news:alt.test",
-                                "telnet://bbs.example.com"}) {
+    for (const char* address : {"mailto:joe@example.com", "news:alt.test", "telnet://bbs.example.com"}) {
         SCOPED_TRACE(address);
         EXPECT_EQ(Go(address), 0);
     }
     // Once for each, and the news default is a cancel, not a missing window.
-    EXPECT_EQ(Boxes(), std::vector<std::string>(4, "This feature is not available in this version of Velnaro."));
+    EXPECT_EQ(Boxes(), std::vector<std::string>(3, "This feature is not available in this version of Velnaro."));
     EXPECT_TRUE(m_tools.calls.empty());
 }
 

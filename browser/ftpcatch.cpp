@@ -1,0 +1,551 @@
+#include "browser/ftpcatch.h"
+
+#include "browser/ftplisting.h"
+#include "browser/htmldocument.h"
+#include "browser/navigate.h"
+#include "core/helperdata.h"
+#include "core/velnaroapp.h"
+#include "resources/strings.h"
+
+#include <cstring>
+#include <string_view>
+
+const char* const kFtpAnonymousPassword = "anonymous@";
+
+namespace {
+constexpr long kDataEvents = FD_READ | FD_CLOSE;
+
+LONG g_nServerType = FTPSERVER_NONE;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The words of a reply's last line after its code.
+CString ReplyReason(const CString& strReply)
+{
+    CString strLine = strReply;
+    strLine.TrimRight("\r\n");
+    if (const int nLast = strLine.ReverseFind('\n'); nLast >= 0)
+        strLine = strLine.Mid(nLast + 1);
+    if (strLine.GetLength() >= 3 && IsDigit(strLine[0]) && IsDigit(strLine[1]) && IsDigit(strLine[2]))
+        strLine = strLine.Mid(4);
+    strLine.TrimLeft();
+    strLine.TrimRight();
+    return strLine;
+}
+}  // namespace
+
+LONG GetFtpServerType() { return g_nServerType; }
+void SetFtpServerType(LONG nType) { g_nServerType = nType; }
+
+LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst)
+{
+    const char* p = pszReply ? pszReply : "";
+    if (std::strstr(p, "NCSA") || std::strstr(p, "CUTCP"))
+        return FTPSERVER_NCSA;
+    if (std::strncmp(p, "214-PC FTP server", 17) != 0 && !std::strstr(p, "QVT")) {
+        bNeedsSyst = TRUE;
+        return FTPSERVER_UNIX;
+    }
+    return FTPSERVER_PC;
+}
+
+LONG FtpServerTypeFromSyst(const char* pszReply, LONG nCurrent)
+{
+    const char* p = pszReply ? pszReply : "";
+    static const struct {
+        const char* text;
+        LONG type;
+    } kNames[] = {
+        {"Windows_NT", FTPSERVER_WINNT}, {"WINDOWS NT Type: L8", FTPSERVER_WINNT_L8},
+        {"UNIX", FTPSERVER_UNIX},        {"MultiNet", FTPSERVER_MULTINET},
+        {"VMS", FTPSERVER_VMS},          {"PC Type: L8", FTPSERVER_PC_L8},
+    };
+    for (const auto& name : kNames)
+        if (std::strstr(p, name.text))
+            return name.type;
+    return nCurrent;
+}
+
+int TakeFtpReply(const char* pData, int nLength, int& nUsed, CString& strReply)
+{
+    nUsed = 0;
+    strReply.Empty();
+    std::string text;
+    char code[3] = {};
+    bool bMultiLine = false;
+    int nPos = 0;
+    while (nPos < nLength) {
+        const auto* pLf = static_cast<const char*>(std::memchr(pData + nPos, '\n', size_t(nLength - nPos)));
+        if (!pLf)
+            break;
+        const std::string_view line(pData + nPos, size_t(pLf - pData + 1 - nPos));
+        nPos = int(pLf - pData) + 1;
+        const bool bCoded = line.size() >= 4 && IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]);
+        if (!bMultiLine) {
+            // Text before a reply that carries no code is passed over.
+            if (!bCoded || line[0] < '1' || line[0] > '5')
+                continue;
+            text.append(line);
+            if (line[3] == '-') {
+                bMultiLine = true;
+                std::memcpy(code, line.data(), 3);
+                continue;
+            }
+            nUsed = nPos;
+            strReply = CString(std::move(text));
+            return line[0] - '0';
+        }
+        text.append(line);
+        if (bCoded && std::memcmp(line.data(), code, 3) == 0 && line[3] != '-') {
+            nUsed = nPos;
+            strReply = CString(std::move(text));
+            return code[0] - '0';
+        }
+    }
+    return 0;
+}
+
+int NextFtpState(int nState, int nClass)
+{
+    // Rows: the state; columns: reply classes 1 to 5. A refused HELP (class
+    // 5 in state 4) goes on to SYST like a HELP that names no family.
+    static const int kNext[13][5] = {
+        {0, 1, 0, 12, 12},     {1, 4, 2, 12, 12},     {2, 4, 3, 12, 12},    {3, 4, 12, 12, 12},
+        {4, 5, 12, 12, 5},     {5, 6, 12, 12, 6},     {6, 7, 12, 12, 11},   {7, 8, 12, 12, 11},
+        {8, 9, 12, 12, 11},    {10, 10, 12, 12, 11},  {10, 12, 12, 12, 11}, {11, 12, 12, 12, 12},
+        {12, 12, 12, 12, 12},
+    };
+    if (nState < 0 || nState > 12 || nClass < 1 || nClass > 5)
+        return nState;
+    return kNext[nState][nClass - 1];
+}
+
+// ---------------------------------------------------------------------------
+// TAsyncFtpSocket
+
+BEGIN_MESSAGE_MAP(TAsyncFtpSocket, TAsyncUrlSocket)
+    ON_MESSAGE(WM_URLSOCKET_EVENT, OnControlEvent)
+    ON_MESSAGE(WM_FTPDATA_EVENT, OnDataEvent)
+END_MESSAGE_MAP()
+
+TAsyncFtpSocket::TAsyncFtpSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner)
+{
+    m_nDefaultPort = 21;
+    g_nServerType = FTPSERVER_NONE;
+}
+
+TAsyncFtpSocket::~TAsyncFtpSocket() { CloseDataSockets(); }
+
+void TAsyncFtpSocket::OnConnected()
+{
+    m_bDirectoryMode = m_request.m_path.GetLength() > 0 &&
+                       m_request.m_path.GetText()[m_request.m_path.GetLength() - 1] == '/';
+    m_held.clear();
+}
+
+CString TAsyncFtpSocket::RemotePath() const
+{
+    URL decoded = m_request;
+    decoded.DecodePath();
+    return CString(decoded.m_path.GetText());
+}
+
+void TAsyncFtpSocket::SendCommand(const CString& strCommand)
+{
+    if (SendLine(strCommand) < 0)
+        ReportError(0, WSAGetLastError() ? WSAGetLastError() : WSAENOTCONN);
+}
+
+LRESULT TAsyncFtpSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
+{
+    const WORD wEvent = WSAGETSELECTEVENT(lParam);
+    // Errors and the connection itself are handled as for every retrieval.
+    if (WSAGETSELECTERROR(lParam) != 0 || wEvent == FD_CONNECT)
+        return OnSocketEvent(wParam, lParam);
+    if (m_bBusy || SOCKET(wParam) != m_hSocket)
+        return 0;
+    m_bBusy = TRUE;
+    if (wEvent == FD_READ) {
+        ReadReplies();
+    } else if (wEvent == FD_CLOSE) {
+        // What the server said before it closed is taken first.
+        while (m_bActive && !m_bControlClosed) {
+            const size_t nBefore = m_held.size();
+            ReadReplies();
+            if (m_held.size() == nBefore)
+                break;
+        }
+        // Without the final reply the retrieval has failed; with it the
+        // listing or file may still be arriving.
+        m_bControlClosed = TRUE;
+        CheckFinished();
+    }
+    m_bBusy = FALSE;
+    if (m_bDeleteLater)
+        delete this;
+    return 0;
+}
+
+void TAsyncFtpSocket::ReadReplies()
+{
+    if (!m_bActive || !m_pCatch)
+        return;
+    char buffer[4096];
+    const int n = Receive(buffer, int(sizeof buffer));
+    if (n > 0)
+        m_held.append(buffer, size_t(n));
+    // A failed receive is ignored: the state stays.
+    for (;;) {
+        if (!m_bActive || m_bDeleteLater)
+            return;
+        int nUsed = 0;
+        CString strReply;
+        const int nClass = TakeFtpReply(m_held.data(), int(m_held.size()), nUsed, strReply);
+        if (nClass == 0)
+            break;
+        m_held.erase(0, size_t(nUsed));
+        OnReply(nClass, strReply);
+    }
+    if (m_bActive && int(m_held.size()) > kMaxReplyBytes) {
+        CloseDataSockets();
+        ReportError(0, WSAEMSGSIZE);
+    }
+}
+
+void TAsyncFtpSocket::OnReply(int nClass, const CString& strReply)
+{
+    TraceFormat("TAsyncFtpSocket::ParseReply() returns %d\r\n%s\r\n", nClass, strReply.c_str());
+    if (m_pCatch)
+        m_pCatch->OnServerReply(0, strReply);
+    const int nPrevious = m_nState;
+    EnterState(NextFtpState(nPrevious, nClass), nPrevious, nClass, strReply);
+}
+
+void TAsyncFtpSocket::EnterState(int nState, int nPrevious, int nClass, const CString& strReply)
+{
+    m_nState = nState;
+    if (nState == nPrevious)
+        return;  // a preliminary reply, or one after the end
+    switch (nState) {
+    case StateUser: SendCommand("USER anonymous"); break;
+    case StatePass: SendCommand(CString("PASS ") + kFtpAnonymousPassword); break;
+    case StateAcct: SendCommand("ACCT none"); break;
+    case StateLoggedIn:
+        if (m_bDirectoryMode) {
+            SendCommand("HELP");
+        } else {
+            SendCommand("TYPE I");
+            m_nState = StateCwd;
+        }
+        break;
+    case StateHelp:
+        if (nClass == 5) {
+            m_bNeedsSyst = TRUE;
+            g_nServerType = FTPSERVER_UNIX;
+        } else {
+            g_nServerType = FtpServerTypeFromHelp(strReply, m_bNeedsSyst);
+        }
+        if (m_bNeedsSyst) {
+            m_bSystSent = TRUE;
+            SendCommand("SYST");
+        } else {
+            m_nState = StateSyst;
+            SendCommand("CWD " + RemotePath());
+        }
+        break;
+    case StateSyst:
+        if (m_bSystSent)
+            g_nServerType = FtpServerTypeFromSyst(strReply, g_nServerType);
+        SendCommand("CWD " + RemotePath());
+        break;
+    case StateCwd:
+        g_nServerType = FtpServerTypeFromSyst(strReply, g_nServerType);
+        SendCommand("TYPE A");
+        break;
+    case StateType: {
+        CString strPort;
+        if (OpenDataPort(strPort)) {
+            SendCommand(strPort);
+        } else {
+            m_nState = StateFinished;
+            const int nError = WSAGetLastError();
+            ReportError(0, nError ? nError : WSAEADDRNOTAVAIL);
+        }
+        break;
+    }
+    case StatePort: SendCommand(m_bDirectoryMode ? CString("LIST") : "RETR " + RemotePath()); break;
+    case StateTransfer: break;  // the data connection is taken when it comes
+    case StateFailed:
+        SendCommand("QUIT");
+        EndWithReply(strReply);
+        break;
+    case StateFinished:
+        if (nPrevious == StateTransfer && nClass == 2) {
+            // The file or listing counts only now, and once its data
+            // connection has closed.
+            m_bTransferDone = TRUE;
+            CheckFinished();
+        } else if (m_bActive) {
+            EndWithReply(strReply);
+        }
+        break;
+    default: break;
+    }
+}
+
+BOOL TAsyncFtpSocket::OpenDataPort(CString& strCommand)
+{
+    CloseDataSockets();
+    WSASetLastError(0);
+    // The listener takes the control connection's local address, never any
+    // address: only the interface the server talks to is opened.
+    sockaddr_in local{};
+    int nLength = sizeof local;
+    if (winsock::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &nLength) != 0)
+        return FALSE;
+    m_hListen = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_hListen == INVALID_SOCKET)
+        return FALSE;
+    sockaddr_in data = local;
+    data.sin_port = 0;
+    nLength = sizeof data;
+    if (winsock::bind(m_hListen, reinterpret_cast<sockaddr*>(&data), sizeof data) != 0 ||
+        winsock::getsockname(m_hListen, reinterpret_cast<sockaddr*>(&data), &nLength) != 0 ||
+        winsock::listen(m_hListen, 1) != 0) {
+        const int nError = WSAGetLastError();
+        CloseDataSockets();
+        WSASetLastError(nError);
+        return FALSE;
+    }
+    WSAAsyncSelect(m_hListen, m_hWnd, WM_FTPDATA_EVENT, FD_ACCEPT);
+    const auto* a = reinterpret_cast<const BYTE*>(&local.sin_addr);
+    const u_short nPort = ntohs(data.sin_port);
+    strCommand.Format("PORT %d,%d,%d,%d,%d,%d", a[0], a[1], a[2], a[3], nPort >> 8, nPort & 0xFF);
+    return TRUE;
+}
+
+void TAsyncFtpSocket::CloseDataSockets()
+{
+    for (SOCKET* p : {&m_hListen, &m_hData}) {
+        if (*p == INVALID_SOCKET)
+            continue;
+        if (m_hWnd)
+            WSAAsyncSelect(*p, m_hWnd, 0, 0);
+        closesocket(*p);
+        *p = INVALID_SOCKET;
+    }
+}
+
+LRESULT TAsyncFtpSocket::OnDataEvent(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bBusy || !m_bActive)
+        return 0;
+    const SOCKET hSocket = SOCKET(wParam);
+    const WORD wEvent = WSAGETSELECTEVENT(lParam);
+    const int nError = WSAGETSELECTERROR(lParam);
+    m_bBusy = TRUE;
+    if (hSocket == m_hListen && hSocket != INVALID_SOCKET && wEvent == FD_ACCEPT && nError == 0) {
+        sockaddr_in from{};
+        int nLength = sizeof from;
+        const SOCKET hData = winsock::accept(m_hListen, reinterpret_cast<sockaddr*>(&from), &nLength);
+        if (hData != INVALID_SOCKET) {
+            // Only the server may connect: anyone else who finds the port
+            // is turned away and the server's own connection still awaited.
+            if (from.sin_addr.s_addr != m_peerAddr.sin_addr.s_addr) {
+                TraceFormat("TAsyncFtpSocket: data connection from another host refused\r\n");
+                closesocket(hData);
+            } else {
+                WSAAsyncSelect(m_hListen, m_hWnd, 0, 0);
+                closesocket(m_hListen);
+                m_hListen = INVALID_SOCKET;
+                m_hData = hData;
+                WSAAsyncSelect(m_hData, m_hWnd, WM_FTPDATA_EVENT, kDataEvents);
+            }
+        }
+    } else if (hSocket == m_hData && hSocket != INVALID_SOCKET) {
+        if (nError != 0) {
+            CloseDataSockets();
+            ReportError(0, nError);
+        } else if (wEvent == FD_READ) {
+            ReadData();
+        } else if (wEvent == FD_CLOSE) {
+            OnDataClosed();
+        }
+    }
+    m_bBusy = FALSE;
+    if (m_bDeleteLater)
+        delete this;
+    return 0;
+}
+
+void TAsyncFtpSocket::ReadData()
+{
+    if (!m_bActive || !m_pCatch || m_hData == INVALID_SOCKET)
+        return;
+    const int nSpace = m_pCatch->GetBufferSpace();
+    if (nSpace <= 0)
+        return;
+    const int n = winsock::recv(m_hData, reinterpret_cast<char*>(m_pCatch->GetBuffer()), nSpace, 0);
+    if (n > 0) {
+        m_nBytesRead += DWORD(n);
+        m_pCatch->Process(n);
+    } else if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
+        const int nError = WSAGetLastError();
+        CloseDataSockets();
+        ReportError(0, nError);
+    }
+}
+
+void TAsyncFtpSocket::OnDataClosed()
+{
+    // What the server sent before it closed is read to the end.
+    while (m_bActive && m_pCatch && !m_bDeleteLater && m_hData != INVALID_SOCKET) {
+        const DWORD nBefore = m_nBytesRead;
+        ReadData();
+        if (m_nBytesRead == nBefore)
+            break;
+    }
+    CloseDataSockets();
+    m_bDataClosed = TRUE;
+    CheckFinished();
+}
+
+void TAsyncFtpSocket::CheckFinished()
+{
+    if (!m_bActive)
+        return;
+    if (m_bTransferDone && m_bDataClosed) {
+        ReportError(0, 0);
+    } else if (m_bControlClosed && !m_bTransferDone) {
+        CloseDataSockets();
+        ReportError(0, WSAECONNRESET);
+    }
+}
+
+void TAsyncFtpSocket::EndWithReply(const CString& strReply)
+{
+    if (!m_pCatch || !m_bActive)
+        return;
+    CloseDataSockets();
+    m_bActive = FALSE;
+    TBrowserCatch* pCatch = m_pCatch;
+    CHtmlDocument* pDocument = pCatch->GetDocument();
+    pCatch->StateEnd(0, 1);
+    CString strText;
+    strText.Format(IDS_RETRIEVE_FAILED, ReplyReason(strReply).c_str());
+    pCatch->OnStatusText(strText);
+    if ((pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT)) {
+        CString strCaption;
+        strCaption.LoadString(IDS_RETRIEVE_ERROR_CAPTION);
+        pCatch->SetErrorBox(strText, strCaption);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TBrowserFtpCatch
+
+TBrowserFtpCatch::TBrowserFtpCatch()
+{
+    m_pSocket = new TAsyncFtpSocket(this);
+    m_pSocket->InstallBlockingHook();
+}
+
+TBrowserFtpCatch::~TBrowserFtpCatch() { DropSocket(); }
+
+void TBrowserFtpCatch::DropSocket()
+{
+    if (TAsyncFtpSocket* pSocket = m_pSocket) {
+        m_pSocket = nullptr;
+        pSocket->Detach();
+        pSocket->Abort();
+    }
+}
+
+BOOL TBrowserFtpCatch::Cancel()
+{
+    if (TAsyncFtpSocket* pSocket = m_pSocket) {
+        m_pSocket = nullptr;
+        pSocket->Abort();
+    }
+    return FALSE;
+}
+
+BOOL TBrowserFtpCatch::Start(const URL& url)
+{
+    OnStatusText("Retrieving Ftp document...");
+    m_url = url;
+    m_nState = CATCH_RUNNING;
+    // A line break in a name never reaches a command.
+    if (!url.IsSendable() || url.m_nScheme != SCHEME_FTP) {
+        TraceFormat("TBrowserFtpCatch::Start: refused %s\n", url.GetText().c_str());
+        DropSocket();
+        m_nState = CATCH_FINISHED;
+        return TRUE;
+    }
+    CHtmlDocument* pDocument = GetDocument();
+    if (!pDocument) {
+        pDocument = GetBrowserDocument(url);
+        if (!pDocument) {
+            DropSocket();
+            m_nState = CATCH_FINISHED;
+            return TRUE;
+        }
+        BindDocument(pDocument);
+    }
+    if (!m_pSink) {
+        const std::string_view path(m_url.m_path.GetText(), size_t(m_url.m_path.GetLength()));
+        const std::string_view last = path.substr(path.find_last_of('/') + 1);
+        if (last.find('.') != std::string_view::npos) {
+            const CString strExtension(last.substr(last.find_last_of('.') + 1));
+            if (CParser* pSink = CreateParser(m_url, GetDocumentTypes().FindByExtension(strExtension)))
+                SetSink(pSink);
+        } else {
+            if (path.empty() || path.back() != '/')
+                m_url.m_path = CSharedString((std::string(path) + "/").c_str());
+            SetSink(new CFtpParser(pDocument, m_url));
+        }
+    }
+    if (pDocument && m_pSink && m_pSocket && m_nState != CATCH_FINISHED)
+        m_pSocket->Retrieve(m_url);
+    else {
+        DropSocket();
+        m_nState = CATCH_FINISHED;
+    }
+    return TRUE;
+}
+
+void TBrowserFtpCatch::OnStatus(int)
+{
+    if (m_pSink && !(m_dwFlags & CATCH_SINKBEGUN)) {
+        m_pSink->Begin();
+        m_dwFlags |= CATCH_SINKBEGUN;
+    }
+}
+
+void TBrowserFtpCatch::StateEnd(int, int nError)
+{
+    TraceFormat("TBrowserFtpCatch::StateEnd(n,%d), catcher flags=0x%X\n", nError, unsigned(m_dwFlags));
+    if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
+        m_pSink->End();
+    if (nError == 0) {
+        OnStatusText("Retrieving FTP directory succeeded");
+        m_dwFlags |= CATCH_SUCCEEDED;
+    }
+    m_nState = CATCH_FINISHED;
+}
+
+BOOL TBrowserFtpCatch::Poll()
+{
+    if (m_nState != CATCH_FINISHED)
+        return FALSE;
+    DropSocket();
+    CHtmlDocument* pDocument = GetDocument();
+    const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
+    ExitAction();
+    if (!m_strErrorText.IsEmpty() && bCurrent) {
+        if (!pDocument->DeletesWithLastTask())
+            SetBrowserLocationText(pDocument->GetURLText());
+        ShowErrorBox();
+    }
+    return TRUE;
+}

@@ -1,0 +1,337 @@
+#include "browser/ftplisting.h"
+
+#include "browser/ftpcatch.h"
+#include "browser/linktext.h"
+#include "core/velnaroapp.h"
+
+#include <cctype>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+CString TrimTrailing(const CString& strText)
+{
+    CString s = strText;
+    s.TrimRight(" \t\r\n");
+    return s;
+}
+
+// The text after the last blank (after the last tab when there is none; the
+// whole line when there is neither), once trailing blanks are gone.
+CString LastWord(const CString& strLine)
+{
+    CString s = strLine;
+    while (s.GetLength() > 2 && std::strchr(" \t\r\n", s[s.GetLength() - 1]))
+        s = s.Left(s.GetLength() - 1);
+    int nAt = s.ReverseFind(' ');
+    if (nAt < 0)
+        nAt = s.ReverseFind('\t');
+    CString word = nAt < 0 ? s : s.Mid(nAt + 1);
+    word.TrimLeft(" \t");
+    return word;
+}
+
+CString FirstWord(const CString& strLine)
+{
+    const std::string_view line(strLine.c_str(), size_t(strLine.GetLength()));
+    size_t nStart = 0;
+    while (nStart < line.size() && IsBlank(line[nStart]))
+        ++nStart;
+    size_t nEnd = nStart;
+    while (nEnd < line.size() && !IsBlank(line[nEnd]))
+        ++nEnd;
+    return CString(line.substr(nStart, nEnd - nStart));
+}
+
+CString WithoutTrailingSlash(const CString& strName)
+{
+    const int n = strName.GetLength();
+    if (n > 0 && (strName[n - 1] == '/' || strName[n - 1] == '\\'))
+        return strName.Left(n - 1);
+    return strName;
+}
+
+bool IsMonth(std::string_view word)
+{
+    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (word.size() != 3)
+        return false;
+    for (const char* m : kMonths)
+        if (std::tolower(uint8_t(word[0])) == m[0] && std::tolower(uint8_t(word[1])) == m[1] &&
+            std::tolower(uint8_t(word[2])) == m[2])
+            return true;
+    return false;
+}
+
+bool IsDigits(std::string_view word, size_t nMin, size_t nMax)
+{
+    if (word.size() < nMin || word.size() > nMax)
+        return false;
+    for (char c : word)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// "12:00" or a year.
+bool IsTimeOrYear(std::string_view word)
+{
+    const size_t nColon = word.find(':');
+    if (nColon == std::string_view::npos)
+        return IsDigits(word, 4, 4);
+    return IsDigits(word.substr(0, nColon), 1, 2) && IsDigits(word.substr(nColon + 1), 2, 2);
+}
+
+// Where the name of a UNIX listing line begins: after the date columns
+// (month, day, time or year) and the one blank that follows them; npos when
+// the line has no such columns.
+size_t UnixNameStart(std::string_view line)
+{
+    struct Word {
+        size_t start, end;
+    };
+    std::vector<Word> words;
+    for (size_t i = 0; i < line.size() && words.size() < 12;) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        const size_t nStart = i;
+        while (i < line.size() && !IsBlank(line[i]))
+            ++i;
+        words.push_back({nStart, i});
+    }
+    auto text = [&](size_t k) { return line.substr(words[k].start, words[k].end - words[k].start); };
+    for (size_t k = 1; k + 2 < words.size(); ++k) {
+        if (IsMonth(text(k)) && IsDigits(text(k + 1), 1, 2) && IsTimeOrYear(text(k + 2))) {
+            const size_t nName = words[k + 2].end + 1;
+            return nName < line.size() ? nName : std::string_view::npos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+CFtpParser::CFtpParser(IHtmlDocument* pDocument, const URL& url) : CHtmlParser(pDocument), m_url(url)
+{
+    m_url.m_query = CSharedString();
+    m_url.m_fragment = CSharedString();
+    m_url.m_formData = CSharedString();
+}
+
+CString CFtpParser::LinkBase() const { return m_url.GetText(); }
+
+void CFtpParser::Begin()
+{
+    CHtmlParser::Begin();
+    URL decoded = m_url;
+    decoded.DecodePath();
+    ProcessString("<HTML><HEAD><TITLE>FTP directory</TITLE></HEAD><BODY><UL>");
+    ProcessString("<H3>Directory " + HtmlEscape(decoded.m_path.GetText()) + " on " +
+                  HtmlEscape(m_url.m_host.GetText()) + "</H3><PRE>");
+    const std::string_view path(m_url.m_path.GetText(), size_t(m_url.m_path.GetLength()));
+    if (path.size() > 1) {
+        const size_t nLast = path.find_last_of('/', path.size() - 2);
+        URL parent = m_url;
+        parent.m_path = CSharedString(std::string(path.substr(0, nLast == std::string_view::npos ? 1 : nLast + 1)).c_str());
+        ProcessString("<LI> Parent     <A STYLE=PARENT HREF=\"" + HtmlEscape(parent.GetText()) +
+                      "\">Back to previous directory</A>");
+    }
+}
+
+void CFtpParser::Process(int nCount)
+{
+    TraceFormat("CFtpParser::Process(%u)\r\n", unsigned(nCount));
+    if (nCount < 0)
+        nCount = 0;
+    if (nCount > GetBufferSpace())
+        nCount = GetBufferSpace();
+    m_nLineHeld += nCount;
+    m_lineBuffer[m_nLineHeld] = 0;
+    char* p = m_lineBuffer;
+    char* const pEnd = m_lineBuffer + m_nLineHeld;
+    while (p < pEnd) {
+        char* pLineEnd = p;
+        while (pLineEnd < pEnd && *pLineEnd != '\r' && *pLineEnd != '\n')
+            ++pLineEnd;
+        if (pLineEnd == pEnd)
+            break;
+        *pLineEnd = 0;
+        if (!m_bSkipLine && pLineEnd > p)
+            ParseLine(p);
+        m_bSkipLine = FALSE;
+        p = pLineEnd + 1;
+    }
+    m_nLineHeld = int(pEnd - p);
+    std::memmove(m_lineBuffer, p, size_t(m_nLineHeld));
+    m_lineBuffer[m_nLineHeld] = 0;
+    if (GetBufferSpace() <= 0) {
+        // A line longer than the buffer names no entry; dropping it keeps
+        // the listing coming.
+        m_nLineHeld = 0;
+        m_bSkipLine = TRUE;
+    }
+}
+
+void CFtpParser::End()
+{
+    // A last line without its line end still names an entry.
+    if (m_nLineHeld > 0 && !m_bSkipLine) {
+        m_lineBuffer[m_nLineHeld] = 0;
+        ParseLine(m_lineBuffer);
+    }
+    m_nLineHeld = 0;
+    ProcessString("</UL></PRE></BODY></HTML>");
+    CHtmlParser::End();
+}
+
+void CFtpParser::AddDirectory(const CString& strName)
+{
+    if (strName.IsEmpty() || strName == "." || strName == "..")
+        return;
+    ProcessString("<LI> Directory  <A STYLE=DIRECTORY HREF=\"" +
+                  HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE) + "/") + "\">" + HtmlEscape(strName) +
+                  "</A>");
+}
+
+void CFtpParser::AddFile(const CString& strName, const CString& strInfo)
+{
+    if (strName.IsEmpty())
+        return;
+    ProcessString("<LI> File       <A STYLE=FILE HREF=\"" + HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE)) +
+                  "\">" + HtmlEscape(strName) + "</A>  " + HtmlEscape(strInfo));
+}
+
+void CFtpParser::ParseUnixLine(const CString& strWhole)
+{
+    const CString strLine = TrimTrailing(strWhole);
+    if (strLine.IsEmpty())
+        return;
+    const std::string_view line(strLine.c_str(), size_t(strLine.GetLength()));
+    const char chKind = line[0];
+    if (chKind != '-' && chKind != 'f' && chKind != 'd' && chKind != 'l')
+        return;  // "total 12" and the like
+    // The name runs from the date columns to the end of the line, blanks
+    // and all; a line without those columns has its last word read.
+    const size_t nName = UnixNameStart(line);
+    if (chKind == 'l') {
+        const size_t nArrow = line.find(" ->", nName == std::string_view::npos ? 0 : nName);
+        if (nArrow == std::string_view::npos)
+            return;
+        if (nName != std::string_view::npos && nArrow > nName)
+            AddDirectory(CString(line.substr(nName, nArrow - nName)));
+        else
+            AddDirectory(LastWord(CString(line.substr(0, nArrow))));
+        return;
+    }
+    const CString strName = nName == std::string_view::npos ? LastWord(strLine) : CString(line.substr(nName));
+    if (chKind == 'd') {
+        AddDirectory(WithoutTrailingSlash(strName));
+        return;
+    }
+    // The size and date columns.
+    const size_t nNameStart = nName != std::string_view::npos ? nName : line.size() - size_t(strName.GetLength());
+    CString strInfo;
+    if (nNameStart > 33)
+        strInfo = CString(line.substr(32, nNameStart - 1 - 32));
+    AddFile(strName, strInfo);
+}
+
+void CFtpParser::ParseLine(const char* pszLine)
+{
+    CString strLine = pszLine ? pszLine : "";
+    if (const int nLf = strLine.Find('\n'); nLf >= 0)
+        strLine = strLine.Left(nLf);
+    const std::string_view line(strLine.c_str(), size_t(strLine.GetLength()));
+    auto contains = [&](const char* psz) { return line.find(psz) != std::string_view::npos; };
+
+    switch (GetFtpServerType()) {
+    case FTPSERVER_NCSA:
+        if (contains("<DIR>") || contains("<dir>"))
+            AddDirectory(FirstWord(strLine));
+        else
+            AddFile(FirstWord(strLine), CString());
+        break;
+    case FTPSERVER_MULTINET:
+    case FTPSERVER_VMS: {
+        if (line.empty() || line[0] == ' ' || !contains(";"))
+            break;
+        const std::string_view before = line.substr(0, line.find(';'));
+        if (before.size() > 4 && before.substr(before.size() - 4) == ".DIR") {
+            AddDirectory(CString(before.substr(0, before.size() - 4)));
+            break;
+        }
+        std::string_view name = line.substr(0, line.find(' '));
+        name = name.substr(0, name.find('\t'));
+        AddFile(CString(name), CString());
+        break;
+    }
+    case FTPSERVER_PC: {
+        const CString strWord = FirstWord(strLine);
+        if (strWord.IsEmpty())
+            break;
+        const CString strDir = WithoutTrailingSlash(strWord);
+        if (strDir.GetLength() != strWord.GetLength())
+            AddDirectory(strDir);
+        else
+            AddFile(strWord, CString());
+        break;
+    }
+    case FTPSERVER_WINNT:
+        if (line.size() > 8 && line[8] == '-') {
+            TraceFormat("NOTE: NT Server is in Unix Mode ... Resetting host type.");
+            SetFtpServerType(FTPSERVER_UNIX);
+            ParseUnixLine(strLine);
+            break;
+        }
+        if (const size_t nDir = line.find("<DIR>"); nDir != std::string_view::npos) {
+            const CString strRest = TrimTrailing(CString(line.substr(nDir + 5)));
+            const int nBlank = strRest.ReverseFind(' ');
+            if (nBlank >= 0)
+                AddDirectory(strRest.Mid(nBlank + 1));
+            break;
+        }
+        if (const CString strTrimmed = TrimTrailing(strLine); strTrimmed.ReverseFind(' ') >= 0)
+            AddFile(strTrimmed.Mid(strTrimmed.ReverseFind(' ') + 1), CString());
+        break;
+    case FTPSERVER_WINNT_L8: {
+        if (line.size() >= 5 && line.substr(0, 5) == "d    ") {
+            if (line.size() > 51)
+                AddDirectory(TrimTrailing(CString(line.substr(51))));
+            break;
+        }
+        const size_t nRun = line.find("     ");
+        if (nRun != std::string_view::npos && line.size() > nRun + 51)
+            AddFile(TrimTrailing(CString(line.substr(nRun + 51))), CString());
+        break;
+    }
+    case FTPSERVER_PC_L8: {
+        if (contains("<DIR>") || contains("<dir>")) {
+            AddDirectory(FirstWord(strLine));
+            break;
+        }
+        if (line.empty() || line[0] == ' ')
+            break;
+        // An 8.3 name in fixed columns: the base in the first eight, the
+        // extension in the tenth to twelfth.
+        std::string_view base = line.substr(0, 8);
+        base = base.substr(0, base.find(' '));
+        std::string_view extension = line.size() > 9 ? line.substr(9, 3) : std::string_view();
+        extension = extension.substr(0, extension.find(' '));
+        CString strName(base);
+        if (!extension.empty())
+            strName += "." + CString(extension);
+        AddFile(strName, CString());
+        break;
+    }
+    default:
+        ParseUnixLine(strLine);
+        break;
+    }
+}

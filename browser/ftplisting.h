@@ -1,0 +1,34 @@
+// The reply of an FTP "LIST" turned into a page: a heading, a link to the
+// parent directory and one link per entry, each line read as the server
+// family that the retrieval found writes its listings.
+#pragma once
+#include "browser/url.h"
+#include "html/htmlparser.h"
+
+class CFtpParser : public CHtmlParser {
+public:
+    static constexpr int kLineBufferSize = 32768;
+
+    // The URL is the directory's, its path ending with "/".
+    CFtpParser(IHtmlDocument* pDocument, const URL& url);
+
+    void Begin() override;
+    BYTE* GetBuffer() override { return reinterpret_cast<BYTE*>(m_lineBuffer) + m_nLineHeld; }
+    int GetBufferSpace() override { return kLineBufferSize - 2 - m_nLineHeld; }
+    void Process(int nCount) override;
+    void End() override;
+
+    // One line of the listing; adds its entry when it names one.
+    void ParseLine(const char* pszLine);
+    void AddDirectory(const CString& strName);
+    void AddFile(const CString& strName, const CString& strInfo);
+
+private:
+    void ParseUnixLine(const CString& strLine);
+    CString LinkBase() const;
+
+    char m_lineBuffer[kLineBufferSize] = {};
+    int m_nLineHeld = 0;
+    URL m_url;
+    BOOL m_bSkipLine = FALSE;  // the rest of a line longer than the buffer
+};

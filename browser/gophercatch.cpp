@@ -1,0 +1,195 @@
+#include "browser/gophercatch.h"
+
+#include "browser/askdownload.h"
+#include "browser/gophermenu.h"
+#include "browser/htmldocument.h"
+#include "browser/navigate.h"
+#include "browser/savefileparser.h"
+#include "core/velnaroapp.h"
+#include "html/htmlparser.h"
+#include "platform/base/stringtable.h"
+#include "platform/ui/afxres.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+
+TAsyncGopherSocket::TAsyncGopherSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner) { m_nDefaultPort = 70; }
+
+CString TAsyncGopherSocket::BuildRequest(const URL& url)
+{
+    URL decoded = url;
+    decoded.DecodePath();
+    const CString strPath(decoded.m_path.GetText());
+    CString strRequest;
+    if (strPath.GetLength() > 2)
+        strRequest = strPath.Mid(2);
+    strRequest += "\r\n";
+    return strRequest;
+}
+
+void TAsyncGopherSocket::OnConnected()
+{
+    if (m_request.m_path.GetLength() > 2)
+        TraceFormat("  Gopher type = '%c'\r\n", m_request.m_path.GetText()[1]);
+    const CString strRequest = BuildRequest(m_request);
+    const int n = Send(strRequest, strRequest.GetLength());
+    if (n < 0 || n > strRequest.GetLength())
+        ReportError(0, n < 0 ? WSAENOTCONN : n);
+}
+
+TBrowserGopherCatch::TBrowserGopherCatch()
+{
+    m_pSocket = new TAsyncGopherSocket(this);
+    m_pSocket->InstallBlockingHook();
+}
+
+TBrowserGopherCatch::~TBrowserGopherCatch() { DropSocket(); }
+
+void TBrowserGopherCatch::DropSocket()
+{
+    if (TAsyncGopherSocket* pSocket = m_pSocket) {
+        m_pSocket = nullptr;
+        pSocket->Detach();
+        pSocket->Abort();
+    }
+}
+
+BOOL TBrowserGopherCatch::Cancel()
+{
+    if (TAsyncGopherSocket* pSocket = m_pSocket) {
+        m_pSocket = nullptr;
+        pSocket->Abort();
+    }
+    return FALSE;
+}
+
+char TBrowserGopherCatch::GetItemType(const URL& url)
+{
+    return url.m_path.GetLength() < 2 ? '1' : url.m_path.GetText()[1];
+}
+
+BOOL TBrowserGopherCatch::StartSave(const URL& url)
+{
+    if (!m_pSink) {
+        URL decoded = url;
+        decoded.DecodePath();
+        // The page shown stays, and so does its address in the address box.
+        if (CHtmlDocument* pShown = GetCurrentBrowserDocument())
+            SetBrowserLocationText(pShown->GetURLText());
+        CString strPath;
+        if (!AskDownloadFileName(decoded.m_path.GetText(), strPath, nullptr)) {
+            m_nState = CATCH_FINISHED;
+            return FALSE;
+        }
+        auto* pDocument = new CHiddenHtmlDocument;
+        pDocument->SetPageFlags(PAGE_HIDDEN | PAGE_NOTSHOWN);
+        pDocument->SetURL(url);
+        BindDocument(pDocument);
+        SetSink(new CSaveFileParser(strPath));
+    }
+    if (m_pSocket)
+        m_pSocket->Retrieve(url);
+    return FALSE;
+}
+
+BOOL TBrowserGopherCatch::Start(const URL& url)
+{
+    OnStatusText("Retrieving Gopher document...");
+    m_nState = CATCH_RUNNING;
+    if (!url.IsSendable() || url.m_nScheme != SCHEME_GOPHER) {
+        TraceFormat("TBrowserGopherCatch::Start: refused %s\n", url.GetText().c_str());
+        DropSocket();
+        m_nState = CATCH_FINISHED;
+        return FALSE;
+    }
+    const char chType = GetItemType(url);
+    if (IsGopherFileType(chType))
+        return StartSave(url);
+
+    CHtmlDocument* pDocument = GetDocument();
+    if (!pDocument) {
+        pDocument = GetBrowserDocument(url);
+        if (!pDocument) {
+            m_nState = CATCH_FINISHED;
+            return TRUE;
+        }
+        BindDocument(pDocument);
+    }
+    if (!m_pSink) {
+        switch (chType) {
+        case '0': SetSink(new CTextParser(pDocument)); break;
+        case '1': SetSink(new CGopherParser(pDocument)); break;
+        case 'h': SetSink(new CHtmlParser(pDocument)); break;
+        case 'I':
+        case 'g':
+            // The page's IMG element fetches the picture with a retrieval of
+            // its own.
+            SetSink(new CImageFileParser(pDocument, url.GetText()));
+            DropSocket();
+            m_dwFlags |= CATCH_SUCCEEDED;
+            m_nState = CATCH_FINISHED;
+            return TRUE;
+        default: break;
+        }
+    }
+    if (!m_pSink) {
+        DropSocket();
+        m_nState = CATCH_FINISHED;
+        return TRUE;
+    }
+    if (m_pSocket)
+        m_pSocket->Retrieve(url);
+    return TRUE;
+}
+
+void TBrowserGopherCatch::OnStatus(int)
+{
+    if (m_pSink && !(m_dwFlags & CATCH_SINKBEGUN)) {
+        m_pSink->Begin();
+        m_dwFlags |= CATCH_SINKBEGUN;
+    }
+}
+
+void TBrowserGopherCatch::StateEnd(int, int nError)
+{
+    TraceFormat("TBrowserGopherCatch::StateEnd(n,%d), catcher flags=0x%X\n", nError, unsigned(m_dwFlags));
+    auto* pSave = dynamic_cast<CSaveFileParser*>(m_pSink);
+    if (pSave && nError == 0)
+        pSave->MarkComplete();
+    if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
+        m_pSink->End();
+    if (pSave && pSave->Failed() && nError == 0) {
+        m_strFailedSave = pSave->GetPath();
+        nError = 1;
+    }
+    if (nError == 0) {
+        OnStatusText("Retrieving Gopher document succeeded");
+        m_dwFlags |= CATCH_SUCCEEDED;
+    }
+    m_nState = CATCH_FINISHED;
+}
+
+BOOL TBrowserGopherCatch::Poll()
+{
+    if (m_nState != CATCH_FINISHED)
+        return FALSE;
+    DropSocket();
+    CHtmlDocument* pDocument = GetDocument();
+    const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
+    ExitAction();
+    if (!m_strErrorText.IsEmpty() && bCurrent) {
+        if (!pDocument->DeletesWithLastTask())
+            SetBrowserLocationText(pDocument->GetURLText());
+        ShowErrorBox();
+    }
+    if (!m_strFailedSave.IsEmpty()) {
+        // The file the user named could not be written: the user is told
+        // as for any document that cannot be saved.
+        CString strText;
+        LookupString(AFX_IDP_FAILED_TO_SAVE_DOC, strText);
+        if (const int nAt = strText.Find("%1"); nAt >= 0)
+            strText = strText.Left(nAt) + m_strFailedSave + strText.Mid(nAt + 2);
+        m_strFailedSave.Empty();
+        AfxMessageBox(strText, MB_ICONEXCLAMATION);
+    }
+    return TRUE;
+}

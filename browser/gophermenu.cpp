@@ -1,0 +1,108 @@
+#include "browser/gophermenu.h"
+
+#include "browser/linktext.h"
+#include "core/velnaroapp.h"
+
+#include <cstring>
+
+const char* GopherLinkStyle(char chType)
+{
+    switch (chType) {
+    case '0': return "TEXT";
+    case '1': return "GOPHER";
+    case 'h':
+    case 'I':
+    case 'g': return "IMAGE";
+    case '4':
+    case '5':
+    case '6':
+    case '9':
+    case 'M':
+    case 'P':
+    case 's': return "FILE";
+    default: return nullptr;
+    }
+}
+
+BOOL IsGopherFileType(char chType) { return chType != 0 && std::strchr("4569MPs", chType) != nullptr; }
+
+void CGopherParser::Begin()
+{
+    CHtmlParser::Begin();
+    ProcessString("<HTML><HEAD><TITLE>Gopher Menu</TITLE></HEAD><BODY><UL>");
+    ProcessString("<H3>Gopher Menu </H3>");
+}
+
+void CGopherParser::Process(int nCount)
+{
+    TraceFormat("void CGopherParser::Process(%d)", nCount);
+    m_nLineHeld += nCount;
+    m_lineBuffer[m_nLineHeld] = 0;
+    const char* p = m_lineBuffer;
+    const char* const pEnd = m_lineBuffer + m_nLineHeld;
+    while (p < pEnd && !m_bMenuEnded) {
+        const char* pLineEnd = p;
+        while (pLineEnd < pEnd && *pLineEnd != '\r' && *pLineEnd != '\n')
+            ++pLineEnd;
+        if (pLineEnd == pEnd)
+            break;  // waits for the rest of its line
+        if (!m_bSkipLine)
+            ProcessLine(p, int(pLineEnd - p));
+        m_bSkipLine = FALSE;
+        p = pLineEnd + 1;
+    }
+    if (m_bMenuEnded) {
+        m_nLineHeld = 0;
+        return;
+    }
+    m_nLineHeld = int(pEnd - p);
+    std::memmove(m_lineBuffer, p, size_t(m_nLineHeld));
+    if (GetBufferSpace() <= 0) {
+        // A line longer than the buffer can hold is no menu line: it is
+        // dropped up to its end rather than stalling the retrieval.
+        m_nLineHeld = 0;
+        m_bSkipLine = TRUE;
+    }
+}
+
+void CGopherParser::ProcessLine(const char* pLine, int nLength)
+{
+    if (nLength == 0)
+        return;  // blank lines inside a menu are no items
+    if (nLength == 1 && pLine[0] == '.') {
+        m_bMenuEnded = TRUE;
+        return;
+    }
+    const char chType = pLine[0];
+    const char* pszStyle = GopherLinkStyle(chType);
+    if (!pszStyle)
+        return;
+    // Display text, selector, host, port; a fifth field (and anything after
+    // it) is not used.
+    CString fields[4];
+    int nFields = 0;
+    const char* p = pLine + 1;
+    const char* const pEnd = pLine + nLength;
+    while (nFields < 4) {
+        const char* pTab = static_cast<const char*>(std::memchr(p, '\t', size_t(pEnd - p)));
+        fields[nFields++] = CString(p, int((pTab ? pTab : pEnd) - p));
+        if (!pTab)
+            break;
+        p = pTab + 1;
+    }
+    if (nFields < 4)
+        return;
+    CString strPort = fields[3];
+    strPort.TrimRight(" ");
+    CString html = CString("<LI><A STYLE=") + pszStyle + " HREF=\"gopher://" + EncodeLinkPart(fields[2], FALSE) +
+                   ":" + EncodeLinkPart(strPort, FALSE) + "/" + CString(chType) +
+                   EncodeLinkPart(fields[1], TRUE) + ">" + HtmlEscape(fields[0]) + "</A>";
+    ProcessString(html);
+}
+
+void CGopherParser::End()
+{
+    if (CHtmlParser::GetBufferSpace() >= 20)
+        ProcessString("</UL></BODY></HTML>");
+    CHtmlParser::End();
+}

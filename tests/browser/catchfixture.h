@@ -1,0 +1,86 @@
+// What the retrieval tests of the gopher and FTP catchers share: a browser
+// document reached through the navigator, the address box and history
+// recorded, the message boxes answered and recorded.
+#pragma once
+#include "browser/catch.h"
+#include "browser/htmldocument.h"
+#include "browser/navigate.h"
+#include "core/filterfixture.h"
+#include "html/elements.h"
+#include "resources/resources.h"
+#include "support/catchers.h"
+
+#include <string>
+#include <vector>
+
+class RecordingLocation : public IBrowserLocation {
+public:
+    void SetLocationText(LPCTSTR text) override { location = text; }
+    std::string location;
+};
+
+class RecordingHistory : public IRetrievalHistory {
+public:
+    void UnlinkAddress(LPCTSTR address, BOOL) override { calls.push_back(std::string("unlink ") + address); }
+    void RemoveNavigationEntry(LPCTSTR address) override { calls.push_back(std::string("remove ") + address); }
+    std::vector<std::string> calls;
+};
+
+class CatchTest : public FilterTest {
+protected:
+    void SetUp() override
+    {
+        FilterTest::SetUp();
+        RegisterVelnaroResources();
+        GetContentFilter().BuildLists(m_strBase);
+        RegisterBrowserLocation(&m_location);
+        RegisterRetrievalHistory(&m_history);
+        RegisterBrowserRetrieval();
+        SetCurrentURL(nullptr);
+        ClearPageCache();
+    }
+    void TearDown() override
+    {
+        WaitForCatchers();
+        delete GetCurrentBrowserDocument();
+        ClearPageCache();
+        RegisterBrowserLocation(nullptr);
+        RegisterRetrievalHistory(nullptr);
+        RegisterImageTaskFactory(nullptr);
+        SetCurrentURL(nullptr);
+        FilterTest::TearDown();
+    }
+
+    int Go(const std::string& address)
+    {
+        const int n = GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+        EXPECT_TRUE(WaitForCatchers()) << address;
+        return n;
+    }
+    CHtmlDocument& Doc() { return *GetCurrentBrowserDocument(); }
+    std::string Source()
+    {
+        std::string text;
+        Doc().GetText(1, text);
+        return text;
+    }
+    // The addresses of the page's links, as the HTML engine read them.
+    std::vector<std::string> Links()
+    {
+        std::vector<std::string> links;
+        for (Element* p : Doc().GetElementList())
+            if (auto* pLink = dynamic_cast<Element_A*>(p); pLink && pLink->m_bHasHref)
+                links.push_back(pLink->m_strHref.str());
+        return links;
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const ModalQuestion& q : m_responder.Asked())
+            texts.push_back(q.caption + ": " + q.text);
+        return texts;
+    }
+
+    RecordingLocation m_location;
+    RecordingHistory m_history;
+};

@@ -1,0 +1,389 @@
+#include "browser/ftpcatch.h"
+
+#include "net/parser.h"
+#include "support/ftpscript.h"
+#include "support/vsftpd.h"
+
+#include "catchfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- replies, states and server families
+
+TEST(FtpReplyTest, RepliesAreFramedAsRfc959Says)
+{
+    const struct {
+        const char* bytes;
+        int result;         // the reply's class, 0 when none is complete
+        const char* reply;  // its text
+        const char* rest;   // what stays held
+    } cases[] = {
+        {"220 ready\r\n", 2, "220 ready\r\n", ""},
+        {"220-Welcome\r\n220-to the\r\n220 server\r\n331 x\r\n", 2, "220-Welcome\r\n220-to the\r\n220 server\r\n",
+         "331 x\r\n"},
+        // Lines of a multi-line reply may begin with anything, digits too.
+        {"214-Commands:\r\n ABOR DELE\r\n200 inside\r\n214 Help OK.\r\n", 2,
+         "214-Commands:\r\n ABOR DELE\r\n200 inside\r\n214 Help OK.\r\n", ""},
+        // Every class has multi-line replies.
+        {"550-No such\r\n550-directory\r\n550 here\r\n", 5, "550-No such\r\n550-directory\r\n550 here\r\n", ""},
+        {"150-Opening\r\n150 data\r\n226 done\r\n", 1, "150-Opening\r\n150 data\r\n", "226 done\r\n"},
+        {"421-Going\r\n421 down\r\n", 4, "421-Going\r\n421 down\r\n", ""},
+        {"220-Welcome\r\n220 still", 0, "", "220-Welcome\r\n220 still"},
+        {"230", 0, "", "230"},
+        // Text before a reply that carries no code is passed over.
+        {"garbage\r\n230 in\r\n", 2, "230 in\r\n", ""},
+        {"250\r\n", 2, "250\r\n", ""},
+        {"650 odd\r\n", 0, "", "650 odd\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string bytes = c.bytes;
+        int nUsed = -1;
+        CString strReply;
+        EXPECT_EQ(TakeFtpReply(bytes.data(), int(bytes.size()), nUsed, strReply), c.result);
+        EXPECT_EQ(strReply.str(), c.reply);
+        EXPECT_EQ(bytes.substr(size_t(nUsed)), c.rest);
+    }
+}
+
+TEST(FtpReplyTest, StatesAndServerFamilies)
+{
+    // A preliminary reply keeps the state; a refused HELP goes on to SYST;
+    // a refused SYST is passed over; other refusals after log-in fail.
+    EXPECT_EQ(NextFtpState(0, 2), 1);
+    EXPECT_EQ(NextFtpState(1, 3), 2);
+    EXPECT_EQ(NextFtpState(1, 2), 4);
+    EXPECT_EQ(NextFtpState(4, 5), 5);
+    EXPECT_EQ(NextFtpState(5, 5), 6);
+    EXPECT_EQ(NextFtpState(6, 5), 11);
+    EXPECT_EQ(NextFtpState(9, 1), 10);
+    EXPECT_EQ(NextFtpState(10, 2), 12);
+    EXPECT_EQ(NextFtpState(3, 3), 12);
+
+    const struct {
+        const char* help;
+        LONG type;
+        BOOL needsSyst;
+    } helps[] = {
+        {"214-NCSA Telnet FTP server\r\n214 end\r\n", FTPSERVER_NCSA, FALSE},
+        {"214 CUTCP\r\n", FTPSERVER_NCSA, FALSE},
+        {"214-PC FTP server\r\n214 ok\r\n", FTPSERVER_PC, FALSE},
+        {"214 QVT/Net\r\n", FTPSERVER_PC, FALSE},
+        {"214-The following commands are recognized.\r\n214 Help OK.\r\n", FTPSERVER_UNIX, TRUE},
+    };
+    for (const auto& h : helps) {
+        BOOL bNeedsSyst = FALSE;
+        EXPECT_EQ(FtpServerTypeFromHelp(h.help, bNeedsSyst), h.type) << h.help;
+        EXPECT_EQ(bNeedsSyst, h.needsSyst) << h.help;
+    }
+    const std::pair<const char*, LONG> systs[] = {
+        {"215 Windows_NT\r\n", FTPSERVER_WINNT},         {"215 WINDOWS NT Type: L8\r\n", FTPSERVER_WINNT_L8},
+        {"215 UNIX Type: L8\r\n", FTPSERVER_UNIX},
+        {"215 MultiNet\r\n", FTPSERVER_MULTINET},        {"215 VMS\r\n", FTPSERVER_VMS},
+        {"215 PC Type: L8\r\n", FTPSERVER_PC_L8},        {"250 CWD command successful.\r\n", 99},
+    };
+    for (const auto& [reply, type] : systs)
+        EXPECT_EQ(FtpServerTypeFromSyst(reply, 99), type) << reply;
+}
+
+// ---- conversations with a scripted server
+
+const char* const kListing = "total 1\r\n"
+                             "drwxr-xr-x   2 0        0            4096 Dec 15 16:29 sub dir\r\n"
+                             "-rw-r--r--   1 0        0              11 Dec 15 16:29 hello.txt\r\n";
+
+// Log-in of an anonymous user on a UNIX server whose greeting has several
+// lines, up to the reply to CWD.
+void LogInForListing(CScriptedPeer& p, const char* pszCwdReply = "250 Directory successfully changed.\r\n")
+{
+    p.Send("220-Welcome\r\n220-to the\r\n220 test server\r\n");
+    p.Answer("331 Please specify the password.\r\n");
+    p.Answer("230 Login successful.\r\n");
+    p.Answer("214-The following commands are recognized.\r\n ABOR ACCT\r\n214 Help OK.\r\n");
+    p.Answer("215 UNIX Type: L8\r\n");
+    p.Answer(pszCwdReply);
+}
+
+void SendListing(CScriptedPeer& p, const std::string& listing = kListing)
+{
+    p.Answer("200 Switching to ASCII mode.\r\n");
+    p.Answer("200 PORT command successful.\r\n");
+    p.Read();  // LIST
+    if (!p.OpenData())
+        return;
+    p.Send("150 Here comes the directory listing.\r\n");
+    p.SendData(listing);
+    p.CloseData();
+    p.Send("226 Directory send OK.\r\n");
+    p.WaitForClose();
+}
+
+// The commands as sent, the PORT line without its port.
+std::vector<std::string> Commands(const std::string& received)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < received.size()) {
+        const size_t lf = received.find('\n', at);
+        std::string line = received.substr(at, lf - at);
+        if (line.rfind("PORT ", 0) == 0)
+            line = line.substr(0, line.find(',', line.find(',', line.find(',', line.find(',') + 1) + 1) + 1));
+        lines.push_back(line);
+        at = lf + 1;
+    }
+    return lines;
+}
+
+using FtpCatchTest = CatchTest;
+
+TEST_F(FtpCatchTest, DirectoryConversationAndPage)
+{
+    CScriptedServer server([](CScriptedPeer& p) {
+        LogInForListing(p);
+        SendListing(p);
+    });
+    EXPECT_EQ(Go("ftp://127.0.0.1/pub"), 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 10000));
+    EXPECT_EQ(Commands(server.received),
+              (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "HELP", "SYST", "CWD /pub/", "TYPE A",
+                                        "PORT 127,0,0,1", "LIST"}));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
+    EXPECT_EQ(Links(), (std::vector<std::string>{"ftp://127.0.0.1/", "ftp://127.0.0.1/pub/sub%20dir/",
+                                                 "ftp://127.0.0.1/pub/hello.txt"}));
+    EXPECT_EQ(GetFtpServerType(), FTPSERVER_UNIX);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FtpCatchTest, FileConversationHasNoHelpOrCwd)
+{
+    CScriptedServer server([](CScriptedPeer& p) {
+        p.Send("220 ready\r\n");
+        p.Answer("331 password\r\n");
+        p.Answer("230 in\r\n");
+        p.Answer("200 Switching to Binary mode.\r\n");
+        p.Answer("200 PORT command successful.\r\n");
+        p.Read();  // RETR
+        if (!p.OpenData())
+            return;
+        // Both replies in one piece, before the data has even come.
+        p.Send("150 Opening BINARY mode data connection.\r\n226 Transfer complete.\r\n");
+        p.SendData("Plain <b>text</b> of a file\r\n");
+        p.CloseData();
+        p.WaitForClose();
+    });
+    Go("ftp://127.0.0.1/pub/My%20File.txt");
+    ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 10000));
+    EXPECT_EQ(Commands(server.received), (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "TYPE I",
+                                                                   "PORT 127,0,0,1", "RETR /pub/My File.txt"}));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("TXT file"));
+    EXPECT_EQ(Source(), "Plain <b>text</b> of a file\r\n</PRE></BODY></HTML><P>");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Refusals: a 550 to CWD ends with QUIT and the server's words, and the
+// page shown before comes back; a refused HELP still asks SYST.
+TEST_F(FtpCatchTest, RefusedCwdGivesThePreviousPageBack)
+{
+    {
+        CScriptedServer first([](CScriptedPeer& p) {
+            LogInForListing(p);
+            SendListing(p);
+        });
+        Go("ftp://127.0.0.1/pub/");
+    }
+    ASSERT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
+    CScriptedServer server([](CScriptedPeer& p) {
+        p.Send("220 ready\r\n");
+        p.Answer("331 password\r\n");
+        p.Answer("230 in\r\n");
+        p.Answer("500 Unknown command.\r\n");  // HELP
+        p.Answer("215 UNIX Type: L8\r\n");
+        p.Answer("550-Failed to change directory:\r\n550 no such directory.\r\n");
+        p.WaitForClose();
+    });
+    Go("ftp://127.0.0.1/missing/");
+    ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 10000));
+    EXPECT_EQ(Commands(server.received), (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "HELP",
+                                                                   "SYST", "CWD /missing/", "QUIT"}));
+    EXPECT_EQ(Doc().GetURLText().str(), "ftp://127.0.0.1/pub/");
+    EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
+    EXPECT_EQ(m_location.location, "ftp://127.0.0.1/pub/");
+    EXPECT_EQ(m_history.calls, std::vector<std::string>{"unlink ftp://127.0.0.1/missing/"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Document Retrieve Error: The server cannot return the requested page. "
+                                                "The message returned was: no such directory."});
+}
+
+// The file counts only after the final reply: data that ends with a
+// refusal is a failed retrieval; so is a conversation that ends without a
+// transfer, and a server that hangs up.
+TEST_F(FtpCatchTest, EndsWithoutTheFinalReplyFail)
+{
+    const struct {
+        Script script;
+        const char* box;
+    } cases[] = {
+        {[](CScriptedPeer& p) {
+             LogInForListing(p);
+             p.Answer("200 ok\r\n");
+             p.Answer("200 PORT ok\r\n");
+             p.Read();
+             if (!p.OpenData())
+                 return;
+             p.Send("150 Here it comes.\r\n");
+             p.SendData(kListing);
+             p.CloseData();
+             p.Send("426 Connection closed; transfer aborted.\r\n");
+             p.WaitForClose();
+         },
+         "Document Retrieve Error: The server cannot return the requested page. The message returned was: Connection "
+         "closed; transfer aborted."},
+        {[](CScriptedPeer& p) {
+             LogInForListing(p);
+             p.Answer("421 Timeout.\r\n");  // to TYPE A
+             p.WaitForClose();
+         },
+         "Document Retrieve Error: The server cannot return the requested page. The message returned was: Timeout."},
+        {[](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Answer("331 password\r\n");
+             p.Read();  // PASS, then the server hangs up
+         },
+         "Network problem: The network is reporting a problem. Check your network and modem connections and try "
+         "again. The error code is WSAECONNRESET."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        m_responder.Answer(IDOK);
+        const size_t nBefore = m_responder.Asked().size();
+        CScriptedServer server(c.script);
+        Go("ftp://127.0.0.1/pub/");
+        ASSERT_EQ(Boxes().size(), nBefore + 1);
+        EXPECT_EQ(Boxes().back(), c.box);
+        EXPECT_NE(Doc().GetPageTitle(), CString("FTP directory"));
+    }
+}
+
+// The data connection is taken only from the server's own address.
+TEST_F(FtpCatchTest, DataConnectionOnlyFromTheServer)
+{
+    CScriptedServer server([](CScriptedPeer& p) {
+        LogInForListing(p);
+        p.Answer("200 ok\r\n");
+        p.Answer("200 PORT ok\r\n");
+        p.Read();
+        // Someone else on another address finds the port first.
+        const int intruder = p.ConnectToPort("127.0.0.2");
+        if (intruder >= 0) {
+            const char text[] = "drwxr-xr-x   2 0  0  1 Dec 15 16:29 intruder\r\n";
+            (void)!::write(intruder, text, sizeof text - 1);
+            ::close(intruder);
+        }
+        if (!p.OpenData())
+            return;
+        p.Send("150 Here it comes.\r\n");
+        p.SendData(kListing);
+        p.CloseData();
+        p.Send("226 ok\r\n");
+        p.WaitForClose();
+    });
+    Go("ftp://127.0.0.1/pub/");
+    const std::vector<std::string> links = Links();
+    EXPECT_EQ(std::count(links.begin(), links.end(), "ftp://127.0.0.1/pub/intruder/"), 0);
+    EXPECT_EQ(std::count(links.begin(), links.end(), "ftp://127.0.0.1/pub/hello.txt"), 1);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// ---- against a real vsftpd
+
+class FtpServerTest : public CatchTest {
+protected:
+    void SetUp() override
+    {
+        CatchTest::SetUp();
+        const QString error = m_server.Start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QDir().mkpath(m_server.Root("pub/sub dir"));
+        for (int i = 0; i < 200000; ++i)
+            m_bytes += char((i * 2654435761u) >> 13);
+        Write("pub/data.bin", m_bytes);
+        Write("pub/notes.txt", "Some notes\nfrom vsftpd\n");
+    }
+    void Write(const char* name, const std::string& bytes)
+    {
+        QFile f(m_server.Root(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    CVsftpd m_server;
+    std::string m_bytes;
+};
+
+// A byte-exact sink for a file retrieval of its own; what it received
+// outlives it (the catcher deletes its sink).
+class CRecordingSink : public CParser {
+public:
+    CRecordingSink(std::string& bytes, bool& ended) : m_bytes(bytes), m_ended(ended) {}
+    BYTE* GetBuffer() override { return m_buffer; }
+    int GetBufferSpace() override { return int(sizeof m_buffer); }
+    void Process(int n) override { m_bytes.append(reinterpret_cast<char*>(m_buffer), size_t(n)); }
+    void End() override { m_ended = true; }
+
+private:
+    std::string& m_bytes;
+    bool& m_ended;
+    BYTE m_buffer[1500];
+};
+
+TEST_F(FtpServerTest, DirectoryPageFileAndRefusal)
+{
+    // This vsftpd serves the machine's own paths (it runs without chroot).
+    const std::string base = "ftp://127.0.0.1" + m_server.Root("").toStdString();
+    Go(base + "pub/");
+    EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
+    const std::vector<std::string> links = Links();
+    EXPECT_EQ(links, (std::vector<std::string>{base, base + "pub/data.bin", base + "pub/notes.txt",
+                                               base + "pub/sub%20dir/"}));
+    EXPECT_NE(Source().find("<LI> File       <A STYLE=FILE HREF=\"" + base + "pub/data.bin\">data.bin</A>  "),
+              std::string::npos)
+        << Source();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_EQ(links.size(), 4u);
+
+    // A directory link leads into the directory.
+    Go(links[3]);
+    EXPECT_EQ(Doc().GetURLText().str(), base + "pub/sub%20dir/");
+    EXPECT_EQ(Links(), std::vector<std::string>{base + "pub/"});
+
+    // A file arrives byte for byte.
+    std::string received;
+    bool ended = false;
+    auto* pCatch = new TBrowserFtpCatch;
+    auto* pDocument = new CHiddenHtmlDocument;
+    pDocument->SetPageFlags(PAGE_HIDDEN | PAGE_NOTSHOWN);
+    pCatch->BindDocument(pDocument);
+    pCatch->SetSink(new CRecordingSink(received, ended));
+    pCatch->Start(URL((base + "pub/data.bin").c_str(), GetEmptyURL()));
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(received.size(), m_bytes.size());
+    EXPECT_TRUE(received == m_bytes);
+
+    // A directory that is not there: the listing stays, with the server's words.
+    Go(base + "pub/");
+    Go(base + "nowhere/");
+    EXPECT_EQ(Doc().GetURLText().str(), base + "pub/");
+    EXPECT_EQ(Links().size(), 4u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Document Retrieve Error: The server cannot return the requested page. "
+                                                "The message returned was: Failed to change directory."});
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include "browser/gophercatch.h"
+
+#include "browser/gophermenu.h"
+#include "platform/ui/commdlg.h"
+#include "support/gophernicus.h"
+
+#include "catchfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The HTML a menu becomes, fed in the given blocks.
+std::string MenuHtml(const std::vector<std::string>& blocks)
+{
+    CHtmlDocument doc;
+    CGopherParser parser(&doc);
+    parser.Begin();
+    // As a socket feeds it: never more than the sink offers.
+    for (const std::string& block : blocks)
+        for (size_t at = 0; at < block.size();) {
+            const size_t n = std::min(block.size() - at, size_t(parser.GetBufferSpace()));
+            std::memcpy(parser.GetBuffer(), block.data() + at, n);
+            parser.Process(int(n));
+            at += n;
+        }
+    parser.End();
+    std::string html;
+    doc.GetText(1, html);
+    return html;
+}
+
+const char* const kMenuHead =
+    "<HTML><HEAD><TITLE>Gopher Menu</TITLE></HEAD><BODY><UL><H3>Gopher Menu </H3>";
+const char* const kMenuTail = "</UL></BODY></HTML><P>";
+
+TEST(GopherMenuTest, LinesBecomeLinksByType)
+{
+    const struct {
+        const char* line;
+        const char* html;  // what the line adds to the page
+    } cases[] = {
+        {"1Docs\t/docs\thost\t70", "<LI><A STYLE=GOPHER HREF=\"gopher://host:70/1/docs>Docs</A>"},
+        {"0About\t/about.txt\thost\t70", "<LI><A STYLE=TEXT HREF=\"gopher://host:70/0/about.txt>About</A>"},
+        {"hWeb\tURL:http://x/\thost\t70", "<LI><A STYLE=IMAGE HREF=\"gopher://host:70/hURL:http://x/>Web</A>"},
+        {"IPicture\t/p.jpg\thost\t7070", "<LI><A STYLE=IMAGE HREF=\"gopher://host:7070/I/p.jpg>Picture</A>"},
+        {"gGif\t/p.gif\thost\t70", "<LI><A STYLE=IMAGE HREF=\"gopher://host:70/g/p.gif>Gif</A>"},
+        {"9Binary\t/f.bin\thost\t70", "<LI><A STYLE=FILE HREF=\"gopher://host:70/9/f.bin>Binary</A>"},
+        {"sSound\t/s.au\thost\t70\t+", "<LI><A STYLE=FILE HREF=\"gopher://host:70/s/s.au>Sound</A>"},
+        // No link: too few fields, or a type that is not served.
+        {"1Docs\t/docs\thost", ""},
+        {"7Search\t/find\thost\t70", ""},
+        {"2Phone book\t/ph\thost\t70", ""},
+        {"8Telnet\t\thost\t23", ""},
+        {"iJust text\tfake\t(NULL)\t0", ""},
+        // Whatever the server sends stays text and one address.
+        {"0<B>x</B> & \"y\"\t/a b?c#d\"><S>\tho\"st\t70",
+         "<LI><A STYLE=TEXT HREF=\"gopher://ho%22st:70/0/a%20b%3Fc%23d%22%3E%3CS%3E>&lt;B&gt;x&lt;/B&gt; &amp; "
+         "&quot;y&quot;</A>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MenuHtml({std::string(c.line) + "\r\n"}), kMenuHead + std::string(c.html) + kMenuTail);
+    }
+}
+
+// A menu split anywhere gives each link once; blank lines inside it are
+// skipped; only a line that is exactly "." ends it.
+TEST(GopherMenuTest, BlocksBlankLinesAndTheEnd)
+{
+    const std::string menu = "1One\t/1\th\t70\r\n"
+                             "\r\n"
+                             ".hidden\t/x\th\t70\r\n"
+                             "0Two\t/2\th\t70\n"
+                             ".\r\n"
+                             "0After\t/3\th\t70\r\n";
+    const std::string expected = kMenuHead + std::string("<LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/1>One</A>"
+                                                         "<LI><A STYLE=TEXT HREF=\"gopher://h:70/0/2>Two</A>") +
+                                 kMenuTail;
+    for (size_t split = 0; split <= menu.size(); ++split) {
+        SCOPED_TRACE(split);
+        EXPECT_EQ(MenuHtml({menu.substr(0, split), menu.substr(split)}), expected);
+    }
+    // A line longer than the buffer is dropped; the menu goes on.
+    const std::string longLine = "0" + std::string(CGopherParser::kLineBufferSize + 10, 'x') + "\r\n";
+    std::vector<std::string> blocks;
+    for (size_t i = 0; i < longLine.size(); i += 8000)
+        blocks.push_back(longLine.substr(i, 8000));
+    blocks.push_back("1Next\t/n\th\t70\r\n");
+    EXPECT_EQ(MenuHtml(blocks), kMenuHead + std::string("<LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/n>Next</A>") +
+                                    kMenuTail);
+}
+
+TEST(GopherMenuTest, RequestIsTheDecodedSelector)
+{
+    const struct {
+        const char* address;
+        const char* request;
+    } cases[] = {
+        {"gopher://host", "\r\n"},
+        {"gopher://host/", "\r\n"},
+        {"gopher://host/1", "\r\n"},
+        {"gopher://host/1/docs", "/docs\r\n"},
+        {"gopher://host:7070/0/a%20b%3Fc%23d.txt", "/a b?c#d.txt\r\n"},
+        {"gopher://host/7/find%09word", "/find\tword\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TAsyncGopherSocket::BuildRequest(URL(c.address, GetEmptyURL())).str(), c.request) << c.address;
+    EXPECT_EQ(TBrowserGopherCatch::GetItemType(URL("gopher://host", GetEmptyURL())), '1');
+    EXPECT_EQ(TBrowserGopherCatch::GetItemType(URL("gopher://host/9/f.bin", GetEmptyURL())), '9');
+}
+
+// ---- against a real gophernicus
+
+class GopherServerTest : public CatchTest {
+protected:
+    void SetUp() override
+    {
+        CatchTest::SetUp();
+        ASSERT_TRUE(m_root.isValid());
+        const QString root = m_root.path();
+        QDir(root).mkpath("docs");
+        // The server publishes only what everybody may read.
+        ::chmod(root.toLocal8Bit().constData(), 0755);
+        ::chmod((root + "/docs").toLocal8Bit().constData(), 0755);
+        Write("gophermap", "1Documents\t/docs\t127.0.0.1\t70\n"
+                           "0Hello text\t/docs/hello.txt\t127.0.0.1\t70\n"
+                           "hA page\t/page.html\t127.0.0.1\t70\n"
+                           "IA picture\t/pic.jpg\t127.0.0.1\t70\n"
+                           "gA gif\t/pic.gif\t127.0.0.1\t70\n"
+                           "9Some binary\t/file.bin\t127.0.0.1\t70\n"
+                           "7Search\t/search\t127.0.0.1\t70\n");
+        Write("docs/hello.txt", "Hello <b>gopher</b> & friends\nsecond line\n");
+        Write("page.html", "<TITLE>Gopher page</TITLE><P>On gopher");
+        Write("pic.gif", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00"
+                                     "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                                     43));
+        Write("pic.jpg", "not really a jpeg");
+        for (int i = 0; i < 70000; ++i)
+            m_binary += char((i * 7919) >> 3);
+        m_binary += "\r\n.\r\n";
+        Write("file.bin", m_binary);
+        const std::string error = m_server.Start(root.toStdString());
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    void Write(const char* name, const std::string& bytes)
+    {
+        QFile f(m_root.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    QTemporaryDir m_root;
+    std::string m_binary;
+    CGophernicus m_server;
+};
+
+TEST_F(GopherServerTest, MenuTextAndPages)
+{
+    EXPECT_EQ(Go("gopher://127.0.0.1"), 1);
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu")) << Source();
+    // The HTML engine reads each link whole, up to the end of its tag.
+    EXPECT_EQ(Links(), (std::vector<std::string>{
+                           "gopher://127.0.0.1:70/1/docs",
+                           "gopher://127.0.0.1:70/0/docs/hello.txt",
+                           "gopher://127.0.0.1:70/h/page.html",
+                           "gopher://127.0.0.1:70/I/pic.jpg",
+                           "gopher://127.0.0.1:70/g/pic.gif",
+                           "gopher://127.0.0.1:70/9/file.bin",
+                       }));
+    const std::string menu = Source();
+    for (const char* style : {"GOPHER", "TEXT", "IMAGE", "FILE"})
+        EXPECT_NE(menu.find(std::string("<A STYLE=") + style + " "), std::string::npos) << style;
+    EXPECT_EQ(menu.find("Search"), std::string::npos);
+
+    // A text document is shown as preformatted text, its markup as text.
+    Go("gopher://127.0.0.1:70/0/docs/hello.txt");
+    EXPECT_EQ(Doc().GetPageTitle(), CString("TXT file"));
+    EXPECT_EQ(Source(), "Hello <b>gopher</b> & friends\r\nsecond line\r\n</PRE></BODY></HTML><P>");
+    EXPECT_TRUE(Links().empty());
+
+    Go("gopher://127.0.0.1:70/h/page.html");
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher page"));
+
+    // A directory's menu as the server makes it.
+    Go("gopher://127.0.0.1:70/1/docs");
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
+    const std::vector<std::string> links = Links();
+    EXPECT_NE(std::find(links.begin(), links.end(), "gopher://127.0.0.1:70/0/docs/hello.txt"), links.end());
+
+    // An image becomes a page holding it, which fetches it over gopher.
+    const int nBefore = m_server.Connections();
+    Go("gopher://127.0.0.1:70/g/pic.gif");
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Image file"));
+    ASSERT_EQ(Doc().GetImageCount(), 1);
+    EXPECT_EQ(Doc().GetImage(0)->m_strSource.str(), "gopher://127.0.0.1:70/g/pic.gif");
+    // The page's image task fetches the picture itself, over gopher.
+    EXPECT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return m_server.Connections() == nBefore + 1 && GetTaskCount() == 0;
+    }, 10000));
+    EXPECT_TRUE(Doc().GetImage(0)->HasImage());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A file type goes into a file the user names, byte for byte; the page
+// shown stays. Cancelling the name fetches nothing.
+TEST_F(GopherServerTest, FilesAreSavedWhereTheUserSays)
+{
+    Go("gopher://127.0.0.1/");
+    const std::string target = (m_dir.path() + "/saved.bin").toStdString();
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(target.c_str());
+        return IDOK;
+    });
+    const int nBefore = m_server.Connections();
+    EXPECT_EQ(Go("gopher://127.0.0.1:70/9/file.bin"), 1);
+    QFile saved(QString::fromStdString(target));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes == QByteArray(m_binary.data(), qsizetype(m_binary.size())));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
+    EXPECT_EQ(m_location.location, "gopher://127.0.0.1/");
+    EXPECT_EQ(m_server.Connections(), nBefore + 1);
+
+    m_responder.AnswerDialog([](CWnd*) { return IDCANCEL; });
+    Go("gopher://127.0.0.1:70/9/file.bin");
+    EXPECT_EQ(m_server.Connections(), nBefore + 1);
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
+    EXPECT_TRUE(Boxes().empty() || Boxes().back().find("Save") != std::string::npos);
+}
+
+}  // namespace
