@@ -6,6 +6,7 @@
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
 #include "browser/httpcatch.h"
+#include "browser/searchdlgs.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
 #include "core/appservices.h"
@@ -255,6 +256,14 @@ public:
             ::SaveHistory(g_pApp->GetUserDirectory() + kHistoryFileName);
     }
     void SubmitInBackground(LPCTSTR pszText) override { ::SubmitInBackground(pszText); }
+    int DoInternetSearch(CWnd* pParent, int nKind, CString& rText) override
+    {
+        return ::DoInternetSearch(rText, pParent, nKind);
+    }
+    void DoReferenceSearch(CWnd* pParent, int nKind, LPCTSTR pszText) override
+    {
+        ::DoReferenceSearch(pParent, nKind != 0, pszText);
+    }
 };
 
 // The pages' links and image maps.
@@ -310,6 +319,7 @@ void RegisterBrowserNavigation()
     RegisterDiskCache();
     RegisterBrowserHistory();
     RegisterBrowserFrame();
+    RegisterSearchCommands();
     UserSession().SetCache(&GetLoginCache());
     UserSession().SetHistory(&GetLoginHistory());
 }

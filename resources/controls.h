@@ -389,3 +389,43 @@ enum : UINT {
     IDC_OPENLOC_GOPHER = 1205,
     IDC_VIEWSOURCE_TEXT = 1126,
 };
+
+// Reference Search and Internet Search: the query, the two places to search,
+// the prompt and the three examples.
+enum : UINT {
+    IDC_SEARCH_QUERY = 1104,
+    IDC_SEARCH_DOCUMENTS = 1020,
+    IDC_SEARCH_NEWSGROUPS = 1201,
+    IDC_SEARCH_PROMPT = 1292,
+    IDC_SEARCH_EXAMPLE1 = 1126,
+    IDC_SEARCH_EXAMPLE2 = 1127,
+    IDC_SEARCH_EXAMPLE3 = 1156,
+};
+
+// The Transfer Status window: its meter and the list of downloads.
+enum : UINT {
+    IDC_TRANSFER_METER = 1124,
+    IDC_TRANSFER_LIST = 1006,
+};
+
+// The Add-ons (helpers) preference page and File Properties.
+enum : UINT {
+    IDC_HELPERS_NEW = 1077,
+    IDC_HELPERS_EDIT = 1155,
+    IDC_HELPERS_DELETE = 1128,
+    IDC_HELPERS_TREE = 1074,
+    IDC_FILEPROPS_VIDEO = 1381,
+    IDC_FILEPROPS_TEXT = 1382,
+    IDC_FILEPROPS_IMAGE = 1383,
+    IDC_FILEPROPS_AUDIO = 1384,
+    IDC_FILEPROPS_APPLICATION = 1385,
+    IDC_FILEPROPS_OTHER = 1386,
+    IDC_FILEPROPS_OTHER_TYPE = 1389,
+    IDC_FILEPROPS_EXTENSIONS = 1390,
+    IDC_FILEPROPS_DESCRIPTION = 1391,
+    IDC_FILEPROPS_BROWSER = 1388,
+    IDC_FILEPROPS_SAVE = 1081,
+    IDC_FILEPROPS_PROGRAM = 1082,
+    IDC_FILEPROPS_PATH = 1083,
+    IDC_FILEPROPS_BROWSE = 1084,
+};

@@ -45,7 +45,24 @@ enum : UINT {
     IDS_PREFIX_FTP = 57675,
     IDS_PREFIX_MAILTO = 57676,
     IDS_PREFIX_NEWS = 57677,
-    IDS_STORE_DAMAGED = 63296,         // "Your mail file is corrupted. ..."
+    IDS_STORE_DAMAGED = 63296,
+    // The virus check of a file that arrived.
+    IDS_SCANNING = 129,                // "Scanning %s for viruses"
+    IDS_VIRUS_FOUND = 130,             // "%s appears to have a virus. ..."
+    IDS_VIRUS_NOT_REMOVED = 131,       // "Unable to remove %s, please remove it manually."
+    IDS_VIRUS_REMOVED = 132,           // "Infected file: %s was safely removed."
+    IDS_VIRUS_KEEP_SURE = 133,         // "Are you sure you do not want to remove infected file %s ?"
+    IDS_VIRUS_KEPT = 134,              // "Infected file: %s was NOT removed. ..."
+    IDS_SCAN_NO_REPORT = 135,          // "Unable to execute virus scanner on file %s ..."
+    // The reference search's title suffixes.
+    IDS_SEARCH_ENCYCLOPEDIA = 63286,   // " (Encyclopedia)"
+    IDS_SEARCH_DICTIONARY = 63287,     // " (Dictionary)"
+    // The document types' actions and the warning of the Add-ons page.
+    IDS_MIME_NO_DELETE = 33226,
+    IDS_ACTION_ASK = 33227,            // "Ask User"
+    IDS_ACTION_BROWSER = 33228,        // "Browser"
+    IDS_ACTION_SAVE = 33229,           // "Save"
+         // "Your mail file is corrupted. ..."
 };
 
 // The address book window and its entry dialogs.

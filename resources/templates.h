@@ -110,6 +110,13 @@ enum : UINT {
     // The browser window's Open Internet Location and View Source.
     IDD_OPEN_LOCATION = 241,
     IDD_VIEW_SOURCE = 210,
+    // The searches, the Transfer Status window, the Add-ons preference page
+    // and a document type's File Properties.
+    IDD_REFERENCE_SEARCH = 407,
+    IDD_INTERNET_SEARCH = 157,
+    IDD_TRANSFER_STATUS = 165,
+    IDD_PREFS_HELPERS = 138,
+    IDD_FILE_PROPERTIES = 362,
 
     // Telnet: the host list and one host's settings.
     IDD_TELNET_HOSTS = 408,

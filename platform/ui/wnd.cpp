@@ -621,8 +621,14 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
             w->setProperty("velnaroPlaced", true);
         w->move(x, y);
     }
-    if (!(nFlags & SWP_NOSIZE))
-        w->resize(std::max(0, cx), std::max(0, cy));
+    if (!(nFlags & SWP_NOSIZE)) {
+        // A dialog's window has the fixed size of its template; a program
+        // that sizes it chooses a new fixed size.
+        if (w->isWindow() && w->minimumSize() == w->maximumSize())
+            w->setFixedSize(std::max(0, cx), std::max(0, cy));
+        else
+            w->resize(std::max(0, cx), std::max(0, cy));
+    }
     if (nFlags & SWP_SHOWWINDOW)
         ShowWindow(SW_SHOWNA);
     if (nFlags & SWP_HIDEWINDOW)

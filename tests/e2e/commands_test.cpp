@@ -5,6 +5,7 @@
 // follows the update handlers.
 #include <gtest/gtest.h>
 
+#include "browser/searchdlgs.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/mainfrm.h"
@@ -44,8 +45,8 @@ enum class Outcome {
 const std::map<UINT, Outcome> kOutcomes = {
     {29100, Outcome::NotAvailable}, {29101, Outcome::NotAvailable}, {29102, Outcome::NotAvailable},
     {29103, Outcome::NotAvailable}, {29104, Outcome::NotAvailable}, {29106, Outcome::Dialog},
-    {29109, Outcome::Dialog},       {29110, Outcome::NotAvailable}, {29115, Outcome::HandlerOnly},
-    {29116, Outcome::Dialog}, {29117, Outcome::NotAvailable}, {29118, Outcome::NotAvailable},
+    {29109, Outcome::Dialog},       {29110, Outcome::Dialog}, {29115, Outcome::HandlerOnly},
+    {29116, Outcome::Dialog}, {29117, Outcome::Dialog}, {29118, Outcome::NotAvailable},
     {29119, Outcome::Dialog},       {29120, Outcome::Dialog},       {29121, Outcome::Dialog},
     {29122, Outcome::Dialog},       {29123, Outcome::Dialog},       {29124, Outcome::Dialog},
     {29125, Outcome::Dialog},       {29126, Outcome::Dialog},       {29130, Outcome::Scene},
@@ -55,7 +56,7 @@ const std::map<UINT, Outcome> kOutcomes = {
     {29152, Outcome::NotAvailable}, {29153, Outcome::NotAvailable}, {29154, Outcome::NotAvailable},
     {29155, Outcome::NotAvailable}, {29156, Outcome::NotAvailable}, {29157, Outcome::NotAvailable},
     {32789, Outcome::Dialog},       {33202, Outcome::NotAvailable}, {33240, Outcome::Help},
-    {33281, Outcome::NotAvailable}, {33282, Outcome::NotAvailable}, {33338, Outcome::HandlerOnly},
+    {33281, Outcome::Dialog}, {33282, Outcome::Dialog}, {33338, Outcome::HandlerOnly},
     {33351, Outcome::NotAvailable}, {33448, Outcome::NotAvailable}, {33450, Outcome::Dialog},
     {33451, Outcome::Dialog}, {33452, Outcome::NotAvailable}, {33453, Outcome::NotAvailable},
     {33454, Outcome::NotAvailable}, {33455, Outcome::NotAvailable}, {33458, Outcome::Dialog},
@@ -106,6 +107,7 @@ struct FrameCommands : ::testing::Test {
         ASSERT_TRUE(StartApp());
         ASSERT_NE(g_pMainFrame, nullptr);
         RegisterNetServices();
+        RegisterSearchCommands();
         // The tip of the day the start posted.
         CModalResponder tip;
         RunEventsFor(10);
