@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "browser/download.h"
 #include "browser/downloadname.h"
 #include "browser/htmldocument.h"
 #include "platform/base/file.h"
@@ -17,10 +18,10 @@ BOOL AskDownloadFileName(LPCTSTR pszText, CString& strPath, CWnd* pParent)
     CString strName = pszText ? pszText : "";
     if (const int nSlash = strName.ReverseFind('/'); nSlash >= 0)
         strName = strName.Mid(nSlash + 1);
-    // The short name a download of it would get in the base directory.
-    strName = MakeDownloadName(strName, GetDataBaseDirectory()).m_strShort;
-    if (!strName.IsEmpty() && strName[0] == '\\')
-        strName = strName.Mid(1);
+    // Offered in the user's download directory, never the program's own
+    // data, under its own name and real extension.
+    const CString strDirectory = GetDownloadDirectory();
+    strName = MakeLongDownloadName(strName, strDirectory);
     if (!CFileDialog::IsValidFileName(strName))
         strName.Empty();
     if (!pParent) {
@@ -33,6 +34,7 @@ BOOL AskDownloadFileName(LPCTSTR pszText, CString& strPath, CWnd* pParent)
     if (!pParent)
         pParent = AfxGetMainWnd();
     CFileDialog dlg(FALSE, nullptr, strName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, pParent);
+    dlg.m_ofn.lpstrInitialDir = strDirectory;
     if (dlg.DoModal() != IDOK)
         return FALSE;
     strPath = dlg.GetPathName();

@@ -56,3 +56,31 @@ CDownloadName MakeDownloadName(const CString& strName, const CString& strDirecto
         result.m_strLong = result.m_strLong.Left(nSemicolon);
     return result;
 }
+
+CString MakeLongDownloadName(const CString& strName, const CString& strDirectory)
+{
+    CString strGiven = strName.Left(255);
+    if (const int nSemicolon = strGiven.Find(';'); nSemicolon >= 0)
+        strGiven = strGiven.Left(nSemicolon);
+    CString strClean;
+    for (int i = 0; i < strGiven.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(strGiven[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')
+            continue;
+        if (c == '.' && strClean.IsEmpty())
+            continue;
+        strClean += char(c);
+    }
+    if (strClean.IsEmpty())
+        strClean = "aaremote";
+    const int nDot = strClean.Find('.');
+    const CString strBase = nDot >= 0 ? strClean.Left(nDot) : strClean;
+    const CString strRest = nDot >= 0 ? strClean.Mid(nDot) : CString();
+    CString strResult = strClean;
+    for (int k = 0; k < 99 && FileExists(strDirectory + strResult); ++k) {
+        CString strNumber;
+        strNumber.Format("%03d", k);
+        strResult = strRest.IsEmpty() ? strBase + "." + strNumber : strBase + strNumber + strRest;
+    }
+    return strResult;
+}

@@ -2,6 +2,7 @@
 
 #include "browser/catch.h"
 #include "browser/diskcache.h"
+#include "browser/download.h"
 #include "browser/history.h"
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
@@ -9,6 +10,7 @@
 #include "browser/searchdlgs.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
+#include "browser/virusscan.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/contentfilter.h"
@@ -264,6 +266,7 @@ public:
     {
         ::DoReferenceSearch(pParent, nKind != 0, pszText);
     }
+    int ScanForViruses(LPCTSTR pszPath) override { return ::ScanForViruses(pszPath); }
 };
 
 // The pages' links and image maps.
@@ -320,6 +323,7 @@ void RegisterBrowserNavigation()
     RegisterBrowserHistory();
     RegisterBrowserFrame();
     RegisterSearchCommands();
+    RegisterDownloads();
     UserSession().SetCache(&GetLoginCache());
     UserSession().SetHistory(&GetLoginHistory());
 }

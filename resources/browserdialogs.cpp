@@ -85,4 +85,11 @@ void RegisterBrowserDialogs()
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 205, 24, 50, 14, WS_TABSTOP},
         {DlgCtl::PushButton, IDHELP, "&Help", 205, 41, 50, 14, WS_TABSTOP},
     }});
+    // The meter (1124) is painted by the window itself over the progress bar.
+    RegisterDialogResource({IDD_TRANSFER_STATUS, "Transfer Status", 268, 121, {
+        {DlgCtl::Static, kStatic, "Overall progress", 4, 4, 68, 8, 0},
+        {DlgCtl::Progress, IDC_TRANSFER_METER, "", 3, 15, 202, 13, 0},
+        {DlgCtl::ListBox, IDC_TRANSFER_LIST, "", 3, 35, 202, 80, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 214, 4, 49, 14, WS_TABSTOP},
+    }});
 }

@@ -54,6 +54,11 @@ enum : UINT {
     IDS_VIRUS_KEEP_SURE = 133,         // "Are you sure you do not want to remove infected file %s ?"
     IDS_VIRUS_KEPT = 134,              // "Infected file: %s was NOT removed. ..."
     IDS_SCAN_NO_REPORT = 135,          // "Unable to execute virus scanner on file %s ..."
+    IDS_SCAN_NOT_CHECKED = 33125,      // no scanner could be started: "not checked"
+    IDS_SCAN_TIMED_OUT = 33126,        // the scanner did not finish: "not checked"
+    // A download whose file cannot be made or written.
+    IDS_DOWNLOAD_CREATE_FAILED = 33127,
+    IDS_DOWNLOAD_WRITE_FAILED = 33128,
     // The reference search's title suffixes.
     IDS_SEARCH_ENCYCLOPEDIA = 63286,   // " (Encyclopedia)"
     IDS_SEARCH_DICTIONARY = 63287,     // " (Dictionary)"

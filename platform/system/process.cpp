@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +122,49 @@ long long StartProgram(const ArgVector& argv)
     if (!QProcess::startDetached(program, args, QString(), &pid))
         return 0;
     return pid ? pid : 1;
+}
+
+ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory, int nTimeoutMs, int* pExitCode)
+{
+    if (argv.empty())
+        return ProgramRun::NotStarted;
+    ArgVector cmd = MapNamedProgram(argv[0]);
+    if (cmd.empty())
+        return ProgramRun::NotStarted;
+    QString program = QString::fromStdString(cmd[0]);
+    if (!program.contains(QLatin1Char('/'))) {
+        program = QStandardPaths::findExecutable(program);
+        if (program.isEmpty())
+            return ProgramRun::NotStarted;
+    }
+    QStringList args;
+    for (size_t i = 1; i < cmd.size(); ++i)
+        args << QString::fromStdString(cmd[i]);
+    for (size_t i = 1; i < argv.size(); ++i)
+        args << QString::fromLocal8Bit(argv[i].c_str());
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    process.setWorkingDirectory(QString::fromLocal8Bit(directory.c_str()));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // Its own process group, so that ending it ends what it started too.
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start();
+    if (!process.waitForStarted(5000))
+        return ProgramRun::NotStarted;
+    if (!process.waitForFinished(std::max(0, nTimeoutMs))) {
+        const qint64 pid = process.processId();
+        if (pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        process.kill();
+        process.waitForFinished(5000);
+        return ProgramRun::TimedOut;
+    }
+    if (pExitCode)
+        *pExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return ProgramRun::Finished;
 }
 
 UINT WinExec(LPCSTR commandLine, UINT)

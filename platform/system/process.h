@@ -29,5 +29,13 @@ void ClearNamedPrograms();
 // waiting for it. Returns the process id, 0 when it could not be started.
 long long StartProgram(const ArgVector& argv);
 
+// Starts argv[0] (mapped as above) in the directory and waits for it at most
+// nTimeoutMs. A program still running then is ended, with every process it
+// started, so nothing it would still write can be mistaken later for a
+// result. The exit code is set only for a program that finished.
+enum class ProgramRun { NotStarted, Finished, TimedOut };
+ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory, int nTimeoutMs,
+                             int* pExitCode = nullptr);
+
 // WinExec: > 31 on success; 2 (file not found) when the program cannot be started.
 UINT WinExec(LPCSTR commandLine, UINT showCommand);

@@ -1,0 +1,95 @@
+// Downloads: a document the browser does not show is fetched by a separate
+// retrieval whose sink writes it to a file, shows its progress in the
+// Transfer Status window, gives the file its time when asked, and has it
+// checked for viruses when it is complete.
+#pragma once
+#include "net/parser.h"
+#include "platform/base/str.h"
+
+#include <cstdint>
+#include <memory>
+
+class CFile;
+class CHtmlDocument;
+class CMimeTypeInfo;
+class TBrowserCatch;
+class URL;
+
+using DownloadAction = void (*)(const CString& strFile, uintptr_t dwData);
+
+// Writes what arrives into one file.
+class CBinaryParser : public CParser {
+public:
+    static constexpr int kBufferSize = 0x7E00;
+
+    // An absolute destination is used as it is; any other is put, as a bare
+    // file name, into the user's download directory. tFileTime 0: the file
+    // keeps the time it was written.
+    CBinaryParser(LPCTSTR pszDestination, long tFileTime);
+    ~CBinaryParser() override;
+
+    void Begin() override {}
+    BYTE* GetBuffer() override { return m_pBuffer.get(); }
+    int GetBufferSpace() override { return kBufferSize; }
+    void Process(int n) override;
+    // Closes the file, sets its time and has it checked for viruses.
+    void End() override;
+
+    const CString& GetFileName() const { return m_strFileName; }
+    // FALSE when the file could not be created.
+    BOOL IsOpen() const { return m_pFile != nullptr; }
+    BOOL WriteFailed() const { return m_bWriteFailed; }
+
+protected:
+    // Tells the user once that the file could not be written.
+    virtual void OnWriteFailed();
+
+    CString m_strFileName;
+    std::unique_ptr<CFile> m_pFile;
+    std::unique_ptr<BYTE[]> m_pBuffer;
+    long m_tFileTime = 0;
+    BOOL m_bWriteFailed = FALSE;
+};
+
+// A download of the browser: one row of the Transfer Status window, keyed by
+// the catcher that feeds it, and a private document nobody sees.
+class CDownloadParser : public CBinaryParser {
+public:
+    CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime);
+    // Removes the row (and the window with the last one).
+    ~CDownloadParser() override;
+
+    void SetHeader(CHeader* pHeader) override;
+    void Process(int n) override;
+
+    // Goes with the last task bound to it.
+    CHtmlDocument* GetDocument() const { return m_pDocument; }
+
+protected:
+    void OnWriteFailed() override;
+
+private:
+    CHtmlDocument* m_pDocument = nullptr;
+    TBrowserCatch* m_pCatch = nullptr;
+};
+
+enum : int { DOWNLOAD_NOTSHOWN = 0x1 };
+
+// Starts the retrieval of the address into the destination (asked for with
+// the save dialog when null). pfnAction runs with the file's name and dwData
+// when the retrieval succeeded. FALSE when nothing was started: the user
+// cancelled, no retrieval exists for the address, or the file could not be
+// created (the user is told).
+BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAction, uintptr_t dwData,
+                   long tFileTime, int nFlags);
+
+// Starts the program with the file as its one argument.
+void ExecuteAction(const CString& strFile, uintptr_t dwProgram);
+
+// Where downloads go that were given no directory: the user's download
+// directory ($XDG_DOWNLOAD_DIR, else ~/Downloads, else the home directory),
+// never the program's own data. Ends with "/".
+CString GetDownloadDirectory();
+
+// Hooks the downloads into the retrievals; start-up calls it.
+void RegisterDownloads();

@@ -1,0 +1,64 @@
+// The Transfer Status window: one modeless window for every running
+// download, a line per download with its bytes received and expected, and a
+// meter of the sum of all of them.
+#pragma once
+#include "platform/ui/dialog.h"
+
+#include <cstdint>
+#include <vector>
+
+// The meter: a control painted here, the done part in the caption colour
+// with the percentage over it.
+class CProgressStatic : public CStatic {
+public:
+    // Takes over the parent's control of that id and shows 0 of 100.
+    BOOL Attach(UINT nID, CWnd* pParent);
+    // 64-bit so that files past 42 MB do not overflow the percentage.
+    void SetProgress(uint64_t nTotal, uint64_t nDone);
+
+    DWORD m_nFillEdge = 0;
+    LONG m_nPercentShown = 0;
+    CRect m_rectMeter;
+
+protected:
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CTransferStatusDlg : public CDialog {
+public:
+    CTransferStatusDlg() = default;
+    ~CTransferStatusDlg() override;
+
+    BOOL Create(CWnd* pParent);
+    void AddItem(const void* pKey, LPCTSTR pszText);
+    void SetItemSize(const void* pKey, uint64_t nSize);
+    void AddItemProgress(const void* pKey, uint64_t nCount);
+    // The window goes with its last row.
+    void RemoveItem(const void* pKey);
+
+    int GetRowCount() const { return int(m_keys.size()); }
+    int FindRow(const void* pKey) const;
+    uint64_t GetTotalReceived() const { return m_nTotalReceived; }
+    uint64_t GetTotalExpected() const { return m_nTotalExpected; }
+    CProgressStatic& GetMeter() { return m_meter; }
+
+    // Cancels every listed download; each row goes when its download ends.
+    void OnCancel() override;
+    void OnOK() override {}
+
+protected:
+    void RefreshItem(int nRow);
+    void DestroyIfEmpty();
+
+    CProgressStatic m_meter;
+    std::vector<const void*> m_keys;  // the catchers, not owned
+    std::vector<uint64_t> m_received;
+    std::vector<uint64_t> m_expected;
+    uint64_t m_nTotalReceived = 0;
+    uint64_t m_nTotalExpected = 0;
+    BOOL m_bCancelling = FALSE;
+};
+
+// The one window while downloads run, else null.
+CTransferStatusDlg* GetTransferStatusDlg();

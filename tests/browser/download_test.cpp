@@ -1,0 +1,367 @@
+// Downloads against a real nginx on loopback: the file written is the
+// server's byte for byte, the Transfer Status window gets a row per
+// download and loses it at the end, Cancel stops every download, a file
+// that cannot be made is said so, and a helper application gets the file
+// as one argument. The window's rows and meter, and the names downloads
+// get, as tables.
+#include "browser/download.h"
+
+#include "browser/downloadname.h"
+#include "browser/htmldocument.h"
+#include "browser/htmlframe.h"
+#include "browser/navigate.h"
+#include "browser/transferdlg.h"
+#include "browser/url.h"
+#include "core/filterfixture.h"
+#include "core/helperdata.h"
+#include "core/velnaroapp.h"
+#include "platform/system/process.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/wnd_p.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+#include "support/catchers.h"
+#include "support/nginx.h"
+#include "support/pump.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::string Pattern(size_t nBytes, unsigned seed)
+{
+    std::string bytes(nBytes, '\0');
+    unsigned x = seed;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 16);
+    }
+    return bytes;
+}
+
+std::string ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(missing)");
+}
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes.data(), qint64(bytes.size()));
+}
+
+TEST(DownloadNames, LongNamesKeepTheirRealExtension)
+{
+    QTemporaryDir dir;
+    const CString strDirectory = (dir.path() + "/").toUtf8().constData();
+    for (const char* taken : {"README", "archive.tar.gz", "report.jpeg"})
+        WriteFile(dir.path() + "/" + taken, "x");
+    const struct {
+        const char* name;
+        const char* result;
+    } cases[] = {
+        {"README", "README.000"},
+        {"archive.tar.gz", "archive000.tar.gz"},
+        {"report.jpeg", "report000.jpeg"},
+        {"fresh.html", "fresh.html"},
+        {"my file", "my file"},
+        {"...", "aaremote"},
+        {"", "aaremote"},
+        {"..hidden.cfg", "hidden.cfg"},
+        {"file.txt;2", "file.txt"},
+        {"a\\b\nc.txt", "abc.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeLongDownloadName(c.name, strDirectory).str(), c.result) << c.name;
+}
+
+// ---- the window on its own, with keys nothing cancels
+
+class TransferStatusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterVelnaroResources(); }
+    static std::vector<std::string> Lines(CTransferStatusDlg* pDlg)
+    {
+        std::vector<std::string> lines;
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_TRANSFER_LIST));
+        for (int i = 0; pList && i < pList->GetCount(); ++i) {
+            CString strLine;
+            pList->GetText(i, strLine);
+            lines.push_back(strLine.str());
+        }
+        return lines;
+    }
+};
+
+TEST_F(TransferStatusTest, RowsTotalsAndTheMeter)
+{
+    auto* pDlg = new CTransferStatusDlg;
+    ASSERT_TRUE(pDlg->Create(nullptr));
+    EXPECT_EQ(GetTransferStatusDlg(), pDlg);
+    EXPECT_EQ(GetTransferStatusWindow(), pDlg);
+    CString strTitle;
+    pDlg->GetWindowText(strTitle);
+    EXPECT_EQ(strTitle.str(), "Transfer Status");
+    CProgressStatic& meter = pDlg->GetMeter();
+    const LONG left = meter.m_rectMeter.left, right = meter.m_rectMeter.right;
+    EXPECT_EQ(LONG(meter.m_nFillEdge), left);
+
+    int a = 0, b = 0, c = 0;
+    pDlg->AddItem(&a, "/files/a.zip");
+    pDlg->AddItem(&b, "/files/b.zip");
+    // Without any expected size the meter stays where it is.
+    pDlg->AddItemProgress(&a, 1000);
+    EXPECT_EQ(LONG(meter.m_nFillEdge), left);
+    pDlg->SetItemSize(&a, 4000);
+    pDlg->SetItemSize(&b, 4000);
+    pDlg->AddItemProgress(&b, 1000);
+    EXPECT_EQ(Lines(pDlg), (std::vector<std::string>{"1000\t4000\t/files/a.zip", "1000\t4000\t/files/b.zip"}));
+    EXPECT_EQ(LONG(meter.m_nFillEdge), left + (right - left) * 25 / 100);
+    // A key that names no row changes nothing.
+    pDlg->AddItemProgress(&c, 5000);
+    pDlg->RemoveItem(&c);
+    EXPECT_EQ(pDlg->GetRowCount(), 2);
+    EXPECT_EQ(pDlg->GetTotalReceived(), 2000u);
+
+    // The first download ends: its bytes stay in the totals.
+    pDlg->AddItemProgress(&a, 3000);
+    pDlg->RemoveItem(&a);
+    EXPECT_EQ(Lines(pDlg), (std::vector<std::string>{"1000\t4000\t/files/b.zip"}));
+    EXPECT_EQ(pDlg->GetTotalReceived(), 5000u);
+    EXPECT_EQ(pDlg->GetTotalExpected(), 8000u);
+
+    // Sizes past 4 GB: the percentage is reckoned in 64 bits.
+    pDlg->AddItem(&c, "/iso/big.iso");
+    pDlg->SetItemSize(&c, 10'000'000'000ull - 8000);
+    pDlg->AddItemProgress(&c, 5'000'000'000ull - 5000);
+    EXPECT_EQ(LONG(meter.m_nFillEdge), left + (right - left) * 50 / 100);
+    EXPECT_EQ(Lines(pDlg).back(), "4999995000\t9999992000\t/iso/big.iso");
+    const QImage half = QtWidget(meter.GetWidgetHandle())->grab().toImage();
+    EXPECT_EQ(meter.m_nPercentShown, LONG(meter.m_nFillEdge) * 100 / right);
+    // The done part in the caption colour, the rest in the button face.
+    const int y = int(meter.m_rectMeter.bottom) - 2;
+    EXPECT_EQ(half.pixelColor(int(left) + 1, y), QColor(0, 0, 0x80));
+    EXPECT_EQ(half.pixelColor(int(right) - 2, y), QColor(0xC0, 0xC0, 0xC0));
+    // More than expected: the meter ends at its right edge and says 100%.
+    pDlg->AddItemProgress(&b, 900'000'000'000ull);
+    QtWidget(meter.GetWidgetHandle())->grab();
+    EXPECT_EQ(LONG(meter.m_nFillEdge), right);
+    EXPECT_EQ(meter.m_nPercentShown, 100);
+
+    pDlg->RemoveItem(&b);
+    EXPECT_EQ(GetTransferStatusDlg(), pDlg);
+    pDlg->RemoveItem(&c);  // the last row takes the window with it
+    EXPECT_EQ(GetTransferStatusDlg(), nullptr);
+    EXPECT_EQ(GetTransferStatusWindow(), nullptr);
+}
+
+// ---- downloads from nginx
+
+class DownloadTest : public FilterTest {
+protected:
+    void SetUp() override
+    {
+        FilterTest::SetUp();
+        RegisterVelnaroResources();
+        GetContentFilter().BuildLists(m_strBase);
+        ASSERT_TRUE(m_web.isValid());
+        qputenv("VELNARO_HOME", (m_dir.path() + "/base").toLocal8Bit());
+        QDir().mkpath(m_dir.path() + "/base");
+        m_downloads = m_dir.path() + "/Downloads";
+        QDir().mkpath(m_downloads);
+        qputenv("XDG_DOWNLOAD_DIR", m_downloads.toLocal8Bit());
+        const std::string error =
+            m_nginx.Start(m_web.path(), "    location /slow/ { limit_rate 16k; }\n"
+                                        "    types { application/x-velnaro-test vtst; application/x-zip-compressed zip;\n"
+                                        "            application/octet-stream bin; }\n");
+        ASSERT_EQ(error, "");
+        // A scanner of the test's own that finds every file clean.
+        SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
+        SetCurrentURL(nullptr);
+        ClearPageCache();
+        RegisterDownloads();
+        s_completed.clear();
+    }
+    void TearDown() override
+    {
+        WaitForCatchers();
+        delete GetCurrentBrowserDocument();
+        ClearPageCache();
+        SetCurrentURL(nullptr);
+        ClearNamedPrograms();
+        qunsetenv("XDG_DOWNLOAD_DIR");
+        m_nginx.Stop();
+        FilterTest::TearDown();
+    }
+
+    void Serve(const char* name, const std::string& bytes) { WriteFile(m_web.path() + "/www/" + name, bytes); }
+    URL Address(const char* path) const { return URL(m_nginx.Url(path).c_str(), GetEmptyURL()); }
+
+    static void Completed(const CString& strFile, uintptr_t dwData)
+    {
+        s_completed.push_back(strFile.str() + " " + std::to_string(dwData));
+    }
+    static inline std::vector<std::string> s_completed;
+
+    QTemporaryDir m_web;
+    QString m_downloads;
+    CNginxServer m_nginx;
+};
+
+TEST_F(DownloadTest, TwoDownloadsAtOnceAreTheServersBytesInOneWindow)
+{
+    const std::string big = Pattern(1500000, 1), small = Pattern(300000, 2);
+    Serve("files/big.bin", big);
+    Serve("files/small.bin", small);
+    const QString first = m_dir.path() + "/out/big.bin", second = m_dir.path() + "/out/small copy.bin";
+    QDir().mkpath(m_dir.path() + "/out");
+    const long tFileTime = 820454400;  // 1 January 1996
+    ASSERT_TRUE(getbinaryFile(Address("/files/big.bin"), first.toUtf8().constData(), Completed, 1, tFileTime,
+                              DOWNLOAD_NOTSHOWN));
+    CTransferStatusDlg* pDlg = GetTransferStatusDlg();
+    ASSERT_NE(pDlg, nullptr);
+    EXPECT_EQ(pDlg->GetRowCount(), 1);
+    ASSERT_TRUE(getbinaryFile(Address("/files/small.bin"), second.toUtf8().constData(), Completed, 2, 0, 0));
+    EXPECT_EQ(GetTransferStatusDlg(), pDlg);
+    EXPECT_EQ(pDlg->GetRowCount(), 2);
+
+    uint64_t nExpected = 0, nReceived = 0;
+    size_t nMostRows = 0;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        if (CTransferStatusDlg* p = GetTransferStatusDlg()) {
+            nExpected = p->GetTotalExpected();
+            nReceived = p->GetTotalReceived();
+            nMostRows = std::max(nMostRows, size_t(p->GetRowCount()));
+        }
+        return TBrowserCatch::GetLiveCount() == 0;
+    }));
+    EXPECT_EQ(ReadFile(first), big);
+    EXPECT_EQ(ReadFile(second), small);
+    // Both rows went, and the window with the last.
+    EXPECT_EQ(GetTransferStatusDlg(), nullptr);
+    EXPECT_EQ(GetTransferStatusWindow(), nullptr);
+    EXPECT_EQ(nMostRows, 2u);
+    EXPECT_EQ(nExpected, big.size() + small.size());
+    EXPECT_LE(nReceived, big.size() + small.size());
+    std::sort(s_completed.begin(), s_completed.end());
+    EXPECT_EQ(s_completed, (std::vector<std::string>{first.toStdString() + " 1", second.toStdString() + " 2"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(first.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(long(st.st_mtime), tFileTime);
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+TEST_F(DownloadTest, CancelStopsEveryDownloadAsAFailure)
+{
+    Serve("slow/one.bin", Pattern(400000, 3));
+    Serve("slow/two.bin", Pattern(400000, 4));
+    const QString one = m_dir.path() + "/one.bin", two = m_dir.path() + "/two.bin";
+    ASSERT_TRUE(getbinaryFile(Address("/slow/one.bin"), one.toUtf8().constData(), Completed, 1, 0, 0));
+    ASSERT_TRUE(getbinaryFile(Address("/slow/two.bin"), two.toUtf8().constData(), Completed, 2, 0, 0));
+    CTransferStatusDlg* pDlg = GetTransferStatusDlg();
+    ASSERT_NE(pDlg, nullptr);
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return pDlg->GetTotalReceived() > 0;
+    }));
+    pDlg->SendMessage(WM_COMMAND, IDCANCEL);
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_EQ(GetTransferStatusDlg(), nullptr);
+    EXPECT_TRUE(s_completed.empty());
+    EXPECT_LT(QFileInfo(one).size() + QFileInfo(two).size(), 800000);
+}
+
+TEST_F(DownloadTest, AFileThatCannotBeMadeIsSaidSo)
+{
+    Serve("files/a.bin", "abc");
+    const std::string target = m_dir.path().toStdString() + "/no such folder/a.bin";
+    EXPECT_FALSE(getbinaryFile(Address("/files/a.bin"), target.c_str(), Completed, 0, 0, 0));
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].text, "Unable to create the file " + target + ". The download was not started.");
+    EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
+    EXPECT_EQ(GetTransferStatusDlg(), nullptr);
+}
+
+TEST_F(DownloadTest, NamesWithoutDirectoryGoToTheDownloadDirectory)
+{
+    Serve("files/data.json", "{}");
+    // What a server names is only ever a bare name there.
+    ASSERT_TRUE(getbinaryFile(Address("/files/data.json"), "../../evil/data.json", nullptr, 0, 0, 0));
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_EQ(ReadFile(m_downloads + "/data.json"), "{}");
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/evil/data.json"));
+}
+
+TEST_F(DownloadTest, SavingAPageOfferedForSavingStartsInTheDownloadDirectory)
+{
+    const std::string archive = "PK" + Pattern(70000, 5);
+    Serve("files/report.final.zip", archive);
+    CHelperData& types = theApp.GetUserPreferences()->m_helpers;
+    types.SetDefaults();
+    CString strStart, strOffered;
+    const QString chosen = m_downloads + "/kept.zip";
+    m_responder.AnswerDialog([&](CWnd* w) {
+        auto* pDialog = static_cast<CFileDialog*>(w);
+        strStart = pDialog->StartDirectory();
+        strOffered = pDialog->m_ofn.lpstrFile;
+        pDialog->Choose(chosen.toUtf8().constData());
+        return IDOK;
+    });
+    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/report.final.zip").c_str(), 1, 1);
+    ASSERT_TRUE(WaitForCatchers());
+    types.DeleteAll();
+    EXPECT_EQ(strStart.str(), (m_downloads + "/").toStdString());
+    EXPECT_EQ(strOffered.str(), "report.final.zip");
+    EXPECT_EQ(ReadFile(chosen), archive);
+}
+
+TEST_F(DownloadTest, AHelperApplicationGetsTheWholePathAsOneArgument)
+{
+    // A helper whose path has blanks, started on a file whose path has blanks.
+    const QString helper = m_dir.path() + "/my tools/show args";
+    const QString out = m_dir.path() + "/args.txt";
+    WriteFile(helper, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + out.toStdString() + "'\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString file = m_dir.path() + "/a file with blanks.txt";
+    WriteFile(file, "x");
+    ExecuteAction(file.toUtf8().constData(), reinterpret_cast<uintptr_t>(helper.toUtf8().constData()));
+    ASSERT_TRUE(RunEventsUntil([&] { return QFileInfo(out).size() > 0; }, 10000));
+    EXPECT_EQ(ReadFile(out), "1|" + file.toStdString());
+
+    // Through a document type whose action is to start that helper: the file
+    // waits in the scratch folder under its real extension.
+    const std::string bytes = Pattern(50000, 6);
+    Serve("files/page.vtst", bytes);
+    QFile::remove(out);
+    CHelperData& types = theApp.GetUserPreferences()->m_helpers;
+    types.SetDefaults();
+    const LPCTSTR ext[] = {"vtst"};
+    types.m_types.AddTail(new CMimeTypeInfo("application", "x-velnaro-test", ext, 1, CMimeTypeInfo::actionProgram,
+                                            helper.toUtf8().constData(), 1, 0));
+    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/page.vtst").c_str(), 1, 1);
+    ASSERT_TRUE(WaitForCatchers());
+    types.DeleteAll();
+    ASSERT_TRUE(RunEventsUntil([&] { return QFileInfo(out).size() > 0; }, 10000));
+    const std::string args = ReadFile(out);
+    ASSERT_EQ(args.substr(0, 2), "1|");
+    const QString received = QString::fromStdString(args.substr(2));
+    EXPECT_TRUE(received.endsWith(".vtst")) << args;
+    EXPECT_EQ(ReadFile(received), bytes);
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+}  // namespace

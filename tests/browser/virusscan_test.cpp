@@ -1,0 +1,230 @@
+// The virus check with the real clamscan behind our wrapper and a signature
+// database of the test's own (the EICAR test file as a hash signature): a
+// clean file, an infected one with each answer, no scanner, a scanner that
+// fails or hangs while an old report lies about, and the report line read
+// from a scripted scanner as a table.
+#include "browser/virusscan.h"
+
+#include "platform/system/process.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "resources/resources.h"
+#include "support/pump.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kEicar[] = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes.data(), qint64(bytes.size()));
+}
+
+std::string ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+class VirusScanTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterVelnaroResources(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_base = m_dir.path() + "/base";
+        QDir().mkpath(m_base);
+        qputenv("VELNARO_HOME", m_base.toLocal8Bit());
+        qunsetenv("VELNARO_CLAMSCAN");
+        // A database of one signature: the EICAR test file's MD5 and size.
+        const QByteArray md5 = QCryptographicHash::hash(QByteArray(kEicar), QCryptographicHash::Md5).toHex();
+        m_database = m_dir.path() + "/test.hdb";
+        WriteFile(m_database, md5.toStdString() + ":" + std::to_string(sizeof kEicar - 1) + ":EICAR-Test\n");
+        m_bClamscan = !QStandardPaths::findExecutable("clamscan").isEmpty();
+        m_nTimeout = GetVirusScanTimeout();
+        UseWrapper();
+    }
+    void TearDown() override
+    {
+        ClearNamedPrograms();
+        SetVirusScanTimeout(m_nTimeout);
+        qunsetenv("VELNARO_CLAMSCAN");
+    }
+
+    void UseWrapper()
+    {
+        SetNamedProgram("Scan.exe", {VELNARO_SCAN_WRAPPER, "--database=" + m_database.toStdString()});
+    }
+    QString Report() const { return m_base + "/V.rpt"; }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const ModalQuestion& q : m_answers.Asked())
+            texts.push_back(q.text);
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_base;
+    QString m_database;
+    bool m_bClamscan = false;
+    int m_nTimeout = 0;
+    CModalResponder m_answers;
+};
+
+TEST_F(VirusScanTest, CleanFileSaysNothingAndStays)
+{
+    if (!m_bClamscan)
+        GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
+    const QString file = m_dir.path() + "/notes.txt";
+    WriteFile(file, "nothing to see here\n");
+    EXPECT_EQ(ScanForViruses(file.toUtf8().constData()), 0);
+    EXPECT_TRUE(m_answers.Asked().empty());
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_NE(ReadFile(Report()).find("Possibly Infected: 0"), std::string::npos);
+}
+
+TEST_F(VirusScanTest, InfectedFileIsOfferedForDeletionWithEachAnswer)
+{
+    if (!m_bClamscan)
+        GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
+    // A name with blanks reaches the scanner whole.
+    const QString file = m_dir.path() + "/my test file.com";
+    const std::string name = file.toStdString();
+    struct Case {
+        std::vector<int> answers;
+        bool kept;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{IDYES}, false,
+         {name + " appears to have a virus.  Would you like to delete it (highly recommended)?",
+          "Infected file: " + name + " was safely removed."}},
+        {{IDNO, IDNO}, false,
+         {name + " appears to have a virus.  Would you like to delete it (highly recommended)?",
+          "Are you sure you do not want to remove infected file " + name + " ?",
+          "Infected file: " + name + " was safely removed."}},
+        {{IDNO, IDYES}, true,
+         {name + " appears to have a virus.  Would you like to delete it (highly recommended)?",
+          "Are you sure you do not want to remove infected file " + name + " ?",
+          "Infected file: " + name + " was NOT removed.  You should remove it manually."}},
+    };
+    for (const Case& c : cases) {
+        CModalResponder answers;
+        WriteFile(file, kEicar);
+        for (int a : c.answers)
+            answers.Answer(a);
+        ScanForViruses(file.toUtf8().constData());
+        std::vector<std::string> texts;
+        for (const ModalQuestion& q : answers.Asked())
+            texts.push_back(q.text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(QFile::exists(file), c.kept);
+        EXPECT_EQ(answers.Asked().front().type & 0xF0, UINT(MB_ICONEXCLAMATION));
+    }
+}
+
+TEST_F(VirusScanTest, NoScannerMeansNotChecked)
+{
+    ClearNamedPrograms();
+    const QString file = m_dir.path() + "/f.com";
+    WriteFile(file, kEicar);
+    ScanForViruses(file.toUtf8().constData());
+    EXPECT_EQ(Texts(), std::vector<std::string>{file.toStdString() +
+                                                " was not checked for viruses: no virus scanner could be started."});
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(VirusScanTest, AnOldReportNeverAnswersForANewFile)
+{
+    const QString file = m_dir.path() + "/f.com";
+    WriteFile(file, kEicar);
+    const std::string noReport =
+        "Unable to execute virus scanner on file " + file.toStdString() + " (virus scanner did not produce a report).";
+    // clamscan fails (no database, a broken installation): no report, and the
+    // clean one left from before is not taken.
+    const QString broken = m_dir.path() + "/broken-clamscan";
+    WriteFile(broken, "#!/bin/sh\necho 'LibClamAV Error: no signatures' >&2\nexit 2\n");
+    QFile::setPermissions(broken, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* stale : {"Possibly Infected: 0\r\n", "Possibly Infected: 1\r\n"}) {
+        CModalResponder answers;
+        WriteFile(Report(), stale);
+        qputenv("VELNARO_CLAMSCAN", broken.toLocal8Bit());
+        ScanForViruses(file.toUtf8().constData());
+        ASSERT_EQ(answers.Asked().size(), 1u) << stale;
+        EXPECT_EQ(answers.Asked()[0].text, noReport);
+        EXPECT_FALSE(QFile::exists(Report()));
+    }
+    // A scanner that does not finish in time is stopped, with what it started:
+    // it writes no report later that a next check could take for its own.
+    const QString slow = m_dir.path() + "/slow-clamscan";
+    WriteFile(slow, "#!/bin/sh\nsleep 2\necho \"$2: Eicar FOUND\"\nexit 1\n");
+    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("VELNARO_CLAMSCAN", slow.toLocal8Bit());
+    SetVirusScanTimeout(300);
+    CModalResponder answers;
+    ScanForViruses(file.toUtf8().constData());
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text,
+              file.toStdString() + " was not checked for viruses: the virus scanner did not finish in time.");
+    RunEventsFor(2500);
+    EXPECT_FALSE(QFile::exists(Report()));
+}
+
+TEST_F(VirusScanTest, ReportLineTable)
+{
+    const QString file = m_dir.path() + "/f.bin";
+    WriteFile(file, "data");
+    const std::string name = file.toStdString();
+    const std::string asked = name + " appears to have a virus.  Would you like to delete it (highly recommended)?";
+    const std::string noReport =
+        "Unable to execute virus scanner on file " + name + " (virus scanner did not produce a report).";
+    const struct {
+        const char* report;
+        std::string question;  // empty: nothing asked
+    } cases[] = {
+        {"Scanned 1 file\r\nPossibly Infected: 0\r\n", ""},
+        {"Possibly Infected:     1", asked},
+        {"Possibly Infected:\t 12 \r\nDone\r\n", asked},
+        {"Possibly Infected: -1\r\n", ""},
+        {"Possibly Infected: 2 files\r\n", ""},  // the last word counts
+        {"Possibly Infected: files 2\r\n", asked},
+        {"possibly infected: 1\r\n", noReport},
+        {"Scanned 1 file\r\n", noReport},
+        {"", noReport},
+    };
+    // A scanner of the test's own writes the report it is given, in its
+    // working directory as the real one does.
+    const QString script = m_dir.path() + "/report.txt";
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "cat \"$0\" > V.rpt", script.toStdString()});
+    for (const auto& c : cases) {
+        CModalResponder answers;
+        answers.Answer(IDNO);
+        answers.Answer(IDYES);  // keep the file
+        WriteFile(script, c.report);
+        ScanForViruses(file.toUtf8().constData());
+        SCOPED_TRACE(c.report);
+        if (c.question.empty()) {
+            EXPECT_TRUE(answers.Asked().empty());
+        } else {
+            ASSERT_FALSE(answers.Asked().empty());
+            EXPECT_EQ(answers.Asked()[0].text, c.question);
+        }
+        EXPECT_TRUE(QFile::exists(file));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// velnaro-scan: the virus scanner Velnaro starts on every file that arrives.
+// It takes the command line of the scanner Velnaro was built for:
+//
+//   velnaro-scan [clamscan options] /all /nomem /noexpire /report V.rpt FILE
+//
+// runs ClamAV's clamscan ($VELNARO_CLAMSCAN, else "clamscan" on the path)
+// on FILE with the options given before the first "/" switch (a signature
+// database, for instance), and writes the report, whose line
+// "Possibly Infected: N" counts the infected files. The report is written
+// whole under a temporary name and then renamed, so it is never read half
+// done. When clamscan cannot be run or fails, no report is written and the
+// exit code is 2: the file counts as not checked.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int RunClamscan(const std::vector<std::string>& options, const std::string& file, std::string& output)
+{
+    const char* program = std::getenv("VELNARO_CLAMSCAN");
+    if (!program || !*program)
+        program = "clamscan";
+    std::vector<std::string> args = {program, "--no-summary"};
+    args.insert(args.end(), options.begin(), options.end());
+    // A name that begins with "-" is a file name, never an option.
+    args.push_back(file.empty() || file[0] != '-' ? file : "./" + file);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int CountFound(const std::string& output)
+{
+    int count = 0;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        if (line.size() >= 6 && line.compare(line.size() - 6, 6, " FOUND") == 0)
+            ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+bool WriteReport(const std::string& path, const std::string& text)
+{
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The file is the last word; before it come the report's name after
+    // "/report", the old scanner's other switches ("/all" ...), which mean
+    // nothing here, and clamscan's own options ("-..." words).
+    std::vector<std::string> options;
+    std::string report, file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool last = i == argc - 1;
+        if (last)
+            file = arg;
+        else if (arg == "/report" && i + 1 < argc - 1)
+            report = argv[++i];
+        else if (arg.size() > 1 && arg[0] == '-')
+            options.push_back(arg);
+    }
+    if (file.empty() || report.empty()) {
+        std::fprintf(stderr, "usage: velnaro-scan [clamscan options] /all /nomem /noexpire /report REPORT FILE\n");
+        return 2;
+    }
+    std::string output;
+    const int code = RunClamscan(options, file, output);
+    if (code != 0 && code != 1)
+        return 2;  // clamscan missing, no database, unreadable file: not checked
+    int infected = CountFound(output);
+    if (code == 1 && infected == 0)
+        infected = 1;
+    std::string text = "Velnaro virus check with clamscan\r\n";
+    for (char c : output)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text += "\r\nPossibly Infected: " + std::to_string(infected) + "\r\n";
+    return WriteReport(report, text) ? 0 : 2;
+}
