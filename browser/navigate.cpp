@@ -3,6 +3,7 @@
 #include "browser/catch.h"
 #include "browser/diskcache.h"
 #include "browser/download.h"
+#include "browser/helperspage.h"
 #include "browser/history.h"
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
@@ -324,6 +325,7 @@ void RegisterBrowserNavigation()
     RegisterBrowserFrame();
     RegisterSearchCommands();
     RegisterDownloads();
+    RegisterHelpersPage();
     UserSession().SetCache(&GetLoginCache());
     UserSession().SetHistory(&GetLoginHistory());
 }

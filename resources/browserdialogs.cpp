@@ -92,4 +92,33 @@ void RegisterBrowserDialogs()
         {DlgCtl::ListBox, IDC_TRANSFER_LIST, "", 3, 35, 202, 80, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 214, 4, 49, 14, WS_TABSTOP},
     }});
+    // The page's tree (1074) is made by the page in the space above its buttons.
+    RegisterDialogResource({IDD_PREFS_HELPERS, "Add-ons", 250, 185, {
+        {DlgCtl::PushButton, IDC_HELPERS_NEW, "&New...", 7, 166, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, IDC_HELPERS_EDIT, "&Edit...", 62, 166, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, IDC_HELPERS_DELETE, "&Delete", 117, 166, 50, 14, WS_TABSTOP},
+    }});
+    RegisterDialogResource({IDD_FILE_PROPERTIES, "File Properties", 262, 200, {
+        {DlgCtl::GroupBox, kStatic, "Category", 7, 7, 190, 62, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_TEXT, "Text", 14, 19, 80, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_IMAGE, "Still image", 14, 31, 80, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_VIDEO, "Video/animation", 14, 43, 80, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_AUDIO, "Audio", 104, 19, 80, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_APPLICATION, "Application", 104, 31, 80, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_OTHER, "Other type", 104, 43, 50, 10, 0},
+        {DlgCtl::Edit, IDC_FILEPROPS_OTHER_TYPE, "", 104, 54, 86, 12, ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP},
+        {DlgCtl::Static, kStatic, "&Type a brief description", 7, 75, 190, 8, 0},
+        {DlgCtl::Edit, IDC_FILEPROPS_DESCRIPTION, "", 7, 85, 190, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Static, kStatic, "&File extensions:", 7, 103, 190, 8, 0},
+        {DlgCtl::Edit, IDC_FILEPROPS_EXTENSIONS, "", 7, 113, 190, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::GroupBox, kStatic, "Action", 7, 131, 190, 62, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_BROWSER, "Display the file in the browser", 14, 142, 170, 10,
+         WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_SAVE, "Save the file to disk", 14, 154, 170, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_PROGRAM, "Start another application", 14, 166, 170, 10, 0},
+        {DlgCtl::Edit, IDC_FILEPROPS_PATH, "", 24, 177, 148, 12, ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP},
+        {DlgCtl::PushButton, IDC_FILEPROPS_BROWSE, "...", 175, 177, 16, 12, WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "OK", 205, 7, 50, 14, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 205, 24, 50, 14, WS_TABSTOP},
+    }});
 }
