@@ -4,11 +4,18 @@
 #pragma once
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
+#include "browser/htmlview.h"
 #include "browser/navigate.h"
 #include "core/filterfixture.h"
 #include "html/elements.h"
 #include "resources/resources.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/wnd_p.h"
 #include "support/catchers.h"
+#include "support/pump.h"
+
+#include <QImage>
+#include <QWidget>
 
 #include <string>
 #include <vector>
@@ -24,6 +31,52 @@ public:
     void UnlinkAddress(LPCTSTR address, BOOL) override { calls.push_back(std::string("unlink ") + address); }
     void RemoveNavigationEntry(LPCTSTR address) override { calls.push_back(std::string("remove ") + address); }
     std::vector<std::string> calls;
+};
+
+// A page document shown in a real view of a frame of the test's own, for a
+// retrieval bound to it; its picture is what the window shows.
+struct ShownPage {
+    CFrameWnd* frame = nullptr;
+    HWND hFrame = nullptr;
+    CHtmlView* view = nullptr;
+    CHtmlDocument doc;
+
+    ShownPage(int cx, int cy)
+    {
+        frame = new CFrameWnd;
+        EXPECT_TRUE(frame->Create(nullptr, "Browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
+        hFrame = frame->GetSafeHwnd();
+        view = new CHtmlView;
+        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), frame,
+                                 AFX_IDW_PANE_FIRST));
+        GetWidget(view)->resize(cx, cy);
+        doc.m_bAutoDelete = FALSE;
+        doc.AddView(view);
+        doc.SetPageView(view);
+    }
+    ~ShownPage()
+    {
+        doc.SetPageView(nullptr);
+        if (CWnd* p = CWnd::FromHandlePermanent(hFrame))
+            p->DestroyWindow();
+    }
+    // Retrieves the address into this page.
+    void Load(TBrowserCatch* pCatch, const std::string& address)
+    {
+        pCatch->BindDocument(&doc);
+        pCatch->Start(URL(address.c_str(), GetEmptyURL()));
+        EXPECT_TRUE(WaitForCatchers()) << address;
+    }
+    // What the window shows; saved under the name when screenshots are asked for.
+    QImage Shot(const char* pszName)
+    {
+        RunEventsFor(50);
+        const QImage image = GetWidget(view)->grab().toImage();
+        const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            EXPECT_TRUE(image.save(QString(shots) + "/" + pszName));
+        return image;
+    }
 };
 
 class CatchTest : public FilterTest {

@@ -386,4 +386,14 @@ TEST_F(FtpServerTest, DirectoryPageFileAndRefusal)
                                                 "The message returned was: Failed to change directory."});
 }
 
+// The listing page in a real view: every entry a link of its own.
+TEST_F(FtpServerTest, ListingInAView)
+{
+    ShownPage page(640, 360);
+    page.Load(new TBrowserFtpCatch, "ftp://127.0.0.1" + m_server.Root("").toStdString() + "pub/");
+    EXPECT_FALSE(page.Shot("browser-ftp.png").isNull());
+    EXPECT_EQ(page.view->GetLayout().m_nLaidOut, page.doc.GetElementList().GetCount());
+    EXPECT_EQ(page.view->GetClickRegions().size(), 4u);  // the parent, two files, one directory
+}
+
 }  // namespace

@@ -241,4 +241,14 @@ TEST_F(GopherServerTest, FilesAreSavedWhereTheUserSays)
     EXPECT_TRUE(Boxes().empty() || Boxes().back().find("Save") != std::string::npos);
 }
 
+// The menu in a real view: a link for each item the browser serves.
+TEST_F(GopherServerTest, MenuInAView)
+{
+    ShownPage page(640, 300);
+    page.Load(new TBrowserGopherCatch, "gopher://127.0.0.1/");
+    EXPECT_FALSE(page.Shot("browser-gopher.png").isNull());
+    EXPECT_EQ(page.view->GetLayout().m_nLaidOut, page.doc.GetElementList().GetCount());
+    EXPECT_EQ(page.view->GetClickRegions().size(), 6u);
+}
+
 }  // namespace
