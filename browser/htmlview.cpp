@@ -86,6 +86,11 @@ int CHtmlView::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CScrollView::OnCreate(lpcs) == -1)
         return -1;
+    // The view shows its document's pages from the start: the application
+    // opens the browser window without an initial update.
+    m_pDoc = GetHtmlDocument();
+    if (m_pDoc && !m_pDoc->GetPageView())
+        m_pDoc->SetPageView(this);
     UpdateScrollSizes();
     return 0;
 }

@@ -24,6 +24,32 @@ void RegisterSceneDialogs()
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 193, 97, 50, 14, WS_TABSTOP},
     }});
 
+    RegisterDialogResource({IDD_SCENE_PROPERTIES, "Scene Properties", 260, 206, {
+        {DlgCtl::Static, 0xFFFF, "Name", 7, 9, 60, 10, 0},
+        {DlgCtl::Edit, IDC_SCENE_NAME, "", 70, 7, 183, 13, WS_TABSTOP},
+        {DlgCtl::GroupBox, 0xFFFF, "Scene Type", 7, 26, 246, 26, 0},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_ORVIX, "Orvix", 15, 37, 60, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_URL, "URL", 90, 37, 60, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_LIBRARY, "Library", 165, 37, 60, 10, 0},
+        {DlgCtl::Static, 0xFFFF, "Retrieval Information", 7, 60, 80, 10, 0},
+        {DlgCtl::Edit, IDC_SCENE_RETRIEVAL, "", 90, 58, 163, 13, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::GroupBox, 0xFFFF, "Background Music", 7, 78, 246, 44, 0},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_MUSIC_ACTIVE, "Active", 15, 90, 50, 10, WS_TABSTOP},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_MUSIC_CONTINUOUS, "Continuous", 75, 90, 60, 10, WS_TABSTOP},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_MUSIC_FIRST_TIME, "First Time Only", 145, 90, 80, 10, WS_TABSTOP},
+        {DlgCtl::Static, 0xFFFF, "Path", 15, 106, 30, 10, 0},
+        {DlgCtl::Edit, IDC_SCENE_MUSIC_PATH, "", 48, 104, 175, 13, WS_TABSTOP},
+        {DlgCtl::PushButton, IDC_SCENE_MUSIC_BROWSE, "...", 226, 104, 20, 13, WS_TABSTOP},
+        {DlgCtl::GroupBox, 0xFFFF, "Ticker", 7, 128, 246, 52, 0},
+        {DlgCtl::AutoCheckBox, IDC_SCENE_TICKER_ACTIVE, "Active", 15, 140, 50, 10, WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_TICKER_TOP, "Top", 75, 140, 40, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_SCENE_TICKER_BOTTOM, "Bottom", 120, 140, 50, 10, 0},
+        {DlgCtl::Static, 0xFFFF, "URL", 15, 158, 30, 10, 0},
+        {DlgCtl::Edit, IDC_SCENE_TICKER_URL, "", 48, 156, 198, 13, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "OK", 146, 186, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 203, 186, 50, 14, WS_TABSTOP},
+    }});
+
     RegisterDialogResource({IDD_BOOKCASE_PROPERTIES, "Bookcase Properties", 230, 104, {
         {DlgCtl::Static, 0xFFFF, "&Bookcase name:", 7, 9, 56, 8, 0},
         {DlgCtl::Edit, IDC_BOOKCASE_NAME, "", 66, 7, 100, 12, ES_AUTOHSCROLL | WS_TABSTOP},

@@ -142,6 +142,7 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
         old->OnActivateView(FALSE, pViewNew, old);
     if (bNotify && pViewNew)
         pViewNew->OnActivateView(TRUE, pViewNew, old);
+    DelayUpdateFrameTitle();
     RecalcLayout();
 }
 
@@ -320,7 +321,10 @@ LRESULT CFrameWnd::OnCommandHelp(WPARAM, LPARAM lParam)
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    OnUpdateFrameTitle(TRUE);
+    if (m_bDelayedTitle) {
+        m_bDelayedTitle = FALSE;
+        OnUpdateFrameTitle(TRUE);
+    }
     return 0;
 }
 

@@ -44,6 +44,9 @@ public:
     virtual void ActivateFrame(int nCmdShow = -1);
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    // Asks for the title to be made again at the next idle time. Only then
+    // does idle time touch it, so a title a window sets itself stays.
+    void DelayUpdateFrameTitle() { m_bDelayedTitle = TRUE; }
     // Entering a print preview hides the frame's bars (remembered in the
     // state) and leaving it shows them again; frames with more to hide or
     // show override it and call this.
@@ -81,6 +84,7 @@ protected:
     afx_msg BOOL OnBarCheck(UINT nID);
 
     CView* m_pViewActive = nullptr;
+    BOOL m_bDelayedTitle = TRUE;  // the first idle time makes the title
     CString m_strTitle;
     CMenu* m_pOwnMenu = nullptr;  // the menu the frame loaded
     AccelData* m_hAccelTable = nullptr;

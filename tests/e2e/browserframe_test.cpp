@@ -126,6 +126,21 @@ TEST_F(BrowserFrameTest, PageIsShownAndAddressBoxListsTitlesSorted)
     Go("/a.html");
     Go("/c.html");
     EXPECT_EQ(m_pFrame->GetLocationText().str(), m_nginx.Url("/c.html"));
+    // The page is in the frame's view, which fills the client area.
+    auto* pView = dynamic_cast<CHtmlView*>(m_pFrame->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(m_pDoc->GetPageView(), static_cast<IHtmlPageView*>(pView));
+    EXPECT_TRUE(GetWidget(pView)->isVisible());
+    CRect rcView;
+    pView->GetClientRect(&rcView);
+    EXPECT_GT(rcView.Width(), 700);
+    EXPECT_GT(rcView.Height(), 300);
+    // The caption is the page's title, or its address without one, and
+    // idle time leaves it so.
+    m_pFrame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    CString strCaption;
+    m_pFrame->GetWindowText(strCaption);
+    EXPECT_EQ(strCaption.str(), m_nginx.Url("/c.html"));
     m_pFrame->FillAddressList();
     EXPECT_EQ(AddressItems(), (std::vector<std::string>{"Alpha page", "Beta page", m_nginx.Url("/c.html")}));
 

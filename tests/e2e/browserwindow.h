@@ -36,17 +36,22 @@ protected:
     void MakeFrame(BOOL bLarge)
     {
         g_pApp->GetUserPreferences()->m_general.m_bToolbarText = bLarge;
+        // As the application's tool slot does: the template makes the frame,
+        // the document's first view becomes the active one, and the caller
+        // activates the frame. No initial update runs.
         m_pDoc = new CHtmlDocument;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CHtmlView);
-        ctx.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CHtmlFrame;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_BROWSER, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        m_pFrame = dynamic_cast<CHtmlFrame*>(m_template.CreateNewFrame(m_pDoc, nullptr));
+        ASSERT_NE(m_pFrame, nullptr);
+        POSITION pos = m_pDoc->GetFirstViewPosition();
+        CView* pView = pos ? m_pDoc->GetNextView(pos) : nullptr;
+        ASSERT_NE(pView, nullptr);
+        m_pFrame->SetActiveView(pView, TRUE);
         g_pApp->SetToolWindow(CVelnaroApp::toolBrowser, m_pDoc, m_pFrame);
+        m_pFrame->ActivateFrame(-1);
         m_hFrame = m_pFrame->m_hWnd;
         GetWidget(m_pFrame)->resize(800, 600);
         RunEventsFor(50);
+        m_pFrame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);  // the program's first idle time
         // After the window: the user session it starts links the filter to
         // its own (empty) login.
         GetContentFilter().DeleteLists();
@@ -68,6 +73,8 @@ protected:
 
     CHtmlView* View() { return static_cast<CHtmlView*>(m_pFrame->GetActiveView()); }
 
+    CSingleDocTemplate m_template{IDR_BROWSER, RUNTIME_CLASS(CHtmlDocument), RUNTIME_CLASS(CHtmlFrame),
+                                  RUNTIME_CLASS(CHtmlView)};
     CHtmlDocument* m_pDoc = nullptr;
     CHtmlFrame* m_pFrame = nullptr;
     HWND m_hFrame = nullptr;
