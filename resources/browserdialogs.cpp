@@ -63,24 +63,24 @@ void RegisterBrowserDialogs()
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 223, 24, 50, 14, WS_TABSTOP},
     }});
     RegisterDialogResource({IDD_REFERENCE_SEARCH, "Reference Search", 250, 62, {
-        {DlgCtl::Static, kStatic, "&Find what:", 7, 9, 40, 8, 0},
-        {DlgCtl::Edit, IDC_SEARCH_QUERY, "", 50, 7, 135, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Static, kStatic, "&Find what:", 7, 9, 48, 8, 0},
+        {DlgCtl::Edit, IDC_SEARCH_QUERY, "", 58, 7, 127, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "&Search", 193, 7, 50, 14, WS_GROUP | WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 193, 24, 50, 14, WS_TABSTOP},
         {DlgCtl::PushButton, IDHELP, "&Help", 193, 41, 50, 14, WS_TABSTOP},
     }});
     // The file-search form cuts the window off at the Documents check box,
     // so everything from there down belongs to the document search only.
-    RegisterDialogResource({IDD_INTERNET_SEARCH, "Internet Search", 262, 132, {
+    RegisterDialogResource({IDD_INTERNET_SEARCH, "Internet Search", 262, 134, {
         {DlgCtl::Static, IDC_SEARCH_PROMPT, "", 7, 7, 180, 24, 0},
-        {DlgCtl::Static, kStatic, "&Find what:", 7, 38, 40, 8, 0},
-        {DlgCtl::Edit, IDC_SEARCH_QUERY, "", 50, 36, 137, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Static, kStatic, "&Find what:", 7, 38, 48, 8, 0},
+        {DlgCtl::Edit, IDC_SEARCH_QUERY, "", 58, 36, 129, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::AutoCheckBox, IDC_SEARCH_DOCUMENTS, "&Documents", 7, 58, 120, 10, WS_GROUP | WS_TABSTOP},
         {DlgCtl::AutoCheckBox, IDC_SEARCH_NEWSGROUPS, "&News and discussion groups", 7, 70, 140, 10, WS_TABSTOP},
-        {DlgCtl::GroupBox, kStatic, "Examples", 7, 84, 180, 42, 0},
-        {DlgCtl::Static, IDC_SEARCH_EXAMPLE1, "", 14, 95, 168, 8, SS_NOPREFIX},
-        {DlgCtl::Static, IDC_SEARCH_EXAMPLE2, "", 14, 104, 168, 8, SS_NOPREFIX},
-        {DlgCtl::Static, IDC_SEARCH_EXAMPLE3, "", 14, 113, 168, 8, SS_NOPREFIX},
+        {DlgCtl::GroupBox, kStatic, "Examples", 7, 84, 180, 44, 0},
+        {DlgCtl::Static, IDC_SEARCH_EXAMPLE1, "", 14, 97, 168, 8, SS_NOPREFIX},
+        {DlgCtl::Static, IDC_SEARCH_EXAMPLE2, "", 14, 106, 168, 8, SS_NOPREFIX},
+        {DlgCtl::Static, IDC_SEARCH_EXAMPLE3, "", 14, 115, 168, 8, SS_NOPREFIX},
         {DlgCtl::DefPushButton, IDOK, "&Search", 205, 7, 50, 14, WS_GROUP | WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 205, 24, 50, 14, WS_TABSTOP},
         {DlgCtl::PushButton, IDHELP, "&Help", 205, 41, 50, 14, WS_TABSTOP},
@@ -105,7 +105,7 @@ void RegisterBrowserDialogs()
         {DlgCtl::AutoRadioButton, IDC_FILEPROPS_VIDEO, "Video/animation", 14, 43, 80, 10, 0},
         {DlgCtl::AutoRadioButton, IDC_FILEPROPS_AUDIO, "Audio", 104, 19, 80, 10, 0},
         {DlgCtl::AutoRadioButton, IDC_FILEPROPS_APPLICATION, "Application", 104, 31, 80, 10, 0},
-        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_OTHER, "Other type", 104, 43, 50, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_FILEPROPS_OTHER, "Other type", 104, 43, 80, 10, 0},
         {DlgCtl::Edit, IDC_FILEPROPS_OTHER_TYPE, "", 104, 54, 86, 12, ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "&Type a brief description", 7, 75, 190, 8, 0},
         {DlgCtl::Edit, IDC_FILEPROPS_DESCRIPTION, "", 7, 85, 190, 12, ES_AUTOHSCROLL | WS_TABSTOP},

@@ -365,3 +365,27 @@ TEST_F(DownloadTest, AHelperApplicationGetsTheWholePathAsOneArgument)
 }
 
 }  // namespace
+
+namespace {
+// With VELNARO_SCREENSHOT_DIR set (under a real X display), the window is
+// saved there as transfer-status.png with two downloads under way.
+TEST_F(TransferStatusTest, Screenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    auto* pDlg = new CTransferStatusDlg;
+    ASSERT_TRUE(pDlg->Create(nullptr));
+    int a = 0, b = 0;
+    pDlg->AddItem(&a, "/pub/debian/README.mirrors.txt");
+    pDlg->AddItem(&b, "/files/archive.tar.gz");
+    pDlg->SetItemSize(&a, 48213);
+    pDlg->SetItemSize(&b, 1482752);
+    pDlg->AddItemProgress(&a, 48213);
+    pDlg->AddItemProgress(&b, 612352);
+    RunEventsFor(300);
+    EXPECT_TRUE(QtWidget(pDlg->GetWidgetHandle())->grab().toImage().save(QString(shots) + "/transfer-status.png"));
+    pDlg->RemoveItem(&a);
+    pDlg->RemoveItem(&b);
+}
+}  // namespace

@@ -9,6 +9,10 @@
 #include "resources/controls.h"
 #include "resources/resources.h"
 
+#include "platform/ui/wnd_p.h"
+#include "support/pump.h"
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -181,4 +185,34 @@ TEST(HelpersPage, FindTreeItemExactWrapsAroundFromTheStart)
     EXPECT_EQ(GetTypeCategoryText("model").str(), "Other type");
 }
 
+}  // namespace
+
+namespace {
+// With VELNARO_SCREENSHOT_DIR set (under a real X display), the page is
+// saved as prefs-addons.png with a type the user added, and File Properties
+// for it as file-properties.png.
+TEST_F(HelpersPageTest, Screenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    CHelperData data;
+    data.SetDefaults();
+    const LPCTSTR ext[] = {"pdf"};
+    data.m_types.AddTail(new CMimeTypeInfo("application", "pdf", ext, 1, CMimeTypeInfo::actionProgram,
+                                           "/usr/bin/evince", 1, 0));
+    Run(data, [&](CPrefsHelperPg& page) {
+        page.SelectRow(RowOf(page, "pdf"));
+        RunEventsFor(300);
+        EXPECT_TRUE(QtWidget(page.GetParent()->GetWidgetHandle())->grab().toImage().save(QString(shots) +
+                                                                                        "/prefs-addons.png"));
+        m_answers.AnswerDialog([&](CWnd* w) {
+            RunEventsFor(300);
+            EXPECT_TRUE(QtWidget(w->GetWidgetHandle())->grab().toImage().save(QString(shots) +
+                                                                              "/file-properties.png"));
+            return IDCANCEL;
+        });
+        page.OnEdit();
+    });
+}
 }  // namespace

@@ -9,6 +9,10 @@
 #include "resources/controls.h"
 #include "resources/resources.h"
 
+#include "platform/ui/wnd_p.h"
+#include "support/pump.h"
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -191,4 +195,22 @@ TEST_F(SearchDialogs, ReferenceSearchTitleQueryAndCancel)
     RegisterBrowserServices(nullptr);
 }
 
+}  // namespace
+
+namespace {
+// With VELNARO_SCREENSHOT_DIR set (under a real X display), the Internet
+// Search dialog is saved as internet-search.png.
+TEST_F(SearchDialogs, Screenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    m_answers.AnswerDialog([&](CWnd* w) {
+        RunEventsFor(300);
+        EXPECT_TRUE(QtWidget(w->GetWidgetHandle())->grab().toImage().save(QString(shots) + "/internet-search.png"));
+        return IDCANCEL;
+    });
+    CString strText = "big cat";
+    DoInternetSearch(strText, nullptr, 0);
+}
 }  // namespace
