@@ -1,16 +1,15 @@
 #include "browser/gophercatch.h"
 
 #include "browser/askdownload.h"
+#include "browser/download.h"
 #include "browser/gophermenu.h"
 #include "browser/htmldocument.h"
 #include "browser/navigate.h"
-#include "browser/savefileparser.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
-#include "platform/base/stringtable.h"
-#include "platform/ui/afxres.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
+#include "resources/strings.h"
 
 TAsyncGopherSocket::TAsyncGopherSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner) { m_nDefaultPort = 70; }
 
@@ -80,11 +79,20 @@ BOOL TBrowserGopherCatch::StartSave(const URL& url)
             m_nState = CATCH_FINISHED;
             return FALSE;
         }
-        auto* pDocument = new CHiddenHtmlDocument;
-        pDocument->SetPageFlags(PAGE_HIDDEN | PAGE_NOTSHOWN);
-        pDocument->SetURL(url);
-        BindDocument(pDocument);
-        SetSink(new CSaveFileParser(strPath));
+        // The download's own sink: a row of the Transfer Status window, the
+        // file written, checked for viruses when complete.
+        auto* pSink = new CDownloadParser(strPath, this, url, 0);
+        if (!pSink->IsOpen()) {
+            CString strText;
+            strText.Format(IDS_DOWNLOAD_CREATE_FAILED, pSink->GetFileName().c_str());
+            delete pSink;
+            DropSocket();
+            m_nState = CATCH_FINISHED;
+            AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        SetSink(pSink);
+        BindDocument(pSink->GetDocument());
     }
     if (m_pSocket)
         m_pSocket->Retrieve(url);
@@ -152,15 +160,8 @@ void TBrowserGopherCatch::OnStatus(int)
 void TBrowserGopherCatch::StateEnd(int, int nError)
 {
     TraceFormat("TBrowserGopherCatch::StateEnd(n,%d), catcher flags=0x%X\n", nError, unsigned(m_dwFlags));
-    auto* pSave = dynamic_cast<CSaveFileParser*>(m_pSink);
-    if (pSave && nError == 0)
-        pSave->MarkComplete();
     if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
         m_pSink->End();
-    if (pSave && pSave->Failed() && nError == 0) {
-        m_strFailedSave = pSave->GetPath();
-        nError = 1;
-    }
     if (nError == 0) {
         OnStatusText("Retrieving Gopher document succeeded");
         m_dwFlags |= CATCH_SUCCEEDED;
@@ -180,16 +181,6 @@ BOOL TBrowserGopherCatch::Poll()
         if (!pDocument->DeletesWithLastTask())
             SetBrowserLocationText(pDocument->GetURLText());
         ShowErrorBox();
-    }
-    if (!m_strFailedSave.IsEmpty()) {
-        // The file the user named could not be written: the user is told
-        // as for any document that cannot be saved.
-        CString strText;
-        LookupString(AFX_IDP_FAILED_TO_SAVE_DOC, strText);
-        if (const int nAt = strText.Find("%1"); nAt >= 0)
-            strText = strText.Left(nAt) + m_strFailedSave + strText.Mid(nAt + 2);
-        m_strFailedSave.Empty();
-        AfxMessageBox(strText, MB_ICONEXCLAMATION);
     }
     return TRUE;
 }

@@ -36,5 +36,4 @@ private:
     BOOL StartSave(const URL& url);
 
     TAsyncGopherSocket* m_pSocket = nullptr;
-    CString m_strFailedSave;  // a file to save that could not be written
 };

@@ -238,7 +238,13 @@ TEST_F(GopherServerTest, FilesAreSavedWhereTheUserSays)
     Go("gopher://127.0.0.1:70/9/file.bin");
     EXPECT_EQ(m_server.Connections(), nBefore + 1);
     EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
-    EXPECT_TRUE(Boxes().empty() || Boxes().back().find("Save") != std::string::npos);
+    // The name asked twice, and the finished download's virus check (no
+    // scanner is configured here).
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           ": Save As",
+                           "Velnaro: " + target + " was not checked for viruses: no virus scanner could be started.",
+                           ": Save As",
+                       }));
 }
 
 // The menu in a real view: a link for each item the browser serves.
