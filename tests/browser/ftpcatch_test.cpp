@@ -1,6 +1,8 @@
 #include "browser/ftpcatch.h"
 
+#include "browser/download.h"
 #include "net/parser.h"
+#include "platform/ui/commdlg.h"
 #include "support/ftpscript.h"
 #include "support/vsftpd.h"
 
@@ -394,6 +396,33 @@ TEST_F(FtpServerTest, ListingInAView)
     EXPECT_FALSE(page.Shot("browser-ftp.png").isNull());
     EXPECT_EQ(page.view->GetLayout().m_nLaidOut, page.doc.GetElementList().GetCount());
     EXPECT_EQ(page.view->GetClickRegions().size(), 4u);  // the parent, two files, one directory
+}
+
+// A file of a type that is saved goes through a download of its own into
+// the file the user names, byte for byte; the page shown stays.
+TEST_F(FtpServerTest, FilesToSaveAreDownloaded)
+{
+    RegisterDownloads();
+    const std::string base = "ftp://127.0.0.1" + m_server.Root("").toStdString();
+    Write("pub/data.zip", m_bytes);
+    Go(base + "pub/notes.txt");
+    ASSERT_EQ(Doc().GetPageTitle(), CString("TXT file"));
+    const std::string target = (m_dir.path() + "/data.zip").toStdString();
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(target.c_str());
+        return IDOK;
+    });
+    Go(base + "pub/data.zip");
+    RegisterDownloadStarter(nullptr);
+    QFile saved(QString::fromStdString(target));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes == QByteArray(m_bytes.data(), qsizetype(m_bytes.size())));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("TXT file"));
+    EXPECT_EQ(Doc().GetURLText().str(), base + "pub/notes.txt");
+    EXPECT_EQ(m_location.location, base + "pub/notes.txt");
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0], ": Save As");
 }
 
 }  // namespace
