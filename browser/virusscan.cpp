@@ -73,7 +73,8 @@ long InfectedCount(const std::string& strReport, size_t nMark)
     size_t nEnd = strReport.find_first_of("\r\n", nMark);
     if (nEnd == std::string::npos)
         nEnd = strReport.size();
-    const std::string strLine = strReport.substr(nMark + sizeof kInfectedMark - 1, nEnd - nMark - (sizeof kInfectedMark - 1));
+    const size_t nFrom = nMark + sizeof kInfectedMark - 1;
+    const std::string strLine = strReport.substr(nFrom, nEnd - nFrom);
     const size_t nLast = strLine.find_last_not_of(" \t");
     if (nLast == std::string::npos)
         return 0;

@@ -207,6 +207,37 @@ TEST_F(RecordsTest, HelperDefaultsAndLookups)
     EXPECT_EQ(helpers.m_types.GetCount(), 24);
 }
 
+TEST_F(RecordsTest, HelperGoldenBytesWithAUserType)
+{
+    // Two types: the class name is written once, the second record refers
+    // back to it (0x8001); the extension list is a count and its strings.
+    CHelperData helpers;
+    const LPCTSTR none[] = {nullptr};
+    const LPCTSTR exts[] = {"vrml", "wrl"};
+    helpers.m_types.AddTail(new CMimeTypeInfo("text", "plain", none, 0, 0, nullptr, 0, 2));
+    helpers.m_types.AddTail(new CMimeTypeInfo("model", "vrml", exts, 2, 2, "C:\\Tools\\view.exe", 1, 0));
+    Bytes expected;
+    expected.i32(1).u16(2);
+    expected.u16(0xFFFF).u16(1).u16(13).raw("CMimeTypeInfo");
+    expected.str("text").str("plain").u16(0).i32(0).str("Browser").i32(2).i32(0);
+    expected.u16(0x8001);
+    expected.str("model").str("vrml").u16(2).str("vrml").str("wrl").i32(2).str("C:\\Tools\\view.exe").i32(0).i32(1);
+    const std::string bytes = StoreToBytes(Scratch(), [&](CArchive& ar) { helpers.Serialize(ar); });
+    EXPECT_EQ(bytes, expected.data());
+
+    CHelperData loaded;
+    loaded.SetDefaults();
+    LoadFromBytes(Scratch(), bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
+    ASSERT_EQ(loaded.m_types.GetCount(), 2);
+    auto* pType = static_cast<CMimeTypeInfo*>(loaded.m_types.GetTail());
+    EXPECT_EQ(pType->GetTypeText(), CString("model/vrml"));
+    EXPECT_EQ(pType->GetExtensionList(), CString("vrml,wrl"));
+    EXPECT_EQ(pType->m_strActionText, CString("C:\\Tools\\view.exe"));
+    EXPECT_EQ(pType->m_bUserAdded, 1);
+    EXPECT_EQ(loaded.FindByExtension("WRL"), pType);
+    EXPECT_EQ(loaded.GetHandlerCode("TEXT/PLAIN"), 2);
+}
+
 TEST_F(RecordsTest, HelperListWithForeignObjectIsArchiveError)
 {
     CHelperData helpers;
