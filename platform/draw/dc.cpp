@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 QColor Q(COLORREF c) { return ColorRefToQColor(c); }
@@ -362,6 +363,7 @@ int CDC::SaveDC()
     if (m_pData->painter)
         m_pData->painter->save();
     m_saved.push_back(SavedState{m_viewportOrg, m_nMapMode, m_windowExt, m_viewportExt});
+    m_pData->savedClips.emplace_back(m_clip, m_bClip);
     return int(m_saved.size());
 }
 
@@ -376,6 +378,10 @@ BOOL CDC::RestoreDC(int)
     m_nMapMode = state.nMapMode;
     m_windowExt = state.windowExt;
     m_viewportExt = state.viewportExt;
+    if (!m_pData->savedClips.empty()) {
+        std::tie(m_clip, m_bClip) = m_pData->savedClips.back();
+        m_pData->savedClips.pop_back();
+    }
     if (m_pData->painter)
         m_pData->painter->restore();
     return TRUE;

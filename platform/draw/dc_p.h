@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The Qt font: face substituted, height in pixels as GDI measures it.
 struct CFontData {
@@ -28,6 +30,8 @@ struct CBitmapData {
 struct CDCData {
     QPainter* painter = nullptr;
     std::unique_ptr<QPainter> own;
+    // The clip rectangles SaveDC kept, restored with the rest of the state.
+    std::vector<std::pair<CRect, BOOL>> savedClips;
 };
 
 inline const QFont& GetQFont(const CFont& font) { return font.Impl()->font; }

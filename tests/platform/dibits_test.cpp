@@ -151,3 +151,23 @@ TEST(DIBits, AnisotropicMappingScalesAndRestores)
     EXPECT_EQ(canvas.pixel(3, 3), Red(4));
     EXPECT_EQ(canvas.pixel(5, 5), Red(1));
 }
+
+TEST(DIBits, RestoreDCGivesBackTheClipRectangle)
+{
+    QImage canvas(40, 40, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        CDC dc;
+        ASSERT_TRUE(AttachDevice(dc, &canvas));
+        const int saved = dc.SaveDC();
+        dc.IntersectClipRect(0, 0, 10, 10);
+        dc.RestoreDC(saved);
+        // A clip made after the restore is not cut by the one before it.
+        const int again = dc.SaveDC();
+        dc.IntersectClipRect(20, 20, 40, 40);
+        dc.PatBlt(0, 0, 40, 40, BLACKNESS);
+        dc.RestoreDC(again);
+    }
+    EXPECT_EQ(canvas.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(canvas.pixel(30, 30), qRgb(0, 0, 0));
+}
