@@ -9,6 +9,7 @@
 #include "core/userinfo.h"
 #include "core/velnaroapp.h"
 #include "mail/addrbook.h"
+#include "mail/attachdlg.h"
 #include "mail/folderdlgs.h"
 #include "mail/folderview.h"
 #include "mail/msgheader.h"
@@ -412,7 +413,22 @@ void CMailFrame::OnSaveAs()
         Inform("The message could not be saved to " + dlg.GetPathName() + ".", MB_ICONEXCLAMATION);
 }
 
-void CMailFrame::OnSaveAttachments() {}
+void CMailFrame::OnSaveAttachments()
+{
+    if (IsFolderPaneActive() || !m_pList || !m_pStore)
+        return;
+    CMsgHeader* pMessage = m_pList->GetCurrentMessage();
+    if (!pMessage)
+        return;
+    const CString strBody = m_pStore->GetBodyPath();
+    CStringArray names;
+    pMessage->ScanAttachments(names, strBody);
+    if (pMessage->GetAttachmentCount() < 2)
+        return;
+    CAttachmentsDlg dlg(CAttachmentsDlg::modeSaving, pMessage, this, strBody);
+    dlg.m_strTitle = "Save Attachments";
+    dlg.DoModal();
+}
 
 // ---- tools ----
 

@@ -287,3 +287,36 @@ TEST_F(MailWindowTest, HandedOverHeadersAndPathsAreTheWindowsToFree)
     EXPECT_EQ(WindowLog().composed,
               (std::vector<std::pair<std::string, int>>{{"from the terminal", 5}, {"from a file", 5}}));
 }
+
+TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
+{
+    Add(CDMFolder::idInbox, "Ann <ann@example.com>", "plain", "Tue, 5 Mar 96 14:02:11 GMT", 1, "Just text.\r\n");
+    CMsgHeader* p = Add(CDMFolder::idInbox, "Ann <ann@example.com>", "with files", "Tue, 5 Mar 96 14:03:11 GMT", 1,
+                        "--XX\r\nContent-Type: text/plain\r\n\r\nSee attached.\r\n"
+                        "--XX\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+                        "Content-Transfer-Encoding: base64\r\n\r\naGVsbG8=\r\n--XX--\r\n");
+    p->AddField("MIME-Version", "1.0");
+    p->AddField("Content-Type", "multipart/mixed; boundary=\"XX\"");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    std::vector<std::string> captions, rows;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        CString s;
+        pDlg->GetWindowText(s);
+        captions.push_back(s.str());
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        for (int i = 0; pList && i < pList->GetCount(); ++i) {
+            CString row;
+            pList->GetText(i, row);
+            rows.push_back(row.str());
+        }
+        return IDCANCEL;
+    });
+    SelectRows({"plain"});
+    Command(ID_MAIL_SAVE_ATTACHMENTS);
+    EXPECT_TRUE(captions.empty());
+    SelectRows({"with files"});
+    Command(ID_MAIL_SAVE_ATTACHMENTS);
+    EXPECT_EQ(captions, std::vector<std::string>{"Save Attachments"});
+    EXPECT_EQ(rows, std::vector<std::string>{"a.bin"});
+}
