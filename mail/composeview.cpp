@@ -19,14 +19,17 @@
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/print.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/wndtable.h"
+#include "resources/bitmaps.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
 
 #include <algorithm>
+#include <iterator>
 
 IMPLEMENT_DYNCREATE(CMailComposeView, CFormView)
 
@@ -81,9 +84,14 @@ BEGIN_MESSAGE_MAP(CMailComposeView, CFormView)
     ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
     ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
     ON_COMMAND(ID_MSG_SELECT_PART, OnSelectAll)
+    ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
 END_MESSAGE_MAP()
 
-CMailComposeView::CMailComposeView() : CFormView(IDD_MAILCOMPOSE_FORM), m_pHeader(std::make_unique<CMsgHeader>()) {}
+CMailComposeView::CMailComposeView() : CFormView(IDD_MAILCOMPOSE_FORM), m_pHeader(std::make_unique<CMsgHeader>())
+{
+    for (CBitmapPushButton* p : {&m_btnTo, &m_btnCc})
+        p->LoadBitmaps(IDB_MSG_ADDRESS_BUTTON, IDB_MSG_ADDRESS_BUTTON_MASK);
+}
 
 CMailComposeView::~CMailComposeView() { WatchSource(nullptr); }
 
@@ -94,6 +102,8 @@ void CMailComposeView::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_MSG_TO, m_editTo);
     DDX_Control(pDX, IDC_MSG_SUBJECT, m_editSubject);
     DDX_Control(pDX, IDC_MSG_BODY, m_editBody);
+    DDX_Control(pDX, IDC_MSG_TO_BUTTON, m_btnTo);
+    DDX_Control(pDX, IDC_MSG_CC_BUTTON, m_btnCc);
     CFilling filling(g_bFilling);
     DDX_Text(pDX, IDC_MSG_BODY, m_strBody);
     DDX_Text(pDX, IDC_MSG_SUBJECT, m_strSubject);
@@ -657,4 +667,33 @@ void CMailFeaturesDlg::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_MF_BCC, m_strBcc);
     DDX_Check(pDX, IDC_MF_RECEIPT, m_bReturnReceipt);
+}
+
+// ---- printing ----------------------------------------------------------------
+
+BOOL CMailComposeView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    m_bPrinting = 1;
+    const BOOL bOk = DoPreparePrinting(pInfo);
+    m_print = MessagePrintState();
+    m_print.bMorePages = 1;
+    return bOk;
+}
+
+void CMailComposeView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
+{
+    CFormView::OnPrepareDC(pDC, pInfo);
+    if (pInfo && pDC->IsPrinting())
+        PrepareMessagePage(pDC, pInfo, m_print);
+}
+
+void CMailComposeView::OnDraw(CDC* pDC)
+{
+    if (!pDC || !pDC->IsPrinting())
+        return;
+    if (m_hWnd)
+        UpdateData(TRUE);
+    const PrintedField fields[] = {{"To:", m_strTo}, {"cc:", m_strCc}, {"Subject:", m_strSubject}};
+    const CString strName = g_pApp ? g_pApp->GetUserPreferences()->m_mail.m_strFullName : CString();
+    DrawMessagePage(pDC, m_print, strName, fields, int(std::size(fields)), m_strBody, m_strSubject);
 }

@@ -3,8 +3,10 @@
 // and the compose commands. It works on a header of its own; the message it
 // was opened on is only marked (a reply) or replaced (a stored draft).
 #pragma once
+#include "core/ownerdrawbutton.h"
 #include "core/xedit.h"
 #include "mail/folderstore.h"
+#include "mail/printmsg.h"
 #include "platform/base/collections.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
@@ -23,7 +25,10 @@ public:
 
     void OnInitialUpdate() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    void OnDraw(CDC*) override {}
+    // Draws only when printing: one page of the message.
+    void OnDraw(CDC* pDC) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
 
     // Fills the texts (not the controls) from the message in the mode; 1.
     int PrepareFromMessage(CMsgHeader* pHeader, int nMode);
@@ -50,6 +55,8 @@ public:
     int m_nOpenerKind = 0;  // 1: opened for the news window
     int m_nWindowKind = 0;  // 1: the news compose window
     CWordArray m_toEntries, m_ccEntries;
+    MessagePrintState m_print;
+    int m_bPrinting = 0;
     // The header the view builds; its own.
     std::unique_ptr<CMsgHeader> m_pHeader;
     // The message the window was opened on: marked when a reply is sent,
@@ -96,6 +103,7 @@ private:
     void CloseFrame();
 
     CXEdit m_editTo, m_editCc, m_editSubject, m_editBody;
+    CBitmapPushButton m_btnTo, m_btnCc;
     CFont m_font;
     HWND m_hOwner = nullptr;
     CDMFolder* m_pWatchedStore = nullptr;

@@ -97,6 +97,7 @@ BEGIN_MESSAGE_MAP(CMailBodyFrame, CFrameWnd)
     ON_COMMAND(ID_MSG_COMPOSE_MAIL_IMAGE, OnComposeMail)
     ON_COMMAND(ID_MSG_COMPOSE_MAIL_TEXT, OnComposeMail)
     ON_COMMAND(ID_MSG_RATE, OnRate)
+    ON_COMMAND(ID_MSG_SAVE_ATTACHMENTS_POPUP, OnSaveAttachments)
     ON_COMMAND(ID_RATE_SITE, OnRate)
     // Commands that stay enabled in every message window and do nothing
     // where the view has no handler of its own.
@@ -289,6 +290,12 @@ void CMailBodyFrame::OnComposeMail()
 }
 
 void CMailBodyFrame::OnRate() { RateURL(this, ""); }
+
+void CMailBodyFrame::OnSaveAttachments()
+{
+    if (auto* pRead = dynamic_cast<CMailReceivedView*>(GetMessageView()))
+        pRead->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS, 0);
+}
 
 void CMailBodyFrame::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 void CMailBodyFrame::OnUpdateEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

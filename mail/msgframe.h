@@ -72,6 +72,7 @@ protected:
     afx_msg void OnAbout();
     afx_msg void OnComposeMail();
     afx_msg void OnRate();
+    afx_msg void OnSaveAttachments();
     afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
     void PostNcDestroy() override;

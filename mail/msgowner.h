@@ -73,6 +73,10 @@ public:
     // when they are in memory (news articles).
     virtual CString GetMessageBodyPath() { return CString(); }
 
+    // The reading window showing pHeader closes: a retrieval of its text
+    // still under way stops, and a placeholder text goes.
+    virtual void OnReaderClosing(CMsgHeader* /*pHeader*/) {}
+
     // 33475, Compose or Delete in a message window the news window opened:
     // pView is that window's view, pHeader its message.
     virtual LRESULT OnNewsCompose(CView* /*pView*/, CMsgHeader* /*pHeader*/) { return 0; }

@@ -2,6 +2,7 @@
 
 #include "platform/draw/dc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,7 +77,11 @@ WrappedTextResult DrawWrappedText(CDC* pDC, LPCTSTR lpszText, const CRect& rect,
             std::vector<int> src;
             int j = nLineEnd;
             bool bCrLf = false;
-            while (j < nLength) {
+            // A word longer than the rectangle is wide in pixels cannot fit
+            // whole: the rest of it is taken as the next word, so a text
+            // without breaks is not measured again and again to its end.
+            const size_t nLongest = size_t(std::max(nWidth, 1)) + 1;
+            while (j < nLength && word.size() < nLongest) {
                 const char ch = lpszText[j];
                 if (ch == '\r') {
                     if (j + 1 < nLength && lpszText[j + 1] == '\n') {
@@ -107,11 +112,18 @@ WrappedTextResult DrawWrappedText(CDC* pDC, LPCTSTR lpszText, const CRect& rect,
                 continue;
             }
             if (line.empty()) {
-                // One word wider than the rectangle: as much of it as fits
-                // (at least one character, so the text always moves on).
-                size_t n = word.size();
-                while (n > 1 && LineWidth(pDC, word.substr(0, n), nTabStop) > nWidth)
-                    --n;
+                // One word wider than the rectangle: the longest prefix that
+                // fits, found by halving (at least one character, so the
+                // text always moves on).
+                size_t nFits = 1, nTooWide = word.size();
+                while (nTooWide - nFits > 1) {
+                    const size_t nMid = nFits + (nTooWide - nFits) / 2;
+                    if (LineWidth(pDC, word.substr(0, nMid), nTabStop) > nWidth)
+                        nTooWide = nMid;
+                    else
+                        nFits = nMid;
+                }
+                const size_t n = nFits;
                 line = word.substr(0, n);
                 nLineEnd = src[n - 1] + 1;
             }

@@ -1,6 +1,10 @@
 #include "mail/readview.h"
 
+#include "browser/htmlview.h"
 #include "core/contentfilter.h"
+#include "core/prefsheet.h"
+#include "core/ratedlgs.h"
+#include "core/velnaroapp.h"
 #include "mail/attachdlg.h"
 #include "mail/attachinfo.h"
 #include "mail/composetext.h"
@@ -9,15 +13,22 @@
 #include "mail/msgowner.h"
 #include "mail/msgtext.h"
 #include "mail/msgwindows.h"
+#include "mail/outgoing.h"
 
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/print.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
+
+#include <algorithm>
+#include <iterator>
 
 IMPLEMENT_DYNCREATE(CMailReceivedView, CFormView)
 
@@ -41,6 +52,20 @@ BEGIN_MESSAGE_MAP(CMailReceivedView, CFormView)
     ON_UPDATE_COMMAND_UI(ID_MSG_PREVIOUS_REPLY, OnUpdatePreviousReply)
     ON_UPDATE_COMMAND_UI(ID_MSG_NEXT_REPLY, OnUpdateNextReply)
     ON_UPDATE_COMMAND_UI(ID_MSG_DELETE, OnUpdateDelete)
+    ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+    ON_COMMAND(ID_MSG_SAVE_AS, OnSaveAs)
+    ON_COMMAND(ID_MSG_PREFERENCES, OnPreferences)
+    ON_COMMAND(ID_MSG_NEW, OnCompose)
+    ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+    ON_COMMAND(ID_EDIT_REDO, OnEditUndo)
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+    ON_COMMAND(ID_MAIL_RATE_SENDER, OnRateSender)
+    ON_UPDATE_COMMAND_UI(ID_MAIL_RATE_SENDER, OnUpdateRateSender)
+    ON_WM_SIZE()
+    ON_EN_CHANGE(IDC_MSG_BODY, OnTextChanged)
+    ON_EN_CHANGE(IDC_MSG_SUBJECT, OnTextChanged)
 END_MESSAGE_MAP()
 
 CMailReceivedView::CMailReceivedView() : CFormView(IDD_MAILREAD_FORM) {}
@@ -61,7 +86,35 @@ void CMailReceivedView::OnInitialUpdate()
 {
     CFormView::OnInitialUpdate();
     SetScrollSizes(MM_TEXT, CSize(1, 1));
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(0, rc.Width(), rc.Height());
 }
+
+void CMailReceivedView::OnSize(UINT nType, int cx, int cy)
+{
+    CFormView::OnSize(nType, cx, cy);
+    if (cx <= 0 || cy <= 0)
+        return;
+    const int b = DluToPixelsX(4);
+    for (UINT nID : {IDC_MSG_FROM, IDC_MSG_READ_TO, IDC_MSG_SENT, IDC_MSG_READ_CC, IDC_MSG_SUBJECT}) {
+        CWnd* pEdit = GetDlgItem(int(nID));
+        if (!pEdit)
+            continue;
+        CRect rc;
+        pEdit->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        pEdit->MoveWindow(rc.left, rc.top, std::max(0, cx - b - rc.left), rc.Height());
+    }
+    if (CWnd* pBody = GetDlgItem(IDC_MSG_BODY)) {
+        CRect rc;
+        pBody->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        pBody->MoveWindow(0, rc.top, cx, std::max(0, cy - int(rc.top)));
+    }
+}
+
+void CMailReceivedView::OnTextChanged() { m_bChanged = 1; }
 
 void CMailReceivedView::SetOwner(CWnd* pOwner) { m_hOwner = pOwner ? pOwner->m_hWnd : nullptr; }
 
@@ -103,13 +156,18 @@ int CMailReceivedView::ShowMessage(CMsgHeader* pHeader)
         const CString strPath = pOwner ? pOwner->GetMessageBodyPath() : CString();
         pHeader->GetBodyText(m_strBody, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath));
     }
+    const int nWhole = m_strBody.GetLength();
+    const CString strWhole = m_strBody;
     CutPreparedText(m_strBody);
+    m_strUncutBody = m_strBody.GetLength() != nWhole ? strWhole : CString();
+    m_strShownBody = m_strBody;
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->SetWindowText(m_strSubject.IsEmpty() ? CString("Velnaro Mail") : m_strSubject + " - Velnaro Mail");
     if (m_hWnd) {
         if (CWnd* pBody = GetDlgItem(IDC_MSG_BODY))
             pBody->SetFocus();
         UpdateData(FALSE);
+        m_bChanged = 0;
     }
     return 1;
 }
@@ -122,9 +180,19 @@ void CMailReceivedView::ResetFields()
     m_strSent.Empty();
     m_strSubject.Empty();
     m_strTo.Empty();
-    m_bChanged = 0;
+    m_strUncutBody.Empty();
+    m_strShownBody.Empty();
     if (m_hWnd)
         UpdateData(FALSE);
+    m_bChanged = 0;
+}
+
+void CMailReceivedView::OnClosing()
+{
+    if (!m_pHeader)
+        return;
+    if (IMessageWindowOwner* pOwner = Owner())
+        pOwner->OnReaderClosing(m_pHeader);
 }
 
 void CMailReceivedView::OnDelete()
@@ -312,3 +380,131 @@ void CMailReceivedView::OnSaveAttachments()
 }
 
 void CMailReceivedView::OnUpdateSaveAttachments(CCmdUI* pCmdUI) { pCmdUI->Enable(CountParts() >= 2); }
+
+// ---- printing ----------------------------------------------------------------
+
+BOOL CMailReceivedView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    const BOOL bOk = DoPreparePrinting(pInfo);
+    m_print = MessagePrintState();
+    m_print.bMorePages = 1;
+    return bOk;
+}
+
+void CMailReceivedView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
+{
+    CFormView::OnPrepareDC(pDC, pInfo);
+    if (pInfo && pDC->IsPrinting())
+        PrepareMessagePage(pDC, pInfo, m_print);
+}
+
+void CMailReceivedView::OnDraw(CDC* pDC)
+{
+    if (!pDC || !pDC->IsPrinting())
+        return;
+    if (m_hWnd)
+        UpdateData(TRUE);
+    const PrintedField fields[] = {
+        {"From:", m_strFrom}, {"Sent:", m_strSent}, {"To:", m_strTo}, {"cc:", m_strCc}, {"Subject:", m_strSubject}};
+    const CString strName = g_pApp ? g_pApp->GetUserPreferences()->m_mail.m_strFullName : CString();
+    DrawMessagePage(pDC, m_print, strName, fields, int(std::size(fields)), m_strBody, m_strSubject);
+}
+
+// ---- file, edit and the other commands ----------------------------------------
+
+void CMailReceivedView::OnSaveAs()
+{
+    if (!m_pHeader)
+        return;
+    UpdateData(TRUE);
+    // A copy carries the fields and the text as shown: the stored message
+    // stays as it is. A cut text that was not edited is saved whole.
+    CMsgHeader copy;
+    for (int i = 0; i < m_pHeader->GetFieldCount(); ++i)
+        if (!m_pHeader->GetFieldValue(i).IsEmpty())
+            copy.AddField(m_pHeader->GetFieldName(i), m_pHeader->GetFieldValue(i));
+    const bool bWhole = !m_strUncutBody.IsEmpty() && m_strBody == m_strShownBody;
+    copy.SetBody(bWhole ? m_strUncutBody : m_strBody);
+    CFileDialog dlg(FALSE, "dmm", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                    "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (!WriteMailFile(copy, dlg.GetPathName()))
+        AfxMessageBox("The message could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMailReceivedView::OnPreferences() { ShowPreferences(this, 8); }
+
+void CMailReceivedView::OnCompose()
+{
+    if (m_nOpenerKind == messageKindNews) {
+        if (IMessageWindowOwner* pOwner = Owner())
+            pOwner->OnNewsCompose(this, m_pHeader);
+        return;
+    }
+    CWnd* pOwnerWnd = m_hOwner && ::IsWindow(m_hOwner) ? CWnd::FromHandle(m_hOwner) : nullptr;
+    if (!pOwnerWnd)
+        return;
+    CMsgHeader empty;
+    OpenMessageComposer(pOwnerWnd, &empty, composeNew, messageKindMail);
+}
+
+CEdit* CMailReceivedView::FocusedEdit()
+{
+    auto* pEdit = dynamic_cast<CEdit*>(CWnd::GetFocus());
+    for (CWnd* p = pEdit ? pEdit->GetParent() : nullptr; p; p = p->GetParent())
+        if (p == this)
+            return pEdit;
+    return nullptr;
+}
+
+void CMailReceivedView::OnEditUndo()
+{
+    if (CEdit* p = FocusedEdit())
+        p->Undo();
+}
+void CMailReceivedView::OnEditCut()
+{
+    if (CEdit* p = FocusedEdit())
+        p->Cut();
+}
+void CMailReceivedView::OnEditPaste()
+{
+    if (CEdit* p = FocusedEdit())
+        p->Paste();
+}
+
+void CMailReceivedView::OnEditCopy()
+{
+    // The news reading window's article pane, when it shows, copies its
+    // selection as rich text.
+    auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame());
+    if (pFrame && pFrame->m_bSplit && pFrame->m_wndSplitter.m_hWnd) {
+        if (auto* pHtml = dynamic_cast<CHtmlView*>(pFrame->m_wndSplitter.GetPane(1, 0))) {
+            CRect rc;
+            pHtml->GetClientRect(&rc);
+            if (pHtml->IsWindowVisible() && !rc.IsRectEmpty()) {
+                pHtml->CopySelectionAsRtf();
+                return;
+            }
+        }
+    }
+    if (CEdit* p = FocusedEdit())
+        p->Copy();
+}
+
+void CMailReceivedView::OnRateSender()
+{
+    CString strAddress;
+    if (m_pHeader) {
+        LPCTSTR pszSender = m_pHeader->GetField("Sender");
+        LPCTSTR pszFrom = m_pHeader->GetField("From");
+        if (pszSender && *pszSender)
+            m_pHeader->GetAddress("Sender", strAddress);
+        else if (pszFrom && *pszFrom)
+            m_pHeader->GetAddress("From", strAddress);
+    }
+    RateURL(this, "mailto:" + strAddress);
+}
+
+void CMailReceivedView::OnUpdateRateSender(CCmdUI* pCmdUI) { pCmdUI->Enable(IsContentFilterOn()); }

@@ -3,6 +3,7 @@
 // that the window's owner carries out (reply, forward, delete, previous
 // and next, filing).
 #pragma once
+#include "mail/printmsg.h"
 #include "platform/ui/view.h"
 
 class CMsgHeader;
@@ -14,8 +15,11 @@ public:
     ~CMailReceivedView() override;
 
     void DoDataExchange(CDataExchange* pDX) override;
-    void OnDraw(CDC*) override {}
+    // Draws only when printing: one page of the message.
+    void OnDraw(CDC* pDC) override;
     void OnInitialUpdate() override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
 
     // Shows the message (the owner keeps it): 1, or 0 when the content
     // filter blocks its sender or recipient. A body over 64000 characters
@@ -23,8 +27,8 @@ public:
     int ShowMessage(CMsgHeader* pHeader);
     // The six texts emptied, the controls too.
     void ResetFields();
-    // The frame is closing.
-    void OnClosing() {}
+    // The frame is closing: the owner stops fetching the message's text.
+    void OnClosing();
     void SetOwner(CWnd* pOwner);
     // The message's part records (filled on first use); two or more make
     // Save Attachments available.
@@ -38,6 +42,7 @@ public:
     int m_nWindowKind = 0;  // 1: the news reading window
     int m_nOpenerKind = 0;
     CMsgHeader* m_pHeader = nullptr;  // the owner's
+    MessagePrintState m_print;
 
 protected:
     class IMessageWindowOwner* Owner() const;
@@ -59,6 +64,18 @@ protected:
     afx_msg void OnPreviousReply();
     afx_msg void OnNextReply();
     afx_msg void OnClose();
+    // Writes the message as shown (with any edits) to a mail or text file.
+    afx_msg void OnSaveAs();
+    afx_msg void OnPreferences();
+    afx_msg void OnCompose();
+    afx_msg void OnEditUndo();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditPaste();
+    afx_msg void OnRateSender();
+    afx_msg void OnUpdateRateSender(CCmdUI* pCmdUI);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnTextChanged();
     afx_msg void OnUpdatePrevious(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNext(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePreviousReply(CCmdUI* pCmdUI);
@@ -67,5 +84,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The focused edit control when it is one of the view's.
+    class CEdit* FocusedEdit();
     HWND m_hOwner = nullptr;
+    // The whole text when the shown body was cut, for Save As.
+    CString m_strUncutBody;
+    CString m_strShownBody;
 };

@@ -24,6 +24,7 @@
 #include "scene/monitors.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 IMPLEMENT_DYNCREATE(CNewsFrame, CFrameWnd)
@@ -294,6 +295,18 @@ LRESULT CNewsFrame::OnNewsCompose(CView*, CMsgHeader*)
     if (CNewsView* pView = GetNewsView())
         pView->OnComposeArticle(nullptr);
     return 0;
+}
+
+void CNewsFrame::OnReaderClosing(CMsgHeader* pHeader)
+{
+    auto* pArticle = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pHeader);
+    CNewsView* pView = GetNewsView();
+    if (!pArticle || !pView)
+        return;
+    pView->CancelArticleRetrieval(pArticle);
+    const char* pszBody = pArticle->GetBody();
+    if (pszBody && std::strcmp(pszBody, kRetrievingBodyText) == 0)
+        pArticle->SetBody("");
 }
 
 LRESULT CNewsFrame::OnPrivateReply(WPARAM wParam, LPARAM lParam)

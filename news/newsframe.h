@@ -53,6 +53,7 @@ public:
     LRESULT OnComposeReply(CMsgHeader* pHeader) override;
     LRESULT OnComposePublicReply(CMsgHeader* pHeader) override;
     LRESULT OnNewsCompose(CView* pView, CMsgHeader* pHeader) override;
+    void OnReaderClosing(CMsgHeader* pHeader) override;
     BOOL DestroyWindow() override;
 
     CToolBar m_wndToolBar;

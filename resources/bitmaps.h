@@ -48,4 +48,6 @@ enum : UINT {
     IDB_NEWSCOMPOSE_TOOLBAR_TEXT = 325,
     IDB_NEWSREAD_TOOLBAR = 322,
     IDB_NEWSREAD_TOOLBAR_TEXT = 323,
+    IDB_MSG_ADDRESS_BUTTON = 356,       // the To and cc buttons' picture
+    IDB_MSG_ADDRESS_BUTTON_MASK = 358,  // and its mask
 };

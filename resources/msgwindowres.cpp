@@ -26,6 +26,7 @@ const StringTableEntry kStrings[] = {
                                "Do you want to correct the address?"},
     {IDS_MSG_NO_ADDRESS, "%s has no nickname and no e-mail address and was left out."},
     {IDS_MSG_TOO_LONG, "<Mail Message too long>"},
+    {IDS_MSG_PRINT_FOOTER, "Page %d - %s"},
     {IDS_MSG_ENTER_ADDRESS, "Please enter an E-mail address."},
 };
 
@@ -202,8 +203,8 @@ void RegisterMessageWindowResources()
     RegisterToolBarResource(IDR_MAILREAD2, kNewsReadToolBar, int(std::size(kNewsReadToolBar)));
 
     RegisterDialogResource({IDD_MAILCOMPOSE_FORM, "", 246, 137, {
-        {DlgCtl::PushButton, IDC_MSG_TO_BUTTON, "&To:", 4, 4, 36, 14, 0},
-        {DlgCtl::PushButton, IDC_MSG_CC_BUTTON, "&cc:", 4, 21, 36, 14, 0},
+        {DlgCtl::PushButton, IDC_MSG_TO_BUTTON, "&To:", 4, 4, 36, 14, BS_OWNERDRAW},
+        {DlgCtl::PushButton, IDC_MSG_CC_BUTTON, "&cc:", 4, 21, 36, 14, BS_OWNERDRAW},
         {DlgCtl::Static, IDC_MSG_SUBJECT_LABEL, "S&ubject:", 7, 41, 29, 8, 0},
         {DlgCtl::Edit, IDC_MSG_TO, "", 42, 5, 198, 12, 0},
         {DlgCtl::Edit, IDC_MSG_CC, "", 42, 22, 198, 12, 0},

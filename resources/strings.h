@@ -109,6 +109,7 @@ enum : UINT {
 enum : UINT {
     IDS_MSG_DISCARD_COMPOSED = 1536,   // "Are you sure you want to delete the contents of ..."
     IDS_MSG_CHECK_RECIPIENTS = 33290,  // "The name or E-mail address of one or more ..."
+    IDS_MSG_PRINT_FOOTER = 33136,      // "Page %d - %s"
     IDS_MSG_NO_ADDRESS = 33300,        // "%s has no nickname and no e-mail address ..."
     IDS_MSG_TOO_LONG = 63277,          // "<Mail Message too long>"
     IDS_MSG_ENTER_ADDRESS = 63288,     // "Please enter an E-mail address."

@@ -11,15 +11,24 @@
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
 #include "mail/msgwindows.h"
+#include "mail/printmsg.h"
 #include "mail/spelldlg.h"
 #include "mail/readview.h"
 
 #include "core/appservices.h"
+#include "core/censoredlist.h"
+#include "core/contentfilter.h"
+#include "core/filterfixture.h"
+#include "core/filtertexts.h"
+#include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/sockets/testports.h"
 #include "platform/tempdir.h"
+#include "platform/draw/dc_p.h"
+#include "platform/ui/print.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/resource.h"
 #include "platform/ui/wnd_p.h"
 #include "platform/ui/responder.h"
 #include "resources/commands.h"
@@ -30,9 +39,12 @@
 #include "support/pump.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -798,4 +810,353 @@ TEST_F(MessageWindows, F7ChecksTheWholeBodyAndSaysWhenDone)
     EXPECT_EQ(m_responder.Asked().back().text, "Spell checking is complete.");
     pView->m_bChanged = 0;
     RegisterMailServices(nullptr);
+}
+
+// ---- printing ------------------------------------------------------------------
+
+namespace {
+
+bool RunTool(const QString& program, const QStringList& args, std::string& out)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    out = p.readAllStandardOutput().toStdString();
+    return true;
+}
+
+// A picture of a page standing in for a printer of the given resolution.
+struct PaperPage {
+    PaperPage(const CRect& rcInches100, int nDpi)
+        : image(rcInches100.Width() * nDpi / 100, rcInches100.Height() * nDpi / 100, QImage::Format_RGB32)
+    {
+        image.setDotsPerMeterX(int(nDpi / 0.0254 + 0.5));
+        image.setDotsPerMeterY(int(nDpi / 0.0254 + 0.5));
+        image.fill(Qt::white);
+        EXPECT_TRUE(AttachDevice(dc, &image));
+        dc.m_bPrinting = TRUE;
+    }
+    ~PaperPage() { dc.Detach(); }
+    QImage image;
+    CDC dc;
+};
+
+std::string NumberedLines(int nFirst, int nLast)
+{
+    std::string s;
+    char line[32];
+    for (int i = nFirst; i <= nLast; ++i) {
+        std::snprintf(line, sizeof line, "Body line %03d\r\n", i);
+        s += line;
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(MessagePrinting, PageGeometryAndPagingOnAPicture)
+{
+    RegisterVelnaroResources();
+    // Letter paper at 300 dots per inch.
+    PaperPage page(CRect(0, 0, 850, 1100), 300);
+    const MessagePageGeometry g = GetMessagePageGeometry(&page.dc);
+    EXPECT_EQ(g.left, 150);
+    EXPECT_EQ(g.right, 2550 - 150);
+    EXPECT_EQ(g.top, 300);
+    EXPECT_EQ(g.bottom, 3300 - 300);
+    EXPECT_EQ(g.s, 48);
+
+    const PrintedField fields[] = {{"To:", "bob@example.org"}, {"cc:", ""}, {"Subject:", "Paging"}};
+    const CString strBody = NumberedLines(1, 200).c_str();
+    MessagePrintState state;
+    state.bMorePages = 1;
+    std::vector<int> offsets;
+    for (state.nCurPage = 1; state.bMorePages == 1 && state.nCurPage < 10; ++state.nCurPage) {
+        DrawMessagePage(&page.dc, state, "Alice Liddell", fields, 3, strBody, "Paging");
+        offsets.push_back(state.nPrintOffset);
+    }
+    // Every page ends after a whole line; the last resets the offset.
+    ASSERT_GE(offsets.size(), 3u);
+    EXPECT_EQ(offsets.back(), 0);
+    EXPECT_EQ(offsets[0] % 15, 0);
+    EXPECT_EQ(offsets[1] % 15, 0);
+    // Page 1 holds the header block, so fewer lines than page 2.
+    EXPECT_LT(offsets[0], offsets[1] - offsets[0]);
+
+    // A page too short for a single body line ends the job at once.
+    PaperPage stub(CRect(0, 0, 850, 260), 300);
+    MessagePrintState stubState;
+    stubState.bMorePages = 1;
+    stubState.nCurPage = 1;
+    DrawMessagePage(&stub.dc, stubState, "Alice Liddell", fields, 3, strBody, "Paging");
+    EXPECT_EQ(stubState.bMorePages, 0);
+    EXPECT_EQ(stubState.nPrintOffset, 0);
+}
+
+TEST_F(MessageWindows, AMessagePrintsToAThreePagePdf)
+{
+    QTemporaryDir dir;
+    const CString path = (dir.path() + "/message.pdf").toUtf8().constData();
+    CPrintDialog probe(FALSE);
+    probe.PrintToFile(path);
+    const CRect rcPaper = probe.GetPrintableRect(100, 100);  // hundredths of an inch
+    ASSERT_GT(rcPaper.Height(), 500);
+
+    // Lines on the first and on later pages, from a dry run on the same
+    // paper: the message ends halfway down the third page.
+    const int nLineLength = 15;
+    int nFirstLines = 0, nLaterLines = 0;
+    {
+        PaperPage paper(rcPaper, 300);
+        const PrintedField fields[] = {{"From:", "bob@example.org"}, {"Sent:", "Mon, 14 Dec 2026 10:00:00 +0000"},
+                                       {"To:", "alice@example.org"}, {"cc:", ""}, {"Subject:", "Three pages"}};
+        const CString strLong = NumberedLines(1, 999).c_str();
+        MessagePrintState dry;
+        dry.bMorePages = 1;
+        dry.nCurPage = 1;
+        DrawMessagePage(&paper.dc, dry, "Alice Liddell", fields, 5, strLong, "Three pages");
+        nFirstLines = dry.nPrintOffset / nLineLength;
+        dry.nCurPage = 2;
+        DrawMessagePage(&paper.dc, dry, "Alice Liddell", fields, 5, strLong, "Three pages");
+        nLaterLines = dry.nPrintOffset / nLineLength - nFirstLines;
+    }
+    ASSERT_GT(nFirstLines, 10);
+    const int nLines = nFirstLines + nLaterLines + nLaterLines / 2;
+
+    CMsgHeader* pMessage = Receive("From: bob@example.org\r\nTo: alice@example.org\r\n"
+                                   "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nSubject: Three pages\r\n\r\n" +
+                                   NumberedLines(1, nLines));
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    m_responder.AnswerDialog([path](CWnd* dlg) {
+        auto* pd = dynamic_cast<CPrintDialog*>(dlg);
+        if (!pd)
+            return IDCANCEL;
+        pd->PrintToFile(path);
+        return IDOK;
+    });
+    pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+
+    std::string info;
+    ASSERT_TRUE(RunTool("pdfinfo", {QString::fromUtf8(path.c_str())}, info));
+    EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+    std::string text;
+    ASSERT_TRUE(RunTool("pdftotext", {"-layout", QString::fromUtf8(path.c_str()), "-"}, text));
+    std::vector<std::string> pages;
+    for (size_t at = 0, ff; at < text.size(); at = ff + 1) {
+        ff = text.find('\f', at);
+        if (ff == std::string::npos)
+            ff = text.size();
+        pages.push_back(text.substr(at, ff - at));
+    }
+    ASSERT_GE(pages.size(), 3u) << text;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        const std::string& t = pages[size_t(i)];
+        EXPECT_NE(t.find("Alice Liddell"), std::string::npos);
+        EXPECT_NE(t.find("Page " + std::to_string(i + 1) + " - Three pages"), std::string::npos) << t;
+        EXPECT_EQ(t.find("From:") != std::string::npos, i == 0);
+        EXPECT_EQ(t.find("bob@example.org") != std::string::npos, i == 0);
+        EXPECT_EQ(t.find("Sent:") != std::string::npos, i == 0);
+    }
+    // The whole body, each line once, in order.
+    size_t at = 0;
+    for (int i = 1; i <= nLines; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "Body line %03d", i);
+        const size_t next = text.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line;
+        EXPECT_EQ(text.find(line, next + 1), std::string::npos) << line;
+        at = next;
+    }
+}
+
+TEST_F(MessageWindows, TheComposeWindowPrintsItsRecipientsAndSubject)
+{
+    QTemporaryDir dir;
+    const CString path = (dir.path() + "/compose.pdf").toUtf8().constData();
+    CMsgHeader empty;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &empty, composeNew, messageKindMail));
+    CMailComposeView* pView = ComposeView();
+    ASSERT_NE(nullptr, pView);
+    Type(pView, IDC_MSG_TO, "carol@example.org");
+    Type(pView, IDC_MSG_SUBJECT, "");
+    Type(pView, IDC_MSG_BODY, "A short note.");
+    m_responder.AnswerDialog([path](CWnd* dlg) {
+        auto* pd = dynamic_cast<CPrintDialog*>(dlg);
+        if (!pd)
+            return IDCANCEL;
+        pd->PrintToFile(path);
+        return IDOK;
+    });
+    pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    std::string text;
+    ASSERT_TRUE(RunTool("pdftotext", {QString::fromUtf8(path.c_str()), "-"}, text));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
+    for (const char* s : {"Alice Liddell", "To:", "carol@example.org", "Subject:", "A short note.", "Page 1 -"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    EXPECT_EQ(text.find("From:"), std::string::npos);
+}
+
+// ---- the reading view's own commands ---------------------------------------------
+
+TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
+{
+    TestFilterUser user;
+    user.m_user.m_bFilterOn = TRUE;
+    user.m_user.m_nScreening = 2;
+    GetContentFilter().SetUserAccess(&user);
+    const CString strBase = (m_dir.path() + "/").c_str();
+    {
+        CCensoredList priv;
+        priv.SetFilePath(strBase + kPrivateListFile);
+        priv.Add(4, "mailto:spam@bad.com", 0);
+        ASSERT_TRUE(priv.Save());
+    }
+    GetContentFilter().BuildLists(strBase);
+
+    struct Case {
+        const char* head;
+        int shown;
+    } cases[] = {
+        {"From: Nice Name <SPAM@bad.com>\r\nTo: alice@example.org\r\n", 0},
+        {"Sender: spam@bad.com\r\nFrom: friend@good.com\r\n", 0},
+        {"From: friend@good.com\r\nTo: spam@bad.com\r\n", 0},
+        // The sender stands for From when it is there.
+        {"Sender: friend@good.com\r\nFrom: spam@bad.com\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        const size_t nAsked = m_responder.Asked().size();
+        CMsgHeader* p = Receive(std::string(c.head) + "Subject: Offer\r\n\r\nBuy now.\r\n");
+        EXPECT_EQ(OpenMessageReader(&m_owner, p, messageKindMail), c.shown);
+        CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+        if (!c.shown) {
+            // Not shown, and the window made for it is gone again.
+            EXPECT_EQ(pFrame, nullptr);
+            ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
+            EXPECT_EQ(m_responder.Asked().back().text, filtertexts::kMailCensored);
+        } else {
+            ASSERT_NE(pFrame, nullptr);
+            auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
+            EXPECT_NE(pView->m_strBody.Find("Buy now."), -1);
+            pFrame->DestroyWindow();
+        }
+    }
+    GetContentFilter().DeleteLists();
+    GetContentFilter().SetUserAccess(nullptr);
+}
+
+TEST_F(MessageWindows, SaveAsWritesTheShownTextAndLeavesTheStoredMessageAlone)
+{
+    CMsgHeader* p = Receive("From: bob@example.org\r\nTo: alice@example.org\r\ncc: \r\nSubject: Minutes\r\n\r\n"
+                            "First line\r\nSecond line\r\n");
+    const std::string storedBefore = ReadAll(std::filesystem::path(m_pStore->GetBodyPath().str()));
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, p, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    CWnd* pBody = pView->GetDlgItem(IDC_MSG_BODY);
+    pBody->SetWindowText("First line\r\nEdited line\r\n");
+    pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_MSG_BODY), WORD(EN_CHANGE)),
+                       reinterpret_cast<LPARAM>(pBody->m_hWnd));
+    EXPECT_EQ(pView->m_bChanged, 1);
+
+    const std::string target = m_dir.path() + "/minutes.dmm";
+    std::string filter;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pFile = static_cast<CFileDialog*>(pDlg);
+        filter = pFile->m_ofn.lpstrFilter ? pFile->m_ofn.lpstrFilter : "";
+        pFile->Choose(target.c_str());
+        return IDOK;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_AS);
+    // The stored fields that have a value, then the text as shown.
+    const std::string saved = ReadAll(target);
+    EXPECT_TRUE(saved.starts_with("From: bob@example.org\r\nTo: alice@example.org\r\nSubject: Minutes\r\n"))
+        << saved;
+    EXPECT_EQ(saved.find("cc:"), std::string::npos) << saved;
+    EXPECT_TRUE(saved.ends_with("\r\n\r\nFirst line\r\nEdited line\r\n")) << saved;
+    EXPECT_NE(filter.find("Mail File (*.dmm)"), std::string::npos) << filter;
+    // The stored message and its body file are as they were.
+    EXPECT_EQ(ReadAll(std::filesystem::path(m_pStore->GetBodyPath().str())), storedBefore);
+    CString strStored;
+    p->GetBodyText(strStored, m_pStore->GetBodyPath());
+    EXPECT_TRUE(strStored.str().starts_with("First line\r\nSecond line")) << strStored.str();
+
+    // A text cut for the window is saved whole while it is not edited.
+    std::string body;
+    while (body.size() < 70000)
+        body += std::string(70, 'w') + "\r\n";
+    CMsgHeader* pLong = Receive("From: bob@example.org\r\nSubject: Long\r\n\r\n" + body);
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pLong, messageKindMail));
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(target.c_str());
+        return IDOK;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_AS);
+    const std::string whole = ReadAll(target);
+    // The store keeps the text without its last line break.
+    const std::string kept = body.substr(0, body.size() - 2);
+    EXPECT_TRUE(whole.ends_with("\r\n\r\n" + kept)) << whole.size() << " " << whole.substr(whole.size() - 20);
+    EXPECT_EQ(whole.find("<Mail Message too long>"), std::string::npos);
+}
+
+TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize)
+{
+    CMsgHeader* p = Receive("From: Bob <bob@example.org>\r\nTo: alice@example.org\r\nSubject: Hello\r\n\r\nHi\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, p, messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+
+    // Rating is offered only while the user's content filter is on.
+    CCmdUI probe;
+    probe.m_nID = ID_MAIL_RATE_SENDER;
+    probe.DoUpdate(pView, FALSE);
+    EXPECT_FALSE(probe.m_bEnabled);
+    TestFilterUser user;
+    user.m_user.m_bFilterOn = TRUE;
+    GetContentFilter().SetUserAccess(&user);
+    probe.DoUpdate(pView, FALSE);
+    EXPECT_TRUE(probe.m_bEnabled);
+
+    // Rating: "mailto:" and the sender's bare address; nothing after it
+    // for a message without Sender and From.
+    std::vector<std::string> rated;
+    auto rate = [&](CWnd* pDlg) {
+        if (auto* pRate = dynamic_cast<CRateURLDlg*>(pDlg))
+            rated.push_back(pRate->m_strLocation.str());
+        return IDCANCEL;
+    };
+    m_responder.AnswerDialog(rate);
+    pView->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
+    CMsgHeader* pAnonymous = Receive("To: alice@example.org\r\nSubject: Who\r\n\r\n?\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pAnonymous, messageKindMail));
+    m_responder.AnswerDialog(rate);
+    pView->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
+    EXPECT_EQ(rated, (std::vector<std::string>{"mailto:bob@example.org", "mailto:"}));
+    GetContentFilter().SetUserAccess(nullptr);
+
+    // Compose: an empty mail message in the compose window.
+    pView->SendMessage(WM_COMMAND, ID_MSG_NEW);
+    CMailComposeView* pCompose = ComposeView();
+    ASSERT_NE(nullptr, pCompose);
+    EXPECT_TRUE(pCompose->m_strTo.IsEmpty());
+    EXPECT_TRUE(pCompose->m_strSubject.IsEmpty());
+
+    // The edits reach the window's right edge and the body fills the rest.
+    for (int cx : {500, 800}) {
+        pView->SendMessage(WM_SIZE, 0, MAKELPARAM(cx, 400));
+        CRect rcFrom, rcBody;
+        pView->GetDlgItem(IDC_MSG_FROM)->GetWindowRect(&rcFrom);
+        pView->GetDlgItem(IDC_MSG_BODY)->GetWindowRect(&rcBody);
+        pView->ScreenToClient(&rcFrom);
+        pView->ScreenToClient(&rcBody);
+        EXPECT_EQ(rcFrom.right, cx - DluToPixelsX(4));
+        EXPECT_EQ(rcBody.left, 0);
+        EXPECT_EQ(rcBody.right, cx);
+        EXPECT_EQ(rcBody.bottom, 400);
+    }
 }

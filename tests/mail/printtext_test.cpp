@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,6 +95,22 @@ TEST_F(WrappedText, TheRemainderContinuesOnTheNextPage)
     }
     EXPECT_EQ(nTotal, int(text.size()));
     EXPECT_GT(nPages, 1);
+}
+
+TEST_F(WrappedText, AWordWithoutBreaksFillsWholeLinesToItsEnd)
+{
+    // As long as a message's cut text: every line takes exactly the
+    // rectangle's width, and nothing is lost or taken twice.
+    const std::string word(63000, 'q');
+    int nTotal = 0, nPages = 0;
+    while (nTotal < int(word.size()) && nPages < 2000) {
+        const WrappedTextResult r = DrawWrappedText(&m_dc, word.c_str() + nTotal, Box(40, 20));
+        ASSERT_EQ(r.nConsumed, std::min(40 * 20, int(word.size()) - nTotal));
+        nTotal += r.nConsumed;
+        ++nPages;
+    }
+    EXPECT_EQ(nTotal, int(word.size()));
+    EXPECT_EQ(nPages, (63000 + 799) / 800);
 }
 
 }  // namespace

@@ -607,3 +607,41 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
         EXPECT_TRUE(DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(i))) << i;
     EXPECT_EQ(pSource->m_nUnread, 2);
 }
+
+TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
+{
+    RegisterMessageWindows();
+    CNNTPNewsSource* pSource = AddGroup("alt.pending", "127.0.0.1");
+    {
+        CScriptedNntpServer server;
+        server.Answer("GROUP", "211 1 1 1 alt.pending\r\n");
+        server.Answer("XOVER", "224 overview follows\r\n"
+                               "1\tPending\tann@example.com\tTue, 15 Dec 2026\t<p1@x>\t\t10\t1\r\n.\r\n");
+        server.Answer("QUIT", "205 bye\r\n");
+        SetTestPortMap(119, server.Port());
+        m_pView->UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 10000));
+        ASSERT_EQ(pSource->GetArticleCount(), 1);
+    }
+    // This server never sends the article's text.
+    CScriptedNntpServer server;
+    server.Answer("GROUP", "211 1 1 1 alt.pending\r\n");
+    server.Answer("QUIT", "205 bye\r\n");
+    SetTestPortMap(119, server.Port());
+    ASSERT_EQ(m_pView->ShowArticles({RowOfObject(pSource->GetArticle(0))}), 1);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
+    ASSERT_NE(pReader, nullptr);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("BODY 1\r\n") != std::string::npos; }, 10000));
+    EXPECT_EQ(m_pView->GetConnectionCount(), 1);
+    ASSERT_NE(m_pView->GetShownArticle(), nullptr);
+    EXPECT_STREQ(m_pView->GetShownArticle()->GetBody(), kRetrievingBodyText);
+
+    pReader->SendMessage(WM_CLOSE);
+    RunEventsFor(50);
+    EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), nullptr);
+    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
+    ASSERT_NE(m_pView->GetShownArticle(), nullptr);
+    const char* pszBody = m_pView->GetShownArticle()->GetBody();
+    EXPECT_STRNE(pszBody ? pszBody : "", kRetrievingBodyText);
+}

@@ -2,7 +2,10 @@
 """Draws the message windows' tool bar strips (16 x 15 each, in the order of
 each tool bar's buttons) into resources/res/toolbar/msgread.png,
 msgcompose.png, newscompose.png and newsread.png, with the address book's
-palette and PNG writer and the Telnet strip's copy and paste pictures.
+palette and PNG writer and the Telnet strip's copy and paste pictures; and
+the compose window's To and cc button picture with its mask into
+resources/res/bitmap/msgaddress.png and msgaddressmask.png (the picture is
+black and the mask white where the button's face shows through).
 
     tools/artwork/msgwindow_pictures.py
 """
@@ -200,6 +203,10 @@ def main():
         images = [PICTURES[p] for p in order]
         strip = ["".join(image[y] for image in images) for y in range(15)]
         png(os.path.join(ROOT, "toolbar", name), strip)
+    book = PICTURES["book"]
+    png(os.path.join(ROOT, "bitmap", "msgaddress.png"), [line.replace(".", "k") for line in book])
+    png(os.path.join(ROOT, "bitmap", "msgaddressmask.png"),
+        ["".join("w" if ch == "." else "k" for ch in line) for line in book])
 
 
 if __name__ == "__main__":
