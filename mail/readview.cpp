@@ -8,6 +8,8 @@
 #include "mail/attachdlg.h"
 #include "mail/attachinfo.h"
 #include "mail/composetext.h"
+#include "mail/mailboxes.h"
+#include "mail/mailwiring.h"
 #include "mail/msgframe.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
@@ -69,7 +71,28 @@ BEGIN_MESSAGE_MAP(CMailReceivedView, CFormView)
 END_MESSAGE_MAP()
 
 CMailReceivedView::CMailReceivedView() : CFormView(IDD_MAILREAD_FORM) {}
-CMailReceivedView::~CMailReceivedView() = default;
+CMailReceivedView::~CMailReceivedView() { WatchHeader(nullptr); }
+
+void CMailReceivedView::WatchHeader(CMsgHeader* pHeader)
+{
+    // The new use first: letting go of the old one first could free the
+    // store, and the message with it.
+    CDMFolder* pStore = pHeader && m_nOpenerKind != messageKindNews ? TheMailboxes().GetFolders() : nullptr;
+    if (pStore)
+        pStore->AddHolder(this);
+    if (m_pWatchedStore) {
+        if (m_pWatchedStore != pStore)
+            m_pWatchedStore->RemoveHolder(this);
+        TheMailboxes().ReleaseFolders();
+    }
+    m_pWatchedStore = pStore;
+}
+
+void CMailReceivedView::OnHeaderFreed(CMsgHeader* pHeader)
+{
+    if (pHeader == m_pHeader)
+        m_pHeader = nullptr;
+}
 
 void CMailReceivedView::DoDataExchange(CDataExchange* pDX)
 {
@@ -144,6 +167,7 @@ int CMailReceivedView::ShowMessage(CMsgHeader* pHeader)
     if (!strTo.IsEmpty() && blocked("To"))
         return 0;
     m_pHeader = pHeader;
+    WatchHeader(pHeader);
     m_bChanged = 0;
     m_strFrom = strFrom;
     m_strTo = strTo;

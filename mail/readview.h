@@ -3,12 +3,13 @@
 // that the window's owner carries out (reply, forward, delete, previous
 // and next, filing).
 #pragma once
+#include "mail/folderstore.h"
 #include "mail/printmsg.h"
 #include "platform/ui/view.h"
 
 class CMsgHeader;
 
-class CMailReceivedView : public CFormView {
+class CMailReceivedView : public CFormView, public IMsgHeaderHolder {
     DECLARE_DYNCREATE(CMailReceivedView)
 public:
     CMailReceivedView();
@@ -30,6 +31,8 @@ public:
     // The frame is closing: the owner stops fetching the message's text.
     void OnClosing();
     void SetOwner(CWnd* pOwner);
+    // A stored message the store frees is forgotten (the text stays shown).
+    void OnHeaderFreed(CMsgHeader* pHeader) override;
     // The message's part records (filled on first use); two or more make
     // Save Attachments available.
     int CountParts();
@@ -86,7 +89,10 @@ protected:
 private:
     // The focused edit control when it is one of the view's.
     class CEdit* FocusedEdit();
+    // The shown message, watched in the mail store while it is a stored one.
+    void WatchHeader(CMsgHeader* pHeader);
     HWND m_hOwner = nullptr;
+    CDMFolder* m_pWatchedStore = nullptr;
     // The whole text when the shown body was cut, for Save As.
     CString m_strUncutBody;
     CString m_strShownBody;

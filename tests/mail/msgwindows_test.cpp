@@ -1160,3 +1160,19 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
         EXPECT_EQ(rcBody.bottom, 400);
     }
 }
+
+TEST_F(MessageWindows, AMessageTheStoreFreesIsForgottenByTheReadingWindow)
+{
+    CMsgHeader* p = Receive("From: bob@example.org\r\nSubject: Going\r\n\r\nSoon gone.\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, p, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    ASSERT_EQ(pView->m_pHeader, p);
+    CDMFolderEntry* pInbox = m_pStore->FindFolder(CDMFolder::idInbox);
+    m_pStore->FreeMessage(pInbox, pInbox->GetMessageCount() - 1);
+    EXPECT_EQ(pView->m_pHeader, nullptr);
+    // The text stays, and the commands have no message to work on.
+    EXPECT_NE(pView->m_strBody.Find("Soon gone."), -1);
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    pView->SendMessage(WM_COMMAND, ID_MSG_REPLY);
+}
