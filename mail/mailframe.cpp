@@ -13,8 +13,10 @@
 #include "mail/mailwiring.h"
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
+#include "mail/msgframe.h"
 #include "mail/msgwindows.h"
 #include "mail/outgoing.h"
+#include "mail/readview.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"
@@ -439,7 +441,16 @@ int CMailFrame::OpenComposer(CMsgHeader* pHeader, int nMode)
 
 int CMailFrame::OpenReader(CMsgHeader* pHeader) { return OpenMessageReader(this, pHeader, messageKindMail); }
 
-// The reading window's message is asked of it once it can tell.
-CMsgHeader* CMailFrame::GetReaderMessage() { return nullptr; }
-void CMailFrame::CloseReader() {}
+CMsgHeader* CMailFrame::GetReaderMessage()
+{
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    auto* pView = pFrame ? dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView()) : nullptr;
+    return pView ? pView->m_pHeader : nullptr;
+}
+
+void CMailFrame::CloseReader()
+{
+    if (CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail))
+        pFrame->SendMessage(WM_CLOSE);
+}
 int CMailFrame::CloseMessageWindows() { return CloseMailMessageWindows(); }

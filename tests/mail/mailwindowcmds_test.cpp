@@ -8,6 +8,8 @@
 #include "resources/controls.h"
 #include "mail/addrbook.h"
 #include "mail/folderdlgs.h"
+#include "mail/msgframe.h"
+#include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 #include "platform/ui/commdlg.h"
 
@@ -319,4 +321,18 @@ TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
     Command(ID_MAIL_SAVE_ATTACHMENTS);
     EXPECT_EQ(captions, std::vector<std::string>{"Save Attachments"});
     EXPECT_EQ(rows, std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(MailWindowTest, TheWindowKnowsAndClosesItsReadingWindow)
+{
+    CMsgHeader* p = Add(CDMFolder::idInbox, "Ann <ann@example.com>", "shown", "Tue, 5 Mar 96 14:02:11 GMT");
+    ASSERT_TRUE(Open());
+    RegisterMessageWindows();
+    // The recording frame stands in for these two elsewhere: the window's own ones here.
+    EXPECT_EQ(m_pFrame->CMailFrame::GetReaderMessage(), nullptr);
+    ASSERT_EQ(OpenMessageReader(m_pFrame, p, messageKindMail), 1);
+    EXPECT_EQ(m_pFrame->CMailFrame::GetReaderMessage(), p);
+    m_pFrame->CMailFrame::CloseReader();
+    EXPECT_EQ(FindMessageFrame(FALSE, messageKindMail), nullptr);
+    EXPECT_EQ(m_pFrame->CMailFrame::GetReaderMessage(), nullptr);
 }
