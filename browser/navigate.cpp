@@ -8,6 +8,7 @@
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
 #include "browser/httpcatch.h"
+#include "browser/macropage.h"
 #include "browser/searchdlgs.h"
 #include "browser/toollinks.h"
 #include "browser/url.h"
@@ -326,6 +327,7 @@ void RegisterBrowserNavigation()
     RegisterSearchCommands();
     RegisterDownloads();
     RegisterHelpersPage();
+    RegisterMacroPages();
     UserSession().SetCache(&GetLoginCache());
     UserSession().SetHistory(&GetLoginHistory());
 }

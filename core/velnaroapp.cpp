@@ -29,6 +29,7 @@
 #include "platform/ui/view.h"
 #include "platform/sockets/winsock.h"
 #include "platform/ui/wndtable.h"
+#include "platform/base/file.h"
 #include "platform/base/safefile.h"
 
 #include <algorithm>
@@ -473,6 +474,12 @@ int CVelnaroApp::TakeSavedPlacement(CWnd* pWnd, LPCTSTR lpszName, int nCmdShow) 
 CString CVelnaroApp::GetStandardUrl(int nIndex) const
 {
     return m_standardUrls.GetStandardUrl(nIndex);
+}
+
+BOOL CVelnaroApp::SetStandardUrl(int nIndex, const CString& strUrl)
+{
+    m_standardUrls.SetStandardUrl(nIndex, strUrl);
+    return m_standardUrls.Save(GetDataBaseDirectory());
 }
 
 CString CVelnaroApp::GetBaseDirectory() const

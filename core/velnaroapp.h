@@ -99,6 +99,8 @@ public:
     // the window with; without one, nCmdShow.
     int TakeSavedPlacement(CWnd* pWnd, LPCTSTR lpszName, int nCmdShow) const;
     CString GetStandardUrl(int nIndex) const;
+    // Replaces an entry and writes the table.
+    BOOL SetStandardUrl(int nIndex, const CString& strUrl);
     CString GetBaseDirectory() const;
     CString GetRTResDirectory() const;
     CString GetDefaultsDirectory() const;

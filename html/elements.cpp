@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "html/decodetext.h"
+#include "html/macrotag.h"
 #include "scene/dib.h"
 
 // A leading decimal integer, as the attribute rules read numbers: blanks,

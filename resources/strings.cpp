@@ -10,7 +10,9 @@
 namespace {
 const StringTableEntry kStrings[] = {
     {IDS_APP_TITLE, "Velnaro"},
+    {IDS_UPDATE_RELOAD, "Your files have been updated, click OK to reload and activate the new version."},
     {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    {IDS_UPDATE_SUCCESSFUL, "Update Successful"},
     {IDR_SCENE, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document"},
     {IDR_TELNET, "Telnet\nTelnet\nTelnet"},
     {IDR_FTP, "File Transfer\nFile Transfer\nFile Transfer"},

@@ -6,7 +6,9 @@
 
 enum : UINT {
     IDS_APP_TITLE = 105,               // "Velnaro"
+    IDS_UPDATE_RELOAD = 113,           // "Your files have been updated, click OK to reload ..."
     IDS_SOCKETS_INIT_FAILED = 115,     // "Windows sockets initialization failed."
+    IDS_UPDATE_SUCCESSFUL = 116,       // "Update Successful"
     IDS_CONFIRM_EXIT = 125,            // "Are you sure you want to close Velnaro?"
     IDS_NOT_AVAILABLE = 140,           // the notice for a window not built yet
     IDS_DOCUMENT_RATING = 214,         // "This document (%1) has a rating of %2."

@@ -1,0 +1,98 @@
+#include "browser/macropage.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "browser/htmldocument.h"
+#include "browser/url.h"
+#include "core/velnaroapp.h"
+#include "html/macrotag.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSignupSelectUrl = 13;
+constexpr char kDefaultUpdateAddress[] = "http://update.velnaro.com/";
+
+LONG EffectivePort(const URL& url) { return url.m_nPort ? url.m_nPort : 80; }
+
+BOOL IsSameHttpHost(const URL& page, const CString& strTrusted)
+{
+    if (strTrusted.IsEmpty())
+        return FALSE;
+    const URL trusted(strTrusted.c_str(), GetEmptyURL());
+    if (trusted.m_nScheme != SCHEME_HTTP || trusted.m_host.GetLength() == 0)
+        return FALSE;
+    const CString strPageHost(page.m_host.GetText() ? page.m_host.GetText() : "");
+    const CString strTrustedHost(trusted.m_host.GetText());
+    return strPageHost.CompareNoCase(strTrustedHost) == 0 && EffectivePort(page) == EffectivePort(trusted);
+}
+
+BOOL IsInBaseDirectory(const URL& url)
+{
+    URL decoded = url;
+    if (!decoded.DecodePath() || !decoded.m_path.GetText())
+        return FALSE;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::path(NativePath(GetDataBaseDirectory())), ec);
+    if (ec)
+        return FALSE;
+    const fs::path file = fs::weakly_canonical(fs::path(NativePath(decoded.m_path.GetText())), ec);
+    if (ec)
+        return FALSE;
+    // Component by component, so "/base2" is not inside "/base".
+    auto b = base.begin();
+    auto f = file.begin();
+    for (; b != base.end(); ++b, ++f) {
+        if (b->empty())
+            continue;
+        if (f == file.end() || *b != *f)
+            return FALSE;
+    }
+    return f != file.end();
+}
+
+void CreateMacroMachineForPage(CHtmlDocument* pDocument, CElementList& elements)
+{
+    if (!IsMacroTrustedPage(pDocument)) {
+        TraceFormat("macro commands of %s ignored: not a service page",
+                    pDocument ? pDocument->GetURL().GetText().c_str() : "");
+        return;
+    }
+    // The live-object queue owns it from here and deletes it when it ends.
+    new CMacroMachine(elements);
+}
+
+}  // namespace
+
+CString GetMacroUpdateAddress()
+{
+    char szValue[1024] = {};
+    const CString strIni = GetDataBaseDirectory() + "Velnaro.ini";
+    GetPrivateProfileString("Defaults", "UpdateURL", kDefaultUpdateAddress, szValue, sizeof szValue, strIni);
+    return CString(szValue);
+}
+
+BOOL IsMacroTrustedAddress(const URL& url)
+{
+    if (url.m_nScheme == SCHEME_FILE)
+        return IsInBaseDirectory(url);
+    if (url.m_nScheme != SCHEME_HTTP)
+        return FALSE;
+    const CString strSignup = g_pApp ? g_pApp->GetStandardUrl(kSignupSelectUrl) : CString();
+    return IsSameHttpHost(url, strSignup) || IsSameHttpHost(url, GetMacroUpdateAddress());
+}
+
+BOOL IsMacroTrustedPage(CHtmlDocument* pDocument)
+{
+    // Background documents, mail and news messages are never the browser's
+    // own document.
+    if (!pDocument || pDocument != GetCurrentBrowserDocument())
+        return FALSE;
+    return IsMacroTrustedAddress(pDocument->GetURL());
+}
+
+void RegisterMacroPages() { RegisterMacroMachineFactory(CreateMacroMachineForPage); }

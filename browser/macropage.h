@@ -1,0 +1,19 @@
+// Which pages may run macro commands, and where the machine comes from.
+#pragma once
+#include "platform/base/str.h"
+#include "platform/base/wintypes.h"
+
+class CHtmlDocument;
+class URL;
+
+// The page is the browser window's own and its final address is one of the
+// installation's service hosts (the sign-up selection page's and the update
+// address's) or a local file in the base directory.
+BOOL IsMacroTrustedPage(CHtmlDocument* pDocument);
+BOOL IsMacroTrustedAddress(const URL& url);
+// The update address: key "UpdateURL" of the installation defaults.
+CString GetMacroUpdateAddress();
+
+// Registers the machine's creation with the browser document and the
+// update commands' downloader.
+void RegisterMacroPages();

@@ -1,0 +1,208 @@
+#include "html/macrotag.h"
+
+#include <cstdlib>
+
+#include "core/appservices.h"
+#include "core/velnaroapp.h"
+#include "html/htmldocument.h"
+#include "html/macrocommands.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/wnd.h"
+
+const char* const g_aszMacroWords[kMacroWordCount] = {
+    "downloadfiles", "updatefiles", "stop",     "restart",     "updatewardlyne", "library",  "tutorial",
+    "provider",      "dialer",      "addressbook", "e-mail",   "newsroom",       "userinfo", "mail_folder",
+    "browser",       "seturl",      "FTP_Site", "Telnet_Site", "Profile",        "setup",
+};
+
+const char kMacroVersion[] = "1.5";
+
+namespace {
+
+MacroCommandFn g_handlers[kMacroWordCount];
+MacroDownloadFn g_downloader;
+bool g_bHandlersReady = false;
+
+void InstallBuiltInHandlers()
+{
+    if (g_bHandlersReady)
+        return;
+    g_bHandlersReady = true;
+    for (int i = 0; i < kMacroWordCount; ++i)
+        g_handlers[i] = BuiltInMacroCommand(i);
+}
+
+// Only an administrator may replace program files, restart or reload the
+// filter lists.
+bool IsGuardedWord(int nWord)
+{
+    return nWord == MACRO_DOWNLOADFILES || nWord == MACRO_UPDATEFILES || nWord == MACRO_RESTART ||
+           nWord == MACRO_UPDATEWARDLYNE;
+}
+
+}  // namespace
+
+void RegisterMacroCommand(int nWord, MacroCommandFn fn)
+{
+    if (nWord < 0 || nWord >= kMacroWordCount)
+        return;
+    InstallBuiltInHandlers();
+    g_handlers[nWord] = fn ? std::move(fn) : BuiltInMacroCommand(nWord);
+}
+
+void RegisterMacroDownloader(MacroDownloadFn fn) { g_downloader = std::move(fn); }
+
+BOOL StartMacroDownload(CMacroMachine* pMachine, const CString& strAddress, const CString& strPath)
+{
+    return g_downloader ? g_downloader(pMachine, strAddress, strPath) : FALSE;
+}
+
+CWnd* GetMacroMessageOwner()
+{
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus)
+        return pFocus;
+    return AfxGetMainWnd();
+}
+
+BOOL ConfirmMacroChange(const CString& strChange)
+{
+    CString strText;
+    strText.Format("This page wants to %s.\n\nDo you want to allow this change?", strChange.c_str());
+    return AfxMessageBox(strText, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// ---------------------------------------------------------------------------
+
+Element_VELNARO::Element_VELNARO(const Element& source, CMacroMachine* pMachine, Element_VELNARO* pPrevious)
+    : Element(TAG_VELNARO), m_pMachine(pMachine), m_pPrevious(pPrevious)
+{
+    m_strText = CString(source.GetText().c_str(), source.GetText().GetLength());
+    m_strName = CString(source.GetName().c_str(), source.GetName().GetLength());
+}
+
+BOOL Element_VELNARO::ReadText(const char* pszName, CString& strValue) const
+{
+    return GetAttributeValue(pszName, strValue) && !strValue.IsEmpty();
+}
+
+CString Element_VELNARO::GetTextOrEmpty(const char* pszName) const
+{
+    CString strValue;
+    GetAttributeValue(pszName, strValue);
+    return strValue;
+}
+
+int Element_VELNARO::GetInteger(const char* pszName, int nDefault) const
+{
+    CString strValue;
+    if (!GetAttributeValue(pszName, strValue))
+        return nDefault;
+    const char* p = strValue.c_str();
+    while (IsHtmlBlank(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* pDigits = (*p == '-' || *p == '+') ? p + 1 : p;
+    if (!IsHtmlDigit(static_cast<unsigned char>(*pDigits)))
+        return nDefault;
+    const long long n = std::strtoll(p, nullptr, 10);
+    if (n > 0x7FFFFFFF)
+        return 0x7FFFFFFF;
+    if (n < -0x7FFFFFFF)
+        return -0x7FFFFFFF;
+    return int(n);
+}
+
+int Element_VELNARO::GetClampedInteger(const char* pszName, int nDefault, int nMin, int nMax) const
+{
+    const int n = GetInteger(pszName, nDefault);
+    return n < nMin ? nMin : (n > nMax ? nMax : n);
+}
+
+BOOL Element_VELNARO::ValueIs(const char* pszName, const char* pszWord) const
+{
+    CString strValue;
+    return GetAttributeValue(pszName, strValue) && strValue.CompareNoCase(pszWord) == 0;
+}
+
+BOOL Element_VELNARO::EvaluateCondition()
+{
+    BOOL bTrue = FALSE;
+    if (HasAttribute("downloadfiles")) {
+        const LONG nState = m_pMachine ? m_pMachine->m_nDownloadState : MACRO_DL_NONE;
+        if (ValueIs("downloadfiles", "ok"))
+            bTrue = nState == MACRO_DL_CURRENT;
+        else if (ValueIs("downloadfiles", "fail"))
+            bTrue = nState == MACRO_DL_OUTDATED;
+    } else if (HasAttribute("version")) {
+        CheckRestartProgram();
+        bTrue = ValueIs("version", kMacroVersion);
+    } else if (HasAttribute("message")) {
+        CString strText;
+        // A question without words is not put to the user.
+        if (ReadText("message", strText)) {
+            CWnd* pOwner = GetMacroMessageOwner();
+            bTrue = ::MessageBox(pOwner ? pOwner->m_hWnd : nullptr, strText, "Question", MB_YESNO) == IDYES;
+        }
+    }
+    if (HasAttribute("not"))
+        bTrue = !bTrue;
+    return bTrue;
+}
+
+int Element_VELNARO::RunCommand()
+{
+    if (HasAttribute("if"))
+        return EvaluateCondition() ? MACRO_NEXT : MACRO_SKIP;
+
+    InstallBuiltInHandlers();
+    for (int nWord = 0; nWord < kMacroWordCount; ++nWord) {
+        if (!HasAttribute(g_aszMacroWords[nWord]))
+            continue;
+        if (nWord == MACRO_STOP)
+            return MACRO_END;
+        if (nWord == MACRO_BROWSER && !HasAttribute("close"))
+            continue;
+        if (IsGuardedWord(nWord) && !UserServices().IsAdministrator())
+            continue;
+        // A handler may register another; the call runs on its own copy.
+        const MacroCommandFn fn = g_handlers[nWord];
+        if (fn)
+            fn(*this);
+    }
+    return MACRO_NEXT;
+}
+
+// ---------------------------------------------------------------------------
+
+CMacroMachine::CMacroMachine(const CElementList& elements) : TDocumentTask(nullptr)
+{
+    m_nState = 0;
+    for (Element* pElement : elements)
+        if (pElement->GetType() == TAG_VELNARO)
+            AddStep(*pElement);
+}
+
+CMacroMachine::~CMacroMachine() { m_steps.RemoveAll(); }
+
+void CMacroMachine::AddStep(const Element& element)
+{
+    auto* pStep = new Element_VELNARO(element, this, m_pLastStep);
+    m_steps.Add(pStep);
+    m_pLastStep = pStep;
+}
+
+BOOL CMacroMachine::Execute()
+{
+    if (m_nPendingDownloads != 0)
+        return FALSE;
+    if (m_nCurrent < 0 || m_nCurrent >= m_steps.GetSize()) {
+        m_nState = 7;
+    } else {
+        Element_VELNARO* pStep = m_steps.GetAt(int(m_nCurrent));
+        TraceFormat("CMacroMachine::Execute() %02d = %s", int(m_nCurrent), pStep->GetText().c_str());
+        const int nMove = pStep->RunCommand();
+        m_nCurrent = nMove >= MACRO_END ? LONG(m_steps.GetSize()) : m_nCurrent + nMove;
+    }
+    return m_nState == 7;
+}

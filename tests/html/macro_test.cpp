@@ -1,0 +1,223 @@
+// The macro tag and its machine over parsed page fixtures: the order of the
+// steps and of the words in one tag, conditions, stop, the administrator
+// guard and the questions.
+#include "html/macrotag.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/appservices.h"
+#include "htmltestdoc.h"
+#include "platform/tempdir.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+
+namespace {
+
+class AdminSwitch : public CUserServices {
+public:
+    BOOL IsAdministrator() override { return m_bAdmin; }
+    BOOL m_bAdmin = TRUE;
+};
+
+// Every word's handler records "word:first attribute value" so the order
+// of the calls shows.
+class MacroFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VELNARO_HOME", m_home.path().c_str(), 1);
+        RegisterUserServices(&m_user);
+        for (int i = 0; i < kMacroWordCount; ++i) {
+            RegisterMacroCommand(i, [this, i](Element_VELNARO& step) {
+                m_calls.push_back(std::string(g_aszMacroWords[i]) + ":" + step.GetTextOrEmpty("id").str());
+            });
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < kMacroWordCount; ++i)
+            RegisterMacroCommand(i, nullptr);
+        RegisterUserServices(nullptr);
+    }
+
+    // The machine over the page; the page is gone before it runs.
+    std::unique_ptr<CMacroMachine> Machine(const std::string& page)
+    {
+        auto doc = ParsePage(page, 7);
+        EXPECT_TRUE(doc->m_bMacro);
+        return std::make_unique<CMacroMachine>(doc->m_elements);
+    }
+    // Visits until the machine finishes; the number of visits.
+    int RunToEnd(CMacroMachine& machine)
+    {
+        int n = 1;
+        while (!machine.Execute() && n < 100)
+            ++n;
+        return n;
+    }
+
+    TempDir m_home;
+    AdminSwitch m_user;
+    std::vector<std::string> m_calls;
+};
+
+TEST_F(MacroFixture, StepsRunInPageOrderOnePerVisit)
+{
+    auto machine = Machine("<P>Welcome<VELNARO library id=1><P>more<velnaro provider id=2>"
+                           "<B>x</B><VelNaro seturl id=3>");
+    ASSERT_EQ(machine->GetStepCount(), 3);
+    EXPECT_FALSE(machine->Execute());
+    EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});
+    EXPECT_FALSE(machine->Execute());
+    EXPECT_FALSE(machine->Execute());
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"library:1", "provider:2", "seturl:3"}));
+    EXPECT_TRUE(machine->Execute());  // the fourth visit finishes
+    EXPECT_EQ(machine->m_nState, 7);
+    // Each step is a copy linked to the one before.
+    EXPECT_EQ(machine->GetStep(0)->m_pPrevious, nullptr);
+    EXPECT_EQ(machine->GetStep(2)->m_pPrevious, machine->GetStep(1));
+    EXPECT_EQ(machine->GetStep(1)->m_pMachine, machine.get());
+}
+
+TEST_F(MacroFixture, WordsOfOneTagRunInTheFixedOrder)
+{
+    // Written backwards; "stop" is absent, "browser" without "close" is not a command.
+    auto machine = Machine("<VELNARO id=7 setup Profile Telnet_Site FTP_Site seturl browser close mail_folder "
+                           "userinfo newsroom e-mail addressbook dialer provider tutorial library "
+                           "updatewardlyne restart updatefiles downloadfiles><VELNARO browser id=8>");
+    EXPECT_EQ(RunToEnd(*machine), 3);
+    const std::vector<std::string> expected = {
+        "downloadfiles:7", "updatefiles:7", "restart:7",  "updatewardlyne:7", "library:7",  "tutorial:7",
+        "provider:7",      "dialer:7",      "addressbook:7", "e-mail:7",      "newsroom:7", "userinfo:7",
+        "mail_folder:7",   "browser:7",     "seturl:7",   "FTP_Site:7",       "Telnet_Site:7", "Profile:7",
+        "setup:7"};
+    EXPECT_EQ(m_calls, expected);
+}
+
+TEST_F(MacroFixture, StopEndsTheMachineAfterTheWordsBeforeIt)
+{
+    auto machine = Machine("<VELNARO downloadfiles stop restart library id=1><VELNARO library id=2>");
+    EXPECT_TRUE(machine->Execute() == FALSE);
+    EXPECT_EQ(m_calls, std::vector<std::string>{"downloadfiles:1"});
+    EXPECT_TRUE(machine->Execute());
+    EXPECT_EQ(m_calls.size(), 1u);
+}
+
+TEST_F(MacroFixture, GuardedWordsNeedAnAdministrator)
+{
+    m_user.m_bAdmin = FALSE;
+    auto machine = Machine("<VELNARO downloadfiles updatefiles restart updatewardlyne library id=1>");
+    RunToEnd(*machine);
+    EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});
+}
+
+TEST_F(MacroFixture, ConditionsSkipTheNextTag)
+{
+    struct Case {
+        const char* condition;
+        std::vector<int> answers;  // message boxes
+        bool bRunsNext;
+    };
+    WriteAll(m_home / "restart.exe", "x");
+    const Case cases[] = {
+        {"<VELNARO if downloadfiles=ok>", {}, false},  // no batch has ended yet
+        {"<VELNARO if not downloadfiles=OK>", {}, true},
+        {"<VELNARO if downloadfiles=fail>", {}, false},
+        {"<VELNARO if downloadfiles=maybe>", {}, false},
+        {"<VELNARO if version=1.5>", {}, true},
+        {"<VELNARO if version=1.50>", {}, false},
+        {"<VELNARO if message=\"Go on?\">", {IDYES}, true},
+        {"<VELNARO if message=\"Go on?\">", {IDNO}, false},
+        {"<VELNARO if not message=\"Go on?\">", {IDYES}, false},
+        {"<VELNARO if>", {}, false},
+        {"<VELNARO if not>", {}, true},
+        {"<VELNARO if library>", {}, false},  // a condition runs no command
+    };
+    for (const Case& c : cases) {
+        m_calls.clear();
+        CModalResponder responder;
+        for (int a : c.answers)
+            responder.Answer(a);
+        auto machine = Machine(std::string(c.condition) + "<VELNARO provider id=2><VELNARO seturl id=3>");
+        EXPECT_EQ(RunToEnd(*machine), c.bRunsNext ? 4 : 3) << c.condition;
+        const std::vector<std::string> expected =
+            c.bRunsNext ? std::vector<std::string>{"provider:2", "seturl:3"} : std::vector<std::string>{"seturl:3"};
+        EXPECT_EQ(m_calls, expected) << c.condition;
+        EXPECT_EQ(responder.Asked().size(), c.answers.size()) << c.condition;
+        for (const ModalQuestion& q : responder.Asked()) {
+            EXPECT_EQ(q.text, "Go on?");
+            EXPECT_EQ(q.caption, "Question");
+            EXPECT_EQ(q.type & 0xF, UINT(MB_YESNO));
+        }
+    }
+}
+
+TEST_F(MacroFixture, DownloadStateDecidesTheDownloadConditions)
+{
+    auto machine = Machine("<VELNARO if downloadfiles=fail><VELNARO library id=1>"
+                           "<VELNARO if downloadfiles=ok><VELNARO library id=2>");
+    machine->m_nDownloadState = MACRO_DL_OUTDATED;
+    RunToEnd(*machine);
+    EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});
+}
+
+TEST_F(MacroFixture, VersionConditionWarnsWithoutTheRestartProgram)
+{
+    CModalResponder responder;
+    auto machine = Machine("<VELNARO if version=1.5><VELNARO library id=1>");
+    RunToEnd(*machine);
+    EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});  // the warning does not change the answer
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text, "Your copy of Velnaro (version 1.5) is out of date, but the file " +
+                                             m_home.path() + "/restart.exe needed to update it is missing.");
+}
+
+TEST_F(MacroFixture, MachineWaitsForPendingDownloads)
+{
+    auto machine = Machine("<VELNARO library id=1><VELNARO library id=2>");
+    machine->m_nPendingDownloads = 1;
+    EXPECT_FALSE(machine->Execute());
+    EXPECT_FALSE(machine->Execute());
+    EXPECT_TRUE(m_calls.empty());
+    machine->m_nPendingDownloads = 0;
+    EXPECT_EQ(RunToEnd(*machine), 3);
+    EXPECT_EQ(m_calls.size(), 2u);
+    EXPECT_FALSE(machine->Cancel());
+}
+
+TEST_F(MacroFixture, AttributeValues)
+{
+    auto doc = ParsePage("<VELNARO a=\"  12x\" b=-7 c=abc d e=\"\" f=45 g=Yes>", 100);
+    CMacroMachine machine(doc->m_elements);
+    ASSERT_EQ(machine.GetStepCount(), 1);
+    const Element_VELNARO& step = *machine.GetStep(0);
+    EXPECT_EQ(step.GetInteger("a", 5), 12);
+    EXPECT_EQ(step.GetInteger("b", 5), -7);
+    EXPECT_EQ(step.GetInteger("c", 5), 5);
+    EXPECT_EQ(step.GetInteger("d", 5), 5);
+    EXPECT_EQ(step.GetInteger("zz", 5), 5);
+    EXPECT_EQ(step.GetClampedInteger("f", 0, 1, 31), 31);
+    EXPECT_EQ(step.GetClampedInteger("zz", 0, 1, 31), 1);
+    CString s;
+    EXPECT_FALSE(step.ReadText("d", s));
+    EXPECT_FALSE(step.ReadText("e", s));
+    EXPECT_TRUE(step.ReadText("c", s));
+    EXPECT_EQ(s, CString("abc"));
+    EXPECT_TRUE(step.ValueIs("g", "yes"));
+    EXPECT_EQ(step.GetTextOrEmpty("zz"), CString());
+}
+
+TEST(MacroPageTest, PageWithoutTagsIsNotMarked)
+{
+    auto doc = ParsePage("<P>plain page<BR>", 5);
+    EXPECT_FALSE(doc->m_bMacro);
+    CMacroMachine machine(doc->m_elements);
+    EXPECT_EQ(machine.GetStepCount(), 0);
+    EXPECT_TRUE(machine.Execute());
+}
+
+}  // namespace
