@@ -95,4 +95,8 @@ BOOL IsMacroTrustedPage(CHtmlDocument* pDocument)
     return IsMacroTrustedAddress(pDocument->GetURL());
 }
 
-void RegisterMacroPages() { RegisterMacroMachineFactory(CreateMacroMachineForPage); }
+void RegisterMacroPages()
+{
+    RegisterMacroMachineFactory(CreateMacroMachineForPage);
+    RegisterMacroDownloads();
+}

@@ -17,3 +17,5 @@ CString GetMacroUpdateAddress();
 // Registers the machine's creation with the browser document and the
 // update commands' downloader.
 void RegisterMacroPages();
+// The update commands' downloader alone.
+void RegisterMacroDownloads();

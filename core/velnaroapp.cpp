@@ -476,6 +476,8 @@ CString CVelnaroApp::GetStandardUrl(int nIndex) const
     return m_standardUrls.GetStandardUrl(nIndex);
 }
 
+int CVelnaroApp::GetStandardUrlCount() const { return m_standardUrls.GetCount(); }
+
 BOOL CVelnaroApp::SetStandardUrl(int nIndex, const CString& strUrl)
 {
     m_standardUrls.SetStandardUrl(nIndex, strUrl);

@@ -99,6 +99,7 @@ public:
     // the window with; without one, nCmdShow.
     int TakeSavedPlacement(CWnd* pWnd, LPCTSTR lpszName, int nCmdShow) const;
     CString GetStandardUrl(int nIndex) const;
+    int GetStandardUrlCount() const;
     // Replaces an entry and writes the table.
     BOOL SetStandardUrl(int nIndex, const CString& strUrl);
     CString GetBaseDirectory() const;

@@ -1,6 +1,7 @@
 #include "ftp/ftpframe.h"
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpview.h"
+#include "ftp/macroftp.h"
 
 #include "browser/toollinks.h"
 #include "core/appservices.h"
@@ -140,4 +141,5 @@ void RegisterFtpLayer()
     RegisterToolTemplateClasses(IDR_FTP, RUNTIME_CLASS(CFTPDoc), RUNTIME_CLASS(CFTPFrame), RUNTIME_CLASS(CFTPView));
     static CFtpLinks s_links;
     RegisterFtpLinkTool(&s_links);
+    RegisterFtpMacroCommands();
 }

@@ -1,5 +1,6 @@
 #include "html/macrocommands.h"
 
+#include "html/macrocontent.h"
 #include "html/macrosetup.h"
 #include "html/macroupdate.h"
 
@@ -16,6 +17,8 @@ MacroCommandFn BuiltInMacroCommand(int nWord)
     case MACRO_DIALER: return RunDialer;
     case MACRO_USERINFO: return RunUserInfo;
     case MACRO_PROFILE: return RunProfile;
+    case MACRO_LIBRARY: return RunLibrary;
+    case MACRO_SETURL: return RunSetUrl;
     default: return {};
     }
 }

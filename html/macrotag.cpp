@@ -1,6 +1,7 @@
 #include "html/macrotag.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "core/appservices.h"
 #include "core/velnaroapp.h"
@@ -22,6 +23,7 @@ namespace {
 
 MacroCommandFn g_handlers[kMacroWordCount];
 MacroDownloadFn g_downloader;
+std::set<const CMacroMachine*> g_liveMachines;
 bool g_bHandlersReady = false;
 
 void InstallBuiltInHandlers()
@@ -178,12 +180,19 @@ int Element_VELNARO::RunCommand()
 CMacroMachine::CMacroMachine(const CElementList& elements) : TDocumentTask(nullptr)
 {
     m_nState = 0;
+    g_liveMachines.insert(this);
     for (Element* pElement : elements)
         if (pElement->GetType() == TAG_VELNARO)
             AddStep(*pElement);
 }
 
-CMacroMachine::~CMacroMachine() { m_steps.RemoveAll(); }
+CMacroMachine::~CMacroMachine()
+{
+    g_liveMachines.erase(this);
+    m_steps.RemoveAll();
+}
+
+BOOL CMacroMachine::IsLive(const CMacroMachine* pMachine) { return g_liveMachines.count(pMachine) != 0; }
 
 void CMacroMachine::AddStep(const Element& element)
 {

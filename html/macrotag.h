@@ -129,6 +129,9 @@ public:
     // A download the machine started has ended (bOk FALSE: it failed).
     void OnDownloadDone(const CString& strPath, BOOL bOk);
 
+    // Whether the machine still exists (downloads end after it may be gone).
+    static BOOL IsLive(const CMacroMachine* pMachine);
+
     int GetStepCount() const { return m_steps.GetSize(); }
     Element_VELNARO* GetStep(int i) const { return m_steps.GetAt(i); }
     int GetCurrentIndex() const { return m_nCurrent; }

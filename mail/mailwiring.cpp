@@ -6,6 +6,7 @@
 #include "core/velnaroapp.h"
 #include "mail/addrbook.h"
 #include "mail/addrbookwnd.h"
+#include "mail/macromail.h"
 #include "mail/mailboxes.h"
 #include "mail/msgframe.h"
 #include "mail/msgheader.h"
@@ -103,4 +104,5 @@ void RegisterMailLayer()
                                 RUNTIME_CLASS(CMailView));
     static CComposeMailCommand s_compose;
     RegisterCommandTarget(&s_compose);
+    RegisterMailMacroCommands();
 }

@@ -12,6 +12,7 @@
 #include "core/velnaroapp.h"
 #include "resources/templates.h"
 #include "scene/monitors.h"
+#include "news/macronews.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/nntpheader.h"
@@ -193,4 +194,5 @@ void RegisterNewsLayer()
     RegisterNewsServices(&s_services);
     RegisterNewsLinkTool(&s_links);
     SetNntpNewsHost(&NewsServerCheckHost());
+    RegisterNewsMacroCommands();
 }

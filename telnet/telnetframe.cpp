@@ -2,6 +2,7 @@
 
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetview.h"
+#include "telnet/macrotelnet.h"
 
 #include "browser/toollinks.h"
 #include "core/appservices.h"
@@ -195,4 +196,5 @@ void RegisterTelnetLayer()
                                 RUNTIME_CLASS(CTelnetView));
     static CTelnetLinks s_links;
     RegisterTelnetLinkTool(&s_links);
+    RegisterTelnetMacroCommands();
 }

@@ -1,0 +1,4 @@
+// Registers the newsroom macro command.
+#pragma once
+
+void RegisterNewsMacroCommands();

@@ -1,0 +1,4 @@
+// Registers the Telnet site macro command.
+#pragma once
+
+void RegisterTelnetMacroCommands();

@@ -1,0 +1,265 @@
+// Sign-up pages' macro tags run against the started program's real data: the
+// provider database, the dial-up stand-in's phone book and the TCP/IP
+// values, the users file and preference file, the installation defaults,
+// the library, the standard addresses, the address book, the mail folders
+// with their routes, and the FTP and Telnet site lists.
+#include <gtest/gtest.h>
+
+#include "core/maildata.h"
+#include "core/mainfrm.h"
+#include "core/oemdefaults.h"
+#include "core/standardurls.h"
+#include "core/userinfo.h"
+#include "core/userprefs.h"
+#include "core/usersdata.h"
+#include "core/usersession.h"
+#include "core/velnaroapp.h"
+#include "e2e/startapp.h"
+#include "ftp/ftpframe.h"
+#include "ftp/ftpsites.h"
+#include "html/htmltestdoc.h"
+#include "html/macrotag.h"
+#include "mail/addrbook.h"
+#include "mail/folderstore.h"
+#include "mail/mailboxes.h"
+#include "mail/mailwiring.h"
+#include "net/appdata.h"
+#include "news/newswiring.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "resources/resources.h"
+#include "scene/library.h"
+#include "scene/scenewiring.h"
+#include "telnet/telnetdoc.h"
+#include "telnet/telnetframe.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+struct MacroStart : ::testing::Test {
+    QTemporaryDir home;
+    CModalResponder unscripted;
+
+    void SetUp() override
+    {
+        qputenv("VELNARO_HOME", home.path().toLocal8Bit());
+        qputenv("EDITOR", "true");
+        RegisterVelnaroResources();
+        RegisterSceneLayer();
+        RegisterMailLayer();
+        RegisterNewsLayer();
+        RegisterTelnetLayer();
+        RegisterFtpLayer();
+        RegisterUserSession();
+        ASSERT_TRUE(StartApp());
+        ASSERT_NE(theApp.GetCurrentUser(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (g_pMainFrame)
+            g_pMainFrame->DestroyWindow();
+        theApp.ExitInstance();
+    }
+
+    std::string Base() const { return home.path().toStdString() + "/"; }
+
+    // Runs the page's tags to the end, Yes to every question; the questions.
+    std::vector<std::string> Run(const std::string& page, int nAnswer = IDYES)
+    {
+        CModalResponder responder;
+        for (int i = 0; i < 20; ++i)
+            responder.Answer(nAnswer);
+        auto doc = ParsePage(page, 11);
+        CMacroMachine machine(doc->m_elements);
+        doc.reset();
+        for (int i = 0; i < 100 && !machine.Execute(); ++i) {
+        }
+        std::vector<std::string> asked;
+        for (const ModalQuestion& q : responder.Asked())
+            asked.push_back(q.text);
+        return asked;
+    }
+};
+
+TEST_F(MacroStart, ProviderCommandsCreateAndUpdateTheRecordAndItsDialUpEntry)
+{
+    const auto asked = Run(
+        "<VELNARO provider name=\"Quick Net\" login_name=joe login_password=pw1 monthly_fee=19.95 free_hours=40 "
+        "mail_server=mail.quick.example smtp_server=smtp.quick.example news_server=news.quick.example "
+        "area_code=555 phone=1234567 description=\"Main number\" dns=10.0.0.1 terminal=9 "
+        "ncp_Domain=quick.example>");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "This page wants to add or change the Internet provider \"Quick Net\", its dial-up entry and "
+                        "the TCP/IP settings.\n\nDo you want to allow this change?");
+    {
+        CAppData providers;
+        CProviderEntry* p = providers.FindProvider("Quick Net");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->login_name, CString("joe"));
+        EXPECT_FLOAT_EQ(p->monthly_fee, 19.95f);
+        EXPECT_EQ(p->bill_cycl_day, 1);  // absent: the lowest day
+        EXPECT_EQ(p->mail_server, CString("mail.quick.example"));
+    }
+    const std::string book = ReadFile(Base() + "Velnaro.pbk");
+    EXPECT_NE(book.find("Entry=Quick Net"), std::string::npos) << book;
+    EXPECT_NE(book.find("PhoneNumber=1234567"), std::string::npos) << book;
+
+    // The same name in other letters: log-in data and fees change, the
+    // servers stay.
+    Run("<VELNARO provider name=\"QUICK NET\" login_name=ann bill_cycl_day=45 mail_server=other.example>");
+    {
+        CAppData providers;
+        EXPECT_EQ(providers.GetCount(), 1);
+        CProviderEntry* p = providers.FindProvider("Quick Net");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->login_name, CString("ann"));
+        EXPECT_EQ(p->bill_cycl_day, 31);
+        EXPECT_FLOAT_EQ(p->monthly_fee, 0.0f);
+        EXPECT_EQ(p->mail_server, CString("mail.quick.example"));
+    }
+
+    // Refused: nothing changes.
+    Run("<VELNARO provider name=Other>", IDNO);
+    CAppData providers;
+    EXPECT_EQ(providers.FindProvider("Other"), nullptr);
+    // No name: not even a question.
+    EXPECT_TRUE(Run("<VELNARO provider login_name=x>").empty());
+}
+
+TEST_F(MacroStart, UserInfoCreatesAccountsWithoutAdministratorRightsAndFillsTheMailAccount)
+{
+    CUsersData* users = theApp.GetUsersData();
+    const int nBefore = users->GetCount();
+    Run("<VELNARO userinfo adduser=TRUE username=Kim password=secret birthday=3 birthmonth=4 birthyear=1990 "
+        "admin=yes>");
+    ASSERT_EQ(users->GetCount(), nBefore + 1);
+    CUserInfo* kim = nullptr;
+    for (int i = 0; i < users->GetCount(); ++i)
+        if (users->GetAt(i)->GetName() == "Kim")
+            kim = users->GetAt(i);
+    ASSERT_NE(kim, nullptr);
+    EXPECT_FALSE(kim->m_bAdministrator);
+    EXPECT_EQ(kim->m_nBirthYear, 1990);
+    EXPECT_TRUE(kim->CheckPassword("secret"));
+    // The users file holds the account.
+    {
+        CUsersData reread;
+        reread.SetDirectories(CString((Base()).c_str()), CString((Base() + "users/").c_str()));
+        reread.Load();
+        EXPECT_EQ(reread.GetCount(), nBefore + 1);
+    }
+    // An existing name changes nothing and asks nothing.
+    EXPECT_TRUE(Run("<VELNARO userinfo adduser=true username=Kim password=other>").empty());
+    EXPECT_EQ(users->GetCount(), nBefore + 1);
+
+    // Fill-in mode for "Administrator" without a user name: the full name is
+    // the address before the at sign.
+    Run("<VELNARO userinfo e-mail=pat@mail.example e-mailaccount=pat mail_server=pop.example mail_password=pw>");
+    const CMailData& mail = theApp.GetUserPreferences()->m_mail;
+    EXPECT_EQ(mail.m_strFullName, CString("pat"));
+    EXPECT_EQ(mail.m_strMailServer, CString("pop.example"));
+    EXPECT_EQ(mail.m_strAccount, CString("pat"));
+    CString strAddress;
+    mail.GetReturnAddress(strAddress);
+    EXPECT_EQ(strAddress, CString("pat@mail.example"));
+    EXPECT_EQ(theApp.GetCurrentUser()->GetName(), CString("Administrator"));
+}
+
+TEST_F(MacroStart, ProfileWritesTheInstallationDefaultsButNeverTheFolders)
+{
+    const auto asked = Run("<VELNARO Profile BackupMail=1 HomePage=http://home.example/ PathCache=/tmp/elsewhere "
+                           "PrintDefaults=/tmp/d MailServer=\"\">");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("NoBackupMail, HomePage"), std::string::npos) << asked[0];
+    COemDefaults oem((Base() + "Velnaro.ini").c_str());
+    EXPECT_EQ(oem.m_bNoBackupMail, 1);
+    EXPECT_EQ(oem.m_strHomePage, CString("http://home.example/"));
+    EXPECT_TRUE(oem.m_strPathCache.IsEmpty());
+    EXPECT_TRUE(oem.m_strPathDefaults.IsEmpty());
+}
+
+TEST_F(MacroStart, LibraryAndStandardAddresses)
+{
+    const std::string page = "<VELNARO library category=\"Sign-up\" title=\"Quick Net\" src=http://quick.example/>";
+    Run(page);
+    Run(page);  // the same title and place: no second book
+    Run("<VELNARO library category=\"Sign-up\" title=\"Quick Net\">");  // no place: nothing
+    CLibrary library(theApp.GetCurrentUser()->GetName());
+    library.Load(GetLibraryPath());
+    CSection* bookcase = library.FindSection("Sign-up");
+    ASSERT_NE(bookcase, nullptr);
+    ASSERT_EQ(bookcase->GetBookCount(), 1);
+    EXPECT_EQ(bookcase->GetBook(0)->m_strLocation, CString("http://quick.example/"));
+    EXPECT_EQ(bookcase->GetBook(0)->m_color, DWORD(RGB(0, 0, 255)));
+
+    const CString strBefore = theApp.GetStandardUrl(5);
+    EXPECT_TRUE(Run("<VELNARO seturl urlindex=0 href=http://a.example/><VELNARO seturl urlindex=18 href=x>"
+                    "<VELNARO seturl urlindex=16 href=x>")
+                    .empty());
+    EXPECT_EQ(theApp.GetStandardUrlCount(), int(CStandardUrls::kBuiltInCount));
+    Run("<VELNARO seturl urlindex=5 href=http://search.quick.example/?>");
+    CStandardUrls urls;
+    urls.Load(CString(Base().c_str()), nullptr);
+    EXPECT_EQ(urls.GetStandardUrl(5), CString("http://search.quick.example/?"));
+    EXPECT_NE(strBefore, urls.GetStandardUrl(5));
+}
+
+TEST_F(MacroStart, AddressBookMailFolderAndSiteLists)
+{
+    // The mail account first: the folders live in its mailbox.
+    Run("<VELNARO userinfo e-mail=pat@mail.example e-mailaccount=pat mail_server=pop.example>");
+    Run("<VELNARO addressbook first_name=Ann last_name=Lee e-mail=ann@example.com work_phone=111 city=Oslo>");
+    Run("<VELNARO addressbook last_name=Solo>");
+    Run("<VELNARO mail_folder name=Quick source=news@quick.example>");
+    Run("<VELNARO mail_folder name=Quick source=other@quick.example>");  // exists: no second rule
+    Run("<VELNARO FTP_Site site_name=Files host_name=ftp.quick.example>"
+        "<VELNARO Telnet_Site site_name=Shell host_name=shell.quick.example port_number=2323>");
+
+    CAddrBookBase* shared = theApp.GetAddressBook();
+    auto* book = dynamic_cast<CDMAddrBook*>(shared);
+    ASSERT_NE(book, nullptr);
+    CAddrEntry* ann = book->FindEntryByName("Ann", "Lee");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->GetField(0), CString("Ann Lee"));
+    EXPECT_EQ(ann->GetField(14), CString("ann@example.com"));
+    EXPECT_EQ(ann->GetField(18), CString("Oslo"));
+    CAddrEntry* solo = book->FindEntryByName("", "Solo");
+    ASSERT_NE(solo, nullptr);
+    EXPECT_EQ(solo->GetField(0), CString(" Solo"));
+    EXPECT_EQ(book->m_bModified, FALSE);  // saved
+    theApp.ReleaseAddressBook(shared);
+
+    CString strMailbox;
+    ASSERT_TRUE(TheMailboxes().GetUserMailDirectory("pat@mail.example", strMailbox));
+    CDMFolder store;
+    store.SetMailboxDirectory(strMailbox);
+    store.Load(FALSE);
+    int nQuick = 0;
+    for (int i = 0; i < store.GetFolderCount(); ++i)
+        if (store.GetFolderAt(i)->m_strName == "Quick")
+            ++nQuick;
+    EXPECT_EQ(nQuick, 1);
+    ASSERT_EQ(store.GetRouteCount(), 1);
+    EXPECT_EQ(store.GetRouteAt(0)->m_strAddress, CString("news@quick.example"));
+
+    CFtpConnectionArray sites;
+    ASSERT_TRUE(LoadFtpSiteList(CString((Base() + "ftpsrvrs.dat").c_str()), sites));
+    ASSERT_EQ(sites.GetConnectionCount(), 1);
+    EXPECT_EQ(sites.GetConnection(0)->GetUser(), CString("anonymous"));
+    EXPECT_EQ(sites.GetConnection(0)->GetServerType(), CString("Auto Detect"));
+    EXPECT_NE(ReadFile(Base() + "telnsrvr.dat").find("shell.quick.example"), std::string::npos);
+}
+
+}  // namespace
