@@ -255,28 +255,26 @@ BOOL AskToUpdate(const CMacroMachine::CheckResult& result, const CString* pMessa
     return ::MessageBox(nullptr, strText, "Would you like to update?", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void MoveUpdateFiles(const CString& strSource, const CString& strTarget)
+namespace {
+
+void MoveTree(const fs::path& source, const fs::path& target)
 {
-    const fs::path source = Native(strSource);
-    const fs::path target = Native(strTarget);
     std::error_code ec;
     fs::create_directories(target, ec);
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(*it);
     for (const fs::directory_entry& e : entries) {
-        const std::string name = e.path().filename().string();
+        const fs::path name = e.path().filename();
         std::error_code ecEntry;
         if (e.is_symlink(ecEntry)) {
             // Only what the downloads wrote is moved.
-            TraceFormat("MoveUpdateFiles: link %s left alone", name.c_str());
+            TraceFormat("MoveUpdateFiles: link %s left alone", name.string().c_str());
             continue;
         }
         if (e.is_directory(ecEntry)) {
-            if (name.empty() || name[0] == '.')
-                continue;
-            MoveUpdateFiles(CString((fs::path(source) / name).string().c_str()) + "/",
-                            CString((fs::path(target) / name).string().c_str()) + "/");
+            if (!name.empty() && name.string()[0] != '.')
+                MoveTree(e.path(), target / name);
             continue;
         }
         const fs::path to = target / name;
@@ -287,10 +285,17 @@ void MoveUpdateFiles(const CString& strSource, const CString& strTarget)
         }
         fs::rename(e.path(), to, ecEntry);
         if (ecEntry)
-            TraceFormat("MoveUpdateFiles: cannot move %s", name.c_str());
+            TraceFormat("MoveUpdateFiles: cannot move %s", name.string().c_str());
     }
     // Stays while something is left in it.
     fs::remove(source, ec);
+}
+
+}  // namespace
+
+void MoveUpdateFiles(const CString& strSource, const CString& strTarget)
+{
+    MoveTree(Native(strSource), Native(strTarget));
 }
 
 void CheckRestartProgram()
