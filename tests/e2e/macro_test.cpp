@@ -15,6 +15,7 @@
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
+#include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"
 #include "ftp/ftpsites.h"
 #include "html/htmltestdoc.h"
@@ -33,6 +34,7 @@
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -260,6 +262,42 @@ TEST_F(MacroStart, AddressBookMailFolderAndSiteLists)
     EXPECT_EQ(sites.GetConnection(0)->GetUser(), CString("anonymous"));
     EXPECT_EQ(sites.GetConnection(0)->GetServerType(), CString("Auto Detect"));
     EXPECT_NE(ReadFile(Base() + "telnsrvr.dat").find("shell.quick.example"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacroStart, FtpSitesGoThroughTheOpenWindowAndADamagedListIsKept)
+{
+    const std::string list = Base() + "ftpsrvrs.dat";
+    // An unreadable list is kept aside, never replaced by a list of one site.
+    {
+        QFile f(QString::fromStdString(list));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x05\x00\x00\x00garbage", 11);
+    }
+    Run("<VELNARO FTP_Site site_name=Files host_name=ftp.quick.example>");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(list)));
+    const QStringList aside = QDir(home.path()).entryList({"ftpsrvrs.dat.damaged-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadFile(Base() + aside[0].toStdString()).substr(4), "garbage");
+
+    // With the FTP window open, its document takes the site and writes it
+    // when the window closes.
+    CFrameWnd* frame = theApp.OpenFTPWindow(CString(list.c_str()));
+    ASSERT_NE(frame, nullptr);
+    Run("<VELNARO FTP_Site site_name=Mirror host_name=mirror.quick.example login_name=joe>");
+    auto* doc = dynamic_cast<CFTPDoc*>(theApp.GetToolDocument(CVelnaroApp::toolFTP));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetConnectionCount(), 1);
+    EXPECT_EQ(doc->GetConnection(0)->GetUser(), CString("joe"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(list)));  // not behind the window's back
+    EXPECT_TRUE(doc->SaveModified());
+    CFtpConnectionArray sites;
+    ASSERT_TRUE(LoadFtpSiteList(CString(list.c_str()), sites));
+    ASSERT_EQ(sites.GetConnectionCount(), 1);
+    EXPECT_EQ(sites.GetConnection(0)->GetAddress(), CString("mirror.quick.example"));
 }
 
 }  // namespace
