@@ -109,6 +109,9 @@ public:
     // Checks the text word by word, correcting it in place; texts with
     // "://" only when forced. 2 when the user cancelled.
     virtual int SpellCheckText(CString& /*rText*/, CWnd* /*pParent*/, BOOL /*bForce*/) { return 0; }
+    // TRUE when this installation lets the user remove mail from the server
+    // although its defaults disable that choice.
+    virtual BOOL IsServerMailRemovalUnlocked() { return FALSE; }
 };
 
 // News: the server database and the message windows.

@@ -137,12 +137,28 @@ void CPrefsMailPg::DoDataExchange(CDataExchange* pDX)
 BOOL CPrefsMailPg::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
+    if (auto* pSpin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_MAILPG_INTERVAL_SPIN)))
+        pSpin->SetRange(10, 60);
     CFontInfo courier;
     courier.Init("courier new");
     courier.m_nSize = 10;
     courier.CreateFont(m_fontSignature);
     if (CWnd* pSignature = GetDlgItem(IDC_MAILPG_SIGNATURE))
         pSignature->SetFont(&m_fontSignature);
+    // What the installation allows and how it names the address fields.
+    CWnd* pRemove = GetDlgItem(IDC_MAILPG_REMOVE_FROM_SERVER);
+    if (const COemDefaults* pOem = g_pApp ? g_pApp->GetOemDefaults() : nullptr) {
+        if (pOem->m_bDisableDeleteServerMail && pRemove)
+            pRemove->EnableWindow(FALSE);
+        if (!pOem->m_strReturnAddressLabel.IsEmpty())
+            SetDlgItemText(IDC_MAILPG_RETURN_LABEL, pOem->m_strReturnAddressLabel);
+        if (!pOem->m_strEmailAccountLabel.IsEmpty())
+            SetDlgItemText(IDC_MAILPG_ACCOUNT_LABEL, pOem->m_strEmailAccountLabel);
+    }
+    if (pRemove && !pRemove->IsWindowEnabled() && MailServices().IsServerMailRemovalUnlocked()) {
+        pRemove->EnableWindow(TRUE);
+        CheckDlgButton(IDC_MAILPG_REMOVE_FROM_SERVER, BST_CHECKED);
+    }
     return TRUE;
 }
 

@@ -53,6 +53,7 @@ public:
     // The shared address book of the logged-in user, read on first use.
     CAddrBookBase* CreateAddressBook() override { return CreateUserAddressBook(); }
     int CloseMessageWindows() override { return CloseMailMessageWindows(); }
+    BOOL IsServerMailRemovalUnlocked() override { return ::IsServerMailRemovalUnlocked(); }
     // A new message as is (to the address, when one is given), through the
     // mail window, which takes the header.
     void ComposeMessageTo(CFrameWnd* pMailFrame, LPCTSTR lpszTo) override

@@ -253,6 +253,7 @@ enum : UINT {
 // The Mail page of the preferences.
 enum : UINT {
     IDC_MAILPG_INTERVAL = 1017,
+    IDC_MAILPG_INTERVAL_SPIN = 1018,
     IDC_MAILPG_FONT = 1022,
     IDC_MAILPG_BACKGROUND = 1024,
     IDC_MAILPG_FULLNAME = 1089,

@@ -68,6 +68,8 @@ DLGDEF MailPageTemplate()
                 {DlgCtl::AutoCheckBox, IDC_MAILPG_CHECK_AUTOMATICALLY, "Check mail &automatically", 7, 125, 236, 10, 0},
                 {DlgCtl::Static, kStatic, "Chec&k mail every", 17, 140, 60, 8, 0},
                 {DlgCtl::Edit, IDC_MAILPG_INTERVAL, "", 80, 138, 30, 12, ES_NUMBER},
+                {DlgCtl::UpDown, IDC_MAILPG_INTERVAL_SPIN, "", 100, 138, 10, 12,
+                 UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS},
                 {DlgCtl::Static, kStatic, "minutes.", 115, 140, 40, 8, 0},
                 {DlgCtl::GroupBox, kStatic, "Display text", 7, 156, 236, 34, 0},
                 {DlgCtl::Static, IDC_MAILPG_SAMPLE, "", 14, 168, 120, 16, 0},

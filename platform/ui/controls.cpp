@@ -102,6 +102,8 @@ QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& c
         return CreateSliderWidget(pWnd, pParent, style);
     if (IsClass(cs, "msctls_progress32"))
         return CreateProgressWidget(pWnd, pParent);
+    if (IsClass(cs, "msctls_updown32"))
+        return CreateUpDownWidget(pWnd, pParent, style);
     return nullptr;
 }
 
@@ -110,6 +112,8 @@ BOOL HandleControlMessage(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam
     QWidget* w = GetWidget(pWnd);
     if (!w || !w->property("velnaroWnd").isValid())
         return FALSE;
+    if (HandleUpDownMessage(w, message, wParam, lParam, r))
+        return TRUE;
     auto* line = qobject_cast<QLineEdit*>(w);
     auto* multi = qobject_cast<QPlainTextEdit*>(w);
     auto* button = qobject_cast<QAbstractButton*>(w);

@@ -14,7 +14,7 @@ class QSlider;
 
 // The widget of a control window of one of the control classes ("BUTTON",
 // "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "msctls_trackbar32",
-// "msctls_progress32"); null for other classes.
+// "msctls_progress32", "msctls_updown32"); null for other classes.
 QWidget* CreateControlWidget(CWnd* pWnd, QWidget* pParent, const CREATESTRUCT& cs);
 // The control messages of such a window; FALSE when it is not a control.
 BOOL HandleControlMessage(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
@@ -46,6 +46,9 @@ QWidget* CreateSliderWidget(CWnd* pWnd, QWidget* pParent, DWORD style);
 BOOL HandleSliderMessage(QSlider* pSlider, UINT message, LPARAM lParam, LRESULT* r);
 QWidget* CreateProgressWidget(CWnd* pWnd, QWidget* pParent);
 BOOL HandleProgressMessage(QProgressBar* pProgress, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+QWidget* CreateUpDownWidget(CWnd* pWnd, QWidget* pParent, DWORD style);
+// FALSE when w is not an up-down control's widget or the message is not its.
+BOOL HandleUpDownMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
 
 // The strings of a list box or of a combo box's list, for the list-box
 // messages both answer (a combo box's own map onto them).

@@ -66,6 +66,7 @@ CWnd* NewTemplateControl(DlgCtl kind)
     case DlgCtl::DropDownList: return new TTemplateControl<CComboBox>;
     case DlgCtl::Trackbar: return new TTemplateControl<CSliderCtrl>;
     case DlgCtl::Progress: return new TTemplateControl<CProgressCtrl>;
+    case DlgCtl::UpDown: return new TTemplateControl<CSpinButtonCtrl>;
     case DlgCtl::Custom: break;
     }
     return new TTemplateControl<CWnd>;
@@ -94,6 +95,7 @@ KindInfo KindOf(DlgCtl kind)
     case DlgCtl::DropDownList: return {"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP};
     case DlgCtl::Trackbar: return {"msctls_trackbar32", WS_TABSTOP};
     case DlgCtl::Progress: return {"msctls_progress32", 0};
+    case DlgCtl::UpDown: return {"msctls_updown32", 0};
     case DlgCtl::Icon: return {"STATIC", SS_ICON};
     case DlgCtl::Custom: return {"STATIC", 0};
     }
@@ -111,6 +113,7 @@ void CreateControls(CWnd* pDlg, const DLGDEF* def)
     if (!def)
         return;
     std::vector<QLabel*> labels;  // waiting for the control their mnemonic moves to
+    CWnd* pPrevious = nullptr;
     for (const DLGITEMDEF& item : def->items) {
         KindInfo k = KindOf(item.kind);
         CWnd* ctl = nullptr;
@@ -126,6 +129,10 @@ void CreateControls(CWnd* pDlg, const DLGDEF* def)
         // A radio button after a non-radio control starts a group.
         ctl->CreateEx(0, k.cls, text, WS_CHILD | WS_VISIBLE | k.style | item.dwStyle, DluToPixelsX(item.x),
                       DluToPixelsY(item.y), DluToPixelsX(item.cx), DluToPixelsY(item.cy), pDlg->m_hWnd, item.nID);
+        // An up-down control's automatic buddy is the control made before it.
+        if (item.kind == DlgCtl::UpDown && (item.dwStyle & UDS_AUTOBUDDY) && pPrevious)
+            ctl->SendMessage(UDM_SETBUDDY, WPARAM(pPrevious->m_hWnd));
+        pPrevious = ctl;
         // A label's mnemonic moves the focus to the next control that takes it.
         QWidget* w = GetWidget(ctl);
         if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {

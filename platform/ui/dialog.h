@@ -40,6 +40,11 @@ constexpr UINT CB_LIMITTEXT = 0x0141, CB_ADDSTRING = 0x0143, CB_DELETESTRING = 0
 constexpr UINT TBM_GETPOS = 0x0400, TBM_GETRANGEMIN = 0x0401, TBM_GETRANGEMAX = 0x0402, TBM_SETPOS = 0x0405,
                TBM_SETRANGE = 0x0406, TBM_SETRANGEMIN = 0x0407, TBM_SETRANGEMAX = 0x0408;
 constexpr UINT PBM_SETRANGE = 0x0401, PBM_SETPOS = 0x0402, PBM_STEPIT = 0x0405, PBM_SETSTEP = 0x0404;
+// Up-down ("spin") controls.
+constexpr DWORD UDS_WRAP = 0x0001, UDS_SETBUDDYINT = 0x0002, UDS_ALIGNRIGHT = 0x0004, UDS_ALIGNLEFT = 0x0008,
+                UDS_AUTOBUDDY = 0x0010, UDS_ARROWKEYS = 0x0020, UDS_NOTHOUSANDS = 0x0080;
+constexpr UINT UDM_SETRANGE = 0x0465, UDM_GETRANGE = 0x0466, UDM_SETPOS = 0x0467, UDM_GETPOS = 0x0468,
+               UDM_SETBUDDY = 0x0469, UDM_GETBUDDY = 0x046A;
 constexpr int LB_ERR = -1, CB_ERR = -1;
 
 // Makes the controls of a dialog template inside a window (dialogs, pages,
@@ -166,6 +171,28 @@ public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(short nLower, short nUpper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(WORD(nLower), WORD(nUpper))); }
     int SetPos(int n) { return int(SendMessage(PBM_SETPOS, WPARAM(n))); }
+};
+
+// An up-down control: two arrows that step a number, shown in its buddy
+// window (the control before it in the template, with UDS_AUTOBUDDY) when
+// it has UDS_SETBUDDYINT. Steps are told to the parent as WM_VSCROLL with
+// SB_THUMBPOSITION and the new position.
+class CSpinButtonCtrl : public CWnd {
+    DECLARE_DYNAMIC(CSpinButtonCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    void SetRange(short nLower, short nUpper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(WORD(nUpper), WORD(nLower))); }
+    void GetRange(int& lower, int& upper) const
+    {
+        const DWORD r = DWORD(const_cast<CSpinButtonCtrl*>(this)->SendMessage(UDM_GETRANGE));
+        lower = short(HIWORD(r));
+        upper = short(LOWORD(r));
+    }
+    int SetPos(int nPos) { return short(LOWORD(SendMessage(UDM_SETPOS, 0, MAKELPARAM(WORD(nPos), 0)))); }
+    // The position in the low word; the high word is not 0 when the buddy's
+    // text is not a number.
+    int GetPos() const { return int(const_cast<CSpinButtonCtrl*>(this)->SendMessage(UDM_GETPOS)); }
+    void SetBuddy(CWnd* pWndBuddy) { SendMessage(UDM_SETBUDDY, WPARAM(pWndBuddy ? pWndBuddy->m_hWnd : nullptr)); }
 };
 
 // Data exchange between a dialog's members and its controls.

@@ -31,7 +31,8 @@ const std::vector<ACCEL>* FindAcceleratorResource(UINT nID);
 
 // Dialog templates. Positions and sizes are in dialog units (base units 6 x 13).
 enum class DlgCtl { PushButton, DefPushButton, CheckBox, AutoCheckBox, RadioButton, AutoRadioButton, GroupBox,
-                    Static, Edit, MultiLineEdit, ListBox, ComboBox, DropDownList, Trackbar, Progress, Icon, Custom };
+                    Static, Edit, MultiLineEdit, ListBox, ComboBox, DropDownList, Trackbar, Progress, UpDown, Icon,
+                    Custom };
 struct DLGITEMDEF {
     DlgCtl kind;
     UINT nID;

@@ -29,6 +29,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -492,6 +493,55 @@ TEST_F(Preferences, AMaskOfEightShowsOnlyTheMailPageAndOKSaves)
     EXPECT_EQ(r.Asked().at(0).text, "Velnaro Preferences");
     EXPECT_EQ(m_prefs.m_mail.m_nCheckInterval, 10);
     EXPECT_TRUE(Saved());
+}
+
+// The interval's arrows step the number in the edit beside them within
+// 10..60 minutes, and the arrows stand inside the edit's right end.
+TEST_F(Preferences, TheIntervalArrowsStepWithinTenToSixtyMinutes)
+{
+    CModalResponder r;
+    r.AnswerDialog([](CWnd* w) {
+        auto* sheet = static_cast<CPropertySheet*>(w);
+        CPropertyPage* page = sheet->GetPage(0);
+        auto* pSpin = dynamic_cast<CSpinButtonCtrl*>(page->GetDlgItem(IDC_MAILPG_INTERVAL_SPIN));
+        CWnd* pEdit = page->GetDlgItem(IDC_MAILPG_INTERVAL);
+        EXPECT_NE(pSpin, nullptr);
+        EXPECT_NE(pEdit, nullptr);
+        if (!pSpin || !pEdit)
+            return IDCANCEL;
+        int lower = 0, upper = 0;
+        pSpin->GetRange(lower, upper);
+        EXPECT_EQ(lower, 10);
+        EXPECT_EQ(upper, 60);
+        CRect rcSpin, rcEdit;
+        pSpin->GetWindowRect(&rcSpin);
+        pEdit->GetWindowRect(&rcEdit);
+        EXPECT_EQ(rcSpin.left, rcEdit.right);
+        EXPECT_EQ(rcSpin.top, rcEdit.top);
+        const QList<QToolButton*> arrows = GetWidget(pSpin)->findChildren<QToolButton*>();
+        EXPECT_EQ(arrows.size(), 2);
+        if (arrows.size() != 2)
+            return IDCANCEL;
+        auto interval = [&] {
+            CString text;
+            page->GetDlgItemText(IDC_MAILPG_INTERVAL, text);
+            return text.str();
+        };
+        const struct {
+            const char* start;
+            int arrow;  // 0 up, 1 down
+            const char* after;
+        } steps[] = {{"10", 0, "11"}, {"11", 1, "10"}, {"10", 1, "10"}, {"60", 0, "60"}, {"59", 0, "60"},
+                     {"30", 1, "29"}, {"75", 1, "59"}};
+        for (const auto& step : steps) {
+            page->SetDlgItemText(IDC_MAILPG_INTERVAL, step.start);
+            arrows[step.arrow]->click();
+            EXPECT_EQ(interval(), step.after) << step.start << (step.arrow ? " down" : " up");
+        }
+        EXPECT_EQ(LOWORD(pSpin->GetPos()), 59);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(ShowPreferences(nullptr, PREFS_MAIL, m_prefs, CString(m_dir.c_str())), IDCANCEL);
 }
 
 TEST_F(Preferences, CancelLeavesTheRecordsAndTheFileAlone)
