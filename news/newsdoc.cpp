@@ -4,7 +4,9 @@
 #include "core/filteraddress.h"
 #include "core/filtertexts.h"
 #include "core/velnaroapp.h"
+#include "news/newsframe.h"
 #include "news/newsoutline.h"
+#include "news/newswizard.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 #include "news/nntpsock.h"
@@ -14,6 +16,7 @@
 #include "platform/base/file.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/afxres.h"
+#include "platform/ui/cmdtarget.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
@@ -31,6 +34,9 @@ IMPLEMENT_DYNCREATE(CNewsDoc, CDocument)
 BEGIN_MESSAGE_MAP(CNewsDoc, CDocument)
     ON_COMMAND(ID_NEWS_ADD_WEB_SOURCE, OnAddWebSource)
     ON_COMMAND(ID_NEWS_ADD_GROUP_SOURCE, OnAddGroupSource)
+    ON_COMMAND(ID_NEWS_ADD_FOLDER_SOURCE, OnAddFolderSource)
+    ON_COMMAND(ID_NEWS_ADD_SOURCE, OnAddNewsSource)
+    ON_UPDATE_COMMAND_UI(ID_NEWS_ADD_SOURCE, OnUpdateAddNewsSource)
 END_MESSAGE_MAP()
 
 namespace {
@@ -309,6 +315,44 @@ void CNewsDoc::OnAddWebSource()
 void CNewsDoc::OnAddGroupSource()
 {
     AddEditedSource(new CNNTPNewsSource(0));
+}
+
+void CNewsDoc::OnAddFolderSource()
+{
+    AddEditedSource(new CFolderNewsSource(0));
+}
+
+BOOL CNewsDoc::IsFirstMonitorFile() const
+{
+    CMonitorList monitors;
+    const CMonitorInfo* pFirst = monitors.GetMonitor(0);
+    if (!pFirst)
+        return FALSE;
+    CString strName = GetPathName();
+    const int nSlash = strName.ReverseFind('/');
+    if (nSlash >= 0)
+        strName = strName.Mid(nSlash + 1);
+    return !strName.IsEmpty() && strName == pFirst->m_strMonitorFile;
+}
+
+void CNewsDoc::OnUpdateAddNewsSource(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!IsFirstMonitorFile());
+}
+
+void CNewsDoc::OnAddNewsSource()
+{
+    if (IsFirstMonitorFile())
+        return;
+    POSITION pos = GetFirstViewPosition();
+    CView* pView = pos ? GetNextView(pos) : nullptr;
+    auto* pFrame = pView ? dynamic_cast<CNewsFrame*>(pView->GetParentFrame()) : nullptr;
+    CNewsSource* pSource = nullptr;
+    if (RunNewsSourceWizard(pView, pSource, pFrame ? pFrame->GetMailFolders() : nullptr) == ID_WIZFINISH && pSource) {
+        if (AddSource(pSource) >= 0)
+            return;
+    }
+    delete pSource;
 }
 
 int IsSourceCensored(CNewsSource* pSource)

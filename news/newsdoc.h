@@ -63,6 +63,11 @@ protected:
     void ConvertOldFormat(CObArray& rows, CObArray& objects);
     afx_msg void OnAddWebSource();
     afx_msg void OnAddGroupSource();
+    afx_msg void OnAddFolderSource();
+    afx_msg void OnAddNewsSource();
+    afx_msg void OnUpdateAddNewsSource(CCmdUI* pCmdUI);
+    // The first monitor's news file takes no new sources.
+    BOOL IsFirstMonitorFile() const;
     void AddEditedSource(CNewsSource* pSource);
 
     int m_nMonitorIndex = -1;

@@ -46,13 +46,6 @@ void WriteRecords(CArchive& ar, const CObArray& array)
         ar.WriteObject(array.GetAt(i));
 }
 
-CString StringText(UINT nID)
-{
-    CString str;
-    LookupString(nID, str);
-    return str;
-}
-
 std::unique_ptr<CNewsServersDatabase>& TheDatabase()
 {
     static std::unique_ptr<CNewsServersDatabase> s_pDatabase;
@@ -60,6 +53,13 @@ std::unique_ptr<CNewsServersDatabase>& TheDatabase()
 }
 
 }  // namespace
+
+CString StringText(UINT nID)
+{
+    CString str;
+    LookupString(nID, str);
+    return str;
+}
 
 // CNewsServerInfo
 

@@ -88,6 +88,9 @@ private:
     CString m_strPath;
 };
 
+// A text of the string table; empty when there is none.
+CString StringText(UINT nID);
+
 // The program's one database, made and loaded on first use.
 CNewsServersDatabase* GetNewsServersDatabase();
 // Saves it when it changed and lets it go (at exit; tests).

@@ -1,6 +1,7 @@
 // The news view's commands, their enabling, the context menus, opening the
 // rows the user double-clicks, mail-folder sources and the cut lines.
 #include "news/newsview.h"
+#include "news/postarticledlg.h"
 
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
@@ -412,13 +413,17 @@ void CNewsView::OnComposeArticle(CObject* pObject)
         const int nRow = m_outline.FindItem(pObject);
         pObject = m_outline.GetRowObject(m_outline.GetSourceRowOf(nRow));
     }
-    // The Post Article dialog is not built: a newsgroup source's group and
-    // server go straight into the new article; otherwise it starts empty.
-    m_pNewArticle = std::make_unique<CNNTPMsgHeader>();
+    // A newsgroup source presets its group and server.
+    CPostArticleDlg dlg(this);
     if (auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pObject)) {
-        m_pNewArticle->SetField("Path", pSource->GetLocation());
-        m_pNewArticle->SetField("Newsgroups", pSource->m_strGroup);
+        dlg.m_strNewsgroup = pSource->m_strGroup;
+        dlg.m_strServer = pSource->GetLocation();
     }
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_pNewArticle = std::make_unique<CNNTPMsgHeader>();
+    m_pNewArticle->SetField("Path", dlg.m_strServer);
+    m_pNewArticle->SetField("Newsgroups", dlg.m_strNewsgroup);
     if (CNewsFrame* pFrame = GetNewsFrameWnd())
         OpenMessageComposer(pFrame, m_pNewArticle.get(), composeNew, messageKindNews);
 }

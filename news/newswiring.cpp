@@ -19,6 +19,7 @@
 #include "mail/msgowner.h"
 #include "news/newsserversdlg.h"
 #include "news/prefsnewspg.h"
+#include "news/sourcepropsdlgs.h"
 #include "news/newsview.h"
 #include "news/newsservers.h"
 #include "news/newssource.h"
@@ -195,4 +196,5 @@ void RegisterNewsLayer()
     RegisterNewsLinkTool(&s_links);
     SetNntpNewsHost(&NewsServerCheckHost());
     RegisterNewsMacroCommands();
+    RegisterNewsSourceEditor();
 }

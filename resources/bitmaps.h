@@ -50,4 +50,16 @@ enum : UINT {
     IDB_NEWSREAD_TOOLBAR_TEXT = 323,
     IDB_MSG_ADDRESS_BUTTON = 356,       // the To and cc buttons' picture
     IDB_MSG_ADDRESS_BUTTON_MASK = 358,  // and its mask
+    // A newsgroup in the Newsgroups dialog (a bundle of newspapers).
+    IDB_NEWSGROUP = 275,
+    // The News Wizard's pictures: the three kinds of source, the newsgroup
+    // choice, the server, the newsgroup, the web page and the mail folder.
+    IDB_NEWSWIZ_NEWSGROUP = 336,
+    IDB_NEWSWIZ_WEBPAGE = 337,
+    IDB_NEWSWIZ_MAILLIST = 338,
+    IDB_NEWSWIZ_GROUPS = 339,
+    IDB_NEWSWIZ_SERVER = 459,
+    IDB_NEWSWIZ_ENTER = 460,
+    IDB_NEWSWIZ_URL = 458,
+    IDB_NEWSWIZ_SUBSCRIBED = 457,
 };

@@ -34,6 +34,14 @@ enum : UINT {
     IDS_NEWS_CONNECTING = 1561,        // "Connecting to %s news server..."
     IDS_NEWS_CONNECTED = 1562,         // "Connected to news server."
     IDS_NEWS_CONNECT_FAILED = 1563,    // "Unable to connect to news server."
+    IDS_NEWS_GROUPS_FOUND = 1543,      // "Retrieving newsgroups from server (%d found)."
+    IDS_NEWS_GROUPS_RETRIEVED = 1544,  // "Finished retrieving newsgroups from server (%d found)"
+    IDS_NEWS_NEED_URL = 1537,          // "You must enter a name and a Web page (URL)."
+    IDS_NEWS_NEED_FOLDER = 1538,       // "You must enter a name and select a folder."
+    IDS_NEWS_ASK_LIST = 29174,         // "No newsgroups have been downloaded for the ..."
+    IDS_NEWS_POST_PROMPT = 29175,      // "&Enter the name of the newsgroup to post this article to:"
+    IDS_NEWS_SELECT_GROUP = 33390,     // "Please select a newsgroup. ..."
+    IDS_NEWS_SEARCH_NOT_FOUND = 33415, // "The search text was not found."
     IDS_TIP_FIRST = 501,               // the tips of the day, one a string up to
     IDS_TIP_LAST = 550,
     IDS_PREFERENCES_TITLE = 1568,      // "Velnaro Preferences"

@@ -136,6 +136,19 @@ enum : UINT {
     IDD_NEWS_INPUT = 420,
     IDD_NEWS_SERVERS = 142,
     IDD_PREFS_NEWS = 483,
+    // Newsgroups, the source properties, Post Article, Newsgroup Properties
+    // and the News Wizard's pages.
+    IDD_NEWSGROUPS = 340,
+    IDD_WEBNEWS_PROPS = 276,
+    IDD_MAILLIST_PROPS = 277,
+    IDD_POST_ARTICLE = 389,
+    IDD_NEWSGROUP_PROPS = 260,
+    IDD_NEWSWIZ_SELECT = 331,
+    IDD_NEWSWIZ_GROUP_CHOICE = 332,
+    IDD_NEWSWIZ_GROUP_ENTER = 333,
+    IDD_NEWSWIZ_URL = 410,
+    IDD_NEWSWIZ_SERVER = 390,
+    IDD_NEWSWIZ_SUBSCRIBED = 338,
 };
 
 // The message windows: the compose form, the reading form and Mail Features.
