@@ -1,5 +1,7 @@
 #include "news/nntpretrieval.h"
 
+#include "news/groupbrowse.h"
+
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 #include "platform/base/collections.h"
@@ -200,39 +202,9 @@ void TNntpRetrieval::OnServerReply(int nOperation, const char* pszReply)
     if (!pItem || !m_pView || m_pView->GetOutline().FindItem(pItem) < 0)
         return;
     const CString strServer = GetItemServer();
-    std::string reply = pszReply ? pszReply : "";
-    reply = reply.substr(0, reply.find("\r\n"));
-    const char* pszDuring;
-    switch (nOperation) {
-    case NntpConnect:
-        pszDuring = "connection";
-        break;
-    case NntpArticleBody:
-        pszDuring = "retieval of the message body";
-        break;
-    case NntpGroupUpdate:
-        pszDuring = "the group update";
-        break;
-    case NntpListGroups:
-        pszDuring = "newsgroup listing";
-        break;
-    case NntpQuit:
-        pszDuring = "the quit process";
-        break;
-    default:
-        pszDuring = "data transfer";
-        break;
-    }
     m_pView->SetBusy(0);
     m_pView->RedrawTree();
-    CString strText;
-    strText.Format("The following error was reported by the news server %s during %s.\n",
-                   static_cast<const char*>(strServer), pszDuring);
-    strText += "\"";
-    strText += reply.c_str();
-    strText += "\"";
-    MessageBeep(MB_OK);
-    AfxMessageBox(strText, MB_ICONEXCLAMATION, IDH_NEWS_SERVER_ERROR);
+    ReportNewsServerError(strServer, nOperation, pszReply);
 }
 
 void TNntpRetrieval::OnSocketClosed(TAsyncNntpSocket* pSocket)

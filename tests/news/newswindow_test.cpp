@@ -164,6 +164,8 @@ protected:
             list.Select(n, TRUE);
     }
 
+    // An empty monitor asks for the News Wizard at its first paint: Cancel.
+    CModalResponder m_wizardAnswers;
     QTemporaryDir m_home;
     CNewsTestUser m_user;
     CNewsDoc* m_pDoc = nullptr;

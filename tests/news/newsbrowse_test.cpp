@@ -1,0 +1,268 @@
+// Browsing a server's group list from the three windows that offer it (Post
+// Article, the News Wizard's newsgroup page, Newsgroup Properties) against
+// INN, and the failures: an unreachable server and a scripted one-line LIST
+// refusal.
+#include "news/groupbrowse.h"
+#include "news/newsgroupsdlg.h"
+#include "news/newsgrouppropsdlg.h"
+#include "news/newsservers.h"
+#include "news/newswiring.h"
+#include "news/newswizard.h"
+#include "news/postarticledlg.h"
+
+#include "core/newsserversdata.h"
+#include "platform/sockets/testports.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
+#include "support/pump.h"
+#include "support/scenedirs.h"
+#include "innserver.h"
+#include "nntptest.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace {
+using namespace inntest;
+
+void Click(CWnd* pDlg, UINT nID)
+{
+    CWnd* pButton = pDlg->GetDlgItem(int(nID));
+    ASSERT_NE(pButton, nullptr) << nID;
+    pDlg->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
+}
+
+// The script of a Newsgroups dialog: the group is found and chosen.
+CModalResponder::DialogScript ChooseGroup(std::string group, int* pRows = nullptr)
+{
+    return [group, pRows](CWnd* p) {
+        auto* pDlg = dynamic_cast<CNewsgroupsDlg*>(p);
+        EXPECT_NE(pDlg, nullptr);
+        if (!pDlg)
+            return IDCANCEL;
+        if (pRows)
+            *pRows = pDlg->GetRows().GetCount();
+        const int nRow = FindNewsgroupRow(pDlg->GetRows(), -1, group.c_str(), kFindStartsWith);
+        EXPECT_GE(nRow, 0) << group;
+        pDlg->GetTree().EnsureVisible(nRow);
+        pDlg->GetTree().ClickRow(nRow);
+        Click(pDlg, IDOK);
+        return IDCANCEL;
+    };
+}
+
+class NewsBrowseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterVelnaroResources();
+        s_server = new InnServer;
+        s_ready = s_server->Start(s_why) && s_server->NewGroup("alt.velnaro");
+        if (!s_ready && s_why.empty())
+            s_why = "INN did not take the group";
+    }
+    static void TearDownTestSuite()
+    {
+        s_server->Stop();
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
+        m_dirs.base = CString((m_home.path() + "/").toLocal8Bit().constData());
+        ReleaseNewsServersDatabase();
+        SetNntpNewsHost(&NewsServerCheckHost());
+        CNewsServersData servers;
+        servers.m_servers.Add("127.0.0.1");
+        ASSERT_TRUE(servers.Save());
+    }
+    void TearDown() override
+    {
+        ReleaseNewsServersDatabase();
+        ClearTestPortMaps();
+        SetNntpNewsHost(nullptr);
+    }
+    void UseInn()
+    {
+        ASSERT_TRUE(s_ready) << s_why;
+        SetTestPortMap(119, s_server->Port());
+    }
+    static bool Asked(const CModalResponder& r, const std::string& text)
+    {
+        for (const ModalQuestion& q : r.Asked())
+            if (q.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    QTemporaryDir m_home;
+    CTestSceneDirs m_dirs;
+    CModalResponder m_answers;
+    static InnServer* s_server;
+    static bool s_ready;
+    static std::string s_why;
+};
+InnServer* NewsBrowseTest::s_server = nullptr;
+bool NewsBrowseTest::s_ready = false;
+std::string NewsBrowseTest::s_why;
+
+}  // namespace
+
+TEST_F(NewsBrowseTest, PostArticleAsksFirstThenListsAndLaterAsksForNewGroupsOnly)
+{
+    UseInn();
+    CPostArticleDlg dlg;
+    int nRows = 0;
+    m_answers.AnswerDialog([&](CWnd*) {
+        // First browse: the question, LIST, the chooser.
+        m_answers.Answer(IDYES);
+        m_answers.AnswerDialog(ChooseGroup("alt.velnaro", &nRows));
+        Click(&dlg, IDC_POST_BROWSE);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_POST_BROWSE)->IsWindowVisible());
+        EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
+        EXPECT_TRUE(Asked(m_answers, "No newsgroups have been downloaded for the \"127.0.0.1\" news server yet."));
+        CString strGroup;
+        dlg.GetDlgItemText(IDC_POST_NEWSGROUP, strGroup);
+        EXPECT_EQ(std::string(strGroup.c_str()), "alt.velnaro");
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_POST_BROWSE)->IsWindowVisible()) << "the input is back";
+        const CNewsServerInfo* pRecord = GetNewsServersDatabase()->FindServerInfo("127.0.0.1");
+        EXPECT_NE(pRecord, nullptr);
+        const int nListed = pRecord ? pRecord->GetGroupCount() : 0;
+        EXPECT_GT(nListed, 0);
+
+        // A group made since: the next browse asks nothing and adds it.
+        RunEventsFor(1100);
+        EXPECT_TRUE(s_server->NewGroup("alt.velnaro.later"));
+        RunEventsFor(1100);
+        const size_t nAsked = m_answers.Asked().size();
+        m_answers.AnswerDialog(ChooseGroup("alt.velnaro.later"));
+        Click(&dlg, IDC_POST_BROWSE);
+        EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
+        EXPECT_EQ(m_answers.Asked().size(), nAsked + 1) << "only the chooser";
+        EXPECT_EQ(pRecord ? pRecord->GetGroupCount() : 0, nListed + 1);
+        Click(&dlg, IDOK);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(std::string(dlg.m_strNewsgroup.c_str()), "alt.velnaro.later");
+    EXPECT_EQ(std::string(dlg.m_strServer.c_str()), "127.0.0.1");
+    EXPECT_GE(nRows, 3);
+}
+
+TEST_F(NewsBrowseTest, TheWizardsNewsgroupPageBrowsesAndEnablesFinish)
+{
+    UseInn();
+    CNewsSource* pSlot = nullptr;
+    m_answers.AnswerDialog([&](CWnd* p) {
+        auto* pSheet = dynamic_cast<CPropertySheet*>(p);
+        for (int i = 0; i < 3; ++i)
+            pSheet->PressButton(PSBTN_NEXT);
+        EXPECT_EQ(pSheet->GetActivePage()->m_nIDTemplate, UINT(IDD_NEWSWIZ_GROUP_ENTER));
+        auto* pPage = static_cast<CNewsSourceWizNewsGroupEnter*>(pSheet->GetActivePage());
+        EXPECT_EQ(pSheet->GetWizardButtons(), DWORD(PSWIZB_BACK | PSWIZB_DISABLEDFINISH));
+        m_answers.AnswerDialog(ChooseGroup("alt.velnaro"));
+        Click(pPage, IDC_WIZ_BROWSE);
+        EXPECT_TRUE(RunEventsUntil([&] { return !pPage->GetSink().IsListing(); }));
+        EXPECT_EQ(std::string(pPage->m_strNewsgroup.c_str()), "alt.velnaro");
+        EXPECT_EQ(pSheet->GetWizardButtons(), DWORD(PSWIZB_BACK | PSWIZB_FINISH));
+        EXPECT_TRUE(pPage->GetDlgItem(IDC_WIZ_BROWSE)->IsWindowVisible());
+        pSheet->PressButton(PSBTN_FINISH);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(RunNewsSourceWizard(nullptr, pSlot), 12325);
+    auto* pGroup = dynamic_cast<CNNTPNewsSource*>(pSlot);
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_EQ(std::string(pGroup->m_strGroup.c_str()), "alt.velnaro");
+    EXPECT_EQ(std::string(pGroup->GetLocation()), "127.0.0.1");
+    EXPECT_EQ(m_answers.Unanswered(), 0) << "no question: LIST without asking";
+    delete pSlot;
+}
+
+TEST_F(NewsBrowseTest, NewsgroupPropertiesBrowsesAndAChangedGroupResetsTheSource)
+{
+    UseInn();
+    CNNTPNewsSource source;
+    source.SetName("Old");
+    source.SetGroup("alt.old");
+    source.SetLocation("127.0.0.1");
+    source.m_nLastAvailable = 40;
+    source.StampUpdate();
+    CNewsgroupPropertiesDlg dlg(source);
+    m_answers.AnswerDialog([&](CWnd*) {
+        m_answers.AnswerDialog(ChooseGroup("alt.velnaro"));
+        Click(&dlg, IDC_NGPROPS_BROWSE);
+        EXPECT_FALSE(dlg.GetDlgItem(IDOK)->IsWindowVisible()) << "OK hidden while listing";
+        EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
+        EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowVisible());
+        CString strName;
+        dlg.GetDlgItemText(IDC_NGPROPS_NAME, strName);
+        EXPECT_EQ(std::string(strName.c_str()), "alt.velnaro") << "a new group renames the source";
+        Click(&dlg, IDOK);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    const CNNTPNewsSource& edited = dlg.GetSource();
+    EXPECT_EQ(std::string(edited.m_strGroup.c_str()), "alt.velnaro");
+    EXPECT_EQ(edited.m_nLastAvailable, 0);
+    EXPECT_EQ(edited.m_lastUpdate.GetTime(), 0);
+    EXPECT_EQ(std::string(edited.GetLocation()), "127.0.0.1");
+}
+
+TEST_F(NewsBrowseTest, AnUnreachableServerWarnsAndBringsTheControlsBack)
+{
+    SetTestPortMap(119, UnusedLoopbackPort());
+    {
+        CPostArticleDlg dlg;
+        m_answers.AnswerDialog([&](CWnd*) {
+            m_answers.Answer(IDYES);
+            m_answers.Answer(IDOK);
+            Click(&dlg, IDC_POST_BROWSE);
+            EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
+            EXPECT_EQ(m_answers.Asked().back().text, "Unable to connect to news server.");
+            EXPECT_TRUE(dlg.GetDlgItem(IDC_POST_BROWSE)->IsWindowVisible());
+            return IDCANCEL;
+        });
+        dlg.DoModal();
+    }
+    CNNTPNewsSource source;
+    source.SetLocation("127.0.0.1");
+    CNewsgroupPropertiesDlg props(source);
+    const size_t nAsked = m_answers.Asked().size();
+    m_answers.AnswerDialog([&](CWnd*) {
+        Click(&props, IDC_NGPROPS_BROWSE);
+        EXPECT_TRUE(RunEventsUntil([&] { return !props.GetSink().IsListing(); }));
+        EXPECT_TRUE(props.GetDlgItem(IDOK)->IsWindowVisible());
+        return IDCANCEL;
+    });
+    props.DoModal();
+    EXPECT_EQ(m_answers.Asked().size(), nAsked + 1) << "the news window's status line, no box";
+}
+
+TEST_F(NewsBrowseTest, AOneLineListRefusalIsReportedAndEndsTheBrowse)
+{
+    CScriptedNntpServer server;
+    server.Answer("LIST", "502 listing not permitted here\r\n");
+    server.Answer("QUIT", "205 bye\r\n");
+    SetTestPortMap(119, server.Port());
+    CPostArticleDlg dlg;
+    m_answers.AnswerDialog([&](CWnd*) {
+        m_answers.Answer(IDYES);
+        m_answers.Answer(IDOK);
+        Click(&dlg, IDC_POST_BROWSE);
+        EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
+        const ModalQuestion& q = m_answers.Asked().back();
+        EXPECT_EQ(q.text, "The following error was reported by the news server 127.0.0.1 during newsgroup "
+                          "listing.\n\"502 listing not permitted here\"");
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_POST_BROWSE)->IsWindowVisible());
+        EXPECT_EQ(GetNewsServersDatabase()->FindServer("127.0.0.1"), -1) << "nothing stored";
+        return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_NE(server.Received().find("LIST\r\n"), std::string::npos);
+}
