@@ -1,6 +1,6 @@
 #include "browser/browserdlgs.h"
 
-#include "browser/url.h"
+#include "core/filteraddress.h"
 #include "resources/controls.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
@@ -8,34 +8,7 @@
 namespace {
 constexpr UINT kIdcAuthName = 1002;
 constexpr UINT kIdcAuthPassword = 1350;
-
-// Whether the text names one of the schemes the program knows ("http",
-// "news" ...), ignoring case.
-bool IsKnownScheme(const CString& strName)
-{
-    for (int n = 0; n < SCHEME_NONE; ++n) {
-        CString strScheme = GetSchemePrefix(n);
-        if (const int nColon = strScheme.Find(':'); nColon >= 0)
-            strScheme = strScheme.Left(nColon);
-        if (!strScheme.IsEmpty() && strScheme.CompareNoCase(strName) == 0)
-            return true;
-    }
-    return false;
-}
 }  // namespace
-
-CString ReplaceSchemePrefix(const CString& strLocation, const CString& strPrefix)
-{
-    CString strRest = strLocation;
-    if (const int nColon = strRest.Find(':'); nColon >= 0 && IsKnownScheme(strRest.Left(nColon))) {
-        strRest = strRest.Mid(nColon + 1);
-        int nSlashes = 0;
-        while (nSlashes < strRest.GetLength() && strRest[nSlashes] == '/')
-            ++nSlashes;
-        strRest = strRest.Mid(nSlashes);
-    }
-    return strPrefix + strRest;
-}
 
 BEGIN_MESSAGE_MAP(COpenLocationDlg, CDialog)
     ON_BN_CLICKED(IDC_OPENLOC_HTTP, OnHttp)

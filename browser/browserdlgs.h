@@ -25,11 +25,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The location with its scheme replaced by the prefix. Only a scheme the
-// program knows is taken off, with the slashes after it: in "host:8080/x"
-// the part before the colon is a host, which stays.
-CString ReplaceSchemePrefix(const CString& strLocation, const CString& strPrefix);
-
 class CViewSourceDlg : public CDialog {
 public:
     explicit CViewSourceDlg(CWnd* pParent = nullptr);

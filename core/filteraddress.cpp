@@ -201,3 +201,18 @@ CString NormalizeFilterHost(LONG nScheme, const CString& strHost)
             c = static_cast<char>(c - 'A' + 'a');
     return CString(out.c_str());
 }
+
+CString ReplaceSchemePrefix(const CString& strLocation, const CString& strPrefix)
+{
+    const std::string_view text(strLocation.c_str(), size_t(strLocation.GetLength()));
+    size_t nRest = 0;
+    if (const size_t nColon = text.find(':'); nColon != std::string_view::npos)
+        for (const SchemeName& scheme : s_schemes)
+            if (EqualNoCase(text.substr(0, nColon), scheme.name)) {
+                nRest = nColon + 1;
+                while (nRest < text.size() && text[nRest] == '/')
+                    ++nRest;
+                break;
+            }
+    return strPrefix + CString(std::string(text.substr(nRest)));
+}

@@ -43,3 +43,9 @@ LPCTSTR FilterSchemePrefix(LONG nScheme);
 // matter, and a mail address counts by its address part alone, so
 // "Joe <joe@Example.COM>" and "joe@example.com." are one host.
 CString NormalizeFilterHost(LONG nScheme, const CString& strHost);
+
+// The location with its scheme replaced by the prefix ("http://", "news:"
+// ...), as the dialogs' kind buttons do. Only a scheme of the table above is
+// taken off, with the slashes after it: in "host:8080/x" the part before the
+// colon is a host, which stays.
+CString ReplaceSchemePrefix(const CString& strLocation, const CString& strPrefix);

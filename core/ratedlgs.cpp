@@ -154,15 +154,9 @@ BOOL CRateURLDlg::OnInitDialog()
 void CRateURLDlg::SetLocationType(UINT nPrefixID)
 {
     UpdateData(TRUE);
-    CString strRest = m_strLocation;
-    if (const int nColon = strRest.Find(':'); nColon >= 0)
-        strRest = strRest.Mid(nColon + 1);
-    int nSlashes = 0;
-    while (nSlashes < strRest.GetLength() && strRest[nSlashes] == '/')
-        ++nSlashes;
     CString strPrefix;
     strPrefix.LoadString(nPrefixID);
-    m_strLocation = strPrefix + strRest.Mid(nSlashes);
+    m_strLocation = ReplaceSchemePrefix(m_strLocation, strPrefix);
     UpdateData(FALSE);
 }
 

@@ -1,7 +1,9 @@
 // The browser's small dialogs run modally with scripted answers, the scheme
-// replacement of Open Internet Location as a table, and the download names.
+// replacement of Open Internet Location (and Rate URL) as a table, and the
+// download names.
 #include "browser/browserdlgs.h"
 #include "browser/downloadname.h"
+#include "core/filteraddress.h"
 
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"

@@ -178,11 +178,23 @@ TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
         seen.push_back(Text(w, IDC_RATEURL_LOCATION) + " " + CheckedType(w) + " " + std::to_string(ComboRating(w)) +
                        std::to_string(SliderRating(w)));
         pictureAO = PictureColour(w);
-        // Switching the type keeps what follows the first ':' without its
-        // slashes.
-        w->SetDlgItemText(IDC_RATEURL_LOCATION, "mailto:joe@example.com");
-        Click(w, IDC_RATEURL_NEWS);
-        seen.push_back(Text(w, IDC_RATEURL_LOCATION) + " " + CheckedType(w));
+        // Switching the type takes off a known scheme with its slashes; a
+        // colon that ends no scheme (a port, a drive) stays.
+        const struct {
+            const char* location;
+            UINT button;
+        } types[] = {
+            {"mailto:joe@example.com", IDC_RATEURL_NEWS},
+            {"localhost:8080/x.html", IDC_RATEURL_GOPHER},
+            {"www.example.com:21/pub", IDC_RATEURL_FTP},
+            {"c:/pages/a.htm", IDC_RATEURL_HTTP},
+            {"Gopher://host/1/menu", IDC_RATEURL_MAIL},
+        };
+        for (const auto& t : types) {
+            w->SetDlgItemText(IDC_RATEURL_LOCATION, t.location);
+            Click(w, t.button);
+            seen.push_back(Text(w, IDC_RATEURL_LOCATION) + " " + CheckedType(w));
+        }
         w->SetDlgItemText(IDC_RATEURL_LOCATION, "ftp://ftp.example.com/pub");
         Click(w, IDC_RATEURL_HTTP);
         seen.push_back(Text(w, IDC_RATEURL_LOCATION) + " " + CheckedType(w));
@@ -207,6 +219,9 @@ TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
     r.Answer(IDOK);
     EXPECT_EQ(RateURL(nullptr, ""), IDOK);
     EXPECT_EQ(seen, (std::vector<std::string>{"http:// HTTP 44", "news:joe@example.com News",
+                                              "gopher://localhost:8080/x.html Gopher",
+                                              "ftp://www.example.com:21/pub FTP", "http://c:/pages/a.htm HTTP",
+                                              "mailto:host/1/menu Mail",
                                               "http://ftp.example.com/pub HTTP", "gopher://ftp.example.com/pub Gopher",
                                               "00", "33", "open"}));
     EXPECT_NE(pictureAO, 0u);
