@@ -567,6 +567,7 @@ TBrowserHttpCatch::TBrowserHttpCatch()
 
 TBrowserHttpCatch::~TBrowserHttpCatch()
 {
+    *m_pAlive = false;
     DropSocket();
     if (m_pCacheEntry)
         CacheWriter().CloseCacheEntry(m_pCacheEntry, IDiskCacheWriter::CloseDiscard);
@@ -584,6 +585,7 @@ void TBrowserHttpCatch::DropSocket()
 
 BOOL TBrowserHttpCatch::Cancel()
 {
+    m_bCancelled = TRUE;
     if (TAsyncHttpSocket* pSocket = m_pSocket) {
         m_pSocket = nullptr;
         pSocket->Abort();
@@ -810,8 +812,15 @@ void TBrowserHttpCatch::Authorize()
     auto& credentials = StoredCredentials();
     auto it = credentials.find(strKey);
     if (it == credentials.end()) {
+        const std::shared_ptr<bool> pAlive = m_pAlive;
         CAuthorizationDlg dlg;
-        if (dlg.DoModal() != IDOK) {
+        const INT_PTR nAnswer = dlg.DoModal();
+        if (!*pAlive)
+            return;
+        // Stopped, or the document went on to another page, while the user
+        // typed: nothing more is fetched, and nothing is remembered.
+        const CHtmlDocument* pDocument = GetDocument();
+        if (nAnswer != IDOK || m_bCancelled || (pDocument && pDocument->GetLoadNumber() != m_nThreadID)) {
             m_nState = CATCH_FINISHED;
             return;
         }

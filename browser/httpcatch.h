@@ -161,6 +161,10 @@ private:
     CString m_strProgressFormat;
     CString m_strProgressText;
     CString m_strTypeText;
+    // Cleared when the catcher goes: the Authorization dialog's message loop
+    // may cancel or delete it before the dialog returns.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+    BOOL m_bCancelled = FALSE;
     URL m_request;
     int m_nRedirects = 0;
 };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,46 @@ TEST_F(HttpCatchTest, FailedPageGivesThePreviousPageBack)
     EXPECT_EQ(m_history.calls, std::vector<std::string>{"unlink " + server.Url("/broken.html")});
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Document Retrieve Error: The server cannot return the requested "
                                                 "page. The message returned was: Internal Trouble"});
+}
+
+// The Authorization dialog runs a message loop: a retrieval stopped while it
+// is open asks nothing more of the server and keeps no password, and one
+// deleted meanwhile is not touched when the dialog returns.
+TEST_F(HttpCatchTest, RetrievalEndedWhileAskingForAPassword)
+{
+    CScriptedHttpServer server([](int, const std::string&) {
+        return CScriptedHttpServer::Reply{"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"staff\"\r\n\r\n"};
+    });
+    auto answer = [&](std::function<void()> meanwhile) {
+        m_responder.AnswerDialog([meanwhile](CWnd* w) {
+            w->SetDlgItemText(1002, "joe");
+            w->SetDlgItemText(1350, "open sesame");
+            meanwhile();
+            w->SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+    };
+    answer([] { GetCurrentBrowserDocument()->StopLoading(); });
+    Go(server.Url("/private/a.html"));
+    EXPECT_EQ(server.Connections(), 1);
+    // Nothing was kept: the next page of the realm asks again.
+    answer([] { GetCurrentBrowserDocument()->StopLoading(); });
+    Go(server.Url("/private/b.html"));
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_EQ(m_responder.Asked().size(), 2u);
+
+    // Every task of the queue let go at once, the catcher with them.
+    answer([] {
+        SetTaskDrainLimit(0);
+        CancelAllTasks();
+        SetTaskDrainLimit(10000);
+    });
+    GetBrowserNavigator().RetrieveAndShowDocument(server.Url("/private/c.html").c_str(), 1, 1);
+    RunEventsUntil([&] { return m_responder.Asked().size() == 3u; }, 5000);
+    EXPECT_TRUE(WaitForCatchers());
+    EXPECT_EQ(server.Connections(), 3);
+    for (const std::string& request : server.Requests())
+        EXPECT_EQ(request.find("Authorization"), std::string::npos) << request;
 }
 
 }  // namespace
