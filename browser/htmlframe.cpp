@@ -9,6 +9,7 @@
 #include "browser/htmldocument.h"
 #include "browser/htmlview.h"
 #include "browser/navigate.h"
+#include "browser/toollinks.h"
 #include "browser/url.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -27,6 +28,8 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/wndtable.h"
 #include "resources/bitmaps.h"
+#include "scene/monitordlgs.h"
+#include "scene/monitors.h"
 #include "resources/commands.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
@@ -627,8 +630,20 @@ void CHtmlFrame::OnSaveToLibrary()
 
 void CHtmlFrame::OnToNewsMonitor()
 {
-    // The news monitors are not reachable from the browser in this version.
-    ShowNotAvailable();
+    CSelectMonitorDlg dlg(this);
+    if (dlg.DoModal() != IDOK || dlg.m_nMonitor < 1)
+        return;
+    OpenNewsMonitor(-dlg.m_nMonitor);
+    CHtmlDocument* pDocument = GetHtmlDocument();
+    const CString strAddress = pDocument ? pDocument->GetURLText() : CString();
+    if (strAddress.IsEmpty())
+        return;
+    // Named as the history knows the page.
+    CString strName = strAddress;
+    if (const CURLHistory* pHistory = GetHistory())
+        if (const int n = pHistory->Find(strAddress); n >= 0 && !pHistory->GetAt(n)->m_strTitle.IsEmpty())
+            strName = pHistory->GetAt(n)->m_strTitle;
+    NewsLinkTool().AddWebPage(strAddress, strName);
 }
 
 void CHtmlFrame::OnIgnored() {}

@@ -32,6 +32,9 @@ public:
     enum { Added, Cancelled, NoNewsWindow };
     virtual ~INewsLinkTool() = default;
     virtual int AddNewsGroup(LPCTSTR pszGroup);
+    // Adds a web page to the open news window as a source and brings the
+    // window to the top. The default has no news window.
+    virtual int AddWebPage(LPCTSTR /*pszAddress*/, LPCTSTR /*pszName*/) { return NoNewsWindow; }
 };
 
 // Opens the Telnet window and connects it to host and port, bringing the

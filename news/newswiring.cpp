@@ -142,6 +142,15 @@ public:
         AddNNTPNewsSource(pszGroup, nullptr, 1);
         return Added;
     }
+    int AddWebPage(LPCTSTR pszAddress, LPCTSTR pszName) override
+    {
+        if (!NewsSourceSite().GetNewsDocument())
+            return NoNewsWindow;
+        AddURLNewsSource(pszAddress, pszName, 1);
+        if (CNewsFrame* pFrame = TheNewsFrame())
+            pFrame->ActivateFrame();
+        return Added;
+    }
 };
 
 // NEWGROUPS asks from the time the server's list was last checked; article

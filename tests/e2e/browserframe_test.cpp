@@ -3,6 +3,7 @@
 // commands and their enabling, the error box and the close question.
 #include "browser/browserdlgs.h"
 #include "browser/httpcatch.h"
+#include "browser/toollinks.h"
 #include "e2e/browserwindow.h"
 #include "net/asynctask.h"
 #include "platform/ui/cmdtarget.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
+#include "scene/monitors.h"
 #include "support/nginx.h"
 
 #include <QApplication>
@@ -217,6 +219,62 @@ TEST_F(BrowserFrameTest, ClosingAsksWhileATransferRuns)
     EXPECT_EQ(GetHtmlFrame(), nullptr);
     SetTransferStatusWindow(nullptr);
     transfer.DestroyWindow();
+}
+
+// The monitors and the news window as the news layer offers them.
+class CRecordingMonitors : public CMonitorServices {
+public:
+    CFrameWnd* OpenMonitorWindow(const CString&, int n) override
+    {
+        opened.push_back(n);
+        return nullptr;
+    }
+    std::vector<int> opened;
+};
+class CRecordingNewsLinks : public INewsLinkTool {
+public:
+    int AddWebPage(LPCTSTR pszAddress, LPCTSTR pszName) override
+    {
+        pages.push_back(std::string(pszAddress) + " | " + pszName);
+        return Added;
+    }
+    std::vector<std::string> pages;
+};
+
+TEST_F(BrowserFrameTest, ToNewsMonitorAddsThePageUnderItsTitle)
+{
+    CRecordingMonitors monitors;
+    CRecordingNewsLinks news;
+    RegisterMonitorServices(&monitors);
+    RegisterNewsLinkTool(&news);
+    Write("news.html", "<TITLE>Daily news</TITLE><P>Today");
+    Go("/news.html");
+    // The second monitor of the list is chosen.
+    int nChosen = -1;
+    auto choose = [&nChosen](int nItem) {
+        return [&nChosen, nItem](CWnd* w) {
+            auto* pList = static_cast<CListBox*>(w->GetDlgItem(IDC_SELECTMONITOR_LIST));
+            EXPECT_FALSE(w->GetDlgItem(IDOK)->IsWindowEnabled());
+            pList->SetCurSel(nItem);
+            w->SendMessage(WM_COMMAND, MAKELONG(IDC_SELECTMONITOR_LIST, LBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(pList->m_hWnd));
+            nChosen = int(pList->GetItemData(nItem));
+            w->SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        };
+    };
+    m_responder.AnswerDialog(choose(1));
+    m_pFrame->SendMessage(WM_COMMAND, ID_BROWSE_TO_NEWS_MONITOR);
+    ASSERT_GE(nChosen, 1);
+    EXPECT_EQ(monitors.opened, std::vector<int>{-nChosen});
+    EXPECT_EQ(news.pages, std::vector<std::string>{m_nginx.Url("/news.html") + " | Daily news"});
+    // Cancel: nothing opens, nothing is added.
+    m_responder.AnswerDialog([](CWnd*) { return IDCANCEL; });
+    m_pFrame->SendMessage(WM_COMMAND, ID_BROWSE_TO_NEWS_MONITOR);
+    EXPECT_EQ(monitors.opened.size(), 1u);
+    EXPECT_EQ(news.pages.size(), 1u);
+    RegisterMonitorServices(nullptr);
+    RegisterNewsLinkTool(nullptr);
 }
 
 }  // namespace
