@@ -28,6 +28,7 @@
 #include "platform/ui/wndtable.h"
 #include "resources/resources.h"
 #include "scene/scenewiring.h"
+#include "support/paths.h"
 #include "support/pump.h"
 
 #include <QCoreApplication>
@@ -449,6 +450,15 @@ const char* const kDataFiles[] = {
 TEST_F(DataFiles, TheMatrixCoversEveryDataFile)
 {
     EXPECT_EQ(DataFilesOf(Snapshot(fresh)), std::vector<std::string>(std::begin(kDataFiles), std::end(kDataFiles)));
+}
+
+// The browser's busy animation is installed beside the scenes, as drawn.
+TEST_F(DataFiles, BrowserAnimationIsInstalled)
+{
+    const Tree t = Snapshot(fresh);
+    ASSERT_TRUE(t.count("rtres/brwsanim.bmp"));
+    EXPECT_EQ(t.at("rtres/brwsanim.bmp").data,
+              ReadAll(testpaths::SourceDir() + "/resources/res/bitmap/brwsanim.bmp"));
 }
 
 class DamageMatrix : public DataFiles, public ::testing::WithParamInterface<const char*> {};
