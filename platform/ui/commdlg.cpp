@@ -538,6 +538,19 @@ void CPrintDialog::PrintToFile(const CString& strPath)
     m_pd.Flags |= PD_PRINTTOFILE;
 }
 
+CString CPrintDialog::GetDeviceName()
+{
+    const QPrinter& printer = GetPrinter().printer;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return "PDF";
+    return FromQString(printer.printerName());
+}
+
+CString CPrintDialog::GetPortName()
+{
+    return FromQString(GetPrinter().printer.outputFileName());
+}
+
 int CPrintDialog::GetFromPage() const
 {
     return PrintRange() ? m_pd.nFromPage : -1;

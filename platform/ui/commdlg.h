@@ -212,6 +212,10 @@ public:
     CRect GetPrintableRect(int nDpiX, int nDpiY);
     // The dialog's print-to-file choice: a PDF file at the path.
     void PrintToFile(const CString& strPath);
+    // The chosen printer's name ("PDF" for a file) and where its output
+    // goes (the file's path; empty for a printer).
+    CString GetDeviceName();
+    CString GetPortName();
 
     PRINTDLG m_pd;
 

@@ -10,6 +10,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/print.h"
+#include "platform/ui/printingdlg.h"
 #include "platform/ui/uimsg.h"
 
 CPrintInfo::CPrintInfo() : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
@@ -71,6 +72,11 @@ void CView::OnFilePrint()
         OnEndPrinting(&dc, &info);
         return;
     }
+    // While the job runs, the printing dialog stands over the view's window,
+    // which takes no input; its Cancel ends the job between pages.
+    CPrintingDialog dlgPrinting;
+    const BOOL bDialog = dlgPrinting.Create(GetTopLevelParent(), GetDocument() ? GetDocument()->GetTitle() : CString(),
+                                            info.m_pPD->GetDeviceName(), info.m_pPD->GetPortName());
     // The last page is known once the first is prepared.
     const UINT nFrom = info.GetFromPage(), nTo = info.GetToPage();
     BOOL bError = FALSE;
@@ -79,6 +85,15 @@ void CView::OnFilePrint()
         OnPrepareDC(&dc, &info);
         if (!info.m_bContinuePrinting || info.m_nCurPage > info.GetMaxPage())
             break;
+        if (bDialog) {
+            CString strPage;
+            strPage.Format(info.m_strPageDesc, info.m_nCurPage);
+            dlgPrinting.SetPageText(strPage);
+            if (dlgPrinting.CheckAborted()) {
+                bError = TRUE;
+                break;
+            }
+        }
         if (dc.StartPage() <= 0) {
             bError = TRUE;
             break;
@@ -89,10 +104,14 @@ void CView::OnFilePrint()
             break;
         }
     }
+    if (bDialog && !bError && dlgPrinting.CheckAborted())
+        bError = TRUE;
     if (bError)
         dc.AbortDoc();
     else
         dc.EndDoc();
+    if (bDialog)
+        dlgPrinting.DestroyWindow();
     OnEndPrinting(&dc, &info);
 }
 

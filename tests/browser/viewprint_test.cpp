@@ -4,12 +4,18 @@
 // inside the view's own frame.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +230,60 @@ TEST(ViewPrintTest, PrintsToAPdfFileInPageOrder)
     f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
     EXPECT_FALSE(QFile::exists(QString::fromUtf8(path.c_str())));
     EXPECT_EQ(f.TextBoxes(), screen);
+}
+
+// While a job runs the printing dialog names the document, the printer and
+// the page, and the view's window takes no input; Cancel ends the job at the
+// next page and gives the window back.
+TEST(ViewPrintTest, PrintingDialogShowsTheJobAndCancelEndsIt)
+{
+    PrintFixture f;
+    Feed(f.doc, LongPage(60));
+    f.doc.SetTitle("Long page");
+    QTemporaryDir dir;
+    const CString path = (dir.path() + "/job.pdf").toUtf8().constData();
+    CModalResponder responder;
+    PrintToPdf(responder, path);
+
+    std::vector<std::vector<std::string>> shown;
+    std::vector<bool> frameEnabled;
+    int nTurns = 0;
+    std::function<void()> watch = [&]() {
+        QWidget* pDialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Printing")
+                pDialog = w;
+        if (pDialog) {
+            std::vector<std::string> texts;
+            for (QLabel* label : pDialog->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts.push_back(label->text().toStdString());
+            if (shown.empty() || shown.back() != texts) {
+                shown.push_back(texts);
+                frameEnabled.push_back(GetWidget(f.frame)->isEnabled());
+            }
+            if (std::find(texts.begin(), texts.end(), "Page 2") != texts.end()) {
+                for (QPushButton* button : pDialog->findChildren<QPushButton*>())
+                    if (button->text() == "Cancel")
+                        button->click();
+                return;
+            }
+        }
+        if (++nTurns < 100000)
+            QTimer::singleShot(0, watch);
+    };
+    QTimer::singleShot(0, watch);
+    f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+
+    const std::string file = path.str();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"Long page", "on the", "PDF", file, "Page 1"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"Long page", "on the", "PDF", file, "Page 2"}));
+    EXPECT_EQ(frameEnabled, (std::vector<bool>{false, false}));
+    // The job ended there: the dialog is gone and the window takes input.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Printing");
+    EXPECT_TRUE(GetWidget(f.frame)->isEnabled());
 }
 
 TEST(ViewPrintTest, PreviewRunsInsideTheFrameAndPrintsFromItsBar)
