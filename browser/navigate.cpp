@@ -1,5 +1,7 @@
 #include "browser/navigate.h"
 
+#include "browser/browserprefs.h"
+
 #include "browser/catch.h"
 #include "browser/diskcache.h"
 #include "browser/download.h"
@@ -328,6 +330,7 @@ void RegisterBrowserNavigation()
     RegisterDownloads();
     RegisterHelpersPage();
     RegisterMacroPages();
+    RegisterBrowserPreferencePage();
     UserSession().SetCache(&GetLoginCache());
     UserSession().SetHistory(&GetLoginHistory());
 }

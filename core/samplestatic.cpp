@@ -39,6 +39,13 @@ void CSampleStatic::SetFontInfo(const CFontInfo& font, BOOL bUseFaceName)
         Invalidate();
 }
 
+void CSampleStatic::SetSampleText(const CString& strText)
+{
+    m_strSample = strText;
+    if (m_hWnd)
+        Invalidate();
+}
+
 void CSampleStatic::OnLButtonDown(UINT nFlags, CPoint point)
 {
     SetSolid(!m_bSolid);

@@ -20,6 +20,7 @@ public:
     void SetFontInfo(const CFontInfo& font, BOOL bUseFaceName);
     const CFontInfo& GetFontInfo() const { return m_font; }
     const CString& GetSampleText() const { return m_strSample; }
+    void SetSampleText(const CString& strText);
 
 protected:
     afx_msg void OnPaint();

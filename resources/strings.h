@@ -21,6 +21,9 @@ enum : UINT {
     IDS_HISTORY_VISITS = 121,          // "Visits",
     IDS_HISTORY_LAST_VISIT = 123,      // "Last Visit"
     IDS_LOCATION_LABEL = 122,          // "Location:", the browser's address box label
+    IDS_LINK_VISITED = 230,            // "Visited", the Browser page's link samples
+    IDS_LINK_NOT_VISITED = 231,        // "Not visited"
+    IDS_EMPTY_CACHE = 232,             // "Are you sure you want to remove every document from the cache?"
     IDS_HISTORY_EMPTY = 28400,         // "Are you sure you want to permanently erase the history list?"
     IDS_HISTORY_EMPTY_CAPTION = 28401, // "Clear History"
     IDS_NEWS_PROCESSING_GROUPS = 1545, // "Processing newsgroups.  Please wait..."

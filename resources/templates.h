@@ -59,6 +59,7 @@ enum : UINT {
     IDD_COLOR_PICKER = 473,
     IDD_PREFS_GENERAL = 196,
     IDD_PREFS_MAIL = 130,
+    IDD_PREFS_BROWSER = 131,
     IDD_TIP = 1586,
 
     // The scene: its properties and a clock's.

@@ -1,0 +1,189 @@
+// The Browser preference page in the real Preferences sheet: what it shows,
+// its range checks, the cache settings that reach the disk cache only on OK,
+// and Empty Cache Now asking first.
+#include "browser/browserprefs.h"
+#include "browser/diskcache.h"
+#include "browser/url.h"
+#include "core/prefsheet.h"
+#include "core/userprefs.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class BrowserPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterVelnaroResources();
+        RegisterBrowserPreferencePage();
+        ASSERT_TRUE(m_dir.isValid());
+        const std::string cache = m_dir.path().toStdString() + "/cache/";
+        ::mkdir(cache.c_str(), 0700);
+        CloseDiskCache();
+        SetCacheDirectoryOverride(cache.c_str());
+        const CString owner("U1");
+        SetCacheOwnerOverride(&owner);
+        m_prefs.m_browser.m_strHomePage = "http://home.example.com/";
+        m_prefs.m_browser.m_bStartAtHomePage = 0;
+        m_prefs.m_browser.m_nCacheShare = 2;
+        m_prefs.m_browser.m_nHistoryDays = 30;
+        ApplyCacheSettings(m_prefs.m_browser);
+        m_nLimit = GetCacheLimit();
+    }
+    void TearDown() override
+    {
+        CloseDiskCache();
+        SetCacheDirectoryOverride(CString());
+        SetCacheOwnerOverride(nullptr);
+        RegisterPreferencePage(PREFS_BROWSER, {nullptr, nullptr});
+    }
+    // Runs the sheet with the Browser page; the script gets the page.
+    int Run(std::function<int(CPropertySheet*, CWnd*)> script)
+    {
+        m_responder.AnswerDialog([script](CWnd* w) {
+            auto* sheet = static_cast<CPropertySheet*>(w);
+            return script(sheet, sheet->GetPage(0));
+        });
+        return ShowPreferences(nullptr, PREFS_BROWSER, m_prefs, CString());
+    }
+    static std::string Text(CWnd* page, UINT nID)
+    {
+        CString text;
+        page->GetDlgItemText(int(nID), text);
+        return text.str();
+    }
+    void Store(const std::string& address)
+    {
+        CCacheEntry* p = CreateCacheEntry(URL(address.c_str(), GetEmptyURL()), "text/html", 0);
+        ASSERT_TRUE(p);
+        CacheWrite(p, reinterpret_cast<const BYTE*>("<P>x"), 4);
+        CloseCacheFile(p);
+    }
+
+    QTemporaryDir m_dir;
+    CUserPreferences m_prefs;
+    CModalResponder m_responder;
+    uint64_t m_nLimit = 0;
+};
+
+TEST_F(BrowserPrefsTest, ShowsTheRecordAndWritesItBackOnOk)
+{
+    std::vector<std::string> shown;
+    EXPECT_EQ(Run([&](CPropertySheet* sheet, CWnd* page) {
+                  EXPECT_EQ(std::string(sheet->GetPage(0)->m_strCaption), "Browser");
+                  shown = {Text(page, IDC_BROWSERPG_HOME_PAGE), Text(page, IDC_BROWSERPG_CACHE_SHARE),
+                           Text(page, IDC_BROWSERPG_HISTORY_DAYS)};
+                  EXPECT_EQ(page->IsDlgButtonChecked(IDC_BROWSERPG_START_LAST), 1u);
+                  EXPECT_EQ(page->IsDlgButtonChecked(IDC_BROWSERPG_CACHING), 1u);
+                  EXPECT_EQ(page->IsDlgButtonChecked(IDC_BROWSERPG_RENDER_DITHER), 1u);
+                  page->SetDlgItemText(IDC_BROWSERPG_HOME_PAGE, "http://new.example.com/");
+                  page->CheckDlgButton(IDC_BROWSERPG_START_LAST, 0);
+                  page->CheckDlgButton(IDC_BROWSERPG_START_HOME, 1);
+                  page->SetDlgItemText(IDC_BROWSERPG_HISTORY_DAYS, "365");
+                  page->CheckDlgButton(IDC_BROWSERPG_RENDER_DITHER, 0);
+                  page->CheckDlgButton(IDC_BROWSERPG_RENDER_NONE, 1);
+                  sheet->PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{"http://home.example.com/", "2", "30"}));
+    EXPECT_EQ(m_prefs.m_browser.m_strHomePage, CString("http://new.example.com/"));
+    EXPECT_EQ(m_prefs.m_browser.m_bStartAtHomePage, 1);
+    EXPECT_EQ(m_prefs.m_browser.m_nHistoryDays, 365);
+    EXPECT_EQ(m_prefs.m_browser.m_styles.m_nImageRendering, 0);
+}
+
+// Neither filling the page nor Restore Defaults touches the running cache;
+// a cancelled sheet leaves it and the record as they were, OK applies.
+TEST_F(BrowserPrefsTest, CacheSettingsReachTheCacheOnlyOnOk)
+{
+    ASSERT_TRUE(IsCachingEnabled());
+    EXPECT_EQ(Run([&](CPropertySheet*, CWnd* page) {
+                  page->SendMessage(WM_COMMAND, IDC_BROWSERPG_RESTORE_DEFAULTS);
+                  EXPECT_EQ(Text(page, IDC_BROWSERPG_CACHE_SHARE), "1");
+                  page->CheckDlgButton(IDC_BROWSERPG_CACHING, 0);
+                  page->SetDlgItemText(IDC_BROWSERPG_CACHE_SHARE, "7");
+                  EXPECT_TRUE(IsCachingEnabled());
+                  EXPECT_EQ(GetCacheLimit(), m_nLimit);
+                  return IDCANCEL;
+              }),
+              IDCANCEL);
+    EXPECT_TRUE(IsCachingEnabled());
+    EXPECT_EQ(GetCacheLimit(), m_nLimit);
+    EXPECT_EQ(m_prefs.m_browser.m_nCacheShare, 2);
+    EXPECT_EQ(m_prefs.m_browser.m_strHomePage, CString("http://home.example.com/"));
+
+    EXPECT_EQ(Run([&](CPropertySheet* sheet, CWnd* page) {
+                  page->SetDlgItemText(IDC_BROWSERPG_CACHE_SHARE, "7");
+                  sheet->PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    EXPECT_EQ(m_prefs.m_browser.m_nCacheShare, 7);
+    EXPECT_GT(GetCacheLimit(), m_nLimit);
+    EXPECT_EQ(Run([&](CPropertySheet* sheet, CWnd* page) {
+                  page->CheckDlgButton(IDC_BROWSERPG_CACHING, 0);
+                  sheet->PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    EXPECT_FALSE(IsCachingEnabled());
+}
+
+TEST_F(BrowserPrefsTest, OutOfRangeValuesKeepThePageOpen)
+{
+    const struct {
+        UINT nID;
+        const char* text;
+    } cases[] = {{IDC_BROWSERPG_CACHE_SHARE, "0"},
+                 {IDC_BROWSERPG_CACHE_SHARE, "11"},
+                 {IDC_BROWSERPG_HISTORY_DAYS, "366"},
+                 {IDC_BROWSERPG_HISTORY_DAYS, "-1"}};
+    for (const auto& c : cases) {
+        bool bStayedOpen = false;
+        Run([&](CPropertySheet* sheet, CWnd* page) {
+            page->SetDlgItemText(int(c.nID), c.text);
+            sheet->PressButton(PSBTN_OK);
+            bStayedOpen = !sheet->IsEnded();
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(bStayedOpen) << c.text;
+        EXPECT_EQ(m_prefs.m_browser.m_nCacheShare, 2) << c.text;
+        EXPECT_EQ(m_prefs.m_browser.m_nHistoryDays, 30) << c.text;
+    }
+    ASSERT_FALSE(m_responder.Asked().empty());
+    EXPECT_EQ(m_responder.Asked()[1].kind, ModalQuestion::MessageBox);
+}
+
+TEST_F(BrowserPrefsTest, EmptyCacheNowAsksFirst)
+{
+    Store("http://a.example.com/one.html");
+    Store("http://a.example.com/two.html");
+    ASSERT_EQ(GetCacheEntryCount(), 2);
+    for (const int nAnswer : {IDNO, IDYES}) {
+        Run([&](CPropertySheet*, CWnd* page) {
+            m_responder.Answer(nAnswer);
+            page->SendMessage(WM_COMMAND, IDC_BROWSERPG_EMPTY_CACHE);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(GetCacheEntryCount(), nAnswer == IDYES ? 0 : 2);
+    }
+    std::vector<std::string> questions;
+    for (const ModalQuestion& q : m_responder.Asked())
+        if (q.kind == ModalQuestion::MessageBox)
+            questions.push_back(q.text);
+    EXPECT_EQ(questions, (std::vector<std::string>(2, "Are you sure you want to remove every document from the cache?")));
+}
+
+}  // namespace
