@@ -3,6 +3,7 @@
 // and drawn offscreen, next to GNU sort ordering the same names by bytes.
 //   bench_newsgroupsdlg [benchmark options]
 #include "news/newsgroupsdlg.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
 
