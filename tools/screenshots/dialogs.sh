@@ -2,7 +2,8 @@
 # Shoots the tip of the day and the preferences sheet in a real X window
 # (Xvfb): a first start is walked through the set-up wizard, then the desk's
 # light bulb opens the tip of the day (docs/screenshots/tip-of-the-day.png)
-# and the File menu's Preferences the sheet (docs/screenshots/preferences.png).
+# and the File menu's Preferences the sheet on its first page and on the Mail
+# page (docs/screenshots/preferences.png, preferences-mail.png).
 #
 #   tools/screenshots/dialogs.sh [output directory]
 set -euo pipefail
@@ -18,6 +19,9 @@ first_start
 click Velnaro 18 8                           # File
 click Velnaro 50 30                          # Preferences...
 shot "Velnaro Preferences" preferences
+click "Velnaro Preferences" 197 23           # the Mail tab
+sleep 0.5
+shot "Velnaro Preferences" preferences-mail
 click "Velnaro Preferences" 345 462          # Cancel
 gone "Velnaro Preferences"
 open Velnaro "Tip of the day..." 251 215      # the light bulb
