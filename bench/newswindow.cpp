@@ -5,6 +5,7 @@
 // fetching the same overview with over().
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "news/newssource.h"
 #include "news/newsview.h"
 #include "platform/sockets/testports.h"
+#include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
@@ -85,8 +87,12 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         return;
     }
     SetTestPortMap(119, server.inn.Port());
+    QTemporaryDir home;
+    ::setenv("VELNARO_HOME", home.path().toUtf8().constData(), 1);
     CBenchUser user;
-    GetContentFilter().SetUserAccess(&user);
+    // A question the run did not expect is answered and ends the run with its
+    // text, instead of waiting for a person.
+    CModalResponder responder;
     for (auto _ : state) {
         auto* pDoc = new CNewsDoc;
         pDoc->m_bAutoDelete = FALSE;
@@ -98,11 +104,23 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         pFrame->InitialUpdateFrame(pDoc, TRUE);
         GetWidget(pFrame)->resize(900, 700);
         CNewsView* pView = pFrame->GetNewsView();
+        // Making the frame reads the saved placements, which makes the user
+        // session on first use; the session connects the content filter to
+        // its login, where nobody is logged in. The benchmark's user goes in
+        // after that, as in the news window's tests.
+        GetContentFilter().DeleteLists();
+        GetContentFilter().SetUserAccess(&user);
         auto* pSource = new CNNTPNewsSource;
         pSource->SetName(kGroup);
         pSource->SetGroup(kGroup);
         pSource->SetLocation("127.0.0.1");
-        pDoc->AddSource(pSource);
+        if (pDoc->AddSource(pSource) < 0) {
+            delete pSource;
+            state.SkipWithError("the group was refused");
+            pFrame->DestroyWindow();
+            delete pDoc;
+            break;
+        }
         const auto start = std::chrono::steady_clock::now();
         pView->UpdateSource(pSource);
         RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 1200000);
@@ -110,7 +128,9 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.counters["articles"] = pSource->GetArticleCount();
         state.counters["rows"] = pView->GetOutline().Rows().GetCount();
-        if (pSource->GetArticleCount() != kArticles)
+        if (!responder.Asked().empty())
+            state.SkipWithError(("asked: " + responder.Asked().front().text).c_str());
+        else if (pSource->GetArticleCount() != kArticles)
             state.SkipWithError(("articles: " + std::to_string(pSource->GetArticleCount())).c_str());
         pDoc->SetModifiedFlag(FALSE);
         pFrame->DestroyWindow();
