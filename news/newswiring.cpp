@@ -16,6 +16,7 @@
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/nntpheader.h"
+#include "mail/composetext.h"
 #include "mail/msgowner.h"
 #include "news/newsserversdlg.h"
 #include "news/prefsnewspg.h"
@@ -72,7 +73,11 @@ public:
             AfxMessageBox("There was an error posting your news article to the news server.", MB_ICONERROR);
             return;
         }
+        // The compose window's header is the answered article's copy: what
+        // goes is only the follow-up's own fields, with the article added to
+        // its references, never the article's Message-ID, Date or Xref.
         CNNTPMsgHeader news(*article);
+        PrepareNewsFollowUp(news);
         TAsyncNntpSocket* pSocket = pView->StartNntpJob({});
         if (pSocket->PostArticle(strServer, &news) != 0)
             pView->RemoveConnection(pSocket, 1);

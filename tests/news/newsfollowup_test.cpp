@@ -1,0 +1,275 @@
+// A follow-up written in the news compose window, end to end: the news
+// window (made as the application makes it, registered as the program's news
+// window) answers an article of a private INN server, the compose window
+// sends the answer through the registered follow-up poster, and the next
+// update of the group brings it back, threaded under the article it answers,
+// with its text.
+#include "mail/composeview.h"
+#include "mail/msgframe.h"
+#include "mail/msgowner.h"
+#include "mail/msgwindows.h"
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newssource.h"
+#include "news/newsview.h"
+#include "news/newswiring.h"
+#include "news/nntpheader.h"
+
+#include "core/contentfilter.h"
+#include "core/filteruser.h"
+#include "core/maildata.h"
+#include "core/velnaroapp.h"
+#include "platform/sockets/testports.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
+#include "innserver.h"
+#include "support/pump.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+const char kGroup[] = "alt.velnaro.followup";
+
+class CFollowUpUser : public IFilterUserAccess {
+public:
+    BOOL GetFilterUser(CFilterUser& user) const override
+    {
+        user = CFilterUser{};
+        return TRUE;
+    }
+};
+
+class NewsFollowUp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterVelnaroResources();
+        s_server = new inntest::InnServer;
+        s_ready = s_server->Start(s_why) && s_server->NewGroup(kGroup);
+        std::string batch;
+        for (int i = 1; s_ready && i <= 3; ++i) {
+            const std::string a = inntest::Article("f" + std::to_string(i) + "@velnaro.test", kGroup,
+                                                   "Modems " + std::to_string(i), "Which modem works at 28.8?\n");
+            batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+        }
+        if (s_ready)
+            s_ready = s_server->Feed(batch);
+    }
+    static void TearDownTestSuite()
+    {
+        s_server->Stop();
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ready) << s_why;
+        ASSERT_TRUE(m_home.isValid());
+        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
+        RegisterMessageWindows();
+        RegisterNewsLayer();
+        m_pDoc = new CNewsDoc;
+        m_pDoc->m_bAutoDelete = FALSE;
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
+        ctx.m_pCurrentDoc = m_pDoc;
+        m_pFrame = new CNewsFrame;
+        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
+        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        m_pView = m_pFrame->GetNewsView();
+        ASSERT_NE(m_pView, nullptr);
+        GetWidget(m_pFrame)->resize(800, 600);
+        // The follow-up poster finds the news window where the application keeps it.
+        g_pApp->SetToolWindow(CVelnaroApp::toolNews, m_pDoc, m_pFrame);
+        // Made after the frame: making it starts the user session, which
+        // connects the filter to its own login.
+        GetContentFilter().DeleteLists();
+        GetContentFilter().SetUserAccess(&m_user);
+        CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+        m_strNameBefore = mail.m_strFullName;
+        m_strAddressBefore = mail.m_strReturnAddress;
+        mail.m_strFullName = "Fern Poster";
+        mail.m_strReturnAddress = "fern@example.com";
+        SetTestPortMap(119, s_server->Port());
+        RunEventsFor(50);
+    }
+
+    void TearDown() override
+    {
+        if (CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews))
+            pReader->DestroyWindow();
+        if (CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews))
+            pCompose->DestroyWindow();
+        if (m_pDoc)
+            m_pDoc->SetModifiedFlag(FALSE);
+        if (m_pFrame && IsWindow(m_pFrame->m_hWnd))
+            m_pFrame->DestroyWindow();
+        g_pApp->SetToolWindow(CVelnaroApp::toolNews, nullptr, nullptr);
+        delete m_pDoc;
+        CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+        mail.m_strFullName = m_strNameBefore;
+        mail.m_strReturnAddress = m_strAddressBefore;
+        RegisterNewsFollowUpPoster(nullptr);
+        ClearTestPortMaps();
+        GetContentFilter().SetUserAccess(nullptr);
+    }
+
+    bool Idle() { return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000); }
+
+    CNNTPNewsSource* AddGroup(const char* pszServer)
+    {
+        auto* pSource = new CNNTPNewsSource;
+        pSource->SetName(kGroup);
+        pSource->SetGroup(kGroup);
+        pSource->SetLocation(pszServer);
+        EXPECT_GE(m_pDoc->AddSource(pSource), 0);
+        return pSource;
+    }
+
+    // The first article of the source that answers the message id, after
+    // updates until the server has filed it.
+    CNNTPMsgHeader* WaitForAnswerTo(CNNTPNewsSource* pSource, const CString& strId)
+    {
+        for (int i = 0; i < 100; ++i) {
+            m_pView->UpdateSource(pSource);
+            if (!Idle())
+                return nullptr;
+            for (int n = 0; n < pSource->GetArticleCount(); ++n)
+                if (pSource->GetArticle(n)->m_strLastReference == strId)
+                    return pSource->GetArticle(n);
+            RunEventsFor(50);
+        }
+        return nullptr;
+    }
+
+    static inntest::InnServer* s_server;
+    static bool s_ready;
+    static std::string s_why;
+
+    // An empty monitor asks for the News Wizard at its first paint: Cancel.
+    CModalResponder m_wizardAnswers;
+    QTemporaryDir m_home;
+    CFollowUpUser m_user;
+    CNewsDoc* m_pDoc = nullptr;
+    CNewsFrame* m_pFrame = nullptr;
+    CNewsView* m_pView = nullptr;
+    CString m_strNameBefore, m_strAddressBefore;
+};
+inntest::InnServer* NewsFollowUp::s_server = nullptr;
+bool NewsFollowUp::s_ready = false;
+std::string NewsFollowUp::s_why;
+
+}  // namespace
+
+TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderItsArticle)
+{
+    CNNTPNewsSource* pSource = AddGroup("127.0.0.1");
+    m_pView->UpdateSource(pSource);
+    ASSERT_TRUE(Idle());
+    const int nBefore = pSource->GetArticleCount();
+    ASSERT_GE(nBefore, 1);
+    CNNTPMsgHeader* pOriginal = pSource->GetArticle(0);
+    const CString strOriginalId = pOriginal->m_strMessageId;
+    const std::string subject(pOriginal->GetField("Subject"));
+
+    // The article is read, then answered from the reading window: Public
+    // Posting Reply opens the news compose window on the quoted text.
+    ASSERT_EQ(m_pView->ShowArticles({m_pView->GetOutline().FindItem(pOriginal)}), 1);
+    ASSERT_TRUE(Idle());
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
+    ASSERT_NE(pReader, nullptr);
+    pReader->GetMessageView()->SendMessage(WM_COMMAND, ID_MSG_PUBLIC_REPLY, 0);
+    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pCompose, nullptr);
+    auto* pComposeView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
+    ASSERT_NE(pComposeView, nullptr);
+    CString strQuoted;
+    pComposeView->GetDlgItemText(IDC_MSG_BODY, strQuoted);
+    EXPECT_NE(strQuoted.Find("> Which modem works at 28.8?"), -1) << strQuoted;
+    // A line that begins with a dot goes through the server's dot-stuffing.
+    pComposeView->SetDlgItemText(IDC_MSG_BODY, CString("The Fern 28.8 works here.\r\n.dotted line\r\n") + strQuoted);
+    CModalResponder questions;
+    pComposeView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
+    // Sending closes the compose window and posts through a connection of the view.
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(questions.Asked().size(), 1u);
+    EXPECT_EQ(questions.Asked()[0].text, "Your article has been posted successfully.");
+    EXPECT_EQ(FindMessageFrame(TRUE, messageKindNews), nullptr);
+
+    CNNTPMsgHeader* pAnswer = WaitForAnswerTo(pSource, strOriginalId);
+    ASSERT_NE(pAnswer, nullptr);
+    EXPECT_EQ(pSource->GetArticleCount(), nBefore + 1);
+    EXPECT_EQ(std::string(pAnswer->GetField("Subject")), "RE:" + subject);
+    EXPECT_EQ(std::string(pAnswer->GetField("From")), "Fern Poster <fern@example.com>");
+    EXPECT_NE(pAnswer->m_strMessageId, strOriginalId);
+    // Threaded as the answer of the article it follows up.
+    const int nAnswerRow = m_pView->GetOutline().FindItem(pAnswer);
+    ASSERT_GE(nAnswerRow, 0);
+    EXPECT_EQ(m_pView->GetOutline().Rows().GetParent(nAnswerRow), m_pView->GetOutline().FindItem(pOriginal));
+
+    // Its text, as the server gives it back, in the news reading window.
+    ASSERT_EQ(m_pView->ShowArticles({nAnswerRow}), 1);
+    ASSERT_TRUE(Idle());
+    const CNNTPMsgHeader* pShown = m_pView->GetShownArticle();
+    ASSERT_NE(pShown, nullptr);
+    EXPECT_EQ(pShown->m_strMessageId, pAnswer->m_strMessageId);
+    const std::string body = pShown->GetBody();
+    EXPECT_EQ(body.find("The Fern 28.8 works here.\r\n.dotted line\r\n"), 0u) << body;
+    EXPECT_NE(body.find("> Which modem works at 28.8?"), std::string::npos) << body;
+    EXPECT_EQ(questions.Asked().size(), 1u);
+}
+
+TEST_F(NewsFollowUp, ANewArticleComposedForTheGroupStartsAThreadOfItsOwn)
+{
+    CNNTPNewsSource* pSource = AddGroup("127.0.0.1");
+    m_pView->UpdateSource(pSource);
+    ASSERT_TRUE(Idle());
+    const int nBefore = pSource->GetArticleCount();
+
+    // Compose on the source's row: the Post Article dialog comes preset with
+    // its group and server, and OK opens the news compose window.
+    m_pView->GetOutline().Rows().Select(-1, FALSE);
+    m_pView->GetOutline().Rows().Select(m_pView->GetOutline().FindItem(pSource), TRUE);
+    CModalResponder questions;
+    questions.AnswerDialog([](CWnd*) { return IDOK; });
+    m_pView->SendMessage(WM_COMMAND, ID_NEWS_COMPOSE, 0);
+    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pCompose, nullptr);
+    auto* pComposeView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
+    ASSERT_NE(pComposeView, nullptr);
+    pComposeView->SetDlgItemText(IDC_MSG_SUBJECT, "Fax modems");
+    pComposeView->SetDlgItemText(IDC_MSG_BODY, "Does anyone fax with a 14.4?\r\n");
+    pComposeView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(questions.Asked().size(), 2u);
+    EXPECT_EQ(questions.Asked()[1].text, "Your article has been posted successfully.");
+
+    CNNTPMsgHeader* pNew = nullptr;
+    for (int i = 0; i < 100 && !pNew; ++i) {
+        m_pView->UpdateSource(pSource);
+        ASSERT_TRUE(Idle());
+        for (int n = 0; n < pSource->GetArticleCount(); ++n)
+            if (std::string(pSource->GetArticle(n)->GetField("Subject")) == "Fax modems")
+                pNew = pSource->GetArticle(n);
+        if (!pNew)
+            RunEventsFor(50);
+    }
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pSource->GetArticleCount(), nBefore + 1);
+    EXPECT_TRUE(pNew->m_strLastReference.IsEmpty()) << pNew->m_strLastReference;
+    // A thread of its own: straight under the source's row.
+    EXPECT_EQ(m_pView->GetOutline().Rows().GetParent(m_pView->GetOutline().FindItem(pNew)),
+              m_pView->GetOutline().FindItem(pSource));
+}
