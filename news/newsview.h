@@ -148,6 +148,8 @@ public:
     afx_msg void OnSearchDictionary();
     afx_msg void OnOpenBrowser();
     afx_msg void OnPreferences();
+    afx_msg void OnFileSaveAs();
+    afx_msg void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNever(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
 

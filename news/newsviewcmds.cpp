@@ -16,9 +16,11 @@
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
 #include "mail/msgwindows.h"
+#include "mail/outgoing.h"
 #include "platform/base/file.h"
 #include "platform/ui/app.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/msgbox.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -652,6 +655,31 @@ void CNewsView::OnOpenBrowser()
 }
 
 void CNewsView::OnPreferences() { ShowPreferences(this, 31); }
+// Save As writes the article shown in the reading window, once its text has
+// come, as a mail file: its fields, an empty line and the text.
+void CNewsView::OnUpdateFileSaveAs(CCmdUI* pCmdUI)
+{
+    const char* pszBody = m_pShownArticle ? m_pShownArticle->GetBody() : nullptr;
+    pCmdUI->Enable(pszBody && std::strcmp(pszBody, kRetrievingBodyText) != 0);
+}
+
+void CNewsView::OnFileSaveAs()
+{
+    const char* pszBody = m_pShownArticle ? m_pShownArticle->GetBody() : nullptr;
+    if (!pszBody || std::strcmp(pszBody, kRetrievingBodyText) == 0)
+        return;
+    CMsgHeader copy;
+    for (int i = 0; i < m_pShownArticle->GetFieldCount(); ++i)
+        if (!m_pShownArticle->GetFieldValue(i).IsEmpty())
+            copy.AddField(m_pShownArticle->GetFieldName(i), m_pShownArticle->GetFieldValue(i));
+    copy.SetBody(pszBody);
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_LONGNAMES, "All files (*.*)|*.*||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (!WriteMailFile(copy, dlg.GetPathName()))
+        AfxMessageBox("The article could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CNewsView::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 void CNewsView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 

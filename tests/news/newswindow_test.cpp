@@ -19,6 +19,7 @@
 #include "platform/base/file.h"
 #include "platform/sockets/testports.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
@@ -31,10 +32,12 @@
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -395,6 +398,19 @@ TEST(NewsCutLines, TheFileIsReadWithoutCommentsBlanksOrCase)
     EXPECT_TRUE(ReadCutLines((dir.path().toStdString() + "/missing").c_str()).empty());
 }
 
+// Both tool bar bitmaps (plain, and with text under the pictures) hold one
+// 16 x 15 picture for each of the nine buttons, in the buttons' order.
+TEST(NewsToolBar, BothBitmapsHoldAPictureForEachButton)
+{
+    RegisterVelnaroResources();
+    for (int nId : {int(IDR_NEWS), 280}) {
+        const QPixmap strip(QString(":/res/toolbar/%1.png").arg(nId));
+        ASSERT_FALSE(strip.isNull()) << nId;
+        EXPECT_EQ(strip.width(), 9 * 16) << nId;
+        EXPECT_EQ(strip.height(), 15) << nId;
+    }
+}
+
 TEST(NewsServersList, GoldenBytesAndTheSavedOrder)
 {
     QTemporaryDir dir;
@@ -515,6 +531,55 @@ TEST_F(CNewsWindowInnTest, AnArticleBodyIsShownInTheNewsReadingWindow)
     EXPECT_TRUE(pArticle->m_bRead);
     EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), pReader);
     pReader->DestroyWindow();
+}
+
+TEST_F(CNewsWindowInnTest, SaveAsWritesTheShownArticleOnceItsTextHasCome)
+{
+    RegisterMessageWindows();
+    CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "127.0.0.1");
+    m_pView->UpdateSource(pSource);
+    ASSERT_TRUE(Idle());
+    ASSERT_GE(pSource->GetArticleCount(), 1);
+    // Nothing shown yet: nothing to save.
+    EXPECT_FALSE(IsEnabled(m_pView, ID_FILE_SAVE_AS));
+    CNNTPMsgHeader* pArticle = pSource->GetArticle(0);
+    ASSERT_EQ(m_pView->ShowArticles({RowOfObject(pArticle)}), 1);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(IsEnabled(m_pView, ID_FILE_SAVE_AS));
+
+    const std::string path = m_home.path().toStdString() + "/saved article.txt";
+    CModalResponder responder;
+    std::vector<std::pair<CString, CString>> filters;
+    DWORD dwFlags = 0;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pFile = static_cast<CFileDialog*>(pDlg);
+        filters = CFileDialog::FilterPairs(pFile->m_ofn.lpstrFilter);
+        dwFlags = pFile->m_ofn.Flags;
+        pFile->Choose(path.c_str());
+        return IDOK;
+    });
+    m_pView->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(std::string(filters[0].first), "All files (*.*)");
+    EXPECT_EQ(std::string(filters[0].second), "*.*");
+    EXPECT_TRUE(dwFlags & OFN_OVERWRITEPROMPT);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    const std::string text = saved.str();
+    const size_t nBlank = text.find("\r\n\r\n");
+    ASSERT_NE(nBlank, std::string::npos) << text;
+    // Field names as the overview gave them, in any letter case.
+    std::string head = text.substr(0, nBlank + 2);
+    const std::string body = text.substr(nBlank);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    EXPECT_NE(head.find("subject: window article 1\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("newsgroups: alt.velnaro.window\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("message-id: <w1@velnaro.test>\r\n"), std::string::npos) << head;
+    EXPECT_NE(body.find("text\r\n"), std::string::npos) << body;
+    EXPECT_EQ(responder.Asked().size(), 1u);
+    if (CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews))
+        pReader->DestroyWindow();
 }
 
 TEST_F(CNewsWindowInnTest, ASourceWithoutAServerAndNoneConfiguredAsksAndEndsItsJob)
