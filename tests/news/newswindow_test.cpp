@@ -32,6 +32,7 @@
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -580,6 +581,74 @@ TEST_F(CNewsWindowInnTest, SaveAsWritesTheShownArticleOnceItsTextHasCome)
     EXPECT_EQ(responder.Asked().size(), 1u);
     if (CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews))
         pReader->DestroyWindow();
+}
+
+// The news window in a real window with three sources, two of them groups of
+// the private INN server with threads: tools/screenshots/newswindow.sh.
+TEST_F(CNewsWindowInnTest, Screenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    struct Post {
+        const char* group;
+        const char* id;
+        const char* refs;
+        const char* from;
+        const char* subject;
+        const char* date;
+    };
+    const Post posts[] = {
+        {"alt.velnaro.modems", "m1", "", "Ann Lee <ann@example.com>", "Which 28.8 modem?", "Mon, 14 Dec 2026 08:10:00 +0000"},
+        {"alt.velnaro.modems", "m2", "<m1@shot.test>", "Bob Ray <bob@example.net>", "Re: Which 28.8 modem?", "Mon, 14 Dec 2026 09:30:00 +0000"},
+        {"alt.velnaro.modems", "m3", "<m1@shot.test> <m2@shot.test>", "Cy Young <cy@example.org>", "Re: Which 28.8 modem?", "Mon, 14 Dec 2026 11:02:00 +0000"},
+        {"alt.velnaro.modems", "m4", "", "Dee Park <dee@example.com>", "Fax software for Windows 95", "Mon, 14 Dec 2026 12:45:00 +0000"},
+        {"alt.velnaro.modems", "m5", "<m4@shot.test>", "Ed Stone <ed@example.net>", "Re: Fax software for Windows 95", "Tue, 15 Dec 2026 07:20:00 +0000"},
+        {"alt.velnaro.modems", "m6", "", "Fay Hill <fay@example.org>", "Dial-up scripts that work", "Tue, 15 Dec 2026 08:05:00 +0000"},
+        {"alt.velnaro.weather", "w1", "", "Gus Lane <gus@example.com>", "Snow in the mountains", "Mon, 14 Dec 2026 17:00:00 +0000"},
+        {"alt.velnaro.weather", "w2", "<w1@shot.test>", "Hal Moss <hal@example.net>", "Re: Snow in the mountains", "Mon, 14 Dec 2026 19:40:00 +0000"},
+        {"alt.velnaro.weather", "w3", "", "Ivy Chen <ivy@example.org>", "Weekend forecast", "Tue, 15 Dec 2026 06:30:00 +0000"},
+    };
+    ASSERT_TRUE(s_server->NewGroup("alt.velnaro.modems"));
+    ASSERT_TRUE(s_server->NewGroup("alt.velnaro.weather"));
+    std::string batch;
+    for (const Post& p : posts) {
+        const std::string a = std::string("Path: feeder\nFrom: ") + p.from + "\nNewsgroups: " + p.group +
+                              "\nSubject: " + p.subject + "\nMessage-ID: <" + p.id + "@shot.test>\n" +
+                              (*p.refs ? std::string("References: ") + p.refs + "\n" : std::string()) +
+                              "Date: " + p.date + "\n\nText of " + p.id + "\n";
+        batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+    }
+    ASSERT_TRUE(s_server->Feed(batch));
+    CNNTPNewsSource* pModems = AddGroup("alt.velnaro.modems", "127.0.0.1");
+    pModems->SetName("Modems");
+    CNNTPNewsSource* pWeather = AddGroup("alt.velnaro.weather", "127.0.0.1");
+    pWeather->SetName("Weather");
+    auto* pWeb = new CURLNewsSource;
+    pWeb->SetName("Velnaro news page");
+    pWeb->SetLocation("http://127.0.0.1/news.htm");
+    m_pDoc->AddSource(pWeb);
+    for (CNNTPNewsSource* pSource : {pModems, pWeather}) {
+        for (int i = 0; i < 100 && pSource->GetArticleCount() < (pSource == pModems ? 6 : 3); ++i) {
+            m_pView->UpdateSource(pSource);
+            ASSERT_TRUE(Idle());
+            RunEventsFor(50);
+        }
+    }
+    ASSERT_EQ(pModems->GetArticleCount(), 6);
+    ASSERT_EQ(pWeather->GetArticleCount(), 3);
+    CTreeRowList& rows = m_pView->GetOutline().Rows();
+    rows.Expand(0, TRUE, TRUE);
+    for (int i = 0; i < rows.GetCount(); ++i)
+        rows.Expand(i, TRUE, TRUE);
+    // Two articles read: they show in the old articles' font and colour.
+    Select({RowOf("Which 28.8 modem?"), RowOf("Weekend forecast")});
+    m_pView->SendMessage(WM_COMMAND, ID_NEWS_MARK_READ, 0);
+    Select({RowOf("Fax software for Windows 95")});
+    GetWidget(m_pFrame)->resize(780, 440);
+    m_pFrame->ShowWindow(SW_SHOW);
+    RunEventsFor(600);
+    EXPECT_TRUE(GetWidget(m_pFrame)->grab().toImage().save(QString(shots) + "/news-window.png"));
 }
 
 TEST_F(CNewsWindowInnTest, ASourceWithoutAServerAndNoneConfiguredAsksAndEndsItsJob)
