@@ -6,6 +6,7 @@
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
 #include "mail/mailwiring.h"
+#include "mail/msgbodylook.h"
 #include "mail/msgframe.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
@@ -18,6 +19,7 @@
 #include "core/velnaroapp.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/ctlcolor.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/print.h"
 #include "platform/ui/resource.h"
@@ -59,6 +61,7 @@ BEGIN_MESSAGE_MAP(CMailComposeView, CFormView)
     ON_WM_SIZE()
     ON_WM_DESTROY()
     ON_WM_SETFOCUS()
+    ON_WM_CTLCOLOR()
     ON_EN_CHANGE(IDC_MSG_BODY, OnTextChanged)
     ON_EN_CHANGE(IDC_MSG_CC, OnTextChanged)
     ON_EN_CHANGE(IDC_MSG_SUBJECT, OnTextChanged)
@@ -118,11 +121,15 @@ void CMailComposeView::OnInitialUpdate()
         return;
     m_bInitialised = TRUE;
     SetScrollSizes(MM_TEXT, CSize(1, 1));
-    if (g_pApp && g_pApp->GetUserPreferences()->m_mail.m_fontDisplay.CreateFont(m_font))
-        m_editBody.SetFont(&m_font, TRUE);
+    SetUpMessageBodyLook(&m_editBody, m_font, m_brush);
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
+}
+
+CBrush* CMailComposeView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT)
+{
+    return ColourMessageBody(pDC, pWnd, m_brush, reinterpret_cast<CBrush*>(Default()));
 }
 
 void CMailComposeView::OnSize(UINT nType, int cx, int cy)

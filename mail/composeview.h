@@ -89,6 +89,8 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnTextChanged();
+    // The body in the colours of the mail preferences.
+    afx_msg CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -105,6 +107,7 @@ private:
     CXEdit m_editTo, m_editCc, m_editSubject, m_editBody;
     CBitmapPushButton m_btnTo, m_btnCc;
     CFont m_font;
+    CBrush m_brush;
     HWND m_hOwner = nullptr;
     CDMFolder* m_pWatchedStore = nullptr;
     BOOL m_bInitialised = FALSE;

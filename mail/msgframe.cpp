@@ -99,6 +99,10 @@ BEGIN_MESSAGE_MAP(CMailBodyFrame, CFrameWnd)
     ON_COMMAND(ID_MSG_RATE, OnRate)
     ON_COMMAND(ID_MSG_SAVE_ATTACHMENTS_POPUP, OnSaveAttachments)
     ON_COMMAND(ID_RATE_SITE, OnRate)
+    ON_COMMAND(ID_MSG_SELECT_ALL_POPUP, OnSelectAll)
+    ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)
+    ON_COMMAND(ID_MSG_COPY_SELECTION, OnCopySelection)
+    ON_COMMAND(ID_MSG_PANE_COMMAND, OnPaneCommand)
     // Commands that stay enabled in every message window and do nothing
     // where the view has no handler of its own.
     ON_COMMAND(ID_MSG_SEND_MAIL, OnNothing)
@@ -295,6 +299,31 @@ void CMailBodyFrame::OnSaveAttachments()
 {
     if (auto* pRead = dynamic_cast<CMailReceivedView*>(GetMessageView()))
         pRead->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS, 0);
+}
+
+CHtmlView* CMailBodyFrame::GetArticlePane()
+{
+    if (!m_bSplit || !m_wndSplitter.m_hWnd)
+        return nullptr;
+    return dynamic_cast<CHtmlView*>(m_wndSplitter.GetPane(1, 0));
+}
+
+void CMailBodyFrame::OnSelectAll()
+{
+    if (CHtmlView* pPane = GetArticlePane())
+        pPane->SelectAll();
+}
+
+void CMailBodyFrame::OnCopySelection()
+{
+    if (CHtmlView* pPane = GetArticlePane())
+        pPane->CopySelectionAsRtf();
+}
+
+void CMailBodyFrame::OnPaneCommand()
+{
+    if (CHtmlView* pPane = GetArticlePane())
+        pPane->SendMessage(WM_COMMAND, ID_MSG_PANE_COMMAND, 0);
 }
 
 void CMailBodyFrame::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }

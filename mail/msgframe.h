@@ -49,6 +49,8 @@ public:
     CView* GetMessageView();
     // Empties the view (compose or reading).
     void ResetMessageView();
+    // The news reading window's article pane; null in the other windows.
+    class CHtmlView* GetArticlePane();
     UINT GetResourceId() const { return m_nIDResource; }
     BOOL IsReady() const { return m_bReady; }
     void SavePlacement();
@@ -73,6 +75,11 @@ protected:
     afx_msg void OnComposeMail();
     afx_msg void OnRate();
     afx_msg void OnSaveAttachments();
+    // The article pane's Select All, Copy and picture Copy: it is never the
+    // active view, so its commands come here.
+    afx_msg void OnSelectAll();
+    afx_msg void OnCopySelection();
+    afx_msg void OnPaneCommand();
     afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
     void PostNcDestroy() override;

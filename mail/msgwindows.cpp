@@ -90,6 +90,11 @@ CMailBodyFrame* CreateMessageFrame(BOOL bCompose, int nKind)
             pRead->m_nWindowKind = nKind;
     }
     pTemplate->InitialUpdateFrame(pFrame, pDoc, FALSE);
+    // The frame stays hidden, but the document's views get their initial
+    // update now: the body takes the font and colours of the preferences.
+    for (POSITION pos = pDoc->GetFirstViewPosition(); pos;)
+        if (CView* pView = pDoc->GetNextView(pos))
+            pView->SendMessage(WM_INITIALUPDATE);
     return pFrame;
 }
 

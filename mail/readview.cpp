@@ -10,6 +10,7 @@
 #include "mail/composetext.h"
 #include "mail/mailboxes.h"
 #include "mail/mailwiring.h"
+#include "mail/msgbodylook.h"
 #include "mail/msgframe.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/ctlcolor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/print.h"
@@ -66,6 +68,7 @@ BEGIN_MESSAGE_MAP(CMailReceivedView, CFormView)
     ON_COMMAND(ID_MAIL_RATE_SENDER, OnRateSender)
     ON_UPDATE_COMMAND_UI(ID_MAIL_RATE_SENDER, OnUpdateRateSender)
     ON_WM_SIZE()
+    ON_WM_CTLCOLOR()
     ON_EN_CHANGE(IDC_MSG_BODY, OnTextChanged)
     ON_EN_CHANGE(IDC_MSG_SUBJECT, OnTextChanged)
 END_MESSAGE_MAP()
@@ -109,9 +112,16 @@ void CMailReceivedView::OnInitialUpdate()
 {
     CFormView::OnInitialUpdate();
     SetScrollSizes(MM_TEXT, CSize(1, 1));
+    if (!m_brush.IsValid())
+        SetUpMessageBodyLook(GetDlgItem(IDC_MSG_BODY), m_font, m_brush);
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
+}
+
+CBrush* CMailReceivedView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT)
+{
+    return ColourMessageBody(pDC, pWnd, m_brush, reinterpret_cast<CBrush*>(Default()));
 }
 
 void CMailReceivedView::OnSize(UINT nType, int cx, int cy)
@@ -503,14 +513,12 @@ void CMailReceivedView::OnEditCopy()
     // The news reading window's article pane, when it shows, copies its
     // selection as rich text.
     auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame());
-    if (pFrame && pFrame->m_bSplit && pFrame->m_wndSplitter.m_hWnd) {
-        if (auto* pHtml = dynamic_cast<CHtmlView*>(pFrame->m_wndSplitter.GetPane(1, 0))) {
-            CRect rc;
-            pHtml->GetClientRect(&rc);
-            if (pHtml->IsWindowVisible() && !rc.IsRectEmpty()) {
-                pHtml->CopySelectionAsRtf();
-                return;
-            }
+    if (CHtmlView* pHtml = pFrame ? pFrame->GetArticlePane() : nullptr) {
+        CRect rc;
+        pHtml->GetClientRect(&rc);
+        if (pHtml->IsWindowVisible() && !rc.IsRectEmpty()) {
+            pHtml->CopySelectionAsRtf();
+            return;
         }
     }
     if (CEdit* p = FocusedEdit())

@@ -5,6 +5,7 @@
 #pragma once
 #include "mail/folderstore.h"
 #include "mail/printmsg.h"
+#include "platform/draw/dc.h"
 #include "platform/ui/view.h"
 
 class CMsgHeader;
@@ -79,6 +80,8 @@ protected:
     afx_msg void OnUpdateRateSender(CCmdUI* pCmdUI);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnTextChanged();
+    // The body in the colours of the mail preferences.
+    afx_msg CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg void OnUpdatePrevious(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNext(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePreviousReply(CCmdUI* pCmdUI);
@@ -96,4 +99,6 @@ private:
     // The whole text when the shown body was cut, for Save As.
     CString m_strUncutBody;
     CString m_strShownBody;
+    CFont m_font;
+    CBrush m_brush;
 };

@@ -1,17 +1,22 @@
 // Edit controls: one line (QLineEdit) or several (QPlainTextEdit).
 #include "platform/ui/controls_p.h"
 
+#include "platform/draw/look_p.h"
 #include "platform/draw/qtstr_p.h"
+#include "platform/ui/ctlcolor.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <type_traits>
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
@@ -64,9 +69,63 @@ protected:
         Base::focusOutEvent(e);
         NotifyParent(m_hSelf, EN_KILLFOCUS);
     }
+    // Every paint asks the parent for the colours first. A text box's
+    // background was filled before it is asked, so new colours fill it again.
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (TakeParentColours()) {
+            if constexpr (std::is_base_of_v<QPlainTextEdit, Base>) {
+                QPainter painter(this->viewport());
+                painter.fillRect(e->rect(), this->palette().color(QPalette::Base));
+            }
+        }
+        Base::paintEvent(e);
+    }
 
 private:
+    // TRUE when the colours changed.
+    bool TakeParentColours()
+    {
+        const HWND hSelf = m_hSelf;
+        const WindowInfo* info = LookupWindow(hSelf);
+        if (!info || !info->hWndParent)
+            return false;
+        const QPalette own = m_bColoured ? m_ownPalette : this->palette();
+        CDC dc;
+        dc.SetTextColor(QColorToColorRef(own.color(QPalette::Active, QPalette::Text)));
+        dc.SetBkColor(QColorToColorRef(own.color(QPalette::Active, QPalette::Base)));
+        const UINT message = this->isReadOnly() || !this->isEnabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+        const auto* pBrush = reinterpret_cast<const CBrush*>(
+            ::SendMessage(info->hWndParent, message, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(hSelf)));
+        // A parent that destroyed the control gets no painting.
+        if (!IsWindow(hSelf))
+            return false;
+        if (!pBrush || !pBrush->IsValid() || pBrush->m_bNull) {
+            if (!m_bColoured)
+                return false;
+            m_bColoured = false;
+            this->setPalette(m_ownPalette);
+            return true;
+        }
+        QPalette wanted = own;
+        wanted.setColor(QPalette::Base, ColorRefToQColor(pBrush->m_color));
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+            wanted.setColor(g, QPalette::Text, ColorRefToQColor(dc.GetTextColor()));
+        const QPalette now = this->palette();
+        if (m_bColoured && now.color(QPalette::Active, QPalette::Base) == wanted.color(QPalette::Active, QPalette::Base) &&
+            now.color(QPalette::Active, QPalette::Text) == wanted.color(QPalette::Active, QPalette::Text))
+            return false;
+        if (!m_bColoured)
+            m_ownPalette = own;
+        m_bColoured = true;
+        this->setPalette(wanted);
+        return true;
+    }
+
     HWND m_hSelf;
+    // The control's look before its parent coloured it.
+    QPalette m_ownPalette;
+    bool m_bColoured = false;
 };
 }  // namespace
 
