@@ -506,7 +506,12 @@ BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath)
     } else {
         strHead = header.m_strHeaderText;
     }
-    const CString strText = strHead + "\r\n" + header.m_strBodyText;
+    // One empty line between the header lines and the body. A header block
+    // already ends with it; a second one would open a saved text file with
+    // an empty line the message never had.
+    if (!strHead.view().ends_with("\r\n\r\n"))
+        strHead += "\r\n";
+    const CString strText = strHead + header.m_strBodyText;
     return lpszPath && WriteFileSafely(lpszPath, strText.view()) ? TRUE : FALSE;
 }
 

@@ -16,8 +16,9 @@ std::string EncodeQuotedPrintable(std::string_view text);
 // only the display names.
 CString EncodeHeaderValue(const CString& strName, const CString& strValue);
 
-// The fields as "Name: value" lines (the program's own fields left out), an
-// empty line, then the body text; written through a temporary file.
+// The fields as "Name: value" lines (the program's own fields left out), one
+// empty line, then the body text; written through a temporary file. Files
+// with more empty lines there (as this wrote before) read back the same.
 BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath);
 // A file with the extension ".dmm" is a message (fields, then the body, its
 // terminating line cut off); any other file is plain text that becomes the

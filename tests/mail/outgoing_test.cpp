@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <spawn.h>
@@ -294,6 +295,59 @@ TEST_F(Outgoing, MailFilesAreKnownByTheirExtension)
     std::unique_ptr<CMsgHeader> read = ReadMailFile((m_dir / "copy.dmm").c_str());
     EXPECT_STREQ(read->GetField("From"), "Ann <ann@example.org>");
     EXPECT_STREQ(read->GetField("To"), "bob@example.net");
+    EXPECT_EQ(read->m_strBodyText.str(), body);
+}
+
+TEST_F(Outgoing, MailFilesHaveOneEmptyLineBetweenHeaderAndBody)
+{
+    const std::string body = "Hello\r\nthere\r\n";
+    const struct {
+        const char* name;
+        const char* fields;  // "Name: value" pairs; null: the raw header text below
+        const char* rawHeader;
+        const char* expected;
+    } cases[] = {
+        {"fields", "From: Ann <ann@example.org>|Subject: saved", nullptr,
+         "From: Ann <ann@example.org>\r\nSubject: saved\r\n\r\nHello\r\nthere\r\n"},
+        {"header lines", nullptr, "From: ann@example.org\r\nTo: bob@example.net\r\n",
+         "From: ann@example.org\r\nTo: bob@example.net\r\n\r\nHello\r\nthere\r\n"},
+        {"header block", nullptr, "From: ann@example.org\r\n\r\n", "From: ann@example.org\r\n\r\nHello\r\nthere\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMsgHeader message;
+        if (c.fields) {
+            std::string pairs = c.fields;
+            for (size_t at = 0; at <= pairs.size();) {
+                size_t bar = pairs.find('|', at);
+                if (bar == std::string::npos)
+                    bar = pairs.size();
+                const std::string pair = pairs.substr(at, bar - at);
+                const size_t colon = pair.find(": ");
+                message.AddField(pair.substr(0, colon).c_str(), pair.substr(colon + 2).c_str());
+                at = bar + 1;
+            }
+        } else {
+            message.m_strHeaderText = c.rawHeader;
+        }
+        message.SetBody(body.c_str());
+        for (const char* file : {"saved.txt", "saved.dmm"}) {
+            const std::string path = m_dir / file;
+            ASSERT_TRUE(WriteMailFile(message, path.c_str()));
+            EXPECT_EQ(ReadAll(path), c.expected) << file;
+        }
+        std::unique_ptr<CMsgHeader> read = ReadMailFile((m_dir / "saved.dmm").c_str());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->m_strBodyText.str(), body);
+    }
+
+    // A file written with two empty lines there, as saved before, still
+    // reads back as the same message.
+    const std::string old = m_dir / "old.dmm";
+    std::ofstream(old, std::ios::binary) << "From: Ann <ann@example.org>\r\nSubject: old\r\n\r\n\r\nHello\r\nthere\r\n";
+    std::unique_ptr<CMsgHeader> read = ReadMailFile(old.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->GetField("Subject"), "old");
     EXPECT_EQ(read->m_strBodyText.str(), body);
 }
 
