@@ -12,7 +12,7 @@ constexpr UINT kStatic = 0xFFFF;
 
 void RegisterBrowserDialogs()
 {
-    RegisterDialogResource({IDD_PREFS_BROWSER, "Browser", 250, 250, {
+    RegisterDialogResource({IDD_PREFS_BROWSER, "Browser", 250, 267, {
         {DlgCtl::Static, kStatic, "&Home Page:", 7, 9, 44, 8, 0},
         {DlgCtl::Edit, IDC_BROWSERPG_HOME_PAGE, "", 54, 7, 189, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::GroupBox, kStatic, "Start session", 7, 23, 236, 24, 0},
@@ -26,25 +26,27 @@ void RegisterBrowserDialogs()
         {DlgCtl::Static, kStatic, "Maintain document history list for", 7, 84, 120, 8, 0},
         {DlgCtl::Edit, IDC_BROWSERPG_HISTORY_DAYS, "", 128, 82, 24, 12, ES_NUMBER | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "days.", 155, 84, 30, 8, 0},
-        {DlgCtl::GroupBox, kStatic, "Default proportional font", 7, 98, 236, 22, 0},
-        {DlgCtl::Static, IDC_BROWSERPG_PROPORTIONAL_SAMPLE, "", 14, 106, 170, 12, 0},
-        {DlgCtl::PushButton, IDC_BROWSERPG_PROPORTIONAL_FONT, "&Font...", 190, 105, 48, 13, WS_TABSTOP},
-        {DlgCtl::GroupBox, kStatic, "Default fixed font", 7, 122, 236, 22, 0},
-        {DlgCtl::Static, IDC_BROWSERPG_FIXED_SAMPLE, "", 14, 130, 170, 12, 0},
-        {DlgCtl::PushButton, IDC_BROWSERPG_FIXED_FONT, "F&ont...", 190, 129, 48, 13, WS_TABSTOP},
-        {DlgCtl::GroupBox, kStatic, "Default header font", 7, 146, 236, 22, 0},
-        {DlgCtl::Static, IDC_BROWSERPG_HEADER_SAMPLE, "", 14, 154, 170, 12, 0},
-        {DlgCtl::PushButton, IDC_BROWSERPG_HEADER_FONT, "Fon&t...", 190, 153, 48, 13, WS_TABSTOP},
-        {DlgCtl::GroupBox, kStatic, "Image rendering", 7, 171, 236, 24, 0},
-        {DlgCtl::AutoRadioButton, IDC_BROWSERPG_RENDER_NONE, "No images", 14, 181, 60, 10, WS_GROUP | WS_TABSTOP},
-        {DlgCtl::AutoRadioButton, IDC_BROWSERPG_RENDER_SOLID, "Solid colors", 80, 181, 70, 10, 0},
-        {DlgCtl::AutoRadioButton, IDC_BROWSERPG_RENDER_DITHER, "Dithered", 156, 181, 70, 10, 0},
-        {DlgCtl::GroupBox, kStatic, "Link colors", 7, 198, 236, 28, 0},
-        {DlgCtl::Static, IDC_BROWSERPG_UNVISITED_SAMPLE, "", 14, 208, 70, 12, 0},
-        {DlgCtl::PushButton, IDC_BROWSERPG_UNVISITED_COLOR, "...", 86, 207, 16, 13, WS_TABSTOP},
-        {DlgCtl::Static, IDC_BROWSERPG_VISITED_SAMPLE, "", 120, 208, 70, 12, 0},
-        {DlgCtl::PushButton, IDC_BROWSERPG_VISITED_COLOR, "...", 192, 207, 16, 13, WS_TABSTOP},
-        {DlgCtl::PushButton, IDC_BROWSERPG_RESTORE_DEFAULTS, "Restore Defaults", 173, 230, 70, 14, WS_TABSTOP},
+        // The samples show the face names in their fonts, the header one at 26
+        // points by default.
+        {DlgCtl::GroupBox, kStatic, "Default proportional font", 7, 98, 236, 24, 0},
+        {DlgCtl::Static, IDC_BROWSERPG_PROPORTIONAL_SAMPLE, "", 14, 106, 188, 14, 0},
+        {DlgCtl::PushButton, IDC_BROWSERPG_PROPORTIONAL_FONT, "&Font...", 206, 106, 32, 13, WS_TABSTOP},
+        {DlgCtl::GroupBox, kStatic, "Default fixed font", 7, 124, 236, 24, 0},
+        {DlgCtl::Static, IDC_BROWSERPG_FIXED_SAMPLE, "", 14, 132, 188, 14, 0},
+        {DlgCtl::PushButton, IDC_BROWSERPG_FIXED_FONT, "F&ont...", 206, 132, 32, 13, WS_TABSTOP},
+        {DlgCtl::GroupBox, kStatic, "Default header font", 7, 150, 236, 37, 0},
+        {DlgCtl::Static, IDC_BROWSERPG_HEADER_SAMPLE, "", 14, 158, 188, 26, 0},
+        {DlgCtl::PushButton, IDC_BROWSERPG_HEADER_FONT, "Fon&t...", 206, 164, 32, 13, WS_TABSTOP},
+        {DlgCtl::GroupBox, kStatic, "Image rendering", 7, 190, 236, 24, 0},
+        {DlgCtl::AutoRadioButton, IDC_BROWSERPG_RENDER_NONE, "No images", 14, 200, 60, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_BROWSERPG_RENDER_SOLID, "Solid colors", 80, 200, 70, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_BROWSERPG_RENDER_DITHER, "Dithered", 156, 200, 70, 10, 0},
+        {DlgCtl::GroupBox, kStatic, "Link colors", 7, 217, 236, 28, 0},
+        {DlgCtl::Static, IDC_BROWSERPG_UNVISITED_SAMPLE, "", 14, 227, 70, 12, 0},
+        {DlgCtl::PushButton, IDC_BROWSERPG_UNVISITED_COLOR, "...", 86, 226, 16, 13, WS_TABSTOP},
+        {DlgCtl::Static, IDC_BROWSERPG_VISITED_SAMPLE, "", 120, 227, 70, 12, 0},
+        {DlgCtl::PushButton, IDC_BROWSERPG_VISITED_COLOR, "...", 192, 226, 16, 13, WS_TABSTOP},
+        {DlgCtl::PushButton, IDC_BROWSERPG_RESTORE_DEFAULTS, "Restore Defaults", 173, 249, 70, 14, WS_TABSTOP},
     }});
     RegisterDialogResource({IDD_OPEN_LOCATION, "Open Internet Location (URL)", 262, 64, {
         {DlgCtl::Static, kStatic, "&Location:", 7, 9, 36, 8, 0},

@@ -72,9 +72,9 @@ DLGDEF MailPageTemplate()
                  UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS},
                 {DlgCtl::Static, kStatic, "minutes.", 115, 140, 40, 8, 0},
                 {DlgCtl::GroupBox, kStatic, "Display text", 7, 156, 236, 34, 0},
-                {DlgCtl::Static, IDC_MAILPG_SAMPLE, "", 14, 168, 120, 16, 0},
-                {DlgCtl::PushButton, IDC_MAILPG_FONT, "F&ont...", 139, 168, 34, 14, 0},
-                {DlgCtl::PushButton, IDC_MAILPG_BACKGROUND, "&Background Color...", 176, 168, 62, 14, 0},
+                {DlgCtl::Static, IDC_MAILPG_SAMPLE, "", 14, 168, 100, 16, 0},
+                {DlgCtl::PushButton, IDC_MAILPG_FONT, "F&ont...", 118, 168, 34, 14, 0},
+                {DlgCtl::PushButton, IDC_MAILPG_BACKGROUND, "&Background Color...", 156, 168, 80, 14, 0},
                 {DlgCtl::GroupBox, kStatic, "E-mail Signa&ture", 7, 194, 236, 50, 0},
                 {DlgCtl::MultiLineEdit, IDC_MAILPG_SIGNATURE, "", 14, 205, 222, 34, WS_VSCROLL},
             }};

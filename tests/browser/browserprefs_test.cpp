@@ -7,13 +7,23 @@
 #include "core/prefsheet.h"
 #include "core/userprefs.h"
 #include "platform/ui/msgbox.h"
+#include "platform/draw/look.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/windowdc.h"
+#include "platform/ui/wnd_p.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QStyle>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -102,6 +112,66 @@ TEST_F(BrowserPrefsTest, ShowsTheRecordAndWritesItBackOnOk)
     EXPECT_EQ(m_prefs.m_browser.m_bStartAtHomePage, 1);
     EXPECT_EQ(m_prefs.m_browser.m_nHistoryDays, 365);
     EXPECT_EQ(m_prefs.m_browser.m_styles.m_nImageRendering, 0);
+}
+
+// The program's look (its dialog font above all) for one test, and Qt's
+// own again afterwards.
+struct ClassicLookScope {
+    QFont font = QApplication::font();
+    QPalette palette = QApplication::palette();
+    QString style = QApplication::style()->name();
+    ClassicLookScope() { ApplyClassicLook(); }
+    ~ClassicLookScope()
+    {
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+        if (QApplication::style()->name() != style)
+            QApplication::setStyle(style);
+    }
+};
+
+// The samples show their fonts' names whole, the 26-point header font too,
+// and every push button its whole label, in the program's dialog font.
+TEST_F(BrowserPrefsTest, TheSamplesAndButtonsHoldTheirTexts)
+{
+    const CBrowserStyleInfo& styles = m_prefs.m_browser.m_styles;
+    ASSERT_EQ(styles.m_fontHeader.m_nSize, 26);
+    ClassicLookScope look;
+    std::vector<std::string> buttons;
+    EXPECT_EQ(Run([&](CPropertySheet*, CWnd* page) {
+                  const struct {
+                      UINT nID;
+                      const CFontInfo& font;
+                  } samples[] = {{IDC_BROWSERPG_PROPORTIONAL_SAMPLE, styles.m_fontProportional},
+                                 {IDC_BROWSERPG_FIXED_SAMPLE, styles.m_fontFixed},
+                                 {IDC_BROWSERPG_HEADER_SAMPLE, styles.m_fontHeader}};
+                  for (const auto& sample : samples) {
+                      CWnd* pSample = page->GetDlgItem(int(sample.nID));
+                      EXPECT_NE(pSample, nullptr);
+                      if (!pSample)
+                          continue;
+                      CClientDC dc(pSample);
+                      CFont font;
+                      sample.font.CreateFont(font, &dc);
+                      dc.SelectObject(&font);
+                      const CSize extent = dc.GetTextExtent(sample.font.m_strFaceName);
+                      CRect rc;
+                      pSample->GetClientRect(&rc);
+                      // Inside the sample's one-pixel frame.
+                      EXPECT_LE(extent.cx, rc.Width() - 2) << sample.font.m_strFaceName.str();
+                      EXPECT_LE(extent.cy, rc.Height() - 2) << sample.font.m_strFaceName.str();
+                  }
+                  for (QPushButton* button : GetWidget(page)->findChildren<QPushButton*>()) {
+                      QString label = button->text();
+                      label.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+                      buttons.push_back(label.toStdString());
+                      EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(label), button->width() - 4)
+                          << label.toStdString();
+                  }
+                  return IDCANCEL;
+              }),
+              IDCANCEL);
+    EXPECT_GE(buttons.size(), 6u);
 }
 
 // Neither filling the page nor Restore Defaults touches the running cache;

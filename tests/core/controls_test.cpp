@@ -27,12 +27,19 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QStyle>
 #include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -493,6 +500,48 @@ TEST_F(Preferences, AMaskOfEightShowsOnlyTheMailPageAndOKSaves)
     EXPECT_EQ(r.Asked().at(0).text, "Velnaro Preferences");
     EXPECT_EQ(m_prefs.m_mail.m_nCheckInterval, 10);
     EXPECT_TRUE(Saved());
+}
+
+// The program's look (its dialog font above all) for one test, and Qt's
+// own again afterwards.
+struct ClassicLookScope {
+    QFont font = QApplication::font();
+    QPalette palette = QApplication::palette();
+    QString style = QApplication::style()->name();
+    ClassicLookScope() { ApplyClassicLook(); }
+    ~ClassicLookScope()
+    {
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+        if (QApplication::style()->name() != style)
+            QApplication::setStyle(style);
+    }
+};
+
+// Every push button of the Mail page shows its whole label, in the
+// program's dialog font.
+TEST_F(Preferences, TheMailPagesButtonsHoldTheirLabels)
+{
+    ClassicLookScope look;
+    CModalResponder r;
+    std::vector<std::string> checked;
+    r.AnswerDialog([&](CWnd* w) {
+        QWidget* page = GetWidget(static_cast<CPropertySheet*>(w)->GetPage(0));
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return IDCANCEL;
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            QString label = button->text();
+            label.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+            checked.push_back(label.toStdString());
+            // Inside the button's raised edge.
+            EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(label), button->width() - 4)
+                << label.toStdString() << " in " << button->width() << " pixels";
+        }
+        return IDCANCEL;
+    });
+    EXPECT_EQ(ShowPreferences(nullptr, PREFS_MAIL, m_prefs, CString(m_dir.c_str())), IDCANCEL);
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "Background Color..."), checked.end());
 }
 
 // The interval's arrows step the number in the edit beside them within

@@ -22,7 +22,7 @@ shot "Velnaro Preferences" preferences
 click "Velnaro Preferences" 197 23           # the Mail tab
 sleep 0.5
 shot "Velnaro Preferences" preferences-mail
-click "Velnaro Preferences" 345 462          # Cancel
+click "Velnaro Preferences" 345 490          # Cancel
 gone "Velnaro Preferences"
 open Velnaro "Tip of the day..." 251 215      # the light bulb
 shot "Tip of the day..." tip-of-the-day
