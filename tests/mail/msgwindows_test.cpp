@@ -25,6 +25,7 @@
 #include "platform/sockets/testports.h"
 #include "platform/tempdir.h"
 #include "platform/draw/dc_p.h"
+#include "platform/draw/look.h"
 #include "platform/ui/print.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"
@@ -520,6 +521,8 @@ TEST_F(MessageWindows, Screenshot)
     const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
     if (shots.isEmpty())
         GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    // The program's look: its dialog font, colours and style.
+    ApplyClassicLook();
     CMsgHeader* pOriginal = Receive("From: Bob Dobbs <bob@example.org>\r\nTo: alice@example.org\r\n"
                                     "Date: Mon, 14 Dec 2026 09:12:00 +0000\r\nSubject: Lunch on Friday\r\n\r\n"
                                     "Shall we meet at the usual place?\r\nNoon suits me.\r\n.\r\n");
@@ -754,6 +757,8 @@ TEST_F(MessageWindows, ReadingScreenshot)
     const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
     if (shots.isEmpty())
         GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    // The program's look: its dialog font, colours and style.
+    ApplyClassicLook();
     CMsgHeader* pMulti = Receive(
         "From: Bob Dobbs <bob@example.org>\r\nTo: alice@example.org\r\nDate: Mon, 14 Dec 2026 09:12:00 +0000\r\n"
         "Subject: The quarterly figures\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
