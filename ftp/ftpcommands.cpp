@@ -5,6 +5,7 @@
 #include "ftp/ftpentry.h"
 #include "ftp/ftplocal.h"
 
+#include "browser/browserdlgs.h"
 #include "browser/url.h"
 #include "core/appservices.h"
 #include "core/contentfilter.h"
@@ -23,6 +24,13 @@
 
 namespace {
 const char kDisconnectQuestion[] = "You are connected to %s. Disconnect?";
+
+// The names servers take for an anonymous log-in (and an empty one, which
+// the server answers itself).
+BOOL IsAnonymousUser(const CString& strUser)
+{
+    return strUser.IsEmpty() || strUser.CompareNoCase("anonymous") == 0 || strUser.CompareNoCase("ftp") == 0;
+}
 
 void PassToMainFrame(CWnd* pFrame, UINT nID)
 {
@@ -76,22 +84,37 @@ BOOL CFTPView::ChangeRemoteDirectory(const CString& strTarget)
 
 void CFTPView::StartConnection(CFtpConnection* pSite)
 {
+    CString strUser = pSite->GetUser();
+    CString strPassword = pSite->GetPassword();
+    // A named user's password that was never stored, or that only another
+    // user of the installation can open, is asked for now and kept for this
+    // connection only.
+    if (pSite->IsPasswordUnreadable() || (strPassword.IsEmpty() && !IsAnonymousUser(strUser))) {
+        CAuthorizationDlg dlg(this);
+        dlg.m_strName = strUser;
+        if (dlg.DoModal() != IDOK) {
+            FillSitesBox("Not connected");
+            UpdateButtons();
+            return;
+        }
+        strUser = dlg.m_strName;
+        strPassword = dlg.m_strPassword;
+    }
+    // The anonymous password is the common one, never the user's address.
+    if (strPassword.IsEmpty())
+        strPassword = "anonymous@";
     auto* pConnection = new TFtpClientSocket(this, this);
     pConnection->m_nPort = m_nNextPort;
     m_pConnection = pConnection;
     m_strHost = pSite->GetAddress();
     m_bBusy = 1;
     m_bStopRequested = 0;
-    // The anonymous password is the common one, never the user's address.
-    CString strPassword = pSite->GetPassword();
-    if (strPassword.IsEmpty())
-        strPassword = "anonymous@";
     const CString strName = pSite->GetName();
     FillSitesBox(strName);
     if (CFTPDoc* pDoc = GetDocument())
         pDoc->SetDocTitle(strName);
     UpdateButtons();
-    const int nResult = pConnection->Connect(pSite->GetAddress(), pSite->GetUser(), strPassword, pSite->GetAccount(),
+    const int nResult = pConnection->Connect(pSite->GetAddress(), strUser, strPassword, pSite->GetAccount(),
                                              pSite->GetInitialDirectory(), 0);
     // A connection that could not even start leaves the window free.
     if (nResult != 0 && m_pConnection == pConnection)
@@ -466,6 +489,40 @@ void CFTPView::OnRemoteDoubleClick()
         return;
     m_bBusy = 1;
     m_pConnection->GetFile(m_strCurrentName, m_strCurrentName);
+}
+
+BOOL CFTPView::IsOverOtherList(int nPane) const
+{
+    const CColumnList* pFrom = nPane == FTP_PANE_LOCAL ? GetLocalList() : GetRemoteList();
+    const CColumnList* pOther = nPane == FTP_PANE_LOCAL ? GetRemoteList() : GetLocalList();
+    CRect rc;
+    pOther->GetWindowRect(&rc);
+    return rc.PtInRect(pFrom->GetDropPoint());
+}
+
+void CFTPView::BeginDrag(int nPane)
+{
+    (nPane == FTP_PANE_LOCAL ? GetLocalList() : GetRemoteList())->SetDragCursor(
+        LoadCursorResource(IDC_FTP_DRAG_CURSOR));
+}
+
+void CFTPView::MoveDrag(int nPane)
+{
+    // The drag shape over the other list only: the same list, and anywhere
+    // else, is no place to drop on.
+    (nPane == FTP_PANE_LOCAL ? GetLocalList() : GetRemoteList())->SetDragCursor(
+        IsOverOtherList(nPane) ? LoadCursorResource(IDC_FTP_DRAG_CURSOR) : LoadStandardCursor(IDC_NO));
+}
+
+void CFTPView::EndDrag(int nPane)
+{
+    // Dropped on the other list: copied there, without the question Copy asks.
+    if (!IsOverOtherList(nPane))
+        return;
+    if (nPane == FTP_PANE_LOCAL)
+        OnUpload();
+    else
+        OnDownload();
 }
 
 void CFTPView::OnLocalFocus()

@@ -84,6 +84,11 @@ public:
     void DeleteLocalSelection();
     int ReportFileError(int nMode);
     BOOL IsDriveReadable(const CString& strRoot);
+    // The root of the drive the directory lies on: the longest drive root
+    // it begins with ("/" when the drive list names none).
+    CString DriveOfDirectory(const CString& strDirectory) const;
+    // The directory the drive was last read in; its root before that.
+    CString GetDriveDirectory(const CString& strRoot) const;
 
     // The lists.
     void FillLocalList();
@@ -140,6 +145,8 @@ public:
     CObArray m_remoteDirectories, m_remoteFiles;
     CObArray m_localDirectories, m_localFiles;
     CString m_strLocalDirectory;
+    // Each drive's own current directory, by the drive's root.
+    CMapStringToString m_driveDirectories;
     int m_nSortKey = 0;
 
     // Engine state.
@@ -208,6 +215,12 @@ protected:
     afx_msg void OnLocalDoubleClick();
     afx_msg void OnRemoteDoubleClick();
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnLocalBeginDrag() { BeginDrag(FTP_PANE_LOCAL); }
+    afx_msg void OnRemoteBeginDrag() { BeginDrag(FTP_PANE_REMOTE); }
+    afx_msg void OnLocalDragMove() { MoveDrag(FTP_PANE_LOCAL); }
+    afx_msg void OnRemoteDragMove() { MoveDrag(FTP_PANE_REMOTE); }
+    afx_msg void OnLocalDrop() { EndDrag(FTP_PANE_LOCAL); }
+    afx_msg void OnRemoteDrop() { EndDrag(FTP_PANE_REMOTE); }
     afx_msg LRESULT OnCloseConnection(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateConnect(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisconnect(CCmdUI* pCmdUI);
@@ -222,6 +235,12 @@ protected:
 
 private:
     void Sort(int nKey);
+    // Dragging from a pane's list: items dropped on the other list are
+    // copied there.
+    void BeginDrag(int nPane);
+    void MoveDrag(int nPane);
+    void EndDrag(int nPane);
+    BOOL IsOverOtherList(int nPane) const;
     void StartConnection(CFtpConnection* pSite);
     void DeleteRemoteSelection();
     // Ends a running download, upload or delete after a failure.

@@ -36,6 +36,7 @@ void CFTPView::ReadLocalDirectory()
         a->RemoveAll();
     }
     ReadLocalEntries(m_strLocalDirectory, m_localDirectories, m_localFiles);
+    m_driveDirectories.SetAt(DriveOfDirectory(m_strLocalDirectory), m_strLocalDirectory);
     CWaitCursor wait;
     FillLocalList();
 }
@@ -94,6 +95,34 @@ void CFTPView::DeleteLocalSelection()
     m_bBusy = 0;
 }
 
+CString CFTPView::DriveOfDirectory(const CString& strDirectory) const
+{
+    CString strDrive = "/";
+    const CFTPDoc* pDoc = GetDocument();
+    const int nCount = pDoc ? pDoc->GetDriveCount() : 0;
+    for (int i = 0; i < nCount; ++i) {
+        CString strRoot = pDoc->GetDrive(i)->m_strRoot;
+        if (strRoot.IsEmpty() || strRoot[strRoot.GetLength() - 1] != '/')
+            strRoot += "/";
+        // The root itself ("/media/usb" for "/media/usb/") or a path below it.
+        const CString strBare = strRoot.GetLength() > 1 ? strRoot.Left(strRoot.GetLength() - 1) : strRoot;
+        const BOOL bOnIt = strDirectory == strBare || strDirectory.Left(strRoot.GetLength()) == strRoot;
+        if (bOnIt && strRoot.GetLength() > strDrive.GetLength())
+            strDrive = strRoot;
+    }
+    return strDrive;
+}
+
+CString CFTPView::GetDriveDirectory(const CString& strRoot) const
+{
+    CString strDirectory;
+    // A remembered directory that has gone since gives the root again.
+    struct stat st{};
+    if (m_driveDirectories.Lookup(strRoot, strDirectory) && ::stat(strDirectory, &st) == 0 && S_ISDIR(st.st_mode))
+        return strDirectory;
+    return strRoot;
+}
+
 BOOL CFTPView::IsDriveReadable(const CString& strRoot)
 {
     struct stat st{};
@@ -110,9 +139,12 @@ void CFTPView::OnSelectDrive()
             while (!IsDriveReadable(pDrive->m_strRoot))
                 if (FtpMessageBox("Insert disk into drive", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
                     return;
-        // Each drive is a mount point: its root becomes the local directory.
+        // Each drive is a mount point with its own current directory.
+        CString strRoot = pDrive->m_strRoot;
+        if (strRoot.IsEmpty() || strRoot[strRoot.GetLength() - 1] != '/')
+            strRoot += "/";
         CWaitCursor wait;
-        SetLocalDirectory(pDrive->m_strRoot);
+        SetLocalDirectory(GetDriveDirectory(strRoot));
         return;
     }
     ReadLocalDirectory();

@@ -532,4 +532,5 @@ void RegisterVelnaroMenus()
     RegisterMenuResource(IDR_HTML_LINK_POPUP, kHtmlLinkPopup, int(std::size(kHtmlLinkPopup)));
     RegisterMenuResource(IDR_HTML_MARKED_POPUP, kHtmlMarkedPopup, int(std::size(kHtmlMarkedPopup)));
     RegisterCursorResource(IDC_HTML_LINK_CURSOR, IDC_HAND);
+    RegisterCursorResource(IDC_FTP_DRAG_CURSOR, IDC_DRAGCOPY);
 }

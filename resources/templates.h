@@ -43,6 +43,9 @@ enum : UINT {
     IDC_HTML_LINK_CURSOR = 195,
 };
 
+// The FTP window's cursor while items are dragged between its lists.
+enum : UINT { IDC_FTP_DRAG_CURSOR = 32601 };
+
 enum : UINT {
     // The core: choosing a user and the password at login, the SafeSurf
     // rating page.

@@ -34,6 +34,13 @@ QTreeWidget* Tree(const CWnd* pWnd)
     return qobject_cast<QTreeWidget*>(GetWidget(pWnd));
 }
 
+}  // namespace
+
+// The shape of a cursor handle on a widget (cursor.cpp).
+void SetWidgetCursorShape(QWidget* w, HCURSOR hCursor);
+
+namespace {
+
 void Notify(HWND hWnd, UINT nCode)
 {
     if (!IsWindow(hWnd))
@@ -89,10 +96,13 @@ public:
                     return true;
                 m_bDragging = true;
                 m_tree->setProperty("velnaroDragCtrl", bool((m_modifiers | me->modifiers()) & Qt::ControlModifier));
+                m_tree->setProperty("velnaroDropPoint", m_tree->viewport()->mapToGlobal(m_press));
                 Notify(m_hWnd, CLN_BEGINDRAG);
             }
             const bool overList = m_tree->viewport()->rect().contains(me->position().toPoint());
             m_tree->viewport()->setCursor(overList ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
+            m_tree->setProperty("velnaroDropPoint", me->globalPosition().toPoint());
+            Notify(m_hWnd, CLN_DRAGMOVE);
             return true;
         }
         case QEvent::MouseButtonRelease: {
@@ -550,6 +560,12 @@ CPoint CColumnList::GetDropPoint() const
     QTreeWidget* tree = Tree(this);
     const QPoint at = tree ? tree->property("velnaroDropPoint").toPoint() : QPoint();
     return CPoint(at.x(), at.y());
+}
+
+void CColumnList::SetDragCursor(HCURSOR hCursor)
+{
+    if (QTreeWidget* tree = Tree(this))
+        SetWidgetCursorShape(tree->viewport(), hCursor);
 }
 
 BOOL CColumnList::IsDragWithCtrl() const

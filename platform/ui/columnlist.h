@@ -6,10 +6,13 @@
 // column heading makes it the sort column and notifies CLN_SORTCHANGE; the
 // owner orders the rows. A second click on the sort column's heading turns
 // the order round; a click on another column sorts it ascending again.
-// Rows dragged with the mouse notify CLN_BEGINDRAG when the drag starts and
-// CLN_DROP where the button is let go (GetDropPoint); a drag never changes
-// the selection.
+// Rows dragged with the mouse notify CLN_BEGINDRAG when the drag starts,
+// CLN_DRAGMOVE as the mouse moves on, and CLN_DROP where the button is let
+// go (GetDropPoint); a drag never changes the selection. The drag shows the
+// "no" shape over its own list and a moving shape elsewhere, unless a
+// handler of those notifications sets its own (SetDragCursor).
 #pragma once
+#include "platform/ui/cursor.h"
 #include "platform/ui/wnd.h"
 
 #include <vector>
@@ -17,6 +20,7 @@
 constexpr UINT CLN_SORTCHANGE = 0x100;
 constexpr UINT CLN_BEGINDRAG = 0x101;
 constexpr UINT CLN_DROP = 0x102;
+constexpr UINT CLN_DRAGMOVE = 0x103;
 // Style: the user may select several rows (Shift and Ctrl).
 constexpr DWORD CLS_MULTIPLESEL = 0x0008;
 
@@ -85,9 +89,11 @@ public:
     void SetClipText(BOOL bClip);
     // The row at a point of the list's client area; -1 when none.
     int RowFromPoint(CPoint point) const;
-    // Where the last drag ended, in screen coordinates, and whether Ctrl
-    // was held as it began.
+    // Where the drag is now, or where the last one ended, in screen
+    // coordinates, and whether Ctrl was held as it began.
     CPoint GetDropPoint() const;
+    // The shape the running drag shows until the mouse moves again.
+    void SetDragCursor(HCURSOR hCursor);
     BOOL IsDragWithCtrl() const;
     CString GetColumnHeading(int nColumn) const;
     BOOL IsRowBold(int nRow) const;

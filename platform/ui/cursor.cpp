@@ -25,6 +25,8 @@ Qt::CursorShape ShapeOf(HCURSOR h)
     case IDC_WAIT: return Qt::WaitCursor;
     case IDC_CROSS: return Qt::CrossCursor;
     case IDC_HAND: return Qt::PointingHandCursor;
+    case IDC_NO: return Qt::ForbiddenCursor;
+    case IDC_DRAGCOPY: return Qt::DragCopyCursor;
     default: return Qt::ArrowCursor;
     }
 }
@@ -39,6 +41,12 @@ QPointer<QWidget>& MouseWidget()
 }  // namespace
 
 void SetCursorWidget(QWidget* w) { MouseWidget() = w; }
+
+void SetWidgetCursorShape(QWidget* w, HCURSOR hCursor)
+{
+    if (w)
+        w->setCursor(QCursor(ShapeOf(hCursor)));
+}
 
 void ResetWidgetCursor(QWidget* w)
 {

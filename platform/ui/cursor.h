@@ -9,7 +9,11 @@ struct CursorHandle;
 using HCURSOR = CursorHandle*;
 
 // The standard shapes, by their Windows numbers.
-constexpr UINT IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_HAND = 32649;
+constexpr UINT IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_NO = 32648,
+               IDC_HAND = 32649;
+// The shape of items being dragged to be copied (no Windows number: a
+// program registers its own drag cursor resource with it).
+constexpr UINT IDC_DRAGCOPY = 0x7FF0;
 constexpr UINT HTCLIENT = 1;
 
 HCURSOR LoadStandardCursor(UINT nIDCursor);

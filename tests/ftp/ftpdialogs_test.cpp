@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +209,71 @@ TEST_F(FtpDialogs, RenameCaptionAndDriveList)
     });
     EXPECT_EQ(two.DoModal(), IDOK);
     EXPECT_EQ(two.m_nSelectedIndex, 1);
+}
+
+TEST_F(FtpDialogs, EachDriveKeepsItsOwnDirectory)
+{
+    for (const char* dir : {"c/one/two", "d/x", "d/y"})
+        ASSERT_TRUE(QDir(m_local.path()).mkpath(dir));
+    m_pDoc->ClearDrives();
+    // C and D, and a CD-ROM drive with no disk in it.
+    const std::vector<std::pair<std::string, int>> drives = {
+        {LocalPath("c/"), DRIVE_FIXED}, {LocalPath("d/"), DRIVE_FIXED}, {LocalPath("cd/"), DRIVE_CDROM}};
+    for (const auto& [root, type] : drives) {
+        auto* pDrive = new CLocalDrive;
+        pDrive->m_cLetter = char('C' + m_pDoc->GetDriveCount());
+        pDrive->m_strRoot = root.c_str();
+        pDrive->m_nType = type;
+        m_pDoc->m_drives.push_back(pDrive);
+    }
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    // Chooses the drive in the dialog; the boxes after it get the answers.
+    const auto choose = [&](int nDrive, std::vector<int> answers = {}) {
+        m_answers.AnswerDialog([nDrive](CWnd* pWnd) {
+            auto* pDlg = static_cast<CFtpSelectDriveDlg*>(pWnd);
+            pDlg->GetList().SelectRow(nDrive);
+            pDlg->OnOK();
+            return IDOK;
+        });
+        for (int n : answers)
+            m_answers.Answer(n);
+        Command(ID_FTP_SELECT_DRIVE);
+        return m_pView->GetLocalDirectory().str();
+    };
+
+    m_pView->SetLocalDirectory(LocalPath("c/one/two").c_str());
+    // A drive never visited opens at its root; each then finds its own again.
+    EXPECT_EQ(choose(1), LocalPath("d"));
+    m_pView->SetLocalDirectory(LocalPath("d/x").c_str());
+    EXPECT_EQ(choose(0), LocalPath("c/one/two"));
+    EXPECT_EQ(choose(1), LocalPath("d/x"));
+    // Choosing the drive one is on keeps the directory.
+    EXPECT_EQ(choose(1), LocalPath("d/x"));
+    // A directory read while copying counts too (the engine reads each).
+    m_pView->SetLocalDirectory(LocalPath("d/y").c_str());
+    EXPECT_EQ(choose(0), LocalPath("c/one/two"));
+    // A remembered directory that has gone gives the root.
+    ASSERT_TRUE(QDir(QString::fromStdString(LocalPath("d/y"))).removeRecursively());
+    EXPECT_EQ(choose(1), LocalPath("d"));
+
+    // No disk: asked again after OK, until Cancel, and nothing changes.
+    const size_t nAsked = m_answers.Asked().size();
+    EXPECT_EQ(choose(2, {IDOK, IDCANCEL}), LocalPath("d"));
+    ASSERT_EQ(m_answers.Asked().size(), nAsked + 3);
+    for (size_t i : {nAsked + 1, nAsked + 2}) {
+        EXPECT_EQ(m_answers.Asked()[i].text, "Insert disk into drive");
+        EXPECT_EQ(m_answers.Asked()[i].caption, "File Transfer");
+    }
+    // With a disk in it, it opens at its root.
+    ASSERT_TRUE(QDir(m_local.path()).mkpath("cd"));
+    EXPECT_EQ(choose(2), LocalPath("cd"));
+    EXPECT_EQ(Names(m_pView->GetLocalList()), (std::vector<std::string>{""}));
+
+    // The program's own current directory never moved.
+    char after[4096];
+    ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(after, before);
 }
 
 TEST_F(FtpDialogs, LocalDeleteOfATreeLeavesTheOutsideAlone)

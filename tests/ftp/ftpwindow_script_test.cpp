@@ -4,6 +4,10 @@
 #include "ftpwindow_support.h"
 #include "platform/base/testfaults.h"
 #include "support/ftpscript.h"
+#include "ftp/ftpsites.h"
+#include "platform/system/dataprotect.h"
+#include "platform/ui/dialog.h"
+#include "resources/templates.h"
 
 namespace {
 
@@ -102,6 +106,100 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
         << local.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(",").toStdString();
     m_pView->ResetConnection();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}
+
+TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
+{
+    // The sites' passwords are sealed with the key of the configuration
+    // directory in use: "other" stands for another user of the installation.
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto useConfig = [&](const char* pszUser) { qputenv("XDG_CONFIG_HOME", (m_home.path() + "/" + pszUser).toUtf8()); };
+    const CString strSites = (m_home.path() + "/sites.dat").toUtf8().constData();
+    useConfig("other");
+    {
+        CFtpConnectionArray theirs;
+        theirs.AddConnection(new CFtpConnection("theirs", "127.0.0.1", "", "Auto Detect", "bob", "their secret", "", ""));
+        ASSERT_TRUE(SaveFtpSiteList(strSites, theirs));
+    }
+    // This user has a key of its own.
+    useConfig("me");
+    ASSERT_FALSE(ProtectSecret("mine").empty());
+
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;  // null: the other user's sealed one
+        bool asked;
+        const char* typedName;
+        const char* typedPassword;  // null: Cancel
+        const char* login;          // what the server hears; empty: no connection
+    } const cases[] = {
+        {"named user, no password", "bob", "", true, "bob", "s3cret", "USER bob\nPASS s3cret\n"},
+        {"another name typed", "bob", "", true, "carol", "pw", "USER carol\nPASS pw\n"},
+        {"prompt cancelled", "bob", "", true, "bob", nullptr, ""},
+        {"another user's password", "bob", nullptr, true, "bob", "mine", "USER bob\nPASS mine\n"},
+        {"anonymous, no password", "anonymous", "", false, "", "", "USER anonymous\nPASS anonymous@\n"},
+        {"named user, stored password", "bob", "stored", false, "", "", "USER bob\nPASS stored\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pDoc->m_sites.DeleteAll();
+        if (c.password) {
+            m_pDoc->AddConnection(new CFtpConnection("site", "127.0.0.1", "", "Auto Detect", c.user, c.password, "", ""));
+        } else {
+            ASSERT_TRUE(LoadFtpSiteList(strSites, m_pDoc->m_sites));
+            ASSERT_TRUE(m_pDoc->GetConnection(0)->IsPasswordUnreadable());
+        }
+        CFtpConnection* pSite = m_pDoc->GetConnection(0);
+        std::string seen;
+        auto server = std::make_unique<CScriptedServer>([&](CScriptedPeer& p) {
+            LogIn(p);
+            Transfer(p, "LIST", "", seen);
+            p.WaitForClose();
+        });
+        CModalResponder answers;
+        std::string shownName;
+        if (c.asked)
+            answers.AnswerDialog([&](CWnd* pDlg) {
+                CString strName;
+                pDlg->GetDlgItemText(1002, strName);
+                shownName = (const char*)strName;
+                if (!c.typedPassword)
+                    return IDCANCEL;
+                pDlg->SetDlgItemText(1002, c.typedName);
+                pDlg->SetDlgItemText(1350, c.typedPassword);
+                static_cast<CDialog*>(pDlg)->OnOK();
+                return IDOK;
+            });
+        m_pView->ConnectToSite(pSite);
+        const bool bConnects = *c.login != 0;
+        if (bConnects) {
+            ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000))
+                << Status();
+        }
+        EXPECT_EQ(!answers.Asked().empty() && answers.Asked()[0].kind == ModalQuestion::Dialog, c.asked);
+        if (c.asked) {
+            EXPECT_EQ(answers.Asked()[0].id, UINT(IDD_AUTHORIZATION));
+            EXPECT_EQ(shownName, c.user);
+        }
+        if (!bConnects) {
+            // Nothing started: the window is free and says it is not connected.
+            EXPECT_EQ(m_pView->GetConnection(), nullptr);
+            EXPECT_FALSE(m_pView->m_bBusy);
+            CString strBox;
+            m_pView->GetDlgItemText(IDC_FTP_SITES_BOX, strBox);
+            EXPECT_EQ(std::string(strBox), "Not connected");
+            continue;
+        }
+        m_pView->ResetConnection();
+        EXPECT_TRUE(RunEventsUntil([&] { return server->done.load(); }));
+        const std::string& heard = server->received;
+        EXPECT_EQ(heard.substr(0, std::string(c.login).size()), c.login) << heard;
+        // What was typed is for this connection only: the site keeps none.
+        if (c.asked)
+            EXPECT_EQ(std::string(pSite->GetPassword()), "");
+    }
+    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // busy rule.
 #include "ftpwindow_support.h"
 #include "support/vsftpd.h"
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <unistd.h>
 #include <random>
 
@@ -21,6 +23,44 @@ bool HasTemporaryFiles(const QString& root)
 {
     QDirIterator it(root, {"*.$$$"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     return it.hasNext();
+}
+
+// Drags the selected row of one list with the mouse: pressed on the row,
+// moved past the drag distance, then over each point in turn (global), let
+// go at the last one. After each move the check sees the source's cursor.
+void DragRowOver(CColumnList& from, int nRow, const std::vector<QPoint>& over,
+                 const std::function<void(Qt::CursorShape)>& check = {})
+{
+    auto* source = qobject_cast<QTreeWidget*>(GetWidget(&from));
+    QWidget* viewport = source->viewport();
+    const QPoint start = source->visualItemRect(source->topLevelItem(nRow)).center();
+    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, viewport->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(0, 20), Qt::LeftButton);
+    for (const QPoint& at : over) {
+        send(QEvent::MouseMove, viewport->mapFromGlobal(at), Qt::LeftButton);
+        if (check)
+            check(viewport->cursor().shape());
+    }
+    send(QEvent::MouseButtonRelease, viewport->mapFromGlobal(over.back()), Qt::NoButton);
+}
+
+// The middle of a list's first row, in global coordinates.
+QPoint FirstRowOf(CColumnList& list)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(GetWidget(&list));
+    return tree->viewport()->mapToGlobal(tree->visualItemRect(tree->topLevelItem(0)).center());
+}
+
+int RowOf(CColumnList* pList, const std::string& name)
+{
+    for (int i = 0; i < pList->GetRowCount(); ++i)
+        if (std::string(pList->GetRowText(i, 0)) == name)
+            return i;
+    return -1;
 }
 
 class FtpWindowVsftpd : public CFtpWindowTest {
@@ -178,6 +218,56 @@ TEST_F(FtpWindowVsftpd, NoToOverwriteSkipsThatFileOnly)
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "old a\n");
     EXPECT_EQ(b.readAll(), "new b\n");
+}
+
+TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
+{
+    const QByteArray up = RandomBytes(150000, 6), down = RandomBytes(90000, 7);
+    WriteFile(QString::fromStdString(LocalPath("up.bin")), up);
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    m_pView->ReadLocalDirectory();
+    CColumnList* pLocal = m_pView->GetLocalList();
+    CColumnList* pRemote = m_pView->GetRemoteList();
+    Select(pLocal, {"up.bin"});
+    ASSERT_GT(RowOf(pLocal, "up.bin"), 0);
+
+    // Let go over its own list, or beside both lists: nothing is copied.
+    // The drag shows "no" there and the drag shape over the other list.
+    CRect rcFrame;
+    m_pFrame->GetWindowRect(&rcFrame);
+    const QPoint beside(rcFrame.right + 40, rcFrame.bottom + 40);
+    std::vector<Qt::CursorShape> shapes;
+    const auto note = [&](Qt::CursorShape shape) { shapes.push_back(shape); };
+    DragRowOver(*pLocal, RowOf(pLocal, "up.bin"), {FirstRowOf(*pRemote), FirstRowOf(*pLocal)}, note);
+    DragRowOver(*pLocal, RowOf(pLocal, "up.bin"), {beside}, note);
+    EXPECT_EQ(shapes, (std::vector<Qt::CursorShape>{Qt::DragCopyCursor, Qt::ForbiddenCursor, Qt::ForbiddenCursor}));
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_FALSE(QFile::exists(Server("up.bin")));
+
+    // Dropped on the site's list: sent there, without the Copy question.
+    DragRowOver(*pLocal, RowOf(pLocal, "up.bin"), {FirstRowOf(*pRemote)});
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_EQ(Sha256(Server("up.bin")), Sha256(QString::fromStdString(LocalPath("up.bin"))));
+    EXPECT_TRUE(answers.Asked().empty());
+    // The cursor is the list's own again.
+    EXPECT_FALSE(qobject_cast<QTreeWidget*>(GetWidget(pLocal))->viewport()->testAttribute(Qt::WA_SetCursor));
+
+    // And a file of the site dropped on the local list is fetched.
+    WriteFile(Server("down.bin"), down);
+    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Command(ID_FTP_REFRESH);
+    ASSERT_TRUE(Idle()) << Status();
+    Select(pRemote, {"down.bin"});
+    ASSERT_GT(RowOf(pRemote, "down.bin"), 0);
+    DragRowOver(*pRemote, RowOf(pRemote, "down.bin"), {FirstRowOf(*pLocal)});
+    ASSERT_TRUE(Idle()) << Status();
+    QFile fetched(QString::fromStdString(LocalPath("down.bin")));
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), down);
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_NE(RowOf(pLocal, "down.bin"), -1);
 }
 
 }  // namespace
