@@ -3,6 +3,7 @@
 #include "news/newsview.h"
 #include "news/postarticledlg.h"
 
+#include "news/inputdlg.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/newssource.h"
@@ -308,6 +309,18 @@ void CNewsView::EditItemProperties()
     }
     const int nRow = rows[0];
     CObject* pObject = m_outline.GetRowObject(nRow);
+    if (!pObject) {
+        // A row that stands for nothing has only its label to edit.
+        CInputDialog dlg(this);
+        dlg.m_strCaption = "Edit News Item Label";
+        dlg.m_strPrompt = "News Item:";
+        dlg.m_strText = m_outline.Rows().GetText(nRow, 0);
+        if (dlg.DoModal() == IDOK) {
+            m_outline.Rows().SetText(nRow, 0, dlg.m_strText);
+            m_wndTree.RepaintTree();
+        }
+        return;
+    }
     if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pObject)) {
         if (DYNAMIC_DOWNCAST(CFolderNewsSource, pSource))
             DeleteRowsBelow(nRow);

@@ -71,7 +71,13 @@ void CNewsSourceWizPage::ShowPicture(UINT nIDPicture)
     if (!pPicture)
         return;
     m_picture.DeleteObject();
-    pPicture->SetBitmap(m_picture.LoadBitmap(nIDPicture) ? &m_picture : nullptr);
+    if (!m_picture.LoadBitmap(nIDPicture)) {
+        pPicture->SetBitmap(nullptr);
+        return;
+    }
+    pPicture->SetBitmap(&m_picture);
+    const CSize size = m_picture.GetSize();
+    pPicture->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CNewsSourceWizPage::SetButtons(DWORD dwFlags)

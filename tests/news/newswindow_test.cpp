@@ -41,6 +41,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -436,6 +437,39 @@ TEST(NewsServersList, GoldenBytesAndTheSavedOrder)
     ASSERT_EQ(again.m_servers.GetSize(), 4);
     EXPECT_EQ(std::string(again.m_servers[0]), "news.b.example");
     EXPECT_EQ(std::string(again.m_servers[3]), "zeta");
+}
+
+// Properties on a row that stands for no object edits its label: the text
+// the user enters on OK, the old one kept on Cancel.
+TEST_F(CNewsWindowTest, PropertiesOfARowWithoutAnObjectEditsItsLabel)
+{
+    FillOutline();
+    CTreeRowList& rows = m_pView->GetOutline().Rows();
+    const int nRow = rows.AddRow("Loose label");
+    ASSERT_EQ(m_pView->GetOutline().GetRowObject(nRow), nullptr);
+    const int nCount = rows.GetCount();
+    m_pDoc->SetModifiedFlag(FALSE);
+    for (const auto& [nAnswer, pszTyped, pszAfter] :
+         {std::tuple{IDCANCEL, "Dropped", "Loose label"}, std::tuple{IDOK, "Kept label", "Kept label"}}) {
+        Select({nRow});
+        m_wizardAnswers.AnswerDialog([&, nAnswer = nAnswer, pszTyped = pszTyped](CWnd* pDlg) {
+            CString strCaption, strPrompt, strText;
+            pDlg->GetWindowText(strCaption);
+            pDlg->GetDlgItemText(1180, strPrompt);
+            pDlg->GetDlgItemText(1170, strText);
+            EXPECT_EQ(std::string(strCaption), "Edit News Item Label");
+            EXPECT_EQ(std::string(strPrompt), "News Item:");
+            EXPECT_EQ(std::string(strText), "Loose label");
+            pDlg->SetDlgItemText(1170, pszTyped);
+            if (nAnswer == IDOK)
+                pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+            return nAnswer;
+        });
+        m_pView->EditItemProperties();
+        EXPECT_EQ(std::string(rows.GetText(nRow, 0)), pszAfter);
+    }
+    EXPECT_EQ(rows.GetCount(), nCount);
+    EXPECT_FALSE(m_pDoc->IsModified()) << "a label is not the document's";
 }
 
 // ---- against servers

@@ -10,14 +10,22 @@
 #include "mail/folderstore.h"
 #include "net/nethost.h"
 #include "news/newssource.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/dc_p.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
+#include "resources/bitmaps.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -321,6 +329,65 @@ TEST_F(NewsWizardTest, MailingListPropertiesTakesTheFoldersNameForAnEmptyDisplay
     EXPECT_EQ(none.m_nFolderId, -1);
 }
 
+// New Folder runs Create Mail Folder: the folder made there is in the
+// dialog's tree, chosen, and saved with the store; a cancelled one is not made.
+TEST_F(NewsWizardTest, MailingListPropertiesNewFolderCreatesASavedFolderAndChoosesIt)
+{
+    const CString strMailbox = CString((m_home.path() + "/mailbox/").toLocal8Bit().constData());
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/mailbox"));
+    CDMFolder store;
+    store.SetMailboxDirectory(strMailbox);
+    ASSERT_EQ(store.Load(), 1);
+    const int nFolders = store.GetFolderCount();
+    auto findByName = [](const CDMFolder& folders, const char* pszName) -> CDMFolderEntry* {
+        for (int i = 0; i < folders.GetFolderCount(); ++i)
+            if (CDMFolderEntry* p = folders.GetFolderAt(i); p && std::string(p->m_strName) == pszName)
+                return p;
+        return nullptr;
+    };
+
+    CMailingListPropsDlg dlg(&store);
+    dlg.m_nFolderId = CDMFolder::idInbox;
+    m_answers.AnswerDialog([&](CWnd*) {
+        const int nRows = dlg.GetTree().GetRowCount();
+        m_answers.AnswerDialog([&](CWnd* pCreate) {
+            pCreate->SetDlgItemText(IDC_NEW_FOLDER_NAME, "Never made");
+            return IDCANCEL;
+        });
+        Click(&dlg, IDC_MAILLIST_NEW_FOLDER);
+        EXPECT_EQ(store.GetFolderCount(), nFolders);
+        EXPECT_EQ(dlg.GetTree().GetRowCount(), nRows);
+        EXPECT_EQ(dlg.GetTree().GetSelectedFolder(), store.FindFolder(CDMFolder::idInbox));
+
+        m_answers.AnswerDialog([&](CWnd* pCreate) {
+            pCreate->SetDlgItemText(IDC_NEW_FOLDER_NAME, "Velnaro list");
+            Click(pCreate, IDOK);
+            return IDCANCEL;
+        });
+        Click(&dlg, IDC_MAILLIST_NEW_FOLDER);
+        CDMFolderEntry* pNew = findByName(store, "Velnaro list");
+        EXPECT_NE(pNew, nullptr);
+        EXPECT_EQ(dlg.GetTree().GetRowCount(), nRows + 1);
+        EXPECT_GE(dlg.GetTree().FindFolderRow(pNew), 0);
+        EXPECT_EQ(dlg.GetTree().GetSelectedFolder(), pNew);
+        Click(&dlg, IDOK);
+        return IDCANCEL;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    CDMFolderEntry* pNew = findByName(store, "Velnaro list");
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(store.GetFolderCount(), nFolders + 1);
+    EXPECT_EQ(dlg.m_nFolderId, int(pNew->m_nFolderId));
+    EXPECT_EQ(std::string(dlg.m_strDisplayName.c_str()), "Velnaro list");
+
+    CDMFolder reread;
+    reread.SetMailboxDirectory(strMailbox);
+    ASSERT_EQ(reread.Load(), 1);
+    CDMFolderEntry* pSaved = findByName(reread, "Velnaro list");
+    ASSERT_NE(pSaved, nullptr) << "the store was saved";
+    EXPECT_EQ(pSaved->m_nFolderId, pNew->m_nFolderId);
+}
+
 TEST_F(NewsWizardTest, PostArticlePresetsTheServerOfThatNameAndBrowseNeedsALetterOrDigit)
 {
     Servers({"newsfeed.example", "news", "zeta.example"});
@@ -356,4 +423,60 @@ TEST_F(NewsWizardTest, PostArticlePresetsTheServerOfThatNameAndBrowseNeedsALette
         EXPECT_EQ(std::string(again.m_strServer.c_str()), c.chosen) << "preset \"" << c.preset << "\"";
         EXPECT_TRUE(again.m_strNewsgroup.IsEmpty()) << "OK with no group closes with none";
     }
+}
+
+// Each picture is found under its id, at its size, and no two of the
+// wizard's pictures are the same file.
+TEST_F(NewsWizardTest, TheNewsPicturesLoadAtTheirSizes)
+{
+    struct Case {
+        UINT nID;
+        CSize size;
+    };
+    const CSize wizard(112, 176);
+    std::vector<QImage> seen;
+    for (const Case& c : {Case{IDB_NEWSGROUP, CSize(16, 16)}, Case{IDB_NEWSWIZ_NEWSGROUP, wizard},
+                          Case{IDB_NEWSWIZ_WEBPAGE, wizard}, Case{IDB_NEWSWIZ_MAILLIST, wizard},
+                          Case{IDB_NEWSWIZ_GROUPS, wizard}, Case{IDB_NEWSWIZ_SUBSCRIBED, wizard},
+                          Case{IDB_NEWSWIZ_URL, wizard}, Case{IDB_NEWSWIZ_SERVER, wizard},
+                          Case{IDB_NEWSWIZ_ENTER, wizard}}) {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(c.nID)) << c.nID;
+        EXPECT_EQ(bitmap.GetSize(), c.size) << c.nID;
+        ASSERT_NE(GetPixmap(bitmap), nullptr);
+        const QImage image = GetPixmap(bitmap)->toImage();
+        for (const QImage& other : seen)
+            EXPECT_NE(image, other) << c.nID;
+        seen.push_back(image);
+    }
+}
+
+// The select page shows the picture of the kind chosen, at the picture's size.
+TEST_F(NewsWizardTest, TheSelectPagesPictureFollowsTheChoice)
+{
+    auto shown = [](CWnd* pPage) {
+        auto* pLabel = qobject_cast<QLabel*>(GetWidget(pPage->GetDlgItem(IDC_WIZ_PICTURE)));
+        return pLabel ? pLabel->pixmap().toImage() : QImage();
+    };
+    auto picture = [](UINT nID) {
+        CBitmap bitmap;
+        EXPECT_TRUE(bitmap.LoadBitmap(nID));
+        return GetPixmap(bitmap) ? GetPixmap(bitmap)->toImage() : QImage();
+    };
+    m_answers.AnswerDialog([&](CWnd* p) {
+        CPropertySheet* pSheet = Sheet(p);
+        CPropertyPage* pPage = pSheet->GetActivePage();
+        EXPECT_EQ(shown(pPage), picture(IDB_NEWSWIZ_NEWSGROUP));
+        CRect rc;
+        pPage->GetDlgItem(IDC_WIZ_PICTURE)->GetClientRect(&rc);
+        EXPECT_EQ(rc.Size(), CSize(112, 176));
+        Choose(pPage, kKinds, IDC_WIZ_WEBPAGE);
+        EXPECT_EQ(shown(pPage), picture(IDB_NEWSWIZ_WEBPAGE));
+        Choose(pPage, kKinds, IDC_WIZ_MAILLIST);
+        EXPECT_EQ(shown(pPage), picture(IDB_NEWSWIZ_MAILLIST));
+        pSheet->PressButton(PSBTN_NEXT);
+        EXPECT_EQ(shown(pSheet->GetActivePage()), picture(IDB_NEWSWIZ_SUBSCRIBED));
+        return IDCANCEL;
+    });
+    RunNewsSourceWizard(nullptr, m_pSlot);
 }
