@@ -12,11 +12,13 @@
 #include "core/velnaroapp.h"
 #include "resources/templates.h"
 #include "scene/monitors.h"
+#include "news/articlepage.h"
 #include "news/macronews.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/nntpheader.h"
 #include "mail/composetext.h"
+#include "mail/msgframe.h"
 #include "mail/msgowner.h"
 #include "news/newsserversdlg.h"
 #include "news/prefsnewspg.h"
@@ -163,6 +165,8 @@ public:
 class CNewsServerCheckHost : public CNntpNewsHost
 {
 public:
+    // Article bodies show as pages in the news reading window, when it is open.
+    CNntpArticlePage* CreateArticlePage() override { return StartNewsArticlePage(NewsArticleDocument()); }
     void ApplyCutLines(CString& strText) override
     {
         const std::vector<CString> texts = ReadCutLines(GetDataBaseDirectory() + "cutlines.dat");

@@ -86,13 +86,13 @@ void RegisterNewsDialogs()
     }});
 
     RegisterDialogResource({IDD_POST_ARTICLE, "Post Article", 260, 90, {
-        {DlgCtl::Static, IDC_POST_PROMPT, "", 7, 7, 190, 8, 0},
-        {DlgCtl::Edit, IDC_POST_NEWSGROUP, "", 7, 18, 190, 12, WS_TABSTOP},
-        {DlgCtl::Static, IDC_POST_SERVER_PROMPT, "News &server:", 7, 38, 130, 8, 0},
-        {DlgCtl::ComboBox, IDC_POST_SERVER, "", 7, 49, 130, 80, CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL},
-        {DlgCtl::PushButton, IDC_POST_BROWSE, "&Browse...", 143, 48, 54, 14, 0},
-        {DlgCtl::Static, IDC_POST_STATUS, "", 7, 38, 190, 8, 0},
-        {DlgCtl::Progress, IDC_POST_PROGRESS, "", 7, 52, 190, 10, 0},
+        {DlgCtl::Static, IDC_POST_PROMPT, "", 7, 5, 190, 16, 0},
+        {DlgCtl::Edit, IDC_POST_NEWSGROUP, "", 7, 22, 190, 12, WS_TABSTOP},
+        {DlgCtl::Static, IDC_POST_SERVER_PROMPT, "News &server:", 7, 41, 130, 8, 0},
+        {DlgCtl::ComboBox, IDC_POST_SERVER, "", 7, 52, 130, 80, CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL},
+        {DlgCtl::PushButton, IDC_POST_BROWSE, "&Browse...", 143, 51, 54, 14, 0},
+        {DlgCtl::Static, IDC_POST_STATUS, "", 7, 41, 190, 8, 0},
+        {DlgCtl::Progress, IDC_POST_PROGRESS, "", 7, 55, 190, 10, 0},
         {DlgCtl::DefPushButton, IDOK, "OK", 203, 7, 50, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 203, 24, 50, 14, 0},
     }});
@@ -116,11 +116,11 @@ void RegisterNewsDialogs()
     // The News Wizard's pages: each shows its picture at the left.
     RegisterDialogResource({IDD_NEWSWIZ_SELECT, "Select News Source", 276, 140, {
         {DlgCtl::Static, IDC_WIZ_PICTURE, "", 7, 7, 80, 120, 0},
-        {DlgCtl::Static, kStatic, "What kind of news source do you want to add?", 96, 7, 172, 10, 0},
-        {DlgCtl::AutoRadioButton, IDC_WIZ_NEWSGROUP, "&Usenet newsgroup", 104, 22, 160, 10, WS_GROUP | WS_TABSTOP},
-        {DlgCtl::AutoRadioButton, IDC_WIZ_WEBPAGE, "&World Wide Web page", 104, 36, 160, 10, 0},
-        {DlgCtl::AutoRadioButton, IDC_WIZ_MAILLIST, "&Mailing List", 104, 50, 160, 10, 0},
-        {DlgCtl::Static, IDC_WIZ_DESCRIPTION, "", 96, 70, 172, 56, 0},
+        {DlgCtl::Static, kStatic, "What kind of news source do you want to add?", 96, 7, 172, 18, 0},
+        {DlgCtl::AutoRadioButton, IDC_WIZ_NEWSGROUP, "&Usenet newsgroup", 104, 28, 160, 10, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::AutoRadioButton, IDC_WIZ_WEBPAGE, "&World Wide Web page", 104, 42, 160, 10, 0},
+        {DlgCtl::AutoRadioButton, IDC_WIZ_MAILLIST, "&Mailing List", 104, 56, 160, 10, 0},
+        {DlgCtl::Static, IDC_WIZ_DESCRIPTION, "", 96, 76, 172, 52, 0},
     }});
     RegisterDialogResource({IDD_NEWSWIZ_GROUP_CHOICE, "Newsgroups", 276, 140, {
         {DlgCtl::Static, IDC_WIZ_PICTURE, "", 7, 7, 80, 120, 0},

@@ -1,6 +1,12 @@
 // The NNTP client against INN: a private server started from a configuration
 // written into a temporary directory, on a free loopback port that port 119
 // is mapped to, and shut down at the end.
+#include "browser/htmldocument.h"
+#include "browser/memorycatch.h"
+#include "html/element.h"
+#include "mail/msgframe.h"
+#include "mail/msgwindows.h"
+#include "net/asynctask.h"
 #include "news/newsservers.h"
 #include "news/newswiring.h"
 #include "news/nntpheader.h"
@@ -162,6 +168,43 @@ TEST_F(InnTest, BodyShowsLinesStartingWithADotOnce)
     CTraceSink sink;
     RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", 1, &group); });
     EXPECT_EQ(sink.articleText, "\r\n\r\n.dot line\r\n..two dots\r\nplain\r\n");
+}
+
+// With the news reading window open, a body streams into its page through
+// the message converter; the next article's body replaces that page.
+TEST_F(InnTest, BodiesShowAsPagesOfTheNewsReadingWindow)
+{
+    RegisterVelnaroResources();
+    RegisterMessageWindows();
+    SetNntpNewsHost(&NewsServerCheckHost());
+    CMailBodyFrame* pReader = GetNewsReaderFrame();
+    ASSERT_NE(pReader, nullptr);
+    CHtmlDocument* pDocument = NewsArticleDocument();
+    ASSERT_NE(pDocument, nullptr);
+    CNNTPNewsSource group;
+    group.SetGroup("alt.velnaro");
+    auto show = [&](LONG nArticle) {
+        CTraceSink sink;
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", nArticle, &group); });
+        // The page is read by the live-object queue, which the program steps when idle.
+        EXPECT_TRUE(RunEventsUntil([] {
+            PollNextTask();
+            return TBrowserCatch::GetLiveCount() == 0;
+        }));
+        std::string source, text;
+        pDocument->GetText(RTF_SOURCE, source);
+        pDocument->GetText(RTF_PLAIN, text);
+        return std::pair{source, text};
+    };
+    const auto [source, text] = show(1);
+    EXPECT_EQ(source.rfind("<PRE WRAP>", 0), 0u) << source;
+    EXPECT_NE(source.find(".dot line\r\n..two dots\r\nplain\r\n"), std::string::npos) << source;
+    EXPECT_NE(text.find("plain"), std::string::npos) << text;
+    const auto [source2, text2] = show(2);
+    EXPECT_NE(source2.find("text 2"), std::string::npos) << source2;
+    EXPECT_EQ(source2.find("dot line"), std::string::npos) << "the page of the article before is gone";
+    pReader->DestroyWindow();
+    EXPECT_EQ(CMemoryBuffer::GetLiveCount(), 0);
 }
 
 TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
