@@ -39,7 +39,9 @@ struct BufferTable {
 
 BufferTable& Table()
 {
-    static BufferTable s_table;
+    // Never destroyed: a catcher the task queue deletes at exit still looks
+    // its buffer up here, and the queue goes after any static of this file.
+    static BufferTable& s_table = *new BufferTable;
     return s_table;
 }
 }  // namespace
