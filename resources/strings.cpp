@@ -181,6 +181,15 @@ const StringTableEntry kStrings[] = {
     {ID_SETUP_USERS, "Set up Users"},
     {ID_SETUP_CONTENT_FILTER, "Set up the content filter\nContent Filter"},
     {ID_STOP_RETRIEVING, "Stops all retrieving of information from the Internet\nStop Retrieving"},
+    // The news window's tool bar buttons: what the status bar says, and the
+    // tip and label under the picture.
+    {ID_NEWS_ADD_SOURCE, "Adds a news source to this monitor\nAdd News Source"},
+    {ID_NEWS_COMPOSE, "Writes a new article\nCompose"},
+    {ID_EDIT_FIND, "Finds a text\nFind"},
+    {ID_NEWS_REPLY_POSTING, "Posts a public reply to the selected article\nPublic Reply"},
+    {ID_NEWS_REPLY_MAIL, "Sends a private e-mail reply to the author of the selected article\nPrivate Reply"},
+    {ID_NEWS_UPDATE_NOW, "Retrieves the new articles of the selected source\nUpdate Now"},
+    {ID_NEWS_MONITOR_PROPERTIES, "Changes the properties of this news monitor\nMonitor Properties"},
     {ID_TAKE_TOUR, "Take the tour\nTour"},
     {ID_SETUP_WIZARD, "Setup &Wizard..."},
     {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
