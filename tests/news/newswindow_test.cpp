@@ -401,8 +401,9 @@ TEST(NewsCutLines, TheFileIsReadWithoutCommentsBlanksOrCase)
 }
 
 // Both tool bar bitmaps (plain, and with text under the pictures) hold one
-// 16 x 15 picture for each of the nine buttons, in the buttons' order.
-TEST(NewsToolBar, BothBitmapsHoldAPictureForEachButton)
+// 16 x 15 picture for each of the nine buttons, in the buttons' order; the
+// outline's row pictures are there.
+TEST(NewsToolBar, BothBitmapsHoldAPictureForEachButtonAndTheRowPicturesAreThere)
 {
     RegisterVelnaroResources();
     for (int nId : {int(IDR_NEWS), 280}) {
@@ -411,6 +412,10 @@ TEST(NewsToolBar, BothBitmapsHoldAPictureForEachButton)
         EXPECT_EQ(strip.width(), 9 * 16) << nId;
         EXPECT_EQ(strip.height(), 15) << nId;
     }
+    // The outline rows' pictures: a new article read, a series with every
+    // part, a series still missing parts.
+    for (int nId : {341, 329, 482})
+        EXPECT_FALSE(QPixmap(QString(":/res/bitmap/%1.png").arg(nId)).isNull()) << nId;
 }
 
 TEST(NewsServersList, GoldenBytesAndTheSavedOrder)

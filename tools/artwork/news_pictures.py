@@ -2,8 +2,12 @@
 """Draws the news window's tool bar strip (Add News Source, Compose,
 Properties, Search for Subjects, Public Posting Reply, Private E-mail Reply,
 Update Now, Monitor Properties, Stop Retrieving; 16 x 15 each, in the order
-of the tool bar's buttons) into resources/res/toolbar/news.png, with the
-address book's palette and PNG writer and pictures the other windows share.
+of the tool bar's buttons) into resources/res/toolbar/news.png, and the
+outline rows' pictures (a new article already read, a part of a series or a
+series with every part, a series still missing parts; 16 x 16) into
+resources/res/bitmap/newsread.png, newsparts.png and newspartial.png, with
+the address book's palette and PNG writer and pictures the other windows
+share.
 
     tools/artwork/news_pictures.py
 """
@@ -57,6 +61,34 @@ def monitor_properties():
     return c.lines()
 
 
+def read_mark():
+    # An opened page with a green tick.
+    c = Canvas()
+    c.box(1, 2, 10, 13, "k", "w")
+    for y in (5, 7, 9, 11):
+        c.line(3, y, 8, y, "g")
+    c.line(8, 9, 10, 11, "n")
+    c.line(10, 11, 14, 4, "n")
+    c.line(9, 9, 10, 10, "n")
+    return c.lines()
+
+
+def parcel(complete):
+    # A parcel of parts; a series still missing parts has a gap in it.
+    c = Canvas()
+    c.box(1, 4, 14, 13, "k", "o")
+    c.line(1, 4, 4, 1, "k")
+    c.line(14, 4, 11, 1, "k")
+    c.line(4, 1, 11, 1, "k")
+    c.line(7, 4, 7, 13, "y")
+    c.line(8, 4, 8, 13, "y")
+    if not complete:
+        c.box(10, 8, 13, 12, "k", "w")
+    return c.lines()
+
+
+ROW_PICTURES = {"newsread.png": read_mark(), "newsparts.png": parcel(True), "newspartial.png": parcel(False)}
+
 BUTTONS = [
     add_source(), PICTURES["new"], rows(PROPERTIES, 15), rows(SEARCH, 15), PICTURES["public"],
     PICTURES["reply"], update_now(), monitor_properties(), rows(STOP, 15),
@@ -66,6 +98,8 @@ BUTTONS = [
 def main():
     strip = ["".join(image[y] for image in BUTTONS) for y in range(15)]
     png(os.path.join(ROOT, "toolbar", "news.png"), strip)
+    for name, picture in ROW_PICTURES.items():
+        png(os.path.join(ROOT, "bitmap", name), picture + ["." * 16])
 
 
 if __name__ == "__main__":
