@@ -4,6 +4,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/wndextra.h"
 
+#include <QEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <string>
@@ -45,6 +46,26 @@ public:
 private:
     QListWidget* m_pList;
 };
+
+// A list that gains the focus with nothing chosen keeps nothing chosen: the
+// view would make its first row the current one, which the list reports as
+// the user's choice.
+class CNoChoiceOnFocus : public QObject {
+public:
+    explicit CNoChoiceOnFocus(QListWidget* pList) : QObject(pList), m_pList(pList) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // Setting "no current row" outright tells the view one was chosen.
+        if (e->type() == QEvent::FocusIn && m_pList->currentRow() < 0) {
+            QSignalBlocker block(m_pList);
+            m_pList->setCurrentIndex(QModelIndex());
+        }
+        return false;
+    }
+
+private:
+    QListWidget* m_pList;
+};
 }  // namespace
 
 QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD dwStyle)
@@ -58,6 +79,7 @@ QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD dwStyle)
         QObject::connect(l, &QListWidget::itemSelectionChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
     } else {
         QObject::connect(l, &QListWidget::currentRowChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
+        l->installEventFilter(new CNoChoiceOnFocus(l));
     }
     QObject::connect(l, &QListWidget::itemDoubleClicked, l, [self] { NotifyParent(self, LBN_DBLCLK); });
     return l;

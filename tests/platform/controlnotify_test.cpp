@@ -209,3 +209,29 @@ TEST(ControlNotify, EditsTellWhenTheyGainAndLoseTheFocus)
     EXPECT_EQ(dlg.m_seen, expected);
     dlg.DestroyWindow();
 }
+
+TEST(ControlNotify, AListGainingTheFocusChoosesNothing)
+{
+    RegisterTemplate();
+    CTakeOverDlg dlg;
+    ASSERT_TRUE(dlg.Create(kNotifyDlg));
+    for (int round = 0; round < 2; ++round) {
+        // Again after the list was emptied and filled anew.
+        dlg.m_list.ResetContent();
+        dlg.m_list.AddString("one");
+        dlg.m_list.AddString("two");
+        dlg.m_seen.clear();
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(GetWidget(&dlg.m_list), &in);
+        EXPECT_EQ(dlg.m_list.GetCurSel(), LB_ERR);
+        EXPECT_TRUE(dlg.m_seen.empty());
+        // The user's first key chooses.
+        Key(dlg.m_list, Qt::Key_Down);
+        EXPECT_NE(dlg.m_list.GetCurSel(), LB_ERR);
+        const std::vector<Seen> expected = {{WM_COMMAND, kList, LBN_SELCHANGE, dlg.m_list.m_hWnd}};
+        EXPECT_EQ(dlg.m_seen, expected);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(GetWidget(&dlg.m_list), &out);
+    }
+    dlg.DestroyWindow();
+}

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Shoots the account, rating, library and monitor dialogs and the scene
-# editor in a real X window (Xvfb). A first start is walked through the set-up
-# wizard; then File > Set Up > Users... gives User Setup and, with its
-# Properties button, User Properties; File > Set Up > Wardlyne... gives the
-# Private Rating List and, with Create..., Rate URL. The library sign leads
-# to the library scene, whose Library Setup gives Library Management (and its
-# New Book button Book Properties); the news sign leads to the newsroom, where
-# a monitor's menu gives Monitor Properties. A second start in edit mode shows
-# the editing tool bar, the sprite menu and a sprite's properties.
+# Shoots the account, rating and library dialogs in a real X window (Xvfb).
+# A first start is walked through the set-up wizard; then File > Set Up >
+# Users... gives User Setup and, with its Properties button, User Properties;
+# File > Set Up > Wardlyne... gives the Private Rating List. The library sign
+# leads to the library scene, whose Library Setup gives Library Management
+# (and its New Book button Book Properties). Rate URL, the monitor dialogs
+# and the scene editor are editor.sh's.
 #
 #   tools/screenshots/users.sh [output directory]
 set -euo pipefail
@@ -33,17 +31,10 @@ gone "User Properties"
 xdotool key Escape
 gone "User Setup"
 
-# File > Set Up > Wardlyne...; then Create...
+# File > Set Up > Wardlyne...
 click Velnaro 18 8
 xdotool key u w Return
 shot "Private Rating List" private-rating-list
-if open "Private Rating List" "Rate URL" 410 58; then   # Create...
-    xdotool type "www.example.com/games/"
-    xdotool key alt+r Down Down Return
-    shot "Rate URL" rate-url
-    xdotool key Escape
-    gone "Rate URL"
-fi
 xdotool key Escape
 gone "Private Rating List"
 
@@ -76,13 +67,4 @@ xdotool key alt+c
 gone "Library Management"
 '
 
-# A second start in edit mode, into the newsroom: the monitor menu, then the
-# desk with the editing tool bar and a sprite's menu.
-on_display '
-start_program "scripts/run editmode"
-win Velnaro >/dev/null
-sleep 2
-import -window root "$OUT/scene-editor.png"
-echo "$SHOTS_NAME: scene-editor.png"
-'
 ls -l "$out"
