@@ -2,104 +2,73 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/msgbox.h"
-#include <QtMultimedia/QAudioDevice>
-#include <QtMultimedia/QAudioFormat>
-#include <QtMultimedia/QAudioSink>
-#include <QBuffer>
+#include "platform/soundout/soundsink.h"
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
-#include <QtMultimedia/QMediaDevices>
-#include <string>
 #include <QPointer>
 #include <QTimer>
+#include <climits>
 #include <cstring>
-#include <memory>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 DWORD Dword(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 WORD Word(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 
-// The one sound playing: a new one replaces it, as in the service.
-class CSoundOutput : public QObject {
-public:
-    ~CSoundOutput() override { Stop(); }
-
-    void Stop()
-    {
-        if (m_sink) {
-            m_sink->disconnect(this);
-            m_sink->stop();
-            m_sink.reset();
-        }
-        m_buffer.reset();
-        m_bPlaying = false;
-    }
-
-    bool IsPlaying() const { return m_bPlaying; }
-
-    // Starts the samples; FALSE when there is no output device.
-    bool Start(CWaveData wave, bool loop)
-    {
-        Stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return false;
-        QAudioFormat format;
-        format.setSampleRate(int(wave.nSamplesPerSec));
-        format.setChannelCount(wave.nChannels);
-        format.setSampleFormat(wave.wBitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            return false;
-        m_data = QByteArray(reinterpret_cast<const char*>(wave.samples.data()), qsizetype(wave.samples.size()));
-        m_buffer = std::make_unique<QBuffer>(&m_data);
-        m_buffer->open(QIODevice::ReadOnly);
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        m_bLoop = loop;
-        QObject::connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            if (state != QAudio::IdleState || !m_sink)
-                return;
-            if (m_bLoop && m_buffer) {
-                m_buffer->seek(0);
-                return;
-            }
-            // Finished: let go of the device from the event loop, not from
-            // inside the sink's own signal.
-            m_bPlaying = false;
-            QTimer::singleShot(0, this, [this] {
-                if (!m_bPlaying)
-                    Stop();
-            });
-        });
-        m_sink->start(m_buffer.get());
-        m_bPlaying = m_sink->error() == QAudio::NoError;
-        return m_bPlaying;
-    }
-
-    // Milliseconds of sound in the samples.
-    static int Duration(const CWaveData& wave)
-    {
-        const double bytesPerSecond = double(wave.nSamplesPerSec) * wave.nBlockAlign;
-        return bytesPerSecond > 0 ? int(1000.0 * double(wave.samples.size()) / bytesPerSecond) : 0;
-    }
-
-private:
-    QByteArray m_data;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QAudioSink> m_sink;
-    bool m_bLoop = false;
-    bool m_bPlaying = false;
-};
-
-CSoundOutput* Output()
+// The sound output module, loaded once, when the first sound plays. It lies
+// in lib/velnaro beside or above the program's folder (the build tree keeps
+// programs one or two folders down, an installation in bin/).
+ISoundSink* LoadSoundSink()
 {
-    static QPointer<CSoundOutput> output;
-    if (!output && QCoreApplication::instance()) {
-        output = new CSoundOutput;
-        output->setParent(QCoreApplication::instance());
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return nullptr;
+    std::string dir(exe, size_t(n));
+    dir.erase(dir.rfind('/'));
+    for (const char* rel : {"/lib/velnaro/", "/../lib/velnaro/", "/../../lib/velnaro/"}) {
+        const std::string path = dir + rel + "velnaro-soundout.so";
+        if (::access(path.c_str(), R_OK) != 0)
+            continue;
+        // Kept loaded for the rest of the run: the sink lives in it.
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            return nullptr;
+        auto create = reinterpret_cast<ISoundSink* (*)()>(::dlsym(module, VELNARO_SOUND_SINK_ENTRY));
+        return create ? create() : nullptr;
     }
-    return output;
+    return nullptr;
+}
+
+// The one sink, made with the application and gone with it; without the
+// module or an application there is none and sounds are silent. Only a sound
+// to play loads the module (bLoad); stopping and asking need no sink that
+// has not been made.
+ISoundSink* Output(bool bLoad)
+{
+    static QPointer<QObject> owner;  // the application the sink belongs to
+    static ISoundSink* sink = nullptr;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    if (owner != app) {
+        // A new application (tests make several): the old sink went with the old one.
+        if (!bLoad)
+            return nullptr;
+        owner = app;
+        sink = LoadSoundSink();
+    }
+    return sink;
+}
+
+// Milliseconds of sound in the samples.
+int Duration(const CWaveData& wave)
+{
+    const double bytesPerSecond = double(wave.nSamplesPerSec) * wave.nBlockAlign;
+    return bytesPerSecond > 0 ? int(1000.0 * double(wave.samples.size()) / bytesPerSecond) : 0;
 }
 
 bool ReadWaveFile(LPCTSTR path, CWaveData& wave)
@@ -172,7 +141,7 @@ BOOL ParseWave(const BYTE* data, size_t size, CWaveData& wave)
 
 BOOL PlaySound(LPCTSTR pszSound, HMODULE, DWORD fdwSound)
 {
-    CSoundOutput* output = Output();
+    ISoundSink* output = Output(false);
     if (!pszSound || (fdwSound & SND_PURGE)) {
         if (output)
             output->Stop();
@@ -188,10 +157,12 @@ BOOL PlaySound(LPCTSTR pszSound, HMODULE, DWORD fdwSound)
             MessageBeep(0);
         return FALSE;
     }
+    output = Output(true);
     if (!output)
         return TRUE;
-    const int duration = CSoundOutput::Duration(wave);
-    if (!output->Start(std::move(wave), (fdwSound & SND_LOOP) && (fdwSound & SND_ASYNC)))
+    const int duration = Duration(wave);
+    if (!output->Start(wave.samples.data(), wave.samples.size(), int(wave.nSamplesPerSec), wave.nChannels,
+                       wave.wBitsPerSample, (fdwSound & SND_LOOP) && (fdwSound & SND_ASYNC)))
         return TRUE;  // no output device: the sound is silent
     if (!(fdwSound & SND_ASYNC)) {
         // Synchronous: wait for the end, serving events meanwhile.
@@ -217,6 +188,6 @@ BOOL sndPlaySound(LPCTSTR lpszSound, UINT fuSound)
 
 BOOL IsSoundPlaying()
 {
-    CSoundOutput* output = Output();
+    ISoundSink* output = Output(false);
     return output && output->IsPlaying();
 }

@@ -3,9 +3,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
+
+// Whether a shared object whose path holds name is mapped into this process.
+bool IsLoaded(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos)
+            return true;
+    return false;
+}
 
 void Put(std::vector<uint8_t>& v, uint32_t x, int n)
 {
@@ -115,8 +126,16 @@ TEST(SoundTest, PlaysAsynchronouslyAndFailsQuietly)
     }
     EXPECT_FALSE(PlaySound(bad.c_str(), nullptr, SND_FILENAME | SND_NODEFAULT));
     EXPECT_FALSE(PlaySound((good + ".missing").c_str(), nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC));
-    // Played (or silent without a device); the file may go at once.
+    EXPECT_TRUE(PlaySound(nullptr, nullptr, SND_PURGE));
+    EXPECT_FALSE(IsSoundPlaying());
+    // Nothing played yet: the sound output and Qt Multimedia are not loaded.
+    EXPECT_FALSE(IsLoaded("velnaro-soundout.so"));
+    EXPECT_FALSE(IsLoaded("libQt6Multimedia"));
+    // Played (or silent without a device); the file may go at once. The
+    // first sound loads the output module, found beside the program.
     EXPECT_TRUE(PlaySound(good.c_str(), nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC));
+    EXPECT_TRUE(IsLoaded("velnaro-soundout.so"));
+    EXPECT_TRUE(IsLoaded("libQt6Multimedia"));
     QFile::remove(QString::fromStdString(good));
     EXPECT_TRUE(PlaySound(nullptr, nullptr, 0));
     EXPECT_FALSE(IsSoundPlaying());
