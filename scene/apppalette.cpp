@@ -77,51 +77,75 @@ void CreateApplicationPalette()
     ApplicationPalette.CreatePalette(entries, 256);
 }
 
-// The same answer as GetNearestPaletteIndex for every cell (least squared
-// distance, the first of equals), without measuring every colour each time:
-// the colours are sorted by red and searched outwards from the cell's red,
-// each direction ending where the red difference alone exceeds the best
-// distance so far. The neighbouring cell's answer gives a close first bound.
-void ComputeNearestColorTable(const CDIBPalette& palette, BYTE* table)
-{
+namespace {
+// The same answer as GetNearestPaletteIndex (least squared distance, the
+// first of equals), without measuring every colour each time: the colours
+// are sorted by red and searched outwards from the cell's red, each direction
+// ending where the red difference alone exceeds the best distance so far.
+class CNearestSearch {
+public:
+    explicit CNearestSearch(const CDIBPalette& palette)
+    {
+        m_colours.reserve(size_t(palette.GetEntryCount()));
+        for (int i = 0; i < palette.GetEntryCount(); ++i) {
+            const PALETTEENTRY& e = palette.Entry(i);
+            m_colours.push_back({e.peRed, e.peGreen, e.peBlue, i});
+        }
+        std::sort(m_colours.begin(), m_colours.end(),
+                  [](const Colour& a, const Colour& b) { return a.r != b.r ? a.r < b.r : a.index < b.index; });
+    }
+
+    // Where the colours of red r and more begin.
+    int Start(int r) const
+    {
+        return int(std::lower_bound(m_colours.begin(), m_colours.end(), r,
+                                    [](const Colour& c, int red) { return c.r < red; }) -
+                   m_colours.begin());
+    }
+
+    // The palette index nearest to (r, g, b). hint is the position of a close
+    // colour (the neighbouring cell's answer) for a tight first bound, or -1;
+    // it is replaced by the position of the answer.
+    int Find(int r, int g, int b, int start, int& hint) const
+    {
+        const int n = int(m_colours.size());
+        int best = -1, bestDist = INT32_MAX, bestIndex = 0;
+        auto consider = [&](int at) {
+            const Colour& c = m_colours[size_t(at)];
+            const int d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
+            if (d < bestDist || (d == bestDist && c.index < bestIndex)) {
+                bestDist = d;
+                bestIndex = c.index;
+                best = at;
+            }
+        };
+        if (hint >= 0)
+            consider(hint);
+        for (int i = start; i < n && (m_colours[size_t(i)].r - r) * (m_colours[size_t(i)].r - r) <= bestDist; ++i)
+            consider(i);
+        for (int i = start - 1; i >= 0 && (r - m_colours[size_t(i)].r) * (r - m_colours[size_t(i)].r) <= bestDist; --i)
+            consider(i);
+        hint = best;
+        return bestIndex;
+    }
+
+private:
     struct Colour {
         int r, g, b, index;
     };
-    std::vector<Colour> colours;
-    colours.reserve(size_t(palette.GetEntryCount()));
-    for (int i = 0; i < palette.GetEntryCount(); ++i) {
-        const PALETTEENTRY& e = palette.Entry(i);
-        colours.push_back({e.peRed, e.peGreen, e.peBlue, i});
-    }
-    std::sort(colours.begin(), colours.end(),
-              [](const Colour& a, const Colour& b) { return a.r != b.r ? a.r < b.r : a.index < b.index; });
-    const int n = int(colours.size());
-    int hint = -1;  // position in colours of the last cell's answer
+    std::vector<Colour> m_colours;
+};
+}  // namespace
+
+void ComputeNearestColorTable(const CDIBPalette& palette, BYTE* table)
+{
+    const CNearestSearch search(palette);
+    int hint = -1;
     for (int r = 0; r <= 248; r += 8) {
-        const int start = int(std::lower_bound(colours.begin(), colours.end(), r,
-                                               [](const Colour& c, int red) { return c.r < red; })
-                              - colours.begin());
+        const int start = search.Start(r);
         for (int g = 0; g <= 248; g += 8)
-            for (int b = 0; b <= 248; b += 8) {
-                int best = -1, bestDist = INT32_MAX, bestIndex = 0;
-                auto consider = [&](int at) {
-                    const Colour& c = colours[size_t(at)];
-                    const int d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
-                    if (d < bestDist || (d == bestDist && c.index < bestIndex)) {
-                        bestDist = d;
-                        bestIndex = c.index;
-                        best = at;
-                    }
-                };
-                if (hint >= 0)
-                    consider(hint);
-                for (int i = start; i < n && (colours[size_t(i)].r - r) * (colours[size_t(i)].r - r) <= bestDist; ++i)
-                    consider(i);
-                for (int i = start - 1; i >= 0 && (r - colours[size_t(i)].r) * (r - colours[size_t(i)].r) <= bestDist; --i)
-                    consider(i);
-                hint = best;
-                table[ColorTableIndex(r, g, b)] = BYTE(bestIndex);
-            }
+            for (int b = 0; b <= 248; b += 8)
+                table[ColorTableIndex(r, g, b)] = BYTE(search.Find(r, g, b, start, hint));
     }
 }
 
@@ -131,9 +155,11 @@ namespace {
 // the cell of every palette colour and an even spread of other cells.
 bool TableMatchesPalette(const CDIBPalette& palette, const BYTE* table)
 {
+    const CNearestSearch search(palette);
     auto check = [&](int r, int g, int b) {
         r &= ~7, g &= ~7, b &= ~7;
-        return table[ColorTableIndex(r, g, b)] == palette.GetNearestPaletteIndex(RGB(BYTE(r), BYTE(g), BYTE(b)));
+        int hint = -1;
+        return table[ColorTableIndex(r, g, b)] == search.Find(r, g, b, search.Start(r), hint);
     };
     for (int i = 0; i < palette.GetEntryCount(); ++i) {
         const PALETTEENTRY& e = palette.Entry(i);

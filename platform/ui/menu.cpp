@@ -390,13 +390,39 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     return TRUE;
 }
 
+namespace {
+// Takes off what an earlier build put on the bar. The pop-ups go later, as a
+// replaced bar would: the redraw may come from one of their own signals.
+void ClearBar(QMenuBar* bar)
+{
+    const QList<QAction*> actions = bar->actions();
+    for (QAction* a : actions) {
+        bar->removeAction(a);
+        QObject* item = a->menu<QMenu*>();
+        if (!item && a->parent() == bar)
+            item = a;
+        if (item) {
+            item->setParent(nullptr);
+            item->deleteLater();
+        }
+    }
+}
+}  // namespace
+
 void BuildMenuBar(const CMenu& menu, QMainWindow* window, CWnd* owner)
 {
     auto d = Lookup(menu.m_hMenu);
-    QMenuBar* bar = new QMenuBar(window);
+    // The window's bar is kept and filled again: a new Qt menu bar loads its
+    // style's pictures each time, which made every redraw of the menu slow.
+    QMenuBar* bar = qobject_cast<QMenuBar*>(window->menuWidget());
+    if (bar)
+        ClearBar(bar);
+    else
+        bar = new QMenuBar(window);
     if (d)
         AddItems(bar, d, owner);
-    window->setMenuBar(bar);
+    if (window->menuWidget() != bar)
+        window->setMenuBar(bar);
 }
 
 void BuildMenuBar(const CMenu& menu, QWidget* window, CWnd* owner)
