@@ -1,11 +1,13 @@
 // Start-up: the program's start in a fresh home (the installation data copied
-// in) and in a home of an earlier start, next to a bare Qt main window's start.
+// in) and in a home of an earlier start, next to a Qt main window's start in
+// a program that links Qt Widgets alone (bench_startup_qt, beside this one).
 // Each start is a process of its own: this program runs itself as
 //   bench_startup --start=velnaro [--home=DIR] [--steps]   (a fresh home when none given)
-//   bench_startup --start=qt
-//   bench_startup --start=qt-menus   (a Qt main window with menus, tool bar and status text)
+// and the yardstick as
+//   bench_startup_qt --start=qt         (a bare main window)
+//   bench_startup_qt --start=qt-menus   (with menus, tool bar and status text)
 // and each child ends as soon as its event loop has run once with the main
-// window up. Those two command lines can also be timed from outside; --steps
+// window up. Those command lines can also be timed from outside; --steps
 // prints the process's CPU and wall time and page faults at each step of the start.
 #include "core/appservices.h"
 #include "core/tracesink.h"
@@ -18,11 +20,6 @@
 #include "scene/scenewiring.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -76,40 +73,6 @@ std::string MakeHome()
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-int StartBareQt(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Peer");
-    w.resize(640, 480);
-    w.show();
-    EndAfterFirstTurn();
-    return app.exec();
-}
-
-// A main window with what a real one carries: a menu bar, a tool bar and a
-// status bar with text. Not the target's yardstick (the bare window is), but
-// it shows how much of the difference is Qt's own cost of such a window.
-int StartQtWithMenus(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Peer");
-    for (const char* title : {"&File", "&Edit", "&View", "&Go", "&Tools", "&Help"}) {
-        QMenu* menu = w.menuBar()->addMenu(title);
-        for (const char* item : {"&Open...", "&Save", "&Close", "E&xit"})
-            menu->addAction(item);
-    }
-    QToolBar* bar = w.addToolBar("Main");
-    for (const char* item : {"Back", "Forward", "Stop", "Home", "Search", "Mail", "News", "Print"})
-        bar->addAction(item);
-    w.statusBar()->showMessage("Ready");
-    w.resize(640, 480);
-    w.show();
-    EndAfterFirstTurn();
-    return app.exec();
-}
-
 int StartVelnaro(int argc, char** argv, std::string home, bool steps)
 {
     if (steps)
@@ -152,21 +115,35 @@ int StartVelnaro(int argc, char** argv, std::string home, bool steps)
     return theApp.Run();
 }
 
-// Runs this program with the given words and waits for it; the exit status.
-int RunSelf(const std::vector<std::string>& words)
+// Runs a program (this one when none is named) with the given words and
+// waits for it; the exit status.
+int RunProgram(const std::string& program, const std::vector<std::string>& words)
 {
     pid_t pid = ::fork();
     if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>("bench_startup")};
+        std::vector<char*> argv{const_cast<char*>(program.empty() ? "bench_startup" : program.c_str())};
         for (const std::string& w : words)
             argv.push_back(const_cast<char*>(w.c_str()));
         argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
+        ::execv(program.empty() ? "/proc/self/exe" : program.c_str(), argv.data());
         ::_exit(127);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+int RunSelf(const std::vector<std::string>& words) { return RunProgram(std::string(), words); }
+
+// The yardstick program, beside this one.
+std::string PeerProgram()
+{
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return "bench_startup_qt";
+    std::string path(exe, size_t(n));
+    return path.substr(0, path.rfind('/') + 1) + "bench_startup_qt";
 }
 
 void RemoveTree(const std::string& dir)
@@ -206,7 +183,7 @@ BENCHMARK(BM_StartVelnaroSecondStart)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_StartBareQtMainWindow(benchmark::State& state)
 {
     for (auto _ : state)
-        if (RunSelf({"--start=qt"}) != 0)
+        if (RunProgram(PeerProgram(), {"--start=qt"}) != 0)
             state.SkipWithError("start failed");
 }
 BENCHMARK(BM_StartBareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
@@ -214,7 +191,7 @@ BENCHMARK(BM_StartBareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_StartQtMainWindowWithMenus(benchmark::State& state)
 {
     for (auto _ : state)
-        if (RunSelf({"--start=qt-menus"}) != 0)
+        if (RunProgram(PeerProgram(), {"--start=qt-menus"}) != 0)
             state.SkipWithError("start failed");
 }
 BENCHMARK(BM_StartQtMainWindowWithMenus)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
@@ -234,10 +211,6 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--steps") == 0)
             steps = true;
     }
-    if (start == "qt")
-        return StartBareQt(argc, argv);
-    if (start == "qt-menus")
-        return StartQtWithMenus(argc, argv);
     if (start == "velnaro")
         return StartVelnaro(argc, argv, home, steps);
     benchmark::Initialize(&argc, argv);
