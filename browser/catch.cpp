@@ -107,6 +107,38 @@ void TBrowserCatch::ShowErrorBox()
     RetrieveErrorBox().ShowRetrieveError(strText, m_strErrorCaption);
 }
 
+void TBrowserCatch::BeginSinkOnce()
+{
+    if (m_pSink && !(m_dwFlags & CATCH_SINKBEGUN)) {
+        m_pSink->Begin();
+        m_dwFlags |= CATCH_SINKBEGUN;
+    }
+}
+
+void TBrowserCatch::EndRetrieval(const char* pszCatcher, int nError, const char* pszSucceeded)
+{
+    TraceFormat("%s::StateEnd(n,%d), catcher flags=0x%X\n", pszCatcher, nError, unsigned(m_dwFlags));
+    if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
+        m_pSink->End();
+    if (nError == 0) {
+        OnStatusText(pszSucceeded);
+        m_dwFlags |= CATCH_SUCCEEDED;
+    }
+    m_nState = CATCH_FINISHED;
+}
+
+void TBrowserCatch::FinishEnded()
+{
+    CHtmlDocument* pDocument = GetDocument();
+    const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
+    ExitAction();
+    if (!m_strErrorText.IsEmpty() && bCurrent) {
+        if (!pDocument->DeletesWithLastTask())
+            SetBrowserLocationText(pDocument->GetURLText());
+        ShowErrorBox();
+    }
+}
+
 void TBrowserCatch::OnStatusText(const char* pszText)
 {
     if (CHtmlDocument* pDocument = GetDocument())

@@ -75,6 +75,18 @@ public:
     uintptr_t m_dwUserData = 0;
 
 protected:
+    // For catchers whose socket tells of the retrieval through OnStatus and
+    // StateEnd alone (FTP, gopher). The sink begins with the first step of
+    // the connection, once.
+    void BeginSinkOnce();
+    // The retrieval ended (nError 0: succeeded, with pszSucceeded as status
+    // text); pszCatcher names the catcher in the trace.
+    void EndRetrieval(const char* pszCatcher, int nError, const char* pszSucceeded);
+    // The queue's step after the end, once the socket is let go: the end
+    // action, and for the page still shown its previous address back and
+    // the error box.
+    void FinishEnded();
+
     CParser* m_pSink = nullptr;  // owned
     CString m_strErrorText;
     CString m_strErrorCaption;

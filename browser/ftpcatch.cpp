@@ -514,38 +514,15 @@ BOOL TBrowserFtpCatch::Start(const URL& url)
     return TRUE;
 }
 
-void TBrowserFtpCatch::OnStatus(int)
-{
-    if (m_pSink && !(m_dwFlags & CATCH_SINKBEGUN)) {
-        m_pSink->Begin();
-        m_dwFlags |= CATCH_SINKBEGUN;
-    }
-}
+void TBrowserFtpCatch::OnStatus(int) { BeginSinkOnce(); }
 
-void TBrowserFtpCatch::StateEnd(int, int nError)
-{
-    TraceFormat("TBrowserFtpCatch::StateEnd(n,%d), catcher flags=0x%X\n", nError, unsigned(m_dwFlags));
-    if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
-        m_pSink->End();
-    if (nError == 0) {
-        OnStatusText("Retrieving FTP directory succeeded");
-        m_dwFlags |= CATCH_SUCCEEDED;
-    }
-    m_nState = CATCH_FINISHED;
-}
+void TBrowserFtpCatch::StateEnd(int, int nError) { EndRetrieval("TBrowserFtpCatch", nError, "Retrieving FTP directory succeeded"); }
 
 BOOL TBrowserFtpCatch::Poll()
 {
     if (m_nState != CATCH_FINISHED)
         return FALSE;
     DropSocket();
-    CHtmlDocument* pDocument = GetDocument();
-    const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
-    ExitAction();
-    if (!m_strErrorText.IsEmpty() && bCurrent) {
-        if (!pDocument->DeletesWithLastTask())
-            SetBrowserLocationText(pDocument->GetURLText());
-        ShowErrorBox();
-    }
+    FinishEnded();
     return TRUE;
 }

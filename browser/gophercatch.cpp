@@ -149,38 +149,15 @@ BOOL TBrowserGopherCatch::Start(const URL& url)
     return TRUE;
 }
 
-void TBrowserGopherCatch::OnStatus(int)
-{
-    if (m_pSink && !(m_dwFlags & CATCH_SINKBEGUN)) {
-        m_pSink->Begin();
-        m_dwFlags |= CATCH_SINKBEGUN;
-    }
-}
+void TBrowserGopherCatch::OnStatus(int) { BeginSinkOnce(); }
 
-void TBrowserGopherCatch::StateEnd(int, int nError)
-{
-    TraceFormat("TBrowserGopherCatch::StateEnd(n,%d), catcher flags=0x%X\n", nError, unsigned(m_dwFlags));
-    if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
-        m_pSink->End();
-    if (nError == 0) {
-        OnStatusText("Retrieving Gopher document succeeded");
-        m_dwFlags |= CATCH_SUCCEEDED;
-    }
-    m_nState = CATCH_FINISHED;
-}
+void TBrowserGopherCatch::StateEnd(int, int nError) { EndRetrieval("TBrowserGopherCatch", nError, "Retrieving Gopher document succeeded"); }
 
 BOOL TBrowserGopherCatch::Poll()
 {
     if (m_nState != CATCH_FINISHED)
         return FALSE;
     DropSocket();
-    CHtmlDocument* pDocument = GetDocument();
-    const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
-    ExitAction();
-    if (!m_strErrorText.IsEmpty() && bCurrent) {
-        if (!pDocument->DeletesWithLastTask())
-            SetBrowserLocationText(pDocument->GetURLText());
-        ShowErrorBox();
-    }
+    FinishEnded();
     return TRUE;
 }

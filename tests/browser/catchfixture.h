@@ -13,6 +13,7 @@
 #include "platform/ui/wnd_p.h"
 #include "support/catchers.h"
 #include "support/pump.h"
+#include "viewfixture.h"
 
 #include <QImage>
 #include <QWidget>
@@ -35,31 +36,8 @@ public:
 
 // A page document shown in a real view of a frame of the test's own, for a
 // retrieval bound to it; its picture is what the window shows.
-struct ShownPage {
-    CFrameWnd* frame = nullptr;
-    HWND hFrame = nullptr;
-    CHtmlView* view = nullptr;
-    CHtmlDocument doc;
-
-    ShownPage(int cx, int cy)
-    {
-        frame = new CFrameWnd;
-        EXPECT_TRUE(frame->Create(nullptr, "Browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
-        hFrame = frame->GetSafeHwnd();
-        view = new CHtmlView;
-        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), frame,
-                                 AFX_IDW_PANE_FIRST));
-        GetWidget(view)->resize(cx, cy);
-        doc.m_bAutoDelete = FALSE;
-        doc.AddView(view);
-        doc.SetPageView(view);
-    }
-    ~ShownPage()
-    {
-        doc.SetPageView(nullptr);
-        if (CWnd* p = CWnd::FromHandlePermanent(hFrame))
-            p->DestroyWindow();
-    }
+struct ShownPage : ShownView {
+    ShownPage(int cx, int cy) : ShownView(cx, cy) {}
     // Retrieves the address into this page.
     void Load(TBrowserCatch* pCatch, const std::string& address)
     {

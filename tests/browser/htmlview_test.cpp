@@ -15,43 +15,14 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/wnd_p.h"
-#include "support/feed.h"
+#include "viewfixture.h"
 #include "support/pump.h"
 
 namespace {
 
-void Feed(CHtmlDocument& doc, const std::string& page)
-{
-    CHtmlParser parser(&doc);
-    testfeed::FeedInBlocks(parser, reinterpret_cast<const uint8_t*>(page.data()), page.size(), 997);
-}
-
 // A browser frame of its own with the view filling it.
-struct ViewFixture {
-    CFrameWnd* frame = nullptr;
-    HWND hFrame = nullptr;
-    CHtmlView* view = nullptr;
-    CHtmlDocument doc;
-
-    explicit ViewFixture(int cx = 520, int cy = 400)
-    {
-        frame = new CFrameWnd;
-        EXPECT_TRUE(frame->Create(nullptr, "Browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
-        hFrame = frame->GetSafeHwnd();
-        view = new CHtmlView;
-        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), frame,
-                                 AFX_IDW_PANE_FIRST));
-        GetWidget(view)->resize(cx, cy);
-        doc.m_bAutoDelete = FALSE;  // the fixture owns it
-        doc.AddView(view);
-        doc.SetPageView(view);
-    }
-    ~ViewFixture()
-    {
-        doc.SetPageView(nullptr);
-        if (CWnd* p = CWnd::FromHandlePermanent(hFrame))
-            p->DestroyWindow();
-    }
+struct ViewFixture : ShownView {
+    explicit ViewFixture(int cx = 520, int cy = 400) : ShownView(cx, cy) {}
     QImage Shot()
     {
         RunEventsFor(50);

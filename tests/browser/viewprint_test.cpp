@@ -31,44 +31,16 @@
 #include "platform/ui/uimsg.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/resources.h"
-#include "support/feed.h"
+#include "viewfixture.h"
 #include "support/pump.h"
 
 namespace {
 
-void Feed(CHtmlDocument& doc, const std::string& page)
-{
-    CHtmlParser parser(&doc);
-    testfeed::FeedInBlocks(parser, reinterpret_cast<const uint8_t*>(page.data()), page.size(), 997);
-}
-
-struct PrintFixture {
-    CFrameWnd* frame = nullptr;
-    HWND hFrame = nullptr;
-    CHtmlView* view = nullptr;
-    CHtmlDocument doc;
-
-    explicit PrintFixture(int cx = 500, int cy = 360)
+struct PrintFixture : WithResources, ShownView {
+    explicit PrintFixture(int cx = 500, int cy = 360) : ShownView(cx, cy)
     {
-        RegisterVelnaroResources();
-        frame = new CFrameWnd;
-        EXPECT_TRUE(frame->Create(nullptr, "Browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
-        hFrame = frame->GetSafeHwnd();
-        view = new CHtmlView;
-        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), frame,
-                                 AFX_IDW_PANE_FIRST));
-        GetWidget(view)->resize(cx, cy);
-        doc.m_bAutoDelete = FALSE;
-        doc.AddView(view);
-        doc.SetPageView(view);
         frame->SetActiveView(view, FALSE);
         frame->RecalcLayout();
-    }
-    ~PrintFixture()
-    {
-        doc.SetPageView(nullptr);
-        if (CWnd* p = CWnd::FromHandlePermanent(hFrame))
-            p->DestroyWindow();
     }
     std::vector<CRect> TextBoxes()
     {

@@ -25,7 +25,7 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/wnd_p.h"
 #include "scene/dib.h"
-#include "support/feed.h"
+#include "viewfixture.h"
 #include "support/pump.h"
 
 namespace {
@@ -38,39 +38,8 @@ const char kRtfHeader[] =
     "\\red0\\green0\\blue128;\\red0\\green128\\blue128;\\red0\\green128\\blue0;\\red128\\green0\\blue128;"
     "\\red128\\green0\\blue0;\\red128\\green128\\blue0;\\red128\\green128\\blue128;\\red192\\green192\\blue192;}";
 
-void Feed(CHtmlDocument& doc, const std::string& page)
-{
-    CHtmlParser parser(&doc);
-    testfeed::FeedInBlocks(parser, reinterpret_cast<const uint8_t*>(page.data()), page.size(), 997);
-}
-
-struct ViewFixture {
-    CFrameWnd* frame = nullptr;
-    HWND hFrame = nullptr;
-    CHtmlView* view = nullptr;
-    CHtmlDocument doc;
-
-    explicit ViewFixture(int cx = 520, int cy = 400)
-    {
-        RegisterVelnaroResources();
-        frame = new CFrameWnd;
-        EXPECT_TRUE(frame->Create(nullptr, "Browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
-        hFrame = frame->GetSafeHwnd();
-        view = new CHtmlView;
-        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), frame,
-                                 AFX_IDW_PANE_FIRST));
-        GetWidget(view)->resize(cx, cy);
-        doc.m_bAutoDelete = FALSE;
-        doc.AddView(view);
-        doc.SetPageView(view);
-        frame->SetActiveView(view, FALSE);
-    }
-    ~ViewFixture()
-    {
-        doc.SetPageView(nullptr);
-        if (CWnd* p = CWnd::FromHandlePermanent(hFrame))
-            p->DestroyWindow();
-    }
+struct ViewFixture : WithResources, ShownView {
+    explicit ViewFixture(int cx = 520, int cy = 400) : ShownView(cx, cy) { frame->SetActiveView(view, FALSE); }
     void Mouse(UINT msg, int x, int y, UINT flags = 0) { view->SendMessage(msg, flags, MAKELPARAM(x, y)); }
     Element* Run(const char* text)
     {
