@@ -396,12 +396,6 @@ void CColumnList::GetSelectedRows(std::vector<int>& rows) const
         rows.push_back(s.second);
 }
 
-BOOL CColumnList::IsSortDescending() const
-{
-    QTreeWidget* tree = Tree(this);
-    return tree && tree->property("velnaroSortDescending").toBool();
-}
-
 int CColumnList::GetCurrentRow() const
 {
     QTreeWidget* tree = Tree(this);

@@ -46,7 +46,6 @@ public:
     int GetSelectedRow() const;  // -1 when none
     void SelectRow(int nRow);    // -1 clears the selection
     int GetSortColumn() const;
-    BOOL IsSortDescending() const;
     // The column of the last double click (-1 before the first).
     int GetClickedColumn() const;
 

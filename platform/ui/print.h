@@ -55,7 +55,6 @@ public:
     CView* GetPrintView() const { return m_pPrintView; }
     CPrintInfo* GetPrintInfo() const { return m_pPreviewInfo.get(); }
     UINT GetCurrentPage() const { return m_nCurrentPage; }
-    int GetZoom() const { return m_nZoom; }
     // The page as drawn now, for tests and the window's painting.
     BOOL RenderPage(UINT nPage, void* pImage);
 

@@ -6,6 +6,3 @@ class CWnd;
 
 // An empty text, or a null one, takes the tip away.
 void SetWindowToolTip(CWnd* pWnd, LPCTSTR lpszText);
-// Shows or hides the window's tip without changing its text.
-void ActivateWindowToolTip(CWnd* pWnd, BOOL bActivate);
-CString GetWindowToolTip(const CWnd* pWnd);

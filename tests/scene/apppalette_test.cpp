@@ -2,6 +2,7 @@
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
 #include "scene/bmpbuilder.h"
+#include "platform/base/damagedfile.h"
 #include "support/dibresources.h"
 #include <gtest/gtest.h>
 #include <QFile>
@@ -109,6 +110,23 @@ TEST(AppPaletteTest, NearestColourTableFileIsACheckedCache)
     ComputeNearestColorTable(ApplicationPalette, now);
     EXPECT_EQ(std::memcmp(NearestColorTable, now, 32768), 0);
     EXPECT_EQ(ReadAll(path), QByteArray(reinterpret_cast<const char*>(now), 32768));
+}
+
+// The installation carries the table of its own palette, so a first start
+// copies it and only checks it: a stale one would be worked out again at
+// every first start.
+TEST(AppPaletteTest, TheInstallationCarriesTheTableOfItsPalette)
+{
+    const CString share = GetInstalledDataDirectory();
+    ASSERT_FALSE(share.IsEmpty());
+    CDIB picture;
+    ASSERT_TRUE(picture.Load(share + "/dib/386.bmp"));
+    CDIBPalette palette;
+    ASSERT_TRUE(palette.CreateFromDIB(&picture));
+    std::vector<BYTE> expected(32768);
+    ComputeNearestColorTable(palette, expected.data());
+    EXPECT_EQ(ReadAll(QString::fromUtf8((share + "/rtres/colordat.tbl").c_str())),
+              QByteArray(reinterpret_cast<const char*>(expected.data()), 32768));
 }
 
 TEST(AppPaletteTest, PaletteFromImageAndNearestIndex)

@@ -1,6 +1,6 @@
 // Draws the installation's artwork and writes the default data: the
 // application palette and bitmaps, the scene files, the scene list, the desk
-// animation and the monitor pictures. Everything is 8-bit on the application
+// animation, the monitor pictures and the nearest-colour table. Everything is 8-bit on the application
 // palette and written with the program's own classes, so it is always in the
 // current format.
 //
@@ -926,6 +926,17 @@ int main(int argc, char** argv)
                       {"Free Stuff", 29157, 250, 420, 110, 96, Chest},
                       DeskDoor(60, 400)});
     ok &= WriteDeskAnimation(rtres + "deskanim.bmp");
+    // The nearest-colour table the program keeps beside the scenes: made
+    // here for the application palette, so a first start only checks it
+    // instead of working it out.
+    {
+        CFile file;
+        ok &= file.Open((rtres + "colordat.tbl").toLocal8Bit().constData(), CFile::modeCreate | CFile::modeWrite) != 0;
+        if (file.IsOpen()) {
+            file.Write(g_nearest, sizeof g_nearest);
+            file.Close();
+        }
+    }
 
     CSceneList list;
     list.SetLocation(rtres.toStdString().c_str(), "Scenes.cbx");
