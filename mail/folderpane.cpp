@@ -14,24 +14,25 @@
 
 namespace {
 constexpr UINT kCurrentFolderPicture = 178, kFolderPicture = 180;
-}
+}  // namespace
 
 IMPLEMENT_DYNCREATE(CFolderView, CView)
 
 BEGIN_MESSAGE_MAP(CFolderView, CView)
     ON_WM_CREATE()
     ON_WM_SIZE()
-    ON_CONTROL(LBN_SELCHANGE, IDC_MAIL_PANE_LIST, OnTreeSelChange)
-    ON_CONTROL(LBN_SETFOCUS, IDC_MAIL_PANE_LIST, OnTreeFocus)
+    ON_CONTROL(TWN_SELCHANGE, IDC_MAIL_PANE_LIST, OnTreeSelChange)
+    ON_CONTROL(TWN_SETFOCUS, IDC_MAIL_PANE_LIST, OnTreeFocus)
 END_MESSAGE_MAP()
 
 int CFolderView::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CView::OnCreate(lpcs) == -1)
         return -1;
-    if (!m_tree.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_MAIL_PANE_LIST))
+    if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_MAIL_PANE_LIST, "Folders"))
         return -1;
-    m_tree.SetColumns({"Folders"});
+    // Only the current folder shows open; the others are closed, whatever their rows.
+    m_tree.SetStatePictures(kFolderPicture, kFolderPicture, kFolderPicture);
     return 0;
 }
 
@@ -40,7 +41,7 @@ void CFolderView::OnSize(UINT, int cx, int cy)
     if (!m_tree.m_hWnd)
         return;
     m_tree.MoveWindow(0, 0, cx, cy);
-    m_tree.SetColumnWidth(0, std::max(cx - 4, 20));
+    m_tree.SetColumns({TREECOLUMN{-1, "Folders"}});
 }
 
 int CFolderView::ShowFolders()
@@ -51,8 +52,6 @@ int CFolderView::ShowFolders()
         if (CDMFolderEntry* pEntry = m_pStore->GetFolderAt(i))
             pEntry->m_nFlag = 2;  // listed
     m_tree.Fill(m_pStore);
-    for (int r = 0; r < m_tree.GetRowCount(); ++r)
-        m_tree.SetRowPicture(r, kFolderPicture);
     m_bLoaded = TRUE;
     CDMFolderEntry* pInbox = m_pStore->FindFolder(CDMFolder::idInbox);
     SelectFolderRow(pInbox);
@@ -75,7 +74,7 @@ void CFolderView::SelectFolderRow(CDMFolderEntry* pEntry)
     if (nRow < 0)
         return;
     if (const int nOld = m_pCurrent ? m_tree.FindFolderRow(m_pCurrent) : -1; nOld >= 0)
-        m_tree.SetRowPicture(nOld, kFolderPicture);
+        m_tree.SetRowPicture(nOld, 0);  // the closed folder again
     m_pCurrent = pEntry;
     m_tree.SelectRow(nRow);
     m_tree.SetRowPicture(nRow, kCurrentFolderPicture);
@@ -113,8 +112,6 @@ void CFolderView::RefillTree()
         if (m_pStore->GetFolderAt(i) == m_pCurrent)
             pKeep = m_pCurrent;
     m_tree.Fill(m_pStore);
-    for (int r = 0; r < m_tree.GetRowCount(); ++r)
-        m_tree.SetRowPicture(r, kFolderPicture);
     m_pCurrent = nullptr;
     SelectFolderRow(pKeep ? pKeep : (m_pStore ? m_pStore->FindFolder(CDMFolder::idInbox) : nullptr));
 }
@@ -206,6 +203,7 @@ CDMFolderEntry* CFolderView::AddFolderToTree(CDMFolderEntry* pParent, const CStr
         return nullptr;
     pEntry->m_nFlag = 2;
     SaveFolders();
-    RefillTree();
+    m_tree.AddFolder(pEntry);
+    PaintFolderRows();
     return pEntry;
 }

@@ -111,10 +111,9 @@ void CMailFrame::OnNewFolder()
     CString strName;
     if (!AskNewFolder(this, pParent, strName))
         return;
-    CDMFolderEntry* pKeep = m_pFolders ? m_pFolders->GetCurrentFolder() : nullptr;
-    CreateFolder(pParent, strName);
-    if (m_pFolders && pKeep)
-        m_pFolders->SelectFolderRow(pKeep);
+    CDMFolderEntry* pNew = CreateFolder(pParent, strName);
+    if (m_pFolders && pNew)
+        m_pFolders->SelectFolderRow(pNew);
 }
 
 void CMailFrame::OnRouteMail()
@@ -138,8 +137,7 @@ void CMailFrame::OnPreferences()
     }
     if (settings.bCheckAutomatically) {
         CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
-        if (m_pTransfers)
-            m_pTransfers->PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
+        RequestCheck();
         StartCheckTimer(int(mail.m_nCheckInterval));
         if (CFolderView::CountQueuedMessages(m_pStore->FindFolder(CDMFolder::idOutbox)) > 0)
             SetStatusText("You have unsent mail in your outbox.");

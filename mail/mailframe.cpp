@@ -39,6 +39,8 @@ const UINT kToolButtons[] = {ID_COMPOSE_MAIL, 0, ID_MAIL_REPLY, ID_MAIL_REPLY_AL
                              ID_MAIL_MOVE,    0, ID_MAIL_ADDRESS_BOOK, 0, ID_AB_DELETE};
 constexpr UINT kHelpSetup = 1625;
 constexpr int kTickMs = 50;
+// How long a check the window asked for may go without a server's answer.
+constexpr int kOutboxTimerTicks = 30 * 1000 / kTickMs;
 const UINT s_nFindMessage = RegisterWindowMessage(FINDMSGSTRING);
 
 CMailData* UserMailData() { return g_pApp ? &g_pApp->GetUserPreferences()->m_mail : nullptr; }
@@ -134,6 +136,7 @@ CMailFrame::CMailFrame() = default;
 CMailFrame::~CMailFrame()
 {
     StopCheckTimer();
+    StopOutboxTimer();
     m_pTransfers.reset();
     if (m_pStore) {
         m_pStore->RemoveHolder(this);
@@ -184,8 +187,7 @@ BOOL CMailFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
     SetStatusText(strOpening);
     const CMailTransferSettings settings = ReadTransferSettings();
     if (settings.bCheckAutomatically) {
-        if (m_pTransfers)
-            m_pTransfers->PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
+        RequestCheck();
         CMailData* pMail = UserMailData();
         StartCheckTimer(std::max(10, int(pMail ? pMail->m_nCheckInterval : 10)));
     } else if (m_pList && m_pList->GetList().GetRowCount() > 0) {
@@ -343,6 +345,30 @@ void CMailFrame::StopCheckTimer()
     if (CTimerTable* pTable = GetFrameTimerTable())
         pTable->RemoveTimer(this, CMailTransfers::kCheckTimer);
     m_bCheckTimer = FALSE;
+}
+
+void CMailFrame::StartOutboxTimer()
+{
+    StopOutboxTimer();
+    if (CTimerTable* pTable = GetFrameTimerTable()) {
+        pTable->AddTimer(this, CMailTransfers::kOutboxTimer, kOutboxTimerTicks, FALSE);
+        m_bOutboxTimer = TRUE;
+    }
+}
+
+void CMailFrame::StopOutboxTimer()
+{
+    if (!m_bOutboxTimer)
+        return;
+    if (CTimerTable* pTable = GetFrameTimerTable())
+        pTable->RemoveTimer(this, CMailTransfers::kOutboxTimer);
+    m_bOutboxTimer = FALSE;
+}
+
+void CMailFrame::RequestCheck()
+{
+    if (m_pTransfers && m_pTransfers->RequestCheck())
+        StartOutboxTimer();
 }
 
 void CMailFrame::OnTimer(UINT_PTR nIDEvent)

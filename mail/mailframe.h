@@ -191,6 +191,12 @@ private:
     void ComposeOwned(CMsgHeader* pHeader, int nMode);
     void StartCheckTimer(int nMinutes);
     void StopCheckTimer();
+    // The watchdog of a check the window asked for: it warns when no server
+    // answered, or offers the Outbox once the check is over.
+    void StartOutboxTimer();
+    void StopOutboxTimer() override;
+    // A check now, watched by the Outbox timer.
+    void RequestCheck();
     void ReplyWithMode(int nMode);
     void SendSendersToAddressBook();
     void ShowRoutedAddresses();
@@ -206,5 +212,6 @@ private:
     std::unique_ptr<CMailTransfers> m_pTransfers;
     std::unique_ptr<CMsgHeader> m_pComposed;
     BOOL m_bCheckTimer = FALSE;
+    BOOL m_bOutboxTimer = FALSE;
     BOOL m_bClientMade = FALSE;
 };

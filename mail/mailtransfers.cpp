@@ -173,6 +173,15 @@ void CMailTransfers::OnSendReceiveNow()
     PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
 }
 
+BOOL CMailTransfers::RequestCheck()
+{
+    if (m_nState == stateBusy || m_pReceive)
+        return FALSE;
+    m_nState = stateCheckPending;
+    PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
+    return TRUE;
+}
+
 LRESULT CMailTransfers::OnStartReceive(WPARAM, LPARAM)
 {
     StartReceiveSession();
@@ -470,6 +479,7 @@ void CMailTransfers::AskSendOutbox()
 {
     if (s_bOutboxOffered || m_nState != stateIdle || m_pReceive)
         return;
+    m_view.StopOutboxTimer();
     CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
     bool bWaiting = false;
     for (int i = 0; pOutbox && i < pOutbox->GetMessageCount() && !bWaiting; ++i)
@@ -504,6 +514,7 @@ void CMailTransfers::OnTimer(UINT_PTR nIDEvent)
     if (m_nState == stateBusy)
         return;
     if (nIDEvent == kOutboxTimer) {
+        m_view.StopOutboxTimer();
         if (m_nState == stateCheckPending && !s_bNotConnectedShown) {
             s_bNotConnectedShown = TRUE;
             m_view.SetStatusText("Not connected to the mail server.");

@@ -31,6 +31,8 @@ public:
     virtual void RepaintMessageList() = 0;
     // The folders changed (the news window shows them as news sources).
     virtual void NotifyFoldersChanged() = 0;
+    // The Outbox timer (kOutboxTimer) is not wanted any more.
+    virtual void StopOutboxTimer() {}
 };
 
 // The mail settings a transfer uses.
@@ -81,6 +83,10 @@ public:
     void SetSettings(const CMailTransferSettings& settings);
     // The Send/Receive command: idle, then a receive session starts.
     void OnSendReceiveNow();
+    // A check the window asks for itself (at opening, after the
+    // preferences): pending until the server answers, which the Outbox
+    // timer watches. FALSE while a receive runs already.
+    BOOL RequestCheck();
     void StartReceiveSession();
     // Puts a prepared message (header text, dot-stuffed body ending CR LF
     // "." CR LF) into the Outbox and sends it, now or after the running

@@ -271,7 +271,8 @@ void CMsgView::OnDrop()
         tree.GetWindowRect(&rc);
         if (rc.PtInRect(at)) {
             tree.ScreenToClient(&at);
-            pTarget = tree.GetFolderAt(tree.RowFromPoint(at));
+            const int nRow = tree.RowFromPoint(at);
+            pTarget = nRow >= 0 ? tree.GetFolderAt(nRow) : nullptr;
         }
     }
     if (pTarget)

@@ -22,7 +22,7 @@ BEGIN_MESSAGE_MAP(CRouteAddressesDlg, CDialog)
     ON_BN_CLICKED(IDC_RA_ADD_ADDRESS, OnAddAddress)
     ON_BN_CLICKED(IDC_RA_ADD_FOLDER, OnAddFolder)
     ON_CONTROL(LBN_SELCHANGE, IDC_RA_ADDRESSES, OnTreeSelect)
-    ON_CONTROL(LBN_SELCHANGE, IDC_RA_FOLDERS, OnTreeSelect)
+    ON_CONTROL(TWN_SELCHANGE, IDC_RA_FOLDERS, OnTreeSelect)
 END_MESSAGE_MAP()
 
 CRouteAddressesDlg::CRouteAddressesDlg(CDMFolder* pFolders, CWnd* pOwner)
@@ -46,9 +46,7 @@ int CRouteAddressesDlg::PlaceList(CColumnList& list, UINT nAreaID, UINT nID, DWO
 BOOL CRouteAddressesDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const int nFolderWidth = PlaceList(m_folders, IDC_RA_FOLDERS_AREA, IDC_RA_FOLDERS, 0);
-    m_folders.SetColumns({"Folder"});
-    m_folders.SetColumnWidth(0, std::max(nFolderWidth, 40));
+    m_folders.CreateOver(this, IDC_RA_FOLDERS_AREA, IDC_RA_FOLDERS);
     m_nAddressWidth = PlaceList(m_addresses, IDC_RA_ADDRESSES_AREA, IDC_RA_ADDRESSES, CLS_MULTIPLESEL);
     CString strName, strAddress;
     strName.LoadString(IDS_AB_COLUMN_NAME);
@@ -128,8 +126,7 @@ std::vector<int> CRouteAddressesDlg::SelectedRows() const
 
 CDMFolderEntry* CRouteAddressesDlg::SelectedFolder() const
 {
-    const int nRow = m_folders.GetSelectedRow();
-    return nRow < 0 ? nullptr : reinterpret_cast<CDMFolderEntry*>(m_folders.GetRowData(nRow));
+    return m_folders.GetSelectedFolder();
 }
 
 void CRouteAddressesDlg::UpdateButtons()
@@ -216,9 +213,8 @@ void CRouteAddressesDlg::OnAddFolder()
         return;
     CDMFolderEntry* pNew = m_pWindow->CreateFolder(pParent, strName);
     FillFolderTree();
-    for (int r = 0; pNew && r < m_folders.GetRowCount(); ++r)
-        if (reinterpret_cast<CDMFolderEntry*>(m_folders.GetRowData(r)) == pNew)
-            m_folders.SelectRow(r);
+    if (pNew)
+        m_folders.SelectRow(m_folders.FindFolderRow(pNew));
     UpdateButtons();
 }
 

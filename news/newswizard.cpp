@@ -613,7 +613,7 @@ BOOL CNewsSourceWizURL::OnWizardFinish()
 // Already Subscribed to a list
 
 BEGIN_MESSAGE_MAP(CNewsSourceWizSubscribed, CNewsSourceWizPage)
-    ON_LBN_SELCHANGE(IDC_WIZ_FOLDER_TREE, OnFolderChosen)
+    ON_CONTROL(TWN_SELCHANGE, IDC_WIZ_FOLDER_TREE, OnFolderChosen)
 END_MESSAGE_MAP()
 
 CNewsSourceWizSubscribed::CNewsSourceWizSubscribed(CNewsSource*& pSlot, CDMFolder* pStore)

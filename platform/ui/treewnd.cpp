@@ -66,6 +66,10 @@ public:
         if (!IsWindow(m_hWnd))
             return;
         CWnd* pWnd = CWnd::FromHandlePermanent(m_hWnd);
+        if (auto* pTree = dynamic_cast<CTreeWnd*>(pWnd))
+            pTree->OnTreeNotify(nCode);
+        if (!IsWindow(m_hWnd))
+            return;
         if (CWnd* pParent = pWnd ? pWnd->GetParent() : nullptr)
             pParent->SendMessage(WM_COMMAND, MAKELONG(WORD(pWnd->GetDlgCtrlID()), WORD(nCode)),
                                  reinterpret_cast<LPARAM>(m_hWnd));
@@ -250,7 +254,8 @@ protected:
     void PaintRow(QPainter& painter, CTreeRowList& rows, int nRow, int y, int h)
     {
         TREEROWATTR attr;
-        attr.nPicture = rows.GetPicture(nRow);
+        if (CTreeWnd* pOwner = Owner())
+            attr.nPicture = pOwner->GetStatePicture(nRow);
         if (ITreeRowPainterOf())
             ITreeRowPainterOf()->GetRowAttributes(nRow, attr);
         const bool bSelected = rows.IsSelected(nRow);
@@ -307,8 +312,19 @@ protected:
         return p ? p->GetRowPainter() : nullptr;
     }
 
+    static UINT FlagsOf(Qt::KeyboardModifiers keys)
+    {
+        return (keys & Qt::ControlModifier ? MK_CONTROL : 0) | (keys & Qt::ShiftModifier ? MK_SHIFT : 0);
+    }
+    void NoteFlags(QMouseEvent* e)
+    {
+        if (CTreeWnd* p = Owner())
+            p->SetNotifyFlags(FlagsOf(e->modifiers()));
+    }
+
     void mousePressEvent(QMouseEvent* e) override
     {
+        NoteFlags(e);
         CTreeRowList* pRows = Rows();
         const int i = ShownIndexAt(int(e->position().y()));
         if (!pRows || i < 0)
@@ -337,6 +353,7 @@ protected:
     {
         if (e->button() != Qt::LeftButton || ShownIndexAt(int(e->position().y())) < 0)
             return;
+        NoteFlags(e);
         Notify(TWN_DBLCLK);
     }
     void keyPressEvent(QKeyEvent* e) override
@@ -380,6 +397,7 @@ protected:
     {
         QAbstractScrollArea::focusInEvent(e);
         viewport()->update();
+        Notify(TWN_SETFOCUS);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
@@ -525,15 +543,62 @@ std::vector<int> CTreeWnd::GetShownRows() const
     return p ? p->Shown() : std::vector<int>();
 }
 
+void CTreeWnd::SetStatePictures(UINT nClosed, UINT nOpen, UINT nLeaf)
+{
+    m_nClosedPicture = nClosed;
+    m_nOpenPicture = nOpen;
+    m_nLeafPicture = nLeaf;
+    if (CTreeWidget* p = TreeOf(this); p && m_bRedraw)
+        p->viewport()->update();
+}
+
+UINT CTreeWnd::GetStatePicture(int nRow) const
+{
+    if (!m_pRows || nRow < 0 || nRow >= m_pRows->GetCount())
+        return 0;
+    if (const UINT nOwn = m_pRows->GetPicture(nRow))
+        return nOwn;
+    if (m_pRows->GetFirstChild(nRow) < 0)
+        return m_nLeafPicture;
+    return m_pRows->IsExpanded(nRow) ? m_nOpenPicture : m_nClosedPicture;
+}
+
+BOOL CTreeWnd::GetRowRect(int nRow, CRect& rect) const
+{
+    CTreeWidget* p = TreeOf(this);
+    if (!p || !m_pRows)
+        return FALSE;
+    const int i = p->ShownIndexOf(nRow) - p->verticalScrollBar()->value();
+    if (i < 0 || i * p->RowHeight() >= p->viewport()->height())
+        return FALSE;
+    const QPoint origin = p->viewport()->mapTo(p, QPoint(0, i * p->RowHeight()));
+    rect.SetRect(origin.x(), origin.y(), origin.x() + p->viewport()->width(), origin.y() + p->RowHeight());
+    return TRUE;
+}
+
+int CTreeWnd::RowFromPoint(CPoint point) const
+{
+    CTreeWidget* p = TreeOf(this);
+    if (!p || !m_pRows)
+        return -1;
+    const QPoint at = p->viewport()->mapFrom(p, QPoint(point.x, point.y));
+    if (!p->viewport()->rect().contains(at))
+        return -1;
+    const int i = p->ShownIndexAt(at.y());
+    return i >= 0 ? p->Shown()[size_t(i)] : -1;
+}
+
 void CTreeWnd::ClickRow(int nRow, UINT nFlags)
 {
+    m_nNotifyFlags = nFlags;
     if (CTreeWidget* p = TreeOf(this); p && p->SelectByClick(nRow, nFlags & MK_CONTROL, nFlags & MK_SHIFT))
         p->Notify(TWN_SELCHANGE);
 }
 
-void CTreeWnd::DoubleClickRow(int nRow)
+void CTreeWnd::DoubleClickRow(int nRow, UINT nFlags)
 {
     ClickRow(nRow);
+    m_nNotifyFlags = nFlags;
     if (CTreeWidget* p = TreeOf(this))
         p->Notify(TWN_DBLCLK);
 }
@@ -548,8 +613,9 @@ void CTreeWnd::RightClickRow(int nRow)
     p->Notify(TWN_RBUTTONDOWN);
 }
 
-void CTreeWnd::ClickExpandButton(int nRow)
+void CTreeWnd::ClickExpandButton(int nRow, UINT nFlags)
 {
+    m_nNotifyFlags = nFlags;
     if (CTreeWidget* p = TreeOf(this); p && m_pRows) {
         p->m_caret = m_pRows->GetRowId(nRow);
         p->Notify(TWN_EXPANDBUTTON);

@@ -160,8 +160,10 @@ protected:
     std::vector<std::string> TreeRows()
     {
         std::vector<std::string> rows;
-        for (int r = 0; r < Folders().GetTree().GetRowCount(); ++r)
-            rows.push_back(Folders().GetTree().GetRowText(r, 0).str());
+        // Indented four blanks a level, so that the nesting shows.
+        CFolderTree& tree = Folders().GetTree();
+        for (int r = 0; r < tree.GetRowCount(); ++r)
+            rows.push_back(std::string(size_t(tree.GetRowLevel(r)) * 4, ' ') + tree.GetRowText(r).str());
         return rows;
     }
     std::vector<std::string> ListSubjects()

@@ -26,14 +26,16 @@ std::vector<std::string> Headings(CColumnList& list)
 
 // Presses the left button on the list's row, drags it by steps and lets go
 // over the other list's row, with the keys given.
-void DragRow(CColumnList& from, int nRow, CColumnList& onto, int nTargetRow, Qt::KeyboardModifiers keys)
+void DragRow(CColumnList& from, int nRow, CTreeWnd& onto, int nTargetRow, Qt::KeyboardModifiers keys)
 {
     auto* source = qobject_cast<QTreeWidget*>(GetWidget(&from));
-    auto* target = qobject_cast<QTreeWidget*>(GetWidget(&onto));
     QWidget* viewport = source->viewport();
     const QPoint start = source->visualItemRect(source->topLevelItem(nRow)).center();
-    const QPoint end = target->viewport()->mapToGlobal(
-        target->visualItemRect(target->topLevelItem(nTargetRow)).center());
+    CRect target;
+    ASSERT_TRUE(onto.GetRowRect(nTargetRow, target));
+    CPoint centre((target.left + target.right) / 2, (target.top + target.bottom) / 2);
+    onto.ClientToScreen(&centre);
+    const QPoint end(centre.x, centre.y);
     const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
         QMouseEvent e(type, local, viewport->mapToGlobal(local), Qt::LeftButton, buttons, keys);
         QCoreApplication::sendEvent(viewport, &e);

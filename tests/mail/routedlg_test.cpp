@@ -70,6 +70,20 @@ int RowOf(CColumnList& list, const char* pszText)
     return -1;
 }
 
+int RowOf(CFolderTree& tree, const char* pszText)
+{
+    for (int r = 0; r < tree.GetRowCount(); ++r)
+        if (tree.GetRowText(r) == pszText)
+            return r;
+    return -1;
+}
+
+// The row's text indented four blanks a level.
+std::string Indented(CFolderTree& tree, int nRow)
+{
+    return std::string(size_t(tree.GetRowLevel(nRow)) * 4, ' ') + tree.GetRowText(nRow).str();
+}
+
 class RouteDialog : public StoreFixture {
 protected:
     void SetUp() override
@@ -105,8 +119,7 @@ protected:
     }
     void SelectFolder(CRouteAddressesDlg* pDlg, const char* pszName)
     {
-        pDlg->GetFolderTree().SelectRow(RowOf(pDlg->GetFolderTree(), pszName));
-        Notify(pDlg, IDC_RA_FOLDERS, LBN_SELCHANGE);
+        pDlg->GetFolderTree().ClickRow(RowOf(pDlg->GetFolderTree(), pszName));
     }
     static BOOL Enabled(CWnd* pDlg, UINT nID) { return pDlg->GetDlgItem(int(nID))->IsWindowEnabled(); }
 
@@ -132,10 +145,10 @@ TEST_F(RouteDialog, RowsButtonsRoutingAndOk)
         // A sixth of the width twice for the name, three times for the address.
         EXPECT_GT(list.GetColumnWidth(0), 100);
         EXPECT_EQ(list.GetColumnWidth(1) * 2, list.GetColumnWidth(0) * 3);
-        CColumnList& tree = d->GetFolderTree();
+        CFolderTree& tree = d->GetFolderTree();
         std::vector<std::string> folders;
         for (int r = 0; r < tree.GetRowCount(); ++r)
-            folders.push_back(tree.GetRowText(r, 0).str());
+            folders.push_back(Indented(tree, r));
         EXPECT_EQ(folders, (std::vector<std::string>{"joe@example.com", "    Deleted", "    Friends", "    Inbox",
                                                      "    Outbox", "    Sent", "    Work"}));
         EXPECT_FALSE(Enabled(d, IDC_RA_ROUTE));
@@ -177,7 +190,7 @@ TEST_F(RouteDialog, RowsButtonsRoutingAndOk)
         EXPECT_EQ(m_asking.created, std::vector<std::string>({"Projects"}));
         const int nProjects = RowOf(tree, "Projects");
         EXPECT_EQ(nProjects, RowOf(tree, "Friends") + 1);
-        EXPECT_EQ(tree.GetRowText(nProjects, 0), CString("        Projects"));
+        EXPECT_EQ(Indented(tree, nProjects), "        Projects");
         EXPECT_EQ(tree.GetSelectedRow(), nProjects);
 
         list.SetColumnWidth(0, 77);

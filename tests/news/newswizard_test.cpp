@@ -246,9 +246,7 @@ TEST_F(NewsWizardTest, TheMailingListPagePreselectsFolder1OnlyWhenTheStoreHasIt)
             EXPECT_FALSE(pSheet->IsEnded()) << "Finish waits for a folder";
             auto* pPage = static_cast<CNewsSourceWizSubscribed*>(pSheet->GetActivePage());
             CFolderTree& tree = pPage->GetTree();
-            tree.SelectRow(tree.FindFolderRow(store.FindFolder(3)));
-            pPage->SendMessage(WM_COMMAND, MAKELONG(IDC_WIZ_FOLDER_TREE, LBN_SELCHANGE),
-                               reinterpret_cast<LPARAM>(tree.m_hWnd));
+            tree.ClickRow(tree.FindFolderRow(store.FindFolder(3)));
             EXPECT_EQ(pSheet->GetWizardButtons(), DWORD(PSWIZB_BACK | PSWIZB_FINISH));
             pSheet->PressButton(PSBTN_FINISH);
             return IDCANCEL;
