@@ -69,6 +69,8 @@ void CPrefsGeneralPg::DoDataExchange(CDataExchange* pDX)
 BEGIN_MESSAGE_MAP(CPrefsMailPg, CPropertyPage)
     ON_COMMAND(IDC_MAILPG_FONT, OnFont)
     ON_COMMAND(IDC_MAILPG_BACKGROUND, OnBackgroundColor)
+    ON_COMMAND(IDC_MAILPG_ENABLE_ACCOUNT, OnEnableAccount)
+    ON_COMMAND(IDC_MAILPG_DISABLE_ACCOUNT, OnDisableAccount)
 END_MESSAGE_MAP()
 
 CPrefsMailPg::CPrefsMailPg() : CPropertyPage(IDD_PREFS_MAIL) {}
@@ -147,7 +149,7 @@ BOOL CPrefsMailPg::OnInitDialog()
         pSignature->SetFont(&m_fontSignature);
     // What the installation allows and how it names the address fields.
     CWnd* pRemove = GetDlgItem(IDC_MAILPG_REMOVE_FROM_SERVER);
-    if (const COemDefaults* pOem = g_pApp ? g_pApp->GetOemDefaults() : nullptr) {
+    if (const COemDefaults* pOem = GetSettingsOemDefaults()) {
         if (pOem->m_bDisableDeleteServerMail && pRemove)
             pRemove->EnableWindow(FALSE);
         if (!pOem->m_strReturnAddressLabel.IsEmpty())
@@ -157,10 +159,24 @@ BOOL CPrefsMailPg::OnInitDialog()
     }
     if (pRemove && !pRemove->IsWindowEnabled() && MailServices().IsServerMailRemovalUnlocked()) {
         pRemove->EnableWindow(TRUE);
+        // The member too: the sheet fills the page from it again when it is shown.
+        m_bRemoveFromServer = TRUE;
         CheckDlgButton(IDC_MAILPG_REMOVE_FROM_SERVER, BST_CHECKED);
     }
     return TRUE;
 }
+
+void CPrefsMailPg::EnableAccountControls(BOOL bEnable)
+{
+    for (UINT nID : {IDC_MAILPG_FULLNAME, IDC_MAILPG_RETURN_ADDRESS, IDC_MAILPG_PASSWORD, IDC_MAILPG_SERVER,
+                     IDC_MAILPG_ACCOUNT, IDC_MAILPG_FONT, IDC_MAILPG_BACKGROUND, IDC_MAILPG_SAMPLE})
+        if (CWnd* pControl = GetDlgItem(int(nID)))
+            pControl->EnableWindow(bEnable);
+}
+
+void CPrefsMailPg::OnEnableAccount() { EnableAccountControls(TRUE); }
+
+void CPrefsMailPg::OnDisableAccount() { EnableAccountControls(FALSE); }
 
 void CPrefsMailPg::OnFont()
 {

@@ -66,6 +66,9 @@ protected:
     BOOL OnInitDialog() override;
     afx_msg void OnFont();
     afx_msg void OnBackgroundColor();
+    afx_msg void OnEnableAccount();
+    afx_msg void OnDisableAccount();
+    void EnableAccountControls(BOOL bEnable);
 
     CSampleStatic m_sample;
     CFont m_fontSignature;

@@ -1,4 +1,5 @@
 #include "core/velnaroapp.h"
+#include "core/settingsources.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
 #include "resources/helpcontexts.h"
@@ -151,6 +152,7 @@ void CVelnaroApp::FreeRunObjects()
         delete pTemplate;
     m_templates.clear();
     m_pSceneTemplate = nullptr;
+    SetSettingsSources(nullptr, nullptr);
     delete m_pOemDefaults;
     m_pOemDefaults = nullptr;
     delete m_pDirManager;
@@ -199,6 +201,8 @@ BOOL CVelnaroApp::InitInstance()
     m_bMainClassRegistered = m_pChannel->Listen([this](const CString& text) { OnHandOff(text); });
 
     m_standardUrls.Load(m_pDirManager->GetBaseDirectory(), m_pOemDefaults);
+    // The settings records and the preference pages take their defaults from these.
+    SetSettingsSources(m_pOemDefaults, &m_standardUrls);
 
     TraceMessage("LOAD: mail box manager");
     MailServices().LoadMailboxes();

@@ -253,6 +253,9 @@ enum : UINT {
 // The Mail page of the preferences.
 enum : UINT {
     IDC_MAILPG_INTERVAL = 1017,
+    // Commands the page answers: its account and display controls on or off.
+    IDC_MAILPG_DISABLE_ACCOUNT = 1087,
+    IDC_MAILPG_ENABLE_ACCOUNT = 1088,
     IDC_MAILPG_INTERVAL_SPIN = 1018,
     IDC_MAILPG_FONT = 1022,
     IDC_MAILPG_BACKGROUND = 1024,

@@ -11,6 +11,7 @@
 #include "platform/ui/wndtable.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -204,6 +205,13 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
         if (!drawn && !qobject_cast<QMainWindow*>(w))
             return e->type() == QEvent::KeyPress && HandleControlKey(pWnd, static_cast<QKeyEvent*>(e));
         auto* ke = static_cast<QKeyEvent*>(e);
+        // A window of its own inside a dialog box asks for no keys, so the
+        // box keeps Escape and Enter for Cancel and the default button.
+        if (w != w->window() && qobject_cast<QDialog*>(w->window()) &&
+            (ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
+            e->ignore();
+            return false;
+        }
         UINT vk = KeyToVirtualKey(ke->key());
         g_keyModifiers = ke->modifiers();
         g_keyModifiersKnown = true;

@@ -8,10 +8,12 @@
 #include "core/appservices.h"
 #include "core/bitmapstatic.h"
 #include "core/colorpicker.h"
+#include "core/oemdefaults.h"
 #include "core/ownerdrawbutton.h"
 #include "core/prefsheet.h"
 #include "core/progressstatusbar.h"
 #include "core/samplestatic.h"
+#include "core/settingsources.h"
 #include "core/tipdlg.h"
 #include "core/userprefs.h"
 #include "core/xedit.h"
@@ -34,6 +36,9 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -656,9 +661,117 @@ TEST_F(Preferences, TheTabsComeInTheirOrderAndTheGeneralPageCopiesItsSwitches)
         RegisterPreferencePage(bit, {nullptr, nullptr});
 }
 
+// The installation's "DisableDeleteServerMail" and label texts on the Mail
+// page, with and without the user's unlock number.
+class CUnlockServices : public CMailServices
+{
+public:
+    BOOL IsServerMailRemovalUnlocked() override { return m_bUnlocked; }
+    BOOL m_bUnlocked = FALSE;
+};
+
+TEST_F(Preferences, TheMailPageFollowsTheInstallationDefaults)
+{
+    const struct {
+        const char* ini;
+        BOOL unlocked;
+        BOOL removeEnabled;
+        UINT removeChecked;
+        const char* returnLabel;
+        const char* accountLabel;
+    } cases[] = {
+        {"", FALSE, TRUE, 0, "R&eturn address:", "E-mail account:"},
+        {"DisableDeleteServerMail=1\nReturnAddressLabel=Member ID:\nEmailAccountLabel=Login:\n", FALSE, FALSE, 0,
+         "Member ID:", "Login:"},
+        {"DisableDeleteServerMail=1\nReturnAddressLabel=\n", TRUE, TRUE, 1, "R&eturn address:", "E-mail account:"},
+    };
+    CUnlockServices services;
+    RegisterMailServices(&services);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const std::string path = Base() + "Velnaro.ini";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "[Defaults]\n%s", c.ini);
+        std::fclose(f);
+        COemDefaults oem(path.c_str());
+        SetSettingsSources(&oem, nullptr);
+        services.m_bUnlocked = c.unlocked;
+        m_prefs.m_mail.m_bRemoveFromServer = 0;
+        CModalResponder r;
+        r.AnswerDialog([&](CWnd* w) {
+            CWnd* page = static_cast<CPropertySheet*>(w)->GetPage(0);
+            EXPECT_EQ(page->GetDlgItem(IDC_MAILPG_REMOVE_FROM_SERVER)->IsWindowEnabled(), c.removeEnabled);
+            EXPECT_EQ(page->IsDlgButtonChecked(IDC_MAILPG_REMOVE_FROM_SERVER), c.removeChecked);
+            CString text;
+            page->GetDlgItemText(IDC_MAILPG_RETURN_LABEL, text);
+            EXPECT_EQ(text, c.returnLabel);
+            page->GetDlgItemText(IDC_MAILPG_ACCOUNT_LABEL, text);
+            EXPECT_EQ(text, c.accountLabel);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(ShowPreferences(nullptr, PREFS_MAIL, m_prefs, CString(m_dir.c_str())), IDCANCEL);
+        SetSettingsSources(nullptr, nullptr);
+    }
+    RegisterMailServices(nullptr);
+}
+
+// Commands 1087 and 1088 switch the account and display controls off and on
+// together; the options around them stay as they are.
+TEST_F(Preferences, TheMailPageSwitchesItsAccountAndDisplayControlsAsAGroup)
+{
+    CModalResponder r;
+    r.AnswerDialog([](CWnd* w) {
+        CWnd* page = static_cast<CPropertySheet*>(w)->GetPage(0);
+        const UINT group[] = {IDC_MAILPG_FULLNAME, IDC_MAILPG_RETURN_ADDRESS, IDC_MAILPG_PASSWORD, IDC_MAILPG_SERVER,
+                              IDC_MAILPG_ACCOUNT,  IDC_MAILPG_FONT,           IDC_MAILPG_BACKGROUND, IDC_MAILPG_SAMPLE};
+        const UINT others[] = {IDC_MAILPG_CHECK_AUTOMATICALLY, IDC_MAILPG_INTERVAL, IDC_MAILPG_SIGNATURE,
+                               IDC_MAILPG_NOTIFY, IDC_MAILPG_KEEP_BACKUP};
+        for (UINT nCommand : {UINT(IDC_MAILPG_DISABLE_ACCOUNT), UINT(IDC_MAILPG_ENABLE_ACCOUNT)}) {
+            page->SendMessage(WM_COMMAND, nCommand);
+            const BOOL bOn = nCommand == IDC_MAILPG_ENABLE_ACCOUNT;
+            for (UINT nID : group)
+                EXPECT_EQ(page->GetDlgItem(int(nID))->IsWindowEnabled(), bOn) << nCommand << " " << nID;
+            for (UINT nID : others)
+                EXPECT_TRUE(page->GetDlgItem(int(nID))->IsWindowEnabled()) << nCommand << " " << nID;
+        }
+        return IDCANCEL;
+    });
+    EXPECT_EQ(ShowPreferences(nullptr, PREFS_MAIL, m_prefs, CString(m_dir.c_str())), IDCANCEL);
+}
+
 class TipOfTheDay : public Preferences
 {
 };
+
+// A click on the tip panel leaves Escape and Enter to the dialog.
+TEST_F(TipOfTheDay, EscapeOrEnterAfterAClickOnTheTipPanelClosesTheDialog)
+{
+    for (const auto& [key, result] : {std::pair<Qt::Key, int>{Qt::Key_Escape, IDCANCEL},
+                                      std::pair<Qt::Key, int>{Qt::Key_Return, IDOK}}) {
+        CModalResponder r;
+        bool ended = false;
+        r.AnswerDialog([&, key = key](CWnd* w) {
+            auto* dlg = static_cast<CTipDlg*>(w);
+            QWidget* panel = GetWidget(dlg->GetTipControl());
+            const QPoint at(20, 20);
+            QMouseEvent press(QEvent::MouseButtonPress, at, panel->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, panel->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &press);
+            QCoreApplication::sendEvent(panel, &release);
+            panel->setFocus();  // as the click gives it on a shown screen
+            QKeyEvent keyPress(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &keyPress);
+            ended = RunEventsUntil([&] { return dlg->IsEnded(); });
+            return IDABORT;
+        });
+        CTipDlg dlg(nullptr, &m_prefs, CString(m_dir.c_str()));
+        EXPECT_EQ(dlg.DoModal(), result);
+        EXPECT_TRUE(ended);
+    }
+}
 
 TEST_F(TipOfTheDay, TipsWrapFromTheLastToTheFirstAndBack)
 {
