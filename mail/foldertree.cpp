@@ -35,8 +35,7 @@ BOOL CFolderTree::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT
     SetRowPainter(this);
     SetStatePictures(kClosedFolder, kOpenFolder, kClosedFolder);
     SetColumns({TREECOLUMN{-1, pszTitle}});
-    if (!m_fontNormal.Impl())
-        SetFace("Arial", -12);
+    SetFace("Arial", -12);
     return TRUE;
 }
 

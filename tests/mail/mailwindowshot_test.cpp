@@ -1,6 +1,6 @@
 // With VELNARO_SCREENSHOT_DIR set (under a real X display), the mail window
-// over a small store is saved there as mail-window.png: its folders with a
-// routed one current, and that folder's messages.
+// over a small store is saved there as mail-window.png: its nested folders
+// with a routed one current, and that folder's messages.
 #include "mailwindow_support.h"
 
 #include <QImage>
@@ -12,7 +12,9 @@ TEST_F(MailWindowTest, Screenshot)
         GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
     CDMFolderEntry* pFriends = m_pStore->AddFolder("Friends", 0);
     CDMFolderEntry* pWork = m_pStore->AddFolder("Work", 0);
-    m_pStore->AddFolder("Projects", pWork->m_nFolderId);
+    CDMFolderEntry* pProjects = m_pStore->AddFolder("Projects", pWork->m_nFolderId);
+    m_pStore->AddFolder("Archive", pProjects->m_nFolderId);
+    m_pStore->AddFolder("Family", pFriends->m_nFolderId);
     m_pStore->AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "ann@example.com"));
     m_pStore->AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "cy@example.net"));
     struct Row {
@@ -29,6 +31,7 @@ TEST_F(MailWindowTest, Screenshot)
         {pFriends->m_nFolderId, "Cy Young <cy@example.net>", "Running on Saturday", "Mon, 14 Dec 2026 07:30:00 -0500", 0, false},
         {CDMFolder::idInbox, "Newsletter <news@example.org>", "December news", "Tue, 1 Dec 2026 06:00:00 +0000", 0, false},
         {pWork->m_nFolderId, "Boss <boss@example.com>", "Plan for next year", "Thu, 10 Dec 2026 11:00:00 +0000", 1, false},
+        {pProjects->m_nFolderId, "Dee Park <dee@example.com>", "Milestones", "Wed, 9 Dec 2026 15:10:00 +0000", 0, false},
     };
     for (const Row& r : rows) {
         CMsgHeader* p = Add(r.nFolder, r.from, r.subject, r.date, r.read);
