@@ -73,6 +73,7 @@ public:
 
     // With drawing off nothing is painted until it is switched on again.
     void SetRedraw(BOOL bRedraw);
+    BOOL GetRedraw() const { return m_bRedraw; }
     // Repaints at once.
     void RepaintTree();
     void RepaintRow(int nRow);
