@@ -68,19 +68,60 @@ std::map<CString, CString>& HelperPrograms()
     return programs;
 }
 
-void RunHelperOnFile(const CString& strFile, uintptr_t)
+void RunHelperOnFile(const CString& strFile, uintptr_t, BOOL bSucceeded)
 {
     auto it = HelperPrograms().find(strFile);
     if (it == HelperPrograms().end())
         return;
     const CString strProgram = it->second;
     HelperPrograms().erase(it);
-    ExecuteAction(strFile, reinterpret_cast<uintptr_t>(strProgram.c_str()));
+    if (bSucceeded)
+        ExecuteAction(strFile, reinterpret_cast<uintptr_t>(strProgram.c_str()));
 }
 
-void PlaySoundFile(const CString& strFile, uintptr_t)
+}  // namespace
+
+// What a download owes once its file is complete: the virus check and,
+// after it, the completion action. Its Transfer Status row stays, keyed by
+// this record, until both the retrieval and the check are over.
+struct CDownloadCheck {
+    ~CDownloadCheck()
+    {
+        if (CTransferStatusDlg* pWindow = GetTransferStatusDlg())
+            pWindow->RemoveItem(this);
+    }
+    // Runs the action once both the retrieval and the check are over.
+    void RunActionWhenDone()
+    {
+        if (!bOver || (bCheckStarted && !bChecked) || !pfnAction)
+            return;
+        const DownloadAction pfnRun = pfnAction;
+        pfnAction = nullptr;
+        pfnRun(strFile, dwData, bSucceeded);
+    }
+    // The catcher's completion: the retrieval succeeded.
+    static void OnSucceeded(const CString&, uintptr_t dwCheck)
+    {
+        auto* pCheck = reinterpret_cast<CDownloadCheck*>(dwCheck);
+        pCheck->bSucceeded = TRUE;
+        pCheck->bOver = TRUE;
+        pCheck->RunActionWhenDone();
+    }
+
+    CString strFile;
+    DownloadAction pfnAction = nullptr;
+    uintptr_t dwData = 0;
+    BOOL bOver = FALSE;  // the retrieval has ended
+    BOOL bSucceeded = FALSE;
+    BOOL bCheckStarted = FALSE;
+    BOOL bChecked = FALSE;
+};
+
+namespace {
+void PlaySoundFile(const CString& strFile, uintptr_t, BOOL bSucceeded)
 {
-    sndPlaySound(strFile, SND_ASYNC | SND_NODEFAULT);
+    if (bSucceeded)
+        sndPlaySound(strFile, SND_ASYNC | SND_NODEFAULT);
 }
 
 // The text after the last "." of the address's last segment, without the
@@ -201,8 +242,10 @@ void CBinaryParser::End()
         if (::utime(m_strFileName.c_str(), &times) != 0)
             TraceFormat("_utime failed; errno=%d, mtime = %08lX\r\n", errno, static_cast<unsigned long>(m_tFileTime));
     }
-    ScanForViruses(m_strFileName);
+    CheckForViruses();
 }
+
+void CBinaryParser::CheckForViruses() { ScanForViruses(m_strFileName); }
 
 CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime)
     : CBinaryParser(pszDestination, tFileTime), m_pCatch(pCatch)
@@ -224,12 +267,50 @@ CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, 
     auto* pDocument = new CHiddenHtmlDocument;
     pDocument->SetPageFlags(PAGE_HIDDEN);
     m_pDocument = pDocument;
+    m_pCheck = std::make_shared<CDownloadCheck>();
+    m_pCheck->strFile = m_strFileName;
 }
 
 CDownloadParser::~CDownloadParser()
 {
     if (CTransferStatusDlg* pWindow = GetTransferStatusDlg())
         pWindow->RemoveItem(m_pCatch);
+    // The catcher deletes its sink when the retrieval is over: without its
+    // word of success, it failed.
+    if (m_pCheck) {
+        m_pCheck->bOver = TRUE;
+        m_pCheck->RunActionWhenDone();
+    }
+}
+
+void CDownloadParser::SetCompletionAction(DownloadAction pfnAction, uintptr_t dwData)
+{
+    if (!m_pCatch || !m_pCheck)
+        return;
+    m_pCheck->pfnAction = pfnAction;
+    m_pCheck->dwData = dwData;
+    m_pCatch->m_pfnCompletion = CDownloadCheck::OnSucceeded;
+    m_pCatch->m_strCallbackText = m_strFileName;
+    m_pCatch->m_dwUserData = reinterpret_cast<uintptr_t>(m_pCheck.get());
+}
+
+void CDownloadParser::CheckForViruses()
+{
+    if (!m_pCheck) {
+        CBinaryParser::CheckForViruses();
+        return;
+    }
+    if (CTransferStatusDlg* pWindow = GetTransferStatusDlg()) {
+        CString strText;
+        strText.Format(IDS_SCANNING, m_strFileName.c_str());
+        pWindow->MarkItemChecking(m_pCatch, m_pCheck.get(), strText);
+    }
+    m_pCheck->bCheckStarted = TRUE;
+    std::shared_ptr<CDownloadCheck> pCheck = m_pCheck;
+    ScanForViruses(m_strFileName, [pCheck] {
+        pCheck->bChecked = TRUE;
+        pCheck->RunActionWhenDone();
+    });
 }
 
 void CDownloadParser::SetHeader(CHeader* pHeader)
@@ -282,11 +363,8 @@ BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAct
         return FALSE;
     }
     pCatch->SetSink(pSink);
-    if (pfnAction) {
-        pCatch->m_pfnCompletion = pfnAction;
-        pCatch->m_strCallbackText = pSink->GetFileName();
-        pCatch->m_dwUserData = dwData;
-    }
+    if (pfnAction)
+        pSink->SetCompletionAction(pfnAction, dwData);
     CHtmlDocument* pDocument = pSink->GetDocument();
     if (nFlags & DOWNLOAD_NOTSHOWN)
         pDocument->SetPageFlags(PAGE_NOTSHOWN);

@@ -13,9 +13,12 @@ class CFile;
 class CHtmlDocument;
 class CMimeTypeInfo;
 class TBrowserCatch;
+struct CDownloadCheck;
 class URL;
 
-using DownloadAction = void (*)(const CString& strFile, uintptr_t dwData);
+// The end of a download: bSucceeded FALSE when the retrieval failed, was
+// cancelled or the file could not be written (the file holds what arrived).
+using DownloadAction = void (*)(const CString& strFile, uintptr_t dwData, BOOL bSucceeded);
 
 // Writes what arrives into one file.
 class CBinaryParser : public CParser {
@@ -34,6 +37,8 @@ public:
     void Process(int n) override;
     // Closes the file, sets its time and has it checked for viruses.
     void End() override;
+    // Queues the virus check of the complete file.
+    virtual void CheckForViruses();
 
     const CString& GetFileName() const { return m_strFileName; }
     // FALSE when the file could not be created.
@@ -61,9 +66,15 @@ public:
 
     void SetHeader(CHeader* pHeader) override;
     void Process(int n) override;
+    // The row says the file is being checked and stays until the check is
+    // over, even when the retrieval ends first.
+    void CheckForViruses() override;
 
     // Goes with the last task bound to it.
     CHtmlDocument* GetDocument() const { return m_pDocument; }
+    // Has the action run with the file once the retrieval is over and the
+    // file's virus check too, never before; once, succeeded or not.
+    void SetCompletionAction(DownloadAction pfnAction, uintptr_t dwData);
 
 protected:
     void OnWriteFailed() override;
@@ -71,13 +82,15 @@ protected:
 private:
     CHtmlDocument* m_pDocument = nullptr;
     TBrowserCatch* m_pCatch = nullptr;
+    std::shared_ptr<CDownloadCheck> m_pCheck;
 };
 
 enum : int { DOWNLOAD_NOTSHOWN = 0x1 };
 
 // Starts the retrieval of the address into the destination (asked for with
-// the save dialog when null). pfnAction runs with the file's name and dwData
-// when the retrieval succeeded. FALSE when nothing was started: the user
+// the save dialog when null). pfnAction runs once with the file's name and
+// dwData when the retrieval is over, after the file's virus check, and says
+// whether it succeeded: a caller that waits always hears. FALSE when nothing was started: the user
 // cancelled, no retrieval exists for the address, or the file could not be
 // created (the user is told).
 BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAction, uintptr_t dwData,

@@ -25,6 +25,7 @@
 #include "html/elements.h"
 #include "html/htmlparser.h"
 #include "scene/clickaction.h"
+#include "platform/ui/messages.h"
 
 #include <string_view>
 
@@ -270,7 +271,13 @@ public:
     {
         ::DoReferenceSearch(pParent, nKind != 0, pszText);
     }
-    int ScanForViruses(LPCTSTR pszPath) override { return ::ScanForViruses(pszPath); }
+    int ScanForViruses(LPCTSTR pszPath, HWND hNotify, UINT nNotifyMsg) override
+    {
+        return ::ScanForViruses(pszPath, [hNotify, nNotifyMsg] {
+            if (hNotify)
+                PostMessage(hNotify, nNotifyMsg, 0, 0);
+        });
+    }
 };
 
 // The pages' links and image maps.

@@ -111,6 +111,7 @@ void CTransferStatusDlg::AddItem(const void* pKey, LPCTSTR pszText)
     m_keys.push_back(pKey);
     m_received.push_back(0);
     m_expected.push_back(0);
+    m_checking.push_back(FALSE);
     if (auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_TRANSFER_LIST)))
         pList->AddString(pszText ? pszText : "");
     RefreshItem(int(m_keys.size()) - 1);
@@ -159,10 +160,25 @@ void CTransferStatusDlg::RemoveItem(const void* pKey)
     m_keys.erase(m_keys.begin() + nRow);
     m_received.erase(m_received.begin() + nRow);
     m_expected.erase(m_expected.begin() + nRow);
+    m_checking.erase(m_checking.begin() + nRow);
     if (auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_TRANSFER_LIST)))
         pList->DeleteString(UINT(nRow));
     if (!m_bCancelling)
         DestroyIfEmpty();
+}
+
+void CTransferStatusDlg::MarkItemChecking(const void* pKey, const void* pCheckKey, LPCTSTR pszText)
+{
+    const int nRow = FindRow(pKey);
+    if (nRow < 0)
+        return;
+    m_keys[size_t(nRow)] = pCheckKey;
+    m_checking[size_t(nRow)] = TRUE;
+    if (auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_TRANSFER_LIST))) {
+        pList->DeleteString(UINT(nRow));
+        pList->InsertString(nRow, pszText ? pszText : "");
+    }
+    RefreshItem(nRow);
 }
 
 void CTransferStatusDlg::DestroyIfEmpty()
@@ -184,7 +200,7 @@ void CTransferStatusDlg::OnCancel()
     const std::vector<const void*> keys = m_keys;
     m_bCancelling = TRUE;
     for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        if (FindRow(*it) >= 0)
+        if (const int nRow = FindRow(*it); nRow >= 0 && !m_checking[size_t(nRow)])
             static_cast<TBrowserCatch*>(const_cast<void*>(*it))->CancelDocumentTasks();
     m_bCancelling = FALSE;
     DestroyIfEmpty();

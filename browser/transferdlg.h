@@ -36,6 +36,11 @@ public:
     void AddItemProgress(const void* pKey, uint64_t nCount);
     // The window goes with its last row.
     void RemoveItem(const void* pKey);
+    // The row's file is complete and being checked for viruses: the row is
+    // found by pCheckKey from now on, shows the text as its name, and Cancel
+    // passes it by (the check ends it).
+    void MarkItemChecking(const void* pKey, const void* pCheckKey, LPCTSTR pszText);
+    BOOL IsItemChecking(int nRow) const { return nRow >= 0 && size_t(nRow) < m_checking.size() && m_checking[size_t(nRow)]; }
 
     int GetRowCount() const { return int(m_keys.size()); }
     int FindRow(const void* pKey) const;
@@ -55,6 +60,7 @@ protected:
     std::vector<const void*> m_keys;  // the catchers, not owned
     std::vector<uint64_t> m_received;
     std::vector<uint64_t> m_expected;
+    std::vector<BYTE> m_checking;
     uint64_t m_nTotalReceived = 0;
     uint64_t m_nTotalExpected = 0;
     BOOL m_bCancelling = FALSE;

@@ -5,13 +5,17 @@
 #include "platform/base/file.h"
 #include "platform/system/process.h"
 #include "platform/ui/app.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wndtable.h"
 #include "resources/strings.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +24,10 @@ namespace {
 // ClamAV reads its whole signature database before it scans: seconds, not
 // the blink a resident scanner needed.
 int g_nScanTimeout = 60000;
+
+// velnaro-scan's exit code when clamscan has no virus database at all.
+constexpr int kNoDatabase = 3;
+constexpr UINT WM_VIRUSCHECK_DONE = WM_USER + 0x7C1;
 
 const char kScanner[] = "Scan.exe";
 const char kReportName[] = "V.rpt";
@@ -100,22 +108,58 @@ void OfferDeletion(const CString& strFile)
     else
         AfxMessageBox(FormatText(IDS_VIRUS_REMOVED, strFile), MB_OK | MB_ICONINFORMATION);
 }
-}  // namespace
 
-int GetVirusScanTimeout() { return g_nScanTimeout; }
-void SetVirusScanTimeout(int nMilliseconds) { g_nScanTimeout = nMilliseconds; }
 
-BOOL GetShortPath(LPCTSTR pszPath, CString& strOut)
+// Receives the scanner's end.
+class CVirusCheckWnd : public CWnd {
+public:
+    CVirusCheckWnd() { CreateEx(0, AfxRegisterWndClass(0), "Velnaro Virus Check", 0, 0, 0, 0, 0, nullptr, 0); }
+
+protected:
+    afx_msg LRESULT OnScannerDone(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};
+
+struct ScanJob {
+    CString strFile;
+    VirusCheckDone onDone;
+};
+
+struct ScanQueue {
+    std::deque<ScanJob> waiting;
+    ScanJob current;
+    BOOL bBusy = FALSE;        // current is being checked
+    BOOL bPumping = FALSE;     // Pump is taking jobs
+    UINT_PTR nScanner = 0;     // the running scanner's watch id
+    BOOL bToldNoDatabase = FALSE;
+    CVirusCheckWnd* pWnd = nullptr;
+};
+
+// Never destroyed: what a check still waits for must not run when the
+// program's objects have gone.
+ScanQueue& Queue()
 {
-    strOut = pszPath ? pszPath : "";
-    return FileExists(strOut);
+    static auto* queue = new ScanQueue;
+    return *queue;
 }
 
-int ScanForViruses(LPCTSTR pszFile)
+CString BaseDirectory()
 {
-    const CString strFile = pszFile ? pszFile : "";
-    const CString strBase = g_pApp && !g_pApp->GetBaseDirectory().IsEmpty() ? g_pApp->GetBaseDirectory()
-                                                                             : GetDataBaseDirectory();
+    return g_pApp && !g_pApp->GetBaseDirectory().IsEmpty() ? g_pApp->GetBaseDirectory() : GetDataBaseDirectory();
+}
+
+void NotChecked(UINT nID, const CString& strFile)
+{
+    AfxMessageBox(FormatText(nID, strFile), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Starts the scanner on the current file; FALSE when it could not be (the
+// user has been told).
+BOOL BeginCheck()
+{
+    ScanQueue& queue = Queue();
+    const CString strFile = queue.current.strFile;
+    const CString strBase = BaseDirectory();
     CString strShortPath;
     GetShortPath(strFile, strShortPath);
     const CString strReport = strBase + kReportName;
@@ -123,32 +167,118 @@ int ScanForViruses(LPCTSTR pszFile)
 
     // A report left from an earlier check must never answer for this file.
     if (::unlink(strReport.c_str()) != 0 && errno != ENOENT) {
-        AfxMessageBox(FormatText(IDS_SCAN_NOT_CHECKED, strFile), MB_OK | MB_ICONEXCLAMATION);
-        return 0;
+        NotChecked(IDS_SCAN_NOT_CHECKED, strFile);
+        return FALSE;
     }
+    // The window that hears the scanner's end; made again should it have
+    // been destroyed with the others.
+    if (queue.pWnd && !::IsWindow(queue.pWnd->m_hWnd)) {
+        delete queue.pWnd;
+        queue.pWnd = nullptr;
+    }
+    if (!queue.pWnd)
+        queue.pWnd = new CVirusCheckWnd;
     const ArgVector argv = {std::string(strBase + kScanner), "/all", "/nomem", "/noexpire", "/report", kReportName,
                             strShortPath.str()};
     SetMainStatus(FormatText(IDS_SCANNING, strFile));
-    ProgramRun result;
-    {
-        CWaitCursor wait;
-        result = RunProgramAndWait(argv, strBase.str(), g_nScanTimeout);
-    }
-    if (result != ProgramRun::Finished) {
+    queue.nScanner = StartWatchedProgram(argv, strBase.str(), g_nScanTimeout, queue.pWnd->m_hWnd, WM_VIRUSCHECK_DONE);
+    if (!queue.nScanner) {
         SetMainStatus("");
-        AfxMessageBox(FormatText(result == ProgramRun::NotStarted ? IDS_SCAN_NOT_CHECKED : IDS_SCAN_TIMED_OUT, strFile),
-                      MB_OK | MB_ICONEXCLAMATION);
-        return 0;
+        NotChecked(IDS_SCAN_NOT_CHECKED, strFile);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// What the finished scanner's report (or its lack) means for the file.
+void ReportOutcome(const CString& strFile, ProgramRun run, int nExitCode)
+{
+    if (run != ProgramRun::Finished) {
+        NotChecked(IDS_SCAN_TIMED_OUT, strFile);
+        return;
     }
     std::string strText;
-    const size_t nMark = ReadReport(strReport, strText) ? strText.find(kInfectedMark) : std::string::npos;
-    if (nMark == std::string::npos)
+    const size_t nMark = ReadReport(BaseDirectory() + kReportName, strText) ? strText.find(kInfectedMark)
+                                                                             : std::string::npos;
+    if (nMark != std::string::npos) {
+        if (InfectedCount(strText, nMark) > 0)
+            OfferDeletion(strFile);
+    } else if (nExitCode == kNoDatabase) {
+        // Said once: every file after this one would say the same.
+        if (!Queue().bToldNoDatabase) {
+            Queue().bToldNoDatabase = TRUE;
+            NotChecked(IDS_SCAN_NO_DATABASE, strFile);
+        }
+    } else {
         AfxMessageBox(FormatText(IDS_SCAN_NO_REPORT, strFile), MB_OK);
-    else if (InfectedCount(strText, nMark) > 0)
-        OfferDeletion(strFile);
+    }
+}
+
+// The current check is over: its caller hears of it.
+void FinishCurrent()
+{
+    ScanQueue& queue = Queue();
     SetMainStatus("");
+    VirusCheckDone onDone = std::move(queue.current.onDone);
+    queue.current = ScanJob();
+    queue.bBusy = FALSE;
+    if (onDone)
+        onDone();
+}
+
+// Takes the waiting checks in order until one has its scanner running. A
+// check asked for while the user answers a question of another only waits.
+void Pump()
+{
+    ScanQueue& queue = Queue();
+    if (queue.bPumping)
+        return;
+    queue.bPumping = TRUE;
+    while (!queue.bBusy && !queue.waiting.empty()) {
+        queue.current = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        queue.bBusy = TRUE;
+        if (!BeginCheck())
+            FinishCurrent();
+    }
+    queue.bPumping = FALSE;
+}
+
+BEGIN_MESSAGE_MAP(CVirusCheckWnd, CWnd)
+    ON_MESSAGE(WM_VIRUSCHECK_DONE, OnScannerDone)
+END_MESSAGE_MAP()
+
+LRESULT CVirusCheckWnd::OnScannerDone(WPARAM wParam, LPARAM lParam)
+{
+    ScanQueue& queue = Queue();
+    if (!queue.bBusy || UINT_PTR(wParam) != queue.nScanner)
+        return 0;
+    queue.nScanner = 0;
+    ReportOutcome(queue.current.strFile, WatchedProgramRun(lParam), WatchedProgramExitCode(lParam));
+    FinishCurrent();
+    Pump();
     return 0;
 }
+}  // namespace
+
+int GetVirusScanTimeout() { return g_nScanTimeout; }
+void SetVirusScanTimeout(int nMilliseconds) { g_nScanTimeout = nMilliseconds; }
+void ResetVirusScanSession() { Queue().bToldNoDatabase = FALSE; }
+
+BOOL GetShortPath(LPCTSTR pszPath, CString& strOut)
+{
+    strOut = pszPath ? pszPath : "";
+    return FileExists(strOut);
+}
+
+int ScanForViruses(LPCTSTR pszFile, VirusCheckDone onDone)
+{
+    Queue().waiting.push_back({pszFile ? pszFile : "", std::move(onDone)});
+    Pump();
+    return 0;
+}
+
+BOOL IsVirusCheckPending() { return Queue().bBusy || !Queue().waiting.empty(); }
 
 void RegisterVirusScanner()
 {

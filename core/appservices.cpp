@@ -2,6 +2,7 @@
 
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
+#include "platform/ui/messages.h"
 
 #include <map>
 
@@ -54,6 +55,13 @@ CNetworkServices& NetworkServices() { return RegisteredOrDefault<CNetworkService
 void RegisterNetworkServices(CNetworkServices* pServices) { Registered<CNetworkServices>() = pServices; }
 CSceneServices& SceneServices() { return RegisteredOrDefault<CSceneServices>(); }
 void RegisterSceneServices(CSceneServices* pServices) { Registered<CSceneServices>() = pServices; }
+int CBrowserServices::ScanForViruses(LPCTSTR, HWND hNotify, UINT nNotifyMsg)
+{
+    if (hNotify)
+        PostMessage(hNotify, nNotifyMsg, 0, 0);
+    return 0;
+}
+
 CBrowserServices& BrowserServices() { return RegisteredOrDefault<CBrowserServices>(); }
 void RegisterBrowserServices(CBrowserServices* pServices) { Registered<CBrowserServices>() = pServices; }
 CMailServices& MailServices() { return RegisteredOrDefault<CMailServices>(); }

@@ -81,9 +81,11 @@ public:
     virtual int DoInternetSearch(CWnd* /*pParent*/, int /*nKind*/, CString& /*rText*/) { return 0; }
     // The dictionary (0) or encyclopedia (1) look-up of the text.
     virtual void DoReferenceSearch(CWnd* /*pParent*/, int /*nKind*/, LPCTSTR /*lpszText*/) {}
-    // Runs the virus scanner on a file that arrived; it tells the user of
-    // anything it finds itself. Always 0.
-    virtual int ScanForViruses(LPCTSTR /*lpszPath*/) { return 0; }
+    // Has the virus scanner check a file that arrived, in the background;
+    // the check tells the user of anything it finds itself. When it is over,
+    // nNotifyMsg (wParam and lParam 0) is posted to hNotify, if given; with
+    // no scanner here that is at once. Always 0.
+    virtual int ScanForViruses(LPCTSTR lpszPath, HWND hNotify = nullptr, UINT nNotifyMsg = 0);
     // Fetches the address into a document nobody sees; its answer is not
     // used (the rating reports).
     virtual void SubmitInBackground(LPCTSTR /*lpszAddress*/) {}

@@ -154,10 +154,8 @@ void CFTPView::StateEnd(int nCommand, int nResult)
             const CString strPath = m_strTransferTarget;
             CloseTransferFile(TRUE);
             if (!strPath.IsEmpty()) {
-                CString strChecking;
-                strChecking.Format("Checking %s for viruses...", (const char*)strPath);
-                SetStatusText(strChecking);
                 ScanDownloadedFile(strPath);
+                strText = m_checkingTexts.back();
             }
         }
         if (!DownloadStep()) {
@@ -743,4 +741,23 @@ void CFTPView::CloseTransferFile(BOOL bKeep)
     m_strTransferTarget.Empty();
 }
 
-void CFTPView::ScanDownloadedFile(const CString& strPath) { BrowserServices().ScanForViruses(strPath); }
+void CFTPView::ScanDownloadedFile(const CString& strPath)
+{
+    CString strChecking;
+    strChecking.Format("Checking %s for viruses...", (const char*)strPath);
+    SetStatusText(strChecking);
+    m_checkingTexts.push_back(strChecking);
+    BrowserServices().ScanForViruses(strPath, m_hWnd, WM_FTP_VIRUSCHECKED);
+}
+
+LRESULT CFTPView::OnVirusChecked(WPARAM, LPARAM)
+{
+    if (m_checkingTexts.empty())
+        return 0;
+    const CString strChecking = m_checkingTexts.front();
+    m_checkingTexts.pop_front();
+    CFTPFrame* pFrame = GetFtpFrame();
+    if (pFrame && pFrame->GetStatusText() == strChecking)
+        SetStatusText(kReady);
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/view.h"
+#include <deque>
 #include <memory>
 
 class CFTPFrame;
@@ -52,6 +53,8 @@ enum { FTP_PANE_LOCAL = 0, FTP_PANE_REMOTE = 1 };
 
 // Posted to the view to close a connection it let go of inside a report.
 constexpr UINT WM_FTP_CLOSECONNECTION = 0x0400 + 0x2C1;
+// A received file's virus check is over.
+constexpr UINT WM_FTP_VIRUSCHECKED = 0x0400 + 0x2C2;
 
 class CFTPView : public CFormView, public CFtpSitesView, public TFtpClientSink {
     DECLARE_DYNCREATE(CFTPView)
@@ -170,6 +173,9 @@ public:
     int m_bStopRequested = 1;
     std::unique_ptr<char[]> m_listBuffer;
     int m_bDirectoryInSelection = 0;
+    // The status texts of the received files' checks still running, oldest
+    // first (they end in the order they began).
+    std::deque<CString> m_checkingTexts;
     // The file a download writes: a temporary beside its target, renamed to
     // the target when the transfer ends well and deleted otherwise.
     CFile m_transferFile;
@@ -222,6 +228,7 @@ protected:
     afx_msg void OnLocalDrop() { EndDrag(FTP_PANE_LOCAL); }
     afx_msg void OnRemoteDrop() { EndDrag(FTP_PANE_REMOTE); }
     afx_msg LRESULT OnCloseConnection(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnVirusChecked(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateConnect(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisconnect(CCmdUI* pCmdUI);
     afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
@@ -262,6 +269,8 @@ private:
     BOOL IsOnlyParentSelected(CColumnList* pList) const;
     // The connection is deleted after its report has returned.
     void ForgetConnection();
+    // Has the file checked in the background; the status line says so
+    // until the check is over, unless something newer took its place.
     void ScanDownloadedFile(const CString& strPath);
 };
 

@@ -3,6 +3,7 @@
 #include "html/macrocontent.h"
 #include "html/macrosetup.h"
 #include "html/macroupdate.h"
+#include "html/setupdisc.h"
 
 MacroCommandFn BuiltInMacroCommand(int nWord)
 {
@@ -19,6 +20,7 @@ MacroCommandFn BuiltInMacroCommand(int nWord)
     case MACRO_PROFILE: return RunProfile;
     case MACRO_LIBRARY: return RunLibrary;
     case MACRO_SETURL: return RunSetUrl;
+    case MACRO_SETUP: return RunSetup;
     default: return {};
     }
 }

@@ -1,5 +1,6 @@
 #include "mail/msgtext.h"
 
+#include "core/appservices.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/msgbody.h"
@@ -194,7 +195,11 @@ BOOL SaveAttachment(CMsgHeader& header, LPCTSTR lpszPath, const CAttachmentInfo&
 {
     const CString strBody = header.GetRawBody(lpszBodyPath);
     const CString strPart = Unstuffed(Range(strBody.view(), part.m_nStart, part.m_nLength));
-    return SaveDecodedPart(lpszPath, strPart.view(), 0, strPart.GetLength(), part.m_strEncoding);
+    if (!SaveDecodedPart(lpszPath, strPart.view(), 0, strPart.GetLength(), part.m_strEncoding))
+        return FALSE;
+    // A file from a message is checked like every file that arrives.
+    header.m_nScanResult = BrowserServices().ScanForViruses(lpszPath);
+    return TRUE;
 }
 
 CString GetPartText(const CMsgHeader& header, const CAttachmentInfo& part, LPCTSTR lpszBodyPath)

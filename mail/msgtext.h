@@ -20,7 +20,8 @@ std::string DecodePartBytes(std::string_view content, CString strEncoding, bool*
 // FALSE when it cannot be written. An encoding that cannot be decoded is
 // saved as it stands and the user is told.
 BOOL SaveDecodedPart(LPCTSTR lpszPath, std::string_view text, int nStart, int nLength, const CString& strEncoding);
-// One attachment of a stored message to a file; TRUE when it was written.
+// One attachment of a stored message to a file; TRUE when it was written,
+// and then its virus check has been asked for.
 BOOL SaveAttachment(CMsgHeader& header, LPCTSTR lpszPath, const CAttachmentInfo& part, LPCTSTR lpszBodyPath);
 // The part's text as it stands in the message (still encoded).
 CString GetPartText(const CMsgHeader& header, const CAttachmentInfo& part, LPCTSTR lpszBodyPath);

@@ -121,6 +121,17 @@ void RegisterBrowserDialogs()
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 205, 24, 50, 14, WS_TABSTOP},
         {DlgCtl::PushButton, IDHELP, "&Help", 205, 41, 50, 14, WS_TABSTOP},
     }});
+    // The macro command "setup" asks for the provider's setup disc.
+    RegisterDialogResource({IDD_SETUP_DISC, "Velnaro Needs The QMX-Net Setup Disc", 250, 84, {
+        {DlgCtl::Static, kStatic,
+         "Please insert the QMX-Net Setup disc into your CD-ROM drive or specify an alternate location in the edit "
+         "box below.", 7, 7, 236, 24, 0},
+        {DlgCtl::Static, kStatic, "&Location:", 7, 40, 36, 8, 0},
+        {DlgCtl::Edit, IDC_SETUPDISC_LOCATION, "", 45, 38, 142, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::PushButton, IDC_SETUPDISC_BROWSE, "&Browse...", 193, 37, 50, 14, WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDOK, "OK", 137, 63, 50, 14, WS_GROUP | WS_TABSTOP},
+        {DlgCtl::PushButton, IDCANCEL, "Cancel", 193, 63, 50, 14, WS_TABSTOP},
+    }});
     // The meter (1124) is painted by the window itself over the progress bar.
     RegisterDialogResource({IDD_TRANSFER_STATUS, "Transfer Status", 268, 121, {
         {DlgCtl::Static, kStatic, "Overall progress", 4, 4, 68, 8, 0},

@@ -465,6 +465,9 @@ enum : UINT {
 enum : UINT {
     IDC_TRANSFER_METER = 1124,
     IDC_TRANSFER_LIST = 1006,
+    // The setup disc of the macro command "setup".
+    IDC_SETUPDISC_LOCATION = 1663,
+    IDC_SETUPDISC_BROWSE = 1154,
 };
 
 // The Add-ons (helpers) preference page and File Properties.

@@ -69,6 +69,10 @@ const StringTableEntry kStrings[] = {
     {IDS_SCAN_NO_REPORT, "Unable to execute virus scanner on file %s (virus scanner did not produce a report)."},
     {IDS_SCAN_NOT_CHECKED, "%s was not checked for viruses: no virus scanner could be started."},
     {IDS_SCAN_TIMED_OUT, "%s was not checked for viruses: the virus scanner did not finish in time."},
+    {IDS_SCAN_NO_DATABASE,
+     "%s was not checked for viruses: the virus scanner has no virus database. Run freshclam (ClamAV's database "
+     "updater) to get one. Until then no received file can be checked; this is not said again until Velnaro "
+     "starts again."},
     {IDS_DOWNLOAD_CREATE_FAILED, "Unable to create the file %s. The download was not started."},
     {IDS_DOWNLOAD_WRITE_FAILED, "Unable to write the file %s. The download is incomplete."},
     {IDS_SEARCH_ENCYCLOPEDIA, " (Encyclopedia)"},

@@ -69,6 +69,7 @@ enum : UINT {
     IDS_SCAN_NO_REPORT = 135,          // "Unable to execute virus scanner on file %s ..."
     IDS_SCAN_NOT_CHECKED = 33125,      // no scanner could be started: "not checked"
     IDS_SCAN_TIMED_OUT = 33126,        // the scanner did not finish: "not checked"
+    IDS_SCAN_NO_DATABASE = 33150,      // the scanner has no virus database: told once a session
     // A download whose file cannot be made or written.
     IDS_DOWNLOAD_CREATE_FAILED = 33127,
     IDS_DOWNLOAD_WRITE_FAILED = 33128,

@@ -161,6 +161,10 @@ enum : UINT {
     IDD_MAILREAD_FORM = 207,
     IDD_MAIL_FEATURES = 498,
 };
+// The macro command "setup": the setup disc.
+enum : UINT {
+    IDD_SETUP_DISC = 500,
+};
 // Possible Misspelling.
 enum : UINT {
     IDD_MISSPELLING = 290,

@@ -253,7 +253,8 @@ DWORD GetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD
     return CopyList(items, lpReturnedString, nSize);
 }
 
-BOOL WritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName)
+namespace {
+BOOL WriteProfileText(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName, UINT nSafeFlags)
 {
     if (!lpAppName || !lpFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -303,8 +304,35 @@ BOOL WritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpS
         }
     }
     CFileException e;
-    if (!WriteFileSafely(lpFileName, out, 0, &e))
+    if (!WriteFileSafely(lpFileName, out, nSafeFlags, &e))
         return FALSE;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+}  // namespace
+
+BOOL WritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName)
+{
+    return WriteProfileText(lpAppName, lpKeyName, lpString, lpFileName, 0);
+}
+
+CString GetSystemProfilePath() { return GetDataBaseDirectory() + "win.ini"; }
+
+DWORD GetProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault, LPTSTR lpReturnedString, DWORD nSize)
+{
+    return GetPrivateProfileString(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize,
+                                   GetSystemProfilePath());
+}
+
+UINT GetProfileInt(LPCTSTR lpAppName, LPCTSTR lpKeyName, INT nDefault)
+{
+    return GetPrivateProfileInt(lpAppName, lpKeyName, nDefault, GetSystemProfilePath());
+}
+
+BOOL WriteProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString)
+{
+    // Every write reaches the file at once: a flush has nothing left to do.
+    if (!lpAppName && !lpKeyName && !lpString)
+        return TRUE;
+    return WriteProfileText(lpAppName, lpKeyName, lpString, GetSystemProfilePath(), CSafeFile::ownerOnly);
 }

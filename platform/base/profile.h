@@ -25,6 +25,15 @@ DWORD GetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD
 // Null value: removes the key. Null key: removes the whole section.
 BOOL WritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName);
 
+// The system profile: "win.ini" in the program's base directory, through
+// which a program handed a task reads what it is given. Hand-offs may carry
+// a password, so the file is kept readable by its owner only.
+CString GetSystemProfilePath();
+DWORD GetProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault, LPTSTR lpReturnedString, DWORD nSize);
+UINT GetProfileInt(LPCTSTR lpAppName, LPCTSTR lpKeyName, INT nDefault);
+// All three null: flushes, which here has nothing to do.
+BOOL WriteProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString);
+
 // The same reads without buffer sizes, for callers that take whole sections.
 struct ProfileEntry {
     CString strKey;    // the whole line when it has no "="

@@ -2,14 +2,17 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/lasterror.h"
+#include "platform/ui/messages.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <csignal>
 #include <unistd.h>
 
@@ -124,25 +127,27 @@ long long StartProgram(const ArgVector& argv)
     return pid ? pid : 1;
 }
 
-ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory, int nTimeoutMs, int* pExitCode)
+namespace {
+// Prepares the process for argv (argv[0] mapped as a named program), quiet
+// and in its own process group; FALSE when there is no such program.
+bool PrepareProcess(QProcess& process, const ArgVector& argv, const std::string& directory)
 {
     if (argv.empty())
-        return ProgramRun::NotStarted;
+        return false;
     ArgVector cmd = MapNamedProgram(argv[0]);
     if (cmd.empty())
-        return ProgramRun::NotStarted;
+        return false;
     QString program = QString::fromStdString(cmd[0]);
     if (!program.contains(QLatin1Char('/'))) {
         program = QStandardPaths::findExecutable(program);
         if (program.isEmpty())
-            return ProgramRun::NotStarted;
+            return false;
     }
     QStringList args;
     for (size_t i = 1; i < cmd.size(); ++i)
         args << QString::fromStdString(cmd[i]);
     for (size_t i = 1; i < argv.size(); ++i)
         args << QString::fromLocal8Bit(argv[i].c_str());
-    QProcess process;
     process.setProgram(program);
     process.setArguments(args);
     process.setWorkingDirectory(QString::fromLocal8Bit(directory.c_str()));
@@ -151,15 +156,99 @@ ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory
     process.setStandardErrorFile(QProcess::nullDevice());
     // Its own process group, so that ending it ends what it started too.
     process.setChildProcessModifier([] { ::setsid(); });
+    return true;
+}
+
+void KillProcessGroup(QProcess& process)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    process.kill();
+    process.waitForFinished(5000);
+}
+
+struct WatchedProgram {
+    std::unique_ptr<QProcess> process;
+    std::unique_ptr<QTimer> timer;
+    HWND hWnd = nullptr;
+    UINT nMsg = 0;
+};
+
+// Never destroyed: a program still running when the application ends must
+// not be waited for by a destructor that runs after Qt has gone.
+std::map<UINT_PTR, WatchedProgram>& Watched()
+{
+    static auto* watched = new std::map<UINT_PTR, WatchedProgram>;
+    return *watched;
+}
+
+// Forgets the program; its objects go once control is back in the event
+// loop, as their own signal may be what called here.
+void ReleaseWatched(UINT_PTR id)
+{
+    auto it = Watched().find(id);
+    if (it == Watched().end())
+        return;
+    QObject::disconnect(it->second.process.get(), nullptr, nullptr, nullptr);
+    it->second.timer->stop();
+    it->second.process.release()->deleteLater();
+    it->second.timer.release()->deleteLater();
+    Watched().erase(it);
+}
+
+void PostOutcome(UINT_PTR id, ProgramRun run, int nExitCode)
+{
+    auto it = Watched().find(id);
+    if (it == Watched().end())
+        return;
+    const HWND hWnd = it->second.hWnd;
+    const UINT nMsg = it->second.nMsg;
+    ReleaseWatched(id);
+    PostMessage(hWnd, nMsg, WPARAM(id), MAKELPARAM(WORD(run), WORD(nExitCode)));
+}
+}  // namespace
+
+UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd,
+                             UINT nMsg)
+{
+    static UINT_PTR s_nLastId = 0;
+    auto pProcess = std::make_unique<QProcess>();
+    if (!PrepareProcess(*pProcess, argv, directory))
+        return 0;
+    pProcess->start();
+    if (!pProcess->waitForStarted(5000))
+        return 0;
+    const UINT_PTR id = ++s_nLastId;
+    WatchedProgram& watched = Watched()[id];
+    watched.process = std::move(pProcess);
+    watched.timer = std::make_unique<QTimer>();
+    watched.hWnd = hWnd;
+    watched.nMsg = nMsg;
+    QProcess* pWatched = watched.process.get();
+    QObject::connect(pWatched, &QProcess::finished, [id](int nExitCode, QProcess::ExitStatus status) {
+        PostOutcome(id, ProgramRun::Finished, status == QProcess::NormalExit ? nExitCode : -1);
+    });
+    watched.timer->setSingleShot(true);
+    QObject::connect(watched.timer.get(), &QTimer::timeout, [id, pWatched] {
+        QObject::disconnect(pWatched, &QProcess::finished, nullptr, nullptr);
+        KillProcessGroup(*pWatched);
+        PostOutcome(id, ProgramRun::TimedOut, -1);
+    });
+    watched.timer->start(std::max(0, nTimeoutMs));
+    return id;
+}
+
+ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory, int nTimeoutMs, int* pExitCode)
+{
+    QProcess process;
+    if (!PrepareProcess(process, argv, directory))
+        return ProgramRun::NotStarted;
     process.start();
     if (!process.waitForStarted(5000))
         return ProgramRun::NotStarted;
     if (!process.waitForFinished(std::max(0, nTimeoutMs))) {
-        const qint64 pid = process.processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        process.kill();
-        process.waitForFinished(5000);
+        KillProcessGroup(process);
         return ProgramRun::TimedOut;
     }
     if (pExitCode)

@@ -2,7 +2,7 @@
 // shell. Programs named by the caller ("notepad", the virus scanner, helper
 // applications ...) go through one table of configured commands.
 #pragma once
-#include "platform/base/wintypes.h"
+#include "platform/base/msgdefs.h"
 #include <string>
 #include <vector>
 
@@ -36,6 +36,17 @@ long long StartProgram(const ArgVector& argv);
 enum class ProgramRun { NotStarted, Finished, TimedOut };
 ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory, int nTimeoutMs,
                              int* pExitCode = nullptr);
+
+// Starts the program as RunProgramAndWait does but returns at once. When it
+// has finished, or has been ended (with everything it started) after
+// nTimeoutMs, nMsg is posted to hWnd with the returned id as wParam and the
+// outcome as lParam (WatchedProgramRun, WatchedProgramExitCode). 0 when the
+// program could not be started; nothing is posted then.
+UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd,
+                             UINT nMsg);
+inline ProgramRun WatchedProgramRun(LPARAM lParam) { return ProgramRun(LOWORD(DWORD(lParam))); }
+// The exit code of a program that finished; -1 when a signal ended it.
+inline int WatchedProgramExitCode(LPARAM lParam) { return short(HIWORD(DWORD(lParam))); }
 
 // WinExec: > 31 on success; 2 (file not found) when the program cannot be started.
 UINT WinExec(LPCSTR commandLine, UINT showCommand);

@@ -12,6 +12,7 @@
 #include "browser/navigate.h"
 #include "browser/transferdlg.h"
 #include "browser/url.h"
+#include "browser/virusscan.h"
 #include "core/filterfixture.h"
 #include "core/helperdata.h"
 #include "core/velnaroapp.h"
@@ -194,10 +195,12 @@ protected:
         ClearPageCache();
         RegisterDownloads();
         s_completed.clear();
+        s_failed.clear();
     }
     void TearDown() override
     {
         WaitForCatchers();
+        RunEventsUntil([] { return !IsVirusCheckPending(); });
         delete GetCurrentBrowserDocument();
         ClearPageCache();
         SetCurrentURL(nullptr);
@@ -210,11 +213,12 @@ protected:
     void Serve(const char* name, const std::string& bytes) { WriteFile(m_web.path() + "/www/" + name, bytes); }
     URL Address(const char* path) const { return URL(m_nginx.Url(path).c_str(), GetEmptyURL()); }
 
-    static void Completed(const CString& strFile, uintptr_t dwData)
+    static void Completed(const CString& strFile, uintptr_t dwData, BOOL bSucceeded)
     {
-        s_completed.push_back(strFile.str() + " " + std::to_string(dwData));
+        (bSucceeded ? s_completed : s_failed).push_back(strFile.str() + " " + std::to_string(dwData));
     }
     static inline std::vector<std::string> s_completed;
+    static inline std::vector<std::string> s_failed;
 
     QTemporaryDir m_web;
     QString m_downloads;
@@ -247,7 +251,7 @@ TEST_F(DownloadTest, TwoDownloadsAtOnceAreTheServersBytesInOneWindow)
             nReceived = p->GetTotalReceived();
             nMostRows = std::max(nMostRows, size_t(p->GetRowCount()));
         }
-        return TBrowserCatch::GetLiveCount() == 0;
+        return TBrowserCatch::GetLiveCount() == 0 && !IsVirusCheckPending();
     }));
     EXPECT_EQ(ReadFile(first), big);
     EXPECT_EQ(ReadFile(second), small);
@@ -280,9 +284,50 @@ TEST_F(DownloadTest, CancelStopsEveryDownloadAsAFailure)
     }));
     pDlg->SendMessage(WM_COMMAND, IDCANCEL);
     ASSERT_TRUE(WaitForCatchers());
+    // What arrived is checked all the same; the rows go with the checks.
+    ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }));
     EXPECT_EQ(GetTransferStatusDlg(), nullptr);
     EXPECT_TRUE(s_completed.empty());
+    // A caller waiting for its download hears of the failure.
+    std::sort(s_failed.begin(), s_failed.end());
+    EXPECT_EQ(s_failed, (std::vector<std::string>{one.toStdString() + " 1", two.toStdString() + " 2"}));
     EXPECT_LT(QFileInfo(one).size() + QFileInfo(two).size(), 800000);
+}
+
+// The check of a complete file runs in the background: its row stays and
+// says so, Cancel leaves it alone, and the completion action (a helper
+// application's start) waits for the check's end.
+TEST_F(DownloadTest, TheRowStaysWhileTheFileIsCheckedAndTheActionWaits)
+{
+    const QString go = m_dir.path() + "/go";
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c",
+                                 "while [ ! -e \"$0\" ]; do sleep 0.02; done; echo 'Possibly Infected: 0' > V.rpt",
+                                 go.toStdString()});
+    const std::string bytes = Pattern(20000, 7);
+    Serve("files/tool.bin", bytes);
+    const QString file = m_dir.path() + "/tool.bin";
+    ASSERT_TRUE(getbinaryFile(Address("/files/tool.bin"), file.toUtf8().constData(), Completed, 9, 0, 0));
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_EQ(ReadFile(file), bytes);
+    EXPECT_TRUE(IsVirusCheckPending());
+    EXPECT_TRUE(s_completed.empty());
+    CTransferStatusDlg* pDlg = GetTransferStatusDlg();
+    ASSERT_NE(pDlg, nullptr);
+    ASSERT_EQ(pDlg->GetRowCount(), 1);
+    EXPECT_TRUE(pDlg->IsItemChecking(0));
+    CString strLine;
+    static_cast<CListBox*>(pDlg->GetDlgItem(IDC_TRANSFER_LIST))->GetText(0, strLine);
+    EXPECT_EQ(strLine.str(), "20000\t20000\tScanning " + file.toStdString() + " for viruses");
+    pDlg->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(GetTransferStatusDlg(), pDlg);
+    EXPECT_EQ(pDlg->GetRowCount(), 1);
+
+    WriteFile(go, "");
+    ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }));
+    EXPECT_EQ(s_completed, std::vector<std::string>{file.toStdString() + " 9"});
+    EXPECT_EQ(GetTransferStatusDlg(), nullptr);
+    EXPECT_EQ(GetTransferStatusWindow(), nullptr);
+    EXPECT_TRUE(m_responder.Asked().empty());
 }
 
 TEST_F(DownloadTest, AFileThatCannotBeMadeIsSaidSo)

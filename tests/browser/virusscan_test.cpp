@@ -1,8 +1,9 @@
 // The virus check with the real clamscan behind our wrapper and a signature
 // database of the test's own (the EICAR test file as a hash signature): a
 // clean file, an infected one with each answer, no scanner, a scanner that
-// fails or hangs while an old report lies about, and the report line read
-// from a scripted scanner as a table.
+// fails or hangs while an old report lies about, a scanner without a virus
+// database, checks that run in the background one after another, and the
+// report line read from a scripted scanner as a table.
 #include "browser/virusscan.h"
 
 #include "platform/system/process.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +32,16 @@ void WriteFile(const QString& path, const std::string& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(bytes.data(), qint64(bytes.size()));
+}
+
+// Has the file checked and runs the event loop until the check is over, as
+// the application would meanwhile.
+int ScanAndWait(const QString& file)
+{
+    bool bDone = false;
+    const int nResult = ScanForViruses(file.toUtf8().constData(), [&bDone] { bDone = true; });
+    EXPECT_TRUE(RunEventsUntil([&] { return bDone; }, 90000)) << file.toStdString();
+    return nResult;
 }
 
 std::string ReadFile(const QString& path)
@@ -62,6 +74,7 @@ protected:
         ClearNamedPrograms();
         SetVirusScanTimeout(m_nTimeout);
         qunsetenv("VELNARO_CLAMSCAN");
+        ResetVirusScanSession();
     }
 
     void UseWrapper()
@@ -69,10 +82,11 @@ protected:
         SetNamedProgram("Scan.exe", {VELNARO_SCAN_WRAPPER, "--database=" + m_database.toStdString()});
     }
     QString Report() const { return m_base + "/V.rpt"; }
-    std::vector<std::string> Texts() const
+    std::vector<std::string> Texts() const { return Texts(m_answers); }
+    static std::vector<std::string> Texts(const CModalResponder& answers)
     {
         std::vector<std::string> texts;
-        for (const ModalQuestion& q : m_answers.Asked())
+        for (const ModalQuestion& q : answers.Asked())
             texts.push_back(q.text);
         return texts;
     }
@@ -91,7 +105,7 @@ TEST_F(VirusScanTest, CleanFileSaysNothingAndStays)
         GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
     const QString file = m_dir.path() + "/notes.txt";
     WriteFile(file, "nothing to see here\n");
-    EXPECT_EQ(ScanForViruses(file.toUtf8().constData()), 0);
+    EXPECT_EQ(ScanAndWait(file), 0);
     EXPECT_TRUE(m_answers.Asked().empty());
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_NE(ReadFile(Report()).find("Possibly Infected: 0"), std::string::npos);
@@ -127,7 +141,7 @@ TEST_F(VirusScanTest, InfectedFileIsOfferedForDeletionWithEachAnswer)
         WriteFile(file, kEicar);
         for (int a : c.answers)
             answers.Answer(a);
-        ScanForViruses(file.toUtf8().constData());
+        ScanAndWait(file);
         std::vector<std::string> texts;
         for (const ModalQuestion& q : answers.Asked())
             texts.push_back(q.text);
@@ -142,7 +156,7 @@ TEST_F(VirusScanTest, NoScannerMeansNotChecked)
     ClearNamedPrograms();
     const QString file = m_dir.path() + "/f.com";
     WriteFile(file, kEicar);
-    ScanForViruses(file.toUtf8().constData());
+    ScanAndWait(file);
     EXPECT_EQ(Texts(), std::vector<std::string>{file.toStdString() +
                                                 " was not checked for viruses: no virus scanner could be started."});
     EXPECT_TRUE(QFile::exists(file));
@@ -163,7 +177,7 @@ TEST_F(VirusScanTest, AnOldReportNeverAnswersForANewFile)
         CModalResponder answers;
         WriteFile(Report(), stale);
         qputenv("VELNARO_CLAMSCAN", broken.toLocal8Bit());
-        ScanForViruses(file.toUtf8().constData());
+        ScanAndWait(file);
         ASSERT_EQ(answers.Asked().size(), 1u) << stale;
         EXPECT_EQ(answers.Asked()[0].text, noReport);
         EXPECT_FALSE(QFile::exists(Report()));
@@ -176,12 +190,107 @@ TEST_F(VirusScanTest, AnOldReportNeverAnswersForANewFile)
     qputenv("VELNARO_CLAMSCAN", slow.toLocal8Bit());
     SetVirusScanTimeout(300);
     CModalResponder answers;
-    ScanForViruses(file.toUtf8().constData());
+    ScanAndWait(file);
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].text,
               file.toStdString() + " was not checked for viruses: the virus scanner did not finish in time.");
     RunEventsFor(2500);
     EXPECT_FALSE(QFile::exists(Report()));
+}
+
+// A scanner of the test's own notes each file it is given, then waits until
+// the test lets it go before it writes a clean report.
+TEST_F(VirusScanTest, ChecksRunInTheBackgroundOneAtATime)
+{
+    const QString go = m_dir.path() + "/go", log = m_dir.path() + "/scanned.log";
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c",
+                                 "for f; do :; done; echo \"$f\" >> \"$0\"; "
+                                 "while [ ! -e \"$1\" ]; do sleep 0.02; done; echo 'Possibly Infected: 0' > V.rpt",
+                                 log.toStdString(), go.toStdString()});
+    const QString first = m_dir.path() + "/first.bin", second = m_dir.path() + "/second.bin";
+    WriteFile(first, "1");
+    WriteFile(second, "2");
+    std::vector<std::string> done;
+    EXPECT_EQ(ScanForViruses(first.toUtf8().constData(), [&] { done.push_back("first"); }), 0);
+    EXPECT_EQ(ScanForViruses(second.toUtf8().constData(), [&] { done.push_back("second"); }), 0);
+    EXPECT_TRUE(IsVirusCheckPending());
+
+    // The event loop goes on while the scanner runs; the second check waits
+    // for the first, as they share the report file.
+    int nTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++nTicks; });
+    ticker.start(10);
+    ASSERT_TRUE(RunEventsUntil([&] { return nTicks >= 10 && !ReadFile(log).empty(); }));
+    EXPECT_EQ(ReadFile(log), first.toStdString() + "\n");
+    EXPECT_TRUE(done.empty());
+    EXPECT_TRUE(IsVirusCheckPending());
+
+    WriteFile(go, "");
+    ASSERT_TRUE(RunEventsUntil([&] { return done.size() == 2; }));
+    EXPECT_EQ(done, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(ReadFile(log), first.toStdString() + "\n" + second.toStdString() + "\n");
+    EXPECT_FALSE(IsVirusCheckPending());
+    EXPECT_TRUE(m_answers.Asked().empty());
+}
+
+// clamscan without a virus database: the user hears of it once a session,
+// while every other failure and every finding is still told each time.
+TEST_F(VirusScanTest, AMissingDatabaseIsToldOnceASession)
+{
+    if (!m_bClamscan)
+        GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
+    const QString empty = m_dir.path() + "/empty-db";
+    QDir().mkpath(empty);
+    const QString one = m_dir.path() + "/one.txt", two = m_dir.path() + "/two.txt", bad = m_dir.path() + "/bad.com";
+    WriteFile(one, "one\n");
+    WriteFile(two, "two\n");
+    WriteFile(bad, kEicar);
+    const auto notice = [](const QString& file) {
+        return file.toStdString() +
+               " was not checked for viruses: the virus scanner has no virus database. Run freshclam (ClamAV's "
+               "database updater) to get one. Until then no received file can be checked; this is not said again "
+               "until Velnaro starts again.";
+    };
+    // An empty database directory, and a database path that is not there.
+    for (const QString& database : {empty, m_dir.path() + "/no-such-db"}) {
+        SCOPED_TRACE(database.toStdString());
+        ResetVirusScanSession();
+        SetNamedProgram("Scan.exe", {VELNARO_SCAN_WRAPPER, "--database=" + database.toStdString()});
+        CModalResponder answers;
+        ScanAndWait(one);
+        ScanAndWait(two);
+        ScanAndWait(one);
+        EXPECT_EQ(Texts(answers), std::vector<std::string>{notice(one)});
+        EXPECT_FALSE(QFile::exists(Report()));
+    }
+
+    // A scanner that fails otherwise is still told of, each time.
+    const QString broken = m_dir.path() + "/broken-clamscan";
+    WriteFile(broken, "#!/bin/sh\necho 'ERROR: Can not open file' >&2\nexit 2\n");
+    QFile::setPermissions(broken, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("VELNARO_CLAMSCAN", broken.toLocal8Bit());
+    {
+        CModalResponder answers;
+        ScanAndWait(one);
+        ScanAndWait(two);
+        const auto noReport = [](const QString& file) {
+            return "Unable to execute virus scanner on file " + file.toStdString() +
+                   " (virus scanner did not produce a report).";
+        };
+        EXPECT_EQ(Texts(answers), (std::vector<std::string>{noReport(one), noReport(two)}));
+    }
+    qunsetenv("VELNARO_CLAMSCAN");
+
+    // With a database again, a finding is told as ever.
+    UseWrapper();
+    CModalResponder answers;
+    answers.Answer(IDYES);
+    ScanAndWait(bad);
+    ASSERT_FALSE(Texts(answers).empty());
+    EXPECT_EQ(Texts(answers)[0],
+              bad.toStdString() + " appears to have a virus.  Would you like to delete it (highly recommended)?");
+    EXPECT_FALSE(QFile::exists(bad));
 }
 
 TEST_F(VirusScanTest, ReportLineTable)
@@ -215,7 +324,7 @@ TEST_F(VirusScanTest, ReportLineTable)
         answers.Answer(IDNO);
         answers.Answer(IDYES);  // keep the file
         WriteFile(script, c.report);
-        ScanForViruses(file.toUtf8().constData());
+        ScanAndWait(file);
         SCOPED_TRACE(c.report);
         if (c.question.empty()) {
             EXPECT_TRUE(answers.Asked().empty());

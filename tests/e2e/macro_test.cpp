@@ -26,17 +26,26 @@
 #include "mail/mailwiring.h"
 #include "net/appdata.h"
 #include "news/newswiring.h"
+#include "platform/base/profile.h"
+#include "platform/ui/afxres.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "resources/controls.h"
 #include "resources/resources.h"
+#include "resources/templates.h"
 #include "scene/library.h"
 #include "scene/scenewiring.h"
+#include "support/pump.h"
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -298,6 +307,99 @@ TEST_F(MacroStart, FtpSitesGoThroughTheOpenWindowAndADamagedListIsKept)
     ASSERT_TRUE(LoadFtpSiteList(CString(list.c_str()), sites));
     ASSERT_EQ(sites.GetConnectionCount(), 1);
     EXPECT_EQ(sites.GetConnection(0)->GetAddress(), CString("mirror.quick.example"));
+}
+
+// "setup" hands the page's program name and password to the provider's
+// setup program through the system profile, starts the program it finds and
+// closes Velnaro without the exit question, keeping the user's setting.
+TEST_F(MacroStart, SetupHandsOverToTheSetupProgramItFinds)
+{
+    const std::string disc = home.path().toStdString() + "/disc", started = disc + "/started";
+    QDir().mkpath(QString::fromStdString(disc));
+    {
+        // A setup program of the test's own that notes that it ran.
+        QFile program(QString::fromStdString(disc + "/qmxsetup.exe"));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write(("#!/bin/sh\ntouch '" + started + "'\n").c_str());
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const std::string profile = Base() + "win.ini";
+    {
+        QFile f(QString::fromStdString(profile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[QMXNetSetup]\r\nSetupDir=" + disc + "\r\n").c_str());
+    }
+    const auto RunSetupPage = [] {
+        auto doc = ParsePage("<VELNARO setup prog_name=\"Acme Net\" prog_password=\"pw 1\">", 11);
+        CMacroMachine machine(doc->m_elements);
+        doc.reset();
+        for (int i = 0; i < 10 && !machine.Execute(); ++i) {
+        }
+    };
+    const HWND hMain = g_pMainFrame->m_hWnd;
+    // The test keeps the program running.
+    const auto TakeExitCommand = [hMain] {
+        MSG msg;
+        while (PeekMessage(&msg, hMain, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+        }
+    };
+
+    // Found where the profile says: no dialog, no question.
+    {
+        CModalResponder responder;
+        RunSetupPage();
+        EXPECT_TRUE(responder.Asked().empty());
+    }
+    EXPECT_TRUE(IsMessageWaiting(hMain, WM_COMMAND, ID_APP_EXIT, 0));
+    TakeExitCommand();
+    EXPECT_EQ(theApp.GetUserPreferences()->m_general.m_bConfirmExit, 1);
+    EXPECT_TRUE(RunEventsUntil([&] { return QFile::exists(QString::fromStdString(started)); }));
+    EXPECT_EQ(ReadFile(profile), "[QMXNetSetup]\r\nSetupDir=" + disc +
+                                     "\r\nAppSetupName=Acme Net\r\nAppSetupPassword=pw 1\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(profile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Nothing where the profile says: the dialog asks. OK on a place without
+    // the program keeps it open; Browse finds the program.
+    QFile::remove(QString::fromStdString(started));
+    ASSERT_TRUE(WritePrivateProfileString("QMXNETSETUP", "SetupDir", (disc + "/elsewhere").c_str(), profile.c_str()));
+    std::string caption;
+    {
+        CModalResponder responder;
+        responder.AnswerDialog([&](CWnd* pDlg) {
+            CString strCaption;
+            pDlg->GetWindowText(strCaption);
+            caption = strCaption.str();
+            pDlg->SetDlgItemText(IDC_SETUPDISC_LOCATION, "/no/such/place");
+            pDlg->SendMessage(WM_COMMAND, IDOK);
+            responder.AnswerDialog([&](CWnd* pOpen) {
+                static_cast<CFileDialog*>(pOpen)->Choose((disc + "/qmxsetup.exe").c_str());
+                return IDOK;
+            });
+            pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_SETUPDISC_BROWSE), WORD(BN_CLICKED)), 0);
+            pDlg->SendMessage(WM_COMMAND, IDOK);
+            return IDCANCEL;
+        });
+        RunSetupPage();
+        ASSERT_EQ(responder.Asked().size(), 2u);
+        EXPECT_EQ(responder.Asked()[1].text, "Locate QMX-Net Disc");
+    }
+    EXPECT_EQ(caption, "Velnaro Needs The QMX-Net Setup Disc");
+    EXPECT_TRUE(IsMessageWaiting(hMain, WM_COMMAND, ID_APP_EXIT, 0));
+    TakeExitCommand();
+    EXPECT_TRUE(RunEventsUntil([&] { return QFile::exists(QString::fromStdString(started)); }));
+
+    // Cancel: nothing starts and Velnaro stays.
+    QFile::remove(QString::fromStdString(started));
+    {
+        CModalResponder responder;
+        RunSetupPage();
+        EXPECT_EQ(responder.Asked().size(), 1u);
+    }
+    EXPECT_FALSE(IsMessageWaiting(hMain, WM_COMMAND, ID_APP_EXIT, 0));
+    RunEventsFor(300);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(started)));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "platform/system/dataprotect.h"
 #include "platform/ui/dialog.h"
 #include "resources/templates.h"
+#include "core/appservices.h"
+#include "platform/ui/messages.h"
 
 namespace {
 
@@ -74,6 +76,64 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
     QDir local(m_local.path() + "/in");
     EXPECT_EQ(local.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"ok.txt"});
     EXPECT_FALSE(QFileInfo::exists(m_local.path() + "/x"));
+}
+
+// The browser's virus check as a stand-in that holds each check until the
+// test ends it.
+class CHeldChecks : public CBrowserServices {
+public:
+    int ScanForViruses(LPCTSTR lpszPath, HWND hNotify, UINT nNotifyMsg) override
+    {
+        checks.push_back({lpszPath, hNotify, nNotifyMsg});
+        return 0;
+    }
+    void End(size_t i) { PostMessage(checks[i].hNotify, checks[i].nMsg, 0, 0); }
+    struct Check {
+        std::string path;
+        HWND hNotify;
+        UINT nMsg;
+    };
+    std::vector<Check> checks;
+};
+
+// Received files are checked in the background: the status line says so
+// until the check of the file it names is over.
+TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
+{
+    CHeldChecks held;
+    RegisterBrowserServices(&held);
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST",
+                 "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 a.txt\r\n"
+                 "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 b.txt\r\n",
+                 seen);
+        Transfer(p, "RETR a.txt", "aaa", seen);
+        Transfer(p, "RETR b.txt", "bbb", seen);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 3; })) << Status();
+    Select(m_pView->GetRemoteList(), {"a.txt", "b.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(held.checks.size(), 2u);
+    EXPECT_EQ(held.checks[0].path, LocalPath("a.txt"));
+    EXPECT_EQ(held.checks[1].path, LocalPath("b.txt"));
+    const std::string checkingB = "Checking " + LocalPath("b.txt") + " for viruses...";
+    EXPECT_EQ(Status(), checkingB);
+    // The older check's end leaves the newer text alone.
+    held.End(0);
+    RunEventsFor(100);
+    EXPECT_EQ(Status(), checkingB);
+    held.End(1);
+    EXPECT_TRUE(RunEventsUntil([&] { return Status() == "File Transfer Ready."; })) << Status();
+    m_pView->ResetConnection();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    RegisterBrowserServices(nullptr);
 }
 
 TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)

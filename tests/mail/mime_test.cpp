@@ -1,15 +1,20 @@
 // The parts of received messages: the corpus in tests/mail/data/mime was
 // written by Python's email package (make-corpus.py), so the records and the
 // saved files are checked against another program's messages.
+#include "browser/virusscan.h"
+#include "core/appservices.h"
 #include "mail/attachinfo.h"
 #include "mail/folderstore.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "mail/msgtext.h"
+#include "platform/system/process.h"
 #include "platform/tempdir.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
 #include "support/paths.h"
+#include "support/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +140,52 @@ TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
     }
     // Nothing asked the user: every encoding was one the program decodes.
     EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+// The browser's virus check, as the program registers it.
+class CCheckingBrowser : public CBrowserServices {
+public:
+    int ScanForViruses(LPCTSTR lpszPath, HWND, UINT) override { return ::ScanForViruses(lpszPath); }
+};
+
+// A saved attachment is checked like every received file; a part that could
+// not be written is not.
+TEST_F(MimeCorpus, ASavedAttachmentIsCheckedForViruses)
+{
+    CCheckingBrowser browser;
+    RegisterBrowserServices(&browser);
+    const std::string base = m_dir / "base";
+    std::filesystem::create_directories(base);
+    setenv("VELNARO_HOME", base.c_str(), 1);
+    // A scanner of the test's own that finds every file infected.
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 1' > V.rpt"});
+
+    CMsgHeader* pHeader = File(Corpus("two-attachments.eml"));
+    ASSERT_NE(pHeader, nullptr);
+    CStringArray names;
+    pHeader->ScanAttachments(names, BodyPath());
+    const CAttachmentInfo* pPart = pHeader->GetPartAt(1);
+    ASSERT_NE(pPart, nullptr);
+    const std::string saved = m_dir / "photo.png";
+    m_responder.Answer(IDYES);
+    ASSERT_TRUE(SaveAttachment(*pHeader, saved.c_str(), *pPart, BodyPath()));
+    ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }));
+    std::vector<std::string> texts;
+    for (const ModalQuestion& q : m_responder.Asked())
+        texts.push_back(q.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         saved + " appears to have a virus.  Would you like to delete it (highly recommended)?",
+                         "Infected file: " + saved + " was safely removed."}));
+    EXPECT_FALSE(std::filesystem::exists(saved));
+
+    const std::string nowhere = m_dir / "no such folder/photo.png";
+    EXPECT_FALSE(SaveAttachment(*pHeader, nowhere.c_str(), *pPart, BodyPath()));
+    EXPECT_FALSE(IsVirusCheckPending());
+    EXPECT_EQ(m_responder.Asked().size(), 2u);
+
+    ClearNamedPrograms();
+    RegisterBrowserServices(nullptr);
+    unsetenv("VELNARO_HOME");
 }
 
 TEST_F(MimeCorpus, TheDisplayDecodesEachTextPartByItsOwnEncoding)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/base/profile.h"
 #include "tests/platform/tempdir.h"
@@ -86,4 +87,31 @@ TEST(ProfileTest, WritesKeepTheRestOfTheFile)
 
     std::string nowhere = dir / "no/dir.ini";
     EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", nowhere.c_str()));
+}
+
+// The system profile lives in the base directory; a program handed a task
+// reads it there, so what is written must keep the rest of the file, and a
+// password written for it must not be readable by other users.
+TEST(ProfileTest, SystemProfileIsWinIniInTheBaseDirectory)
+{
+    TempDir dir;
+    ::setenv("VELNARO_HOME", dir.path().c_str(), 1);
+    const std::string ini = dir / "win.ini";
+    WriteAll(ini, "[windows]\r\nload=\r\n[QMXNetSetup]\r\nSetupDir=/media/cdrom\r\n");
+    ::chmod(ini.c_str(), 0644);
+    char buf[16];
+    EXPECT_EQ(GetProfileString("QMXNETSETUP", "SetupDir", "", buf, sizeof buf), 12u);
+    EXPECT_STREQ(buf, "/media/cdrom");
+    EXPECT_EQ(GetProfileString("QMXNETSETUP", "Missing", "none", buf, sizeof buf), 4u);
+    EXPECT_EQ(GetProfileInt("windows", "Missing", 7), 7u);
+
+    EXPECT_TRUE(WriteProfileString("QMXNETSETUP", "AppSetupName", "Velnaro"));
+    EXPECT_TRUE(WriteProfileString("QMXNETSETUP", "AppSetupPassword", "s3cret"));
+    EXPECT_TRUE(WriteProfileString(nullptr, nullptr, nullptr));
+    EXPECT_EQ(ReadAll(ini), "[windows]\r\nload=\r\n[QMXNetSetup]\r\nSetupDir=/media/cdrom\r\nAppSetupName=Velnaro\r\n"
+                            "AppSetupPassword=s3cret\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::unsetenv("VELNARO_HOME");
 }

@@ -9,7 +9,8 @@
 // "Possibly Infected: N" counts the infected files. The report is written
 // whole under a temporary name and then renamed, so it is never read half
 // done. When clamscan cannot be run or fails, no report is written and the
-// exit code is 2: the file counts as not checked.
+// exit code is 2: the file counts as not checked; 3 says why in particular:
+// clamscan has no virus database to check with (freshclam fetches one).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ int RunClamscan(const std::vector<std::string>& options, const std::string& file
     }
     if (pid == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
+        ::dup2(fds[1], STDERR_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
         ::execvp(argv[0], argv.data());
@@ -65,6 +67,14 @@ int RunClamscan(const std::vector<std::string>& options, const std::string& file
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What clamscan says when it finds no signatures to load: none installed
+// in its database directory, or a database path that does not exist.
+bool LacksDatabase(const std::string& output)
+{
+    return output.find("No supported database files found") != std::string::npos ||
+           output.find("cl_load(): No such file or directory") != std::string::npos;
 }
 
 int CountFound(const std::string& output)
@@ -123,7 +133,7 @@ int main(int argc, char** argv)
     std::string output;
     const int code = RunClamscan(options, file, output);
     if (code != 0 && code != 1)
-        return 2;  // clamscan missing, no database, unreadable file: not checked
+        return LacksDatabase(output) ? 3 : 2;  // clamscan missing, unreadable file ...: not checked
     int infected = CountFound(output);
     if (code == 1 && infected == 0)
         infected = 1;
