@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSignupSelectUrl = 13;
-constexpr char kDefaultUpdateAddress[] = "http://update.velnaro.com/";
 
 LONG EffectivePort(const URL& url) { return url.m_nPort ? url.m_nPort : 80; }
 
@@ -70,9 +69,10 @@ void CreateMacroMachineForPage(CHtmlDocument* pDocument, CElementList& elements)
 
 CString GetMacroUpdateAddress()
 {
+    // No update server is trusted until the installation names one.
     char szValue[1024] = {};
     const CString strIni = GetDataBaseDirectory() + "Velnaro.ini";
-    GetPrivateProfileString("Defaults", "UpdateURL", kDefaultUpdateAddress, szValue, sizeof szValue, strIni);
+    GetPrivateProfileString("Defaults", "UpdateURL", "", szValue, sizeof szValue, strIni);
     return CString(szValue);
 }
 

@@ -91,6 +91,13 @@ TEST_F(MacroPageFixture, TrustedAddresses)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Trusted(c.address), BOOL(c.bTrusted)) << c.address;
+
+    // An installation that names no update server trusts none.
+    WriteAll(m_home / "Velnaro.ini", "[Defaults]\r\n");
+    EXPECT_EQ(GetMacroUpdateAddress(), CString());
+    EXPECT_FALSE(Trusted("http://127.0.0.1:4321/update/list.htm"));
+    EXPECT_FALSE(Trusted("http://update.velnaro.com/list.htm"));
+    EXPECT_TRUE(Trusted("http://signup.example.com/isp/welcome.htm"));
 }
 
 TEST_F(MacroPageFixture, OnlyTheBrowsersTrustedPageMakesAMachine)
