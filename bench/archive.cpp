@@ -44,7 +44,8 @@ const std::vector<CString>& Strings()
         std::vector<CString> r;
         r.reserve(1000000);
         for (int i = 0; i < 1000000; ++i)
-            r.emplace_back("news.group.item." + std::to_string(int64_t(i) * 7919 % 100000) + std::string(size_t(i % 23), 'x'));
+            r.emplace_back("news.group.item." + std::to_string(int64_t(i) * 7919 % 100000) +
+                           std::string(size_t(i % 23), 'x'));
         return r;
     }();
     return v;

@@ -75,7 +75,8 @@ bool WindowDownload()
     GetContentFilter().SetUserAccess(&s_user);
     CFTPView* pView = pFrame->GetFtpView();
     pView->SetLocalDirectory(local.path().toUtf8().constData());
-    auto* pSite = new CFtpConnection("bench", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "incoming");
+    auto* pSite =
+        new CFtpConnection("bench", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "incoming");
     pDoc->AddConnection(pSite);
     pView->ConnectToSite(pSite);
     bool ok = Wait([&] { return pView->IsConnected() && !pView->m_bBusy; });

@@ -21,11 +21,14 @@ const std::vector<uint8_t>& TestGif(bool interlace)
         return out;
     const int w = 2000, h = 2000;
     int err = 0;
-    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* data, int n) {
-        auto* v = static_cast<std::vector<uint8_t>*>(g->UserData);
-        v->insert(v->end(), data, data + n);
-        return n;
-    }, &err);
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* data, int n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(g->UserData);
+            v->insert(v->end(), data, data + n);
+            return n;
+        },
+        &err);
     GifColorType colors[256];
     for (int i = 0; i < 256; ++i)
         colors[i] = GifColorType{GifByteType(i), GifByteType(255 - i), GifByteType(i * 7)};
@@ -76,13 +79,16 @@ void GiflibDecode(benchmark::State& state)
     for (auto _ : state) {
         Reader r{&bytes, 0};
         int err = 0;
-        GifFileType* gif = DGifOpen(&r, [](GifFileType* g, GifByteType* buf, int n) {
-            auto* rd = static_cast<Reader*>(g->UserData);
-            int take = int(std::min<size_t>(size_t(n), rd->v->size() - rd->pos));
-            std::memcpy(buf, rd->v->data() + rd->pos, size_t(take));
-            rd->pos += size_t(take);
-            return take;
-        }, &err);
+        GifFileType* gif = DGifOpen(
+            &r,
+            [](GifFileType* g, GifByteType* buf, int n) {
+                auto* rd = static_cast<Reader*>(g->UserData);
+                int take = int(std::min<size_t>(size_t(n), rd->v->size() - rd->pos));
+                std::memcpy(buf, rd->v->data() + rd->pos, size_t(take));
+                rd->pos += size_t(take);
+                return take;
+            },
+            &err);
         DGifSlurp(gif);
         benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits[0]);
         DGifCloseFile(gif, &err);
@@ -90,7 +96,7 @@ void GiflibDecode(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(OursDecode)->Arg(0)->Arg(1)->ArgName("interlaced")->Unit(benchmark::kMillisecond);
 BENCHMARK(GiflibDecode)->Arg(0)->Arg(1)->ArgName("interlaced")->Unit(benchmark::kMillisecond);

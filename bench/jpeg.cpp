@@ -108,9 +108,12 @@ void DjpegProgram(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-} // namespace
+}  // namespace
 
-BENCHMARK(OursDecodeQuantize)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"progressive", "palette"})->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecodeQuantize)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"progressive", "palette"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryDecodeQuantize)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond);
 BENCHMARK(DjpegProgram)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)

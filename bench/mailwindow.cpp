@@ -111,10 +111,13 @@ void BM_PythonMailboxListing(benchmark::State& state)
 {
     const std::string script = "import mailbox\n"
                                "n = 0\n"
-                               "for m in mailbox.mbox('" + g_home + "/inbox.mbox'):\n"
+                               "for m in mailbox.mbox('" +
+                               g_home +
+                               "/inbox.mbox'):\n"
                                "    row = (m['From'], m['Subject'], m['Date'])\n"
                                "    n += 1\n"
-                               "assert n == " + std::to_string(kMessages) + "\n";
+                               "assert n == " +
+                               std::to_string(kMessages) + "\n";
     std::ofstream(g_home + "/list.py") << script;
     const std::string command = "python3 '" + g_home + "/list.py'";
     for (auto _ : state)

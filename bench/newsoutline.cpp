@@ -38,7 +38,8 @@ std::vector<std::string> MakeLines()
         if (i == 0 || roll < 25) {
             subject = "Topic " + std::to_string(gen() % 1000000);
         } else if (roll < 30) {
-            subject = "Pictures " + std::to_string(i % 997) + " [" + std::to_string(1 + gen() % 20) + "/20] holiday.jpg";
+            subject =
+                "Pictures " + std::to_string(i % 997) + " [" + std::to_string(1 + gen() % 20) + "/20] holiday.jpg";
         } else {
             const size_t parent = gen() % size_t(i);
             subject = subjects[parent].rfind("Re: ", 0) == 0 ? subjects[parent] : "Re: " + subjects[parent];
@@ -52,7 +53,8 @@ std::vector<std::string> MakeLines()
         const unsigned user = gen() % 5000;
         lines.push_back(std::to_string(i + 1) + "\t" + subject + "\tUser " + std::to_string(user) + " <user" +
                         std::to_string(user) + "@example.com>\tTue, 15 Dec 2026 10:00:00 +0000\t" + id + "\t" +
-                        references + "\t" + std::to_string(1000 + gen() % 5000) + "\t" + std::to_string(20 + gen() % 100));
+                        references + "\t" + std::to_string(1000 + gen() % 5000) + "\t" +
+                        std::to_string(20 + gen() % 100));
     }
     return lines;
 }
@@ -63,8 +65,7 @@ const std::vector<std::string>& Lines()
     return lines;
 }
 
-class CBenchView : public CNewsJobView
-{
+class CBenchView : public CNewsJobView {
 public:
     CNewsOutline m_outline{this};
     CNewsOutline& GetOutline() override { return m_outline; }
@@ -121,7 +122,12 @@ void BM_GnuSortBySubject(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ThreadOverviewLines)->Arg(kQuarter)->Arg(kLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ThreadOverviewLines)
+    ->Arg(kQuarter)
+    ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

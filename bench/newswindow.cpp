@@ -45,12 +45,12 @@ struct CBenchServer {
         std::string batch;
         for (int i = 1; i <= kArticles; ++i) {
             const int nRoot = i - (i - 1) % 5;
-            std::string a = "Path: feeder\nFrom: Poster " + std::to_string(i % 97) + " <p" + std::to_string(i % 97) +
-                            "@example.com>\nNewsgroups: " + kGroup + "\nSubject: " + (i == nRoot ? "" : "Re: ") +
-                            "Topic " + std::to_string(nRoot) + "\nMessage-ID: <b" + std::to_string(i) +
-                            "@velnaro.test>\n" +
-                            (i == nRoot ? std::string() : "References: <b" + std::to_string(nRoot) + "@velnaro.test>\n") +
-                            "Date: Tue, 15 Dec 2026 05:00:00 +0000\n\nBody of article " + std::to_string(i) + "\n";
+            std::string a =
+                "Path: feeder\nFrom: Poster " + std::to_string(i % 97) + " <p" + std::to_string(i % 97) +
+                "@example.com>\nNewsgroups: " + kGroup + "\nSubject: " + (i == nRoot ? "" : "Re: ") + "Topic " +
+                std::to_string(nRoot) + "\nMessage-ID: <b" + std::to_string(i) + "@velnaro.test>\n" +
+                (i == nRoot ? std::string() : "References: <b" + std::to_string(nRoot) + "@velnaro.test>\n") +
+                "Date: Tue, 15 Dec 2026 05:00:00 +0000\n\nBody of article " + std::to_string(i) + "\n";
             batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
             if (i % 10000 == 0) {
                 if (!inn.Feed(batch)) {
@@ -148,9 +148,11 @@ void BM_PythonNntplibOver(benchmark::State& state)
         return;
     }
     const std::string script = "import nntplib,warnings\nwarnings.simplefilter('ignore')\n"
-                               "s=nntplib.NNTP('127.0.0.1'," + std::to_string(server.inn.Port()) +
-                               ",readermode=True)\n_,c,f,l,_=s.group('" + kGroup + "')\n"
-                               "_,o=s.over((f,l))\nassert len(o)==" + std::to_string(kArticles) + ",len(o)\ns.quit()\n";
+                               "s=nntplib.NNTP('127.0.0.1'," +
+                               std::to_string(server.inn.Port()) + ",readermode=True)\n_,c,f,l,_=s.group('" + kGroup +
+                               "')\n"
+                               "_,o=s.over((f,l))\nassert len(o)==" +
+                               std::to_string(kArticles) + ",len(o)\ns.quit()\n";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(("python3 -W ignore - <<'EOF'\n" + script + "EOF\n").c_str());

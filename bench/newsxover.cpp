@@ -56,8 +56,8 @@ bool FeedArticles()
     for (int nFirst = 1; nFirst <= kArticles; nFirst += kBatch) {
         std::string batch;
         for (int i = nFirst; i < nFirst + kBatch && i <= kArticles; ++i) {
-            const std::string subject = i % 3 ? "Weather report " + std::to_string(i / 3)
-                                              : "Re: Weather report " + std::to_string(i / 3 - 1);
+            const std::string subject =
+                i % 3 ? "Weather report " + std::to_string(i / 3) : "Re: Weather report " + std::to_string(i / 3 - 1);
             const std::string article = inntest::Article("b" + std::to_string(i) + "@velnaro.bench", kGroup, subject,
                                                          "Line " + std::to_string(i) + " of the bench.\n");
             batch += "#! rnews " + std::to_string(article.size()) + "\n" + article;

@@ -129,9 +129,8 @@ void BM_Fetchmail(benchmark::State& state)
     std::filesystem::permissions(rc, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     for (auto _ : state) {
         int status = 0;
-        double seconds = RunCommand("fetchmail -s --nosyslog -f " + rc + " --pidfile " + dir.path() +
-                                        "/fetchmail.pid >/dev/null 2>&1",
-                                    status);
+        double seconds = RunCommand(
+            "fetchmail -s --nosyslog -f " + rc + " --pidfile " + dir.path() + "/fetchmail.pid >/dev/null 2>&1", status);
         if (status != 0)
             state.SkipWithError("fetchmail failed (is the package fetchmail installed?)");
         Report(state, seconds);

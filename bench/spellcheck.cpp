@@ -35,13 +35,17 @@ double CpuSeconds(int who)
 std::string MakeText(size_t nBytes)
 {
     const char* words[] = {
-        "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be", "by", "on",
-        "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an", "had", "they", "you",
-        "were", "their", "one", "all", "we", "can", "her", "has", "there", "been", "if", "more", "when", "will",
-        "would", "who", "so", "no", "message", "window", "letter", "morning", "received", "attached", "report",
-        "meeting", "tomorrow", "please", "thanks", "question", "answer", "office", "weather", "garden", "house",
-        "don't", "re-enter", "well-known", "children's", "government", "information", "development", "between",
-        "through", "important", "different", "following", "something", "possible", "although", "everything"};
+        "the",         "of",        "and",     "to",        "in",         "a",          "is",         "that",
+        "for",         "it",        "as",      "was",       "with",       "be",         "by",         "on",
+        "not",         "he",        "this",    "are",       "or",         "his",        "from",       "at",
+        "which",       "but",       "have",    "an",        "had",        "they",       "you",        "were",
+        "their",       "one",       "all",     "we",        "can",        "her",        "has",        "there",
+        "been",        "if",        "more",    "when",      "will",       "would",      "who",        "so",
+        "no",          "message",   "window",  "letter",    "morning",    "received",   "attached",   "report",
+        "meeting",     "tomorrow",  "please",  "thanks",    "question",   "answer",     "office",     "weather",
+        "garden",      "house",     "don't",   "re-enter",  "well-known", "children's", "government", "information",
+        "development", "between",   "through", "important", "different",  "following",  "something",  "possible",
+        "although",    "everything"};
     const char* misspelt[] = {"teh", "recieve", "wierd", "occured", "seperate", "definately", "untill", "accomodate"};
     const size_t nWords = sizeof(words) / sizeof(words[0]);
     std::string text;

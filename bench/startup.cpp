@@ -48,8 +48,7 @@ void PrintStep(const char* what)
     ::clock_gettime(CLOCK_MONOTONIC, &wall);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(stderr, "%8.1f cpu %8.1f wall %6ld faults  %s\n",
-                 double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6,
+    std::fprintf(stderr, "%8.1f cpu %8.1f wall %6ld faults  %s\n", double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6,
                  double(wall.tv_sec - wall0.tv_sec) * 1e3 + double(wall.tv_nsec - wall0.tv_nsec) / 1e6,
                  long(usage.ru_minflt), what);
 }

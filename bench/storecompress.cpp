@@ -99,8 +99,7 @@ void BM_CompressBodies(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["messages"] = MessageCount();
-    state.counters["body_MB"] =
-        double(std::filesystem::file_size(files.pristine + "messages.bdy")) / (1024.0 * 1024.0);
+    state.counters["body_MB"] = double(std::filesystem::file_size(files.pristine + "messages.bdy")) / (1024.0 * 1024.0);
     state.counters["kept_MB"] = double(std::filesystem::file_size(files.dir + "messages.bdy")) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_CompressBodies)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -121,16 +120,10 @@ void Copy(benchmark::State& state, const char* pszCommand)
     std::filesystem::remove(copy);
 }
 
-void BM_CpBodyFile(benchmark::State& state)
-{
-    Copy(state, "cp");
-}
+void BM_CpBodyFile(benchmark::State& state) { Copy(state, "cp"); }
 BENCHMARK(BM_CpBodyFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CpBodyFileAndSync(benchmark::State& state)
-{
-    Copy(state, "cp -f");
-}
+void BM_CpBodyFileAndSync(benchmark::State& state) { Copy(state, "cp -f"); }
 BENCHMARK(BM_CpBodyFileAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

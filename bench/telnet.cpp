@@ -35,15 +35,17 @@ const std::string& Stream()
         std::string out;
         out.reserve(kStreamSize + 4096);
         std::mt19937 rng(1234);
-        const char* words[] = {"total", "drwxr-xr-x", "root", "4096", "Dec", "15", "05:25", "build", "main.cpp",
-                               "README", "src", "-rw-r--r--", "make:", "Entering", "directory", "warning:"};
+        const char* words[] = {"total", "drwxr-xr-x", "root",      "4096",    "Dec", "15",
+                               "05:25", "build",      "main.cpp",  "README",  "src", "-rw-r--r--",
+                               "make:", "Entering",   "directory", "warning:"};
         while (out.size() < kStreamSize) {
             switch (rng() % 8) {
             case 0:  // a prompt
                 out += "\033[1;32muser@host\033[0m:\033[1;34m~/src\033[0m$ ";
                 break;
             case 1:  // a full-screen program redraws its status line
-                out += "\0337\033[24;1H\033[7m -- INSERT -- line " + std::to_string(rng() % 1000) + "\033[0m\033[K\0338";
+                out +=
+                    "\0337\033[24;1H\033[7m -- INSERT -- line " + std::to_string(rng() % 1000) + "\033[0m\033[K\0338";
                 break;
             case 2:  // a pager scrolls a region
                 out += "\033[1;23r\033[23;1H\r\n" + std::string(words[rng() % 16]) + "\033[r";
@@ -51,9 +53,7 @@ const std::string& Stream()
             case 3:  // clearing
                 out += (rng() % 4 == 0) ? "\033[2J\033[H" : "\033[K";
                 break;
-            case 4:
-                out += "\033[6n";
-                break;
+            case 4: out += "\033[6n"; break;
             default: {  // plain output lines
                 const int n = 4 + int(rng() % 12);
                 for (int i = 0; i < n; ++i) {
@@ -117,14 +117,14 @@ void ViewPaintingOffscreen(benchmark::State& state)
 }
 BENCHMARK(ViewPaintingOffscreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-
 void Libvterm(benchmark::State& state)
 {
     const std::string& s = Stream();
     for (auto _ : state) {
         VTerm* vt = vterm_new(24, 80);
         vterm_set_utf8(vt, 0);
-        vterm_output_set_callback(vt, [](const char*, size_t, void*) {}, nullptr);
+        vterm_output_set_callback(
+            vt, [](const char*, size_t, void*) {}, nullptr);
         VTermScreen* screen = vterm_obtain_screen(vt);
         vterm_screen_reset(screen, 1);
         for (size_t i = 0; i < s.size(); i += kBlock)

@@ -174,9 +174,9 @@ void CBrowserPrefsDlg::OnRestoreDefaults()
 
 void RegisterBrowserPreferencePage()
 {
-    RegisterPreferencePage(PREFS_BROWSER,
-                           {[]() -> CPropertyPage* { return new CBrowserPrefsDlg; },
-                            [](CPropertyPage* pPage, CUserPreferences& prefs, int nDirection) {
-                                static_cast<CBrowserPrefsDlg*>(pPage)->TransferData(prefs.m_browser, nDirection);
-                            }});
+    RegisterPreferencePage(PREFS_BROWSER, {[]() -> CPropertyPage* { return new CBrowserPrefsDlg; },
+                                           [](CPropertyPage* pPage, CUserPreferences& prefs, int nDirection) {
+                                               static_cast<CBrowserPrefsDlg*>(pPage)->TransferData(prefs.m_browser,
+                                                                                                   nDirection);
+                                           }});
 }

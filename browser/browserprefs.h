@@ -7,8 +7,7 @@
 #include "core/samplestatic.h"
 #include "platform/ui/dialog.h"
 
-class CBrowserPrefsDlg : public CPropertyPage
-{
+class CBrowserPrefsDlg : public CPropertyPage {
     DECLARE_DYNCREATE(CBrowserPrefsDlg)
 public:
     CBrowserPrefsDlg();

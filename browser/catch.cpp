@@ -207,8 +207,7 @@ CMimeTypeInfo* TBrowserCatch::ChooseParser(const URL& url, const char* pszConten
     strContentType.TrimRight();
     if (!pType->m_bUserAdded) {
         CMimeTypeInfo* pBySignature =
-            nBuffered >= 2 && m_pSink ? FindMimeTypeBySignature(m_pSink->GetBuffer(), nBuffered, types)
-                                      : nullptr;
+            nBuffered >= 2 && m_pSink ? FindMimeTypeBySignature(m_pSink->GetBuffer(), nBuffered, types) : nullptr;
         if (pBySignature)
             pType = pBySignature;
         else if (pszContentType)
@@ -264,12 +263,9 @@ CParser* TBrowserCatch::CreateParser(const URL& url, CMimeTypeInfo* pType)
         nKind = AskUnrecognizedType();
     CHtmlDocument* pDocument = GetDocument();
     switch (nKind) {
-    case -1:
-        return nullptr;
-    case CMimeTypeInfo::handlerHtml:
-        return new CHtmlParser(pDocument);
-    case CMimeTypeInfo::handlerText:
-        return new CTextParser(pDocument);
+    case -1: return nullptr;
+    case CMimeTypeInfo::handlerHtml: return new CHtmlParser(pDocument);
+    case CMimeTypeInfo::handlerText: return new CTextParser(pDocument);
     case CMimeTypeInfo::handlerGif:
     case CMimeTypeInfo::handlerJpeg:
     case CMimeTypeInfo::handlerArt:
@@ -299,7 +295,7 @@ CMimeTypeInfo* FindMimeTypeBySignature(const BYTE* pData, int nLength, const CHe
         BYTE a, b;
         const char* ext;
     } kSignatures[] = {
-        {'G', 'I', "gif"}, {0xFF, 0xD8, "jpg"}, {'.', 's', "au"}, {'.', 'r', "ra"},
+        {'G', 'I', "gif"}, {0xFF, 0xD8, "jpg"}, {'.', 's', "au"},  {'.', 'r', "ra"},
         {'R', 'I', "wav"}, {'#', 'd', "xbm"},   {'J', 'G', "arx"}, {'B', 'M', "bmp"},
     };
     for (const auto& s : kSignatures)

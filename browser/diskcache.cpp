@@ -217,8 +217,7 @@ CString LowerCase(const CString& str)
 
 CCacheEntry::CCacheEntry(const CString& strAddress, const CString& strFileName, const CString& strMimeType)
     : m_strAddress(strAddress), m_strFileName(strFileName), m_strMimeType(strMimeType)
-{
-}
+{}
 
 CCacheEntry::~CCacheEntry() { CloseWriteFile(); }
 
@@ -573,8 +572,8 @@ void LoadCacheIndex()
             std::string_view fields[5];
             long tModified = 0, tStored = 0;
             // A damaged line is passed over: the lines after it still count.
-            if (SplitIndexLine(line, fields) != 5 || !IsPlainFileName(fields[1]) ||
-                !ReadNumber(fields[3], tModified) || !ReadNumber(fields[4], tStored)) {
+            if (SplitIndexLine(line, fields) != 5 || !IsPlainFileName(fields[1]) || !ReadNumber(fields[3], tModified) ||
+                !ReadNumber(fields[4], tStored)) {
                 if (line.find_first_not_of("\r\t") != std::string_view::npos)
                     bDamaged = true;
                 continue;
@@ -628,7 +627,8 @@ void SaveCacheIndex()
             p->m_strMimeType.IsEmpty() || strAddress.IsEmpty())
             continue;
         char szNumbers[40];
-        std::snprintf(szNumbers, sizeof szNumbers, "\t%lu\t%lu\n", static_cast<unsigned long>(DWORD(p->m_tLastModified)),
+        std::snprintf(szNumbers, sizeof szNumbers, "\t%lu\t%lu\n",
+                      static_cast<unsigned long>(DWORD(p->m_tLastModified)),
                       static_cast<unsigned long>(DWORD(p->m_tStored)));
         text += strAddress.str() + "\t" + p->m_strFileName.str() + "\t" + p->m_strMimeType.str() + szNumbers;
     }

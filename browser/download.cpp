@@ -255,8 +255,8 @@ CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, 
     CTransferStatusDlg* pWindow = GetTransferStatusDlg();
     if (!pWindow) {
         pWindow = new CTransferStatusDlg;
-        CWnd* pParent = g_pApp && g_pApp->GetBrowserFrame() ? static_cast<CWnd*>(g_pApp->GetBrowserFrame())
-                                                             : AfxGetMainWnd();
+        CWnd* pParent =
+            g_pApp && g_pApp->GetBrowserFrame() ? static_cast<CWnd*>(g_pApp->GetBrowserFrame()) : AfxGetMainWnd();
         if (!pWindow->Create(pParent)) {
             delete pWindow;
             pWindow = nullptr;
@@ -343,8 +343,8 @@ void CDownloadParser::OnWriteFailed()
     CBinaryParser::OnWriteFailed();
 }
 
-BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAction, uintptr_t dwData,
-                   long tFileTime, int nFlags)
+BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAction, uintptr_t dwData, long tFileTime,
+                   int nFlags)
 {
     CString strDestination = pszDestination ? pszDestination : "";
     if (!pszDestination && !AskDownloadFileName(url.GetText(), strDestination, nullptr))

@@ -93,8 +93,8 @@ enum : int { DOWNLOAD_NOTSHOWN = 0x1 };
 // whether it succeeded: a caller that waits always hears. FALSE when nothing was started: the user
 // cancelled, no retrieval exists for the address, or the file could not be
 // created (the user is told).
-BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAction, uintptr_t dwData,
-                   long tFileTime, int nFlags);
+BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAction, uintptr_t dwData, long tFileTime,
+                   int nFlags);
 
 // Starts the program with the file as its one argument.
 void ExecuteAction(const CString& strFile, uintptr_t dwProgram);

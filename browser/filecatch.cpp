@@ -129,9 +129,7 @@ void TBrowserFileCatch::Step()
             m_nState = StateRead;
         return;
     }
-    case StateRead:
-        try {
-            m_nRead = int(m_pInput->Read(GetBuffer(), UINT(std::max(GetBufferSpace(), 0))));
+    case StateRead: try { m_nRead = int(m_pInput->Read(GetBuffer(), UINT(std::max(GetBufferSpace(), 0))));
         } catch (const CException&) {
             m_nRead = 0;
         }
@@ -149,9 +147,7 @@ void TBrowserFileCatch::Step()
         m_nState = CATCH_FINISHED;
         OnStatusText("Retrieving file succeeded");
         return;
-    default:
-        m_nState = CATCH_FINISHED;
-        return;
+    default: m_nState = CATCH_FINISHED; return;
     }
 }
 

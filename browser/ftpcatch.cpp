@@ -110,10 +110,9 @@ int NextFtpState(int nState, int nClass)
     // Rows: the state; columns: reply classes 1 to 5. A refused HELP (class
     // 5 in state 4) goes on to SYST like a HELP that names no family.
     static const int kNext[13][5] = {
-        {0, 1, 0, 12, 12},     {1, 4, 2, 12, 12},     {2, 4, 3, 12, 12},    {3, 4, 12, 12, 12},
-        {4, 5, 12, 12, 5},     {5, 6, 12, 12, 6},     {6, 7, 12, 12, 11},   {7, 8, 12, 12, 11},
-        {8, 9, 12, 12, 11},    {10, 10, 12, 12, 11},  {10, 12, 12, 12, 11}, {11, 12, 12, 12, 12},
-        {12, 12, 12, 12, 12},
+        {0, 1, 0, 12, 12},    {1, 4, 2, 12, 12},    {2, 4, 3, 12, 12},    {3, 4, 12, 12, 12}, {4, 5, 12, 12, 5},
+        {5, 6, 12, 12, 6},    {6, 7, 12, 12, 11},   {7, 8, 12, 12, 11},   {8, 9, 12, 12, 11}, {10, 10, 12, 12, 11},
+        {10, 12, 12, 12, 11}, {11, 12, 12, 12, 12}, {12, 12, 12, 12, 12},
     };
     if (nState < 0 || nState > 12 || nClass < 1 || nClass > 5)
         return nState;
@@ -138,8 +137,8 @@ TAsyncFtpSocket::~TAsyncFtpSocket() { CloseDataSockets(); }
 
 void TAsyncFtpSocket::OnConnected()
 {
-    m_bDirectoryMode = m_request.m_path.GetLength() > 0 &&
-                       m_request.m_path.GetText()[m_request.m_path.GetLength() - 1] == '/';
+    m_bDirectoryMode =
+        m_request.m_path.GetLength() > 0 && m_request.m_path.GetText()[m_request.m_path.GetLength() - 1] == '/';
     m_held.clear();
 }
 
@@ -516,7 +515,10 @@ BOOL TBrowserFtpCatch::Start(const URL& url)
 
 void TBrowserFtpCatch::OnStatus(int) { BeginSinkOnce(); }
 
-void TBrowserFtpCatch::StateEnd(int, int nError) { EndRetrieval("TBrowserFtpCatch", nError, "Retrieving FTP directory succeeded"); }
+void TBrowserFtpCatch::StateEnd(int, int nError)
+{
+    EndRetrieval("TBrowserFtpCatch", nError, "Retrieving FTP directory succeeded");
+}
 
 BOOL TBrowserFtpCatch::Poll()
 {

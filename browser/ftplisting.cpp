@@ -139,7 +139,8 @@ void CFtpParser::Begin()
     if (path.size() > 1) {
         const size_t nLast = path.find_last_of('/', path.size() - 2);
         URL parent = m_url;
-        parent.m_path = CSharedString(std::string(path.substr(0, nLast == std::string_view::npos ? 1 : nLast + 1)).c_str());
+        parent.m_path =
+            CSharedString(std::string(path.substr(0, nLast == std::string_view::npos ? 1 : nLast + 1)).c_str());
         ProcessString("<LI> Parent     <A STYLE=PARENT HREF=\"" + HtmlEscape(parent.GetText()) +
                       "\">Back to previous directory</A>");
     }
@@ -196,8 +197,7 @@ void CFtpParser::AddDirectory(const CString& strName)
     if (strName.IsEmpty() || strName == "." || strName == "..")
         return;
     ProcessString("<LI> Directory  <A STYLE=DIRECTORY HREF=\"" +
-                  HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE) + "/") + "\">" + HtmlEscape(strName) +
-                  "</A>");
+                  HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE) + "/") + "\">" + HtmlEscape(strName) + "</A>");
 }
 
 void CFtpParser::AddFile(const CString& strName, const CString& strInfo)
@@ -330,8 +330,6 @@ void CFtpParser::ParseLine(const char* pszLine)
         AddFile(strName, CString());
         break;
     }
-    default:
-        ParseUnixLine(strLine);
-        break;
+    default: ParseUnixLine(strLine); break;
     }
 }

@@ -151,7 +151,10 @@ BOOL TBrowserGopherCatch::Start(const URL& url)
 
 void TBrowserGopherCatch::OnStatus(int) { BeginSinkOnce(); }
 
-void TBrowserGopherCatch::StateEnd(int, int nError) { EndRetrieval("TBrowserGopherCatch", nError, "Retrieving Gopher document succeeded"); }
+void TBrowserGopherCatch::StateEnd(int, int nError)
+{
+    EndRetrieval("TBrowserGopherCatch", nError, "Retrieving Gopher document succeeded");
+}
 
 BOOL TBrowserGopherCatch::Poll()
 {

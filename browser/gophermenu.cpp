@@ -94,9 +94,9 @@ void CGopherParser::ProcessLine(const char* pLine, int nLength)
         return;
     CString strPort = fields[3];
     strPort.TrimRight(" ");
-    CString html = CString("<LI><A STYLE=") + pszStyle + " HREF=\"gopher://" + EncodeLinkPart(fields[2], FALSE) +
-                   ":" + EncodeLinkPart(strPort, FALSE) + "/" + CString(chType) +
-                   EncodeLinkPart(fields[1], TRUE) + ">" + HtmlEscape(fields[0]) + "</A>";
+    CString html = CString("<LI><A STYLE=") + pszStyle + " HREF=\"gopher://" + EncodeLinkPart(fields[2], FALSE) + ":" +
+                   EncodeLinkPart(strPort, FALSE) + "/" + CString(chType) + EncodeLinkPart(fields[1], TRUE) + ">" +
+                   HtmlEscape(fields[0]) + "</A>";
     ProcessString(html);
 }
 

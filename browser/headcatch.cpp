@@ -90,11 +90,9 @@ void CHeadCatch::OnNewerCopy()
     GetBrowserNavigator().DispatchURL(m_url, 0, 0);
 }
 
-CImageHeadCatch::CImageHeadCatch(CCacheEntry* pEntry, const URL& url, Element_IMG* pElement,
-                                 CHtmlDocument* pDocument)
+CImageHeadCatch::CImageHeadCatch(CCacheEntry* pEntry, const URL& url, Element_IMG* pElement, CHtmlDocument* pDocument)
     : CHeadCatch(pEntry, url, pDocument), m_pElement(pElement)
-{
-}
+{}
 
 void CImageHeadCatch::OnNewerCopy()
 {

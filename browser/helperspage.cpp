@@ -19,8 +19,7 @@ IMPLEMENT_DYNCREATE(CPrefsHelperPg, CPropertyPage)
 
 namespace {
 const char* const kTypeWords[] = {"text", "image", "video", "audio", "application"};
-const char* const kCategoryTexts[] = {"Text", "Still image", "Video / animation", "Audio", "Application",
-                                      "Other type"};
+const char* const kCategoryTexts[] = {"Text", "Still image", "Video / animation", "Audio", "Application", "Other type"};
 
 int CategoryOf(const CString& strType)
 {
@@ -79,8 +78,7 @@ END_MESSAGE_MAP()
 
 CFilePropertiesDlg::CFilePropertiesDlg(CMimeTypeInfo* pType, CWnd* pParent)
     : CDialog(IDD_FILE_PROPERTIES, pParent), m_pType(pType)
-{
-}
+{}
 
 void CFilePropertiesDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -285,7 +283,8 @@ void CPrefsHelperPg::SortCategories(BOOL bRepaint)
         std::vector<RowCopy> children;
         while (nRow + 1 < m_rows.GetCount() && m_rows.GetLevel(nRow + 1) > 0) {
             RowCopy copy{{m_rows.GetText(nRow + 1, 0), m_rows.GetText(nRow + 1, 1), m_rows.GetText(nRow + 1, 2)},
-                         m_rows.GetData(nRow + 1), m_rows.IsSelected(nRow + 1)};
+                         m_rows.GetData(nRow + 1),
+                         m_rows.IsSelected(nRow + 1)};
             children.push_back(copy);
             m_rows.DeleteRow(nRow + 1);
         }
@@ -368,8 +367,7 @@ BOOL CPrefsHelperPg::OnCommand(WPARAM wParam, LPARAM lParam)
                 m_tree.RepaintTree();
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return TRUE;
     }
@@ -441,9 +439,9 @@ void CPrefsHelperPg::OnDelete()
 
 void RegisterHelpersPage()
 {
-    RegisterPreferencePage(PREFS_HELPERS,
-                           {[]() -> CPropertyPage* { return new CPrefsHelperPg; },
-                            [](CPropertyPage* pPage, CUserPreferences& prefs, int nDirection) {
-                                static_cast<CPrefsHelperPg*>(pPage)->TransferData(prefs.m_helpers, nDirection);
-                            }});
+    RegisterPreferencePage(PREFS_HELPERS, {[]() -> CPropertyPage* { return new CPrefsHelperPg; },
+                                           [](CPropertyPage* pPage, CUserPreferences& prefs, int nDirection) {
+                                               static_cast<CPrefsHelperPg*>(pPage)->TransferData(prefs.m_helpers,
+                                                                                                 nDirection);
+                                           }});
 }

@@ -18,8 +18,7 @@
 class URL;
 
 // A pointer array that deletes its elements (last first) when it owns them.
-template <class T>
-class COwnedPtrArray : public CPtrArray {
+template <class T> class COwnedPtrArray : public CPtrArray {
 public:
     ~COwnedPtrArray() override { DeleteAll(); }
     // Deletes (when owning) and removes every element, last first.

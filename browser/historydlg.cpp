@@ -46,8 +46,7 @@ END_MESSAGE_MAP()
 
 CHistoryDlg::CHistoryDlg(CURLHistory* pHistory, CWnd* pParent, CWindowPlacements* pPlacements)
     : CDialog(IDD_HISTORY, pParent), m_pHistory(pHistory), m_pPlacements(pPlacements)
-{
-}
+{}
 
 CHistoryDlg::~CHistoryDlg() = default;
 
@@ -108,8 +107,7 @@ void CHistoryDlg::FillList()
     for (CURLInfo* p : rows) {
         CString strVisits;
         strVisits.Format("%ld", p->m_nVisits);
-        m_list.AddRow({p->m_strTitle, p->m_strAddress, FormatLastVisit(*p), strVisits},
-                      reinterpret_cast<DWORD_PTR>(p));
+        m_list.AddRow({p->m_strTitle, p->m_strAddress, FormatLastVisit(*p), strVisits}, reinterpret_cast<DWORD_PTR>(p));
     }
     if (nSort == kColTitle || nSort == kColAddress)
         m_list.SortRows(nSort);
@@ -172,8 +170,7 @@ void CHistoryDlg::OnEmpty()
 
 CDocumentDetailsDlg::CDocumentDetailsDlg(CURLInfo* pInfo, CWnd* pParent)
     : CDialog(IDD_DOCUMENT_DETAILS, pParent), m_pInfo(pInfo)
-{
-}
+{}
 
 BOOL CDocumentDetailsDlg::OnInitDialog()
 {

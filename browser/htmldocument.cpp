@@ -105,8 +105,8 @@ LONG CHtmlStyleTable::PointsToPixels(LONG nPoints)
 
 CHtmlStyleTable::CHtmlStyleTable(const CBrowserStyleInfo* pStyles)
 {
-    auto make = [this](int n, LONG nHeight, LONG nWeight, BYTE bItalic, BYTE bUnderline, BYTE bStrikeOut,
-                       BYTE nCharSet, BYTE nPitch, const char* pszFace) {
+    auto make = [this](int n, LONG nHeight, LONG nWeight, BYTE bItalic, BYTE bUnderline, BYTE bStrikeOut, BYTE nCharSet,
+                       BYTE nPitch, const char* pszFace) {
         m_fonts[n].CreateFont(nHeight, 0, 0, 0, nWeight, bItalic, bUnderline, bStrikeOut, nCharSet, 0, 0, 0, nPitch,
                               pszFace);
         m_table.m_pFonts[n] = &m_fonts[n];

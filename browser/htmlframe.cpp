@@ -48,20 +48,10 @@ constexpr int kAnimationTicks = 2;
 constexpr int kAnimationWidth = 75;
 
 // Positions 0..13; position 13 becomes the address box's place.
-const UINT kToolButtons[] = {ID_BROWSE_PREVIOUS,
-                             ID_BROWSE_NEXT,
-                             ID_BROWSE_HOME,
-                             ID_BROWSE_HISTORY,
-                             ID_SEPARATOR,
-                             ID_BROWSE_RELOAD,
-                             ID_SEPARATOR,
-                             ID_BROWSE_ADD_TO_LIBRARY,
-                             ID_LIBRARY_SETUP,
-                             ID_SEPARATOR,
-                             ID_BROWSE_STOP,
-                             ID_SEPARATOR,
-                             ID_SEPARATOR,
-                             ID_SEPARATOR};
+const UINT kToolButtons[] = {ID_BROWSE_PREVIOUS, ID_BROWSE_NEXT,   ID_BROWSE_HOME, ID_BROWSE_HISTORY,
+                             ID_SEPARATOR,       ID_BROWSE_RELOAD, ID_SEPARATOR,   ID_BROWSE_ADD_TO_LIBRARY,
+                             ID_LIBRARY_SETUP,   ID_SEPARATOR,     ID_BROWSE_STOP, ID_SEPARATOR,
+                             ID_SEPARATOR,       ID_SEPARATOR};
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_PROGRESS};
 
 const char kOpenFilter[] =
@@ -124,9 +114,8 @@ CBusyAnimation::~CBusyAnimation() = default;
 
 BOOL CBusyAnimation::Create(CWnd* pParent, UINT nID)
 {
-    if (!pParent ||
-        !CWnd::CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, kAnimationWidth, 40,
-                        pParent->m_hWnd, nID))
+    if (!pParent || !CWnd::CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, kAnimationWidth,
+                                    40, pParent->m_hWnd, nID))
         return FALSE;
     m_pSprite = std::make_unique<CPhasedSprite>();
     CString strFile = g_pApp ? g_pApp->GetRTResDirectory() + "brwsanim.bmp" : CString();
@@ -231,8 +220,8 @@ BOOL CHtmlToolBar::Build(CFrameWnd* pFrame, BOOL bLargeButtons)
     }
     // The address row lies under the buttons.
     const int nRowTop = (bLargeButtons ? 36 : 22) + 10;
-    m_wndLabel.Create(strLabel, WS_CHILD | WS_VISIBLE, CRect(4, nRowTop, 4 + g_sizeLabel.cx, nRowTop + g_sizeLabel.cy + 6),
-                      this);
+    m_wndLabel.Create(strLabel, WS_CHILD | WS_VISIBLE,
+                      CRect(4, nRowTop, 4 + g_sizeLabel.cx, nRowTop + g_sizeLabel.cy + 6), this);
     const int nComboLeft = 4 + g_sizeLabel.cx + 4;
     m_wndAddress.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT,
                         CRect(nComboLeft, nRowTop - 2, nComboLeft + 100, nRowTop + g_sizeLabel.cy + 106), this,
@@ -360,10 +349,7 @@ void CHtmlFrame::ActivateFrame(int nCmdShow)
     CFrameWnd::ActivateFrame(nCmdShow);
 }
 
-void CHtmlFrame::OnSetPreviewMode(BOOL bPreview)
-{
-    ShowControlBar(&m_wndToolBar, !bPreview, FALSE);
-}
+void CHtmlFrame::OnSetPreviewMode(BOOL bPreview) { ShowControlBar(&m_wndToolBar, !bPreview, FALSE); }
 
 CHtmlDocument* CHtmlFrame::GetHtmlDocument()
 {

@@ -170,8 +170,7 @@ void CHtmlView::ResetLayout(BOOL bErase)
         m_layout.Reset(pMeasure, rc.Width(), m_pDoc->GetTextColor(), m_pDoc->GetLinkColor(),
                        m_pDoc->GetActiveLinkColor(), m_pDoc->GetVisitedLinkColor());
     else
-        m_layout.Reset(pMeasure, rc.Width(), 0x000000, GetDefaultLinkColor(), 0xFF0000,
-                       GetDefaultVisitedLinkColor());
+        m_layout.Reset(pMeasure, rc.Width(), 0x000000, GetDefaultLinkColor(), 0xFF0000, GetDefaultVisitedLinkColor());
     m_nTopElement = FindTopElement(CScrollView::GetScrollPosition().y);
     m_nScrollY = 0;
 }
@@ -394,8 +393,8 @@ void CHtmlView::OnDraw(CDC* pDC)
     if (pDoc && pDoc->GetElementList().GetCount() > 0) {
         // A printed page shows its own stretch of the paper layout.
         const BOOL bPrinting = pDC->IsPrinting() && m_layout.m_nPageHeight > 0;
-        const CPoint pos = bPrinting ? CPoint(0, (m_nCurrentPage - 1) * m_layout.m_nPageHeight)
-                                     : CScrollView::GetScrollPosition();
+        const CPoint pos =
+            bPrinting ? CPoint(0, (m_nCurrentPage - 1) * m_layout.m_nPageHeight) : CScrollView::GetScrollPosition();
         const CRect rcClip = bPrinting ? CRect(0, 0, 0x3FFFFFFF, m_layout.m_nPageHeight) : GetClientArea();
         const CHtmlFontTable& fonts = pDoc->GetFontTable();
         pDC->SetBkColor(0xC0C0C0);

@@ -177,7 +177,7 @@ private:
     std::unique_ptr<CDC> m_pDragDC;
     BOOL m_bButtonDown = FALSE;
     BOOL m_bAutoScroll = FALSE;
-    BOOL m_bFrameTimer = FALSE;  // the auto-scroll runs on the main frame's timer table
+    BOOL m_bFrameTimer = FALSE;             // the auto-scroll runs on the main frame's timer table
     Element_IMG* m_pCopiedImage = nullptr;  // placed by BuildSelectionText
 
     // Printing: the pages of the paper layout, the page being drawn.

@@ -191,8 +191,7 @@ long CHeader::GetLastModified() const
         return 0;
     int nDay = 0, nYear = 0, nHour = 0, nMinute = 0, nSecond = 0;
     char szMonth[4] = {};
-    if (std::sscanf(pszValue, " %*s %d%*c%3s%*c%d %d:%d:%d", &nDay, szMonth, &nYear, &nHour, &nMinute, &nSecond) !=
-        6)
+    if (std::sscanf(pszValue, " %*s %d%*c%3s%*c%d %d:%d:%d", &nDay, szMonth, &nYear, &nHour, &nMinute, &nSecond) != 6)
         return 0;
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -252,10 +251,10 @@ BEGIN_MESSAGE_MAP(TAsyncUrlSocket, TAsyncSocket)
 END_MESSAGE_MAP()
 
 TAsyncUrlSocket::TAsyncUrlSocket(TBrowserCatch* pOwner)
-    : TAsyncSocket(pOwner), m_pCatch(pOwner),
+    : TAsyncSocket(pOwner),
+      m_pCatch(pOwner),
       m_hostBuffer((MAXGETHOSTSTRUCT + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t))
-{
-}
+{}
 
 TAsyncUrlSocket::~TAsyncUrlSocket() = default;
 
@@ -379,9 +378,7 @@ LRESULT TAsyncUrlSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
             OnConnected();
             break;
         }
-        case FD_READ:
-            ReadBlock();
-            break;
+        case FD_READ: ReadBlock(); break;
         case FD_CLOSE:
             // What the peer sent before it closed is read to the end: the
             // close can be reported while data still waits.
@@ -394,8 +391,7 @@ LRESULT TAsyncUrlSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
             DiscardWindowMessages(this);
             ReportError(0, 0);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     m_bBusy = FALSE;
@@ -544,16 +540,11 @@ TBrowserCatch* URL::NewRetriever() const
         }
         TraceFormat("NewRetriever didn't find %s in cache, using http catcher\r\n", GetText().c_str());
         return new TBrowserHttpCatch;
-    case SCHEME_FILE:
-        return new TBrowserFileCatch;
-    case SCHEME_FTP:
-        return new TBrowserFtpCatch;
-    case SCHEME_GOPHER:
-        return new TBrowserGopherCatch;
-    case SCHEME_MEMORY:
-        return new TBrowserMemoryCatch;
-    default:
-        return nullptr;
+    case SCHEME_FILE: return new TBrowserFileCatch;
+    case SCHEME_FTP: return new TBrowserFtpCatch;
+    case SCHEME_GOPHER: return new TBrowserGopherCatch;
+    case SCHEME_MEMORY: return new TBrowserMemoryCatch;
+    default: return nullptr;
     }
 }
 
@@ -846,8 +837,7 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
 {
     CHtmlDocument* pDocument = GetDocument();
     TraceFormat("TBrowserHttpCatch::StateEnd(n,%d) for %s, doc flags=0x%X catcher flags=0x%X\n", nError,
-                m_request.GetText().c_str(), unsigned(pDocument ? pDocument->GetPageFlags() : 0),
-                unsigned(m_dwFlags));
+                m_request.GetText().c_str(), unsigned(pDocument ? pDocument->GetPageFlags() : 0), unsigned(m_dwFlags));
     // What is left of the header when the server closes ends it (a reply too
     // short to tell has none: it is all body).
     if (nError == 0 && m_pHeader && m_pHeader->GetState() != CHeader::StateComplete && m_pSink &&

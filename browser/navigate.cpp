@@ -42,17 +42,13 @@ INewsLinkTool* s_pNewsTool = nullptr;
 ITelnetLinkTool* s_pTelnetTool = nullptr;
 
 // The registered object, or the interface's own defaults.
-template <class T>
-T& RegisteredOr(T* pRegistered)
+template <class T> T& RegisteredOr(T* pRegistered)
 {
     static T s_default;
     return pRegistered ? *pRegistered : s_default;
 }
 
-std::string_view View(const CSharedString& s)
-{
-    return {s.GetText(), size_t(s.GetLength())};
-}
+std::string_view View(const CSharedString& s) { return {s.GetText(), size_t(s.GetLength())}; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -123,10 +119,7 @@ void OpenFtpLink(const URL& url, const CString& text)
 
 }  // namespace
 
-void RegisterBrowserLocation(IBrowserLocation* pLocation)
-{
-    s_pLocation = pLocation;
-}
+void RegisterBrowserLocation(IBrowserLocation* pLocation) { s_pLocation = pLocation; }
 
 void SetBrowserLocationText(LPCTSTR pszText) { RegisteredOr(s_pLocation).SetLocationText(pszText); }
 

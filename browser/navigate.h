@@ -15,8 +15,7 @@ constexpr int kNavHistoryMove = 4;
 
 // The browser window's address box; the browser frame registers it while it
 // exists. Without one the text goes nowhere.
-class IBrowserLocation
-{
+class IBrowserLocation {
 public:
     virtual ~IBrowserLocation() = default;
     virtual void SetLocationText(LPCTSTR /*pszText*/) {}
@@ -25,8 +24,7 @@ public:
 void RegisterBrowserLocation(IBrowserLocation* pLocation);
 void SetBrowserLocationText(LPCTSTR pszText);
 
-class CBrowserNavigator
-{
+class CBrowserNavigator {
 public:
     // 2 for a jump within the page ("#name"), the internal page's result
     // for "velnaro:" addresses, else the dispatcher's.

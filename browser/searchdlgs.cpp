@@ -16,10 +16,7 @@ constexpr UINT kFileSearchHelpID = 1620;
 constexpr int kReferenceUrl = 15;
 constexpr int kInternetUrl = 5;
 
-BOOL SpellCheckSearches()
-{
-    return g_pApp && g_pApp->GetUserPreferences()->m_general.m_bSpellCheckSearch;
-}
+BOOL SpellCheckSearches() { return g_pApp && g_pApp->GetUserPreferences()->m_general.m_bSpellCheckSearch; }
 
 // The query edit's text is checked in place; what the user corrected goes
 // back into the edit before the dialog reads it.
@@ -133,8 +130,7 @@ END_MESSAGE_MAP()
 
 CInternetSearchDlg::CInternetSearchDlg(CWnd* pParent, BOOL bFileSearch)
     : CDialog(IDD_INTERNET_SEARCH, pParent), m_bFileSearch(bFileSearch ? 1 : 0)
-{
-}
+{}
 
 void CInternetSearchDlg::DoDataExchange(CDataExchange* pDX)
 {

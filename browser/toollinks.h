@@ -8,16 +8,14 @@
 
 // Opens the FTP window and connects it anonymously to host and port (the
 // site's home folder), bringing the window to the top.
-class IFtpLinkTool
-{
+class IFtpLinkTool {
 public:
     virtual ~IFtpLinkTool() = default;
     virtual void OpenFtpLink(LPCTSTR pszHost, int nPort);
 };
 
 // Opens the mail window and a new message to the address.
-class IMailLinkTool
-{
+class IMailLinkTool {
 public:
     virtual ~IMailLinkTool() = default;
     virtual void ComposeMailTo(LPCTSTR pszAddress);
@@ -26,8 +24,7 @@ public:
 // Adds a newsgroup to the open news window as a source and updates it at
 // once; with no news window open, the user first picks a news monitor to
 // open. The default answers Cancelled.
-class INewsLinkTool
-{
+class INewsLinkTool {
 public:
     enum { Added, Cancelled, NoNewsWindow };
     virtual ~INewsLinkTool() = default;
@@ -39,8 +36,7 @@ public:
 
 // Opens the Telnet window and connects it to host and port, bringing the
 // window to the top.
-class ITelnetLinkTool
-{
+class ITelnetLinkTool {
 public:
     virtual ~ITelnetLinkTool() = default;
     virtual void OpenTelnetLink(LPCTSTR pszHost, int nPort);

@@ -40,7 +40,10 @@ public:
     // found by pCheckKey from now on, shows the text as its name, and Cancel
     // passes it by (the check ends it).
     void MarkItemChecking(const void* pKey, const void* pCheckKey, LPCTSTR pszText);
-    BOOL IsItemChecking(int nRow) const { return nRow >= 0 && size_t(nRow) < m_checking.size() && m_checking[size_t(nRow)]; }
+    BOOL IsItemChecking(int nRow) const
+    {
+        return nRow >= 0 && size_t(nRow) < m_checking.size() && m_checking[size_t(nRow)];
+    }
 
     int GetRowCount() const { return int(m_keys.size()); }
     int FindRow(const void* pKey) const;

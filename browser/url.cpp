@@ -10,8 +10,7 @@
 
 namespace {
 
-struct SchemeEntry
-{
+struct SchemeEntry {
     const char* prefix;
     bool opaque;
     bool skipSlashes;  // opaque parsing skips a leading "//"
@@ -21,32 +20,20 @@ struct SchemeEntry
 // parses back to the same buffer; a scheme name is only letters, so matching
 // is the same with or without it.
 const SchemeEntry s_schemes[] = {
-    {"http://", false, true},  {"file://", false, true}, {"ftp://", false, true},   {"gopher://", false, true},
-    {"mailto:", true, false},  {"news:", true, false},   {"telnet://", true, true}, {"wais://", true, true},
-    {"memory:", true, false},  {"", false, false},
+    {"http://", false, true}, {"file://", false, true}, {"ftp://", false, true},   {"gopher://", false, true},
+    {"mailto:", true, false}, {"news:", true, false},   {"telnet://", true, true}, {"wais://", true, true},
+    {"memory:", true, false}, {"", false, false},
 };
 
 const char* const s_methods[] = {"GET", "HEAD", "POST"};
 
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool IsAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-char ToLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
+char ToLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool IsUnreserved(unsigned char c)
 {
@@ -88,15 +75,9 @@ void AppendEscaped(std::string& out, std::string_view text, Part part)
     }
 }
 
-std::string_view View(const CSharedString& s)
-{
-    return {s.GetText(), size_t(s.GetLength())};
-}
+std::string_view View(const CSharedString& s) { return {s.GetText(), size_t(s.GetLength())}; }
 
-CSharedString MakeShared(std::string_view text)
-{
-    return CSharedString(std::string(text).c_str());
-}
+CSharedString MakeShared(std::string_view text) { return CSharedString(std::string(text).c_str()); }
 
 // The path as it is kept: escapes of unreserved characters decoded, other
 // escapes with upper-case digits, raw bytes that may not stand in an address
@@ -250,15 +231,9 @@ int LookupScheme(const char* name, int length)
     return SCHEME_NONE;
 }
 
-LPCTSTR GetSchemePrefix(int nScheme)
-{
-    return nScheme >= 0 && nScheme <= SCHEME_NONE ? s_schemes[nScheme].prefix : "";
-}
+LPCTSTR GetSchemePrefix(int nScheme) { return nScheme >= 0 && nScheme <= SCHEME_NONE ? s_schemes[nScheme].prefix : ""; }
 
-BOOL IsOpaqueScheme(int nScheme)
-{
-    return nScheme >= 0 && nScheme <= SCHEME_NONE && s_schemes[nScheme].opaque;
-}
+BOOL IsOpaqueScheme(int nScheme) { return nScheme >= 0 && nScheme <= SCHEME_NONE && s_schemes[nScheme].opaque; }
 
 int HexDigitValue(char c)
 {
@@ -295,15 +270,17 @@ void UrlDecodeText(CString& text)
 // ---------------------------------------------------------------------------
 
 URL::URL()
-    : m_path(SharedEmpty()), m_fragment(SharedEmpty()), m_nScheme(SCHEME_NONE), m_host(SharedEmpty()), m_nPort(0),
-      m_method(SharedGet()), m_query(SharedEmpty()), m_formData(SharedEmpty())
-{
-}
+    : m_path(SharedEmpty()),
+      m_fragment(SharedEmpty()),
+      m_nScheme(SCHEME_NONE),
+      m_host(SharedEmpty()),
+      m_nPort(0),
+      m_method(SharedGet()),
+      m_query(SharedEmpty()),
+      m_formData(SharedEmpty())
+{}
 
-URL::URL(const char* text, const URL& base) : URL()
-{
-    Resolve(text, base);
-}
+URL::URL(const char* text, const URL& base) : URL() { Resolve(text, base); }
 
 void URL::Clear()
 {
@@ -467,10 +444,7 @@ void URL::Resolve(const char* text, const URL& base)
         Dump();
 }
 
-void URL::ResolveAgainstCurrent(const char* text)
-{
-    Resolve(text, GetCurrentURL());
-}
+void URL::ResolveAgainstCurrent(const char* text) { Resolve(text, GetCurrentURL()); }
 
 void URL::CompleteFromInput(const char* text)
 {
@@ -609,10 +583,7 @@ void URL::Dump() const
 
 // ---------------------------------------------------------------------------
 
-URL& GetCurrentURL()
-{
-    return s_pCurrentURL ? *s_pCurrentURL : s_defaultURL;
-}
+URL& GetCurrentURL() { return s_pCurrentURL ? *s_pCurrentURL : s_defaultURL; }
 
 void SetCurrentURL(URL* pURL)
 {

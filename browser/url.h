@@ -15,8 +15,7 @@
 struct CFilterAddress;
 class TBrowserCatch;
 
-enum
-{
+enum {
     SCHEME_HTTP = 0,
     SCHEME_FILE = 1,
     SCHEME_FTP = 2,
@@ -29,8 +28,7 @@ enum
     SCHEME_NONE = 9,
 };
 
-enum
-{
+enum {
     METHOD_GET = 0,
     METHOD_HEAD = 1,
     METHOD_POST = 2,
@@ -48,8 +46,7 @@ LPCTSTR GetSchemePrefix(int nScheme);
 // the host.
 BOOL IsOpaqueScheme(int nScheme);
 
-class URL
-{
+class URL {
 public:
     URL();
     URL(const char* text, const URL& base);

@@ -109,7 +109,6 @@ void OfferDeletion(const CString& strFile)
         AfxMessageBox(FormatText(IDS_VIRUS_REMOVED, strFile), MB_OK | MB_ICONINFORMATION);
 }
 
-
 // Receives the scanner's end.
 class CVirusCheckWnd : public CWnd {
 public:
@@ -128,9 +127,9 @@ struct ScanJob {
 struct ScanQueue {
     std::deque<ScanJob> waiting;
     ScanJob current;
-    BOOL bBusy = FALSE;        // current is being checked
-    BOOL bPumping = FALSE;     // Pump is taking jobs
-    UINT_PTR nScanner = 0;     // the running scanner's watch id
+    BOOL bBusy = FALSE;     // current is being checked
+    BOOL bPumping = FALSE;  // Pump is taking jobs
+    UINT_PTR nScanner = 0;  // the running scanner's watch id
     BOOL bToldNoDatabase = FALSE;
     CVirusCheckWnd* pWnd = nullptr;
 };
@@ -178,8 +177,8 @@ BOOL BeginCheck()
     }
     if (!queue.pWnd)
         queue.pWnd = new CVirusCheckWnd;
-    const ArgVector argv = {std::string(strBase + kScanner), "/all", "/nomem", "/noexpire", "/report", kReportName,
-                            strShortPath.str()};
+    const ArgVector argv = {
+        std::string(strBase + kScanner), "/all", "/nomem", "/noexpire", "/report", kReportName, strShortPath.str()};
     SetMainStatus(FormatText(IDS_SCANNING, strFile));
     queue.nScanner = StartWatchedProgram(argv, strBase.str(), g_nScanTimeout, queue.pWnd->m_hWnd, WM_VIRUSCHECK_DONE);
     if (!queue.nScanner) {
@@ -198,8 +197,8 @@ void ReportOutcome(const CString& strFile, ProgramRun run, int nExitCode)
         return;
     }
     std::string strText;
-    const size_t nMark = ReadReport(BaseDirectory() + kReportName, strText) ? strText.find(kInfectedMark)
-                                                                             : std::string::npos;
+    const size_t nMark =
+        ReadReport(BaseDirectory() + kReportName, strText) ? strText.find(kInfectedMark) : std::string::npos;
     if (nMark != std::string::npos) {
         if (InfectedCount(strText, nMark) > 0)
             OfferDeletion(strFile);

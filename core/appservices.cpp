@@ -9,15 +9,13 @@
 namespace {
 
 // One registered object per interface, the defaults until then.
-template <class T>
-T*& Registered()
+template <class T> T*& Registered()
 {
     static T* s_pRegistered = nullptr;
     return s_pRegistered;
 }
 
-template <class T>
-T& RegisteredOrDefault()
+template <class T> T& RegisteredOrDefault()
 {
     static T s_defaults;
     return Registered<T>() ? *Registered<T>() : s_defaults;
@@ -36,10 +34,7 @@ std::map<UINT, Classes>& ToolClasses()
 
 }  // namespace
 
-CString CUserServices::GetCurrentUserDirectory()
-{
-    return g_pApp ? g_pApp->GetUserDirectory() : CString();
-}
+CString CUserServices::GetCurrentUserDirectory() { return g_pApp ? g_pApp->GetUserDirectory() : CString(); }
 
 CString CUserServices::GetCurrentUserMailDirectory()
 {

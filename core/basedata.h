@@ -5,8 +5,7 @@
 
 class CArchive;
 
-class CBaseData : public CObject
-{
+class CBaseData : public CObject {
     DECLARE_SERIAL(CBaseData)
 public:
     CBaseData() = default;

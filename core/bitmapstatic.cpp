@@ -28,10 +28,7 @@ int CBitmapStatic::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
-CSize CBitmapStatic::GetBitmapSize() const
-{
-    return m_pBitmap ? m_pBitmap->GetSize() : CSize(0, 0);
-}
+CSize CBitmapStatic::GetBitmapSize() const { return m_pBitmap ? m_pBitmap->GetSize() : CSize(0, 0); }
 
 void CBitmapStatic::SetBitmap(UINT nIDBitmap, BOOL bRepaint, BOOL bResize)
 {
@@ -57,14 +54,11 @@ void CBitmapStatic::SizeToBitmap(BOOL bRepaint)
     ShowPicture();
     if (m_pBitmap && (rect.Width() != size.cx || rect.Height() != size.cy)) {
         // The control keeps its centre.
-        MoveWindow(rect.left + (rect.Width() - size.cx) / 2, rect.top + (rect.Height() - size.cy) / 2, size.cx,
-                   size.cy, bRepaint);
+        MoveWindow(rect.left + (rect.Width() - size.cx) / 2, rect.top + (rect.Height() - size.cy) / 2, size.cx, size.cy,
+                   bRepaint);
     } else if (bRepaint) {
         Invalidate();
     }
 }
 
-void CBitmapStatic::ShowPicture()
-{
-    CStatic::SetBitmap(m_pBitmap.get());
-}
+void CBitmapStatic::ShowPicture() { CStatic::SetBitmap(m_pBitmap.get()); }

@@ -8,8 +8,7 @@
 
 class CBitmap;
 
-class CBitmapStatic : public CStatic
-{
+class CBitmapStatic : public CStatic {
 public:
     explicit CBitmapStatic(UINT nIDBitmap);
     ~CBitmapStatic() override;

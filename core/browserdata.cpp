@@ -48,11 +48,11 @@ void CFontInfo::Init(LPCTSTR pszFaceName)
 void CFontInfo::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << m_nSize << m_nWeight << m_bItalic << m_bUnderline << m_bStrikeOut << m_nCharSet
-           << m_nPitchAndFamily << m_crColor << m_strFaceName;
+        ar << m_nSize << m_nWeight << m_bItalic << m_bUnderline << m_bStrikeOut << m_nCharSet << m_nPitchAndFamily
+           << m_crColor << m_strFaceName;
     } else {
-        ar >> m_nSize >> m_nWeight >> m_bItalic >> m_bUnderline >> m_bStrikeOut >> m_nCharSet
-           >> m_nPitchAndFamily >> m_crColor >> m_strFaceName;
+        ar >> m_nSize >> m_nWeight >> m_bItalic >> m_bUnderline >> m_bStrikeOut >> m_nCharSet >> m_nPitchAndFamily >>
+            m_crColor >> m_strFaceName;
     }
 }
 
@@ -142,10 +142,7 @@ void CBrowserStyleInfo::Serialize(CArchive& ar)
         ar >> m_nImageRendering >> m_crUnvisitedLink >> m_crVisitedLink;
 }
 
-CBrowserData::CBrowserData()
-{
-    SetDefaults();
-}
+CBrowserData::CBrowserData() { SetDefaults(); }
 
 BOOL CBrowserData::SetDefaults()
 {
@@ -162,13 +159,11 @@ void CBrowserData::Serialize(CArchive& ar)
 {
     CBaseData::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << m_strHomePage << m_bStartAtHomePage << m_bCachingEnabled << m_nCacheShare
-           << m_nHistoryDays;
+        ar << m_strHomePage << m_bStartAtHomePage << m_bCachingEnabled << m_nCacheShare << m_nHistoryDays;
     } else {
         if (m_nVersion == 0)
             return;
-        ar >> m_strHomePage >> m_bStartAtHomePage >> m_bCachingEnabled >> m_nCacheShare
-           >> m_nHistoryDays;
+        ar >> m_strHomePage >> m_bStartAtHomePage >> m_bCachingEnabled >> m_nCacheShare >> m_nHistoryDays;
     }
     m_styles.Serialize(ar);
 }

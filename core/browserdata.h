@@ -9,8 +9,7 @@ class CWnd;
 
 // A serializable font description. Owners set the numbers with Init or by
 // assignment before use; records embed it by calling Serialize directly.
-class CFontInfo : public CObject
-{
+class CFontInfo : public CObject {
     DECLARE_SERIAL(CFontInfo)
 public:
     CFontInfo() = default;
@@ -38,8 +37,7 @@ public:
 };
 
 // One border-style value; its archive form is that value.
-class CBorderStyle : public CObject
-{
+class CBorderStyle : public CObject {
     DECLARE_SERIAL(CBorderStyle)
 public:
     CBorderStyle() = default;
@@ -49,8 +47,7 @@ public:
 };
 
 // Fonts, link colours and image rendering of the browser view.
-class CBrowserStyleInfo : public CObject
-{
+class CBrowserStyleInfo : public CObject {
     DECLARE_SERIAL(CBrowserStyleInfo)
 public:
     CBrowserStyleInfo();
@@ -70,8 +67,7 @@ public:
     COLORREF m_crVisitedLink = 0xFF00FF;
 };
 
-class CBrowserData : public CBaseData
-{
+class CBrowserData : public CBaseData {
     DECLARE_SERIAL(CBrowserData)
 public:
     CBrowserData();

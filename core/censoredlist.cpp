@@ -41,10 +41,7 @@ std::string_view View(const CString& str)
     return std::string_view(static_cast<LPCTSTR>(str), size_t(str.GetLength()));
 }
 
-bool IsBoundary(char c)
-{
-    return c == '/' || c == '?' || c == '#';
-}
+bool IsBoundary(char c) { return c == '/' || c == '?' || c == '#'; }
 
 // Smallest records of the file, for bounding counts by the bytes there are.
 constexpr LONG kMinSiteBytes = 4 + 1 + 1 + 2 + 2;
@@ -65,15 +62,13 @@ int CountSlashes(LPCTSTR psz)
 
 CCensorPath::CCensorPath(LONG nRating, CCensorSite* pSite, LPCTSTR pszPath)
     : m_nRating(nRating), m_pSite(pSite), m_strPath(pszPath ? pszPath : ""), m_nSlashes(CountSlashes(pszPath))
-{
-}
+{}
 
 void CCensorSite::InsertPath(CCensorPath* pPath)
 {
     ++m_nPathCount;
     // Files list a site's paths in this order, so most go to the end.
-    if (m_pLastPath && m_pLastPath->m_nSlashes < pPath->m_nSlashes)
-    {
+    if (m_pLastPath && m_pLastPath->m_nSlashes < pPath->m_nSlashes) {
         pPath->m_pNext = nullptr;
         m_pLastPath->m_pNext = pPath;
         m_pLastPath = pPath;
@@ -91,10 +86,8 @@ void CCensorSite::InsertPath(CCensorPath* pPath)
 BOOL CCensorSite::UnlinkPath(CCensorPath* pPath)
 {
     CCensorPath* pPrev = nullptr;
-    for (CCensorPath** ppLink = &m_pPaths; *ppLink; ppLink = &(*ppLink)->m_pNext)
-    {
-        if (*ppLink == pPath)
-        {
+    for (CCensorPath** ppLink = &m_pPaths; *ppLink; ppLink = &(*ppLink)->m_pNext) {
+        if (*ppLink == pPath) {
             *ppLink = pPath->m_pNext;
             if (m_pLastPath == pPath)
                 m_pLastPath = pPrev;
@@ -126,20 +119,11 @@ bool CCensoredList::HostLess::operator()(std::string_view a, const CCensorSite* 
 
 CCensoredList::CCensoredList() = default;
 
-CCensoredList::CCensoredList(LPCTSTR pszFilePath) : m_strFilePath(pszFilePath ? pszFilePath : "")
-{
-    Load();
-}
+CCensoredList::CCensoredList(LPCTSTR pszFilePath) : m_strFilePath(pszFilePath ? pszFilePath : "") { Load(); }
 
-CCensoredList::~CCensoredList()
-{
-    RemoveAll();
-}
+CCensoredList::~CCensoredList() { RemoveAll(); }
 
-void CCensoredList::SetStoredFormDecoder(DecodeFn pfn)
-{
-    s_pfnDecoder = pfn;
-}
+void CCensoredList::SetStoredFormDecoder(DecodeFn pfn) { s_pfnDecoder = pfn; }
 
 void CCensoredList::RemoveAll()
 {
@@ -176,21 +160,16 @@ CCensorSite* CCensoredList::AddSite(DWORD dwAddress, LONG nScheme, const CString
 void CCensoredList::RemoveSite(CCensorSite* pSite)
 {
     auto hosts = m_sitesByHost.equal_range(View(pSite->m_strHost));
-    for (auto it = hosts.first; it != hosts.second; ++it)
-    {
-        if (*it == pSite)
-        {
+    for (auto it = hosts.first; it != hosts.second; ++it) {
+        if (*it == pSite) {
             m_sitesByHost.erase(it);
             break;
         }
     }
-    if (pSite->m_dwAddress != 0)
-    {
+    if (pSite->m_dwAddress != 0) {
         auto addrs = m_sitesByAddress.equal_range(LONG(pSite->m_dwAddress));
-        for (auto it = addrs.first; it != addrs.second; ++it)
-        {
-            if (it->second == pSite)
-            {
+        for (auto it = addrs.first; it != addrs.second; ++it) {
+            if (it->second == pSite) {
                 m_sitesByAddress.erase(it);
                 break;
             }
@@ -216,30 +195,23 @@ BOOL CCensoredList::Add(LONG nRating, LPCTSTR pszText, DWORD dwAddress)
     // the http site of the same host would never apply to ftp.
     CCensorSite* pSite = nullptr;
     auto hosts = m_sitesByHost.equal_range(View(strHost));
-    for (auto it = hosts.first; it != hosts.second; ++it)
-    {
-        if ((*it)->m_nScheme == url.m_nScheme && (*it)->m_nPort == url.m_nPort)
-        {
+    for (auto it = hosts.first; it != hosts.second; ++it) {
+        if ((*it)->m_nScheme == url.m_nScheme && (*it)->m_nPort == url.m_nPort) {
             pSite = *it;
             break;
         }
     }
 
-    if (pSite)
-    {
-        for (CCensorPath* p = pSite->m_pPaths; p; p = p->m_pNext)
-        {
-            if (p->m_strPath == strPath)
-            {
+    if (pSite) {
+        for (CCensorPath* p = pSite->m_pPaths; p; p = p->m_pNext) {
+            if (p->m_strPath == strPath) {
                 p->m_nRating = nRating;
                 return TRUE;
             }
         }
         if (pSite->m_nPathCount >= kMaxPathsPerSite)
             return FALSE;
-    }
-    else
-    {
+    } else {
         pSite = AddSite(dwAddress, url.m_nScheme, strHost, url.m_nPort);
     }
 
@@ -271,8 +243,7 @@ void CCensoredList::GetPathText(CString& str, int nIndex) const
     const CCensorSite* pSite = pPath->m_pSite;
     str = FilterSchemePrefix(pSite->m_nScheme);
     str += pSite->m_strHost;
-    if (pSite->m_nPort != 0)
-    {
+    if (pSite->m_nPort != 0) {
         CString strPort;
         strPort.Format(":%d", int(pSite->m_nPort));
         str += strPort;
@@ -289,8 +260,7 @@ int CCensoredList::Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLeve
 
     int nBestLength = -1;
     int nBestRating = 0;
-    if (dwAddress != 0)
-    {
+    if (dwAddress != 0) {
         auto addrs = m_sitesByAddress.equal_range(LONG(dwAddress));
         for (auto it = addrs.first; it != addrs.second; ++it)
             MatchSite(url, *it->second, nBestLength, nBestRating);
@@ -302,8 +272,7 @@ int CCensoredList::Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLeve
 
     if (nBestLength < 0)
         return kNotFound;
-    if (nLevel < nBestRating)
-    {
+    if (nLevel < nBestRating) {
         nLevel = nBestRating;
         return kRefused;
     }
@@ -319,15 +288,13 @@ void CCensoredList::MatchSite(const CFilterAddress& url, const CCensorSite& site
         return;
 
     const std::string_view path = View(url.m_strPath);
-    for (const CCensorPath* p = site.m_pPaths; p; p = p->m_pNext)
-    {
+    for (const CCensorPath* p = site.m_pPaths; p; p = p->m_pNext) {
         const std::string_view prefix = View(p->m_strPath);
         if (path.substr(0, prefix.size()) != prefix)
             continue;
         const bool bBoundary = prefix.empty() || IsBoundary(prefix.back()) || path.size() == prefix.size() ||
                                IsBoundary(path[prefix.size()]);
-        if (bBoundary && int(prefix.size()) > nBestLength)
-        {
+        if (bBoundary && int(prefix.size()) > nBestLength) {
             nBestLength = int(prefix.size());
             nBestRating = p->m_nRating;
         }
@@ -344,15 +311,12 @@ void CCensoredList::Load()
     if (m_strFilePath.IsEmpty() || !OpenDataFile(file, m_strFilePath))
         return;
     BOOL bDamaged = FALSE;
-    try
-    {
+    try {
         m_nLoadBytes = static_cast<long long>(file.GetLength());
         CArchive ar(&file, CArchive::load, 4096);
         Serialize(ar);
         ar.Close();
-    }
-    catch (const CException&)
-    {
+    } catch (const CException&) {
         // What was read completely stays; the damaged file is kept aside
         // with the rest, before a save replaces it.
         bDamaged = TRUE;
@@ -386,21 +350,18 @@ LONG CCensoredList::BoundCount(LONG nCount, LONG nMinRecordBytes) const
 
 void CCensoredList::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
+    if (ar.IsStoring()) {
         m_nFormat = -2;
         ar << LONG(-2);
         ar << LONG(m_sitesByHost.size());
         ar << LONG(m_paths.size());
-        for (const CCensorSite* pSite : m_sitesByHost)
-        {
+        for (const CCensorSite* pSite : m_sitesByHost) {
             ar << LONG(pSite->m_dwAddress);
             ar << BYTE(pSite->m_nScheme);
             ar << Scramble(pSite->m_strHost);
             ar << WORD(pSite->m_nPort);
             ar << WORD(pSite->m_nPathCount);
-            for (const CCensorPath* p = pSite->m_pPaths; p; p = p->m_pNext)
-            {
+            for (const CCensorPath* p = pSite->m_pPaths; p; p = p->m_pNext) {
                 ar << BYTE(p->m_nRating);
                 ar << Scramble(p->m_strPath);
             }
@@ -423,8 +384,7 @@ void CCensoredList::LoadNewForm(CArchive& ar)
 {
     LONG nSites = 0;
     ar >> nSites;
-    if (nSites == 0)
-    {
+    if (nSites == 0) {
         m_bLoadComplete = TRUE;
         return;
     }
@@ -435,10 +395,8 @@ void CCensoredList::LoadNewForm(CArchive& ar)
     // Entries are collected in file order and listed in reverse once the
     // reading stops, whether at the end or at damage.
     std::vector<CCensorPath*> read;
-    try
-    {
-        for (LONG i = 0; i < nSites; ++i)
-        {
+    try {
+        for (LONG i = 0; i < nSites; ++i) {
             LONG nAddress = 0;
             BYTE nScheme = 0;
             CString strHost;
@@ -446,8 +404,7 @@ void CCensoredList::LoadNewForm(CArchive& ar)
             WORD nCount = 0;
             ar >> nAddress >> nScheme >> strHost >> nPort >> nCount;
             CCensorSite* pSite = nullptr;
-            for (WORD k = 0; k < nCount; ++k)
-            {
+            for (WORD k = 0; k < nCount; ++k) {
                 BYTE nRating = 0;
                 CString strPath;
                 ar >> nRating >> strPath;
@@ -459,9 +416,7 @@ void CCensoredList::LoadNewForm(CArchive& ar)
             }
         }
         m_bLoadComplete = TRUE;
-    }
-    catch (const CException&)
-    {
+    } catch (const CException&) {
         m_paths.assign(read.rbegin(), read.rend());
         throw;
     }
@@ -472,16 +427,13 @@ void CCensoredList::LoadOldForm(CArchive& ar, LONG nCount)
 {
     nCount = BoundCount(nCount, kMinOldRecordBytes);
     BOOL bAllDecoded = TRUE;
-    for (LONG i = 0; i < nCount; ++i)
-    {
+    for (LONG i = 0; i < nCount; ++i) {
         LONG nRating = 0;
         CString strText;
         LONG nAddress = 0;
         ar >> nRating >> strText >> nAddress;
-        if (!strText.IsEmpty() && strText[0] == '|')
-        {
-            if (!s_pfnDecoder)
-            {
+        if (!strText.IsEmpty() && strText[0] == '|') {
+            if (!s_pfnDecoder) {
                 bAllDecoded = FALSE;
                 continue;
             }

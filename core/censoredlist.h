@@ -15,12 +15,11 @@ class CArchive;
 struct CFilterAddress;
 struct CCensorPath;
 
-struct CCensorSite
-{
+struct CCensorSite {
     DWORD m_dwAddress = 0;  // IPv4 in network byte order, 0 for none
     LONG m_nScheme = 9;
-    CString m_strHost;  // compared in the form NormalizeFilterHost gives
-    LONG m_nPort = 0;   // 0: any port
+    CString m_strHost;                // compared in the form NormalizeFilterHost gives
+    LONG m_nPort = 0;                 // 0: any port
     CCensorPath* m_pPaths = nullptr;  // ascending number of '/'
     CCensorPath* m_pLastPath = nullptr;
     int m_nPathCount = 0;
@@ -31,8 +30,7 @@ struct CCensorSite
     BOOL UnlinkPath(CCensorPath* pPath);
 };
 
-struct CCensorPath
-{
+struct CCensorPath {
     CCensorPath(LONG nRating, CCensorSite* pSite, LPCTSTR pszPath);
 
     LONG m_nRating;
@@ -44,8 +42,7 @@ struct CCensorPath
 
 int CountSlashes(LPCTSTR psz);
 
-class CCensoredList : public CObject
-{
+class CCensoredList : public CObject {
     DECLARE_DYNCREATE(CCensoredList)
 
 public:
@@ -78,8 +75,7 @@ public:
     // 0 no entry applies, 1 the deciding entry allows, 2 it refuses (nLevel
     // then receives its rating).
     int Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLevel) const;
-    void MatchSite(const CFilterAddress& url, const CCensorSite& site, int& nBestLength,
-                   int& nBestRating) const;
+    void MatchSite(const CFilterAddress& url, const CCensorSite& site, int& nBestLength, int& nBestRating) const;
 
     const CString& GetFilePath() const { return m_strFilePath; }
     void SetFilePath(LPCTSTR pszPath) { m_strFilePath = pszPath; }
@@ -100,8 +96,7 @@ public:
     static void SetStoredFormDecoder(DecodeFn pfn);
 
 private:
-    struct HostLess
-    {
+    struct HostLess {
         using is_transparent = void;
         bool operator()(const CCensorSite* a, const CCensorSite* b) const;
         bool operator()(const CCensorSite* a, std::string_view b) const;

@@ -42,10 +42,7 @@ void RegisterCommandTarget(CCmdTarget* pTarget)
         Targets().push_back(pTarget);
 }
 
-void UnregisterCommandTarget(CCmdTarget* pTarget)
-{
-    std::erase(Targets(), pTarget);
-}
+void UnregisterCommandTarget(CCmdTarget* pTarget) { std::erase(Targets(), pTarget); }
 
 BOOL RouteToCommandTargets(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -57,7 +54,4 @@ BOOL RouteToCommandTargets(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     return NotAvailableTarget().OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void ShowNotAvailable()
-{
-    AfxMessageBox(IDS_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
-}
+void ShowNotAvailable() { AfxMessageBox(IDS_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION); }

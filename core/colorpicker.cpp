@@ -11,11 +11,11 @@ struct ButtonColour {
 };
 // There is no control 1167.
 constexpr ButtonColour kColours[16] = {
-    {IDC_COLOR_BLACK, 0x000000},   {IDC_COLOR_GREY, 0x808080},     {IDC_COLOR_LIGHTGREY, 0xC0C0C0},
-    {IDC_COLOR_WHITE, 0xFFFFFF},   {IDC_COLOR_RED, 0x0000FF},      {IDC_COLOR_YELLOW, 0x00FFFF},
-    {IDC_COLOR_GREEN, 0x00FF00},   {IDC_COLOR_BLUE, 0xFF0000},     {IDC_COLOR_DARKRED, 0x000080},
+    {IDC_COLOR_BLACK, 0x000000},   {IDC_COLOR_GREY, 0x808080},      {IDC_COLOR_LIGHTGREY, 0xC0C0C0},
+    {IDC_COLOR_WHITE, 0xFFFFFF},   {IDC_COLOR_RED, 0x0000FF},       {IDC_COLOR_YELLOW, 0x00FFFF},
+    {IDC_COLOR_GREEN, 0x00FF00},   {IDC_COLOR_BLUE, 0xFF0000},      {IDC_COLOR_DARKRED, 0x000080},
     {IDC_COLOR_OLIVE, 0x008080},   {IDC_COLOR_DARKGREEN, 0x008000}, {IDC_COLOR_NAVY, 0x800000},
-    {IDC_COLOR_MAGENTA, 0xFF00FF}, {IDC_COLOR_PURPLE, 0x800080},   {IDC_COLOR_CYAN, 0xFFFF00},
+    {IDC_COLOR_MAGENTA, 0xFF00FF}, {IDC_COLOR_PURPLE, 0x800080},    {IDC_COLOR_CYAN, 0xFFFF00},
     {IDC_COLOR_TEAL, 0x808000},
 };
 }  // namespace
@@ -26,8 +26,7 @@ END_MESSAGE_MAP()
 
 CColorPickerDlg::CColorPickerDlg(CWnd* pParent, int nAnchorX, int nAnchorY, int nPlacement)
     : CDialog(IDD_COLOR_PICKER, pParent), m_nAnchorX(nAnchorX), m_nAnchorY(nAnchorY), m_nPlacement(nPlacement)
-{
-}
+{}
 
 COLORREF CColorPickerDlg::ButtonColor(UINT nID)
 {

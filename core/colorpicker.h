@@ -3,8 +3,7 @@
 #pragma once
 #include "core/ownerdrawbutton.h"
 
-class CColorPickerDlg : public CDialog
-{
+class CColorPickerDlg : public CDialog {
 public:
     // The anchor is in the parent's client coordinates; placement 1 puts the
     // dialog's top-left corner there, any other its bottom-left corner.

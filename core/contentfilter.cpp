@@ -10,7 +10,6 @@
 #include "platform/base/stringtable.h"
 #include "platform/ui/app.h"
 
-
 int g_censorRating = 0;
 
 const char* const kPrivateListFile = "Velns001.dat";
@@ -32,10 +31,7 @@ CString JoinPath(const CString& strDirectory, LPCTSTR pszName)
 CContentFilter::CContentFilter() = default;
 CContentFilter::~CContentFilter() = default;
 
-BOOL CContentFilter::GetUser(CFilterUser& user) const
-{
-    return m_pUserAccess && m_pUserAccess->GetFilterUser(user);
-}
+BOOL CContentFilter::GetUser(CFilterUser& user) const { return m_pUserAccess && m_pUserAccess->GetFilterUser(user); }
 
 void CContentFilter::DeleteLists()
 {
@@ -70,8 +66,7 @@ void CContentFilter::LoadCensoredLists()
 int CContentFilter::IsURLCensored(const CFilterAddress& url, DWORD dwAddress) const
 {
     CFilterUser user;
-    if (!GetUser(user))
-    {
+    if (!GetUser(user)) {
         // Nobody to judge for: nothing is opened.
         g_censorRating = CRating::AO;
         return 1;
@@ -116,10 +111,9 @@ CString FormatDocumentRefusal(LPCTSTR pszAddressText)
     CString strFormat;
     LookupString(IDS_DOCUMENT_RATING, strFormat);
     CString str;
-    for (int i = 0; i < strFormat.GetLength(); ++i)
-    {
-        if (strFormat[i] == '%' && i + 1 < strFormat.GetLength() && (strFormat[i + 1] == '1' || strFormat[i + 1] == '2'))
-        {
+    for (int i = 0; i < strFormat.GetLength(); ++i) {
+        if (strFormat[i] == '%' && i + 1 < strFormat.GetLength() &&
+            (strFormat[i + 1] == '1' || strFormat[i + 1] == '2')) {
             str += strFormat[i + 1] == '1' ? CString(pszAddressText ? pszAddressText : "")
                                            : CString(CRating::GetName(g_censorRating));
             ++i;

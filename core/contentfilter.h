@@ -16,8 +16,7 @@ struct CFilterAddress;
 // after a refusal, which the address dispatcher names.
 extern int g_censorRating;
 
-class CContentFilter
-{
+class CContentFilter {
 public:
     CContentFilter();
     ~CContentFilter();

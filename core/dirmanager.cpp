@@ -55,35 +55,30 @@ CString& PutInFront(const CString& strDirectory, CString& strName)
 
 }  // namespace
 
-CString CDirManager::DefaultBaseDirectory()
-{
-    return GetDataBaseDirectory();
-}
+CString CDirManager::DefaultBaseDirectory() { return GetDataBaseDirectory(); }
 
-CDirManager::CDirManager()
-    : m_strBaseDir(DefaultBaseDirectory())
-{
-}
+CDirManager::CDirManager() : m_strBaseDir(DefaultBaseDirectory()) {}
 
-CDirManager::CDirManager(const CString& strBaseDirectory)
-    : m_strBaseDir(WithSeparator(strBaseDirectory))
-{
-}
+CDirManager::CDirManager(const CString& strBaseDirectory) : m_strBaseDir(WithSeparator(strBaseDirectory)) {}
 
 void CDirManager::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << m_strCacheDir << m_strDefaultsDir << m_strLibraryDir << m_strMailDir << m_strRTResDir
-           << m_strTempDir << m_strUsersDir;
+        ar << m_strCacheDir << m_strDefaultsDir << m_strLibraryDir << m_strMailDir << m_strRTResDir << m_strTempDir
+           << m_strUsersDir;
     } else {
-        ar >> m_strCacheDir >> m_strDefaultsDir >> m_strLibraryDir >> m_strMailDir >> m_strRTResDir
-           >> m_strTempDir >> m_strUsersDir;
+        ar >> m_strCacheDir >> m_strDefaultsDir >> m_strLibraryDir >> m_strMailDir >> m_strRTResDir >> m_strTempDir >>
+            m_strUsersDir;
     }
 }
 
 void CDirManager::SetFromDefaults(const COemDefaults* pOem)
 {
-    struct Entry { CString CDirManager::*member; CString COemDefaults::*key; LPCTSTR sub; };
+    struct Entry {
+        CString CDirManager::*member;
+        CString COemDefaults::*key;
+        LPCTSTR sub;
+    };
     static const Entry kEntries[] = {
         {&CDirManager::m_strCacheDir, &COemDefaults::m_strPathCache, "cache/"},
         {&CDirManager::m_strDefaultsDir, &COemDefaults::m_strPathDefaults, "defaults/"},
@@ -112,7 +107,10 @@ void CDirManager::SetFromDefaults(const COemDefaults* pOem)
 namespace {
 
 // The seven entries in file order, with the sub-directory each has by default.
-struct DirEntry { CString CDirManager::*member; LPCTSTR sub; };
+struct DirEntry {
+    CString CDirManager::*member;
+    LPCTSTR sub;
+};
 
 bool IsDirectoryPath(const std::string& path)
 {
@@ -215,14 +213,15 @@ BOOL CDirManager::Save()
 {
     // Folders inside the base directory are written relative to it.
     CDirManager stored(m_strBaseDir);
-    for (CString CDirManager::*member : {&CDirManager::m_strCacheDir, &CDirManager::m_strDefaultsDir,
-                                         &CDirManager::m_strLibraryDir, &CDirManager::m_strMailDir,
-                                         &CDirManager::m_strRTResDir, &CDirManager::m_strTempDir,
-                                         &CDirManager::m_strUsersDir}) {
+    for (CString CDirManager::*member :
+         {&CDirManager::m_strCacheDir, &CDirManager::m_strDefaultsDir, &CDirManager::m_strLibraryDir,
+          &CDirManager::m_strMailDir, &CDirManager::m_strRTResDir, &CDirManager::m_strTempDir,
+          &CDirManager::m_strUsersDir}) {
         const CString& strDir = this->*member;
-        stored.*member = strDir.Left(m_strBaseDir.GetLength()) == m_strBaseDir && strDir.GetLength() > m_strBaseDir.GetLength()
-                             ? strDir.Mid(m_strBaseDir.GetLength())
-                             : strDir;
+        stored.*member =
+            strDir.Left(m_strBaseDir.GetLength()) == m_strBaseDir && strDir.GetLength() > m_strBaseDir.GetLength()
+                ? strDir.Mid(m_strBaseDir.GetLength())
+                : strDir;
     }
     return WriteArchiveFile(m_strBaseDir + kDirsFileName, [&stored](CArchive& ar) { stored.Serialize(ar); });
 }

@@ -10,8 +10,7 @@ class COemDefaults;
 
 // What the directory manager needs of the mailbox list (which belongs to the
 // mail code): it registers itself with the manager.
-class CMailboxLookup
-{
+class CMailboxLookup {
 public:
     virtual ~CMailboxLookup() = default;
     virtual BOOL HasMailbox(const CString& strName) const = 0;
@@ -20,8 +19,7 @@ public:
     virtual BOOL GetMailboxDirectory(const CString& strName, CString& strDirectory) = 0;
 };
 
-class CDirManager : public CObject
-{
+class CDirManager : public CObject {
     DECLARE_SERIAL(CDirManager)
 public:
     // The base directory is $VELNARO_HOME, else $XDG_DATA_HOME/velnaro, else

@@ -6,23 +6,22 @@
 
 namespace {
 
-struct SchemeName
-{
+struct SchemeName {
     const char* name;  // before the ':'
     LONG index;
     bool hierarchical;  // host follows "//"
 };
 
 const SchemeName s_schemes[] = {
-    {"http", FILTER_SCHEME_HTTP, true},     {"file", FILTER_SCHEME_FILE, true},
-    {"ftp", FILTER_SCHEME_FTP, true},       {"gopher", FILTER_SCHEME_GOPHER, true},
+    {"http", FILTER_SCHEME_HTTP, true},      {"file", FILTER_SCHEME_FILE, true},
+    {"ftp", FILTER_SCHEME_FTP, true},        {"gopher", FILTER_SCHEME_GOPHER, true},
     {"mailto", FILTER_SCHEME_MAILTO, false}, {"news", FILTER_SCHEME_NEWS, false},
-    {"telnet", FILTER_SCHEME_TELNET, true}, {"wais", FILTER_SCHEME_WAIS, true},
+    {"telnet", FILTER_SCHEME_TELNET, true},  {"wais", FILTER_SCHEME_WAIS, true},
     {"memory", FILTER_SCHEME_MEMORY, false},
 };
 
-const char* const s_prefixes[] = {"http://", "file://", "ftp://", "gopher://", "mailto:",
-                                  "news:", "telnet://", "wais://", "memory"};
+const char* const s_prefixes[] = {
+    "http://", "file://", "ftp://", "gopher://", "mailto:", "news:", "telnet://", "wais://", "memory"};
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -50,15 +49,12 @@ std::string DecodePath(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        if (s[i] == '%' && i + 2 < s.size())
-        {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
             int hi = HexValue(s[i + 1]);
             int lo = HexValue(s[i + 2]);
             // %00 stays as it is: a zero byte would end the text.
-            if (hi >= 0 && lo >= 0 && (hi | lo) != 0)
-            {
+            if (hi >= 0 && lo >= 0 && (hi | lo) != 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;
                 continue;
@@ -69,10 +65,7 @@ std::string DecodePath(std::string_view s)
     return out;
 }
 
-CString ToCString(std::string_view s)
-{
-    return CString(std::string(s).c_str());
-}
+CString ToCString(std::string_view s) { return CString(std::string(s).c_str()); }
 
 // Splits "path?query#fragment" (either separator may come first).
 void SplitRest(std::string_view rest, CFilterAddress& addr)
@@ -104,21 +97,17 @@ CFilterAddress CFilterAddress::Parse(LPCTSTR pszText)
         for (const SchemeName& s : s_schemes)
             if (EqualNoCase(text.substr(0, colon), s.name))
                 scheme = &s;
-    if (!scheme)
-    {
+    if (!scheme) {
         SplitRest(text, addr);
         return addr;
     }
 
     addr.m_nScheme = scheme->index;
     std::string_view rest = text.substr(colon + 1);
-    if (!scheme->hierarchical)
-    {
-        if (addr.m_nScheme == FILTER_SCHEME_MAILTO)
-        {
+    if (!scheme->hierarchical) {
+        if (addr.m_nScheme == FILTER_SCHEME_MAILTO) {
             size_t q = rest.find('?');
-            if (q != std::string_view::npos)
-            {
+            if (q != std::string_view::npos) {
                 addr.m_strQuery = ToCString(rest.substr(q + 1));
                 rest = rest.substr(0, q);
             }
@@ -127,8 +116,7 @@ CFilterAddress CFilterAddress::Parse(LPCTSTR pszText)
         return addr;
     }
 
-    if (rest.substr(0, 2) == "//")
-    {
+    if (rest.substr(0, 2) == "//") {
         rest.remove_prefix(2);
         size_t end = rest.find_first_of("/?#");
         std::string_view authority = rest.substr(0, end);
@@ -138,20 +126,17 @@ CFilterAddress CFilterAddress::Parse(LPCTSTR pszText)
         if (at != std::string_view::npos)
             authority.remove_prefix(at + 1);
         size_t portColon = authority.rfind(':');
-        if (portColon != std::string_view::npos)
-        {
+        if (portColon != std::string_view::npos) {
             std::string_view digits = authority.substr(portColon + 1);
             LONG port = 0;
             bool ok = digits.size() <= 5;
-            for (char c : digits)
-            {
+            for (char c : digits) {
                 if (c < '0' || c > '9')
                     ok = false;
                 else
                     port = port * 10 + (c - '0');
             }
-            if (ok && port <= 65535)
-            {
+            if (ok && port <= 65535) {
                 addr.m_nPort = port;
                 authority = authority.substr(0, portColon);
             }
@@ -175,16 +160,12 @@ LPCTSTR FilterSchemePrefix(LONG nScheme)
 CString NormalizeFilterHost(LONG nScheme, const CString& strHost)
 {
     std::string_view host(static_cast<LPCTSTR>(strHost), size_t(strHost.GetLength()));
-    if (nScheme == FILTER_SCHEME_MAILTO)
-    {
+    if (nScheme == FILTER_SCHEME_MAILTO) {
         size_t lt = host.find('<');
-        if (lt != std::string_view::npos)
-        {
+        if (lt != std::string_view::npos) {
             size_t gt = host.find('>', lt + 1);
             host = host.substr(lt + 1, gt == std::string_view::npos ? std::string_view::npos : gt - lt - 1);
-        }
-        else
-        {
+        } else {
             // "joe@example.com (Joe)": the comment is a display name.
             size_t paren = host.find('(');
             if (paren != std::string_view::npos)

@@ -5,8 +5,7 @@
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
 
-enum
-{
+enum {
     FILTER_SCHEME_HTTP = 0,
     FILTER_SCHEME_FILE = 1,
     FILTER_SCHEME_FTP = 2,
@@ -19,8 +18,7 @@ enum
     FILTER_SCHEME_ANY = 9,  // no scheme given: matches every scheme
 };
 
-struct CFilterAddress
-{
+struct CFilterAddress {
     LONG m_nScheme = FILTER_SCHEME_ANY;
     CString m_strHost;  // for mailto and news: the text after the colon
     LONG m_nPort = 0;   // 0: none named

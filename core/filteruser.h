@@ -3,15 +3,13 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-struct CFilterUser
-{
+struct CFilterUser {
     LONG m_nScreening = 4;  // CRating 0..4
     BOOL m_bFilterOn = FALSE;
     LONG m_nLabelThreshold = 1;  // highest label caution digit still shown
 };
 
-class IFilterUserAccess
-{
+class IFilterUserAccess {
 public:
     virtual ~IFilterUserAccess() = default;
     // FALSE when no user is logged in.

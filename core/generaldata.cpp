@@ -4,10 +4,7 @@
 
 IMPLEMENT_SERIAL(CGeneralData, CBaseData, 1)
 
-CGeneralData::CGeneralData()
-{
-    SetDefaults();
-}
+CGeneralData::CGeneralData() { SetDefaults(); }
 
 BOOL CGeneralData::SetDefaults()
 {
@@ -28,17 +25,15 @@ void CGeneralData::Serialize(CArchive& ar)
 {
     CBaseData::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << m_bSpellCheckSearch << m_bToolbarText << m_bConfirmExit << m_bSceneAnimation
-           << m_bAnimateInBackground << m_nBookcase << m_bTipsAtStartup << m_nLastTip
-           << m_bStretchScenes << m_bDefaultBrowser;
+        ar << m_bSpellCheckSearch << m_bToolbarText << m_bConfirmExit << m_bSceneAnimation << m_bAnimateInBackground
+           << m_nBookcase << m_bTipsAtStartup << m_nLastTip << m_bStretchScenes << m_bDefaultBrowser;
         for (LONG n : m_nReserved)
             ar << n;
         for (const CString& s : m_strReserved)
             ar << s;
     } else if (m_nVersion >= 1) {
-        ar >> m_bSpellCheckSearch >> m_bToolbarText >> m_bConfirmExit >> m_bSceneAnimation
-           >> m_bAnimateInBackground >> m_nBookcase >> m_bTipsAtStartup >> m_nLastTip
-           >> m_bStretchScenes >> m_bDefaultBrowser;
+        ar >> m_bSpellCheckSearch >> m_bToolbarText >> m_bConfirmExit >> m_bSceneAnimation >> m_bAnimateInBackground >>
+            m_nBookcase >> m_bTipsAtStartup >> m_nLastTip >> m_bStretchScenes >> m_bDefaultBrowser;
         for (LONG& n : m_nReserved)
             ar >> n;
         for (CString& s : m_strReserved)

@@ -3,8 +3,7 @@
 #include "core/basedata.h"
 #include "platform/base/str.h"
 
-class CGeneralData : public CBaseData
-{
+class CGeneralData : public CBaseData {
     DECLARE_SERIAL(CGeneralData)
 public:
     CGeneralData();

@@ -20,8 +20,7 @@ CString CMimeTypeInfo::GetActionText(LONG nAction)
 
 CMimeTypeInfo::CMimeTypeInfo()
     : m_strType("text"), m_strSubtype("plain text"), m_strActionText(GetActionText(actionAsk))
-{
-}
+{}
 
 CMimeTypeInfo::CMimeTypeInfo(LPCTSTR pszType, LPCTSTR pszSubtype, const LPCTSTR* ppszExtensions, int nExtensions,
                              LONG nAction, LPCTSTR pszProgram, LONG bUserAdded, LONG nHandler)
@@ -45,10 +44,7 @@ void CMimeTypeInfo::Serialize(CArchive& ar)
     }
 }
 
-CString CMimeTypeInfo::GetTypeText() const
-{
-    return m_strType + "/" + m_strSubtype;
-}
+CString CMimeTypeInfo::GetTypeText() const { return m_strType + "/" + m_strSubtype; }
 
 CString CMimeTypeInfo::GetExtensionList() const
 {
@@ -126,15 +122,9 @@ const DefaultType kDefaultTypes[] = {
 
 }  // namespace
 
-CHelperData::CHelperData()
-    : m_types(10)
-{
-}
+CHelperData::CHelperData() : m_types(10) {}
 
-CHelperData::~CHelperData()
-{
-    DeleteAll();
-}
+CHelperData::~CHelperData() { DeleteAll(); }
 
 void CHelperData::DeleteAll()
 {

@@ -4,21 +4,27 @@
 #include "platform/base/collections.h"
 #include "platform/base/str.h"
 
-class CMimeTypeInfo : public CObject
-{
+class CMimeTypeInfo : public CObject {
     DECLARE_SERIAL(CMimeTypeInfo)
 public:
     enum { actionAsk = -1, actionBrowser = 0, actionSave = 1, actionProgram = 2 };
     enum {
-        handlerNone = 0, handlerHtml = 1, handlerText = 2, handlerGif = 3, handlerJpeg = 4,
-        handlerArt = 5, handlerBmp = 6, handlerXbm = 7, handlerWav = 8
+        handlerNone = 0,
+        handlerHtml = 1,
+        handlerText = 2,
+        handlerGif = 3,
+        handlerJpeg = 4,
+        handlerArt = 5,
+        handlerBmp = 6,
+        handlerXbm = 7,
+        handlerWav = 8
     };
 
     CMimeTypeInfo();
     // pszProgram null: the action text is the action's own word (empty for
     // actionProgram).
-    CMimeTypeInfo(LPCTSTR pszType, LPCTSTR pszSubtype, const LPCTSTR* ppszExtensions, int nExtensions,
-                  LONG nAction, LPCTSTR pszProgram, LONG bUserAdded, LONG nHandler);
+    CMimeTypeInfo(LPCTSTR pszType, LPCTSTR pszSubtype, const LPCTSTR* ppszExtensions, int nExtensions, LONG nAction,
+                  LPCTSTR pszProgram, LONG bUserAdded, LONG nHandler);
 
     void Serialize(CArchive& ar) override;
 
@@ -39,8 +45,7 @@ public:
 };
 
 // The user's list of document types (owned CMimeTypeInfo objects).
-class CHelperData : public CBaseData
-{
+class CHelperData : public CBaseData {
     DECLARE_SERIAL(CHelperData)
 public:
     CHelperData();

@@ -11,8 +11,7 @@ int FindRatingLabel(const char* pszText, int nLength)
 {
     if (!pszText)
         return LABEL_NONE;
-    for (int i = 0; i < nLength && pszText[i] != 0; ++i)
-    {
+    for (int i = 0; i < nLength && pszText[i] != 0; ++i) {
         const int v = MatchRatingLabel(pszText + i, nLength - i);
         if (v != LABEL_NONE)
             return v;
@@ -51,11 +50,9 @@ BOOL DecidePageRating(const char* pText, int nLength, const CFilterAddress& url)
         return TRUE;
 
     // The private list plays no part here.
-    if (const CCensoredList* pSupplied = GetContentFilter().GetSuppliedList())
-    {
+    if (const CCensoredList* pSupplied = GetContentFilter().GetSuppliedList()) {
         int nLevel = 0;
-        if (pSupplied->Lookup(url, 0, nLevel) != CCensoredList::kNotFound)
-        {
+        if (pSupplied->Lookup(url, 0, nLevel) != CCensoredList::kNotFound) {
             char szLabel[32];
             std::snprintf(szLabel, sizeof szLabel, "ss~~000%i", CautionLevelForRating(nLevel));
             v = FindRatingLabel(szLabel, int(sizeof szLabel));
@@ -67,8 +64,7 @@ BOOL DecidePageRating(const char* pText, int nLength, const CFilterAddress& url)
 CPageRatingCheck::Result CPageRatingCheck::Decide(const char* pBuffer, int nValid, const CFilterAddress& url)
 {
     ++m_nDecisions;
-    if (DecidePageRating(pBuffer, nValid, url))
-    {
+    if (DecidePageRating(pBuffer, nValid, url)) {
         m_state = kIdle;
         return kShow;
     }

@@ -26,8 +26,7 @@ BOOL DecidePageRating(const char* pText, int nLength, const CFilterAddress& url)
 // The HTML sink's side of the check. Armed when a page's header arrives
 // with the filter on; while pending, the sink keeps every byte it gets and
 // parses nothing until 512 bytes are there, or the page ends shorter.
-class CPageRatingCheck
-{
+class CPageRatingCheck {
 public:
     enum Result { kWait, kShow, kRefuse };
 

@@ -8,16 +8,12 @@
 
 namespace {
 // A list made from a template goes with its window.
-class CTemplateColumnList : public CColumnList
-{
+class CTemplateColumnList : public CColumnList {
 protected:
     void PostNcDestroy() override { delete this; }
 };
 
-CWnd* NewColumnList()
-{
-    return new CTemplateColumnList;
-}
+CWnd* NewColumnList() { return new CTemplateColumnList; }
 }  // namespace
 
 int ListWidth(const CColumnList& list)

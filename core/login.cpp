@@ -18,8 +18,7 @@ constexpr int kPasswordTries = 3;
 
 CLogin::CLogin(CUsersData& users, CWindowPlacements& placements, CUserPreferences& prefs)
     : m_users(users), m_placements(placements), m_prefs(prefs)
-{
-}
+{}
 
 void CLogin::SetCurrentUser(CUserInfo* pUser)
 {
@@ -45,13 +44,11 @@ BOOL CLogin::Login()
 
     // 2. The leaving user's main frame position.
     TraceMessage("Login: Check current user");
-    if (m_pCurrentUser && m_pWindows)
-    {
+    if (m_pCurrentUser && m_pWindows) {
         WINDOWPLACEMENT wp{};
         wp.length = sizeof wp;
         TraceMessage("Login: Get window placements");
-        if (m_pWindows->GetMainFramePlacement(wp))
-        {
+        if (m_pWindows->GetMainFramePlacement(wp)) {
             TraceMessage("Login: Set main frame placement");
             m_placements.SavePlacement("CMainFrame", wp);
         }
@@ -65,8 +62,7 @@ BOOL CLogin::Login()
     // 4.
     TraceMessage("Login:user dialog");
     const BOOL bResult = ChooseUser();
-    if (bResult)
-    {
+    if (bResult) {
         const CString strUserDir = GetUserDirectory();
         // 5.
         if (m_pWindows)
@@ -95,8 +91,7 @@ BOOL CLogin::Login()
             *m_pStretchScenes = m_prefs.m_general.m_bStretchScenes;
         // 10.
         TraceMessage("Login:set cache prefs");
-        if (m_pCache)
-        {
+        if (m_pCache) {
             m_pCache->ApplyCacheSettings(m_prefs.m_browser);
             m_pCache->EmptyCache();
             m_pCache->ClearPageCache();
@@ -131,8 +126,7 @@ BOOL CLogin::ChooseUser()
         return FALSE;
 
     CUserInfo* pChosen = m_users.GetAt(0);
-    if (nCount >= 2)
-    {
+    if (nCount >= 2) {
         int nChosen = -1;
         if (!m_pPrompt || m_pPrompt->ChooseUser(m_users, m_users.IndexOf(m_pCurrentUser), nChosen) != IDOK ||
             nChosen < 0 || nChosen >= nCount)
@@ -146,10 +140,8 @@ BOOL CLogin::ChooseUser()
 
     // The same text goes to every try, so the dialog shows it again.
     CString strTyped;
-    for (int nTry = 0; nTry < kPasswordTries; ++nTry)
-    {
-        if (!m_pPrompt || m_pPrompt->EnterPassword(strTyped) != IDOK)
-        {
+    for (int nTry = 0; nTry < kPasswordTries; ++nTry) {
+        if (!m_pPrompt || m_pPrompt->EnterPassword(strTyped) != IDOK) {
             SetCurrentUser(pPrevious);
             return FALSE;
         }

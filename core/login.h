@@ -16,8 +16,7 @@ struct WINDOWPLACEMENT;
 
 // The questions the login asks: the choose-user and password dialogs in
 // the program, a script in tests.
-class CLoginPrompt
-{
+class CLoginPrompt {
 public:
     virtual ~CLoginPrompt() = default;
     // The account list, sorted by name, with the entry of nSelect selected
@@ -31,8 +30,7 @@ public:
 };
 
 // The windows around the login (main frame, tool windows, splash).
-class CLoginWindows
-{
+class CLoginWindows {
 public:
     virtual ~CLoginWindows() = default;
     // Browser, mail, FTP and news; FALSE when mail or news refuses.
@@ -51,8 +49,7 @@ public:
 };
 
 // The browser's history list, per user.
-class CUserHistory
-{
+class CUserHistory {
 public:
     virtual ~CUserHistory() = default;
     // Nothing when there is no history.
@@ -62,8 +59,7 @@ public:
 };
 
 // The library of bookcases, which shows each user's own.
-class CUserLibrary
-{
+class CUserLibrary {
 public:
     virtual ~CUserLibrary() = default;
     virtual void SaveLibrary() = 0;
@@ -74,8 +70,7 @@ public:
 };
 
 // The browser's caches.
-class CUserCache
-{
+class CUserCache {
 public:
     virtual ~CUserCache() = default;
     virtual void ApplyCacheSettings(const CBrowserData& browser) = 0;
@@ -84,20 +79,18 @@ public:
 };
 
 // The content filter's two rating lists.
-class CUserCensorLists
-{
+class CUserCensorLists {
 public:
     virtual ~CUserCensorLists() = default;
     // Both lists made anew for the current user from the base directory.
     virtual void BuildLists(const CString& strBaseDirectory) = 0;
 };
 
-extern const char kHistoryFileName[];         // "History.cbh"
-extern const char kLibraryFileName[];         // "Library.dat"
+extern const char kHistoryFileName[];  // "History.cbh"
+extern const char kLibraryFileName[];  // "Library.dat"
 extern const char kWrongPasswordText[];
 
-class CLogin
-{
+class CLogin {
 public:
     CLogin(CUsersData& users, CWindowPlacements& placements, CUserPreferences& prefs);
 

@@ -11,8 +11,7 @@ END_MESSAGE_MAP()
 
 CChooseUserDlg::CChooseUserDlg(const CUsersData& users, const CUserInfo* pSelect, CWnd* pParent)
     : CDialog(IDD_CHOOSEUSER, pParent), m_users(users), m_pSelect(pSelect)
-{
-}
+{}
 
 BOOL CChooseUserDlg::OnInitDialog()
 {
@@ -21,8 +20,7 @@ BOOL CChooseUserDlg::OnInitDialog()
     if (!pList)
         return TRUE;
     // The list box sorts the names; each entry keeps its account's index.
-    for (int i = 0; i < m_users.GetCount(); ++i)
-    {
+    for (int i = 0; i < m_users.GetCount(); ++i) {
         const int nEntry = pList->AddString(m_users.GetAt(i)->GetName());
         if (nEntry >= 0)
             pList->SetItemData(nEntry, DWORD_PTR(i));
@@ -41,8 +39,7 @@ void CChooseUserDlg::OnOK()
     auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_USERLIST));
     const int nEntry = pList ? pList->GetCurSel() : LB_ERR;
     const int nIndex = nEntry == LB_ERR ? -1 : int(pList->GetItemData(nEntry));
-    if (nIndex < 0 || nIndex >= m_users.GetCount())
-    {
+    if (nIndex < 0 || nIndex >= m_users.GetCount()) {
         // No name selected: nothing to take yet.
         MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -51,10 +48,7 @@ void CChooseUserDlg::OnOK()
     CDialog::OnOK();
 }
 
-void CChooseUserDlg::OnDblClkList()
-{
-    OnOK();
-}
+void CChooseUserDlg::OnDblClkList() { OnOK(); }
 
 CEnterPasswordDlg::CEnterPasswordDlg(CWnd* pParent) : CDialog(IDD_ENTERPASSWORD, pParent) {}
 
@@ -84,12 +78,6 @@ int CDialogLoginPrompt::EnterPassword(CString& strText)
     return nResult;
 }
 
-void CDialogLoginPrompt::Beep(UINT nType)
-{
-    MessageBeep(nType);
-}
+void CDialogLoginPrompt::Beep(UINT nType) { MessageBeep(nType); }
 
-int CDialogLoginPrompt::MessageBox(LPCTSTR pszText, UINT nType)
-{
-    return AfxMessageBox(pszText, nType);
-}
+int CDialogLoginPrompt::MessageBox(LPCTSTR pszText, UINT nType) { return AfxMessageBox(pszText, nType); }

@@ -8,8 +8,7 @@
 
 class CUserInfo;
 
-class CChooseUserDlg : public CDialog
-{
+class CChooseUserDlg : public CDialog {
 public:
     // The entry of pSelect is selected at first; the first entry when null.
     CChooseUserDlg(const CUsersData& users, const CUserInfo* pSelect, CWnd* pParent = nullptr);
@@ -28,8 +27,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CEnterPasswordDlg : public CDialog
-{
+class CEnterPasswordDlg : public CDialog {
 public:
     explicit CEnterPasswordDlg(CWnd* pParent = nullptr);
 
@@ -41,8 +39,7 @@ protected:
 
 // The login's questions as the program asks them: the two dialogs, the
 // exclamation beep and a message box with the caption "Velnaro".
-class CDialogLoginPrompt : public CLoginPrompt
-{
+class CDialogLoginPrompt : public CLoginPrompt {
 public:
     int ChooseUser(const CUsersData& users, int nSelect, int& nChosen) override;
     int EnterPassword(CString& strText) override;

@@ -17,10 +17,7 @@ bool IsProtected(const CString& strValue)
 
 }  // namespace
 
-CMailData::CMailData()
-{
-    SetDefaults();
-}
+CMailData::CMailData() { SetDefaults(); }
 
 BOOL CMailData::SetDefaults()
 {
@@ -60,14 +57,15 @@ void CMailData::Serialize(CArchive& ar)
         CString strStored = m_strPassword;
         m_bPasswordKept = FALSE;
         if (!IsProtected(strStored)) {
-            const std::string sealed = ProtectSecret(std::string_view(m_strPassword, size_t(m_strPassword.GetLength())));
+            const std::string sealed =
+                ProtectSecret(std::string_view(m_strPassword, size_t(m_strPassword.GetLength())));
             m_bPasswordKept = sealed.empty();
             strStored = m_bPasswordKept ? m_strStoredPassword : CString(sealed.c_str());
         }
         m_strStoredPassword = strStored;
         ar << m_strFullName << m_strReturnAddress << strStored << m_strMailServer << m_strAccount;
-        ar << m_bNotifyNewMail << m_bCheckAutomatically << m_bRemoveFromServer << m_nOptionA
-           << m_nCheckInterval << m_nOptionB << m_crBackground;
+        ar << m_bNotifyNewMail << m_bCheckAutomatically << m_bRemoveFromServer << m_nOptionA << m_nCheckInterval
+           << m_nOptionB << m_crBackground;
         m_fontDisplay.Serialize(ar);
         ar << m_bKeepBackup << m_strSignature;
     } else {
@@ -75,8 +73,8 @@ void CMailData::Serialize(CArchive& ar)
             return;
         ar >> m_strFullName >> m_strReturnAddress >> m_strPassword >> m_strMailServer >> m_strAccount;
         m_strStoredPassword = m_strPassword;
-        ar >> m_bNotifyNewMail >> m_bCheckAutomatically >> m_bRemoveFromServer >> m_nOptionA
-           >> m_nCheckInterval >> m_nOptionB >> m_crBackground;
+        ar >> m_bNotifyNewMail >> m_bCheckAutomatically >> m_bRemoveFromServer >> m_nOptionA >> m_nCheckInterval >>
+            m_nOptionB >> m_crBackground;
         m_fontDisplay.Serialize(ar);
         ar >> m_bKeepBackup >> m_strSignature;
         if (!IsProtected(m_strPassword))

@@ -4,8 +4,7 @@
 #include "core/browserdata.h"
 #include "platform/base/str.h"
 
-class CMailData : public CBaseData
-{
+class CMailData : public CBaseData {
     DECLARE_SERIAL(CMailData)
 public:
     CMailData();
@@ -39,9 +38,9 @@ public:
     LONG m_bNotifyNewMail = 1;
     LONG m_bCheckAutomatically = 1;
     LONG m_bRemoveFromServer = 1;
-    LONG m_nOptionA = 0;  // carried through unchanged
+    LONG m_nOptionA = 0;         // carried through unchanged
     LONG m_nCheckInterval = 10;  // minutes
-    LONG m_nOptionB = 1;  // carried through unchanged
+    LONG m_nOptionB = 1;         // carried through unchanged
     COLORREF m_crBackground = 0xFFFFFF;
     CFontInfo m_fontDisplay;
     LONG m_bKeepBackup = 1;

@@ -23,20 +23,24 @@ IMPLEMENT_DYNCREATE(CSceneStandInView, CView)
 
 namespace {
 constexpr UINT kEditMode = ID_EDIT_MODE;
-constexpr UINT kToolBarStyle = 0x4130; // right, left border, fly-by help, tool tips
+constexpr UINT kToolBarStyle = 0x4130;  // right, left border, fly-by help, tool tips
 const UINT kIndicators[] = {ID_SEPARATOR};
-const UINT kToolButtons[] = {ID_FILE_NEW,         ID_FILE_OPEN,        ID_FILE_SAVE,        ID_SEPARATOR,
-                             ID_SCENE_BACKGROUND, ID_SCENE_ADD_SPRITE, ID_SCENE_TOOL_A,     ID_SEPARATOR,
+const UINT kToolButtons[] = {ID_FILE_NEW,         ID_FILE_OPEN,        ID_FILE_SAVE,    ID_SEPARATOR,
+                             ID_SCENE_BACKGROUND, ID_SCENE_ADD_SPRITE, ID_SCENE_TOOL_A, ID_SEPARATOR,
                              ID_SCENE_PROPERTIES, ID_SCENE_TOOL_B,     ID_RELEASE_NOTES};
 
 int StandardUrlOf(UINT nID)
 {
     switch (nID) {
     case ID_FIND_NEWSGROUP: return 2;
-    case ID_ITEM_TAKEOFF: case ID_MAP_TAKEOFF: return 9;
-    case ID_ITEM_ACTIVITIES: case ID_MAP_ACTIVITIES: return 7;
-    case ID_ITEM_ACCESSORIES: case ID_MAP_ACCESSORIES: return 6;
-    case ID_ITEM_FREE_STUFF: case ID_MAP_FREE_STUFF: return 8;
+    case ID_ITEM_TAKEOFF:
+    case ID_MAP_TAKEOFF: return 9;
+    case ID_ITEM_ACTIVITIES:
+    case ID_MAP_ACTIVITIES: return 7;
+    case ID_ITEM_ACCESSORIES:
+    case ID_MAP_ACCESSORIES: return 6;
+    case ID_ITEM_FREE_STUFF:
+    case ID_MAP_FREE_STUFF: return 8;
     case ID_PROBLEM_REPORT: return 11;
     case ID_SETUP_INTERESTS: return 3;
     }
@@ -183,10 +187,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return RouteToCommandTargets(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CMainFrame::RecalcLayout(BOOL bNotify)
-{
-    CFrameWnd::RecalcLayout(bNotify);
-}
+void CMainFrame::RecalcLayout(BOOL bNotify) { CFrameWnd::RecalcLayout(bNotify); }
 
 void CMainFrame::OnUpdateFrameTitle(BOOL)
 {
@@ -218,10 +219,7 @@ void CMainFrame::ActivateFrame(int nCmdShow)
     CFrameWnd::ActivateFrame(nCmdShow);
 }
 
-void CMainFrame::SetStatusText(LPCTSTR lpszText)
-{
-    m_wndStatusBar.SetPaneText(0, lpszText);
-}
+void CMainFrame::SetStatusText(LPCTSTR lpszText) { m_wndStatusBar.SetPaneText(0, lpszText); }
 
 void CMainFrame::OnClose()
 {
@@ -238,10 +236,7 @@ void CMainFrame::OnClose()
     CFrameWnd::OnClose();
 }
 
-void CMainFrame::OnTimer(UINT_PTR nIDEvent)
-{
-    OnFrameTimer(m_timerTable, nIDEvent);
-}
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) { OnFrameTimer(m_timerTable, nIDEvent); }
 
 void CMainFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
@@ -253,7 +248,7 @@ void CMainFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 BOOL CMainFrame::OnEraseBkgnd(CDC* pDC)
 {
     if (m_nViewKind == 0)
-        return TRUE; // the scene view covers everything
+        return TRUE;  // the scene view covers everything
     return CFrameWnd::OnEraseBkgnd(pDC);
 }
 
@@ -261,10 +256,7 @@ BOOL CMainFrame::OnEraseBkgnd(CDC* pDC)
 void CMainFrame::OnPaletteChanged(CWnd*) {}
 BOOL CMainFrame::OnQueryNewPalette() { return FALSE; }
 
-void CMainFrame::OnSetFocus(CWnd* pOldWnd)
-{
-    CFrameWnd::OnSetFocus(pOldWnd);
-}
+void CMainFrame::OnSetFocus(CWnd* pOldWnd) { CFrameWnd::OnSetFocus(pOldWnd); }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
@@ -407,10 +399,7 @@ void CMainFrame::OnFTP()
         frame->ActivateFrame(-1);
 }
 
-void CMainFrame::ShowFTPWindow()
-{
-    OnFTP();
-}
+void CMainFrame::ShowFTPWindow() { OnFTP(); }
 
 void CMainFrame::OnTelnet()
 {
@@ -418,10 +407,7 @@ void CMainFrame::OnTelnet()
         frame->ActivateFrame(-1);
 }
 
-void CMainFrame::OnPreferences()
-{
-    ShowPreferences(this, PREFS_ALL);
-}
+void CMainFrame::OnPreferences() { ShowPreferences(this, PREFS_ALL); }
 
 // The tips of the current user, who is told of the next one each time.
 void CMainFrame::OnTipOfTheDay()
@@ -457,10 +443,7 @@ CDocument* CMainFrame::OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
 
 void CMainFrame::OnEmpty(UINT) {}
 
-void CMainFrame::OnUpdateEmpty(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(TRUE);
-}
+void CMainFrame::OnUpdateEmpty(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 void CMainFrame::OnStandardUrl(UINT nID)
 {
@@ -477,20 +460,11 @@ void CMainFrame::OnEditMode()
     RecalcLayout();
 }
 
-void CMainFrame::OnReleaseNotes()
-{
-    g_pApp->OpenURL("file://" + g_pApp->GetBaseDirectory() + "release.htm");
-}
+void CMainFrame::OnReleaseNotes() { g_pApp->OpenURL("file://" + g_pApp->GetBaseDirectory() + "release.htm"); }
 
-void CMainFrame::OnHelpContents()
-{
-    g_pApp->WinHelp(0, HELP_FINDER);
-}
+void CMainFrame::OnHelpContents() { g_pApp->WinHelp(0, HELP_FINDER); }
 
-void CMainFrame::OnTour()
-{
-    WinHelpRequest(m_hWnd, g_pApp->GetBaseDirectory() + "tour.hlp", HELP_FINDER, 0);
-}
+void CMainFrame::OnTour() { WinHelpRequest(m_hWnd, g_pApp->GetBaseDirectory() + "tour.hlp", HELP_FINDER, 0); }
 
 void CMainFrame::OnLoginAsDifferentUser()
 {
@@ -498,10 +472,7 @@ void CMainFrame::OnLoginAsDifferentUser()
     UserServices().Login();
 }
 
-void CMainFrame::OnUpdateLoginAsDifferentUser(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(UserServices().GetUserCount() > 1);
-}
+void CMainFrame::OnUpdateLoginAsDifferentUser(CCmdUI* pCmdUI) { pCmdUI->Enable(UserServices().GetUserCount() > 1); }
 
 void CMainFrame::OnUpdateAdministrator(CCmdUI* pCmdUI)
 {
@@ -510,15 +481,9 @@ void CMainFrame::OnUpdateAdministrator(CCmdUI* pCmdUI)
 
 void CMainFrame::OnUpdateLeaveAsIs(CCmdUI*) {}
 
-void CMainFrame::OnUpdateStopRetrieving(CCmdUI* pCmdUI)
-{
-    pCmdUI->ContinueRouting();
-}
+void CMainFrame::OnUpdateStopRetrieving(CCmdUI* pCmdUI) { pCmdUI->ContinueRouting(); }
 
-void CMainFrame::OnSetupWizard()
-{
-    NetworkServices().ExecuteSetupWizard(this, 2);
-}
+void CMainFrame::OnSetupWizard() { NetworkServices().ExecuteSetupWizard(this, 2); }
 
 void CMainFrame::OnAppExit()
 {

@@ -4,10 +4,7 @@
 
 IMPLEMENT_SERIAL(CNewsPrefsData, CBaseData, 1)
 
-CNewsPrefsData::CNewsPrefsData()
-{
-    SetDefaults();
-}
+CNewsPrefsData::CNewsPrefsData() { SetDefaults(); }
 
 BOOL CNewsPrefsData::SetDefaults()
 {

@@ -4,8 +4,7 @@
 #include "core/browserdata.h"
 #include "platform/base/collections.h"
 
-class CNewsPrefsData : public CBaseData
-{
+class CNewsPrefsData : public CBaseData {
     DECLARE_SERIAL(CNewsPrefsData)
 public:
     CNewsPrefsData();

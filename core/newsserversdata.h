@@ -5,8 +5,7 @@
 #include "core/basedata.h"
 #include "platform/base/collections.h"
 
-class CNewsServersData : public CBaseData
-{
+class CNewsServersData : public CBaseData {
     DECLARE_SERIAL(CNewsServersData)
 public:
     CNewsServersData() = default;

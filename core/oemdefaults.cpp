@@ -13,10 +13,7 @@ constexpr DWORD kSectionBufferSize = 0x7FFF;
 
 // Only the word "false", in any case, turns a switch off: installation files
 // rely on "0", "no" and an empty value meaning on.
-LONG ParseFlag(const CString& strValue)
-{
-    return strValue.CompareNoCase("false") == 0 ? 0 : 1;
-}
+LONG ParseFlag(const CString& strValue) { return strValue.CompareNoCase("false") == 0 ? 0 : 1; }
 
 // As the C library's atoi: leading blanks, a sign, then digits up to the
 // first other character; out-of-range values are clamped.
@@ -45,17 +42,20 @@ LONG ParseInt(const CString& strValue)
 
 COemDefaults::COemDefaults() = default;
 
-void COemDefaults::Reset()
-{
-    *this = COemDefaults();
-}
+void COemDefaults::Reset() { *this = COemDefaults(); }
 
 void COemDefaults::Load(LPCTSTR pszPath)
 {
     Reset();
 
-    struct FlagKey { LPCTSTR key; LONG COemDefaults::*member; };
-    struct StringKey { LPCTSTR key; CString COemDefaults::*member; };
+    struct FlagKey {
+        LPCTSTR key;
+        LONG COemDefaults::*member;
+    };
+    struct StringKey {
+        LPCTSTR key;
+        CString COemDefaults::*member;
+    };
     static const FlagKey kFlags[] = {
         {"BadKeyWarning", &COemDefaults::m_bBadKeyWarning},
         {"DisableBrowseProviders", &COemDefaults::m_bDisableBrowseProviders},

@@ -3,8 +3,7 @@
 #pragma once
 #include "platform/base/str.h"
 
-class COemDefaults
-{
+class COemDefaults {
 public:
     COemDefaults();
     explicit COemDefaults(LPCTSTR pszPath) { Load(pszPath); }

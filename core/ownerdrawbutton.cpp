@@ -5,10 +5,11 @@
 #include <algorithm>
 
 COwnerDrawButton::COwnerDrawButton()
-    : m_crHighlight(GetSysColor(COLOR_BTNHIGHLIGHT)), m_crFace(GetSysColor(COLOR_BTNFACE)),
-      m_crShadow(GetSysColor(COLOR_BTNSHADOW)), m_crText(GetSysColor(COLOR_BTNTEXT))
-{
-}
+    : m_crHighlight(GetSysColor(COLOR_BTNHIGHLIGHT)),
+      m_crFace(GetSysColor(COLOR_BTNFACE)),
+      m_crShadow(GetSysColor(COLOR_BTNSHADOW)),
+      m_crText(GetSysColor(COLOR_BTNTEXT))
+{}
 
 void COwnerDrawButton::Line(CDC* pDC, int x1, int y1, int x2, int y2, COLORREF crColor)
 {
@@ -61,10 +62,7 @@ void COwnerDrawButton::DrawBorder(CDC* pDC, const CRect& rect, BOOL bPressed, in
         DrawBorderOld(pDC, rect, bPressed);
 }
 
-void COwnerDrawButton::FillFace(CDC* pDC, const CRect& rect)
-{
-    pDC->FillSolidRect(&rect, m_crFace);
-}
+void COwnerDrawButton::FillFace(CDC* pDC, const CRect& rect) { pDC->FillSolidRect(&rect, m_crFace); }
 
 void COwnerDrawButton::DrawBorderNew(CDC* pDC, const CRect& rect, BOOL bPressed)
 {
@@ -124,10 +122,7 @@ void COwnerDrawButton::DrawCaption(CDC* pDC, BOOL bPressed)
 
 void COwnerDrawButton::DrawPicture(CDC*, BOOL) {}
 
-CRect COwnerDrawButton::GetPictureRect()
-{
-    return CRect(0, 0, 0, 0);
-}
+CRect COwnerDrawButton::GetPictureRect() { return CRect(0, 0, 0, 0); }
 
 void COwnerDrawButton::DrawFocusRect(CDC* pDC)
 {
@@ -188,7 +183,8 @@ void CBitmapPushButton::DrawCaption(CDC* pDC, BOOL bPressed)
     CFont* pOld = GetFont() ? pDC->SelectObject(GetFont()) : nullptr;
     pDC->GetTextMetrics(&tm);
     const int h = tm.tmHeight + tm.tmExternalLeading;
-    CRect rect(picture.right + m_nMargin, (client.Height() - h) / 2, client.right - m_nMargin, (client.Height() - h) / 2 + h);
+    CRect rect(picture.right + m_nMargin, (client.Height() - h) / 2, client.right - m_nMargin,
+               (client.Height() - h) / 2 + h);
     if (bPressed)
         rect.OffsetRect(1, 1);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);

@@ -5,8 +5,7 @@
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 
-class COwnerDrawButton : public CButton
-{
+class COwnerDrawButton : public CButton {
 public:
     COwnerDrawButton();
 
@@ -37,8 +36,7 @@ protected:
     void Line(CDC* pDC, int x1, int y1, int x2, int y2, COLORREF crColor);
 };
 
-class CBitmapPushButton : public COwnerDrawButton
-{
+class CBitmapPushButton : public COwnerDrawButton {
 public:
     // Loads the picture and its mask (white where the face shows through).
     BOOL LoadBitmaps(UINT nIDPicture, UINT nIDMask);

@@ -26,10 +26,7 @@ std::map<UINT, PREFSPAGEDEF>& RegisteredPages()
 }
 }  // namespace
 
-void RegisterPreferencePage(UINT nMaskBit, const PREFSPAGEDEF& def)
-{
-    RegisteredPages()[nMaskBit] = def;
-}
+void RegisterPreferencePage(UINT nMaskBit, const PREFSPAGEDEF& def) { RegisteredPages()[nMaskBit] = def; }
 
 CPrefsGeneralPg::CPrefsGeneralPg() : CPropertyPage(IDD_PREFS_GENERAL) {}
 
@@ -233,7 +230,8 @@ int ShowPreferences(CWnd* pParent, UINT nMask, CUserPreferences& prefs, const CS
     };
 
     // The tabs come in this order.
-    for (UINT bit : {UINT(PREFS_BROWSER), UINT(PREFS_HELPERS), UINT(PREFS_MAIL), UINT(PREFS_GENERAL), UINT(PREFS_NEWS)}) {
+    for (UINT bit :
+         {UINT(PREFS_BROWSER), UINT(PREFS_HELPERS), UINT(PREFS_MAIL), UINT(PREFS_GENERAL), UINT(PREFS_NEWS)}) {
         if (!(nMask & bit))
             continue;
         if (bit == PREFS_GENERAL) {

@@ -19,8 +19,7 @@ enum : UINT {
     PREFS_ALL = 0x1F,
 };
 
-class CPrefsGeneralPg : public CPropertyPage
-{
+class CPrefsGeneralPg : public CPropertyPage {
     DECLARE_DYNCREATE(CPrefsGeneralPg)
 public:
     CPrefsGeneralPg();
@@ -40,8 +39,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-class CPrefsMailPg : public CPropertyPage
-{
+class CPrefsMailPg : public CPropertyPage {
     DECLARE_DYNCREATE(CPrefsMailPg)
 public:
     CPrefsMailPg();

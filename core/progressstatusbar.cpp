@@ -35,10 +35,7 @@ void CProgressStatusBar::SetPosition(int nPosition, BOOL bAnimate)
     }
 }
 
-void CProgressStatusBar::StepPosition(int nDelta)
-{
-    SetPosition(m_nPosition + nDelta, FALSE);
-}
+void CProgressStatusBar::StepPosition(int nDelta) { SetPosition(m_nPosition + nDelta, FALSE); }
 
 void CProgressStatusBar::RedrawProgress(BOOL bErase)
 {

@@ -3,8 +3,7 @@
 #pragma once
 #include "platform/ui/ctrlbar.h"
 
-class CProgressStatusBar : public CStatusBar
-{
+class CProgressStatusBar : public CStatusBar {
     DECLARE_DYNAMIC(CProgressStatusBar)
 public:
     CProgressStatusBar();

@@ -22,12 +22,10 @@ namespace {
 
 constexpr int kRatingReportUrl = 14;
 
-const UINT kRatingPictures[CRating::Count] = {IDB_RATING_EC, IDB_RATING_KA, IDB_RATING_T, IDB_RATING_M,
-                                              IDB_RATING_AO};
+const UINT kRatingPictures[CRating::Count] = {IDB_RATING_EC, IDB_RATING_KA, IDB_RATING_T, IDB_RATING_M, IDB_RATING_AO};
 
 // The location types in the order of their radio buttons.
-const UINT kTypePrefixes[] = {IDS_PREFIX_HTTP, IDS_PREFIX_GOPHER, IDS_PREFIX_FTP, IDS_PREFIX_MAILTO,
-                              IDS_PREFIX_NEWS};
+const UINT kTypePrefixes[] = {IDS_PREFIX_HTTP, IDS_PREFIX_GOPHER, IDS_PREFIX_FTP, IDS_PREFIX_MAILTO, IDS_PREFIX_NEWS};
 
 // The location type of an address's scheme; -1 for a scheme that has no
 // button of its own.
@@ -123,10 +121,7 @@ void CRateURLDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, IDC_RATEURL_HTTP, m_nLocationType);
 }
 
-CSliderCtrl* CRateURLDlg::GetSlider() const
-{
-    return static_cast<CSliderCtrl*>(GetDlgItem(IDC_RATEURL_SLIDER));
-}
+CSliderCtrl* CRateURLDlg::GetSlider() const { return static_cast<CSliderCtrl*>(GetDlgItem(IDC_RATEURL_SLIDER)); }
 
 BOOL CRateURLDlg::OnInitDialog()
 {
@@ -325,7 +320,4 @@ void CPrivateRatingListDlg::EditEntry()
     FillList();
 }
 
-void CPrivateRatingListDlg::OnUserSetup()
-{
-    EditCurrentUser(this);
-}
+void CPrivateRatingListDlg::OnUserSetup() { EditCurrentUser(this); }

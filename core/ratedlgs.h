@@ -6,8 +6,7 @@
 
 class CScrollBar;
 
-class CRateURLDlg : public CDialog
-{
+class CRateURLDlg : public CDialog {
 public:
     explicit CRateURLDlg(CWnd* pParent = nullptr);
 
@@ -39,8 +38,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CPrivateRatingListDlg : public CDialog
-{
+class CPrivateRatingListDlg : public CDialog {
 public:
     explicit CPrivateRatingListDlg(CWnd* pParent = nullptr);
 

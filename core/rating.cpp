@@ -3,11 +3,8 @@
 namespace {
 const char* const s_names[] = {"EC  (3+)", "KA  (6+)", "T  (13+)", "M  (17+)"};
 const char* const s_longTexts[] = {
-    "EC - OK for 3+ (Early Childhood)",
-    "KA - OK for 6+ (Kids to Adults)",
-    "T - OK for 13+ (Teens)",
-    "M - OK for 17+ (Mature)",
-    "AO - OK for 21+ (Adult Only)",
+    "EC - OK for 3+ (Early Childhood)", "KA - OK for 6+ (Kids to Adults)", "T - OK for 13+ (Teens)",
+    "M - OK for 17+ (Mature)",          "AO - OK for 21+ (Adult Only)",
 };
 }
 

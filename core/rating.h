@@ -3,14 +3,17 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-class CRating
-{
+class CRating {
 public:
     enum { EC = 0, KA = 1, T = 2, M = 3, AO = 4, Count = 5 };
 
     CRating(LONG nValue = AO) : m_nValue(nValue) {}
     operator LONG() const { return m_nValue; }
-    CRating& operator=(LONG nValue) { m_nValue = nValue; return *this; }
+    CRating& operator=(LONG nValue)
+    {
+        m_nValue = nValue;
+        return *this;
+    }
 
     // Short name, as the rating lists show it. Every value outside 0..3,
     // including values above 4 that a file may hold, is the adult rating.

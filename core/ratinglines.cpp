@@ -13,15 +13,12 @@ namespace {
 BOOL ParseRating(const std::string& word, LONG& nRating)
 {
     static const char* const names[] = {"EC", "KA", "T", "M", "AO"};
-    if (word.size() == 1 && word[0] >= '0' && word[0] <= '4')
-    {
+    if (word.size() == 1 && word[0] >= '0' && word[0] <= '4') {
         nRating = word[0] - '0';
         return TRUE;
     }
-    for (LONG i = 0; i < CRating::Count; ++i)
-    {
-        if (CString(word.c_str()).CompareNoCase(names[i]) == 0)
-        {
+    for (LONG i = 0; i < CRating::Count; ++i) {
+        if (CString(word.c_str()).CompareNoCase(names[i]) == 0) {
             nRating = i;
             return TRUE;
         }
@@ -36,18 +33,15 @@ BOOL ParseDottedAddress(const CString& str, DWORD& dwAddress)
     const std::string s = str.str();
     BYTE parts[4];
     size_t pos = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        if (i > 0)
-        {
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
             if (pos >= s.size() || s[pos] != '.')
                 return FALSE;
             ++pos;
         }
         int value = 0;
         size_t digits = 0;
-        while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && digits < 3)
-        {
+        while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && digits < 3) {
             value = value * 10 + (s[pos] - '0');
             ++pos;
             ++digits;
@@ -67,8 +61,7 @@ BOOL AddRatingLines(CCensoredList& list, const CString& strText, CString& strErr
     std::istringstream in(strText.str());
     std::string line;
     int nLine = 0;
-    while (std::getline(in, line))
-    {
+    while (std::getline(in, line)) {
         ++nLine;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

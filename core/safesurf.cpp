@@ -3,11 +3,9 @@
 #include <algorithm>
 
 const SafeSurfCategory g_safeSurfCategories[kSafeSurfCategoryCount] = {
-    {"&Violence: %d", 1370, 1339},       {"&Sex and violence: %d", 1371, 1336},
-    {"&Profanity: %d", 1367, 1110},      {"&Other: %d", 1375, 1340},
-    {"&Nudity: %d", 1373, 1335},         {"H&omosexuality: %d", 1369, 1334},
-    {"&Heterosexuality: %d", 1368, 1333}, {"&Drug use: %d", 1374, 1338},
-    {"&Bigotry: %d", 1372, 1337},
+    {"&Violence: %d", 1370, 1339},        {"&Sex and violence: %d", 1371, 1336}, {"&Profanity: %d", 1367, 1110},
+    {"&Other: %d", 1375, 1340},           {"&Nudity: %d", 1373, 1335},           {"H&omosexuality: %d", 1369, 1334},
+    {"&Heterosexuality: %d", 1368, 1333}, {"&Drug use: %d", 1374, 1338},         {"&Bigotry: %d", 1372, 1337},
 };
 
 const char* const kSafeSurfPrompt =
@@ -15,8 +13,7 @@ const char* const kSafeSurfPrompt =
 
 int CautionLevelForRating(LONG nRating)
 {
-    switch (nRating)
-    {
+    switch (nRating) {
     case 0:
     case 1: return 1;
     case 2: return 4;
@@ -25,8 +22,7 @@ int CautionLevelForRating(LONG nRating)
     }
 }
 
-void CSafeSurfLevels::PrepareFromUser(const LONG nCaution[kSafeSurfCategoryCount], BOOL bSetByHand,
-                                      LONG nScreening)
+void CSafeSurfLevels::PrepareFromUser(const LONG nCaution[kSafeSurfCategoryCount], BOOL bSetByHand, LONG nScreening)
 {
     m_bSetByHand = bSetByHand;
     for (int i = 0; i < kSafeSurfCategoryCount; ++i)
@@ -47,15 +43,11 @@ CString CSafeSurfLevels::FormatCaption(int nCategory, LONG nLevel)
     return str;
 }
 
-int CSafeSurfLevels::SliderPosition(LONG nLevel)
-{
-    return int(std::clamp<LONG>(nLevel, 1, 9));
-}
+int CSafeSurfLevels::SliderPosition(LONG nLevel) { return int(std::clamp<LONG>(nLevel, 1, 9)); }
 
 CSafeSurfSession::CSafeSurfSession(CSafeSurfLevels& levels) : m_levels(levels), m_bSetByHand(levels.m_bSetByHand)
 {
-    for (int i = 0; i < kSafeSurfCategoryCount; ++i)
-    {
+    for (int i = 0; i < kSafeSurfCategoryCount; ++i) {
         m_nPos[i] = CSafeSurfLevels::SliderPosition(levels.m_nCaution[i]);
         m_strCaption[i] = CSafeSurfLevels::FormatCaption(i, levels.m_nCaution[i]);
     }

@@ -12,8 +12,7 @@ int CautionLevelForRating(LONG nRating);
 
 constexpr int kSafeSurfCategoryCount = 9;
 
-struct SafeSurfCategory
-{
+struct SafeSurfCategory {
     const char* pszCaption;  // printf form with the level
     UINT nBoxId;             // category box showing the caption
     UINT nSliderId;
@@ -25,8 +24,7 @@ extern const char* const kSafeSurfPrompt;
 
 // The SafeSurf dialog's values: the caller sets them before the dialog runs
 // and reads them back after OK; Cancel leaves them as they were.
-class CSafeSurfLevels
-{
+class CSafeSurfLevels {
 public:
     LONG m_nCaution[kSafeSurfCategoryCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     BOOL m_bSetByHand = FALSE;
@@ -44,8 +42,7 @@ public:
 };
 
 // One run of the dialog's logic, for the widget to drive.
-class CSafeSurfSession
-{
+class CSafeSurfSession {
 public:
     explicit CSafeSurfSession(CSafeSurfLevels& levels);
 

@@ -21,10 +21,8 @@ BOOL CSafeSurfDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_picture.SetBitmap(IDB_SAFESURF_PICTURE);
     m_pSession = std::make_unique<CSafeSurfSession>(m_levels);
-    for (int i = 0; i < kSafeSurfCategoryCount; ++i)
-    {
-        if (auto* pSlider = static_cast<CSliderCtrl*>(GetDlgItem(g_safeSurfCategories[i].nSliderId)))
-        {
+    for (int i = 0; i < kSafeSurfCategoryCount; ++i) {
+        if (auto* pSlider = static_cast<CSliderCtrl*>(GetDlgItem(g_safeSurfCategories[i].nSliderId))) {
             pSlider->SetRange(1, 9);
             pSlider->SetPos(m_pSession->GetPosition(i));
         }
@@ -44,8 +42,7 @@ void CSafeSurfDlg::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
     if (!pSlider || !m_pSession)
         return;
     const UINT nID = pSlider->GetDlgCtrlID();
-    for (int i = 0; i < kSafeSurfCategoryCount; ++i)
-    {
+    for (int i = 0; i < kSafeSurfCategoryCount; ++i) {
         if (g_safeSurfCategories[i].nSliderId != nID)
             continue;
         m_pSession->OnSliderMoved(i, int(pSlider->SendMessage(TBM_GETPOS)));

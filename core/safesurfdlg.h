@@ -8,8 +8,7 @@
 
 class CScrollBar;
 
-class CSafeSurfDlg : public CDialog
-{
+class CSafeSurfDlg : public CDialog {
 public:
     explicit CSafeSurfDlg(CWnd* pParent = nullptr);
     ~CSafeSurfDlg() override;

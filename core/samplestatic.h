@@ -5,8 +5,7 @@
 #include "core/browserdata.h"
 #include "platform/ui/dialog.h"
 
-class CSampleStatic : public CStatic
-{
+class CSampleStatic : public CStatic {
 public:
     CSampleStatic();
 

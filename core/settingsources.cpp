@@ -11,12 +11,6 @@ void SetSettingsSources(const COemDefaults* pOem, const CStandardUrls* pUrls)
     g_pUrls = pUrls;
 }
 
-const COemDefaults* GetSettingsOemDefaults()
-{
-    return g_pOem;
-}
+const COemDefaults* GetSettingsOemDefaults() { return g_pOem; }
 
-const CStandardUrls* GetSettingsStandardUrls()
-{
-    return g_pUrls;
-}
+const CStandardUrls* GetSettingsStandardUrls() { return g_pUrls; }

@@ -40,10 +40,7 @@ bool PointsInto(const char* p, const char* block, size_t size)
 }
 
 // The C library's classes in the "C" locale, whatever locale Qt has set.
-bool IsCSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 constexpr uint64_t kHashBase = 32;
 constexpr uint64_t kHashModulus = 33554393;  // 2^25 - 39
@@ -56,10 +53,7 @@ inline uint64_t HashReduce(uint64_t v)
     return r >= kHashModulus ? r - kHashModulus : r;
 }
 
-size_t SafeLength(const char* text)
-{
-    return text ? std::strlen(text) : 0;
-}
+size_t SafeLength(const char* text) { return text ? std::strlen(text) : 0; }
 
 }  // namespace
 
@@ -75,8 +69,7 @@ DWORD CSharedStringData::RoundCapacity(size_t n)
     return init + step * ((step + DWORD(n) - init - 1) / step);
 }
 
-CSharedStringData::CSharedStringData(const char* first, size_t len1, const char* second, size_t len2,
-                                     size_t extra)
+CSharedStringData::CSharedStringData(const char* first, size_t len1, const char* second, size_t len2, size_t extra)
     : m_nRefs(1), m_pchData(nullptr), m_nLength(0), m_nCapacity(0), m_dwFlags(0)
 {
     size_t length = CheckedSum(len1, len2);
@@ -99,10 +92,7 @@ CSharedStringData::CSharedStringData(char c, size_t n)
     m_nLength = DWORD(n);
 }
 
-CSharedStringData::~CSharedStringData()
-{
-    delete[] m_pchData;
-}
+CSharedStringData::~CSharedStringData() { delete[] m_pchData; }
 
 void CSharedStringData::Replace(size_t pos, size_t count, const char* source, size_t n)
 {
@@ -162,15 +152,10 @@ void CSharedStringData::Replace(size_t pos, size_t count, const char* source, si
 // ---------------------------------------------------------------------------
 // CSharedString
 
-CSharedString::CSharedString()
-    : m_pData(new CSharedStringData(nullptr, 0, nullptr, 0, g_nStringInitialCapacity))
-{
-}
+CSharedString::CSharedString() : m_pData(new CSharedStringData(nullptr, 0, nullptr, 0, g_nStringInitialCapacity)) {}
 
-CSharedString::CSharedString(const char* text)
-    : m_pData(new CSharedStringData(text, SafeLength(text), nullptr, 0, 0))
-{
-}
+CSharedString::CSharedString(const char* text) : m_pData(new CSharedStringData(text, SafeLength(text), nullptr, 0, 0))
+{}
 
 CSharedString::CSharedString(const char* text, size_t pos, size_t count)
 {
@@ -180,10 +165,7 @@ CSharedString::CSharedString(const char* text, size_t pos, size_t count)
     m_pData = new CSharedStringData(text ? text + pos : nullptr, count, nullptr, 0, 0);
 }
 
-CSharedString::CSharedString(const CSharedString& other) : m_pData(nullptr)
-{
-    Share(other.m_pData);
-}
+CSharedString::CSharedString(const CSharedString& other) : m_pData(nullptr) { Share(other.m_pData); }
 
 CSharedString& CSharedString::operator=(const CSharedString& other)
 {
@@ -191,10 +173,7 @@ CSharedString& CSharedString::operator=(const CSharedString& other)
     return *this;
 }
 
-CSharedString::~CSharedString()
-{
-    Release();
-}
+CSharedString::~CSharedString() { Release(); }
 
 void CSharedString::Release()
 {

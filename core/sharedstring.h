@@ -15,10 +15,9 @@ extern UINT g_nStringGrowthStep;       // 64
 extern UINT g_nStringSlack;            // 63: free room kept when a string shrinks
 extern BOOL g_bStringFindVerify;       // set to 1 at start-up
 
-struct CSharedStringData
-{
+struct CSharedStringData {
     WORD m_nRefs;
-    char* m_pchData;     // m_nCapacity + 1 bytes, NUL at m_nLength
+    char* m_pchData;  // m_nCapacity + 1 bytes, NUL at m_nLength
     DWORD m_nLength;
     DWORD m_nCapacity;
     DWORD m_dwFlags;
@@ -40,8 +39,7 @@ struct CSharedStringData
 
 struct CSharedSubString;
 
-class CSharedString
-{
+class CSharedString {
 public:
     static constexpr size_t npos = size_t(-1);
     // Longest text a string holds; positions are returned as int.
@@ -83,16 +81,14 @@ private:
 };
 
 // A piece of a string: start -1 means nothing is left.
-struct CSharedSubString
-{
+struct CSharedSubString {
     CSharedString m_string;
     int m_nStart;
     int m_nLength;
 };
 
 // Holds one heap block and frees it when it goes out of scope.
-class CScopedCharBuffer
-{
+class CScopedCharBuffer {
 public:
     explicit CScopedCharBuffer(size_t size) : m_pBuffer(new char[size]) {}
     ~CScopedCharBuffer() { delete[] m_pBuffer; }

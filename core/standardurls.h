@@ -6,8 +6,7 @@
 
 class COemDefaults;
 
-class CStandardUrls
-{
+class CStandardUrls {
 public:
     enum { kBuiltInCount = 16 };
 

@@ -73,15 +73,9 @@ void CTimerTable::Tick()
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), removed), m_entries.end());
 }
 
-CTimerTable* GetFrameTimerTable()
-{
-    return g_pFrameTable;
-}
+CTimerTable* GetFrameTimerTable() { return g_pFrameTable; }
 
-void SetFrameTimerTable(CTimerTable* pTable)
-{
-    g_pFrameTable = pTable;
-}
+void SetFrameTimerTable(CTimerTable* pTable) { g_pFrameTable = pTable; }
 
 void StartFrameTimers(CWnd* pFrame, const CTimerTable& table)
 {

@@ -180,7 +180,4 @@ void CTipDlg::OnPreviousTip()
     ShowTip();
 }
 
-void CTipDlg::OnShowAtStartup()
-{
-    m_bShowAtStartup = !m_bShowAtStartup;
-}
+void CTipDlg::OnShowAtStartup() { m_bShowAtStartup = !m_bShowAtStartup; }

@@ -10,8 +10,7 @@
 
 class CUserPreferences;
 
-class CTipTextControl : public CWnd
-{
+class CTipTextControl : public CWnd {
     DECLARE_DYNCREATE(CTipTextControl)
 public:
     CTipTextControl();
@@ -45,12 +44,12 @@ protected:
 // is there afterwards (registered now or before by this program).
 BOOL RegisterTipTextClass();
 
-class CTipDlg : public CDialog
-{
+class CTipDlg : public CDialog {
 public:
     // On the current user's settings; a test gives its own records and the
     // directory their file is saved into.
-    explicit CTipDlg(CWnd* pParent = nullptr, CUserPreferences* pPrefs = nullptr, const CString& strSaveDir = CString());
+    explicit CTipDlg(CWnd* pParent = nullptr, CUserPreferences* pPrefs = nullptr,
+                     const CString& strSaveDir = CString());
     // Stores the tip shown and the switch and saves the preference file.
     ~CTipDlg() override;
 

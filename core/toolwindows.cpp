@@ -185,27 +185,18 @@ void CVelnaroApp::OpenURL(LPCTSTR lpszText)
     BrowserServices().OpenURL(lpszText);
 }
 
-int CVelnaroApp::GoToNextLocation()
-{
-    return BrowserServices().ShowHistoryEntry(1);
-}
+int CVelnaroApp::GoToNextLocation() { return BrowserServices().ShowHistoryEntry(1); }
 
-int CVelnaroApp::GoToPreviousLocation()
-{
-    return BrowserServices().ShowHistoryEntry(-1);
-}
+int CVelnaroApp::GoToPreviousLocation() { return BrowserServices().ShowHistoryEntry(-1); }
 
-void CVelnaroApp::ShowCurrentHistoryEntry()
-{
-    BrowserServices().ShowHistoryEntry(0);
-}
+void CVelnaroApp::ShowCurrentHistoryEntry() { BrowserServices().ShowHistoryEntry(0); }
 
 // ---- templates ----
 
 CDocTemplate* CVelnaroApp::GetToolTemplate(UINT nIDResource) const
 {
     static const UINT ids[9] = {IDR_BROWSER,     IDR_TELNET,   IDR_FTP,          IDR_MAIL,     IDR_NEWS,
-                                 IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2, IDR_MAILREAD2};
+                                IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2, IDR_MAILREAD2};
     for (int i = 0; i < 9; ++i)
         if (ids[i] == nIDResource)
             return m_pTemplates[i];

@@ -11,8 +11,7 @@
 
 namespace {
 
-class CUserCommands : public CCmdTarget
-{
+class CUserCommands : public CCmdTarget {
 public:
     afx_msg void OnSetupUsers() { RunUserSetup(AfxGetMainWnd()); }
     afx_msg void OnContentFilter()

@@ -24,7 +24,7 @@ enum { kColumnAdministrator = 0, kColumnName = 1, kColumnRating = 2 };
 LPCTSTR SetupRatingName(LONG nLevel)
 {
     static const LPCTSTR kNames[CRating::Count] = {
-        "EC - Early Childhood (3+)", "KA - Kids to Adults (6+)", "T -  Teens and Up (13+)",
+        "EC - Early Childhood (3+)",  "KA - Kids to Adults (6+)", "T -  Teens and Up (13+)",
         "M - Mature Audiences (17+)", "AO - Adults Only (21+)",
     };
     return nLevel >= 0 && nLevel < CRating::Count ? kNames[nLevel] : kNames[CRating::AO];
@@ -81,10 +81,7 @@ void CUserSetupDlg::TransferUsers(CUsersData& users, int nDirection)
     }
 }
 
-CColumnList* CUserSetupDlg::GetList() const
-{
-    return dynamic_cast<CColumnList*>(GetDlgItem(IDC_USERSETUP_LIST));
-}
+CColumnList* CUserSetupDlg::GetList() const { return dynamic_cast<CColumnList*>(GetDlgItem(IDC_USERSETUP_LIST)); }
 
 CUserInfo* CUserSetupDlg::GetRowUser(int nRow) const
 {
@@ -278,10 +275,7 @@ INT_PTR CUserPropertiesDlg::EditUser(CUserInfo& user)
     return nResult;
 }
 
-LONG CUserPropertiesDlg::GetDateRating() const
-{
-    return GetRatingForBirthDate(m_nDay, m_nMonth, m_nYear);
-}
+LONG CUserPropertiesDlg::GetDateRating() const { return GetRatingForBirthDate(m_nDay, m_nMonth, m_nYear); }
 
 BOOL CUserPropertiesDlg::OnInitDialog()
 {

@@ -9,8 +9,7 @@ class CColumnList;
 class CUserInfo;
 class CUsersData;
 
-class CUserSetupDlg : public CDialog
-{
+class CUserSetupDlg : public CDialog {
 public:
     explicit CUserSetupDlg(CWnd* pParent = nullptr);
     ~CUserSetupDlg() override;
@@ -42,8 +41,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CUserPropertiesDlg : public CDialog
-{
+class CUserPropertiesDlg : public CDialog {
 public:
     explicit CUserPropertiesDlg(CWnd* pParent = nullptr);
 

@@ -10,8 +10,7 @@
 
 namespace {
 
-class CFilterLink : public IFilterUserAccess, public CUserCensorLists
-{
+class CFilterLink : public IFilterUserAccess, public CUserCensorLists {
 public:
     explicit CFilterLink(const CLogin& login) : m_login(login) {}
 

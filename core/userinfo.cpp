@@ -26,8 +26,7 @@ BYTE Rotate(BYTE ch, int nIndex, bool bForward)
 CString LowerAsciiLetters(LPCTSTR psz)
 {
     CString str(psz);
-    for (int i = 0; i < str.GetLength(); ++i)
-    {
+    for (int i = 0; i < str.GetLength(); ++i) {
         const char ch = str[i];
         if (ch >= 'A' && ch <= 'Z')
             str.SetAt(i, char(ch - 'A' + 'a'));
@@ -85,8 +84,7 @@ CUserInfo::CUserInfo(LPCTSTR pszName, LPCTSTR pszPassword, LONG nBirthDay, LONG 
       m_bFilterOn(TRUE),
       m_nCaution{0, 0, 0, 9, 0, 0, 9, 0, 0},
       m_nLabelThreshold(0)
-{
-}
+{}
 
 LONG CUserInfo::NormalizeBirthYear(LONG nYear)
 {
@@ -117,10 +115,7 @@ void CUserInfo::SetPassword(LPCTSTR pszPassword)
     m_bModified = TRUE;
 }
 
-BOOL CUserInfo::IsPasswordHashed() const
-{
-    return IsMarkedHash(m_strPassword);
-}
+BOOL CUserInfo::IsPasswordHashed() const { return IsMarkedHash(m_strPassword); }
 
 BOOL CUserInfo::CheckPassword(LPCTSTR pszTyped) const
 {
@@ -167,12 +162,10 @@ BOOL CUserInfo::operator==(const CUserInfo& other) const
 
 void CUserInfo::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
+    if (ar.IsStoring()) {
         // Only a one-way hash of the password is ever written; text typed
         // since the last save is hashed now, and the hash kept in memory.
-        if (!m_strPassword.IsEmpty() && !IsPasswordHashed())
-        {
+        if (!m_strPassword.IsEmpty() && !IsPasswordHashed()) {
             const std::string hash = HashPassword(static_cast<LPCTSTR>(LowerAsciiLetters(m_strPassword)));
             if (hash.empty())
                 AfxThrowArchiveException(CArchiveException::generic, ar.GetArchiveName());
@@ -186,9 +179,7 @@ void CUserInfo::Serialize(CArchive& ar)
         for (LONG nCaution : m_nCaution)
             ar << nCaution;
         ar << m_nLabelThreshold << m_bModified;
-    }
-    else
-    {
+    } else {
         CString strName, strPassword, strDirectory;
         ar >> strName >> strPassword;
         ar >> m_nBirthDay >> m_nBirthMonth >> m_nBirthYear >> m_nScreening >> m_bAdministrator;

@@ -4,16 +4,15 @@
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
-class CUserInfo : public CObject
-{
+class CUserInfo : public CObject {
     DECLARE_SERIAL(CUserInfo)
 public:
     enum { kCautionCount = 9 };
 
     CUserInfo();
     // The macro interpreter's account: filter on, the strict caution set.
-    CUserInfo(LPCTSTR pszName, LPCTSTR pszPassword, LONG nBirthDay, LONG nBirthMonth, LONG nBirthYear,
-              LONG nScreening, BOOL bAdministrator);
+    CUserInfo(LPCTSTR pszName, LPCTSTR pszPassword, LONG nBirthDay, LONG nBirthMonth, LONG nBirthYear, LONG nScreening,
+              BOOL bAdministrator);
 
     void Serialize(CArchive& ar) override;
 

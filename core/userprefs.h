@@ -9,8 +9,7 @@
 
 class CDirManager;
 
-class CUserPreferences
-{
+class CUserPreferences {
 public:
     enum : DWORD {
         formatNone = 0,

@@ -39,10 +39,7 @@ constexpr mode_t kFileReadOnly = S_IRUSR;
 // A user's directory holds the preference file with the mail password.
 constexpr mode_t kUserDirMode = S_IRWXU;
 
-std::string Native(const CString& strPath)
-{
-    return ResolvePathCase(strPath);
-}
+std::string Native(const CString& strPath) { return ResolvePathCase(strPath); }
 
 CString WithoutSeparator(const CString& strPath)
 {
@@ -87,10 +84,7 @@ void ReportDirectoryFailure(int nErrno)
 
 CUsersData::CUsersData() = default;
 
-CUsersData::~CUsersData()
-{
-    DeleteAll();
-}
+CUsersData::~CUsersData() { DeleteAll(); }
 
 void CUsersData::DeleteAll()
 {
@@ -99,10 +93,7 @@ void CUsersData::DeleteAll()
     m_users.RemoveAll();
 }
 
-CUserInfo* CUsersData::GetAt(int nIndex) const
-{
-    return static_cast<CUserInfo*>(m_users[nIndex]);
-}
+CUserInfo* CUsersData::GetAt(int nIndex) const { return static_cast<CUserInfo*>(m_users[nIndex]); }
 
 int CUsersData::IndexOf(const CUserInfo* pUser) const
 {
@@ -118,28 +109,21 @@ void CUsersData::SetDirectories(const CString& strBaseDirectory, const CString& 
     m_strUsersDir = strUsersDirectory;
 }
 
-CString CUsersData::GetUserDirectory(const CUserInfo& user) const
-{
-    return m_strUsersDir + user.m_strDirectory + "/";
-}
+CString CUsersData::GetUserDirectory(const CUserInfo& user) const { return m_strUsersDir + user.m_strDirectory + "/"; }
 
 void CUsersData::Serialize(CArchive& ar)
 {
     CBaseData::Serialize(ar);
-    if (ar.IsStoring())
-    {
+    if (ar.IsStoring()) {
         ar.WriteCount(DWORD(m_users.GetSize()));
         for (int i = 0; i < m_users.GetSize(); ++i)
             ar.WriteObject(m_users[i]);
-    }
-    else
-    {
+    } else {
         DeleteAll();
         if (m_nVersion == 0)
             return;
         const DWORD nCount = ar.ReadCount();
-        for (DWORD i = 0; i < nCount; ++i)
-        {
+        for (DWORD i = 0; i < nCount; ++i) {
             CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CUserInfo));
             if (!pObject)
                 AfxThrowArchiveException(CArchiveException::badIndex, ar.GetArchiveName());
@@ -154,30 +138,24 @@ BOOL CUsersData::Load()
     CFileException error;
     BOOL bOpened = OpenDataFile(file, m_strUsersDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &error);
     bool bOtherFailure = !bOpened && !IsMissingFileCause(error.m_cause);
-    if (!bOpened)
-    {
+    if (!bOpened) {
         CFileException baseError;
-        bOpened = OpenDataFile(file, m_strBaseDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite,
-                               &baseError);
+        bOpened =
+            OpenDataFile(file, m_strBaseDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &baseError);
         bOtherFailure = bOtherFailure || (!bOpened && !IsMissingFileCause(baseError.m_cause));
     }
 
     BOOL bRead = FALSE;
-    if (bOpened)
-    {
-        try
-        {
+    if (bOpened) {
+        try {
             CArchive ar(&file, CArchive::load, 4096);
             LONG nMagic = 0;
             ar >> nMagic;
-            if (nMagic == kMagic)
-            {
+            if (nMagic == kMagic) {
                 Serialize(ar);
                 ar.Close();
                 bRead = m_users.GetSize() > 0;
-            }
-            else
-            {
+            } else {
                 // Not a users file: kept aside rather than replaced by the
                 // default account.
                 const CString strPath = file.GetFilePath();
@@ -186,9 +164,7 @@ BOOL CUsersData::Load()
                 SetFileMode(strPath, kFileNormal);
                 KeepDamagedFile(strPath);
             }
-        }
-        catch (const CException&)
-        {
+        } catch (const CException&) {
             // A damaged file, or one that is not a users file at all, is kept
             // aside before the default account replaces it, and the start
             // goes on as a first start.
@@ -200,14 +176,11 @@ BOOL CUsersData::Load()
             bOpened = FALSE;
         }
         file.Abort();
-    }
-    else if (bOtherFailure)
-    {
+    } else if (bOtherFailure) {
         VelnaroAlert(kLoadErrorText, MB_OK);
     }
 
-    if (!bRead)
-    {
+    if (!bRead) {
         SetDefaults();
         Save();
         return bOpened;
@@ -281,8 +254,7 @@ void CUsersData::MakeUserDirectoryName(CString& strName) const
     // The smallest free number is at most one above the number of entries,
     // so only numbers up to there need marking.
     std::vector<std::string> names;
-    while (const dirent* pEntry = ::readdir(pDir))
-    {
+    while (const dirent* pEntry = ::readdir(pDir)) {
         const std::string name = pEntry->d_name;
         // "U*.": names beginning with U, in either case, without extension.
         if (name.size() < 1 || (name[0] != 'U' && name[0] != 'u') || name.find('.') != std::string::npos)
@@ -297,8 +269,7 @@ void CUsersData::MakeUserDirectoryName(CString& strName) const
     ::closedir(pDir);
 
     std::vector<bool> used(names.size() + 2, false);
-    for (const std::string& name : names)
-    {
+    for (const std::string& name : names) {
         size_t nValue = 0;
         for (size_t i = 1; i < name.size() && name[i] >= '0' && name[i] <= '9' && nValue < used.size(); ++i)
             nValue = nValue * 10 + size_t(name[i] - '0');
@@ -338,15 +309,13 @@ BOOL CUsersData::GiveDirectory(CUserInfo& account)
 
 int CUsersData::CreateUser(CUserInfo& account)
 {
-    if (account.m_strDirectory.IsEmpty())
-    {
+    if (account.m_strDirectory.IsEmpty()) {
         MakeUserDirectoryName(account.m_strDirectory);
         if (account.m_strDirectory.IsEmpty() && CreateUsersDirectory())
             MakeUserDirectoryName(account.m_strDirectory);
         account.m_bModified = TRUE;
     }
-    if (!CUserInfo::IsValidDirectoryName(account.m_strDirectory) || !MakeUserDirectory(account.m_strDirectory))
-    {
+    if (!CUserInfo::IsValidDirectoryName(account.m_strDirectory) || !MakeUserDirectory(account.m_strDirectory)) {
         if (!CUserInfo::IsValidDirectoryName(account.m_strDirectory))
             ReportDirectoryFailure(0);
         // No account without its directory; a later try picks a name anew.
@@ -387,8 +356,7 @@ BOOL CUsersData::DeleteUserDirectory(const CString& strName)
     if (!pDir)
         return FALSE;
     errno = 0;
-    while (const dirent* pEntry = ::readdir(pDir))
-    {
+    while (const dirent* pEntry = ::readdir(pDir)) {
         const std::string name = pEntry->d_name;
         if (name == "." || name == "..")
             continue;
@@ -405,16 +373,14 @@ BOOL CUsersData::DeleteUserDirectory(const CString& strName)
 void CUsersData::ApplyEditedUsers(CObArray& edited)
 {
     std::unordered_map<std::string, CUserInfo*> byDirectory;
-    for (int i = 0; i < m_users.GetSize(); ++i)
-    {
+    for (int i = 0; i < m_users.GetSize(); ++i) {
         CUserInfo* pUser = GetAt(i);
         if (!pUser->m_strDirectory.IsEmpty())
             byDirectory.emplace(static_cast<LPCTSTR>(DirectoryKey(pUser->m_strDirectory)), pUser);
     }
 
     std::unordered_map<std::string, bool> keep;
-    for (int i = 0; i < edited.GetSize(); ++i)
-    {
+    for (int i = 0; i < edited.GetSize(); ++i) {
         auto* pEdited = static_cast<CUserInfo*>(edited[i]);
         if (!pEdited)
             continue;
@@ -430,11 +396,9 @@ void CUsersData::ApplyEditedUsers(CObArray& edited)
     }
 
     CObArray kept;
-    for (int i = 0; i < m_users.GetSize(); ++i)
-    {
+    for (int i = 0; i < m_users.GetSize(); ++i) {
         CUserInfo* pUser = GetAt(i);
-        if (keep.count(static_cast<LPCTSTR>(DirectoryKey(pUser->m_strDirectory))))
-        {
+        if (keep.count(static_cast<LPCTSTR>(DirectoryKey(pUser->m_strDirectory)))) {
             kept.Add(pUser);
             continue;
         }
@@ -449,8 +413,7 @@ BOOL CUsersData::DeleteUsersFile()
 {
     for (int i = 0; i < m_users.GetSize(); ++i)
         DeleteUserDirectory(GetAt(i)->m_strDirectory);
-    for (const CString& strDir : {m_strUsersDir, m_strBaseDir})
-    {
+    for (const CString& strDir : {m_strUsersDir, m_strBaseDir}) {
         const CString strPath = strDir + kUsersFileName;
         CFile file;
         if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyNone))

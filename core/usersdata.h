@@ -10,15 +10,13 @@ class CUserInfo;
 // What deleting an account needs of the mail code: the user's mailbox is
 // released, and when nobody uses it any more the user decides whether its
 // mail is kept. The mailbox list registers itself.
-class CUserMailboxRelease
-{
+class CUserMailboxRelease {
 public:
     virtual ~CUserMailboxRelease() = default;
     virtual void ReleaseMailbox(const CString& strAddress) = 0;
 };
 
-class CUsersData : public CBaseData
-{
+class CUsersData : public CBaseData {
     DECLARE_SERIAL(CUsersData)
 public:
     enum { kMagic = 2989 };

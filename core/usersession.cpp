@@ -17,8 +17,7 @@
 namespace {
 
 // The windows around the login, as the application object has them.
-class CAppLoginWindows : public CLoginWindows
-{
+class CAppLoginWindows : public CLoginWindows {
 public:
     BOOL CloseToolWindows() override { return g_pApp->CloseToolWindows() != 0; }
 
@@ -52,8 +51,7 @@ private:
 
 }  // namespace
 
-struct CUserSession::Parts
-{
+struct CUserSession::Parts {
     CUsersData users;
     CWindowPlacements placements;
     CLogin login;
@@ -74,25 +72,13 @@ CUserSession::CUserSession() : m_parts(std::make_unique<Parts>()) {}
 
 CUserSession::~CUserSession() = default;
 
-CUsersData& CUserSession::GetUsersData()
-{
-    return m_parts->users;
-}
+CUsersData& CUserSession::GetUsersData() { return m_parts->users; }
 
-CWindowPlacements& CUserSession::GetPlacements()
-{
-    return m_parts->placements;
-}
+CWindowPlacements& CUserSession::GetPlacements() { return m_parts->placements; }
 
-CLogin& CUserSession::GetLogin()
-{
-    return m_parts->login;
-}
+CLogin& CUserSession::GetLogin() { return m_parts->login; }
 
-CUserInfo* CUserSession::GetCurrentUser() const
-{
-    return m_parts->login.GetCurrentUser();
-}
+CUserInfo* CUserSession::GetCurrentUser() const { return m_parts->login.GetCurrentUser(); }
 
 BOOL CUserSession::LoadUsersFile()
 {
@@ -110,20 +96,11 @@ BOOL CUserSession::LoadUsersFile()
     return p.users.Load();
 }
 
-BOOL CUserSession::SaveUsersFile()
-{
-    return m_parts->users.Save();
-}
+BOOL CUserSession::SaveUsersFile() { return m_parts->users.Save(); }
 
-BOOL CUserSession::DeleteUsersFile()
-{
-    return m_parts->users.DeleteUsersFile();
-}
+BOOL CUserSession::DeleteUsersFile() { return m_parts->users.DeleteUsersFile(); }
 
-BOOL CUserSession::Login()
-{
-    return m_parts->login.Login();
-}
+BOOL CUserSession::Login() { return m_parts->login.Login(); }
 
 void CUserSession::Logout()
 {
@@ -151,25 +128,13 @@ int CUserSession::ApplyPlacement(LPCTSTR pszName, CWnd* pWnd)
     return int(wp.showCmd);
 }
 
-void CUserSession::SetHistory(CUserHistory* pHistory)
-{
-    m_parts->login.SetHistory(pHistory);
-}
+void CUserSession::SetHistory(CUserHistory* pHistory) { m_parts->login.SetHistory(pHistory); }
 
-void CUserSession::SetLibrary(CUserLibrary* pLibrary)
-{
-    m_parts->login.SetLibrary(pLibrary);
-}
+void CUserSession::SetLibrary(CUserLibrary* pLibrary) { m_parts->login.SetLibrary(pLibrary); }
 
-void CUserSession::SetCache(CUserCache* pCache)
-{
-    m_parts->login.SetCache(pCache);
-}
+void CUserSession::SetCache(CUserCache* pCache) { m_parts->login.SetCache(pCache); }
 
-void CUserSession::SetMailboxRelease(CUserMailboxRelease* pRelease)
-{
-    m_parts->users.SetMailboxRelease(pRelease);
-}
+void CUserSession::SetMailboxRelease(CUserMailboxRelease* pRelease) { m_parts->users.SetMailboxRelease(pRelease); }
 
 void CUserSession::ExitUserObjects()
 {
@@ -177,10 +142,7 @@ void CUserSession::ExitUserObjects()
         pLibrary->ExitLibrary();
 }
 
-void CUserSession::SetPrompt(CLoginPrompt* pPrompt)
-{
-    m_parts->login.SetPrompt(pPrompt ? pPrompt : &m_parts->dialogs);
-}
+void CUserSession::SetPrompt(CLoginPrompt* pPrompt) { m_parts->login.SetPrompt(pPrompt ? pPrompt : &m_parts->dialogs); }
 
 CUserSession& UserSession()
 {

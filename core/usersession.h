@@ -19,8 +19,7 @@ class CUsersData;
 class CWindowPlacements;
 class CWnd;
 
-class CUserSession
-{
+class CUserSession {
 public:
     CUserSession();
     ~CUserSession();

@@ -216,11 +216,8 @@ BOOL CVelnaroApp::InitInstance()
                 WinExec("notepad readme.txt", 5);
                 UserServices().DeleteUsersFile();
                 return FALSE;
-            case IDCANCEL:
-                UserServices().DeleteUsersFile();
-                return FALSE;
-            default:
-                break;
+            case IDCANCEL: UserServices().DeleteUsersFile(); return FALSE;
+            default: break;
             }
         }
         TraceMessage("SETUPWIZ: need usersetup page");
@@ -358,7 +355,7 @@ void CVelnaroApp::BuildTemplates()
     }
     m_pSceneTemplate = new CSingleDocTemplate(IDR_SCENE, doc, RUNTIME_CLASS(CMainFrame), view);
     static const UINT ids[9] = {IDR_BROWSER,     IDR_TELNET,   IDR_FTP,          IDR_MAIL,     IDR_NEWS,
-                                 IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2, IDR_MAILREAD2};
+                                IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2, IDR_MAILREAD2};
     for (int i = 0; i < 9; ++i) {
         doc = frame = view = nullptr;
         GetToolTemplateClasses(ids[i], &doc, &frame, &view);
@@ -379,8 +376,8 @@ void CVelnaroApp::DoStartNetProcessing()
 
 BOOL CVelnaroApp::OnIdle(LONG lCount)
 {
-    static const ToolSlot order[] = {toolBrowser, toolMail, toolMailRead, toolMailCompose, toolNewsRead,
-                                     toolNewsCompose, toolFTP, toolNews, toolTelnet};
+    static const ToolSlot order[] = {toolBrowser,     toolMail, toolMailRead, toolMailCompose, toolNewsRead,
+                                     toolNewsCompose, toolFTP,  toolNews,     toolTelnet};
     CWnd* frames[9];
     for (int i = 0; i < 9; ++i)
         frames[i] = m_pToolFrame[order[i]];
@@ -444,15 +441,9 @@ void CVelnaroApp::SetToolWindow(ToolSlot slot, CDocument* pDoc, CFrameWnd* pFram
     m_pToolFrame[slot] = pFrame;
 }
 
-CUsersData* CVelnaroApp::GetUsersData() const
-{
-    return &UserSession().GetUsersData();
-}
+CUsersData* CVelnaroApp::GetUsersData() const { return &UserSession().GetUsersData(); }
 
-CUserInfo* CVelnaroApp::GetCurrentUser() const
-{
-    return UserSession().GetCurrentUser();
-}
+CUserInfo* CVelnaroApp::GetCurrentUser() const { return UserSession().GetCurrentUser(); }
 
 void CVelnaroApp::SavePlacement(LPCTSTR lpszName, const WINDOWPLACEMENT& wp)
 {
@@ -475,10 +466,7 @@ int CVelnaroApp::TakeSavedPlacement(CWnd* pWnd, LPCTSTR lpszName, int nCmdShow) 
     return nShow;
 }
 
-CString CVelnaroApp::GetStandardUrl(int nIndex) const
-{
-    return m_standardUrls.GetStandardUrl(nIndex);
-}
+CString CVelnaroApp::GetStandardUrl(int nIndex) const { return m_standardUrls.GetStandardUrl(nIndex); }
 
 int CVelnaroApp::GetStandardUrlCount() const { return m_standardUrls.GetCount(); }
 
@@ -488,10 +476,7 @@ BOOL CVelnaroApp::SetStandardUrl(int nIndex, const CString& strUrl)
     return m_standardUrls.Save(GetDataBaseDirectory());
 }
 
-CString CVelnaroApp::GetBaseDirectory() const
-{
-    return m_pDirManager ? m_pDirManager->GetBaseDirectory() : CString();
-}
+CString CVelnaroApp::GetBaseDirectory() const { return m_pDirManager ? m_pDirManager->GetBaseDirectory() : CString(); }
 
 CString CVelnaroApp::GetRTResDirectory() const
 {
@@ -515,7 +500,9 @@ CString CVelnaroApp::GetUserDirectory() const
 // in the platform's notice; the file name keeps the secondary-window rule.
 BOOL IsSplashHelpContext(DWORD c)
 {
-    const auto in = [](const auto& ids, DWORD id) { return std::find(std::begin(ids), std::end(ids), id) != std::end(ids); };
+    const auto in = [](const auto& ids, DWORD id) {
+        return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+    };
     if (c >= ID_SCENE_DESK && c <= ID_SCENE_TREASURE_MAP)
         return TRUE;
     if (c >= HID_BASE_RESOURCE && c < HID_BASE_PROMPT)
@@ -617,7 +604,7 @@ BOOL CVelnaroApp::BuildInternalPage(LPCTSTR lpszAddress, CString& rPage)
     }
     CString version = "1.5";
     version += " for Windows 3.1";
-    CString build; // the program file has no version block here
+    CString build;  // the program file has no version block here
     CString user = UserServices().GetCurrentUserName();
     CString userDir = UserServices().GetCurrentUserDirectory();
     CString mailDir = UserServices().GetCurrentUserMailDirectory();

@@ -41,8 +41,18 @@ public:
     BOOL BuildInternalPage(LPCTSTR lpszAddress, CString& rPage);
 
     // Tool windows and scenes.
-    enum ToolSlot { toolBrowser, toolMail, toolFTP, toolNews, toolMailRead, toolMailCompose, toolNewsRead,
-                    toolNewsCompose, toolTelnet, toolCount };
+    enum ToolSlot {
+        toolBrowser,
+        toolMail,
+        toolFTP,
+        toolNews,
+        toolMailRead,
+        toolMailCompose,
+        toolNewsRead,
+        toolNewsCompose,
+        toolTelnet,
+        toolCount
+    };
     CFrameWnd* GetToolFrame(ToolSlot slot) const { return m_pToolFrame[slot]; }
     CDocument* GetToolDocument(ToolSlot slot) const { return m_pToolDoc[slot]; }
     void SetToolWindow(ToolSlot slot, CDocument* pDoc, CFrameWnd* pFrame);
@@ -56,8 +66,7 @@ public:
     CFrameWnd* OpenFTPWindow(LPCTSTR lpszSiteFile);
     CFrameWnd* OpenTelnetWindow(LPCTSTR lpszHostFile);
     // Opens a file (or, without one, a new document) into a tool's one document.
-    CDocument* OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWnd* pFrame, LPCTSTR lpszPath,
-                                BOOL bMakeVisible);
+    CDocument* OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWnd* pFrame, LPCTSTR lpszPath, BOOL bMakeVisible);
     int CloseToolWindows();
     void OpenURL(LPCTSTR lpszText);
     int GoToNextLocation();
@@ -180,8 +189,7 @@ constexpr UINT WM_OPENCOMMANDLINE = 29112;
 
 // Whether a sink is registered: without one, texts are not even formatted.
 bool IsTraceSinkInstalled();
-template <class... A>
-void TraceFormat(LPCTSTR lpszFormat, const A&... args)
+template <class... A> void TraceFormat(LPCTSTR lpszFormat, const A&... args)
 {
     if (!IsTraceSinkInstalled())
         return;

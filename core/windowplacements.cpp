@@ -13,16 +13,13 @@ const char kWindowPositionsFile[] = "Wndpos.dat";
 
 void CSavedWindowPos::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
+    if (ar.IsStoring()) {
         ar << m_strName;
         ar << DWORD(m_wp.length) << DWORD(m_wp.flags) << DWORD(m_wp.showCmd == SW_HIDE ? SW_SHOW : m_wp.showCmd);
         ar << m_wp.ptMinPosition.x << m_wp.ptMinPosition.y << m_wp.ptMaxPosition.x << m_wp.ptMaxPosition.y;
         ar << m_wp.rcNormalPosition.left << m_wp.rcNormalPosition.top << m_wp.rcNormalPosition.right
            << m_wp.rcNormalPosition.bottom;
-    }
-    else
-    {
+    } else {
         DWORD dwLength, dwFlags, dwShow;
         ar >> m_strName;
         ar >> dwLength >> dwFlags >> dwShow;
@@ -35,10 +32,7 @@ void CSavedWindowPos::Serialize(CArchive& ar)
     }
 }
 
-CWindowPlacements::~CWindowPlacements()
-{
-    ClearPlacements();
-}
+CWindowPlacements::~CWindowPlacements() { ClearPlacements(); }
 
 void CWindowPlacements::ClearPlacements()
 {
@@ -57,11 +51,9 @@ void CWindowPlacements::SetEntry(LPCTSTR pszName, const WINDOWPLACEMENT& wp)
 {
     const CString strName(pszName);
     BOOL bFound = FALSE;
-    for (int i = 0; i < m_list.GetSize(); ++i)
-    {
+    for (int i = 0; i < m_list.GetSize(); ++i) {
         auto* pPos = static_cast<CSavedWindowPos*>(m_list[i]);
-        if (pPos->m_strName == strName)
-        {
+        if (pPos->m_strName == strName) {
             pPos->m_wp = wp;
             if (pPos->m_wp.showCmd == SW_HIDE)
                 pPos->m_wp.showCmd = SW_SHOWNORMAL;
@@ -75,23 +67,18 @@ void CWindowPlacements::SetEntry(LPCTSTR pszName, const WINDOWPLACEMENT& wp)
 BOOL CWindowPlacements::GetSavedPlacement(LPCTSTR pszName, WINDOWPLACEMENT& wp) const
 {
     const CString strName(pszName);
-    for (int i = m_list.GetSize() - 1; i >= 0; --i)
-    {
+    for (int i = m_list.GetSize() - 1; i >= 0; --i) {
         const auto* pPos = static_cast<const CSavedWindowPos*>(m_list[i]);
         if (pPos->m_strName != strName)
             continue;
         wp = pPos->m_wp;
-        switch (wp.showCmd)
-        {
+        switch (wp.showCmd) {
         case SW_HIDE:
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
         case SW_SHOWMINNOACTIVE:
-        case SW_SHOWNA:
-            wp.showCmd = SW_SHOWNORMAL;
-            break;
-        default:
-            break;
+        case SW_SHOWNA: wp.showCmd = SW_SHOWNORMAL; break;
+        default: break;
         }
         return TRUE;
     }
@@ -117,20 +104,16 @@ void CWindowPlacements::LoadPlacements(const CString& strUserDirectory)
     const CString strPath = strUserDirectory + kWindowPositionsFile;
     if (!OpenDataFile(file, strPath))
         return;
-    try
-    {
+    try {
         CArchive ar(&file, CArchive::load, 4096);
         const DWORD nCount = ar.ReadCount();
-        for (DWORD i = 0; i < nCount; ++i)
-        {
+        for (DWORD i = 0; i < nCount; ++i) {
             CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CSavedWindowPos));
             if (pObject)
                 m_list.Add(pObject);
         }
         ar.Close();
-    }
-    catch (const CException&)
-    {
+    } catch (const CException&) {
         // A damaged file gives no positions at all rather than some.
         ClearPlacements();
         file.Abort();
@@ -143,8 +126,7 @@ void CWindowPlacements::SaveTreeColumns(LPCTSTR pszName, const std::vector<LONG>
                                         BOOL bLastFill)
 {
     const int nColumns = int(widths.size());
-    for (int i = 0; i < nColumns; ++i)
-    {
+    for (int i = 0; i < nColumns; ++i) {
         CString strEntry;
         strEntry.Format("%s, Column %d", pszName, i);
         WINDOWPLACEMENT wp{};
@@ -159,8 +141,7 @@ void CWindowPlacements::SaveTreeColumns(LPCTSTR pszName, const std::vector<LONG>
 void CWindowPlacements::RestoreTreeColumns(LPCTSTR pszName, std::vector<LONG>& widths, int& nCurrentColumn) const
 {
     nCurrentColumn = -1;
-    for (size_t i = 0; i < widths.size(); ++i)
-    {
+    for (size_t i = 0; i < widths.size(); ++i) {
         CString strEntry;
         strEntry.Format("%s, Column %d", pszName, int(i));
         WINDOWPLACEMENT wp;

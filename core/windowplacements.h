@@ -9,8 +9,7 @@
 
 #include <vector>
 
-class CSavedWindowPos : public CObject
-{
+class CSavedWindowPos : public CObject {
     DECLARE_SERIAL(CSavedWindowPos)
 public:
     CSavedWindowPos() = default;
@@ -22,8 +21,7 @@ public:
     WINDOWPLACEMENT m_wp{};
 };
 
-class CWindowPlacements
-{
+class CWindowPlacements {
 public:
     CWindowPlacements() = default;
     ~CWindowPlacements();

@@ -35,10 +35,7 @@ END_MESSAGE_MAP()
 namespace {
 // Character classes of the byte's own value: text here is Windows-1252, and
 // a byte above 0x7F must not reach the C library as a negative number.
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
-}
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 }  // namespace
 
 CXEdit::CXEdit() = default;
@@ -99,10 +96,7 @@ void CXEdit::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
     }
 }
 
-void CXEdit::OnUpdateEditUndo(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(CanUndo());
-}
+void CXEdit::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(CanUndo()); }
 
 void CXEdit::OnUpdateNeedSelection(CCmdUI* pCmdUI)
 {
@@ -111,10 +105,7 @@ void CXEdit::OnUpdateNeedSelection(CCmdUI* pCmdUI)
     pCmdUI->Enable(nStart != nEnd);
 }
 
-void CXEdit::OnUpdateEditPaste(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(IsClipboardTextAvailable());
-}
+void CXEdit::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(IsClipboardTextAvailable()); }
 
 void CXEdit::OnEditUndo() { Undo(); }
 void CXEdit::OnEditCut() { Cut(); }
@@ -133,10 +124,7 @@ void CXEdit::OnEditDelete()
     UpdateWindow();
 }
 
-void CXEdit::OnEditSelectAll()
-{
-    SetSel(0, -1);
-}
+void CXEdit::OnEditSelectAll() { SetSel(0, -1); }
 
 void CXEdit::OnSpellCheck()
 {
@@ -190,12 +178,6 @@ void CXEdit::OnSearchInternet()
     g_pApp->OpenURL(g_pApp->GetStandardUrl(5) + word);
 }
 
-void CXEdit::OnSearchDictionary()
-{
-    BrowserServices().DoReferenceSearch(this, 0, GetSelectedWord());
-}
+void CXEdit::OnSearchDictionary() { BrowserServices().DoReferenceSearch(this, 0, GetSelectedWord()); }
 
-void CXEdit::OnSearchEncyclopedia()
-{
-    BrowserServices().DoReferenceSearch(this, 1, GetSelectedWord());
-}
+void CXEdit::OnSearchEncyclopedia() { BrowserServices().DoReferenceSearch(this, 1, GetSelectedWord()); }

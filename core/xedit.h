@@ -7,8 +7,7 @@
 class CCmdUI;
 class CMenu;
 
-class CXEdit : public CEdit
-{
+class CXEdit : public CEdit {
 public:
     CXEdit();
     ~CXEdit() override;

@@ -502,16 +502,16 @@ BOOL CFTPView::IsOverOtherList(int nPane) const
 
 void CFTPView::BeginDrag(int nPane)
 {
-    (nPane == FTP_PANE_LOCAL ? GetLocalList() : GetRemoteList())->SetDragCursor(
-        LoadCursorResource(IDC_FTP_DRAG_CURSOR));
+    (nPane == FTP_PANE_LOCAL ? GetLocalList() : GetRemoteList())
+        ->SetDragCursor(LoadCursorResource(IDC_FTP_DRAG_CURSOR));
 }
 
 void CFTPView::MoveDrag(int nPane)
 {
     // The drag shape over the other list only: the same list, and anywhere
     // else, is no place to drop on.
-    (nPane == FTP_PANE_LOCAL ? GetLocalList() : GetRemoteList())->SetDragCursor(
-        IsOverOtherList(nPane) ? LoadCursorResource(IDC_FTP_DRAG_CURSOR) : LoadStandardCursor(IDC_NO));
+    (nPane == FTP_PANE_LOCAL ? GetLocalList() : GetRemoteList())
+        ->SetDragCursor(IsOverOtherList(nPane) ? LoadCursorResource(IDC_FTP_DRAG_CURSOR) : LoadStandardCursor(IDC_NO));
 }
 
 void CFTPView::EndDrag(int nPane)

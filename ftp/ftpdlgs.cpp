@@ -14,8 +14,8 @@
 #include <new>
 
 const char* const kFtpServerTypeTexts[14] = {
-    "Auto Detect",  "UNIX",        "IBM-VW",    "VMS-Multinet", "VMS-UCX",   "FTP PCTCP",  "CU TCP/NCSA",
-    "NOS/KA9Q",     "WinQVT/Net",  "IBMPC TCP/IP", "Chameleon", "Super TCP", "SI NT FTPD", "Unisys 5000",
+    "Auto Detect", "UNIX",       "IBM-VW",       "VMS-Multinet", "VMS-UCX",   "FTP PCTCP",  "CU TCP/NCSA",
+    "NOS/KA9Q",    "WinQVT/Net", "IBMPC TCP/IP", "Chameleon",    "Super TCP", "SI NT FTPD", "Unisys 5000",
 };
 
 namespace {
@@ -55,8 +55,7 @@ int LogPixelsY(CWnd* pWnd)
 
 CFtpSiteInfoDlg::CFtpSiteInfoDlg(CFtpConnectionArray* pSites, CWnd* pParent)
     : CDialog(IDD_FTP_SITE_INFO, pParent), m_pSites(pSites)
-{
-}
+{}
 
 BOOL CFtpSiteInfoDlg::OnInitDialog()
 {
@@ -111,8 +110,7 @@ END_MESSAGE_MAP()
 
 CFtpSitesDlg::CFtpSitesDlg(CFTPDoc* pDoc, CWnd* pParent, int nComboIndex, BOOL bConnected)
     : CDialog(IDD_FTP_SITES, pParent), m_pDoc(pDoc), m_nSelectedIndex(nComboIndex - 1), m_bConnected(bConnected)
-{
-}
+{}
 
 CFtpSitesDlg::~CFtpSitesDlg() = default;
 
@@ -314,8 +312,7 @@ END_MESSAGE_MAP()
 
 CFtpSelectDriveDlg::CFtpSelectDriveDlg(CFTPDoc* pDoc, CWnd* pParent)
     : CDialog(IDD_FTP_SELECT_DRIVE, pParent), m_pDoc(pDoc)
-{
-}
+{}
 
 BOOL CFtpSelectDriveDlg::OnInitDialog()
 {
@@ -331,7 +328,7 @@ BOOL CFtpSelectDriveDlg::OnInitDialog()
             const UINT nPicture = pDrive->m_nType == DRIVE_REMOVABLE ? 306
                                   : pDrive->m_nType == DRIVE_REMOTE  ? 308
                                   : pDrive->m_nType == DRIVE_CDROM   ? 305
-                                                                      : 307;
+                                                                     : 307;
             m_list.SetRowPicture(nRow, nPicture);
         }
     return TRUE;

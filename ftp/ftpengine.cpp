@@ -236,8 +236,7 @@ void CFTPView::StateEnd(int nCommand, int nResult)
             ClearRemoteList();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     // A running operation has sent its next command: the window stays busy
     // until that one ends too, also for the commands that report no start.
@@ -516,7 +515,7 @@ BOOL CFTPView::UploadStep()
         // Only regular files are sent (a link is followed to its file; one
         // to a directory or to nothing is passed over).
         const CString strPath = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
-        struct stat st{};
+        struct stat st {};
         if (::stat(strPath, &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         CString strText;
@@ -684,7 +683,7 @@ BOOL CFTPView::AcceptDownloadTarget(const CString& strName)
     const CString strRoot = m_bDownloading ? m_strDownloadStart : m_strLocalDirectory;
     if (!IsLocalPathUnder(strTarget, strRoot))
         return FALSE;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(strTarget, &st) == 0) {
         CString strQuestion;
         strQuestion.Format("%s already exists. Overwrite?", (const char*)strTarget);
@@ -703,7 +702,7 @@ BOOL CFTPView::CreateTransferFile(const CString& strName)
     const CString strTarget = JoinLocalPath(m_strLocalDirectory, strName);
     // The data goes beside the target first; a name nothing uses yet.
     CString strTemporary = strTarget + ".$$$";
-    struct stat st{};
+    struct stat st {};
     for (int n = 1; ::lstat(strTemporary, &st) == 0 && n < 1000; ++n)
         strTemporary.Format("%s.%d.$$$", (const char*)strTarget, n);
     CFileException error;

@@ -217,10 +217,7 @@ int CFtpUnixEntry::ParseLine(char* pszLine)
     return IsDotName(m_strName) ? 0 : 1;
 }
 
-int CFtpUnixEntry::IsDirectory() const
-{
-    return (m_nAttributes & kTypeMask) == kTypeDirectory || m_bIsLink;
-}
+int CFtpUnixEntry::IsDirectory() const { return (m_nAttributes & kTypeMask) == kTypeDirectory || m_bIsLink; }
 
 void CFtpUnixEntry::GetAttributeText(CString& strText) const
 {
@@ -401,10 +398,8 @@ int CompareEntries(const CFtpDirEntry& a, const CFtpDirEntry& b, int nSortKey)
         const auto sa = uint32_t(a.m_nSize), sb = uint32_t(b.m_nSize);
         return sa < sb ? -1 : sa > sb;
     }
-    case FTP_SORT_EXTENSION:
-        return GetExtensionKey(a.m_strName).CompareNoCase(GetExtensionKey(b.m_strName));
-    default:
-        return a.m_strName.CompareNoCase(b.m_strName);
+    case FTP_SORT_EXTENSION: return GetExtensionKey(a.m_strName).CompareNoCase(GetExtensionKey(b.m_strName));
+    default: return a.m_strName.CompareNoCase(b.m_strName);
     }
 }
 

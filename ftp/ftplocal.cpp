@@ -55,7 +55,7 @@ void DeleteContentsAt(int dirFd, const LocalDeleteReport& report)
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st{};
+        struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode))
@@ -164,7 +164,7 @@ BOOL ReadLocalEntries(const CString& strDirectory, CObArray& dirs, CObArray& fil
         const char* name = e->d_name;
         if (std::string_view(name) == "." || std::string_view(name) == "..")
             continue;
-        struct stat st{};
+        struct stat st {};
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         int attributes = 0;
@@ -187,7 +187,7 @@ BOOL ReadLocalEntries(const CString& strDirectory, CObArray& dirs, CObArray& fil
 
 BOOL DeleteLocalEntry(const CString& strPath, const LocalDeleteReport& report)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(strPath, &st) != 0) {
         SetLastErrorFromErrno(errno, ErrnoContext::File, strPath);
         report(kDeleteFile);
@@ -210,7 +210,7 @@ BOOL DeleteLocalEntry(const CString& strPath, const LocalDeleteReport& report)
 
 BOOL RenameLocalEntry(const CString& strFrom, const CString& strTo, BOOL bReplace)
 {
-    struct stat st{};
+    struct stat st {};
     if (!bReplace && ::lstat(strTo, &st) == 0) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;

@@ -12,8 +12,7 @@ CFtpConnection::CFtpConnection(const CString& strName, const CString& strAddress
                                const CString& strServerType, const CString& strUser, const CString& strPassword,
                                const CString& strAccount, const CString& strInitialDirectory)
 {
-    SetAll(strName, strAddress, strDescription, strServerType, strUser, strPassword, strAccount,
-           strInitialDirectory);
+    SetAll(strName, strAddress, strDescription, strServerType, strUser, strPassword, strAccount, strInitialDirectory);
 }
 
 void CFtpConnection::SetPassword(const CString& s)
@@ -41,10 +40,10 @@ void CFtpConnection::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         CString strStored = m_strKeptStoredPassword;
         if (strStored.IsEmpty() && !m_strPassword.IsEmpty())
-            strStored = ProtectSecret(std::string((const char*)m_strPassword, size_t(m_strPassword.GetLength())))
-                            .c_str();
-        ar << m_strName << m_strAddress << m_strDescription << m_strServerType << m_strUser << strStored
-           << m_strAccount << m_strInitialDirectory;
+            strStored =
+                ProtectSecret(std::string((const char*)m_strPassword, size_t(m_strPassword.GetLength()))).c_str();
+        ar << m_strName << m_strAddress << m_strDescription << m_strServerType << m_strUser << strStored << m_strAccount
+           << m_strInitialDirectory;
     } else {
         CString strStored;
         ar >> m_strName >> m_strAddress >> m_strDescription >> m_strServerType >> m_strUser >> strStored >>

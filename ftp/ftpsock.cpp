@@ -70,8 +70,7 @@ TFtpClientSocket::TFtpClientSocket(CWnd* pOwner, TFtpClientSink* pSink)
       m_pSink(pSink),
       m_pReplyBuffer(new char[kReplyBufferSize]),
       m_pDataBuffer(new char[kDataBufferSize])
-{
-}
+{}
 
 TFtpClientSocket::~TFtpClientSocket()
 {
@@ -131,8 +130,8 @@ int TFtpClientSocket::Connect(const CString& strHost, const CString& strUser, co
         }
         WSASetLastError(WSAHOST_NOT_FOUND);
     } else {
-        m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, m_strHost, m_pReplyBuffer.get(),
-                                          kReplyBufferSize);
+        m_hLookup =
+            WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, m_strHost, m_pReplyBuffer.get(), kReplyBufferSize);
         if (m_hLookup)
             return 0;
     }
@@ -147,8 +146,7 @@ LRESULT TFtpClientSocket::OnHostResolved(WPARAM, LPARAM lParam)
     if (!m_bDirectAddress) {
         m_hLookup = nullptr;
         const hostent* pEntry = reinterpret_cast<const hostent*>(m_pReplyBuffer.get());
-        if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list ||
-            !pEntry->h_addr_list[0]) {
+        if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]) {
             m_pSink->SetStatusText(HostText("Could not find %s"));
             return 0;
         }
@@ -295,8 +293,7 @@ BOOL TFtpClientSocket::Fail(int nCommand, const char* pszText, int nResult)
     return TRUE;
 }
 
-BOOL TFtpClientSocket::SendCommand(int nCommand, const char* pszVerb, const CString& strArgument,
-                                   BOOL bHasArgument)
+BOOL TFtpClientSocket::SendCommand(int nCommand, const char* pszVerb, const CString& strArgument, BOOL bHasArgument)
 {
     CString strLine = pszVerb;
     if (bHasArgument) {
@@ -343,8 +340,8 @@ void TFtpClientSocket::DetectFromSyst(const std::string& text)
     static const struct {
         const char* text;
         int type;
-    } kinds[] = {{"Windows_NT", 14}, {"WINDOWS NT Type: L8", 16}, {"UNIX", 10},
-                 {"MultiNet", 11},   {"VMS", 12},                 {"PC Type: L8", 17}};
+    } kinds[] = {{"Windows_NT", 14}, {"WINDOWS NT Type: L8", 16}, {"UNIX", 10}, {"MultiNet", 11},
+                 {"VMS", 12},        {"PC Type: L8", 17}};
     for (const auto& k : kinds)
         if (text.find(k.text) != std::string::npos) {
             m_nServerType = k.type;

@@ -42,8 +42,8 @@ constexpr UINT WM_FTP_ACCEPTEVENT = 0xC66;
 
 class TFtpClientSink : public TClientSink {
 public:
-    using TClientSink::TClientSink;
     using TClientSink::OnError;
+    using TClientSink::TClientSink;
     virtual void OnError(int nCommand, const char* pszText) { (void)nCommand, (void)pszText; }
     virtual void OnListData(int nCount) { (void)nCount; }
     virtual void OnReceiveData(const char* pData, long nTransferSize, long nReceived, int nCount)
@@ -73,8 +73,8 @@ public:
     // 0 when the look-up (or, for a dotted address, the connection) has
     // started; else an error code. Log-in data holding CR, LF or NUL is
     // refused here, before anything reaches the server.
-    int Connect(const CString& strHost, const CString& strUser, const CString& strPassword,
-                const CString& strAccount, const CString& strInitialDirectory, int nServerType);
+    int Connect(const CString& strHost, const CString& strUser, const CString& strPassword, const CString& strAccount,
+                const CString& strInitialDirectory, int nServerType);
     int ListDirectory();
     int GetFile(const CString& strRemoteName, const CString& strLocalName);
     int PutFile(const CString& strLocalName);
@@ -132,7 +132,8 @@ private:
     BOOL ReadReplies();
     BOOL HandleReply(const std::string& reply, int nClass);
     BOOL Fail(int nCommand, const char* pszText, int nResult = -1);
-    BOOL SendCommand(int nCommand, const char* pszVerb, const CString& strArgument = CString(), BOOL bHasArgument = FALSE);
+    BOOL SendCommand(int nCommand, const char* pszVerb, const CString& strArgument = CString(),
+                     BOOL bHasArgument = FALSE);
     BOOL StartTransfer(int nTransfer);
     BOOL AfterLogInStep();
     void DetectFromHelp(const std::string& text);

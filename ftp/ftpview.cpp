@@ -29,9 +29,12 @@ namespace {
 constexpr UINT kDirectoryPicture = 180, kFilePicture = 302, kParentPicture = 317;
 const UINT kButtonIds[6] = {IDC_FTP_CONNECT_BUTTON, IDC_FTP_DISCONNECT_BUTTON, IDC_FTP_SEARCH_BUTTON,
                             IDC_FTP_STOP_BUTTON,    IDC_FTP_DOWNLOAD_BUTTON,   IDC_FTP_UPLOAD_BUTTON};
-const char* const kButtonTips[6] = {"Set up sites",           "Disconnect",
-                                    "Search Internet for files", "Stop transferring files",
-                                    "Transfer files to local drive", "Transfer files to site"};
+const char* const kButtonTips[6] = {"Set up sites",
+                                    "Disconnect",
+                                    "Search Internet for files",
+                                    "Stop transferring files",
+                                    "Transfer files to local drive",
+                                    "Transfer files to site"};
 // The buttons' captions (their names for tools that read them; the
 // pictures are drawn instead).
 const char* const kButtonTexts[6] = {"Connect", "Disconnect", "Search", "Stop", "Download", "Upload"};
@@ -107,10 +110,7 @@ BEGIN_MESSAGE_MAP(CFTPView, CFormView)
     ON_UPDATE_COMMAND_UI(ID_RATE_SITE, OnUpdateRateSite)
 END_MESSAGE_MAP()
 
-CFTPView::CFTPView() : CFormView(IDD_FTP_FORM), m_listBuffer(new char[4096]())
-{
-    MarkOwnedByWindow();
-}
+CFTPView::CFTPView() : CFormView(IDD_FTP_FORM), m_listBuffer(new char[4096]()) { MarkOwnedByWindow(); }
 
 CFTPView::~CFTPView()
 {
@@ -242,8 +242,8 @@ int CFTPView::OnCreate(LPCREATESTRUCT lpcs)
     return 0;
 }
 
-BOOL CFTPView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                      CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+BOOL CFTPView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                      UINT nID, LPVOID lpParam)
 {
     if (!CFormView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, lpParam))
         return FALSE;

@@ -89,7 +89,8 @@ void CFTPView::DeleteLocalSelection()
     {
         CWaitCursor wait;
         for (const CString& strName : names)
-            DeleteLocalEntry(JoinLocalPath(m_strLocalDirectory, strName), [this](int nMode) { ReportFileError(nMode); });
+            DeleteLocalEntry(JoinLocalPath(m_strLocalDirectory, strName),
+                             [this](int nMode) { ReportFileError(nMode); });
         ReadLocalDirectory();
     }
     m_bBusy = 0;
@@ -117,7 +118,7 @@ CString CFTPView::GetDriveDirectory(const CString& strRoot) const
 {
     CString strDirectory;
     // A remembered directory that has gone since gives the root again.
-    struct stat st{};
+    struct stat st {};
     if (m_driveDirectories.Lookup(strRoot, strDirectory) && ::stat(strDirectory, &st) == 0 && S_ISDIR(st.st_mode))
         return strDirectory;
     return strRoot;
@@ -125,7 +126,7 @@ CString CFTPView::GetDriveDirectory(const CString& strRoot) const
 
 BOOL CFTPView::IsDriveReadable(const CString& strRoot)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(strRoot, &st) == 0 && S_ISDIR(st.st_mode) && ::access(strRoot, R_OK | X_OK) == 0;
 }
 

@@ -30,8 +30,8 @@ BOOL AddFTPSite(const CString& strName, const CString& strHost, const CString& s
                 const CString& strHostType, const CString& strLogin, const CString& strPassword,
                 const CString& strAccount, const CString& strInitialDirectory)
 {
-    auto pSite = std::make_unique<CFtpConnection>(strName, strHost, strDescription, strHostType, strLogin,
-                                                  strPassword, strAccount, strInitialDirectory);
+    auto pSite = std::make_unique<CFtpConnection>(strName, strHost, strDescription, strHostType, strLogin, strPassword,
+                                                  strAccount, strInitialDirectory);
     // While the FTP window is open its document holds the list and writes it
     // when it closes; the site goes there so that save keeps it.
     if (g_pApp) {

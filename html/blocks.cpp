@@ -209,8 +209,7 @@ void Element_P::Layout(CDC*, CFlowContext& flow)
                 return;
         }
     }
-    const LONG nGap =
-        flow.m_nLineDescent + std::max(flow.m_nLineBottom - flow.m_nLineTop, flow.m_nLineAscent) + 8;
+    const LONG nGap = flow.m_nLineDescent + std::max(flow.m_nLineBottom - flow.m_nLineTop, flow.m_nLineAscent) + 8;
     flow.m_left.Advance(nGap);
     flow.m_right.Advance(nGap);
     flow.m_nLineTop = flow.m_nLineBottom = nGap;
@@ -302,8 +301,8 @@ void Element_LI::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip)
     const CSize size = pDC->GetTextExtent(m_strMarker);
     TEXTMETRIC tm{};
     pDC->GetTextMetrics(&tm);
-    pDC->ExtTextOut(rc.right - size.cx, rc.bottom - tm.tmHeight, 0, nullptr, m_strMarker,
-                    UINT(m_strMarker.GetLength()), nullptr);
+    pDC->ExtTextOut(rc.right - size.cx, rc.bottom - tm.tmHeight, 0, nullptr, m_strMarker, UINT(m_strMarker.GetLength()),
+                    nullptr);
 }
 
 void Element_HR::Layout(CDC*, CFlowContext& flow)

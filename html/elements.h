@@ -22,10 +22,10 @@ public:
 };
 
 // Classes that keep their tag text and name only.
-#define VELNARO_PLAIN_ELEMENT(tag)                                                                                     \
-    class Element_##tag : public Element {                                                                             \
-    public:                                                                                                            \
-        Element_##tag() : Element(TAG_##tag) {}                                                                        \
+#define VELNARO_PLAIN_ELEMENT(tag)              \
+    class Element_##tag : public Element {      \
+    public:                                     \
+        Element_##tag() : Element(TAG_##tag) {} \
     };
 VELNARO_PLAIN_ELEMENT(BASE)
 VELNARO_PLAIN_ELEMENT(CODE)
@@ -40,11 +40,11 @@ VELNARO_PLAIN_ELEMENT(VAR)
 #undef VELNARO_PLAIN_ELEMENT
 
 // Elements that only shape the flow.
-#define VELNARO_FLOW_ELEMENT(tag)                                                                                      \
-    class Element_##tag : public Element {                                                                             \
-    public:                                                                                                            \
-        Element_##tag() : Element(TAG_##tag) {}                                                                        \
-        void Layout(CDC* pDC, CFlowContext& flow) override;                                                            \
+#define VELNARO_FLOW_ELEMENT(tag)                           \
+    class Element_##tag : public Element {                  \
+    public:                                                 \
+        Element_##tag() : Element(TAG_##tag) {}             \
+        void Layout(CDC* pDC, CFlowContext& flow) override; \
     };
 VELNARO_FLOW_ELEMENT(BLOCKQUOTE)
 VELNARO_FLOW_ELEMENT(DD)
@@ -238,10 +238,10 @@ public:
     void WriteRtf(int nMode, std::string& out) override;
     void Layout(CDC* pDC, CFlowContext& flow) override;
 };
-#define VELNARO_HEADING(n)                                                                                             \
-    class Element_H##n : public CHeadingElement {                                                                      \
-    public:                                                                                                            \
-        Element_H##n() : CHeadingElement(TAG_H##n) {}                                                                  \
+#define VELNARO_HEADING(n)                            \
+    class Element_H##n : public CHeadingElement {     \
+    public:                                           \
+        Element_H##n() : CHeadingElement(TAG_H##n) {} \
     };
 VELNARO_HEADING(1)
 VELNARO_HEADING(2)

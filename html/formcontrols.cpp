@@ -69,25 +69,25 @@ void CFormEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         CXEdit::OnChar(nChar, nRepCnt, nFlags);
 }
 
-#define VELNARO_FORM_CONTROL_KEYS(cls, base)                                                                           \
-    BEGIN_MESSAGE_MAP(cls, base)                                                                                       \
-        ON_WM_KEYDOWN()                                                                                                \
-        ON_WM_CHAR()                                                                                                   \
-    END_MESSAGE_MAP()                                                                                                  \
-    BOOL cls::PreCreateWindow(CREATESTRUCT& cs)                                                                        \
-    {                                                                                                                  \
-        cs.dwExStyle |= WS_EX_CLIENTEDGE;                                                                              \
-        return base::PreCreateWindow(cs);                                                                              \
-    }                                                                                                                  \
-    void cls::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)                                                         \
-    {                                                                                                                  \
-        if (!HandleFormControlKey(m_pElement, this, nChar))                                                            \
-            base::OnKeyDown(nChar, nRepCnt, nFlags);                                                                   \
-    }                                                                                                                  \
-    void cls::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)                                                            \
-    {                                                                                                                  \
-        if (!IsHandledChar(m_pElement, this, nChar))                                                                   \
-            base::OnChar(nChar, nRepCnt, nFlags);                                                                      \
+#define VELNARO_FORM_CONTROL_KEYS(cls, base)                   \
+    BEGIN_MESSAGE_MAP(cls, base)                               \
+        ON_WM_KEYDOWN()                                        \
+        ON_WM_CHAR()                                           \
+    END_MESSAGE_MAP()                                          \
+    BOOL cls::PreCreateWindow(CREATESTRUCT& cs)                \
+    {                                                          \
+        cs.dwExStyle |= WS_EX_CLIENTEDGE;                      \
+        return base::PreCreateWindow(cs);                      \
+    }                                                          \
+    void cls::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) \
+    {                                                          \
+        if (!HandleFormControlKey(m_pElement, this, nChar))    \
+            base::OnKeyDown(nChar, nRepCnt, nFlags);           \
+    }                                                          \
+    void cls::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)    \
+    {                                                          \
+        if (!IsHandledChar(m_pElement, this, nChar))           \
+            base::OnChar(nChar, nRepCnt, nFlags);              \
     }
 VELNARO_FORM_CONTROL_KEYS(CFormListBox, CListBox)
 VELNARO_FORM_CONTROL_KEYS(CFormComboBox, CComboBox)

@@ -502,7 +502,8 @@ void Element_SELECT::SetOptionText(Element_OPTION* pOption, const CString& strTe
     if (strText.GetLength() > m_nLongest) {
         CRect rc;
         m_pWindow->GetWindowRect(&rc);
-        const LONG w = ClampExtent(rc.Width() + (long long)(strText.GetLength() - m_nLongest) * g_metrics.nAveCharWidth);
+        const LONG w =
+            ClampExtent(rc.Width() + (long long)(strText.GetLength() - m_nLongest) * g_metrics.nAveCharWidth);
         m_nLongest = strText.GetLength();
         m_pWindow->SetWindowPos(nullptr, 0, 0, w, rc.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -38,8 +38,7 @@ constexpr int kMaxRepeats = 1 << 22;
 
 }  // namespace
 
-void CPageLayout::Reset(CDC* pDC, LONG nWidth, COLORREF crText, COLORREF crLink, COLORREF crActive,
-                        COLORREF crVisited)
+void CPageLayout::Reset(CDC* pDC, LONG nWidth, COLORREF crText, COLORREF crLink, COLORREF crActive, COLORREF crVisited)
 {
     m_flow = CFlowContext();
     CFlowContext& f = m_flow;
@@ -115,8 +114,7 @@ void CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
                 const BOOL bEndsBlank = nStop > nStart && IsBlankByte(pText[nStop - 1]);
                 bBreakOk = bEndsBlank;
                 if (f.m_nContinuation != CONT_RESTART &&
-                    (bEndsBlank || (nStop > nStart && IsBlankByte(pText[nStart])) ||
-                     pRun->FindWordEnd(nStart) < nStop))
+                    (bEndsBlank || (nStop > nStart && IsBlankByte(pText[nStart])) || pRun->FindWordEnd(nStart) < nStop))
                     f.m_nBreakIndex = i;
             } else {
                 bBreakOk = f.m_nLineTop != 0 || f.m_nPenX != nPenBefore;
@@ -169,8 +167,8 @@ void CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
     }
 }
 
-void CPageLayout::EndLine(CDC* pDC, const CElementList& elements, int i, const CRect& rcClip, BOOL bDraw,
-                          int nScrollX, int nScrollY, ILayoutSite* pSite)
+void CPageLayout::EndLine(CDC* pDC, const CElementList& elements, int i, const CRect& rcClip, BOOL bDraw, int nScrollX,
+                          int nScrollY, ILayoutSite* pSite)
 {
     CFlowContext& f = m_flow;
     const int nLast = f.m_nContinuation == CONT_RESTART ? i - 1 : i;

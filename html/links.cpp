@@ -22,8 +22,7 @@ class CFtpLinkClickAction : public CClickAction {
 public:
     CFtpLinkClickAction(const RECT& rc, const CString& strHref, int32_t nOwner)
         : CClickAction(rc, nOwner), m_strHref(strHref)
-    {
-    }
+    {}
     int Click(POINT) override
     {
         if (Element_A::FtpLinkOpener pfn = Element_A::GetFtpLinkOpener())

@@ -69,8 +69,7 @@ const ProfileKey kProfileKeys[] = {
 BOOL WriteDefaultsKey(const CString& strSection, const CString& strKey, const CString& strValue)
 {
     const CString strFile = GetDataBaseDirectory() + "velnaro.ini";
-    return WritePrivateProfileString(strSection.IsEmpty() ? "Defaults" : strSection.c_str(), strKey, strValue,
-                                     strFile);
+    return WritePrivateProfileString(strSection.IsEmpty() ? "Defaults" : strSection.c_str(), strKey, strValue, strFile);
 }
 
 void RunProvider(Element_VELNARO& step)
@@ -124,9 +123,9 @@ void RunProvider(Element_VELNARO& step)
             providers.AddProvider(new CProviderEntry(
                 strName, strLoginName, strLoginPassword, strLoginPrompt, strPasswordPrompt, strPreamble, fMonthly,
                 fFreeHours, fPerHour, nBillingDay, step.GetTextOrEmpty("mail_server"),
-                step.GetTextOrEmpty("smtp_server"), step.GetTextOrEmpty("news_server"),
-                step.GetTextOrEmpty("clarinet"), strHomePage, strBillingMail, strBillingPhone, strServiceHome,
-                strServiceMail, strServicePhone, strPolicy));
+                step.GetTextOrEmpty("smtp_server"), step.GetTextOrEmpty("news_server"), step.GetTextOrEmpty("clarinet"),
+                strHomePage, strBillingMail, strBillingPhone, strServiceHome, strServiceMail, strServicePhone,
+                strPolicy));
         }
         providers.Save();
     }

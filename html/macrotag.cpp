@@ -12,9 +12,9 @@
 #include "platform/ui/wnd.h"
 
 const char* const g_aszMacroWords[kMacroWordCount] = {
-    "downloadfiles", "updatefiles", "stop",     "restart",     "updatewardlyne", "library",  "tutorial",
-    "provider",      "dialer",      "addressbook", "e-mail",   "newsroom",       "userinfo", "mail_folder",
-    "browser",       "seturl",      "FTP_Site", "Telnet_Site", "Profile",        "setup",
+    "downloadfiles", "updatefiles", "stop",        "restart",     "updatewardlyne", "library",  "tutorial",
+    "provider",      "dialer",      "addressbook", "e-mail",      "newsroom",       "userinfo", "mail_folder",
+    "browser",       "seturl",      "FTP_Site",    "Telnet_Site", "Profile",        "setup",
 };
 
 const char kMacroVersion[] = "1.5";

@@ -52,8 +52,7 @@ enum { MACRO_DL_NONE = 0, MACRO_DL_CURRENT = 2, MACRO_DL_OUTDATED = 3 };
 extern const char kMacroVersion[];
 
 // A pointer array that deletes its elements when it owns them.
-template <class T>
-class COwningPtrArray {
+template <class T> class COwningPtrArray {
 public:
     explicit COwningPtrArray(bool bOwning = true) : m_bOwning(bOwning) {}
     ~COwningPtrArray() { RemoveAll(); }
@@ -159,8 +158,7 @@ void RegisterMacroCommand(int nWord, MacroCommandFn fn);
 // Starts fetching an update file into strPath; the fetch ends with the
 // machine's OnDownloadDone. FALSE when it could not start. Registered by the
 // browser; without it nothing is fetched.
-using MacroDownloadFn = std::function<BOOL(CMacroMachine* pMachine, const CString& strAddress,
-                                           const CString& strPath)>;
+using MacroDownloadFn = std::function<BOOL(CMacroMachine* pMachine, const CString& strAddress, const CString& strPath)>;
 void RegisterMacroDownloader(MacroDownloadFn fn);
 
 // Asks the user before a page changes something of theirs; the text names

@@ -196,7 +196,8 @@ void CMacroMachine::OnDownloadDone(const CString& strPath, BOOL bOk)
         const auto it = m_listedTimes.find(strPath.str());
         if (it != m_listedTimes.end()) {
             std::error_code ec;
-            const auto when = fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(time_t(it->second)));
+            const auto when =
+                fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(time_t(it->second)));
             fs::last_write_time(Native(strPath), when, ec);
         }
     } else {

@@ -51,8 +51,7 @@ END_MESSAGE_MAP()
 
 CSetupDiscDlg::CSetupDiscDlg(LPCTSTR lpszLocation, CWnd* pParent)
     : CDialog(IDD_SETUP_DISC, pParent), m_strLocation(lpszLocation ? lpszLocation : "")
-{
-}
+{}
 
 void CSetupDiscDlg::DoDataExchange(CDataExchange* pDX)
 {

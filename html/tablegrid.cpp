@@ -21,8 +21,9 @@ void TableGrid::Grow(int nColumns, int nRows)
         records.reserve(size_t(nCapColumns) * size_t(nCapRows));
         for (int r = 0; r < nCapRows; ++r)
             for (int c = 0; c < nCapColumns; ++c)
-                records.push_back(c < m_nCapColumns && r < m_nCapRows ? m_records[size_t(r) * size_t(m_nCapColumns) + size_t(c)]
-                                                                     : Fresh(c, r));
+                records.push_back(c < m_nCapColumns && r < m_nCapRows
+                                      ? m_records[size_t(r) * size_t(m_nCapColumns) + size_t(c)]
+                                      : Fresh(c, r));
         m_records.swap(records);
         m_nCapColumns = nCapColumns;
         m_nCapRows = nCapRows;

@@ -298,8 +298,7 @@ void Element_TEXT::SelectText(CDC* pDC, CPoint pt1, CPoint pt2, CString& strText
             int nSel = 0;
             // A character ending exactly at the end x is in: a selection
             // to the box's right edge takes its last character.
-            while (nFirst + nSel < nCount &&
-                   TextWidth(pDC, pText + nStart + nFirst, nSel + 1) <= xTo - xFirst)
+            while (nFirst + nSel < nCount && TextWidth(pDC, pText + nStart + nFirst, nSel + 1) <= xTo - xFirst)
                 ++nSel;
             if (nSel == 0) {
                 p->m_nSelStart = p->m_nSelLength = 0;

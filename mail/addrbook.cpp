@@ -90,10 +90,7 @@ void CDMAddrGroup::Serialize(CArchive& ar)
     m_members.Serialize(ar);
 }
 
-const CString& CDMAddrGroup::GetField(int nField) const
-{
-    return nField == fieldNickname ? m_strName : m_strEmpty;
-}
+const CString& CDMAddrGroup::GetField(int nField) const { return nField == fieldNickname ? m_strName : m_strEmpty; }
 
 void CDMAddrGroup::SetField(int nField, const CString& strText)
 {
@@ -341,7 +338,8 @@ void CDMAddrBook::SerializeEntries(CArchive& ar)
     } catch (...) {
         // The announced places stay, empty, so that the groups' positions
         // still name the right entries.
-        const uint64_t nPlaces = std::min<uint64_t>(nCount, std::max<uint64_t>(nMostPlaces, uint64_t(m_entries.GetSize())));
+        const uint64_t nPlaces =
+            std::min<uint64_t>(nCount, std::max<uint64_t>(nMostPlaces, uint64_t(m_entries.GetSize())));
         m_entries.SetSize(int(nPlaces));
         throw;
     }

@@ -17,11 +17,34 @@ class CAddrEntry : public CObject {
 public:
     // The 27 texts of an individual entry, in stored order.
     enum Field {
-        fieldNickname, fieldFirstName, fieldReserved1, fieldLastName, fieldTitle, fieldPhone,
-        fieldPhoneBusiness1, fieldPhoneBusiness2, fieldPhoneHome1, fieldPhoneHome2, fieldPhoneMobile,
-        fieldPhoneModem, fieldPhoneFax, fieldPhonePager, fieldEMail, fieldReserved2, fieldReserved3,
-        fieldStreet, fieldCity, fieldState, fieldCountry, fieldZip, fieldReserved4, fieldReserved5,
-        fieldReserved6, fieldCompany, fieldDepartment, fieldCount
+        fieldNickname,
+        fieldFirstName,
+        fieldReserved1,
+        fieldLastName,
+        fieldTitle,
+        fieldPhone,
+        fieldPhoneBusiness1,
+        fieldPhoneBusiness2,
+        fieldPhoneHome1,
+        fieldPhoneHome2,
+        fieldPhoneMobile,
+        fieldPhoneModem,
+        fieldPhoneFax,
+        fieldPhonePager,
+        fieldEMail,
+        fieldReserved2,
+        fieldReserved3,
+        fieldStreet,
+        fieldCity,
+        fieldState,
+        fieldCountry,
+        fieldZip,
+        fieldReserved4,
+        fieldReserved5,
+        fieldReserved6,
+        fieldCompany,
+        fieldDepartment,
+        fieldCount
     };
     // The eight phone locations, in the order of fieldPhoneBusiness1 onwards.
     enum { phoneLocationCount = 8 };

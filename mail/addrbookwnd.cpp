@@ -26,7 +26,7 @@ const char kAlreadyOpen[] =
 // The four columns and the placements their widths are kept under.
 enum { columnName, columnCompany, columnEMail, columnPhone, columnCount };
 const char* const kColumnPlacements[columnCount] = {"ABNameColumn", "ABCompanyColumn", "ABEmailColumn",
-                                                     "ABPhoneColumn"};
+                                                    "ABPhoneColumn"};
 
 // The letters each page looks for, in page order; the last is the page of
 // digits and signs.
@@ -34,7 +34,7 @@ const char* const kPageLetters[] = {"abc", "def", "ghi", "jkl", "mno", "pqr", "s
 constexpr int kLetterPages = 9;
 
 const char* const kLocations[CPersonalInfoDlg::locationCount] = {"Business 1", "Business 2", "Home 1", "Home 2",
-                                                                  "Mobile",     "Modem",      "Fax",    "Pager"};
+                                                                 "Mobile",     "Modem",      "Fax",    "Pager"};
 
 // The name a row shows: the nickname (a group's name), else the full name.
 CString RowName(const CAddrEntry* pEntry)
@@ -53,10 +53,7 @@ int TrimField(CString& strText)
     return strText.GetLength();
 }
 
-BOOL SameText(const CString& a, const CString& b)
-{
-    return a.CompareNoCase(b) == 0;
-}
+BOOL SameText(const CString& a, const CString& b) { return a.CompareNoCase(b) == 0; }
 
 }  // namespace
 
@@ -66,10 +63,9 @@ IMPLEMENT_DYNAMIC(CPSRolodex, CPropertySheet)
 CPSRolodex::CPSRolodex(CDMAddrBook* pBook, CWnd* pParent, UINT nFirstPage, CWordArray* pSelection)
     : CPropertySheet(IDS_AB_TITLE, pParent, nFirstPage)
 {
-    m_ownedPages = {new CRolodexABC(pBook), new CRolodexDEF(pBook), new CRolodexGHI(pBook),
-                    new CRolodexJKL(pBook), new CRolodexMNO(pBook), new CRolodexPQR(pBook),
-                    new CRolodexSTU(pBook), new CRolodexVWX(pBook), new CRolodexYZ(pBook),
-                    new CRolodexMisc(pBook)};
+    m_ownedPages = {new CRolodexABC(pBook), new CRolodexDEF(pBook), new CRolodexGHI(pBook), new CRolodexJKL(pBook),
+                    new CRolodexMNO(pBook), new CRolodexPQR(pBook), new CRolodexSTU(pBook), new CRolodexVWX(pBook),
+                    new CRolodexYZ(pBook),  new CRolodexMisc(pBook)};
     for (CBasePage* pPage : m_ownedPages) {
         pPage->m_pSelection = pSelection;
         AddPage(pPage);
@@ -107,8 +103,8 @@ BOOL CPSRolodex::OnInitDialog()
 
 BOOL CPSRolodex::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (CPropertyPage* pPage = GetActivePage(); pPage && pPage->m_hWnd &&
-                                                pPage->CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (CPropertyPage* pPage = GetActivePage();
+        pPage && pPage->m_hWnd && pPage->CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CPropertySheet::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -141,13 +137,9 @@ BEGIN_MESSAGE_MAP(CBasePage, CPropertyPage)
 END_MESSAGE_MAP()
 
 CBasePage::CBasePage(UINT nIDCaption, CDMAddrBook* pBook) : CPropertyPage(IDD_ADDRBOOK_PAGE, nIDCaption), m_pBook(pBook)
-{
-}
+{}
 
-CPSRolodex* CBasePage::GetRolodex() const
-{
-    return static_cast<CPSRolodex*>(GetSheet());
-}
+CPSRolodex* CBasePage::GetRolodex() const { return static_cast<CPSRolodex*>(GetSheet()); }
 
 CColumnList* CBasePage::GetList() const
 {
@@ -515,15 +507,9 @@ void CBasePage::OnHelpTopics()
 
 void CBasePage::OnNothing() {}
 
-void CBasePage::OnListDoubleClick()
-{
-    OnProperties();
-}
+void CBasePage::OnListDoubleClick() { OnProperties(); }
 
-void CBasePage::OnListSelChange()
-{
-    SaveColumns();
-}
+void CBasePage::OnListSelChange() { SaveColumns(); }
 
 void CBasePage::OnListSortChange()
 {
@@ -578,8 +564,7 @@ END_MESSAGE_MAP()
 
 CPersonalInfoDlg::CPersonalInfoDlg(CDMAddrBook* pBook, CWnd* pParent)
     : CDialog(IDD_PERSONAL_INFO, pParent), m_pBook(pBook)
-{
-}
+{}
 
 void CPersonalInfoDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -726,17 +711,10 @@ void CPersonalInfoDlg::OnFirstNameChange()
     }
     m_bSpaceJump = FALSE;
     switch (nMode) {
-    case followFirst:
-        m_strNickname = m_strFirstName;
-        break;
-    case replaceFirst:
-        m_strNickname = m_strFirstName + strOldNick.Mid(strOldFirst.GetLength());
-        break;
-    case prefixFirst:
-        m_strNickname = m_strFirstName + " " + strOldNick;
-        break;
-    default:
-        return;
+    case followFirst: m_strNickname = m_strFirstName; break;
+    case replaceFirst: m_strNickname = m_strFirstName + strOldNick.Mid(strOldFirst.GetLength()); break;
+    case prefixFirst: m_strNickname = m_strFirstName + " " + strOldNick; break;
+    default: return;
     }
     FillControls();
 }
@@ -764,17 +742,12 @@ void CPersonalInfoDlg::OnLastNameChange()
     TrimField(strLast);
     TrimField(m_strNickname);
     switch (nMode) {
-    case followLast:
-        m_strNickname = strLast;
-        break;
+    case followLast: m_strNickname = strLast; break;
     case replaceLast:
         m_strNickname = m_strNickname.Left(std::max(m_strNickname.ReverseFind(' '), 0)) + " " + strLast;
         break;
-    case appendLast:
-        m_strNickname = m_strNickname + " " + strLast;
-        break;
-    default:
-        return;
+    case appendLast: m_strNickname = m_strNickname + " " + strLast; break;
+    default: return;
     }
     FillControls();
 }
@@ -843,15 +816,9 @@ CGroupPropertiesDlg::~CGroupPropertiesDlg()
         delete m_pGroup;
 }
 
-CListBox* CGroupPropertiesDlg::Members() const
-{
-    return static_cast<CListBox*>(GetDlgItem(IDC_GP_MEMBERS));
-}
+CListBox* CGroupPropertiesDlg::Members() const { return static_cast<CListBox*>(GetDlgItem(IDC_GP_MEMBERS)); }
 
-CListBox* CGroupPropertiesDlg::NonMembers() const
-{
-    return static_cast<CListBox*>(GetDlgItem(IDC_GP_NONMEMBERS));
-}
+CListBox* CGroupPropertiesDlg::NonMembers() const { return static_cast<CListBox*>(GetDlgItem(IDC_GP_NONMEMBERS)); }
 
 void CGroupPropertiesDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -948,10 +915,7 @@ void CGroupPropertiesDlg::OnRemove()
     UpdateButtons();
 }
 
-void CGroupPropertiesDlg::OnSelectionChange()
-{
-    UpdateButtons();
-}
+void CGroupPropertiesDlg::OnSelectionChange() { UpdateButtons(); }
 
 void CGroupPropertiesDlg::OnNewEntry()
 {

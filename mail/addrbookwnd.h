@@ -79,11 +79,11 @@ protected:
     CDMAddrBook* m_pBook;
 };
 
-#define VELNARO_ROLODEX_PAGE(name, caption, letter)                                   \
-    class name : public CBasePage {                                                   \
-    public:                                                                           \
-        explicit name(CDMAddrBook* pBook) : CBasePage(caption, pBook) {}              \
-        int GetLetter() const override { return letter; }                             \
+#define VELNARO_ROLODEX_PAGE(name, caption, letter)                      \
+    class name : public CBasePage {                                      \
+    public:                                                              \
+        explicit name(CDMAddrBook* pBook) : CBasePage(caption, pBook) {} \
+        int GetLetter() const override { return letter; }                \
     };
 VELNARO_ROLODEX_PAGE(CRolodexABC, 59142, 65)
 VELNARO_ROLODEX_PAGE(CRolodexDEF, 59143, 68)

@@ -32,10 +32,11 @@ BEGIN_MESSAGE_MAP(CAttachmentsDlg, CDialog)
 END_MESSAGE_MAP()
 
 CAttachmentsDlg::CAttachmentsDlg(int nMode, CMsgHeader* pHeader, CWnd* pParent, LPCTSTR lpszBodyPath)
-    : CDialog(IDD_ATTACHMENTS, pParent), m_nMode(nMode), m_pHeader(pHeader),
+    : CDialog(IDD_ATTACHMENTS, pParent),
+      m_nMode(nMode),
+      m_pHeader(pHeader),
       m_strBodyPath(lpszBodyPath ? lpszBodyPath : "")
-{
-}
+{}
 
 CListBox* CAttachmentsDlg::List() { return static_cast<CListBox*>(GetDlgItem(IDC_ATTACH_LIST)); }
 
@@ -171,10 +172,7 @@ BOOL CAttachmentsDlg::SaveAttachmentAt(int nRow)
     return TRUE;
 }
 
-int OpenFileInEditor(const CString& strPath)
-{
-    return StartProgram({"notepad", NativePath(strPath)}) != 0 ? 1 : 0;
-}
+int OpenFileInEditor(const CString& strPath) { return StartProgram({"notepad", NativePath(strPath)}) != 0 ? 1 : 0; }
 
 int ShowTextInEditor(std::string_view text, int nStart, int nLength)
 {

@@ -11,8 +11,7 @@ CAttachmentInfo::CAttachmentInfo(const CAttachmentInfo& other)
       m_strEncoding(other.m_strEncoding),
       m_nStart(other.m_nStart),
       m_nLength(other.m_nLength)
-{
-}
+{}
 
 CAttachmentInfo& CAttachmentInfo::operator=(const CAttachmentInfo& other)
 {

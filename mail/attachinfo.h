@@ -4,8 +4,7 @@
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
-class CAttachmentInfo : public CObject
-{
+class CAttachmentInfo : public CObject {
     DECLARE_SERIAL(CAttachmentInfo)
 public:
     enum Kind : LONG { kindFirstText = 0, kindAttachment = 1, kindText = 2, kindShownAsText = 99 };

@@ -167,8 +167,7 @@ BOOL IsQuotingOn(const CMsgHeader*)
 
 int GetReturnReceiptDefault(const CMsgHeader*) { return ReadUdfInt(TRUE, "mail", "ReturnRequestTo", 0); }
 
-void QuoteReplyText(const CQuoteSettings& settings, CString& strText, const CString& strSender,
-                    const CString& strDate)
+void QuoteReplyText(const CQuoteSettings& settings, CString& strText, const CString& strSender, const CString& strDate)
 {
     const CString& strQuote = settings.strQuotedChar;
     if (!strQuote.IsEmpty() && strQuote[0] == '0')
@@ -220,8 +219,8 @@ void CutPreparedText(CString& strText)
         strText = strText.Left(kPreparedTextKept) + "\r\n" + kTooLong;
 }
 
-void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode,
-                      const CQuoteSettings& settings, CComposeText& out)
+void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode, const CQuoteSettings& settings,
+                      CComposeText& out)
 {
     out.strSender = FieldOf(message, "Sender");
     if (out.strSender.IsEmpty())
@@ -280,8 +279,7 @@ void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int
         out.strTo.Empty();
         out.strCc.Empty();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -37,7 +37,7 @@ CString BuildDraftHeaderText(const CString& strFrom, const CString& strTo, const
 // The quoting switches of the user's "udf.ini" (section "mail").
 struct CQuoteSettings {
     CString strQuotedChar = ">";  // quoting is off when it begins with "0"
-    int nUseQuotedName = 0;        // above 0: an attribution line comes first
+    int nUseQuotedName = 0;       // above 0: an attribution line comes first
 };
 CQuoteSettings ReadQuoteSettings();
 // The header is not looked at; the settings are read each time.
@@ -46,8 +46,7 @@ int GetReturnReceiptDefault(const CMsgHeader* pHeader);
 // strText quoted line by line after every CR LF, then closed by three line
 // breaks (with the attribution line when the settings ask); unchanged when
 // quoting is off.
-void QuoteReplyText(const CQuoteSettings& settings, CString& strText, const CString& strSender,
-                    const CString& strDate);
+void QuoteReplyText(const CQuoteSettings& settings, CString& strText, const CString& strSender, const CString& strDate);
 void QuoteReplyText(const CMsgHeader* pHeader, CString& strText, const CString& strSender, const CString& strDate);
 
 // "\r\n\r\n" and the signature appended when there is one; the number of
@@ -66,8 +65,8 @@ struct CComposeText {
     CString strSender, strDate;  // of the message answered
 };
 // strBodyText is the message's text as the reading window shows it.
-void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode,
-                      const CQuoteSettings& settings, CComposeText& out);
+void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode, const CQuoteSettings& settings,
+                      CComposeText& out);
 // "Subject - Velnaro Mail", or "New Message - Velnaro Mail".
 CString ComposeWindowTitle(const CString& strSubject);
 

@@ -596,10 +596,7 @@ void CMailComposeView::OnSaveAs()
     m_bChanged = 0;
 }
 
-void CMailComposeView::OnPreferences()
-{
-    ShowPreferences(this, 8);
-}
+void CMailComposeView::OnPreferences() { ShowPreferences(this, 8); }
 
 void CMailComposeView::OnComposeOrDelete()
 {

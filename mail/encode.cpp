@@ -102,8 +102,7 @@ bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 
 // The quoted-printable stream decoder: bytes may come in blocks of any size,
 // an "=" sequence may straddle two blocks.
-class QuotedPrintableDecoder
-{
+class QuotedPrintableDecoder {
 public:
     void Feed(std::string_view in, std::string& out)
     {
@@ -160,10 +159,7 @@ private:
 
 }  // namespace
 
-CEncode::~CEncode()
-{
-    CloseFiles();
-}
+CEncode::~CEncode() { CloseFiles(); }
 
 void CEncode::CloseFiles()
 {

@@ -9,8 +9,7 @@
 
 class CFile;
 
-class CEncode : public CObject
-{
+class CEncode : public CObject {
     DECLARE_DYNCREATE(CEncode)
 public:
     CEncode() = default;

@@ -8,8 +8,7 @@
 
 CSelectFolderDlg::CSelectFolderDlg(CDMFolder* pStore, CWnd* pParent)
     : CDialog(IDD_SELECT_FOLDER, pParent), m_pStore(pStore)
-{
-}
+{}
 
 BOOL CSelectFolderDlg::OnInitDialog()
 {
@@ -32,8 +31,7 @@ void CSelectFolderDlg::OnOK()
 
 CCreateFolderDlg::CCreateFolderDlg(CDMFolder* pStore, CWnd* pParent)
     : CDialog(IDD_CREATE_FOLDER, pParent), m_pStore(pStore)
-{
-}
+{}
 
 BOOL CCreateFolderDlg::OnInitDialog()
 {

@@ -63,10 +63,7 @@ int CFolderView::ShowFolders()
     return 1;
 }
 
-CDMFolderEntry* CFolderView::GetCurrentFolder() const
-{
-    return m_pCurrent;
-}
+CDMFolderEntry* CFolderView::GetCurrentFolder() const { return m_pCurrent; }
 
 void CFolderView::SelectFolderRow(CDMFolderEntry* pEntry)
 {

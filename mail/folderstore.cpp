@@ -54,8 +54,7 @@ void SyncFile(const CString& strPath)
 
 CFolderRoute::CFolderRoute(LONG nFolderId, LPCTSTR lpszFolderName, LPCTSTR lpszAddress)
     : m_nFolderId(nFolderId), m_strAddress(lpszAddress), m_strFolderName(lpszFolderName)
-{
-}
+{}
 
 void CFolderRoute::Serialize(CArchive& ar)
 {
@@ -70,10 +69,7 @@ void CFolderRoute::Serialize(CArchive& ar)
 
 // ---------------------------------------------------------------------------
 
-CDMFolderEntry::~CDMFolderEntry()
-{
-    mailarchive::DeleteElements(m_messages);
-}
+CDMFolderEntry::~CDMFolderEntry() { mailarchive::DeleteElements(m_messages); }
 
 void CDMFolderEntry::Serialize(CArchive& ar)
 {
@@ -144,10 +140,7 @@ CMsgHeader* CDMFolderEntry::DetachMessageAt(int nIndex)
     return pHeader;
 }
 
-void CDMFolderEntry::RemoveMessageAt(int nIndex)
-{
-    delete DetachMessageAt(nIndex);
-}
+void CDMFolderEntry::RemoveMessageAt(int nIndex) { delete DetachMessageAt(nIndex); }
 
 BOOL CDMFolderEntry::HasMessageId(const CString& strId)
 {
@@ -180,10 +173,7 @@ BOOL CDMFolderEntry::MarkMessageRead(LPCTSTR lpszMessageId, int nRead)
 
 CDMFolder::CDMFolder() = default;
 
-CDMFolder::~CDMFolder()
-{
-    DeleteAll();
-}
+CDMFolder::~CDMFolder() { DeleteAll(); }
 
 void CDMFolder::DeleteAll()
 {
@@ -210,10 +200,7 @@ void CDMFolder::Serialize(CArchive& ar)
     mailarchive::SerializeOwned(ar, m_routes, RUNTIME_CLASS(CFolderRoute));
 }
 
-void CDMFolder::ClearIndex()
-{
-    m_idTable.assign(kIdTableSize, 0);
-}
+void CDMFolder::ClearIndex() { m_idTable.assign(kIdTableSize, 0); }
 
 BOOL CDMFolder::MarkUsedIds()
 {
@@ -357,8 +344,11 @@ void CDMFolder::BuildDefaultFolders()
         LONG nParent;
         const char* pszName;
     };
-    const Standard kStandard[] = {{idRoot, -1, nullptr}, {idInbox, 0, "Inbox"}, {idOutbox, 0, "Outbox"},
-                                  {idSent, 0, "Sent"},   {idDeleted, 0, "Deleted"}};
+    const Standard kStandard[] = {{idRoot, -1, nullptr},
+                                  {idInbox, 0, "Inbox"},
+                                  {idOutbox, 0, "Outbox"},
+                                  {idSent, 0, "Sent"},
+                                  {idDeleted, 0, "Deleted"}};
     // The top folder must have a name: a store with a nameless folder reads
     // as damaged.
     CString strRoot = m_strRootName;
@@ -515,8 +505,7 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
     const CString strPath(lpszPath);
     const CString strDirectory = strPath.Left(strPath.ReverseFind('/') + 1);
     // Headers whose bodies are in place already are read where they are.
-    const CString strRead =
-        FinishInterruptedCompression(strDirectory) ? strDirectory + kNewHeaderName : strPath;
+    const CString strRead = FinishInterruptedCompression(strDirectory) ? strDirectory + kNewHeaderName : strPath;
     CFile file;
     CFileException error;
     if (!OpenDataFile(file, strRead, CFile::modeRead | CFile::shareDenyWrite, &error)) {

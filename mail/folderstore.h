@@ -22,8 +22,7 @@ public:
 };
 
 // A routing rule: mail from an address goes into a folder.
-class CFolderRoute : public CObject
-{
+class CFolderRoute : public CObject {
     DECLARE_SERIAL(CFolderRoute)
 public:
     CFolderRoute() = default;
@@ -36,8 +35,7 @@ public:
     CString m_strFolderName;
 };
 
-class CDMFolderEntry : public CObject
-{
+class CDMFolderEntry : public CObject {
     DECLARE_SERIAL(CDMFolderEntry)
 public:
     CDMFolderEntry() = default;
@@ -86,8 +84,7 @@ private:
     bool m_bIdsBuilt = false;
 };
 
-class CDMFolder : public CObject
-{
+class CDMFolder : public CObject {
     DECLARE_SERIAL(CDMFolder)
 public:
     enum : LONG { idRoot = 0, idInbox = 1, idOutbox = 2, idSent = 3, idDeleted = 4 };

@@ -176,10 +176,7 @@ int CFolderTree::FindFolderRow(const CDMFolderEntry* pEntry) const
     return -1;
 }
 
-CDMFolderEntry* CFolderTree::GetFolderAt(int nRow) const
-{
-    return static_cast<CDMFolderEntry*>(m_rows.GetData(nRow));
-}
+CDMFolderEntry* CFolderTree::GetFolderAt(int nRow) const { return static_cast<CDMFolderEntry*>(m_rows.GetData(nRow)); }
 
 CDMFolderEntry* CFolderTree::GetSelectedFolder() const
 {

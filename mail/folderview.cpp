@@ -89,25 +89,13 @@ IMailWindow& CFolderView::MailWindow()
     return m_pWindow ? *m_pWindow : s_none;
 }
 
-CString CFolderView::GetBodyPath() const
-{
-    return m_pStore->GetBodyPath();
-}
+CString CFolderView::GetBodyPath() const { return m_pStore->GetBodyPath(); }
 
-CString CFolderView::GetTempBodyPath() const
-{
-    return m_pStore->GetMailboxDirectory() + CDMFolder::kTempBodyName;
-}
+CString CFolderView::GetTempBodyPath() const { return m_pStore->GetMailboxDirectory() + CDMFolder::kTempBodyName; }
 
-CDMFolderEntry* CFolderView::FindFolder(int nId) const
-{
-    return m_pStore ? m_pStore->FindFolder(nId) : nullptr;
-}
+CDMFolderEntry* CFolderView::FindFolder(int nId) const { return m_pStore ? m_pStore->FindFolder(nId) : nullptr; }
 
-BOOL CFolderView::SaveFolders()
-{
-    return m_pStore->Save();
-}
+BOOL CFolderView::SaveFolders() { return m_pStore->Save(); }
 
 void CFolderView::Tell(const CString& strText, UINT nType)
 {
@@ -456,10 +444,7 @@ void CFolderView::ShiftBodyOffsets(CDMFolderEntry* pFolder, LONG nOffset, LONG n
             pHeader->m_nBodyOffset -= nLength;
 }
 
-void CFolderView::RemoveBodyRange(LONG nOffset, LONG nLength)
-{
-    RemoveBodyRanges({{nOffset, nLength}});
-}
+void CFolderView::RemoveBodyRange(LONG nOffset, LONG nLength) { RemoveBodyRanges({{nOffset, nLength}}); }
 
 void CFolderView::RemoveBodyRanges(std::vector<std::pair<LONG, LONG>> ranges)
 {

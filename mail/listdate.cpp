@@ -9,8 +9,7 @@
 #include <vector>
 
 namespace {
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
 // At most seven words split at blanks and commas (a run counts as one); a
@@ -105,8 +104,8 @@ int ZoneMinutes(const std::string& zone)
     static const struct {
         const char* name;
         int hours;
-    } kNames[] = {{"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6},
-                  {"PST", -8}, {"PDT", -7}};
+    } kNames[] = {{"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5},
+                  {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
     for (const auto& z : kNames)
         if (::strcasecmp(zone.c_str(), z.name) == 0)
             return z.hours * 60;

@@ -24,7 +24,7 @@ struct FieldValue {
 };
 const FieldValue kAddressFields[] = {
     {1, "first_name"}, {3, "last_name"}, {6, "work_phone"}, {8, "home_phone"}, {14, "e-mail"},
-    {17, "street"},    {18, "city"},     {19, "state"},     {20, "country"},    {21, "zip"},
+    {17, "street"},    {18, "city"},     {19, "state"},     {20, "country"},   {21, "zip"},
 };
 const int kEmptiedFields[] = {4, 5, 7, 9, 10, 11, 12, 13, 25, 26};
 

@@ -85,10 +85,7 @@ bool MakeDirectory(const CString& strPath)
     return false;
 }
 
-CString UserDirectory()
-{
-    return WithSlash(UserServices().GetCurrentUserDirectory());
-}
+CString UserDirectory() { return WithSlash(UserServices().GetCurrentUserDirectory()); }
 
 CString BaseDirectory()
 {
@@ -415,8 +412,9 @@ int CMailboxData::ReleaseMailbox(const CString& strAddress)
     if (pInfo->m_nUseCount > 0)
         return pInfo->m_nUseCount;
     CString strQuestion;
-    strQuestion.Format("No users are using the E - mail address of %s.  Do you want to save existing mail for this user?",
-                       static_cast<LPCTSTR>(pInfo->m_strName));
+    strQuestion.Format(
+        "No users are using the E - mail address of %s.  Do you want to save existing mail for this user?",
+        static_cast<LPCTSTR>(pInfo->m_strName));
     if (AfxMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDNO)
         DeleteMailbox(nIndex);
     return 0;
@@ -463,8 +461,8 @@ int ReadUdfString(BOOL bUserFile, LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR 
         strOut = CString(lpszDefault).Left(255);
         return strOut.GetLength();
     }
-    const DWORD n = GetPrivateProfileString(lpszSection, lpszKey, lpszDefault ? lpszDefault : "", buffer,
-                                            sizeof buffer, strPath);
+    const DWORD n =
+        GetPrivateProfileString(lpszSection, lpszKey, lpszDefault ? lpszDefault : "", buffer, sizeof buffer, strPath);
     strOut = CString(buffer, int(n));
     return int(n);
 }

@@ -10,8 +10,7 @@
 
 class CDMFolder;
 
-class CMailboxInfo : public CObject
-{
+class CMailboxInfo : public CObject {
     DECLARE_SERIAL(CMailboxInfo)
 public:
     explicit CMailboxInfo(LPCTSTR lpszName = nullptr);
@@ -25,8 +24,7 @@ public:
     LONG m_nUseCount = 1;
 };
 
-class CMailboxData : public CBaseData
-{
+class CMailboxData : public CBaseData {
     DECLARE_SERIAL(CMailboxData)
 public:
     static constexpr LONG kMagic = 0xBABE;
@@ -90,8 +88,7 @@ public:
     CMailboxLookup* GetLookup() { return &m_lookup; }
 
 private:
-    class CRelease : public CUserMailboxRelease
-    {
+    class CRelease : public CUserMailboxRelease {
     public:
         explicit CRelease(CMailboxData& owner) : m_owner(owner) {}
         void ReleaseMailbox(const CString& strAddress) override { m_owner.ReleaseMailbox(strAddress); }
@@ -100,8 +97,7 @@ private:
         CMailboxData& m_owner;
     };
 
-    class CLookup : public CMailboxLookup
-    {
+    class CLookup : public CMailboxLookup {
     public:
         explicit CLookup(CMailboxData& owner) : m_owner(owner) {}
         BOOL HasMailbox(const CString& strName) const override { return m_owner.HasMailbox(strName); }

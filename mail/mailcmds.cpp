@@ -246,10 +246,7 @@ void CMailFrame::OnSendSelected()
 
 // ---- composing ----
 
-void CMailFrame::OnCompose()
-{
-    ComposeOwned(new CMsgHeader, 1);
-}
+void CMailFrame::OnCompose() { ComposeOwned(new CMsgHeader, 1); }
 
 void CMailFrame::ComposeOwned(CMsgHeader* pHeader, int nMode)
 {
@@ -451,8 +448,8 @@ void CMailFrame::OnQuickRead()
     pMessage->GetDisplayAddress("From", strName);
     LPCTSTR pszDate = pMessage->GetField("Date");
     LPCTSTR pszSubject = pMessage->GetField("Subject");
-    dlg.m_strSummary = "Name: " + strName + "    Date: " + CString(pszDate ? pszDate : "") + "    Subject: " +
-                       CString(pszSubject ? pszSubject : "");
+    dlg.m_strSummary = "Name: " + strName + "    Date: " + CString(pszDate ? pszDate : "") +
+                       "    Subject: " + CString(pszSubject ? pszSubject : "");
     dlg.DoModal();
 }
 
@@ -464,8 +461,8 @@ void CMailFrame::OnFind()
         return;
     m_pFindDialog = new CFindReplaceDialog;
     m_pFindDialog->m_fr.Flags |= FR_HIDEUPDOWN | FR_HIDEMATCHCASE | FR_HIDEWHOLEWORD;
-    if (!m_pFindDialog->Create(TRUE, m_strFindText, nullptr, FR_DOWN | FR_HIDEUPDOWN | FR_HIDEMATCHCASE |
-                                                                 FR_HIDEWHOLEWORD, this))
+    if (!m_pFindDialog->Create(TRUE, m_strFindText, nullptr,
+                               FR_DOWN | FR_HIDEUPDOWN | FR_HIDEMATCHCASE | FR_HIDEWHOLEWORD, this))
         m_pFindDialog = nullptr;
 }
 

@@ -35,8 +35,9 @@ IMPLEMENT_DYNCREATE(CMailFrame, CFrameWnd)
 namespace {
 constexpr UINT kStatusIndicators[] = {0};  // the message pane only
 // Compose, Reply to Sender, Reply to All, Forward, Move, Address Book, Delete.
-const UINT kToolButtons[] = {ID_COMPOSE_MAIL, 0, ID_MAIL_REPLY, ID_MAIL_REPLY_ALL, ID_MAIL_FORWARD, 0,
-                             ID_MAIL_MOVE,    0, ID_MAIL_ADDRESS_BOOK, 0, ID_AB_DELETE};
+const UINT kToolButtons[] = {ID_COMPOSE_MAIL,      0, ID_MAIL_REPLY, ID_MAIL_REPLY_ALL,
+                             ID_MAIL_FORWARD,      0, ID_MAIL_MOVE,  0,
+                             ID_MAIL_ADDRESS_BOOK, 0, ID_AB_DELETE};
 constexpr UINT kHelpSetup = 1625;
 constexpr int kTickMs = 50;
 // How long a check the window asked for may go without a server's answer.
@@ -281,15 +282,11 @@ BOOL CMailFrame::DestroyWindow()
 
 BOOL CMailFrame::IsTransferring() const
 {
-    return m_pTransfers &&
-           (m_pTransfers->GetState() != CMailTransfers::stateIdle || m_pTransfers->IsReceiving() ||
-            m_pTransfers->IsSending());
+    return m_pTransfers && (m_pTransfers->GetState() != CMailTransfers::stateIdle || m_pTransfers->IsReceiving() ||
+                            m_pTransfers->IsSending());
 }
 
-BOOL CMailFrame::IsFolderPaneActive() const
-{
-    return m_pFolders && GetActiveView() == m_pFolders;
-}
+BOOL CMailFrame::IsFolderPaneActive() const { return m_pFolders && GetActiveView() == m_pFolders; }
 
 void CMailFrame::OnClose()
 {

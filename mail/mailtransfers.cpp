@@ -223,8 +223,8 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
 {
     if (nError != 0) {
         // A broken connection: the step's status text; the connection goes.
-        static const char* const kTexts[] = {"Unable to connect.", "Error on Authorizing user.",
-                                             "Password check failed", "Error on Authorizing user.",
+        static const char* const kTexts[] = {"Unable to connect.",       "Error on Authorizing user.",
+                                             "Password check failed",    "Error on Authorizing user.",
                                              "Unable to Retrieve Mail!", "Unable to Retrieve Mail!",
                                              "Error on sending mail."};
         m_view.SetStatusText(nStep >= 0 && nStep <= 6 ? kTexts[nStep] : "");
@@ -241,9 +241,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         return;
     }
     switch (nStep) {
-    case popConnect:
-        m_view.SetStatusText("Successfully connected to your mail server!");
-        break;
+    case popConnect: m_view.SetStatusText("Successfully connected to your mail server!"); break;
     case popRetrieve: {
         m_view.SetWaitCursor(TRUE);
         CString strText;
@@ -291,8 +289,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         m_view.RepaintMessageList();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -322,7 +319,8 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
             m_bUnableToConnect = TRUE;
             break;
         case popUser:
-            strBox = "Error on Authorizing user for mail server!\nCheck in mail preferences to see if they are correct! ";
+            strBox =
+                "Error on Authorizing user for mail server!\nCheck in mail preferences to see if they are correct! ";
             strStatus = "Error on Authorizing user.";
             break;
         case popPass:
@@ -340,9 +338,7 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
                      "having problems.";
             strStatus = "Unable to Retrieve Mail!";
             break;
-        case popQuit:
-            strBox = "Mail Error on Quit! ";
-            break;
+        case popQuit: strBox = "Mail Error on Quit! "; break;
         case popSend:
             strBox = "Error on sending mail!\nYou may not be connected to your mail server, or your mail server is "
                      "having problems. The mail you sent may still be in the outbox.";
@@ -446,8 +442,8 @@ BOOL CMailTransfers::StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPr
     CMailSession& session = *m_pSend;
     session.m_pOutgoing = pOutboxMessage;
     m_bSent = FALSE;
-    int nError = session.m_pSocket->StartSend(m_settings.strServer, m_settings.strAccount, m_settings.strPassword,
-                                              *pPrepared);
+    int nError =
+        session.m_pSocket->StartSend(m_settings.strServer, m_settings.strAccount, m_settings.strPassword, *pPrepared);
     if (nError) {
         OnServerReply(session, popConnect, GetWinsockErrorName(nError));
         return FALSE;

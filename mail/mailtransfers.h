@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-
 // Private messages of the transfers' window.
 constexpr UINT WM_MAIL_SENT = 0x2480;
 constexpr UINT WM_MAIL_STARTRECEIVE = 0x2481;

@@ -12,7 +12,10 @@ public:
     virtual ~IMailWindow() = default;
     // The "Create Mail Folder" dialog over pParent: FALSE when cancelled,
     // else the name typed and the parent chosen (null: none).
-    virtual BOOL AskNewFolder(CWnd* /*pParent*/, CDMFolderEntry*& /*pParentFolder*/, CString& /*strName*/) { return FALSE; }
+    virtual BOOL AskNewFolder(CWnd* /*pParent*/, CDMFolderEntry*& /*pParentFolder*/, CString& /*strName*/)
+    {
+        return FALSE;
+    }
     // Private message 0x3400: makes the folder under the parent (null: the
     // first folder), saves the store, and answers the new folder or null.
     virtual CDMFolderEntry* CreateFolder(CDMFolderEntry* /*pParent*/, const CString& /*strName*/) { return nullptr; }

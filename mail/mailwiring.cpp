@@ -31,8 +31,7 @@ namespace {
 
 // Start-up loads the list and hands it to the directory manager and the user
 // list; exit saves it.
-class CMailLayerServices : public CMailServices
-{
+class CMailLayerServices : public CMailServices {
 public:
     void LoadMailboxes() override
     {
@@ -74,8 +73,7 @@ public:
 
 // Compose Mail of the other windows' pop-up menus, when it reaches the main
 // frame: the mail window opens and composes a new message.
-class CComposeMailCommand : public CCmdTarget
-{
+class CComposeMailCommand : public CCmdTarget {
 public:
     afx_msg void OnComposeMail()
     {
@@ -101,8 +99,7 @@ void RegisterMailLayer()
     RegisterMailServices(&s_services);
     RegisterAddressBookCommand();
     RegisterMessageWindows();
-    RegisterToolTemplateClasses(IDR_MAIL, RUNTIME_CLASS(CMailDoc), RUNTIME_CLASS(CMailFrame),
-                                RUNTIME_CLASS(CMailView));
+    RegisterToolTemplateClasses(IDR_MAIL, RUNTIME_CLASS(CMailDoc), RUNTIME_CLASS(CMailFrame), RUNTIME_CLASS(CMailView));
     static CComposeMailCommand s_compose;
     RegisterCommandTarget(&s_compose);
     RegisterMailMacroCommands();

@@ -404,7 +404,7 @@ int CMsgBody::ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo)
     const LPCTSTR pszType = GetPartField("content-type");
     const bool bDisposition = pszDisposition && *pszDisposition;
     // A part without a content type is plain US-ASCII text.
-    const CString strLooked = bDisposition ? CString(pszDisposition)
+    const CString strLooked = bDisposition            ? CString(pszDisposition)
                               : (pszType && *pszType) ? CString(pszType)
                                                       : CString("text/plain; charset=us-ascii");
     CString strName;
@@ -520,8 +520,8 @@ int CMsgBody::SplitUuencoded(std::string_view text)
         addText(nPos);
         auto pInfo = std::make_unique<CAttachmentInfo>();
         pInfo->m_strFileName = CString(Trim(line.substr(10)));
-        pInfo->m_nKind = pInfo->m_strFileName.IsEmpty() ? CAttachmentInfo::kindShownAsText
-                                                        : CAttachmentInfo::kindAttachment;
+        pInfo->m_nKind =
+            pInfo->m_strFileName.IsEmpty() ? CAttachmentInfo::kindShownAsText : CAttachmentInfo::kindAttachment;
         pInfo->m_strEncoding = "uuencode";
         pInfo->m_nStart = LONG(nPos);
         // The file runs to its "end" line, that line included.

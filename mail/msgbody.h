@@ -13,8 +13,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/str.h"
 
-class CMsgBody
-{
+class CMsgBody {
 public:
     CMsgBody() = default;
     explicit CMsgBody(const CString& strBodyPath) : m_strBodyPath(strBodyPath) {}
@@ -75,7 +74,7 @@ private:
     CString m_strBodyPath;
     LONG m_nStoredLength = 0;
     std::vector<std::unique_ptr<CAttachmentInfo>> m_parts;
-    CStringArray m_partNames;   // of the part being read, lower-cased
+    CStringArray m_partNames;  // of the part being read, lower-cased
     CStringArray m_partValues;
     bool m_bFirstTextSeen = false;
 };

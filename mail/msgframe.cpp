@@ -32,11 +32,10 @@ constexpr char kPlacementName[] = "CMailBodyFrame";
 struct ToolBarPictures {
     UINT nID, nSmall, nText;
 };
-constexpr ToolBarPictures kPictures[] = {
-    {IDR_MAILREAD, IDB_MSGREAD_TOOLBAR, IDB_MSGREAD_TOOLBAR_TEXT},
-    {IDR_MAILCOMPOSE, IDB_MSGCOMPOSE_TOOLBAR, IDB_MSGCOMPOSE_TOOLBAR_TEXT},
-    {IDR_MAILCOMPOSE2, IDB_NEWSCOMPOSE_TOOLBAR, IDB_NEWSCOMPOSE_TOOLBAR_TEXT},
-    {IDR_MAILREAD2, IDB_NEWSREAD_TOOLBAR, IDB_NEWSREAD_TOOLBAR_TEXT}};
+constexpr ToolBarPictures kPictures[] = {{IDR_MAILREAD, IDB_MSGREAD_TOOLBAR, IDB_MSGREAD_TOOLBAR_TEXT},
+                                         {IDR_MAILCOMPOSE, IDB_MSGCOMPOSE_TOOLBAR, IDB_MSGCOMPOSE_TOOLBAR_TEXT},
+                                         {IDR_MAILCOMPOSE2, IDB_NEWSCOMPOSE_TOOLBAR, IDB_NEWSCOMPOSE_TOOLBAR_TEXT},
+                                         {IDR_MAILREAD2, IDB_NEWSREAD_TOOLBAR, IDB_NEWSREAD_TOOLBAR_TEXT}};
 
 // The selected text of the focused edit control, for the searches.
 CString FocusedSelection()
@@ -68,10 +67,7 @@ void CFixedSplitterWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CFixedSplitterWnd::OnLButtonUp(UINT, CPoint) { Default(); }
 void CFixedSplitterWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
 
-void CFixedSplitterWnd::SetActivePane(int, int, CWnd*)
-{
-    CSplitterWnd::SetActivePane(0, 0, nullptr);
-}
+void CFixedSplitterWnd::SetActivePane(int, int, CWnd*) { CSplitterWnd::SetActivePane(0, 0, nullptr); }
 
 // ---- the frame -------------------------------------------------------------
 

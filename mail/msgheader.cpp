@@ -55,20 +55,11 @@ CString WithoutLineBreaks(const CString& s)
 
 CMsgHeader::CMsgHeader() = default;
 
-CMsgHeader::~CMsgHeader()
-{
-    Clear();
-}
+CMsgHeader::~CMsgHeader() { Clear(); }
 
-void CMsgHeader::DeleteParts()
-{
-    mailarchive::DeleteElements(m_parts);
-}
+void CMsgHeader::DeleteParts() { mailarchive::DeleteElements(m_parts); }
 
-void CMsgHeader::AddPart(CAttachmentInfo* pPart)
-{
-    m_parts.Add(pPart);
-}
+void CMsgHeader::AddPart(CAttachmentInfo* pPart) { m_parts.Add(pPart); }
 
 void CMsgHeader::Clear()
 {
@@ -192,10 +183,7 @@ void CMsgHeader::SetBody(LPCTSTR lpszText)
     m_nBodyLength = m_strBodyText.GetLength();
 }
 
-LPCTSTR CMsgHeader::GetBody() const
-{
-    return m_strBodyText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strBodyText);
-}
+LPCTSTR CMsgHeader::GetBody() const { return m_strBodyText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strBodyText); }
 
 LPCTSTR CMsgHeader::AppendBody(LPCTSTR lpszText)
 {
@@ -470,7 +458,4 @@ void FormatMailDateAt(int64_t nTime, CString& strOut)
     strOut = CTime(tt).Format("%a, %d %b %Y %H:%M:%S ") + strZone;
 }
 
-void FormatMailDate(CString& strOut)
-{
-    FormatMailDateAt(int64_t(std::time(nullptr)), strOut);
-}
+void FormatMailDate(CString& strOut) { FormatMailDateAt(int64_t(std::time(nullptr)), strOut); }

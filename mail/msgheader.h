@@ -8,8 +8,7 @@
 
 class CAttachmentInfo;
 
-class CMsgHeader : public CObject
-{
+class CMsgHeader : public CObject {
     DECLARE_SERIAL(CMsgHeader)
 public:
     enum State : LONG { stateQueued = 0, stateNormal = 1, stateSavedUnsent = 2 };
@@ -146,7 +145,7 @@ private:
 
     CStringArray m_fieldNames;
     CStringArray m_fieldValues;
-    CObArray m_parts;  // of CAttachmentInfo, owned
+    CObArray m_parts;     // of CAttachmentInfo, owned
     CString m_strFolded;  // a folded line waiting for its continuation
 };
 

@@ -78,10 +78,7 @@ void CMsgView::SetColumns()
     m_list.SetColumnWidth(2, cx - 2 * (cx * 3 / 8));
 }
 
-void CMsgView::ClearList()
-{
-    m_list.DeleteAllRows();
-}
+void CMsgView::ClearList() { m_list.DeleteAllRows(); }
 
 void CMsgView::AddRowOf(CMsgHeader* pHeader)
 {
@@ -256,10 +253,7 @@ void CMsgView::OnListSortChange()
     OnCurrentRowChanged();
 }
 
-void CMsgView::OnBeginDrag()
-{
-    m_bDragWithCtrl = m_list.IsDragWithCtrl();
-}
+void CMsgView::OnBeginDrag() { m_bDragWithCtrl = m_list.IsDragWithCtrl(); }
 
 void CMsgView::OnDrop()
 {

@@ -107,9 +107,7 @@ CString AssembleDisplay(std::string_view text, const std::vector<const CAttachme
     CString out;
     for (const CAttachmentInfo* p : parts) {
         switch (p->m_nKind) {
-        case CAttachmentInfo::kindAttachment:
-            out += Marker(p->m_strFileName);
-            break;
+        case CAttachmentInfo::kindAttachment: out += Marker(p->m_strFileName); break;
         case CAttachmentInfo::kindFirstText:
         case CAttachmentInfo::kindText:
         case CAttachmentInfo::kindShownAsText: {
@@ -122,8 +120,7 @@ CString AssembleDisplay(std::string_view text, const std::vector<const CAttachme
             out += strPiece;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return out;
@@ -261,10 +258,28 @@ int CMsgHeader::ScanAttachments(CStringArray& names, LPCTSTR lpszBodyPath)
     return nCount;
 }
 
-static const char* const kEncodedTypes[] = {
-    "message", "hex",     "evfu", "edi-x12",   "edifact",    "fs",   "lzju90",   "lzw",
-    "uuencode", "pem",    "pem-clear", "pgp",  "signature",  "tar",  "postscript", "shar",
-    "uniform resource locator", "directory", "entry", "file", "segment", "data"};
+static const char* const kEncodedTypes[] = {"message",
+                                            "hex",
+                                            "evfu",
+                                            "edi-x12",
+                                            "edifact",
+                                            "fs",
+                                            "lzju90",
+                                            "lzw",
+                                            "uuencode",
+                                            "pem",
+                                            "pem-clear",
+                                            "pgp",
+                                            "signature",
+                                            "tar",
+                                            "postscript",
+                                            "shar",
+                                            "uniform resource locator",
+                                            "directory",
+                                            "entry",
+                                            "file",
+                                            "segment",
+                                            "data"};
 
 int CMsgHeader::DetectAttachments(LPCTSTR lpszBodyPath)
 {
@@ -345,15 +360,9 @@ void CMsgHeader::GetBodyText(CString& strOut, LPCTSTR lpszBodyPath) const
     if (strOut.IsEmpty())
         return;
     switch (GetMimeKind()) {
-    case kindMime:
-        GetMimeText(strOut);
-        break;
-    case kindEncoded:
-        GetEncodedText(strOut);
-        break;
-    default:
-        BuildPlainDisplayText(strOut);
-        break;
+    case kindMime: GetMimeText(strOut); break;
+    case kindEncoded: GetEncodedText(strOut); break;
+    default: BuildPlainDisplayText(strOut); break;
     }
 }
 

@@ -36,8 +36,10 @@ struct Slot {
 Slot SlotOf(BOOL bCompose, int nKind)
 {
     if (nKind == messageKindNews)
-        return bCompose ? Slot{CVelnaroApp::toolNewsCompose, IDR_MAILCOMPOSE2} : Slot{CVelnaroApp::toolNewsRead, IDR_MAILREAD2};
-    return bCompose ? Slot{CVelnaroApp::toolMailCompose, IDR_MAILCOMPOSE} : Slot{CVelnaroApp::toolMailRead, IDR_MAILREAD};
+        return bCompose ? Slot{CVelnaroApp::toolNewsCompose, IDR_MAILCOMPOSE2}
+                        : Slot{CVelnaroApp::toolNewsRead, IDR_MAILREAD2};
+    return bCompose ? Slot{CVelnaroApp::toolMailCompose, IDR_MAILCOMPOSE}
+                    : Slot{CVelnaroApp::toolMailRead, IDR_MAILREAD};
 }
 
 // The application's template; before start-up has built them (tests), one

@@ -237,16 +237,12 @@ std::string TextPart(std::string_view text)
 }
 
 // The end line; a body ending in a line break needs no second one.
-void AppendTerminator(CString& strBody)
-{
-    strBody += strBody.Right(2) == "\r\n" ? ".\r\n" : "\r\n.\r\n";
-}
+void AppendTerminator(CString& strBody) { strBody += strBody.Right(2) == "\r\n" ? ".\r\n" : "\r\n.\r\n"; }
 
 void TellUnreadable(const CString& strName)
 {
     CString strText;
-    strText.Format("The attachment %s could not be read. The message was not sent.",
-                   static_cast<LPCTSTR>(strName));
+    strText.Format("The attachment %s could not be read. The message was not sent.", static_cast<LPCTSTR>(strName));
     AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -407,8 +403,9 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
         if (pPart->m_nKind != CAttachmentInfo::kindAttachment)
             continue;
         CString strStored;
-        if (!lpszBodyPath || CMsgBody(lpszBodyPath).ReadBody(pPart->m_nLength, m_nBodyOffset + pPart->m_nStart,
-                                                             strStored) != pPart->m_nLength) {
+        if (!lpszBodyPath ||
+            CMsgBody(lpszBodyPath).ReadBody(pPart->m_nLength, m_nBodyOffset + pPart->m_nStart, strStored) !=
+                pPart->m_nLength) {
             TellUnreadable(pPart->m_strFileName);
             return FALSE;
         }

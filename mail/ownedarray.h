@@ -12,8 +12,7 @@ namespace mailarchive {
 
 // While a whole store is read, every object of it is recorded here, so a
 // reference from one folder to another's message is caught too.
-class COwnedScope
-{
+class COwnedScope {
 public:
     COwnedScope() : m_pOuter(Current()) { Current() = &m_owned; }
     ~COwnedScope() { Current() = m_pOuter; }

@@ -45,8 +45,7 @@ END_MESSAGE_MAP()
 
 TAsyncPopSocket::TAsyncPopSocket(CWnd* pOwner, TMailSink* pSink)
     : TAsyncSocket(pOwner), m_pSink(pSink), m_pBuffer(new char[kBlockSize])
-{
-}
+{}
 
 TAsyncPopSocket::~TAsyncPopSocket()
 {
@@ -97,8 +96,8 @@ LRESULT TAsyncPopSocket::OnHostResolved(WPARAM, LPARAM lParam)
     m_hLookup = nullptr;
     const hostent* pEntry = reinterpret_cast<const hostent*>(m_pBuffer.get());
     if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]) {
-        m_strReply.Format("%s", GetWinsockErrorName(WSAGETASYNCERROR(lParam) ? WSAGETASYNCERROR(lParam)
-                                                                              : WSAHOST_NOT_FOUND));
+        m_strReply.Format("%s",
+                          GetWinsockErrorName(WSAGETASYNCERROR(lParam) ? WSAGETASYNCERROR(lParam) : WSAHOST_NOT_FOUND));
         m_pSink->OnServerReply(popConnect, m_strReply);
         return 0;
     }

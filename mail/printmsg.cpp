@@ -134,10 +134,10 @@ void DrawMessagePage(CDC* pDC, MessagePrintState& state, const CString& strTitle
 
     const int nRemaining = strBody.GetLength() - state.nPrintOffset;
     CRect rcBody;
-    const int n = nRemaining > 0 ? DrawPrintField(pDC, &labelFont, &textFont, nullptr,
-                                                  strBody.c_str() + state.nPrintOffset, g.left, y, g.right,
-                                                  g.bottom, 0, rcBody)
-                                 : 0;
+    const int n = nRemaining > 0
+                      ? DrawPrintField(pDC, &labelFont, &textFont, nullptr, strBody.c_str() + state.nPrintOffset,
+                                       g.left, y, g.right, g.bottom, 0, rcBody)
+                      : 0;
     if (n > 0 && n < nRemaining) {
         state.bMorePages = 1;
         state.nPrintOffset += n;

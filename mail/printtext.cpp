@@ -55,7 +55,7 @@ WrappedTextResult DrawWrappedText(CDC* pDC, LPCTSTR lpszText, const CRect& rect,
     if (!lpszText || !pDC)
         return result;
     const int nLength = int(std::strlen(lpszText));
-    TEXTMETRIC tm {};
+    TEXTMETRIC tm{};
     pDC->GetTextMetrics(&tm);
     const int nLineHeight = tm.tmHeight > 0 ? int(tm.tmHeight) : 1;
     const int nTabStop = tm.tmAveCharWidth > 0 ? 8 * int(tm.tmAveCharWidth) : 8;

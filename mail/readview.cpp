@@ -378,7 +378,8 @@ void CMailReceivedView::OnSaveSelectedPart()
         return;
     IMessageWindowOwner* pOwner = Owner();
     const CString strPath = pOwner ? pOwner->GetMessageBodyPath() : CString();
-    if (!SaveAttachment(*m_pHeader, dlg.GetPathName(), part, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath))) {
+    if (!SaveAttachment(*m_pHeader, dlg.GetPathName(), part,
+                        strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath))) {
         MessageBeep(MB_ICONEXCLAMATION);
         AfxMessageBox("The file was empty or there was a problem with saving the file. Possible problems include a "
                       "full hard drive, the file was in use, or an invalid file name",

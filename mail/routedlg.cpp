@@ -27,8 +27,7 @@ END_MESSAGE_MAP()
 
 CRouteAddressesDlg::CRouteAddressesDlg(CDMFolder* pFolders, CWnd* pOwner)
     : CDialog(IDD_ROUTE_ADDRESSES, pOwner), m_pFolders(pFolders)
-{
-}
+{}
 
 int CRouteAddressesDlg::PlaceList(CColumnList& list, UINT nAreaID, UINT nID, DWORD dwStyle)
 {
@@ -124,10 +123,7 @@ std::vector<int> CRouteAddressesDlg::SelectedRows() const
     return indices;
 }
 
-CDMFolderEntry* CRouteAddressesDlg::SelectedFolder() const
-{
-    return m_folders.GetSelectedFolder();
-}
+CDMFolderEntry* CRouteAddressesDlg::SelectedFolder() const { return m_folders.GetSelectedFolder(); }
 
 void CRouteAddressesDlg::UpdateButtons()
 {
@@ -145,10 +141,7 @@ void CRouteAddressesDlg::UpdateButtons()
         pRoute->EnableWindow(!selected.empty() && pFolder && pFolder->m_nFolderId != CDMFolder::idInbox);
 }
 
-void CRouteAddressesDlg::OnTreeSelect()
-{
-    UpdateButtons();
-}
+void CRouteAddressesDlg::OnTreeSelect() { UpdateButtons(); }
 
 void CRouteAddressesDlg::OnRouteToFolder()
 {

@@ -26,8 +26,7 @@ END_MESSAGE_MAP()
 
 CMisspellingDlg::CMisspellingDlg(const CString& strWord, const CStringArray& suggestions, CWnd* pParent)
     : CDialog(IDD_MISSPELLING, pParent), m_strWord(strWord), m_suggestions(suggestions)
-{
-}
+{}
 
 void CMisspellingDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -65,10 +64,7 @@ void CMisspellingDlg::OnSelectSuggestion()
     UpdateData(FALSE);
 }
 
-void CMisspellingDlg::OnSkip()
-{
-    EndDialog(kSkip);
-}
+void CMisspellingDlg::OnSkip() { EndDialog(kSkip); }
 
 void CMisspellingDlg::OnAddWord()
 {

@@ -22,11 +22,11 @@ const char kPasswordNotProtectedText[] =
 CProviderEntry::CProviderEntry() = default;
 
 CProviderEntry::CProviderEntry(CString name_, CString login_name_, CString login_password_, CString login_prompt_,
-                               CString password_prompt_, CString login_preamble_, float monthly_fee_,
-                               float free_hours_, float cost_per_hour_, LONG bill_cycl_day_, CString mail_server_,
-                               CString smtp_server_, CString news_server_, CString clarinet_, CString homepage_,
-                               CString billing_mail_, CString billing_phone_, CString service_homepage_,
-                               CString service_mail_, CString service_phone_, CString service_policy_)
+                               CString password_prompt_, CString login_preamble_, float monthly_fee_, float free_hours_,
+                               float cost_per_hour_, LONG bill_cycl_day_, CString mail_server_, CString smtp_server_,
+                               CString news_server_, CString clarinet_, CString homepage_, CString billing_mail_,
+                               CString billing_phone_, CString service_homepage_, CString service_mail_,
+                               CString service_phone_, CString service_policy_)
     : name(std::move(name_)),
       login_name(std::move(login_name_)),
       login_password(std::move(login_password_)),
@@ -48,8 +48,7 @@ CProviderEntry::CProviderEntry(CString name_, CString login_name_, CString login
       service_mail(std::move(service_mail_)),
       service_phone(std::move(service_phone_)),
       service_policy(std::move(service_policy_))
-{
-}
+{}
 
 void CProviderEntry::Serialize(CArchive& ar)
 {
@@ -100,11 +99,7 @@ float CProviderEntry::ComputeCharges(int nMinutes)
     return month_charges;
 }
 
-CAppData::CAppData()
-    : m_strFilePath(GetNetBaseDirectory() + kAppDataFileName)
-{
-    Load();
-}
+CAppData::CAppData() : m_strFilePath(GetNetBaseDirectory() + kAppDataFileName) { Load(); }
 
 CAppData::~CAppData() { DeleteProviders(); }
 
@@ -141,7 +136,8 @@ BOOL CAppData::Load()
 
 BOOL CAppData::Save()
 {
-    if (!WriteArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); }, CSafeFile::ownerOnly))
+    if (!WriteArchiveFile(
+            m_strFilePath, [this](CArchive& ar) { Serialize(ar); }, CSafeFile::ownerOnly))
         return FALSE;
     for (CObject* pOb : m_providers) {
         const auto* pEntry = static_cast<const CProviderEntry*>(pOb);

@@ -6,17 +6,15 @@
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
-class CProviderEntry : public CObject
-{
+class CProviderEntry : public CObject {
     DECLARE_SERIAL(CProviderEntry)
 public:
     CProviderEntry();
     CProviderEntry(CString name, CString login_name, CString login_password, CString login_prompt,
                    CString password_prompt, CString login_preamble, float monthly_fee, float free_hours,
                    float cost_per_hour, LONG bill_cycl_day, CString mail_server, CString smtp_server,
-                   CString news_server, CString clarinet, CString homepage, CString billing_mail,
-                   CString billing_phone, CString service_homepage, CString service_mail, CString service_phone,
-                   CString service_policy);
+                   CString news_server, CString clarinet, CString homepage, CString billing_mail, CString billing_phone,
+                   CString service_homepage, CString service_mail, CString service_phone, CString service_policy);
 
     void Serialize(CArchive& ar) override;
 
@@ -76,8 +74,7 @@ public:
 // one saved before was kept.
 extern const char kPasswordNotProtectedText[];
 
-class CAppData : public CObject
-{
+class CAppData : public CObject {
     DECLARE_DYNCREATE(CAppData)
 public:
     CAppData();  // reads the file; a missing or damaged one gives what could be read

@@ -52,10 +52,7 @@ protected:
 
 // Removes every message waiting for the window.
 void DiscardWindowMessages(HWND hWnd);
-inline void DiscardWindowMessages(CWnd* pWnd)
-{
-    DiscardWindowMessages(pWnd ? pWnd->m_hWnd : nullptr);
-}
+inline void DiscardWindowMessages(CWnd* pWnd) { DiscardWindowMessages(pWnd ? pWnd->m_hWnd : nullptr); }
 // The name of a socket or protocol error code; "Unknown error code" else.
 const char* GetWinsockErrorName(int nCode);
 // TRUE when the text has only digits and dots (an empty text too).

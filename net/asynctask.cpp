@@ -14,7 +14,7 @@ struct TaskQueue {
     TAsyncTask* head = nullptr;
     TAsyncTask* tail = nullptr;
     int count = 0;
-    int holdDepth = 0;          // steps and walks under way
+    int holdDepth = 0;  // steps and walks under way
     int cancelAllNesting = 0;
     std::unordered_map<LONG, int> heldByThread;  // held entries per thread ID
     std::vector<std::pair<CTaskDocument*, LONG>> deferredDocs;
@@ -92,9 +92,8 @@ struct TaskQueue {
         // has run another slice since, or is the one stepping now. A step
         // from a loop nested inside the birth loop before that may come from
         // inside the constructor; the object waits.
-        if (!t->m_bBuilt
-            && (!IsMessageLoopActive(t->m_nBirthLoop) || CurrentMessageLoop() == t->m_nBirthLoop
-                || GetLoopSliceStamp(t->m_nBirthLoop) > t->m_nBirthStamp))
+        if (!t->m_bBuilt && (!IsMessageLoopActive(t->m_nBirthLoop) || CurrentMessageLoop() == t->m_nBirthLoop ||
+                             GetLoopSliceStamp(t->m_nBirthLoop) > t->m_nBirthStamp))
             t->m_bBuilt = true;
         return t->m_bBuilt;
     }
@@ -144,8 +143,7 @@ struct TaskQueue {
     }
 
     // Runs one call on a held entry; FALSE when the entry was deleted inside it.
-    template <class F>
-    bool CallHeld(TAsyncTask* t, F call, BOOL* result)
+    template <class F> bool CallHeld(TAsyncTask* t, F call, BOOL* result)
     {
         TAsyncTask* cur = t;
         Hold(t, &cur);
@@ -209,10 +207,7 @@ TAsyncTask::~TAsyncTask()
     q.Release(this);  // a step or walk holding it must not touch it again
 }
 
-BOOL TAsyncTask::Cancel()
-{
-    return TRUE;
-}
+BOOL TAsyncTask::Cancel() { return TRUE; }
 
 TDocumentTask::TDocumentTask(CTaskDocument* pDocument)
 {
@@ -274,7 +269,8 @@ int PollNextTask()
     ++q.holdDepth;
     BOOL done = FALSE;
     // Out of the queue while it runs: a nested step never reaches it.
-    if (q.CallHeld(t, [](TAsyncTask* x) { return x->Execute(); }, &done)) {
+    if (q.CallHeld(
+            t, [](TAsyncTask* x) { return x->Execute(); }, &done)) {
         if (done)
             TaskQueue::Dispose(t);
         else
@@ -284,10 +280,7 @@ int PollNextTask()
     return 0;
 }
 
-int CountThreadTasks(int nThreadID)
-{
-    return g_queueGone ? 0 : TaskQueue::Get().CountOfThread(nThreadID);
-}
+int CountThreadTasks(int nThreadID) { return g_queueGone ? 0 : TaskQueue::Get().CountOfThread(nThreadID); }
 
 int CountDocumentSinks(CTaskDocument* pDocument)
 {
@@ -301,10 +294,7 @@ int CountDocumentSinks(CTaskDocument* pDocument)
     return n;
 }
 
-int GetTaskCount()
-{
-    return g_queueGone ? 0 : TaskQueue::Get().count;
-}
+int GetTaskCount() { return g_queueGone ? 0 : TaskQueue::Get().count; }
 
 int CancelThreadTasks(int nThreadID)
 {
@@ -329,7 +319,8 @@ int CancelThreadTasks(int nThreadID)
         }
         ++n;
         BOOL cancel = FALSE;
-        if (!q.CallHeld(t, [](TAsyncTask* x) { return x->Cancel(); }, &cancel))
+        if (!q.CallHeld(
+                t, [](TAsyncTask* x) { return x->Cancel(); }, &cancel))
             continue;
         if (cancel)
             delete t;
@@ -357,7 +348,8 @@ BOOL CancelAllTasks()
             if (t->m_bWindowOwned)
                 continue;  // leaves the queue; its window deletes it
             BOOL cancel = FALSE;
-            if (!q.CallHeld(t, [](TAsyncTask* x) { return x->Cancel(); }, &cancel))
+            if (!q.CallHeld(
+                    t, [](TAsyncTask* x) { return x->Cancel(); }, &cancel))
                 continue;
             if (cancel)
                 delete t;
@@ -391,7 +383,4 @@ void PollDocumentSinksToEnd(CTaskDocument* pDocument)
         pDocument);
 }
 
-void SetTaskDrainLimit(int nMilliseconds)
-{
-    g_drainLimitMs = nMilliseconds;
-}
+void SetTaskDrainLimit(int nMilliseconds) { g_drainLimitMs = nMilliseconds; }

@@ -15,8 +15,7 @@ class CRasEntryRec;
 class CRasManager;
 
 // What the Connect dialog needs of its window and its three-column list.
-class CConnectView
-{
+class CConnectView {
 public:
     virtual ~CConnectView() = default;
     virtual HWND GetWindow() = 0;  // the parent of the service's editors
@@ -37,8 +36,7 @@ public:
     virtual void EndWait() {}
 };
 
-class CConnectDlg
-{
+class CConnectDlg {
 public:
     explicit CConnectDlg(CConnectView* pView);
     ~CConnectDlg();

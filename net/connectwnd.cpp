@@ -37,8 +37,7 @@ BOOL CConnectWnd::OnInitDialog()
     m_list.Create("ConnectionList", WS_VISIBLE | WS_TABSTOP | WS_BORDER, rc, this, IDC_CONNECT_LIST);
     m_list.SetColumns({"Connection", "Phone Number", "Status"});
     m_pListFont = std::make_unique<CFont>();
-    m_pListFont->CreateFont(-(8 * kLogPixels / 72), 0, 0, 0, 400, 0, 0, 0, 0 /* ANSI */, 0, 0, 0, 0,
-                            "MS Sans Serif");
+    m_pListFont->CreateFont(-(8 * kLogPixels / 72), 0, 0, 0, 400, 0, 0, 0, 0 /* ANSI */, 0, 0, 0, 0, "MS Sans Serif");
     m_list.SetFont(m_pListFont.get());
     return m_logic.OnInitDialog();
 }
@@ -64,16 +63,12 @@ void CConnectWnd::SetColumnWidths(int nConnection, int nPhoneNumber, int nStatus
     m_list.SetColumnWidth(2, nStatus);
 }
 
-int CConnectWnd::AddRow(const CString& strName, const CString& strPhone, const CString& strStatus,
-                        CRasEntryRec* pEntry)
+int CConnectWnd::AddRow(const CString& strName, const CString& strPhone, const CString& strStatus, CRasEntryRec* pEntry)
 {
     return m_list.AddRow({strName, strPhone, strStatus}, reinterpret_cast<DWORD_PTR>(pEntry));
 }
 
-CRasEntryRec* CConnectWnd::GetRowData(int nRow)
-{
-    return reinterpret_cast<CRasEntryRec*>(m_list.GetRowData(nRow));
-}
+CRasEntryRec* CConnectWnd::GetRowData(int nRow) { return reinterpret_cast<CRasEntryRec*>(m_list.GetRowData(nRow)); }
 
 void CConnectWnd::ShowWarning(const CString& strText)
 {

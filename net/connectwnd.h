@@ -10,8 +10,7 @@
 
 class CFont;
 
-class CConnectWnd : public CDialog, public CConnectView
-{
+class CConnectWnd : public CDialog, public CConnectView {
 public:
     explicit CConnectWnd(CWnd* pParent);
     ~CConnectWnd() override;

@@ -177,8 +177,8 @@ void CDialDlg::OnOK()
         return;
     }
 
-    const DWORD rc = g_ras.RasDial(nullptr, m_strPhonebookPath, &m_params, 0,
-                                   reinterpret_cast<void*>(&RasDialNotifier), &g_hDialConnection);
+    const DWORD rc = g_ras.RasDial(nullptr, m_strPhonebookPath, &m_params, 0, reinterpret_cast<void*>(&RasDialNotifier),
+                                   &g_hDialConnection);
     if (rc) {
         RASCONNSTATUS status{};
         status.dwSize = sizeof status;

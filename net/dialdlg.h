@@ -15,8 +15,7 @@
 class CRasEntryRec;
 
 // What the dial dialog needs of its window and controls.
-class CDialView
-{
+class CDialView {
 public:
     virtual ~CDialView() = default;
     virtual HWND GetNotifyWindow() = 0;  // receives "RasDialEvent"
@@ -39,8 +38,7 @@ public:
     virtual void EndWait() {}
 };
 
-class CDialDlg
-{
+class CDialDlg {
 public:
     CDialDlg(CRasEntryRec* pEntry, CDialView* pView);
     ~CDialDlg();

@@ -4,8 +4,7 @@
 #include "net/dialdlg.h"
 #include "platform/ui/dialog.h"
 
-class CDialWnd : public CDialog, public CDialView
-{
+class CDialWnd : public CDialog, public CDialView {
 public:
     CDialWnd(CRasEntryRec* pEntry, CWnd* pParent);
     ~CDialWnd() override;

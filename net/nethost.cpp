@@ -6,7 +6,6 @@
 #include "platform/base/str.h"
 #include "platform/ui/app.h"
 
-
 namespace {
 CNetHost*& RegisteredHost()
 {
@@ -30,10 +29,7 @@ CString ReadUserAreaCode()
     return ReadProfileString("dialing", "areacode", "", GetNetBaseDirectory() + "velnaro.ini");
 }
 
-int NetMessageBox(const CString& strText, UINT nType)
-{
-    return AfxMessageBox(strText, nType);
-}
+int NetMessageBox(const CString& strText, UINT nType) { return AfxMessageBox(strText, nType); }
 
 CString PercentEncode(const CString& strValue)
 {

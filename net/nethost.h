@@ -7,8 +7,7 @@
 
 class CWnd;
 
-class CNetHost
-{
+class CNetHost {
 public:
     virtual ~CNetHost() = default;
     virtual CString GetStandardUrl(int /*nIndex*/) { return CString(); }

@@ -19,8 +19,7 @@
 namespace {
 
 // The main frame's Connect and Internet Providers commands.
-class CNetCommands : public CCmdTarget
-{
+class CNetCommands : public CCmdTarget {
 public:
     afx_msg void OnConnect()
     {
@@ -37,8 +36,7 @@ BEGIN_MESSAGE_MAP(CNetCommands, CCmdTarget)
     ON_COMMAND(ID_SETUP_PROVIDERS, OnInternetProviders)
 END_MESSAGE_MAP()
 
-class CAppNetHost : public CNetHost
-{
+class CAppNetHost : public CNetHost {
 public:
     CString GetStandardUrl(int nIndex) override { return g_pApp ? g_pApp->GetStandardUrl(nIndex) : CString(); }
     void OpenURL(const CString& strAddress) override
@@ -84,8 +82,7 @@ public:
 };
 
 // What the application core asks of this layer.
-class CAppNetworkServices : public CNetworkServices
-{
+class CAppNetworkServices : public CNetworkServices {
 public:
     BOOL CanBindRemoteAccess() override
     {
@@ -97,8 +94,7 @@ public:
 
 // Calls go through the dial window; a new connection starts the
 // application's network processing.
-class CAppDialServices : public CDialServices
-{
+class CAppDialServices : public CDialServices {
 public:
     DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override { return RunDialWindow(pEntry, pParent); }
     void OnConnected() override

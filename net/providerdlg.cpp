@@ -26,8 +26,7 @@ CString Trimmed(CString str)
 }
 
 // A dialog member and the provider record's field it edits.
-template <class TDlg, class T>
-struct EntryField {
+template <class TDlg, class T> struct EntryField {
     T TDlg::*pMember;
     T CProviderEntry::*pField;
 };
@@ -182,8 +181,8 @@ void CInternetProvidersDlg::OnRemove()
 void CInternetProvidersDlg::OnBrowse()
 {
     CNetHost& host = NetHost();
-    const CString strAddress = host.GetStandardUrl(13) + "country=001" + "&area_code=" +
-                               PercentEncode(host.GetUserAreaCode()) + "&autoconnect=false";
+    const CString strAddress = host.GetStandardUrl(13) + "country=001" +
+                               "&area_code=" + PercentEncode(host.GetUserAreaCode()) + "&autoconnect=false";
     // The atom table and the message stay inside this process; the text has
     // no length limit.
     const HWND hMain = host.GetMainWindow();
@@ -220,8 +219,7 @@ END_MESSAGE_MAP()
 
 CProviderInfoDlg::CProviderInfoDlg(CProviderEntry* pEntry, CWnd* pParent, const CAppData* pAppData)
     : CDialog(IDD_PROVIDER_INFO, pParent), m_pEntry(pEntry), m_pAppData(pAppData)
-{
-}
+{}
 
 CProviderInfoDlg::~CProviderInfoDlg() = default;
 
@@ -287,8 +285,7 @@ END_MESSAGE_MAP()
 
 CBillingInfoDlg::CBillingInfoDlg(CWnd* pParent, CProviderEntry* pEntry)
     : CDialog(IDD_BILLING_INFO, pParent), m_pEntry(pEntry)
-{
-}
+{}
 
 CBillingInfoDlg::~CBillingInfoDlg() = default;
 

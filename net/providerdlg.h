@@ -11,8 +11,7 @@
 class CAppData;
 class CProviderEntry;
 
-class CInternetProvidersDlg : public CDialog
-{
+class CInternetProvidersDlg : public CDialog {
 public:
     explicit CInternetProvidersDlg(CWnd* pParent = nullptr);
     ~CInternetProvidersDlg() override;
@@ -37,8 +36,7 @@ protected:
 // Edits a copy of the provider: Cancel, here or after the billing dialog,
 // leaves the record as it was. A name another provider of the database
 // already has is refused.
-class CProviderInfoDlg : public CDialog
-{
+class CProviderInfoDlg : public CDialog {
 public:
     CProviderInfoDlg(CProviderEntry* pEntry, CWnd* pParent, const CAppData* pAppData = nullptr);
     ~CProviderInfoDlg() override;
@@ -63,8 +61,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CBillingInfoDlg : public CDialog
-{
+class CBillingInfoDlg : public CDialog {
 public:
     CBillingInfoDlg(CWnd* pParent, CProviderEntry* pEntry);
     ~CBillingInfoDlg() override;

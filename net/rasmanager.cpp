@@ -13,7 +13,6 @@
 #include "platform/ui/app.h"
 #include "platform/base/lasterror.h"
 
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,11 +40,7 @@ template <size_t N> void SetText(char (&dst)[N], const CString& src)
 
 template <size_t N> CString GetText(const char (&src)[N]) { return CString(src, int(strnlen(src, N))); }
 
-
-int AppMessageBox(const CString& strText, UINT nType)
-{
-    return AfxMessageBox(strText, nType);
-}
+int AppMessageBox(const CString& strText, UINT nType) { return AfxMessageBox(strText, nType); }
 
 // Every byte of a record that carried a password is cleared after use.
 template <class T> void Wipe(T& record) { std::memset(static_cast<void*>(&record), 0, sizeof record); }
@@ -223,8 +218,7 @@ CRasManager::CRasManager(const CString& strProviderName, const CString& strNumbe
 {
     Construct();
     CreateProviderEntry(strProviderName, strNumberDescription, strAreaCode, strPhoneNumber, dwFramingProtocol,
-                        strNameServer, strAltNameServer, strDeviceName, strDeviceType, nTerminalOption,
-                        strScriptName);
+                        strNameServer, strAltNameServer, strDeviceName, strDeviceType, nTerminalOption, strScriptName);
 }
 
 DWORD CRasManager::CreateEntry(const CString& strProviderName, const CString& strNumberDescription,
@@ -234,8 +228,7 @@ DWORD CRasManager::CreateEntry(const CString& strProviderName, const CString& st
                                const CString& strScriptName)
 {
     CRasManager manager(strProviderName, strNumberDescription, strAreaCode, strPhoneNumber, dwFramingProtocol,
-                        strNameServer, strAltNameServer, strDeviceName, strDeviceType, nTerminalOption,
-                        strScriptName);
+                        strNameServer, strAltNameServer, strDeviceName, strDeviceType, nTerminalOption, strScriptName);
     return manager.GetCreateResult();
 }
 
@@ -479,8 +472,8 @@ void CRasManager::CreateProviderEntry(const CString& strProviderName, const CStr
         strLocal = strPhoneNumber;
 
     static const DWORD kOptions[4] = {0xA31D, 0xA35D, 0xA39D, 0xA3DD};
-    FillEntry(entry, {kOptions[nTerminalOption >= 0 && nTerminalOption <= 3 ? nTerminalOption : 0], strArea,
-                      strLocal, strNameServer, strAltNameServer, RASNP_Ip, dwFramingProtocol,
+    FillEntry(entry, {kOptions[nTerminalOption >= 0 && nTerminalOption <= 3 ? nTerminalOption : 0], strArea, strLocal,
+                      strNameServer, strAltNameServer, RASNP_Ip, dwFramingProtocol,
                       strScriptName.IsEmpty() ? CString() : GetNetBaseDirectory() + strScriptName + ".scr",
                       strDeviceType, strDeviceName});
 
@@ -510,8 +503,8 @@ void CRasManager::CreateProviderEntry(const CString& strProviderName, const CStr
 
 // ---- The sign-up call ----
 
-DWORD CRasManager::ConnectSignUp(const CString& strDeviceName, const CString& strDeviceType,
-                                 const CString& strAreaCode, const CString& strPhoneNumber)
+DWORD CRasManager::ConnectSignUp(const CString& strDeviceName, const CString& strDeviceType, const CString& strAreaCode,
+                                 const CString& strPhoneNumber)
 {
     if (!m_bBound)
         return ERROR_UNKNOWN;

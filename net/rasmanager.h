@@ -12,8 +12,7 @@
 class CWnd;
 
 // One phone-book entry with its credentials and properties.
-class CRasEntryRec : public CObject
-{
+class CRasEntryRec : public CObject {
 public:
     CRasEntryRec(const CString& strEntryName, const CString& strUserName, const CString& strPassword);
     ~CRasEntryRec() override;
@@ -45,8 +44,7 @@ extern const char kPhonebookFileName[];
 extern const char kTelephonyFileName[];
 extern const char kSignUpEntryName[];
 
-class CRasManager : public CObject
-{
+class CRasManager : public CObject {
 public:
     CRasManager();
     // Builds the manager, then creates or replaces the phone-book entry for
@@ -144,8 +142,7 @@ SignUpSettings ReadSignUpSettings();
 // the application does once a call is connected. The network layer
 // registers its dial window at start-up; without it (no user interface)
 // dialing reports 2 and a connection starts nothing.
-class CDialServices
-{
+class CDialServices {
 public:
     virtual ~CDialServices() = default;
     // 0 when connected, the service's error code, 665, or 2 when cancelled.

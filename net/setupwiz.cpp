@@ -287,8 +287,8 @@ void SplitSignUpNumber(const CString& strNumber, CString& strAreaCode, CString& 
 
 CString BuildSignUpAddress(const CString& strBase, const CString& strAreaCode, const CString& strOem)
 {
-    return strBase + "country=001" + "&area_code=" + PercentEncode(strAreaCode) + "&autoconnect=true" + "&oem=" +
-           PercentEncode(strOem);
+    return strBase + "country=001" + "&area_code=" + PercentEncode(strAreaCode) + "&autoconnect=true" +
+           "&oem=" + PercentEncode(strOem);
 }
 
 int ExecuteSetupWizard(CWnd* pParent, int nFlags)
@@ -340,12 +340,11 @@ int ExecuteSetupWizard(CWnd* pParent, int nFlags)
             SplitSignUpNumber(host.GetISPConfigNumber(), strAreaCode, strLocalNumber);
             for (;;) {
                 host.Trace("__SETUPWIZ: dealing with ras about to connect to dm");
-                const DWORD dwResult = manager.ConnectSignUp(strDeviceName, strDeviceType, strAreaCode,
-                                                             strLocalNumber);
+                const DWORD dwResult = manager.ConnectSignUp(strDeviceName, strDeviceType, strAreaCode, strLocalNumber);
                 if (dwResult == 0) {
                     if (host.HasMainFrame())
-                        host.OpenURL(BuildSignUpAddress(host.GetStandardUrl(13), telNum.m_strAreaCode,
-                                                        host.GetISPName()));
+                        host.OpenURL(
+                            BuildSignUpAddress(host.GetStandardUrl(13), telNum.m_strAreaCode, host.GetISPName()));
                     break;
                 }
                 // Cancelling the call or keeping an open connection is the

@@ -12,8 +12,7 @@ class CFont;
 // The wizard's flag for the user set-up pages (a first start, and the menu).
 constexpr int SETUPWIZ_USERSETUP = 2;
 
-class CSetupWizWelcome : public CPropertyPage
-{
+class CSetupWizWelcome : public CPropertyPage {
 public:
     CSetupWizWelcome();
     ~CSetupWizWelcome() override;
@@ -28,8 +27,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CSetupWizTelNumPg : public CPropertyPage
-{
+class CSetupWizTelNumPg : public CPropertyPage {
 public:
     CSetupWizTelNumPg();
     BOOL OnInitDialog() override;
@@ -45,8 +43,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CSetupWizSelectPortPg : public CPropertyPage
-{
+class CSetupWizSelectPortPg : public CPropertyPage {
 public:
     CSetupWizSelectPortPg();
     BOOL OnInitDialog() override;
@@ -63,32 +60,28 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CSetupWizSetupCompleteAutomac : public CPropertyPage
-{
+class CSetupWizSetupCompleteAutomac : public CPropertyPage {
 public:
     CSetupWizSetupCompleteAutomac();
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
 };
 
-class CSetupWizProviderInfoSavedPg : public CPropertyPage
-{
+class CSetupWizProviderInfoSavedPg : public CPropertyPage {
 public:
     CSetupWizProviderInfoSavedPg();
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
 };
 
-class CSetupWizProviderDialinPg : public CPropertyPage
-{
+class CSetupWizProviderDialinPg : public CPropertyPage {
 public:
     CSetupWizProviderDialinPg();
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
 };
 
-class CSetupWizProviderAskPg : public CPropertyPage
-{
+class CSetupWizProviderAskPg : public CPropertyPage {
 public:
     CSetupWizProviderAskPg();
     LRESULT OnWizardNext() override;

@@ -102,8 +102,8 @@ BOOL IsStrictDottedAddress(const CString& strText)
 }
 
 LONG WriteTcpIpSettings(LPCTSTR pszDomain, LPCTSTR pszEnableDNS, LPCTSTR pszHostName, LPCTSTR pszLanabase,
-                        LPCTSTR pszLMHostFile, LPCTSTR pszNameServer, LPCTSTR pszNameServer1,
-                        LPCTSTR pszNameServer2, LPCTSTR pszNodeType, LPCTSTR pszScopeID, LPCTSTR pszSearchList)
+                        LPCTSTR pszLMHostFile, LPCTSTR pszNameServer, LPCTSTR pszNameServer1, LPCTSTR pszNameServer2,
+                        LPCTSTR pszNodeType, LPCTSTR pszScopeID, LPCTSTR pszSearchList)
 {
     // Values that come from a page: a name server is an address and nothing else.
     for (LPCTSTR psz : {pszNameServer, pszNameServer1, pszNameServer2})
@@ -119,11 +119,11 @@ LONG WriteTcpIpSettings(LPCTSTR pszDomain, LPCTSTR pszEnableDNS, LPCTSTR pszHost
         bool bAppend;
     };
     const Value values[] = {
-        {"Domain", pszDomain, false},         {"EnableDNS", pszEnableDNS, false},
-        {"HostName", pszHostName, false},     {"Lanabase", pszLanabase, false},
-        {"LMHostFile", pszLMHostFile, false}, {"NameServer", pszNameServer, true},
+        {"Domain", pszDomain, false},           {"EnableDNS", pszEnableDNS, false},
+        {"HostName", pszHostName, false},       {"Lanabase", pszLanabase, false},
+        {"LMHostFile", pszLMHostFile, false},   {"NameServer", pszNameServer, true},
         {"NameServer1", pszNameServer1, false}, {"NameServer2", pszNameServer2, false},
-        {"NodeType", pszNodeType, false},     {"ScopeID", pszScopeID, false},
+        {"NodeType", pszNodeType, false},       {"ScopeID", pszScopeID, false},
         {"SearchList", pszSearchList, true},
     };
     LONG rc = 0;

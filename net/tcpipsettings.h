@@ -14,8 +14,8 @@ extern const char kTcpIpKey[];
 // registry's error code; a name server that is not a dotted IPv4 address
 // refuses the whole call with 87 before anything is written.
 LONG WriteTcpIpSettings(LPCTSTR pszDomain, LPCTSTR pszEnableDNS, LPCTSTR pszHostName, LPCTSTR pszLanabase,
-                        LPCTSTR pszLMHostFile, LPCTSTR pszNameServer, LPCTSTR pszNameServer1,
-                        LPCTSTR pszNameServer2, LPCTSTR pszNodeType, LPCTSTR pszScopeID, LPCTSTR pszSearchList);
+                        LPCTSTR pszLMHostFile, LPCTSTR pszNameServer, LPCTSTR pszNameServer1, LPCTSTR pszNameServer2,
+                        LPCTSTR pszNodeType, LPCTSTR pszScopeID, LPCTSTR pszSearchList);
 
 // Applies section "dialing" of the installation's "velnaro.ini" to the
 // entry's properties; TRUE when the entry then has a dial script.

@@ -6,8 +6,7 @@
 
 namespace {
 
-class CNewsArticlePage : public CNntpArticlePage
-{
+class CNewsArticlePage : public CNntpArticlePage {
 public:
     explicit CNewsArticlePage(LONG nBuffer) : m_nBuffer(nBuffer) {}
 

@@ -23,10 +23,7 @@ constexpr std::array<BYTE, 256> MakeBase64Table()
 constexpr std::array<BYTE, 256> kBase64 = MakeBase64Table();
 
 // Blank and grave accent both stand for 0.
-inline int Dec(char c)
-{
-    return (static_cast<unsigned char>(c) - 32) & 63;
-}
+inline int Dec(char c) { return (static_cast<unsigned char>(c) - 32) & 63; }
 
 }  // namespace
 

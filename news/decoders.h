@@ -6,8 +6,7 @@
 
 class CMsgHeader;
 
-class CStreamDecoder
-{
+class CStreamDecoder {
 public:
     virtual ~CStreamDecoder() = default;
     // The line's bytes, owned by the decoder and valid until the next call.
@@ -18,8 +17,7 @@ public:
 // Bits left over at the end of a line wait for the next one, so a group of
 // four characters may be split across lines. Characters outside the alphabet
 // (padding, blanks) are skipped.
-class CBase64Decoder : public CStreamDecoder
-{
+class CBase64Decoder : public CStreamDecoder {
 public:
     CBase64Decoder();
     const BYTE* DecodeLine(const char* pLine, int nLength) override;
@@ -32,8 +30,7 @@ private:
     int m_nLength = 0;
 };
 
-class CUudecoder : public CStreamDecoder
-{
+class CUudecoder : public CStreamDecoder {
 public:
     CUudecoder();
     const BYTE* DecodeLine(const char* pLine, int nLength) override;

@@ -60,10 +60,7 @@ CGroupBrowseSink::CGroupBrowseSink(CDialog& window, UINT nStatusID, UINT nProgre
     MarkOwnedByWindow();
 }
 
-CGroupBrowseSink::~CGroupBrowseSink()
-{
-    DeleteConnection();
-}
+CGroupBrowseSink::~CGroupBrowseSink() { DeleteConnection(); }
 
 void CGroupBrowseSink::MakeConnection()
 {
@@ -201,14 +198,16 @@ void CGroupBrowseSink::ShowProgress(BOOL bShow)
 
 void CGroupBrowseSink::SetProgressRange(int nMax)
 {
-    if (auto* pProgress = static_cast<CProgressCtrl*>(m_window.m_hWnd ? m_window.GetDlgItem(int(m_nProgressID)) : nullptr))
+    if (auto* pProgress =
+            static_cast<CProgressCtrl*>(m_window.m_hWnd ? m_window.GetDlgItem(int(m_nProgressID)) : nullptr))
         pProgress->SetRange(0, short(std::min(nMax, 0x7FFF)));
 }
 
 void CGroupBrowseSink::SetProgressPos(int nPos)
 {
     m_nProgressPos = nPos;
-    if (auto* pProgress = static_cast<CProgressCtrl*>(m_window.m_hWnd ? m_window.GetDlgItem(int(m_nProgressID)) : nullptr))
+    if (auto* pProgress =
+            static_cast<CProgressCtrl*>(m_window.m_hWnd ? m_window.GetDlgItem(int(m_nProgressID)) : nullptr))
         pProgress->SetPos(nPos);
 }
 

@@ -3,8 +3,7 @@
 #pragma once
 #include "platform/ui/dialog.h"
 
-class CInputDialog : public CDialog
-{
+class CInputDialog : public CDialog {
 public:
     explicit CInputDialog(CWnd* pParent = nullptr);
 

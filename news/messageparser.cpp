@@ -25,8 +25,7 @@ const struct {
 
 // Quoted-printable, line by line: a line ending in "=" is continued, any
 // other keeps its line end.
-class CQuotedPrintableLineDecoder : public CStreamDecoder
-{
+class CQuotedPrintableLineDecoder : public CStreamDecoder {
 public:
     const BYTE* DecodeLine(const char* pLine, int nLength) override
     {
@@ -83,13 +82,9 @@ bool IsUuEnd(const char* pLine, int nLength)
 
 CMessageDecoder::CMessageDecoder(CMessageParser* pParser, int nMode)
     : m_nMode(nMode), m_pParser(pParser), m_pHeader(std::make_unique<CMsgHeader>())
-{
-}
+{}
 
-CMessageDecoder::~CMessageDecoder()
-{
-    EndPicture();
-}
+CMessageDecoder::~CMessageDecoder() { EndPicture(); }
 
 int CMessageDecoder::WriteHeader(const char* pData, int nLength)
 {
@@ -148,7 +143,8 @@ int CMessageDecoder::ClassifyLine(const char* pLine, int nLength) const
         int n = nLength;
         while (n > 2 + b && (pLine[n - 1] == ' ' || pLine[n - 1] == '\t'))
             --n;
-        if ((n == b + 2 || n == b + 4) && CompareNoCase1252(std::string_view(pLine + 2, size_t(b)), m_strBoundary.view()) == 0) {
+        if ((n == b + 2 || n == b + 4) &&
+            CompareNoCase1252(std::string_view(pLine + 2, size_t(b)), m_strBoundary.view()) == 0) {
             if (n == b + 2)
                 return kindBoundary;
             if (pLine[n - 2] == '-' && pLine[n - 1] == '-')
@@ -391,15 +387,9 @@ void CMessageParser::Begin()
     ResetStaging();
 }
 
-BYTE* CMessageParser::GetBuffer()
-{
-    return reinterpret_cast<BYTE*>(m_pInput.get() + m_nHeld);
-}
+BYTE* CMessageParser::GetBuffer() { return reinterpret_cast<BYTE*>(m_pInput.get() + m_nHeld); }
 
-int CMessageParser::GetBufferSpace()
-{
-    return kInputBufferSize - 1 - m_nHeld;
-}
+int CMessageParser::GetBufferSpace() { return kInputBufferSize - 1 - m_nHeld; }
 
 void CMessageParser::Convert(int nTotal)
 {
@@ -466,7 +456,10 @@ void CMessageParser::WriteText(const char* pData, int nLength)
 {
     int nRun = 0;
     for (int i = 0; i < nLength; ++i) {
-        const char* pszEntity = pData[i] == '&' ? "&amp;" : pData[i] == '<' ? "&lt;" : pData[i] == '>' ? "&gt;" : nullptr;
+        const char* pszEntity = pData[i] == '&'   ? "&amp;"
+                                : pData[i] == '<' ? "&lt;"
+                                : pData[i] == '>' ? "&gt;"
+                                                  : nullptr;
         if (!pszEntity)
             continue;
         Write(pData + nRun, i - nRun);
@@ -483,10 +476,7 @@ void CMessageParser::Flush()
     ResetStaging();
 }
 
-void CMessageParser::ProcessStaged(int nCount)
-{
-    CHtmlParser::Process(nCount);
-}
+void CMessageParser::ProcessStaged(int nCount) { CHtmlParser::Process(nCount); }
 
 void CMessageParser::ResetStaging()
 {

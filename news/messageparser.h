@@ -20,8 +20,7 @@ class CMessageParser;
 class CMsgHeader;
 class CStreamDecoder;
 
-class CMessageDecoder
-{
+class CMessageDecoder {
 public:
     // Mode 1 shows the message's header rows; mode 0 (a MIME part) reads its
     // header without showing it.
@@ -79,8 +78,7 @@ private:
     BOOL m_bFinal = FALSE;         // no more data: a last line end is whole
 };
 
-class CMessageParser : public CHtmlParser
-{
+class CMessageParser : public CHtmlParser {
 public:
     static constexpr int kInputBufferSize = 32767;
 

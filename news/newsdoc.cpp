@@ -45,8 +45,7 @@ CNewsSourceSite g_defaultSite;
 CNewsSourceSite* g_pSite = &g_defaultSite;
 
 // Deletes what an array still holds when loading stops half way.
-class CArrayOwner
-{
+class CArrayOwner {
 public:
     explicit CArrayOwner(CObArray& array) : m_array(array) {}
     ~CArrayOwner()
@@ -75,15 +74,9 @@ void ReadObjects(CArchive& ar, CObArray& array)
 
 }  // namespace
 
-void SetNewsSourceSite(CNewsSourceSite* pSite)
-{
-    g_pSite = pSite ? pSite : &g_defaultSite;
-}
+void SetNewsSourceSite(CNewsSourceSite* pSite) { g_pSite = pSite ? pSite : &g_defaultSite; }
 
-CNewsSourceSite& NewsSourceSite()
-{
-    return *g_pSite;
-}
+CNewsSourceSite& NewsSourceSite() { return *g_pSite; }
 
 // CNewsSourceNodeInfo
 
@@ -105,10 +98,7 @@ void CNewsSourceNodeInfo::Serialize(CArchive& ar)
 
 CNewsDoc::CNewsDoc() = default;
 
-CNewsDoc::~CNewsDoc()
-{
-    DeleteContents();
-}
+CNewsDoc::~CNewsDoc() { DeleteContents(); }
 
 void CNewsDoc::DeleteContents()
 {
@@ -117,10 +107,7 @@ void CNewsDoc::DeleteContents()
     m_sources.RemoveAll();
 }
 
-BOOL CNewsDoc::OnNewDocument()
-{
-    return CDocument::OnNewDocument() ? TRUE : FALSE;
-}
+BOOL CNewsDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
 
 CNewsSource* CNewsDoc::GetSource(int nIndex) const
 {
@@ -307,20 +294,11 @@ void CNewsDoc::AddEditedSource(CNewsSource* pSource)
         delete pSource;
 }
 
-void CNewsDoc::OnAddWebSource()
-{
-    AddEditedSource(new CURLNewsSource(0));
-}
+void CNewsDoc::OnAddWebSource() { AddEditedSource(new CURLNewsSource(0)); }
 
-void CNewsDoc::OnAddGroupSource()
-{
-    AddEditedSource(new CNNTPNewsSource(0));
-}
+void CNewsDoc::OnAddGroupSource() { AddEditedSource(new CNNTPNewsSource(0)); }
 
-void CNewsDoc::OnAddFolderSource()
-{
-    AddEditedSource(new CFolderNewsSource(0));
-}
+void CNewsDoc::OnAddFolderSource() { AddEditedSource(new CFolderNewsSource(0)); }
 
 BOOL CNewsDoc::IsFirstMonitorFile() const
 {
@@ -335,10 +313,7 @@ BOOL CNewsDoc::IsFirstMonitorFile() const
     return !strName.IsEmpty() && strName == pFirst->m_strMonitorFile;
 }
 
-void CNewsDoc::OnUpdateAddNewsSource(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(!IsFirstMonitorFile());
-}
+void CNewsDoc::OnUpdateAddNewsSource(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsFirstMonitorFile()); }
 
 void CNewsDoc::OnAddNewsSource()
 {

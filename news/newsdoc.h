@@ -12,8 +12,7 @@ class CNewsOutline;
 
 // A row of the older layout's news tree: kind 1 is a source row, the others
 // article rows; the index points into the file's object list.
-class CNewsSourceNodeInfo : public CObject
-{
+class CNewsSourceNodeInfo : public CObject {
     DECLARE_SERIAL(CNewsSourceNodeInfo)
 public:
     CNewsSourceNodeInfo() = default;
@@ -25,8 +24,7 @@ public:
     LONG m_nUnused2 = 0;
 };
 
-class CNewsDoc : public CDocument
-{
+class CNewsDoc : public CDocument {
     DECLARE_DYNCREATE(CNewsDoc)
 public:
     CNewsDoc();
@@ -79,8 +77,7 @@ int IsSourceCensored(CNewsSource* pSource);
 
 // What the news window gives the add routines: the document, the configured
 // news server, and updating a source at once. Registered by the window.
-class CNewsSourceSite
-{
+class CNewsSourceSite {
 public:
     virtual ~CNewsSourceSite() = default;
     virtual CNewsDoc* GetNewsDocument() { return nullptr; }

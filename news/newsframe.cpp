@@ -31,15 +31,22 @@ IMPLEMENT_DYNCREATE(CNewsFrame, CFrameWnd)
 
 namespace {
 constexpr UINT kStatusIndicators[] = {0, ID_INDICATOR_PROGRESS};
-const UINT kToolButtons[] = {ID_NEWS_ADD_SOURCE, ID_NEWS_COMPOSE,      0, ID_NEWS_PROPERTIES,
-                             ID_EDIT_FIND,       ID_NEWS_REPLY_POSTING, ID_NEWS_REPLY_MAIL,
-                             0,                  ID_NEWS_UPDATE_NOW,    ID_NEWS_MONITOR_PROPERTIES,
-                             0,                  ID_STOP_RETRIEVING};
+const UINT kToolButtons[] = {ID_NEWS_ADD_SOURCE,
+                             ID_NEWS_COMPOSE,
+                             0,
+                             ID_NEWS_PROPERTIES,
+                             ID_EDIT_FIND,
+                             ID_NEWS_REPLY_POSTING,
+                             ID_NEWS_REPLY_MAIL,
+                             0,
+                             ID_NEWS_UPDATE_NOW,
+                             ID_NEWS_MONITOR_PROPERTIES,
+                             0,
+                             ID_STOP_RETRIEVING};
 constexpr UINT kToolBarTextBitmap = 280;
 constexpr UINT kMsgHasPrevious = 0x2420, kMsgHasPreviousReply = 0x2421, kMsgShowPrevious = 0x2422,
-               kMsgShowPreviousReply = 0x2423, kMsgHasNext = 0x2430, kMsgHasNextReply = 0x2431,
-               kMsgShowNext = 0x2432, kMsgShowNextReply = 0x2433, kMsgPrivateReply = 0x2440,
-               kMsgPublicReply = 0x2444;
+               kMsgShowPreviousReply = 0x2423, kMsgHasNext = 0x2430, kMsgHasNextReply = 0x2431, kMsgShowNext = 0x2432,
+               kMsgShowNextReply = 0x2433, kMsgPrivateReply = 0x2440, kMsgPublicReply = 0x2444;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CNewsFrame, CFrameWnd)
@@ -126,7 +133,8 @@ CNewsDoc* CNewsFrame::OpenMonitorDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
 {
     if (!g_pApp)
         return nullptr;
-    return dynamic_cast<CNewsDoc*>(g_pApp->OpenToolDocument(CVelnaroApp::toolNews, IDR_NEWS, this, lpszPath, bMakeVisible));
+    return dynamic_cast<CNewsDoc*>(
+        g_pApp->OpenToolDocument(CVelnaroApp::toolNews, IDR_NEWS, this, lpszPath, bMakeVisible));
 }
 
 void CNewsFrame::LoadMailFolders()
@@ -135,8 +143,7 @@ void CNewsFrame::LoadMailFolders()
         return;
     CString strAddress, strDirectory;
     g_pApp->GetUserPreferences()->m_mail.GetReturnAddress(strAddress);
-    if (m_pFolders->GetMailboxDirectory().IsEmpty() &&
-        TheMailboxes().GetMailboxDirectory(strAddress, strDirectory))
+    if (m_pFolders->GetMailboxDirectory().IsEmpty() && TheMailboxes().GetMailboxDirectory(strAddress, strDirectory))
         m_pFolders->SetMailboxDirectory(strDirectory);
     if (!m_pFolders->GetMailboxDirectory().IsEmpty())
         m_pFolders->Load();
@@ -148,15 +155,9 @@ void CNewsFrame::SaveMailFolders()
         m_pFolders->Save();
 }
 
-CDMFolderEntry* CNewsFrame::FindMailFolder(int nId) const
-{
-    return m_pFolders ? m_pFolders->FindFolder(nId) : nullptr;
-}
+CDMFolderEntry* CNewsFrame::FindMailFolder(int nId) const { return m_pFolders ? m_pFolders->FindFolder(nId) : nullptr; }
 
-CString CNewsFrame::GetStatusText() const
-{
-    return m_wndStatusBar.m_hWnd ? m_wndStatusBar.GetPaneText(0) : CString();
-}
+CString CNewsFrame::GetStatusText() const { return m_wndStatusBar.m_hWnd ? m_wndStatusBar.GetPaneText(0) : CString(); }
 
 void CNewsFrame::ActivateFrame(int nCmdShow)
 {
@@ -200,10 +201,7 @@ void CNewsFrame::OnHelpTopics()
         pMain->PostMessage(WM_COMMAND, ID_HELP_TOPICS, 0);
 }
 
-void CNewsFrame::OnNewMonitor()
-{
-    OpenMonitorDocument(nullptr, TRUE);
-}
+void CNewsFrame::OnNewMonitor() { OpenMonitorDocument(nullptr, TRUE); }
 
 void CNewsFrame::OnOpenMonitor()
 {
@@ -267,10 +265,7 @@ LRESULT CNewsFrame::OnShowNext(WPARAM, LPARAM l) { return Neighbour(l, TRUE, FAL
 LRESULT CNewsFrame::OnShowNextReply(WPARAM, LPARAM l) { return Neighbour(l, TRUE, TRUE, TRUE); }
 
 namespace {
-LPARAM AsParam(CMsgHeader* pHeader)
-{
-    return reinterpret_cast<LPARAM>(static_cast<CObject*>(pHeader));
-}
+LPARAM AsParam(CMsgHeader* pHeader) { return reinterpret_cast<LPARAM>(static_cast<CObject*>(pHeader)); }
 }  // namespace
 
 LRESULT CNewsFrame::HasPreviousMessage(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, FALSE, FALSE); }

@@ -13,13 +13,11 @@
 #include "resources/strings.h"
 #include "resources/templates.h"
 
-class CNewsgroupPropertiesDlg::CSink : public CGroupBrowseSink
-{
+class CNewsgroupPropertiesDlg::CSink : public CGroupBrowseSink {
 public:
     explicit CSink(CNewsgroupPropertiesDlg& dlg)
         : CGroupBrowseSink(dlg, IDC_NGPROPS_STATUS, IDC_NGPROPS_PROGRESS), m_dlg(dlg)
-    {
-    }
+    {}
     void ShowEntryControls(BOOL bShow) override { m_dlg.ShowEntryControls(bShow); }
     void UpdateData(BOOL bSave) override { m_dlg.UpdateData(bSave); }
     CString GetNewsgroupText() override { return m_dlg.m_strNewsgroup; }
@@ -32,8 +30,7 @@ public:
     // The news window's status line says it; no box.
     void ReportConnectFailure() override
     {
-        if (CFrameWnd* pFrame = g_pApp ? g_pApp->GetNewsFrame() : nullptr)
-        {
+        if (CFrameWnd* pFrame = g_pApp ? g_pApp->GetNewsFrame() : nullptr) {
             const CString strText = StringText(IDS_NEWS_CONNECT_FAILED);
             pFrame->SendMessage(WM_NEWS_STATUSTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(strText)));
         }
@@ -53,15 +50,11 @@ CNewsgroupPropertiesDlg::CNewsgroupPropertiesDlg(const CNNTPNewsSource& source, 
     : CDialog(IDD_NEWSGROUP_PROPS, pParent),
       m_pSink(std::make_unique<CSink>(*this)),
       m_pSource(std::make_unique<CNNTPNewsSource>(source))
-{
-}
+{}
 
 CNewsgroupPropertiesDlg::~CNewsgroupPropertiesDlg() = default;
 
-CGroupBrowseSink& CNewsgroupPropertiesDlg::GetSink()
-{
-    return *m_pSink;
-}
+CGroupBrowseSink& CNewsgroupPropertiesDlg::GetSink() { return *m_pSink; }
 
 BOOL CNewsgroupPropertiesDlg::OnInitDialog()
 {
@@ -136,7 +129,8 @@ void CNewsgroupPropertiesDlg::Browse()
         m_pSink->SetStatusText("Saved groups loaded.  Now checking server for new groups...");
         m_pSink->StartListing(m_strServer, TRUE);
     } else {
-        m_pSink->SetStatusText("No groups saved previously.  Connecting with server to retrieve list of news groups...");
+        m_pSink->SetStatusText(
+            "No groups saved previously.  Connecting with server to retrieve list of news groups...");
         m_pSink->StartListing(m_strServer, FALSE);
     }
 }

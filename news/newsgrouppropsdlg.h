@@ -8,8 +8,7 @@
 
 #include <memory>
 
-class CNewsgroupPropertiesDlg : public CDialog
-{
+class CNewsgroupPropertiesDlg : public CDialog {
 public:
     // The dialog works on its own copy of the source.
     CNewsgroupPropertiesDlg(const CNNTPNewsSource& source, CWnd* pParent = nullptr);

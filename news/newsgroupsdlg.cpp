@@ -18,10 +18,7 @@ namespace {
 void* const kGroupRow = reinterpret_cast<void*>(1);
 
 // The text up to the first dot, and the one between the first and second.
-std::string_view FirstPart(std::string_view name, size_t nDot)
-{
-    return name.substr(0, nDot);
-}
+std::string_view FirstPart(std::string_view name, size_t nDot) { return name.substr(0, nDot); }
 
 std::string_view SecondPart(std::string_view name, size_t nDot)
 {
@@ -30,10 +27,7 @@ std::string_view SecondPart(std::string_view name, size_t nDot)
     return name.substr(nStart, nNext == std::string_view::npos ? std::string_view::npos : nNext - nStart);
 }
 
-BOOL SameNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && CompareNoCase1252(a, b) == 0;
-}
+BOOL SameNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareNoCase1252(a, b) == 0; }
 
 // Lower-cased in the Windows-1252 code page, as the search compares.
 CString Lowered(const CString& str)
@@ -225,10 +219,7 @@ void CNewsgroupsDlg::OnTreeOpen()
         Toggle(nRow);
 }
 
-void CNewsgroupsDlg::OnTreeToggle()
-{
-    Toggle(m_tree.GetCaretRow());
-}
+void CNewsgroupsDlg::OnTreeToggle() { Toggle(m_tree.GetCaretRow()); }
 
 void CNewsgroupsDlg::OnOK()
 {

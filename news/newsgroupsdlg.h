@@ -30,8 +30,7 @@ int FindNewsgroupRow(const CTreeRowList& rows, int nCaret, const char* pszText, 
 // row and each next one of its level.
 void ExpandNewsgroupRows(CTreeRowList& rows, BOOL bExpand);
 
-class CNewsgroupsDlg : public CDialog, private ITreeRowPainter
-{
+class CNewsgroupsDlg : public CDialog, private ITreeRowPainter {
 public:
     explicit CNewsgroupsDlg(CWnd* pParent = nullptr);
 

@@ -71,15 +71,9 @@ const char* LastReferenceOf(const CNodeStuff* pNode)
     return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strLastReference) : "";
 }
 
-bool IsBlankOrTab(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 LONG ReadNumber(const char* p, const char* pEnd)
 {
@@ -91,8 +85,7 @@ LONG ReadNumber(const char* p, const char* pEnd)
 
 // One form of the designator: each separator from the left, digits before
 // it (blanks between allowed) and digits after it.
-BOOL FindDesignator(const char* psz, const char* pszSeparator, size_t& nFirst, size_t& nEnd, LONG& nPart,
-                    LONG& nTotal)
+BOOL FindDesignator(const char* psz, const char* pszSeparator, size_t& nFirst, size_t& nEnd, LONG& nPart, LONG& nTotal)
 {
     const size_t nLength = std::strlen(psz);
     const size_t nSep = std::strlen(pszSeparator);
@@ -189,33 +182,23 @@ int CompareSubjectKey(const char* pszKey, const CNodeStuff* b)
     return FoldCompare(SubjectKey(pszKey ? pszKey : ""), b->m_strSubjectKey);
 }
 
-int CompareMessageIds(const CNodeStuff* a, const CNodeStuff* b)
-{
-    return ByteCompare(MessageIdOf(a), MessageIdOf(b));
-}
+int CompareMessageIds(const CNodeStuff* a, const CNodeStuff* b) { return ByteCompare(MessageIdOf(a), MessageIdOf(b)); }
 
-int CompareMessageIdKey(const char* pszKey, const CNodeStuff* b)
-{
-    return ByteCompare(pszKey, MessageIdOf(b));
-}
+int CompareMessageIdKey(const char* pszKey, const CNodeStuff* b) { return ByteCompare(pszKey, MessageIdOf(b)); }
 
 int CompareLastReferences(const CNodeStuff* a, const CNodeStuff* b)
 {
     return ByteCompare(LastReferenceOf(a), LastReferenceOf(b));
 }
 
-int CompareLastReferenceKey(const char* pszKey, const CNodeStuff* b)
-{
-    return ByteCompare(pszKey, LastReferenceOf(b));
-}
+int CompareLastReferenceKey(const char* pszKey, const CNodeStuff* b) { return ByteCompare(pszKey, LastReferenceOf(b)); }
 
 CNewsSourceNode::CNewsSourceNode(CNewsSource* pSource)
     : CNodeStuff(pSource),
       m_subjects(CompareSubjects, CompareSubjectKey),
       m_messageIds(CompareMessageIds, CompareMessageIdKey),
       m_lastReferences(CompareLastReferences, CompareLastReferenceKey)
-{
-}
+{}
 
 void CNewsSourceNode::AddToIndexes(CNodeStuff* pNode)
 {
@@ -231,10 +214,7 @@ void CNewsSourceNode::RemoveFromIndexes(CNodeStuff* pNode)
     m_lastReferences.Remove(pNode);
 }
 
-CNewsSource* CNewsSourceNode::GetSource() const
-{
-    return static_cast<CNewsSource*>(m_pObject);
-}
+CNewsSource* CNewsSourceNode::GetSource() const { return static_cast<CNewsSource*>(m_pObject); }
 
 // ---- subjects and authors
 
@@ -248,8 +228,8 @@ BOOL ParsePartDesignator(const char* pszSubject, LONG& nPart, LONG& nTotal, CStr
         !FindDesignator(pszSubject, " of ", nFirst, nEnd, nPart, nTotal))
         return FALSE;
     size_t nBefore = nFirst;
-    while (nBefore > 0 && (IsBlankOrTab(pszSubject[nBefore - 1]) || pszSubject[nBefore - 1] == '[' ||
-                           pszSubject[nBefore - 1] == '('))
+    while (nBefore > 0 &&
+           (IsBlankOrTab(pszSubject[nBefore - 1]) || pszSubject[nBefore - 1] == '[' || pszSubject[nBefore - 1] == '('))
         --nBefore;
     const char* pAfter = pszSubject + nEnd;
     while (*pAfter && (IsBlankOrTab(*pAfter) || *pAfter == ']' || *pAfter == ')'))
@@ -454,10 +434,7 @@ void CNewsOutline::RemoveRowsBelow(int nRow)
         m_rows.DeleteRow(m_rows.GetFirstChild(nRow));
 }
 
-void CNewsOutline::AttachMessageRow(int nRow, CMessageInfo* pInfo)
-{
-    Attach(nRow, new CNodeStuff(pInfo));
-}
+void CNewsOutline::AttachMessageRow(int nRow, CMessageInfo* pInfo) { Attach(nRow, new CNodeStuff(pInfo)); }
 
 int CNewsOutline::FindSourceRow(const CNNTPMsgHeader* pHeader) const
 {
@@ -587,15 +564,9 @@ void CNewsOutline::AdjustAncestors(int nRow, int nUnread, int nArticles)
     }
 }
 
-void CNewsOutline::AddUnread(int nRow)
-{
-    AdjustAncestors(nRow, 1, 0);
-}
+void CNewsOutline::AddUnread(int nRow) { AdjustAncestors(nRow, 1, 0); }
 
-void CNewsOutline::RemoveUnread(int nRow)
-{
-    AdjustAncestors(nRow, -1, 0);
-}
+void CNewsOutline::RemoveUnread(int nRow) { AdjustAncestors(nRow, -1, 0); }
 
 void CNewsOutline::SetReadState(int nRow, int bRead)
 {
@@ -709,10 +680,7 @@ int CNewsOutline::FindItem(const CObject* pObject) const
     return it == m_items.end() ? -1 : GetRowOf(it->second);
 }
 
-int CNewsOutline::FindSourceItemRow(const CNewsSource* pSource) const
-{
-    return GetRowOf(FindSourceNode(pSource));
-}
+int CNewsOutline::FindSourceItemRow(const CNewsSource* pSource) const { return GetRowOf(FindSourceNode(pSource)); }
 
 int CNewsOutline::FindArticleRow(const CNNTPMsgHeader* pHeader) const
 {
@@ -732,10 +700,7 @@ int CNewsOutline::GetThreadRoot(int nRow) const
     return nRoot >= 0 && m_rows.GetLevel(nRoot) == 1 ? nRoot : -1;
 }
 
-int CNewsOutline::GetSourceRowOf(int nRow) const
-{
-    return m_rows.FindAncestorAtMost(nRow, 0);
-}
+int CNewsOutline::GetSourceRowOf(int nRow) const { return m_rows.FindAncestorAtMost(nRow, 0); }
 
 int CNewsOutline::PreviousArticleRow(const CNNTPMsgHeader* pHeader, int bWithinThread) const
 {

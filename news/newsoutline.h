@@ -23,8 +23,7 @@ class CFolderNewsSource;
 
 // The object of a row that stands for a message of a mail folder; neither
 // the folder nor the header is owned.
-class CMessageInfo : public CObject
-{
+class CMessageInfo : public CObject {
     DECLARE_DYNAMIC(CMessageInfo)
 public:
     CMessageInfo(CDMFolder* pFolder, CMsgHeader* pHeader) : m_pFolder(pFolder), m_pHeader(pHeader) {}
@@ -35,8 +34,7 @@ public:
 // A row's record: what the row shows, and which row that is. The row is
 // found through the row list's id for it, so it stays right however many
 // rows come and go above it.
-class CNodeStuff : public CObject
-{
+class CNodeStuff : public CObject {
     DECLARE_DYNCREATE(CNodeStuff)
 public:
     CNodeStuff() = default;
@@ -53,8 +51,7 @@ public:
 
 // Records in ascending order under a comparison. A record goes before those
 // that compare equal to it; lookups find the first equal one.
-class CSortedNodeArray
-{
+class CSortedNodeArray {
 public:
     using Compare = int (*)(const CNodeStuff* a, const CNodeStuff* b);
     using KeyCompare = int (*)(const char* pszKey, const CNodeStuff* b);
@@ -90,8 +87,7 @@ int CompareLastReferences(const CNodeStuff* a, const CNodeStuff* b);
 int CompareLastReferenceKey(const char* pszKey, const CNodeStuff* b);
 
 // The record of a source row, with the indexes over its article records.
-class CNewsSourceNode : public CNodeStuff
-{
+class CNewsSourceNode : public CNodeStuff {
     DECLARE_DYNAMIC(CNewsSourceNode)
 public:
     explicit CNewsSourceNode(CNewsSource* pSource);
@@ -124,8 +120,7 @@ enum : UINT {
 
 // What the outline asks of its window and of the rest of the program; the
 // defaults do nothing.
-class CNewsOutlineHost
-{
+class CNewsOutlineHost {
 public:
     virtual ~CNewsOutlineHost() = default;
     virtual void RepaintRow(int nRow) { (void)nRow; }
@@ -145,8 +140,7 @@ public:
     }
 };
 
-class CNewsOutline
-{
+class CNewsOutline {
 public:
     explicit CNewsOutline(CNewsOutlineHost* pHost = nullptr);
     // Deletes every record and what the outline owns: groups and mail

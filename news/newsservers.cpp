@@ -228,7 +228,8 @@ BOOL CNewsServersDatabase::Save()
     const CString strPath = GetFilePath();
     if (strPath.IsEmpty())
         return FALSE;
-    if (!WriteArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); }, 0)) {
+    if (!WriteArchiveFile(
+            strPath, [this](CArchive& ar) { Serialize(ar); }, 0)) {
         AfxMessageBox(StringText(AFX_IDP_FAILED_TO_SAVE_DOC), MB_ICONEXCLAMATION);
         return FALSE;
     }

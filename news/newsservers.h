@@ -11,8 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-class CNewsServerInfo : public CBaseData
-{
+class CNewsServerInfo : public CBaseData {
     DECLARE_SERIAL(CNewsServerInfo)
 public:
     // The last check is now, and the record modified, when bStampNow is 1.
@@ -48,8 +47,7 @@ private:
     std::unordered_map<std::string, int> m_groupIndex;
 };
 
-class CNewsServersDatabase : public CBaseData
-{
+class CNewsServersDatabase : public CBaseData {
     DECLARE_SERIAL(CNewsServersDatabase)
 public:
     CNewsServersDatabase();
@@ -99,8 +97,7 @@ void ReleaseNewsServersDatabase();
 // What the three windows that let the user pick a group from a server's list
 // (the Post Article dialog, the news-source wizard's newsgroup page and the
 // Newsgroup Properties dialog) give the shared routines below.
-class CGroupListWindow
-{
+class CGroupListWindow {
 public:
     virtual ~CGroupListWindow() = default;
     // Shown and enabled, or hidden and disabled.

@@ -39,10 +39,7 @@ END_MESSAGE_MAP()
 
 CNewsServersDlg::CNewsServersDlg(CWnd* pParent) : CDialog(IDD_NEWS_SERVERS, pParent) {}
 
-CListBox* CNewsServersDlg::List()
-{
-    return static_cast<CListBox*>(GetDlgItem(IDC_NEWS_SERVER_LIST));
-}
+CListBox* CNewsServersDlg::List() { return static_cast<CListBox*>(GetDlgItem(IDC_NEWS_SERVER_LIST)); }
 
 void CNewsServersDlg::TransferData(CNewsServersData& data, int nDirection)
 {

@@ -5,8 +5,7 @@
 
 class CNewsServersData;
 
-class CNewsServersDlg : public CDialog
-{
+class CNewsServersDlg : public CDialog {
 public:
     explicit CNewsServersDlg(CWnd* pParent = nullptr);
 

@@ -66,25 +66,13 @@ void CNewsLoadScope::Take(CArchive& ar, const CObject* pObject)
         ar.ThrowArchive(CArchiveException::badIndex);
 }
 
-int CNewsSourceEditor::EditNewsgroup(CNNTPNewsSource&, CWnd*)
-{
-    return IDCANCEL;
-}
+int CNewsSourceEditor::EditNewsgroup(CNNTPNewsSource&, CWnd*) { return IDCANCEL; }
 
-int CNewsSourceEditor::EditWebNews(CString&, CString&, CWnd*)
-{
-    return IDCANCEL;
-}
+int CNewsSourceEditor::EditWebNews(CString&, CString&, CWnd*) { return IDCANCEL; }
 
-int CNewsSourceEditor::EditMailingList(CString&, CString&, LONG&, CWnd*)
-{
-    return IDCANCEL;
-}
+int CNewsSourceEditor::EditMailingList(CString&, CString&, LONG&, CWnd*) { return IDCANCEL; }
 
-void SetNewsSourceEditor(CNewsSourceEditor* pEditor)
-{
-    g_pEditor = pEditor ? pEditor : &g_defaultEditor;
-}
+void SetNewsSourceEditor(CNewsSourceEditor* pEditor) { g_pEditor = pEditor ? pEditor : &g_defaultEditor; }
 
 // CNewsSource
 
@@ -109,15 +97,9 @@ CString CNewsSource::FormatUpdate(const char* pszNever, const char* pszPrefix) c
     return CString(pszPrefix) + m_lastUpdate.Format("%a, %m/%d/%y %I:%M:%S%p");
 }
 
-CString CNewsSource::GetStatusText() const
-{
-    return FormatUpdate("Not updated yet", "Last updated ");
-}
+CString CNewsSource::GetStatusText() const { return FormatUpdate("Not updated yet", "Last updated "); }
 
-int CNewsSource::EditProperties(CWnd*)
-{
-    return IDCANCEL;
-}
+int CNewsSource::EditProperties(CWnd*) { return IDCANCEL; }
 
 void CNewsSource::Serialize(CArchive& ar)
 {
@@ -146,15 +128,9 @@ CNNTPNewsSource::CNNTPNewsSource(const char* pszName, const char* pszServer, con
     m_bModified = 1;
 }
 
-CNNTPNewsSource::CNNTPNewsSource(const CNNTPNewsSource& other) : CNewsSource(0)
-{
-    Copy(other);
-}
+CNNTPNewsSource::CNNTPNewsSource(const CNNTPNewsSource& other) : CNewsSource(0) { Copy(other); }
 
-CNNTPNewsSource::~CNNTPNewsSource()
-{
-    DeleteArticles();
-}
+CNNTPNewsSource::~CNNTPNewsSource() { DeleteArticles(); }
 
 void CNNTPNewsSource::DeleteArticles()
 {
@@ -330,10 +306,7 @@ void CNNTPNewsSource::Serialize(CArchive& ar)
 
 // CURLNewsSource
 
-CString CURLNewsSource::GetStatusText() const
-{
-    return FormatUpdate("Not visited yet", "Last visited ");
-}
+CString CURLNewsSource::GetStatusText() const { return FormatUpdate("Not visited yet", "Last visited "); }
 
 int CURLNewsSource::EditProperties(CWnd* pParent)
 {
@@ -358,10 +331,7 @@ void CFolderNewsSource::Serialize(CArchive& ar)
         ar >> m_nFolderId;
 }
 
-CString CFolderNewsSource::GetStatusText() const
-{
-    return FormatUpdate("Not checked yet", "Last checked ");
-}
+CString CFolderNewsSource::GetStatusText() const { return FormatUpdate("Not checked yet", "Last checked "); }
 
 int CFolderNewsSource::EditProperties(CWnd* pParent)
 {

@@ -13,8 +13,7 @@ class CArchive;
 class CNNTPMsgHeader;
 class CWnd;
 
-class CNewsSource : public CBaseData
-{
+class CNewsSource : public CBaseData {
     DECLARE_SERIAL(CNewsSource)
 public:
     // The last update is now when bStampNow is 1, else never.
@@ -45,8 +44,7 @@ protected:
     CString FormatUpdate(const char* pszNever, const char* pszPrefix) const;
 };
 
-class CNNTPNewsSource : public CNewsSource
-{
+class CNNTPNewsSource : public CNewsSource {
     DECLARE_SERIAL(CNNTPNewsSource)
 public:
     explicit CNNTPNewsSource(int bStampNow = 0);
@@ -107,8 +105,7 @@ private:
     std::vector<CNNTPMsgHeader*> m_articles;
 };
 
-class CURLNewsSource : public CNewsSource
-{
+class CURLNewsSource : public CNewsSource {
     DECLARE_SERIAL(CURLNewsSource)
 public:
     explicit CURLNewsSource(int bStampNow = 0) : CNewsSource(bStampNow) {}
@@ -116,8 +113,7 @@ public:
     int EditProperties(CWnd* pParent) override;
 };
 
-class CFolderNewsSource : public CNewsSource
-{
+class CFolderNewsSource : public CNewsSource {
     DECLARE_SERIAL(CFolderNewsSource)
 public:
     explicit CFolderNewsSource(int bStampNow = 0) : CNewsSource(bStampNow) {}
@@ -130,8 +126,7 @@ public:
 
 // The three properties dialogs, registered by the news dialogs when they
 // exist; until then every edit is cancelled.
-class CNewsSourceEditor
-{
+class CNewsSourceEditor {
 public:
     virtual ~CNewsSourceEditor() = default;
     // Edits the copy of a newsgroup source.
@@ -146,8 +141,7 @@ void SetNewsSourceEditor(CNewsSourceEditor* pEditor);
 // a new one: a damaged file can name one object twice by a back reference,
 // which would leave it with two owners. Scopes nest; the outermost one ends
 // the load.
-class CNewsLoadScope
-{
+class CNewsLoadScope {
 public:
     CNewsLoadScope();
     ~CNewsLoadScope();

@@ -31,10 +31,7 @@ IMPLEMENT_DYNCREATE(CNewsView, CView)
 namespace {
 const UINT s_nFindMessage = RegisterWindowMessage(FINDMSGSTRING);
 
-const CNewsPrefsData* NewsPrefs()
-{
-    return g_pApp ? &g_pApp->GetUserPreferences()->m_news : nullptr;
-}
+const CNewsPrefsData* NewsPrefs() { return g_pApp ? &g_pApp->GetUserPreferences()->m_news : nullptr; }
 
 CString Upper(const char* psz)
 {
@@ -124,15 +121,9 @@ CNewsView::~CNewsView()
         delete pSocket;
 }
 
-CNewsDoc* CNewsView::GetDocument() const
-{
-    return dynamic_cast<CNewsDoc*>(m_pDocument);
-}
+CNewsDoc* CNewsView::GetDocument() const { return dynamic_cast<CNewsDoc*>(m_pDocument); }
 
-CNewsFrame* CNewsView::GetNewsFrameWnd() const
-{
-    return dynamic_cast<CNewsFrame*>(GetParentFrame());
-}
+CNewsFrame* CNewsView::GetNewsFrameWnd() const { return dynamic_cast<CNewsFrame*>(GetParentFrame()); }
 
 HWND CNewsView::GetNewsFrame()
 {
@@ -268,11 +259,8 @@ void CNewsView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
             SetModified();
         }
         break;
-    case kNewsHintArticleRemoved:
-        m_outline.RemoveArticleRow(pHint);
-        break;
-    default:
-        break;
+    case kNewsHintArticleRemoved: m_outline.RemoveArticleRow(pHint); break;
+    default: break;
     }
     m_wndTree.RepaintTree();
 }
@@ -338,12 +326,8 @@ BOOL CNewsView::OnCommand(WPARAM wParam, LPARAM lParam)
 void CNewsView::OnTreeNotify(UINT nCode)
 {
     switch (nCode) {
-    case TWN_SELCHANGE:
-        ShowSelectionStatus();
-        break;
-    case TWN_COLUMNSCHANGED:
-        SaveColumnWidths();
-        break;
+    case TWN_SELCHANGE: ShowSelectionStatus(); break;
+    case TWN_COLUMNSCHANGED: SaveColumnWidths(); break;
     case TWN_EXPANDBUTTON: {
         const int nRow = m_wndTree.GetCaretRow();
         if (nRow >= 0) {
@@ -352,17 +336,14 @@ void CNewsView::OnTreeNotify(UINT nCode)
         }
         break;
     }
-    case TWN_DBLCLK:
-        ActivateSelection();
-        break;
+    case TWN_DBLCLK: ActivateSelection(); break;
     case TWN_RBUTTONDOWN: {
         CPoint pt;
         GetCursorPos(&pt);
         ShowContextMenu(pt);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -396,10 +377,7 @@ void CNewsView::MailReadStateChanged(CFolderNewsSource*, CMsgHeader*, int)
         pFrame->SaveMailFolders();
 }
 
-CMsgHeader* CNewsView::GetCurrentArticle()
-{
-    return m_pShownArticle.get();
-}
+CMsgHeader* CNewsView::GetCurrentArticle() { return m_pShownArticle.get(); }
 
 // ---- the rows' look
 
@@ -667,10 +645,7 @@ void CNewsView::RetrieveNewHeaders(CNNTPNewsSource* pSource)
     }
 }
 
-void CNewsView::ClearNewMarks(int nSourceRow)
-{
-    m_outline.ClearNewMarks(nSourceRow);
-}
+void CNewsView::ClearNewMarks(int nSourceRow) { m_outline.ClearNewMarks(nSourceRow); }
 
 void CNewsView::RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable)
 {

@@ -31,8 +31,7 @@ constexpr UINT kNewsTreeId = 100;
 constexpr UINT_PTR kNewsBusyTimer = 122;
 constexpr UINT WM_NEWS_COMPOSE = 0x82C3;
 
-class CNewsView : public CView, public CNewsJobView, public ITreeRowPainter
-{
+class CNewsView : public CView, public CNewsJobView, public ITreeRowPainter {
     DECLARE_DYNCREATE(CNewsView)
 public:
     CNewsView();

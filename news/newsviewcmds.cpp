@@ -54,10 +54,7 @@ void CNewsView::SetRowSourceText(int nRow, CNewsSource* pSource)
     m_outline.Rows().SetText(nRow, 0, SourceRowText(pSource));
 }
 
-void CNewsView::DeleteRowsBelow(int nRow)
-{
-    m_outline.RemoveRowsBelow(nRow);
-}
+void CNewsView::DeleteRowsBelow(int nRow) { m_outline.RemoveRowsBelow(nRow); }
 
 // ---- double click
 
@@ -147,7 +144,8 @@ void CNewsView::RefreshFolderSources()
 {
     m_wndTree.SetRedraw(FALSE);
     CTreeRowList& rows = m_outline.Rows();
-    for (int nRow = 0; nRow < rows.GetCount(); nRow = rows.GetNextSibling(nRow) >= 0 ? rows.GetNextSibling(nRow) : rows.GetCount()) {
+    for (int nRow = 0; nRow < rows.GetCount();
+         nRow = rows.GetNextSibling(nRow) >= 0 ? rows.GetNextSibling(nRow) : rows.GetCount()) {
         auto* pFolder = DYNAMIC_DOWNCAST(CFolderNewsSource, m_outline.GetRowObject(nRow));
         if (!pFolder)
             continue;
@@ -356,8 +354,9 @@ void CNewsView::ReplyByPosting()
 {
     const std::vector<int> rows = GetSelectedRows();
     auto* pHeader = rows.size() == 1 ? DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(rows[0])) : nullptr;
-    auto* pSource = pHeader ? DYNAMIC_DOWNCAST(CNNTPNewsSource, m_outline.GetRowObject(m_outline.GetSourceRowOf(rows[0])))
-                            : nullptr;
+    auto* pSource = pHeader
+                        ? DYNAMIC_DOWNCAST(CNNTPNewsSource, m_outline.GetRowObject(m_outline.GetSourceRowOf(rows[0])))
+                        : nullptr;
     if (!pSource) {
         AfxMessageBox("Unable to reply to the selected article.  Internal application error.", MB_ICONEXCLAMATION);
         return;

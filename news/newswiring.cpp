@@ -30,17 +30,13 @@
 
 namespace {
 
-class CNewsLayerServices : public CNewsServices
-{
+class CNewsLayerServices : public CNewsServices {
 public:
     void SaveServers() override { ReleaseNewsServersDatabase(); }
     int CloseMessageWindows() override { return CloseNewsMessageWindows(); }
 };
 
-CNewsFrame* TheNewsFrame()
-{
-    return g_pApp ? dynamic_cast<CNewsFrame*>(g_pApp->GetNewsFrame()) : nullptr;
-}
+CNewsFrame* TheNewsFrame() { return g_pApp ? dynamic_cast<CNewsFrame*>(g_pApp->GetNewsFrame()) : nullptr; }
 
 CNewsView* TheNewsView()
 {
@@ -51,8 +47,7 @@ CNewsView* TheNewsView()
 // A follow-up from the news compose window goes to the server of the news
 // source that holds its group, never to a host the article's own "Path"
 // names; without such a source, to the first configured server.
-class CNewsFollowUps : public INewsFollowUpPoster
-{
+class CNewsFollowUps : public INewsFollowUpPoster {
 public:
     void PostNewsFollowUp(CMsgHeader* pArticle) override
     {
@@ -87,8 +82,7 @@ public:
 };
 
 // The main menu's Configure News Servers.
-class CNewsCommands : public CCmdTarget
-{
+class CNewsCommands : public CCmdTarget {
 public:
     afx_msg void OnNewsServers() { RunNewsServersDialog(AfxGetMainWnd()); }
     DECLARE_MESSAGE_MAP()
@@ -99,15 +93,13 @@ BEGIN_MESSAGE_MAP(CNewsCommands, CCmdTarget)
 END_MESSAGE_MAP()
 
 // The scene's news monitors open in the news window.
-class CNewsMonitorServices : public CMonitorServices
-{
+class CNewsMonitorServices : public CMonitorServices {
 public:
     CFrameWnd* OpenMonitorWindow(const CString& file, int n) override { return OpenNewsMonitor(file, n); }
 };
 
 // What the add routines reach of the news window.
-class CNewsWindowSite : public CNewsSourceSite
-{
+class CNewsWindowSite : public CNewsSourceSite {
 public:
     CNewsDoc* GetNewsDocument() override
     {
@@ -129,15 +121,11 @@ public:
         CNewsView* pView = TheNewsView();
         return pView ? &pView->GetOutline() : nullptr;
     }
-    BOOL DeletesReadArticles() override
-    {
-        return g_pApp && g_pApp->GetUserPreferences()->m_news.m_bDeleteRead;
-    }
+    BOOL DeletesReadArticles() override { return g_pApp && g_pApp->GetUserPreferences()->m_news.m_bDeleteRead; }
 };
 
 // "news:" links: a group joins the open news monitor and is updated.
-class CNewsLinks : public INewsLinkTool
-{
+class CNewsLinks : public INewsLinkTool {
 public:
     int AddNewsGroup(LPCTSTR pszGroup) override
     {
@@ -162,8 +150,7 @@ public:
 
 // NEWGROUPS asks from the time the server's list was last checked; article
 // text loses the user's cut lines.
-class CNewsServerCheckHost : public CNntpNewsHost
-{
+class CNewsServerCheckHost : public CNntpNewsHost {
 public:
     // Article bodies show as pages in the news reading window, when it is open.
     CNntpArticlePage* CreateArticlePage() override { return StartNewsArticlePage(NewsArticleDocument()); }

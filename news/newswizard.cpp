@@ -55,8 +55,7 @@ int RunNewsSourceWizard(CWnd* pOwner, CNewsSource*& pSlot, CDMFolder* pStore)
 
 CNewsSourceWizPage::CNewsSourceWizPage(UINT nIDTemplate, UINT nIDPicture, CNewsSource*& pSlot)
     : CPropertyPage(nIDTemplate), m_pSlot(pSlot), m_nIDPicture(nIDPicture)
-{
-}
+{}
 
 BOOL CNewsSourceWizPage::OnInitDialog()
 {
@@ -96,8 +95,7 @@ END_MESSAGE_MAP()
 
 CNewsSourceWizSelect::CNewsSourceWizSelect(CNewsSource*& pSlot)
     : CNewsSourceWizPage(IDD_NEWSWIZ_SELECT, IDB_NEWSWIZ_NEWSGROUP, pSlot)
-{
-}
+{}
 
 BOOL CNewsSourceWizSelect::OnInitDialog()
 {
@@ -184,8 +182,7 @@ END_MESSAGE_MAP()
 
 CNewsSourceWizNewsGroupChoice::CNewsSourceWizNewsGroupChoice(CNewsSource*& pSlot)
     : CNewsSourceWizPage(IDD_NEWSWIZ_GROUP_CHOICE, IDB_NEWSWIZ_GROUPS, pSlot)
-{
-}
+{}
 
 BOOL CNewsSourceWizNewsGroupChoice::OnSetActive()
 {
@@ -242,13 +239,9 @@ END_MESSAGE_MAP()
 
 CNewsSourceWizServer::CNewsSourceWizServer(CNewsSource*& pSlot)
     : CNewsSourceWizPage(IDD_NEWSWIZ_SERVER, IDB_NEWSWIZ_SERVER, pSlot)
-{
-}
+{}
 
-CComboBox* CNewsSourceWizServer::Combo()
-{
-    return static_cast<CComboBox*>(GetDlgItem(IDC_WIZ_SERVER));
-}
+CComboBox* CNewsSourceWizServer::Combo() { return static_cast<CComboBox*>(GetDlgItem(IDC_WIZ_SERVER)); }
 
 void CNewsSourceWizServer::FillServers()
 {
@@ -332,25 +325,17 @@ BOOL CNewsSourceWizServer::OnKillActive()
     return TRUE;
 }
 
-LRESULT CNewsSourceWizServer::OnWizardBack()
-{
-    return IDD_NEWSWIZ_GROUP_CHOICE;
-}
+LRESULT CNewsSourceWizServer::OnWizardBack() { return IDD_NEWSWIZ_GROUP_CHOICE; }
 
-LRESULT CNewsSourceWizServer::OnWizardNext()
-{
-    return m_bNextAllowed ? LRESULT(IDD_NEWSWIZ_GROUP_ENTER) : -1;
-}
+LRESULT CNewsSourceWizServer::OnWizardNext() { return m_bNextAllowed ? LRESULT(IDD_NEWSWIZ_GROUP_ENTER) : -1; }
 
 // Add Newsgroup News Source, with the browse of the server's group list
 
-class CNewsSourceWizNewsGroupEnter::CSink : public CGroupBrowseSink
-{
+class CNewsSourceWizNewsGroupEnter::CSink : public CGroupBrowseSink {
 public:
     explicit CSink(CNewsSourceWizNewsGroupEnter& page)
         : CGroupBrowseSink(page, IDC_WIZ_STATUS, IDC_WIZ_PROGRESS), m_page(page)
-    {
-    }
+    {}
     void ShowEntryControls(BOOL bShow) override { m_page.ShowBrowseControls(bShow); }
     void UpdateData(BOOL bSave) override { m_page.UpdateData(bSave); }
     CString GetNewsgroupText() override { return m_page.m_strNewsgroup; }
@@ -389,15 +374,11 @@ END_MESSAGE_MAP()
 
 CNewsSourceWizNewsGroupEnter::CNewsSourceWizNewsGroupEnter(CNewsSource*& pSlot)
     : CNewsSourceWizPage(IDD_NEWSWIZ_GROUP_ENTER, IDB_NEWSWIZ_ENTER, pSlot), m_pSink(std::make_unique<CSink>(*this))
-{
-}
+{}
 
 CNewsSourceWizNewsGroupEnter::~CNewsSourceWizNewsGroupEnter() = default;
 
-CGroupBrowseSink& CNewsSourceWizNewsGroupEnter::GetSink()
-{
-    return *m_pSink;
-}
+CGroupBrowseSink& CNewsSourceWizNewsGroupEnter::GetSink() { return *m_pSink; }
 
 BOOL CNewsSourceWizNewsGroupEnter::OnInitDialog()
 {
@@ -468,7 +449,8 @@ void CNewsSourceWizNewsGroupEnter::Browse()
         m_pSink->SetStatusText("Saved groups loaded.  Now checking server for new groups...");
         m_pSink->StartListing(strServer, TRUE);
     } else {
-        m_pSink->SetStatusText("No groups saved previously.  Connecting with server to retrieve list of news groups...");
+        m_pSink->SetStatusText(
+            "No groups saved previously.  Connecting with server to retrieve list of news groups...");
         m_pSink->StartListing(strServer, FALSE);
     }
 }
@@ -479,10 +461,7 @@ LRESULT CNewsSourceWizNewsGroupEnter::OnWizardBack()
     return IDD_NEWSWIZ_SERVER;
 }
 
-LRESULT CNewsSourceWizNewsGroupEnter::OnWizardNext()
-{
-    return -1;
-}
+LRESULT CNewsSourceWizNewsGroupEnter::OnWizardNext() { return -1; }
 
 BOOL CNewsSourceWizNewsGroupEnter::OnWizardFinish()
 {
@@ -516,10 +495,8 @@ BEGIN_MESSAGE_MAP(CNewsSourceWizURL, CNewsSourceWizPage)
     ON_CBN_SELCHANGE(IDC_WIZ_URL_NAME, OnNameChosen)
 END_MESSAGE_MAP()
 
-CNewsSourceWizURL::CNewsSourceWizURL(CNewsSource*& pSlot)
-    : CNewsSourceWizPage(IDD_NEWSWIZ_URL, IDB_NEWSWIZ_URL, pSlot)
-{
-}
+CNewsSourceWizURL::CNewsSourceWizURL(CNewsSource*& pSlot) : CNewsSourceWizPage(IDD_NEWSWIZ_URL, IDB_NEWSWIZ_URL, pSlot)
+{}
 
 BOOL CNewsSourceWizURL::OnInitDialog()
 {
@@ -590,10 +567,7 @@ LRESULT CNewsSourceWizURL::OnWizardBack()
     return IDD_NEWSWIZ_SELECT;
 }
 
-LRESULT CNewsSourceWizURL::OnWizardNext()
-{
-    return -1;
-}
+LRESULT CNewsSourceWizURL::OnWizardNext() { return -1; }
 
 BOOL CNewsSourceWizURL::OnWizardFinish()
 {
@@ -618,8 +592,7 @@ END_MESSAGE_MAP()
 
 CNewsSourceWizSubscribed::CNewsSourceWizSubscribed(CNewsSource*& pSlot, CDMFolder* pStore)
     : CNewsSourceWizPage(IDD_NEWSWIZ_SUBSCRIBED, IDB_NEWSWIZ_SUBSCRIBED, pSlot), m_pStore(pStore)
-{
-}
+{}
 
 CNewsSourceWizSubscribed::~CNewsSourceWizSubscribed()
 {
@@ -678,10 +651,7 @@ LRESULT CNewsSourceWizSubscribed::OnWizardBack()
     return IDD_NEWSWIZ_SELECT;
 }
 
-LRESULT CNewsSourceWizSubscribed::OnWizardNext()
-{
-    return -1;
-}
+LRESULT CNewsSourceWizSubscribed::OnWizardNext() { return -1; }
 
 BOOL CNewsSourceWizSubscribed::OnWizardFinish()
 {

@@ -19,8 +19,7 @@ class CNewsSource;
 int RunNewsSourceWizard(CWnd* pOwner, CNewsSource*& pSlot, CDMFolder* pStore = nullptr);
 
 // Every page shares the slot and shows its picture.
-class CNewsSourceWizPage : public CPropertyPage
-{
+class CNewsSourceWizPage : public CPropertyPage {
 public:
     CNewsSourceWizPage(UINT nIDTemplate, UINT nIDPicture, CNewsSource*& pSlot);
 
@@ -34,8 +33,7 @@ protected:
     CBitmap m_picture;
 };
 
-class CNewsSourceWizSelect : public CNewsSourceWizPage
-{
+class CNewsSourceWizSelect : public CNewsSourceWizPage {
 public:
     explicit CNewsSourceWizSelect(CNewsSource*& pSlot);
     int m_nChoice = -1;
@@ -53,8 +51,7 @@ private:
     void ApplyChoice();
 };
 
-class CNewsSourceWizNewsGroupChoice : public CNewsSourceWizPage
-{
+class CNewsSourceWizNewsGroupChoice : public CNewsSourceWizPage {
 public:
     explicit CNewsSourceWizNewsGroupChoice(CNewsSource*& pSlot);
     int m_nChoice = 0;
@@ -70,8 +67,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CNewsSourceWizServer : public CNewsSourceWizPage
-{
+class CNewsSourceWizServer : public CNewsSourceWizPage {
 public:
     explicit CNewsSourceWizServer(CNewsSource*& pSlot);
     int m_nSelected = -1;
@@ -94,8 +90,7 @@ private:
     CComboBox* Combo();
 };
 
-class CNewsSourceWizNewsGroupEnter : public CNewsSourceWizPage
-{
+class CNewsSourceWizNewsGroupEnter : public CNewsSourceWizPage {
 public:
     explicit CNewsSourceWizNewsGroupEnter(CNewsSource*& pSlot);
     ~CNewsSourceWizNewsGroupEnter() override;
@@ -126,8 +121,7 @@ private:
     std::unique_ptr<CSink> m_pSink;
 };
 
-class CNewsSourceWizURL : public CNewsSourceWizPage
-{
+class CNewsSourceWizURL : public CNewsSourceWizPage {
 public:
     explicit CNewsSourceWizURL(CNewsSource*& pSlot);
     CString m_strURL;
@@ -149,8 +143,7 @@ private:
     void TakeEntry(int nIndex);
 };
 
-class CNewsSourceWizSubscribed : public CNewsSourceWizPage
-{
+class CNewsSourceWizSubscribed : public CNewsSourceWizPage {
 public:
     CNewsSourceWizSubscribed(CNewsSource*& pSlot, CDMFolder* pStore);
     ~CNewsSourceWizSubscribed() override;

@@ -24,15 +24,9 @@ BOOL IsNewsOldRecordFormat()
     return theApp.GetUserPreferences()->m_nFormat == CUserPreferences::formatOld;
 }
 
-CNewsRecordFormatScope::CNewsRecordFormatScope()
-{
-    ++g_nRecordFormatScopes;
-}
+CNewsRecordFormatScope::CNewsRecordFormatScope() { ++g_nRecordFormatScopes; }
 
-CNewsRecordFormatScope::~CNewsRecordFormatScope()
-{
-    --g_nRecordFormatScopes;
-}
+CNewsRecordFormatScope::~CNewsRecordFormatScope() { --g_nRecordFormatScopes; }
 
 CNNTPMsgHeader::CNNTPMsgHeader() = default;
 
@@ -100,10 +94,7 @@ void CNNTPMsgHeader::Serialize(CArchive& ar)
 
 CNewsArticleGroup::CNewsArticleGroup() = default;
 
-CNewsArticleGroup::CNewsArticleGroup(const char* pszTitle)
-{
-    SetTitle(pszTitle);
-}
+CNewsArticleGroup::CNewsArticleGroup(const char* pszTitle) { SetTitle(pszTitle); }
 
 CNewsArticleGroup::~CNewsArticleGroup() = default;
 

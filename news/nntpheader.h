@@ -7,8 +7,7 @@
 // The body a header carries while its text is being fetched; never stored.
 extern const char kRetrievingBodyText[];
 
-class CNNTPMsgHeader : public CMsgHeader
-{
+class CNNTPMsgHeader : public CMsgHeader {
     DECLARE_SERIAL(CNNTPMsgHeader)
 public:
     CNNTPMsgHeader();
@@ -36,8 +35,7 @@ public:
     CString m_strBaseSubject;
 };
 
-class CNewsArticleGroup : public CObject
-{
+class CNewsArticleGroup : public CObject {
     DECLARE_SERIAL(CNewsArticleGroup)
 public:
     CNewsArticleGroup();
@@ -70,8 +68,7 @@ BOOL IsNewsOldRecordFormat();
 
 // Headers stored as object records always carry their format word, whoever
 // reads them: while one of these lives, the preference file is not asked.
-class CNewsRecordFormatScope
-{
+class CNewsRecordFormatScope {
 public:
     CNewsRecordFormatScope();
     ~CNewsRecordFormatScope();

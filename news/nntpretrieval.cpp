@@ -33,10 +33,7 @@ LONG ParseArticleNumber(const char* psz)
     return LONG(bNegative ? -n : n);
 }
 
-bool IsAddressStop(char c)
-{
-    return std::strchr(" ()[]<>,\t", c) != nullptr && c != '\0';
-}
+bool IsAddressStop(char c) { return std::strchr(" ()[]<>,\t", c) != nullptr && c != '\0'; }
 
 }  // namespace
 
@@ -109,8 +106,7 @@ BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress)
 
 TNntpRetrieval::TNntpRetrieval(CNewsJobView* pView, std::vector<CObject*> items)
     : m_pView(pView), m_items(std::move(items))
-{
-}
+{}
 
 CObject* TNntpRetrieval::GetItem(int nIndex) const
 {
@@ -129,10 +125,7 @@ BOOL TNntpRetrieval::AdvanceItem(LONG& nArticle)
     return TRUE;
 }
 
-CMsgHeader* TNntpRetrieval::GetCurrentHeader()
-{
-    return DYNAMIC_DOWNCAST(CMsgHeader, GetItem(-1));
-}
+CMsgHeader* TNntpRetrieval::GetCurrentHeader() { return DYNAMIC_DOWNCAST(CMsgHeader, GetItem(-1)); }
 
 CString TNntpRetrieval::GetItemServer() const
 {
@@ -191,8 +184,7 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
         m_pView->SetStatusText("Finished retrieving article headers");
         m_pView->SetProgressRange(0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -333,7 +325,6 @@ void TNntpRetrieval::OnPostResult(int nCode, const char* pszReply)
         AfxMessageBox(strText, MB_ICONERROR);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

@@ -14,8 +14,7 @@ class CStringArray;
 
 // What a job needs of the news view that started it. The frame messages go
 // to the news frame when there is one.
-class CNewsJobView : public CNewsOutlineHost
-{
+class CNewsJobView : public CNewsOutlineHost {
 public:
     virtual CNewsOutline& GetOutline() = 0;
     // Starts the second connection of a group update.
@@ -41,8 +40,7 @@ public:
     virtual void StepProgress(int nSteps);
 };
 
-class TNntpRetrieval : public TNntpSink, public CNntpArticleJob
-{
+class TNntpRetrieval : public TNntpSink, public CNntpArticleJob {
 public:
     // Items: one newsgroup source for a group update or a header retrieval,
     // the article headers for a body retrieval, none for a posting. The

@@ -22,10 +22,7 @@ CNntpNewsHost* g_pHost = &g_defaultHost;
 
 }  // namespace
 
-void SetNntpNewsHost(CNntpNewsHost* pHost)
-{
-    g_pHost = pHost ? pHost : &g_defaultHost;
-}
+void SetNntpNewsHost(CNntpNewsHost* pHost) { g_pHost = pHost ? pHost : &g_defaultHost; }
 
 BEGIN_MESSAGE_MAP(TAsyncNntpSocket, TAsyncSocket)
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
@@ -321,10 +318,7 @@ BOOL TAsyncNntpSocket::EndOperation()
     return TRUE;
 }
 
-size_t TAsyncNntpSocket::StatusLineEnd() const
-{
-    return m_strReply.find('\n', m_nReplyPos);
-}
+size_t TAsyncNntpSocket::StatusLineEnd() const { return m_strReply.find('\n', m_nReplyPos); }
 
 std::string TAsyncNntpSocket::StatusLine() const
 {
@@ -906,8 +900,8 @@ LRESULT TAsyncNntpSocket::OnPostReply(WPARAM wParam, LPARAM lParam)
 BOOL TAsyncNntpSocket::DoPostWrite()
 {
     while (m_nPostSent < m_strPostText.size()) {
-        const int n = winsock::send(m_hSocket, m_strPostText.data() + m_nPostSent,
-                                    int(m_strPostText.size() - m_nPostSent), 0);
+        const int n =
+            winsock::send(m_hSocket, m_strPostText.data() + m_nPostSent, int(m_strPostText.size() - m_nPostSent), 0);
         if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
             if (m_pSink)
                 m_pSink->StateEnd(NntpPost, WSAGetLastError());
@@ -979,7 +973,10 @@ void TAsyncNntpSocket::ProcessReply(UINT nMessage, const char* pData, int nLengt
     m_bBusy = 1;
     BOOL bAlive = TRUE;
     switch (nMessage) {
-    case WM_NNTP_GREETING: m_bBusy = 0; bAlive = DoGreeting(m_pReplyBuffer.get(), n); break;
+    case WM_NNTP_GREETING:
+        m_bBusy = 0;
+        bAlive = DoGreeting(m_pReplyBuffer.get(), n);
+        break;
     case WM_NNTP_GROUPREPLY: bAlive = DoGroupReply(m_pReplyBuffer.get(), n); break;
     case WM_NNTP_XOVERREPLY: bAlive = DoXoverReply(m_pReplyBuffer.get(), n); break;
     case WM_NNTP_XOVERMORE: bAlive = DoXoverLines(); break;

@@ -115,9 +115,9 @@ public:
     TNntpSink* m_pSink = nullptr;
     int m_nOperation = 0;
     std::unique_ptr<char[]> m_pReplyBuffer;
-    std::string m_strReply;     // the reply collected over several reads
-    size_t m_nReplyPos = 0;     // what of it is already handled
-    size_t m_nScanned = 0;      // how far the terminator was looked for
+    std::string m_strReply;  // the reply collected over several reads
+    size_t m_nReplyPos = 0;  // what of it is already handled
+    size_t m_nScanned = 0;   // how far the terminator was looked for
     CNNTPNewsSource* m_pGroup = nullptr;
     int m_bBusy = 0;
     LONG m_nFirstArticle = 0;

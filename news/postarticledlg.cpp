@@ -23,8 +23,7 @@ BOOL HasLetterOrDigit(const CString& str)
 
 }  // namespace
 
-class CPostArticleDlg::CSink : public CGroupBrowseSink
-{
+class CPostArticleDlg::CSink : public CGroupBrowseSink {
 public:
     explicit CSink(CPostArticleDlg& dlg) : CGroupBrowseSink(dlg, IDC_POST_STATUS, IDC_POST_PROGRESS), m_dlg(dlg) {}
     void ShowEntryControls(BOOL bShow) override { m_dlg.ShowInput(bShow); }
@@ -46,15 +45,11 @@ END_MESSAGE_MAP()
 
 CPostArticleDlg::CPostArticleDlg(CWnd* pParent)
     : CDialog(IDD_POST_ARTICLE, pParent), m_pSink(std::make_unique<CSink>(*this))
-{
-}
+{}
 
 CPostArticleDlg::~CPostArticleDlg() = default;
 
-CGroupBrowseSink& CPostArticleDlg::GetSink()
-{
-    return *m_pSink;
-}
+CGroupBrowseSink& CPostArticleDlg::GetSink() { return *m_pSink; }
 
 BOOL CPostArticleDlg::OnInitDialog()
 {
@@ -100,10 +95,7 @@ void CPostArticleDlg::DoDataExchange(CDataExchange* pDX)
         pBrowse->EnableWindow(HasLetterOrDigit(m_strServer));
 }
 
-void CPostArticleDlg::OnServerChange()
-{
-    UpdateData(TRUE);
-}
+void CPostArticleDlg::OnServerChange() { UpdateData(TRUE); }
 
 void CPostArticleDlg::OnServerChosen()
 {

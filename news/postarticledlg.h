@@ -6,8 +6,7 @@
 
 #include <memory>
 
-class CPostArticleDlg : public CDialog
-{
+class CPostArticleDlg : public CDialog {
 public:
     explicit CPostArticleDlg(CWnd* pParent = nullptr);
     ~CPostArticleDlg() override;

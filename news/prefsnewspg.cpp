@@ -50,10 +50,7 @@ void CPrefsNewsPg::TransferData(CNewsPrefsData& data, int nDirection)
         data.m_neverDownload.Add(m_list[i]);
 }
 
-CListBox* CPrefsNewsPg::List()
-{
-    return static_cast<CListBox*>(GetDlgItem(IDC_NEWSPG_LIST));
-}
+CListBox* CPrefsNewsPg::List() { return static_cast<CListBox*>(GetDlgItem(IDC_NEWSPG_LIST)); }
 
 void CPrefsNewsPg::DoDataExchange(CDataExchange* pDX)
 {
@@ -214,9 +211,8 @@ void CPrefsNewsPg::OnRemove()
 
 void RegisterNewsPreferencePage()
 {
-    RegisterPreferencePage(PREFS_NEWS,
-                           {[]() -> CPropertyPage* { return new CPrefsNewsPg; },
-                            [](CPropertyPage* pPage, CUserPreferences& prefs, int nDirection) {
-                                static_cast<CPrefsNewsPg*>(pPage)->TransferData(prefs.m_news, nDirection);
-                            }});
+    RegisterPreferencePage(PREFS_NEWS, {[]() -> CPropertyPage* { return new CPrefsNewsPg; },
+                                        [](CPropertyPage* pPage, CUserPreferences& prefs, int nDirection) {
+                                            static_cast<CPrefsNewsPg*>(pPage)->TransferData(prefs.m_news, nDirection);
+                                        }});
 }

@@ -9,8 +9,7 @@
 
 class CNewsPrefsData;
 
-class CPrefsNewsPg : public CPropertyPage
-{
+class CPrefsNewsPg : public CPropertyPage {
 public:
     CPrefsNewsPg();
 

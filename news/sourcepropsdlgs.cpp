@@ -62,15 +62,9 @@ void CWebNewsPropsDlg::FollowChoice(UINT nFrom, UINT nTo)
     UpdateData(TRUE);
 }
 
-void CWebNewsPropsDlg::OnUrlChosen()
-{
-    FollowChoice(IDC_WEBNEWS_URL, IDC_WEBNEWS_NAME);
-}
+void CWebNewsPropsDlg::OnUrlChosen() { FollowChoice(IDC_WEBNEWS_URL, IDC_WEBNEWS_NAME); }
 
-void CWebNewsPropsDlg::OnNameChosen()
-{
-    FollowChoice(IDC_WEBNEWS_NAME, IDC_WEBNEWS_URL);
-}
+void CWebNewsPropsDlg::OnNameChosen() { FollowChoice(IDC_WEBNEWS_NAME, IDC_WEBNEWS_URL); }
 
 void CWebNewsPropsDlg::OnOK()
 {
@@ -98,8 +92,7 @@ END_MESSAGE_MAP()
 
 CMailingListPropsDlg::CMailingListPropsDlg(CDMFolder* pStore, CWnd* pParent)
     : CDialog(IDD_MAILLIST_PROPS, pParent), m_pStore(pStore)
-{
-}
+{}
 
 BOOL CMailingListPropsDlg::OnInitDialog()
 {
@@ -168,8 +161,7 @@ void CMailingListPropsDlg::OnOK()
 
 namespace {
 
-class CNewsDialogsEditor : public CNewsSourceEditor
-{
+class CNewsDialogsEditor : public CNewsSourceEditor {
 public:
     int EditNewsgroup(CNNTPNewsSource& source, CWnd* pParent) override
     {

@@ -7,8 +7,7 @@
 class CDMFolder;
 
 // Name and address; the browser's history offers both, kept in step.
-class CWebNewsPropsDlg : public CDialog
-{
+class CWebNewsPropsDlg : public CDialog {
 public:
     explicit CWebNewsPropsDlg(CWnd* pParent = nullptr);
 
@@ -28,8 +27,7 @@ private:
 };
 
 // Display name and the folder the list's mail is routed to.
-class CMailingListPropsDlg : public CDialog
-{
+class CMailingListPropsDlg : public CDialog {
 public:
     CMailingListPropsDlg(CDMFolder* pStore, CWnd* pParent = nullptr);
 

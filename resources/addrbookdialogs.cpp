@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the address book: the letter page of the Address Book
 // window, Personal Information and Group Properties.
 #include "platform/ui/afxres.h"

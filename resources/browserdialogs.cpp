@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the browser.
 #include "platform/ui/afxres.h"
 #include "platform/ui/dialog.h"

@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the shared controls: the colour picker, the General
 // and Mail pages of the preferences and the tip of the day.
 #include "platform/ui/afxres.h"

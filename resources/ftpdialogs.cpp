@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the FTP window: its form, the site list and one site,
 // and the dialogs of its rename, directory and drive commands.
 #include "platform/ui/afxres.h"

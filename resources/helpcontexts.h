@@ -12,12 +12,35 @@
 // scenes ID_SCENE_DESK..ID_SCENE_TREASURE_MAP and the terminal's
 // ID_TELNET_COPY..ID_TELNET_SELECTALL.
 inline constexpr DWORD kSplashHelpCommands[] = {
-    ID_PREFERENCES, ID_AB_CLOSE, 33287 /* the browser's Close */, 33309 /* the message windows' New */,
-    33323 /* the mail window's Address Book */, ID_COMPOSE_MAIL, 33343, 33378, ID_TELNET_CLOSE, ID_SETUP_USERS,
-    ID_OPEN_BROWSER, ID_FILE_CLOSE, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO,
+    ID_PREFERENCES,
+    ID_AB_CLOSE,
+    33287 /* the browser's Close */,
+    33309 /* the message windows' New */,
+    33323 /* the mail window's Address Book */,
+    ID_COMPOSE_MAIL,
+    33343,
+    33378,
+    ID_TELNET_CLOSE,
+    ID_SETUP_USERS,
+    ID_OPEN_BROWSER,
+    ID_FILE_CLOSE,
+    ID_EDIT_COPY,
+    ID_EDIT_CUT,
+    ID_EDIT_PASTE,
+    ID_EDIT_UNDO,
+    ID_EDIT_REDO,
 };
 
 inline constexpr DWORD kSplashHelpResources[] = {
-    IDR_BROWSER, IDD_ADDRBOOK_PAGE, IDR_FTP, IDR_MAILCOMPOSE, IDR_MAIL, IDR_NEWS, IDR_MAILREAD, IDR_TELNET,
-    331 /* news source wizard: Select News Source */, 332 /* its Newsgroups page */, 390 /* its server page */,
+    IDR_BROWSER,
+    IDD_ADDRBOOK_PAGE,
+    IDR_FTP,
+    IDR_MAILCOMPOSE,
+    IDR_MAIL,
+    IDR_NEWS,
+    IDR_MAILREAD,
+    IDR_TELNET,
+    331 /* news source wizard: Select News Source */,
+    332 /* its Newsgroups page */,
+    390 /* its server page */,
 };

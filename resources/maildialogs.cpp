@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the mail window: Route Mail to Folder, Possible
 // Misspelling and Attachments.
 #include "platform/ui/afxres.h"

@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // The mail window's texts, menus, accelerators and dialog templates.
 #include "platform/base/stringtable.h"
 #include "platform/ui/afxres.h"

@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Menus, accelerators and the tool bar of the main frame and the scenes.
 #include "platform/ui/afxres.h"
 #include "platform/ui/cursor.h"

@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // The message windows' resources: the compose and reading forms, Mail
 // Features, the four menus, the compose accelerators and the strings.
 #include "platform/base/stringtable.h"

@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the network layer: the dial and Connect dialogs, the
 // set-up wizard's pages and the provider dialogs.
 #include "platform/ui/dialog.h"

@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the news window: the one-line input dialog, the list
 // of news servers, the group chooser, the sources' property dialogs, Post
 // Article and the News Wizard's pages.

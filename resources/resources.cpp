@@ -17,10 +17,7 @@ void RegisterBrowserDialogs();
 void RegisterMessageWindowResources();
 void RegisterNewsDialogs();
 
-static void InitQtResources()
-{
-    Q_INIT_RESOURCE(velnaro);
-}
+static void InitQtResources() { Q_INIT_RESOURCE(velnaro); }
 
 void RegisterVelnaroResources()
 {

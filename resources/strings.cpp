@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // The string table: the program's texts under their resource ids.
 #include "platform/base/stringtable.h"
 #include "platform/ui/afxres.h"

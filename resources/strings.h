@@ -5,83 +5,83 @@
 #include "platform/base/wintypes.h"
 
 enum : UINT {
-    IDS_APP_TITLE = 105,               // "Velnaro"
-    IDS_UPDATE_RELOAD = 113,           // "Your files have been updated, click OK to reload ..."
-    IDS_SOCKETS_INIT_FAILED = 115,     // "Windows sockets initialization failed."
-    IDS_UPDATE_SUCCESSFUL = 116,       // "Update Successful"
-    IDS_CONFIRM_EXIT = 125,            // "Are you sure you want to close Velnaro?"
-    IDS_NOT_AVAILABLE = 140,           // the notice for a window not built yet
-    IDS_DOCUMENT_RATING = 214,         // "This document (%1) has a rating of %2."
-    IDS_SEARCH_NOT_FOUND = 223,        // "Search string not found."
-    IDS_SAFESURF_REFUSED = 225,        // "SafeSurf caution level prohibits viewing this document."
-    IDS_RETRIEVE_FAILED = 551,         // "The server cannot return the requested page. ..."
-    IDS_RETRIEVE_ERROR_CAPTION = 552,  // "Document Retrieve Error"
-    IDS_HISTORY_TITLE = 118,           // the History list's headings: "Title",
-    IDS_HISTORY_ADDRESS = 120,         // "Address",
-    IDS_HISTORY_VISITS = 121,          // "Visits",
-    IDS_HISTORY_LAST_VISIT = 123,      // "Last Visit"
-    IDS_LOCATION_LABEL = 122,          // "Location:", the browser's address box label
-    IDS_LINK_VISITED = 230,            // "Visited", the Browser page's link samples
-    IDS_LINK_NOT_VISITED = 231,        // "Not visited"
-    IDS_EMPTY_CACHE = 232,             // "Are you sure you want to remove every document from the cache?"
-    IDS_HISTORY_EMPTY = 28400,         // "Are you sure you want to permanently erase the history list?"
-    IDS_HISTORY_EMPTY_CAPTION = 28401, // "Clear History"
-    IDS_NEWS_PROCESSING_GROUPS = 1545, // "Processing newsgroups.  Please wait..."
-    IDS_NEWS_PROCESSED_GROUPS = 1546,  // "Finished processing newsgroups."
-    IDS_NEWS_SAVING_GROUPS = 1547,     // "Saving newsgroups to disk.  Please wait..."
-    IDS_NEWS_SAVED_GROUPS = 1548,      // "Finished saving newsgroups."
-    IDS_NEWS_FILLING_GROUPS = 1549,    // "Adding newsgroups to list box for display..."
-    IDS_NEWS_FILLED_GROUPS = 1550,     // "Finished adding newsgroups to list box for display."
-    IDS_NEWS_ARTICLE_ADDED = 1557,     // "Article %d added, last article will be %d."
-    IDS_NEWS_BODY_RETRIEVED = 1560,    // "Article body retrieved for \"%s\""
-    IDS_NEWS_CONNECTING = 1561,        // "Connecting to %s news server..."
-    IDS_NEWS_CONNECTED = 1562,         // "Connected to news server."
-    IDS_NEWS_CONNECT_FAILED = 1563,    // "Unable to connect to news server."
-    IDS_NEWS_GROUPS_FOUND = 1543,      // "Retrieving newsgroups from server (%d found)."
-    IDS_NEWS_GROUPS_RETRIEVED = 1544,  // "Finished retrieving newsgroups from server (%d found)"
-    IDS_NEWS_NEED_URL = 1537,          // "You must enter a name and a Web page (URL)."
-    IDS_NEWS_NEED_FOLDER = 1538,       // "You must enter a name and select a folder."
-    IDS_NEWS_ASK_LIST = 29174,         // "No newsgroups have been downloaded for the ..."
-    IDS_NEWS_POST_PROMPT = 29175,      // "&Enter the name of the newsgroup to post this article to:"
-    IDS_NEWS_SELECT_GROUP = 33390,     // "Please select a newsgroup. ..."
-    IDS_NEWS_SEARCH_NOT_FOUND = 33415, // "The search text was not found."
-    IDS_TIP_FIRST = 501,               // the tips of the day, one a string up to
+    IDS_APP_TITLE = 105,                // "Velnaro"
+    IDS_UPDATE_RELOAD = 113,            // "Your files have been updated, click OK to reload ..."
+    IDS_SOCKETS_INIT_FAILED = 115,      // "Windows sockets initialization failed."
+    IDS_UPDATE_SUCCESSFUL = 116,        // "Update Successful"
+    IDS_CONFIRM_EXIT = 125,             // "Are you sure you want to close Velnaro?"
+    IDS_NOT_AVAILABLE = 140,            // the notice for a window not built yet
+    IDS_DOCUMENT_RATING = 214,          // "This document (%1) has a rating of %2."
+    IDS_SEARCH_NOT_FOUND = 223,         // "Search string not found."
+    IDS_SAFESURF_REFUSED = 225,         // "SafeSurf caution level prohibits viewing this document."
+    IDS_RETRIEVE_FAILED = 551,          // "The server cannot return the requested page. ..."
+    IDS_RETRIEVE_ERROR_CAPTION = 552,   // "Document Retrieve Error"
+    IDS_HISTORY_TITLE = 118,            // the History list's headings: "Title",
+    IDS_HISTORY_ADDRESS = 120,          // "Address",
+    IDS_HISTORY_VISITS = 121,           // "Visits",
+    IDS_HISTORY_LAST_VISIT = 123,       // "Last Visit"
+    IDS_LOCATION_LABEL = 122,           // "Location:", the browser's address box label
+    IDS_LINK_VISITED = 230,             // "Visited", the Browser page's link samples
+    IDS_LINK_NOT_VISITED = 231,         // "Not visited"
+    IDS_EMPTY_CACHE = 232,              // "Are you sure you want to remove every document from the cache?"
+    IDS_HISTORY_EMPTY = 28400,          // "Are you sure you want to permanently erase the history list?"
+    IDS_HISTORY_EMPTY_CAPTION = 28401,  // "Clear History"
+    IDS_NEWS_PROCESSING_GROUPS = 1545,  // "Processing newsgroups.  Please wait..."
+    IDS_NEWS_PROCESSED_GROUPS = 1546,   // "Finished processing newsgroups."
+    IDS_NEWS_SAVING_GROUPS = 1547,      // "Saving newsgroups to disk.  Please wait..."
+    IDS_NEWS_SAVED_GROUPS = 1548,       // "Finished saving newsgroups."
+    IDS_NEWS_FILLING_GROUPS = 1549,     // "Adding newsgroups to list box for display..."
+    IDS_NEWS_FILLED_GROUPS = 1550,      // "Finished adding newsgroups to list box for display."
+    IDS_NEWS_ARTICLE_ADDED = 1557,      // "Article %d added, last article will be %d."
+    IDS_NEWS_BODY_RETRIEVED = 1560,     // "Article body retrieved for \"%s\""
+    IDS_NEWS_CONNECTING = 1561,         // "Connecting to %s news server..."
+    IDS_NEWS_CONNECTED = 1562,          // "Connected to news server."
+    IDS_NEWS_CONNECT_FAILED = 1563,     // "Unable to connect to news server."
+    IDS_NEWS_GROUPS_FOUND = 1543,       // "Retrieving newsgroups from server (%d found)."
+    IDS_NEWS_GROUPS_RETRIEVED = 1544,   // "Finished retrieving newsgroups from server (%d found)"
+    IDS_NEWS_NEED_URL = 1537,           // "You must enter a name and a Web page (URL)."
+    IDS_NEWS_NEED_FOLDER = 1538,        // "You must enter a name and select a folder."
+    IDS_NEWS_ASK_LIST = 29174,          // "No newsgroups have been downloaded for the ..."
+    IDS_NEWS_POST_PROMPT = 29175,       // "&Enter the name of the newsgroup to post this article to:"
+    IDS_NEWS_SELECT_GROUP = 33390,      // "Please select a newsgroup. ..."
+    IDS_NEWS_SEARCH_NOT_FOUND = 33415,  // "The search text was not found."
+    IDS_TIP_FIRST = 501,                // the tips of the day, one a string up to
     IDS_TIP_LAST = 550,
-    IDS_PREFERENCES_TITLE = 1568,      // "Velnaro Preferences"
+    IDS_PREFERENCES_TITLE = 1568,  // "Velnaro Preferences"
     // The help context of the box that shows a news server's error.
     IDH_NEWS_SERVER_ERROR = 1626,
-    IDS_DISK_FULL = 33129,             // "Your computer is out of disk space. ..."
-    IDS_SERIOUS_ERROR = 33278,         // "A serious error occurred while trying to %s. ..."
-    IDS_SCENES_NOT_LOADED = 57639,     // "Unable to load scenes"
-    IDS_PREFIX_GOPHER = 57673,         // the scheme prefixes of the Rate URL dialog
+    IDS_DISK_FULL = 33129,          // "Your computer is out of disk space. ..."
+    IDS_SERIOUS_ERROR = 33278,      // "A serious error occurred while trying to %s. ..."
+    IDS_SCENES_NOT_LOADED = 57639,  // "Unable to load scenes"
+    IDS_PREFIX_GOPHER = 57673,      // the scheme prefixes of the Rate URL dialog
     IDS_PREFIX_HTTP = 57674,
     IDS_PREFIX_FTP = 57675,
     IDS_PREFIX_MAILTO = 57676,
     IDS_PREFIX_NEWS = 57677,
     IDS_STORE_DAMAGED = 63296,
     // The virus check of a file that arrived.
-    IDS_SCANNING = 129,                // "Scanning %s for viruses"
-    IDS_VIRUS_FOUND = 130,             // "%s appears to have a virus. ..."
-    IDS_VIRUS_NOT_REMOVED = 131,       // "Unable to remove %s, please remove it manually."
-    IDS_VIRUS_REMOVED = 132,           // "Infected file: %s was safely removed."
-    IDS_VIRUS_KEEP_SURE = 133,         // "Are you sure you do not want to remove infected file %s ?"
-    IDS_VIRUS_KEPT = 134,              // "Infected file: %s was NOT removed. ..."
-    IDS_SCAN_NO_REPORT = 135,          // "Unable to execute virus scanner on file %s ..."
-    IDS_SCAN_NOT_CHECKED = 33125,      // no scanner could be started: "not checked"
-    IDS_SCAN_TIMED_OUT = 33126,        // the scanner did not finish: "not checked"
-    IDS_SCAN_NO_DATABASE = 33150,      // the scanner has no virus database: told once a session
+    IDS_SCANNING = 129,            // "Scanning %s for viruses"
+    IDS_VIRUS_FOUND = 130,         // "%s appears to have a virus. ..."
+    IDS_VIRUS_NOT_REMOVED = 131,   // "Unable to remove %s, please remove it manually."
+    IDS_VIRUS_REMOVED = 132,       // "Infected file: %s was safely removed."
+    IDS_VIRUS_KEEP_SURE = 133,     // "Are you sure you do not want to remove infected file %s ?"
+    IDS_VIRUS_KEPT = 134,          // "Infected file: %s was NOT removed. ..."
+    IDS_SCAN_NO_REPORT = 135,      // "Unable to execute virus scanner on file %s ..."
+    IDS_SCAN_NOT_CHECKED = 33125,  // no scanner could be started: "not checked"
+    IDS_SCAN_TIMED_OUT = 33126,    // the scanner did not finish: "not checked"
+    IDS_SCAN_NO_DATABASE = 33150,  // the scanner has no virus database: told once a session
     // A download whose file cannot be made or written.
     IDS_DOWNLOAD_CREATE_FAILED = 33127,
     IDS_DOWNLOAD_WRITE_FAILED = 33128,
     // The reference search's title suffixes.
-    IDS_SEARCH_ENCYCLOPEDIA = 63286,   // " (Encyclopedia)"
-    IDS_SEARCH_DICTIONARY = 63287,     // " (Dictionary)"
+    IDS_SEARCH_ENCYCLOPEDIA = 63286,  // " (Encyclopedia)"
+    IDS_SEARCH_DICTIONARY = 63287,    // " (Dictionary)"
     // The document types' actions and the warning of the Add-ons page.
     IDS_MIME_NO_DELETE = 33226,
-    IDS_ACTION_ASK = 33227,            // "Ask User"
-    IDS_ACTION_BROWSER = 33228,        // "Browser"
-    IDS_ACTION_SAVE = 33229,           // "Save"
-         // "Your mail file is corrupted. ..."
+    IDS_ACTION_ASK = 33227,      // "Ask User"
+    IDS_ACTION_BROWSER = 33228,  // "Browser"
+    IDS_ACTION_SAVE = 33229,     // "Save"
+                                 // "Your mail file is corrupted. ..."
 };
 
 // The address book window and its entry dialogs.
@@ -92,10 +92,10 @@ enum : UINT {
     IDS_AB_COLUMN_COMPANY = 33133,
     IDS_AB_COLUMN_EMAIL = 33134,
     IDS_AB_COLUMN_PHONE = 33135,
-    IDS_AB_SELECT_TO_VIEW = 33230,     // "Please select an entry to view"
-    IDS_AB_SELECT_ONE = 33231,         // "You cannot edit the properties of more than one address entry ..."
-    IDS_AB_SELECT_TO_DELETE = 57647,   // "Please select an entry to delete."
-    IDS_AB_TAB_ABC = 59142,            // the tab captions "ABC" .. "YZ"
+    IDS_AB_SELECT_TO_VIEW = 33230,    // "Please select an entry to view"
+    IDS_AB_SELECT_ONE = 33231,        // "You cannot edit the properties of more than one address entry ..."
+    IDS_AB_SELECT_TO_DELETE = 57647,  // "Please select an entry to delete."
+    IDS_AB_TAB_ABC = 59142,           // the tab captions "ABC" .. "YZ"
     IDS_AB_TAB_DEF = 59143,
     IDS_AB_TAB_JKL = 59144,
     IDS_AB_TAB_MNO = 59145,
@@ -103,20 +103,20 @@ enum : UINT {
     IDS_AB_TAB_STU = 59147,
     IDS_AB_TAB_VWX = 59148,
     IDS_AB_TAB_YZ = 59149,
-    IDS_AB_TITLE = 59150,              // "Address Book"
+    IDS_AB_TITLE = 59150,  // "Address Book"
     IDS_AB_TAB_GHI = 59151,
-    IDS_AB_TAB_OTHER = 59152,          // "Other"
-    IDS_AB_SAVE_CHANGES = 63229,       // "Do you want to save your changes?"
+    IDS_AB_TAB_OTHER = 59152,     // "Other"
+    IDS_AB_SAVE_CHANGES = 63229,  // "Do you want to save your changes?"
     // The mail window.
-    IDS_MAIL_SETUP_FIRST = 136,        // "You must set up your mail preferences ..."
-    IDS_MAIL_OPENING = 63275,          // "Opening mailbox..."
-    IDS_MAIL_MOVE_ONE_TITLE = 63282,   // "Move message to folder"
-    IDS_MAIL_COPY_PROMPT = 63283,      // "Choose the folder to copy the message to:"
-    IDS_MAIL_NONE_SELECTED = 63285,    // "You have not selected a message to move or copy."
-    IDS_MAIL_STORE_LOST = 63297,       // "The mail storage files could not be restored. ..."
-    IDS_MAIL_MOVE_TITLE = 63302,       // "Move to Folder"
-    IDS_MAIL_COPY_TITLE = 63303,       // "Copy to Folder"
-    IDS_MAIL_MOVE_PROMPT = 63304,      // "Choose the folder to move the messages to:"
+    IDS_MAIL_SETUP_FIRST = 136,       // "You must set up your mail preferences ..."
+    IDS_MAIL_OPENING = 63275,         // "Opening mailbox..."
+    IDS_MAIL_MOVE_ONE_TITLE = 63282,  // "Move message to folder"
+    IDS_MAIL_COPY_PROMPT = 63283,     // "Choose the folder to copy the message to:"
+    IDS_MAIL_NONE_SELECTED = 63285,   // "You have not selected a message to move or copy."
+    IDS_MAIL_STORE_LOST = 63297,      // "The mail storage files could not be restored. ..."
+    IDS_MAIL_MOVE_TITLE = 63302,      // "Move to Folder"
+    IDS_MAIL_COPY_TITLE = 63303,      // "Copy to Folder"
+    IDS_MAIL_MOVE_PROMPT = 63304,     // "Choose the folder to move the messages to:"
 };
 
 // The message windows.

@@ -31,7 +31,7 @@ enum : UINT {
     IDR_FTP_POPUP = 363,
     IDR_XEDIT_POPUP = 383,
     IDR_MAIL_POPUP = 29168,  // the mail window's message list
-    IDR_SPRITE_MENU = 108,  // the scene editor's sprite menu
+    IDR_SPRITE_MENU = 108,   // the scene editor's sprite menu
 };
 
 // The browser view's pop-up menus and its hand cursor over links.

@@ -1,3 +1,5 @@
+// The tables here are laid out by hand, one entry per line.
+// clang-format off
 // Dialog templates of the login, the accounts, the SafeSurf caution levels
 // and the private rating list.
 #include "platform/ui/afxres.h"

@@ -47,14 +47,16 @@ const NewsroomLayout& GetNewsroomLayout()
         {100, 20},
         {{31, 251}, {211, 251}, {393, 251}, {575, 251}, {31, 420}, {211, 420}, {393, 420}, {575, 420}},
         {141, 24},
-        10, 15};
+        10,
+        15};
     static const NewsroomLayout small{
         {{25, 3}, {130, 3}, {235, 3}, {340, 3}, {445, 3}},
         {{17, 63}, {122, 63}, {227, 63}, {332, 63}, {437, 63}},
         {80, 16},
         {{12, 180}, {143, 180}, {274, 180}, {405, 180}, {12, 300}, {143, 300}, {274, 300}, {405, 300}},
         {110, 20},
-        7, 11};
+        7,
+        11};
     return IsSmallScene() ? small : large;
 }
 
@@ -367,9 +369,8 @@ void CAnimView::BuildNewsroom()
     CAnimDoc* doc = GetAnimDoc();
     if (!doc)
         return;
-    RemoveSpritesOf([](CObject* o) {
-        return o->IsKindOf(RUNTIME_CLASS(CClockSprite)) || o->IsKindOf(RUNTIME_CLASS(CTextSprite));
-    });
+    RemoveSpritesOf(
+        [](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CClockSprite)) || o->IsKindOf(RUNTIME_CLASS(CTextSprite)); });
     const NewsroomLayout& layout = GetNewsroomLayout();
     HWND mainWindow = SceneHost().GetMainWindow();
     if (!mainWindow) {

@@ -20,7 +20,8 @@ constexpr UINT kNewsroomScene = 2;
 
 bool Intersect(RECT& out, const RECT& a, const RECT& b)
 {
-    out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
     return out.left < out.right && out.top < out.bottom;
 }
 
@@ -486,8 +487,7 @@ void CAnimView::ClickSprite(COrvixSprite* sprite)
         if (sprite->IsKindOf(RUNTIME_CLASS(CLibrarySprite)))
             host.OpenURL(sprite->GetURL());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

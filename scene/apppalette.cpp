@@ -18,7 +18,7 @@ namespace {
 bool g_paletteDisplay = false;
 CDIBPalette* g_currentPalette = nullptr;
 CDibResources* g_pDibResources = nullptr;
-} // namespace
+}  // namespace
 
 bool IsPaletteDisplay() { return g_paletteDisplay; }
 void SetPaletteDisplay(bool palette) { g_paletteDisplay = palette; }
@@ -45,8 +45,8 @@ std::string FindDibResource(UINT id) { return DibResources().ReadDib(id); }
 
 void GetStandardPaletteEntries(PALETTEENTRY* e)
 {
-    static const BYTE low[10][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},
-                                    {128, 0, 128},   {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
+    static const BYTE low[10][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+                                    {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
     static const BYTE high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
                                      {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
     for (int i = 0; i < 10; ++i) {
@@ -172,7 +172,7 @@ bool TableMatchesPalette(const CDIBPalette& palette, const BYTE* table)
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 void BuildNearestColorTable(const std::string& directory)
 {

@@ -15,10 +15,7 @@ namespace {
 std::vector<BYTE>* g_pResource = nullptr;
 int g_nResourceRefs = 0;
 
-void ShowWarning(const CString& text)
-{
-    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
-}
+void ShowWarning(const CString& text) { AfxMessageBox(text, MB_OK | MB_ICONWARNING); }
 
 // The whole file, or nothing when it is missing, unreadable or too large.
 bool ReadResourceFile(std::vector<BYTE>& data)
@@ -48,7 +45,7 @@ const BYTE* PackedBits(const BITMAPINFOHEADER* h)
     return reinterpret_cast<const BYTE*>(h) + h->biSize + colors * 4;
 }
 
-} // namespace
+}  // namespace
 
 CArtDecoder::CArtDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pInput(new BYTE[BufferSize])

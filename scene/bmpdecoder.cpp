@@ -6,8 +6,7 @@
 
 CBmpDecoder::CBmpDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pInput(new BYTE[BufferSize])
-{
-}
+{}
 
 CBmpDecoder::~CBmpDecoder() = default;
 

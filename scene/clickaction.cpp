@@ -4,7 +4,7 @@
 
 namespace {
 CPageNavigator* g_pNavigator = nullptr;
-} // namespace
+}  // namespace
 
 CPageNavigator& PageNavigator()
 {
@@ -45,8 +45,7 @@ int CIsmapClickAction::Click(POINT point)
 
 CImageSubmitClickAction::CImageSubmitClickAction(const RECT& rect, CClickForm* form, int32_t owner)
     : CClickAction(rect, owner), m_pForm(form)
-{
-}
+{}
 
 int CImageSubmitClickAction::Click(POINT point)
 {

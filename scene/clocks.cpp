@@ -144,10 +144,7 @@ void GetClockTimeAt(int n, int64_t utcSeconds, int& hours, int& minutes)
     GetZoneTimeOfDay(list.GetAt(n, clock) ? int(clock.m_nZone) : -1, utcSeconds, hours, minutes);
 }
 
-void GetClockTime(int n, int& hours, int& minutes)
-{
-    GetClockTimeAt(n, int64_t(std::time(nullptr)), hours, minutes);
-}
+void GetClockTime(int n, int& hours, int& minutes) { GetClockTimeAt(n, int64_t(std::time(nullptr)), hours, minutes); }
 
 // ---------------------------------------------------------------------------
 
@@ -157,8 +154,7 @@ class CClockPropertiesDlg : public CDialog {
 public:
     explicit CClockPropertiesDlg(CClockInfo& clock, CWnd* parent)
         : CDialog(IDD_CLOCK_PROPERTIES, parent), m_clock(clock), m_strName(clock.m_strName)
-    {
-    }
+    {}
 
 protected:
     BOOL OnInitDialog() override

@@ -77,12 +77,9 @@ CString ImageFileName(const char* path, BOOL open, const char* filter)
     return dlg.DoModal() == IDOK ? dlg.GetPathName() : CString();
 }
 
-void DibMessage(const char* text)
-{
-    AfxMessageBox(text, MB_OK);
-}
+void DibMessage(const char* text) { AfxMessageBox(text, MB_OK); }
 
-} // namespace
+}  // namespace
 
 void CDibBlockFree::operator()(BYTE* p) const { std::free(p); }
 
@@ -160,8 +157,8 @@ BOOL CDIB::Create(int width, int height)
 
 BOOL CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, const BYTE* bits)
 {
-    if (!header || header->biSize < DIB_HEADER_SIZE || !SupportedBitCount(header->biBitCount)
-        || !ValidSize(header->biWidth, header->biHeight))
+    if (!header || header->biSize < DIB_HEADER_SIZE || !SupportedBitCount(header->biBitCount) ||
+        !ValidSize(header->biWidth, header->biHeight))
         return FALSE;
     int64_t stride = DIBStride(header->biWidth, header->biBitCount);
     size_t size = size_t(stride * header->biHeight) + DIB_INFO_SIZE;
@@ -171,7 +168,8 @@ BOOL CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, const BYTE* bits)
     std::memcpy(block.get(), header, DIB_HEADER_SIZE);
     reinterpret_cast<BITMAPINFOHEADER*>(block.get())->biSize = DIB_HEADER_SIZE;
     int colors = MaxColors(header->biBitCount);
-    std::memcpy(block.get() + DIB_HEADER_SIZE, reinterpret_cast<const BYTE*>(header) + header->biSize, size_t(colors) * 4);
+    std::memcpy(block.get() + DIB_HEADER_SIZE, reinterpret_cast<const BYTE*>(header) + header->biSize,
+                size_t(colors) * 4);
     if (bits)
         std::memcpy(block.get() + DIB_INFO_SIZE, bits, size - DIB_INFO_SIZE);
     ReplaceBlock(std::move(block), size);
@@ -366,8 +364,8 @@ BOOL CDIB::WriteTo(CDibSink& file) const
     fh.bfType = DIB_FILE_TYPE;
     fh.bfSize = DWORD(GetImageSize() + DIB_FILE_BITS_OFFSET);
     fh.bfOffBits = DIB_FILE_BITS_OFFSET;
-    return file.Write(&fh, sizeof fh) && file.Write(m_pBlock.get(), DIB_INFO_SIZE)
-        && file.Write(m_pBits, UINT(GetImageSize()));
+    return file.Write(&fh, sizeof fh) && file.Write(m_pBlock.get(), DIB_INFO_SIZE) &&
+           file.Write(m_pBits, UINT(GetImageSize()));
 }
 
 BOOL CDIB::Save(const char* path)
@@ -427,10 +425,26 @@ void CDIB::CopyRectTo(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, 
     // cut here rather than written past the rows.
     const LONG sw = CDIB::GetWidth(), sh = CDIB::GetHeight();
     const LONG ow = dest->CDIB::GetWidth(), oh = dest->CDIB::GetHeight();
-    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-    if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-    if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        w += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        h += dy;
+        sy -= dy;
+        dy = 0;
+    }
     w = std::min({w, sw - sx, ow - dx});
     h = std::min({h, sh - sy, oh - dy});
     if (w <= 0 || h <= 0)

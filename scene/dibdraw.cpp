@@ -27,7 +27,7 @@ void FillDrawInfo(const CDIB& dib, DrawInfo& info)
         info.bmiColors[i] = RGBQUAD{b, g, r, 0};
     }
 }
-} // namespace
+}  // namespace
 
 int CDIB::DrawPart(CDC* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh)
 {
@@ -121,8 +121,10 @@ int CDIB::DrawPartTransparent(CDC* dc, const RECT& dest, const RECT& src, CDIBPa
         CreateDeviceBitmap(dc, m_pCache.get());
         // Source rows count from the bottom; the device copy is top-down.
         const int top = GetHeader()->biHeight - sh - src.top;
-        m_pCache->DrawMasked(dc, dest, RECT{src.left, top, src.left + sw, top + sh}, PALETTEINDEX(WORD(m_nTransparent)));
+        m_pCache->DrawMasked(dc, dest, RECT{src.left, top, src.left + sw, top + sh},
+                             PALETTEINDEX(WORD(m_nTransparent)));
         return sh;
     }
-    return CDIB::DrawPart(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, src.left, src.top, sw, sh);
+    return CDIB::DrawPart(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, src.left, src.top,
+                          sw, sh);
 }

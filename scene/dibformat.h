@@ -6,7 +6,7 @@ constexpr WORD DIB_FILE_TYPE = 0x4D42;  // "BM"
 constexpr int DIB_HEADER_SIZE = 40;
 constexpr int DIB_COLOR_TABLE_SIZE = 1024;
 constexpr int DIB_INFO_SIZE = DIB_HEADER_SIZE + DIB_COLOR_TABLE_SIZE;  // 1064
-constexpr int DIB_FILE_BITS_OFFSET = 14 + DIB_INFO_SIZE;              // 1078
+constexpr int DIB_FILE_BITS_OFFSET = 14 + DIB_INFO_SIZE;               // 1078
 // Largest side of an image read from outside; keeps every size computation
 // far inside 32 bits and memory within reason.
 constexpr LONG DIB_MAX_SIDE = 16384;

@@ -39,7 +39,8 @@ UINT CDIBPalette::GetNearestPaletteIndex(COLORREF color) const
     int bestDist = INT32_MAX;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const PALETTEENTRY& e = m_entries[i];
-        const int d = (e.peRed - r) * (e.peRed - r) + (e.peGreen - g) * (e.peGreen - g) + (e.peBlue - b) * (e.peBlue - b);
+        const int d =
+            (e.peRed - r) * (e.peRed - r) + (e.peGreen - g) * (e.peGreen - g) + (e.peBlue - b) * (e.peBlue - b);
         if (d < bestDist) {
             bestDist = d;
             best = UINT(i);

@@ -23,7 +23,7 @@ const char* const kErrorTexts[] = {
     "Could not read flic data.",
 };
 
-} // namespace
+}  // namespace
 
 CFlicPlayer::CFlicPlayer()
 {
@@ -197,20 +197,11 @@ void CFlicPlayer::RunChunks(const BYTE* data, size_t size)
             if (m_bPaletteChunks)
                 DecodeColors(body, bodyEnd);
             break;
-        case DeltaChunk:
-            DecodeDelta(body, bodyEnd);
-            break;
-        case BlackChunk:
-            std::memset(m_pPixels.get(), m_colorMap[0], size_t(m_nWidth) * m_nHeight);
-            break;
-        case ByteRunChunk:
-            DecodeByteRun(body, bodyEnd);
-            break;
-        case CopyChunk:
-            DecodeCopy(body, bodyEnd);
-            break;
-        default:
-            break;
+        case DeltaChunk: DecodeDelta(body, bodyEnd); break;
+        case BlackChunk: std::memset(m_pPixels.get(), m_colorMap[0], size_t(m_nWidth) * m_nHeight); break;
+        case ByteRunChunk: DecodeByteRun(body, bodyEnd); break;
+        case CopyChunk: DecodeCopy(body, bodyEnd); break;
+        default: break;
         }
         p = bodyEnd;
     }
@@ -388,6 +379,6 @@ void CFlicPlayer::Blit(CDC* pDC)
     }
     const int w = m_bStretch ? int(m_rcDest.right - m_rcDest.left) : m_nWidth;
     const int h = m_bStretch ? int(m_rcDest.bottom - m_rcDest.top) : m_nHeight;
-    pDC->StretchDIBits(m_x, m_y, w, h, 0, 0, m_nWidth, m_nHeight, bits,
-                       reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    pDC->StretchDIBits(m_x, m_y, w, h, 0, 0, m_nWidth, m_nHeight, bits, reinterpret_cast<const BITMAPINFO*>(&info),
+                       DIB_RGB_COLORS, SRCCOPY);
 }

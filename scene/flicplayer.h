@@ -17,8 +17,15 @@ public:
     CFlicPlayer(const CFlicPlayer&) = delete;
     CFlicPlayer& operator=(const CFlicPlayer&) = delete;
 
-    enum Error { NoError = 0, ErrorMemory = 1, ErrorHeader = 2, ErrorOpen = 3, ErrorNotFlc = 4, ErrorFrameHeader = 5,
-                 ErrorData = 6 };
+    enum Error {
+        NoError = 0,
+        ErrorMemory = 1,
+        ErrorHeader = 2,
+        ErrorOpen = 3,
+        ErrorNotFlc = 4,
+        ErrorFrameHeader = 5,
+        ErrorData = 6
+    };
 
     // For the owner: opens the animation file and reads its 128-byte header
     // (frame count, size, offsets of frames 1 and 2), setting the error code

@@ -8,12 +8,11 @@ namespace {
 const int kPassStart[5] = {0, 4, 2, 1, 0};
 const int kPassStep[5] = {8, 8, 4, 2, 1};
 const int kPassFill[5] = {8, 4, 2, 1, 1};
-} // namespace
+}  // namespace
 
 CGifDecoder::CGifDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pBuffer(new BYTE[BufferSize])
-{
-}
+{}
 
 CGifDecoder::~CGifDecoder() = default;
 
@@ -69,8 +68,8 @@ void CGifDecoder::Process(int n)
             break;
         case CheckHeader: {
             const BYTE* h = m_header;
-            if (std::memcmp(h, "GIF", 3) != 0 || h[3] < '0' || h[3] > '9' || h[4] < '0' || h[4] > '9' || h[5] < 'A'
-                || h[5] > 'z') {
+            if (std::memcmp(h, "GIF", 3) != 0 || h[3] < '0' || h[3] > '9' || h[4] < '0' || h[4] > '9' || h[5] < 'A' ||
+                h[5] > 'z') {
                 m_nState = Failed;
                 break;
             }
@@ -99,7 +98,10 @@ void CGifDecoder::Process(int n)
             }
             switch (buf[m_nPos++]) {
             case '!': m_nState = ExtensionLabel; break;
-            case ',': m_nCounter = 0; m_nState = ReadDescriptor; break;
+            case ',':
+                m_nCounter = 0;
+                m_nState = ReadDescriptor;
+                break;
             case ';': m_nState = Done; break;
             default: break;
             }
@@ -172,9 +174,7 @@ void CGifDecoder::Process(int n)
             m_nState = ImageData;
             break;
         }
-        case ImageData:
-            more = DecodeImageData();
-            break;
+        case ImageData: more = DecodeImageData(); break;
         case ExtensionLabel:
             if (m_nPos >= m_nHeld) {
                 more = false;

@@ -27,9 +27,9 @@ CImageDecoder::CImageDecoder(CImageDocument* document, CImageElement* element, C
 CImageDecoder::~CImageDecoder()
 {
     m_pColorMap.reset();
-    if (m_pDocument && m_pElement && m_pDocument->GetLoadNumber() == m_nLoadNumber && m_pElement->m_nWidth > 0
-        && m_pElement->m_nHeight > 0 && !(m_dwFlags & SizeReported)
-        && !(m_pElement->m_dwFlags & CImageElement::LoadingFromCache))
+    if (m_pDocument && m_pElement && m_pDocument->GetLoadNumber() == m_nLoadNumber && m_pElement->m_nWidth > 0 &&
+        m_pElement->m_nHeight > 0 && !(m_dwFlags & SizeReported) &&
+        !(m_pElement->m_dwFlags & CImageElement::LoadingFromCache))
         m_pDocument->OnImageLoaded(m_pElement);
     if (m_pDocument && m_pElement && m_pDocument->GetLoadNumber() == m_nLoadNumber)
         m_pDocument->OnImageEnded(m_pElement);
@@ -128,17 +128,11 @@ void CImageDecoder::FinishImage()
 CImageDecoder* CreateImageDecoder(CImageElement* element, CImageDocument* document, int type)
 {
     switch (type) {
-    case IMAGE_TYPE_GIF:
-        return new CGifDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_JPEG:
-        return new CJpegDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_ART:
-        return new CArtDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_BMP:
-        return new CBmpDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_XBM:
-        return new CXbmDecoder(document, element, GetCurrentPalette());
-    default:
-        return nullptr;
+    case IMAGE_TYPE_GIF: return new CGifDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_JPEG: return new CJpegDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_ART: return new CArtDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_BMP: return new CBmpDecoder(document, element, GetCurrentPalette());
+    case IMAGE_TYPE_XBM: return new CXbmDecoder(document, element, GetCurrentPalette());
+    default: return nullptr;
     }
 }

@@ -56,8 +56,7 @@ void SkipInputData(j_decompress_ptr cinfo, long n) { DecoderOf(cinfo)->Skip(n); 
 // error exit ended it. Only this frame and the library's lie between the
 // recovery point and the exit, and none holds anything with a destructor,
 // so the jump skips no clean-up.
-template <class Call>
-int Guarded(JpegErrorMgr& err, Call call)
+template <class Call> int Guarded(JpegErrorMgr& err, Call call)
 {
     static_assert(std::is_trivially_destructible_v<Call>);
     if (setjmp(err.jump))
@@ -65,10 +64,12 @@ int Guarded(JpegErrorMgr& err, Call call)
     return int(call());
 }
 
-} // namespace
+}  // namespace
 
 CJpegDecoder::CJpegDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
-    : CImageDecoder(document, element, palette), m_pBuffer(new BYTE[BufferSize]), m_pRow(new BYTE[RowBufferSize]),
+    : CImageDecoder(document, element, palette),
+      m_pBuffer(new BYTE[BufferSize]),
+      m_pRow(new BYTE[RowBufferSize]),
       m_pLib(new Library{})
 {
     Library& lib = *m_pLib;
@@ -171,7 +172,10 @@ void CJpegDecoder::RunStates()
             // jpeg_create_decompress clears the structure but for the error
             // manager and the client data.
             void* client = cinfo->client_data;
-            if (Guarded(err, [cinfo] { jpeg_create_decompress(cinfo); return 1; }) < 0) {
+            if (Guarded(err, [cinfo] {
+                    jpeg_create_decompress(cinfo);
+                    return 1;
+                }) < 0) {
                 m_nState = Finished;  // nothing to destroy but what was made
                 return;
             }
@@ -189,7 +193,8 @@ void CJpegDecoder::RunStates()
             // The row buffer is fixed: a wider image is refused before any
             // row is read.
             if (cinfo->image_width > JDIMENSION(RowBufferSize)) {
-                SceneTraceFormat("JPEG: image width %u exceeds %d\r\n", unsigned(cinfo->image_width), int(RowBufferSize));
+                SceneTraceFormat("JPEG: image width %u exceeds %d\r\n", unsigned(cinfo->image_width),
+                                 int(RowBufferSize));
                 return Fail();
             }
             cinfo->quantize_colors = TRUE;
@@ -279,8 +284,7 @@ void CJpegDecoder::RunStates()
                 m_nState = Finished;
             }
             break;
-        default:
-            return;
+        default: return;
         }
     }
 }

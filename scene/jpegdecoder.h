@@ -24,8 +24,15 @@ public:
     // The library asked for more input than is held.
     void Stall() { m_bStalled = true; }
 
-    enum State { Create = 0, ReadHeader = 1, StartDecompress = 2, StartPass = 3, ReadRows = 4, FinishPass = 5,
-                 Finished = 6 };
+    enum State {
+        Create = 0,
+        ReadHeader = 1,
+        StartDecompress = 2,
+        StartPass = 3,
+        ReadRows = 4,
+        FinishPass = 5,
+        Finished = 6
+    };
     int GetState() const { return m_nState; }
     bool IsStalled() const { return m_bStalled; }
 

@@ -269,10 +269,7 @@ int CLibrary::IndexOfSection(const CSection* section) const
     return -1;
 }
 
-void CLibrary::RemoveSection(const CString& name)
-{
-    RemoveSection(FindSection(name));
-}
+void CLibrary::RemoveSection(const CString& name) { RemoveSection(FindSection(name)); }
 
 BOOL CLibrary::RemoveSection(CSection* section)
 {

@@ -185,10 +185,7 @@ CLibraryManagementDlg::CLibraryManagementDlg(CWnd* pParent) : CDialog(IDD_LIBRAR
     RegisterColumnListClass();
 }
 
-CColumnList* CLibraryManagementDlg::GetTree() const
-{
-    return dynamic_cast<CColumnList*>(GetDlgItem(IDC_LIBRARY_TREE));
-}
+CColumnList* CLibraryManagementDlg::GetTree() const { return dynamic_cast<CColumnList*>(GetDlgItem(IDC_LIBRARY_TREE)); }
 
 const CLibraryManagementDlg::Row* CLibraryManagementDlg::GetCurrent() const
 {
@@ -269,10 +266,7 @@ void CLibraryManagementDlg::ToggleBookcase(CSection* pSection)
     ShowRows(pSection, nullptr);
 }
 
-void CLibraryManagementDlg::OnSelChange()
-{
-    UpdateOpenButton();
-}
+void CLibraryManagementDlg::OnSelChange() { UpdateOpenButton(); }
 
 void CLibraryManagementDlg::OnDblClk()
 {

@@ -10,8 +10,7 @@ class CBook;
 class CColumnList;
 class CSection;
 
-class CBookcasePropertiesDlg : public CDialog
-{
+class CBookcasePropertiesDlg : public CDialog {
 public:
     explicit CBookcasePropertiesDlg(CWnd* pParent = nullptr);
 
@@ -24,8 +23,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-class CBookPropertiesDlg : public CDialog
-{
+class CBookPropertiesDlg : public CDialog {
 public:
     explicit CBookPropertiesDlg(CWnd* pParent = nullptr);
 
@@ -51,8 +49,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CLibraryManagementDlg : public CDialog
-{
+class CLibraryManagementDlg : public CDialog {
 public:
     explicit CLibraryManagementDlg(CWnd* pParent = nullptr);
 

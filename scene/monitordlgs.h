@@ -3,8 +3,7 @@
 #pragma once
 #include "platform/ui/dialog.h"
 
-class CSelectMonitorDlg : public CDialog
-{
+class CSelectMonitorDlg : public CDialog {
 public:
     explicit CSelectMonitorDlg(CWnd* pParent = nullptr);
 
@@ -19,8 +18,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CMonitorPropertiesDlg : public CDialog
-{
+class CMonitorPropertiesDlg : public CDialog {
 public:
     explicit CMonitorPropertiesDlg(CWnd* pParent = nullptr);
 

@@ -41,14 +41,22 @@ void FillPictureList()
     if (!rows.empty())
         return;
     static const char* const builtIn[17][3] = {
-        {"World News", "wnews.mon", "wnews.bmp"}, {"Weather", "weather.mon", "weather.bmp"},
-        {"Sports", "sports.mon", "sports.bmp"},   {"Business", "business.mon", "business.bmp"},
-        {"Arts", "", "artist.bmp"},               {"Computers", "", "computer.bmp"},
-        {"Fashion", "", "fashion.bmp"},           {"History", "", "history.bmp"},
-        {"Kids", "", "kids.bmp"},                 {"Law", "", "law.bmp"},
-        {"Medicine", "", "medicine.bmp"},         {"Parents", "", "parents.bmp"},
-        {"Politics", "", "politics.bmp"},         {"Religion", "", "religion.bmp"},
-        {"Dining", "", "resturnt.bmp"},           {"Science", "", "science.bmp"},
+        {"World News", "wnews.mon", "wnews.bmp"},
+        {"Weather", "weather.mon", "weather.bmp"},
+        {"Sports", "sports.mon", "sports.bmp"},
+        {"Business", "business.mon", "business.bmp"},
+        {"Arts", "", "artist.bmp"},
+        {"Computers", "", "computer.bmp"},
+        {"Fashion", "", "fashion.bmp"},
+        {"History", "", "history.bmp"},
+        {"Kids", "", "kids.bmp"},
+        {"Law", "", "law.bmp"},
+        {"Medicine", "", "medicine.bmp"},
+        {"Parents", "", "parents.bmp"},
+        {"Politics", "", "politics.bmp"},
+        {"Religion", "", "religion.bmp"},
+        {"Dining", "", "resturnt.bmp"},
+        {"Science", "", "science.bmp"},
         {"Education", "", "teacher.bmp"},
     };
     for (const auto& row : builtIn)

@@ -14,7 +14,8 @@ class CMonitorInfo : public CObject {
 public:
     CMonitorInfo() = default;
     CMonitorInfo(const char* name, const char* file, const char* bitmap)
-        : m_strName(name), m_strMonitorFile(file), m_strBitmapFile(bitmap) {}
+        : m_strName(name), m_strMonitorFile(file), m_strBitmapFile(bitmap)
+    {}
     void Read(CArchive& ar);
     void Write(CArchive& ar) const;
 
@@ -49,7 +50,6 @@ public:
 int GetMonitorPictureCount();
 const CMonitorInfo* GetMonitorPictureRow(int index);
 void ResetMonitorPictureList();  // tests
-
 
 // The user directory + "monitors.dat".
 CString GetMonitorsPath();

@@ -4,7 +4,6 @@
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
 
-
 namespace {
 CSceneDataDirs*& RegisteredDirs()
 {
@@ -12,10 +11,7 @@ CSceneDataDirs*& RegisteredDirs()
     return s_pDirs;
 }
 
-CString AskApp(CString (CVelnaroApp::*get)() const)
-{
-    return g_pApp ? (g_pApp->*get)() : CString();
-}
+CString AskApp(CString (CVelnaroApp::*get)() const) { return g_pApp ? (g_pApp->*get)() : CString(); }
 }  // namespace
 
 CString CSceneDataDirs::GetBaseDir() { return AskApp(&CVelnaroApp::GetBaseDirectory); }
@@ -41,10 +37,7 @@ CString GetSceneUserName() { return SceneDataDirs().GetUserName(); }
 int GetBookcaseSetting() { return SceneDataDirs().GetBookcase(); }
 void SaveBookcaseSetting(int index) { SceneDataDirs().SaveBookcase(index); }
 
-int CSceneDataDirs::GetBookcase()
-{
-    return g_pApp ? int(g_pApp->GetUserPreferences()->m_general.m_nBookcase) : 0;
-}
+int CSceneDataDirs::GetBookcase() { return g_pApp ? int(g_pApp->GetUserPreferences()->m_general.m_nBookcase) : 0; }
 
 void CSceneDataDirs::SaveBookcase(int index)
 {

@@ -199,7 +199,8 @@ void CAnimDoc::RemoveGeneratedSprites()
     };
     pass([](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CLibrarySprite)); });
     pass([](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CListSprite)); });
-    pass([](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CClockSprite)) || o->IsKindOf(RUNTIME_CLASS(CTextSprite)); });
+    pass(
+        [](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CClockSprite)) || o->IsKindOf(RUNTIME_CLASS(CTextSprite)); });
 }
 
 COrvixSprite* CAnimDoc::LoadDeskAnimation()
@@ -236,7 +237,8 @@ void CAnimDoc::RebuildAnimatedList(CSceneDocView* view)
     m_animated.CObList::RemoveAll();
     for (POSITION pos = m_sprites.GetHeadPosition(); pos;) {
         auto* sprite = static_cast<CPhasedSprite*>(m_sprites.GetNext(pos));
-        if (sprite->IsKindOf(RUNTIME_CLASS(CPhasedSprite)) && (sprite->GetRowCount() > 1 || sprite->GetColumnCount() > 1))
+        if (sprite->IsKindOf(RUNTIME_CLASS(CPhasedSprite)) &&
+            (sprite->GetRowCount() > 1 || sprite->GetColumnCount() > 1))
             m_animated.CObList::AddTail(sprite);
     }
     m_animated.SetView(view);
@@ -280,7 +282,8 @@ void CAnimDoc::Serialize(CArchive& ar)
         CSprite* browser = nullptr;
         for (POSITION pos = m_sprites.GetHeadPosition(); pos && !browser;) {
             auto* s = static_cast<CSprite*>(m_sprites.GetNext(pos));
-            if (s->IsKindOf(RUNTIME_CLASS(COrvixSprite)) && static_cast<COrvixSprite*>(s)->m_nCommand == int(ID_DESK_BROWSER))
+            if (s->IsKindOf(RUNTIME_CLASS(COrvixSprite)) &&
+                static_cast<COrvixSprite*>(s)->m_nCommand == int(ID_DESK_BROWSER))
                 browser = s;
         }
         if (browser) {

@@ -27,7 +27,7 @@ struct DepthItem {
     int nDepth;
 };
 constexpr DepthItem kDepthItems[] = {
-    {ID_SPRITE_Z0, 0},  {ID_SPRITE_Z10, 10}, {ID_SPRITE_Z20, 20}, {ID_SPRITE_Z30, 30}, {ID_SPRITE_Z40, 40},
+    {ID_SPRITE_Z0, 0},   {ID_SPRITE_Z10, 10}, {ID_SPRITE_Z20, 20}, {ID_SPRITE_Z30, 30}, {ID_SPRITE_Z40, 40},
     {ID_SPRITE_Z50, 50}, {ID_SPRITE_Z60, 60}, {ID_SPRITE_Z70, 70}, {ID_SPRITE_Z80, 80}, {ID_SPRITE_Z90, 90},
 };
 
@@ -152,9 +152,8 @@ void CAnimView::EditSpriteProperties()
     dlg.m_nColumns = sprite->GetColumnCount();
     dlg.m_nRows = sprite->GetRowCount();
     dlg.m_strAddress = sprite->GetURL();
-    dlg.m_nHandler = sprite->m_nAction == SPRITE_ACTION_COMMAND || sprite->m_nAction == SPRITE_ACTION_URL
-                         ? sprite->m_nAction
-                         : -1;
+    dlg.m_nHandler =
+        sprite->m_nAction == SPRITE_ACTION_COMMAND || sprite->m_nAction == SPRITE_ACTION_URL ? sprite->m_nAction : -1;
     dlg.m_nSceneItem = FindSceneItem(sprite->m_nCommand);
     if (dlg.DoModal() != IDOK || m_pContext != sprite)
         return;
@@ -198,10 +197,7 @@ BEGIN_MESSAGE_MAP(CAnimDoc, CSceneDoc)
     ON_COMMAND(ID_SCENE_NOTHING, OnNothing)
 END_MESSAGE_MAP()
 
-void CAnimDoc::OnEditMode()
-{
-    UpdateEditMode(SceneHost().IsEditMode());
-}
+void CAnimDoc::OnEditMode() { UpdateEditMode(SceneHost().IsEditMode()); }
 
 void CAnimDoc::OnNothing() {}
 

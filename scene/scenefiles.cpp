@@ -48,10 +48,7 @@ std::string SceneResourcePath(const char* name)
     return GetSceneResourceDir() + name;
 }
 
-std::string FindDefaultDataDir()
-{
-    return NativePath(GetInstalledDataDirectory());
-}
+std::string FindDefaultDataDir() { return NativePath(GetInstalledDataDirectory()); }
 
 namespace {
 // A plain copy: the whole installation is synced once, below.

@@ -136,14 +136,9 @@ LRESULT CSceneTipWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ShowAtCursor();
         }
         return 0;
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_DESTROY:
-        RemoveShowTimer();
-        break;
-    default:
-        break;
+    case WM_PAINT: Paint(); return 0;
+    case WM_DESTROY: RemoveShowTimer(); break;
+    default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -152,7 +147,8 @@ CString GetItemTip(UINT command)
 {
     if (command < ID_SCENE_ITEM_FIRST || command > ID_SCENE_ITEM_LAST)
         return CString();
-    if (command == ID_CONNECT && g_pApp && g_pApp->GetOemDefaults() && !g_pApp->GetOemDefaults()->m_strPhoneTip.IsEmpty())
+    if (command == ID_CONNECT && g_pApp && g_pApp->GetOemDefaults() &&
+        !g_pApp->GetOemDefaults()->m_strPhoneTip.IsEmpty())
         return g_pApp->GetOemDefaults()->m_strPhoneTip;
     CString text;
     if (!text.LoadString(command))

@@ -4,7 +4,7 @@
 
 namespace {
 CTraceSink* g_pSink = nullptr;
-} // namespace
+}  // namespace
 
 void SceneTrace(const char* text)
 {

@@ -129,8 +129,7 @@ bool ReadDibFile(const CString& path, std::string& data)
 }
 
 // The pictures of the installation's share, else the embedded ones.
-class CSharedDibResources : public CDibResources
-{
+class CSharedDibResources : public CDibResources {
 public:
     std::string ReadDib(UINT id) override
     {
@@ -216,7 +215,8 @@ bool RunScenePropertiesDialog(CSceneDoc& doc)
 
 void RegisterSceneLayer()
 {
-    RegisterToolTemplateClasses(IDR_SCENE, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CAnimView));
+    RegisterToolTemplateClasses(IDR_SCENE, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CMainFrame),
+                                RUNTIME_CLASS(CAnimView));
     RegisterSceneHost(&g_host);
     static CSharedDibResources s_dibs;
     RegisterDibResources(&s_dibs);

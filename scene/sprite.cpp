@@ -13,7 +13,7 @@ bool Intersect(RECT& r, const RECT& a, const RECT& b)
     r.bottom = std::min(a.bottom, b.bottom);
     return r.left < r.right && r.top < r.bottom;
 }
-} // namespace
+}  // namespace
 
 CSprite::CSprite() = default;
 
@@ -58,10 +58,7 @@ BOOL CSprite::MapToPalette(const CDIBPalette* palette, const CDIB* reference)
     return ok;
 }
 
-void CSprite::GetRect(RECT* rect) const
-{
-    *rect = RECT{m_x, m_y, m_x + GetWidth(), m_y + GetHeight()};
-}
+void CSprite::GetRect(RECT* rect) const { *rect = RECT{m_x, m_y, m_x + GetWidth(), m_y + GetHeight()}; }
 
 void CSprite::Initialize()
 {
@@ -147,10 +144,7 @@ void CPhasedSprite::Serialize(CArchive& ar)
     }
 }
 
-void CPhasedSprite::GetRect(RECT* rect) const
-{
-    *rect = RECT{m_x, m_y, m_x + m_nCellWidth, m_y + m_nCellHeight};
-}
+void CPhasedSprite::GetRect(RECT* rect) const { *rect = RECT{m_x, m_y, m_x + m_nCellWidth, m_y + m_nCellHeight}; }
 
 BOOL CPhasedSprite::SetRowCount(int n)
 {
@@ -228,8 +222,8 @@ BOOL CPhasedSprite::Render(CDIB* dest, const RECT* clip)
     const RECT bounds{0, 0, dest->CDIB::GetWidth(), dest->CDIB::GetHeight()};
     if (!Intersect(r, r, bounds))
         return FALSE;
-    CopyRectTo(dest, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               r.left - m_x + m_nCellWidth * m_nColumn, r.top - m_y + m_nCellHeight * m_nRow, m_bTransparent);
+    CopyRectTo(dest, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left - m_x + m_nCellWidth * m_nColumn,
+               r.top - m_y + m_nCellHeight * m_nRow, m_bTransparent);
     return TRUE;
 }
 

@@ -9,8 +9,7 @@ extern const char* const SceneItemTable[kSceneItemCount];
 // The entry of a command id; -1 when it is none of them.
 int FindSceneItem(int nCommand);
 
-class CSpritePropertiesDlg : public CDialog
-{
+class CSpritePropertiesDlg : public CDialog {
 public:
     explicit CSpritePropertiesDlg(CWnd* pParent = nullptr);
 

@@ -4,7 +4,7 @@
 
 struct TimeZoneRecord {
     const char* city;
-    double offset;     // hours from Greenwich, as the label gives it
+    double offset;  // hours from Greenwich, as the label gives it
     const char* label;
     const char* zone;  // the city's time zone name
 };

@@ -9,8 +9,7 @@
 
 namespace {
 
-class CSceneUserLibrary : public CUserLibrary
-{
+class CSceneUserLibrary : public CUserLibrary {
 public:
     void SaveLibrary() override { ::SaveLibrary(); }
 
@@ -31,7 +30,4 @@ CSceneUserLibrary g_userLibrary;
 
 }  // namespace
 
-void RegisterUserLibrary()
-{
-    UserSession().SetLibrary(&g_userLibrary);
-}
+void RegisterUserLibrary() { UserSession().SetLibrary(&g_userLibrary); }

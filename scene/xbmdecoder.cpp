@@ -24,7 +24,7 @@ bool EndsWith(const char* s, size_t n, const char* tail)
     return n >= t && std::memcmp(s + n - t, tail, t) == 0;
 }
 
-} // namespace
+}  // namespace
 
 CXbmDecoder::CXbmDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pText(new BYTE[BufferSize])

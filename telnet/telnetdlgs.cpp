@@ -32,8 +32,7 @@ BEGIN_MESSAGE_MAP(CTelnetConnectionDialog, CDialog)
     ON_BN_CLICKED(IDC_CONN_BACKGROUND, OnBackground)
 END_MESSAGE_MAP()
 
-CTelnetConnectionDialog::CTelnetConnectionDialog(BOOL bNew, CWnd* pParent)
-    : CDialog(IDD_TELNET_CONNECTION, pParent)
+CTelnetConnectionDialog::CTelnetConnectionDialog(BOOL bNew, CWnd* pParent) : CDialog(IDD_TELNET_CONNECTION, pParent)
 {
     if (bNew) {
         m_strPort = "23";
@@ -138,8 +137,7 @@ END_MESSAGE_MAP()
 
 CTelnetHostsDialog::CTelnetHostsDialog(CTelnetDoc* pDoc, CWnd* pParent)
     : CDialog(IDD_TELNET_HOSTS, pParent), m_pDoc(pDoc)
-{
-}
+{}
 
 CTelnetHostsDialog::~CTelnetHostsDialog() = default;
 
@@ -217,8 +215,8 @@ void CTelnetHostsDialog::OnCreate()
     if (dlg.DoModal() != IDOK)
         return;
     try {
-        m_pDoc->AddConnection(new CTelnetConnection(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0,
-                                                    0, 0, 0, dlg.m_font, dlg.m_crBackground,
+        m_pDoc->AddConnection(new CTelnetConnection(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0,
+                                                    0, dlg.m_font, dlg.m_crBackground,
                                                     std::atoi(dlg.m_strPort.c_str())));
     } catch (const CRangeException&) {
         ::MessageBox(m_hWnd, "Internal Database Error. ", "Telnet", MB_OK);
@@ -246,8 +244,8 @@ void CTelnetHostsDialog::OnProperties()
     if (dlg.DoModal() != IDOK)
         return;
     try {
-        pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font,
-                   dlg.m_crBackground, std::atoi(dlg.m_strPort.c_str()));
+        pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font, dlg.m_crBackground,
+                   std::atoi(dlg.m_strPort.c_str()));
     } catch (const std::bad_alloc&) {
         ::MessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
         return;
@@ -261,7 +259,8 @@ void CTelnetHostsDialog::OnRemove()
     const int nRow = m_list.GetSelectedRow();
     if (nRow < 0)
         return;
-    if (::MessageBox(m_hWnd, "Are you sure you want to delete this connection?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (::MessageBox(m_hWnd, "Are you sure you want to delete this connection?", "Telnet",
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     try {
         // Row n shows host n of the list.

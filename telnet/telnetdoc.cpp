@@ -16,15 +16,11 @@
 IMPLEMENT_SERIAL(CTelnetConnection, CObject, 1)
 IMPLEMENT_DYNCREATE(CTelnetDoc, CDocument)
 
-CTelnetConnection::CTelnetConnection()
-{
-    m_font = DefaultFont();
-}
+CTelnetConnection::CTelnetConnection() { m_font = DefaultFont(); }
 
-CTelnetConnection::CTelnetConnection(const CString& strName, const CString& strAddress,
-                                     const CString& strDescription, DWORD dwReserved1, DWORD dwReserved2,
-                                     DWORD dwReserved3, DWORD dwReserved4, DWORD dwReserved5, const CFontInfo& font,
-                                     COLORREF crBackground, int nPort)
+CTelnetConnection::CTelnetConnection(const CString& strName, const CString& strAddress, const CString& strDescription,
+                                     DWORD dwReserved1, DWORD dwReserved2, DWORD dwReserved3, DWORD dwReserved4,
+                                     DWORD dwReserved5, const CFontInfo& font, COLORREF crBackground, int nPort)
 {
     Set(strName, strAddress, strDescription, dwReserved1, dwReserved2, dwReserved3, dwReserved4, dwReserved5, font,
         crBackground, nPort);
@@ -161,10 +157,7 @@ void CTelnetDoc::SortByName() { SortTelnetHosts(m_hosts, &CTelnetConnection::Get
 void CTelnetDoc::SortByAddress() { SortTelnetHosts(m_hosts, &CTelnetConnection::GetAddress); }
 void CTelnetDoc::SortByDescription() { SortTelnetHosts(m_hosts, &CTelnetConnection::GetDescription); }
 
-void CTelnetDoc::Serialize(CArchive& ar)
-{
-    m_hosts.Serialize(ar);
-}
+void CTelnetDoc::Serialize(CArchive& ar) { m_hosts.Serialize(ar); }
 
 void CTelnetDoc::DeleteContents()
 {

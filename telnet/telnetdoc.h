@@ -14,8 +14,8 @@ class CTelnetConnection : public CObject {
 public:
     CTelnetConnection();
     CTelnetConnection(const CString& strName, const CString& strAddress, const CString& strDescription,
-                      DWORD dwReserved1, DWORD dwReserved2, DWORD dwReserved3, DWORD dwReserved4,
-                      DWORD dwReserved5, const CFontInfo& font, COLORREF crBackground, int nPort);
+                      DWORD dwReserved1, DWORD dwReserved2, DWORD dwReserved3, DWORD dwReserved4, DWORD dwReserved5,
+                      const CFontInfo& font, COLORREF crBackground, int nPort);
     void Set(const CString& strName, const CString& strAddress, const CString& strDescription, DWORD dwReserved1,
              DWORD dwReserved2, DWORD dwReserved3, DWORD dwReserved4, DWORD dwReserved5, const CFontInfo& font,
              COLORREF crBackground, int nPort);

@@ -25,7 +25,8 @@ constexpr int kHostBoxIndex = 1;
 constexpr UINT kStatusIndicators[] = {0};  // the message pane only
 
 // Separators are 0; the host box and the narrow gap after it are widened below.
-const UINT kToolButtons[] = {0, 0, 0, ID_TELNET_CONNECT, ID_TELNET_DISCONNECT, 0, ID_TELNET_COPY, ID_TELNET_PASTE, 0, ID_TELNET_PREFERENCES};
+const UINT kToolButtons[] = {
+    0, 0, 0, ID_TELNET_CONNECT, ID_TELNET_DISCONNECT, 0, ID_TELNET_COPY, ID_TELNET_PASTE, 0, ID_TELNET_PREFERENCES};
 }
 
 BEGIN_MESSAGE_MAP(CTelnetFrame, CFrameWnd)
@@ -153,10 +154,7 @@ void CTelnetFrame::OnClose()
     CFrameWnd::OnClose();
 }
 
-void CTelnetFrame::OnCloseCommand()
-{
-    SendMessage(WM_CLOSE);
-}
+void CTelnetFrame::OnCloseCommand() { SendMessage(WM_CLOSE); }
 
 void CTelnetFrame::OnHelpTopics()
 {

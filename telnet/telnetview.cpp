@@ -91,10 +91,7 @@ CTelnetView::CTelnetView() : m_terminal(this)
 
 CTelnetView::~CTelnetView() = default;
 
-CTelnetDoc* CTelnetView::GetDocument() const
-{
-    return dynamic_cast<CTelnetDoc*>(CView::GetDocument());
-}
+CTelnetDoc* CTelnetView::GetDocument() const { return dynamic_cast<CTelnetDoc*>(CView::GetDocument()); }
 
 int CTelnetView::OnCreate(LPCREATESTRUCT lpcs)
 {
@@ -305,10 +302,7 @@ void CTelnetView::SetStatus(const CString& strText)
         pFrame->SetMessageText(strText);
 }
 
-void CTelnetView::OnStatusMessage(const char* pszText)
-{
-    SetStatus(pszText ? pszText : "");
-}
+void CTelnetView::OnStatusMessage(const char* pszText) { SetStatus(pszText ? pszText : ""); }
 
 void CTelnetView::SetTitleText(const CString& strText)
 {
@@ -348,10 +342,7 @@ void CTelnetView::ProcessByte(const char* pByte)
     m_terminal.ProcessByte(pByte);
 }
 
-void CTelnetView::OnReceive(const char* pByte)
-{
-    ProcessByte(pByte);
-}
+void CTelnetView::OnReceive(const char* pByte) { ProcessByte(pByte); }
 
 void CTelnetView::OnReceiveDone()
 {

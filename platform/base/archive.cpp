@@ -218,10 +218,26 @@ template <class T> T CArchive::GetLE()
     return T(v);
 }
 
-CArchive& CArchive::operator<<(BYTE by) { PutLE<uint8_t>(by); return *this; }
-CArchive& CArchive::operator<<(WORD w) { PutLE<uint16_t>(w); return *this; }
-CArchive& CArchive::operator<<(LONG l) { PutLE<uint32_t>(uint32_t(l)); return *this; }
-CArchive& CArchive::operator<<(DWORD dw) { PutLE<uint32_t>(dw); return *this; }
+CArchive& CArchive::operator<<(BYTE by)
+{
+    PutLE<uint8_t>(by);
+    return *this;
+}
+CArchive& CArchive::operator<<(WORD w)
+{
+    PutLE<uint16_t>(w);
+    return *this;
+}
+CArchive& CArchive::operator<<(LONG l)
+{
+    PutLE<uint32_t>(uint32_t(l));
+    return *this;
+}
+CArchive& CArchive::operator<<(DWORD dw)
+{
+    PutLE<uint32_t>(dw);
+    return *this;
+}
 CArchive& CArchive::operator<<(float f)
 {
     uint32_t u;
@@ -237,12 +253,36 @@ CArchive& CArchive::operator<<(double d)
     return *this;
 }
 
-CArchive& CArchive::operator>>(BYTE& by) { by = GetLE<uint8_t>(); return *this; }
-CArchive& CArchive::operator>>(WORD& w) { w = GetLE<uint16_t>(); return *this; }
-CArchive& CArchive::operator>>(LONG& l) { l = LONG(GetLE<uint32_t>()); return *this; }
-CArchive& CArchive::operator>>(DWORD& dw) { dw = GetLE<uint32_t>(); return *this; }
-CArchive& CArchive::operator>>(short& w) { w = short(GetLE<uint16_t>()); return *this; }
-CArchive& CArchive::operator>>(char& ch) { ch = char(GetLE<uint8_t>()); return *this; }
+CArchive& CArchive::operator>>(BYTE& by)
+{
+    by = GetLE<uint8_t>();
+    return *this;
+}
+CArchive& CArchive::operator>>(WORD& w)
+{
+    w = GetLE<uint16_t>();
+    return *this;
+}
+CArchive& CArchive::operator>>(LONG& l)
+{
+    l = LONG(GetLE<uint32_t>());
+    return *this;
+}
+CArchive& CArchive::operator>>(DWORD& dw)
+{
+    dw = GetLE<uint32_t>();
+    return *this;
+}
+CArchive& CArchive::operator>>(short& w)
+{
+    w = short(GetLE<uint16_t>());
+    return *this;
+}
+CArchive& CArchive::operator>>(char& ch)
+{
+    ch = char(GetLE<uint8_t>());
+    return *this;
+}
 CArchive& CArchive::operator>>(float& f)
 {
     uint32_t u = GetLE<uint32_t>();

@@ -49,7 +49,11 @@ public:
     CArchive& operator<<(double d);
     CArchive& operator<<(short w) { return *this << WORD(w); }
     CArchive& operator<<(char ch) { return *this << BYTE(ch); }
-    CArchive& operator<<(const CObject* pOb) { WriteObject(pOb); return *this; }
+    CArchive& operator<<(const CObject* pOb)
+    {
+        WriteObject(pOb);
+        return *this;
+    }
 
     CArchive& operator>>(BYTE& by);
     CArchive& operator>>(WORD& w);
@@ -59,7 +63,11 @@ public:
     CArchive& operator>>(double& d);
     CArchive& operator>>(short& w);
     CArchive& operator>>(char& ch);
-    CArchive& operator>>(CObject*& pOb) { pOb = ReadObject(nullptr); return *this; }
+    CArchive& operator>>(CObject*& pOb)
+    {
+        pOb = ReadObject(nullptr);
+        return *this;
+    }
 
     // Object records. ReadObject checks that the class read derives from
     // pClassRefRequested (when given) and raises badClass otherwise. An
@@ -134,6 +142,7 @@ private:
     PtrIndex m_storeMap;
     const CRuntimeClass* m_pLastClass = nullptr;
     DWORD m_nLastClass = 0;
+
 public:
     struct LoadEntry {
         void* p;

@@ -52,10 +52,7 @@ bool FirstTimeFor(const std::string& path)
 
 }  // namespace
 
-void SetDamagedFileTeller(DamagedFileTeller pfnTell)
-{
-    g_pfnTell.store(pfnTell);
-}
+void SetDamagedFileTeller(DamagedFileTeller pfnTell) { g_pfnTell.store(pfnTell); }
 
 CString MoveDamagedFileAside(const CString& strPath)
 {
@@ -140,7 +137,8 @@ CString GetInstalledDataDirectory()
     for (const char* rel : {"/share/velnaro", "/../share/velnaro", "/../../share/velnaro"}) {
         char real[PATH_MAX];
         struct stat st;
-        if (::realpath((dir + rel).c_str(), real) && ::stat((std::string(real) + "/rtres/Scenes.cbx").c_str(), &st) == 0)
+        if (::realpath((dir + rel).c_str(), real) &&
+            ::stat((std::string(real) + "/rtres/Scenes.cbx").c_str(), &st) == 0)
             return FromUtf8(real);
     }
     return CString();
@@ -150,7 +148,8 @@ BOOL RestoreInstalledCopy(const CString& strPath)
 {
     const CString strBase = GetDataBaseDirectory();
     const CString strShare = GetInstalledDataDirectory();
-    if (strShare.IsEmpty() || strPath.GetLength() <= strBase.GetLength() || strPath.Left(strBase.GetLength()) != strBase)
+    if (strShare.IsEmpty() || strPath.GetLength() <= strBase.GetLength() ||
+        strPath.Left(strBase.GetLength()) != strBase)
         return FALSE;
     CFile source;
     if (!source.Open(strShare + "/" + strPath.Mid(strBase.GetLength()), CFile::modeRead))

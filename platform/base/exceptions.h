@@ -46,7 +46,8 @@ public:
         endOfFile
     };
     explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszFileName = nullptr)
-        : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName) {}
+        : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName)
+    {}
     CString GetErrorText() const override;
 
     // Cause from a Windows error code, and from errno.
@@ -63,7 +64,8 @@ class CArchiveException : public CException {
 public:
     enum { none, generic, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };
     explicit CArchiveException(int cause = none, LPCTSTR lpszArchiveName = nullptr)
-        : m_cause(cause), m_strFileName(lpszArchiveName) {}
+        : m_cause(cause), m_strFileName(lpszArchiveName)
+    {}
     CString GetErrorText() const override;
 
     int m_cause;

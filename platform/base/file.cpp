@@ -24,7 +24,6 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 std::string NativePath(LPCTSTR lpszPath) { return ToUtf8(lpszPath ? lpszPath : ""); }
 
-
 namespace {
 bool Exists(const std::string& p)
 {
@@ -50,7 +49,10 @@ std::string FoldName(std::string_view utf8Name)
     return c.str();
 }
 
-bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 void SplitPath(const std::string& path, std::string& dir, std::string& name)
 {
@@ -286,7 +288,8 @@ void CFile::Write(const void* lpBuf, UINT nCount)
 {
     if (m_hFile == hFileNull)
         throw CFileException(CFileException::invalidFile, LONG(ERROR_INVALID_HANDLE), m_strFileName);
-    if (const std::string& ending = WriteFaultEnding(); !ending.empty() && m_strFileName.str().size() >= ending.size() &&
+    if (const std::string& ending = WriteFaultEnding();
+        !ending.empty() && m_strFileName.str().size() >= ending.size() &&
         m_strFileName.str().compare(m_strFileName.str().size() - ending.size(), ending.size(), ending) == 0)
         throw CFileException(CFileException::diskFull, LONG(ERROR_DISK_FULL), m_strFileName);
     const BYTE* p = static_cast<const BYTE*>(lpBuf);
@@ -386,7 +389,8 @@ void FillStatus(const struct stat& st, const std::string& nativePath, CFileStatu
         a |= CFile::readOnly;
     rStatus.m_attribute = a;
     char full[PATH_MAX];
-    CString name = FromUtf8(::realpath(nativePath.c_str(), full) ? std::string_view(full) : std::string_view(nativePath));
+    CString name =
+        FromUtf8(::realpath(nativePath.c_str(), full) ? std::string_view(full) : std::string_view(nativePath));
     size_t n = std::min(size_t(name.GetLength()), sizeof rStatus.m_szFullName - 1);
     std::memcpy(rStatus.m_szFullName, name.c_str(), n);
     rStatus.m_szFullName[n] = '\0';

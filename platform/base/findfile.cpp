@@ -115,8 +115,9 @@ HANDLE FindFirstFile(LPCTSTR lpFileName, WIN32_FIND_DATA* lpFindFileData)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::sort(state->entries.begin(), state->entries.end(),
-              [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) { return std::strcmp(a.cFileName, b.cFileName) < 0; });
+    std::sort(state->entries.begin(), state->entries.end(), [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
+        return std::strcmp(a.cFileName, b.cFileName) < 0;
+    });
     Fill(lpFindFileData, state->entries[0]);
     state->next = 1;
     return state.release();

@@ -13,8 +13,16 @@ public:
     inline CPoint(SIZE s);
     explicit CPoint(DWORD dwPoint) : POINT{LONG(int16_t(LOWORD(dwPoint))), LONG(int16_t(HIWORD(dwPoint)))} {}
 
-    void Offset(int xOffset, int yOffset) { x += xOffset; y += yOffset; }
-    void Offset(POINT p) { x += p.x; y += p.y; }
+    void Offset(int xOffset, int yOffset)
+    {
+        x += xOffset;
+        y += yOffset;
+    }
+    void Offset(POINT p)
+    {
+        x += p.x;
+        y += p.y;
+    }
     inline void Offset(SIZE s);
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
@@ -37,17 +45,41 @@ public:
 
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
-    CSize& operator+=(SIZE s) { cx += s.cx; cy += s.cy; return *this; }
-    CSize& operator-=(SIZE s) { cx -= s.cx; cy -= s.cy; return *this; }
+    CSize& operator+=(SIZE s)
+    {
+        cx += s.cx;
+        cy += s.cy;
+        return *this;
+    }
+    CSize& operator-=(SIZE s)
+    {
+        cx -= s.cx;
+        cy -= s.cy;
+        return *this;
+    }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
     CSize operator-(SIZE s) const { return CSize(cx - s.cx, cy - s.cy); }
     CSize operator-() const { return CSize(-cx, -cy); }
 };
 
 inline CPoint::CPoint(SIZE s) : POINT{s.cx, s.cy} {}
-inline void CPoint::Offset(SIZE s) { x += s.cx; y += s.cy; }
-inline CPoint& CPoint::operator+=(SIZE s) { x += s.cx; y += s.cy; return *this; }
-inline CPoint& CPoint::operator-=(SIZE s) { x -= s.cx; y -= s.cy; return *this; }
+inline void CPoint::Offset(SIZE s)
+{
+    x += s.cx;
+    y += s.cy;
+}
+inline CPoint& CPoint::operator+=(SIZE s)
+{
+    x += s.cx;
+    y += s.cy;
+    return *this;
+}
+inline CPoint& CPoint::operator-=(SIZE s)
+{
+    x -= s.cx;
+    y -= s.cy;
+    return *this;
+}
 inline CPoint CPoint::operator+(SIZE s) const { return CPoint(x + s.cx, y + s.cy); }
 inline CPoint CPoint::operator-(SIZE s) const { return CPoint(x - s.cx, y - s.cy); }
 inline CSize CPoint::operator-(POINT p) const { return CSize(x - p.x, y - p.y); }
@@ -77,17 +109,44 @@ public:
     // Right and bottom edges are outside, as Windows counts them.
     BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
 
-    void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(int l, int t, int r, int b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRectEmpty() { SetRect(0, 0, 0, 0); }
     void CopyRect(const RECT* p) { *static_cast<RECT*>(this) = *p; }
-    BOOL EqualRect(const RECT* p) const { return left == p->left && top == p->top && right == p->right && bottom == p->bottom; }
-    void InflateRect(int x, int y) { left -= x; top -= y; right += x; bottom += y; }
+    BOOL EqualRect(const RECT* p) const
+    {
+        return left == p->left && top == p->top && right == p->right && bottom == p->bottom;
+    }
+    void InflateRect(int x, int y)
+    {
+        left -= x;
+        top -= y;
+        right += x;
+        bottom += y;
+    }
     void InflateRect(SIZE s) { InflateRect(s.cx, s.cy); }
-    void InflateRect(int l, int t, int r, int b) { left -= l; top -= t; right += r; bottom += b; }
+    void InflateRect(int l, int t, int r, int b)
+    {
+        left -= l;
+        top -= t;
+        right += r;
+        bottom += b;
+    }
     void DeflateRect(int x, int y) { InflateRect(-x, -y); }
     void DeflateRect(SIZE s) { InflateRect(-s.cx, -s.cy); }
     void DeflateRect(int l, int t, int r, int b) { InflateRect(-l, -t, -r, -b); }
-    void OffsetRect(int x, int y) { left += x; right += x; top += y; bottom += y; }
+    void OffsetRect(int x, int y)
+    {
+        left += x;
+        right += x;
+        top += y;
+        bottom += y;
+    }
     void OffsetRect(POINT p) { OffsetRect(p.x, p.y); }
     void OffsetRect(SIZE s) { OffsetRect(s.cx, s.cy); }
     void NormalizeRect();
@@ -97,14 +156,50 @@ public:
 
     bool operator==(const RECT& r) const { return EqualRect(&r); }
     bool operator!=(const RECT& r) const { return !EqualRect(&r); }
-    CRect& operator+=(POINT p) { OffsetRect(p); return *this; }
-    CRect& operator-=(POINT p) { OffsetRect(-p.x, -p.y); return *this; }
-    CRect& operator&=(const RECT& r) { IntersectRect(this, &r); return *this; }
-    CRect& operator|=(const RECT& r) { UnionRect(this, &r); return *this; }
-    CRect operator+(POINT p) const { CRect r(*this); r.OffsetRect(p); return r; }
-    CRect operator-(POINT p) const { CRect r(*this); r.OffsetRect(-p.x, -p.y); return r; }
-    CRect operator&(const RECT& o) const { CRect r; r.IntersectRect(this, &o); return r; }
-    CRect operator|(const RECT& o) const { CRect r; r.UnionRect(this, &o); return r; }
+    CRect& operator+=(POINT p)
+    {
+        OffsetRect(p);
+        return *this;
+    }
+    CRect& operator-=(POINT p)
+    {
+        OffsetRect(-p.x, -p.y);
+        return *this;
+    }
+    CRect& operator&=(const RECT& r)
+    {
+        IntersectRect(this, &r);
+        return *this;
+    }
+    CRect& operator|=(const RECT& r)
+    {
+        UnionRect(this, &r);
+        return *this;
+    }
+    CRect operator+(POINT p) const
+    {
+        CRect r(*this);
+        r.OffsetRect(p);
+        return r;
+    }
+    CRect operator-(POINT p) const
+    {
+        CRect r(*this);
+        r.OffsetRect(-p.x, -p.y);
+        return r;
+    }
+    CRect operator&(const RECT& o) const
+    {
+        CRect r;
+        r.IntersectRect(this, &o);
+        return r;
+    }
+    CRect operator|(const RECT& o) const
+    {
+        CRect r;
+        r.UnionRect(this, &o);
+        return r;
+    }
 };
 
 // The Windows functions on plain rectangles.

@@ -54,43 +54,41 @@ protected:
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)          \
-public:                                      \
-    static CRuntimeClass class##class_name;  \
+#define DECLARE_DYNAMIC(class_name)         \
+public:                                     \
+    static CRuntimeClass class##class_name; \
     CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-#define DECLARE_SERIAL(class_name)  \
-    DECLARE_DYNCREATE(class_name)   \
+#define DECLARE_SERIAL(class_name) \
+    DECLARE_DYNCREATE(class_name)  \
     friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
-#define VELNARO_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)            \
-    CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class class_name)), \
-                                                   wSchema, pfnNew,                            \
-                                                   RUNTIME_CLASS(base_class_name), nullptr};    \
+#define VELNARO_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                      \
+    CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class class_name)),  wSchema,  \
+                                                   pfnNew,      RUNTIME_CLASS(base_class_name), nullptr}; \
     CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
     VELNARO_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, NOT_SERIAL_SCHEMA, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                  \
-    CObject* class_name::CreateObject() { return new class_name; }                       \
-    VELNARO_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, NOT_SERIAL_SCHEMA,        \
-                                   class_name::CreateObject)                              \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                     \
+    CObject* class_name::CreateObject() { return new class_name; }                                           \
+    VELNARO_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, NOT_SERIAL_SCHEMA, class_name::CreateObject) \
     static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
 
 // The source that uses IMPLEMENT_SERIAL includes platform/archive.h.
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                   \
-    CObject* class_name::CreateObject() { return new class_name; }                              \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                     \
+    CObject* class_name::CreateObject() { return new class_name; }                                 \
     VELNARO_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
-    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                   \
-    [[maybe_unused]] CArchive& operator>>(CArchive& ar, class_name*& pOb)                        \
-    {                                                                                            \
-        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                \
-        return ar;                                                                               \
+    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                      \
+    [[maybe_unused]] CArchive& operator>>(CArchive& ar, class_name*& pOb)                          \
+    {                                                                                              \
+        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                  \
+        return ar;                                                                                 \
     }
 
 // Checked downcast: nullptr when the object is not of that class.

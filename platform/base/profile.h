@@ -36,7 +36,7 @@ BOOL WriteProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString);
 
 // The same reads without buffer sizes, for callers that take whole sections.
 struct ProfileEntry {
-    CString strKey;    // the whole line when it has no "="
+    CString strKey;  // the whole line when it has no "="
     CString strValue;
     bool bHasEquals;
 };

@@ -48,12 +48,12 @@ using Values = std::map<std::string, Value, NoCase>;
 struct Store {
     std::string file;  // a file-system (UTF-8) path
     bool loaded = false;
-    std::map<std::string, Values, NoCase> keys; // full path -> values
-    std::map<uintptr_t, std::string> handles;   // open handle -> full path
+    std::map<std::string, Values, NoCase> keys;  // full path -> values
+    std::map<uintptr_t, std::string> handles;    // open handle -> full path
     uintptr_t nextHandle = 0x1000;
-    bool unsaved = false; // the last write failed: memory is ahead of the file
-    int batches = 0;      // CRegistryBatch scopes open: changes wait for the last to end
-    bool pending = false; // a change waits for the end of the batch
+    bool unsaved = false;  // the last write failed: memory is ahead of the file
+    int batches = 0;       // CRegistryBatch scopes open: changes wait for the last to end
+    bool pending = false;  // a change waits for the end of the batch
 };
 
 Store& TheStore()
@@ -62,10 +62,7 @@ Store& TheStore()
     return store;
 }
 
-std::string DefaultFile()
-{
-    return NativePath(GetDataBaseDirectory() + "registry.dat");
-}
+std::string DefaultFile() { return NativePath(GetDataBaseDirectory() + "registry.dat"); }
 
 int HexDigit(char c)
 {
@@ -194,7 +191,8 @@ void Load(Store& s)
         char* typeEnd = nullptr;
         errno = 0;
         unsigned long t = std::strtoul(type.c_str(), &typeEnd, 10);
-        if (errno != 0 || *typeEnd != '\0' || type.find_first_not_of("0123456789") != std::string::npos || t > 0xFFFFFFFFul) {
+        if (errno != 0 || *typeEnd != '\0' || type.find_first_not_of("0123456789") != std::string::npos ||
+            t > 0xFFFFFFFFul) {
             damaged = true;
             continue;
         }
@@ -219,7 +217,8 @@ LONG Save(Store& s)
     for (const auto& [path, values] : s.keys) {
         text += "[" + path + "]\n";
         for (const auto& [name, v] : values)
-            text += (name.empty() ? std::string("@") : ToHex(name)) + "=" + std::to_string(v.type) + ":" + ToHex(v.data) + "\n";
+            text += (name.empty() ? std::string("@") : ToHex(name)) + "=" + std::to_string(v.type) + ":" +
+                    ToHex(v.data) + "\n";
     }
     if (!WriteFileSafely(FromUtf8(s.file), text))
         return LONG(ERROR_REGISTRY_IO_FAILED);
@@ -288,8 +287,7 @@ LONG SetValue(Store& s, const std::string& path, const std::string& name, DWORD 
     return Save(s);
 }
 
-template <class F>
-LONG WithKey(HKEY key, F fn)
+template <class F> LONG WithKey(HKEY key, F fn)
 {
     std::lock_guard g(Lock());
     Store& s = TheStore();
@@ -355,10 +353,7 @@ LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
     });
 }
 
-LONG RegOpenKey(HKEY key, LPCSTR subKey, PHKEY result)
-{
-    return RegOpenKeyEx(key, subKey, 0, KEY_ALL_ACCESS, result);
-}
+LONG RegOpenKey(HKEY key, LPCSTR subKey, PHKEY result) { return RegOpenKeyEx(key, subKey, 0, KEY_ALL_ACCESS, result); }
 
 LONG RegCloseKey(HKEY key)
 {

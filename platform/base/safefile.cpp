@@ -207,10 +207,7 @@ int TempFileOwner(const char* name)
     return -1;
 }
 
-bool IsRunning(int pid)
-{
-    return pid == int(::getpid()) || ::kill(pid, 0) == 0 || errno == EPERM;
-}
+bool IsRunning(int pid) { return pid == int(::getpid()) || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 void RemoveOrphansIn(const std::string& dir, int nDepth)
 {

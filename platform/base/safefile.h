@@ -35,8 +35,7 @@ private:
 };
 
 // The whole file at once; FALSE (and *pError) when it could not be written.
-BOOL WriteFileSafely(LPCTSTR lpszTarget, std::string_view data, UINT nSafeFlags = 0,
-                     CFileException* pError = nullptr);
+BOOL WriteFileSafely(LPCTSTR lpszTarget, std::string_view data, UINT nSafeFlags = 0, CFileException* pError = nullptr);
 
 // Stores through an archive. FALSE when the file could
 // not be created or written; *pCause then holds the file-exception cause

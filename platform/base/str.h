@@ -58,7 +58,9 @@ public:
     CString(CString&&) noexcept = default;
     CString(const char* psz) : m_s(psz ? psz : "") {}
     CString(const unsigned char* psz) : CString(reinterpret_cast<const char*>(psz)) {}
-    CString(const char* pch, int nLength) : m_s(pch ? std::string(pch, size_t(nLength < 0 ? 0 : nLength)) : std::string()) {}
+    CString(const char* pch, int nLength)
+        : m_s(pch ? std::string(pch, size_t(nLength < 0 ? 0 : nLength)) : std::string())
+    {}
     CString(char ch, int nRepeat = 1) : m_s(size_t(nRepeat < 0 ? 0 : nRepeat), ch) {}
     explicit CString(std::string_view sv) : m_s(sv) {}
     explicit CString(std::string&& s) : m_s(std::move(s)) {}
@@ -66,8 +68,16 @@ public:
 
     CString& operator=(const CString&) = default;
     CString& operator=(CString&&) noexcept = default;
-    CString& operator=(const char* psz) { m_s = psz ? psz : ""; return *this; }
-    CString& operator=(char ch) { m_s.assign(1, ch); return *this; }
+    CString& operator=(const char* psz)
+    {
+        m_s = psz ? psz : "";
+        return *this;
+    }
+    CString& operator=(char ch)
+    {
+        m_s.assign(1, ch);
+        return *this;
+    }
 
     int GetLength() const { return int(m_s.size()); }
     BOOL IsEmpty() const { return m_s.empty(); }
@@ -80,14 +90,52 @@ public:
     const std::string& str() const { return m_s; }
     std::string_view view() const { return m_s; }
 
-    CString& operator+=(const CString& s) { m_s += s.m_s; return *this; }
-    CString& operator+=(const char* psz) { if (psz) m_s += psz; return *this; }
-    CString& operator+=(char ch) { m_s += ch; return *this; }
-    friend CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }
-    friend CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
-    friend CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+    CString& operator+=(const CString& s)
+    {
+        m_s += s.m_s;
+        return *this;
+    }
+    CString& operator+=(const char* psz)
+    {
+        if (psz)
+            m_s += psz;
+        return *this;
+    }
+    CString& operator+=(char ch)
+    {
+        m_s += ch;
+        return *this;
+    }
+    friend CString operator+(const CString& a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, const char* b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const char* a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, char b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(char a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
     // Byte comparison; CompareNoCase folds case in the Windows-1252 code page.
     int Compare(const char* psz) const;

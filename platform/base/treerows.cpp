@@ -20,17 +20,14 @@ struct CTreeRowList::Row {
 
 struct CTreeRowList::Block {
     std::vector<Row*> rows;
-    int nStart = 0;      // position of the first row
-    int nMinLevel = 0;   // lowest level of the rows held
-    size_t nIndex = 0;   // place in the block list
+    int nStart = 0;     // position of the first row
+    int nMinLevel = 0;  // lowest level of the rows held
+    size_t nIndex = 0;  // place in the block list
 };
 
 CTreeRowList::CTreeRowList() = default;
 
-CTreeRowList::~CTreeRowList()
-{
-    DeleteAllRows();
-}
+CTreeRowList::~CTreeRowList() { DeleteAllRows(); }
 
 int CTreeRowList::BlockOf(int nRow) const
 {
@@ -66,10 +63,7 @@ void CTreeRowList::UpdateMinLevel(Block& block)
     block.nMinLevel = nMin;
 }
 
-int CTreeRowList::AddRow(const char* pszText, int nLevel)
-{
-    return InsertRow(m_nCount, pszText, nLevel);
-}
+int CTreeRowList::AddRow(const char* pszText, int nLevel) { return InsertRow(m_nCount, pszText, nLevel); }
 
 int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
 {
@@ -427,10 +421,7 @@ void CTreeRowList::GetShownRows(std::vector<int>& rows) const
     }
 }
 
-CTreeRowList::ROWID CTreeRowList::GetRowId(int nRow) const
-{
-    return RowAt(nRow);
-}
+CTreeRowList::ROWID CTreeRowList::GetRowId(int nRow) const { return RowAt(nRow); }
 
 int CTreeRowList::GetRowOf(ROWID id) const
 {

@@ -18,8 +18,7 @@
 #include <memory>
 #include <vector>
 
-class CTreeRowList
-{
+class CTreeRowList {
 public:
     struct Row;
     using ROWID = const Row*;

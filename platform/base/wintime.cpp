@@ -114,13 +114,28 @@ CString CTimeSpan::Format(LPCTSTR pFormat) const
             continue;
         }
         switch (*++p) {
-        case 'D': std::snprintf(buf, sizeof buf, "%ld", long(GetDays())); out += buf; break;
-        case 'H': std::snprintf(buf, sizeof buf, "%02d", GetHours()); out += buf; break;
-        case 'M': std::snprintf(buf, sizeof buf, "%02d", GetMinutes()); out += buf; break;
-        case 'S': std::snprintf(buf, sizeof buf, "%02d", GetSeconds()); out += buf; break;
+        case 'D':
+            std::snprintf(buf, sizeof buf, "%ld", long(GetDays()));
+            out += buf;
+            break;
+        case 'H':
+            std::snprintf(buf, sizeof buf, "%02d", GetHours());
+            out += buf;
+            break;
+        case 'M':
+            std::snprintf(buf, sizeof buf, "%02d", GetMinutes());
+            out += buf;
+            break;
+        case 'S':
+            std::snprintf(buf, sizeof buf, "%02d", GetSeconds());
+            out += buf;
+            break;
         case '%': out += '%'; break;
         case '\0': --p; break;
-        default: out += '%'; out += *p; break;
+        default:
+            out += '%';
+            out += *p;
+            break;
         }
     }
     return CString(std::move(out));

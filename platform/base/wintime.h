@@ -14,7 +14,8 @@ public:
     CTimeSpan() = default;
     CTimeSpan(int64_t time) : m_timeSpan(time) {}
     CTimeSpan(LONG lDays, int nHours, int nMins, int nSecs)
-        : m_timeSpan(((int64_t(lDays) * 24 + nHours) * 60 + nMins) * 60 + nSecs) {}
+        : m_timeSpan(((int64_t(lDays) * 24 + nHours) * 60 + nMins) * 60 + nSecs)
+    {}
 
     LONG GetDays() const { return LONG(m_timeSpan / (24 * 3600)); }
     LONG GetTotalHours() const { return LONG(m_timeSpan / 3600); }
@@ -27,8 +28,16 @@ public:
 
     CTimeSpan operator+(CTimeSpan o) const { return m_timeSpan + o.m_timeSpan; }
     CTimeSpan operator-(CTimeSpan o) const { return m_timeSpan - o.m_timeSpan; }
-    CTimeSpan& operator+=(CTimeSpan o) { m_timeSpan += o.m_timeSpan; return *this; }
-    CTimeSpan& operator-=(CTimeSpan o) { m_timeSpan -= o.m_timeSpan; return *this; }
+    CTimeSpan& operator+=(CTimeSpan o)
+    {
+        m_timeSpan += o.m_timeSpan;
+        return *this;
+    }
+    CTimeSpan& operator-=(CTimeSpan o)
+    {
+        m_timeSpan -= o.m_timeSpan;
+        return *this;
+    }
     auto operator<=>(const CTimeSpan&) const = default;
 
     // %D days, %H %M %S two-digit parts, %% percent.
@@ -61,8 +70,16 @@ public:
     CTimeSpan operator-(CTime o) const { return m_time - o.m_time; }
     CTime operator-(CTimeSpan s) const { return m_time - s.GetTimeSpan(); }
     CTime operator+(CTimeSpan s) const { return m_time + s.GetTimeSpan(); }
-    CTime& operator+=(CTimeSpan s) { m_time += s.GetTimeSpan(); return *this; }
-    CTime& operator-=(CTimeSpan s) { m_time -= s.GetTimeSpan(); return *this; }
+    CTime& operator+=(CTimeSpan s)
+    {
+        m_time += s.GetTimeSpan();
+        return *this;
+    }
+    CTime& operator-=(CTimeSpan s)
+    {
+        m_time -= s.GetTimeSpan();
+        return *this;
+    }
     auto operator<=>(const CTime&) const = default;
 
     CString Format(LPCTSTR pFormat) const;

@@ -44,9 +44,9 @@ QImage DibToImage(const BITMAPINFO* info, const void* pBits, UINT usage)
         return QImage();
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int bits = h.biBitCount;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0
-        || h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF
-        || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
+        h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         return QImage();
     const int w = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const bool topDown = h.biHeight < 0;
@@ -99,7 +99,7 @@ CPen& StockPen(int index)
 CBrush& StockBrush(int index)
 {
     static CBrush brushes[6] = {CBrush(RGB(255, 255, 255)), CBrush(RGB(192, 192, 192)), CBrush(RGB(128, 128, 128)),
-                                CBrush(RGB(64, 64, 64)), CBrush(RGB(0, 0, 0)), CBrush(RGB(0, 0, 0))};
+                                CBrush(RGB(64, 64, 64)),    CBrush(RGB(0, 0, 0)),       CBrush(RGB(0, 0, 0))};
     brushes[NULL_BRUSH].m_bNull = TRUE;
     return brushes[index >= 0 && index <= 5 ? index : 0];
 }
@@ -145,7 +145,7 @@ BOOL CBrush::CreateStockObject(int nIndex)
     if (nIndex < WHITE_BRUSH || nIndex > NULL_BRUSH)
         return FALSE;
     static const COLORREF colours[6] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                        RGB(64, 64, 64), RGB(0, 0, 0), RGB(0, 0, 0)};
+                                        RGB(64, 64, 64),    RGB(0, 0, 0),       RGB(0, 0, 0)};
     CreateSolidBrush(colours[nIndex]);
     m_bNull = nIndex == NULL_BRUSH;
     return TRUE;
@@ -236,7 +236,8 @@ BOOL CBitmap::CreateDIBitmap(CDC*, const BITMAPINFOHEADER* pHeader, DWORD dwInit
     if (dwInit & CBM_INIT) {
         img = DibToImage(pInfo, pBits, nUsage);
     } else {
-        img = QImage(std::max(1, int(pHeader->biWidth)), std::max(1, int(std::abs(pHeader->biHeight))), QImage::Format_RGB32);
+        img = QImage(std::max(1, int(pHeader->biWidth)), std::max(1, int(std::abs(pHeader->biHeight))),
+                     QImage::Format_RGB32);
         img.fill(Qt::black);
     }
     if (img.isNull())
@@ -260,10 +261,7 @@ int CBitmap::SetDIBits(CDC*, UINT nStartScan, UINT nScanLines, const void* pBits
     return int(nScanLines);
 }
 
-BOOL CBitmap::LoadBitmap(UINT nIDResource)
-{
-    return LoadBitmap(QByteArray::number(nIDResource).constData());
-}
+BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(QByteArray::number(nIDResource).constData()); }
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
 {
@@ -285,10 +283,7 @@ CSize CBitmap::GetSize() const
 
 CDC::CDC() : m_pData(std::make_unique<CDCData>()) {}
 
-CDC::~CDC()
-{
-    Detach();
-}
+CDC::~CDC() { Detach(); }
 
 BOOL AttachDevice(CDC& dc, QPaintDevice* pDevice)
 {
@@ -389,7 +384,8 @@ BOOL CDC::RestoreDC(int)
 
 BOOL CDC::IsPrinting() const
 {
-    return m_bPrinting || (m_pData->painter && m_pData->painter->device() && m_pData->painter->device()->devType() == QInternal::Printer);
+    return m_bPrinting || (m_pData->painter && m_pData->painter->device() &&
+                           m_pData->painter->device()->devType() == QInternal::Printer);
 }
 
 int CDC::GetDeviceCaps(int nIndex) const
@@ -408,7 +404,7 @@ int CDC::GetDeviceCaps(int nIndex) const
     case LOGPIXELSY: return kLogPixels;
     case BITSPIXEL: return 24;
     case PLANES: return 1;
-    case RASTERCAPS: return 0; // true colour: no palette device
+    case RASTERCAPS: return 0;  // true colour: no palette device
     case HORZRES:
     case VERTRES: {
         QScreen* s = QGuiApplication::primaryScreen();
@@ -480,9 +476,24 @@ CGdiObject* CDC::SelectStockObject(int nIndex)
     return SelectObject(&StockBrush(nIndex));
 }
 
-COLORREF CDC::SetTextColor(COLORREF c) { COLORREF o = m_textColor; m_textColor = c; return o; }
-COLORREF CDC::SetBkColor(COLORREF c) { COLORREF o = m_bkColor; m_bkColor = c; return o; }
-int CDC::SetBkMode(int m) { int o = m_bkMode; m_bkMode = m; return o; }
+COLORREF CDC::SetTextColor(COLORREF c)
+{
+    COLORREF o = m_textColor;
+    m_textColor = c;
+    return o;
+}
+COLORREF CDC::SetBkColor(COLORREF c)
+{
+    COLORREF o = m_bkColor;
+    m_bkColor = c;
+    return o;
+}
+int CDC::SetBkMode(int m)
+{
+    int o = m_bkMode;
+    m_bkMode = m;
+    return o;
+}
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
@@ -682,8 +693,8 @@ void CDC::FillRect(LPCRECT r, CBrush* pBrush)
         m_pData->painter->fillRect(QR(*r), Q(pBrush->m_color));
         return;
     }
-    static const Qt::BrushStyle hatches[6] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                               Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    static const Qt::BrushStyle hatches[6] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                              Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     // The spaces between the hatch lines show the background colour unless
     // the mode is transparent.
     if (m_bkMode == OPAQUE)
@@ -695,8 +706,9 @@ void CDC::FrameRect(LPCRECT r, CBrush* pBrush)
 {
     if (!r || r->right <= r->left || r->bottom <= r->top)
         return;
-    const CRect edges[4] = {CRect(r->left, r->top, r->right, r->top + 1), CRect(r->left, r->bottom - 1, r->right, r->bottom),
-                            CRect(r->left, r->top, r->left + 1, r->bottom), CRect(r->right - 1, r->top, r->right, r->bottom)};
+    const CRect edges[4] = {
+        CRect(r->left, r->top, r->right, r->top + 1), CRect(r->left, r->bottom - 1, r->right, r->bottom),
+        CRect(r->left, r->top, r->left + 1, r->bottom), CRect(r->right - 1, r->top, r->right, r->bottom)};
     for (const CRect& e : edges)
         FillRect(&e, pBrush);
 }
@@ -830,7 +842,8 @@ int CDC::SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int xs, int ys, UINT 
 {
     if (!lpbmi || uStartScan != 0 || cScanLines < UINT(std::abs(lpbmi->bmiHeader.biHeight)))
         return 0;
-    return StretchDIBits(x, y, int(w), int(h), xs, ys, int(w), int(h), lpBits, lpbmi, iUsage, SRCCOPY) ? int(cScanLines) : 0;
+    return StretchDIBits(x, y, int(w), int(h), xs, ys, int(w), int(h), lpBits, lpbmi, iUsage, SRCCOPY) ? int(cScanLines)
+                                                                                                       : 0;
 }
 
 BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, UINT crTransparent)
@@ -871,11 +884,11 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, i
 int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
 {
     CRect r(x1, y1, x2, y2);
-    m_clip = m_bClip ? CRect(std::max(m_clip.left, r.left), std::max(m_clip.top, r.top), std::min(m_clip.right, r.right),
-                             std::min(m_clip.bottom, r.bottom))
+    m_clip = m_bClip ? CRect(std::max(m_clip.left, r.left), std::max(m_clip.top, r.top),
+                             std::min(m_clip.right, r.right), std::min(m_clip.bottom, r.bottom))
                      : r;
     m_bClip = TRUE;
     if (m_pData->painter)
         m_pData->painter->setClipRect(QR(m_clip), Qt::IntersectClip);
-    return 2; // SIMPLEREGION
+    return 2;  // SIMPLEREGION
 }

@@ -42,27 +42,43 @@ constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 constexpr int R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13, R2_WHITE = 16;
 constexpr UINT DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
-               DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400,
-               DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000;
+               DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+               DT_END_ELLIPSIS = 0x8000;
 constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
                 PATCOPY = 0x00F00021, PATINVERT = 0x005A0049, DSTINVERT = 0x00550009, BLACKNESS = 0x00000042,
                 WHITENESS = 0x00FF0062;
-constexpr int LOGPIXELSX = 88, LOGPIXELSY = 90, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14,
-              RASTERCAPS = 38, NUMCOLORS = 24, SIZEPALETTE = 104;
+constexpr int LOGPIXELSX = 88, LOGPIXELSY = 90, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, RASTERCAPS = 38,
+              NUMCOLORS = 24, SIZEPALETTE = 104;
 constexpr int RC_PALETTE = 0x100;
 constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
 constexpr int MM_TEXT = 1, MM_ANISOTROPIC = 8;
 constexpr DWORD CBM_INIT = 4;
 constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5;
-enum { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
-       WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, ANSI_VAR_FONT = 12, DEFAULT_GUI_FONT = 17 };
+enum {
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    ANSI_VAR_FONT = 12,
+    DEFAULT_GUI_FONT = 17
+};
 
 class CGdiObject : public CObject {
 public:
     enum Kind { None, Pen, Brush, Font, Bitmap };
     virtual Kind GetKind() const { return None; }
-    BOOL DeleteObject() { m_bValid = FALSE; return TRUE; }
+    BOOL DeleteObject()
+    {
+        m_bValid = FALSE;
+        return TRUE;
+    }
     BOOL IsValid() const { return m_bValid; }
+
 protected:
     BOOL m_bValid = FALSE;
 };
@@ -104,6 +120,7 @@ public:
     Kind GetKind() const override { return Font; }
     LOGFONT m_logFont;
     CFontData* Impl() const { return m_pData.get(); }
+
 private:
     std::unique_ptr<CFontData> m_pData;
 };
@@ -134,6 +151,7 @@ public:
     CSize GetSize() const;
     Kind GetKind() const override { return Bitmap; }
     CBitmapData* Impl() const { return m_pData.get(); }
+
 private:
     std::unique_ptr<CBitmapData> m_pData;
 };
@@ -192,7 +210,10 @@ public:
     BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
     BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, int* lpDxWidths);
     int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
-    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) { return DrawText(str, str.GetLength(), lpRect, nFormat); }
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
+    {
+        return DrawText(str, str.GetLength(), lpRect, nFormat);
+    }
     CSize GetTextExtent(LPCTSTR lpszString, int nCount) const;
     CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
     // A line from the current position with the selected pen, which becomes
@@ -234,7 +255,10 @@ public:
     BOOL TransparentBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                         int nSrcHeight, UINT crTransparent);
     int IntersectClipRect(int x1, int y1, int x2, int y2);
-    int IntersectClipRect(LPCRECT lpRect) { return IntersectClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
+    int IntersectClipRect(LPCRECT lpRect)
+    {
+        return IntersectClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+    }
 
 protected:
     void ApplyPen();

@@ -15,8 +15,8 @@ BOOL CBitmap::CreateDIBSection(CDC*, const BITMAPINFO* pInfo, UINT nUsage, void*
     if (!pInfo || nUsage != DIB_RGB_COLORS)
         return FALSE;
     const BITMAPINFOHEADER& h = pInfo->bmiHeader;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biBitCount != 32 || h.biCompression != BI_RGB || h.biWidth <= 0
-        || h.biHeight >= 0 || h.biWidth > 0x7FFF || h.biHeight < -0x7FFF)
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biBitCount != 32 || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+        h.biHeight >= 0 || h.biWidth > 0x7FFF || h.biHeight < -0x7FFF)
         return FALSE;
     const int w = h.biWidth, height = -h.biHeight;
     const size_t bytes = size_t(w) * size_t(height) * 4;

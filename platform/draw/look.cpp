@@ -8,31 +8,31 @@
 
 namespace {
 constexpr COLORREF kClassic[] = {
-    RGB(0xC0, 0xC0, 0xC0), // scroll bar
-    RGB(0x00, 0x80, 0x80), // desktop
-    RGB(0x00, 0x00, 0x80), // active caption
-    RGB(0x80, 0x80, 0x80), // inactive caption
-    RGB(0xC0, 0xC0, 0xC0), // menu
-    RGB(0xFF, 0xFF, 0xFF), // window
-    RGB(0x00, 0x00, 0x00), // window frame
-    RGB(0x00, 0x00, 0x00), // menu text
-    RGB(0x00, 0x00, 0x00), // window text
-    RGB(0xFF, 0xFF, 0xFF), // caption text
-    RGB(0xC0, 0xC0, 0xC0), // active border
-    RGB(0xC0, 0xC0, 0xC0), // inactive border
-    RGB(0x80, 0x80, 0x80), // application workspace
-    RGB(0x00, 0x00, 0x80), // highlight
-    RGB(0xFF, 0xFF, 0xFF), // highlight text
-    RGB(0xC0, 0xC0, 0xC0), // button face
-    RGB(0x80, 0x80, 0x80), // button shadow
-    RGB(0x80, 0x80, 0x80), // grey text
-    RGB(0x00, 0x00, 0x00), // button text
-    RGB(0xC0, 0xC0, 0xC0), // inactive caption text
-    RGB(0xFF, 0xFF, 0xFF), // button highlight
-    RGB(0x00, 0x00, 0x00), // 3-D dark shadow
-    RGB(0xDF, 0xDF, 0xDF), // 3-D light
-    RGB(0x00, 0x00, 0x00), // tool tip text
-    RGB(0xFF, 0xFF, 0xE1), // tool tip background
+    RGB(0xC0, 0xC0, 0xC0),  // scroll bar
+    RGB(0x00, 0x80, 0x80),  // desktop
+    RGB(0x00, 0x00, 0x80),  // active caption
+    RGB(0x80, 0x80, 0x80),  // inactive caption
+    RGB(0xC0, 0xC0, 0xC0),  // menu
+    RGB(0xFF, 0xFF, 0xFF),  // window
+    RGB(0x00, 0x00, 0x00),  // window frame
+    RGB(0x00, 0x00, 0x00),  // menu text
+    RGB(0x00, 0x00, 0x00),  // window text
+    RGB(0xFF, 0xFF, 0xFF),  // caption text
+    RGB(0xC0, 0xC0, 0xC0),  // active border
+    RGB(0xC0, 0xC0, 0xC0),  // inactive border
+    RGB(0x80, 0x80, 0x80),  // application workspace
+    RGB(0x00, 0x00, 0x80),  // highlight
+    RGB(0xFF, 0xFF, 0xFF),  // highlight text
+    RGB(0xC0, 0xC0, 0xC0),  // button face
+    RGB(0x80, 0x80, 0x80),  // button shadow
+    RGB(0x80, 0x80, 0x80),  // grey text
+    RGB(0x00, 0x00, 0x00),  // button text
+    RGB(0xC0, 0xC0, 0xC0),  // inactive caption text
+    RGB(0xFF, 0xFF, 0xFF),  // button highlight
+    RGB(0x00, 0x00, 0x00),  // 3-D dark shadow
+    RGB(0xDF, 0xDF, 0xDF),  // 3-D light
+    RGB(0x00, 0x00, 0x00),  // tool tip text
+    RGB(0xFF, 0xFF, 0xE1),  // tool tip background
 };
 
 struct Substitute {
@@ -40,9 +40,8 @@ struct Substitute {
     const char* with;
 };
 constexpr Substitute kFaces[] = {
-    {"MS Sans Serif", "Liberation Sans"},  {"Arial", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"}, {"Courier", "Liberation Mono"},
-    {"Courier New", "Liberation Mono"},    {"Terminal", "Liberation Mono"},
+    {"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},       {"Times New Roman", "Liberation Serif"},
+    {"Courier", "Liberation Mono"},       {"Courier New", "Liberation Mono"}, {"Terminal", "Liberation Mono"},
 };
 }
 
@@ -53,15 +52,9 @@ COLORREF GetSysColor(int index)
     return kClassic[index];
 }
 
-QColor ColorRefToQColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+QColor ColorRefToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-COLORREF QColorToColorRef(const QColor& c)
-{
-    return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
-}
+COLORREF QColorToColorRef(const QColor& c) { return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())); }
 
 QString SubstituteFontFace(const QString& face)
 {
@@ -100,6 +93,6 @@ void ApplyClassicLook()
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, ColorRefToQColor(GetSysColor(COLOR_GRAYTEXT)));
     QApplication::setPalette(pal);
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11); // "MS Sans Serif" 8 point at 96 dots per inch
+    font.setPixelSize(11);  // "MS Sans Serif" 8 point at 96 dots per inch
     QApplication::setFont(font);
 }

@@ -29,8 +29,8 @@ bool LoadResourcePixmap(const char* kind, const char* pszName, QPixmap& pixmap)
     if (!pszName || !*pszName || std::strchr(pszName, '/'))
         return false;
     for (const char* ext : {".png", ".bmp"}) {
-        QString path = QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind), QString::fromLatin1(pszName),
-                                                          QLatin1String(ext));
+        QString path =
+            QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind), QString::fromLatin1(pszName), QLatin1String(ext));
         if (QFile::exists(path) && pixmap.load(path))
             return true;
     }

@@ -37,7 +37,8 @@ int MapErrno(int e)
     case EPERM: return WSAEACCES;
     case EFAULT: return WSAEFAULT;
     case EINVAL: return WSAEINVAL;
-    case EMFILE: case ENFILE: return WSAEMFILE;
+    case EMFILE:
+    case ENFILE: return WSAEMFILE;
 #if EAGAIN != EWOULDBLOCK
     case EAGAIN:
 #endif
@@ -60,8 +61,10 @@ int MapErrno(int e)
     case ENETUNREACH: return WSAENETUNREACH;
     case ENETRESET: return WSAENETRESET;
     case ECONNABORTED: return WSAECONNABORTED;
-    case ECONNRESET: case EPIPE: return WSAECONNRESET;
-    case ENOBUFS: case ENOMEM: return WSAENOBUFS;
+    case ECONNRESET:
+    case EPIPE: return WSAECONNRESET;
+    case ENOBUFS:
+    case ENOMEM: return WSAENOBUFS;
     case EISCONN: return WSAEISCONN;
     case ENOTCONN: return WSAENOTCONN;
     case ESHUTDOWN: return WSAESHUTDOWN;
@@ -87,10 +90,7 @@ int Fail(int wsaError)
     return SOCKET_ERROR;
 }
 
-int FailErrno()
-{
-    return Fail(MapErrno(errno));
-}
+int FailErrno() { return Fail(MapErrno(errno)); }
 
 struct SockState {
     int fd = -1;
@@ -249,7 +249,8 @@ void OnWritable(SOCKET s)
 // the background for a while, as a graceful close does, then gives up.
 class CLingeringSocket : public QObject {
 public:
-    CLingeringSocket(int fd, std::string data) : m_fd(fd), m_data(std::move(data)), m_notifier(fd, QSocketNotifier::Write)
+    CLingeringSocket(int fd, std::string data)
+        : m_fd(fd), m_data(std::move(data)), m_notifier(fd, QSocketNotifier::Write)
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Write(); });
         m_deadline.setSingleShot(true);
@@ -490,8 +491,8 @@ HANDLE StartLookup(HWND hWnd, UINT wMsg, char* buf, int buflen, LookupReq req, c
     g_lookups[id] = req;
     if (immediate) {
         std::vector<in_addr> addrs = *immediate;
-        QMetaObject::invokeMethod(context, [id, immediateName, addrs] { CompleteLookup(id, 0, immediateName, addrs); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [id, immediateName, addrs] { CompleteLookup(id, 0, immediateName, addrs); }, Qt::QueuedConnection);
     } else {
         QHostInfo::lookupHost(query, context, [id](const QHostInfo& info) { OnHostInfo(id, info); });
     }
@@ -516,20 +517,11 @@ int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData)
     return 0;
 }
 
-int WSACleanup()
-{
-    return 0;
-}
+int WSACleanup() { return 0; }
 
-int WSAGetLastError()
-{
-    return t_lastError;
-}
+int WSAGetLastError() { return t_lastError; }
 
-void WSASetLastError(int iError)
-{
-    t_lastError = iError;
-}
+void WSASetLastError(int iError) { t_lastError = iError; }
 
 int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, long lEvent)
 {
@@ -616,10 +608,7 @@ int WSAUnhookBlockingHook()
     return 0;
 }
 
-BOOL WSAIsBlocking()
-{
-    return g_blocking;
-}
+BOOL WSAIsBlocking() { return g_blocking; }
 
 int WSACancelBlockingCall()
 {
@@ -964,15 +953,9 @@ int SocketAddress(SOCKET s, sockaddr* name, int* namelen, int (*query)(int, sock
 }
 }  // namespace
 
-int getsockname(SOCKET s, sockaddr* name, int* namelen)
-{
-    return SocketAddress(s, name, namelen, &::getsockname);
-}
+int getsockname(SOCKET s, sockaddr* name, int* namelen) { return SocketAddress(s, name, namelen, &::getsockname); }
 
-int getpeername(SOCKET s, sockaddr* name, int* namelen)
-{
-    return SocketAddress(s, name, namelen, &::getpeername);
-}
+int getpeername(SOCKET s, sockaddr* name, int* namelen) { return SocketAddress(s, name, namelen, &::getpeername); }
 
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
 {
@@ -1017,7 +1000,4 @@ void SetTestPortMap(unsigned short wPort, unsigned short wMappedPort)
         g_testPorts.erase(wPort);
 }
 
-void ClearTestPortMaps()
-{
-    g_testPorts.clear();
-}
+void ClearTestPortMaps() { g_testPorts.clear(); }

@@ -146,7 +146,7 @@ bool LoadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool bCreate)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string SecretKeyPath()
 {
@@ -161,10 +161,7 @@ std::string SecretKeyPath()
     return dir + "/velnaro/secret.key";
 }
 
-bool IsProtectedSecret(std::string_view stored)
-{
-    return stored.substr(0, kMarker.size()) == kMarker;
-}
+bool IsProtectedSecret(std::string_view stored) { return stored.substr(0, kMarker.size()) == kMarker; }
 
 std::string ProtectSecret(std::string_view clear)
 {
@@ -210,8 +207,9 @@ bool UnprotectSecret(std::string_view stored, std::string& clear)
         return false;
     const size_t clearLen = len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
     std::string out(clearLen, '\0');
-    int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()), box.data() + crypto_secretbox_NONCEBYTES,
-                                        len - crypto_secretbox_NONCEBYTES, box.data(), key);
+    int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()),
+                                        box.data() + crypto_secretbox_NONCEBYTES, len - crypto_secretbox_NONCEBYTES,
+                                        box.data(), key);
     sodium_memzero(key, sizeof key);
     if (rc != 0)
         return false;

@@ -8,8 +8,7 @@
 namespace {
 
 // crypt_r's work area is 32 KB: keep it off the stack.
-struct CryptArea
-{
+struct CryptArea {
     crypt_data data;
     CryptArea() { std::memset(&data, 0, sizeof data); }
     ~CryptArea() { explicit_bzero(&data, sizeof data); }
@@ -47,8 +46,7 @@ bool IsPasswordHash(std::string_view text)
         return false;
     // Method, salt (and parameters) and the hash itself are all present.
     size_t nDollars = 0;
-    for (char ch : text)
-    {
+    for (char ch : text) {
         if (ch == '$')
             ++nDollars;
         else if (static_cast<unsigned char>(ch) < 0x21 || static_cast<unsigned char>(ch) > 0x7E)

@@ -69,15 +69,9 @@ ArgVector SplitCommandLine(const std::string& line)
     return words;
 }
 
-void SetNamedProgram(const std::string& name, const ArgVector& command)
-{
-    Table()[BareName(name)] = command;
-}
+void SetNamedProgram(const std::string& name, const ArgVector& command) { Table()[BareName(name)] = command; }
 
-void ClearNamedPrograms()
-{
-    Table().clear();
-}
+void ClearNamedPrograms() { Table().clear(); }
 
 ArgVector MapNamedProgram(const std::string& name)
 {
@@ -209,8 +203,7 @@ void PostOutcome(UINT_PTR id, ProgramRun run, int nExitCode)
 }
 }  // namespace
 
-UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd,
-                             UINT nMsg)
+UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg)
 {
     static UINT_PTR s_nLastId = 0;
     auto pProcess = std::make_unique<QProcess>();

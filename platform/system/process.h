@@ -42,8 +42,7 @@ ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory
 // nTimeoutMs, nMsg is posted to hWnd with the returned id as wParam and the
 // outcome as lParam (WatchedProgramRun, WatchedProgramExitCode). 0 when the
 // program could not be started; nothing is posted then.
-UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd,
-                             UINT nMsg);
+UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg);
 inline ProgramRun WatchedProgramRun(LPARAM lParam) { return ProgramRun(LOWORD(DWORD(lParam))); }
 // The exit code of a program that finished; -1 when a signal ended it.
 inline int WatchedProgramExitCode(LPARAM lParam) { return short(HIWORD(DWORD(lParam))); }

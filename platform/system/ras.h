@@ -201,8 +201,8 @@ using RASDIALFUNC = void (*)(UINT unMsg, RASCONNSTATE rasconnstate, DWORD dwErro
 // The functions as the program calls them (looked up by name).
 using PFN_RasSetEntryDialParams = DWORD (*)(LPCSTR lpszPhonebook, RASDIALPARAMS* lpParams, BOOL fRemovePassword);
 using PFN_RasHangUp = DWORD (*)(HRASCONN hrasconn);
-using PFN_RasDial = DWORD (*)(void* lpExtensions, LPCSTR lpszPhonebook, RASDIALPARAMS* lpParams,
-                              DWORD dwNotifierType, void* lpvNotifier, LPHRASCONN lphRasConn);
+using PFN_RasDial = DWORD (*)(void* lpExtensions, LPCSTR lpszPhonebook, RASDIALPARAMS* lpParams, DWORD dwNotifierType,
+                              void* lpvNotifier, LPHRASCONN lphRasConn);
 using PFN_RasEnumConnections = DWORD (*)(RASCONN* lprasconn, DWORD* lpcb, DWORD* lpcConnections);
 using PFN_RasGetConnectStatus = DWORD (*)(HRASCONN hrasconn, RASCONNSTATUS* lpStatus);
 using PFN_RasEnumDevices = DWORD (*)(RASDEVINFO* lpDevInfo, DWORD* lpcb, DWORD* lpcDevices);
@@ -212,8 +212,8 @@ using PFN_RasSetEntryProperties = DWORD (*)(LPCSTR lpszPhonebook, LPCSTR lpszEnt
                                             DWORD dwEntrySize, BYTE* lpbDeviceInfo, DWORD dwDeviceInfoSize);
 using PFN_RasValidateEntryName = DWORD (*)(LPCSTR lpszPhonebook, LPCSTR lpszEntry);
 using PFN_RasDeleteEntry = DWORD (*)(LPCSTR lpszPhonebook, LPCSTR lpszEntry);
-using PFN_RasEnumEntries = DWORD (*)(LPCSTR reserved, LPCSTR lpszPhonebook, RASENTRYNAME* lprasentryname,
-                                     DWORD* lpcb, DWORD* lpcEntries);
+using PFN_RasEnumEntries = DWORD (*)(LPCSTR reserved, LPCSTR lpszPhonebook, RASENTRYNAME* lprasentryname, DWORD* lpcb,
+                                     DWORD* lpcEntries);
 using PFN_RasGetEntryDialParams = DWORD (*)(LPCSTR lpszPhonebook, RASDIALPARAMS* lpParams, BOOL* lpfPassword);
 using PFN_RasEditPhonebookEntry = DWORD (*)(HWND hwnd, LPCSTR lpszPhonebook, LPCSTR lpszEntry);
 using PFN_RasCreatePhonebookEntry = DWORD (*)(HWND hwnd, LPCSTR lpszPhonebook);

@@ -82,9 +82,9 @@ struct TextField {
     char* (*pfn)(RASENTRY&);
     size_t cb;
 };
-#define RAS_TEXT(key, member)                                                                                          \
-    {                                                                                                                  \
-        key, [](RASENTRY& e) { return e.member; }, sizeof(RASENTRY::member)                                            \
+#define RAS_TEXT(key, member)                                               \
+    {                                                                       \
+        key, [](RASENTRY& e) { return e.member; }, sizeof(RASENTRY::member) \
     }
 const TextField kTextFields[] = {
     RAS_TEXT("AreaCode", szAreaCode),
@@ -108,9 +108,9 @@ template <class T> struct EntryField {
 };
 using NumberField = EntryField<DWORD>;
 using AddrField = EntryField<RASIPADDR>;
-#define RAS_FIELD(key, member)                                                                                         \
-    {                                                                                                                  \
-        key, [](RASENTRY& e) { return &e.member; }                                                                     \
+#define RAS_FIELD(key, member)                     \
+    {                                              \
+        key, [](RASENTRY& e) { return &e.member; } \
     }
 const NumberField kNumberFields[] = {
     RAS_FIELD("Options", dwfOptions),

@@ -80,8 +80,8 @@ DWORD SaveEdited(LPCSTR lpszPhonebook, const std::string& strOldName, const std:
     BOOL bPassword = FALSE;
     params.dwSize = sizeof params;
     SetField(params.szEntryName, CString(strOldName.c_str()));
-    const bool bHadParams = bRename && reinterpret_cast<PFN_RasGetEntryDialParams>(pGetParams)(
-                                           lpszPhonebook, &params, &bPassword) == 0;
+    const bool bHadParams =
+        bRename && reinterpret_cast<PFN_RasGetEntryDialParams>(pGetParams)(lpszPhonebook, &params, &bPassword) == 0;
     if (DWORD rc = reinterpret_cast<PFN_RasSetEntryProperties>(pSet)(lpszPhonebook, strNewName.c_str(), &entry,
                                                                      sizeof entry, nullptr, 0))
         return rc;
@@ -107,8 +107,8 @@ DWORD RasEditPhonebookEntryImpl(HWND, LPCSTR lpszPhonebook, LPCSTR lpszEntry)
     RASENTRY entry{};
     entry.dwSize = sizeof entry;
     DWORD cb = sizeof entry;
-    if (DWORD rc = reinterpret_cast<PFN_RasGetEntryProperties>(pGet)(lpszPhonebook, lpszEntry, &entry, &cb, nullptr,
-                                                                      nullptr))
+    if (DWORD rc =
+            reinterpret_cast<PFN_RasGetEntryProperties>(pGet)(lpszPhonebook, lpszEntry, &entry, &cb, nullptr, nullptr))
         return rc;
     const std::string strOld = lpszEntry ? lpszEntry : "";
     std::string strName = strOld;

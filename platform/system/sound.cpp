@@ -89,7 +89,7 @@ bool ReadWaveFile(LPCTSTR path, CWaveData& wave)
     return ParseWave(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), wave);
 }
 
-} // namespace
+}  // namespace
 
 BOOL ParseWave(const BYTE* data, size_t size, CWaveData& wave)
 {
@@ -129,9 +129,9 @@ BOOL ParseWave(const BYTE* data, size_t size, CWaveData& wave)
         // Chunks are padded to even lengths.
         pos = body + have + (have & 1);
     }
-    if (!haveFormat || !haveData || wave.wFormatTag != 1 || (wave.nChannels != 1 && wave.nChannels != 2)
-        || (wave.wBitsPerSample != 8 && wave.wBitsPerSample != 16) || wave.nSamplesPerSec < 1000
-        || wave.nSamplesPerSec > 192000 || wave.nBlockAlign != wave.nChannels * wave.wBitsPerSample / 8) {
+    if (!haveFormat || !haveData || wave.wFormatTag != 1 || (wave.nChannels != 1 && wave.nChannels != 2) ||
+        (wave.wBitsPerSample != 8 && wave.wBitsPerSample != 16) || wave.nSamplesPerSec < 1000 ||
+        wave.nSamplesPerSec > 192000 || wave.nBlockAlign != wave.nChannels * wave.wBitsPerSample / 8) {
         wave = CWaveData{};
         return FALSE;
     }

@@ -33,15 +33,9 @@ const bool g_bTellsDamagedFiles = [] {
 }();
 }
 
-CWinApp* AfxGetApp()
-{
-    return g_pApp;
-}
+CWinApp* AfxGetApp() { return g_pApp; }
 
-CWnd* AfxGetMainWnd()
-{
-    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
-}
+CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
@@ -76,15 +70,9 @@ void CWinApp::SetCommandLine(int argc, char** argv)
     m_lpCmdLine = m_strCmdLine;
 }
 
-BOOL CWinApp::InitApplication()
-{
-    return TRUE;
-}
+BOOL CWinApp::InitApplication() { return TRUE; }
 
-BOOL CWinApp::InitInstance()
-{
-    return TRUE;
-}
+BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance()
 {
@@ -150,10 +138,7 @@ void CWinApp::CloseAllDocuments(BOOL bEndSession)
         t->CloseAllDocuments(bEndSession);
 }
 
-void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
-{
-    m_templates.push_back(pTemplate);
-}
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) { m_templates.push_back(pTemplate); }
 
 POSITION CWinApp::GetFirstDocTemplatePosition() const
 {
@@ -223,7 +208,8 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
     if (m_nMaxMRU == 0 || !lpszPathName || !*lpszPathName)
         return;
     CString path = lpszPathName;
-    auto it = std::find_if(m_recentFiles.begin(), m_recentFiles.end(), [&](const CString& s) { return s.CompareNoCase(path) == 0; });
+    auto it = std::find_if(m_recentFiles.begin(), m_recentFiles.end(),
+                           [&](const CString& s) { return s.CompareNoCase(path) == 0; });
     if (it != m_recentFiles.end())
         m_recentFiles.erase(it);
     m_recentFiles.insert(m_recentFiles.begin(), path);
@@ -265,7 +251,11 @@ void CWinApp::OnAppExit()
 void CWinApp::OnHelpIndex() { WinHelp(0, HELP_INDEX); }
 void CWinApp::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
 void CWinApp::OnHelpUsing() { WinHelp(0, HELP_HELPONHELP); }
-void CWinApp::OnContextHelp() { m_bHelpMode = FALSE; WinHelp(0, HELP_CONTENTS); }
+void CWinApp::OnContextHelp()
+{
+    m_bHelpMode = FALSE;
+    WinHelp(0, HELP_CONTENTS);
+}
 
 void CWinApp::OnHelp()
 {

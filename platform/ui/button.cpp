@@ -14,7 +14,10 @@
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
-BOOL CButton::Create(LPCTSTR t, DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "BUTTON", t, s, r, p, id); }
+BOOL CButton::Create(LPCTSTR t, DWORD s, const RECT& r, CWnd* p, UINT id)
+{
+    return CreateControl(this, "BUTTON", t, s, r, p, id);
+}
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
@@ -64,8 +67,8 @@ protected:
             state |= ODS_FOCUS;
         if (!isEnabled())
             state |= ODS_DISABLED;
-        DRAWITEMSTRUCT dis{ODT_BUTTON, pWnd->GetDlgCtrlID(), 0, ODA_DRAWENTIRE, state, pWnd->m_hWnd, &dc,
-                           RECT{0, 0, width(), height()}, 0};
+        DRAWITEMSTRUCT dis{ODT_BUTTON, pWnd->GetDlgCtrlID(),          0, ODA_DRAWENTIRE, state, pWnd->m_hWnd,
+                           &dc,        RECT{0, 0, width(), height()}, 0};
         HWND hParent = ::GetParent(pWnd->m_hWnd);
         if (hParent)
             ::SendMessage(hParent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
@@ -91,7 +94,7 @@ QWidget* CreateButtonWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const QSt
         b = c;
     } else if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
         auto* r = new TWndWidget<QRadioButton>(pWnd, text, pParent);
-        r->setAutoExclusive(false); // groups follow WS_GROUP, handled on click
+        r->setAutoExclusive(false);  // groups follow WS_GROUP, handled on click
         b = r;
     } else {
         auto* p = new TWndWidget<QPushButton>(pWnd, text, pParent);
@@ -131,9 +134,7 @@ BOOL HandleButtonMessage(QAbstractButton* button, UINT message, WPARAM wParam, L
             button->setChecked(wParam != 0);
         }
         return TRUE;
-    case BM_CLICK:
-        button->click();
-        return TRUE;
+    case BM_CLICK: button->click(); return TRUE;
     }
     return FALSE;
 }

@@ -55,10 +55,7 @@ void RestartBlink()
         g_blink->start(int(std::min<UINT>(g_blinkTime, 60000)));
 }
 
-bool Owns(HWND hWnd)
-{
-    return g_caret.owner && (hWnd == nullptr || hWnd == g_caret.owner);
-}
+bool Owns(HWND hWnd) { return g_caret.owner && (hWnd == nullptr || hWnd == g_caret.owner); }
 }
 
 BOOL CreateCaret(HWND hWnd, void* hBitmap, int nWidth, int nHeight)
@@ -145,15 +142,9 @@ BOOL SetCaretBlinkTime(UINT uMSeconds)
     return TRUE;
 }
 
-HWND GetCaretOwner()
-{
-    return g_caret.owner;
-}
+HWND GetCaretOwner() { return g_caret.owner; }
 
-BOOL IsCaretDrawn()
-{
-    return g_caret.owner && IsWindow(g_caret.owner) && g_caret.hideCount == 0 && g_caret.phaseOn;
-}
+BOOL IsCaretDrawn() { return g_caret.owner && IsWindow(g_caret.owner) && g_caret.hideCount == 0 && g_caret.phaseOn; }
 
 void PaintCaret(CWnd* pWnd, QPainter& painter)
 {
@@ -169,25 +160,13 @@ void PaintCaret(CWnd* pWnd, QPainter& painter)
 }
 
 // The window's forms.
-void CWnd::CreateSolidCaret(int nWidth, int nHeight)
-{
-    ::CreateCaret(m_hWnd, nullptr, nWidth, nHeight);
-}
+void CWnd::CreateSolidCaret(int nWidth, int nHeight) { ::CreateCaret(m_hWnd, nullptr, nWidth, nHeight); }
 
-void CWnd::ShowCaret()
-{
-    ::ShowCaret(m_hWnd);
-}
+void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
 
-void CWnd::HideCaret()
-{
-    ::HideCaret(m_hWnd);
-}
+void CWnd::HideCaret() { ::HideCaret(m_hWnd); }
 
-void CWnd::SetCaretPos(POINT point)
-{
-    ::SetCaretPos(point.x, point.y);
-}
+void CWnd::SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
 
 CPoint CWnd::GetCaretPos()
 {

@@ -5,7 +5,6 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-
 constexpr UINT INFINITE_BLINK = 0xFFFFFFFF;  // SetCaretBlinkTime: the caret does not blink
 
 // hBitmap: nullptr a solid caret, (void*)1 a grey one. Width or height 0

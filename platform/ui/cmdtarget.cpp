@@ -15,10 +15,7 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
     return &map;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
-{
-    return GetThisMessageMap();
-}
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT nCode, UINT nID) const
 {
@@ -54,7 +51,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             }
             LRESULT r = e->pfn(this, nID, 0, 0, pExtra);
             if (e->nSig == 1 && !r)
-                continue; // ON_COMMAND_EX declined: keep looking
+                continue;  // ON_COMMAND_EX declined: keep looking
             return TRUE;
         }
     }
@@ -102,10 +99,7 @@ void CCmdUI::SetCheck(int nCheck)
         m_pOther->SendMessage(0x00F1 /* BM_SETCHECK */, WPARAM(nCheck));
 }
 
-void CCmdUI::SetRadio(BOOL bOn)
-{
-    SetCheck(bOn ? 1 : 0);
-}
+void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
 
 void CCmdUI::SetText(LPCTSTR lpszText)
 {
@@ -113,7 +107,8 @@ void CCmdUI::SetText(LPCTSTR lpszText)
         CString old;
         m_pMenu->GetMenuString(m_nIndex, old, MF_BYPOSITION);
         UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
-        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), m_nID, lpszText);
+        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                            m_nID, lpszText);
     } else if (m_pOther) {
         m_pOther->SetWindowText(lpszText);
     }

@@ -85,6 +85,9 @@ public:
 
 #define afx_msg
 
+// The message-map macros are laid out by hand, one entry kind per line.
+// clang-format off
+
 #define DECLARE_MESSAGE_MAP()                            \
 protected:                                               \
     static const AFX_MSGMAP* GetThisMessageMap();        \
@@ -179,3 +182,4 @@ protected:                                               \
 #define ON_WM_SETCURSOR() VELNARO_WM(WM_SETCURSOR, return VELNARO_THIS(t)->OnSetCursor(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)), UINT(LOWORD(lParam)), UINT(HIWORD(lParam)));)
 #define ON_WM_CONTEXTMENU() VELNARO_WM(WM_CONTEXTMENU, VELNARO_THIS(t)->OnContextMenu(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)), CPoint(int(int16_t(LOWORD(lParam))), int(int16_t(HIWORD(lParam))))); return 0;)
 #define ON_WM_INITMENUPOPUP() VELNARO_WM(WM_INITMENUPOPUP, VELNARO_THIS(t)->OnInitMenuPopup(reinterpret_cast<CMenu*>(wParam), UINT(LOWORD(lParam)), BOOL(HIWORD(lParam))); return 0;)
+// clang-format on

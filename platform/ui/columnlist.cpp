@@ -29,10 +29,7 @@ qulonglong NextSelectionStamp(QTreeWidget* tree)
     return n;
 }
 
-QTreeWidget* Tree(const CWnd* pWnd)
-{
-    return qobject_cast<QTreeWidget*>(GetWidget(pWnd));
-}
+QTreeWidget* Tree(const CWnd* pWnd) { return qobject_cast<QTreeWidget*>(GetWidget(pWnd)); }
 
 }  // namespace
 
@@ -127,8 +124,7 @@ public:
             }
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -244,7 +240,10 @@ void CColumnList::SetColumnAlignment(int nColumn, int nAlign)
     QTreeWidget* tree = Tree(this);
     if (!tree || nColumn < 0)
         return;
-    const int flags = (nAlign == 2 ? Qt::AlignRight : nAlign == 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    const int flags = (nAlign == 2   ? Qt::AlignRight
+                       : nAlign == 1 ? Qt::AlignHCenter
+                                     : Qt::AlignLeft) |
+                      Qt::AlignVCenter;
     QVariantList alignments = tree->property("velnaroAlignments").toList();
     while (alignments.size() <= nColumn)
         alignments.append(int(Qt::AlignLeft | Qt::AlignVCenter));
@@ -390,8 +389,7 @@ void CColumnList::GetSelectedRows(std::vector<int>& rows) const
         if (item->isSelected())
             stamped.emplace_back(item->data(0, kSelectionOrderRole).toULongLong(), i);
     }
-    std::stable_sort(stamped.begin(), stamped.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(stamped.begin(), stamped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& s : stamped)
         rows.push_back(s.second);
 }

@@ -24,8 +24,7 @@ constexpr UINT CLN_DRAGMOVE = 0x103;
 // Style: the user may select several rows (Shift and Ctrl).
 constexpr DWORD CLS_MULTIPLESEL = 0x0008;
 
-class CColumnList : public CWnd
-{
+class CColumnList : public CWnd {
 public:
     BOOL Create(LPCTSTR lpszName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 

@@ -13,7 +13,10 @@
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
-BOOL CComboBox::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "COMBOBOX", "", s, r, p, id); }
+BOOL CComboBox::Create(DWORD s, const RECT& r, CWnd* p, UINT id)
+{
+    return CreateControl(this, "COMBOBOX", "", s, r, p, id);
+}
 
 void CComboBox::GetLBText(int i, CString& r) const
 {
@@ -166,7 +169,8 @@ QWidget* CreateComboBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD style)
 BOOL HandleComboBoxMessage(CWnd* pWnd, QComboBox* pCombo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
     // The clipboard commands of the edit part.
-    if (QLineEdit* pEdit = pCombo->lineEdit(); pEdit && (message == WM_CUT || message == WM_COPY || message == WM_PASTE)) {
+    if (QLineEdit* pEdit = pCombo->lineEdit();
+        pEdit && (message == WM_CUT || message == WM_COPY || message == WM_PASTE)) {
         if (message == WM_CUT)
             pEdit->cut();
         else if (message == WM_COPY)

@@ -83,15 +83,9 @@ void SplitInitial(LPCTSTR lpstrFile, CString& dir, CString& name)
         name = name.Mid(2);
 }
 
-QColor ToQColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-COLORREF FromQColor(const QColor& c)
-{
-    return RGB(c.red(), c.green(), c.blue());
-}
+COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 int Ask(const CString& text, const CString& caption, UINT type)
 {
@@ -99,15 +93,9 @@ int Ask(const CString& text, const CString& caption, UINT type)
 }
 }
 
-DWORD CommDlgExtendedError()
-{
-    return g_lastError;
-}
+DWORD CommDlgExtendedError() { return g_lastError; }
 
-CCommonDialog::CCommonDialog(CWnd* pParentWnd)
-{
-    m_pParentWnd = pParentWnd;
-}
+CCommonDialog::CCommonDialog(CWnd* pParentWnd) { m_pParentWnd = pParentWnd; }
 
 int CCommonDialog::AskOnce(UINT nTemplate, const CString& title, ShowFn show)
 {
@@ -194,8 +182,8 @@ int ShowFileDialog(CCommonDialog* base)
     auto* self = static_cast<CFileDialog*>(base);
     const OPENFILENAME& ofn = self->m_ofn;
     QFileDialog d(OwnerWidget(self->m_pParentWnd));
-    d.setWindowTitle(ToQString(ofn.lpstrTitle && *ofn.lpstrTitle ? ofn.lpstrTitle
-                                                                  : (self->m_bOpenFileDialog ? "Open" : "Save As")));
+    d.setWindowTitle(
+        ToQString(ofn.lpstrTitle && *ofn.lpstrTitle ? ofn.lpstrTitle : (self->m_bOpenFileDialog ? "Open" : "Save As")));
     // Our own checks follow the choice, with the texts and answers of the flags.
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setOption(QFileDialog::DontConfirmOverwrite);
@@ -238,7 +226,7 @@ INT_PTR CFileDialog::DoModal()
         return IDCANCEL;
     }
     CString title = m_ofn.lpstrTitle && *m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle)
-                                                           : CString(m_bOpenFileDialog ? "Open" : "Save As");
+                                                          : CString(m_bOpenFileDialog ? "Open" : "Save As");
     for (;;) {
         m_strChosen.Empty();
         m_nChosenFilter = 0;
@@ -257,7 +245,7 @@ INT_PTR CFileDialog::DoModal()
 int CFileDialog::ValidateChoice()
 {
     CString caption = m_ofn.lpstrTitle && *m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle)
-                                                             : CString(m_bOpenFileDialog ? "Open" : "Save As");
+                                                            : CString(m_bOpenFileDialog ? "Open" : "Save As");
     QString chosen = ToQString(m_strChosen);
     if (QDir::isRelativePath(chosen))
         chosen = ToQString(StartDirectory()) + '/' + chosen;
@@ -317,10 +305,7 @@ int CFileDialog::ValidateChoice()
     return 1;
 }
 
-CString CFileDialog::GetPathName() const
-{
-    return m_ofn.lpstrFile ? CString(m_ofn.lpstrFile) : CString();
-}
+CString CFileDialog::GetPathName() const { return m_ofn.lpstrFile ? CString(m_ofn.lpstrFile) : CString(); }
 
 CString CFileDialog::GetFileName() const
 {
@@ -451,12 +436,11 @@ BOOL ChooseFont(CHOOSEFONT* lpcf)
 
 // Colour dialog.
 
-COLORREF CColorDialog::clrSavedCustom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                             RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                             RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                             RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                             RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                             RGB(255, 255, 255)};
+COLORREF CColorDialog::clrSavedCustom[16] = {
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
 
 CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd)
 {
@@ -546,20 +530,11 @@ CString CPrintDialog::GetDeviceName()
     return FromQString(printer.printerName());
 }
 
-CString CPrintDialog::GetPortName()
-{
-    return FromQString(GetPrinter().printer.outputFileName());
-}
+CString CPrintDialog::GetPortName() { return FromQString(GetPrinter().printer.outputFileName()); }
 
-int CPrintDialog::GetFromPage() const
-{
-    return PrintRange() ? m_pd.nFromPage : -1;
-}
+int CPrintDialog::GetFromPage() const { return PrintRange() ? m_pd.nFromPage : -1; }
 
-int CPrintDialog::GetToPage() const
-{
-    return PrintRange() ? m_pd.nToPage : -1;
-}
+int CPrintDialog::GetToPage() const { return PrintRange() ? m_pd.nToPage : -1; }
 
 int ShowPrintDialog(CCommonDialog* base)
 {
@@ -626,29 +601,39 @@ void RegisterFindTemplates()
 {
     if (FindDialogResource(FINDDLGORD))
         return;
-    RegisterDialogResource({FINDDLGORD, "Find", 236, 62, {
-        {DlgCtl::Static, 0xFFFF, "Fi&nd what:", 4, 8, 42, 8, 0},
-        {DlgCtl::Edit, IDC_FIND_WHAT, "", 47, 7, 128, 12, WS_GROUP},
-        {DlgCtl::AutoCheckBox, IDC_FIND_WHOLEWORD, "Match &whole word only", 4, 26, 100, 12, WS_GROUP},
-        {DlgCtl::AutoCheckBox, IDC_FIND_MATCHCASE, "Match &case", 4, 42, 64, 12, 0},
-        {DlgCtl::GroupBox, 0x431, "Direction", 107, 26, 68, 28, WS_GROUP},
-        {DlgCtl::AutoRadioButton, IDC_FIND_UP, "&Up", 111, 38, 25, 12, WS_GROUP},
-        {DlgCtl::AutoRadioButton, IDC_FIND_DOWN, "&Down", 138, 38, 35, 12, 0},
-        {DlgCtl::DefPushButton, IDOK, "&Find Next", 182, 5, 50, 14, WS_GROUP},
-        {DlgCtl::PushButton, IDCANCEL, "Cancel", 182, 23, 50, 14, 0},
-    }});
-    RegisterDialogResource({REPLACEDLGORD, "Replace", 230, 94, {
-        {DlgCtl::Static, 0xFFFF, "Fi&nd what:", 4, 9, 48, 8, 0},
-        {DlgCtl::Edit, IDC_FIND_WHAT, "", 54, 7, 114, 12, WS_GROUP},
-        {DlgCtl::Static, 0xFFFF, "Re&place with:", 4, 26, 48, 8, 0},
-        {DlgCtl::Edit, IDC_REPLACE_WITH, "", 54, 24, 114, 12, WS_GROUP},
-        {DlgCtl::AutoCheckBox, IDC_FIND_WHOLEWORD, "Match &whole word only", 5, 46, 104, 12, WS_GROUP},
-        {DlgCtl::AutoCheckBox, IDC_FIND_MATCHCASE, "Match &case", 5, 62, 59, 12, 0},
-        {DlgCtl::DefPushButton, IDOK, "&Find Next", 174, 4, 50, 14, WS_GROUP},
-        {DlgCtl::PushButton, IDC_REPLACE, "&Replace", 174, 21, 50, 14, 0},
-        {DlgCtl::PushButton, IDC_REPLACE_ALL, "Replace &All", 174, 38, 50, 14, 0},
-        {DlgCtl::PushButton, IDCANCEL, "Cancel", 174, 55, 50, 14, 0},
-    }});
+    RegisterDialogResource(
+        {FINDDLGORD,
+         "Find",
+         236,
+         62,
+         {
+             {DlgCtl::Static, 0xFFFF, "Fi&nd what:", 4, 8, 42, 8, 0},
+             {DlgCtl::Edit, IDC_FIND_WHAT, "", 47, 7, 128, 12, WS_GROUP},
+             {DlgCtl::AutoCheckBox, IDC_FIND_WHOLEWORD, "Match &whole word only", 4, 26, 100, 12, WS_GROUP},
+             {DlgCtl::AutoCheckBox, IDC_FIND_MATCHCASE, "Match &case", 4, 42, 64, 12, 0},
+             {DlgCtl::GroupBox, 0x431, "Direction", 107, 26, 68, 28, WS_GROUP},
+             {DlgCtl::AutoRadioButton, IDC_FIND_UP, "&Up", 111, 38, 25, 12, WS_GROUP},
+             {DlgCtl::AutoRadioButton, IDC_FIND_DOWN, "&Down", 138, 38, 35, 12, 0},
+             {DlgCtl::DefPushButton, IDOK, "&Find Next", 182, 5, 50, 14, WS_GROUP},
+             {DlgCtl::PushButton, IDCANCEL, "Cancel", 182, 23, 50, 14, 0},
+         }});
+    RegisterDialogResource(
+        {REPLACEDLGORD,
+         "Replace",
+         230,
+         94,
+         {
+             {DlgCtl::Static, 0xFFFF, "Fi&nd what:", 4, 9, 48, 8, 0},
+             {DlgCtl::Edit, IDC_FIND_WHAT, "", 54, 7, 114, 12, WS_GROUP},
+             {DlgCtl::Static, 0xFFFF, "Re&place with:", 4, 26, 48, 8, 0},
+             {DlgCtl::Edit, IDC_REPLACE_WITH, "", 54, 24, 114, 12, WS_GROUP},
+             {DlgCtl::AutoCheckBox, IDC_FIND_WHOLEWORD, "Match &whole word only", 5, 46, 104, 12, WS_GROUP},
+             {DlgCtl::AutoCheckBox, IDC_FIND_MATCHCASE, "Match &case", 5, 62, 59, 12, 0},
+             {DlgCtl::DefPushButton, IDOK, "&Find Next", 174, 4, 50, 14, WS_GROUP},
+             {DlgCtl::PushButton, IDC_REPLACE, "&Replace", 174, 21, 50, 14, 0},
+             {DlgCtl::PushButton, IDC_REPLACE_ALL, "Replace &All", 174, 38, 50, 14, 0},
+             {DlgCtl::PushButton, IDCANCEL, "Cancel", 174, 55, 50, 14, 0},
+         }});
 }
 }
 
@@ -784,7 +769,4 @@ CFindReplaceDialog::~CFindReplaceDialog()
     g_findDialogs.erase(std::remove(g_findDialogs.begin(), g_findDialogs.end(), this), g_findDialogs.end());
 }
 
-void CFindReplaceDialog::PostNcDestroy()
-{
-    delete this;
-}
+void CFindReplaceDialog::PostNcDestroy() { delete this; }

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-
 // Template ids of the common dialogs (what the responder is told).
 constexpr UINT FILEOPENORD = 1536, PRINTDLGORD = 1538, FINDDLGORD = 1540, REPLACEDLGORD = 1541, FONTDLGORD = 1543,
                COLORDLG = 10;
@@ -39,8 +38,9 @@ protected:
 constexpr DWORD OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_NOCHANGEDIR = 0x8,
                 OFN_SHOWHELP = 0x10, OFN_NOVALIDATE = 0x100, OFN_ALLOWMULTISELECT = 0x200,
                 OFN_EXTENSIONDIFFERENT = 0x400, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
-                OFN_CREATEPROMPT = 0x2000, OFN_NOREADONLYRETURN = 0x8000, OFN_NOTESTFILECREATE = 0x10000, OFN_NONETWORKBUTTON = 0x20000,
-                OFN_EXPLORER = 0x80000, OFN_NODEREFERENCELINKS = 0x100000, OFN_LONGNAMES = 0x200000;
+                OFN_CREATEPROMPT = 0x2000, OFN_NOREADONLYRETURN = 0x8000, OFN_NOTESTFILECREATE = 0x10000,
+                OFN_NONETWORKBUTTON = 0x20000, OFN_EXPLORER = 0x80000, OFN_NODEREFERENCELINKS = 0x100000,
+                OFN_LONGNAMES = 0x200000;
 
 struct OPENFILENAME {
     DWORD lStructSize = sizeof(OPENFILENAME);
@@ -48,7 +48,7 @@ struct OPENFILENAME {
     // Pairs of display text and patterns, each ending in a zero byte, then
     // one more zero byte.
     LPCTSTR lpstrFilter = nullptr;
-    DWORD nFilterIndex = 0;  // 1-based; 0 = the first
+    DWORD nFilterIndex = 0;      // 1-based; 0 = the first
     LPTSTR lpstrFile = nullptr;  // in: initial name; out: the full path
     DWORD nMaxFile = 0;
     LPTSTR lpstrFileTitle = nullptr;  // out: the name without directory
@@ -99,7 +99,7 @@ private:
     int ValidateChoice();
     std::string m_strFilter;  // the filter in the record's zero-separated form
     CString m_strDefExt;
-    CString m_strChosen;      // the choice made in the dialog
+    CString m_strChosen;  // the choice made in the dialog
     DWORD m_nChosenFilter = 0;
     CString m_strTitleBuf;
     char m_szFileName[4096] = {};
@@ -114,17 +114,17 @@ constexpr DWORD CF_SCREENFONTS = 0x1, CF_PRINTERFONTS = 0x2, CF_BOTH = 0x3, CF_S
                 CF_LIMITSIZE = 0x2000, CF_FIXEDPITCHONLY = 0x4000, CF_WYSIWYG = 0x8000, CF_FORCEFONTEXIST = 0x10000,
                 CF_SCALABLEONLY = 0x20000, CF_TTONLY = 0x40000, CF_NOFACESEL = 0x80000, CF_NOSTYLESEL = 0x100000,
                 CF_NOSIZESEL = 0x200000;
-constexpr WORD SIMULATED_FONTTYPE = 0x8000, PRINTER_FONTTYPE = 0x4000, SCREEN_FONTTYPE = 0x2000,
-               BOLD_FONTTYPE = 0x0100, ITALIC_FONTTYPE = 0x0200, REGULAR_FONTTYPE = 0x0400;
+constexpr WORD SIMULATED_FONTTYPE = 0x8000, PRINTER_FONTTYPE = 0x4000, SCREEN_FONTTYPE = 0x2000, BOLD_FONTTYPE = 0x0100,
+               ITALIC_FONTTYPE = 0x0200, REGULAR_FONTTYPE = 0x0400;
 
 struct CHOOSEFONT {
     DWORD lStructSize = sizeof(CHOOSEFONT);
     HWND hwndOwner = nullptr;
     void* hDC = nullptr;
     LOGFONT* lpLogFont = nullptr;  // in (with CF_INITTOLOGFONTSTRUCT) and out
-    INT iPointSize = 0;             // out: tenths of a point
+    INT iPointSize = 0;            // out: tenths of a point
     DWORD Flags = 0;
-    COLORREF rgbColors = 0;         // in and out, with CF_EFFECTS
+    COLORREF rgbColors = 0;  // in and out, with CF_EFFECTS
     WORD nFontType = 0;
     INT nSizeMin = 0, nSizeMax = 0;  // with CF_LIMITSIZE
 };
@@ -150,14 +150,14 @@ public:
 };
 
 // Colour dialog.
-constexpr DWORD CC_RGBINIT = 0x1, CC_FULLOPEN = 0x2, CC_PREVENTFULLOPEN = 0x4, CC_SHOWHELP = 0x8,
-                CC_SOLIDCOLOR = 0x80, CC_ANYCOLOR = 0x100;
+constexpr DWORD CC_RGBINIT = 0x1, CC_FULLOPEN = 0x2, CC_PREVENTFULLOPEN = 0x4, CC_SHOWHELP = 0x8, CC_SOLIDCOLOR = 0x80,
+                CC_ANYCOLOR = 0x100;
 
 struct CHOOSECOLOR {
     DWORD lStructSize = sizeof(CHOOSECOLOR);
     HWND hwndOwner = nullptr;
-    COLORREF rgbResult = 0;              // in (with CC_RGBINIT) and out
-    COLORREF* lpCustColors = nullptr;    // 16 custom colours, kept by the caller
+    COLORREF rgbResult = 0;            // in (with CC_RGBINIT) and out
+    COLORREF* lpCustColors = nullptr;  // 16 custom colours, kept by the caller
     DWORD Flags = 0;
 };
 
@@ -176,11 +176,10 @@ public:
 };
 
 // Print dialog.
-constexpr DWORD PD_ALLPAGES = 0x0, PD_SELECTION = 0x1, PD_PAGENUMS = 0x2, PD_NOSELECTION = 0x4,
-                PD_NOPAGENUMS = 0x8, PD_COLLATE = 0x10, PD_PRINTTOFILE = 0x20, PD_PRINTSETUP = 0x40,
-                PD_NOWARNING = 0x80, PD_RETURNDC = 0x100, PD_RETURNIC = 0x200, PD_RETURNDEFAULT = 0x400,
-                PD_SHOWHELP = 0x800, PD_USEDEVMODECOPIES = 0x40000, PD_DISABLEPRINTTOFILE = 0x80000,
-                PD_HIDEPRINTTOFILE = 0x100000;
+constexpr DWORD PD_ALLPAGES = 0x0, PD_SELECTION = 0x1, PD_PAGENUMS = 0x2, PD_NOSELECTION = 0x4, PD_NOPAGENUMS = 0x8,
+                PD_COLLATE = 0x10, PD_PRINTTOFILE = 0x20, PD_PRINTSETUP = 0x40, PD_NOWARNING = 0x80,
+                PD_RETURNDC = 0x100, PD_RETURNIC = 0x200, PD_RETURNDEFAULT = 0x400, PD_SHOWHELP = 0x800,
+                PD_USEDEVMODECOPIES = 0x40000, PD_DISABLEPRINTTOFILE = 0x80000, PD_HIDEPRINTTOFILE = 0x100000;
 
 struct PRINTDLG {
     DWORD lStructSize = sizeof(PRINTDLG);
@@ -237,9 +236,8 @@ constexpr DWORD FR_DOWN = 0x1, FR_WHOLEWORD = 0x2, FR_MATCHCASE = 0x4, FR_FINDNE
                 FR_NOMATCHCASE = 0x800, FR_NOWHOLEWORD = 0x1000, FR_HIDEUPDOWN = 0x4000, FR_HIDEMATCHCASE = 0x8000,
                 FR_HIDEWHOLEWORD = 0x10000;
 // Control ids of the find/replace template.
-constexpr UINT IDC_FIND_WHAT = 0x480, IDC_REPLACE_WITH = 0x481, IDC_FIND_WHOLEWORD = 0x410,
-               IDC_FIND_MATCHCASE = 0x411, IDC_FIND_UP = 0x420, IDC_FIND_DOWN = 0x421, IDC_REPLACE = 0x400,
-               IDC_REPLACE_ALL = 0x401;
+constexpr UINT IDC_FIND_WHAT = 0x480, IDC_REPLACE_WITH = 0x481, IDC_FIND_WHOLEWORD = 0x410, IDC_FIND_MATCHCASE = 0x411,
+               IDC_FIND_UP = 0x420, IDC_FIND_DOWN = 0x421, IDC_REPLACE = 0x400, IDC_REPLACE_ALL = 0x401;
 
 struct FINDREPLACE {
     DWORD lStructSize = sizeof(FINDREPLACE);
@@ -258,8 +256,8 @@ public:
     // Made with new; the dialog deletes itself when its window is gone.
     CFindReplaceDialog();
     ~CFindReplaceDialog() override;
-    BOOL Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith = nullptr,
-                DWORD dwFlags = FR_DOWN, CWnd* pParentWnd = nullptr);
+    BOOL Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith = nullptr, DWORD dwFlags = FR_DOWN,
+                CWnd* pParentWnd = nullptr);
     static CFindReplaceDialog* GetNotifier(LPARAM lParam);
 
     CString GetFindString() const { return m_fr.lpstrFindWhat; }

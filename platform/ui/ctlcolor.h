@@ -15,8 +15,9 @@ constexpr UINT CTLCOLOR_EDIT = 1, CTLCOLOR_STATIC = 6;
 // Both messages reach one handler:
 //   CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 // whose default colouring is Default().
-#define VELNARO_CTLCOLOR(msg, kind)                                                                          \
-    VELNARO_WM(msg, return reinterpret_cast<LRESULT>(VELNARO_THIS(t)->OnCtlColor(                            \
-                        reinterpret_cast<CDC*>(wParam), CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)), \
-                        kind));)
-#define ON_WM_CTLCOLOR() VELNARO_CTLCOLOR(WM_CTLCOLOREDIT, CTLCOLOR_EDIT) VELNARO_CTLCOLOR(WM_CTLCOLORSTATIC, CTLCOLOR_STATIC)
+#define VELNARO_CTLCOLOR(msg, kind)                                          \
+    VELNARO_WM(msg,                                                          \
+               return reinterpret_cast<LRESULT>(VELNARO_THIS(t)->OnCtlColor( \
+                   reinterpret_cast<CDC*>(wParam), CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)), kind));)
+#define ON_WM_CTLCOLOR() \
+    VELNARO_CTLCOLOR(WM_CTLCOLOREDIT, CTLCOLOR_EDIT) VELNARO_CTLCOLOR(WM_CTLCOLORSTATIC, CTLCOLOR_STATIC)

@@ -53,10 +53,7 @@ Qt::ToolBarArea AreaOf(DWORD style)
 }
 }
 
-CFrameWnd* CControlBar::GetDockingFrame() const
-{
-    return DYNAMIC_DOWNCAST(CFrameWnd, GetParent());
-}
+CFrameWnd* CControlBar::GetDockingFrame() const { return DYNAMIC_DOWNCAST(CFrameWnd, GetParent()); }
 
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
@@ -181,10 +178,7 @@ BOOL CToolBar::SetButtons(const UINT* ids, int n)
     return TRUE;
 }
 
-UINT CToolBar::GetItemID(int i) const
-{
-    return i >= 0 && i < GetCount() ? m_buttons[size_t(i)].id : 0;
-}
+UINT CToolBar::GetItemID(int i) const { return i >= 0 && i < GetCount() ? m_buttons[size_t(i)].id : 0; }
 
 void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage)
 {
@@ -332,7 +326,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int n)
     for (int i = 0; i < n; ++i) {
         Pane p{ids ? ids[i] : 0, CString(), nullptr};
         if (p.id == 0)
-            LookupString(0xE001, p.text); // the idle message, "Ready"
+            LookupString(0xE001, p.text);  // the idle message, "Ready"
         else
             LookupString(p.id, p.text);
         if (bar) {
@@ -388,11 +382,6 @@ void CStatusBar::SetPaneProgress(int i, int nPos, int nRange)
                              .arg(std::min(1.0, f + 0.0001)));
 }
 
-CString CStatusBar::GetPaneText(int i) const
-{
-    return i >= 0 && i < GetCount() ? m_panes[size_t(i)].text : CString();
-}
+CString CStatusBar::GetPaneText(int i) const { return i >= 0 && i < GetCount() ? m_panes[size_t(i)].text : CString(); }
 
-void CStatusBar::OnUpdateCmdUI(CFrameWnd*, BOOL)
-{
-}
+void CStatusBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}

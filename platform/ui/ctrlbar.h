@@ -5,13 +5,11 @@
 #include <memory>
 #include <vector>
 
-
 constexpr DWORD CBRS_TOOLTIPS = 0x0010, CBRS_FLYBY = 0x0020, CBRS_BORDER_LEFT = 0x0100, CBRS_BORDER_TOP = 0x0200,
                 CBRS_BORDER_RIGHT = 0x0400, CBRS_BORDER_BOTTOM = 0x0800, CBRS_ALIGN_LEFT = 0x1000,
-                CBRS_ALIGN_TOP = 0x2000, CBRS_ALIGN_RIGHT = 0x4000, CBRS_ALIGN_BOTTOM = 0x8000,
-                CBRS_ALIGN_ANY = 0xF000, CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM,
-                CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP, CBRS_SIZE_DYNAMIC = 0x0040,
-                CBRS_GRIPPER = 0x00400000;
+                CBRS_ALIGN_TOP = 0x2000, CBRS_ALIGN_RIGHT = 0x4000, CBRS_ALIGN_BOTTOM = 0x8000, CBRS_ALIGN_ANY = 0xF000,
+                CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP,
+                CBRS_SIZE_DYNAMIC = 0x0040, CBRS_GRIPPER = 0x00400000;
 constexpr UINT TBBS_BUTTON = 0x00, TBBS_SEPARATOR = 0x01, TBBS_CHECKBOX = 0x02, TBBS_CHECKED = 0x0100,
                TBBS_DISABLED = 0x0400;
 constexpr UINT SBPS_NORMAL = 0x0000, SBPS_STRETCH = 0x0800;
@@ -41,7 +39,8 @@ public:
     CToolBar();
     ~CToolBar() override;
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = 0xE800);
-    BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect rcBorders = CRect(0, 0, 0, 0), UINT nID = 0xE800);
+    BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect rcBorders = CRect(0, 0, 0, 0),
+                  UINT nID = 0xE800);
     using CWnd::CreateEx;
     // The bitmap strip of resource nID: one 16 x 15 image per button.
     BOOL LoadBitmap(UINT nIDResource);

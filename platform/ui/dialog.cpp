@@ -41,8 +41,7 @@ END_MESSAGE_MAP()
 namespace {
 // A control made from a template item belongs to its dialog window. It is an
 // object of the control's own class, so callers may cast what GetDlgItem gives.
-template <class TBase>
-class TTemplateControl : public TBase {
+template <class TBase> class TTemplateControl : public TBase {
 protected:
     void PostNcDestroy() override { delete this; }
 };
@@ -188,7 +187,7 @@ protected:
             auto* ke = static_cast<QKeyEvent*>(e);
             CWnd* dlg = WndFromWidget(this);
             if (dlg && (ke->key() == Qt::Key_Escape || ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
-                                                         !qobject_cast<QPushButton*>(focusWidget())))) {
+                                                        !qobject_cast<QPushButton*>(focusWidget())))) {
                 UINT id = ke->key() == Qt::Key_Escape ? UINT(IDCANCEL) : UINT(IDOK);
                 if (id == IDOK)
                     for (QPushButton* b : findChildren<QPushButton*>())
@@ -206,7 +205,9 @@ protected:
 
 CDialog::CDialog() = default;
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
+{}
 
 CDialog::~CDialog()
 {
@@ -312,10 +313,7 @@ INT_PTR CDialog::DoModal()
     return result;
 }
 
-LRESULT CDialog::OnInitDialogMsg(WPARAM, LPARAM)
-{
-    return OnInitDialog();
-}
+LRESULT CDialog::OnInitDialogMsg(WPARAM, LPARAM) { return OnInitDialog(); }
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -353,18 +351,12 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::OnOKCommand() { OnOK(); }
 void CDialog::OnCancelCommand() { OnCancel(); }
 
-void CDialog::OnClose()
-{
-    OnCancel();
-}
+void CDialog::OnClose() { OnCancel(); }
 
 void CDialog::EndDialog(int nResult)
 {
@@ -374,10 +366,7 @@ void CDialog::EndDialog(int nResult)
         GetWidget(this)->hide();
 }
 
-void CreateDialogControls(CWnd* pParent, const DLGDEF* def)
-{
-    CreateControls(pParent, def);
-}
+void CreateDialogControls(CWnd* pParent, const DLGDEF* def) { CreateControls(pParent, def); }
 
 // Data exchange.
 HWND CDataExchange::PrepareCtrl(int nIDC)
@@ -449,8 +438,7 @@ void TextNumber(CDataExchange* pDX, int nIDC, T& value, bool isSigned, long long
     }
 }
 
-template <class T>
-void TextReal(CDataExchange* pDX, int nIDC, T& value)
+template <class T> void TextReal(CDataExchange* pDX, int nIDC, T& value)
 {
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
@@ -472,8 +460,7 @@ void TextReal(CDataExchange* pDX, int nIDC, T& value)
     }
 }
 
-template <class T>
-void MinMax(CDataExchange* pDX, T value, T lo, T hi, UINT prompt, const char* fmt)
+template <class T> void MinMax(CDataExchange* pDX, T value, T lo, T hi, UINT prompt, const char* fmt)
 {
     if (!pDX->m_bSaveAndValidate || (value >= lo && value <= hi))
         return;
@@ -494,9 +481,18 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
         SetControlText(h, value);
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& v) { TextNumber(pDX, nIDC, v, true, INT32_MIN, INT32_MAX, AFX_IDP_PARSE_INT); }
-void DDX_Text(CDataExchange* pDX, int nIDC, UINT& v) { TextNumber(pDX, nIDC, v, false, 0, UINT32_MAX, AFX_IDP_PARSE_UINT); }
-void DDX_Text(CDataExchange* pDX, int nIDC, short& v) { TextNumber(pDX, nIDC, v, true, INT16_MIN, INT16_MAX, AFX_IDP_PARSE_INT); }
+void DDX_Text(CDataExchange* pDX, int nIDC, int& v)
+{
+    TextNumber(pDX, nIDC, v, true, INT32_MIN, INT32_MAX, AFX_IDP_PARSE_INT);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& v)
+{
+    TextNumber(pDX, nIDC, v, false, 0, UINT32_MAX, AFX_IDP_PARSE_UINT);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, short& v)
+{
+    TextNumber(pDX, nIDC, v, true, INT16_MIN, INT16_MAX, AFX_IDP_PARSE_INT);
+}
 void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& v) { TextNumber(pDX, nIDC, v, false, 0, 255, AFX_IDP_PARSE_BYTE); }
 void DDX_Text(CDataExchange* pDX, int nIDC, double& v) { TextReal(pDX, nIDC, v); }
 void DDX_Text(CDataExchange* pDX, int nIDC, float& v) { TextReal(pDX, nIDC, v); }
@@ -526,7 +522,8 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
         WindowInfo* wi = LookupWindow(*j);
         if (!wi || (j != it && (wi->style & WS_GROUP)))
             break;
-        if (wi->className != "BUTTON" || ((wi->style & BS_TYPEMASK) != BS_RADIOBUTTON && (wi->style & BS_TYPEMASK) != BS_AUTORADIOBUTTON))
+        if (wi->className != "BUTTON" ||
+            ((wi->style & BS_TYPEMASK) != BS_RADIOBUTTON && (wi->style & BS_TYPEMASK) != BS_AUTORADIOBUTTON))
             break;
         if (pDX->m_bSaveAndValidate) {
             if (::SendMessage(*j, BM_GETCHECK, 0, 0))
@@ -569,7 +566,8 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
     if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
         CString n;
         n.Format("%d", nChars);
-        AfxMessageBox(FormatPrompt(AFX_IDP_PARSE_STRING_SIZE, n), MB_OK | MB_ICONEXCLAMATION, AFX_IDP_PARSE_STRING_SIZE);
+        AfxMessageBox(FormatPrompt(AFX_IDP_PARSE_STRING_SIZE, n), MB_OK | MB_ICONEXCLAMATION,
+                      AFX_IDP_PARSE_STRING_SIZE);
         pDX->Fail();
     } else if (!pDX->m_bSaveAndValidate && pDX->m_hWndLastControl) {
         ::SendMessage(pDX->m_hWndLastControl, EM_LIMITTEXT, WPARAM(nChars), 0);
@@ -577,7 +575,10 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int v, int lo, int hi) { MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_INT_RANGE, "%d"); }
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT v, UINT lo, UINT hi) { MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_INT_RANGE, "%u"); }
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT v, UINT lo, UINT hi)
+{
+    MinMax(pDX, v, lo, hi, AFX_IDP_PARSE_INT_RANGE, "%u");
+}
 
 // Property pages.
 CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption) : CDialog(nIDTemplate)
@@ -596,14 +597,15 @@ BOOL CPropertyPage::OnSetActive()
     return TRUE;
 }
 
-BOOL CPropertyPage::OnKillActive()
-{
-    return UpdateData(TRUE);
-}
+BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
 
 void CPropertyPage::OnOK() { m_bModified = FALSE; }
 void CPropertyPage::OnCancel() {}
-BOOL CPropertyPage::OnApply() { OnOK(); return TRUE; }
+BOOL CPropertyPage::OnApply()
+{
+    OnOK();
+    return TRUE;
+}
 BOOL CPropertyPage::OnQueryCancel() { return TRUE; }
 LRESULT CPropertyPage::OnWizardBack() { return 0; }
 LRESULT CPropertyPage::OnWizardNext() { return 0; }
@@ -622,7 +624,8 @@ struct CPropertySheet::Parts {
 };
 
 CPropertySheet::CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : m_nStartPage(iSelectPage), m_strCaption(pszCaption), m_pParentWnd(pParentWnd) {}
+    : m_nStartPage(iSelectPage), m_strCaption(pszCaption), m_pParentWnd(pParentWnd)
+{}
 
 CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
     : m_nStartPage(iSelectPage), m_pParentWnd(pParentWnd)
@@ -652,10 +655,7 @@ CPropertyPage* CPropertySheet::GetPage(int nPage) const
     return nPage >= 0 && nPage < GetPageCount() ? m_pages[size_t(nPage)] : nullptr;
 }
 
-CPropertyPage* CPropertySheet::GetActivePage() const
-{
-    return GetPage(m_nActive);
-}
+CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(m_nActive); }
 
 int CPropertySheet::GetPageIndex(CPropertyPage* pPage) const
 {
@@ -831,10 +831,7 @@ void CPropertySheet::EndDialog(int nEndID)
         GetWidget(this)->hide();
 }
 
-BOOL CPropertySheet::OnInitDialog()
-{
-    return TRUE;
-}
+BOOL CPropertySheet::OnInitDialog() { return TRUE; }
 
 INT_PTR CPropertySheet::DoModal()
 {

@@ -10,8 +10,8 @@ struct DLGDEF;
 
 // Control styles.
 constexpr DWORD BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
-                BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
-                BS_AUTORADIOBUTTON = 0x9, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF;
+                BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7, BS_AUTORADIOBUTTON = 0x9,
+                BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF;
 constexpr DWORD ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_UPPERCASE = 0x8,
                 ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80,
                 ES_READONLY = 0x800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
@@ -27,8 +27,7 @@ constexpr UINT BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2,
 constexpr UINT BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2;
 constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_SCROLLCARET = 0x00B7, EM_GETMODIFY = 0x00B8,
                EM_SETMODIFY = 0x00B9, EM_GETLINECOUNT = 0x00BA, EM_REPLACESEL = 0x00C2, EM_CANUNDO = 0x00C6,
-               EM_UNDO = 0x00C7, EM_LIMITTEXT = 0x00C5, EM_SETREADONLY = 0x00CF,
-               EM_SETPASSWORDCHAR = 0x00CC;
+               EM_UNDO = 0x00C7, EM_LIMITTEXT = 0x00C5, EM_SETREADONLY = 0x00CF, EM_SETPASSWORDCHAR = 0x00CC;
 constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182, LB_RESETCONTENT = 0x0184,
                LB_SETCURSEL = 0x0186, LB_GETCURSEL = 0x0188, LB_GETTEXT = 0x0189, LB_GETTEXTLEN = 0x018A,
                LB_GETCOUNT = 0x018B, LB_SELECTSTRING = 0x018C, LB_FINDSTRING = 0x018F, LB_GETITEMDATA = 0x0199,
@@ -119,7 +118,10 @@ class CListBox : public CWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int AddString(LPCTSTR s) { return int(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
-    int InsertString(int i, LPCTSTR s) { return int(SendMessage(LB_INSERTSTRING, WPARAM(i), reinterpret_cast<LPARAM>(s))); }
+    int InsertString(int i, LPCTSTR s)
+    {
+        return int(SendMessage(LB_INSERTSTRING, WPARAM(i), reinterpret_cast<LPARAM>(s)));
+    }
     int DeleteString(UINT i) { return int(SendMessage(LB_DELETESTRING, i)); }
     void ResetContent() { SendMessage(LB_RESETCONTENT); }
     int GetCount() const { return int(const_cast<CListBox*>(this)->SendMessage(LB_GETCOUNT)); }
@@ -127,10 +129,23 @@ public:
     int SetCurSel(int i) { return int(SendMessage(LB_SETCURSEL, WPARAM(i))); }
     void GetText(int i, CString& r) const;
     int GetTextLen(int i) const { return int(const_cast<CListBox*>(this)->SendMessage(LB_GETTEXTLEN, WPARAM(i))); }
-    int FindString(int start, LPCTSTR s) const { return int(const_cast<CListBox*>(this)->SendMessage(LB_FINDSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s))); }
-    int FindStringExact(int start, LPCTSTR s) const { return int(const_cast<CListBox*>(this)->SendMessage(LB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(s))); }
-    int SelectString(int start, LPCTSTR s) { return int(SendMessage(LB_SELECTSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s))); }
-    DWORD_PTR GetItemData(int i) const { return DWORD_PTR(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMDATA, WPARAM(i))); }
+    int FindString(int start, LPCTSTR s) const
+    {
+        return int(const_cast<CListBox*>(this)->SendMessage(LB_FINDSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s)));
+    }
+    int FindStringExact(int start, LPCTSTR s) const
+    {
+        return int(
+            const_cast<CListBox*>(this)->SendMessage(LB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(s)));
+    }
+    int SelectString(int start, LPCTSTR s)
+    {
+        return int(SendMessage(LB_SELECTSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s)));
+    }
+    DWORD_PTR GetItemData(int i) const
+    {
+        return DWORD_PTR(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMDATA, WPARAM(i)));
+    }
     int SetItemData(int i, DWORD_PTR d) { return int(SendMessage(LB_SETITEMDATA, WPARAM(i), LPARAM(d))); }
 };
 
@@ -139,17 +154,34 @@ class CComboBox : public CWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int AddString(LPCTSTR s) { return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
-    int InsertString(int i, LPCTSTR s) { return int(SendMessage(CB_INSERTSTRING, WPARAM(i), reinterpret_cast<LPARAM>(s))); }
+    int InsertString(int i, LPCTSTR s)
+    {
+        return int(SendMessage(CB_INSERTSTRING, WPARAM(i), reinterpret_cast<LPARAM>(s)));
+    }
     int DeleteString(UINT i) { return int(SendMessage(CB_DELETESTRING, i)); }
     void ResetContent() { SendMessage(CB_RESETCONTENT); }
     int GetCount() const { return int(const_cast<CComboBox*>(this)->SendMessage(CB_GETCOUNT)); }
     int GetCurSel() const { return int(const_cast<CComboBox*>(this)->SendMessage(CB_GETCURSEL)); }
     int SetCurSel(int i) { return int(SendMessage(CB_SETCURSEL, WPARAM(i))); }
     void GetLBText(int i, CString& r) const;
-    int FindString(int start, LPCTSTR s) const { return int(const_cast<CComboBox*>(this)->SendMessage(CB_FINDSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s))); }
-    int FindStringExact(int start, LPCTSTR s) const { return int(const_cast<CComboBox*>(this)->SendMessage(CB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(s))); }
-    int SelectString(int start, LPCTSTR s) { return int(SendMessage(CB_SELECTSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s))); }
-    DWORD_PTR GetItemData(int i) const { return DWORD_PTR(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMDATA, WPARAM(i))); }
+    int FindString(int start, LPCTSTR s) const
+    {
+        return int(
+            const_cast<CComboBox*>(this)->SendMessage(CB_FINDSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s)));
+    }
+    int FindStringExact(int start, LPCTSTR s) const
+    {
+        return int(
+            const_cast<CComboBox*>(this)->SendMessage(CB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(s)));
+    }
+    int SelectString(int start, LPCTSTR s)
+    {
+        return int(SendMessage(CB_SELECTSTRING, WPARAM(start), reinterpret_cast<LPARAM>(s)));
+    }
+    DWORD_PTR GetItemData(int i) const
+    {
+        return DWORD_PTR(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMDATA, WPARAM(i)));
+    }
     int SetItemData(int i, DWORD_PTR d) { return int(SendMessage(CB_SETITEMDATA, WPARAM(i), LPARAM(d))); }
     BOOL LimitText(int n) { return BOOL(SendMessage(CB_LIMITTEXT, WPARAM(n))); }
 };
@@ -158,7 +190,10 @@ class CSliderCtrl : public CWnd {
     DECLARE_DYNAMIC(CSliderCtrl)
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
-    void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE) { SendMessage(TBM_SETRANGE, WPARAM(bRedraw), MAKELPARAM(WORD(nMin), WORD(nMax))); }
+    void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE)
+    {
+        SendMessage(TBM_SETRANGE, WPARAM(bRedraw), MAKELPARAM(WORD(nMin), WORD(nMax)));
+    }
     int GetPos() const { return int(const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETPOS)); }
     void SetPos(int n) { SendMessage(TBM_SETPOS, TRUE, n); }
     int GetRangeMin() const { return int(const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETRANGEMIN)); }

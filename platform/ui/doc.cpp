@@ -160,7 +160,8 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     // The document replaces its file only once it is written whole.
     CSafeFile file;
     if (!file.OpenReplace(lpszPathName)) {
-        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_SAVE_DOC);
+        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION,
+                      AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
     try {
@@ -170,7 +171,8 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
         file.Commit();
     } catch (const CException&) {
         file.Abort();
-        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_SAVE_DOC);
+        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION,
+                      AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -180,7 +182,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 void CDocument::OnCloseDocument()
 {
     BOOL autoDelete = m_bAutoDelete;
-    m_bAutoDelete = FALSE; // the views going must not delete us in between
+    m_bAutoDelete = FALSE;  // the views going must not delete us in between
     while (!m_viewList.empty()) {
         CView* v = m_viewList.front();
         CFrameWnd* frame = v->GetParentFrame();
@@ -214,10 +216,7 @@ BOOL CDocument::SaveModified()
     }
 }
 
-BOOL CDocument::CanCloseFrame(CFrameWnd*)
-{
-    return SaveModified();
-}
+BOOL CDocument::CanCloseFrame(CFrameWnd*) { return SaveModified(); }
 
 BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
@@ -236,10 +235,7 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     return TRUE;
 }
 
-BOOL CDocument::DoFileSave()
-{
-    return DoSave(m_strPathName.IsEmpty() ? nullptr : (LPCTSTR)m_strPathName);
-}
+BOOL CDocument::DoFileSave() { return DoSave(m_strPathName.IsEmpty() ? nullptr : (LPCTSTR)m_strPathName); }
 
 void CDocument::Serialize(CArchive&) {}
 
@@ -260,7 +256,8 @@ void CDocument::OnFileClose()
 }
 
 // Templates.
-CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass)
+CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                           CRuntimeClass* pViewClass)
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass)
 {
     LoadTemplate();
@@ -319,7 +316,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
         return nullptr;
     }
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx))
-        return nullptr; // a frame whose window failed has deleted itself
+        return nullptr;  // a frame whose window failed has deleted itself
     return frame;
 }
 
@@ -364,8 +361,7 @@ void CDocTemplate::CloseAllDocuments(BOOL)
 CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                                        CRuntimeClass* pViewClass)
     : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
-{
-}
+{}
 
 CSingleDocTemplate::~CSingleDocTemplate()
 {

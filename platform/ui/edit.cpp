@@ -39,13 +39,12 @@ void CEdit::GetSel(int& nStartChar, int& nEndChar) const
 
 namespace {
 // An edit control tells its parent when it gains and loses the focus.
-template <class Base>
-class TEditWidget : public TWndWidget<Base> {
+template <class Base> class TEditWidget : public TWndWidget<Base> {
 public:
     template <class... Args>
-    TEditWidget(HWND hWnd, CWnd* pWnd, Args&&... args) : TWndWidget<Base>(pWnd, std::forward<Args>(args)...), m_hSelf(hWnd)
-    {
-    }
+    TEditWidget(HWND hWnd, CWnd* pWnd, Args&&... args)
+        : TWndWidget<Base>(pWnd, std::forward<Args>(args)...), m_hSelf(hWnd)
+    {}
 
 protected:
     // The right button's release goes to the window first; only its default
@@ -112,7 +111,8 @@ private:
         for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
             wanted.setColor(g, QPalette::Text, ColorRefToQColor(dc.GetTextColor()));
         const QPalette now = this->palette();
-        if (m_bColoured && now.color(QPalette::Active, QPalette::Base) == wanted.color(QPalette::Active, QPalette::Base) &&
+        if (m_bColoured &&
+            now.color(QPalette::Active, QPalette::Base) == wanted.color(QPalette::Active, QPalette::Base) &&
             now.color(QPalette::Active, QPalette::Text) == wanted.color(QPalette::Active, QPalette::Text))
             return false;
         if (!m_bColoured)
@@ -247,9 +247,7 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
             multi->ensureCursorVisible();
         *r = TRUE;
         return TRUE;
-    case EM_CANUNDO:
-        *r = line ? line->isUndoAvailable() : multi->document()->isUndoAvailable();
-        return TRUE;
+    case EM_CANUNDO: *r = line ? line->isUndoAvailable() : multi->document()->isUndoAvailable(); return TRUE;
     case EM_UNDO:
     case WM_UNDO:
         *r = line ? line->isUndoAvailable() : multi->document()->isUndoAvailable();
@@ -295,12 +293,8 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
         // The default handling: the edit menu (see the widget).
         w->setProperty("velnaroEditMenu", true);
         return TRUE;
-    case EM_GETLINECOUNT:
-        *r = multi ? multi->document()->blockCount() : 1;
-        return TRUE;
-    case EM_GETMODIFY:
-        *r = line ? line->isModified() : multi->document()->isModified();
-        return TRUE;
+    case EM_GETLINECOUNT: *r = multi ? multi->document()->blockCount() : 1; return TRUE;
+    case EM_GETMODIFY: *r = line ? line->isModified() : multi->document()->isModified(); return TRUE;
     case EM_SETMODIFY:
         if (line)
             line->setModified(wParam);

@@ -37,10 +37,7 @@ const CRect CFrameWnd::rectDefault(int(0x80000000u), int(0x80000000u), 0, 0);
 
 CFrameWnd::CFrameWnd() = default;
 
-CFrameWnd::~CFrameWnd()
-{
-    delete m_pOwnMenu;
-}
+CFrameWnd::~CFrameWnd() { delete m_pOwnMenu; }
 
 HWIDGET CFrameWnd::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
@@ -53,8 +50,8 @@ HWIDGET CFrameWnd::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     return WidgetHandle(w);
 }
 
-BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, UINT nIDMenu, DWORD dwExStyle, CCreateContext* pContext)
+BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nIDMenu, DWORD dwExStyle, CCreateContext* pContext)
 {
     m_strTitle = lpszWindowName ? lpszWindowName : "";
     if (nIDMenu) {
@@ -86,7 +83,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     LookupString(nIDResource, full);
     int nl = full.Find('\n');
     CString title = nl < 0 ? full : full.Left(nl);
-    if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, FindMenuResource(nIDResource) ? nIDResource : 0, 0, pContext))
+    if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd,
+                FindMenuResource(nIDResource) ? nIDResource : 0, 0, pContext))
         return FALSE;
     LoadAccelTable(nIDResource);
     if (!pContext)
@@ -128,7 +126,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
         return nullptr;
     }
     if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID, pContext))
-        return nullptr; // the view deleted itself
+        return nullptr;  // the view deleted itself
     return view;
 }
 
@@ -146,10 +144,7 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
     RecalcLayout();
 }
 
-CDocument* CFrameWnd::GetActiveDocument()
-{
-    return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
-}
+CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
@@ -290,10 +285,7 @@ void CFrameWnd::SetMessageText(LPCTSTR lpszText)
     SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(lpszText));
 }
 
-void CFrameWnd::SetMessageText(UINT nID)
-{
-    SendMessage(WM_SETMESSAGESTRING, nID, 0);
-}
+void CFrameWnd::SetMessageText(UINT nID) { SendMessage(WM_SETMESSAGESTRING, nID, 0); }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
 {
@@ -374,10 +366,7 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL)
         pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
 }
 
-CControlBar* CFrameWnd::GetControlBar(UINT nID)
-{
-    return DYNAMIC_DOWNCAST(CControlBar, GetDlgItem(int(nID)));
-}
+CControlBar* CFrameWnd::GetControlBar(UINT nID) { return DYNAMIC_DOWNCAST(CControlBar, GetDlgItem(int(nID))); }
 
 void CFrameWnd::OnClose()
 {
@@ -390,7 +379,7 @@ void CFrameWnd::OnClose()
             return;
         app->CloseAllDocuments(FALSE);
         if (!app->m_pMainWnd)
-            return; // the documents took the frame with them
+            return;  // the documents took the frame with them
     }
     if (doc && doc->m_bAutoDelete) {
         doc->OnCloseDocument();
@@ -399,10 +388,7 @@ void CFrameWnd::OnClose()
     DestroyWindow();
 }
 
-void CFrameWnd::OnDestroy()
-{
-    Default();
-}
+void CFrameWnd::OnDestroy() { Default(); }
 
 void CFrameWnd::OnSetFocus(CWnd*)
 {

@@ -51,19 +51,14 @@ CInstanceChannel::CInstanceChannel(const CString& key) : m(std::make_unique<Impl
     QString dir = PrivateDirectory();
     if (dir.isEmpty())
         return;
-    QByteArray hash = QCryptographicHash::hash(QByteArray(key.c_str(), key.GetLength()), QCryptographicHash::Sha256).toHex().left(24);
+    QByteArray hash =
+        QCryptographicHash::hash(QByteArray(key.c_str(), key.GetLength()), QCryptographicHash::Sha256).toHex().left(24);
     m->path = dir + QStringLiteral("/instance-") + QString::fromLatin1(hash);
 }
 
-CInstanceChannel::~CInstanceChannel()
-{
-    Close();
-}
+CInstanceChannel::~CInstanceChannel() { Close(); }
 
-CString CInstanceChannel::GetPath() const
-{
-    return FromQString(m->path);
-}
+CString CInstanceChannel::GetPath() const { return FromQString(m->path); }
 
 BOOL CInstanceChannel::SendToRunning(const CString& text)
 {

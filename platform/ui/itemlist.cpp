@@ -47,9 +47,7 @@ BOOL HandleItemListMessage(CItemList& items, bool bSorted, UINT m, WPARAM wParam
         *r = insertAt(at, t);
         return TRUE;
     }
-    case LB_INSERTSTRING:
-        *r = insertAt(int(intptr_t(wParam)), textArg());
-        return TRUE;
+    case LB_INSERTSTRING: *r = insertAt(int(intptr_t(wParam)), textArg()); return TRUE;
     case LB_DELETESTRING:
         if (int(wParam) >= count) {
             *r = -1;
@@ -58,9 +56,7 @@ BOOL HandleItemListMessage(CItemList& items, bool bSorted, UINT m, WPARAM wParam
         items.Remove(int(wParam));
         *r = count - 1;
         return TRUE;
-    case LB_RESETCONTENT:
-        items.Clear();
-        return TRUE;
+    case LB_RESETCONTENT: items.Clear(); return TRUE;
     case LB_SETCURSEL: {
         int i = int(intptr_t(wParam));
         if (i >= count)
@@ -69,9 +65,7 @@ BOOL HandleItemListMessage(CItemList& items, bool bSorted, UINT m, WPARAM wParam
         *r = i < 0 ? -1 : i;
         return TRUE;
     }
-    case LB_GETCURSEL:
-        *r = ItemIndex(items.Current());
-        return TRUE;
+    case LB_GETCURSEL: *r = ItemIndex(items.Current()); return TRUE;
     case LB_GETTEXT:
     case LB_GETTEXTLEN: {
         int i = int(wParam);
@@ -85,9 +79,7 @@ BOOL HandleItemListMessage(CItemList& items, bool bSorted, UINT m, WPARAM wParam
         *r = t.GetLength();
         return TRUE;
     }
-    case LB_GETCOUNT:
-        *r = count;
-        return TRUE;
+    case LB_GETCOUNT: *r = count; return TRUE;
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING: {

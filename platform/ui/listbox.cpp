@@ -11,7 +11,10 @@
 
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
-BOOL CListBox::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "LISTBOX", "", s, r, p, id); }
+BOOL CListBox::Create(DWORD s, const RECT& r, CWnd* p, UINT id)
+{
+    return CreateControl(this, "LISTBOX", "", s, r, p, id);
+}
 
 void CListBox::GetText(int i, CString& r) const
 {
@@ -75,7 +78,7 @@ QWidget* CreateListBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD dwStyle)
     l->setSortingEnabled(false);
     if (dwStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
         l->setSelectionMode((dwStyle & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
-                                                         : QAbstractItemView::MultiSelection);
+                                                        : QAbstractItemView::MultiSelection);
         QObject::connect(l, &QListWidget::itemSelectionChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
     } else {
         QObject::connect(l, &QListWidget::currentRowChanged, l, [self] { NotifyParent(self, LBN_SELCHANGE); });
@@ -128,8 +131,7 @@ BOOL HandleListBoxMessage(CWnd* pWnd, QListWidget* pList, UINT message, WPARAM w
         *r = n;
         return TRUE;
     }
-    default:
-        break;
+    default: break;
     }
     CListWidgetItems items(pList);
     return HandleItemListMessage(items, (pWnd->GetStyle() & LBS_SORT) != 0, message, wParam, lParam, r);

@@ -110,7 +110,8 @@ void AddItems(QWidget* target, const std::shared_ptr<MenuData>& data, CWnd* owne
                 if (!d)
                     return;
                 if (o)
-                    ::SendMessage(hOwner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&d->wrapper), MAKELPARAM(WORD(pos), 0));
+                    ::SendMessage(hOwner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&d->wrapper),
+                                  MAKELPARAM(WORD(pos), 0));
                 Fill(sub, d, o);
             });
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
@@ -498,13 +499,17 @@ void InstallAccelerators(CWnd* pWnd, HACCEL hAccel)
         if (!key)
             continue;
         int mods = 0;
-        if (a.fVirt & FSHIFT) mods |= Qt::SHIFT;
-        if (a.fVirt & FCONTROL) mods |= Qt::CTRL;
-        if (a.fVirt & FALT) mods |= Qt::ALT;
+        if (a.fVirt & FSHIFT)
+            mods |= Qt::SHIFT;
+        if (a.fVirt & FCONTROL)
+            mods |= Qt::CTRL;
+        if (a.fVirt & FALT)
+            mods |= Qt::ALT;
         auto* sc = new QShortcut(QKeySequence(key | mods), w);
         sc->setObjectName(QStringLiteral("velnaroAccel"));
         sc->setContext(Qt::WindowShortcut);
         WORD cmd = a.cmd;
-        QObject::connect(sc, &QShortcut::activated, sc, [hWnd, cmd] { ::PostMessage(hWnd, WM_COMMAND, MAKELONG(cmd, 1), 0); });
+        QObject::connect(sc, &QShortcut::activated, sc,
+                         [hWnd, cmd] { ::PostMessage(hWnd, WM_COMMAND, MAKELONG(cmd, 1), 0); });
     }
 }

@@ -177,10 +177,7 @@ bool Matches(const QueuedMsg& m, HWND hWnd, UINT lo, UINT hi)
     return m.message >= lo && m.message <= hi;
 }
 
-bool IsIdleMessage(const MSG& m)
-{
-    return m.message != WM_PAINT && m.message != WM_SYSTIMER;
-}
+bool IsIdleMessage(const MSG& m) { return m.message != WM_PAINT && m.message != WM_SYSTIMER; }
 
 void FireWindowTimer(int qtId)
 {
@@ -209,10 +206,7 @@ bool CMessagePump::event(QEvent* e)
     return true;
 }
 
-void CMessagePump::timerEvent(QTimerEvent* e)
-{
-    FireWindowTimer(e->timerId());
-}
+void CMessagePump::timerEvent(QTimerEvent* e) { FireWindowTimer(e->timerId()); }
 
 void CMessagePump::RunSlice()
 {
@@ -402,10 +396,7 @@ void SetIdleHandler(std::function<BOOL(LONG)> handler)
     Kick();
 }
 
-LoopSerial CurrentMessageLoop()
-{
-    return g_loops.empty() ? 0 : g_loops.back();
-}
+LoopSerial CurrentMessageLoop() { return g_loops.empty() ? 0 : g_loops.back(); }
 
 bool IsMessageLoopActive(LoopSerial serial)
 {
@@ -414,10 +405,7 @@ bool IsMessageLoopActive(LoopSerial serial)
     return std::find(g_loops.begin(), g_loops.end(), serial) != g_loops.end();
 }
 
-CMessageLoopScope::CMessageLoopScope()
-{
-    g_loops.push_back(g_nextLoop++);
-}
+CMessageLoopScope::CMessageLoopScope() { g_loops.push_back(g_nextLoop++); }
 
 CMessageLoopScope::~CMessageLoopScope()
 {
@@ -425,10 +413,7 @@ CMessageLoopScope::~CMessageLoopScope()
     g_loops.pop_back();
 }
 
-uint64_t GetSliceStamp()
-{
-    return g_sliceStamp;
-}
+uint64_t GetSliceStamp() { return g_sliceStamp; }
 
 uint64_t GetLoopSliceStamp(LoopSerial serial)
 {
@@ -469,10 +454,7 @@ void PumpWaitingMessages(int waitMs)
         DispatchMessage(&msg);
 }
 
-CMessagePumpSuspension::CMessagePumpSuspension()
-{
-    ++g_suspended;
-}
+CMessagePumpSuspension::CMessagePumpSuspension() { ++g_suspended; }
 
 CMessagePumpSuspension::~CMessagePumpSuspension()
 {

@@ -117,7 +117,8 @@ void CPreviewView::OnDraw(CDC* pDC)
     // Zoom 0 fits the page into the window; the larger steps scroll.
     QSize size = page.size();
     if (m_nZoom == 0) {
-        const QSize room(std::max<LONG>(rc.Width() - 2 * kDeskMargin, 16), std::max<LONG>(rc.Height() - 2 * kDeskMargin, 16));
+        const QSize room(std::max<LONG>(rc.Width() - 2 * kDeskMargin, 16),
+                         std::max<LONG>(rc.Height() - 2 * kDeskMargin, 16));
         size = page.size().scaled(room, Qt::KeepAspectRatio);
     }
     const CPoint pos = GetScrollPosition();
@@ -231,14 +232,15 @@ BOOL CView::DoPrintPreview(UINT, CView* pPrintView, CRuntimeClass* pPreviewViewC
     pState->pViewActiveOld = pFrame->GetActiveView();
     pFrame->OnSetPreviewMode(TRUE, pState);
     auto* pBar = new CToolBar;
-    static const UINT kButtons[] = {AFX_ID_PREVIEW_PRINT,  AFX_ID_PREVIEW_NEXT,    AFX_ID_PREVIEW_PREV, ID_SEPARATOR,
-                                    AFX_ID_PREVIEW_ZOOMIN, AFX_ID_PREVIEW_ZOOMOUT, ID_SEPARATOR,        AFX_ID_PREVIEW_CLOSE};
+    static const UINT kButtons[] = {AFX_ID_PREVIEW_PRINT, AFX_ID_PREVIEW_NEXT,   AFX_ID_PREVIEW_PREV,
+                                    ID_SEPARATOR,         AFX_ID_PREVIEW_ZOOMIN, AFX_ID_PREVIEW_ZOOMOUT,
+                                    ID_SEPARATOR,         AFX_ID_PREVIEW_CLOSE};
     const BOOL bBar = pBar->Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_PREVIEW_BAR) &&
                       pBar->SetButtons(kButtons, int(std::size(kButtons)));
     CRect rc;
     pFrame->GetClientRect(&rc);
-    const BOOL bView = bBar && pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rc, pFrame,
-                                             AFX_IDW_PANE_FIRST);
+    const BOOL bView =
+        bBar && pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rc, pFrame, AFX_IDW_PANE_FIRST);
     if (!bView) {
         pFrame->OnSetPreviewMode(FALSE, pState);
         if (::IsWindow(pBar->GetSafeHwnd()))

@@ -11,14 +11,18 @@ void RegisterPrintingTemplate()
 {
     if (FindDialogResource(AFX_IDD_PRINTDLG))
         return;
-    RegisterDialogResource({AFX_IDD_PRINTDLG, "Printing", 160, 88, {
-        {DlgCtl::Static, AFX_IDC_PRINT_DOCNAME, "", 6, 8, 148, 8, SS_CENTER | SS_NOPREFIX},
-        {DlgCtl::Static, 0xFFFF, "on the", 6, 18, 148, 8, SS_CENTER},
-        {DlgCtl::Static, AFX_IDC_PRINT_PRINTERNAME, "", 6, 28, 148, 8, SS_CENTER | SS_NOPREFIX},
-        {DlgCtl::Static, AFX_IDC_PRINT_PORTNAME, "", 6, 38, 148, 8, SS_CENTER | SS_NOPREFIX},
-        {DlgCtl::Static, AFX_IDC_PRINT_PAGENUM, "", 6, 50, 148, 8, SS_CENTER | SS_NOPREFIX},
-        {DlgCtl::DefPushButton, IDCANCEL, "Cancel", 55, 66, 50, 14, WS_GROUP | WS_TABSTOP},
-    }});
+    RegisterDialogResource({AFX_IDD_PRINTDLG,
+                            "Printing",
+                            160,
+                            88,
+                            {
+                                {DlgCtl::Static, AFX_IDC_PRINT_DOCNAME, "", 6, 8, 148, 8, SS_CENTER | SS_NOPREFIX},
+                                {DlgCtl::Static, 0xFFFF, "on the", 6, 18, 148, 8, SS_CENTER},
+                                {DlgCtl::Static, AFX_IDC_PRINT_PRINTERNAME, "", 6, 28, 148, 8, SS_CENTER | SS_NOPREFIX},
+                                {DlgCtl::Static, AFX_IDC_PRINT_PORTNAME, "", 6, 38, 148, 8, SS_CENTER | SS_NOPREFIX},
+                                {DlgCtl::Static, AFX_IDC_PRINT_PAGENUM, "", 6, 50, 148, 8, SS_CENTER | SS_NOPREFIX},
+                                {DlgCtl::DefPushButton, IDCANCEL, "Cancel", 55, 66, 50, 14, WS_GROUP | WS_TABSTOP},
+                            }});
 }
 }  // namespace
 

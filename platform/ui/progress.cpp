@@ -5,7 +5,10 @@
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 
-BOOL CProgressCtrl::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "msctls_progress32", "", s, r, p, id); }
+BOOL CProgressCtrl::Create(DWORD s, const RECT& r, CWnd* p, UINT id)
+{
+    return CreateControl(this, "msctls_progress32", "", s, r, p, id);
+}
 
 QWidget* CreateProgressWidget(CWnd* pWnd, QWidget* pParent)
 {
@@ -19,7 +22,10 @@ BOOL HandleProgressMessage(QProgressBar* progress, UINT message, WPARAM wParam, 
 {
     switch (message) {
     case PBM_SETRANGE: progress->setRange(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))); return TRUE;
-    case PBM_SETPOS: *r = progress->value(); progress->setValue(int(wParam)); return TRUE;
+    case PBM_SETPOS:
+        *r = progress->value();
+        progress->setValue(int(wParam));
+        return TRUE;
     }
     return FALSE;
 }

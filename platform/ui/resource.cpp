@@ -11,8 +11,7 @@
 #include <map>
 
 namespace {
-template <class T>
-std::map<UINT, T>& Table()
+template <class T> std::map<UINT, T>& Table()
 {
     static std::map<UINT, T> table;
     return table;
@@ -31,10 +30,7 @@ const std::vector<MENUITEMDEF>* FindMenuResource(UINT nID)
     return it == t.end() ? nullptr : &it->second;
 }
 
-void RegisterAcceleratorResource(UINT nID, const ACCEL* p, int n)
-{
-    Table<std::vector<ACCEL>>()[nID].assign(p, p + n);
-}
+void RegisterAcceleratorResource(UINT nID, const ACCEL* p, int n) { Table<std::vector<ACCEL>>()[nID].assign(p, p + n); }
 
 const std::vector<ACCEL>* FindAcceleratorResource(UINT nID)
 {
@@ -43,10 +39,7 @@ const std::vector<ACCEL>* FindAcceleratorResource(UINT nID)
     return it == t.end() ? nullptr : &it->second;
 }
 
-void RegisterDialogResource(const DLGDEF& def)
-{
-    Table<DLGDEF>()[def.nID] = def;
-}
+void RegisterDialogResource(const DLGDEF& def) { Table<DLGDEF>()[def.nID] = def; }
 
 const DLGDEF* FindDialogResource(UINT nID)
 {
@@ -55,10 +48,7 @@ const DLGDEF* FindDialogResource(UINT nID)
     return it == t.end() ? nullptr : &it->second;
 }
 
-void RegisterToolBarResource(UINT nID, const UINT* p, int n)
-{
-    Table<std::vector<UINT>>()[nID].assign(p, p + n);
-}
+void RegisterToolBarResource(UINT nID, const UINT* p, int n) { Table<std::vector<UINT>>()[nID].assign(p, p + n); }
 
 const std::vector<UINT>* FindToolBarResource(UINT nID)
 {

@@ -9,8 +9,8 @@
 // Menus: a flat list; MF_POPUP opens a sub-menu whose items follow, and an
 // item with MF_END closes the innermost open level.
 constexpr UINT MF_STRING = 0x0, MF_GRAYED = 0x1, MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_POPUP = 0x10,
-               MF_SEPARATOR = 0x800, MF_BYCOMMAND = 0x0, MF_BYPOSITION = 0x400, MF_ENABLED = 0x0,
-               MF_UNCHECKED = 0x0, MF_END = 0x80;
+               MF_SEPARATOR = 0x800, MF_BYCOMMAND = 0x0, MF_BYPOSITION = 0x400, MF_ENABLED = 0x0, MF_UNCHECKED = 0x0,
+               MF_END = 0x80;
 struct MENUITEMDEF {
     UINT nFlags;
     UINT nID;
@@ -30,9 +30,26 @@ void RegisterAcceleratorResource(UINT nID, const ACCEL* pAccels, int nCount);
 const std::vector<ACCEL>* FindAcceleratorResource(UINT nID);
 
 // Dialog templates. Positions and sizes are in dialog units (base units 6 x 13).
-enum class DlgCtl { PushButton, DefPushButton, CheckBox, AutoCheckBox, RadioButton, AutoRadioButton, GroupBox,
-                    Static, Edit, MultiLineEdit, ListBox, ComboBox, DropDownList, Trackbar, Progress, UpDown, Icon,
-                    Custom };
+enum class DlgCtl {
+    PushButton,
+    DefPushButton,
+    CheckBox,
+    AutoCheckBox,
+    RadioButton,
+    AutoRadioButton,
+    GroupBox,
+    Static,
+    Edit,
+    MultiLineEdit,
+    ListBox,
+    ComboBox,
+    DropDownList,
+    Trackbar,
+    Progress,
+    UpDown,
+    Icon,
+    Custom
+};
 struct DLGITEMDEF {
     DlgCtl kind;
     UINT nID;

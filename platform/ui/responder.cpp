@@ -4,30 +4,15 @@ namespace {
 CModalResponder* g_current = nullptr;
 }
 
-CModalResponder::CModalResponder() : m_outer(g_current)
-{
-    g_current = this;
-}
+CModalResponder::CModalResponder() : m_outer(g_current) { g_current = this; }
 
-CModalResponder::~CModalResponder()
-{
-    g_current = m_outer;
-}
+CModalResponder::~CModalResponder() { g_current = m_outer; }
 
-CModalResponder* CModalResponder::Current()
-{
-    return g_current;
-}
+CModalResponder* CModalResponder::Current() { return g_current; }
 
-void CModalResponder::Answer(int result)
-{
-    m_answers.push_back({result, {}});
-}
+void CModalResponder::Answer(int result) { m_answers.push_back({result, {}}); }
 
-void CModalResponder::AnswerDialog(DialogScript script)
-{
-    m_answers.push_back({0, std::move(script)});
-}
+void CModalResponder::AnswerDialog(DialogScript script) { m_answers.push_back({0, std::move(script)}); }
 
 int CModalResponder::TakeMessageBoxAnswer(const ModalQuestion& q, int defaultResult)
 {
@@ -48,7 +33,7 @@ CModalResponder::DialogScript CModalResponder::TakeDialogScript(const ModalQuest
         ++m_unanswered;
         if (m_defaultScript)
             return m_defaultScript;
-        return [](CWnd*) { return 2; }; // IDCANCEL
+        return [](CWnd*) { return 2; };  // IDCANCEL
     }
     Entry e = std::move(m_answers.front());
     m_answers.pop_front();

@@ -16,10 +16,10 @@ struct ModalQuestion {
     enum Kind { MessageBox, Dialog, PopupMenu };
     Kind kind = MessageBox;
     // As the user reads them (UTF-8).
-    std::string text;    // message text, or the dialog's caption
-    std::string caption; // message box caption
-    UINT type = 0;   // message box type (MB_...)
-    UINT id = 0;     // dialog template id; message box help id
+    std::string text;     // message text, or the dialog's caption
+    std::string caption;  // message box caption
+    UINT type = 0;        // message box type (MB_...)
+    UINT id = 0;          // dialog template id; message box help id
 };
 
 class CModalResponder {
@@ -36,7 +36,7 @@ public:
 
     static CModalResponder* Current();
 
-    void Answer(int result);             // next question answered with this result
+    void Answer(int result);  // next question answered with this result
     void AnswerDialog(DialogScript script);
     // What answers a dialog nothing was scripted for (else Cancel).
     void SetDefaultDialogScript(DialogScript script) { m_defaultScript = std::move(script); }

@@ -10,12 +10,15 @@
 
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 
-BOOL CSliderCtrl::Create(DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "msctls_trackbar32", "", s, r, p, id); }
+BOOL CSliderCtrl::Create(DWORD s, const RECT& r, CWnd* p, UINT id)
+{
+    return CreateControl(this, "msctls_trackbar32", "", s, r, p, id);
+}
 
 namespace {
 // The trackbar's scroll codes.
-constexpr WORD TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,
-               TB_THUMBTRACK = 5, TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8;
+constexpr WORD TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4, TB_THUMBTRACK = 5,
+               TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8;
 
 // A slider reports the user's moves only, as a trackbar does: setting its
 // range or position from code tells the parent nothing. Moves by key or
@@ -47,8 +50,10 @@ protected:
     static SliderAction KeyAction(int key)
     {
         switch (key) {
-        case Qt::Key_Left: case Qt::Key_Up: return SliderSingleStepSub;
-        case Qt::Key_Right: case Qt::Key_Down: return SliderSingleStepAdd;
+        case Qt::Key_Left:
+        case Qt::Key_Up: return SliderSingleStepSub;
+        case Qt::Key_Right:
+        case Qt::Key_Down: return SliderSingleStepAdd;
         case Qt::Key_PageUp: return SliderPageStepSub;
         case Qt::Key_PageDown: return SliderPageStepAdd;
         case Qt::Key_Home: return SliderToMinimum;

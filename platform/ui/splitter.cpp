@@ -37,8 +37,8 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
     m_cols.assign(size_t(nCols), Info{});
     CRect rc;
     pParentWnd->GetClientRect(&rc);
-    if (!CreateEx(0, AfxRegisterWndClass(0), "", dwStyle | WS_CHILD, 0, 0, rc.Width(), rc.Height(),
-                  pParentWnd->m_hWnd, nID))
+    if (!CreateEx(0, AfxRegisterWndClass(0), "", dwStyle | WS_CHILD, 0, 0, rc.Width(), rc.Height(), pParentWnd->m_hWnd,
+                  nID))
         return FALSE;
     return TRUE;
 }
@@ -74,8 +74,10 @@ BOOL CSplitterWnd::IsChildPane(CWnd* pWnd, int* pRow, int* pCol) const
     for (int r = 0; r < GetRowCount(); ++r)
         for (int c = 0; c < GetColumnCount(); ++c)
             if (pWnd && GetPane(r, c) == pWnd) {
-                if (pRow) *pRow = r;
-                if (pCol) *pCol = c;
+                if (pRow)
+                    *pRow = r;
+                if (pCol)
+                    *pCol = c;
                 return TRUE;
             }
     return FALSE;
@@ -195,10 +197,7 @@ int CSplitterWnd::HitBar(CPoint point, BOOL& bRow, int* pOffset) const
     return -1;
 }
 
-void CSplitterWnd::OnSize(UINT, int, int)
-{
-    RecalcLayout();
-}
+void CSplitterWnd::OnSize(UINT, int, int) { RecalcLayout(); }
 
 void CSplitterWnd::OnPaint()
 {

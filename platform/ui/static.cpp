@@ -10,7 +10,10 @@
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
-BOOL CStatic::Create(LPCTSTR t, DWORD s, const RECT& r, CWnd* p, UINT id) { return CreateControl(this, "STATIC", t, s, r, p, id); }
+BOOL CStatic::Create(LPCTSTR t, DWORD s, const RECT& r, CWnd* p, UINT id)
+{
+    return CreateControl(this, "STATIC", t, s, r, p, id);
+}
 
 void CStatic::SetBitmap(CBitmap* pBitmap)
 {
@@ -36,7 +39,10 @@ QWidget* CreateStaticWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const QSt
         l->setBuddy(l);
     l->setText(text);
     DWORD a = style & 0xF;
-    l->setAlignment((a == SS_CENTER ? Qt::AlignHCenter : a == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    l->setAlignment((a == SS_CENTER  ? Qt::AlignHCenter
+                     : a == SS_RIGHT ? Qt::AlignRight
+                                     : Qt::AlignLeft) |
+                    Qt::AlignTop);
     l->setWordWrap(true);
     return l;
 }

@@ -25,10 +25,7 @@ constexpr int kIndent = 16;
 constexpr int kButton = 9;
 constexpr int kPicture = 16;
 
-QColor ToQColor(COLORREF cr)
-{
-    return QColor(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF));
-}
+QColor ToQColor(COLORREF cr) { return QColor(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF)); }
 
 class CTreeWidget : public QAbstractScrollArea {
 public:
@@ -95,10 +92,7 @@ public:
     }
     void MarkStale() { m_bStale = true; }
 
-    int RowHeight() const
-    {
-        return std::max(kPicture + 2, QFontMetrics(m_font).height() + 2);
-    }
+    int RowHeight() const { return std::max(kPicture + 2, QFontMetrics(m_font).height() + 2); }
     int PageRows() const { return std::max(1, viewport()->height() / RowHeight()); }
     void UpdateScrollRange()
     {
@@ -162,7 +156,11 @@ public:
         UpdateScrollRange();
         viewport()->update();
     }
-    void SetTitleFont(const QFont& font) { m_pHeader->setFont(font); LayOutHeader(); }
+    void SetTitleFont(const QFont& font)
+    {
+        m_pHeader->setFont(font);
+        LayOutHeader();
+    }
 
     void LayOutHeader()
     {
@@ -297,8 +295,9 @@ protected:
             if (right - 2 <= textLeft)
                 continue;
             const QRect r(textLeft, y, right - 2 - textLeft, h);
-            painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             painter.fontMetrics().elidedText(ToQString(rows.GetText(nRow, c)), Qt::ElideRight, r.width()));
+            painter.drawText(
+                r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                painter.fontMetrics().elidedText(ToQString(rows.GetText(nRow, c)), Qt::ElideRight, r.width()));
         }
         if (CTreeRowList* p = Rows(); p && m_caret && p->GetRowOf(m_caret) == nRow && hasFocus()) {
             painter.setPen(QPen(bSelected ? Qt::white : Qt::black, 1, Qt::DotLine));
@@ -406,10 +405,7 @@ protected:
     }
 };
 
-CTreeWidget* TreeOf(const CWnd* pWnd)
-{
-    return dynamic_cast<CTreeWidget*>(GetWidget(pWnd));
-}
+CTreeWidget* TreeOf(const CWnd* pWnd) { return dynamic_cast<CTreeWidget*>(GetWidget(pWnd)); }
 
 }  // namespace
 

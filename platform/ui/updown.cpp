@@ -160,7 +160,10 @@ private:
 };
 }  // namespace
 
-QWidget* CreateUpDownWidget(CWnd* pWnd, QWidget* pParent, DWORD style) { return new CUpDownWidget(pWnd, pParent, style); }
+QWidget* CreateUpDownWidget(CWnd* pWnd, QWidget* pParent, DWORD style)
+{
+    return new CUpDownWidget(pWnd, pParent, style);
+}
 
 BOOL HandleUpDownMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {

@@ -14,10 +14,7 @@
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
-static QScrollBar* Bar(HWIDGET h)
-{
-    return static_cast<QScrollBar*>(QtWidget(h));
-}
+static QScrollBar* Bar(HWIDGET h) { return static_cast<QScrollBar*>(QtWidget(h)); }
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_CREATE()
@@ -57,10 +54,7 @@ void CView::OnDestroy()
     Default();
 }
 
-void CView::PostNcDestroy()
-{
-    delete this;
-}
+void CView::PostNcDestroy() { delete this; }
 
 void CView::OnPaint()
 {
@@ -75,15 +69,9 @@ LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM)
     return 0;
 }
 
-void CView::OnInitialUpdate()
-{
-    OnUpdate(nullptr, 0, nullptr);
-}
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
-void CView::OnUpdate(CView*, LPARAM, CObject*)
-{
-    Invalidate(TRUE);
-}
+void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
 
 void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
 void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
@@ -131,10 +119,14 @@ void CScrollView::SetScrollSizes(int, SIZE sizeTotal, const SIZE& sizePage, cons
     m_total = sizeTotal;
     m_page = sizePage;
     m_line = sizeLine;
-    if (m_page.cx == 0) m_page.cx = m_total.cx / 10;
-    if (m_page.cy == 0) m_page.cy = m_total.cy / 10;
-    if (m_line.cx == 0) m_line.cx = std::max(1, int(m_page.cx / 10));
-    if (m_line.cy == 0) m_line.cy = std::max(1, int(m_page.cy / 10));
+    if (m_page.cx == 0)
+        m_page.cx = m_total.cx / 10;
+    if (m_page.cy == 0)
+        m_page.cy = m_total.cy / 10;
+    if (m_line.cx == 0)
+        m_line.cx = std::max(1, int(m_page.cx / 10));
+    if (m_line.cy == 0)
+        m_line.cy = std::max(1, int(m_page.cy / 10));
     UpdateBars();
 }
 
@@ -180,10 +172,7 @@ void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
         pDC->SetViewportOrg(-m_pos.x, -m_pos.y);
 }
 
-void CScrollView::OnSize(UINT, int, int)
-{
-    UpdateBars();
-}
+void CScrollView::OnSize(UINT, int, int) { UpdateBars(); }
 
 void CScrollView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
@@ -220,8 +209,8 @@ IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
 
-BOOL CFormView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+BOOL CFormView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, LPVOID lpParam)
 {
     const DLGDEF* def = FindDialogResource(m_nIDTemplate);
     if (!def)

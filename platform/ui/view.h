@@ -56,14 +56,15 @@ protected:
     friend class CDocument;
 };
 
-constexpr UINT SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
-               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
+constexpr UINT SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+               SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
 
 class CScrollView : public CView {
     DECLARE_DYNAMIC(CScrollView)
 public:
     static const SIZE sizeDefault;
-    void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault, const SIZE& sizeLine = sizeDefault);
+    void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
+                        const SIZE& sizeLine = sizeDefault);
     CPoint GetScrollPosition() const { return m_pos; }
     void ScrollToPosition(POINT pt);
     void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;

@@ -13,7 +13,8 @@
 #include "platform/ui/printingdlg.h"
 #include "platform/ui/uimsg.h"
 
-CPrintInfo::CPrintInfo() : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
+CPrintInfo::CPrintInfo()
+    : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
 {
     m_pPD->m_pd.nMinPage = 1;
     m_pPD->m_pd.nMaxPage = 0xFFFF;

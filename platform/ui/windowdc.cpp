@@ -55,7 +55,4 @@ CClientDC::CClientDC(CWnd* pWnd)
     AttachDevice(*this, GetPixmap(m_scratch));
 }
 
-CClientDC::~CClientDC()
-{
-    Detach();
-}
+CClientDC::~CClientDC() { Detach(); }

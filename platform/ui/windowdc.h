@@ -10,13 +10,17 @@ class CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* pWnd);
     ~CPaintDC() override;
-    struct { CRect rcPaint; BOOL fErase = FALSE; } m_ps;
+    struct {
+        CRect rcPaint;
+        BOOL fErase = FALSE;
+    } m_ps;
 };
 
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* pWnd);
     ~CClientDC() override;
+
 private:
     CBitmap m_scratch;
 };

@@ -72,15 +72,9 @@ CWnd::~CWnd()
     }
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
-{
-    return TRUE;
-}
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 
-BOOL CWnd::PreTranslateMessage(MSG*)
-{
-    return FALSE;
-}
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 HWIDGET CWnd::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
@@ -124,8 +118,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
 {
     if (m_hWnd)
         return FALSE;
-    CREATESTRUCT cs{lpParam, nullptr, reinterpret_cast<void*>(nIDorHMenu), hWndParent, nHeight, nWidth, y, x,
-                    LONG(dwStyle), lpszWindowName, lpszClassName, dwExStyle};
+    CREATESTRUCT cs{lpParam,
+                    nullptr,
+                    reinterpret_cast<void*>(nIDorHMenu),
+                    hWndParent,
+                    nHeight,
+                    nWidth,
+                    y,
+                    x,
+                    LONG(dwStyle),
+                    lpszWindowName,
+                    lpszClassName,
+                    dwExStyle};
     if (!PreCreateWindow(cs))
         return FALSE;
     if (cs.hwndParent && !IsWindow(cs.hwndParent))
@@ -152,14 +156,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
             GetWidget(this)->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(this)));
             if (child) {
                 GetWidget(this)->setGeometry(cs.x == kUseDefault ? 0 : cs.x, cs.y == kUseDefault ? 0 : cs.y,
-                                       std::max(0, cs.cx == kUseDefault ? 0 : cs.cx), std::max(0, cs.cy == kUseDefault ? 0 : cs.cy));
+                                             std::max(0, cs.cx == kUseDefault ? 0 : cs.cx),
+                                             std::max(0, cs.cy == kUseDefault ? 0 : cs.cy));
             } else {
                 // A tool window without a caption is a tip: no frame, no
                 // focus, and with WS_EX_TRANSPARENT the clicks go through.
                 const DWORD ex = cs.dwExStyle;
                 if ((ex & WS_EX_TOOLWINDOW) && (style & WS_CAPTION) != WS_CAPTION)
-                    GetWidget(this)->setWindowFlags(Qt::ToolTip | ((ex & WS_EX_TRANSPARENT) ? Qt::WindowTransparentForInput
-                                                                                       : Qt::WindowFlags()));
+                    GetWidget(this)->setWindowFlags(
+                        Qt::ToolTip | ((ex & WS_EX_TRANSPARENT) ? Qt::WindowTransparentForInput : Qt::WindowFlags()));
                 // A pop-up without a caption (a start-up picture) has no
                 // frame either.
                 else if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
@@ -228,10 +233,7 @@ BOOL CWnd::DestroyWindow()
     return TRUE;
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd)
-{
-    return WindowFromHandle(hWnd);
-}
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return WindowFromHandle(hWnd); }
 
 CWnd* WndFromWidget(const QWidget* w)
 {
@@ -260,10 +262,7 @@ HWIDGET CWnd::EnsureWidgetHandle()
     return m_hWidget;
 }
 
-CWnd* CWnd::GetParent() const
-{
-    return WindowFromHandle(::GetParent(m_hWnd));
-}
+CWnd* CWnd::GetParent() const { return WindowFromHandle(::GetParent(m_hWnd)); }
 
 UINT CWnd::GetDlgCtrlID() const
 {
@@ -298,10 +297,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer)
     return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
-{
-    return ::KillTimer(m_hWnd, nIDEvent);
-}
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
 
 namespace {
 void SendToChildren(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep)
@@ -407,8 +403,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (GetWidget(this) && HandleControlMessage(this, message, wParam, lParam, &controlResult))
         return controlResult;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
+    case WM_NCCREATE: return TRUE;
     case WM_SETCURSOR:
         // The window's own shape again after a handler set one.
         ResetWidgetCursor(GetWidget(this));
@@ -421,8 +416,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         return 0;
-    case WM_GETTEXTLENGTH:
-        return LRESULT(std::strlen(GetWindowTextPtr()));
+    case WM_GETTEXTLENGTH: return LRESULT(std::strlen(GetWindowTextPtr()));
     case WM_GETTEXT: {
         if (!lParam || wParam == 0)
             return 0;
@@ -432,9 +426,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<char*>(lParam)[n] = 0;
         return LRESULT(n);
     }
-    case WM_CLOSE:
-        DestroyWindow();
-        return 0;
+    case WM_CLOSE: DestroyWindow(); return 0;
     case WM_DRAWITEM:
         // Reflected: an owner-drawn control paints itself.
         if (auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam))
@@ -456,17 +448,13 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_pFont && GetWidget(this))
             GetWidget(this)->setFont(GetQFont(*m_pFont));
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(m_pFont);
-    case WM_QUERYNEWPALETTE:
-        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_pFont);
+    case WM_QUERYNEWPALETTE: return 0;
     }
     return 0;
 }
 
-void CWnd::PostNcDestroy()
-{
-}
+void CWnd::PostNcDestroy() {}
 
 void CWnd::WinHelp(DWORD dwData, UINT nCmd)
 {
@@ -533,7 +521,8 @@ BOOL CWnd::ShowWindow(int nCmdShow)
             else
                 w->show();
         }
-        if (w->isWindow() && (nCmdShow == SW_SHOW || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWMAXIMIZED)) {
+        if (w->isWindow() && (nCmdShow == SW_SHOW || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_RESTORE ||
+                              nCmdShow == SW_SHOWMAXIMIZED)) {
             w->raise();
             w->activateWindow();
         }
@@ -543,7 +532,9 @@ BOOL CWnd::ShowWindow(int nCmdShow)
 
 BOOL CWnd::IsWindowVisible() const
 {
-    return (GetStyle() & WS_VISIBLE) && (!GetWidget(this) || GetWidget(this)->isVisible() || !GetWidget(this)->isWindow() || QGuiApplication::platformName() == "offscreen");
+    return (GetStyle() & WS_VISIBLE) &&
+           (!GetWidget(this) || GetWidget(this)->isVisible() || !GetWidget(this)->isWindow() ||
+            QGuiApplication::platformName() == "offscreen");
 }
 
 BOOL CWnd::IsIconic() const { return GetWidget(this) && GetWidget(this)->isMinimized(); }
@@ -564,10 +555,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const
-{
-    return m_hWnd && !(GetStyle() & WS_DISABLED);
-}
+BOOL CWnd::IsWindowEnabled() const { return m_hWnd && !(GetStyle() & WS_DISABLED); }
 
 void CWnd::SetWindowText(LPCTSTR lpszString)
 {
@@ -587,10 +575,7 @@ void CWnd::GetWindowText(CString& rString) const
     rString = CString(buf.data(), got);
 }
 
-int CWnd::GetWindowTextLength() const
-{
-    return int(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXTLENGTH));
-}
+int CWnd::GetWindowTextLength() const { return int(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXTLENGTH)); }
 
 void CWnd::MoveWindow(int x, int y, int w, int h, BOOL)
 {
@@ -654,7 +639,8 @@ void CWnd::GetWindowRect(LPRECT r) const
         *r = CRect();
         return;
     }
-    QRect g = GetWidget(this)->isWindow() ? GetWidget(this)->frameGeometry() : QRect(GetWidget(this)->mapToGlobal(QPoint(0, 0)), GetWidget(this)->size());
+    QRect g = GetWidget(this)->isWindow() ? GetWidget(this)->frameGeometry()
+                                          : QRect(GetWidget(this)->mapToGlobal(QPoint(0, 0)), GetWidget(this)->size());
     *r = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
@@ -709,10 +695,15 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const
         return FALSE;
     p->length = sizeof(WINDOWPLACEMENT);
     p->flags = 0;
-    p->showCmd = !IsWindowVisible() ? SW_HIDE : IsIconic() ? SW_SHOWMINIMIZED : IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    p->showCmd = !IsWindowVisible() ? SW_HIDE
+                 : IsIconic()       ? SW_SHOWMINIMIZED
+                 : IsZoomed()       ? SW_SHOWMAXIMIZED
+                                    : SW_SHOWNORMAL;
     p->ptMinPosition = POINT{-1, -1};
     p->ptMaxPosition = POINT{-1, -1};
-    QRect g = GetWidget(this) ? (GetWidget(this)->isWindow() ? GetWidget(this)->normalGeometry() : GetWidget(this)->geometry()) : QRect();
+    QRect g = GetWidget(this)
+                  ? (GetWidget(this)->isWindow() ? GetWidget(this)->normalGeometry() : GetWidget(this)->geometry())
+                  : QRect();
     if (GetWidget(this) && !g.isValid())
         g = GetWidget(this)->geometry();
     p->rcNormalPosition = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
@@ -755,15 +746,9 @@ void CWnd::UpdateWindow()
         GetWidget(this)->repaint();
 }
 
-void CWnd::SetFont(CFont* pFont, BOOL)
-{
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), 1);
-}
+void CWnd::SetFont(CFont* pFont, BOOL) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), 1); }
 
-CFont* CWnd::GetFont() const
-{
-    return reinterpret_cast<CFont*>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT));
-}
+CFont* CWnd::GetFont() const { return reinterpret_cast<CFont*>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT)); }
 
 CWnd* CWnd::SetFocus()
 {
@@ -776,15 +761,9 @@ CWnd* CWnd::SetFocus()
     return old;
 }
 
-CWnd* CWnd::GetFocus()
-{
-    return WndFromWidget(QApplication::focusWidget());
-}
+CWnd* CWnd::GetFocus() { return WndFromWidget(QApplication::focusWidget()); }
 
-CWnd* CWnd::GetActiveWindow()
-{
-    return WndFromWidget(QApplication::activeWindow());
-}
+CWnd* CWnd::GetActiveWindow() { return WndFromWidget(QApplication::activeWindow()); }
 
 BOOL CWnd::SetForegroundWindow()
 {
@@ -836,10 +815,7 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
-CWnd* CWnd::GetCapture()
-{
-    return g_captureWidget ? WndFromWidget(g_captureWidget) : nullptr;
-}
+CWnd* CWnd::GetCapture() { return g_captureWidget ? WndFromWidget(g_captureWidget) : nullptr; }
 
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL) const
 {

@@ -24,7 +24,8 @@ class CDataExchange;
 
 // Registers an anonymous window class for the given class style and returns
 // its name ("Afx:" and the style in hex); the name stays valid for ever.
-LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HANDLE hCursor = nullptr, HANDLE hbrBackground = nullptr, HANDLE hIcon = nullptr);
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HANDLE hCursor = nullptr, HANDLE hbrBackground = nullptr,
+                            HANDLE hIcon = nullptr);
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -41,8 +42,8 @@ public:
     // CREATESTRUCT); a WM_CREATE answer of -1 destroys it again and fails.
     virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
                           int nWidth, int nHeight, HWND hWndParent, UINT_PTR nIDorHMenu, LPVOID lpParam = nullptr);
-    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                        UINT nID, LPVOID lpParam = nullptr);
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     // Sends WM_DESTROY, destroys the children, drops the window's timers and
     // handle, then calls PostNcDestroy.
     virtual BOOL DestroyWindow();

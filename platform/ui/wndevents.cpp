@@ -86,11 +86,16 @@ bool HandleControlKey(CWnd* pWnd, QKeyEvent* ke)
 UINT MouseFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 {
     UINT f = 0;
-    if (b & Qt::LeftButton) f |= MK_LBUTTON;
-    if (b & Qt::RightButton) f |= MK_RBUTTON;
-    if (b & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (m & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (m & Qt::ControlModifier) f |= MK_CONTROL;
+    if (b & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (b & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (b & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (m & Qt::ControlModifier)
+        f |= MK_CONTROL;
     return f;
 }
 
@@ -156,9 +161,7 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
         ::SendMessage(h, WM_SIZE, kind, MAKELPARAM(WORD(s.width()), WORD(s.height())));
         return false;
     }
-    case QEvent::Move:
-        ::SendMessage(h, WM_MOVE, 0, MAKELPARAM(WORD(w->x()), WORD(w->y())));
-        return false;
+    case QEvent::Move: ::SendMessage(h, WM_MOVE, 0, MAKELPARAM(WORD(w->x()), WORD(w->y()))); return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -196,7 +199,8 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
         }
         if (msg == WM_RBUTTONUP && IsWindow(h)) {
             QPoint g = me->globalPosition().toPoint();
-            ::SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(WORD(int16_t(g.x())), WORD(int16_t(g.y()))));
+            ::SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h),
+                          MAKELPARAM(WORD(int16_t(g.x())), WORD(int16_t(g.y()))));
         }
         return true;
     }
@@ -223,7 +227,8 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
         if (vk)
             ::SendMessage(h, WM_KEYDOWN, vk, MAKELPARAM(WORD(ke->count()), 0));
         CString text = FromQString(ke->text());
-        if (IsWindow(h) && text.GetLength() == 1 && !(ke->modifiers() & Qt::ControlModifier && vk >= 'A' && vk <= 'Z' && false))
+        if (IsWindow(h) && text.GetLength() == 1 &&
+            !(ke->modifiers() & Qt::ControlModifier && vk >= 'A' && vk <= 'Z' && false))
             ::SendMessage(h, WM_CHAR, BYTE(text[0]), MAKELPARAM(WORD(ke->count()), 0));
         if (IsWindow(h))
             KickIdle(pWnd);
@@ -258,7 +263,6 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
         if (w->isWindow())
             ::SendMessage(h, WM_ACTIVATE, WA_INACTIVE, 0);
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -70,7 +70,4 @@ HWND GetParent(HWND hWnd)
     return info ? info->hWndParent : nullptr;
 }
 
-size_t CountWindows()
-{
-    return Table().size();
-}
+size_t CountWindows() { return Table().size(); }

@@ -16,11 +16,9 @@ public:
     static UINT KeyToVirtualKey(int qtKey);
 };
 
-template <class Base>
-class TWndWidget : public Base {
+template <class Base> class TWndWidget : public Base {
 public:
-    template <class... Args>
-    explicit TWndWidget(CWnd* pWnd, Args&&... args) : Base(std::forward<Args>(args)...)
+    template <class... Args> explicit TWndWidget(CWnd* pWnd, Args&&... args) : Base(std::forward<Args>(args)...)
     {
         this->setProperty("velnaroWnd", QVariant::fromValue<void*>(static_cast<void*>(pWnd)));
     }

@@ -253,7 +253,8 @@ TEST_F(BrowserPrefsTest, EmptyCacheNowAsksFirst)
     for (const ModalQuestion& q : m_responder.Asked())
         if (q.kind == ModalQuestion::MessageBox)
             questions.push_back(q.text);
-    EXPECT_EQ(questions, (std::vector<std::string>(2, "Are you sure you want to remove every document from the cache?")));
+    EXPECT_EQ(questions,
+              (std::vector<std::string>(2, "Are you sure you want to remove every document from the cache?")));
 }
 
 }  // namespace

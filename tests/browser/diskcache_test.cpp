@@ -144,12 +144,12 @@ TEST_F(DiskCacheTest, DamagedLinesAreSkippedAndReadingGoesOn)
     Write("../victim.txt", "");  // empty: a load that took it would delete it
     Write("Contents.usr", "U1");
     Write("Contents.", "http://a/\ta.orx\ttext/html\t0\t999999999\n"
-                      "http://four/\tb.orx\ttext/html\t0\n"                     // four fields
-                      "http://bad-number/\tb.orx\ttext/html\tzero\t999999999\n"  // not a number
-                      "http://escape/\t../victim.txt\ttext/html\t0\t999999999\n"  // outside the cache
-                      "\n"
-                      "http://b/\tb.orx\ttext/html\t0\t999999999\n"
-                      "http://c/\tc.orx\timage/gif\t0\t999999999\r\n");
+                       "http://four/\tb.orx\ttext/html\t0\n"                       // four fields
+                       "http://bad-number/\tb.orx\ttext/html\tzero\t999999999\n"   // not a number
+                       "http://escape/\t../victim.txt\ttext/html\t0\t999999999\n"  // outside the cache
+                       "\n"
+                       "http://b/\tb.orx\ttext/html\t0\t999999999\n"
+                       "http://c/\tc.orx\timage/gif\t0\t999999999\r\n");
     LoadCacheIndex();
     EXPECT_EQ(Addresses(), (std::vector<std::string>{"http://a/", "http://b/", "http://c/"}));
     EXPECT_TRUE(Exists("b.orx"));
@@ -175,9 +175,9 @@ TEST_F(DiskCacheTest, ExpiryOrphansAndDiscardedEntries)
     ::mkdir((m_path + "dir.orx").c_str(), 0700);
     Write("Contents.usr", "U1");
     Write("Contents.", "http://fresh/\tfresh.orx\ttext/html\t0\t999999000\n"
-                      "http://empty/\tempty.orx\ttext/html\t0\t999999000\n"
-                      "http://old/\told.orx\ttext/html\t0\t999999000\n"
-                      "http://gone/\tgone.orx\ttext/html\t0\t999999000\n");
+                       "http://empty/\tempty.orx\ttext/html\t0\t999999000\n"
+                       "http://old/\told.orx\ttext/html\t0\t999999000\n"
+                       "http://gone/\tgone.orx\ttext/html\t0\t999999000\n");
     Age("old.orx", g_now - 366 * tDay);
     LoadCacheIndex();
     EXPECT_EQ(Addresses(), std::vector<std::string>{"http://fresh/"});
@@ -283,12 +283,12 @@ TEST_F(DiskCacheTest, SizeLimitFromFreeSpace)
     browser.m_nCacheShare = 1;
     ApplyCacheSettings(browser, 40000000);  // 40 MB free: 400 KB
     EXPECT_EQ(GetCacheLimit(), 400000u);
-    EXPECT_EQ(Addresses(), (std::vector<std::string>{"http://host/2", "http://host/3", "http://host/4",
-                                                     "http://host/5", "http://host/open"}));
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{"http://host/2", "http://host/3", "http://host/4", "http://host/5",
+                                                     "http://host/open"}));
     EXPECT_EQ(GetCacheTotal(), 400000u);
     CacheWrite(pOpen, reinterpret_cast<const BYTE*>(block.data()), 1);
-    EXPECT_EQ(Addresses(), (std::vector<std::string>{"http://host/3", "http://host/4", "http://host/5",
-                                                     "http://host/open"}));
+    EXPECT_EQ(Addresses(),
+              (std::vector<std::string>{"http://host/3", "http://host/4", "http://host/5", "http://host/open"}));
     EXPECT_EQ(GetCacheTotal(), 300001u);
     CloseCacheFile(pOpen);
 }

@@ -184,10 +184,10 @@ protected:
         m_downloads = m_dir.path() + "/Downloads";
         QDir().mkpath(m_downloads);
         qputenv("XDG_DOWNLOAD_DIR", m_downloads.toLocal8Bit());
-        const std::string error =
-            m_nginx.Start(m_web.path(), "    location /slow/ { limit_rate 16k; }\n"
-                                        "    types { application/x-velnaro-test vtst; application/x-zip-compressed zip;\n"
-                                        "            application/octet-stream bin; }\n");
+        const std::string error = m_nginx.Start(
+            m_web.path(), "    location /slow/ { limit_rate 16k; }\n"
+                          "    types { application/x-velnaro-test vtst; application/x-zip-compressed zip;\n"
+                          "            application/octet-stream bin; }\n");
         ASSERT_EQ(error, "");
         // A scanner of the test's own that finds every file clean.
         SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
@@ -300,9 +300,9 @@ TEST_F(DownloadTest, CancelStopsEveryDownloadAsAFailure)
 TEST_F(DownloadTest, TheRowStaysWhileTheFileIsCheckedAndTheActionWaits)
 {
     const QString go = m_dir.path() + "/go";
-    SetNamedProgram("Scan.exe", {"/bin/sh", "-c",
-                                 "while [ ! -e \"$0\" ]; do sleep 0.02; done; echo 'Possibly Infected: 0' > V.rpt",
-                                 go.toStdString()});
+    SetNamedProgram("Scan.exe",
+                    {"/bin/sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done; echo 'Possibly Infected: 0' > V.rpt",
+                     go.toStdString()});
     const std::string bytes = Pattern(20000, 7);
     Serve("files/tool.bin", bytes);
     const QString file = m_dir.path() + "/tool.bin";

@@ -164,7 +164,8 @@ TEST_F(FileCatchTest, RatingCheckForFilesAndCachedPages)
 // page is parsed; those from the cache carry the from-cache mark.
 TEST_F(FileCatchTest, InlineImagesFromTheCacheAndFromFiles)
 {
-    const std::string gif = testbytes::ReadBytes(testpaths::SourceDir() + "/tests/fuzz/corpus/gif/plain-00.in").substr(1);
+    const std::string gif =
+        testbytes::ReadBytes(testpaths::SourceDir() + "/tests/fuzz/corpus/gif/plain-00.in").substr(1);
     ASSERT_FALSE(gif.empty());
     Write("local.gif", gif);
     const std::string cached = "http://127.0.0.1:1/cached.gif";
@@ -185,10 +186,12 @@ TEST_F(FileCatchTest, InlineImagesFromTheCacheAndFromFiles)
     }
     EXPECT_FALSE(m_pDoc->GetImage(0)->m_dwFlags & EF_FROMCACHE);
     EXPECT_TRUE(m_pDoc->GetImage(1)->m_dwFlags & EF_FROMCACHE);
-    RunEventsUntil([] {
-        PollNextTask();
-        return GetTaskCount() == 0;
-    }, 5000);
+    RunEventsUntil(
+        [] {
+            PollNextTask();
+            return GetTaskCount() == 0;
+        },
+        5000);
     RegisterImageTaskFactory(nullptr);
 }
 

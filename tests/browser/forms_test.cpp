@@ -32,8 +32,8 @@ struct FormView {
         EXPECT_TRUE(frame->Create(nullptr, "Browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 600)));
         hFrame = frame->GetSafeHwnd();
         view = new CHtmlView;
-        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 600), frame,
-                                 AFX_IDW_PANE_FIRST));
+        EXPECT_TRUE(
+            view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 600), frame, AFX_IDW_PANE_FIRST));
         GetWidget(view)->resize(640, 600);
         doc.m_bAutoDelete = FALSE;
         doc.AddView(view);
@@ -167,8 +167,9 @@ TEST(FormViewTest, EveryControlKindLaidOutAndSent)
     EXPECT_EQ(form->BuildFormData().str(), expected);
     // A clicked submit button adds its pair at its place.
     controls[11]->m_bClicked = TRUE;
-    EXPECT_EQ(form->BuildFormData().str(),
-              "q=hello+world&pw=&c1=on&r=2&h=a%2Fb%3Ac%3Dd&dd=first&m=four&m=two&l=x&t=line+one%0D%0Aline+two&s=Go&empty=");
+    EXPECT_EQ(
+        form->BuildFormData().str(),
+        "q=hello+world&pw=&c1=on&r=2&h=a%2Fb%3Ac%3Dd&dd=first&m=four&m=two&l=x&t=line+one%0D%0Aline+two&s=Go&empty=");
     // Edits, then Reset: everything back as the page gave it.
     controls[0]->m_pWindow->SetWindowText("changed");
     controls[10]->m_pWindow->SetWindowText("x");

@@ -87,10 +87,13 @@ TEST(FtpReplyTest, StatesAndServerFamilies)
         EXPECT_EQ(bNeedsSyst, h.needsSyst) << h.help;
     }
     const std::pair<const char*, LONG> systs[] = {
-        {"215 Windows_NT\r\n", FTPSERVER_WINNT},         {"215 WINDOWS NT Type: L8\r\n", FTPSERVER_WINNT_L8},
+        {"215 Windows_NT\r\n", FTPSERVER_WINNT},
+        {"215 WINDOWS NT Type: L8\r\n", FTPSERVER_WINNT_L8},
         {"215 UNIX Type: L8\r\n", FTPSERVER_UNIX},
-        {"215 MultiNet\r\n", FTPSERVER_MULTINET},        {"215 VMS\r\n", FTPSERVER_VMS},
-        {"215 PC Type: L8\r\n", FTPSERVER_PC_L8},        {"250 CWD command successful.\r\n", 99},
+        {"215 MultiNet\r\n", FTPSERVER_MULTINET},
+        {"215 VMS\r\n", FTPSERVER_VMS},
+        {"215 PC Type: L8\r\n", FTPSERVER_PC_L8},
+        {"250 CWD command successful.\r\n", 99},
     };
     for (const auto& [reply, type] : systs)
         EXPECT_EQ(FtpServerTypeFromSyst(reply, 99), type) << reply;
@@ -154,9 +157,8 @@ TEST_F(FtpCatchTest, DirectoryConversationAndPage)
     });
     EXPECT_EQ(Go("ftp://127.0.0.1/pub"), 1);
     ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 10000));
-    EXPECT_EQ(Commands(server.received),
-              (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "HELP", "SYST", "CWD /pub/", "TYPE A",
-                                        "PORT 127,0,0,1", "LIST"}));
+    EXPECT_EQ(Commands(server.received), (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "HELP", "SYST",
+                                                                   "CWD /pub/", "TYPE A", "PORT 127,0,0,1", "LIST"}));
     EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
     EXPECT_EQ(Links(), (std::vector<std::string>{"ftp://127.0.0.1/", "ftp://127.0.0.1/pub/sub%20dir/",
                                                  "ftp://127.0.0.1/pub/hello.txt"}));
@@ -213,8 +215,8 @@ TEST_F(FtpCatchTest, RefusedCwdGivesThePreviousPageBack)
     });
     Go("ftp://127.0.0.1/missing/");
     ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 10000));
-    EXPECT_EQ(Commands(server.received), (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "HELP",
-                                                                   "SYST", "CWD /missing/", "QUIT"}));
+    EXPECT_EQ(Commands(server.received),
+              (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "HELP", "SYST", "CWD /missing/", "QUIT"}));
     EXPECT_EQ(Doc().GetURLText().str(), "ftp://127.0.0.1/pub/");
     EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
     EXPECT_EQ(m_location.location, "ftp://127.0.0.1/pub/");
@@ -352,8 +354,8 @@ TEST_F(FtpServerTest, DirectoryPageFileAndRefusal)
     Go(base + "pub/");
     EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
     const std::vector<std::string> links = Links();
-    EXPECT_EQ(links, (std::vector<std::string>{base, base + "pub/data.bin", base + "pub/notes.txt",
-                                               base + "pub/sub%20dir/"}));
+    EXPECT_EQ(links,
+              (std::vector<std::string>{base, base + "pub/data.bin", base + "pub/notes.txt", base + "pub/sub%20dir/"}));
     EXPECT_NE(Source().find("<LI> File       <A STYLE=FILE HREF=\"" + base + "pub/data.bin\">data.bin</A>  "),
               std::string::npos)
         << Source();

@@ -39,8 +39,8 @@ Listing ListingOf(const char* pszDirectory, const std::vector<std::string>& bloc
     doc.GetText(1, listing.html);
     static const std::regex entry(
         R"re(<LI> (Directory |File      ) <A STYLE=(?:DIRECTORY|FILE) HREF="([^"]*)">([^<]*)</A>(  ([^<]*))?)re");
-    for (auto it = std::sregex_iterator(listing.html.begin(), listing.html.end(), entry);
-         it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(listing.html.begin(), listing.html.end(), entry); it != std::sregex_iterator();
+         ++it) {
         const std::smatch& m = *it;
         std::string text = (m[1].str()[0] == 'D' ? "D " : "F ") + m[3].str() + " " + m[2].str();
         if (m[1].str()[0] == 'F')
@@ -67,17 +67,23 @@ TEST(FtpListingTest, LinesOfEveryServerFamily)
         {FTPSERVER_UNIX, "drwxr-xr-x   2 owner    group        512 Jan 01 12:00 pub", {"D pub ftp://h/pub/pub/"}},
         {FTPSERVER_UNIX, "drwxr-xr-x   2 owner    group        512 Jan 01 12:00 .", {}},
         {FTPSERVER_UNIX, "drwxr-xr-x   2 owner    group        512 Jan 01 12:00 ..", {}},
-        {FTPSERVER_UNIX, "lrwxrwxrwx   1 owner    group          7 Jan 01 12:00 bin -> usr/bin", {"D bin ftp://h/pub/bin/"}},
+        {FTPSERVER_UNIX,
+         "lrwxrwxrwx   1 owner    group          7 Jan 01 12:00 bin -> usr/bin",
+         {"D bin ftp://h/pub/bin/"}},
         {FTPSERVER_UNIX, "lrwxrwxrwx   1 owner    group          7 Jan 01 12:00 bin", {}},
-        {FTPSERVER_UNIX, "-rw-r--r--   1 owner    group       1234 Jan 01 12:00 trailing.txt   \t",
+        {FTPSERVER_UNIX,
+         "-rw-r--r--   1 owner    group       1234 Jan 01 12:00 trailing.txt   \t",
          {"F trailing.txt ftp://h/pub/trailing.txt |    1234 Jan 01 12:00|"}},
         {FTPSERVER_UNIX, "total 12", {}},
         // Names with blanks keep them, read by the columns.
-        {FTPSERVER_UNIX, "-rw-r--r--   1 owner    group         10 Mar  5  1999 My Notes  v2.txt",
+        {FTPSERVER_UNIX,
+         "-rw-r--r--   1 owner    group         10 Mar  5  1999 My Notes  v2.txt",
          {"F My Notes  v2.txt ftp://h/pub/My%20Notes%20%20v2.txt |      10 Mar  5  1999|"}},
-        {FTPSERVER_UNIX, "drwxr-xr-x   2 0        0            4096 Dec 15 16:29 Old Stuff",
+        {FTPSERVER_UNIX,
+         "drwxr-xr-x   2 0        0            4096 Dec 15 16:29 Old Stuff",
          {"D Old Stuff ftp://h/pub/Old%20Stuff/"}},
-        {FTPSERVER_UNIX, "lrwxrwxrwx   1 0        0               7 Dec 15 16:29 my link -> far away",
+        {FTPSERVER_UNIX,
+         "lrwxrwxrwx   1 0        0               7 Dec 15 16:29 my link -> far away",
          {"D my link ftp://h/pub/my%20link/"}},
         // A listing without the date columns: the last word.
         {FTPSERVER_UNIX, "-rw-r--r-- 1 x y 5 somefile", {"F somefile ftp://h/pub/somefile ||"}},
@@ -98,12 +104,14 @@ TEST(FtpListingTest, LinesOfEveryServerFamily)
         {FTPSERVER_PC, "AUTOEXEC.BAT 512", {"F AUTOEXEC.BAT ftp://h/pub/AUTOEXEC.BAT ||"}},
         // Windows NT, DOS style.
         {FTPSERVER_WINNT, "12-15-26  04:29PM       <DIR>          Programs", {"D Programs ftp://h/pub/Programs/"}},
-        {FTPSERVER_WINNT, "12-15-26  04:29PM                 1234 readme.txt", {"F readme.txt ftp://h/pub/readme.txt ||"}},
+        {FTPSERVER_WINNT,
+         "12-15-26  04:29PM                 1234 readme.txt",
+         {"F readme.txt ftp://h/pub/readme.txt ||"}},
         {FTPSERVER_WINNT, "nonameline", {}},
         // "WINDOWS NT Type: L8": fixed columns.
-        {FTPSERVER_WINNT_L8, "d    " + std::string(46, 'x') + "Folder",
-         {"D Folder ftp://h/pub/Folder/"}},
-        {FTPSERVER_WINNT_L8, "-r--r--r-- 1 owner" + std::string(5, ' ') + std::string(51 - 5, '.') + "file.dat",
+        {FTPSERVER_WINNT_L8, "d    " + std::string(46, 'x') + "Folder", {"D Folder ftp://h/pub/Folder/"}},
+        {FTPSERVER_WINNT_L8,
+         "-r--r--r-- 1 owner" + std::string(5, ' ') + std::string(51 - 5, '.') + "file.dat",
          {"F file.dat ftp://h/pub/file.dat ||"}},
         {FTPSERVER_WINNT_L8, "short     line", {}},
         // "PC Type: L8": 8.3 names in columns.
@@ -166,11 +174,10 @@ TEST(FtpListingTest, BlocksSplitAnywhere)
 // the page can be bent by it.
 TEST(FtpListingTest, NamesAreEscaped)
 {
-    const Listing listing =
-        ListingOf("ftp://h/pub/",
-                  {"-rw-r--r--   1 0  0  1 Dec 15 16:29 a\"><script>x</script>&b?c#d%e.txt\r\n"
-                   "drwxr-xr-x   2 0  0  1 Dec 15 16:29 <B>bold</B>\r\n"},
-                  FTPSERVER_UNIX);
+    const Listing listing = ListingOf("ftp://h/pub/",
+                                      {"-rw-r--r--   1 0  0  1 Dec 15 16:29 a\"><script>x</script>&b?c#d%e.txt\r\n"
+                                       "drwxr-xr-x   2 0  0  1 Dec 15 16:29 <B>bold</B>\r\n"},
+                                      FTPSERVER_UNIX);
     EXPECT_EQ(listing.html.find("<script>"), std::string::npos) << listing.html;
     EXPECT_EQ(listing.html.find("<B>"), std::string::npos) << listing.html;
     EXPECT_NE(listing.html.find("HREF=\"ftp://h/pub/a%22%3E%3Cscript%3Ex%3C%2Fscript%3E%26b%3Fc%23d%25e.txt\">"

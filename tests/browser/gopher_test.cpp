@@ -41,8 +41,7 @@ std::string MenuHtml(const std::vector<std::string>& blocks)
     return html;
 }
 
-const char* const kMenuHead =
-    "<HTML><HEAD><TITLE>Gopher Menu</TITLE></HEAD><BODY><UL><H3>Gopher Menu </H3>";
+const char* const kMenuHead = "<HTML><HEAD><TITLE>Gopher Menu</TITLE></HEAD><BODY><UL><H3>Gopher Menu </H3>";
 const char* const kMenuTail = "</UL></BODY></HTML><P>";
 
 TEST(GopherMenuTest, LinesBecomeLinksByType)
@@ -85,8 +84,9 @@ TEST(GopherMenuTest, BlocksBlankLinesAndTheEnd)
                              "0Two\t/2\th\t70\n"
                              ".\r\n"
                              "0After\t/3\th\t70\r\n";
-    const std::string expected = kMenuHead + std::string("<LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/1>One</A>"
-                                                         "<LI><A STYLE=TEXT HREF=\"gopher://h:70/0/2>Two</A>") +
+    const std::string expected = kMenuHead +
+                                 std::string("<LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/1>One</A>"
+                                             "<LI><A STYLE=TEXT HREF=\"gopher://h:70/0/2>Two</A>") +
                                  kMenuTail;
     for (size_t split = 0; split <= menu.size(); ++split) {
         SCOPED_TRACE(split);
@@ -98,8 +98,8 @@ TEST(GopherMenuTest, BlocksBlankLinesAndTheEnd)
     for (size_t i = 0; i < longLine.size(); i += 8000)
         blocks.push_back(longLine.substr(i, 8000));
     blocks.push_back("1Next\t/n\th\t70\r\n");
-    EXPECT_EQ(MenuHtml(blocks), kMenuHead + std::string("<LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/n>Next</A>") +
-                                    kMenuTail);
+    EXPECT_EQ(MenuHtml(blocks),
+              kMenuHead + std::string("<LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/n>Next</A>") + kMenuTail);
 }
 
 TEST(GopherMenuTest, RequestIsTheDecodedSelector)
@@ -206,10 +206,12 @@ TEST_F(GopherServerTest, MenuTextAndPages)
     ASSERT_EQ(Doc().GetImageCount(), 1);
     EXPECT_EQ(Doc().GetImage(0)->m_strSource.str(), "gopher://127.0.0.1:70/g/pic.gif");
     // The page's image task fetches the picture itself, over gopher.
-    EXPECT_TRUE(RunEventsUntil([&] {
-        PollNextTask();
-        return m_server.Connections() == nBefore + 1 && GetTaskCount() == 0;
-    }, 10000));
+    EXPECT_TRUE(RunEventsUntil(
+        [&] {
+            PollNextTask();
+            return m_server.Connections() == nBefore + 1 && GetTaskCount() == 0;
+        },
+        10000));
     EXPECT_TRUE(Doc().GetImage(0)->HasImage());
     EXPECT_TRUE(Boxes().empty());
 }

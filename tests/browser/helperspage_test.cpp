@@ -37,10 +37,7 @@ std::vector<std::string> Rows(CPrefsHelperPg& page)
     return rows;
 }
 
-int RowOf(CPrefsHelperPg& page, const char* pszText)
-{
-    return FindTreeItemExact(page.GetRows(), -1, pszText, TRUE);
-}
+int RowOf(CPrefsHelperPg& page, const char* pszText) { return FindTreeItemExact(page.GetRows(), -1, pszText, TRUE); }
 
 // Fills File Properties as a user would and presses OK.
 CModalResponder::DialogScript Properties(int nCategoryID, const char* pszOther, const char* pszDescription,
@@ -95,13 +92,26 @@ TEST_F(HelpersPageTest, DefaultsShowOnlyTheApplicationTypesSorted)
         page.GetWindowText(strTitle);
     });
     EXPECT_FALSE(editEnabled);
-    EXPECT_EQ(rows, (std::vector<std::string>{
-                        "Text", "Still image", "Video / animation", "Audio", "Application",
-                        "  fractals | Save | fif", "  mac-binhex40 | Save | hgx", "  octet-stream | Save | exe,bin",
-                        "  postscript | Save | ai,eps,ps", "  rtf | Save | rtf", "  x-compress | Save | Z",
-                        "  x-csh | Save | csh", "  x-gzip | Save | gz", "  x-latex | Save | latex",
-                        "  x-sh | Save | sh", "  x-stuffit | Save | sit", "  x-tar | Save | tar",
-                        "  x-troff-man | Save | man", "  x-zip-compressed | Save | zip", "Other type"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Text",
+                                              "Still image",
+                                              "Video / animation",
+                                              "Audio",
+                                              "Application",
+                                              "  fractals | Save | fif",
+                                              "  mac-binhex40 | Save | hgx",
+                                              "  octet-stream | Save | exe,bin",
+                                              "  postscript | Save | ai,eps,ps",
+                                              "  rtf | Save | rtf",
+                                              "  x-compress | Save | Z",
+                                              "  x-csh | Save | csh",
+                                              "  x-gzip | Save | gz",
+                                              "  x-latex | Save | latex",
+                                              "  x-sh | Save | sh",
+                                              "  x-stuffit | Save | sit",
+                                              "  x-tar | Save | tar",
+                                              "  x-troff-man | Save | man",
+                                              "  x-zip-compressed | Save | zip",
+                                              "Other type"}));
 }
 
 TEST_F(HelpersPageTest, NewTypesDeletingAndEditingAfterADeletion)
@@ -159,8 +169,7 @@ TEST_F(HelpersPageTest, CancelChangesNothing)
     Run(
         data,
         [&](CPrefsHelperPg& page) {
-            m_answers.AnswerDialog(
-                Properties(IDC_FILEPROPS_TEXT, "", "x-note", "note", IDC_FILEPROPS_SAVE, ""));
+            m_answers.AnswerDialog(Properties(IDC_FILEPROPS_TEXT, "", "x-note", "note", IDC_FILEPROPS_SAVE, ""));
             page.OnNew();
             EXPECT_EQ(page.GetTypeCount(), 23);
             // A cancelled File Properties makes no type.
@@ -199,17 +208,16 @@ TEST_F(HelpersPageTest, Screenshot)
     CHelperData data;
     data.SetDefaults();
     const LPCTSTR ext[] = {"pdf"};
-    data.m_types.AddTail(new CMimeTypeInfo("application", "pdf", ext, 1, CMimeTypeInfo::actionProgram,
-                                           "/usr/bin/evince", 1, 0));
+    data.m_types.AddTail(
+        new CMimeTypeInfo("application", "pdf", ext, 1, CMimeTypeInfo::actionProgram, "/usr/bin/evince", 1, 0));
     Run(data, [&](CPrefsHelperPg& page) {
         page.SelectRow(RowOf(page, "pdf"));
         RunEventsFor(300);
-        EXPECT_TRUE(QtWidget(page.GetParent()->GetWidgetHandle())->grab().toImage().save(QString(shots) +
-                                                                                        "/prefs-addons.png"));
+        EXPECT_TRUE(
+            QtWidget(page.GetParent()->GetWidgetHandle())->grab().toImage().save(QString(shots) + "/prefs-addons.png"));
         m_answers.AnswerDialog([&](CWnd* w) {
             RunEventsFor(300);
-            EXPECT_TRUE(QtWidget(w->GetWidgetHandle())->grab().toImage().save(QString(shots) +
-                                                                              "/file-properties.png"));
+            EXPECT_TRUE(QtWidget(w->GetWidgetHandle())->grab().toImage().save(QString(shots) + "/file-properties.png"));
             return IDCANCEL;
         });
         page.OnEdit();

@@ -68,8 +68,8 @@ TEST_F(HistoryDialogTest, ListsSortsAndGoesTo)
         // At first by the first column, the title.
         EXPECT_EQ(Column(dlg, 1), (std::vector<std::string>{"http://mid.example.com/", "http://old.example.com/",
                                                             "http://new.example.com/"}));
-        EXPECT_EQ(Column(dlg, 0), (std::vector<std::string>{"http://mid.example.com/", "http://old.example.com/",
-                                                            "Zebra news"}));
+        EXPECT_EQ(Column(dlg, 0),
+                  (std::vector<std::string>{"http://mid.example.com/", "http://old.example.com/", "Zebra news"}));
         EXPECT_EQ(Column(dlg, 3), (std::vector<std::string>{"1", "2", "1"}));
         EXPECT_EQ(Column(dlg, 2)[1], CHistoryDlg::FormatLastVisit(*m_history.GetAt(0)).str());
         dlg.GetList().SelectRow(2);
@@ -80,8 +80,8 @@ TEST_F(HistoryDialogTest, ListsSortsAndGoesTo)
         ClickHeading(dlg, 3);  // Visits: most first
         EXPECT_EQ(Column(dlg, 1)[0], "http://old.example.com/");
         ClickHeading(dlg, 0);  // Title: as text
-        EXPECT_EQ(Column(dlg, 0), (std::vector<std::string>{"http://mid.example.com/", "http://old.example.com/",
-                                                            "Zebra news"}));
+        EXPECT_EQ(Column(dlg, 0),
+                  (std::vector<std::string>{"http://mid.example.com/", "http://old.example.com/", "Zebra news"}));
         // Go To without a selection does nothing; with one it ends the dialog.
         dlg.GetList().SelectRow(-1);
         dlg.OnGoTo();

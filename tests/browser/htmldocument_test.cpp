@@ -167,8 +167,8 @@ TEST(HtmlDocumentTest, StyleTableTakesPointsAsPixelsAt96Dpi)
         int font;
         LONG height;
     };
-    const Case cases[] = {{FONT_H1, -35}, {FONT_H2, -33}, {FONT_H6, -23}, {FONT_BASE, -19},
-                          {FONT_BASEITALICUL, -19}, {FONT_FIXED, 16}};
+    const Case cases[] = {{FONT_H1, -35},   {FONT_H2, -33},           {FONT_H6, -23},
+                          {FONT_BASE, -19}, {FONT_BASEITALICUL, -19}, {FONT_FIXED, 16}};
     for (const Case& c : cases) {
         table.GetTable().Get(c.font)->GetLogFont(&lf);
         EXPECT_EQ(lf.lfHeight, c.height) << c.font;

@@ -35,10 +35,15 @@ TEST(HttpHeaderTest, ParsesTheSameAtEverySplit)
     const HeaderCase cases[] = {
         {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nX-Empty:\r\n  Spaced  :  a: b  \r\nNoColon\r\n\r\n<P>",
          "<P>",
-         {{"HTTP/1.0 200 OK", ""}, {"Content-Type", "text/html"}, {"X-Empty", ""}, {"Spaced", "a: b"},
+         {{"HTTP/1.0 200 OK", ""},
+          {"Content-Type", "text/html"},
+          {"X-Empty", ""},
+          {"Spaced", "a: b"},
           {"NoColon", ""}}},
         // Bare LF, LF CR pairs, a blank line of spaces, leading blanks.
-        {"  HTTP/1.1 404 Not Found\nServer: x\n\r  \n\nbody", "\nbody", {{"HTTP/1.1 404 Not Found", ""}, {"Server", "x"}}},
+        {"  HTTP/1.1 404 Not Found\nServer: x\n\r  \n\nbody",
+         "\nbody",
+         {{"HTTP/1.1 404 Not Found", ""}, {"Server", "x"}}},
         {"http/1.0 204 No Content\n\rA:1\n\r\n\r", "", {{"http/1.0 204 No Content", ""}, {"A", "1"}}},
         // No header at all: every byte is the body.
         {"<HTML><P>Old server", "<HTML><P>Old server", {}},
@@ -122,8 +127,13 @@ TEST(HttpHeaderTest, LastModifiedInTheRfc1123AndRfc850Forms)
 TEST(HttpHeaderTest, Base64OfRfc4648Vectors)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {"Aladdin:open sesame", "QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
         {"\xff\xfe\x01", "//4B"},
     };
@@ -142,12 +152,14 @@ TEST(RetrievalTest, SignaturesNameTheirTypes)
         const char* bytes;
         const char* type;
     } cases[] = {
-        {"GIF89a", "image/gif"}, {"\xff\xd8\xff", "image/jpeg"}, {"BM6", "image/x - bmp"},
-        {"#define w 8", "image/x-xbitmap"}, {"RIFF", "audio/x-wav"}, {"<HTML>", nullptr}, {"G", nullptr},
+        {"GIF89a", "image/gif"},  {"\xff\xd8\xff", "image/jpeg"},
+        {"BM6", "image/x - bmp"}, {"#define w 8", "image/x-xbitmap"},
+        {"RIFF", "audio/x-wav"},  {"<HTML>", nullptr},
+        {"G", nullptr},
     };
     for (const auto& c : cases) {
-        CMimeTypeInfo* p = FindMimeTypeBySignature(reinterpret_cast<const BYTE*>(c.bytes),
-                                                   int(std::strlen(c.bytes)), types);
+        CMimeTypeInfo* p =
+            FindMimeTypeBySignature(reinterpret_cast<const BYTE*>(c.bytes), int(std::strlen(c.bytes)), types);
         if (c.type) {
             ASSERT_NE(p, nullptr) << c.bytes;
             EXPECT_EQ(p->GetTypeText().str(), c.type);
@@ -175,8 +187,8 @@ public:
 std::string Page(const std::string& title, const std::string& body)
 {
     const std::string html = "<TITLE>" + title + "</TITLE><P>" + body;
-    return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(html.size()) +
-           "\r\n\r\n" + html;
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(html.size()) + "\r\n\r\n" +
+           html;
 }
 
 class HttpCatchTest : public FilterTest {
@@ -254,18 +266,24 @@ TEST_F(HttpCatchTest, RequestBytesAreExact)
 
     const std::vector<std::string> expected = {
         "GET /dir/page.html?q=a+b HTTP/1.0\r\n"
-        "Referer: " + base + "/dir/page.html\r\n"
-        "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n\r\n",
+        "Referer: " +
+            base +
+            "/dir/page.html\r\n"
+            "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n\r\n",
 
         "POST /cgi/form HTTP/1.0\r\n"
-        "Referer: " + base + "/cgi/form\r\n"
-        "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n"
-        "Content-type: application/x-www-form-urlencoded\r\n"
-        "Content-length: 17\r\n\r\nname=Joe&x=%0D%0A",
+        "Referer: " +
+            base +
+            "/cgi/form\r\n"
+            "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n"
+            "Content-type: application/x-www-form-urlencoded\r\n"
+            "Content-length: 17\r\n\r\nname=Joe&x=%0D%0A",
 
         "GET /rated.html HTTP/1.0\r\n"
-        "Referer: " + base + "/rated.html\r\n"
-        "User-Agent: Velnaro/1.5\r\nAccept: */*\r\nQV_AGE: 2\r\n\r\n",
+        "Referer: " +
+            base +
+            "/rated.html\r\n"
+            "User-Agent: Velnaro/1.5\r\nAccept: */*\r\nQV_AGE: 2\r\n\r\n",
     };
     EXPECT_EQ(server.Requests(), expected);
     EXPECT_TRUE(Boxes().empty());
@@ -277,18 +295,14 @@ TEST_F(HttpCatchTest, NoLineBreakReachesTheRequest)
 {
     CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
     const char* const links[] = {
-        "/a%0D%0AX-Injected:%20yes.html",
-        "/b\r\nX-Injected: yes.html",
-        "/c.html?q=%0d%0aX-Injected:%20yes",
-        "/d.html?q=1\r\nX-Injected: yes",
-        "/e.html?q=1\nX-Injected: yes",
+        "/a%0D%0AX-Injected:%20yes.html", "/b\r\nX-Injected: yes.html",   "/c.html?q=%0d%0aX-Injected:%20yes",
+        "/d.html?q=1\r\nX-Injected: yes", "/e.html?q=1\nX-Injected: yes",
     };
     for (const char* link : links)
         Go(server.Url(link));
     const std::vector<std::string> requests = server.Requests();
     const char* const lines[] = {
-        "GET /a%0D%0AX-Injected:%20yes.html HTTP/1.0",
-        "GET /b%0D%0AX-Injected:%20yes.html HTTP/1.0",
+        "GET /a%0D%0AX-Injected:%20yes.html HTTP/1.0",    "GET /b%0D%0AX-Injected:%20yes.html HTTP/1.0",
         "GET /c.html?q=%0d%0aX-Injected:%20yes HTTP/1.0",
         "GET /d.html?q=1X-Injected:yes HTTP/1.0",  // line breaks and blanks in a link's query are dropped
         "GET /e.html?q=1X-Injected:yes HTTP/1.0",
@@ -340,7 +354,7 @@ TEST_F(HttpCatchTest, RedirectsAreLimitedToTenAndToTheWeb)
 
     CScriptedHttpServer elsewhere([](int index, const std::string&) {
         const char* const replies[] = {
-            "HTTP/1.0 301 Moved Permanently\r\nLocation: sub/next.html\r\n\r\n",    // relative: to the request
+            "HTTP/1.0 301 Moved Permanently\r\nLocation: sub/next.html\r\n\r\n",           // relative: to the request
             "HTTP/1.0 201 Created\r\nLocation: /ignored.html\r\n\r\n<TITLE>Made</TITLE>",  // not a redirect
             "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n",
         };
@@ -395,7 +409,8 @@ TEST_F(HttpCatchTest, FailedPageGivesThePreviousPageBack)
 TEST_F(HttpCatchTest, RetrievalEndedWhileAskingForAPassword)
 {
     CScriptedHttpServer server([](int, const std::string&) {
-        return CScriptedHttpServer::Reply{"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"staff\"\r\n\r\n"};
+        return CScriptedHttpServer::Reply{
+            "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"staff\"\r\n\r\n"};
     });
     auto answer = [&](std::function<void()> meanwhile) {
         m_responder.AnswerDialog([meanwhile](CWnd* w) {

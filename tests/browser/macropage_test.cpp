@@ -31,9 +31,8 @@ protected:
         m_strSaved = g_pApp->GetStandardUrl(13);
         g_pApp->SetStandardUrl(13, "http://Signup.Example.com/isp/select?");
         RegisterMacroPages();
-        RegisterMacroCommand(MACRO_LIBRARY, [this](Element_VELNARO& step) {
-            m_ran.push_back(step.GetTextOrEmpty("title").str());
-        });
+        RegisterMacroCommand(MACRO_LIBRARY,
+                             [this](Element_VELNARO& step) { m_ran.push_back(step.GetTextOrEmpty("title").str()); });
         ClearPageCache();
     }
     void TearDown() override

@@ -200,10 +200,12 @@ TEST_F(MemoryCatchTest, InlineImageFromAMemoryBuffer)
     CMemoryBuffer::Release(pPage->GetNumber());
     GetBrowserNavigator().RetrieveAndShowDocument(pPage->GetName(), 1, 1);
     ASSERT_TRUE(WaitForCatchers());
-    RunEventsUntil([] {
-        PollNextTask();
-        return GetTaskCount() == 0;
-    }, 5000);
+    RunEventsUntil(
+        [] {
+            PollNextTask();
+            return GetTaskCount() == 0;
+        },
+        5000);
     ASSERT_EQ(Doc().GetImageCount(), 1);
     Element_IMG* pElement = Doc().GetImage(0);
     ASSERT_TRUE(pElement->HasImage());

@@ -15,9 +15,11 @@
 namespace {
 
 // Every tool records what it was handed: "tool host port".
-class RecordingTools : public IFtpLinkTool, public IMailLinkTool, public INewsLinkTool, public ITelnetLinkTool,
-                       public IBrowserLocation
-{
+class RecordingTools : public IFtpLinkTool,
+                       public IMailLinkTool,
+                       public INewsLinkTool,
+                       public ITelnetLinkTool,
+                       public IBrowserLocation {
 public:
     RecordingTools()
     {
@@ -36,7 +38,10 @@ public:
         RegisterBrowserLocation(nullptr);
     }
 
-    void OpenFtpLink(LPCTSTR host, int port) override { calls.push_back("ftp " + std::string(host) + " " + std::to_string(port)); }
+    void OpenFtpLink(LPCTSTR host, int port) override
+    {
+        calls.push_back("ftp " + std::string(host) + " " + std::to_string(port));
+    }
     void ComposeMailTo(LPCTSTR address) override { calls.push_back("mail " + std::string(address)); }
     int AddNewsGroup(LPCTSTR group) override
     {
@@ -54,8 +59,7 @@ public:
     int newsAnswer = INewsLinkTool::Added;
 };
 
-class NavigateTest : public FilterTest
-{
+class NavigateTest : public FilterTest {
 protected:
     void SetUp() override
     {
@@ -101,8 +105,7 @@ protected:
 
 TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
 {
-    struct
-    {
+    struct {
         const char* address;
         const char* call;  // null: no tool is called
     } cases[] = {

@@ -11,10 +11,7 @@
 
 namespace {
 
-std::string S(const CSharedString& s)
-{
-    return std::string(s.GetText(), size_t(s.GetLength()));
-}
+std::string S(const CSharedString& s) { return std::string(s.GetText(), size_t(s.GetLength())); }
 
 // Formatted text with the fragment, for comparing with RFC 3986's results
 // (formatting itself never writes the fragment).
@@ -29,8 +26,7 @@ std::string WithFragment(const URL& url)
 constexpr const char* kRfcBase = "http://a/b/c/d;p?q";
 constexpr const char* kTyped = "(typed)";  // the text goes through CompleteFromInput
 
-struct Row
-{
+struct Row {
     const char* base;  // resolved against the empty URL first; kTyped for typed input
     const char* text;
     int scheme;
@@ -248,13 +244,12 @@ TEST(Url, CopiesShareTheirTexts)
 
 TEST(Url, LookupSchemeComparesPrefixStartsInTableOrder)
 {
-    struct
-    {
+    struct {
         const char* name;
         int scheme;
-    } cases[] = {{"http", 0}, {"HTTP", 0}, {"ht", 0}, {"file", 1}, {"f", 1},  {"ftp", 2},     {"gopher", 3},
-                 {"mailto", 4}, {"m", 4}, {"news", 5}, {"telnet", 6}, {"wais", 7}, {"memory", 8}, {"mem", 8},
-                 {"https", 9}, {"memoryx", 9}, {"xyz", 9}};
+    } cases[] = {{"http", 0},   {"HTTP", 0},   {"ht", 0},    {"file", 1},    {"f", 1},      {"ftp", 2},
+                 {"gopher", 3}, {"mailto", 4}, {"m", 4},     {"news", 5},    {"telnet", 6}, {"wais", 7},
+                 {"memory", 8}, {"mem", 8},    {"https", 9}, {"memoryx", 9}, {"xyz", 9}};
     for (const auto& c : cases)
         EXPECT_EQ(LookupScheme(c.name, int(std::strlen(c.name))), c.scheme) << c.name;
 }
@@ -336,13 +331,13 @@ TEST(Url, LineBreaksNeverReachARequest)
 
 TEST(Url, UrlDecode)
 {
-    struct
-    {
+    struct {
         const char* in;
         std::string out;
-    } cases[] = {{"%41", "A"},     {"%4", "%4"},       {"%zz", "%zz"},        {"a%2fb%2F", "a/b/"},
-                 {"%%41", "%A"},   {"%0d%0A", "\r\n"}, {"100%", "100%"},      {"%4g", "%4g"},
-                 {"%00x", std::string("\0x", 2)}, {"plain", "plain"}};
+    } cases[] = {{"%41", "A"},         {"%4", "%4"},   {"%zz", "%zz"},
+                 {"a%2fb%2F", "a/b/"}, {"%%41", "%A"}, {"%0d%0A", "\r\n"},
+                 {"100%", "100%"},     {"%4g", "%4g"}, {"%00x", std::string("\0x", 2)},
+                 {"plain", "plain"}};
     for (const auto& c : cases) {
         std::string buffer = c.in;
         buffer.resize(size_t(UrlDecode(buffer.data(), int(buffer.size()))));

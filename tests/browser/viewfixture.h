@@ -34,8 +34,8 @@ struct ShownView {
         EXPECT_TRUE(frame->Create(nullptr, "Browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
         hFrame = frame->GetSafeHwnd();
         view = new CHtmlView;
-        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), frame,
-                                 AFX_IDW_PANE_FIRST));
+        EXPECT_TRUE(
+            view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), frame, AFX_IDW_PANE_FIRST));
         GetWidget(view)->resize(cx, cy);
         doc.m_bAutoDelete = FALSE;
         doc.AddView(view);

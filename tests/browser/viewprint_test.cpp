@@ -50,7 +50,8 @@ struct PrintFixture : WithResources, ShownView {
                 continue;
             auto* run = static_cast<BoxElement*>(e);
             for (const CLineBox* b = run->m_pLineBoxes; b; b = b->m_pNext)
-                boxes.emplace_back(b->m_nLeft, b->m_nTop + run->m_nOriginY, b->m_nRight, b->m_nBottom + run->m_nOriginY);
+                boxes.emplace_back(b->m_nLeft, b->m_nTop + run->m_nOriginY, b->m_nRight,
+                                   b->m_nBottom + run->m_nOriginY);
         }
         return boxes;
     }
@@ -180,8 +181,8 @@ TEST(ViewPrintTest, PrintsToAPdfFileInPageOrder)
     ASSERT_TRUE(RunTool("pdfinfo", {QString::fromUtf8(path.c_str())}, info));
     const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromStdString(info));
     ASSERT_TRUE(m.hasMatch()) << info;
-    EXPECT_EQ(m.captured(1).toUInt(), expected.pages) << "layout height " << expected.height << ", page "
-                                                      << expected.pageHeight;
+    EXPECT_EQ(m.captured(1).toUInt(), expected.pages)
+        << "layout height " << expected.height << ", page " << expected.pageHeight;
     EXPECT_EQ(expected.pages, UINT((expected.height + expected.pageHeight - 1) / expected.pageHeight));
 
     std::string text;

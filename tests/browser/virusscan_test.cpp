@@ -77,10 +77,7 @@ protected:
         ResetVirusScanSession();
     }
 
-    void UseWrapper()
-    {
-        SetNamedProgram("Scan.exe", {VELNARO_SCAN_WRAPPER, "--database=" + m_database.toStdString()});
-    }
+    void UseWrapper() { SetNamedProgram("Scan.exe", {VELNARO_SCAN_WRAPPER, "--database=" + m_database.toStdString()}); }
     QString Report() const { return m_base + "/V.rpt"; }
     std::vector<std::string> Texts() const { return Texts(m_answers); }
     static std::vector<std::string> Texts(const CModalResponder& answers)
@@ -124,14 +121,17 @@ TEST_F(VirusScanTest, InfectedFileIsOfferedForDeletionWithEachAnswer)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {{IDYES}, false,
+        {{IDYES},
+         false,
          {name + " appears to have a virus.  Would you like to delete it (highly recommended)?",
           "Infected file: " + name + " was safely removed."}},
-        {{IDNO, IDNO}, false,
+        {{IDNO, IDNO},
+         false,
          {name + " appears to have a virus.  Would you like to delete it (highly recommended)?",
           "Are you sure you do not want to remove infected file " + name + " ?",
           "Infected file: " + name + " was safely removed."}},
-        {{IDNO, IDYES}, true,
+        {{IDNO, IDYES},
+         true,
          {name + " appears to have a virus.  Would you like to delete it (highly recommended)?",
           "Are you sure you do not want to remove infected file " + name + " ?",
           "Infected file: " + name + " was NOT removed.  You should remove it manually."}},

@@ -16,20 +16,20 @@ TEST(BirthDate, ParsesTypedDates)
     const Case cases[] = {
         {"7/4/85", true, 7, 4, 1985},
         {"07/04/1985", true, 7, 4, 1985},
-        {"12/31/1999", true, 12, 31, 1999},   // four-digit years are taken
+        {"12/31/1999", true, 12, 31, 1999},  // four-digit years are taken
         {"3/15/2012", true, 3, 15, 2012},
-        {"2-30-90", true, 2, 30, 1990},       // the day is not checked against the month
-        {"1/1/00", true, 1, 1, 1900},         // two digits mean 19xx
+        {"2-30-90", true, 2, 30, 1990},  // the day is not checked against the month
+        {"1/1/00", true, 1, 1, 1900},    // two digits mean 19xx
         {"1/1/0", true, 1, 1, 1900},
         {"12/31/85abc", true, 12, 31, 1985},  // numbers are read as atoi reads them
         {"3/4", false, 0, 0, 0},
-        {"3/4-90", false, 0, 0, 0},           // two different separators
+        {"3/4-90", false, 0, 0, 0},  // two different separators
         {"3/4/90/1", false, 0, 0, 0},
         {"13/1/90", false, 0, 0, 0},
         {"0/1/90", false, 0, 0, 0},
         {"1/32/90", false, 0, 0, 0},
         {"1/0/90", false, 0, 0, 0},
-        {"1/1/100", false, 0, 0, 0},          // neither two nor four digits
+        {"1/1/100", false, 0, 0, 0},  // neither two nor four digits
         {"1/1/1899", false, 0, 0, 0},
         {"1/1/-5", false, 0, 0, 0},
         {"1/1/99999999999999999999", false, 0, 0, 0},
@@ -58,19 +58,18 @@ TEST(BirthDate, RatingFollowsTheAgeReachedToday)
         LONG rating;
     };
     const Case cases[] = {
-        {15, 12, 2005, 4},  // 21 today
-        {16, 12, 2005, 3},  // 21 tomorrow
-        {15, 12, 2009, 3},  // 17
-        {16, 12, 2009, 2},  // 16 until tomorrow
-        {15, 12, 2013, 2},  // 13 today
-        {16, 12, 2013, 1},  // 12
-        {15, 12, 2020, 1},  // 6
-        {16, 12, 2020, 0},  // 5
-        {1, 1, 2026, 0},
-        {1, 1, 2030, 0},    // not born yet
-        {4, 7, 85, 4},      // two digits: 1985
-        {1, 1, 0, 4},       // 00 is 1900
-        {29, 2, 2008, 3},   // 18: in a year without 29 February it has passed
+        {15, 12, 2005, 4},                   // 21 today
+        {16, 12, 2005, 3},                   // 21 tomorrow
+        {15, 12, 2009, 3},                   // 17
+        {16, 12, 2009, 2},                   // 16 until tomorrow
+        {15, 12, 2013, 2},                   // 13 today
+        {16, 12, 2013, 1},                   // 12
+        {15, 12, 2020, 1},                   // 6
+        {16, 12, 2020, 0},                   // 5
+        {1, 1, 2026, 0},   {1, 1, 2030, 0},  // not born yet
+        {4, 7, 85, 4},                       // two digits: 1985
+        {1, 1, 0, 4},                        // 00 is 1900
+        {29, 2, 2008, 3},                    // 18: in a year without 29 February it has passed
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetRatingForBirthDateOn(c.day, c.month, c.year, today), c.rating)

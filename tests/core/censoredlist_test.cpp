@@ -43,8 +43,7 @@ int LookupText(const CCensoredList& list, const char* pszUrl, DWORD dwAddress, i
 std::vector<std::string> PathTexts(const CCensoredList& list)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < list.GetPathCount(); ++i)
-    {
+    for (int i = 0; i < list.GetPathCount(); ++i) {
         CString str;
         list.GetPathText(str, i);
         out.push_back(str.str());
@@ -106,8 +105,7 @@ TEST(CensoredListTest, LookupTable)
     ASSERT_TRUE(list.Add(4, "ftp://files.com/pub/", 0));
     ASSERT_TRUE(list.Add(1, "news:alt.kids", 0));
 
-    struct Case
-    {
+    struct Case {
         const char* url;
         const char* ip;
         int level;
@@ -146,8 +144,7 @@ TEST(CensoredListTest, LookupTable)
         // Letter case and a trailing dot do not hide a host.
         {"http://WHOLE.com./x", nullptr, 0, 2},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(LookupText(list, c.url, c.ip ? Ip(c.ip) : 0, c.level), c.expected);
     }
@@ -236,8 +233,7 @@ TEST(CensoredListTest, AddRemoveAndRerate)
 
 TEST_F(FilterTest, RoundTripOfBothFiles)
 {
-    for (const char* name : {kPrivateListFile, kSuppliedListFile})
-    {
+    for (const char* name : {kPrivateListFile, kSuppliedListFile}) {
         SCOPED_TRACE(name);
         CCensoredList list;
         list.SetFilePath(PathOf(name));
@@ -337,19 +333,16 @@ TEST_F(FilterTest, DamagedFilesNeverCrashAndKeepWhatIsWhole)
     const std::string good = ReadFile(PathOf("good.dat"));
 
     // Every truncation point: no crash, no entry from a broken record.
-    for (size_t n = 0; n < good.size(); ++n)
-    {
+    for (size_t n = 0; n < good.size(); ++n) {
         WriteFile(PathOf("cut.dat"), good.substr(0, n));
         CCensoredList cut(PathOf("cut.dat"));
         EXPECT_LE(cut.GetPathCount(), 3);
-        for (int i = 0; i < cut.GetPathCount(); ++i)
-        {
+        for (int i = 0; i < cut.GetPathCount(); ++i) {
             CString str;
             cut.GetPathText(str, i);
             EXPECT_TRUE(str == "http://a.com/" || str == "http://b.com/x/" || str == "http://b.com/y/") << str.str();
         }
-        if (cut.GetPathCount() >= 1)
-        {
+        if (cut.GetPathCount() >= 1) {
             EXPECT_EQ(LookupText(cut, "http://a.com/", 0, 0), 2);
         }
         // A damaged file is not rewritten: it is kept aside whole.
@@ -463,8 +456,8 @@ TEST_F(FilterTest, MailAddressesCountByTheirAddressPart)
     GetContentFilter().BuildLists(m_strBase);
 
     size_t nAsked = 0;
-    for (const char* from : {"spam@bad.com", "Nice Name <SPAM@bad.com>", "spam@bad.com (Nice Name)", "\"x\" <spam@bad.com.>"})
-    {
+    for (const char* from :
+         {"spam@bad.com", "Nice Name <SPAM@bad.com>", "spam@bad.com (Nice Name)", "\"x\" <spam@bad.com.>"}) {
         SCOPED_TRACE(from);
         EXPECT_EQ(IsMailAddressCensored(from), 1);
         ASSERT_EQ(m_responder.Asked().size(), ++nAsked);
@@ -492,8 +485,7 @@ TEST(RatingLinesTest, BuildsAListAndNamesBadLines)
     EXPECT_EQ(list.GetPathCount(), 3);
     EXPECT_EQ(LookupText(list, "http://x/games/", Ip("192.168.1.20"), 0), 2);
 
-    struct Bad
-    {
+    struct Bad {
         const char* text;
         const char* message;
     } bad[] = {
@@ -503,8 +495,7 @@ TEST(RatingLinesTest, BuildsAListAndNamesBadLines)
         {"AO http://a.com/ 1.1.1.1 more", "line 1: unexpected \"more\""},
         {"AO www.a.com", "line 1: \"www.a.com\" has no known scheme (http://, ftp://, news:, mailto: ...)"},
     };
-    for (const Bad& b : bad)
-    {
+    for (const Bad& b : bad) {
         CCensoredList l;
         CString err;
         EXPECT_FALSE(AddRatingLines(l, b.text, err));

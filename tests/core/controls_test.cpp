@@ -53,14 +53,12 @@ using namespace settingstest;
 namespace {
 
 // A shown top-level window to put controls in.
-class CHostWnd : public CWnd
-{
+class CHostWnd : public CWnd {
 public:
     CHostWnd() { CreateEx(0, "Host", "Host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0); }
 };
 
-class Controls : public ::testing::Test
-{
+class Controls : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterVelnaroResources(); }
 };
@@ -83,8 +81,8 @@ TEST_F(Controls, APictureControlTakesThePictureSizeAroundItsCentre)
     // Made twice as large as the picture: creation shrinks it around its centre.
     const CRect made(10, 20, 10 + 2 * size.cx, 20 + 2 * size.cy);
     ASSERT_TRUE(picture.Create("", WS_CHILD | WS_VISIBLE, made, &host, 100));
-    EXPECT_EQ(RectInParent(picture), CRect(10 + size.cx / 2, 20 + size.cy / 2, 10 + size.cx / 2 + size.cx,
-                                           20 + size.cy / 2 + size.cy));
+    EXPECT_EQ(RectInParent(picture),
+              CRect(10 + size.cx / 2, 20 + size.cy / 2, 10 + size.cx / 2 + size.cx, 20 + size.cy / 2 + size.cy));
 
     // Without resizing the control keeps whatever size it has.
     picture.MoveWindow(0, 0, 3 * size.cx + 1, 3 * size.cy + 1);
@@ -209,8 +207,7 @@ TEST_F(Controls, TheColourPickerReturnsTheClickedColourAndKeepsTheCallersOnCance
 }
 
 // Counts the bar's repaints instead of painting.
-class CCountingBar : public CProgressStatusBar
-{
+class CCountingBar : public CProgressStatusBar {
 public:
     int m_nRedraws = 0;
     std::vector<int> m_positions;
@@ -227,7 +224,7 @@ TEST_F(Controls, TheProgressPaneFollowsItsTable)
 {
     struct Case {
         const char* name;
-        int range;         // -1: SetRange is not called
+        int range;  // -1: SetRange is not called
         int to;
         BOOL animate;
         int range_after, position_after, redraws;
@@ -355,8 +352,7 @@ TEST(XEdit, TrimToWordKeepsTheWordInsidePunctuationAndBlanks)
 }
 
 // The mail layer's spelling checker, standing in: it upper-cases the text.
-class CUpperSpelling : public CMailServices
-{
+class CUpperSpelling : public CMailServices {
 public:
     std::vector<CString> m_checked;
     int SpellCheckText(CString& rText, CWnd*, BOOL bForce) override
@@ -368,8 +364,7 @@ public:
     }
 };
 
-class XEditMenu : public Controls
-{
+class XEditMenu : public Controls {
 protected:
     void SetUp() override
     {
@@ -462,8 +457,7 @@ TEST_F(XEditMenu, AMultiLineControlCountsLineEndsAsTwoCharacters)
 }
 
 // The preferences sheet on records of its own and a user directory.
-class Preferences : public SettingsTest
-{
+class Preferences : public SettingsTest {
 protected:
     static void SetUpTestSuite() { RegisterVelnaroResources(); }
     void SetUp() override
@@ -585,8 +579,8 @@ TEST_F(Preferences, TheIntervalArrowsStepWithinTenToSixtyMinutes)
             const char* start;
             int arrow;  // 0 up, 1 down
             const char* after;
-        } steps[] = {{"10", 0, "11"}, {"11", 1, "10"}, {"10", 1, "10"}, {"60", 0, "60"}, {"59", 0, "60"},
-                     {"30", 1, "29"}, {"75", 1, "59"}};
+        } steps[] = {{"10", 0, "11"}, {"11", 1, "10"}, {"10", 1, "10"}, {"60", 0, "60"},
+                     {"59", 0, "60"}, {"30", 1, "29"}, {"75", 1, "59"}};
         for (const auto& step : steps) {
             page->SetDlgItemText(IDC_MAILPG_INTERVAL, step.start);
             arrows[step.arrow]->click();
@@ -614,8 +608,7 @@ TEST_F(Preferences, CancelLeavesTheRecordsAndTheFileAlone)
 // A page another layer would register: it notes what was copied when.
 std::vector<std::string> g_transfers;
 
-template <UINT Bit>
-struct TFakePage {
+template <UINT Bit> struct TFakePage {
     static CPropertyPage* Create()
     {
         auto* page = new CPropertyPage(IDD_PREFS_GENERAL);
@@ -663,8 +656,7 @@ TEST_F(Preferences, TheTabsComeInTheirOrderAndTheGeneralPageCopiesItsSwitches)
 
 // The installation's "DisableDeleteServerMail" and label texts on the Mail
 // page, with and without the user's unlock number.
-class CUnlockServices : public CMailServices
-{
+class CUnlockServices : public CMailServices {
 public:
     BOOL IsServerMailRemovalUnlocked() override { return m_bUnlocked; }
     BOOL m_bUnlocked = FALSE;
@@ -723,7 +715,7 @@ TEST_F(Preferences, TheMailPageSwitchesItsAccountAndDisplayControlsAsAGroup)
     CModalResponder r;
     r.AnswerDialog([](CWnd* w) {
         CWnd* page = static_cast<CPropertySheet*>(w)->GetPage(0);
-        const UINT group[] = {IDC_MAILPG_FULLNAME, IDC_MAILPG_RETURN_ADDRESS, IDC_MAILPG_PASSWORD, IDC_MAILPG_SERVER,
+        const UINT group[] = {IDC_MAILPG_FULLNAME, IDC_MAILPG_RETURN_ADDRESS, IDC_MAILPG_PASSWORD,   IDC_MAILPG_SERVER,
                               IDC_MAILPG_ACCOUNT,  IDC_MAILPG_FONT,           IDC_MAILPG_BACKGROUND, IDC_MAILPG_SAMPLE};
         const UINT others[] = {IDC_MAILPG_CHECK_AUTOMATICALLY, IDC_MAILPG_INTERVAL, IDC_MAILPG_SIGNATURE,
                                IDC_MAILPG_NOTIFY, IDC_MAILPG_KEEP_BACKUP};
@@ -740,15 +732,13 @@ TEST_F(Preferences, TheMailPageSwitchesItsAccountAndDisplayControlsAsAGroup)
     EXPECT_EQ(ShowPreferences(nullptr, PREFS_MAIL, m_prefs, CString(m_dir.c_str())), IDCANCEL);
 }
 
-class TipOfTheDay : public Preferences
-{
-};
+class TipOfTheDay : public Preferences {};
 
 // A click on the tip panel leaves Escape and Enter to the dialog.
 TEST_F(TipOfTheDay, EscapeOrEnterAfterAClickOnTheTipPanelClosesTheDialog)
 {
-    for (const auto& [key, result] : {std::pair<Qt::Key, int>{Qt::Key_Escape, IDCANCEL},
-                                      std::pair<Qt::Key, int>{Qt::Key_Return, IDOK}}) {
+    for (const auto& [key, result] :
+         {std::pair<Qt::Key, int>{Qt::Key_Escape, IDCANCEL}, std::pair<Qt::Key, int>{Qt::Key_Return, IDOK}}) {
         CModalResponder r;
         bool ended = false;
         r.AnswerDialog([&, key = key](CWnd* w) {
@@ -757,8 +747,8 @@ TEST_F(TipOfTheDay, EscapeOrEnterAfterAClickOnTheTipPanelClosesTheDialog)
             const QPoint at(20, 20);
             QMouseEvent press(QEvent::MouseButtonPress, at, panel->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, panel->mapToGlobal(at), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, panel->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
             QCoreApplication::sendEvent(panel, &press);
             QCoreApplication::sendEvent(panel, &release);
             panel->setFocus();  // as the click gives it on a shown screen

@@ -15,8 +15,7 @@ using namespace settingstest;
 
 namespace {
 
-class DirManagerTest : public SettingsTest
-{
+class DirManagerTest : public SettingsTest {
 protected:
     std::string DirsPath() const { return Base() + "dirs.dat"; }
 
@@ -60,7 +59,8 @@ TEST_F(DirManagerTest, FreshDirsGoldenBytesAndReadBack)
 
 TEST_F(DirManagerTest, InstallationPathsWhenFileIsMissing)
 {
-    WriteBytes(Base() + "Velnaro.ini", "[Defaults]\nPathTemp=/mnt/other/tmp/\nPathCache=/var/cache/velnaro\nPathMail=maildata\\\n");
+    WriteBytes(Base() + "Velnaro.ini",
+               "[Defaults]\nPathTemp=/mnt/other/tmp/\nPathCache=/var/cache/velnaro\nPathMail=maildata\\\n");
     COemDefaults oem((Base() + "Velnaro.ini").c_str());
     CDirManager dirs;
     dirs.Load(&oem);
@@ -93,9 +93,15 @@ TEST_F(DirManagerTest, UnusableFileFallsBackAndIsRewritten)
         Bytes().str(Base() + "cache/").str(Base() + "defaults/").data(),  // truncated
         Bytes().u8(0xFF).u16(0xFFFF).u32(0x7FFFFFFF).data(),              // impossible length
         // Written by the Windows program: no paths here.
-        Bytes().str("C:\\VELNARO\\CACHE\\").str("C:\\VELNARO\\DEFAULTS\\").str("C:\\VELNARO\\LIBRARY\\")
-            .str("C:\\VELNARO\\MAIL\\").str("C:\\VELNARO\\RTRES\\").str("C:\\VELNARO\\TEMP\\")
-            .str("C:\\VELNARO\\USERS\\").data(),
+        Bytes()
+            .str("C:\\VELNARO\\CACHE\\")
+            .str("C:\\VELNARO\\DEFAULTS\\")
+            .str("C:\\VELNARO\\LIBRARY\\")
+            .str("C:\\VELNARO\\MAIL\\")
+            .str("C:\\VELNARO\\RTRES\\")
+            .str("C:\\VELNARO\\TEMP\\")
+            .str("C:\\VELNARO\\USERS\\")
+            .data(),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         WriteBytes(DirsPath(), cases[i]);
@@ -122,8 +128,15 @@ TEST_F(DirManagerTest, EachUnusableEntryGetsItsDefaultAlone)
     const std::string file = Base() + "afile";
     WriteBytes(file, "x");
     // An empty entry, relative paths, a path whose parent is missing, a file.
-    WriteBytes(DirsPath(), Bytes().str("").str("mydefaults").str("/l/").str("/no/such/parent/post/").str("rtres/")
-                               .str(file + "/").str("/u/").data());
+    WriteBytes(DirsPath(), Bytes()
+                               .str("")
+                               .str("mydefaults")
+                               .str("/l/")
+                               .str("/no/such/parent/post/")
+                               .str("rtres/")
+                               .str(file + "/")
+                               .str("/u/")
+                               .data());
     ClearAlerts();
     CDirManager dirs;
     EXPECT_FALSE(dirs.Load(nullptr));
@@ -138,8 +151,9 @@ TEST_F(DirManagerTest, EachUnusableEntryGetsItsDefaultAlone)
     const std::string text = Alerts()[0].text;
     EXPECT_NE(text.find("\"/no/such/parent/post/\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"" + file + "/\""), std::string::npos) << text;
-    EXPECT_EQ(ReadBytes(DirsPath()), Bytes().str("cache/").str("mydefaults/").str("/l/").str("mail/").str("rtres/")
-                                         .str("temp/").str("/u/").data());
+    EXPECT_EQ(
+        ReadBytes(DirsPath()),
+        Bytes().str("cache/").str("mydefaults/").str("/l/").str("mail/").str("rtres/").str("temp/").str("/u/").data());
     // Read again as written: nothing to say.
     ClearAlerts();
     CDirManager again;
@@ -160,8 +174,7 @@ TEST_F(DirManagerTest, UserPaths)
     EXPECT_EQ(std::string(dirs.GetUserPath(dir)), Base() + "users/U3/");
 }
 
-class FakeMailboxes : public CMailboxLookup
-{
+class FakeMailboxes : public CMailboxLookup {
 public:
     std::map<std::string, std::string> boxes;
     std::vector<std::string> asked;

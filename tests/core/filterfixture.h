@@ -15,8 +15,7 @@
 #include "platform/ui/responder.h"
 #include "platform/base/stringtable.h"
 
-class TestFilterUser : public IFilterUserAccess
-{
+class TestFilterUser : public IFilterUserAccess {
 public:
     BOOL GetFilterUser(CFilterUser& user) const override
     {
@@ -29,8 +28,7 @@ public:
     BOOL m_bLoggedIn = TRUE;
 };
 
-class FilterTest : public ::testing::Test
-{
+class FilterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -57,8 +55,7 @@ protected:
 };
 
 // Little-endian archive bytes, for hand-made list files.
-class ListBytes
-{
+class ListBytes {
 public:
     ListBytes& Long(int32_t v) { return Raw(&v, 4); }
     ListBytes& Word(uint16_t v) { return Raw(&v, 2); }

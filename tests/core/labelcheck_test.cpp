@@ -10,10 +10,7 @@
 
 namespace {
 
-int Find(const std::string& text)
-{
-    return FindRatingLabel(text.data(), int(text.size()));
-}
+int Find(const std::string& text) { return FindRatingLabel(text.data(), int(text.size())); }
 
 // n copies of c followed by tail. Built in place: GCC 12 warns (falsely)
 // about a temporary string moved out of operator+.
@@ -29,8 +26,7 @@ std::string Padded(size_t n, char c, const char* tail)
 TEST_F(FilterTest, LabelTable)
 {
     m_user.m_user.m_bFilterOn = TRUE;
-    struct Case
-    {
+    struct Case {
         const char* text;
         int threshold;
         int expected;
@@ -54,15 +50,17 @@ TEST_F(FilterTest, LabelTable)
         // A blank in a first label does not hide a later one.
         {"ss~~000 x ss~~0007", 1, LABEL_REFUSED},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         m_user.m_user.m_nLabelThreshold = c.threshold;
         EXPECT_EQ(Find(c.text), c.expected);
     }
 
     // A zero byte within the label, or before it, ends the search.
-    EXPECT_EQ(Find(std::string("ss~~00\0" "1", 8)), LABEL_NONE);
+    EXPECT_EQ(Find(std::string("ss~~00\0"
+                               "1",
+                               8)),
+              LABEL_NONE);
     EXPECT_EQ(Find(std::string("ab\0ss~~0009", 11)), LABEL_NONE);
     // A label must lie within the bytes examined.
     EXPECT_EQ(FindRatingLabel("xss~~0009", 8), LABEL_NONE);
@@ -81,8 +79,7 @@ TEST(SafeSurfTest, CautionLevelForRating)
     EXPECT_EQ(CautionLevelForRating(-1), 9);
 }
 
-class PageDecisionTest : public FilterTest
-{
+class PageDecisionTest : public FilterTest {
 protected:
     void SetUp() override
     {
@@ -117,8 +114,7 @@ TEST_F(PageDecisionTest, LabelThenSuppliedList)
     const std::string refused = "<html>ss~~0004" + unlabelled;
     const std::string capital = "<html>ss~~000Z" + unlabelled;
 
-    struct Case
-    {
+    struct Case {
         const std::string* page;
         const char* url;
         int threshold;
@@ -142,8 +138,7 @@ TEST_F(PageDecisionTest, LabelThenSuppliedList)
         // The private list plays no part.
         {&unlabelled, "http://private.com/", 9, FALSE},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.url) + " " + c.page->substr(0, 14));
         m_user.m_user.m_nLabelThreshold = c.threshold;
         EXPECT_EQ(Decide(*c.page, c.url), c.show);
@@ -156,8 +151,7 @@ TEST_F(PageDecisionTest, LabelThenSuppliedList)
 
 // A sink in the manner of the HTML sink: a receive buffer the retrieval
 // writes into, bytes held across blocks, and the rating check in Process.
-class TestSink
-{
+class TestSink {
 public:
     explicit TestSink(const char* url) : m_url(CFilterAddress::Parse(url)) {}
 
@@ -172,16 +166,12 @@ public:
     {
         m_buffer[m_nHeld + nCount] = 0;
         const int nValid = m_nHeld + nCount;
-        switch (m_check.OnProcess(m_buffer, nValid, m_url))
-        {
+        switch (m_check.OnProcess(m_buffer, nValid, m_url)) {
         case CPageRatingCheck::kWait:
             m_nHeld = nValid;  // kept, so the next block goes after them
             return;
-        case CPageRatingCheck::kRefuse:
-            Refuse();
-            return;
-        case CPageRatingCheck::kShow:
-            break;
+        case CPageRatingCheck::kRefuse: Refuse(); return;
+        case CPageRatingCheck::kShow: break;
         }
         // "Tokenize": everything up to the last '>' is consumed, the rest held.
         const char* pEnd = std::strrchr(m_buffer, '>');
@@ -193,8 +183,7 @@ public:
     void End()
     {
         const CPageRatingCheck::Result r = m_check.OnEnd(m_buffer, m_nHeld, m_url);
-        if (r == CPageRatingCheck::kRefuse)
-        {
+        if (r == CPageRatingCheck::kRefuse) {
             Refuse();
             return;
         }

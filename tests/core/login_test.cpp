@@ -22,13 +22,11 @@ class Recorder : public CLoginPrompt,
                  public CUserHistory,
                  public CUserLibrary,
                  public CUserCache,
-                 public CUserCensorLists
-{
+                 public CUserCensorLists {
 public:
     std::vector<std::string> log;
     std::deque<int> chooseAnswers;  // account index, or -1 for Cancel
-    struct Typed
-    {
+    struct Typed {
         std::string text;
         int result;
     };
@@ -106,19 +104,27 @@ public:
 };
 
 const std::string kBeep = "beep " + std::to_string(MB_ICONEXCLAMATION);
-const std::string kWrong = std::string("message ") + kWrongPasswordText + " " +
-                           std::to_string(MB_OK | MB_ICONEXCLAMATION);
+const std::string kWrong =
+    std::string("message ") + kWrongPasswordText + " " + std::to_string(MB_OK | MB_ICONEXCLAMATION);
 
 // The steps after a successful choice, for the user of that directory.
 std::vector<std::string> LoadSteps(const std::string& dir)
 {
-    return {"splash",        "save library", "load library home/Library.dat", "load history " + dir + "/History.cbh",
-            "cache settings", "empty cache", "clear page cache", "wait", "censor lists", "end wait", "details",
+    return {"splash",
+            "save library",
+            "load library home/Library.dat",
+            "load history " + dir + "/History.cbh",
+            "cache settings",
+            "empty cache",
+            "clear page cache",
+            "wait",
+            "censor lists",
+            "end wait",
+            "details",
             "check mail 1"};
 }
 
-class LoginTest : public UsersTest
-{
+class LoginTest : public UsersTest {
 protected:
     void SetUp() override
     {
@@ -215,9 +221,9 @@ TEST_F(LoginTest, CancelKeepsThePreviousUser)
     m_rec.passwordAnswers = {{"x", IDOK}, {"y", IDOK}, {"", IDCANCEL}};
     EXPECT_FALSE(m_login.Login());
     EXPECT_EQ(m_login.GetCurrentUser(), pAdmin);
-    EXPECT_EQ(m_rec.log, (std::vector<std::string>{"close tools", "save history U1/History.cbh", "frame placement",
-                                                   "scene 0", "choose", "password", kBeep, "password", kBeep,
-                                                   "password", "check mail 1"}));
+    EXPECT_EQ(m_rec.log,
+              (std::vector<std::string>{"close tools", "save history U1/History.cbh", "frame placement", "scene 0",
+                                        "choose", "password", kBeep, "password", kBeep, "password", "check mail 1"}));
     // The leaving user's main frame position was saved in that user's file.
     CWindowPlacements saved;
     saved.LoadPlacements(UsersC() + "U1/");

@@ -14,8 +14,7 @@ using namespace settingstest;
 
 namespace {
 
-class RecordsTest : public SettingsTest
-{
+class RecordsTest : public SettingsTest {
 protected:
     std::string Scratch() const { return Base() + "scratch.dat"; }
 };
@@ -287,7 +286,8 @@ TEST_F(RecordsTest, FailedWriteKeepsOldFile)
     int nCause = -1;
     EXPECT_FALSE(WriteArchiveFile((Base() + "missing/data.dat").c_str(), [](CArchive&) {}, 0, &nCause));
     EXPECT_NE(nCause, int(CFileException::none));
-    EXPECT_TRUE(WriteArchiveFile(path.c_str(), [](CArchive& ar) { ar << LONG(7); }, 0, &nCause));
+    EXPECT_TRUE(WriteArchiveFile(
+        path.c_str(), [](CArchive& ar) { ar << LONG(7); }, 0, &nCause));
     EXPECT_EQ(nCause, int(CFileException::none));
     EXPECT_EQ(ReadBytes(path), Bytes().i32(7).data());
 }

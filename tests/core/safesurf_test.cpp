@@ -6,8 +6,7 @@ TEST(SafeSurfTest, CategoriesInStoredOrder)
 {
     const UINT boxes[] = {1370, 1371, 1367, 1375, 1373, 1369, 1368, 1374, 1372};
     const UINT sliders[] = {1339, 1336, 1110, 1340, 1335, 1334, 1333, 1338, 1337};
-    for (int i = 0; i < kSafeSurfCategoryCount; ++i)
-    {
+    for (int i = 0; i < kSafeSurfCategoryCount; ++i) {
         EXPECT_EQ(g_safeSurfCategories[i].nBoxId, boxes[i]) << i;
         EXPECT_EQ(g_safeSurfCategories[i].nSliderId, sliders[i]) << i;
     }

@@ -32,9 +32,8 @@ TEST(SceneListNames, BareNamesOnly)
     struct Case {
         const char* name;
         bool bare;
-    } cases[] = {{"desk.ovx", true}, {"Scenes.cbx", true}, {"", false},          {"..", false},
-                 {".", false},       {"../x.ovx", false}, {"a/b.ovx", false}, {"a\\b.ovx", false},
-                 {"c:x", false},     {"..x", true}};
+    } cases[] = {{"desk.ovx", true},  {"Scenes.cbx", true}, {"", false},         {"..", false},  {".", false},
+                 {"../x.ovx", false}, {"a/b.ovx", false},   {"a\\b.ovx", false}, {"c:x", false}, {"..x", true}};
     for (const Case& c : cases)
         EXPECT_EQ(bool(IsBareResourceName(c.name)), c.bare) << c.name;
 }

@@ -117,7 +117,14 @@ std::string DefaultBrowserBytes(const std::string& homePage)
 
 std::string DefaultHelperBytes()
 {
-    struct T { const char* type; const char* sub; std::vector<std::string> ext; int32_t action; const char* text; int32_t handler; };
+    struct T {
+        const char* type;
+        const char* sub;
+        std::vector<std::string> ext;
+        int32_t action;
+        const char* text;
+        int32_t handler;
+    };
     const T types[] = {
         {"text", "plain", {"txt", "text"}, 0, "Browser", 2},
         {"text", "html", {"html", "mdl", "htm"}, 0, "Browser", 1},

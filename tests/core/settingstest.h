@@ -20,9 +20,9 @@
 namespace settingstest {
 
 using testbytes::Bytes;
+using testbytes::FileExists;
 using testbytes::ReadBytes;
 using testbytes::WriteBytes;
-using testbytes::FileExists;
 
 struct Alert {
     std::string text;
@@ -33,12 +33,9 @@ struct Alert {
 std::vector<Alert> Alerts();
 void ClearAlerts();
 
-
-
 // Every test gets an empty base directory ($VELNARO_HOME) and configuration
 // directory, and its message boxes answered and recorded.
-class SettingsTest : public ::testing::Test
-{
+class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -59,7 +56,8 @@ namespace settingstest {
 // The bytes a store writes through an archive, and a load from given bytes
 // (through a real file beside the test's base directory).
 std::string StoreToBytes(const std::string& scratchPath, const std::function<void(CArchive&)>& store);
-void LoadFromBytes(const std::string& scratchPath, const std::string& bytes, const std::function<void(CArchive&)>& load);
+void LoadFromBytes(const std::string& scratchPath, const std::string& bytes,
+                   const std::function<void(CArchive&)>& load);
 
 // Expected archive forms of the records with their defaults.
 void FontBytes(Bytes& b, int32_t size, int32_t weight, uint32_t colour, const std::string& face);

@@ -12,14 +12,10 @@
 
 namespace {
 
-std::string_view View(const CSharedString& s)
-{
-    return {s.GetText(), size_t(s.GetLength())};
-}
+std::string_view View(const CSharedString& s) { return {s.GetText(), size_t(s.GetLength())}; }
 
 // Every test starts from the program's settings and leaves them so.
-class SharedStringTest : public ::testing::Test
-{
+class SharedStringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,16 +35,38 @@ private:
 
 TEST_F(SharedStringTest, RoundCapacity)
 {
-    struct Case { UINT step; size_t n; DWORD capacity; };
+    struct Case {
+        UINT step;
+        size_t n;
+        DWORD capacity;
+    };
     const Case cases[] = {
-        {64, 0, 63},    {64, 1, 63},    {64, 63, 63},   {64, 64, 127},  {64, 127, 127},
-        {64, 128, 191}, {64, 191, 191}, {64, 192, 255}, {64, 300, 319},
+        {64, 0, 63},
+        {64, 1, 63},
+        {64, 63, 63},
+        {64, 64, 127},
+        {64, 127, 127},
+        {64, 128, 191},
+        {64, 191, 191},
+        {64, 192, 255},
+        {64, 300, 319},
         // The browser's step.
-        {256, 0, 63},   {256, 63, 63},  {256, 64, 319}, {256, 319, 319}, {256, 320, 575},
+        {256, 0, 63},
+        {256, 63, 63},
+        {256, 64, 319},
+        {256, 319, 319},
+        {256, 320, 575},
         // A step of 1 wraps below the initial capacity and lands on n itself.
-        {1, 0, 0},      {1, 10, 10},    {1, 63, 63},    {1, 64, 64},
+        {1, 0, 0},
+        {1, 10, 10},
+        {1, 63, 63},
+        {1, 64, 64},
         // A step that does not divide 2^32 still never gives less than n.
-        {3, 0, 2},      {3, 1, 2},      {3, 2, 2},      {3, 3, 5},      {3, 66, 66},
+        {3, 0, 2},
+        {3, 1, 2},
+        {3, 2, 2},
+        {3, 3, 5},
+        {3, 66, 66},
     };
     for (const Case& c : cases) {
         SetStringGrowthStep(c.step);
@@ -82,7 +100,12 @@ TEST_F(SharedStringTest, Construction)
     EXPECT_EQ(View(text), longText);
     EXPECT_EQ(text.GetData()->m_nCapacity, 319u);
 
-    struct Case { const char* text; size_t pos; size_t count; const char* expected; };
+    struct Case {
+        const char* text;
+        size_t pos;
+        size_t count;
+        const char* expected;
+    };
     const Case cases[] = {
         {"abcdef", 0, CSharedString::npos, "abcdef"},
         {"abcdef", 2, 3, "cde"},
@@ -113,7 +136,11 @@ TEST_F(SharedStringTest, Construction)
 // gives the original its record back to itself.
 TEST_F(SharedStringTest, CopyOnWrite)
 {
-    struct Case { const char* name; std::function<void(CSharedString&)> change; const char* expected; };
+    struct Case {
+        const char* name;
+        std::function<void(CSharedString&)> change;
+        const char* expected;
+    };
     const Case cases[] = {
         {"AppendText", [](CSharedString& s) { s.AppendText("!"); }, "Hello!"},
         {"Append text range", [](CSharedString& s) { s.Append("xyz", 1, 1); }, "Helloy"},
@@ -162,7 +189,11 @@ TEST_F(SharedStringTest, AssignSharesWholeString)
     EXPECT_EQ(View(a), "whole text");
     EXPECT_EQ(a.GetData()->m_nRefs, 2);
 
-    struct Case { size_t pos; size_t count; const char* expected; };
+    struct Case {
+        size_t pos;
+        size_t count;
+        const char* expected;
+    };
     const Case cases[] = {
         {0, 5, "whole"}, {6, CSharedString::npos, "text"}, {6, 2, "te"}, {10, 5, ""}, {50, 5, ""},
     };
@@ -236,15 +267,19 @@ TEST_F(SharedStringTest, CapacityAndSlack)
 
 TEST_F(SharedStringTest, ReplaceMovesTail)
 {
-    struct Case { const char* text; size_t pos; size_t count; const char* source; size_t n; const char* expected; };
+    struct Case {
+        const char* text;
+        size_t pos;
+        size_t count;
+        const char* source;
+        size_t n;
+        const char* expected;
+    };
     const std::string big(200, 'b');
     const Case cases[] = {
-        {"abcdef", 2, 2, "XY", 2, "abXYef"},
-        {"abcdef", 2, 2, "X", 1, "abXef"},
-        {"abcdef", 2, 0, "XYZ", 3, "abXYZcdef"},
-        {"abcdef", 0, 6, "", 0, ""},
-        {"abcdef", 6, 0, "gh", 2, "abcdefgh"},
-        {"abcdef", 1, 1, nullptr, 3, "a   cdef"},
+        {"abcdef", 2, 2, "XY", 2, "abXYef"},         {"abcdef", 2, 2, "X", 1, "abXef"},
+        {"abcdef", 2, 0, "XYZ", 3, "abXYZcdef"},     {"abcdef", 0, 6, "", 0, ""},
+        {"abcdef", 6, 0, "gh", 2, "abcdefgh"},       {"abcdef", 1, 1, nullptr, 3, "a   cdef"},
         {"abcdef", 3, 0, big.c_str(), 200, nullptr},  // grows with a tail to move
     };
     for (const Case& c : cases) {
@@ -261,8 +296,7 @@ TEST_F(SharedStringTest, ReplaceMovesTail)
     CSharedStringData d(text.c_str(), text.size(), nullptr, 0, 0);
     d.Replace(100, 100, "MID", 3);
     EXPECT_EQ(d.m_nCapacity, 255u);
-    EXPECT_EQ(std::string_view(d.m_pchData, d.m_nLength),
-              std::string(100, 'h') + "MID" + std::string(100, 't'));
+    EXPECT_EQ(std::string_view(d.m_pchData, d.m_nLength), std::string(100, 'h') + "MID" + std::string(100, 't'));
 }
 
 // A source inside the string's own buffer survives the buffer being
@@ -301,10 +335,14 @@ TEST_F(SharedStringTest, AppendAndDelete)
     s.Append(CSharedString("wxyz"), 7, 1);
     EXPECT_EQ(View(s), "abc12yz");
 
-    struct Case { size_t pos; size_t count; const char* expected; };
+    struct Case {
+        size_t pos;
+        size_t count;
+        const char* expected;
+    };
     const Case cases[] = {
-        {0, 2, "cdef"}, {2, 2, "abef"}, {4, 99, "abcd"}, {0, CSharedString::npos, ""},
-        {6, 1, "abcdef"},                        // at the end: nothing to remove
+        {0, 2, "cdef"},   {2, 2, "abef"},         {4, 99, "abcd"}, {0, CSharedString::npos, ""},
+        {6, 1, "abcdef"},                          // at the end: nothing to remove
         {7, 1, "abcdef"}, {1000000, 5, "abcdef"},  // past the end: nothing, no overrun
         {3, 0, "abcdef"},
     };
@@ -326,18 +364,23 @@ TEST_F(SharedStringTest, CaseConversion)
 
 TEST_F(SharedStringTest, FindCases)
 {
-    struct Case { const char* text; const char* pattern; int start; int expected; };
+    struct Case {
+        const char* text;
+        const char* pattern;
+        int start;
+        int expected;
+    };
     const Case cases[] = {
         {"hello world", "world", 0, 6},
         {"hello world", "o", 5, 7},
         {"hello world", "hello", 1, -1},
         {"hello world", "World", 0, -1},  // case counts
         {"hello world", "d", 10, 10},
-        {"hello world", "ld", 10, -1},     // fewer characters left than searched for
+        {"hello world", "ld", 10, -1},  // fewer characters left than searched for
         {"hello world", "", 0, 0},
-        {"hello world", "", 5, 0},         // an empty text is found at 0 whatever the start
+        {"hello world", "", 5, 0},  // an empty text is found at 0 whatever the start
         {"hello world", "", 11, 0},
-        {"hello world", "", 12, -1},       // start beyond the end
+        {"hello world", "", 12, -1},  // start beyond the end
         {"hello world", "h", 12, -1},
         {"hello world", "h", -1, -1},
         {"", "", 0, 0},
@@ -406,8 +449,7 @@ TEST_F(SharedStringTest, FindMatchesStringView)
         std::string pattern = text.substr(pos, 1 + rng() % 64);
         int start = int(rng() % text.size());
         size_t want = std::string_view(text).find(pattern, size_t(start));
-        ASSERT_EQ(haystack.Find(CSharedString(pattern.c_str()), start),
-                  want == std::string_view::npos ? -1 : int(want))
+        ASSERT_EQ(haystack.Find(CSharedString(pattern.c_str()), start), want == std::string_view::npos ? -1 : int(want))
             << "round " << round;
     }
 }
@@ -421,7 +463,12 @@ TEST_F(SharedStringTest, FindCharAndFindLastOf)
     EXPECT_EQ(path.FindChar('\0'), -1);  // the terminator is not in the text
     EXPECT_EQ(CSharedString("\x80\xFF").FindChar('\xFF'), 1);
 
-    struct Case { const char* text; const char* set; int pos; int expected; };
+    struct Case {
+        const char* text;
+        const char* set;
+        int pos;
+        int expected;
+    };
     const Case cases[] = {
         {"/dir/sub/file.txt", "/", 17, 8},  // pos at the length: from the last character down
         {"/dir/sub/file.txt", "/", 99, 8},
@@ -435,7 +482,9 @@ TEST_F(SharedStringTest, FindCharAndFindLastOf)
         {"/dir/sub/file.txt", nullptr, 17, -1},
         {"/dir/sub/file.txt", "/", -1, -1},
         {"", "/", 0, -1},
-        {"a\xE9" "b", "\xE9", 2, 1},
+        {"a\xE9"
+         "b",
+         "\xE9", 2, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CSharedString(c.text).FindLastOf(c.set, c.pos), c.expected)
@@ -445,19 +494,17 @@ TEST_F(SharedStringTest, FindCharAndFindLastOf)
 
 TEST_F(SharedStringTest, Trim)
 {
-    struct Case { const char* text; int mode; char c; int start; int length; };
+    struct Case {
+        const char* text;
+        int mode;
+        char c;
+        int start;
+        int length;
+    };
     const Case cases[] = {
-        {"   ", 2, ' ', -1, 0},
-        {"   ", 0, ' ', -1, 0},
-        {"   ", 1, ' ', 0, 0},
-        {"", 2, ' ', -1, 0},
-        {"", 1, ' ', 0, 0},
-        {"  ab c  ", 0, ' ', 2, 6},
-        {"  ab c  ", 1, ' ', 0, 6},
-        {"  ab c  ", 2, ' ', 2, 4},
-        {"ab", 2, ' ', 0, 2},
-        {"//a//", 2, '/', 2, 1},
-        {"x", 2, 'x', -1, 0},
+        {"   ", 2, ' ', -1, 0}, {"   ", 0, ' ', -1, 0},     {"   ", 1, ' ', 0, 0},      {"", 2, ' ', -1, 0},
+        {"", 1, ' ', 0, 0},     {"  ab c  ", 0, ' ', 2, 6}, {"  ab c  ", 1, ' ', 0, 6}, {"  ab c  ", 2, ' ', 2, 4},
+        {"ab", 2, ' ', 0, 2},   {"//a//", 2, '/', 2, 1},    {"x", 2, 'x', -1, 0},
     };
     for (const Case& c : cases) {
         CSharedString s(c.text);
@@ -470,7 +517,10 @@ TEST_F(SharedStringTest, Trim)
 
 TEST_F(SharedStringTest, CStringHelpers)
 {
-    struct Skip { const char* text; int skipped; };
+    struct Skip {
+        const char* text;
+        int skipped;
+    };
     const Skip skips[] = {
         {"abc", 0}, {"  abc", 2}, {"\t\r\n\v\f x", 6}, {"   ", 3}, {"", 0}, {"\xA0x", 0}, {"\x85x", 0},
     };

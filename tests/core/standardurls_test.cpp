@@ -10,8 +10,7 @@ using namespace settingstest;
 
 namespace {
 
-class StandardUrlsTest : public SettingsTest
-{
+class StandardUrlsTest : public SettingsTest {
 protected:
     std::string UrlsPath() const { return Base() + "Urls.dat"; }
 
@@ -50,7 +49,8 @@ TEST_F(StandardUrlsTest, FreshTableGoldenBytesAndReadBack)
 
 TEST_F(StandardUrlsTest, InstallationKeysOnlyWhenTableIsMade)
 {
-    WriteBytes(Base() + "Velnaro.ini", "[Defaults]\nHomePage=http://school.example/\nISPSelectPage=http://isp.example/?\n");
+    WriteBytes(Base() + "Velnaro.ini",
+               "[Defaults]\nHomePage=http://school.example/\nISPSelectPage=http://isp.example/?\n");
     COemDefaults oem((Base() + "Velnaro.ini").c_str());
     CStandardUrls urls;
     urls.Load(BaseC(), &oem);
@@ -69,10 +69,10 @@ TEST_F(StandardUrlsTest, InstallationKeysOnlyWhenTableIsMade)
 TEST_F(StandardUrlsTest, MissingEmptyOrDamagedFileGivesBuiltInTable)
 {
     const std::string damaged[] = {
-        std::string(),                      // empty
-        Bytes().u16(3).str("a").data(),     // count larger than the data
+        std::string(),                           // empty
+        Bytes().u16(3).str("a").data(),          // count larger than the data
         Bytes().u16(1).u8(200).raw("x").data(),  // string longer than the data
-        Bytes().u16(0).data(),              // no entry at all
+        Bytes().u16(0).data(),                   // no entry at all
     };
     for (const std::string& bytes : damaged) {
         WriteBytes(UrlsPath(), bytes);

@@ -30,8 +30,7 @@ const char kNotCurrent[] =
 const char kSureDelete[] = "Are you sure you want to permanently delete this user?";
 const char kDateFormat[] = "Please format the date as mm/dd/yy.";
 
-class UserDialogs : public ::testing::Test
-{
+class UserDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -47,10 +46,7 @@ protected:
         }
     }
 
-    static CColumnList* List(CWnd* dlg)
-    {
-        return dynamic_cast<CColumnList*>(dlg->GetDlgItem(IDC_USERSETUP_LIST));
-    }
+    static CColumnList* List(CWnd* dlg) { return dynamic_cast<CColumnList*>(dlg->GetDlgItem(IDC_USERSETUP_LIST)); }
 
     // Each row as "administrator|name|rating", the selected one marked.
     static std::vector<std::string> Rows(CWnd* dlg)
@@ -130,7 +126,8 @@ TEST_F(UserDialogs, RemovingTheCurrentOrTheLastUserIsRefused)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(start, (std::vector<std::string>{"Yes|Zoe|AO - Adults Only (21+) *", "Yes|Adam|AO - Adults Only (21+)",
                                                "Yes|Mia|AO - Adults Only (21+)"}));
-    EXPECT_EQ(afterRemove, (std::vector<std::string>{"Yes|Zoe|AO - Adults Only (21+)", "Yes|Mia|AO - Adults Only (21+) *"}));
+    EXPECT_EQ(afterRemove,
+              (std::vector<std::string>{"Yes|Zoe|AO - Adults Only (21+)", "Yes|Mia|AO - Adults Only (21+) *"}));
     EXPECT_EQ(Asked(r), (std::vector<std::string>{"User Setup", kNotCurrent, kSureDelete, kSureDelete}));
     EXPECT_EQ(r.Asked()[1].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
 
@@ -207,7 +204,8 @@ TEST_F(UserDialogs, CreateAddsAnAccountWithItsOwnDirectoryOnlyAfterOK)
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(okWithoutName);
-    const std::string kidRating = GetRatingForBirthDate(6, 5, 2015) == 1 ? "KA - Kids to Adults (6+)" : "T -  Teens and Up (13+)";
+    const std::string kidRating =
+        GetRatingForBirthDate(6, 5, 2015) == 1 ? "KA - Kids to Adults (6+)" : "T -  Teens and Up (13+)";
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3], "No|Kid|" + kidRating + " *");
     dlg.TransferUsers(m_users, 0);

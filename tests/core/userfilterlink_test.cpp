@@ -12,8 +12,7 @@ using namespace userstest;
 
 namespace {
 
-class FilterLinkTest : public UsersTest
-{
+class FilterLinkTest : public UsersTest {
 protected:
     void SetUp() override
     {

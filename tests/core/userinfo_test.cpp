@@ -26,8 +26,7 @@ TEST(UserInfo, CopyAndCompare)
 
 TEST(UserInfo, StoredFormAndYears)
 {
-    for (const char* text : {"", "a", "Administrator", "\xFF\x01\x7F|x", "Zoë"})
-    {
+    for (const char* text : {"", "a", "Administrator", "\xFF\x01\x7F|x", "Zoë"}) {
         const CString stored = EncodeStoredForm(text);
         EXPECT_EQ(stored[0], '|');
         EXPECT_EQ(stored.GetLength(), CString(text).GetLength() + 1);

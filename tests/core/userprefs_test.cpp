@@ -15,8 +15,7 @@ using namespace settingstest;
 
 namespace {
 
-class UserPrefsTest : public SettingsTest
-{
+class UserPrefsTest : public SettingsTest {
 protected:
     void SetUp() override
     {
@@ -95,7 +94,8 @@ TEST_F(UserPrefsTest, FirstLoginWritesGoldenFreshFile)
 
 TEST_F(UserPrefsTest, InstallationDefaultsReachMailRecord)
 {
-    WriteBytes(Base() + "Velnaro.ini", "[Defaults]\nMailServer=pop.school.example\nNoAutoCheckMail=\nNoBackupMail=false\n");
+    WriteBytes(Base() + "Velnaro.ini",
+               "[Defaults]\nMailServer=pop.school.example\nNoAutoCheckMail=\nNoBackupMail=false\n");
     COemDefaults oem((Base() + "Velnaro.ini").c_str());
     SetSettingsSources(&oem, &m_urls);
     CUserPreferences prefs;
@@ -251,13 +251,15 @@ TEST_F(UserPrefsTest, DamagedEmptyAndUnknownFilesGiveDefaultsAndFreshFile)
         {"truncated inside news", full.substr(0, full.size() - 3), FALSE},
         {"truncated inside general", full.substr(0, 20), FALSE},
         {"old layout truncated", Bytes().u32(0xDEFB).data(), FALSE},
-        {"wrong class in type list", Bytes().u32(0xFFFF0002).u32(1).data() + DefaultGeneralBytes() +
-                                         DefaultMailBytes("") + DefaultBrowserBytes("") +
-                                         Bytes().i32(1).u16(1).u16(0xFFFF).u16(1).u16(9).raw("CFontInfo").data() +
-                                         std::string(40, '\0'), FALSE},
-        {"null element in type list", Bytes().u32(0xFFFF0002).u32(1).data() + DefaultGeneralBytes() +
-                                          DefaultMailBytes("") + DefaultBrowserBytes("") +
-                                          Bytes().i32(1).u16(1).u16(0).data(), FALSE},
+        {"wrong class in type list",
+         Bytes().u32(0xFFFF0002).u32(1).data() + DefaultGeneralBytes() + DefaultMailBytes("") +
+             DefaultBrowserBytes("") + Bytes().i32(1).u16(1).u16(0xFFFF).u16(1).u16(9).raw("CFontInfo").data() +
+             std::string(40, '\0'),
+         FALSE},
+        {"null element in type list",
+         Bytes().u32(0xFFFF0002).u32(1).data() + DefaultGeneralBytes() + DefaultMailBytes("") +
+             DefaultBrowserBytes("") + Bytes().i32(1).u16(1).u16(0).data(),
+         FALSE},
         {"empty", std::string(), TRUE},
         {"short", std::string("\x02\x00", 2), TRUE},
         {"unknown format word", Bytes().u32(0x12345678).u32(2).data() + CustomGeneralBytes(), TRUE},

@@ -40,8 +40,7 @@ std::string Header(int count)
     return b.data();
 }
 
-class UsersDataTest : public UsersTest
-{
+class UsersDataTest : public UsersTest {
 protected:
     void SetUp() override
     {
@@ -137,8 +136,8 @@ TEST_F(UsersDataTest, OlderFilesAreReadAndWrittenInTheNewForm)
     Bytes old;
     old.raw(Header(3));
     // Name without "|", reversible password, two-digit year, absolute directory.
-    AccountBytes(old, "Old", EncodeStoredForm("Secret").operator LPCTSTR(), 1, 2, 85, 3, 1,
-                 "C:\\VELNARO\\USERS\\U3", 0, kDefaultCaution, 1, 0);
+    AccountBytes(old, "Old", EncodeStoredForm("Secret").operator LPCTSTR(), 1, 2, 85, 3, 1, "C:\\VELNARO\\USERS\\U3", 0,
+                 kDefaultCaution, 1, 0);
     // A clear password of an older file, and a directory pointing elsewhere.
     old.u16(0x8001);
     AccountBytes(old, "Eve", "plain", 0, 0, 0, 4, 0, "..\\..\\etc", 0, kDefaultCaution, 1, 0);
@@ -191,8 +190,7 @@ TEST_F(UsersDataTest, DamagedFileIsPutAsideAndStartIsAFirstStart)
 
     int nAside = 0;
     for (const QString& name : QDir(QString::fromStdString(Users())).entryList(QDir::Files))
-        if (name.startsWith("zulbanqe.hum.damaged-"))
-        {
+        if (name.startsWith("zulbanqe.hum.damaged-")) {
             ++nAside;
             EXPECT_EQ(ReadBytes(Users() + name.toStdString()), cut.data());
         }
@@ -206,8 +204,7 @@ TEST_F(UsersDataTest, OtherMagicOrNoAccountsGivesTheDefaultAccount)
 {
     ::mkdir(Users().c_str(), 0700);
     for (const std::string& bytes : {Bytes().i32(1234).i32(1).u16(0).data(), Bytes().i32(2989).i32(1).u16(0).data(),
-                                     Bytes().i32(2989).i32(0).data()})
-    {
+                                     Bytes().i32(2989).i32(0).data()}) {
         WriteBytes(UsersFile(), bytes);
         ::chmod(UsersFile().c_str(), 0600);
         CUsersData data;
@@ -226,8 +223,7 @@ TEST_F(UsersDataTest, OtherMagicOrNoAccountsGivesTheDefaultAccount)
 
 TEST_F(UsersDataTest, DirectoryAllocation)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<std::string> dirs;
         std::vector<std::string> files;
         std::vector<std::string> readOnlyDirs;
@@ -242,8 +238,7 @@ TEST_F(UsersDataTest, DirectoryAllocation)
         {{"U", "Ux", "U0"}, {}, {}, "U1"},
         {{"U2", "U99999999999999999999"}, {}, {}, "U1"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         QTemporaryDir dir;
         const std::string users = dir.path().toStdString() + "/";
         for (const std::string& d : c.dirs)

@@ -20,10 +20,7 @@ void UsersTest::SetUp()
     m_responder = std::make_unique<CModalResponder>();
 }
 
-void UsersTest::TearDown()
-{
-    m_responder.reset();
-}
+void UsersTest::TearDown() { m_responder.reset(); }
 
 std::vector<std::string> UsersTest::Asked() const
 {

@@ -22,10 +22,7 @@ using testbytes::WriteBytes;
 inline bool Exists(const std::string& path) { return testbytes::FileExists(path); }
 inline int Mode(const std::string& path) { return testbytes::FileMode(path); }
 
-
-
-class UsersTest : public ::testing::Test
-{
+class UsersTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -18,8 +18,7 @@ WINDOWPLACEMENT Placement(UINT showCmd, LONG left, LONG top, LONG right, LONG bo
     return wp;
 }
 
-class PlacementsTest : public UsersTest
-{
+class PlacementsTest : public UsersTest {
 protected:
     void SetUp() override
     {
@@ -57,13 +56,11 @@ TEST_F(PlacementsTest, SavedTwiceKeepsOneEntryAndTheFileHoldsIt)
 
 TEST_F(PlacementsTest, HiddenAndMinimisedComeBackNormal)
 {
-    struct
-    {
+    struct {
         UINT saved;
         UINT returned;
     } const cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {5, 5}, {6, 1}, {7, 1}, {8, 1}, {9, 9}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CString strName;
         strName.Format("Window %u", c.saved);
         m_list.SavePlacement(strName, Placement(c.saved, 1, 2, 3, 4));

@@ -45,8 +45,8 @@ enum class Outcome {
 const std::map<UINT, Outcome> kOutcomes = {
     {29100, Outcome::NotAvailable}, {29101, Outcome::NotAvailable}, {29102, Outcome::NotAvailable},
     {29103, Outcome::NotAvailable}, {29104, Outcome::NotAvailable}, {29106, Outcome::Dialog},
-    {29109, Outcome::Dialog},       {29110, Outcome::Dialog}, {29115, Outcome::HandlerOnly},
-    {29116, Outcome::Dialog}, {29117, Outcome::Dialog}, {29118, Outcome::NotAvailable},
+    {29109, Outcome::Dialog},       {29110, Outcome::Dialog},       {29115, Outcome::HandlerOnly},
+    {29116, Outcome::Dialog},       {29117, Outcome::Dialog},       {29118, Outcome::NotAvailable},
     {29119, Outcome::Dialog},       {29120, Outcome::Dialog},       {29121, Outcome::Dialog},
     {29122, Outcome::Dialog},       {29123, Outcome::Dialog},       {29124, Outcome::Dialog},
     {29125, Outcome::Dialog},       {29126, Outcome::Dialog},       {29130, Outcome::Scene},
@@ -56,9 +56,9 @@ const std::map<UINT, Outcome> kOutcomes = {
     {29152, Outcome::NotAvailable}, {29153, Outcome::NotAvailable}, {29154, Outcome::NotAvailable},
     {29155, Outcome::NotAvailable}, {29156, Outcome::NotAvailable}, {29157, Outcome::NotAvailable},
     {32789, Outcome::Dialog},       {33202, Outcome::NotAvailable}, {33240, Outcome::Help},
-    {33281, Outcome::Dialog}, {33282, Outcome::Dialog}, {33338, Outcome::HandlerOnly},
+    {33281, Outcome::Dialog},       {33282, Outcome::Dialog},       {33338, Outcome::HandlerOnly},
     {33351, Outcome::NotAvailable}, {33448, Outcome::NotAvailable}, {33450, Outcome::Dialog},
-    {33451, Outcome::Dialog}, {33452, Outcome::NotAvailable}, {33453, Outcome::NotAvailable},
+    {33451, Outcome::Dialog},       {33452, Outcome::NotAvailable}, {33453, Outcome::NotAvailable},
     {33454, Outcome::NotAvailable}, {33455, Outcome::NotAvailable}, {33458, Outcome::Dialog},
     {33486, Outcome::Help},         {33546, Outcome::Dialog},       {57664, Outcome::NotAvailable},
     {57665, Outcome::HandlerOnly},
@@ -196,9 +196,8 @@ TEST_F(FrameCommands, EveryMenuAndSceneCommandReachesAHandlerThatShowsSomething)
             break;
         case Outcome::Dialog:
             ASSERT_FALSE(asked.empty());
-            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const ModalQuestion& q) {
-                return q.kind == ModalQuestion::Dialog;
-            }));
+            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                                    [](const ModalQuestion& q) { return q.kind == ModalQuestion::Dialog; }));
             for (const ModalQuestion& q : asked)
                 EXPECT_NE(q.text, kNotAvailable);
             break;
@@ -210,8 +209,7 @@ TEST_F(FrameCommands, EveryMenuAndSceneCommandReachesAHandlerThatShowsSomething)
             EXPECT_TRUE(asked.empty());
             EXPECT_EQ(theApp.GetCurrentScene(), int(id) - 29130);
             break;
-        case Outcome::HandlerOnly:
-            break;
+        case Outcome::HandlerOnly: break;
         }
     }
 }
@@ -281,12 +279,18 @@ TEST(HelpContexts, TheSplashWindowTakesItsTopicsAndNoOthers)
         BOOL splash;
     };
     const Case cases[] = {
-        {29130, TRUE},                          {29134, FALSE},
-        {HID_BASE_COMMAND + 29100, TRUE},       {HID_BASE_COMMAND + 29105, FALSE},
-        {HID_BASE_COMMAND + 33287, TRUE},       {HID_BASE_COMMAND + 33390, FALSE},
-        {HID_BASE_COMMAND + 33393, TRUE},       {HID_BASE_COMMAND + 57644, TRUE},
-        {HID_BASE_COMMAND + 57636, FALSE},      {HID_BASE_RESOURCE + 119, TRUE},
-        {HID_BASE_RESOURCE + 117, FALSE},       {HID_BASE_RESOURCE + 390, TRUE},
+        {29130, TRUE},
+        {29134, FALSE},
+        {HID_BASE_COMMAND + 29100, TRUE},
+        {HID_BASE_COMMAND + 29105, FALSE},
+        {HID_BASE_COMMAND + 33287, TRUE},
+        {HID_BASE_COMMAND + 33390, FALSE},
+        {HID_BASE_COMMAND + 33393, TRUE},
+        {HID_BASE_COMMAND + 57644, TRUE},
+        {HID_BASE_COMMAND + 57636, FALSE},
+        {HID_BASE_RESOURCE + 119, TRUE},
+        {HID_BASE_RESOURCE + 117, FALSE},
+        {HID_BASE_RESOURCE + 390, TRUE},
         {HID_BASE_PROMPT + 119, FALSE},
     };
     for (const Case& c : cases)

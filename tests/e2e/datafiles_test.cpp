@@ -322,8 +322,8 @@ bool IsAside(const std::string& rel) { return rel.find(".damaged-") != std::stri
 // readers (pictures, sounds and pages of the installation are not its data).
 bool IsDataFile(const std::string& rel)
 {
-    static const char* const kNotData[] = {".bmp", ".BMP", ".wav", ".WAV", ".flc", ".FLC", ".gif", ".jpg",
-                                           ".htm", ".txt", ".ico", ".png", ".hlp"};
+    static const char* const kNotData[] = {".bmp", ".BMP", ".wav", ".WAV", ".flc", ".FLC", ".gif",
+                                           ".jpg", ".htm", ".txt", ".ico", ".png", ".hlp"};
     for (const char* ext : kNotData) {
         const size_t n = std::strlen(ext);
         if (rel.size() > n && rel.compare(rel.size() - n, n, ext) == 0)
@@ -394,8 +394,9 @@ protected:
 };
 
 enum Damage { emptied, cutTo1, cutHalf, cutLast, flipped, hugeLength, directory, fifo, linked };
-const char* const kDamageNames[] = {"empty", "cut at 1 byte", "cut at half", "cut at length-1", "flipped bytes",
-                                    "huge length field", "directory", "FIFO", "symbolic link"};
+const char* const kDamageNames[] = {"empty",           "cut at 1 byte", "cut at half",
+                                    "cut at length-1", "flipped bytes", "huge length field",
+                                    "directory",       "FIFO",          "symbolic link"};
 
 // Applies the damage; returns the bytes the file holds afterwards.
 std::string Apply(Damage d, const std::string& path, const std::string& good, const std::string& victim)
@@ -439,11 +440,10 @@ std::string Apply(Damage d, const std::string& path, const std::string& good, co
 
 // The data files of a started home, the rows of the table below.
 const char* const kDataFiles[] = {
-    "Library.dat",          "Urls.dat",           "cache/Contents.",   "cache/Contents.usr",
-    "dirs.dat",             "registry.dat",       "rtres/Scenes.cbx",  "rtres/colordat.tbl",
-    "rtres/desk.ovx",       "rtres/deskanim.bmp", "rtres/library.ovx", "rtres/map.ovx",
-    "rtres/newsroom.ovx",   "users/U1/History.cbh", "users/U1/velnaro.prf", "users/U2/velnaro.prf",
-    "users/zulbanqe.hum",
+    "Library.dat",          "Urls.dat",           "cache/Contents.",    "cache/Contents.usr",   "dirs.dat",
+    "registry.dat",         "rtres/Scenes.cbx",   "rtres/colordat.tbl", "rtres/desk.ovx",       "rtres/deskanim.bmp",
+    "rtres/library.ovx",    "rtres/map.ovx",      "rtres/newsroom.ovx", "users/U1/History.cbh", "users/U1/velnaro.prf",
+    "users/U2/velnaro.prf", "users/zulbanqe.hum",
 };
 
 // The table names every data file a start leaves in a home.
@@ -457,8 +457,7 @@ TEST_F(DataFiles, BrowserAnimationIsInstalled)
 {
     const Tree t = Snapshot(fresh);
     ASSERT_TRUE(t.count("rtres/brwsanim.bmp"));
-    EXPECT_EQ(t.at("rtres/brwsanim.bmp").data,
-              ReadAll(testpaths::SourceDir() + "/resources/res/bitmap/brwsanim.bmp"));
+    EXPECT_EQ(t.at("rtres/brwsanim.bmp").data, ReadAll(testpaths::SourceDir() + "/resources/res/bitmap/brwsanim.bmp"));
 }
 
 class DamageMatrix : public DataFiles, public ::testing::WithParamInterface<const char*> {};
@@ -574,7 +573,10 @@ TEST_P(DamageMatrix, EveryDamage)
                 << "changed: " << r;
         }
         table.push_back(rel + " | " + kDamageNames[damage] + " | " + (row.first.started ? "starts" : "refuses") +
-                        (kept ? " | kept aside" : regular ? " | read" : " | missing") + (named ? ", user told" : ""));
+                        (kept      ? " | kept aside"
+                         : regular ? " | read"
+                                   : " | missing") +
+                        (named ? ", user told" : ""));
     }
     for (const std::string& line : table)
         std::printf("%s\n", line.c_str());

@@ -58,8 +58,8 @@ protected:
     void Serve(const std::string& path, const std::string& html, const char* type = "text/html")
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pages[path] = "HTTP/1.0 200 OK\r\nContent-Type: " + std::string(type) + "\r\nContent-Length: " +
-                        std::to_string(html.size()) + "\r\n\r\n" + html;
+        m_pages[path] = "HTTP/1.0 200 OK\r\nContent-Type: " + std::string(type) +
+                        "\r\nContent-Length: " + std::to_string(html.size()) + "\r\n\r\n" + html;
     }
     CScriptedHttpServer::Reply Answer(const std::string& request)
     {

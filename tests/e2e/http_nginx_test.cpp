@@ -56,11 +56,11 @@ protected:
         ASSERT_TRUE(users.open(QIODevice::WriteOnly));
         users.write("joe:{PLAIN}open sesame\n");
         users.close();
-        const std::string error = m_nginx.Start(
-            dir, "    location = /old.html { return 301 /moved/new.html; }\n"
-                 "    location = /img/old.gif { return 302 /img/c.gif; }\n"
-                 "    location /private/ { auth_basic \"Velnaro staff\"; auth_basic_user_file " +
-                     dir.toStdString() + "/htpasswd; }\n");
+        const std::string error =
+            m_nginx.Start(dir, "    location = /old.html { return 301 /moved/new.html; }\n"
+                               "    location = /img/old.gif { return 302 /img/c.gif; }\n"
+                               "    location /private/ { auth_basic \"Velnaro staff\"; auth_basic_user_file " +
+                                   dir.toStdString() + "/htpasswd; }\n");
         ASSERT_EQ(error, "");
         ClearPageCache();
         ForgetBasicCredentials();
@@ -186,12 +186,14 @@ TEST_F(HttpNginx, InlineImagesLoadTwoAtATime)
                           "<IMG SRC=\"img/old.gif\"> <IMG SRC=\"img/missing.gif\"><P>End");
     GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/gallery.html").c_str(), 1, 1);
     int most = 0;
-    EXPECT_TRUE(RunEventsUntil([&] {
-        PollNextTask();
-        most = std::max(most, TBrowserCatch::GetLiveCount());
-        return TBrowserCatch::GetLiveCount() == 0 && !(m_pDoc->GetPageFlags() & PAGE_IMAGETASK) &&
-               m_pDoc->GetImageCount() == 4;
-    }, 15000));
+    EXPECT_TRUE(RunEventsUntil(
+        [&] {
+            PollNextTask();
+            most = std::max(most, TBrowserCatch::GetLiveCount());
+            return TBrowserCatch::GetLiveCount() == 0 && !(m_pDoc->GetPageFlags() & PAGE_IMAGETASK) &&
+                   m_pDoc->GetImageCount() == 4;
+        },
+        15000));
     EXPECT_LE(most, 2);
     ASSERT_EQ(m_pDoc->GetImageCount(), 4);
     for (int i = 0; i < 3; ++i) {

@@ -106,11 +106,11 @@ struct MacroStart : ::testing::Test {
 
 TEST_F(MacroStart, ProviderCommandsCreateAndUpdateTheRecordAndItsDialUpEntry)
 {
-    const auto asked = Run(
-        "<VELNARO provider name=\"Quick Net\" login_name=joe login_password=pw1 monthly_fee=19.95 free_hours=40 "
-        "mail_server=mail.quick.example smtp_server=smtp.quick.example news_server=news.quick.example "
-        "area_code=555 phone=1234567 description=\"Main number\" dns=10.0.0.1 terminal=9 "
-        "ncp_Domain=quick.example>");
+    const auto asked =
+        Run("<VELNARO provider name=\"Quick Net\" login_name=joe login_password=pw1 monthly_fee=19.95 free_hours=40 "
+            "mail_server=mail.quick.example smtp_server=smtp.quick.example news_server=news.quick.example "
+            "area_code=555 phone=1234567 description=\"Main number\" dns=10.0.0.1 terminal=9 "
+            "ncp_Domain=quick.example>");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "This page wants to add or change the Internet provider \"Quick Net\", its dial-up entry and "
                         "the TCP/IP settings.\n\nDo you want to allow this change?");
@@ -205,7 +205,7 @@ TEST_F(MacroStart, LibraryAndStandardAddresses)
 {
     const std::string page = "<VELNARO library category=\"Sign-up\" title=\"Quick Net\" src=http://quick.example/>";
     Run(page);
-    Run(page);  // the same title and place: no second book
+    Run(page);                                                          // the same title and place: no second book
     Run("<VELNARO library category=\"Sign-up\" title=\"Quick Net\">");  // no place: nothing
     CLibrary library(theApp.GetCurrentUser()->GetName());
     library.Load(GetLibraryPath());
@@ -354,8 +354,8 @@ TEST_F(MacroStart, SetupHandsOverToTheSetupProgramItFinds)
     TakeExitCommand();
     EXPECT_EQ(theApp.GetUserPreferences()->m_general.m_bConfirmExit, 1);
     EXPECT_TRUE(RunEventsUntil([&] { return QFile::exists(QString::fromStdString(started)); }));
-    EXPECT_EQ(ReadFile(profile), "[QMXNetSetup]\r\nSetupDir=" + disc +
-                                     "\r\nAppSetupName=Acme Net\r\nAppSetupPassword=pw 1\r\n");
+    EXPECT_EQ(ReadFile(profile),
+              "[QMXNetSetup]\r\nSetupDir=" + disc + "\r\nAppSetupName=Acme Net\r\nAppSetupPassword=pw 1\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(profile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -98,9 +98,8 @@ protected:
         SetBrowserDocument(m_pDoc);
         RegisterBrowserRetrieval();
         RegisterMacroPages();
-        RegisterMacroCommand(MACRO_TUTORIAL, [this](Element_VELNARO& step) {
-            m_marks.push_back(step.GetTextOrEmpty("id").str());
-        });
+        RegisterMacroCommand(MACRO_TUTORIAL,
+                             [this](Element_VELNARO& step) { m_marks.push_back(step.GetTextOrEmpty("id").str()); });
         TrustUpdateHost(m_nginx.Url("/"));
     }
     void TearDown() override
@@ -110,10 +109,12 @@ protected:
             return;
         }
         WaitForCatchers();
-        RunEventsUntil([] {
-            PollNextTask();
-            return GetTaskCount() == 0;
-        }, 5000);
+        RunEventsUntil(
+            [] {
+                PollNextTask();
+                return GetTaskCount() == 0;
+            },
+            5000);
         delete GetCurrentBrowserDocument();
         RegisterMacroCommand(MACRO_TUTORIAL, nullptr);
         RegisterMacroMachineFactory(nullptr);
@@ -137,10 +138,12 @@ protected:
     void ShowAndRun(const std::string& address)
     {
         GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
-        RunEventsUntil([] {
-            PollNextTask();
-            return GetTaskCount() == 0;
-        }, 20000);
+        RunEventsUntil(
+            [] {
+                PollNextTask();
+                return GetTaskCount() == 0;
+            },
+            20000);
     }
 
     QTemporaryDir m_web;
@@ -167,19 +170,18 @@ TEST_F(MacroUpdate, OutOfDateFilesAreFetchedExpandedAndMovedIntoPlace)
     Serve("update/big.da_", compressed);
     // A current file stays as it is and is not fetched.
     WriteBytes(Base("current.txt"), "same");
-    std::filesystem::last_write_time(Base("current.txt").toStdString(),
-                                     std::filesystem::file_time_type::clock::from_sys(
-                                         std::chrono::system_clock::from_time_t(time_t(kNoon))));
-    Serve("update/index.html",
-          "<TITLE>Update</TITLE><P>Checking your files."
-          "<VELNARO downloadfiles file=\"docs\\readme.txt, 30000, 12:00:00 1/15/97, readme.txt\">"
-          "<VELNARO file=\"data\\big.dat,50000,12:00:00 1/15/97,http://127.0.0.1:" +
-              std::to_string(m_nginx.Port()) +
-              "/update/big.da_\">"
-              "<VELNARO file=\"current.txt, 4, 12:00:00 1/15/97, missing.txt\">"
-              "<VELNARO file=\"..\\..\\escape.txt, 30000, 12:00:00 1/15/97, readme.txt\">"
-              "<VELNARO file=\"C:\\escape.txt, 30000, 12:00:00 1/15/97, readme.txt\">" +
-              kTail);
+    std::filesystem::last_write_time(
+        Base("current.txt").toStdString(),
+        std::filesystem::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(time_t(kNoon))));
+    Serve("update/index.html", "<TITLE>Update</TITLE><P>Checking your files."
+                               "<VELNARO downloadfiles file=\"docs\\readme.txt, 30000, 12:00:00 1/15/97, readme.txt\">"
+                               "<VELNARO file=\"data\\big.dat,50000,12:00:00 1/15/97,http://127.0.0.1:" +
+                                   std::to_string(m_nginx.Port()) +
+                                   "/update/big.da_\">"
+                                   "<VELNARO file=\"current.txt, 4, 12:00:00 1/15/97, missing.txt\">"
+                                   "<VELNARO file=\"..\\..\\escape.txt, 30000, 12:00:00 1/15/97, readme.txt\">"
+                                   "<VELNARO file=\"C:\\escape.txt, 30000, 12:00:00 1/15/97, readme.txt\">" +
+                                   kTail);
     m_responder.Answer(IDYES);
     m_responder.Answer(IDYES);
     ShowAndRun(m_nginx.Url("/update/index.html"));
@@ -248,7 +250,10 @@ TEST_F(MacroUpdate, ExpansionMatchesMsexpand)
     // mscompress writes short files wrongly (their last bytes as zeros), so
     // the samples start above that and the small cases are written here.
     const std::vector<std::string> samples = {
-        std::string(5000, ' '), std::string(70000, 'z'), SampleText(100000, 9), noise,
+        std::string(5000, ' '),
+        std::string(70000, 'z'),
+        SampleText(100000, 9),
+        noise,
     };
     for (const std::string& original : samples) {
         const std::string compressed = Compress(m_web.path(), original);
@@ -272,7 +277,9 @@ TEST_F(MacroUpdate, ExpansionMatchesMsexpand)
         }
     }
     auto sz = [](uint8_t nLength, std::initializer_list<uint8_t> body) {
-        std::string s("SZDD\x88\xF0\x27\x33" "A", 9);
+        std::string s("SZDD\x88\xF0\x27\x33"
+                      "A",
+                      9);
         s += '\0';
         s += char(nLength);
         s.append(3, '\0');
@@ -290,9 +297,12 @@ TEST_F(MacroUpdate, ExpansionMatchesMsexpand)
         {sz(3, {0x07, 'a', 'b', 'c'}), true, "abc"},
         // A reference into the window before any output: its blanks.
         {sz(3, {0x00, 0xF0, 0xF0}), true, "   "},
-        {sz(4, {0x07, 'a', 'b', 'c'}), false, ""},   // shorter than its header says
-        {sz(2, {0x00, 0xF0}), false, ""},            // a reference cut in half
-        {std::string("SZDD\x88\xF0\x27\x33" "A\0\x05", 11), false, ""},  // header cut short
+        {sz(4, {0x07, 'a', 'b', 'c'}), false, ""},  // shorter than its header says
+        {sz(2, {0x00, 0xF0}), false, ""},           // a reference cut in half
+        {std::string("SZDD\x88\xF0\x27\x33"
+                     "A\0\x05",
+                     11),
+         false, ""},  // header cut short
     };
     for (const Small& c : small) {
         std::string out = "untouched";

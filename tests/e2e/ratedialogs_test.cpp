@@ -118,8 +118,10 @@ std::string Text(CWnd* dlg, UINT id)
 // Which type button is checked: "HTTP" ... "News", or "" for none.
 std::string CheckedType(CWnd* dlg)
 {
-    const std::pair<UINT, const char*> types[] = {{IDC_RATEURL_HTTP, "HTTP"}, {IDC_RATEURL_GOPHER, "Gopher"},
-                                                  {IDC_RATEURL_FTP, "FTP"},   {IDC_RATEURL_MAIL, "Mail"},
+    const std::pair<UINT, const char*> types[] = {{IDC_RATEURL_HTTP, "HTTP"},
+                                                  {IDC_RATEURL_GOPHER, "Gopher"},
+                                                  {IDC_RATEURL_FTP, "FTP"},
+                                                  {IDC_RATEURL_MAIL, "Mail"},
                                                   {IDC_RATEURL_NEWS, "News"}};
     std::string checked;
     for (const auto& [id, name] : types)
@@ -128,20 +130,11 @@ std::string CheckedType(CWnd* dlg)
     return checked;
 }
 
-void Click(CWnd* dlg, UINT id)
-{
-    dlg->GetDlgItem(int(id))->SendMessage(BM_CLICK);
-}
+void Click(CWnd* dlg, UINT id) { dlg->GetDlgItem(int(id))->SendMessage(BM_CLICK); }
 
-int ComboRating(CWnd* dlg)
-{
-    return static_cast<CComboBox*>(dlg->GetDlgItem(IDC_RATEURL_RATING))->GetCurSel();
-}
+int ComboRating(CWnd* dlg) { return static_cast<CComboBox*>(dlg->GetDlgItem(IDC_RATEURL_RATING))->GetCurSel(); }
 
-int SliderRating(CWnd* dlg)
-{
-    return static_cast<CSliderCtrl*>(dlg->GetDlgItem(IDC_RATEURL_SLIDER))->GetPos();
-}
+int SliderRating(CWnd* dlg) { return static_cast<CSliderCtrl*>(dlg->GetDlgItem(IDC_RATEURL_SLIDER))->GetPos(); }
 
 void ChooseRating(CWnd* dlg, int rating)
 {
@@ -184,10 +177,8 @@ TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
             const char* location;
             UINT button;
         } types[] = {
-            {"mailto:joe@example.com", IDC_RATEURL_NEWS},
-            {"localhost:8080/x.html", IDC_RATEURL_GOPHER},
-            {"www.example.com:21/pub", IDC_RATEURL_FTP},
-            {"c:/pages/a.htm", IDC_RATEURL_HTTP},
+            {"mailto:joe@example.com", IDC_RATEURL_NEWS}, {"localhost:8080/x.html", IDC_RATEURL_GOPHER},
+            {"www.example.com:21/pub", IDC_RATEURL_FTP},  {"c:/pages/a.htm", IDC_RATEURL_HTTP},
             {"Gopher://host/1/menu", IDC_RATEURL_MAIL},
         };
         for (const auto& t : types) {
@@ -218,12 +209,10 @@ TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
     });
     r.Answer(IDOK);
     EXPECT_EQ(RateURL(nullptr, ""), IDOK);
-    EXPECT_EQ(seen, (std::vector<std::string>{"http:// HTTP 44", "news:joe@example.com News",
-                                              "gopher://localhost:8080/x.html Gopher",
-                                              "ftp://www.example.com:21/pub FTP", "http://c:/pages/a.htm HTTP",
-                                              "mailto:host/1/menu Mail",
-                                              "http://ftp.example.com/pub HTTP", "gopher://ftp.example.com/pub Gopher",
-                                              "00", "33", "open"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "http:// HTTP 44", "news:joe@example.com News", "gopher://localhost:8080/x.html Gopher",
+                        "ftp://www.example.com:21/pub FTP", "http://c:/pages/a.htm HTTP", "mailto:host/1/menu Mail",
+                        "http://ftp.example.com/pub HTTP", "gopher://ftp.example.com/pub Gopher", "00", "33", "open"}));
     EXPECT_NE(pictureAO, 0u);
     EXPECT_NE(pictureEC, 0u);
     EXPECT_NE(pictureAO, pictureEC);
@@ -250,7 +239,7 @@ TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
     EXPECT_EQ(EntriesOnDisk(), expected);
     const std::string query = "url=http%3A%2F%2Fwww.example.com%2Fa%20b%3Fx%3D1";
     EXPECT_EQ(Reports(), (std::vector<std::string>{"GET /report?" + query + "&rating=2 HTTP/1.0",
-                                                    "GET /report?" + query + "&rating=3 HTTP/1.0"}));
+                                                   "GET /report?" + query + "&rating=3 HTTP/1.0"}));
     // Nothing of the answer reaches the user.
     for (const ModalQuestion& q : r2.Asked())
         EXPECT_NE(q.kind, ModalQuestion::MessageBox) << q.text;

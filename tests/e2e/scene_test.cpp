@@ -74,7 +74,10 @@ struct SceneStart : ::testing::Test {
 
     QString RTRes() const { return home.path() + "/rtres/"; }
 
-    CAnimView* View() const { return g_pMainFrame ? DYNAMIC_DOWNCAST(CAnimView, g_pMainFrame->GetActiveView()) : nullptr; }
+    CAnimView* View() const
+    {
+        return g_pMainFrame ? DYNAMIC_DOWNCAST(CAnimView, g_pMainFrame->GetActiveView()) : nullptr;
+    }
     CAnimDoc* Doc() const { return View() ? View()->GetAnimDoc() : nullptr; }
 
     void FocusView()
@@ -98,7 +101,8 @@ struct SceneStart : ::testing::Test {
                     continue;
                 // Stretched over the client area: the inverse of ClientToScene,
                 // checked through it so rounding cannot pick a neighbour.
-                CPoint c(int((x + 0.5) * client.Width() / bg->GetWidth()), int((y + 0.5) * client.Height() / bg->GetHeight()));
+                CPoint c(int((x + 0.5) * client.Width() / bg->GetWidth()),
+                         int((y + 0.5) * client.Height() / bg->GetHeight()));
                 CPoint back = View()->ClientToScene(c);
                 if (Doc()->m_sprites.HitTest(back.x, back.y) == s) {
                     out = c;
@@ -334,7 +338,6 @@ TEST_F(SceneStart, ASceneListNameWithADirectoryIsRefused)
     EXPECT_EQ(Doc()->m_strName, CString("Desk"));
 }
 
-
 TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
 {
     RegisterToolStandIn(221);
@@ -375,8 +378,8 @@ TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
     EXPECT_NE(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
     mailAnswer = 1;
     EXPECT_EQ(theApp.CloseToolWindows(), 1);
-    RunEventsUntil([] { return !theApp.GetToolFrame(CVelnaroApp::toolMail) && !theApp.GetToolFrame(CVelnaroApp::toolFTP); },
-                   5000);
+    RunEventsUntil(
+        [] { return !theApp.GetToolFrame(CVelnaroApp::toolMail) && !theApp.GetToolFrame(CVelnaroApp::toolFTP); }, 5000);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), nullptr);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
     RegisterMailServices(nullptr);

@@ -19,8 +19,7 @@ public:
 };
 IMPLEMENT_DYNCREATE(CToolTestView, CView)
 
-template <CVelnaroApp::ToolSlot slot>
-class CToolTestFrame : public CFrameWnd {
+template <CVelnaroApp::ToolSlot slot> class CToolTestFrame : public CFrameWnd {
 public:
     static CObject* Create() { return new CToolTestFrame; }
     void PostNcDestroy() override
@@ -31,11 +30,10 @@ public:
     }
 };
 
-template <CVelnaroApp::ToolSlot slot>
-CRuntimeClass* FrameClass(const char* name)
+template <CVelnaroApp::ToolSlot slot> CRuntimeClass* FrameClass(const char* name)
 {
-    static CRuntimeClass s_class{name, sizeof(CFrameWnd), 0xFFFF, &CToolTestFrame<slot>::Create,
-                                 RUNTIME_CLASS(CFrameWnd), nullptr};
+    static CRuntimeClass s_class{
+        name, sizeof(CFrameWnd), 0xFFFF, &CToolTestFrame<slot>::Create, RUNTIME_CLASS(CFrameWnd), nullptr};
     return &s_class;
 }
 
@@ -58,7 +56,4 @@ void RegisterToolStandIn(UINT nTemplate)
                                 RUNTIME_CLASS(CToolTestView));
 }
 
-void ForgetToolStandIn(UINT nTemplate)
-{
-    RegisterToolTemplateClasses(nTemplate, nullptr, nullptr, nullptr);
-}
+void ForgetToolStandIn(UINT nTemplate) { RegisterToolTemplateClasses(nTemplate, nullptr, nullptr, nullptr); }

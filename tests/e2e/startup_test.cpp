@@ -123,14 +123,31 @@ struct Startup : CUserServices,
 };
 
 const std::vector<std::string> kUntilUsers = {
-    "creating dir mgr", "creating oem defaults", "loading dir mgr", "dir stuff", "create dir stuff", "tree init",
-    "LOAD: mail box manager", "[load mailboxes]", "INIT: preparing setup wiz", "[load users]",
+    "creating dir mgr",          "creating oem defaults",
+    "loading dir mgr",           "dir stuff",
+    "create dir stuff",          "tree init",
+    "LOAD: mail box manager",    "[load mailboxes]",
+    "INIT: preparing setup wiz", "[load users]",
 };
 const std::vector<std::string> kFromSplash = {
-    "START: Splash", "[splash]", "INIT: try to logon as user (creates default)", "[login]", "LOAD: socket library",
-    "std profile settings", "CONSTRUCT: doc templates", "reg doc types", "shell open", "check for edit mode",
-    "INIT: default palettes and dither tables", "[palettes]", "LOAD: scenes and init main frame", "DESTROY: splash",
-    "[destroy splash]", "INIT: user successfully logged", "INIT: disk cache", "[load cache]",
+    "START: Splash",
+    "[splash]",
+    "INIT: try to logon as user (creates default)",
+    "[login]",
+    "LOAD: socket library",
+    "std profile settings",
+    "CONSTRUCT: doc templates",
+    "reg doc types",
+    "shell open",
+    "check for edit mode",
+    "INIT: default palettes and dither tables",
+    "[palettes]",
+    "LOAD: scenes and init main frame",
+    "DESTROY: splash",
+    "[destroy splash]",
+    "INIT: user successfully logged",
+    "INIT: disk cache",
+    "[load cache]",
 };
 const std::vector<std::string> kExitLoggedIn = {
     "[cancel tasks]", "[save cache]", "[save news servers]", "[save history]", "[save users]", "[save mailboxes]",
@@ -167,9 +184,12 @@ TEST(Startup, FirstStartAnsweredNoRunsTheWizardThenExitsInOrder)
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(r.Asked().size(), 1u);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
-    EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "SETUPWIZ: need usersetup page"}, kFromSplash,
-                           {"SETUPWIZ: start setupwiz", "[wizard 2 main frame]", "SETUPWIZ: execution finished, user hit finish",
-                            "DoStartNetProcessing: Start", "[save placement CMainFrame]"},
+    EXPECT_EQ(s.log, Join({kUntilUsers,
+                           {"[probe dial-up]", "SETUPWIZ: need usersetup page"},
+                           kFromSplash,
+                           {"SETUPWIZ: start setupwiz", "[wizard 2 main frame]",
+                            "SETUPWIZ: execution finished, user hit finish", "DoStartNetProcessing: Start",
+                            "[save placement CMainFrame]"},
                            kExitLoggedIn}));
 }
 
@@ -189,11 +209,15 @@ TEST_P(FirstStartRefused, RemovesTheUsersFileAndEnds)
     EXPECT_EQ(g_pMainFrame, nullptr);
     EXPECT_EQ(theApp.ExitInstance(), 0);
     // Not logged in: no per-user file is written.
-    EXPECT_EQ(s.log, Join({kUntilUsers, {"[probe dial-up]", "[delete users]", "[cancel tasks]", "[save cache]", "[save news servers]"}}));
+    EXPECT_EQ(s.log,
+              Join({kUntilUsers,
+                    {"[probe dial-up]", "[delete users]", "[cancel tasks]", "[save cache]", "[save news servers]"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, FirstStartRefused, testing::Values(IDYES, IDCANCEL),
-                         [](const testing::TestParamInfo<int>& info) { return info.param == IDYES ? "Yes" : "Cancel"; });
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == IDYES ? "Yes" : "Cancel";
+                         });
 
 TEST(Startup, CommandLineWordsAndFileAddress)
 {
@@ -241,8 +265,9 @@ TEST(Startup, FailedLoginEndsBeforeAnyWindow)
     EXPECT_FALSE(s.Start({"/tmp/page.htm"}));
     EXPECT_EQ(g_pMainFrame, nullptr);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
-    EXPECT_EQ(s.log, Join({kUntilUsers, {"START: Splash", "[splash]", "INIT: try to logon as user (creates default)", "[login]",
-                                         "[destroy splash]"}}));
+    EXPECT_EQ(s.log, Join({kUntilUsers,
+                           {"START: Splash", "[splash]", "INIT: try to logon as user (creates default)", "[login]",
+                            "[destroy splash]"}}));
 }
 
 TEST(Startup, CancelledFirstWizardEndsWithoutOpeningTheAddress)

@@ -21,8 +21,7 @@
 
 namespace {
 
-class LoginDialogs : public ::testing::Test
-{
+class LoginDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,8 +30,7 @@ protected:
         m_users.SetDirectories(base, base + "users/");
         ASSERT_TRUE(m_users.CreateUsersDirectory());
         // Made in this order: indexes 0, 1, 2; sorted "Adam", "Mia", "Zoe".
-        for (const char* name : {"Zoe", "Adam", "Mia"})
-        {
+        for (const char* name : {"Zoe", "Adam", "Mia"}) {
             CUserInfo account;
             account.SetName(name);
             ASSERT_GE(m_users.CreateUser(account), 0);
@@ -44,8 +42,7 @@ protected:
     {
         auto* list = static_cast<CListBox*>(dlg->GetDlgItem(IDC_USERLIST));
         std::vector<std::string> entries;
-        for (int i = 0; i < list->GetCount(); ++i)
-        {
+        for (int i = 0; i < list->GetCount(); ++i) {
             CString text;
             list->GetText(i, text);
             entries.push_back(std::string(text.c_str()) + (i == list->GetCurSel() ? " *" : ""));
@@ -63,8 +60,8 @@ protected:
 TEST_F(LoginDialogs, ChooseUserListsSortedNamesAndGivesTheAccountOfTheEntry)
 {
     struct Case {
-        int nSelect;           // the current user's index, -1 for none
-        const char* pszPick;   // entry chosen, null for Cancel
+        int nSelect;          // the current user's index, -1 for none
+        const char* pszPick;  // entry chosen, null for Cancel
         bool bDoubleClick;
         std::vector<std::string> shown;
         int nResult;
@@ -75,8 +72,7 @@ TEST_F(LoginDialogs, ChooseUserListsSortedNamesAndGivesTheAccountOfTheEntry)
         {2, "Adam", true, {"Adam", "Mia *", "Zoe"}, IDOK, 1},
         {0, nullptr, false, {"Adam", "Mia", "Zoe *"}, IDCANCEL, -7},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CModalResponder r;
         std::vector<std::string> shown;
         r.AnswerDialog([&](CWnd* dlg) {
@@ -86,7 +82,8 @@ TEST_F(LoginDialogs, ChooseUserListsSortedNamesAndGivesTheAccountOfTheEntry)
                 return IDCANCEL;
             list->SetCurSel(list->FindStringExact(-1, c.pszPick));
             if (c.bDoubleClick)
-                dlg->SendMessage(WM_COMMAND, MAKELONG(IDC_USERLIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(list->m_hWnd));
+                dlg->SendMessage(WM_COMMAND, MAKELONG(IDC_USERLIST, LBN_DBLCLK),
+                                 reinterpret_cast<LPARAM>(list->m_hWnd));
             else
                 dlg->SendMessage(WM_COMMAND, IDOK);
             return IDCANCEL;  // not taken: the dialog ended itself
@@ -160,8 +157,7 @@ void MoveSlider(CWnd* dlg, UINT nSliderId, int nPos)
 std::vector<std::string> Captions(CWnd* dlg)
 {
     std::vector<std::string> captions;
-    for (const SafeSurfCategory& c : g_safeSurfCategories)
-    {
+    for (const SafeSurfCategory& c : g_safeSurfCategories) {
         CString text;
         dlg->GetDlgItemText(int(c.nBoxId), text);
         captions.push_back(text.c_str());
@@ -175,8 +171,7 @@ TEST(SafeSurfDialog, SlidersShowTheLevelsAndOnlyOKKeepsThem)
 {
     RegisterVelnaroResources();
     const LONG start[9] = {2, 3, 4, 5, 6, 7, 8, 9, 1};
-    for (const int nAnswer : {IDOK, IDCANCEL})
-    {
+    for (const int nAnswer : {IDOK, IDCANCEL}) {
         CSafeSurfDlg dlg;
         std::copy(start, start + 9, dlg.m_levels.m_nCaution);
         std::vector<std::string> before, after;
@@ -185,8 +180,7 @@ TEST(SafeSurfDialog, SlidersShowTheLevelsAndOnlyOKKeepsThem)
         CModalResponder r;
         r.AnswerDialog([&](CWnd* w) {
             before = Captions(w);
-            for (const SafeSurfCategory& c : g_safeSurfCategories)
-            {
+            for (const SafeSurfCategory& c : g_safeSurfCategories) {
                 auto* slider = static_cast<CSliderCtrl*>(w->GetDlgItem(int(c.nSliderId)));
                 EXPECT_EQ(slider->GetRangeMin(), 1);
                 EXPECT_EQ(slider->GetRangeMax(), 9);
@@ -203,21 +197,18 @@ TEST(SafeSurfDialog, SlidersShowTheLevelsAndOnlyOKKeepsThem)
         EXPECT_EQ(dlg.DoModal(), nAnswer);
         ASSERT_EQ(r.Asked().size(), 1u);
         EXPECT_EQ(r.Asked()[0].id, IDD_SAFESURF);
-        EXPECT_EQ(before, (std::vector<std::string>{"&Violence: 2", "&Sex and violence: 3", "&Profanity: 4", "&Other: 5",
-                                                   "&Nudity: 6", "H&omosexuality: 7", "&Heterosexuality: 8",
-                                                   "&Drug use: 9", "&Bigotry: 1"}));
+        EXPECT_EQ(before, (std::vector<std::string>{"&Violence: 2", "&Sex and violence: 3", "&Profanity: 4",
+                                                    "&Other: 5", "&Nudity: 6", "H&omosexuality: 7",
+                                                    "&Heterosexuality: 8", "&Drug use: 9", "&Bigotry: 1"}));
         EXPECT_EQ(positions, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 1}));
         EXPECT_EQ(after[2], "&Profanity: 6");
         EXPECT_EQ(after[8], "&Bigotry: 9");
         EXPECT_TRUE(bPicture);
         const std::vector<LONG> levels(dlg.m_levels.m_nCaution, dlg.m_levels.m_nCaution + 9);
-        if (nAnswer == IDOK)
-        {
+        if (nAnswer == IDOK) {
             EXPECT_EQ(levels, (std::vector<LONG>{2, 3, 6, 5, 6, 7, 8, 9, 9}));
             EXPECT_TRUE(dlg.m_levels.m_bSetByHand);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(levels, std::vector<LONG>(start, start + 9));
             EXPECT_FALSE(dlg.m_levels.m_bSetByHand);
         }

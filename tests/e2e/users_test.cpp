@@ -128,10 +128,7 @@ std::vector<std::string> BookcasesInFile(const std::string& path, const char* us
     return Bookcases(library);
 }
 
-CString UserName()
-{
-    return UserServices().GetCurrentUserName();
-}
+CString UserName() { return UserServices().GetCurrentUserName(); }
 
 std::string Text(const RECT& r)
 {

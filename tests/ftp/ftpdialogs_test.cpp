@@ -22,8 +22,7 @@ protected:
             m_pDoc->AddConnection(new CFtpConnection(r[0], r[2], r[1], "Auto Detect", "anonymous", "", "", ""));
     }
     // Runs the sites dialog with the script; its results.
-    template <class F>
-    CFtpSitesDlg* RunSites(int nComboIndex, BOOL bConnected, F script)
+    template <class F> CFtpSitesDlg* RunSites(int nComboIndex, BOOL bConnected, F script)
     {
         m_pSites = std::make_unique<CFtpSitesDlg>(m_pDoc, m_pView, nComboIndex, bConnected);
         m_answers.AnswerDialog([&](CWnd* pWnd) {

@@ -55,10 +55,10 @@ struct Row {
 // Lines as vsftpd, UNIX servers and DOS/Windows NT servers send them.
 const Row kRows[] = {
     // vsftpd: numeric owner and group, a year instead of a time for old files.
-    {"-rw-r--r--    1 0        0          1048576 Jan 15  1995 readme.txt", 10, true, false, "readme.txt", 1048576,
-     "0", "0", "-rw-r--r--", "01/15/95", "12:00am"},
-    {"drwxrwxrwx    2 1000     1000         4096 Dec 31  2024 incoming", 10, true, true, "incoming", 0 + 4096,
-     "1000", "1000", "drwxrwxrwx", "12/31/24", "12:00am"},
+    {"-rw-r--r--    1 0        0          1048576 Jan 15  1995 readme.txt", 10, true, false, "readme.txt", 1048576, "0",
+     "0", "-rw-r--r--", "01/15/95", "12:00am"},
+    {"drwxrwxrwx    2 1000     1000         4096 Dec 31  2024 incoming", 10, true, true, "incoming", 0 + 4096, "1000",
+     "1000", "drwxrwxrwx", "12/31/24", "12:00am"},
     // No group word: the number after the owner is the size.
     {"-rw-r--r--   1 user   1234 Jan 15  1995 readme", 10, true, false, "readme", 1234, "user", "", "-rw-r--r--",
      "01/15/95", "12:00am"},
@@ -154,11 +154,10 @@ TEST(FtpListingParsers, ATimeWithoutYearIsThisYearUnlessThatLiesAhead)
 
 TEST(FtpListingParsers, SplittingKeepsTheUnfinishedLineAndSortsDirectoriesFromFiles)
 {
-    std::string text =
-        "total 8\r\n"
-        "drwxr-xr-x   2 a  b  512 Mar  4  1999 pub\r\n"
-        "-rw-r--r--   1 a  b  100 Mar  4  1999 file\r\n"
-        "-rw-r--r--   1 a  b  100 Mar  4  1999 unfini";
+    std::string text = "total 8\r\n"
+                       "drwxr-xr-x   2 a  b  512 Mar  4  1999 pub\r\n"
+                       "-rw-r--r--   1 a  b  100 Mar  4  1999 file\r\n"
+                       "-rw-r--r--   1 a  b  100 Mar  4  1999 unfini";
     CObArray directories, files;
     char* p = text.data();
     ParseListLines(p, 10, directories, files);

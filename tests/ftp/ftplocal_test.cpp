@@ -23,9 +23,9 @@ TEST(FtpLocal, FormatSize)
         DWORD size;
         const char* text;
     } cases[] = {
-        {0, "    0K"},          {1, "    1K"},          {999, "    1K"},       {1000, "    1K"},
-        {1023, "    1K"},       {1536, "    2K"},       {1022976, "  999K"},    {1023000, "  1.0M"},
-        {1300000, "  1.3M"},    {10380902, "  9.9M"},   {10485760, "   10M"},   {1047527424, "  999M"},
+        {0, "    0K"},          {1, "    1K"},           {999, "    1K"},      {1000, "    1K"},
+        {1023, "    1K"},       {1536, "    2K"},        {1022976, "  999K"},  {1023000, "  1.0M"},
+        {1300000, "  1.3M"},    {10380902, "  9.9M"},    {10485760, "   10M"}, {1047527424, "  999M"},
         {1073741824, "  1.1G"}, {4294967295u, "  4.0G"},
     };
     for (const auto& c : cases)
@@ -57,8 +57,8 @@ std::vector<std::string> Sorted(std::vector<CKeyEntry>& entries, int key)
 
 TEST(FtpLocal, SortKeys)
 {
-    std::vector<CKeyEntry> e = {{"b.TXT", 300, 5},    {"readme", -5, 4000000000u}, {"A.c", 100, 7},
-                                {"trail.", 200, 0},  {"z.bin", 0x7FFFFFFF, 1},     {"Makefile", 50, 2}};
+    std::vector<CKeyEntry> e = {{"b.TXT", 300, 5},  {"readme", -5, 4000000000u}, {"A.c", 100, 7},
+                                {"trail.", 200, 0}, {"z.bin", 0x7FFFFFFF, 1},    {"Makefile", 50, 2}};
     EXPECT_EQ(Sorted(e, FTP_SORT_NAME),
               (std::vector<std::string>{"A.c", "b.TXT", "Makefile", "readme", "trail.", "z.bin"}));
     // No extension sorts as a blank: after "trail." (empty), before letters.
@@ -92,8 +92,8 @@ TEST(FtpLocal, SafeLocalNames)
         const char* name;
         bool safe;
     } cases[] = {
-        {"file.txt", true}, {"My File", true}, {"..hidden", true}, {".profile", true}, {"", false},
-        {".", false},       {"..", false},     {"../x", false},    {"a/b", false},     {"a\\b", false},
+        {"file.txt", true}, {"My File", true},    {"..hidden", true},  {".profile", true}, {"", false},
+        {".", false},       {"..", false},        {"../x", false},     {"a/b", false},     {"a\\b", false},
         {"/etc", false},    {"tab\there", false}, {"bell\x07", false}, {"del\x7f", false},
     };
     for (const auto& c : cases)

@@ -60,8 +60,8 @@ TEST_F(FtpSiteList, GoldenBytes)
 
     // No class name or schema anywhere: the eight strings follow the count.
     CFtpConnectionArray one;
-    one.AddConnection(new CFtpConnection("Site", "ftp.example.org", "Desc", "Auto Detect", "anonymous", "", "acct",
-                                         "/pub"));
+    one.AddConnection(
+        new CFtpConnection("Site", "ftp.example.org", "Desc", "Auto Detect", "anonymous", "", "acct", "/pub"));
     EXPECT_EQ(Saved(one), std::string("\x01\x00", 2) + Str("Site") + Str("ftp.example.org") + Str("Desc") +
                               Str("Auto Detect") + Str("anonymous") + Str("") + Str("acct") + Str("/pub"));
 }

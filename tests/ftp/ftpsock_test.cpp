@@ -66,7 +66,8 @@ TEST(FtpClientSocket, ScriptedConversations)
          },
          "anonymous", nullptr,
          "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\nEnd 4 -1\n"
-         "Status 5\nEnd 5 2\nStatus 7\nReply 7\n" + kEnding},
+         "Status 5\nEnd 5 2\nStatus 7\nReply 7\n" +
+             kEnding},
         {"230 at USER goes straight to HELP; SYST 500 goes on to PWD",
          [](CScriptedPeer& p) {
              p.Send("220 ready\r\n");
@@ -77,7 +78,8 @@ TEST(FtpClientSocket, ScriptedConversations)
          },
          "user", nullptr,
          "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 2\nStatus 4\nEnd 4 2\nStatus 5\nStatus 7\n"
-         "Reply 7\n" + kEnding},
+         "Reply 7\n" +
+             kEnding},
         {"332 at PASS sends ACCT; NCSA skips SYST",
          [](CScriptedPeer& p) {
              p.Send("220 ready\r\n");
@@ -89,7 +91,8 @@ TEST(FtpClientSocket, ScriptedConversations)
          },
          "user", nullptr,
          "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 3\nStatus 3\nEnd 3 2\n"
-         "Status 4\nEnd 4 2\nStatus 7\nReply 7\n" + kEnding},
+         "Status 4\nEnd 4 2\nStatus 7\nReply 7\n" +
+             kEnding},
         {"a multi-line 530 is one refusal",
          [](CScriptedPeer& p) {
              p.Send("220 ready\r\n");
@@ -121,8 +124,10 @@ TEST(FtpClientSocket, ScriptedConversations)
              else if (note == "End 9 -1")
                  s->PrintWorkingDirectory();
          },
-         kLogInTrace + "Status 13\nEnd 13 2\nStatus 14\nStatus 9\nError 9 550 No files\nEnd 9 -1\nStatus 7\n"
-                       "Reply 7\n" + kEnding},
+         kLogInTrace +
+             "Status 13\nEnd 13 2\nStatus 14\nStatus 9\nError 9 550 No files\nEnd 9 -1\nStatus 7\n"
+             "Reply 7\n" +
+             kEnding},
         {"a DOS listing whose 226 comes before the data closes; a stranger at the port is turned away",
          [](CScriptedPeer& p) {
              p.Send("220 ready\r\n");

@@ -32,11 +32,10 @@ void Transfer(CScriptedPeer& p, const std::string& expected, const std::string& 
     p.Send("226 done\r\n");
 }
 
-const char kListing[] =
-    "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 ../x\r\n"
-    "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a/b\r\n"
-    "lrwxrwxrwx   1 ftp ftp        4 Jan 01  2020 etc -> /etc\r\n"
-    "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 ok.txt\r\n";
+const char kListing[] = "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 ../x\r\n"
+                        "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a/b\r\n"
+                        "lrwxrwxrwx   1 ftp ftp        4 Jan 01  2020 etc -> /etc\r\n"
+                        "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 ok.txt\r\n";
 
 class FtpWindowScript : public CFtpWindowTest {};
 
@@ -173,12 +172,15 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
     // The sites' passwords are sealed with the key of the configuration
     // directory in use: "other" stands for another user of the installation.
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto useConfig = [&](const char* pszUser) { qputenv("XDG_CONFIG_HOME", (m_home.path() + "/" + pszUser).toUtf8()); };
+    const auto useConfig = [&](const char* pszUser) {
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/" + pszUser).toUtf8());
+    };
     const CString strSites = (m_home.path() + "/sites.dat").toUtf8().constData();
     useConfig("other");
     {
         CFtpConnectionArray theirs;
-        theirs.AddConnection(new CFtpConnection("theirs", "127.0.0.1", "", "Auto Detect", "bob", "their secret", "", ""));
+        theirs.AddConnection(
+            new CFtpConnection("theirs", "127.0.0.1", "", "Auto Detect", "bob", "their secret", "", ""));
         ASSERT_TRUE(SaveFtpSiteList(strSites, theirs));
     }
     // This user has a key of its own.
@@ -205,7 +207,8 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         SCOPED_TRACE(c.what);
         m_pDoc->m_sites.DeleteAll();
         if (c.password) {
-            m_pDoc->AddConnection(new CFtpConnection("site", "127.0.0.1", "", "Auto Detect", c.user, c.password, "", ""));
+            m_pDoc->AddConnection(
+                new CFtpConnection("site", "127.0.0.1", "", "Auto Detect", c.user, c.password, "", ""));
         } else {
             ASSERT_TRUE(LoadFtpSiteList(strSites, m_pDoc->m_sites));
             ASSERT_TRUE(m_pDoc->GetConnection(0)->IsPasswordUnreadable());
@@ -234,8 +237,7 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         m_pView->ConnectToSite(pSite);
         const bool bConnects = *c.login != 0;
         if (bConnects) {
-            ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000))
-                << Status();
+            ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000)) << Status();
         }
         EXPECT_EQ(!answers.Asked().empty() && answers.Asked()[0].kind == ModalQuestion::Dialog, c.asked);
         if (c.asked) {

@@ -110,9 +110,9 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     EXPECT_EQ(m_pView->m_jobs.GetSize(), 0);
     // Names keep their letter case; the tree arrives whole and equal.
     std::vector<std::string> expected = Tree(m_server.Root("incoming/Tree"));
-    expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                  [](const std::string& s) { return s.rfind("etc", 0) == 0; }),
-                   expected.end());
+    expected.erase(
+        std::remove_if(expected.begin(), expected.end(), [](const std::string& s) { return s.rfind("etc", 0) == 0; }),
+        expected.end());
     EXPECT_EQ(Tree(QString::fromStdString(LocalPath("Tree"))), expected);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("Tree/Hollow"))).isDir());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(LocalPath("Tree/etc"))));

@@ -11,8 +11,7 @@
 
 namespace {
 
-class CRecordingParser : public CMessageParser
-{
+class CRecordingParser : public CMessageParser {
 public:
     using CMessageParser::CMessageParser;
     std::string html;

@@ -17,8 +17,7 @@
 
 namespace {
 
-class CFuzzView : public CNewsJobView
-{
+class CFuzzView : public CNewsJobView {
 public:
     CNewsOutline outline{this};
     CNewsOutline& GetOutline() override { return outline; }

@@ -21,10 +21,10 @@ struct Handler {
 };
 
 const Handler kHandlers[] = {
-    {WM_NNTP_GREETING, NntpOverview},       {WM_NNTP_GROUPREPLY, NntpGroupUpdate},
-    {WM_NNTP_GROUPREPLY, NntpOverview},     {WM_NNTP_GROUPREPLY, NntpArticleBody},
-    {WM_NNTP_XOVERREPLY, NntpOverview},     {WM_NNTP_BODYREPLY, NntpArticleBody},
-    {WM_NNTP_LISTREPLY, NntpListGroups},    {WM_NNTP_NEWGROUPSREPLY, NntpNewGroups},
+    {WM_NNTP_GREETING, NntpOverview},    {WM_NNTP_GROUPREPLY, NntpGroupUpdate},
+    {WM_NNTP_GROUPREPLY, NntpOverview},  {WM_NNTP_GROUPREPLY, NntpArticleBody},
+    {WM_NNTP_XOVERREPLY, NntpOverview},  {WM_NNTP_BODYREPLY, NntpArticleBody},
+    {WM_NNTP_LISTREPLY, NntpListGroups}, {WM_NNTP_NEWGROUPSREPLY, NntpNewGroups},
     {WM_NNTP_POSTREPLY, NntpPost},
 };
 

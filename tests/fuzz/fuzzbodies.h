@@ -46,8 +46,7 @@ inline void TouchCorners(const CImageElement& element)
 
 // First byte: how the data is cut into blocks and which colour path runs;
 // the rest is the file.
-template <class Decoder>
-inline void FuzzColourDecoder(const uint8_t* data, size_t size)
+template <class Decoder> inline void FuzzColourDecoder(const uint8_t* data, size_t size)
 {
     PreparePalettes();
     if (size < 1)
@@ -66,15 +65,9 @@ inline void FuzzColourDecoder(const uint8_t* data, size_t size)
     SetImageRenderMode(IMAGE_RENDER_SOLID);
 }
 
-inline void FuzzGif(const uint8_t* data, size_t size)
-{
-    FuzzColourDecoder<CGifDecoder>(data, size);
-}
+inline void FuzzGif(const uint8_t* data, size_t size) { FuzzColourDecoder<CGifDecoder>(data, size); }
 
-inline void FuzzJpeg(const uint8_t* data, size_t size)
-{
-    FuzzColourDecoder<CJpegDecoder>(data, size);
-}
+inline void FuzzJpeg(const uint8_t* data, size_t size) { FuzzColourDecoder<CJpegDecoder>(data, size); }
 
 inline void FuzzBmp(const uint8_t* data, size_t size)
 {
@@ -146,4 +139,4 @@ inline void FuzzFlc(const uint8_t* data, size_t size)
     std::remove(path.c_str());
 }
 
-} // namespace fuzz
+}  // namespace fuzz

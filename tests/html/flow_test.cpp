@@ -27,8 +27,8 @@ TEST(HtmlMarginStackTest, LimitedMarginsReturn)
     EXPECT_EQ(m.GetRemaining(), 30);
     m.Indent(10);  // an indented block beside the float
     EXPECT_EQ(m.GetX(), 125);
-    m.Advance(40);  // consumed under the indent counts for the float too
-    m.Pop();        // the indent ends
+    m.Advance(40);            // consumed under the indent counts for the float too
+    m.Pop();                  // the indent ends
     EXPECT_EQ(m.GetX(), 15);  // the float ran out below it
     EXPECT_EQ(m.GetRemaining(), kOpenEndedMargin - 60);
 
@@ -264,7 +264,7 @@ TEST_F(HtmlTextRunTest, RunsShareLinesAndBlanks)
     Element_TEXT* a = AddRun("one ");
     Element_TEXT* b = AddRun(" two three");
     Element_TEXT* c = AddRun("\n", 0, 0);  // takes no space
-    Element_TEXT* d = AddRun(" ");   // takes one
+    Element_TEXT* d = AddRun(" ");         // takes one
     Element_TEXT* e = AddRun("x");
     Layout(12);
     EXPECT_EQ(Boxes(a), "one @0,0+4");
@@ -305,8 +305,7 @@ TEST_F(HtmlTextRunTest, SelectionAcrossTwoLines)
     p->SelectText(&m_dc, CPoint(2 * m_nChar + 1, yLine2), CPoint(8 * m_nChar + 1, yLine1), text, 0, 0);
     EXPECT_EQ(text, CString("rld ag"));
     // Within one line; with the page scrolled.
-    p->SelectText(&m_dc, CPoint(1 * m_nChar + 1, yLine1 - 100), CPoint(4 * m_nChar + 1, yLine1 - 100), text, 0,
-                  100);
+    p->SelectText(&m_dc, CPoint(1 * m_nChar + 1, yLine1 - 100), CPoint(4 * m_nChar + 1, yLine1 - 100), text, 0, 100);
     EXPECT_EQ(text, CString("ell"));
     // Both lines wholly, from above to below.
     p->SelectText(&m_dc, CPoint(0, -5), CPoint(0, 200), text, 0, 0);
@@ -417,8 +416,10 @@ TEST(HtmlFlowTest, ClearAttributeOfALineBreak)
         LONG right;
     };
     // Floats of 50 on the left and 80 on the right.
-    const Case cases[] = {{"<BR clear=left>", 15, 400}, {"<BR CLEAR=RIGHT>", 15, 500} /* passing the taller right float passes both */,
-                          {"<BR clear=all>", 15, 500},  {"<BR clear=none>", 115, 400},
+    const Case cases[] = {{"<BR clear=left>", 15, 400},
+                          {"<BR CLEAR=RIGHT>", 15, 500} /* passing the taller right float passes both */,
+                          {"<BR clear=all>", 15, 500},
+                          {"<BR clear=none>", 115, 400},
                           {"<BR>", 115, 400}};
     for (const Case& c : cases) {
         CFlowContext flow = MakeFlow(15, 500);

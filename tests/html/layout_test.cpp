@@ -44,8 +44,8 @@ protected:
     {
         m_site = std::make_unique<RecordingSite>();
         m_layout.Reset(&m_dc, nWidth, 0x000000, 0xFF0000, 0x0000FF, 0xFF00FF);
-        m_layout.Run(&m_dc, list, 0, list.GetCount(), CRect(0, 0, m_canvas.width(), m_canvas.height()), bDraw, 0,
-                     0, m_site.get());
+        m_layout.Run(&m_dc, list, 0, list.GetCount(), CRect(0, 0, m_canvas.width(), m_canvas.height()), bDraw, 0, 0,
+                     m_site.get());
     }
 
     // The n-th element (from 0) of a type.
@@ -72,8 +72,8 @@ protected:
         std::vector<CRect> out;
         const auto* b = static_cast<const BoxElement*>(e);
         for (const CLineBox* p = b->m_pLineBoxes; p; p = p->m_pNext)
-            out.insert(out.begin(), CRect(p->m_nLeft, p->m_nTop + b->m_nOriginY, p->m_nRight,
-                                          p->m_nBottom + b->m_nOriginY));
+            out.insert(out.begin(),
+                       CRect(p->m_nLeft, p->m_nTop + b->m_nOriginY, p->m_nRight, p->m_nBottom + b->m_nOriginY));
         return out;
     }
     LONG Width(const char* pszText, const Element* e)
@@ -146,8 +146,8 @@ TEST_F(HtmlLayoutTest, LineBreaksAtTheLastBlankBeforeTheOverflow)
     // word overflows its line and the next goes below it.
     Lay("xxxxxxxx<B>yyyyyyyy</B>", 60);
     ASSERT_EQ(Boxes(Run("xxxxxxxx")).size(), 1u);
-    EXPECT_EQ(Boxes(Run("xxxxxxxx"))[0], CRect(15, 15, 15 + Width("xxxxxxxx", Run("xxxxxxxx")),
-                                               15 + Boxes(Run("xxxxxxxx"))[0].Height()));
+    EXPECT_EQ(Boxes(Run("xxxxxxxx"))[0],
+              CRect(15, 15, 15 + Width("xxxxxxxx", Run("xxxxxxxx")), 15 + Boxes(Run("xxxxxxxx"))[0].Height()));
     EXPECT_GT(Boxes(Run("yyyyyyyy"))[0].top, 15);
     EXPECT_EQ(Boxes(Run("yyyyyyyy"))[0].left, 15);
 }

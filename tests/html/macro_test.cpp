@@ -90,11 +90,11 @@ TEST_F(MacroFixture, WordsOfOneTagRunInTheFixedOrder)
                            "userinfo newsroom e-mail addressbook dialer provider tutorial library "
                            "updatewardlyne restart updatefiles downloadfiles><VELNARO browser id=8>");
     EXPECT_EQ(RunToEnd(*machine), 3);
-    const std::vector<std::string> expected = {
-        "downloadfiles:7", "updatefiles:7", "restart:7",  "updatewardlyne:7", "library:7",  "tutorial:7",
-        "provider:7",      "dialer:7",      "addressbook:7", "e-mail:7",      "newsroom:7", "userinfo:7",
-        "mail_folder:7",   "browser:7",     "seturl:7",   "FTP_Site:7",       "Telnet_Site:7", "Profile:7",
-        "setup:7"};
+    const std::vector<std::string> expected = {"downloadfiles:7", "updatefiles:7", "restart:7",  "updatewardlyne:7",
+                                               "library:7",       "tutorial:7",    "provider:7", "dialer:7",
+                                               "addressbook:7",   "e-mail:7",      "newsroom:7", "userinfo:7",
+                                               "mail_folder:7",   "browser:7",     "seturl:7",   "FTP_Site:7",
+                                               "Telnet_Site:7",   "Profile:7",     "setup:7"};
     EXPECT_EQ(m_calls, expected);
 }
 

@@ -119,8 +119,8 @@ TEST(TableGridTest, CellsTakeTheirSpans)
         EXPECT_EQ(cell(3 + i)->m_nGridRow, 2);
     }
     // Align: the cell's own, else the row's, else LEFT; valign else MIDDLE.
-    auto doc2 = ParsePage("<TABLE><TR align=right valign=top><TD>a<TD align=center valign=bottom>b<TR><TD>c</TABLE>",
-                          100000);
+    auto doc2 =
+        ParsePage("<TABLE><TR align=right valign=top><TD>a<TD align=center valign=bottom>b<TR><TD>c</TABLE>", 100000);
     auto* t2 = Nth<Element_TABLE>(*doc2, TAG_TABLE);
     EXPECT_EQ(t2->m_grid.Cell(1, 1, TableGrid::ALIGN), 2);
     EXPECT_EQ(t2->m_grid.Cell(1, 1, TableGrid::VALIGN), 0);
@@ -243,7 +243,8 @@ TEST(TableWidthTest, ColumnWidthsForATarget)
         }
         t.ComputeColumnWidths(c.target);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(t.m_grid.Column(i + 1, TableGrid::COLWIDTH), c.widths[i]) << "target " << c.target << " col " << i;
+            EXPECT_EQ(t.m_grid.Column(i + 1, TableGrid::COLWIDTH), c.widths[i])
+                << "target " << c.target << " col " << i;
     }
 }
 

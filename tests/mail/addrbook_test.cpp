@@ -119,16 +119,15 @@ TEST(AddrBook, AddAndAddUnique)
 TEST(AddrBook, FindByNickname)
 {
     CDMAddrBook book;
-    book.AddEntry(Person("Kim", "", "Kim", "Lee"));   // 0
-    book.AddEntry(Person("", "", "Kim", "Lee"));      // 1
-    book.AddEntry(Group("Team", {0}));                 // 2
-    book.AddEntry(Person("", "", "Jo", ""));           // 3
+    book.AddEntry(Person("Kim", "", "Kim", "Lee"));  // 0
+    book.AddEntry(Person("", "", "Kim", "Lee"));     // 1
+    book.AddEntry(Group("Team", {0}));               // 2
+    book.AddEntry(Person("", "", "Jo", ""));         // 3
     struct Case {
         const char* text;
         int expected;
     } cases[] = {
-        {"kim", 0},        {"Kim Lee", 1}, {"  KIM LEE  ", 1}, {"team", 2}, {"jo", 3},
-        {"", -1},          {"   ", -1},    {"nobody", -1},
+        {"kim", 0}, {"Kim Lee", 1}, {"  KIM LEE  ", 1}, {"team", 2}, {"jo", 3}, {"", -1}, {"   ", -1}, {"nobody", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,14 +153,14 @@ TEST(AddrBook, FindEntryByNameComparesEachNameApart)
 TEST(AddrBook, RecipientText)
 {
     CDMAddrBook book;
-    book.AddEntry(Person("N", "E"));                 // 0
-    book.AddEntry(Person("", "e@x"));                // 1
-    book.AddEntry(Person("nomail"));                 // 2
-    book.AddEntry(Group("inner", {1, 0}));           // 3
-    book.AddEntry(Group("outer", {0, 3, 99, 2}));    // 4
-    book.AddEntry(Group("a", {1, 6}));               // 5
-    book.AddEntry(Group("b", {0, 5}));               // 6
-    book.AddEntry(Group("self", {7, 1}));            // 7
+    book.AddEntry(Person("N", "E"));               // 0
+    book.AddEntry(Person("", "e@x"));              // 1
+    book.AddEntry(Person("nomail"));               // 2
+    book.AddEntry(Group("inner", {1, 0}));         // 3
+    book.AddEntry(Group("outer", {0, 3, 99, 2}));  // 4
+    book.AddEntry(Group("a", {1, 6}));             // 5
+    book.AddEntry(Group("b", {0, 5}));             // 6
+    book.AddEntry(Group("self", {7, 1}));          // 7
     struct Case {
         int entry;
         std::string expected;
@@ -190,11 +189,11 @@ TEST(AddrBook, RecipientText)
 TEST(AddrBook, DeleteRenumbersGroups)
 {
     CDMAddrBook book;
-    book.AddEntry(Person("a", "a@x"));             // 0
-    book.AddEntry(Person("b", "b@x"));             // 1
-    book.AddEntry(Person("c", "c@x"));             // 2
-    book.AddEntry(Group("g", {0, 1, 2, 300}));     // 3
-    book.AddEntry(Group("h", {3, 1}));             // 4
+    book.AddEntry(Person("a", "a@x"));          // 0
+    book.AddEntry(Person("b", "b@x"));          // 1
+    book.AddEntry(Person("c", "c@x"));          // 2
+    book.AddEntry(Group("g", {0, 1, 2, 300}));  // 3
+    book.AddEntry(Group("h", {3, 1}));          // 4
     EXPECT_EQ(book.DeleteEntry(1), 4);
     EXPECT_EQ(Members(book, 2), (std::vector<int>{0, 1, 299}));
     EXPECT_EQ(Members(book, 3), (std::vector<int>{2}));
@@ -371,8 +370,7 @@ TEST(AddrBookFile, DamageTable)
         {"unknown class", Bytes().u16(1).raw(NewClass("CDMAddrThing").data()).data(), 1, 0},
         {"base class", Bytes().u16(1).raw(NewClass("CAddrEntry").data()).data(), 1, 0},
         {"schema 2", Bytes().u16(1).u16(0xFFFF).u16(2).u16(12).raw("CDMAddrEntry").data(), 1, 0},
-        {"back reference to an element",
-         Bytes().u16(2).raw(entryClass).raw(one.data()).u16(2).data(), 2, 1},
+        {"back reference to an element", Bytes().u16(2).raw(entryClass).raw(one.data()).u16(2).data(), 2, 1},
         {"count beyond the file", Bytes().u16(0xFFFF).u32(0xFFFFFFF0u).data(), 3, 0},
         {"null element is an empty place", Bytes().u16(2).u16(0).raw(entryClass).raw(one.data()).data(), 2, 1},
     };

@@ -39,10 +39,7 @@ std::vector<int> Positions(const CWordArray& a)
     return v;
 }
 
-void Command(CWnd* pWnd, UINT nID)
-{
-    pWnd->SendMessage(WM_COMMAND, MAKELONG(WORD(nID), 0), 0);
-}
+void Command(CWnd* pWnd, UINT nID) { pWnd->SendMessage(WM_COMMAND, MAKELONG(WORD(nID), 0), 0); }
 
 // A control notification as the control sends it.
 void Notify(CWnd* pDlg, UINT nID, UINT nCode)
@@ -131,17 +128,17 @@ TEST_F(AddrBookWindow, LetterJumpTable)
         int page;  // ABC 0 .. YZ 8, Other 9
         const char* top;
     } cases[] = {
-        {{"Bea", "Al", "Zed"}, 1, "Al"},           // DEF with only A and B names
-        {{"Cy", "Cal"}, 0, "Cal"},                 // ABC with only C names
-        {{"Zed", "Mo", "Vic", "Wes"}, 8, "Zed"},   // YZ
-        {{"Al", "Mo", "Vic", "Wes"}, 8, "Vic"},    // YZ falls back to VWX
-        {{"Bea", "Dan", "Ned"}, 5, "Ned"},         // PQR back to MNO
-        {{"Bea", "Dan"}, 5, "Dan"},                // PQR back to DEF
-        {{"alice", "Zoe"}, 0, "alice"},            // case ignored
-        {{"007", "Al"}, 9, "007"},                 // Other: digits
-        {{"<list>", "Al"}, 9, "<list>"},           // Other: signs
-        {{"Al", "Bo"}, 9, "Al"},                   // Other has no fallback: top row
-        {{"Zed", "Yo"}, 0, "Yo"},                  // ABC without a match: top row
+        {{"Bea", "Al", "Zed"}, 1, "Al"},          // DEF with only A and B names
+        {{"Cy", "Cal"}, 0, "Cal"},                // ABC with only C names
+        {{"Zed", "Mo", "Vic", "Wes"}, 8, "Zed"},  // YZ
+        {{"Al", "Mo", "Vic", "Wes"}, 8, "Vic"},   // YZ falls back to VWX
+        {{"Bea", "Dan", "Ned"}, 5, "Ned"},        // PQR back to MNO
+        {{"Bea", "Dan"}, 5, "Dan"},               // PQR back to DEF
+        {{"alice", "Zoe"}, 0, "alice"},           // case ignored
+        {{"007", "Al"}, 9, "007"},                // Other: digits
+        {{"<list>", "Al"}, 9, "<list>"},          // Other: signs
+        {{"Al", "Bo"}, 9, "Al"},                  // Other has no fallback: top row
+        {{"Zed", "Yo"}, 0, "Yo"},                 // ABC without a match: top row
     };
     for (const Case& c : cases) {
         CDMAddrBook local;
@@ -188,7 +185,8 @@ TEST_F(AddrBookWindow, GroupRowsAndSecondOpenRefused)
         CColumnList& list = sheet->m_list;
         for (int i = 0; i < list.GetRowCount(); ++i)
             rows.push_back((list.GetRowText(i, 0) + "|" + list.GetRowText(i, 1) + "|" + list.GetRowText(i, 2) + "|" +
-                            list.GetRowText(i, 3)).str());
+                            list.GetRowText(i, 3))
+                               .str());
         bAvailableInside = book.m_bAvailable;
         CWordArray chosen;
         nSecond = book.ChooseEntries(sheet, 0, &chosen);
@@ -202,7 +200,7 @@ TEST_F(AddrBookWindow, GroupRowsAndSecondOpenRefused)
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::string("The address book is already open in another part of the program. "
-                                          "Close the other address book to open it here."));
+                                       "Close the other address book to open it here."));
 }
 
 TEST_F(AddrBookWindow, DeletingSelectedRowsRenumbersGroups)
@@ -258,10 +256,12 @@ TEST_F(AddrBookWindow, OkSavesAndReturnsThePositionsInSelectionOrder)
 
     // OK with nothing selected empties the list.
     std::filesystem::remove(dir / "addrbook.dat");
-    Run([&](CPSRolodex* sheet) {
-        sheet->m_list.SelectRow(-1);
-        sheet->PressButton(PSBTN_OK);
-    }, &chosen);
+    Run(
+        [&](CPSRolodex* sheet) {
+            sheet->m_list.SelectRow(-1);
+            sheet->PressButton(PSBTN_OK);
+        },
+        &chosen);
     EXPECT_TRUE(Positions(chosen).empty());
     EXPECT_TRUE(std::filesystem::exists(dir / "addrbook.dat"));
 }
@@ -315,8 +315,8 @@ TEST_F(AddrBookWindow, PropertiesNeedsExactlyOneRow)
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[0], std::string("Please select an entry to view"));
     EXPECT_EQ(messages[1], std::string("You cannot edit the properties of more than one address entry at one "
-                                          "time. Select only one entry before trying to bring up the properties "
-                                          "dialog."));
+                                       "time. Select only one entry before trying to bring up the properties "
+                                       "dialog."));
     ASSERT_GE(responder.Asked().size(), 3u);
     EXPECT_EQ(responder.Asked()[1].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
 }
@@ -473,17 +473,21 @@ TEST_F(PersonalInfo, NicknameFollowsTheNames)
     // A nickname typed by hand is kept whatever the names do.
     book.m_bModified = FALSE;
     std::vector<std::string> boss;
-    EXPECT_EQ(Edit(0, [&](CWnd* dlg) {
-        dlg->SetDlgItemText(IDC_PI_NICKNAME, "Boss");
-        Notify(dlg, IDC_PI_NICKNAME, EN_KILLFOCUS);  // the caret leaves the box
-        const std::vector<std::pair<UINT, const char*>> steps = {
-            {IDC_PI_FIRST_NAME, "Annie"}, {IDC_PI_LAST_NAME, "Le"}, {IDC_PI_LAST_NAME, ""}, {IDC_PI_FIRST_NAME, ""}};
-        for (auto [nID, text] : steps) {
-            dlg->SetDlgItemText(int(nID), text);
-            boss.push_back(Text(dlg, IDC_PI_NICKNAME).str());
-        }
-        Command(dlg, IDOK);
-    }), -1);
+    EXPECT_EQ(Edit(0,
+                   [&](CWnd* dlg) {
+                       dlg->SetDlgItemText(IDC_PI_NICKNAME, "Boss");
+                       Notify(dlg, IDC_PI_NICKNAME, EN_KILLFOCUS);  // the caret leaves the box
+                       const std::vector<std::pair<UINT, const char*>> steps = {{IDC_PI_FIRST_NAME, "Annie"},
+                                                                                {IDC_PI_LAST_NAME, "Le"},
+                                                                                {IDC_PI_LAST_NAME, ""},
+                                                                                {IDC_PI_FIRST_NAME, ""}};
+                       for (auto [nID, text] : steps) {
+                           dlg->SetDlgItemText(int(nID), text);
+                           boss.push_back(Text(dlg, IDC_PI_NICKNAME).str());
+                       }
+                       Command(dlg, IDOK);
+                   }),
+              -1);
     EXPECT_EQ(boss, (std::vector<std::string>{"Boss", "Boss", "Boss", "Boss"}));
     EXPECT_EQ(book.GetEntryAt(0)->GetNickname(), "Boss");
     EXPECT_TRUE(book.m_bModified);
@@ -563,7 +567,7 @@ TEST_F(PersonalInfo, AddressWithoutAtIsQuestioned)
             if (q.kind == ModalQuestion::MessageBox) {
                 ++nQuestions;
                 EXPECT_EQ(q.text, "Most Internet addresses contain an @ symbol. Do you want to enter "
-                                                 "the address without the @ symbol?");
+                                  "the address without the @ symbol?");
                 EXPECT_EQ(q.caption, "");
                 EXPECT_EQ(q.type & MB_TYPEMASK, UINT(MB_YESNO));
             }
@@ -583,21 +587,23 @@ TEST_F(PersonalInfo, GroupMembersMoveBetweenTheLists)
 
     std::vector<std::string> members, others, afterAdd, afterRemove;
     BOOL bAddEnabled = TRUE, bRemoveEnabled = TRUE, bAddAfterPick = FALSE;
-    EXPECT_EQ(Edit(2, [&](CWnd* dlg) {
-        members = ListTexts(dlg, IDC_GP_MEMBERS);
-        others = ListTexts(dlg, IDC_GP_NONMEMBERS);
-        bAddEnabled = dlg->GetDlgItem(IDC_GP_ADD)->IsWindowEnabled();
-        bRemoveEnabled = dlg->GetDlgItem(IDC_GP_REMOVE)->IsWindowEnabled();
-        SelectListRow(dlg, IDC_GP_NONMEMBERS, "Crew");
-        SelectListRow(dlg, IDC_GP_NONMEMBERS, "Bob");
-        bAddAfterPick = dlg->GetDlgItem(IDC_GP_ADD)->IsWindowEnabled();
-        Notify(dlg, IDC_GP_ADD, BN_CLICKED);
-        afterAdd = ListTexts(dlg, IDC_GP_MEMBERS);
-        SelectListRow(dlg, IDC_GP_MEMBERS, "Ann");
-        Notify(dlg, IDC_GP_REMOVE, BN_CLICKED);
-        afterRemove = ListTexts(dlg, IDC_GP_NONMEMBERS);
-        Command(dlg, IDOK);
-    }), -1);
+    EXPECT_EQ(Edit(2,
+                   [&](CWnd* dlg) {
+                       members = ListTexts(dlg, IDC_GP_MEMBERS);
+                       others = ListTexts(dlg, IDC_GP_NONMEMBERS);
+                       bAddEnabled = dlg->GetDlgItem(IDC_GP_ADD)->IsWindowEnabled();
+                       bRemoveEnabled = dlg->GetDlgItem(IDC_GP_REMOVE)->IsWindowEnabled();
+                       SelectListRow(dlg, IDC_GP_NONMEMBERS, "Crew");
+                       SelectListRow(dlg, IDC_GP_NONMEMBERS, "Bob");
+                       bAddAfterPick = dlg->GetDlgItem(IDC_GP_ADD)->IsWindowEnabled();
+                       Notify(dlg, IDC_GP_ADD, BN_CLICKED);
+                       afterAdd = ListTexts(dlg, IDC_GP_MEMBERS);
+                       SelectListRow(dlg, IDC_GP_MEMBERS, "Ann");
+                       Notify(dlg, IDC_GP_REMOVE, BN_CLICKED);
+                       afterRemove = ListTexts(dlg, IDC_GP_NONMEMBERS);
+                       Command(dlg, IDOK);
+                   }),
+              -1);
     // A group never lists itself; a group can join another.
     EXPECT_EQ(members, (std::vector<std::string>{"Ann"}));
     EXPECT_EQ(others, (std::vector<std::string>{"Bob", "Crew"}));

@@ -16,11 +16,11 @@ class ComposeRecipients : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_book.AddEntry(Person("Ann", "ann@example.org"));              // 0
-        m_book.AddEntry(Person("Bob", "bob@example.org"));              // 1
-        m_book.AddEntry(Group("Team", {0, 1}));                         // 2
+        m_book.AddEntry(Person("Ann", "ann@example.org"));                 // 0
+        m_book.AddEntry(Person("Bob", "bob@example.org"));                 // 1
+        m_book.AddEntry(Group("Team", {0, 1}));                            // 2
         m_book.AddEntry(Person("", "carol@example.org", "Carol", "Day"));  // 3: no nickname
-        m_book.AddEntry(Person("Nomail", "", "No", "Mail"));            // 4
+        m_book.AddEntry(Person("Nomail", "", "No", "Mail"));               // 4
     }
     CDMAddrBook m_book;
 };
@@ -65,11 +65,9 @@ TEST(ComposeLists, RepeatsGoAndTheFirstOfEachStays)
         const char* out;
         int result;
     } cases[] = {
-        {"a, b, a", "a, b", 1},
-        {"a;b,  a;c", "a, b, c", 1},
+        {"a, b, a", "a, b", 1}, {"a;b,  a;c", "a, b, c", 1},
         {"A, a", "A, a", 1},  // exact text: case counts, and is kept
-        {"a, b", "a, b", 1},
-        {"", "", 0},
+        {"a, b", "a, b", 1},    {"", "", 0},
     };
     for (const Case& c : cases) {
         CString s(c.in);
@@ -242,8 +240,8 @@ TEST(ComposeText, NewsFollowUpKeepsFiveFields)
         {"Path: news.example\r\nReferences: <1@x>\r\nMessage-ID: <2@x>\r\n", "<1@x> <2@x>"},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CMsgHeader> h(
-            Source((std::string(c.fields) + "From: a@example.org\r\nNewsgroups: comp.test\r\nX-Other: 1\r\n\r\n").c_str()));
+        std::unique_ptr<CMsgHeader> h(Source(
+            (std::string(c.fields) + "From: a@example.org\r\nNewsgroups: comp.test\r\nX-Other: 1\r\n\r\n").c_str()));
         h->SetField("Subject", "Re: test");
         h->SetBody("text\r\n");
         PrepareNewsFollowUp(*h);

@@ -72,8 +72,8 @@ public:
             internalGroup = gr ? gr->gr_name : "nogroup";
         }
         m_port = UnusedLoopbackPort();
-        std::ofstream(m_root + "/passwd") << "alice:{PLAIN}secret:" << uid << ":" << gid << "::" << m_root
-                                          << "/home::\n";
+        std::ofstream(m_root + "/passwd")
+            << "alice:{PLAIN}secret:" << uid << ":" << gid << "::" << m_root << "/home::\n";
         std::ofstream conf(m_root + "/dovecot.conf");
         conf << "base_dir = " << m_root << "/run\n"
              << "state_dir = " << m_root << "/run\n"
@@ -133,8 +133,7 @@ public:
     {
         int n = 0;
         for (const char* sub : {"new", "cur"})
-            for ([[maybe_unused]] const auto& e :
-                 std::filesystem::directory_iterator(m_root + "/home/Maildir/" + sub))
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_root + "/home/Maildir/" + sub))
                 ++n;
         return n;
     }

@@ -11,15 +11,9 @@
 
 namespace {
 
-std::string Data(const std::string& name)
-{
-    return ReadAll(testpaths::SourceDir() + "/tests/mail/data/" + name);
-}
+std::string Data(const std::string& name) { return ReadAll(testpaths::SourceDir() + "/tests/mail/data/" + name); }
 
-std::string DataPath(const std::string& name)
-{
-    return testpaths::SourceDir() + "/tests/mail/data/" + name;
-}
+std::string DataPath(const std::string& name) { return testpaths::SourceDir() + "/tests/mail/data/" + name; }
 
 // The tools end lines in LF; our base64 text ends them in CR LF.
 std::string WithCrLf(const std::string& s)
@@ -35,8 +29,8 @@ std::string WithCrLf(const std::string& s)
 
 TEST(Base64, EncodesAsCoreutils)
 {
-    for (const char* name : {"rfc4648-0", "rfc4648-1", "rfc4648-2", "rfc4648-3", "rfc4648-4", "rfc4648-5",
-                             "rfc4648-6", "bytes57", "bytes58", "bytes256"}) {
+    for (const char* name : {"rfc4648-0", "rfc4648-1", "rfc4648-2", "rfc4648-3", "rfc4648-4", "rfc4648-5", "rfc4648-6",
+                             "bytes57", "bytes58", "bytes256"}) {
         SCOPED_TRACE(name);
         const std::string expected = WithCrLf(Data(std::string(name) + ".b64"));
         EXPECT_EQ(CEncode::EncodeBase64(Data(std::string(name) + ".bin")), expected);
@@ -62,7 +56,8 @@ TEST(Base64, DecodesFileToFile)
         CString unused;
         ASSERT_TRUE(dec.Base64File('D', unused, (dir / "out.bin").c_str(), crlf.c_str()));
         EXPECT_EQ(ReadAll(dir / "out.bin"), Data(std::string(name) + ".bin"));
-        ASSERT_TRUE(dec.Base64File('D', unused, (dir / "out2.bin").c_str(), DataPath(std::string(name) + ".b64").c_str()));
+        ASSERT_TRUE(
+            dec.Base64File('D', unused, (dir / "out2.bin").c_str(), DataPath(std::string(name) + ".b64").c_str()));
         EXPECT_EQ(ReadAll(dir / "out2.bin"), Data(std::string(name) + ".bin"));
     }
 }

@@ -272,10 +272,7 @@ TEST_F(FolderStore, FilingCases)
 TEST_F(FolderStore, BodyAppendRule)
 {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"Hello\r\n\r\n.\r\n", 5},
-        {"\r\n.\r\n", 0},
-        {"abc", 0},
-        {"one\r\n.\r\ntwo\r\n.\r\n", 11},
+        {"Hello\r\n\r\n.\r\n", 5},          {"\r\n.\r\n", 0}, {"abc", 0}, {"one\r\n.\r\ntwo\r\n.\r\n", 11},
         {"no terminator here\r\n\r\n", 18},
     };
     for (const auto& [text, length] : cases)

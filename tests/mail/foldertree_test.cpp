@@ -43,9 +43,9 @@ TEST_F(MailFolderTree, FoldersNestAsTheStoreNestsThemAndOpenAndClose)
 {
     MakeFolders();
     ASSERT_TRUE(Open());
-    EXPECT_EQ(TreeRows(), (std::vector<std::string>{"Joe User", "    Deleted", "    Inbox", "    Outbox", "    Sent",
-                                                    "    Work", "        Alpha", "        Projects",
-                                                    "            Archive"}));
+    EXPECT_EQ(TreeRows(),
+              (std::vector<std::string>{"Joe User", "    Deleted", "    Inbox", "    Outbox", "    Sent", "    Work",
+                                        "        Alpha", "        Projects", "            Archive"}));
     // Everything is open at first.
     EXPECT_EQ(Tree().GetShownRows().size(), 9u);
 
@@ -152,7 +152,7 @@ TEST_F(MailFolderTree, MoveReachesANestedFolderThroughTheDialogsTree)
         CFolderTree& tree = pSelect->GetTree();
         const int nProjects = tree.FindFolderRow(m_pProjects);
         EXPECT_EQ(tree.GetRowLevel(nProjects), 2);
-        EXPECT_EQ(tree.GetStatePicture(nProjects), 178u);  // open, with a folder below
+        EXPECT_EQ(tree.GetStatePicture(nProjects), 178u);                       // open, with a folder below
         EXPECT_EQ(tree.GetStatePicture(tree.FindFolderRow(m_pArchive)), 180u);  // no folder below
         tree.DoubleClickRow(nProjects);
         EXPECT_EQ(tree.GetStatePicture(nProjects), 180u);
@@ -188,8 +188,8 @@ TEST_F(MailFolderTree, ANewFolderGoesAmongItsSistersInNameOrderAndIsShown)
     EXPECT_EQ(pNew->m_strName, CString("Minutes"));
     EXPECT_EQ(pNew->m_nParentId, m_pWork->m_nFolderId);
     EXPECT_EQ(TreeRows(), (std::vector<std::string>{"Joe User", "    Deleted", "    Inbox", "    Outbox", "    Sent",
-                                                    "    Work", "        Alpha", "        Minutes",
-                                                    "        Projects", "            Archive"}));
+                                                    "    Work", "        Alpha", "        Minutes", "        Projects",
+                                                    "            Archive"}));
     EXPECT_EQ(Tree().GetStatePicture(Row(pNew)), 178u);
     EXPECT_EQ(Title(), "Minutes (0 messages)");
 }

@@ -44,8 +44,7 @@ protected:
     std::string m_root;
     CMailboxData m_boxes;
     CModalResponder m_responder;
-    class CTestUser : public CUserServices
-    {
+    class CTestUser : public CUserServices {
     public:
         CString GetCurrentUserDirectory() override { return m_strDirectory; }
         CString m_strDirectory;
@@ -163,8 +162,8 @@ TEST_F(Mailboxes, ReleaseAsksAndDeletesOnlyTheStoreUnderTheMailRoot)
     m_responder.Answer(IDYES);
     EXPECT_EQ(m_boxes.ReleaseMailbox("joe@example.com"), 0);
     ASSERT_EQ(m_responder.Asked().size(), 1u);
-    EXPECT_EQ(m_responder.Asked()[0].text,
-              "No users are using the E - mail address of joe@example.com.  Do you want to save existing mail for this user?");
+    EXPECT_EQ(m_responder.Asked()[0].text, "No users are using the E - mail address of joe@example.com.  Do you want "
+                                           "to save existing mail for this user?");
     EXPECT_TRUE(std::filesystem::exists(m_root + "M1/messages.hdr"));
 
     // A file the mail code did not make keeps the directory and the entry.
@@ -200,7 +199,8 @@ TEST_F(Mailboxes, UdfKeys)
     ReadUdfString(TRUE, "mail", "QuotedChar", ">", text);
     EXPECT_EQ(text, CString(">"));
     EXPECT_FALSE(IsServerMailRemovalUnlocked());
-    WriteAll(m_dir / "user/udf.ini", "[MAIL]\r\nquotedchar=0\r\nDeleteServerMail=408391\r\n[PurgeFolders]\r\nother=30\r\n");
+    WriteAll(m_dir / "user/udf.ini",
+             "[MAIL]\r\nquotedchar=0\r\nDeleteServerMail=408391\r\n[PurgeFolders]\r\nother=30\r\n");
     ReadUdfString(TRUE, "mail", "QuotedChar", ">", text);
     EXPECT_EQ(text, CString("0"));
     EXPECT_TRUE(IsServerMailRemovalUnlocked());

@@ -227,8 +227,9 @@ TEST_F(MailTransfers, QueuedMessagesAreAllSent)
     EXPECT_EQ(2, Count(CDMFolder::idOutbox, m_store));
     ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsSending() && Count(CDMFolder::idSent, m_store) == 2; }));
     ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
-    const std::string data = "<data " + std::to_string(Outgoing(1).m_strHeaderText.GetLength() +
-                                                       Outgoing(1).m_strBodyText.GetLength()) + ">";
+    const std::string data =
+        "<data " + std::to_string(Outgoing(1).m_strHeaderText.GetLength() + Outgoing(1).m_strBodyText.GetLength()) +
+        ">";
     EXPECT_EQ((std::vector<std::string>{"USER alice", "PASS secret", "XTND XMIT", data, "QUIT", "USER alice",
                                         "PASS secret", "XTND XMIT", data, "QUIT"}),
               server.Log());
@@ -259,7 +260,8 @@ TEST_F(MailTransfers, QueuedMessagesAreAllSent)
 TEST_F(MailTransfers, OutboxOfferSendsWhatWaits)
 {
     for (int n : {4, 5}) {
-        CMsgHeader* p = m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), Outgoing(n).operator const CMsgHeader&());
+        CMsgHeader* p =
+            m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), Outgoing(n).operator const CMsgHeader&());
         p->m_nState = CMsgHeader::stateQueued;
     }
     PopScript script;

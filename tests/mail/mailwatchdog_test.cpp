@@ -78,9 +78,8 @@ TEST_F(MailWatchdog, AfterAFailedCheckTheTimerOffersTheOutbox)
     responder.Answer(IDOK);  // the connection's error
     responder.Answer(IDNO);  // the Outbox offer
     ASSERT_TRUE(Open());
-    ASSERT_TRUE(RunEventsUntil([&] {
-        return State() == CMailTransfers::stateIdle && !m_pFrame->GetTransfers()->IsReceiving();
-    }));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return State() == CMailTransfers::stateIdle && !m_pFrame->GetTransfers()->IsReceiving(); }));
     ASSERT_EQ(responder.Asked().size(), 1u);
     EXPECT_EQ(responder.Asked()[0].text.find("You cannot connect to your mail server!"), 0u);
 

@@ -134,8 +134,8 @@ TEST_F(MailWindowTest, MessageCommandsWaitWhileTheFolderPaneIsActive)
 {
     Add(CDMFolder::idInbox, "a@example.com", "one", "");
     ASSERT_TRUE(Open());
-    const UINT kMessageCommands[] = {ID_MAIL_MOVE,  ID_MAIL_COPY,      ID_MAIL_FORWARD,     ID_MAIL_REPLY_ALL,
-                                     ID_MAIL_REPLY, ID_MAIL_SAVE_AS,   ID_MAIL_SEND,        ID_MAIL_MARK_READ,
+    const UINT kMessageCommands[] = {ID_MAIL_MOVE,  ID_MAIL_COPY,       ID_MAIL_FORWARD, ID_MAIL_REPLY_ALL,
+                                     ID_MAIL_REPLY, ID_MAIL_SAVE_AS,    ID_MAIL_SEND,    ID_MAIL_MARK_READ,
                                      ID_MAIL_VIEW,  ID_MAIL_MARK_UNREAD};
     m_pFrame->OnPaneFocus(&List());
     for (UINT id : kMessageCommands)

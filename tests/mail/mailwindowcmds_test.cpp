@@ -120,8 +120,7 @@ TEST_F(MailWindowTest, DoubleClickComposesInSentAndReadsInTheInbox)
     Command(ID_MAIL_VIEW);
 
     EXPECT_EQ(WindowLog().read, std::vector<std::string>{"to read"});
-    EXPECT_EQ(WindowLog().composed,
-              (std::vector<std::pair<std::string, int>>{{"to compose", 5}, {"a draft", 5}}));
+    EXPECT_EQ(WindowLog().composed, (std::vector<std::pair<std::string, int>>{{"to compose", 5}, {"a draft", 5}}));
     // Opening marks the message read, and the Inbox no longer counts it.
     EXPECT_EQ(Folder(CDMFolder::idInbox)->GetHeaderAt(0)->m_bRead, 1);
 }
@@ -156,8 +155,8 @@ TEST_F(MailWindowTest, TwoMessagesDraggedWithCtrlAskOnceEachAndBothMove)
 
     // Dropped on the folder shown, nothing moves and nothing is asked.
     SelectRows({"stays"});
-    DragRow(List().GetList(), RowOf("stays"), Folders().GetTree(),
-            FolderRow(Folders(), Folder(CDMFolder::idInbox)), Qt::ControlModifier);
+    DragRow(List().GetList(), RowOf("stays"), Folders().GetTree(), FolderRow(Folders(), Folder(CDMFolder::idInbox)),
+            Qt::ControlModifier);
     EXPECT_EQ(responder.Asked().size(), 2u);
     EXPECT_EQ(ListSubjects(), std::vector<std::string>{"stays"});
 }

@@ -86,9 +86,9 @@ TEST_F(MailWindowPop, SendOnTwoOutboxMessagesReachesTheServer)
     const std::vector<std::string> sent = server.Transmitted();
     for (int n : {1, 2}) {
         const std::string subject = "Subject: outgoing " + std::to_string(n);
-        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
-                                [&](const std::string& s) { return s.find(subject) != std::string::npos; }))
-            << subject;
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& s) {
+            return s.find(subject) != std::string::npos;
+        })) << subject;
     }
     EXPECT_EQ(Folder(CDMFolder::idOutbox)->GetMessageCount(), 0);
 }

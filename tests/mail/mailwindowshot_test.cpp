@@ -25,13 +25,20 @@ TEST_F(MailWindowTest, Screenshot)
         int read;
         bool replied;
     } rows[] = {
-        {pFriends->m_nFolderId, "Ann Lee <ann@example.com>", "Dinner on Friday?", "Fri, 11 Dec 2026 18:20:00 +0100", 0, false},
-        {pFriends->m_nFolderId, "Cy Young <cy@example.net>", "Photos from the trip", "Tue, 8 Dec 2026 09:02:11 -0500", 1, true},
-        {pFriends->m_nFolderId, "Ann Lee <ann@example.com>", "Re: Book club", "Sun, 29 Nov 2026 21:45:00 +0100", 1, false},
-        {pFriends->m_nFolderId, "Cy Young <cy@example.net>", "Running on Saturday", "Mon, 14 Dec 2026 07:30:00 -0500", 0, false},
-        {CDMFolder::idInbox, "Newsletter <news@example.org>", "December news", "Tue, 1 Dec 2026 06:00:00 +0000", 0, false},
-        {pWork->m_nFolderId, "Boss <boss@example.com>", "Plan for next year", "Thu, 10 Dec 2026 11:00:00 +0000", 1, false},
-        {pProjects->m_nFolderId, "Dee Park <dee@example.com>", "Milestones", "Wed, 9 Dec 2026 15:10:00 +0000", 0, false},
+        {pFriends->m_nFolderId, "Ann Lee <ann@example.com>", "Dinner on Friday?", "Fri, 11 Dec 2026 18:20:00 +0100", 0,
+         false},
+        {pFriends->m_nFolderId, "Cy Young <cy@example.net>", "Photos from the trip", "Tue, 8 Dec 2026 09:02:11 -0500",
+         1, true},
+        {pFriends->m_nFolderId, "Ann Lee <ann@example.com>", "Re: Book club", "Sun, 29 Nov 2026 21:45:00 +0100", 1,
+         false},
+        {pFriends->m_nFolderId, "Cy Young <cy@example.net>", "Running on Saturday", "Mon, 14 Dec 2026 07:30:00 -0500",
+         0, false},
+        {CDMFolder::idInbox, "Newsletter <news@example.org>", "December news", "Tue, 1 Dec 2026 06:00:00 +0000", 0,
+         false},
+        {pWork->m_nFolderId, "Boss <boss@example.com>", "Plan for next year", "Thu, 10 Dec 2026 11:00:00 +0000", 1,
+         false},
+        {pProjects->m_nFolderId, "Dee Park <dee@example.com>", "Milestones", "Wed, 9 Dec 2026 15:10:00 +0000", 0,
+         false},
     };
     for (const Row& r : rows) {
         CMsgHeader* p = Add(r.nFolder, r.from, r.subject, r.date, r.read);

@@ -82,7 +82,9 @@ protected:
 TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
 {
     const std::vector<CorpusCase> cases = {
-        {"two-attachments.eml", 2, 1,
+        {"two-attachments.eml",
+         2,
+         1,
          {{0, "", "7bit", ""},
           {1, "photo.png", "base64", "photo.png.src"},
           // RFC 2231 in UTF-8, held in this program's code page.
@@ -92,24 +94,32 @@ TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
         // A second text part in a charset other than US-ASCII or ISO is offered
         // as an unnamed file; a 7bit file starting with an empty line and
         // holding a line that begins with a dot is saved byte for byte.
-        {"second-charset.eml", 2, 1,
+        {"second-charset.eml",
+         2,
+         1,
          {{0, "", "7bit", ""},
           {1, "No name was provided", "quoted-printable", ""},
           {1, "notes.txt", "7bit", "notes.txt.src"}},
          {"First part, plain ASCII.", "[[attachment: No name was provided]]"}},
-        {"uuencoded.eml", 2, 0,
+        {"uuencoded.eml",
+         2,
+         0,
          {{0, "", "text", ""},
           {1, "Small.BIN", "uuencode", "small.bin.src"},
           {2, "", "text", ""},
           {1, "other.txt", "uuencode", "other.txt.src"},
           {2, "", "text", ""}},
          {"Here are two files.", "[[attachment: Small.BIN]]", "And the second one:", "That was all."}},
-        {"missing-end.eml", 0, 0,
+        {"missing-end.eml",
+         0,
+         0,
          {{0, "", "text", ""}, {99, "broken.dat (possibly corrupt)", "text", ""}},
          {"A broken one follows.", "begin 644 broken.dat"}},
         // The boundary unquoted, the name quoted with a ";" inside, and the
         // boundary's text inside a line of the text part.
-        {"unquoted-boundary.eml", 1, 1,
+        {"unquoted-boundary.eml",
+         1,
+         1,
          {{0, "", "7bit", ""}, {1, "semi;colon.bin", "base64", "semicolon.bin.src"}},
          {"A line may mention --simple-boundary-1 without ending the part."}},
     };
@@ -195,9 +205,8 @@ TEST_F(MimeCorpus, TheDisplayDecodesEachTextPartByItsOwnEncoding)
     pHeader->GetBodyText(strShown, BodyPath());
     // No part has been scanned yet: the text is still put together from the parts.
     EXPECT_EQ(pHeader->GetAttachmentCount(), 0);
-    EXPECT_EQ(strShown.str(),
-              "First part, plain ASCII.\r\n\r\n[[attachment: No name was provided]]\r\n\r\n"
-              "\r\n[[attachment: notes.txt]]\r\n\r\n");
+    EXPECT_EQ(strShown.str(), "First part, plain ASCII.\r\n\r\n[[attachment: No name was provided]]\r\n\r\n"
+                              "\r\n[[attachment: notes.txt]]\r\n\r\n");
     // A quoted-printable text part is shown decoded; a literal "=41" in a 7bit part stays.
     const std::string message =
         "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
@@ -253,7 +262,7 @@ TEST(MimeWalk, BoundaryLinesAndBeginLines)
     const struct {
         const char* line;
         int nResult;
-    } boundaries[] = {{"--abc", 1}, {"--ABC", 1}, {"--abc--", 2}, {"--abc  ", 1}, {"--abcdef", 0},
+    } boundaries[] = {{"--abc", 1},  {"--ABC", 1}, {"--abc--", 2}, {"--abc  ", 1}, {"--abcdef", 0},
                       {"x--abc", 0}, {"-abc", 0},  {"--ab", 0},    {"", 0}};
     for (const auto& b : boundaries)
         EXPECT_EQ(CMsgBody::IsBoundaryLine("abc", b.line), b.nResult) << b.line;
@@ -261,15 +270,17 @@ TEST(MimeWalk, BoundaryLinesAndBeginLines)
     const struct {
         const char* line;
         bool bBegin;
-    } begins[] = {{"begin 644 a.txt", true}, {"begin 600 x", true},  {"begin 64 a.txt", false},
+    } begins[] = {{"begin 644 a.txt", true},   {"begin 600 x", true},      {"begin 64 a.txt", false},
                   {"begin  644 a.txt", false}, {"begin 000 a.txt", false}, {"begin 644", false},
                   {"Begin 644 a.txt", false}};
     for (const auto& b : begins)
         EXPECT_EQ(IsUuBeginLine(b.line) != FALSE, b.bBegin) << b.line;
 
     // Testing mode stops at the first file; a body of text parts runs to its end.
-    const std::string withFile = "--b\r\n\r\ntext\r\n--b\r\nContent-Disposition: attachment; filename=x\r\n\r\nx\r\n--b--";
-    const std::string textOnly = "preamble\r\n--b\r\n\r\ntext\r\n--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nmore\r\n--b--";
+    const std::string withFile =
+        "--b\r\n\r\ntext\r\n--b\r\nContent-Disposition: attachment; filename=x\r\n\r\nx\r\n--b--";
+    const std::string textOnly =
+        "preamble\r\n--b\r\n\r\ntext\r\n--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nmore\r\n--b--";
     CMsgBody body;
     EXPECT_EQ(body.ParseMimeParts("b", withFile, FALSE), -1);
     EXPECT_EQ(body.ParseMimeParts("b", textOnly, FALSE), 0);
@@ -333,9 +344,17 @@ TEST(MimeSave, OfferedNamesStayInTheChosenFolder)
         const char* name;
         const char* offered;
     } cases[] = {
-        {"report.pdf", "report.pdf"},     {"../../etc/passwd", "passwd"},  {"C:\\Windows\\evil.exe", "evil.exe"},
-        {"c:boot.ini", "boot.ini"},       {".bashrc", "bashrc"},          {"...", "attachment"},
-        {"a\x01\x1f" "b.txt\x7f", "ab.txt"}, {"", "attachment"},          {" . name ", "name"},
+        {"report.pdf", "report.pdf"},
+        {"../../etc/passwd", "passwd"},
+        {"C:\\Windows\\evil.exe", "evil.exe"},
+        {"c:boot.ini", "boot.ini"},
+        {".bashrc", "bashrc"},
+        {"...", "attachment"},
+        {"a\x01\x1f"
+         "b.txt\x7f",
+         "ab.txt"},
+        {"", "attachment"},
+        {" . name ", "name"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SuggestAttachmentFileName(c.name).str(), c.offered) << c.name;

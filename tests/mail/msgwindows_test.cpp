@@ -168,10 +168,7 @@ protected:
         ClearTestPortMaps();
         RegisterUserServices(nullptr);
     }
-    void WriteUdf(const char* text)
-    {
-        std::ofstream(m_dir.path() + "/user/udf.ini") << text;
-    }
+    void WriteUdf(const char* text) { std::ofstream(m_dir.path() + "/user/udf.ini") << text; }
     // A received message filed into the Inbox.
     CMsgHeader* Receive(const std::string& text)
     {
@@ -321,9 +318,8 @@ TEST_F(MessageWindows, SentMessageReachesTheServerAndLandsInSent)
     pView->m_pHeader->m_attachmentNames.Add(attachment.c_str());
     pView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
     ASSERT_EQ(1u, m_owner.sent.size());
-    ASSERT_TRUE(RunEventsUntil([&] {
-        return !transfers.IsSending() && m_pStore->FindFolder(CDMFolder::idSent)->GetMessageCount() == 1;
-    }));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return !transfers.IsSending() && m_pStore->FindFolder(CDMFolder::idSent)->GetMessageCount() == 1; }));
     ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
     const std::vector<std::string> received = server.Transmitted();
     ASSERT_EQ(1u, received.size());
@@ -601,13 +597,13 @@ TEST_F(MessageWindows, ReadingViewCutsLongTextsAndStopsAtBothEnds)
 
 TEST_F(MessageWindows, CtrlAFindsThePartTheSelectionNames)
 {
-    CMsgHeader* pMulti = Receive(
-        "From: bob@example.org\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
-        "Content-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
-        "--XX\r\nContent-Type: text/plain\r\n\r\nSee the attached Report.DOC please.\r\n"
-        "--XX\r\nContent-Type: application/msword; name=\"report.doc\"\r\n"
-        "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"report.doc\"\r\n\r\n"
-        "aGVsbG8gcmVwb3J0\r\n--XX--\r\n");
+    CMsgHeader* pMulti =
+        Receive("From: bob@example.org\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
+                "Content-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
+                "--XX\r\nContent-Type: text/plain\r\n\r\nSee the attached Report.DOC please.\r\n"
+                "--XX\r\nContent-Type: application/msword; name=\"report.doc\"\r\n"
+                "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"report.doc\"\r\n\r\n"
+                "aGVsbG8gcmVwb3J0\r\n--XX--\r\n");
     ASSERT_EQ(1, OpenMessageReader(&m_owner, pMulti, messageKindMail));
     auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
     ASSERT_NE(nullptr, pView);
@@ -914,8 +910,11 @@ TEST_F(MessageWindows, AMessagePrintsToAThreePagePdf)
     int nFirstLines = 0, nLaterLines = 0;
     {
         PaperPage paper(rcPaper, 300);
-        const PrintedField fields[] = {{"From:", "bob@example.org"}, {"Sent:", "Mon, 14 Dec 2026 10:00:00 +0000"},
-                                       {"To:", "alice@example.org"}, {"cc:", ""}, {"Subject:", "Three pages"}};
+        const PrintedField fields[] = {{"From:", "bob@example.org"},
+                                       {"Sent:", "Mon, 14 Dec 2026 10:00:00 +0000"},
+                                       {"To:", "alice@example.org"},
+                                       {"cc:", ""},
+                                       {"Subject:", "Three pages"}};
         const CString strLong = NumberedLines(1, 999).c_str();
         MessagePrintState dry;
         dry.bMorePages = 1;
@@ -1079,8 +1078,7 @@ TEST_F(MessageWindows, SaveAsWritesTheShownTextAndLeavesTheStoredMessageAlone)
     pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_AS);
     // The stored fields that have a value, then the text as shown.
     const std::string saved = ReadAll(target);
-    EXPECT_TRUE(saved.starts_with("From: bob@example.org\r\nTo: alice@example.org\r\nSubject: Minutes\r\n"))
-        << saved;
+    EXPECT_TRUE(saved.starts_with("From: bob@example.org\r\nTo: alice@example.org\r\nSubject: Minutes\r\n")) << saved;
     EXPECT_EQ(saved.find("cc:"), std::string::npos) << saved;
     EXPECT_TRUE(saved.ends_with("\r\n\r\nFirst line\r\nEdited line\r\n")) << saved;
     EXPECT_NE(filter.find("Mail File (*.dmm)"), std::string::npos) << filter;

@@ -239,7 +239,8 @@ protected:
     CMailBodyFrame* m_pFrame = nullptr;
     CHtmlView* m_pPane = nullptr;
     CRect m_rcImage, m_rcFirstLine;
-    static constexpr char kWhole[] = "First line of the article\r\n[embedded image pic.gif]\r\nLast line of the article";
+    static constexpr char kWhole[] =
+        "First line of the article\r\n[embedded image pic.gif]\r\nLast line of the article";
 };
 
 TEST_F(ArticlePane, SelectAllAndCopyReachThePaneFromTheFrame)
@@ -272,7 +273,8 @@ TEST_F(ArticlePane, ThePopUpMenusCommandsWorkOnThePane)
     const CPoint ptWord(m_rcFirstLine.left + 3, m_rcFirstLine.top + 3);
     PickFromMenu(ptWord, ID_MSG_COPY_SELECTION);
     ASSERT_FALSE(m_responder.Asked().empty());
-    EXPECT_NE(m_responder.Asked().back().text.find("33437 &Copy"), std::string::npos) << m_responder.Asked().back().text;
+    EXPECT_NE(m_responder.Asked().back().text.find("33437 &Copy"), std::string::npos)
+        << m_responder.Asked().back().text;
     EXPECT_EQ(ClipboardText(), "First");
 
     // The picture's Copy puts the picture on the clipboard.

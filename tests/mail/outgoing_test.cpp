@@ -54,7 +54,7 @@ std::string AsDelivered(const CMsgHeader& h)
 }
 
 struct ParsedBack {
-    std::map<std::string, std::string> fields;  // date, subject, to, defects
+    std::map<std::string, std::string> fields;    // date, subject, to, defects
     std::vector<std::vector<std::string>> parts;  // type, file name, charset
     std::vector<std::string> bytes;
 };

@@ -21,7 +21,7 @@ struct PopScript {
     std::vector<std::string> messages;  // message n is messages[n - 1], CR LF lines
     std::string user = "alice";
     std::string password = "secret";
-    std::string failAt;         // a command line answered "-ERR failed" ("USER alice", "RETR 2", "STAT ")
+    std::string failAt;            // a command line answered "-ERR failed" ("USER alice", "RETR 2", "STAT ")
     bool refuseAfterData = false;  // XTND XMIT: "-ERR" once the data is in
     bool onePiecesAtATime = false;
     bool closeAfterStatus = false;  // RETR: the status line, then the connection drops

@@ -16,7 +16,7 @@ namespace {
 class CRecordingMailSink : public TMailSink {
 public:
     std::vector<std::string> events;
-    std::vector<std::string> files;  // contents of received files, in arrival order
+    std::vector<std::string> files;    // contents of received files, in arrival order
     std::map<int, int> filingResults;  // message number -> answer (default 1)
     BOOL commitResult = TRUE;
     bool over = false;
@@ -246,18 +246,18 @@ TEST_F(PopSocket, UnstoredMailStaysOnTheServer)
         CRecordingMailSink sink;
         sink.filingResults[2] = -1;
         SessionRun run = Receive(script, TRUE, sink);
-        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1",
-                         "QUIT"}),
-                  run.log);
+        EXPECT_EQ(
+            (Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1", "QUIT"}),
+            run.log);
         EXPECT_EQ((std::set<int>{1, 3}), run.deleted);
     }
     {
         CRecordingMailSink sink;
         sink.commitResult = FALSE;
         SessionRun run = Receive(script, TRUE, sink);
-        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
-                         "DELE 1"}),
-                  run.log);
+        EXPECT_EQ(
+            (Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1"}),
+            run.log);
         EXPECT_TRUE(run.deleted.empty());
         EXPECT_EQ("end 5 " + std::to_string(POPSOCKET_MAILNOTSTORED), run.events.back());
     }
@@ -305,8 +305,8 @@ TEST_F(PopSocket, TransmitsWithXtndXmit)
         CRecordingMailSink sink;
         SessionRun run = Transmit(script, message, sink);
         const std::string head(message.m_strHeaderText);
-        EXPECT_EQ((Lines{"USER alice", "PASS secret", "XTND XMIT", "<data " + std::to_string(head.size() + body.size()) + ">",
-                         "QUIT"}),
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "XTND XMIT",
+                         "<data " + std::to_string(head.size() + body.size()) + ">", "QUIT"}),
                   run.log);
         ASSERT_EQ(1u, run.transmitted.size());
         EXPECT_TRUE(run.transmitted[0] == head + body);

@@ -25,7 +25,7 @@ protected:
         m_dc.CreateCompatibleDC(nullptr);
         m_dc.SelectObject(&m_font);
         m_nChar = m_dc.GetTextExtent("x", 1).cx;
-        TEXTMETRIC tm {};
+        TEXTMETRIC tm{};
         m_dc.GetTextMetrics(&tm);
         m_nLine = int(tm.tmHeight);
         ASSERT_EQ(m_dc.GetTextExtent("xxxxxxxxxx", 10).cx, 10 * m_nChar) << "a fixed-pitch font is needed";

@@ -139,9 +139,9 @@ TEST_F(RouteDialog, RowsButtonsRoutingAndOk)
         CColumnList& list = d->GetAddressList();
         // Individuals only, by nickname else full name, addresses in lower case.
         EXPECT_EQ(Rows(list), (std::vector<std::vector<std::string>>{{"Ann", "ann@example.com", ""},
-                                                                      {"Bob Smith", "bob@example.org", "Work"},
-                                                                      {"Carl Nomail", "", ""},
-                                                                      {"Zed", "zed@x.org", ""}}));
+                                                                     {"Bob Smith", "bob@example.org", "Work"},
+                                                                     {"Carl Nomail", "", ""},
+                                                                     {"Zed", "zed@x.org", ""}}));
         // A sixth of the width twice for the name, three times for the address.
         EXPECT_GT(list.GetColumnWidth(0), 100);
         EXPECT_EQ(list.GetColumnWidth(1) * 2, list.GetColumnWidth(0) * 3);

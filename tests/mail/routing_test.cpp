@@ -28,8 +28,8 @@ TEST_F(Routing, MovingAMessageOffersARuleAsTheTableSays)
         const char* pszSource;
         const char* pszTarget;
         BOOL bCtrl;
-        Rule rule;           // Ann's rule before the move
-        const char* pszFrom; // the sender fields, as "From" or "Sender|From"
+        Rule rule;            // Ann's rule before the move
+        const char* pszFrom;  // the sender fields, as "From" or "Sender|From"
         int nAnswer;
         const char* pszAsked;  // "" when nothing is asked
         const char* pszRuleAfter;
@@ -45,8 +45,7 @@ TEST_F(Routing, MovingAMessageOffersARuleAsTheTableSays)
         {"back to the Inbox", "Friends", "Inbox", FALSE, toFriends, "Ann <ann@example.com>", 0, "", "(none)", "Inbox"},
         {"plain drag, no rules there", "Inbox", "Friends", FALSE, none, "Ann <ann@example.com>", 0, "", "(none)",
          "Friends"},
-        {"Ctrl drag, Yes", "Inbox", "Friends", TRUE, none, "Ann <Ann@Example.COM>", IDYES, kOne, "Friends",
-         "Friends"},
+        {"Ctrl drag, Yes", "Inbox", "Friends", TRUE, none, "Ann <Ann@Example.COM>", IDYES, kOne, "Friends", "Friends"},
         {"Ctrl drag, No", "Inbox", "Friends", TRUE, none, "Ann <ann@example.com>", IDNO, kOne, "(none)", "Friends"},
         {"plain drag, rules there", "Inbox", "Family", FALSE, none, "Ann <ann@example.com>", IDYES, kThree, "Family",
          "Family"},

@@ -55,7 +55,13 @@ TEST(SpellWords, NextWordTable)
         {"'quoted' -dash", {"quoted'", "dash"}},
         // Windows-1252 letters: e acute, o umlaut, s caron; the multiplication
         // sign separates.
-        {"caf\xE9 sch\xF6n \x9A" "a x\xD7" "y", {"caf\xE9", "sch\xF6n", "\x9A" "a", "x", "y"}},
+        {"caf\xE9 sch\xF6n \x9A"
+         "a x\xD7"
+         "y",
+         {"caf\xE9", "sch\xF6n",
+          "\x9A"
+          "a",
+          "x", "y"}},
         {"see http://example.org/a_b", {"see", "http", "example", "org", "a", "b"}},
     };
     for (const Case& c : cases)

@@ -11,8 +11,7 @@ using namespace nettest;
 
 namespace {
 
-class AppData : public NetTest
-{
+class AppData : public NetTest {
 protected:
     std::string File() const { return Path("appdata.dat"); }
     CModalResponder m_responder;  // answers the damaged-file notes
@@ -25,12 +24,22 @@ struct Provider {
     std::string strings[11];
 };
 
-const Provider kAcme = {"Acme Net", "jdoe", "pa$$word", "login:", "Password:", "ATZ", 19.95f, 0.1f, 10.0f, 1.5f, 7,
+const Provider kAcme = {"Acme Net",
+                        "jdoe",
+                        "pa$$word",
+                        "login:",
+                        "Password:",
+                        "ATZ",
+                        19.95f,
+                        0.1f,
+                        10.0f,
+                        1.5f,
+                        7,
                         {"pop.acme.example", "smtp.acme.example", "news.acme.example", "Level 2",
                          "http://www.acme.example/", "billing@acme.example", "555-0100", "http://help.acme.example/",
                          "help@acme.example", "555-0199", "Calls answered 9 to 5."}};
-const Provider kBeta = {"Beta Online", "bo", "", "", "", "", 0.0f, 0.0f, 0.0f, 0.0f, 0,
-                        {"", "", "", "", "", "", "", "", "", "", ""}};
+const Provider kBeta = {"Beta Online", "bo", "",   "",   "", "",
+                        0.0f,          0.0f, 0.0f, 0.0f, 0,  {"", "", "", "", "", "", "", "", "", "", ""}};
 
 std::string ClassRecord(uint16_t schema)
 {
@@ -85,8 +94,8 @@ void ExpectProvider(const CProviderEntry* e, const Provider& p)
     EXPECT_EQ(std::memcmp(&e->free_hours, &p.freeHours, 4), 0);
     EXPECT_EQ(std::memcmp(&e->cost_per_hour, &p.costPerHour, 4), 0);
     EXPECT_EQ(e->bill_cycl_day, p.billDay);
-    const CString* fields[11] = {&e->mail_server,  &e->smtp_server,   &e->news_server,      &e->clarinet,
-                                 &e->homepage,     &e->billing_mail,  &e->billing_phone,    &e->service_homepage,
+    const CString* fields[11] = {&e->mail_server,  &e->smtp_server,   &e->news_server,   &e->clarinet,
+                                 &e->homepage,     &e->billing_mail,  &e->billing_phone, &e->service_homepage,
                                  &e->service_mail, &e->service_phone, &e->service_policy};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(*fields[i], p.strings[i].c_str()) << i;
@@ -127,8 +136,8 @@ TEST_F(AppData, OlderClearPasswordsAreReadAndSavedProtectedInTheExactLayout)
     ASSERT_TRUE(UnprotectSecret(stored, clear));
     EXPECT_EQ(clear, "pa$$word");
     // An empty password stays empty.
-    const std::string golden = Count(2) + ClassRecord(1) + Fields(kAcme, stored) + BackRef() + Fields(kBeta, "") +
-                               Reserved("r1", "", "r3");
+    const std::string golden =
+        Count(2) + ClassRecord(1) + Fields(kAcme, stored) + BackRef() + Fields(kBeta, "") + Reserved("r1", "", "r3");
     EXPECT_EQ(saved, golden);
 
     CAppData again;

@@ -28,9 +28,18 @@ public:
     std::vector<std::string> calls;
     BOOL Execute() override { return FALSE; }
     void OnStatus(int step) override { calls.push_back("status " + std::to_string(step)); }
-    void OnServerReply(int op, const char* reply) override { calls.push_back("reply " + std::to_string(op) + " " + reply); }
-    void StateEnd(int op, int error) override { calls.push_back("end " + std::to_string(op) + " " + std::to_string(error)); }
-    void OnError(int op, int code) override { calls.push_back("error " + std::to_string(op) + " " + std::to_string(code)); }
+    void OnServerReply(int op, const char* reply) override
+    {
+        calls.push_back("reply " + std::to_string(op) + " " + reply);
+    }
+    void StateEnd(int op, int error) override
+    {
+        calls.push_back("end " + std::to_string(op) + " " + std::to_string(error));
+    }
+    void OnError(int op, int code) override
+    {
+        calls.push_back("error " + std::to_string(op) + " " + std::to_string(code));
+    }
 };
 
 // A line client built the way the protocol clients use the base: look-up,
@@ -221,10 +230,17 @@ TEST(AsyncSocket, ErrorNamesAndDottedAddresses)
         int code;
         const char* name;
     } names[] = {
-        {10004, "WSAEINTR"},       {10035, "WSAEWOULDBLOCK"},     {10071, "WSAEREMOTE"},
-        {10093, "WSANOTINITIALISED"}, {11004, "WSANO_DATA"},      {-20001, "SOCKET_NOTCONNECTED"},
-        {-21007, "POPSOCKET_SERVERCANTSEND"}, {-31003, "NNTP_NOTAUTHORIZED"}, {-31002, "Unknown error code"},
-        {0, "Unknown error code"},  {10000, "Unknown error code"},
+        {10004, "WSAEINTR"},
+        {10035, "WSAEWOULDBLOCK"},
+        {10071, "WSAEREMOTE"},
+        {10093, "WSANOTINITIALISED"},
+        {11004, "WSANO_DATA"},
+        {-20001, "SOCKET_NOTCONNECTED"},
+        {-21007, "POPSOCKET_SERVERCANTSEND"},
+        {-31003, "NNTP_NOTAUTHORIZED"},
+        {-31002, "Unknown error code"},
+        {0, "Unknown error code"},
+        {10000, "Unknown error code"},
     };
     for (const auto& n : names)
         EXPECT_STREQ(GetWinsockErrorName(n.code), n.name) << n.code;
@@ -251,10 +267,7 @@ public:
     }
 };
 
-BOOL PreviousHook()
-{
-    return FALSE;
-}
+BOOL PreviousHook() { return FALSE; }
 
 TEST(AsyncSocket, BlockingHookIsSharedAndPutBack)
 {
@@ -394,8 +407,7 @@ struct Backstop {
               if (!cv.wait_for(lock, std::chrono::seconds(30), [this] { return done; }))
                   ::shutdown(fd, SHUT_RDWR);
           })
-    {
-    }
+    {}
     ~Backstop()
     {
         {

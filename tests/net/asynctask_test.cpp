@@ -397,9 +397,7 @@ TEST_F(Queue, NestedStepFromAModalLoopNeverStepsTheRunningTask)
     LetTheLoopRun();
     {
         CStepWnd frame;
-        a->onExecute = [&] {
-            RunModalLoop([&] { return b->executes < 3; });
-        };
+        a->onExecute = [&] { RunModalLoop([&] { return b->executes < 3; }); };
         PollNextTask();
     }
     EXPECT_FALSE(g_alive.count(a));  // finished after its one step

@@ -14,8 +14,7 @@ using namespace nettest;
 
 namespace {
 
-class TestConnectView : public CConnectView
-{
+class TestConnectView : public CConnectView {
 public:
     struct Row {
         CString name, phone, status;
@@ -63,16 +62,14 @@ public:
     std::string Buttons()
     {
         std::string s;
-        for (UINT id : {IDC_CONNECT_DIAL, IDC_CONNECT_DISCONNECT, IDC_CONNECT_PROPERTIES, IDC_CONNECT_DELETE,
-                        IDC_CONNECT_CREATE})
+        for (UINT id :
+             {IDC_CONNECT_DIAL, IDC_CONNECT_DISCONNECT, IDC_CONNECT_PROPERTIES, IDC_CONNECT_DELETE, IDC_CONNECT_CREATE})
             s += enabled.count(id) ? (enabled[id] ? '1' : '0') : '-';
         return s;
     }
 };
 
-class ConnectDlg : public NetTest
-{
-};
+class ConnectDlg : public NetTest {};
 
 TEST_F(ConnectDlg, EnableRulesForNoOneIdleAndOneConnectedEntry)
 {

@@ -17,8 +17,7 @@ namespace {
 
 // The dialog's window as the dial logic sees it: a real window that gets
 // "RasDialEvent", with its controls kept as plain values.
-class TestDialView : public CWnd, public CDialView
-{
+class TestDialView : public CWnd, public CDialView {
 public:
     TestDialView() { CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 0, 0, nullptr, 0); }
     ~TestDialView() override { DestroyWindow(); }
@@ -88,8 +87,7 @@ public:
     void ShowWarning(const CString& s) override { warnings.push_back(s); }
 };
 
-class DialDlg : public NetTest
-{
+class DialDlg : public NetTest {
 protected:
     void SetUp() override
     {
@@ -203,7 +201,7 @@ TEST_F(DialDlg, ErrorsEndTheDialogWithTheirCode)
         int result;
         size_t texts;
     } cases[] = {
-        {ModemOutcome::NoDialTone, 680, 1},          // "Dialing..." only
+        {ModemOutcome::NoDialTone, 680, 1},  // "Dialing..." only
         {ModemOutcome::BadPassword, 691, 3},
         {ModemOutcome::Dropped, int(ERROR_DISCONNECTION), 7},  // the line went without a code
     };

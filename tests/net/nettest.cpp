@@ -53,8 +53,7 @@ void NetTest::ConnectEntry(const char* pszName)
     p.dwSize = sizeof p;
     std::strcpy(p.szEntryName, pszName);
     HRASCONN h = 0;
-    ASSERT_EQ(g_ras.RasDial(nullptr, m.GetPhonebookPath(), &p, 0, reinterpret_cast<void*>(&Events::Ignore), &h),
-              0u);
+    ASSERT_EQ(g_ras.RasDial(nullptr, m.GetPhonebookPath(), &p, 0, reinterpret_cast<void*>(&Events::Ignore), &h), 0u);
     ASSERT_TRUE(RunEventsUntil([&] {
         RASCONNSTATUS st{};
         st.dwSize = sizeof st;

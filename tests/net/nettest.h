@@ -18,14 +18,13 @@
 namespace nettest {
 
 using testbytes::Bytes;
+using testbytes::FileExists;
 using testbytes::ReadBytes;
 using testbytes::WriteBytes;
-using testbytes::FileExists;
 
 // The dial dialog and the connected reaction as a test sets them, registered
 // while alive; what is left unset keeps the defaults (no dialog: 2).
-struct CTestDialServices : CDialServices
-{
+struct CTestDialServices : CDialServices {
     std::function<DWORD(CRasEntryRec*, CWnd*)> run;
     std::function<void()> connected;
 
@@ -45,8 +44,7 @@ struct CTestDialServices : CDialServices
     }
 };
 
-class NetTest : public ::testing::Test
-{
+class NetTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -62,7 +60,5 @@ protected:
     QTemporaryDir m_dir;
     CTestDialServices m_dial;
 };
-
-
 
 }  // namespace nettest

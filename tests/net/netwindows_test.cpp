@@ -19,8 +19,7 @@ using namespace nettest;
 namespace {
 
 // Records every progress text the dial logic shows, then shows it.
-class CRecordingDialWnd : public CDialWnd
-{
+class CRecordingDialWnd : public CDialWnd {
 public:
     using CDialWnd::CDialWnd;
     std::vector<CString> texts;
@@ -32,8 +31,7 @@ public:
     }
 };
 
-class NetWindows : public NetTest
-{
+class NetWindows : public NetTest {
 protected:
     void SetUp() override
     {
@@ -62,8 +60,8 @@ CString Text(CWnd* dlg, int id)
 std::string Buttons(CWnd* dlg)
 {
     std::string s;
-    for (UINT id : {IDC_CONNECT_DIAL, IDC_CONNECT_DISCONNECT, IDC_CONNECT_PROPERTIES, IDC_CONNECT_DELETE,
-                    IDC_CONNECT_CREATE})
+    for (UINT id :
+         {IDC_CONNECT_DIAL, IDC_CONNECT_DISCONNECT, IDC_CONNECT_PROPERTIES, IDC_CONNECT_DELETE, IDC_CONNECT_CREATE})
         s += dlg->GetDlgItem(int(id))->IsWindowEnabled() ? '1' : '0';
     return s;
 }
@@ -78,13 +76,15 @@ TEST_F(NetWindows, TheDialWindowConnectsFailsMidwayOrIsDroppedWithoutACode)
         int result;
         std::vector<CString> texts;
     } cases[] = {
-        {ModemOutcome::Connect, 0,
+        {ModemOutcome::Connect,
+         0,
          {"Dialing...", "Modem Connected...", "Verifying username and password...",
           "Verifying username and password...", "Logging on to the Internet...", "Logging on to the Internet...",
           "Connected!"}},
         {ModemOutcome::NoDialTone, 680, {"Dialing..."}},
         // The line drops after the log-on with a status error of 0: no connection.
-        {ModemOutcome::Dropped, int(ERROR_DISCONNECTION),
+        {ModemOutcome::Dropped,
+         int(ERROR_DISCONNECTION),
          {"Dialing...", "Modem Connected...", "Verifying username and password...",
           "Verifying username and password...", "Logging on to the Internet...", "Logging on to the Internet...",
           "Connection failed or interrupted!"}},

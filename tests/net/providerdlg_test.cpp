@@ -21,8 +21,7 @@ using namespace nettest;
 namespace {
 
 // A hidden main window that takes the address hand-off.
-class CHandOffWnd : public CWnd
-{
+class CHandOffWnd : public CWnd {
 public:
     CHandOffWnd() { CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 0, 0, nullptr, 0); }
     ~CHandOffWnd() override { DestroyWindow(); }
@@ -38,8 +37,7 @@ public:
     }
 };
 
-class CTestHost : public CNetHost
-{
+class CTestHost : public CNetHost {
 public:
     HWND mainWindow = nullptr;
     BOOL browseDisabled = FALSE;
@@ -48,8 +46,7 @@ public:
     BOOL IsBrowseProvidersDisabled() override { return browseDisabled; }
 };
 
-class ProviderDialogs : public NetTest
-{
+class ProviderDialogs : public NetTest {
 protected:
     void SetUp() override
     {
@@ -206,8 +203,7 @@ TEST_F(ProviderDialogs, CancelAfterTheBillingDialogLeavesTheProviderAsItWas)
 
 TEST_F(ProviderDialogs, BillingChargesOnLeavingAFeeBoxCancelRestoresTheFeesOKKeepsEverything)
 {
-    CProviderEntry entry("Acme", "", "", "", "", "", 20.0f, 10.0f, 1.5f, 7, "", "", "", "", "", "", "", "", "", "",
-                         "");
+    CProviderEntry entry("Acme", "", "", "", "", "", 20.0f, 10.0f, 1.5f, 7, "", "", "", "", "", "", "", "", "", "", "");
     {
         CModalResponder r;
         r.AnswerDialog([](CWnd* w) {
@@ -289,8 +285,8 @@ TEST_F(ProviderDialogs, RenamingKeepsTheLineInPlace)
 {
     {
         CAppData data;
-        data.AddProvider(new CProviderEntry("Beta", "", "", "", "", "", 0, 0, 0, 1, "", "", "", "", "", "", "", "", "",
-                                            "", ""));
+        data.AddProvider(
+            new CProviderEntry("Beta", "", "", "", "", "", 0, 0, 0, 1, "", "", "", "", "", "", "", "", "", "", ""));
         data.Save();
     }
     CModalResponder r;
@@ -325,7 +321,6 @@ TEST_F(ProviderDialogs, BrowseHandsTheEncodedAddressToTheMainWindow)
     }
     ASSERT_TRUE(RunEventsUntil([&] { return !main.received.empty(); }));
     ASSERT_EQ(main.received.size(), 1u);
-    EXPECT_EQ(main.received[0].first,
-              "http://signup.example/isp?country=001&area_code=4%201%26x&autoconnect=false");
+    EXPECT_EQ(main.received[0].first, "http://signup.example/isp?country=001&area_code=4%201%26x&autoconnect=false");
     EXPECT_EQ(main.received[0].second, 1);
 }

@@ -14,8 +14,7 @@ using namespace nettest;
 
 namespace {
 
-class RasManager : public NetTest
-{
+class RasManager : public NetTest {
 protected:
     CString Pbk() const { return Base() + "Velnaro.pbk"; }
     RASENTRY Props(const char* name)
@@ -58,7 +57,9 @@ TEST_F(RasManager, BindsAllFunctionsOrNone)
     const struct {
         const char* module;
         const char* hidden;
-    } cases[] = {{"RNAPH32.DLL", nullptr}, {"RASAPI32.DLL", nullptr}, {"RNAPH32.DLL", "XRasEnumLocations"},
+    } cases[] = {{"RNAPH32.DLL", nullptr},
+                 {"RASAPI32.DLL", nullptr},
+                 {"RNAPH32.DLL", "XRasEnumLocations"},
                  {"RASAPI32.DLL", "RasGetErrorString"}};
     for (const auto& c : cases) {
         ResetModuleOverrides();
@@ -85,9 +86,12 @@ TEST(PhoneNumbers, SplitIntoAreaCodeAndLocalNumber)
         const char* local;
         const char* area;
     } cases[] = {
-        {"(555) 123-4567", "123-4567", "555"}, {"5551234567", "1234567", "555"},
-        {"  555-123-4567", "123-4567", "555"}, {"1-800-5551234", "1-800-5551234", ""},
-        {"5551234", "5551234", ""},            {"555.1234", "1234", "555"},
+        {"(555) 123-4567", "123-4567", "555"},
+        {"5551234567", "1234567", "555"},
+        {"  555-123-4567", "123-4567", "555"},
+        {"1-800-5551234", "1-800-5551234", ""},
+        {"5551234", "5551234", ""},
+        {"555.1234", "1234", "555"},
         {"", "", ""},
     };
     for (const auto& c : cases) {
@@ -174,8 +178,8 @@ TEST_F(RasManager, CreateEntryRefusesPathsForNamesAndNonAddressesForNameServers)
         const char* dns;
         DWORD result;
     } cases[] = {
-        {"Acme", "../../.bashrc", "", 123}, {"Acme", "dir/x", "", 123},   {"Acme", "c:x", "", 123},
-        {"Acme", "a\\b", "", 123},          {"../Acme", "", "", 123},      {"Acme", "", "1.2.3", 87},
+        {"Acme", "../../.bashrc", "", 123},  {"Acme", "dir/x", "", 123}, {"Acme", "c:x", "", 123},
+        {"Acme", "a\\b", "", 123},           {"../Acme", "", "", 123},   {"Acme", "", "1.2.3", 87},
         {"Acme", "", "1.2.3.4,5.6.7.8", 87},
     };
     for (const auto& c : cases)
@@ -365,8 +369,7 @@ TEST_F(RasManager, SignUpCallUsesATemporaryEntryAndAsksBeforeHangingUp)
 
 namespace {
 
-class NotifyTarget : public CWnd
-{
+class NotifyTarget : public CWnd {
 public:
     std::vector<std::pair<WPARAM, LPARAM>> events;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override

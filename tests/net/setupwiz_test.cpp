@@ -22,8 +22,7 @@ namespace {
 
 const char kSignUp[] = "http://signup.example/isp?";
 
-class CTestHost : public CNetHost
-{
+class CTestHost : public CNetHost {
 public:
     std::vector<CString> opened;
     BOOL startNet = TRUE;
@@ -57,8 +56,7 @@ struct Step {
     DWORD buttons;
 };
 
-class SetupWizard : public NetTest
-{
+class SetupWizard : public NetTest {
 protected:
     void SetUp() override
     {
@@ -136,28 +134,20 @@ protected:
     std::vector<ModalQuestion> asked;
 };
 
-constexpr DWORD B = PSWIZB_BACK, N = PSWIZB_NEXT, BN = PSWIZB_BACK | PSWIZB_NEXT,
-                BF = PSWIZB_BACK | PSWIZB_FINISH;
+constexpr DWORD B = PSWIZB_BACK, N = PSWIZB_NEXT, BN = PSWIZB_BACK | PSWIZB_NEXT, BF = PSWIZB_BACK | PSWIZB_FINISH;
 
 }  // namespace
 
 TEST_F(SetupWizard, WalkWithOneModem)
 {
     const std::vector<Step> walk = {
-        {"next", 367, B},             // no area code yet: Back only
-        {"next", 367, B},             // Next is off and does nothing
-        {"type 415", 367, BN},
-        {"type", 367, B},             // deleting it takes Next away again
-        {"type 415", 367, BN},
-        {"back", 368, BN},            // one modem: the provider question, not the modem list
-        {"next", 367, BN},            // "Select access provider" comes back here
-        {"next", 364, BF},
-        {"back", 367, BN},
-        {"back", 368, BN},
-        {"existing", 368, BN},
-        {"next", 370, BF},
-        {"back", 368, BN},
-        {"back", 365, N},
+        {"next", 367, B},                          // no area code yet: Back only
+        {"next", 367, B},                          // Next is off and does nothing
+        {"type 415", 367, BN}, {"type", 367, B},   // deleting it takes Next away again
+        {"type 415", 367, BN}, {"back", 368, BN},  // one modem: the provider question, not the modem list
+        {"next", 367, BN},                         // "Select access provider" comes back here
+        {"next", 364, BF},     {"back", 367, BN}, {"back", 368, BN}, {"existing", 368, BN},
+        {"next", 370, BF},     {"back", 368, BN}, {"back", 365, N},
     };
     EXPECT_EQ(Walk(walk, false), 2);
     EXPECT_TRUE(host.opened.empty());
@@ -170,7 +160,7 @@ TEST_F(SetupWizard, WalkWithTwoModemsKeepsEachLinesOwnDevice)
     const std::vector<Step> walk = {
         {"next", 367, B},
         {"type 415", 367, BN},
-        {"back", 366, BN},            // several modems: the modem list
+        {"back", 366, BN},  // several modems: the modem list
         {"pick Second Simulated Modem", 366, BN},
         {"next", 367, BN},
         {"back", 366, BN},
@@ -249,10 +239,10 @@ TEST_F(SetupWizard, AutoIspIsTestedFirstEvenAfterTheExistingConnectionChoice)
 
 TEST_F(SetupWizard, AnExistingConnectionFinishesWithoutDialing)
 {
-    EXPECT_EQ(Walk({{"next", 367, B}, {"type 415", 367, BN}, {"back", 368, BN}, {"existing", 368, BN},
-                    {"next", 370, BF}},
-                   true),
-              1);
+    EXPECT_EQ(
+        Walk({{"next", 367, B}, {"type 415", 367, BN}, {"back", 368, BN}, {"existing", 368, BN}, {"next", 370, BF}},
+             true),
+        1);
     EXPECT_TRUE(host.opened.empty());
     EXPECT_TRUE(host.startNet);
     EXPECT_EQ(RasStandInConnectionCount(), 0u);
@@ -267,8 +257,7 @@ TEST_F(SetupWizard, FinishDialsTheSignUpNumberAndOpensTheSignUpPage)
         RASENTRY e{};
         e.dwSize = sizeof e;
         DWORD cb = sizeof e;
-        EXPECT_EQ(g_ras.RasGetEntryProperties(m.GetPhonebookPath(), kSignUpEntryName, &e, &cb, nullptr, nullptr),
-                  0u);
+        EXPECT_EQ(g_ras.RasGetEntryProperties(m.GetPhonebookPath(), kSignUpEntryName, &e, &cb, nullptr, nullptr), 0u);
         dialedArea = e.szAreaCode;
         dialedLocal = e.szLocalPhoneNumber;
         w->SendMessage(WM_COMMAND, IDOK);
@@ -337,7 +326,8 @@ TEST_F(SetupWizard, DialOutcomesThatOpenNothing)
         EXPECT_TRUE(host.opened.empty());
         size_t errorBoxes = 0;
         for (const ModalQuestion& q : asked)
-            if (q.kind == ModalQuestion::MessageBox && q.text.find("Do you want to try dialing again?") != std::string::npos)
+            if (q.kind == ModalQuestion::MessageBox &&
+                q.text.find("Do you want to try dialing again?") != std::string::npos)
                 ++errorBoxes;
         EXPECT_EQ(errorBoxes, c.errorBoxes);
         CRasManager().FindActiveConnection(TRUE);

@@ -11,8 +11,7 @@ using namespace nettest;
 
 namespace {
 
-class TcpIp : public NetTest
-{
+class TcpIp : public NetTest {
 protected:
     void SetUp() override
     {
@@ -39,13 +38,14 @@ protected:
 
 TEST_F(TcpIp, WritesGivenValuesSkipsEmptyOnesAndAppendsNameServers)
 {
-    const char* names[] = {"Domain", "EnableDNS", "HostName", "Lanabase", "LMHostFile", "NameServer",
-                           "NameServer1", "NameServer2", "NodeType", "ScopeID", "SearchList"};
+    const char* names[] = {"Domain",      "EnableDNS",   "HostName", "Lanabase", "LMHostFile", "NameServer",
+                           "NameServer1", "NameServer2", "NodeType", "ScopeID",  "SearchList"};
     struct Case {
         const char* args[11];
         const char* expect[11];
     } cases[] = {
-        {{"acme.example", "1", "host", "0", "lmhosts", "10.0.0.1", "10.0.0.1", "10.0.0.2", "2", "scope", "acme.example"},
+        {{"acme.example", "1", "host", "0", "lmhosts", "10.0.0.1", "10.0.0.1", "10.0.0.2", "2", "scope",
+          "acme.example"},
          {"acme.example", "1", "host", "0", "lmhosts", "10.0.0.1", "10.0.0.1", "10.0.0.2", "2", "scope",
           "acme.example"}},
         // Empty and null values leave the stored ones; appended values grow
@@ -75,22 +75,22 @@ TEST_F(TcpIp, AnEmptyStoredValueIsReplacedNotPrefixedWithAComma)
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kTcpIpKey, 0, KEY_ALL_ACCESS, &h), 0);
     RegSetValueEx(h, "NameServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0);
     RegCloseKey(h);
-    EXPECT_EQ(WriteTcpIpSettings(nullptr, nullptr, nullptr, nullptr, nullptr, "192.168.1.1", nullptr, nullptr,
-                                 nullptr, nullptr, nullptr),
+    EXPECT_EQ(WriteTcpIpSettings(nullptr, nullptr, nullptr, nullptr, nullptr, "192.168.1.1", nullptr, nullptr, nullptr,
+                                 nullptr, nullptr),
               0);
     EXPECT_EQ(Value("NameServer"), "192.168.1.1");
 }
 
 TEST_F(TcpIp, NameServersMustBeDottedAddressesOrNothingIsWritten)
 {
-    for (const char* bad : {"10.0.0.1,6.6.6.6", "10.0.0", "10.0.0.256", "1.2.3.4.5", "a.b.c.d", "1..2.3", " 1.2.3.4",
-                            "0001.2.3.4"}) {
+    for (const char* bad :
+         {"10.0.0.1,6.6.6.6", "10.0.0", "10.0.0.256", "1.2.3.4.5", "a.b.c.d", "1..2.3", " 1.2.3.4", "0001.2.3.4"}) {
         EXPECT_EQ(WriteTcpIpSettings("d", nullptr, nullptr, nullptr, nullptr, bad, nullptr, nullptr, nullptr, nullptr,
                                      nullptr),
                   87)
             << bad;
-        EXPECT_EQ(WriteTcpIpSettings("d", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, bad, nullptr,
-                                     nullptr, nullptr),
+        EXPECT_EQ(WriteTcpIpSettings("d", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, bad, nullptr, nullptr,
+                                     nullptr),
                   87)
             << bad;
     }
@@ -113,9 +113,7 @@ TEST_F(TcpIp, AMissingKeyReturnsTheRegistryError)
               0);
 }
 
-class DialScript : public NetTest
-{
-};
+class DialScript : public NetTest {};
 
 TEST_F(DialScript, FillsMarkersFromTheTemplate)
 {

@@ -74,7 +74,12 @@ std::string RandomBytes(size_t n, unsigned seed)
 TEST(TransferDecoders, Base64VectorsWholeAndSplitAtEveryPlace)
 {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"},
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
+        {"Zm9vYg==", "foob"},
+        {"Zm9vYmE=", "fooba"},
         {"Zm9vYmFy", "foobar"},
     };
     for (const auto& [encoded, plain] : vectors) {
@@ -160,9 +165,17 @@ TEST(TransferDecoders, ChosenByTheContentTransferEncodingPrefix)
         const char* value;  // null: no field
         int kind;           // 0 none, 1 base64, 2 uudecode
     };
-    const Case cases[] = {{nullptr, 0},    {"base64", 1},       {"BASE64", 1},          {"Base64x", 1},
-                          {"x-uue", 2},    {"X-UUEncode", 2},   {"quoted-printable", 0}, {"7bit", 0},
-                          {"8bit", 0},     {"base6", 0},        {"", 0}};
+    const Case cases[] = {{nullptr, 0},
+                          {"base64", 1},
+                          {"BASE64", 1},
+                          {"Base64x", 1},
+                          {"x-uue", 2},
+                          {"X-UUEncode", 2},
+                          {"quoted-printable", 0},
+                          {"7bit", 0},
+                          {"8bit", 0},
+                          {"base6", 0},
+                          {"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(none)");
         CMsgHeader header;

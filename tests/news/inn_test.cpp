@@ -74,8 +74,8 @@ protected:
         std::string batch;
         for (int i = 1; i <= kArticles; ++i) {
             const std::string body = i == 1 ? ".dot line\n..two dots\nplain\n" : "text " + std::to_string(i) + "\n";
-            const std::string a = Article("a" + std::to_string(i) + "@velnaro.test", "alt.velnaro",
-                                          "Article " + std::to_string(i), body);
+            const std::string a =
+                Article("a" + std::to_string(i) + "@velnaro.test", "alt.velnaro", "Article " + std::to_string(i), body);
             batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
         }
         if (s_ready)
@@ -130,7 +130,8 @@ TEST_F(InnTest, GroupAndOverviewGiveOneLinePerArticle)
     CNNTPNewsSource group;
     group.SetGroup("alt.velnaro");
     CTraceSink sink;
-    const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 0, 0, &group); });
+    const auto trace =
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 0, 0, &group); });
     EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnOverviewLine*",
                                                "StateEnd(20, 0)", "OnSocketClosed"}));
     EXPECT_GE(group.m_nLastAvailable - group.m_nFirstAvailable + 1, kArticles);
@@ -217,7 +218,8 @@ TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
     article.SetBody("before\r\n.\r\n.leading dot\r\nafter\r\n");
     {
         CTraceSink sink;
-        const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.PostArticle("127.0.0.1", &article); });
+        const auto trace =
+            RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.PostArticle("127.0.0.1", &article); });
         EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)",
                                                    "OnPostResult(240, null)", "StateEnd(14, 0)", "OnSocketClosed"}));
     }
@@ -248,8 +250,7 @@ TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
 namespace {
 
 // The server's groups as a browsing window stores them.
-class CListWindow : public CGroupListWindow
-{
+class CListWindow : public CGroupListWindow {
 public:
     CString GetServerName() override { return "127.0.0.1"; }
     CTime GetRequestTime() override { return m_requestTime; }
@@ -354,8 +355,7 @@ TEST_F(InnTest, UpdatingAGroupOfThreadedArticlesBuildsTheOutline)
     QProcess python;
     python.start("python3", {QString::fromStdString(testpaths::SourceDir() + "/tests/news/threaded_batch.py"),
                              QString::fromStdString(group)});
-    ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0)
-        << python.readAllStandardError().toStdString();
+    ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
     ASSERT_TRUE(s_server->Feed(python.readAllStandardOutput().toStdString()));
     // The server files the batch on its own time.
     for (int i = 0; i < 100; ++i) {
@@ -381,8 +381,8 @@ TEST_F(InnTest, UpdatingAGroupOfThreadedArticlesBuildsTheOutline)
     std::vector<std::string> expected;
     for (int k = 0; k < 35; ++k) {
         const std::string topic = "Topic " + std::to_string(k);
-        expected.insert(expected.end(), {"1 Re: " + topic + " {5/5}", "2 " + topic, "3 Re: " + topic,
-                                         "4 Re: " + topic, "3 Re: " + topic, "2 " + topic});
+        expected.insert(expected.end(), {"1 Re: " + topic + " {5/5}", "2 " + topic, "3 Re: " + topic, "4 Re: " + topic,
+                                         "3 Re: " + topic, "2 " + topic});
     }
     expected.push_back("1 Holiday lake.jpg {5/5 series 5 5}");
     for (int p = 1; p <= 5; ++p)

@@ -36,7 +36,7 @@ inline int ChownEntry(const char* path, const struct stat*, int, FTW*)
 // Runs a program with its argument vector and INNCONF set; the exit status,
 // or -1. Standard input comes from the given text.
 inline int Run(const std::vector<std::string>& args, const std::string& innconf, const std::string& input = "",
-        pid_t* pBackground = nullptr)
+               pid_t* pBackground = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -77,7 +77,7 @@ inline int Run(const std::vector<std::string>& args, const std::string& innconf,
 }
 
 inline std::string Article(const std::string& id, const std::string& group, const std::string& subject,
-                    const std::string& body)
+                           const std::string& body)
 {
     return "Path: feeder\nFrom: Tester <tester@example.com>\nNewsgroups: " + group + "\nSubject: " + subject +
            "\nMessage-ID: <" + id + ">\nDate: Tue, 15 Dec 2026 05:00:00 +0000\n\n" + body;
@@ -115,13 +115,16 @@ public:
         }
         const std::string& D = m_dir;
         Write("etc/inn.conf", "domain: localdomain\npathhost: velnaro.test\npathnews: /usr/lib/news\n"
-                              "pathbin: /usr/lib/news/bin\npathfilter: /etc/news/filter\npathetc: " + D +
-                                  "/etc\npathdb: " + D + "/db\npathspool: " + D + "/spool\npatharticles: " + D +
+                              "pathbin: /usr/lib/news/bin\npathfilter: /etc/news/filter\npathetc: " +
+                                  D + "/etc\npathdb: " + D + "/db\npathspool: " + D + "/spool\npatharticles: " + D +
                                   "/spool/articles\npathoverview: " + D + "/spool/overview\npathincoming: " + D +
                                   "/spool/incoming\npathoutgoing: " + D + "/spool/outgoing\npatharchive: " + D +
                                   "/spool/archive\npathlog: " + D + "/log\npathrun: " + D + "/run\npathtmp: " + D +
-                                  "/tmp\npathhttp: " + D + "/http\novmethod: tradindexed\nhismethod: hisv6\n"
-                                  "port: " + std::to_string(m_port) + "\nbindaddress: 127.0.0.1\n"
+                                  "/tmp\npathhttp: " + D +
+                                  "/http\novmethod: tradindexed\nhismethod: hisv6\n"
+                                  "port: " +
+                                  std::to_string(m_port) +
+                                  "\nbindaddress: 127.0.0.1\n"
                                   "mta: \"/bin/true %s\"\nmailcmd: /bin/true\nenableoverview: true\n"
                                   "wireformat: true\nstoreonxref: true\npgpverify: false\ndocancels: none\n"
                                   "artcutoff: 0\nnnrpdloadlimit: 0\nmaxartsize: 1000000\n"
@@ -190,10 +193,7 @@ public:
         all.insert(all.end(), args.begin(), args.end());
         return Run(all, m_conf) == 0;
     }
-    bool Feed(const std::string& batch)
-    {
-        return Run({std::string(kInnBin) + "/rnews", "-N"}, m_conf, batch) == 0;
-    }
+    bool Feed(const std::string& batch) { return Run({std::string(kInnBin) + "/rnews", "-N"}, m_conf, batch) == 0; }
     unsigned short Port() const { return m_port; }
 
 private:

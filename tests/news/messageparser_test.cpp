@@ -21,8 +21,7 @@
 namespace {
 
 // Keeps every block of HTML the converter hands to the HTML parser.
-class CRecordingParser : public CMessageParser
-{
+class CRecordingParser : public CMessageParser {
 public:
     using CMessageParser::CMessageParser;
     std::string html;
@@ -133,7 +132,8 @@ TEST(MessageParser, GoldenHtml)
          "Subject: s\r\n\r\ntext\r\nendless story\r\nbegin 5 apples\r\nbegin 644\r\nThe end\r\nend\r\n-- \r\nSig\r\n",
          "<PRE WRAP>Subject: s<BR><HR>text\r\nendless story\r\nbegin 5 apples\r\nbegin 644\r\nThe end\r\nend\r\n"
          "-- \r\nSig\r\n"},
-        {"last line without its end", "Subject: s\r\n\r\nfirst\r\nlast", "<PRE WRAP>Subject: s<BR><HR>first\r\nlast\r\n"},
+        {"last line without its end", "Subject: s\r\n\r\nfirst\r\nlast",
+         "<PRE WRAP>Subject: s<BR><HR>first\r\nlast\r\n"},
         {"line feeds alone", "Subject: s\n\nA\n\nB\n", "<PRE WRAP>Subject: s<BR><HR>A\r\n\r\nB\r\n"},
         {"header only", "Subject: alone\r\n", "<PRE WRAP>Subject: alone<BR><HR>"},
         {"base64 body shown decoded", "Subject: b\r\nContent-Transfer-Encoding: base64\r\n\r\n" + b64Text,

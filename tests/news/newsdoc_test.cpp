@@ -25,8 +25,7 @@ using namespace newsbytes;
 
 namespace {
 
-class CScreenedUser : public IFilterUserAccess
-{
+class CScreenedUser : public IFilterUserAccess {
 public:
     BOOL GetFilterUser(CFilterUser& user) const override
     {
@@ -36,8 +35,7 @@ public:
     }
 };
 
-class CTestSite : public CNewsSourceSite
-{
+class CTestSite : public CNewsSourceSite {
 public:
     CNewsDoc* GetNewsDocument() override { return m_pDoc; }
     CString GetFirstNewsServer() override { return m_strServer; }
@@ -47,8 +45,7 @@ public:
     std::vector<CNNTPNewsSource*> m_updated;
 };
 
-class CTestEditor : public CNewsSourceEditor
-{
+class CTestEditor : public CNewsSourceEditor {
 public:
     int EditWebNews(CString& strName, CString& strUrl, CWnd*) override
     {
@@ -67,8 +64,7 @@ public:
     int m_nAsked = 0;
 };
 
-class NewsDocTest : public ::testing::Test
-{
+class NewsDocTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -126,7 +126,10 @@ protected:
         GetContentFilter().SetUserAccess(nullptr);
     }
 
-    bool Idle() { return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000); }
+    bool Idle()
+    {
+        return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000);
+    }
 
     CNNTPNewsSource* AddGroup(const char* pszServer)
     {

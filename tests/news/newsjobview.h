@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-class CTestJobView : public CNewsJobView
-{
+class CTestJobView : public CNewsJobView {
 public:
     CNewsOutline outline{this};
     std::vector<std::string> status;
@@ -51,7 +50,7 @@ public:
     {
         TAsyncNntpSocket* pSocket = StartJob({pSource});
         SetBusy(1);
-        pSocket->RetrieveOverview(pSource->GetLocation(),
-                                  pSource->m_nLastRetrieved ? pSource->m_nLastRetrieved + 1 : 0, 0, pSource);
+        pSocket->RetrieveOverview(pSource->GetLocation(), pSource->m_nLastRetrieved ? pSource->m_nLastRetrieved + 1 : 0,
+                                  0, pSource);
     }
 };

@@ -92,8 +92,8 @@ TEST(NewsOutlineText, PartDesignators)
         {"Lake 2 of 5", true, 2, 5, "Lake"},
         {"Lake 2of 5", false, 0, 0, ""},
         {"Lake 2 Of 5", false, 0, 0, ""},
-        {"and/or 3/4 x", true, 3, 4, "and/or x"},   // the first "/" has no digits before it
-        {"3/ ", false, 0, 0, ""},                   // nothing after the slash: no slash form
+        {"and/or 3/4 x", true, 3, 4, "and/or x"},  // the first "/" has no digits before it
+        {"3/ ", false, 0, 0, ""},                  // nothing after the slash: no slash form
         {"Part 0/3", true, 0, 3, "Part"},
         {"no designator", false, 0, 0, ""},
         {"99999999999/2", true, 2147483647, 2, ""},
@@ -235,7 +235,7 @@ TEST_F(NewsOutlineTest, RemovingArticlesKeepsTheCountsInStep)
     CNNTPMsgHeader* c = Add("<c@x>", "Re: Weather");
     m_outline.SetReadState(m_outline.FindItem(a), 1);
     EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {2}", "1 Re: Weather {3/2}", "2 Weather",
-                                                          "2 Re: Weather", "2 Re: Weather"}));
+                                                         "2 Re: Weather", "2 Re: Weather"}));
     // The last-but-one leaves the group with one article; the last takes the group.
     EXPECT_EQ(m_outline.RemoveArticleRow(b), 1);
     EXPECT_EQ(m_outline.RemoveArticleRow(a), 1);
@@ -254,8 +254,8 @@ TEST_F(NewsOutlineTest, AnAnswersRowsMoveUpWhenItGoes)
     Add("<c@x>", "Second answer", "<a@x>");
     Add("<d@x>", "Deeper", "<b@x>");
     EXPECT_EQ(m_outline.RemoveArticleRow(a), 1);
-    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {3}", "1 First answer", "2 Deeper",
-                                                          "1 Second answer"}));
+    EXPECT_EQ(Dump(m_outline),
+              (std::vector<std::string>{"0 source {3}", "1 First answer", "2 Deeper", "1 Second answer"}));
 }
 
 TEST_F(NewsOutlineTest, RemovingSeveralArticlesHangsTheOthersUnderTheFirstChild)
@@ -301,8 +301,8 @@ TEST_F(NewsOutlineTest, OldHeadersGoAndGroupsBelowTwoWithThem)
     // 1 and 3 are gone from the server: the weather group keeps one article
     // and goes; the reply to 3 moves up.
     m_outline.RemoveOldHeaders(0, 4);
-    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {4}", "1 Re: Weather", "1 Reply", "1 Sun {2/2}",
-                                                          "2 Sun", "2 Sun"}));
+    EXPECT_EQ(Dump(m_outline),
+              (std::vector<std::string>{"0 source {4}", "1 Re: Weather", "1 Reply", "1 Sun {2/2}", "2 Sun", "2 Sun"}));
     EXPECT_EQ(m_source.GetArticleCount(), 4);
 }
 
@@ -318,7 +318,7 @@ TEST_F(NewsOutlineTest, MovesBetweenArticlesAndThreads)
     EXPECT_EQ(m_outline.NextArticleRow(a, 1), 3);
     EXPECT_EQ(m_outline.NextArticleRow(b, 1), -1);
     EXPECT_EQ(m_outline.NextArticleRow(a, 0), 4);
-    EXPECT_EQ(m_outline.PreviousArticleRow(d, 0), 2);  // the group's first article
+    EXPECT_EQ(m_outline.PreviousArticleRow(d, 0), 2);   // the group's first article
     EXPECT_EQ(m_outline.PreviousArticleRow(c, 1), -1);  // a thread root
     EXPECT_EQ(m_outline.NextArticleRow(c, 1), 5);
     EXPECT_EQ(m_outline.NextArticleRow(d, 0), -1);
@@ -379,8 +379,8 @@ TEST(NewsOutline, ReadArticlesLeaveTheRowsBeforeTheirHeadersGo)
     CNewsOutline outline;
     outline.AddSourceRow(pSource);
     EXPECT_EQ(doc.RemoveReadArticles(&outline), 2);
-    EXPECT_EQ(Dump(outline), (std::vector<std::string>{"0 source {2}", "1 Re: Weather {1/1}", "2 Re: Weather",
-                                                        "1 Reply to lone"}));
+    EXPECT_EQ(Dump(outline),
+              (std::vector<std::string>{"0 source {2}", "1 Re: Weather {1/1}", "2 Re: Weather", "1 Reply to lone"}));
     EXPECT_EQ(pSource->GetArticleCount(), 2);
     EXPECT_EQ(doc.RemoveReadArticles(&outline), 0);
 }

@@ -18,8 +18,7 @@ using namespace newsbytes;
 namespace {
 
 // A window that browses a server's groups, writing down what it was told.
-class CRecordingWindow : public CGroupListWindow
-{
+class CRecordingWindow : public CGroupListWindow {
 public:
     CString GetServerName() override { return m_strServer; }
     CTime GetRequestTime() override { return m_requestTime; }
@@ -58,8 +57,7 @@ const std::vector<std::string> kSavedStatus = {
     "Adding newsgroups to list box for display...", "Finished adding newsgroups to list box for display.",
 };
 
-class NewsServersTest : public ::testing::Test
-{
+class NewsServersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -152,7 +150,8 @@ TEST_F(NewsServersTest, FirstListThenNewGroupsThenAnEmptyNewGroups)
 {
     const std::string longLine = "alt." + std::string(600, 'l') + " 9 1 y";
     CRecordingWindow window;
-    StoreGroupList(window, 215, ("215 Newsgroups follow\r\nalt.a 10 1 y\r\nalt.b 3 2 n\r\n" + longLine + "\r\n.\r\n").c_str());
+    StoreGroupList(window, 215,
+                   ("215 Newsgroups follow\r\nalt.a 10 1 y\r\nalt.b 3 2 n\r\n" + longLine + "\r\n.\r\n").c_str());
     EXPECT_EQ(window.m_status, kSavedStatus);
     EXPECT_EQ(window.m_progress, (std::vector<std::string>{"shown", "hidden"}));
     EXPECT_EQ(window.m_nSteps, 3);

@@ -51,10 +51,9 @@ protected:
 TEST_F(NewsScreenshots, NewsgroupsDialog)
 {
     CNewsgroupsDlg dlg;
-    for (const char* p : {"alt.velnaro.announce", "alt.velnaro.help", "alt.weather", "comp.lang.c++",
-                          "comp.lang.c", "comp.os.linux.announce", "comp.os.linux.misc", "misc.test",
-                          "news.announce.newusers", "news.answers", "rec.arts.books", "rec.food.cooking",
-                          "sci.space.news", "junk", "control"})
+    for (const char* p : {"alt.velnaro.announce", "alt.velnaro.help", "alt.weather", "comp.lang.c++", "comp.lang.c",
+                          "comp.os.linux.announce", "comp.os.linux.misc", "misc.test", "news.announce.newusers",
+                          "news.answers", "rec.arts.books", "rec.food.cooking", "sci.space.news", "junk", "control"})
         dlg.m_groups.Add(p);
     m_answers.AnswerDialog([&](CWnd* pDlg) {
         CTreeRowList& rows = dlg.GetRows();

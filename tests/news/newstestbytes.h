@@ -37,8 +37,7 @@ inline Bytes& GroupFields(Bytes& b, int32_t nVersion, const std::string& name, c
 }
 
 // The preference file's format for the test's life.
-class PrefsFormat
-{
+class PrefsFormat {
 public:
     explicit PrefsFormat(DWORD nFormat) : m_nSaved(theApp.GetUserPreferences()->m_nFormat)
     {

@@ -326,7 +326,8 @@ TEST_F(CNewsWindowTest, SearchFindsSubjectsFieldsBodiesAndGroupTitlesThenStartsO
     for (int n = m_pView->SearchRows(0, "weather", FALSE); n >= 0; n = m_pView->SearchRows(n + 1, "weather", FALSE))
         found.push_back(n);
     // The source (its name), the article, its answer and the article whose body holds it.
-    for (int nRow : {RowOfObject(m_pGroup), RowOf("Weather Reports"), RowOf("Re: Weather Reports"), RowOfObject(pBodyOnly)})
+    for (int nRow :
+         {RowOfObject(m_pGroup), RowOf("Weather Reports"), RowOf("Re: Weather Reports"), RowOfObject(pBodyOnly)})
         EXPECT_NE(std::find(found.begin(), found.end(), nRow), found.end()) << nRow;
     // With the case matched, "Weather" is no longer in the source's name:
     // the first match is the group the two weather articles gather under.
@@ -353,7 +354,8 @@ TEST_F(CNewsWindowTest, SelectionStatusTexts)
     for (const Case& c : std::vector<Case>{
              {RowOfObject(m_pGroup), "Links to the \"alt.weather\" newsgroup and the \"127.0.0.1\" news server."},
              {RowOf("Forecast page"), "Links to the World Wide Web page (URL) \"http://127.0.0.1/forecast\"."},
-             {RowOf("Weather Reports"), "From: Ann Example <ann@example.com>, Composed: Tue, 15 Dec 2026 05:00:00 +0000"},
+             {RowOf("Weather Reports"),
+              "From: Ann Example <ann@example.com>, Composed: Tue, 15 Dec 2026 05:00:00 +0000"},
              {RowOfObject(pParen), "From: Ann Example, Composed: Tue, 15 Dec 2026 05:00:00 +0000"},
              {RowOf("Snow"), ""}}) {
         EXPECT_EQ(std::string(m_pView->GetSelectionStatusText(c.nRow)), c.text);
@@ -512,7 +514,10 @@ protected:
         CNewsWindowTest::SetUp();
         SetTestPortMap(119, s_server->Port());
     }
-    bool Idle() { return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000); }
+    bool Idle()
+    {
+        return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000);
+    }
 
     static inntest::InnServer* s_server;
     static bool s_ready;
@@ -638,15 +643,24 @@ TEST_F(CNewsWindowInnTest, Screenshot)
         const char* date;
     };
     const Post posts[] = {
-        {"alt.velnaro.modems", "m1", "", "Ann Lee <ann@example.com>", "Which 28.8 modem?", "Mon, 14 Dec 2026 08:10:00 +0000"},
-        {"alt.velnaro.modems", "m2", "<m1@shot.test>", "Bob Ray <bob@example.net>", "Re: Which 28.8 modem?", "Mon, 14 Dec 2026 09:30:00 +0000"},
-        {"alt.velnaro.modems", "m3", "<m1@shot.test> <m2@shot.test>", "Cy Young <cy@example.org>", "Re: Which 28.8 modem?", "Mon, 14 Dec 2026 11:02:00 +0000"},
-        {"alt.velnaro.modems", "m4", "", "Dee Park <dee@example.com>", "Fax software for Windows 95", "Mon, 14 Dec 2026 12:45:00 +0000"},
-        {"alt.velnaro.modems", "m5", "<m4@shot.test>", "Ed Stone <ed@example.net>", "Re: Fax software for Windows 95", "Tue, 15 Dec 2026 07:20:00 +0000"},
-        {"alt.velnaro.modems", "m6", "", "Fay Hill <fay@example.org>", "Dial-up scripts that work", "Tue, 15 Dec 2026 08:05:00 +0000"},
-        {"alt.velnaro.weather", "w1", "", "Gus Lane <gus@example.com>", "Snow in the mountains", "Mon, 14 Dec 2026 17:00:00 +0000"},
-        {"alt.velnaro.weather", "w2", "<w1@shot.test>", "Hal Moss <hal@example.net>", "Re: Snow in the mountains", "Mon, 14 Dec 2026 19:40:00 +0000"},
-        {"alt.velnaro.weather", "w3", "", "Ivy Chen <ivy@example.org>", "Weekend forecast", "Tue, 15 Dec 2026 06:30:00 +0000"},
+        {"alt.velnaro.modems", "m1", "", "Ann Lee <ann@example.com>", "Which 28.8 modem?",
+         "Mon, 14 Dec 2026 08:10:00 +0000"},
+        {"alt.velnaro.modems", "m2", "<m1@shot.test>", "Bob Ray <bob@example.net>", "Re: Which 28.8 modem?",
+         "Mon, 14 Dec 2026 09:30:00 +0000"},
+        {"alt.velnaro.modems", "m3", "<m1@shot.test> <m2@shot.test>", "Cy Young <cy@example.org>",
+         "Re: Which 28.8 modem?", "Mon, 14 Dec 2026 11:02:00 +0000"},
+        {"alt.velnaro.modems", "m4", "", "Dee Park <dee@example.com>", "Fax software for Windows 95",
+         "Mon, 14 Dec 2026 12:45:00 +0000"},
+        {"alt.velnaro.modems", "m5", "<m4@shot.test>", "Ed Stone <ed@example.net>", "Re: Fax software for Windows 95",
+         "Tue, 15 Dec 2026 07:20:00 +0000"},
+        {"alt.velnaro.modems", "m6", "", "Fay Hill <fay@example.org>", "Dial-up scripts that work",
+         "Tue, 15 Dec 2026 08:05:00 +0000"},
+        {"alt.velnaro.weather", "w1", "", "Gus Lane <gus@example.com>", "Snow in the mountains",
+         "Mon, 14 Dec 2026 17:00:00 +0000"},
+        {"alt.velnaro.weather", "w2", "<w1@shot.test>", "Hal Moss <hal@example.net>", "Re: Snow in the mountains",
+         "Mon, 14 Dec 2026 19:40:00 +0000"},
+        {"alt.velnaro.weather", "w3", "", "Ivy Chen <ivy@example.org>", "Weekend forecast",
+         "Tue, 15 Dec 2026 06:30:00 +0000"},
     };
     ASSERT_TRUE(s_server->NewGroup("alt.velnaro.modems"));
     ASSERT_TRUE(s_server->NewGroup("alt.velnaro.weather"));
@@ -741,11 +755,8 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
             const char* refs;
         };
         std::string text = "224 overview follows\r\n";
-        for (const Item& item : std::vector<Item>{{1, "Topic A", ""},
-                                                  {2, "Re: Topic A", "<l1@x>"},
-                                                  {3, "Other", ""},
-                                                  {4, "Other", ""},
-                                                  {5, "Solo", ""}})
+        for (const Item& item : std::vector<Item>{
+                 {1, "Topic A", ""}, {2, "Re: Topic A", "<l1@x>"}, {3, "Other", ""}, {4, "Other", ""}, {5, "Solo", ""}})
             if (item.n >= nFirst)
                 text += std::to_string(item.n) + "\t" + item.subject + "\tann@example.com\tTue, 15 Dec 2026\t<l" +
                         std::to_string(item.n) + "@x>\t" + item.refs + "\t10\t1\r\n";

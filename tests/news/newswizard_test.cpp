@@ -186,8 +186,8 @@ TEST_F(NewsWizardTest, AWebPageFromTheHistoryTakesItsTitle)
     ReplaceHistory(CString((m_home.path() + "/History.cbh").toLocal8Bit().constData()));
     CURLHistory* pHistory = GetHistory();
     ASSERT_NE(pHistory, nullptr);
-    for (const auto& [pszAddress, pszTitle] : {std::pair{"http://one.example/", ""},
-                                               std::pair{"http://two.example/", "Second page"}}) {
+    for (const auto& [pszAddress, pszTitle] :
+         {std::pair{"http://one.example/", ""}, std::pair{"http://two.example/", "Second page"}}) {
         auto* pInfo = new CURLInfo;
         pInfo->m_strAddress = pszAddress;
         pInfo->m_strTitle = pszTitle;
@@ -393,8 +393,8 @@ TEST_F(NewsWizardTest, PostArticlePresetsTheServerOfThatNameAndBrowseNeedsALette
         const char* preset;
         const char* chosen;
     };
-    for (const Case& c : {Case{"NEWS", "news"}, Case{"nowhere", "news"}, Case{"", "news"},
-                          Case{"zeta.example", "zeta.example"}}) {
+    for (const Case& c :
+         {Case{"NEWS", "news"}, Case{"nowhere", "news"}, Case{"", "news"}, Case{"zeta.example", "zeta.example"}}) {
         CPostArticleDlg dlg;
         dlg.m_strServer = c.preset;
         m_answers.AnswerDialog([&](CWnd*) {
@@ -433,11 +433,10 @@ TEST_F(NewsWizardTest, TheNewsPicturesLoadAtTheirSizes)
     };
     const CSize wizard(112, 176);
     std::vector<QImage> seen;
-    for (const Case& c : {Case{IDB_NEWSGROUP, CSize(16, 16)}, Case{IDB_NEWSWIZ_NEWSGROUP, wizard},
-                          Case{IDB_NEWSWIZ_WEBPAGE, wizard}, Case{IDB_NEWSWIZ_MAILLIST, wizard},
-                          Case{IDB_NEWSWIZ_GROUPS, wizard}, Case{IDB_NEWSWIZ_SUBSCRIBED, wizard},
-                          Case{IDB_NEWSWIZ_URL, wizard}, Case{IDB_NEWSWIZ_SERVER, wizard},
-                          Case{IDB_NEWSWIZ_ENTER, wizard}}) {
+    for (const Case& c :
+         {Case{IDB_NEWSGROUP, CSize(16, 16)}, Case{IDB_NEWSWIZ_NEWSGROUP, wizard}, Case{IDB_NEWSWIZ_WEBPAGE, wizard},
+          Case{IDB_NEWSWIZ_MAILLIST, wizard}, Case{IDB_NEWSWIZ_GROUPS, wizard}, Case{IDB_NEWSWIZ_SUBSCRIBED, wizard},
+          Case{IDB_NEWSWIZ_URL, wizard}, Case{IDB_NEWSWIZ_SERVER, wizard}, Case{IDB_NEWSWIZ_ENTER, wizard}}) {
         CBitmap bitmap;
         ASSERT_TRUE(bitmap.LoadBitmap(c.nID)) << c.nID;
         EXPECT_EQ(bitmap.GetSize(), c.size) << c.nID;

@@ -59,9 +59,11 @@ TEST_F(NntpRetrievalTest, OverviewLinesBecomeHeadersUnlessTheAuthorIsBlocked)
         {"9\tWhole\tnobody\tDate\t<a9@x>\t\t1\t1", false, 0, "", "", "", ""},
         {"10\tNear miss\tnobody here <x@ok.test>\tDate\t<a10@x>\t\t1\t1", true, 10, "Near miss", "", "", "nobody here"},
         // Blanks at the start of a field are skipped.
-        {"  11\t   Leading blanks\tann@ok.test\tDate\t <a11@x>\t\t1\t1", true, 11, "Leading blanks", "", "", "ann@ok.test"},
+        {"  11\t   Leading blanks\tann@ok.test\tDate\t <a11@x>\t\t1\t1", true, 11, "Leading blanks", "", "",
+         "ann@ok.test"},
         // A field longer than its buffer is cut to 2047 bytes.
-        {"12\t" + longSubject + "\tann@ok.test\tDate\t<a12@x>", true, 12, std::string(2047, 's'), "", "", "ann@ok.test"},
+        {"12\t" + longSubject + "\tann@ok.test\tDate\t<a12@x>", true, 12, std::string(2047, 's'), "", "",
+         "ann@ok.test"},
     };
     auto* pJob = new TNntpRetrieval(&m_view, {&m_source});
     int nAdded = 0;
@@ -101,9 +103,9 @@ TEST_F(NntpRetrievalTest, StatusTextsOfTheSteps)
     pJob->StateEnd(NntpConnect, 10061);
     m_view.busy = 1;
     pJob->StateEnd(NntpOverview, 0);
-    EXPECT_EQ(m_view.status, (std::vector<std::string>{"Connecting to news.test news server...", "Connected to news server.",
-                                                       "Unable to connect to news server.",
-                                                       "Finished retrieving article headers"}));
+    EXPECT_EQ(m_view.status,
+              (std::vector<std::string>{"Connecting to news.test news server...", "Connected to news server.",
+                                        "Unable to connect to news server.", "Finished retrieving article headers"}));
     EXPECT_EQ(m_view.busy, 0);
     EXPECT_EQ(m_view.ranges, (std::vector<int>{0}));
     delete pJob;
@@ -122,12 +124,9 @@ TEST_F(NntpRetrievalTest, TheErrorBoxNamesTheServerAndTheStep)
         int operation;
         const char* during;
     } cases[] = {
-        {NntpConnect, "connection"},
-        {NntpArticleBody, "retieval of the message body"},
-        {NntpGroupUpdate, "the group update"},
-        {NntpListGroups, "newsgroup listing"},
-        {NntpQuit, "the quit process"},
-        {NntpOverview, "data transfer"},
+        {NntpConnect, "connection"},           {NntpArticleBody, "retieval of the message body"},
+        {NntpGroupUpdate, "the group update"}, {NntpListGroups, "newsgroup listing"},
+        {NntpQuit, "the quit process"},        {NntpOverview, "data transfer"},
         {NntpPost, "data transfer"},
     };
     CModalResponder responder;

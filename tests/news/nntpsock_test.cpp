@@ -14,12 +14,11 @@ namespace {
 using Trace = std::vector<std::string>;
 
 const char kGroupReply[] = "211 3 1 3 alt.test\r\n";
-const char kXoverReply[] =
-    "224 overview follows\r\n"
-    "1\tOne\ta@b\tdate\t<1@x>\t\t10\t1\r\n"
-    "2\tTwo\ta@b\tdate\t<2@x>\t<1@x>\t10\t1\r\n"
-    "3\tThree\ta@b\tdate\t<3@x>\t\t10\t1\r\n"
-    ".\r\n";
+const char kXoverReply[] = "224 overview follows\r\n"
+                           "1\tOne\ta@b\tdate\t<1@x>\t\t10\t1\r\n"
+                           "2\tTwo\ta@b\tdate\t<2@x>\t<1@x>\t10\t1\r\n"
+                           "3\tThree\ta@b\tdate\t<3@x>\t\t10\t1\r\n"
+                           ".\r\n";
 const char kBodyReply[] = "222 1 <1@x> body\r\n..dotted line\r\nplain line\r\n.\r\n";
 const char kListReply[] = "215 list follows\r\nalt.test 3 1 y\r\nalt.other 9 2 n\r\n.\r\n";
 const char kNewGroupsReply[] = "231 new groups follow\r\nalt.new 1 1 y\r\n.\r\n";
@@ -78,9 +77,10 @@ TEST_F(NntpSocketTest, EachOperationReportsItsCallsInOrder)
     }
     {
         CTraceSink sink;
-        EXPECT_EQ(RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("localhost", 0, 0, &group); }),
-                  (Trace{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnOverviewLine*", "StateEnd(20, 0)",
-                         "OnSocketClosed"}));
+        EXPECT_EQ(
+            RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("localhost", 0, 0, &group); }),
+            (Trace{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnOverviewLine*", "StateEnd(20, 0)",
+                   "OnSocketClosed"}));
         ASSERT_EQ(sink.overviewLines.size(), 3u);
         EXPECT_EQ(sink.overviewLines[1], "2\tTwo\ta@b\tdate\t<2@x>\t<1@x>\t10\t1");
         EXPECT_NE(server.Received().find("GROUP alt.test\r\nXOVER 1-3\r\n"), std::string::npos);
@@ -133,36 +133,89 @@ TEST_F(NntpSocketTest, RefusalsEndTheOperation)
         Trace expected;
     };
     const std::vector<Case> cases = {
-        {"greeting 400", "400 no service\r\n", "", "", "", NntpListGroups,
+        {"greeting 400",
+         "400 no service\r\n",
+         "",
+         "",
+         "",
+         NntpListGroups,
          {"OnStatus(10)", "OnStatus(1)", "OnServerReply(1, 400 no service)", "OnSocketClosed"}},
-        {"greeting 201 is accepted", "201 no posting\r\n", "LIST", kListReply, "", NntpListGroups,
+        {"greeting 201 is accepted",
+         "201 no posting\r\n",
+         "LIST",
+         kListReply,
+         "",
+         NntpListGroups,
          {"OnStatus(10)", "OnStatus(1)", "StateEnd(1, 0)", "OnStatus(10)", "OnGroupList", "StateEnd(10, 0)",
           "OnSocketClosed"}},
-        {"one-line LIST error", "200 ok\r\n", "LIST", "503 program fault\r\n", "", NntpListGroups,
+        {"one-line LIST error",
+         "200 ok\r\n",
+         "LIST",
+         "503 program fault\r\n",
+         "",
+         NntpListGroups,
          {"OnStatus(10)", "OnStatus(1)", "StateEnd(1, 0)", "OnStatus(10)", "OnServerReply(10, 503 program fault)",
           "OnSocketClosed"}},
-        {"one-line NEWGROUPS error", "200 ok\r\n", "NEWGROUPS", "501 bad date\r\n", "", NntpNewGroups,
+        {"one-line NEWGROUPS error",
+         "200 ok\r\n",
+         "NEWGROUPS",
+         "501 bad date\r\n",
+         "",
+         NntpNewGroups,
          {"OnStatus(11)", "OnStatus(1)", "StateEnd(1, 0)", "OnNewGroups(null)", "OnServerReply(11, 501 bad date)",
           "OnSocketClosed"}},
-        {"POST 480", "200 ok\r\n", "POST", "480 authentication required\r\n", "", NntpPost,
+        {"POST 480",
+         "200 ok\r\n",
+         "POST",
+         "480 authentication required\r\n",
+         "",
+         NntpPost,
          {"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)", "OnServerReply(14, 480 authentication required)",
           "OnSocketClosed"}},
-        {"POST 500", "200 ok\r\n", "POST", "500 what?\r\n", "", NntpPost,
+        {"POST 500",
+         "200 ok\r\n",
+         "POST",
+         "500 what?\r\n",
+         "",
+         NntpPost,
          {"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)", "OnServerReply(14, 500 what?)", "OnSocketClosed"}},
-        {"POST 440", "200 ok\r\n", "POST", "440 posting not allowed\r\n", "", NntpPost,
+        {"POST 440",
+         "200 ok\r\n",
+         "POST",
+         "440 posting not allowed\r\n",
+         "",
+         NntpPost,
          {"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)", "OnPostResult(440, null)",
           "OnServerReply(14, 440 posting not allowed)", "OnSocketClosed"}},
-        {"article refused 441", "200 ok\r\n", "POST", "340 go\r\n", "441 no body\r\n", NntpPost,
+        {"article refused 441",
+         "200 ok\r\n",
+         "POST",
+         "340 go\r\n",
+         "441 no body\r\n",
+         NntpPost,
          {"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)", "OnPostResult(441, 441 no body)", "StateEnd(14, 441)",
           "OnSocketClosed"}},
-        {"BODY 423", "200 ok\r\n", "BODY", "423 no such article\r\n", "", NntpArticleBody,
+        {"BODY 423",
+         "200 ok\r\n",
+         "BODY",
+         "423 no such article\r\n",
+         "",
+         NntpArticleBody,
          {"OnStatus(1)", "StateEnd(1, 0)", "OnError(423, 0)", "OnServerReply(3, 423 no such article)",
           "OnSocketClosed"}},
-        {"BODY answered with another code", "200 ok\r\n", "BODY", "221 1 <1@x> head\r\nX: y\r\n.\r\n", "",
+        {"BODY answered with another code",
+         "200 ok\r\n",
+         "BODY",
+         "221 1 <1@x> head\r\nX: y\r\n.\r\n",
+         "",
          NntpArticleBody,
-         {"OnStatus(1)", "StateEnd(1, 0)", "OnError(221, 0)", "OnServerReply(3, 221 1 <1@x> head)",
-          "OnSocketClosed"}},
-        {"XOVER refused", "200 ok\r\n", "XOVER", "420 no article selected\r\n", "", NntpOverview,
+         {"OnStatus(1)", "StateEnd(1, 0)", "OnError(221, 0)", "OnServerReply(3, 221 1 <1@x> head)", "OnSocketClosed"}},
+        {"XOVER refused",
+         "200 ok\r\n",
+         "XOVER",
+         "420 no article selected\r\n",
+         "",
+         NntpOverview,
          {"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnServerReply(20, 420 no article selected)",
           "OnSocketClosed"}},
     };
@@ -206,17 +259,29 @@ TEST_F(NntpSocketTest, RepliesSplitAtEveryByteGiveOneTrace)
         {"greeting", NntpQuit, WM_NNTP_GREETING, "200 server ready\r\n", {"StateEnd(1, 0)", "StateEnd(1, 0)"}},
         {"refused greeting", NntpQuit, WM_NNTP_GREETING, "400 go away\r\n", {"OnServerReply(1, 400 go away)"}},
         {"GROUP", NntpGroupUpdate, WM_NNTP_GROUPREPLY, kGroupReply, {"OnGroupInfo", "StateEnd(5, 0)"}},
-        {"GROUP refused", NntpGroupUpdate, WM_NNTP_GROUPREPLY, "411 no such group\r\n",
+        {"GROUP refused",
+         NntpGroupUpdate,
+         WM_NNTP_GROUPREPLY,
+         "411 no such group\r\n",
          {"OnServerReply(5, 411 no such group)"}},
         {"XOVER", NntpOverview, WM_NNTP_XOVERREPLY, kXoverReply, {"OnOverviewLine*", "StateEnd(20, 0)"}},
         {"XOVER empty", NntpOverview, WM_NNTP_XOVERREPLY, "224 none\r\n.\r\n", {"StateEnd(20, 0)"}},
-        {"BODY", NntpArticleBody, WM_NNTP_BODYREPLY, kBodyReply,
+        {"BODY",
+         NntpArticleBody,
+         WM_NNTP_BODYREPLY,
+         kBodyReply,
          {"OnArticleText", "StateEnd(3, 0)", "OnArticleBody(null)"}},
-        {"BODY empty", NntpArticleBody, WM_NNTP_BODYREPLY, "222 1 <1@x>\r\n.\r\n",
+        {"BODY empty",
+         NntpArticleBody,
+         WM_NNTP_BODYREPLY,
+         "222 1 <1@x>\r\n.\r\n",
          {"OnArticleText", "StateEnd(3, 0)", "OnArticleBody(null)"}},
         {"LIST", NntpListGroups, WM_NNTP_LISTREPLY, kListReply, {"OnGroupList", "StateEnd(10, 0)"}},
         {"NEWGROUPS", NntpNewGroups, WM_NNTP_NEWGROUPSREPLY, kNewGroupsReply, {"OnNewGroups(text)", "StateEnd(11, 0)"}},
-        {"POST accepted", NntpPost, WM_NNTP_POSTREPLY, "240 article posted\r\n",
+        {"POST accepted",
+         NntpPost,
+         WM_NNTP_POSTREPLY,
+         "240 article posted\r\n",
          {"OnPostResult(240, null)", "StateEnd(14, 0)"}},
     };
     for (const Case& c : cases) {

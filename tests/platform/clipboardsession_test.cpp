@@ -34,11 +34,11 @@ TEST(ClipboardSessionTest, FormatsGoOnTogetherAndEmptyingDropsTheOldOnes)
     // Emptied: only what the session set.
     const std::vector<unsigned char> dib = [] {
         std::vector<unsigned char> b(40 + 4 * 2, 0);
-        b[0] = 40;      // header size
-        b[4] = 1;       // width 1
-        b[8] = 2;       // height 2
-        b[12] = 1;      // planes
-        b[14] = 32;     // bits
+        b[0] = 40;   // header size
+        b[4] = 1;    // width 1
+        b[8] = 2;    // height 2
+        b[12] = 1;   // planes
+        b[14] = 32;  // bits
         return b;
     }();
     ASSERT_TRUE(OpenClipboard());

@@ -20,10 +20,7 @@ int ChooseAndOk(CWnd* w, const CString& path, DWORD filter = 0)
     return IDOK;
 }
 
-void Touch(const std::string& path)
-{
-    std::ofstream(path) << "x";
-}
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 }
 
 TEST(FileDialog, FilterPairsFromTheBarForm)
@@ -117,8 +114,8 @@ TEST(FileDialog, SaveAsksBeforeReplacingAndAddsTheDefaultExtension)
         const char* name;
         bool differs;
     };
-    for (const Case& c : {Case{"letter", "letter.dmm", false}, Case{"notes.txt", "notes.txt", true},
-                          Case{"old", "old.dmm", false}}) {
+    for (const Case& c :
+         {Case{"letter", "letter.dmm", false}, Case{"notes.txt", "notes.txt", true}, Case{"old", "old.dmm", false}}) {
         CModalResponder r;
         r.AnswerDialog([&](CWnd* w) { return ChooseAndOk(w, c.typed); });
         r.Answer(IDYES);
@@ -138,9 +135,8 @@ TEST(FileDialog, InvalidInitialNameFailsWithoutShowing)
     };
     for (const Case& c : {Case{"report 1.txt", true}, Case{"", true}, Case{"a;b.txt", true},
                           Case{"/tmp/some dir/x.txt", true}, Case{"a|b.txt", false}, Case{"what?.txt", false},
-                          Case{"star*", false}, Case{"say \"hi\"", false}, Case{"a<b>", false},
-                          Case{"c:name", true}, Case{"e:\\qmxsetup.exe", true}, Case{"dir/c:name", false},
-                          Case{"tab\there", false}}) {
+                          Case{"star*", false}, Case{"say \"hi\"", false}, Case{"a<b>", false}, Case{"c:name", true},
+                          Case{"e:\\qmxsetup.exe", true}, Case{"dir/c:name", false}, Case{"tab\there", false}}) {
         CModalResponder r;
         CFileDialog dlg(FALSE, nullptr, c.name, OFN_OVERWRITEPROMPT);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.name;  // unscripted: cancelled
@@ -265,8 +261,8 @@ public:
     {
         if (message == RegisterWindowMessage(FINDMSGSTRING)) {
             CFindReplaceDialog* d = CFindReplaceDialog::GetNotifier(lParam);
-            events.push_back({d ? d->m_fr.Flags : 0, d ? d->GetFindString() : CString(),
-                              d ? d->GetReplaceString() : CString(), d});
+            events.push_back(
+                {d ? d->m_fr.Flags : 0, d ? d->GetFindString() : CString(), d ? d->GetReplaceString() : CString(), d});
             if (destroyOnFind && d && d->FindNext())
                 d->DestroyWindow();
             return 0;

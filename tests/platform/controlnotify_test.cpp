@@ -26,14 +26,18 @@ constexpr UINT kLineUp = 0, kLineDown = 1, kPageUp = 2, kTop = 6, kBottom = 7, k
 
 void RegisterTemplate()
 {
-    RegisterDialogResource({kNotifyDlg, "Notify", 200, 120, {
-        {DlgCtl::PushButton, kButton, "Go", 5, 5, 50, 14, 0},
-        {DlgCtl::Edit, kEdit, "", 60, 5, 100, 12, 0},
-        {DlgCtl::ListBox, kList, "", 5, 25, 60, 40, 0},
-        {DlgCtl::DropDownList, kCombo, "", 70, 25, 60, 40, 0},
-        {DlgCtl::Trackbar, kSlider, "", 5, 70, 100, 15, 0},
-        {DlgCtl::AutoCheckBox, kCheck, "Check", 5, 90, 60, 10, 0},
-    }});
+    RegisterDialogResource({kNotifyDlg,
+                            "Notify",
+                            200,
+                            120,
+                            {
+                                {DlgCtl::PushButton, kButton, "Go", 5, 5, 50, 14, 0},
+                                {DlgCtl::Edit, kEdit, "", 60, 5, 100, 12, 0},
+                                {DlgCtl::ListBox, kList, "", 5, 25, 60, 40, 0},
+                                {DlgCtl::DropDownList, kCombo, "", 70, 25, 60, 40, 0},
+                                {DlgCtl::Trackbar, kSlider, "", 5, 70, 100, 15, 0},
+                                {DlgCtl::AutoCheckBox, kCheck, "Check", 5, 90, 60, 10, 0},
+                            }});
 }
 
 struct Seen {
@@ -85,8 +89,8 @@ public:
         if (message == WM_HSCROLL) {
             auto h = reinterpret_cast<HWND>(lParam);
             CWnd* from = CWnd::FromHandlePermanent(h);
-            m_seen.push_back({message, from ? from->GetDlgCtrlID() : 0, LOWORD(wParam), h,
-                              int(::SendMessage(h, TBM_GETPOS, 0, 0))});
+            m_seen.push_back(
+                {message, from ? from->GetDlgCtrlID() : 0, LOWORD(wParam), h, int(::SendMessage(h, TBM_GETPOS, 0, 0))});
         }
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -106,7 +110,8 @@ void Click(CWnd& ctl)
     QPointF at(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
 }
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(ColouredEdits, EachKindAsksWithItsMessageAndPaintsInTheAnswer)
         SCOPED_TRACE(c.name);
         CEdit edit;
         const int cy = c.style & ES_MULTILINE ? 120 : 22;
-        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | c.style, CRect(10, 10, 250, 10 + cy), &parent, 100));
+        ASSERT_TRUE(
+            edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | c.style, CRect(10, 10, 250, 10 + cy), &parent, 100));
         edit.SetWindowText("Hello world");
         parent.m_asked.clear();
         const QImage img = Shot(edit);

@@ -72,4 +72,4 @@ TEST_F(DataProtect, KeyFileIsReadableByTheOwnerOnly)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-} // namespace
+}  // namespace

@@ -29,18 +29,22 @@ void RegisterTemplates()
     RegisterString(AFX_IDP_PARSE_INT, "Please enter an integer.");
     RegisterString(AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.");
     RegisterString(AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters.");
-    RegisterDialogResource({kDlg, "Settings", 200, 120, {
-        {DlgCtl::Static, 0xFFFF, "&Name:", 5, 5, 40, 10, 0},
-        {DlgCtl::Edit, 1001, "", 50, 5, 100, 12, 0},
-        {DlgCtl::Edit, 1002, "", 50, 20, 40, 12, 0},
-        {DlgCtl::MultiLineEdit, 1003, "", 50, 35, 100, 30, 0},
-        {DlgCtl::AutoCheckBox, 1004, "&Confirm", 5, 70, 60, 10, 0},
-        {DlgCtl::AutoRadioButton, 1005, "One", 5, 85, 40, 10, WS_GROUP},
-        {DlgCtl::AutoRadioButton, 1006, "Two", 50, 85, 40, 10, 0},
-        {DlgCtl::DropDownList, 1007, "", 100, 85, 60, 40, WS_GROUP},
-        {DlgCtl::DefPushButton, IDOK, "OK", 90, 100, 50, 14, WS_GROUP},
-        {DlgCtl::PushButton, IDCANCEL, "Cancel", 145, 100, 50, 14, 0},
-    }});
+    RegisterDialogResource({kDlg,
+                            "Settings",
+                            200,
+                            120,
+                            {
+                                {DlgCtl::Static, 0xFFFF, "&Name:", 5, 5, 40, 10, 0},
+                                {DlgCtl::Edit, 1001, "", 50, 5, 100, 12, 0},
+                                {DlgCtl::Edit, 1002, "", 50, 20, 40, 12, 0},
+                                {DlgCtl::MultiLineEdit, 1003, "", 50, 35, 100, 30, 0},
+                                {DlgCtl::AutoCheckBox, 1004, "&Confirm", 5, 70, 60, 10, 0},
+                                {DlgCtl::AutoRadioButton, 1005, "One", 5, 85, 40, 10, WS_GROUP},
+                                {DlgCtl::AutoRadioButton, 1006, "Two", 50, 85, 40, 10, 0},
+                                {DlgCtl::DropDownList, 1007, "", 100, 85, 60, 40, WS_GROUP},
+                                {DlgCtl::DefPushButton, IDOK, "OK", 90, 100, 50, 14, WS_GROUP},
+                                {DlgCtl::PushButton, IDCANCEL, "Cancel", 145, 100, 50, 14, 0},
+                            }});
     RegisterDialogResource({kPage1, "First", 150, 80, {{DlgCtl::Edit, 1101, "", 5, 5, 100, 12, 0}}});
     RegisterDialogResource({kPage2, "Second", 150, 80, {{DlgCtl::Static, 0xFFFF, "second", 5, 5, 100, 12, 0}}});
     RegisterDialogResource({kPage3, "Third", 150, 80, {{DlgCtl::Static, 0xFFFF, "third", 5, 5, 100, 12, 0}}});
@@ -192,10 +196,17 @@ TEST(Dialog, RealNumbersShowTheirTypesSignificantDigits)
         const char* text;
     };
     const Case cases[] = {
-        {true, 1.1f, "1.1"},          {true, 12.345678f, "12.3457"}, {true, 0.1f, "0.1"},
-        {true, 19.99f, "19.99"},      {true, -2.5f, "-2.5"},         {true, 0.0f, "0"},
-        {true, 123456.7f, "123457"},  {false, 0.1, "0.1"},           {false, 1.1, "1.1"},
-        {false, 1.0 / 3, "0.333333333333333"}, {false, 12.345678, "12.345678"},
+        {true, 1.1f, "1.1"},
+        {true, 12.345678f, "12.3457"},
+        {true, 0.1f, "0.1"},
+        {true, 19.99f, "19.99"},
+        {true, -2.5f, "-2.5"},
+        {true, 0.0f, "0"},
+        {true, 123456.7f, "123457"},
+        {false, 0.1, "0.1"},
+        {false, 1.1, "1.1"},
+        {false, 1.0 / 3, "0.333333333333333"},
+        {false, 12.345678, "12.345678"},
         {false, 123456789012.5, "123456789012.5"},
     };
     for (const Case& c : cases) {
@@ -353,8 +364,8 @@ TEST(Dialog, DialogsOpenWhereWindowsPutsThem)
     constexpr UINT kCentred = 7104;
     RegisterDialogResource({kCentred, "Centred", 100, 60, {}, DS_CENTER});
     CClickWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 500,
-                               400, nullptr, 0));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 500, 400,
+                               nullptr, 0));
     const QRect area = Frame(&owner);
     auto centred = [&](CWnd* w) {
         const QRect r = Frame(w);
@@ -421,8 +432,8 @@ TEST(Dialog, LabelsTakeMnemonicsAsWindowsDoes)
 TEST(Dialog, TipWindowsLetClicksThrough)
 {
     CClickWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
-                               200, nullptr, 0));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                               nullptr, 0));
     GetWidget(&owner)->activateWindow();
     QWidget* active = QApplication::activeWindow();
     CWnd tip;

@@ -20,7 +20,8 @@ struct Dib8 {
     int stride;
     Dib8(int w, int h, bool topDown = false) : stride((w + 3) & ~3)
     {
-        info.bmiHeader = BITMAPINFOHEADER{DWORD(sizeof(BITMAPINFOHEADER)), w, topDown ? -h : h, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+        info.bmiHeader =
+            BITMAPINFOHEADER{DWORD(sizeof(BITMAPINFOHEADER)), w, topDown ? -h : h, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
         for (int i = 0; i < 256; ++i)
             info.bmiColors[i] = RGBQUAD{0, 0, BYTE(i * 10), 0};
         bits.assign(size_t(stride * h), 0);
@@ -36,7 +37,7 @@ struct Dib8 {
 
 QRgb Red(int index) { return qRgb(index * 10, 0, 0); }
 
-} // namespace
+}  // namespace
 
 TEST(DIBits, RowOrderAndSourceRectangles)
 {
@@ -52,9 +53,11 @@ TEST(DIBits, RowOrderAndSourceRectangles)
             ASSERT_TRUE(AttachDevice(dc, &canvas));
             EXPECT_EQ(dc.SetDIBitsToDevice(0, 0, 3, 2, 0, 0, 0, 2, dib.bits.data(), dib.Info(), DIB_RGB_COLORS), 2);
             // One row: the bottom one of a bottom-up DIB, the top one of a top-down DIB.
-            EXPECT_EQ(dc.StretchDIBits(4, 0, 3, 1, 0, 0, 3, 1, dib.bits.data(), dib.Info(), DIB_RGB_COLORS, SRCCOPY), 1);
+            EXPECT_EQ(dc.StretchDIBits(4, 0, 3, 1, 0, 0, 3, 1, dib.bits.data(), dib.Info(), DIB_RGB_COLORS, SRCCOPY),
+                      1);
             // Palette indices cannot be drawn without a palette device.
-            EXPECT_EQ(dc.StretchDIBits(4, 2, 3, 1, 0, 0, 3, 1, dib.bits.data(), dib.Info(), DIB_PAL_COLORS, SRCCOPY), 0);
+            EXPECT_EQ(dc.StretchDIBits(4, 2, 3, 1, 0, 0, 3, 1, dib.bits.data(), dib.Info(), DIB_PAL_COLORS, SRCCOPY),
+                      0);
         }
         EXPECT_EQ(canvas.pixel(0, 0), Red(1)) << topDown;
         EXPECT_EQ(canvas.pixel(2, 1), Red(6)) << topDown;
@@ -79,7 +82,8 @@ TEST(DIBits, FourBitRowsAndStretching)
         ASSERT_TRUE(AttachDevice(dc, &canvas));
         dc.SetStretchBltMode(COLORONCOLOR);
         EXPECT_EQ(dc.StretchDIBits(0, 0, 4, 2, 0, 0, 2, 1, bits, reinterpret_cast<const BITMAPINFO*>(&info),
-                                   DIB_RGB_COLORS, SRCCOPY), 1);
+                                   DIB_RGB_COLORS, SRCCOPY),
+                  1);
     }
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(1, 1), qRgb(255, 0, 0));
@@ -95,7 +99,8 @@ TEST(DIBits, TransparentBltByIndexOrByColour)
     dib.At(1, 0) = 2;
     dib.At(2, 0) = 3;
     CBitmap bitmap;
-    ASSERT_TRUE(bitmap.CreateDIBitmap(nullptr, &dib.info.bmiHeader, CBM_INIT, dib.bits.data(), dib.Info(), DIB_RGB_COLORS));
+    ASSERT_TRUE(
+        bitmap.CreateDIBitmap(nullptr, &dib.info.bmiHeader, CBM_INIT, dib.bits.data(), dib.Info(), DIB_RGB_COLORS));
     EXPECT_EQ(bitmap.GetSize(), CSize(3, 1));
     QImage canvas(3, 2, QImage::Format_RGB32);
     canvas.fill(Qt::green);

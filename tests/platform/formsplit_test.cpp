@@ -25,12 +25,16 @@ constexpr UINT kForm = 7300;
 void RegisterForm()
 {
     RegisterString(AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.");
-    RegisterDialogResource({kForm, "", 200, 100, {
-        {DlgCtl::Static, 0xFFFF, "Subject:", 5, 5, 40, 10, 0},
-        {DlgCtl::Edit, 2001, "", 50, 5, 100, 12, 0},
-        {DlgCtl::Edit, 2002, "", 50, 20, 40, 12, 0},
-        {DlgCtl::PushButton, 2003, "Send", 5, 80, 50, 14, 0},
-    }});
+    RegisterDialogResource({kForm,
+                            "",
+                            200,
+                            100,
+                            {
+                                {DlgCtl::Static, 0xFFFF, "Subject:", 5, 5, 40, 10, 0},
+                                {DlgCtl::Edit, 2001, "", 50, 5, 100, 12, 0},
+                                {DlgCtl::Edit, 2002, "", 50, 20, 40, 12, 0},
+                                {DlgCtl::PushButton, 2003, "Send", 5, 80, 50, 14, 0},
+                            }});
 }
 
 class CTestForm : public CFormView {
@@ -76,10 +80,7 @@ CFrameWnd* NewFrame(CRuntimeClass* view)
     return frame;
 }
 
-QRect Geometry(CWnd* w)
-{
-    return w && GetWidget(w) ? GetWidget(w)->geometry() : QRect();
-}
+QRect Geometry(CWnd* w) { return w && GetWidget(w) ? GetWidget(w)->geometry() : QRect(); }
 }
 
 TEST(FormView, ControlsFromTheTemplateAndDataExchange)

@@ -42,7 +42,11 @@ class CTestView : public CView {
 public:
     void OnDraw(CDC*) override { ++draws; }
     void OnViewCmd() { g_calls.push_back("view:110"); }
-    BOOL OnMaybe(UINT) { g_calls.push_back("view:maybe"); return FALSE; }
+    BOOL OnMaybe(UINT)
+    {
+        g_calls.push_back("view:maybe");
+        return FALSE;
+    }
     int draws = 0;
     DECLARE_MESSAGE_MAP()
 };
@@ -96,12 +100,8 @@ void RegisterTestResources()
     RegisterString(101, "Only the document\nDocument only");
     RegisterString(0xE001, "Ready");
     static const MENUITEMDEF menu[] = {
-        {MF_POPUP, 0, "&File"},
-        {0, 100, "&Shared"},
-        {0, 102, "&Disabled"},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_END, 120, "&Nobody"},
-        {MF_POPUP | MF_END, 0, "&Doc"},
+        {MF_POPUP, 0, "&File"},     {0, 100, "&Shared"},      {0, 102, "&Disabled"},
+        {MF_SEPARATOR, 0, nullptr}, {MF_END, 120, "&Nobody"}, {MF_POPUP | MF_END, 0, "&Doc"},
         {MF_END, 101, "&Only"},
     };
     RegisterMenuResource(kRes, menu, int(std::size(menu)));
@@ -116,7 +116,8 @@ struct Fixture {
     {
         g_calls.clear();
         RegisterTestResources();
-        tmpl = new CSingleDocTemplate(kRes, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame), RUNTIME_CLASS(CTestView));
+        tmpl =
+            new CSingleDocTemplate(kRes, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame), RUNTIME_CLASS(CTestView));
         app.AddDocTemplate(tmpl);
         doc = static_cast<CTestDoc*>(tmpl->OpenDocumentFile(nullptr));
         frame = static_cast<CTestFrame*>(app.m_pMainWnd);
@@ -162,7 +163,8 @@ TEST(Framework, CommandsRouteViewThenDocumentThenFrame)
     f.frame->SendMessage(WM_COMMAND, 132);  // a range handler gets the id
     f.frame->SendMessage(WM_COMMAND, 102);  // disabled by its update handler: refused
     f.frame->SendMessage(WM_COMMAND, 999);  // nobody
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"doc:shared", "view:110", "view:maybe", "frame:111", "frame:range132"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"doc:shared", "view:110", "view:maybe", "frame:111", "frame:range132"}));
 }
 
 TEST(Framework, MenuAndToolBarUpdatesFollowHandlers)

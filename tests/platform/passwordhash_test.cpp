@@ -20,7 +20,8 @@ TEST(PasswordHash, HashIsSaltedAndChecks)
 TEST(PasswordHash, Sha512HashesAreChecked)
 {
     // A value written where yescrypt was missing still checks.
-    const char* hash = "$6$saltsalt$TVLlQcbpFVof5W3Yz4DTP6gRstiNuHwwTt6GLc1E5n0U0aDehy0S5knV8wiOQSpT0Y77vwPZN.Pq.H91p5hVO1";
+    const char* hash =
+        "$6$saltsalt$TVLlQcbpFVof5W3Yz4DTP6gRstiNuHwwTt6GLc1E5n0U0aDehy0S5knV8wiOQSpT0Y77vwPZN.Pq.H91p5hVO1";
     EXPECT_TRUE(IsPasswordHash(hash));
     EXPECT_TRUE(CheckPasswordHash("secret", hash));
     EXPECT_FALSE(CheckPasswordHash("secreT", hash));
@@ -28,8 +29,7 @@ TEST(PasswordHash, Sha512HashesAreChecked)
 
 TEST(PasswordHash, NotAHash)
 {
-    for (const char* text : {"", "secret", "|abc", "$1$abc$def", "$y$", "$y$abc$", "$6$ab c$def", "$2b$10$abc"})
-    {
+    for (const char* text : {"", "secret", "|abc", "$1$abc$def", "$y$", "$y$abc$", "$6$ab c$def", "$2b$10$abc"}) {
         EXPECT_FALSE(IsPasswordHash(text)) << text;
         EXPECT_FALSE(CheckPasswordHash(text, text)) << text;
     }

@@ -53,7 +53,8 @@ TEST(WatchedProgram, TheOutcomeArrivesAsAMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         watcher.ends.clear();
-        const UINT_PTR id = StartWatchedProgram({"/bin/sh", "-c", c.script}, dir.path(), c.nTimeout, watcher.m_hWnd, kDone);
+        const UINT_PTR id =
+            StartWatchedProgram({"/bin/sh", "-c", c.script}, dir.path(), c.nTimeout, watcher.m_hWnd, kDone);
         ASSERT_NE(id, 0u);
         ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
         ASSERT_EQ(watcher.ends.size(), 1u);

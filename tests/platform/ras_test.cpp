@@ -33,8 +33,7 @@ template <class F> F Fn(const char* module, const char* name)
     return h ? reinterpret_cast<F>(GetProcAddress(h, name)) : nullptr;
 }
 
-class RasStandIn : public ::testing::Test
-{
+class RasStandIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -209,8 +208,8 @@ TEST_F(RasStandIn, ACleanCallWalksTheStatesToConnected)
     const HRASCONN h = Dial("Acme Net");
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(RunEventsUntil([&] { return Ended(); }));
-    const std::vector<std::pair<DWORD, DWORD>> expected = {
-        {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {19, 0}, {5, 0}, {14, 0}, {21, 0}, {0x2000, 0}};
+    const std::vector<std::pair<DWORD, DWORD>> expected = {{0, 0},  {1, 0}, {2, 0},  {3, 0},  {4, 0},
+                                                           {19, 0}, {5, 0}, {14, 0}, {21, 0}, {0x2000, 0}};
     EXPECT_EQ(g_events, expected);
     RASCONNSTATUS st{};
     st.dwSize = sizeof st;

@@ -31,9 +31,9 @@ struct WaveSpec {
     int bits = 8;
     int rate = 11025;
     int format = 1;
-    uint32_t samples = 100;       // bytes of sample data
-    bool extraChunk = false;      // an odd-sized chunk before "data"
-    int64_t dataSizeDelta = 0;    // added to the data chunk's size field
+    uint32_t samples = 100;     // bytes of sample data
+    bool extraChunk = false;    // an odd-sized chunk before "data"
+    int64_t dataSizeDelta = 0;  // added to the data chunk's size field
     bool dataFirst = false;
 };
 
@@ -70,7 +70,7 @@ std::vector<uint8_t> Wave(const WaveSpec& s)
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SoundTest, ParsesPcmWaves)
 {

@@ -27,8 +27,8 @@ protected:
 // 0 a, 1 a.1, 2 a.1.x, 3 a.2, 4 b, 5 b.1
 void Fill(CTreeRowList& rows)
 {
-    for (auto [text, level] : std::vector<std::pair<const char*, int>>{
-             {"a", 0}, {"a.1", 1}, {"a.1.x", 2}, {"a.2", 1}, {"b", 0}, {"b.1", 1}})
+    for (auto [text, level] :
+         std::vector<std::pair<const char*, int>>{{"a", 0}, {"a.1", 1}, {"a.1.x", 2}, {"a.2", 1}, {"b", 0}, {"b.1", 1}})
         rows.AddRow(text, level);
 }
 
@@ -93,8 +93,7 @@ TEST(TreeWnd, ClicksSelectAndTellTheParent)
     tree.DoubleClickRow(4);
     tree.RightClickRow(1);
     tree.ClickExpandButton(0);
-    EXPECT_EQ(host.codes,
-              (std::vector<UINT>{TWN_DBLCLK, TWN_SELCHANGE, TWN_RBUTTONDOWN, TWN_EXPANDBUTTON}));
+    EXPECT_EQ(host.codes, (std::vector<UINT>{TWN_DBLCLK, TWN_SELCHANGE, TWN_RBUTTONDOWN, TWN_EXPANDBUTTON}));
     EXPECT_EQ(tree.GetCaretRow(), 0);
 }
 

@@ -54,13 +54,13 @@ TEST(Look, ClassicColoursAndFaces)
     EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), 0x808080u);
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0xFFFFFFu);
     EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 0x80));
-    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), 0x800000u); // 0x00BBGGRR
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), 0x800000u);  // 0x00BBGGRR
     EXPECT_EQ(GetSysColor(99), 0u);
     EXPECT_EQ(ColorRefToQColor(RGB(1, 2, 3)), QColor(1, 2, 3));
-    const char* table[][2] = {{"MS Sans Serif", "Liberation Sans"}, {"arial", "Liberation Sans"},
+    const char* table[][2] = {{"MS Sans Serif", "Liberation Sans"},    {"arial", "Liberation Sans"},
                               {"Times New Roman", "Liberation Serif"}, {"Courier", "Liberation Mono"},
-                              {"Courier New", "Liberation Mono"}, {"Terminal", "Liberation Mono"},
-                              {"Liberation Sans", "Liberation Sans"}, {"Wingdings", "Wingdings"}};
+                              {"Courier New", "Liberation Mono"},      {"Terminal", "Liberation Mono"},
+                              {"Liberation Sans", "Liberation Sans"},  {"Wingdings", "Wingdings"}};
     for (auto& row : table)
         EXPECT_EQ(SubstituteFontFace(row[0]), row[1]) << row[0];
 }
@@ -71,7 +71,9 @@ TEST(Registry, ShellKeysPersistAndReadBack)
     QByteArray file = (dir.path() + "/registry.dat").toLocal8Bit();
     SetRegistryFile(file.constData());
     const char* value = "/opt/velnaro/velnaro.exe %1";
-    EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, "Velnaro.Browser.Document\\shell\\open\\command\\", REG_SZ, value, DWORD(strlen(value))), 0);
+    EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, "Velnaro.Browser.Document\\shell\\open\\command\\", REG_SZ, value,
+                          DWORD(strlen(value))),
+              0);
     HKEY key;
     ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\VxD\\MSTCP", &key), 0);
     DWORD dw = 0x12345678;
@@ -85,9 +87,11 @@ TEST(Registry, ShellKeysPersistAndReadBack)
     EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "velnaro.browser.document\\Shell\\Open\\Command", buf, &cb), 0);
     EXPECT_STREQ(buf, value);
     EXPECT_EQ(cb, LONG(strlen(value) + 1));
-    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\VxD\\MSTCP", 0, KEY_READ, &key), 0);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\VxD\\MSTCP", 0, KEY_READ, &key),
+              0);
     DWORD type = 0, got = 0, size = 2;
-    EXPECT_EQ(RegQueryValueEx(key, "EnableDNS", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size), 234); // more data
+    EXPECT_EQ(RegQueryValueEx(key, "EnableDNS", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size),
+              234);  // more data
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(RegQueryValueEx(key, "enabledns", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size), 0);
     EXPECT_EQ(type, DWORD(REG_DWORD));
@@ -228,6 +232,8 @@ TEST(Process, NotepadMapsToEditorWithoutShell)
     SetNamedProgram("SCAN95.EXE", {"true"});
     EXPECT_EQ(MapNamedProgram("scan95"), (ArgVector{"true"}));
     ClearNamedPrograms();
-    if (!oldVisual.isEmpty()) qputenv("VISUAL", oldVisual);
-    if (!oldEditor.isEmpty()) qputenv("EDITOR", oldEditor);
+    if (!oldVisual.isEmpty())
+        qputenv("VISUAL", oldVisual);
+    if (!oldEditor.isEmpty())
+        qputenv("EDITOR", oldEditor);
 }

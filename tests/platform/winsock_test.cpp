@@ -96,7 +96,8 @@ TEST(Winsock, HostLookupsCompleteWithTheCallersMessage)
     alignas(hostent) char dottedBuf[MAXGETHOSTSTRUCT];
     HANDLE local = WSAAsyncGetHostByName(w.m_hWnd, kHostMsg, "localhost", buf, sizeof buf);
     HANDLE tooSmall = WSAAsyncGetHostByName(w.m_hWnd, kHostMsg, "localhost", small, sizeof small);
-    HANDLE unknown = WSAAsyncGetHostByName(w.m_hWnd, kHostMsg, "nonexistent-host.invalid", unknownBuf, sizeof unknownBuf);
+    HANDLE unknown =
+        WSAAsyncGetHostByName(w.m_hWnd, kHostMsg, "nonexistent-host.invalid", unknownBuf, sizeof unknownBuf);
     HANDLE dotted = WSAAsyncGetHostByName(w.m_hWnd, kHostMsg, "10.9.8.7", dottedBuf, sizeof dottedBuf);
     ASSERT_NE(local, nullptr);
     ASSERT_NE(tooSmall, nullptr);

@@ -199,12 +199,12 @@ TEST(ArchiveGolden, ObjectArrayRecords)
     arr.Add(a);  // written again: a back reference
     std::string bytes = Store(dir, [&](CArchive& ar) { arr.Serialize(ar); });
     EXPECT_EQ(Hex(bytes),
-              "04 00 "                                             // count
-              "FF FF 01 00 09 00 43 54 65 73 74 49 74 65 6D "      // new class, schema 1, "CTestItem"
-              "01 00 00 00 01 61 "                                 // first object
-              "01 80 02 00 00 00 02 62 63 "                        // 0x8000 | class index 1
-              "00 00 "                                             // null element
-              "02 00");                                            // back reference to object 2
+              "04 00 "                                         // count
+              "FF FF 01 00 09 00 43 54 65 73 74 49 74 65 6D "  // new class, schema 1, "CTestItem"
+              "01 00 00 00 01 61 "                             // first object
+              "01 80 02 00 00 00 02 62 63 "                    // 0x8000 | class index 1
+              "00 00 "                                         // null element
+              "02 00");                                        // back reference to object 2
     delete a;
     delete b;
 
@@ -396,9 +396,17 @@ TEST(ArchiveDamage, BadRecordsRaiseTheArchiveException)
         {"unknown class", [&](std::string& s) { s[holderName] = 'X'; }, CArchiveException::badClass},
         {"wrong schema", [&](std::string& s) { s[holderSchema] = 4; }, CArchiveException::badSchema},
         {"class name too long", [&](std::string& s) { s[holderName - 2] = 64; }, CArchiveException::badClass},
-        {"class index of an object", [&](std::string& s) { s[itemTag] = 2; s[itemTag + 1] = char(0x80); },
+        {"class index of an object",
+         [&](std::string& s) {
+             s[itemTag] = 2;
+             s[itemTag + 1] = char(0x80);
+         },
          CArchiveException::badIndex},
-        {"object index not yet read", [&](std::string& s) { s[itemTag] = 9; s[itemTag + 1] = 0; },
+        {"object index not yet read",
+         [&](std::string& s) {
+             s[itemTag] = 9;
+             s[itemTag + 1] = 0;
+         },
          CArchiveException::badIndex},
         {"huge string length", [&](std::string& s) { s.replace(17, 1, "\xFF\xFF\xFF\xF0\xFF\xFF\x7F"); },
          CArchiveException::endOfFile},
@@ -421,7 +429,12 @@ TEST(ArchiveDamage, BadRecordsRaiseTheArchiveException)
 TEST(ArchiveDamage, WrongDirectionAndUnserializableClasses)
 {
     TempDir dir;
-    EXPECT_THROW(Store(dir, [](CArchive& ar) { BYTE b; ar >> b; }), CArchiveException);
+    EXPECT_THROW(Store(dir,
+                       [](CArchive& ar) {
+                           BYTE b;
+                           ar >> b;
+                       }),
+                 CArchiveException);
     CPtrArray notSerial;
     EXPECT_THROW(Store(dir, [&](CArchive& ar) { ar << &notSerial; }), CArchiveException);
 }

@@ -75,10 +75,10 @@ TEST(FileTest, ErrnoMapping)
         ErrnoContext ctx;
         DWORD code;
     } cases[] = {
-        {ENOENT, ErrnoContext::File, 2},      {ENOENT, ErrnoContext::Directory, 3},
-        {EACCES, ErrnoContext::File, 5},      {EEXIST, ErrnoContext::File, 80},
-        {EEXIST, ErrnoContext::Directory, 183}, {EINVAL, ErrnoContext::File, 87},
-        {ENOSPC, ErrnoContext::File, 112},    {ENAMETOOLONG, ErrnoContext::File, 123},
+        {ENOENT, ErrnoContext::File, 2},         {ENOENT, ErrnoContext::Directory, 3},
+        {EACCES, ErrnoContext::File, 5},         {EEXIST, ErrnoContext::File, 80},
+        {EEXIST, ErrnoContext::Directory, 183},  {EINVAL, ErrnoContext::File, 87},
+        {ENOSPC, ErrnoContext::File, 112},       {ENAMETOOLONG, ErrnoContext::File, 123},
         {ENOTDIR, ErrnoContext::Directory, 267}, {ENOTDIR, ErrnoContext::File, 3},
     };
     for (const Case& c : cases)

@@ -20,9 +20,10 @@ std::vector<std::string> SplitList(const char* buf, DWORD n)
 TEST(ProfileTest, ReadsWithWindowsRules)
 {
     TempDir dir;
-    WriteAll(dir / "Velnaro.ini",
-             "; comment\r\n[defaults]\r\n  HomePage = http://a/ \r\nFrames=12x\r\nBad=abc\r\nEmpty=\r\n"
-             "Quoted=\"  q  \"\r\nhomepage=second\r\nNoEquals\r\n[Other]\r\nHomePage=other\r\n[DEFAULTS]\r\nLate=1\r\n");
+    WriteAll(
+        dir / "Velnaro.ini",
+        "; comment\r\n[defaults]\r\n  HomePage = http://a/ \r\nFrames=12x\r\nBad=abc\r\nEmpty=\r\n"
+        "Quoted=\"  q  \"\r\nhomepage=second\r\nNoEquals\r\n[Other]\r\nHomePage=other\r\n[DEFAULTS]\r\nLate=1\r\n");
     std::string ini = dir / "velnaro.INI";  // found without regard to case
     char buf[64];
     EXPECT_EQ(GetPrivateProfileString("Defaults", "homePAGE", "d", buf, sizeof buf, ini.c_str()), 9u);
@@ -46,7 +47,7 @@ TEST(ProfileTest, ReadsWithWindowsRules)
     char list[512];
     DWORD n = GetPrivateProfileSection("DEFAULTS", list, sizeof list, ini.c_str());
     EXPECT_EQ(SplitList(list, n), (std::vector<std::string>{"HomePage=http://a/", "Frames=12x", "Bad=abc", "Empty=",
-                                                              "Quoted=\"  q  \"", "homepage=second", "NoEquals"}));
+                                                            "Quoted=\"  q  \"", "homepage=second", "NoEquals"}));
     EXPECT_EQ(list[n], '\0');
     // Cut at a whole entry when the buffer is short.
     n = GetPrivateProfileSection("Defaults", list, 25, ini.c_str());

@@ -38,7 +38,8 @@ TEST(TreeRows, ACollapsedRowGoesWithItsDescendantsAnExpandedOneAlone)
         bool expanded;
         const char* left;
     } cases[] = {
-        {1, false, "aef"}, {1, true, "acdef"}, {0, false, "f"}, {0, true, "bcdef"}, {2, false, "abdef"}, {5, false, "abcde"},
+        {1, false, "aef"},  {1, true, "acdef"},  {0, false, "f"},
+        {0, true, "bcdef"}, {2, false, "abdef"}, {5, false, "abcde"},
     };
     for (const Case& c : cases) {
         CTreeRowList rows;

@@ -180,8 +180,12 @@ TEST_F(SceneWindow, SceneMusicIsABareNameInTheResourceDirectory)
     struct Case {
         const char* music;
         bool played;
-    } cases[] = {{"tune.wav", true},      {"../tune.wav", false}, {"music/tune.wav", false},
-                 {"c:tune.wav", false},   {"..", false},          {"\\tune.wav", false},
+    } cases[] = {{"tune.wav", true},
+                 {"../tune.wav", false},
+                 {"music/tune.wav", false},
+                 {"c:tune.wav", false},
+                 {"..", false},
+                 {"\\tune.wav", false},
                  {"", false}};
     for (const Case& c : cases) {
         host.sounds.clear();

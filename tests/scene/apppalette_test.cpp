@@ -30,7 +30,7 @@ QByteArray ReadAll(const QString& path)
     return f.readAll();
 }
 
-} // namespace
+}  // namespace
 
 TEST(AppPaletteTest, PaletteComesFromResource386OrTheStandardColours)
 {
@@ -154,7 +154,8 @@ TEST(AppPaletteTest, NearestColourTableAgreesWithThePalettesSearchInEveryCell)
     std::vector<std::vector<PALETTEENTRY>> palettes;
     palettes.emplace_back(256);
     GetStandardPaletteEntries(palettes.back().data());
-    palettes.push_back({{16, 0, 0, 0}, {0, 0, 0, 0}, {8, 8, 8, 0}, {8, 8, 0, 0}, {0, 8, 8, 0}, {16, 0, 0, 0}, {255, 255, 255, 0}});
+    palettes.push_back(
+        {{16, 0, 0, 0}, {0, 0, 0, 0}, {8, 8, 8, 0}, {8, 8, 0, 0}, {0, 8, 8, 0}, {16, 0, 0, 0}, {255, 255, 255, 0}});
     palettes.push_back({{200, 100, 50, 0}});
     palettes.push_back({});
     uint32_t seed = 12345;

@@ -24,7 +24,7 @@ struct Form : CClickForm {
     void SubmitAt(int x, int y) override { points.push_back({x, y}); }
     std::vector<std::pair<int, int>> points;
 };
-} // namespace
+}  // namespace
 
 TEST(ClickActionTest, ImageLinkWithAndWithoutServerSideMap)
 {

@@ -76,7 +76,7 @@ void ExpectArchiveRoundTrip(CDIB& dib, const std::vector<uint8_t>& bmp)
     EXPECT_EQ(std::memcmp(back.GetBlock(), dib.GetBlock(), dib.GetBlockSize()), 0);
 }
 
-} // namespace
+}  // namespace
 
 TEST(DibTest, DamagedImageInAnArchiveFailsTheLoad)
 {
@@ -112,7 +112,9 @@ TEST(DibTest, NewImageIsBlack16x16WithGreyRamp)
 
 TEST(DibTest, StrideAndBlockSize)
 {
-    struct { int w, stride; } cases[] = {{1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 12}};
+    struct {
+        int w, stride;
+    } cases[] = {{1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 12}};
     for (auto c : cases) {
         CDIB dib;
         ASSERT_TRUE(dib.Create(c.w, 3));

@@ -72,4 +72,4 @@ inline std::vector<uint8_t> Colors(int first, int count)
     return Chunk(4, b);
 }
 
-} // namespace flc
+}  // namespace flc

@@ -36,7 +36,7 @@ std::vector<uint8_t> FillRun(int w, int h, uint8_t value)
     return Chunk(15, b);
 }
 
-} // namespace
+}  // namespace
 
 TEST(FlicPlayerTest, PlaysFramesInOrderAndRestarts)
 {
@@ -45,9 +45,7 @@ TEST(FlicPlayerTest, PlaysFramesInOrderAndRestarts)
     for (int i = 0; i < w * h; ++i)
         copy[size_t(i)] = uint8_t(i);
     const std::vector<std::vector<uint8_t>> frames = {
-        Frame({Colors(0, 16), FillRun(w, h, 1)}),
-        Frame({FillRun(w, h, 2)}),
-        Frame({Chunk(16, copy)}),
+        Frame({Colors(0, 16), FillRun(w, h, 1)}), Frame({FillRun(w, h, 2)}), Frame({Chunk(16, copy)}),
         Frame({Chunk(13, {})}),  // ring frame: back to black
     };
     FlcFile file(File(w, h, 3, frames));
@@ -72,7 +70,7 @@ TEST(FlicPlayerTest, PlaysFramesInOrderAndRestarts)
     EXPECT_EQ(seen[0], std::vector<uint8_t>(w * h, 2));
     EXPECT_EQ(seen[1], copy);
     EXPECT_EQ(seen[2], std::vector<uint8_t>(w * h, 0));  // the black chunk reaches the last column
-    EXPECT_TRUE(player.DrawNextFrame(&dc));  // not playing: nothing read
+    EXPECT_TRUE(player.DrawNextFrame(&dc));              // not playing: nothing read
     EXPECT_EQ(Pixels(player), seen[2]);
 
     // Frame 1 again, then frame 2.
@@ -96,13 +94,13 @@ TEST(FlicPlayerTest, LineDeltaAndByteRunDetails)
     // the line count of 2 ends the chunk there.
     std::vector<uint8_t> delta;
     Put(delta, 2, 2);
-    Put(delta, 1, 2);                                       // line 0: one packet
-    delta.insert(delta.end(), {1, 1, 9, 8});                // skip 1, one word literal
-    Put(delta, 0xFFFE, 2);                                  // skip 2 lines
-    Put(delta, 0x8005, 2);                                  // last pixel of line 3 = 5
-    Put(delta, 1, 2);                                       // one packet
+    Put(delta, 1, 2);                                           // line 0: one packet
+    delta.insert(delta.end(), {1, 1, 9, 8});                    // skip 1, one word literal
+    Put(delta, 0xFFFE, 2);                                      // skip 2 lines
+    Put(delta, 0x8005, 2);                                      // last pixel of line 3 = 5
+    Put(delta, 1, 2);                                           // one packet
     delta.insert(delta.end(), {2, uint8_t(int8_t(-2)), 4, 6});  // skip 2, pair (4,6) twice
-    Put(delta, 1, 2);                                       // never reached: count used up
+    Put(delta, 1, 2);                                           // never reached: count used up
     delta.insert(delta.end(), {0, 1, 7, 7});
     // Byte run line: count 3 of value 7, then 5 literal bytes.
     std::vector<uint8_t> run;
@@ -116,7 +114,9 @@ TEST(FlicPlayerTest, LineDeltaAndByteRunDetails)
     for (int y = 0; y < h; ++y)
         EXPECT_EQ(std::vector<uint8_t>(player.GetPixels() + y * w, player.GetPixels() + (y + 1) * w), line) << y;
     ASSERT_TRUE(player.DrawNextFrame(nullptr));
-    auto row = [&](int y) { return std::vector<uint8_t>(player.GetPixels() + y * w, player.GetPixels() + (y + 1) * w); };
+    auto row = [&](int y) {
+        return std::vector<uint8_t>(player.GetPixels() + y * w, player.GetPixels() + (y + 1) * w);
+    };
     EXPECT_EQ(row(0), (std::vector<uint8_t>{7, 9, 8, 1, 2, 3, 4, 5}));
     EXPECT_EQ(row(1), line);
     EXPECT_EQ(row(2), line);
@@ -163,9 +163,8 @@ TEST(FlicPlayerTest, DamagedFilesStopCleanly)
     std::vector<uint8_t> run = {1, 127, 9, uint8_t(int8_t(-100)), 1, 2};
     std::vector<uint8_t> hugeFrame = Frame({Chunk(13, {})});
     hugeFrame[3] = 0x7F;
-    const std::vector<std::vector<uint8_t>> frames = {
-        Frame({Chunk(15, run)}), Frame({bigChunk, Chunk(13, {})}), Frame({Chunk(4, colors)}), Frame({Chunk(7, wild)}),
-        hugeFrame};
+    const std::vector<std::vector<uint8_t>> frames = {Frame({Chunk(15, run)}), Frame({bigChunk, Chunk(13, {})}),
+                                                      Frame({Chunk(4, colors)}), Frame({Chunk(7, wild)}), hugeFrame};
     FlcFile file(File(w, h, 6, frames));
     CFlicPlayer p;
     ASSERT_TRUE(p.Open(file.path.c_str()));

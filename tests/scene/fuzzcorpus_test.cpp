@@ -16,7 +16,7 @@ QDir CorpusDir(const char* kind)
     QDir dir(QString::fromStdString(testpaths::SourceDir()));
     if (dir.exists(rel))
         return QDir(dir.filePath(rel));
-    for (QDir up = QDir::current();; ) {
+    for (QDir up = QDir::current();;) {
         if (up.exists(rel))
             return QDir(up.filePath(rel));
         if (!up.cdUp())
@@ -36,8 +36,7 @@ std::vector<QByteArray> Corpus(const char* kind)
     return out;
 }
 
-template <class Body>
-void RunWithDamage(const std::vector<QByteArray>& corpus, Body body)
+template <class Body> void RunWithDamage(const std::vector<QByteArray>& corpus, Body body)
 {
     std::mt19937 rng(42);
     for (const QByteArray& seed : corpus) {
@@ -52,10 +51,9 @@ void RunWithDamage(const std::vector<QByteArray>& corpus, Body body)
         }
     }
 }
-} // namespace
+}  // namespace
 
-struct FuzzTarget
-{
+struct FuzzTarget {
     const char* kind;
     void (*body)(const uint8_t*, size_t);
 };

@@ -13,9 +13,9 @@
 struct GifImageSpec {
     int left = 0, top = 0, width = 16, height = 16;
     bool interlace = false;
-    int localColors = 0;  // 0: none
-    int transparent = -1; // written in a graphic control extension before the image
-    int pattern = 0;      // 0 noise with runs, 1 gradient, 2 one colour
+    int localColors = 0;   // 0: none
+    int transparent = -1;  // written in a graphic control extension before the image
+    int pattern = 0;       // 0 noise with runs, 1 gradient, 2 one colour
 };
 
 struct GifSpec {
@@ -48,11 +48,14 @@ inline std::vector<uint8_t> MakeGif(const GifSpec& spec)
 {
     std::vector<uint8_t> out;
     int err = 0;
-    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* data, int n) {
-        auto* v = static_cast<std::vector<uint8_t>*>(g->UserData);
-        v->insert(v->end(), data, data + n);
-        return n;
-    }, &err);
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* data, int n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(g->UserData);
+            v->insert(v->end(), data, data + n);
+            return n;
+        },
+        &err);
     EGifSetGifVersion(gif, spec.gif89);
     int sw = 1, sh = 1;
     for (auto& im : spec.images) {
@@ -119,13 +122,16 @@ inline GifReference ReferenceDecode(const std::vector<uint8_t>& bytes)
     } r{&bytes, 0};
     int err = 0;
     GifReference ref;
-    GifFileType* gif = DGifOpen(&r, [](GifFileType* g, GifByteType* buf, int n) {
-        auto* rd = static_cast<Reader*>(g->UserData);
-        int take = int(std::min<size_t>(size_t(n), rd->v->size() - rd->pos));
-        std::memcpy(buf, rd->v->data() + rd->pos, size_t(take));
-        rd->pos += size_t(take);
-        return take;
-    }, &err);
+    GifFileType* gif = DGifOpen(
+        &r,
+        [](GifFileType* g, GifByteType* buf, int n) {
+            auto* rd = static_cast<Reader*>(g->UserData);
+            int take = int(std::min<size_t>(size_t(n), rd->v->size() - rd->pos));
+            std::memcpy(buf, rd->v->data() + rd->pos, size_t(take));
+            rd->pos += size_t(take);
+            return take;
+        },
+        &err);
     if (!gif)
         return ref;
     if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
@@ -136,8 +142,8 @@ inline GifReference ReferenceDecode(const std::vector<uint8_t>& bytes)
         ref.pixels.assign(im.RasterBits, im.RasterBits + size_t(ref.width) * size_t(ref.height));
         ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
         for (int i = 0; map && i < map->ColorCount; ++i)
-            ref.colors.push_back(uint32_t(map->Colors[i].Red) << 16 | uint32_t(map->Colors[i].Green) << 8
-                                 | map->Colors[i].Blue);
+            ref.colors.push_back(uint32_t(map->Colors[i].Red) << 16 | uint32_t(map->Colors[i].Green) << 8 |
+                                 map->Colors[i].Blue);
         GraphicsControlBlock gcb;
         if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK)
             ref.transparent = gcb.TransparentColor;

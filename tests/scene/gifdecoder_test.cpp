@@ -115,7 +115,7 @@ std::vector<uint8_t> GifWithoutClears(int w, int h, const std::vector<uint8_t>& 
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // Our pixels equal giflib's, whatever the block sizes the data comes in.
 TEST(GifDecoderTest, MatchesGiflibInEveryBlockSize)
@@ -285,8 +285,8 @@ TEST(GifDecoderTest, TruncatedAndRandomFilesEndCleanly)
     }
     std::mt19937 rng(1234);
     for (int i = 0; i < 300; ++i) {
-        std::vector<uint8_t> bytes = MakeGif({.images = {{.width = 1 + int(rng() % 40), .height = 1 + int(rng() % 40),
-                                                          .interlace = bool(rng() % 2)}}});
+        std::vector<uint8_t> bytes = MakeGif(
+            {.images = {{.width = 1 + int(rng() % 40), .height = 1 + int(rng() % 40), .interlace = bool(rng() % 2)}}});
         // Damage a few bytes anywhere, or replace the tail with noise.
         const int hits = 1 + int(rng() % 8);
         for (int k = 0; k < hits; ++k)
@@ -326,7 +326,8 @@ TEST(GifDecoderTest, ProgressiveRepaintThresholdsAndChains)
         {-1, 3, {{0, 3}}},
     };
     for (auto& c : cases) {
-        std::vector<uint8_t> bytes = MakeGif({.images = {{.width = 5, .height = c.height, .transparent = c.transparent}}});
+        std::vector<uint8_t> bytes =
+            MakeGif({.images = {{.width = 5, .height = c.height, .transparent = c.transparent}}});
         CTestImageElement first, second;
         first.m_pNextSameImage = &second;
         CTestImageDocument doc;

@@ -21,8 +21,7 @@ struct Decoded {
     int lines = 0;
 };
 
-Decoded Decode(const std::vector<uint8_t>& bytes, const std::function<int()>& next,
-               CImageDocument* document = nullptr)
+Decoded Decode(const std::vector<uint8_t>& bytes, const std::function<int()>& next, CImageDocument* document = nullptr)
 {
     CTestImageElement element;
     Decoded out;
@@ -43,11 +42,12 @@ struct TraceLog : CTraceSink {
     std::vector<std::string> lines;
     int Count(const std::string& prefix) const
     {
-        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+        return int(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(JpegDecoderTest, PixelsEqualDjpegInEveryBlockSize)
 {
@@ -175,7 +175,7 @@ struct PassDoc : CTestImageDocument {
     int passes = 0;
     std::vector<bool> rows;
 };
-} // namespace
+}  // namespace
 
 TEST(JpegDecoderTest, ProgressivePassesAreShownOnlyWhileDataIsStillArriving)
 {

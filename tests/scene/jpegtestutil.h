@@ -129,4 +129,4 @@ inline size_t FirstMarker(const std::vector<uint8_t>& jpeg, uint8_t code)
     return 0;
 }
 
-} // namespace jpegtest
+}  // namespace jpegtest

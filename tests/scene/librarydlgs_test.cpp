@@ -79,8 +79,8 @@ struct LibraryDialogs : ::testing::Test {
             std::string text = std::string(s->m_strName.c_str()) + "(" + s->m_strOwner.c_str() +
                                (s->m_bPrivate ? ", private):" : ", shared):");
             for (int b = 0; b < s->GetBookCount(); ++b)
-                text += std::string(" ") + s->GetBook(b)->m_strTitle.c_str() + "@" +
-                        s->GetBook(b)->m_strSection.c_str();
+                text +=
+                    std::string(" ") + s->GetBook(b)->m_strTitle.c_str() + "@" + s->GetBook(b)->m_strSection.c_str();
             out.push_back(text);
         }
         return out;

@@ -128,7 +128,8 @@ TEST_F(MonitorFiles, InstallationMonitorBecomesMonitorFiveOnlyWithAFile)
 
 TEST_F(MonitorFiles, OldPrefixesAreDroppedExactlyAndDamagedFilesKeptAside)
 {
-    QByteArray data = Rec("T", "tempmon.mon", "defmon.bmp") + Rec("A", "..\\..\\defaults\\wnews.mon", "rtres\\wnews.bmp") +
+    QByteArray data = Rec("T", "tempmon.mon", "defmon.bmp") +
+                      Rec("A", "..\\..\\defaults\\wnews.mon", "rtres\\wnews.bmp") +
                       Rec("B", "..\\..\\DEFAULTS\\x.mon", "RTRES\\x.bmp");
     for (int i = 0; i < 6; ++i)
         data += Rec("", "", "");

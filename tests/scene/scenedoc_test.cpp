@@ -101,9 +101,11 @@ TEST_F(SceneDir, SceneFileLayoutAndRoundTrip)
     EXPECT_EQ(Int32At(bytes, 12), 0);
     // Four strings with one-byte lengths, then type, ticker position and the background flag.
     EXPECT_EQ(bytes.mid(16, 9), QByteArray("\x08tune.wav"));
-    EXPECT_EQ(bytes.mid(25, 5), QByteArray("\x04" "Desk"));
+    EXPECT_EQ(bytes.mid(25, 5), QByteArray("\x04"
+                                           "Desk"));
     EXPECT_EQ(bytes.at(30), 0);
-    EXPECT_EQ(bytes.mid(31, 9), QByteArray("\x08" "desk.ovx"));
+    EXPECT_EQ(bytes.mid(31, 9), QByteArray("\x08"
+                                           "desk.ovx"));
     EXPECT_EQ(Int32At(bytes, 40), SCENE_LIBRARY);
     EXPECT_EQ(Int32At(bytes, 44), 1);
     EXPECT_EQ(Int32At(bytes, 48), 1);
@@ -121,7 +123,9 @@ TEST_F(SceneDir, SceneFileLayoutAndRoundTrip)
     const int second = spriteSize(static_cast<CSprite*>(doc.m_sprites.GetTail()));
     const int list = 52 + bmp;
     EXPECT_EQ(bytes.mid(list, 2), QByteArray("\x02\x00", 2));
-    EXPECT_EQ(bytes.mid(list + 2, 18), QByteArray("\xff\xff\x00\x00\x0c\x00" "COrvixSprite", 18));
+    EXPECT_EQ(bytes.mid(list + 2, 18), QByteArray("\xff\xff\x00\x00\x0c\x00"
+                                                  "COrvixSprite",
+                                                  18));
     EXPECT_EQ(bytes.mid(list + 20 + first, 2), QByteArray("\x01\x80", 2));
     EXPECT_EQ(bytes.size(), list + 20 + first + 2 + second);
 
@@ -208,9 +212,8 @@ TEST(SceneFiles, BareFileNames)
     struct Case {
         const char* name;
         bool bare;
-    } cases[] = {{"desk.ovx", true}, {"Scenes.cbx", true}, {"", false},          {"..", false},
-                 {".", false},       {"../x.ovx", false}, {"a/b.ovx", false}, {"a\\b.ovx", false},
-                 {"c:x", false},     {"..x", true}};
+    } cases[] = {{"desk.ovx", true},  {"Scenes.cbx", true}, {"", false},         {"..", false},  {".", false},
+                 {"../x.ovx", false}, {"a/b.ovx", false},   {"a\\b.ovx", false}, {"c:x", false}, {"..x", true}};
     for (const Case& c : cases)
         EXPECT_EQ(IsBareFileName(c.name), c.bare) << c.name;
     EXPECT_TRUE(SceneResourcePath("../etc/passwd").empty());

@@ -31,8 +31,8 @@ void SceneWindowTest::SetUp()
     RegisterSceneHost(&host);
     SetFrameTimerTable(&timers);
     RegisterString(117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
-    tmpl = new CSingleDocTemplate(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CSceneTestFrame),
-                                  RUNTIME_CLASS(CAnimView));
+    tmpl =
+        new CSingleDocTemplate(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CSceneTestFrame), RUNTIME_CLASS(CAnimView));
     app.AddDocTemplate(tmpl);
 }
 

@@ -42,7 +42,7 @@ std::vector<std::string> XbmRows(const CDIB* dib)
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 TEST(XbmDecoderTest, RowsBitsAndPadding)
 {
@@ -109,7 +109,8 @@ TEST(XbmDecoderTest, HeadersWithCommentsAndOtherDefines)
     CTestImageElement element;
     CXbmDecoder dec(nullptr, &element, nullptr);
     Feed(dec, XbmFixture("commented.xbm"), FixedBlocks(1));
-    EXPECT_EQ(XbmRows(element.m_pImage), (std::vector<std::string>{"##########", "#........#", "#......#..", ".........."}));
+    EXPECT_EQ(XbmRows(element.m_pImage),
+              (std::vector<std::string>{"##########", "#........#", "#......#..", ".........."}));
 }
 
 TEST(XbmDecoderTest, CutShortOrDamagedKeepsFinishedRows)
@@ -238,7 +239,7 @@ struct ArtDirectory {
     QTemporaryDir dir;
     QString old;
 };
-} // namespace
+}  // namespace
 
 TEST(ArtDecoderTest, MissingResourceDataAndTheAbsentDecompressor)
 {
@@ -261,7 +262,9 @@ TEST(ArtDecoderTest, MissingResourceDataAndTheAbsentDecompressor)
 
     // Larger than 65533 bytes counts as missing.
     cwd.PutResource(65534);
-    { CArtDecoder dec(nullptr, nullptr, nullptr); }
+    {
+        CArtDecoder dec(nullptr, nullptr, nullptr);
+    }
     EXPECT_EQ(responder.Asked().size(), 3u);
     EXPECT_EQ(responder.Asked()[2].text, "No External Resource Data Found.");
 }
@@ -287,9 +290,10 @@ TEST(ArtDecoderTest, ErrorClasses)
         LONG code;
         const char* kind;
     };
-    for (const Case& c : {Case{0x0005, "Unknown Type"}, Case{0x1000, "General Exception"}, Case{0x2003, "Memory Allocation"},
-                          Case{0x3001, "File I/O Error"}, Case{0x4000, "Argument Error"}, Case{0x5002, "Version Error"},
-                          Case{0x6000, "Bad Data"}, Case{0x7001, "Internal Consistency"}, Case{0x8000, "[Unknown Class]"}}) {
+    for (const Case& c :
+         {Case{0x0005, "Unknown Type"}, Case{0x1000, "General Exception"}, Case{0x2003, "Memory Allocation"},
+          Case{0x3001, "File I/O Error"}, Case{0x4000, "Argument Error"}, Case{0x5002, "Version Error"},
+          Case{0x6000, "Bad Data"}, Case{0x7001, "Internal Consistency"}, Case{0x8000, "[Unknown Class]"}}) {
         CString want;
         want.Format("ART Decompressor Error (%d).\nClass = %s.\nError while getting DIB.", int(c.code), c.kind);
         EXPECT_EQ(CArtDecoder::FormatError("Error while getting DIB.", c.code), want);

@@ -26,8 +26,7 @@ bool Same(const RECT& a, const RECT& b)
 
 // A sprite of w x h whose pixel (0, 0) is 9 (its transparent colour) and
 // whose other pixels are 1, except where `fill` says.
-template <class T>
-T* MakeSprite(int w, int h, int x, int y, int z = 50)
+template <class T> T* MakeSprite(int w, int h, int x, int y, int z = 50)
 {
     auto* s = new T;
     s->Create(w, h);
@@ -50,7 +49,7 @@ struct ArchiveFile {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(SpriteTest, EqualDepthsNewestFirstAndHitFirst)
 {
@@ -81,9 +80,12 @@ TEST(SpriteTest, HitTestCoversTheImageButNotTransparentPixels)
 {
     std::unique_ptr<CSprite> s(MakeSprite<CSprite>(30, 40, 10, 20));
     *s->PixelAt(29, 39) = 2;
-    struct { int x, y; bool hit; } cases[] = {
+    struct {
+        int x, y;
+        bool hit;
+    } cases[] = {
         {10, 20, false},  // pixel (0, 0) is the transparent colour
-        {11, 20, true}, {39, 59, true}, {40, 20, false}, {10, 60, false}, {9, 25, false},
+        {11, 20, true},  {39, 59, true}, {40, 20, false}, {10, 60, false}, {9, 25, false},
     };
     for (auto c : cases)
         EXPECT_EQ(bool(s->HitTest(c.x, c.y)), c.hit) << c.x << "," << c.y;

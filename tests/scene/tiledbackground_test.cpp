@@ -37,7 +37,7 @@ QByteArray AsBmp(const CDIB& dib)
     return bmp;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TiledBackgroundTest, OriginArithmetic)
 {
@@ -59,7 +59,7 @@ class COwnerWnd : public CWnd {
 public:
     COwnerWnd() { CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 11, 7, nullptr, 0); }
 };
-} // namespace
+}  // namespace
 
 TEST(TiledBackgroundTest, PaintsTilesFromTheScrolledOrigin)
 {

@@ -40,10 +40,13 @@ inline int FileMode(const std::string& path)
 }
 
 // Little-endian archive bytes with the archive's string length prefixes.
-class Bytes
-{
+class Bytes {
 public:
-    Bytes& u8(uint8_t v) { m_b.push_back(char(v)); return *this; }
+    Bytes& u8(uint8_t v)
+    {
+        m_b.push_back(char(v));
+        return *this;
+    }
     Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
     Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
     Bytes& i32(int32_t v) { return u32(uint32_t(v)); }
@@ -64,7 +67,11 @@ public:
         m_b += s;
         return *this;
     }
-    Bytes& raw(const std::string& s) { m_b += s; return *this; }
+    Bytes& raw(const std::string& s)
+    {
+        m_b += s;
+        return *this;
+    }
     const std::string& data() const { return m_b; }
     size_t size() const { return m_b.size(); }
 

@@ -10,10 +10,12 @@
 
 inline bool WaitForCatchers(int boundMs = 15000)
 {
-    return RunEventsUntil([] {
-        PollNextTask();
-        return TBrowserCatch::GetLiveCount() == 0;
-    }, boundMs);
+    return RunEventsUntil(
+        [] {
+            PollNextTask();
+            return TBrowserCatch::GetLiveCount() == 0;
+        },
+        boundMs);
 }
 
 // Opens the address as the user's navigation does (into the history) and

@@ -12,8 +12,7 @@
 
 namespace testfeed {
 
-template <std::invocable NextBlock>
-void FeedInBlocks(CParser& dec, const uint8_t* data, size_t size, NextBlock next)
+template <std::invocable NextBlock> void FeedInBlocks(CParser& dec, const uint8_t* data, size_t size, NextBlock next)
 {
     dec.Begin();
     size_t pos = 0;

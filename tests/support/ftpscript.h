@@ -176,4 +176,3 @@ private:
     int m_listen = -1;
     std::thread m_thread;
 };
-

@@ -69,8 +69,8 @@ private:
             posix_spawn_file_actions_adddup2(&actions, fd, 0);
             posix_spawn_file_actions_adddup2(&actions, fd, 1);
             // Menus name the host and port the client knows: port 70.
-            std::vector<std::string> args = {kBinary, "-r", m_root, "-h", "127.0.0.1", "-p", "70",
-                                             "-ns", "-nr", "-nv", "-nh", "-nf", "-nx", "-nH"};
+            std::vector<std::string> args = {kBinary, "-r",  m_root, "-h",  "127.0.0.1", "-p",  "70",
+                                             "-ns",   "-nr", "-nv",  "-nh", "-nf",       "-nx", "-nH"};
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());

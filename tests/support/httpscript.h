@@ -23,10 +23,7 @@ public:
 
     explicit CScriptedHttpServer(Script script) : CLoopbackServer(16), m_script(std::move(script)) { Start(); }
     ~CScriptedHttpServer() override { Stop(); }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(Port()) + path;
-    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(Port()) + path; }
     std::vector<std::string> Requests()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -34,19 +34,27 @@ public:
         QDir(dir).mkpath("tmp");
         m_port = UnusedLoopbackPort();
         const std::string d = dir.toStdString();
-        const std::string conf =
-            "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + d + "/nginx.pid;\n"
-            "error_log " + d + "/error.log warn;\n"
-            "events { worker_connections 64; }\n"
-            "http {\n"
-            "  access_log off;\n"
-            "  client_body_temp_path " + d + "/tmp/body;\n  proxy_temp_path " + d + "/tmp/proxy;\n"
-            "  fastcgi_temp_path " + d + "/tmp/fastcgi;\n  uwsgi_temp_path " + d + "/tmp/uwsgi;\n"
-            "  scgi_temp_path " + d + "/tmp/scgi;\n"
-            "  types { text/html html; text/plain txt; image/gif gif; image/jpeg jpg; }\n"
-            "  default_type application/octet-stream;\n"
-            "  server {\n    listen 127.0.0.1:" + std::to_string(m_port) + ";\n    root " + d + "/www;\n" +
-            serverBlock + "\n  }\n}\n";
+        const std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + d +
+                                 "/nginx.pid;\n"
+                                 "error_log " +
+                                 d +
+                                 "/error.log warn;\n"
+                                 "events { worker_connections 64; }\n"
+                                 "http {\n"
+                                 "  access_log off;\n"
+                                 "  client_body_temp_path " +
+                                 d + "/tmp/body;\n  proxy_temp_path " + d +
+                                 "/tmp/proxy;\n"
+                                 "  fastcgi_temp_path " +
+                                 d + "/tmp/fastcgi;\n  uwsgi_temp_path " + d +
+                                 "/tmp/uwsgi;\n"
+                                 "  scgi_temp_path " +
+                                 d +
+                                 "/tmp/scgi;\n"
+                                 "  types { text/html html; text/plain txt; image/gif gif; image/jpeg jpg; }\n"
+                                 "  default_type application/octet-stream;\n"
+                                 "  server {\n    listen 127.0.0.1:" +
+                                 std::to_string(m_port) + ";\n    root " + d + "/www;\n" + serverBlock + "\n  }\n}\n";
         QFile f(dir + "/nginx.conf");
         if (!f.open(QIODevice::WriteOnly))
             return "cannot write the nginx configuration";
@@ -81,13 +89,9 @@ public:
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }
     unsigned short Port() const { return m_port; }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
 private:
-
     QProcess m_server;
     QString m_dir;
     unsigned short m_port = 0;

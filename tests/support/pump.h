@@ -7,8 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-template <class Cond>
-bool RunEventsUntil(Cond cond, int boundMs = 20000)
+template <class Cond> bool RunEventsUntil(Cond cond, int boundMs = 20000)
 {
     QElapsedTimer clock;
     clock.start();

@@ -154,8 +154,8 @@ protected:
 
     CTelnetConnection* AddHost(const char* name, const char* address, int port)
     {
-        auto* host = new CTelnetConnection(name, address, "", 0, 0, 0, 0, 0, CTelnetConnection::DefaultFont(),
-                                           0xFFFFFF, port);
+        auto* host =
+            new CTelnetConnection(name, address, "", 0, 0, 0, 0, 0, CTelnetConnection::DefaultFont(), 0xFFFFFF, port);
         m_pDoc->AddConnection(host);
         return host;
     }
@@ -453,8 +453,7 @@ public:
         for (int fd = 0; fd < 3; ++fd)
             posix_spawn_file_actions_adddup2(&actions, conn, fd);
         const std::string exec = "--exec-login=" + m_script;
-        char* argv[] = {const_cast<char*>(kDaemon), const_cast<char*>("-h"), const_cast<char*>(exec.c_str()),
-                        nullptr};
+        char* argv[] = {const_cast<char*>(kDaemon), const_cast<char*>("-h"), const_cast<char*>(exec.c_str()), nullptr};
         const int rc = posix_spawn(&m_pid, kDaemon, &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(conn);
@@ -502,7 +501,6 @@ TEST_F(TelnetWindowTest, ShellOnTelnetd)
     m_pView->OnPaste();
     ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" ff 0d"); })) << Screen();
 }
-
 
 // vttest's first screen, run from a shell on telnetd: its cursor-movement
 // test draws the top and bottom borders and its instructions. This terminal

@@ -71,10 +71,7 @@ COLORREF ColourOf(const VTermColor& colour, COLORREF crDefault)
     return 0x123456;  // a colour the model cannot show
 }
 
-void CollectOutput(const char* s, size_t len, void* user)
-{
-    static_cast<std::string*>(user)->append(s, len);
-}
+void CollectOutput(const char* s, size_t len, void* user) { static_cast<std::string*>(user)->append(s, len); }
 
 Screen FromVterm(const std::string& stream)
 {
@@ -149,24 +146,38 @@ TEST(VtermDifferential, SameScreensAsLibvterm)
         {"backspace and carriage return", "abcdef\b\bXY\rZ"},
         {"tab stops", "a\tb\tc\r\n\t\t\tx"},
         {"wrap at the right margin", std::string(85, 'w') + "\r\n" + std::string(80, 'v') + "x"},
-        {"cursor moves", "start" ESC "[5;10Hat5,10" ESC "[2A" "up" ESC "[3B" "down" ESC "[4C" "right" ESC "[2D" "L"},
-        {"moves stop at the edges", ESC "[99;99Hx" ESC "[99A" "y" ESC "[99D" "z" ESC "[99B" ESC "[99C" "q"},
-        {"home", "abc" ESC "[H" "X" ESC "[;5H" "Y"},
+        {"cursor moves", "start" ESC "[5;10Hat5,10" ESC "[2A"
+                         "up" ESC "[3B"
+                         "down" ESC "[4C"
+                         "right" ESC "[2D"
+                         "L"},
+        {"moves stop at the edges", ESC "[99;99Hx" ESC "[99A"
+                                        "y" ESC "[99D"
+                                        "z" ESC "[99B" ESC "[99C"
+                                        "q"},
+        {"home", "abc" ESC "[H"
+                 "X" ESC "[;5H"
+                 "Y"},
         {"erase display below", Fill() + ESC "[10;5H" ESC "[J"},
         {"erase display above", Fill() + ESC "[10;5H" ESC "[1J"},
-        {"erase whole display", Fill() + ESC "[10;5H" ESC "[2J" "x"},
-        {"erase line right, left, whole",
-         Fill() + ESC "[3;5H" ESC "[K" ESC "[4;5H" ESC "[1K" ESC "[5;5H" ESC "[2K"},
+        {"erase whole display", Fill() + ESC "[10;5H" ESC "[2J"
+                                             "x"},
+        {"erase line right, left, whole", Fill() + ESC "[3;5H" ESC "[K" ESC "[4;5H" ESC "[1K" ESC "[5;5H" ESC "[2K"},
         {"scrolling off the bottom", Fill() + "\r\nnew bottom\r\nanother"},
         {"scrolling region", Fill() + ESC "[5;10r" ESC "[10;1H\r\nin region\r\nagain"},
-        {"index and reverse index in a region",
-         Fill() + ESC "[5;10r" ESC "[10;1H" ESC "D" "idx" ESC "[5;1H" ESC "M" "rev"},
-        {"reverse index at the top", Fill() + ESC "[H" ESC "M" "top"},
+        {"index and reverse index in a region", Fill() + ESC "[5;10r" ESC "[10;1H" ESC "D"
+                                                             "idx" ESC "[5;1H" ESC "M"
+                                                             "rev"},
+        {"reverse index at the top", Fill() + ESC "[H" ESC "M"
+                                                  "top"},
         {"renditions", "n" ESC "[1mb" ESC "[7mr" ESC "[0mn" ESC "[1;7mbr" ESC "[mx"},
         {"colours", ESC "[31mred" ESC "[42mongreen" ESC "[35;46mmc" ESC "[0m plain" ESC "[37;40mwb"},
-        {"save and restore the cursor", "ab" ESC "7" ESC "[10;10Hmid" ESC "8" "back"},
+        {"save and restore the cursor", "ab" ESC "7" ESC "[10;10Hmid" ESC "8"
+                                        "back"},
         {"status reports", ESC "[5n" ESC "[7;12H" ESC "[6n"},
-        {"character sets consumed whole", ESC "(B" "ab" ESC ")0" "cd"},
+        {"character sets consumed whole", ESC "(B"
+                                              "ab" ESC ")0"
+                                              "cd"},
         {"controls inside a sequence", "x" ESC "[\r2Cy"},
         {"cancel inside a sequence", "ab" ESC "[3\030cd"},
     };

@@ -137,7 +137,8 @@ QFont Font(int size, bool bold = true, bool serif = false)
 // A cream ribbon with the item's name, as the picture book labels things.
 void Label(QPainter& p, QRectF r, const char* text, int size = 13)
 {
-    Outlined(p, RoundRect(r, r.height() / 2), QBrush(Vertical(r.top(), r.bottom(), QColor(255, 250, 232), QColor(246, 226, 180))), 2);
+    Outlined(p, RoundRect(r, r.height() / 2),
+             QBrush(Vertical(r.top(), r.bottom(), QColor(255, 250, 232), QColor(246, 226, 180))), 2);
     p.setFont(Font(size));
     p.setPen(kInk);
     p.drawText(r, Qt::AlignCenter, text);
@@ -226,8 +227,12 @@ void FileBox(QPainter& p, int w, int h)
     }
     // Arrows up and down: files going both ways.
     QPainterPath up, down;
-    up.moveTo(r.right() - 2, r.top() - 2); up.lineTo(r.right() + 4 - 14, r.top() - 14); up.lineTo(r.right() - 20, r.top() - 2);
-    down.moveTo(r.left() + 2, r.top() - 14); down.lineTo(r.left() + 12, r.top() - 2); down.lineTo(r.left() + 22, r.top() - 14);
+    up.moveTo(r.right() - 2, r.top() - 2);
+    up.lineTo(r.right() + 4 - 14, r.top() - 14);
+    up.lineTo(r.right() - 20, r.top() - 2);
+    down.moveTo(r.left() + 2, r.top() - 14);
+    down.lineTo(r.left() + 12, r.top() - 2);
+    down.lineTo(r.left() + 22, r.top() - 14);
     Outlined(p, up, QColor(60, 160, 60), 1.5);
     Outlined(p, down, QColor(40, 90, 200), 1.5);
 }
@@ -235,9 +240,11 @@ void FileBox(QPainter& p, int w, int h)
 void Terminal(QPainter& p, int w, int h)
 {
     QRectF body(6, 4, w - 12, h * 0.78);
-    Outlined(p, RoundRect(body, 10), QBrush(Vertical(body.top(), body.bottom(), QColor(238, 226, 196), QColor(200, 184, 150))));
+    Outlined(p, RoundRect(body, 10),
+             QBrush(Vertical(body.top(), body.bottom(), QColor(238, 226, 196), QColor(200, 184, 150))));
     QRectF screen = body.adjusted(10, 9, -10, -16);
-    Outlined(p, RoundRect(screen, 7), QBrush(Vertical(screen.top(), screen.bottom(), QColor(20, 60, 30), QColor(6, 30, 12))), 2);
+    Outlined(p, RoundRect(screen, 7),
+             QBrush(Vertical(screen.top(), screen.bottom(), QColor(20, 60, 30), QColor(6, 30, 12))), 2);
     p.setFont(QFont("Liberation Mono", 9, QFont::Bold));
     p.setPen(QColor(110, 255, 120));
     p.drawText(screen.adjusted(5, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, "login:\n> _");
@@ -297,9 +304,17 @@ void Telephone(QPainter& p, int w, int h)
     body.closeSubpath();
     Outlined(p, body, QBrush(Vertical(h * 0.45, h, QColor(240, 80, 60), QColor(170, 30, 20))));
     QRectF handset(4, h * 0.18, w - 8, h * 0.22);
-    Outlined(p, RoundRect(handset, handset.height() / 2), QBrush(Vertical(handset.top(), handset.bottom(), QColor(250, 100, 80), QColor(180, 40, 30))));
+    Outlined(p, RoundRect(handset, handset.height() / 2),
+             QBrush(Vertical(handset.top(), handset.bottom(), QColor(250, 100, 80), QColor(180, 40, 30))));
     QPointF dial(w / 2.0, h * 0.72);
-    Outlined(p, [&] { QPainterPath d; d.addEllipse(dial, h * 0.17, h * 0.17); return d; }(), QColor(255, 240, 210), 1.5);
+    Outlined(
+        p,
+        [&] {
+            QPainterPath d;
+            d.addEllipse(dial, h * 0.17, h * 0.17);
+            return d;
+        }(),
+        QColor(255, 240, 210), 1.5);
     p.setBrush(kInk);
     for (int i = 0; i < 8; ++i) {
         double a = i * M_PI / 4;
@@ -316,12 +331,14 @@ void Lamp(QPainter& p, int w, int h)
     bulb.addEllipse(QPointF(w / 2.0, h * 0.35), w * 0.3, h * 0.3);
     Outlined(p, bulb, glow);
     QRectF screw(w * 0.36, h * 0.62, w * 0.28, h * 0.2);
-    Outlined(p, RoundRect(screw, 3), QBrush(Vertical(screw.top(), screw.bottom(), QColor(200, 200, 210), QColor(120, 120, 130))), 2);
+    Outlined(p, RoundRect(screw, 3),
+             QBrush(Vertical(screw.top(), screw.bottom(), QColor(200, 200, 210), QColor(120, 120, 130))), 2);
     p.setPen(QPen(QColor(255, 160, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 5; ++i) {
         double a = M_PI * (1.1 + i * 0.2);
         QPointF c(w / 2.0, h * 0.35);
-        p.drawLine(c + QPointF(std::cos(a) * w * 0.36, std::sin(a) * h * 0.36), c + QPointF(std::cos(a) * w * 0.47, std::sin(a) * h * 0.47));
+        p.drawLine(c + QPointF(std::cos(a) * w * 0.36, std::sin(a) * h * 0.36),
+                   c + QPointF(std::cos(a) * w * 0.47, std::sin(a) * h * 0.47));
     }
 }
 
@@ -367,7 +384,8 @@ Drawing Sign(const char* text, QColor board)
 void Chest(QPainter& p, int w, int h)
 {
     QRectF body(6, h * 0.4, w - 12, h * 0.58);
-    Outlined(p, RoundRect(body, 4), QBrush(Vertical(body.top(), body.bottom(), QColor(180, 110, 50), QColor(120, 70, 30))));
+    Outlined(p, RoundRect(body, 4),
+             QBrush(Vertical(body.top(), body.bottom(), QColor(180, 110, 50), QColor(120, 70, 30))));
     QPainterPath lid;
     lid.moveTo(body.left(), body.top());
     lid.cubicTo(body.left(), h * 0.05, body.right(), h * 0.05, body.right(), body.top());
@@ -430,7 +448,8 @@ void Backpack(QPainter& p, int w, int h)
 {
     QRectF r(10, h * 0.18, w - 20, h * 0.8);
     Outlined(p, RoundRect(r, 12), QBrush(Vertical(r.top(), r.bottom(), QColor(110, 170, 90), QColor(60, 110, 50))));
-    Outlined(p, RoundRect(QRectF(r.left() + 8, r.center().y(), r.width() - 16, r.height() * 0.38), 6), QColor(140, 200, 110), 2);
+    Outlined(p, RoundRect(QRectF(r.left() + 8, r.center().y(), r.width() - 16, r.height() * 0.38), 6),
+             QColor(140, 200, 110), 2);
     QPainterPath strap;
     strap.addEllipse(QRectF(w / 2.0 - 10, 2, 20, h * 0.3));
     p.setBrush(Qt::NoBrush);
@@ -491,7 +510,8 @@ QImage DeskBackground()
     p.setBrush(QColor(255, 255, 255));
     for (auto c : {QPointF(90, 90), QPointF(112, 82), QPointF(132, 92), QPointF(170, 150), QPointF(190, 144)})
         p.drawEllipse(c, 18, 12);
-    p.fillRect(QRectF(win.left(), win.bottom() - 34, win.width(), 34), Vertical(win.bottom() - 34, win.bottom(), QColor(120, 200, 90), QColor(70, 150, 60)));
+    p.fillRect(QRectF(win.left(), win.bottom() - 34, win.width(), 34),
+               Vertical(win.bottom() - 34, win.bottom(), QColor(120, 200, 90), QColor(70, 150, 60)));
     Outlined(p, RoundRect(win.adjusted(-8, -8, 8, 8), 6), Qt::NoBrush, 2.5);
     p.setPen(QPen(QColor(170, 105, 50), 9));
     p.setBrush(Qt::NoBrush);
@@ -501,7 +521,8 @@ QImage DeskBackground()
     Outlined(p, RoundRect(QRectF(28, win.bottom() + 6, win.width() + 24, 12), 4), QColor(200, 130, 70));
     // A framed title over the desk.
     QRectF frame(300, 40, 150, 64);
-    Outlined(p, RoundRect(frame, 6), QBrush(Vertical(frame.top(), frame.bottom(), QColor(230, 170, 80), QColor(180, 110, 50))), 3);
+    Outlined(p, RoundRect(frame, 6),
+             QBrush(Vertical(frame.top(), frame.bottom(), QColor(230, 170, 80), QColor(180, 110, 50))), 3);
     p.fillRect(frame.adjusted(9, 9, -9, -9), QColor(255, 248, 228));
     p.setFont(Font(24, true, true));
     p.setPen(QColor(170, 60, 30));
@@ -539,16 +560,19 @@ QImage LibraryBackground()
     Wall(p, H, QColor(250, 226, 184), QColor(232, 190, 130));
     // The bookcase: five shelves the books stand on.
     QRectF bookcase(36, 14, 560, H - 20);
-    Outlined(p, RoundRect(bookcase, 8), QBrush(Vertical(bookcase.top(), bookcase.bottom(), QColor(150, 88, 42), QColor(110, 62, 28))), 3);
+    Outlined(p, RoundRect(bookcase, 8),
+             QBrush(Vertical(bookcase.top(), bookcase.bottom(), QColor(150, 88, 42), QColor(110, 62, 28))), 3);
     QRectF inside = bookcase.adjusted(12, 12, -12, -12);
     p.fillRect(inside, Vertical(inside.top(), inside.bottom(), QColor(98, 56, 26), QColor(76, 42, 18)));
     for (int y : kShelfBaselines) {
         QRectF board(inside.left() - 4, y, inside.width() + 8, 11);
-        Outlined(p, RoundRect(board, 2), QBrush(Vertical(board.top(), board.bottom(), QColor(214, 150, 84), QColor(160, 100, 50))), 2);
+        Outlined(p, RoundRect(board, 2),
+                 QBrush(Vertical(board.top(), board.bottom(), QColor(214, 150, 84), QColor(160, 100, 50))), 2);
     }
     // Room for the bookcase selector, with its caption.
     QRectF nook(599, 4, 139, 230);
-    Outlined(p, RoundRect(nook.adjusted(-4, 0, 4, 6), 10), QBrush(Vertical(nook.top(), nook.bottom(), QColor(255, 248, 226), QColor(242, 222, 180))));
+    Outlined(p, RoundRect(nook.adjusted(-4, 0, 4, 6), 10),
+             QBrush(Vertical(nook.top(), nook.bottom(), QColor(255, 248, 226), QColor(242, 222, 180))));
     p.setFont(Font(16, true, true));
     p.setPen(kInk);
     p.drawText(QRectF(nook.left(), nook.top() + 40, nook.width(), 30), Qt::AlignCenter, "Bookcase");
@@ -569,7 +593,8 @@ QImage LibraryBackground()
 }
 
 const QPoint kClockPositions[5] = {{58, 5}, {192, 5}, {328, 5}, {469, 5}, {604, 5}};
-const QPoint kMonitorPanels[8] = {{31, 251}, {211, 251}, {393, 251}, {575, 251}, {31, 420}, {211, 420}, {393, 420}, {575, 420}};
+const QPoint kMonitorPanels[8] = {{31, 251}, {211, 251}, {393, 251}, {575, 251},
+                                  {31, 420}, {211, 420}, {393, 420}, {575, 420}};
 
 QImage NewsroomBackground()
 {
@@ -585,16 +610,20 @@ QImage NewsroomBackground()
     }
     for (int i = 0; i < 5; ++i) {
         QRectF plate(kClockPositions[i].x() - 9, 88, 100, 20);
-        Outlined(p, RoundRect(plate.adjusted(-2, -2, 2, 2), 5), QBrush(Vertical(plate.top(), plate.bottom(), QColor(250, 220, 120), QColor(200, 160, 60))), 1.5);
+        Outlined(p, RoundRect(plate.adjusted(-2, -2, 2, 2), 5),
+                 QBrush(Vertical(plate.top(), plate.bottom(), QColor(250, 220, 120), QColor(200, 160, 60))), 1.5);
     }
     // Eight monitors above their title panels.
     for (const QPoint& k : kMonitorPanels) {
         QRectF body(k.x() - 6, k.y() - 136, 153, 138);
-        Outlined(p, RoundRect(body, 12), QBrush(Vertical(body.top(), body.bottom(), QColor(120, 110, 100), QColor(70, 62, 56))), 3);
+        Outlined(p, RoundRect(body, 12),
+                 QBrush(Vertical(body.top(), body.bottom(), QColor(120, 110, 100), QColor(70, 62, 56))), 3);
         QRectF screen(k.x() + 6, k.y() - 124, 129, 112);
-        Outlined(p, RoundRect(screen, 8), QBrush(Vertical(screen.top(), screen.bottom(), QColor(60, 90, 120), QColor(20, 36, 60))), 2);
+        Outlined(p, RoundRect(screen, 8),
+                 QBrush(Vertical(screen.top(), screen.bottom(), QColor(60, 90, 120), QColor(20, 36, 60))), 2);
         QRectF panel(k.x(), k.y(), 141, 24);
-        Outlined(p, RoundRect(panel, 4), QBrush(Vertical(panel.top(), panel.bottom(), QColor(255, 250, 232), QColor(240, 220, 176))), 2);
+        Outlined(p, RoundRect(panel, 4),
+                 QBrush(Vertical(panel.top(), panel.bottom(), QColor(255, 250, 232), QColor(240, 220, 176))), 2);
     }
     p.setFont(Font(20, true, true));
     p.setPen(QColor(150, 40, 30));
@@ -625,12 +654,17 @@ QImage MapBackground()
     QPainterPath sea;
     sea.addRoundedRect(sheet.adjusted(40, 40, -40, -40), 40, 40);
     p.fillPath(sea, QColor(150, 200, 220));
-    struct Island { QPointF c; double rx, ry; };
-    const Island islands[] = {{{180, 170}, 100, 70}, {{470, 150}, 120, 60}, {{300, 380}, 140, 80}, {{590, 390}, 90, 70}};
+    struct Island {
+        QPointF c;
+        double rx, ry;
+    };
+    const Island islands[] = {
+        {{180, 170}, 100, 70}, {{470, 150}, 120, 60}, {{300, 380}, 140, 80}, {{590, 390}, 90, 70}};
     for (const Island& is : islands) {
         QPainterPath land;
         land.addEllipse(is.c, is.rx, is.ry);
-        Outlined(p, land, QBrush(Vertical(is.c.y() - is.ry, is.c.y() + is.ry, QColor(150, 200, 90), QColor(200, 180, 110))));
+        Outlined(p, land,
+                 QBrush(Vertical(is.c.y() - is.ry, is.c.y() + is.ry, QColor(150, 200, 90), QColor(200, 180, 110))));
     }
     QPainterPath way;
     way.moveTo(150, 190);
@@ -681,7 +715,8 @@ QImage ClockFace(int w, int h)
     for (int i = 0; i < 12; ++i) {
         double a = i * M_PI / 6;
         double in = i % 3 == 0 ? 0.72 : 0.82;
-        p.drawLine(c + QPointF(std::cos(a) * r * in, std::sin(a) * r * in), c + QPointF(std::cos(a) * r * 0.92, std::sin(a) * r * 0.92));
+        p.drawLine(c + QPointF(std::cos(a) * r * in, std::sin(a) * r * in),
+                   c + QPointF(std::cos(a) * r * 0.92, std::sin(a) * r * 0.92));
     }
     return img;
 }
@@ -714,7 +749,8 @@ QImage MonitorSet(int w, int h)
     QImage img = Canvas(w, h);
     Painter p(&img);
     QRectF body(1.5, 1.5, w - 3, h - 3);
-    Outlined(p, RoundRect(body, 10), QBrush(Vertical(body.top(), body.bottom(), QColor(130, 120, 110), QColor(70, 62, 56))), 3);
+    Outlined(p, RoundRect(body, 10),
+             QBrush(Vertical(body.top(), body.bottom(), QColor(130, 120, 110), QColor(70, 62, 56))), 3);
     QRectF screen(7, 11, w - 14, h - 24);
     Outlined(p, RoundRect(screen, 4), QColor(20, 36, 60), 2);
     return img;
@@ -730,7 +766,8 @@ QImage MonitorPicture(const char* title, QColor sky)
     p.drawEllipse(QPointF(30, 30), 16, 9);
     p.drawEllipse(QPointF(80, 22), 20, 10);
     QRectF paper(18, 42, 85, 50);
-    Outlined(p, RoundRect(paper, 4), QBrush(Vertical(paper.top(), paper.bottom(), QColor(255, 252, 240), QColor(230, 220, 200))), 2);
+    Outlined(p, RoundRect(paper, 4),
+             QBrush(Vertical(paper.top(), paper.bottom(), QColor(255, 252, 240), QColor(230, 220, 200))), 2);
     p.setFont(Font(12, true, true));
     p.setPen(kInk);
     p.drawText(paper.adjusted(0, 2, 0, -26), Qt::AlignCenter, title);
@@ -765,8 +802,8 @@ bool SaveDib(const QImage& img, const QString& path, bool transparent = false, b
     return dib.Save(path.toLocal8Bit().constData());
 }
 
-bool WriteScene(const QString& path, const char* name, int type, const QImage& background, const std::vector<Item>& items,
-                std::vector<COrvixSprite*> extra = {})
+bool WriteScene(const QString& path, const char* name, int type, const QImage& background,
+                const std::vector<Item>& items, std::vector<COrvixSprite*> extra = {})
 {
     CAnimDoc doc;
     doc.m_strName = name;
@@ -801,7 +838,8 @@ std::vector<Item> DeskItems()
         {"Address Book", 29101, 170, 360, 104, 112, AddressBook},
         {"File Transfer", 29102, 296, 380, 108, 100, FileBox},
         {"Telnet", 29103, 404, 222, 124, 124, Terminal},
-        {"Browser", 29104, kBrowserX, kBrowserY, kBrowserW, kBrowserH, [](QPainter& p, int w, int h) { Globe(p, w, h, 0); }},
+        {"Browser", 29104, kBrowserX, kBrowserY, kBrowserW, kBrowserH,
+         [](QPainter& p, int w, int h) { Globe(p, w, h, 0); }},
         {"Connect", 29109, 630, 392, 100, 92, Telephone},
         {"Tip of the Day", 29106, 292, 210, 104, 110, Lamp},
         {"Search", 29110, 440, 400, 96, 100, Magnifier},
@@ -816,7 +854,8 @@ std::vector<COrvixSprite*> NewsroomMonitors()
 {
     std::vector<COrvixSprite*> out;
     for (int k = 0; k < 8; ++k)
-        out.push_back(MakeSprite(MonitorSet(141, 124), kMonitorPanels[k].x(), kMonitorPanels[k].y() - 128, 30, 29146 + k));
+        out.push_back(
+            MakeSprite(MonitorSet(141, 124), kMonitorPanels[k].x(), kMonitorPanels[k].y() - 128, 30, 29146 + k));
     return out;
 }
 
@@ -830,7 +869,12 @@ bool WriteDeskAnimation(const QString& path)
     {
         Painter p(&sheet);
         for (int i = 0; i < cells; ++i) {
-            Item item{"Browser", 29104, 0, 0, kBrowserW, kBrowserH,
+            Item item{"Browser",
+                      29104,
+                      0,
+                      0,
+                      kBrowserW,
+                      kBrowserH,
                       [i](QPainter& q, int w, int h) { Globe(q, w, h, i / double(cells)); }};
             QImage cell = DrawItem(item);
             p.drawImage(QPoint((i % columns) * kBrowserW, (i / columns) * kBrowserH), cell);
@@ -902,15 +946,27 @@ int main(int argc, char** argv)
     ok &= SaveDib(MonitorPicture("News", QColor(90, 150, 220)), rtres + "defmon.bmp");
     ok &= SaveDib(MonitorPicture("World News", QColor(230, 150, 70)), rtres + "wnews.bmp");
     // One picture for every subject a monitor can show.
-    const struct { const char* file; const char* title; QColor sky; } subjects[] = {
-        {"weather.bmp", "Weather", QColor(120, 190, 240)}, {"sports.bmp", "Sports", QColor(90, 180, 90)},
-        {"business.bmp", "Business", QColor(110, 120, 160)}, {"artist.bmp", "Arts", QColor(200, 120, 190)},
-        {"computer.bmp", "Computers", QColor(80, 160, 170)}, {"fashion.bmp", "Fashion", QColor(230, 130, 150)},
-        {"history.bmp", "History", QColor(180, 150, 100)}, {"kids.bmp", "Kids", QColor(250, 200, 60)},
-        {"law.bmp", "Law", QColor(140, 110, 90)}, {"medicine.bmp", "Medicine", QColor(120, 200, 180)},
-        {"parents.bmp", "Parents", QColor(240, 170, 110)}, {"politics.bmp", "Politics", QColor(150, 90, 90)},
-        {"religion.bmp", "Religion", QColor(170, 150, 220)}, {"resturnt.bmp", "Dining", QColor(210, 110, 70)},
-        {"science.bmp", "Science", QColor(90, 130, 210)}, {"teacher.bmp", "Education", QColor(130, 170, 90)},
+    const struct {
+        const char* file;
+        const char* title;
+        QColor sky;
+    } subjects[] = {
+        {"weather.bmp", "Weather", QColor(120, 190, 240)},
+        {"sports.bmp", "Sports", QColor(90, 180, 90)},
+        {"business.bmp", "Business", QColor(110, 120, 160)},
+        {"artist.bmp", "Arts", QColor(200, 120, 190)},
+        {"computer.bmp", "Computers", QColor(80, 160, 170)},
+        {"fashion.bmp", "Fashion", QColor(230, 130, 150)},
+        {"history.bmp", "History", QColor(180, 150, 100)},
+        {"kids.bmp", "Kids", QColor(250, 200, 60)},
+        {"law.bmp", "Law", QColor(140, 110, 90)},
+        {"medicine.bmp", "Medicine", QColor(120, 200, 180)},
+        {"parents.bmp", "Parents", QColor(240, 170, 110)},
+        {"politics.bmp", "Politics", QColor(150, 90, 90)},
+        {"religion.bmp", "Religion", QColor(170, 150, 220)},
+        {"resturnt.bmp", "Dining", QColor(210, 110, 70)},
+        {"science.bmp", "Science", QColor(90, 130, 210)},
+        {"teacher.bmp", "Education", QColor(130, 170, 90)},
     };
     for (const auto& sub : subjects)
         ok &= SaveDib(MonitorPicture(sub.title, sub.sky), rtres + sub.file);

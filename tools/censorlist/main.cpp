@@ -14,14 +14,12 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
+    if (argc != 3) {
         std::fprintf(stderr, "usage: censorlist <text list> <output file>\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
-    {
+    if (!in) {
         std::fprintf(stderr, "censorlist: cannot read %s\n", argv[1]);
         return 1;
     }
@@ -30,14 +28,12 @@ int main(int argc, char** argv)
 
     CCensoredList list;
     CString strError;
-    if (!AddRatingLines(list, CString(text.str().c_str()), strError))
-    {
+    if (!AddRatingLines(list, CString(text.str().c_str()), strError)) {
         std::fprintf(stderr, "censorlist: %s: %s\n", argv[1], static_cast<LPCTSTR>(strError));
         return 1;
     }
     list.SetFilePath(argv[2]);
-    if (!list.Save())
-    {
+    if (!list.Save()) {
         std::fprintf(stderr, "censorlist: cannot write %s\n", argv[2]);
         return 1;
     }
