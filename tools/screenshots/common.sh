@@ -57,6 +57,15 @@ shots_init() {  # [directory] [tool:package...]
     shots_home
 }
 
+# Runs screenshot cases of a test program in a real X window (Xvfb) of
+# 1024x768; each case saves its picture into $out (call shots_out first).
+shots_from_test() {  # test-program gtest-filter
+    shots_need xvfb-run:xvfb
+    local build=${VELNARO_BUILD_DIR:-build}
+    VELNARO_SCREENSHOT_DIR=$out xvfb-run -a -s "-screen 0 1024x768x24" \
+        env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$build/tests/$1" --gtest_filter="$2"
+}
+
 # Runs the steps on a fresh 1024x768 display, with the helpers below.
 on_display() {  # steps
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '

@@ -9,8 +9,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=tools/screenshots/common.sh
 . tools/screenshots/common.sh
-shots_need xvfb-run:xvfb
 shots_out "${1:-}"
-build=${VELNARO_BUILD_DIR:-build}
-VELNARO_SCREENSHOT_DIR=$out xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
-    "$build/tests/test_browser" --gtest_filter='TransferStatusTest.Screenshot:HelpersPageTest.Screenshot:SearchDialogs.Screenshot'
+shots_from_test test_browser 'TransferStatusTest.Screenshot:HelpersPageTest.Screenshot:SearchDialogs.Screenshot'

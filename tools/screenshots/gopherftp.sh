@@ -12,7 +12,5 @@ cd "$(dirname "$0")/../.."
 . tools/screenshots/common.sh
 shots_need xvfb-run:xvfb /usr/sbin/vsftpd:vsftpd /usr/sbin/gophernicus:gophernicus
 shots_out "${1:-}"
-build=${VELNARO_BUILD_DIR:-build}
-VELNARO_SCREENSHOT_DIR=$out xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
-    "$build/tests/test_browser" --gtest_filter='GopherServerTest.MenuInAView:FtpServerTest.ListingInAView'
+shots_from_test test_browser 'GopherServerTest.MenuInAView:FtpServerTest.ListingInAView'
 echo "$out/browser-gopher.png $out/browser-ftp.png"

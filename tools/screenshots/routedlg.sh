@@ -9,9 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=tools/screenshots/common.sh
 . tools/screenshots/common.sh
-shots_need xvfb-run:xvfb
 shots_out "${1:-}"
-build=${VELNARO_BUILD_DIR:-build}
-VELNARO_SCREENSHOT_DIR=$out xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
-    "$build/tests/test_mail" --gtest_filter=RouteDialog.Screenshot
+shots_from_test test_mail 'RouteDialog.Screenshot'
 echo "$out/route-mail-to-folder.png"
