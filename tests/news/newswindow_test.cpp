@@ -415,8 +415,8 @@ TEST(NewsToolBar, BothBitmapsHoldAPictureForEachButtonAndTheRowPicturesAreThere)
         EXPECT_EQ(strip.height(), 15) << nId;
     }
     // The outline rows' pictures: a new article read, a series with every
-    // part, a series still missing parts.
-    for (int nId : {341, 329, 482})
+    // part, a series still missing parts, a web-page source, an article.
+    for (int nId : {341, 329, 482, 270, 292})
         EXPECT_FALSE(QPixmap(QString(":/res/bitmap/%1.png").arg(nId)).isNull()) << nId;
 }
 

@@ -4,8 +4,9 @@ Properties, Search for Subjects, Public Posting Reply, Private E-mail Reply,
 Update Now, Monitor Properties, Stop Retrieving; 16 x 15 each, in the order
 of the tool bar's buttons) into resources/res/toolbar/news.png, and the
 outline rows' pictures (a new article already read, a part of a series or a
-series with every part, a series still missing parts; 16 x 16) into
-resources/res/bitmap/newsread.png, newsparts.png and newspartial.png, with
+series with every part, a series still missing parts, a web-page source, an
+article; 16 x 16) into resources/res/bitmap/newsread.png, newsparts.png,
+newspartial.png, newsweb.png and newsarticle.png, with
 the address book's palette and PNG writer and pictures the other windows
 share.
 
@@ -87,7 +88,34 @@ def parcel(complete):
     return c.lines()
 
 
-ROW_PICTURES = {"newsread.png": read_mark(), "newsparts.png": parcel(True), "newspartial.png": parcel(False)}
+def web_page():
+    # A page with a blue globe over its corner: a source read from the Web.
+    c = Canvas()
+    c.box(0, 1, 9, 14, "k", "w")
+    for y in (4, 6, 8, 10, 12):
+        c.line(2, y, 7, y, "g")
+    for y, (x0, x1) in enumerate([(10, 13), (9, 14), (8, 15), (8, 15), (8, 15), (9, 14), (10, 13)], start=5):
+        c.line(x0, y, x1, y, "B")
+    # Its land.
+    for x, y in [(10, 6), (11, 6), (9, 7), (10, 7), (10, 8), (13, 8), (13, 9), (14, 9), (12, 10), (13, 10)]:
+        c.dot(x, y, "n")
+    return c.lines()
+
+
+def article():
+    # One article: a small sheet with a headline and lines of text.
+    c = Canvas()
+    c.box(3, 1, 12, 14, "k", "w")
+    c.line(5, 3, 10, 3, "k")
+    for y in (6, 8, 10, 12):
+        c.line(5, y, 10, y, "g")
+    return c.lines()
+
+
+ROW_PICTURES = {
+    "newsread.png": read_mark(), "newsparts.png": parcel(True), "newspartial.png": parcel(False),
+    "newsweb.png": web_page(), "newsarticle.png": article(),
+}
 
 BUTTONS = [
     add_source(), PICTURES["new"], rows(PROPERTIES, 15), rows(SEARCH, 15), PICTURES["public"],
