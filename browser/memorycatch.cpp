@@ -20,16 +20,6 @@ struct BufferTable {
     // owns them until one does.
     std::deque<LONG> waiting;
     LONG nNext = 1;
-    bool bClosing = false;
-
-    ~BufferTable()
-    {
-        bClosing = true;
-        for (LONG n : waiting)
-            if (auto it = live.find(n); it != live.end())
-                delete it->second;
-        waiting.clear();
-    }
     void StopWaiting(LONG n)
     {
         if (auto it = std::find(waiting.begin(), waiting.end(), n); it != waiting.end())
@@ -61,8 +51,6 @@ CMemoryBuffer::CMemoryBuffer()
 CMemoryBuffer::~CMemoryBuffer()
 {
     BufferTable& t = Table();
-    if (t.bClosing)
-        return;
     t.live.erase(m_nNumber);
     t.StopWaiting(m_nNumber);
 }
