@@ -127,13 +127,6 @@ public:
         Unlink(n);
         return v;
     }
-    T RemoveTail()
-    {
-        Node* n = Checked(m_pTail);
-        T v = n->data;
-        Unlink(n);
-        return v;
-    }
     POSITION AddHead(ARG newElement) { return InsertBefore(P(m_pHead), newElement); }
     POSITION AddTail(ARG newElement) { return InsertAfter(P(m_pTail), newElement); }
     void AddHead(const List* pNewList)
@@ -361,16 +354,6 @@ public:
         rValue = a->value;
         Assoc* next = a->pNext ? a->pNext : FirstFrom(a->nHashValue + 1);
         rNextPosition = reinterpret_cast<POSITION>(next);
-    }
-    // Changes the table size; only while the map is empty, as in the class
-    // library.
-    void InitHashTable(UINT hashSize, BOOL bAllocNow = TRUE)
-    {
-        (void)bAllocNow;
-        if (!m_index.empty() || hashSize == 0)
-            return;
-        m_nHashTableSize = hashSize;
-        m_buckets.clear();
     }
 
 private:

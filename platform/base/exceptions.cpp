@@ -103,7 +103,6 @@ void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName)
     throw CFileException(OsErrorToException(os), os, lpszFileName);
 }
 
-void AfxThrowMemoryException() { throw CMemoryException(); }
 void AfxThrowResourceException() { throw CResourceException(); }
 void AfxThrowUserException() { throw CUserException(); }
 void AfxThrowNotSupportedException() { throw CNotSupportedException(); }

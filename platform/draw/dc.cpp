@@ -140,17 +140,6 @@ BOOL CBrush::CreateHatchBrush(int nIndex, COLORREF crColor)
     return TRUE;
 }
 
-BOOL CBrush::CreateStockObject(int nIndex)
-{
-    if (nIndex < WHITE_BRUSH || nIndex > NULL_BRUSH)
-        return FALSE;
-    static const COLORREF colours[6] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                        RGB(64, 64, 64),    RGB(0, 0, 0),       RGB(0, 0, 0)};
-    CreateSolidBrush(colours[nIndex]);
-    m_bNull = nIndex == NULL_BRUSH;
-    return TRUE;
-}
-
 CFont::CFont() : m_pData(std::make_unique<CFontData>()) {}
 CFont::~CFont() = default;
 
@@ -732,13 +721,6 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF c)
     if (m_pData->painter)
         m_pData->painter->fillRect(QRect(x, y, 1, 1), Q(c));
     return c;
-}
-
-int CDC::SetROP2(int nDrawMode)
-{
-    int old = m_rop2;
-    m_rop2 = nDrawMode;
-    return old;
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)

@@ -40,7 +40,6 @@ constexpr BYTE ANSI_CHARSET = 0, OUT_DEFAULT_PRECIS = 0, CLIP_DEFAULT_PRECIS = 0
                FF_SWISS = 0x20, FF_MODERN = 0x30;
 constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
-constexpr int R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13, R2_WHITE = 16;
 constexpr UINT DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
                DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
                DT_END_ELLIPSIS = 0x8000;
@@ -100,7 +99,6 @@ public:
     explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
     BOOL CreateSolidBrush(COLORREF crColor);
     BOOL CreateHatchBrush(int nIndex, COLORREF crColor);
-    BOOL CreateStockObject(int nIndex);
     Kind GetKind() const override { return Brush; }
     COLORREF m_color = 0;
     BOOL m_bNull = FALSE;
@@ -229,8 +227,6 @@ public:
     // The dotted rectangle of the keyboard focus, drawn inverting.
     void DrawFocusRect(LPCRECT lpRect);
     COLORREF SetPixel(int x, int y, COLORREF crColor);
-    int SetROP2(int nDrawMode);
-    int GetROP2() const { return m_rop2; }
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
     void InvertRect(LPCRECT lpRect);
     BOOL Rectangle(int x1, int y1, int x2, int y2);
@@ -280,7 +276,6 @@ protected:
     COLORREF m_textColor = 0;
     COLORREF m_bkColor = 0xFFFFFF;
     int m_bkMode = OPAQUE;
-    int m_rop2 = R2_COPYPEN;
     CPoint m_pos;
     CPoint m_viewportOrg;
     CRect m_clip;

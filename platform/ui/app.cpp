@@ -249,7 +249,6 @@ void CWinApp::OnAppExit()
 }
 
 void CWinApp::OnHelpIndex() { WinHelp(0, HELP_INDEX); }
-void CWinApp::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
 void CWinApp::OnHelpUsing() { WinHelp(0, HELP_HELPONHELP); }
 void CWinApp::OnContextHelp()
 {

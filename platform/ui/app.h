@@ -59,7 +59,6 @@ public:
     afx_msg void OnFilePrintSetup();
     afx_msg void OnAppExit();
     afx_msg void OnHelpIndex();
-    afx_msg void OnHelpFinder();
     afx_msg void OnHelpUsing();
     afx_msg void OnContextHelp();
     afx_msg void OnHelp();

@@ -99,8 +99,6 @@ void CCmdUI::SetCheck(int nCheck)
         m_pOther->SendMessage(0x00F1 /* BM_SETCHECK */, WPARAM(nCheck));
 }
 
-void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
-
 void CCmdUI::SetText(LPCTSTR lpszText)
 {
     if (m_pMenu) {

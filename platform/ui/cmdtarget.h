@@ -71,7 +71,6 @@ public:
     virtual ~CCmdUI() = default;
     virtual void Enable(BOOL bOn = TRUE);
     virtual void SetCheck(int nCheck = 1);
-    virtual void SetRadio(BOOL bOn = TRUE);
     virtual void SetText(LPCTSTR lpszText);
     void ContinueRouting() { m_bContinueRouting = TRUE; }
     // Routes the update through pTarget; without a handler, disables the item
@@ -127,22 +126,15 @@ protected:                                               \
     VELNARO_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, id1, id2, VELNARO_THIS(t)->fn(static_cast<CCmdUI*>(pExtra)); return TRUE;)
 // Control notifications (WM_COMMAND with a code).
 #define ON_CONTROL(code, id, fn) VELNARO_ENTRY(WM_COMMAND, code, id, id, VELNARO_THIS(t)->fn(); return TRUE;)
-#define ON_CONTROL_RANGE(code, id1, id2, fn) VELNARO_ENTRY(WM_COMMAND, code, id1, id2, VELNARO_THIS(t)->fn(nID); return TRUE;)
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
-#define ON_BN_DOUBLECLICKED(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)
 #define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
-#define ON_EN_UPDATE(id, fn) ON_CONTROL(EN_UPDATE, id, fn)
-#define ON_EN_SETFOCUS(id, fn) ON_CONTROL(EN_SETFOCUS, id, fn)
 #define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
 #define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
 #define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
 #define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
-#define ON_CBN_DBLCLK(id, fn) ON_CONTROL(CBN_DBLCLK, id, fn)
 #define ON_CBN_EDITCHANGE(id, fn) ON_CONTROL(CBN_EDITCHANGE, id, fn)
 #define ON_CBN_DROPDOWN(id, fn) ON_CONTROL(CBN_DROPDOWN, id, fn)
 #define ON_CBN_SELENDOK(id, fn) ON_CONTROL(CBN_SELENDOK, id, fn)
-#define ON_NOTIFY(code, id, fn) \
-    VELNARO_ENTRY(WM_NOTIFY, code, id, id, LRESULT r = 0; VELNARO_THIS(t)->fn(reinterpret_cast<NMHDR*>(lParam), &r); return r;)
 // Plain and registered messages.
 #define ON_MESSAGE(msg, fn) VELNARO_ENTRY(msg, 0, 0, 0, return VELNARO_THIS(t)->fn(wParam, lParam);)
 #define ON_REGISTERED_MESSAGE(var, fn)                                                                        \
@@ -153,17 +145,14 @@ protected:                                               \
 #define VELNARO_WM(msg, call) VELNARO_ENTRY(msg, 0, 0, 0, call)
 #define ON_WM_CREATE() VELNARO_WM(WM_CREATE, return VELNARO_THIS(t)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));)
 #define ON_WM_DESTROY() VELNARO_WM(WM_DESTROY, VELNARO_THIS(t)->OnDestroy(); return 0;)
-#define ON_WM_NCDESTROY() VELNARO_WM(WM_NCDESTROY, VELNARO_THIS(t)->OnNcDestroy(); return 0;)
 #define ON_WM_CLOSE() VELNARO_WM(WM_CLOSE, VELNARO_THIS(t)->OnClose(); return 0;)
 #define ON_WM_SIZE() VELNARO_WM(WM_SIZE, VELNARO_THIS(t)->OnSize(UINT(wParam), int(int16_t(LOWORD(lParam))), int(int16_t(HIWORD(lParam)))); return 0;)
 #define ON_WM_MOVE() VELNARO_WM(WM_MOVE, VELNARO_THIS(t)->OnMove(int(int16_t(LOWORD(lParam))), int(int16_t(HIWORD(lParam)))); return 0;)
 #define ON_WM_TIMER() VELNARO_WM(WM_TIMER, VELNARO_THIS(t)->OnTimer(UINT_PTR(wParam)); return 0;)
 #define ON_WM_PAINT() VELNARO_WM(WM_PAINT, VELNARO_THIS(t)->OnPaint(); return 0;)
 #define ON_WM_ERASEBKGND() VELNARO_WM(WM_ERASEBKGND, return VELNARO_THIS(t)->OnEraseBkgnd(reinterpret_cast<CDC*>(wParam));)
-#define ON_WM_SHOWWINDOW() VELNARO_WM(WM_SHOWWINDOW, VELNARO_THIS(t)->OnShowWindow(BOOL(wParam), UINT(lParam)); return 0;)
 #define ON_WM_SETFOCUS() VELNARO_WM(WM_SETFOCUS, VELNARO_THIS(t)->OnSetFocus(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 0;)
 #define ON_WM_KILLFOCUS() VELNARO_WM(WM_KILLFOCUS, VELNARO_THIS(t)->OnKillFocus(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 0;)
-#define ON_WM_ACTIVATE() VELNARO_WM(WM_ACTIVATE, VELNARO_THIS(t)->OnActivate(LOWORD(wParam), CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)), BOOL(HIWORD(wParam))); return 0;)
 #define ON_WM_GETMINMAXINFO() VELNARO_WM(WM_GETMINMAXINFO, VELNARO_THIS(t)->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;)
 #define ON_WM_PALETTECHANGED() VELNARO_WM(WM_PALETTECHANGED, VELNARO_THIS(t)->OnPaletteChanged(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 0;)
 #define ON_WM_QUERYNEWPALETTE() VELNARO_WM(WM_QUERYNEWPALETTE, return VELNARO_THIS(t)->OnQueryNewPalette();)

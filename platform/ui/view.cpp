@@ -80,7 +80,6 @@ void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
         if (CFrameWnd* f = GetParentFrame(); f && GetWidget(f) && GetWidget(f)->isActiveWindow())
             SetFocus();
 }
-void CView::OnActivateFrame(UINT, CFrameWnd*) {}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

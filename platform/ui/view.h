@@ -40,7 +40,6 @@ public:
     // The print and print preview commands, for views' message maps.
     afx_msg void OnFilePrint();
     afx_msg void OnFilePrintPreview();
-    virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
