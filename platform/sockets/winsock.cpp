@@ -1,11 +1,9 @@
 #include "platform/sockets/winsock.h"
+#include "platform/sockets/hostlookup.h"
 #include "platform/sockets/testports.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -347,19 +345,9 @@ struct LookupReq {
     UINT msg;
     char* buf;
     int buflen;
-    bool byAddr = false;
-    in_addr addr{};
 };
 std::unordered_map<uintptr_t, LookupReq> g_lookups;
 uintptr_t g_nextReq = 1;
-
-QObject* LookupContext()
-{
-    static QPointer<QObject> context;
-    if (!context && QCoreApplication::instance())
-        context = new QObject(QCoreApplication::instance());
-    return context;
-}
 
 bool ParseDotted(const char* cp, in_addr_t* out)
 {
@@ -419,7 +407,7 @@ int WriteHostEnt(char* buf, int buflen, const std::string& name, const std::vect
     return int(need);
 }
 
-void CompleteLookup(uintptr_t id, int error, const std::string& name, const std::vector<in_addr>& addrs)
+void CompleteLookup(uintptr_t id, const HostAnswer& answer)
 {
     auto it = g_lookups.find(id);
     if (it == g_lookups.end())
@@ -427,48 +415,18 @@ void CompleteLookup(uintptr_t id, int error, const std::string& name, const std:
     LookupReq req = it->second;
     g_lookups.erase(it);
     int size = 0;
+    int error = answer.error;
     if (error == 0) {
-        size = WriteHostEnt(req.buf, req.buflen, name, addrs);
+        size = WriteHostEnt(req.buf, req.buflen, answer.name, answer.addrs);
         if (size > req.buflen)
             error = WSAENOBUFS;
     }
     PostMessage(req.hWnd, req.msg, WPARAM(id), WSAMAKEASYNCREPLY(WORD(size), WORD(error)));
 }
 
-void OnHostInfo(uintptr_t id, const QHostInfo& info)
-{
-    auto it = g_lookups.find(id);
-    if (it == g_lookups.end())
-        return;
-    const LookupReq& req = it->second;
-    std::vector<in_addr> addrs;
-    int error = 0;
-    std::string name = info.hostName().toStdString();
-    if (req.byAddr) {
-        addrs.push_back(req.addr);
-        QString dotted = QHostAddress(ntohl(req.addr.s_addr)).toString();
-        if (info.error() != QHostInfo::NoError || info.hostName() == dotted)
-            error = WSANO_DATA;  // no name for the address
-    } else if (info.error() == QHostInfo::HostNotFound) {
-        error = WSAHOST_NOT_FOUND;
-    } else if (info.error() != QHostInfo::NoError) {
-        error = WSATRY_AGAIN;
-    } else {
-        for (const QHostAddress& a : info.addresses()) {
-            if (a.protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
-            in_addr v4;
-            v4.s_addr = htonl(a.toIPv4Address());
-            addrs.push_back(v4);
-        }
-        if (addrs.empty())
-            error = WSANO_DATA;
-    }
-    CompleteLookup(id, error, name, addrs);
-}
-
-HANDLE StartLookup(HWND hWnd, UINT wMsg, char* buf, int buflen, LookupReq req, const QString& query,
-                   const std::string& immediateName, const std::vector<in_addr>* immediate)
+// Checks the caller's window and buffer and files the request; start hands
+// it to the look-up workers.
+template <class Start> HANDLE StartLookup(HWND hWnd, UINT wMsg, char* buf, int buflen, Start start)
 {
     if (!IsWindow(hWnd)) {
         t_lastError = WSAEINVAL;
@@ -478,24 +436,14 @@ HANDLE StartLookup(HWND hWnd, UINT wMsg, char* buf, int buflen, LookupReq req, c
         t_lastError = WSAEFAULT;
         return nullptr;
     }
-    QObject* context = LookupContext();
-    if (!context) {
+    uintptr_t id = g_nextReq;
+    g_lookups[id] = LookupReq{hWnd, wMsg, buf, buflen};
+    if (!start(id)) {
+        g_lookups.erase(id);
         t_lastError = WSASYSNOTREADY;
         return nullptr;
     }
-    uintptr_t id = g_nextReq++;
-    req.hWnd = hWnd;
-    req.msg = wMsg;
-    req.buf = buf;
-    req.buflen = buflen;
-    g_lookups[id] = req;
-    if (immediate) {
-        std::vector<in_addr> addrs = *immediate;
-        QMetaObject::invokeMethod(
-            context, [id, immediateName, addrs] { CompleteLookup(id, 0, immediateName, addrs); }, Qt::QueuedConnection);
-    } else {
-        QHostInfo::lookupHost(query, context, [id](const QHostInfo& info) { OnHostInfo(id, info); });
-    }
+    ++g_nextReq;
     return reinterpret_cast<HANDLE>(id);
 }
 
@@ -555,11 +503,16 @@ HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, 
     }
     in_addr_t a;
     if (ParseDotted(name, &a)) {
-        std::vector<in_addr> addrs(1);
-        addrs[0].s_addr = a;
-        return StartLookup(hWnd, wMsg, buf, buflen, {}, {}, name, &addrs);
+        HostAnswer answer;
+        answer.name = name;
+        answer.addrs.resize(1);
+        answer.addrs[0].s_addr = a;
+        return StartLookup(hWnd, wMsg, buf, buflen,
+                           [&](uintptr_t id) { return PostHostAnswer(id, std::move(answer), CompleteLookup); });
     }
-    return StartLookup(hWnd, wMsg, buf, buflen, {}, QString::fromLatin1(name), {}, nullptr);
+    std::string query(name);
+    return StartLookup(hWnd, wMsg, buf, buflen,
+                       [&](uintptr_t id) { return QueueHostLookup(id, query, CompleteLookup); });
 }
 
 HANDLE WSAAsyncGetHostByAddr(HWND hWnd, UINT wMsg, const char* addr, int len, int type, char* buf, int buflen)
@@ -576,11 +529,10 @@ HANDLE WSAAsyncGetHostByAddr(HWND hWnd, UINT wMsg, const char* addr, int len, in
         t_lastError = WSAEAFNOSUPPORT;
         return nullptr;
     }
-    LookupReq req{};
-    req.byAddr = true;
-    std::memcpy(&req.addr, addr, 4);
-    QString dotted = QHostAddress(ntohl(req.addr.s_addr)).toString();
-    return StartLookup(hWnd, wMsg, buf, buflen, req, dotted, {}, nullptr);
+    in_addr a;
+    std::memcpy(&a, addr, 4);
+    return StartLookup(hWnd, wMsg, buf, buflen,
+                       [&](uintptr_t id) { return QueueHostAddrLookup(id, a, CompleteLookup); });
 }
 
 int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle)
@@ -589,9 +541,9 @@ int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle)
     auto it = g_lookups.find(id);
     if (it == g_lookups.end())
         return Fail(id != 0 && id < g_nextReq ? WSAEALREADY : WSAEINVAL);
-    // Qt's own abort leaks the callback; the look-up runs out and its answer
-    // finds no request.
+    // A look-up already under way runs out; its answer finds no request.
     g_lookups.erase(it);
+    DropHostLookup(id);
     return 0;
 }
 

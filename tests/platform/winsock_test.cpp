@@ -157,6 +157,101 @@ TEST(Winsock, CancelledLookupPostsAndWritesNothing)
     EXPECT_EQ(WSAGetLastError(), WSAEFAULT);  // a misaligned buffer is refused
 }
 
+TEST(Winsock, ReverseLookupsAndNamesWithoutAnIPv4Address)
+{
+    CSockWnd w;
+    struct Case {
+        const char* address;  // reverse look-up when set
+        const char* name;     // else this forward one
+        int error;
+        const char* expectName;
+    } cases[] = {
+        {"127.0.0.1", nullptr, 0, "localhost"},
+        {"192.0.2.1", nullptr, WSANO_DATA, nullptr},  // documentation range: no name
+        {nullptr, "::1", WSANO_DATA, nullptr},        // an address, but not IPv4
+        {nullptr, "", WSAHOST_NOT_FOUND, nullptr},
+        {nullptr, "bad\xe9 name.example", WSAHOST_NOT_FOUND, nullptr},
+    };
+    constexpr size_t n = sizeof cases / sizeof cases[0];
+    alignas(hostent) char bufs[n][MAXGETHOSTSTRUCT];
+    HANDLE handles[n];
+    for (size_t i = 0; i < n; ++i) {
+        if (cases[i].address) {
+            in_addr a;
+            a.s_addr = winsock::inet_addr(cases[i].address);
+            handles[i] = WSAAsyncGetHostByAddr(w.m_hWnd, kHostMsg, reinterpret_cast<const char*>(&a), 4, AF_INET,
+                                               bufs[i], MAXGETHOSTSTRUCT);
+        } else {
+            handles[i] = WSAAsyncGetHostByName(w.m_hWnd, kHostMsg, cases[i].name, bufs[i], MAXGETHOSTSTRUCT);
+        }
+        ASSERT_NE(handles[i], nullptr) << i;
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return w.got.size() == n; }));
+    for (size_t i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.address ? c.address : c.name);
+        const MSG* m = nullptr;
+        for (const MSG& g : w.got)
+            if (g.wParam == WPARAM(handles[i]))
+                m = &g;
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(WSAGETASYNCERROR(m->lParam), c.error);
+        if (c.error != 0)
+            continue;
+        auto* he = reinterpret_cast<hostent*>(bufs[i]);
+        EXPECT_STREQ(he->h_name, c.expectName);
+        ASSERT_NE(he->h_addr_list[0], nullptr);
+        in_addr first;
+        std::memcpy(&first, he->h_addr_list[0], 4);
+        EXPECT_EQ(first.s_addr, winsock::inet_addr(c.address));
+        EXPECT_EQ(he->h_addr_list[1], nullptr);
+    }
+    char addr[4] = {127, 0, 0, 1};
+    alignas(hostent) char buf[MAXGETHOSTSTRUCT];
+    EXPECT_EQ(WSAAsyncGetHostByAddr(w.m_hWnd, kHostMsg, addr, 16, AF_INET, buf, sizeof buf), nullptr);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(WSAAsyncGetHostByAddr(w.m_hWnd, kHostMsg, addr, 4, AF_INET6, buf, sizeof buf), nullptr);
+    EXPECT_EQ(WSAGetLastError(), WSAEAFNOSUPPORT);
+}
+
+TEST(Winsock, ManyLookupsCancelledWhileWaitingAnswerOnlyTheOthers)
+{
+    // More look-ups than run at once, so some are cancelled before any
+    // resolver has taken them.
+    CSockWnd w;
+    struct Slot {
+        alignas(hostent) char buf[MAXGETHOSTSTRUCT];
+        HANDLE handle;
+    };
+    constexpr int n = 40;
+    std::vector<Slot> lookups(n);
+    for (int i = 0; i < n; ++i) {
+        std::memset(lookups[i].buf, 0x5A, MAXGETHOSTSTRUCT);
+        const char* name = i % 2 ? "localhost" : "nonexistent-host.invalid";
+        lookups[i].handle = WSAAsyncGetHostByName(w.m_hWnd, kHostMsg, name, lookups[i].buf, MAXGETHOSTSTRUCT);
+        ASSERT_NE(lookups[i].handle, nullptr);
+    }
+    for (int i = 0; i < n; i += 3)
+        EXPECT_EQ(WSACancelAsyncRequest(lookups[i].handle), 0);
+    size_t expected = n - (n + 2) / 3;
+    ASSERT_TRUE(RunEventsUntil([&] { return w.got.size() == expected; }));
+    RunEventsFor(50);
+    ASSERT_EQ(w.got.size(), expected);
+    for (int i = 0; i < n; ++i) {
+        const MSG* m = nullptr;
+        for (const MSG& g : w.got)
+            if (g.wParam == WPARAM(lookups[i].handle))
+                m = &g;
+        if (i % 3 == 0) {
+            EXPECT_EQ(m, nullptr) << i;
+            EXPECT_EQ(lookups[i].buf[0], 0x5A) << i;
+            continue;
+        }
+        ASSERT_NE(m, nullptr) << i;
+        EXPECT_EQ(WSAGETASYNCERROR(m->lParam), i % 2 ? 0 : WSAHOST_NOT_FOUND) << i;
+    }
+}
+
 TEST(Winsock, RefusedConnectionIsReportedAsConnRefused)
 {
     CSockWnd w;
