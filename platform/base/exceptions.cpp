@@ -1,20 +1,6 @@
 #include "platform/base/exceptions.h"
 
-#include <cstring>
 #include "platform/base/lasterror.h"
-
-BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
-{
-    if (pnHelpContext)
-        *pnHelpContext = 0;
-    if (!lpszError || nMaxError == 0)
-        return FALSE;
-    CString text = GetErrorText();
-    size_t n = std::min(size_t(text.GetLength()), size_t(nMaxError - 1));
-    std::memcpy(lpszError, text.c_str(), n);
-    lpszError[n] = '\0';
-    return !text.IsEmpty();
-}
 
 CString CException::GetErrorText() const { return "An unknown error has occurred."; }
 CString CMemoryException::GetErrorText() const { return "Out of memory."; }

@@ -8,7 +8,6 @@ class CException {
 public:
     virtual ~CException() = default;
     // A short English description, as the class library's message texts.
-    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
     virtual CString GetErrorText() const;
 };
 

@@ -601,11 +601,6 @@ BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
 
 void CPropertyPage::OnOK() { m_bModified = FALSE; }
 void CPropertyPage::OnCancel() {}
-BOOL CPropertyPage::OnApply()
-{
-    OnOK();
-    return TRUE;
-}
 BOOL CPropertyPage::OnQueryCancel() { return TRUE; }
 LRESULT CPropertyPage::OnWizardBack() { return 0; }
 LRESULT CPropertyPage::OnWizardNext() { return 0; }

@@ -305,7 +305,6 @@ public:
     virtual BOOL OnKillActive();
     void OnOK() override;
     void OnCancel() override;
-    virtual BOOL OnApply();
     virtual BOOL OnQueryCancel();
     virtual LRESULT OnWizardBack();
     virtual LRESULT OnWizardNext();

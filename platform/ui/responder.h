@@ -41,7 +41,6 @@ public:
     // What answers a dialog nothing was scripted for (else Cancel).
     void SetDefaultDialogScript(DialogScript script) { m_defaultScript = std::move(script); }
     const std::vector<ModalQuestion>& Asked() const { return m_asked; }
-    size_t Pending() const { return m_answers.size(); }
     int Unanswered() const { return m_unanswered; }
 
     // Used by the platform's modal windows. An unscripted question is answered
