@@ -9,6 +9,16 @@
 // and each child ends as soon as its event loop has run once with the main
 // window up. Those command lines can also be timed from outside; --steps
 // prints the process's CPU and wall time and page faults at each step of the start.
+//
+// Target: a fresh start within 1.5 times the bare Qt window's start, on a
+// display: `xvfb-run -a env QT_QPA_PLATFORM=xcb bench/bench_startup`. The
+// default is the offscreen platform, where the bare window never measures
+// text and so never loads the font database that the program's menus need
+// (about 20 ms here); there the ratio is about 2.
+// Figures on one 8-core machine, 30 starts of each taken in turn, medians of
+// the whole process's wall time and of the ratio pair by pair:
+//   on Xvfb:      fresh start 206 ms, bare Qt window 144 ms, ratio 1.44
+//   offscreen:    fresh start 103 ms, bare Qt window  48 ms, ratio 2.06
 #include "core/appservices.h"
 #include "core/tracesink.h"
 #include "core/usersession.h"
