@@ -3,11 +3,10 @@
 // the FTP window does, next to curl (-P, active mode) and lftp (passive mode
 // off) moving the same file.
 //   bench_ftp [benchmark options]
-#include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "ftp/ftpsock.h"
 #include "platform/sockets/testports.h"
 #include "support/loopback.h"
+#include "support/openfilteruser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,15 +26,6 @@
 namespace {
 
 constexpr qint64 kFileSize = 100LL * 1000 * 1000;
-
-class COpenUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser();
-        return TRUE;
-    }
-};
 
 struct Server {
     QTemporaryDir dir;
@@ -213,8 +203,7 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    COpenUser user;
-    GetContentFilter().SetUserAccess(&user);
+    COpenFilterUser user;
     Server server;
     if (!server.Start()) {
         std::fprintf(stderr, "bench_ftp: vsftpd could not be started (Debian package vsftpd)\n");
@@ -226,6 +215,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     server.process.kill();
     server.process.waitForFinished(5000);
-    GetContentFilter().SetUserAccess(nullptr);
+    user.Unregister();
     return 0;
 }

@@ -3,8 +3,6 @@
 // FTP window itself (its Download button on the tree's row), next to lftp
 // mirroring the same tree with passive mode off.
 //   bench_ftptree [benchmark options]
-#include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"
 #include "ftp/ftpview.h"
@@ -13,6 +11,7 @@
 #include "resources/controls.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
+#include "support/openfilteruser.h"
 #include "support/vsftpd.h"
 
 #include <QApplication>
@@ -25,16 +24,8 @@ namespace {
 
 constexpr int kDirectories = 100, kFilesPerDirectory = 100, kFileSize = 1024;
 
-class COpenUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser();
-        return TRUE;
-    }
-};
-
 CVsftpd* g_server = nullptr;
+COpenFilterUser* g_user = nullptr;
 
 template <class Cond> bool Wait(Cond cond)
 {
@@ -71,8 +62,7 @@ bool WindowDownload()
     pFrame->InitialUpdateFrame(pDoc, TRUE);
     // After the window: its placement look-up starts the user session, which
     // links the filter to the (empty) login.
-    static COpenUser s_user;
-    GetContentFilter().SetUserAccess(&s_user);
+    g_user->Register();
     CFTPView* pView = pFrame->GetFtpView();
     pView->SetLocalDirectory(local.path().toUtf8().constData());
     auto* pSite =
@@ -145,7 +135,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     ::setenv("VELNARO_HOME", home.path().toUtf8().constData(), 1);
     RegisterVelnaroResources();
-    COpenUser user;
+    COpenFilterUser user(COpenFilterUser::Later);
     CVsftpd server;
     const QString missing = server.Start();
     if (!missing.isEmpty()) {
@@ -164,13 +154,14 @@ int main(int argc, char** argv)
         }
     }
     g_server = &server;
+    g_user = &user;
     // Nothing here may ask the user anything; a question would be a fault.
     CModalResponder answers;
-    GetContentFilter().SetUserAccess(&user);
+    user.Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    GetContentFilter().SetUserAccess(nullptr);
+    user.Unregister();
     if (!answers.Asked().empty())
         std::fprintf(stderr, "bench_ftptree: asked \"%s\"\n", answers.Asked()[0].text.c_str());
     return answers.Asked().empty() ? 0 : 1;

@@ -5,10 +5,9 @@
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
 #include "browser/navigate.h"
-#include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "net/parser.h"
 #include "support/nginx.h"
+#include "support/openfilteruser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,15 +23,6 @@ namespace {
 
 constexpr qint64 kPageSize = 1000 * 1000;
 constexpr qint64 kFileSize = 10LL * 1000 * 1000;
-
-class COpenUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser();
-        return TRUE;
-    }
-};
 
 QTemporaryDir* g_dir = nullptr;
 CNginxServer* g_nginx = nullptr;
@@ -164,8 +154,7 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    COpenUser user;
-    GetContentFilter().SetUserAccess(&user);
+    COpenFilterUser user;
     QTemporaryDir dir;
     CNginxServer nginx;
     g_dir = &dir;
@@ -180,6 +169,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     delete GetCurrentBrowserDocument();
     nginx.Stop();
-    GetContentFilter().SetUserAccess(nullptr);
+    user.Unregister();
     return 0;
 }

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/newssource.h"
@@ -24,6 +23,7 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "tests/news/innserver.h"
+#include "tests/support/openfilteruser.h"
 #include "tests/support/pump.h"
 
 namespace {
@@ -70,15 +70,6 @@ CBenchServer& Server()
     return *server;
 }
 
-class CBenchUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser{};
-        return TRUE;
-    }
-};
-
 void BM_NewsWindowUpdate(benchmark::State& state)
 {
     CBenchServer& server = Server();
@@ -89,7 +80,7 @@ void BM_NewsWindowUpdate(benchmark::State& state)
     SetTestPortMap(119, server.inn.Port());
     QTemporaryDir home;
     ::setenv("VELNARO_HOME", home.path().toUtf8().constData(), 1);
-    CBenchUser user;
+    COpenFilterUser user(COpenFilterUser::Later);
     // A question the run did not expect is answered and ends the run with its
     // text, instead of waiting for a person.
     CModalResponder responder;
@@ -109,7 +100,7 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         // its login, where nobody is logged in. The benchmark's user goes in
         // after that, as in the news window's tests.
         GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(&user);
+        user.Register();
         auto* pSource = new CNNTPNewsSource;
         pSource->SetName(kGroup);
         pSource->SetGroup(kGroup);
@@ -136,7 +127,7 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         pFrame->DestroyWindow();
         delete pDoc;
     }
-    GetContentFilter().SetUserAccess(nullptr);
+    user.Unregister();
     ClearTestPortMaps();
 }
 

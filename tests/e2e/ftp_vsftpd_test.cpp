@@ -5,6 +5,7 @@
 #include "ftp/ftpsock.h"
 #include "platform/sockets/testports.h"
 #include "support/ftprecorder.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 #include <QCryptographicHash>
 #include <QDir>

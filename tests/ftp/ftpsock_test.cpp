@@ -6,6 +6,7 @@
 #include "support/ftprecorder.h"
 #include "support/ftpscript.h"
 #include "support/loopback.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -7,7 +7,6 @@
 #include "ftp/ftpview.h"
 
 #include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wndtable.h"
@@ -18,6 +17,7 @@
 #include "resources/controls.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +30,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-// A logged-in user whose filter lists refuse nothing.
-class CFtpTestUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser{};
-        return TRUE;
-    }
-};
 
 class CFtpWindowTest : public ::testing::Test {
 protected:
@@ -64,7 +54,7 @@ protected:
         // After the window: its placement look-up starts the user session,
         // which links the filter to the (empty) login.
         GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(&m_user);
+        m_user.Register();
         m_pView->SetLocalDirectory(LocalPath().c_str());
     }
 
@@ -77,7 +67,7 @@ protected:
             m_pFrame->DestroyWindow();
         }
         delete m_pDoc;
-        GetContentFilter().SetUserAccess(nullptr);
+        m_user.Unregister();
     }
 
     std::string LocalPath(const std::string& name = {}) const
@@ -173,5 +163,5 @@ protected:
     CFTPDoc* m_pDoc = nullptr;
     CFTPFrame* m_pFrame = nullptr;
     CFTPView* m_pView = nullptr;
-    CFtpTestUser m_user;
+    COpenFilterUser m_user{COpenFilterUser::Later};
 };

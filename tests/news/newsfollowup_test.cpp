@@ -16,7 +16,6 @@
 #include "news/nntpheader.h"
 
 #include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "core/maildata.h"
 #include "core/velnaroapp.h"
 #include "platform/sockets/testports.h"
@@ -29,6 +28,7 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "innserver.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +40,6 @@
 namespace {
 
 const char kGroup[] = "alt.velnaro.followup";
-
-class CFollowUpUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser{};
-        return TRUE;
-    }
-};
 
 class NewsFollowUp : public ::testing::Test {
 protected:
@@ -96,7 +87,7 @@ protected:
         // Made after the frame: making it starts the user session, which
         // connects the filter to its own login.
         GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(&m_user);
+        m_user.Register();
         CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
         m_strNameBefore = mail.m_strFullName;
         m_strAddressBefore = mail.m_strReturnAddress;
@@ -123,7 +114,7 @@ protected:
         mail.m_strReturnAddress = m_strAddressBefore;
         RegisterNewsFollowUpPoster(nullptr);
         ClearTestPortMaps();
-        GetContentFilter().SetUserAccess(nullptr);
+        m_user.Unregister();
     }
 
     bool Idle()
@@ -164,7 +155,7 @@ protected:
     // An empty monitor asks for the News Wizard at its first paint: Cancel.
     CModalResponder m_wizardAnswers;
     QTemporaryDir m_home;
-    CFollowUpUser m_user;
+    COpenFilterUser m_user{COpenFilterUser::Later};
     CNewsDoc* m_pDoc = nullptr;
     CNewsFrame* m_pFrame = nullptr;
     CNewsView* m_pView = nullptr;

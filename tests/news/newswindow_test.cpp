@@ -12,7 +12,6 @@
 #include "news/nntpheader.h"
 
 #include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "core/newsprefsdata.h"
 #include "core/newsserversdata.h"
 #include "platform/base/archive.h"
@@ -29,6 +28,7 @@
 #include "resources/templates.h"
 #include "innserver.h"
 #include "nntptest.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +73,6 @@ CNNTPMsgHeader* MakeArticle(LONG nNumber, const char* pszSubject, const char* ps
     return p;
 }
 
-// A logged-in user whose filter lists refuse nothing.
-class CNewsTestUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser{};
-        return TRUE;
-    }
-};
-
 class CNewsWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterVelnaroResources(); }
@@ -103,7 +93,7 @@ protected:
         ASSERT_NE(m_pView, nullptr);
         GetWidget(m_pFrame)->resize(800, 600);
         GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(&m_user);
+        m_user.Register();
         RunEventsFor(50);
     }
 
@@ -114,7 +104,7 @@ protected:
             m_pFrame->DestroyWindow();
         delete m_pDoc;
         ClearTestPortMaps();
-        GetContentFilter().SetUserAccess(nullptr);
+        m_user.Unregister();
     }
 
     CNNTPNewsSource* AddGroup(const char* pszGroup, const char* pszServer)
@@ -172,7 +162,7 @@ protected:
     // An empty monitor asks for the News Wizard at its first paint: Cancel.
     CModalResponder m_wizardAnswers;
     QTemporaryDir m_home;
-    CNewsTestUser m_user;
+    COpenFilterUser m_user{COpenFilterUser::Later};
     CNewsDoc* m_pDoc = nullptr;
     CNewsFrame* m_pFrame = nullptr;
     CNewsView* m_pView = nullptr;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/profile.h"
 #include "tests/platform/tempdir.h"
+
+using namespace std::string_literals;
 
 namespace {
 std::vector<std::string> SplitList(const char* buf, DWORD n)
@@ -114,5 +117,77 @@ TEST(ProfileTest, SystemProfileIsWinIniInTheBaseDirectory)
     struct stat st {};
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::unsetenv("VELNARO_HOME");
+}
+
+// A damaged system profile, met as the setup command meets it: it reads the
+// disc folder, then writes the program's name and password. Nothing stops
+// the reading (the reader takes what it can and passes over the rest), and
+// the writes change nothing but their own lines: every other byte stays.
+TEST(ProfileTest, DamagedSystemProfileKeepsEveryOtherLine)
+{
+    const std::string kWritten = "AppSetupName=Velnaro\r\nAppSetupPassword=s3cret\r\n";
+    const std::string kLongPath = "/media/" + std::string(400, 'd');
+    const std::string kLongValue(300000, 'x');
+    // Bytes that are no text, NULs among them, outside and inside the section.
+    const std::string kJunk = "\x00\xff\xfe\x01junk\x7f\r\n[windows]\r\nload=\r\n[QMXNetSetup]\r\n\x80\x00=\x01\r\n"s;
+    struct Case {
+        const char* what;
+        bool exists;
+        std::string before;
+        std::string setupDir;  // as the setup command reads it
+        std::string after;
+    };
+    const Case cases[] = {
+        {"binary junk", true, kJunk + "SetupDir=/media/cdrom\r\n", "/media/cdrom",
+         kJunk + "SetupDir=/media/cdrom\r\n" + kWritten},
+        {"lines without =", true,
+         "[windows]\r\nload\r\n[QMXNetSetup]\r\nno equals here\r\nSetupDir\r\nSetupDir=/media/cdrom\r\n",
+         "/media/cdrom",
+         "[windows]\r\nload\r\n[QMXNetSetup]\r\nno equals here\r\nSetupDir\r\nSetupDir=/media/cdrom\r\n" + kWritten},
+        {"headers without ]", true,
+         "[windows\r\nload=\r\n[QMXNetSetup\r\nSetupDir=/media/cdrom\r\n[Fonts\r\nArial=arial.ttf\r\n", "/media/cdrom",
+         "[windows\r\nload=\r\n[QMXNetSetup\r\nSetupDir=/media/cdrom\r\n" + kWritten + "[Fonts\r\nArial=arial.ttf\r\n"},
+        {"very long lines", true,
+         "[windows]\r\nload=" + kLongValue + "\r\n[QMXNetSetup]\r\nSetupDir=" + kLongPath + "\r\n",
+         kLongPath.substr(0, 260),
+         "[windows]\r\nload=" + kLongValue + "\r\n[QMXNetSetup]\r\nSetupDir=" + kLongPath + "\r\n" + kWritten},
+        {"cut off inside a line", true, "[windows]\r\nload=\r\n[QMXNetSetup]\r\nSetupDir=/media/cd", "/media/cd",
+         "[windows]\r\nload=\r\n[QMXNetSetup]\r\nSetupDir=/media/cd\r\n" + kWritten},
+        {"empty file", true, "", "", "[QMXNetSetup]\r\n" + kWritten},
+        {"missing file", false, "", "", "[QMXNetSetup]\r\n" + kWritten},
+    };
+    TempDir dir;
+    ::setenv("VELNARO_HOME", dir.path().c_str(), 1);
+    const std::string ini = dir / "win.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(ini.c_str());
+        if (c.exists)
+            WriteAll(ini, c.before);
+        char szSetupDir[261] = "unread";
+        GetProfileString("QMXNetSetup", "SetupDir", "", szSetupDir, sizeof szSetupDir);
+        EXPECT_EQ(szSetupDir, c.setupDir);
+        EXPECT_TRUE(WriteProfileString("QMXNetSetup", "AppSetupName", "Velnaro"));
+        EXPECT_TRUE(WriteProfileString("QMXNetSetup", "AppSetupPassword", "s3cret"));
+        EXPECT_TRUE(WriteProfileString(nullptr, nullptr, nullptr));
+        EXPECT_TRUE(ReadAll(ini) == c.after)
+            << "the file holds " << ReadAll(ini).size() << " bytes, not " << c.after.size();
+        char buf[16];
+        GetProfileString("QMXNetSetup", "AppSetupPassword", "", buf, sizeof buf);
+        EXPECT_STREQ(buf, "s3cret");
+    }
+
+    // Something other than a file in its place (here a folder) reads as a
+    // missing profile; the write fails and leaves it alone.
+    ::unlink(ini.c_str());
+    ASSERT_EQ(::mkdir(ini.c_str(), 0700), 0);
+    char szSetupDir[261] = "unread";
+    EXPECT_EQ(GetProfileString("QMXNetSetup", "SetupDir", "none", szSetupDir, sizeof szSetupDir), 4u);
+    EXPECT_STREQ(szSetupDir, "none");
+    EXPECT_FALSE(WriteProfileString("QMXNetSetup", "AppSetupName", "Velnaro"));
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
     ::unsetenv("VELNARO_HOME");
 }

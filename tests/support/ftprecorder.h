@@ -3,8 +3,6 @@
 // and the downloaded bytes, and lets a test start the next command from a
 // report, as the FTP window does.
 #pragma once
-#include "core/contentfilter.h"
-#include "core/filteruser.h"
 #include "ftp/ftpsock.h"
 #include <functional>
 #include <string>
@@ -84,16 +82,4 @@ public:
     long sent = 0;
     int fileOpen = 1;
     char buffer[4096] = {};
-};
-
-// A logged-in user without screening: the content filter lets every site through.
-class COpenFilterUser : public IFilterUserAccess {
-public:
-    COpenFilterUser() { GetContentFilter().SetUserAccess(this); }
-    ~COpenFilterUser() override { GetContentFilter().SetUserAccess(nullptr); }
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        user = CFilterUser();
-        return TRUE;
-    }
 };

@@ -20,6 +20,7 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/loopback.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -101,19 +102,6 @@ private:
     std::string m_received;
 };
 
-// A logged-in user whose filter lists refuse nothing.
-class CLoggedInUser : public IFilterUserAccess {
-public:
-    BOOL GetFilterUser(CFilterUser& user) const override
-    {
-        if (!loggedIn)
-            return FALSE;
-        user = CFilterUser{};
-        return TRUE;
-    }
-    bool loggedIn = true;
-};
-
 class TelnetWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterVelnaroResources(); }
@@ -136,7 +124,7 @@ protected:
         // After the window: its placement look-up starts the user session,
         // which links the filter to the (empty) login.
         GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(&m_user);
+        m_user.Register();
     }
 
     void TearDown() override
@@ -149,7 +137,7 @@ protected:
         }
         delete m_pDoc;
         ClearTestPortMaps();
-        GetContentFilter().SetUserAccess(nullptr);
+        m_user.Unregister();
     }
 
     CTelnetConnection* AddHost(const char* name, const char* address, int port)
@@ -213,7 +201,7 @@ protected:
     }
 
     QTemporaryDir m_home;
-    CLoggedInUser m_user;
+    COpenFilterUser m_user{COpenFilterUser::Later};
     CTelnetDoc* m_pDoc = nullptr;
     CTelnetFrame* m_pFrame = nullptr;
     CTelnetView* m_pView = nullptr;
@@ -250,7 +238,7 @@ TEST_F(TelnetWindowTest, EverySessionAsksTheContentFilter)
 {
     // With nobody logged in the filter refuses everything: no session starts.
     CRecordingPeer peer;
-    m_user.loggedIn = false;
+    m_user.m_bLoggedIn = false;
     CModalResponder answers;
     m_pView->OpenConnection(AddHost("peer", "127.0.0.1", peer.Port()));
     ASSERT_EQ(answers.Asked().size(), 1u);
