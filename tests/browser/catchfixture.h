@@ -85,7 +85,7 @@ protected:
     int Go(const std::string& address)
     {
         const int n = GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
-        EXPECT_TRUE(WaitForCatchers()) << address;
+        EXPECT_TRUE(WaitForPage()) << address;
         return n;
     }
     CHtmlDocument& Doc() { return *GetCurrentBrowserDocument(); }

@@ -65,11 +65,7 @@ protected:
         SetCurrentURL(nullptr);
         FilterTest::TearDown();
     }
-    void Go(const std::string& address)
-    {
-        GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
-        EXPECT_TRUE(WaitForCatchers()) << address;
-    }
+    void Go(const std::string& address) { EXPECT_TRUE(ShowPageAndWait(address)) << address; }
     std::string Received()
     {
         std::string text;

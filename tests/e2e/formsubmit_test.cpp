@@ -75,17 +75,6 @@ protected:
     void Open(const std::string& path)
     {
         ASSERT_TRUE(ShowPageAndWait(m_server.Url(path))) << path;
-        // The retrieval may start only at a later turn of the task queue: wait
-        // until the document shows the page and nothing is being fetched.
-        const std::string address = m_server.Url(path);
-        ASSERT_TRUE(RunEventsUntil(
-            [&] {
-                PollNextTask();
-                return m_pFrame->GetHtmlDocument()->GetURL().GetText().str() == address &&
-                       TBrowserCatch::GetLiveCount() == 0;
-            },
-            5000))
-            << path;
         RunEventsFor(30);
     }
     std::vector<Element_INPUT*> Controls()

@@ -161,6 +161,28 @@ TEST_F(HttpNginx, ImageIsShownAsAPage)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// The page's images are asked for by a task of the queue, a few at a time,
+// after the page itself has arrived: the wait for a page ends only once
+// every one of them is in.
+TEST_F(HttpNginx, PageWaitEndsWithEveryImageIn)
+{
+    const QByteArray gif = SmallGif();
+    ASSERT_FALSE(gif.isEmpty());
+    std::string page = "<TITLE>Gallery</TITLE>";
+    const int kImages = 7;
+    for (int i = 0; i < kImages; ++i) {
+        const std::string name = "gallery/p" + std::to_string(i) + ".gif";
+        Write(name.c_str(), gif);
+        page += "<IMG SRC=\"p" + std::to_string(i) + ".gif\">";
+    }
+    Write("gallery/index.html", QByteArray::fromStdString(page));
+    ASSERT_TRUE(ShowPageAndWait(m_nginx.Url("/gallery/index.html")));
+    ASSERT_EQ(m_pDoc->GetImageCount(), kImages);
+    for (int i = 0; i < kImages; ++i)
+        EXPECT_TRUE(m_pDoc->GetImage(i)->HasImage()) << i;
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(HttpNginx, MissingPageShowsTheReasonAndMovedPageIsFollowed)
 {
     Write("index.html", "<TITLE>Home</TITLE><P>Welcome");
