@@ -75,6 +75,7 @@ protected:
     void Open(const std::string& path)
     {
         ASSERT_TRUE(ShowPageAndWait(m_server.Url(path))) << path;
+        ASSERT_EQ(m_pFrame->GetHtmlDocument()->GetURL().GetText().str(), m_server.Url(path));
         RunEventsFor(30);
     }
     std::vector<Element_INPUT*> Controls()
