@@ -20,8 +20,8 @@ namespace {
 
 // The sender's limit for each step (connecting, each write).
 constexpr int kSendLimitMs = 3000;
-// A command line is short; what execve can carry is far below this. A peer
-// that sends more, or does not finish in time, is dropped unheard.
+// A command line is short (one argument is at most 128 KiB); a peer that
+// sends more than this, or does not finish in time, is dropped unheard.
 constexpr size_t kMaxHandOff = 1 << 20;
 constexpr int kPeerDeadlineMs = 5000;
 // Hand-offs come one at a time; more peers at once than this are turned away.

@@ -1,7 +1,7 @@
 // The single-instance hand-off: a per-user local socket in a private
 // directory stands in for finding the running instance's main window. The
-// second instance sends its whole command line (any length a command line
-// can have); only a peer of the same user is heard.
+// second instance sends its whole command line (up to 1 MiB, far beyond a
+// real one); only a peer of the same user is heard.
 #pragma once
 #include "platform/base/str.h"
 #include <functional>
