@@ -140,8 +140,10 @@ gone() {  # title
 
 # Saves the window as $OUT/<name>.png.
 shot() {  # title name
+    local id
     sleep 0.8
-    import -window "$(win "$1")" "$OUT/$2.png"
+    id=$(win "$1") || return 1  # import would wait for a click without one
+    import -window "$id" "$OUT/$2.png"
     echo "$SHOTS_NAME: $2.png"
 }
 

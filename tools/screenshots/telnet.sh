@@ -3,7 +3,9 @@
 # telnetd: a small helper hands each loopback connection to telnetd as inetd
 # would (its login replaced by a script that starts a shell), the host list
 # names it, and the window connects to it from its Connect dialog. Saves
-# docs/screenshots/telnet.png.
+# docs/screenshots/telnet.png, and on the way the Telnet Hosts dialog and the
+# host's Telnet Connection properties (telnet-hosts.png,
+# telnet-connection.png).
 #
 #   tools/screenshots/telnet.sh [output directory]
 set -euo pipefail
@@ -67,7 +69,12 @@ xdotool windowactivate --sync "$tw" 2>/dev/null || true
 click "~Telnet" 18 8
 xdotool key n
 win "Telnet Hosts" >/dev/null
-xdotool key Return
+shot "Telnet Hosts" telnet-hosts
+click "Telnet Hosts" 400 76             # Properties...
+shot "Telnet Connection" telnet-connection
+click "Telnet Connection" 323 49        # Cancel
+gone "Telnet Connection"
+xdotool key Return                      # Connect
 sleep 2
 for line in "echo \$TERM" "uname -s" "ls"; do
     xdotool type --delay 40 "$line"
