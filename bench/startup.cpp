@@ -15,10 +15,11 @@
 // default is the offscreen platform, where the bare window never measures
 // text and so never loads the font database that the program's menus need
 // (about 20 ms here); there the ratio is about 2.
-// Figures on one 8-core machine, 30 starts of each taken in turn, medians of
-// the whole process's wall time and of the ratio pair by pair:
-//   on Xvfb:      fresh start 206 ms, bare Qt window 144 ms, ratio 1.44
-//   offscreen:    fresh start 103 ms, bare Qt window  48 ms, ratio 2.06
+// Figures on one quiet 8-core machine, 40 starts of each taken in turn,
+// medians of the whole process's wall time and of the ratio pair by pair:
+//   on Xvfb:      fresh start 187 ms, bare Qt window 125 ms, ratio 1.47
+//                 (1.44 to 1.51 over five such runs)
+//   offscreen:    fresh start  95 ms, bare Qt window  39 ms, ratio 2.45
 #include "core/appservices.h"
 #include "core/tracesink.h"
 #include "core/usersession.h"
