@@ -421,16 +421,24 @@ TEST_F(TransferStatusTest, Screenshot)
         GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
     auto* pDlg = new CTransferStatusDlg;
     ASSERT_TRUE(pDlg->Create(nullptr));
-    int a = 0, b = 0;
+    // A file being read, one complete and being checked for viruses, one
+    // still arriving.
+    int a = 0, b = 0, c = 0, check = 0;
     pDlg->AddItem(&a, "/pub/debian/README.mirrors.txt");
+    pDlg->AddItem(&c, "/files/setup.exe");
     pDlg->AddItem(&b, "/files/archive.tar.gz");
     pDlg->SetItemSize(&a, 48213);
+    pDlg->SetItemSize(&c, 20480);
     pDlg->SetItemSize(&b, 1482752);
-    pDlg->AddItemProgress(&a, 48213);
+    pDlg->AddItemProgress(&a, 31744);
+    pDlg->AddItemProgress(&c, 20480);
     pDlg->AddItemProgress(&b, 612352);
+    pDlg->MarkItemChecking(&c, &check, "Scanning /tmp/setup.exe for viruses");
+    EXPECT_TRUE(pDlg->IsItemChecking(1));
     RunEventsFor(300);
     EXPECT_TRUE(QtWidget(pDlg->GetWidgetHandle())->grab().toImage().save(QString(shots) + "/transfer-status.png"));
     pDlg->RemoveItem(&a);
+    pDlg->RemoveItem(&check);
     pDlg->RemoveItem(&b);
 }
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Shoots the Transfer Status window, the Add-ons preference page with File
-# Properties, and the Internet Search dialog in a real X window (Xvfb), from
-# the browser tests that show them: transfer-status.png, prefs-addons.png,
-# file-properties.png and internet-search.png.
+# Shoots the Transfer Status window (with a file being checked for viruses),
+# the Add-ons preference page with File Properties, and the Internet Search
+# dialog in a real X window (Xvfb), from the browser tests that show them:
+# transfer-status.png, prefs-addons.png, file-properties.png and
+# internet-search.png.
 #
 #   tools/screenshots/downloads.sh [output directory]
 set -euo pipefail

@@ -3,7 +3,12 @@
 # vsftpd on the loopback address's port 21 (anonymous, active mode, a small
 # tree of its own): the site list names it, and the window connects to it
 # from its File Transfer Sites dialog. The local side shows the directory the
-# program runs in (its fresh data directory). Saves docs/screenshots/ftp.png.
+# program runs in (its fresh data directory). Saves docs/screenshots/ftp.png,
+# and on the way the File Transfer Sites dialog with the site's Connection
+# Information (ftp-sites.png, ftp-site-info.png); connected, the boxes of the
+# File menu: Change Directory and Create Directory on the remote side, and
+# Rename (the Move template) for a local file (ftp-change-dir.png,
+# ftp-create-dir.png, ftp-rename.png).
 # Port 21 needs root (or the right to bind it).
 #
 #   tools/screenshots/ftp.sh [output directory]
@@ -64,7 +69,35 @@ xdotool key ctrl+c                      # Connect...
 win "File Transfer Sites" >/dev/null
 sleep 0.5
 click "File Transfer Sites" 60 33       # the site
+shot "File Transfer Sites" ftp-sites
+click "File Transfer Sites" 425 104     # Properties...
+shot "Connection Information" ftp-site-info
+click "Connection Information" 342 49   # Cancel
+gone "Connection Information"
 click "File Transfer Sites" 426 22      # Connect
 sleep 3
 shot "~Debian vsftpd" ftp
+click "~Debian vsftpd" 450 500          # the window active again
+click "~Debian vsftpd" 53 423           # the remote README
+click "~Debian vsftpd" 18 8
+xdotool key i c                         # Directory, Change...
+win "Change Directory" >/dev/null
+xdotool type --delay 20 pub/debian
+shot "Change Directory" ftp-change-dir
+xdotool key Escape
+gone "Change Directory"
+click "~Debian vsftpd" 18 8
+xdotool key i r                         # Directory, Create...
+win "Create Directory" >/dev/null
+xdotool type --delay 20 uploads
+shot "Create Directory" ftp-create-dir
+xdotool key Escape
+gone "Create Directory"
+click "~Debian vsftpd" 450 500
+click "~Debian vsftpd" 48 234           # the local dirs.dat
+click "~Debian vsftpd" 18 8
+xdotool key r                           # Rename...
+shot Rename ftp-rename
+xdotool key Escape
+gone Rename
 '
