@@ -3,7 +3,10 @@
 # Debian's nginx serves on loopback: the program is started from the
 # README's run command, the browser opened from the Desk menu and the page's
 # address typed into File > Open > Internet... Saves
-# docs/screenshots/browser-frame.png.
+# docs/screenshots/browser-frame.png, and on the way the Open Internet
+# Location (URL) box, the page's View Source, and the Authorization box a
+# password-protected address on the same server asks for (open-location.png,
+# view-source.png, authorization.png).
 #
 #   tools/screenshots/browserframe.sh [output directory]
 set -euo pipefail
@@ -30,7 +33,11 @@ http {
   uwsgi_temp_path $web/tmp/uwsgi;
   scgi_temp_path $web/tmp/scgi;
   types { text/html html; }
-  server { listen 127.0.0.1:$port; root $web/www; }
+  server {
+    listen 127.0.0.1:$port;
+    root $web/www;
+    location /members/ { auth_basic "Velnaro members"; auth_basic_user_file $web/htpasswd; }
+  }
 }
 CONF
 cat >"$web/www/index.html" <<'PAGE'
@@ -51,6 +58,9 @@ HTTP retrieval and laid out by its own HTML engine.
 </BODY></HTML>
 PAGE
 echo '<TITLE>Second page</TITLE><P>The second page.' >"$web/www/second.html"
+mkdir -p "$web/www/members"
+echo '<TITLE>Members</TITLE><P>Members only.' >"$web/www/members/index.html"
+echo 'guest:{PLAIN}not-a-secret' >"$web/htpasswd"
 /usr/sbin/nginx -p "$web" -e "$web/error.log" -c "$web/nginx.conf" &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -rf "$home" "$web"' EXIT
@@ -67,6 +77,15 @@ click Velnaro 300 300                   # the main window active again
 click Velnaro 103 8                     # Desk
 xdotool key b                           # Browser
 bw=$(win Browser)
+# The home page is not on loopback: without a network its lookup fails.
+for _ in $(seq 1 25); do
+    if shown "Host server problem"; then
+        xdotool key Return
+        gone "Host server problem"
+        break
+    fi
+    sleep 0.2
+done
 xdotool windowsize "$bw" 800 600
 sleep 0.5
 xdotool windowactivate --sync "$bw" 2>/dev/null || true
@@ -75,9 +94,24 @@ xdotool key o i                         # Open, Internet...
 win "Open Internet Location (URL)" >/dev/null
 xdotool key ctrl+a
 xdotool type --delay 20 "$BROWSE_URL"
+shot "Open Internet Location (URL)" open-location
 xdotool key Return
 gone "Open Internet Location (URL)"
 sleep 3
 import -window "$(win "~Welcome to the loopback web" || win "~Browser")" "$OUT/browser-frame.png"
 echo "browserframe.sh: browser-frame.png"
+click "~Welcome to the loopback web" 93 8   # Browse
+xdotool key s                           # View Source...
+shot "View Source" view-source
+xdotool key Escape
+gone "View Source"
+click "~Welcome to the loopback web" 400 300
+click "~Welcome to the loopback web" 18 8
+xdotool key o i
+win "Open Internet Location (URL)" >/dev/null
+xdotool key ctrl+a
+xdotool type --delay 20 "${BROWSE_URL%index.html}members/"
+xdotool key Return
+shot Authorization authorization
+xdotool key Escape
 '
