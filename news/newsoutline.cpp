@@ -632,6 +632,10 @@ int CNewsOutline::RemoveArticleRow(CObject* pObject)
             m_rows.Expand(nParent, TRUE);
             m_rows.DeleteRow(nParent);
             --nRow;
+            // The article takes the group's place for the moment it is still
+            // there; one level deeper it would count towards the thread
+            // above it.
+            ShiftSubtreeLevel(nRow, nLevel - 1);
         }
     } else {
         m_rows.MakeShown(nRow);

@@ -247,6 +247,23 @@ TEST_F(NewsOutlineTest, RemovingArticlesKeepsTheCountsInStep)
     EXPECT_EQ(m_source.GetArticleCount(), 3);
 }
 
+TEST_F(NewsOutlineTest, AGroupsLastArticleLeavesTheGroupAboveAlone)
+{
+    // Two groups of one subject: one over a thread that answers "Weather",
+    // one over the article that started the subject.
+    Add("<a@x>", "Weather");
+    CNNTPMsgHeader* b = Add("<b@x>", "Re: Other");
+    Add("<c@x>", "Re: Other", "<a@x>");
+    Add("<d@x>", "Re: Other", "<a@x>");
+    ASSERT_EQ(Dump(m_outline),
+              (std::vector<std::string>{"0 source {4}", "1 Re: Other {3/3}", "2 Weather", "3 Re: Other", "3 Re: Other",
+                                        "1 Re: Other {1/1}", "2 Re: Other"}));
+    // The lower group goes with its last article; the upper one keeps its counts.
+    EXPECT_EQ(m_outline.RemoveArticleRow(b), 1);
+    EXPECT_EQ(Dump(m_outline), (std::vector<std::string>{"0 source {3}", "1 Re: Other {3/3}", "2 Weather",
+                                                         "3 Re: Other", "3 Re: Other"}));
+}
+
 TEST_F(NewsOutlineTest, AnAnswersRowsMoveUpWhenItGoes)
 {
     CNNTPMsgHeader* a = Add("<a@x>", "Start");
