@@ -157,6 +157,14 @@ start_program() {  # default-command
     trap "kill $pid 2>/dev/null || true" EXIT
 }
 
+# Starts the program from the README's run command in a fresh home and walks
+# it through its first start (below).
+start_first_time() {
+    start_program scripts/run
+    win "Setup Wizard" >/dev/null
+    first_start
+}
+
 # A first start: the set-up wizard's pages (Next, the area code 212, Next,
 # Finish), then Cancel on the dial box it ends with. With "shoot", each page
 # and the dial box are saved on the way (wizard-welcome, wizard-area-code,

@@ -14,9 +14,7 @@ cd "$(dirname "$0")/../.."
 shots_init "${1:-}"
 
 on_display '
-start_program scripts/run
-win "Setup Wizard" >/dev/null
-first_start
+start_first_time
 sleep 1
 click Velnaro 300 300                        # the main window active again
 open Velnaro "Connect to the Internet" 497 360   # the telephone on the desk

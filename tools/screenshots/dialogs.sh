@@ -14,9 +14,7 @@ cd "$(dirname "$0")/../.."
 shots_init "${1:-}"
 
 on_display '
-start_program scripts/run
-win "Setup Wizard" >/dev/null
-first_start
+start_first_time
 click Velnaro 18 8                           # File
 click Velnaro 50 30                          # Preferences...
 shot "Velnaro Preferences" preferences

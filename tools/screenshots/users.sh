@@ -15,9 +15,7 @@ cd "$(dirname "$0")/../.."
 shots_init "${1:-}"
 
 on_display '
-start_program scripts/run
-win "Setup Wizard" >/dev/null
-first_start
+start_first_time
 sleep 1
 
 # File > Set Up > Users...; then Properties... of the selected account.
