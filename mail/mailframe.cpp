@@ -326,41 +326,34 @@ void CMailFrame::OnSetFocus(CWnd* pOldWnd)
     CFrameWnd::OnSetFocus(pOldWnd);
 }
 
+void CMailFrame::ArmTimer(UINT nIDEvent, int nTicks, BOOL& bArmed)
+{
+    DisarmTimer(nIDEvent, bArmed);
+    if (CTimerTable* pTable = GetFrameTimerTable()) {
+        pTable->AddTimer(this, nIDEvent, nTicks, FALSE);
+        bArmed = TRUE;
+    }
+}
+
+void CMailFrame::DisarmTimer(UINT nIDEvent, BOOL& bArmed)
+{
+    if (!bArmed)
+        return;
+    if (CTimerTable* pTable = GetFrameTimerTable())
+        pTable->RemoveTimer(this, nIDEvent);
+    bArmed = FALSE;
+}
+
 void CMailFrame::StartCheckTimer(int nMinutes)
 {
-    StopCheckTimer();
-    if (CTimerTable* pTable = GetFrameTimerTable()) {
-        pTable->AddTimer(this, CMailTransfers::kCheckTimer, std::max(nMinutes, 1) * 60000 / kTickMs, FALSE);
-        m_bCheckTimer = TRUE;
-    }
+    ArmTimer(CMailTransfers::kCheckTimer, std::max(nMinutes, 1) * 60000 / kTickMs, m_bCheckTimer);
 }
 
-void CMailFrame::StopCheckTimer()
-{
-    if (!m_bCheckTimer)
-        return;
-    if (CTimerTable* pTable = GetFrameTimerTable())
-        pTable->RemoveTimer(this, CMailTransfers::kCheckTimer);
-    m_bCheckTimer = FALSE;
-}
+void CMailFrame::StopCheckTimer() { DisarmTimer(CMailTransfers::kCheckTimer, m_bCheckTimer); }
 
-void CMailFrame::StartOutboxTimer()
-{
-    StopOutboxTimer();
-    if (CTimerTable* pTable = GetFrameTimerTable()) {
-        pTable->AddTimer(this, CMailTransfers::kOutboxTimer, kOutboxTimerTicks, FALSE);
-        m_bOutboxTimer = TRUE;
-    }
-}
+void CMailFrame::StartOutboxTimer() { ArmTimer(CMailTransfers::kOutboxTimer, kOutboxTimerTicks, m_bOutboxTimer); }
 
-void CMailFrame::StopOutboxTimer()
-{
-    if (!m_bOutboxTimer)
-        return;
-    if (CTimerTable* pTable = GetFrameTimerTable())
-        pTable->RemoveTimer(this, CMailTransfers::kOutboxTimer);
-    m_bOutboxTimer = FALSE;
-}
+void CMailFrame::StopOutboxTimer() { DisarmTimer(CMailTransfers::kOutboxTimer, m_bOutboxTimer); }
 
 void CMailFrame::RequestCheck()
 {

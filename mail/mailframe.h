@@ -189,6 +189,10 @@ private:
     // A compose window on a header this window made or was handed; kept
     // until the next one.
     void ComposeOwned(CMsgHeader* pHeader, int nMode);
+    // One frame timer, armed again from now or taken off; the flag says
+    // whether it is in the table.
+    void ArmTimer(UINT nIDEvent, int nTicks, BOOL& bArmed);
+    void DisarmTimer(UINT nIDEvent, BOOL& bArmed);
     void StartCheckTimer(int nMinutes);
     void StopCheckTimer();
     // The watchdog of a check the window asked for: it warns when no server
