@@ -139,7 +139,8 @@ TEST(EncodeHelpers, WrapLines)
     WrapLines(out, eighty.c_str());
     EXPECT_EQ(out.str(), std::string(76, 'a') + "\r\naaaa");
     const std::string words = std::string(70, 'b') + " cccccccccc dd\r\n\r\nshort";
-    EXPECT_EQ(WrapLines(out, words.c_str()), out.GetLength());
+    const int nLength = WrapLines(out, words.c_str());
+    EXPECT_EQ(nLength, out.GetLength());
     EXPECT_EQ(out.str(), std::string(70, 'b') + "\r\ncccccccccc dd\r\n\r\nshort");
     WrapLines(out, std::string(76, 'e').c_str());
     EXPECT_EQ(out.str(), std::string(76, 'e'));

@@ -96,7 +96,8 @@ TEST(TreeRows, FamilyWalksAndLevels)
     EXPECT_EQ(rows.GetSelectedCount(), 1);
     rows.Select(-1, FALSE);
     EXPECT_EQ(rows.GetSelectedCount(), 0);
-    EXPECT_EQ(rows.InsertRow(100, "z"), rows.GetCount() - 1);
+    const int nRow = rows.InsertRow(100, "z");
+    EXPECT_EQ(nRow, rows.GetCount() - 1);
 }
 
 // Many blocks: random inserts, level changes and deletes against a plain
