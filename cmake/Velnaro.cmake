@@ -90,8 +90,11 @@ function(velnaro_tests name)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   velnaro_pch(${target} ${VELNARO_PCH_TEST})
   velnaro_flags(${target})
+  # Listing a sanitized test program's tests takes seconds of its own on a
+  # busy machine; the default of 5 s fails the whole folder there.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "VELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TEST_PREFIX "${name}.")
 endfunction()
