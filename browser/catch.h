@@ -3,7 +3,7 @@
 // Every catcher is a live object of the task queue; the queue steps it and
 // deletes it once it reports itself finished.
 #pragma once
-#include "browser/url.h"
+#include "core/url.h"
 #include "net/asynctask.h"
 #include "platform/base/str.h"
 

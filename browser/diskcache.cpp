@@ -2,7 +2,7 @@
 
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/browserdata.h"
 #include "core/dirmanager.h"
 #include "core/login.h"

@@ -7,7 +7,7 @@
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
 #include "browser/transferdlg.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "browser/virusscan.h"
 #include "core/dirmanager.h"
 #include "core/helperdata.h"

@@ -2,7 +2,7 @@
 // parent directory and one link per entry, each line read as the server
 // family that the retrieval found writes its listings.
 #pragma once
-#include "browser/url.h"
+#include "core/url.h"
 #include "html/htmlparser.h"
 
 class CFtpParser : public CHtmlParser {

@@ -3,7 +3,7 @@
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
 #include "browser/navigate.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/login.h"
 #include "core/velnaroapp.h"
 #include "html/elements.h"

@@ -167,8 +167,6 @@ void CHtmlDocument::SetURL(const URL& url)
     m_page.m_strURL = url.GetText();
 }
 
-CFilterAddress CHtmlDocument::GetFilterAddress() const { return m_page.m_url.GetFilterAddress(); }
-
 void CHtmlDocument::RefusePage() { m_page.m_dwFlags |= PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS; }
 
 void CHtmlDocument::SetResponseHeader(CHeader* pHeader)

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/sharedstring.h"
 #include "html/elements.h"
 #include "html/htmldocument.h"
@@ -127,7 +127,6 @@ public:
     void OnParseComplete() override;
     void AppendSourceText(const char* pText, int nLength) override;
     void SetResponseHeader(CHeader* pHeader) override;
-    CFilterAddress GetFilterAddress() const override;
     void RefusePage() override;
     void MarkMacroPage() override { m_page.m_dwFlags |= PAGE_MACRO; }
     void SetBodyColors(Element_BODY* pBody) override;
@@ -163,7 +162,7 @@ public:
     void InvalidateView();
 
     void SetURL(const URL& url);
-    const URL& GetURL() const { return m_page.m_url; }
+    const URL& GetURL() const override { return m_page.m_url; }
     const CString& GetURLText() const { return m_page.m_strURL; }
     CString GetPageTitle() const;
     COLORREF GetTextColor() const;

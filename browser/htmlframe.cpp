@@ -10,7 +10,7 @@
 #include "browser/htmlview.h"
 #include "browser/navigate.h"
 #include "browser/toollinks.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/generaldata.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browser/htmlframe.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "html/formcontrols.h"
 #include "platform/ui/afxres.h"
 #include "resources/commands.h"

@@ -336,7 +336,7 @@ void TAsyncUrlSocket::LookupDone(int nError)
         ReportError(0, nError);
         return;
     }
-    if (GetContentFilter().IsURLCensored(m_request.GetFilterAddress(), DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
+    if (GetContentFilter().IsURLCensored(m_request, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
         ReportError(0, -21003);
         return;
     }

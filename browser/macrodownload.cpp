@@ -7,7 +7,7 @@
 
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
 #include "net/parser.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "browser/htmldocument.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
 #include "platform/base/file.h"

@@ -13,12 +13,11 @@
 #include "browser/macropage.h"
 #include "browser/searchdlgs.h"
 #include "browser/toollinks.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "browser/virusscan.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/contentfilter.h"
-#include "core/filteraddress.h"
 #include "core/login.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
@@ -163,7 +162,7 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
 int CBrowserNavigator::DispatchURL(const URL& url, int, int bAddToHistory)
 {
     CString text = url.GetText();
-    if (GetContentFilter().IsURLCensored(url.GetFilterAddress(), 0) == 1) {
+    if (GetContentFilter().IsURLCensored(url, 0) == 1) {
         AfxMessageBox(FormatDocumentRefusal(text));
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/filteraddress.h"
+#include "core/url.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -182,12 +183,12 @@ void CCensoredList::RemoveSite(CCensorSite* pSite)
 
 BOOL CCensoredList::Add(LONG nRating, LPCTSTR pszText, DWORD dwAddress)
 {
-    const CFilterAddress url = CFilterAddress::Parse(pszText);
-    CString strPath = url.m_strPath;
-    strPath += url.m_strFragment;
-    strPath += url.m_strQuery;
-    strPath += url.m_strFormData;
-    const CString strHost = NormalizeFilterHost(url.m_nScheme, url.m_strHost);
+    const URL url(pszText, GetEmptyURL());
+    CString strPath = url.GetDecodedPath();
+    strPath += url.m_fragment.GetText();
+    strPath += url.m_query.GetText();
+    strPath += url.m_formData.GetText();
+    const CString strHost = NormalizeFilterHost(url.m_nScheme, url.m_host.GetText());
     if (url.m_nScheme == 9 && strHost.IsEmpty() && strPath.IsEmpty())
         return FALSE;
 
@@ -241,7 +242,7 @@ void CCensoredList::GetPathText(CString& str, int nIndex) const
     if (!pPath)
         return;
     const CCensorSite* pSite = pPath->m_pSite;
-    str = FilterSchemePrefix(pSite->m_nScheme);
+    str = GetSchemePrefix(pSite->m_nScheme);
     str += pSite->m_strHost;
     if (pSite->m_nPort != 0) {
         CString strPort;
@@ -253,9 +254,9 @@ void CCensoredList::GetPathText(CString& str, int nIndex) const
 
 // ---------------------------------------------------------------------------
 
-int CCensoredList::Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLevel) const
+int CCensoredList::Lookup(const URL& url, DWORD dwAddress, int& nLevel) const
 {
-    if (url.m_nScheme == 0 && url.m_bHead)
+    if (url.m_nScheme == SCHEME_HTTP && url.GetMethodIndex() == METHOD_HEAD)
         return kAllowed;
 
     int nBestLength = -1;
@@ -265,7 +266,7 @@ int CCensoredList::Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLeve
         for (auto it = addrs.first; it != addrs.second; ++it)
             MatchSite(url, *it->second, nBestLength, nBestRating);
     }
-    const CString strHost = NormalizeFilterHost(url.m_nScheme, url.m_strHost);
+    const CString strHost = NormalizeFilterHost(url.m_nScheme, url.m_host.GetText());
     auto hosts = m_sitesByHost.equal_range(View(strHost));
     for (auto it = hosts.first; it != hosts.second; ++it)
         MatchSite(url, **it, nBestLength, nBestRating);
@@ -279,15 +280,16 @@ int CCensoredList::Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLeve
     return kAllowed;
 }
 
-void CCensoredList::MatchSite(const CFilterAddress& url, const CCensorSite& site, int& nBestLength,
-                              int& nBestRating) const
+void CCensoredList::MatchSite(const URL& url, const CCensorSite& site, int& nBestLength, int& nBestRating) const
 {
-    if (site.m_nScheme != 9 && url.m_nScheme != 9 && site.m_nScheme != url.m_nScheme)
+    if (site.m_nScheme != SCHEME_NONE && url.m_nScheme != SCHEME_NONE && site.m_nScheme != url.m_nScheme)
         return;
     if (site.m_nPort != 0 && url.m_nPort != 0 && site.m_nPort != url.m_nPort)
         return;
 
-    const std::string_view path = View(url.m_strPath);
+    // Paths compare decoded, so "/a%2Fb" and "/a/b" are one location.
+    const CString strPath = url.GetDecodedPath();
+    const std::string_view path = View(strPath);
     for (const CCensorPath* p = site.m_pPaths; p; p = p->m_pNext) {
         const std::string_view prefix = View(p->m_strPath);
         if (path.substr(0, prefix.size()) != prefix)

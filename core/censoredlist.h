@@ -12,7 +12,7 @@
 #include "platform/base/wintypes.h"
 
 class CArchive;
-struct CFilterAddress;
+class URL;
 struct CCensorPath;
 
 struct CCensorSite {
@@ -74,8 +74,8 @@ public:
 
     // 0 no entry applies, 1 the deciding entry allows, 2 it refuses (nLevel
     // then receives its rating).
-    int Lookup(const CFilterAddress& url, DWORD dwAddress, int& nLevel) const;
-    void MatchSite(const CFilterAddress& url, const CCensorSite& site, int& nBestLength, int& nBestRating) const;
+    int Lookup(const URL& url, DWORD dwAddress, int& nLevel) const;
+    void MatchSite(const URL& url, const CCensorSite& site, int& nBestLength, int& nBestRating) const;
 
     const CString& GetFilePath() const { return m_strFilePath; }
     void SetFilePath(LPCTSTR pszPath) { m_strFilePath = pszPath; }

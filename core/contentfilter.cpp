@@ -2,9 +2,9 @@
 #include "resources/strings.h"
 
 #include "core/censoredlist.h"
-#include "core/filteraddress.h"
 #include "core/filtertexts.h"
 #include "core/rating.h"
+#include "core/url.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/str.h"
 #include "platform/base/stringtable.h"
@@ -63,7 +63,7 @@ void CContentFilter::LoadCensoredLists()
         m_pSupplied = std::make_unique<CCensoredList>(JoinPath(m_strBaseDirectory, kSuppliedListFile));
 }
 
-int CContentFilter::IsURLCensored(const CFilterAddress& url, DWORD dwAddress) const
+int CContentFilter::IsURLCensored(const URL& url, DWORD dwAddress) const
 {
     CFilterUser user;
     if (!GetUser(user)) {
@@ -98,7 +98,7 @@ int IsMailAddressCensored(LPCTSTR pszAddress)
 {
     CString strText = "mailto:";
     strText += pszAddress ? pszAddress : "";
-    const CFilterAddress url = CFilterAddress::Parse(strText);
+    const URL url(strText, GetEmptyURL());
     const int r = GetContentFilter().IsURLCensored(url, 0);
     if (r == 1)
         ShowFilterWarning(filtertexts::kMailCensored);

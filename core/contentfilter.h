@@ -10,7 +10,7 @@
 #include "platform/base/wintypes.h"
 
 class CCensoredList;
-struct CFilterAddress;
+class URL;
 
 // The user's screening level before a check; the refusing entry's rating
 // after a refusal, which the address dispatcher names.
@@ -36,7 +36,7 @@ public:
 
     // 1 when the location is refused to the logged-in user (and always when
     // nobody is logged in), else 0.
-    int IsURLCensored(const CFilterAddress& url, DWORD dwAddress) const;
+    int IsURLCensored(const URL& url, DWORD dwAddress) const;
 
     CCensoredList* GetPrivateList() const { return m_pPrivate.get(); }
     CCensoredList* GetSuppliedList() const { return m_pSupplied.get(); }

@@ -43,7 +43,7 @@ int CheckRatingLabel(const char* pszLabel)
     return nCaution > user.m_nLabelThreshold ? LABEL_REFUSED : LABEL_ALLOWED;
 }
 
-BOOL DecidePageRating(const char* pText, int nLength, const CFilterAddress& url)
+BOOL DecidePageRating(const char* pText, int nLength, const URL& url)
 {
     int v = FindRatingLabel(pText, std::min(nLength, kRatingCheckBytes));
     if (v == LABEL_ALLOWED)
@@ -61,7 +61,7 @@ BOOL DecidePageRating(const char* pText, int nLength, const CFilterAddress& url)
     return v == LABEL_ALLOWED;
 }
 
-CPageRatingCheck::Result CPageRatingCheck::Decide(const char* pBuffer, int nValid, const CFilterAddress& url)
+CPageRatingCheck::Result CPageRatingCheck::Decide(const char* pBuffer, int nValid, const URL& url)
 {
     ++m_nDecisions;
     if (DecidePageRating(pBuffer, nValid, url)) {
@@ -72,7 +72,7 @@ CPageRatingCheck::Result CPageRatingCheck::Decide(const char* pBuffer, int nVali
     return kRefuse;
 }
 
-CPageRatingCheck::Result CPageRatingCheck::OnProcess(const char* pBuffer, int nValid, const CFilterAddress& url)
+CPageRatingCheck::Result CPageRatingCheck::OnProcess(const char* pBuffer, int nValid, const URL& url)
 {
     if (m_state == kRefusedState)
         return kRefuse;
@@ -83,7 +83,7 @@ CPageRatingCheck::Result CPageRatingCheck::OnProcess(const char* pBuffer, int nV
     return Decide(pBuffer, nValid, url);
 }
 
-CPageRatingCheck::Result CPageRatingCheck::OnEnd(const char* pBuffer, int nValid, const CFilterAddress& url)
+CPageRatingCheck::Result CPageRatingCheck::OnEnd(const char* pBuffer, int nValid, const URL& url)
 {
     if (m_state == kRefusedState)
         return kRefuse;

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-struct CFilterAddress;
+class URL;
 
 enum { LABEL_NONE = 0, LABEL_ALLOWED = 1, LABEL_REFUSED = 2 };
 
@@ -21,7 +21,7 @@ int CheckRatingLabel(const char* pszLabel);
 
 // The page decision: TRUE to show the page. A page without an allowing
 // label is judged by its rating in the supplied list, when it has one.
-BOOL DecidePageRating(const char* pText, int nLength, const CFilterAddress& url);
+BOOL DecidePageRating(const char* pText, int nLength, const URL& url);
 
 // The HTML sink's side of the check. Armed when a page's header arrives
 // with the filter on; while pending, the sink keeps every byte it gets and
@@ -36,13 +36,13 @@ public:
     int GetDecisionCount() const { return m_nDecisions; }
 
     // nValid: bytes in the buffer, those held from earlier blocks included.
-    Result OnProcess(const char* pBuffer, int nValid, const CFilterAddress& url);
+    Result OnProcess(const char* pBuffer, int nValid, const URL& url);
     // End of data: a page still pending is decided on what there is.
-    Result OnEnd(const char* pBuffer, int nValid, const CFilterAddress& url);
+    Result OnEnd(const char* pBuffer, int nValid, const URL& url);
 
 private:
     enum State { kIdle, kPending, kRefusedState };
-    Result Decide(const char* pBuffer, int nValid, const CFilterAddress& url);
+    Result Decide(const char* pBuffer, int nValid, const URL& url);
 
     State m_state = kIdle;
     int m_nDecisions = 0;

@@ -6,6 +6,7 @@
 #include "core/filteraddress.h"
 #include "core/listcontrol.h"
 #include "core/rating.h"
+#include "core/url.h"
 #include "core/userdlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/ui/app.h"
@@ -32,12 +33,12 @@ const UINT kTypePrefixes[] = {IDS_PREFIX_HTTP, IDS_PREFIX_GOPHER, IDS_PREFIX_FTP
 int LocationTypeOfScheme(LONG nScheme)
 {
     switch (nScheme) {
-    case FILTER_SCHEME_HTTP:
-    case FILTER_SCHEME_ANY: return 0;
-    case FILTER_SCHEME_GOPHER: return 1;
-    case FILTER_SCHEME_FTP: return 2;
-    case FILTER_SCHEME_MAILTO: return 3;
-    case FILTER_SCHEME_NEWS: return 4;
+    case SCHEME_HTTP:
+    case SCHEME_NONE: return 0;
+    case SCHEME_GOPHER: return 1;
+    case SCHEME_FTP: return 2;
+    case SCHEME_MAILTO: return 3;
+    case SCHEME_NEWS: return 4;
     default: return -1;
     }
 }
@@ -46,10 +47,10 @@ int LocationTypeOfScheme(LONG nScheme)
 // prefix ("http://", "news:") names none.
 BOOL NamesALocation(const CString& strText)
 {
-    const CFilterAddress address = CFilterAddress::Parse(strText);
-    const BOOL bPlace = !address.m_strHost.IsEmpty() ||
-                        ((address.m_nScheme == FILTER_SCHEME_FILE || address.m_nScheme == FILTER_SCHEME_ANY) &&
-                         !address.m_strPath.IsEmpty());
+    const URL address(strText, GetEmptyURL());
+    const BOOL bPlace =
+        !address.m_host.IsEmpty() ||
+        ((address.m_nScheme == SCHEME_FILE || address.m_nScheme == SCHEME_NONE) && !address.m_path.IsEmpty());
     CCensoredList trial;
     return bPlace && trial.Add(CRating::AO, strText, 0);
 }
@@ -125,7 +126,7 @@ CSliderCtrl* CRateURLDlg::GetSlider() const { return static_cast<CSliderCtrl*>(G
 
 BOOL CRateURLDlg::OnInitDialog()
 {
-    m_nLocationType = LocationTypeOfScheme(CFilterAddress::Parse(m_strLocation).m_nScheme);
+    m_nLocationType = LocationTypeOfScheme(URL(m_strLocation, GetEmptyURL()).m_nScheme);
     if (m_nRating < 0 || m_nRating >= CRating::Count)
         m_nRating = CRating::AO;
     if (auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_RATEURL_RATING))) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/censoredlist.h"
-#include "core/filteraddress.h"
 #include "core/rating.h"
+#include "core/url.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ BOOL AddRatingLines(CCensoredList& list, const CString& strText, CString& strErr
             strError.Format("line %d: \"%s\" is no IPv4 address", nLine, ip.c_str());
         else if (words >> extra)
             strError.Format("line %d: unexpected \"%s\"", nLine, extra.c_str());
-        else if (CFilterAddress::Parse(address.c_str()).m_nScheme == FILTER_SCHEME_ANY)
+        else if (const LONG nScheme = URL(address.c_str(), GetEmptyURL()).m_nScheme;
+                 nScheme == SCHEME_NONE || nScheme == SCHEME_OTHER)
             strError.Format("line %d: \"%s\" has no known scheme (http://, ftp://, news:, mailto: ...)", nLine,
                             address.c_str());
         else if (!list.Add(nRating, address.c_str(), dwAddress))

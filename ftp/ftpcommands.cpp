@@ -6,10 +6,9 @@
 #include "ftp/ftplocal.h"
 
 #include "browser/browserdlgs.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/appservices.h"
 #include "core/contentfilter.h"
-#include "core/filteraddress.h"
 #include "core/velnaroapp.h"
 #include "platform/base/findfile.h"
 #include "platform/base/lasterror.h"
@@ -51,7 +50,7 @@ BOOL CFTPView::IsSiteRefused(const CString& strAddress, const CString& strDirect
         strUrl += "/";
     strUrl += strDirectory;
     URL url(strUrl, URL());
-    if (GetContentFilter().IsURLCensored(url.GetFilterAddress(), 0) != 1)
+    if (GetContentFilter().IsURLCensored(url, 0) != 1)
         return FALSE;
     MessageBeep(MB_ICONEXCLAMATION);
     AfxMessageBox("This location has been censored based on your rating. Access denied.",

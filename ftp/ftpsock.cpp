@@ -1,7 +1,6 @@
 #include "ftp/ftpsock.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/contentfilter.h"
-#include "core/filteraddress.h"
 #include "platform/base/exceptions.h"
 #include <cstring>
 #include <unistd.h>
@@ -163,7 +162,7 @@ void TFtpClientSocket::StartConnection()
         strAddress += "/";
     strAddress += m_strInitialDirectory;
     URL url(strAddress, URL());
-    if (GetContentFilter().IsURLCensored(url.GetFilterAddress(), DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
+    if (GetContentFilter().IsURLCensored(url, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
         WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
         closesocket(m_hSocket);
         m_hSocket = INVALID_SOCKET;

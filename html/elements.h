@@ -5,7 +5,7 @@
 #include "html/element.h"
 #include "html/flowcontext.h"
 #include "html/tablegrid.h"
-#include "core/filteraddress.h"
+#include "core/url.h"
 #include <vector>
 #include "scene/clickaction.h"
 #include "scene/imageelement.h"
@@ -511,7 +511,7 @@ CString EncipherToHex(const CString& strText, const BYTE key[5]);
 // pages only.
 BOOL PrefillFormField(const CString& strName, CString& strValue);
 // Whether an address is one of the installation's own service hosts.
-BOOL IsOwnServiceHost(const CFilterAddress& address);
+BOOL IsOwnServiceHost(const URL& address);
 
 // Tables: the parse places cells in the grid; layout runs in passes that
 // start over at the TABLE element from the flow it saved there.

@@ -147,9 +147,9 @@ CString EncipherToHex(const CString& strText, const BYTE key[5])
     return CString(out);
 }
 
-BOOL IsOwnServiceHost(const CFilterAddress& address)
+BOOL IsOwnServiceHost(const URL& address)
 {
-    if (address.m_nScheme != FILTER_SCHEME_HTTP || address.m_strHost.IsEmpty())
+    if (address.m_nScheme != SCHEME_HTTP || address.m_host.IsEmpty())
         return FALSE;
     const CStandardUrls* pUrls = GetSettingsStandardUrls();
     const int nCount = pUrls ? pUrls->GetCount() : CStandardUrls::kBuiltInCount;
@@ -157,9 +157,9 @@ BOOL IsOwnServiceHost(const CFilterAddress& address)
         const CString strEntry = pUrls ? pUrls->GetStandardUrl(i) : CString(CStandardUrls::GetBuiltInUrl(i));
         if (strEntry.IsEmpty())
             continue;
-        const CFilterAddress standard = CFilterAddress::Parse(strEntry);
-        if (standard.m_nScheme == FILTER_SCHEME_HTTP && standard.m_nPort == address.m_nPort &&
-            standard.m_strHost.CompareNoCase(address.m_strHost) == 0)
+        const URL standard(strEntry, GetEmptyURL());
+        if (standard.m_nScheme == SCHEME_HTTP && standard.m_nPort == address.m_nPort &&
+            CString(standard.m_host.GetText()).CompareNoCase(address.m_host.GetText()) == 0)
             return TRUE;
     }
     return FALSE;

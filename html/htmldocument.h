@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "core/filteraddress.h"
+#include "core/url.h"
 #include "html/element.h"
 
 class CHeader;
@@ -55,7 +55,8 @@ public:
     virtual void SetResponseHeader(CHeader* pHeader) = 0;
     // Pages the program makes itself skip the rating check.
     virtual BOOL IsRatingExempt() const { return FALSE; }
-    virtual CFilterAddress GetFilterAddress() const { return CFilterAddress(); }
+    // The page's address, as the content filter judges it.
+    virtual const URL& GetURL() const { return GetEmptyURL(); }
     // Marks the page refused and stops its retrievals.
     virtual void RefusePage() {}
     // The page holds macro commands.

@@ -109,7 +109,7 @@ void CHtmlParser::Process(int nCount)
         return;
     }
     if (m_dwParseFlags & PF_RATINGPENDING) {
-        switch (m_ratingCheck.OnProcess(m_pBuffer, nValid, m_pDocument->GetFilterAddress())) {
+        switch (m_ratingCheck.OnProcess(m_pBuffer, nValid, m_pDocument->GetURL())) {
         case CPageRatingCheck::kWait: m_nHeld = nValid; return;
         case CPageRatingCheck::kRefuse: Refuse(); return;
         case CPageRatingCheck::kShow: m_dwParseFlags &= ~PF_RATINGPENDING; break;
@@ -165,7 +165,7 @@ void CHtmlParser::End()
         return;
     if (m_dwParseFlags & PF_RATINGPENDING) {
         // A page shorter than the label window is decided on what came.
-        if (m_ratingCheck.OnEnd(m_pBuffer, m_nHeld, m_pDocument->GetFilterAddress()) == CPageRatingCheck::kRefuse) {
+        if (m_ratingCheck.OnEnd(m_pBuffer, m_nHeld, m_pDocument->GetURL()) == CPageRatingCheck::kRefuse) {
             Refuse();
             return;
         }
@@ -524,7 +524,7 @@ void CHtmlParser::StartTag(const char*& pCursor)
         static_cast<Element_OPTION*>(pElement)->m_pSelect = m_pCurrentSelect;
     } else if (nType == TAG_FORM) {
         auto* pForm = static_cast<Element_FORM*>(pElement);
-        pForm->m_bOwnHost = IsOwnServiceHost(m_pDocument->GetFilterAddress());
+        pForm->m_bOwnHost = IsOwnServiceHost(m_pDocument->GetURL());
         m_pCurrentForm = pForm;
     }
     pElement->ParseAttributes(pCursor);

@@ -1,7 +1,7 @@
 #include "news/newsdoc.h"
 
 #include "core/contentfilter.h"
-#include "core/filteraddress.h"
+#include "core/url.h"
 #include "core/filtertexts.h"
 #include "core/velnaroapp.h"
 #include "news/newsframe.h"
@@ -342,7 +342,7 @@ int IsSourceCensored(CNewsSource* pSource)
     } else {
         return 0;
     }
-    if (GetContentFilter().IsURLCensored(CFilterAddress::Parse(strAddress), 0) != 1)
+    if (GetContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) != 1)
         return 0;
     ShowFilterWarning(filtertexts::kNewsCensored);
     return 1;

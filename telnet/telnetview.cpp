@@ -6,7 +6,7 @@
 
 #include "core/appservices.h"
 #include "core/contentfilter.h"
-#include "core/filteraddress.h"
+#include "core/url.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/ui/caret.h"
@@ -203,7 +203,7 @@ void CTelnetView::OpenConnection(CTelnetConnection* pHost)
     // Every session, whatever started it, passes the content filter.
     CString strAddress;
     strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
-    if (GetContentFilter().IsURLCensored(CFilterAddress::Parse(strAddress), 0) == 1) {
+    if (GetContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) == 1) {
         AfxMessageBox(FormatDocumentRefusal(strAddress));
         return;
     }

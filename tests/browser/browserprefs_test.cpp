@@ -3,7 +3,7 @@
 // and Empty Cache Now asking first.
 #include "browser/browserprefs.h"
 #include "browser/diskcache.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/prefsheet.h"
 #include "core/userprefs.h"
 #include "platform/ui/msgbox.h"

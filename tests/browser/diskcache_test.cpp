@@ -1,6 +1,6 @@
 #include "browser/diskcache.h"
 
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/browserdata.h"
 #include "platform/ui/responder.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "browser/htmldocument.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
 #include "html/macrotag.h"

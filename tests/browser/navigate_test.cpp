@@ -2,7 +2,7 @@
 
 #include "browser/htmldocument.h"
 #include "browser/toollinks.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/appservices.h"
 #include "core/filterfixture.h"
 #include "resources/resources.h"

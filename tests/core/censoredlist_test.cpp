@@ -7,6 +7,7 @@
 #include "core/filtertexts.h"
 #include "core/rating.h"
 #include "core/ratinglines.h"
+#include "core/url.h"
 #include "filterfixture.h"
 #include "support/keptaside.h"
 
@@ -37,7 +38,7 @@ DWORD Ip(const char* psz)
 
 int LookupText(const CCensoredList& list, const char* pszUrl, DWORD dwAddress, int nLevel)
 {
-    return list.Lookup(CFilterAddress::Parse(pszUrl), dwAddress, nLevel);
+    return list.Lookup(URL(pszUrl, GetEmptyURL()), dwAddress, nLevel);
 }
 
 std::vector<std::string> PathTexts(const CCensoredList& list)
@@ -66,29 +67,56 @@ TEST(RatingTest, NamesAndLongTexts)
     EXPECT_EQ(CRating::GetLongText(5), nullptr);
 }
 
-TEST(FilterAddressTest, ParsesWhatTheListsHold)
+// The lists hold addresses as the browser reads them: what a site and a
+// path of the list are made of.
+TEST(FilterAddressTest, ListsHoldTheBrowsersReading)
 {
-    CFilterAddress a = CFilterAddress::Parse("HTTP://User:pw@WWW.Example.COM:8080/a/b%3Fc?q=1#frag");
-    EXPECT_EQ(a.m_nScheme, FILTER_SCHEME_HTTP);
-    EXPECT_EQ(a.m_strHost.str(), "www.example.com");
+    URL a("HTTP://User:pw@WWW.Example.COM:8080/a/b%3Fc?q=1#frag", GetEmptyURL());
+    EXPECT_EQ(a.m_nScheme, SCHEME_HTTP);
+    EXPECT_STREQ(a.m_host.GetText(), "www.example.com");
     EXPECT_EQ(a.m_nPort, 8080);
-    EXPECT_EQ(a.m_strPath.str(), "/a/b?c");
-    EXPECT_EQ(a.m_strQuery.str(), "q=1");
-    EXPECT_EQ(a.m_strFragment.str(), "frag");
+    EXPECT_EQ(a.GetDecodedPath().str(), "/a/b?c");
+    EXPECT_STREQ(a.m_query.GetText(), "q=1");
+    EXPECT_STREQ(a.m_fragment.GetText(), "frag");
 
-    CFilterAddress m = CFilterAddress::Parse("mailto:Joe <joe@x.com>");
-    EXPECT_EQ(m.m_nScheme, FILTER_SCHEME_MAILTO);
-    EXPECT_EQ(NormalizeFilterHost(m.m_nScheme, m.m_strHost).str(), "joe@x.com");
-    EXPECT_EQ(NormalizeFilterHost(FILTER_SCHEME_MAILTO, "joe@X.com (Joe)").str(), "joe@x.com");
-    EXPECT_EQ(NormalizeFilterHost(FILTER_SCHEME_HTTP, "Example.COM.").str(), "example.com");
+    URL m("mailto:Joe <joe@x.com>", GetEmptyURL());
+    EXPECT_EQ(m.m_nScheme, SCHEME_MAILTO);
+    EXPECT_EQ(NormalizeFilterHost(m.m_nScheme, m.m_host.GetText()).str(), "joe@x.com");
+    EXPECT_EQ(NormalizeFilterHost(SCHEME_MAILTO, "joe@X.com (Joe)").str(), "joe@x.com");
+    EXPECT_EQ(NormalizeFilterHost(SCHEME_MAILTO, "joe@X.com?subject=hi").str(), "joe@x.com");
+    EXPECT_EQ(NormalizeFilterHost(SCHEME_HTTP, "Example.COM.").str(), "example.com");
 
-    CFilterAddress n = CFilterAddress::Parse("news:alt.test");
-    EXPECT_EQ(n.m_nScheme, FILTER_SCHEME_NEWS);
-    EXPECT_EQ(n.m_strHost.str(), "alt.test");
+    URL n("news:alt.test", GetEmptyURL());
+    EXPECT_EQ(n.m_nScheme, SCHEME_NEWS);
+    EXPECT_STREQ(n.m_host.GetText(), "alt.test");
 
-    CFilterAddress none = CFilterAddress::Parse("www.example.com/x");
-    EXPECT_EQ(none.m_nScheme, FILTER_SCHEME_ANY);
-    EXPECT_TRUE(none.m_strHost.IsEmpty());
+    URL none("www.example.com/x", GetEmptyURL());
+    EXPECT_EQ(none.m_nScheme, SCHEME_NONE);
+    EXPECT_TRUE(none.m_host.IsEmpty());
+}
+
+// Where the browser and a separate reading used to disagree, the list now
+// refuses what the browser would fetch.
+TEST(CensoredListTest, JudgesTheAddressTheBrowserFetches)
+{
+    CCensoredList list;
+    ASSERT_TRUE(list.Add(4, "ftp://files.example.com/", 0));
+    ASSERT_TRUE(list.Add(4, "http://bad.example.com/", 0));
+    ASSERT_TRUE(list.Add(4, "mailto:joe@example.com", 0));
+    const struct {
+        const char* url;
+        int expected;
+    } cases[] = {
+        {"FTP://Files.Example.COM/pub/x", 2},        // host case, any scheme
+        {"http://good.com@bad.example.com/", 2},     // a user name is no host
+        {"http://bad.example.com:80@good.com/", 0},  // the host is what follows the "@"
+        {"mailto:joe@example.com?subject=hi", 2},    // header fields are no part of the address
+        {"http://bad.example.com/a/../../b", 2},     // dot segments resolved before the lookup
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(LookupText(list, c.url, 0, 0), c.expected);
+    }
 }
 
 // The lookup cases, over one list holding every kind of entry.
@@ -150,18 +178,18 @@ TEST(CensoredListTest, LookupTable)
     }
 
     // HEAD requests are never refused; a level is raised to the refusing rating.
-    CFilterAddress head = CFilterAddress::Parse("http://whole.com/");
-    head.m_bHead = TRUE;
+    URL head("http://whole.com/", GetEmptyURL());
+    head.m_method = CSharedString("HEAD");
     int nLevel = 0;
     EXPECT_EQ(list.Lookup(head, 0, nLevel), 1);
-    head.m_bHead = FALSE;
+    head.m_method = CSharedString("GET");
     EXPECT_EQ(list.Lookup(head, 0, nLevel), 2);
     EXPECT_EQ(nLevel, 2);
 
     // An address of no scheme matches a site of any scheme.
-    CFilterAddress any;
-    any.m_strHost = "files.com";
-    any.m_strPath = "/pub/";
+    URL any;
+    any.m_host = CSharedString("files.com");
+    any.m_path = CSharedString("/pub/");
     EXPECT_EQ(list.Lookup(any, 0, nLevel = 0), 2);
 }
 
@@ -252,7 +280,7 @@ TEST_F(FilterTest, RoundTripOfBothFiles)
         EXPECT_EQ(bytes.find("b.com"), std::string::npos);
         // Sites in host order: "alt.test", "b.com", "bad@a.com".
         ListBytes first;
-        first.Long(0).Byte(FILTER_SCHEME_NEWS).Str("alt.test").Word(0).Word(1).Byte(2).Str("");
+        first.Long(0).Byte(SCHEME_NEWS).Str("alt.test").Word(0).Word(1).Byte(2).Str("");
         EXPECT_EQ(bytes.substr(12, first.m_bytes.size()), first.m_bytes);
 
         CCensoredList again(PathOf(name));
@@ -408,14 +436,14 @@ TEST_F(FilterTest, IsURLCensoredPrivateFirstThenSupplied)
     CContentFilter& filter = GetContentFilter();
     filter.BuildLists(m_strBase);
 
-    EXPECT_EQ(filter.IsURLCensored(CFilterAddress::Parse("http://adult.com/a"), 0), 1);
+    EXPECT_EQ(filter.IsURLCensored(URL("http://adult.com/a", GetEmptyURL()), 0), 1);
     EXPECT_EQ(g_censorRating, 4);
     EXPECT_EQ(FormatDocumentRefusal("http://adult.com/a").str(),
               "This document (http://adult.com/a) has a rating of AO (21+).");
-    EXPECT_EQ(filter.IsURLCensored(CFilterAddress::Parse("http://both.com/"), 0), 0);
-    EXPECT_EQ(filter.IsURLCensored(CFilterAddress::Parse("http://mine.com/"), 0), 1);
+    EXPECT_EQ(filter.IsURLCensored(URL("http://both.com/", GetEmptyURL()), 0), 0);
+    EXPECT_EQ(filter.IsURLCensored(URL("http://mine.com/", GetEmptyURL()), 0), 1);
     EXPECT_EQ(g_censorRating, 3);
-    EXPECT_EQ(filter.IsURLCensored(CFilterAddress::Parse("http://free.com/"), 0), 0);
+    EXPECT_EQ(filter.IsURLCensored(URL("http://free.com/", GetEmptyURL()), 0), 0);
     EXPECT_EQ(g_censorRating, 0);
 
     // An unscreened adult without the filter switch does not read the supplied list.
@@ -435,12 +463,12 @@ TEST_F(FilterTest, IsURLCensoredPrivateFirstThenSupplied)
         ASSERT_TRUE(supplied.Save());
     }
     filter.LoadCensoredLists();
-    EXPECT_EQ(filter.IsURLCensored(CFilterAddress::Parse("http://teen.com/"), 0), 1);
-    EXPECT_EQ(filter.IsURLCensored(CFilterAddress::Parse("http://adult.com/"), 0), 0);
+    EXPECT_EQ(filter.IsURLCensored(URL("http://teen.com/", GetEmptyURL()), 0), 1);
+    EXPECT_EQ(filter.IsURLCensored(URL("http://adult.com/", GetEmptyURL()), 0), 0);
 
     // Nobody logged in: refused, nothing dereferenced.
     m_user.m_bLoggedIn = FALSE;
-    EXPECT_EQ(filter.IsURLCensored(CFilterAddress::Parse("http://free.com/"), 0), 1);
+    EXPECT_EQ(filter.IsURLCensored(URL("http://free.com/", GetEmptyURL()), 0), 1);
     EXPECT_FALSE(IsContentFilterOn());
 }
 

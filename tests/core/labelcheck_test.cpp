@@ -3,7 +3,7 @@
 
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
-#include "core/filteraddress.h"
+#include "core/url.h"
 #include "core/labelcheck.h"
 #include "core/safesurf.h"
 #include "filterfixture.h"
@@ -103,7 +103,7 @@ protected:
 
     BOOL Decide(const std::string& page, const char* url)
     {
-        return DecidePageRating(page.data(), int(page.size()), CFilterAddress::Parse(url));
+        return DecidePageRating(page.data(), int(page.size()), URL(url, GetEmptyURL()));
     }
 };
 
@@ -153,7 +153,7 @@ TEST_F(PageDecisionTest, LabelThenSuppliedList)
 // writes into, bytes held across blocks, and the rating check in Process.
 class TestSink {
 public:
-    explicit TestSink(const char* url) : m_url(CFilterAddress::Parse(url)) {}
+    explicit TestSink(const char* url) : m_url(URL(url, GetEmptyURL())) {}
 
     void SetHeader()
     {
@@ -208,7 +208,7 @@ private:
             m_nHeld = 0;  // none of the page is parsed
     }
 
-    CFilterAddress m_url;
+    URL m_url;
     char m_buffer[32767];
     int m_nHeld = 0;
 };

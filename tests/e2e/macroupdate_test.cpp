@@ -8,7 +8,7 @@
 #include "browser/htmldocument.h"
 #include "browser/macropage.h"
 #include "browser/navigate.h"
-#include "browser/url.h"
+#include "core/url.h"
 #include "core/appservices.h"
 #include "core/filterfixture.h"
 #include "html/macrotag.h"

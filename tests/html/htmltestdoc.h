@@ -39,7 +39,11 @@ public:
     void Process(int n, BOOL) override { m_nLastCount = n; }
     void SetResponseHeader(CHeader*) override { ++m_nHeaders; }
     BOOL IsRatingExempt() const override { return m_bExempt; }
-    CFilterAddress GetFilterAddress() const override { return CFilterAddress::Parse(m_strAddress.c_str()); }
+    const URL& GetURL() const override
+    {
+        m_url = URL(m_strAddress.c_str(), GetEmptyURL());
+        return m_url;
+    }
     void RefusePage() override { ++m_nRefusals; }
     void MarkMacroPage() override { m_bMacro = TRUE; }
     void AddImage(Element_IMG* p) override { m_images.push_back(p); }
@@ -92,6 +96,7 @@ public:
     std::vector<Element*> m_controls;
     std::string m_strSource;
     std::string m_strAddress = "http://unknown.com/";
+    mutable URL m_url;
     int m_nBegins = 0, m_nCompletes = 0, m_nLastCount = 0, m_nHeaders = 0, m_nRefusals = 0;
     BOOL m_bExempt = FALSE;
     BOOL m_bMacro = FALSE;

@@ -1,6 +1,5 @@
-#include "browser/url.h"
+#include "core/url.h"
 
-#include "core/filteraddress.h"
 #include "core/velnaroapp.h"
 
 #include <cstdio>
@@ -22,7 +21,7 @@ struct SchemeEntry {
 const SchemeEntry s_schemes[] = {
     {"http://", false, true}, {"file://", false, true}, {"ftp://", false, true},   {"gopher://", false, true},
     {"mailto:", true, false}, {"news:", true, false},   {"telnet://", true, true}, {"wais://", true, true},
-    {"memory:", true, false}, {"", false, false},
+    {"memory:", true, false}, {"", false, false},       {"", true, false},
 };
 
 const char* const s_methods[] = {"GET", "HEAD", "POST"};
@@ -105,43 +104,37 @@ std::string NormalizePath(std::string_view in)
     return out;
 }
 
-// Every "/./" becomes "/", in one pass: deleting one can only make another
-// start at the same slash.
+// RFC 3986's remove_dot_segments (section 5.2.4): "." and ".." segments go,
+// each ".." with the segment before it, whether a slash follows or not
+// ("/a/b/.." is "/a/"); a ".." at the root stays at the root.
 std::string RemoveDotSegments(std::string_view in)
 {
+    if (in.find('.') == std::string_view::npos)
+        return std::string(in);
     std::string out;
     out.reserve(in.size());
-    size_t i = 0;
-    while (i < in.size()) {
-        out += in[i];
-        if (in[i] == '/')
-            while (in.substr(i + 1, 2) == "./")
-                i += 2;
-        ++i;
-    }
-    return out;
-}
-
-// Every "/../" goes with the segment before it ("/a/b/../c" is "/a/c"; at
-// the start, "/../c" is "/c"), the first one each time, in one pass: the
-// text already written never holds one.
-std::string RemoveParentSegments(std::string_view in)
-{
-    std::string out;
-    out.reserve(in.size());
-    for (char c : in) {
-        out += c;
-        size_t n = out.size();
-        if (c != '/' || n < 4 || out.compare(n - 4, 4, "/../") != 0)
-            continue;
-        size_t p = n - 4;
-        if (p == 0) {
-            out.erase(0, 3);
-            continue;
+    while (!in.empty()) {
+        if (in.substr(0, 3) == "../") {
+            in.remove_prefix(3);
+        } else if (in.substr(0, 2) == "./") {
+            in.remove_prefix(2);
+        } else if (in.substr(0, 3) == "/./") {
+            in.remove_prefix(2);
+        } else if (in == "/.") {
+            in = "/";
+        } else if (in.substr(0, 4) == "/../" || in == "/..") {
+            in = in.size() == 3 ? std::string_view("/") : in.substr(3);
+            size_t slash = out.rfind('/');
+            out.resize(slash == std::string::npos ? 0 : slash);
+        } else if (in == "." || in == "..") {
+            in = {};
+        } else {
+            size_t next = in.find('/', in[0] == '/' ? 1 : 0);
+            if (next == std::string_view::npos)
+                next = in.size();
+            out.append(in.substr(0, next));
+            in.remove_prefix(next);
         }
-        size_t slash = out.rfind('/', p - 1);
-        out.resize(slash == std::string::npos ? 0 : slash);
-        out += '/';
     }
     return out;
 }
@@ -162,6 +155,21 @@ size_t DriveLength(std::string_view path)
         (path.size() == lead + 2 || path[lead + 2] == '/'))
         return lead + 2;
     return 0;
+}
+
+// A local file's path: forward slashes, and an old address's drive is the
+// root. Local names keep their case.
+std::string LocalPath(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (size_t drive = DriveLength(path)) {
+        path.erase(0, drive);
+        if (path.empty() || path[0] != '/')
+            path.insert(0, 1, '/');
+    }
+    return path;
 }
 
 bool HasLineBreakOrNul(std::string_view s)
@@ -212,6 +220,119 @@ const CSharedString& SharedGet()
     return s_get;
 }
 
+// What a text named itself, which resolution needs beyond the fields.
+struct ParsedParts {
+    bool bScheme = false;     // a scheme name before ":"
+    bool bAuthority = false;  // "//" and a host
+    bool bQuery = false;      // a "?", even with nothing after it
+    bool bEmpty = false;      // nothing after the scheme and host
+};
+
+// Splits a text into the fields of url. A text that names no scheme leaves
+// url's scheme as it is; one without "//" leaves its host and port.
+void Split(URL& url, const char* text, ParsedParts& parts)
+{
+    std::string_view rest = text ? text : "";
+    while (!rest.empty() && IsSpace(rest.front()))
+        rest.remove_prefix(1);
+    const std::string_view whole = TrimRight(rest);
+
+    // A single letter before ":" and a slash (or nothing) is an old
+    // address's drive; any other name before ":" is a scheme.
+    size_t letters = 0;
+    while (letters < rest.size() && IsAlpha(rest[letters]))
+        ++letters;
+    if (letters >= 1 && letters < rest.size() && rest[letters] == ':') {
+        const char after = letters + 1 < rest.size() ? rest[letters + 1] : '/';
+        if (letters > 1 || (after != '/' && after != '\\')) {
+            int scheme = letters > 1 ? LookupScheme(rest.data(), int(letters)) : SCHEME_NONE;
+            parts.bScheme = true;
+            if (scheme == SCHEME_NONE) {
+                url.SetScheme(SCHEME_OTHER);
+                url.m_host = MakeShared(whole);
+                return;
+            }
+            url.m_nScheme = scheme;
+            rest.remove_prefix(letters + 1);
+            while (!rest.empty() && IsSpace(rest.front()))
+                rest.remove_prefix(1);
+        }
+    }
+
+    if (IsOpaqueScheme(url.m_nScheme)) {
+        url.SetScheme(url.m_nScheme);
+        if (s_schemes[url.m_nScheme].skipSlashes && rest.substr(0, 2) == "//")
+            rest.remove_prefix(2);
+        url.m_host = MakeShared(TrimRight(rest));
+        return;
+    }
+
+    if (rest.substr(0, 2) == "//") {
+        url.SetScheme(url.m_nScheme);
+        parts.bAuthority = true;
+        rest.remove_prefix(2);
+        if (rest.size() >= 2 && IsAlpha(rest[0]) && rest[1] == ':' &&
+            (rest.size() == 2 || rest[2] == '/' || rest[2] == '\\')) {
+            // "//C:/...": no host, the path starts at the drive letter. A
+            // one-letter host with a port ("//h:81/") is a host.
+        } else {
+            // The host ends at a path, a query or a fragment. What comes
+            // before an "@" is a user's name and password, no part of the
+            // host: "http://good.com@other.com/" is other.com.
+            size_t end = rest.find_first_of("/?#");
+            std::string_view authority = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+            size_t at = authority.rfind('@');
+            if (at != std::string_view::npos)
+                authority.remove_prefix(at + 1);
+            size_t colon = authority.find(':');
+            url.m_host = MakeShared(authority.substr(0, colon));
+            if (colon != std::string_view::npos) {
+                LONG port = 0;
+                for (char c : authority.substr(colon + 1)) {
+                    if (c < '0' || c > '9')
+                        break;
+                    // Held just past the largest port, so it stays refusable.
+                    port = port > 65535 ? 65536 : port * 10 + (c - '0');
+                }
+                url.m_nPort = port;
+            }
+        }
+    }
+
+    rest = TrimRight(rest);
+    parts.bEmpty = rest.empty();
+
+    // Fragment first, then query: "a?b#c" has the fragment "c".
+    size_t hash = rest.find('#');
+    if (hash != std::string_view::npos) {
+        url.m_fragment = MakeShared(rest.substr(hash + 1));
+        rest = rest.substr(0, hash);
+    } else {
+        url.m_fragment = SharedEmpty();
+    }
+    size_t question = rest.find('?');
+    if (question != std::string_view::npos) {
+        parts.bQuery = true;
+        std::string query;
+        for (char c : rest.substr(question + 1))
+            if (static_cast<unsigned char>(c) > ' ')
+                query += c;
+        url.m_query = MakeShared(query);
+        rest = rest.substr(0, question);
+    } else {
+        url.m_query = SharedEmpty();
+    }
+
+    std::string path(rest);
+    if (url.m_nScheme == SCHEME_FILE)
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+    url.m_path = MakeShared(NormalizePath(path));
+    url.m_formData = SharedEmpty();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -231,9 +352,12 @@ int LookupScheme(const char* name, int length)
     return SCHEME_NONE;
 }
 
-LPCTSTR GetSchemePrefix(int nScheme) { return nScheme >= 0 && nScheme <= SCHEME_NONE ? s_schemes[nScheme].prefix : ""; }
+LPCTSTR GetSchemePrefix(int nScheme)
+{
+    return nScheme >= 0 && nScheme <= SCHEME_OTHER ? s_schemes[nScheme].prefix : "";
+}
 
-BOOL IsOpaqueScheme(int nScheme) { return nScheme >= 0 && nScheme <= SCHEME_NONE && s_schemes[nScheme].opaque; }
+BOOL IsOpaqueScheme(int nScheme) { return nScheme >= 0 && nScheme <= SCHEME_OTHER && s_schemes[nScheme].opaque; }
 
 int HexDigitValue(char c)
 {
@@ -302,90 +426,10 @@ void URL::SetScheme(int nScheme)
 
 void URL::Parse(const char* text, const URL&)
 {
-    std::string_view rest = text ? text : "";
-    while (!rest.empty() && IsSpace(rest.front()))
-        rest.remove_prefix(1);
-
-    // A single letter before ":" is a drive.
-    size_t letters = 0;
-    while (letters < rest.size() && IsAlpha(rest[letters]))
-        ++letters;
-    if (letters >= 2 && letters < rest.size() && rest[letters] == ':') {
-        m_nScheme = LookupScheme(rest.data(), int(letters));
-        rest.remove_prefix(letters + 1);
-        while (!rest.empty() && IsSpace(rest.front()))
-            rest.remove_prefix(1);
-    }
-
-    if (IsOpaqueScheme(m_nScheme)) {
-        SetScheme(m_nScheme);
-        if (s_schemes[m_nScheme].skipSlashes && rest.substr(0, 2) == "//")
-            rest.remove_prefix(2);
-        m_host = MakeShared(TrimRight(rest));
-        return;
-    }
-
-    bool authority = false;
-    if (rest.substr(0, 2) == "//") {
-        SetScheme(m_nScheme);
-        authority = true;
-        rest.remove_prefix(2);
-        if (rest.size() >= 2 && IsAlpha(rest[0]) && rest[1] == ':' &&
-            (rest.size() == 2 || rest[2] == '/' || rest[2] == '\\')) {
-            // "//C:/...": no host, the path starts at the drive letter. A
-            // one-letter host with a port ("//h:81/") is a host.
-        } else {
-            // The host ends at a port, a path, a query or a fragment.
-            size_t end = rest.find_first_of(":/?#");
-            m_host = MakeShared(rest.substr(0, end));
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-            if (!rest.empty() && rest.front() == ':') {
-                rest.remove_prefix(1);
-                LONG port = 0;
-                while (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') {
-                    // Held just past the largest port, so it stays refusable.
-                    port = port > 65535 ? 65536 : port * 10 + (rest.front() - '0');
-                    rest.remove_prefix(1);
-                }
-                m_nPort = port;
-                size_t next = rest.find_first_of("/?#");
-                rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
-            }
-        }
-    }
-
-    rest = TrimRight(rest);
-    bool empty = rest.empty();
-
-    // Fragment first, then query: "a?b#c" has the fragment "c".
-    size_t hash = rest.find('#');
-    if (hash != std::string_view::npos) {
-        m_fragment = MakeShared(rest.substr(hash + 1));
-        rest = rest.substr(0, hash);
-    } else {
-        m_fragment = SharedEmpty();
-    }
-    size_t question = rest.find('?');
-    if (question != std::string_view::npos) {
-        std::string query;
-        for (char c : rest.substr(question + 1))
-            if (static_cast<unsigned char>(c) > ' ')
-                query += c;
-        m_query = MakeShared(query);
-        rest = rest.substr(0, question);
-    } else {
-        m_query = SharedEmpty();
-    }
-
-    std::string path(rest);
-    if (m_nScheme == SCHEME_FILE)
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-    if (path.empty() && (empty || authority))
-        path = "/";
-    m_path = MakeShared(NormalizePath(path));
-    m_formData = SharedEmpty();
+    ParsedParts parts;
+    Split(*this, text, parts);
+    if (!IsOpaqueScheme(m_nScheme) && m_path.IsEmpty() && (parts.bEmpty || parts.bAuthority))
+        m_path = CSharedString("/");
 }
 
 void URL::Resolve(const char* text, const URL& base)
@@ -395,46 +439,70 @@ void URL::Resolve(const char* text, const URL& base)
         base.Dump();
         Dump();
     }
-    Parse(text, base);
+    const CSharedString method = m_method;
+    ParsedParts parts;
+    URL ref;
+    // Without a scheme of its own, a text on a mail or news page stays in
+    // that page's kind of address.
+    if (IsOpaqueScheme(base.m_nScheme) && base.m_nScheme != SCHEME_OTHER)
+        ref.m_nScheme = base.m_nScheme;
+    Split(ref, text, parts);
 
-    int scheme = m_nScheme != SCHEME_NONE ? m_nScheme : base.m_nScheme;
-    std::string path(View(m_path));
-    if (scheme == SCHEME_FILE) {
-        // Local names keep their case; an old address's drive is the root.
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        if (size_t drive = DriveLength(path)) {
-            path.erase(0, drive);
-            if (path.empty() || path[0] != '/')
-                path.insert(0, 1, '/');
-        }
-    }
-
-    bool absolute = !path.empty() && path[0] == '/';
-    if (!IsOpaqueScheme(m_nScheme) && !absolute) {
-        std::string_view basePath = View(base.m_path);
-        size_t slash = basePath.rfind('/');
-        if (slash != std::string_view::npos)
-            path.insert(0, basePath.substr(0, slash + 1));
-    }
-    if (path.find("/./") != std::string::npos)
-        path = RemoveDotSegments(path);
-    if (path.find("/../") != std::string::npos)
-        path = RemoveParentSegments(path);
-    if (path != View(m_path))
-        m_path = MakeShared(path);
-
-    if (m_nScheme == SCHEME_NONE) {
+    // A scheme the base has too, without a host, still names a place
+    // relative to the base ("http:g"), as older pages expect.
+    const bool bOwnScheme = parts.bScheme && (ref.m_nScheme != base.m_nScheme || parts.bAuthority);
+    if (bOwnScheme || IsOpaqueScheme(ref.m_nScheme)) {
+        *this = ref;
+    } else {
         m_nScheme = base.m_nScheme;
-        if (m_host.IsEmpty()) {
+        m_fragment = ref.m_fragment;
+        m_formData = SharedEmpty();
+        if (parts.bAuthority) {
+            m_host = ref.m_host;
+            m_nPort = ref.m_nPort;
+            m_path = ref.m_path;
+            m_query = ref.m_query;
+        } else {
             m_host = base.m_host;
             m_nPort = base.m_nPort;
+            if (ref.m_path.IsEmpty()) {
+                // "?y" and "#s" stay on the base's own document.
+                m_path = base.m_path;
+                m_query = parts.bQuery ? ref.m_query : base.m_query;
+            } else {
+                m_path = ref.m_path;
+                m_query = ref.m_query;
+                std::string path(View(ref.m_path));
+                if (m_nScheme == SCHEME_FILE)
+                    path = LocalPath(path);
+                if (path[0] != '/') {
+                    // The base's folder in front; a base with a host and no
+                    // path has the root as its folder.
+                    std::string_view basePath = View(base.m_path);
+                    size_t slash = basePath.rfind('/');
+                    if (slash != std::string_view::npos)
+                        path.insert(0, basePath.substr(0, slash + 1));
+                    else if (!base.m_host.IsEmpty())
+                        path.insert(0, 1, '/');
+                }
+                m_path = MakeShared(path);
+            }
         }
     }
-    if (m_nScheme == SCHEME_HTTP) {
-        std::string_view host = View(m_host);
-        for (char c : host)
+    m_method = method;
+
+    if (!IsOpaqueScheme(m_nScheme)) {
+        std::string path(View(m_path));
+        if (m_nScheme == SCHEME_FILE)
+            path = LocalPath(path);
+        path = RemoveDotSegments(path);
+        if (path.empty() && (m_nScheme != SCHEME_NONE || !m_host.IsEmpty()))
+            path = "/";
+        if (path != View(m_path))
+            m_path = MakeShared(path);
+        // Host names know no letter case; one form for the cache, the
+        // history and the content filter.
+        for (char c : View(m_host))
             if (c >= 'A' && c <= 'Z') {
                 m_host.MakeLower();
                 break;
@@ -456,9 +524,14 @@ void URL::CompleteFromInput(const char* text)
 
     Clear();
     Resolve(input.c_str(), GetEmptyURL());
-    if (m_nScheme != SCHEME_NONE)
+    // "localhost:8080/x" is a host and a port, not a scheme.
+    const size_t colon = input.find(':');
+    const bool bHostAndPort =
+        m_nScheme == SCHEME_OTHER && colon + 1 < input.size() && input[colon + 1] >= '0' && input[colon + 1] <= '9';
+    if (m_nScheme != SCHEME_NONE && !bHostAndPort)
         return;
-    std::string built = input.find('.') != std::string::npos ? "http://" + input : "http://www." + input + ".com/";
+    std::string built =
+        input.find('.') != std::string::npos || bHostAndPort ? "http://" + input : "http://www." + input + ".com/";
     *this = URL(built.c_str(), GetEmptyURL());
 }
 
@@ -548,19 +621,7 @@ BOOL URL::IsSendable() const
     return TRUE;
 }
 
-CFilterAddress URL::GetFilterAddress() const
-{
-    CFilterAddress address;
-    address.m_nScheme = m_nScheme;
-    address.m_strHost = m_host.GetText();
-    address.m_nPort = m_nPort;
-    address.m_strPath = CString(DecodedText(View(m_path), true));
-    address.m_strFragment = m_fragment.GetText();
-    address.m_strQuery = m_query.GetText();
-    address.m_strFormData = m_formData.GetText();
-    address.m_bHead = GetMethodIndex() == METHOD_HEAD;
-    return address;
-}
+CString URL::GetDecodedPath() const { return CString(DecodedText(View(m_path), true)); }
 
 void URL::Dump() const
 {

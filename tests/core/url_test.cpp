@@ -1,6 +1,4 @@
-#include "browser/url.h"
-
-#include "core/filteraddress.h"
+#include "core/url.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,45 +42,54 @@ struct Row {
 // clang-format off
 const Row kRows[] = {
     // RFC 3986 section 5.4.1, normal examples.
-    {kRfcBase, "g:h", 0, "a", 0, "/b/c/g:h", "", "", "http://a/b/c/g:h", "g:h",
-     "a one-letter name before ':' is a drive letter, never a scheme"},
+    {kRfcBase, "g:h", SCHEME_OTHER, "g:h", 0, "", "", "", "g:h", "g:h", nullptr},
     {kRfcBase, "g", 0, "a", 0, "/b/c/g", "", "", "http://a/b/c/g", "http://a/b/c/g", nullptr},
     {kRfcBase, "./g", 0, "a", 0, "/b/c/g", "", "", "http://a/b/c/g", "http://a/b/c/g", nullptr},
     {kRfcBase, "g/", 0, "a", 0, "/b/c/g/", "", "", "http://a/b/c/g/", "http://a/b/c/g/", nullptr},
     {kRfcBase, "/g", 0, "a", 0, "/g", "", "", "http://a/g", "http://a/g", nullptr},
     {kRfcBase, "//g", 0, "g", 0, "/", "", "", "http://g/", "http://g",
      "a host without a path gets the path \"/\""},
-    {kRfcBase, "?y", 0, "a", 0, "/b/c/", "y", "", "http://a/b/c/?y", "http://a/b/c/d;p?y",
-     "an empty path is completed from the base's folder, not its document"},
+    {kRfcBase, "?y", 0, "a", 0, "/b/c/d;p", "y", "", "http://a/b/c/d;p?y", "http://a/b/c/d;p?y", nullptr},
     {kRfcBase, "g?y", 0, "a", 0, "/b/c/g", "y", "", "http://a/b/c/g?y", "http://a/b/c/g?y", nullptr},
-    {kRfcBase, "#s", 0, "a", 0, "/b/c/", "", "s", "http://a/b/c/", "http://a/b/c/d;p?q#s",
-     "a bare \"#\" is a jump the navigation handles before parsing"},
+    {kRfcBase, "#s", 0, "a", 0, "/b/c/d;p", "q", "s", "http://a/b/c/d;p?q", "http://a/b/c/d;p?q#s", nullptr},
     {kRfcBase, "g#s", 0, "a", 0, "/b/c/g", "", "s", "http://a/b/c/g", "http://a/b/c/g#s", nullptr},
     {kRfcBase, "g?y#s", 0, "a", 0, "/b/c/g", "y", "s", "http://a/b/c/g?y", "http://a/b/c/g?y#s", nullptr},
     {kRfcBase, ";x", 0, "a", 0, "/b/c/;x", "", "", "http://a/b/c/;x", "http://a/b/c/;x", nullptr},
     {kRfcBase, "g;x", 0, "a", 0, "/b/c/g;x", "", "", "http://a/b/c/g;x", "http://a/b/c/g;x", nullptr},
     {kRfcBase, "g;x?y#s", 0, "a", 0, "/b/c/g;x", "y", "s", "http://a/b/c/g;x?y", "http://a/b/c/g;x?y#s", nullptr},
-    {kRfcBase, "", 0, "a", 0, "/", "", "", "http://a/", "http://a/b/c/d;p?q",
-     "an empty text is the path \"/\""},
-    {kRfcBase, ".", 0, "a", 0, "/b/c/.", "", "", "http://a/b/c/.", "http://a/b/c/",
-     "only \"/./\" and \"/../\" followed by a slash are dot segments"},
+    {kRfcBase, "", 0, "a", 0, "/b/c/d;p", "q", "", "http://a/b/c/d;p?q", "http://a/b/c/d;p?q", nullptr},
+    {kRfcBase, ".", 0, "a", 0, "/b/c/", "", "", "http://a/b/c/", "http://a/b/c/", nullptr},
     {kRfcBase, "./", 0, "a", 0, "/b/c/", "", "", "http://a/b/c/", "http://a/b/c/", nullptr},
-    {kRfcBase, "..", 0, "a", 0, "/b/c/..", "", "", "http://a/b/c/..", "http://a/b/",
-     "only \"/./\" and \"/../\" followed by a slash are dot segments"},
+    {kRfcBase, "..", 0, "a", 0, "/b/", "", "", "http://a/b/", "http://a/b/", nullptr},
     {kRfcBase, "../", 0, "a", 0, "/b/", "", "", "http://a/b/", "http://a/b/", nullptr},
     {kRfcBase, "../g", 0, "a", 0, "/b/g", "", "", "http://a/b/g", "http://a/b/g", nullptr},
-    {kRfcBase, "../..", 0, "a", 0, "/b/..", "", "", "http://a/b/..", "http://a/",
-     "only \"/./\" and \"/../\" followed by a slash are dot segments"},
+    {kRfcBase, "../..", 0, "a", 0, "/", "", "", "http://a/", "http://a/", nullptr},
     {kRfcBase, "../../", 0, "a", 0, "/", "", "", "http://a/", "http://a/", nullptr},
     {kRfcBase, "../../g", 0, "a", 0, "/g", "", "", "http://a/g", "http://a/g", nullptr},
     // RFC 3986 section 5.4.2, some abnormal examples.
     {kRfcBase, "../../../g", 0, "a", 0, "/g", "", "", "http://a/g", "http://a/g", nullptr},
+    {kRfcBase, "../../../../g", 0, "a", 0, "/g", "", "", "http://a/g", "http://a/g", nullptr},
     {kRfcBase, "/./g", 0, "a", 0, "/g", "", "", "http://a/g", "http://a/g", nullptr},
     {kRfcBase, "/../g", 0, "a", 0, "/g", "", "", "http://a/g", "http://a/g", nullptr},
+    {kRfcBase, "g.", 0, "a", 0, "/b/c/g.", "", "", "http://a/b/c/g.", "http://a/b/c/g.", nullptr},
+    {kRfcBase, ".g", 0, "a", 0, "/b/c/.g", "", "", "http://a/b/c/.g", "http://a/b/c/.g", nullptr},
+    {kRfcBase, "g..", 0, "a", 0, "/b/c/g..", "", "", "http://a/b/c/g..", "http://a/b/c/g..", nullptr},
+    {kRfcBase, "..g", 0, "a", 0, "/b/c/..g", "", "", "http://a/b/c/..g", "http://a/b/c/..g", nullptr},
+    {kRfcBase, "./../g", 0, "a", 0, "/b/g", "", "", "http://a/b/g", "http://a/b/g", nullptr},
+    {kRfcBase, "./g/.", 0, "a", 0, "/b/c/g/", "", "", "http://a/b/c/g/", "http://a/b/c/g/", nullptr},
     {kRfcBase, "g/./h", 0, "a", 0, "/b/c/g/h", "", "", "http://a/b/c/g/h", "http://a/b/c/g/h", nullptr},
+    {kRfcBase, "g/../h", 0, "a", 0, "/b/c/h", "", "", "http://a/b/c/h", "http://a/b/c/h", nullptr},
+    {kRfcBase, "g;x=1/./y", 0, "a", 0, "/b/c/g;x=1/y", "", "", "http://a/b/c/g;x=1/y", "http://a/b/c/g;x=1/y",
+     nullptr},
     {kRfcBase, "g;x=1/../y", 0, "a", 0, "/b/c/y", "", "", "http://a/b/c/y", "http://a/b/c/y", nullptr},
     {kRfcBase, "g?y/./x", 0, "a", 0, "/b/c/g", "y/./x", "", "http://a/b/c/g?y/./x", "http://a/b/c/g?y/./x", nullptr},
+    {kRfcBase, "g?y/../x", 0, "a", 0, "/b/c/g", "y/../x", "", "http://a/b/c/g?y/../x", "http://a/b/c/g?y/../x",
+     nullptr},
+    {kRfcBase, "g#s/./x", 0, "a", 0, "/b/c/g", "", "s/./x", "http://a/b/c/g", "http://a/b/c/g#s/./x", nullptr},
     {kRfcBase, "g#s/../x", 0, "a", 0, "/b/c/g", "", "s/../x", "http://a/b/c/g", "http://a/b/c/g#s/../x", nullptr},
+    // "http:g" is read as a reference on the base's own host, as the RFC
+    // allows for older pages.
+    {kRfcBase, "http:g", 0, "a", 0, "/b/c/g", "", "", "http://a/b/c/g", "http://a/b/c/g", nullptr},
 
     // Scheme, host and dot segments.
     {"", "HTTP://WWW.Example.COM/A/./b/../C.html", 0, "www.example.com", 0, "/A/C.html", "", "",
@@ -94,14 +102,19 @@ const Row kRows[] = {
      "a one-letter host with a port is a host (it used to be taken for a drive letter)"},
     {"", "http://host:8080", 0, "host", 8080, "/", "", "", "http://host:8080/", nullptr, nullptr},
     {"", "  http://h/x.html  ", 0, "h", 0, "/x.html", "", "", "http://h/x.html", nullptr, nullptr},
-    {"http://h/d/p.html", "xyz:foo", 0, "h", 0, "/d/foo", "", "", "http://h/d/foo", nullptr, nullptr},
+    {"http://h/d/p.html", "xyz:foo", SCHEME_OTHER, "xyz:foo", 0, "", "", "", "xyz:foo", nullptr,
+     "an unknown scheme stays itself (it used to be dropped and the rest taken as a relative path)"},
+    {"http://h/d/p.html", "https://secure.example.com/x", SCHEME_OTHER, "https://secure.example.com/x", 0, "", "",
+     "", "https://secure.example.com/x", nullptr, nullptr},
+    {"", "http://user:pw@Host.Example.com:81/x", 0, "host.example.com", 81, "/x", "", "",
+     "http://host.example.com:81/x", nullptr, "a user's name and password are no part of the host"},
     {"", "ht://x/", 0, "x", 0, "/", "", "", "http://x/", nullptr, nullptr},  // a scheme may be abbreviated
     {"", "gopher://gopher.example.com:70/1/stuff", 3, "gopher.example.com", 70, "/1/stuff", "", "",
      "gopher://gopher.example.com:70/1/stuff", nullptr, nullptr},
-    {"", "FTP://Files.Example.com/pub/", 2, "Files.Example.com", 0, "/pub/", "", "",
-     "ftp://Files.Example.com/pub/", nullptr, nullptr},
-    {"http://h/d/p.html", "c:foo.html", 0, "h", 0, "/d/c:foo.html", "", "", "http://h/d/c:foo.html", nullptr,
-     "a drive letter names no root on the web: the name is relative (it used to run into the host)"},
+    {"", "FTP://Files.Example.com/pub/", 2, "files.example.com", 0, "/pub/", "", "",
+     "ftp://files.example.com/pub/", nullptr, "every host is lower-cased (only http hosts used to be)"},
+    {"http://h/d/p.html", "c:foo.html", SCHEME_OTHER, "c:foo.html", 0, "", "", "", "c:foo.html", nullptr,
+     "a letter before \":\" and a name is a scheme; only \"c:/\" and \"c:\\\" are drives"},
     {"", "http://host?q=1", 0, "host", 0, "/", "q=1", "", "http://host/?q=1", nullptr,
      "\"?\" right after the host ends the host (it used to stay in it)"},
     {"", "http://host#frag", 0, "host", 0, "/", "", "frag", "http://host/", nullptr,
@@ -152,8 +165,9 @@ const Row kRows[] = {
     // Typed input.
     {kTyped, "velnaro", 0, "www.velnaro.com", 0, "/", "", "", "http://www.velnaro.com/", nullptr, nullptr},
     {kTyped, "  example.org/x ", 0, "example.org", 0, "/x", "", "", "http://example.org/x", nullptr, nullptr},
-    {kTyped, "ftp://Files.Example.com/pub", 2, "Files.Example.com", 0, "/pub", "", "",
-     "ftp://Files.Example.com/pub", nullptr, nullptr},
+    {kTyped, "ftp://Files.Example.com/pub", 2, "files.example.com", 0, "/pub", "", "",
+     "ftp://files.example.com/pub", nullptr, nullptr},
+    {kTyped, "localhost:8080/x", 0, "localhost", 8080, "/x", "", "", "http://localhost:8080/x", nullptr, nullptr},
     {kTyped, "mailto:joe@example.com", 4, "joe@example.com", 0, "", "", "", "mailto:joe@example.com", nullptr, nullptr},
 };
 // clang-format on
@@ -379,39 +393,41 @@ TEST(Url, CurrentUrlIsTheBaseOfRelativeAddresses)
     EXPECT_EQ(GetEmptyURL().GetText(), "");
 }
 
-TEST(Url, FilterAddressComparesDecodedPaths)
+TEST(Url, DecodedPathForTheFilter)
 {
     URL url("http://Bad.Example.com:81/a%20b/%2Fx%00?q=1#f", GetEmptyURL());
-    url.m_method = CSharedString("HEAD");
-    CFilterAddress address = url.GetFilterAddress();
-    EXPECT_EQ(address.m_nScheme, FILTER_SCHEME_HTTP);
-    EXPECT_EQ(address.m_strHost, "bad.example.com");
-    EXPECT_EQ(address.m_nPort, 81);
-    EXPECT_EQ(address.m_strPath, "/a b//x%00");
-    EXPECT_EQ(address.m_strQuery, "q=1");
-    EXPECT_EQ(address.m_strFragment, "f");
-    EXPECT_TRUE(address.m_bHead);
+    EXPECT_EQ(url.GetDecodedPath().str(), "/a b//x%00");  // a zero byte would end the text
+    EXPECT_EQ(S(url.m_host), "bad.example.com");
 }
 
-// The dot-segment rules applied literally, one occurrence at a time: the
-// reference the one-pass removal must agree with.
-std::string LiteralDotSegments(std::string path)
+// RFC 3986's remove_dot_segments by its description: the segments on a
+// stack, "." dropped, ".." taking the one before it, a last "." or ".."
+// leaving the path ending in "/". The one-pass removal must agree.
+std::string StackDotSegments(const std::string& path)
 {
-    for (size_t p; (p = path.find("/./")) != std::string::npos;)
-        path.replace(p, 3, "/");
-    for (size_t p; (p = path.find("/../")) != std::string::npos;) {
-        if (p == 0) {
-            path.erase(0, 3);
+    std::vector<std::string> segments, out;
+    size_t from = 1;
+    for (size_t slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1)
+        segments.push_back(path.substr(from, slash - from));
+    segments.push_back(path.substr(from));
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const bool bLast = i + 1 == segments.size();
+        if (segments[i] == "." || segments[i] == "..") {
+            if (segments[i] == ".." && !out.empty())
+                out.pop_back();
+            if (bLast)
+                out.push_back("");
             continue;
         }
-        size_t slash = path.rfind('/', p - 1);
-        size_t from = slash == std::string::npos ? 0 : slash;
-        path.erase(from, p + 3 - from);
+        out.push_back(segments[i]);
     }
-    return path;
+    std::string result;
+    for (const std::string& s : out)
+        result += "/" + s;
+    return result.empty() ? "/" : result;
 }
 
-TEST(Url, DotSegmentsAgreeWithTheLiteralRules)
+TEST(Url, DotSegmentsAgreeWithTheRfcDescription)
 {
     std::mt19937 random(20);
     const char alphabet[] = {'/', '/', '.', '.', 'x', '%'};
@@ -422,7 +438,7 @@ TEST(Url, DotSegmentsAgreeWithTheLiteralRules)
         for (int i = 0; i < length; ++i)
             path += alphabet[random() % sizeof alphabet];
         URL url(path.c_str(), GetEmptyURL());
-        ASSERT_EQ(S(url.m_path), LiteralDotSegments(path)) << path;
+        ASSERT_EQ(S(url.m_path), StackDotSegments(path)) << path;
     }
 }
 

@@ -7,12 +7,14 @@
 // came, so "%3F", "%23" and "%2F" stay a question mark, a hash and a slash
 // inside a name, and "%0D%0A" never becomes a line break on a request line.
 // Bytes that may not stand in an address are escaped when it is formatted.
+//
+// The content filter judges this very object, so what it refuses is what the
+// browser would fetch.
 #pragma once
 #include "core/sharedstring.h"
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
 
-struct CFilterAddress;
 class TBrowserCatch;
 
 enum {
@@ -26,6 +28,9 @@ enum {
     SCHEME_WAIS = 7,
     SCHEME_MEMORY = 8,
     SCHEME_NONE = 9,
+    // A scheme this program does not know ("https:", "javascript:"): the
+    // whole text, its name included, is the host, and nothing fetches it.
+    SCHEME_OTHER = 10,
 };
 
 enum {
@@ -37,13 +42,13 @@ enum {
 
 // The scheme of a name of `length` characters, compared ignoring case with
 // the start of each scheme's prefix in table order; SCHEME_NONE when none
-// matches.
+// matches (the parser then reads the name as SCHEME_OTHER).
 int LookupScheme(const char* name, int length);
 // What formatting writes in front of the host ("http://" ...); empty for
-// SCHEME_NONE and for values out of range.
+// SCHEME_NONE, SCHEME_OTHER and for values out of range.
 LPCTSTR GetSchemePrefix(int nScheme);
-// mailto, news, telnet, wais and memory: the whole text after the scheme is
-// the host.
+// mailto, news, telnet, wais, memory and the unknown ones: the whole text
+// after the scheme is the host.
 BOOL IsOpaqueScheme(int nScheme);
 
 class URL {
@@ -57,7 +62,8 @@ public:
     // Splits the text into this object. A text that names no scheme keeps
     // this object's scheme; one without "//" keeps its host and port.
     void Parse(const char* text, const URL& base);
-    // Parses the text and completes it from the base.
+    // Parses the text and completes it from the base as RFC 3986 resolves a
+    // reference (section 5.2). The method is left as it is.
     void Resolve(const char* text, const URL& base);
     void ResolveAgainstCurrent(const char* text);
     // What a user typed: "name" becomes "http://www.name.com/", a text with a
@@ -82,11 +88,13 @@ public:
     // in its host, query or form data, in the decoded path where the path is
     // sent decoded (file, ftp, gopher), or a port past 65535.
     BOOL IsSendable() const;
-    // The parts the content filter compares (paths decoded).
-    CFilterAddress GetFilterAddress() const;
+    // The path with every escape decoded but "%00" (a zero byte would end
+    // the text): the form the content filter compares.
+    CString GetDecodedPath() const;
     void Dump() const;
     // A new catcher for the address (not yet started, bound to no document),
-    // or null when the browser does not fetch its scheme itself.
+    // or null when the browser does not fetch its scheme itself. The browser,
+    // which owns the catchers, defines it.
     TBrowserCatch* NewRetriever() const;
 
     CSharedString m_path;      // "/" when the address names none
