@@ -15,9 +15,11 @@
 #include "platform/ui/msgbox.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string_view>
 
@@ -535,7 +537,54 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
         OnDamagedStore(strPath);
         return 0;
     }
+    CheckBodyFile(strPath);
     return 1;
+}
+
+void CDMFolder::CheckBodyFile(const CString& strHdrPath)
+{
+    const CString strBdyPath = strHdrPath.Left(strHdrPath.ReverseFind('/') + 1) + "messages.bdy";
+    // Only a regular file holds bodies; a link is read through.
+    int64_t nSize = 0;
+    const std::string native = ResolvePathCase(strBdyPath);
+    struct stat st;
+    if (!native.empty() && ::lstat(native.c_str(), &st) == 0) {
+        if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            nSize = int64_t(st.st_size);
+        else
+            KeepDamagedFile(strBdyPath);
+    }
+    // A body that runs past the end of the file (cut, or lost with it)
+    // would take the bodies appended later for its own.
+    std::vector<CMsgHeader*> cut;
+    for (int f = 0; f < m_folders.GetSize(); ++f)
+        for (CMsgHeader* pHeader : GetFolderAt(f)->GetMessages())
+            if (pHeader->m_nBodyOffset < 0 || pHeader->m_nBodyLength < 0 ||
+                int64_t(pHeader->m_nBodyOffset) + pHeader->m_nBodyLength > nSize)
+                cut.push_back(pHeader);
+    if (cut.empty())
+        return;
+    // The index as it was, for whoever can bring the lost text back; every
+    // byte the body file holds stays where it is.
+    const CString strKept = KeepDamagedCopy(strHdrPath);
+    for (CMsgHeader* pHeader : cut) {
+        if (pHeader->m_nBodyOffset < 0 || pHeader->m_nBodyOffset > nSize || pHeader->m_nBodyLength < 0) {
+            pHeader->m_nBodyOffset = LONG(std::min<int64_t>(std::max<LONG>(pHeader->m_nBodyOffset, 0), nSize));
+            pHeader->m_nBodyLength = 0;
+        } else {
+            pHeader->m_nBodyLength = LONG(nSize - pHeader->m_nBodyOffset);
+        }
+    }
+    // Before anything is appended, or a cut body would grow into it again.
+    WriteHeaderFile(strHdrPath);
+    CString strText;
+    strText.Format("The mail file \"%s\" is damaged: it ends before the text of %d of your messages. They stay in "
+                   "their folders with the text that is left.",
+                   static_cast<LPCTSTR>(strBdyPath), int(cut.size()));
+    if (!strKept.IsEmpty())
+        strText += "\nThe mail index as it was before has been kept as \"" + strKept + "\".";
+    MessageBeep(MB_ICONEXCLAMATION);
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CDMFolder::WriteHeaderFile(const CString& strPath)
@@ -712,17 +761,15 @@ BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup)
 {
     if (!bKeepBackup || strMailboxDirectory.IsEmpty())
         return FALSE;
-    const CString strPath = strMailboxDirectory + kBackupName;
-    CFileStatus status;
-    if (CFile::GetStatus(strPath, status))
-        return TRUE;
     CFile file;
-    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite))
+    if (!OpenDataFileInPlace(file, strMailboxDirectory + kBackupName))
         return FALSE;
     try {
-        const CString strLine =
-            "Backup file created at: " + CTime::GetCurrentTime().Format("%a, %d %b %Y %H:%M:%S (%Z)");
-        file.Write(static_cast<LPCTSTR>(strLine), UINT(strLine.GetLength()));
+        if (file.GetLength() == 0) {
+            const CString strLine =
+                "Backup file created at: " + CTime::GetCurrentTime().Format("%a, %d %b %Y %H:%M:%S (%Z)");
+            file.Write(static_cast<LPCTSTR>(strLine), UINT(strLine.GetLength()));
+        }
         file.Close();
     } catch (const CException&) {
         file.Abort();
@@ -737,7 +784,8 @@ BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath
     if (!lpszReceivedPath || !in.Open(lpszReceivedPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
     CFile out;
-    if (!out.Open(strMailboxDirectory + kBackupName, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) {
+    // Received mail is never appended to what a link points at.
+    if (!OpenDataFileInPlace(out, strMailboxDirectory + kBackupName)) {
         in.Abort();
         return FALSE;
     }
@@ -759,34 +807,81 @@ BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath
 
 LONG CountBackupMessages(const CString& strMailboxDirectory, const std::function<void(LONG)>& progress)
 {
-    CFile in;
-    if (!in.Open(strMailboxDirectory + kBackupName, CFile::modeRead | CFile::shareDenyWrite))
+    CBackupScanner scanner;
+    if (!scanner.Open(strMailboxDirectory))
         return 0;
+    scanner.ReadAll(progress);
+    return scanner.GetCount();
+}
+
+CBackupScanner::~CBackupScanner()
+{
+    if (m_pFile)
+        std::fclose(m_pFile);
+}
+
+BOOL CBackupScanner::Open(const CString& strMailboxDirectory)
+{
+    CFile probe;
+    // Only a regular file is a backup (the open would wait on a FIFO).
+    if (!probe.Open(strMailboxDirectory + kBackupName, CFile::modeRead | CFile::shareDenyWrite))
+        return FALSE;
+    probe.Abort();
+    m_pFile = std::fopen(ResolvePathCase(strMailboxDirectory + kBackupName).c_str(), "rb");
+    return m_pFile != nullptr;
+}
+
+BOOL CBackupScanner::ReadBlock(const std::function<void(LONG)>& progress)
+{
     static constexpr std::string_view kMark = ">>>>N";
-    LONG nCount = 0;
-    std::string carry;
-    try {
-        std::string block(kBlockSize, '\0');
-        for (UINT n; (n = in.Read(block.data(), kBlockSize)) > 0;) {
-            // The end of the last block goes in front, so a separator split
-            // between two blocks is found once.
-            std::string text = carry + block.substr(0, n);
-            size_t nPos = 0;
-            while ((nPos = text.find(kMark, nPos)) != std::string::npos) {
-                ++nCount;
-                if (progress)
-                    progress(nCount);
-                nPos += kMark.size();
-            }
-            const size_t nKeep = std::min(text.size(), kMark.size() - 1);
-            carry = text.substr(text.size() - nKeep);
-            // What is carried must not hold a whole mark already counted.
-            if (carry.find(kMark) != std::string::npos)
-                carry.clear();
-        }
-        in.Close();
-    } catch (const CException&) {
-        in.Abort();
+    if (!m_pFile)
+        return FALSE;
+    std::string block(kBlockSize, '\0');
+    const size_t n = std::fread(block.data(), 1, kBlockSize, m_pFile);
+    if (n == 0) {
+        m_nLength = m_nBase + int64_t(m_carry.size());
+        return FALSE;
     }
-    return nCount;
+    // The end of the last block goes in front, so a separator split between
+    // two blocks is found once.
+    const std::string text = m_carry + block.substr(0, n);
+    for (size_t nPos = 0; (nPos = text.find(kMark, nPos)) != std::string::npos; nPos += kMark.size()) {
+        const int64_t nAt = m_nBase + int64_t(nPos);
+        if (!m_starts.empty() && nAt <= m_starts.back())
+            continue;
+        m_starts.push_back(nAt);
+        if (progress)
+            progress(LONG(m_starts.size()));
+    }
+    const size_t nKeep = std::min(text.size(), kMark.size() - 1);
+    m_nBase += int64_t(text.size() - nKeep);
+    m_carry = text.substr(text.size() - nKeep);
+    return TRUE;
+}
+
+void CBackupScanner::ReadAll(const std::function<void(LONG)>& progress)
+{
+    while (ReadBlock(progress)) {
+    }
+}
+
+std::string CBackupScanner::GetMessage(size_t n)
+{
+    if (!m_pFile || n >= m_starts.size())
+        return {};
+    const bool bSeparatorFollows = n + 1 < m_starts.size();
+    const int64_t nEnd = bSeparatorFollows ? m_starts[n + 1] : m_nLength;
+    std::string text(size_t(std::max<int64_t>(nEnd - m_starts[n], 0)), '\0');
+    ::fseeko(m_pFile, off_t(m_starts[n]), SEEK_SET);
+    text.resize(std::fread(text.data(), 1, text.size(), m_pFile));
+    size_t nEol = text.find("\r\n");
+    text.erase(0, nEol == std::string::npos ? text.size() : nEol + 2);
+    if (text.rfind("+OK", 0) == 0) {
+        nEol = text.find("\r\n");
+        text.erase(0, nEol == std::string::npos ? text.size() : nEol + 2);
+    }
+    // The next separator begins with its own line break.
+    if (bSeparatorFollows && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    return text;
 }

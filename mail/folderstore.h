@@ -2,6 +2,8 @@
 // the routing rules in "messages.hdr", the bodies in "messages.bdy" of the
 // mailbox directory.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -107,7 +109,9 @@ public:
     // 1 when loaded, already loaded (unless forced) or when there was no
     // store (the standard folders are made); 0 when the store was damaged:
     // then both files are kept aside in the mailbox directory, the user is
-    // told and the standard folders are made.
+    // told and the standard folders are made. A body file that ends before
+    // the bodies the headers name is told of too; those bodies keep what is
+    // left of them.
     int Load(LPCTSTR lpszPath, BOOL bForce);
     int Load(BOOL bForce = FALSE) { return Load(GetHeaderPath(), bForce); }
     // Written through a temporary file; the body file is synced first, so no
@@ -200,6 +204,9 @@ private:
     void DeleteAll();
     BOOL IsDamaged() const;
     void OnDamagedStore(const CString& strHdrPath);
+    // Bodies the body file no longer holds whole are cut to what is left
+    // (the header file as it was kept aside), and the user is told.
+    void CheckBodyFile(const CString& strHdrPath);
 
     CStringArray m_unused;
     std::vector<LONG> m_idTable;
@@ -222,3 +229,31 @@ BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup);
 BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath);
 // The messages in the backup file; the callback hears each count as it is found.
 LONG CountBackupMessages(const CString& strMailboxDirectory, const std::function<void(LONG)>& progress = {});
+
+// Reads the backup file a block at a time, so that a long one can be gone
+// through in steps, and finds where each message's separator begins.
+class CBackupScanner {
+public:
+    CBackupScanner() = default;
+    ~CBackupScanner();
+    CBackupScanner(const CBackupScanner&) = delete;
+    CBackupScanner& operator=(const CBackupScanner&) = delete;
+
+    BOOL Open(const CString& strMailboxDirectory);
+    // One more block; FALSE once the whole file has been read. The callback
+    // hears the count of every separator found.
+    BOOL ReadBlock(const std::function<void(LONG)>& progress = {});
+    // The whole file at once.
+    void ReadAll(const std::function<void(LONG)>& progress = {});
+    LONG GetCount() const { return LONG(m_starts.size()); }
+    // Message n (from 0) as it was received: without its separator line and
+    // without the server's status line that older backups kept in front.
+    std::string GetMessage(size_t n);
+
+private:
+    std::FILE* m_pFile = nullptr;
+    std::vector<int64_t> m_starts;
+    std::string m_carry;
+    int64_t m_nBase = 0;  // file position of m_carry's first byte
+    int64_t m_nLength = 0;
+};

@@ -251,8 +251,7 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
     CFileException error;
     if (!body.Open(GetBodyPath(), CFile::modeRead | CFile::shareDenyWrite, &error)) {
         // No body file yet: nothing is stored, which is the same as empty.
-        if (!IsMissingFileCause(error.m_cause) ||
-            !body.Open(GetBodyPath(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite)) {
+        if (!IsMissingFileCause(error.m_cause) || !OpenDataFileInPlace(body, GetBodyPath(), CFile::modeReadWrite)) {
             if (!bCheckOnly)
                 Tell("Error in accessing mail file. Cannot compress the mail file!", MB_ICONASTERISK);
             return 0;
@@ -449,7 +448,7 @@ void CFolderView::RemoveBodyRange(LONG nOffset, LONG nLength) { RemoveBodyRanges
 void CFolderView::RemoveBodyRanges(std::vector<std::pair<LONG, LONG>> ranges)
 {
     CFile file;
-    if (!file.Open(GetBodyPath(), CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate))
+    if (!OpenDataFileInPlace(file, GetBodyPath(), CFile::modeReadWrite))
         return;
     try {
         const LONG nSize = LONG(file.GetLength());

@@ -1,5 +1,6 @@
 #include "mail/msgbody.h"
 
+#include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 
@@ -30,7 +31,8 @@ LONG CMsgBody::BodyLengthOf(const char* pText, LONG nLength)
 LONG CMsgBody::Append(const char* pData, LONG nLength)
 {
     CFile file;
-    if (!file.Open(m_strBodyPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite))
+    // Mail is never appended to what a link points at.
+    if (!OpenDataFileInPlace(file, m_strBodyPath))
         return -1;
     try {
         const DWORD nEnd = file.SeekToEnd();
@@ -89,9 +91,8 @@ LONG CMsgBody::ReadBody(LONG nLength, LONG nOffset, CString& strOut)
     strOut.Empty();
     CFile file;
     if (!file.Open(m_strBodyPath, CFile::modeRead | CFile::shareDenyWrite)) {
-        if (!file.Open(m_strBodyPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite))
-            return 0;
-        file.Abort();
+        if (OpenDataFileInPlace(file, m_strBodyPath))
+            file.Abort();
         return 0;
     }
     std::string data;

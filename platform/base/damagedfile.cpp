@@ -42,6 +42,26 @@ std::string Stamp()
     return buf;
 }
 
+// The bytes the file shows (a link is followed) written through the safe
+// writer, which a link at the target does not redirect.
+bool CopyFileTo(const CString& strFrom, const CString& strTo)
+{
+    CFile in;
+    CSafeFile out;
+    if (!in.Open(strFrom, CFile::modeRead) || !out.OpenReplace(strTo))
+        return false;
+    try {
+        std::string block(1 << 20, '\0');
+        for (UINT nRead; (nRead = in.Read(block.data(), UINT(block.size()))) > 0;)
+            out.Write(block.data(), nRead);
+        in.Close();
+        out.Commit();
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
 // A file that could not be moved is found damaged at every read: told once
 // per run.
 bool FirstTimeFor(const std::string& path)
@@ -73,6 +93,32 @@ CString MoveDamagedFileAside(const CString& strPath)
         }
         if (errno != EEXIST)
             break;
+    }
+    return CString();
+}
+
+CString KeepDamagedCopy(const CString& strPath)
+{
+    const std::string from = ResolvePathCase(strPath);
+    struct stat st;
+    if (from.empty() || ::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return CString();
+    const std::string base = from + ".damaged-" + Stamp();
+    for (int n = 1; n < 1000; ++n) {
+        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        const CString strFrom(strPath);
+        const CString strTo =
+            strFrom.Left(strFrom.ReverseFind('/') + 1) + CString(to.substr(to.rfind('/') + 1).c_str());
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            // No second names here: a copy, made under a temporary name so
+            // that a half copy never carries the kept name.
+            if (!CopyFileTo(strPath, strTo))
+                return CString();
+        }
+        NoteDirectoryChange(to, true);
+        return strTo;
     }
     return CString();
 }
@@ -112,6 +158,59 @@ BOOL OpenDataFile(CFile& file, const CString& strPath, UINT nOpenFlags, CFileExc
         error.m_cause = CFileException::fileNotFound;
         error.m_lOsError = LONG(ERROR_FILE_NOT_FOUND);
         SetLastError(ERROR_FILE_NOT_FOUND);
+    }
+    if (pError)
+        *pError = error;
+    return FALSE;
+}
+
+namespace {
+
+// The bytes a link shows, put in its place as a regular file.
+BOOL ReplaceLinkWithCopy(const CString& strPath) { return CopyFileTo(strPath, strPath); }
+
+}  // namespace
+
+BOOL OpenDataFileInPlace(CFile& file, const CString& strPath, UINT nOpenFlags, CFileException* pError)
+{
+    const std::string native = ResolvePathCase(strPath);
+    const UINT nMode = nOpenFlags & (CFile::modeWrite | CFile::modeReadWrite);
+    CFileException error(CFileException::fileNotFound, LONG(ERROR_FILE_NOT_FOUND), strPath);
+    // Each step checks what is there, which may change under it; a few
+    // rounds settle it.
+    for (int nRound = 0; nRound < 4 && !native.empty(); ++nRound) {
+        struct stat st;
+        if (::lstat(native.c_str(), &st) != 0) {
+            // Made here: an exclusive create never follows a link.
+            const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                NoteDirectoryChange(native, true);
+            } else if (errno != EEXIST) {
+                const LONG nOsError = LONG(SetLastErrorFromErrno(errno, ErrnoContext::File, native.c_str()));
+                error = CFileException(CFileException::OsErrorToException(nOsError), nOsError, strPath);
+                break;
+            }
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!ReplaceLinkWithCopy(strPath))
+                KeepDamagedFile(strPath);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            KeepDamagedFile(strPath);
+            continue;
+        }
+        if (!file.Open(strPath, nMode, &error))
+            break;
+        // The file opened must be the one found, not what a link put in its
+        // place meanwhile pointed at; nothing has been written yet.
+        struct stat opened, there;
+        if (::fstat(file.m_hFile, &opened) == 0 && ::lstat(native.c_str(), &there) == 0 && S_ISREG(there.st_mode) &&
+            opened.st_dev == there.st_dev && opened.st_ino == there.st_ino)
+            return TRUE;
+        file.Abort();
     }
     if (pError)
         *pError = error;

@@ -21,11 +21,29 @@ CString KeepDamagedFile(const CString& strPath);
 // its own.
 CString MoveDamagedFileAside(const CString& strPath);
 
+// Keeps a copy of the file under the same kind of name and leaves the file
+// where it is, without telling: for a file about to be replaced whole by a
+// mended one. The copy is a second name of the same file where the file
+// system allows (so it is made at once), else a real copy. The name of the
+// copy, empty when none could be made.
+CString KeepDamagedCopy(const CString& strPath);
+
 // Opens a data file for reading (a link is followed). Anything but a regular
 // file in its place (a directory, a FIFO, a device) is no data file: it is
 // kept aside by KeepDamagedFile and the open fails as for a missing file.
 BOOL OpenDataFile(CFile& file, const CString& strPath, UINT nOpenFlags = CFile::modeRead | CFile::shareDenyWrite,
                   CFileException* pError = nullptr, BOOL* pKeptAside = nullptr);
+
+// Opens a data file to change it where it lies (appending, cutting a range
+// out): made when missing, never truncated; nOpenFlags gives modeWrite or
+// modeReadWrite. Nothing is ever written through a link: a link in the
+// file's place is first replaced by a regular file holding the bytes it
+// showed (through the safe writer), as a save replaces one. A link that
+// shows no regular file, and a directory, FIFO or device in the file's
+// place, are kept aside by KeepDamagedFile and a new file is made. FALSE
+// (and *pError) when the file cannot be had.
+BOOL OpenDataFileInPlace(CFile& file, const CString& strPath, UINT nOpenFlags = CFile::modeWrite,
+                         CFileException* pError = nullptr);
 
 // Where the installation's default data lies: $VELNARO_SHARE_DIR, else the
 // share/velnaro of the build or install tree beside the running program (the

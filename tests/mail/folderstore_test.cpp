@@ -87,7 +87,9 @@ std::string GoldenStore()
 TEST_F(FolderStore, GoldenLoadsAndSavesByteIdentical)
 {
     WriteAll(Path("messages.hdr"), GoldenStore());
+    WriteAll(Path("messages.bdy"), "Hello");  // the body its message names
     ASSERT_EQ(m_store.Load(FALSE), 1);
+    EXPECT_TRUE(m_responder.Asked().empty());
     ASSERT_EQ(m_store.GetFolderCount(), 2);
     CDMFolderEntry* pInbox = m_store.FindFolder(CDMFolder::idInbox);
     ASSERT_NE(pInbox, nullptr);
@@ -335,6 +337,129 @@ TEST_F(FolderStore, BackupFile)
     WriteAll(Path("savemail.$$$"), text);
     EXPECT_EQ(CountBackupMessages(m_mailbox.c_str()), 2);
     EXPECT_EQ(CountBackupMessages((m_dir.path() + "/none/").c_str()), 0);
+}
+
+// Mail is never appended to what a link in the place of the body file or
+// the backup points at: the link gives way to a file of its own holding
+// what it showed, and every stored body still reads right.
+TEST_F(FolderStore, AppendsNeverGoThroughALink)
+{
+    m_store.Load(FALSE);
+    ASSERT_GT(File(Message("<a@x>", "ann@example.com", "Hello")), 0);
+    ASSERT_TRUE(m_store.Save());
+    ASSERT_TRUE(GetBackupSwitch(m_mailbox.c_str(), TRUE));
+    for (const char* name : {"messages.bdy", "savemail.$$$"}) {
+        SCOPED_TRACE(name);
+        const std::string victim = m_dir.path() + "/victim-" + name;
+        const std::string before = ReadAll(Path(name));
+        std::filesystem::rename(Path(name), victim);
+        std::filesystem::create_symlink(victim, Path(name));
+        if (std::string(name) == "messages.bdy") {
+            CDMFolder store;
+            store.SetMailboxDirectory(m_mailbox.c_str());
+            ASSERT_EQ(store.Load(FALSE), 1);
+            WriteAll(Path("received.txt"), Message("<b@x>", "bob@example.com", "Second"));
+            ASSERT_GT(store.FileReceivedMessage(Path("received.txt").c_str()), 0);
+            CDMFolderEntry* pInbox = store.FindFolder(CDMFolder::idInbox);
+            EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(0)), "Hello");
+            EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(1)), "Second");
+        } else {
+            ASSERT_TRUE(GetBackupSwitch(m_mailbox.c_str(), TRUE));
+            ASSERT_TRUE(AppendToBackup(m_mailbox.c_str(), Path("received.txt").c_str()));
+            EXPECT_EQ(CountBackupMessages(m_mailbox.c_str()), 1);
+        }
+        EXPECT_EQ(ReadAll(victim), before);
+        EXPECT_FALSE(std::filesystem::is_symlink(Path(name)));
+        EXPECT_EQ(ReadAll(Path(name)).rfind(before, 0), 0u);
+        EXPECT_GT(ReadAll(Path(name)).size(), before.size());
+    }
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+// A body file that ends before the bodies its headers name (cut, lost, or
+// something else in its place): every message stays in its folder with the
+// text that is left, the index as it was is kept aside, the user is told,
+// and mail filed afterwards reads back its own body, not grown into by the
+// cut ones.
+TEST_F(FolderStore, BodyFileDamageIsToldAndCutBodiesKeepWhatIsLeft)
+{
+    enum class Damage { cut, missing, folder };
+    struct Case {
+        const char* name;
+        Damage damage;
+        std::vector<std::string> left;  // the three bodies afterwards
+        size_t nTold;
+    };
+    const Case cases[] = {
+        {"cut inside the second body", Damage::cut, {"first body", "sec", ""}, 1},
+        {"missing", Damage::missing, {"", "", ""}, 1},
+        {"a folder in its place", Damage::folder, {"", "", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string box = dir.path() + "/";
+        CModalResponder responder;
+        {
+            CDMFolder store;
+            store.SetMailboxDirectory(box.c_str());
+            store.SetRootName("joe");
+            ASSERT_EQ(store.Load(FALSE), 1);
+            int n = 0;
+            for (const char* body : {"first body", "second body", "third body"}) {
+                WriteAll(box + "in.txt", Message("<" + std::to_string(++n) + "@x>", "ann@example.com", body));
+                ASSERT_GT(store.FileReceivedMessage((box + "in.txt").c_str()), 0);
+            }
+            ASSERT_TRUE(store.Save());
+        }
+        const std::string index = ReadAll(box + "messages.hdr");
+        switch (c.damage) {
+        case Damage::cut: std::filesystem::resize_file(box + "messages.bdy", 13); break;
+        case Damage::missing: std::filesystem::remove(box + "messages.bdy"); break;
+        case Damage::folder:
+            std::filesystem::remove(box + "messages.bdy");
+            std::filesystem::create_directory(box + "messages.bdy");
+            break;
+        }
+        CDMFolder store;
+        store.SetMailboxDirectory(box.c_str());
+        ASSERT_EQ(store.Load(FALSE), 1);
+        CDMFolderEntry* pInbox = store.FindFolder(CDMFolder::idInbox);
+        ASSERT_EQ(pInbox->GetMessageCount(), 3);
+        CMsgBody body(store.GetBodyPath());
+        const auto read = [&](const CMsgHeader* p) {
+            CString out;
+            body.ReadBody(p->m_nBodyLength, p->m_nBodyOffset, out);
+            return out.str();
+        };
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(read(pInbox->GetHeaderAt(i)), c.left[size_t(i)]) << i;
+        ASSERT_EQ(responder.Asked().size(), c.nTold);
+        const std::string told = responder.Asked().back().text;
+        EXPECT_NE(told.find("messages.bdy\" is damaged"), std::string::npos) << told;
+        EXPECT_NE(told.find(c.damage == Damage::cut ? " 2 of your messages" : " 3 of your messages"), std::string::npos)
+            << told;
+        std::vector<std::string> kept;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("messages.hdr.damaged-", 0) == 0)
+                kept.push_back(e.path().string());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadAll(kept[0]), index);
+        EXPECT_NE(told.find(kept[0]), std::string::npos) << told;
+
+        WriteAll(box + "in.txt", Message("<4@x>", "ann@example.com", "fourth body"));
+        ASSERT_GT(store.FileReceivedMessage((box + "in.txt").c_str()), 0);
+        ASSERT_TRUE(store.Save());
+        CDMFolder again;
+        again.SetMailboxDirectory(box.c_str());
+        ASSERT_EQ(again.Load(FALSE), 1);
+        CDMFolderEntry* pLoaded = again.FindFolder(CDMFolder::idInbox);
+        ASSERT_EQ(pLoaded->GetMessageCount(), 4);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(read(pLoaded->GetHeaderAt(i)), c.left[size_t(i)]) << i;
+        EXPECT_EQ(read(pLoaded->GetHeaderAt(3)), "fourth body");
+        EXPECT_EQ(responder.Asked().size(), c.nTold);  // mended: nothing more to tell
+    }
 }
 
 }  // namespace

@@ -98,3 +98,75 @@ TEST(DataFile, TemporaryFilesOfInterruptedSavesAreRemoved)
     EXPECT_TRUE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::exists(deep));  // deeper than asked
 }
+
+// Opening a data file to append to it: whatever stands at its name, the
+// bytes written end up in a regular file there, nothing outside is written
+// through a link, what showed through a link is kept in the new file, and
+// what is no file is kept aside.
+TEST(DataFile, InPlaceOpensNeverWriteThroughALink)
+{
+    enum class There { nothing, file, link, dangling, linkToFolder, folder, fifo };
+    struct Case {
+        const char* name;
+        There there;
+        const char* after;  // what the file holds after " more" was appended
+        size_t nKept;       // copies kept aside
+    };
+    const Case cases[] = {
+        {"nothing there", There::nothing, " more", 0},
+        {"a regular file", There::file, "mail more", 0},
+        {"a link to a file", There::link, "elsewhere more", 0},
+        {"a link to nothing", There::dangling, " more", 1},
+        {"a link to a folder", There::linkToFolder, " more", 1},
+        {"a folder", There::folder, " more", 1},
+        {"a FIFO", There::fifo, " more", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CModalResponder r;
+        const std::string path = dir / "messages.bdy";
+        const std::string target = dir / "elsewhere";
+        WriteAll(target, "elsewhere");
+        ::mkdir((dir / "folder").c_str(), 0700);
+        switch (c.there) {
+        case There::nothing: break;
+        case There::file: WriteAll(path, "mail"); break;
+        case There::link: ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0); break;
+        case There::dangling: ASSERT_EQ(::symlink((dir / "gone").c_str(), path.c_str()), 0); break;
+        case There::linkToFolder: ASSERT_EQ(::symlink((dir / "folder").c_str(), path.c_str()), 0); break;
+        case There::folder: ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); break;
+        case There::fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        }
+        CFile file;
+        ASSERT_TRUE(OpenDataFileInPlace(file, path.c_str()));
+        file.SeekToEnd();
+        file.Write(" more", 5);
+        file.Close();
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(ReadAll(path), c.after);
+        EXPECT_EQ(ReadAll(target), "elsewhere");
+        EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+        EXPECT_EQ(KeptAside(path).size(), c.nKept);
+        EXPECT_EQ(r.Asked().size(), c.nKept);  // each copy told
+    }
+}
+
+// A copy kept of a file that stays where it is: the bytes as they were,
+// untouched by what is written over the file afterwards.
+TEST(DataFile, ACopyKeptAsideKeepsTheBytesAsTheyWere)
+{
+    TempDir dir;
+    const std::string path = dir / "messages.hdr";
+    WriteAll(path, "as it was");
+    const CString strCopy = KeepDamagedCopy(path.c_str());
+    ASSERT_FALSE(strCopy.IsEmpty());
+    ASSERT_TRUE(WriteFileSafely(path.c_str(), "mended"));
+    EXPECT_EQ(ReadAll(path), "mended");
+    ASSERT_EQ(KeptAside(path), std::vector<std::string>{strCopy.str()});
+    EXPECT_EQ(ReadAll(strCopy.str()), "as it was");
+    EXPECT_TRUE(KeepDamagedCopy((dir / "none").c_str()).IsEmpty());
+}
