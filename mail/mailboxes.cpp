@@ -5,6 +5,7 @@
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
+#include "mail/msgheader.h"
 #include "platform/base/archive.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
@@ -19,9 +20,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 IMPLEMENT_SERIAL(CMailboxInfo, CObject, 1)
@@ -92,6 +96,47 @@ CString BaseDirectory()
     if (g_pApp && g_pApp->GetDirManager())
         return WithSlash(g_pApp->GetDirManager()->GetBaseDirectory());
     return WithSlash(CDirManager::DefaultBaseDirectory());
+}
+
+// How surely a mailbox directory holds the mail of an address: its messages
+// from, to or for the address, and its top folder named after the user who
+// is logged in (it is named so when the store is first made). 0 for a
+// directory without a store that reads.
+int ScoreMailbox(const CString& strDirectory, const CString& strAddress)
+{
+    CFile file;
+    if (!file.Open(strDirectory + "messages.hdr", CFile::modeRead | CFile::shareDenyWrite))
+        return 0;
+    CDMFolder store;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        store.Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        return 0;
+    }
+    CString strLower(strAddress);
+    strLower.MakeLower();
+    int nScore = 0;
+    const CString strUser = UserServices().GetCurrentUserName();
+    for (int f = 0; f < store.GetFolderCount(); ++f) {
+        const CDMFolderEntry* pFolder = store.GetFolderAt(f);
+        if (pFolder->m_nFolderId == CDMFolder::idRoot && !strUser.IsEmpty() && pFolder->m_strName == strUser)
+            ++nScore;
+        for (const CMsgHeader* pHeader : pFolder->GetMessages()) {
+            for (const char* pszField : {"From", "To", "Cc", "Sender", "Reply-To"}) {
+                CString strValue(pHeader->GetField(pszField));
+                strValue.MakeLower();
+                if (strValue.Find(strLower) >= 0) {
+                    ++nScore;
+                    break;
+                }
+            }
+        }
+    }
+    return nScore;
 }
 
 CString UdfPath(BOOL bUserFile)
@@ -221,13 +266,14 @@ BOOL CMailboxData::ReadFrom(const CString& strPath, BOOL& bOpened, int& nCause)
         CArchive ar(&file, CArchive::load, 4096);
         LONG nMagic = 0;
         ar >> nMagic;
-        if (nMagic == kMagic) {
-            Serialize(ar);
-            bLoaded = m_mailboxes.GetSize() > 0;
-        }
+        if (nMagic != kMagic)
+            AfxThrowArchiveException(CArchiveException::badClass, strPath);
+        Serialize(ar);
+        bLoaded = m_mailboxes.GetSize() > 0;
         ar.Close();
         file.Close();
     } catch (const CException&) {
+        // Kept before the defaults are written over it.
         file.Abort();
         DeleteAll();
         KeepDamagedFile(strPath);
@@ -256,6 +302,8 @@ BOOL CMailboxData::Load()
 
 BOOL CMailboxData::Save()
 {
+    if (m_strMailRoot.IsEmpty())
+        return FALSE;
     CSafeFile file;
     CFileException error;
     const CString strPath = m_strMailRoot + kListFileName;
@@ -340,26 +388,70 @@ int CMailboxData::AddMailbox(const CMailboxInfo& info)
             nFound = i;
         }
     }
-    if (nFound >= 0)
+    if (nFound >= 0) {
+        Save();
         return nFound;
-    CString strDirectory;
-    NewMailboxDirectoryName(strDirectory);
-    if (strDirectory.IsEmpty())
-        return -1;
-    if (!MakeDirectory(m_strMailRoot + strDirectory))
-        ErrorBox((errno == ENOSPC || errno == EDQUOT) ? LoadText(IDS_DISK_FULL) : CString());
+    }
+    // A list that was lost or damaged no longer names the address's mail:
+    // its directory is found again rather than a new, empty one made.
+    CString strDirectory = FindOrphanedMailbox(info.m_strName);
+    if (strDirectory.IsEmpty()) {
+        NewMailboxDirectoryName(strDirectory);
+        if (strDirectory.IsEmpty())
+            return -1;
+        if (!MakeDirectory(m_strMailRoot + strDirectory))
+            ErrorBox((errno == ENOSPC || errno == EDQUOT) ? LoadText(IDS_DISK_FULL) : CString());
+    }
     auto* pInfo = new CMailboxInfo;
     pInfo->Assign(info);
     pInfo->m_strDirectory = strDirectory;
-    return m_mailboxes.Add(pInfo);
+    const int nIndex = m_mailboxes.Add(pInfo);
+    // Saved at once: mail filed into the directory must be found after a
+    // crash as well as after a proper exit.
+    Save();
+    return nIndex;
 }
 
 int CMailboxData::FindOrAddMailbox(const CString& strName)
 {
     const int nIndex = FindMailbox(strName);
-    if (nIndex >= 0)
-        return GetAt(nIndex)->AddUse();
-    return AddMailbox(CMailboxInfo(strName));
+    if (nIndex < 0)
+        return AddMailbox(CMailboxInfo(strName));
+    const LONG nUses = GetAt(nIndex)->AddUse();
+    Save();
+    return nUses;
+}
+
+CString CMailboxData::FindOrphanedMailbox(const CString& strName)
+{
+    if (strName.IsEmpty() || m_strMailRoot.IsEmpty())
+        return CString();
+    std::set<std::string> named;
+    for (int i = 0; i < m_mailboxes.GetSize(); ++i)
+        named.insert(ResolvePathCase(m_strMailRoot + GetAt(i)->m_strDirectory));
+    CString strBest;
+    int nBest = 0;
+    DIR* pDir = ::opendir(NativePath(WithoutSlash(m_strMailRoot)).c_str());
+    if (!pDir)
+        return CString();
+    std::vector<CString> candidates;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const CString strDirectory(pEntry->d_name);
+        if (IsAcceptableMailboxDirectory(strDirectory) && IsDirectory(m_strMailRoot + strDirectory) &&
+            !named.count(ResolvePathCase(m_strMailRoot + strDirectory)))
+            candidates.push_back(strDirectory);
+    }
+    ::closedir(pDir);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const CString& a, const CString& b) { return std::strcmp(a, b) < 0; });
+    for (const CString& strDirectory : candidates) {
+        const int nScore = ScoreMailbox(m_strMailRoot + strDirectory + "/", strName);
+        if (nScore > nBest) {
+            nBest = nScore;
+            strBest = strDirectory;
+        }
+    }
+    return strBest;
 }
 
 BOOL CMailboxData::GetMailboxDirectory(const CString& strName, CString& strPath)
@@ -409,6 +501,7 @@ int CMailboxData::ReleaseMailbox(const CString& strAddress)
     CMailboxInfo* pInfo = GetAt(nIndex);
     if (pInfo->m_nUseCount > 0)
         --pInfo->m_nUseCount;
+    Save();
     if (pInfo->m_nUseCount > 0)
         return pInfo->m_nUseCount;
     CString strQuestion;
@@ -440,6 +533,7 @@ BOOL CMailboxData::DeleteMailbox(int nIndex)
     NoteDirectoryChange(ResolvePathCase(strDir), false);
     delete pInfo;
     m_mailboxes.RemoveAt(nIndex);
+    Save();
     return TRUE;
 }
 
@@ -490,6 +584,53 @@ CString GetMailScratchDirectory()
     if ((st.st_mode & 077) != 0 && ::chmod(native.c_str(), 0700) != 0)
         return CString();
     return strDir + "/";
+}
+
+namespace {
+
+// "stem-XXXXXX.$$$" as CreateMailScratchFile names it.
+bool IsScratchName(const std::string& name, const char* pszStem)
+{
+    const std::string stem = std::string(pszStem) + "-";
+    return name.size() == stem.size() + 6 + 4 && name.compare(0, stem.size(), stem) == 0 &&
+           name.compare(name.size() - 4, 4, ".$$$") == 0;
+}
+
+void RemoveScratchFilesIn(const std::string& dir)
+{
+    DIR* pDir = ::opendir(dir.c_str());
+    if (!pDir)
+        return;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string name = pEntry->d_name;
+        if (!IsScratchName(name, "tempmail") && !IsScratchName(name, "savemail"))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(pDir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            ::unlinkat(::dirfd(pDir), name.c_str(), 0) == 0)
+            NoteDirectoryChange(dir + "/" + name, false);
+    }
+    ::closedir(pDir);
+}
+
+}  // namespace
+
+void RemoveStaleMailScratchFiles(const CString& strUsersDirectory, const CString& strBaseDirectory)
+{
+    if (!strBaseDirectory.IsEmpty())
+        RemoveScratchFilesIn(ResolvePathCase(WithSlash(strBaseDirectory) + "mailtemp"));
+    if (strUsersDirectory.IsEmpty())
+        return;
+    const std::string users = ResolvePathCase(WithoutSlash(strUsersDirectory));
+    DIR* pDir = ::opendir(users.c_str());
+    if (!pDir)
+        return;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string name = pEntry->d_name;
+        if (name != "." && name != "..")
+            RemoveScratchFilesIn(users + "/" + name + "/mailtemp");
+    }
+    ::closedir(pDir);
 }
 
 CString CreateMailScratchFile(LPCTSTR lpszStem)

@@ -40,7 +40,8 @@ public:
     const CString& GetMailRoot() const { return m_strMailRoot; }
 
     // TRUE when a list with at least one mailbox was read; otherwise the
-    // defaults are taken and the file is written.
+    // defaults are taken and the file is written (a damaged one kept aside
+    // first).
     BOOL Load();
     // TRUE when the file was written (through a temporary file).
     BOOL Save();
@@ -54,9 +55,15 @@ public:
     // Index of the mailbox of that name (letter case ignored), -1 when none.
     int FindMailbox(const CString& strName) const;
 
-    // 0 or more when the mailbox was found (one more use) or added.
+    // 0 or more when the mailbox was found (one more use) or added. Every
+    // change of the list is saved at once.
     int FindOrAddMailbox(const CString& strName);
+    // A new address gets the directory under the mail root that no record
+    // names and that holds its mail (a list lost or damaged forgot it), else
+    // a new one.
     int AddMailbox(const CMailboxInfo& info);
+    // That directory; empty when there is none.
+    CString FindOrphanedMailbox(const CString& strName);
     // "M" and the lowest free number of 1 or more among the mail root's directories.
     BOOL NewMailboxDirectoryName(CString& strOut);
     BOOL EnsureMailDirectory();
@@ -142,3 +149,8 @@ CString GetMailScratchDirectory();
 // A new empty file in that directory with a name no other file has, made
 // from the stem ("tempmail" gives "tempmail-XXXXXX.$$$"); empty on failure.
 CString CreateMailScratchFile(LPCTSTR lpszStem);
+// At start (after the hand-off to a running program, so the files are no
+// other run's): the received messages and restored copies an interrupted
+// run left in the scratch directories of every user and of the base
+// directory.
+void RemoveStaleMailScratchFiles(const CString& strUsersDirectory, const CString& strBaseDirectory);

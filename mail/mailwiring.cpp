@@ -39,6 +39,7 @@ public:
         if (!pDirs)
             return;
         CMailboxData& boxes = TheMailboxes();
+        RemoveStaleMailScratchFiles(pDirs->GetUsersDirectory(), pDirs->GetBaseDirectory());
         boxes.SetDirectories(pDirs->GetMailDirectory(), pDirs->GetBaseDirectory());
         boxes.Load();
         pDirs->SetMailSources(&g_pApp->GetUserPreferences()->m_mail, boxes.GetLookup());
@@ -49,6 +50,11 @@ public:
         if (!TheMailboxes().GetMailRoot().IsEmpty())
             TheMailboxes().Save();
     }
+    // The mail address changed with no account name set: the old address's
+    // mailbox loses a user (at none the user is asked whether to keep its
+    // mail), the new one's is found or added. Each saves the list.
+    void ReleaseMailbox(LPCTSTR lpszAddress) override { TheMailboxes().ReleaseMailbox(lpszAddress); }
+    void FindOrAddMailbox(LPCTSTR lpszAddress) override { TheMailboxes().FindOrAddMailbox(lpszAddress); }
     // The shared address book of the logged-in user, read on first use.
     CAddrBookBase* CreateAddressBook() override { return CreateUserAddressBook(); }
     int CloseMessageWindows() override { return CloseMailMessageWindows(); }
