@@ -91,13 +91,16 @@ void CFolderView::OnTreeSelChange()
 
 void CFolderView::OnTreeFocus() { MailWindow().OnPaneFocus(this); }
 
-void CFolderView::RefreshCurrentFolder()
+void CFolderView::RefreshCurrentFolder(BOOL bStatus)
 {
     CWaitCursor wait;
     if (m_pList) {
         m_pList->ShowFolder(m_pCurrent);
     }
-    CountUnreadMessages(m_pCurrent, TRUE);
+    if (bStatus)
+        CountUnreadMessages(m_pCurrent, TRUE);
+    else
+        ShowFolderTitle();
     PaintFolderRows();
 }
 
@@ -129,12 +132,19 @@ LONG CFolderView::CountUnreadMessages(CDMFolderEntry* pFolder, BOOL bDisplay)
         else
             strText = "There are no unread mail messages.";
         m_pWindow->SetStatusText(strText);
-        CString strTitle;
-        strTitle.Format("%s (%ld messages)", m_pCurrent ? static_cast<LPCTSTR>(m_pCurrent->m_strName) : "",
-                        long(m_pList ? m_pList->GetList().GetRowCount() : 0));
-        m_pWindow->SetWindowTitle(strTitle);
+        ShowFolderTitle();
     }
     return nUnread;
+}
+
+void CFolderView::ShowFolderTitle()
+{
+    if (!m_pWindow)
+        return;
+    CString strTitle;
+    strTitle.Format("%s (%ld messages)", m_pCurrent ? static_cast<LPCTSTR>(m_pCurrent->m_strName) : "",
+                    long(m_pList ? m_pList->GetList().GetRowCount() : 0));
+    m_pWindow->SetWindowTitle(strTitle);
 }
 
 LONG CFolderView::CountQueuedMessages(const CDMFolderEntry* pFolder)

@@ -88,8 +88,10 @@ public:
     int FindFolderRow(const CDMFolderEntry* pEntry) const { return m_tree.FindFolderRow(pEntry); }
     // Makes the folder's row current and shows the folder in the list.
     void SelectFolderRow(CDMFolderEntry* pEntry);
-    // The list shows the current row's folder again, with its unread count.
-    void RefreshCurrentFolder();
+    // The list shows the current row's folder again, with its unread count
+    // in the status bar unless bStatus is FALSE (the status then keeps what
+    // a transfer said there).
+    void RefreshCurrentFolder(BOOL bStatus = TRUE);
     // The tree's rows again (after a folder came or went), the current
     // folder kept when it still exists.
     void RefillTree();
@@ -131,6 +133,8 @@ private:
     void RemoveMessagesInPlace(CDMFolderEntry* pFolder, const std::vector<CMsgHeader*>& messages);
     void RemoveBodyRanges(std::vector<std::pair<LONG, LONG>> ranges);
     void Tell(const CString& strText, UINT nType);
+    // The window title: the current folder and its message count.
+    void ShowFolderTitle();
     BOOL Ask(const CString& strText);
 
     CDMFolder* m_pStore = nullptr;

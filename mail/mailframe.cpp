@@ -444,7 +444,13 @@ void CMailFrame::SetWaitCursor(BOOL bWait)
 
 void CMailFrame::Beep(UINT nType) { MessageBeep(nType); }
 
-void CMailFrame::RepaintMessageList() { RefreshMessageList(); }
+// What a transfer said in the status bar stays there (errors, the number
+// retrieved); the list and the title follow the store.
+void CMailFrame::RepaintMessageList()
+{
+    if (m_pFolders)
+        m_pFolders->RefreshCurrentFolder(FALSE);
+}
 
 void CMailFrame::OnHeaderFreed(CMsgHeader*) {}
 

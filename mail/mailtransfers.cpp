@@ -6,6 +6,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/ui/msgbox.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,55 +17,16 @@ BOOL CMailTransfers::s_bNotConnectedShown = FALSE;
 BOOL CMailTransfers::s_bOutboxOffered = FALSE;
 
 namespace {
-constexpr char kBackupName[] = "savemail.$$$";
-constexpr char kSeparatorMark[] = ">>>>N";
-constexpr size_t kScanBlock = 100000;
+// A restore step works this long before the window may go on.
+constexpr auto kRestoreSlice = std::chrono::milliseconds(30);
 
-// Where each backup message's separator begins, in one pass over the file.
-std::vector<long> FindBackupSeparators(std::FILE* f)
-{
-    std::vector<long> starts;
-    std::string carry, block(kScanBlock, '\0');
-    long nBase = 0;  // file position of carry's first byte
-    for (size_t n; (n = std::fread(block.data(), 1, kScanBlock, f)) > 0;) {
-        std::string text = carry + block.substr(0, n);
-        for (size_t pos = 0; (pos = text.find(kSeparatorMark, pos)) != std::string::npos; pos += 5)
-            if (starts.empty() || nBase + long(pos) > starts.back())
-                starts.push_back(nBase + long(pos));
-        size_t keep = std::min<size_t>(4, text.size());
-        nBase += long(text.size() - keep);
-        carry = text.substr(text.size() - keep);
-    }
-    return starts;
-}
-
-// The message between two separators: the separator line goes, and so does
-// the server's status line that older backups kept in front of the message.
-CString ExtractRange(std::FILE* f, long nStart, long nEnd, bool bSeparatorFollows)
-{
-    std::string text(size_t(nEnd - nStart), '\0');
-    std::fseek(f, nStart, SEEK_SET);
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    size_t eol = text.find("\r\n");
-    text.erase(0, eol == std::string::npos ? text.size() : eol + 2);
-    if (text.rfind("+OK", 0) == 0) {
-        eol = text.find("\r\n");
-        text.erase(0, eol == std::string::npos ? text.size() : eol + 2);
-    }
-    // The next separator begins with its own line break.
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0 && bSeparatorFollows)
-        text.resize(text.size() - 2);
-    return CString(text.data(), int(text.size()));
-}
-
-CString WriteScratch(const CString& strText)
+CString WriteScratch(const std::string& strText)
 {
     CString strPath = CreateMailScratchFile("savemail");
     if (strPath.IsEmpty())
         return strPath;
     std::FILE* out = std::fopen(strPath, "wb");
-    bool ok = out && std::fwrite(static_cast<LPCTSTR>(strText), 1, size_t(strText.GetLength()), out) ==
-                         size_t(strText.GetLength());
+    bool ok = out && std::fwrite(strText.data(), 1, strText.size(), out) == strText.size();
     if (out && std::fclose(out) != 0)
         ok = false;
     if (!ok) {
@@ -105,6 +67,7 @@ BEGIN_MESSAGE_MAP(CMailTransfers, CWnd)
     ON_MESSAGE(WM_MAIL_STARTRECEIVE, OnStartReceive)
     ON_MESSAGE(WM_MAIL_SENT, OnMailSent)
     ON_MESSAGE(WM_MAIL_RELEASE, OnRelease)
+    ON_MESSAGE(WM_MAIL_RESTORESTEP, OnRestoreStep)
 END_MESSAGE_MAP()
 
 CMailTransfers::CMailTransfers(CDMFolder& store, IMailTransferView& view, const CMailTransferSettings& settings)
@@ -219,15 +182,61 @@ void CMailTransfers::ReturnToIdle()
     m_nPosition = 1;
 }
 
+namespace {
+
+// What a broken step means, in words.
+CString BrokenStepText(int nError)
+{
+    switch (nError) {
+    case WSAECONNRESET:
+    case WSAECONNABORTED: return "The mail server closed the connection.";
+    case WSAETIMEDOUT: return "The mail server stopped answering.";
+    case WSAENETDOWN:
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH: return "The network to the mail server is not there any more.";
+    default: break;
+    }
+    CString s;
+    s.Format("The connection to the mail server failed (%s).", GetWinsockErrorName(nError));
+    return s;
+}
+
+}  // namespace
+
+void CMailTransfers::TellBrokenStep(int nStep, int nError)
+{
+    // A broken connection: the step's status text, which stays, and once
+    // per window what happened and what became of the mail.
+    static const char* const kTexts[] = {
+        "Unable to connect.",       "Error on Authorizing user.", "Password check failed", "Error on Authorizing user.",
+        "Unable to Retrieve Mail!", "Unable to Retrieve Mail!",   "Error on sending mail."};
+    if (nError == POPSOCKET_MAILNOTSTORED) {
+        // The store told the user why it could not save.
+        m_view.SetStatusText("The mail received could not be saved; it stays on the mail server.");
+        return;
+    }
+    m_view.SetStatusText(nStep >= 0 && nStep <= 6 ? kTexts[nStep] : "");
+    if (!s_bFirstErrorDetails)
+        return;
+    s_bFirstErrorDetails = FALSE;
+    CString strText;
+    if (nStep == popSend)
+        strText = "Error on sending mail!\n" + BrokenStepText(nError) +
+                  "\nThe mail you sent is still in the outbox and goes with the next Send.";
+    else if (nStep == popRetrieve || nStep == popQuit)
+        strText = "Error on retrieving mail!\n" + BrokenStepText(nError) +
+                  "\nThe messages received before are in your folders; the rest stay on the mail server and come "
+                  "with the next Send/Receive.";
+    else
+        strText = "You cannot connect to your mail server!\n" + BrokenStepText(nError);
+    m_view.Beep(MB_ICONEXCLAMATION);
+    m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
 void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
 {
     if (nError != 0) {
-        // A broken connection: the step's status text; the connection goes.
-        static const char* const kTexts[] = {"Unable to connect.",       "Error on Authorizing user.",
-                                             "Password check failed",    "Error on Authorizing user.",
-                                             "Unable to Retrieve Mail!", "Unable to Retrieve Mail!",
-                                             "Error on sending mail."};
-        m_view.SetStatusText(nStep >= 0 && nStep <= 6 ? kTexts[nStep] : "");
+        TellBrokenStep(nStep, nError);
         if (nStep == popSend)
             return;  // the session goes on with QUIT; the message stays in the Outbox
         if (session.m_nMode == 1) {
@@ -238,6 +247,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         m_view.SetWaitCursor(FALSE);
         m_view.RepaintMessageList();
         Release(session);
+        TellUnstoredMessages();
         return;
     }
     switch (nStep) {
@@ -252,6 +262,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         else
             strText.Format("There were %ld mail messages retrieved.", long(m_nTotal));
         m_view.SetStatusText(strText);
+        TellUnstoredMessages();
         break;
     }
     case popSend: {
@@ -364,12 +375,27 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
     Release(session);
 }
 
+void CMailTransfers::TellUnstoredMessages()
+{
+    if (m_nUnstored == 0)
+        return;
+    CString strText;
+    strText.Format("%ld of the messages received could not be stored in your mail file \"%s\". They stay on the "
+                   "mail server and come again with the next Send/Receive.",
+                   long(m_nUnstored), static_cast<LPCTSTR>(m_store.GetBodyPath()));
+    m_nUnstored = 0;
+    m_view.SetStatusText(strText);
+    m_view.Beep(MB_ICONEXCLAMATION);
+    m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
 void CMailTransfers::OnMessageCount(int nCount)
 {
     m_nState = stateBusy;
     if (nCount > 0 && m_settings.bNotifyNewMail)
         m_view.Beep(MB_OK);
     m_nFiled = 0;
+    m_nUnstored = 0;
     m_view.SetStatusText("Retrieving mail...");
     m_nPosition = 1;
     m_nTotal = nCount;
@@ -384,6 +410,8 @@ int CMailTransfers::OnMessageReceived(int, LPCTSTR lpszFile)
     ++m_nPosition;
     int nResult = m_store.FileReceivedMessage(lpszFile);
     m_view.RepaintMessageList();
+    if (nResult < 0)
+        ++m_nUnstored;  // it stays on the server
     if (nResult > 0) {
         ++m_nFiled;
         if (m_bBackup)
@@ -529,56 +557,81 @@ void CMailTransfers::OnTimer(UINT_PTR nIDEvent)
 
 CString CMailTransfers::ExtractBackupMessage(int n)
 {
-    std::FILE* f = std::fopen(m_settings.strMailboxDirectory + kBackupName, "rb");
-    if (!f)
+    CBackupScanner scanner;
+    if (!scanner.Open(m_settings.strMailboxDirectory))
         return CString();
-    std::vector<long> starts = FindBackupSeparators(f);
-    CString strPath;
-    if (n >= 1 && size_t(n) <= starts.size()) {
-        std::fseek(f, 0, SEEK_END);
-        long nEnd = size_t(n) < starts.size() ? starts[size_t(n)] : std::ftell(f);
-        strPath = WriteScratch(ExtractRange(f, starts[size_t(n - 1)], nEnd, size_t(n) < starts.size()));
-    }
-    std::fclose(f);
-    return strPath;
+    scanner.ReadAll();
+    if (n < 1 || n > scanner.GetCount())
+        return CString();
+    return WriteScratch(scanner.GetMessage(size_t(n - 1)));
 }
 
 void CMailTransfers::RestoreMail()
 {
+    if (m_pRestore || m_nState == stateBusy || m_pReceive)
+        return;
     m_nState = stateBusy;
     m_bBackup = FALSE;  // restored mail is not backed up again
-    LONG n = CountBackupMessages(m_settings.strMailboxDirectory);
-    if (n > 0) {
-        OnMessageCount(int(n));
-        std::FILE* f = std::fopen(m_settings.strMailboxDirectory + kBackupName, "rb");
-        std::vector<long> starts = f ? FindBackupSeparators(f) : std::vector<long>();
-        long nFileEnd = 0;
-        if (f) {
-            std::fseek(f, 0, SEEK_END);
-            nFileEnd = std::ftell(f);
-        }
-        for (size_t i = 0; i < starts.size(); ++i) {
-            m_view.SetWaitCursor(TRUE);
-            long nEnd = i + 1 < starts.size() ? starts[i + 1] : nFileEnd;
-            CString strPath = WriteScratch(ExtractRange(f, starts[i], nEnd, i + 1 < starts.size()));
-            if (!strPath.IsEmpty()) {
-                OnMessageReceived(int(i + 1), strPath);
-                ::unlink(strPath);
-            }
+    m_pRestore = std::make_unique<CRestore>();
+    if (!m_pRestore->scanner.Open(m_settings.strMailboxDirectory))
+        m_pRestore->bCounted = TRUE;
+    m_view.SetWaitCursor(TRUE);
+    PostMessage(WM_MAIL_RESTORESTEP, 0, 0);
+}
+
+LRESULT CMailTransfers::OnRestoreStep(WPARAM, LPARAM)
+{
+    if (!m_pRestore)
+        return 0;
+    CRestore& restore = *m_pRestore;
+    const auto end = std::chrono::steady_clock::now() + kRestoreSlice;
+    // Counting first, as it goes ("Read %ld mail messages!"), then each
+    // message filed as a received one; a slice of each at a time, so the
+    // window stays alive through a long backup.
+    while (!restore.bCounted && std::chrono::steady_clock::now() < end) {
+        restore.bCounted = !restore.scanner.ReadBlock([this](LONG n) {
             CString strText;
-            strText.Format("Reloading %ld of %ld mail messages...", long(i + 1), long(starts.size()));
+            strText.Format("Read %ld mail messages!", long(n));
             m_view.SetStatusText(strText);
+        });
+        if (restore.bCounted && restore.scanner.GetCount() > 0)
+            OnMessageCount(int(restore.scanner.GetCount()));
+    }
+    const LONG n = restore.scanner.GetCount();
+    while (restore.bCounted && restore.nNext < n && std::chrono::steady_clock::now() < end) {
+        const LONG i = restore.nNext++;
+        const CString strPath = WriteScratch(restore.scanner.GetMessage(size_t(i)));
+        if (!strPath.IsEmpty()) {
+            OnMessageReceived(int(i + 1), strPath);
+            ::unlink(strPath);
         }
-        if (f)
-            std::fclose(f);
-    } else {
+        CString strText;
+        strText.Format("Reloading %ld of %ld mail messages...", long(i + 1), long(n));
+        m_view.SetStatusText(strText);
+    }
+    if (!restore.bCounted || restore.nNext < n) {
+        PostMessage(WM_MAIL_RESTORESTEP, 0, 0);
+        return 0;
+    }
+    m_pRestore.reset();
+    if (n == 0) {
         m_view.SetStatusText("There are no messages to reload.");
         m_view.Beep(MB_ICONEXCLAMATION);
         m_view.ShowMessage("There are no messages to reload.", MB_ICONEXCLAMATION | MB_TASKMODAL);
+    } else if (m_nUnstored > 0) {
+        CString strText;
+        strText.Format("%ld of the messages of the backup could not be stored in your mail file \"%s\". They "
+                       "stay in the backup.",
+                       long(m_nUnstored), static_cast<LPCTSTR>(m_store.GetBodyPath()));
+        m_nUnstored = 0;
+        m_view.SetStatusText(strText);
+        m_view.Beep(MB_ICONEXCLAMATION);
+        m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
     }
     m_store.Save();
     m_nState = stateIdle;
     m_bBackup = GetBackupSwitch(m_settings.strMailboxDirectory, m_settings.bKeepBackup);
     m_view.SetWaitCursor(FALSE);
     m_view.RepaintMessageList();
+    return 0;
 }

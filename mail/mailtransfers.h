@@ -15,6 +15,8 @@ constexpr UINT WM_MAIL_SENT = 0x2480;
 constexpr UINT WM_MAIL_STARTRECEIVE = 0x2481;
 // Connections that ended are deleted here, after their handler returned.
 constexpr UINT WM_MAIL_RELEASE = 0x2482;
+// The next slice of a restore of the backup.
+constexpr UINT WM_MAIL_RESTORESTEP = 0x2483;
 
 // What the mail window does for a transfer.
 class IMailTransferView {
@@ -98,7 +100,10 @@ public:
     // Offers once to send the Outbox's unsent messages.
     void AskSendOutbox();
     void OnTimer(UINT_PTR nIDEvent);
+    // Files every message of the backup as a received one, a slice at a
+    // time through posted messages (busy until it is over).
     void RestoreMail();
+    BOOL IsRestoring() const { return m_pRestore != nullptr; }
     // Message n (from 1) of the backup into a scratch file; empty when none.
     CString ExtractBackupMessage(int n);
 
@@ -128,19 +133,31 @@ protected:
     afx_msg LRESULT OnStartReceive(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnMailSent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRelease(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRestoreStep(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     std::unique_ptr<CMailSession> NewSession(int nMode);
     void Release(CMailSession& session);
     void ReturnToIdle();
+    // A step the connection broke in, told to the user.
+    void TellBrokenStep(int nStep, int nError);
+    // Received messages the store could not take, told once the receive ends.
+    void TellUnstoredMessages();
     // The text transmitted for an Outbox message: its header fields as
     // written and its stored body.
     BOOL PrepareOutboxMessage(CMsgHeader& pOutboxMessage, CMsgHeader& out);
     BOOL StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared);
 
+    struct CRestore {
+        CBackupScanner scanner;
+        BOOL bCounted = FALSE;
+        LONG nNext = 0;  // the next message to file, from 0
+    };
+
     CDMFolder& m_store;
     IMailTransferView& m_view;
+    std::unique_ptr<CRestore> m_pRestore;
     CMailTransferSettings m_settings;
     std::unique_ptr<CMailSession> m_pReceive;
     std::unique_ptr<CMailSession> m_pSend;
@@ -150,6 +167,7 @@ private:
     LONG m_nTotal = 0;
     LONG m_nPosition = 1;
     LONG m_nFiled = 0;
+    LONG m_nUnstored = 0;  // received but not stored: left on the server
     BOOL m_bSent = FALSE;
     BOOL m_bUnableToConnect = FALSE;
     BOOL m_bBackup = FALSE;

@@ -163,6 +163,7 @@ TEST_F(MailTransfers, RestoresTheBackup)
         CMailTransfers transfers(m_store, m_view, m_settings);
         std::filesystem::remove(strBackup);
         transfers.RestoreMail();
+        ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsRestoring(); }));
         EXPECT_TRUE(m_view.Saw("There are no messages to reload."));
         EXPECT_EQ(std::vector<std::string>{"There are no messages to reload."}, m_view.boxes);
     }
@@ -176,7 +177,12 @@ TEST_F(MailTransfers, RestoresTheBackup)
     CMailTransfers transfers(m_store, m_view, m_settings);
     EXPECT_EQ(CString(Seed()[1].c_str()) + ".\r\n", CString(ReadAll(transfers.ExtractBackupMessage(2).str()).c_str()));
     transfers.RestoreMail();
+    EXPECT_EQ(CMailTransfers::stateBusy, transfers.GetState());  // a step at a time, the window alive
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsRestoring(); }));
+    EXPECT_EQ(CMailTransfers::stateIdle, transfers.GetState());
     EXPECT_EQ(3, transfers.GetFiledCount());
+    EXPECT_TRUE(m_view.Saw("Read 1 mail messages!"));
+    EXPECT_TRUE(m_view.Saw("Read 3 mail messages!"));
     EXPECT_EQ((std::vector<std::string>{"message 2", "message 3"}), Subjects(CDMFolder::idInbox));
     EXPECT_EQ((std::vector<std::string>{"message 1"}), Subjects(m_nFriends));
     EXPECT_EQ(nullptr, m_store.FindFolder(m_nFriends)->GetHeaderAt(0)->GetField("+OK 200 octets"));
@@ -319,6 +325,51 @@ TEST_F(MailTransfers, ErrorsReturnToIdle)
     ASSERT_EQ(1u, m_view.boxes.size());
     EXPECT_EQ(0u, m_view.boxes[0].find("You cannot connect to your mail server!"));
     EXPECT_TRUE(m_view.Saw("Unable to connect."));
+}
+
+// A connection that breaks in the middle of a message, and messages the
+// store cannot take: the user is told what happened and that the mail
+// stays on the server, which is asked to delete nothing.
+TEST_F(MailTransfers, ABrokenReceiveAndMailNotStoredAreTold)
+{
+    {
+        PopScript script;
+        script.messages = Seed();
+        script.closeAfterStatus = true;
+        CScriptedPopServer server(script);
+        SetTestPortMap(110, server.Port());
+        CMailTransfers::s_bFirstErrorDetails = TRUE;
+        CMailTransfers transfers(m_store, m_view, m_settings);
+        transfers.StartReceiveSession();
+        ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+        EXPECT_EQ(CMailTransfers::stateIdle, transfers.GetState());
+        EXPECT_EQ(0, transfers.GetFiledCount());
+        ASSERT_EQ(1u, m_view.boxes.size());
+        EXPECT_EQ("Error on retrieving mail!\nThe mail server closed the connection.\nThe messages received before "
+                  "are in your folders; the rest stay on the mail server and come with the next Send/Receive.",
+                  m_view.boxes[0]);
+        EXPECT_EQ("Unable to Retrieve Mail!", m_view.status.back());
+        ClearTestPortMaps();
+    }
+    // A body file at the largest size the headers can address takes no more.
+    m_view.boxes.clear();
+    WriteAll(m_store.GetBodyPath().str(), "");
+    std::filesystem::resize_file(m_store.GetBodyPath().str(), 0x7FFFFFFF);
+    PopScript script;
+    script.messages = Seed();
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    transfers.StartReceiveSession();
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+    ASSERT_EQ(1u, m_view.boxes.size());
+    EXPECT_EQ("3 of the messages received could not be stored in your mail file \"" + m_store.GetBodyPath().str() +
+                  "\". They stay on the mail server and come again with the next Send/Receive.",
+              m_view.boxes[0]);
+    EXPECT_TRUE(server.Deleted().empty());
+    for (const std::string& line : server.Log())
+        EXPECT_NE(0u, line.rfind("DELE", 0)) << line;
 }
 
 }  // namespace

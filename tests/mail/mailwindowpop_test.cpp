@@ -56,10 +56,34 @@ TEST_F(MailWindowPop, SendReceiveFilesThreeMessagesAndACloseDuringItIsRefused)
     ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->IsTransferring(); })) << server.Log();
     // Filed from the highest number down, listed in the order filed.
     EXPECT_EQ(ListSubjects(), (std::vector<std::string>{"message 3", "message 2", "message 1"}));
-    EXPECT_EQ(Status(), "There are 3 unread mail messages.");
+    // The count retrieved stays in the status bar (it used to give way at
+    // once to the unread count).
+    EXPECT_EQ(Status(), "There were 3 mail messages retrieved.");
     EXPECT_EQ(Title(), "Inbox (3 messages)");
     EXPECT_TRUE(Folders().GetTree().IsRowBold(Folders().FindFolderRow(Folder(CDMFolder::idInbox))));
     EXPECT_EQ(responder.Asked().size(), 1u);
+}
+
+// A server that drops the connection in the middle of a message: the window
+// says so in a box and its status bar keeps saying so; nothing is filed.
+TEST_F(MailWindowPop, AConnectionLostInsideAMessageIsToldAndStaysInTheStatusBar)
+{
+    PopScript script;
+    script.messages = {Message(1)};
+    script.closeAfterStatus = true;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    Command(ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done() && !m_pFrame->IsTransferring(); }));
+    RunEventsFor(50);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text.rfind("Error on retrieving mail!\nThe mail server closed the connection.", 0),
+              0u)
+        << responder.Asked()[0].text;
+    EXPECT_EQ(Status(), "Unable to Retrieve Mail!");
+    EXPECT_EQ(List().GetList().GetRowCount(), 0);
 }
 
 TEST_F(MailWindowPop, SendOnTwoOutboxMessagesReachesTheServer)
