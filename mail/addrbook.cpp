@@ -354,6 +354,7 @@ void CDMAddrBook::Load(const CString& strUserPath, const CString& strDefaultsPat
     m_bModified = FALSE;
     m_bDamaged = FALSE;
     m_bDamagedAtPath = FALSE;
+    m_strKeptCopy.Empty();
 
     CFile file;
     BOOL bAtPath = TRUE;
@@ -374,6 +375,18 @@ void CDMAddrBook::Load(const CString& strUserPath, const CString& strDefaultsPat
     file.Abort();
     m_bDamaged = TRUE;
     m_bDamagedAtPath = bAtPath;
+    if (!bAtPath)
+        return;
+    // Told now, with a copy kept as it is: the entries read stay in use,
+    // and the file is only replaced by the next save.
+    m_strKeptCopy = KeepDamagedCopy(strUserPath);
+    CString strText;
+    strText.Format("The file \"%s\" was damaged and could not be read whole; the address book shows the entries "
+                   "that could be read.",
+                   static_cast<LPCTSTR>(strUserPath));
+    if (!m_strKeptCopy.IsEmpty())
+        strText += " A copy of it has been kept as \"" + m_strKeptCopy + "\".";
+    VelnaroAlert(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CDMAddrBook::Save()
@@ -383,7 +396,7 @@ BOOL CDMAddrBook::Save()
     if (m_bDamaged) {
         // The damaged file goes aside before anything replaces it; without
         // that the save does not happen.
-        if (m_bDamagedAtPath) {
+        if (m_bDamagedAtPath && m_strKeptCopy.IsEmpty()) {
             KeepDamagedFile(m_strPath);
             CFileStatus status;
             if (CFile::GetStatus(m_strPath, status)) {
@@ -397,6 +410,7 @@ BOOL CDMAddrBook::Save()
         RemovePlaces(drop);
         m_bDamaged = FALSE;
         m_bDamagedAtPath = FALSE;
+        m_strKeptCopy.Empty();
     }
     if (m_strPath.IsEmpty() || !WriteArchiveFile(m_strPath, [this](CArchive& ar) { SerializeEntries(ar); })) {
         VelnaroAlert(strFailure, MB_OK | MB_ICONEXCLAMATION);

@@ -224,7 +224,8 @@ public:
 
     const CString& GetPath() const { return m_strPath; }
     void SetPath(const CString& strPath) { m_strPath = strPath; }
-    // TRUE when the file read was damaged and is not yet kept aside.
+    // TRUE when the file read was damaged and has not been written again
+    // (a copy is kept, and the user told, as it is read).
     BOOL IsDamaged() const { return m_bDamaged; }
 
     BOOL m_bModified = FALSE;
@@ -241,6 +242,7 @@ private:
     BOOL m_bDamaged = FALSE;
     // Whether the damaged file was the one at m_strPath.
     BOOL m_bDamagedAtPath = FALSE;
+    CString m_strKeptCopy;  // where a copy of it was kept when it was read
 };
 
 // Recipient text: "nickname <e-mail>, " or "e-mail, " appended for an

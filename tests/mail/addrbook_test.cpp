@@ -317,9 +317,14 @@ TEST(AddrBookFile, DamagedFileKeepsPlacesThenCompactsAfterKeepingItAside)
     const std::string damaged = b.data();
     WriteAll(path, damaged);
 
+    CModalResponder responder;
     CDMAddrBook book;
     book.Load(path.c_str(), "");
     EXPECT_TRUE(book.IsDamaged());
+    // The user is told as the book is read, naming the file and its copy.
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_NE(responder.Asked()[0].text.find(path + "\" was damaged"), std::string::npos);
+    EXPECT_NE(responder.Asked()[0].text.find("addrbook.dat.damaged-"), std::string::npos);
     ASSERT_EQ(book.GetCount(), 4);
     EXPECT_EQ(book.GetEntryAt(0)->GetNickname().str(), "kim");
     EXPECT_TRUE(book.GetEntryAt(1)->IsGroup());
@@ -331,12 +336,8 @@ TEST(AddrBookFile, DamagedFileKeepsPlacesThenCompactsAfterKeepingItAside)
     EXPECT_EQ(Recipients(book, 1), "");
     EXPECT_EQ(ReadAll(path), damaged);
 
-    CModalResponder responder;
-    responder.Answer(IDOK);
     ASSERT_TRUE(book.Save());
-    // The user is told once, naming the file.
-    ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_TRUE(responder.Asked()[0].text.find("addrbook.dat") != std::string::npos);
+    EXPECT_EQ(responder.Asked().size(), 1u);  // once: not again at the save
     EXPECT_FALSE(book.IsDamaged());
     EXPECT_EQ(book.GetCount(), 3);
     EXPECT_EQ(Members(book, 1), std::vector<int>{0});
@@ -375,6 +376,7 @@ TEST(AddrBookFile, DamageTable)
         {"null element is an empty place", Bytes().u16(2).u16(0).raw(entryClass).raw(one.data()).data(), 2, 1},
     };
     TempDir dir;
+    CModalResponder responder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / "addrbook.dat";
