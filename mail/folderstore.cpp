@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -143,6 +144,17 @@ CMsgHeader* CDMFolderEntry::DetachMessageAt(int nIndex)
 }
 
 void CDMFolderEntry::RemoveMessageAt(int nIndex) { delete DetachMessageAt(nIndex); }
+
+int CDMFolderEntry::FindCutMessage(LPCTSTR lpszMessageId) const
+{
+    for (int i = 0; lpszMessageId && i < m_messages.GetSize(); ++i) {
+        const CMsgHeader* pHeader = GetHeaderAt(i);
+        const LPCTSTR pszId = pHeader->GetField("Message-Id");
+        if (pszId && std::strcmp(pszId, lpszMessageId) == 0 && pHeader->GetField(kBodyCutField))
+            return i;
+    }
+    return -1;
+}
 
 BOOL CDMFolderEntry::HasMessageId(const CString& strId)
 {
@@ -568,6 +580,7 @@ void CDMFolder::CheckBodyFile(const CString& strHdrPath)
     // byte the body file holds stays where it is.
     const CString strKept = KeepDamagedCopy(strHdrPath);
     for (CMsgHeader* pHeader : cut) {
+        pHeader->SetField(CDMFolderEntry::kBodyCutField, "TRUE");
         if (pHeader->m_nBodyOffset < 0 || pHeader->m_nBodyOffset > nSize || pHeader->m_nBodyLength < 0) {
             pHeader->m_nBodyOffset = LONG(std::min<int64_t>(std::max<LONG>(pHeader->m_nBodyOffset, 0), nSize));
             pHeader->m_nBodyLength = 0;
@@ -579,7 +592,8 @@ void CDMFolder::CheckBodyFile(const CString& strHdrPath)
     WriteHeaderFile(strHdrPath);
     CString strText;
     strText.Format("The mail file \"%s\" is damaged: it ends before the text of %d of your messages. They stay in "
-                   "their folders with the text that is left.",
+                   "their folders with the text that is left; when the Save a Backup Copy of Mail option was on, "
+                   "reloading your mail (Ctrl+Alt+Shift+R) brings their text back.",
                    static_cast<LPCTSTR>(strBdyPath), int(cut.size()));
     if (!strKept.IsEmpty())
         strText += "\nThe mail index as it was before has been kept as \"" + strKept + "\".";
@@ -711,8 +725,14 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
         return -1;
     }
     if (bRealId && pFolder->HasMessageId(pHeader->GetField("Message-Id"))) {
-        delete pHeader;
-        return 0;
+        // A copy whose body the body file lost gives way to this one (a
+        // reload of the backup brings the text back); any other is kept.
+        const int nCut = pFolder->FindCutMessage(pHeader->GetField("Message-Id"));
+        if (nCut < 0) {
+            delete pHeader;
+            return 0;
+        }
+        FreeMessage(pFolder, nCut);
     }
     pHeader->m_bRead = 0;
     if (!StoreBodyFromFile(*pHeader, lpszPath, nHeaderLength)) {

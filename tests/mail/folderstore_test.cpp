@@ -449,15 +449,26 @@ TEST_F(FolderStore, BodyFileDamageIsToldAndCutBodiesKeepWhatIsLeft)
 
         WriteAll(box + "in.txt", Message("<4@x>", "ann@example.com", "fourth body"));
         ASSERT_GT(store.FileReceivedMessage((box + "in.txt").c_str()), 0);
+        // Filed again (a reload of the backup), a message that lost its text
+        // takes it back; one that kept it is a duplicate as before.
+        WriteAll(box + "in.txt", Message("<3@x>", "ann@example.com", "third body"));
+        ASSERT_GT(store.FileReceivedMessage((box + "in.txt").c_str()), 0);
+        EXPECT_EQ(read(pInbox->GetHeaderAt(3)), "third body");
+        if (c.damage == Damage::cut) {
+            WriteAll(box + "in.txt", Message("<1@x>", "ann@example.com", "first body"));
+            EXPECT_EQ(store.FileReceivedMessage((box + "in.txt").c_str()), 0);
+        }
+        ASSERT_EQ(pInbox->GetMessageCount(), 4);
         ASSERT_TRUE(store.Save());
         CDMFolder again;
         again.SetMailboxDirectory(box.c_str());
         ASSERT_EQ(again.Load(FALSE), 1);
         CDMFolderEntry* pLoaded = again.FindFolder(CDMFolder::idInbox);
         ASSERT_EQ(pLoaded->GetMessageCount(), 4);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 2; ++i)
             EXPECT_EQ(read(pLoaded->GetHeaderAt(i)), c.left[size_t(i)]) << i;
-        EXPECT_EQ(read(pLoaded->GetHeaderAt(3)), "fourth body");
+        EXPECT_EQ(read(pLoaded->GetHeaderAt(2)), "fourth body");
+        EXPECT_EQ(read(pLoaded->GetHeaderAt(3)), "third body");
         EXPECT_EQ(responder.Asked().size(), c.nTold);  // mended: nothing more to tell
     }
 }
