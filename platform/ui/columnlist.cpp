@@ -15,12 +15,13 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 // Selection order: each selected row gets the next number when selected.
 constexpr int kSelectionOrderRole = Qt::UserRole + 1;
-// A column's sort key, when the row has one for it.
-constexpr int kSortKeyRole = Qt::UserRole + 2;
 
 qulonglong NextSelectionStamp(QTreeWidget* tree)
 {
@@ -30,6 +31,48 @@ qulonglong NextSelectionStamp(QTreeWidget* tree)
 }
 
 QTreeWidget* Tree(const CWnd* pWnd) { return qobject_cast<QTreeWidget*>(GetWidget(pWnd)); }
+
+// The column SortRows orders by while Qt's sort runs.
+int g_nSortingColumn = -1;
+
+// A row of the list. Its sort keys are kept beside it, so that ordering
+// compares bytes rather than asking the item's data for each comparison;
+// the list orders its rows through Qt's own sort, which moves them in one
+// layout change and keeps their selection and the current row.
+class CColumnListItem : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 17;
+    explicit CColumnListItem(QTreeWidget* tree) : QTreeWidgetItem(tree, kType) {}
+
+    void SetSortKey(int nColumn, const CString& strKey)
+    {
+        if (m_keys.size() <= size_t(nColumn))
+            m_keys.resize(size_t(nColumn) + 1);
+        m_keys[size_t(nColumn)] = std::string(strKey.c_str(), size_t(strKey.GetLength()));
+    }
+    const std::optional<std::string>& GetSortKey(int nColumn) const
+    {
+        static const std::optional<std::string> s_none;
+        return size_t(nColumn) < m_keys.size() ? m_keys[size_t(nColumn)] : s_none;
+    }
+
+    // Keys compared byte by byte where both rows have one, else the texts
+    // with case ignored.
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int nColumn = g_nSortingColumn >= 0 ? g_nSortingColumn : (treeWidget() ? treeWidget()->sortColumn() : 0);
+        if (other.type() == kType) {
+            const auto& a = GetSortKey(nColumn);
+            const auto& b = static_cast<const CColumnListItem&>(other).GetSortKey(nColumn);
+            if (a && b)
+                return *a < *b;
+        }
+        return text(nColumn).compare(other.text(nColumn), Qt::CaseInsensitive) < 0;
+    }
+
+private:
+    std::vector<std::optional<std::string>> m_keys;
+};
 
 }  // namespace
 
@@ -261,7 +304,7 @@ int CColumnList::AddRow(const std::vector<CString>& texts, DWORD_PTR dwData)
     if (!tree)
         return -1;
     QSignalBlocker block(tree);
-    auto* item = new QTreeWidgetItem(tree);
+    auto* item = new CColumnListItem(tree);
     const QVariantList alignments = tree->property("velnaroAlignments").toList();
     for (size_t i = 0; i < texts.size(); ++i) {
         item->setText(int(i), ToQString(texts[i]));
@@ -468,29 +511,12 @@ void CColumnList::SortRows(int nColumn)
         tree->setProperty("velnaroSortDescending", false);
     const bool descending = tree->property("velnaroSortDescending").toBool();
     tree->setProperty("velnaroSortColumn", nColumn);
-    QTreeWidgetItem* current = tree->currentItem();
-    // Rows taken out lose their selection: it is noted first and put back.
-    std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
-    while (tree->topLevelItemCount() > 0) {
-        QTreeWidgetItem* item = tree->topLevelItem(0);
-        const bool wasSelected = item->isSelected();
-        rows.emplace_back(tree->takeTopLevelItem(0), wasSelected);
-    }
-    const auto less = [nColumn](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const QVariant ka = a->data(nColumn, kSortKeyRole), kb = b->data(nColumn, kSortKeyRole);
-        if (ka.isValid() && kb.isValid())
-            return ka.toByteArray() < kb.toByteArray();
-        return a->text(nColumn).compare(b->text(nColumn), Qt::CaseInsensitive) < 0;
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-        return descending ? less(b.first, a.first) : less(a.first, b.first);
-    });
-    for (const auto& row : rows)
-        tree->addTopLevelItem(row.first);
-    for (const auto& row : rows)
-        row.first->setSelected(row.second);
-    if (current)
-        tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    if (nColumn < 0 || nColumn >= tree->columnCount())
+        return;
+    // A stable sort: equal rows keep their order either way round.
+    g_nSortingColumn = nColumn;
+    tree->sortItems(nColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    g_nSortingColumn = -1;
 }
 
 int CColumnList::FindRowByPrefix(int nStart, int nColumn, const CString& strPrefix) const
@@ -526,8 +552,8 @@ void CColumnList::SetSortKey(int nRow, int nColumn, const CString& strKey)
     QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
     if (!item || nColumn < 0)
         return;
-    QSignalBlocker block(tree);
-    item->setData(nColumn, kSortKeyRole, QByteArray(strKey.c_str(), strKey.GetLength()));
+    if (item->type() == CColumnListItem::kType)
+        static_cast<CColumnListItem*>(item)->SetSortKey(nColumn, strKey);
 }
 
 void CColumnList::SetClipText(BOOL bClip)

@@ -86,6 +86,49 @@ TEST(MultiSelect, ColumnListKeepsSelectionOrderThroughSorting)
     EXPECT_EQ(rows, (std::vector<int>{1}));
 }
 
+// Keys sort in place of the texts, byte by byte; rows with equal keys keep
+// their order both ways round, and the selection and the current row stay
+// with their rows.
+TEST(MultiSelect, ColumnListSortsByKeysStablyBothWays)
+{
+    CHost host;
+    CColumnList list;
+    ASSERT_TRUE(list.Create("", WS_CHILD | CLS_MULTIPLESEL, CRect(0, 0, 280, 180), &host, 3));
+    list.SetColumns({"Subject", "Date"});
+    const char* const rows[][2] = {{"a", "2001"}, {"b", "1999"}, {"c", "2001"}, {"d", "2000"}, {"e", "1999"}};
+    for (const auto& row : rows) {
+        const int n = list.AddRow({row[0], "shown"}, 0);
+        list.SetSortKey(n, 1, row[1]);
+    }
+    list.SetRowSelected(0, TRUE);  // a
+    list.SetRowSelected(4, TRUE);  // e
+    list.SetCurrentRow(3);         // d
+    const auto order = [&] {
+        std::string s;
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            s += list.GetRowText(i, 0).str();
+        return s;
+    };
+    const auto selected = [&] {
+        std::string s;
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            if (list.IsRowSelected(i))
+                s += list.GetRowText(i, 0).str();
+        return s;
+    };
+    list.SortRows(1, FALSE);
+    EXPECT_EQ(order(), "bedac");
+    EXPECT_EQ(selected(), "ea");
+    EXPECT_EQ(list.GetRowText(list.GetCurrentRow(), 0).str(), "d");
+    list.SortRows(1, TRUE);
+    EXPECT_EQ(order(), "acdbe");
+    EXPECT_EQ(selected(), "ae");
+    EXPECT_EQ(list.GetRowText(list.GetCurrentRow(), 0).str(), "d");
+    // A column without keys sorts by its texts.
+    list.SortRows(0, TRUE);
+    EXPECT_EQ(order(), "edcba");
+}
+
 TEST(MultiSelect, SetParentMovesTheWindow)
 {
     CHost first, second;
