@@ -65,6 +65,19 @@ public:
     int Find(const CSharedString& other, int start = 0) const;
     int FindChar(char c) const;
     int FindLastOf(const char* set, int pos) const;
+    // The text search. In a pattern these bytes are operators, every other
+    // byte stands for itself: 164 end of line (before a line feed or at the
+    // end, taking nothing), 174 any character but a line feed, 219 a class
+    // (the 16 bytes after it are a bit set: bit c % 8 of byte (c / 8) % 16
+    // holds character c), 222 the start of the text (taking nothing), and
+    // 170, 171, 191 the item after them zero or more, one or more, zero or
+    // one times, as many as the rest allows. The first position that
+    // matches wins: Index gives it and the match's length, -1 when nothing
+    // matches. A pattern whose class sets hold zero bytes is given with its
+    // length.
+    int Index(const char* pattern, int& nLength) const;
+    int Index(const char* pattern, size_t nPatternLength, int& nLength) const;
+    BOOL Contains(const char* pattern) const;
     // mode 0 skips leading c, 1 trailing c, 2 both.
     CSharedSubString Trim(int mode, char c) const;
 

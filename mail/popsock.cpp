@@ -1,4 +1,5 @@
 #include "mail/popsock.h"
+#include "core/sharedstring.h"
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
 #include <algorithm>
@@ -161,9 +162,12 @@ int TAsyncPopSocket::ReadReply()
         if (eol != std::string::npos) {
             m_strReply = CString(m_pending.data(), int(eol));
             m_pending.erase(0, std::min(m_pending.size(), eol + (eol < m_pending.size() ? 2 : 0)));
-            if (std::strncmp(m_strReply, "+OK", 3) == 0)
+            // The status word counts wherever it stands in the line: some
+            // servers put a tag before it; "+OK" wins over "-ERR".
+            const CSharedString reply(m_strReply);
+            if (reply.Contains("+OK"))
                 return POP_REPLY_OK;
-            if (std::strncmp(m_strReply, "-ERR", 4) == 0)
+            if (reply.Contains("-ERR"))
                 return POP_REPLY_ERR;
             return POP_REPLY_OTHER;
         }
@@ -293,7 +297,9 @@ LRESULT TAsyncPopSocket::OnStatReply(WPARAM, LPARAM lParam)
         return 0;
     }
     // "+OK count size": the count first, then the mailbox size.
-    const char* p = static_cast<const char*>(m_strReply) + 3;
+    int nLength = 0;
+    const int nAt = CSharedString(m_strReply).Index("+OK", nLength);
+    const char* p = static_cast<const char*>(m_strReply) + std::max(nAt, 0) + nLength;
     m_nMessageCount = ParseNumber(p);
     m_nMailboxSize = ParseNumber(p);
     m_pSink->OnMessageCount(int(m_nMessageCount));

@@ -561,4 +561,97 @@ TEST_F(SharedStringTest, BrowserGrowthStep)
     EXPECT_EQ(s.GetLength(), 320);
 }
 
+// The search's operator bytes, kept apart so a literal after one is not read
+// as part of its hexadecimal escape.
+const std::string kEol = "\xA4", kAny = "\xAE", kClass = "\xDB", kStart = "\xDE", kStar = "\xAA", kPlus = "\xAB",
+                  kOpt = "\xBF";
+
+// A class operator with its 16-byte bit set over the given characters.
+std::string CharClass(std::string_view chars)
+{
+    std::string set(16, '\0');
+    for (char c : chars)
+        set[(BYTE(c) / 8) % 16] = char(BYTE(set[(BYTE(c) / 8) % 16]) | (1 << (BYTE(c) % 8)));
+    return kClass + set;
+}
+
+TEST_F(SharedStringTest, TextSearchOperators)
+{
+    struct Case {
+        std::string text, pattern;
+        int pos, length;
+    };
+    const std::string digits = CharClass("0123456789");
+    const Case cases[] = {
+        // The mail replies: anywhere in the text, case-sensitive.
+        {"+OK 2 320", "+OK", 0, 3},
+        {"banner +OK ready", "+OK", 7, 3},
+        {"-ERR no +OK", "+OK", 8, 3},
+        {"+ok", "+OK", -1, 0},
+        {"+OK 2 320", " ", 3, 1},
+        // Any character but a line feed.
+        {"xxabc", "a" + kAny + "c", 2, 3},
+        {"a\nc", "a" + kAny + "c", -1, 0},
+        // End of line: before a line feed or at the end, taking nothing.
+        {"abc\nd", "c" + kEol, 2, 1},
+        {"abcd", "c" + kEol, -1, 0},
+        {"abcd", "d" + kEol, 3, 1},
+        // Start of text: only at the first position.
+        {"ab", kStart + "b", -1, 0},
+        {"ab", kStart + "a", 0, 1},
+        // Repeats take all they can and give back what the rest needs.
+        {"abcbc", "a" + kStar + kAny + "c", 0, 5},
+        {"ab", "a" + kStar + "x" + "b", 0, 2},
+        {"ab", "a" + kPlus + "x" + "b", -1, 0},
+        {"axxb", "a" + kPlus + "x" + "b", 0, 4},
+        {"color", "colo" + kOpt + "ur", 0, 5},
+        {"colour", "colo" + kOpt + "ur", 0, 6},
+        {"aaa", kPlus + "a", 0, 3},
+        {"xaaay", "a" + kStar + "a", 1, 3},
+        // Classes: a bit set over 0..127; higher codes wrap onto it.
+        {"+OK 12 345", "+OK " + kPlus + digits, 0, 6},
+        {"+OK x", "+OK " + digits, -1, 0},
+        {"\xC8", CharClass("H"), 0, 1},
+        // A repeat with nothing after it stands for itself.
+        {"a\xAA", "a" + kStar, 0, 2},
+        // A repeated end of line is there once or not.
+        {"abc", "c" + kStar + kEol, 2, 1},
+        // An empty pattern matches at once; an empty text only an end of
+        // line, alone or after the start of the text.
+        {"abc", "", 0, 0},
+        {"", kEol, 0, 0},
+        {"", kStart, 0, 0},
+        {"", kStart + kEol, 0, 0},
+        {"", kStart + "a", -1, 0},
+        {"", kStar + "a", -1, 0},
+        {"", "", -1, 0},
+        {"", "a", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " / " + testing::PrintToString(c.pattern));
+        CSharedString text(c.text.c_str());
+        int length = -1;
+        EXPECT_EQ(text.Index(c.pattern.data(), c.pattern.size(), length), c.pos);
+        if (c.pos >= 0)
+            EXPECT_EQ(length, c.length);
+        // The plain form reads the pattern to its first zero byte.
+        if (c.pattern.find('\0') == std::string::npos)
+            EXPECT_EQ(bool(text.Contains(c.pattern.c_str())), c.pos >= 0);
+    }
+}
+
+TEST_F(SharedStringTest, TextSearchRepeatsStayLinearOnLongTexts)
+{
+    // Four repeats of the same item over a long run that never ends in the
+    // wanted byte: a search that tried every split would never finish.
+    const std::string run(20000, 'a');
+    CSharedString text(run.c_str());
+    const std::string pattern = kStar + "a" + kStar + "a" + kStar + "a" + kStar + "a" + "b";
+    int length = 0;
+    EXPECT_EQ(text.Index(pattern.c_str(), length), -1);
+    CSharedString ended((run + "b").c_str());
+    EXPECT_EQ(ended.Index(pattern.c_str(), length), 0);
+    EXPECT_EQ(length, 20001);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ struct PopScript {
     bool refuseAfterData = false;  // XTND XMIT: "-ERR" once the data is in
     bool onePiecesAtATime = false;
     bool closeAfterStatus = false;  // RETR: the status line, then the connection drops
+    std::string replyPrefix;        // before the status replies other than RETR's
     int connections = 1;
 };
 
@@ -113,7 +114,7 @@ private:
     {
         std::set<int> marked;
         std::string pending, line;
-        Send(c, "+OK scripted POP3 server ready\r\n");
+        Send(c, m_script.replyPrefix + "+OK scripted POP3 server ready\r\n");
         while (ReadLine(c, pending, line)) {
             Record(line);
             if (line == m_script.failAt) {
@@ -122,14 +123,15 @@ private:
             }
             const int n = int(m_script.messages.size());
             if (line.rfind("USER ", 0) == 0) {
-                Send(c, line.substr(5) == m_script.user ? "+OK\r\n" : "-ERR no such user\r\n");
+                Send(c, m_script.replyPrefix + (line.substr(5) == m_script.user ? "+OK\r\n" : "-ERR no such user\r\n"));
             } else if (line.rfind("PASS ", 0) == 0) {
-                Send(c, line.substr(5) == m_script.password ? "+OK Logged in.\r\n" : "-ERR wrong password\r\n");
+                Send(c, m_script.replyPrefix +
+                            (line.substr(5) == m_script.password ? "+OK Logged in.\r\n" : "-ERR wrong password\r\n"));
             } else if (line == "STAT" || line == "STAT ") {
                 size_t size = 0;
                 for (const auto& m : m_script.messages)
                     size += m.size();
-                Send(c, "+OK " + std::to_string(n) + " " + std::to_string(size) + "\r\n");
+                Send(c, m_script.replyPrefix + "+OK " + std::to_string(n) + " " + std::to_string(size) + "\r\n");
             } else if (line.rfind("RETR ", 0) == 0) {
                 int i = std::atoi(line.c_str() + 5);
                 if (i < 1 || i > n) {
@@ -152,9 +154,9 @@ private:
                 Send(c, "+OK " + std::to_string(text.size()) + " octets\r\n" + stuffed + ".\r\n");
             } else if (line.rfind("DELE ", 0) == 0) {
                 marked.insert(std::atoi(line.c_str() + 5));
-                Send(c, "+OK Marked to be deleted.\r\n");
+                Send(c, m_script.replyPrefix + "+OK Marked to be deleted.\r\n");
             } else if (line == "XTND XMIT") {
-                Send(c, "+OK send the message\r\n");
+                Send(c, m_script.replyPrefix + "+OK send the message\r\n");
                 std::string data = pending;
                 pending.clear();
                 size_t end;
@@ -178,7 +180,7 @@ private:
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_deleted.insert(marked.begin(), marked.end());
                 }
-                Send(c, "+OK Logging out.\r\n");
+                Send(c, m_script.replyPrefix + "+OK Logging out.\r\n");
                 return;
             } else {
                 Send(c, "-ERR unknown command\r\n");

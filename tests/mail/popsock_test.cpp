@@ -198,6 +198,23 @@ TEST_F(PopSocket, ReceiveCommandLogs)
     }
 }
 
+// The status word counts wherever it stands in a reply: a tag before "+OK"
+// changes nothing, and a reply holding both words is positive.
+TEST_F(PopSocket, StatusWordsAnywhereInTheReply)
+{
+    for (const char* prefix : {"", "* tagged ", "-ERR "}) {
+        SCOPED_TRACE(prefix);
+        PopScript script;
+        script.messages = {Message(1), Message(2)};
+        script.replyPrefix = prefix;
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, FALSE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 2", "RETR 1", "QUIT"}), run.log);
+        EXPECT_NE(std::find(run.events.begin(), run.events.end(), "count 2"), run.events.end());
+        EXPECT_EQ(run.events.back(), "end 5 0");
+    }
+}
+
 // What the owner hears, step by step, and what lands in the files: the
 // message as sent, without the server's status line, with its terminator.
 TEST_F(PopSocket, ReceiveReportsAndFiles)
