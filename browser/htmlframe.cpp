@@ -296,6 +296,7 @@ BEGIN_MESSAGE_MAP(CHtmlFrame, CFrameWnd)
     ON_COMMAND(ID_BROWSE_CLOSE, OnCloseCommand)
     ON_COMMAND(ID_BROWSE_PREFERENCES, OnPreferences)
     ON_COMMAND(ID_BROWSE_FIND, OnFind)
+    ON_COMMAND(ID_BROWSE_SELECT_ALL, OnSelectAll)
     ON_COMMAND(ID_SEARCH_INTERNET, OnSearchInternet)
     ON_COMMAND(ID_SEARCH_DICTIONARY, OnSearchDictionary)
     ON_COMMAND(ID_SEARCH_ENCYCLOPEDIA, OnSearchEncyclopedia)
@@ -722,6 +723,12 @@ void CHtmlFrame::OnProblemReport()
 {
     if (g_pApp)
         g_pApp->OpenURL(g_pApp->GetStandardUrl(11));
+}
+
+void CHtmlFrame::OnSelectAll()
+{
+    if (CHtmlView* pView = GetHtmlView())
+        pView->SelectAll();
 }
 
 void CHtmlFrame::OnComposeMail()

@@ -54,4 +54,6 @@ BOOL RouteToCommandTargets(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     return NotAvailableTarget().OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+BOOL IsNotAvailableTarget(const CCmdTarget* pTarget) { return pTarget == &NotAvailableTarget(); }
+
 void ShowNotAvailable() { AfxMessageBox(IDS_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION); }

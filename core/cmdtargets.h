@@ -19,3 +19,5 @@ BOOL RouteToCommandTargets(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 
 // Tells the user that what was asked for is not in this version.
 void ShowNotAvailable();
+// Whether a command's handler is the last target's notice (the wiring test).
+BOOL IsNotAvailableTarget(const CCmdTarget* pTarget);

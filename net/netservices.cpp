@@ -8,6 +8,8 @@
 #include "core/userdlgs.h"
 #include "platform/ui/msgbox.h"
 #include "core/velnaroapp.h"
+#include "net/asyncsock.h"
+#include "net/asynctask.h"
 #include "net/connectwnd.h"
 #include "net/dialwnd.h"
 #include "net/netbase.h"
@@ -89,7 +91,11 @@ public:
         CRasManager manager;
         return manager.IsBound();
     }
+    // At exit: every queued job is asked to cancel, and those that refuse
+    // are stepped until they are done, before anything they use goes.
+    void CancelAllTasks() override { ::CancelAllTasks(); }
     int ExecuteSetupWizard(CWnd* pParent, int nFlags) override { return ::ExecuteSetupWizard(pParent, nFlags); }
+    void SetSkipNonBlocking(BOOL bSkip) override { g_bCoreStack = bSkip; }
 };
 
 // Calls go through the dial window; a new connection starts the

@@ -166,6 +166,21 @@ TEST_F(BrowserFrameTest, PageIsShownAndAddressBoxListsTitlesSorted)
     EXPECT_EQ(Title(), CString("Alpha page"));
 }
 
+TEST_F(BrowserFrameTest, SelectAllOfTheEditMenuSelectsThePage)
+{
+    Write("all.html", "<TITLE>All</TITLE><P>First<P>Second");
+    Go("/all.html");
+    auto* pView = dynamic_cast<CHtmlView*>(m_pFrame->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_TRUE(pView->m_rcSelection.IsRectEmpty());
+    EXPECT_TRUE(IsEnabled(ID_BROWSE_SELECT_ALL));
+    m_pFrame->SendMessage(WM_COMMAND, ID_BROWSE_SELECT_ALL, 0);
+    // From the top of the page to below its end.
+    EXPECT_LE(pView->m_rcSelection.top, 0);
+    EXPECT_GT(pView->m_rcSelection.bottom, pView->GetLayout().GetTotalHeight());
+    EXPECT_TRUE(IsEnabled(ID_EDIT_COPY));
+}
+
 TEST_F(BrowserFrameTest, StopAndReloadFollowTheLoading)
 {
     // Without a document Stop is there to press.

@@ -1,0 +1,569 @@
+// The program as app/main.cpp wires it (RegisterVelnaroLayers, no stand-ins):
+// every interface through which a lower layer calls up has the higher
+// layer's own implementation where its defaults mean "not built yet", and
+// every command that a menu, tool bar, accelerator or scene item sends
+// reaches a handler, and not the notice that the window is not in this
+// version. What other work still has to wire is listed in kKnownGaps, each
+// line naming its item: the line goes when the item lands (a gap that is
+// mended but still listed fails too).
+#include <gtest/gtest.h>
+
+#include "app/layers.h"
+#include "browser/catch.h"
+#include "browser/toollinks.h"
+#include "core/appservices.h"
+#include "core/cmdtargets.h"
+#include "core/xedit.h"
+#include "core/maildata.h"
+#include "core/mainfrm.h"
+#include "core/userinfo.h"
+#include "core/usersdata.h"
+#include "core/velnaroapp.h"
+#include "e2e/startapp.h"
+#include "html/elements.h"
+#include "mail/msgowner.h"
+#include "net/asynctask.h"
+#include "net/nethost.h"
+#include "net/parser.h"
+#include "net/rasmanager.h"
+#include "platform/ui/ctrlbar.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/templates.h"
+#include "scene/animview.h"
+#include "scene/apppalette.h"
+#include "scene/clickaction.h"
+#include "scene/monitors.h"
+#include "scene/orvixsprite.h"
+#include "scene/scenehost.h"
+#include "support/pump.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+// Gaps that belong to items other engineers are building: each goes when its
+// item lands.
+const std::map<std::string, std::string> kKnownGaps = {
+    {"CBrowserServices::BrowseInMainFrame", "1.102/3.110 URL scenes (browser)"},
+    {"CMailServices::ReleaseMailbox", "1.107 step 4.2 (mailstore)"},
+    {"CMailServices::FindOrAddMailbox", "1.107 step 4.2 (mailstore)"},
+    {"IMailLinkTool", "5.102 mailto links (browser)"},
+    {"IMailLinkTool::ComposeMailTo", "5.102 mailto links (browser)"},
+    {"Element_A::SetFtpLinkOpener", "4.106 FTP links (browser)"},
+    {"main frame command 33459", "1.117 the FTP window's rating command (ftp)"},
+};
+
+// Commands of a window that reach no handler by design.
+const std::map<std::pair<std::string, UINT>, std::string> kNoHandler = {
+    {{"main frame", 32776}, "a button of the scene editor's tool bar that nothing handles; it stays disabled"},
+    {{"main frame", 32786}, "as 32776"},
+    {{"main frame", 57634}, "copy: the main frame's accelerator serves a page shown in its place, not a scene"},
+    {{"main frame", 57635}, "cut: as copy"},
+    {{"main frame", 57637}, "paste: as copy"},
+    {{"main frame", 57643}, "undo: as copy"},
+    {{"main frame", 57680}, "next pane: the main frame has no panes to go round"},
+    {{"main frame", 57681}, "previous pane: as next pane"},
+};
+
+// Whether the object's class overrides a virtual function of the interface:
+// the function's slot in the object's virtual table differs from the one in
+// a plain object of the interface. The compilers this is built with lay out
+// virtual tables as the Itanium C++ ABI says, where a pointer to a virtual
+// member function holds 1 + the byte offset of its slot.
+#if !(defined(__x86_64__) || defined(__i386__))
+#error "Overrides reads the Itanium ABI's member function pointers of x86"
+#endif
+template <class Interface, class Function> bool Overrides(Interface& object, Function pmf)
+{
+    struct {
+        std::ptrdiff_t ptr, adj;
+    } rep;
+    static_assert(sizeof pmf == sizeof rep);
+    std::memcpy(&rep, &pmf, sizeof rep);
+    if (!(rep.ptr & 1))
+        return false;  // not a virtual function
+    Interface plain;
+    auto slot = [offset = rep.ptr - 1](const void* p) {
+        const char* table = *static_cast<const char* const*>(p);
+        const void* fn;
+        std::memcpy(&fn, table + offset, sizeof fn);
+        return fn;
+    };
+    return slot(&object) != slot(&plain);
+}
+
+template <class Interface> bool Registered(Interface& object) { return typeid(object) != typeid(Interface); }
+
+struct Wire {
+    std::string name;
+    bool wired;
+};
+
+#define WIRE_REGISTERED(Interface, object) \
+    Wire { #Interface, Registered < Interface>(object) }
+#define WIRE_OVERRIDES(Interface, object, Method) \
+    Wire { #Interface "::" #Method, Overrides(object, &Interface::Method) }
+
+// Each interface whose defaults stand in for a layer, and those of its
+// functions whose defaults do nothing or tell the user the feature is not
+// there. A function whose default is the real behaviour is not listed.
+std::vector<Wire> InterfaceWiring()
+{
+    std::vector<Wire> w;
+    CUserServices& users = UserServices();
+    w.push_back(WIRE_REGISTERED(CUserServices, users));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, LoadUsersFile));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, DeleteUsersFile));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, SaveUsersFile));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, Login));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, Logout));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, SavePlacement));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, ApplyPlacement));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, GetUserCount));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, IsAdministrator));
+    w.push_back(WIRE_OVERRIDES(CUserServices, users, GetCurrentUserName));
+
+    CNetworkServices& network = NetworkServices();
+    w.push_back(WIRE_REGISTERED(CNetworkServices, network));
+    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, CanBindRemoteAccess));
+    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, CancelAllTasks));
+    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, ExecuteSetupWizard));
+    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, SetSkipNonBlocking));
+
+    CSceneServices& scenes = SceneServices();
+    w.push_back(WIRE_REGISTERED(CSceneServices, scenes));
+    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, InstallDefaultData));
+    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, CreateSplash));
+    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, DestroySplash));
+    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, BuildPalettes));
+
+    CBrowserServices& browser = BrowserServices();
+    w.push_back(WIRE_REGISTERED(CBrowserServices, browser));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, OpenURL));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ShowHistoryEntry));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ShowHomePage));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, LoadCacheIndex));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, SaveCacheIndex));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, SaveHistory));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ShowHtmlPage));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, BrowseInMainFrame));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, DoInternetSearch));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, DoReferenceSearch));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ScanForViruses));
+    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, SubmitInBackground));
+
+    CMailServices& mail = MailServices();
+    w.push_back(WIRE_REGISTERED(CMailServices, mail));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, LoadMailboxes));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, SaveMailboxes));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, CloseMessageWindows));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, CreateAddressBook));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, ReleaseMailbox));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, FindOrAddMailbox));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, ComposeMessageTo));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, SpellCheckText));
+    w.push_back(WIRE_OVERRIDES(CMailServices, mail, IsServerMailRemovalUnlocked));
+
+    CNewsServices& news = NewsServices();
+    w.push_back(WIRE_REGISTERED(CNewsServices, news));
+    w.push_back(WIRE_OVERRIDES(CNewsServices, news, SaveServers));
+    w.push_back(WIRE_OVERRIDES(CNewsServices, news, CloseMessageWindows));
+
+    CNetHost& host = NetHost();
+    w.push_back(WIRE_REGISTERED(CNetHost, host));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetStandardUrl));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, OpenURL));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, SetStartNetProcessing));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, HasMainFrame));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetMainWindow));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetISPConfigNumber));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetISPName));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, IsBrowseProvidersDisabled));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, CanSetUpUsers));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, RunUserSetup));
+    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetBaseDirectory));
+
+    CDialServices& dial = DialServices();
+    w.push_back(WIRE_REGISTERED(CDialServices, dial));
+    w.push_back(WIRE_OVERRIDES(CDialServices, dial, RunDialDialog));
+    w.push_back(WIRE_OVERRIDES(CDialServices, dial, OnConnected));
+
+    // Not listed: the header disposer and the live-object queue, which
+    // register themselves with the first object they look after.
+
+    CSceneHost& sceneHost = SceneHost();
+    w.push_back(WIRE_REGISTERED(CSceneHost, sceneHost));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, AddScene));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, UpdateScene));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, GetCurrentScene));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, IsEditMode));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, IsStretchScenes));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, IsAnimateInBackground));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, GetMainWindow));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, EditSceneProperties));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, ShowURLScene));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, OpenURL));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, SetPalette));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, PlaySceneSound));
+
+    CMonitorServices& monitors = MonitorServices();
+    w.push_back(WIRE_REGISTERED(CMonitorServices, monitors));
+    w.push_back(WIRE_OVERRIDES(CMonitorServices, monitors, OpenMonitorWindow));
+
+    CPageNavigator& navigator = PageNavigator();
+    w.push_back(WIRE_REGISTERED(CPageNavigator, navigator));
+    w.push_back(WIRE_OVERRIDES(CPageNavigator, navigator, RetrieveAndShowDocument));
+
+    IFtpLinkTool& ftpLinks = FtpLinkTool();
+    w.push_back(WIRE_REGISTERED(IFtpLinkTool, ftpLinks));
+    w.push_back(WIRE_OVERRIDES(IFtpLinkTool, ftpLinks, OpenFtpLink));
+    IMailLinkTool& mailLinks = MailLinkTool();
+    w.push_back(WIRE_REGISTERED(IMailLinkTool, mailLinks));
+    w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, ComposeMailTo));
+    INewsLinkTool& newsLinks = NewsLinkTool();
+    w.push_back(WIRE_REGISTERED(INewsLinkTool, newsLinks));
+    w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, AddNewsGroup));
+    w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, AddWebPage));
+    ITelnetLinkTool& telnetLinks = TelnetLinkTool();
+    w.push_back(WIRE_REGISTERED(ITelnetLinkTool, telnetLinks));
+    w.push_back(WIRE_OVERRIDES(ITelnetLinkTool, telnetLinks, OpenTelnetLink));
+
+    IRetrievalHistory& history = RetrievalHistory();
+    w.push_back(WIRE_REGISTERED(IRetrievalHistory, history));
+    w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, UnlinkAddress));
+    w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, RemoveNavigationEntry));
+    IRetrieveErrorBox& errorBox = RetrieveErrorBox();
+    w.push_back(WIRE_REGISTERED(IRetrieveErrorBox, errorBox));
+
+    w.push_back(Wire{"INewsFollowUpPoster", NewsFollowUpPoster() != nullptr});
+    w.push_back(Wire{"Element_A::SetFtpLinkOpener", Element_A::GetFtpLinkOpener() != nullptr});
+
+    // The tool windows' document, frame and view classes, by template.
+    for (UINT id : {IDR_BROWSER, IDR_FTP, IDR_MAIL, IDR_NEWS, IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2,
+                    IDR_MAILREAD2, IDR_TELNET}) {
+        CRuntimeClass *doc = nullptr, *frame = nullptr, *view = nullptr;
+        w.push_back(Wire{"template " + std::to_string(id),
+                         GetToolTemplateClasses(id, &doc, &frame, &view) && doc && frame && view});
+    }
+    return w;
+}
+
+void CollectMenuIds(CMenu* menu, std::set<UINT>& ids)
+{
+    const int nCount = int(menu->GetMenuItemCount());  // -1 for no menu
+    for (int i = 0; i < nCount; ++i) {
+        const UINT id = menu->GetMenuItemID(i);
+        if (id == UINT(-1)) {
+            if (CMenu* sub = menu->GetSubMenu(i))
+                CollectMenuIds(sub, ids);
+        } else if (id != 0) {
+            ids.insert(id);
+        }
+    }
+}
+
+std::set<UINT> MenuResourceIds(UINT nMenu, std::vector<Wire>& w)
+{
+    std::set<UINT> ids;
+    CMenu menu;
+    const bool loaded = menu.LoadMenu(nMenu);
+    w.push_back(Wire{"menu " + std::to_string(nMenu), loaded});
+    if (loaded)
+        CollectMenuIds(&menu, ids);
+    return ids;
+}
+
+std::set<UINT> AcceleratorIds(UINT nTable)
+{
+    std::set<UINT> ids;
+    if (const std::vector<ACCEL>* table = FindAcceleratorResource(nTable))
+        for (const ACCEL& a : *table)
+            ids.insert(a.cmd);
+    return ids;
+}
+
+std::set<UINT> ToolBarIds(UINT nBar)
+{
+    std::set<UINT> ids;
+    if (const std::vector<UINT>* bar = FindToolBarResource(nBar))
+        for (UINT id : *bar)
+            if (id != 0)
+                ids.insert(id);
+    return ids;
+}
+
+// The gaps of one window: the commands it is sent that reach no handler, or
+// the not-available notice.
+void CheckCommands(CCmdTarget* pReceiver, const std::string& strWindow, const std::set<UINT>& ids,
+                   std::vector<Wire>& out)
+{
+    for (UINT id : ids) {
+        if (kNoHandler.count({strWindow, id}))
+            continue;
+        // A handler, or, when there is none, an update handler that keeps the
+        // item disabled.
+        AFX_CMDHANDLERINFO info;
+        bool handled =
+            pReceiver->OnCmdMsg(id, CN_COMMAND, nullptr, &info) && info.pTarget && !IsNotAvailableTarget(info.pTarget);
+        if (!handled && !info.pTarget) {
+            CCmdUI probe;
+            probe.m_nID = id;
+            probe.DoUpdate(pReceiver, FALSE);
+            handled = probe.m_bEnableChanged && !probe.m_bEnabled;
+        }
+        out.push_back(Wire{strWindow + " command " + std::to_string(id), handled});
+    }
+}
+
+// A tool window's menu bar, accelerators and tool bars, and the pop-up menus
+// its views track, all sent through its frame. A tool bar's control (the
+// browser's address box) is no command.
+void CheckToolFrame(CFrameWnd* pFrame, const std::string& strWindow, UINT nTemplate, std::vector<UINT> popups,
+                    std::vector<Wire>& w)
+{
+    w.push_back(Wire{strWindow + " window", pFrame != nullptr});
+    if (!pFrame)
+        return;
+    std::set<UINT> ids;
+    if (CMenu* menu = pFrame->GetMenu())
+        CollectMenuIds(menu, ids);
+    ids.merge(AcceleratorIds(nTemplate));
+    for (CWnd* child = pFrame->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (auto* bar = dynamic_cast<CToolBar*>(child))
+            for (int i = 0; i < bar->GetCount(); ++i)
+                if (UINT id = bar->GetItemID(i); id && !pFrame->GetDescendantWindow(int(id)))
+                    ids.insert(id);
+    }
+    for (UINT menu : popups)
+        ids.merge(MenuResourceIds(menu, w));
+    CheckCommands(pFrame, strWindow, ids, w);
+}
+
+CAnimDoc* SceneDoc()
+{
+    auto* view = DYNAMIC_DOWNCAST(CAnimView, g_pMainFrame->GetActiveView());
+    return view ? view->GetAnimDoc() : nullptr;
+}
+
+// The main frame's menus, accelerators and tool bar, each scene's items, and
+// the item and sprite menus the scene view tracks.
+std::vector<Wire> MainFrameWiring()
+{
+    std::vector<Wire> w;
+    w.push_back(Wire{"main frame", g_pMainFrame != nullptr});
+    if (!g_pMainFrame)
+        return w;
+    std::set<UINT> frameIds = MenuResourceIds(IDR_SCENE, w);
+    for (UINT menu = IDR_SCENEMENU_FIRST; menu < IDR_SCENEMENU_FIRST + 4; ++menu)
+        frameIds.merge(MenuResourceIds(menu, w));
+    frameIds.merge(AcceleratorIds(IDR_SCENE));
+    frameIds.merge(ToolBarIds(IDR_SCENE));
+    // The FTP window's Rate command is carried out by the main frame.
+    frameIds.insert(ID_RATE_SITE);
+    const int nCurrent = theApp.GetCurrentScene();
+    for (int scene = 0; scene < theApp.GetSceneCount(); ++scene) {
+        theApp.ActivateScene(scene);
+        CAnimDoc* doc = SceneDoc();
+        if (!doc)
+            continue;  // a scene that shows a page
+        for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;) {
+            auto* item = dynamic_cast<COrvixSprite*>(static_cast<CSprite*>(doc->m_sprites.GetNext(pos)));
+            if (item && item->m_nAction == 0 && item->m_nCommand)
+                frameIds.insert(item->m_nCommand);
+        }
+    }
+    theApp.ActivateScene(nCurrent);
+    CheckCommands(g_pMainFrame, "main frame", frameIds, w);
+
+    std::set<UINT> viewIds;
+    for (UINT menu : {IDR_BOOK_POPUP, IDR_MONITOR_POPUP, IDR_CLOCK_POPUP, IDR_SPRITE_MENU})
+        viewIds.merge(MenuResourceIds(menu, w));
+    if (CView* view = g_pMainFrame->GetActiveView())
+        CheckCommands(view, "scene view", viewIds, w);
+    return w;
+}
+
+// Opens each tool window as the user does and checks what it is sent.
+std::vector<Wire> ToolWindowWiring()
+{
+    std::vector<Wire> w;
+    w.push_back(Wire{"logged-in user", theApp.IsLoggedIn() != FALSE});
+    if (!g_pMainFrame || !theApp.IsLoggedIn())
+        return w;
+    const CString base = theApp.GetBaseDirectory();
+    // A mail account, so the mail window opens without asking for one.
+    CMailData& mail = theApp.GetUserPreferences()->m_mail;
+    mail.m_strFullName = "Pat User";
+    mail.SetReturnAddress("pat@example.org");
+    mail.SetPassword("secret");
+    mail.m_strMailServer = "127.0.0.1";
+    mail.m_bCheckAutomatically = 0;
+    CheckToolFrame(theApp.OpenBrowserWindow(), "browser", IDR_BROWSER,
+                   {IDR_HTML_DOCUMENT_POPUP, IDR_HTML_IMAGE_POPUP, IDR_HTML_LINK_POPUP, IDR_HTML_MARKED_POPUP}, w);
+    CFrameWnd* pMail = theApp.OpenMailWindow();
+    CheckToolFrame(pMail, "mail", IDR_MAIL, {IDR_MAIL_POPUP}, w);
+    if (pMail) {
+        MailServices().ComposeMessageTo(pMail, "pat@example.org");
+        RunEventsFor(10);
+        CheckToolFrame(theApp.GetToolFrame(CVelnaroApp::toolMailCompose), "mail compose", IDR_MAILCOMPOSE, {}, w);
+    }
+    CheckToolFrame(theApp.OpenFTPWindow(base + "ftpsrvrs.dat"), "FTP", IDR_FTP, {IDR_FTP_POPUP}, w);
+    CheckToolFrame(theApp.OpenTelnetWindow(base + "telnsrvr.dat"), "Telnet", IDR_TELNET, {IDR_TELNET_POPUP}, w);
+    g_pMainFrame->SendMessage(WM_COMMAND, 29146);  // the newsroom's first monitor
+    RunEventsFor(10);
+    CheckToolFrame(theApp.GetNewsFrame(), "news", IDR_NEWS, {484, 29173, 299, 29174, 29172, 29175}, w);
+
+    // The extended edit control answers its own menu.
+    CXEdit edit;
+    CheckCommands(&edit, "extended edit", MenuResourceIds(IDR_XEDIT_POPUP, w), w);
+    return w;
+}
+
+std::set<std::string> Gaps(const std::vector<Wire>& wiring)
+{
+    std::set<std::string> gaps;
+    for (const Wire& wire : wiring)
+        if (!wire.wired)
+            gaps.insert(wire.name);
+    return gaps;
+}
+
+// The gaps found, against the known ones.
+void ExpectOnlyKnownGaps(const std::vector<Wire>& wiring)
+{
+    const std::set<std::string> gaps = Gaps(wiring);
+    for (const std::string& gap : gaps)
+        EXPECT_TRUE(kKnownGaps.count(gap)) << "not wired: " << gap;
+    for (const auto& [name, item] : kKnownGaps) {
+        const bool checked =
+            std::any_of(wiring.begin(), wiring.end(), [&, n = name](const Wire& wire) { return wire.name == n; });
+        if (checked)
+            EXPECT_TRUE(gaps.count(name)) << name << " is wired now (" << item << "): take it off the known gaps";
+    }
+}
+
+// The program started in a fresh data folder with one account without a
+// password, so the start logs it in and sets nothing up; with nLeaveOut, the
+// program's registrations but that one.
+struct WiredProgram {
+    QTemporaryDir home;
+    CModalResponder responder;  // the tip of the day and anything else asked
+
+    explicit WiredProgram(int nLeaveOut = -1)
+    {
+        qputenv("VELNARO_HOME", home.path().toLocal8Bit());
+        qputenv("EDITOR", "true");
+        qunsetenv("VISUAL");
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        const std::string base = home.path().toStdString() + "/";
+        CUsersData users;
+        users.SetDirectories(base.c_str(), (base + "users/").c_str());
+        EXPECT_TRUE(users.CreateUsersDirectory());
+        CUserInfo account;
+        account.SetName("Pat");
+        EXPECT_GE(users.CreateUser(account), 0);
+        EXPECT_TRUE(users.Save());
+
+        for (int i = 0; i < int(VelnaroLayers().size()); ++i)
+            if (i != nLeaveOut)
+                VelnaroLayers()[size_t(i)].pfnRegister();
+        StartApp();
+        RunEventsFor(10);
+    }
+    ~WiredProgram() { Exit(); }
+    void Exit()
+    {
+        if (m_bExited)
+            return;
+        m_bExited = true;
+        if (g_pMainFrame && IsWindow(g_pMainFrame->m_hWnd))
+            g_pMainFrame->DestroyWindow();
+        theApp.ExitInstance();
+    }
+    bool m_bExited = false;
+};
+
+}  // namespace
+
+TEST(ProgramWiring, EveryInterfaceHasItsLayer)
+{
+    WiredProgram program;
+    ExpectOnlyKnownGaps(InterfaceWiring());
+}
+
+TEST(ProgramWiring, EveryCommandOfTheMainFrameAndTheScenesReachesAHandler)
+{
+    WiredProgram program;
+    ExpectOnlyKnownGaps(MainFrameWiring());
+}
+
+TEST(ProgramWiring, EveryCommandOfTheToolWindowsReachesAHandler)
+{
+    WiredProgram program;
+    ExpectOnlyKnownGaps(ToolWindowWiring());
+}
+
+// A job that refuses to be cancelled and needs three steps, and one that
+// may be dropped at once.
+struct CExitTask : TDocumentTask {
+    BOOL m_bRefuse;
+    int& m_nSteps;
+    bool& m_bGone;
+    CExitTask(BOOL bRefuse, int& nSteps, bool& bGone) : m_bRefuse(bRefuse), m_nSteps(nSteps), m_bGone(bGone) {}
+    ~CExitTask() override { m_bGone = true; }
+    BOOL Execute() override { return ++m_nSteps == 3; }
+    BOOL Cancel() override { return !m_bRefuse; }
+};
+
+TEST(ProgramExit, CancelsTheQueuedJobsAndFinishesThoseThatRefuse)
+{
+    WiredProgram program;
+    int nRefusingSteps = 0, nDroppedSteps = 0;
+    bool bRefusingGone = false, bDroppedGone = false;
+    new CExitTask(TRUE, nRefusingSteps, bRefusingGone);
+    new CExitTask(FALSE, nDroppedSteps, bDroppedGone);
+    program.Exit();
+    EXPECT_TRUE(bDroppedGone);
+    EXPECT_EQ(nDroppedSteps, 0);
+    EXPECT_TRUE(bRefusingGone);
+    EXPECT_EQ(nRefusingSteps, 3);
+}
+
+// The check itself: without any one of the program's layer registrations it
+// finds gaps beyond the known ones. (The first registration, the resources,
+// stays: without it no window can be made at all.)
+class ProgramWiringWithoutALayer : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramWiringWithoutALayer, FindsTheGap)
+{
+    SCOPED_TRACE(VelnaroLayers()[size_t(GetParam())].pszName);
+    WiredProgram program(GetParam());
+    std::vector<Wire> wiring = InterfaceWiring();
+    for (std::vector<Wire> part : {MainFrameWiring(), ToolWindowWiring()})
+        wiring.insert(wiring.end(), part.begin(), part.end());
+    std::set<std::string> unknown;
+    for (const std::string& gap : Gaps(wiring))
+        if (!kKnownGaps.count(gap))
+            unknown.insert(gap);
+    EXPECT_FALSE(unknown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLayer, ProgramWiringWithoutALayer, ::testing::Range(1, int(VelnaroLayers().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = VelnaroLayers()[size_t(info.param)].pszName;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
