@@ -58,8 +58,6 @@ namespace {
 // item lands.
 const std::map<std::string, std::string> kKnownGaps = {
     {"CBrowserServices::BrowseInMainFrame", "1.102/3.110 URL scenes (browser)"},
-    {"CMailServices::ReleaseMailbox", "1.107 step 4.2 (mailstore)"},
-    {"CMailServices::FindOrAddMailbox", "1.107 step 4.2 (mailstore)"},
     {"IMailLinkTool", "5.102 mailto links (browser)"},
     {"IMailLinkTool::ComposeMailTo", "5.102 mailto links (browser)"},
     {"Element_A::SetFtpLinkOpener", "4.106 FTP links (browser)"},
