@@ -25,12 +25,9 @@
 #include "html/htmlparser.h"
 #include "scene/clickaction.h"
 #include "platform/ui/messages.h"
+#include "resources/strings.h"
 
 #include <string_view>
-
-const char* const kNoNewsMonitorText =
-    "Unable to open a news monitor from browsing this newsgroup.  This is an internal application error.  "
-    "Call technical support if this problem persists.";
 
 namespace {
 
@@ -87,7 +84,7 @@ void OpenMailLink(const URL& url)
 void OpenNewsLink(const URL& url)
 {
     if (NewsLinkTool().AddNewsGroup(url.m_host.GetText()) == INewsLinkTool::NoNewsWindow)
-        AfxMessageBox(kNoNewsMonitorText);
+        AfxMessageBox(IDS_NO_NEWS_MONITOR);
 }
 
 void OpenTelnetLink(const URL& url, const CString& text)

@@ -44,7 +44,3 @@ void SubmitInBackground(LPCTSTR pszText);
 
 // Hooks the navigation into the layers below at start-up.
 void RegisterBrowserNavigation();
-
-// Message of a news link when no news window could be opened.
-constexpr UINT kIdsNoNewsMonitor = 126;
-extern const char* const kNoNewsMonitorText;

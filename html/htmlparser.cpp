@@ -626,9 +626,7 @@ CImageFileParser::CImageFileParser(IHtmlDocument* pDocument, LPCTSTR pszAddress)
 
 int AskUnrecognizedType()
 {
-    switch (AfxMessageBox("Unrecognized file type; would you like to save it to a file (YES), view it as text (NO), or "
-                          "Cancel?",
-                          MB_YESNOCANCEL)) {
+    switch (AfxMessageBox(IDS_UNRECOGNIZED_TYPE, MB_YESNOCANCEL)) {
     case IDYES: return 0;
     case IDNO: return 2;
     default: return -1;

@@ -10,16 +10,13 @@
 #include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"
 #include "resources/controls.h"
+#include "resources/strings.h"
 #include "resources/templates.h"
 
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
-constexpr char kCannotDisplay[] =
-    "Mail cannot display this file. Please save the attachment to a file and use the appropriate application to "
-    "view the file.";
-constexpr char kSelectAttachment[] = "Please select an attachment.";
 constexpr char kSaveFailed[] =
     "The file was empty or there was a problem with saving the file. Possible problems include a full hard drive, "
     "the file was in use, or an invalid file name";
@@ -132,7 +129,7 @@ void CAttachmentsDlg::OnOpenRow()
     }
     if (!m_pHeader || !ViewAttachment(*m_pHeader, *pPart, m_strBodyPath.IsEmpty() ? nullptr : m_strBodyPath.c_str())) {
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox(kCannotDisplay, MB_ICONWARNING);
+        AfxMessageBox(IDS_MAIL_NO_VIEWER, MB_ICONWARNING);
     }
 }
 
@@ -142,7 +139,7 @@ void CAttachmentsDlg::OnSaveAs()
     const int nRow = pList ? pList->GetCurSel() : LB_ERR;
     if (nRow == LB_ERR) {
         MessageBeep(0);
-        AfxMessageBox(kSelectAttachment, MB_ICONWARNING);
+        AfxMessageBox(IDS_MAIL_NO_ATTACHMENT, MB_ICONWARNING);
         return;
     }
     SaveAttachmentAt(nRow);

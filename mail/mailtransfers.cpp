@@ -5,6 +5,7 @@
 #include "mail/msgheader.h"
 #include "platform/base/exceptions.h"
 #include "platform/ui/msgbox.h"
+#include "resources/strings.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,13 @@ BOOL CMailTransfers::s_bNotConnectedShown = FALSE;
 BOOL CMailTransfers::s_bOutboxOffered = FALSE;
 
 namespace {
+
+CString LoadText(UINT nID)
+{
+    CString strText;
+    strText.LoadString(nID);
+    return strText;
+}
 // A restore step works this long before the window may go on.
 constexpr auto kRestoreSlice = std::chrono::milliseconds(30);
 
@@ -396,7 +404,7 @@ void CMailTransfers::OnMessageCount(int nCount)
         m_view.Beep(MB_OK);
     m_nFiled = 0;
     m_nUnstored = 0;
-    m_view.SetStatusText("Retrieving mail...");
+    m_view.SetStatusText(LoadText(IDS_MAIL_RETRIEVING));
     m_nPosition = 1;
     m_nTotal = nCount;
 }
@@ -512,8 +520,7 @@ void CMailTransfers::AskSendOutbox()
         return;
     s_bOutboxOffered = TRUE;
     m_view.Beep(MB_OK);
-    if (!m_view.AskYesNo("You have mail in your outbox that has not been sent. Do you want to send it now?") ||
-        m_pReceive)
+    if (!m_view.AskYesNo(LoadText(IDS_MAIL_SEND_OUTBOX)) || m_pReceive)
         return;
     for (int i = pOutbox->GetMessageCount() - 1; i >= 0; --i)
         if (pOutbox->GetHeaderAt(i)->m_nState == CMsgHeader::stateQueued)
@@ -526,10 +533,10 @@ void CMailTransfers::AskSendOutbox()
 LRESULT CMailTransfers::OnMailSent(WPARAM, LPARAM)
 {
     m_view.SetWaitCursor(FALSE);
-    m_view.SetStatusText("Your mail message was sent successfully!");
+    m_view.SetStatusText(LoadText(IDS_MAIL_SENT));
     m_view.Beep(MB_OK);
     if (ReadUdfInt(TRUE, "mail", "sentmsg", 0) <= 0)
-        m_view.ShowMessage("Your mail message was sent successfully!", MB_ICONINFORMATION);
+        m_view.ShowMessage(LoadText(IDS_MAIL_SENT), MB_ICONINFORMATION);
     return 0;
 }
 

@@ -22,6 +22,13 @@ const StringTableEntry kStrings[] = {
     {IDS_MAIL_SETUP_FIRST,
      "You must set up your mail preferences to use E-mail. Do you want to set your mail preferences now?"},
     {IDS_MAIL_OPENING, "Opening mailbox..."},
+    {IDS_MAIL_RETRIEVING, "Retrieving mail..."},
+    {IDS_MAIL_SEND_OUTBOX, "You have mail in your outbox that has not been sent. Do you want to send it now?"},
+    {IDS_MAIL_SENT, "Your mail message was sent successfully!"},
+    {IDS_MAIL_NO_VIEWER,
+     "Mail cannot display this file. Please save the attachment to a file and use the appropriate application to "
+     "view the file."},
+    {IDS_MAIL_NO_ATTACHMENT, "Please select an attachment."},
     {IDS_MAIL_MOVE_ONE_TITLE, "Move message to folder"},
     {IDS_MAIL_COPY_PROMPT, "Choose the folder to copy the message to:"},
     {IDS_MAIL_NONE_SELECTED, "You have not selected a message to move or copy."},
@@ -32,7 +39,7 @@ const StringTableEntry kStrings[] = {
     {IDS_MAIL_COPY_TITLE, "Copy to Folder"},
     {IDS_MAIL_MOVE_PROMPT, "Choose the folder to move the messages to:"},
     // Short texts of the tool bar's labelled buttons.
-    {ID_COMPOSE_MAIL, "Compose a new message\nCompose"},
+    {ID_COMPOSE_MAIL, "Create a message \nCompose"},
     {ID_MAIL_REPLY, "Reply to the sender of the message\nReply"},
     {ID_MAIL_REPLY_ALL, "Reply to the sender and all recipients\nReply All"},
     {ID_MAIL_FORWARD, "Forward the message\nForward"},

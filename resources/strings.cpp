@@ -21,6 +21,11 @@ const StringTableEntry kStrings[] = {
     {IDR_BROWSER, "Browser\nBrowser\nBrowser\nBrowse Files (*.htm)\n.HTM\nBrowse.Document\nBrowse Document"},
     {IDR_NEWS, "News\nmonitor\nNews Monitor\nNews Monitor (*.mon)\n.mon\nNewsMonitor\nVelnaro News Monitor"},
     {IDS_CONFIRM_EXIT, "Are you sure you want to close Velnaro?"},
+    {IDS_NO_NEWS_MONITOR,
+     "Unable to open a news monitor from browsing this newsgroup.  This is an internal application error.  "
+     "Call technical support if this problem persists."},
+    {IDS_UNRECOGNIZED_TYPE,
+     "Unrecognized file type; would you like to save it to a file (YES), view it as text (NO), or Cancel?"},
     {IDS_NOT_AVAILABLE, "This feature is not available in this version of Velnaro."},
     {IDS_DOCUMENT_RATING, "This document (%1) has a rating of %2."},
     {IDS_SEARCH_NOT_FOUND, "Search string not found."},
@@ -187,6 +192,7 @@ const StringTableEntry kStrings[] = {
     {ID_SETUP_USERS, "Set up Users"},
     {ID_SETUP_CONTENT_FILTER, "Set up the content filter\nContent Filter"},
     {ID_STOP_RETRIEVING, "Stops all retrieving of information from the Internet\nStop Retrieving"},
+    {ID_OPEN_BROWSER, "Opens the browser using the highlighted text as the URL\nOpen Browser"},
     // The news window's tool bar buttons: what the status bar says, and the
     // tip and label under the picture.
     {ID_NEWS_ADD_SOURCE, "Adds a news source to this monitor\nAdd News Source"},

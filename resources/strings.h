@@ -10,10 +10,12 @@ enum : UINT {
     IDS_SOCKETS_INIT_FAILED = 115,      // "Windows sockets initialization failed."
     IDS_UPDATE_SUCCESSFUL = 116,        // "Update Successful"
     IDS_CONFIRM_EXIT = 125,             // "Are you sure you want to close Velnaro?"
+    IDS_NO_NEWS_MONITOR = 126,          // "Unable to open a news monitor from browsing this newsgroup. ..."
     IDS_NOT_AVAILABLE = 140,            // the notice for a window not built yet
     IDS_DOCUMENT_RATING = 214,          // "This document (%1) has a rating of %2."
     IDS_SEARCH_NOT_FOUND = 223,         // "Search string not found."
     IDS_SAFESURF_REFUSED = 225,         // "SafeSurf caution level prohibits viewing this document."
+    IDS_UNRECOGNIZED_TYPE = 226,        // "Unrecognized file type; would you like to save it ..."
     IDS_RETRIEVE_FAILED = 551,          // "The server cannot return the requested page. ..."
     IDS_RETRIEVE_ERROR_CAPTION = 552,   // "Document Retrieve Error"
     IDS_HISTORY_TITLE = 118,            // the History list's headings: "Title",
@@ -110,10 +112,15 @@ enum : UINT {
     // The mail window.
     IDS_MAIL_SETUP_FIRST = 136,       // "You must set up your mail preferences ..."
     IDS_MAIL_OPENING = 63275,         // "Opening mailbox..."
+    IDS_MAIL_RETRIEVING = 63276,      // "Retrieving mail..."
     IDS_MAIL_MOVE_ONE_TITLE = 63282,  // "Move message to folder"
     IDS_MAIL_COPY_PROMPT = 63283,     // "Choose the folder to copy the message to:"
+    IDS_MAIL_NO_VIEWER = 63284,       // "Mail cannot display this file. ..."
     IDS_MAIL_NONE_SELECTED = 63285,   // "You have not selected a message to move or copy."
+    IDS_MAIL_NO_ATTACHMENT = 63294,   // "Please select an attachment."
     IDS_MAIL_STORE_LOST = 63297,      // "The mail storage files could not be restored. ..."
+    IDS_MAIL_SEND_OUTBOX = 63298,     // "You have mail in your outbox that has not been sent. ..."
+    IDS_MAIL_SENT = 63300,            // "Your mail message was sent successfully!"
     IDS_MAIL_MOVE_TITLE = 63302,      // "Move to Folder"
     IDS_MAIL_COPY_TITLE = 63303,      // "Copy to Folder"
     IDS_MAIL_MOVE_PROMPT = 63304,     // "Choose the folder to move the messages to:"

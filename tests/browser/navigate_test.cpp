@@ -191,7 +191,10 @@ TEST_F(NavigateTest, NewsLinkWithoutANewsWindow)
     EXPECT_TRUE(Boxes().empty());
     m_tools.newsAnswer = INewsLinkTool::NoNewsWindow;
     EXPECT_EQ(Go("news:alt.test"), 0);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{kNoNewsMonitorText});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Unable to open a news monitor from browsing this newsgroup.  This is an "
+                                       "internal application error.  Call technical support if this problem "
+                                       "persists."});
     EXPECT_EQ(m_tools.calls, (std::vector<std::string>{"news alt.test", "news alt.test"}));
 }
 
