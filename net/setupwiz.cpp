@@ -8,6 +8,7 @@
 #include "platform/base/file.h"
 #include "platform/draw/look.h"
 #include "platform/ui/msgbox.h"
+#include "resources/bitmaps.h"
 
 namespace {
 
@@ -42,6 +43,15 @@ BOOL AutoIspPresent()
     return TRUE;
 }
 
+// Each page shows its picture at its left on control 1293, at the picture's
+// own size.
+void ShowPicture(CPropertyPage* pPage, CBitmapStatic& picture)
+{
+    if (!picture.m_hWnd && !picture.SubclassDlgItem(IDC_SETUPWIZ_PICTURE, pPage))
+        return;
+    picture.SizeToBitmap();
+}
+
 }  // namespace
 
 // ---- Welcome ----
@@ -50,13 +60,14 @@ BEGIN_MESSAGE_MAP(CSetupWizWelcome, CPropertyPage)
     ON_BN_CLICKED(IDC_SETUPWIZ_SETUPUSERS, OnSetUpUsers)
 END_MESSAGE_MAP()
 
-CSetupWizWelcome::CSetupWizWelcome() : CPropertyPage(IDD_SETUPWIZ_WELCOME) {}
+CSetupWizWelcome::CSetupWizWelcome() : CPropertyPage(IDD_SETUPWIZ_WELCOME), m_picture(IDB_SETUPWIZ_WELCOME) {}
 
 CSetupWizWelcome::~CSetupWizWelcome() { delete m_pTitleFont; }
 
 BOOL CSetupWizWelcome::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
+    ShowPicture(this, m_picture);
     if (!m_pTitleFont) {
         // Arial, 14 points, bold.
         m_pTitleFont = new CFont;
@@ -101,7 +112,7 @@ BEGIN_MESSAGE_MAP(CSetupWizTelNumPg, CPropertyPage)
     ON_EN_CHANGE(IDC_SETUPWIZ_AREACODE, OnAreaCodeChange)
 END_MESSAGE_MAP()
 
-CSetupWizTelNumPg::CSetupWizTelNumPg() : CPropertyPage(IDD_SETUPWIZ_TELNUM) {}
+CSetupWizTelNumPg::CSetupWizTelNumPg() : CPropertyPage(IDD_SETUPWIZ_TELNUM), m_picture(IDB_SETUPWIZ_TELNUM) {}
 
 void CSetupWizTelNumPg::DoDataExchange(CDataExchange* pDX)
 {
@@ -112,7 +123,9 @@ void CSetupWizTelNumPg::DoDataExchange(CDataExchange* pDX)
 BOOL CSetupWizTelNumPg::OnInitDialog()
 {
     m_strAreaCode = NetHost().GetUserAreaCode();
-    return CPropertyPage::OnInitDialog();
+    const BOOL bResult = CPropertyPage::OnInitDialog();
+    ShowPicture(this, m_picture);
+    return bResult;
 }
 
 void CSetupWizTelNumPg::UpdateButtons()
@@ -155,11 +168,14 @@ BEGIN_MESSAGE_MAP(CSetupWizSelectPortPg, CPropertyPage)
     ON_LBN_SELCHANGE(IDC_SETUPWIZ_DEVICES, OnSelectionChange)
 END_MESSAGE_MAP()
 
-CSetupWizSelectPortPg::CSetupWizSelectPortPg() : CPropertyPage(IDD_SETUPWIZ_SELECTPORT) {}
+CSetupWizSelectPortPg::CSetupWizSelectPortPg()
+    : CPropertyPage(IDD_SETUPWIZ_SELECTPORT), m_picture(IDB_SETUPWIZ_SELECTPORT)
+{}
 
 BOOL CSetupWizSelectPortPg::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
+    ShowPicture(this, m_picture);
     auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_SETUPWIZ_DEVICES));
     m_deviceNames.RemoveAll();
     m_deviceTypes.RemoveAll();
@@ -220,7 +236,15 @@ LRESULT CSetupWizSelectPortPg::OnWizardBack() { return IDD_SETUPWIZ_WELCOME; }
 
 // ---- The three last pages ----
 
-CSetupWizSetupCompleteAutomac::CSetupWizSetupCompleteAutomac() : CPropertyPage(IDD_SETUPWIZ_NOPROVIDER) {}
+CSetupWizSetupCompleteAutomac::CSetupWizSetupCompleteAutomac()
+    : CPropertyPage(IDD_SETUPWIZ_NOPROVIDER), m_picture(IDB_SETUPWIZ_PROVIDER)
+{}
+BOOL CSetupWizSetupCompleteAutomac::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    ShowPicture(this, m_picture);
+    return TRUE;
+}
 LRESULT CSetupWizSetupCompleteAutomac::OnWizardNext() { return kStay; }
 LRESULT CSetupWizSetupCompleteAutomac::OnWizardBack()
 {
@@ -228,7 +252,15 @@ LRESULT CSetupWizSetupCompleteAutomac::OnWizardBack()
     return IDD_SETUPWIZ_WELCOME;
 }
 
-CSetupWizProviderInfoSavedPg::CSetupWizProviderInfoSavedPg() : CPropertyPage(IDD_SETUPWIZ_INFOSAVED) {}
+CSetupWizProviderInfoSavedPg::CSetupWizProviderInfoSavedPg()
+    : CPropertyPage(IDD_SETUPWIZ_INFOSAVED), m_picture(IDB_SETUPWIZ_DIALIN)
+{}
+BOOL CSetupWizProviderInfoSavedPg::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    ShowPicture(this, m_picture);
+    return TRUE;
+}
 LRESULT CSetupWizProviderInfoSavedPg::OnWizardNext() { return kStay; }
 LRESULT CSetupWizProviderInfoSavedPg::OnWizardBack()
 {
@@ -236,7 +268,15 @@ LRESULT CSetupWizProviderInfoSavedPg::OnWizardBack()
     return IDD_SETUPWIZ_ASKPROVIDER;
 }
 
-CSetupWizProviderDialinPg::CSetupWizProviderDialinPg() : CPropertyPage(IDD_SETUPWIZ_DIALIN) {}
+CSetupWizProviderDialinPg::CSetupWizProviderDialinPg()
+    : CPropertyPage(IDD_SETUPWIZ_DIALIN), m_picture(IDB_SETUPWIZ_DIALIN)
+{}
+BOOL CSetupWizProviderDialinPg::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    ShowPicture(this, m_picture);
+    return TRUE;
+}
 LRESULT CSetupWizProviderDialinPg::OnWizardNext() { return kStay; }
 LRESULT CSetupWizProviderDialinPg::OnWizardBack()
 {
@@ -251,7 +291,16 @@ BEGIN_MESSAGE_MAP(CSetupWizProviderAskPg, CPropertyPage)
     ON_BN_CLICKED(IDC_SETUPWIZ_EXISTING, OnChoice)
 END_MESSAGE_MAP()
 
-CSetupWizProviderAskPg::CSetupWizProviderAskPg() : CPropertyPage(IDD_SETUPWIZ_ASKPROVIDER) {}
+CSetupWizProviderAskPg::CSetupWizProviderAskPg()
+    : CPropertyPage(IDD_SETUPWIZ_ASKPROVIDER), m_picture(IDB_SETUPWIZ_PROVIDER)
+{}
+
+BOOL CSetupWizProviderAskPg::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    ShowPicture(this, m_picture);
+    return TRUE;
+}
 
 void CSetupWizProviderAskPg::DoDataExchange(CDataExchange* pDX)
 {

@@ -2,6 +2,7 @@
 // the installation's local set-up page "autoisp.htm", or the sign-up call
 // and the sign-up page, or nothing more for an existing connection.
 #pragma once
+#include "core/bitmapstatic.h"
 #include "platform/base/collections.h"
 #include "platform/ui/dialog.h"
 #include "resources/controls.h"
@@ -24,6 +25,7 @@ public:
 protected:
     afx_msg void OnSetUpUsers();
     CFont* m_pTitleFont = nullptr;
+    CBitmapStatic m_picture;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -40,6 +42,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnAreaCodeChange();
     void UpdateButtons();
+    CBitmapStatic m_picture;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -57,33 +60,47 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnSelectionChange();
+    CBitmapStatic m_picture;
     DECLARE_MESSAGE_MAP()
 };
 
 class CSetupWizSetupCompleteAutomac : public CPropertyPage {
 public:
     CSetupWizSetupCompleteAutomac();
+    BOOL OnInitDialog() override;
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
+
+protected:
+    CBitmapStatic m_picture;
 };
 
 class CSetupWizProviderInfoSavedPg : public CPropertyPage {
 public:
     CSetupWizProviderInfoSavedPg();
+    BOOL OnInitDialog() override;
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
+
+protected:
+    CBitmapStatic m_picture;
 };
 
 class CSetupWizProviderDialinPg : public CPropertyPage {
 public:
     CSetupWizProviderDialinPg();
+    BOOL OnInitDialog() override;
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
+
+protected:
+    CBitmapStatic m_picture;
 };
 
 class CSetupWizProviderAskPg : public CPropertyPage {
 public:
     CSetupWizProviderAskPg();
+    BOOL OnInitDialog() override;
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
     int m_nProviderChoice = 0;  // 0 select a provider, 1 an existing connection
@@ -91,6 +108,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnChoice();
+    CBitmapStatic m_picture;
     DECLARE_MESSAGE_MAP()
 };
 

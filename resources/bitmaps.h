@@ -62,4 +62,19 @@ enum : UINT {
     IDB_NEWSWIZ_ENTER = 460,
     IDB_NEWSWIZ_URL = 458,
     IDB_NEWSWIZ_SUBSCRIBED = 457,
+    // The set-up wizard's pictures: the accounts, the telephone, the modem,
+    // the choice of a provider, the line to the provider.
+    IDB_SETUPWIZ_WELCOME = 373,
+    IDB_SETUPWIZ_TELNUM = 379,
+    IDB_SETUPWIZ_SELECTPORT = 372,
+    IDB_SETUPWIZ_PROVIDER = 375,
+    IDB_SETUPWIZ_DIALIN = 378,
+    // The FTP window's drives, by kind.
+    IDB_DRIVE_CDROM = 305,
+    IDB_DRIVE_REMOVABLE = 306,
+    IDB_DRIVE_FIXED = 307,
+    IDB_DRIVE_NETWORK = 308,
+    // The folder trees' pictures beside the bookcases 180 and 178.
+    IDB_TREE_NEWS = 192,
+    IDB_TREE_MAIL = 194,
 };

@@ -1,9 +1,10 @@
 // The program's texts under the ids its code and other programs' pages use:
 // menu items, status-bar prompts, the messages the code asks for by id, and
-// a dialog's label.
+// a dialog's label; the pictures the windows name.
 #include <gtest/gtest.h>
 
 #include "platform/base/stringtable.h"
+#include "platform/draw/dc.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resource.h"
 #include "resources/controls.h"
@@ -67,4 +68,22 @@ TEST(ResourceTexts, TheProgramPathOfFilePropertiesHasItsLabel)
     // On the path's line, before it.
     EXPECT_LT(label.x + label.cx, path->x + 1);
     EXPECT_LT(std::abs(label.y - path->y), path->cy);
+}
+
+TEST(ResourcePictures, ThePicturesOfTheWizardTheDrivesAndTheFolderTreesLoad)
+{
+    struct Picture {
+        UINT id;
+        int cx, cy;
+    };
+    const Picture pictures[] = {
+        {373, 120, 227}, {379, 120, 227}, {372, 120, 227}, {375, 120, 227}, {378, 120, 227},  // set-up wizard
+        {305, 16, 16},   {306, 16, 16},   {307, 16, 16},   {308, 16, 16},                     // drives
+        {192, 17, 17},   {194, 17, 17},                                                       // folder trees
+    };
+    for (const Picture& p : pictures) {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(p.id)) << p.id;
+        EXPECT_EQ(bitmap.GetSize(), CSize(p.cx, p.cy)) << p.id;
+    }
 }

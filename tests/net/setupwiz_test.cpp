@@ -11,10 +11,17 @@
 #include "platform/ui/msgbox.h"
 #include "platform/system/ras.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
 #include "resources/resources.h"
 #include "support/pump.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 
 using namespace nettest;
 
@@ -205,6 +212,102 @@ TEST_F(SetupWizard, TheModemListStartsOnTheFirstDeviceReported)
         return IDCANCEL;
     });
     EXPECT_EQ(ExecuteSetupWizard(nullptr, SETUPWIZ_USERSETUP), 2);
+}
+
+// Each page shows its own picture at its left, at the picture's size.
+TEST_F(SetupWizard, EachPageShowsItsPicture)
+{
+    const std::map<UINT, UINT> pictures = {{365, 373}, {367, 379}, {366, 372}, {371, 375},
+                                           {368, 375}, {370, 378}, {364, 378}};
+    std::set<UINT> seen;
+    auto check = [&](CWnd* w) {
+        const UINT page = Page(w);
+        CWnd* control = Sheet(w)->GetActivePage()->GetDlgItem(IDC_SETUPWIZ_PICTURE);
+        ASSERT_NE(control, nullptr) << page;
+        auto* label = qobject_cast<QLabel*>(GetWidget(control));
+        ASSERT_NE(label, nullptr) << page;
+        const QImage shown = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage expected =
+            QImage(QString(":/res/bitmap/%1.png").arg(pictures.at(page))).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull()) << page;
+        EXPECT_EQ(shown, expected) << "page " << page;
+        CRect rc;
+        control->GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), CSize(expected.width(), expected.height())) << page;
+        seen.insert(page);
+    };
+    // Two modems and the local set-up page: the modem list and "No internet
+    // provider"; then one modem and no local page for the rest.
+    SetModemCount(2);
+    WriteAutoIsp();
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        check(w);
+        for (const char* click : {"next", "back"}) {
+            Click(w, click);
+            check(w);
+        }
+        std::remove(Path("autoisp.htm").c_str());
+        for (const char* click : {"next", "type 415", "back"}) {
+            Click(w, click);
+            check(w);
+        }
+        SetModemCount(1);
+        for (const char* click :
+             {"next", "type 415", "back", "existing", "next", "back", "select", "next", "type 415", "next"}) {
+            Click(w, click);
+            check(w);
+        }
+        return IDCANCEL;
+    });
+    EXPECT_EQ(ExecuteSetupWizard(nullptr, SETUPWIZ_USERSETUP), 2);
+    EXPECT_EQ(seen.size(), pictures.size());
+}
+
+// With VELNARO_SCREENSHOT_DIR, every page of the wizard is saved there as
+// wizard-<page>.png to be looked at (tools/screenshots/setupwizard.sh).
+TEST_F(SetupWizard, Screenshots)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    const std::map<UINT, const char*> names = {
+        {365, "wizard-welcome"},     {367, "wizard-area-code"},    {366, "wizard-select-modem"},
+        {371, "wizard-no-provider"}, {368, "wizard-ask-provider"}, {370, "wizard-info-saved"},
+        {364, "wizard-dial-out"},
+    };
+    auto shoot = [&](CWnd* w) {
+        RunEventsFor(300);
+        EXPECT_TRUE(
+            QtWidget(w->GetWidgetHandle())->grab().toImage().save(QString(shots) + "/" + names.at(Page(w)) + ".png"));
+    };
+    SetModemCount(2);
+    WriteAutoIsp();
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        shoot(w);
+        Click(w, "next");
+        shoot(w);
+        Click(w, "back");
+        std::remove(Path("autoisp.htm").c_str());
+        for (const char* click : {"next", "type 212"})
+            Click(w, click);
+        shoot(w);
+        Click(w, "back");
+        shoot(w);
+        SetModemCount(1);
+        for (const char* click : {"next", "type 212", "back"})
+            Click(w, click);
+        shoot(w);
+        for (const char* click : {"existing", "next"})
+            Click(w, click);
+        shoot(w);
+        for (const char* click : {"back", "select", "next", "type 212", "next"})
+            Click(w, click);
+        shoot(w);
+        return IDCANCEL;
+    });
+    ExecuteSetupWizard(nullptr, SETUPWIZ_USERSETUP);
 }
 
 TEST_F(SetupWizard, FinishWithAutoIspOpensExactlyIt)
