@@ -4,10 +4,12 @@
 #include "mail/addrbook.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
+#include "platform/ui/responder.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -39,6 +41,9 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A damaged book is told of in a message box, which the responder takes,
+    // and a copy of it is kept beside it, which goes again after the run.
+    CModalResponder responder;
     const std::string in = ScratchPath("addrbook.dat");
     WriteFile(in, data, size);
     CDMAddrBook book;
@@ -70,5 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.Load(out.c_str(), "");
     if (again.IsDamaged() || again.GetCount() != book.GetCount())
         abort();
+    const std::filesystem::path dir = std::filesystem::path(in).parent_path();
+    for (const auto& kept : std::filesystem::directory_iterator(dir))
+        if (kept.path().filename().string().rfind("addrbook.dat.damaged", 0) == 0)
+            std::filesystem::remove(kept.path());
     return 0;
 }
