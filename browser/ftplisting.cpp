@@ -2,6 +2,7 @@
 
 #include "browser/ftpcatch.h"
 #include "browser/linktext.h"
+#include "core/dates.h"
 #include "core/velnaroapp.h"
 
 #include <cctype>
@@ -55,18 +56,7 @@ CString WithoutTrailingSlash(const CString& strName)
     return strName;
 }
 
-bool IsMonth(std::string_view word)
-{
-    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                          "jul", "aug", "sep", "oct", "nov", "dec"};
-    if (word.size() != 3)
-        return false;
-    for (const char* m : kMonths)
-        if (std::tolower(uint8_t(word[0])) == m[0] && std::tolower(uint8_t(word[1])) == m[1] &&
-            std::tolower(uint8_t(word[2])) == m[2])
-            return true;
-    return false;
-}
+bool IsMonth(std::string_view word) { return MonthFromName(word) != 0; }
 
 bool IsDigits(std::string_view word, size_t nMin, size_t nMax)
 {

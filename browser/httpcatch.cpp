@@ -8,7 +8,9 @@
 #include "browser/htmldocument.h"
 #include "browser/memorycatch.h"
 #include "browser/navigate.h"
+#include "core/codec.h"
 #include "core/contentfilter.h"
+#include "core/dates.h"
 #include "core/filteruser.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
@@ -187,60 +189,17 @@ int CHeader::Parse(const char* pData, int nLength, BOOL bFinal)
 long CHeader::GetLastModified() const
 {
     const char* pszValue = Find("Last-Modified");
-    if (!pszValue)
+    CDateFields date;
+    // The RFC 1123 and RFC 850 forms only, as this version has always read it.
+    if (!pszValue || !ParseInternetDate(pszValue, date) || date.bAsctime)
         return 0;
-    int nDay = 0, nYear = 0, nHour = 0, nMinute = 0, nSecond = 0;
-    char szMonth[4] = {};
-    if (std::sscanf(pszValue, " %*s %d%*c%3s%*c%d %d:%d:%d", &nDay, szMonth, &nYear, &nHour, &nMinute, &nSecond) != 6)
-        return 0;
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    int nMonth = -1;
-    for (int m = 0; m < 12; ++m)
-        if (CString(szMonth).CompareNoCase(kMonths[m]) == 0)
-            nMonth = m;
-    if (nMonth < 0)
-        return 0;
-    if (nYear < 100)
-        nYear += 1900;
-    std::tm t{};
-    t.tm_mday = nDay;
-    t.tm_mon = nMonth;
-    t.tm_year = nYear - 1900;
-    t.tm_hour = nHour;
-    t.tm_min = nMinute;
-    t.tm_sec = nSecond;
-    t.tm_isdst = -1;
-    const std::time_t value = std::mktime(&t);
-    return value == std::time_t(-1) ? 0 : long(value);
+    // The server's clock reading, taken as local time: it is only ever
+    // compared with other readings of the same server.
+    const time_t value = MakeLocalTime(date.nYear, date.nMonth, date.nDay, date.nHour, date.nMinute, date.nSecond);
+    return value == time_t(-1) ? 0 : long(value);
 }
 
-void Base64Append(CString& strOut, const char* pszIn)
-{
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto* p = reinterpret_cast<const uint8_t*>(pszIn ? pszIn : "");
-    size_t n = std::strlen(reinterpret_cast<const char*>(p));
-    std::string out;
-    out.reserve((n + 2) / 3 * 4);
-    for (; n >= 3; n -= 3, p += 3) {
-        out += kAlphabet[p[0] >> 2];
-        out += kAlphabet[((p[0] & 3) << 4) | (p[1] >> 4)];
-        out += kAlphabet[((p[1] & 15) << 2) | (p[2] >> 6)];
-        out += kAlphabet[p[2] & 63];
-    }
-    if (n > 0) {
-        out += kAlphabet[p[0] >> 2];
-        if (n == 1) {
-            out += kAlphabet[(p[0] & 3) << 4];
-            out += "==";
-        } else {
-            out += kAlphabet[((p[0] & 3) << 4) | (p[1] >> 4)];
-            out += kAlphabet[(p[1] & 15) << 2];
-            out += '=';
-        }
-    }
-    strOut += out.c_str();
-}
+void Base64Append(CString& strOut, const char* pszIn) { strOut += EncodeBase64(pszIn ? pszIn : "").c_str(); }
 
 // ---------------------------------------------------------------------------
 // TAsyncUrlSocket

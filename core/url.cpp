@@ -359,13 +359,6 @@ LPCTSTR GetSchemePrefix(int nScheme)
 
 BOOL IsOpaqueScheme(int nScheme) { return nScheme >= 0 && nScheme <= SCHEME_OTHER && s_schemes[nScheme].opaque; }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c & 15;
-    return ((c & ~0x20) - 55) & 15;
-}
-
 int UrlDecode(char* buffer, int length)
 {
     if (!buffer || length <= 0)

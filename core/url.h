@@ -11,6 +11,7 @@
 // The content filter judges this very object, so what it refuses is what the
 // browser would fetch.
 #pragma once
+#include "core/codec.h"
 #include "core/sharedstring.h"
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
@@ -119,7 +120,6 @@ const URL& GetEmptyURL();
 // hexadecimal digits is kept.
 int UrlDecode(char* buffer, int length);
 void UrlDecodeText(CString& text);
-int HexDigitValue(char c);
 
 // Removes a content-rating label (".ss~~" and four more characters) from
 // the path, so it is not sent to the server.

@@ -1,4 +1,7 @@
 #include "ftp/ftpentry.h"
+
+#include "core/dates.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -54,21 +57,6 @@ unsigned long ReadNumber(const char* p, size_t n, bool* pAny = nullptr)
     if (pAny)
         *pAny = i > 0;
     return v;
-}
-
-time_t MakeLocalTime(int year, int month, int day, int hour, int minute)
-{
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        year < 1900 || year > 9999)
-        return -1;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
 }
 
 bool IsDotName(const CString& s) { return s.IsEmpty() || s == "." || s == ".."; }
@@ -160,50 +148,8 @@ int CFtpUnixEntry::ParseLine(char* pszLine)
     const char* date = SkipSpaces(p);
     if (std::strlen(date) < 12)
         return 0;
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    char month[4] = {char(std::toupper((unsigned char)date[0])), char(std::toupper((unsigned char)date[1])),
-                     char(std::toupper((unsigned char)date[2])), 0};
-    int nMonth = 0;
-    for (int i = 0; i < 12; ++i)
-        if (std::strcmp(month, months[i]) == 0)
-            nMonth = i + 1;
-    if (nMonth == 0)
-        return 0;
-    const char* q = date + 3;
-    while (q < date + 12 && *q == ' ')
-        ++q;
-    size_t dayLength = 0;
-    while (q + dayLength < date + 12 && IsDigit(q[dayLength]))
-        ++dayLength;
-    bool bAny = false;
-    const int nDay = int(ReadNumber(q, dayLength, &bAny));
-    if (!bAny)
-        return 0;
-    q = SkipSpaces(q + dayLength);
-    const std::string rest(q, size_t(date + 12 > q ? date + 12 - q : 0));
-    time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    time_t t;
-    const size_t colon = rest.find(':');
-    if (colon != std::string::npos) {
-        bool bHour = false, bMinute = false;
-        const int nHour = int(ReadNumber(rest.c_str(), colon, &bHour));
-        const int nMinute = int(ReadNumber(rest.c_str() + colon + 1, rest.size() - colon - 1, &bMinute));
-        if (!bHour || !bMinute)
-            return 0;
-        t = MakeLocalTime(today.tm_year + 1900, nMonth, nDay, nHour, nMinute);
-        if (t != -1 && t > now)
-            t = MakeLocalTime(today.tm_year + 1899, nMonth, nDay, nHour, nMinute);
-    } else {
-        bool bYear = false;
-        const int nYear = int(ReadNumber(rest.c_str(), rest.size(), &bYear));
-        if (!bYear)
-            return 0;
-        t = MakeLocalTime(nYear, nMonth, nDay, 0, 0);
-    }
-    if (t == -1)
+    time_t t = -1;
+    if (!ParseUnixListingDate(std::string_view(date, 12), std::time(nullptr), t))
         return 0;
     m_time = t;
 
@@ -250,7 +196,7 @@ int CFtpDosEntry::ParseLine(char* pszLine)
     int nYear = int(ReadNumber(p + 6, yearLength));
     // Two-digit years below 70 are this century's: "05" is 2005, not 1905.
     if (yearLength == 2)
-        nYear += nYear < 70 ? 2000 : 1900;
+        nYear = FullYear(nYear);
     else if (yearLength != 4)
         return 0;
     p += 6 + yearLength;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/codec.h"
 #include "html/decodetext.h"
 #include "html/elements.h"
 #include "html/flowcontext.h"
@@ -60,17 +61,6 @@ void LeaveBlock(CFlowContext& flow, int& nDepth)
     flow.NewLine(2);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 COLORREF ColorAttribute(const Element& e, const char* pszName)
 {
     CString str;
@@ -86,7 +76,7 @@ COLORREF ParseColor(const CString& strValue)
         ++p;
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        v[i] = HexValue(p[i]);
+        v[i] = HexDigitValue((unsigned char)p[i]);
         if (v[i] < 0)
             return COLORREF(-1);
     }

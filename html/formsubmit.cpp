@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "core/appservices.h"
+#include "core/codec.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "core/userinfo.h"
@@ -36,22 +37,11 @@ const char* const kShippedKeys[10] = {
 constexpr BYTE kKeyMask[5] = {0x5A, 0xC3, 0x17, 0x8E, 0x6D};
 constexpr DWORD kCipherSeed = 0x2F6B1D37;
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 BOOL ParseKey(const char* psz, BYTE key[5])
 {
     for (int i = 0; i < 5; ++i) {
-        const int hi = HexDigit(psz[2 * i]);
-        const int lo = hi < 0 ? -1 : HexDigit(psz[2 * i + 1]);
+        const int hi = HexDigitValue((unsigned char)psz[2 * i]);
+        const int lo = hi < 0 ? -1 : HexDigitValue((unsigned char)psz[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return FALSE;
         key[i] = BYTE(hi * 16 + lo);

@@ -1,5 +1,6 @@
 #include "mail/encode.h"
 
+#include "core/codec.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 
@@ -12,7 +13,6 @@ IMPLEMENT_DYNCREATE(CEncode, CObject)
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr UINT kBlockSize = 100000;
 constexpr int kLineChars = 76;
 
@@ -87,75 +87,7 @@ bool WriteWholeFile(LPCTSTR lpszPath, std::string_view data)
     return true;
 }
 
-int HexDigit(int ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
 bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
-
-// The quoted-printable stream decoder: bytes may come in blocks of any size,
-// an "=" sequence may straddle two blocks.
-class QuotedPrintableDecoder {
-public:
-    void Feed(std::string_view in, std::string& out)
-    {
-        for (char ch : in) {
-            m_pending += ch;
-            Step(out, false);
-        }
-    }
-    void Finish(std::string& out) { Step(out, true); }
-
-private:
-    void Step(std::string& out, bool bEnd)
-    {
-        while (!m_pending.empty()) {
-            if (m_pending[0] != '=') {
-                out += m_pending[0];
-                m_pending.erase(0, 1);
-                continue;
-            }
-            if (m_pending.size() < 3 && !bEnd)
-                return;
-            if (m_pending.size() == 1) {  // "=" at the very end: a soft break
-                m_pending.clear();
-                return;
-            }
-            const char c1 = m_pending[1];
-            if (IsLineEnd(c1)) {
-                // "=" CR LF or "=" LF CR: all three go; "=" and a single line
-                // end before anything else: both go.
-                const bool bPair = m_pending.size() >= 3 && IsLineEnd(m_pending[2]) && m_pending[2] != c1;
-                m_pending.erase(0, bPair ? 3 : 2);
-                continue;
-            }
-            if (m_pending.size() < 3) {  // "=" and one byte at the end
-                out += m_pending;
-                m_pending.clear();
-                return;
-            }
-            const int nHigh = HexDigit(m_pending[1]);
-            const int nLow = HexDigit(m_pending[2]);
-            if (nHigh < 0 || nLow < 0) {
-                // Not an escape: kept as it stands rather than turned into a
-                // made-up byte.
-                out += '=';
-                m_pending.erase(0, 1);
-                continue;
-            }
-            out += char(CEncode::HexPairValue(m_pending[1], m_pending[2]));
-            m_pending.erase(0, 3);
-        }
-    }
-    std::string m_pending;
-};
 
 }  // namespace
 
@@ -188,12 +120,6 @@ void CEncode::Reset()
 
 int CEncode::ReadByte()
 {
-    if (m_bFromText) {
-        if (m_nInPos >= m_inText.size())
-            return -1;
-        ++m_nConsumed;
-        return (unsigned char)m_inText[m_nInPos++];
-    }
     if (m_nInPos >= m_inBuf.size()) {
         if (m_bInputEnded || !m_pIn)
             return -1;
@@ -212,9 +138,7 @@ int CEncode::ReadByte()
 
 void CEncode::FlushOutput()
 {
-    if (m_pOutText) {
-        *m_pOutText += m_outBuf;
-    } else if (m_pOut && !m_outBuf.empty()) {
+    if (m_pOut && !m_outBuf.empty()) {
         m_pOut->Write(m_outBuf.data(), UINT(m_outBuf.size()));
     }
     m_outBuf.clear();
@@ -272,65 +196,33 @@ DWORD CEncode::GetBits(int nCount, int& nDelivered)
 
 BOOL CEncode::DecodeBase64()
 {
-    int table[128];
-    for (int& v : table)
-        v = -2;
-    for (int j = 0; j < 64; ++j)
-        table[int(kAlphabet[j])] = j;
-    table[int('=')] = -1;
-    for (int ch; (ch = ReadChar()) >= 0;) {
-        const int v = table[ch & 0x7F];
-        if (v == -2) {
-            std::fprintf(stderr, "Illegal base 64 digit: %c\n", ch);
-            FlushOutput();
+    CBase64Stream stream(CBase64Stream::modeStrict);
+    for (;;) {
+        if (m_nInPos >= m_inBuf.size()) {
+            if (m_bInputEnded || !m_pIn)
+                break;
+            m_inBuf.resize(kBlockSize);
+            const UINT n = m_pIn->Read(m_inBuf.data(), kBlockSize);
+            m_inBuf.resize(n);
+            m_nInPos = 0;
+            m_bInputEnded = n < kBlockSize;
+            if (n == 0)
+                break;
+        }
+        const std::string_view block = std::string_view(m_inBuf).substr(m_nInPos);
+        m_nInPos = m_inBuf.size();
+        m_nConsumed += int64_t(block.size());
+        const bool bOk = stream.Decode(block, m_outBuf);
+        FlushOutput();
+        if (!bOk) {
+            std::fprintf(stderr, "Illegal base 64 digit: %c\n", stream.GetIllegal());
             return FALSE;
         }
-        if (v >= 0)
-            PutBits(DWORD(v), 6);
+        if (stream.IsEnded())
+            break;
     }
-    // Fewer than eight bits left over are no byte.
     FlushOutput();
     return TRUE;
-}
-
-std::string CEncode::EncodeBase64(std::string_view data)
-{
-    CEncode enc;
-    enc.Reset();
-    enc.m_bFromText = true;
-    enc.m_inText = data;
-    std::string out;
-    out.reserve(data.size() / 57 * 78 + 80);
-    int nOnLine = 0;
-    for (;;) {
-        int nDelivered = 0;
-        const DWORD v = enc.GetBits(6, nDelivered);
-        if (nDelivered == 0)
-            break;
-        out += kAlphabet[v];
-        if (++nOnLine == kLineChars) {
-            out += "\r\n";
-            nOnLine = 0;
-        }
-    }
-    while (nOnLine % 4 != 0) {
-        out += '=';
-        ++nOnLine;
-    }
-    if (nOnLine > 0)
-        out += "\r\n";
-    return out;
-}
-
-BOOL CEncode::DecodeBase64Text(std::string_view text, std::string& out)
-{
-    CEncode dec;
-    dec.Reset();
-    dec.m_bFromText = true;
-    dec.m_inText = text;
-    out.clear();
-    dec.m_pOutText = &out;
-    return dec.DecodeBase64();
 }
 
 BOOL CEncode::Base64File(int nMode, CString& strOut, LPCTSTR lpszOutPath, LPCTSTR lpszInPath)
@@ -339,7 +231,7 @@ BOOL CEncode::Base64File(int nMode, CString& strOut, LPCTSTR lpszOutPath, LPCTST
         std::string data;
         if (!ReadWholeFile(lpszInPath, data, true))
             return FALSE;
-        strOut = CString(EncodeBase64(data));
+        strOut = CString(EncodeBase64(data, kLineChars));
         return TRUE;
     }
     if (nMode != 'D')
@@ -351,8 +243,6 @@ BOOL CEncode::Base64File(int nMode, CString& strOut, LPCTSTR lpszOutPath, LPCTST
     if (!out)
         return FALSE;
     Reset();
-    m_bFromText = false;
-    m_pOutText = nullptr;
     m_pIn = in.release();
     m_pOut = out.release();
     BOOL bOk = FALSE;
@@ -368,85 +258,19 @@ BOOL CEncode::Base64File(int nMode, CString& strOut, LPCTSTR lpszOutPath, LPCTST
     return bOk;
 }
 
-BOOL CEncode::Uudecode(std::string_view text, std::string& out, bool* pbBegun)
-{
-    out.clear();
-    if (pbBegun)
-        *pbBegun = false;
-    size_t nPos = 0;
-    auto nextLine = [&](std::string_view& line) {
-        if (nPos >= text.size())
-            return false;
-        size_t e = text.find('\n', nPos);
-        if (e == std::string_view::npos)
-            e = text.size();
-        line = text.substr(nPos, e - nPos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        nPos = e + 1;
-        return true;
-    };
-    std::string_view line;
-    bool bBegun = false;
-    while (nextLine(line)) {
-        if (line.substr(0, 6) == "begin ") {
-            bBegun = true;
-            break;
-        }
-    }
-    if (!bBegun)
-        return FALSE;
-    if (pbBegun)
-        *pbBegun = true;
-    while (nextLine(line)) {
-        if (line.empty())
-            return TRUE;
-        const int n = ((unsigned char)line[0] - 32) & 63;
-        if (n == 0)
-            return TRUE;
-        std::string body(line.substr(1));
-        const size_t nNeeded = size_t(4 * ((n + 2) / 3));
-        if (body.size() < nNeeded)
-            body.append(nNeeded - body.size(), ' ');
-        int nLeft = n;
-        for (size_t i = 0; i + 3 < body.size() && nLeft > 0; i += 4) {
-            const int c1 = ((unsigned char)body[i] - 32) & 63;
-            const int c2 = ((unsigned char)body[i + 1] - 32) & 63;
-            const int c3 = ((unsigned char)body[i + 2] - 32) & 63;
-            const int c4 = ((unsigned char)body[i + 3] - 32) & 63;
-            const char bytes[3] = {char(c1 * 4 + c2 / 16), char((c2 % 16) * 16 + c3 / 4), char((c3 % 4) * 64 + c4)};
-            const int nTake = nLeft < 3 ? nLeft : 3;
-            out.append(bytes, size_t(nTake));
-            nLeft -= nTake;
-        }
-    }
-    return FALSE;
-}
-
 BOOL CEncode::UudecodeFile(LPCTSTR lpszOutPath, LPCTSTR lpszInPath)
 {
     std::string text;
     if (!ReadWholeFile(lpszInPath, text, true))
         return FALSE;
     std::string data;
-    bool bBegun = false;
-    const BOOL bEnded = Uudecode(text, data, &bBegun);
+    const UudecodeResult result = Uudecode(text, data);
     // Nothing is written for a text without a begin line.
-    if (!bBegun)
+    if (result == uuNoBegin)
         return FALSE;
     if (!WriteWholeFile(lpszOutPath, data))
         return FALSE;
-    return bEnded;
-}
-
-std::string CEncode::DecodeQuotedPrintable(std::string_view text)
-{
-    QuotedPrintableDecoder dec;
-    std::string out;
-    out.reserve(text.size());
-    dec.Feed(text, out);
-    dec.Finish(out);
-    return out;
+    return result == uuComplete ? TRUE : FALSE;
 }
 
 BOOL CEncode::DecodeQuotedPrintableFile(LPCTSTR lpszOutPath, LPCTSTR lpszInPath, LONG* pnWritten)
@@ -459,7 +283,7 @@ BOOL CEncode::DecodeQuotedPrintableFile(LPCTSTR lpszOutPath, LPCTSTR lpszInPath,
     std::unique_ptr<CFile> out = CreateOutput(lpszOutPath);
     if (!out)
         return FALSE;
-    QuotedPrintableDecoder dec;
+    CQuotedPrintableStream dec;
     LONG nWritten = 0;
     try {
         std::string block(kBlockSize, '\0');
@@ -467,7 +291,7 @@ BOOL CEncode::DecodeQuotedPrintableFile(LPCTSTR lpszOutPath, LPCTSTR lpszInPath,
         for (;;) {
             const UINT n = in->Read(block.data(), kBlockSize);
             decoded.clear();
-            dec.Feed(std::string_view(block.data(), n), decoded);
+            dec.Decode(std::string_view(block.data(), n), decoded);
             if (n < kBlockSize)
                 dec.Finish(decoded);
             if (!decoded.empty())
@@ -488,8 +312,8 @@ BOOL CEncode::DecodeQuotedPrintableFile(LPCTSTR lpszOutPath, LPCTSTR lpszInPath,
 
 int CEncode::HexPairValue(int nHigh, int nLow)
 {
-    const int h = HexDigit(nHigh);
-    const int l = HexDigit(nLow);
+    const int h = HexDigitValue(nHigh);
+    const int l = HexDigitValue(nLow);
     return ((h < 0 ? 0 : h) << 4) | (l < 0 ? 0 : l);
 }
 
@@ -507,9 +331,9 @@ BOOL ConvertUuencodedToBase64(CString& strOut, const char* pszText)
 {
     strOut.Empty();
     std::string data;
-    if (!pszText || !CEncode::Uudecode(pszText, data))
+    if (!pszText || Uudecode(pszText, data) != uuComplete)
         return FALSE;
-    strOut = CString(CEncode::EncodeBase64(data));
+    strOut = CString(EncodeBase64(data, 76));
     return TRUE;
 }
 

@@ -1,9 +1,8 @@
-// The transfer codecs of attachments: base64 both ways, uudecoding and
-// quoted-printable decoding, file to file; and the small helpers that prepare
-// outgoing text.
+// The transfer codecs of attachments file to file: base64 both ways,
+// uudecoding and quoted-printable decoding, over the codecs of core/codec.h;
+// and the small helpers that prepare outgoing text.
 #pragma once
 #include <string>
-#include <string_view>
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
@@ -33,16 +32,11 @@ public:
     // cannot be opened.
     static BOOL ReadFileText(CString& strOut, LPCTSTR lpszPath);
 
-    // The same conversions on memory, for callers that hold the text.
-    static std::string EncodeBase64(std::string_view data);
-    // FALSE at an illegal character (out then holds what came before it).
-    static BOOL DecodeBase64Text(std::string_view text, std::string& out);
-    // FALSE when the end line was not reached; *pbBegun tells whether a begin line was.
-    static BOOL Uudecode(std::string_view text, std::string& out, bool* pbBegun = nullptr);
-    static std::string DecodeQuotedPrintable(std::string_view text);
-
-    // The bit-level steps the base64 codec is built on.
+    // Decodes the open input into the open output (core/codec.h's strict
+    // base64): FALSE at an illegal character, which is reported on the error
+    // output; what came before it is written.
     BOOL DecodeBase64();
+    // The bit-level steps of the codec on the open files.
     int ReadChar();  // the next byte that is no control character, -1 at the end
     void PutBits(DWORD dwValue, int nCount);
     DWORD GetBits(int nCount, int& nDelivered);
@@ -55,9 +49,6 @@ private:
 
     CFile* m_pIn = nullptr;
     CFile* m_pOut = nullptr;
-    std::string* m_pOutText = nullptr;  // output to memory instead of m_pOut
-    std::string_view m_inText;          // input from memory instead of m_pIn
-    bool m_bFromText = false;
     std::string m_inBuf;
     size_t m_nInPos = 0;
     std::string m_outBuf;

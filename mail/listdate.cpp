@@ -2,6 +2,8 @@
 // sorts by.
 #include "mail/msgview.h"
 
+#include "core/dates.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 namespace {
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
 // At most seven words split at blanks and commas (a run counts as one); a
@@ -74,54 +75,16 @@ DateParts ParseDate(LPCTSTR lpszDate)
     const int nMonth = std::atoi(month.c_str());
     if (IsNumber(month) && nMonth >= 1 && nMonth <= 12) {
         d.nMonth = nMonth;
-    } else {
-        for (int m = 0; m < 12; ++m)
-            if (::strcasecmp(month.c_str(), kMonths[m]) == 0) {
-                d.nMonth = m + 1;
-                d.pszMonth = kMonths[m];
-            }
+    } else if (const int nNamed = MonthFromName(month)) {
+        d.nMonth = nNamed;
+        d.pszMonth = MonthAbbreviation(nNamed);
     }
-    int nYear = std::atoi(word(2).c_str());
-    if (nYear >= 70 && nYear <= 99)
-        nYear += 1900;
-    else if (nYear >= 0 && nYear <= 69)
-        nYear += 2000;
-    d.nYear = nYear;
+    d.nYear = FullYear(std::atoi(word(2).c_str()));
     d.strTime = word(3).substr(0, 8);
     d.strZone = word(4);
     return d;
 }
 
-// Minutes east of UTC for a zone word: "+hhmm", "-hhmm", or a name RFC 822
-// gives; anything else counts as UTC.
-int ZoneMinutes(const std::string& zone)
-{
-    if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') && IsNumber(zone.substr(1))) {
-        const int n = std::atoi(zone.c_str() + 1);
-        const int minutes = (n / 100) * 60 + n % 100;
-        return zone[0] == '-' ? -minutes : minutes;
-    }
-    static const struct {
-        const char* name;
-        int hours;
-    } kNames[] = {{"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5},
-                  {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
-    for (const auto& z : kNames)
-        if (::strcasecmp(zone.c_str(), z.name) == 0)
-            return z.hours * 60;
-    return 0;
-}
-
-// Days from 1970-01-01 to the civil date (proleptic Gregorian).
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + (long long)doe - 719468;
-}
 }  // namespace
 
 CString FormatListDate(LPCTSTR lpszDate)
@@ -144,8 +107,10 @@ CString ListDateSortKey(LPCTSTR lpszDate)
     const DateParts d = ParseDate(lpszDate);
     int h = 0, m = 0, s = 0;
     std::sscanf(d.strTime.c_str(), "%d:%d:%d", &h, &m, &s);
+    int nZone = 0;
+    ZoneMinutes(d.strZone, nZone);  // a zone it cannot read counts as UTC
     const long long days = DaysFromCivil(d.nYear, unsigned(d.nMonth ? d.nMonth : 1), unsigned(d.nDay ? d.nDay : 1));
-    long long seconds = days * 86400 + h * 3600LL + m * 60LL + s - ZoneMinutes(d.strZone) * 60LL;
+    long long seconds = days * 86400 + h * 3600LL + m * 60LL + s - nZone * 60LL;
     // Offset so that every instant a year field can name sorts as text.
     CString strKey;
     strKey.Format("%020lld", seconds + 400000000000000LL);

@@ -2,6 +2,8 @@
 // boundary, plain text bodies at inline uuencoded files.
 #include "mail/msgbody.h"
 
+#include "core/codec.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -44,24 +46,14 @@ std::string_view LineAt(std::string_view text, size_t nPos, size_t& nNext)
     return line;
 }
 
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 // RFC 2231's "%XX" escapes.
 std::string PercentDecode(std::string_view s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-            out += char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+        if (s[i] == '%' && i + 2 < s.size() && HexDigitValue((unsigned char)s[i + 1]) >= 0 &&
+            HexDigitValue((unsigned char)s[i + 2]) >= 0) {
+            out += char(HexDigitValue((unsigned char)s[i + 1]) * 16 + HexDigitValue((unsigned char)s[i + 2]));
             i += 2;
         } else {
             out += s[i];
@@ -248,18 +240,7 @@ BOOL GetMultipartBoundary(CString& strContentType)
     return TRUE;
 }
 
-BOOL IsUuBeginLine(const CString& strLine)
-{
-    const std::string_view line = strLine.view();
-    if (line.size() < 10 || line.substr(0, 6) != "begin ")
-        return FALSE;
-    for (size_t k = 6; k < 9; ++k)
-        if (!std::isdigit((unsigned char)line[k]))
-            return FALSE;
-    if (line[9] != ' ')
-        return FALSE;
-    return std::atoi(std::string(line.substr(6, 3)).c_str()) > 0 ? TRUE : FALSE;
-}
+BOOL IsUuBeginLine(const CString& strLine) { return IsUuencodeBeginLine(strLine.view()) ? TRUE : FALSE; }
 
 BOOL FindAttachmentMarker(std::string_view text, int nPos, int nLength, CString& strOut)
 {

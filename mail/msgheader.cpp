@@ -1,5 +1,6 @@
 #include "mail/msgheader.h"
 
+#include "core/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/msgbody.h"
 #include "mail/ownedarray.h"
@@ -396,27 +397,10 @@ void CMsgHeader::Serialize(CArchive& ar)
 
 int StuffDots(CString& strText, int nMode)
 {
-    if (nMode != 0 && nMode != 1)
-        return strText.GetLength();
-    const std::string_view in = strText.view();
-    std::string out;
-    out.reserve(in.size() + (nMode == 1 ? in.size() / 64 + 1 : 0));
-    for (size_t i = 0; i < in.size(); ++i) {
-        const bool bLineStart = i == 0 || (i >= 2 && in[i - 2] == '\r' && in[i - 1] == '\n');
-        if (bLineStart && in[i] == '.') {
-            if (nMode == 1) {
-                out += "..";
-                continue;
-            }
-            if (i + 1 < in.size() && in[i + 1] == '.') {
-                out += '.';
-                ++i;
-                continue;
-            }
-        }
-        out += in[i];
-    }
-    strText = CString(std::move(out));
+    if (nMode == 1)
+        strText = CString(StuffDotLines(strText.view()));
+    else if (nMode == 0)
+        strText = CString(UnstuffDotLines(strText.view()));
     return strText.GetLength();
 }
 

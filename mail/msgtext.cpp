@@ -1,6 +1,7 @@
 #include "mail/msgtext.h"
 
 #include "core/appservices.h"
+#include "core/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/msgbody.h"
@@ -9,42 +10,12 @@
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using PartList = std::vector<std::unique_ptr<CAttachmentInfo>>;
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string DecodeBase64Skipping(std::string_view text)
-{
-    static const auto table = [] {
-        std::array<int, 256> t{};
-        t.fill(-1);
-        for (int j = 0; j < 64; ++j)
-            t[(unsigned char)kAlphabet[j]] = j;
-        return t;
-    }();
-    std::string out;
-    out.reserve(text.size() / 4 * 3 + 3);
-    unsigned bits = 0;
-    int n = 0;
-    for (char ch : text) {
-        const int v = table[(unsigned char)ch];
-        if (v < 0)
-            continue;
-        bits = (bits << 6) | unsigned(v);
-        n += 6;
-        if (n >= 8) {
-            n -= 8;
-            out += char((bits >> n) & 0xFF);
-        }
-    }
-    return out;
-}
 
 CString Unstuffed(std::string_view piece)
 {
@@ -144,33 +115,22 @@ std::vector<const CAttachmentInfo*> PartsOf(const CMsgHeader& header, PartList& 
 
 void DecodeTextPart(CString& strText, CString strEncoding)
 {
-    strEncoding.MakeLower();
-    if (strEncoding.Find("quoted-printable") >= 0 && strEncoding.Find("7bit") < 0 && strEncoding.Left(4) != "8bit")
-        strText = CString(CEncode::DecodeQuotedPrintable(strText.view()));
-    else if (strEncoding.Find("base64") >= 0)
-        strText = CString(DecodeBase64Skipping(strText.view()));
+    const TransferEncoding encoding = TransferEncodingOf(strEncoding.view());
+    if (encoding == encodingBase64 || encoding == encodingQuotedPrintable)
+        strText = CString(DecodeTransfer(strText.view(), encoding));
 }
 
 std::string DecodePartBytes(std::string_view content, CString strEncoding, bool* pbKnown)
 {
-    strEncoding.MakeLower();
     strEncoding.TrimLeft();
     strEncoding.TrimRight();
+    // The records' own names for parts that carry their bytes as they are.
+    TransferEncoding encoding = TransferEncodingOf(strEncoding.view());
+    if (strEncoding.CompareNoCase("unknown") == 0 || strEncoding.CompareNoCase("text") == 0)
+        encoding = encodingIdentity;
     if (pbKnown)
-        *pbKnown = true;
-    if (strEncoding.Find("base64") >= 0)
-        return DecodeBase64Skipping(content);
-    if (strEncoding.Find("quoted-printable") >= 0)
-        return CEncode::DecodeQuotedPrintable(content);
-    if (strEncoding.Find("uuencode") >= 0) {
-        std::string out;
-        CEncode::Uudecode(content, out);
-        return out;
-    }
-    if (pbKnown && !strEncoding.IsEmpty() && strEncoding != "7bit" && strEncoding != "8bit" &&
-        strEncoding != "binary" && strEncoding != "unknown" && strEncoding != "text")
-        *pbKnown = false;
-    return std::string(content);
+        *pbKnown = encoding != encodingUnknown;
+    return DecodeTransfer(content, encoding);
 }
 
 BOOL SaveDecodedPart(LPCTSTR lpszPath, std::string_view text, int nStart, int nLength, const CString& strEncoding)

@@ -1,5 +1,6 @@
 #include "mail/outgoing.h"
 
+#include "core/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr std::string_view kBoundary = "=_NEW_PART";
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool IsAscii(std::string_view s)
 {
@@ -46,40 +46,6 @@ bool IsSevenBitText(std::string_view s)
             return false;
     }
     return true;
-}
-
-// RFC 2047 "Q" words of at most 75 characters, separated by blanks.
-std::string EncodeWords(std::string_view s)
-{
-    static constexpr std::string_view kOpen = "=?windows-1252?Q?";
-    std::string out, word;
-    auto flush = [&] {
-        if (word.empty())
-            return;
-        if (!out.empty())
-            out += ' ';
-        out += kOpen;
-        out += word;
-        out += "?=";
-        word.clear();
-    };
-    for (char c : s) {
-        const unsigned char ch = (unsigned char)c;
-        std::string piece;
-        if (ch == ' ')
-            piece = "_";
-        else if (std::isalnum(ch) && ch < 0x80)
-            piece = std::string(1, c);
-        else if (ch == '!' || ch == '*' || ch == '+' || ch == '-' || ch == '/')
-            piece = std::string(1, c);
-        else
-            piece = {'=', kHex[ch >> 4], kHex[ch & 15]};
-        if (kOpen.size() + word.size() + piece.size() + 2 > 75)
-            flush();
-        word += piece;
-    }
-    flush();
-    return out;
 }
 
 bool IsAddressField(const CString& strName)
@@ -135,7 +101,7 @@ std::string EncodeAddressList(std::string_view list)
         std::string_view phrase = Trim(item.substr(0, nLt));
         if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"')
             phrase = phrase.substr(1, phrase.size() - 2);
-        out += EncodeWords(phrase);
+        out += EncodeWords(phrase, "windows-1252");
         out += ' ';
         out += item.substr(nLt);
     }
@@ -166,7 +132,7 @@ std::string ParamText(std::string_view attr, std::string_view value)
         else if (ch == '.' || ch == '-' || ch == '_')
             out += c;
         else
-            out += {'%', kHex[ch >> 4], kHex[ch & 15]};
+            AppendHexEscape(out, '%', ch);
     }
     return out;
 }
@@ -207,7 +173,7 @@ std::string AttachmentPart(std::string_view name, std::string_view content, bool
     if (bNonText || !IsSevenBitText(content)) {
         part += "Content-Type: application/octet-stream; " + ParamText("name", name) + "\r\n";
         part += "Content-Transfer-Encoding: base64\r\n\r\n";
-        part += CEncode::EncodeBase64(content);
+        part += EncodeBase64(content, 76);
     } else {
         part += "Content-Type: text/plain; " + ParamText("name", name) + "\r\n";
         part += "Content-Transfer-Encoding: 7bit\r\n\r\n";
@@ -257,58 +223,13 @@ bool IsInternalField(const CString& strName)
     return false;
 }
 
-std::string EncodeQuotedPrintable(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    std::string line;
-    auto endLine = [&](bool bHard) {
-        // Blanks at the end of a line would be lost in transit.
-        if (bHard && !line.empty() && (line.back() == ' ' || line.back() == '\t')) {
-            const unsigned char ch = (unsigned char)line.back();
-            line.pop_back();
-            line += {'=', kHex[ch >> 4], kHex[ch & 15]};
-        }
-        out += line;
-        out += bHard ? "\r\n" : "=\r\n";
-        line.clear();
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char ch = (unsigned char)text[i];
-        if (ch == '\n' || (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            if (ch == '\r')
-                ++i;
-            endLine(true);
-            continue;
-        }
-        std::string piece;
-        if ((ch >= 33 && ch <= 126 && ch != '=') || ch == ' ' || ch == '\t')
-            piece = std::string(1, char(ch));
-        else
-            piece = {'=', kHex[ch >> 4], kHex[ch & 15]};
-        // Room is kept for an escaped last blank and the soft break's "=".
-        if (line.size() + piece.size() > 73)
-            endLine(false);
-        line += piece;
-    }
-    if (!line.empty()) {
-        if (line.back() == ' ' || line.back() == '\t') {
-            const unsigned char ch = (unsigned char)line.back();
-            line.pop_back();
-            line += {'=', kHex[ch >> 4], kHex[ch & 15]};
-        }
-        out += line;
-    }
-    return out;
-}
-
 CString EncodeHeaderValue(const CString& strName, const CString& strValue)
 {
     if (IsAscii(strValue.view()))
         return strValue;
     if (IsAddressField(strName))
         return CString(EncodeAddressList(strValue.view()));
-    return CString(EncodeWords(strValue.view()));
+    return CString(EncodeWords(strValue.view(), "windows-1252"));
 }
 
 CString CMsgHeader::BuildTransmitHeaderText() const

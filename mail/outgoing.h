@@ -1,4 +1,4 @@
-// Outgoing text: quoted-printable and RFC 2047 encoding, and the mail file
+// Outgoing text: header values in RFC 2047 words, and the mail file
 // (".dmm") in which single messages are saved and opened.
 #pragma once
 #include <memory>
@@ -8,9 +8,6 @@
 
 class CMsgHeader;
 
-// Quoted-printable of RFC 2045: lines of at most 76 characters with soft
-// breaks; CR LF and a lone LF are line breaks (written CR LF).
-std::string EncodeQuotedPrintable(std::string_view text);
 // A header value as it may be transmitted: unchanged when it is ASCII;
 // otherwise RFC 2047 words in this program's code page, for address fields
 // only the display names.

@@ -1,8 +1,10 @@
 // Line decoders for encoded message bodies: each encoded line is handed over
-// without its line end and gives back the bytes it carried.
+// without its line end and gives back the bytes it carried. They are the
+// line-by-line face of core/codec.h's decoders.
 #pragma once
+#include "core/codec.h"
 #include "platform/base/wintypes.h"
-#include <vector>
+#include <string>
 
 class CMsgHeader;
 
@@ -16,31 +18,39 @@ public:
 
 // Bits left over at the end of a line wait for the next one, so a group of
 // four characters may be split across lines. Characters outside the alphabet
-// (padding, blanks) are skipped.
+// are skipped; the padding ends the data.
 class CBase64Decoder : public CStreamDecoder {
 public:
     CBase64Decoder();
     const BYTE* DecodeLine(const char* pLine, int nLength) override;
-    int GetDecodedLength() const override { return m_nLength; }
+    int GetDecodedLength() const override { return int(m_output.size()); }
 
 private:
-    DWORD m_nAccumulator = 0;
-    int m_nBits = 0;
-    std::vector<BYTE> m_output;
-    int m_nLength = 0;
+    CBase64Stream m_stream;
+    std::string m_output;
 };
 
 class CUudecoder : public CStreamDecoder {
 public:
     CUudecoder();
     const BYTE* DecodeLine(const char* pLine, int nLength) override;
-    int GetDecodedLength() const override { return m_nLength; }
+    int GetDecodedLength() const override { return int(m_output.size()); }
 
 private:
-    BYTE m_output[80] = {};
-    int m_nLength = 0;
+    std::string m_output;
 };
 
-// From the header's Content-Transfer-Encoding: base64 or x-uue, else null.
-// The caller owns the decoder.
+// Quoted-printable, line by line: a line ending in "=" is continued, any
+// other keeps its line end.
+class CQuotedPrintableLineDecoder : public CStreamDecoder {
+public:
+    const BYTE* DecodeLine(const char* pLine, int nLength) override;
+    int GetDecodedLength() const override { return int(m_output.size()); }
+
+private:
+    std::string m_output;
+};
+
+// From the header's Content-Transfer-Encoding: base64 or uuencode ("x-uue",
+// "x-uuencode", "uue", "uuencode"), else null. The caller owns the decoder.
 CStreamDecoder* ChooseTransferDecoder(const CMsgHeader& header);

@@ -3,7 +3,6 @@
 #include "browser/catch.h"
 #include "browser/memorycatch.h"
 #include "core/helperdata.h"
-#include "mail/encode.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "news/decoders.h"
@@ -23,55 +22,10 @@ const struct {
     {"Subject", "Subject: "},
 };
 
-// Quoted-printable, line by line: a line ending in "=" is continued, any
-// other keeps its line end.
-class CQuotedPrintableLineDecoder : public CStreamDecoder {
-public:
-    const BYTE* DecodeLine(const char* pLine, int nLength) override
-    {
-        std::string text(pLine, size_t(nLength));
-        text += "\r\n";
-        m_output = CEncode::DecodeQuotedPrintable(text);
-        return reinterpret_cast<const BYTE*>(m_output.data());
-    }
-    int GetDecodedLength() const override { return int(m_output.size()); }
-
-private:
-    std::string m_output;
-};
-
 bool StartsWithNoCase(const char* psz, const char* pszPrefix)
 {
     for (; *pszPrefix; ++psz, ++pszPrefix)
         if (!*psz || (*psz | 0x20) != (*pszPrefix | 0x20))
-            return false;
-    return true;
-}
-
-// "begin", a blank, a mode of three or four octal digits, a blank and a
-// name: how uuencode starts a block.
-bool IsUuBegin(const char* pLine, int nLength)
-{
-    if (nLength < 6 || std::strncmp(pLine, "begin ", 6) != 0)
-        return false;
-    int i = 6;
-    while (i < nLength && pLine[i] >= '0' && pLine[i] <= '7')
-        ++i;
-    const int nDigits = i - 6;
-    if (nDigits < 3 || nDigits > 4 || i >= nLength || pLine[i] != ' ')
-        return false;
-    while (i < nLength && pLine[i] == ' ')
-        ++i;
-    return i < nLength;
-}
-
-// "end", and nothing after it but blanks.
-bool IsUuEnd(const char* pLine, int nLength)
-{
-    if (nLength < 3 || std::strncmp(pLine, "end", 3) != 0)
-        return false;
-    for (int i = 3; i < nLength; ++i)
-        if (pLine[i] != ' ' && pLine[i] != '\t')
             return false;
     return true;
 }
@@ -152,10 +106,12 @@ int CMessageDecoder::ClassifyLine(const char* pLine, int nLength) const
         }
         return kindOther;
     }
-    if (IsUuBegin(pLine, nLength))
+    const std::string_view line(pLine, size_t(nLength));
+    if (IsUuencodeBeginLine(line))
         return kindBegin;
-    // "end" closes a uuencoded block; anywhere else it is a word.
-    if (m_nState == stateUuencoded && IsUuEnd(pLine, nLength))
+    // "end" closes a uuencoded block or body; anywhere else it is a word.
+    if ((m_nState == stateUuencoded || dynamic_cast<const CUudecoder*>(m_pStreamDecoder.get())) &&
+        IsUuencodeEndLine(line))
         return kindEnd;
     return kindOther;
 }

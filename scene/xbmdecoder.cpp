@@ -1,4 +1,5 @@
 #include "scene/xbmdecoder.h"
+#include "core/codec.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
 #include <algorithm>
@@ -7,16 +8,6 @@
 #include <cstring>
 
 namespace {
-
-int HexValue(BYTE c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = BYTE(std::tolower(c));
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool EndsWith(const char* s, size_t n, const char* tail)
 {
@@ -178,7 +169,7 @@ void CXbmDecoder::Process(int n)
         if (m_nHeld - pos < 4)
             break;  // the token is completed by later data
         const BYTE* t = text + pos;
-        const int hi = HexValue(t[2]), lo = HexValue(t[3]);
+        const int hi = HexDigitValue(t[2]), lo = HexDigitValue(t[3]);
         if (t[0] != '0' || (t[1] != 'x' && t[1] != 'X') || hi < 0 || lo < 0) {
             // Not a byte of the bitmap: the picture ends here.
             m_bFailed = true;

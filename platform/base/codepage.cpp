@@ -73,3 +73,95 @@ CString FromUtf8(std::string_view s)
     }
     return CString(std::move(out));
 }
+
+namespace {
+
+std::string LowerName(std::string_view s)
+{
+    std::string out;
+    for (char ch : s) {
+        if (ch == ' ' || ch == '\t' || ch == '"' || ch == '\'')
+            continue;
+        out += ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch;
+    }
+    return out;
+}
+
+// ISO-8859-15 differs from ISO-8859-1 in eight places.
+char32_t Latin9ToUnicode(unsigned char b)
+{
+    switch (b) {
+    case 0xA4: return 0x20AC;
+    case 0xA6: return 0x0160;
+    case 0xA8: return 0x0161;
+    case 0xB4: return 0x017D;
+    case 0xB8: return 0x017E;
+    case 0xBC: return 0x0152;
+    case 0xBD: return 0x0153;
+    case 0xBE: return 0x0178;
+    default: return b;
+    }
+}
+
+CString FromUtf16(std::string_view s, bool bBigEndian)
+{
+    std::string out;
+    out.reserve(s.size() / 2);
+    size_t i = 0;
+    auto unit = [&](size_t k) {
+        const unsigned a = (unsigned char)s[k], b = (unsigned char)s[k + 1];
+        return bBigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    while (i + 1 < s.size()) {
+        char32_t c = unit(i);
+        i += 2;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
+            const char32_t low = unit(i);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        out += UnicodeToCp1252(c);
+    }
+    return CString(std::move(out));
+}
+
+}  // namespace
+
+CString CharsetToCodePage(std::string_view bytes, std::string_view charset, bool* pbKnown)
+{
+    const std::string name = LowerName(charset);
+    if (pbKnown)
+        *pbKnown = true;
+    if (name == "utf-8" || name == "utf8")
+        return FromUtf8(bytes);
+    if (name.empty() || name == "us-ascii" || name == "ascii" || name == "ansi_x3.4-1968" || name == "iso-8859-1" ||
+        name == "iso8859-1" || name == "iso_8859-1" || name == "latin1" || name == "l1" || name == "windows-1252" ||
+        name == "cp1252" || name == "x-cp1252")
+        return CString(bytes);
+    if (name == "iso-8859-15" || name == "iso8859-15" || name == "iso_8859-15" || name == "latin-9" ||
+        name == "latin9") {
+        std::string out;
+        out.reserve(bytes.size());
+        for (unsigned char b : bytes)
+            out += UnicodeToCp1252(Latin9ToUnicode(b));
+        return CString(std::move(out));
+    }
+    if (name == "utf-16" || name == "utf-16be" || name == "utf-16le") {
+        bool bBig = name != "utf-16le";
+        if (name == "utf-16" && bytes.size() >= 2) {
+            // A byte-order mark says which; it is not text.
+            if ((unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE) {
+                bBig = false;
+                bytes.remove_prefix(2);
+            } else if ((unsigned char)bytes[0] == 0xFE && (unsigned char)bytes[1] == 0xFF) {
+                bytes.remove_prefix(2);
+            }
+        }
+        return FromUtf16(bytes, bBig);
+    }
+    if (pbKnown)
+        *pbKnown = false;
+    return CString(bytes);
+}

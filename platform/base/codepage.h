@@ -15,3 +15,11 @@ char UnicodeToCp1252(char32_t c);
 // UTF-8 for the file system and back.
 std::string ToUtf8(std::string_view bytes1252);
 CString FromUtf8(std::string_view utf8);
+
+// Text in a declared character set, as mail, news and pages name it, in
+// this code page: UTF-8 is converted (a character the code page lacks
+// becomes '?'); ISO-8859-15 and UTF-16 likewise; US-ASCII, ISO-8859-1 and
+// Windows-1252 are this code page's bytes already (the web reads
+// ISO-8859-1 as Windows-1252 too). A character set not known here leaves
+// the bytes as they are; *pbKnown says which it was.
+CString CharsetToCodePage(std::string_view bytes, std::string_view charset, bool* pbKnown = nullptr);

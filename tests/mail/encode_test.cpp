@@ -1,6 +1,7 @@
 // The codecs against vectors made by other programs (coreutils base64,
 // sharutils uuencode, Python's quopri: tests/mail/data/make-vectors.sh).
 #include "mail/encode.h"
+#include "core/codec.h"
 #include "platform/tempdir.h"
 #include "support/paths.h"
 
@@ -33,7 +34,7 @@ TEST(Base64, EncodesAsCoreutils)
                              "bytes57", "bytes58", "bytes256"}) {
         SCOPED_TRACE(name);
         const std::string expected = WithCrLf(Data(std::string(name) + ".b64"));
-        EXPECT_EQ(CEncode::EncodeBase64(Data(std::string(name) + ".bin")), expected);
+        EXPECT_EQ(EncodeBase64(Data(std::string(name) + ".bin"), 76), expected);
         CEncode enc;
         CString out;
         ASSERT_TRUE(enc.Base64File('E', out, nullptr, DataPath(std::string(name) + ".bin").c_str()));
@@ -41,7 +42,7 @@ TEST(Base64, EncodesAsCoreutils)
     }
     // 57 bytes make exactly one line; 58 begin a second.
     EXPECT_EQ(Data("bytes57.b64").size(), 77u);
-    EXPECT_EQ(CEncode::EncodeBase64(Data("bytes58.bin")).substr(76, 2), "\r\n");
+    EXPECT_EQ(EncodeBase64(Data("bytes58.bin"), 76).substr(76, 2), "\r\n");
 }
 
 TEST(Base64, DecodesFileToFile)
@@ -62,17 +63,28 @@ TEST(Base64, DecodesFileToFile)
     }
 }
 
-TEST(Base64, IllegalCharacterStopsFillIgnoredHighBitFolded)
+// The file driver keeps what came before an illegal character, and the
+// padding ends the data, so a list footer after it adds no bytes to the file.
+TEST(Base64, FileDriverStopsAtIllegalCharacterAndPadding)
 {
-    std::string out;
-    EXPECT_FALSE(CEncode::DecodeBase64Text("Zm9v YmFy", out));
-    EXPECT_EQ(out, "foo");
-    EXPECT_TRUE(CEncode::DecodeBase64Text("Zm=9vY=mF=y", out));
-    EXPECT_EQ(out, "foobar");
-    std::string high = "Zm9vYmFy";
-    high[0] = char(high[0] | 0x80);
-    EXPECT_TRUE(CEncode::DecodeBase64Text(high, out));
-    EXPECT_EQ(out, "foobar");
+    TempDir dir;
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Zm9v YmFy", "foo"},
+        {"Zm9vYg==\r\n\r\n_______________\r\nlist footer\r\n", "foob"},
+        {"Zm9v\r\n=YmFy\r\n", "foobar"},
+        {"\xDAm9vYmFy", "foobar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        WriteAll(dir / "in.b64", c.in);
+        CEncode dec;
+        CString unused;
+        ASSERT_TRUE(dec.Base64File('D', unused, (dir / "out.bin").c_str(), (dir / "in.b64").c_str()));
+        EXPECT_EQ(ReadAll(dir / "out.bin"), c.out);
+    }
     CEncode enc;
     CString text;
     EXPECT_FALSE(enc.Base64File('E', text, nullptr, "/nonexistent/velnaro-file"));
@@ -123,11 +135,8 @@ TEST(QuotedPrintable, DecodesAsPythonQuopri)
     EXPECT_FALSE(dec.DecodeQuotedPrintableFile((dir / "x.bin").c_str(), "/nonexistent/velnaro-file"));
 }
 
-TEST(QuotedPrintable, LineEndForms)
+TEST(QuotedPrintable, HexPairOfEitherCase)
 {
-    EXPECT_EQ(CEncode::DecodeQuotedPrintable("ab=\r\ncd=\n\ref=\ngh=4a=4A"), "abcdefghJJ");
-    EXPECT_EQ(CEncode::DecodeQuotedPrintable("a=\rb"), "ab");
-    EXPECT_EQ(CEncode::DecodeQuotedPrintable("x=zz="), "x=zz");
     EXPECT_EQ(CEncode::HexPairValue('f', 'F'), 255);
     EXPECT_EQ(CEncode::HexPairValue('0', 'a'), 10);
 }

@@ -16,6 +16,7 @@
 #include "mail/readview.h"
 
 #include "core/appservices.h"
+#include "core/codec.h"
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
 #include "core/filterfixture.h"
@@ -666,7 +667,7 @@ TEST_F(MessageWindows, SaveAttachmentsListsNamedPartsAndSavesThemByteForByte)
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += char(i);
-    CMsgHeader* pMulti = Receive(MultipartWithFiles(CEncode::EncodeBase64(bytes)));
+    CMsgHeader* pMulti = Receive(MultipartWithFiles(EncodeBase64(bytes, 76)));
     ASSERT_EQ(1, OpenMessageReader(&m_owner, pMulti, messageKindMail));
     auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
     ASSERT_NE(nullptr, pView);

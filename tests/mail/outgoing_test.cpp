@@ -1,6 +1,7 @@
 // Outgoing messages, read back by another program: Python's email package
 // (tests/mail/data/mime/parse-back.py) parses what would be transmitted, and
 // every part must come back byte for byte.
+#include "core/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/folderstore.h"
@@ -365,7 +366,7 @@ TEST(OutgoingText, QuotedPrintableAndHeaderWords)
     };
     for (const auto& c : qp) {
         EXPECT_EQ(EncodeQuotedPrintable(c.in), c.out) << c.in;
-        EXPECT_EQ(CEncode::DecodeQuotedPrintable(EncodeQuotedPrintable(c.in)),
+        EXPECT_EQ(DecodeQuotedPrintable(EncodeQuotedPrintable(c.in)),
                   c.in == "lf\nonly" ? std::string("lf\r\nonly") : c.in);
     }
     EXPECT_EQ(EncodeHeaderValue("Subject", "plain").str(), "plain");
