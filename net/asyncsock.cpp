@@ -182,6 +182,81 @@ int TAsyncSocket::Receive(void* pBuffer, int nSize)
     return winsock::recv(m_hSocket, static_cast<char*>(pBuffer), nSize, 0);
 }
 
+int TAsyncSocket::StartConnect(const char* pszHost, int nPort)
+{
+    if (m_hLookup) {
+        WSACancelAsyncRequest(m_hLookup);
+        m_hLookup = nullptr;
+    }
+    if (m_hSocket != INVALID_SOCKET) {
+        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
+        closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+    }
+    // The answer to an address taken as it was may still wait: it is not
+    // this connection's.
+    if (m_bDirectAnswer)
+        DiscardWindowMessages(this);
+    m_bConnected = FALSE;
+    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
+    m_peerAddr.sin_family = AF_INET;
+    m_peerAddr.sin_port = htons(u_short(nPort));
+    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_hSocket == INVALID_SOCKET)
+        return WSAGetLastError();
+    m_bDirectAnswer = FALSE;
+    if (pszHost && *pszHost && IsDottedAddress(pszHost)) {
+        // A dotted address is the address itself: no look-up, but the same
+        // message, so the client hears of it only after this returns.
+        const u_long addr = winsock::inet_addr(pszHost);
+        if (addr != INADDR_NONE)
+            m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
+        m_bDirectAnswer = TRUE;
+        PostMessage(WM_SOCKET_HOSTRESOLVED, 0, addr != INADDR_NONE ? 0 : WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
+        return 0;
+    }
+    m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, pszHost ? pszHost : "", m_hostBuffer,
+                                      sizeof m_hostBuffer);
+    return m_hLookup ? 0 : WSAGetLastError();
+}
+
+int TAsyncSocket::TakeHostLookup(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bDirectAnswer && wParam == 0) {
+        m_bDirectAnswer = FALSE;
+        return WSAGETASYNCERROR(lParam);
+    }
+    if (!m_hLookup || HANDLE(wParam) != m_hLookup)
+        return kLookupStale;
+    m_hLookup = nullptr;
+    if (const int nError = WSAGETASYNCERROR(lParam))
+        return nError;
+    const auto* pEntry = reinterpret_cast<const hostent*>(m_hostBuffer);
+    // Only an IPv4 address fits the peer address.
+    if (pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0])
+        return WSANO_DATA;
+    m_hostEntry = *pEntry;
+    std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
+    return 0;
+}
+
+int TAsyncSocket::ConnectPeer(UINT nMessage, long lEvents)
+{
+    if (m_hSocket == INVALID_SOCKET)
+        return WSAENOTSOCK;
+    if (!g_bCoreStack) {
+        u_long on = 1;
+        ioctlsocket(m_hSocket, FIONBIO, &on);
+    }
+    const int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
+    const int nError = nResult == 0 ? 0 : WSAGetLastError();
+    if (WSAAsyncSelect(m_hSocket, m_hWnd, nMessage, lEvents) != 0 && nError == 0)
+        return WSAGetLastError();
+    if (nError == WSAEWOULDBLOCK || nError == WSAEINPROGRESS)
+        return 0;
+    return nError;
+}
+
 BOOL TAsyncSocket::BlockingHook()
 {
     static const UINT ranges[][2] = {

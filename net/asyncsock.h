@@ -26,6 +26,23 @@ public:
     // One receive: bytes, 0 when the peer closed, SOCKET_ERROR on failure.
     int Receive(void* pBuffer, int nSize);
 
+    // The connection every client makes, in three steps. First the socket
+    // is made (one left from an earlier connection is closed) and the host
+    // looked up; a dotted address is taken as it is, and
+    // WM_SOCKET_HOSTRESOLVED follows in every case. 0, or the socket
+    // library's error when nothing was started.
+    int StartConnect(const char* pszHost, int nPort);
+    // Second, in the client's WM_SOCKET_HOSTRESOLVED handler: 0 when the
+    // peer address is set, kLookupStale for the answer of a look-up given up
+    // since (ignore it), else the look-up's error (WSANO_DATA for a host
+    // without an IPv4 address).
+    static constexpr int kLookupStale = -1;
+    int TakeHostLookup(WPARAM wParam, LPARAM lParam);
+    // Third: connects to the peer address (non-blocking unless the stack is
+    // a "core" one) and arms nMessage for lEvents. 0 while the connection is
+    // under way, WSAEISCONN when it is made already, else the error.
+    int ConnectPeer(UINT nMessage, long lEvents);
+
     // Serves keyboard, mouse, paint and scroll messages while a blocking
     // call waits; everything else stays queued. The frame's timers stop
     // meanwhile, so the hook ticks the watchdogs every 500 ms itself.
@@ -41,6 +58,10 @@ public:
     int m_nWatchdogID = 0;
     int m_nBlockingTicks = 0;
     BOOL m_bWatchdogBusy = FALSE;
+    // Where the host look-up writes its answer.
+    alignas(hostent) char m_hostBuffer[MAXGETHOSTSTRUCT] = {};
+    // A dotted address was taken as it is: its 0xC34 (wParam 0) is posted.
+    BOOL m_bDirectAnswer = FALSE;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

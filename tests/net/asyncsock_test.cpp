@@ -42,49 +42,37 @@ public:
     }
 };
 
-// A line client built the way the protocol clients use the base: look-up,
-// connect in the 0xC34 handler, one readiness message per step.
+// A line client built the way the protocol clients use the base: the
+// shared connect (look-up, 0xC34, connect), one readiness message per step.
 class TLineSocket : public TAsyncSocket {
 public:
     TRecSink* sink;
-    alignas(hostent) char hostBuf[MAXGETHOSTSTRUCT];
     std::vector<std::string> lines;
     std::string pending;
     std::vector<UINT> steps;  // readiness messages seen, in order
     bool peerClosed = false;
+    int staleAnswers = 0;
     std::vector<std::string> toSend;
 
     explicit TLineSocket(TRecSink* s) : TAsyncSocket(s), sink(s) {}
     int Connect(const char* host, unsigned short port)
     {
         sink->OnStatus(0);
-        std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
-        m_peerAddr.sin_family = AF_INET;
-        m_peerAddr.sin_port = htons(port);
-        m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
-        if (m_hSocket == INVALID_SOCKET)
-            return WSAGetLastError();
-        m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, host, hostBuf, sizeof hostBuf);
-        return m_hLookup ? 0 : WSAGetLastError();
+        return StartConnect(host, port);
     }
 
 protected:
-    afx_msg LRESULT OnResolved(WPARAM, LPARAM lParam)
+    afx_msg LRESULT OnResolved(WPARAM wParam, LPARAM lParam)
     {
-        m_hLookup = nullptr;
-        if (int error = WSAGETASYNCERROR(lParam)) {
-            sink->StateEnd(1, error);
+        int error = TakeHostLookup(wParam, lParam);
+        if (error == kLookupStale) {
+            ++staleAnswers;
             return 0;
         }
-        m_hostEntry = *reinterpret_cast<hostent*>(hostBuf);
-        std::memcpy(&m_peerAddr.sin_addr, m_hostEntry.h_addr_list[0], 4);
-        u_long on = 1;
-        if (!g_bCoreStack)
-            ioctlsocket(m_hSocket, FIONBIO, &on);
-        int r = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
-        WSAAsyncSelect(m_hSocket, m_hWnd, kStepConnect, FD_CONNECT | FD_CLOSE);
-        if (r != 0 && WSAGetLastError() != WSAEWOULDBLOCK)
-            sink->StateEnd(1, WSAGetLastError());
+        if (error == 0)
+            error = ConnectPeer(kStepConnect, FD_CONNECT | FD_CLOSE);
+        if (error != 0)
+            sink->StateEnd(1, error);
         return 0;
     }
     afx_msg LRESULT OnConnectStep(WPARAM, LPARAM lParam)
@@ -170,6 +158,31 @@ TEST(AsyncSocket, RefusedAndUnknownHostsReachTheSink)
     EXPECT_STREQ(GetWinsockErrorName(11001), "WSAHOST_NOT_FOUND");
     delete refused;
     delete unknown;
+}
+
+// A connection started again before the first look-up answered hears only
+// the second one's answer; a dotted address is no name to look up, and one
+// that is no address fails like an unknown name.
+TEST(AsyncSocket, AConnectionStartedAgainHearsOnlyItsOwnLookUp)
+{
+    CLineEchoServer server;
+    TRecSink sink;
+    auto* sock = new TLineSocket(&sink);
+    sock->toSend = {"QUIT"};
+    ASSERT_EQ(sock->Connect("localhost", UnusedLoopbackPort()), 0);
+    PostMessage(sock->m_hWnd, WM_SOCKET_HOSTRESOLVED, 0, 0);  // no request of its own
+    ASSERT_EQ(sock->Connect("127.0.0.1", server.Port()), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return sock->peerClosed; }));
+    EXPECT_EQ(sink.calls[2], "end 1 0");
+    EXPECT_GE(sock->staleAnswers, 1);
+    delete sock;
+
+    TRecSink bad;
+    auto* wrong = new TLineSocket(&bad);
+    ASSERT_EQ(wrong->Connect("1.2.3.4.5", 80), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return bad.calls.size() == 2; }));
+    EXPECT_EQ(bad.calls[1], "end 1 11001");
+    delete wrong;
 }
 
 TEST(AsyncSocket, DestroyedWithLookUpPendingAndMessagesQueuedDeliversNothing)
