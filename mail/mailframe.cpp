@@ -163,6 +163,8 @@ CMailTransferSettings CMailFrame::ReadTransferSettings()
     s.bKeepBackup = pMail->m_bKeepBackup != 0;
     s.bNotifyNewMail = pMail->m_bNotifyNewMail != 0;
     s.bCheckAutomatically = pMail->m_bCheckAutomatically != 0;
+    if (const int nMB = ReadUdfInt(TRUE, "mail", "MaxMessageMB", 0); nMB > 0)
+        s.nMessageLimit = uint64_t(nMB) * 1024 * 1024;
     return s;
 }
 

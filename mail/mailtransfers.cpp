@@ -28,6 +28,17 @@ CString LoadText(UINT nID)
 // A restore step works this long before the window may go on.
 constexpr auto kRestoreSlice = std::chrono::milliseconds(30);
 
+// A message size as a user reads it: whole kilobytes below a megabyte.
+CString FormatByteSize(uint64_t nBytes)
+{
+    CString strText;
+    if (nBytes < 1024 * 1024)
+        strText.Format("%d KB", int((nBytes + 1023) / 1024));
+    else
+        strText.Format("%.1f MB", double(nBytes) / (1024.0 * 1024.0));
+    return strText;
+}
+
 CString WriteScratch(const std::string& strText)
 {
     CString strPath = CreateMailScratchFile("savemail");
@@ -70,6 +81,11 @@ void CMailSession::OnMessageCount(int nCount)
         m_owner.OnMessageCount(nCount);
 }
 BOOL CMailSession::CommitReceivedMail() { return m_owner.CommitReceivedMail(); }
+void CMailSession::OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving)
+{
+    if (!m_bReleased)
+        m_owner.OnMessageTooLarge(nMessage, nSize, nLimit, bWhileArriving);
+}
 
 BEGIN_MESSAGE_MAP(CMailTransfers, CWnd)
     ON_MESSAGE(WM_MAIL_STARTRECEIVE, OnStartReceive)
@@ -117,6 +133,7 @@ std::unique_ptr<CMailSession> CMailTransfers::NewSession(int nMode)
     auto pSession = std::make_unique<CMailSession>(*this, nMode);
     pSession->m_pSocket = std::make_unique<TAsyncPopSocket>(this, pSession.get());
     pSession->m_pSocket->InstallBlockingHook();
+    pSession->m_pSocket->SetMessageLimit(m_settings.nMessageLimit);
     return pSession;
 }
 
@@ -204,8 +221,10 @@ CString BrokenStepText(int nError)
     case WSAEHOSTUNREACH: return "The network to the mail server is not there any more.";
     default: break;
     }
-    CString s;
-    s.Format("The connection to the mail server failed (%s).", GetWinsockErrorName(nError));
+    // The socket's own codes: a server that talks nonsense.
+    CString s = DescribePopResult(nError);
+    if (s.IsEmpty())
+        s.Format("The connection to the mail server failed (%s).", GetWinsockErrorName(nError));
     return s;
 }
 
@@ -223,6 +242,8 @@ void CMailTransfers::TellBrokenStep(int nStep, int nError)
         m_view.SetStatusText("The mail received could not be saved; it stays on the mail server.");
         return;
     }
+    if (nError == POPSOCKET_MESSAGETOOLARGE)
+        return;  // the refused message is named when the receive ends
     m_view.SetStatusText(nStep >= 0 && nStep <= 6 ? kTexts[nStep] : "");
     if (!s_bFirstErrorDetails)
         return;
@@ -256,6 +277,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         m_view.RepaintMessageList();
         Release(session);
         TellUnstoredMessages();
+        TellRefusedMessages();
         return;
     }
     switch (nStep) {
@@ -303,6 +325,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
             m_view.SetWaitCursor(FALSE);
             ReturnToIdle();
             m_view.NotifyFoldersChanged();
+            TellRefusedMessages();
             AskSendOutbox();
         }
         m_view.RepaintMessageList();
@@ -317,13 +340,38 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
     m_bSent = FALSE;
     if (session.m_nMode == 1 || !m_pReceive)
         ReturnToIdle();
+    // The reply is shown as the server wrote it, up to its first line end.
     CString strReply = pszReply ? pszReply : "";
-    strReply.MakeLower();
     int nEol = strReply.Find("\r\n");
     if (nEol >= 0)
         strReply = strReply.Left(nEol);
+    CString strLower = strReply;
+    strLower.MakeLower();
     CString strBox, strStatus;
-    if (strReply.Find("-err") >= 0) {
+    const BOOL bRefused = strLower.Find("-err") >= 0;
+    const CString strSaid = "\n\nThe server said: \"" + strReply + "\"";
+    if (bRefused && nStep == popSend && session.m_pSocket && !session.m_pSocket->HasTransmitted()) {
+        // The command itself was refused: the server does not take mail to send.
+        strStatus = "The mail server does not accept mail for sending.";
+        strBox = "Your mail server does not accept mail for sending. This program sends mail through the POP3 "
+                 "server with its \"XTND XMIT\" command, which this server does not know or does not allow you "
+                 "to use. Trying again will not help: ask your service provider for a mail server that accepts "
+                 "XTND XMIT, or send the message another way. The message stays in the Outbox." +
+                 strSaid;
+    } else if (bRefused && nStep == popSend) {
+        strStatus = "Error on sending mail.";
+        strBox = "Your mail server did not accept the message for sending. The message stays in the Outbox." + strSaid;
+    } else if (bRefused && nStep == popPass) {
+        strStatus = "Password check failed";
+        strBox = "Your mail server did not accept the password for your account. Check the password (and the "
+                 "account name) in the mail preferences." +
+                 strSaid;
+    } else if (bRefused && nStep == popUser) {
+        strStatus = "Error on Authorizing user.";
+        strBox = "Your mail server did not accept your account name. Check the account name in the mail "
+                 "preferences." +
+                 strSaid;
+    } else if (bRefused) {
         strStatus = strReply;
         strBox = "Your mail server is reporting a problem. It may be currently transmitting a message. Try again in "
                  "a few minutes. If the problem persists, please contact your service provider.\n"
@@ -426,6 +474,35 @@ int CMailTransfers::OnMessageReceived(int, LPCTSTR lpszFile)
             AppendToBackup(m_settings.strMailboxDirectory, lpszFile);
     }
     return nResult;
+}
+
+void CMailTransfers::OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving)
+{
+    CString strText;
+    if (bWhileArriving)
+        strText.Format("Message %d on the mail server went on beyond %s, the most one message may have. It was not "
+                       "retrieved and stays on the server; the connection was ended there, so the messages "
+                       "retrieved before it stay on the server too.",
+                       nMessage, FormatByteSize(nLimit).c_str());
+    else
+        strText.Format("Message %d on the mail server has %s, more than the %s one message may have. It was not "
+                       "retrieved and stays on the server.",
+                       nMessage, FormatByteSize(nSize).c_str(), FormatByteSize(nLimit).c_str());
+    m_refused.push_back(strText);
+    m_view.SetStatusText(strText);
+}
+
+void CMailTransfers::TellRefusedMessages()
+{
+    if (m_refused.empty())
+        return;
+    CString strText;
+    for (const CString& strMessage : m_refused)
+        strText += strMessage + "\n\n";
+    strText += "The limit is the number of megabytes in the key MaxMessageMB of section [mail] of udf.ini.";
+    m_refused.clear();
+    m_view.Beep(MB_ICONEXCLAMATION);
+    m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 BOOL CMailTransfers::CommitReceivedMail()

@@ -48,6 +48,9 @@ struct CMailTransferSettings {
     BOOL bKeepBackup = TRUE;
     BOOL bNotifyNewMail = TRUE;
     BOOL bCheckAutomatically = FALSE;
+    // A larger message is not retrieved (key "MaxMessageMB" of section
+    // "mail" of udf.ini).
+    uint64_t nMessageLimit = kDefaultMailMessageLimit;
 };
 
 class CMailTransfers;
@@ -64,6 +67,7 @@ public:
     int OnMessageReceived(int nMessage, int nBytes, LPCTSTR lpszFile) override;
     void OnMessageCount(int nCount) override;
     BOOL CommitReceivedMail() override;
+    void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving) override;
 
     CMailTransfers& m_owner;
     int m_nMode;
@@ -114,6 +118,7 @@ public:
     int OnMessageReceived(int nMessage, LPCTSTR lpszFile);
     void OnMessageCount(int nCount);
     BOOL CommitReceivedMail();
+    void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving);
 
     LONG GetState() const { return m_nState; }
     BOOL IsSending() const { return m_pSend != nullptr; }
@@ -144,6 +149,9 @@ private:
     void TellBrokenStep(int nStep, int nError);
     // Received messages the store could not take, told once the receive ends.
     void TellUnstoredMessages();
+    // Says which messages were left on the server for their size, once the
+    // receive is over.
+    void TellRefusedMessages();
     // The text transmitted for an Outbox message: its header fields as
     // written and its stored body.
     BOOL PrepareOutboxMessage(CMsgHeader& pOutboxMessage, CMsgHeader& out);
@@ -163,6 +171,7 @@ private:
     std::unique_ptr<CMailSession> m_pSend;
     std::vector<std::unique_ptr<CMailSession>> m_released;
     std::vector<CMsgHeader*> m_queue;  // Outbox messages, first to send at 0
+    std::vector<CString> m_refused;    // messages left on the server for their size
     LONG m_nState = stateIdle;
     LONG m_nTotal = 0;
     LONG m_nPosition = 1;

@@ -3,12 +3,12 @@
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
 constexpr long kReadEvents = FD_READ | FD_CLOSE;
-constexpr char kTerminator[] = "\r\n.\r\n";
 
 // The first number of the text and what follows it.
 LONG ParseNumber(const char*& p)
@@ -28,6 +28,26 @@ LONG ParseNumber(const char*& p)
 int TMailSink::OnMessageReceived(int, int, LPCTSTR) { return 0; }
 void TMailSink::OnMessageCount(int) {}
 BOOL TMailSink::CommitReceivedMail() { return TRUE; }
+void TMailSink::OnMessageTooLarge(int, uint64_t, uint64_t, BOOL) {}
+
+CString DescribePopResult(int nResult)
+{
+    CString strText;
+    switch (nResult) {
+    case POPSOCKET_REPLYTOOLONG:
+        strText.Format("The mail server sent a reply line longer than %d bytes, which no mail server sends; the "
+                       "connection was ended.",
+                       int(TAsyncPopSocket::kReplyLineLimit));
+        break;
+    case POPSOCKET_MESSAGETOOLARGE:
+        strText = "A message went on beyond the size allowed for one mail message; the connection was ended and "
+                  "the server keeps every message.";
+        break;
+    case POPSOCKET_MAILNOTSTORED: strText = "The received mail could not be saved; it stays on the server."; break;
+    default: break;
+    }
+    return strText;
+}
 
 BEGIN_MESSAGE_MAP(TAsyncPopSocket, TAsyncSocket)
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
@@ -36,6 +56,7 @@ BEGIN_MESSAGE_MAP(TAsyncPopSocket, TAsyncSocket)
     ON_MESSAGE(WM_POP_USERREPLY, OnUserReply)
     ON_MESSAGE(WM_POP_PASSREPLY, OnPassReply)
     ON_MESSAGE(WM_POP_STATREPLY, OnStatReply)
+    ON_MESSAGE(WM_POP_LISTREPLY, OnListReply)
     ON_MESSAGE(WM_POP_RETRREPLY, OnRetrReply)
     ON_MESSAGE(WM_POP_RETRDATA, OnRetrData)
     ON_MESSAGE(WM_POP_DELEREPLY, OnDeleReply)
@@ -44,9 +65,7 @@ BEGIN_MESSAGE_MAP(TAsyncPopSocket, TAsyncSocket)
     ON_MESSAGE(WM_POP_XMITDONE, OnXmitDone)
 END_MESSAGE_MAP()
 
-TAsyncPopSocket::TAsyncPopSocket(CWnd* pOwner, TMailSink* pSink)
-    : TAsyncSocket(pOwner), m_pSink(pSink), m_pBuffer(new char[kBlockSize])
-{}
+TAsyncPopSocket::TAsyncPopSocket(CWnd* pOwner, TMailSink* pSink) : TAsyncSocket(pOwner), m_pSink(pSink) {}
 
 TAsyncPopSocket::~TAsyncPopSocket()
 {
@@ -82,37 +101,23 @@ int TAsyncPopSocket::StartSend(const CString& strServer, const CString& strUser,
 int TAsyncPopSocket::Connect(const CString& strHost)
 {
     m_pSink->OnStatus(popConnect);
-    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
-    m_peerAddr.sin_family = AF_INET;
-    m_peerAddr.sin_port = htons(110);
-    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_hSocket == INVALID_SOCKET)
-        return WSAGetLastError();
-    m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, strHost, m_pBuffer.get(), kReplySize);
-    return m_hLookup ? 0 : WSAGetLastError();
+    m_reader.Clear();
+    return StartConnect(strHost, 110);
 }
 
-LRESULT TAsyncPopSocket::OnHostResolved(WPARAM, LPARAM lParam)
+LRESULT TAsyncPopSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)
 {
-    m_hLookup = nullptr;
-    const hostent* pEntry = reinterpret_cast<const hostent*>(m_pBuffer.get());
-    if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]) {
-        m_strReply.Format("%s",
-                          GetWinsockErrorName(WSAGETASYNCERROR(lParam) ? WSAGETASYNCERROR(lParam) : WSAHOST_NOT_FOUND));
-        m_pSink->OnServerReply(popConnect, m_strReply);
+    int nError = TakeHostLookup(wParam, lParam);
+    if (nError == kLookupStale)
         return 0;
+    if (nError == 0) {
+        m_nArmed = WM_POP_GREETING;
+        m_reader.StartReply();
+        nError = ConnectPeer(WM_POP_GREETING, kReadEvents);
     }
-    std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
-    if (!g_bCoreStack) {
-        u_long on = 1;
-        ioctlsocket(m_hSocket, FIONBIO, &on);
-    }
-    int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
-    int nError = nResult == 0 ? 0 : WSAGetLastError();
-    Arm(WM_POP_GREETING, kReadEvents);
     if (nError == WSAEISCONN) {
         m_pSink->StateEnd(popConnect, 0);
-    } else if (nError != 0 && nError != WSAEWOULDBLOCK) {
+    } else if (nError != 0) {
         m_strReply = GetWinsockErrorName(nError);
         m_pSink->OnServerReply(popConnect, m_strReply);
     }
@@ -140,28 +145,43 @@ int TAsyncPopSocket::Arm(UINT nMessage, long lEvents)
     m_nArmed = nMessage;
     if (WSAAsyncSelect(m_hSocket, m_hWnd, nMessage, lEvents) != 0)
         return WSAGetLastError();
-    if ((lEvents & FD_READ) && !m_pending.empty())
+    if ((lEvents & FD_READ) && m_reader.GetPendingSize() > 0)
         PostMessage(nMessage, WPARAM(m_hSocket), WSAMAKESELECTREPLY(FD_READ, 0));
     return 0;
 }
 
 int TAsyncPopSocket::SendCommand(const CString& strLine)
 {
+    m_reader.SetReplyLimit(CReplyReader::kDefaultReplyLimit);
+    m_reader.StartReply();
     CString strOut = strLine + "\r\n";
     int n = winsock::send(m_hSocket, strOut, strOut.GetLength(), 0);
     return n == strOut.GetLength() ? 0 : (n == SOCKET_ERROR ? WSAGetLastError() : WSAENOBUFS);
+}
+
+BOOL TAsyncPopSocket::Fill(int nMax)
+{
+    m_nReadError = 0;
+    const int n = m_reader.Receive(m_hSocket, size_t(nMax));
+    if (n > 0)
+        return TRUE;
+    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
+        return FALSE;
+    m_nReadError = n == 0 ? WSAECONNRESET : WSAGetLastError();
+    if (m_nReadError == 0)
+        m_nReadError = WSAECONNRESET;
+    return FALSE;
 }
 
 int TAsyncPopSocket::ReadReply()
 {
     // A step reads what has arrived; QUIT's blocking read waits for the line.
     for (;;) {
-        size_t eol = m_pending.find("\r\n");
-        if (eol == std::string::npos && m_pending.size() >= size_t(kReplySize))
-            eol = size_t(kReplySize);  // an overlong line is taken in pieces
-        if (eol != std::string::npos) {
-            m_strReply = CString(m_pending.data(), int(eol));
-            m_pending.erase(0, std::min(m_pending.size(), eol + (eol < m_pending.size() ? 2 : 0)));
+        std::string line;
+        const int nTaken = m_reader.TakeLine(line);
+        if (nTaken == replyComplete) {
+            m_nReadError = 0;
+            m_strReply = CString(line.data(), int(line.size()));
             // The status word counts wherever it stands in the line: some
             // servers put a tag before it; "+OK" wins over "-ERR".
             const CSharedString reply(m_strReply);
@@ -171,14 +191,14 @@ int TAsyncPopSocket::ReadReply()
                 return POP_REPLY_ERR;
             return POP_REPLY_OTHER;
         }
-        int n = winsock::recv(m_hSocket, m_pBuffer.get(), kReplySize, 0);
-        if (n > 0) {
-            m_pending.append(m_pBuffer.get(), size_t(n));
-            continue;
+        if (nTaken != replyIncomplete) {
+            // No sound server sends such a line: nothing after it can be trusted.
+            m_strReply.Empty();
+            m_nReadError = POPSOCKET_REPLYTOOLONG;
+            return POP_REPLY_FAILED;
         }
-        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
-            return POP_REPLY_INCOMPLETE;
-        return POP_REPLY_FAILED;
+        if (!Fill())
+            return m_nReadError ? POP_REPLY_FAILED : POP_REPLY_INCOMPLETE;
     }
 }
 
@@ -191,9 +211,14 @@ LRESULT TAsyncPopSocket::OnGreeting(WPARAM, LPARAM lParam)
         Arm(WM_POP_GREETING, kReadEvents);
         return 0;
     }
+    if (nReply == POP_REPLY_FAILED && !WSAGETSELECTERROR(lParam) && m_nReadError == POPSOCKET_REPLYTOOLONG) {
+        DropConnection();
+        m_pSink->StateEnd(popConnect, POPSOCKET_REPLYTOOLONG);
+        return 0;
+    }
     if (nReply != POP_REPLY_OK) {
-        if (WSAGETSELECTERROR(lParam))
-            m_strReply = GetWinsockErrorName(WSAGETSELECTERROR(lParam));
+        if (nReply == POP_REPLY_FAILED)
+            m_strReply = GetWinsockErrorName(WSAGETSELECTERROR(lParam) ? WSAGETSELECTERROR(lParam) : m_nReadError);
         m_pSink->OnServerReply(popConnect, m_strReply);
         return 0;
     }
@@ -226,6 +251,9 @@ LRESULT TAsyncPopSocket::OnUserReply(WPARAM, LPARAM lParam)
     int nReply = ReadReply();
     if (nReply == POP_REPLY_INCOMPLETE) {
         Arm(WM_POP_USERREPLY, kReadEvents);
+    } else if (nReply == POP_REPLY_FAILED) {
+        DropConnection();
+        m_pSink->StateEnd(popUser, m_nReadError);
     } else if (nReply == POP_REPLY_OK) {
         m_pSink->StateEnd(popUser, 0);
         m_pSink->OnStatus(popPass);
@@ -248,6 +276,9 @@ LRESULT TAsyncPopSocket::OnPassReply(WPARAM, LPARAM lParam)
     int nReply = ReadReply();
     if (nReply == POP_REPLY_INCOMPLETE) {
         Arm(WM_POP_PASSREPLY, kReadEvents);
+    } else if (nReply == POP_REPLY_FAILED) {
+        DropConnection();
+        m_pSink->StateEnd(popPass, m_nReadError);
     } else if (nReply == POP_REPLY_OK) {
         m_bLoggedIn = TRUE;
         m_pSink->StateEnd(popPass, 0);
@@ -287,8 +318,7 @@ LRESULT TAsyncPopSocket::OnStatReply(WPARAM, LPARAM lParam)
         // Reported like every other step; the session still ends with QUIT
         // so the window returns to idle and later checks go on.
         if (nReply == POP_REPLY_FAILED) {
-            m_pSink->StateEnd(popRetrieve, nError ? nError : WSAECONNRESET);
-            DropConnection();
+            FailRetrieval(nError ? nError : m_nReadError);
             return 0;
         }
         m_pSink->OnServerReply(popRetrieve, m_strReply);
@@ -305,15 +335,106 @@ LRESULT TAsyncPopSocket::OnStatReply(WPARAM, LPARAM lParam)
     m_pSink->OnMessageCount(int(m_nMessageCount));
     if (m_nMode == 1) {
         m_nRemaining = int(m_nMessageCount);
-        RetrieveNext();
+        m_sizes.clear();
+        if (m_nRemaining > 0)
+            SendList();
+        else
+            RetrieveNext();
     }
     return 0;
+}
+
+int TAsyncPopSocket::SendList()
+{
+    if (!m_bLoggedIn)
+        return POPSOCKET_NOTAUTHORIZED;
+    if (int nError = SendCommand("LIST"))
+        return nError;
+    m_reader.SetReplyLimit(kListReplyLimit);
+    m_bListStatus = FALSE;
+    return Arm(WM_POP_LISTREPLY, kReadEvents);
+}
+
+LRESULT TAsyncPopSocket::OnListReply(WPARAM, LPARAM lParam)
+{
+    if (!TakeStep(WM_POP_LISTREPLY))
+        return 0;
+    if (const int nError = WSAGETSELECTERROR(lParam)) {
+        FailRetrieval(nError);
+        return 0;
+    }
+    if (!m_bListStatus) {
+        const int nReply = ReadReply();
+        if (nReply == POP_REPLY_INCOMPLETE) {
+            Arm(WM_POP_LISTREPLY, kReadEvents);
+            return 0;
+        }
+        if (nReply == POP_REPLY_FAILED) {
+            FailRetrieval(m_nReadError);
+            return 0;
+        }
+        if (nReply != POP_REPLY_OK) {
+            // Without the sizes only the bound on arriving data applies.
+            RetrieveNext();
+            return 0;
+        }
+        m_bListStatus = TRUE;
+    }
+    std::string strList;
+    for (;;) {
+        const int nTaken = m_reader.TakeReply(EReplyEnd::DotLine, strList);
+        if (nTaken == replyComplete)
+            break;
+        if (nTaken != replyIncomplete) {
+            FailRetrieval(POPSOCKET_REPLYTOOLONG);
+            return 0;
+        }
+        if (!Fill(kBlockSize)) {
+            if (m_nReadError)
+                FailRetrieval(m_nReadError);
+            else
+                Arm(WM_POP_LISTREPLY, kReadEvents);
+            return 0;
+        }
+    }
+    // "n size" a line; numbers outside the mailbox are no message of it.
+    m_sizes.assign(size_t(std::max(m_nMessageCount, LONG(0))), 0);
+    const char* p = strList.c_str();
+    while (*p) {
+        char* pEnd = nullptr;
+        const unsigned long long nMessage = std::strtoull(p, &pEnd, 10);
+        const unsigned long long nSize = pEnd != p ? std::strtoull(pEnd, &pEnd, 10) : 0;
+        if (nMessage >= 1 && nMessage <= m_sizes.size())
+            m_sizes[size_t(nMessage - 1)] = nSize;
+        const char* pLine = std::strchr(p, '\n');
+        p = pLine ? pLine + 1 : p + std::strlen(p);
+    }
+    RetrieveNext();
+    return 0;
+}
+
+uint64_t TAsyncPopSocket::GetListedSize(int nMessage) const
+{
+    return nMessage >= 1 && size_t(nMessage) <= m_sizes.size() ? m_sizes[size_t(nMessage - 1)] : 0;
+}
+
+void TAsyncPopSocket::FailRetrieval(int nError)
+{
+    m_bInData = FALSE;
+    CloseReceiveFile();
+    DropConnection();
+    m_pSink->StateEnd(popRetrieve, nError ? nError : WSAECONNRESET);
 }
 
 int TAsyncPopSocket::RetrieveNext()
 {
     if (!m_bLoggedIn)
         return POPSOCKET_NOTAUTHORIZED;
+    // A message over the bound is never asked for: it stays on the server.
+    while (m_nRemaining > 0 && GetListedSize(m_nRemaining) > m_nMessageLimit) {
+        m_pSink->OnMessageTooLarge(m_nRemaining, GetListedSize(m_nRemaining), m_nMessageLimit, FALSE);
+        --m_nRemaining;
+    }
     if (m_nRemaining <= 0) {
         m_pSink->StateEnd(popRetrieve, 0);
         m_pSink->OnStatus(popQuit);
@@ -343,8 +464,7 @@ LRESULT TAsyncPopSocket::OnRetrReply(WPARAM, LPARAM lParam)
         return 0;
     }
     if (nReply == POP_REPLY_FAILED) {
-        m_pSink->StateEnd(popRetrieve, WSAECONNRESET);
-        DropConnection();
+        FailRetrieval(m_nReadError);
         return 0;
     }
     if (nReply != POP_REPLY_OK) {
@@ -358,40 +478,44 @@ LRESULT TAsyncPopSocket::OnRetrReply(WPARAM, LPARAM lParam)
     m_strReceivePath = CreateMailScratchFile("tempmail");
     if (!m_strReceivePath.IsEmpty())
         m_pReceiveFile = std::fopen(m_strReceivePath, "wb");
-    m_tail = "\r\n";
     m_nLastBlock = 0;
     m_bInData = TRUE;
-    if (!m_pending.empty()) {
-        std::string taken;
-        taken.swap(m_pending);
-        if (TakeMessageBytes(taken.data(), int(taken.size()))) {
-            FinishMessage();
-            return 0;
-        }
+    // The message's bytes count from here; its terminating line is its own.
+    m_reader.SetReplyLimit(size_t(std::min<uint64_t>(m_nMessageLimit + 5, SIZE_MAX)));
+    m_reader.StartReply();
+    switch (TakeMessageBytes()) {
+    case 1: FinishMessage(); break;
+    case -1: RefuseArrivingMessage(); break;
+    default: Arm(WM_POP_RETRDATA, kReadEvents); break;
     }
-    Arm(WM_POP_RETRDATA, kReadEvents);
     return 0;
 }
 
-BOOL TAsyncPopSocket::TakeMessageBytes(const char* pData, int nLength)
+int TAsyncPopSocket::TakeMessageBytes()
 {
-    m_nLastBlock = nLength;
-    std::string window = m_tail;
-    window.append(pData, size_t(nLength));
-    size_t pos = window.find(kTerminator);
-    size_t nUse = size_t(nLength);
-    if (pos != std::string::npos)
-        nUse = pos + 5 - m_tail.size();
-    if (m_pReceiveFile && nUse > 0 && std::fwrite(pData, 1, nUse, m_pReceiveFile) != nUse) {
+    std::string data;
+    BOOL bEnd = FALSE;
+    const int nTaken = m_reader.TakeDotBody(data, bEnd);
+    if (nTaken == replyTooLarge)
+        return -1;
+    if (m_pReceiveFile && !data.empty() && std::fwrite(data.data(), 1, data.size(), m_pReceiveFile) != data.size()) {
         std::fclose(m_pReceiveFile);
         m_pReceiveFile = nullptr;  // the message is read to its end, then kept on the server
     }
-    if (pos != std::string::npos) {
-        m_pending.insert(0, pData + nUse, size_t(nLength) - nUse);
-        return TRUE;
-    }
-    m_tail = window.substr(window.size() > 4 ? window.size() - 4 : 0);
-    return FALSE;
+    return bEnd ? 1 : 0;
+}
+
+void TAsyncPopSocket::RefuseArrivingMessage()
+{
+    const int nMessage = m_nRemaining + 1;
+    const uint64_t nArrived = m_reader.GetReplySize();
+    m_bInData = FALSE;
+    CloseReceiveFile();
+    // The rest of the message is still on its way: the connection cannot go
+    // on, and without QUIT the server deletes nothing.
+    DropConnection();
+    m_pSink->OnMessageTooLarge(nMessage, nArrived, m_nMessageLimit, TRUE);
+    m_pSink->StateEnd(popRetrieve, POPSOCKET_MESSAGETOOLARGE);
 }
 
 LRESULT TAsyncPopSocket::OnRetrData(WPARAM, LPARAM lParam)
@@ -399,24 +523,22 @@ LRESULT TAsyncPopSocket::OnRetrData(WPARAM, LPARAM lParam)
     if (!TakeStep(WM_POP_RETRDATA))
         return 0;
     const int nError = WSAGETSELECTERROR(lParam);
-    int n = nError ? SOCKET_ERROR : winsock::recv(m_hSocket, m_pBuffer.get(), kBlockSize, 0);
-    if (n == SOCKET_ERROR && !nError && WSAGetLastError() == WSAEWOULDBLOCK) {
-        Arm(WM_POP_RETRDATA, kReadEvents);
-        return 0;
-    }
-    if (n <= 0) {
+    if (nError || !Fill(kBlockSize)) {
+        if (!nError && !m_nReadError) {
+            Arm(WM_POP_RETRDATA, kReadEvents);
+            return 0;
+        }
         // The connection broke inside a message: it is neither filed nor
         // deleted, and no QUIT can make earlier deletions final.
-        m_bInData = FALSE;
-        CloseReceiveFile();
-        m_pSink->StateEnd(popRetrieve, nError ? nError : WSAECONNRESET);
-        DropConnection();
+        FailRetrieval(nError ? nError : m_nReadError);
         return 0;
     }
-    if (TakeMessageBytes(m_pBuffer.get(), n))
-        FinishMessage();
-    else
-        Arm(WM_POP_RETRDATA, kReadEvents);
+    m_nLastBlock = int(m_reader.GetPendingSize());
+    switch (TakeMessageBytes()) {
+    case 1: FinishMessage(); break;
+    case -1: RefuseArrivingMessage(); break;
+    default: Arm(WM_POP_RETRDATA, kReadEvents); break;
+    }
     return 0;
 }
 
@@ -458,8 +580,7 @@ LRESULT TAsyncPopSocket::OnDeleReply(WPARAM, LPARAM lParam)
     } else if (nReply == POP_REPLY_OK) {
         RetrieveNext();
     } else if (nReply == POP_REPLY_FAILED) {
-        m_pSink->StateEnd(popRetrieve, nError ? nError : WSAECONNRESET);
-        DropConnection();
+        FailRetrieval(nError ? nError : m_nReadError);
     } else {
         m_pSink->OnServerReply(popRetrieve, m_strReply);
         m_pSink->OnStatus(popQuit);
@@ -503,12 +624,19 @@ LRESULT TAsyncPopSocket::OnXmitReply(WPARAM, LPARAM lParam)
         Arm(WM_POP_XMITREPLY, kReadEvents);
         return 0;
     }
+    if (nReply == POP_REPLY_FAILED) {
+        DropConnection();
+        m_pSink->StateEnd(popSend, m_nReadError);
+        m_pSink->StateEnd(popQuit, 0);
+        return 0;
+    }
     if (nReply != POP_REPLY_OK || !m_pMessage) {
         m_pSink->OnServerReply(popSend, m_strReply);
         m_pSink->OnStatus(popQuit);
         Quit();
         return 0;
     }
+    m_bTransmitting = TRUE;
     const CString& strHead = m_pMessage->m_strHeaderText;
     if (!strHead.IsEmpty())
         m_outgoing.assign(static_cast<const char*>(strHead), size_t(strHead.GetLength()));
@@ -597,8 +725,8 @@ LRESULT TAsyncPopSocket::OnXmitDone(WPARAM, LPARAM lParam)
     if (nReply == POP_REPLY_OK) {
         m_pSink->StateEnd(popSend, 0);
     } else if (nReply == POP_REPLY_FAILED) {
-        m_pSink->StateEnd(popSend, nError ? nError : WSAECONNRESET);
         DropConnection();
+        m_pSink->StateEnd(popSend, nError ? nError : m_nReadError);
         m_pSink->StateEnd(popQuit, 0);
         return 0;
     } else {

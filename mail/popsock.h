@@ -6,10 +6,12 @@
 #pragma once
 #include "net/asyncsock.h"
 #include "net/asynctask.h"
+#include "net/replyreader.h"
 #include "platform/base/str.h"
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMsgHeader;
 
@@ -27,6 +29,8 @@ constexpr UINT WM_POP_RETRREPLY = 0xC3D;
 constexpr UINT WM_POP_SENDREADY = 0xC3E;
 // The server's answer once the whole message has been transmitted.
 constexpr UINT WM_POP_XMITDONE = 0xC3F;
+// The sizes of the messages (LIST), asked before the first RETR.
+constexpr UINT WM_POP_LISTREPLY = 0xC40;
 
 // Reply codes of TAsyncPopSocket::ReadReply.
 constexpr int POP_REPLY_OK = 20000;
@@ -44,6 +48,17 @@ constexpr int POPSOCKET_MISCERROR = -21005;
 // The received mail could not be stored: the session was dropped without
 // QUIT, so the server deletes nothing.
 constexpr int POPSOCKET_MAILNOTSTORED = -21010;
+// The server sent a reply line longer than TAsyncPopSocket::kReplyLineLimit
+// (or a LIST reply beyond its bound): the connection was dropped.
+constexpr int POPSOCKET_REPLYTOOLONG = -21011;
+// A message went on beyond the size bound while it arrived (the server gave
+// no size for it, or a smaller one): the connection was dropped, so the
+// server keeps every message.
+constexpr int POPSOCKET_MESSAGETOOLARGE = -21012;
+
+// The bound on one received message unless the mail settings give another:
+// far above what mail systems pass (a few tens of megabytes).
+constexpr uint64_t kDefaultMailMessageLimit = uint64_t(100) * 1024 * 1024;
 
 // Step numbers of OnStatus, OnServerReply and StateEnd.
 enum PopStep : int {
@@ -68,12 +83,25 @@ public:
     // Asked once the last message is in, before QUIT makes the server's
     // deletions final: FALSE when the mail could not be saved.
     virtual BOOL CommitReceivedMail();
+    // Message n is larger than the bound: it is not retrieved and stays on
+    // the server. nSize is the size the server gave for it or, when
+    // bWhileArriving, what had arrived when the bound was passed (the
+    // session then ends with POPSOCKET_MESSAGETOOLARGE).
+    virtual void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving);
 };
+
+// What a result code of the POP3 socket means, for the user; empty for
+// codes that have no text of their own here.
+CString DescribePopResult(int nResult);
 
 class TAsyncPopSocket : public TAsyncSocket {
 public:
     static constexpr int kReplySize = 1024;
     static constexpr int kBlockSize = 10000;
+    // A reply line may be this long (the standard allows 512 octets).
+    static constexpr size_t kReplyLineLimit = 4096;
+    // The LIST reply: a line of two numbers per message.
+    static constexpr size_t kListReplyLimit = 16 * 1024 * 1024;
 
     TAsyncPopSocket(CWnd* pOwner, TMailSink* pSink);
     ~TAsyncPopSocket() override;
@@ -86,9 +114,14 @@ public:
     int StartSend(const CString& strServer, const CString& strUser, const CString& strPassword,
                   const CMsgHeader& message);
     int Connect(const CString& strHost);
+    // The bound on one received message (kDefaultMailMessageLimit unless
+    // set); a larger message stays on the server.
+    void SetMessageLimit(uint64_t nLimit) { m_nMessageLimit = nLimit; }
+    uint64_t GetMessageLimit() const { return m_nMessageLimit; }
 
     int SendUser();
     int SendStat();
+    int SendList();
     int SendXtndXmit();
     int RetrieveNext();
     int DeleteOrNext();
@@ -97,10 +130,14 @@ public:
     // StateEnd(5, 0) first; then QUIT and its reply, read at once.
     int Quit();
 
-    // Takes the next reply line (up to CR LF, at most 1024 bytes) from what
-    // has arrived, receiving once when none is whole yet; what follows it
-    // stays for the next step. Classified by its first characters.
+    // Takes the next reply line from what has arrived, receiving while none
+    // is whole yet and more is waiting; what follows it stays for the next
+    // step. Classified by its first characters. A line longer than
+    // kReplyLineLimit fails the read (POPSOCKET_REPLYTOOLONG).
     int ReadReply();
+    // Why the last read failed: a socket error, WSAECONNRESET when the
+    // server closed, or POPSOCKET_REPLYTOOLONG.
+    int GetReadError() const { return m_nReadError; }
 
     const CString& GetReplyText() const { return m_strReply; }
     int GetMode() const { return m_nMode; }
@@ -108,6 +145,9 @@ public:
     CMsgHeader* GetMessage() const { return m_pMessage.get(); }
     // Body blocks handed to the socket during the last transmission.
     int GetBodyBlocksSent() const { return m_nBodyBlocks; }
+    // The server took XTND XMIT and the message went out (a refusal after
+    // this is of the message, not of the command).
+    BOOL HasTransmitted() const { return m_bTransmitting; }
     TMailSink* GetSink() const { return m_pSink; }
 
     CString m_strServer;
@@ -122,6 +162,7 @@ protected:
     afx_msg LRESULT OnUserReply(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPassReply(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStatReply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnListReply(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRetrReply(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRetrData(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDeleReply(WPARAM wParam, LPARAM lParam);
@@ -138,9 +179,20 @@ private:
     // step is told at once (no readiness will come for them).
     int Arm(UINT nMessage, long lEvents);
     int SendCommand(const CString& strLine);
-    // Writes received message bytes up to the terminating line; TRUE when
-    // the message is complete (what follows it stays for the next step).
-    BOOL TakeMessageBytes(const char* pData, int nLength);
+    // One receive into the reader: TRUE when bytes came; FALSE when none
+    // wait (m_nReadError 0) or the connection failed (m_nReadError set).
+    BOOL Fill(int nMax = kReplySize);
+    // Writes what has arrived of the message up to its terminating line:
+    // 1 when the message is complete (what follows stays for the next
+    // step), 0 while more is to come, -1 when it passed the size bound.
+    int TakeMessageBytes();
+    // The message being received went on beyond the bound.
+    void RefuseArrivingMessage();
+    // The size LIST gave for message n; 0 when unknown.
+    uint64_t GetListedSize(int nMessage) const;
+    // The retrieval of this step failed: reported, and the connection goes
+    // without QUIT.
+    void FailRetrieval(int nError);
     void FinishMessage();
     // Sends body bytes until all are out or the socket is full.
     void PushBody();
@@ -151,9 +203,12 @@ private:
     TMailSink* m_pSink = nullptr;
     BOOL m_bLoggedIn = FALSE;
     BOOL m_bRemoveFromServer = FALSE;
-    std::unique_ptr<char[]> m_pBuffer;  // replies, message data, the host look-up
-    std::string m_pending;              // received, not yet taken by a step
+    CReplyReader m_reader{ELineEnd::Lf, kReplyLineLimit};
     CString m_strReply;
+    int m_nReadError = 0;
+    uint64_t m_nMessageLimit = kDefaultMailMessageLimit;
+    std::vector<uint64_t> m_sizes;  // from LIST: message n at n - 1
+    BOOL m_bListStatus = FALSE;     // LIST's status line is taken
     LONG m_nMailboxSize = 0;
     LONG m_nMessageCount = 0;
     int m_nRemaining = 0;
@@ -164,10 +219,10 @@ private:
     size_t m_nSendOffset = 0;
     size_t m_nPending = 0;
     int m_nBodyBlocks = 0;
+    BOOL m_bTransmitting = FALSE;
     // Receiving.
     std::FILE* m_pReceiveFile = nullptr;
     CString m_strReceivePath;
-    std::string m_tail;  // the last bytes written, for a terminator split over reads
     int m_nLastBlock = 0;
     int m_nFilingResult = 0;
     BOOL m_bInData = FALSE;

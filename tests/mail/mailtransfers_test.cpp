@@ -259,7 +259,9 @@ TEST_F(MailTransfers, QueuedMessagesAreAllSent)
     EXPECT_EQ((std::vector<std::string>{"outgoing 3"}), Subjects(CDMFolder::idOutbox));
     EXPECT_EQ(2, Count(CDMFolder::idSent, m_store));
     ASSERT_EQ(1u, m_view.boxes.size());
-    EXPECT_NE(std::string::npos, m_view.boxes[0].find("-err message refused"));
+    EXPECT_EQ("Your mail server did not accept the message for sending. The message stays in the Outbox.\n\n"
+              "The server said: \"-ERR message refused\"",
+              m_view.boxes[0]);
 }
 
 // The Outbox offer queues every unsent message and sends each once.
@@ -304,7 +306,7 @@ TEST_F(MailTransfers, ErrorsReturnToIdle)
     ASSERT_EQ(1u, m_view.boxes.size());
     EXPECT_EQ("Your mail server is reporting a problem. It may be currently transmitting a message. Try again in a "
               "few minutes. If the problem persists, please contact your service provider.\n\nThe error text from "
-              "the server is: \n-err failed",
+              "the server is: \n-ERR failed",
               m_view.boxes[0]);
     transfers.StartReceiveSession();
     ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
@@ -406,6 +408,90 @@ TEST_F(MailTransfers, TimersCheckMailAndOfferTheOutbox)
     transfers.OnTimer(CMailTransfers::kOutboxTimer);
     EXPECT_EQ(1, m_view.asked);
     EXPECT_FALSE(transfers.IsSending());
+}
+
+}  // namespace
+
+namespace {
+
+// What the user is told when the server says no: what it said, as it said
+// it, and what that means. dovecot (no XTND XMIT) for sending and for a
+// wrong password; the message stays in the Outbox.
+TEST_F(MailTransfers, RefusalsSayWhatTheServerSaidAndWhatItMeans)
+{
+    CDovecotServer server(Seed());
+    ASSERT_EQ("", server.error);
+    SetTestPortMap(110, server.Port());
+    {
+        CMailTransfers transfers(m_store, m_view, m_settings);
+        transfers.QueueAndSend(Outgoing(7));
+        ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsSending(); }));
+        ASSERT_EQ(1u, m_view.boxes.size()) << server.Log();
+        const std::string& box = m_view.boxes[0];
+        EXPECT_EQ(0u, box.find("Your mail server does not accept mail for sending.")) << box;
+        EXPECT_NE(std::string::npos, box.find("XTND XMIT")) << box;
+        EXPECT_NE(std::string::npos, box.find("The message stays in the Outbox.")) << box;
+        // The server's own words, capitals and all.
+        EXPECT_NE(std::string::npos, box.find("The server said: \"-ERR ")) << box;
+        EXPECT_EQ(std::string::npos, box.find("transmitting a message")) << box;
+        EXPECT_EQ(1, Count(CDMFolder::idOutbox, m_store));
+        EXPECT_EQ(0, Count(CDMFolder::idSent, m_store));
+    }
+    m_view.boxes.clear();
+    m_settings.strPassword = "not the password";
+    {
+        CMailTransfers transfers(m_store, m_view, m_settings);
+        transfers.StartReceiveSession();
+        ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }, 20000));
+        ASSERT_EQ(1u, m_view.boxes.size()) << server.Log();
+        const std::string& box = m_view.boxes[0];
+        EXPECT_EQ(0u, box.find("Your mail server did not accept the password for your account.")) << box;
+        EXPECT_NE(std::string::npos, box.find("The server said: \"-ERR ")) << box;
+        EXPECT_TRUE(m_view.Saw("Password check failed"));
+    }
+}
+
+// Messages over the bound stay on the server, and the user is told which
+// and why once the receive is over; the others are filed.
+TEST_F(MailTransfers, MessagesOverTheBoundAreNamedAndLeftOnTheServer)
+{
+    PopScript script;
+    script.messages = Seed();
+    script.messages[1] += std::string(70000, 'z') + "\r\n";
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    m_settings.nMessageLimit = 64 * 1024;
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    transfers.StartReceiveSession();
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    EXPECT_EQ(2, transfers.GetFiledCount());
+    EXPECT_EQ((std::set<int>{1, 3}), server.Deleted());
+    ASSERT_EQ(1u, m_view.boxes.size());
+    const std::string box = m_view.boxes[0];
+    EXPECT_EQ(0u,
+              box.find("Message 2 on the mail server has " + std::to_string((script.messages[1].size() + 1023) / 1024) +
+                       " KB, more than the 64 KB one message may have. It was not retrieved and stays on the "
+                       "server."))
+        << box;
+    EXPECT_NE(std::string::npos, m_view.boxes[0].find("MaxMessageMB"));
+}
+
+// A server that answers with a line without end: the session ends and the
+// window says why, once the line passed its bound.
+TEST_F(MailTransfers, AReplyLineWithoutEndIsNamed)
+{
+    PopScript script;
+    script.endlessAt = "USER alice";
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    transfers.StartReceiveSession();
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
+    EXPECT_EQ(CMailTransfers::stateIdle, transfers.GetState());
+    ASSERT_EQ(1u, m_view.boxes.size());
+    EXPECT_NE(std::string::npos, m_view.boxes[0].find(DescribePopResult(POPSOCKET_REPLYTOOLONG).str()))
+        << m_view.boxes[0];
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // plain blocking calls. It serves a mailbox held in memory, speaks the
 // "XTND XMIT" extension (no packaged server does), logs every command line,
 // and can answer "-ERR" at a chosen command, send its replies in one-byte
-// pieces, or refuse a transmitted message after its data.
+// pieces, refuse a transmitted message after its data, give sizes in LIST
+// that are not the messages' own, or misbehave without end: a reply line
+// that never ends, a message that never ends.
 #pragma once
 #include "support/loopback.h"
 #include <netinet/in.h>
@@ -27,6 +29,9 @@ struct PopScript {
     bool closeAfterStatus = false;  // RETR: the status line, then the connection drops
     std::string replyPrefix;        // before the status replies other than RETR's
     int connections = 1;
+    std::vector<long long> listed;  // sizes LIST gives, when not the messages' own
+    std::string endlessAt;          // a command (or "greeting") answered by a line without end
+    std::string endlessRetr;        // a RETR line answered by a message without end
 };
 
 class CScriptedPopServer {
@@ -62,6 +67,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_deleted;
     }
+    // Bytes of an endless line or message the client took before it went.
+    size_t EndlessBytes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nEndlessBytes;
+    }
 
 private:
     void Send(int c, const std::string& s)
@@ -81,6 +92,16 @@ private:
         m_log.push_back(line);
     }
     // One line from the client; false when it closed.
+    // Sends until the client goes: a line that never ends, or a message.
+    void SendForever(int c, const std::string& start)
+    {
+        ::send(c, start.data(), start.size(), MSG_NOSIGNAL);
+        const std::string block(65536, 'x');
+        while (::send(c, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nEndlessBytes += block.size();
+        }
+    }
     bool ReadLine(int c, std::string& pending, std::string& line)
     {
         for (;;) {
@@ -114,9 +135,15 @@ private:
     {
         std::set<int> marked;
         std::string pending, line;
+        if (m_script.endlessAt == "greeting")
+            return SendForever(c, "+OK ");
         Send(c, m_script.replyPrefix + "+OK scripted POP3 server ready\r\n");
         while (ReadLine(c, pending, line)) {
             Record(line);
+            if (line == m_script.endlessAt)
+                return SendForever(c, "+OK ");
+            if (line == m_script.endlessRetr)
+                return SendForever(c, "+OK message follows\r\nSubject: big\r\n\r\n");
             if (line == m_script.failAt) {
                 Send(c, "-ERR failed\r\n");
                 continue;
@@ -132,6 +159,15 @@ private:
                 for (const auto& m : m_script.messages)
                     size += m.size();
                 Send(c, m_script.replyPrefix + "+OK " + std::to_string(n) + " " + std::to_string(size) + "\r\n");
+            } else if (line == "LIST") {
+                std::string list = "+OK " + std::to_string(n) + " messages\r\n";
+                for (int i = 1; i <= n; ++i) {
+                    const long long size = size_t(i) <= m_script.listed.size()
+                                               ? m_script.listed[size_t(i - 1)]
+                                               : (long long)m_script.messages[size_t(i - 1)].size();
+                    list += std::to_string(i) + " " + std::to_string(size) + "\r\n";
+                }
+                Send(c, list + ".\r\n");
             } else if (line.rfind("RETR ", 0) == 0) {
                 int i = std::atoi(line.c_str() + 5);
                 if (i < 1 || i > n) {
@@ -196,5 +232,6 @@ private:
     std::vector<std::string> m_log;
     std::vector<std::string> m_transmitted;
     std::set<int> m_deleted;
+    size_t m_nEndlessBytes = 0;
     std::atomic<bool> m_done{false};
 };

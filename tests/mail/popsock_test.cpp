@@ -6,6 +6,7 @@
 #include "popserver.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -51,6 +52,13 @@ public:
         events.push_back("commit");
         return commitResult;
     }
+    void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving) override
+    {
+        events.push_back("too large " + std::to_string(nMessage) + (bWhileArriving ? " arriving" : " listed"));
+        sizes.push_back(nSize);
+        limits.push_back(nLimit);
+    }
+    std::vector<uint64_t> sizes, limits;
 };
 
 std::string Message(int n, const std::string& body = "")
@@ -69,7 +77,7 @@ struct SessionRun {
     int blocks = 0;
 };
 
-SessionRun Receive(const PopScript& script, BOOL bRemove, CRecordingMailSink& sink)
+SessionRun Receive(const PopScript& script, BOOL bRemove, CRecordingMailSink& sink, uint64_t nLimit = 0)
 {
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
@@ -77,6 +85,8 @@ SessionRun Receive(const PopScript& script, BOOL bRemove, CRecordingMailSink& si
     {
         TAsyncPopSocket sock(nullptr, &sink);
         sock.InstallBlockingHook();
+        if (nLimit)
+            sock.SetMessageLimit(nLimit);
         EXPECT_EQ(0, sock.StartReceive("127.0.0.1", "alice", "secret", bRemove));
         EXPECT_TRUE(RunEventsUntil([&] { return sink.over; }));
     }
@@ -153,14 +163,15 @@ TEST_F(PopSocket, ReceiveCommandLogs)
          three,
          "",
          FALSE,
-         {"USER alice", "PASS secret", "STAT ", "RETR 3", "RETR 2", "RETR 1", "QUIT"},
+         {"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "RETR 2", "RETR 1", "QUIT"},
          {"received 3", "received 2", "received 1"},
          {}},
         {"three, removed",
          three,
          "",
          TRUE,
-         {"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1", "QUIT"},
+         {"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1",
+          "QUIT"},
          {"received 3", "received 2", "received 1"},
          {1, 2, 3}},
         {"-ERR at USER", three, "USER alice", TRUE, {"USER alice"}, {}, {}},
@@ -169,7 +180,7 @@ TEST_F(PopSocket, ReceiveCommandLogs)
          three,
          "RETR 2",
          TRUE,
-         {"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1", "QUIT"},
+         {"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1", "QUIT"},
          {"received 3", "received 1"},
          {1, 3}},
         {"-ERR at STAT", three, "STAT ", TRUE, {"USER alice", "PASS secret", "STAT ", "QUIT"}, {}, {}},
@@ -177,7 +188,7 @@ TEST_F(PopSocket, ReceiveCommandLogs)
          three,
          "DELE 3",
          TRUE,
-         {"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "QUIT"},
+         {"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "QUIT"},
          {"received 3"},
          {}},
     };
@@ -209,7 +220,7 @@ TEST_F(PopSocket, StatusWordsAnywhereInTheReply)
         script.replyPrefix = prefix;
         CRecordingMailSink sink;
         SessionRun run = Receive(script, FALSE, sink);
-        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 2", "RETR 1", "QUIT"}), run.log);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 2", "RETR 1", "QUIT"}), run.log);
         EXPECT_NE(std::find(run.events.begin(), run.events.end(), "count 2"), run.events.end());
         EXPECT_EQ(run.events.back(), "end 5 0");
     }
@@ -243,7 +254,7 @@ TEST_F(PopSocket, SplitPacketsGiveTheSameSession)
         script.onePiecesAtATime = split;
         CRecordingMailSink sink;
         SessionRun run = Receive(script, TRUE, sink);
-        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
                          "DELE 1", "QUIT"}),
                   run.log);
         ASSERT_EQ(3u, run.files.size());
@@ -263,18 +274,18 @@ TEST_F(PopSocket, UnstoredMailStaysOnTheServer)
         CRecordingMailSink sink;
         sink.filingResults[2] = -1;
         SessionRun run = Receive(script, TRUE, sink);
-        EXPECT_EQ(
-            (Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1", "QUIT"}),
-            run.log);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "RETR 1", "DELE 1",
+                         "QUIT"}),
+                  run.log);
         EXPECT_EQ((std::set<int>{1, 3}), run.deleted);
     }
     {
         CRecordingMailSink sink;
         sink.commitResult = FALSE;
         SessionRun run = Receive(script, TRUE, sink);
-        EXPECT_EQ(
-            (Lines{"USER alice", "PASS secret", "STAT ", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1"}),
-            run.log);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
+                         "DELE 1"}),
+                  run.log);
         EXPECT_TRUE(run.deleted.empty());
         EXPECT_EQ("end 5 " + std::to_string(POPSOCKET_MAILNOTSTORED), run.events.back());
     }
@@ -283,7 +294,7 @@ TEST_F(PopSocket, UnstoredMailStaysOnTheServer)
         script.closeAfterStatus = true;
         CRecordingMailSink sink;
         SessionRun run = Receive(script, TRUE, sink);
-        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "RETR 3"}), run.log);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3"}), run.log);
         EXPECT_TRUE(run.files.empty());
         EXPECT_EQ("end 4 " + std::to_string(WSAECONNRESET), run.events.back());
     }
@@ -348,4 +359,71 @@ TEST_F(PopSocket, QuitWithoutLoginAndRefusals)
     CRecordingMailSink refused;
     SessionRun run = Receive(script, FALSE, refused);
     EXPECT_EQ("reply 2 -ERR wrong password", run.events.back());
+}
+
+// A server that sends a reply line without end, at the greeting or after a
+// command, ends the session with a report of its own as soon as the line
+// passes the bound, instead of reading it in pieces as replies.
+TEST_F(PopSocket, AnEndlessReplyLineEndsTheSession)
+{
+    for (const char* at : {"greeting", "USER alice", "PASS secret", "STAT "}) {
+        SCOPED_TRACE(at);
+        PopScript script;
+        script.messages = {Message(1)};
+        script.endlessAt = at;
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        const int nStep = std::string(at) == "greeting"      ? popConnect
+                          : std::string(at) == "USER alice"  ? popUser
+                          : std::string(at) == "PASS secret" ? popPass
+                                                             : popRetrieve;
+        EXPECT_EQ("end " + std::to_string(nStep) + " " + std::to_string(POPSOCKET_REPLYTOOLONG), run.events.back());
+        EXPECT_TRUE(run.files.empty());
+        EXPECT_TRUE(run.deleted.empty());
+    }
+    EXPECT_FALSE(DescribePopResult(POPSOCKET_REPLYTOOLONG).IsEmpty());
+}
+
+// A message over the bound stays on the server: one that LIST shows too
+// large is never asked for and the others go on; one that goes on beyond
+// the bound while it arrives (LIST said less) ends the session without
+// QUIT, so the server keeps and deletes nothing, and no scratch file stays.
+TEST_F(PopSocket, MessagesOverTheBoundStayOnTheServer)
+{
+    const uint64_t nLimit = 64 * 1024;
+    {
+        PopScript script;
+        script.messages = {Message(1), Message(2, std::string(100000, 'b') + "\r\n"), Message(3)};
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink, nLimit);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 1", "DELE 1", "QUIT"}),
+                  run.log);
+        EXPECT_EQ((std::set<int>{1, 3}), run.deleted);
+        EXPECT_EQ((std::vector<uint64_t>{Message(2, std::string(100000, 'b') + "\r\n").size()}), sink.sizes);
+        EXPECT_EQ((std::vector<uint64_t>{nLimit}), sink.limits);
+        Lines received;
+        for (const auto& e : run.events)
+            if (e.rfind("received", 0) == 0 || e.rfind("too large", 0) == 0)
+                received.push_back(e);
+        EXPECT_EQ((Lines{"received 3", "too large 2 listed", "received 1"}), received);
+    }
+    {
+        PopScript script;
+        script.messages = {Message(1), Message(2), Message(3)};
+        script.endlessRetr = "RETR 2";
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink, nLimit);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2"}), run.log);
+        EXPECT_TRUE(run.deleted.empty());
+        EXPECT_EQ((Lines{"too large 2 arriving", "end 4 " + std::to_string(POPSOCKET_MESSAGETOOLARGE)}),
+                  Lines(run.events.end() - 2, run.events.end()));
+        ASSERT_EQ(1u, sink.sizes.size());
+        EXPECT_GT(sink.sizes[0], nLimit);
+        EXPECT_LT(sink.sizes[0], nLimit + 64 * 1024);
+        // The scratch file of the refused message is gone.
+        size_t nScratch = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.path()))
+            nScratch += entry.path().filename().string().rfind("tempmail", 0) == 0;
+        EXPECT_EQ(0u, nScratch);
+    }
 }
