@@ -2,7 +2,9 @@
 // a private INN server on loopback, the window made offscreen as the
 // application makes it, one update (GROUP, XOVER of every article, the
 // threading into the outline and the tree's rows), next to Python's nntplib
-// fetching the same overview with over().
+// fetching the same overview with over(). A group of 10,000 beside it gives
+// the growth of each; the longest stall of the event loop during the update
+// is a counter (ms).
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,41 +27,51 @@
 #include "tests/news/innserver.h"
 #include "tests/support/openfilteruser.h"
 #include "tests/support/pump.h"
+#include "tests/support/stallmeter.h"
 
 namespace {
 
 constexpr int kArticles = 100000;
 const char kGroup[] = "alt.velnaro.bench";
+// The growth pair's small group: a tenth of the articles.
+constexpr int kSmallArticles = kArticles / 10;
+const char kSmallGroup[] = "alt.velnaro.bench.small";
+
+const char* GroupOf(int nArticles) { return nArticles == kArticles ? kGroup : kSmallGroup; }
 
 struct CBenchServer {
     inntest::InnServer inn;
     std::string error;
     CBenchServer()
     {
-        if (!inn.Start(error) || !inn.NewGroup(kGroup)) {
+        if (!inn.Start(error) || !inn.NewGroup(kGroup) || !inn.NewGroup(kSmallGroup)) {
             if (error.empty())
-                error = "INN did not take the group";
+                error = "INN did not take the groups";
             return;
         }
-        // Threads of five: an article and four answers, each subject its own.
+        if (!Fill(kGroup, kArticles, "b") || !Fill(kSmallGroup, kSmallArticles, "s"))
+            error = "rnews failed";
+    }
+    // Threads of five: an article and four answers, each subject its own.
+    bool Fill(const char* pszGroup, int nArticles, const std::string& id)
+    {
         std::string batch;
-        for (int i = 1; i <= kArticles; ++i) {
+        for (int i = 1; i <= nArticles; ++i) {
             const int nRoot = i - (i - 1) % 5;
             std::string a =
                 "Path: feeder\nFrom: Poster " + std::to_string(i % 97) + " <p" + std::to_string(i % 97) +
-                "@example.com>\nNewsgroups: " + kGroup + "\nSubject: " + (i == nRoot ? "" : "Re: ") + "Topic " +
-                std::to_string(nRoot) + "\nMessage-ID: <b" + std::to_string(i) + "@velnaro.test>\n" +
-                (i == nRoot ? std::string() : "References: <b" + std::to_string(nRoot) + "@velnaro.test>\n") +
+                "@example.com>\nNewsgroups: " + pszGroup + "\nSubject: " + (i == nRoot ? "" : "Re: ") + "Topic " +
+                std::to_string(nRoot) + "\nMessage-ID: <" + id + std::to_string(i) + "@velnaro.test>\n" +
+                (i == nRoot ? std::string() : "References: <" + id + std::to_string(nRoot) + "@velnaro.test>\n") +
                 "Date: Tue, 15 Dec 2026 05:00:00 +0000\n\nBody of article " + std::to_string(i) + "\n";
             batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
-            if (i % 10000 == 0) {
-                if (!inn.Feed(batch)) {
-                    error = "rnews failed";
-                    return;
-                }
+            if (i % 10000 == 0 || i == nArticles) {
+                if (!inn.Feed(batch))
+                    return false;
                 batch.clear();
             }
         }
+        return true;
     }
     ~CBenchServer() { inn.Stop(); }
 };
@@ -72,6 +84,8 @@ CBenchServer& Server()
 
 void BM_NewsWindowUpdate(benchmark::State& state)
 {
+    const int nArticles = int(state.range(0));
+    const char* pszGroup = GroupOf(nArticles);
     CBenchServer& server = Server();
     if (!server.error.empty()) {
         state.SkipWithError(server.error.c_str());
@@ -102,8 +116,8 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         GetContentFilter().DeleteLists();
         user.Register();
         auto* pSource = new CNNTPNewsSource;
-        pSource->SetName(kGroup);
-        pSource->SetGroup(kGroup);
+        pSource->SetName(pszGroup);
+        pSource->SetGroup(pszGroup);
         pSource->SetLocation("127.0.0.1");
         if (pDoc->AddSource(pSource) < 0) {
             delete pSource;
@@ -113,15 +127,17 @@ void BM_NewsWindowUpdate(benchmark::State& state)
             break;
         }
         const auto start = std::chrono::steady_clock::now();
+        CStallMeter stalls;
         pView->UpdateSource(pSource);
         RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 1200000);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
+        state.counters["stall_ms"] = double(stalls.LongestMs());
         state.counters["articles"] = pSource->GetArticleCount();
         state.counters["rows"] = pView->GetOutline().Rows().GetCount();
         if (!responder.Asked().empty())
             state.SkipWithError(("asked: " + responder.Asked().front().text).c_str());
-        else if (pSource->GetArticleCount() != kArticles)
+        else if (pSource->GetArticleCount() != nArticles)
             state.SkipWithError(("articles: " + std::to_string(pSource->GetArticleCount())).c_str());
         pDoc->SetModifiedFlag(FALSE);
         pFrame->DestroyWindow();
@@ -133,6 +149,7 @@ void BM_NewsWindowUpdate(benchmark::State& state)
 
 void BM_PythonNntplibOver(benchmark::State& state)
 {
+    const int nArticles = int(state.range(0));
     CBenchServer& server = Server();
     if (!server.error.empty()) {
         state.SkipWithError(server.error.c_str());
@@ -140,10 +157,11 @@ void BM_PythonNntplibOver(benchmark::State& state)
     }
     const std::string script = "import nntplib,warnings\nwarnings.simplefilter('ignore')\n"
                                "s=nntplib.NNTP('127.0.0.1'," +
-                               std::to_string(server.inn.Port()) + ",readermode=True)\n_,c,f,l,_=s.group('" + kGroup +
+                               std::to_string(server.inn.Port()) + ",readermode=True)\n_,c,f,l,_=s.group('" +
+                               GroupOf(nArticles) +
                                "')\n"
                                "_,o=s.over((f,l))\nassert len(o)==" +
-                               std::to_string(kArticles) + ",len(o)\ns.quit()\n";
+                               std::to_string(nArticles) + ",len(o)\ns.quit()\n";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(("python3 -W ignore - <<'EOF'\n" + script + "EOF\n").c_str());
@@ -156,8 +174,18 @@ void BM_PythonNntplibOver(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_NewsWindowUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PythonNntplibOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NewsWindowUpdate)
+    ->Arg(kSmallArticles)
+    ->Arg(kArticles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_PythonNntplibOver)
+    ->Arg(kSmallArticles)
+    ->Arg(kArticles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -20,17 +20,16 @@ namespace {
 // Each overview field has a buffer of this size; a longer field is cut.
 constexpr size_t kFieldBuffer = 2048;
 
+// The article number of an overview line: digits only, at least 1, no
+// more than a group keeps; 0 when the field is none.
 LONG ParseArticleNumber(const char* psz)
 {
-    while (*psz == ' ' || *psz == '\t')
+    LONG n = 0;
+    if (!ParseNntpNumber(psz, kMaxArticleNumber, n))
+        return 0;
+    while (*psz == ' ')
         ++psz;
-    const bool bNegative = *psz == '-';
-    if (*psz == '-' || *psz == '+')
-        ++psz;
-    long long n = 0;
-    for (; *psz >= '0' && *psz <= '9'; ++psz)
-        n = std::min<long long>(n * 10 + (*psz - '0'), INT_MAX);
-    return LONG(bNegative ? -n : n);
+    return *psz == '\0' ? n : 0;
 }
 
 bool IsAddressStop(char c) { return std::strchr(" ()[]<>,\t", c) != nullptr && c != '\0'; }
@@ -151,10 +150,34 @@ void TNntpRetrieval::OnStatus(int nOperation)
     m_pView->SetStatusText(strText);
 }
 
+void TNntpRetrieval::ReportFailure(int nError)
+{
+    m_pView->SetBusy(0);
+    m_pView->RedrawTree();
+    m_pView->SetProgressRange(0);
+    CString strText;
+    strText.Format("News server %s: %s", static_cast<const char*>(GetItemServer()),
+                   static_cast<const char*>(DescribeNntpResult(nError)));
+    m_pView->SetStatusText(strText);
+    MessageBeep(MB_ICONEXCLAMATION);
+    AfxMessageBox(strText, MB_ICONEXCLAMATION);
+}
+
 void TNntpRetrieval::StateEnd(int nOperation, int nError)
 {
     if (!m_pView)
         return;
+    // The reply could not be read, or the connection ended early: the
+    // operation is over without its result. A refused posting (441) and a
+    // group name the client refuses are told where they happen.
+    if (nOperation != NntpConnect && nOperation != NntpQuit &&
+        (nError >= WSABASEERR || (nError <= NNTP_ERR_REPLYTOOLONG && nError >= NNTP_ERR_NUMBERRANGE))) {
+        if (nOperation != NntpPost || nError != 441)
+            ReportFailure(nError);
+        return;
+    }
+    if (nError != 0 && nOperation != NntpConnect)
+        return;  // never the success of the step
     CString strText;
     switch (nOperation) {
     case NntpConnect:
@@ -179,9 +202,17 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
         break;
     }
     case NntpOverview:
+        ShowOverviewProgress();
         m_pView->SetBusy(0);
         m_pView->RedrawTree();
-        m_pView->SetStatusText("Finished retrieving article headers");
+        if (m_nRefused > 0) {
+            strText.Format("Finished retrieving article headers; %d %s the server sent could not be read and %s "
+                           "left out.",
+                           m_nRefused, m_nRefused == 1 ? "line" : "lines", m_nRefused == 1 ? "was" : "were");
+            m_pView->SetStatusText(strText);
+        } else {
+            m_pView->SetStatusText("Finished retrieving article headers");
+        }
         m_pView->SetProgressRange(0);
         break;
     default: break;
@@ -213,8 +244,12 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
         return 0;
     std::vector<CString> fields = SplitOverviewLine(pszLine);
     fields.resize(std::max<size_t>(fields.size(), 6));
+    // A line that does not begin with an article number is no overview line.
+    const LONG nArticle = ParseArticleNumber(fields[0]);
+    if (nArticle <= 0)
+        return -1;
     auto* pHeader = new CNNTPMsgHeader;
-    pHeader->m_nArticleNumber = ParseArticleNumber(fields[0]);
+    pHeader->m_nArticleNumber = nArticle;
     pHeader->SetField("subject", fields[1]);
     pHeader->SetField("from", fields[2]);
     if (IsBlockedAuthor(m_pView->GetNeverDownloadList(), ExtractMailAddress(fields[2]))) {
@@ -230,10 +265,16 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
     pHeader->SetField("Newsgroups", pSource->m_strGroup);
     pHeader->m_bRead = 0;
 
-    CString strText;
-    strText.Format(IDS_NEWS_ARTICLE_ADDED, int(pHeader->m_nArticleNumber), int(pSource->m_nLastAvailable));
-    m_pView->SetStatusText(strText);
-    m_pView->StepProgress(1);
+    // The status line and the progress bar follow a few times a second, not
+    // at every line: painting them would cost more than the lines.
+    m_nLastAdded = pHeader->m_nArticleNumber;
+    ++m_nPendingSteps;
+    const DWORD dwNow = GetTickCount();
+    if (!m_bStatusShown || dwNow - m_dwLastStatus >= kStatusIntervalMs) {
+        m_dwLastStatus = dwNow;
+        m_bStatusShown = TRUE;
+        ShowOverviewProgress();
+    }
 
     pSource->m_nLastRetrieved = pHeader->m_nArticleNumber;
     if (pSource->m_nFirstRetrieved == 0)
@@ -249,6 +290,20 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
     m_pView->SetModified();
     return 0;
 }
+
+void TNntpRetrieval::ShowOverviewProgress()
+{
+    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
+    if (!m_pView || !pSource || m_nPendingSteps == 0)
+        return;
+    CString strText;
+    strText.Format(IDS_NEWS_ARTICLE_ADDED, int(m_nLastAdded), int(pSource->m_nLastAvailable));
+    m_pView->SetStatusText(strText);
+    m_pView->StepProgress(m_nPendingSteps);
+    m_nPendingSteps = 0;
+}
+
+void TNntpRetrieval::OnRefusedLines(int, int nLines) { m_nRefused += nLines; }
 
 void TNntpRetrieval::OnArticleText(const char* pszText)
 {

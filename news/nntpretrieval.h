@@ -61,17 +61,31 @@ public:
     void OnServerReply(int nOperation, const char* pszReply) override;
     void OnSocketClosed(TAsyncNntpSocket* pSocket) override;
     int OnOverviewLine(const char* pszLine) override;
+    void OnRefusedLines(int nOperation, int nLines) override;
     void OnArticleText(const char* pszText) override;
     void OnArticleBody(const char* pszBody) override;
     void OnPostResult(int nCode, const char* pszReply) override;
 
+    // The status line tells of the overview at most this often.
+    static constexpr DWORD kStatusIntervalMs = 250;
+
 private:
     // The location of the source row above the item: the server's name.
     CString GetItemServer() const;
+    // The connection ended early: the view stops waiting and the user is told.
+    void ReportFailure(int nError);
+    // The article count and progress steps not shown yet go to the frame.
+    void ShowOverviewProgress();
 
     CNewsJobView* m_pView;
     std::vector<CObject*> m_items;
     int m_nCurrent = 0;
+    // The overview's progress between two status texts.
+    DWORD m_dwLastStatus = 0;
+    BOOL m_bStatusShown = FALSE;
+    int m_nPendingSteps = 0;
+    LONG m_nLastAdded = 0;
+    int m_nRefused = 0;
 };
 
 // The mail address of a From text: around the "@", up to the nearest blank,

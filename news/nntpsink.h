@@ -21,9 +21,17 @@ public:
         (void)nCode;
         (void)pszReply;
     }
+    // Nonzero when the line is refused (it does not parse).
     virtual int OnOverviewLine(const char* pszLine)
     {
         (void)pszLine;
         return 0;
+    }
+    // Before the operation's end: how many lines of its reply were left out
+    // because they could not be read (too long, NUL bytes, refused above).
+    virtual void OnRefusedLines(int nOperation, int nLines)
+    {
+        (void)nOperation;
+        (void)nLines;
     }
 };

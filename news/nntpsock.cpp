@@ -6,16 +6,16 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int kReplyBufferSize = 32767;
-constexpr int kReadSize = kReplyBufferSize - 1;
+// One read takes at most this much.
+constexpr int kReadSize = 32766;
 // Overview lines handed over per turn before the reader lets other messages in.
 constexpr int kXoverBatch = 256;
-const char kTerminator[] = "\r\n.\r\n";
 
 CNntpNewsHost g_defaultHost;
 CNntpNewsHost* g_pHost = &g_defaultHost;
@@ -37,10 +37,8 @@ BEGIN_MESSAGE_MAP(TAsyncNntpSocket, TAsyncSocket)
 END_MESSAGE_MAP()
 
 TAsyncNntpSocket::TAsyncNntpSocket(CWnd*, TNntpSink* pSink, int bSelfDeleting)
-    : TAsyncSocket(pSink), m_pSink(pSink), m_pReplyBuffer(new char[kReplyBufferSize]), m_bSelfDeleting(bSelfDeleting)
-{
-    m_pReplyBuffer[0] = '\0';
-}
+    : TAsyncSocket(pSink), m_pSink(pSink), m_bSelfDeleting(bSelfDeleting)
+{}
 
 TAsyncNntpSocket::~TAsyncNntpSocket()
 {
@@ -140,79 +138,32 @@ int TAsyncNntpSocket::Connect()
     m_bPostStarted = FALSE;
     m_strPostText.clear();
     m_nPostSent = 0;
+    m_nRefusedLines = 0;
     if (m_pSink)
         m_pSink->OnStatus(NntpConnect);
-    // A dialog's socket is started again for each operation: a new connection each time.
-    if (m_hSocket != INVALID_SOCKET) {
-        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
-        closesocket(m_hSocket);
-        m_hSocket = INVALID_SOCKET;
-    }
+    // A dialog's socket is started again for each operation: a new
+    // connection each time, and nothing of the old one's messages.
     if (m_hLookup) {
         WSACancelAsyncRequest(m_hLookup);
         m_hLookup = nullptr;
     }
+    if (m_hSocket != INVALID_SOCKET)
+        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
     DiscardWindowMessages(this);
-    m_bConnected = FALSE;
-    m_bDirectAddress = FALSE;
-    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
-    m_peerAddr.sin_family = AF_INET;
-    m_peerAddr.sin_port = htons(119);
-
-    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_hSocket == INVALID_SOCKET)
-        return WSAGetLastError();
-    if (IsDottedAddress(m_strServer) && !m_strServer.IsEmpty()) {
-        // A dotted address is the server itself: no look-up, but the same
-        // asynchronous path, so the sink hears of it after this returns.
-        const u_long addr = winsock::inet_addr(m_strServer);
-        if (addr != INADDR_NONE) {
-            m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
-            m_bDirectAddress = TRUE;
-            PostMessage(WM_SOCKET_HOSTRESOLVED, 0, 0);
-            return 0;
-        }
-        WSASetLastError(WSAHOST_NOT_FOUND);
-        PostMessage(WM_SOCKET_HOSTRESOLVED, 0, WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
-        return WSAHOST_NOT_FOUND;
-    }
-    m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, m_strServer, m_pReplyBuffer.get(), 1024);
-    return m_hLookup ? 0 : WSAGetLastError();
+    m_reader.Clear();
+    return StartConnect(m_strServer, 119);
 }
 
-LRESULT TAsyncNntpSocket::OnHostResolved(WPARAM, LPARAM lParam)
+LRESULT TAsyncNntpSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)
 {
     if (!IsWindow(m_hWnd))
         return 0;
-    if (!m_bDirectAddress) {
-        m_hLookup = nullptr;
-        const auto* pEntry = reinterpret_cast<const hostent*>(m_pReplyBuffer.get());
-        int nError = WSAGETASYNCERROR(lParam);
-        if (nError == 0 && (pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]))
-            nError = WSANO_DATA;
-        if (nError != 0) {
-            if (m_pSink)
-                m_pSink->StateEnd(NntpConnect, nError);
-            if (m_bSelfDeleting)
-                delete this;
-            return 0;
-        }
-        std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
-    } else if (WSAGETASYNCERROR(lParam) != 0) {
-        if (m_pSink)
-            m_pSink->StateEnd(NntpConnect, WSAGETASYNCERROR(lParam));
-        if (m_bSelfDeleting)
-            delete this;
+    int nError = TakeHostLookup(wParam, lParam);
+    if (nError == kLookupStale)
         return 0;
-    }
-    if (!g_bCoreStack) {
-        u_long on = 1;
-        ioctlsocket(m_hSocket, FIONBIO, &on);
-    }
-    const int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
-    const int nError = nResult == 0 ? 0 : WSAGetLastError();
-    WSAAsyncSelect(m_hSocket, m_hWnd, WM_NNTP_GREETING, FD_READ);
-    if (nError != 0 && nError != WSAEWOULDBLOCK) {
+    if (nError == 0)
+        nError = ConnectPeer(WM_NNTP_GREETING, FD_READ | FD_CLOSE);
+    if (nError != 0 && nError != WSAEISCONN) {
         if (m_pSink)
             m_pSink->StateEnd(NntpConnect, nError);
         if (m_bSelfDeleting)
@@ -223,11 +174,12 @@ LRESULT TAsyncNntpSocket::OnHostResolved(WPARAM, LPARAM lParam)
 
 // ---- helpers
 
-void TAsyncNntpSocket::ResetReply()
+void TAsyncNntpSocket::ResetReply(size_t nLineLimit, size_t nReplyLimit)
 {
-    m_strReply.clear();
-    m_nReplyPos = 0;
-    m_nScanned = 0;
+    m_reader.SetLineLimit(nLineLimit);
+    m_reader.SetReplyLimit(nReplyLimit);
+    m_reader.StartReply();
+    m_strText.clear();
 }
 
 int TAsyncNntpSocket::GetReplyCode(const char* pszText)
@@ -242,11 +194,14 @@ int TAsyncNntpSocket::GetReplyCode(const char* pszText)
 
 int TAsyncNntpSocket::ReadReply()
 {
-    const int n = Receive(m_pReplyBuffer.get(), kReadSize);
-    if (n < 0)
-        return -1;
-    m_pReplyBuffer[n] = '\0';
-    return n;
+    m_nReadError = 0;
+    const int n = m_reader.Receive(m_hSocket, kReadSize);
+    if (n > 0)
+        return n;
+    m_nReadError = n == 0 ? WSAECONNRESET : WSAGetLastError();
+    if (m_nReadError == 0)
+        m_nReadError = WSAECONNRESET;
+    return -1;
 }
 
 BOOL TAsyncNntpSocket::EnterHandler(UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -267,10 +222,18 @@ BOOL TAsyncNntpSocket::EnterHandler(UINT nMessage, WPARAM wParam, LPARAM lParam)
 
 int TAsyncNntpSocket::ReadEvent(LPARAM lParam)
 {
-    if (WSAGETSELECTERROR(lParam) != 0 || WSAGETSELECTEVENT(lParam) != FD_READ)
+    if (const int nError = WSAGETSELECTERROR(lParam)) {
+        m_nReadError = nError;
         return -1;
+    }
+    if (WSAGETSELECTEVENT(lParam) != FD_READ) {
+        m_nReadError = WSAECONNRESET;
+        return -1;
+    }
     const int n = ReadReply();
-    return n > 0 ? n : -1;
+    if (n < 0 && m_nReadError == WSAEWOULDBLOCK)
+        return 0;  // a readiness that found nothing after all
+    return n;
 }
 
 int TAsyncNntpSocket::Arm(UINT nMessage, long lEvents)
@@ -284,6 +247,7 @@ int TAsyncNntpSocket::SendCommand(const CString& strLine, UINT nReply)
 {
     std::string line(strLine.view());
     line += "\r\n";
+    ResetReply();
     size_t nSent = 0;
     while (nSent < line.size()) {
         const int n = winsock::send(m_hSocket, line.data() + nSent, int(line.size() - nSent), 0);
@@ -318,22 +282,37 @@ BOOL TAsyncNntpSocket::EndOperation()
     return TRUE;
 }
 
-size_t TAsyncNntpSocket::StatusLineEnd() const { return m_strReply.find('\n', m_nReplyPos); }
-
-std::string TAsyncNntpSocket::StatusLine() const
+BOOL TAsyncNntpSocket::FailOperation(int nError, int nOperation)
 {
-    size_t e = StatusLineEnd();
-    if (e == std::string::npos)
-        return m_strReply.substr(m_nReplyPos);
-    return m_strReply.substr(m_nReplyPos, e + 1 - m_nReplyPos);
+    if (m_pArticlePage) {
+        m_pArticlePage->Complete();
+        m_pArticlePage = nullptr;
+    }
+    // Nothing more of this connection is read: what it would send is no
+    // reply to anything the client asks.
+    if (m_hSocket != INVALID_SOCKET) {
+        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
+        closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+    }
+    m_bConnected = FALSE;
+    m_reader.Clear();
+    if (m_pSink)
+        m_pSink->StateEnd(nOperation >= 0 ? nOperation : m_nOperation, nError ? nError : WSAECONNRESET);
+    return EndOperation();
 }
 
-size_t TAsyncNntpSocket::FindTerminator()
+int TAsyncNntpSocket::ReaderError(int nTaken)
 {
-    const size_t nFrom = m_nScanned > 4 ? m_nScanned - 4 : 0;
-    const size_t nAt = m_strReply.find(kTerminator, nFrom);
-    m_nScanned = m_strReply.size();
-    return nAt;
+    return nTaken == replyLineTooLong ? NNTP_ERR_REPLYTOOLONG : NNTP_ERR_REPLYTOOLARGE;
+}
+
+int TAsyncNntpSocket::TakeStatusLine(UINT nMessage, std::string& strLine, long lEvents)
+{
+    const int nTaken = m_reader.TakeLine(strLine);
+    if (nTaken == replyIncomplete)
+        Arm(nMessage, lEvents);
+    return nTaken;
 }
 
 void TAsyncNntpSocket::ReportFrame(UINT nMessage, LPARAM lParam, const char* pszText)
@@ -344,17 +323,47 @@ void TAsyncNntpSocket::ReportFrame(UINT nMessage, LPARAM lParam, const char* psz
     ::SendMessage(hFrame, nMessage, 0, pszText ? reinterpret_cast<LPARAM>(pszText) : lParam);
 }
 
-std::string UnstuffNntpLines(const std::string& strText)
+CString DescribeNntpResult(int nError)
 {
-    std::string out;
-    out.reserve(strText.size());
-    for (size_t i = 0; i < strText.size(); ++i) {
-        const bool bLineStart = i == 0 || strText[i - 1] == '\n';
-        if (bLineStart && strText[i] == '.')
-            continue;
-        out += strText[i];
+    CString strText;
+    switch (nError) {
+    case NNTP_ERR_REPLYTOOLONG:
+        strText = "The news server sent a line longer than any reply has, so the client stopped reading it.";
+        break;
+    case NNTP_ERR_REPLYTOOLARGE:
+        strText = "The news server's reply went on beyond the size the client reads, so it was stopped.";
+        break;
+    case NNTP_ERR_NUMBERRANGE:
+        strText.Format("The news server gave article numbers beyond %ld, the highest a newsgroup can keep here; "
+                       "the group was not updated.",
+                       long(kMaxArticleNumber));
+        break;
+    case NNTP_ERR_NOT_CONNECTED: strText = "The news server was not connected."; break;
+    case 0: break;
+    default:
+        strText.Format("The connection to the news server ended before the reply was complete (%s).",
+                       GetWinsockErrorName(nError));
+        break;
     }
-    return out;
+    return strText;
+}
+
+BOOL ParseNntpNumber(const char*& pszText, LONG nMax, LONG& nValue)
+{
+    const char* p = pszText;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    uint64_t n = 0;
+    BOOL bFits = *p >= '0' && *p <= '9';
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (n <= uint64_t(nMax))
+            n = n * 10 + uint64_t(*p - '0');
+    }
+    if (n > uint64_t(nMax))
+        bFits = FALSE;
+    pszText = p;
+    nValue = bFits ? LONG(n) : 0;
+    return bFits;
 }
 
 std::string BuildNntpPostText(const CMsgHeader& article)
@@ -491,25 +500,29 @@ LRESULT TAsyncNntpSocket::OnGreeting(WPARAM, LPARAM lParam)
     }
     m_bBusy = 0;
     const int n = ReadReply();
+    if (n < 0 && m_nReadError == WSAEWOULDBLOCK) {
+        Arm(WM_NNTP_GREETING);
+        return 0;
+    }
     if (n <= 0) {
         if (m_pSink)
-            m_pSink->StateEnd(NntpConnect, n == 0 ? WSAECONNRESET : WSAGetLastError());
+            m_pSink->StateEnd(NntpConnect, m_nReadError);
         if (m_bSelfDeleting)
             delete this;
         return 0;
     }
-    DoGreeting(m_pReplyBuffer.get(), n);
+    DoGreeting();
     return 0;
 }
 
-BOOL TAsyncNntpSocket::DoGreeting(const char* pData, int nLength)
+BOOL TAsyncNntpSocket::DoGreeting()
 {
-    m_strReply.append(pData, size_t(nLength));
-    if (StatusLineEnd() == std::string::npos) {
-        Arm(WM_NNTP_GREETING);
+    std::string line;
+    const int nTaken = TakeStatusLine(WM_NNTP_GREETING, line);
+    if (nTaken == replyIncomplete)
         return TRUE;
-    }
-    const std::string line = StatusLine();
+    if (nTaken != replyComplete)
+        return FailOperation(ReaderError(nTaken), NntpConnect);
     const int nCode = GetReplyCode(line.c_str());
     ResetReply();
     if (nCode != 200 && nCode != 201 && nCode != 211) {
@@ -547,46 +560,74 @@ BOOL TAsyncNntpSocket::DoGreeting(const char* pData, int nLength)
 
 // ---- reply handlers
 
-LRESULT TAsyncNntpSocket::OnGroupReply(WPARAM wParam, LPARAM lParam)
+LRESULT TAsyncNntpSocket::HandleReply(UINT nMessage, WPARAM wParam, LPARAM lParam, BOOL (TAsyncNntpSocket::*pStep)())
 {
-    if (!EnterHandler(WM_NNTP_GROUPREPLY, wParam, lParam))
+    if (!EnterHandler(nMessage, wParam, lParam))
         return 0;
-    const int n = ReadEvent(lParam);
-    if (n < 0) {
-        if (m_pSink)
-            m_pSink->OnServerReply(NntpGroupUpdate, m_pReplyBuffer.get());
-        EndOperation();
+    // A read that fails ends the operation, and says so.
+    if (ReadEvent(lParam) < 0) {
+        FailOperation(m_nReadError);
         return 0;
     }
-    if (DoGroupReply(m_pReplyBuffer.get(), n))
+    if ((this->*pStep)())
         m_bBusy = 0;
     return 0;
 }
 
-BOOL TAsyncNntpSocket::DoGroupReply(const char* pData, int nLength)
+LRESULT TAsyncNntpSocket::OnGroupReply(WPARAM wParam, LPARAM lParam)
 {
-    m_strReply.append(pData, size_t(nLength));
-    if (StatusLineEnd() == std::string::npos) {
+    return HandleReply(WM_NNTP_GROUPREPLY, wParam, lParam, &TAsyncNntpSocket::DoGroupReply);
+}
+
+LRESULT TAsyncNntpSocket::OnXoverReply(WPARAM wParam, LPARAM lParam)
+{
+    return HandleReply(WM_NNTP_XOVERREPLY, wParam, lParam, &TAsyncNntpSocket::DoXoverReply);
+}
+
+LRESULT TAsyncNntpSocket::OnBodyReply(WPARAM wParam, LPARAM lParam)
+{
+    return HandleReply(WM_NNTP_BODYREPLY, wParam, lParam, &TAsyncNntpSocket::DoBodyReply);
+}
+
+LRESULT TAsyncNntpSocket::OnListReply(WPARAM wParam, LPARAM lParam)
+{
+    return HandleReply(WM_NNTP_LISTREPLY, wParam, lParam, &TAsyncNntpSocket::DoListReply);
+}
+
+LRESULT TAsyncNntpSocket::OnNewGroupsReply(WPARAM wParam, LPARAM lParam)
+{
+    return HandleReply(WM_NNTP_NEWGROUPSREPLY, wParam, lParam, &TAsyncNntpSocket::DoNewGroupsReply);
+}
+
+BOOL TAsyncNntpSocket::DoGroupReply()
+{
+    std::string line;
+    const int nTaken = TakeStatusLine(WM_NNTP_GROUPREPLY, line);
+    if (nTaken == replyIncomplete) {
         // The status line goes on in the next read.
         m_bContinuation = 1;
-        Arm(WM_NNTP_GROUPREPLY);
         return TRUE;
     }
     m_bContinuation = 0;
-    const std::string line = StatusLine();
+    if (nTaken != replyComplete)
+        return FailOperation(ReaderError(nTaken));
     if (GetReplyCode(line.c_str()) != 211 || !m_pGroup) {
         if (m_pSink)
             m_pSink->OnServerReply(NntpGroupUpdate, line.c_str());
         return EndOperation();
     }
-    // "211 count first last name": the three numbers go to the group.
+    // "211 count first last name": the three numbers go to the group. A
+    // number the group cannot hold refuses the reply; nothing is changed.
     const char* p = line.c_str() + 3;
     LONG numbers[3] = {};
     for (LONG& v : numbers) {
         while (*p == ' ')
             ++p;
-        v = LONG(std::atol(p));
-        while (*p && *p != ' ' && *p != '\r' && *p != '\n')
+        if (*p == '\0')
+            break;  // a short reply leaves the rest 0
+        if (!ParseNntpNumber(p, kMaxArticleNumber, v))
+            return FailOperation(NNTP_ERR_NUMBERRANGE);
+        while (*p && *p != ' ')
             ++p;
     }
     m_pGroup->m_nEstimatedCount = numbers[0];
@@ -604,32 +645,20 @@ BOOL TAsyncNntpSocket::DoGroupReply(const char* pData, int nLength)
         }
         return EndOperation();
     case NntpArticleBody: return AfterCommand(SendBody());
-    case NntpOverview:
+    case NntpOverview: {
         if (m_nFirstArticle == 0)
             m_nFirstArticle = m_pGroup->m_nFirstAvailable;
         if (m_nLastArticle == 0)
             m_nLastArticle = m_pGroup->m_nLastAvailable;
         ReportFrame(WM_NEWS_STATUSTEXT, 0, "Retrieving news article headers");
         ReportFrame(WM_NEWS_PROGRESSRANGE, 0);
-        ReportFrame(WM_NEWS_PROGRESSRANGE,
-                    LPARAM(m_pGroup->m_nFirstRetrieved + m_pGroup->m_nEstimatedCount - m_pGroup->m_nLastRetrieved));
+        const int64_t nSteps =
+            int64_t(m_pGroup->m_nFirstRetrieved) + m_pGroup->m_nEstimatedCount - m_pGroup->m_nLastRetrieved;
+        ReportFrame(WM_NEWS_PROGRESSRANGE, LPARAM(std::clamp<int64_t>(nSteps, 0, kMaxArticleNumber)));
         return AfterCommand(SendXover());
+    }
     default: return TRUE;
     }
-}
-
-LRESULT TAsyncNntpSocket::OnXoverReply(WPARAM wParam, LPARAM lParam)
-{
-    if (!EnterHandler(WM_NNTP_XOVERREPLY, wParam, lParam))
-        return 0;
-    const int n = ReadEvent(lParam);
-    if (n < 0) {
-        m_bBusy = 0;
-        return 0;
-    }
-    if (DoXoverReply(m_pReplyBuffer.get(), n))
-        m_bBusy = 0;
-    return 0;
 }
 
 LRESULT TAsyncNntpSocket::OnXoverMore(WPARAM wParam, LPARAM lParam)
@@ -641,87 +670,76 @@ LRESULT TAsyncNntpSocket::OnXoverMore(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-BOOL TAsyncNntpSocket::DoXoverReply(const char* pData, int nLength)
+BOOL TAsyncNntpSocket::DoXoverReply()
 {
-    if (m_nReplyPos > 0) {
-        m_strReply.erase(0, m_nReplyPos);
-        m_nReplyPos = 0;
-    }
-    m_strReply.append(pData, size_t(nLength));
     if (!m_bContinuation) {
         // The status code counts only once its line is whole.
-        const size_t nEnd = StatusLineEnd();
-        if (nEnd == std::string::npos) {
-            Arm(WM_NNTP_XOVERREPLY);
+        std::string line;
+        const int nTaken = TakeStatusLine(WM_NNTP_XOVERREPLY, line);
+        if (nTaken == replyIncomplete)
             return TRUE;
-        }
-        if (GetReplyCode(m_strReply.c_str()) != 224) {
+        if (nTaken != replyComplete)
+            return FailOperation(ReaderError(nTaken));
+        if (GetReplyCode(line.c_str()) != 224) {
             if (m_pSink)
-                m_pSink->OnServerReply(NntpOverview, StatusLine().c_str());
+                m_pSink->OnServerReply(NntpOverview, line.c_str());
             return EndOperation();
         }
         m_bContinuation = 1;
-        m_nReplyPos = nEnd + 1;
+        // The lines are handed on one by one: each is bounded, the whole is not.
+        ResetReply(kOverviewLineLimit, CReplyReader::kNoReplyLimit);
+        m_nRefusedLines = 0;
     }
     return DoXoverLines();
 }
 
 BOOL TAsyncNntpSocket::DoXoverLines()
 {
+    std::string line;
     for (int nLines = 0;; ++nLines) {
-        const size_t nEnd = m_strReply.find('\n', m_nReplyPos);
-        if (nEnd == std::string::npos) {
-            Arm(WM_NNTP_XOVERREPLY);
-            return TRUE;
-        }
         if (nLines == kXoverBatch) {
             // Other messages get their turn; the window is gone if the user's
             // Stop destroyed the socket meanwhile, and the message with it.
             PostMessage(WM_NNTP_XOVERMORE, 0, 0);
             return TRUE;
         }
-        size_t nLineEnd = nEnd;
-        if (nLineEnd > m_nReplyPos && m_strReply[nLineEnd - 1] == '\r')
-            --nLineEnd;
-        size_t nStart = m_nReplyPos;
-        m_nReplyPos = nEnd + 1;
-        if (nLineEnd - nStart == 1 && m_strReply[nStart] == '.') {
-            if (m_pSink)
-                m_pSink->StateEnd(NntpOverview, 0);
-            return EndOperation();
-        }
-        if (nLineEnd > nStart && m_strReply[nStart] == '.')
-            ++nStart;  // a doubled leading dot
-        const std::string line = m_strReply.substr(nStart, nLineEnd - nStart);
-        if (m_pSink)
-            m_pSink->OnOverviewLine(line.c_str());
-    }
-}
-
-LRESULT TAsyncNntpSocket::OnBodyReply(WPARAM wParam, LPARAM lParam)
-{
-    if (!EnterHandler(WM_NNTP_BODYREPLY, wParam, lParam))
-        return 0;
-    const int n = ReadEvent(lParam);
-    if (n < 0) {
-        m_bBusy = 0;
-        return 0;
-    }
-    if (DoBodyReply(m_pReplyBuffer.get(), n))
-        m_bBusy = 0;
-    return 0;
-}
-
-BOOL TAsyncNntpSocket::DoBodyReply(const char* pData, int nLength)
-{
-    m_strReply.append(pData, size_t(nLength));
-    if (!m_bContinuation) {
-        const size_t nEnd = StatusLineEnd();
-        if (nEnd == std::string::npos) {
-            Arm(WM_NNTP_BODYREPLY);
+        BOOL bEnd = FALSE;
+        const int nTaken = m_reader.TakeBodyLine(line, bEnd);
+        if (nTaken == replyIncomplete) {
+            Arm(WM_NNTP_XOVERREPLY);
             return TRUE;
         }
-        const std::string line = StatusLine();
+        if (nTaken != replyComplete) {
+            ++m_nRefusedLines;  // dropped up to its end; the next line follows
+            continue;
+        }
+        if (bEnd) {
+            if (m_pSink) {
+                if (m_nRefusedLines)
+                    m_pSink->OnRefusedLines(NntpOverview, m_nRefusedLines);
+                m_pSink->StateEnd(NntpOverview, 0);
+            }
+            return EndOperation();
+        }
+        // A line holding a NUL is no overview line: it cannot be read whole.
+        if (line.find('\0') != std::string::npos) {
+            ++m_nRefusedLines;
+            continue;
+        }
+        if (m_pSink && m_pSink->OnOverviewLine(line.c_str()) != 0)
+            ++m_nRefusedLines;
+    }
+}
+
+BOOL TAsyncNntpSocket::DoBodyReply()
+{
+    if (!m_bContinuation) {
+        std::string line;
+        const int nTaken = TakeStatusLine(WM_NNTP_BODYREPLY, line);
+        if (nTaken == replyIncomplete)
+            return TRUE;
+        if (nTaken != replyComplete)
+            return FailOperation(ReaderError(nTaken));
         const int nCode = GetReplyCode(line.c_str());
         if (nCode != 222) {
             // Only 222 carries the article: anything else is a refusal, and
@@ -733,23 +751,19 @@ BOOL TAsyncNntpSocket::DoBodyReply(const char* pData, int nLength)
             return EndOperation();
         }
         m_bContinuation = 1;
-        // The status line's own CR LF stays, so an empty body's "." line is found.
-        m_nReplyPos = nEnd > 0 && m_strReply[nEnd - 1] == '\r' ? nEnd - 1 : nEnd;
-        if (m_strReply[m_nReplyPos] == '\n') {
-            m_strReply.insert(m_nReplyPos, 1, '\r');
-        }
-        m_nScanned = m_nReplyPos;
+        // An article's lines may be long; the article as a whole is bounded.
+        ResetReply(kArticleLimit, kArticleLimit);
     }
-    const size_t nAt = FindTerminator();
-    if (nAt == std::string::npos) {
+    std::string body;
+    const int nTaken = m_reader.TakeReply(EReplyEnd::DotLine, body);
+    if (nTaken == replyIncomplete) {
         Arm(WM_NNTP_BODYREPLY);
         return TRUE;
     }
+    if (nTaken != replyComplete)
+        return FailOperation(ReaderError(nTaken));
     m_bContinuation = 0;
-    // The body's lines, each with its CR LF, without the status line and the "." line.
-    const size_t nBodyStart = m_nReplyPos + 2;
-    std::string body = nAt + 2 > nBodyStart ? m_strReply.substr(nBodyStart, nAt + 2 - nBodyStart) : std::string();
-    CString strBody(UnstuffNntpLines(body));
+    CString strBody(body);
     // The cut lines apply to the article as a whole, never to a read's piece of it.
     g_pHost->ApplyCutLines(strBody);
     ResetReply();
@@ -783,42 +797,33 @@ BOOL TAsyncNntpSocket::DoBodyReply(const char* pData, int nLength)
     return EndOperation();
 }
 
-LRESULT TAsyncNntpSocket::OnListReply(WPARAM wParam, LPARAM lParam)
+BOOL TAsyncNntpSocket::DoListReply()
 {
-    if (!EnterHandler(WM_NNTP_LISTREPLY, wParam, lParam))
-        return 0;
-    const int n = ReadEvent(lParam);
-    if (n < 0) {
-        m_bBusy = 0;
-        return 0;
-    }
-    if (DoListReply(m_pReplyBuffer.get(), n))
-        m_bBusy = 0;
-    return 0;
-}
-
-BOOL TAsyncNntpSocket::DoListReply(const char* pData, int nLength)
-{
-    m_strReply.append(pData, size_t(nLength));
     if (!m_bContinuation) {
-        const size_t nEnd = StatusLineEnd();
-        if (nEnd == std::string::npos) {
-            Arm(WM_NNTP_LISTREPLY);
+        std::string line;
+        const int nTaken = TakeStatusLine(WM_NNTP_LISTREPLY, line);
+        if (nTaken == replyIncomplete)
             return TRUE;
-        }
-        if (GetReplyCode(m_strReply.c_str()) != 215) {
+        if (nTaken != replyComplete)
+            return FailOperation(ReaderError(nTaken));
+        if (GetReplyCode(line.c_str()) != 215) {
             // A one-line refusal: no list follows.
             if (m_pSink)
-                m_pSink->OnServerReply(NntpListGroups, m_strReply.c_str());
+                m_pSink->OnServerReply(NntpListGroups, line.c_str());
             return EndOperation();
         }
         m_bContinuation = 1;
-        m_nScanned = nEnd >= 1 ? nEnd - 1 : 0;
+        ResetReply(CReplyReader::kDefaultLineLimit, kListLimit);
+        // The list goes to the owner whole: status line, groups, "." line.
+        m_strText = line + "\r\n";
     }
-    if (FindTerminator() == std::string::npos) {
-        int nLines = 0;
-        for (int i = 0; i < nLength; ++i)
-            nLines += pData[i] == '\n';
+    const size_t nBefore = m_strText.size();
+    BOOL bEnd = FALSE;
+    const int nTaken = m_reader.TakeDotBody(m_strText, bEnd);
+    if (nTaken != replyComplete && nTaken != replyIncomplete)
+        return FailOperation(ReaderError(nTaken));
+    if (!bEnd) {
+        const int nLines = int(std::count(m_strText.begin() + std::ptrdiff_t(nBefore), m_strText.end(), '\n'));
         if (nLines && m_pSink)
             m_pSink->OnListProgress(nLines);
         Arm(WM_NNTP_LISTREPLY);
@@ -826,37 +831,22 @@ BOOL TAsyncNntpSocket::DoListReply(const char* pData, int nLength)
     }
     m_bContinuation = 0;
     if (m_pSink) {
-        m_pSink->OnGroupList(m_strReply.c_str());
+        m_pSink->OnGroupList(m_strText.c_str());
         m_pSink->StateEnd(NntpListGroups, 0);
     }
     return EndOperation();
 }
 
-LRESULT TAsyncNntpSocket::OnNewGroupsReply(WPARAM wParam, LPARAM lParam)
+BOOL TAsyncNntpSocket::DoNewGroupsReply()
 {
-    if (!EnterHandler(WM_NNTP_NEWGROUPSREPLY, wParam, lParam))
-        return 0;
-    const int n = ReadEvent(lParam);
-    if (n < 0) {
-        m_bBusy = 0;
-        return 0;
-    }
-    if (DoNewGroupsReply(m_pReplyBuffer.get(), n))
-        m_bBusy = 0;
-    return 0;
-}
-
-BOOL TAsyncNntpSocket::DoNewGroupsReply(const char* pData, int nLength)
-{
-    m_strReply.append(pData, size_t(nLength));
     if (!m_bContinuation) {
-        const size_t nEnd = StatusLineEnd();
-        if (nEnd == std::string::npos) {
-            Arm(WM_NNTP_NEWGROUPSREPLY);
+        std::string line;
+        const int nTaken = TakeStatusLine(WM_NNTP_NEWGROUPSREPLY, line);
+        if (nTaken == replyIncomplete)
             return TRUE;
-        }
-        if (GetReplyCode(m_strReply.c_str()) != 231) {
-            const std::string line = StatusLine();
+        if (nTaken != replyComplete)
+            return FailOperation(ReaderError(nTaken));
+        if (GetReplyCode(line.c_str()) != 231) {
             if (m_pSink) {
                 m_pSink->OnNewGroups(nullptr);
                 m_pSink->OnServerReply(NntpNewGroups, line.c_str());
@@ -864,15 +854,20 @@ BOOL TAsyncNntpSocket::DoNewGroupsReply(const char* pData, int nLength)
             return EndOperation();
         }
         m_bContinuation = 1;
-        m_nScanned = nEnd >= 1 ? nEnd - 1 : 0;
+        ResetReply(CReplyReader::kDefaultLineLimit, kListLimit);
+        m_strText = line + "\r\n";
     }
-    if (FindTerminator() == std::string::npos) {
+    BOOL bEnd = FALSE;
+    const int nTaken = m_reader.TakeDotBody(m_strText, bEnd);
+    if (nTaken != replyComplete && nTaken != replyIncomplete)
+        return FailOperation(ReaderError(nTaken));
+    if (!bEnd) {
         Arm(WM_NNTP_NEWGROUPSREPLY);
         return TRUE;
     }
     m_bContinuation = 0;
     if (m_pSink) {
-        m_pSink->OnNewGroups(m_strReply.c_str());
+        m_pSink->OnNewGroups(m_strText.c_str());
         m_pSink->StateEnd(NntpNewGroups, 0);
     }
     return EndOperation();
@@ -889,10 +884,10 @@ LRESULT TAsyncNntpSocket::OnPostReply(WPARAM wParam, LPARAM lParam)
     }
     const int n = ReadEvent(lParam);
     if (n < 0) {
-        m_bBusy = 0;
+        FailOperation(m_nReadError);
         return 0;
     }
-    if (DoPostReply(m_pReplyBuffer.get(), n))
+    if (DoPostReply())
         m_bBusy = 0;
     return 0;
 }
@@ -902,14 +897,11 @@ BOOL TAsyncNntpSocket::DoPostWrite()
     while (m_nPostSent < m_strPostText.size()) {
         const int n =
             winsock::send(m_hSocket, m_strPostText.data() + m_nPostSent, int(m_strPostText.size() - m_nPostSent), 0);
-        if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
-            if (m_pSink)
-                m_pSink->StateEnd(NntpPost, WSAGetLastError());
-            return EndOperation();
-        }
+        if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)
+            return FailOperation(WSAGetLastError());
         if (n <= 0) {
             // The rest goes when the socket can take more.
-            Arm(WM_NNTP_POSTREPLY, FD_READ | FD_WRITE);
+            Arm(WM_NNTP_POSTREPLY, FD_READ | FD_WRITE | FD_CLOSE);
             return TRUE;
         }
         m_nPostSent += size_t(n);
@@ -918,14 +910,16 @@ BOOL TAsyncNntpSocket::DoPostWrite()
     return TRUE;
 }
 
-BOOL TAsyncNntpSocket::DoPostReply(const char* pData, int nLength)
+BOOL TAsyncNntpSocket::DoPostReply()
 {
-    m_strReply.append(pData, size_t(nLength));
-    if (StatusLineEnd() == std::string::npos) {
-        Arm(WM_NNTP_POSTREPLY, m_nPostSent < m_strPostText.size() ? FD_READ | FD_WRITE : FD_READ);
+    std::string line;
+    const int nTaken =
+        TakeStatusLine(WM_NNTP_POSTREPLY, line,
+                       m_nPostSent < m_strPostText.size() ? FD_READ | FD_WRITE | FD_CLOSE : FD_READ | FD_CLOSE);
+    if (nTaken == replyIncomplete)
         return TRUE;
-    }
-    const std::string line = StatusLine();
+    if (nTaken != replyComplete)
+        return FailOperation(ReaderError(nTaken));
     ResetReply();
     const int nCode = GetReplyCode(line.c_str());
     if (nCode == 340 && !m_bPostStarted && m_pArticleToPost) {
@@ -967,23 +961,21 @@ void TAsyncNntpSocket::ProcessReply(UINT nMessage, const char* pData, int nLengt
 {
     if (m_bBusy || nLength < 0)
         return;
-    const int n = nLength > kReadSize ? kReadSize : nLength;
-    std::memcpy(m_pReplyBuffer.get(), pData, size_t(n));
-    m_pReplyBuffer[n] = '\0';
+    m_reader.Append(pData, size_t(nLength));
     m_bBusy = 1;
     BOOL bAlive = TRUE;
     switch (nMessage) {
     case WM_NNTP_GREETING:
         m_bBusy = 0;
-        bAlive = DoGreeting(m_pReplyBuffer.get(), n);
+        bAlive = DoGreeting();
         break;
-    case WM_NNTP_GROUPREPLY: bAlive = DoGroupReply(m_pReplyBuffer.get(), n); break;
-    case WM_NNTP_XOVERREPLY: bAlive = DoXoverReply(m_pReplyBuffer.get(), n); break;
-    case WM_NNTP_XOVERMORE: bAlive = DoXoverLines(); break;
-    case WM_NNTP_BODYREPLY: bAlive = DoBodyReply(m_pReplyBuffer.get(), n); break;
-    case WM_NNTP_LISTREPLY: bAlive = DoListReply(m_pReplyBuffer.get(), n); break;
-    case WM_NNTP_NEWGROUPSREPLY: bAlive = DoNewGroupsReply(m_pReplyBuffer.get(), n); break;
-    case WM_NNTP_POSTREPLY: bAlive = DoPostReply(m_pReplyBuffer.get(), n); break;
+    case WM_NNTP_GROUPREPLY: bAlive = DoGroupReply(); break;
+    case WM_NNTP_XOVERREPLY:
+    case WM_NNTP_XOVERMORE: bAlive = DoXoverReply(); break;
+    case WM_NNTP_BODYREPLY: bAlive = DoBodyReply(); break;
+    case WM_NNTP_LISTREPLY: bAlive = DoListReply(); break;
+    case WM_NNTP_NEWGROUPSREPLY: bAlive = DoNewGroupsReply(); break;
+    case WM_NNTP_POSTREPLY: bAlive = DoPostReply(); break;
     default: break;
     }
     if (bAlive)

@@ -4,6 +4,7 @@
 // with a message of its own, so each reply reaches the handler for it.
 #pragma once
 #include "net/asyncsock.h"
+#include "net/replyreader.h"
 #include "news/nntpsink.h"
 #include "platform/base/str.h"
 #include <memory>
@@ -25,6 +26,22 @@ enum NntpOperation {
 };
 
 constexpr int NNTP_ERR_NOT_CONNECTED = -20001;
+// A reply the client does not read on: a line beyond the line bound, a
+// reply beyond its bound, article numbers beyond what a group can hold
+// here. The operation ends with StateEnd(operation, code).
+constexpr int NNTP_ERR_REPLYTOOLONG = -31010;
+constexpr int NNTP_ERR_REPLYTOOLARGE = -31011;
+constexpr int NNTP_ERR_NUMBERRANGE = -31012;
+// Article numbers a group keeps (its counters are 32-bit in the files).
+constexpr LONG kMaxArticleNumber = 0x7FFFFFFE;
+
+// What a result code of the NNTP client means, for the user: the texts of
+// the codes above and of socket errors.
+CString DescribeNntpResult(int nError);
+// An article number or count as the server wrote it: decimal digits, as
+// many as come (RFC 3977 allows 63 bits). FALSE for no digits, a sign, or
+// a value above nMax; the text goes on after the number.
+BOOL ParseNntpNumber(const char*& pszText, LONG nMax, LONG& nValue);
 
 constexpr UINT WM_NNTP_GREETING = 0xC3F;
 constexpr UINT WM_NNTP_BODYREPLY = 0xC41;
@@ -105,7 +122,13 @@ public:
     int SendXover();
 
     static int GetReplyCode(const char* pszText);
+    // One receive into the reader; the bytes read, or -1.
     int ReadReply();
+    // Bounds of the replies: the status lines and lists, one overview line,
+    // one article body.
+    static constexpr size_t kOverviewLineLimit = 256 * 1024;
+    static constexpr size_t kArticleLimit = 64 * 1024 * 1024;
+    static constexpr size_t kListLimit = 64 * 1024 * 1024;
 
     // Runs the handler of a reply message on bytes as one read delivered
     // them, without the socket (tests and the fuzz target).
@@ -114,10 +137,9 @@ public:
     CNntpArticlePage* m_pArticlePage = nullptr;
     TNntpSink* m_pSink = nullptr;
     int m_nOperation = 0;
-    std::unique_ptr<char[]> m_pReplyBuffer;
-    std::string m_strReply;  // the reply collected over several reads
-    size_t m_nReplyPos = 0;  // what of it is already handled
-    size_t m_nScanned = 0;   // how far the terminator was looked for
+    CReplyReader m_reader;  // what the server sent, not yet handled
+    std::string m_strText;  // a list reply collected over several reads
+    int m_nRefusedLines = 0;
     CNNTPNewsSource* m_pGroup = nullptr;
     int m_bBusy = 0;
     LONG m_nFirstArticle = 0;
@@ -148,29 +170,40 @@ private:
     // The common start of a reply handler: FALSE when the message waits
     // for the running handler (it is posted again) or the window is gone.
     BOOL EnterHandler(UINT nMessage, WPARAM wParam, LPARAM lParam);
-    // -1 for an event with an error or a failed read, else the bytes read.
+    // -1 for an event with an error or a failed read (m_nReadError says
+    // why), else the bytes read.
     int ReadEvent(LPARAM lParam);
-    int Arm(UINT nMessage, long lEvents = FD_READ);
+    int m_nReadError = 0;
+    // Armed for the close too: a server that goes in the middle of a reply
+    // is heard of.
+    int Arm(UINT nMessage, long lEvents = FD_READ | FD_CLOSE);
     int SendCommand(const CString& strLine, UINT nReply);
     // The operation is over: a self-deleting socket goes (FALSE), another
     // forgets the reply and waits idle (TRUE).
     BOOL EndOperation();
-    void ResetReply();
-    // The position of the complete status line's LF, npos while incomplete.
-    size_t StatusLineEnd() const;
-    std::string StatusLine() const;
-    // Finds CR LF "." CR LF in the reply from where the last look stopped.
-    size_t FindTerminator();
+    // A new reply: the reader's bounds for it, nothing of an earlier one.
+    void ResetReply(size_t nLineLimit = CReplyReader::kDefaultLineLimit,
+                    size_t nReplyLimit = CReplyReader::kDefaultReplyLimit);
+    // The status line of the reply: replyComplete with it, replyIncomplete
+    // (the message is armed again), or the reader's error.
+    int TakeStatusLine(UINT nMessage, std::string& strLine, long lEvents = FD_READ | FD_CLOSE);
+    // The operation cannot go on: the connection is closed, the sink hears
+    // StateEnd(operation, nError) (of nOperation when given), and it ends.
+    BOOL FailOperation(int nError, int nOperation = -1);
+    // A reply message's handler: the read, then the step.
+    LRESULT HandleReply(UINT nMessage, WPARAM wParam, LPARAM lParam, BOOL (TAsyncNntpSocket::*pStep)());
+    // The reader's error as the operation's result code.
+    static int ReaderError(int nTaken);
     void ReportFrame(UINT nMessage, LPARAM lParam, const char* pszText = nullptr);
 
-    BOOL DoGreeting(const char* pData, int nLength);
-    BOOL DoGroupReply(const char* pData, int nLength);
-    BOOL DoXoverReply(const char* pData, int nLength);
+    BOOL DoGreeting();
+    BOOL DoGroupReply();
+    BOOL DoXoverReply();
     BOOL DoXoverLines();
-    BOOL DoBodyReply(const char* pData, int nLength);
-    BOOL DoListReply(const char* pData, int nLength);
-    BOOL DoNewGroupsReply(const char* pData, int nLength);
-    BOOL DoPostReply(const char* pData, int nLength);
+    BOOL DoBodyReply();
+    BOOL DoListReply();
+    BOOL DoNewGroupsReply();
+    BOOL DoPostReply();
     BOOL DoPostWrite();
     BOOL AfterCommand(int nError);
 };
@@ -179,6 +212,3 @@ private:
 // line, the body with CR LF line ends and leading dots doubled, and the
 // line "." at the end.
 std::string BuildNntpPostText(const CMsgHeader& article);
-// Takes one dot off each line that begins with two, and a lone leading dot
-// of a line; the text is the body of a multi-line reply.
-std::string UnstuffNntpLines(const std::string& strText);

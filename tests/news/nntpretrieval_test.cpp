@@ -5,6 +5,7 @@
 #include "newsjobview.h"
 #include "nntptest.h"
 #include "platform/sockets/testports.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
@@ -68,14 +69,11 @@ TEST_F(NntpRetrievalTest, OverviewLinesBecomeHeadersUnlessTheAuthorIsBlocked)
     auto* pJob = new TNntpRetrieval(&m_view, {&m_source});
     int nAdded = 0;
     for (const Case& c : cases) {
-        const int nStepsBefore = m_view.steps;
         pJob->OnOverviewLine(c.line.c_str());
         ASSERT_EQ(m_source.GetArticleCount(), nAdded + (c.added ? 1 : 0)) << c.line.substr(0, 60);
-        EXPECT_EQ(m_view.steps, nStepsBefore + (c.added ? 1 : 0));
         if (!c.added)
             continue;
         ++nAdded;
-        EXPECT_EQ(m_view.status.back(), "Article " + std::to_string(c.number) + " added, last article will be 20.");
         EXPECT_EQ(m_source.m_nLastRetrieved, c.number);
         const int nRow = m_view.outline.Rows().GetCount() - 1;
         auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_view.outline.GetRowObject(nRow));
@@ -92,6 +90,60 @@ TEST_F(NntpRetrievalTest, OverviewLinesBecomeHeadersUnlessTheAuthorIsBlocked)
     }
     EXPECT_EQ(m_source.m_nFirstRetrieved, 5);
     EXPECT_EQ(m_source.m_nUnread, nAdded);
+    // The first article is told at once, the last when the overview ends;
+    // the progress bar has a step for every article.
+    EXPECT_EQ(m_view.status.front(), "Article 5 added, last article will be 20.");
+    pJob->StateEnd(NntpOverview, 0);
+    EXPECT_EQ(m_view.steps, nAdded);
+    EXPECT_EQ(m_view.status[m_view.status.size() - 2], "Article 12 added, last article will be 20.");
+    delete pJob;
+}
+
+// Lines that do not begin with an article number a group can keep are no
+// overview lines: refused, nothing added, and the count told at the end.
+TEST_F(NntpRetrievalTest, LinesWithoutAnArticleNumberAreRefused)
+{
+    auto* pJob = new TNntpRetrieval(&m_view, {&m_source});
+    const char* const refused[] = {
+        "\tNo number\ta@b\tDate\t<n1@x>",
+        "abc\tLetters\ta@b\tDate\t<n2@x>",
+        "0\tZero\ta@b\tDate\t<n3@x>",
+        "-5\tNegative\ta@b\tDate\t<n4@x>",
+        "2147483648\tToo big\ta@b\tDate\t<n5@x>",
+        "18446744073709551616\tWay too big\ta@b\tDate\t<n6@x>",
+        "7x\tTrailing\ta@b\tDate\t<n7@x>",
+        "",
+    };
+    for (const char* line : refused)
+        EXPECT_NE(pJob->OnOverviewLine(line), 0) << line;
+    EXPECT_EQ(pJob->OnOverviewLine("2147483646\tLargest\ta@b\tDate\t<n8@x>"), 0);
+    EXPECT_EQ(m_source.GetArticleCount(), 1);
+    EXPECT_EQ(m_source.m_nLastRetrieved, 2147483646);
+    pJob->OnRefusedLines(NntpOverview, int(std::size(refused)));
+    pJob->StateEnd(NntpOverview, 0);
+    EXPECT_EQ(m_view.status.back(), "Finished retrieving article headers; 8 lines the server sent could not be read "
+                                    "and were left out.");
+    delete pJob;
+}
+
+// The status line follows a long overview a few times a second, not at
+// every line; the progress bar still gets every step.
+TEST_F(NntpRetrievalTest, StatusTextAtMostAFewTimesASecond)
+{
+    m_source.m_nLastAvailable = 20000;
+    auto* pJob = new TNntpRetrieval(&m_view, {&m_source});
+    const DWORD dwStart = GetTickCount();
+    for (int i = 1; i <= 20000; ++i) {
+        const std::string line = std::to_string(i) + "\tSubject " + std::to_string(i) + "\ta@b\tDate\t<" +
+                                 std::to_string(i) + "@x>\t\t10\t1";
+        pJob->OnOverviewLine(line.c_str());
+    }
+    const DWORD dwElapsed = GetTickCount() - dwStart;
+    pJob->StateEnd(NntpOverview, 0);
+    EXPECT_EQ(m_view.steps, 20000);
+    // One text at the start, one per interval, the last one and the end.
+    EXPECT_LE(m_view.status.size(), 3 + dwElapsed / TNntpRetrieval::kStatusIntervalMs);
+    EXPECT_EQ(m_view.status[m_view.status.size() - 2], "Article 20000 added, last article will be 20000.");
     delete pJob;
 }
 

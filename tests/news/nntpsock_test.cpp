@@ -344,13 +344,12 @@ TEST_F(NntpSocketTest, CommandsBeforeTheGreetingAndUnsafeGroupNames)
         EXPECT_FALSE(IsValidGroupName(name)) << name;
 }
 
-TEST(NntpText, PostTextAndUnstuffing)
+TEST(NntpText, PostText)
 {
     CNNTPMsgHeader article;
     article.AddField("Subject", "x");
     article.SetBody("a\nb\r.c\r\n");
     EXPECT_EQ(BuildNntpPostText(article), "Subject: x\r\n\r\na\r\nb\r\n..c\r\n.\r\n");
-    EXPECT_EQ(UnstuffNntpLines("..a\r\n.\r\nb.\r\n"), ".a\r\n\r\nb.\r\n");
 }
 
 TEST_F(NntpSocketTest, LongOverviewIsHandedOverInTurnsAndABusySocketDefersMessages)
@@ -373,7 +372,7 @@ TEST_F(NntpSocketTest, LongOverviewIsHandedOverInTurnsAndABusySocketDefersMessag
     TAsyncNntpSocket socket(nullptr, &quiet, 0);
     socket.m_nOperation = NntpOverview;
     socket.m_bContinuation = 1;
-    socket.m_strReply = "7\tSeven\r\n.\r\n";
+    socket.m_reader.Append("7\tSeven\r\n.\r\n", 12);
     socket.m_bBusy = 1;
     socket.PostMessage(WM_NNTP_XOVERMORE, 0, 0);
     RunEventsFor(100);
@@ -381,4 +380,142 @@ TEST_F(NntpSocketTest, LongOverviewIsHandedOverInTurnsAndABusySocketDefersMessag
     socket.m_bBusy = 0;
     EXPECT_TRUE(RunEventsUntil([&] { return quiet.ended; }));
     EXPECT_EQ(quiet.overviewLines, std::vector<std::string>{"7\tSeven"});
+}
+
+// Article numbers are read whole, however many digits they have; numbers
+// beyond what a group keeps refuse the GROUP reply (nothing changes, no
+// XOVER with a range made of cut numbers is sent); the highest number a
+// group keeps is taken.
+TEST_F(NntpSocketTest, GroupNumbersBeyondWhatAGroupKeepsAreRefused)
+{
+    const struct {
+        const char* reply;
+        bool refused;
+        const char* xover;  // the range asked for after it
+    } cases[] = {
+        {"211 99999999999999999999 1 5 alt.test\r\n", true, nullptr},
+        {"211 5 1 18446744073709551615 alt.test\r\n", true, nullptr},
+        {"211 5 2147483647 2147483647 alt.test\r\n", true, nullptr},
+        {"211 -5 1 -1 alt.test\r\n", true, nullptr},
+        {"211 3 2147483644 2147483646 alt.test\r\n", false, "XOVER 2147483644-2147483646\r\n"},
+        {"211 000000000000000000003 1 3 alt.test\r\n", false, "XOVER 1-3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        CScriptedNntpServer server;
+        server.Answer("GROUP", c.reply);
+        server.Answer("XOVER", "224 none\r\n.\r\n");
+        Map(server);
+        CNNTPNewsSource group;
+        group.SetGroup("alt.test");
+        CTraceSink sink;
+        const Trace trace =
+            RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 0, 0, &group); });
+        if (c.refused) {
+            EXPECT_EQ(trace, (Trace{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)",
+                                    "StateEnd(20, " + std::to_string(NNTP_ERR_NUMBERRANGE) + ")", "OnSocketClosed"}));
+            EXPECT_EQ(group.m_nLastAvailable, 0);
+            EXPECT_EQ(server.Received().find("XOVER"), std::string::npos);
+        } else {
+            EXPECT_EQ(trace.back(), "OnSocketClosed");
+            EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find(c.xover) != std::string::npos; }, 5000));
+        }
+    }
+    EXPECT_FALSE(DescribeNntpResult(NNTP_ERR_NUMBERRANGE).IsEmpty());
+}
+
+// Overview lines that cannot be read whole (NUL bytes, longer than any
+// line) are left out and counted; the lines around them come through.
+TEST_F(NntpSocketTest, OverviewLinesThatCannotBeReadAreLeftOut)
+{
+    std::string reply = "224 overview follows\r\n";
+    int nGood = 0;
+    for (int i = 1; i <= 50; ++i) {
+        std::string line = std::to_string(i) + "\tSubject " + std::to_string(i) + "\ta@b\tdate\t<" + std::to_string(i) +
+                           "@x>\t\t10\t1";
+        if (i % 10 == 3)
+            line.insert(line.find("Subject") + 3, 1, '\0');
+        else if (i == 25)
+            line += std::string(TAsyncNntpSocket::kOverviewLineLimit + 10, 'r');
+        else
+            ++nGood;
+        reply += line + "\r\n";
+    }
+    reply += ".\r\n";
+    CScriptedNntpServer server;
+    server.Answer("XOVER", reply);
+    Map(server);
+    CTraceSink sink;
+    RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 1, 50, nullptr); });
+    EXPECT_EQ(int(sink.overviewLines.size()), nGood);
+    EXPECT_EQ(sink.refusedLines, 50 - nGood);
+    for (const std::string& line : sink.overviewLines)
+        EXPECT_EQ(line.find("Sub"), line.find("Subject"));
+    EXPECT_EQ(sink.trace[sink.trace.size() - 2], "StateEnd(20, 0)");
+}
+
+// A server that closes in the middle of a reply, or sends a status line
+// without end, ends the operation with a report instead of leaving it open.
+TEST_F(NntpSocketTest, AReplyThatEndsEarlyOrNeverEndsIsReported)
+{
+    const std::string endless(TAsyncNntpSocket::kOverviewLineLimit, 'x');
+    const struct {
+        const char* name;
+        const char* command;
+        std::string reply;
+        bool close;
+        int operation;
+        int error;
+    } cases[] = {
+        {"XOVER cut", "XOVER", "224 follows\r\n1\tOne\ta@b\td\t<1@x>\r\n", true, NntpOverview, WSAECONNRESET},
+        {"BODY cut", "BODY", "222 1 <1@x>\r\nhalf an art", true, NntpArticleBody, WSAECONNRESET},
+        {"LIST cut", "LIST", "215 list\r\nalt.test 3 1 y\r\n", true, NntpListGroups, WSAECONNRESET},
+        {"status without end", "XOVER", endless, false, NntpOverview, NNTP_ERR_REPLYTOOLONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedNntpServer server;
+        server.Answer(c.command, c.reply);
+        if (c.close)
+            server.m_closeAfter = c.command;
+        Map(server);
+        CTraceSink sink;
+        const Trace trace = RunOperation(sink, [&](TAsyncNntpSocket& s) {
+            switch (c.operation) {
+            case NntpArticleBody: return s.RetrieveBody("127.0.0.1", 1, nullptr);
+            case NntpListGroups: return s.ListGroups("127.0.0.1");
+            default: return s.RetrieveOverview("127.0.0.1", 1, 5, nullptr);
+            }
+        });
+        ASSERT_GE(trace.size(), 2u);
+        EXPECT_EQ(trace[trace.size() - 2],
+                  "StateEnd(" + std::to_string(c.operation) + ", " + std::to_string(c.error) + ")");
+        EXPECT_FALSE(DescribeNntpResult(c.error).IsEmpty());
+    }
+}
+
+TEST(NntpText, ArticleNumbersAsTheServerWritesThem)
+{
+    const struct {
+        const char* text;
+        BOOL fits;
+        LONG value;
+        const char* rest;
+    } cases[] = {
+        {"0", TRUE, 0, ""},
+        {" 42 next", TRUE, 42, " next"},
+        {"2147483646", TRUE, 2147483646, ""},
+        {"2147483647", FALSE, 0, ""},
+        {"9223372036854775807", FALSE, 0, ""},
+        {"340282366920938463463374607431768211456x", FALSE, 0, "x"},
+        {"-1", FALSE, 0, "-1"},
+        {"", FALSE, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const char* p = c.text;
+        LONG n = -7;
+        EXPECT_EQ(ParseNntpNumber(p, kMaxArticleNumber, n), c.fits) << c.text;
+        EXPECT_EQ(n, c.value) << c.text;
+        EXPECT_STREQ(p, c.rest) << c.text;
+    }
 }

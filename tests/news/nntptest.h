@@ -73,7 +73,9 @@ public:
             Add("OnOverviewLine*");
         return 0;
     }
+    void OnRefusedLines(int, int n) override { refusedLines += n; }
     int listProgress = 0;
+    int refusedLines = 0;
 
 private:
     void Add(std::string s) { trace.push_back(std::move(s)); }
@@ -111,6 +113,8 @@ public:
         return m_received;
     }
     std::string m_postAnswer = "240 article posted\r\n";
+    // The connection is closed after the answer to a command beginning so.
+    std::string m_closeAfter;
     // Sends each answer in pieces of this many bytes, pausing between them.
     size_t m_nPiece = 0;
 
@@ -171,6 +175,8 @@ private:
                             break;
                         }
                     }
+                    if (!m_closeAfter.empty() && line.rfind(m_closeAfter, 0) == 0)
+                        ::shutdown(c, SHUT_RDWR);
                 }
             }
             ::close(c);
