@@ -7,11 +7,16 @@
 #include "browser/navigate.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
+#include "net/netsettings.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
 
-TAsyncGopherSocket::TAsyncGopherSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner) { m_nDefaultPort = 70; }
+TAsyncGopherSocket::TAsyncGopherSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner)
+{
+    m_nDefaultPort = 70;
+    m_nIdleSeconds = GetIdleTimeoutSeconds();
+}
 
 CString TAsyncGopherSocket::BuildRequest(const URL& url)
 {

@@ -3,7 +3,9 @@
 #include "browser/linktext.h"
 #include "core/velnaroapp.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 const char* GopherLinkStyle(char chType)
 {
@@ -36,33 +38,17 @@ void CGopherParser::Begin()
 void CGopherParser::Process(int nCount)
 {
     TraceFormat("void CGopherParser::Process(%d)", nCount);
-    m_nLineHeld += nCount;
-    m_lineBuffer[m_nLineHeld] = 0;
-    const char* p = m_lineBuffer;
-    const char* const pEnd = m_lineBuffer + m_nLineHeld;
-    while (p < pEnd && !m_bMenuEnded) {
-        const char* pLineEnd = p;
-        while (pLineEnd < pEnd && *pLineEnd != '\r' && *pLineEnd != '\n')
-            ++pLineEnd;
-        if (pLineEnd == pEnd)
+    m_reader.Commit(size_t(std::max(nCount, 0)));
+    std::string line;
+    while (!m_bMenuEnded) {
+        const int nTaken = m_reader.TakeLine(line);
+        if (nTaken == replyIncomplete)
             break;  // waits for the rest of its line
-        if (!m_bSkipLine)
-            ProcessLine(p, int(pLineEnd - p));
-        m_bSkipLine = FALSE;
-        p = pLineEnd + 1;
+        if (nTaken == replyComplete)
+            ProcessLine(line.data(), int(line.size()));
     }
-    if (m_bMenuEnded) {
-        m_nLineHeld = 0;
-        return;
-    }
-    m_nLineHeld = int(pEnd - p);
-    std::memmove(m_lineBuffer, p, size_t(m_nLineHeld));
-    if (GetBufferSpace() <= 0) {
-        // A line longer than the buffer can hold is no menu line: it is
-        // dropped up to its end rather than stalling the retrieval.
-        m_nLineHeld = 0;
-        m_bSkipLine = TRUE;
-    }
+    if (m_bMenuEnded)
+        m_reader.Clear();
 }
 
 void CGopherParser::ProcessLine(const char* pLine, int nLength)

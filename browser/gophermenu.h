@@ -2,6 +2,7 @@
 // the browser serves.
 #pragma once
 #include "html/htmlparser.h"
+#include "net/replyreader.h"
 
 // The link style a menu writes for an item type ("TEXT", "GOPHER", "IMAGE",
 // "FILE"); null for a type that is not served.
@@ -11,21 +12,24 @@ BOOL IsGopherFileType(char chType);
 
 class CGopherParser : public CHtmlParser {
 public:
-    static constexpr int kLineBufferSize = 0x7FFF;
+    // Bytes taken per read; a menu line longer than the bound is no menu
+    // line and is dropped up to its end.
+    static constexpr int kReadSize = 0x7FFF;
+    static constexpr size_t kLineLimit = 0x7FFE;
 
     using CHtmlParser::CHtmlParser;
 
     void Begin() override;
-    BYTE* GetBuffer() override { return reinterpret_cast<BYTE*>(m_lineBuffer) + m_nLineHeld; }
-    int GetBufferSpace() override { return kLineBufferSize - 1 - m_nLineHeld; }
+    BYTE* GetBuffer() override { return reinterpret_cast<BYTE*>(m_reader.GetWriteArea(kReadSize)); }
+    int GetBufferSpace() override { return kReadSize; }
     void Process(int nCount) override;
     void End() override;
 
 private:
     void ProcessLine(const char* pLine, int nLength);
 
-    char m_lineBuffer[kLineBufferSize] = {};
-    int m_nLineHeld = 0;
+    // CR, LF and their pairs end a menu line; a menu has no size bound of
+    // its own, since its lines become the page as they come.
+    CReplyReader m_reader{ELineEnd::Any, kLineLimit, CReplyReader::kNoReplyLimit};
     BOOL m_bMenuEnded = FALSE;  // the "." line came: the rest is ignored
-    BOOL m_bSkipLine = FALSE;   // the rest of a line longer than the buffer
 };

@@ -17,8 +17,11 @@
 #include "core/velnaroapp.h"
 #include "html/elements.h"
 #include "html/htmlparser.h"
+#include "net/netsettings.h"
 #include "net/parser.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
 #include "scene/imagedecoder.h"
@@ -142,48 +145,56 @@ int CHeader::Parse(const char* pData, int nLength, BOOL bFinal)
             return 0;
         }
         m_nState = StateInHeader;
+        m_reader.StartReply();
         i = j;
     }
-    while (m_nState == StateInHeader && i < nLength) {
-        // The second half of a CR LF (or LF CR) pair.
-        if (m_chLineEnd && (pData[i] == '\r' || pData[i] == '\n') && pData[i] != m_chLineEnd) {
-            m_chLineEnd = 0;
-            ++i;
-            continue;
-        }
-        int nEnd = i;
-        while (nEnd < nLength && pData[nEnd] != '\r' && pData[nEnd] != '\n')
-            ++nEnd;
-        if (nEnd == nLength) {
-            if (bFinal && nEnd > i) {
-                AddLine(pData + i, nEnd - i);
-                i = nEnd;
-            }
-            if (bFinal)
+    if (m_nState != StateInHeader)
+        return i;
+    // The reader takes the lines; what it leaves stays with the caller, who
+    // gives it again with the next bytes.
+    m_reader.Append(pData + i, size_t(nLength - i));
+    if (m_bBlankSeen && (m_reader.GetPendingSize() > 0 || bFinal)) {
+        m_reader.FinishLineEnd();
+        m_nState = StateComplete;
+    }
+    std::string line;
+    while (m_nState == StateInHeader) {
+        const int nTaken = m_reader.TakeLine(line);
+        if (nTaken == replyIncomplete) {
+            if (bFinal) {
+                // A header cut off by the close keeps its last line.
+                const std::string rest = m_reader.TakePending();
+                const size_t nStart = rest.find_first_not_of(" \t");
+                if (nStart != std::string::npos)
+                    AddLine(rest.data() + nStart, int(rest.size() - nStart));
                 m_nState = StateComplete;
-            break;  // unfinished line
-        }
-        int nStart = i;
-        while (nStart < nEnd && IsBlank(pData[nStart]))
-            ++nStart;
-        if (nStart == nEnd) {
-            // The blank line: its line end may be half of a pair.
-            if (nEnd + 1 == nLength && !bFinal)
-                break;
-            m_nState = StateComplete;
-            i = nEnd + 1;
-            if (i < nLength && (pData[i] == '\r' || pData[i] == '\n') && pData[i] != pData[nEnd])
-                ++i;
-            m_chLineEnd = 0;
+            }
             break;
         }
-        AddLine(pData + nStart, nEnd - nStart);
-        m_chLineEnd = pData[nEnd];
-        i = nEnd + 1;
+        if (nTaken != replyComplete || GetCount() >= kMaxLines) {
+            m_bRefused = TRUE;
+            m_nState = StateComplete;
+            m_reader.Clear();
+            break;
+        }
+        const size_t nStart = std::min(line.find_first_not_of(" \t"), line.size());
+        if (nStart == line.size()) {
+            // The blank line: its end may be half of a pair still to come.
+            if (m_reader.IsLineEndOpen() && m_reader.GetPendingSize() == 0 && !bFinal) {
+                m_bBlankSeen = TRUE;
+                break;
+            }
+            m_reader.FinishLineEnd();
+            m_nState = StateComplete;
+            break;
+        }
+        AddLine(line.data() + nStart, int(line.size() - nStart));
     }
+    const int nUnused = int(m_reader.GetPendingSize());
+    m_reader.Unread();
     if (bFinal)
         m_nState = StateComplete;
-    return i;
+    return nLength - nUnused;
 }
 
 long CHeader::GetLastModified() const
@@ -207,15 +218,43 @@ void Base64Append(CString& strOut, const char* pszIn) { strOut += EncodeBase64(p
 BEGIN_MESSAGE_MAP(TAsyncUrlSocket, TAsyncSocket)
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostLookup)
     ON_MESSAGE(WM_URLSOCKET_EVENT, OnSocketEvent)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-TAsyncUrlSocket::TAsyncUrlSocket(TBrowserCatch* pOwner)
-    : TAsyncSocket(pOwner),
-      m_pCatch(pOwner),
-      m_hostBuffer((MAXGETHOSTSTRUCT + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t))
-{}
+TAsyncUrlSocket::TAsyncUrlSocket(TBrowserCatch* pOwner) : TAsyncSocket(pOwner), m_pCatch(pOwner) {}
 
-TAsyncUrlSocket::~TAsyncUrlSocket() = default;
+TAsyncUrlSocket::~TAsyncUrlSocket()
+{
+    if (m_bIdleTimer && m_hWnd && IsWindow(m_hWnd))
+        KillTimer(kIdleTimer);
+}
+
+void TAsyncUrlSocket::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kIdleTimer) {
+        TAsyncSocket::OnTimer(nIDEvent);
+        return;
+    }
+    if (!m_bActive || !m_pCatch || m_bBusy) {
+        if (!m_bActive && m_bIdleTimer) {
+            KillTimer(kIdleTimer);
+            m_bIdleTimer = FALSE;
+        }
+        return;
+    }
+    if (GetTickCount() - m_dwLastActivity < DWORD(m_nIdleSeconds) * 1000)
+        return;
+    KillTimer(kIdleTimer);
+    m_bIdleTimer = FALSE;
+    // The server holds the connection and sends nothing: the retrieval ends
+    // as a network failure would, with its own words.
+    m_bBusy = TRUE;
+    DiscardWindowMessages(this);
+    ReportError(0, WSAETIMEDOUT);
+    m_bBusy = FALSE;
+    if (m_bDeleteLater)
+        delete this;
+}
 
 void TAsyncUrlSocket::ShowStatus(const CString& strText)
 {
@@ -225,62 +264,34 @@ void TAsyncUrlSocket::ShowStatus(const CString& strText)
 
 int TAsyncUrlSocket::Connect(const URL& url)
 {
-    if (m_hLookup) {
-        WSACancelAsyncRequest(m_hLookup);
-        m_hLookup = nullptr;
-    }
     m_request = url;
     StripRatingCode(m_request);
     if (m_pCatch)
         m_pCatch->OnStatus(0);
     m_bActive = TRUE;
-    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
-    m_peerAddr.sin_family = AF_INET;
-    m_peerAddr.sin_port = htons(u_short(m_request.m_nPort ? m_request.m_nPort : m_nDefaultPort));
-    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_hSocket == INVALID_SOCKET) {
-        const int nError = WSAGetLastError();
-        ReportError(0, nError);
-        return nError;
-    }
+    m_dwLastActivity = GetTickCount();
+    if (m_nIdleSeconds > 0 && !m_bIdleTimer)
+        m_bIdleTimer = SetTimer(kIdleTimer, 1000) != 0;
     const CString strHost(m_request.m_host.GetText());
     CString strStatus;
     strStatus.Format("Looking for %s", strHost.c_str());
     ShowStatus(strStatus);
-    if (IsDottedAddress(strHost) && !strHost.IsEmpty()) {
-        const u_long addr = winsock::inet_addr(strHost);
-        if (addr == INADDR_NONE) {
-            ReportError(0, WSAHOST_NOT_FOUND);
-            return WSAHOST_NOT_FOUND;
+    const int nError = StartConnect(strHost, m_request.m_nPort ? m_request.m_nPort : m_nDefaultPort);
+    if (nError != 0) {
+        if (m_hSocket != INVALID_SOCKET) {
+            closesocket(m_hSocket);
+            m_hSocket = INVALID_SOCKET;
         }
-        m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
-        LookupDone(0);
-        return 0;
-    }
-    m_hLookup = WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, strHost,
-                                      reinterpret_cast<char*>(m_hostBuffer.data()), MAXGETHOSTSTRUCT);
-    if (!m_hLookup) {
-        const int nError = WSAGetLastError();
-        closesocket(m_hSocket);
-        m_hSocket = INVALID_SOCKET;
         ReportError(0, nError);
-        return nError;
     }
-    return 0;
+    return nError;
 }
 
-LRESULT TAsyncUrlSocket::OnHostLookup(WPARAM, LPARAM lParam)
+LRESULT TAsyncUrlSocket::OnHostLookup(WPARAM wParam, LPARAM lParam)
 {
-    if (m_hLookup) {
-        WSACancelAsyncRequest(m_hLookup);
-        m_hLookup = nullptr;
-    }
-    int nError = WSAGETASYNCERROR(lParam);
-    const auto* pEntry = reinterpret_cast<const hostent*>(m_hostBuffer.data());
-    if (nError == 0 && (pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]))
-        nError = WSANO_DATA;
-    if (nError == 0)
-        std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
+    const int nError = TakeHostLookup(wParam, lParam);
+    if (nError == kLookupStale)
+        return 0;
     m_bBusy = TRUE;
     LookupDone(nError);
     m_bBusy = FALSE;
@@ -299,16 +310,10 @@ void TAsyncUrlSocket::LookupDone(int nError)
         ReportError(0, -21003);
         return;
     }
-    if (!g_bCoreStack) {
-        u_long on = 1;
-        ioctlsocket(m_hSocket, FIONBIO, &on);
-    }
-    const int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
-    const int nConnect = nResult == 0 ? 0 : WSAGetLastError();
-    WSAAsyncSelect(m_hSocket, m_hWnd, WM_URLSOCKET_EVENT, FD_CONNECT | FD_CLOSE);
+    const int nConnect = ConnectPeer(WM_URLSOCKET_EVENT, FD_CONNECT | FD_CLOSE);
     CString strStatus;
     strStatus.Format("Connecting to %s", m_request.m_host.GetText());
-    if (nConnect == 0 || nConnect == WSAEWOULDBLOCK || nConnect == WSAEINPROGRESS) {
+    if (nConnect == 0) {
         ShowStatus(strStatus);
     } else if (nConnect == WSAEISCONN) {
         ShowStatus(strStatus);
@@ -368,6 +373,7 @@ void TAsyncUrlSocket::ReadBlock()
         return;
     const int n = Receive(m_pCatch->GetBuffer(), nSpace);
     if (n > 0) {
+        m_dwLastActivity = GetTickCount();
         m_nBytesRead += DWORD(n);
         m_pCatch->Process(n);
     } else if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
@@ -386,6 +392,9 @@ void TAsyncUrlSocket::ReportError(int nOperation, int nError)
     if (nError == WSAHOST_NOT_FOUND) {
         strText = "The host server is not available under this name. Please check your typing or try another "
                   "location.";
+    } else if (nError == WSAETIMEDOUT && m_nIdleSeconds > 0) {
+        strText.Format("The server %s sent nothing for %d seconds, so the retrieval was stopped. Try again later.",
+                       m_request.m_host.GetText(), m_nIdleSeconds);
     } else if (nError != 0) {
         strText = CString("The network is reporting a problem. Check your network and modem connections and try "
                           "again. The error code is ") +
@@ -420,7 +429,11 @@ void TAsyncUrlSocket::Abort()
 // ---------------------------------------------------------------------------
 // TAsyncHttpSocket
 
-TAsyncHttpSocket::TAsyncHttpSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner) { m_nDefaultPort = 80; }
+TAsyncHttpSocket::TAsyncHttpSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner)
+{
+    m_nDefaultPort = 80;
+    m_nIdleSeconds = GetIdleTimeoutSeconds();
+}
 
 void TAsyncHttpSocket::AddHeader(const char* pszName, const char* pszValue)
 {
@@ -590,17 +603,19 @@ BYTE* TBrowserHttpCatch::GetBuffer() { return m_pSink ? m_pSink->GetBuffer() + m
 
 int TBrowserHttpCatch::GetBufferSpace() { return m_pSink ? m_pSink->GetBufferSpace() - m_nHeld : 0; }
 
-void TBrowserHttpCatch::Fail(int nError)
+void TBrowserHttpCatch::RefuseHeader()
 {
-    TAsyncHttpSocket* pSocket = m_pSocket;
-    m_pSocket = nullptr;
-    if (pSocket) {
-        pSocket->ReportError(0, nError);
-        pSocket->Detach();
-        pSocket->Abort();
-    } else {
-        StateEnd(0, nError);
-    }
+    CString strText;
+    strText.Format("The server's reply header is longer than any web page has (more than %d lines or %d KB), so "
+                   "the document was not retrieved.",
+                   CHeader::kMaxLines, int(CHeader::kMaxBytes / 1024));
+    CHtmlDocument* pDocument = GetDocument();
+    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
+        SetErrorBox(strText, "Host server problem");
+    OnStatusText(strText);
+    m_nHeld = 0;
+    DropSocket();
+    StateEnd(0, WSAEMSGSIZE);
 }
 
 void TBrowserHttpCatch::Process(int nCount)
@@ -615,12 +630,14 @@ void TBrowserHttpCatch::Process(int nCount)
         const int nUsed = m_pHeader->Parse(pBase, nAll);
         std::memmove(pBase, pBase + nUsed, size_t(nAll - nUsed));
         m_nHeld = nAll - nUsed;
-        if (m_pHeader->GetState() != CHeader::StateComplete) {
-            // A header line longer than the buffer can never complete.
-            if (GetBufferSpace() <= 0)
-                Fail(WSAEMSGSIZE);
+        // A header beyond its bounds, or a line longer than the buffer,
+        // can never be read whole.
+        if (m_pHeader->IsRefused() || (m_pHeader->GetState() != CHeader::StateComplete && GetBufferSpace() <= 0)) {
+            RefuseHeader();
             return;
         }
+        if (m_pHeader->GetState() != CHeader::StateComplete)
+            return;
         const int nBody = m_nHeld;
         m_nHeld = 0;
         CString strPath;
@@ -803,6 +820,10 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
         m_nState != CATCH_FINISHED) {
         char* pBase = reinterpret_cast<char*>(m_pSink->GetBuffer());
         const int nUsed = m_pHeader->Parse(pBase, m_nHeld, TRUE);
+        if (m_pHeader->IsRefused()) {
+            RefuseHeader();
+            return;
+        }
         std::memmove(pBase, pBase + nUsed, size_t(m_nHeld - nUsed));
         const int nBody = m_nHeld - nUsed;
         m_nHeld = 0;

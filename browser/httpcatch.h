@@ -9,6 +9,7 @@
 
 #include "browser/catch.h"
 #include "net/asyncsock.h"
+#include "net/replyreader.h"
 
 // Readiness of the retrieval socket (connect, read, close).
 constexpr UINT WM_URLSOCKET_EVENT = 0xC5B;
@@ -17,13 +18,21 @@ constexpr UINT WM_URLSOCKET_EVENT = 0xC5B;
 class CHeader {
 public:
     enum { StateNone = 0, StateInHeader = 1, StateComplete = 2 };
+    // A header beyond these is refused: far more than servers send, and
+    // small enough that a server sending header lines without end is
+    // stopped at once.
+    static constexpr int kMaxLines = 1000;
+    static constexpr size_t kMaxLineBytes = 16 * 1024;
+    static constexpr size_t kMaxBytes = 256 * 1024;
 
     // Takes what is complete of the bytes; returns how many were consumed (an
     // unfinished line is left). A reply that does not begin with "HTTP" has
     // no header: complete at once with nothing consumed. A blank line that
     // ends the bytes waits for the next one (the LF of its CR LF may follow)
-    // unless bFinal says nothing more will come.
+    // unless bFinal says nothing more will come. A header beyond the bounds
+    // is complete and refused: what came of it is kept, nothing more.
     int Parse(const char* pData, int nLength, BOOL bFinal = FALSE);
+    BOOL IsRefused() const { return m_bRefused; }
     // The first value of the name (compared ignoring case), or null.
     const char* Find(const char* pszName) const;
     void Add(const char* pszName, const char* pszValue);
@@ -43,7 +52,9 @@ private:
     std::vector<CString> m_names;
     std::vector<CString> m_values;
     int m_nState = StateNone;
-    char m_chLineEnd = 0;  // the end of the last line, to pair a CR with an LF
+    CReplyReader m_reader{ELineEnd::Any, kMaxLineBytes, kMaxBytes};
+    BOOL m_bBlankSeen = FALSE;  // the blank line came; the other half of its end may follow
+    BOOL m_bRefused = FALSE;
 };
 
 // Appends the base64 form of the text (standard alphabet, "=" padding).
@@ -72,10 +83,17 @@ public:
     TBrowserCatch* m_pCatch;
     BOOL m_bActive = FALSE;
     DWORD m_nBytesRead = 0;
+    // A retrieval that gets no byte for this many seconds ends with a
+    // message (0: it may wait for ever); set from the network settings by
+    // the sockets of a single connection.
+    int m_nIdleSeconds = 0;
+    static constexpr UINT_PTR kIdleTimer = 0x7FFF1D1E;  // far from the watchdogs' ids
 
 protected:
     afx_msg LRESULT OnHostLookup(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
+    // The idle check, and the base's watchdog.
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     void LookupDone(int nError);
     void ReadBlock();
     DECLARE_MESSAGE_MAP()
@@ -86,7 +104,8 @@ protected:
     BOOL m_bDeleteLater = FALSE;
 
 private:
-    std::vector<std::max_align_t> m_hostBuffer;
+    DWORD m_dwLastActivity = 0;
+    BOOL m_bIdleTimer = FALSE;
 };
 
 class TAsyncHttpSocket : public TAsyncUrlSocket {
@@ -146,8 +165,8 @@ public:
 
 private:
     void ProcessBody(int nBody);
-    // Ends the retrieval with a socket error (a header that does not fit).
-    void Fail(int nError);
+    // Ends the retrieval of a header beyond its bounds, and says so.
+    void RefuseHeader();
     void DropSocket();
     void SetServerError(const CString& strReason);
 

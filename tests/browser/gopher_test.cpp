@@ -93,7 +93,7 @@ TEST(GopherMenuTest, BlocksBlankLinesAndTheEnd)
         EXPECT_EQ(MenuHtml({menu.substr(0, split), menu.substr(split)}), expected);
     }
     // A line longer than the buffer is dropped; the menu goes on.
-    const std::string longLine = "0" + std::string(CGopherParser::kLineBufferSize + 10, 'x') + "\r\n";
+    const std::string longLine = "0" + std::string(CGopherParser::kLineLimit + 10, 'x') + "\r\n";
     std::vector<std::string> blocks;
     for (size_t i = 0; i < longLine.size(); i += 8000)
         blocks.push_back(longLine.substr(i, 8000));

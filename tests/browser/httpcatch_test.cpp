@@ -6,18 +6,24 @@
 #include "core/helperdata.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
 #include "resources/resources.h"
 #include "support/catchers.h"
 #include "support/httpscript.h"
 #include "support/pump.h"
+#include "support/stallmeter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -372,7 +378,7 @@ TEST_F(HttpCatchTest, RedirectsAreLimitedToTenAndToTheWeb)
 }
 
 // A header that never fits the buffer fails the retrieval instead of
-// waiting for ever.
+// waiting for ever, and says why.
 TEST_F(HttpCatchTest, OverlongHeaderFails)
 {
     CScriptedHttpServer server([](int, const std::string&) {
@@ -380,8 +386,8 @@ TEST_F(HttpCatchTest, OverlongHeaderFails)
     });
     Go(server.Url("/long.html"));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Network problem: The network is reporting a problem. Check your network and modem "
-                          "connections and try again. The error code is WSAEMSGSIZE.");
+    EXPECT_EQ(Boxes()[0], "Host server problem: The server's reply header is longer than any web page has (more than "
+                          "1000 lines or 256 KB), so the document was not retrieved.");
 }
 
 // A page that fails gives the previous page back, with its address in the
@@ -445,3 +451,88 @@ TEST_F(HttpCatchTest, RetrievalEndedWhileAskingForAPassword)
 }
 
 }  // namespace
+
+// ---- servers that misbehave
+
+// A header that never ends (lines without end, or one line without end) is
+// refused once it passes its bounds, with a message that says so, and what
+// was received of it is not kept.
+TEST_F(HttpCatchTest, AHeaderWithoutEndIsRefused)
+{
+    const struct {
+        const char* name;
+        std::string start;
+        std::string repeat;
+    } cases[] = {
+        {"header lines without end", "HTTP/1.0 200 OK\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n"},
+        {"header lines without end, one byte each", "HTTP/1.0 200 OK\r\n", "X:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedHttpServer server([&](int, const std::string&) {
+            CScriptedHttpServer::Reply reply{c.start};
+            reply.repeat = c.repeat;
+            return reply;
+        });
+        const size_t nBoxesBefore = Boxes().size();
+        const long nPeakBefore = PeakMemoryMB();
+        CStallMeter stalls;
+        Go(server.Url("/endless.html"));
+        // Figures for the notes: memory taken and the longest stall.
+        std::printf("[ figures ] %s: peak memory +%ld MB, longest event-loop stall %lld ms\n", c.name,
+                    PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), nBoxesBefore + 1);
+        EXPECT_NE(boxes.back().find("reply header is longer than any web page has"), std::string::npos) << boxes.back();
+        EXPECT_EQ(Received().find("Filler"), std::string::npos);
+    }
+}
+
+// A server that announces a long page, sends a little and holds the
+// connection ends the retrieval after the idle time of the settings, with a
+// message; Stop ends one at once whatever the setting.
+TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
+{
+    // The settings file of a base directory of the test's own.
+    const char* pszHome = std::getenv("VELNARO_HOME");
+    const std::string strHome = pszHome ? pszHome : "";
+    ::setenv("VELNARO_HOME", m_strBase.c_str(), 1);
+    const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
+    WritePrivateProfileString("Network", "IdleTimeout", "1", strIni.c_str());
+    CScriptedHttpServer server([](int, const std::string&) {
+        CScriptedHttpServer::Reply reply{
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 3000000000\r\n\r\n"
+            "<TITLE>Held</TITLE><P>A little"};
+        reply.keepOpen = true;
+        return reply;
+    });
+    CStallMeter stalls;
+    Go(server.Url("/held.html"));
+    std::printf("[ figures ] held connection: longest event-loop stall %lld ms\n",
+                static_cast<long long>(stalls.LongestMs()));
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("sent nothing for 1 seconds, so the retrieval was stopped"), std::string::npos) << boxes[0];
+
+    // Without an idle time the page waits until the user stops it.
+    WritePrivateProfileString("Network", "IdleTimeout", "0", strIni.c_str());
+    GetBrowserNavigator().RetrieveAndShowDocument(server.Url("/held2.html").c_str(), 1, 1);
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return server.Requests().size() == 2;
+    }));
+    RunEventsUntil(
+        [] {
+            PollNextTask();
+            return false;
+        },
+        2000);
+    EXPECT_GT(TBrowserCatch::GetLiveCount(), 0);
+    Doc().StopLoading();
+    EXPECT_TRUE(WaitForCatchers(5000));
+    EXPECT_EQ(Boxes().size(), 1u);
+    if (pszHome)
+        ::setenv("VELNARO_HOME", strHome.c_str(), 1);
+    else
+        ::unsetenv("VELNARO_HOME");
+}

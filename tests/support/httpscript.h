@@ -10,13 +10,16 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CScriptedHttpServer : public CLoopbackServer {
 public:
     struct Reply {
+        Reply(std::string b = std::string(), bool bKeepOpen = false) : bytes(std::move(b)), keepOpen(bKeepOpen) {}
         std::string bytes;
         bool keepOpen = false;  // wait for the client to close instead
+        std::string repeat;     // sent again and again after the bytes, until the client goes
     };
     // The reply for the nth connection (from 0) and its request.
     using Script = std::function<Reply(int index, const std::string& request)>;
@@ -75,6 +78,9 @@ private:
             if (n <= 0)
                 break;
             sent += size_t(n);
+        }
+        while (!reply.repeat.empty() &&
+               ::send(c, reply.repeat.data(), reply.repeat.size(), MSG_NOSIGNAL) == ssize_t(reply.repeat.size())) {
         }
         if (reply.keepOpen)
             while (::recv(c, buf, sizeof buf, 0) > 0) {
