@@ -5,7 +5,9 @@
 #include "platform/sockets/testports.h"
 #include "popserver.h"
 #include "support/pump.h"
+#include "support/stallmeter.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -372,7 +374,12 @@ TEST_F(PopSocket, AnEndlessReplyLineEndsTheSession)
         script.messages = {Message(1)};
         script.endlessAt = at;
         CRecordingMailSink sink;
+        const long nPeakBefore = PeakMemoryMB();
+        CStallMeter stalls;
         SessionRun run = Receive(script, TRUE, sink);
+        // Figures for the notes: memory taken and the longest stall.
+        std::printf("[ figures ] endless line at %s: peak memory +%ld MB, longest event-loop stall %lld ms\n", at,
+                    PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
         const int nStep = std::string(at) == "greeting"      ? popConnect
                           : std::string(at) == "USER alice"  ? popUser
                           : std::string(at) == "PASS secret" ? popPass
@@ -412,7 +419,11 @@ TEST_F(PopSocket, MessagesOverTheBoundStayOnTheServer)
         script.messages = {Message(1), Message(2), Message(3)};
         script.endlessRetr = "RETR 2";
         CRecordingMailSink sink;
+        const long nPeakBefore = PeakMemoryMB();
+        CStallMeter stalls;
         SessionRun run = Receive(script, TRUE, sink, nLimit);
+        std::printf("[ figures ] endless message: peak memory +%ld MB, longest event-loop stall %lld ms\n",
+                    PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
         EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2"}), run.log);
         EXPECT_TRUE(run.deleted.empty());
         EXPECT_EQ((Lines{"too large 2 arriving", "end 4 " + std::to_string(POPSOCKET_MESSAGETOOLARGE)}),
