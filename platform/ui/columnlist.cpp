@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,13 +35,7 @@ qulonglong NextSelectionStamp(QTreeWidget* tree)
 
 QTreeWidget* Tree(const CWnd* pWnd) { return qobject_cast<QTreeWidget*>(GetWidget(pWnd)); }
 
-// The column SortRows orders by while Qt's sort runs.
-int g_nSortingColumn = -1;
-
-// A row of the list. Its sort keys are kept beside it, so that ordering
-// compares bytes rather than asking the item's data for each comparison;
-// the list orders its rows through Qt's own sort, which moves them in one
-// layout change and keeps their selection and the current row.
+// A row of the list, with its sort keys kept beside it.
 class CColumnListItem : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 17;
@@ -54,20 +51,6 @@ public:
     {
         static const std::optional<std::string> s_none;
         return size_t(nColumn) < m_keys.size() ? m_keys[size_t(nColumn)] : s_none;
-    }
-
-    // Keys compared byte by byte where both rows have one, else the texts
-    // with case ignored.
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const int nColumn = g_nSortingColumn >= 0 ? g_nSortingColumn : (treeWidget() ? treeWidget()->sortColumn() : 0);
-        if (other.type() == kType) {
-            const auto& a = GetSortKey(nColumn);
-            const auto& b = static_cast<const CColumnListItem&>(other).GetSortKey(nColumn);
-            if (a && b)
-                return *a < *b;
-        }
-        return text(nColumn).compare(other.text(nColumn), Qt::CaseInsensitive) < 0;
     }
 
 private:
@@ -398,6 +381,26 @@ void CColumnList::DeleteRow(int nRow)
     delete tree->takeTopLevelItem(nRow);
 }
 
+void CColumnList::DeleteRows(const std::vector<int>& rows)
+{
+    QTreeWidget* tree = Tree(this);
+    if (!tree)
+        return;
+    QSignalBlocker block(tree);
+    QAbstractItemModel* model = tree->model();
+    // From the last run back, so the rows before keep their numbers.
+    for (size_t nEnd = rows.size(); nEnd > 0;) {
+        size_t nBegin = nEnd - 1;
+        while (nBegin > 0 && rows[nBegin - 1] == rows[nBegin] - 1)
+            --nBegin;
+        const int nFirst = rows[nBegin];
+        const int nCount = int(nEnd - nBegin);
+        if (nFirst >= 0 && nFirst + nCount <= tree->topLevelItemCount())
+            model->removeRows(nFirst, nCount);
+        nEnd = nBegin;
+    }
+}
+
 BOOL CColumnList::IsRowSelected(int nRow) const
 {
     QTreeWidget* tree = Tree(this);
@@ -513,10 +516,81 @@ void CColumnList::SortRows(int nColumn)
     tree->setProperty("velnaroSortColumn", nColumn);
     if (nColumn < 0 || nColumn >= tree->columnCount())
         return;
-    // A stable sort: equal rows keep their order either way round.
-    g_nSortingColumn = nColumn;
-    tree->sortItems(nColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    g_nSortingColumn = -1;
+    QTreeWidgetItem* root = tree->invisibleRootItem();
+    const int nRows = root->childCount();
+    // What the rows are ordered by, side by side in one buffer: the sort
+    // then compares in one place instead of visiting a row object (and its
+    // keys) for each comparison.
+    struct Row {
+        uint32_t nKeyAt;
+        uint32_t nKeyLength;
+        int nIndex;
+        bool bKey;  // the row has a key for the column
+        bool bSelected;
+    };
+    std::vector<Row> rows(static_cast<size_t>(nRows));
+    std::string keys;
+    bool bAllKeys = true;
+    for (int i = 0; i < nRows; ++i) {
+        QTreeWidgetItem* item = root->child(i);
+        Row& row = rows[size_t(i)];
+        row = {uint32_t(keys.size()), 0, i, false, item->isSelected()};
+        if (item->type() == CColumnListItem::kType)
+            if (const auto& key = static_cast<CColumnListItem*>(item)->GetSortKey(nColumn)) {
+                keys += *key;
+                row.nKeyLength = uint32_t(key->size());
+                row.bKey = true;
+            }
+        bAllKeys = bAllKeys && row.bKey;
+    }
+    // Without keys the texts, case folded, by the rows' first places.
+    std::vector<QString> folded;
+    if (!bAllKeys) {
+        folded.resize(size_t(nRows));
+        for (int i = 0; i < nRows; ++i)
+            folded[size_t(i)] = root->child(i)->text(nColumn).toCaseFolded();
+    }
+    const auto less = [&](const Row& a, const Row& b) {
+        if (a.bKey && b.bKey)
+            return std::string_view(keys.data() + a.nKeyAt, a.nKeyLength) <
+                   std::string_view(keys.data() + b.nKeyAt, b.nKeyLength);
+        return folded[size_t(a.nIndex)] < folded[size_t(b.nIndex)];
+    };
+    // Stable: equal rows keep their order either way round.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const Row& a, const Row& b) { return descending ? less(b, a) : less(a, b); });
+    bool bMoved = false;
+    for (int i = 0; i < nRows && !bMoved; ++i)
+        bMoved = rows[size_t(i)].nIndex != i;
+    if (!bMoved)
+        return;
+    // The rows taken out and put back in their order in one step each; the
+    // selection and the current row, noted first, are put back as ranges.
+    QTreeWidgetItem* current = tree->currentItem();
+    const QList<QTreeWidgetItem*> taken = root->takeChildren();
+    QList<QTreeWidgetItem*> ordered;
+    ordered.reserve(nRows);
+    for (const Row& row : rows)
+        ordered.append(taken.at(row.nIndex));
+    tree->addTopLevelItems(ordered);
+    QAbstractItemModel* model = tree->model();
+    const int nLastColumn = std::max(tree->columnCount() - 1, 0);
+    QItemSelection selection;
+    for (int i = 0; i < nRows;) {
+        if (!rows[size_t(i)].bSelected) {
+            ++i;
+            continue;
+        }
+        int nEnd = i;
+        while (nEnd + 1 < nRows && rows[size_t(nEnd + 1)].bSelected)
+            ++nEnd;
+        selection.append(QItemSelectionRange(model->index(i, 0), model->index(nEnd, nLastColumn)));
+        i = nEnd + 1;
+    }
+    if (!selection.isEmpty())
+        tree->selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (current)
+        tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
 }
 
 int CColumnList::FindRowByPrefix(int nStart, int nColumn, const CString& strPrefix) const

@@ -50,6 +50,8 @@ public:
 
     // Lists of several selected rows, and rows drawn apart.
     void DeleteRow(int nRow);
+    // The rows given (in rising order), each run of neighbours in one step.
+    void DeleteRows(const std::vector<int>& rows);
     BOOL IsRowSelected(int nRow) const;
     // Adds the row to the selection or takes it out; the others stay.
     void SetRowSelected(int nRow, BOOL bSelect);
