@@ -3,6 +3,7 @@
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
+#include "mail/msgview.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -550,16 +552,24 @@ int CFolderView::DeleteMessages(CDMFolderEntry* pFolder, const std::vector<CMsgH
         *ppNext = nullptr;
     if (!pFolder || selection.empty())
         return deleteRefused;
-    // Only the folder's own messages, each once, the last selected first.
+    // Only the folder's own messages, each once, the last selected first;
+    // their places found in one pass over the folder.
+    std::unordered_map<const CMsgHeader*, int> placeOf;
+    {
+        const std::vector<CMsgHeader*> messages = pFolder->GetMessages();
+        placeOf.reserve(messages.size());
+        for (size_t i = 0; i < messages.size(); ++i)
+            placeOf.emplace(messages[i], int(i));
+    }
     std::vector<CMsgHeader*> handled;
     std::unordered_set<CMsgHeader*> seen;
     int nFirstRow = pFolder->GetMessageCount();
     for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
-        const int nRow = pFolder->IndexOfMessage(*it);
-        if (nRow < 0 || !seen.insert(*it).second)
+        const auto place = placeOf.find(*it);
+        if (place == placeOf.end() || !seen.insert(*it).second)
             continue;
         handled.push_back(*it);
-        nFirstRow = std::min(nFirstRow, nRow);
+        nFirstRow = std::min(nFirstRow, place->second);
     }
     if (handled.empty())
         return deleteRefused;
@@ -591,7 +601,15 @@ int CFolderView::DeleteMessages(CDMFolderEntry* pFolder, const std::vector<CMsgH
     }
     SaveFolders();
     MailWindow().NotifyFoldersChanged();
-    MailWindow().RefreshMessageList();
+    if (m_pList && m_pList->GetListFolder() == pFolder && pFolder == m_pCurrent) {
+        // The rows of what went are taken out; the list is not filled and
+        // sorted again.
+        m_pList->DropRowsOfMessagesGone();
+        CountUnreadMessages(m_pCurrent, TRUE);
+        PaintFolderRows();
+    } else {
+        MailWindow().RefreshMessageList();
+    }
 
     const int nCount = pFolder->GetMessageCount();
     if (nCount == 0)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <unordered_set>
 
 namespace {
 constexpr int kDateColumn = 2;
@@ -139,6 +140,22 @@ void CMsgView::ShowFolder(CDMFolderEntry* pFolder)
         m_list.SetCurrentRow(rows.front());
         OnCurrentRowChanged();
     }
+}
+
+void CMsgView::DropRowsOfMessagesGone()
+{
+    if (!m_pFolder) {
+        ClearList();
+        return;
+    }
+    // Only compared: a message gone may have been freed.
+    const std::vector<CMsgHeader*> messages = m_pFolder->GetMessages();
+    const std::unordered_set<const CMsgHeader*> still(messages.begin(), messages.end());
+    std::vector<int> gone;
+    for (int r = 0; r < m_list.GetRowCount(); ++r)
+        if (!still.count(reinterpret_cast<const CMsgHeader*>(m_list.GetRowData(r))))
+            gone.push_back(r);
+    m_list.DeleteRows(gone);
 }
 
 CMsgHeader* CMsgView::GetCurrentMessage() const

@@ -52,6 +52,9 @@ public:
     void SetFolderView(CFolderView* pFolders) { m_pFolders = pFolders; }
     CColumnList& GetList() { return m_list; }
     CDMFolderEntry* GetListFolder() const { return m_pFolder; }
+    // Takes out the rows of messages that are no longer in the list's folder
+    // (moved, deleted, freed); the other rows stay as they are.
+    void DropRowsOfMessagesGone();
     void SetListFolder(CDMFolderEntry* pFolder) { m_pFolder = pFolder; }
     // Titles "From", "Subject", "Received" ("To", "Subject", "Sent" in the
     // Outbox and Sent), widths 3/8, 3/8 and the rest.

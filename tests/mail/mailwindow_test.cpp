@@ -130,6 +130,38 @@ TEST_F(MailWindowTest, APermanentFolderIsNotDeleted)
     EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 1);
 }
 
+// Deleting selected rows takes just those rows out of the list, which keeps
+// the order the user sorted it in; in Deleted, where the compression frees
+// every message marked earlier too, their rows go as well.
+TEST_F(MailWindowTest, DeletedRowsLeaveTheListAsItWasSorted)
+{
+    for (const char* subject : {"d", "b", "f", "a", "e", "c"})
+        Add(CDMFolder::idInbox, "a@example.com", subject, "");
+    ASSERT_TRUE(Open());
+    m_pFrame->OnPaneFocus(&List());
+    List().GetListFolder()->m_nSortColumn = 1;
+    List().GetList().SortRows(1, FALSE);
+    ASSERT_EQ(ListSubjects(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+    SelectRows({"b", "e", "f"});
+    Command(ID_AB_DELETE);
+    EXPECT_EQ(ListSubjects(), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 3);
+    EXPECT_EQ(Status(), "There are 3 unread mail messages.");
+
+    ShowFolder(CDMFolder::idDeleted);
+    for (CMsgHeader* pHeader : Folder(CDMFolder::idDeleted)->GetMessages())
+        if (SubjectOf(pHeader) == "b")
+            pHeader->SetField("MarkDelete", "TRUE");  // marked before
+    CModalResponder responder;
+    responder.Answer(IDYES);
+    SelectRows({"e"});
+    Command(ID_AB_DELETE);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 1);
+    EXPECT_EQ(List().GetList().GetRowCount(), 1);
+    EXPECT_EQ(ListSubjects(), std::vector<std::string>{"f"});
+}
+
 TEST_F(MailWindowTest, MessageCommandsWaitWhileTheFolderPaneIsActive)
 {
     Add(CDMFolder::idInbox, "a@example.com", "one", "");
