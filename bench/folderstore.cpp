@@ -111,6 +111,9 @@ void WriteStore(const std::string& dir, int nMessages)
         folders[i % 5]->AddMessage(pHeader);
     }
     store.Save();
+    // The bodies the headers point at (their bytes are not looked at).
+    std::ofstream(dir + "messages.bdy", std::ios::app).close();
+    std::filesystem::resize_file(dir + "messages.bdy", uintmax_t(nMessages) * 1400);
 }
 
 void BM_LoadStore(benchmark::State& state)

@@ -2,6 +2,13 @@
 // made (store loaded, folders shown, the Inbox's rows filled) and its list
 // sorted by date, newest first, offscreen. Next to it Python's `mailbox`
 // listing From, Subject and Date of the same messages from an mbox file.
+//
+// The list sorted by date (the click on its heading) at 10,000 and 100,000
+// rows, next to a plain stable sort of the same keys in this process; and
+// one message in a hundred deleted from the Inbox through the window's
+// Delete command at both sizes, next to Python's `mailbox` removing the
+// same share of an mbox file. The longest the event loop waits in each is
+// the command itself (counter "stall_ms").
 #include <benchmark/benchmark.h>
 
 #include "core/maildata.h"
@@ -13,6 +20,8 @@
 #include "mail/mailwiring.h"
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
+#include "platform/ui/columnlist.h"
+#include "resources/commands.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/wndtable.h"
 #include "resources/resources.h"
@@ -21,11 +30,15 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +62,7 @@ Fields MessageFields(int n)
 }
 
 // The same messages as the mail store and as an mbox file.
-void WriteMessages(const std::string& mailboxDir, const std::string& mboxPath)
+void WriteMessages(const std::string& mailboxDir, const std::string& mboxPath, int nMessages)
 {
     CDMFolder store;
     store.SetMailboxDirectory(mailboxDir.c_str());
@@ -58,7 +71,7 @@ void WriteMessages(const std::string& mailboxDir, const std::string& mboxPath)
     CDMFolderEntry* pInbox = store.FindFolder(CDMFolder::idInbox);
     std::ofstream mbox(mboxPath, std::ios::binary);
     const std::string body = "A line of the message body, long enough to look like real text here.\n";
-    for (int n = 0; n < kMessages; ++n) {
+    for (int n = 0; n < nMessages; ++n) {
         const Fields f = MessageFields(n);
         auto* p = new CMsgHeader;
         p->AddField("From", f.from.c_str());
@@ -77,31 +90,64 @@ void WriteMessages(const std::string& mailboxDir, const std::string& mboxPath)
              << body << "\n";
     }
     store.Save();
+    // The bodies the headers point at (their bytes are not looked at).
+    std::ofstream(mailboxDir + "messages.bdy", std::ios::app).close();
+    std::filesystem::resize_file(mailboxDir + "messages.bdy", uintmax_t(nMessages) * 70);
+    for (const char* name : {"messages.hdr", "messages.bdy"})
+        std::filesystem::copy_file(mailboxDir + name, mailboxDir + "pristine." + name,
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
-void BM_MailWindowInbox(benchmark::State& state)
+// The mailbox of each size: its address and directory.
+std::string Address(int nMessages) { return "joe" + std::to_string(nMessages) + "@example.com"; }
+std::string MailboxOf(int nMessages)
 {
-    for (auto _ : state) {
-        auto* pDoc = new CMailDoc;
+    CString strDir;
+    TheMailboxes().GetUserMailDirectory(Address(nMessages).c_str(), strDir);
+    return strDir.str();
+}
+
+// The mail window over the mailbox of that size, offscreen.
+struct CWindow {
+    CMailDoc* pDoc = nullptr;
+    CMailFrame* pFrame = nullptr;
+    explicit CWindow(int nMessages)
+    {
+        g_pApp->GetUserPreferences()->m_mail.SetReturnAddress(Address(nMessages).c_str());
+        pDoc = new CMailDoc;
         pDoc->m_bAutoDelete = FALSE;
         CCreateContext ctx;
         ctx.m_pNewViewClass = RUNTIME_CLASS(CMailView);
         ctx.m_pCurrentDoc = pDoc;
-        auto* pFrame = new CMailFrame;
-        if (!pFrame->LoadFrame(IDR_MAIL, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
+        pFrame = new CMailFrame;
+        if (!pFrame->LoadFrame(IDR_MAIL, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx))
+            pFrame = nullptr;
+    }
+    ~CWindow()
+    {
+        if (pFrame)
+            pFrame->DestroyWindow();
+        delete pDoc;
+    }
+};
+
+void BM_MailWindowInbox(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto* pWindow = new CWindow(kMessages);
+        if (!pWindow->pFrame) {
             state.SkipWithError("the mail window did not open");
-            delete pDoc;
+            delete pWindow;
             return;
         }
         // The user's click on the date heading: newest first.
-        CMsgView* pList = pFrame->GetMsgView();
+        CMsgView* pList = pWindow->pFrame->GetMsgView();
         pList->GetListFolder()->m_nSortColumn = 2;
         pList->GetList().SortRows(2, TRUE);
         benchmark::DoNotOptimize(pList->GetList().GetRowCount());
         state.PauseTiming();
         state.counters["rows"] = pList->GetList().GetRowCount();
-        pFrame->DestroyWindow();
-        delete pDoc;
+        delete pWindow;
         state.ResumeTiming();
     }
 }
@@ -126,6 +172,128 @@ void BM_PythonMailboxListing(benchmark::State& state)
 }
 BENCHMARK(BM_PythonMailboxListing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+double Milliseconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The rows in another order first (by subject), then the click on the date
+// heading: newest first.
+void BM_MailListSortByDate(benchmark::State& state)
+{
+    const int nMessages = int(state.range(0));
+    CWindow window(nMessages);
+    if (!window.pFrame) {
+        state.SkipWithError("the mail window did not open");
+        return;
+    }
+    CMsgView* pList = window.pFrame->GetMsgView();
+    double dStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pList->GetList().SortRows(1, FALSE);
+        pList->GetListFolder()->m_nSortColumn = 2;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        pList->GetList().SortRows(2, TRUE);
+        dStall = std::max(dStall, Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    state.counters["rows"] = pList->GetList().GetRowCount();
+    state.counters["stall_ms"] = dStall;
+}
+BENCHMARK(BM_MailListSortByDate)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same date keys, in the order the list had before its sort, sorted
+// newest first by a plain stable sort.
+void BM_PlainSortOfDateKeys(benchmark::State& state)
+{
+    const int nMessages = int(state.range(0));
+    std::vector<std::pair<std::string, std::string>> rows;  // subject, key
+    for (int n = 0; n < nMessages; ++n) {
+        const Fields f = MessageFields(n);
+        rows.emplace_back(f.subject, ListDateSortKey(f.date.c_str()).str());
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return CString(a.first.c_str()).CompareNoCase(b.first.c_str()) < 0;
+    });
+    std::vector<std::string> keys;
+    for (const auto& row : rows)
+        keys.push_back(row.second);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> sorted = keys;
+        state.ResumeTiming();
+        std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+BENCHMARK(BM_PlainSortOfDateKeys)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One row in a hundred selected, spread over the list, and deleted with the
+// window's Delete command: they move into Deleted.
+void BM_MailWindowDelete(benchmark::State& state)
+{
+    const int nMessages = int(state.range(0));
+    const std::string dir = MailboxOf(nMessages);
+    double dStall = 0;
+    int nLeft = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* name : {"messages.hdr", "messages.bdy"})
+            std::filesystem::copy_file(dir + "pristine." + name, dir + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        auto window = std::make_unique<CWindow>(nMessages);
+        if (!window->pFrame) {
+            state.SkipWithError("the mail window did not open");
+            return;
+        }
+        CMsgView* pList = window->pFrame->GetMsgView();
+        window->pFrame->OnPaneFocus(pList);
+        CColumnList& list = pList->GetList();
+        list.SelectRow(-1);
+        for (int r = 50; r < list.GetRowCount(); r += 100)
+            list.SetRowSelected(r, TRUE);
+        list.SetCurrentRow(50);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        window->pFrame->SendMessage(WM_COMMAND, ID_AB_DELETE, 0);
+        dStall = std::max(dStall, Milliseconds(std::chrono::steady_clock::now() - start));
+        state.PauseTiming();
+        nLeft = list.GetRowCount();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["deleted"] = nMessages - nLeft;
+    state.counters["stall_ms"] = dStall;
+}
+BENCHMARK(BM_MailWindowDelete)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Python's mailbox removing one message in a hundred from the mbox of the
+// same messages and writing it back.
+void BM_PythonMailboxDelete(benchmark::State& state)
+{
+    const int nMessages = int(state.range(0));
+    const std::string mbox = g_home + "/inbox" + std::to_string(nMessages) + ".mbox";
+    const std::string work = g_home + "/work.mbox";
+    std::ofstream(g_home + "/delete.py") << "import mailbox, sys\n"
+                                            "box = mailbox.mbox(sys.argv[1])\n"
+                                            "box.lock()\n"
+                                            "keys = box.keys()\n"
+                                            "for k in keys[50::100]:\n"
+                                            "    box.remove(k)\n"
+                                            "box.flush()\n"
+                                            "box.unlock()\n";
+    const std::string command = "python3 '" + g_home + "/delete.py' '" + work + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(mbox, work, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("python3 failed");
+    }
+}
+BENCHMARK(BM_PythonMailboxDelete)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -146,9 +314,9 @@ int main(int argc, char** argv)
     mail.m_strMailServer = "127.0.0.1";
     mail.m_bCheckAutomatically = 0;
     mail.m_bKeepBackup = 0;
-    CString strDir;
-    TheMailboxes().GetUserMailDirectory("joe@example.com", strDir);
-    WriteMessages(strDir.str(), g_home + "/inbox.mbox");
+    for (int nMessages : {kMessages / 10, kMessages})
+        WriteMessages(MailboxOf(nMessages), g_home + "/inbox" + std::to_string(nMessages) + ".mbox", nMessages);
+    std::filesystem::copy_file(g_home + "/inbox" + std::to_string(kMessages) + ".mbox", g_home + "/inbox.mbox");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
