@@ -1,7 +1,11 @@
 // With VELNARO_SCREENSHOT_DIR set (under a real X display), the mail window
 // over a small store is saved there as mail-window.png: its nested folders
-// with a routed one current, and that folder's messages.
+// with a routed one current, and that folder's messages; and after a
+// receive, as mail-received.png.
 #include "mailwindow_support.h"
+
+#include "dovecot.h"
+#include "platform/sockets/testports.h"
 
 #include <QImage>
 
@@ -54,4 +58,37 @@ TEST_F(MailWindowTest, Screenshot)
     List().GetList().SelectRow(1);
     RunEventsFor(600);
     EXPECT_TRUE(GetWidget(m_pFrame)->grab().toImage().save(QString(shots) + "/mail-window.png"));
+}
+
+// With VELNARO_SCREENSHOT_DIR set, the mail window after Send/Receive
+// against dovecot: the messages filed into the Inbox, and the status bar
+// still saying how many were retrieved. Saved as mail-received.png.
+TEST_F(MailWindowTest, ScreenshotAfterAReceive)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    std::vector<std::string> messages;
+    const char* const from[] = {"Ann Lee <ann@example.com>", "Cy Young <cy@example.net>", "Dee Park <dee@example.com>"};
+    const char* const subjects[] = {"Dinner on Friday?", "Photos from the trip", "Milestones"};
+    for (int n = 0; n < 3; ++n)
+        messages.push_back(std::string("From: ") + from[n] +
+                           "\r\nTo: Joe User <joe@example.com>\r\nSubject: " + subjects[n] +
+                           "\r\nDate: " + std::to_string(8 + n) + " Dec 2026 10:00:00 +0000\r\nMessage-Id: <shot" +
+                           std::to_string(n) + "@example.com>\r\n\r\nHello.\r\n");
+    CDovecotServer server(messages);
+    ASSERT_EQ("", server.error);
+    SetTestPortMap(110, server.Port());
+    g_pApp->GetUserPreferences()->m_mail.m_strAccount = "alice";
+    ASSERT_TRUE(Open());
+    GetWidget(m_pFrame)->resize(760, 380);
+    m_pFrame->ShowWindow(SW_SHOW);
+    CModalResponder responder;
+    Command(ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->GetTransfers()->IsReceiving(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->IsTransferring(); })) << server.Log();
+    RunEventsFor(600);
+    EXPECT_EQ(Status(), "There were 3 mail messages retrieved.");
+    EXPECT_TRUE(GetWidget(m_pFrame)->grab().toImage().save(QString(shots) + "/mail-received.png"));
+    ClearTestPortMaps();
 }
