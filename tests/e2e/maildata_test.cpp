@@ -7,16 +7,14 @@
 // told of, has nothing written through it, and leaves every message there.
 #include <gtest/gtest.h>
 
-#include "browser/navigate.h"
+#include "app/layers.h"
 #include "core/mainfrm.h"
 #include "core/tipdlg.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
-#include "core/usersession.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
-#include "ftp/ftpframe.h"
 #include "mail/addrbook.h"
 #include "mail/folderstore.h"
 #include "mail/folderview.h"
@@ -25,8 +23,6 @@
 #include "mail/mailwiring.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
-#include "net/netservices.h"
-#include "news/newswiring.h"
 #include "platform/sockets/testports.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/dialog.h"
@@ -36,10 +32,8 @@
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/resources.h"
-#include "scene/scenewiring.h"
 #include "support/keptaside.h"
 #include "support/pump.h"
-#include "telnet/telnetframe.h"
 
 #include "../mail/dovecot.h"
 
@@ -122,15 +116,7 @@ void WriteReport(const std::string& path, BOOL started, CMailFrame* frame, const
 
 int RunChild(const std::string& mode, const std::string& report)
 {
-    RegisterVelnaroResources();
-    RegisterNetServices();
-    RegisterSceneLayer();
-    RegisterBrowserNavigation();
-    RegisterMailLayer();
-    RegisterNewsLayer();
-    RegisterTelnetLayer();
-    RegisterFtpLayer();
-    RegisterUserSession();
+    RegisterVelnaroLayers();
     CModalResponder responder;
     responder.SetDefaultDialogScript(AnswerDialog);
     const BOOL started = StartApp();
