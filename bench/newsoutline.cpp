@@ -1,11 +1,21 @@
 // 100,000 overview lines threaded into the news outline by the view's NNTP
 // job (fields split, headers made, subjects, references and series placed,
 // rows and counters kept; no window), next to GNU sort ordering the same
-// lines by their subject field (its process start included).
+// lines by their subject field (its process start included), and the growth
+// pair: a tenth of the lines and all of them.
+//
+// Target: the tenfold job within 12 times the tenth, and 100,000 lines within
+// 5 times the sort. On a busy 8-core machine: 10,000 lines 239 ms CPU,
+// 100,000 lines 4,558 ms (19x), the sort 522 ms wall (ratio 10). What grows
+// faster than the lines: the row list walks its blocks back to the source
+// row for each article's ancestors (CTreeRowList::PreviousAtMost) and
+// renumbers every block after each inserted row, and the three sorted
+// indexes compare strings on every step down their trees.
 //   bench_newsoutline [benchmark options]
 #include "news/newsoutline.h"
 #include "news/newssource.h"
 #include "news/nntpretrieval.h"
+#include "platform/base/heap.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,8 +29,9 @@
 namespace {
 
 constexpr int kLines = 100000;
-// The first lines of the same set show how the cost grows.
-constexpr int kQuarter = kLines / 4;
+// The first tenth of the same set shows how the cost grows: a tenfold job
+// should cost about ten times as much.
+constexpr int kTenth = kLines / 10;
 
 // Threads of a busy group: new topics, answers to earlier articles (their
 // references growing), and multi-part series.
@@ -123,11 +134,19 @@ void BM_GnuSortBySubject(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ThreadOverviewLines)
-    ->Arg(kQuarter)
+    ->Arg(kTenth)
     ->Arg(kLines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The heap policy the program sets when its application object is made.
+    SetHeapPolicy();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
