@@ -1,5 +1,8 @@
 #include "core/codec.h"
 
+#include "core/headerwords.h"
+#include "platform/base/codepage.h"
+
 #include <array>
 
 namespace {
@@ -396,6 +399,43 @@ bool DecodeWord(std::string_view word, std::string& charset, std::string& bytes)
     }
     charset = std::string(cs);
     return true;
+}
+
+std::string DecodeHeaderWords(std::string_view value)
+{
+    if (value.find("=?") == std::string_view::npos)
+        return std::string(value);
+    std::string out;
+    out.reserve(value.size());
+    size_t nAfterWord = std::string_view::npos;  // where the last encoded word ended in out
+    for (size_t i = 0; i < value.size();) {
+        if (value.compare(i, 2, "=?") == 0) {
+            // "=?" charset "?" encoding "?" text "?=": the third "?" after the
+            // start opens the text, the "?=" after it closes the word.
+            const size_t q1 = value.find('?', i + 2);
+            const size_t q2 = q1 == std::string_view::npos ? q1 : value.find('?', q1 + 1);
+            const size_t nEnd = q2 == std::string_view::npos ? q2 : value.find("?=", q2 + 1);
+            std::string charset, bytes;
+            if (nEnd != std::string_view::npos && DecodeWord(value.substr(i, nEnd + 2 - i), charset, bytes)) {
+                // Only white space between two encoded words: it goes.
+                if (nAfterWord != std::string_view::npos) {
+                    bool bBlank = true;
+                    for (size_t k = nAfterWord; k < out.size(); ++k)
+                        bBlank = bBlank && (IsBlankOrTab(out[k]) || IsLineEnd(out[k]));
+                    if (bBlank)
+                        out.resize(nAfterWord);
+                }
+                out += CharsetToCodePage(bytes, charset).str();
+                nAfterWord = out.size();
+                i = nEnd + 2;
+                continue;
+            }
+        }
+        if (!IsBlankOrTab(value[i]) && !IsLineEnd(value[i]))
+            nAfterWord = std::string_view::npos;
+        out += value[i++];
+    }
+    return out;
 }
 
 // --- uuencode -------------------------------------------------------------------

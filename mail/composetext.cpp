@@ -236,7 +236,11 @@ void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int
     const bool bQuoting = settings.strQuotedChar.IsEmpty() || settings.strQuotedChar[0] != '0';
     CString strText;
     if ((nMode == composeReply || nMode == composeReplyAll || nMode == composeForward) && bQuoting) {
-        strText = "\r\n\r\n" + strBodyText;
+        // The text's last line break would quote an empty line.
+        CString strQuoted(strBodyText);
+        while (strQuoted.Right(1) == "\n" || strQuoted.Right(1) == "\r")
+            strQuoted = strQuoted.Left(strQuoted.GetLength() - 1);
+        strText = "\r\n\r\n" + strQuoted;
         QuoteReplyText(settings, strText, out.strSender, out.strDate);
     } else {
         strText = "\r\n\r\n-------------\r\n\r\n";

@@ -3,6 +3,8 @@
 #include "mail/msgbody.h"
 
 #include "core/codec.h"
+#include "core/headerwords.h"
+#include "platform/base/codepage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,58 +64,35 @@ std::string PercentDecode(std::string_view s)
     return out;
 }
 
-// Text in UTF-8 as this program's Windows-1252 bytes; a character the code
-// page lacks becomes "_".
-std::string Utf8To1252(std::string_view s)
+// The name of the last "[[ name : ..." marker of a text, passing over a
+// marker of the "winmail.dat" container itself. One pass from the end,
+// knowing the nearest colon of the line; each colon is tried once (the
+// marker before it is the same whichever "[[" the pass stands at), so a
+// text full of "[[" costs no more than its length.
+bool FindBracketName(std::string_view text, CString& strName)
 {
-    static const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = (unsigned char)s[i];
-        unsigned cp = 0;
-        size_t n = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            n = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            n = 4;
-        } else {
-            out += '_';
-            ++i;
-            continue;
+    strName.Empty();
+    size_t nColon = std::string_view::npos;
+    size_t nTried = std::string_view::npos;
+    for (size_t i = text.size(); i-- > 0;) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            nColon = std::string_view::npos;
+        } else if (ch == ':') {
+            nColon = i;
+        } else if (ch == '[' && i + 1 < text.size() && text[i + 1] == '[' && nColon != std::string_view::npos &&
+                   nColon != nTried) {
+            nTried = nColon;
+            CString strFound;
+            // The marker's window: from its "[[" to the colon that ends its name.
+            if (FindAttachmentMarker(text, int(nColon + 1), int(nColon + 1 - i), strFound) && !strFound.IsEmpty() &&
+                strFound.CompareNoCase("winmail.dat") != 0) {
+                strName = strFound;
+                return true;
+            }
         }
-        bool bOk = i + n <= s.size();
-        for (size_t k = 1; bOk && k < n; ++k) {
-            const unsigned char cc = (unsigned char)s[i + k];
-            bOk = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!bOk) {
-            out += '_';
-            ++i;
-            continue;
-        }
-        i += n;
-        char ch = '_';
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            ch = char(cp);
-        } else {
-            for (int k = 0; k < 32; ++k)
-                if (kHigh[k] && kHigh[k] == cp)
-                    ch = char(0x80 + k);
-        }
-        out += ch;
     }
-    return out;
+    return false;
 }
 
 struct ParamPiece {
@@ -197,10 +176,8 @@ BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut)
         charset = s.substr(0, q1);
         return PercentDecode(std::string_view(s).substr(q2 + 1));
     };
-    auto toCodePage = [](std::string s, const std::string& charset) {
-        if (EqualNoCase1252(charset, "utf-8") || EqualNoCase1252(charset, "utf8"))
-            return Utf8To1252(s);
-        return s;
+    auto toCodePage = [](const std::string& s, const std::string& charset) {
+        return CharsetToCodePage(s, charset).str();
     };
     if (bWholeExtended) {
         std::string charset;
@@ -234,8 +211,7 @@ BOOL GetMultipartBoundary(CString& strContentType)
     CString strBoundary;
     if (!GetParameter(strContentType, "boundary", strBoundary) || strBoundary.IsEmpty())
         return FALSE;
-    // Boundary lines are matched without regard to case.
-    strBoundary.MakeLower();
+    // Boundary lines must match it exactly (RFC 2046): its case is kept.
     strContentType = strBoundary;
     return TRUE;
 }
@@ -269,6 +245,13 @@ CAttachmentInfo* CMsgBody::GetPart(int nIndex) const
     return m_parts[size_t(nIndex)].get();
 }
 
+CString CMsgBody::GetPartType(int nIndex) const
+{
+    if (nIndex < 0 || size_t(nIndex) >= m_partTypes.size() || nIndex >= GetPartCount())
+        return CString();
+    return m_partTypes[size_t(nIndex)];
+}
+
 int CMsgBody::GetLine(int nPos, CString& strLine, std::string_view text)
 {
     strLine.Empty();
@@ -289,7 +272,7 @@ int CMsgBody::IsBoundaryLine(const CString& strBoundary, std::string_view line)
     while (!line.empty() && IsSpace(line.back()))
         line.remove_suffix(1);
     if (boundary.empty() || line.size() < boundary.size() + 2 || line.substr(0, 2) != "--" ||
-        !EqualNoCase1252(line.substr(2, boundary.size()), boundary))
+        line.substr(2, boundary.size()) != boundary)
         return 0;
     // The boundary must be whole: only "--" (the closing line) may follow.
     const std::string_view rest = line.substr(2 + boundary.size());
@@ -369,8 +352,7 @@ int CMsgBody::ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo)
         if (line.empty())
             break;
         if ((line[0] == ' ' || line[0] == '\t') && bPending) {
-            pending += ' ';
-            pending += Trim(line);
+            pending += line;  // unfolding takes only the line break away
             continue;
         }
         if (bPending)
@@ -394,7 +376,9 @@ int CMsgBody::ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo)
     if (!bNamed && pszType)
         bNamed = GetParameter(CString(pszType), "name", strName);
     if (bNamed) {
-        pInfo->m_strFileName = strName;
+        // Many mailers write a name in RFC 2047 words although RFC 2231 is
+        // the rule for parameters; both end in the code page.
+        pInfo->m_strFileName = CString(DecodeHeaderWords(strName.view()));
         pInfo->m_nKind = CAttachmentInfo::kindAttachment;
     } else {
         pInfo->m_strFileName.Empty();
@@ -417,9 +401,15 @@ int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOO
 {
     m_bFirstTextSeen = false;
     m_parts.clear();
+    m_partTypes.clear();
     const CString strBoundary(pszBoundary ? pszBoundary : "");
     if (strBoundary.IsEmpty())
         return 0;
+    return WalkParts(strBoundary, text, 0, 0, bCollect);
+}
+
+std::vector<CMsgBody::CPartSpan> CMsgBody::SplitAtBoundary(const CString& strBoundary, std::string_view text)
+{
     // The boundary lines, found in one pass: only a line that begins with
     // them counts, never the text somewhere inside a line.
     struct Mark {
@@ -437,6 +427,7 @@ int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOO
         }
         nPos = nNext;
     }
+    std::vector<CPartSpan> spans;
     for (size_t m = 0; m < marks.size() && marks[m].nKind == 1; ++m) {
         const size_t nPartStart = marks[m].nNext;
         // The line end before the next boundary line belongs to that line.
@@ -448,34 +439,117 @@ int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOO
             if (nPartEnd > nPartStart && text[nPartEnd - 1] == '\r')
                 --nPartEnd;
         }
-        if (nPartEnd < nPartStart)
-            nPartEnd = nPartStart;
-        const std::string_view part = text.substr(nPartStart, nPartEnd - nPartStart);
-        const int nHeaderEnd = PartHeaderEnd(part, TRUE);
-        auto pInfo = std::make_unique<CAttachmentInfo>();
-        ParsePartHeader(part.substr(0, size_t(nHeaderEnd)), pInfo.get());
-        // The content starts after the empty line that ends the header.
-        size_t nContent = size_t(nHeaderEnd);
-        if (nContent < part.size() && part[nContent] == '\r')
-            ++nContent;
-        if (nContent < part.size() && part[nContent] == '\n')
-            ++nContent;
-        pInfo->m_nStart = LONG(nPartStart + nContent);
-        pInfo->m_nLength = LONG(part.size() - std::min(nContent, part.size()));
-        if (pInfo->m_nKind == CAttachmentInfo::kindShownAsText) {
-            pInfo->m_nKind = CAttachmentInfo::kindAttachment;
-            pInfo->m_strFileName = CString(kNoName);
-        }
-        if (!bCollect && pInfo->m_nKind == CAttachmentInfo::kindAttachment)
-            return -1;
-        m_parts.push_back(std::move(pInfo));
+        spans.push_back({nPartStart, std::max(nPartStart, nPartEnd)});
     }
+    return spans;
+}
+
+int CMsgBody::WalkParts(const CString& strBoundary, std::string_view text, size_t nBase, int nDepth, BOOL bCollect)
+{
+    for (const CPartSpan& span : SplitAtBoundary(strBoundary, text))
+        if (TakePart(text.substr(span.nStart, span.nEnd - span.nStart), nBase + span.nStart, nDepth, bCollect) < 0)
+            return -1;
+    return 0;
+}
+
+int CMsgBody::WalkAlternatives(const CString& strBoundary, std::string_view text, size_t nBase, int nDepth,
+                               BOOL bCollect)
+{
+    // One alternative is the message: the first plain text one, else the
+    // first in HTML, else the last (RFC 2046 puts the richest last).
+    const std::vector<CPartSpan> spans = SplitAtBoundary(strBoundary, text);
+    if (spans.empty())
+        return 0;
+    size_t nChosen = spans.size() - 1;
+    size_t nHtml = spans.size();
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const std::string_view part = text.substr(spans[i].nStart, spans[i].nEnd - spans[i].nStart);
+        CMsgBody probe;
+        CAttachmentInfo info;
+        probe.ParsePartHeader(part.substr(0, size_t(PartHeaderEnd(part, TRUE))), &info);
+        const CString strType = probe.GetContentType();
+        if (strType.IsEmpty() || strType.Left(10) == "text/plain") {
+            nChosen = i;
+            nHtml = spans.size();
+            break;
+        }
+        if (nHtml == spans.size() && strType.Left(9) == "text/html")
+            nHtml = i;
+    }
+    if (nHtml < spans.size())
+        nChosen = nHtml;
+    const CPartSpan& span = spans[nChosen];
+    return TakePart(text.substr(span.nStart, span.nEnd - span.nStart), nBase + span.nStart, nDepth, bCollect);
+}
+
+CString CMsgBody::GetContentType() const
+{
+    CString strType(GetPartField("content-type"));
+    strType.TrimLeft();
+    strType.MakeLower();
+    return strType;
+}
+
+int CMsgBody::TakePart(std::string_view part, size_t nOffset, int nDepth, BOOL bCollect)
+{
+    const int nHeaderEnd = PartHeaderEnd(part, TRUE);
+    auto pInfo = std::make_unique<CAttachmentInfo>();
+    const bool bTextSeenBefore = m_bFirstTextSeen;
+    ParsePartHeader(part.substr(0, size_t(nHeaderEnd)), pInfo.get());
+    const CString strType = GetContentType();
+    // The content starts after the empty line that ends the header.
+    size_t nContent = size_t(nHeaderEnd);
+    if (nContent < part.size() && part[nContent] == '\r')
+        ++nContent;
+    if (nContent < part.size() && part[nContent] == '\n')
+        ++nContent;
+    nContent = std::min(nContent, part.size());
+    const std::string_view content = part.substr(nContent);
+
+    // A multipart inside a part is opened in its turn (the commonest mail
+    // today is text and HTML alternatives inside a mixed message).
+    CString strNested;
+    const LPCTSTR pszType = GetPartField("content-type");
+    if (nDepth < kMaxNesting && strType.Left(10) == "multipart/" &&
+        GetParameter(CString(pszType ? pszType : ""), "boundary", strNested) && !strNested.IsEmpty()) {
+        m_bFirstTextSeen = bTextSeenBefore;  // the container is no text of its own
+        if (strType.Left(21) == "multipart/alternative")
+            return WalkAlternatives(strNested, content, nOffset + nContent, nDepth + 1, bCollect);
+        return WalkParts(strNested, content, nOffset + nContent, nDepth + 1, bCollect);
+    }
+
+    // Testing stops at the first part that names a file.
+    if (!bCollect && pInfo->m_nKind == CAttachmentInfo::kindAttachment)
+        return -1;
+    // An unnamed HTML part where the message's text belongs is that text.
+    if (pInfo->m_nKind == CAttachmentInfo::kindShownAsText && !bTextSeenBefore && strType.Left(9) == "text/html" &&
+        strType.Find("name=") < 0) {
+        pInfo->m_nKind = CAttachmentInfo::kindFirstText;
+        m_bFirstTextSeen = true;
+    }
+    pInfo->m_nStart = LONG(nOffset + nContent);
+    pInfo->m_nLength = LONG(content.size());
+    // An attachment reference of the kind mail gateways write into text,
+    // "[[ REPORT.DOC : 1 in WINMAIL.DAT ]]".
+    CString strBracketName;
+    const bool bBracket = FindBracketName(content, strBracketName);
+    if (!bCollect && bBracket)
+        return -1;
+    if (pInfo->m_nKind == CAttachmentInfo::kindShownAsText) {
+        if (!bCollect)
+            return -1;
+        pInfo->m_nKind = CAttachmentInfo::kindAttachment;
+        pInfo->m_strFileName = bBracket ? strBracketName : CString(kNoName);
+    }
+    m_parts.push_back(std::move(pInfo));
+    m_partTypes.push_back(strType);
     return 0;
 }
 
 int CMsgBody::SplitUuencoded(std::string_view text)
 {
     m_parts.clear();
+    m_partTypes.clear();
     bool bFirstText = true;
     size_t nTextStart = 0;
     auto addText = [&](size_t nEnd) {

@@ -9,23 +9,15 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
-
-}  // namespace
-
 LONG CMsgBody::BodyLengthOf(const char* pText, LONG nLength)
 {
     if (!pText || nLength <= 5)
         return 0;
     const std::string_view text(pText, size_t(nLength));
-    size_t nEnd = text.rfind("\r\n.\r\n");
-    if (nEnd == std::string_view::npos)
-        nEnd = text.size();
-    while (nEnd > 0 && IsLineEnd(text[nEnd - 1]))
-        --nEnd;
-    return LONG(nEnd);
+    // The line break before the end line ends the last line of the body: a
+    // message that is one file keeps the file's final line break.
+    const size_t nEnd = text.rfind("\r\n.\r\n");
+    return LONG(nEnd == std::string_view::npos ? text.size() : nEnd + 2);
 }
 
 LONG CMsgBody::Append(const char* pData, LONG nLength)

@@ -20,11 +20,11 @@ public:
 
     // The bytes read into strOut; a missing body file is made empty.
     LONG ReadBody(LONG nLength, LONG nOffset, CString& strOut);
-    // Appends the body of a message text: everything before the last line
-    // break that precedes the last CR LF "." CR LF (a text without that
-    // terminator is stored whole, less its trailing line breaks; a text of
-    // five bytes or less stores nothing). The offset of the new body, -1
-    // when it could not be written. GetStoredLength tells its length.
+    // Appends the body of a message text: everything up to the last CR LF
+    // "." CR LF, the line break that ends the last line included (a text
+    // without that terminator is stored whole; a text of five bytes or less
+    // stores nothing). The offset of the new body, -1 when it could not be
+    // written. GetStoredLength tells its length.
     LONG AppendText(const CString& strText);
     // The same for a file, from byte nOffset to its end.
     LONG AppendFromFile(LPCTSTR lpszPath, LONG nOffset);
@@ -38,9 +38,11 @@ public:
     const CString& GetPath() const { return m_strBodyPath; }
 
     // --- MIME parts ------------------------------------------------------------
-    // Walks the parts of a multipart body between lines "--boundary"; with
-    // bCollect FALSE (testing) it stops at the first attachment and answers
-    // -1, else 0 when the walk ended. Offsets are within pszText.
+    // Walks the parts of a multipart body between lines "--boundary"
+    // (compared exactly); a multipart part is walked in its turn, and of a
+    // multipart/alternative only the alternative shown as the text is taken.
+    // With bCollect FALSE (testing) it stops at the first attachment and
+    // answers -1, else 0 when the walk ended. Offsets are within text.
     int ParseMimeParts(const char* pszBoundary, std::string_view text, BOOL bCollect);
     // Fills kind, name and encoding from a part's header block; returns 1.
     int ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo);
@@ -65,16 +67,35 @@ public:
 
     int GetPartCount() const { return int(m_parts.size()); }
     CAttachmentInfo* GetPart(int nIndex) const;
+    // The content type of a part the walk found, lower-cased; empty when the
+    // part has none (or the parts came from elsewhere).
+    CString GetPartType(int nIndex) const;
     // The caller takes the parts over.
     std::vector<std::unique_ptr<CAttachmentInfo>> TakeParts() { return std::move(m_parts); }
 
 private:
+    // Part nesting deeper than this is left closed.
+    static constexpr int kMaxNesting = 16;
+    struct CPartSpan {
+        size_t nStart, nEnd;
+    };
+    // The parts between the boundary lines of a text, each without the line
+    // end before the next boundary line.
+    static std::vector<CPartSpan> SplitAtBoundary(const CString& strBoundary, std::string_view text);
+    int WalkParts(const CString& strBoundary, std::string_view text, size_t nBase, int nDepth, BOOL bCollect);
+    int WalkAlternatives(const CString& strBoundary, std::string_view text, size_t nBase, int nDepth, BOOL bCollect);
+    // One part at nOffset of the whole text; -1 when testing stops.
+    int TakePart(std::string_view part, size_t nOffset, int nDepth, BOOL bCollect);
+    // The stored part's content type, lower-cased.
+    CString GetContentType() const;
+
     LONG Append(const char* pData, LONG nLength);
 
     CString m_strBodyPath;
     LONG m_nStoredLength = 0;
     std::vector<std::unique_ptr<CAttachmentInfo>> m_parts;
-    CStringArray m_partNames;  // of the part being read, lower-cased
+    std::vector<CString> m_partTypes;  // beside m_parts when the MIME walk made them
+    CStringArray m_partNames;          // of the part being read, lower-cased
     CStringArray m_partValues;
     bool m_bFirstTextSeen = false;
 };
@@ -84,7 +105,7 @@ private:
 // or not, the name compared whole and without regard to case, continued and
 // charset-marked forms put together. FALSE when it is not there.
 BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut);
-// The boundary of a multipart content type, lower-cased, in place of the
+// The boundary of a multipart content type, as written, in place of the
 // content type; FALSE (content type unchanged) when it has none.
 BOOL GetMultipartBoundary(CString& strContentType);
 // A line "begin", a blank, a mode of three digits above 0, a blank, a name.

@@ -1,6 +1,7 @@
 #include "mail/msgheader.h"
 
 #include "core/codec.h"
+#include "core/headerwords.h"
 #include "mail/attachinfo.h"
 #include "mail/msgbody.h"
 #include "mail/ownedarray.h"
@@ -9,6 +10,7 @@
 #include "platform/base/file.h"
 #include "platform/base/wintime.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -20,6 +22,22 @@ namespace {
 constexpr int kMaxParsedFileBytes = 64000;
 
 bool IsBlank(char ch) { return ch == ' '; }
+
+// The header block up to and including its empty line, whichever line ends
+// the sender used (CR LF, or LF alone as files and some servers have it);
+// 0 when there is no empty line.
+int HeaderBlockLength(std::string_view text)
+{
+    for (size_t nPos = 0; nPos < text.size();) {
+        const size_t e = text.find('\n', nPos);
+        if (e == std::string_view::npos)
+            return 0;
+        if (e == nPos || (e == nPos + 1 && text[nPos] == '\r'))
+            return nPos == 0 ? 0 : int(e + 1);
+        nPos = e + 1;
+    }
+    return 0;
+}
 
 // Leading tabs, then leading blanks, off the front; trailing blanks off the end.
 CString TrimFieldPart(std::string_view s)
@@ -202,14 +220,15 @@ int CMsgHeader::ParseHeader(const char* pText, int nLength)
     if (!pText || nLength < 0)
         nLength = 0;
     const std::string_view text(pText ? pText : "", size_t(nLength));
-    const size_t nEnd = text.find("\r\n\r\n");
-    int nHeaderLength = nEnd == std::string_view::npos ? 0 : int(nEnd) + 4;
+    int nHeaderLength = HeaderBlockLength(text);
     if (nHeaderLength > 0)
         ParseHeaderLines(pText, nHeaderLength);
     // Text that merely begins with one word and an empty line is all body.
     if (m_fieldNames.GetSize() == 1 && m_fieldValues.GetAt(0).IsEmpty()) {
-        const int nName = m_fieldNames.GetAt(0).GetLength();
-        if (nHeaderLength == nName + 4 || nHeaderLength == nName) {
+        std::string_view block = text.substr(0, size_t(nHeaderLength));
+        while (!block.empty() && (block.back() == '\r' || block.back() == '\n'))
+            block.remove_suffix(1);
+        if (block == m_fieldNames.GetAt(0).view()) {
             m_fieldNames.RemoveAll();
             m_fieldValues.RemoveAll();
             nHeaderLength = 0;
@@ -250,11 +269,14 @@ int CMsgHeader::ParseHeaderLines(const char* pBuffer, int nLength)
         int e = p;
         while (e < nLength && pBuffer[e] != '\r' && pBuffer[e] != '\n')
             ++e;
-        // No line end yet, or a CR whose LF may still come.
-        if (e >= nLength - 1)
+        // No line end yet, or one whose second half may still come; an
+        // empty line ended by LF, the last byte, ends the header whatever
+        // follows.
+        if (e >= nLength || (e == nLength - 1 && !(e == p && pBuffer[e] == '\n')))
             return nLineStart;
         int nNext = e + 1;
-        if ((pBuffer[e] == '\r' && pBuffer[nNext] == '\n') || (pBuffer[e] == '\n' && pBuffer[nNext] == '\r'))
+        if (nNext < nLength &&
+            ((pBuffer[e] == '\r' && pBuffer[nNext] == '\n') || (pBuffer[e] == '\n' && pBuffer[nNext] == '\r')))
             ++nNext;
         if (e == p) {
             if (!m_strFolded.IsEmpty()) {
@@ -268,7 +290,10 @@ int CMsgHeader::ParseHeaderLines(const char* pBuffer, int nLength)
         // Whether the line goes on shows only in the next line's first byte.
         if (nNext >= nLength)
             return nLineStart;
-        const CString strLine(pBuffer + p, e - p);
+        // Unfolding takes the line break away and nothing else: a
+        // continuation keeps the blanks or tab it starts with.
+        const int nFrom = m_strFolded.IsEmpty() ? p : nLineStart;
+        const CString strLine(pBuffer + nFrom, e - nFrom);
         if (pBuffer[nNext] == ' ' || pBuffer[nNext] == '\t') {
             m_strFolded += strLine;
         } else {
@@ -321,18 +346,24 @@ void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
     const LPCTSTR pszValue = GetField(lpszName);
     strOut = pszValue ? pszValue : "";
     const CString strName = Lower(lpszName ? lpszName : "");
-    if (strName.Find("to") < 0 && strName.Find("from") < 0)
-        return;
-    const int nOpen = strOut.FindOneOf("<({");
-    if (nOpen > 0) {
-        strOut = strOut.Left(nOpen);
-        return;
+    if (strName.Find("to") >= 0 || strName.Find("from") >= 0) {
+        const int nOpen = strOut.FindOneOf("<({");
+        const int nBracket = strOut.Find('[');
+        if (nOpen > 0) {
+            strOut = strOut.Left(nOpen);
+        } else if (nBracket > 0) {
+            const int nEnd = strOut.Find(']', nBracket);
+            strOut = nEnd < 0 ? strOut.Mid(nBracket) : strOut.Mid(nBracket, nEnd - nBracket);
+        }
     }
-    const int nBracket = strOut.Find('[');
-    if (nBracket > 0) {
-        const int nEnd = strOut.Find(']', nBracket);
-        strOut = nEnd < 0 ? strOut.Mid(nBracket) : strOut.Mid(nBracket, nEnd - nBracket);
-    }
+    // Decoded after the cut: a decoded name may hold the characters cut at.
+    strOut = CString(DecodeHeaderWords(strOut.view()));
+}
+
+CString CMsgHeader::GetFieldForDisplay(LPCTSTR lpszName) const
+{
+    const LPCTSTR pszValue = GetField(lpszName);
+    return pszValue ? CString(DecodeHeaderWords(pszValue)) : CString();
 }
 
 BOOL CMsgHeader::HasMimeVersion(CString& strOut) const
@@ -369,14 +400,52 @@ CAttachmentInfo* CMsgHeader::GetPartAt(int nIndex) const
 CString CMsgHeader::BuildHeaderText() const
 {
     std::string text;
-    for (int i = 0; i < m_fieldNames.GetSize(); ++i) {
-        text += WithoutLineBreaks(m_fieldNames.GetAt(i)).view();
-        text += ": ";
-        text += WithoutLineBreaks(m_fieldValues.GetAt(i)).view();
-        text += "\r\n";
-    }
+    for (int i = 0; i < m_fieldNames.GetSize(); ++i)
+        text += FoldedHeaderLine(WithoutLineBreaks(m_fieldNames.GetAt(i)).view(),
+                                 WithoutLineBreaks(m_fieldValues.GetAt(i)).view());
     text += "\r\n";
     return CString(std::move(text));
+}
+
+std::string FoldedHeaderLine(std::string_view name, std::string_view value)
+{
+    constexpr size_t kFoldAt = 78;
+    std::string line(name);
+    line += ": ";
+    line += value;
+    auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    std::string out;
+    // A line may break only after text of its own: past the field name and
+    // past the blanks it starts with, so no line is blank.
+    size_t nStart = 0;
+    size_t nEarliest = name.size() + 1;
+    while (line.size() - nStart > kFoldAt) {
+        while (nEarliest < line.size() && isBlank(line[nEarliest]))
+            ++nEarliest;
+        size_t nBreak = std::string::npos;
+        for (size_t k = nStart + kFoldAt; k > nEarliest; --k) {
+            if (isBlank(line[k]) && !isBlank(line[k - 1])) {
+                nBreak = k;
+                break;
+            }
+        }
+        if (nBreak == std::string::npos) {
+            // No blank in reach: the first one after the long word.
+            for (size_t k = std::max(nEarliest, nStart + kFoldAt) + 1; k < line.size() && nBreak == std::string::npos;
+                 ++k)
+                if (isBlank(line[k]) && !isBlank(line[k - 1]))
+                    nBreak = k;
+        }
+        if (nBreak == std::string::npos)
+            break;
+        out.append(line, nStart, nBreak - nStart);
+        out += "\r\n";
+        nStart = nBreak;
+        nEarliest = nBreak + 1;
+    }
+    out.append(line, nStart, std::string::npos);
+    out += "\r\n";
+    return out;
 }
 
 void CMsgHeader::Serialize(CArchive& ar)

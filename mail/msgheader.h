@@ -6,6 +6,9 @@
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
+#include <string>
+#include <string_view>
+
 class CAttachmentInfo;
 
 class CMsgHeader : public CObject {
@@ -62,8 +65,12 @@ public:
 
     // The bare address in the named field, empty when it holds no "@".
     void GetAddress(LPCTSTR lpszName, CString& strOut) const;
-    // The text the message list shows for the field.
+    // The text the message list shows for the field (its encoded words
+    // decoded into the code page).
     void GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const;
+    // The field as the windows show it: RFC 2047 encoded words decoded into
+    // the code page; empty when the field is absent.
+    CString GetFieldForDisplay(LPCTSTR lpszName) const;
     BOOL HasMimeVersion(CString& strOut) const;
     BOOL HasEncodingField(CString& strOut) const;
     // kindMime, kindEncoded or kindPlain: selects the body reader.
@@ -148,6 +155,11 @@ private:
     CObArray m_parts;     // of CAttachmentInfo, owned
     CString m_strFolded;  // a folded line waiting for its continuation
 };
+
+// "name: value" and CR LF, folded as RFC 5322 folds a long line: a line
+// break goes before a blank so that no line is longer than 78 characters
+// where a blank allows it (a word longer than that stays whole).
+std::string FoldedHeaderLine(std::string_view name, std::string_view value);
 
 // The fields the program keeps for itself; they are never transmitted.
 bool IsInternalField(const CString& strName);

@@ -85,10 +85,9 @@ void CMsgView::AddRowOf(CMsgHeader* pHeader)
 {
     CString strWho;
     pHeader->GetDisplayAddress(IsAddresseeFolder(m_nFolderId) ? "To" : "From", strWho);
-    LPCTSTR pszSubject = pHeader->GetField("Subject");
+    const CString strSubject = pHeader->GetFieldForDisplay("Subject");
     LPCTSTR pszDate = pHeader->GetField("Date");
-    const int nRow = m_list.AddRow({strWho, pszSubject ? pszSubject : "", FormatListDate(pszDate)},
-                                   reinterpret_cast<DWORD_PTR>(pHeader));
+    const int nRow = m_list.AddRow({strWho, strSubject, FormatListDate(pszDate)}, reinterpret_cast<DWORD_PTR>(pHeader));
     m_list.SetSortKey(nRow, kDateColumn, ListDateSortKey(pszDate));
     PaintRow(nRow);
 }

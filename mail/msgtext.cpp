@@ -4,8 +4,10 @@
 #include "core/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
+#include "mail/htmltext.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
+#include "platform/base/codepage.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
@@ -15,7 +17,17 @@
 
 namespace {
 
-using PartList = std::vector<std::unique_ptr<CAttachmentInfo>>;
+// Parts found afresh, with the content type of each (lower-cased, empty
+// when unknown), which tells how a text part is shown.
+struct CPartList {
+    std::vector<std::unique_ptr<CAttachmentInfo>> parts;
+    std::vector<CString> types;
+};
+
+struct CShownPart {
+    const CAttachmentInfo* pInfo;
+    CString strType;
+};
 
 CString Unstuffed(std::string_view piece)
 {
@@ -31,33 +43,46 @@ std::string_view Range(std::string_view text, LONG nStart, LONG nLength)
     return text.substr(size_t(nStart), std::min(size_t(nLength), text.size() - size_t(nStart)));
 }
 
-// The parts of a body by the message's kind (none for the encoded form).
-PartList CollectParts(const CMsgHeader& header, std::string_view text)
+CString LowerField(const CMsgHeader& header, LPCTSTR lpszName)
 {
+    CString strValue(header.GetField(lpszName));
+    strValue.TrimLeft();
+    strValue.MakeLower();
+    return strValue;
+}
+
+// The parts of a body by the message's kind (none for the encoded form).
+CPartList CollectParts(const CMsgHeader& header, std::string_view text)
+{
+    CPartList list;
     CMsgBody body;
     const int nKind = header.GetMimeKind();
     if (nKind == CMsgHeader::kindPlain) {
         body.SplitUuencoded(text);
-        return body.TakeParts();
+        list.parts = body.TakeParts();
+        list.types.resize(list.parts.size());
+        return list;
     }
     if (nKind != CMsgHeader::kindMime)
-        return {};
+        return list;
     const LPCTSTR pszType = header.GetField("content-type");
     CString strBoundary(pszType ? pszType : "");
     if (GetMultipartBoundary(strBoundary)) {
         body.ParseMimeParts(strBoundary, text, TRUE);
-        return body.TakeParts();
+        for (int i = 0; i < body.GetPartCount(); ++i)
+            list.types.push_back(body.GetPartType(i));
+        list.parts = body.TakeParts();
+        return list;
     }
     // A single part that is a named file: an empty text part, then the file.
     const LPCTSTR pszDisposition = header.GetField("content-disposition");
     CString strName;
     if (!pszDisposition || !GetParameter(CString(pszDisposition), "filename", strName))
-        return {};
-    PartList parts;
+        return list;
     auto pText = std::make_unique<CAttachmentInfo>();
     pText->m_nKind = CAttachmentInfo::kindText;
     pText->m_strEncoding = "text";
-    parts.push_back(std::move(pText));
+    list.parts.push_back(std::move(pText));
     auto pFile = std::make_unique<CAttachmentInfo>();
     pFile->m_nKind = CAttachmentInfo::kindAttachment;
     pFile->m_strFileName = strName;
@@ -65,25 +90,46 @@ PartList CollectParts(const CMsgHeader& header, std::string_view text)
     pFile->m_strEncoding = pszEncoding && *pszEncoding ? pszEncoding : "unknown";
     pFile->m_strEncoding.MakeLower();
     pFile->m_nLength = LONG(text.size());
-    parts.push_back(std::move(pFile));
-    return parts;
+    list.parts.push_back(std::move(pFile));
+    list.types.resize(2);
+    return list;
 }
 
-CString Marker(const CString& strName) { return "\r\n[[attachment: " + strName + "]]\r\n\r\n"; }
+// The line that stands for a file in the text; a MIME message's has two
+// blanks before its brackets.
+CString Marker(const CString& strName, bool bMime)
+{
+    return "\r\n[[attachment: " + strName + (bMime ? "  ]]\r\n\r\n" : "]]\r\n\r\n");
+}
+
+// A text part as the reading window shows it: its transfer encoding decoded,
+// its declared character set turned into the code page, HTML into text.
+CString TextForDisplay(const CString& strPiece, const CString& strEncoding, const CString& strType)
+{
+    CString strText(strPiece);
+    DecodeTextPart(strText, strEncoding);
+    CString strCharset;
+    if (GetParameter(strType, "charset", strCharset))
+        strText = CharsetToCodePage(strText.view(), strCharset.view());
+    if (strType.Left(9) == "text/html")
+        strText = HtmlToPlainText(strText.view());
+    return strText;
+}
 
 // The display text from part records: text parts decoded one by one by
 // their own encodings, attachments as markers.
-CString AssembleDisplay(std::string_view text, const std::vector<const CAttachmentInfo*>& parts)
+CString AssembleDisplay(std::string_view text, const std::vector<CShownPart>& parts, bool bMime)
 {
     CString out;
-    for (const CAttachmentInfo* p : parts) {
+    for (const CShownPart& shown : parts) {
+        const CAttachmentInfo* p = shown.pInfo;
         switch (p->m_nKind) {
-        case CAttachmentInfo::kindAttachment: out += Marker(p->m_strFileName); break;
+        case CAttachmentInfo::kindAttachment: out += Marker(p->m_strFileName, bMime); break;
         case CAttachmentInfo::kindFirstText:
         case CAttachmentInfo::kindText:
         case CAttachmentInfo::kindShownAsText: {
-            CString strPiece = Unstuffed(Range(text, p->m_nStart, p->m_nLength));
-            DecodeTextPart(strPiece, p->m_strEncoding);
+            const CString strPiece =
+                TextForDisplay(Unstuffed(Range(text, p->m_nStart, p->m_nLength)), p->m_strEncoding, shown.strType);
             // The line break before a boundary is not the part's; parts
             // shown one after another still start on lines of their own.
             if (!out.IsEmpty() && !strPiece.IsEmpty() && out.Right(1) != "\n")
@@ -97,17 +143,20 @@ CString AssembleDisplay(std::string_view text, const std::vector<const CAttachme
     return out;
 }
 
-std::vector<const CAttachmentInfo*> PartsOf(const CMsgHeader& header, PartList& scratch, std::string_view text)
+// A MIME body is walked afresh each time (its records may be those of an
+// older walk, and the walk knows each part's type); other kinds use the
+// records the header holds.
+std::vector<CShownPart> PartsOf(const CMsgHeader& header, CPartList& scratch, std::string_view text)
 {
-    std::vector<const CAttachmentInfo*> parts;
-    if (header.GetAttachmentCount() > 0) {
+    std::vector<CShownPart> parts;
+    if (header.GetAttachmentCount() > 0 && header.GetMimeKind() != CMsgHeader::kindMime) {
         for (int i = 0; i < header.GetAttachmentCount(); ++i)
-            parts.push_back(header.GetPartAt(i));
+            parts.push_back({header.GetPartAt(i), CString()});
         return parts;
     }
     scratch = CollectParts(header, text);
-    for (const auto& p : scratch)
-        parts.push_back(p.get());
+    for (size_t i = 0; i < scratch.parts.size(); ++i)
+        parts.push_back({scratch.parts[i].get(), i < scratch.types.size() ? scratch.types[i] : CString()});
     return parts;
 }
 
@@ -196,12 +245,14 @@ CString CMsgHeader::GetRawBody(LPCTSTR lpszBodyPath) const
 int CMsgHeader::ScanAttachments(CStringArray& names, LPCTSTR lpszBodyPath)
 {
     names.RemoveAll();
-    if (GetAttachmentCount() == 0) {
+    // A MIME body is walked again: records stored by an older walk may not
+    // reach into nested parts.
+    if (GetAttachmentCount() == 0 || GetMimeKind() == kindMime) {
         const CString strBody = GetRawBody(lpszBodyPath);
-        PartList parts = CollectParts(*this, strBody.view());
+        CPartList list = CollectParts(*this, strBody.view());
         DeleteParts();
         m_attachmentNames.RemoveAll();
-        for (auto& p : parts) {
+        for (auto& p : list.parts) {
             if (p->m_nKind == CAttachmentInfo::kindAttachment)
                 m_attachmentNames.Add(p->m_strFileName);
             AddPart(p.release());
@@ -281,37 +332,38 @@ void CMsgHeader::ExtractRange(CString& strText, int nOffset, int nLength)
 
 void CMsgHeader::BuildPlainDisplayText(CString& strText) const
 {
-    PartList scratch;
-    const std::vector<const CAttachmentInfo*> parts = PartsOf(*this, scratch, strText.view());
+    CPartList scratch;
+    const std::vector<CShownPart> parts = PartsOf(*this, scratch, strText.view());
     if (parts.empty()) {
         StuffDots(strText, 0);
         return;
     }
-    strText = AssembleDisplay(strText.view(), parts);
+    strText = AssembleDisplay(strText.view(), parts, false);
 }
 
 void CMsgHeader::GetMimeText(CString& strText) const
 {
-    PartList scratch;
-    const std::vector<const CAttachmentInfo*> parts = PartsOf(*this, scratch, strText.view());
+    CPartList scratch;
+    const std::vector<CShownPart> parts = PartsOf(*this, scratch, strText.view());
     if (!parts.empty()) {
-        strText = AssembleDisplay(strText.view(), parts);
+        strText = AssembleDisplay(strText.view(), parts, true);
         return;
     }
-    // One part (or parts without boundary lines): the message's own encoding.
+    // One part (or parts without boundary lines): the message's own
+    // encoding, character set and type.
     StuffDots(strText, 0);
-    const LPCTSTR pszEncoding = GetField("content-transfer-encoding");
-    DecodeTextPart(strText, pszEncoding ? pszEncoding : "");
+    strText =
+        TextForDisplay(strText, LowerField(*this, "content-transfer-encoding"), LowerField(*this, "content-type"));
 }
 
 void CMsgHeader::GetEncodedText(CString& strText) const
 {
-    PartList scratch;
-    const std::vector<const CAttachmentInfo*> parts = PartsOf(*this, scratch, strText.view());
+    CPartList scratch;
+    const std::vector<CShownPart> parts = PartsOf(*this, scratch, strText.view());
     if (parts.empty())
         StuffDots(strText, 0);
     else
-        strText = AssembleDisplay(strText.view(), parts);
+        strText = AssembleDisplay(strText.view(), parts, false);
 }
 
 void CMsgHeader::GetBodyText(CString& strOut, LPCTSTR lpszBodyPath) const

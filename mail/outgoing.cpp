@@ -11,12 +11,18 @@
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 namespace {
 
-constexpr std::string_view kBoundary = "=_NEW_PART";
+// Every boundary starts so; what follows makes it the message's own.
+constexpr std::string_view kBoundaryStart = "=_NEW_PART";
+// RFC 2231 continues a parameter longer than this over several.
+constexpr size_t kParamPiece = 60;
 
 bool IsAscii(std::string_view s)
 {
@@ -109,30 +115,45 @@ std::string EncodeAddressList(std::string_view list)
 }
 
 // A parameter of a part header: quoted, or in RFC 2231's form when the
-// value is not ASCII.
+// value is not ASCII; a long value is continued over numbered pieces
+// ("name*0", "name*1" ...) joined by "; ", where the header line folds.
 std::string ParamText(std::string_view attr, std::string_view value)
 {
-    std::string out(attr);
-    if (IsAscii(value)) {
-        out += "=\"";
-        for (char ch : value) {
-            if (ch == '"' || ch == '\\')
-                out += '\\';
-            if ((unsigned char)ch >= 32 && ch != 127)
-                out += ch;
-        }
-        out += '"';
-        return out;
-    }
-    out += "*=windows-1252''";
+    const bool bAscii = IsAscii(value);
+    // The value as pieces of at most kParamPiece characters, never split
+    // inside an escape.
+    std::vector<std::string> pieces(1);
     for (char c : value) {
         const unsigned char ch = (unsigned char)c;
-        if (std::isalnum(ch) && ch < 0x80)
-            out += c;
-        else if (ch == '.' || ch == '-' || ch == '_')
-            out += c;
-        else
-            AppendHexEscape(out, '%', ch);
+        std::string unit;
+        if (bAscii) {
+            if (ch < 32 || ch == 127)
+                continue;
+            if (ch == '"' || ch == '\\')
+                unit += '\\';
+            unit += c;
+        } else if ((std::isalnum(ch) && ch < 0x80) || ch == '.' || ch == '-' || ch == '_') {
+            unit += c;
+        } else {
+            AppendHexEscape(unit, '%', ch);
+        }
+        if (pieces.back().size() + unit.size() > kParamPiece)
+            pieces.emplace_back();
+        pieces.back() += unit;
+    }
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            out += "; ";
+        out += attr;
+        if (pieces.size() > 1)
+            out += "*" + std::to_string(i);
+        if (bAscii) {
+            out += "=\"" + pieces[i] + "\"";
+        } else {
+            out += i == 0 ? "*=windows-1252''" : "*=";
+            out += pieces[i];
+        }
     }
     return out;
 }
@@ -162,48 +183,80 @@ std::string FileNameOf(std::string_view path)
     return std::string(n == std::string_view::npos ? path : path.substr(n + 1));
 }
 
-// One attachment's part (header, empty line, content, line break). The
-// content goes as 7bit text only when the text rule allows it and the
-// bytes are valid 7bit text; everything else as base64.
-std::string AttachmentPart(std::string_view name, std::string_view content, bool bNonText)
+// One part of a multipart message: its header lines with the empty line
+// after them, and its content with the line breaks that end it.
+struct COutPart {
+    std::string strHead;
+    std::string strContent;
+};
+
+// One attachment's part. The content goes as 7bit text only when the text
+// rule allows it and the bytes are valid 7bit text; everything else as
+// base64.
+COutPart AttachmentPart(std::string_view name, std::string_view content, bool bNonText)
 {
-    std::string part = "--";
-    part += kBoundary;
-    part += "\r\n";
+    COutPart part;
     if (bNonText || !IsSevenBitText(content)) {
-        part += "Content-Type: application/octet-stream; " + ParamText("name", name) + "\r\n";
-        part += "Content-Transfer-Encoding: base64\r\n\r\n";
-        part += EncodeBase64(content, 76);
+        part.strHead = FoldedHeaderLine("Content-Type", "application/octet-stream; " + ParamText("name", name));
+        part.strHead += "Content-Transfer-Encoding: base64\r\n\r\n";
+        part.strContent = EncodeBase64(content, 76);
     } else {
-        part += "Content-Type: text/plain; " + ParamText("name", name) + "\r\n";
-        part += "Content-Transfer-Encoding: 7bit\r\n\r\n";
-        part += content;
+        part.strHead = FoldedHeaderLine("Content-Type", "text/plain; " + ParamText("name", name));
+        part.strHead += "Content-Transfer-Encoding: 7bit\r\n\r\n";
+        part.strContent = std::string(content);
         // The line break before the next boundary line belongs to it.
-        part += "\r\n";
+        part.strContent += "\r\n";
     }
     return part;
 }
 
 // The text part's header and content.
-std::string TextPart(std::string_view text)
+COutPart TextPart(std::string_view text)
 {
-    std::string part = "--";
-    part += kBoundary;
-    part += "\r\n";
+    COutPart part;
     if (IsAscii(text)) {
-        part += "Content-Type: text/plain; charset=\"us-ascii\"\r\nContent-Transfer-Encoding: 7bit\r\n\r\n";
-        part += text;
+        part.strHead = "Content-Type: text/plain; charset=\"us-ascii\"\r\nContent-Transfer-Encoding: 7bit\r\n\r\n";
+        part.strContent = std::string(text);
     } else {
-        part += "Content-Type: text/plain; charset=\"windows-1252\"\r\n"
-                "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-        part += EncodeQuotedPrintable(text);
+        part.strHead = "Content-Type: text/plain; charset=\"windows-1252\"\r\n"
+                       "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+        part.strContent = EncodeQuotedPrintable(text);
     }
-    part += "\r\n\r\n";
+    part.strContent += "\r\n\r\n";
     return part;
 }
 
-// The end line; a body ending in a line break needs no second one.
-void AppendTerminator(CString& strBody) { strBody += strBody.Right(2) == "\r\n" ? ".\r\n" : "\r\n.\r\n"; }
+// A boundary no part holds: a line of a text or a file that happens to read
+// like it would end the part there and lose what follows.
+std::string ChooseBoundary(const std::vector<COutPart>& parts)
+{
+    static std::mt19937_64 s_random{std::random_device{}()};
+    for (;;) {
+        char szStamp[24];
+        std::snprintf(szStamp, sizeof szStamp, "_%016llX", static_cast<unsigned long long>(s_random()));
+        const std::string strBoundary = std::string(kBoundaryStart) + szStamp;
+        bool bFree = true;
+        for (const COutPart& part : parts)
+            bFree = bFree && part.strHead.find(strBoundary) == std::string::npos &&
+                    part.strContent.find(strBoundary) == std::string::npos;
+        if (bFree)
+            return strBoundary;
+    }
+}
+
+// The multipart header lines and the body the parts make.
+void JoinParts(const std::vector<COutPart>& parts, std::string& strHead, std::string& strBody)
+{
+    const std::string strBoundary = ChooseBoundary(parts);
+    strHead += "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + strBoundary + "\"\r\n";
+    strBody.clear();
+    for (const COutPart& part : parts) {
+        strBody += "--" + strBoundary + "\r\n";
+        strBody += part.strHead;
+        strBody += part.strContent;
+    }
+    strBody += "--" + strBoundary + "--";
+}
 
 void TellUnreadable(const CString& strName)
 {
@@ -225,8 +278,18 @@ bool IsInternalField(const CString& strName)
 
 CString EncodeHeaderValue(const CString& strName, const CString& strValue)
 {
-    if (IsAscii(strValue.view()))
+    if (IsAscii(strValue.view())) {
+        // A word too long for any line of RFC 5322 (998 characters) can only
+        // travel as encoded words, which split anywhere; an address cannot.
+        size_t nWord = 0, nLongest = 0;
+        for (char ch : strValue.view()) {
+            nWord = ch == ' ' || ch == '\t' ? 0 : nWord + 1;
+            nLongest = std::max(nLongest, nWord);
+        }
+        if (nLongest > 900 && !IsAddressField(strName))
+            return CString(EncodeWords(strValue.view(), "us-ascii"));
         return strValue;
+    }
     if (IsAddressField(strName))
         return CString(EncodeAddressList(strValue.view()));
     return CString(EncodeWords(strValue.view(), "windows-1252"));
@@ -248,10 +311,8 @@ BOOL CMsgHeader::AppendAttachmentFile(BOOL bNonText, CString& strBody, LPCTSTR l
     CString strContent;
     if (!CEncode::ReadFileText(strContent, lpszPath))
         return FALSE;
-    std::string part = AttachmentPart(FileNameOf(lpszPath ? lpszPath : ""), strContent.view(), bNonText);
     // Only the content: the caller has written the boundary and part header.
-    const size_t nContent = part.find("\r\n\r\n");
-    strBody += CString(std::string_view(part).substr(nContent + 4));
+    strBody += CString(AttachmentPart(FileNameOf(lpszPath ? lpszPath : ""), strContent.view(), bNonText).strContent);
     return TRUE;
 }
 
@@ -278,8 +339,7 @@ BOOL CMsgHeader::BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath)
             body = EncodeQuotedPrintable(strText.view());
         }
     } else {
-        head += "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + std::string(kBoundary) + "\"\r\n";
-        body = TextPart(strText.view());
+        std::vector<COutPart> parts{TextPart(strText.view())};
         for (int i = 0; i < m_attachmentNames.GetSize(); ++i) {
             const CString strPath = m_attachmentNames.GetAt(i);
             CString strContent;
@@ -289,14 +349,14 @@ BOOL CMsgHeader::BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath)
             }
             const std::string strName = FileNameOf(strPath.view());
             const CString strExtension = CString(strPath.Right(3));
-            body += AttachmentPart(strName, strContent.view(), NeedsEncoding(strPath, strExtension) != FALSE);
+            parts.push_back(AttachmentPart(strName, strContent.view(), NeedsEncoding(strPath, strExtension) != FALSE));
         }
-        body += "--" + std::string(kBoundary) + "--";
+        JoinParts(parts, head, body);
     }
     head += "\r\n";
-    CString strBody(std::move(body));
-    StuffDots(strBody, 1);
-    AppendTerminator(strBody);
+    std::string strSent = StuffDotLines(body);
+    AppendDotEnd(strSent);
+    const CString strBody(std::move(strSent));
     m_strHeaderText = CString(std::move(head));
     SetBody(strBody);
     m_attachmentNames.RemoveAll();
@@ -313,10 +373,9 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
         FormatMailDate(strDate);
         head += "Date: " + std::string(strDate.view()) + "\r\n";
     }
-    head += "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + std::string(kBoundary) + "\"\r\n\r\n";
     CString strText;
     WrapLines(strText, m_strBodyText);
-    std::string body = TextPart(strText.view());
+    std::vector<COutPart> parts{TextPart(strText.view())};
     // The stored message's attachments, decoded and sent anew.
     std::vector<CString> forwarded;
     for (int i = 0; i < GetAttachmentCount(); ++i) {
@@ -337,7 +396,7 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
         strUpper.MakeUpper();
         const bool bTextName = strUpper.Left(3) == "TXT" || strUpper.Left(3) == "BAT";
         const bool bNonText = !bTextName || !IsAscii(std::string_view(data).substr(0, 1000));
-        body += AttachmentPart(pPart->m_strFileName.view(), data, bNonText);
+        parts.push_back(AttachmentPart(pPart->m_strFileName.view(), data, bNonText));
         forwarded.push_back(pPart->m_strFileName);
     }
     // Files the user added in the forward's Attachments dialog.
@@ -353,13 +412,15 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
             TellUnreadable(strPath);
             return FALSE;
         }
-        body += AttachmentPart(FileNameOf(strPath.view()), strContent.view(),
-                               NeedsEncoding(strPath, CString(strPath.Right(3))) != FALSE);
+        parts.push_back(AttachmentPart(FileNameOf(strPath.view()), strContent.view(),
+                                       NeedsEncoding(strPath, CString(strPath.Right(3))) != FALSE));
     }
-    body += "--" + std::string(kBoundary) + "--";
-    CString strBody(std::move(body));
-    StuffDots(strBody, 1);
-    AppendTerminator(strBody);
+    std::string body;
+    JoinParts(parts, head, body);
+    head += "\r\n";
+    std::string strSent = StuffDotLines(body);
+    AppendDotEnd(strSent);
+    const CString strBody(std::move(strSent));
     m_strHeaderText = CString(std::move(head));
     SetBody(strBody);
     m_attachmentNames.RemoveAll();
@@ -379,12 +440,15 @@ BOOL CMsgHeader::WriteLastMessageCopy() const
 BOOL CMsgHeader::PrepareForSending(LPCTSTR lpszBodyPath)
 {
     // A stored outgoing body is already in its transmission form (encoded,
-    // its dots doubled); only the terminating line is missing.
+    // its dots doubled); only the terminating line is missing. The store
+    // keeps the last line's line break (older stores cut it).
     const CString strBody = GetRawBody(lpszBodyPath);
     if (m_strBodyText.IsEmpty() && m_nBodyLength > 0 && strBody.GetLength() != m_nBodyLength)
         return FALSE;
     m_strHeaderText = BuildTransmitHeaderText();
-    m_strBodyText = strBody + "\r\n.\r\n";
+    std::string strSent(strBody.view());
+    AppendDotEnd(strSent);
+    m_strBodyText = CString(std::move(strSent));
     WriteLastMessageCopy();
     return TRUE;
 }
@@ -464,20 +528,25 @@ std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)
     return pHeader;
 }
 
-void BuildSaveAsCopy(const CMsgHeader& message, CMsgHeader& out, LPCTSTR lpszBodyPath)
+void BuildSaveAsCopy(const CMsgHeader& message, const CString& strText, CMsgHeader& out)
 {
     out.Clear();
-    const LPCTSTR pszSender = message.GetField("Sender");
-    if (pszSender && *pszSender)
-        out.AddField("Sender", pszSender);
-    else if (const LPCTSTR pszFrom = message.GetField("From"))
-        out.AddField("From", pszFrom);
+    const CString strSender = message.GetFieldForDisplay("Sender");
+    if (!strSender.IsEmpty())
+        out.AddField("Sender", strSender);
+    else if (message.GetField("From"))
+        out.AddField("From", message.GetFieldForDisplay("From"));
     for (const char* pszName : {"To", "Date", "Subject", "cc"}) {
-        const LPCTSTR pszValue = message.GetField(pszName);
-        if (pszValue && *pszValue)
-            out.AddField(pszName, pszValue);
+        const CString strValue = message.GetFieldForDisplay(pszName);
+        if (!strValue.IsEmpty())
+            out.AddField(pszName, strValue);
     }
+    out.SetBody(strText);
+}
+
+void BuildSaveAsCopy(const CMsgHeader& message, CMsgHeader& out, LPCTSTR lpszBodyPath)
+{
     CString strText;
     message.GetBodyText(strText, lpszBodyPath);
-    out.SetBody(strText);
+    BuildSaveAsCopy(message, strText, out);
 }

@@ -156,10 +156,7 @@ IMessageWindowOwner* CMailReceivedView::Owner() const { return MessageWindowOwne
 int CMailReceivedView::ShowMessage(CMsgHeader* pHeader)
 {
     CWaitCursor wait;
-    auto field = [pHeader](LPCTSTR name) {
-        LPCTSTR p = pHeader ? pHeader->GetField(name) : nullptr;
-        return p ? CString(p) : CString();
-    };
+    auto field = [pHeader](LPCTSTR name) { return pHeader ? pHeader->GetFieldForDisplay(name) : CString(); };
     // A sender or recipient the user's content filter blocks is not shown
     // (the filter tells the user).
     auto blocked = [pHeader](LPCTSTR name) {
@@ -452,14 +449,12 @@ void CMailReceivedView::OnSaveAs()
     if (!m_pHeader)
         return;
     UpdateData(TRUE);
-    // A copy carries the fields and the text as shown: the stored message
-    // stays as it is. A cut text that was not edited is saved whole.
-    CMsgHeader copy;
-    for (int i = 0; i < m_pHeader->GetFieldCount(); ++i)
-        if (!m_pHeader->GetFieldValue(i).IsEmpty())
-            copy.AddField(m_pHeader->GetFieldName(i), m_pHeader->GetFieldValue(i));
+    // The text as shown under the lines the window shows: the message's
+    // MIME fields would claim an encoding and parts the text no longer has.
+    // A cut text that was not edited is saved whole.
     const bool bWhole = !m_strUncutBody.IsEmpty() && m_strBody == m_strShownBody;
-    copy.SetBody(bWhole ? m_strUncutBody : m_strBody);
+    CMsgHeader copy;
+    BuildSaveAsCopy(*m_pHeader, bWhole ? m_strUncutBody : m_strBody, copy);
     CFileDialog dlg(FALSE, "dmm", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
                     "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt||", this);
     if (dlg.DoModal() != IDOK)

@@ -2,10 +2,13 @@
 
 #include "browser/catch.h"
 #include "browser/memorycatch.h"
+#include "core/headerwords.h"
 #include "core/helperdata.h"
+#include "mail/htmltext.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "news/decoders.h"
+#include "platform/base/codepage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +80,16 @@ void CMessageDecoder::OnHeaderComplete()
     else
         m_pStreamDecoder.reset(ChooseTransferDecoder(*m_pHeader));
     m_nState = m_pStreamDecoder ? statePart : stateText;
+    // The text's declared character set and type decide how it is shown
+    // (a character set that cannot be read line by line is left as it is).
+    if (const char* pszTextType = m_pHeader->GetField("Content-Type")) {
+        CString strCharset;
+        if (GetParameter(pszTextType, "charset", strCharset) && strCharset.Left(6).CompareNoCase("utf-16") != 0)
+            m_strCharset = strCharset;
+        while (*pszTextType == ' ' || *pszTextType == '\t')
+            ++pszTextType;
+        m_bHtml = StartsWithNoCase(pszTextType, "text/html") ? TRUE : FALSE;
+    }
     // Only a multipart content type names a boundary; lines of dashes in
     // any other message are text.
     const char* pszType = m_pHeader->GetField("Content-Type");
@@ -97,8 +110,9 @@ int CMessageDecoder::ClassifyLine(const char* pLine, int nLength) const
         int n = nLength;
         while (n > 2 + b && (pLine[n - 1] == ' ' || pLine[n - 1] == '\t'))
             --n;
-        if ((n == b + 2 || n == b + 4) &&
-            CompareNoCase1252(std::string_view(pLine + 2, size_t(b)), m_strBoundary.view()) == 0) {
+        // The boundary matches exactly (RFC 2046): a line that differs in
+        // case is text of the part.
+        if ((n == b + 2 || n == b + 4) && std::string_view(pLine + 2, size_t(b)) == m_strBoundary.view()) {
             if (n == b + 2)
                 return kindBoundary;
             if (pLine[n - 2] == '-' && pLine[n - 1] == '-')
@@ -218,13 +232,46 @@ void CMessageDecoder::Finish()
         m_pNested.reset();
     }
     FlushDecodedText();
+    FlushHtml();
     EndPicture();
 }
 
 void CMessageDecoder::TextLine(const char* pLine, int nLength)
 {
-    m_pParser->WriteText(pLine, nLength);
+    // An HTML body is shown as its text once it is whole.
+    if (m_bHtml) {
+        m_strHtml.append(pLine, size_t(nLength));
+        m_strHtml += "\r\n";
+        return;
+    }
+    if (!m_strCharset.IsEmpty()) {
+        const CString strLine = CharsetToCodePage(std::string_view(pLine, size_t(nLength)), m_strCharset.view());
+        m_pParser->WriteText(strLine, strLine.GetLength());
+    } else {
+        m_pParser->WriteText(pLine, nLength);
+    }
     m_pParser->Write("\r\n", 2);
+}
+
+void CMessageDecoder::FlushHtml()
+{
+    if (!m_bHtml || m_strHtml.empty())
+        return;
+    m_bHtml = FALSE;
+    // Into the code page first: the character references decode into it.
+    const CString strHtml =
+        m_strCharset.IsEmpty() ? CString(m_strHtml) : CharsetToCodePage(m_strHtml, m_strCharset.view());
+    m_strHtml.clear();
+    m_strCharset.Empty();
+    const CString strText = HtmlToPlainText(strHtml.view());
+    std::string_view text = strText.view();
+    for (size_t nPos = 0; nPos <= text.size();) {
+        size_t nEnd = text.find("\r\n", nPos);
+        if (nEnd == std::string_view::npos)
+            nEnd = text.size();
+        TextLine(text.data() + nPos, int(nEnd - nPos));
+        nPos = nEnd + 2;
+    }
 }
 
 void CMessageDecoder::PartLine(const char* pLine, int nLength, const BYTE* pDecoded, int nDecoded)
@@ -450,7 +497,8 @@ void CMessageParser::WriteHeaderRows(const CMsgHeader& header)
         if (!pszValue)
             continue;
         WriteString(row.label);
-        WriteText(pszValue, int(std::strlen(pszValue)));
+        const std::string strShown = DecodeHeaderWords(pszValue);
+        WriteText(strShown.data(), int(strShown.size()));
         WriteString("<BR>");
         bAny = TRUE;
     }

@@ -61,6 +61,8 @@ private:
     // Decoded text: shown line by line as its line ends arrive.
     void ShowDecodedText(const BYTE* pData, int nLength);
     void FlushDecodedText();
+    // An HTML body gathered whole, shown as its text.
+    void FlushHtml();
 
     int m_nMode;
     CMessageParser* m_pParser;  // not owned
@@ -76,6 +78,9 @@ private:
     std::string m_strDecodedText;  // decoded text after its last line end
     BOOL m_bDecodedSeen = FALSE;   // the encoded body's first bytes were judged
     BOOL m_bFinal = FALSE;         // no more data: a last line end is whole
+    CString m_strCharset;          // declared for the text; empty: the code page's
+    BOOL m_bHtml = FALSE;          // the text is an HTML document
+    std::string m_strHtml;         // its lines until the end
 };
 
 class CMessageParser : public CHtmlParser {

@@ -284,10 +284,11 @@ std::string Message(int n)
            "@example.net>\r\n\r\nBody of message " + std::to_string(n) + ".\r\n";
 }
 
-// What the report lists for message n, in the Inbox with its body.
+// What the report lists for message n, in the Inbox with its body (its last
+// line break kept, escaped as the report writes it).
 std::pair<std::string, std::string> Listed(int n)
 {
-    return {"<" + std::to_string(n) + "@example.net>", "Inbox: Body of message " + std::to_string(n) + "."};
+    return {"<" + std::to_string(n) + "@example.net>", "Inbox: Body of message " + std::to_string(n) + ".\\r\\n"};
 }
 
 std::string ReadAll(const std::string& path)

@@ -222,7 +222,7 @@ TEST_F(FolderStore, FilingCases)
     EXPECT_EQ(File(Message("<a@x>", "ann@example.com", "Hello again")), 0);
     ASSERT_EQ(pInbox->GetMessageCount(), 1);
     CMsgHeader* pFirst = pInbox->GetHeaderAt(0);
-    EXPECT_EQ(BodyOf(pFirst), "Hello");
+    EXPECT_EQ(BodyOf(pFirst), "Hello\r\n");
     EXPECT_EQ(pFirst->m_bRead, 0);
     EXPECT_EQ(pFirst->m_nState, CMsgHeader::stateNormal);
     EXPECT_EQ(CString(pFirst->GetField("x-VelnaroDate")).GetLength(), 14);
@@ -242,7 +242,7 @@ TEST_F(FolderStore, FilingCases)
     EXPECT_EQ(pInbox->GetHeaderAt(3)->m_nBodyLength, 0);
     // Only the last terminator ends a body.
     EXPECT_GT(File(Message("<b@x>", "c@d", "one\r\n.\r\ntwo")), 0);
-    EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(4)), "one\r\n.\r\ntwo");
+    EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(4)), "one\r\n.\r\ntwo\r\n");
 
     // Routing: a rule's folder, a rule to a folder that is gone, an empty rule.
     CDMFolderEntry* pFriends = m_store.AddFolder("Friends", 0);
@@ -263,7 +263,7 @@ TEST_F(FolderStore, FilingCases)
     CDMFolder again;
     again.SetMailboxDirectory(m_mailbox.c_str());
     ASSERT_EQ(again.Load(FALSE), 1);
-    EXPECT_EQ(BodyOf(again.FindFolder(CDMFolder::idInbox)->GetHeaderAt(0)), "Hello");
+    EXPECT_EQ(BodyOf(again.FindFolder(CDMFolder::idInbox)->GetHeaderAt(0)), "Hello\r\n");
     EXPECT_TRUE(again.FindFolder(CDMFolder::idInbox)->MarkMessageRead("<b@x>", 1));
     EXPECT_FALSE(again.FindFolder(CDMFolder::idInbox)->MarkMessageRead("<B@x>", 1));
     EXPECT_FALSE(again.FindFolder(CDMFolder::idInbox)->MarkMessageRead("<b@x>", 2));
@@ -273,9 +273,11 @@ TEST_F(FolderStore, FilingCases)
 
 TEST_F(FolderStore, BodyAppendRule)
 {
+    // The last line's line break is the body's: a one-file message keeps
+    // its file's final line break.
     const std::vector<std::pair<std::string, int>> cases = {
-        {"Hello\r\n\r\n.\r\n", 5},          {"\r\n.\r\n", 0}, {"abc", 0}, {"one\r\n.\r\ntwo\r\n.\r\n", 11},
-        {"no terminator here\r\n\r\n", 18},
+        {"Hello\r\n\r\n.\r\n", 9},          {"\r\n.\r\n", 0},     {"abc", 0}, {"one\r\n.\r\ntwo\r\n.\r\n", 13},
+        {"no terminator here\r\n\r\n", 22}, {"line\r\n.\r\n", 6},
     };
     for (const auto& [text, length] : cases)
         EXPECT_EQ(CMsgBody::BodyLengthOf(text.data(), LONG(text.size())), length) << text;
@@ -293,8 +295,8 @@ TEST_F(FolderStore, OutboxCopyAndStates)
     EXPECT_EQ(pOutbox->m_nCurrentIndex, 0);
     EXPECT_STREQ(pCopy->GetField("subject"), "s");
     EXPECT_EQ(pCopy->m_bRead, 1);
-    EXPECT_EQ(BodyOf(pCopy), "Text\r\n.line");
-    EXPECT_EQ(pCopy->m_strBodyText, CString("Text\r\n.line"));
+    EXPECT_EQ(BodyOf(pCopy), "Text\r\n.line\r\n");
+    EXPECT_EQ(pCopy->m_strBodyText, CString("Text\r\n.line\r\n"));
     EXPECT_EQ(m_store.FindFolderOfMessage(pCopy), pOutbox);
     EXPECT_FALSE(m_store.SetMessageState(pCopy, 2));
     EXPECT_EQ(pCopy->m_nState, CMsgHeader::stateQueued);
@@ -361,8 +363,8 @@ TEST_F(FolderStore, AppendsNeverGoThroughALink)
             WriteAll(Path("received.txt"), Message("<b@x>", "bob@example.com", "Second"));
             ASSERT_GT(store.FileReceivedMessage(Path("received.txt").c_str()), 0);
             CDMFolderEntry* pInbox = store.FindFolder(CDMFolder::idInbox);
-            EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(0)), "Hello");
-            EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(1)), "Second");
+            EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(0)), "Hello\r\n");
+            EXPECT_EQ(BodyOf(pInbox->GetHeaderAt(1)), "Second\r\n");
         } else {
             ASSERT_TRUE(GetBackupSwitch(m_mailbox.c_str(), TRUE));
             ASSERT_TRUE(AppendToBackup(m_mailbox.c_str(), Path("received.txt").c_str()));
@@ -391,7 +393,7 @@ TEST_F(FolderStore, BodyFileDamageIsToldAndCutBodiesKeepWhatIsLeft)
         size_t nTold;
     };
     const Case cases[] = {
-        {"cut inside the second body", Damage::cut, {"first body", "sec", ""}, 1},
+        {"cut inside the second body", Damage::cut, {"first body\r\n", "sec", ""}, 1},
         {"missing", Damage::missing, {"", "", ""}, 1},
         {"a folder in its place", Damage::folder, {"", "", ""}, 2},
     };
@@ -414,7 +416,7 @@ TEST_F(FolderStore, BodyFileDamageIsToldAndCutBodiesKeepWhatIsLeft)
         }
         const std::string index = ReadAll(box + "messages.hdr");
         switch (c.damage) {
-        case Damage::cut: std::filesystem::resize_file(box + "messages.bdy", 13); break;
+        case Damage::cut: std::filesystem::resize_file(box + "messages.bdy", 15); break;
         case Damage::missing: std::filesystem::remove(box + "messages.bdy"); break;
         case Damage::folder:
             std::filesystem::remove(box + "messages.bdy");
@@ -453,7 +455,7 @@ TEST_F(FolderStore, BodyFileDamageIsToldAndCutBodiesKeepWhatIsLeft)
         // takes it back; one that kept it is a duplicate as before.
         WriteAll(box + "in.txt", Message("<3@x>", "ann@example.com", "third body"));
         ASSERT_GT(store.FileReceivedMessage((box + "in.txt").c_str()), 0);
-        EXPECT_EQ(read(pInbox->GetHeaderAt(3)), "third body");
+        EXPECT_EQ(read(pInbox->GetHeaderAt(3)), "third body\r\n");
         if (c.damage == Damage::cut) {
             WriteAll(box + "in.txt", Message("<1@x>", "ann@example.com", "first body"));
             EXPECT_EQ(store.FileReceivedMessage((box + "in.txt").c_str()), 0);
@@ -467,8 +469,8 @@ TEST_F(FolderStore, BodyFileDamageIsToldAndCutBodiesKeepWhatIsLeft)
         ASSERT_EQ(pLoaded->GetMessageCount(), 4);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(read(pLoaded->GetHeaderAt(i)), c.left[size_t(i)]) << i;
-        EXPECT_EQ(read(pLoaded->GetHeaderAt(2)), "fourth body");
-        EXPECT_EQ(read(pLoaded->GetHeaderAt(3)), "third body");
+        EXPECT_EQ(read(pLoaded->GetHeaderAt(2)), "fourth body\r\n");
+        EXPECT_EQ(read(pLoaded->GetHeaderAt(3)), "third body\r\n");
         EXPECT_EQ(responder.Asked().size(), c.nTold);  // mended: nothing more to tell
     }
 }

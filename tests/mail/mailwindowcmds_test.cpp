@@ -186,7 +186,8 @@ TEST_F(MailWindowTest, CopyIntoTheSameFolderDoublesAndMoveThereChangesNothing)
     for (CMsgHeader* p : Folder(CDMFolder::idInbox)->GetMessages())
         bodies.push_back(p->GetRawBody(strBody).str());
     std::sort(bodies.begin(), bodies.end());
-    EXPECT_EQ(bodies, (std::vector<std::string>{"First body.", "First body.", "Second body.", "Second body."}));
+    EXPECT_EQ(bodies,
+              (std::vector<std::string>{"First body.\r\n", "First body.\r\n", "Second body.\r\n", "Second body.\r\n"}));
 
     // Nothing selected: the message and no dialog.
     List().GetList().SelectRow(-1);

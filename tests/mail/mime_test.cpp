@@ -89,7 +89,7 @@ TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
           {1, "photo.png", "base64", "photo.png.src"},
           // RFC 2231 in UTF-8, held in this program's code page.
           {1, "R\xe9sum\xe9 2026.pdf", "base64", "report.pdf.src"}},
-         {"the photo and the report are attached.", "[[attachment: photo.png]]"}},
+         {"the photo and the report are attached.", "[[attachment: photo.png  ]]"}},
         {"single-part.eml", 1, 1, {{2, "", "text", ""}, {1, "table.csv", "base64", "table.csv.src"}}, {}},
         // A second text part in a charset other than US-ASCII or ISO is offered
         // as an unnamed file; a 7bit file starting with an empty line and
@@ -100,7 +100,7 @@ TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
          {{0, "", "7bit", ""},
           {1, "No name was provided", "quoted-printable", ""},
           {1, "notes.txt", "7bit", "notes.txt.src"}},
-         {"First part, plain ASCII.", "[[attachment: No name was provided]]"}},
+         {"First part, plain ASCII.", "[[attachment: No name was provided  ]]"}},
         {"uuencoded.eml",
          2,
          0,
@@ -150,6 +150,107 @@ TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
     }
     // Nothing asked the user: every encoding was one the program decodes.
     EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+// The shapes of today's mail (make-shapes.py): alternatives nested in a
+// mixed message, boundary lines in another case inside a file, a footer
+// after base64 padding, a message that is one file, HTML only, LF line ends,
+// a file named in RFC 2047 words, UTF-8 text.
+TEST_F(MimeCorpus, TodaysShapesOpenWhole)
+{
+    const std::vector<CorpusCase> cases = {
+        // Of the alternatives the plain text is the message's text, in
+        // the code page; the file inside the mixed part is saved whole.
+        {"shape-nested.eml",
+         1,
+         1,
+         {{0, "", "quoted-printable", ""}, {1, "report.pdf", "base64", "shape-report.pdf.src"}},
+         {"Gr\xfc\xdf"
+          "e aus K\xf6ln \x97 the report is attached.",
+          "[[attachment: report.pdf"}},
+        // "--bnd" and "--BND--" are lines of the file, not of the boundary "Bnd".
+        {"shape-boundary-case.eml",
+         2,
+         1,
+         {{0, "", "7bit", ""},
+          {1, "listing.txt", "7bit", "shape-listing.txt.src"},
+          {1, "tail.bin", "base64", "shape-tail.bin.src"}},
+         {"The listing and the tail follow."}},
+        {"shape-padding-footer.eml",
+         1,
+         1,
+         {{0, "", "7bit", ""}, {1, "report.pdf", "base64", "shape-report.pdf.src"}},
+         {"A file with a footer after it."}},
+        // The file's last line break is the file's.
+        {"shape-one-file.eml", 1, 1, {{2, "", "text", ""}, {1, "a.txt", "7bit", "shape-a.txt.src"}}, {}},
+        {"shape-html-only.eml", 0, 0, {}, {"Hello Bob,\r\n\r\ncaf\xe9 & more"}},
+        {"shape-lf.eml", 0, 0, {}, {"Text after LF LF."}},
+        {"shape-encoded-name.eml",
+         1,
+         1,
+         {{0, "", "7bit", ""}, {1, "r\xe9sum\xe9.txt", "7bit", ""}},
+         {"A file follows.", "[[attachment: r\xe9sum\xe9.txt"}},
+        // A character the code page lacks shows as "?".
+        {"shape-headers.eml",
+         0,
+         0,
+         {},
+         {"Gr\xfc\xdf"
+          "e \x97 ?\r\n"}},
+    };
+    for (const CorpusCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        CMsgHeader* pHeader = File(Corpus(c.file));
+        ASSERT_NE(pHeader, nullptr);
+        EXPECT_EQ(pHeader->m_nAttachmentFlag, c.nFlag);
+        CStringArray names;
+        EXPECT_EQ(pHeader->ScanAttachments(names, BodyPath()), c.nAttachments);
+        ASSERT_EQ(pHeader->GetAttachmentCount(), int(c.records.size()));
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CAttachmentInfo* pPart = pHeader->GetPartAt(int(i));
+            EXPECT_EQ(pPart->m_nKind, c.records[i].nKind);
+            EXPECT_EQ(pPart->m_strFileName.str(), c.records[i].name);
+            EXPECT_EQ(pPart->m_strEncoding.str(), c.records[i].encoding);
+            if (c.records[i].source.empty())
+                continue;
+            const std::string saved = m_dir / ("saved-" + std::to_string(i));
+            ASSERT_TRUE(SaveAttachment(*pHeader, saved.c_str(), *pPart, BodyPath()));
+            EXPECT_EQ(ReadAll(saved), Corpus(c.records[i].source));
+        }
+        CString strShown;
+        pHeader->GetBodyText(strShown, BodyPath());
+        EXPECT_EQ(strShown.Find('<'), -1) << strShown.str();
+        for (const std::string& s : c.shown)
+            EXPECT_NE(strShown.view().find(s), std::string_view::npos) << s << "\n" << strShown.str();
+    }
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+// Header lines as the list and the reading window show them: unfolded with
+// their blanks, encoded words decoded into the code page, a header ended by
+// LF LF found.
+TEST_F(MimeCorpus, HeaderFieldsAreShownUnfoldedAndDecoded)
+{
+    CMsgHeader* pHeader = File(Corpus("shape-headers.eml"));
+    EXPECT_EQ(pHeader->GetFieldForDisplay("From").str(), "Ann Example <ann@example.org>");
+    EXPECT_EQ(pHeader->GetFieldForDisplay("X-Note").str(), "tab\tled");
+    EXPECT_EQ(pHeader->GetFieldForDisplay("Subject").str(),
+              "Gr\xfc\xdf"
+              "e aus K\xf6ln \x97 und viele weitere Worte, damit die Zeile gefaltet werden muss");
+    CString strWho;
+    pHeader->GetDisplayAddress("From", strWho);
+    EXPECT_EQ(strWho.str(), "Ann Example ");
+
+    pHeader = File(Corpus("shape-lf.eml"));
+    EXPECT_STREQ(pHeader->GetField("Subject"), "lf only");
+    EXPECT_EQ(pHeader->GetFieldForDisplay("Message-ID").str(), "<lfonly@example.org>");
+
+    // Adjacent encoded words join without the blank between them; a word
+    // in a character set the program does not know keeps its bytes.
+    CMsgHeader header;
+    header.AddField("Subject", "=?iso-8859-1?Q?caf=E9?= =?utf-8?B?w6k=?= and =?x-unknown?Q?a=41?= =?bad");
+    EXPECT_EQ(header.GetFieldForDisplay("Subject").str(), "caf\xe9\xe9 and aA =?bad");
 }
 
 // The browser's virus check, as the program registers it.
@@ -205,8 +306,8 @@ TEST_F(MimeCorpus, TheDisplayDecodesEachTextPartByItsOwnEncoding)
     pHeader->GetBodyText(strShown, BodyPath());
     // No part has been scanned yet: the text is still put together from the parts.
     EXPECT_EQ(pHeader->GetAttachmentCount(), 0);
-    EXPECT_EQ(strShown.str(), "First part, plain ASCII.\r\n\r\n[[attachment: No name was provided]]\r\n\r\n"
-                              "\r\n[[attachment: notes.txt]]\r\n\r\n");
+    EXPECT_EQ(strShown.str(), "First part, plain ASCII.\r\n\r\n[[attachment: No name was provided  ]]\r\n\r\n"
+                              "\r\n[[attachment: notes.txt  ]]\r\n\r\n");
     // A quoted-printable text part is shown decoded; a literal "=41" in a 7bit part stays.
     const std::string message =
         "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
@@ -248,10 +349,11 @@ TEST(MimeParameters, ParsedAsTheRfcsWriteThem)
         EXPECT_EQ(GetParameter(c.value, c.param, strOut) != FALSE, c.bFound);
         EXPECT_EQ(strOut.str(), c.result);
     }
-    // The boundary after a quoted charset, lower-cased; none gives FALSE.
+    // The boundary after a quoted charset, as written (lines must match it
+    // exactly); none gives FALSE.
     CString strType = "multipart/mixed; charset=\"us-ascii; boundary=fake\"; boundary=\"Mixed_Case\"";
     EXPECT_TRUE(GetMultipartBoundary(strType));
-    EXPECT_EQ(strType.str(), "mixed_case");
+    EXPECT_EQ(strType.str(), "Mixed_Case");
     strType = "text/plain; charset=us-ascii";
     EXPECT_FALSE(GetMultipartBoundary(strType));
     EXPECT_EQ(strType.str(), "text/plain; charset=us-ascii");
@@ -262,7 +364,7 @@ TEST(MimeWalk, BoundaryLinesAndBeginLines)
     const struct {
         const char* line;
         int nResult;
-    } boundaries[] = {{"--abc", 1},  {"--ABC", 1}, {"--abc--", 2}, {"--abc  ", 1}, {"--abcdef", 0},
+    } boundaries[] = {{"--abc", 1},  {"--ABC", 0}, {"--abc--", 2}, {"--abc  ", 1}, {"--abcdef", 0},
                       {"x--abc", 0}, {"-abc", 0},  {"--ab", 0},    {"", 0}};
     for (const auto& b : boundaries)
         EXPECT_EQ(CMsgBody::IsBoundaryLine("abc", b.line), b.nResult) << b.line;
@@ -297,6 +399,36 @@ TEST(MimeWalk, BoundaryLinesAndBeginLines)
     EXPECT_EQ(body.ParseMimeParts("b", inlinePart, TRUE), 0);
     ASSERT_EQ(body.GetPartCount(), 1);
     EXPECT_EQ(body.GetPart(0)->m_strFileName.str(), "No name was provided");
+
+    // A gateway's "[[ name : ..." line names an unnamed part (not the
+    // "winmail.dat" container), and in testing mode it counts as a file.
+    const struct {
+        const char* content;
+        const char* name;
+    } brackets[] = {
+        {"see [[ REPORT.DOC : 1 in WINMAIL.DAT ]]\r\n", "REPORT.DOC"},
+        {"[[ a.txt : 1 ]]\r\n[[ winmail.dat : 2 ]]\r\n", "a.txt"},
+        {"[[ no colon here ]]\r\n:\r\n", "No name was provided"},
+        {"[[ : empty ]]", "No name was provided"},
+    };
+    for (const auto& b : brackets) {
+        const std::string text = "--b\r\n\r\ntext\r\n--b\r\nContent-Type: application/ms-tnef\r\n\r\n" +
+                                 std::string(b.content) + "\r\n--b--";
+        EXPECT_EQ(body.ParseMimeParts("b", text, TRUE), 0);
+        ASSERT_EQ(body.GetPartCount(), 2);
+        EXPECT_EQ(body.GetPart(1)->m_strFileName.str(), b.name) << b.content;
+    }
+    EXPECT_EQ(body.ParseMimeParts("b", "--b\r\n\r\nsee [[ x.doc : 1 ]]\r\n--b--", FALSE), -1);
+    // A text of nothing but brackets is walked in time linear in its size.
+    EXPECT_EQ(body.ParseMimeParts("b", "--b\r\n\r\n" + std::string(2000000, '[') + ":\r\n--b--", TRUE), 0);
+
+    // Multiparts inside parts are opened, to a depth that stops a message
+    // built to exhaust the stack.
+    std::string nested = "x";
+    for (int i = 39; i >= 0; --i)
+        nested = "--n" + std::to_string(i) + "\r\nContent-Type: multipart/mixed; boundary=\"n" + std::to_string(i + 1) +
+                 "\"\r\n\r\n" + nested + "\r\n--n" + std::to_string(i) + "--";
+    EXPECT_EQ(body.ParseMimeParts("n0", nested, TRUE), 0);
 }
 
 TEST(MimeSave, EachEncodingIsSavedAsItsBytes)

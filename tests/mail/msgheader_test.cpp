@@ -35,10 +35,10 @@ TEST(MsgHeaderParse, Table)
 {
     const std::vector<ParseCase> cases = {
         {"plain", "From: a@b.c\r\nSubject: Hi\r\n\r\nbody", 28, {{"From", "a@b.c"}, {"Subject", "Hi"}}},
-        {"blank-led continuation joins with nothing between",
+        {"unfolding takes the line break only: the blank stays",
          "Subject: one\r\n two\r\nTo: x\r\n\r\n",
          29,
-         {{"Subject", "onetwo"}, {"To", "x"}}},
+         {{"Subject", "one two"}, {"To", "x"}}},
         {"tab-led continuation keeps its tab", "Subject: one\r\n\ttwo\r\n\r\n", 22, {{"Subject", "one\ttwo"}}},
         {"lone word then empty line is all body", "Hello\r\n\r\nHow are you", 0, {}},
         {"lone field with a value stays", "Hello: x\r\n\r\nbody", 12, {{"Hello", "x"}}},
@@ -77,7 +77,7 @@ TEST(MsgHeaderParse, ResumesAcrossBuffers)
         }
         ASSERT_TRUE(h.IsHeaderComplete());
         EXPECT_EQ(nUsed, text.size() - 4);
-        EXPECT_EQ(FieldsOf(h), (Fields{{"From", "a@b.c"}, {"Subject", "onetwo\tthree"}, {"To", "x"}}));
+        EXPECT_EQ(FieldsOf(h), (Fields{{"From", "a@b.c"}, {"Subject", "one two\tthree"}, {"To", "x"}}));
     }
 }
 

@@ -512,7 +512,7 @@ TEST_F(MessageWindows, ToButtonPreselectsTypedNamesAndRebuildsTheLine)
 }
 
 // Under a real display (tools/screenshots/msgwindows.sh): the mail compose
-// window with a reply, and the news compose window.
+// window with a reply and with a forward, and the news compose window.
 TEST_F(MessageWindows, Screenshot)
 {
     const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
@@ -528,6 +528,18 @@ TEST_F(MessageWindows, Screenshot)
     pMail->MoveWindow(0, 0, 620, 440);
     RunEventsFor(400);
     EXPECT_TRUE(GetWidget(pMail)->grab().toImage().save(QString(shots) + "/mail-compose.png"));
+    // A forward of a message with a file: the file goes with the forward.
+    CMsgHeader* pWithFile = Receive(
+        "From: Bob Dobbs <bob@example.org>\r\nTo: alice@example.org\r\nDate: Tue, 15 Dec 2026 16:05:00 +0000\r\n"
+        "Subject: Quarterly report\r\nMime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain\r\n\r\nHere is the report for the quarter.\r\n"
+        "--b\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "JVBERi0xLjQK\r\n--b--\r\n.\r\n");
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, pWithFile, composeForward, messageKindMail));
+    pMail = FindMessageFrame(TRUE, messageKindMail);
+    pMail->MoveWindow(0, 0, 620, 440);
+    RunEventsFor(400);
+    EXPECT_TRUE(GetWidget(pMail)->grab().toImage().save(QString(shots) + "/mail-forward.png"));
     CMsgHeader article;
     article.SetField("From", "carol@example.org");
     article.SetField("Subject", "Which modem for 28.8?");
@@ -1101,10 +1113,29 @@ TEST_F(MessageWindows, SaveAsWritesTheShownTextAndLeavesTheStoredMessageAlone)
     });
     pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_AS);
     const std::string whole = ReadAll(target);
-    // The store keeps the text without its last line break.
-    const std::string kept = body.substr(0, body.size() - 2);
-    EXPECT_TRUE(whole.ends_with("\r\n\r\n" + kept)) << whole.size() << " " << whole.substr(whole.size() - 20);
+    EXPECT_TRUE(whole.ends_with("\r\n\r\n" + body)) << whole.size() << " " << whole.substr(whole.size() - 20);
     EXPECT_EQ(whole.find("<Mail Message too long>"), std::string::npos);
+
+    // A MIME message is saved as the decoded text it shows: no field that
+    // claims an encoding or parts the text no longer has.
+    CMsgHeader* pMime = Receive("From: bob@example.org\r\nSubject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\r\n"
+                                "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                                "--b\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                "Content-Transfer-Encoding: quoted-printable\r\n\r\nK=C3=B6ln\r\n"
+                                "--b\r\nContent-Type: application/pdf; name=\"r.pdf\"\r\n"
+                                "Content-Transfer-Encoding: base64\r\n\r\nJVBERg==\r\n--b--\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMime, messageKindMail));
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(target.c_str());
+        return IDOK;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_AS);
+    const std::string decoded = ReadAll(target);
+    EXPECT_TRUE(decoded.starts_with("From: bob@example.org\r\nSubject: Gr\xfc\xdf"
+                                    "e\r\n\r\nK\xf6ln"))
+        << decoded;
+    for (const char* psz : {"Mime-Version", "Content-", "--b", "JVBERg"})
+        EXPECT_EQ(decoded.find(psz), std::string::npos) << psz;
 }
 
 TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize)

@@ -205,8 +205,60 @@ TEST_F(Outgoing, PythonReadsBackEveryPartByteForByte)
     back = ParseWithPython(AsDelivered(resent), m_dir, "resent");
     EXPECT_FALSE(back.fields["date"].empty());
     ASSERT_EQ(back.parts.size(), 1u);
-    EXPECT_NE(back.bytes[0].find("[[attachment: photo.png]]"), std::string::npos);
+    EXPECT_NE(back.bytes[0].find("[[attachment: photo.png  ]]"), std::string::npos);
     EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+// Lines that read like the old fixed boundary, in the typed text and in a
+// text file, end no part; subjects beyond a line's 998 characters and a
+// long file name travel folded and come back whole.
+TEST_F(Outgoing, TheBoundaryIsInNoPartAndLongHeaderLinesAreFolded)
+{
+    const std::string lines = "--=_NEW_PART\r\n--=_NEW_PART--\r\n";
+    std::string longSubject;
+    while (longSubject.size() < 1200)
+        longSubject += "word" + std::to_string(longSubject.size()) + " ";
+    longSubject.pop_back();
+    const struct {
+        std::string subject;
+        std::string readBack;  // UTF-8
+    } cases[] = {
+        {longSubject, longSubject},
+        {std::string(1000, 'x'), std::string(1000, 'x')},
+        {"Gr\xfc\xdf"
+         "e " +
+             longSubject,
+         "Gr\xc3\xbc\xc3\x9f"
+         "e " +
+             longSubject},
+    };
+    const std::string name = "a file with a long name that goes on " + std::string(60, 'n') + " and ends.txt";
+    const std::string listing = "before\r\n" + lines + "after\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject.substr(0, 20));
+        CMsgHeader message;
+        message.m_strHeaderText = HeaderText(c.subject, "bob@example.net");
+        const std::string typed = "Typed text\r\n" + lines + "the end\r\n";
+        message.SetBody(typed.c_str());
+        message.m_attachmentNames.Add(File(name, listing).c_str());
+        ASSERT_TRUE(message.BuildOutgoingMime(0));
+        const std::string sent = AsDelivered(message);
+        const size_t nHeaderEnd = sent.find("\r\n\r\n");
+        std::istringstream head(sent.substr(0, nHeaderEnd));
+        // A line may be longer only where it has no blank to fold at after
+        // its field name.
+        for (std::string line; std::getline(head, line);) {
+            const size_t nValue = line[0] == ' ' || line[0] == '\t' ? 1 : line.find(": ") + 2;
+            EXPECT_LE(line.size(), line.find_first_of(" \t", nValue) == std::string::npos ? 999u : 79u) << line;
+        }
+        ParsedBack back = ParseWithPython(sent, m_dir, "long");
+        EXPECT_EQ(back.fields["defects"], "0");
+        EXPECT_EQ(back.fields["subject"], c.readBack);
+        ASSERT_EQ(back.parts.size(), 2u);
+        EXPECT_EQ(back.bytes[0].substr(0, typed.size()), typed);
+        EXPECT_EQ(back.parts[1][1], name);
+        EXPECT_EQ(back.bytes[1], listing);
+    }
 }
 
 TEST_F(Outgoing, AFileThatCannotBeReadStopsTheMessage)

@@ -144,7 +144,7 @@ TEST(MessageParser, GoldenHtml)
         {"multipart",
          "Subject: multi\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XyZ\"\r\n\r\n"
          "Preamble\r\n--XyZ\r\nContent-Type: text/plain\r\n\r\nPart one\r\n-- \r\n--XyZx\r\n"
-         "--xyz  \r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+         "--XyZ  \r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
              b64Text + "--XyZ--\r\nEpilogue\r\n",
          "<PRE WRAP>Subject: multi<BR><HR>Preamble\r\nPart one\r\n-- \r\n--XyZx\r\nHello &lt;world&gt;\r\n"
          "Second line\r\nEpilogue\r\n"},
