@@ -4,6 +4,7 @@
 #include "mail/addrbook.h"
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
+#include "mail/outgoing.h"
 
 #include <string>
 #include <unordered_set>
@@ -46,6 +47,14 @@ CString FieldOf(const CMsgHeader& header, LPCTSTR lpszName)
 {
     LPCTSTR p = header.GetField(lpszName);
     return p ? CString(p) : CString();
+}
+
+bool IsAsciiText(const CString& str)
+{
+    for (char ch : str.view())
+        if ((unsigned char)ch >= 0x80)
+            return false;
+    return true;
 }
 
 bool StartsWithNoCase(const CString& str, const char* pszPrefix)
@@ -222,13 +231,17 @@ void CutPreparedText(CString& strText)
 void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode, const CQuoteSettings& settings,
                       CComposeText& out)
 {
-    out.strSender = FieldOf(message, "Sender");
+    // The fields as the user reads and edits them: encoded words decoded
+    // into the code page (the text is encoded again when it is sent).
+    out.strSender = message.GetFieldForDisplay("Sender");
     if (out.strSender.IsEmpty())
-        out.strSender = FieldOf(message, "From");
-    out.strTo = FieldOf(message, "To");
+        out.strSender = message.GetFieldForDisplay("From");
+    out.strTo = message.GetFieldForDisplay("To");
     out.strDate = FieldOf(message, "Date");
-    out.strCc = FieldOf(message, "cc");
-    out.strSubject = FieldOf(message, "Subject");
+    out.strCc = message.GetFieldForDisplay("cc");
+    out.strSubject = message.GetFieldForDisplay("Subject");
+    // Where the sender asks for answers (RFC 5322).
+    const CString strReplyTo = message.GetFieldForDisplay("Reply-To");
     if (nMode == composeAsIs) {
         out.strBody = strBodyText;
         return;
@@ -266,7 +279,7 @@ void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int
     case composeReplyAll: {
         if (!StartsWithNoCase(out.strSubject, "Re:"))
             out.strSubject = "RE:" + out.strSubject;
-        CString strTo = out.strSender;
+        CString strTo = strReplyTo.IsEmpty() ? out.strSender : strReplyTo;
         if (nMode == composeReplyAll) {
             if (!out.strTo.IsEmpty())
                 strTo += ", " + out.strTo;
@@ -310,6 +323,15 @@ void PrepareNewsFollowUp(CMsgHeader& header)
     header.SetField("From", strFrom);
     header.SetField("Subject", strSubject);
     header.SetField("Newsgroups", strGroups);
+    // Text beyond ASCII says what it is (RFC 2045): the body goes as the
+    // code page's 8-bit bytes, the header's words encoded (RFC 2047).
+    for (const char* pszName : {"From", "Subject"})
+        header.SetField(pszName, EncodeHeaderValue(pszName, FieldOf(header, pszName)));
+    if (!IsAsciiText(strBody)) {
+        header.SetField("MIME-Version", "1.0");
+        header.SetField("Content-Type", "text/plain; charset=windows-1252");
+        header.SetField("Content-Transfer-Encoding", "8bit");
+    }
     header.SetBody(strBody);
     header.m_strHeaderText = header.BuildHeaderText();
 }

@@ -72,5 +72,7 @@ CString ComposeWindowTitle(const CString& strSubject);
 
 // A news follow-up: Path, References (the article's references and its
 // Message-ID), From, Subject and Newsgroups kept, everything else dropped,
-// and the article text built from them and the body.
+// and the article text built from them and the body. From and Subject
+// beyond ASCII go as encoded words; a body beyond ASCII adds MIME-Version,
+// Content-Type (the code page) and Content-Transfer-Encoding "8bit".
 void PrepareNewsFollowUp(CMsgHeader& header);

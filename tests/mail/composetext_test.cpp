@@ -169,6 +169,18 @@ TEST(ComposeText, PreparedByMode)
     EXPECT_EQ(std::string("as is"), t.strBody.str());
     BuildComposeText(*msg, "new", composeNew, off, t);
     EXPECT_TRUE(t.strBody.IsEmpty());
+
+    // Reply-To, where the sender wants answers, goes before Sender and
+    // From; the fields are offered decoded, as the user reads them.
+    std::unique_ptr<CMsgHeader> list(Source("From: =?utf-8?Q?J=C3=B6rg?= <j@example.org>\r\n"
+                                            "Reply-To: list@example.org\r\nTo: b@example.org\r\n"
+                                            "Subject: =?iso-8859-1?Q?K=F6ln?=\r\n\r\n"));
+    BuildComposeText(*list, "body", composeReply, off, t);
+    EXPECT_EQ(t.strTo.str(), "list@example.org");
+    EXPECT_EQ(t.strSubject.str(), "RE:K\xf6ln");
+    EXPECT_EQ(t.strSender.str(), "J\xf6rg <j@example.org>");
+    BuildComposeText(*list, "body", composeReplyAll, off, t);
+    EXPECT_EQ(t.strTo.str(), "list@example.org, b@example.org");
 }
 
 TEST(ComposeText, QuotingSettings)
@@ -252,6 +264,21 @@ TEST(ComposeText, NewsFollowUpKeepsFiveFields)
         EXPECT_EQ(std::string(c.references), std::string(h->GetField("References")));
         EXPECT_EQ(std::string("text\r\n"), std::string(h->GetBody()));
     }
+
+    // Text beyond ASCII says its character set; the header's words are encoded.
+    std::unique_ptr<CMsgHeader> h(Source("From: J\xf6rg <j@example.org>\r\nNewsgroups: de.test\r\n\r\n"));
+    h->SetField("Subject", "Gr\xfc\xdf"
+                           "e");
+    h->SetBody("Sch\xf6ne Gr\xfc\xdf"
+               "e\r\n");
+    PrepareNewsFollowUp(*h);
+    EXPECT_STREQ(h->GetField("From"), "=?windows-1252?Q?J=F6rg?= <j@example.org>");
+    EXPECT_STREQ(h->GetField("Subject"), "=?windows-1252?Q?Gr=FC=DFe?=");
+    EXPECT_STREQ(h->GetField("MIME-Version"), "1.0");
+    EXPECT_STREQ(h->GetField("Content-Type"), "text/plain; charset=windows-1252");
+    EXPECT_STREQ(h->GetField("Content-Transfer-Encoding"), "8bit");
+    EXPECT_EQ(h->GetFieldForDisplay("Subject").str(), "Gr\xfc\xdf"
+                                                      "e");
 }
 
 }  // namespace
