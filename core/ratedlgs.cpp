@@ -138,6 +138,7 @@ BOOL CRateURLDlg::OnInitDialog()
     if (CSliderCtrl* pSlider = GetSlider()) {
         pSlider->SetRange(0, 4);
         pSlider->SetPos(m_nRating);
+        pSlider->SetSelection(0, m_nRating);
     }
     // A location of a scheme without its own button keeps its scheme until
     // the user picks a type.
@@ -176,6 +177,7 @@ void CRateURLDlg::OnSelChangeRating()
     m_nRating = pCombo->GetCurSel();
     if (CSliderCtrl* pSlider = GetSlider()) {
         pSlider->SetPos(m_nRating);
+        pSlider->SetSelection(0, m_nRating);
         pSlider->Invalidate();
     }
     ShowRatingPicture();
@@ -187,6 +189,7 @@ void CRateURLDlg::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
     if (!pSlider || reinterpret_cast<CWnd*>(pScrollBar) != pSlider)
         return;
     m_nRating = std::clamp(pSlider->GetPos(), 0, int(CRating::Count) - 1);
+    pSlider->SetSelection(0, m_nRating);
     if (auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_RATEURL_RATING)))
         pCombo->SetCurSel(m_nRating);
     ShowRatingPicture();

@@ -25,6 +25,7 @@ BOOL CSafeSurfDlg::OnInitDialog()
         if (auto* pSlider = static_cast<CSliderCtrl*>(GetDlgItem(g_safeSurfCategories[i].nSliderId))) {
             pSlider->SetRange(1, 9);
             pSlider->SetPos(m_pSession->GetPosition(i));
+            pSlider->SetSelection(1, m_pSession->GetPosition(i));
         }
         ShowCategory(i);
     }
@@ -46,6 +47,7 @@ void CSafeSurfDlg::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
         if (g_safeSurfCategories[i].nSliderId != nID)
             continue;
         m_pSession->OnSliderMoved(i, int(pSlider->SendMessage(TBM_GETPOS)));
+        pSlider->SendMessage(TBM_SETSEL, TRUE, MAKELPARAM(1, WORD(m_pSession->GetPosition(i))));
         ShowCategory(i);
         pSlider->Invalidate();
         return;

@@ -37,7 +37,9 @@ constexpr UINT CB_LIMITTEXT = 0x0141, CB_ADDSTRING = 0x0143, CB_DELETESTRING = 0
                CB_RESETCONTENT = 0x014B, CB_FINDSTRING = 0x014C, CB_SELECTSTRING = 0x014D, CB_SETCURSEL = 0x014E,
                CB_GETITEMDATA = 0x0150, CB_SETITEMDATA = 0x0151, CB_FINDSTRINGEXACT = 0x0158;
 constexpr UINT TBM_GETPOS = 0x0400, TBM_GETRANGEMIN = 0x0401, TBM_GETRANGEMAX = 0x0402, TBM_SETPOS = 0x0405,
-               TBM_SETRANGE = 0x0406, TBM_SETRANGEMIN = 0x0407, TBM_SETRANGEMAX = 0x0408;
+               TBM_SETRANGE = 0x0406, TBM_SETRANGEMIN = 0x0407, TBM_SETRANGEMAX = 0x0408, TBM_SETSEL = 0x040A,
+               TBM_SETSELSTART = 0x040B, TBM_SETSELEND = 0x040C, TBM_GETSELSTART = 0x0411, TBM_GETSELEND = 0x0412,
+               TBM_CLEARSEL = 0x0413;
 constexpr UINT PBM_SETRANGE = 0x0401, PBM_SETPOS = 0x0402, PBM_STEPIT = 0x0405, PBM_SETSTEP = 0x0404;
 // Up-down ("spin") controls.
 constexpr DWORD UDS_WRAP = 0x0001, UDS_SETBUDDYINT = 0x0002, UDS_ALIGNRIGHT = 0x0004, UDS_ALIGNLEFT = 0x0008,
@@ -195,6 +197,15 @@ public:
     void SetPos(int n) { SendMessage(TBM_SETPOS, TRUE, n); }
     int GetRangeMin() const { return int(const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETRANGEMIN)); }
     int GetRangeMax() const { return int(const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETRANGEMAX)); }
+    // The selection range, drawn as a band in the channel; -1 and -1 when
+    // there is none.
+    void SetSelection(int nMin, int nMax) { SendMessage(TBM_SETSEL, TRUE, MAKELPARAM(WORD(nMin), WORD(nMax))); }
+    void ClearSel(BOOL bRedraw = FALSE) { SendMessage(TBM_CLEARSEL, WPARAM(bRedraw)); }
+    void GetSelection(int& nMin, int& nMax) const
+    {
+        nMin = int(const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETSELSTART));
+        nMax = int(const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETSELEND));
+    }
 };
 
 class CProgressCtrl : public CWnd {

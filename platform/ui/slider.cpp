@@ -1,12 +1,17 @@
 // Trackbars (sliders).
 #include "platform/ui/controls_p.h"
 
+#include "platform/draw/look.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
+
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 
@@ -84,6 +89,43 @@ protected:
             Scroll(TB_ENDTRACK);
     }
 
+public:
+    // The selection range, in slider values; -1 and -1: none.
+    int m_nSelStart = -1, m_nSelEnd = -1;
+
+protected:
+    // The channel, then the selection band in it, then the thumb over both.
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
+        painter.drawComplexControl(QStyle::CC_Slider, opt);
+        if (m_nSelStart >= 0 && m_nSelEnd >= m_nSelStart) {
+            const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+            const bool bVertical = orientation() == Qt::Vertical;
+            const int nHandle = bVertical ? handle.height() : handle.width();
+            const int nSpan = (bVertical ? groove.height() : groove.width()) - nHandle;
+            const auto at = [&](int v) {
+                const int nValue = std::clamp(v, minimum(), maximum());
+                return (bVertical ? groove.top() : groove.left()) + nHandle / 2 +
+                       QStyle::sliderPositionFromValue(minimum(), maximum(), nValue, nSpan, opt.upsideDown);
+            };
+            const int a = std::min(at(m_nSelStart), at(m_nSelEnd)), b = std::max(at(m_nSelStart), at(m_nSelEnd));
+            const COLORREF cr = GetSysColor(COLOR_HIGHLIGHT);
+            const QColor band(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+            const QRect channel =
+                groove.adjusted(bVertical ? 1 : 0, bVertical ? 0 : 1, bVertical ? -1 : 0, bVertical ? 0 : -1);
+            painter.fillRect(bVertical ? QRect(channel.left(), a, channel.width(), b - a + 1)
+                                       : QRect(a, channel.top(), b - a + 1, channel.height()),
+                             band);
+        }
+        opt.subControls = QStyle::SC_SliderHandle;
+        painter.drawComplexControl(QStyle::CC_Slider, opt);
+    }
+
 private:
     void Scroll(WORD code)
     {
@@ -119,5 +161,22 @@ BOOL HandleSliderMessage(QSlider* slider, UINT message, LPARAM lParam, LRESULT* 
     case TBM_GETRANGEMIN: *r = slider->minimum(); return TRUE;
     case TBM_GETRANGEMAX: *r = slider->maximum(); return TRUE;
     }
-    return FALSE;
+    auto* pWidget = dynamic_cast<CSliderWidget*>(slider);
+    if (!pWidget)
+        return FALSE;
+    switch (message) {
+    case TBM_SETSEL:
+        pWidget->m_nSelStart = int16_t(LOWORD(lParam));
+        pWidget->m_nSelEnd = int16_t(HIWORD(lParam));
+        break;
+    case TBM_SETSELSTART: pWidget->m_nSelStart = int(lParam); break;
+    case TBM_SETSELEND: pWidget->m_nSelEnd = int(lParam); break;
+    case TBM_CLEARSEL: pWidget->m_nSelStart = pWidget->m_nSelEnd = -1; break;
+    case TBM_GETSELSTART: *r = pWidget->m_nSelStart; return TRUE;
+    case TBM_GETSELEND: *r = pWidget->m_nSelEnd; return TRUE;
+    default: return FALSE;
+    }
+    pWidget->update();
+    *r = 0;
+    return TRUE;
 }

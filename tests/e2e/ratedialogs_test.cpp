@@ -16,6 +16,7 @@
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
 #include "platform/ui/columnlist.h"
+#include "platform/draw/look.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -161,6 +162,49 @@ unsigned PictureColour(CWnd* dlg)
 }
 
 }  // namespace
+
+// The slider's selection band runs from the lowest rating to the chosen one
+// and is drawn in the channel: the wider the band, the more of it shows.
+TEST_F(RatingDialogs, TheRatingSliderShowsItsBand)
+{
+    const auto bandPixels = [](CSliderCtrl* pSlider) {
+        const QImage image = GetWidget(pSlider)->grab().toImage();
+        const COLORREF cr = GetSysColor(COLOR_HIGHLIGHT);
+        const QRgb band = qRgb(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == band;
+        return n;
+    };
+    std::vector<std::string> seen;
+    std::vector<int> pixels;
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        auto* pSlider = static_cast<CSliderCtrl*>(w->GetDlgItem(IDC_RATEURL_SLIDER));
+        const auto note = [&] {
+            int nMin = 0, nMax = 0;
+            pSlider->GetSelection(nMin, nMax);
+            seen.push_back(std::to_string(nMin) + ".." + std::to_string(nMax));
+            pixels.push_back(bandPixels(pSlider));
+        };
+        note();
+        MoveSlider(w, 1);
+        note();
+        ChooseRating(w, 3);
+        note();
+        pSlider->ClearSel();
+        note();
+        return IDCANCEL;
+    });
+    RateURL(nullptr, "ftp://ftp.example.com/pub");
+    EXPECT_EQ(seen, (std::vector<std::string>{"0..4", "0..1", "0..3", "-1..-1"}));
+    ASSERT_EQ(pixels.size(), 4u);
+    EXPECT_GT(pixels[0], pixels[2]);
+    EXPECT_GT(pixels[2], pixels[1]);
+    EXPECT_GT(pixels[1], 0);
+    EXPECT_EQ(pixels[3], 0);
+}
 
 TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
 {

@@ -33,20 +33,24 @@ TEST(SafeSurfDialog, KeysOnASliderChangeItsLevelOnly)
         CSafeSurfDlg dlg;
         std::copy(start, start + 9, dlg.m_levels.m_nCaution);
         CString caption;
+        std::pair<LRESULT, LRESULT> band;
         CModalResponder r;
         r.AnswerDialog([&](CWnd* w) {
+            CWnd* pSlider = w->GetDlgItem(int(g_safeSurfCategories[2].nSliderId));
             if (bMove) {
-                CWnd* pSlider = w->GetDlgItem(int(g_safeSurfCategories[2].nSliderId));
                 PressKey(pSlider, Qt::Key_Right);
                 PressKey(pSlider, Qt::Key_Right);
                 PressKey(pSlider, Qt::Key_Left);
             }
+            // The slider's band runs from level 1 to its level.
+            band = {pSlider->SendMessage(TBM_GETSELSTART), pSlider->SendMessage(TBM_GETSELEND)};
             w->GetDlgItemText(int(g_safeSurfCategories[2].nBoxId), caption);
             w->SendMessage(WM_COMMAND, IDOK);
             return IDCANCEL;
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(caption, bMove ? "&Profanity: 5" : "&Profanity: 4");
+        EXPECT_EQ(band, (std::pair<LRESULT, LRESULT>(1, bMove ? 5 : 4)));
         const LONG expected[9] = {1, 3, bMove ? 5 : 4, 5, 6, 7, 8, 9, 9};
         EXPECT_EQ(std::vector<LONG>(dlg.m_levels.m_nCaution, dlg.m_levels.m_nCaution + 9),
                   std::vector<LONG>(expected, expected + 9));
