@@ -14,6 +14,10 @@ const char* const kFtpAnonymousPassword = "anonymous@";
 
 namespace {
 constexpr long kDataEvents = FD_READ | FD_CLOSE;
+// After a data connection from elsewhere was refused, how long the server's
+// own is still awaited.
+constexpr UINT_PTR kDataWaitTimer = 0x46545044;
+constexpr UINT kDataWaitMs = 5000;
 
 LONG g_nServerType = FTPSERVER_NONE;
 
@@ -123,6 +127,7 @@ int NextFtpState(int nState, int nClass)
 // TAsyncFtpSocket
 
 BEGIN_MESSAGE_MAP(TAsyncFtpSocket, TAsyncUrlSocket)
+    ON_WM_TIMER()
     ON_MESSAGE(WM_URLSOCKET_EVENT, OnControlEvent)
     ON_MESSAGE(WM_FTPDATA_EVENT, OnDataEvent)
 END_MESSAGE_MAP()
@@ -325,6 +330,11 @@ BOOL TAsyncFtpSocket::OpenDataPort(CString& strCommand)
 
 void TAsyncFtpSocket::CloseDataSockets()
 {
+    if (!m_strRefusedAddress.IsEmpty()) {
+        if (m_hWnd)
+            KillTimer(kDataWaitTimer);
+        m_strRefusedAddress.Empty();
+    }
     for (SOCKET* p : {&m_hListen, &m_hData}) {
         if (*p == INVALID_SOCKET)
             continue;
@@ -348,12 +358,20 @@ LRESULT TAsyncFtpSocket::OnDataEvent(WPARAM wParam, LPARAM lParam)
         int nLength = sizeof from;
         const SOCKET hData = winsock::accept(m_hListen, reinterpret_cast<sockaddr*>(&from), &nLength);
         if (hData != INVALID_SOCKET) {
-            // Only the server may connect: anyone else who finds the port
-            // is turned away and the server's own connection still awaited.
+            // Only the server may connect. Anyone else who finds the port is
+            // turned away; the server's own connection, which normally
+            // follows at once, is awaited a little longer, and then the
+            // retrieval ends and says why.
             if (from.sin_addr.s_addr != m_peerAddr.sin_addr.s_addr) {
                 TraceFormat("TAsyncFtpSocket: data connection from another host refused\r\n");
                 closesocket(hData);
+                m_strRefusedAddress = winsock::inet_ntoa(from.sin_addr);
+                SetTimer(kDataWaitTimer, kDataWaitMs);
             } else {
+                if (!m_strRefusedAddress.IsEmpty()) {
+                    KillTimer(kDataWaitTimer);
+                    m_strRefusedAddress.Empty();
+                }
                 WSAAsyncSelect(m_hListen, m_hWnd, 0, 0);
                 closesocket(m_hListen);
                 m_hListen = INVALID_SOCKET;
@@ -375,6 +393,30 @@ LRESULT TAsyncFtpSocket::OnDataEvent(WPARAM wParam, LPARAM lParam)
     if (m_bDeleteLater)
         delete this;
     return 0;
+}
+
+void TAsyncFtpSocket::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kDataWaitTimer) {
+        TAsyncUrlSocket::OnTimer(nIDEvent);
+        return;
+    }
+    if (m_bBusy)
+        return;  // the timer comes again
+    KillTimer(kDataWaitTimer);
+    if (m_strRefusedAddress.IsEmpty() || m_hListen == INVALID_SOCKET || m_hData != INVALID_SOCKET || !m_bActive)
+        return;
+    CString strReason;
+    strReason.Format("A data connection from %s was refused: only the server may open it.",
+                     (const char*)m_strRefusedAddress);
+    m_strRefusedAddress.Empty();
+    m_bBusy = TRUE;
+    m_nState = StateFinished;
+    SendCommand("QUIT");
+    EndWithReason(strReason);
+    m_bBusy = FALSE;
+    if (m_bDeleteLater)
+        delete this;
 }
 
 void TAsyncFtpSocket::ReadData()
@@ -421,7 +463,9 @@ void TAsyncFtpSocket::CheckFinished()
     }
 }
 
-void TAsyncFtpSocket::EndWithReply(const CString& strReply)
+void TAsyncFtpSocket::EndWithReply(const CString& strReply) { EndWithReason(ReplyReason(strReply)); }
+
+void TAsyncFtpSocket::EndWithReason(const CString& strReason)
 {
     if (!m_pCatch || !m_bActive)
         return;
@@ -431,7 +475,7 @@ void TAsyncFtpSocket::EndWithReply(const CString& strReply)
     CHtmlDocument* pDocument = pCatch->GetDocument();
     pCatch->StateEnd(0, 1);
     CString strText;
-    strText.Format(IDS_RETRIEVE_FAILED, ReplyReason(strReply).c_str());
+    strText.Format(IDS_RETRIEVE_FAILED, strReason.c_str());
     pCatch->OnStatusText(strText);
     if ((pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT)) {
         CString strCaption;

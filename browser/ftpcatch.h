@@ -72,6 +72,7 @@ public:
 protected:
     afx_msg LRESULT OnControlEvent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDataEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -86,6 +87,7 @@ private:
     void CheckFinished();
     // Ends the retrieval as a failed command, with the server's words.
     void EndWithReply(const CString& strReply);
+    void EndWithReason(const CString& strReason);
     CString RemotePath() const;
 
     std::string m_held;  // control bytes not yet taken as a reply
@@ -98,6 +100,9 @@ private:
     BOOL m_bDataClosed = FALSE;
     BOOL m_bTransferDone = FALSE;  // the final reply to LIST or RETR came
     BOOL m_bControlClosed = FALSE;
+    // Where a refused data connection came from, while the server's own is
+    // still awaited.
+    CString m_strRefusedAddress;
 };
 
 class TBrowserFtpCatch : public TBrowserCatch {

@@ -4,6 +4,7 @@
 #include "browser/linktext.h"
 #include "core/dates.h"
 #include "core/velnaroapp.h"
+#include "platform/base/codepage.h"
 
 #include <cctype>
 #include <cstring>
@@ -123,7 +124,7 @@ void CFtpParser::Begin()
     URL decoded = m_url;
     decoded.DecodePath();
     ProcessString("<HTML><HEAD><TITLE>FTP directory</TITLE></HEAD><BODY><UL>");
-    ProcessString("<H3>Directory " + HtmlEscape(decoded.m_path.GetText()) + " on " +
+    ProcessString("<H3>Directory " + HtmlEscape(FromUtf8OrCodePage(decoded.m_path.GetText())) + " on " +
                   HtmlEscape(m_url.m_host.GetText()) + "</H3><PRE>");
     const std::string_view path(m_url.m_path.GetText(), size_t(m_url.m_path.GetLength()));
     if (path.size() > 1) {
@@ -186,8 +187,11 @@ void CFtpParser::AddDirectory(const CString& strName)
 {
     if (strName.IsEmpty() || strName == "." || strName == "..")
         return;
+    // The link carries the server's own bytes for the name; the text shows it
+    // in the code page.
     ProcessString("<LI> Directory  <A STYLE=DIRECTORY HREF=\"" +
-                  HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE) + "/") + "\">" + HtmlEscape(strName) + "</A>");
+                  HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE) + "/") + "\">" +
+                  HtmlEscape(FromUtf8OrCodePage(strName.view())) + "</A>");
 }
 
 void CFtpParser::AddFile(const CString& strName, const CString& strInfo)
@@ -195,7 +199,7 @@ void CFtpParser::AddFile(const CString& strName, const CString& strInfo)
     if (strName.IsEmpty())
         return;
     ProcessString("<LI> File       <A STYLE=FILE HREF=\"" + HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE)) +
-                  "\">" + HtmlEscape(strName) + "</A>  " + HtmlEscape(strInfo));
+                  "\">" + HtmlEscape(FromUtf8OrCodePage(strName.view())) + "</A>  " + HtmlEscape(strInfo));
 }
 
 void CFtpParser::ParseUnixLine(const CString& strWhole)

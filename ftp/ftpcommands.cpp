@@ -9,6 +9,7 @@
 #include "core/url.h"
 #include "core/appservices.h"
 #include "core/contentfilter.h"
+#include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/base/findfile.h"
 #include "platform/base/lasterror.h"
@@ -74,7 +75,7 @@ CString CFTPView::RemoteTarget(const CString& strTarget) const
 
 BOOL CFTPView::ChangeRemoteDirectory(const CString& strTarget)
 {
-    if (!m_pConnection || IsSiteRefused(m_strHost, RemoteTarget(strTarget)))
+    if (!m_pConnection || IsSiteRefused(m_strHost, FromServerName(RemoteTarget(strTarget))))
         return FALSE;
     m_bBusy = 1;
     m_pConnection->ChangeDirectory(strTarget);
@@ -114,7 +115,7 @@ void CFTPView::StartConnection(CFtpConnection* pSite)
         pDoc->SetDocTitle(strName);
     UpdateButtons();
     const int nResult = pConnection->Connect(pSite->GetAddress(), strUser, strPassword, pSite->GetAccount(),
-                                             pSite->GetInitialDirectory(), 0);
+                                             ToServerName(pSite->GetInitialDirectory()), 0);
     // A connection that could not even start leaves the window free.
     if (nResult != 0 && m_pConnection == pConnection)
         ResetConnection();
@@ -272,8 +273,10 @@ void CFTPView::OnDownload()
         m_bBusy = 0;
         m_bDownloading = 0;
         m_bDirectoryInSelection = 0;
+        DeleteJobs();
         ReadLocalDirectory();
         UpdateButtons();
+        ReportSkippedNames();
     }
 }
 
@@ -318,15 +321,19 @@ void CFTPView::OnRename()
         return;
     }
     CFtpRenameDlg dlg(this);
-    dlg.m_strCurrentDirectory = bRemote ? m_strRemoteDirectory : m_strLocalDirectory;
+    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_strRemoteDirectory) : m_strLocalDirectory;
     dlg.m_strFrom = pEntry->m_strName;
     dlg.m_strTo = pEntry->m_strName;
     if (dlg.DoModal() != IDOK)
         return;
     if (bRemote) {
         if (m_pConnection) {
+            // The entry goes by the server's own name for it, unless another
+            // one was typed.
+            const CString strFrom =
+                dlg.m_strFrom == pEntry->m_strName ? pEntry->m_strServerName : ToServerName(dlg.m_strFrom);
             m_bBusy = 1;
-            m_pConnection->Rename(dlg.m_strFrom, dlg.m_strTo);
+            m_pConnection->Rename(strFrom, ToServerName(dlg.m_strTo));
         }
         return;
     }
@@ -347,12 +354,12 @@ void CFTPView::OnChangeDirectory()
         return;
     }
     CFtpChangeDirDlg dlg(this);
-    dlg.m_strCurrentDirectory = bRemote ? m_strRemoteDirectory : m_strLocalDirectory;
+    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_strRemoteDirectory) : m_strLocalDirectory;
     if (dlg.DoModal() != IDOK)
         return;
     if (bRemote) {
         // The remote base stays where the user's own navigation put it.
-        ChangeRemoteDirectory(dlg.m_strNewDirectory);
+        ChangeRemoteDirectory(ToServerName(dlg.m_strNewDirectory));
         return;
     }
     SetLocalDirectory(ResolveLocalDirectory(m_strLocalDirectory, dlg.m_strNewDirectory));
@@ -371,11 +378,11 @@ void CFTPView::OnCreateDirectory()
     if (bRemote) {
         if (m_pConnection) {
             m_bBusy = 1;
-            m_pConnection->MakeDirectory(dlg.m_strName);
+            m_pConnection->MakeDirectory(ToServerName(dlg.m_strName));
         }
         return;
     }
-    if (CreateDirectory(JoinLocalPath(m_strLocalDirectory, dlg.m_strName))) {
+    if (MakeLocalDirectory(JoinLocalPath(m_strLocalDirectory, dlg.m_strName))) {
         CWaitCursor wait;
         ReadLocalDirectory();
     } else {
@@ -400,7 +407,7 @@ void CFTPView::OnRemoveDirectory()
     CFtpDirEntry* pEntry = GetCurrentEntry(GetRemoteList(), &nRow);
     if (nRow > 0 && pEntry && pEntry->IsDirectory() && m_pConnection) {
         m_bBusy = 1;
-        m_pConnection->RemoveDirectory(pEntry->m_strName);
+        m_pConnection->RemoveDirectory(pEntry->m_strServerName);
     }
 }
 
@@ -456,11 +463,17 @@ void CFTPView::OnLocalDoubleClick()
         return;
     }
     m_strCurrentName = pEntry->m_strName;
+    m_strCurrentServerName = ToServerName(m_strCurrentName);
+    if (!IsFtpSendable(m_strCurrentServerName)) {
+        NoteSkippedName(m_strCurrentName);
+        ReportSkippedNames();
+        return;
+    }
     CString strText;
     strText.Format("Sending %s", (const char*)m_strCurrentName);
     SetStatusText(strText);
     m_bBusy = 1;
-    m_pConnection->PutFile(m_strCurrentName, JoinLocalPath(m_strLocalDirectory, m_strCurrentName));
+    m_pConnection->PutFile(m_strCurrentServerName, JoinLocalPath(m_strLocalDirectory, m_strCurrentName));
 }
 
 void CFTPView::OnRemoteDoubleClick()
@@ -477,17 +490,20 @@ void CFTPView::OnRemoteDoubleClick()
         return;
     if (nRow == 0 || (pEntry && pEntry->IsDirectory() && !pEntry->IsLink())) {
         m_bTakeBase = 1;
-        if (!ChangeRemoteDirectory(nRow == 0 ? CString("..") : pEntry->m_strName))
+        if (!ChangeRemoteDirectory(nRow == 0 ? CString("..") : pEntry->m_strServerName))
             m_bTakeBase = 0;
         return;
     }
     if (!pEntry)
         return;
     m_strCurrentName = pEntry->m_strName;
-    if (!AcceptDownloadTarget(m_strCurrentName))
+    m_strCurrentServerName = pEntry->m_strServerName;
+    if (!AcceptDownloadTarget(m_strCurrentName)) {
+        ReportSkippedNames();
         return;
+    }
     m_bBusy = 1;
-    m_pConnection->GetFile(m_strCurrentName, m_strCurrentName);
+    m_pConnection->GetFile(m_strCurrentServerName, m_strCurrentName);
 }
 
 BOOL CFTPView::IsOverOtherList(int nPane) const
@@ -579,8 +595,13 @@ void CFTPView::OnComposeMail()
 
 void CFTPView::OnRateSite()
 {
-    if (m_pConnection)
-        PassToMainFrame(GetParentFrame(), ID_RATE_SITE);
+    if (!m_pConnection)
+        return;
+    CString strAddress = "ftp://" + m_strHost;
+    const CString strBase = FromServerName(m_strRemoteBase);
+    if (!strBase.IsEmpty() && strBase[0] != '/')
+        strAddress += "/";
+    RateURL(this, strAddress + strBase);
 }
 
 // ---- enabling ----

@@ -15,10 +15,8 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -87,12 +85,13 @@ void CFTPView::OnServerReply(int nCommand, const char* pszText)
         const char* pClose = std::strchr(pOpen + 1, '"');
         const CString strDirectory =
             pClose ? CString(std::string(pOpen + 1, size_t(pClose - pOpen - 1)).c_str()) : CString(pOpen + 1);
+        // Kept as the server's bytes, which CWD sends back; shown converted.
         m_strRemoteDirectory = strDirectory;
         if (m_bTakeBase) {
             m_strRemoteBase = strDirectory;
             m_bTakeBase = 0;
         }
-        SetDlgItemText(IDC_FTP_REMOTE_LABEL, strDirectory);
+        SetDlgItemText(IDC_FTP_REMOTE_LABEL, FromServerName(strDirectory));
     }
     if (m_pConnection)
         m_pConnection->ListDirectory();
@@ -152,8 +151,7 @@ void CFTPView::StateEnd(int nCommand, int nResult)
             CloseTransferFile(FALSE);
         } else {
             const CString strPath = m_strTransferTarget;
-            CloseTransferFile(TRUE);
-            if (!strPath.IsEmpty()) {
+            if (CloseTransferFile(TRUE) && !strPath.IsEmpty()) {
                 ScanDownloadedFile(strPath);
                 strText = m_checkingTexts.back();
             }
@@ -175,7 +173,7 @@ void CFTPView::StateEnd(int nCommand, int nResult)
         }
         if (m_bUploading) {
             if (m_pConnection)
-                m_pConnection->ChangeDirectory(m_strCurrentName);
+                m_pConnection->ChangeDirectory(m_strCurrentServerName);
         } else if (!bFailed) {
             ClearRemoteList();
             if (m_pConnection)
@@ -246,6 +244,7 @@ void CFTPView::StateEnd(int nCommand, int nResult)
     if (bShow)
         SetStatusText(strText);
     SetProgress(0, 0);
+    ReportSkippedNames();
 }
 
 void CFTPView::OnError(int nCommand, const char* pszText)
@@ -271,8 +270,7 @@ void CFTPView::OnError(int nCommand, const char* pszText)
         break;
     case FTP_RNFR:
     case FTP_RNTO:
-        strMessage = "Server error renaming file. You may not have permissions to rename files on " + strHost + "." +
-                     " You may not have permissions to rename files on this server.";
+        strMessage = "Server error renaming file. You may not have permissions to rename files on " + strHost + ".";
         break;
     case FTP_RMD:
         strMessage = "Server error removing directory from " + strHost + "." +
@@ -280,6 +278,14 @@ void CFTPView::OnError(int nCommand, const char* pszText)
         break;
     default: strMessage = "Error performing action."; break;
     }
+    // A transfer that failed on this side (a file that cannot be read, a
+    // data connection refused) is told in the connection's own words, which
+    // carry no reply code: the server is not to blame for it.
+    const BOOL bOwnWords = pszText && *pszText &&
+                           !(std::isdigit((unsigned char)pszText[0]) && std::isdigit((unsigned char)pszText[1]) &&
+                             std::isdigit((unsigned char)pszText[2]));
+    if (bOwnWords && (nCommand == FTP_LIST || nCommand == FTP_RETR || nCommand == FTP_STOR))
+        strMessage = pszText;
     if (nCommand >= FTP_CONNECT && nCommand <= FTP_ACCT) {
         // The connection closes itself after this report.
         m_pConnection = nullptr;
@@ -378,6 +384,7 @@ void CFTPView::OnTransferAborted()
     m_bTakeBase = 1;
     SetStatusText(kReady);
     UpdateButtons();
+    ReportSkippedNames();
 }
 
 void CFTPView::ForgetConnection()
@@ -460,8 +467,9 @@ void CFTPView::ResetConnection()
 namespace {
 // A job of the list's selected rows, in list order: directories to enter
 // and files; a link is a leaf, copied or deleted as itself, never entered.
-// bDirectory is set when a directory is among them.
-CTransferJob* JobFromSelection(CColumnList* pList, BOOL& bDirectory)
+// bDirectory is set when a directory is among them. The site's items are
+// queued by the names the server knows them by.
+CTransferJob* JobFromSelection(CColumnList* pList, BOOL bServerNames, BOOL& bDirectory)
 {
     std::vector<int> rows;
     pList->GetSelectedRows(rows);
@@ -471,11 +479,12 @@ CTransferJob* JobFromSelection(CColumnList* pList, BOOL& bDirectory)
         auto* pEntry = reinterpret_cast<CFtpDirEntry*>(pList->GetRowData(nRow));
         if (!pEntry || pList->GetRowText(nRow, 0).IsEmpty())
             continue;
+        const CString& strName = bServerNames ? pEntry->m_strServerName : pEntry->m_strName;
         if (pEntry->IsDirectory() && !pEntry->IsLink()) {
-            pJob->m_directories.AddTail(pEntry->m_strName);
+            pJob->m_directories.AddTail(strName);
             bDirectory = 1;
         } else {
-            pJob->m_files.AddTail(pEntry->m_strName);
+            pJob->m_files.AddTail(strName);
         }
     }
     return pJob;
@@ -485,14 +494,14 @@ CTransferJob* JobFromSelection(CColumnList* pList, BOOL& bDirectory)
 BOOL CFTPView::QueueLocalSelection()
 {
     BOOL bDirectory = 0;
-    m_jobs.InsertAt(0, JobFromSelection(GetLocalList(), bDirectory));
+    m_jobs.InsertAt(0, JobFromSelection(GetLocalList(), FALSE, bDirectory));
     return TRUE;
 }
 
 BOOL CFTPView::QueueRemoteSelection()
 {
     BOOL bDirectory = 0;
-    m_jobs.InsertAt(0, JobFromSelection(GetRemoteList(), bDirectory));
+    m_jobs.InsertAt(0, JobFromSelection(GetRemoteList(), TRUE, bDirectory));
     if (bDirectory)
         m_bDirectoryInSelection = 1;
     return TRUE;
@@ -510,30 +519,39 @@ BOOL CFTPView::UploadStep()
     auto* pJob = static_cast<CTransferJob*>(m_jobs[0]);
     while (!pJob->m_files.IsEmpty()) {
         m_strCurrentName = pJob->m_files.RemoveHead();
+        m_strCurrentServerName = ToServerName(m_strCurrentName);
         if (!m_pConnection)
             return TRUE;
         // Only regular files are sent (a link is followed to its file; one
         // to a directory or to nothing is passed over).
         const CString strPath = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
-        struct stat st {};
-        if (::stat(strPath, &st) != 0 || !S_ISREG(st.st_mode))
+        if (GetLocalKind(strPath, TRUE) != LOCAL_FILE)
             continue;
+        if (!IsFtpSendable(m_strCurrentServerName)) {
+            NoteSkippedName(m_strCurrentName);
+            continue;
+        }
         CString strText;
         strText.Format("Sending %s", (const char*)m_strCurrentName);
         SetStatusText(strText);
         m_bBusy = 1;
-        m_pConnection->PutFile(m_strCurrentName, strPath);
+        m_pConnection->PutFile(m_strCurrentServerName, strPath);
         return TRUE;
     }
-    if (!pJob->m_directories.IsEmpty()) {
+    while (!pJob->m_directories.IsEmpty()) {
         m_strCurrentName = pJob->m_directories.RemoveHead();
+        m_strCurrentServerName = ToServerName(m_strCurrentName);
+        if (!IsFtpSendable(m_strCurrentServerName)) {
+            NoteSkippedName(m_strCurrentName);
+            continue;
+        }
         SetLocalDirectory(JoinLocalPath(m_strLocalDirectory, m_strCurrentName));
         SelectAllRows(GetLocalList());
         QueueLocalSelection();
         ++m_nTransferDepth;
         m_bBusy = 1;
         if (m_pConnection)
-            m_pConnection->MakeDirectory(m_strCurrentName);
+            m_pConnection->MakeDirectory(m_strCurrentServerName);
         return TRUE;
     }
     delete pJob;
@@ -551,7 +569,7 @@ BOOL CFTPView::UploadStep()
     m_bUploading = 0;
     if (m_pConnection)
         m_pConnection->ChangeDirectory(m_strRemoteBase);
-    SetDlgItemText(IDC_FTP_REMOTE_LABEL, m_strRemoteBase);
+    SetDlgItemText(IDC_FTP_REMOTE_LABEL, FromServerName(m_strRemoteBase));
     SetLocalDirectory(m_strUploadStart.IsEmpty() ? m_strLocalDirectory : m_strUploadStart);
     return FALSE;
 }
@@ -562,33 +580,46 @@ BOOL CFTPView::DownloadStep()
         return FALSE;
     auto* pJob = static_cast<CTransferJob*>(m_jobs[0]);
     while (!pJob->m_files.IsEmpty()) {
-        m_strCurrentName = pJob->m_files.RemoveHead();
+        m_strCurrentServerName = pJob->m_files.RemoveHead();
+        m_strCurrentName = FromServerName(m_strCurrentServerName);
         if (!AcceptDownloadTarget(m_strCurrentName))
             continue;
         m_bBusy = 1;
         if (m_pConnection)
-            m_pConnection->GetFile(m_strCurrentName, m_strCurrentName);
+            m_pConnection->GetFile(m_strCurrentServerName, m_strCurrentName);
         return TRUE;
     }
     while (!pJob->m_directories.IsEmpty()) {
-        m_strCurrentName = pJob->m_directories.RemoveHead();
+        m_strCurrentServerName = pJob->m_directories.RemoveHead();
+        m_strCurrentName = FromServerName(m_strCurrentServerName);
         // The directory's name becomes a local directory only as a plain
         // name, and only inside the directory the download started in.
-        if (!IsSafeLocalName(m_strCurrentName))
-            continue;
-        const CString strLocal = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
-        if (!CreateDirectory(strLocal) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            ReportFileError(0);
+        if (!IsSafeLocalName(m_strCurrentName)) {
+            NoteSkippedName(m_strCurrentName);
             continue;
         }
-        if (!IsLocalPathUnder(JoinLocalPath(strLocal, "x"), m_strDownloadStart))
+        const CString strLocal = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
+        if (!MakeLocalDirectory(strLocal)) {
+            if (GetLastError() != ERROR_ALREADY_EXISTS) {
+                ReportFileError(0);
+                continue;
+            }
+            // Something else of that name is in the way.
+            if (GetLocalKind(strLocal, FALSE) != LOCAL_DIRECTORY) {
+                NoteSkippedName(m_strCurrentName);
+                continue;
+            }
+        }
+        if (!IsLocalPathUnder(JoinLocalPath(strLocal, "x"), m_strDownloadStart)) {
+            NoteSkippedName(m_strCurrentName);
             continue;
-        if (IsSiteRefused(m_strHost, RemoteTarget(m_strCurrentName)))
+        }
+        if (IsSiteRefused(m_strHost, FromServerName(RemoteTarget(m_strCurrentServerName))))
             continue;
         ++m_nTransferDepth;
         m_bBusy = 1;
         if (m_pConnection)
-            m_pConnection->ChangeDirectory(m_strCurrentName);
+            m_pConnection->ChangeDirectory(m_strCurrentServerName);
         SetLocalDirectory(strLocal);
         return TRUE;
     }
@@ -631,26 +662,28 @@ BOOL CFTPView::DeleteStep()
         m_nDeleteDepth = 0;
         if (m_pConnection)
             m_pConnection->ChangeDirectory(m_strRemoteBase);
-        SetDlgItemText(IDC_FTP_REMOTE_LABEL, m_strRemoteBase);
+        SetDlgItemText(IDC_FTP_REMOTE_LABEL, FromServerName(m_strRemoteBase));
         return FALSE;
     }
     auto* pJob = static_cast<CTransferJob*>(m_jobs[0]);
     if (!pJob->m_files.IsEmpty()) {
-        m_strCurrentName = pJob->m_files.RemoveHead();
+        m_strCurrentServerName = pJob->m_files.RemoveHead();
+        m_strCurrentName = FromServerName(m_strCurrentServerName);
         m_bBusy = 1;
         if (m_pConnection)
-            m_pConnection->DeleteFile(m_strCurrentName);
+            m_pConnection->DeleteFile(m_strCurrentServerName);
         return TRUE;
     }
     while (!pJob->m_directories.IsEmpty()) {
-        m_strCurrentName = pJob->m_directories.RemoveHead();
-        if (IsSiteRefused(m_strHost, RemoteTarget(m_strCurrentName)))
+        m_strCurrentServerName = pJob->m_directories.RemoveHead();
+        m_strCurrentName = FromServerName(m_strCurrentServerName);
+        if (IsSiteRefused(m_strHost, FromServerName(RemoteTarget(m_strCurrentServerName))))
             continue;
-        m_enteredDirectories.AddHead(m_strCurrentName);
+        m_enteredDirectories.AddHead(m_strCurrentServerName);
         ++m_nDeleteDepth;
         m_bBusy = 1;
         if (m_pConnection)
-            m_pConnection->ChangeDirectory(m_strCurrentName);
+            m_pConnection->ChangeDirectory(m_strCurrentServerName);
         return TRUE;
     }
     delete pJob;
@@ -660,7 +693,7 @@ BOOL CFTPView::DeleteStep()
         m_bRemoveNext = 0;
         if (m_pConnection)
             m_pConnection->ChangeDirectory(m_strRemoteBase);
-        SetDlgItemText(IDC_FTP_REMOTE_LABEL, m_strRemoteBase);
+        SetDlgItemText(IDC_FTP_REMOTE_LABEL, FromServerName(m_strRemoteBase));
         return FALSE;
     }
     if (m_nDeleteDepth == 0)
@@ -677,20 +710,23 @@ BOOL CFTPView::DeleteStep()
 
 BOOL CFTPView::AcceptDownloadTarget(const CString& strName)
 {
-    if (!IsSafeLocalName(strName))
+    if (!IsSafeLocalName(strName)) {
+        NoteSkippedName(strName);
         return FALSE;
+    }
     const CString strTarget = JoinLocalPath(m_strLocalDirectory, strName);
     const CString strRoot = m_bDownloading ? m_strDownloadStart : m_strLocalDirectory;
-    if (!IsLocalPathUnder(strTarget, strRoot))
+    if (!IsLocalPathUnder(strTarget, strRoot)) {
+        NoteSkippedName(strName);
         return FALSE;
-    struct stat st {};
-    if (::lstat(strTarget, &st) == 0) {
+    }
+    if (const int nKind = GetLocalKind(strTarget, FALSE); nKind != LOCAL_NONE) {
         CString strQuestion;
         strQuestion.Format("%s already exists. Overwrite?", (const char*)strTarget);
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
         // Only a file is replaced; a directory of that name stays.
-        if (S_ISDIR(st.st_mode))
+        if (nKind == LOCAL_DIRECTORY)
             return FALSE;
     }
     return TRUE;
@@ -700,44 +736,66 @@ BOOL CFTPView::CreateTransferFile(const CString& strName)
 {
     CloseTransferFile(FALSE);
     const CString strTarget = JoinLocalPath(m_strLocalDirectory, strName);
-    // The data goes beside the target first; a name nothing uses yet.
-    CString strTemporary = strTarget + ".$$$";
-    struct stat st {};
-    for (int n = 1; ::lstat(strTemporary, &st) == 0 && n < 1000; ++n)
-        strTemporary.Format("%s.%d.$$$", (const char*)strTarget, n);
+    // The data goes to a temporary beside the target (the safe writer's,
+    // which a later start's clean-up knows), under the exact name the
+    // server gave: another file whose name differs in letter case stays.
     CFileException error;
-    if (!IsSafeLocalName(strName) ||
-        !m_transferFile.Open(strTemporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
+    if (!IsSafeLocalName(strName) || !m_transferFile.OpenReplace(strTarget, CSafeFile::exactName, &error)) {
         FtpMessageBox("Error creating transfer file.", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_bTransferOpen = 1;
-    m_strTransferPath = strTemporary;
     m_strTransferTarget = strTarget;
     return TRUE;
 }
 
-void CFTPView::CloseTransferFile(BOOL bKeep)
+BOOL CFTPView::CloseTransferFile(BOOL bKeep)
 {
     if (!m_bTransferOpen)
-        return;
+        return FALSE;
     m_bTransferOpen = 0;
-    BOOL bWritten = TRUE;
+    m_strTransferTarget.Empty();
+    if (!bKeep) {
+        m_transferFile.Abort();
+        return FALSE;
+    }
     try {
-        m_transferFile.Close();
+        m_transferFile.Commit();
+        return TRUE;
     } catch (const CFileException&) {
-        bWritten = FALSE;
         m_transferFile.Abort();
     }
-    if (bKeep && bWritten && ::rename(m_strTransferPath, m_strTransferTarget) == 0) {
-        m_strTransferPath.Empty();
+    FtpMessageBox("Error writing file.", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+void CFTPView::NoteSkippedName(const CString& strName) { m_skippedNames.push_back(strName); }
+
+void CFTPView::ReportSkippedNames()
+{
+    if (m_skippedNames.empty() || m_bUploading || m_bDownloading || m_bDeleting)
         return;
+    std::vector<CString> names;
+    names.swap(m_skippedNames);
+    // A name is shown as it came, its control characters made visible.
+    constexpr size_t kShown = 20;
+    CString strText = "These items were passed over: their names cannot be used on this computer or sent to the "
+                      "server.\n";
+    for (size_t i = 0; i < names.size() && i < kShown; ++i) {
+        std::string name = names[i].str();
+        for (char& c : name)
+            if ((unsigned char)c < 0x20 || c == 0x7F)
+                c = '?';
+        if (name.size() > 100)
+            name = name.substr(0, 100) + "...";
+        strText += "\n" + CString(name);
     }
-    ::unlink(m_strTransferPath);
-    if (bKeep)
-        FtpMessageBox("Error writing file.", MB_OK | MB_ICONEXCLAMATION);
-    m_strTransferPath.Empty();
-    m_strTransferTarget.Empty();
+    if (names.size() > kShown) {
+        CString strMore;
+        strMore.Format("\n... and %d more.", int(names.size() - kShown));
+        strText += strMore;
+    }
+    FtpMessageBox(strText, MB_OK | MB_ICONINFORMATION);
 }
 
 void CFTPView::ScanDownloadedFile(const CString& strPath)

@@ -1,6 +1,7 @@
 #include "ftp/ftpentry.h"
 
 #include "core/dates.h"
+#include "platform/base/codepage.h"
 
 #include <cctype>
 #include <cstdint>
@@ -33,7 +34,8 @@ struct Word {
                 return false;
         return true;
     }
-    CString Text() const { return CString(std::string(p, n).c_str()); }
+    // Servers send UTF-8 or their own 8-bit text; it is shown in the code page.
+    CString Text() const { return FromUtf8OrCodePage(std::string_view(p, n)); }
 };
 
 Word NextWord(const char*& p)
@@ -87,6 +89,15 @@ void FormatEntryDateTime(time_t t, CString& strDate, CString& strTime)
     int hour = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
     strDate.Format("%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, (tm.tm_year + 1900) % 100);
     strTime.Format("%02d:%02d%s", hour, tm.tm_min, tm.tm_hour < 12 ? "am" : "pm");
+}
+
+CString FromServerName(const CString& strServerName) { return FromUtf8OrCodePage(strServerName.view()); }
+CString ToServerName(const CString& strName) { return CString(ToUtf8(strName.view())); }
+
+void CFtpDirEntry::SetServerName(std::string_view name)
+{
+    m_strServerName = CString(name);
+    m_strName = FromUtf8OrCodePage(name);
 }
 
 void CFtpDirEntry::GetDateTimeText(CString& strDate, CString& strTime) const
@@ -157,10 +168,10 @@ int CFtpUnixEntry::ParseLine(char* pszLine)
     // A link shows under its own name; where it points is the server's
     // business, never a name or path of ours.
     const char* arrow = (attributes & kTypeMask) == kTypeLink ? std::strstr(name, " -> ") : nullptr;
-    m_strName = arrow ? CString(std::string(name, size_t(arrow - name)).c_str()) : CString(name);
+    SetServerName(arrow ? std::string_view(name, size_t(arrow - name)) : std::string_view(name));
     m_bIsLink = arrow != nullptr;
     m_nAttributes = attributes;
-    return IsDotName(m_strName) ? 0 : 1;
+    return IsDotName(m_strServerName) ? 0 : 1;
 }
 
 int CFtpUnixEntry::IsDirectory() const { return (m_nAttributes & kTypeMask) == kTypeDirectory || m_bIsLink; }
@@ -234,8 +245,8 @@ int CFtpDosEntry::ParseLine(char* pszLine)
         p = afterTime;
     }
     // The rest of the line is the name, blanks and all.
-    m_strName = SkipSpaces(p);
-    return IsDotName(m_strName) ? 0 : 1;
+    SetServerName(SkipSpaces(p));
+    return IsDotName(m_strServerName) ? 0 : 1;
 }
 
 void CFtpDosEntry::GetAttributeText(CString& strText) const { AppendDosAttributes(m_nAttributes, strText); }
@@ -312,13 +323,16 @@ CString CFtpDirEntry::FormatSize(DWORD nSize)
         strText.Format("%5dK", int(k + 0.5));
         return strText;
     }
+    // Every unit is 1024 of the one below, and each figure is rounded once:
+    // the one-decimal forms are left to the formatting's own rounding, so a
+    // megabyte of 1,048,576 bytes shows 1.0M, not 1.1M.
     const double m = k / 1024;
     if (m < 9.9)
-        strText.Format("%5.1fM", m + 0.05);
+        strText.Format("%5.1fM", m);
     else if (m < 1000)
         strText.Format("%5dM", int(m + 0.5));
     else if (const double g = m / 1024; g < 9.9)
-        strText.Format("%5.1fG", g + 0.05);
+        strText.Format("%5.1fG", g);
     else
         strText.Format("%5dG", int(g + 0.5));
     return strText;

@@ -6,6 +6,7 @@
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 #include <ctime>
+#include <string_view>
 
 // Server types the connection works out at log-in; they choose the parser.
 enum {
@@ -32,12 +33,18 @@ public:
     virtual void GetAttributeText(CString& strText) const = 0;
     // A remote symbolic link: a leaf that recursion never enters.
     virtual int IsLink() const { return 0; }
+    // The name as the server sent it; the shown name is read from it once.
+    void SetServerName(std::string_view name);
 
     // The size column's text: a number right-aligned in five places and its
     // unit, K, M or G.
     static CString FormatSize(DWORD nSize);
 
+    // The name in the program's code page, as it is shown and as the local
+    // side names a copy; a remote entry also keeps the server's own bytes,
+    // which every command about it sends back unchanged.
     CString m_strName;
+    CString m_strServerName;
     int m_nAttributes = 0;
     int m_nLinks = 0;
     CString m_strOwner;
@@ -80,6 +87,13 @@ public:
     CString m_strTimeText;
     CString m_strDateText;
 };
+
+// Names between the program and a server: what the server sent is shown in
+// the code page (it may be UTF-8 or 8-bit text), and a name typed or read on
+// this computer goes to the server as UTF-8. A name the server sent is sent
+// back as its own bytes, never converted there and back.
+CString FromServerName(const CString& strServerName);
+CString ToServerName(const CString& strName);
 
 // The entry class for a line of a listing from a server of that type.
 CFtpDirEntry* CreateEntryForLine(const char* pszLine, int nServerType);

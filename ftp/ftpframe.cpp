@@ -69,7 +69,7 @@ void CFTPFrame::OpenBrowserConnection(LPCTSTR lpszHost, LPCTSTR lpszPath, int nP
     strQuestion.Format("Open a File Transfer session to %s?", lpszHost);
     if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    auto pSite = std::make_unique<CFtpConnection>(lpszHost, lpszHost, "Browser Added Connection", "Auto", "anonymous",
+    auto pSite = std::make_unique<CFtpConnection>(lpszHost, lpszHost, "Browser Added Connection", "Auto", "Anonymous",
                                                   "anonymous@", "", lpszPath ? lpszPath : "");
     pView->m_nNextPort = nPort;
     pView->ConnectToSite(pSite.get());

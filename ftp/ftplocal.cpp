@@ -1,5 +1,7 @@
 #include "ftp/ftplocal.h"
 #include "ftp/ftpentry.h"
+#include "platform/base/codepage.h"
+#include "platform/base/file.h"
 #include "platform/base/lasterror.h"
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +16,12 @@ namespace {
 
 constexpr int kDirectoryBit = 0x10, kReadOnlyBit = 0x01, kHiddenBit = 0x02, kLinkBit = 0x400;
 constexpr int kRemoveDirectory = 1, kDeleteFile = 2;
+// The longest name a directory entry takes, in the file system's bytes.
+constexpr size_t kMaxNameBytes = 255;
+
+// Paths are the program's text; the file system takes UTF-8, converted here
+// at each call and nowhere else.
+std::string Native(const CString& strPath) { return NativePath(strPath); }
 
 BOOL Failed(int err, const char* pszPath, ErrnoContext ctx = ErrnoContext::File)
 {
@@ -96,7 +104,7 @@ BOOL IsSafeLocalName(const CString& strName)
     for (const char c : strName.view())
         if (c == '/' || c == '\\' || (unsigned char)c < 0x20 || c == 0x7F)
             return FALSE;
-    return TRUE;
+    return Native(strName).size() <= kMaxNameBytes;
 }
 
 CString JoinLocalPath(const CString& strDirectory, const CString& strName)
@@ -135,12 +143,12 @@ CString LocalParentDirectory(const CString& strDirectory) { return ResolveLocalD
 
 BOOL IsLocalPathUnder(const CString& strPath, const CString& strRoot)
 {
-    const std::string path = strPath.str();
+    const std::string path = Native(strPath);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return FALSE;
     const std::string directory = RealDirectory(slash == 0 ? "/" : path.substr(0, slash));
-    const std::string root = RealDirectory(strRoot.str());
+    const std::string root = RealDirectory(Native(strRoot));
     if (directory.empty() || root.empty())
         return FALSE;
     if (directory == root)
@@ -151,14 +159,15 @@ BOOL IsLocalPathUnder(const CString& strPath, const CString& strRoot)
 
 BOOL ReadLocalEntries(const CString& strDirectory, CObArray& dirs, CObArray& files)
 {
-    const int dirFd = ::open(strDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string directory = Native(strDirectory);
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        return Failed(errno, strDirectory, ErrnoContext::Directory);
+        return Failed(errno, directory.c_str(), ErrnoContext::Directory);
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
         const int err = errno;
         ::close(dirFd);
-        return Failed(err, strDirectory, ErrnoContext::Directory);
+        return Failed(err, directory.c_str(), ErrnoContext::Directory);
     }
     while (dirent* e = ::readdir(dir)) {
         const char* name = e->d_name;
@@ -177,8 +186,8 @@ BOOL ReadLocalEntries(const CString& strDirectory, CObArray& dirs, CObArray& fil
         if (name[0] == '.')
             attributes |= kHiddenBit;
         auto* pEntry = new CFtpLocalEntry;
-        pEntry->InitLocal(name, attributes, (unsigned long)(uint64_t(st.st_size) & 0xFFFFFFFFu), st.st_mtime, 0, "",
-                          "");
+        pEntry->InitLocal(FromUtf8(name), attributes, (unsigned long)(uint64_t(st.st_size) & 0xFFFFFFFFu), st.st_mtime,
+                          0, "", "");
         ((attributes & kDirectoryBit) ? dirs : files).Add(pEntry);
     }
     ::closedir(dir);
@@ -187,20 +196,21 @@ BOOL ReadLocalEntries(const CString& strDirectory, CObArray& dirs, CObArray& fil
 
 BOOL DeleteLocalEntry(const CString& strPath, const LocalDeleteReport& report)
 {
+    const std::string path = Native(strPath);
     struct stat st {};
-    if (::lstat(strPath, &st) != 0) {
-        SetLastErrorFromErrno(errno, ErrnoContext::File, strPath);
+    if (::lstat(path.c_str(), &st) != 0) {
+        SetLastErrorFromErrno(errno, ErrnoContext::File, path.c_str());
         report(kDeleteFile);
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode))
-        return UnlinkFileAt(AT_FDCWD, strPath, st, report);
-    const int dirFd = ::open(strPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return UnlinkFileAt(AT_FDCWD, path.c_str(), st, report);
+    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0)
         return FALSE;
     DeleteContentsAt(dirFd, report);
     ::close(dirFd);
-    if (::rmdir(strPath) != 0) {
+    if (::rmdir(path.c_str()) != 0) {
         SetLastErrorFromErrno(errno, ErrnoContext::Directory, strPath);
         report(kRemoveDirectory);
         return FALSE;
@@ -210,12 +220,46 @@ BOOL DeleteLocalEntry(const CString& strPath, const LocalDeleteReport& report)
 
 BOOL RenameLocalEntry(const CString& strFrom, const CString& strTo, BOOL bReplace)
 {
+    const std::string from = Native(strFrom), to = Native(strTo);
     struct stat st {};
-    if (!bReplace && ::lstat(strTo, &st) == 0) {
+    if (!bReplace && ::lstat(to.c_str(), &st) == 0) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    if (::rename(strFrom, strTo) != 0)
-        return Failed(errno, strFrom);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return Failed(errno, from.c_str());
     return TRUE;
+}
+
+int GetLocalKind(const CString& strPath, BOOL bFollowLink)
+{
+    const std::string path = Native(strPath);
+    struct stat st {};
+    if ((bFollowLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+        return LOCAL_NONE;
+    return S_ISREG(st.st_mode) ? LOCAL_FILE : S_ISDIR(st.st_mode) ? LOCAL_DIRECTORY : LOCAL_OTHER;
+}
+
+BOOL IsReadableDirectory(const CString& strPath)
+{
+    const std::string path = Native(strPath);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+BOOL MakeLocalDirectory(const CString& strPath)
+{
+    const std::string path = Native(strPath);
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return TRUE;
+    return Failed(errno, path.c_str(), ErrnoContext::Directory);
+}
+
+CString GetProcessDirectory()
+{
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer))
+        return FromUtf8(buffer);
+    const char* pszHome = ::getenv("HOME");
+    return pszHome && *pszHome ? FromUtf8(pszHome) : CString("/");
 }

@@ -7,8 +7,9 @@
 #include "platform/base/str.h"
 #include <functional>
 
-// A name from a server as a local base name: never empty, ".", "..", and
-// never holding "/", "\" or a control character.
+// A name from a server as a local base name: never empty, ".", "..", never
+// holding "/", "\" or a control character, and not longer than a directory
+// entry takes.
 BOOL IsSafeLocalName(const CString& strName);
 
 // The directory and the name joined with one "/".
@@ -41,6 +42,19 @@ using LocalDeleteReport = std::function<void(int nMode)>;
 // reported and the rest goes on; a directory that cannot be opened is left
 // alone with everything in it. FALSE when the entry itself is still there.
 BOOL DeleteLocalEntry(const CString& strPath, const LocalDeleteReport& report);
+
+// What is at the path: nothing, a regular file, a directory or anything
+// else (a link itself when bFollowLink is not set).
+enum { LOCAL_NONE = 0, LOCAL_FILE = 1, LOCAL_DIRECTORY = 2, LOCAL_OTHER = 3 };
+int GetLocalKind(const CString& strPath, BOOL bFollowLink);
+// A directory this user may list and enter.
+BOOL IsReadableDirectory(const CString& strPath);
+// Makes the directory under exactly this name (no other letter case is
+// taken for it); FALSE with the last error set (183 when something of that
+// name is there).
+BOOL MakeLocalDirectory(const CString& strPath);
+// The process's current directory, else the home folder, else "/".
+CString GetProcessDirectory();
 
 // Renames within the directory; the last error tells why it failed (183
 // when the new name exists and bReplace is not set).

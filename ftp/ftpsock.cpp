@@ -1,6 +1,7 @@
 #include "ftp/ftpsock.h"
 #include "core/url.h"
 #include "core/contentfilter.h"
+#include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include <cstring>
 #include <unistd.h>
@@ -10,19 +11,16 @@ namespace {
 constexpr int kReplyBufferSize = 2048;
 constexpr int kDataBufferSize = 4096;
 constexpr int kUploadBlock = 512;
+// After a data connection from elsewhere was refused, how long the server's
+// own is still awaited.
+constexpr UINT_PTR kDataWaitTimer = 0x46545044;
+constexpr UINT kDataWaitMs = 5000;
 // A multi-line reply longer than this loses its middle lines; reading never stops.
 constexpr size_t kMaxReplyText = 16384;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// CR, LF or NUL in an argument would end the command early and let the rest
-// of the text reach the server as a command of its own.
-bool IsSendable(const CString& s)
-{
-    const char* p = s;
-    const size_t n = size_t(s.GetLength());
-    return std::memchr(p, '\r', n) == nullptr && std::memchr(p, '\n', n) == nullptr && std::strlen(p) == n;
-}
+bool IsSendable(const CString& s) { return IsFtpSendable(s); }
 
 const char kLineBreakRefused[] = "A name holding a line break cannot be sent to the server.";
 
@@ -38,6 +36,13 @@ long TransferSizeOf(const std::string& reply)
 }
 
 }  // namespace
+
+BOOL IsFtpSendable(const CString& strText)
+{
+    const char* p = strText;
+    const size_t n = size_t(strText.GetLength());
+    return std::memchr(p, '\r', n) == nullptr && std::memchr(p, '\n', n) == nullptr && std::strlen(p) == n;
+}
 
 // Marks a running handler: a Close inside it (also from a report the owner
 // acts on) closes at once but deletes the object only when the outermost
@@ -58,6 +63,7 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(TFtpClientSocket, TAsyncSocket)
+    ON_WM_TIMER()
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
     ON_MESSAGE(WM_FTP_CONTROLEVENT, OnControlEvent)
     ON_MESSAGE(WM_FTP_DATAEVENT, OnDataEvent)
@@ -157,10 +163,12 @@ LRESULT TFtpClientSocket::OnHostResolved(WPARAM, LPARAM lParam)
 
 void TFtpClientSocket::StartConnection()
 {
+    // The filter judges the directory as the user reads it.
+    const CString strDirectory = FromUtf8OrCodePage(m_strInitialDirectory.view());
     CString strAddress = "ftp://" + m_strHost;
-    if (!m_strInitialDirectory.IsEmpty() && m_strInitialDirectory[0] != '/')
+    if (!strDirectory.IsEmpty() && strDirectory[0] != '/')
         strAddress += "/";
-    strAddress += m_strInitialDirectory;
+    strAddress += strDirectory;
     URL url(strAddress, URL());
     if (GetContentFilter().IsURLCensored(url, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
         WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
@@ -537,6 +545,10 @@ BOOL TFtpClientSocket::PrepareDataPort()
 
 void TFtpClientSocket::CloseListenSocket()
 {
+    if (!m_strRefusedAddress.IsEmpty()) {
+        KillTimer(kDataWaitTimer);
+        m_strRefusedAddress.Empty();
+    }
     if (m_hListenSocket == INVALID_SOCKET)
         return;
     WSAAsyncSelect(m_hListenSocket, m_hWnd, 0, 0);
@@ -576,8 +588,11 @@ BOOL TFtpClientSocket::StartTransfer(int nTransfer)
         m_pSink->OnStatus(FTP_STOR);
         return SendCommand(FTP_STOR, "STOR", m_strSecondName, TRUE);
     }
-    if (!PrepareDataPort())
+    if (!PrepareDataPort()) {
+        if (m_localFile.IsOpen())
+            m_localFile.Abort();
         return Fail(nTransfer, "Socket Error");
+    }
     m_nByteCount = 0;
     m_nTransferSize = 0;
     m_nListCompletions = m_nRetrieveCompletions = 0;
@@ -621,6 +636,23 @@ int TFtpClientSocket::PutFile(const CString& strRemoteName, const CString& strLo
     }
     m_strSecondName = strRemoteName;
     m_strLocalPath = strLocalPath;
+    // The file is opened before anything goes to the server: one that cannot
+    // be read leaves no empty file there, and no ABOR crosses the command
+    // the window sends next.
+    if (m_localFile.IsOpen())
+        m_localFile.Abort();
+    CFileException error;
+    if (!m_localFile.Open(m_strLocalPath, CFile::modeRead | CFile::shareExclusive, &error)) {
+        CString strText;
+        // Only a sharing violation means another program holds the file;
+        // a file this user may not read, or no file at all (a directory, a
+        // pipe), is simply one that cannot be opened.
+        strText.Format(error.m_cause == CFileException::sharingViolation ? "%s is already open by another application."
+                                                                         : "Error opening %s",
+                       (const char*)FromUtf8OrCodePage(m_strSecondName.view()));
+        Fail(FTP_STOR, strText);
+        return 0;
+    }
     StartTransfer(FTP_STOR);
     return 0;
 }
@@ -731,29 +763,20 @@ LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)
     const SOCKET hData = winsock::accept(m_hListenSocket, reinterpret_cast<sockaddr*>(&from), &len);
     if (hData == INVALID_SOCKET)
         return 0;
-    // Only the server may connect: anyone else who finds the port is turned
-    // away and the server's own connection is still awaited.
+    // Only the server may connect. Anyone else who finds the port is turned
+    // away; the server's own connection, which normally follows at once, is
+    // awaited a little longer, and then the transfer ends and says why.
     if (from.sin_addr.s_addr != m_peerAddr.sin_addr.s_addr) {
         closesocket(hData);
+        m_strRefusedAddress = winsock::inet_ntoa(from.sin_addr);
+        SetTimer(kDataWaitTimer, kDataWaitMs);
         return 0;
     }
     CloseListenSocket();
     m_hDataSocket = hData;
     WSAAsyncSelect(m_hDataSocket, m_hWnd, WM_FTP_DATAEVENT, FD_READ | FD_WRITE | FD_CLOSE);
     WSAAsyncSelect(m_hSocket, m_hWnd, WM_FTP_CONTROLEVENT, FD_READ | FD_CLOSE);
-    if (m_nPendingTransfer == FTP_STOR) {
-        CFileException error;
-        if (!m_localFile.Open(m_strLocalPath, CFile::modeRead | CFile::shareExclusive, &error)) {
-            CString strText;
-            strText.Format(error.m_cause == CFileException::sharingViolation ||
-                                   error.m_cause == CFileException::accessDenied
-                               ? "%s is already open by another application."
-                               : "Error opening %s",
-                           (const char*)m_strSecondName);
-            Fail(FTP_STOR, strText);
-            Abort();
-            return 0;
-        }
+    if (m_nPendingTransfer == FTP_STOR && m_localFile.IsOpen()) {
         m_nTransferSize = long(m_localFile.GetLength());
         m_pSink->OnStatus(FTP_STOR);
         // The new socket can take data now; later blocks follow FD_WRITE.
@@ -762,6 +785,27 @@ LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)
         m_bDataBusy = FALSE;
     }
     return 0;
+}
+
+void TFtpClientSocket::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kDataWaitTimer) {
+        TAsyncSocket::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(kDataWaitTimer);
+    // Still nothing but the refused connection: the server's will not come.
+    if (m_bClosing || m_strRefusedAddress.IsEmpty() || m_hListenSocket == INVALID_SOCKET ||
+        m_hDataSocket != INVALID_SOCKET)
+        return;
+    CHandlerScope scope(this);
+    CString strText;
+    strText.Format("A data connection from %s was refused: only the server may open it. The transfer was stopped.",
+                   (const char*)m_strRefusedAddress);
+    const int nTransfer = m_nPendingTransfer;
+    // ABOR's replies then end the operation as Stop's do.
+    Abort();
+    m_pSink->OnError(nTransfer, strText);
 }
 
 int TFtpClientSocket::ReceiveOnce()

@@ -40,6 +40,11 @@ constexpr UINT WM_FTP_DATAEVENT = 0xC5C;
 constexpr UINT WM_FTP_CONTROLEVENT = 0xC5D;
 constexpr UINT WM_FTP_ACCEPTEVENT = 0xC66;
 
+// Whether the text can go out as a command's argument: CR, LF or NUL in it
+// would end the command early and let the rest reach the server as a
+// command of its own.
+BOOL IsFtpSendable(const CString& strText);
+
 class TFtpClientSink : public TClientSink {
 public:
     using TClientSink::OnError;
@@ -124,6 +129,7 @@ protected:
     afx_msg LRESULT OnControlEvent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDataEvent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnAcceptEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -155,5 +161,8 @@ private:
     BOOL m_bDirectAddress = FALSE;
     BOOL m_bClosing = FALSE;
     int m_nHandlerDepth = 0;
+    // Where a refused data connection came from, while the server's own is
+    // still awaited.
+    CString m_strRefusedAddress;
     class CHandlerScope;
 };

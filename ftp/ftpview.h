@@ -6,12 +6,13 @@
 #pragma once
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpsock.h"
-#include "platform/base/file.h"
+#include "platform/base/safefile.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/view.h"
 #include <deque>
 #include <memory>
+#include <vector>
 
 class CFTPFrame;
 class CFtpDirEntry;
@@ -158,7 +159,10 @@ public:
     int m_nListFill = 0;
     CObArray m_jobs;
     int m_bDownloading = 0;
+    // The running step's item as shown and as named on this computer, and
+    // as the server knows it.
     CString m_strCurrentName;
+    CString m_strCurrentServerName;
     int m_nTransferDepth = 0;
     CString m_strDownloadStart;
     CString m_strRemoteBase;
@@ -176,11 +180,14 @@ public:
     // The status texts of the received files' checks still running, oldest
     // first (they end in the order they began).
     std::deque<CString> m_checkingTexts;
-    // The file a download writes: a temporary beside its target, renamed to
-    // the target when the transfer ends well and deleted otherwise.
-    CFile m_transferFile;
+    // The file a download writes: a temporary beside its target, synced and
+    // renamed to the target when the transfer ends well, deleted otherwise.
+    CSafeFile m_transferFile;
     int m_bTransferOpen = 0;
-    CString m_strTransferPath, m_strTransferTarget;
+    CString m_strTransferTarget;
+    // Names the running operation passed over because they cannot be used
+    // here; told once when it ends.
+    std::vector<CString> m_skippedNames;
     // Where the running upload started, locally; it ends there again.
     CString m_strUploadStart;
     // A refused connection waiting to be closed, and set while it closes.
@@ -261,7 +268,11 @@ private:
     // name inside the directory the operation started in, and the user's
     // yes when a file of that name is there.
     BOOL AcceptDownloadTarget(const CString& strName);
-    void CloseTransferFile(BOOL bKeep);
+    // TRUE when the file was kept whole under its name.
+    BOOL CloseTransferFile(BOOL bKeep);
+    void NoteSkippedName(const CString& strName);
+    // Once no copy or delete runs any more: the names passed over, if any.
+    void ReportSkippedNames();
     void ShowProgress(const char* pszVerb, long nDone, long nSize);
     void SetProgress(int nRange, int nPosition);
     void EnableButton(UINT nID, BOOL bEnable);

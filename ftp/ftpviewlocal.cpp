@@ -11,19 +11,9 @@
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <climits>
 #include <vector>
 
-CString CFTPView::DefaultLocalDirectory()
-{
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer))
-        return buffer;
-    const char* pszHome = ::getenv("HOME");
-    return pszHome && *pszHome ? pszHome : "/";
-}
+CString CFTPView::DefaultLocalDirectory() { return GetProcessDirectory(); }
 
 void CFTPView::ReadLocalDirectory()
 {
@@ -118,17 +108,12 @@ CString CFTPView::GetDriveDirectory(const CString& strRoot) const
 {
     CString strDirectory;
     // A remembered directory that has gone since gives the root again.
-    struct stat st {};
-    if (m_driveDirectories.Lookup(strRoot, strDirectory) && ::stat(strDirectory, &st) == 0 && S_ISDIR(st.st_mode))
+    if (m_driveDirectories.Lookup(strRoot, strDirectory) && GetLocalKind(strDirectory, TRUE) == LOCAL_DIRECTORY)
         return strDirectory;
     return strRoot;
 }
 
-BOOL CFTPView::IsDriveReadable(const CString& strRoot)
-{
-    struct stat st {};
-    return ::stat(strRoot, &st) == 0 && S_ISDIR(st.st_mode) && ::access(strRoot, R_OK | X_OK) == 0;
-}
+BOOL CFTPView::IsDriveReadable(const CString& strRoot) { return IsReadableDirectory(strRoot); }
 
 void CFTPView::OnSelectDrive()
 {

@@ -165,3 +165,46 @@ CString CharsetToCodePage(std::string_view bytes, std::string_view charset, bool
         *pbKnown = false;
     return CString(bytes);
 }
+
+bool IsUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char b = (unsigned char)s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the range of the second byte.
+        size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF)
+            n = 1;
+        else if (b == 0xE0)
+            n = 2, lo = 0xA0;
+        else if (b == 0xED)
+            n = 2, hi = 0x9F;
+        else if (b >= 0xE1 && b <= 0xEF)
+            n = 2;
+        else if (b == 0xF0)
+            n = 3, lo = 0x90;
+        else if (b >= 0xF1 && b <= 0xF3)
+            n = 3;
+        else if (b == 0xF4)
+            n = 3, hi = 0x8F;
+        else
+            return false;
+        if (s.size() - i <= n)
+            return false;
+        const unsigned char second = (unsigned char)s[i + 1];
+        if (second < lo || second > hi)
+            return false;
+        for (size_t k = 2; k <= n; ++k)
+            if (((unsigned char)s[i + k] & 0xC0) != 0x80)
+                return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+CString FromUtf8OrCodePage(std::string_view bytes) { return IsUtf8(bytes) ? FromUtf8(bytes) : CString(bytes); }

@@ -23,3 +23,11 @@ CString FromUtf8(std::string_view utf8);
 // ISO-8859-1 as Windows-1252 too). A character set not known here leaves
 // the bytes as they are; *pbKnown says which it was.
 CString CharsetToCodePage(std::string_view bytes, std::string_view charset, bool* pbKnown = nullptr);
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF. Plain ASCII is.
+bool IsUtf8(std::string_view bytes);
+// Text that comes either way, such as the names an FTP server sends: UTF-8,
+// as today's servers send it, is converted; anything else is taken as
+// code-page bytes, as older servers send them.
+CString FromUtf8OrCodePage(std::string_view bytes);

@@ -17,13 +17,27 @@
 #include "platform/base/lasterror.h"
 
 namespace {
+// The longest name a directory entry takes, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
 std::string TempNameFor(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
     static thread_local std::mt19937 rng{std::random_device{}()};
     char buf[48];
     std::snprintf(buf, sizeof buf, ".~%d.%u.%08x", int(::getpid()), counter++, unsigned(rng()));
-    return target + buf;
+    // A long name keeps only as much of itself as leaves room for the mark,
+    // cut between characters; the target itself may be as long as any.
+    const size_t slash = target.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t keep = target.size() - start;
+    const size_t room = kMaxNameBytes - std::strlen(buf);
+    if (keep > room) {
+        keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(target[start + keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    return target.substr(0, start + keep) + buf;
 }
 
 void SyncDirectoryOf(const std::string& path)
@@ -45,7 +59,7 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
     Discard();
     m_strTarget = lpszTarget ? lpszTarget : "";
     m_strFileName = m_strTarget;
-    m_nativeTarget = ResolvePathCase(m_strTarget);
+    m_nativeTarget = (nSafeFlags & exactName) ? NativePath(m_strTarget) : ResolvePathCase(m_strTarget);
     int fd = -1, err = ENOENT;
     for (int attempt = 0; attempt < 100 && !m_nativeTarget.empty(); ++attempt) {
         std::string temp = TempNameFor(m_nativeTarget);

@@ -12,7 +12,10 @@ class CArchive;
 
 class CSafeFile : public CFile {
 public:
-    enum SafeFlags : UINT { ownerOnly = 0x1 };
+    // exactName: the target is the name as written, never a file whose name
+    // differs only in letter case (for names that come from elsewhere, such
+    // as a server's, where "README" and "readme" are two files).
+    enum SafeFlags : UINT { ownerOnly = 0x1, exactName = 0x2 };
     CSafeFile() = default;
     ~CSafeFile() override;  // an uncommitted temporary file is removed
 

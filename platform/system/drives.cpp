@@ -1,4 +1,5 @@
 #include "platform/system/drives.h"
+#include "platform/base/codepage.h"
 #include <mntent.h>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,8 @@
 
 namespace {
 
+// Mount points are the file system's UTF-8; the roots the functions give and
+// take are the program's code page.
 struct Volume {
     std::string root;  // ends in "/"
     std::string type;
@@ -50,7 +53,7 @@ DWORD GetLogicalDriveStrings(DWORD nBufferLength, LPSTR lpBuffer)
 {
     std::string all;
     for (const Volume& v : MountedVolumes()) {
-        all += v.root;
+        all += FromUtf8(v.root).str();
         all += '\0';
     }
     if (!lpBuffer || nBufferLength < all.size() + 1)
@@ -74,7 +77,7 @@ UINT GetDriveType(LPCSTR lpRootPathName)
     if (root.empty() || root.back() != '/')
         root += '/';
     for (const Volume& v : MountedVolumes()) {
-        if (v.root != root)
+        if (FromUtf8(v.root).str() != root)
             continue;
         const std::string& t = v.type;
         if (t == "nfs" || t == "nfs4" || t == "cifs" || t == "smb3" || t == "fuse.sshfs")

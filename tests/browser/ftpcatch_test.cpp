@@ -305,6 +305,32 @@ TEST_F(FtpCatchTest, DataConnectionOnlyFromTheServer)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// When only someone else connects, the retrieval ends a little later and
+// says why, instead of waiting for ever.
+TEST_F(FtpCatchTest, ARefusedDataConnectionAloneEndsWithItsReason)
+{
+    CScriptedServer server([](CScriptedPeer& p) {
+        LogInForListing(p);
+        p.Answer("200 ok\r\n");
+        p.Answer("200 PORT ok\r\n");
+        p.Read();
+        p.Send("150 Here it comes.\r\n");
+        const int intruder = p.ConnectToPort("127.0.0.2");
+        p.WaitForClose();
+        if (intruder >= 0)
+            ::close(intruder);
+    });
+    m_responder.Answer(IDOK);
+    Go("ftp://127.0.0.1/pub/");
+    ASSERT_TRUE(RunEventsUntil([&] { return !Boxes().empty(); }));
+    EXPECT_EQ(Boxes().back(), "Document Retrieve Error: The server cannot return the requested page. The message "
+                              "returned was: A data connection from 127.0.0.2 was refused: only the server may open "
+                              "it.");
+    EXPECT_NE(Doc().GetPageTitle(), CString("FTP directory"));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(Commands(server.received).back(), "QUIT");
+}
+
 // ---- against a real vsftpd
 
 class FtpServerTest : public CatchTest {

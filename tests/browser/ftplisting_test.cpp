@@ -190,6 +190,24 @@ TEST(FtpListingTest, NamesAreEscaped)
     EXPECT_STREQ(url.m_path.GetText(), "/pub/a\"><script>x</script>&b?c#d%e.txt");
 }
 
+// A name outside ASCII shows in the code page whether the server sends UTF-8
+// or 8-bit text; its link keeps the server's own bytes.
+TEST(FtpListingTest, NamesShowInTheCodePageAndLinkTheServersBytes)
+{
+    const Listing listing = ListingOf("ftp://h/caf%C3%A9/",
+                                      {"-rw-r--r--   1 0  0  1 Dec 15 16:29 men\xc3\xba.txt\r\n"
+                                       "drwxr-xr-x   2 0  0  1 Dec 15 16:29 \xf1"
+                                       "and\xfa\r\n"},
+                                      FTPSERVER_UNIX);
+    EXPECT_NE(listing.html.find("<H3>Directory /caf\xe9/ on h</H3>"), std::string::npos) << listing.html;
+    EXPECT_NE(listing.html.find("HREF=\"ftp://h/caf%C3%A9/men%C3%BA.txt\">men\xfa.txt</A>"), std::string::npos)
+        << listing.html;
+    EXPECT_NE(listing.html.find("HREF=\"ftp://h/caf%C3%A9/%F1and%FA/\">\xf1"
+                                "and\xfa</A>"),
+              std::string::npos)
+        << listing.html;
+}
+
 // A Windows NT server that lists in the UNIX manner is read as UNIX from its
 // first such line on.
 TEST(FtpListingTest, WindowsNtInUnixMode)

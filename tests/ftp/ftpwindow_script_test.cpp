@@ -10,6 +10,7 @@
 #include "resources/templates.h"
 #include "core/appservices.h"
 #include "platform/ui/messages.h"
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +69,11 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
     Select(m_pView->GetRemoteList(), {"etc", "../x", "a/b", "ok.txt"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
+    // The names passed over are told once, when the copy is over.
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "These items were passed over: their names cannot be used on this computer or "
+                                       "sent to the server.\n\n../x\na/b");
+    EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     m_pView->ResetConnection();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(seen, "LIST\nRETR etc\nRETR ok.txt\n");
@@ -147,7 +153,7 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
             if (line == "ABOR")
                 p.Send("225 ABOR command successful\r\n");
     });
-    SetFileWriteFault(".$$$");
+    SetFileWriteFault("big.bin");
     CModalResponder answers;
     Connect();
     ASSERT_FALSE(HasFatalFailure());
@@ -165,6 +171,132 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
         << local.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(",").toStdString();
     m_pView->ResetConnection();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}
+
+// A data connection from a host other than the server is refused, and the
+// transfer ends with a message instead of waiting for one that never comes;
+// the window is then free and the connection goes on.
+TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+        p.Answer("200 type set\r\n");
+        p.Answer("200 port ok\r\n");
+        seen += p.Read() + "\n";
+        p.Send("150 here it comes\r\n");
+        // From another address of this machine, not the server's.
+        const int fd = p.ConnectToPort("127.0.0.2");
+        for (std::string line = p.Read(); !line.empty(); line = p.Read()) {
+            seen += line + "\n";
+            if (line == "ABOR")
+                p.Send("226 aborted\r\n");
+            else if (line == "TYPE A")
+                p.Send("200 type set\r\n");
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
+    Select(m_pView->GetRemoteList(), {"a.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); })) << Status();
+    EXPECT_EQ(answers.Asked()[0].text,
+              "A data connection from 127.0.0.2 was refused: only the server may open it. The transfer was stopped.");
+    EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_EQ(m_pView->m_jobs.GetSize(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("a.txt"))));
+    EXPECT_TRUE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(m_pView->IsConnected());
+    m_pView->ResetConnection();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST\nRETR a.txt\nABOR\n");
+}
+
+// A refused rename says its sentence once; a local file that cannot be read
+// is told in this side's words and nothing reaches the server for it.
+TEST_F(FtpWindowScript, RefusalsAreToldPlainly)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+        p.Answer("550 Permission denied.\r\n");  // RNFR
+        p.WaitForClose();
+    });
+    ASSERT_EQ(::mkfifo(LocalPath("pipe").c_str(), 0600), 0);
+    m_pView->ReadLocalDirectory();
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
+
+    Select(m_pView->GetRemoteList(), {"a.txt"});
+    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    answers.AnswerDialog([](CWnd* pDlg) {
+        pDlg->SetDlgItemText(1258, "b.txt");
+        static_cast<CDialog*>(pDlg)->OnOK();
+        return IDOK;
+    });
+    Command(ID_FTP_RENAME);
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text,
+              "Server error renaming file. You may not have permissions to rename files on 127.0.0.1.");
+
+    // Opening the local list's pipe sends it: it cannot be read as a file.
+    Select(m_pView->GetLocalList(), {"pipe"});
+    m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_LOCAL_LIST), WORD(LBN_DBLCLK)),
+                         reinterpret_cast<LPARAM>(m_pView->GetLocalList()->m_hWnd));
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 3u);
+    EXPECT_EQ(answers.Asked()[2].text, "Error opening pipe");
+    m_pView->ResetConnection();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(server.received.find("STOR"), std::string::npos) << server.received;
+    EXPECT_EQ(server.received.find("TYPE I"), std::string::npos) << server.received;
+}
+
+// A site opened from a link on a page logs in as "Anonymous", and the
+// window's rating command rates the site and folder it shows.
+TEST_F(FtpWindowScript, ALinksSiteIsAnonymousAndTheSiteCanBeRated)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        p.Send("220 ready\r\n");
+        p.Answer("331 send password\r\n");
+        p.Answer("230 in\r\n");
+        p.Answer("214 Help OK.\r\n");
+        p.Answer("215 UNIX Type: L8\r\n");
+        p.Answer("250 changed\r\n");  // CWD to the link's path
+        p.Answer("257 \"/pub/caf\xc3\xa9\" is the current directory\r\n");
+        Transfer(p, "LIST", "", seen);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    answers.Answer(IDYES);  // "Open a File Transfer session to ...?"
+    m_pFrame->OpenBrowserConnection("127.0.0.1", "/pub/caf\xe9", 21);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000)) << Status();
+    CString strLabel;
+    m_pView->GetDlgItemText(IDC_FTP_REMOTE_LABEL, strLabel);
+    EXPECT_EQ(std::string(strLabel), "/pub/caf\xe9");
+
+    CString strLocation;
+    answers.AnswerDialog([&](CWnd* pDlg) {
+        pDlg->GetDlgItemText(IDC_RATEURL_LOCATION, strLocation);
+        return IDCANCEL;
+    });
+    Command(ID_RATE_SITE);
+    EXPECT_EQ(std::string(strLocation), "ftp://127.0.0.1/pub/caf\xe9");
+    m_pView->ResetConnection();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(server.received.rfind("USER Anonymous\nPASS anonymous@\n", 0), 0u) << server.received;
+    EXPECT_NE(server.received.find("CWD /pub/caf\xc3\xa9\n"), std::string::npos) << server.received;
 }
 
 TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)

@@ -3,6 +3,7 @@
 // busy rule.
 #include "ftpwindow_support.h"
 #include "support/vsftpd.h"
+#include "platform/ui/dialog.h"
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <unistd.h>
@@ -19,9 +20,10 @@ QByteArray RandomBytes(int n, unsigned seed)
     return bytes;
 }
 
+// The safe writer's temporaries: "name.~PID.N.XXXXXXXX".
 bool HasTemporaryFiles(const QString& root)
 {
-    QDirIterator it(root, {"*.$$$"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, {"*.~*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     return it.hasNext();
 }
 
@@ -138,6 +140,74 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     EXPECT_NE(std::find(remote.begin(), remote.end(), "Up"), remote.end());
 }
 
+// Names outside ASCII: the server's UTF-8 is shown in the code page, copies
+// get the same names on this computer's UTF-8 file system, and names typed
+// here reach the server as UTF-8; nothing is converted twice.
+TEST_F(FtpWindowVsftpd, NonAsciiNamesCrossWholeBothWays)
+{
+    WriteFile(Server(QString::fromUtf8("caf\u00e9 menu.txt")), "menu\n");
+    WriteFile(Server(QString::fromUtf8("\u00f1and\u00fa/p\u00e1jaro.txt")), "bird\n");
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"",
+                                                                         "\xf1"
+                                                                         "and\xfa",
+                                                                         "caf\xe9 menu.txt"}));
+
+    Select(m_pView->GetRemoteList(), {"\xf1"
+                                      "and\xfa",
+                                      "caf\xe9 menu.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_TRUE(answers.Asked().empty()) << answers.Asked()[0].text;
+    const QString local = m_local.path();
+    EXPECT_EQ(Sha256(local + QString::fromUtf8("/caf\u00e9 menu.txt")),
+              Sha256(Server(QString::fromUtf8("caf\u00e9 menu.txt"))));
+    EXPECT_EQ(Sha256(local + QString::fromUtf8("/\u00f1and\u00fa/p\u00e1jaro.txt")),
+              Sha256(Server(QString::fromUtf8("\u00f1and\u00fa/p\u00e1jaro.txt"))));
+    EXPECT_FALSE(HasTemporaryFiles(local));
+    EXPECT_EQ(Names(m_pView->GetLocalList()), (std::vector<std::string>{"",
+                                                                        "\xf1"
+                                                                        "and\xfa",
+                                                                        "caf\xe9 menu.txt"}));
+
+    // A tree of our own goes up under its names; both sides end where the
+    // copy started, and the site's list shows the new tree.
+    WriteFile(local + QString::fromUtf8("/\u00d1u/stra\u00dfe.txt"), "street\n");
+    m_pView->ReadLocalDirectory();
+    Select(m_pView->GetLocalList(), {"\xd1u"});
+    Command(IDC_FTP_UPLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_TRUE(answers.Asked().empty()) << answers.Asked()[0].text;
+    EXPECT_EQ(Sha256(Server(QString::fromUtf8("\u00d1u/stra\u00dfe.txt"))),
+              Sha256(local + QString::fromUtf8("/\u00d1u/stra\u00dfe.txt")));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->m_strRemoteDirectory) == m_incoming; }));
+    ASSERT_TRUE(Idle()) << Status();
+    const std::vector<std::string> listed = Names(m_pView->GetRemoteList());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "\xd1u"), listed.end());
+    // Refresh lists the directory the label names.
+    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Command(ID_FTP_REFRESH);
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_EQ(Names(m_pView->GetRemoteList()), listed);
+    CString strLabel;
+    m_pView->GetDlgItemText(IDC_FTP_REMOTE_LABEL, strLabel);
+    EXPECT_EQ(std::string(strLabel), m_incoming);
+
+    // A name typed in the Rename box reaches the server as UTF-8.
+    Select(m_pView->GetRemoteList(), {"caf\xe9 menu.txt"});
+    answers.AnswerDialog([](CWnd* pDlg) {
+        pDlg->SetDlgItemText(1258, "men\xfa.txt");
+        static_cast<CDialog*>(pDlg)->OnOK();
+        return IDOK;
+    });
+    Command(ID_FTP_RENAME);
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_TRUE(QFile::exists(Server(QString::fromUtf8("men\u00fa.txt"))));
+    EXPECT_FALSE(QFile::exists(Server(QString::fromUtf8("caf\u00e9 menu.txt"))));
+}
+
 TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
 {
     WriteFile(Server("Target/keep.txt"), "keep\n");
@@ -174,9 +244,8 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
 
     Select(m_pView->GetRemoteList(), {"big.bin", "small.txt"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
-    ASSERT_TRUE(RunEventsUntil([&] {
-        return m_pView->m_bTransferOpen && QFileInfo(m_pView->m_strTransferPath.c_str()).size() > 0;
-    })) << Status();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->m_bTransferOpen && m_pView->m_transferFile.GetLength() > 0; }))
+        << Status();
 
     // A second server command while one runs is refused with the busy box.
     m_pView->m_nActivePane = FTP_PANE_REMOTE;

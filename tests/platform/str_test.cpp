@@ -111,3 +111,35 @@ TEST(QtStringTest, Windows1252RoundTrip)
     EXPECT_EQ(ToUtf8("\x80\xe9"), "\xe2\x82\xac\xc3\xa9");
     EXPECT_STREQ(FromUtf8("\xe2\x82\xac\xc3\xa9\xff"), "\x80\xe9?");
 }
+
+// Names from servers come as UTF-8 or as code-page bytes; each is read
+// once, the right way, and UTF-8 is told apart strictly.
+TEST(QtStringTest, Utf8OrCodePageIsReadOnce)
+{
+    const struct {
+        const char* bytes;
+        bool utf8;
+        const char* text;
+    } cases[] = {
+        {"plain.txt", true, "plain.txt"},
+        {"caf\xc3\xa9 menu.txt", true, "caf\xe9 menu.txt"},
+        {"\xc3\xb1"
+         "and\xc3\xba",
+         true,
+         "\xf1"
+         "and\xfa"},
+        {"\xe2\x82\xac", true, "\x80"},
+        {"\xf0\x9f\x98\x80", true, "?"},                  // outside the code page
+        {"caf\xe9", false, "caf\xe9"},                    // Windows-1252 as it is
+        {"\xc3", false, "\xc3"},                          // cut short
+        {"\xc0\xaf", false, "\xc0\xaf"},                  // overlong "/"
+        {"\xed\xa0\x80", false, "\xed\xa0\x80"},          // a surrogate
+        {"\xf4\x90\x80\x80", false, "\xf4\x90\x80\x80"},  // above U+10FFFF
+        {"\xe2\x82", false, "\xe2\x82"},
+        {"\xc3\xa9\x80", false, "\xc3\xa9\x80"},  // a stray continuation byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.bytes;
+        EXPECT_STREQ(FromUtf8OrCodePage(c.bytes), c.text) << c.bytes;
+    }
+}

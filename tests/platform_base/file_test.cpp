@@ -143,6 +143,20 @@ TEST(SafeFileTest, ReplacesWholeOrNotAtAll)
     EXPECT_EQ(std::filesystem::status(secret).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0600));
 
+    // A name from elsewhere is taken exactly: "readme" is not "README".
+    const std::string lower = dir / "readme";
+    WriteAll(lower, "mine");
+    ASSERT_TRUE(WriteFileSafely((dir / "README").c_str(), "theirs", CSafeFile::exactName));
+    EXPECT_EQ(ReadAll(lower), "mine");
+    EXPECT_EQ(ReadAll(dir / "README"), "theirs");
+    // The longest name a directory takes is still written: its temporary
+    // keeps only the part of it that leaves room for the mark.
+    // (The path is given in the code page; on disk its last letter takes two
+    // bytes, 255 in all.)
+    const std::string longest = dir / (std::string(253, 'n') + "\xe9");
+    ASSERT_TRUE(WriteFileSafely(longest.c_str(), "long", CSafeFile::exactName));
+    EXPECT_EQ(ReadAll(dir / (std::string(253, 'n') + "\xc3\xa9")), "long");
+
     std::string nowhere = dir / "no/such/dir.dat";
     CFileException e;
     EXPECT_FALSE(WriteFileSafely(nowhere.c_str(), "x", 0, &e));

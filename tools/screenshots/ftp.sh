@@ -8,7 +8,9 @@
 # Information (ftp-sites.png, ftp-site-info.png); connected, the boxes of the
 # File menu: Change Directory and Create Directory on the remote side, and
 # Rename (the Move template) for a local file (ftp-change-dir.png,
-# ftp-create-dir.png, ftp-rename.png).
+# ftp-create-dir.png, ftp-rename.png). Last, in the site's "pub" the
+# directory "ñandú" and the file "café menu.txt" (UTF-8 names on the server)
+# are downloaded into the local side (ftp-nonascii.png).
 # Port 21 needs root (or the right to bind it).
 #
 #   tools/screenshots/ftp.sh [output directory]
@@ -23,6 +25,9 @@ printf 'Velnaro test site\n' >"$home/ftproot/README"
 head -c 734003 /dev/urandom >"$home/ftproot/pub/release.tar.gz"
 head -c 12345 /dev/urandom >"$home/ftproot/pub/notes.txt"
 head -c 2200000 /dev/urandom >"$home/ftproot/pub/debian/archive.zip"
+mkdir -p "$home/ftproot/pub/ñandú"
+printf 'Menú del día\n' >"$home/ftproot/pub/café menu.txt"
+head -c 1048576 /dev/urandom >"$home/ftproot/pub/ñandú/pájaro.bin"
 cat >"$home/vsftpd.conf" <<CONF
 listen=YES
 listen_address=127.0.0.1
@@ -100,4 +105,19 @@ xdotool key r                           # Rename...
 shot Rename ftp-rename
 xdotool key Escape
 gone Rename
+
+# Into "pub"; "ñandú" and "café menu.txt" (rows 2 and 3) down to the local side.
+click "~Debian vsftpd" 450 500
+fid=$(win "~Debian vsftpd")
+fx=$(xwininfo -id "$fid" | awk "/Absolute upper-left X/ {print \$4}")
+fy=$(xwininfo -id "$fid" | awk "/Absolute upper-left Y/ {print \$4}")
+xdotool mousemove $((fx + 40)) $((fy + 405)) click --repeat 2 --delay 80 1
+sleep 2
+click "~Debian vsftpd" 60 405           # ñandú
+xdotool keydown shift
+click "~Debian vsftpd" 60 423           # café menu.txt
+xdotool keyup shift
+click "~Debian vsftpd" 494 303          # Download
+sleep 3
+shot "~Debian vsftpd" ftp-nonascii
 '
