@@ -61,7 +61,6 @@ const std::map<std::string, std::string> kKnownGaps = {
     {"IMailLinkTool", "5.102 mailto links (browser)"},
     {"IMailLinkTool::ComposeMailTo", "5.102 mailto links (browser)"},
     {"Element_A::SetFtpLinkOpener", "4.106 FTP links (browser)"},
-    {"main frame command 33459", "1.117 the FTP window's rating command (ftp)"},
 };
 
 // Commands of a window that reach no handler by design.
@@ -369,8 +368,6 @@ std::vector<Wire> MainFrameWiring()
         frameIds.merge(MenuResourceIds(menu, w));
     frameIds.merge(AcceleratorIds(IDR_SCENE));
     frameIds.merge(ToolBarIds(IDR_SCENE));
-    // The FTP window's Rate command is carried out by the main frame.
-    frameIds.insert(ID_RATE_SITE);
     const int nCurrent = theApp.GetCurrentScene();
     for (int scene = 0; scene < theApp.GetSceneCount(); ++scene) {
         theApp.ActivateScene(scene);
