@@ -1,10 +1,22 @@
-// 100 MB down and up over loopback against a vsftpd started here (active
-// mode only), with our FTP connection writing to and reading from a file as
-// the FTP window does, next to curl (-P, active mode) and lftp (passive mode
-// off) moving the same file.
+// An FTP get and put of 200 MB over loopback against a vsftpd started here
+// (active mode only), through the FTP window itself (offscreen): the file is
+// chosen in its site list and copied with its Download and Upload buttons, so
+// every receive, write, progress report and the safe writer's sync count.
+// Beside it curl (-P, active mode) and lftp (passive mode off) move the same
+// file. Each row reports the longest stall of the event loop while it ran
+// (stall_ms), as a 10 ms timer sees it.
 //   bench_ftp [benchmark options]
-#include "ftp/ftpsock.h"
+#include "ftp/ftpdoc.h"
+#include "ftp/ftpframe.h"
+#include "ftp/ftpsites.h"
+#include "ftp/ftpview.h"
 #include "platform/sockets/testports.h"
+#include "platform/ui/columnlist.h"
+#include "platform/ui/uimsg.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
 #include "support/loopback.h"
 #include "support/openfilteruser.h"
 
@@ -12,20 +24,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QThread>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <arpa/inet.h>
+#include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-constexpr qint64 kFileSize = 100LL * 1000 * 1000;
+constexpr qint64 kFileSize = 200LL * 1000 * 1000;
 
 struct Server {
     QTemporaryDir dir;
@@ -69,23 +82,30 @@ struct Server {
 
 Server* g_server = nullptr;
 
-class CFileSink : public TFtpClientSink {
+// The longest gap between the ticks of a 10 ms timer, less its period.
+class CStallWatch {
 public:
-    BOOL Execute() override { return FALSE; }
-    void StateEnd(int n, int r) override
+    CStallWatch()
     {
-        if (n == FTP_CWD || n == FTP_RETR || n == FTP_STOR)
-            ended = n * 10 + (r == 0 ? 0 : 1);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
     }
-    void OnServerReply(int, const char*) override { loggedIn = true; }
-    void OnReceiveData(const char* p, long, long, int n) override { std::fwrite(p, 1, size_t(n), out); }
-    void OnClosed() override { socket = nullptr; }
-    int IsFileOpen() override { return out != nullptr; }
+    void Start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    double StopMs()
+    {
+        m_timer.stop();
+        return double(std::max<qint64>(0, std::max(m_longest, m_clock.elapsed()) - 10));
+    }
 
-    TFtpClientSocket* socket = nullptr;
-    FILE* out = nullptr;
-    bool loggedIn = false;
-    int ended = 0;
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
 };
 
 template <class Cond> bool Wait(Cond cond)
@@ -100,29 +120,78 @@ template <class Cond> bool Wait(Cond cond)
     return true;
 }
 
-// One session of our connection: log in, CWD incoming, then the transfer.
+// The FTP window as the application makes it, connected to the server's
+// "incoming" directory, its local side in the server's scratch directory.
+struct Window {
+    CFTPDoc* pDoc = nullptr;
+    CFTPFrame* pFrame = nullptr;
+    CFTPView* pView = nullptr;
+
+    bool Open()
+    {
+        RegisterVelnaroResources();
+        pDoc = new CFTPDoc;
+        pDoc->m_bAutoDelete = FALSE;
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CFTPView);
+        ctx.m_pCurrentDoc = pDoc;
+        pFrame = new CFTPFrame;
+        if (!pFrame->LoadFrame(IDR_FTP, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx))
+            return false;
+        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        pView = pFrame->GetFtpView();
+        return pView != nullptr;
+    }
+    bool Connect()
+    {
+        pView->SetLocalDirectory(g_server->dir.path().toUtf8().constData());
+        auto* pSite =
+            new CFtpConnection("bench", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "incoming");
+        pDoc->AddConnection(pSite);
+        pView->ConnectToSite(pSite);
+        return Wait(
+            [&] { return pView->IsConnected() && !pView->m_bBusy && Row(pView->GetRemoteList(), "big.bin") > 0; });
+    }
+    void Close()
+    {
+        pDoc->SetModifiedFlag(FALSE);
+        pView->ResetConnection();
+        pFrame->DestroyWindow();
+        delete pDoc;
+    }
+    static int Row(CColumnList* pList, const char* pszName)
+    {
+        for (int i = 0; i < pList->GetRowCount(); ++i)
+            if (std::string(pList->GetRowText(i, 0)) == pszName)
+                return i;
+        return -1;
+    }
+    bool Copy(CColumnList* pList, const char* pszName, UINT nButton)
+    {
+        const int nRow = Row(pList, pszName);
+        if (nRow <= 0)
+            return false;
+        pList->SelectRow(-1);
+        pList->SetRowSelected(nRow, TRUE);
+        pList->SetCurrentRow(nRow);
+        pView->SendMessage(WM_COMMAND, nButton, 0);
+        return Wait([&] { return !pView->m_bBusy && !pView->m_bDownloading && !pView->m_bUploading; });
+    }
+};
+
+Window* g_window = nullptr;
+
 bool Transfer(bool bUpload)
 {
-    CFileSink sink;
-    sink.socket = new TFtpClientSocket(nullptr, &sink);
-    sink.socket->Connect("127.0.0.1", "anonymous", "anonymous@", "", "incoming", 0);
-    bool ok = Wait([&] { return sink.ended == FTP_CWD * 10 || !sink.socket; }) && sink.socket;
-    if (ok && bUpload) {
-        const QString saved = QDir::currentPath();
-        QDir::setCurrent(g_server->dir.path());
-        sink.socket->PutFile("local.bin");
-        ok = Wait([&] { return sink.ended / 10 == FTP_STOR || !sink.socket; }) && sink.ended == FTP_STOR * 10;
-        QDir::setCurrent(saved);
-    } else if (ok) {
-        sink.out = std::fopen(g_server->Path("down.bin").toUtf8().constData(), "wb");
-        sink.socket->GetFile("big.bin", "down.bin");
-        ok = Wait([&] { return sink.ended / 10 == FTP_RETR || !sink.socket; }) && sink.ended == FTP_RETR * 10;
-        std::fclose(sink.out);
+    if (bUpload) {
+        QFile::remove(g_server->Path("root/incoming/local.bin"));
+        return g_window->Copy(g_window->pView->GetLocalList(), "local.bin", IDC_FTP_UPLOAD_BUTTON) &&
+               QFileInfo(g_server->Path("root/incoming/local.bin")).size() == kFileSize;
     }
-    if (sink.socket)
-        sink.socket->Close();
-    return ok && QFileInfo(bUpload ? g_server->Path("root/incoming/local.bin") : g_server->Path("down.bin")).size() ==
-                     kFileSize;
+    QFile::remove(g_server->Path("big.bin"));
+    g_window->pView->ReadLocalDirectory();
+    return g_window->Copy(g_window->pView->GetRemoteList(), "big.bin", IDC_FTP_DOWNLOAD_BUTTON) &&
+           QFileInfo(g_server->Path("big.bin")).size() == kFileSize;
 }
 
 bool RunTool(const QString& program, const QStringList& args)
@@ -132,27 +201,28 @@ bool RunTool(const QString& program, const QStringList& args)
     return p.waitForFinished(120000) && p.exitCode() == 0;
 }
 
-void Finish(benchmark::State& state, bool ok)
+void Finish(benchmark::State& state, bool ok, double stallMs = 0)
 {
     if (!ok)
         state.SkipWithError("transfer failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
+    state.counters["stall_ms"] = stallMs;
 }
 
-void BM_VelnaroDownload(benchmark::State& state)
+void Velnaro(benchmark::State& state, bool bUpload)
 {
     bool ok = true;
-    for (auto _ : state)
-        ok &= Transfer(false);
-    Finish(state, ok);
+    double stall = 0;
+    CStallWatch watch;
+    for (auto _ : state) {
+        watch.Start();
+        ok &= Transfer(bUpload);
+        stall = std::max(stall, watch.StopMs());
+    }
+    Finish(state, ok, stall);
 }
-void BM_VelnaroUpload(benchmark::State& state)
-{
-    bool ok = true;
-    for (auto _ : state)
-        ok &= Transfer(true);
-    Finish(state, ok);
-}
+void BM_VelnaroDownload(benchmark::State& state) { Velnaro(state, false); }
+void BM_VelnaroUpload(benchmark::State& state) { Velnaro(state, true); }
 void BM_CurlDownload(benchmark::State& state)
 {
     bool ok = true;
@@ -202,17 +272,30 @@ BENCHMARK(BM_LftpUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir home;
+    ::setenv("VELNARO_HOME", home.path().toUtf8().constData(), 1);
     QApplication app(argc, argv);
-    COpenFilterUser user;
     Server server;
     if (!server.Start()) {
         std::fprintf(stderr, "bench_ftp: vsftpd could not be started (Debian package vsftpd)\n");
         return 1;
     }
     g_server = &server;
+    Window window;
+    // After the window: its placement look-up starts the user session, which
+    // links the filter to the (empty) login.
+    COpenFilterUser user(COpenFilterUser::Later);
+    g_window = &window;
+    const bool bOpen = window.Open();
+    user.Register();
+    if (!bOpen || !window.Connect()) {
+        std::fprintf(stderr, "bench_ftp: the FTP window could not connect\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    window.Close();
     server.process.kill();
     server.process.waitForFinished(5000);
     user.Unregister();
