@@ -646,6 +646,8 @@ void SetCurrentURL(URL* pURL)
     s_pCurrentURL = pURL;
 }
 
+void ResetCurrentURL() { SetCurrentURL(nullptr); }
+
 const URL& GetEmptyURL()
 {
     static const URL s_empty;

@@ -113,6 +113,9 @@ public:
 // a page; null sets it back to the program's cleared default.
 URL& GetCurrentURL();
 void SetCurrentURL(URL* pURL);
+// Points the current address back at the cleared default (after a new
+// dial-up connection).
+void ResetCurrentURL();
 // The base for typed input; never changed.
 const URL& GetEmptyURL();
 

@@ -1,5 +1,6 @@
 #include "net/dialdlg.h"
 
+#include "core/url.h"
 #include "net/netbase.h"
 #include "net/rasmanager.h"
 #include "net/tcpipsettings.h"
@@ -208,8 +209,10 @@ void CDialDlg::OnRasDialEvent(DWORD dwState, DWORD dwError)
 
     if (dwState == RASCS_Connected) {
         UpdateData(TRUE);
-        if (!IsSignUp())
+        if (!IsSignUp()) {
+            ResetCurrentURL();
             DialServices().OnConnected();
+        }
         const BOOL bSave = m_pView->GetCheck(IDC_DIAL_SAVEPASSWORD);
         if (!bSave)
             m_params.szPassword[0] = 0;

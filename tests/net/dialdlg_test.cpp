@@ -1,5 +1,6 @@
 #include "net/dialdlg.h"
 
+#include "core/url.h"
 #include "net/rasmanager.h"
 #include "nettest.h"
 #include "platform/ui/responder.h"
@@ -139,10 +140,16 @@ TEST_F(DialDlg, ACleanConnectShowsEveryStateAndEndsWithZero)
     static int connectedCalls;
     connectedCalls = 0;
     m_dial.connected = [] { ++connectedCalls; };
+    // The page shown before the call: relative addresses no longer resolve
+    // against it once connected.
+    URL page("http://before.example/dir/page.html", GetEmptyURL());
+    SetCurrentURL(&page);
     CRasEntryRec entry("Acme", "", "");
     TestDialView view;
     CDialDlg dlg(&entry, &view);
     EXPECT_EQ(Run(view, dlg), 0);
+    EXPECT_NE(&GetCurrentURL(), &page);
+    EXPECT_TRUE(GetCurrentURL().m_host.IsEmpty());
     const std::vector<CString> expected = {"Dialing...",
                                            "Modem Connected...",
                                            "Verifying username and password...",
@@ -296,7 +303,12 @@ TEST_F(DialDlg, TheSignUpEntryKeepsItsTitleAndNoSavePasswordChoice)
         s_view->dlg = nullptr;
         return DWORD(s_view->result);
     };
+    URL page("http://before.example/", GetEmptyURL());
+    SetCurrentURL(&page);
     EXPECT_EQ(manager->ConnectSignUp("Simulated Modem", "modem", "800", "5550123"), 0u);
+    // The sign-up call keeps the browser's address.
+    EXPECT_EQ(&GetCurrentURL(), &page);
+    SetCurrentURL(nullptr);
     EXPECT_EQ(s_view->title, "Velnaro Setup");
     EXPECT_FALSE(s_view->enabled[IDC_DIAL_SAVEPASSWORD]);
     EXPECT_EQ(s_view->userName, "velnaro");
