@@ -15,10 +15,10 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/system/process.h"
-#include "platform/system/sound.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
+#include "scene/downloadedsound.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -121,7 +121,7 @@ namespace {
 void PlaySoundFile(const CString& strFile, uintptr_t, BOOL bSucceeded)
 {
     if (bSucceeded)
-        sndPlaySound(strFile, SND_ASYNC | SND_NODEFAULT);
+        PlayDownloadedSound(strFile);
 }
 
 // The text after the last "." of the address's last segment, without the
