@@ -47,11 +47,14 @@ BOOL COSBView::IsStretching() const { return SceneHost().IsStretchScenes(); }
 void COSBView::ApplySceneSize(SIZE size)
 {
     // Stretched, the whole scene is scaled over the client area; otherwise it
-    // scrolls at its own size.
-    if (IsStretching())
+    // scrolls at its own size, and the main frame takes the size that shows
+    // it whole.
+    if (IsStretching()) {
         SetScrollSizes(MM_TEXT, SIZE{0, 0});
-    else
+    } else {
         SetScrollSizes(MM_TEXT, size);
+        ResizeParentToFit(FALSE);
+    }
 }
 
 BOOL COSBView::CreateOffscreen(CDIB* background)
@@ -407,6 +410,8 @@ void CAnimView::OnSetFocus(CWnd* pOldWnd)
 {
     StartAnimation();
     COSBView::OnSetFocus(pOldWnd);
+    // The main window's help shows the scene's topic.
+    SceneHost().SetMainHelpContext(SceneHost().GetCurrentScene() + int(ID_SCENE_FIRST) - 0x20000);
 }
 
 void CAnimView::OnKillFocus(CWnd* pNewWnd)

@@ -29,6 +29,8 @@ public:
     virtual void OpenURL(const CString& /*address*/) {}
     virtual void SetPalette(CDIBPalette* /*palette*/) {}
     virtual void PlaySceneSound(const char* /*path*/) {}
+    // The main frame's help context (the view sets its scene's).
+    virtual void SetMainHelpContext(int /*nContext*/) {}
 };
 
 // The registered host, or the plain one.

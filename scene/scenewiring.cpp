@@ -83,6 +83,11 @@ public:
     }
     // Once, without waiting; a new scene's music replaces what still plays.
     void PlaySceneSound(const char* path) override { sndPlaySound(path, SND_ASYNC); }
+    void SetMainHelpContext(int nContext) override
+    {
+        if (g_pMainFrame)
+            g_pMainFrame->SetHelpContext(nContext);
+    }
 };
 
 CAppSceneHost g_host;

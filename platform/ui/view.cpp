@@ -10,6 +10,7 @@
 #include "platform/ui/resource.h"
 
 #include <QScrollBar>
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
@@ -155,6 +156,29 @@ void CScrollView::UpdateBars()
     Bar(m_bars[0])->setValue(m_pos.x);
     Bar(m_bars[1])->setValue(m_pos.y);
     OnScrollPositionChanged();
+}
+
+void CScrollView::ResizeParentToFit(BOOL bShrinkOnly)
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    if (!pFrame || !GetWidget(this) || !GetWidget(pFrame))
+        return;
+    // The frame's bars and borders stay as they are: only the view's share
+    // of the frame changes.
+    pFrame->RecalcLayout();
+    CRect rcView, rcFrame;
+    GetClientRect(&rcView);
+    pFrame->GetClientRect(&rcFrame);
+    int dx = int(m_total.cx) - rcView.Width(), dy = int(m_total.cy) - rcView.Height();
+    if (bShrinkOnly) {
+        dx = std::min(dx, 0);
+        dy = std::min(dy, 0);
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    pFrame->SetWindowPos(nullptr, 0, 0, rcFrame.Width() + dx, rcFrame.Height() + dy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pFrame->RecalcLayout();
 }
 
 void CScrollView::ScrollToPosition(POINT pt)

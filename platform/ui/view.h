@@ -65,6 +65,9 @@ public:
     void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
                         const SIZE& sizeLine = sizeDefault);
     CPoint GetScrollPosition() const { return m_pos; }
+    // Resizes the parent frame so the view is as large as its scroll size;
+    // with bShrinkOnly the frame only gets smaller.
+    void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
     void ScrollToPosition(POINT pt);
     void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
 

@@ -264,6 +264,31 @@ TEST_F(SceneStart, TheSceneMenuSwitchesScenesAndRebuildsTheView)
     EXPECT_EQ(theApp.GetCurrentScene(), 0);
 }
 
+TEST_F(SceneStart, WithoutStretchingTheMainWindowFitsTheSceneAndTheViewsFocusSetsTheHelpTopic)
+{
+    ASSERT_TRUE(Start());
+    g_bStretchScenes = FALSE;
+    // Larger than the scene, then smaller: each scene opened makes the main
+    // window the size that shows it whole, with no room left over.
+    for (CSize start : {CSize(1000, 900), CSize(300, 200)}) {
+        g_pMainFrame->SetWindowPos(nullptr, 0, 0, start.cx, start.cy, SWP_NOMOVE | SWP_NOZORDER);
+        const int next = theApp.GetCurrentScene() == 1 ? 2 : 1;
+        g_pMainFrame->SendMessage(WM_COMMAND, 29130 + next);
+        ASSERT_EQ(theApp.GetCurrentScene(), next);
+        RunEventsFor(50);
+        CDIB* bg = Doc()->GetBackground();
+        CRect client;
+        View()->GetClientRect(&client);
+        EXPECT_EQ(client.Size(), CSize(bg->GetWidth(), bg->GetHeight())) << start.cx;
+    }
+    g_bStretchScenes = TRUE;
+
+    // The view taking the focus gives the main window its scene's help.
+    g_pMainFrame->SetHelpContext(0);
+    FocusView();
+    EXPECT_EQ(g_pMainFrame->GetHelpContext(), 29130 + theApp.GetCurrentScene() - 0x20000);
+}
+
 TEST_F(SceneStart, TheGlobeTurnsOnTimerOne)
 {
     ASSERT_TRUE(Start());

@@ -215,6 +215,7 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, OpenURL));
     w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, SetPalette));
     w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, PlaySceneSound));
+    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, SetMainHelpContext));
 
     CMonitorServices& monitors = MonitorServices();
     w.push_back(WIRE_REGISTERED(CMonitorServices, monitors));
