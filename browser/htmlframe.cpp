@@ -34,6 +34,7 @@
 #include "resources/strings.h"
 #include "resources/templates.h"
 #include "scene/librarydlgs.h"
+#include "scene/flicplayer.h"
 #include "scene/sprite.h"
 
 #include <algorithm>
@@ -117,8 +118,17 @@ BOOL CBusyAnimation::Create(CWnd* pParent, UINT nID)
     if (!pParent || !CWnd::CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, kAnimationWidth,
                                     40, pParent->m_hWnd, nID))
         return FALSE;
-    m_pSprite = std::make_unique<CPhasedSprite>();
     CString strFile = g_pApp ? g_pApp->GetRTResDirectory() + "brwsanim.bmp" : CString();
+    // An animation file in the FLC format plays frame by frame; any other is
+    // a strip of pictures.
+    auto pFlic = std::make_unique<CFlicPlayer>();
+    pFlic->m_bBlitAfterFrame = FALSE;
+    if (!strFile.IsEmpty() && pFlic->Open(strFile)) {
+        m_pFlic = std::move(pFlic);
+        m_pFlic->Restart(nullptr);
+        return TRUE;
+    }
+    m_pSprite = std::make_unique<CPhasedSprite>();
     if ((strFile.IsEmpty() || !m_pSprite->Load(strFile)) && !m_pSprite->LoadFromResource(IDB_BROWSER_ANIMATION)) {
         m_pSprite.reset();
         return TRUE;
@@ -130,6 +140,8 @@ BOOL CBusyAnimation::Create(CWnd* pParent, UINT nID)
 
 int CBusyAnimation::GetPhase() const
 {
+    if (m_pFlic)
+        return m_pFlic->m_nFramesShown;
     return m_pSprite ? m_pSprite->GetRow() * m_pSprite->GetColumnCount() + m_pSprite->GetColumn() : -1;
 }
 
@@ -169,11 +181,23 @@ void CBusyAnimation::OnTimer(UINT_PTR nIDEvent)
         Stop();
         if (pDocument)
             pDocument->SetStatusText("Document Finished");
-    } else if (m_pSprite) {
-        m_pSprite->NextPhase();
+    } else {
+        NextPicture();
     }
     Invalidate(FALSE);
     m_bInTick = FALSE;
+}
+
+void CBusyAnimation::NextPicture()
+{
+    if (m_pFlic) {
+        // After the last frame, or a frame that cannot be read, the
+        // animation starts again from its first frame.
+        if (!m_pFlic->m_bPlaying || !m_pFlic->DrawNextFrame(nullptr))
+            m_pFlic->Restart(nullptr);
+    } else if (m_pSprite) {
+        m_pSprite->NextPhase();
+    }
 }
 
 void CBusyAnimation::OnPaint()
@@ -181,7 +205,12 @@ void CBusyAnimation::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    if (m_pSprite) {
+    if (m_pFlic) {
+        dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+        m_pFlic->m_x = rc.left + (rc.Width() - int(m_pFlic->m_nWidth)) / 2;
+        m_pFlic->m_y = rc.top + (rc.Height() - int(m_pFlic->m_nHeight)) / 2;
+        m_pFlic->Blit(&dc);
+    } else if (m_pSprite) {
         dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
         const int x = rc.left + (rc.Width() - int(m_pSprite->GetWidth())) / 2;
         const int y = rc.top + (rc.Height() - int(m_pSprite->GetHeight())) / 2;

@@ -13,6 +13,7 @@
 class CCmdUI;
 class CHtmlDocument;
 class CHtmlView;
+class CFlicPlayer;
 class CPhasedSprite;
 
 // The address box: Enter in its edit part opens the typed address.
@@ -34,6 +35,10 @@ public:
     BOOL IsRunning() const { return m_bRunning; }
     // The phase shown, counted from 0; -1 without a picture.
     int GetPhase() const;
+    // A tick's step: the animation's next frame or the strip's next picture.
+    void NextPicture();
+    // The animation file's player when the file is an FLC animation.
+    CFlicPlayer* GetFlicPlayer() const { return m_pFlic.get(); }
 
 protected:
     afx_msg void OnPaint();
@@ -43,6 +48,7 @@ protected:
 
 private:
     std::unique_ptr<CPhasedSprite> m_pSprite;
+    std::unique_ptr<CFlicPlayer> m_pFlic;
     BOOL m_bRunning = FALSE;
     BOOL m_bInTick = FALSE;
     int m_nGrey = 0;

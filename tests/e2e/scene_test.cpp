@@ -284,6 +284,8 @@ TEST_F(SceneStart, WithoutStretchingTheMainWindowFitsTheSceneAndTheViewsFocusSet
     g_bStretchScenes = TRUE;
 
     // The view taking the focus gives the main window its scene's help.
+    g_pMainFrame->SetFocus();
+    RunEventsUntil([&] { return CWnd::GetFocus() != View(); }, 2000);
     g_pMainFrame->SetHelpContext(0);
     FocusView();
     EXPECT_EQ(g_pMainFrame->GetHelpContext(), 29130 + theApp.GetCurrentScene() - 0x20000);

@@ -20,6 +20,7 @@
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
+#include "e2e/wiredprogram.h"
 #include "html/elements.h"
 #include "mail/msgowner.h"
 #include "net/asynctask.h"
@@ -450,47 +451,6 @@ void ExpectOnlyKnownGaps(const std::vector<Wire>& wiring)
             EXPECT_TRUE(gaps.count(name)) << name << " is wired now (" << item << "): take it off the known gaps";
     }
 }
-
-// The program started in a fresh data folder with one account without a
-// password, so the start logs it in and sets nothing up; with nLeaveOut, the
-// program's registrations but that one.
-struct WiredProgram {
-    QTemporaryDir home;
-    CModalResponder responder;  // the tip of the day and anything else asked
-
-    explicit WiredProgram(int nLeaveOut = -1)
-    {
-        qputenv("VELNARO_HOME", home.path().toLocal8Bit());
-        qputenv("EDITOR", "true");
-        qunsetenv("VISUAL");
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-        const std::string base = home.path().toStdString() + "/";
-        CUsersData users;
-        users.SetDirectories(base.c_str(), (base + "users/").c_str());
-        EXPECT_TRUE(users.CreateUsersDirectory());
-        CUserInfo account;
-        account.SetName("Pat");
-        EXPECT_GE(users.CreateUser(account), 0);
-        EXPECT_TRUE(users.Save());
-
-        for (int i = 0; i < int(VelnaroLayers().size()); ++i)
-            if (i != nLeaveOut)
-                VelnaroLayers()[size_t(i)].pfnRegister();
-        StartApp();
-        RunEventsFor(10);
-    }
-    ~WiredProgram() { Exit(); }
-    void Exit()
-    {
-        if (m_bExited)
-            return;
-        m_bExited = true;
-        if (g_pMainFrame && IsWindow(g_pMainFrame->m_hWnd))
-            g_pMainFrame->DestroyWindow();
-        theApp.ExitInstance();
-    }
-    bool m_bExited = false;
-};
 
 }  // namespace
 
