@@ -5,6 +5,7 @@
 
 #include "core/filteraddress.h"
 #include "core/url.h"
+#include "core/userinfo.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -16,8 +17,6 @@ IMPLEMENT_DYNCREATE(CCensoredList, CObject)
 namespace {
 
 constexpr BYTE kScrambleMask = CCensoredList::kScrambleMask;
-
-CCensoredList::DecodeFn s_pfnDecoder = nullptr;
 
 CString Scramble(const CString& str)
 {
@@ -123,8 +122,6 @@ CCensoredList::CCensoredList() = default;
 CCensoredList::CCensoredList(LPCTSTR pszFilePath) : m_strFilePath(pszFilePath ? pszFilePath : "") { Load(); }
 
 CCensoredList::~CCensoredList() { RemoveAll(); }
-
-void CCensoredList::SetStoredFormDecoder(DecodeFn pfn) { s_pfnDecoder = pfn; }
 
 void CCensoredList::RemoveAll()
 {
@@ -428,20 +425,13 @@ void CCensoredList::LoadNewForm(CArchive& ar)
 void CCensoredList::LoadOldForm(CArchive& ar, LONG nCount)
 {
     nCount = BoundCount(nCount, kMinOldRecordBytes);
-    BOOL bAllDecoded = TRUE;
     for (LONG i = 0; i < nCount; ++i) {
         LONG nRating = 0;
         CString strText;
         LONG nAddress = 0;
         ar >> nRating >> strText >> nAddress;
-        if (!strText.IsEmpty() && strText[0] == '|') {
-            if (!s_pfnDecoder) {
-                bAllDecoded = FALSE;
-                continue;
-            }
-            strText = s_pfnDecoder(strText.Mid(1));
-        }
-        Add(nRating, strText, DWORD(nAddress));
+        // A text in the users file's stored form ("|" first) is decoded.
+        Add(nRating, DecodeStoredForm(strText), DWORD(nAddress));
     }
-    m_bLoadComplete = bAllDecoded;
+    m_bLoadComplete = TRUE;
 }

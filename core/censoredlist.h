@@ -90,11 +90,6 @@ public:
             f(*pSite);
     }
 
-    // Undoes the users file's reversible transform of old-form address
-    // texts that begin with '|'; registered by the user accounts code.
-    using DecodeFn = CString (*)(const CString& strStored);
-    static void SetStoredFormDecoder(DecodeFn pfn);
-
 private:
     struct HostLess {
         using is_transparent = void;

@@ -39,7 +39,6 @@ void ConnectContentFilter(CLogin& login)
     g_link = std::make_unique<CFilterLink>(login);
     GetContentFilter().SetUserAccess(g_link.get());
     login.SetCensorLists(g_link.get());
-    CCensoredList::SetStoredFormDecoder(&DecodeStoredForm);
 }
 
 void DisconnectContentFilter(CLogin& login)

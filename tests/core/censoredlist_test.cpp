@@ -8,6 +8,7 @@
 #include "core/rating.h"
 #include "core/ratinglines.h"
 #include "core/url.h"
+#include "core/userinfo.h"
 #include "filterfixture.h"
 #include "support/keptaside.h"
 
@@ -305,16 +306,11 @@ TEST_F(FilterTest, RoundTripOfBothFiles)
 
 TEST_F(FilterTest, OldFormIsConvertedOnce)
 {
-    // The users file's transform stands in as a reversal here.
-    CCensoredList::SetStoredFormDecoder([](const CString& s) {
-        std::string t = s.str();
-        std::reverse(t.begin(), t.end());
-        return CString(std::move(t));
-    });
+    // Texts in the users file's stored form and plain ones.
     ListBytes b;
     b.Long(2);
     b.Long(3).Str("http://old.com/x", false).Long(0);
-    b.Long(1).Str("|/sdik/moc.ekal//:ptth", false).Long(int32_t(Ip("10.9.8.7")));
+    b.Long(1).Str(EncodeStoredForm("http://lake.com/kids/").str(), false).Long(int32_t(Ip("10.9.8.7")));
     WriteFile(PathOf(kSuppliedListFile), b.m_bytes);
 
     CCensoredList list(PathOf(kSuppliedListFile));
@@ -332,15 +328,8 @@ TEST_F(FilterTest, OldFormIsConvertedOnce)
     EXPECT_EQ(again.GetPathCount(), 2);
 }
 
-TEST_F(FilterTest, OldFormNotRewrittenWhenIncompleteOrUndecodable)
+TEST_F(FilterTest, OldFormNotRewrittenWhenIncomplete)
 {
-    ListBytes b;
-    b.Long(2).Long(3).Str("http://old.com/x", false).Long(0).Long(1).Str("|coded", false).Long(0);
-    WriteFile(PathOf("a.dat"), b.m_bytes);
-    CCensoredList undecodable(PathOf("a.dat"));
-    EXPECT_EQ(undecodable.GetPathCount(), 1);
-    EXPECT_EQ(ReadFile(PathOf("a.dat")), b.m_bytes);
-
     ListBytes t;
     t.Long(5).Long(3).Str("http://old.com/x", false).Long(0).Long(2);
     WriteFile(PathOf("b.dat"), t.m_bytes);

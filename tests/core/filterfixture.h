@@ -43,7 +43,6 @@ protected:
     {
         GetContentFilter().DeleteLists();
         GetContentFilter().SetUserAccess(nullptr);
-        CCensoredList::SetStoredFormDecoder(nullptr);
     }
 
     CString PathOf(const char* pszName) const { return m_strBase + pszName; }
