@@ -2,6 +2,7 @@
 
 #include "telnet/telnetdoc.h"
 
+#include "core/colorpicker.h"
 #include "core/progexceptions.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
@@ -45,6 +46,8 @@ CTelnetConnectionDialog::CTelnetConnectionDialog(BOOL bNew, CWnd* pParent) : CDi
 BOOL CTelnetConnectionDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_sample.SubclassDlgItem(IDC_CONN_SAMPLE, this);
+    m_sample.ShowText(TRUE);
     ShowInControls();
     return TRUE;
 }
@@ -70,7 +73,9 @@ void CTelnetConnectionDialog::ShowSample()
 {
     CString strSample;
     strSample.Format("%s, %d pt", m_font.m_strFaceName.c_str(), int(m_font.m_nSize));
-    SetDlgItemText(IDC_CONN_SAMPLE, strSample);
+    m_sample.SetColor(m_crBackground);
+    m_sample.SetFontInfo(m_font, FALSE);
+    m_sample.SetSampleText(strSample);
 }
 
 void CTelnetConnectionDialog::OnOK()
@@ -117,10 +122,15 @@ void CTelnetConnectionDialog::OnFont()
 void CTelnetConnectionDialog::OnBackground()
 {
     TakeFromControls();
-    CColorDialog dlg(m_crBackground, CC_RGBINIT, this);
+    // The program's palette opens over the sample it changes.
+    CRect rect;
+    m_sample.GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    CColorPickerDlg dlg(this, rect.left, rect.top, 1);
+    dlg.m_crColor = m_crBackground;
     if (dlg.DoModal() != IDOK)
         return;
-    m_crBackground = dlg.GetColor();
+    m_crBackground = dlg.m_crColor;
     ShowInControls();
 }
 

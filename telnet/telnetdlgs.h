@@ -2,6 +2,7 @@
 // and the Telnet Connection dialog (one host's settings).
 #pragma once
 #include "core/browserdata.h"
+#include "core/samplestatic.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
 
@@ -31,6 +32,8 @@ private:
     void TakeFromControls();
     void ShowInControls();
     void ShowSample();
+
+    CSampleStatic m_sample;
 };
 
 class CTelnetHostsDialog : public CDialog {

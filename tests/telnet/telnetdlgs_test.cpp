@@ -4,6 +4,9 @@
 #include "telnet/telnetdlgs.h"
 #include "telnet/telnetdoc.h"
 
+#include "core/colorpicker.h"
+#include "core/samplestatic.h"
+
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wndtable.h"
@@ -187,6 +190,39 @@ TEST_F(TelnetDialogsTest, CreateNeedsAnAddressAndSelectsTheNewHost)
             EXPECT_EQ(m_doc.GetConnection(i)->GetPort(), 2323);
         }
     EXPECT_TRUE(found);
+}
+
+// Background Color opens the program's palette over the sample; the colour
+// clicked becomes the host's background and the sample shows it.
+TEST_F(TelnetDialogsTest, BackgroundColorOpensThePaletteAtTheSample)
+{
+    CTelnetConnectionDialog dlg(TRUE, nullptr);
+    CRect sample;
+    bool picker = false;
+    m_answers.AnswerDialog([&](CWnd* conn) {
+        auto* pSample = dynamic_cast<CSampleStatic*>(conn->GetDlgItem(IDC_CONN_SAMPLE));
+        EXPECT_NE(pSample, nullptr);
+        if (pSample)
+            EXPECT_EQ(pSample->GetColor(), COLORREF(0xFFFFFF));
+        conn->GetDlgItem(IDC_CONN_SAMPLE)->GetWindowRect(&sample);
+        m_answers.AnswerDialog([&](CWnd* w) {
+            picker = dynamic_cast<CColorPickerDlg*>(w) != nullptr;
+            CRect rect;
+            w->GetWindowRect(&rect);
+            EXPECT_EQ(rect.TopLeft(), sample.TopLeft());
+            w->GetDlgItem(IDC_COLOR_NAVY)->SendMessage(BM_CLICK);
+            return IDOK;
+        });
+        Click(conn, IDC_CONN_BACKGROUND);
+        if (pSample)
+            EXPECT_EQ(pSample->GetColor(), COLORREF(0x800000));
+        conn->SetDlgItemText(IDC_CONN_ADDRESS, "host.example");
+        Click(conn, IDOK);
+        return IDOK;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(picker);
+    EXPECT_EQ(dlg.m_crBackground, COLORREF(0x800000));
 }
 
 }  // namespace
