@@ -11,6 +11,7 @@
 #include "core/velnaroapp.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/screen.h"
 #include "resources/bitmaps.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
@@ -133,6 +134,19 @@ void CTelnetFrame::OpenBrowserConnection(const char* pszHost, int nPort)
 void CTelnetFrame::ActivateFrame(int nCmdShow)
 {
     CFrameWnd::ActivateFrame(g_pApp ? g_pApp->TakeSavedPlacement(this, "CTelnetFrame", nCmdShow) : nCmdShow);
+}
+
+void CTelnetFrame::SizeToTerminal(int nColumns, int nRows)
+{
+    if (!m_pView || !m_pView->m_hWnd)
+        return;
+    CRect rcFrame, rcView;
+    GetClientRect(&rcFrame);
+    m_pView->GetClientRect(&rcView);
+    const CSize cell = m_pView->GetCellSize();
+    const int cx = nColumns * cell.cx + GetSystemMetrics(SM_CXVSCROLL), cy = nRows * cell.cy;
+    SetWindowPos(nullptr, 0, 0, rcFrame.Width() + cx - rcView.Width(), rcFrame.Height() + cy - rcView.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CTelnetFrame::OnSetFocus(CWnd* pOldWnd)

@@ -25,6 +25,8 @@ public:
     void OpenBrowserConnection(const char* pszHost, int nPort);
     CTelnetDoc* GetTelnetDoc();
     void ActivateFrame(int nCmdShow = -1) override;
+    // Sizes the window so that its terminal shows that many cells.
+    void SizeToTerminal(int nColumns, int nRows);
 
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;

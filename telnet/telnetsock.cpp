@@ -1,10 +1,19 @@
 #include "telnet/telnetsock.h"
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kReceiveSize = 4096;
+// One turn of reading takes at most this much, then the event loop runs (the
+// platform's read posts the next turn while data waits).
+constexpr int kSliceBytes = 16 * kReceiveSize;
+constexpr auto kSliceTime = std::chrono::milliseconds(10);
+constexpr UINT_PTR kResumeTimer = 0x7E1;
+// The longest subnegotiation kept: the ones this client takes part in
+// (terminal type, window size) are a few bytes.
+constexpr int kMaxSubnegotiation = 1024;
 constexpr short kAnyByte = 257;
 constexpr BYTE kMaxToggleAnswers = 4;
 // A peer may ask again for an option it was refused (telnetd asks for the
@@ -14,7 +23,7 @@ constexpr BYTE kMaxToggleAnswers = 4;
 constexpr BYTE kMaxRefusals = 4;
 
 constexpr BYTE IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, DM = 242, NOP = 241, SE = 240;
-constexpr BYTE OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 2, OPT_TTYPE = 24;
+constexpr BYTE OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 2, OPT_TTYPE = 24, OPT_NAWS = 31;
 constexpr BYTE TTYPE_SEND = 1;
 
 enum {
@@ -32,6 +41,7 @@ enum {
     kActAnswerBinaryDo,
     kActRefuseWont,
     kActSendTermType,
+    kActAnswerWindowSize,
 };
 
 // States: 0 data, 1 after IAC, 2 after WILL or WONT, 3 after DO or DONT,
@@ -59,6 +69,7 @@ const TTelnetTransition g_mainTransitions[] = {
     {2, kAnyByte, 0, kActRefuseDont},
     {3, OPT_TTYPE, 0, kActOfferTermType},
     {3, OPT_BINARY, 0, kActAnswerBinaryDo},
+    {3, OPT_NAWS, 0, kActAnswerWindowSize},
     {3, kAnyByte, 0, kActRefuseWont},
     {255, 0, 0, 0},
 };
@@ -98,6 +109,7 @@ const TTelnetTransition* GetTelnetSubTransitions() { return g_subTransitions; }
 BEGIN_MESSAGE_MAP(TAsyncTelnetSocket, TAsyncSocket)
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
     ON_MESSAGE(WM_TELNET_SOCKETEVENT, OnSocketEvent)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TAsyncTelnetSocket::TAsyncTelnetSocket(CWnd* pOwner, TTelnetSink* pSink)
@@ -115,8 +127,12 @@ int TAsyncTelnetSocket::Connect(const CString& strHost, const CString& strTermin
     m_strTerminalType = strTerminalType;
     m_nPort = nPort;
     m_bTelnetConnected = 0;
-    m_bBinaryAgreed = m_bSgaAgreed = m_bEchoAgreed = m_bTermTypeOffered = 0;
-    m_nReceiveState = m_nSubState = 0;
+    m_bBinaryAgreed = m_bSgaAgreed = m_bEchoAgreed = m_bTermTypeOffered = m_bWindowSizeAgreed = 0;
+    m_bBinaryOffered = m_bHostBinary = 0;
+    m_nBinaryAnswers = 0;
+    m_nReceiveState = m_nSubState = m_nSubLength = 0;
+    m_nWindowSizeAnswers = 0;
+    m_bYielding = m_bClosed = FALSE;
     std::memset(m_nRefusedWill, 0, sizeof m_nRefusedWill);
     std::memset(m_nRefusedDo, 0, sizeof m_nRefusedDo);
     std::memset(m_nToggleAnswers, 0, sizeof m_nToggleAnswers);
@@ -210,9 +226,12 @@ LRESULT TAsyncTelnetSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
     case FD_CONNECT: {
         m_bBusy = TRUE;
         WSAAsyncSelect(m_hSocket, m_hWnd, WM_TELNET_SOCKETEVENT, FD_READ | FD_CLOSE);
-        static const char opening[9] = {char(IAC), char(DO),  OPT_ECHO,   char(IAC), char(DO),
-                                        OPT_SGA,   char(IAC), char(WILL), 31};
+        // Echo, go-ahead suppression, the window size, and eight-bit data
+        // from this side.
+        static const char opening[12] = {char(IAC), char(DO),   OPT_ECHO, char(IAC), char(DO),   OPT_SGA,
+                                         char(IAC), char(WILL), OPT_NAWS, char(IAC), char(WILL), OPT_BINARY};
         Send(opening, sizeof opening);
+        m_bBinaryOffered = 1;
         m_bTelnetConnected = 1;
         m_bConnected = TRUE;
         CString strStatus = "Connected to ";
@@ -221,32 +240,59 @@ LRESULT TAsyncTelnetSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
         m_bBusy = FALSE;
         break;
     }
-    case FD_READ:
-        m_bBusy = TRUE;
-        ReadAll();
-        m_bBusy = FALSE;
-        break;
+    case FD_READ: ReadTurn(); break;
     case FD_CLOSE:
         // What arrived before the close is still shown.
-        m_bBusy = TRUE;
-        ReadAll();
-        m_bBusy = FALSE;
-        EndSession(nullptr);
+        m_bClosed = TRUE;
+        ReadTurn();
         break;
     default: break;
     }
     return 0;
 }
 
-void TAsyncTelnetSocket::ReadAll()
+void TAsyncTelnetSocket::ReadTurn()
 {
-    for (;;) {
+    if (m_bYielding)
+        return;  // the resume timer reads on
+    m_bBusy = TRUE;
+    const BOOL bMore = ReadSlice();
+    m_bBusy = FALSE;
+    if (bMore) {
+        m_bYielding = TRUE;
+        SetTimer(kResumeTimer, 1);
+    } else if (m_bClosed) {
+        EndSession(nullptr);
+    }
+}
+
+void TAsyncTelnetSocket::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kResumeTimer) {
+        TAsyncSocket::OnTimer(nIDEvent);
+        return;
+    }
+    if (m_bBusy)
+        return;  // a handler below is still running; the timer comes again
+    KillTimer(kResumeTimer);
+    m_bYielding = FALSE;
+    ReadTurn();
+}
+
+BOOL TAsyncTelnetSocket::ReadSlice()
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int nRead = 0; nRead < kSliceBytes;) {
+        if (nRead > 0 && std::chrono::steady_clock::now() - start >= kSliceTime)
+            return TRUE;
         int n = Receive(m_pReceiveBuffer.get(), kReceiveSize);
         if (n <= 0)
-            break;
+            return FALSE;
         ProcessReceived(m_pReceiveBuffer.get(), n);
         m_pSink->OnReceiveDone();
+        nRead += n;
     }
+    return TRUE;
 }
 
 void TAsyncTelnetSocket::EndSession(const char* pszStatus)
@@ -258,6 +304,7 @@ void TAsyncTelnetSocket::EndSession(const char* pszStatus)
     }
     m_bTelnetConnected = 0;
     m_bConnected = FALSE;
+    KillTimer(kResumeTimer);
     DiscardWindowMessages(this);
     TTelnetSink* pSink = m_pSink;
     if (pszStatus)
@@ -272,6 +319,11 @@ void TAsyncTelnetSocket::ProcessReceived(const char* pData, int nLength)
         const TTelnetTransition& row = g_mainTransitions[m_mainTable[m_nReceiveState][byte]];
         PerformAction(row.nAction, byte);
         m_nReceiveState = row.nNextState;
+        if (m_nReceiveState < 4) {
+            m_nSubLength = 0;
+        } else if (++m_nSubLength > kMaxSubnegotiation) {
+            m_nReceiveState = m_nSubState = m_nSubLength = 0;
+        }
     }
 }
 
@@ -301,6 +353,35 @@ void TAsyncTelnetSocket::PerformAction(int nAction, BYTE byte)
         }
         break;
     case kActAnswerBinaryWill:
+        // The host may send eight-bit data as it is.
+        if (m_nLastCommand == WILL) {
+            if (!m_bHostBinary && m_nBinaryAnswers < kMaxToggleAnswers) {
+                ++m_nBinaryAnswers;
+                m_bHostBinary = 1;
+                SendCommand(DO, OPT_BINARY);
+            }
+        } else if (m_bHostBinary) {
+            m_bHostBinary = 0;
+            SendCommand(DONT, OPT_BINARY);
+        }
+        break;
+    case kActAnswerBinaryDo:
+        // The opening offered to send eight-bit data (UTF-8 text, which a
+        // host otherwise cuts to seven bits); a DO takes the offer.
+        if (m_nLastCommand == DO) {
+            if (!m_bBinaryAgreed && m_nBinaryAnswers < kMaxToggleAnswers) {
+                ++m_nBinaryAnswers;
+                m_bBinaryAgreed = 1;
+                if (!m_bBinaryOffered)
+                    SendCommand(WILL, OPT_BINARY);
+                m_bBinaryOffered = 1;
+            }
+        } else {
+            if (m_bBinaryAgreed)
+                SendCommand(WONT, OPT_BINARY);
+            m_bBinaryAgreed = m_bBinaryOffered = 0;
+        }
+        break;
     case kActRefuseDont:
         // Only a WILL asks for something; a WONT of an option that is off
         // needs no answer, and answering it would loop with an echoing peer.
@@ -309,11 +390,24 @@ void TAsyncTelnetSocket::PerformAction(int nAction, BYTE byte)
             SendCommand(DONT, byte);
         }
         break;
-    case kActAnswerBinaryDo:
     case kActRefuseWont:
         if (m_nLastCommand == DO && m_nRefusedDo[byte] < kMaxRefusals) {
             ++m_nRefusedDo[byte];
             SendCommand(WONT, byte);
+        }
+        break;
+    case kActAnswerWindowSize:
+        // The opening offered the size; a DO takes the offer, and each DO is
+        // answered with the size, as hosts that ask twice wait for it.
+        if (m_nLastCommand == DO) {
+            if (m_nWindowSizeAnswers < kMaxRefusals) {
+                ++m_nWindowSizeAnswers;
+                m_bWindowSizeAgreed = 1;
+                SendWindowSize();
+            }
+        } else if (m_bWindowSizeAgreed) {
+            m_bWindowSizeAgreed = 0;
+            SendCommand(WONT, OPT_NAWS);
         }
         break;
     case kActSendTermType: {
@@ -345,6 +439,30 @@ void TAsyncTelnetSocket::SendCommand(BYTE nCommand, BYTE nOption)
     SendOptionByte(IAC);
     SendOptionByte(nCommand);
     SendOptionByte(nOption);
+}
+
+void TAsyncTelnetSocket::SendWindowSize()
+{
+    int nColumns = 80, nRows = 24;
+    m_pSink->GetWindowSize(nColumns, nRows);
+    std::vector<char> out = {char(IAC), char(SB), char(OPT_NAWS)};
+    for (int n : {nColumns, nRows}) {
+        for (BYTE b : {BYTE(n >> 8), BYTE(n)}) {
+            out.push_back(char(b));
+            if (b == IAC)
+                out.push_back(char(b));
+        }
+    }
+    out.push_back(char(IAC));
+    out.push_back(char(SE));
+    if (m_hSocket != INVALID_SOCKET)
+        Send(out.data(), int(out.size()));
+}
+
+void TAsyncTelnetSocket::WindowSizeChanged()
+{
+    if (m_bWindowSizeAgreed && m_bTelnetConnected)
+        SendWindowSize();
 }
 
 void TAsyncTelnetSocket::SendOptionByte(int nByte)

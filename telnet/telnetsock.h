@@ -22,6 +22,12 @@ public:
     // A received block has been fully processed.
     virtual void OnReceiveDone() {}
     virtual void OnStatusMessage(const char* pszText) { (void)pszText; }
+    // The terminal's size, told to a host that asks for it.
+    virtual void GetWindowSize(int& nColumns, int& nRows)
+    {
+        nColumns = 80;
+        nRows = 24;
+    }
     // The session is over; the sink may delete the socket inside this call.
     virtual void OnConnectionEnded() {}
 };
@@ -49,9 +55,14 @@ public:
     int SendBytes(const char* pData, int nLength);
     // A negotiation byte, sent whatever the connection state.
     void SendOptionByte(int nByte);
+    // Data from this side goes as eight-bit bytes: a line ends with CR
+    // alone, not the protocol's CR LF.
+    BOOL IsBinary() const { return m_bBinaryAgreed; }
 
     // Runs received bytes through the main machine, as a read does.
     void ProcessReceived(const char* pData, int nLength);
+    // The terminal took a new size: a host that agreed to hear it is told.
+    void WindowSizeChanged();
 
     TTelnetSink* m_pSink = nullptr;
     CString m_strHost;
@@ -65,6 +76,14 @@ public:
     int m_bSgaAgreed = 0;
     int m_bEchoAgreed = 0;
     int m_bTermTypeOffered = 0;
+    int m_bWindowSizeAgreed = 0;
+    // Eight-bit data: offered from this side (agreed when the host says DO),
+    // and accepted from the host.
+    int m_bBinaryOffered = 0;
+    int m_bHostBinary = 0;
+    // Bytes of the subnegotiation being read; one far longer than any this
+    // client takes part in is dropped and what follows is data again.
+    int m_nSubLength = 0;
     std::unique_ptr<char[]> m_pReceiveBuffer;
     BYTE m_mainTable[6][256];
     BYTE m_subTable[3][256];
@@ -75,21 +94,33 @@ public:
     // Echo and go-ahead changes answered so far: a peer that turns an option
     // back each time it is agreed would otherwise keep both sides talking.
     BYTE m_nToggleAnswers[3] = {};
+    BYTE m_nWindowSizeAnswers = 0;
+    BYTE m_nBinaryAnswers = 0;
     BOOL m_bBusy = FALSE;
     BOOL m_bDirectAddress = FALSE;
+    // Reading waits for the event loop to have run (a timer ends the wait);
+    // the host has closed and what it sent is still being read.
+    BOOL m_bYielding = FALSE;
+    BOOL m_bClosed = FALSE;
 
 protected:
     afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
     void PerformAction(int nAction, BYTE byte);
     void AnswerToggle(int& bAgreed, BYTE nOption, BOOL bEcho);
     void SendCommand(BYTE nCommand, BYTE nOption);
-    // Reads until the socket has nothing more; FALSE when the session ended
-    // inside (the object is then gone).
-    void ReadAll();
+    void SendWindowSize();
+    // Reads a bounded share of what is waiting; TRUE when there may be more.
+    BOOL ReadSlice();
+    // One turn of reading: a share, then, while more waits, a pause until
+    // the event loop has run, so that a host that never stops sending
+    // leaves the window answering. After the host's close, the end once
+    // everything is read.
+    void ReadTurn();
     // Closes the socket and reports the end; the object may be gone after.
     void EndSession(const char* pszStatus);
 };

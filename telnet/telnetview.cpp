@@ -9,6 +9,7 @@
 #include "core/url.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
+#include "platform/base/codepage.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/frame.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
 #include "resources/commands.h"
@@ -28,9 +30,8 @@
 IMPLEMENT_DYNCREATE(CTelnetView, CView)
 
 namespace {
-constexpr int kRows = CTelnetTerminal::kRows;
-constexpr int kColumns = CTelnetTerminal::kColumns;
-constexpr int kCells = kRows * kColumns;
+constexpr UINT_PTR kFrameTimer = 1;
+constexpr UINT kFrameMs = 16;  // about one displayed frame
 
 BOOL IsWordChar(char ch)
 {
@@ -47,11 +48,110 @@ void MakeTerminalFont(CFont& font, int nWeight)
     std::strcpy(lf.lfFaceName, "Terminal");
     font.CreateFontIndirect(&lf);
 }
+
+// What a line-drawing cell gives as text: the nearest character of the
+// code page.
+char LineDrawingText(char ch)
+{
+    switch (ch) {
+    case 'j':
+    case 'k':
+    case 'l':
+    case 'm':
+    case 'n':
+    case 't':
+    case 'u':
+    case 'v':
+    case 'w': return '+';
+    case 'q':
+    case 'o':
+    case 'p':
+    case 'r':
+    case 's': return '-';
+    case 'x': return '|';
+    case '`': return '*';
+    case 'a': return '#';
+    case 'f': return char(0xB0);  // degree
+    case 'g': return char(0xB1);  // plus-minus
+    case 'y': return '<';
+    case 'z': return '>';
+    case '{': return 'p';
+    case '|': return '#';
+    case '}': return char(0xA3);  // pound
+    case '~': return char(0xB7);  // middle dot
+    default: return ' ';
+    }
 }
+
+char CellText(const CTelnetLine& line, int nColumn)
+{
+    const char ch = line.m_chars[nColumn];
+    if (line.m_dwAttr[nColumn] & CTelnetLine::kLineDrawing)
+        return LineDrawingText(ch);
+    return ch ? ch : ' ';
+}
+
+COLORREF Blend(COLORREF a, COLORREF b)
+{
+    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+// One figure of the line-drawing set in its cell: lines through the cell's
+// middle, so that neighbouring cells join.
+void DrawLineDrawing(CDC* pDC, int x, int y, int cx, int cy, char ch, COLORREF crFore, COLORREF crBack)
+{
+    const int t = std::max(1, cy / 16);  // line thickness
+    const int mx = x + (cx - t) / 2, my = y + (cy - t) / 2;
+    auto horizontal = [&](int x0, int x1, int yy) { pDC->FillSolidRect(x0, yy, x1 - x0, t, crFore); };
+    auto vertical = [&](int y0, int y1) { pDC->FillSolidRect(mx, y0, t, y1 - y0, crFore); };
+    const int right = x + cx, bottom = y + cy;
+    switch (ch) {
+    case 'j': horizontal(x, mx + t, my), vertical(y, my + t); break;
+    case 'k': horizontal(x, mx + t, my), vertical(my, bottom); break;
+    case 'l': horizontal(mx, right, my), vertical(my, bottom); break;
+    case 'm': horizontal(mx, right, my), vertical(y, my + t); break;
+    case 'n': horizontal(x, right, my), vertical(y, bottom); break;
+    case 'q': horizontal(x, right, my); break;
+    case 'x': vertical(y, bottom); break;
+    case 't': vertical(y, bottom), horizontal(mx, right, my); break;
+    case 'u': vertical(y, bottom), horizontal(x, mx + t, my); break;
+    case 'v': horizontal(x, right, my), vertical(y, my + t); break;
+    case 'w': horizontal(x, right, my), vertical(my, bottom); break;
+    case 'o': horizontal(x, right, y + cy / 10); break;
+    case 'p': horizontal(x, right, y + cy * 3 / 10); break;
+    case 'r': horizontal(x, right, y + cy * 7 / 10); break;
+    case 's': horizontal(x, right, y + cy * 9 / 10 - t + 1); break;
+    case '`': {
+        // A diamond, row by row.
+        const int half = std::max(1, std::min(cx, cy) / 2 - 1);
+        for (int d = -half; d <= half; ++d) {
+            const int w = 2 * (half - std::abs(d)) + 1;
+            pDC->FillSolidRect(x + cx / 2 - w / 2, y + cy / 2 + d, w, 1, crFore);
+        }
+        break;
+    }
+    case 'a': pDC->FillSolidRect(x, y, cx, cy, Blend(crFore, crBack)); break;
+    default: {
+        // The rest are characters: the code page's where it has them.
+        char text = LineDrawingText(ch);
+        if (text == ' ')
+            break;
+        int dx = cx;
+        pDC->SetTextColor(crFore);
+        pDC->ExtTextOut(x, y, 0, nullptr, &text, 1, &dx);
+        if (ch == 'y' || ch == 'z')  // less or greater than or equal
+            horizontal(x + 1, right - 1, bottom - 2 * t);
+        break;
+    }
+    }
+}
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CTelnetView, CView)
     ON_WM_CREATE()
     ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_WM_TIMER()
     ON_WM_ERASEBKGND()
     ON_WM_KEYDOWN()
     ON_WM_CHAR()
@@ -100,12 +200,13 @@ int CTelnetView::OnCreate(LPCREATESTRUCT lpcs)
     MakeTerminalFont(m_fontNormal, FW_NORMAL);
     MakeTerminalFont(m_fontBold, FW_BOLD);
     MeasureCell();
-    SetScrollRange(m_hWnd, SB_VERT, 0, CTelnetTerminal::kBufferLines, FALSE);
+    SetScrollRange(m_hWnd, SB_VERT, 0, m_terminal.LineCount(), FALSE);
     return 0;
 }
 
 void CTelnetView::OnDestroy()
 {
+    KillTimer(kFrameTimer);
     DestroyTerminalCaret();
     m_pSocket.reset();
     CView::OnDestroy();
@@ -134,16 +235,62 @@ void CTelnetView::MeasureCell()
     m_sizeCell = CSize(std::max<LONG>(1, tm.tmAveCharWidth), std::max<LONG>(1, tm.tmHeight));
 }
 
+void CTelnetView::FitTerminalToWindow()
+{
+    if (!m_hWnd)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    // The scroll bar stands at the right edge, over the client area.
+    const int cx = rc.Width() - GetSystemMetrics(SM_CXVSCROLL);
+    if (cx <= 0 || rc.Height() <= 0)
+        return;  // not laid out yet: the terminal keeps its size
+    const int nColumns = std::max(1, cx / m_sizeCell.cx), nRows = std::max(1, int(rc.Height() / m_sizeCell.cy));
+    if (nColumns == m_terminal.Columns() && nRows == m_terminal.Rows())
+        return;
+    LeaveScrollBack();
+    ClearMarks();
+    m_terminal.Resize(nRows, nColumns);
+    SetScrollRange(m_hWnd, SB_VERT, 0, m_terminal.LineCount(), FALSE);
+    SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
+    RepaintAll();
+    if (m_pSocket)
+        m_pSocket->WindowSizeChanged();
+}
+
+void CTelnetView::OnSize(UINT nType, int cx, int cy)
+{
+    CView::OnSize(nType, cx, cy);
+    FitTerminalToWindow();
+}
+
+void CTelnetView::GetWindowSize(int& nColumns, int& nRows)
+{
+    nColumns = m_terminal.Columns();
+    nRows = m_terminal.Rows();
+}
+
+void CTelnetView::KeepTerminalSize()
+{
+    const CSize sizeOld = m_sizeCell;
+    MeasureCell();
+    auto* pFrame = m_hWnd ? dynamic_cast<CTelnetFrame*>(GetParentFrame()) : nullptr;
+    if ((m_sizeCell.cx != sizeOld.cx || m_sizeCell.cy != sizeOld.cy) && pFrame && !pFrame->IsZoomed())
+        pFrame->SizeToTerminal(m_terminal.Columns(), m_terminal.Rows());
+}
+
 void CTelnetView::ResetTerminal()
 {
     m_bScrollBack = FALSE;
     ClearMarks();
     m_terminal.ResetTerminal(m_terminal.m_crDefaultFore, m_terminal.m_crDefaultBack);
-    MeasureCell();
+    KeepTerminalSize();
+    FitTerminalToWindow();
     if (m_hWnd) {
+        SetScrollRange(m_hWnd, SB_VERT, 0, m_terminal.LineCount(), FALSE);
         SetScrollPos(m_hWnd, SB_VERT, 0);
-        Invalidate();
     }
+    RepaintAll();
 }
 
 void CTelnetView::ApplyHostFont(CTelnetConnection* pHost)
@@ -177,17 +324,17 @@ void CTelnetView::ApplyPreferences(CTelnetConnection* pHost)
     const COLORREF crOldFore = m_terminal.m_crDefaultFore;
     const COLORREF crOldBack = m_terminal.m_crDefaultBack;
     ApplyHostFont(pHost);
-    MeasureCell();
+    KeepTerminalSize();
     const COLORREF crFore = m_terminal.m_crDefaultFore, crBack = m_terminal.m_crDefaultBack;
     for (int i = 0; i < m_terminal.LineCount(); ++i) {
-        auto& line = const_cast<CTelnetLine&>(m_terminal.Line(i));
+        CTelnetLine& line = m_terminal.Line(i);
         for (int c = 0; c < CTelnetLine::kCells; ++c) {
             const COLORREF fore = line.m_crFore[c], back = line.m_crBack[c];
             line.m_crFore[c] = fore == crOldBack ? crBack : crFore;
             line.m_crBack[c] = back == crOldFore ? crFore : crBack;
         }
     }
-    Invalidate();
+    RepaintAll();
     if (m_bCaretShown) {
         DestroyTerminalCaret();
         CreateTerminalCaret();
@@ -326,10 +473,9 @@ void CTelnetView::LeaveScrollBack()
     m_terminal.m_nTop = m_nSavedTop;
     m_terminal.m_nRow = m_nSavedRow;
     m_terminal.m_nColumn = m_nSavedColumn;
-    if (m_hWnd) {
+    if (m_hWnd)
         SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
-        Invalidate();
-    }
+    ScheduleFrame();
     if (m_bCaretShown) {
         PlaceCaret();
         ::ShowCaret(m_hWnd);
@@ -344,41 +490,16 @@ void CTelnetView::ProcessByte(const char* pByte)
 
 void CTelnetView::OnReceive(const char* pByte) { ProcessByte(pByte); }
 
-void CTelnetView::OnReceiveDone()
-{
-    if (m_hWnd)
-        UpdateWindow();
-}
+// A received block is shown with the next frame, not at once: a host that
+// sends without pause costs one repaint a frame, whatever it sends.
+void CTelnetView::OnReceiveDone() { ScheduleFrame(); }
 
-void CTelnetView::InvalidateCells(int nRow, int nFirst, int nLast)
-{
-    if (!m_hWnd)
-        return;
-    CRect rc(nFirst * m_sizeCell.cx, nRow * m_sizeCell.cy, (nLast + 1) * m_sizeCell.cx, (nRow + 1) * m_sizeCell.cy);
-    InvalidateRect(&rc, FALSE);
-}
+void CTelnetView::InvalidateCells(int, int, int) { ScheduleFrame(); }
 
-void CTelnetView::ScrollRows(int nTop, int nBottom, int)
-{
-    if (!m_hWnd)
-        return;
-    CRect rc(0, nTop * m_sizeCell.cy, kColumns * m_sizeCell.cx, (nBottom + 1) * m_sizeCell.cy);
-    InvalidateRect(&rc, FALSE);
-}
+void CTelnetView::ScrollRows(int, int, int) { ScheduleFrame(); }
 
-void CTelnetView::ScrolledIntoHistory(int nTop)
-{
-    if (m_hWnd) {
-        SetScrollPos(m_hWnd, SB_VERT, nTop);
-        Invalidate(FALSE);
-    }
-}
-
-void CTelnetView::UpdateNow()
-{
-    if (m_hWnd)
-        UpdateWindow();
-}
+// The scroll bar follows at the next frame, with the picture.
+void CTelnetView::ScrolledIntoHistory(int) { ScheduleFrame(); }
 
 void CTelnetView::CaretMoved()
 {
@@ -390,6 +511,74 @@ void CTelnetView::SendAnswer(const char* pData, int nLength)
 {
     if (m_pSocket)
         m_pSocket->SendBytes(pData, nLength);
+}
+
+void CTelnetView::ScheduleFrame()
+{
+    if (m_bFrameDue || !m_hWnd)
+        return;
+    m_bFrameDue = TRUE;
+    SetTimer(kFrameTimer, kFrameMs);
+}
+
+void CTelnetView::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kFrameTimer)
+        ShowFrame();
+}
+
+void CTelnetView::ShowFrame()
+{
+    KillTimer(kFrameTimer);
+    m_bFrameDue = FALSE;
+    if (m_hWnd && GetScrollPos(m_hWnd, SB_VERT) != m_terminal.m_nTop)
+        SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
+    const int nRows = m_terminal.Rows(), nColumns = m_terminal.Columns();
+    if (m_shown.size() != size_t(nRows * nColumns)) {
+        RepaintAll();
+        return;
+    }
+    // Each row's changed cells, from the first to the last, are repainted.
+    for (int row = 0; row < nRows; ++row) {
+        const CTelnetLine& line = m_terminal.ScreenLine(row);
+        int nFirst = -1, nLast = -1;
+        for (int col = 0; col < nColumns; ++col) {
+            const size_t i = size_t(row * nColumns + col);
+            const ShownCell cell{line.m_chars[col], m_marks[i] != 0, line.m_dwAttr[col], line.m_crFore[col],
+                                 line.m_crBack[col]};
+            if (cell == m_shown[i])
+                continue;
+            m_shown[i] = cell;
+            if (nFirst < 0)
+                nFirst = col;
+            nLast = col;
+        }
+        if (nFirst >= 0) {
+            CRect rc(nFirst * m_sizeCell.cx, row * m_sizeCell.cy, (nLast + 1) * m_sizeCell.cx,
+                     (row + 1) * m_sizeCell.cy);
+            InvalidateRect(&rc, FALSE);
+        }
+    }
+}
+
+// Everything again: a new size, font or colours. The shown cells are taken
+// as unknown, so the frames after compare with what this paints.
+void CTelnetView::RepaintAll()
+{
+    const size_t nCells = size_t(m_terminal.Rows() * m_terminal.Columns());
+    m_marks.resize(nCells, 0);
+    m_shown.assign(nCells, ShownCell{0, false, DWORD(-1), 0, 0});
+    if (!m_hWnd)
+        return;
+    for (int row = 0; row < m_terminal.Rows(); ++row) {
+        const CTelnetLine& line = m_terminal.ScreenLine(row);
+        for (int col = 0; col < m_terminal.Columns(); ++col) {
+            const size_t i = size_t(row * m_terminal.Columns() + col);
+            m_shown[i] = {line.m_chars[col], m_marks[i] != 0, line.m_dwAttr[col], line.m_crFore[col],
+                          line.m_crBack[col]};
+        }
+    }
+    Invalidate(FALSE);
 }
 
 // ---- caret ----
@@ -415,7 +604,9 @@ void CTelnetView::DestroyTerminalCaret()
 
 void CTelnetView::PlaceCaret()
 {
-    ::SetCaretPos(m_terminal.m_nColumn * m_sizeCell.cx, m_terminal.m_nRow * m_sizeCell.cy);
+    // Past the last column the cursor stands on it until the next character.
+    const int nColumn = std::min(m_terminal.m_nColumn, m_terminal.Columns() - 1);
+    ::SetCaretPos(nColumn * m_sizeCell.cx, m_terminal.m_nRow * m_sizeCell.cy);
 }
 
 void CTelnetView::OnSetFocus(CWnd* pOldWnd)
@@ -445,34 +636,73 @@ BOOL CTelnetView::OnEraseBkgnd(CDC* pDC)
 
 void CTelnetView::OnDraw(CDC* pDC)
 {
-    // Runs of cells with the same colours and weight go out together.
+    // Only the rows and columns being painted; runs of cells that look
+    // alike go out together.
     const int cx = m_sizeCell.cx, cy = m_sizeCell.cy;
+    const int nRows = m_terminal.Rows(), nColumns = m_terminal.Columns();
+    CRect clip;
+    if (pDC->GetClipBox(&clip) == 1)
+        return;
+    const int nFirstRow = std::max(0, int(clip.top / cy)), nLastRow = std::min(nRows - 1, int((clip.bottom - 1) / cy));
+    const int nFirstCol = std::max(0, int(clip.left / cx));
+    const int nLastCol = std::min(nColumns - 1, int((clip.right - 1) / cx));
     pDC->SetBkMode(TRANSPARENT);
     CFont* pOld = pDC->SelectObject(&m_fontNormal);
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = nFirstRow; row <= nLastRow; ++row) {
         const int nIndex = m_terminal.m_nTop + row;
         if (nIndex >= m_terminal.LineCount())
             break;
         const CTelnetLine& line = m_terminal.Line(nIndex);
-        int col = 0;
-        while (col < kColumns) {
+        const char* pMarks = m_marks.size() == size_t(nRows * nColumns) ? &m_marks[size_t(row * nColumns)] : nullptr;
+        auto look = [&](int col, COLORREF& fore, COLORREF& back) {
+            fore = line.m_crFore[col];
+            back = line.m_crBack[col];
+            if (pMarks && pMarks[col])
+                std::swap(fore, back);  // a selected cell shows inverted
+            return line.m_dwAttr[col];
+        };
+        int col = nFirstCol;
+        while (col <= nLastCol) {
             const int start = col;
-            const COLORREF fore = line.m_crFore[col], back = line.m_crBack[col];
-            const DWORD attr = line.m_dwAttr[col];
-            while (col < kColumns && line.m_crFore[col] == fore && line.m_crBack[col] == back &&
-                   line.m_dwAttr[col] == attr)
-                ++col;
-            pDC->FillSolidRect(start * cx, row * cy, (col - start) * cx, cy, back);
-            pDC->SelectObject(attr & 1 ? &m_fontBold : &m_fontNormal);
-            pDC->SetTextColor(fore);
-            for (int c = start; c < col; ++c) {
-                const char ch = line.m_chars[c];
-                if (ch != ' ' && ch != 0)
-                    pDC->TextOut(c * cx, row * cy, &ch, 1);
+            COLORREF fore, back;
+            const DWORD attr = look(col, fore, back);
+            for (++col; col <= nLastCol; ++col) {
+                COLORREF f, b;
+                if (look(col, f, b) != attr || f != fore || b != back)
+                    break;
             }
+            DrawRun(pDC, line, row, start, col - 1, fore, back, attr);
         }
     }
     pDC->SelectObject(pOld);
+}
+
+void CTelnetView::DrawRun(CDC* pDC, const CTelnetLine& line, int nRow, int nFirst, int nLast, COLORREF crFore,
+                          COLORREF crBack, DWORD dwAttr)
+{
+    const int cx = m_sizeCell.cx, cy = m_sizeCell.cy;
+    const int x = nFirst * cx, y = nRow * cy, n = nLast - nFirst + 1;
+    pDC->FillSolidRect(x, y, n * cx, cy, crBack);
+    if (dwAttr & CTelnetLine::kLineDrawing) {
+        for (int c = nFirst; c <= nLast; ++c)
+            DrawLineDrawing(pDC, c * cx, y, cx, cy, line.m_chars[c], crFore, crBack);
+    } else {
+        // Every character in its own cell, whatever the font's advances.
+        std::string text(line.m_chars + nFirst, size_t(n));
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        if (text.find_first_not_of(' ') != std::string::npos) {
+            std::vector<int> advances(size_t(n), cx);
+            pDC->SelectObject(dwAttr & CTelnetLine::kBold ? &m_fontBold : &m_fontNormal);
+            pDC->SetTextColor(crFore);
+            pDC->ExtTextOut(x, y, 0, nullptr, text.data(), UINT(n), advances.data());
+        }
+    }
+    if (dwAttr & CTelnetLine::kUnderline) {
+        TEXTMETRIC tm{};
+        pDC->GetTextMetrics(&tm);
+        const int nLine = std::max(1, int(cy / 16));
+        pDC->FillSolidRect(x, y + std::min(int(tm.tmAscent) + 1, cy - nLine), n * cx, nLine, crFore);
+    }
 }
 
 // ---- keys ----
@@ -517,23 +747,28 @@ void CTelnetView::OnChar(UINT nChar, UINT, UINT)
         m_bSwallowChar = FALSE;
         return;
     }
+    // The session's text is UTF-8: a letter of the code page beyond ASCII
+    // goes out as its UTF-8 bytes, and local echo shows what goes out.
     const char ch = char(nChar);
+    const std::string bytes = BYTE(ch) < 0x80 ? std::string(1, ch) : ToUtf8(std::string_view(&ch, 1));
     if (m_bLocalEcho)
-        ProcessByte(&ch);
+        for (char b : bytes)
+            ProcessByte(&b);
     if (!m_pSocket)
         return;
     if (nChar == 8)
         m_pSocket->SendByte(127);
     else if (nChar == 13)
-        m_pSocket->SendBytes("\r\n", 2);
+        m_pSocket->SendBytes("\r\n", m_pSocket->IsBinary() ? 1 : 2);
     else
-        m_pSocket->SendByte(int(BYTE(nChar)));
+        m_pSocket->SendBytes(bytes.data(), int(bytes.size()));
 }
 
 // ---- selection ----
 
 BOOL CTelnetView::CellAt(CPoint point, int& nRow, int& nColumn, BOOL bClamp) const
 {
+    const int nRows = m_terminal.Rows(), nColumns = m_terminal.Columns();
     int col = point.x / m_sizeCell.cx, row = point.y / m_sizeCell.cy;
     if (point.x < 0 || point.y < 0) {
         if (!bClamp)
@@ -541,43 +776,38 @@ BOOL CTelnetView::CellAt(CPoint point, int& nRow, int& nColumn, BOOL bClamp) con
         col = std::max(col, 0);
         row = std::max(row, 0);
     }
-    if (col >= kColumns || row >= kRows) {
+    if (col >= nColumns || row >= nRows) {
         if (!bClamp)
             return FALSE;
-        col = std::min(col, kColumns - 1);
-        row = std::min(row, kRows - 1);
+        col = std::min(col, nColumns - 1);
+        row = std::min(row, nRows - 1);
     }
     nRow = row;
     nColumn = col;
     return TRUE;
 }
 
-void CTelnetView::InvalidateCell(int nIndex)
-{
-    InvalidateCells(nIndex / kColumns, nIndex % kColumns, nIndex % kColumns);
-}
+void CTelnetView::InvalidateCell(int) { ScheduleFrame(); }
 
 void CTelnetView::ClearMarks()
 {
-    for (int i = 0; i < kCells; ++i) {
-        if (m_marks[i]) {
-            m_marks[i] = 0;
-            InvalidateCell(i);
-        }
+    if (std::find_if(m_marks.begin(), m_marks.end(), [](char c) { return c != 0; }) != m_marks.end()) {
+        std::fill(m_marks.begin(), m_marks.end(), 0);
+        ScheduleFrame();
     }
     m_bSelection = 0;
 }
 
-// Marks the cells holding a character from one index up to the other (the
-// later excluded) and unmarks every other cell.
+// Marks the cells from one index up to the other (the later excluded) and
+// unmarks every other cell.
 void CTelnetView::MarkRange(int nFrom, int nTo)
 {
+    const int nColumns = m_terminal.Columns();
     const int lo = std::min(nFrom, nTo), hi = std::max(nFrom, nTo);
-    for (int i = 0; i < kCells; ++i) {
-        const char ch = m_terminal.ScreenLine(i / kColumns).m_chars[i % kColumns];
-        const char mark = (i >= lo && i < hi) ? ch : 0;
-        if (mark != m_marks[i]) {
-            m_marks[i] = mark;
+    for (int i = 0; i < int(m_marks.size()); ++i) {
+        const char mark = (i >= lo && i < hi) ? CellText(m_terminal.ScreenLine(i / nColumns), i % nColumns) : 0;
+        if (mark != m_marks[size_t(i)]) {
+            m_marks[size_t(i)] = mark;
             InvalidateCell(i);
         }
     }
@@ -591,7 +821,7 @@ void CTelnetView::OnLButtonDown(UINT, CPoint point)
     ClearMarks();
     m_bSelection = 0;
     m_bDragging = 1;
-    m_nSelStart = row * kColumns + col;
+    m_nSelStart = row * m_terminal.Columns() + col;
     m_nSelEnd = m_nSelStart;
     SetCapture();
 }
@@ -602,7 +832,7 @@ void CTelnetView::OnMouseMove(UINT, CPoint point)
         return;
     int row, col;
     CellAt(point, row, col, TRUE);
-    MarkRange(m_nSelStart, row * kColumns + col);
+    MarkRange(m_nSelStart, row * m_terminal.Columns() + col);
 }
 
 void CTelnetView::OnLButtonUp(UINT, CPoint point)
@@ -615,7 +845,7 @@ void CTelnetView::OnLButtonUp(UINT, CPoint point)
         return;
     int row, col;
     CellAt(point, row, col, TRUE);
-    m_nSelEnd = row * kColumns + col;
+    m_nSelEnd = row * m_terminal.Columns() + col;
     MarkRange(m_nSelStart, m_nSelEnd);
     m_bSelection = m_nSelEnd != m_nSelStart;
 }
@@ -623,14 +853,15 @@ void CTelnetView::OnLButtonUp(UINT, CPoint point)
 void CTelnetView::SelectWordAt(int nRow, int nColumn)
 {
     ClearMarks();
+    const int nColumns = m_terminal.Columns();
     const CTelnetLine& line = m_terminal.ScreenLine(nRow);
     int first = nColumn, last = nColumn;
-    while (last < kColumns && IsWordChar(line.m_chars[last]))
+    while (last < nColumns && IsWordChar(line.m_chars[last]))
         ++last;
     while (first > 0 && IsWordChar(line.m_chars[first - 1]))
         --first;
-    m_nSelStart = nRow * kColumns + first;
-    m_nSelEnd = nRow * kColumns + last;
+    m_nSelStart = nRow * nColumns + first;
+    m_nSelEnd = nRow * nColumns + last;
     MarkRange(m_nSelStart, m_nSelEnd);
     m_bSelection = m_nSelEnd != m_nSelStart;
 }
@@ -644,33 +875,31 @@ void CTelnetView::OnLButtonDblClk(UINT, CPoint point)
 
 void CTelnetView::OnSelectAll()
 {
-    for (int i = 0; i < kCells; ++i) {
-        const char ch = m_terminal.ScreenLine(i / kColumns).m_chars[i % kColumns];
-        m_marks[i] = ch ? ch : ' ';
-    }
+    MarkRange(0, int(m_marks.size()));
     m_nSelStart = 0;
-    m_nSelEnd = kCells;
+    m_nSelEnd = int(m_marks.size());
     m_bSelection = 1;
-    if (m_hWnd)
-        Invalidate(FALSE);
 }
 
 CString CTelnetView::GetSelectedText() const
 {
+    const int nColumns = m_terminal.Columns();
+    const int lo = std::min(m_nSelStart, m_nSelEnd),
+              hi = std::min(std::max(m_nSelStart, m_nSelEnd), int(m_marks.size()));
     std::string text;
-    const int lo = std::min(m_nSelStart, m_nSelEnd), hi = std::max(m_nSelStart, m_nSelEnd);
-    for (int i = lo; i < hi && i < kCells; ++i) {
-        if (i % kColumns == 0 && m_marks[i])
+    for (int i = lo; i < hi;) {
+        // One screen line's part: up to the selection's end, the line's end
+        // or a cell that is not marked.
+        const int nLineEnd = std::min(hi, (i / nColumns + 1) * nColumns);
+        std::string line;
+        for (int j = i; j < nLineEnd && m_marks[size_t(j)]; ++j)
+            line += m_marks[size_t(j)];
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (i > lo)
             text += "\r\n";
-        if (!m_marks[i]) {
-            // The rest of this row is not part of the text.
-            text += "\r\n";
-            i = (i / kColumns + 1) * kColumns - 1;
-            continue;
-        }
-        text += m_marks[i];
+        text += line;
+        i = nLineEnd;
     }
-    text += "\r\n";
     return CString(text.data(), int(text.size()));
 }
 
@@ -689,7 +918,15 @@ void CTelnetView::OnPaste()
     CString strText;
     if (!GetClipboardText(strText))
         return;
-    m_pasteBlock.assign(strText.c_str(), size_t(strText.GetLength()));
+    // The session's text is UTF-8; in binary mode a line ends with CR.
+    m_pasteBlock = ToUtf8(std::string_view(strText.c_str(), size_t(strText.GetLength())));
+    if (m_pSocket->IsBinary()) {
+        std::string text;
+        for (size_t i = 0; i < m_pasteBlock.size(); ++i)
+            if (!(m_pasteBlock[i] == '\n' && i > 0 && m_pasteBlock[i - 1] == '\r'))
+                text += m_pasteBlock[i];
+        m_pasteBlock = std::move(text);
+    }
     m_pSocket->SendBytes(m_pasteBlock.data(), int(m_pasteBlock.size()));
 }
 
@@ -770,12 +1007,11 @@ void CTelnetView::ScrollBackTo(int nTop)
             ::HideCaret(m_hWnd);
         m_terminal.m_nRow = 0;
     }
-    const int nLast = std::max(0, std::min(CTelnetTerminal::kMaxTop, m_terminal.LineCount() - kRows));
+    const int nLast = std::max(0, std::min(CTelnetTerminal::kMaxTop, m_terminal.LineCount() - m_terminal.Rows()));
     m_terminal.m_nTop = std::clamp(nTop, 0, nLast);
-    if (m_hWnd) {
+    if (m_hWnd)
         SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
-        Invalidate(FALSE);
-    }
+    ScheduleFrame();
 }
 
 void CTelnetView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
@@ -784,8 +1020,8 @@ void CTelnetView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     switch (nSBCode) {
     case SB_LINEUP: ScrollBackTo(nTop - 1); break;
     case SB_LINEDOWN: ScrollBackTo(nTop + 1); break;
-    case SB_PAGEUP: ScrollBackTo(nTop - kRows); break;
-    case SB_PAGEDOWN: ScrollBackTo(nTop + kRows); break;
+    case SB_PAGEUP: ScrollBackTo(nTop - m_terminal.Rows()); break;
+    case SB_PAGEDOWN: ScrollBackTo(nTop + m_terminal.Rows()); break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: ScrollBackTo(int(nPos)); break;
     default: break;

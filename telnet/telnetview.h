@@ -1,7 +1,9 @@
 // The Telnet window's terminal view: it opens and ends sessions, owns the
 // session's socket and hears its reports, shows the VT100 model, sends the
 // user's keys and pasted text, and lets the user select, copy and look back
-// through the scroll-back.
+// through the scroll-back. The terminal takes as many cells as the window
+// holds and tells the host its size; what the host changes is shown once a
+// frame, only the cells that changed.
 #pragma once
 #include "telnet/telnetline.h"
 #include "telnet/telnetsock.h"
@@ -10,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTelnetConnection;
 class CTelnetDoc;
@@ -28,13 +31,16 @@ public:
     // A received byte: back to the live screen first, then the model.
     void ProcessByte(const char* pByte);
 
-    // The selected cells' text, CR LF after each line.
+    // The selected cells' text: its lines without their trailing blanks,
+    // joined by CR LF.
     CString GetSelectedText() const;
     BOOL IsSessionOpen() const { return m_bSessionOpen; }
     TAsyncTelnetSocket* GetSocket() const { return m_pSocket.get(); }
     CTelnetConnection* GetHost() const { return m_pHost; }
     CTelnetTerminal& GetTerminal() { return m_terminal; }
     CSize GetCellSize() const { return m_sizeCell; }
+    // Changes wait for the next frame to be shown.
+    BOOL IsFrameDue() const { return m_bFrameDue; }
 
     void OnDraw(CDC* pDC) override;
     void OnInitialUpdate() override;
@@ -47,12 +53,12 @@ public:
     void OnStatusMessage(const char* pszText) override;
     void OnStatusText(const char* pszText) override { OnStatusMessage(pszText); }
     void OnConnectionEnded() override;
+    void GetWindowSize(int& nColumns, int& nRows) override;
 
     // What the model asks of its window.
     void InvalidateCells(int nRow, int nFirst, int nLast) override;
     void ScrollRows(int nTop, int nBottom, int nLines) override;
     void ScrolledIntoHistory(int nTop) override;
-    void UpdateNow() override;
     void CaretMoved() override;
     void SendAnswer(const char* pData, int nLength) override;
 
@@ -74,6 +80,8 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -93,6 +101,18 @@ protected:
 
 private:
     void MeasureCell();
+    // The terminal takes the cells the window holds.
+    void FitTerminalToWindow();
+    // A new font keeps the terminal's rows and columns: the window is sized
+    // for them (the window's own size change then fits the terminal).
+    void KeepTerminalSize();
+    // What the host changed is shown at the next frame; ShowFrame repaints
+    // the cells that differ from what the window shows.
+    void ScheduleFrame();
+    void ShowFrame();
+    void RepaintAll();
+    void DrawRun(CDC* pDC, const CTelnetLine& line, int nRow, int nFirst, int nLast, COLORREF crFore, COLORREF crBack,
+                 DWORD dwAttr);
     void CreateTerminalCaret();
     void DestroyTerminalCaret();
     void PlaceCaret();
@@ -122,8 +142,19 @@ private:
     // Scroll-back: set while the user looks at earlier lines.
     BOOL m_bScrollBack = FALSE;
     int m_nSavedTop = 0, m_nSavedRow = 0, m_nSavedColumn = 0;
-    // One mark per screen cell: 0 unselected, else the cell's character.
-    char m_marks[CTelnetTerminal::kRows * CTelnetTerminal::kColumns] = {};
+    // One mark per screen cell: 0 unselected, else the character the cell's
+    // text gives when copied.
+    std::vector<char> m_marks;
+    // What the window shows of each screen cell, as of the last frame.
+    struct ShownCell {
+        char ch;
+        bool bMarked;
+        DWORD dwAttr;
+        COLORREF crFore, crBack;
+        bool operator==(const ShownCell&) const = default;
+    };
+    std::vector<ShownCell> m_shown;
+    BOOL m_bFrameDue = FALSE;
     int m_nSelStart = 0, m_nSelEnd = 0;
     int m_bSelection = 0, m_bDragging = 0;
     CPoint m_ptLastRightClick;

@@ -7,13 +7,16 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPixmap>
+#include <QRawFont>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -598,11 +601,44 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n)
     return TRUE;
 }
 
-BOOL CDC::ExtTextOut(int x, int y, UINT, LPCRECT lpRect, LPCTSTR s, UINT n, int*)
+BOOL CDC::ExtTextOut(int x, int y, UINT, LPCRECT lpRect, LPCTSTR s, UINT n, int* lpDx)
 {
     if (m_pData->painter && lpRect && m_bkMode == OPAQUE)
         m_pData->painter->fillRect(QR(*lpRect), Q(m_bkColor));
-    return TextOut(x, y, s, int(n));
+    const CFont& font = m_pFontSel ? *m_pFontSel : StockFont();
+    if (!lpDx || !m_pData->painter || !s || font.m_logFont.lfEscapement % 3600)
+        return TextOut(x, y, s, int(n));
+    // The glyphs placed one by one in a single run: far cheaper than a text
+    // layout per character. The font's own file serves every character of
+    // the code page.
+    const QFont& qfont = GetQFont(font);
+    static QFont s_lastFont;
+    static QRawFont s_raw;
+    if (!s_raw.isValid() || !(qfont == s_lastFont)) {
+        s_raw = QRawFont::fromFont(qfont);
+        s_lastFont = qfont;
+    }
+    const QString text = ToQString(std::string_view(s, n));
+    const QList<quint32> glyphs = s_raw.glyphIndexesForString(text);
+    if (!s_raw.isValid() || glyphs.size() != text.size())
+        return TextOut(x, y, s, int(n));
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    const qreal baseline = y + s_raw.ascent();
+    qreal at = x;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        positions.append(QPointF(at, baseline));
+        at += lpDx[i];
+    }
+    QGlyphRun run;
+    run.setRawFont(s_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(qfont.underline());
+    run.setStrikeOut(qfont.strikeOut());
+    m_pData->painter->setPen(Q(m_textColor));
+    m_pData->painter->drawGlyphRun(QPointF(0, 0), run);
+    return TRUE;
 }
 
 int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT fmt)
@@ -861,6 +897,25 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, i
     }
     m_pData->painter->drawImage(QRect(x, y, w, h), img, QRect(xs, ys, ws, hs));
     return TRUE;
+}
+
+int CDC::GetClipBox(LPRECT lpRect) const
+{
+    if (!lpRect)
+        return 0;
+    QRect box;
+    if (QPainter* painter = m_pData->painter) {
+        if (QPaintDevice* device = painter->device())
+            box = QRect(0, 0, device->width(), device->height());
+        // A paint event's painter is clipped to the part being painted.
+        if (QPaintEngine* engine = painter->paintEngine(); engine && !engine->systemClip().isEmpty())
+            box &= engine->systemClip().boundingRect();
+        box = painter->deviceTransform().inverted().mapRect(box);
+        if (painter->hasClipping())
+            box &= painter->clipBoundingRect().toAlignedRect();
+    }
+    *lpRect = CRect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+    return box.isEmpty() ? 1 : 2;
 }
 
 int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)

@@ -206,6 +206,8 @@ public:
 
     BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
     BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
+    // With lpDxWidths each character starts that many pixels after the one
+    // before it (a terminal's cells, whatever the font's own advances).
     BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, int* lpDxWidths);
     int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
     int DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
@@ -250,6 +252,10 @@ public:
     // colour stay apart.
     BOOL TransparentBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                         int nSrcHeight, UINT crTransparent);
+    // The smallest rectangle around what can be drawn: in a paint event the
+    // part of the window being painted. 2 (SIMPLEREGION), or 1 (NULLREGION)
+    // with an empty rectangle.
+    int GetClipBox(LPRECT lpRect) const;
     int IntersectClipRect(int x1, int y1, int x2, int y2);
     int IntersectClipRect(LPCRECT lpRect)
     {

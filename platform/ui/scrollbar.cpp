@@ -77,6 +77,9 @@ QScrollBar* MakeBar(HWND hWnd, int nBar)
         return nullptr;
     auto* sb = new QScrollBar(nBar == SB_VERT ? Qt::Vertical : Qt::Horizontal, w);
     sb->setObjectName(kNames[nBar]);
+    // The bar paints its whole area: moving its thumb repaints nothing of
+    // the window behind it.
+    sb->setAutoFillBackground(true);
     sb->hide();
     if (!w->findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly)) {
         auto* keeper = new EdgeKeeper(w);

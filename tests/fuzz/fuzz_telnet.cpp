@@ -1,5 +1,6 @@
 // Arbitrary bytes from a host: through the negotiation machines into the
-// terminal model, as a session delivers them.
+// terminal model, as a session delivers them; the first two bytes choose a
+// screen size the window takes halfway through.
 #include "telnet/telnetline.h"
 #include "telnet/telnetsock.h"
 #include <QApplication>
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CModelSink sink;
     sink.terminal.SetHost(&host);
     TAsyncTelnetSocket socket(nullptr, &sink);
-    socket.ProcessReceived(reinterpret_cast<const char*>(data), int(size));
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const int half = int(size / 2);
+    socket.ProcessReceived(bytes, half);
+    if (size >= 2)
+        sink.terminal.Resize(data[0] % 160, data[1]);
+    socket.ProcessReceived(bytes + half, int(size) - half);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "platform/ui/wndtable.h"
 #include "platform/ui/wnd_p.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QToolBar>
@@ -40,7 +42,11 @@ END_MESSAGE_MAP()
 class CTestView : public CView {
     DECLARE_DYNCREATE(CTestView)
 public:
-    void OnDraw(CDC*) override { ++draws; }
+    void OnDraw(CDC* pDC) override
+    {
+        ++draws;
+        pDC->GetClipBox(&clip);
+    }
     void OnViewCmd() { g_calls.push_back("view:110"); }
     BOOL OnMaybe(UINT)
     {
@@ -48,6 +54,7 @@ public:
         return FALSE;
     }
     int draws = 0;
+    CRect clip;
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CTestView, CView)
@@ -152,6 +159,30 @@ TEST(Framework, TemplateBuildsFrameViewAndDocument)
     EXPECT_TRUE(f.tmpl->GetDocString(s, CDocTemplate::docName));
     EXPECT_EQ(s, "Sample");
     EXPECT_FALSE(f.tmpl->GetDocString(s, CDocTemplate::filterExt));
+}
+
+// A view paints only what was invalidated: the clip box of its painting is
+// that rectangle, in the view's own coordinates, below the frame's menu.
+TEST(Framework, TheClipBoxOfAPaintIsTheInvalidatedRectangle)
+{
+    Fixture f;
+    auto* view = DYNAMIC_DOWNCAST(CTestView, f.frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    GetWidget(f.frame)->resize(400, 300);
+    f.frame->ShowWindow(SW_SHOW);
+    auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    const int before = view->draws;
+    CRect rc(10, 20, 30, 40);
+    view->InvalidateRect(&rc, FALSE);
+    settle();
+    EXPECT_EQ(view->draws, before + 1);
+    EXPECT_EQ(view->clip, rc);
 }
 
 TEST(Framework, CommandsRouteViewThenDocumentThenFrame)

@@ -31,7 +31,7 @@ void Feed(CTelnetTerminal& t, const std::string& bytes)
 
 std::string Row(const CTelnetTerminal& t, int nRow)
 {
-    return std::string(t.ScreenLine(nRow).m_chars, CTelnetTerminal::kColumns);
+    return std::string(t.ScreenLine(nRow).m_chars, CTelnetTerminal::kDefaultColumns);
 }
 
 // The row's text without its trailing spaces.
@@ -81,6 +81,27 @@ TEST(TelnetTerminal, ScreenEdgeCases)
         {"TAB near the end stops at 79", Repeat('x', 75) + "\t", 0, 79, {{0, Repeat('x', 75)}}},
         {"TAB at the last stop stays", esc + "[80G" + esc + "[1;80H\t", 0, 79, {}},
         {"charset designations are consumed whole", esc + "(B" + "A" + esc + ")0" + "B", 0, 2, {{0, "AB"}}},
+        {"SO and SI do not print",
+         "a\x0E"
+         "b\x0F"
+         "c",
+         0,
+         3,
+         {{0, "abc"}}},
+        {"ESC E is CR and LF", "abc" + esc + "Ed", 1, 1, {{1, "d"}}},
+        {"BS past the last column goes back from the last",
+         Repeat('a', 80) + "\bX",
+         0,
+         79,
+         {{0, Repeat('a', 78) + "Xa"}}},
+        {"EL past the last column erases the last", Repeat('a', 80) + esc + "[K", 0, 80, {{0, Repeat('a', 79)}}},
+        {"an 80-character line then CR LF wraps nothing",
+         Repeat('a', 80) + "\r\nb",
+         1,
+         1,
+         {{0, Repeat('a', 80)}, {1, "b"}}},
+        {"DECALN fills the screen with E", "x" + esc + "#8", 0, 1, {{0, Repeat('E', 80)}, {23, Repeat('E', 80)}}},
+        {"double-size lines stay single", "ab" + esc + "#3c", 0, 3, {{0, "abc"}}},
         {"CR inside a sequence acts, the sequence goes on", "abcde" + esc + "[\r3C", 0, 3, {{0, "abcde"}}},
         {"BS inside a sequence acts", "abc" + esc + "[\b" + "1C", 0, 3, {}},
         {"CAN abandons a sequence", esc + "[1\x18" + "A", 0, 1, {{0, "A"}}},
@@ -193,6 +214,102 @@ TEST(TelnetTerminal, StatusReportsAndBell)
     Feed(t, "\x1b[5;12H\x1b[6n\x1b[5n\a");
     EXPECT_EQ(host.answers, "\x1b[5;12R\x1b[0n");
     EXPECT_EQ(host.beeps, 1);
+    // Past the last column the cursor reports the last column.
+    host.answers.clear();
+    Feed(t, "\r" + Repeat('x', 80) + "\x1b[6n");
+    EXPECT_EQ(host.answers, "\x1b[5;80R");
+}
+
+// The character sets: G0 and G1 chosen by ESC ( and ESC ), shown by SI and
+// SO; the line-drawing set marks its cells, the UK set has the pound sign.
+TEST(TelnetTerminal, CharacterSetsAndLineDrawing)
+{
+    CTelnetTerminal t;
+    t.ResetTerminal(kFore, kBack);
+    // top's way: G1 is line drawing, SO and SI switch around it.
+    Feed(t, "\x1b)0a\x0Elqk\x0F"
+            "b\x1b(0x\x1b(B_\x1b(A#");
+    const CTelnetLine& line = t.ScreenLine(0);
+    EXPECT_EQ(std::string(line.m_chars, 8), "alqkbx_\xA3");
+    const DWORD kDraw = CTelnetLine::kLineDrawing;
+    const DWORD want[8] = {0, kDraw, kDraw, kDraw, 0, kDraw, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(line.m_dwAttr[i], want[i]) << i;
+    // Characters outside the figures' range stay letters in the set.
+    Feed(t, "\r\n\x1b(0AZ\x1b(B");
+    EXPECT_EQ(t.ScreenLine(1).m_dwAttr[0], 0u);
+    // A new session starts in ASCII.
+    Feed(t, "\x0E");
+    t.ResetTerminal(kFore, kBack);
+    Feed(t, "q");
+    EXPECT_EQ(t.ScreenLine(0).m_dwAttr[0], 0u);
+}
+
+// Text from the host is UTF-8; bytes that are not stand for themselves in
+// the code page, and characters the code page lacks are marked.
+TEST(TelnetTerminal, Utf8TextAndWhatIsNotUtf8)
+{
+    const struct {
+        const char* name;
+        std::string input;
+        std::string shown;
+        DWORD attr0;
+    } cases[] = {
+        {"code page letters", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80", 0},
+        {"Latin-1 byte alone", "caf\xE9!", "caf\xE9!", 0},
+        {"lead byte cut short", "\xC3x", "\xC3x", 0},
+        {"overlong form", "\xE0\x80\xAFz", "\xE0\x80\xAFz", 0},
+        {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80", 0},
+        {"box drawing becomes line drawing", "\xE2\x94\x8C\xE2\x94\x80", "lq", CTelnetLine::kLineDrawing},
+        {"outside the code page", "\xCE\xA9=", "?=", 0},
+        {"wide takes two cells", "\xE4\xB8\xAD|", "??|", 0},
+        {"combining mark takes none", "e\xCC\x81.", "e.", 0},
+        {"an escape ends a character", "\xC3\x1b[2Cx", "\xC3  x", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTelnetTerminal t;
+        t.ResetTerminal(kFore, kBack);
+        Feed(t, c.input);
+        EXPECT_EQ(Text(t, 0), c.shown);
+        EXPECT_EQ(t.ScreenLine(0).m_dwAttr[0], c.attr0);
+    }
+}
+
+// A new size keeps the cursor's line on the screen, the history's depth and
+// nothing past the new width.
+TEST(TelnetTerminal, ResizeKeepsTheCursorLineAndTheHistory)
+{
+    CTelnetTerminal t;
+    t.ResetTerminal(kFore, kBack);
+    Feed(t, Numbered() + std::string(20, 'x'));
+    t.Resize(10, 20);
+    EXPECT_EQ(t.Rows(), 10);
+    EXPECT_EQ(t.Columns(), 20);
+    EXPECT_EQ(t.LineCount(), 10 + CTelnetTerminal::kMaxTop);
+    EXPECT_EQ(t.m_nRow, 9);
+    EXPECT_EQ(t.m_nColumn, 20);  // the next character wraps
+    EXPECT_EQ(Text(t, 0), "L15");
+    EXPECT_EQ(Text(t, 9), "L24xxxxxxxxxxxxxxxxx");
+    EXPECT_EQ(Text(t, 8), "L23");
+    // The region is the new screen: a line feed scrolls it.
+    Feed(t, "\r\nnext");
+    EXPECT_EQ(Text(t, 9), "next");
+    EXPECT_EQ(Text(t, 0), "L16");
+    // Wider again: the cut cells stay blank; taller: blank rows below.
+    t.Resize(30, 100);
+    EXPECT_EQ(t.LineCount(), 30 + CTelnetTerminal::kMaxTop);
+    EXPECT_EQ(Text(t, 8), "L24xxxxxxxxxxxxxxxxx");
+    EXPECT_EQ(Text(t, 10), "");
+    EXPECT_EQ(t.m_nRow, 9);
+    Feed(t, "\x1b[99;999H\x1b[6n");
+    EXPECT_EQ(t.m_nRow, 29);
+    EXPECT_EQ(t.m_nColumn, 99);
+    // Sizes beyond what a line holds are clamped.
+    t.Resize(0, 1000);
+    EXPECT_EQ(t.Rows(), 1);
+    EXPECT_EQ(t.Columns(), CTelnetTerminal::kMaxColumns);
+    EXPECT_EQ(t.m_nRow, 0);
 }
 
 }  // namespace

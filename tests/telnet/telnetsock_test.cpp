@@ -112,7 +112,7 @@ private:
     std::atomic<bool> m_done{false};
 };
 
-const std::string kOpening = "\xFF\xFD\x01\xFF\xFD\x02\xFF\xFB\x1F";
+const std::string kOpening("\xFF\xFD\x01\xFF\xFD\x02\xFF\xFB\x1F\xFF\xFB\x00", 12);
 
 CScriptedPeer::Script SendThenDrain(std::string bytes)
 {
@@ -153,7 +153,7 @@ TEST(TelnetNegotiation, TablesAreBuiltFromTheTransitionLists)
         ++nMain;
     while (GetTelnetSubTransitions()[nSub].nState != 255)
         ++nSub;
-    EXPECT_EQ(nMain, 23);
+    EXPECT_EQ(nMain, 24);
     EXPECT_EQ(nSub, 5);
     for (auto& row : sock.m_mainTable)
         for (BYTE e : row)
@@ -167,7 +167,8 @@ TEST(TelnetNegotiation, TablesAreBuiltFromTheTransitionLists)
     EXPECT_EQ(sock.m_mainTable[1][249], 10);  // GA: remembered, not answered
     EXPECT_EQ(sock.m_mainTable[2][1], 15);
     EXPECT_EQ(sock.m_mainTable[3][24], 20);
-    EXPECT_EQ(sock.m_mainTable[3][31], 22);
+    EXPECT_EQ(sock.m_mainTable[3][31], 22);  // the window size
+    EXPECT_EQ(sock.m_mainTable[3][5], 23);
     EXPECT_EQ(sock.m_subTable[1][1], 2);
 }
 
@@ -204,14 +205,31 @@ TEST(TelnetNegotiation, AnswersOverLoopback)
         {"WILL SGA agreed once", {255, 251, 2, 255, 251, 2}, {255, 253, 2}, "", {}},
         {"WILL 5 refused", {255, 251, 5}, {255, 254, 5}, "", {}},
         {"DO 5 refused", {255, 253, 5}, {255, 252, 5}, "", {}},
-        {"DO NAWS refused", {255, 253, 31}, {255, 252, 31}, "", {}},
+        {"DO NAWS answered with the size", {255, 253, 31}, {255, 250, 31, 0, 80, 0, 24, 255, 240}, "", {}},
+        {"DONT NAWS after DO withdraws it",
+         {255, 253, 31, 255, 254, 31},
+         {255, 250, 31, 0, 80, 0, 24, 255, 240, 255, 252, 31},
+         "",
+         {}},
         {"WONT and DONT of an off option: nothing", {255, 252, 5, 255, 254, 5, 255, 254, 31}, {}, "", {}},
+        {"a subnegotiation past its bound ends: data again",
+         [] {
+             Bytes b = {255, 250, 24};
+             b.insert(b.end(), 1500, 'z');
+             b.insert(b.end(), {'h', 'i'});
+             return b;
+         }(),
+         {},
+         std::string(1500 - 1023, 'z') + "hi",  // the option byte counts too
+         {}},
         {"repeated DO refused again, four times at most",
          {255, 253, 5, 255, 253, 5, 255, 253, 5, 255, 253, 5, 255, 253, 5},
          {255, 252, 5, 255, 252, 5, 255, 252, 5, 255, 252, 5},
          "",
          {}},
-        {"BINARY refused both ways", {255, 251, 0, 255, 253, 0}, {255, 254, 0, 255, 252, 0}, "", {}},
+        {"BINARY taken both ways", {255, 251, 0, 255, 253, 0}, {255, 253, 0}, "", {}},
+        {"BINARY refused, then asked for", {255, 254, 0, 255, 253, 0}, {255, 251, 0}, "", {}},
+        {"BINARY withdrawn", {255, 253, 0, 255, 254, 0, 255, 252, 0}, {255, 252, 0}, "", {}},
         {"GA NOP DM AYT silent", {'1', 255, 249, 255, 241, 255, 242, 255, 246, '2'}, {}, "12", {}},
     };
     for (const NegotiationCase& c : cases) {
@@ -310,6 +328,38 @@ TEST(TelnetNegotiation, DataByte255GoesOutDoubled)
     EXPECT_EQ(peer.Received(), kOpening + "\xFF\xFF"
                                           "a\xFF\xFF"
                                           "b");
+    delete sock;
+}
+
+// A window size with a byte 255 goes out doubled, and a new size reaches a
+// host that agreed to hear it.
+TEST(TelnetNegotiation, WindowSizeFollowsTheTerminal)
+{
+    struct CSizedSink : CRecordingSink {
+        int columns = 255, rows = 24;
+        void GetWindowSize(int& nColumns, int& nRows) override
+        {
+            nColumns = columns;
+            nRows = rows;
+        }
+    } sink;
+    const std::string ask = "\xFF\xFD\x1F";
+    CScriptedPeer peer([&](int conn, std::string& received) {
+        while (received.size() < kOpening.size() && CScriptedPeer::ReadSome(conn, received, 20000))
+            ;
+        ::send(conn, ask.data(), ask.size(), MSG_NOSIGNAL);
+        while (CScriptedPeer::ReadSome(conn, received, 2000))
+            ;
+    });
+    auto* sock = new TAsyncTelnetSocket(nullptr, &sink);
+    ASSERT_EQ(sock->Connect("127.0.0.1", "VT100", peer.Port()), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return sock->m_bWindowSizeAgreed == 1; }));
+    sink.columns = 100;
+    sink.rows = 300;
+    sock->WindowSizeChanged();
+    ASSERT_TRUE(RunEventsUntil([&] { return peer.Done(); }));
+    EXPECT_EQ(ToBytes(peer.Received().substr(kOpening.size())),
+              (Bytes{255, 250, 31, 0, 255, 255, 0, 24, 255, 240, 255, 250, 31, 0, 100, 1, 44, 255, 240}));
     delete sock;
 }
 

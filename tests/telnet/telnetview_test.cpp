@@ -1,6 +1,7 @@
 // The Telnet window on real loopback sessions: keys and pasted text as the
-// peer receives them, selection and copy, scroll-back, the host box and the
-// close question, and a shell on Debian's telnetd.
+// peer receives them, selection and copy, painting once a frame, a peer that
+// floods the window, scroll-back, the host box and the close question, and a
+// shell, top and vttest on Debian's telnetd.
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
 #include "telnet/telnetview.h"
@@ -26,8 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -40,7 +44,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -90,8 +96,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
-    // What came after the opening negotiation (9 bytes).
-    std::string Data() { return Received().size() > 9 ? Received().substr(9) : std::string(); }
+    // What came after the opening negotiation (12 bytes).
+    std::string Data() { return Received().size() > kOpening ? Received().substr(kOpening) : std::string(); }
+    static constexpr size_t kOpening = 12;
 
 private:
     int m_listen = -1;
@@ -120,7 +127,7 @@ protected:
         m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
         m_pView = m_pFrame->m_pView;
         ASSERT_NE(m_pView, nullptr);
-        GetWidget(m_pFrame)->resize(900, 520);
+        SizeTo(80, 24);
         // After the window: its placement look-up starts the user session,
         // which links the filter to the (empty) login.
         GetContentFilter().DeleteLists();
@@ -140,6 +147,16 @@ protected:
         m_user.Unregister();
     }
 
+    // Sizes the window for a terminal of that many cells.
+    void SizeTo(int columns, int rows)
+    {
+        m_pFrame->SizeToTerminal(columns, rows);
+        RunEventsUntil(
+            [&] { return m_pView->GetTerminal().Columns() == columns && m_pView->GetTerminal().Rows() == rows; }, 2000);
+        ASSERT_EQ(m_pView->GetTerminal().Columns(), columns);
+        ASSERT_EQ(m_pView->GetTerminal().Rows(), rows);
+    }
+
     CTelnetConnection* AddHost(const char* name, const char* address, int port)
     {
         auto* host =
@@ -152,7 +169,7 @@ protected:
     void ConnectTo(CRecordingPeer& peer)
     {
         m_pView->OpenConnection(AddHost("peer", "127.0.0.1", peer.Port()));
-        ASSERT_TRUE(RunEventsUntil([&] { return peer.Received().size() >= 9; }));
+        ASSERT_TRUE(RunEventsUntil([&] { return peer.Received().size() >= CRecordingPeer::kOpening; }));
     }
 
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
@@ -178,14 +195,14 @@ protected:
     std::string ScreenRow(int row)
     {
         const CTelnetLine& line = m_pView->GetTerminal().ScreenLine(row);
-        return std::string(line.m_chars, CTelnetTerminal::kColumns);
+        return std::string(line.m_chars, size_t(m_pView->GetTerminal().Columns()));
     }
 
     // The screen's rows that hold something, for failure messages.
     std::string Screen()
     {
         std::string all;
-        for (int row = 0; row < CTelnetTerminal::kRows; ++row)
+        for (int row = 0; row < m_pView->GetTerminal().Rows(); ++row)
             if (ScreenRow(row).find_first_not_of(std::string(" \0", 2)) != std::string::npos)
                 all += std::to_string(row) + ": " + ScreenRow(row) + "\n";
         return all + "cursor " + std::to_string(m_pView->GetTerminal().m_nRow) + "," +
@@ -194,7 +211,7 @@ protected:
 
     bool ScreenHas(const std::string& text)
     {
-        for (int row = 0; row < CTelnetTerminal::kRows; ++row)
+        for (int row = 0; row < m_pView->GetTerminal().Rows(); ++row)
             if (ScreenRow(row).find(text) != std::string::npos)
                 return true;
         return false;
@@ -223,15 +240,18 @@ TEST_F(TelnetWindowTest, KeysAndPasteAsThePeerReceivesThem)
     Key(Qt::Key_Left);
     Key(Qt::Key_Up);
     Type("a");
-    // Pasted text: LF line ends become CR LF, data byte 255 goes doubled.
-    SetClipboardText(CString("x\xFFy\r\nz"));
+    // Letters beyond ASCII go out as UTF-8, typed or pasted.
+    Key(0, Qt::NoModifier, QString(QChar(0xE9)));
+    Key(0, Qt::NoModifier, QString(QChar(0x20AC)));
+    SetClipboardText(CString("x\xFF!\r\nz"));
     m_pView->OnPaste();
     const std::string want = std::string("\x04", 1) + std::string("\0", 1) + "\x7F\x7F\r\n" + "\033[[H\033[[K\033[[L" +
-                             "\033[D\033[A" + "a" + "x\xFF\xFFy\r\nz";
+                             "\033[D\033[A" + "a" + "\xC3\xA9\xE2\x82\xAC" + "x\xC3\xBF!\r\nz";
     ASSERT_TRUE(RunEventsUntil([&] { return peer.Data().size() >= want.size(); }));
     EXPECT_EQ(peer.Data(), want);
-    // Local echo is on until the server echoes: the typed "a" is on the screen.
-    EXPECT_EQ(ScreenRow(0)[0], 'a');
+    // Local echo is on until the server echoes: what was typed is on the
+    // screen, the letters as themselves.
+    EXPECT_EQ(ScreenRow(0).substr(0, 3), "a\xE9\x80");
 }
 
 TEST_F(TelnetWindowTest, EverySessionAsksTheContentFilter)
@@ -263,12 +283,14 @@ TEST_F(TelnetWindowTest, SelectionCopyAndTheAccelerators)
     EXPECT_EQ(std::string(forward.c_str()), std::string(backward.c_str()));
     EXPECT_EQ(std::string(forward.c_str()).substr(0, 5), "world");
 
-    // Select All then Copy: 24 lines of 80 characters, each after CR LF,
-    // then a final CR LF; the clipboard holds LF line ends.
+    // Select All then Copy: every line without its trailing blanks, the
+    // lines joined by CR LF; the clipboard holds LF line ends.
     m_pView->OnSelectAll();
     const std::string all = m_pView->GetSelectedText().c_str();
-    EXPECT_EQ(all.size(), size_t(24 * (2 + 80) + 2));
-    EXPECT_EQ(all.substr(0, 13), "\r\nhello world");
+    std::string want = "hello world\r\nsecond line";
+    for (int row = 2; row < 24; ++row)
+        want += "\r\n";
+    EXPECT_EQ(all, want);
 
     // Ctrl+C is the window's Copy (it never reaches a host), through the
     // frame's accelerator.
@@ -280,12 +302,15 @@ TEST_F(TelnetWindowTest, SelectionCopyAndTheAccelerators)
     emit copy->activated();
     RunEventsFor(50);
     const QString clip = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(clip.startsWith("\nhello world"));
+    EXPECT_TRUE(clip.startsWith("hello world\nsecond line\n"));
     EXPECT_FALSE(clip.contains('\r'));
 
+    // One line dragged over copies just that line.
+    Feed("\r\ncopy-me-123 and more");
+    EXPECT_EQ(std::string(drag(0, 2, 11, 2).c_str()), "copy-me-123");
     // A double click selects the word.
     m_pView->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(8 * cell.cx + 1, 1));
-    EXPECT_EQ(std::string(m_pView->GetSelectedText().c_str()), "world\r\n");
+    EXPECT_EQ(std::string(m_pView->GetSelectedText().c_str()), "world");
 }
 
 // The pop-up's searches get the selected text.
@@ -321,7 +346,8 @@ TEST_F(TelnetWindowTest, ScrollBackReturnsToTheLiveScreenOnTheNextByte)
         Feed("line " + std::to_string(i) + "\r\n");
     CTelnetTerminal& term = m_pView->GetTerminal();
     const int top = term.m_nTop, row = term.m_nRow, col = term.m_nColumn;
-    EXPECT_EQ(GetScrollPos(m_pView->m_hWnd, SB_VERT), top);
+    // The thumb follows with the next frame.
+    EXPECT_TRUE(RunEventsUntil([&] { return GetScrollPos(m_pView->m_hWnd, SB_VERT) == top; }, 5000));
     m_pView->SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
     EXPECT_EQ(term.m_nTop, std::max(0, top - 24));
     // The window's scroll bar: its line arrow reaches the view, and the
@@ -340,6 +366,167 @@ TEST_F(TelnetWindowTest, ScrollBackReturnsToTheLiveScreenOnTheNextByte)
     EXPECT_EQ(bar->value(), top);
 }
 
+// Counts the view's paint events and keeps the area of the last.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* w) : m_w(w) { w->installEventFilter(this); }
+    ~CPaintCounter() override { m_w->removeEventFilter(this); }
+    int paints = 0;
+    QRegion last;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            last = static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_w;
+};
+
+TEST_F(TelnetWindowTest, WhatTheHostSendsIsPaintedOnceAFrameOnlyWhereItChanged)
+{
+    QWidget* view = GetWidget(m_pView);
+    // The first picture.
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pView->IsFrameDue(); }, 5000));
+    RunEventsFor(100);
+    CPaintCounter counter(view);
+    // A burst of lines, escape sequences and a received block's end: nothing
+    // is painted while the bytes are taken.
+    std::string burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "\033[1;31mline\033[0m " + std::to_string(i) + "\r\n";
+    Feed(burst);
+    m_pView->OnReceiveDone();
+    EXPECT_EQ(counter.paints, 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return counter.paints > 0; }, 5000));
+    RunEventsFor(100);
+    EXPECT_FALSE(m_pView->IsFrameDue());
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_TRUE(ScreenHas("line 1999"));
+    // One more character: only its cell is painted.
+    Feed("x");
+    m_pView->OnReceiveDone();
+    ASSERT_TRUE(RunEventsUntil([&] { return counter.paints > 1; }, 5000));
+    const CSize cell = m_pView->GetCellSize();
+    const CTelnetTerminal& term = m_pView->GetTerminal();
+    EXPECT_EQ(counter.last.boundingRect(),
+              QRect((term.m_nColumn - 1) * cell.cx, term.m_nRow * cell.cy, cell.cx, cell.cy));
+}
+
+// The picture: a selected cell shows inverted, underlined text has its
+// line, and line-drawing figures are lines through the cell's middle.
+TEST_F(TelnetWindowTest, SelectionUnderlineAndLineDrawingArePainted)
+{
+    Feed("ab \033[4mu\033[0m \033(0qx\033(B");
+    const CSize cell = m_pView->GetCellSize();
+    m_pView->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+    m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2 * cell.cx + 1, 1));
+    m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2 * cell.cx + 1, 1));
+    RunEventsFor(50);
+    const QImage picture = GetWidget(m_pView)->grab().toImage();
+    auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 128; };
+    auto darkIn = [&](int col, int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += dark(col * cell.cx + x, y);
+        return n;
+    };
+    // "a" and "b" are selected: dark cells (the black foreground behind);
+    // the blank after them is not.
+    EXPECT_GT(darkIn(0, 0, cell.cx, 0, cell.cy), cell.cx * cell.cy / 2);
+    EXPECT_LT(darkIn(2, 0, cell.cx, 0, cell.cy), cell.cx);
+    // The underline: a dark row across the whole cell low in it.
+    bool underlined = false;
+    for (int y = cell.cy / 2; y < cell.cy; ++y)
+        underlined = underlined || darkIn(3, 0, cell.cx, y, y + 1) == cell.cx;
+    EXPECT_TRUE(underlined);
+    // 'q' is a horizontal line across its cell, 'x' a vertical one down it.
+    EXPECT_EQ(darkIn(5, 0, cell.cx, cell.cy / 2 - 1, cell.cy / 2 + 1) >= cell.cx, true);
+    EXPECT_EQ(darkIn(5, 0, cell.cx, 0, cell.cy / 4), 0);
+    EXPECT_GE(darkIn(6, cell.cx / 2 - 1, cell.cx / 2 + 1, 0, cell.cy), cell.cy);
+    EXPECT_EQ(darkIn(6, 0, cell.cx / 4, 0, cell.cy), 0);
+}
+
+// A peer that sends without end, escape sequences or a subnegotiation that
+// never closes: the window keeps taking the user's keys while it floods.
+TEST_F(TelnetWindowTest, AFloodingPeerLeavesTheWindowAnswering)
+{
+    std::string sequences;
+    while (sequences.size() < 65536)
+        sequences += "\033[2J\033[1;31mflood\033[0m\033[12;40H\033[K\r\n";
+    const std::string subnegotiation = "\xFF\xFA\x18" + std::string(65536, 'z');
+    for (const auto& [name, stream] :
+         {std::pair{"escape sequences", sequences}, std::pair{"subnegotiation", subnegotiation}}) {
+        SCOPED_TRACE(name);
+        unsigned short port = 0;
+        const int listener = ListenOnLoopback(1, port);
+        std::atomic<bool> gotKey{false}, stop{false};
+        std::atomic<long> sent{0};
+        std::thread peer([&, stream = std::string(stream)] {
+            const int conn = ::accept(listener, nullptr, nullptr);
+            if (conn < 0)
+                return;
+            // The subnegotiation opens once; the rest runs on without end.
+            const std::string head = stream.substr(0, 3) == "\xFF\xFA\x18" ? stream.substr(0, 3) : std::string();
+            ::send(conn, head.data(), head.size(), MSG_NOSIGNAL);
+            const std::string body = head.empty() ? stream : stream.substr(3);
+            QElapsedTimer clock;
+            clock.start();
+            char buf[256];
+            while (!stop && clock.elapsed() < 15000) {
+                pollfd p{conn, POLLOUT | POLLIN, 0};
+                ::poll(&p, 1, 100);
+                if (p.revents & POLLOUT) {
+                    const ssize_t n = ::send(conn, body.data(), body.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (n > 0)
+                        sent += n;
+                }
+                if (p.revents & POLLIN) {
+                    const ssize_t n = ::recv(conn, buf, sizeof buf, MSG_DONTWAIT);
+                    if (n <= 0)
+                        break;
+                    if (std::string(buf, size_t(n)).find('k') != std::string::npos)
+                        gotKey = true;  // the flood goes on after it
+                }
+            }
+            ::close(conn);
+        });
+        m_pView->OpenConnection(AddHost("flood", "127.0.0.1", port));
+        ASSERT_TRUE(RunEventsUntil([&] { return sent > 1 << 20; }, 10000));
+        // The key is typed from a timer, which only the event loop runs.
+        QTimer::singleShot(50, [&] { Type("k"); });
+        // The longest time the event loop was away while the flood ran.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(1);
+        const bool answered = RunEventsUntil([&] { return gotKey.load(); }, 10000);
+        RunEventsFor(300);
+        tick.stop();
+        std::cout << "[ stall    ] " << name << ": longest event-loop stall " << longest << " ms, " << (sent >> 20)
+                  << " MB sent\n";
+        stop = true;
+        peer.join();
+        ::close(listener);
+        EXPECT_TRUE(answered);
+        // Past the subnegotiation's bound the bytes are data again.
+        if (name == std::string("subnegotiation"))
+            EXPECT_TRUE(ScreenHas("zzzz")) << Screen();
+        m_pView->OnDisconnect();
+    }
+}
+
 TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
 {
     CRecordingPeer peer;
@@ -348,7 +535,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
     m_pFrame->FillHostBox(beta);
     EXPECT_EQ(m_pFrame->m_wndHostBox.GetCurSel(), 1);
     m_pView->OpenConnection(beta);
-    ASSERT_TRUE(RunEventsUntil([&] { return peer.Received().size() >= 9; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return peer.Received().size() >= CRecordingPeer::kOpening; }));
     EXPECT_EQ(std::string(m_pDoc->GetTitle().c_str()), "beta");
 
     // Closing while connected asks; No keeps the window and the session.
@@ -480,14 +667,14 @@ TEST_F(TelnetWindowTest, ShellOnTelnetd)
     Key(Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
     ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" 61 0a"); })) << Screen();
 
-    // Pasted 0xFF and a line end: the doubled 0xFF reaches the program as
-    // one 0xFF, the CR LF as the server's CR (the terminal is raw, so the
-    // line discipline changes nothing).
-    Type("stty raw -echo; od -An -tx1 -N2; stty sane\r");
+    // Pasted text: "\xFF" goes as UTF-8 and, in binary mode, the line end
+    // as CR alone (the terminal is raw, so the line discipline changes
+    // nothing).
+    Type("stty raw -echo; od -An -tx1 -N4; stty sane\r");
     RunEventsFor(500);
-    SetClipboardText(CString("\xFF\r\n"));
+    SetClipboardText(CString("\xFF\r\nx"));
     m_pView->OnPaste();
-    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" ff 0d"); })) << Screen();
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" c3 bf 0d 78"); })) << Screen();
 }
 
 // vttest's first screen, run from a shell on telnetd: its cursor-movement
@@ -518,6 +705,55 @@ TEST_F(TelnetWindowTest, VttestFirstScreenOnTelnetd)
     EXPECT_EQ(ScreenRow(23), std::string(80, '*')) << Screen();
     EXPECT_EQ(ScreenRow(1).substr(1, 78), std::string(78, '+')) << Screen();
     EXPECT_TRUE(ScreenHas("with  one (1) free position around it.")) << Screen();
+}
+
+// The window's size is the terminal's: the shell's terminal learns it at
+// login and again when the window is resized; typed letters beyond ASCII
+// reach the shell as UTF-8 and its UTF-8 comes back as the letters.
+TEST_F(TelnetWindowTest, WindowSizeAndUtf8OnTelnetd)
+{
+    ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
+    CTelnetDaemon daemon(m_home.path().toStdString());
+    SetTestPortMap(23, daemon.Port());
+    m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
+    ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000)) << Screen();
+    Type("stty size\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("24 80"); })) << Screen();
+    SizeTo(100, 30);
+    Type("clear; stty size\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("30 100"); })) << Screen();
+
+    Type("od -An -tx1\r");
+    RunEventsFor(300);
+    Key(0, Qt::NoModifier, QString(QChar(0xE9)));
+    Key(0, Qt::NoModifier, QString(QChar(0x20AC)));
+    Type("\r");
+    RunEventsFor(300);
+    Key(Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" c3 a9 e2 82 ac 0a"); })) << Screen();
+    // The shell's echo of the typed line shows the letters.
+    EXPECT_TRUE(ScreenHas("\xE9\x80")) << Screen();
+}
+
+// top on a vt100: its renditions end with SI (the character set back to
+// ASCII), which shows nothing, and every line starts where top puts it.
+TEST_F(TelnetWindowTest, TopOnTelnetd)
+{
+    ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
+    CTelnetDaemon daemon(m_home.path().toStdString());
+    SetTestPortMap(23, daemon.Port());
+    m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
+    ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000)) << Screen();
+    Type("top -d 1\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("load average") && ScreenHas("PID"); }, 20000)) << Screen();
+    RunEventsFor(500);
+    for (int row = 0; row < m_pView->GetTerminal().Rows(); ++row) {
+        const std::string line = ScreenRow(row);
+        EXPECT_EQ(line.find_first_of("\x0E\x0F"), std::string::npos) << Screen();
+    }
+    EXPECT_EQ(ScreenRow(0).substr(0, 6), "top - ") << Screen();
+    Type("q");
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetTerminal().m_nRow < 23 || ScreenHas("$ "); })) << Screen();
 }
 
 }  // namespace

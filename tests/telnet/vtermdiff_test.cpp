@@ -4,6 +4,8 @@
 // behaviour on purpose.
 #include "telnet/telnetline.h"
 
+#include "platform/base/codepage.h"
+
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -16,8 +18,8 @@ extern "C" {
 
 namespace {
 
-constexpr int kRows = CTelnetTerminal::kRows;
-constexpr int kColumns = CTelnetTerminal::kColumns;
+constexpr int kRows = CTelnetTerminal::kDefaultRows;
+constexpr int kColumns = CTelnetTerminal::kDefaultColumns;
 constexpr COLORREF kColours[8] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 constexpr COLORREF kDefaultFore = 0x000000, kDefaultBack = 0xFFFFFF;
 
@@ -29,11 +31,32 @@ public:
 };
 
 struct Cell {
-    char ch;
+    char32_t ch;
     COLORREF fore, back;
-    bool bold;
+    bool bold, underline;
     bool operator==(const Cell&) const = default;
 };
+
+// The figures of the VT100's line-drawing set as Unicode shows them.
+char32_t LineDrawingCharacter(char ch)
+{
+    switch (ch) {
+    case 'j': return 0x2518;
+    case 'k': return 0x2510;
+    case 'l': return 0x250C;
+    case 'm': return 0x2514;
+    case 'n': return 0x253C;
+    case 'q': return 0x2500;
+    case 't': return 0x251C;
+    case 'u': return 0x2524;
+    case 'v': return 0x2534;
+    case 'w': return 0x252C;
+    case 'x': return 0x2502;
+    case '`': return 0x25C6;
+    case 'a': return 0x2592;
+    default: return char32_t(0xFFFF);  // not compared here
+    }
+}
 
 struct Screen {
     Cell cells[kRows][kColumns];
@@ -53,7 +76,12 @@ Screen FromModel(const std::string& stream)
         const CTelnetLine& line = term.ScreenLine(r);
         for (int c = 0; c < kColumns; ++c) {
             const char ch = line.m_chars[c];
-            s.cells[r][c] = {ch == 0 ? ' ' : ch, line.m_crFore[c], line.m_crBack[c], line.m_dwAttr[c] != 0};
+            const DWORD attr = line.m_dwAttr[c];
+            const char32_t shown = (attr & CTelnetLine::kLineDrawing) ? LineDrawingCharacter(ch)
+                                   : ch == 0                          ? U' '
+                                                                      : char32_t(Cp1252ToUnicode(BYTE(ch)));
+            s.cells[r][c] = {shown, line.m_crFore[c], line.m_crBack[c], (attr & CTelnetLine::kBold) != 0,
+                             (attr & CTelnetLine::kUnderline) != 0};
         }
     }
     s.row = term.m_nRow;
@@ -73,10 +101,10 @@ COLORREF ColourOf(const VTermColor& colour, COLORREF crDefault)
 
 void CollectOutput(const char* s, size_t len, void* user) { static_cast<std::string*>(user)->append(s, len); }
 
-Screen FromVterm(const std::string& stream)
+Screen FromVterm(const std::string& stream, bool bUtf8)
 {
     VTerm* vt = vterm_new(kRows, kColumns);
-    vterm_set_utf8(vt, 0);
+    vterm_set_utf8(vt, bUtf8 ? 1 : 0);
     std::string answers;
     vterm_output_set_callback(vt, CollectOutput, &answers);
     VTermScreen* screen = vterm_obtain_screen(vt);
@@ -91,7 +119,8 @@ Screen FromVterm(const std::string& stream)
             if (cell.attrs.reverse)
                 std::swap(fore, back);
             const uint32_t ch = cell.chars[0];
-            s.cells[r][c] = {ch == 0 ? ' ' : char(ch), fore, back, cell.attrs.bold != 0};
+            s.cells[r][c] = {ch == 0 ? U' ' : char32_t(ch), fore, back, cell.attrs.bold != 0,
+                             cell.attrs.underline != 0};
         }
     }
     VTermPos pos{};
@@ -111,9 +140,9 @@ std::string Difference(const Screen& a, const Screen& b)
         for (int c = 0; c < kColumns; ++c)
             if (!(a.cells[r][c] == b.cells[r][c])) {
                 const Cell &x = a.cells[r][c], &y = b.cells[r][c];
-                out << "cell " << r << "," << c << ": model '" << x.ch << "' " << std::hex << x.fore << "/" << x.back
-                    << " bold " << x.bold << ", libvterm '" << y.ch << "' " << y.fore << "/" << y.back << " bold "
-                    << y.bold;
+                out << "cell " << r << "," << c << ": model U+" << std::hex << uint32_t(x.ch) << " " << x.fore << "/"
+                    << x.back << " bold " << x.bold << " underline " << x.underline << ", libvterm U+" << uint32_t(y.ch)
+                    << " " << y.fore << "/" << y.back << " bold " << y.bold << " underline " << y.underline;
                 return out.str();
             }
     if (a.row != b.row || a.column != b.column)
@@ -180,9 +209,32 @@ TEST(VtermDifferential, SameScreensAsLibvterm)
                                               "cd"},
         {"controls inside a sequence", "x" ESC "[\r2Cy"},
         {"cancel inside a sequence", "ab" ESC "[3\030cd"},
+        {"line drawing through SO and SI", ESC ")0a\016lqkxmj\017b" ESC "(0tuvwn`a" ESC "(Bq"},
+        {"the UK set's pound", ESC "(A#" ESC "(B#"},
+        {"underline", ESC "[4mu" ESC "[24mn" ESC "[4;1mub" ESC "[0mx"},
+        {"a line exactly as wide, then CR LF", std::string(80, 'a') + "\r\nb"},
+        {"backspace past the last column", std::string(80, 'a') + "\bX"},
+        {"erasing past the last column", std::string(80, 'a') + ESC "[K\r\n" + std::string(80, 'b') + ESC "[J"},
+        {"status report past the last column", std::string(80, 'a') + ESC "[6n"},
+        {"cursor moves past the last column", std::string(80, 'a') + ESC "[2Dx" + std::string(5, 'c') + ESC "[A!"},
+        {"next line", "abc" ESC "Ed" ESC "E"},
+        {"alignment pattern", "xy" ESC "#8"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Difference(FromModel(c.stream), FromVterm(c.stream)), "") << c.name;
+        EXPECT_EQ(Difference(FromModel(c.stream), FromVterm(c.stream, false)), "") << c.name;
+    }
+    // UTF-8 text: code page letters, box drawing, and the same line drawn
+    // with the line-drawing set.
+    const struct {
+        const char* name;
+        std::string stream;
+    } utf8[] = {
+        {"letters of the code page", "caf\xC3\xA9 \xE2\x82\xAC 5\xC2\xB0"},
+        {"box drawing", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x98"},
+        {"a character split by a wrap", std::string(79, 'a') + "\xC3\xA9\xC3\xA9"},
+    };
+    for (const auto& c : utf8) {
+        EXPECT_EQ(Difference(FromModel(c.stream), FromVterm(c.stream, true)), "") << c.name;
     }
 }
 
@@ -200,11 +252,11 @@ TEST(VtermDifferential, NamedDeviations)
         {"ESC [ M", Fill() + ESC "[5;1H" ESC "[M"},
         // Lines scrolled in take the reset colours, not the current background.
         {"scrolled-in line colours", ESC "[44m" + Fill() + "\r\n\r\n"},
-        // Renditions other than 0, 1, 7 and the eight colours are ignored.
-        {"underline ignored", ESC "[4mu" ESC "[0m" ESC "[91mbright"},
+        // The bright colours (90 to 97) are ignored.
+        {"bright colours ignored", ESC "[91mbright"},
     };
     for (const auto& d : deviations) {
-        EXPECT_NE(Difference(FromModel(d.stream), FromVterm(d.stream)), "") << d.name;
+        EXPECT_NE(Difference(FromModel(d.stream), FromVterm(d.stream, false)), "") << d.name;
     }
 }
 
