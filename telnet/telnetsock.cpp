@@ -9,8 +9,7 @@ constexpr int kReceiveSize = 4096;
 // One turn of reading takes at most this much, then the event loop runs (the
 // platform's read posts the next turn while data waits).
 constexpr int kSliceBytes = 16 * kReceiveSize;
-constexpr auto kSliceTime = std::chrono::milliseconds(10);
-constexpr UINT_PTR kResumeTimer = 0x7E1;
+constexpr auto kSliceTime = std::chrono::milliseconds(8);
 // The longest subnegotiation kept: the ones this client takes part in
 // (terminal type, window size) are a few bytes.
 constexpr int kMaxSubnegotiation = 1024;
@@ -109,7 +108,6 @@ const TTelnetTransition* GetTelnetSubTransitions() { return g_subTransitions; }
 BEGIN_MESSAGE_MAP(TAsyncTelnetSocket, TAsyncSocket)
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
     ON_MESSAGE(WM_TELNET_SOCKETEVENT, OnSocketEvent)
-    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TAsyncTelnetSocket::TAsyncTelnetSocket(CWnd* pOwner, TTelnetSink* pSink)
@@ -132,7 +130,6 @@ int TAsyncTelnetSocket::Connect(const CString& strHost, const CString& strTermin
     m_nBinaryAnswers = 0;
     m_nReceiveState = m_nSubState = m_nSubLength = 0;
     m_nWindowSizeAnswers = 0;
-    m_bYielding = m_bClosed = FALSE;
     std::memset(m_nRefusedWill, 0, sizeof m_nRefusedWill);
     std::memset(m_nRefusedDo, 0, sizeof m_nRefusedDo);
     std::memset(m_nToggleAnswers, 0, sizeof m_nToggleAnswers);
@@ -240,43 +237,28 @@ LRESULT TAsyncTelnetSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
         m_bBusy = FALSE;
         break;
     }
-    case FD_READ: ReadTurn(); break;
+    case FD_READ: ReadTurn(FALSE); break;
     case FD_CLOSE:
         // What arrived before the close is still shown.
-        m_bClosed = TRUE;
-        ReadTurn();
+        ReadTurn(TRUE);
         break;
     default: break;
     }
     return 0;
 }
 
-void TAsyncTelnetSocket::ReadTurn()
+void TAsyncTelnetSocket::ReadTurn(BOOL bClose)
 {
-    if (m_bYielding)
-        return;  // the resume timer reads on
     m_bBusy = TRUE;
     const BOOL bMore = ReadSlice();
     m_bBusy = FALSE;
-    if (bMore) {
-        m_bYielding = TRUE;
-        SetTimer(kResumeTimer, 1);
-    } else if (m_bClosed) {
+    // While more waits, the read has posted the next turn (the close posts
+    // its own); the message loop runs the user's input and the painting in
+    // between.
+    if (bClose && bMore)
+        PostMessage(WM_TELNET_SOCKETEVENT, WPARAM(m_hSocket), WSAMAKESELECTREPLY(FD_CLOSE, 0));
+    else if (bClose)
         EndSession(nullptr);
-    }
-}
-
-void TAsyncTelnetSocket::OnTimer(UINT_PTR nIDEvent)
-{
-    if (nIDEvent != kResumeTimer) {
-        TAsyncSocket::OnTimer(nIDEvent);
-        return;
-    }
-    if (m_bBusy)
-        return;  // a handler below is still running; the timer comes again
-    KillTimer(kResumeTimer);
-    m_bYielding = FALSE;
-    ReadTurn();
 }
 
 BOOL TAsyncTelnetSocket::ReadSlice()
@@ -304,7 +286,6 @@ void TAsyncTelnetSocket::EndSession(const char* pszStatus)
     }
     m_bTelnetConnected = 0;
     m_bConnected = FALSE;
-    KillTimer(kResumeTimer);
     DiscardWindowMessages(this);
     TTelnetSink* pSink = m_pSink;
     if (pszStatus)

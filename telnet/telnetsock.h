@@ -98,15 +98,10 @@ public:
     BYTE m_nBinaryAnswers = 0;
     BOOL m_bBusy = FALSE;
     BOOL m_bDirectAddress = FALSE;
-    // Reading waits for the event loop to have run (a timer ends the wait);
-    // the host has closed and what it sent is still being read.
-    BOOL m_bYielding = FALSE;
-    BOOL m_bClosed = FALSE;
 
 protected:
     afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -116,11 +111,10 @@ private:
     void SendWindowSize();
     // Reads a bounded share of what is waiting; TRUE when there may be more.
     BOOL ReadSlice();
-    // One turn of reading: a share, then, while more waits, a pause until
-    // the event loop has run, so that a host that never stops sending
-    // leaves the window answering. After the host's close, the end once
-    // everything is read.
-    void ReadTurn();
+    // One turn of reading, a share of what waits, so that a host that never
+    // stops sending leaves the window answering; after the host's close,
+    // the end once everything is read.
+    void ReadTurn(BOOL bClose);
     // Closes the socket and reports the end; the object may be gone after.
     void EndSession(const char* pszStatus);
 };

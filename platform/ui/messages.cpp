@@ -93,6 +93,10 @@ uint64_t g_sliceStamp = 0;
 std::unordered_map<LoopSerial, uint64_t> g_loopStamps;
 
 constexpr int kSliceMessages = 64;
+// A slice also ends once it has run this long: messages that keep posting
+// more (a socket whose data keeps coming) leave Qt its turn for the user's
+// input and for painting in between.
+constexpr DWORD kSliceMs = 8;
 
 // A slice event waits to be delivered (there is one pump).
 bool g_kicked = false;
@@ -224,7 +228,10 @@ void CMessagePump::RunSlice()
     g_loopStamps[CurrentMessageLoop()] = ++g_sliceStamp;
 
     MSG msg;
+    const DWORD dwStart = GetTickCount();
     for (int i = 0; i < kSliceMessages && g_suspended == 0; ++i) {
+        if (i > 0 && GetTickCount() - dwStart >= kSliceMs)
+            break;
         if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             break;
         DispatchMessage(&msg);

@@ -3,6 +3,8 @@
 #include "platform/ui/wndtable.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <vector>
 
 namespace {
@@ -196,6 +198,35 @@ TEST(Messages, EventLoopDispatchesPostedMessagesAndCoalescedTimers)
     EXPECT_EQ(w.seen.back().wParam, 3u);
     EXPECT_TRUE(w.KillTimer(3));
     EXPECT_FALSE(w.KillTimer(3));
+}
+
+// A window whose every message takes a while and posts the next (a socket
+// whose data keeps coming) still leaves Qt its turn: a Qt timer fires after
+// a few of its messages, not after a whole slice of them.
+TEST(Messages, ASliceEndsAfterAFewMillisecondsOfMessages)
+{
+    Drain();
+    CRecWnd w;
+    ASSERT_TRUE(w.Make());
+    int handled = 0;
+    w.onMessage = [&](UINT message, WPARAM, LPARAM) {
+        if (message != WM_USER + 7)
+            return;
+        ++handled;
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 3)
+            ;
+        if (handled < 200)
+            PostMessage(w.m_hWnd, WM_USER + 7, 0, 0);
+    };
+    PostMessage(w.m_hWnd, WM_USER + 7, 0, 0);
+    int handledAtTimer = -1;
+    QTimer::singleShot(0, [&] { handledAtTimer = handled; });
+    ASSERT_TRUE(RunEventsUntil([&] { return handledAtTimer >= 0; }, 5000));
+    EXPECT_LT(handledAtTimer, 16);
+    w.onMessage = nullptr;
+    Drain();
 }
 
 TEST(Messages, IdleCountRisesUntilHandlerStopsAndMessagesResetIt)
