@@ -90,10 +90,15 @@ CFrameWnd* CVelnaroApp::OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTST
     t->InitialUpdateFrame(frame, doc, TRUE);
     t->AddDocument(doc);
     if (lpszFile && *lpszFile) {
+        // The list's file is not what the window shows: the view gave the
+        // title ("Not connected"), which stays.
+        const CString strTitle = doc->GetTitle();
         if (FileExists(lpszFile))
             OpenToolDocument(slot, nTemplate, frame, lpszFile, TRUE);
         else
             doc->SetPathName(lpszFile, FALSE);  // saving the list later creates the file
+        if (m_pToolDoc[slot] == doc && !strTitle.IsEmpty())
+            doc->SetTitle(strTitle);
     } else {
         // The document goes first: it lets go of its views, so the frame's
         // destruction leaves it alone.

@@ -282,6 +282,14 @@ BOOL CMailFrame::DestroyWindow()
     return CFrameWnd::DestroyWindow();
 }
 
+void CMailFrame::PostNcDestroy()
+{
+    // A closed mail window must not stay the one the desk opens again.
+    if (g_pApp && g_pApp->GetToolFrame(CVelnaroApp::toolMail) == this)
+        g_pApp->SetToolWindow(CVelnaroApp::toolMail, nullptr, nullptr);
+    CFrameWnd::PostNcDestroy();
+}
+
 BOOL CMailFrame::IsTransferring() const
 {
     return m_pTransfers && (m_pTransfers->GetState() != CMailTransfers::stateIdle || m_pTransfers->IsReceiving() ||

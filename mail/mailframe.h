@@ -57,6 +57,8 @@ public:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void ActivateFrame(int nCmdShow = -1) override;
     BOOL DestroyWindow() override;
+    // The application forgets the window with its last message.
+    void PostNcDestroy() override;
     // The title names the folder shown and its message count instead.
     void OnUpdateFrameTitle(BOOL) override {}
 

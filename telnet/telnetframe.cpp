@@ -133,7 +133,14 @@ void CTelnetFrame::OpenBrowserConnection(const char* pszHost, int nPort)
 
 void CTelnetFrame::ActivateFrame(int nCmdShow)
 {
+    WINDOWPLACEMENT wp{};
+    const BOOL bFirst = !m_bPlaced && !(g_pApp && g_pApp->GetSavedPlacement("CTelnetFrame", wp));
+    m_bPlaced = TRUE;
     CFrameWnd::ActivateFrame(g_pApp ? g_pApp->TakeSavedPlacement(this, "CTelnetFrame", nCmdShow) : nCmdShow);
+    // With no placement of the user's, the window shows a VT100's screen;
+    // laid out once shown, so its view's size is known.
+    if (bFirst)
+        SizeToTerminal(CTelnetTerminal::kDefaultColumns, CTelnetTerminal::kDefaultRows);
 }
 
 void CTelnetFrame::SizeToTerminal(int nColumns, int nRows)

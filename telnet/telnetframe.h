@@ -34,6 +34,8 @@ public:
     CTelnetView* m_pView = nullptr;
     // The host of a session started from a page; not one of the list's.
     std::unique_ptr<CTelnetConnection> m_pBrowserHost;
+    // The first activation has placed the window.
+    BOOL m_bPlaced = FALSE;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include "platform/ui/placement_p.h"
+
 #include "platform/ui/afxres.h"
 #include "platform/ui/app.h"
 #include "platform/base/exceptions.h"
@@ -258,9 +260,12 @@ static void PlaceDialog(CWnd* pDlg, CWnd* pOwner, bool bCentre)
         return;
     if (!w->testAttribute(Qt::WA_Resized))
         w->adjustSize();  // the size it would take when shown
-    // A dialog that placed itself while it initialised stays there.
-    if (w->property("velnaroPlaced").toBool())
+    // A dialog that placed itself while it initialised stays there, as far
+    // as the screen allows.
+    if (w->property("velnaroPlaced").toBool()) {
+        KeepOnScreen(w);
         return;
+    }
     if (bCentre || (pDlg->GetStyle() & DS_CENTER)) {
         pDlg->CenterWindow(pOwner);
     } else if (pOwner && GetWidget(pOwner)) {
@@ -268,6 +273,7 @@ static void PlaceDialog(CWnd* pDlg, CWnd* pOwner, bool bCentre)
         pOwner->ClientToScreen(&origin);
         w->move(origin.x, origin.y);
     }
+    KeepOnScreen(w);
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)

@@ -10,6 +10,7 @@
 #include "platform/ui/menu_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox_p.h"
+#include "platform/ui/placement_p.h"
 #include "platform/draw/qtstr_p.h"
 #include "platform/ui/wndextra.h"
 #include "platform/ui/wndtable.h"
@@ -169,8 +170,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
                     GetWidget(this)->setWindowFlags(GetWidget(this)->windowFlags() | Qt::FramelessWindowHint);
                 if (ex & WS_EX_NOACTIVATE)
                     GetWidget(this)->setAttribute(Qt::WA_ShowWithoutActivating);
-                if (cs.cx != kUseDefault && cs.cx > 0 && cs.cy > 0)
+                if (cs.cx != kUseDefault && cs.cx > 0 && cs.cy > 0) {
                     GetWidget(this)->resize(cs.cx, cs.cy);
+                } else if (cs.cx == kUseDefault && (style & WS_CAPTION) == WS_CAPTION && !(style & WS_POPUP)) {
+                    // A frame with the default size: a usable one, cascaded.
+                    const QRect rc = DefaultFrameGeometry(nullptr);
+                    GetWidget(this)->resize(rc.size());
+                    if (cs.x == kUseDefault)
+                        GetWidget(this)->move(rc.topLeft());
+                }
                 if (cs.x != kUseDefault)
                     GetWidget(this)->move(cs.x, cs.y);
             }
@@ -502,6 +510,10 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     else
         info->style |= WS_VISIBLE;
     if (w) {
+        // A window shown or restored lies wholly on the screen.
+        if (w->isWindow() && nCmdShow != SW_HIDE && nCmdShow != SW_SHOWMAXIMIZED && nCmdShow != SW_MINIMIZE &&
+            nCmdShow != SW_SHOWMINIMIZED && nCmdShow != SW_SHOWMINNOACTIVE)
+            KeepOnScreen(w);
         switch (nCmdShow) {
         case SW_HIDE: w->hide(); break;
         case SW_SHOWMINIMIZED:
@@ -579,6 +591,7 @@ void CWnd::MoveWindow(int x, int y, int w, int h, BOOL)
             widget->setProperty("velnaroPlaced", true);
             widget->move(x, y);
             widget->resize(std::max(0, w), std::max(0, h));
+            KeepOnScreen(widget);
         } else {
             widget->setGeometry(x, y, std::max(0, w), std::max(0, h));
         }
@@ -609,6 +622,8 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags)
         else
             w->resize(std::max(0, cx), std::max(0, cy));
     }
+    if (w->isWindow() && !(nFlags & SWP_NOMOVE && nFlags & SWP_NOSIZE))
+        KeepOnScreen(w);
     if (nFlags & SWP_SHOWWINDOW)
         ShowWindow(SW_SHOWNA);
     if (nFlags & SWP_HIDEWINDOW)
@@ -682,6 +697,8 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
         area = QRect(0, 0, 1024, 768);
     QSize size = w->isWindow() ? w->frameGeometry().size() : w->size();
     w->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+    // As the class library centres: never past the work area's edges.
+    KeepOnScreen(w);
 }
 
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const
@@ -714,6 +731,11 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p)
         // The rectangle GetWindowPlacement reports, without the frame around
         // it: a placement read back and applied leaves the window in place.
         w->setGeometry(r.left, r.top, std::max(1, int(r.right - r.left)), std::max(1, int(r.bottom - r.top)));
+        // A placement from another screen or an older run may not fit.
+        if (w->isWindow()) {
+            KeepUsableSize(w);
+            KeepOnScreen(w);
+        }
     }
     ShowWindow(int(p->showCmd));
     return TRUE;
