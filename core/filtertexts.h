@@ -9,4 +9,8 @@ constexpr const char* kNewsCensored = "This news group has been censored based o
 constexpr const char* kHttpCensored = "Could not connect to %s because censored";
 constexpr const char* kFtpCensored = "Could not connect to %s because the site is censored.";
 constexpr int kHttpCensoredError = -21003;
+// A page refused because it has no rating at all (IDS_SAFESURF_REFUSED is
+// for a rating above the user's level).
+constexpr const char* kUnratedRefused =
+    "This document has no SafeSurf rating, and the content filter shows only rated documents.";
 }  // namespace filtertexts

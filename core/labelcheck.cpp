@@ -5,7 +5,9 @@
 
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
+#include "core/filtertexts.h"
 #include "core/safesurf.h"
+#include "resources/strings.h"
 
 int FindRatingLabel(const char* pszText, int nLength)
 {
@@ -43,33 +45,49 @@ int CheckRatingLabel(const char* pszLabel)
     return nCaution > user.m_nLabelThreshold ? LABEL_REFUSED : LABEL_ALLOWED;
 }
 
-BOOL DecidePageRating(const char* pText, int nLength, const URL& url)
+BOOL DecidePageRating(const char* pText, int nLength, const URL& url, BOOL* pbUnrated)
 {
     int v = FindRatingLabel(pText, std::min(nLength, kRatingCheckBytes));
+    if (pbUnrated)
+        *pbUnrated = FALSE;
     if (v == LABEL_ALLOWED)
         return TRUE;
+    BOOL bRated = v != LABEL_NONE;
 
     // The private list plays no part here.
     if (const CCensoredList* pSupplied = GetContentFilter().GetSuppliedList()) {
         int nLevel = 0;
         if (pSupplied->Lookup(url, 0, nLevel) != CCensoredList::kNotFound) {
+            bRated = TRUE;
             char szLabel[32];
             std::snprintf(szLabel, sizeof szLabel, "ss~~000%i", CautionLevelForRating(nLevel));
             v = FindRatingLabel(szLabel, int(sizeof szLabel));
         }
     }
+    if (pbUnrated)
+        *pbUnrated = v != LABEL_ALLOWED && !bRated;
     return v == LABEL_ALLOWED;
 }
 
 CPageRatingCheck::Result CPageRatingCheck::Decide(const char* pBuffer, int nValid, const URL& url)
 {
     ++m_nDecisions;
-    if (DecidePageRating(pBuffer, nValid, url)) {
+    if (DecidePageRating(pBuffer, nValid, url, &m_bUnrated)) {
         m_state = kIdle;
         return kShow;
     }
     m_state = kRefusedState;
     return kRefuse;
+}
+
+CString CPageRatingCheck::GetRefusalText() const
+{
+    CString strText;
+    if (m_bUnrated)
+        strText = filtertexts::kUnratedRefused;
+    else
+        strText.LoadString(IDS_SAFESURF_REFUSED);
+    return strText;
 }
 
 CPageRatingCheck::Result CPageRatingCheck::OnProcess(const char* pBuffer, int nValid, const URL& url)

@@ -1,6 +1,7 @@
 // SafeSurf page labels: "ss~~", three category characters and a caution
 // digit, looked for in the first 512 bytes of a page.
 #pragma once
+#include "platform/base/str.h"
 #include "platform/base/wintypes.h"
 
 class URL;
@@ -21,7 +22,9 @@ int CheckRatingLabel(const char* pszLabel);
 
 // The page decision: TRUE to show the page. A page without an allowing
 // label is judged by its rating in the supplied list, when it has one.
-BOOL DecidePageRating(const char* pText, int nLength, const URL& url);
+// *pbUnrated, when given, tells a refused page that has no rating at all
+// (no label, unknown to the list) from one whose rating is too high.
+BOOL DecidePageRating(const char* pText, int nLength, const URL& url, BOOL* pbUnrated = nullptr);
 
 // The HTML sink's side of the check. Armed when a page's header arrives
 // with the filter on; while pending, the sink keeps every byte it gets and
@@ -33,6 +36,10 @@ public:
     void Arm() { m_state = kPending; }
     BOOL IsPending() const { return m_state == kPending; }
     BOOL IsRefused() const { return m_state == kRefusedState; }
+    // The refused page had no rating at all.
+    BOOL IsUnrated() const { return m_bUnrated; }
+    // What the user is told of the refusal: which rule refused the page.
+    CString GetRefusalText() const;
     int GetDecisionCount() const { return m_nDecisions; }
 
     // nValid: bytes in the buffer, those held from earlier blocks included.
@@ -46,4 +53,5 @@ private:
 
     State m_state = kIdle;
     int m_nDecisions = 0;
+    BOOL m_bUnrated = FALSE;
 };

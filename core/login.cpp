@@ -138,19 +138,20 @@ BOOL CLogin::ChooseUser()
     if (pChosen->m_strPassword.IsEmpty())
         return TRUE;
 
-    // The same text goes to every try, so the dialog shows it again.
-    CString strTyped;
     for (int nTry = 0; nTry < kPasswordTries; ++nTry) {
+        // Each try starts with an empty box: the wrong text is not offered
+        // again.
+        CString strTyped;
         if (!m_pPrompt || m_pPrompt->EnterPassword(strTyped) != IDOK) {
             SetCurrentUser(pPrevious);
             return FALSE;
         }
         if (pChosen->CheckPassword(strTyped))
             return TRUE;
+        // The user is told at once, not only after the last try.
         m_pPrompt->Beep(MB_ICONEXCLAMATION);
+        m_pPrompt->MessageBox(kWrongPasswordText, MB_OK | MB_ICONEXCLAMATION);
     }
-    m_pPrompt->Beep(MB_ICONEXCLAMATION);
-    m_pPrompt->MessageBox(kWrongPasswordText, MB_OK | MB_ICONEXCLAMATION);
     SetCurrentUser(pPrevious);
     return FALSE;
 }

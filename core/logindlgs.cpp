@@ -69,7 +69,6 @@ int CDialogLoginPrompt::ChooseUser(const CUsersData& users, int nSelect, int& nC
 
 int CDialogLoginPrompt::EnterPassword(CString& strText)
 {
-    // The text of the previous try is shown again, masked.
     CEnterPasswordDlg dlg;
     dlg.m_strPassword = strText;
     const int nResult = int(dlg.DoModal());

@@ -100,9 +100,13 @@ BOOL CUserSetupDlg::OnInitDialog()
         return TRUE;
     pList->SetColumns({"Administrator", "Name", "Rating"});
     const int cx = ListWidth(*pList);
-    pList->SetColumnWidth(kColumnAdministrator, cx * 5 / 32);
-    pList->SetColumnWidth(kColumnName, cx * 16 / 32);
-    pList->SetColumnWidth(kColumnRating, cx - cx * 5 / 32 - cx * 16 / 32);
+    // 5/32 and 16/32 of the list, the rest for the rating; the first column
+    // at least wide enough for its heading, taken from the name's share.
+    const int cxAdministrator = std::max(cx * 5 / 32, pList->GetHeadingWidth(kColumnAdministrator));
+    const int cxName = std::max(cx * 21 / 32 - cxAdministrator, pList->GetHeadingWidth(kColumnName));
+    pList->SetColumnWidth(kColumnAdministrator, cxAdministrator);
+    pList->SetColumnWidth(kColumnName, cxName);
+    pList->SetColumnWidth(kColumnRating, std::max(0, cx - cxAdministrator - cxName));
     for (int i = 0; i < m_users.GetSize(); ++i)
         if (m_users[i])
             AddRow(i);

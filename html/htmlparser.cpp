@@ -135,7 +135,8 @@ void CHtmlParser::Refuse()
     m_bRefused = TRUE;
     m_dwParseFlags &= ~PF_RATINGPENDING;
     m_pDocument->RefusePage();
-    AfxMessageBox(IDS_SAFESURF_REFUSED);
+    // The user learns which rule refused the page: a rating too high, or none.
+    AfxMessageBox(m_ratingCheck.GetRefusalText());
 }
 
 void CHtmlParser::FeedText(const char* pText, int nLength)

@@ -87,12 +87,14 @@ DLGDEF TipTemplate()
     return {IDD_TIP,
             "Tip of the day...",
             231,
-            164,
+            182,
             {
                 {DlgCtl::Custom, IDC_TIP_TEXT, "zztiptext", 7, 7, 217, 125, 0},
                 {DlgCtl::AutoCheckBox, IDC_TIP_STARTUP, " &Show tips at startup", 7, 143, 90, 10, 0},
                 {DlgCtl::PushButton, IDC_TIP_PREVIOUS, "&Previous Tip", 100, 141, 60, 14, 0},
                 {DlgCtl::PushButton, IDC_TIP_NEXT, "&Next Tip", 164, 141, 60, 14, 0},
+                // A way out that does not depend on the window's title bar.
+                {DlgCtl::DefPushButton, IDOK, "Close", 164, 161, 60, 14, 0},
             }};
 }
 }  // namespace

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr COLORREF kNewBookColor = RGB(0, 0, 192);
+const char kChooseBookcaseText[] = "Please select the bookcase for the new book first.";
 constexpr UINT kQuestion = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
 // Runs Bookcase Properties for a new bookcase; its name is empty when the
@@ -309,8 +310,12 @@ void CLibraryManagementDlg::OnNewBookcase()
 void CLibraryManagementDlg::OnNewBook()
 {
     const Row* pCurrent = GetCurrent();
-    if (!pCurrent)
+    if (!pCurrent) {
+        // The new book goes into the chosen bookcase: the user is told to
+        // choose one rather than nothing happening.
+        AfxMessageBox(kChooseBookcaseText, MB_OK | MB_ICONINFORMATION);
         return;
+    }
     CBookPropertiesDlg dlg(this);
     dlg.m_strBookcase = pCurrent->book ? pCurrent->book->m_strSection : pCurrent->section->m_strName;
     if (dlg.m_strBookcase.IsEmpty())

@@ -251,6 +251,12 @@ int CColumnList::GetColumnWidth(int nColumn) const
     return tree ? tree->columnWidth(nColumn) : 0;
 }
 
+int CColumnList::GetHeadingWidth(int nColumn) const
+{
+    QTreeWidget* tree = Tree(this);
+    return tree && nColumn >= 0 && nColumn < tree->columnCount() ? tree->header()->sectionSizeHint(nColumn) : 0;
+}
+
 int CColumnList::GetClientWidth() const
 {
     QTreeWidget* tree = Tree(this);

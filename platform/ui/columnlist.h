@@ -33,6 +33,8 @@ public:
     // 0 left, 1 centred, 2 right, for the heading and every row.
     void SetColumnAlignment(int nColumn, int nAlign);
     int GetColumnWidth(int nColumn) const;
+    // The width the column's heading needs to show whole.
+    int GetHeadingWidth(int nColumn) const;
     // The width rows are drawn in.
     int GetClientWidth() const;
 

@@ -1,5 +1,6 @@
 #include "platform/ui/menu_p.h"
 
+#include "platform/ui/afxres.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/responder.h"
 #include "platform/draw/qtstr_p.h"
@@ -113,6 +114,12 @@ void AddItems(QWidget* target, const std::shared_ptr<MenuData>& data, CWnd* owne
                     ::SendMessage(hOwner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&d->wrapper),
                                   MAKELPARAM(WORD(pos), 0));
                 Fill(sub, d, o);
+            });
+            // The prompt of the item last pointed at goes with the menu: the
+            // status line says "Ready" again, as the class library has it.
+            QObject::connect(sub, &QMenu::aboutToHide, sub, [hOwner] {
+                if (hOwner)
+                    ::SendMessage(hOwner, WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
             });
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
             target->addAction(sub->menuAction());

@@ -763,6 +763,30 @@ TEST_F(TipOfTheDay, EscapeOrEnterAfterAClickOnTheTipPanelClosesTheDialog)
     }
 }
 
+// The dialog has a Close button of its own: a click ends it, and the
+// settings are kept as with the window's close box.
+TEST_F(TipOfTheDay, TheCloseButtonEndsTheDialog)
+{
+    m_prefs.m_general.m_nLastTip = 3;
+    CModalResponder r;
+    r.AnswerDialog([](CWnd* w) {
+        CWnd* close = w->GetDlgItem(IDOK);
+        EXPECT_NE(close, nullptr);
+        if (!close)
+            return IDCANCEL;
+        EXPECT_STREQ(close->GetWindowTextPtr(), "Close");
+        EXPECT_TRUE(close->IsWindowVisible());
+        close->SendMessage(BM_CLICK);
+        EXPECT_TRUE(static_cast<CDialog*>(w)->IsEnded());
+        return IDABORT;
+    });
+    {
+        CTipDlg dlg(nullptr, &m_prefs, CString(m_dir.c_str()));
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+    EXPECT_EQ(m_prefs.m_general.m_nLastTip, 4);
+}
+
 TEST_F(TipOfTheDay, TipsWrapFromTheLastToTheFirstAndBack)
 {
     m_prefs.m_general.m_nLastTip = -1;

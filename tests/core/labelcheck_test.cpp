@@ -5,7 +5,9 @@
 #include "core/contentfilter.h"
 #include "core/url.h"
 #include "core/labelcheck.h"
+#include "core/filtertexts.h"
 #include "core/safesurf.h"
+#include "resources/resources.h"
 #include "filterfixture.h"
 
 namespace {
@@ -119,12 +121,13 @@ TEST_F(PageDecisionTest, LabelThenSuppliedList)
         const char* url;
         int threshold;
         BOOL show;
+        BOOL unrated = FALSE;  // refused for having no rating at all
     } cases[] = {
         {&allowed, "http://unknown.com/", 1, TRUE},
         {&refused, "http://unknown.com/", 1, FALSE},
         {&refused, "http://unknown.com/", 4, TRUE},
         // Without an allowing label the supplied list judges the page.
-        {&unlabelled, "http://unknown.com/", 9, FALSE},
+        {&unlabelled, "http://unknown.com/", 9, FALSE, TRUE},
         {&unlabelled, "http://kids.com/a", 1, TRUE},
         {&refused, "http://kids.com/a", 1, TRUE},
         {&unlabelled, "http://teen.com/", 1, FALSE},
@@ -133,15 +136,17 @@ TEST_F(PageDecisionTest, LabelThenSuppliedList)
         {&unlabelled, "http://mature.com/", 7, TRUE},
         {&unlabelled, "http://adult.com/", 8, FALSE},
         {&unlabelled, "http://adult.com/", 9, TRUE},
-        {&capital, "http://unknown.com/", 9, FALSE},
+        {&capital, "http://unknown.com/", 9, FALSE, TRUE},  // no digit: no label
         {&capital, "http://kids.com/", 1, TRUE},
         // The private list plays no part.
-        {&unlabelled, "http://private.com/", 9, FALSE},
+        {&unlabelled, "http://private.com/", 9, FALSE, TRUE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.url) + " " + c.page->substr(0, 14));
         m_user.m_user.m_nLabelThreshold = c.threshold;
-        EXPECT_EQ(Decide(*c.page, c.url), c.show);
+        BOOL bUnrated = -1;
+        EXPECT_EQ(DecidePageRating(c.page->data(), int(c.page->size()), URL(c.url, GetEmptyURL()), &bUnrated), c.show);
+        EXPECT_EQ(bUnrated, c.unrated);
     }
 
     // A label beyond the first 512 bytes is not read.
@@ -247,12 +252,26 @@ TEST_F(PageDecisionTest, ShortPagesAreDecidedAtTheEnd)
         EXPECT_EQ(sink.m_parsed, "<html>ss~~0001 short</html>");
     }
     {
+        // The refusal says which rule refused the page: no rating at all.
         TestSink sink("http://unknown.com/");
         sink.SetHeader();
         sink.Feed("<html>no label</html>");
         sink.End();
         EXPECT_EQ(sink.m_nRefusals, 1);
         EXPECT_TRUE(sink.m_parsed.empty());
+        EXPECT_EQ(std::string(sink.m_check.GetRefusalText().c_str()), filtertexts::kUnratedRefused);
+    }
+    {
+        // A rating above the user's level.
+        RegisterVelnaroResources();
+        TestSink sink("http://unknown.com/");
+        sink.SetHeader();
+        sink.Feed("<html>ss~~0004 rated</html>");
+        sink.End();
+        EXPECT_EQ(sink.m_nRefusals, 1);
+        EXPECT_FALSE(sink.m_check.IsUnrated());
+        EXPECT_EQ(std::string(sink.m_check.GetRefusalText().c_str()),
+                  "SafeSurf caution level prohibits viewing this document.");
     }
     {
         // A refused long page: nothing parsed, later blocks neither.

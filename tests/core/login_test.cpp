@@ -189,11 +189,12 @@ TEST_F(LoginTest, ThreeWrongPasswords)
     m_rec.passwordAnswers = {{"one", IDOK}, {"two", IDOK}, {"three", IDOK}};
     EXPECT_FALSE(m_login.Login());
     EXPECT_EQ(m_login.GetCurrentUser(), nullptr);  // start-up: nobody before
-    EXPECT_EQ(m_rec.log, (std::vector<std::string>{"close tools", "scene 0", "choose", "password", kBeep, "password",
-                                                   kBeep, "password", kBeep, kBeep, kWrong, "check mail 1"}));
+    // Each wrong try is told at once, and the next starts with an empty box.
+    EXPECT_EQ(m_rec.log,
+              (std::vector<std::string>{"close tools", "scene 0", "choose", "password", kBeep, kWrong, "password",
+                                        kBeep, kWrong, "password", kBeep, kWrong, "check mail 1"}));
     EXPECT_EQ(m_rec.chooseSelected, -1);
-    // The one dialog object shows the previous text again.
-    EXPECT_EQ(m_rec.passwordShown, (std::vector<std::string>{"", "one", "two"}));
+    EXPECT_EQ(m_rec.passwordShown, (std::vector<std::string>{"", "", ""}));
 }
 
 TEST_F(LoginTest, CancelKeepsThePreviousUser)
@@ -215,15 +216,15 @@ TEST_F(LoginTest, CancelKeepsThePreviousUser)
     EXPECT_EQ(m_rec.log, (std::vector<std::string>{"close tools", "save history U1/History.cbh", "frame placement",
                                                    "scene 0", "choose", "check mail 1"}));
 
-    // Two wrong passwords and then Cancel: no message.
+    // Two wrong passwords, each told, and then Cancel: nothing more.
     m_rec.log.clear();
     m_rec.chooseAnswers = {1};
     m_rec.passwordAnswers = {{"x", IDOK}, {"y", IDOK}, {"", IDCANCEL}};
     EXPECT_FALSE(m_login.Login());
     EXPECT_EQ(m_login.GetCurrentUser(), pAdmin);
-    EXPECT_EQ(m_rec.log,
-              (std::vector<std::string>{"close tools", "save history U1/History.cbh", "frame placement", "scene 0",
-                                        "choose", "password", kBeep, "password", kBeep, "password", "check mail 1"}));
+    EXPECT_EQ(m_rec.log, (std::vector<std::string>{"close tools", "save history U1/History.cbh", "frame placement",
+                                                   "scene 0", "choose", "password", kBeep, kWrong, "password", kBeep,
+                                                   kWrong, "password", "check mail 1"}));
     // The leaving user's main frame position was saved in that user's file.
     CWindowPlacements saved;
     saved.LoadPlacements(UsersC() + "U1/");

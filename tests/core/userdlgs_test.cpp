@@ -165,6 +165,11 @@ TEST_F(UserDialogs, AdministratorRightsOfOthersToggleButNotOnesOwn)
     std::vector<std::string> rows;
     CModalResponder r;
     r.AnswerDialog([&](CWnd* w) {
+        // The columns show their headings whole ("Administrator", not "Adminis").
+        CColumnList* list = List(w);
+        EXPECT_NE(list, nullptr);
+        for (int c = 0; list && c < 3; ++c)
+            EXPECT_GE(list->GetColumnWidth(c), list->GetHeadingWidth(c)) << c;
         DoubleClick(w, 0, 0);  // oneself: refused
         DoubleClick(w, 1, 0);  // Adam loses his rights
         rows = Rows(w);

@@ -185,19 +185,21 @@ TEST(UsersStartup, TwoUsersOneWrongPasswordThenTheRightOne)
     std::vector<std::string> entries, shown;
     r.AnswerDialog(ChooseByDoubleClick("Zoe", &entries));
     r.AnswerDialog(TypePassword("wrong", &shown));
+    r.Answer(IDOK);
     r.AnswerDialog(TypePassword("sECRET", &shown));
     ASSERT_TRUE(s.Start());
 
-    // Sorted names, the first selected while nobody is logged in; the second
-    // try shows the first one's text again (masked).
+    // Sorted names, the first selected while nobody is logged in; the wrong
+    // password is told at once and the second try starts empty.
     EXPECT_EQ(entries, (std::vector<std::string>{"Adam *", "Zoe"}));
-    EXPECT_EQ(shown, (std::vector<std::string>{"", "wrong"}));
-    ASSERT_EQ(r.Asked().size(), 3u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"", ""}));
+    ASSERT_EQ(r.Asked().size(), 4u);
     EXPECT_EQ(r.Asked()[0].id, 199u);
     EXPECT_EQ(r.Asked()[0].text, "Velnaro Login - Choose User");
     EXPECT_EQ(r.Asked()[1].id, 200u);
     EXPECT_EQ(r.Asked()[1].text, "Velnaro Login - Enter Password");
-    EXPECT_EQ(r.Asked()[2].id, 200u);
+    EXPECT_EQ(r.Asked()[2].text, kWrongPassword);
+    EXPECT_EQ(r.Asked()[3].id, 200u);
     EXPECT_EQ(r.Unanswered(), 0);
 
     EXPECT_EQ(UserName(), "Zoe");
@@ -223,13 +225,15 @@ TEST(UsersStartup, ThreeWrongPasswordsEndStartUp)
     const std::string before = ReadFile(s.Users() + "zulbanqe.hum");
     CModalResponder r;
     r.AnswerDialog(ChooseByDoubleClick("Zoe"));
-    for (const char* typed : {"one", "two", "three"})
+    for (const char* typed : {"one", "two", "three"}) {
         r.AnswerDialog(TypePassword(typed));
-    r.Answer(IDOK);
+        r.Answer(IDOK);
+    }
     EXPECT_FALSE(s.Start());
 
-    ASSERT_EQ(r.Asked().size(), 5u);
-    const ModalQuestion& q = r.Asked()[4];
+    // Each wrong password is told; the third ends the start.
+    ASSERT_EQ(r.Asked().size(), 7u);
+    const ModalQuestion& q = r.Asked()[6];
     EXPECT_EQ(q.kind, ModalQuestion::MessageBox);
     EXPECT_EQ(q.text, kWrongPassword);
     EXPECT_EQ(q.caption, "Velnaro");

@@ -48,13 +48,16 @@ protected:
         return doc;
     }
 
+    // Boxes that refused a page, with either rule's text.
     int RefusalBoxes() const
     {
         int n = 0;
         for (const ModalQuestion& q : m_responder.Asked())
-            n += q.text == "SafeSurf caution level prohibits viewing this document.";
+            n += q.text == kRated || q.text == filtertexts::kUnratedRefused;
         return n;
     }
+    std::string LastText() const { return m_responder.Asked().empty() ? "" : m_responder.Asked().back().text; }
+    static constexpr const char* kRated = "SafeSurf caution level prohibits viewing this document.";
 
     static std::string Page(const char* pszHead)
     {
@@ -94,14 +97,16 @@ TEST_F(HtmlRatingTest, SiteListAccepts)
 
 TEST_F(HtmlRatingTest, RefusedPagesShowTheMessageOnceAndNothingElse)
 {
+    // The box says which rule refused the page: no rating, or one too high.
     struct Case {
         const char* head;
         const char* url;
+        const char* text;
     } cases[] = {
-        {"", "http://unknown.com/"},                   // no label, not listed
-        {"", "http://adult.com/"},                     // listed above the threshold
-        {"<!-- ss~~0004 -->", "http://unknown.com/"},  // label above the threshold
-        {"<!-- ss~~0004 -->", "http://kids.com/"},     // the label refuses, the list allows
+        {"", "http://unknown.com/", filtertexts::kUnratedRefused},  // no label, not listed
+        {"", "http://adult.com/", kRated},                          // listed above the threshold
+        {"<!-- ss~~0004 -->", "http://unknown.com/", kRated},       // label above the threshold
+        {"<!-- ss~~0004 -->", "http://kids.com/", ""},              // the label refuses, the list allows
     };
     int nBoxes = 0;
     for (const Case& c : cases) {
@@ -117,6 +122,7 @@ TEST_F(HtmlRatingTest, RefusedPagesShowTheMessageOnceAndNothingElse)
         EXPECT_TRUE(doc->m_strSource.empty());
         EXPECT_EQ(doc->m_nCompletes, 0);
         EXPECT_EQ(RefusalBoxes(), ++nBoxes);
+        EXPECT_EQ(LastText(), c.text);
     }
 }
 
@@ -131,6 +137,7 @@ TEST_F(HtmlRatingTest, ShortPagesAreDecidedAtTheirEnd)
     EXPECT_EQ(refused->m_nRefusals, 1);
     EXPECT_EQ(refused->m_elements.GetCount(), 0);
     EXPECT_EQ(RefusalBoxes(), 1);
+    EXPECT_EQ(LastText(), filtertexts::kUnratedRefused);
 }
 
 TEST_F(HtmlRatingTest, NoCheckWhenOffOrExempt)

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <string>
@@ -232,6 +233,27 @@ TEST(Framework, MenuAndToolBarUpdatesFollowHandlers)
     EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Login as different user..");
     f.frame->SetMessageText(104);
     EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Salt & Pepper");
+}
+
+// A menu item pointed at shows its prompt in the status line; when the menu
+// closes, the line says "Ready" again instead of keeping the prompt.
+TEST(Framework, TheMenuPromptGoesWithTheMenu)
+{
+    Fixture f;
+    auto* mw = qobject_cast<QMainWindow*>(GetWidget(f.frame));
+    ASSERT_NE(mw, nullptr);
+    QMenu* doc = mw->menuBar()->actions().at(1)->menu();
+    ASSERT_NE(doc, nullptr);
+    emit doc->aboutToShow();  // fills the menu afresh
+    QAction* only = nullptr;
+    for (QAction* a : doc->actions())
+        if (a->data().toUInt() == 101)
+            only = a;
+    ASSERT_NE(only, nullptr);
+    only->hover();
+    EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Only the document");
+    emit doc->aboutToHide();
+    EXPECT_EQ(f.frame->m_statusBar.GetPaneText(0), "Ready");
 }
 
 TEST(Framework, LabelledToolBarButtonsShowTheShortTextUnderThePicture)

@@ -221,6 +221,25 @@ TEST_F(LibraryDialogs, RenamingABookcaseCarriesItsBooksAndOpenOpensABook)
     EXPECT_EQ(OnDisk(), (std::vector<std::string>{"Museums(ann, shared): Louvre@Museums", "Artists(ann, shared):"}));
 }
 
+// New Book with no bookcase chosen says so, and opens no book dialog.
+TEST_F(LibraryDialogs, NewBookWithoutABookcaseSaysSo)
+{
+    GetLibrary()->AddSection("Art");
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        dynamic_cast<CColumnList*>(w->GetDlgItem(IDC_LIBRARY_TREE))->SelectRow(-1);
+        Notify(w, LBN_SELCHANGE);
+        Press(w, IDC_LIBRARY_NEW_BOOK);
+        return IDCANCEL;
+    });
+    CLibraryManagementDlg dlg;
+    dlg.DoModal();
+    ASSERT_EQ(r.Asked().size(), 2u);
+    EXPECT_EQ(r.Asked()[1].kind, ModalQuestion::MessageBox);
+    EXPECT_EQ(r.Asked()[1].text, "Please select the bookcase for the new book first.");
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{}));
+}
+
 TEST_F(LibraryDialogs, SelectNewsMonitorWaitsForAChoice)
 {
     CModalResponder r;
