@@ -787,8 +787,6 @@ BOOL CTelnetView::CellAt(CPoint point, int& nRow, int& nColumn, BOOL bClamp) con
     return TRUE;
 }
 
-void CTelnetView::InvalidateCell(int) { ScheduleFrame(); }
-
 void CTelnetView::ClearMarks()
 {
     if (std::find_if(m_marks.begin(), m_marks.end(), [](char c) { return c != 0; }) != m_marks.end()) {
@@ -808,7 +806,7 @@ void CTelnetView::MarkRange(int nFrom, int nTo)
         const char mark = (i >= lo && i < hi) ? CellText(m_terminal.ScreenLine(i / nColumns), i % nColumns) : 0;
         if (mark != m_marks[size_t(i)]) {
             m_marks[size_t(i)] = mark;
-            InvalidateCell(i);
+            ScheduleFrame();
         }
     }
 }

@@ -125,7 +125,6 @@ private:
     void ClearMarks();
     void MarkRange(int nFrom, int nTo);
     void SelectWordAt(int nRow, int nColumn);
-    void InvalidateCell(int nIndex);
     void LeaveScrollBack();
     void ScrollBackTo(int nTop);
     void PassToMainFrame(UINT nID);

@@ -159,8 +159,11 @@ protected:
 
     CTelnetConnection* AddHost(const char* name, const char* address, int port)
     {
-        auto* host =
-            new CTelnetConnection(name, address, "", 0, 0, 0, 0, 0, CTelnetConnection::DefaultFont(), 0xFFFFFF, port);
+        // 9 points, as the Connection dialog makes new hosts: 80 columns
+        // fit the offscreen screen's 800 pixels.
+        CFontInfo font = CTelnetConnection::DefaultFont();
+        font.m_nSize = 9;
+        auto* host = new CTelnetConnection(name, address, "", 0, 0, 0, 0, 0, font, 0xFFFFFF, port);
         m_pDoc->AddConnection(host);
         return host;
     }
@@ -479,7 +482,7 @@ TEST_F(TelnetWindowTest, AFloodingPeerLeavesTheWindowAnswering)
             QElapsedTimer clock;
             clock.start();
             char buf[256];
-            while (!stop && clock.elapsed() < 15000) {
+            while (!stop && clock.elapsed() < 60000) {
                 pollfd p{conn, POLLOUT | POLLIN, 0};
                 ::poll(&p, 1, 100);
                 if (p.revents & POLLOUT) {
@@ -511,7 +514,8 @@ TEST_F(TelnetWindowTest, AFloodingPeerLeavesTheWindowAnswering)
             last = clock.elapsed();
         });
         tick.start(1);
-        const bool answered = RunEventsUntil([&] { return gotKey.load(); }, 10000);
+        // Before, the key waited for the flood's end (a minute here).
+        const bool answered = RunEventsUntil([&] { return gotKey.load(); }, 30000);
         RunEventsFor(300);
         tick.stop();
         std::cout << "[ stall    ] " << name << ": longest event-loop stall " << longest << " ms, " << (sent >> 20)

@@ -3,9 +3,9 @@
 # telnetd: a small helper hands each loopback connection to telnetd as inetd
 # would (its login replaced by a script that starts a shell), the host list
 # names it, and the window connects to it from its Connect dialog. Saves
-# docs/screenshots/telnet.png, and on the way the Telnet Hosts dialog and the
-# host's Telnet Connection properties (telnet-hosts.png,
-# telnet-connection.png).
+# docs/screenshots/telnet.png, top running in the window (telnet-top.png),
+# and on the way the Telnet Hosts dialog and the host's Telnet Connection
+# properties (telnet-hosts.png, telnet-connection.png).
 #
 #   tools/screenshots/telnet.sh [output directory]
 set -euo pipefail
@@ -60,10 +60,8 @@ first_start
 sleep 1
 click Velnaro 103 8                     # Desk
 xdotool key t                           # Telnet
-tw=$(win "~Telnet")  # its title follows the host it is connected to
+tw=$(win "~Telnet")  # its title follows the host it is connected to; 80 by 24 cells
 sleep 1
-xdotool windowsize "$tw" 780 520        # 24 rows of 80 cells
-sleep 0.5
 xdotool windowactivate --sync "$tw" 2>/dev/null || true
 # Connect... from the File menu, then the Hosts dialog default button.
 click "~Telnet" 18 8
@@ -84,4 +82,11 @@ done
 sleep 1
 import -window "$(win "~Telnet")" "$OUT/telnet.png"
 echo "telnet.sh: telnet.png"
+# top on the vt100: its line drawing and renditions.
+xdotool type --delay 40 "top -d 2"
+xdotool key Return
+sleep 4
+import -window "$(win "~Telnet")" "$OUT/telnet-top.png"
+echo "telnet.sh: telnet-top.png"
+xdotool type q
 '
