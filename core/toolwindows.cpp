@@ -55,20 +55,21 @@ CDocTemplate* CVelnaroApp::CreateToolFrame(ToolSlot slot, UINT nTemplate)
     CDocument* doc = NewDocumentOf(t);
     if (!doc)
         return nullptr;
-    m_pToolDoc[slot] = doc;
-    m_pToolFrame[slot] = t->CreateNewFrame(doc, nullptr);
-    if (!m_pToolFrame[slot]) {
+    SetToolWindow(slot, doc, nullptr);
+    CFrameWnd* frame = t->CreateNewFrame(doc, nullptr);
+    if (!frame) {
         delete doc;
-        m_pToolDoc[slot] = nullptr;
+        SetToolWindow(slot, nullptr, nullptr);
         return nullptr;
     }
+    SetToolWindow(slot, doc, frame);
     return t;
 }
 
 CFrameWnd* CVelnaroApp::OpenViewToolWindow(ToolSlot slot, UINT nTemplate)
 {
-    if (m_pToolFrame[slot])
-        return m_pToolFrame[slot];
+    if (CFrameWnd* open = GetToolFrame(slot))
+        return open;
     if (!CreateToolFrame(slot, nTemplate))
         return nullptr;
     CDocument* doc = m_pToolDoc[slot];
@@ -80,8 +81,8 @@ CFrameWnd* CVelnaroApp::OpenViewToolWindow(ToolSlot slot, UINT nTemplate)
 
 CFrameWnd* CVelnaroApp::OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile)
 {
-    if (m_pToolFrame[slot])
-        return m_pToolFrame[slot];
+    if (CFrameWnd* open = GetToolFrame(slot))
+        return open;
     CDocTemplate* t = CreateToolFrame(slot, nTemplate);
     if (!t)
         return nullptr;
@@ -105,10 +106,9 @@ CFrameWnd* CVelnaroApp::OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTST
         delete doc;
         if (IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
-        m_pToolDoc[slot] = nullptr;
-        m_pToolFrame[slot] = nullptr;
+        SetToolWindow(slot, nullptr, nullptr);
     }
-    return m_pToolFrame[slot];
+    return GetToolFrame(slot);
 }
 
 CFrameWnd* CVelnaroApp::OpenBrowserWindow() { return OpenViewToolWindow(toolBrowser, IDR_BROWSER); }
@@ -125,7 +125,7 @@ CFrameWnd* CVelnaroApp::OpenTelnetWindow(LPCTSTR lpszHostFile)
 CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWnd* pFrame, LPCTSTR lpszPath,
                                          BOOL bMakeVisible)
 {
-    CDocument* doc = m_pToolDoc[slot];
+    CDocument* doc = GetToolDocument(slot);
     CDocTemplate* t = GetToolTemplate(nTemplate);
     if (doc && !doc->SaveModified())
         return nullptr;
@@ -161,18 +161,18 @@ CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWn
 
 int CVelnaroApp::CloseToolWindows()
 {
-    if (CFrameWnd* f = m_pToolFrame[toolBrowser])
+    if (CFrameWnd* f = GetToolFrame(toolBrowser))
         f->SendMessage(WM_CLOSE);
     int answer = 1;
-    if (CFrameWnd* f = m_pToolFrame[toolMail]) {
+    if (CFrameWnd* f = GetToolFrame(toolMail)) {
         answer = MailServices().CloseMessageWindows();
         if (answer != 1)
             return answer;
         f->SendMessage(WM_CLOSE);
     }
-    if (CFrameWnd* f = m_pToolFrame[toolFTP])
+    if (CFrameWnd* f = GetToolFrame(toolFTP))
         f->SendMessage(WM_CLOSE);
-    if (CFrameWnd* f = m_pToolFrame[toolNews]) {
+    if (CFrameWnd* f = GetToolFrame(toolNews)) {
         answer = NewsServices().CloseMessageWindows();
         if (answer == 1)
             f->SendMessage(WM_CLOSE);

@@ -380,7 +380,7 @@ BOOL CVelnaroApp::OnIdle(LONG lCount)
                                      toolNewsCompose, toolFTP,  toolNews,     toolTelnet};
     CWnd* frames[9];
     for (int i = 0; i < 9; ++i)
-        frames[i] = m_pToolFrame[order[i]];
+        frames[i] = GetToolFrame(order[i]);
     return RunIdleProcessing(lCount, g_pMainFrame, frames, 9);
 }
 
@@ -439,6 +439,23 @@ void CVelnaroApp::SetToolWindow(ToolSlot slot, CDocument* pDoc, CFrameWnd* pFram
 {
     m_pToolDoc[slot] = pDoc;
     m_pToolFrame[slot] = pFrame;
+    m_hToolFrame[slot] = pFrame ? pFrame->m_hWnd : nullptr;
+}
+
+BOOL CVelnaroApp::IsToolWindowGone(ToolSlot slot) const
+{
+    // A frame kept before its window was made has no handle to check.
+    return m_hToolFrame[slot] && WindowFromHandle(m_hToolFrame[slot]) != m_pToolFrame[slot];
+}
+
+CFrameWnd* CVelnaroApp::GetToolFrame(ToolSlot slot) const
+{
+    return IsToolWindowGone(slot) ? nullptr : m_pToolFrame[slot];
+}
+
+CDocument* CVelnaroApp::GetToolDocument(ToolSlot slot) const
+{
+    return IsToolWindowGone(slot) ? nullptr : m_pToolDoc[slot];
 }
 
 CUsersData* CVelnaroApp::GetUsersData() const { return &UserSession().GetUsersData(); }
@@ -557,7 +574,7 @@ void CVelnaroApp::OnHelp()
 
 void CVelnaroApp::OnAppAbout()
 {
-    if (CFrameWnd* browser = m_pToolFrame[toolBrowser])
+    if (CFrameWnd* browser = GetToolFrame(toolBrowser))
         browser->SendMessage(WM_CLOSE);
     // Without a browser window the user has been told it is not there.
     CFrameWnd* browser = OpenBrowserWindow();

@@ -53,11 +53,13 @@ public:
         toolTelnet,
         toolCount
     };
-    CFrameWnd* GetToolFrame(ToolSlot slot) const { return m_pToolFrame[slot]; }
-    CDocument* GetToolDocument(ToolSlot slot) const { return m_pToolDoc[slot]; }
+    // A slot whose window is gone is empty, whether or not the tool's
+    // window cleared it: its frame and document were freed with the window.
+    CFrameWnd* GetToolFrame(ToolSlot slot) const;
+    CDocument* GetToolDocument(ToolSlot slot) const;
     void SetToolWindow(ToolSlot slot, CDocument* pDoc, CFrameWnd* pFrame);
-    CFrameWnd* GetBrowserFrame() const { return m_pToolFrame[toolBrowser]; }
-    CFrameWnd* GetNewsFrame() const { return m_pToolFrame[toolNews]; }
+    CFrameWnd* GetBrowserFrame() const { return GetToolFrame(toolBrowser); }
+    CFrameWnd* GetNewsFrame() const { return GetToolFrame(toolNews); }
     CDocTemplate* GetDocTemplate(int nKind) const;
     CDocTemplate* GetToolTemplate(UINT nIDResource) const;
     // One window per tool; null when it could not be made. Callers activate it.
@@ -140,6 +142,7 @@ protected:
     BOOL HandOffToRunningInstance();
     void OnHandOff(const CString& text);
     void BuildTemplates();
+    BOOL IsToolWindowGone(ToolSlot slot) const;
     CDocTemplate* CreateToolFrame(ToolSlot slot, UINT nTemplate);
     CFrameWnd* OpenViewToolWindow(ToolSlot slot, UINT nTemplate);
     CFrameWnd* OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTSTR lpszFile);
@@ -155,6 +158,9 @@ protected:
     BOOL m_bLoggedIn = FALSE;
     CDocument* m_pToolDoc[toolCount] = {};
     CFrameWnd* m_pToolFrame[toolCount] = {};
+    // The frames' handles, never reused: a slot whose handle is no longer a
+    // window holds freed objects.
+    HWND m_hToolFrame[toolCount] = {};
     CDocTemplate* m_pSceneTemplate = nullptr;
     CDocTemplate* m_pTemplates[9] = {};  // in the order of BuildTemplates
     CObject* m_pPalette = nullptr;
