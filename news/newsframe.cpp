@@ -223,6 +223,12 @@ LRESULT CNewsFrame::OnStatusText(WPARAM, LPARAM lParam)
 LRESULT CNewsFrame::OnProgressRange(WPARAM, LPARAM lParam)
 {
     m_wndStatusBar.SetRange(std::max(0, int(lParam)));
+    // A new range starts at 0 and a reset ends the transfer: the pane shows
+    // no fill either way, also when the steps fell short of the last range.
+    if (m_wndStatusBar.m_hWnd) {
+        m_wndStatusBar.SetPaneProgress(m_wndStatusBar.CommandToIndex(m_wndStatusBar.GetProgressPane()), 0, 0);
+        m_wndStatusBar.UpdateWindow();
+    }
     return 0;
 }
 

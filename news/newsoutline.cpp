@@ -365,11 +365,13 @@ int CNewsOutline::RefreshSourceRow(CNewsSource* pSource)
     CString strText;
     strText.Format("%s (%s)", pSource->GetName(), static_cast<const char*>(pSource->GetStatusText()));
     m_rows.SetText(nRow, 0, strText);
-    m_rows.Expand(nRow, FALSE, TRUE);
     m_pHost->SetModified();
     const int nLast = m_rows.GetLastDescendant(nRow);
+    // An update keeps the rows, and the source stays open as the user left
+    // it; only rows that go take the source's expansion with them.
     if (pSource->m_lastUpdate.GetTime() != 0 || nLast == nRow)
         return nRow;
+    m_rows.Expand(nRow, FALSE, TRUE);
     CNewsSourceNode* pSourceNode = FindSourceNode(pSource);
     auto* pGroupSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSource);
     m_pHost->SetRedraw(FALSE);

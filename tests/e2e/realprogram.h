@@ -38,7 +38,7 @@
 #include <functional>
 
 class RealProgram : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         qputenv("VELNARO_HOME", m_home.path().toLocal8Bit());
@@ -127,11 +127,8 @@ protected:
     {
         CPoint p;
         ASSERT_TRUE(ScenePointOf(nCommand, p)) << nCommand;
-        // A click on the main window activates it first, as the window
-        // system does.
-        GetWidget(g_pMainFrame)->activateWindow();
-        RunEventsUntil([] { return QApplication::activeWindow() == GetWidget(g_pMainFrame); }, 2000);
         QWidget* w = GetWidget(SceneView());
+        ActivateWindowOf(w);
         const QPoint local(p.x, p.y);
         QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -142,11 +139,32 @@ protected:
         RunEventsFor(50);
     }
 
+    // A modal dialog the responder answers is not shown; one a script types
+    // into is shown and active, as the program shows it to a user.
+    static void ShowModalWindow(CWnd* pDlg)
+    {
+        QWidget* pWidget = GetWidget(pDlg);
+        pWidget->show();
+        ActivateWindowOf(pWidget);
+    }
+
+    static void ActivateWindowOf(QWidget* pWidget)
+    {
+        QWidget* pWindow = pWidget->window();
+        if (QApplication::activeWindow() == pWindow)
+            return;
+        pWindow->activateWindow();
+        RunEventsUntil([&] { return QApplication::activeWindow() == pWindow; }, 2000);
+    }
+
     // The left button pressed and let go at a point of the widget; with
     // bDouble the second click of a double click follows.
     static void ClickWidget(QWidget* pWidget, QPoint at, BOOL bDouble = FALSE,
                             Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
+        // A click on an inactive window activates it first, as the window
+        // system does.
+        ActivateWindowOf(pWidget);
         const QPoint global = pWidget->mapToGlobal(at);
         auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
             QMouseEvent e(type, at, global, Qt::LeftButton, buttons, keys);

@@ -1,0 +1,159 @@
+// The news window of the started program against INN, driven as a user
+// drives it: a source opened by a double click, updated from the tool bar.
+#include "e2e/realprogram.h"
+
+#include "core/newsserversdata.h"
+#include "news/innserver.h"
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newssource.h"
+#include "news/newsview.h"
+#include "platform/sockets/testports.h"
+#include "platform/ui/treewnd.h"
+#include "resources/commands.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+namespace {
+
+const char kGroup[] = "alt.velnaro.update";
+
+class NewsUpdate : public RealProgram {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new inntest::InnServer;
+        s_ready = s_server->Start(s_why) && s_server->NewGroup(kGroup) && Feed(1, 5);
+    }
+    static void TearDownTestSuite()
+    {
+        s_server->Stop();
+        delete s_server;
+        s_server = nullptr;
+    }
+    static bool Feed(int nFirst, int nLast)
+    {
+        std::string batch;
+        for (int i = nFirst; i <= nLast; ++i) {
+            const std::string a = inntest::Article("u" + std::to_string(i) + "@velnaro.test", kGroup,
+                                                   "Update article " + std::to_string(i), "text\n");
+            batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+        }
+        return s_server->Feed(batch);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ready) << s_why;
+        RealProgram::SetUp();
+        SetTestPortMap(119, s_server->Port());
+        CNewsServersData servers;
+        servers.Load();
+        servers.m_servers.Add("127.0.0.1");
+        servers.Save();
+    }
+    void TearDown() override
+    {
+        RealProgram::TearDown();
+        ClearTestPortMaps();
+    }
+
+    // The newsroom's first monitor, with the source a user adds in the News
+    // Wizard.
+    CNewsView* OpenMonitorWithTheGroup()
+    {
+        ClickSceneItem(ID_SCENE_FIRST + 2);
+        ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+        auto* pFrame = dynamic_cast<CNewsFrame*>(theApp.GetNewsFrame());
+        if (!pFrame)
+            return nullptr;
+        // A first window has no saved size: the user makes it larger.
+        GetWidget(pFrame)->resize(800, 500);
+        AddNNTPNewsSource(kGroup, nullptr, 0);
+        RunEventsFor(50);
+        return pFrame->GetNewsView();
+    }
+
+    CNNTPNewsSource* Source(CNewsView* pView)
+    {
+        CNewsDoc* pDoc = pView->GetDocument();
+        return pDoc && pDoc->GetSourceCount() > 0 ? DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(0)) : nullptr;
+    }
+
+    // The middle of the row as the tree's viewport has it.
+    static void ClickRow(CTreeWnd& tree, int nRow, BOOL bDouble)
+    {
+        CRect rc;
+        ASSERT_TRUE(tree.GetRowRect(nRow, rc)) << nRow;
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(GetWidget(&tree));
+        ASSERT_NE(pArea, nullptr);
+        QWidget* pViewport = pArea->viewport();
+        ClickWidget(pViewport, pViewport->mapFrom(pArea, QPoint(rc.left + 60, (rc.top + rc.bottom) / 2)), bDouble);
+    }
+
+    // Update Now on the tool bar, then the program runs until the view's
+    // connections have ended.
+    static bool UpdateFromTheToolBar(CNewsView* pView)
+    {
+        QAction* pButton = ToolBarButton(pView->GetParentFrame(), ID_NEWS_UPDATE_NOW);
+        if (!pButton || !pButton->isEnabled())
+            return false;
+        pButton->trigger();
+        RunEventsFor(50);
+        return RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 20000);
+    }
+
+    // Pixels of the progress pane's filled part (the bar's dark blue).
+    static int FilledPixels(CNewsFrame* pFrame)
+    {
+        const QImage shot = GetWidget(&pFrame->GetStatusBar())->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixelColor(x, y) == QColor(0, 0, 0x80);
+        return n;
+    }
+
+    static inntest::InnServer* s_server;
+    static bool s_ready;
+    static std::string s_why;
+};
+inntest::InnServer* NewsUpdate::s_server = nullptr;
+bool NewsUpdate::s_ready = false;
+std::string NewsUpdate::s_why;
+
+}  // namespace
+
+// The second update brings three articles where the group's count promised
+// four: the progress pane ends cleared all the same, and the source the
+// user opened stays open with its new rows.
+TEST_F(NewsUpdate, AnUpdateEndsWithTheProgressClearedAndTheOpenSourceStillOpen)
+{
+    CModalResponder responder;  // the News Wizard of an empty monitor: Cancel
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    CNNTPNewsSource* pSource = Source(pView);
+    ASSERT_NE(pSource, nullptr);
+    auto* pFrame = static_cast<CNewsFrame*>(pView->GetParentFrame());
+    CTreeWnd& tree = pView->GetTree();
+    CTreeRowList& rows = pView->GetOutline().Rows();
+    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+    ASSERT_GE(nSourceRow, 0);
+
+    ClickRow(tree, nSourceRow, FALSE);
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    ASSERT_EQ(pSource->GetArticleCount(), 5);
+    ClickRow(tree, nSourceRow, TRUE);
+    ASSERT_TRUE(rows.IsExpanded(nSourceRow));
+
+    ASSERT_TRUE(Feed(6, 8));
+    ClickRow(tree, nSourceRow, FALSE);
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    EXPECT_EQ(pSource->GetArticleCount(), 8);
+    EXPECT_EQ(std::string(pFrame->GetStatusText()), "Finished retrieving article headers");
+    EXPECT_EQ(pFrame->GetStatusBar().GetRange(), 0);
+    EXPECT_EQ(FilledPixels(pFrame), 0);
+    EXPECT_TRUE(rows.IsExpanded(nSourceRow));
+    EXPECT_EQ(rows.GetDescendantCount(nSourceRow), 8);
+}
