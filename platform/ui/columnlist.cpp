@@ -150,6 +150,18 @@ public:
             }
             return true;
         }
+        case QEvent::MouseButtonDblClick: {
+            // The press before it may have been held back, which leaves the
+            // view without the pressed row it checks a double click against:
+            // the double click is told here, once, whichever row it is on.
+            auto* me = static_cast<QMouseEvent*>(e);
+            QTreeWidgetItem* item = me->button() == Qt::LeftButton ? m_tree->itemAt(me->position().toPoint()) : nullptr;
+            if (!item)
+                return false;
+            m_pPressed = nullptr;
+            emit m_tree->itemDoubleClicked(item, m_tree->columnAt(int(me->position().x())));
+            return true;
+        }
         default: return false;
         }
     }

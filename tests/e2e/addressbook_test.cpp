@@ -1,0 +1,147 @@
+// The Address Book of the started program, opened from the desk and used
+// with the keyboard and the mouse: a new person typed in, the letter tabs,
+// and a double click on a row.
+#include "e2e/realprogram.h"
+
+#include "mail/addrbook.h"
+#include "mail/addrbookwnd.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+
+#include <QAbstractScrollArea>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ItemText(CWnd* pDlg, UINT nID)
+{
+    CString s;
+    pDlg->GetDlgItemText(int(nID), s);
+    return s.str();
+}
+
+// Clicks the middle of a control of the dialog.
+void ClickControl(CWnd* pDlg, UINT nID)
+{
+    CWnd* pCtl = pDlg->GetDlgItem(int(nID));
+    ASSERT_NE(pCtl, nullptr) << nID;
+    QWidget* w = GetWidget(pCtl);
+    RealProgram::ClickWidget(w, w->rect().center());
+}
+
+struct AddressBook : RealProgram {
+    // The script runs while the book's sheet is up, before the dialogs
+    // scripted after it; the sheet then closes from its menu.
+    void ScriptSheet(const std::function<void(CPSRolodex*)>& script)
+    {
+        m_responder.AnswerDialog([script](CWnd* pSheet) {
+            script(static_cast<CPSRolodex*>(pSheet));
+            if (QAction* pClose = MenuItem(pSheet, ID_AB_CLOSE)) {
+                pClose->trigger();
+                RunEventsFor(30);
+            }
+            return IDCANCEL;
+        });
+    }
+
+    static int RowOf(CColumnList& list, const char* pszName)
+    {
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            if (list.GetRowText(i, 0) == pszName)
+                return i;
+        return -1;
+    }
+
+    CModalResponder m_responder;
+};
+
+}  // namespace
+
+// Typing the names fills the nickname as they are typed; a nickname typed
+// after them replaces what was filled in, it is not added to it.
+TEST_F(AddressBook, ANicknameTypedAfterTheNamesReplacesTheOneFilledIn)
+{
+    std::vector<std::string> seen;
+    ScriptSheet([&](CPSRolodex* pSheet) {
+        QAction* pNew = MenuItem(pSheet, ID_AB_NEW_INDIVIDUAL);
+        ASSERT_NE(pNew, nullptr);
+        pNew->trigger();
+        RunEventsFor(50);
+        EXPECT_GE(RowOf(pSheet->m_list, "bobby"), 0);
+    });
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        ClickControl(pDlg, IDC_PI_FIRST_NAME);
+        TypeText("Bob");
+        seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
+        TypeText(" Stone ");  // the first blank goes on to the last name
+        seen.push_back(ItemText(pDlg, IDC_PI_LAST_NAME));
+        seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
+        // Leaving the last name trims it and shows the texts again; the
+        // nickname the Tab selected stays selected.
+        PressKey(Qt::Key_Tab);
+        TypeText("bobby");
+        seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
+        ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    m_responder.Answer(IDYES);  // closing: save the changes
+    ClickSceneItem(ID_DESK_ADDRESS_BOOK);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bob", "Stone ", "Bob Stone", "bobby"}));
+    CDMAddrBook* pBook = AcquireAddressBook();
+    ASSERT_NE(pBook, nullptr);
+    ASSERT_EQ(pBook->GetCount(), 1);
+    EXPECT_EQ(pBook->GetEntryAt(0)->GetNickname(), CString("bobby"));
+    EXPECT_EQ(pBook->GetEntryAt(0)->GetFirstName(), CString("Bob"));
+    EXPECT_EQ(pBook->GetEntryAt(0)->GetLastName(), CString("Stone"));
+    theApp.ReleaseAddressBook(pBook);
+}
+
+// A tab scrolls the one list to its letters; a double click on a row, on
+// one already selected too, opens the person's Personal Information.
+TEST_F(AddressBook, TabsScrollToTheirLettersAndADoubleClickOpensTheEntry)
+{
+    {
+        CDMAddrBook* pBook = AcquireAddressBook();
+        ASSERT_NE(pBook, nullptr);
+        for (char c = 'A'; c <= 'Z'; ++c)
+            for (int i = 0; i < 3; ++i) {
+                auto* p = new CDMAddrEntry;
+                p->SetNickname(CString(c, 1) + "name" + CString(char('0' + i), 1));
+                pBook->AddEntry(p);
+            }
+        pBook->Save();
+        theApp.ReleaseAddressBook(pBook);
+    }
+    std::vector<std::string> opened;
+    auto record = [&](CWnd* pDlg) {
+        opened.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
+        return IDCANCEL;
+    };
+    std::string top;
+    ScriptSheet([&](CPSRolodex* pSheet) {
+        auto* pTabs = GetWidget(pSheet)->findChild<QTabBar*>();
+        ASSERT_NE(pTabs, nullptr);
+        ASSERT_EQ(pTabs->count(), 10);
+        ClickWidget(pTabs, pTabs->tabRect(6).center());  // "STU"
+        CColumnList& list = pSheet->m_list;
+        ASSERT_GE(list.GetTopRow(), 0);
+        top = list.GetRowText(list.GetTopRow(), 0).str();
+        EXPECT_EQ(list.GetRowCount(), 26 * 3);  // the list is not filtered
+
+        auto* pTree = qobject_cast<QTreeWidget*>(GetWidget(&list));
+        ASSERT_NE(pTree, nullptr);
+        auto at = [&] { return pTree->visualItemRect(pTree->topLevelItem(RowOf(list, "Sname1"))).center(); };
+        ClickWidget(pTree->viewport(), at(), TRUE);  // a row not selected before
+        ClickWidget(pTree->viewport(), at(), TRUE);  // the same row, now selected
+    });
+    m_responder.AnswerDialog(record);
+    m_responder.AnswerDialog(record);
+    ClickSceneItem(ID_DESK_ADDRESS_BOOK);
+    EXPECT_EQ(top, "Sname0");
+    EXPECT_EQ(opened, (std::vector<std::string>{"Sname1", "Sname1"}));
+}
