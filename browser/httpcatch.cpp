@@ -396,9 +396,9 @@ void TAsyncUrlSocket::ReportError(int nOperation, int nError)
         strText.Format("The server %s sent nothing for %d seconds, so the retrieval was stopped. Try again later.",
                        m_request.m_host.GetText(), m_nIdleSeconds);
     } else if (nError != 0) {
-        strText = CString("The network is reporting a problem. Check your network and modem connections and try "
-                          "again. The error code is ") +
-                  GetWinsockErrorName(nError) + ".";
+        // What failed in words; the code's name means nothing to a user.
+        strText = CString("The network is reporting a problem. ") + GetWinsockErrorText(nError) +
+                  " Check your network and modem connections and try again.";
         strCaption = "Network problem";
     }
     m_bActive = FALSE;

@@ -328,6 +328,41 @@ const char* GetWinsockErrorName(int nCode)
     return "Unknown error code";
 }
 
+const char* GetWinsockErrorText(int nCode)
+{
+    // The system's own codes of the name table.
+    constexpr int kSocketUninitialized = -20000, kSocketNotConnected = -20001;
+    switch (nCode) {
+    case WSAHOST_NOT_FOUND: return "The server's name was not found.";
+    case WSATRY_AGAIN:
+        return "The server's name could not be looked up: the name service did not answer. Try again in a moment.";
+    case WSANO_RECOVERY: return "The name service failed while looking up the server's name.";
+    case WSANO_DATA: return "The server's name has no Internet address.";
+    case WSAECONNREFUSED: return "The server refused the connection.";
+    case WSAETIMEDOUT: return "The server did not answer in time.";
+    case WSAEHOSTUNREACH:
+    case WSAEHOSTDOWN: return "The server cannot be reached.";
+    case WSAENETUNREACH: return "The network has no way to the server.";
+    case WSAENETDOWN: return "The network is down.";
+    case WSAECONNRESET: return "The server broke off the connection.";
+    case WSAECONNABORTED:
+    case WSAENETRESET: return "The connection was broken off.";
+    case WSAENOTCONN:
+    case WSAESHUTDOWN:
+    case kSocketNotConnected: return "There is no connection to the server.";
+    case WSAEINTR: return "The network call was cancelled.";
+    case WSAEADDRINUSE:
+    case WSAEADDRNOTAVAIL: return "This computer's network address is not available.";
+    case WSAENOBUFS:
+    case WSAEMFILE: return "This computer has run out of network resources.";
+    case WSAEMSGSIZE: return "The server sent more than a message may hold.";
+    case WSASYSNOTREADY:
+    case WSANOTINITIALISED:
+    case kSocketUninitialized: return "The network is not ready.";
+    default: return "The network reported an error.";
+    }
+}
+
 BOOL IsDottedAddress(const char* pszHost)
 {
     if (!pszHost)

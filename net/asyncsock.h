@@ -76,5 +76,8 @@ void DiscardWindowMessages(HWND hWnd);
 inline void DiscardWindowMessages(CWnd* pWnd) { DiscardWindowMessages(pWnd ? pWnd->m_hWnd : nullptr); }
 // The name of a socket or protocol error code; "Unknown error code" else.
 const char* GetWinsockErrorName(int nCode);
+// What failed, in a sentence a user reads (never the code's name): every
+// message that tells of a network error takes its words here.
+const char* GetWinsockErrorText(int nCode);
 // TRUE when the text has only digits and dots (an empty text too).
 BOOL IsDottedAddress(const char* pszHost);

@@ -260,8 +260,8 @@ TEST_F(FtpCatchTest, EndsWithoutTheFinalReplyFail)
              p.Answer("331 password\r\n");
              p.Read();  // PASS, then the server hangs up
          },
-         "Network problem: The network is reporting a problem. Check your network and modem connections and try "
-         "again. The error code is WSAECONNRESET."},
+         "Network problem: The network is reporting a problem. The server broke off the connection. Check your "
+         "network and modem connections and try again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);

@@ -265,6 +265,32 @@ TEST(AsyncSocket, ErrorNamesAndDottedAddresses)
     EXPECT_EQ(winsock::inet_addr("1.2.3"), u_long(INADDR_NONE));
 }
 
+// Every code a user may be told of is said in words, never by its name.
+TEST(AsyncSocket, ErrorTextsSayWhatFailedInWords)
+{
+    struct {
+        int code;
+        const char* text;
+    } texts[] = {
+        {11001, "The server's name was not found."},
+        {11002, "The server's name could not be looked up: the name service did not answer. Try again in a moment."},
+        {11004, "The server's name has no Internet address."},
+        {10061, "The server refused the connection."},
+        {10060, "The server did not answer in time."},
+        {10054, "The server broke off the connection."},
+        {-20001, "There is no connection to the server."},
+        {10035, "The network reported an error."},
+        {-31003, "The network reported an error."},
+    };
+    for (const auto& t : texts)
+        EXPECT_STREQ(GetWinsockErrorText(t.code), t.text) << t.code;
+    for (int code = 10000; code <= 11004; ++code) {
+        const std::string text = GetWinsockErrorText(code);
+        EXPECT_EQ(text.find("WSA"), std::string::npos) << code;
+        EXPECT_EQ(text.find(GetWinsockErrorName(code)), std::string::npos) << code;
+    }
+}
+
 class CKeyWnd : public CWnd {
 public:
     std::function<void()> onKey;
