@@ -137,8 +137,10 @@ void ExpandNewsgroupRows(CTreeRowList& rows, BOOL bExpand)
         ++nRow;
     if (nRow >= rows.GetCount())
         return;
+    // Every level: a second-level hierarchy left shut would hide its groups
+    // behind an Expand All.
     for (; nRow >= 0; nRow = rows.GetNextSibling(nRow))
-        rows.Expand(nRow, bExpand);
+        rows.Expand(nRow, bExpand, TRUE);
 }
 
 BEGIN_MESSAGE_MAP(CNewsgroupsDlg, CDialog)

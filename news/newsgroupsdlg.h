@@ -27,7 +27,7 @@ enum : int { kFindContains = 0, kFindStartsWith = 1 };
 int FindNewsgroupRow(const CTreeRowList& rows, int nCaret, const char* pszText, int nMode);
 
 // Collapse All and Expand All: from the first row with rows below it, that
-// row and each next one of its level.
+// row and each next one of its level, with every level below them.
 void ExpandNewsgroupRows(CTreeRowList& rows, BOOL bExpand);
 
 class CNewsgroupsDlg : public CDialog, private ITreeRowPainter {

@@ -144,7 +144,7 @@ TEST(NewsgroupTree, CollapseAndExpandAllFromTheFirstRowWithChildren)
     ExpandNewsgroupRows(rows, TRUE);
     std::vector<int> shown;
     rows.GetShownRows(shown);
-    EXPECT_EQ(int(shown.size()), 7) << "level-1 rows stay collapsed";
+    EXPECT_EQ(int(shown.size()), 8) << "the level-1 hierarchy row opens too";
     ExpandNewsgroupRows(rows, FALSE);
     rows.GetShownRows(shown);
     std::vector<std::string> texts;
@@ -203,7 +203,7 @@ TEST_F(NewsgroupsDlgTest, FindNextSelectsTheRowOrSaysNotFoundAndClearsTheSelecti
         EXPECT_EQ(m_answers.Asked().back().text, "The search text was not found.");
         EXPECT_EQ(dlg.GetRows().GetSelectedCount(), 0);
         Click(&dlg, IDC_NG_EXPAND_ALL);
-        EXPECT_EQ(dlg.GetTree().GetShownRows().size(), 6u);
+        EXPECT_EQ(dlg.GetTree().GetShownRows().size(), 7u);  // comp's "news" row opens too
         Click(&dlg, IDC_NG_COLLAPSE_ALL);
         EXPECT_EQ(dlg.GetTree().GetShownRows().size(), 3u);
         return IDCANCEL;

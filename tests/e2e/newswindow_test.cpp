@@ -1,25 +1,34 @@
 // The news window of the started program against INN, driven as a user
-// drives it: a source opened by a double click, updated from the tool bar.
+// drives it: a source opened by a double click and updated from the tool
+// bar; the groups of its server listed in the Newsgroups dialog.
 #include "e2e/realprogram.h"
 
 #include "core/newsserversdata.h"
 #include "news/innserver.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
+#include "news/newsgroupsdlg.h"
 #include "news/newssource.h"
 #include "news/newsview.h"
+#include "mail/msgframe.h"
+#include "mail/msgwindows.h"
+#include "core/maildata.h"
 #include "platform/sockets/testports.h"
 #include "platform/ui/treewnd.h"
+#include "platform/ui/wndtable.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
+
+#include <algorithm>
 
 namespace {
 
 const char kGroup[] = "alt.velnaro.update";
 
-class NewsUpdate : public RealProgram {
+class NewsWindow : public RealProgram {
 protected:
     static void SetUpTestSuite()
     {
@@ -104,6 +113,15 @@ protected:
         return RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 20000);
     }
 
+    // Clicks the middle of a control of the window.
+    static void ClickControl(CWnd* pWnd, UINT nID)
+    {
+        CWnd* pCtl = pWnd->GetDlgItem(int(nID));
+        ASSERT_NE(pCtl, nullptr) << nID;
+        QWidget* w = GetWidget(pCtl);
+        ClickWidget(w, w->rect().center());
+    }
+
     // Pixels of the progress pane's filled part (the bar's dark blue).
     static int FilledPixels(CNewsFrame* pFrame)
     {
@@ -119,16 +137,16 @@ protected:
     static bool s_ready;
     static std::string s_why;
 };
-inntest::InnServer* NewsUpdate::s_server = nullptr;
-bool NewsUpdate::s_ready = false;
-std::string NewsUpdate::s_why;
+inntest::InnServer* NewsWindow::s_server = nullptr;
+bool NewsWindow::s_ready = false;
+std::string NewsWindow::s_why;
 
 }  // namespace
 
 // The second update brings three articles where the group's count promised
 // four: the progress pane ends cleared all the same, and the source the
 // user opened stays open with its new rows.
-TEST_F(NewsUpdate, AnUpdateEndsWithTheProgressClearedAndTheOpenSourceStillOpen)
+TEST_F(NewsWindow, AnUpdateEndsWithTheProgressClearedAndTheOpenSourceStillOpen)
 {
     CModalResponder responder;  // the News Wizard of an empty monitor: Cancel
     CNewsView* pView = OpenMonitorWithTheGroup();
@@ -156,4 +174,41 @@ TEST_F(NewsUpdate, AnUpdateEndsWithTheProgressClearedAndTheOpenSourceStillOpen)
     EXPECT_EQ(FilledPixels(pFrame), 0);
     EXPECT_TRUE(rows.IsExpanded(nSourceRow));
     EXPECT_EQ(rows.GetDescendantCount(nSourceRow), 8);
+}
+
+// Post Article's Browse lists the server's groups in the Newsgroups dialog;
+// Expand All there opens every level, the second one too.
+TEST_F(NewsWindow, ExpandAllInTheNewsgroupsDialogOpensEveryLevel)
+{
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    ClickRow(pView->GetTree(), pView->GetOutline().FindItem(Source(pView)), FALSE);
+    std::vector<std::string> shown;
+    int nRows = -1;
+    BOOL bListed = FALSE;
+    responder.AnswerDialog([&](CWnd* pPost) {
+        ShowModalWindow(pPost);
+        ClickControl(pPost, IDC_POST_BROWSE);
+        RunEventsUntil([&] { return bListed; }, 20000);
+        return IDCANCEL;
+    });
+    responder.Answer(IDYES);  // no list of the server's groups yet: fetch it
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pGroups = static_cast<CNewsgroupsDlg*>(pDlg);
+        ShowModalWindow(pDlg);
+        ClickControl(pDlg, IDC_NG_EXPAND_ALL);
+        nRows = pGroups->GetRows().GetCount();
+        for (int nRow : pGroups->GetTree().GetShownRows())
+            shown.emplace_back(pGroups->GetRows().GetText(nRow).c_str());
+        bListed = TRUE;
+        return IDCANCEL;
+    });
+    QAction* pComposeButton = ToolBarButton(pView->GetParentFrame(), ID_NEWS_COMPOSE);
+    ASSERT_NE(pComposeButton, nullptr);
+    pComposeButton->trigger();
+    RunEventsUntil([&] { return bListed; }, 20000);
+    ASSERT_TRUE(bListed);
+    EXPECT_EQ(int(shown.size()), nRows);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), kGroup), shown.end());
 }
