@@ -38,6 +38,8 @@ IMPLEMENT_DYNCREATE(CMailComposeView, CFormView)
 namespace {
 constexpr char kSaveChanges[] = "Do you want to save changes to the current message?";
 constexpr char kNoNewsPoster[] = "The article cannot be posted: the news window is not available.";
+constexpr char kArticleKept[] = "Your article was not posted. It is still in its compose window, where you can change "
+                                "it and send it again.";
 
 // The edit's rectangle in the view's coordinates.
 CRect ChildRect(CWnd* pView, CWnd* pChild)
@@ -58,6 +60,7 @@ BOOL g_bFilling = FALSE;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMailComposeView, CFormView)
+    ON_MESSAGE(WM_ARTICLE_POST_ENDED, OnPostEnded)
     ON_WM_SIZE()
     ON_WM_DESTROY()
     ON_WM_SETFOCUS()
@@ -278,6 +281,8 @@ void CMailComposeView::ResetFields()
     m_toEntries.RemoveAll();
     m_ccEntries.RemoveAll();
     m_bChanged = 0;
+    // An article still on its way was given up with the text it had.
+    m_bPosting = FALSE;
     if (m_hWnd)
         UpdateData(FALSE);
 }
@@ -328,6 +333,11 @@ int CMailComposeView::ResolveRecipients(const CString& strField, CString& strOut
 
 void CMailComposeView::OnSend()
 {
+    // One posting at a time: the article is on its way already.
+    if (m_bPosting) {
+        MessageBeep(0);
+        return;
+    }
     UpdateData(TRUE);
     auto pOutgoing = std::make_unique<CMsgHeader>();
     pOutgoing->Clone(*m_pHeader);
@@ -390,8 +400,12 @@ void CMailComposeView::OnSend()
             AfxMessageBox(kNoNewsPoster, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        CloseFrame();
-        pPoster->PostNewsFollowUp(pOutgoing.release());
+        // The window and its text stay until the server took the article;
+        // closing it meanwhile asks as for any unsaved text.
+        m_bChanged = 1;
+        m_bPosting = TRUE;
+        CFrameWnd* pFrame = GetParentFrame();
+        pPoster->PostNewsFollowUp(pOutgoing.release(), pFrame ? pFrame->m_hWnd : nullptr);
         return;
     }
     const CString strBodyPath = pOwner ? pOwner->GetMessageBodyPath() : CString();
@@ -411,6 +425,24 @@ void CMailComposeView::OnSend()
         ReadUdfInt(TRUE, "mail", "markreply", 0) != 0)
         m_pSource->SetField("x-Reply-Status", "TRUE");
     pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_pSource);
+}
+
+LRESULT CMailComposeView::OnPostEnded(WPARAM wParam, LPARAM)
+{
+    if (!m_bPosting)
+        return 0;
+    m_bPosting = FALSE;
+    if (wParam) {
+        m_bChanged = 0;
+        CloseFrame();
+        return 0;
+    }
+    m_bChanged = 1;
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->ActivateFrame(-1);
+    MessageBeep(MB_ICONEXCLAMATION);
+    AfxMessageBox(kArticleKept, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
 }
 
 void CMailComposeView::OnSendToDraft()

@@ -17,6 +17,10 @@
 class CDMAddrBook;
 class CMsgHeader;
 
+// To the compose view of a news article: its posting ended; wParam 1 when
+// the server took the article.
+constexpr UINT WM_ARTICLE_POST_ENDED = 0x2470;
+
 class CMailComposeView : public CFormView, public IMsgHeaderHolder {
     DECLARE_DYNCREATE(CMailComposeView)
 public:
@@ -52,6 +56,8 @@ public:
     int m_bReturnReceiptDefault = 0;
     int m_bReturnReceipt = 0;
     int m_bChanged = 0;
+    // An article of this window is on its way to the news server.
+    BOOL m_bPosting = FALSE;
     int m_nOpenerKind = 0;  // 1: opened for the news window
     int m_nWindowKind = 0;  // 1: the news compose window
     CWordArray m_toEntries, m_ccEntries;
@@ -89,6 +95,8 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnTextChanged();
+    // Posted: the window closes, or stays with the article and says so.
+    afx_msg LRESULT OnPostEnded(WPARAM wParam, LPARAM lParam);
     // The body in the colours of the mail preferences.
     afx_msg CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()

@@ -89,8 +89,9 @@ public:
     virtual ~INewsFollowUpPoster() = default;
     // Posts pArticle (its header text and body made by Send) as a follow-up
     // to the server of the news source the answered article came from.
-    // Takes pArticle and deletes it.
-    virtual void PostNewsFollowUp(CMsgHeader* pArticle) = 0;
+    // Takes pArticle and deletes it. The compose window stays open until the
+    // posting ended: its view then hears whether the article was posted.
+    virtual void PostNewsFollowUp(CMsgHeader* pArticle, HWND hComposeFrame) = 0;
 };
 
 // Null puts back "none" (tests). With none registered a news follow-up is

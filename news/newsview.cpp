@@ -1,5 +1,6 @@
 #include "news/newsview.h"
 
+#include "news/articlepost.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/newsservers.h"
@@ -569,6 +570,14 @@ LRESULT CNewsView::OnFindMessage(WPARAM, LPARAM lParam)
 TAsyncNntpSocket* CNewsView::StartNntpJob(std::vector<CObject*> items)
 {
     auto* pSocket = new TAsyncNntpSocket(this, new TNntpRetrieval(this, std::move(items)), 1);
+    pSocket->InstallBlockingHook();
+    AddConnection(pSocket);
+    return pSocket;
+}
+
+TAsyncNntpSocket* CNewsView::StartPostJob(HWND hComposeFrame)
+{
+    auto* pSocket = new TAsyncNntpSocket(this, new TNntpPostJob(this, hComposeFrame), 1);
     pSocket->InstallBlockingHook();
     AddConnection(pSocket);
     return pSocket;

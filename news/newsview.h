@@ -43,6 +43,8 @@ public:
 
     // ---- NNTP connections
     TAsyncNntpSocket* StartNntpJob(std::vector<CObject*> items);
+    // The connection of an article posted from the news compose window.
+    TAsyncNntpSocket* StartPostJob(HWND hComposeFrame);
     void UpdateSource(CNNTPNewsSource* pSource);
     void RetrieveNewHeaders(CNNTPNewsSource* pSource) override;
     void ClearNewMarks(int nSourceRow);

@@ -13,6 +13,7 @@
 #include "resources/templates.h"
 #include "scene/monitors.h"
 #include "news/articlepage.h"
+#include "news/articlepost.h"
 #include "news/macronews.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
@@ -49,7 +50,7 @@ CNewsView* TheNewsView()
 // names; without such a source, to the first configured server.
 class CNewsFollowUps : public INewsFollowUpPoster {
 public:
-    void PostNewsFollowUp(CMsgHeader* pArticle) override
+    void PostNewsFollowUp(CMsgHeader* pArticle, HWND hComposeFrame) override
     {
         std::unique_ptr<CMsgHeader> article(pArticle);
         CNewsView* pView = TheNewsView();
@@ -68,6 +69,7 @@ public:
             strServer = NewsSourceSite().GetFirstNewsServer();
         if (!article || !pView || strServer.IsEmpty()) {
             AfxMessageBox("There was an error posting your news article to the news server.", MB_ICONERROR);
+            EndArticlePost(hComposeFrame, FALSE);
             return;
         }
         // The compose window's header is the answered article's copy: what
@@ -75,7 +77,8 @@ public:
         // its references, never the article's Message-ID, Date or Xref.
         CNNTPMsgHeader news(*article);
         PrepareNewsFollowUp(news);
-        TAsyncNntpSocket* pSocket = pView->StartNntpJob({});
+        // A posting that cannot start ends its job, which tells the window.
+        TAsyncNntpSocket* pSocket = pView->StartPostJob(hComposeFrame);
         if (pSocket->PostArticle(strServer, &news) != 0)
             pView->RemoveConnection(pSocket, 1);
     }

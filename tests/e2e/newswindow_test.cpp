@@ -1,6 +1,7 @@
 // The news window of the started program against INN, driven as a user
 // drives it: a source opened by a double click and updated from the tool
-// bar; the groups of its server listed in the Newsgroups dialog.
+// bar; the groups of its server listed in the Newsgroups dialog; an article
+// written in the news compose window and sent.
 #include "e2e/realprogram.h"
 
 #include "core/newsserversdata.h"
@@ -174,6 +175,63 @@ TEST_F(NewsWindow, AnUpdateEndsWithTheProgressClearedAndTheOpenSourceStillOpen)
     EXPECT_EQ(FilledPixels(pFrame), 0);
     EXPECT_TRUE(rows.IsExpanded(nSourceRow));
     EXPECT_EQ(rows.GetDescendantCount(nSourceRow), 8);
+}
+
+// A server that refuses the article (here: it has no subject) leaves the
+// article in its compose window, and the user is told; sent again once the
+// subject is typed, it goes and the window closes.
+TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow)
+{
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    CNNTPNewsSource* pSource = Source(pView);
+    ASSERT_NE(pSource, nullptr);
+    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+
+    // Compose on the source: Post Article comes preset with its group and
+    // server; OK opens the news compose window.
+    ClickRow(pView->GetTree(), nSourceRow, FALSE);
+    responder.AnswerDialog([](CWnd*) { return IDOK; });
+    QAction* pComposeButton = ToolBarButton(pView->GetParentFrame(), ID_NEWS_COMPOSE);
+    ASSERT_NE(pComposeButton, nullptr);
+    pComposeButton->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    CView* pCompose = pWindow->GetMessageView();
+    ClickControl(pCompose, IDC_MSG_BODY);
+    TypeText("Which modem works at 28800");
+
+    auto sent = [&](size_t nAsked) {
+        QAction* pSend = ToolBarButton(pWindow, ID_MSG_SEND_MAIL);
+        EXPECT_NE(pSend, nullptr);
+        if (pSend)
+            pSend->trigger();
+        return RunEventsUntil([&] { return responder.Asked().size() >= nAsked && pView->GetConnectionCount() == 0; },
+                              20000);
+    };
+    const size_t nBefore = responder.Asked().size();
+    ASSERT_TRUE(sent(nBefore + 2));
+    ASSERT_EQ(responder.Asked().size(), nBefore + 2);
+    EXPECT_EQ(responder.Asked()[nBefore].text.rfind("There was an error posting your news article to the news "
+                                                    "server.\nServer response code: 441 ",
+                                                    0),
+              0u)
+        << responder.Asked()[nBefore].text;
+    EXPECT_EQ(responder.Asked()[nBefore + 1].text, "Your article was not posted. It is still in its compose window, "
+                                                   "where you can change it and send it again.");
+    ASSERT_TRUE(IsWindow(hWindow));
+    CString strBody;
+    pCompose->GetDlgItemText(IDC_MSG_BODY, strBody);
+    EXPECT_EQ(strBody, CString("Which modem works at 28800"));
+
+    ClickControl(pCompose, IDC_MSG_SUBJECT);
+    TypeText("Modem speeds");
+    ASSERT_TRUE(sent(nBefore + 3));
+    EXPECT_EQ(responder.Asked().back().text, "Your article has been posted successfully.");
+    EXPECT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
 }
 
 // Post Article's Browse lists the server's groups in the Newsgroups dialog;

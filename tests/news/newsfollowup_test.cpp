@@ -196,11 +196,12 @@ TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderIt
     pComposeView->SetDlgItemText(IDC_MSG_BODY, CString("The Fern 28.8 works here.\r\n.dotted line\r\n") + strQuoted);
     CModalResponder questions;
     pComposeView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
-    // Sending closes the compose window and posts through a connection of the view.
+    // Sending posts through a connection of the view; the compose window
+    // closes once the server took the article.
     ASSERT_TRUE(Idle());
     ASSERT_EQ(questions.Asked().size(), 1u);
     EXPECT_EQ(questions.Asked()[0].text, "Your article has been posted successfully.");
-    EXPECT_EQ(FindMessageFrame(TRUE, messageKindNews), nullptr);
+    EXPECT_TRUE(RunEventsUntil([] { return FindMessageFrame(TRUE, messageKindNews) == nullptr; }, 5000));
 
     CNNTPMsgHeader* pAnswer = WaitForAnswerTo(pSource, strOriginalId);
     ASSERT_NE(pAnswer, nullptr);
