@@ -76,6 +76,7 @@ BEGIN_MESSAGE_MAP(CMailComposeView, CFormView)
     ON_COMMAND(ID_MSG_SEND_TO_DRAFT, OnSendToDraft)
     ON_COMMAND(ID_MSG_ADDRESS_BOOK, OnAddressBook)
     ON_COMMAND(ID_MSG_ADD_ATTACHMENTS, OnAddAttachments)
+    ON_UPDATE_COMMAND_UI(ID_MSG_ADD_ATTACHMENTS, OnUpdateAddAttachments)
     ON_COMMAND(ID_MSG_CLOSE, OnCloseMessage)
     ON_COMMAND(ID_MSG_FEATURES, OnMailFeatures)
     ON_COMMAND(ID_MSG_OPEN, OnOpenFile)
@@ -559,6 +560,18 @@ void CMailComposeView::OnAddAttachments()
     dlg.m_strTitle = "Add Attachments";
     dlg.m_nIDHelp = 1621;
     dlg.DoModal();
+    // The tool bar shows at once whether files are attached.
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+}
+
+void CMailComposeView::OnUpdateAddAttachments(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    // The tool bar's button only: a check mark beside the menu's command
+    // would read as an option.
+    if (!pCmdUI->m_pMenu)
+        pCmdUI->SetCheck(m_pHeader && m_pHeader->m_attachmentNames.GetSize() > 0 ? 1 : 0);
 }
 
 void CMailComposeView::OnCloseMessage()

@@ -76,6 +76,8 @@ public:
     afx_msg void OnChooseCc();
     afx_msg void OnAddressBook();
     afx_msg void OnAddAttachments();
+    // The tool bar's button shows pressed while files are attached.
+    afx_msg void OnUpdateAddAttachments(CCmdUI* pCmdUI);
     afx_msg void OnCloseMessage();
     afx_msg void OnMailFeatures();
     afx_msg void OnOpenFile();

@@ -319,6 +319,14 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
     m_pStore->Save();
     NotifyFoldersChanged();
     RefreshMessageList();
+    if (!bSend) {
+        // The top folder holds no other mail: say where the draft went.
+        CString strWhere;
+        strWhere.Format("Your message was saved as a draft in the folder \"%s\", at the top of your mail folders. "
+                        "Open it there to finish and send it.",
+                        static_cast<const char*>(pRoot->m_strName));
+        AfxMessageBox(strWhere, MB_OK | MB_ICONINFORMATION);
+    }
     return 1;
 }
 

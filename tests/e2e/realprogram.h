@@ -165,6 +165,13 @@ public:
         // A click on an inactive window activates it first, as the window
         // system does.
         ActivateWindowOf(pWidget);
+        // The press gives the focus to the first widget from the one under
+        // the mouse up that takes it by a click, as the window does.
+        for (QWidget* p = pWidget; p; p = p->isWindow() ? nullptr : p->parentWidget())
+            if (p->isEnabled() && (p->focusPolicy() & Qt::ClickFocus)) {
+                p->setFocus(Qt::MouseFocusReason);
+                break;
+            }
         const QPoint global = pWidget->mapToGlobal(at);
         auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
             QMouseEvent e(type, at, global, Qt::LeftButton, buttons, keys);

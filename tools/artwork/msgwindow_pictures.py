@@ -107,10 +107,12 @@ def address_book():
 
 
 def attach():
+    # Black, as every button that works: a grey clip read as a button that
+    # is off.
     c = Canvas()
-    c.box(5, 1, 10, 12, "g")
-    c.box(7, 3, 10, 14, "g")
-    c.line(7, 3, 7, 9, "g")
+    c.box(5, 1, 10, 12, "k")
+    c.box(7, 3, 10, 14, "k")
+    c.line(7, 3, 7, 9, "k")
     return c.lines()
 
 

@@ -1,0 +1,188 @@
+// The mail window of the started program, opened from the desk and used
+// through its menus, with the keyboard and the mouse.
+#include "e2e/realprogram.h"
+
+#include "mail/composeview.h"
+#include "mail/folderdlgs.h"
+#include "mail/folderstore.h"
+#include "mail/folderview.h"
+#include "mail/mailboxes.h"
+#include "mail/mailframe.h"
+#include "mail/mailwiring.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
+#include "mail/msgview.h"
+#include "mail/msgwindows.h"
+#include "mail/readview.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
+
+#include <QAbstractScrollArea>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct MailWindow : RealProgram {
+    void TearDown() override
+    {
+        if (m_pStore)
+            TheMailboxes().ReleaseFolders();
+        RealProgram::TearDown();
+    }
+
+    // The user's store as the mail window will load it, with a user folder
+    // "Friends" and the messages given in the Inbox.
+    void SeedInbox(const std::vector<std::string>& subjects)
+    {
+        m_pStore = TheMailboxes().GetFolders();
+        CString strDir;
+        TheMailboxes().GetUserMailDirectory("joe@example.com", strDir);
+        m_pStore->SetMailboxDirectory(strDir);
+        m_pStore->SetRootName("Joe User");
+        m_pStore->Load(FALSE);
+        m_pStore->AddFolder("Friends", 0);
+        for (const std::string& subject : subjects) {
+            auto* p = new CMsgHeader;
+            p->AddField("From", "Ann <ann@example.com>");
+            p->AddField("To", "joe@example.com");
+            p->AddField("Subject", subject.c_str());
+            p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
+            p->AddField("Message-Id", ("<" + subject + "@example.com>").c_str());
+            p->m_nState = CMsgHeader::stateNormal;
+            m_pStore->StoreBody(*p, ("About " + subject + ".\r\n").c_str());
+            m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+        }
+        m_pStore->Save();
+    }
+
+    // The middle of a row of the message list, in its viewport.
+    static QPoint RowPoint(CColumnList& list, int nRow)
+    {
+        auto* pTree = qobject_cast<QTreeWidget*>(GetWidget(&list));
+        return pTree->visualItemRect(pTree->topLevelItem(nRow)).center();
+    }
+    static QWidget* Viewport(CColumnList& list) { return qobject_cast<QTreeWidget*>(GetWidget(&list))->viewport(); }
+
+    // The right button pressed and let go over the widget's middle; the
+    // pop-up menu it opens is answered with nothing chosen. The commands it
+    // offered, one "id text" a line.
+    std::string RightClick(QWidget* pControl)
+    {
+        // A text box of several lines takes the mouse in its viewport.
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(pControl);
+        QWidget* pWidget = pArea ? pArea->viewport() : pControl;
+        ActivateWindowOf(pWidget);
+        const QPoint at = pWidget->rect().center();
+        const size_t nBefore = m_responder.Asked().size();
+        m_responder.Answer(0);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, pWidget->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pWidget, &e);
+        }
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, pWidget->mapToGlobal(at));
+        QApplication::sendEvent(pWidget, &menu);
+        RunEventsFor(30);
+        for (size_t i = nBefore; i < m_responder.Asked().size(); ++i)
+            if (m_responder.Asked()[i].kind == ModalQuestion::PopupMenu)
+                return m_responder.Asked()[i].text;
+        return std::string();
+    }
+
+    CDMFolder* m_pStore = nullptr;
+
+    CMailFrame* OpenMail()
+    {
+        ClickSceneItem(ID_DESK_MAIL);
+        return dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    }
+
+    // Clicks the middle of a control of the window.
+    static void ClickControl(CWnd* pWnd, UINT nID)
+    {
+        CWnd* pCtl = pWnd->GetDlgItem(int(nID));
+        ASSERT_NE(pCtl, nullptr) << nID;
+        QWidget* w = GetWidget(pCtl);
+        ClickWidget(w, w->rect().center());
+    }
+
+    CModalResponder m_responder;
+};
+
+}  // namespace
+
+// Send To Draft files the message in the top folder and says so, naming it.
+TEST_F(MailWindow, SendToDraftSaysWhereTheDraftWent)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    CView* pCompose = pWindow->GetMessageView();
+    ClickControl(pCompose, IDC_MSG_TO);
+    TypeText("ann@example.com");
+    ClickControl(pCompose, IDC_MSG_SUBJECT);
+    TypeText("Lunch");
+    ClickControl(pCompose, IDC_MSG_BODY);
+    TypeText("Noon at the usual place");
+
+    const size_t nBefore = m_responder.Asked().size();
+    ChooseMenuItem(pWindow, ID_MSG_SEND_TO_DRAFT);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
+    CDMFolderEntry* pRoot = pMail->GetStore()->FindFolder(CDMFolder::idRoot);
+    ASSERT_NE(pRoot, nullptr);
+    ASSERT_EQ(pRoot->GetMessageCount(), 1);
+    EXPECT_STREQ(pRoot->GetHeaderAt(0)->GetField("Subject"), "Lunch");
+    const std::string where = "Your message was saved as a draft in the folder \"" + pRoot->m_strName.str() +
+                              "\", at the top of your mail folders. Open it there to finish and send it.";
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 1);
+    EXPECT_EQ(m_responder.Asked()[nBefore].text, where);
+}
+
+// With a file attached the compose window's attachment button shows
+// pressed; it is never the grey of a button that is off.
+TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    QAction* pButton = ToolBarButton(pWindow, ID_MSG_ADD_ATTACHMENTS);
+    ASSERT_NE(pButton, nullptr);
+    RunEventsFor(50);
+    EXPECT_TRUE(pButton->isEnabled());
+    EXPECT_FALSE(pButton->isChecked());
+
+    const std::string file = m_home.path().toStdString() + "/report.txt";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("figures\n", f);
+    std::fclose(f);
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        ClickControl(pDlg, IDC_ATTACH_ADD_FILE);
+        ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    m_responder.AnswerDialog([&](CWnd* pOpen) {
+        static_cast<CFileDialog*>(pOpen)->Choose(file.c_str());
+        return IDOK;
+    });
+    pButton->trigger();
+    RunEventsFor(100);
+    auto* pCompose = dynamic_cast<CMailComposeView*>(pWindow->GetMessageView());
+    ASSERT_NE(pCompose, nullptr);
+    ASSERT_EQ(pCompose->m_pHeader->m_attachmentNames.GetSize(), 1);
+    EXPECT_TRUE(RunEventsUntil([&] { return pButton->isChecked(); }, 3000));
+    EXPECT_TRUE(pButton->isEnabled());
+}
