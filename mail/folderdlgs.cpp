@@ -115,6 +115,12 @@ void CListChoiceDlg::OnDelete()
 
 CQuickReadDlg::CQuickReadDlg(CWnd* pParent) : CDialog(IDD_QUICK_READ, pParent) {}
 
+void CQuickReadDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_QUICK_READ_TEXT, m_editText);
+}
+
 BOOL CQuickReadDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

@@ -1,6 +1,7 @@
 // The mail window's small dialogs: choosing a folder, making a folder,
 // choosing from a list of texts, and Quick Read.
 #pragma once
+#include "core/xedit.h"
 #include "mail/foldertree.h"
 #include "platform/ui/dialog.h"
 
@@ -76,6 +77,9 @@ class CQuickReadDlg : public CDialog {
 public:
     explicit CQuickReadDlg(CWnd* pParent);
     BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // The text's right-button menu hands the selection to the other tools.
+    CXEdit m_editText;
 
     CString m_strSummary;
     CString m_strText;

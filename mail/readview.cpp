@@ -100,6 +100,8 @@ void CMailReceivedView::OnHeaderFreed(CMsgHeader* pHeader)
 void CMailReceivedView::DoDataExchange(CDataExchange* pDX)
 {
     CFormView::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MSG_SUBJECT, m_editSubject);
+    DDX_Control(pDX, IDC_MSG_BODY, m_editBody);
     DDX_Text(pDX, IDC_MSG_BODY, m_strBody);
     DDX_Text(pDX, IDC_MSG_READ_CC, m_strCc);
     DDX_Text(pDX, IDC_MSG_FROM, m_strFrom);

@@ -3,6 +3,7 @@
 // that the window's owner carries out (reply, forward, delete, previous
 // and next, filing).
 #pragma once
+#include "core/xedit.h"
 #include "mail/folderstore.h"
 #include "mail/printmsg.h"
 #include "platform/draw/dc.h"
@@ -47,6 +48,9 @@ public:
     int m_nOpenerKind = 0;
     CMsgHeader* m_pHeader = nullptr;  // the owner's
     MessagePrintState m_print;
+    // The subject and the text hand their selection to the other tools
+    // through the right-button menu.
+    CXEdit m_editSubject, m_editBody;
 
 protected:
     class IMessageWindowOwner* Owner() const;

@@ -15,13 +15,14 @@
 #include "mail/msgwindows.h"
 #include "mail/readview.h"
 #include "platform/ui/commdlg.h"
-#include "platform/ui/cursor.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
 
 #include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QShortcut>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -146,6 +147,42 @@ TEST_F(MailWindow, SendToDraftSaysWhereTheDraftWent)
                               "\", at the top of your mail folders. Open it there to finish and send it.";
     ASSERT_EQ(m_responder.Asked().size(), nBefore + 1);
     EXPECT_EQ(m_responder.Asked()[nBefore].text, where);
+}
+
+// The reading window's subject and text, and Quick Read's text, have the
+// right-button menu that hands the selection to the other tools.
+TEST_F(MailWindow, TheReadingWindowAndQuickReadHaveTheTextMenu)
+{
+    SeedInbox({"first"});
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ClickWidget(Viewport(list), RowPoint(list, 0), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    CView* pView = pReader->GetMessageView();
+    for (UINT nID : {UINT(IDC_MSG_SUBJECT), UINT(IDC_MSG_BODY)}) {
+        const std::string offered = RightClick(GetWidget(pView->GetDlgItem(int(nID))));
+        EXPECT_NE(offered.find("33470 &Open Browser..."), std::string::npos) << nID << offered;
+        EXPECT_NE(offered.find("33468 &Select All"), std::string::npos) << nID << offered;
+    }
+
+    std::string quick;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        quick = RightClick(GetWidget(pDlg->GetDlgItem(IDC_QUICK_READ_TEXT)));
+        return IDOK;
+    });
+    ClickWidget(Viewport(list), RowPoint(list, 0));
+    // Ctrl+Q, the window's key for Quick Read.
+    QShortcut* pQuickRead = nullptr;
+    for (QShortcut* p : GetWidget(pMail)->findChildren<QShortcut*>())
+        if (p->key() == QKeySequence(Qt::CTRL | Qt::Key_Q))
+            pQuickRead = p;
+    ASSERT_NE(pQuickRead, nullptr);
+    emit pQuickRead->activated();
+    RunEventsFor(50);
+    EXPECT_NE(quick.find("33435 on Internet..."), std::string::npos) << quick;
 }
 
 // With a file attached the compose window's attachment button shows

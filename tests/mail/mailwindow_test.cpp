@@ -6,6 +6,7 @@
 #include "mail/addrbook.h"
 #include "mail/outgoing.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/resource.h"
 #include "resources/controls.h"
 
 #include <QApplication>
@@ -180,4 +181,37 @@ TEST_F(MailWindowTest, MessageCommandsWaitWhileTheFolderPaneIsActive)
     GetWidget(&List().GetList())->setFocus();
     RunEventsFor(20);
     EXPECT_TRUE(Enabled(ID_MAIL_MARK_READ));
+}
+
+// The view the mail template names (the mail window shows its own panes in
+// its place): the form of template 402 with its two trees, the frame fitted
+// around it, and the names of the store's folders.
+TEST_F(MailWindowTest, TheTemplatesFormViewFitsItsFrameAndListsTheFolderNames)
+{
+    m_pStore->AddFolder("Friends", 0);
+    m_pStore->Save();
+    CMailDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CMailView);
+    ctx.m_pCurrentDoc = &doc;
+    auto* pFrame = new CFrameWnd;
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_MAIL, WS_OVERLAPPEDWINDOW, nullptr, &ctx));
+    POSITION pos = doc.GetFirstViewPosition();
+    auto* pView = pos ? dynamic_cast<CMailView*>(doc.GetNextView(pos)) : nullptr;
+    ASSERT_NE(pView, nullptr);
+    pFrame->InitialUpdateFrame(&doc, TRUE);
+    RunEventsFor(30);
+    std::vector<std::string> names;
+    for (int i = 0; i < pView->m_folderNames.GetSize(); ++i)
+        names.push_back(pView->m_folderNames[i].str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Joe User", "Inbox", "Outbox", "Sent", "Deleted", "Friends"}));
+    EXPECT_EQ(pView->m_folders.GetDlgCtrlID(), int(IDC_MAIL_FORM_FOLDERS));
+    EXPECT_EQ(pView->m_messages.GetDlgCtrlID(), int(IDC_MAIL_FORM_MESSAGES));
+    // The form's 300 x 180 dialog units, 10 pixels more in height.
+    CRect rc;
+    pFrame->GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), DluToPixelsX(300));
+    EXPECT_EQ(rc.Height(), DluToPixelsY(180) + 10);
+    pFrame->DestroyWindow();
 }
