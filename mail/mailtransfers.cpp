@@ -224,7 +224,7 @@ CString BrokenStepText(int nError)
     // The socket's own codes: a server that talks nonsense.
     CString s = DescribePopResult(nError);
     if (s.IsEmpty())
-        s.Format("The connection to the mail server failed (%s).", GetWinsockErrorName(nError));
+        s.Format("The connection to the mail server failed. %s", GetWinsockErrorText(nError));
     return s;
 }
 

@@ -341,8 +341,8 @@ CString DescribeNntpResult(int nError)
     case NNTP_ERR_NOT_CONNECTED: strText = "The news server was not connected."; break;
     case 0: break;
     default:
-        strText.Format("The connection to the news server ended before the reply was complete (%s).",
-                       GetWinsockErrorName(nError));
+        strText.Format("The connection to the news server ended before the reply was complete. %s",
+                       GetWinsockErrorText(nError));
         break;
     }
     return strText;

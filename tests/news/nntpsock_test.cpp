@@ -422,6 +422,9 @@ TEST_F(NntpSocketTest, GroupNumbersBeyondWhatAGroupKeepsAreRefused)
         }
     }
     EXPECT_FALSE(DescribeNntpResult(NNTP_ERR_NUMBERRANGE).IsEmpty());
+    // A broken connection is told in words, never by the socket code's name.
+    EXPECT_EQ(DescribeNntpResult(WSAECONNRESET), CString("The connection to the news server ended before the reply "
+                                                         "was complete. The server broke off the connection."));
 }
 
 // Overview lines that cannot be read whole (NUL bytes, longer than any
