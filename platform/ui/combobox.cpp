@@ -124,7 +124,10 @@ private:
 };
 
 // The edit part of a drop-down combo box has no window of its own here: the
-// keys it lets go of reach the combo box's window as WM_KEYUP.
+// keys it lets go of reach the combo box's window as WM_KEYUP. The box itself
+// holds the keyboard focus for its edit part and hands the keys on by direct
+// calls, so they are watched at the box, where the window system delivers
+// them.
 class CComboEditKeys : public QObject {
 public:
     CComboEditKeys(HWND hWnd, QObject* pParent) : QObject(pParent), m_hWnd(hWnd) {}
@@ -161,7 +164,7 @@ QWidget* CreateComboBoxWidget(CWnd* pWnd, QWidget* pParent, DWORD style)
     });
     if (c->isEditable()) {
         QObject::connect(c, &QComboBox::editTextChanged, c, [self] { NotifyParent(self, CBN_EDITCHANGE); });
-        c->lineEdit()->installEventFilter(new CComboEditKeys(self, c));
+        c->installEventFilter(new CComboEditKeys(self, c));
     }
     return c;
 }

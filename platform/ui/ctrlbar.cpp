@@ -55,6 +55,20 @@ Qt::ToolBarArea AreaOf(DWORD style)
 
 CFrameWnd* CControlBar::GetDockingFrame() const { return DYNAMIC_DOWNCAST(CFrameWnd, GetParent()); }
 
+// What the bar's own controls tell it and the bar does not take goes on to
+// the window that owns the bar, as the class library's bars do: a combo box
+// on a tool bar is the frame's control.
+BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (CWnd::OnWndMsg(message, wParam, lParam, pResult))
+        return TRUE;
+    CWnd* pOwner = message == WM_COMMAND && lParam != 0 ? GetParent() : nullptr;
+    if (!pOwner)
+        return FALSE;
+    *pResult = pOwner->SendMessage(message, wParam, lParam);
+    return TRUE;
+}
+
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
     if (CFrameWnd* frame = GetDockingFrame())

@@ -16,9 +16,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,16 +153,40 @@ TEST_F(BrowserFrameTest, PageIsShownAndAddressBoxListsTitlesSorted)
                           reinterpret_cast<LPARAM>(Address().m_hWnd));
     ASSERT_TRUE(WaitForCatchers());
     EXPECT_EQ(Title(), CString("Beta page"));
+}
 
-    // A typed address opens when Enter is let go in the box's edit part.
+// What a user does: clicks into the address box, types an address and
+// presses Enter (or the keypad's Enter); the keys go where the window system
+// sends them, to the widget that has the focus.
+TEST_F(BrowserFrameTest, TypedAddressOpensOnEnterAndTheListDropsDown)
+{
+    Write("a.html", "<TITLE>Alpha page</TITLE><P>First");
+    Write("b.html", "<TITLE>Beta page</TITLE><P>Second");
+    QWidget* pWindow = GetWidget(m_pFrame)->window();
+    pWindow->show();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
     auto* pBox = qobject_cast<QComboBox*>(GetWidget(&Address()));
     ASSERT_NE(pBox, nullptr);
-    ASSERT_NE(pBox->lineEdit(), nullptr);
-    pBox->lineEdit()->setText(QString::fromStdString(m_nginx.Url("/a.html")));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(pBox->lineEdit(), &press);
-    QApplication::sendEvent(pBox->lineEdit(), &release);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        const std::string page = key == Qt::Key_Return ? "/a.html" : "/b.html";
+        QTest::mouseClick(pBox->lineEdit(), Qt::LeftButton);
+        QWidget* pFocus = QApplication::focusWidget();
+        ASSERT_NE(pFocus, nullptr);
+        QTest::keyClick(pFocus, Qt::Key_A, Qt::ControlModifier);  // over what the box shows
+        QTest::keyClicks(pFocus, QString::fromStdString(m_nginx.Url(page)));
+        QTest::keyClick(pFocus, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_TRUE(WaitForCatchers());
+        EXPECT_EQ(Title(), CString(key == Qt::Key_Return ? "Alpha page" : "Beta page"));
+    }
+
+    // The arrow drops the list of the visited pages down; the keys choose.
+    QTest::mouseClick(pBox, Qt::LeftButton, Qt::NoModifier, QPoint(pBox->width() - 6, pBox->height() / 2));
+    RunEventsUntil([&] { return pBox->view()->isVisible(); }, 2000);
+    ASSERT_TRUE(pBox->view()->isVisible());
+    EXPECT_EQ(AddressItems(), (std::vector<std::string>{"Alpha page", "Beta page"}));
+    QTest::keyClick(pBox->view(), Qt::Key_Home);
+    QTest::keyClick(pBox->view(), Qt::Key_Return);
     ASSERT_TRUE(WaitForCatchers());
     EXPECT_EQ(Title(), CString("Alpha page"));
 }
