@@ -64,6 +64,17 @@ void RestoreLastPage(CHtmlDocument* pDocument)
         ExchangeCachedPage(nSlot, pDocument);
 }
 
+CString MakeRefererText(const URL& page)
+{
+    if (page.m_nScheme != SCHEME_HTTP && page.m_nScheme != SCHEME_FTP && page.m_nScheme != SCHEME_GOPHER)
+        return CString();
+    URL referer = page;
+    referer.m_formData = CSharedString();
+    referer.m_query = CSharedString();
+    referer.m_fragment = CSharedString();
+    return referer.GetText();
+}
+
 TBrowserCatch::TBrowserCatch() { ++g_nLiveCatchers; }
 
 TBrowserCatch::~TBrowserCatch()

@@ -29,6 +29,11 @@ enum : LONG { CATCH_RUNNING = 1, CATCH_FINISHED = 7 };
 
 using CatchCompletion = void (*)(const CString& strText, uintptr_t dwUserData);
 
+// A page's address as a request made from it names it (its Referer): without
+// what a form put into the address; empty for local and generated pages,
+// which are nobody's business.
+CString MakeRefererText(const URL& page);
+
 class TBrowserCatch : public TClientSink {
 public:
     TBrowserCatch();
@@ -70,6 +75,10 @@ public:
     void ShowErrorBox();
 
     DWORD m_dwFlags = 0;
+    // The address of the page a link or form was followed from, for a
+    // top-level retrieval's Referer; empty when the address was typed,
+    // chosen from the history or reached by a redirect.
+    CString m_strReferer;
     CatchCompletion m_pfnCompletion = nullptr;
     CString m_strCallbackText;
     uintptr_t m_dwUserData = 0;

@@ -326,6 +326,8 @@ void SaveHistory(const CString& strPath)
 
 CString HistoryAddress(const URL& url)
 {
+    if (url.GetMethodIndex() == METHOD_GET)
+        return url.GetText();
     URL copy = url;
     copy.m_formData = CSharedString();
     return copy.GetText();

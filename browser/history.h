@@ -134,8 +134,9 @@ CURLHistory* GetHistory();
 // Replaces the history by a new one read from the file (the login).
 void ReplaceHistory(const CString& strPath);
 void SaveHistory(const CString& strPath);
-// The address a visit of the URL is recorded under: its text without form
-// data.
+// The address a visit of the URL is recorded under: its text, without what a
+// POST sent (a GET's fields are part of the page's address; a form with a
+// password sent by GET is not recorded at all).
 CString HistoryAddress(const URL& url);
 void AddToHistory(const URL& url);
 // Next (+1), Previous (-1) or the current entry again (0): its address is

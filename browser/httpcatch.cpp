@@ -451,20 +451,25 @@ CString TAsyncHttpSocket::BuildRequest() const
     CString strPath;
     m_request.FormatRequestPath(strPath, !bPost && nMethod != METHOD_HEAD);
     strRequest += " " + strPath + " HTTP/1.0\r\n";
-
-    // The page the request comes from, without what a form put into its
-    // address; local and generated pages are nobody's business.
-    const CHtmlDocument* pDocument = m_pCatch ? m_pCatch->GetDocument() : nullptr;
-    if (pDocument && !pDocument->GetURLText().IsEmpty()) {
-        URL referer = pDocument->GetURL();
-        if (referer.m_nScheme != SCHEME_FILE && referer.m_nScheme != SCHEME_MEMORY &&
-            referer.m_nScheme != SCHEME_NONE) {
-            referer.m_formData = CSharedString();
-            referer.m_query = CSharedString();
-            referer.m_fragment = CSharedString();
-            strRequest += "Referer: " + referer.GetText() + "\r\n";
-        }
+    // Servers that keep several sites on one address tell them apart by it.
+    strRequest += "Host: " + CString(m_request.m_host.GetText());
+    if (m_request.m_nPort != 0) {
+        CString strPort;
+        strPort.Format(":%d", int(m_request.m_nPort));
+        strRequest += strPort;
     }
+    strRequest += "\r\n";
+
+    // A page names the page whose link or form led to it; an image names
+    // the page it is on.
+    CString strReferer;
+    if (m_pCatch && (m_pCatch->m_dwFlags & CATCH_TOPLEVEL)) {
+        strReferer = m_pCatch->m_strReferer;
+    } else if (const CHtmlDocument* pDocument = m_pCatch ? m_pCatch->GetDocument() : nullptr) {
+        strReferer = MakeRefererText(pDocument->GetURL());
+    }
+    if (!strReferer.IsEmpty())
+        strRequest += "Referer: " + strReferer + "\r\n";
     strRequest += "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n";
     const bool bBody = bPost && m_request.m_formData.GetLength() > 0;
     if (bBody)

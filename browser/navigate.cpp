@@ -75,9 +75,10 @@ int PortValue(std::string_view text)
 
 void OpenMailLink(const URL& url)
 {
-    // The address ends at the first "/", ":", "*" or blank.
+    // The address ends at the first "/", ":", "*" or blank, and before the
+    // header fields a link may add ("?subject=...").
     std::string_view address = View(url.m_host);
-    address = address.substr(0, address.find_first_of("/:* "));
+    address = address.substr(0, address.find_first_of("/:* ?"));
     MailLinkTool().ComposeMailTo(CString(address));
 }
 
@@ -156,7 +157,7 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
     return DispatchURL(url, nFlags, bAddToHistory);
 }
 
-int CBrowserNavigator::DispatchURL(const URL& url, int, int bAddToHistory)
+int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory)
 {
     CString text = url.GetText();
     if (GetContentFilter().IsURLCensored(url, 0) == 1) {
@@ -175,6 +176,8 @@ int CBrowserNavigator::DispatchURL(const URL& url, int, int bAddToHistory)
             AddToHistory(url);
         StartBrowserAnimation();
         pCatch->m_dwFlags |= CATCH_TOPLEVEL;
+        if (nFlags & kNavFromPage)
+            pCatch->m_strReferer = MakeRefererText(GetCurrentURL());
         pCatch->Start(url);
         return 1;
     }
@@ -295,7 +298,9 @@ namespace {
 // field) means the page itself, not the root its empty path would give.
 void SubmitForm(const CString* pAction, const CString* pMethod, const CString& strData, BOOL bAddToHistory)
 {
+    // A form without a method is a GET, also on a page a POST brought.
     URL url = GetCurrentURL();
+    url.m_method = CSharedString("GET");
     if (pAction && pAction->IsEmpty()) {
         url.m_query = CSharedString();
         url.m_fragment = CSharedString();
@@ -306,7 +311,7 @@ void SubmitForm(const CString* pAction, const CString* pMethod, const CString& s
         url.m_method = CSharedString(pMethod->c_str());
     if (!strData.IsEmpty())
         url.m_formData = CSharedString(strData.c_str());
-    GetBrowserNavigator().DispatchURL(url, 0, bAddToHistory);
+    GetBrowserNavigator().DispatchURL(url, kNavFromPage, bAddToHistory);
 }
 }  // namespace
 

@@ -9,9 +9,12 @@
 
 class URL;
 
-// Navigation flags: a move through the history (Next, Previous). Links pass
-// 3 and the scene and menus 1; those bits change nothing.
+// Navigation flags: a move through the history (Next, Previous), and a link
+// or form followed from the page shown (links pass 3, forms 2; the scene and
+// menus 1, which changes nothing): its request names that page as the
+// Referer.
 constexpr int kNavHistoryMove = 4;
+constexpr int kNavFromPage = 2;
 
 // The browser window's address box; the browser frame registers it while it
 // exists. Without one the text goes nowhere.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "html/decodetext.h"
 #include "html/flowcontext.h"
 #include "platform/draw/dc.h"
 
@@ -247,6 +248,18 @@ BOOL Element::GetAttributeValue(const char* pszName, CString& strValue) const
     BOOL bHasValue = FALSE;
     strValue.Empty();
     return GetAttribute(pszName, &strValue, &bHasValue) && bHasValue;
+}
+
+BOOL Element::GetDecodedAttribute(const char* pszName, CString& strValue) const
+{
+    if (!GetAttributeValue(pszName, strValue))
+        return FALSE;
+    if (strValue.Find('&') >= 0) {
+        strValue = DecodeText(strValue.c_str(), strValue.GetLength(), 0);
+        // The text runs' mark for a no-break space is a no-break space here.
+        strValue.Replace(char(kNonBreakingSpace), '\xA0');
+    }
+    return TRUE;
 }
 
 BOOL Element::GetAttributeOrName(const char* pszName, CString& strValue) const

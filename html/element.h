@@ -211,6 +211,10 @@ public:
     BOOL GetAttributeValue(const char* pszName, CString& strValue) const;
     // The value; the name itself when present without one.
     BOOL GetAttributeOrName(const char* pszName, CString& strValue) const;
+    // The value with its character references decoded ("b&amp;w" is
+    // "b&w"), for the values that are text or addresses: a form's values,
+    // links, image sources and their alternative texts.
+    BOOL GetDecodedAttribute(const char* pszName, CString& strValue) const;
 
     // The element's font changed by its style word.
     void MakeLogFont(LOGFONT& lf) const;

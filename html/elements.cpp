@@ -84,7 +84,7 @@ void CStyleBitElement::WriteRtf(int nMode, std::string& out)
 int Element_A::ParseAttributes(const char*& pCursor)
 {
     Element::ParseAttributes(pCursor);
-    m_bHasHref = GetAttributeValue("href", m_strHref);
+    m_bHasHref = GetDecodedAttribute("href", m_strHref);
     m_bFtpLink = HasAttribute("vn_ftp");
     if (m_bHasHref)
         m_strResolved = ResolveLinkAddress(m_strHref);
@@ -254,8 +254,8 @@ int Element_ISINDEX::ParseAttributes(const char*& pCursor)
 int Element_IMG::ParseAttributes(const char*& pCursor)
 {
     Element::ParseAttributes(pCursor);
-    if (!GetAttributeValue("x-altsrc", m_strSource) && !GetAttributeValue("altsrc", m_strSource) &&
-        !GetAttributeValue("src", m_strSource))
+    if (!GetDecodedAttribute("x-altsrc", m_strSource) && !GetDecodedAttribute("altsrc", m_strSource) &&
+        !GetDecodedAttribute("src", m_strSource))
         m_strSource = "missing";
     if (HasAttribute("ismap"))
         m_dwFlags |= EF_ISMAP;
@@ -294,7 +294,7 @@ int Element_IMG::ParseAttributes(const char*& pCursor)
     const LONG nSpace = m_nAlign <= 1 ? 3 : 0;
     m_nHSpace = std::max<LONG>(extent("hspace", nSpace), 0);
     m_nVSpace = std::max<LONG>(extent("vspace", nSpace), 0);
-    GetAttributeValue("alt", m_strAlt);
+    GetDecodedAttribute("alt", m_strAlt);
     return 1;
 }
 

@@ -80,7 +80,7 @@ int Element_FORM::ParseAttributes(const char*& pCursor)
     Element::ParseAttributes(pCursor);
     m_bHasMethod = GetAttributeValue("method", m_strMethod) || HasAttribute("method");
     m_bHasEnctype = GetAttributeValue("enctype", m_strEnctype) || HasAttribute("enctype");
-    m_bHasAction = GetAttributeValue("action", m_strAction) || HasAttribute("action");
+    m_bHasAction = GetDecodedAttribute("action", m_strAction) || HasAttribute("action");
     return 1;
 }
 
@@ -151,8 +151,8 @@ int Element_INPUT::ParseAttributes(const char*& pCursor)
     m_bChecked = HasAttribute("checked");
     const LONG nSize = IntAttribute(*this, "size", 16);
     m_bHasName = HasAttribute("name");
-    m_bHasValue = GetAttributeValue("value", m_strValue) || HasAttribute("value");
-    GetAttributeValue("src", m_strSrc);
+    m_bHasValue = GetDecodedAttribute("value", m_strValue) || HasAttribute("value");
+    GetDecodedAttribute("src", m_strSrc);
     m_nEncipher = IntAttribute(*this, "vnencrypt", -1);
     m_nKind = KIND_TEXT;
     CString strType;
@@ -529,7 +529,7 @@ void Element_SELECT::Reset()
 int Element_OPTION::ParseAttributes(const char*& pCursor)
 {
     Element::ParseAttributes(pCursor);
-    m_bHasValue = GetAttributeValue("value", m_strValue) || HasAttribute("value");
+    m_bHasValue = GetDecodedAttribute("value", m_strValue) || HasAttribute("value");
     m_bSelected = HasAttribute("selected");
     if (m_pSelect)
         m_pSelect->AddOption(this, CString());

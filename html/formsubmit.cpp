@@ -76,9 +76,10 @@ void AppendUrlEncoded(CString& strData, const CString& strText)
     out.reserve(size_t(strText.GetLength()) * 3);
     for (int i = 0; i < strText.GetLength(); ++i) {
         const unsigned char c = static_cast<unsigned char>(strText.c_str()[i]);
+        // A "+" is sent encoded: the server reads a bare one as a blank.
         const bool bKept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' ||
-                           c == '$' || c == '\'' || c == '*' || c == '+' || c == ',' || c == '-' || c == '.' ||
-                           c == '<' || c == '>' || c == '_';
+                           c == '$' || c == '\'' || c == '*' || c == ',' || c == '-' || c == '.' || c == '<' ||
+                           c == '>' || c == '_';
         if (c == ' ') {
             out += '+';
         } else if (bKept) {

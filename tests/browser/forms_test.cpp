@@ -81,7 +81,7 @@ TEST(FormEncodingTest, UrlEncodingOfValues)
     } cases[] = {
         {"hello world", "hello+world"},
         {"a/b:c=d", "a%2Fb%3Ac%3Dd"},
-        {"it's 1+1", "it's+1+1"},
+        {"it's 1+1", "it's+1%2B1"},  // a bare "+" would reach the server as a blank
         {"\xE9", "%E9"},
         {"!$*,-._<>", "!$*,-._<>"},
         {"\"#%&()/;=?@[\\]^`{|}~", "%22%23%25%26%28%29%2F%3B%3D%3F%40%5B%5C%5D%5E%60%7B%7C%7D%7E"},

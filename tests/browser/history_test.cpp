@@ -182,13 +182,18 @@ TEST_F(HistoryTest, DamagedAndMissingFiles)
     EXPECT_EQ(Chain(h), (std::vector<std::string>{"x 1 -1 -1", "current -1"}));
 }
 
-// What a form sent never becomes part of a history address.
-TEST_F(HistoryTest, FormDataIsNotRecorded)
+// What a POST sent never becomes part of a history address; a GET's fields
+// are the address of the page it shows, so that a form that sends to its own
+// page leaves that page in the history to go back to.
+TEST_F(HistoryTest, OnlyAGetsFieldsAreRecorded)
 {
     URL url("http://example.com/login", GetEmptyURL());
-    url.m_method = CSharedString("GET");
+    url.m_method = CSharedString("POST");
     url.m_formData = CSharedString("user=joe&password=secret");
     EXPECT_EQ(HistoryAddress(url).str(), "http://example.com/login");
+    url.m_method = CSharedString("GET");
+    url.m_formData = CSharedString("q=two+words");
+    EXPECT_EQ(HistoryAddress(url).str(), "http://example.com/login?q=two+words");
 }
 
 }  // namespace

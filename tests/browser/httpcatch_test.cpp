@@ -248,19 +248,24 @@ protected:
     RecordingHistory m_history;
 };
 
-// The request goes out exactly as the server must see it: no Host line
-// (HTTP/1.0), the rating age only to the installation's own servers, the
-// form content type only with a form body.
+// The request goes out exactly as the server must see it: the Host line
+// for servers that keep several sites on one address, the page a link or
+// form was followed from as the Referer (a typed address names none), the rating age only to the installation's own
+// servers, the form content type only with a form body.
 TEST_F(HttpCatchTest, RequestBytesAreExact)
 {
     CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
     const std::string base = server.Url("");
+    const std::string host = base.substr(std::string("http://").size());
     EXPECT_EQ(Go(base + "/dir/page.html?q=a+b#top"), 1);
+    // The link on it, as a click follows it.
+    EXPECT_EQ(GetBrowserNavigator().RetrieveAndShowDocument("../next.html", 3, 1), 1);
+    EXPECT_TRUE(WaitForPage());
 
     URL post(server.Url("/cgi/form").c_str(), GetEmptyURL());
     post.m_method = CSharedString("POST");
     post.m_formData = CSharedString("name=Joe&x=%0D%0A");
-    EXPECT_EQ(GetBrowserNavigator().DispatchURL(post, 1, 1), 1);
+    EXPECT_EQ(GetBrowserNavigator().DispatchURL(post, kNavFromPage, 1), 1);
     EXPECT_TRUE(WaitForCatchers());
 
     // The same address on a host of the installation's standard table.
@@ -270,26 +275,14 @@ TEST_F(HttpCatchTest, RequestBytesAreExact)
     m_user.m_user.m_nScreening = 2;
     EXPECT_EQ(Go(base + "/rated.html"), 1);
 
+    const std::string agent = "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n";
     const std::vector<std::string> expected = {
-        "GET /dir/page.html?q=a+b HTTP/1.0\r\n"
-        "Referer: " +
-            base +
-            "/dir/page.html\r\n"
-            "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n\r\n",
-
-        "POST /cgi/form HTTP/1.0\r\n"
-        "Referer: " +
-            base +
-            "/cgi/form\r\n"
-            "User-Agent: Velnaro/1.5\r\nAccept: */*\r\n"
+        "GET /dir/page.html?q=a+b HTTP/1.0\r\nHost: " + host + "\r\n" + agent + "\r\n",
+        "GET /next.html HTTP/1.0\r\nHost: " + host + "\r\nReferer: " + base + "/dir/page.html\r\n" + agent + "\r\n",
+        "POST /cgi/form HTTP/1.0\r\nHost: " + host + "\r\nReferer: " + base + "/next.html\r\n" + agent +
             "Content-type: application/x-www-form-urlencoded\r\n"
             "Content-length: 17\r\n\r\nname=Joe&x=%0D%0A",
-
-        "GET /rated.html HTTP/1.0\r\n"
-        "Referer: " +
-            base +
-            "/rated.html\r\n"
-            "User-Agent: Velnaro/1.5\r\nAccept: */*\r\nQV_AGE: 2\r\n\r\n",
+        "GET /rated.html HTTP/1.0\r\nHost: " + host + "\r\n" + agent + "QV_AGE: 2\r\n\r\n",
     };
     EXPECT_EQ(server.Requests(), expected);
     EXPECT_TRUE(Boxes().empty());

@@ -112,6 +112,7 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
         {"mailto:joe@example.com", "mail joe@example.com"},
         {"mailto:joe@example.com/more/text", "mail joe@example.com"},
         {"mailto:joe@example.com Joe", "mail joe@example.com"},
+        {"mailto:joe@example.com?subject=Hello", "mail joe@example.com"},
         {"news:comp.lang.c", "news comp.lang.c"},
         {"telnet://bbs.example.com", "telnet bbs.example.com 23"},
         {"telnet://guest@bbs.example.com:0", "telnet bbs.example.com 23"},

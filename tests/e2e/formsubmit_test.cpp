@@ -10,6 +10,7 @@
 #include "html/elements.h"
 #include "mail/spelldlg.h"
 #include "platform/ui/dialog.h"
+#include "resources/commands.h"
 #include "resources/controls.h"
 #include "support/httpscript.h"
 #include "support/paths.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <map>
 #include <mutex>
@@ -101,11 +103,13 @@ protected:
         const std::vector<std::string> requests = m_server.Requests();
         return requests.empty() ? std::string() : requests.back();
     }
-    // The request line and the standard lines; the referer is the address
-    // the document now shows, without its query.
+    // The request line and the standard lines; the referer is the page the
+    // form is on, without its query.
     std::string Header(const std::string& line, const std::string& page)
     {
-        return line + "Referer: " + m_server.Url(page) + "\r\nUser-Agent: Velnaro/1.5\r\nAccept: */*\r\n";
+        const std::string host = m_server.Url("").substr(std::string("http://").size());
+        return line + "Host: " + host + "\r\nReferer: " + m_server.Url(page) +
+               "\r\nUser-Agent: Velnaro/1.5\r\nAccept: */*\r\n";
     }
     // The server's host becomes one of the installation's own.
     void MakeOwnHost()
@@ -143,11 +147,39 @@ TEST_F(FormSubmitTest, GetSendsEveryControlKindInTheRequestLine)
     PressEnter(controls[13]);
     // Only the clicked button is sent; "<" and ">" go as the form encoding
     // left them; nothing follows the header.
-    EXPECT_EQ(Last(), Header("GET /cgi/find?q=a<b>+%22c%22%2Fd%3F&c1=on&r=2&h=it's+1+1%3D2+%26+%231&dd=v2&m=four&"
+    EXPECT_EQ(Last(), Header("GET /cgi/find?q=a<b>+%22c%22%2Fd%3F&c1=on&r=2&h=it's+1%2B1%3D2+%26+%231&dd=v2&m=four&"
                              "m=two&t=line+one%0D%0Aline+two&e=caf%E9&empty=&s=Go HTTP/1.0\r\n",
-                             "/cgi/find") +
+                             "/form.html") +
                           "\r\n");
     EXPECT_EQ(m_pFrame->GetHtmlDocument()->GetPageTitle(), CString("Done"));
+}
+
+// What the user typed arrives as typed: a "+" is no blank, and a value
+// written with a character reference is the character. The form sends to
+// its own page; Previous then goes back to the form, and once more to the
+// page before it.
+TEST_F(FormSubmitTest, TypedPlusAndReferencesInValuesArriveAsMeant)
+{
+    Serve("/start.html", "<TITLE>Start</TITLE><P>Hello");
+    Serve("/refs.html?a=1&b=2", "<TITLE>Refs</TITLE><FORM ACTION=\"refs.html?a=1&amp;b=2\">"
+                                "<INPUT NAME=t><INPUT TYPE=HIDDEN NAME=h VALUE=\"R&amp;D &#169;\">"
+                                "<SELECT NAME=s><OPTION VALUE=\"b&amp;w\" SELECTED>Black &amp; white</SELECT>"
+                                "<INPUT TYPE=SUBMIT VALUE=Go></FORM>");
+    Open("/start.html");
+    Open("/refs.html?a=1&b=2");
+    const std::vector<Element_INPUT*> controls = Controls();
+    ASSERT_EQ(controls.size(), 4u);
+    QTest::keyClicks(GetWidget(controls[0]->m_pWindow), "a+b c");
+    PressEnter(controls[0]);
+    EXPECT_EQ(Last(),
+              Header("GET /refs.html?a=1&b=2&t=a%2Bb+c&h=R%26D+%A9&s=b%26w HTTP/1.0\r\n", "/refs.html") + "\r\n");
+    EXPECT_EQ(m_pFrame->GetHtmlDocument()->GetPageTitle(), CString("Done"));
+
+    for (const char* page : {"/refs.html?a=1&b=2", "/start.html"}) {
+        m_pFrame->SendMessage(WM_COMMAND, ID_BROWSE_PREVIOUS);
+        ASSERT_TRUE(WaitForCatchers());
+        EXPECT_EQ(m_pFrame->GetHtmlDocument()->GetURL().GetText().str(), m_server.Url(page));
+    }
 }
 
 TEST_F(FormSubmitTest, PostSendsTheBodyAloneWithTheImageClickPoint)
@@ -184,7 +216,7 @@ TEST_F(FormSubmitTest, PostSendsTheBodyAloneWithTheImageClickPoint)
     const std::string body = "a=x<y>z&go.x=10&go.y=5&z=9";
     // The body is all that follows the header: its length counts every byte
     // sent after it.
-    EXPECT_EQ(Last(), Header("POST /post/submit.cgi?from=form HTTP/1.0\r\n", "/post/submit.cgi") +
+    EXPECT_EQ(Last(), Header("POST /post/submit.cgi?from=form HTTP/1.0\r\n", "/post/form.html") +
                           "Content-type: application/x-www-form-urlencoded\r\nContent-length: " +
                           std::to_string(body.size()) + "\r\n\r\n" + body);
 }
@@ -285,7 +317,7 @@ TEST_F(FormSubmitTest, MarkedFieldsAreSpellCheckedBeforeTheyAreSent)
     ASSERT_EQ(controls.size(), 3u);
     PressEnter(controls[0]);
     EXPECT_EQ(words, (std::vector<std::string>{"teh", "wrold"}));
-    EXPECT_EQ(Last(), Header("GET /s?q=the+house&t=world&p=teh HTTP/1.0\r\n", "/s") + "\r\n");
+    EXPECT_EQ(Last(), Header("GET /s?q=the+house&t=world&p=teh HTTP/1.0\r\n", "/spell.html") + "\r\n");
 
     // With the general setting off, nothing is checked.
     bSpell = 0;
@@ -295,7 +327,7 @@ TEST_F(FormSubmitTest, MarkedFieldsAreSpellCheckedBeforeTheyAreSent)
     ASSERT_EQ(controls.size(), 3u);
     PressEnter(controls[0]);
     EXPECT_TRUE(words.empty());
-    EXPECT_EQ(Last(), Header("GET /s?q=teh+house&t=wrold&p=teh HTTP/1.0\r\n", "/s") + "\r\n");
+    EXPECT_EQ(Last(), Header("GET /s?q=teh+house&t=wrold&p=teh HTTP/1.0\r\n", "/spell.html") + "\r\n");
 
     bSpell = bOld;
     RegisterMailServices(nullptr);
