@@ -12,6 +12,7 @@
 #include "html/elements.h"
 #include "net/asynctask.h"
 #include "net/parser.h"
+#include "browser/httpcatch.h"
 #include "browser/navigate.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
@@ -174,6 +175,12 @@ void CHtmlDocument::SetResponseHeader(CHeader* pHeader)
     if (m_pHeader && m_pHeader != pHeader)
         HeaderDisposer().DeleteHeader(m_pHeader);
     m_pHeader = pHeader;
+}
+
+std::string CHtmlDocument::GetResponseContentType() const
+{
+    const char* pszType = m_pHeader ? m_pHeader->Find("Content-Type") : nullptr;
+    return pszType ? std::string(pszType) : std::string();
 }
 
 void CHtmlDocument::OnParseBegin()

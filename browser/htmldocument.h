@@ -127,6 +127,7 @@ public:
     void OnParseComplete() override;
     void AppendSourceText(const char* pText, int nLength) override;
     void SetResponseHeader(CHeader* pHeader) override;
+    std::string GetResponseContentType() const override;
     void RefusePage() override;
     void MarkMacroPage() override { m_page.m_dwFlags |= PAGE_MACRO; }
     void SetBodyColors(Element_BODY* pBody) override;

@@ -8,10 +8,11 @@ constexpr char kNonBreakingSpace = 0x1F;
 
 enum { DECODE_COLLAPSE = 1, DECODE_DROPLEADING = 2, DECODE_DROPTRAILING = 4 };
 
-constexpr int kEntityCount = 65;
+constexpr int kEntityCount = 139;
 struct CEntity {
     const char* pszName;
     unsigned char byValue;
+    bool bNeedsSemicolon = false;
 };
 extern const CEntity g_aEntities[kEntityCount];
 

@@ -400,6 +400,8 @@ public:
     BOOL m_bHasMethod = FALSE, m_bHasEnctype = FALSE, m_bHasAction = FALSE;
     // The page comes from one of the installation's own hosts.
     BOOL m_bOwnHost = FALSE;
+    // The page is in UTF-8: its fields are sent so.
+    BOOL m_bUtf8 = FALSE;
     std::vector<Element_INPUT*> m_controls;  // not owned
 };
 
@@ -501,8 +503,9 @@ public:
 
 // Form data: "&" between fields, the name URL-encoded and "=", the value
 // URL-encoded.
-void AppendFormField(CString& strData, const CString* pName, const CString& strValue);
-void AppendUrlEncoded(CString& strData, const CString& strText);
+// With bUtf8 the code-page text is sent as UTF-8.
+void AppendFormField(CString& strData, const CString* pName, const CString& strValue, bool bUtf8 = false);
+void AppendUrlEncoded(CString& strData, const CString& strText, bool bUtf8 = false);
 // The keyed scramble of marked fields: two upper-case hexadecimal digits per
 // byte of the text.
 CString EncipherToHex(const CString& strText, const BYTE key[5]);

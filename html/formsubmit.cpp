@@ -14,6 +14,7 @@
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
 #include "html/elements.h"
+#include "platform/base/codepage.h"
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
 #include "platform/ui/dialog.h"
@@ -67,15 +68,16 @@ void BuildKey(int n, BYTE key[5])
 
 void Element_FORM::SetSubmitter(Submitter pfn) { g_pfnSubmit = pfn; }
 
-void AppendUrlEncoded(CString& strData, const CString& strText)
+void AppendUrlEncoded(CString& strData, const CString& strText, bool bUtf8)
 {
     static const char kHex[] = "0123456789ABCDEF";
+    const std::string text = bUtf8 ? ToUtf8(strText.view()) : strText.str();
     // Encoded on its own and appended, so a long form is never copied whole
     // for each field.
     std::string out;
-    out.reserve(size_t(strText.GetLength()) * 3);
-    for (int i = 0; i < strText.GetLength(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(strText.c_str()[i]);
+    out.reserve(text.size() * 3);
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         // A "+" is sent encoded: the server reads a bare one as a blank.
         const bool bKept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' ||
                            c == '$' || c == '\'' || c == '*' || c == ',' || c == '-' || c == '.' || c == '<' ||
@@ -93,22 +95,23 @@ void AppendUrlEncoded(CString& strData, const CString& strText)
     strData += out.c_str();
 }
 
-void AppendFormField(CString& strData, const CString* pName, const CString& strValue)
+void AppendFormField(CString& strData, const CString* pName, const CString& strValue, bool bUtf8)
 {
     if (!strData.IsEmpty())
         strData += "&";
     if (pName) {
-        AppendUrlEncoded(strData, *pName);
+        AppendUrlEncoded(strData, *pName, bUtf8);
         strData += "=";
     }
-    AppendUrlEncoded(strData, strValue);
+    AppendUrlEncoded(strData, strValue, bUtf8);
 }
 
 namespace {
 void AppendNamedField(const Element_INPUT& control, CString& strData, const CString& strValue)
 {
     const CString& strName = control.GetName();
-    AppendFormField(strData, strName == kIsindexField ? nullptr : &strName, strValue);
+    AppendFormField(strData, strName == kIsindexField ? nullptr : &strName, strValue,
+                    control.m_pForm && control.m_pForm->m_bUtf8);
 }
 }  // namespace
 
@@ -200,8 +203,9 @@ void Element_INPUT::AppendField(CString& strData)
             strX.Format("%d", int(m_nClickX));
             strY.Format("%d", int(m_nClickY));
             const CString strNameX = GetName() + ".x", strNameY = GetName() + ".y";
-            AppendFormField(strData, &strNameX, strX);
-            AppendFormField(strData, &strNameY, strY);
+            const bool bUtf8 = m_pForm && m_pForm->m_bUtf8;
+            AppendFormField(strData, &strNameX, strX, bUtf8);
+            AppendFormField(strData, &strNameY, strY, bUtf8);
         }
         break;
     case KIND_TEXT:

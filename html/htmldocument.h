@@ -1,6 +1,7 @@
 // What the HTML sink needs of the page it fills. The browser's document
 // implements it; the engine knows the page only through this.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "core/url.h"
@@ -53,6 +54,8 @@ public:
     virtual void Process(int /*nElements*/, BOOL /*bTableOpen*/) {}
     // Takes the response header; the document owns it from then on.
     virtual void SetResponseHeader(CHeader* pHeader) = 0;
+    // The reply's Content-Type value; empty when there is none.
+    virtual std::string GetResponseContentType() const { return {}; }
     // Pages the program makes itself skip the rating check.
     virtual BOOL IsRatingExempt() const { return FALSE; }
     // The page's address, as the content filter judges it.

@@ -7,6 +7,7 @@
 #include "html/decodetext.h"
 #include "html/elements.h"
 #include "html/htmldocument.h"
+#include "html/pagecharset.h"
 #include "html/tablerepair.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
@@ -71,11 +72,60 @@ CHtmlParser::CHtmlParser(IHtmlDocument* pDocument)
 
 CHtmlParser::~CHtmlParser() { delete[] m_pBuffer; }
 
-void CHtmlParser::Begin() { m_pDocument->OnParseBegin(); }
+void CHtmlParser::Begin()
+{
+    m_bCharsetChosen = FALSE;
+    m_bDataEnded = FALSE;
+    m_pUtf8.reset();
+    m_pDocument->OnParseBegin();
+}
 
 BYTE* CHtmlParser::GetBuffer() { return reinterpret_cast<BYTE*>(m_pBuffer + m_nHeld); }
 
-int CHtmlParser::GetBufferSpace() { return m_nHeld < kParseBufferSpace ? kParseBufferSpace - m_nHeld : 0; }
+int CHtmlParser::GetBufferSpace()
+{
+    constexpr int kSpace = kParseBufferSpace - kCharsetCarry;
+    return m_nHeld < kSpace ? kSpace - m_nHeld : 0;
+}
+
+BOOL CHtmlParser::TakeArrived(int& nCount)
+{
+    if (!m_bCharsetChosen) {
+        // Nothing is tokenized before the choice: all that is held is as it
+        // arrived.
+        const int nValid = m_nHeld + nCount;
+        std::string charset = CharsetOfContentType(m_pDocument->GetResponseContentType());
+        // A text file names its character set by the reply or a byte-order
+        // mark only; its first bytes wait for nothing.
+        if (charset.empty()) {
+            charset = SniffPageCharset(std::string_view(m_pBuffer, size_t(nValid)));
+            if (charset.empty() && nValid < kCharsetWindow && !m_bDataEnded && !(m_dwParseFlags & PF_PLAINTEXT)) {
+                m_nHeld = nValid;
+                m_pBuffer[nValid] = 0;
+                return FALSE;
+            }
+        }
+        m_bCharsetChosen = TRUE;
+        m_nHeld = 0;
+        nCount = nValid;
+        if (!IsUtf8Charset(charset))
+            return TRUE;
+        m_pUtf8 = std::make_unique<CUtf8Stream>();
+        // The byte-order mark is no part of the text.
+        if (nCount >= 3 && std::memcmp(m_pBuffer, "\xEF\xBB\xBF", 3) == 0) {
+            nCount -= 3;
+            std::memmove(m_pBuffer, m_pBuffer + 3, size_t(nCount));
+        }
+    }
+    if (!m_pUtf8)
+        return TRUE;
+    char* pArrived = m_pBuffer + m_nHeld;
+    std::string converted;
+    m_pUtf8->Convert(std::string_view(pArrived, size_t(nCount)), converted);
+    std::memcpy(pArrived, converted.data(), converted.size());
+    nCount = int(converted.size());
+    return TRUE;
+}
 
 void CHtmlParser::SetHeader(CHeader* pHeader)
 {
@@ -98,6 +148,8 @@ void CHtmlParser::Process(int nCount)
     // This parser's own buffer, whatever a derived sink offers its feeder.
     if (nCount > CHtmlParser::GetBufferSpace())
         nCount = CHtmlParser::GetBufferSpace();
+    if (!m_bFeeding && !TakeArrived(nCount))
+        return;
     // Zero bytes in the data would cut the text short: they read as blanks.
     for (char *p = m_pBuffer + m_nHeld, *pEnd = p + nCount;
          (p = static_cast<char*>(std::memchr(p, 0, size_t(pEnd - p))));)
@@ -152,7 +204,9 @@ void CHtmlParser::FeedText(const char* pText, int nLength)
         if (n > nLength)
             n = nLength;
         std::memcpy(CHtmlParser::GetBuffer(), pText, size_t(n));
+        m_bFeeding = TRUE;
         CHtmlParser::Process(n);
+        m_bFeeding = FALSE;
         pText += n;
         nLength -= n;
     }
@@ -164,6 +218,19 @@ void CHtmlParser::End()
 {
     if (m_bRefused)
         return;
+    if (!m_bCharsetChosen && m_nHeld > 0) {
+        // A page shorter than the window is read in what it declared.
+        m_bDataEnded = TRUE;
+        CHtmlParser::Process(0);
+        if (m_bRefused)
+            return;
+    }
+    if (m_pUtf8) {
+        // A character the data ended in the middle of.
+        std::string rest;
+        m_pUtf8->Convert({}, rest, true);
+        FeedText(rest.data(), int(rest.size()));
+    }
     if (m_dwParseFlags & PF_RATINGPENDING) {
         // A page shorter than the label window is decided on what came.
         if (m_ratingCheck.OnEnd(m_pBuffer, m_nHeld, m_pDocument->GetURL()) == CPageRatingCheck::kRefuse) {
@@ -173,7 +240,10 @@ void CHtmlParser::End()
         m_dwParseFlags &= ~PF_RATINGPENDING;
         const int nHeld = m_nHeld;
         m_nHeld = 0;
+        // Bytes taken already: in the code page.
+        m_bFeeding = TRUE;
         CHtmlParser::Process(nHeld);
+        m_bFeeding = FALSE;
     }
     // An unterminated comment or script ends with the data, and what waits
     // in the buffer is complete now; else the end tags below would be
@@ -526,6 +596,7 @@ void CHtmlParser::StartTag(const char*& pCursor)
     } else if (nType == TAG_FORM) {
         auto* pForm = static_cast<Element_FORM*>(pElement);
         pForm->m_bOwnHost = IsOwnServiceHost(m_pDocument->GetURL());
+        pForm->m_bUtf8 = m_pUtf8 != nullptr;
         m_pCurrentForm = pForm;
     }
     pElement->ParseAttributes(pCursor);

@@ -8,6 +8,7 @@
 #include "core/labelcheck.h"
 #include "html/element.h"
 #include "net/parser.h"
+#include "platform/base/codepage.h"
 
 class IHtmlDocument;
 class CElementList;
@@ -31,6 +32,12 @@ enum : DWORD {
 constexpr int kParseBufferSize = 32767;
 // Room kept for the terminating zero and what End appends.
 constexpr int kParseBufferSpace = 32763;
+// What converting a block may add to it: the held start of a character
+// the block before cut.
+constexpr int kCharsetCarry = 3;
+// How far into a page its character set is looked for: as far as the
+// rating label, so a page is held back no longer for one than the other.
+constexpr int kCharsetWindow = 512;
 // Longest text run emitted in one piece.
 constexpr int kMaxTextRun = 16383;
 // Longest tag: a '<' with no '>' within this many bytes is text. With the
@@ -79,6 +86,11 @@ protected:
     void Refuse();
     // Copies the text into the buffer after what is held and processes it.
     void FeedText(const char* pText, int nLength);
+    // Turns the page's bytes that arrived after what is held into the code
+    // page, nCount becoming their new length. The character set is chosen
+    // from the reply, else from the page's first bytes, which wait (FALSE)
+    // until they name one or are too many to be waiting for it.
+    BOOL TakeArrived(int& nCount);
 
     DWORD m_dwParseFlags = 0;
     CFont* m_pCurrentFont = nullptr;
@@ -99,6 +111,11 @@ protected:
     CPageRatingCheck m_ratingCheck;
     BOOL m_bRefused = FALSE;
     BOOL m_bFlushing = FALSE;  // End: nothing more will come
+    BOOL m_bFeeding = FALSE;   // text the program made, already in the code page
+    BOOL m_bCharsetChosen = FALSE;
+    BOOL m_bDataEnded = FALSE;
+    // Set for a page in UTF-8; none for one in the code page.
+    std::unique_ptr<CUtf8Stream> m_pUtf8;
     // The first registered element of each image source: the list the
     // document keeps is searched through this.
     std::unordered_map<std::string, Element_IMG*> m_images;

@@ -208,3 +208,30 @@ bool IsUtf8(std::string_view s)
 }
 
 CString FromUtf8OrCodePage(std::string_view bytes) { return IsUtf8(bytes) ? FromUtf8(bytes) : CString(bytes); }
+
+void CUtf8Stream::Convert(std::string_view block, std::string& out, bool bFinal)
+{
+    std::string joined;
+    std::string_view data = block;
+    if (!m_tail.empty()) {
+        joined = m_tail + std::string(block);
+        data = joined;
+        m_tail.clear();
+    }
+    size_t cut = data.size();
+    if (!bFinal) {
+        // A lead byte within the last three whose character needs more
+        // bytes than follow it, with only continuation bytes after it.
+        for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
+            const unsigned char b = (unsigned char)data[data.size() - back];
+            if ((b & 0xC0) == 0x80)
+                continue;
+            const size_t need = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+            if (need > back)
+                cut = data.size() - back;
+            break;
+        }
+    }
+    out += FromUtf8(data.substr(0, cut)).str();
+    m_tail.assign(data.substr(cut));
+}

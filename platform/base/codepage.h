@@ -31,3 +31,15 @@ bool IsUtf8(std::string_view bytes);
 // as today's servers send it, is converted; anything else is taken as
 // code-page bytes, as older servers send them.
 CString FromUtf8OrCodePage(std::string_view bytes);
+
+// A UTF-8 text that arrives in blocks (a page), into this code page: a
+// character cut at a block's end is completed from the next block.
+class CUtf8Stream {
+public:
+    // Appends the code-page form of the block to out. With bFinal a
+    // character left unfinished at the end becomes '?'.
+    void Convert(std::string_view block, std::string& out, bool bFinal = false);
+
+private:
+    std::string m_tail;  // the start of a cut character: at most 3 bytes
+};

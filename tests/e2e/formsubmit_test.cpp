@@ -182,6 +182,33 @@ TEST_F(FormSubmitTest, TypedPlusAndReferencesInValuesArriveAsMeant)
     }
 }
 
+// A page in UTF-8 shows its text in the program's code page, the signs
+// the code page lacks as '?', and sends its form back in UTF-8: what the
+// user typed and the values the page gave.
+TEST_F(FormSubmitTest, Utf8PageShowsItsTextAndSendsItsFormInUtf8)
+{
+    Serve("/utf8.html",
+          "<TITLE>Caf\xC3\xA9</TITLE><P>isn\xE2\x80\x99t &middot; \xE4\xB8\xAD"
+          "<FORM ACTION=\"/cgi\"><INPUT NAME=t><INPUT TYPE=HIDDEN NAME=h VALUE=\"\xC3\xA9\"></FORM>",
+          "text/html; charset=utf-8");
+    Open("/utf8.html");
+    EXPECT_EQ(m_pFrame->GetHtmlDocument()->GetPageTitle(), CString("Caf\xE9"));
+    std::string text;
+    for (Element* e : m_pFrame->GetHtmlDocument()->GetElementList())
+        if (e->GetType() == TAG_TEXT)
+            text += e->GetText().str();
+    EXPECT_EQ(text, "isn\x92t \xB7 ?");
+    const std::vector<Element_INPUT*> controls = Controls();
+    ASSERT_EQ(controls.size(), 2u);
+    // Typed as a keyboard layout types them: keys that give the character.
+    for (const QString& typed : {QString::fromUtf8("\xC3\xBC"), QString::fromUtf8("\xE2\x82\xAC")}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(GetWidget(controls[0]->m_pWindow), &key);
+    }
+    PressEnter(controls[0]);
+    EXPECT_EQ(Last(), Header("GET /cgi?t=%C3%BC%E2%82%AC&h=%C3%A9 HTTP/1.0\r\n", "/utf8.html") + "\r\n");
+}
+
 TEST_F(FormSubmitTest, PostSendsTheBodyAloneWithTheImageClickPoint)
 {
     Serve("/post/form.html", "<FORM METHOD=POST ACTION=\"submit.cgi?from=form\"><INPUT NAME=a>"

@@ -38,6 +38,7 @@ public:
     void AppendSourceText(const char* p, int n) override { m_strSource.append(p, size_t(n)); }
     void Process(int n, BOOL) override { m_nLastCount = n; }
     void SetResponseHeader(CHeader*) override { ++m_nHeaders; }
+    std::string GetResponseContentType() const override { return m_strContentType; }
     BOOL IsRatingExempt() const override { return m_bExempt; }
     const URL& GetURL() const override
     {
@@ -96,6 +97,7 @@ public:
     std::vector<Element*> m_controls;
     std::string m_strSource;
     std::string m_strAddress = "http://unknown.com/";
+    std::string m_strContentType;
     mutable URL m_url;
     int m_nBegins = 0, m_nCompletes = 0, m_nLastCount = 0, m_nHeaders = 0, m_nRefusals = 0;
     BOOL m_bExempt = FALSE;
@@ -104,9 +106,11 @@ public:
 
 // Parses a page fed in blocks of the given size (0: random sizes 1..300
 // from a fixed seed) and returns the document.
-inline std::unique_ptr<TestHtmlDocument> ParsePage(const std::string& page, size_t nBlock, unsigned nSeed = 1)
+inline std::unique_ptr<TestHtmlDocument> ParsePage(const std::string& page, size_t nBlock, unsigned nSeed = 1,
+                                                   const std::string& contentType = {})
 {
     auto doc = std::make_unique<TestHtmlDocument>();
+    doc->m_strContentType = contentType;
     CHtmlParser parser(doc.get());
     const auto* data = reinterpret_cast<const uint8_t*>(page.data());
     if (nBlock) {

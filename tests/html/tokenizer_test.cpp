@@ -111,6 +111,11 @@ TEST(HtmlTokenizerTest, TextRunsAndBlanks)
         {"a&nbsp;b", "a b"},
         {"&lt;b&gt; &quot;", "<b> \""},
         {"caf&eacute; &AElig;&yacute;", "caf\xE9 \xC6\xFD"},
+        // Signs of the code page, and a '?' for those it lacks; the newer
+        // names only with their ';', so a link's query keeps its words.
+        {"a&middot;b &hellip;&rsquo;&euro; &rarr; &times;", "a\xB7"
+                                                            "b \x85\x92\x80 ? \xD7"},
+        {"?a=1&times=2&sect=3&not", "?a=1&times=2&sect=3&not"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -146,6 +151,8 @@ TEST(HtmlTokenizerTest, CommentsScriptAndPre)
 TEST(HtmlTokenizerTest, WaitsForTheRestOfATag)
 {
     auto doc = std::make_unique<TestHtmlDocument>();
+    // Declared by the reply: nothing waits for a declaration in the page.
+    doc->m_strContentType = "text/html; charset=iso-8859-1";
     CHtmlParser parser(doc.get());
     parser.Begin();
     auto feed = [&](const char* psz) {
@@ -154,7 +161,7 @@ TEST(HtmlTokenizerTest, WaitsForTheRestOfATag)
     };
     feed("some text <");
     EXPECT_EQ(doc->m_elements.GetCount(), 0);
-    EXPECT_EQ(parser.GetBufferSpace(), kParseBufferSpace - 11);
+    EXPECT_EQ(parser.GetBufferSpace(), kParseBufferSpace - kCharsetCarry - 11);
     feed("B clas");
     EXPECT_EQ(doc->m_elements.GetCount(), 0);
     feed("s=x>bold");
@@ -245,13 +252,75 @@ TEST(HtmlAttributeTest, LookupTag)
 
 TEST(HtmlAttributeTest, EntityTable)
 {
-    EXPECT_EQ(kEntityCount, 65);
-    // Every entry decodes, with and without its ';'.
-    for (const CEntity& e : g_aEntities) {
-        const std::string text = std::string("&") + e.pszName + ";";
-        EXPECT_EQ(DecodeText(text.data(), int(text.size()), 0), CString(char(e.byValue))) << e.pszName;
+    // Every entry decodes with its ';', and those that may go without it
+    // without it; an earlier name that begins a later one would hide it.
+    for (int i = 0; i < kEntityCount; ++i) {
+        const CEntity& e = g_aEntities[i];
+        for (const char* end : {";", " "}) {
+            if (*end == ' ' && e.bNeedsSemicolon)
+                continue;
+            const std::string text = std::string("&") + e.pszName + end;
+            const std::string expected = std::string(1, char(e.byValue)) + (*end == ' ' ? " " : "");
+            EXPECT_EQ(DecodeText(text.data(), int(text.size()), 0).str(), expected) << e.pszName;
+        }
+        for (int j = i + 1; j < kEntityCount; ++j)
+            EXPECT_NE(std::string(g_aEntities[j].pszName).rfind(e.pszName, 0), 0u)
+                << e.pszName << " hides " << g_aEntities[j].pszName;
     }
     EXPECT_EQ(DecodeText("  a  b  ", 8, DECODE_COLLAPSE | DECODE_DROPLEADING | DECODE_DROPTRAILING), "a b");
     EXPECT_EQ(DecodeText("  a  b  ", 8, DECODE_COLLAPSE), " a b ");
     EXPECT_EQ(DecodeText("  a  b  ", 8, 0), "  a  b  ");
+}
+
+// A page in UTF-8, declared by the reply or by the page itself, is read into
+// the code page whatever the blocks it arrives in; its source too. A page
+// that declares nothing, or another character set, keeps its bytes.
+TEST(HtmlCharsetTest, DeclaredUtf8IsReadIntoTheCodePage)
+{
+    struct Case {
+        const char* contentType;
+        std::string page;
+        const char* texts;
+    } cases[] = {
+        {"text/html; charset=UTF-8", "<P>isn\xE2\x80\x99t caf\xC3\xA9 \xE4\xB8\xAD", "isn\x92t caf\xE9 ?"},
+        {"text/html;charset=\"utf-8\"", "<P>\xC3\xA9&middot;", "\xE9\xB7"},
+        {"", "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"></HEAD><P>caf\xC3\xA9",
+         "caf\xE9"},
+        {"text/html", "<meta charset=\"UTF-8\"><title>T</title><p>\xC3\xBC\xC3\x9F", "\xFC\xDF"},
+        {"", "\xEF\xBB\xBF<P>\xC3\xA9", "\xE9"},
+        {"text/html", "<P>caf\xE9", "caf\xE9"},
+        {"text/html; charset=iso-8859-1", "<META CHARSET=utf-8><P>caf\xC3\xA9", "caf\xC3\xA9"},
+        {"", "<META NAME=description CONTENT=\"x\"><P>caf\xE9", "caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        for (size_t nBlock : {1, 2, 3, 7, 100000}) {
+            auto doc = ParsePage(c.page, nBlock, 1, c.contentType);
+            std::string texts;
+            for (Element* e : doc->m_elements)
+                if (e->GetType() == TAG_TEXT)
+                    texts += (texts.empty() ? "" : "|") + e->GetText().str();
+            EXPECT_EQ(texts, c.texts) << nBlock;
+        }
+    }
+    auto doc = ParsePage("<P>caf\xC3\xA9", 2, 1, "text/html; charset=utf-8");
+    EXPECT_EQ(doc->m_strSource.substr(0, 7), "<P>caf\xE9");
+    // The data ends inside a character.
+    EXPECT_EQ(Texts("<META CHARSET=UTF-8><P>ab\xE2\x80"), "ab??");
+}
+
+// A form is sent in the character set of its page.
+TEST(HtmlCharsetTest, FormFieldsGoInThePagesCharset)
+{
+    for (const char* contentType : {"text/html; charset=utf-8", "text/html"}) {
+        SCOPED_TRACE(contentType);
+        auto doc = ParsePage("<FORM><INPUT TYPE=HIDDEN NAME=n VALUE=\"&eacute; &euro;\"></FORM>", 3, 1, contentType);
+        Element_FORM* pForm = nullptr;
+        for (Element* e : doc->m_elements)
+            if (e->GetType() == TAG_FORM)
+                pForm = static_cast<Element_FORM*>(e);
+        ASSERT_TRUE(pForm);
+        EXPECT_EQ(pForm->BuildFormData().str(),
+                  std::string(contentType).find("utf") != std::string::npos ? "n=%C3%A9+%E2%82%AC" : "n=%E9+%80");
+    }
 }

@@ -38,3 +38,34 @@ TEST(Codepage, CharsetTable)
         EXPECT_EQ(bKnown, c.known);
     }
 }
+
+// UTF-8 cut into blocks anywhere reads as the whole text does; a character
+// the data ends inside of becomes the visible substitute.
+TEST(Codepage, Utf8StreamCompletesCharactersCutBetweenBlocks)
+{
+    const std::string text = "a\xC3\xA9"
+                             "b\xE2\x80\x99"
+                             "c\xF0\x9F\x98\x80"
+                             "d\xE4\xB8\xAD\x80";
+    const std::string whole = FromUtf8(text).str();
+    ASSERT_EQ(whole, "a\xE9"
+                     "b\x92"
+                     "c?d??");
+    for (size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
+        for (size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
+            CUtf8Stream stream;
+            std::string out;
+            stream.Convert(text.substr(0, cut1), out);
+            stream.Convert(text.substr(cut1, cut2 - cut1), out);
+            stream.Convert(text.substr(cut2), out, true);
+            EXPECT_EQ(out, whole) << cut1 << ' ' << cut2;
+        }
+    }
+    CUtf8Stream stream;
+    std::string out;
+    stream.Convert("x\xE2\x80", out);
+    EXPECT_EQ(out, "x");
+    stream.Convert({}, out, true);
+    EXPECT_EQ(out, FromUtf8("x\xE2\x80").str());
+    EXPECT_EQ(out.find('?'), 1u);
+}
