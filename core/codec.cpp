@@ -2,6 +2,7 @@
 
 #include "core/headerwords.h"
 #include "platform/base/codepage.h"
+#include "platform/base/str.h"
 
 #include <array>
 
@@ -11,16 +12,6 @@ bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
 char LowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; }
-
-bool EqualNoCaseAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 std::string_view TrimBlanks(std::string_view s)
 {
@@ -519,8 +510,8 @@ UudecodeResult Uudecode(std::string_view text, std::string& out)
 TransferEncoding TransferEncodingOf(std::string_view name)
 {
     name = TrimBlanks(name);
-    if (name.empty() || EqualNoCaseAscii(name, "7bit") || EqualNoCaseAscii(name, "8bit") ||
-        EqualNoCaseAscii(name, "binary"))
+    if (name.empty() || EqualNoCase1252(name, "7bit") || EqualNoCase1252(name, "8bit") ||
+        EqualNoCase1252(name, "binary"))
         return encodingIdentity;
     std::string lower;
     for (char ch : name)

@@ -1,5 +1,7 @@
 #include "core/dates.h"
 
+#include "platform/base/str.h"
+
 #include <string>
 #include <vector>
 
@@ -7,19 +9,8 @@ namespace {
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-char LowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-bool EqualNoCaseAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 // A run of at most nMax decimal digits that is the whole text; -1 otherwise.
 int Number(std::string_view s, size_t nMax)
@@ -112,7 +103,7 @@ int MonthFromName(std::string_view word)
     if (word.size() != 3)
         return 0;
     for (int m = 0; m < 12; ++m)
-        if (EqualNoCaseAscii(word, kMonths[m]))
+        if (EqualNoCase1252(word, kMonths[m]))
             return m + 1;
     return 0;
 }
@@ -146,7 +137,7 @@ bool ZoneMinutes(std::string_view zone, int& nMinutes)
     } kNames[] = {{"UT", 0},   {"UTC", 0},  {"GMT", 0},  {"Z", 0},    {"EST", -5}, {"EDT", -4},
                   {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
     for (const auto& z : kNames) {
-        if (EqualNoCaseAscii(zone, z.name)) {
+        if (EqualNoCase1252(zone, z.name)) {
             nMinutes = z.hours * 60;
             return true;
         }
