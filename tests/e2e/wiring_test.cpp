@@ -58,10 +58,10 @@ namespace {
 // Gaps that belong to items other engineers are building: each goes when its
 // item lands.
 const std::map<std::string, std::string> kKnownGaps = {
-    {"CBrowserServices::BrowseInMainFrame", "1.102/3.110 URL scenes (browser)"},
-    {"IMailLinkTool", "5.102 mailto links (browser)"},
-    {"IMailLinkTool::ComposeMailTo", "5.102 mailto links (browser)"},
-    {"Element_A::SetFtpLinkOpener", "4.106 FTP links (browser)"},
+    {"CBrowserServices::BrowseInMainFrame", "the browser view in the main window, URL scenes (browser)"},
+    {"IMailLinkTool", "mailto links (browser)"},
+    {"IMailLinkTool::ComposeMailTo", "mailto links (browser)"},
+    {"Element_A::SetFtpLinkOpener", "FTP links on a page (browser)"},
 };
 
 // Commands of a window that reach no handler by design.
