@@ -284,7 +284,10 @@ int CMsgHeader::ParseHeaderLines(const char* pBuffer, int nLength)
                 m_strFolded.Empty();
             }
             m_nParseState = 2;
-            nPos = nNext;
+            // An empty line ended by LF ends the header at its LF: a CR after
+            // it may not have come yet, so it is never taken with it, and the
+            // header ends in the same place however the text arrives.
+            nPos = pBuffer[e] == '\n' ? e + 1 : nNext;
             break;
         }
         // Whether the line goes on shows only in the next line's first byte.

@@ -81,6 +81,24 @@ TEST(MsgHeaderParse, ResumesAcrossBuffers)
     }
 }
 
+TEST(MsgHeaderParse, AHeaderEndedByAnEmptyLfLineEndsAtItsLfHoweverTheTextArrives)
+{
+    // A CR after the empty line is the body's: whole or a byte at a time.
+    const std::string text = "From: a@b.c\nTo: x\n\n\rbody";
+    for (size_t step : {size_t(1), size_t(2), size_t(3), text.size()}) {
+        SCOPED_TRACE(step);
+        CMsgHeader h;
+        size_t nUsed = 0, nHave = 0;
+        while (!h.IsHeaderComplete() && nHave < text.size()) {
+            nHave = std::min(text.size(), nHave + step);
+            nUsed += size_t(h.ParseHeaderLines(text.data() + nUsed, int(nHave - nUsed)));
+        }
+        ASSERT_TRUE(h.IsHeaderComplete());
+        EXPECT_EQ(nUsed, text.size() - 5);
+        EXPECT_EQ(FieldsOf(h), (Fields{{"From", "a@b.c"}, {"To", "x"}}));
+    }
+}
+
 TEST(MsgHeaderParse, LastLineAtBufferEndWaitsForMore)
 {
     CMsgHeader h;
