@@ -17,7 +17,7 @@
 
 namespace {
 
-// Parts found afresh, with the content type of each (lower-cased, empty
+// The message's MIME parts found afresh, with the content type of each (lower-cased, empty
 // when unknown), which tells how a text part is shown.
 struct CPartList {
     std::vector<std::unique_ptr<CAttachmentInfo>> parts;
