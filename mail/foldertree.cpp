@@ -195,6 +195,12 @@ void CFolderTree::SelectRow(int nRow)
     RepaintTree();
 }
 
+void CFolderTree::ClearSelection()
+{
+    m_rows.Select(-1, FALSE);
+    RepaintTree();
+}
+
 int CFolderTree::GetSelectedRow() const
 {
     std::vector<int> rows;

@@ -48,6 +48,8 @@ public:
     // Selects the row alone and makes it the caret row, in view; -1 clears
     // the selection.
     void SelectRow(int nRow);
+    // No row selected; the caret row stays where it is.
+    void ClearSelection();
     int GetSelectedRow() const;
     void SetCurrentRow(int nRow) { SetCaretRow(nRow); }
     // 0 gives the row its state's picture back.

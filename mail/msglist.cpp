@@ -41,6 +41,7 @@ BEGIN_MESSAGE_MAP(CMsgView, CView)
     ON_CONTROL(LBN_SETFOCUS, IDC_MAIL_PANE_LIST, OnListFocus)
     ON_CONTROL(CLN_SORTCHANGE, IDC_MAIL_PANE_LIST, OnListSortChange)
     ON_CONTROL(CLN_BEGINDRAG, IDC_MAIL_PANE_LIST, OnBeginDrag)
+    ON_CONTROL(CLN_DRAGMOVE, IDC_MAIL_PANE_LIST, OnDragMove)
     ON_CONTROL(CLN_DROP, IDC_MAIL_PANE_LIST, OnDrop)
 END_MESSAGE_MAP()
 
@@ -225,16 +226,19 @@ void CMsgView::MarkSelection(int nFlag)
     RepaintRows();
 }
 
-void CMsgView::OnCurrentRowChanged()
+void CMsgView::OnCurrentRowChanged(BOOL bChosen)
 {
     const int nRow = m_list.GetCurrentRow();
     auto* pHeader = nRow >= 0 ? reinterpret_cast<CMsgHeader*>(m_list.GetRowData(nRow)) : nullptr;
     if (m_pFolder && pHeader)
         m_pFolder->m_nCurrentIndex = m_pFolder->IndexOfMessage(pHeader);
+    // One pane shows a selection at a time; the folder keeps its open picture.
+    if (bChosen && m_pFolders)
+        m_pFolders->GetTree().ClearSelection();
     MailWindow().OnMessageSelected();
 }
 
-void CMsgView::OnListSelChange() { OnCurrentRowChanged(); }
+void CMsgView::OnListSelChange() { OnCurrentRowChanged(TRUE); }
 
 void CMsgView::OnListFocus() { MailWindow().OnPaneFocus(this); }
 
@@ -269,7 +273,22 @@ void CMsgView::OnListSortChange()
     OnCurrentRowChanged();
 }
 
-void CMsgView::OnBeginDrag() { m_bDragWithCtrl = m_list.IsDragWithCtrl(); }
+void CMsgView::OnBeginDrag()
+{
+    m_bDragWithCtrl = m_list.IsDragWithCtrl();
+    m_list.SetDragCursor(LoadCursorResource(IDC_MAIL_DRAG_CURSOR));
+}
+
+void CMsgView::OnDragMove()
+{
+    BOOL bOverFolders = FALSE;
+    if (m_pFolders) {
+        CRect rc;
+        m_pFolders->GetTree().GetWindowRect(&rc);
+        bOverFolders = rc.PtInRect(m_list.GetDropPoint());
+    }
+    m_list.SetDragCursor(bOverFolders ? LoadCursorResource(IDC_MAIL_DRAG_CURSOR) : LoadStandardCursor(IDC_NO));
+}
 
 void CMsgView::OnDrop()
 {

@@ -97,6 +97,8 @@ protected:
     afx_msg void OnListSortChange();
     afx_msg void OnListFocus();
     afx_msg void OnBeginDrag();
+    // The drag cursor over the folder tree, the "no" cursor elsewhere.
+    afx_msg void OnDragMove();
     afx_msg void OnDrop();
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     DECLARE_MESSAGE_MAP()
@@ -106,7 +108,10 @@ private:
     void AddRowOf(CMsgHeader* pHeader);
     void PaintRow(int nRow);
     void SortList();
-    void OnCurrentRowChanged();
+    // bChosen: the user chose the row in the list (not a refill, a find or
+    // a step from the reading window), and the folder tree's selection goes
+    // while its folder stays current.
+    void OnCurrentRowChanged(BOOL bChosen = FALSE);
 
     CDMFolder* m_pStore = nullptr;
     IMailWindow* m_pWindow = nullptr;

@@ -3,6 +3,7 @@
 // The mail window's texts, menus, accelerators and dialog templates.
 #include "platform/base/stringtable.h"
 #include "platform/ui/afxres.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
@@ -122,6 +123,7 @@ void RegisterMailWindowResources()
     RegisterMenuResource(IDR_MAIL, kMailMenu, int(std::size(kMailMenu)));
     RegisterMenuResource(IDR_MAIL_POPUP, kMailPopup, int(std::size(kMailPopup)));
     RegisterAcceleratorResource(IDR_MAIL, kMailAccel, int(std::size(kMailAccel)));
+    RegisterCursorResource(IDC_MAIL_DRAG_CURSOR, IDC_DRAGCOPY);
 
     // The form of the mail template's own view (never shown in the window).
     RegisterDialogResource({IDD_MAIL_FORM, "", 300, 180, {

@@ -45,6 +45,8 @@ enum : UINT {
 
 // The FTP window's cursor while items are dragged between its lists.
 enum : UINT { IDC_FTP_DRAG_CURSOR = 32601 };
+// The mail window's cursor while messages are dragged onto a folder.
+enum : UINT { IDC_MAIL_DRAG_CURSOR = 235 };
 
 enum : UINT {
     // The core: choosing a user and the password at login, the SafeSurf

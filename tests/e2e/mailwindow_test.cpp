@@ -149,6 +149,56 @@ TEST_F(MailWindow, SendToDraftSaysWhereTheDraftWent)
     EXPECT_EQ(m_responder.Asked()[nBefore].text, where);
 }
 
+// Dragging messages shows the drag cursor over the folders and the "no"
+// cursor over the list itself; the drop moves them. Choosing a message
+// takes the selection off the folder tree, whose folder stays current.
+TEST_F(MailWindow, DraggingShowsItsCursorAndChoosingAMessageLeavesTheFolderCurrent)
+{
+    SeedInbox({"first", "second", "third"});
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    CFolderTree& tree = pMail->GetFolderView()->GetTree();
+    CDMFolderEntry* pInbox = m_pStore->FindFolder(CDMFolder::idInbox);
+    ASSERT_EQ(list.GetRowCount(), 3);
+    EXPECT_EQ(tree.GetSelectedRow(), tree.FindFolderRow(pInbox));
+
+    ClickWidget(Viewport(list), RowPoint(list, 1));
+    EXPECT_EQ(tree.GetSelectedRow(), -1);
+    EXPECT_EQ(tree.GetCaretRow(), tree.FindFolderRow(pInbox));
+    EXPECT_EQ(pMail->GetFolderView()->GetCurrentFolder(), pInbox);
+
+    // Press on the chosen row, move over the list, then over "Friends".
+    CDMFolderEntry* pFriends = nullptr;
+    for (int i = 0; i < m_pStore->GetFolderCount(); ++i)
+        if (m_pStore->GetFolderAt(i)->m_strName == "Friends")
+            pFriends = m_pStore->GetFolderAt(i);
+    ASSERT_NE(pFriends, nullptr);
+    const std::string subject = list.GetRowText(1, 1).str();
+    QWidget* pViewport = Viewport(list);
+    CRect rcRow;
+    ASSERT_TRUE(tree.GetRowRect(tree.FindFolderRow(pFriends), rcRow));
+    CPoint target((rcRow.left + rcRow.right) / 2, (rcRow.top + rcRow.bottom) / 2);
+    tree.ClientToScreen(&target);
+    const QPoint start = RowPoint(list, 1);
+    auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, pViewport->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(0, 30), Qt::LeftButton);
+    EXPECT_EQ(pViewport->cursor().shape(), Qt::ForbiddenCursor);
+    const QPoint over = pViewport->mapFromGlobal(QPoint(target.x, target.y));
+    send(QEvent::MouseMove, over, Qt::LeftButton);
+    EXPECT_EQ(pViewport->cursor().shape(), Qt::DragCopyCursor);
+    m_responder.Answer(IDNO);  // no routing rule for the sender
+    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    RunEventsFor(30);
+    ASSERT_EQ(pFriends->GetMessageCount(), 1);
+    EXPECT_STREQ(pFriends->GetHeaderAt(0)->GetField("Subject"), subject.c_str());
+    EXPECT_EQ(pInbox->GetMessageCount(), 2);
+}
+
 // The reading window's subject and text, and Quick Read's text, have the
 // right-button menu that hands the selection to the other tools.
 TEST_F(MailWindow, TheReadingWindowAndQuickReadHaveTheTextMenu)
