@@ -127,25 +127,11 @@ void CURLHistory::Serialize(CArchive& ar)
 BOOL CURLHistory::Load(const CString& strPath)
 {
     Empty();
-    BOOL bWhole = TRUE;
-    CFile file;
-    if (OpenDataFile(file, strPath)) {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            Serialize(ar);
-            ar.Close();
-            file.Close();
-        } catch (const CException&) {
-            file.Abort();
-            bWhole = FALSE;
-        }
-        if (!bWhole) {
-            // Nothing of a damaged file is trusted: the user starts with an
-            // empty history and the file is kept for them.
-            Empty();
-            KeepDamagedFile(strPath);
-        }
-    }
+    // Nothing of a damaged file is trusted: the user starts with an empty
+    // history and the file is kept for them.
+    const BOOL bWhole = ReadArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); }) != DataFileRead::damaged;
+    if (!bWhole)
+        Empty();
     CheckLinks();
     Reindex();
     m_bModified = FALSE;

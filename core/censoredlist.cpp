@@ -306,24 +306,17 @@ void CCensoredList::Load()
 {
     RemoveAll();
     m_bLoadComplete = FALSE;
-    CFile file;
-    if (m_strFilePath.IsEmpty() || !OpenDataFile(file, m_strFilePath))
+    if (m_strFilePath.IsEmpty())
         return;
-    BOOL bDamaged = FALSE;
-    try {
-        m_nLoadBytes = static_cast<long long>(file.GetLength());
-        CArchive ar(&file, CArchive::load, 4096);
+    // On damage what was read completely stays; the damaged file is kept
+    // aside with the rest, before a save replaces it.
+    const DataFileRead result = ReadArchiveFile(m_strFilePath, [this](CArchive& ar) {
+        m_nLoadBytes = static_cast<long long>(ar.GetFile()->GetLength());
         Serialize(ar);
-        ar.Close();
-    } catch (const CException&) {
-        // What was read completely stays; the damaged file is kept aside
-        // with the rest, before a save replaces it.
-        bDamaged = TRUE;
-    }
+    });
     m_nLoadBytes = -1;
-    file.Abort();
-    if (bDamaged)
-        KeepDamagedFile(m_strFilePath);
+    if (result == DataFileRead::missing || result == DataFileRead::unreadable)
+        return;
 
     // Converted only when the old file was read in full, so a damaged or
     // undecodable one is never replaced by less than it held.

@@ -123,22 +123,7 @@ bool IsDirectoryPath(const std::string& path)
 BOOL CDirManager::Load(const COemDefaults* pOem)
 {
     const CString strPath = m_strBaseDir + kDirsFileName;
-    BOOL bRead = FALSE;
-    CFile file;
-    if (OpenDataFile(file, strPath, CFile::modeRead | CFile::typeBinary)) {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            Serialize(ar);
-            ar.Close();
-            bRead = TRUE;
-        } catch (const CArchiveException&) {
-        } catch (const CFileException&) {
-        }
-        file.Abort();
-        if (!bRead)
-            KeepDamagedFile(strPath);
-    }
-    if (!bRead) {
+    if (ReadArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); }) != DataFileRead::loaded) {
         SetFromDefaults(pOem);
         Save();
         return FALSE;

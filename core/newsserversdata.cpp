@@ -41,18 +41,9 @@ void CNewsServersData::Load()
 {
     m_servers.RemoveAll();
     const CString strPath = GetFilePath();
-    CFile file;
-    if (!strPath.IsEmpty() && OpenDataFile(file, strPath)) {
-        try {
-            CArchive ar(&file, CArchive::load, 2048);
-            Serialize(ar);
-            ar.Close();
-        } catch (const CException&) {
-            file.Abort();
-            m_servers.RemoveAll();
-            KeepDamagedFile(strPath);
-        }
-    }
+    if (!strPath.IsEmpty() &&
+        ReadArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); }) == DataFileRead::damaged)
+        m_servers.RemoveAll();
     if (m_servers.GetSize() == 0)
         AppendInstallationServer();
 }

@@ -69,32 +69,26 @@ void CSceneList::SerializeLists(CArchive& ar)
 BOOL CSceneList::Read()
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        CFile file;
         BOOL bKeptAside = FALSE;
-        if (!OpenDataFile(file, m_strPath, CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
+        const DataFileRead result = ReadArchiveFile(
+            m_strPath, [this](CArchive& ar) { SerializeLists(ar); }, 0, &bKeptAside);
+        if (result == DataFileRead::loaded)
+            return TRUE;
+        if (result != DataFileRead::damaged) {
             // Something not a file in its place was kept aside: the
             // installation's list takes its place.
             if (bKeptAside && attempt == 0 && RestoreInstalledCopy(m_strPath))
                 continue;
             return FALSE;
         }
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            SerializeLists(ar);
-            ar.Close();
-            return TRUE;
-        } catch (const CException&) {
-            // A damaged list is kept aside and the installation's list read
-            // in its place; without one, the entries read whole stay.
-            int n = GetCount();
-            m_files.SetSize(n);
-            m_names.SetSize(n);
-            file.Abort();
-            KeepDamagedFile(m_strPath);
-            if (attempt == 0 && RestoreInstalledCopy(m_strPath))
-                continue;
-            return TRUE;
-        }
+        // A damaged list is kept aside and the installation's list read in
+        // its place; without one, the entries read whole stay.
+        int n = GetCount();
+        m_files.SetSize(n);
+        m_names.SetSize(n);
+        if (attempt == 0 && RestoreInstalledCopy(m_strPath))
+            continue;
+        return TRUE;
     }
     return TRUE;
 }

@@ -42,19 +42,8 @@ void CStandardUrls::Load(const CString& strBaseDirectory, const COemDefaults* pO
 {
     m_urls.RemoveAll();
     const CString strPath = strBaseDirectory + kFileName;
-    CFile file;
-    if (OpenDataFile(file, strPath)) {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            m_urls.Serialize(ar);
-            ar.Close();
-            file.Close();
-        } catch (const CException&) {
-            m_urls.RemoveAll();
-            file.Abort();
-            KeepDamagedFile(strPath);
-        }
-    }
+    if (ReadArchiveFile(strPath, [this](CArchive& ar) { m_urls.Serialize(ar); }) == DataFileRead::damaged)
+        m_urls.RemoveAll();
     if (m_urls.GetSize() != 0)
         return;
 

@@ -71,67 +71,57 @@ BOOL CUserPreferences::Load(const CString& strDirectory)
     // the values of the user loaded before.
     SetDefaults();
 
-    BOOL bOpened = FALSE;
     BOOL bRead = FALSE;
-    BOOL bDamaged = FALSE;
     BOOL bForeign = FALSE;
-    CFile file;
-    CFileException fe;
-    if (OpenDataFile(file, strPath, CFile::modeRead | CFile::typeBinary, &fe)) {
-        bOpened = TRUE;
-        try {
-            DWORD nFormat = formatNone;
-            m_nFormat = ReadRawDword(file, nFormat) ? nFormat : DWORD(formatNone);
-            if (m_nFormat == formatOld) {
-                // An old-layout file followed by a count word of 2 or more is a
-                // current file whose format word was never updated.
-                DWORD nNext = 0;
-                if (ReadRawDword(file, nNext) && nNext >= 2)
-                    m_nFormat = formatCurrent;
-                file.Seek(4, CFile::begin);
-            }
-            CArchive ar(&file, CArchive::load, 4096);
-            if (m_nFormat == formatOld) {
+    // A read error of the file layer is damage too: it must not escape into
+    // the login.
+    const DataFileRead result = ReadDataFile(strPath, [&](CFile& file) {
+        DWORD nFormat = formatNone;
+        m_nFormat = ReadRawDword(file, nFormat) ? nFormat : DWORD(formatNone);
+        if (m_nFormat == formatOld) {
+            // An old-layout file followed by a count word of 2 or more is a
+            // current file whose format word was never updated.
+            DWORD nNext = 0;
+            if (ReadRawDword(file, nNext) && nNext >= 2)
+                m_nFormat = formatCurrent;
+            file.Seek(4, CFile::begin);
+        }
+        CArchive ar(&file, CArchive::load, 4096);
+        if (m_nFormat == formatOld) {
+            m_general.Serialize(ar);
+            m_mail.Serialize(ar);
+            m_browser.Serialize(ar);
+            m_helpers.Serialize(ar);
+            bRead = TRUE;
+        } else if (m_nFormat == formatCurrent) {
+            DWORD nSteps = 0;
+            ar >> nSteps;
+            if (nSteps >= 1) {
                 m_general.Serialize(ar);
                 m_mail.Serialize(ar);
                 m_browser.Serialize(ar);
                 m_helpers.Serialize(ar);
-                bRead = TRUE;
-            } else if (m_nFormat == formatCurrent) {
-                DWORD nSteps = 0;
-                ar >> nSteps;
-                if (nSteps >= 1) {
-                    m_general.Serialize(ar);
-                    m_mail.Serialize(ar);
-                    m_browser.Serialize(ar);
-                    m_helpers.Serialize(ar);
-                }
-                if (nSteps >= 2)
-                    m_news.Serialize(ar);
-                bRead = TRUE;
             }
-            ar.Close();
-            // Another format word is no preference file of ours: kept like a
-            // damaged one. An empty file holds nothing to keep.
-            if (!bRead && file.GetLength() > 0)
-                bForeign = TRUE;
-        } catch (const CArchiveException&) {
-            bDamaged = TRUE;
-        } catch (const CFileException&) {
-            // A read error of the file layer is damage too: it must not
-            // escape into the login.
-            bDamaged = TRUE;
+            if (nSteps >= 2)
+                m_news.Serialize(ar);
+            bRead = TRUE;
         }
-        if (bDamaged || bForeign) {
-            file.Abort();
-            KeepDamagedFile(strPath);
-            bRead = FALSE;
-        } else {
-            file.Close();
-        }
-    } else if (!IsMissingFileCause(fe.m_cause)) {
-        VelnaroAlert(kPrefsLoadErrorText, MB_OK);
+        ar.Close();
+        // Another format word is no preference file of ours: kept like a
+        // damaged one. An empty file holds nothing to keep.
+        if (!bRead && file.GetLength() > 0)
+            bForeign = TRUE;
+    });
+    const BOOL bOpened = result == DataFileRead::loaded || result == DataFileRead::damaged;
+    const BOOL bDamaged = result == DataFileRead::damaged;
+    if (bDamaged)
+        bRead = FALSE;
+    if (bForeign && !bDamaged) {
+        KeepDamagedFile(strPath);
+        bRead = FALSE;
     }
+    if (result == DataFileRead::unreadable)
+        VelnaroAlert(kPrefsLoadErrorText, MB_OK);
 
     if (!bRead) {
         SetDefaults();

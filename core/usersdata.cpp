@@ -134,50 +134,55 @@ void CUsersData::Serialize(CArchive& ar)
 
 BOOL CUsersData::Load()
 {
-    CFile file;
-    CFileException error;
-    BOOL bOpened = OpenDataFile(file, m_strUsersDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &error);
-    bool bOtherFailure = !bOpened && !IsMissingFileCause(error.m_cause);
-    if (!bOpened) {
-        CFileException baseError;
-        bOpened =
-            OpenDataFile(file, m_strBaseDir + kUsersFileName, CFile::modeRead | CFile::shareDenyWrite, &baseError);
-        bOtherFailure = bOtherFailure || (!bOpened && !IsMissingFileCause(baseError.m_cause));
+    const auto keepAside = [](const CString& strPath) {
+        SetFileMode(strPath, kFileNormal);
+        KeepDamagedFile(strPath);
+    };
+    CString strRead;
+    BOOL bForeign = FALSE;
+    const auto read = [&](const CString& strPath) {
+        strRead = strPath;
+        return ReadArchiveFile(
+            strPath,
+            [&](CArchive& ar) {
+                LONG nMagic = 0;
+                ar >> nMagic;
+                bForeign = nMagic != kMagic;
+                if (!bForeign)
+                    Serialize(ar);
+            },
+            readCallerKeepsDamaged);
+    };
+    DataFileRead result = read(m_strUsersDir + kUsersFileName);
+    bool bOtherFailure = result == DataFileRead::unreadable;
+    if (result == DataFileRead::missing || result == DataFileRead::unreadable) {
+        result = read(m_strBaseDir + kUsersFileName);
+        bOtherFailure = bOtherFailure || result == DataFileRead::unreadable;
     }
 
+    BOOL bOpened = FALSE;
     BOOL bRead = FALSE;
-    if (bOpened) {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            LONG nMagic = 0;
-            ar >> nMagic;
-            if (nMagic == kMagic) {
-                Serialize(ar);
-                ar.Close();
-                bRead = m_users.GetSize() > 0;
-            } else {
-                // Not a users file: kept aside rather than replaced by the
-                // default account.
-                const CString strPath = file.GetFilePath();
-                ar.Abort();
-                file.Abort();
-                SetFileMode(strPath, kFileNormal);
-                KeepDamagedFile(strPath);
-            }
-        } catch (const CException&) {
-            // A damaged file, or one that is not a users file at all, is kept
-            // aside before the default account replaces it, and the start
-            // goes on as a first start.
-            DeleteAll();
-            const CString strPath = file.GetFilePath();
-            file.Abort();
-            SetFileMode(strPath, kFileNormal);
-            KeepDamagedFile(strPath);
-            bOpened = FALSE;
-        }
-        file.Abort();
-    } else if (bOtherFailure) {
-        VelnaroAlert(kLoadErrorText, MB_OK);
+    switch (result) {
+    case DataFileRead::loaded:
+        bOpened = TRUE;
+        // Not a users file: kept aside rather than replaced by the default
+        // account.
+        if (bForeign)
+            keepAside(strRead);
+        else
+            bRead = m_users.GetSize() > 0;
+        break;
+    case DataFileRead::damaged:
+        // A damaged file is kept aside before the default account replaces
+        // it, and the start goes on as a first start.
+        DeleteAll();
+        keepAside(strRead);
+        break;
+    case DataFileRead::missing:
+    case DataFileRead::unreadable:
+        if (bOtherFailure)
+            VelnaroAlert(kLoadErrorText, MB_OK);
+        break;
     }
 
     if (!bRead) {

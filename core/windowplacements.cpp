@@ -100,26 +100,18 @@ void CWindowPlacements::LoadPlacements(const CString& strUserDirectory)
 {
     m_strDirectory = strUserDirectory;
     ClearPlacements();
-    CFile file;
     const CString strPath = strUserDirectory + kWindowPositionsFile;
-    if (!OpenDataFile(file, strPath))
-        return;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
+    const DataFileRead result = ReadArchiveFile(strPath, [this](CArchive& ar) {
         const DWORD nCount = ar.ReadCount();
         for (DWORD i = 0; i < nCount; ++i) {
             CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CSavedWindowPos));
             if (pObject)
                 m_list.Add(pObject);
         }
-        ar.Close();
-    } catch (const CException&) {
-        // A damaged file gives no positions at all rather than some.
+    });
+    // A damaged file gives no positions at all rather than some.
+    if (result == DataFileRead::damaged)
         ClearPlacements();
-        file.Abort();
-        KeepDamagedFile(strPath);
-    }
-    file.Abort();
 }
 
 void CWindowPlacements::SaveTreeColumns(LPCTSTR pszName, const std::vector<LONG>& widths, int nCurrentColumn,

@@ -119,22 +119,10 @@ void CFtpConnectionArray::Serialize(CArchive& ar)
 BOOL LoadFtpSiteList(const CString& strPath, CFtpConnectionArray& sites)
 {
     sites.DeleteAll();
-    CFile file;
-    CFileException error;
-    if (!OpenDataFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite, &error))
-        return FALSE;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        sites.Serialize(ar);
-        ar.Close();
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
-        sites.DeleteAll();
-        KeepDamagedFile(strPath);
-        return FALSE;
-    }
-    return TRUE;
+    if (ReadArchiveFile(strPath, [&](CArchive& ar) { sites.Serialize(ar); }) == DataFileRead::loaded)
+        return TRUE;
+    sites.DeleteAll();
+    return FALSE;
 }
 
 BOOL SaveFtpSiteList(const CString& strPath, CFtpConnectionArray& sites)

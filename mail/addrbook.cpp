@@ -356,23 +356,20 @@ void CDMAddrBook::Load(const CString& strUserPath, const CString& strDefaultsPat
     m_bDamagedAtPath = FALSE;
     m_strKeptCopy.Empty();
 
-    CFile file;
+    // A damaged file is kept as a copy of its own below, not moved aside.
+    const auto load = [this](const CString& strPath) {
+        return strPath.IsEmpty() ? DataFileRead::missing
+                                 : ReadArchiveFile(
+                                       strPath, [this](CArchive& ar) { SerializeEntries(ar); }, readCallerKeepsDamaged);
+    };
     BOOL bAtPath = TRUE;
-    if (strUserPath.IsEmpty() || !OpenDataFile(file, strUserPath)) {
+    DataFileRead result = load(strUserPath);
+    if (result == DataFileRead::missing || result == DataFileRead::unreadable) {
         bAtPath = FALSE;
-        if (strDefaultsPath.IsEmpty() || !OpenDataFile(file, strDefaultsPath))
-            return;
+        result = load(strDefaultsPath);
     }
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        SerializeEntries(ar);
-        ar.Close();
-        file.Close();
+    if (result != DataFileRead::damaged)
         return;
-    } catch (const CArchiveException&) {
-    } catch (const CFileException&) {
-    }
-    file.Abort();
     m_bDamaged = TRUE;
     m_bDamagedAtPath = bAtPath;
     if (!bAtPath)

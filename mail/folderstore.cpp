@@ -520,25 +520,14 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
     const CString strDirectory = strPath.Left(strPath.ReverseFind('/') + 1);
     // Headers whose bodies are in place already are read where they are.
     const CString strRead = FinishInterruptedCompression(strDirectory) ? strDirectory + kNewHeaderName : strPath;
-    CFile file;
-    CFileException error;
-    if (!OpenDataFile(file, strRead, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-        // A first start has no store. A store that is there but cannot be
-        // opened is not replaced by an empty one.
-        if (IsMissingFileCause(error.m_cause)) {
-            BuildDefaultFolders();
-            return 1;
-        }
-        BuildDefaultFolders();
-        return 0;
-    }
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        Serialize(ar);
-        ar.Close();
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
+    switch (ReadArchiveFile(
+        strRead, [this](CArchive& ar) { Serialize(ar); }, readCallerKeepsDamaged)) {
+    case DataFileRead::loaded: break;
+    // A first start has no store. A store that is there but cannot be
+    // opened is not replaced by an empty one.
+    case DataFileRead::missing: BuildDefaultFolders(); return 1;
+    case DataFileRead::unreadable: BuildDefaultFolders(); return 0;
+    case DataFileRead::damaged:
         DeleteAll();
         OnDamagedStore(strPath);
         return 0;

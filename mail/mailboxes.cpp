@@ -251,46 +251,31 @@ void CMailboxData::Serialize(CArchive& ar)
     }
 }
 
-BOOL CMailboxData::ReadFrom(const CString& strPath, BOOL& bOpened, int& nCause)
+DataFileRead CMailboxData::ReadFrom(const CString& strPath, BOOL& bLoaded)
 {
-    bOpened = FALSE;
-    CFile file;
-    CFileException error;
-    if (!OpenDataFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-        nCause = error.m_cause;
-        return FALSE;
-    }
-    bOpened = TRUE;
-    BOOL bLoaded = FALSE;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
+    // A damaged file is kept before the defaults are written over it.
+    const DataFileRead result = ReadArchiveFile(strPath, [&](CArchive& ar) {
         LONG nMagic = 0;
         ar >> nMagic;
         if (nMagic != kMagic)
             AfxThrowArchiveException(CArchiveException::badClass, strPath);
         Serialize(ar);
-        bLoaded = m_mailboxes.GetSize() > 0;
-        ar.Close();
-        file.Close();
-    } catch (const CException&) {
-        // Kept before the defaults are written over it.
-        file.Abort();
+    });
+    if (result == DataFileRead::damaged)
         DeleteAll();
-        KeepDamagedFile(strPath);
-        return FALSE;
-    }
-    return bLoaded;
+    bLoaded = result == DataFileRead::loaded && m_mailboxes.GetSize() > 0;
+    return result;
 }
 
 BOOL CMailboxData::Load()
 {
-    BOOL bOpened = FALSE;
-    int nCause = CFileException::none;
-    BOOL bLoaded = ReadFrom(m_strMailRoot + kListFileName, bOpened, nCause);
-    if (!bOpened && !m_strBaseDirectory.IsEmpty()) {
-        int nOtherCause = CFileException::none;
-        bLoaded = ReadFrom(m_strBaseDirectory + kListFileName, bOpened, nOtherCause);
-        if (!bOpened && !IsMissingFileCause(nCause))
+    const auto opened = [](DataFileRead result) {
+        return result == DataFileRead::loaded || result == DataFileRead::damaged;
+    };
+    BOOL bLoaded = FALSE;
+    const DataFileRead result = ReadFrom(m_strMailRoot + kListFileName, bLoaded);
+    if (!opened(result) && !m_strBaseDirectory.IsEmpty()) {
+        if (!opened(ReadFrom(m_strBaseDirectory + kListFileName, bLoaded)) && result == DataFileRead::unreadable)
             AfxMessageBox("Unable to open the users data file for loading.", MB_OK);
     }
     if (!bLoaded) {

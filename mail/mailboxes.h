@@ -6,6 +6,7 @@
 #include "core/dirmanager.h"
 #include "core/usersdata.h"
 #include "platform/base/collections.h"
+#include "platform/base/damagedfile.h"
 #include "platform/base/str.h"
 
 class CDMFolder;
@@ -118,7 +119,8 @@ private:
     };
 
     void DeleteAll();
-    BOOL ReadFrom(const CString& strPath, BOOL& bOpened, int& nCause);
+    // bLoaded: the file was read whole and held at least one mailbox.
+    DataFileRead ReadFrom(const CString& strPath, BOOL& bLoaded);
 
     CObArray m_mailboxes;  // of CMailboxInfo, owned
     CDMFolder* m_pFolders = nullptr;

@@ -116,22 +116,9 @@ BOOL CAppData::Load()
     reserved_1.Empty();
     reserved_2.Empty();
     reserved_3.Empty();
-    CFile file;
-    if (!OpenDataFile(file, m_strFilePath))
-        return FALSE;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        Serialize(ar);
-        ar.Close();
-        file.Close();
-    } catch (const CException&) {
-        // The providers read whole stay; the file is kept aside before a
-        // save replaces it with them.
-        file.Abort();
-        KeepDamagedFile(m_strFilePath);
-        return FALSE;
-    }
-    return TRUE;
+    // On damage the providers read whole stay; the file is kept aside
+    // before a save replaces it with them.
+    return ReadArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); }) == DataFileRead::loaded;
 }
 
 BOOL CAppData::Save()

@@ -210,35 +210,30 @@ void CNewsDoc::ConvertOldFormat(CObArray& rows, CObArray& objects)
 
 BOOL CNewsDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    CFile file;
     BOOL bKeptAside = FALSE;
-    if (!OpenDataFile(file, lpszPathName, CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
-        if (!bKeptAside) {
-            CString strText;
-            LookupString(AFX_IDP_FAILED_TO_OPEN_DOC, strText);
-            AfxMessageBox(strText, MB_ICONEXCLAMATION);
-        }
-        return FALSE;
-    }
-    DeleteContents();
-    SetModifiedFlag(TRUE);
-    try {
-        CWaitCursor wait;
-        if (file.GetLength() != 0) {
-            CArchive ar(&file, CArchive::load, 32768);
-            Serialize(ar);
-            ar.Close();
-        }
-        file.Close();
-    } catch (const CException&) {
-        // Kept aside before any save can write over it; the user is told
-        // which file and where it went.
-        file.Abort();
+    const DataFileRead result = ReadArchiveFile(
+        lpszPathName,
+        [this](CArchive& ar) {
+            DeleteContents();
+            SetModifiedFlag(TRUE);
+            CWaitCursor wait;
+            if (ar.GetFile()->GetLength() != 0)
+                Serialize(ar);
+        },
+        readCallerKeepsDamaged, &bKeptAside);
+    if (result == DataFileRead::loaded)
+        return TRUE;
+    if (result == DataFileRead::damaged) {
+        // Emptied, then kept aside before any save can write over it; the
+        // user is told which file and where it went.
         DeleteContents();
         KeepDamagedFile(lpszPathName);
-        return FALSE;
+    } else if (!bKeptAside) {
+        CString strText;
+        LookupString(AFX_IDP_FAILED_TO_OPEN_DOC, strText);
+        AfxMessageBox(strText, MB_ICONEXCLAMATION);
     }
-    return TRUE;
+    return FALSE;
 }
 
 BOOL CNewsDoc::SaveModified()

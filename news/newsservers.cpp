@@ -202,22 +202,18 @@ void CNewsServersDatabase::Load()
     CWaitCursor wait;
     RemoveAll();
     const CString strPath = GetFilePath();
-    CFile file;
-    if (strPath.IsEmpty() || !OpenDataFile(file, strPath))
+    if (strPath.IsEmpty())
         return;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        Serialize(ar);
-        ar.Close();
-    } catch (const CException&) {
+    switch (ReadArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); })) {
+    case DataFileRead::loaded: ClearModified(); break;
+    case DataFileRead::missing:
+    case DataFileRead::unreadable: break;
+    case DataFileRead::damaged:
         // The file is kept for the user; the lists are asked for again.
-        file.Abort();
         RemoveAll();
         m_bModified = 1;
-        KeepDamagedFile(strPath);
-        return;
+        break;
     }
-    ClearModified();
 }
 
 BOOL CNewsServersDatabase::Save()

@@ -64,24 +64,15 @@ BOOL CClockList::Load()
     if (GetSceneUserDir().IsEmpty())
         return FALSE;
     const CString path = GetClocksPath();
-    CFile file;
-    CFileException fe;
-    if (file.Open(path, CFile::modeRead, &fe)) {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            Serialize(ar);
-            ar.Close();
-            return TRUE;
-        } catch (const CArchiveException&) {
-        } catch (const CFileException&) {
-        }
-        file.Close();
-        RemoveAll();
-        KeepDamagedFile(path);
-    } else if (fe.m_cause != CFileException::fileNotFound) {
-        // Unreadable: set aside rather than written over.
+    switch (ReadArchiveFile(path, [this](CArchive& ar) { Serialize(ar); })) {
+    case DataFileRead::loaded: return TRUE;
+    case DataFileRead::missing: break;
+    case DataFileRead::damaged: RemoveAll(); break;
+    case DataFileRead::unreadable:
+        // Set aside rather than written over.
         if (KeepDamagedFile(path).IsEmpty())
             return FALSE;
+        break;
     }
     SetDefaults();
     return TRUE;

@@ -158,41 +158,30 @@ void CLibrary::RemoveAll()
 CLibrary::LoadResult CLibrary::Load(const CString& path)
 {
     RemoveAll();
-    CFile file;
-    CFileException fe;
     LoadResult result = loaded;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &fe)) {
-        if (fe.m_cause == CFileException::fileNotFound) {
-            result = missing;
-        } else {
-            // There but unreadable: keep it out of the way of the next save.
-            KeepDamagedFile(path);
-            result = damaged;
+    switch (ReadArchiveFile(path, [this](CArchive& ar) {
+        LONG count = 0;
+        ar >> count;
+        if (count < 0)
+            ar.ThrowArchive(CArchiveException::badIndex);
+        ar.EnsureAvailable(uint64_t(count) * 10);
+        for (LONG i = 0; i < count; ++i) {
+            auto section = std::make_unique<CSection>();
+            section->Read(ar);
+            m_sections.push_back(std::move(section));
         }
-    } else {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            LONG count = 0;
-            ar >> count;
-            if (count < 0)
-                ar.ThrowArchive(CArchiveException::badIndex);
-            ar.EnsureAvailable(uint64_t(count) * 10);
-            for (LONG i = 0; i < count; ++i) {
-                auto section = std::make_unique<CSection>();
-                section->Read(ar);
-                m_sections.push_back(std::move(section));
-            }
-            ar.Close();
-        } catch (const CArchiveException&) {
-            result = damaged;
-        } catch (const CFileException&) {
-            result = damaged;
-        }
-        file.Close();
-        if (result == damaged) {
-            RemoveAll();
-            KeepDamagedFile(path);
-        }
+    })) {
+    case DataFileRead::loaded: break;
+    case DataFileRead::missing: result = missing; break;
+    case DataFileRead::damaged:
+        RemoveAll();
+        result = damaged;
+        break;
+    case DataFileRead::unreadable:
+        // There but unreadable: keep it out of the way of the next save.
+        KeepDamagedFile(path);
+        result = damaged;
+        break;
     }
     SetAsidePrivate();
     return result;

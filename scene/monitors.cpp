@@ -103,27 +103,20 @@ CMonitorList::CMonitorList()
     if (GetSceneUserDir().IsEmpty())
         return;
     const CString path = GetMonitorsPath();
-    CFile file;
-    CFileException fe;
-    if (file.Open(path, CFile::modeRead, &fe)) {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            m_temporary.Read(ar);
-            for (CMonitorInfo& m : m_monitors)
-                m.Read(ar);
-            ar.Close();
-            return;
-        } catch (const CArchiveException&) {
-        } catch (const CFileException&) {
-        }
-        file.Close();
+    const DataFileRead result = ReadArchiveFile(path, [this](CArchive& ar) {
+        m_temporary.Read(ar);
+        for (CMonitorInfo& m : m_monitors)
+            m.Read(ar);
+    });
+    if (result == DataFileRead::loaded)
+        return;
+    if (result == DataFileRead::damaged) {
         for (CMonitorInfo* m = m_monitors; m != m_monitors + kMonitorCount; ++m)
             *m = CMonitorInfo();
         m_temporary = CMonitorInfo();
-        KeepDamagedFile(path);
-    } else if (fe.m_cause != CFileException::fileNotFound) {
-        // Unreadable: set aside rather than written over; without that the
-        // entries stay empty for this operation.
+    } else if (result == DataFileRead::unreadable) {
+        // Set aside rather than written over; without that the entries stay
+        // empty for this operation.
         if (KeepDamagedFile(path).IsEmpty())
             return;
     }

@@ -207,27 +207,17 @@ COrvixSprite* CAnimDoc::LoadDeskAnimation()
 {
     std::string path = SceneResourcePath("deskanim.bmp");
     for (int attempt = 0; attempt < 2 && !path.empty(); ++attempt) {
-        CFile file;
-        BOOL bKeptAside = FALSE;
-        if (!OpenDataFile(file, path.c_str(), CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
-            if (bKeptAside && attempt == 0 && RestoreInstalledCopy(path.c_str()))
-                continue;
-            return nullptr;
-        }
         auto sprite = std::make_unique<COrvixSprite>();
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            sprite->Serialize(ar);
-            ar.Close();
+        BOOL bKeptAside = FALSE;
+        const DataFileRead result = ReadArchiveFile(
+            path.c_str(), [&](CArchive& ar) { sprite->Serialize(ar); }, 0, &bKeptAside);
+        if (result == DataFileRead::loaded)
             return sprite.release();
-        } catch (const CException&) {
-            // Kept aside; the installation's copy is read in its place.
-            file.Abort();
-            KeepDamagedFile(path.c_str());
-            if (attempt == 0 && RestoreInstalledCopy(path.c_str()))
-                continue;
-            return nullptr;
-        }
+        // What was kept aside, damaged or not a file, is taken again from
+        // the installation.
+        if ((result == DataFileRead::damaged || bKeptAside) && attempt == 0 && RestoreInstalledCopy(path.c_str()))
+            continue;
+        return nullptr;
     }
     return nullptr;
 }

@@ -213,20 +213,10 @@ BOOL AddTelnetHost(const char* pszName, const char* pszAddress, const char* pszD
         strBase = GetDataBaseDirectory();
     const CString strPath = strBase + "telnsrvr.dat";
     HostList list;
-    CFile file;
-    if (OpenDataFile(file, strPath)) {
-        try {
-            CArchive ar(&file, CArchive::load, 4096);
-            list.hosts.Serialize(ar);
-            ar.Close();
-            file.Close();
-        } catch (const CException&) {
-            // The user's hosts are not given up for the one being added.
-            file.Abort();
-            KeepDamagedFile(strPath);
-            return FALSE;
-        }
-    }
+    // The user's hosts in a damaged file are not given up for the one being
+    // added: the file is kept aside and nothing written.
+    if (ReadArchiveFile(strPath, [&](CArchive& ar) { list.hosts.Serialize(ar); }) == DataFileRead::damaged)
+        return FALSE;
     list.hosts.Add(pHost.release());
     return WriteArchiveFile(strPath, [&](CArchive& ar) { list.hosts.Serialize(ar); });
 }

@@ -1,5 +1,6 @@
 #include "platform/base/damagedfile.h"
 
+#include "platform/base/archive.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
@@ -162,6 +163,43 @@ BOOL OpenDataFile(CFile& file, const CString& strPath, UINT nOpenFlags, CFileExc
     if (pError)
         *pError = error;
     return FALSE;
+}
+
+DataFileRead ReadDataFile(const CString& strPath, const std::function<void(CFile&)>& read, UINT nFlags,
+                          BOOL* pKeptAside)
+{
+    CFile file;
+    CFileException error;
+    if (!OpenDataFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite, &error, pKeptAside))
+        return IsMissingFileCause(error.m_cause) ? DataFileRead::missing : DataFileRead::unreadable;
+    try {
+        read(file);
+        file.Close();
+        return DataFileRead::loaded;
+    } catch (const CException&) {
+        file.Abort();
+    }
+    if (!(nFlags & readCallerKeepsDamaged))
+        KeepDamagedFile(strPath);
+    return DataFileRead::damaged;
+}
+
+DataFileRead ReadArchiveFile(const CString& strPath, const std::function<void(CArchive&)>& load, UINT nFlags,
+                             BOOL* pKeptAside)
+{
+    return ReadDataFile(
+        strPath,
+        [&](CFile& file) {
+            CArchive ar(&file, CArchive::load);
+            try {
+                load(ar);
+                ar.Close();
+            } catch (...) {
+                ar.Abort();
+                throw;
+            }
+        },
+        nFlags, pKeptAside);
 }
 
 namespace {

@@ -4,8 +4,11 @@
 // once for each copy kept, naming the file and where it was kept. Every reader of a data file
 // follows it, then goes on as its file's own recovery says.
 #pragma once
+#include <functional>
 #include "platform/base/file.h"
 #include "platform/base/str.h"
+
+class CArchive;
 
 // How the user is told: the user-interface layer registers its message box
 // at start-up. Without one the text goes to standard error.
@@ -33,6 +36,29 @@ CString KeepDamagedCopy(const CString& strPath);
 // kept aside by KeepDamagedFile and the open fails as for a missing file.
 BOOL OpenDataFile(CFile& file, const CString& strPath, UINT nOpenFlags = CFile::modeRead | CFile::shareDenyWrite,
                   CFileException* pError = nullptr, BOOL* pKeptAside = nullptr);
+
+// How reading a data file ended.
+enum class DataFileRead {
+    loaded,      // read whole
+    missing,     // no file there (or something not a file, kept aside)
+    unreadable,  // a file is there but could not be opened; left where it is
+    damaged,     // the reader failed on it; kept aside unless the caller keeps it
+};
+
+// The caller keeps a damaged file its own way (a copy, words of its own):
+// the reader leaves it where it is.
+enum DataFileReadFlags : UINT { readCallerKeepsDamaged = 0x1 };
+
+// Reads a data file: opened with OpenDataFile, handed to the reader, and
+// when the reader throws (a CArchiveException, a CFileException or any other
+// CException) the file is damaged and kept aside with KeepDamagedFile. A
+// reader that finds the bytes are not its file's throws too. *pKeptAside as
+// for OpenDataFile. The twin of WriteArchiveFile (platform/base/safefile.h).
+DataFileRead ReadDataFile(const CString& strPath, const std::function<void(CFile&)>& read, UINT nFlags = 0,
+                          BOOL* pKeptAside = nullptr);
+// The same through an archive, which the loader need not close.
+DataFileRead ReadArchiveFile(const CString& strPath, const std::function<void(CArchive&)>& load, UINT nFlags = 0,
+                             BOOL* pKeptAside = nullptr);
 
 // Opens a data file to change it where it lies (appending, cutting a range
 // out): made when missing, never truncated; nOpenFlags gives modeWrite or

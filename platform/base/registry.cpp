@@ -144,20 +144,14 @@ void Load(Store& s)
     if (s.file.empty())
         s.file = DefaultFile();
     const CString strFile = FromUtf8(s.file);
-    CFile f;
-    if (!OpenDataFile(f, strFile))
-        return;
     std::string text;
-    try {
+    const DataFileRead result = ReadDataFile(strFile, [&](CFile& f) {
         char buf[4096];
         for (UINT n; (n = f.Read(buf, sizeof buf)) > 0;)
             text.append(buf, n);
-        f.Close();
-    } catch (const CFileException&) {
-        f.Abort();
-        KeepDamagedFile(strFile);
+    });
+    if (result != DataFileRead::loaded)
         return;
-    }
     // A line that is none of the store's own is damage: what reads stays, and
     // the file is kept aside before the next write replaces it.
     bool damaged = false;

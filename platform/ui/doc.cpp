@@ -130,29 +130,29 @@ BOOL CDocument::OnNewDocument()
 
 BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    CFile file;
     BOOL bKeptAside = FALSE;
-    if (!OpenDataFile(file, lpszPathName, CFile::modeRead | CFile::shareDenyWrite, nullptr, &bKeptAside)) {
-        if (!bKeptAside)
-            AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_OPEN_DOC, lpszPathName), MB_ICONEXCLAMATION,
-                          AFX_IDP_FAILED_TO_OPEN_DOC);
-        return FALSE;
+    const DataFileRead result = ReadArchiveFile(
+        lpszPathName,
+        [this](CArchive& ar) {
+            DeleteContents();
+            SetModifiedFlag(TRUE);
+            Serialize(ar);
+        },
+        readCallerKeepsDamaged, &bKeptAside);
+    if (result == DataFileRead::loaded) {
+        SetModifiedFlag(FALSE);
+        return TRUE;
     }
-    DeleteContents();
-    SetModifiedFlag(TRUE);
-    try {
-        CArchive ar(&file, CArchive::load);
-        Serialize(ar);
-        ar.Close();
-    } catch (const CException&) {
-        // A damaged document is kept aside, the user told which and where.
-        file.Abort();
+    if (result == DataFileRead::damaged) {
+        // A damaged document is emptied, then kept aside and the user told
+        // which and where.
         DeleteContents();
         KeepDamagedFile(lpszPathName);
-        return FALSE;
+    } else if (!bKeptAside) {
+        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_OPEN_DOC, lpszPathName), MB_ICONEXCLAMATION,
+                      AFX_IDP_FAILED_TO_OPEN_DOC);
     }
-    SetModifiedFlag(FALSE);
-    return TRUE;
+    return FALSE;
 }
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)

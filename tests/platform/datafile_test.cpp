@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
+#include "platform/base/archive.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -169,4 +172,100 @@ TEST(DataFile, ACopyKeptAsideKeepsTheBytesAsTheyWere)
     ASSERT_EQ(KeptAside(path), std::vector<std::string>{strCopy.str()});
     EXPECT_EQ(ReadAll(strCopy.str()), "as it was");
     EXPECT_TRUE(KeepDamagedCopy((dir / "none").c_str()).IsEmpty());
+}
+
+// Reading a data file ends one of four ways whatever stands in its place; a
+// damaged file is kept aside (unless its caller keeps it) and told once.
+TEST(DataFile, ReadArchiveFileTellsLoadedMissingUnreadableAndDamaged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& dir)> make;
+        UINT nFlags;
+        DataFileRead expected;
+        bool bKeptAside;  // OpenDataFile kept something not a file aside
+        size_t nCopies;   // copies beside the path afterwards
+        bool bStaysThere;
+        const char* text;  // what the loader read
+    };
+    const auto whole = [](const std::string& path, const std::string&) {
+        ASSERT_TRUE(WriteArchiveFile(path.c_str(), [](CArchive& ar) { ar << LONG(7) << CString("seven"); }));
+    };
+    const auto cut = [](const std::string& path, const std::string&) { WriteAll(path, std::string("\x07\0\0", 3)); };
+    const Case cases[] = {
+        {"whole file", whole, 0, DataFileRead::loaded, false, 0, true, "seven"},
+        {"no file", [](const std::string&, const std::string&) {}, 0, DataFileRead::missing, false, 0, false, ""},
+        {"cut short", cut, 0, DataFileRead::damaged, false, 1, false, ""},
+        {"cut short, caller keeps it", cut, readCallerKeepsDamaged, DataFileRead::damaged, false, 0, true, ""},
+        {"empty file", [](const std::string& p, const std::string&) { WriteAll(p, ""); }, 0, DataFileRead::damaged,
+         false, 1, false, ""},
+        {"directory", [](const std::string& p, const std::string&) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, 0,
+         DataFileRead::missing, true, 1, false, ""},
+        {"FIFO", [](const std::string& p, const std::string&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 0,
+         DataFileRead::missing, true, 1, false, ""},
+        {"link to a whole file",
+         [&](const std::string& p, const std::string& d) {
+             whole(d + "/target", d);
+             ASSERT_EQ(::symlink((d + "/target").c_str(), p.c_str()), 0);
+         },
+         0, DataFileRead::loaded, false, 0, true, "seven"},
+        {"link to nothing",
+         [](const std::string& p, const std::string& d) {
+             ASSERT_EQ(::symlink((d + "/nowhere").c_str(), p.c_str()), 0);
+         },
+         0, DataFileRead::missing, false, 0, true, ""},
+        {"link to a directory",
+         [](const std::string& p, const std::string& d) {
+             ASSERT_EQ(::mkdir((d + "/folder").c_str(), 0700), 0);
+             ASSERT_EQ(::symlink((d + "/folder").c_str(), p.c_str()), 0);
+         },
+         0, DataFileRead::missing, true, 1, false, ""},
+        {"link to itself",
+         [](const std::string& p, const std::string&) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); }, 0,
+         DataFileRead::unreadable, false, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CModalResponder r;
+        const std::string path = dir / "sites.dat";
+        c.make(path, dir.path());
+        CString strRead;
+        BOOL bKeptAside = FALSE;
+        const DataFileRead result = ReadArchiveFile(
+            path.c_str(),
+            [&](CArchive& ar) {
+                LONG n = 0;
+                CString s;
+                ar >> n >> s;
+                strRead = s;
+            },
+            c.nFlags, &bKeptAside);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(bool(bKeptAside), c.bKeptAside);
+        EXPECT_EQ(KeptAside(path).size(), c.nCopies);
+        EXPECT_EQ(r.Asked().size(), c.nCopies);  // told once for each copy
+        struct stat st;
+        EXPECT_EQ(::lstat(path.c_str(), &st) == 0, c.bStaysThere);
+        if (c.expected == DataFileRead::loaded)
+            EXPECT_STREQ(static_cast<LPCTSTR>(strRead), c.text);
+    }
+}
+
+// A reader that finds bytes not of its file throws, and any of the
+// library's exceptions counts as damage, not only the archive's.
+TEST(DataFile, ReadDataFileKeepsAsideWhatTheReaderRejects)
+{
+    TempDir dir;
+    CModalResponder r;
+    const std::string path = dir / "prefs.dat";
+    WriteAll(path, "not ours");
+    EXPECT_EQ(ReadDataFile(path.c_str(), [](CFile&) { throw CMemoryException(); }), DataFileRead::damaged);
+    ASSERT_EQ(KeptAside(path).size(), 1u);
+    EXPECT_EQ(ReadAll(KeptAside(path)[0]), "not ours");
+    WriteAll(path, "ours");
+    std::string text(4, '\0');
+    EXPECT_EQ(ReadDataFile(path.c_str(), [&](CFile& f) { f.Read(text.data(), 4); }), DataFileRead::loaded);
+    EXPECT_EQ(text, "ours");
+    EXPECT_EQ(KeptAside(path).size(), 1u);
 }
