@@ -157,6 +157,7 @@ void Element::ResetLayoutState(CDC* pDC)
 {
     CLayoutCounters& c = GetLayoutCounters();
     c.nBlockquoteDepth = c.nAddressDepth = c.nDefListDepth = c.nDefIndentDepth = 0;
+    ++c.nPass;
     if (!c.bMarkersMeasured && pDC) {
         CGdiObject* pOld = pDC->SelectStockObject(ANSI_VAR_FONT);
         c.sizeNumberMarker = pDC->GetTextExtent("123._", 5);

@@ -6,6 +6,7 @@
 #include "html/flowcontext.h"
 #include "html/tablegrid.h"
 #include "core/url.h"
+#include <memory>
 #include <vector>
 #include "scene/clickaction.h"
 #include "scene/imageelement.h"
@@ -571,6 +572,11 @@ public:
     BOOL m_bMarginsPushed = FALSE;
     int m_nPending = 0;
     int m_nRestarts = 0;  // cell restarts since the last finished layout
+    // The pass and the width of the last heights pass of a nested table:
+    // laid out again at the same width in the same pass, its rows keep
+    // their heights and the table is placed at once.
+    unsigned m_nHeightsPass = 0;
+    LONG m_nHeightsSpace = -1;
 };
 
 // Keyword tables of table attributes.
@@ -649,6 +655,10 @@ public:
 
 // A text run. Its text is the decoded text shown; where the source held
 // non-breaking spaces, the break text keeps them as 0x1F for line breaking.
+class CTextMemo;
+struct CTextMemoDeleter {
+    void operator()(CTextMemo* p) const;
+};
 class Element_TEXT : public BoxElement {
 public:
     Element_TEXT(const char* pText, int nLength, int nCollapse);
@@ -670,9 +680,17 @@ public:
     // Inverts the boxes in the view (a pressed link).
     void InvertLinkRects(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip);
 
+    // Text extents measured for layout since the program started.
+    static long long GetMeasureCount();
+
     CString m_strBreakText;
     int m_nCollapse;
     COLORREF m_crText = 0;
+
+private:
+    // The lines this run was broken into, by start, width and font: a table
+    // lays its cells out several times, at the same widths.
+    std::unique_ptr<CTextMemo, CTextMemoDeleter> m_pMemo;
 };
 
 // A leading decimal integer: blanks, a sign, digits; 0 without digits,

@@ -125,5 +125,10 @@ struct CLayoutCounters {
     CSize sizeNumberMarker;  // "123._"
     CSize sizeBulletMarker;  // "__"
     LONG nMarkerDescent = 0;
+    // Counts layout passes from the top, so a nested table knows whether
+    // its content can have changed since it was last measured.
+    unsigned nPass = 0;
+    // Lines move to the next page: a height depends on where it falls.
+    BOOL bPaging = FALSE;
 };
 CLayoutCounters& GetLayoutCounters();

@@ -57,6 +57,7 @@ void CPageLayout::Reset(CDC* pDC, LONG nWidth, COLORREF crText, COLORREF crLink,
     m_lineStart = m_flow;
     m_nWidestRight = 0;
     m_nLaidOut = 0;
+    m_nLayoutCalls = 0;
     m_nPageHeight = 0;
     m_nPage = 1;
     Element::ResetLayoutState(pDC);
@@ -69,6 +70,7 @@ void CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
     nEnd = std::min(nEnd, elements.GetCount());
     pDC->SetBkColor(0xC0C0C0);
     pDC->SetBkMode(TRANSPARENT);
+    GetLayoutCounters().bPaging = m_nPageHeight > 0;
     f.m_nCurrentIndex = std::max(nFirst, 0);
     int nLastIndex = -1, nRepeats = 0;
     LONG nRetriedOrigin = -0x7FFFFFFF;
@@ -100,6 +102,7 @@ void CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
         const LONG nPenBefore = f.m_nPenX;
 
         e->Layout(pDC, f);
+        ++m_nLayoutCalls;
         if (f.m_nCurrentIndex != i)
             continue;
 

@@ -38,6 +38,9 @@ public:
     CFlowContext m_lineStart;  // the flow at the first element of the line
     LONG m_nWidestRight = 0;
     int m_nLaidOut = 0;  // elements whose lines are complete
+    // Element layouts since Reset, those of tables laid out again included:
+    // the work a pass did.
+    long long m_nLayoutCalls = 0;
     // Printing: lines that would cross a page bottom move to the next page.
     LONG m_nPageHeight = 0;
     int m_nPage = 1;

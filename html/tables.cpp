@@ -284,8 +284,12 @@ void Element_TABLE::Layout(CDC*, CFlowContext& flow)
     m_nRight = flow.m_right.GetX() - m_nBorder;
     m_nColumn = m_nRow = 0;
     m_bMarginsPushed = FALSE;
-    if (m_nPhase == 3)
-        m_nPhase = 1;
+    if (m_nPhase == 3) {
+        const CLayoutCounters& c = GetLayoutCounters();
+        const BOOL bSameHeights =
+            m_pParentTable && !c.bPaging && m_nHeightsPass == c.nPass && m_nHeightsSpace == m_nRight - m_nLeft;
+        m_nPhase = bSameHeights ? 2 : 1;
+    }
     if (m_nPhase != 2)
         for (int r = 0; r < m_grid.GetRowCount(); ++r)
             m_grid.RowHeight(r) = 0;
@@ -568,11 +572,20 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
         }
         if (t->m_nPending == 0) {
             t->m_nPhase = 1;
-            t->RestartLayout(flow);
+            // A table measured inside a measuring one counts only for its
+            // widths: it is laid out once its own cell has a width.
+            if (t->m_pParentTable && t->m_pParentTable->IsMeasuringHere()) {
+                flow.m_nLineBottom += t->m_nBorder;
+                flow.EndBlock();
+            } else {
+                t->RestartLayout(flow);
+            }
         }
         break;
     }
     case 1:
+        t->m_nHeightsPass = GetLayoutCounters().nPass;
+        t->m_nHeightsSpace = t->m_nRight - t->m_nLeft;
         if (!t->m_pParentTable)
             for (Element* e = this; e && e != t; e = e->m_pPrev)
                 e->m_dwStyle &= ~DWORD(SW_HIDDEN);

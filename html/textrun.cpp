@@ -1,5 +1,7 @@
 // Layout, drawing and selection of text runs.
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 #include "html/elements.h"
 #include "html/flowcontext.h"
@@ -10,6 +12,14 @@ namespace {
 Element_A::VisitedCheck g_pfnVisited = nullptr;
 
 bool IsBlank(char c) { return c == ' '; }
+
+long long g_nMeasures = 0;
+
+CSize Measure(CDC* pDC, const char* p, int n)
+{
+    ++g_nMeasures;
+    return pDC->GetTextExtent(p, n);
+}
 
 // Selects the run's font for measuring and drawing; a style word other than
 // 0 makes its own font. Restores on destruction.
@@ -23,11 +33,17 @@ public:
             m_made.CreateFontIndirect(&lf);
             m_pOld = pDC->SelectObject(&m_made);
             m_bSelected = TRUE;
+            m_lf = lf;
+            m_bKnown = TRUE;
         } else if (bAlwaysSelect && run.m_pFont) {
             m_pOld = pDC->SelectObject(run.m_pFont);
             m_bSelected = TRUE;
+            run.m_pFont->GetLogFont(&m_lf);
+            m_bKnown = TRUE;
         }
     }
+    // The font measured with, when this run chose it.
+    const LOGFONT* GetLogFont() const { return m_bKnown ? &m_lf : nullptr; }
     ~CRunFont()
     {
         if (m_bSelected && m_pOld)
@@ -41,11 +57,86 @@ private:
     CFont m_made;
     CFont* m_pOld = nullptr;
     BOOL m_bSelected = FALSE;
+    LOGFONT m_lf;
+    BOOL m_bKnown = FALSE;
 };
 
-LONG TextWidth(CDC* pDC, const char* p, int n) { return n > 0 ? pDC->GetTextExtent(p, n).cx : 0; }
+LONG TextWidth(CDC* pDC, const char* p, int n) { return n > 0 ? Measure(pDC, p, n).cx : 0; }
+
+// Where a line of a run ends for a start, a width and whether the pen is at
+// the left margin (where a word wider than the line still goes).
+struct CLineFit {
+    int nFitEnd = 0, nPrevEnd = 0, nWords = 0;
+    LONG nLastHeight = 0;
+    CSize line;              // the extent of the fitted text, measured whole
+    CSize prevLine{-1, -1};  // the same up to the word before, once asked for
+    // Every word to the end fitted: the widths of the words, which any
+    // line at least as wide takes the same way.
+    BOOL bAll = FALSE;
+    LONG nNeed = 0;
+};
+
+struct CLineKey {
+    int nStart;
+    LONG nAvail;
+    bool bAtLeft;
+    bool operator==(const CLineKey&) const = default;
+};
+
+struct CLineKeyHash {
+    size_t operator()(const CLineKey& k) const
+    {
+        const unsigned long long n = (static_cast<unsigned long long>(unsigned(k.nStart)) << 32) ^
+                                     (static_cast<unsigned long long>(unsigned(k.nAvail)) << 1) ^ k.bAtLeft;
+        return std::hash<unsigned long long>()(n);
+    }
+};
+
+// Bounds what one run keeps: beyond it the memo starts over.
+constexpr size_t kMaxMemoLines = 4096;
 
 }  // namespace
+
+class CTextMemo {
+public:
+    // The lines for a font; those of another font are forgotten.
+    void Use(const LOGFONT& lf)
+    {
+        if (std::memcmp(&lf, &m_lf, sizeof lf) != 0) {
+            m_lf = lf;
+            m_lines.clear();
+            m_whole.clear();
+        }
+    }
+    CLineFit* Find(const CLineKey& key)
+    {
+        // The rest of the run on one line fits any width it fitted in.
+        auto whole = m_whole.find(key.nStart);
+        if (whole != m_whole.end() && whole->second.nNeed <= key.nAvail)
+            return &whole->second;
+        auto it = m_lines.find(key);
+        return it != m_lines.end() ? &it->second : nullptr;
+    }
+    CLineFit* Add(const CLineKey& key, const CLineFit& fit)
+    {
+        if (m_lines.size() + m_whole.size() >= kMaxMemoLines) {
+            m_lines.clear();
+            m_whole.clear();
+        }
+        if (fit.bAll)
+            return &(m_whole[key.nStart] = fit);
+        return &m_lines.insert_or_assign(key, fit).first->second;
+    }
+
+private:
+    LOGFONT m_lf;
+    std::unordered_map<CLineKey, CLineFit, CLineKeyHash> m_lines;
+    std::unordered_map<int, CLineFit> m_whole;
+};
+
+void CTextMemoDeleter::operator()(CTextMemo* p) const { delete p; }
+
+long long Element_TEXT::GetMeasureCount() { return g_nMeasures; }
 
 void Element_A::SetVisitedCheck(VisitedCheck pfn) { g_pfnVisited = pfn; }
 
@@ -76,6 +167,60 @@ int Element_TEXT::GetMinWidth(CDC* pDC)
     CRunFont font(pDC, *this, TRUE);
     return int(TextWidth(pDC, m_strText, m_strText.GetLength()));
 }
+
+namespace {
+
+CLineFit FitLine(const Element_TEXT& run, CDC* pDC, int nStart, LONG nAvail, BOOL bUnlimited, BOOL bAtLeft,
+                 LONG nHeight)
+{
+    const char* pText = run.GetText();
+    const int nLength = run.GetText().GetLength();
+    CLineFit fit;
+    fit.nFitEnd = fit.nPrevEnd = nStart;
+    fit.nLastHeight = nHeight;
+    LONG nFitWidth = 0;
+    fit.bAll = TRUE;
+    for (int nPos = nStart; nPos < nLength;) {
+        const int nEnd = run.FindWordEnd(nPos);
+        if (nEnd <= nPos)
+            break;
+        const CSize size = Measure(pDC, pText + nPos, nEnd - nPos);
+        fit.nLastHeight = size.cy;
+        LONG nWidth = nFitWidth + size.cx;
+        // Words round their widths each on its own: a line that seems too
+        // wide by their sum is measured whole, as it is drawn, before the
+        // word goes to the next line.
+        if (!bUnlimited && nWidth > nAvail && fit.nWords > 0)
+            nWidth = std::min(nWidth, Measure(pDC, pText + nStart, nEnd - nStart).cx);
+        if (!bUnlimited && nWidth > nAvail) {
+            fit.bAll = FALSE;
+            if (fit.nWords == 0 && bAtLeft) {
+                fit.nFitEnd = nEnd;
+                fit.nWords = 1;
+            }
+            break;
+        }
+        fit.nPrevEnd = fit.nFitEnd;
+        fit.nFitEnd = nEnd;
+        nFitWidth = nWidth;
+        ++fit.nWords;
+        nPos = nEnd;
+    }
+    fit.nNeed = nFitWidth;
+    if (fit.nWords > 0 && fit.nFitEnd < nLength) {
+        int i = fit.nFitEnd;
+        while (i < nLength && IsBlank(pText[i]))
+            ++i;
+        if (i == nLength)
+            fit.nFitEnd = nLength;
+    }
+    // Measured whole, so the box matches what is drawn.
+    if (fit.nWords > 0)
+        fit.line = Measure(pDC, pText + nStart, fit.nFitEnd - nStart);
+    return fit;
+}
+
+}  // namespace
 
 void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
 {
@@ -111,45 +256,30 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
     const LONG nAvail = flow.m_right.GetX() - flow.m_nPenX;
 
     // Word by word; each word is measured once, so a long unbroken run costs
-    // no more than its length.
-    int nFitEnd = nStart, nPrevEnd = nStart;
-    LONG nFitWidth = 0, nPrevWidth = 0;
-    LONG nLastHeight = tm.tmHeight;
-    int nWords = 0;
-    for (int nPos = nStart; nPos < nLength;) {
-        const int nEnd = FindWordEnd(nPos);
-        if (nEnd <= nPos)
-            break;
-        const CSize size = pDC->GetTextExtent(pText + nPos, nEnd - nPos);
-        nLastHeight = size.cy;
-        const LONG nWidth = nFitWidth + size.cx;
-        if (!bUnlimited && nWidth > nAvail) {
-            if (nWords == 0 && flow.m_nPenX <= flow.m_left.GetX()) {
-                nFitEnd = nEnd;
-                nFitWidth = nWidth;
-                nWords = 1;
-            }
-            break;
-        }
-        nPrevEnd = nFitEnd;
-        nPrevWidth = nFitWidth;
-        nFitEnd = nEnd;
-        nFitWidth = nWidth;
-        ++nWords;
-        nPos = nEnd;
+    // no more than its length. A line found before is taken as it was.
+    const CLineKey key{nStart, bUnlimited ? LONG(0x7FFFFFFF) : nAvail, flow.m_nPenX <= flow.m_left.GetX()};
+    CLineFit fit;
+    CLineFit* pKnown = nullptr;
+    const LOGFONT* pLogFont = font.GetLogFont();
+    if (pLogFont) {
+        if (!m_pMemo)
+            m_pMemo.reset(new CTextMemo);
+        m_pMemo->Use(*pLogFont);
+        pKnown = m_pMemo->Find(key);
     }
-    if (nWords > 0 && nFitEnd < nLength) {
-        int i = nFitEnd;
-        while (i < nLength && IsBlank(pText[i]))
-            ++i;
-        if (i == nLength) {
-            nFitWidth += TextWidth(pDC, pText + nFitEnd, nLength - nFitEnd);
-            nFitEnd = nLength;
-        }
+    if (!pKnown) {
+        fit = FitLine(*this, pDC, nStart, nAvail, bUnlimited, key.bAtLeft, tm.tmHeight);
+        pKnown = pLogFont ? m_pMemo->Add(key, fit) : &fit;
     }
+    int nFitEnd = pKnown->nFitEnd;
+    const int nWords = pKnown->nWords;
+    const LONG nLastHeight = pKnown->nLastHeight;
+    CSize line = pKnown->line;
     if (bBreakEarlier && nWords > 1) {
-        nFitEnd = nPrevEnd;
-        nFitWidth = nPrevWidth;
+        nFitEnd = pKnown->nPrevEnd;
+        if (pKnown->prevLine.cx < 0)
+            pKnown->prevLine = Measure(pDC, pText + nStart, nFitEnd - nStart);
+        line = pKnown->prevLine;
     }
 
     if (nWords == 0) {
@@ -161,10 +291,8 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
             flow.m_nContinuation = CONT_FINISHED;
         }
     } else {
-        const CSize size = pDC->GetTextExtent(pText + nStart, nFitEnd - nStart);
-        const LONG nHeight = size.cy;
-        // Measured whole, so the box matches what is drawn.
-        nFitWidth = size.cx;
+        const LONG nHeight = line.cy;
+        const LONG nFitWidth = line.cx;
         const LONG nTop = flow.m_nLineTop;
         const LONG nBottom = std::max(nTop + nHeight, flow.m_nLineAscent);
         // Boxes are kept relative to the run's own origin.

@@ -482,3 +482,72 @@ TEST_F(TableLayoutTest, HeadingCellsAndCaptions)
     const CRect mid = Box("mid");
     EXPECT_NEAR((mid.left + mid.right) / 2, x + w / 2, 2);
 }
+
+// Tables in tables: each level costs one more pass over what it holds, not
+// twice the one inside it, and text laid out again at widths it had before
+// is not measured again.
+TEST_F(TableLayoutTest, NestedTablesCostGrowsWithTheirDepth)
+{
+    std::string text;
+    for (int i = 0; text.size() < 4000; ++i)
+        text += "word" + std::to_string(i % 97) + (i % 13 == 0 ? " <B>bold</B> " : " ") + (i % 50 == 0 ? "<P>" : "");
+    auto nested = [&](int nDepth) {
+        std::string page;
+        for (int i = 0; i < nDepth; ++i)
+            page += "<TABLE border><TR><TD>cell<TD>";
+        page += text;
+        for (int i = 0; i < nDepth; ++i)
+            page += "</TABLE>";
+        return page;
+    };
+    struct Work {
+        long long nCalls, nMeasures;
+    };
+    auto lay = [&](int nDepth) {
+        const long long nBefore = Element_TEXT::GetMeasureCount();
+        Lay(nested(nDepth), 700);
+        return Work{m_layout.m_nLayoutCalls, Element_TEXT::GetMeasureCount() - nBefore};
+    };
+    const Work two = lay(2), eight = lay(8);
+    // Doubling per level would be 64 times the work of two levels.
+    EXPECT_LT(eight.nCalls, 12 * two.nCalls);
+    EXPECT_LT(eight.nMeasures, 2 * two.nMeasures);
+
+    // Laid out again at the same width: the same places, nothing measured,
+    // with cells of two rows and cells in the middle of theirs too.
+    std::string page;
+    for (int i = 0; i < 4; ++i)
+        page += "<TABLE border><TR><TD valign=top>cell<TD rowspan=2>";
+    page += text;
+    for (int i = 0; i < 4; ++i)
+        page += "<TR><TD>below a cell</TABLE>";
+    Lay(page, 700);
+    std::vector<CRect> boxes;
+    for (Element* e : m_doc->m_elements)
+        if (e->GetType() == TAG_TEXT)
+            boxes.push_back(e->GetLineBoxRect(0));
+    const long long nBefore = Element_TEXT::GetMeasureCount();
+    Relay(700);
+    EXPECT_EQ(Element_TEXT::GetMeasureCount(), nBefore);
+    size_t n = 0;
+    for (Element* e : m_doc->m_elements)
+        if (e->GetType() == TAG_TEXT)
+            EXPECT_EQ(e->GetLineBoxRect(0), boxes[n++]) << e->GetText().str();
+    EXPECT_EQ(Table(3)->m_nPhase, 3);
+}
+
+// What was measured in one font is not taken for another.
+TEST_F(TableLayoutTest, LinesAreMeasuredAgainInANewFont)
+{
+    Lay("<P>alpha beta gamma", 600);
+    const CRect before = Box("alpha beta gamma");
+    EXPECT_EQ(before.Width(), TextWidth("alpha beta gamma"));
+    LOGFONT lf;
+    m_doc->m_realFonts[FONT_BASE].GetLogFont(&lf);
+    lf.lfHeight *= 2;
+    m_doc->m_realFonts[FONT_BASE].DeleteObject();
+    m_doc->m_realFonts[FONT_BASE].CreateFontIndirect(&lf);
+    Relay(600);
+    EXPECT_EQ(Box("alpha beta gamma").Width(), TextWidth("alpha beta gamma"));
+    EXPECT_GT(Box("alpha beta gamma").Width(), before.Width() * 3 / 2);
+}
