@@ -257,7 +257,13 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
 
     // Word by word; each word is measured once, so a long unbroken run costs
     // no more than its length. A line found before is taken as it was.
-    const CLineKey key{nStart, bUnlimited ? LONG(0x7FFFFFFF) : nAvail, flow.m_nPenX <= flow.m_left.GetX()};
+    // A word that goes on from the text before it, with no place on the line
+    // where the line could break, stays on the line however far it reaches,
+    // as a word too wide for a line of its own does.
+    const BOOL bNoBreakBefore =
+        !(flow.m_dwFlags & FLOW_BREAKOK) && flow.m_nBreakIndex < 0 && nStart < nLength && !IsBlank(pText[nStart]);
+    const CLineKey key{nStart, bUnlimited ? LONG(0x7FFFFFFF) : nAvail,
+                       flow.m_nPenX <= flow.m_left.GetX() || bNoBreakBefore};
     CLineFit fit;
     CLineFit* pKnown = nullptr;
     const LOGFONT* pLogFont = font.GetLogFont();

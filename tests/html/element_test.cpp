@@ -49,9 +49,12 @@ TEST(HtmlStyleTest, RunningStyleOfEachTag)
         // A run inside TT inside B draws in the fixed font made bold.
         {"<B><TT>x", "x", SW_BOLD, FONT_FIXED},
         {"<CODE><KBD><SAMP><VAR>x", "x", 0, FONT_BASE},
-        {"<PRE>x</PRE>", "x", SW_PRE | SW_KEEPBLANKS, FONT_FIXED},
+        // Preformatted lines are broken at the margin only when asked.
+        {"<PRE>x</PRE>", "x", SW_PRE, FONT_FIXED},
+        {"<PRE wrap>x</PRE>", "x", SW_PRE | SW_KEEPBLANKS, FONT_FIXED},
+        {"<PRE wrap>a</PRE><XMP>x</XMP>", "x", SW_PRE, FONT_FIXED},
         // Both preformatting bits end with the block.
-        {"<PRE>x</PRE>y", "y", 0, FONT_BASE},
+        {"<PRE wrap>x</PRE>y", "y", 0, FONT_BASE},
         {"<FONT SIZE=-1>x", "x", SW_FONTSIZE | SW_SIZERELATIVE | (0x7Fu << 16), FONT_BASE},
         {"<FONT SIZE=4>x</FONT>y", "y", 4u << 16, FONT_BASE},
         {"<TABLE><TR><TH>x", "x", SW_HIDDEN | SW_BOLD, FONT_BASE},

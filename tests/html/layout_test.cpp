@@ -142,14 +142,39 @@ TEST_F(HtmlLayoutTest, LineBreaksAtTheLastBlankBeforeTheOverflow)
     EXPECT_EQ(c.top, boxes[1].top) << "the bold word on the second line";
     EXPECT_EQ(c.left, boxes[1].right);
 
-    // Without any break position there is no second layout: the first
-    // word overflows its line and the next goes below it.
-    Lay("xxxxxxxx<B>yyyyyyyy</B>", 60);
+    // Without any break position the word is not broken where it crosses a
+    // tag: it overflows its line whole, and the next word goes below it.
+    Lay("xxxxxxxx<B>yyyyyyyy</B> zz", 60);
     ASSERT_EQ(Boxes(Run("xxxxxxxx")).size(), 1u);
-    EXPECT_EQ(Boxes(Run("xxxxxxxx"))[0],
-              CRect(15, 15, 15 + Width("xxxxxxxx", Run("xxxxxxxx")), 15 + Boxes(Run("xxxxxxxx"))[0].Height()));
-    EXPECT_GT(Boxes(Run("yyyyyyyy"))[0].top, 15);
-    EXPECT_EQ(Boxes(Run("yyyyyyyy"))[0].left, 15);
+    const CRect x = Boxes(Run("xxxxxxxx"))[0];
+    EXPECT_EQ(x, CRect(15, 15, 15 + Width("xxxxxxxx", Run("xxxxxxxx")), 15 + x.Height()));
+    ASSERT_EQ(Boxes(Run("yyyyyyyy")).size(), 1u);
+    EXPECT_EQ(Boxes(Run("yyyyyyyy"))[0].left, x.right);
+    EXPECT_EQ(Boxes(Run("yyyyyyyy"))[0].bottom, x.bottom);
+    EXPECT_EQ(Boxes(Run(" zz")).back().left, 15);
+    EXPECT_GT(Boxes(Run(" zz")).back().top, x.top);
+    // The same on a later line.
+    const LONG nNarrow = 15 + Width("aa fo", Run("xxxxxxxx")) + 15;
+    Lay("aa foo<B>bar</B> c", nNarrow);
+    EXPECT_EQ(Boxes(Run("bar"))[0].left, Boxes(Run("aa")).back().right);
+    EXPECT_EQ(Boxes(Run("bar"))[0].top, Boxes(Run("aa")).back().top);
+    EXPECT_GT(Boxes(Run("aa")).back().top, Boxes(Run("aa")).front().top);
+}
+
+TEST_F(HtmlLayoutTest, PreformattedLinesRunPastTheMarginUnlessAskedToWrap)
+{
+    const std::string line = "int main(int argc, char** argv) { return run(argc, argv); }";
+    Lay("<PRE>" + line + "\nnext</PRE>", 200);
+    const std::vector<CRect> boxes = Boxes(Run("int main"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Width(), Width(line.c_str(), Run("int main")));
+    EXPECT_GT(m_layout.m_nWidestRight, 200);
+    EXPECT_GT(Boxes(Run("next"))[0].top, boxes[0].top);
+
+    Lay("<PRE wrap>" + line + "</PRE>", 200);
+    for (const CRect& rc : Boxes(Run("int main")))
+        EXPECT_LE(rc.right, 200 - 15);
+    EXPECT_GT(Boxes(Run("int main")).size(), 1u);
 }
 
 TEST_F(HtmlLayoutTest, LeftFloatAndTheTextBesideIt)
