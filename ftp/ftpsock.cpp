@@ -9,8 +9,14 @@
 namespace {
 
 constexpr int kReplyBufferSize = 2048;
-constexpr int kDataBufferSize = 4096;
-constexpr int kUploadBlock = 512;
+// Data moves in large blocks: one system call per block each way, and one
+// progress report.
+constexpr int kDataBufferSize = 256 * 1024;
+constexpr int kUploadBlock = kDataBufferSize;
+// An upload turn ends after this many bytes even while the socket takes
+// more, so the user's input and the painting get their turn; a posted write
+// event goes on.
+constexpr long kUploadTurn = 16L * kUploadBlock;
 // After a data connection from elsewhere was refused, how long the server's
 // own is still awaited.
 constexpr UINT_PTR kDataWaitTimer = 0x46545044;
@@ -834,7 +840,11 @@ int TFtpClientSocket::ReceiveOnce()
 
 void TFtpClientSocket::SendUpload()
 {
-    while (!m_bClosing && m_localFile.IsOpen() && m_hDataSocket != INVALID_SOCKET) {
+    for (long nTurn = 0; !m_bClosing && m_localFile.IsOpen() && m_hDataSocket != INVALID_SOCKET;) {
+        if (nTurn >= kUploadTurn) {
+            PostMessage(WM_FTP_DATAEVENT, WPARAM(m_hDataSocket), WSAMAKESELECTREPLY(FD_WRITE, 0));
+            return;
+        }
         const UINT nRead = m_localFile.Read(m_pDataBuffer.get(), kUploadBlock);
         if (nRead == 0) {
             CloseDataConnection();
@@ -845,6 +855,7 @@ void TFtpClientSocket::SendUpload()
         if (UINT(nTaken) < nRead)
             m_localFile.Seek(-LONG(nRead - UINT(nTaken)), CFile::current);
         m_nByteCount += nTaken;
+        nTurn += nTaken;
         if (nTaken > 0)
             m_pSink->OnSendProgress(m_strSecondName, m_nTransferSize, m_nByteCount);
         if (UINT(nTaken) < nRead)

@@ -501,10 +501,12 @@ void CTelnetView::ScrollRows(int, int, int) { ScheduleFrame(); }
 // The scroll bar follows at the next frame, with the picture.
 void CTelnetView::ScrolledIntoHistory(int) { ScheduleFrame(); }
 
+// The caret follows with the next frame too: placing it at once would
+// repaint its old and new cell and restart its blink for every character.
 void CTelnetView::CaretMoved()
 {
     if (m_bCaretShown)
-        PlaceCaret();
+        ScheduleFrame();
 }
 
 void CTelnetView::SendAnswer(const char* pData, int nLength)
@@ -533,6 +535,8 @@ void CTelnetView::ShowFrame()
     m_bFrameDue = FALSE;
     if (m_hWnd && GetScrollPos(m_hWnd, SB_VERT) != m_terminal.m_nTop)
         SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
+    if (m_bCaretShown)
+        PlaceCaret();
     const int nRows = m_terminal.Rows(), nColumns = m_terminal.Columns();
     if (m_shown.size() != size_t(nRows * nColumns)) {
         RepaintAll();

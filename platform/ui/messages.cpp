@@ -101,6 +101,12 @@ constexpr DWORD kSliceMs = 8;
 // A slice event waits to be delivered (there is one pump).
 bool g_kicked = false;
 
+// The count last read from the clock. A message posted to an empty queue
+// reads the clock; one posted behind others takes this count, read at the
+// latest when the slice started or before the message it dispatches now (or
+// by any GetTickCount), so a burst of posts costs one clock read, not one each.
+DWORD g_lastTick = 0;
+
 // GetTickCount counts from the program's start.
 const uint64_t g_tickStart = [] {
     timespec ts{};
@@ -259,7 +265,7 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd && !IsWindow(hWnd))
         return FALSE;
-    g_queue.push_back({hWnd, message, true, wParam, lParam, GetTickCount()});
+    g_queue.push_back({hWnd, message, true, wParam, lParam, g_live == 0 ? GetTickCount() : g_lastTick});
     ++g_live;
     Kick();
     return TRUE;
@@ -347,11 +353,12 @@ BOOL IsMessageWaiting(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 DWORD GetTickCount()
 {
-    // Every posted message is stamped: the coarse clock costs next to nothing
-    // and is as fine as the system tick the count was always made of.
+    // The coarse clock is as fine as the system tick the count was always
+    // made of, and cheaper than the precise one.
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return DWORD(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000 - g_tickStart);
+    g_lastTick = DWORD(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000 - g_tickStart);
+    return g_lastTick;
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, void*)

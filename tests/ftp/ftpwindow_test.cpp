@@ -124,9 +124,11 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
     EXPECT_EQ(std::string(m_pView->m_strRemoteDirectory), m_incoming);
 
-    // Up again: a tree of our own.
+    // Up again: a tree of our own, with a file that takes several turns of
+    // the upload and ends in mid-block.
     WriteFile(QString::fromStdString(LocalPath("Up/x.txt")), "x\n");
     WriteFile(QString::fromStdString(LocalPath("Up/D1/y.bin")), RandomBytes(90000, 4));
+    WriteFile(QString::fromStdString(LocalPath("Up/D1/large.bin")), RandomBytes((9 << 20) + 12345, 6));
     WriteFile(QString::fromStdString(LocalPath("Up/D1/D2/z.bin")), RandomBytes(1000, 5));
     m_pView->ReadLocalDirectory();
     Select(m_pView->GetLocalList(), {"Up"});

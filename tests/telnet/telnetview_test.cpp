@@ -10,6 +10,7 @@
 #include "core/contentfilter.h"
 #include "core/velnaroapp.h"
 #include "platform/sockets/testports.h"
+#include "platform/ui/caret.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -419,6 +420,39 @@ TEST_F(TelnetWindowTest, WhatTheHostSendsIsPaintedOnceAFrameOnlyWhereItChanged)
     const CTelnetTerminal& term = m_pView->GetTerminal();
     EXPECT_EQ(counter.last.boundingRect(),
               QRect((term.m_nColumn - 1) * cell.cx, term.m_nRow * cell.cy, cell.cx, cell.cy));
+}
+
+// The caret, too, moves once a frame: a burst of text neither repaints its
+// cell nor restarts its blink per character; with the frame it stands at the
+// cursor.
+TEST_F(TelnetWindowTest, TheCaretFollowsTheCursorWithTheFrame)
+{
+    CRecordingPeer peer;
+    ConnectTo(peer);
+    m_pView->SetFocus();
+    ASSERT_TRUE(RunEventsUntil([&] { return GetCaretOwner() == m_pView->m_hWnd; }, 5000));
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pView->IsFrameDue(); }, 5000));
+    RunEventsFor(100);
+    const CSize cell = m_pView->GetCellSize();
+    const CTelnetTerminal& term = m_pView->GetTerminal();
+    const CPoint before = CWnd::GetCaretPos();
+    EXPECT_EQ(before, CPoint(term.m_nColumn * cell.cx, term.m_nRow * cell.cy));
+    CPaintCounter counter(GetWidget(m_pView));
+    for (const char* text : {"abc", "abc\r\nde\033[5;7Hfg", "\033[H\033[2J"}) {
+        SCOPED_TRACE(text);
+        // A blink's repaint still waiting goes first.
+        QCoreApplication::sendPostedEvents();
+        counter.paints = 0;
+        const CPoint shown = CWnd::GetCaretPos();
+        Feed(text);
+        m_pView->OnReceiveDone();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(CWnd::GetCaretPos(), shown);
+        EXPECT_EQ(counter.paints, 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return !m_pView->IsFrameDue(); }, 5000));
+        EXPECT_EQ(CWnd::GetCaretPos(), CPoint(term.m_nColumn * cell.cx, term.m_nRow * cell.cy));
+        EXPECT_TRUE(RunEventsUntil([&] { return counter.paints > 0; }, 5000));
+    }
 }
 
 // The picture: a selected cell shows inverted, underlined text has its
