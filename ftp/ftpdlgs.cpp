@@ -9,6 +9,7 @@
 #include "platform/ui/resource.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
+#include "resources/controls.h"
 #include "resources/templates.h"
 
 #include <new>
@@ -19,15 +20,6 @@ const char* const kFtpServerTypeTexts[14] = {
 };
 
 namespace {
-enum : UINT {
-    IDC_SITES_LIST = 1000,
-    IDC_SITES_CONNECT = 1001,
-    IDC_SITES_CREATE = 1002,
-    IDC_SITES_REMOVE = 1003,
-    IDC_SITES_PROPERTIES = 1004,
-    IDC_DRIVE_LIST = 1283,
-};
-
 // The list control in the place the template keeps for it.
 void PlaceList(CDialog* pDialog, UINT nTemplate, UINT nID, CColumnList& list, DWORD dwStyle)
 {
@@ -59,7 +51,7 @@ CFtpSiteInfoDlg::CFtpSiteInfoDlg(CFtpConnectionArray* pSites, CWnd* pParent)
 
 BOOL CFtpSiteInfoDlg::OnInitDialog()
 {
-    if (auto* pType = static_cast<CComboBox*>(GetDlgItem(1157)))
+    if (auto* pType = static_cast<CComboBox*>(GetDlgItem(IDC_SITE_TYPE)))
         for (const char* pszType : kFtpServerTypeTexts)
             pType->AddString(pszType);
     return CDialog::OnInitDialog();
@@ -68,14 +60,14 @@ BOOL CFtpSiteInfoDlg::OnInitDialog()
 void CFtpSiteInfoDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1275, m_strName);
-    DDX_Text(pDX, 1276, m_strAddress);
-    DDX_Text(pDX, 1156, m_strDescription);
-    DDX_Text(pDX, 1157, m_strType);
-    DDX_Text(pDX, 1198, m_strUser);
-    DDX_Text(pDX, 1017, m_strPassword);
-    DDX_Text(pDX, 1274, m_strAccount);
-    DDX_Text(pDX, 1277, m_strInitialDirectory);
+    DDX_Text(pDX, IDC_SITE_NAME, m_strName);
+    DDX_Text(pDX, IDC_SITE_ADDRESS, m_strAddress);
+    DDX_Text(pDX, IDC_SITE_DESCRIPTION, m_strDescription);
+    DDX_Text(pDX, IDC_SITE_TYPE, m_strType);
+    DDX_Text(pDX, IDC_SITE_USER, m_strUser);
+    DDX_Text(pDX, IDC_SITE_PASSWORD, m_strPassword);
+    DDX_Text(pDX, IDC_SITE_ACCOUNT, m_strAccount);
+    DDX_Text(pDX, IDC_SITE_INITIAL_DIR, m_strInitialDirectory);
 }
 
 void CFtpSiteInfoDlg::TakeSite(const CFtpConnection& site)
@@ -282,9 +274,9 @@ BOOL CFtpRenameDlg::OnInitDialog()
 void CFtpRenameDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1259, m_strCurrentDirectory);
-    DDX_Text(pDX, 1126, m_strFrom);
-    DDX_Text(pDX, 1258, m_strTo);
+    DDX_Text(pDX, IDC_RENAME_CURRENT_DIR, m_strCurrentDirectory);
+    DDX_Text(pDX, IDC_RENAME_FROM, m_strFrom);
+    DDX_Text(pDX, IDC_RENAME_TO, m_strTo);
 }
 
 CFtpChangeDirDlg::CFtpChangeDirDlg(CWnd* pParent) : CDialog(IDD_FTP_CHANGE_DIR, pParent) {}
@@ -292,8 +284,8 @@ CFtpChangeDirDlg::CFtpChangeDirDlg(CWnd* pParent) : CDialog(IDD_FTP_CHANGE_DIR, 
 void CFtpChangeDirDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1618, m_strCurrentDirectory);
-    DDX_Text(pDX, 1619, m_strNewDirectory);
+    DDX_Text(pDX, IDC_CHDIR_CURRENT, m_strCurrentDirectory);
+    DDX_Text(pDX, IDC_CHDIR_NEW, m_strNewDirectory);
 }
 
 CFtpCreateDirDlg::CFtpCreateDirDlg(CWnd* pParent) : CDialog(IDD_FTP_CREATE_DIR, pParent) {}
@@ -301,7 +293,7 @@ CFtpCreateDirDlg::CFtpCreateDirDlg(CWnd* pParent) : CDialog(IDD_FTP_CREATE_DIR, 
 void CFtpCreateDirDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1261, m_strName);
+    DDX_Text(pDX, IDC_MKDIR_NAME, m_strName);
 }
 
 // ---- Select Local Drive ----

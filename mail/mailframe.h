@@ -10,30 +10,13 @@
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/splitter.h"
+#include "resources/messages.h"
 
 #include <memory>
 
 class CFindReplaceDialog;
 class CFolderView;
 class CMsgView;
-
-// Private messages of the mail window.
-enum : UINT {
-    WM_MAIL_DELETE = 0x2400,
-    WM_MAIL_MOVE_ONE = 0x2410,
-    WM_MAIL_HAS_PREVIOUS = 0x2420,
-    WM_MAIL_OPEN_PREVIOUS = 0x2422,
-    WM_MAIL_HAS_NEXT = 0x2430,
-    WM_MAIL_OPEN_NEXT = 0x2432,
-    WM_MAIL_REPLY = 0x2440,
-    WM_MAIL_REPLY_ALL = 0x2441,
-    WM_MAIL_FORWARD = 0x2442,
-    WM_MAIL_FILE_COMPOSED = 0x2443,
-    WM_MAIL_COMPOSE_OPEN = 0x2445,
-    WM_MAIL_SAVE_TO_FILE = 0x2452,
-    WM_MAIL_OPEN_FILE = 0x2453,
-    WM_MAIL_NEWS_REFRESH = 0x2461,  // to the news window
-};
 
 // A new individual of the shared address book with the name and address,
 // unless an entry has that address; its index, or -1.

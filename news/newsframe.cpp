@@ -20,6 +20,7 @@
 #include "platform/ui/wndtable.h"
 #include "resources/bitmaps.h"
 #include "resources/commands.h"
+#include "resources/messages.h"
 #include "resources/templates.h"
 #include "scene/monitors.h"
 
@@ -44,9 +45,6 @@ const UINT kToolButtons[] = {ID_NEWS_ADD_SOURCE,
                              0,
                              ID_STOP_RETRIEVING};
 constexpr UINT kToolBarTextBitmap = 280;
-constexpr UINT kMsgHasPrevious = 0x2420, kMsgHasPreviousReply = 0x2421, kMsgShowPrevious = 0x2422,
-               kMsgShowPreviousReply = 0x2423, kMsgHasNext = 0x2430, kMsgHasNextReply = 0x2431, kMsgShowNext = 0x2432,
-               kMsgShowNextReply = 0x2433, kMsgPrivateReply = 0x2440, kMsgPublicReply = 0x2444;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CNewsFrame, CFrameWnd)
@@ -59,17 +57,17 @@ BEGIN_MESSAGE_MAP(CNewsFrame, CFrameWnd)
     ON_MESSAGE(WM_NEWS_STATUSTEXT, OnStatusText)
     ON_MESSAGE(WM_NEWS_PROGRESSRANGE, OnProgressRange)
     ON_MESSAGE(WM_NEWS_PROGRESSSTEP, OnProgressStep)
-    ON_MESSAGE(kMsgHasPrevious, OnHasPrevious)
-    ON_MESSAGE(kMsgHasPreviousReply, OnHasPreviousReply)
-    ON_MESSAGE(kMsgHasNext, OnHasNext)
-    ON_MESSAGE(kMsgHasNextReply, OnHasNextReply)
-    ON_MESSAGE(kMsgShowPrevious, OnShowPrevious)
-    ON_MESSAGE(kMsgShowPreviousReply, OnShowPreviousReply)
-    ON_MESSAGE(kMsgShowNext, OnShowNext)
-    ON_MESSAGE(kMsgShowNextReply, OnShowNextReply)
-    ON_MESSAGE(kMsgPrivateReply, OnPrivateReply)
-    ON_MESSAGE(kMsgPublicReply, OnPublicReply)
-    ON_MESSAGE(WM_NEWS_MAIL_FOLDERS_CHANGED, OnMailFoldersChanged)
+    ON_MESSAGE(WM_MAIL_HAS_PREVIOUS, OnHasPrevious)
+    ON_MESSAGE(WM_MAIL_HAS_PREVIOUS_REPLY, OnHasPreviousReply)
+    ON_MESSAGE(WM_MAIL_HAS_NEXT, OnHasNext)
+    ON_MESSAGE(WM_MAIL_HAS_NEXT_REPLY, OnHasNextReply)
+    ON_MESSAGE(WM_MAIL_OPEN_PREVIOUS, OnShowPrevious)
+    ON_MESSAGE(WM_MAIL_OPEN_PREVIOUS_REPLY, OnShowPreviousReply)
+    ON_MESSAGE(WM_MAIL_OPEN_NEXT, OnShowNext)
+    ON_MESSAGE(WM_MAIL_OPEN_NEXT_REPLY, OnShowNextReply)
+    ON_MESSAGE(WM_MAIL_REPLY, OnPrivateReply)
+    ON_MESSAGE(WM_MAIL_PUBLIC_REPLY, OnPublicReply)
+    ON_MESSAGE(WM_MAIL_NEWS_REFRESH, OnMailFoldersChanged)
     ON_MESSAGE(WM_NEWS_COMPOSE, OnCompose)
 END_MESSAGE_MAP()
 
@@ -316,7 +314,7 @@ LRESULT CNewsFrame::OnPrivateReply(WPARAM wParam, LPARAM lParam)
         return 0;
     if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
         pMail->ActivateFrame();
-        pMail->SendMessage(kMsgPrivateReply, wParam, lParam);
+        pMail->SendMessage(WM_MAIL_REPLY, wParam, lParam);
     }
     return 0;
 }

@@ -13,9 +13,6 @@ class CDMFolderEntry;
 class CNewsDoc;
 class CNewsView;
 
-// Messages of the article window and the mail windows to the news frame.
-constexpr UINT WM_NEWS_MAIL_FOLDERS_CHANGED = 0x2461;
-
 class CNewsFrame : public CFrameWnd, public IMessageWindowOwner {
     DECLARE_DYNCREATE(CNewsFrame)
 public:

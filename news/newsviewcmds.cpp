@@ -26,7 +26,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/msgbox.h"
 #include "resources/commands.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
+#include "resources/templates.h"
 #include "scene/monitors.h"
 
 #include <algorithm>
@@ -387,7 +389,7 @@ void CNewsView::ReplyByMail()
         return;
     if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
         pMail->ActivateFrame();
-        pMail->SendMessage(0x2440, 0, reinterpret_cast<LPARAM>(pHeader));
+        pMail->SendMessage(WM_MAIL_REPLY, 0, reinterpret_cast<LPARAM>(pHeader));
     }
 }
 
@@ -395,16 +397,16 @@ UINT CNewsView::ChooseContextMenu() const
 {
     const int nKinds = GetSelectionKinds(GetSelectedRows());
     if (nKinds & kSelMailMessage)
-        return 29175;
+        return IDR_NEWS_POPUP_MAIL;
     if (nKinds == 0)
-        return 484;
+        return IDR_NEWS_POPUP_NONE;
     if ((nKinds & kSelSource) && (nKinds & kSelGroup))
-        return 29172;
+        return IDR_NEWS_POPUP_MIXED;
     if (nKinds & kSelSource)
-        return 29173;
+        return IDR_NEWS_POPUP_SOURCES;
     if (nKinds & kSelGroup)
-        return 29174;
-    return 299;
+        return IDR_NEWS_POPUP_GROUPS;
+    return IDR_NEWS_POPUP_ARTICLES;
 }
 
 void CNewsView::ShowContextMenu(CPoint point)
@@ -644,7 +646,7 @@ void CNewsView::OnComposeMail()
     if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
         pMail->ActivateFrame();
         // The mail window takes the header over.
-        pMail->SendMessage(0x2445, 0, reinterpret_cast<LPARAM>(new CMsgHeader));
+        pMail->SendMessage(WM_MAIL_COMPOSE_OPEN, 0, reinterpret_cast<LPARAM>(new CMsgHeader));
     }
 }
 

@@ -314,6 +314,31 @@ enum : UINT {
     IDC_FTP_REMOTE_LABEL = 1308,
 };
 
+// The FTP window's dialogs: the site list, Connection Information, Move,
+// Change Directory, Create Directory and Select Local Drive.
+enum : UINT {
+    IDC_SITES_LIST = 1000,
+    IDC_SITES_CONNECT = 1001,
+    IDC_SITES_CREATE = 1002,
+    IDC_SITES_REMOVE = 1003,
+    IDC_SITES_PROPERTIES = 1004,
+    IDC_SITE_NAME = 1275,
+    IDC_SITE_ADDRESS = 1276,
+    IDC_SITE_DESCRIPTION = 1156,
+    IDC_SITE_TYPE = 1157,
+    IDC_SITE_USER = 1198,
+    IDC_SITE_PASSWORD = 1017,
+    IDC_SITE_ACCOUNT = 1274,
+    IDC_SITE_INITIAL_DIR = 1277,
+    IDC_RENAME_CURRENT_DIR = 1259,
+    IDC_RENAME_FROM = 1126,
+    IDC_RENAME_TO = 1258,
+    IDC_CHDIR_CURRENT = 1618,
+    IDC_CHDIR_NEW = 1619,
+    IDC_MKDIR_NAME = 1261,
+    IDC_DRIVE_LIST = 1283,
+};
+
 // The message windows' forms (compose 206, reading 207) and Mail Features.
 enum : UINT {
     IDC_MSG_TO = 1126,
@@ -515,4 +540,9 @@ enum : UINT {
     IDC_BROWSERPG_VISITED_SAMPLE = 1130,
     IDC_BROWSERPG_VISITED_COLOR = 1155,
     IDC_BROWSERPG_RESTORE_DEFAULTS = 1616,
+};
+
+// The library scene's bookcase selector, a combo box over the scene.
+enum : UINT {
+    IDC_BOOKCASE_SELECTOR = 199,
 };

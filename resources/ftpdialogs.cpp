@@ -33,11 +33,11 @@ void RegisterFtpDialogs()
     }});
 
     RegisterDialogResource({IDD_FTP_SITES, "File Transfer Sites", 320, 150, {
-        {DlgCtl::Custom, 1000, "SoftelTreeControl", 7, 7, 240, 136, WS_BORDER | WS_TABSTOP},
-        {DlgCtl::DefPushButton, 1001, "Co&nnect", 256, 7, 56, 14, WS_GROUP},
-        {DlgCtl::PushButton, 1002, "Cr&eate...", 256, 24, 56, 14, 0},
-        {DlgCtl::PushButton, 1003, "&Remove", 256, 41, 56, 14, 0},
-        {DlgCtl::PushButton, 1004, "&Properties...", 256, 58, 56, 14, 0},
+        {DlgCtl::Custom, IDC_SITES_LIST, "SoftelTreeControl", 7, 7, 240, 136, WS_BORDER | WS_TABSTOP},
+        {DlgCtl::DefPushButton, IDC_SITES_CONNECT, "Co&nnect", 256, 7, 56, 14, WS_GROUP},
+        {DlgCtl::PushButton, IDC_SITES_CREATE, "Cr&eate...", 256, 24, 56, 14, 0},
+        {DlgCtl::PushButton, IDC_SITES_REMOVE, "&Remove", 256, 41, 56, 14, 0},
+        {DlgCtl::PushButton, IDC_SITES_PROPERTIES, "&Properties...", 256, 58, 56, 14, 0},
         {DlgCtl::PushButton, IDOK, "Close", 256, 112, 56, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 256, 129, 56, 14, 0},
     }});
@@ -45,22 +45,22 @@ void RegisterFtpDialogs()
     RegisterDialogResource({IDD_FTP_SITE_INFO, "Connection Information", 262, 196, {
         {DlgCtl::GroupBox, kStatic, "Host ", 7, 4, 186, 88, 0},
         {DlgCtl::Static, kStatic, "&Name:", 14, 18, 50, 8, 0},
-        {DlgCtl::Edit, 1275, "", 68, 16, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SITE_NAME, "", 68, 16, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "&Address:", 14, 36, 50, 8, 0},
-        {DlgCtl::Edit, 1276, "", 68, 34, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SITE_ADDRESS, "", 68, 34, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "&Description:", 14, 54, 50, 8, 0},
-        {DlgCtl::Edit, 1156, "", 68, 52, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SITE_DESCRIPTION, "", 68, 52, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "&Type:", 14, 72, 50, 8, 0},
-        {DlgCtl::ComboBox, 1157, "", 68, 70, 118, 100, CBS_SORT | WS_VSCROLL | WS_TABSTOP},
+        {DlgCtl::ComboBox, IDC_SITE_TYPE, "", 68, 70, 118, 100, CBS_SORT | WS_VSCROLL | WS_TABSTOP},
         {DlgCtl::GroupBox, kStatic, "Login ", 7, 98, 186, 90, 0},
         {DlgCtl::Static, kStatic, "Na&me:", 14, 112, 50, 8, 0},
-        {DlgCtl::Edit, 1198, "", 68, 110, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SITE_USER, "", 68, 110, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "&Password:", 14, 130, 50, 8, 0},
-        {DlgCtl::Edit, 1017, "", 68, 128, 118, 12, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SITE_PASSWORD, "", 68, 128, 118, 12, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "A&ccount:", 14, 148, 50, 8, 0},
-        {DlgCtl::Edit, 1274, "", 68, 146, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SITE_ACCOUNT, "", 68, 146, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "&Initial Dir:", 14, 166, 50, 8, 0},
-        {DlgCtl::Edit, 1277, "", 68, 164, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_SITE_INITIAL_DIR, "", 68, 164, 118, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "OK", 201, 7, 54, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 201, 24, 54, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 201, 41, 54, 14, 0},
@@ -68,11 +68,11 @@ void RegisterFtpDialogs()
 
     RegisterDialogResource({IDD_FTP_RENAME, "Move", 250, 80, {
         {DlgCtl::Static, kStatic, "Current Directory:", 7, 9, 64, 8, 0},
-        {DlgCtl::Static, 1259, "", 74, 9, 110, 8, SS_NOPREFIX},
+        {DlgCtl::Static, IDC_RENAME_CURRENT_DIR, "", 74, 9, 110, 8, SS_NOPREFIX},
         {DlgCtl::Static, kStatic, "&From:", 7, 28, 30, 8, 0},
-        {DlgCtl::Edit, 1126, "", 40, 26, 144, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_RENAME_FROM, "", 40, 26, 144, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::Static, kStatic, "&To:", 7, 48, 30, 8, 0},
-        {DlgCtl::Edit, 1258, "", 40, 46, 144, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_RENAME_TO, "", 40, 46, 144, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "OK", 190, 7, 54, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 190, 24, 54, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 190, 41, 54, 14, 0},
@@ -80,8 +80,8 @@ void RegisterFtpDialogs()
 
     RegisterDialogResource({IDD_FTP_CHANGE_DIR, "Change Directory", 250, 64, {
         {DlgCtl::Static, kStatic, "Current Directory:", 7, 9, 64, 8, 0},
-        {DlgCtl::Static, 1618, "", 74, 9, 110, 8, SS_NOPREFIX},
-        {DlgCtl::Edit, 1619, "", 7, 28, 177, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Static, IDC_CHDIR_CURRENT, "", 74, 9, 110, 8, SS_NOPREFIX},
+        {DlgCtl::Edit, IDC_CHDIR_NEW, "", 7, 28, 177, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "OK", 190, 7, 54, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 190, 24, 54, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 190, 41, 54, 14, 0},
@@ -89,14 +89,14 @@ void RegisterFtpDialogs()
 
     RegisterDialogResource({IDD_FTP_CREATE_DIR, "Create Directory", 250, 64, {
         {DlgCtl::Static, kStatic, "&Name:", 7, 11, 30, 8, 0},
-        {DlgCtl::Edit, 1261, "", 40, 9, 144, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {DlgCtl::Edit, IDC_MKDIR_NAME, "", 40, 9, 144, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "OK", 190, 7, 54, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 190, 24, 54, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 190, 41, 54, 14, 0},
     }});
 
     RegisterDialogResource({IDD_FTP_SELECT_DRIVE, "Select Local Drive", 220, 120, {
-        {DlgCtl::Custom, 1283, "SoftelTreeControl", 7, 7, 144, 106, WS_BORDER | WS_TABSTOP},
+        {DlgCtl::Custom, IDC_DRIVE_LIST, "SoftelTreeControl", 7, 7, 144, 106, WS_BORDER | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "&Select", 159, 7, 54, 14, WS_GROUP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 159, 24, 54, 14, 0},
         {DlgCtl::PushButton, kHelp, "&Help", 159, 41, 54, 14, 0},

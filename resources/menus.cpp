@@ -518,12 +518,12 @@ void RegisterVelnaroMenus()
     RegisterAcceleratorResource(IDR_FTP, kFtpAccel, int(std::size(kFtpAccel)));
     RegisterMenuResource(IDR_NEWS, kNewsMenu, int(std::size(kNewsMenu)));
     RegisterAcceleratorResource(IDR_NEWS, kNewsAccel, int(std::size(kNewsAccel)));
-    RegisterMenuResource(484, kNewsPopupNone, int(std::size(kNewsPopupNone)));
-    RegisterMenuResource(29173, kNewsPopupSources, int(std::size(kNewsPopupSources)));
-    RegisterMenuResource(299, kNewsPopupArticles, int(std::size(kNewsPopupArticles)));
-    RegisterMenuResource(29174, kNewsPopupGroups, int(std::size(kNewsPopupGroups)));
-    RegisterMenuResource(29172, kNewsPopupMixed, int(std::size(kNewsPopupMixed)));
-    RegisterMenuResource(29175, kNewsPopupMail, int(std::size(kNewsPopupMail)));
+    RegisterMenuResource(IDR_NEWS_POPUP_NONE, kNewsPopupNone, int(std::size(kNewsPopupNone)));
+    RegisterMenuResource(IDR_NEWS_POPUP_SOURCES, kNewsPopupSources, int(std::size(kNewsPopupSources)));
+    RegisterMenuResource(IDR_NEWS_POPUP_ARTICLES, kNewsPopupArticles, int(std::size(kNewsPopupArticles)));
+    RegisterMenuResource(IDR_NEWS_POPUP_GROUPS, kNewsPopupGroups, int(std::size(kNewsPopupGroups)));
+    RegisterMenuResource(IDR_NEWS_POPUP_MIXED, kNewsPopupMixed, int(std::size(kNewsPopupMixed)));
+    RegisterMenuResource(IDR_NEWS_POPUP_MAIL, kNewsPopupMail, int(std::size(kNewsPopupMail)));
     RegisterMenuResource(IDR_XEDIT_POPUP, kXEditPopup, int(std::size(kXEditPopup)));
     RegisterAcceleratorResource(IDR_TELNET, kTelnetAccel, int(std::size(kTelnetAccel)));
     RegisterMenuResource(IDR_ADDRBOOK, kAddrBookMenu, int(std::size(kAddrBookMenu)));

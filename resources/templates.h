@@ -30,8 +30,14 @@ enum : UINT {
     IDR_TELNET_POPUP = 290,
     IDR_FTP_POPUP = 363,
     IDR_XEDIT_POPUP = 383,
-    IDR_MAIL_POPUP = 29168,  // the mail window's message list
-    IDR_SPRITE_MENU = 108,   // the scene editor's sprite menu
+    IDR_MAIL_POPUP = 29168,          // the mail window's message list
+    IDR_NEWS_POPUP_NONE = 484,       // the news view with nothing selected
+    IDR_NEWS_POPUP_SOURCES = 29173,  // news sources
+    IDR_NEWS_POPUP_ARTICLES = 299,   // articles only
+    IDR_NEWS_POPUP_GROUPS = 29174,   // groups, or groups and articles
+    IDR_NEWS_POPUP_MIXED = 29172,    // sources with groups
+    IDR_NEWS_POPUP_MAIL = 29175,     // mail folders and messages
+    IDR_SPRITE_MENU = 108,           // the scene editor's sprite menu
 };
 
 // The browser view's pop-up menus and its hand cursor over links.

@@ -2,6 +2,7 @@
 // the newsroom's clocks and monitors, item tips and item menus.
 #include "scene/animview.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 #include "resources/templates.h"
 
 #include "platform/base/collections.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 
 namespace {
-constexpr UINT kSelectorId = 199;
 constexpr int kBookDepth = 90;
 constexpr int kMaxBooks = 80;
 constexpr UINT kFirstClockCommand = ID_CLOCK_FIRST;
@@ -292,7 +292,7 @@ void CAnimView::CreateBookcaseSelector()
     m_pSelector = selector;
     selector->SetPosition(rect.left, rect.top);
     selector->m_nAction = SPRITE_ACTION_LIST;
-    selector->CreateControl(this, rect, kSelectorId);
+    selector->CreateControl(this, rect, IDC_BOOKCASE_SELECTOR);
     selector->m_dScaleX = m_dScaleX;
     selector->m_dScaleY = m_dScaleY;
     if (CLibrary* library = GetLibrary(); library && selector->m_pCombo) {

@@ -1,5 +1,6 @@
 #include "scene/animview.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 
 #include "core/timertable.h"
 #include "platform/draw/dc.h"
@@ -190,7 +191,7 @@ BEGIN_MESSAGE_MAP(CAnimView, COSBView)
     ON_COMMAND(ID_SPRITE_SAVE, OnSpriteSave)
     ON_COMMAND(ID_SPRITE_DELETE, OnSpriteDelete)
     ON_WM_LBUTTONDBLCLK()
-    ON_CBN_SELCHANGE(199, OnBookcaseSelected)
+    ON_CBN_SELCHANGE(IDC_BOOKCASE_SELECTOR, OnBookcaseSelected)
     ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
