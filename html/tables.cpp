@@ -375,7 +375,11 @@ void Element_TD::Layout(CDC*, CFlowContext& flow)
             x1 = nOffset + nSpan - inset.right;
         }
         if (t->m_nPhase == 2) {
-            const LONG nFree = g.RowHeight(t->m_nRow) - g.Cell(t->m_nColumn, t->m_nRow, TableGrid::HEIGHT);
+            // A cell of several rows is placed in all of them: measured
+            // against its first row alone it would rise over its own top.
+            const LONG nRows = std::max<LONG>(g.Cell(t->m_nColumn, t->m_nRow, TableGrid::ROWSPAN), 1);
+            const LONG nFree = std::max<LONG>(
+                g.SumRows(t->m_nRow, int(nRows)) - g.Cell(t->m_nColumn, t->m_nRow, TableGrid::HEIGHT), 0);
             const LONG nVAlign = g.Cell(t->m_nColumn, t->m_nRow, TableGrid::VALIGN);
             if (nVAlign == 1)
                 dy = nFree / 2;

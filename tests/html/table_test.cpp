@@ -395,6 +395,25 @@ TEST_F(TableLayoutTest, VerticalAlignmentInARow)
     EXPECT_NEAR(bottom.bottom, three.bottom, 2);
 }
 
+// A cell of several rows is aligned within all of them: in the middle by
+// default, never above its own top.
+TEST_F(TableLayoutTest, CellOfSeveralRowsIsAlignedInThemAll)
+{
+    struct Case {
+        const char* pszVAlign;
+        int nPlace;  // 0 top, 1 middle, 2 bottom of the rows' free height
+    };
+    for (const Case& c : {Case{"", 1}, Case{" valign=top", 0}, Case{" valign=middle", 1}, Case{" valign=bottom", 2}}) {
+        SCOPED_TRACE(c.pszVAlign);
+        Lay(std::string("<TABLE border><TR><TD rowspan=2") + c.pszVAlign +
+                ">span<BR>two<TD>a<BR>b<BR>c<BR>d<TR><TD>e<BR>f<BR>g<BR>h</TABLE>",
+            600);
+        const CRect first = Box("span"), a = Box("a"), h = Box("h");
+        const LONG nFree = (h.bottom - a.top) - (Box("two").bottom - first.top);
+        EXPECT_NEAR(first.top - a.top, nFree * c.nPlace / 2, 2);
+    }
+}
+
 TEST_F(TableLayoutTest, ImageWithoutSizeKeepsTheTableMeasuring)
 {
     Lay("<TABLE><TR><TD><IMG src=a.gif>x</TABLE>below", 600);
