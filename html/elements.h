@@ -577,6 +577,11 @@ public:
     // their heights and the table is placed at once.
     unsigned m_nHeightsPass = 0;
     LONG m_nHeightsSpace = -1;
+    // In print, the space a row moved down by to start on a new page, by row.
+    std::vector<LONG> m_rowGaps;
+    LONG GetRowGap(int nRow) const { return nRow >= 0 && nRow < int(m_rowGaps.size()) ? m_rowGaps[nRow] : 0; }
+    // Ends the table's part of the flow where the table does not start over.
+    void LeaveFlow(CFlowContext& flow) const;
 };
 
 // Keyword tables of table attributes.

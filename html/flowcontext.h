@@ -48,9 +48,10 @@ private:
 
 // Flow flags.
 enum : DWORD {
-    FLOW_ENDEDBLANK = 0x1,  // the last text run ended with a blank
-    FLOW_BREAKOK = 0x2,     // a line break is allowed after the last element
-    FLOW_RETRY = 0x4,       // the current line is laid out a second time
+    FLOW_ENDEDBLANK = 0x1,   // the last text run ended with a blank
+    FLOW_BREAKOK = 0x2,      // a line break is allowed after the last element
+    FLOW_RETRY = 0x4,        // the current line is laid out a second time
+    FLOW_PROVISIONAL = 0x8,  // in a table pass that only measures: not placed on pages
 };
 
 // Continuation values besides a text offset.
@@ -130,5 +131,6 @@ struct CLayoutCounters {
     unsigned nPass = 0;
     // Lines move to the next page: a height depends on where it falls.
     BOOL bPaging = FALSE;
+    LONG nPageHeight = 0;
 };
 CLayoutCounters& GetLayoutCounters();

@@ -71,6 +71,7 @@ void CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
     pDC->SetBkColor(0xC0C0C0);
     pDC->SetBkMode(TRANSPARENT);
     GetLayoutCounters().bPaging = m_nPageHeight > 0;
+    GetLayoutCounters().nPageHeight = m_nPageHeight;
     f.m_nCurrentIndex = std::max(nFirst, 0);
     int nLastIndex = -1, nRepeats = 0;
     LONG nRetriedOrigin = -0x7FFFFFFF;
@@ -192,7 +193,11 @@ void CPageLayout::EndLine(CDC* pDC, const CElementList& elements, int i, const C
     }
 
     BOOL bMoved = FALSE;
-    if (m_nPageHeight > 0) {
+    // Lines of a table pass that only finds heights stay where they are; the
+    // table puts its rows on the pages when it places them.
+    if (m_nPageHeight > 0 && !(f.m_dwFlags & FLOW_PROVISIONAL)) {
+        // A table row may have moved to a later page on its own.
+        m_nPage = std::max<int>(m_nPage, int(f.m_nOrigin / m_nPageHeight) + 1);
         const LONG nPageBottom = LONG(m_nPage) * m_nPageHeight;
         if (f.m_nLineAscent + f.m_nLineDescent + f.m_nOrigin - nPageBottom + 75 > 0) {
             f.m_nOrigin = nPageBottom + 75;

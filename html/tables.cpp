@@ -294,6 +294,10 @@ void Element_TABLE::Layout(CDC*, CFlowContext& flow)
         for (int r = 0; r < m_grid.GetRowCount(); ++r)
             m_grid.RowHeight(r) = 0;
     m_savedFlow = flow;
+    if (m_nPhase < 2)
+        flow.m_dwFlags |= FLOW_PROVISIONAL;
+    else
+        m_rowGaps.clear();
     flow.m_nOrigin += m_nBorder;
     m_nOriginY = flow.m_nOrigin;
     if (m_nPhase == 0)
@@ -327,14 +331,39 @@ LONG Element_TABLE::GetWidthInCell(BOOL bMeasuring)
     return m_grid.SumColumns(1, nColumns - 1, bMeasuring ? TableGrid::COLMAX : TableGrid::COLMIN) + 2 * m_nBorder;
 }
 
+void Element_TABLE::LeaveFlow(CFlowContext& flow) const
+{
+    flow.m_dwFlags = (flow.m_dwFlags & ~DWORD(FLOW_PROVISIONAL)) | (m_savedFlow.m_dwFlags & FLOW_PROVISIONAL);
+}
+
 void Element_TABLE::StartRow(CFlowContext& flow)
 {
     m_nColumn = 1;
+    BOOL bFirst = FALSE;
     if (m_nRow == 0) {
         m_nRow = 1;
-        m_nOriginY = flow.m_nOrigin;
+        bFirst = TRUE;
     }
     m_nRowX = m_nLeft;
+    // In print a row that would cross a page's bottom margin starts on the
+    // next page, all its cells together, when it fits on a page at all.
+    const CLayoutCounters& c = GetLayoutCounters();
+    const LONG H = c.nPageHeight;
+    if (m_nPhase == 2 && H > 0 && !(flow.m_dwFlags & FLOW_PROVISIONAL) && flow.m_nOrigin >= 0) {
+        const LONG nRowHeight = m_grid.RowHeight(m_nRow);
+        const LONG nPageBottom = (flow.m_nOrigin / H + 1) * H;
+        if (nRowHeight > 0 && nRowHeight <= H - 150 && flow.m_nOrigin + nRowHeight - nPageBottom + 75 > 0) {
+            const LONG nGap = nPageBottom + 75 - flow.m_nOrigin;
+            flow.m_nOrigin += nGap;
+            if (!bFirst) {
+                if (int(m_rowGaps.size()) <= m_nRow)
+                    m_rowGaps.resize(size_t(m_nRow) + 1, 0);
+                m_rowGaps[size_t(m_nRow)] = nGap;
+            }
+        }
+    }
+    if (bFirst)
+        m_nOriginY = flow.m_nOrigin;
     m_nRowTop = flow.m_nOrigin;
 }
 
@@ -583,8 +612,10 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
                 flow.EndBlock();
             } else {
                 t->RestartLayout(flow);
+                break;
             }
         }
+        t->LeaveFlow(flow);
         break;
     }
     case 1:
@@ -605,6 +636,7 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
         }
         flow.m_nLineBottom += t->m_nBorder;
         flow.EndBlock();
+        t->LeaveFlow(flow);
         t->m_nPhase = 3;
         t->m_nRestarts = 0;
         break;
@@ -624,6 +656,7 @@ void Element_ENDTABLE::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& r
     const LONG nTop = t->GetOriginY();
     LONG y = 0;
     for (int r = 1; r < g.GetRowCount(); ++r) {
+        y += t->GetRowGap(r);
         LONG x = t->m_nLeft;
         for (int c = 1; c < g.GetColumnCount();) {
             const TableRec rec = g.At(c, r);
@@ -634,7 +667,10 @@ void Element_ENDTABLE::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& r
                 continue;
             }
             const LONG w = g.SumColumns(c, int(nColspan), TableGrid::COLWIDTH);
-            const LONG h = g.SumRows(r, int(std::max<LONG>(rec.n[TableGrid::ROWSPAN], 1)));
+            const int nRows = int(std::max<LONG>(rec.n[TableGrid::ROWSPAN], 1));
+            LONG h = g.SumRows(r, nRows);
+            for (int rr = r + 1; rr < r + nRows; ++rr)
+                h += t->GetRowGap(rr);
             if (h == 0)
                 return;
             CRect rc(x, y, x + w, y + h);

@@ -76,6 +76,7 @@ struct PaperLayout {
     LONG height = 0;
     UINT pages = 0;
     std::vector<CRect> boxes;
+    std::vector<std::pair<std::string, CRect>> runs;  // each text run's span
 };
 
 PaperLayout LayOnPaper(PrintFixture& f, double inchesWide, double inchesHigh, int dpiX, int dpiY)
@@ -96,6 +97,9 @@ PaperLayout LayOnPaper(PrintFixture& f, double inchesWide, double inchesHigh, in
     out.height = f.view->GetLayout().GetTotalHeight();
     out.pages = info.GetMaxPage();
     out.boxes = f.TextBoxes();
+    for (Element* e : f.doc.GetElementList())
+        if (e->GetType() == TAG_TEXT)
+            out.runs.emplace_back(e->GetText().str(), e->GetLineBoxRect(0));
     view->OnEndPrinting(&dc, &info);
     dc.Detach();
     return out;
@@ -156,6 +160,47 @@ TEST(ViewPrintTest, PagesBreakBetweenLinesAtNinetySixUnitsPerInch)
 
     // The screen's layout is back afterwards, for the window's width.
     EXPECT_EQ(f.TextBoxes(), screen);
+}
+
+// A table row is printed on one page: its label, centred in the row, and
+// its cells of several lines go to the next page together.
+TEST(ViewPrintTest, TableRowsStayTogetherOnAPage)
+{
+    PrintFixture f;
+    std::string page = LongPage(3) + "<TABLE border>";
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        page += "<TR><TH>Label " + n + "<TD>first " + n + "<BR>second " + n + "<BR>third " + n + "<BR>fourth " + n;
+    }
+    Feed(f.doc, page + "</TABLE><P>after");
+    const PaperLayout a = LayOnPaper(f, 7.5, 10.5, 96, 96);
+    ASSERT_GT(a.pages, 2u);
+    auto find = [&](const std::string& text) {
+        for (const auto& [s, rc] : a.runs)
+            if (s == text)
+                return rc;
+        ADD_FAILURE() << "no run " << text;
+        return CRect();
+    };
+    int nBreaks = 0;
+    LONG nPrevTop = 0;
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        const CRect label = find("Label " + n), first = find("first " + n), fourth = find("fourth " + n);
+        const LONG nPage = first.top / a.pageHeight;
+        EXPECT_EQ(label.top / a.pageHeight, nPage) << "row " << i;
+        EXPECT_EQ((label.bottom - 1) / a.pageHeight, nPage) << "row " << i;
+        EXPECT_EQ((fourth.bottom - 1) / a.pageHeight, nPage) << "row " << i;
+        EXPECT_LE(fourth.bottom, (nPage + 1) * a.pageHeight - 75) << "row " << i;
+        EXPECT_GT(label.top, first.top) << "centred in its row";
+        if (i > 0 && nPage != nPrevTop / a.pageHeight) {
+            ++nBreaks;
+            EXPECT_NEAR(first.top - nPage * a.pageHeight, 75 + 5, 5) << "row " << i << " starts the page";
+        }
+        nPrevTop = first.top;
+    }
+    EXPECT_GT(nBreaks, 0);
+    EXPECT_GT(find("after").top, find("fourth 59").bottom);
 }
 
 TEST(ViewPrintTest, PrintsToAPdfFileInPageOrder)
