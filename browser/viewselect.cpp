@@ -86,6 +86,26 @@ std::string BalanceGroups(const std::string& rtf)
 
 bool EndsLine(const std::string& s) { return s.empty() || s.back() == '\n'; }
 
+// The oldest and the newest line box of a run, in document coordinates.
+CRect RunBox(const Element_TEXT& run, bool bOldest)
+{
+    const CLineBox* p = run.m_pLineBoxes;
+    while (bOldest && p && p->m_pNext)
+        p = p->m_pNext;
+    if (!p)
+        return CRect();
+    return CRect(p->m_nLeft, p->m_nTop + run.m_nOriginY, p->m_nRight, p->m_nBottom + run.m_nOriginY);
+}
+
+// Whether a run's first box goes on from the last box of an earlier run on
+// the same line with nothing between them: a word with a tag inside it, as
+// "foo<B>bar</B>", "btree_<WBR>map" or "foo<!-- -->bar".
+bool ContinuesWord(const Element_TEXT& before, const Element_TEXT& run)
+{
+    const CRect a = RunBox(before, false), b = RunBox(run, true);
+    return !a.IsRectEmpty() && !b.IsRectEmpty() && a.right == b.left && a.top < b.bottom && b.top < a.bottom;
+}
+
 // A run's selected text for the copied line. The selection puts a blank
 // before each line box it takes from the start: it joins wrapped lines, and
 // goes where a line starts anyway or a blank is there already.
@@ -309,6 +329,7 @@ void CHtmlView::BuildSelectionText()
             return;
 
         std::string rtf, plain;
+        const Element_TEXT* pLastRun = nullptr;  // the text run copied last, while nothing else came after it
         for (int i = 0; i <= nLast; ++i) {
             Element* p = list.GetAt(i);
             if (i < nFirst) {
@@ -326,7 +347,16 @@ void CHtmlView::BuildSelectionText()
                 if (!selected[size_t(i)])
                     continue;
                 if ((p->GetFlags() & EF_TEXT) && p->GetType() == TAG_TEXT) {
-                    const std::string piece = RunPiece(plain, texts[size_t(i)], (p->m_dwStyle & SW_PRE) != 0);
+                    const auto* pRun = static_cast<const Element_TEXT*>(p);
+                    CString strText = texts[size_t(i)];
+                    const CLineBox* pFirst = pRun->m_pLineBoxes;
+                    while (pFirst && pFirst->m_pNext)
+                        pFirst = pFirst->m_pNext;
+                    if (pLastRun && strText.GetLength() > 0 && strText.str()[0] == ' ' && pFirst &&
+                        pFirst->m_nSelLength > 0 && pFirst->m_nTextStart == 0 && ContinuesWord(*pLastRun, *pRun))
+                        strText = CString(strText.str().c_str() + 1);
+                    pLastRun = pRun;
+                    const std::string piece = RunPiece(plain, strText, (p->m_dwStyle & SW_PRE) != 0);
                     plain += piece;
                     AppendRtfText(rtf, piece.c_str(), int(piece.size()));
                     continue;
@@ -340,6 +370,7 @@ void CHtmlView::BuildSelectionText()
                 std::string piece;
                 p->WriteRtf(RTF_PLAIN, piece);
                 AppendPlain(plain, piece);
+                pLastRun = nullptr;
                 continue;
             }
             p->WriteRtf(RTF_RICH, rtf);
@@ -347,6 +378,8 @@ void CHtmlView::BuildSelectionText()
                 continue;
             std::string piece;
             p->WriteRtf(RTF_PLAIN, piece);
+            if (!piece.empty())
+                pLastRun = nullptr;
             AppendPlain(plain, piece);
         }
         view.m_strRtf = CString(rtf.data(), int(rtf.size()));

@@ -417,8 +417,11 @@ void Element_TEXT::SelectText(CDC* pDC, CPoint pt1, CPoint pt2, CString& strText
         const BOOL bIn1 = inBox(pt1), bIn2 = inBox(pt2);
         const BOOL bBetween = rc.top > pt1.y && rc.bottom <= pt2.y;
         const BOOL bBothInside = bIn1 && bIn2 && rc.left >= pt1.x && rc.right <= pt2.x;
+        // A blank joins a box to what comes before it, but not inside a word
+        // broken after its hyphen.
+        const std::string join = nStart == 0 || IsBlank(pText[nStart - 1]) ? " " : "";
         if (bBetween || bBothInside) {
-            out.insert(0, std::string(" ") + std::string(pText + nStart, size_t(nCount)));
+            out.insert(0, join + std::string(pText + nStart, size_t(nCount)));
             p->m_nSelStart = nStart;
             p->m_nSelLength = nCount;
         } else if (bIn1 || bIn2) {
@@ -439,8 +442,7 @@ void Element_TEXT::SelectText(CDC* pDC, CPoint pt1, CPoint pt2, CString& strText
             } else {
                 // A box the selection enters from an earlier line is a new
                 // line of the copied text, as a wholly selected one is.
-                out.insert(0, (bIn1 ? std::string() : std::string(" ")) +
-                                  std::string(pText + nStart + nFirst, size_t(nSel)));
+                out.insert(0, (bIn1 ? std::string() : join) + std::string(pText + nStart + nFirst, size_t(nSel)));
                 p->m_nSelStart = nStart + nFirst;
                 p->m_nSelLength = nSel;
             }

@@ -211,6 +211,21 @@ TEST(ViewSelectTest, DragSelectsOnlyWhatItCoversAndCopiesOnlyThat)
     EXPECT_EQ(picture.size(), QSize(40, 20));
 }
 
+// A word with a tag inside it copies as one word; cells, lines and words
+// apart stay apart.
+TEST(ViewSelectTest, WordsWithTagsInsideThemCopyWhole)
+{
+    ViewFixture f(520, 400);
+    Feed(f.doc, "<P>foo<B>bar</B> btree_<WBR>map foo<!-- -->baz un<I>der</I>line"
+                "<TABLE><TR><TD>left<TD>right</TABLE>"
+                "<P>one <B>two</B><BR>three");
+    f.view->SelectAll();
+    f.view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    const std::string text = ClipboardText();
+    for (const char* part : {"foobar btree_map foobaz underline", "left right", "one two\r\nthree"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
 TEST(ViewSelectTest, ASelectionOfNothingCopiesNothing)
 {
     ViewFixture f;

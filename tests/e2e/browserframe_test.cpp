@@ -15,6 +15,7 @@
 #include "support/nginx.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QAbstractItemView>
@@ -204,6 +205,25 @@ TEST_F(BrowserFrameTest, SelectAllOfTheEditMenuSelectsThePage)
     EXPECT_LE(pView->m_rcSelection.top, 0);
     EXPECT_GT(pView->m_rcSelection.bottom, pView->GetLayout().GetTotalHeight());
     EXPECT_TRUE(IsEnabled(ID_EDIT_COPY));
+}
+
+// Dragged over with the mouse and copied with Ctrl+C, a word with a tag in
+// the middle of it is one word on the clipboard.
+TEST_F(BrowserFrameTest, DraggedWordsWithTagsInsideCopyWhole)
+{
+    Write("words.html", "<TITLE>Words</TITLE><P>foo<B>bar</B> btree_<WBR>map foo<!-- -->baz end");
+    Go("/words.html");
+    QWidget* pView = GetWidget(View());
+    ASSERT_NE(pView, nullptr);
+    QApplication::clipboard()->clear();
+    QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::mouseMove(pView, QPoint(pView->width() - 4, 150));
+    QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, QPoint(pView->width() - 4, 150));
+    RunEventsFor(50);
+    QTest::keyClick(pView, Qt::Key_C, Qt::ControlModifier);
+    RunEventsFor(50);
+    const std::string text = QApplication::clipboard()->text().toStdString();
+    EXPECT_NE(text.find("foobar btree_map foobaz end"), std::string::npos) << text;
 }
 
 TEST_F(BrowserFrameTest, StopAndReloadFollowTheLoading)
