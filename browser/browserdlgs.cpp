@@ -5,11 +5,6 @@
 #include "resources/strings.h"
 #include "resources/templates.h"
 
-namespace {
-constexpr UINT kIdcAuthName = 1002;
-constexpr UINT kIdcAuthPassword = 1350;
-}  // namespace
-
 BEGIN_MESSAGE_MAP(COpenLocationDlg, CDialog)
     ON_BN_CLICKED(IDC_OPENLOC_HTTP, OnHttp)
     ON_BN_CLICKED(IDC_OPENLOC_GOPHER, OnGopher)
@@ -65,6 +60,6 @@ CAuthorizationDlg::CAuthorizationDlg(CWnd* pParent) : CDialog(IDD_AUTHORIZATION,
 void CAuthorizationDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, kIdcAuthName, m_strName);
-    DDX_Text(pDX, kIdcAuthPassword, m_strPassword);
+    DDX_Text(pDX, IDC_AUTH_NAME, m_strName);
+    DDX_Text(pDX, IDC_AUTH_PASSWORD, m_strPassword);
 }

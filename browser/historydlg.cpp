@@ -6,6 +6,7 @@
 #include "platform/draw/dc.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
+#include "resources/controls.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
 
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-constexpr UINT kIdcList = 1000;
-constexpr UINT kIdcGoTo = 1187;
-constexpr UINT kIdcProperties = 3;
-constexpr UINT kIdcEmpty = 4;
-constexpr UINT kIdcComments = 1156;
-constexpr UINT kIdcLastVisit = 1276;
-constexpr UINT kIdcTitle = 1274;
-constexpr UINT kIdcAddress = 1207;
-constexpr UINT kIdcVisits = 1277;
 constexpr char kColumnsName[] = "BrowserHistoryDialogTree";
 enum { kColTitle, kColAddress, kColLastVisit, kColVisits, kColumns };
 
@@ -37,11 +29,11 @@ CString LoadText(UINT nID)
 // History
 
 BEGIN_MESSAGE_MAP(CHistoryDlg, CDialog)
-    ON_BN_CLICKED(kIdcGoTo, OnGoTo)
-    ON_BN_CLICKED(kIdcProperties, OnProperties)
-    ON_BN_CLICKED(kIdcEmpty, OnEmpty)
-    ON_LBN_DBLCLK(kIdcList, OnGoTo)
-    ON_CONTROL(CLN_SORTCHANGE, kIdcList, OnSortChange)
+    ON_BN_CLICKED(IDC_HISTORY_GOTO, OnGoTo)
+    ON_BN_CLICKED(IDC_HISTORY_PROPERTIES, OnProperties)
+    ON_BN_CLICKED(IDC_HISTORY_EMPTY, OnEmpty)
+    ON_LBN_DBLCLK(IDC_HISTORY_LIST, OnGoTo)
+    ON_CONTROL(CLN_SORTCHANGE, IDC_HISTORY_LIST, OnSortChange)
 END_MESSAGE_MAP()
 
 CHistoryDlg::CHistoryDlg(CURLHistory* pHistory, CWnd* pParent, CWindowPlacements* pPlacements)
@@ -59,12 +51,12 @@ BOOL CHistoryDlg::OnInitDialog()
     CRect rc(0, 0, 0, 0);
     if (const DLGDEF* pDef = FindDialogResource(IDD_HISTORY))
         for (const DLGITEMDEF& item : pDef->items)
-            if (item.nID == kIdcList)
+            if (item.nID == IDC_HISTORY_LIST)
                 rc.SetRect(DluToPixelsX(item.x), DluToPixelsY(item.y), DluToPixelsX(item.x + item.cx),
                            DluToPixelsY(item.y + item.cy));
-    if (CWnd* pPlace = GetDlgItem(kIdcList))
+    if (CWnd* pPlace = GetDlgItem(IDC_HISTORY_LIST))
         pPlace->DestroyWindow();
-    m_list.Create(kColumnsName, WS_VISIBLE | WS_TABSTOP | WS_BORDER, rc, this, kIdcList);
+    m_list.Create(kColumnsName, WS_VISIBLE | WS_TABSTOP | WS_BORDER, rc, this, IDC_HISTORY_LIST);
     m_pListFont = std::make_unique<CFont>();
     // Logical inch: 96 dots.
     m_pListFont->CreateFont(-(8 * 96 / 72), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x20, "MS Sans Serif");
@@ -176,15 +168,15 @@ BOOL CDocumentDetailsDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pInfo) {
-        SetDlgItemText(kIdcComments, m_pInfo->m_strComments);
-        SetDlgItemText(kIdcLastVisit, m_pInfo->m_tLastVisit.Format("%c"));
-        SetDlgItemText(kIdcTitle, m_pInfo->m_strTitle);
-        SetDlgItemText(kIdcAddress, m_pInfo->m_strAddress);
+        SetDlgItemText(IDC_DETAILS_COMMENTS, m_pInfo->m_strComments);
+        SetDlgItemText(IDC_DETAILS_LAST_VISIT, m_pInfo->m_tLastVisit.Format("%c"));
+        SetDlgItemText(IDC_DETAILS_TITLE, m_pInfo->m_strTitle);
+        SetDlgItemText(IDC_DETAILS_ADDRESS, m_pInfo->m_strAddress);
         CString strVisits;
         strVisits.Format("%ld", m_pInfo->m_nVisits);
-        SetDlgItemText(kIdcVisits, strVisits);
+        SetDlgItemText(IDC_DETAILS_VISITS, strVisits);
     }
-    if (CWnd* pComments = GetDlgItem(kIdcComments)) {
+    if (CWnd* pComments = GetDlgItem(IDC_DETAILS_COMMENTS)) {
         pComments->SetFocus();
         return FALSE;
     }
@@ -195,7 +187,7 @@ void CDocumentDetailsDlg::OnOK()
 {
     if (m_pInfo) {
         CString strComments;
-        GetDlgItemText(kIdcComments, strComments);
+        GetDlgItemText(IDC_DETAILS_COMMENTS, strComments);
         m_pInfo->m_strComments = strComments;
         if (CURLHistory* pHistory = GetHistory())
             pHistory->SetModified();

@@ -1,4 +1,5 @@
 #include "core/mainfrm.h"
+#include "resources/messages.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
 #include "resources/strings.h"

@@ -1,5 +1,6 @@
 #include "core/velnaroapp.h"
 #include "core/settingsources.h"
+#include "resources/messages.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
 #include "resources/helpcontexts.h"

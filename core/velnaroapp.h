@@ -191,8 +191,6 @@ BOOL IsSplashHelpContext(DWORD dwContext);
 // "&", "<", ">", '"' and "'" as character references.
 CString HtmlEscape(const CString& text);
 
-constexpr UINT WM_OPENCOMMANDLINE = 29112;
-
 // Whether a sink is registered: without one, texts are not even formatted.
 bool IsTraceSinkInstalled();
 template <class... A> void TraceFormat(LPCTSTR lpszFormat, const A&... args)

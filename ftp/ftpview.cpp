@@ -15,6 +15,7 @@
 #include "platform/ui/tooltip.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
+#include "resources/bitmaps.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
@@ -26,7 +27,6 @@ IMPLEMENT_DYNCREATE(CFTPView, CFormView)
 
 namespace {
 // Row pictures: directories, files and the parent row.
-constexpr UINT kDirectoryPicture = 180, kFilePicture = 302, kParentPicture = 317;
 const UINT kButtonIds[6] = {IDC_FTP_CONNECT_BUTTON, IDC_FTP_DISCONNECT_BUTTON, IDC_FTP_SEARCH_BUTTON,
                             IDC_FTP_STOP_BUTTON,    IDC_FTP_DOWNLOAD_BUTTON,   IDC_FTP_UPLOAD_BUTTON};
 const char* const kButtonTips[6] = {"Set up sites",
@@ -413,7 +413,7 @@ void AddEntryRows(CColumnList& list, CObArray& entries, BOOL bDirectories)
         const CString strSize = bDirectories ? CString() : CFtpDirEntry::FormatSize(DWORD(pEntry->m_nSize));
         const int nRow = list.AddRow({pEntry->m_strName, strSize, strDate, strTime, strAttributes},
                                      reinterpret_cast<DWORD_PTR>(pEntry));
-        list.SetRowPicture(nRow, bDirectories ? kDirectoryPicture : kFilePicture);
+        list.SetRowPicture(nRow, bDirectories ? IDB_FOLDER_CLOSED : IDB_FTP_FILE);
     }
 }
 
@@ -423,7 +423,7 @@ void FillList(CColumnList& list, CObArray& dirs, CObArray& files, int nSortKey, 
     if (!bEntries)
         return;
     const int nParent = list.AddRow({"", "", "", "", ""}, 0);
-    list.SetRowPicture(nParent, kParentPicture);
+    list.SetRowPicture(nParent, IDB_FTP_PARENT);
     SortEntries(dirs, nSortKey);
     SortEntries(files, nSortKey);
     AddEntryRows(list, dirs, TRUE);

@@ -8,13 +8,12 @@
 #include "mail/msgview.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
+#include "resources/bitmaps.h"
 #include "resources/controls.h"
 
 #include <algorithm>
 
-namespace {
-constexpr UINT kCurrentFolderPicture = 178, kFolderPicture = 180;
-}  // namespace
+namespace {}  // namespace
 
 IMPLEMENT_DYNCREATE(CFolderView, CView)
 
@@ -32,7 +31,7 @@ int CFolderView::OnCreate(LPCREATESTRUCT lpcs)
     if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_MAIL_PANE_LIST, "Folders"))
         return -1;
     // Only the current folder shows open; the others are closed, whatever their rows.
-    m_tree.SetStatePictures(kFolderPicture, kFolderPicture, kFolderPicture);
+    m_tree.SetStatePictures(IDB_FOLDER_CLOSED, IDB_FOLDER_CLOSED, IDB_FOLDER_CLOSED);
     return 0;
 }
 
@@ -74,7 +73,7 @@ void CFolderView::SelectFolderRow(CDMFolderEntry* pEntry)
         m_tree.SetRowPicture(nOld, 0);  // the closed folder again
     m_pCurrent = pEntry;
     m_tree.SelectRow(nRow);
-    m_tree.SetRowPicture(nRow, kCurrentFolderPicture);
+    m_tree.SetRowPicture(nRow, IDB_FOLDER_OPEN);
     RefreshCurrentFolder();
 }
 

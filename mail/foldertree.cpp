@@ -1,6 +1,7 @@
 #include "mail/foldertree.h"
 
 #include "mail/folderstore.h"
+#include "resources/bitmaps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <vector>
 
 namespace {
-constexpr UINT kClosedFolder = 180, kOpenFolder = 178;
 
 int CompareNames(const CString& a, const CString& b)
 {
@@ -33,7 +33,7 @@ BOOL CFolderTree::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT
         return FALSE;
     SetRows(&m_rows);
     SetRowPainter(this);
-    SetStatePictures(kClosedFolder, kOpenFolder, kClosedFolder);
+    SetStatePictures(IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN, IDB_FOLDER_CLOSED);
     SetColumns({TREECOLUMN{-1, pszTitle}});
     SetFace("Arial", -12);
     return TRUE;

@@ -7,6 +7,7 @@
 #include "mail/msgheader.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
+#include "resources/bitmaps.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 constexpr int kDateColumn = 2;
-constexpr UINT kAttachmentMark = 230, kQueuedMark = 265, kUnsentMark = 303;
 
 bool IsAddresseeFolder(LONG nId) { return nId == CDMFolder::idOutbox || nId == CDMFolder::idSent; }
 
@@ -99,11 +99,11 @@ void CMsgView::PaintRow(int nRow)
     if (!pHeader)
         return;
     if (pHeader->m_nState == CMsgHeader::stateQueued)
-        m_list.SetRowPicture(nRow, kQueuedMark);
+        m_list.SetRowPicture(nRow, IDB_MAIL_QUEUED);
     else if (pHeader->m_nState == CMsgHeader::stateSavedUnsent)
-        m_list.SetRowPicture(nRow, kUnsentMark);
+        m_list.SetRowPicture(nRow, IDB_MAIL_UNSENT);
     else if (pHeader->m_nAttachmentFlag)
-        m_list.SetRowPicture(nRow, kAttachmentMark);
+        m_list.SetRowPicture(nRow, IDB_MAIL_ATTACHMENT);
     m_list.SetRowBold(nRow, pHeader->m_bRead == 0);
     m_list.SetRowColor(nRow, WasReplied(*pHeader) ? 0x0000FF : 0x000000);
 }

@@ -15,7 +15,7 @@ public:
     // The application's start-network-processing flag.
     virtual void SetStartNetProcessing(BOOL /*bStart*/) {}
     virtual BOOL HasMainFrame() { return FALSE; }
-    // The window that takes the address hand-off (message 29112).
+    // The window that takes the address hand-off (WM_OPENCOMMANDLINE).
     virtual HWND GetMainWindow() { return nullptr; }
     // Installation defaults.
     virtual CString GetISPConfigNumber() { return CString(); }

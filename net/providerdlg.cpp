@@ -5,10 +5,9 @@
 #include "platform/base/atom.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
+#include "resources/messages.h"
 
 namespace {
-
-constexpr UINT kHandOffMessage = 29112;  // the main window opens an address (second parameter 1)
 
 CListBox* List(CWnd* pDlg) { return static_cast<CListBox*>(pDlg->GetDlgItem(IDC_PROVIDERS_LIST)); }
 
@@ -189,7 +188,7 @@ void CInternetProvidersDlg::OnBrowse()
     if (!hMain || !CWnd::FromHandlePermanent(hMain))
         return;
     const ATOM atom = GlobalAddAtom(strAddress);
-    if (atom && !::PostMessage(hMain, kHandOffMessage, WPARAM(atom), 1))
+    if (atom && !::PostMessage(hMain, WM_OPENCOMMANDLINE, WPARAM(atom), 1))
         GlobalDeleteAtom(atom);
 }
 

@@ -44,7 +44,6 @@ const UINT kToolButtons[] = {ID_NEWS_ADD_SOURCE,
                              ID_NEWS_MONITOR_PROPERTIES,
                              0,
                              ID_STOP_RETRIEVING};
-constexpr UINT kToolBarTextBitmap = 280;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CNewsFrame, CFrameWnd)
@@ -94,7 +93,7 @@ int CNewsFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     if (g_pApp && g_pApp->GetUserPreferences()->m_general.m_bToolbarText) {
         m_wndToolBar.SetSizes(CSize(38, 36), CSize(32, 30));
-        m_wndToolBar.LoadBitmap(kToolBarTextBitmap);
+        m_wndToolBar.LoadBitmap(IDB_NEWS_TOOLBAR_TEXT);
     } else {
         m_wndToolBar.LoadBitmap(IDR_NEWS);
     }

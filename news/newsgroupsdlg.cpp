@@ -80,7 +80,7 @@ void BuildNewsgroupRows(const CStringArray& sortedNames, CTreeRowList& rows)
             const std::string_view first = FirstPart(name, nDot);
             if (!bHaveFirst || !SameNoCase(first, previousFirst)) {
                 const int nRow = rows.AddRow(CString(first), 0);
-                rows.SetPicture(nRow, IDB_BOOKCASE_CLOSED);
+                rows.SetPicture(nRow, IDB_FOLDER_CLOSED);
                 previousFirst = first;
                 bHaveFirst = TRUE;
             }
@@ -89,7 +89,7 @@ void BuildNewsgroupRows(const CStringArray& sortedNames, CTreeRowList& rows)
                 const std::string_view second = SecondPart(name, nDot);
                 if (!bHaveSecond || !SameNoCase(second, previousSecond)) {
                     const int nRow = rows.AddRow(CString(second), 1);
-                    rows.SetPicture(nRow, IDB_BOOKCASE_CLOSED);
+                    rows.SetPicture(nRow, IDB_FOLDER_CLOSED);
                     previousSecond = second;
                     bHaveSecond = TRUE;
                 }
@@ -185,7 +185,7 @@ void CNewsgroupsDlg::DoDataExchange(CDataExchange* pDX)
 void CNewsgroupsDlg::GetRowAttributes(int nRow, TREEROWATTR& attr)
 {
     if (!IsNewsgroupRow(m_rows, nRow) && m_rows.IsExpanded(nRow))
-        attr.nPicture = IDB_BOOKCASE_OPEN;
+        attr.nPicture = IDB_FOLDER_OPEN;
 }
 
 void CNewsgroupsDlg::CollapseAll()

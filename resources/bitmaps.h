@@ -17,6 +17,11 @@ enum : UINT {
     IDB_MAIL_ATTACHMENT = 230,
     IDB_MAIL_QUEUED = 265,
     IDB_MAIL_UNSENT = 303,
+    // The FTP window's rows: a file, the parent directory.
+    IDB_FTP_FILE = 302,
+    IDB_FTP_PARENT = 317,
+    // The news window's labelled tool bar.
+    IDB_NEWS_TOOLBAR_TEXT = 280,
     // The browser's tool bar (small and large buttons) and its busy
     // animation, a strip of phases side by side.
     IDB_BROWSER_TOOLBAR = 1657,
@@ -34,9 +39,12 @@ enum : UINT {
     IDB_RATING_M = 436,
     IDB_RATING_T = 437,
     IDB_RATING_LIST = 438,
-    // Library Management: a closed and an open bookcase, a book.
-    IDB_BOOKCASE_OPEN = 178,
-    IDB_BOOKCASE_CLOSED = 180,
+    // A closed and an open folder: the bookcases of Library Management, the
+    // hierarchies of the Newsgroups dialog, the mail folders and the FTP
+    // window's directories.
+    IDB_FOLDER_OPEN = 178,
+    IDB_FOLDER_CLOSED = 180,
+    // Library Management's book.
     IDB_LIBRARY_BOOK = 343,
     // The message windows' tool bars, small and labelled: mail reading,
     // mail compose, news compose, news reading.

@@ -1,6 +1,7 @@
-// Private messages between the mail and news windows and the reading and
-// compose windows they own: one table, so that the mail frame, the news frame
-// and the news view name each message alike.
+// The program's private window messages: those between the mail and news
+// windows and the reading and compose windows they own, so that the mail
+// frame, the news frame and the news view name each message alike, and the
+// main window's address hand-off.
 #pragma once
 #include "platform/base/wintypes.h"
 
@@ -24,4 +25,10 @@ enum : UINT {
     WM_MAIL_SAVE_TO_FILE = 0x2452,
     WM_MAIL_OPEN_FILE = 0x2453,
     WM_MAIL_NEWS_REFRESH = 0x2461,  // to the news window
+};
+
+// To the main window: open the address whose atom is the first parameter
+// (the second is 1 when another instance or the provider dialog hands it on).
+enum : UINT {
+    WM_OPENCOMMANDLINE = 29112,
 };

@@ -232,7 +232,7 @@ void CLibraryManagementDlg::ShowRows(const CSection* pCurrentSection, const CBoo
             CSection* pSection = pLibrary->GetSection(i);
             const BOOL bOpen = std::find(m_open.begin(), m_open.end(), pSection) != m_open.end();
             int nRow = pTree->AddRow({pSection->m_strName}, DWORD_PTR(m_rows.size()));
-            pTree->SetRowPicture(nRow, bOpen ? IDB_BOOKCASE_OPEN : IDB_BOOKCASE_CLOSED);
+            pTree->SetRowPicture(nRow, bOpen ? IDB_FOLDER_OPEN : IDB_FOLDER_CLOSED);
             m_rows.push_back({pSection, nullptr});
             if (pSection == pCurrentSection && !pCurrentBook)
                 nCurrent = nRow;
