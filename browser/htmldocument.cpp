@@ -282,8 +282,15 @@ void CHtmlDocument::SetBackground(CImageElement*) { InvalidateView(); }
 
 void CHtmlDocument::RepaintImageRows(CImageElement* pElement, int, int)
 {
-    if (auto* p = dynamic_cast<Element_IMG*>(pElement))
-        RedrawElement(p);
+    auto* p = dynamic_cast<Element_IMG*>(pElement);
+    if (!p)
+        return;
+    // The page was laid out when the image's size came, before its picture
+    // existed: the box of that size shows the picture now, not the
+    // placeholder it was drawn as.
+    if (p->m_bPlaceholder && p->m_pImage && p->HasSize() && !(p->m_dwFlags & EF_PLACEHOLDERFINAL))
+        p->m_bPlaceholder = FALSE;
+    RedrawElement(p);
 }
 
 void CHtmlDocument::OnImageLoaded(CImageElement* pElement)

@@ -463,6 +463,17 @@ bool IsUuencodeEndLine(std::string_view line)
     return true;
 }
 
+bool IsUuencodeDataLine(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    for (char ch : line)
+        if (ch < ' ' || ch > '`')
+            return false;
+    const size_t nNeeded = 1 + size_t(UuDigit(line[0]) + 2) / 3 * 4;
+    return line.size() >= nNeeded && line.size() <= nNeeded + 2;
+}
+
 void UudecodeLine(std::string_view line, std::string& out)
 {
     if (line.empty())

@@ -107,6 +107,11 @@ bool DecodeWord(std::string_view word, std::string& charset, std::string& bytes)
 bool IsUuencodeBeginLine(std::string_view line, std::string* pName = nullptr);
 // "end", optionally followed by blanks.
 bool IsUuencodeEndLine(std::string_view line);
+// A line as an encoder writes it: characters of the encoding alone (blank
+// to grave accent), as many as its count character needs, or up to two
+// more (a checksum). Text between the data lines (a poster's words, a
+// signature) is not one.
+bool IsUuencodeDataLine(std::string_view line);
 // The bytes of one encoded line (without its line end): its first
 // character counts them; a line shorter than the count needs is taken as
 // padded with blanks; only its first 80 characters are read. A line of

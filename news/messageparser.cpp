@@ -164,6 +164,7 @@ int CMessageDecoder::Write(const char* pData, int nLength)
             if (nKind == kindBegin) {
                 m_pStreamDecoder = std::make_unique<CUudecoder>();
                 m_nState = stateUuencoded;
+                m_bUuFirstData = TRUE;
             } else if (nKind == kindBoundary) {
                 m_nState = statePart;
             } else if (nKind == kindOther) {
@@ -189,7 +190,12 @@ int CMessageDecoder::Write(const char* pData, int nLength)
                 m_pStreamDecoder.reset();
                 m_nState = stateText;
             } else if (nKind == kindOther) {
-                UudecodedLine(pDecoded, nDecoded);
+                // Articles shown as one join their data lines into one file;
+                // the words and signatures between them stay words.
+                if (IsUuencodeDataLine(std::string_view(pLine, size_t(nLineLength))))
+                    UudecodedLine(pDecoded, nDecoded);
+                else if (nLineLength > 0)
+                    TextLine(pLine, nLineLength);
             }
             break;
         }
@@ -299,8 +305,10 @@ void CMessageDecoder::PartLine(const char* pLine, int nLength, const BYTE* pDeco
 
 void CMessageDecoder::UudecodedLine(const BYTE* pDecoded, int nDecoded)
 {
-    if (m_nPreviousState == stateText && !m_nPicture)
+    // The block's first data line says whether it is a picture.
+    if (m_bUuFirstData && !m_nPicture)
         StartPicture(pDecoded, nDecoded);
+    m_bUuFirstData = FALSE;
     if (m_nPicture)
         AppendPicture(pDecoded, nDecoded);
 }

@@ -77,6 +77,7 @@ private:
     std::string m_strCarry;        // Feed's bytes waiting for more
     std::string m_strDecodedText;  // decoded text after its last line end
     BOOL m_bDecodedSeen = FALSE;   // the encoded body's first bytes were judged
+    BOOL m_bUuFirstData = FALSE;   // no data line of the uuencoded block yet
     BOOL m_bFinal = FALSE;         // no more data: a last line end is whole
     CString m_strCharset;          // declared for the text; empty: the code page's
     BOOL m_bHtml = FALSE;          // the text is an HTML document

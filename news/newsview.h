@@ -95,6 +95,10 @@ public:
     int ShowArticles(std::vector<int> rows);
     int ViewGroupAsOneArticle();
     static void SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutline& outline);
+    // Rows that are all the parts of one series, each part once, go in the
+    // order of their part numbers, which the articles' numbers need not
+    // follow; any other rows stay as they are.
+    static void OrderSeriesByPart(std::vector<int>& rows, const CNewsOutline& outline);
     void ShowNeighbourArticle(CNNTPMsgHeader* pHeader, int nDirection, BOOL bByReply);
     // The combined header of the articles shown last; the view owns it.
     CNNTPMsgHeader* GetShownArticle() const { return m_pShownArticle.get(); }

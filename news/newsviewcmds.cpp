@@ -188,11 +188,35 @@ void CNewsView::SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutli
         }
 }
 
+void CNewsView::OrderSeriesByPart(std::vector<int>& rows, const CNewsOutline& outline)
+{
+    std::vector<std::pair<LONG, int>> parts;
+    const CNNTPMsgHeader* pFirst = nullptr;
+    for (int nRow : rows) {
+        auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(nRow));
+        if (!pHeader || !pHeader->m_bPartFlag || pHeader->m_nPartNumber <= 0)
+            return;
+        if (!pFirst)
+            pFirst = pHeader;
+        else if (pHeader->m_strBaseSubject != pFirst->m_strBaseSubject)
+            return;
+        parts.emplace_back(pHeader->m_nPartNumber, nRow);
+    }
+    std::sort(parts.begin(), parts.end());
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].first == parts[i - 1].first)
+            return;
+    for (size_t i = 0; i < parts.size(); ++i)
+        rows[i] = parts[i].second;
+}
+
 int CNewsView::ShowArticles(std::vector<int> rows)
 {
     if (rows.empty())
         return 0;
     SortRowsByArticleNumber(rows, m_outline);
+    // A picture posted in parts is whole only with its parts in their order.
+    OrderSeriesByPart(rows, m_outline);
     const int nSourceRow = m_outline.GetSourceRowOf(rows[0]);
     auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, m_outline.GetRowObject(nSourceRow));
     auto* pFirst = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(rows[0]));

@@ -66,6 +66,8 @@ std::string BeginLine(std::string_view s)
     return IsUuencodeBeginLine(s, &name) ? "name=" + name : "no";
 }
 
+std::string DataLine(std::string_view s) { return IsUuencodeDataLine(s) ? "data" : "text"; }
+
 std::string UuWhole(std::string_view s)
 {
     std::string out;
@@ -180,6 +182,14 @@ TEST(Codec, Table)
         {"uu without begin", UuWhole, "#86)C\n`\nend\n", "no begin:"},
         {"uu short line padded", UuLine, "&86)C", std::string("abc\0\0\0", 6)},
         {"uu count 0", UuLine, "`", ""},
+        {"data line", DataLine, "#86)C", "data"},
+        {"data line with a checksum", DataLine, "#86)C=", "data"},
+        {"data line of count 0", DataLine, "`", "data"},
+        {"data line cut short", DataLine, "&86)C", "text"},
+        {"data line too long", DataLine, "#86)C=!!", "text"},
+        {"signature separator", DataLine, "-- ", "text"},
+        {"words", DataLine, "part 2 of 3", "text"},
+        {"empty line", DataLine, "", "text"},
         // Transfer encoding names.
         {"encoding base64", EncodingOf, " BASE64 ", "base64"},
         {"encoding qp", EncodingOf, "Quoted-Printable", "quoted-printable"},

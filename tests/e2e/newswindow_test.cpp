@@ -6,11 +6,15 @@
 
 #include "core/newsserversdata.h"
 #include "news/innserver.h"
+#include "html/elements.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/newsgroupsdlg.h"
 #include "news/newssource.h"
 #include "news/newsview.h"
+#include "news/nntpheader.h"
+#include "browser/htmldocument.h"
+#include "browser/htmlview.h"
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
 #include "core/maildata.h"
@@ -21,6 +25,7 @@
 #include "resources/controls.h"
 
 #include <QAbstractScrollArea>
+#include <QBuffer>
 #include <QImage>
 
 #include <algorithm>
@@ -269,4 +274,118 @@ TEST_F(NewsWindow, ExpandAllInTheNewsgroupsDialogOpensEveryLevel)
     ASSERT_TRUE(bListed);
     EXPECT_EQ(int(shown.size()), nRows);
     EXPECT_NE(std::find(shown.begin(), shown.end(), kGroup), shown.end());
+}
+
+// A picture posted uuencoded in three parts, the second posted first, each
+// part with a line of its own and the poster's signature, shown with "View
+// group as one article" on its series row: the parts' data lines join in
+// part order into one picture, whole to its last rows; no data line shows
+// as text, and the parts' own words do.
+TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
+{
+    // 160 x 120: red above, a blue band along the bottom, which only the
+    // last part's lines carry.
+    QImage picture(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, y >= 96 ? QColor(0, 0, 255) : QColor(220, 40, 40 + (x * y) % 60));
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&out, "JPG", 95));
+    // uuencoded as a poster's program does it, 45 bytes a line.
+    auto uu = [](unsigned v) { return char(v ? 32 + v : '`'); };
+    std::vector<std::string> lines;
+    for (qsizetype at = 0; at < jpeg.size(); at += 45) {
+        const qsizetype n = std::min<qsizetype>(45, jpeg.size() - at);
+        std::string line(1, uu(unsigned(n)));
+        for (qsizetype i = 0; i < n; i += 3) {
+            unsigned char b[3] = {};
+            for (int k = 0; k < 3 && at + i + k < jpeg.size(); ++k)
+                b[k] = static_cast<unsigned char>(jpeg[at + i + k]);
+            line += uu(b[0] >> 2);
+            line += uu(((b[0] & 3) << 4) | (b[1] >> 4));
+            line += uu(((b[1] & 15) << 2) | (b[2] >> 6));
+            line += uu(b[2] & 63);
+        }
+        lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 9u);
+    const size_t third = lines.size() / 3;
+    std::string parts[3] = {"A picture of the harbour at dawn.\n\nbegin 644 harbour.jpg\n",
+                            "harbour.jpg, part 2 of 3\n\n", "harbour.jpg, part 3 of 3\n\n"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        parts[i < third ? 0 : i < 2 * third ? 1 : 2] += lines[i] + "\n";
+    parts[2] += "`\nend\n";
+    for (std::string& part : parts)
+        part += "\n-- \nTester, posting from the harbour\n";
+    const char kPictures[] = "alt.velnaro.pictures";
+    ASSERT_TRUE(s_server->NewGroup(kPictures));
+    std::string batch;
+    for (int i : {1, 0, 2}) {
+        const std::string a =
+            inntest::Article("pic" + std::to_string(i + 1) + "@velnaro.test", kPictures,
+                             "Harbour at dawn - harbour.jpg (" + std::to_string(i + 1) + "/3)", parts[i]);
+        batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+    }
+    ASSERT_TRUE(s_server->Feed(batch));
+
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    AddNNTPNewsSource(kPictures, nullptr, 0);
+    RunEventsFor(50);
+    CNNTPNewsSource* pSource = nullptr;
+    CNewsDoc* pDoc = pView->GetDocument();
+    for (int i = 0; i < pDoc->GetSourceCount(); ++i)
+        if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i)); p && p->m_strGroup == kPictures)
+            pSource = p;
+    ASSERT_NE(pSource, nullptr);
+    CTreeWnd& tree = pView->GetTree();
+    CTreeRowList& rows = pView->GetOutline().Rows();
+    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+    ClickRow(tree, nSourceRow, FALSE);
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    ASSERT_EQ(pSource->GetArticleCount(), 3);
+    ClickRow(tree, nSourceRow, TRUE);
+    // The three parts hang under one series row.
+    const int nSeriesRow = nSourceRow + 1;
+    ASSERT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, pView->GetOutline().GetRowObject(nSeriesRow)));
+    ASSERT_EQ(rows.GetDescendantCount(nSeriesRow), 3);
+
+    ClickRow(tree, nSeriesRow, FALSE);
+    ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_VIEW_AS_ONE);
+    ASSERT_TRUE(RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 20000));
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
+    ASSERT_NE(pReader, nullptr);
+    ASSERT_NE(pView->GetShownArticle(), nullptr);
+    EXPECT_STREQ(pView->GetShownArticle()->GetField("Subject"), "Harbour at dawn - harbour.jpg (1/3)");
+    GetWidget(pReader)->resize(640, 520);
+    CHtmlDocument* pPage = NewsArticleDocument();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return pPage->GetImageCount() == 1 && pPage->GetImage(0)->m_nLoadState == CImageElement::LoadComplete; },
+        10000));
+    RunEventsFor(300);
+
+    const std::string source(pPage->GetSourceText().GetText(), size_t(pPage->GetSourceText().GetLength()));
+    for (const std::string& line : {lines[third], lines[2 * third], lines.back()})
+        EXPECT_EQ(source.find(line), std::string::npos) << "shown as text: " << line;
+    for (const char* words : {"A picture of the harbour at dawn.", "harbour.jpg, part 3 of 3", "Tester, posting"})
+        EXPECT_NE(source.find(words), std::string::npos) << source;
+    CHtmlView* pPane = pReader->GetArticlePane();
+    ASSERT_NE(pPane, nullptr);
+    const QImage shown = GetWidget(pPane)->grab().toImage();
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty())
+        GetWidget(pReader)->grab().toImage().save(QString(shots) + "/news-series-as-one.png");
+    int nRed = 0, nBlue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            nRed += c.red() > 170 && c.green() < 90 ? 1 : 0;
+            nBlue += c.blue() > 200 && c.red() < 60 && c.green() < 60 ? 1 : 0;
+        }
+    // Nearly all of the picture's 160 x 96 red and 160 x 24 blue pixels.
+    EXPECT_GT(nRed, 160 * 96 * 9 / 10);
+    EXPECT_GT(nBlue, 160 * 24 * 9 / 10);
 }

@@ -215,6 +215,37 @@ TEST(MessageParser, PicturesBecomeMemoryDocumentsEqualToTheFile)
     }
 }
 
+// Articles shown as one run one after the other, each behind an empty
+// header block: the data lines of a file split over them join into the
+// file, and the words and signatures between them show as words.
+TEST(MessageParser, DataLinesSplitOverArticlesJoinIntoOnePicture)
+{
+    RegisterVelnaroResources();
+    const std::string gif = GifBytes();
+    const std::string uu = RunTool("uuencode", {"lake.gif"}, gif);
+    ASSERT_FALSE(uu.empty()) << "sharutils' uuencode is needed";
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = uu.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(uu.substr(at, end - at));
+    ASSERT_GE(lines.size(), 5u);  // begin, three data lines at least, "`", end
+    const std::string sig = "\r\n-- \r\nAnn, at the lake\r\n";
+    std::string joined = "\r\n\r\nThe lake:\r\n" + lines[0] + "\r\n" + lines[1] + "\r\n" + sig;
+    joined += "\r\n\r\nlake.gif, part 2 of 2\r\n\r\n";
+    for (size_t i = 2; i < lines.size(); ++i)
+        joined += lines[i] + "\r\n";
+    joined += sig;
+    const std::string html = ConvertAllWays(joined);
+    EXPECT_EQ(html, "<PRE WRAP>\r\n\r\nThe lake:\r\n<IMG SRC=memory:N ALT=\"Inline image\"><BR>-- \r\n"
+                    "Ann, at the lake\r\nlake.gif, part 2 of 2\r\n\r\n-- \r\nAnn, at the lake\r\n");
+    for (int mode : {0, 1, 7, 100}) {
+        bool complete = false;
+        const std::vector<std::string> docs = PictureDocuments(Convert(joined, mode), complete);
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(docs[0], gif) << "mode " << mode;
+        EXPECT_TRUE(complete);
+    }
+}
+
 TEST(MessageParser, APictureWhoseBufferWentAwayIsNotWrittenTo)
 {
     RegisterVelnaroResources();
