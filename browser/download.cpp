@@ -12,8 +12,10 @@
 #include "core/dirmanager.h"
 #include "core/helperdata.h"
 #include "core/velnaroapp.h"
+#include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/system/process.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
@@ -22,17 +24,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <map>
-#include <sys/stat.h>
-#include <utime.h>
 
 namespace {
-BOOL IsDirectory(const CString& strPath)
-{
-    struct stat st {};
-    return !strPath.IsEmpty() && ::stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 CString WithSlash(CString strPath)
 {
     if (!strPath.IsEmpty() && strPath[strPath.GetLength() - 1] != '/')
@@ -165,11 +160,10 @@ void StartDownload(const URL& url, int nKind, const CMimeTypeInfo* pType)
 CString GetDownloadDirectory()
 {
     if (const char* pszDownloads = std::getenv("XDG_DOWNLOAD_DIR"); pszDownloads && pszDownloads[0] == '/')
-        if (IsDirectory(pszDownloads))
-            return WithSlash(pszDownloads);
-    const char* pszHome = std::getenv("HOME");
-    if (pszHome && pszHome[0] == '/') {
-        const CString strHome = WithSlash(pszHome);
+        if (const CString strDownloads = FromUtf8(pszDownloads); IsDirectory(strDownloads))
+            return WithSlash(strDownloads);
+    if (const CString strHomeDirectory = GetHomeDirectory(); !strHomeDirectory.IsEmpty()) {
+        const CString strHome = WithSlash(strHomeDirectory);
         if (IsDirectory(strHome + "Downloads"))
             return strHome + "Downloads/";
         if (IsDirectory(strHome))
@@ -236,10 +230,7 @@ void CBinaryParser::End()
     }
     m_pFile.reset();
     if (m_tFileTime) {
-        utimbuf times{};
-        times.actime = time_t(m_tFileTime);
-        times.modtime = time_t(m_tFileTime);
-        if (::utime(m_strFileName.c_str(), &times) != 0)
+        if (!SetFileModifiedTime(m_strFileName, std::time_t(m_tFileTime)))
             TraceFormat("_utime failed; errno=%d, mtime = %08lX\r\n", errno, static_cast<unsigned long>(m_tFileTime));
     }
     CheckForViruses();

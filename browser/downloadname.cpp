@@ -1,15 +1,10 @@
 #include "browser/downloadname.h"
 
+#include "platform/base/filesystem.h"
+
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
-bool FileExists(const CString& strPath)
-{
-    struct stat st {};
-    return ::stat(strPath.c_str(), &st) == 0;
-}
-
 bool IsBreak(char c) { return c == ' ' || c == '.'; }
 }  // namespace
 
@@ -41,7 +36,7 @@ CDownloadName MakeDownloadName(const CString& strName, const CString& strDirecto
     result.m_strShort = strShortExt.IsEmpty() ? strShortBase : strShortBase + "." + strShortExt;
     if (result.m_strShort.IsEmpty())
         result.m_strShort = "aaremote";
-    for (int k = 0; k < 99 && FileExists(strDirectory + result.m_strShort); ++k) {
+    for (int k = 0; k < 99 && PathExists(strDirectory + result.m_strShort); ++k) {
         CString strNumber;
         strNumber.Format("%03d", k);
         if (strShortExt.IsEmpty())
@@ -77,7 +72,7 @@ CString MakeLongDownloadName(const CString& strName, const CString& strDirectory
     const CString strBase = nDot >= 0 ? strClean.Left(nDot) : strClean;
     const CString strRest = nDot >= 0 ? strClean.Mid(nDot) : CString();
     CString strResult = strClean;
-    for (int k = 0; k < 99 && FileExists(strDirectory + strResult); ++k) {
+    for (int k = 0; k < 99 && PathExists(strDirectory + strResult); ++k) {
         CString strNumber;
         strNumber.Format("%03d", k);
         strResult = strRest.IsEmpty() ? strBase + "." + strNumber : strBase + strNumber + strRest;

@@ -3,29 +3,37 @@
 // when it ends, whether or not it succeeded.
 #include "browser/macropage.h"
 
-#include <fstream>
-
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
 #include "core/url.h"
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
 #include "net/parser.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/safefile.h"
 
 namespace {
 
 class CMacroFileSink : public CParser {
 public:
+    // Written beside the file and put in its place only when whole.
     CMacroFileSink(CMacroMachine* pMachine, const CString& strPath) : m_pMachine(pMachine), m_strPath(strPath)
     {
-        m_file.open(NativePath(strPath), std::ios::binary | std::ios::trunc);
+        m_bGood = m_file.OpenReplace(strPath, CSafeFile::exactName);
     }
     // The retrieval is over when its sink goes: the machine hears of it.
     ~CMacroFileSink() override
     {
-        m_file.close();
-        const BOOL bOk = m_bSucceeded && m_bEnded && !m_file.fail();
+        BOOL bOk = m_bSucceeded && m_bEnded && m_bGood;
+        if (bOk) {
+            try {
+                m_file.Commit();
+            } catch (const CFileException&) {
+                bOk = FALSE;
+            }
+        }
+        m_file.Abort();
         if (CMacroMachine::IsLive(m_pMachine))
             m_pMachine->OnDownloadDone(m_strPath, bOk);
     }
@@ -33,10 +41,15 @@ public:
     int GetBufferSpace() override { return int(sizeof m_buffer); }
     void Process(int n) override
     {
-        if (n > 0 && m_file.is_open())
-            m_file.write(reinterpret_cast<const char*>(m_buffer), n);
+        if (n <= 0 || !m_bGood)
+            return;
+        try {
+            m_file.Write(m_buffer, UINT(n));
+        } catch (const CFileException&) {
+            m_bGood = FALSE;
+        }
     }
-    void End() override { m_bEnded = m_file.is_open() && m_file.good(); }
+    void End() override { m_bEnded = m_bGood; }
 
     static void OnSucceeded(const CString&, uintptr_t dwSink)
     {
@@ -46,7 +59,8 @@ public:
 private:
     CMacroMachine* m_pMachine;
     CString m_strPath;
-    std::ofstream m_file;
+    CSafeFile m_file;
+    BOOL m_bGood = FALSE;
     BYTE m_buffer[8192];
     BOOL m_bEnded = FALSE;
     BOOL m_bSucceeded = FALSE;

@@ -1,16 +1,12 @@
 #include "browser/macropage.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "browser/htmldocument.h"
 #include "core/url.h"
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/profile.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,23 +31,7 @@ BOOL IsInBaseDirectory(const URL& url)
     URL decoded = url;
     if (!decoded.DecodePath() || !decoded.m_path.GetText())
         return FALSE;
-    std::error_code ec;
-    const fs::path base = fs::weakly_canonical(fs::path(NativePath(GetDataBaseDirectory())), ec);
-    if (ec)
-        return FALSE;
-    const fs::path file = fs::weakly_canonical(fs::path(NativePath(decoded.m_path.GetText())), ec);
-    if (ec)
-        return FALSE;
-    // Component by component, so "/base2" is not inside "/base".
-    auto b = base.begin();
-    auto f = file.begin();
-    for (; b != base.end(); ++b, ++f) {
-        if (b->empty())
-            continue;
-        if (f == file.end() || *b != *f)
-            return FALSE;
-    }
-    return f != file.end();
+    return IsPathBelow(decoded.m_path.GetText(), GetDataBaseDirectory());
 }
 
 void CreateMacroMachineForPage(CHtmlDocument* pDocument, CElementList& elements)

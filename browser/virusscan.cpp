@@ -2,7 +2,10 @@
 
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
+#include "platform/base/codepage.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/system/process.h"
 #include "platform/ui/app.h"
 #include "platform/ui/messages.h"
@@ -13,12 +16,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // ClamAV reads its whole signature database before it scans: seconds, not
@@ -46,32 +46,20 @@ void SetMainStatus(LPCTSTR pszText)
         g_pMainFrame->SetStatusText(pszText);
 }
 
-BOOL FileExists(const CString& strPath)
-{
-    struct stat st {};
-    return ::stat(strPath.c_str(), &st) == 0;
-}
-
-BOOL CanOpen(const CString& strPath)
-{
-    FILE* f = std::fopen(strPath.c_str(), "rb");
-    if (!f)
-        return FALSE;
-    std::fclose(f);
-    return TRUE;
-}
-
-// The whole report; FALSE when there is none or it is empty.
+// The whole report, up to a megabyte; FALSE when there is none or it is
+// empty.
 BOOL ReadReport(const CString& strPath, std::string& strText)
 {
-    FILE* f = std::fopen(strPath.c_str(), "rb");
-    if (!f)
+    CFile file;
+    if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && strText.size() < (1u << 20))
-        strText.append(buffer, n);
-    std::fclose(f);
+    try {
+        char buffer[4096];
+        for (UINT n; strText.size() < (1u << 20) && (n = file.Read(buffer, sizeof buffer)) > 0;)
+            strText.append(buffer, n);
+    } catch (const CFileException&) {
+    }
+    file.Abort();
     return !strText.empty();
 }
 
@@ -102,8 +90,9 @@ void OfferDeletion(const CString& strFile)
     }
     if (!bDelete)
         return;
-    ::unlink(strFile.c_str());
-    if (CanOpen(strFile))
+    // Still there, whatever the removal said: the user is told so.
+    RemoveFile(strFile, fsNoLinks);
+    if (PathExists(strFile, fsNoLinks))
         AfxMessageBox(FormatText(IDS_VIRUS_NOT_REMOVED, strFile), MB_OK | MB_ICONEXCLAMATION);
     else
         AfxMessageBox(FormatText(IDS_VIRUS_REMOVED, strFile), MB_OK | MB_ICONINFORMATION);
@@ -165,7 +154,7 @@ BOOL BeginCheck()
     TraceFormat("ScanForViruses: %s\n", strShortPath.c_str());
 
     // A report left from an earlier check must never answer for this file.
-    if (::unlink(strReport.c_str()) != 0 && errno != ENOENT) {
+    if (!RemoveFile(strReport) && errno != ENOENT) {
         NotChecked(IDS_SCAN_NOT_CHECKED, strFile);
         return FALSE;
     }
@@ -267,7 +256,7 @@ void ResetVirusScanSession() { Queue().bToldNoDatabase = FALSE; }
 BOOL GetShortPath(LPCTSTR pszPath, CString& strOut)
 {
     strOut = pszPath ? pszPath : "";
-    return FileExists(strOut);
+    return PathExists(strOut);
 }
 
 int ScanForViruses(LPCTSTR pszFile, VirusCheckDone onDone)
@@ -289,6 +278,6 @@ void RegisterVirusScanner()
         return;
     std::string strWrapper(szProgram, n);
     strWrapper = strWrapper.substr(0, strWrapper.find_last_of('/') + 1) + "velnaro-scan";
-    if (::access(strWrapper.c_str(), X_OK) == 0)
+    if (CanAccessPath(FromUtf8(strWrapper), accessRun))
         SetNamedProgram(kScanner, {strWrapper});
 }

@@ -7,14 +7,12 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/damagedfile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 IMPLEMENT_SERIAL(CDirManager, CObject, 1)
 
@@ -112,12 +110,6 @@ struct DirEntry {
     LPCTSTR sub;
 };
 
-bool IsDirectoryPath(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 BOOL CDirManager::Load(const COemDefaults* pOem)
@@ -162,21 +154,20 @@ BOOL CDirManager::Resolve(const COemDefaults* pOem)
         const int nSub = int(std::strlen(e.sub));
         if (strRead[0] == '/' && strDir != m_strBaseDir + e.sub && strDir.GetLength() > nSub &&
             strDir[strDir.GetLength() - nSub - 1] == '/' && strDir.Right(nSub) == e.sub) {
-            const std::string oldBase = ResolvePathCase(strDir.Left(strDir.GetLength() - nSub));
-            struct stat st;
-            if (!IsDirectoryPath(oldBase) || ::stat((oldBase + kDirsFileName).c_str(), &st) == 0) {
+            const CString strOldBase = strDir.Left(strDir.GetLength() - nSub);
+            if (!IsDirectory(strOldBase) || PathExists(strOldBase + kDirsFileName)) {
                 strDir = m_strBaseDir + e.sub;
                 bChanged = TRUE;
                 continue;
             }
         }
         // A usable folder exists, or can be made in a parent that exists.
-        const std::string native = ResolvePathCase(WithoutSeparator(strDir));
-        struct stat st;
-        const bool bExists = ::stat(native.c_str(), &st) == 0;
-        const std::string parent = native.substr(0, native.rfind('/'));
+        const CString strPlain = WithoutSeparator(strDir);
+        const PathKind kind = GetPathKind(strPlain);
+        const int nSlash = strPlain.ReverseFind('/');
+        const CString strParent = nSlash > 0 ? strPlain.Left(nSlash) : CString("/");
         const bool bUsable = strRead.FindOneOf("\\:") < 0 &&
-                             (bExists ? S_ISDIR(st.st_mode) : IsDirectoryPath(parent.empty() ? "/" : parent));
+                             (kind != PathKind::none ? kind == PathKind::directory : IsDirectory(strParent) != FALSE);
         if (!bUsable) {
             strUnusable += CString("\n\"") + strRead + "\"";
             strDir = defaults.*e.member;
@@ -251,12 +242,9 @@ CString& CDirManager::GetUserMailPath(CString& strName) const
 BOOL DirectoryExists(const CString& strPath)
 {
     const CString strDir = WithoutSeparator(strPath);
-    struct stat st;
-    if (strDir.IsEmpty() || ::stat(ResolvePathCase(strDir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return FALSE;
     // A read-only directory does not count, as one with more attributes than
     // the directory attribute alone.
-    return ::access(ResolvePathCase(strDir).c_str(), W_OK) == 0;
+    return !strDir.IsEmpty() && IsDirectory(strDir) && CanAccessPath(strDir, accessWrite);
 }
 
 BOOL CreateDataDirectory(const CString& strPath)
@@ -264,13 +252,12 @@ BOOL CreateDataDirectory(const CString& strPath)
     const CString strDir = WithoutSeparator(strPath);
     if (DirectoryExists(strDir))
         return TRUE;
-    if (::mkdir(NativePath(strDir).c_str(), 0777) == 0)
+    if (MakeDirectory(strDir))
         return TRUE;
     const int nError = errno;
     // A directory that is there but read-only will do; a file of that name
     // or a refused creation will not.
-    struct stat st;
-    if (nError == EEXIST && ::stat(ResolvePathCase(strDir).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (nError == EEXIST && IsDirectory(strDir))
         return TRUE;
     CString strText;
     if (nError == ENOSPC || nError == EDQUOT)
@@ -286,23 +273,6 @@ BOOL ClearDataDirectory(const CString& strDirectory)
     const CString strDir = WithoutSeparator(strDirectory);
     if (!DirectoryExists(strDir))
         return FALSE;
-    const std::string native = ResolvePathCase(strDir);
-    DIR* pDir = ::opendir(native.c_str());
-    if (!pDir)
-        return FALSE;
-    BOOL bResult = TRUE;
-    errno = 0;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        const std::string name = pEntry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        // Sub-directories are not removed: deleting them as files fails.
-        if (::unlinkat(::dirfd(pDir), name.c_str(), 0) != 0)
-            bResult = FALSE;
-        errno = 0;
-    }
-    if (errno != 0)
-        bResult = FALSE;
-    ::closedir(pDir);
-    return bResult;
+    // Sub-directories are not removed.
+    return RemoveFilesIn(strDir);
 }

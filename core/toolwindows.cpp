@@ -10,6 +10,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/msgbox.h"
@@ -19,15 +20,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
-bool FileExists(const CString& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 CDocument* NewDocumentOf(CDocTemplate* t)
 {
     if (!t || !t->m_pDocClass)
@@ -94,7 +88,7 @@ CFrameWnd* CVelnaroApp::OpenFileToolWindow(ToolSlot slot, UINT nTemplate, LPCTST
         // The list's file is not what the window shows: the view gave the
         // title ("Not connected"), which stays.
         const CString strTitle = doc->GetTitle();
-        if (FileExists(lpszFile))
+        if (IsRegularFile(lpszFile))
             OpenToolDocument(slot, nTemplate, frame, lpszFile, TRUE);
         else
             doc->SetPathName(lpszFile, FALSE);  // saving the list later creates the file
@@ -273,7 +267,7 @@ void CVelnaroApp::ActivateScene(int nIndex)
     m_sceneList.m_nCurrent = nIndex;
     // A damaged scene was kept aside by the document's reading: the
     // installation's copy of it takes its place.
-    if (!OpenDocumentFile(path) && !FileExists(path) && RestoreInstalledCopy(path))
+    if (!OpenDocumentFile(path) && !IsRegularFile(path) && RestoreInstalledCopy(path))
         OpenDocumentFile(path);
 
     CMainFrame* frame = g_pMainFrame;

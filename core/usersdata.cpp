@@ -7,14 +7,10 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/safefile.h"
 #include "platform/base/wintime.h"
 #include "platform/base/damagedfile.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <unordered_map>
@@ -34,12 +30,10 @@ const char kCreateUserDirStep[] = "create this user's unique directory";
 const char kUsersDirFailedFormat[] = "Unable to create the users directory \"%s\".";
 
 // The file holds password hashes: owner only, and read-only between saves.
-constexpr mode_t kFileNormal = S_IRUSR | S_IWUSR;
-constexpr mode_t kFileReadOnly = S_IRUSR;
+constexpr UINT kFileNormal = 0600;
+constexpr UINT kFileReadOnly = 0400;
 // A user's directory holds the preference file with the mail password.
-constexpr mode_t kUserDirMode = S_IRWXU;
-
-std::string Native(const CString& strPath) { return ResolvePathCase(strPath); }
+constexpr UINT kUserDirMode = 0700;
 
 CString WithoutSeparator(const CString& strPath)
 {
@@ -50,17 +44,10 @@ CString WithoutSeparator(const CString& strPath)
 }
 
 // A real directory (not a link to one).
-bool IsDirectory(const CString& strPath)
-{
-    struct stat st;
-    return ::lstat(Native(WithoutSeparator(strPath)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+BOOL IsRealDirectory(const CString& strPath) { return IsDirectory(strPath, fsNoLinks); }
 
 // A link in the file's place is left as it is: its target is not ours.
-void SetFileMode(const CString& strPath, mode_t mode)
-{
-    ::fchmodat(AT_FDCWD, Native(strPath).c_str(), mode, AT_SYMLINK_NOFOLLOW);
-}
+void SetFileMode(const CString& strPath, UINT nMode) { SetPathMode(strPath, nMode, fsNoLinks); }
 
 // Directory names are compared without regard to case.
 CString DirectoryKey(const CString& strName)
@@ -231,12 +218,12 @@ BOOL CUsersData::SetDefaults()
 BOOL CUsersData::CreateUsersDirectory() const
 {
     const CString strDir = WithoutSeparator(m_strUsersDir);
-    if (IsDirectory(strDir))
+    if (IsRealDirectory(strDir))
         return TRUE;
-    if (::mkdir(NativePath(strDir).c_str(), 0777) == 0)
+    if (MakeDirectory(strDir))
         return TRUE;
     const int nErrno = errno;
-    if (nErrno == EEXIST || (nErrno == EACCES && IsDirectory(strDir)))
+    if (nErrno == EEXIST || (nErrno == EACCES && IsRealDirectory(strDir)))
         return TRUE;
     // Never an empty box: any other failure names the folder.
     CString strText;
@@ -251,27 +238,24 @@ BOOL CUsersData::CreateUsersDirectory() const
 void CUsersData::MakeUserDirectoryName(CString& strName) const
 {
     strName.Empty();
-    if (!IsDirectory(m_strUsersDir))
+    if (!IsRealDirectory(m_strUsersDir))
         return;
-    DIR* pDir = ::opendir(Native(WithoutSeparator(m_strUsersDir)).c_str());
-    if (!pDir)
+    std::vector<DirectoryEntry> entries;
+    if (!ListDirectory(m_strUsersDir, entries))
         return;
     // The smallest free number is at most one above the number of entries,
     // so only numbers up to there need marking.
     std::vector<std::string> names;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        const std::string name = pEntry->d_name;
+    for (const DirectoryEntry& e : entries) {
+        const std::string name = e.strName.str();
         // "U*.": names beginning with U, in either case, without extension.
         if (name.size() < 1 || (name[0] != 'U' && name[0] != 'u') || name.find('.') != std::string::npos)
             continue;
         // The directory attribute alone: a real directory, not read-only.
-        struct stat st;
-        if (::fstatat(::dirfd(pDir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-            !(st.st_mode & S_IWUSR))
+        if (e.kind != PathKind::directory || !(e.nMode & 0200))
             continue;
         names.push_back(name);
     }
-    ::closedir(pDir);
 
     std::vector<bool> used(names.size() + 2, false);
     for (const std::string& name : names) {
@@ -290,12 +274,12 @@ void CUsersData::MakeUserDirectoryName(CString& strName) const
 BOOL CUsersData::MakeUserDirectory(const CString& strName) const
 {
     const CString strPath = m_strUsersDir + strName;
-    if (IsDirectory(strPath))
+    if (IsRealDirectory(strPath))
         return TRUE;
-    if (::mkdir(NativePath(strPath).c_str(), kUserDirMode) == 0)
+    if (MakeDirectory(strPath, kUserDirMode))
         return TRUE;
     const int nErrno = errno;
-    if (nErrno == EEXIST && IsDirectory(strPath))
+    if (nErrno == EEXIST && IsRealDirectory(strPath))
         return TRUE;
     ReportDirectoryFailure(nErrno);
     return FALSE;
@@ -344,7 +328,7 @@ BOOL CUsersData::DeleteUserDirectory(const CString& strName)
     if (!CUserInfo::IsValidDirectoryName(strName))
         return FALSE;
     const CString strPath = m_strUsersDir + strName;
-    if (!IsDirectory(strPath))
+    if (!IsRealDirectory(strPath))
         return FALSE;
 
     {
@@ -356,23 +340,10 @@ BOOL CUsersData::DeleteUserDirectory(const CString& strName)
             m_pMailboxRelease->ReleaseMailbox(strAddress);
     }
 
-    const std::string native = Native(strPath);
-    DIR* pDir = ::opendir(native.c_str());
-    if (!pDir)
-        return FALSE;
-    errno = 0;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        const std::string name = pEntry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        // Files only: sub-directories are not descended into, links are
-        // removed themselves, not what they point to.
-        ::unlinkat(::dirfd(pDir), name.c_str(), 0);
-        errno = 0;
-    }
-    const bool bListed = errno == 0;
-    ::closedir(pDir);
-    return bListed && ::rmdir(native.c_str()) == 0;
+    // Files only: sub-directories are not descended into, links are removed
+    // themselves, not what they point to.
+    RemoveFilesIn(strPath);
+    return RemoveEmptyDirectory(strPath);
 }
 
 void CUsersData::ApplyEditedUsers(CObArray& edited)
@@ -425,7 +396,7 @@ BOOL CUsersData::DeleteUsersFile()
             continue;
         file.Abort();
         SetFileMode(strPath, kFileNormal);
-        ::unlink(Native(strPath).c_str());
+        RemoveFile(strPath);
         return TRUE;
     }
     return FALSE;

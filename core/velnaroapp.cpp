@@ -32,12 +32,12 @@
 #include "platform/sockets/winsock.h"
 #include "platform/ui/wndtable.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/safefile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <iterator>
-#include <unistd.h>
 
 CVelnaroApp theApp;
 CVelnaroApp* g_pApp = &theApp;
@@ -183,9 +183,9 @@ BOOL CVelnaroApp::InitInstance()
     SetStringFindVerify(TRUE);
 
     TraceMessage("dir stuff");
-    if (::chdir(ToUtf8(m_pDirManager->GetBaseDirectory().view()).c_str()) != 0) {
-        // A base directory that is not there yet: the next steps create what they need.
-    }
+    // A base directory that is not there yet: the next steps create what
+    // they need.
+    SetCurrentDirectoryPath(m_pDirManager->GetBaseDirectory());
 
     TraceMessage("create dir stuff");
     CreateDataDirectory(m_pDirManager->GetTempDirectory());

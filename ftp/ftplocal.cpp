@@ -1,14 +1,8 @@
 #include "ftp/ftplocal.h"
 #include "ftp/ftpentry.h"
-#include "platform/base/codepage.h"
 #include "platform/base/file.h"
-#include "platform/base/lasterror.h"
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <climits>
-#include <cstdlib>
+#include "platform/base/filesystem.h"
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,81 +13,8 @@ constexpr int kRemoveDirectory = 1, kDeleteFile = 2;
 // The longest name a directory entry takes, in the file system's bytes.
 constexpr size_t kMaxNameBytes = 255;
 
-// Paths are the program's text; the file system takes UTF-8, converted here
-// at each call and nowhere else.
+// Paths are the program's text; the file system takes UTF-8.
 std::string Native(const CString& strPath) { return NativePath(strPath); }
-
-BOOL Failed(int err, const char* pszPath, ErrnoContext ctx = ErrnoContext::File)
-{
-    SetLastErrorFromErrno(err, ctx, pszPath);
-    return FALSE;
-}
-
-// A regular file without write permission is read-only, and a read-only file
-// is not deleted, as the attribute the list shows promises.
-BOOL UnlinkFileAt(int dirFd, const char* pszName, const struct stat& st, const LocalDeleteReport& report)
-{
-    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        report(kDeleteFile);
-        return FALSE;
-    }
-    if (::unlinkat(dirFd, pszName, 0) == 0)
-        return TRUE;
-    SetLastErrorFromErrno(errno);
-    report(kDeleteFile);
-    return FALSE;
-}
-
-// Empties the open directory: its files and links first, then each
-// subdirectory that can be opened (without following a link), emptied and
-// removed. The descriptor stays open.
-void DeleteContentsAt(int dirFd, const LocalDeleteReport& report)
-{
-    std::vector<std::string> subdirectories;
-    const int listFd = ::dup(dirFd);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return;
-    }
-    std::vector<std::pair<std::string, struct stat>> files;
-    while (dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            subdirectories.push_back(name);
-        else
-            files.emplace_back(name, st);
-    }
-    ::closedir(dir);
-    for (const auto& [name, st] : files)
-        UnlinkFileAt(dirFd, name.c_str(), st, report);
-    for (const std::string& name : subdirectories) {
-        const int subFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (subFd < 0)
-            continue;  // not entered, so not deleted
-        DeleteContentsAt(subFd, report);
-        ::close(subFd);
-        if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) {
-            SetLastErrorFromErrno(errno, ErrnoContext::Directory);
-            report(kRemoveDirectory);
-        }
-    }
-}
-
-std::string RealDirectory(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved))
-        return {};
-    return resolved;
-}
 
 }  // namespace
 
@@ -141,125 +62,67 @@ CString ResolveLocalDirectory(const CString& strDirectory, const CString& strTar
 
 CString LocalParentDirectory(const CString& strDirectory) { return ResolveLocalDirectory(strDirectory, ".."); }
 
-BOOL IsLocalPathUnder(const CString& strPath, const CString& strRoot)
-{
-    const std::string path = Native(strPath);
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return FALSE;
-    const std::string directory = RealDirectory(slash == 0 ? "/" : path.substr(0, slash));
-    const std::string root = RealDirectory(Native(strRoot));
-    if (directory.empty() || root.empty())
-        return FALSE;
-    if (directory == root)
-        return TRUE;
-    const std::string prefix = root == "/" ? root : root + "/";
-    return directory.compare(0, prefix.size(), prefix) == 0;
-}
+BOOL IsLocalPathUnder(const CString& strPath, const CString& strRoot) { return IsPathInside(strPath, strRoot); }
 
 BOOL ReadLocalEntries(const CString& strDirectory, CObArray& dirs, CObArray& files)
 {
-    const std::string directory = Native(strDirectory);
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return Failed(errno, directory.c_str(), ErrnoContext::Directory);
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        const int err = errno;
-        ::close(dirFd);
-        return Failed(err, directory.c_str(), ErrnoContext::Directory);
-    }
-    while (dirent* e = ::readdir(dir)) {
-        const char* name = e->d_name;
-        if (std::string_view(name) == "." || std::string_view(name) == "..")
-            continue;
-        struct stat st {};
-        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+    std::vector<DirectoryEntry> entries;
+    if (!ListDirectory(strDirectory, entries, fsExactName))
+        return FALSE;
+    for (const DirectoryEntry& e : entries) {
         int attributes = 0;
-        if (S_ISDIR(st.st_mode))
+        if (e.kind == PathKind::directory)
             attributes |= kDirectoryBit;
-        if (S_ISLNK(st.st_mode))
+        if (e.kind == PathKind::link)
             attributes |= kLinkBit;
-        else if (!(st.st_mode & S_IWUSR))
+        else if (!(e.nMode & 0200))
             attributes |= kReadOnlyBit;
-        if (name[0] == '.')
+        if (e.strName[0] == '.')
             attributes |= kHiddenBit;
         auto* pEntry = new CFtpLocalEntry;
-        pEntry->InitLocal(FromUtf8(name), attributes, (unsigned long)(uint64_t(st.st_size) & 0xFFFFFFFFu), st.st_mtime,
-                          0, "", "");
+        pEntry->InitLocal(e.strName, attributes, (unsigned long)(uint64_t(e.nSize) & 0xFFFFFFFFu), e.tModified, 0, "",
+                          "");
         ((attributes & kDirectoryBit) ? dirs : files).Add(pEntry);
     }
-    ::closedir(dir);
     return TRUE;
 }
 
 BOOL DeleteLocalEntry(const CString& strPath, const LocalDeleteReport& report)
 {
-    const std::string path = Native(strPath);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        SetLastErrorFromErrno(errno, ErrnoContext::File, path.c_str());
-        report(kDeleteFile);
-        return FALSE;
-    }
-    if (!S_ISDIR(st.st_mode))
-        return UnlinkFileAt(AT_FDCWD, path.c_str(), st, report);
-    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        return FALSE;
-    DeleteContentsAt(dirFd, report);
-    ::close(dirFd);
-    if (::rmdir(path.c_str()) != 0) {
-        SetLastErrorFromErrno(errno, ErrnoContext::Directory, strPath);
-        report(kRemoveDirectory);
-        return FALSE;
-    }
-    return TRUE;
+    // A regular file without write permission is read-only, and a read-only
+    // file is not deleted, as the attribute the list shows promises.
+    return RemoveTree(strPath, treeKeepReadOnly | fsExactName,
+                      [&](const CString&, BOOL bDirectory) { report(bDirectory ? kRemoveDirectory : kDeleteFile); });
 }
 
 BOOL RenameLocalEntry(const CString& strFrom, const CString& strTo, BOOL bReplace)
 {
-    const std::string from = Native(strFrom), to = Native(strTo);
-    struct stat st {};
-    if (!bReplace && ::lstat(to.c_str(), &st) == 0) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
-    }
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return Failed(errno, from.c_str());
-    return TRUE;
+    return RenamePath(strFrom, strTo, bReplace, fsExactName);
 }
 
 int GetLocalKind(const CString& strPath, BOOL bFollowLink)
 {
-    const std::string path = Native(strPath);
-    struct stat st {};
-    if ((bFollowLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
-        return LOCAL_NONE;
-    return S_ISREG(st.st_mode) ? LOCAL_FILE : S_ISDIR(st.st_mode) ? LOCAL_DIRECTORY : LOCAL_OTHER;
+    switch (GetPathKind(strPath, fsExactName | (bFollowLink ? 0 : fsNoLinks))) {
+    case PathKind::none: return LOCAL_NONE;
+    case PathKind::file: return LOCAL_FILE;
+    case PathKind::directory: return LOCAL_DIRECTORY;
+    case PathKind::link:
+    case PathKind::other: break;
+    }
+    return LOCAL_OTHER;
 }
 
 BOOL IsReadableDirectory(const CString& strPath)
 {
-    const std::string path = Native(strPath);
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), R_OK | X_OK) == 0;
+    return IsDirectory(strPath, fsExactName) && CanAccessPath(strPath, accessRead | accessRun, fsExactName);
 }
 
-BOOL MakeLocalDirectory(const CString& strPath)
-{
-    const std::string path = Native(strPath);
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return TRUE;
-    return Failed(errno, path.c_str(), ErrnoContext::Directory);
-}
+BOOL MakeLocalDirectory(const CString& strPath) { return MakeDirectory(strPath); }
 
 CString GetProcessDirectory()
 {
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer))
-        return FromUtf8(buffer);
-    const char* pszHome = ::getenv("HOME");
-    return pszHome && *pszHome ? FromUtf8(pszHome) : CString("/");
+    CString strDirectory = GetCurrentDirectoryPath();
+    if (strDirectory.IsEmpty())
+        strDirectory = GetHomeDirectory();
+    return strDirectory.IsEmpty() ? CString("/") : strDirectory;
 }

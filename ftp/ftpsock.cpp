@@ -4,7 +4,6 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 

@@ -6,10 +6,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
 #include "core/appservices.h"
@@ -17,6 +13,7 @@
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/lzexpand.h"
 #include "platform/base/safefile.h"
 #include "platform/system/process.h"
@@ -29,16 +26,12 @@
 #include "resources/commands.h"
 #include "resources/strings.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr char kUpdateFolder[] = "Update/";
 constexpr char kProductName[] = "Velnaro";
 
 CString BaseDirectory() { return GetDataBaseDirectory(); }
-
-fs::path Native(const CString& strPath) { return fs::path(NativePath(strPath)); }
 
 CString Trimmed(const CString& s)
 {
@@ -163,8 +156,7 @@ void CMacroMachine::CheckDownloads(CheckResult& result, BOOL bDownload)
             result.bAllCurrent = FALSE;
         if (!bDownload)
             continue;
-        std::error_code ec;
-        fs::create_directories(Native(strUpdate).parent_path(), ec);
+        MakeDirectoryTree(strUpdate.Left(strUpdate.ReverseFind('/')));
         m_listedTimes[strUpdate.str()] = entry.nTime;
         ++m_nPendingDownloads;
         if (StartMacroDownload(this, entry.strAddress, strUpdate)) {
@@ -194,16 +186,11 @@ void CMacroMachine::OnDownloadDone(const CString& strPath, BOOL bOk)
         // The listed time is what the next check compares: the expanded file
         // is new, so it takes that time again.
         const auto it = m_listedTimes.find(strPath.str());
-        if (it != m_listedTimes.end()) {
-            std::error_code ec;
-            const auto when =
-                fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(time_t(it->second)));
-            fs::last_write_time(Native(strPath), when, ec);
-        }
+        if (it != m_listedTimes.end())
+            SetFileModifiedTime(strPath, std::time_t(it->second));
     } else {
         // Whatever arrived is not the listed file.
-        std::error_code ec;
-        fs::remove(Native(strPath), ec);
+        RemoveFile(strPath, fsExactName);
     }
     if (m_nPendingDownloads == 1)
         FinishDownloadBatch();
@@ -213,28 +200,25 @@ void CMacroMachine::OnDownloadDone(const CString& strPath, BOOL bOk)
 
 BOOL ExpandDownloadedFile(const CString& strPath)
 {
-    const fs::path path = Native(strPath);
-    fs::path scratch = path;
-    scratch.replace_extension("$$$");
-    std::error_code ec;
-    fs::remove(scratch, ec);
-    fs::rename(path, scratch, ec);
-    if (ec) {
+    // The name with its extension (after the last "." of the last part)
+    // replaced by "$$$".
+    const int nSlash = strPath.ReverseFind('/');
+    const int nDot = strPath.ReverseFind('.');
+    const CString scratch = (nDot > nSlash + 1 ? strPath.Left(nDot) : strPath) + ".$$$";
+    RemoveFile(scratch, fsExactName);
+    if (!RenamePath(strPath, scratch, TRUE, fsExactName)) {
         TraceFormat("ExpandDownloadedFile: cannot move %s aside", strPath.c_str());
         return FALSE;
     }
     std::string data;
-    {
-        std::ifstream in(scratch, std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    ReadWholeFile(scratch, data, fsExactName);
     std::string expanded;
     BOOL bOk = FALSE;
     if (LzExpand(data, expanded))
         bOk = WriteFileSafely(strPath, expanded);
     else
         TraceFormat("ExpandDownloadedFile: %s is damaged", strPath.c_str());
-    fs::remove(scratch, ec);
+    RemoveFile(scratch, fsExactName);
     return bOk;
 }
 
@@ -258,46 +242,37 @@ BOOL AskToUpdate(const CMacroMachine::CheckResult& result, const CString* pMessa
 
 namespace {
 
-void MoveTree(const fs::path& source, const fs::path& target)
+void MoveTree(const CString& strSource, const CString& strTarget)
 {
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(*it);
-    for (const fs::directory_entry& e : entries) {
-        const fs::path name = e.path().filename();
-        std::error_code ecEntry;
-        if (e.is_symlink(ecEntry)) {
+    MakeDirectoryTree(strTarget);
+    std::vector<DirectoryEntry> entries;
+    ListDirectory(strSource, entries, fsExactName);
+    for (const DirectoryEntry& e : entries) {
+        const CString& name = e.strName;
+        if (e.kind == PathKind::link) {
             // Only what the downloads wrote is moved.
-            TraceFormat("MoveUpdateFiles: link %s left alone", name.string().c_str());
+            TraceFormat("MoveUpdateFiles: link %s left alone", name.c_str());
             continue;
         }
-        if (e.is_directory(ecEntry)) {
-            if (!name.empty() && name.string()[0] != '.')
-                MoveTree(e.path(), target / name);
+        if (e.kind == PathKind::directory) {
+            if (name[0] != '.')
+                MoveTree(strSource + "/" + name, strTarget + "/" + name);
             continue;
         }
-        const fs::path to = target / name;
-        if (fs::is_symlink(to, ecEntry) || fs::exists(to, ecEntry)) {
-            fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ecEntry);
-            if (!fs::remove(to, ecEntry))
-                TraceFormat("MoveUpdateFiles: cannot delete %s", to.string().c_str());
-        }
-        fs::rename(e.path(), to, ecEntry);
-        if (ecEntry)
-            TraceFormat("MoveUpdateFiles: cannot move %s", name.string().c_str());
+        // What is in the way goes, read-only or not.
+        const CString to = strTarget + "/" + name;
+        if (PathExists(to, fsNoLinks | fsExactName) && !RemoveFile(to, fsExactName))
+            TraceFormat("MoveUpdateFiles: cannot delete %s", to.c_str());
+        if (!RenamePath(strSource + "/" + name, to, TRUE, fsExactName))
+            TraceFormat("MoveUpdateFiles: cannot move %s", name.c_str());
     }
     // Stays while something is left in it.
-    fs::remove(source, ec);
+    RemoveEmptyDirectory(strSource, fsExactName);
 }
 
 }  // namespace
 
-void MoveUpdateFiles(const CString& strSource, const CString& strTarget)
-{
-    MoveTree(Native(strSource), Native(strTarget));
-}
+void MoveUpdateFiles(const CString& strSource, const CString& strTarget) { MoveTree(strSource, strTarget); }
 
 void CheckRestartProgram()
 {

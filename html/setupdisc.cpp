@@ -4,6 +4,7 @@
 #include "html/macrotag.h"
 #include "platform/base/codepage.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/profile.h"
 #include "platform/system/drives.h"
 #include "platform/system/process.h"
@@ -16,7 +17,6 @@
 #include "resources/templates.h"
 
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -36,12 +36,6 @@ CString FirstCdRomRoot()
         if (GetDriveType(pRoot) == DRIVE_CDROM)
             return pRoot;
     return CString();
-}
-
-BOOL IsFile(const std::string& strNative)
-{
-    struct stat st {};
-    return ::stat(strNative.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 }  // namespace
 
@@ -74,7 +68,7 @@ BOOL CSetupDiscDlg::FindSetupProgram()
     }
     // The disc may spell the name in any letter case.
     const std::string strOnDisk = ResolvePathCase(strCandidate);
-    if (strCandidate.IsEmpty() || !IsFile(strOnDisk))
+    if (strCandidate.IsEmpty() || !IsRegularFile(strCandidate))
         return FALSE;
     m_strLocation = FromUtf8(strOnDisk);
     if (m_hWnd)

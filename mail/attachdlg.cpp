@@ -5,6 +5,8 @@
 #include "mail/msgheader.h"
 #include "mail/msgtext.h"
 #include "platform/base/file.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/filesystem.h"
 #include "platform/system/process.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
@@ -14,7 +16,6 @@
 #include "resources/templates.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 constexpr char kSaveFailed[] =
@@ -176,26 +177,23 @@ int ShowTextInEditor(std::string_view text, int nStart, int nLength)
     const CString strDir = GetMailScratchDirectory();
     if (strDir.IsEmpty() || nStart < 0 || nLength < 0 || size_t(nStart) > text.size())
         return 0;
-    std::string native = NativePath(strDir + "tempview-XXXXXX.txt");
-    const int fd = ::mkstemps(native.data(), 4);
-    if (fd < 0)
+    const CString strPath = CreateUniqueFile(strDir + "tempview-", ".txt");
+    CFile file;
+    if (strPath.IsEmpty() || !file.Open(strPath, CFile::modeWrite))
         return 0;
     std::string_view part = text.substr(size_t(nStart), size_t(nLength));
     size_t nSkip = 0;
     while (nSkip < part.size() && (part[nSkip] == '\r' || part[nSkip] == '\n'))
         ++nSkip;
     part.remove_prefix(nSkip);
-    bool bOk = true;
-    while (!part.empty() && bOk) {
-        const ssize_t n = ::write(fd, part.data(), part.size());
-        bOk = n > 0;
-        if (bOk)
-            part.remove_prefix(size_t(n));
-    }
-    bOk = ::close(fd) == 0 && bOk;
-    if (!bOk)
+    try {
+        file.Write(part.data(), UINT(part.size()));
+        file.Close();
+    } catch (const CFileException&) {
+        file.Abort();
         return 0;
-    return StartProgram({"notepad", native}) != 0 ? 1 : 0;
+    }
+    return StartProgram({"notepad", NativePath(strPath)}) != 0 ? 1 : 0;
 }
 
 int ViewAttachment(CMsgHeader& header, const CAttachmentInfo& part, LPCTSTR lpszBodyPath)

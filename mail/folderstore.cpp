@@ -9,14 +9,11 @@
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/safefile.h"
 #include "platform/base/wintime.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -39,16 +36,6 @@ CString Lower(const CString& s)
     CString r(s);
     r.MakeLower();
     return r;
-}
-
-// Makes the body file's appends durable before a header file names them.
-void SyncFile(const CString& strPath)
-{
-    const int fd = ::open(ResolvePathCase(strPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -547,11 +534,10 @@ void CDMFolder::CheckBodyFile(const CString& strHdrPath)
     const CString strBdyPath = strHdrPath.Left(strHdrPath.ReverseFind('/') + 1) + "messages.bdy";
     // Only a regular file holds bodies; a link is read through.
     int64_t nSize = 0;
-    const std::string native = ResolvePathCase(strBdyPath);
-    struct stat st;
-    if (!native.empty() && ::lstat(native.c_str(), &st) == 0) {
-        if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            nSize = int64_t(st.st_size);
+    if (PathExists(strBdyPath, fsNoLinks)) {
+        DirectoryEntry info;
+        if (GetPathInfo(strBdyPath, info) && info.kind == PathKind::file)
+            nSize = int64_t(info.nSize);
         else
             KeepDamagedFile(strBdyPath);
     }

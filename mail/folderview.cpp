@@ -7,11 +7,10 @@
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/findfile.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
-
-#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstring>
@@ -113,11 +112,10 @@ BOOL CFolderView::Ask(const CString& strText)
 
 uint64_t CFolderView::GetFreeDiskSpace() const
 {
-    struct statvfs fs;
-    const std::string dir = ResolvePathCase(m_pStore->GetMailboxDirectory());
-    if (::statvfs(dir.c_str(), &fs) != 0)
+    uint64_t nFree = 0;
+    if (!GetDiskFreeSpaceEx(m_pStore->GetMailboxDirectory(), &nFree, nullptr, nullptr))
         return 0;
-    return uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+    return nFree;
 }
 
 // ---------------------------------------------------------------------------

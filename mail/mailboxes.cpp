@@ -10,17 +10,14 @@
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/profile.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +51,6 @@ CString WithoutSlash(const CString& s)
     return r;
 }
 
-bool IsDirectory(const CString& strPath)
-{
-    struct stat st;
-    return ::stat(ResolvePathCase(WithoutSlash(strPath)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void ErrorBox(const CString& strText)
 {
     MessageBeep(MB_ICONHAND);
@@ -75,13 +66,11 @@ CString LoadText(UINT nID)
 
 // Makes a directory; FALSE with errno kept when that fails for a reason other
 // than its being there.
-bool MakeDirectory(const CString& strPath)
+bool MakeOrFindDirectory(const CString& strPath)
 {
     const CString strDir = WithoutSlash(strPath);
-    if (::mkdir(NativePath(strDir).c_str(), 0777) == 0) {
-        NoteDirectoryChange(NativePath(strDir), true);
+    if (MakeDirectory(strDir))
         return true;
-    }
     const int nError = errno;
     if (IsDirectory(strDir))
         return true;
@@ -328,7 +317,7 @@ BOOL CMailboxData::EnsureMailDirectory()
         return FALSE;
     if (IsDirectory(m_strMailRoot))
         return TRUE;
-    if (MakeDirectory(m_strMailRoot))
+    if (MakeOrFindDirectory(m_strMailRoot))
         return TRUE;
     ErrorBox((errno == ENOSPC || errno == EDQUOT) ? LoadText(IDS_DISK_FULL) : CString());
     return FALSE;
@@ -340,19 +329,18 @@ BOOL CMailboxData::NewMailboxDirectoryName(CString& strOut)
     if (!EnsureMailDirectory())
         return FALSE;
     std::set<long> used;
-    if (DIR* pDir = ::opendir(NativePath(WithoutSlash(m_strMailRoot)).c_str())) {
-        while (const dirent* pEntry = ::readdir(pDir)) {
-            const char* pszName = pEntry->d_name;
-            if (pszName[0] != 'M' && pszName[0] != 'm')
-                continue;
-            char* pEnd = nullptr;
-            const long n = std::strtol(pszName + 1, &pEnd, 10);
-            if (pEnd == pszName + 1 || *pEnd || n < 1)
-                continue;
-            if (IsDirectory(m_strMailRoot + pszName))
-                used.insert(n);
-        }
-        ::closedir(pDir);
+    std::vector<DirectoryEntry> entries;
+    ListDirectory(m_strMailRoot, entries, fsExactName);
+    for (const DirectoryEntry& e : entries) {
+        const char* pszName = e.strName;
+        if (pszName[0] != 'M' && pszName[0] != 'm')
+            continue;
+        char* pEnd = nullptr;
+        const long n = std::strtol(pszName + 1, &pEnd, 10);
+        if (pEnd == pszName + 1 || *pEnd || n < 1)
+            continue;
+        if (IsDirectory(m_strMailRoot + pszName))
+            used.insert(n);
     }
     long nFree = 1;
     for (long n : used) {
@@ -384,7 +372,7 @@ int CMailboxData::AddMailbox(const CMailboxInfo& info)
         NewMailboxDirectoryName(strDirectory);
         if (strDirectory.IsEmpty())
             return -1;
-        if (!MakeDirectory(m_strMailRoot + strDirectory))
+        if (!MakeOrFindDirectory(m_strMailRoot + strDirectory))
             ErrorBox((errno == ENOSPC || errno == EDQUOT) ? LoadText(IDS_DISK_FULL) : CString());
     }
     auto* pInfo = new CMailboxInfo;
@@ -416,17 +404,16 @@ CString CMailboxData::FindOrphanedMailbox(const CString& strName)
         named.insert(ResolvePathCase(m_strMailRoot + GetAt(i)->m_strDirectory));
     CString strBest;
     int nBest = 0;
-    DIR* pDir = ::opendir(NativePath(WithoutSlash(m_strMailRoot)).c_str());
-    if (!pDir)
+    std::vector<DirectoryEntry> entries;
+    if (!ListDirectory(m_strMailRoot, entries, fsExactName))
         return CString();
     std::vector<CString> candidates;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        const CString strDirectory(pEntry->d_name);
+    for (const DirectoryEntry& e : entries) {
+        const CString& strDirectory = e.strName;
         if (IsAcceptableMailboxDirectory(strDirectory) && IsDirectory(m_strMailRoot + strDirectory) &&
             !named.count(ResolvePathCase(m_strMailRoot + strDirectory)))
             candidates.push_back(strDirectory);
     }
-    ::closedir(pDir);
     std::sort(candidates.begin(), candidates.end(),
               [](const CString& a, const CString& b) { return std::strcmp(a, b) < 0; });
     for (const CString& strDirectory : candidates) {
@@ -452,7 +439,7 @@ BOOL CMailboxData::GetMailboxDirectory(const CString& strName, CString& strPath)
     if (!IsDirectory(strFull)) {
         if (!EnsureMailDirectory())
             return FALSE;
-        if (!MakeDirectory(strFull)) {
+        if (!MakeOrFindDirectory(strFull)) {
             CString strText;
             if (errno == ENOSPC || errno == EDQUOT) {
                 strText = LoadText(IDS_DISK_FULL);
@@ -506,16 +493,12 @@ BOOL CMailboxData::DeleteMailbox(int nIndex)
     const CString strDir = m_strMailRoot + pInfo->m_strDirectory;
     if (!IsDirectory(strDir))
         return FALSE;
-    for (const char* pszFile : kStoreFiles) {
-        const std::string path = ResolvePathCase(strDir + "/" + pszFile);
-        if (::unlink(path.c_str()) == 0)
-            NoteDirectoryChange(path, false);
-    }
+    for (const char* pszFile : kStoreFiles)
+        RemoveFile(strDir + "/" + pszFile);
     // Anything else in the directory (a copy kept aside, a file of the user's)
     // keeps it, and the mailbox with it.
-    if (::rmdir(ResolvePathCase(strDir).c_str()) != 0)
+    if (!RemoveEmptyDirectory(strDir))
         return FALSE;
-    NoteDirectoryChange(ResolvePathCase(strDir), false);
     delete pInfo;
     m_mailboxes.RemoveAt(nIndex);
     Save();
@@ -559,43 +542,34 @@ CString GetMailScratchDirectory()
     if (strOwner.IsEmpty())
         return CString();
     const CString strDir = strOwner + "mailtemp";
-    const std::string native = NativePath(strDir);
-    if (::mkdir(native.c_str(), 0700) == 0)
-        NoteDirectoryChange(native, true);
     // Only a real directory of our own, closed to others, will do.
-    struct stat st;
-    if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return CString();
-    if ((st.st_mode & 077) != 0 && ::chmod(native.c_str(), 0700) != 0)
+    if (!MakePrivateDirectory(strDir))
         return CString();
     return strDir + "/";
 }
 
 namespace {
 
-// "stem-XXXXXX.$$$" as CreateMailScratchFile names it.
+// "stem-XXXXXX.$$$" as CreateMailScratchFile names it: six letters or
+// digits.
 bool IsScratchName(const std::string& name, const char* pszStem)
 {
     const std::string stem = std::string(pszStem) + "-";
-    return name.size() == stem.size() + 6 + 4 && name.compare(0, stem.size(), stem) == 0 &&
-           name.compare(name.size() - 4, 4, ".$$$") == 0;
+    if (name.size() != stem.size() + 6 + 4 || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - 4, 4, ".$$$") != 0)
+        return false;
+    return std::all_of(name.begin() + long(stem.size()), name.end() - 4,
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-void RemoveScratchFilesIn(const std::string& dir)
+void RemoveScratchFilesIn(const CString& strDirectory)
 {
-    DIR* pDir = ::opendir(dir.c_str());
-    if (!pDir)
-        return;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        const std::string name = pEntry->d_name;
-        if (!IsScratchName(name, "tempmail") && !IsScratchName(name, "savemail"))
-            continue;
-        struct stat st;
-        if (::fstatat(::dirfd(pDir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            ::unlinkat(::dirfd(pDir), name.c_str(), 0) == 0)
-            NoteDirectoryChange(dir + "/" + name, false);
-    }
-    ::closedir(pDir);
+    std::vector<DirectoryEntry> entries;
+    ListDirectory(strDirectory, entries);
+    for (const DirectoryEntry& e : entries)
+        if ((IsScratchName(e.strName.str(), "tempmail") || IsScratchName(e.strName.str(), "savemail")) &&
+            e.kind == PathKind::file)
+            RemoveFile(strDirectory + "/" + e.strName);
 }
 
 }  // namespace
@@ -603,19 +577,13 @@ void RemoveScratchFilesIn(const std::string& dir)
 void RemoveStaleMailScratchFiles(const CString& strUsersDirectory, const CString& strBaseDirectory)
 {
     if (!strBaseDirectory.IsEmpty())
-        RemoveScratchFilesIn(ResolvePathCase(WithSlash(strBaseDirectory) + "mailtemp"));
+        RemoveScratchFilesIn(WithSlash(strBaseDirectory) + "mailtemp");
     if (strUsersDirectory.IsEmpty())
         return;
-    const std::string users = ResolvePathCase(WithoutSlash(strUsersDirectory));
-    DIR* pDir = ::opendir(users.c_str());
-    if (!pDir)
-        return;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        const std::string name = pEntry->d_name;
-        if (name != "." && name != "..")
-            RemoveScratchFilesIn(users + "/" + name + "/mailtemp");
-    }
-    ::closedir(pDir);
+    std::vector<DirectoryEntry> users;
+    ListDirectory(strUsersDirectory, users);
+    for (const DirectoryEntry& e : users)
+        RemoveScratchFilesIn(WithSlash(strUsersDirectory) + e.strName + "/mailtemp");
 }
 
 CString CreateMailScratchFile(LPCTSTR lpszStem)
@@ -623,14 +591,7 @@ CString CreateMailScratchFile(LPCTSTR lpszStem)
     const CString strDir = GetMailScratchDirectory();
     if (strDir.IsEmpty() || !lpszStem)
         return CString();
-    std::string pattern = NativePath(strDir + lpszStem) + "-XXXXXX.$$$";
-    const int fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0)
-        return CString();
-    ::close(fd);
-    NoteDirectoryChange(pattern, true);
-    // Back from the native form: the stems are plain ASCII.
-    return strDir + CString(pattern.substr(NativePath(strDir).size()));
+    return CreateUniqueFile(strDir + lpszStem + "-", ".$$$");
 }
 
 CDMFolder* CMailboxData::GetFolders()

@@ -4,6 +4,8 @@
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 BOOL CMailTransfers::s_bFirstErrorDetails = TRUE;
 BOOL CMailTransfers::s_bNotConnectedShown = FALSE;
@@ -44,12 +45,19 @@ CString WriteScratch(const std::string& strText)
     CString strPath = CreateMailScratchFile("savemail");
     if (strPath.IsEmpty())
         return strPath;
-    std::FILE* out = std::fopen(strPath, "wb");
-    bool ok = out && std::fwrite(strText.data(), 1, strText.size(), out) == strText.size();
-    if (out && std::fclose(out) != 0)
+    CFile out;
+    bool ok = out.Open(strPath, CFile::modeCreate | CFile::modeWrite);
+    try {
+        if (ok) {
+            out.Write(strText.data(), UINT(strText.size()));
+            out.Close();
+        }
+    } catch (const CFileException&) {
+        out.Abort();
         ok = false;
+    }
     if (!ok) {
-        ::unlink(strPath);
+        RemoveFile(strPath);
         strPath.Empty();
     }
     return strPath;
@@ -687,7 +695,7 @@ LRESULT CMailTransfers::OnRestoreStep(WPARAM, LPARAM)
         const CString strPath = WriteScratch(restore.scanner.GetMessage(size_t(i)));
         if (!strPath.IsEmpty()) {
             OnMessageReceived(int(i + 1), strPath);
-            ::unlink(strPath);
+            RemoveFile(strPath);
         }
         CString strText;
         strText.Format("Reloading %ld of %ld mail messages...", long(i + 1), long(n));

@@ -2,10 +2,12 @@
 #include "core/sharedstring.h"
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 constexpr long kReadEvents = FD_READ | FD_CLOSE;
@@ -476,8 +478,11 @@ LRESULT TAsyncPopSocket::OnRetrReply(WPARAM, LPARAM lParam)
     // with the message itself.
     CloseReceiveFile();
     m_strReceivePath = CreateMailScratchFile("tempmail");
-    if (!m_strReceivePath.IsEmpty())
-        m_pReceiveFile = std::fopen(m_strReceivePath, "wb");
+    if (!m_strReceivePath.IsEmpty()) {
+        auto pFile = std::make_unique<CFile>();
+        if (pFile->Open(m_strReceivePath, CFile::modeCreate | CFile::modeWrite))
+            m_pReceiveFile = std::move(pFile);
+    }
     m_nLastBlock = 0;
     m_bInData = TRUE;
     // The message's bytes count from here; its terminating line is its own.
@@ -498,9 +503,13 @@ int TAsyncPopSocket::TakeMessageBytes()
     const int nTaken = m_reader.TakeDotBody(data, bEnd);
     if (nTaken == replyTooLarge)
         return -1;
-    if (m_pReceiveFile && !data.empty() && std::fwrite(data.data(), 1, data.size(), m_pReceiveFile) != data.size()) {
-        std::fclose(m_pReceiveFile);
-        m_pReceiveFile = nullptr;  // the message is read to its end, then kept on the server
+    if (m_pReceiveFile && !data.empty()) {
+        try {
+            m_pReceiveFile->Write(data.data(), UINT(data.size()));
+        } catch (const CFileException&) {
+            m_pReceiveFile->Abort();
+            m_pReceiveFile.reset();  // the message is read to its end, then kept on the server
+        }
     }
     return bEnd ? 1 : 0;
 }
@@ -547,9 +556,13 @@ void TAsyncPopSocket::FinishMessage()
     m_bInData = FALSE;
     BOOL bWritten = m_pReceiveFile != nullptr;
     if (m_pReceiveFile) {
-        bWritten = std::fflush(m_pReceiveFile) == 0;
-        bWritten = std::fclose(m_pReceiveFile) == 0 && bWritten;
-        m_pReceiveFile = nullptr;
+        try {
+            m_pReceiveFile->Close();
+        } catch (const CFileException&) {
+            m_pReceiveFile->Abort();
+            bWritten = FALSE;
+        }
+        m_pReceiveFile.reset();
     }
     m_nFilingResult = bWritten ? m_pSink->OnMessageReceived(m_nRemaining + 1, m_nLastBlock, m_strReceivePath) : -1;
     CloseReceiveFile();
@@ -781,11 +794,11 @@ void TAsyncPopSocket::DropConnection()
 void TAsyncPopSocket::CloseReceiveFile()
 {
     if (m_pReceiveFile) {
-        std::fclose(m_pReceiveFile);
-        m_pReceiveFile = nullptr;
+        m_pReceiveFile->Abort();
+        m_pReceiveFile.reset();
     }
     if (!m_strReceivePath.IsEmpty()) {
-        ::unlink(m_strReceivePath);
+        RemoveFile(m_strReceivePath);
         m_strReceivePath.Empty();
     }
 }

@@ -8,11 +8,11 @@
 #include "net/asynctask.h"
 #include "net/replyreader.h"
 #include "platform/base/str.h"
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CFile;
 class CMsgHeader;
 
 // Step messages of the POP3 socket window (the host look-up ends with
@@ -221,7 +221,7 @@ private:
     int m_nBodyBlocks = 0;
     BOOL m_bTransmitting = FALSE;
     // Receiving.
-    std::FILE* m_pReceiveFile = nullptr;
+    std::unique_ptr<CFile> m_pReceiveFile;
     CString m_strReceivePath;
     int m_nLastBlock = 0;
     int m_nFilingResult = 0;

@@ -3,14 +3,12 @@
 #include "core/appservices.h"
 #include "platform/base/codepage.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/safefile.h"
 
 #include <hunspell/hunspell.hxx>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 IMPLEMENT_DYNCREATE(CSpellCheck, CObject)
 
@@ -20,30 +18,17 @@ constexpr char kDefaultDictionary[] = "/usr/share/hunspell/en_US";
 
 // Reads the whole file; FALSE when it exists but cannot be read. A missing
 // file reads as empty (*pbExists tells which).
-BOOL ReadWholeFile(const CString& strPath, std::string& out, bool* pbExists)
+BOOL ReadWordFile(const CString& strPath, std::string& out, bool* pbExists)
 {
     out.clear();
-    const std::string native = NativePath(strPath);
-    struct stat st {};
-    *pbExists = ::stat(native.c_str(), &st) == 0;
+    DirectoryEntry info;
+    *pbExists = GetPathInfo(strPath, info, fsExactName);
     if (!*pbExists)
         return errno == ENOENT;
-    if (!S_ISREG(st.st_mode))
-        return FALSE;
-    std::ifstream in(native, std::ios::binary);
-    if (!in)
-        return FALSE;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    out = buf.str();
-    return !in.bad();
+    return info.kind == PathKind::file && ReadWholeFile(strPath, out, fsExactName);
 }
 
-bool IsReadableFile(const std::string& native)
-{
-    std::ifstream in(native, std::ios::binary);
-    return bool(in);
-}
+bool IsReadableFile(const CString& strPath) { return CanAccessPath(strPath, accessRead, fsExactName); }
 
 }  // namespace
 
@@ -67,7 +52,7 @@ CString CSpellCheck::MapMainDictionary(const CString& strDirectory, const CStrin
 {
     std::string text;
     bool bExists = false;
-    if (!ReadWholeFile(strDirectory + strMainFile, text, &bExists))
+    if (!ReadWordFile(strDirectory + strMainFile, text, &bExists))
         return CString();  // there, but unreadable: no dictionary
     if (!bExists)
         return CString(kDefaultDictionary);
@@ -87,7 +72,7 @@ BOOL CSpellCheck::Open()
     const std::string aff = NativePath(strPrefix + ".aff");
     const std::string dic = NativePath(strPrefix + ".dic");
     // Hunspell itself takes a missing file for an empty dictionary.
-    if (!IsReadableFile(aff) || !IsReadableFile(dic))
+    if (!IsReadableFile(strPrefix + ".aff") || !IsReadableFile(strPrefix + ".dic"))
         return FALSE;
     m_pEngine = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
     if (!LoadPersonalWords()) {
@@ -103,7 +88,7 @@ BOOL CSpellCheck::LoadPersonalWords()
         return TRUE;
     std::string text;
     bool bExists = false;
-    if (!ReadWholeFile(m_strPersonalPath, text, &bExists))
+    if (!ReadWordFile(m_strPersonalPath, text, &bExists))
         return FALSE;
     size_t nPos = 0;
     while (nPos < text.size()) {
@@ -168,7 +153,7 @@ int CSpellCheck::AddWord(const CString& strWord)
         return 0;
     std::string text;
     bool bExists = false;
-    if (!ReadWholeFile(m_strPersonalPath, text, &bExists))
+    if (!ReadWordFile(m_strPersonalPath, text, &bExists))
         return 0;
     if (!text.empty() && text.back() != '\n')
         text += "\r\n";

@@ -19,6 +19,7 @@
 #include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/ui/app.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/commdlg.h"
@@ -34,8 +35,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 BOOL ViewsPackageOnDoubleClick()
@@ -492,7 +491,7 @@ void CNewsView::OnMonitorProperties()
     CNewsDoc* pDoc = GetDocument();
     if (pMonitor->m_strMonitorFile != strOldFile && pDoc) {
         const CString strUserPath = g_pApp ? g_pApp->GetUserDirectory() + pMonitor->m_strMonitorFile : CString();
-        if (!strUserPath.IsEmpty() && ::access(strUserPath, F_OK) == 0)
+        if (!strUserPath.IsEmpty() && PathExists(strUserPath))
             pFrame->OpenMonitorDocument(strUserPath, TRUE);
         else
             pDoc->SetPathName(pMonitor->m_strMonitorFile, FALSE);
@@ -726,9 +725,14 @@ void CNewsView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 std::vector<CString> ReadCutLines(const CString& strPath)
 {
     std::vector<CString> texts;
-    std::ifstream in(static_cast<const char*>(strPath), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string text;
+    ReadWholeFile(strPath, text);
+    for (size_t nPos = 0; nPos < text.size();) {
+        size_t nLineEnd = text.find('\n', nPos);
+        if (nLineEnd == std::string::npos)
+            nLineEnd = text.size();
+        std::string line = text.substr(nPos, nLineEnd - nPos);
+        nPos = nLineEnd + 1;
         if (const size_t nComment = line.find("//"); nComment != std::string::npos)
             line.erase(nComment);
         const size_t nBegin = line.find_first_not_of(" \t\r\n");

@@ -8,6 +8,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/frame.h"
@@ -75,11 +76,6 @@ void StripPrefix(CString& text, const char* prefix)
         text = text.Mid(n);
 }
 
-bool Exists(const CString& path)
-{
-    CFileStatus status;
-    return !path.IsEmpty() && CFile::GetStatus(path, status) && !(status.m_attribute & CFile::directory);
-}
 }
 
 // ---------------------------------------------------------------------------
@@ -239,7 +235,7 @@ CString GetMonitorFilePath(const CString& name)
         if (dir.IsEmpty())
             continue;
         CString path = dir + name;
-        if (Exists(path))
+        if (IsRegularFile(path))
             return path;
     }
     return CString();

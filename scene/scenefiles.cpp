@@ -1,12 +1,11 @@
 #include "scene/scenefiles.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/findfile.h"
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -157,10 +156,7 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
     }
     if (copied.empty())
         return ok;
-    const int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
+    const bool synced = IsDirectory(to) && SyncFileSystemOf(to);
     for (const auto& [part, dest] : copied) {
         bool renamed = false;
         if (synced) {
