@@ -129,12 +129,13 @@ void TBrowserCatch::BeginSinkOnce()
 void TBrowserCatch::EndRetrieval(const char* pszCatcher, int nError, const char* pszSucceeded)
 {
     TraceFormat("%s::StateEnd(n,%d), catcher flags=0x%X\n", pszCatcher, nError, unsigned(m_dwFlags));
+    // Known before the sink's end: a download keeps its file only then.
+    if (nError == 0)
+        m_dwFlags |= CATCH_SUCCEEDED;
     if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
         m_pSink->End();
-    if (nError == 0) {
+    if (nError == 0)
         OnStatusText(pszSucceeded);
-        m_dwFlags |= CATCH_SUCCEEDED;
-    }
     m_nState = CATCH_FINISHED;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/safefile.h"
 #include "platform/system/process.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
@@ -186,8 +187,10 @@ CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime)
         m_strFileName = strDirectory + MakeLongDownloadName(LastSegment(strDestination), strDirectory);
     }
     TraceFormat("  changed name to %s\r\n", m_strFileName.c_str());
-    auto pFile = std::make_unique<CFile>();
-    if (pFile->Open(m_strFileName, CFile::modeCreate | CFile::modeWrite))
+    // The temporary file beside the target is made now, so a download that
+    // cannot be written is refused before it starts.
+    auto pFile = std::make_unique<CSafeFile>();
+    if (pFile->OpenReplace(m_strFileName))
         m_pFile = std::move(pFile);
 }
 
@@ -202,7 +205,9 @@ void CBinaryParser::Process(int n)
     if (n <= 0 || !m_pFile || m_bWriteFailed)
         return;
     try {
-        m_pFile->Write(m_pBuffer.get(), UINT(n > kBufferSize ? kBufferSize : n));
+        const UINT nBytes = UINT(n > kBufferSize ? kBufferSize : n);
+        m_pFile->Write(m_pBuffer.get(), nBytes);
+        m_nWritten += nBytes;
     } catch (const CFileException&) {
         m_bWriteFailed = TRUE;
         OnWriteFailed();
@@ -220,15 +225,21 @@ void CBinaryParser::End()
 {
     if (!m_pFile)
         return;
-    try {
-        m_pFile->Close();
-    } catch (const CFileException&) {
-        if (!m_bWriteFailed) {
+    BOOL bCommitted = FALSE;
+    if (!m_bWriteFailed && RetrievalSucceeded()) {
+        try {
+            m_pFile->Commit();
+            bCommitted = TRUE;
+        } catch (const CFileException&) {
             m_bWriteFailed = TRUE;
             OnWriteFailed();
         }
     }
+    // What arrived of a broken download goes; the file stays as it was.
     m_pFile.reset();
+    if (!bCommitted)
+        return;
+    m_bKept = TRUE;
     if (m_tFileTime) {
         if (!SetFileModifiedTime(m_strFileName, std::time_t(m_tFileTime)))
             TraceFormat("_utime failed; errno=%d, mtime = %08lX\r\n", errno, static_cast<unsigned long>(m_tFileTime));
@@ -310,9 +321,11 @@ void CDownloadParser::SetHeader(CHeader* pHeader)
         if (const char* pszLength = pHeader->Find("Content-length")) {
             // A length below zero tells nothing.
             const long long nLength = std::strtoll(pszLength, nullptr, 10);
-            if (nLength > 0)
+            if (nLength > 0) {
+                m_nAnnounced = uint64_t(nLength);
                 if (CTransferStatusDlg* pWindow = GetTransferStatusDlg())
                     pWindow->SetItemSize(m_pCatch, uint64_t(nLength));
+            }
         }
     }
     CBinaryParser::SetHeader(pHeader);
@@ -324,6 +337,20 @@ void CDownloadParser::Process(int n)
         if (CTransferStatusDlg* pWindow = GetTransferStatusDlg())
             pWindow->AddItemProgress(m_pCatch, uint64_t(n));
     CBinaryParser::Process(n);
+}
+
+void CDownloadParser::End()
+{
+    CBinaryParser::End();
+    if (!m_bKept && m_pCatch)
+        m_pCatch->m_pfnCompletion = nullptr;
+}
+
+BOOL CDownloadParser::RetrievalSucceeded() const
+{
+    // A connection closed before the announced length arrived is a broken
+    // download too, however quietly it closed.
+    return m_pCatch && (m_pCatch->m_dwFlags & CATCH_SUCCEEDED) && m_nWritten >= m_nAnnounced ? TRUE : FALSE;
 }
 
 void CDownloadParser::OnWriteFailed()
@@ -377,6 +404,9 @@ void ExecuteAction(const CString& strFile, uintptr_t dwProgram)
 
 void RegisterDownloads()
 {
+    // A download the last run could not finish (the program was killed)
+    // left its temporary file in the download directory.
+    RemoveOrphanedTempFiles(GetDownloadDirectory());
     RegisterDownloadStarter(StartDownload);
     RegisterVirusScanner();
 }

@@ -9,18 +9,22 @@
 #include <cstdint>
 #include <memory>
 
-class CFile;
 class CHtmlDocument;
 class CMimeTypeInfo;
+class CSafeFile;
 class TBrowserCatch;
 struct CDownloadCheck;
 class URL;
 
 // The end of a download: bSucceeded FALSE when the retrieval failed, was
-// cancelled or the file could not be written (the file holds what arrived).
+// cancelled or the file could not be written (the file is then as it was
+// before the download).
 using DownloadAction = void (*)(const CString& strFile, uintptr_t dwData, BOOL bSucceeded);
 
-// Writes what arrives into one file.
+// Writes what arrives into one file: into a temporary file beside it, put in
+// its place only when the retrieval succeeded and every byte was written, so
+// a download broken off leaves the file as it was (and the temporary file
+// goes, at the latest at the next start).
 class CBinaryParser : public CParser {
 public:
     static constexpr int kBufferSize = 0x7E00;
@@ -35,25 +39,30 @@ public:
     BYTE* GetBuffer() override { return m_pBuffer.get(); }
     int GetBufferSpace() override { return kBufferSize; }
     void Process(int n) override;
-    // Closes the file, sets its time and has it checked for viruses.
+    // Puts the file in its place when it is whole, sets its time and has it
+    // checked for viruses; otherwise drops what arrived.
     void End() override;
     // Queues the virus check of the complete file.
     virtual void CheckForViruses();
 
     const CString& GetFileName() const { return m_strFileName; }
-    // FALSE when the file could not be created.
+    // FALSE when the file could not be made.
     BOOL IsOpen() const { return m_pFile != nullptr; }
     BOOL WriteFailed() const { return m_bWriteFailed; }
 
 protected:
     // Tells the user once that the file could not be written.
     virtual void OnWriteFailed();
+    // Whether the retrieval that fed the file succeeded, asked at its end.
+    virtual BOOL RetrievalSucceeded() const { return TRUE; }
 
     CString m_strFileName;
-    std::unique_ptr<CFile> m_pFile;
+    std::unique_ptr<CSafeFile> m_pFile;
     std::unique_ptr<BYTE[]> m_pBuffer;
+    uint64_t m_nWritten = 0;
     long m_tFileTime = 0;
     BOOL m_bWriteFailed = FALSE;
+    BOOL m_bKept = FALSE;  // the file was put in its place
 };
 
 // A download of the browser: one row of the Transfer Status window, keyed by
@@ -66,6 +75,8 @@ public:
 
     void SetHeader(CHeader* pHeader) override;
     void Process(int n) override;
+    // A file not kept is opened by nothing: its action hears of a failure.
+    void End() override;
     // The row says the file is being checked and stays until the check is
     // over, even when the retrieval ends first.
     void CheckForViruses() override;
@@ -78,11 +89,13 @@ public:
 
 protected:
     void OnWriteFailed() override;
+    BOOL RetrievalSucceeded() const override;
 
 private:
     CHtmlDocument* m_pDocument = nullptr;
     TBrowserCatch* m_pCatch = nullptr;
     std::shared_ptr<CDownloadCheck> m_pCheck;
+    uint64_t m_nAnnounced = 0;  // the length the reply gave, 0 when none
 };
 
 enum : int { DOWNLOAD_NOTSHOWN = 0x1 };

@@ -858,12 +858,14 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
         CacheWriter().CloseCacheEntry(m_pCacheEntry, nHow);
         m_pCacheEntry = nullptr;
     }
+    // Known before the sink's end: a download keeps its file only then.
+    const bool bSucceeded = nError == 0 && m_nState != CATCH_FINISHED;
+    if (bSucceeded)
+        m_dwFlags |= CATCH_SUCCEEDED;
     if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
         m_pSink->End();
-    if (nError == 0 && m_nState != CATCH_FINISHED) {
+    if (bSucceeded)
         OnStatusText(IsImageSink() ? "Retrieving Image succeeded" : "Retrieving Http document succeeded");
-        m_dwFlags |= CATCH_SUCCEEDED;
-    }
     m_nState = CATCH_FINISHED;
 }
 

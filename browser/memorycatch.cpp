@@ -175,11 +175,12 @@ BOOL TBrowserMemoryCatch::Poll()
 void TBrowserMemoryCatch::StateEnd(int, int nError)
 {
     CHtmlDocument* pDocument = GetDocument();
+    // Known before the sink's end: a download keeps its file only then.
+    if (nError == 0)
+        m_dwFlags |= CATCH_SUCCEEDED;
     if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink && pDocument && pDocument->GetLoadNumber() == m_nThreadID) {
         m_dwFlags &= ~DWORD(CATCH_SINKBEGUN);
         m_pSink->End();
     }
-    if (nError == 0)
-        m_dwFlags |= CATCH_SUCCEEDED;
     m_nState = CATCH_FINISHED;
 }

@@ -35,6 +35,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -274,6 +275,7 @@ TEST_F(DownloadTest, CancelStopsEveryDownloadAsAFailure)
     Serve("slow/one.bin", Pattern(400000, 3));
     Serve("slow/two.bin", Pattern(400000, 4));
     const QString one = m_dir.path() + "/one.bin", two = m_dir.path() + "/two.bin";
+    WriteFile(one, "the old one");
     ASSERT_TRUE(getbinaryFile(Address("/slow/one.bin"), one.toUtf8().constData(), Completed, 1, 0, 0));
     ASSERT_TRUE(getbinaryFile(Address("/slow/two.bin"), two.toUtf8().constData(), Completed, 2, 0, 0));
     CTransferStatusDlg* pDlg = GetTransferStatusDlg();
@@ -284,14 +286,56 @@ TEST_F(DownloadTest, CancelStopsEveryDownloadAsAFailure)
     }));
     pDlg->SendMessage(WM_COMMAND, IDCANCEL);
     ASSERT_TRUE(WaitForCatchers());
-    // What arrived is checked all the same; the rows go with the checks.
-    ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }));
+    // Nothing of a broken download is kept, so nothing is checked.
+    EXPECT_FALSE(IsVirusCheckPending());
     EXPECT_EQ(GetTransferStatusDlg(), nullptr);
     EXPECT_TRUE(s_completed.empty());
     // A caller waiting for its download hears of the failure.
     std::sort(s_failed.begin(), s_failed.end());
     EXPECT_EQ(s_failed, (std::vector<std::string>{one.toStdString() + " 1", two.toStdString() + " 2"}));
-    EXPECT_LT(QFileInfo(one).size() + QFileInfo(two).size(), 800000);
+    // The file that was there stays whole, none is made, and nothing is
+    // left beside them.
+    EXPECT_EQ(ReadFile(one), "the old one");
+    EXPECT_FALSE(QFileInfo::exists(two));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"*.~*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The server going away before the announced length has arrived breaks the
+// download as Cancel does, however quietly the connection closes. A run that
+// was killed leaves its temporary file beside the target: the next start
+// takes it away.
+TEST_F(DownloadTest, ADownloadBrokenOffLeavesTheOldFileAndNoStrayFile)
+{
+    Serve("slow/big.bin", Pattern(400000, 5));
+    const QString target = m_downloads + "/big.bin";
+    WriteFile(target, "the old big file");
+    ASSERT_TRUE(getbinaryFile(Address("/slow/big.bin"), target.toUtf8().constData(), Completed, 3, 0, 0));
+    CTransferStatusDlg* pDlg = GetTransferStatusDlg();
+    ASSERT_NE(pDlg, nullptr);
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return pDlg->GetTotalReceived() > 0;
+    }));
+    // Half-way: the file beside the target holds what arrived so far.
+    EXPECT_EQ(QDir(m_downloads).entryList({"big.bin.~*"}, QDir::Files | QDir::Hidden).size(), 1);
+    m_nginx.Stop();
+    ASSERT_TRUE(WaitForCatchers());
+    EXPECT_FALSE(IsVirusCheckPending());
+    EXPECT_TRUE(s_completed.empty());
+    EXPECT_EQ(s_failed, std::vector<std::string>{target.toStdString() + " 3"});
+    EXPECT_EQ(ReadFile(target), "the old big file");
+    EXPECT_EQ(QDir(m_downloads).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+
+    // What a killed run left: its process is gone. A file of a run still
+    // going (this one) stays.
+    const QString orphan = m_downloads + "/big.bin.~2147483646.7.0badf00d";
+    const QString live = m_downloads + "/big.bin.~" + QString::number(::getpid()) + ".7.0badf00d";
+    WriteFile(orphan, "half");
+    WriteFile(live, "half");
+    RegisterDownloads();  // as the program's start does
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_EQ(ReadFile(target), "the old big file");
 }
 
 // The check of a complete file runs in the background: its row stays and
