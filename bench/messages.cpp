@@ -1,6 +1,14 @@
 // The event machinery under load: posted messages, the software-timer table,
 // and one socket pushing 100 MB through loopback with readiness messages,
 // next to a plain blocking read loop on the same machine.
+//
+// Target: posting and dispatching within 2 times the plain deque.
+// Figures (release build, shared machine at load 15-20, medians of 5, the
+// two builds run in turn): before 2.8-4.2 x (a clock read per posted
+// message, the dead-slot check a call of its own twice per take); after (a
+// message posted behind others takes the count last read, the check inline)
+// 1.57-1.99 x. What is left is the window look-up at post, take and
+// dispatch.
 #include "core/timertable.h"
 #include "platform/ui/messages.h"
 #include "platform/sockets/winsock.h"

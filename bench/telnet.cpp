@@ -20,10 +20,16 @@
 //   after (libvterm 1.95 s for 50 MB, 0.20 s for 5 MB; the model alone
 //   1.04 s and 0.08 s): the window 27.4 s for 50 MB (14 x libvterm) and
 //   4.0 s for 5 MB, 6.9 times for ten times the bytes; 1,371 paints in
-//   1,647 frames; longest stall 121 ms (93 ms at 5 MB). The ratio is not
-//   met yet: the time left is in invalidating changed cells one rectangle
-//   at a time (Qt's markDirty, mapTo, QRect intersections), allocation, the
-//   clock reads of the bounded read turns and the loopback sends.
+//   1,647 frames; longest stall 121 ms (93 ms at 5 MB). The time left was
+//   the caret: placed for every character, it repainted its old and new
+//   cell and restarted its blink timer (Qt's markDirty and mapTo, timer
+//   allocation, clock reads).
+//   now (the caret placed with the frame; before/after side by side, two
+//   runs each): the window 1.49-2.12 s for 50 MB against libvterm
+//   1.92-1.95 s (0.76-1.09 x; before 28.2-31.4 s, 14-16 x) and 0.24-0.35 s
+//   for 5 MB, 6.1-6.2 times for ten times the bytes; 50-70 paints in 89-127
+//   frames; longest stall 27-47 ms at 50 MB, 33-153 ms at 5 MB (two runs
+//   of three over 100 ms, the machine at load 15-20).
 #include <benchmark/benchmark.h>
 
 #include "core/contentfilter.h"

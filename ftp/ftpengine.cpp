@@ -11,6 +11,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/findfile.h"
 #include "platform/base/lasterror.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
@@ -22,6 +23,7 @@
 
 namespace {
 const char kReady[] = "File Transfer Ready.";
+constexpr DWORD kProgressMs = 100;
 }
 
 void CFTPView::SetStatusText(const char* pszText)
@@ -320,6 +322,15 @@ void CFTPView::OnListData(int nCount)
 
 void CFTPView::ShowProgress(const char* pszVerb, long nDone, long nSize)
 {
+    // Blocks come far more often than anyone reads the text; painting it
+    // for each would take longer than the transfer.
+    const DWORD dwNow = GetTickCount();
+    CString strShown = pszVerb;
+    strShown += m_strCurrentName;
+    if (strShown == m_strProgressShown && nDone < nSize && dwNow - m_dwProgressShown < kProgressMs)
+        return;
+    m_strProgressShown = strShown;
+    m_dwProgressShown = dwNow;
     CString strText;
     strText.Format("%s%s (%.1fk of %.1fk, %.1f%% complete)", pszVerb, (const char*)m_strCurrentName,
                    double(nDone) / 1024, double(nSize) / 1024, nSize ? double(nDone) / double(nSize) * 100 : 0.0);

@@ -184,6 +184,8 @@ public:
     // renamed to the target when the transfer ends well, deleted otherwise.
     CSafeFile m_transferFile;
     int m_bTransferOpen = 0;
+    CString m_strProgressShown;  // the name and verb the status text shows
+    DWORD m_dwProgressShown = 0;
     CString m_strTransferTarget;
     // Names the running operation passed over because they cannot be used
     // here; told once when it ends.
@@ -273,6 +275,8 @@ private:
     void NoteSkippedName(const CString& strName);
     // Once no copy or delete runs any more: the names passed over, if any.
     void ReportSkippedNames();
+    // A transfer's status text and bar, at most ten times a second: a new
+    // file, and a file's end, show at once.
     void ShowProgress(const char* pszVerb, long nDone, long nSize);
     void SetProgress(int nRange, int nPosition);
     void EnableButton(UINT nID, BOOL bEnable);

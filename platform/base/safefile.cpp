@@ -19,6 +19,11 @@
 namespace {
 // The longest name a directory entry takes, in bytes.
 constexpr size_t kMaxNameBytes = 255;
+// Every this many bytes written, their write-back to the disk is started,
+// and that of the step before is waited for (mostly done by then): the sync
+// at Commit then finds at most two steps left, instead of holding the
+// program up while a large file (a download) goes to the disk all at once.
+constexpr uint64_t kWriteBackStep = 4u << 20;
 
 std::string TempNameFor(const std::string& target)
 {
@@ -88,6 +93,7 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
     if (!(nSafeFlags & ownerOnly) && ::lstat(m_nativeTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, st.st_mode & 07777);
     m_hFile = fd;
+    m_nWritten = m_nWrittenBack = m_nStepBefore = 0;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -113,6 +119,22 @@ void CSafeFile::Commit()
     NoteDirectoryChange(m_nativeTarget, true);
     m_nativeTemp.clear();
     SyncDirectoryOf(m_nativeTarget);
+}
+
+void CSafeFile::Write(const void* lpBuf, UINT nCount)
+{
+    CFile::Write(lpBuf, nCount);
+    m_nWritten += nCount;
+    if (m_nWritten - m_nWrittenBack >= kWriteBackStep) {
+        // Failures are not told here: the sync at Commit reports them.
+        ::sync_file_range(m_hFile, off64_t(m_nWrittenBack), off64_t(m_nWritten - m_nWrittenBack),
+                          SYNC_FILE_RANGE_WRITE);
+        if (m_nWrittenBack > 0)
+            ::sync_file_range(m_hFile, off64_t(m_nStepBefore), off64_t(m_nWrittenBack - m_nStepBefore),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        m_nStepBefore = m_nWrittenBack;
+        m_nWrittenBack = m_nWritten;
+    }
 }
 
 void CSafeFile::Close() { Discard(); }

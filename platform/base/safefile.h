@@ -4,6 +4,7 @@
 // Files holding secrets can be made readable by their owner only. Every data
 // file of the program is written this way.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include "platform/base/file.h"
@@ -27,6 +28,9 @@ public:
     // Close without Commit discards the temporary file, as does Abort.
     void Close() override;
     void Abort() override;
+    // Writes at the end, as CFile does; a large file's data starts on its
+    // way to the disk as it is written (see kWriteBackStep).
+    void Write(const void* lpBuf, UINT nCount) override;
 
     CString GetTargetPath() const { return m_strTarget; }
 
@@ -35,6 +39,9 @@ private:
     CString m_strTarget;
     std::string m_nativeTarget;
     std::string m_nativeTemp;
+    uint64_t m_nWritten = 0;      // bytes written since OpenReplace
+    uint64_t m_nWrittenBack = 0;  // of those, handed to the disk already
+    uint64_t m_nStepBefore = 0;   // where the last step handed over began
 };
 
 // The whole file at once; FALSE (and *pError) when it could not be written.

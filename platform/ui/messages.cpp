@@ -161,7 +161,9 @@ void Kick()
         KickPump();
 }
 
-void PopDeadFront()
+// Twice in every take from the queue: inline, or the call costs more than
+// the check.
+[[gnu::always_inline]] inline void PopDeadFront()
 {
     while (!g_queue.empty() && !g_queue.front().live)
         g_queue.pop_front();

@@ -157,6 +157,27 @@ TEST(SafeFileTest, ReplacesWholeOrNotAtAll)
     ASSERT_TRUE(WriteFileSafely(longest.c_str(), "long", CSafeFile::exactName));
     EXPECT_EQ(ReadAll(dir / (std::string(253, 'n') + "\xc3\xa9")), "long");
 
+    // A large file written in blocks, as a download writes it, is handed
+    // to the disk on the way; it arrives whole, and one dropped without
+    // Commit still leaves nothing.
+    std::string block(256 * 1024 + 7, '\0');
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = char(i * 31 + i / 977);
+    const std::string large = dir / "large.bin";
+    for (bool commit : {false, true}) {
+        CSafeFile f;
+        ASSERT_TRUE(f.OpenReplace(large.c_str(), CSafeFile::exactName));
+        for (int i = 0; i < 40; ++i)
+            f.Write(block.data(), UINT(block.size()));
+        if (commit)
+            f.Commit();
+    }
+    const std::string written = ReadAll(large);
+    ASSERT_EQ(written.size(), 40 * block.size());
+    for (size_t at = 0; at < written.size(); at += block.size())
+        ASSERT_EQ(written.compare(at, block.size(), block), 0) << at;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
+
     std::string nowhere = dir / "no/such/dir.dat";
     CFileException e;
     EXPECT_FALSE(WriteFileSafely(nowhere.c_str(), "x", 0, &e));
