@@ -5,12 +5,14 @@
 // pair: a tenth of the lines and all of them.
 //
 // Target: the tenfold job within 12 times the tenth, and 100,000 lines within
-// 5 times the sort. On a busy 8-core machine: 10,000 lines 239 ms CPU,
-// 100,000 lines 4,558 ms (19x), the sort 522 ms wall (ratio 10). What grows
-// faster than the lines: the row list walks its blocks back to the source
-// row for each article's ancestors (CTreeRowList::PreviousAtMost) and
-// renumbers every block after each inserted row, and the three sorted
-// indexes compare strings on every step down their trees.
+// 5 times the sort. On a busy 8-core machine (load 15): 100,000 lines took
+// 7.1 s CPU with the string-compared indexes and the row list's per-block
+// bookkeeping, 5.1 s with hashed indexes and the blocks' starts and levels
+// in arrays of their own; the sort 0.7-1.0 s wall. What is left grows with
+// the memory the articles take (about 2.5 KB each: header fields, row
+// texts, records, index entries): most of the time is the first touch of
+// fresh heap pages, which costs far more here than the work on them (run
+// with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 the same job takes 40% less).
 //   bench_newsoutline [benchmark options]
 #include "news/newsoutline.h"
 #include "news/newssource.h"

@@ -39,38 +39,6 @@ CString FoldedKey(const char* psz)
     return CString(std::move(key));
 }
 
-int FoldCompare(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb + 32);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (!ca)
-            return 0;
-    }
-}
-
-int ByteCompare(const char* a, const char* b)
-{
-    const int n = std::strcmp(a, b);  // strcmp compares as unsigned char
-    return n < 0 ? -1 : n > 0;
-}
-
-const char* MessageIdOf(const CNodeStuff* pNode)
-{
-    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strMessageId) : "";
-}
-
-const char* LastReferenceOf(const CNodeStuff* pNode)
-{
-    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strLastReference) : "";
-}
-
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -120,7 +88,7 @@ BOOL FindDesignator(const char* psz, const char* pszSeparator, size_t& nFirst, s
 
 }  // namespace
 
-// ---- the records and their sorted indexes
+// ---- the records and their indexes
 
 CNodeStuff::CNodeStuff(CObject* pObject) : m_pObject(pObject)
 {
@@ -134,70 +102,62 @@ CNodeStuff::CNodeStuff(CObject* pObject) : m_pObject(pObject)
         m_strSubjectKey = FoldedKey(FieldOrEmpty(pHeader, "Subject"));
 }
 
-CSortedNodeArray::CSortedNodeArray(Compare compare, KeyCompare keyCompare) : m_nodes(Less{compare, keyCompare}) {}
-
-void CSortedNodeArray::Add(CNodeStuff* pNode)
+void CNodeIndex::Add(CNodeStuff* pNode)
 {
-    // The hint of the lower bound puts it before every equal record.
-    m_nodes.insert(m_nodes.lower_bound(pNode), pNode);
+    m_nodes[m_keyOf(pNode)].push_back(pNode);
+    ++m_nSize;
 }
 
-BOOL CSortedNodeArray::Remove(CNodeStuff* pNode)
+BOOL CNodeIndex::Remove(CNodeStuff* pNode)
 {
-    const Less& less = m_nodes.key_comp();
-    for (auto it = m_nodes.lower_bound(pNode); it != m_nodes.end() && !less(pNode, *it); ++it) {
-        if (*it == pNode) {
-            m_nodes.erase(it);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    auto it = m_nodes.find(m_keyOf(pNode));
+    if (it == m_nodes.end())
+        return FALSE;
+    std::vector<CNodeStuff*>& nodes = it->second;
+    auto at = std::find(nodes.rbegin(), nodes.rend(), pNode);
+    if (at == nodes.rend())
+        return FALSE;
+    nodes.erase(std::next(at).base());
+    if (nodes.empty())
+        m_nodes.erase(it);
+    --m_nSize;
+    return TRUE;
 }
 
-CNodeStuff* CSortedNodeArray::FindElement(const CNodeStuff* pProbe) const
+CNodeStuff* CNodeIndex::Find(const std::string& key) const
 {
-    auto it = m_nodes.lower_bound(const_cast<CNodeStuff*>(pProbe));
-    if (it == m_nodes.end() || m_nodes.key_comp()(const_cast<CNodeStuff*>(pProbe), *it))
-        return nullptr;
-    return *it;
+    auto it = m_nodes.find(key);
+    return it == m_nodes.end() ? nullptr : it->second.back();
 }
 
-CNodeStuff* CSortedNodeArray::FindKey(const char* pszKey) const
+CNodeStuff* CNodeIndex::FindElement(const CNodeStuff* pProbe) const { return Find(m_keyOf(pProbe)); }
+
+CNodeStuff* CNodeIndex::FindKey(const char* pszKey) const
 {
     if (!pszKey)
         pszKey = "";
-    auto it = m_nodes.lower_bound(pszKey);
-    if (it == m_nodes.end() || m_nodes.key_comp()(pszKey, *it))
-        return nullptr;
-    return *it;
+    return m_normalize ? Find(m_normalize(pszKey).str()) : Find(pszKey);
 }
 
-int CompareSubjects(const CNodeStuff* a, const CNodeStuff* b)
+const char* SubjectKeyOf(const CNodeStuff* pNode) { return pNode->m_strSubjectKey; }
+
+CString FoldSubjectKey(const char* pszSubject) { return FoldedKey(pszSubject); }
+
+const char* MessageIdOf(const CNodeStuff* pNode)
 {
-    return ByteCompare(a->m_strSubjectKey, b->m_strSubjectKey);
+    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strMessageId) : "";
 }
 
-int CompareSubjectKey(const char* pszKey, const CNodeStuff* b)
+const char* LastReferenceOf(const CNodeStuff* pNode)
 {
-    return FoldCompare(SubjectKey(pszKey ? pszKey : ""), b->m_strSubjectKey);
+    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strLastReference) : "";
 }
-
-int CompareMessageIds(const CNodeStuff* a, const CNodeStuff* b) { return ByteCompare(MessageIdOf(a), MessageIdOf(b)); }
-
-int CompareMessageIdKey(const char* pszKey, const CNodeStuff* b) { return ByteCompare(pszKey, MessageIdOf(b)); }
-
-int CompareLastReferences(const CNodeStuff* a, const CNodeStuff* b)
-{
-    return ByteCompare(LastReferenceOf(a), LastReferenceOf(b));
-}
-
-int CompareLastReferenceKey(const char* pszKey, const CNodeStuff* b) { return ByteCompare(pszKey, LastReferenceOf(b)); }
 
 CNewsSourceNode::CNewsSourceNode(CNewsSource* pSource)
     : CNodeStuff(pSource),
-      m_subjects(CompareSubjects, CompareSubjectKey),
-      m_messageIds(CompareMessageIds, CompareMessageIdKey),
-      m_lastReferences(CompareLastReferences, CompareLastReferenceKey)
+      m_subjects(SubjectKeyOf, FoldSubjectKey),
+      m_messageIds(MessageIdOf),
+      m_lastReferences(LastReferenceOf)
 {}
 
 void CNewsSourceNode::AddToIndexes(CNodeStuff* pNode)

@@ -10,7 +10,7 @@
 #include "platform/base/treerows.h"
 
 #include <memory>
-#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -49,42 +49,42 @@ public:
     CString m_strSubjectKey;
 };
 
-// Records in ascending order under a comparison. A record goes before those
-// that compare equal to it; lookups find the first equal one.
-class CSortedNodeArray {
+// Records by a key taken from each: the subject as threading compares it,
+// the message id or the last reference. A record goes before those with the
+// same key; lookups find the first of them. Keys are found through a hash:
+// the threading of a large group asks for one on every article.
+class CNodeIndex {
 public:
-    using Compare = int (*)(const CNodeStuff* a, const CNodeStuff* b);
-    using KeyCompare = int (*)(const char* pszKey, const CNodeStuff* b);
-    CSortedNodeArray(Compare compare, KeyCompare keyCompare);
+    using KeyOf = const char* (*)(const CNodeStuff* pNode);
+    // Turns a key asked for into the form the records' keys have (null: as it is).
+    using Normalize = CString (*)(const char* pszKey);
+    CNodeIndex(KeyOf keyOf, Normalize normalize = nullptr) : m_keyOf(keyOf), m_normalize(normalize) {}
 
     void Add(CNodeStuff* pNode);
     // Takes out that very record; FALSE when it is not held.
     BOOL Remove(CNodeStuff* pNode);
+    // The first record with the probe's key.
     CNodeStuff* FindElement(const CNodeStuff* pProbe) const;
     CNodeStuff* FindKey(const char* pszKey) const;
-    int GetSize() const { return int(m_nodes.size()); }
+    int GetSize() const { return m_nSize; }
 
 private:
-    struct Less {
-        using is_transparent = void;
-        Compare compare;
-        KeyCompare keyCompare;
-        bool operator()(const CNodeStuff* a, const CNodeStuff* b) const { return compare(a, b) < 0; }
-        bool operator()(const char* k, const CNodeStuff* b) const { return keyCompare(k, b) < 0; }
-        bool operator()(const CNodeStuff* a, const char* k) const { return keyCompare(k, a) > 0; }
-    };
-    std::multiset<CNodeStuff*, Less> m_nodes;
+    CNodeStuff* Find(const std::string& key) const;
+
+    KeyOf m_keyOf;
+    Normalize m_normalize;
+    // The records of each key, the last added last.
+    std::unordered_map<std::string, std::vector<CNodeStuff*>> m_nodes;
+    int m_nSize = 0;
 };
 
-// The comparisons of the three indexes; each side is an article record.
-// Subjects: the base subject of a part, else "Subject", with leading "re:"
-// taken off three characters at a time and then blanks; letters fold.
-int CompareSubjects(const CNodeStuff* a, const CNodeStuff* b);
-int CompareSubjectKey(const char* pszKey, const CNodeStuff* b);
-int CompareMessageIds(const CNodeStuff* a, const CNodeStuff* b);
-int CompareMessageIdKey(const char* pszKey, const CNodeStuff* b);
-int CompareLastReferences(const CNodeStuff* a, const CNodeStuff* b);
-int CompareLastReferenceKey(const char* pszKey, const CNodeStuff* b);
+// The keys of the three indexes. Subjects: the base subject of a part,
+// else "Subject", with leading "re:" taken off three characters at a time
+// and then blanks; letters fold.
+const char* SubjectKeyOf(const CNodeStuff* pNode);
+CString FoldSubjectKey(const char* pszSubject);
+const char* MessageIdOf(const CNodeStuff* pNode);
+const char* LastReferenceOf(const CNodeStuff* pNode);
 
 // The record of a source row, with the indexes over its article records.
 class CNewsSourceNode : public CNodeStuff {
@@ -95,9 +95,9 @@ public:
     void RemoveFromIndexes(CNodeStuff* pNode);
     CNewsSource* GetSource() const;
 
-    CSortedNodeArray m_subjects;
-    CSortedNodeArray m_messageIds;
-    CSortedNodeArray m_lastReferences;
+    CNodeIndex m_subjects;
+    CNodeIndex m_messageIds;
+    CNodeIndex m_lastReferences;
 };
 
 // The part designator of a subject ("2/5", "[2/5]", "2 of 5"): TRUE with the

@@ -6,7 +6,9 @@ namespace {
 // Rows per block: a block is split at twice this and merged with its
 // neighbour when both together fit.
 constexpr size_t kBlockRows = 256;
-}
+// The lowest level of a block with no rows: above every real level.
+constexpr unsigned char kNoLevel = CTreeRowList::kMaxLevel + 1;
+}  // namespace
 
 struct CTreeRowList::Row {
     Block* pBlock = nullptr;
@@ -18,10 +20,12 @@ struct CTreeRowList::Row {
     std::vector<CString> texts;
 };
 
+// The walks up and down the outline read levels only: each block keeps its
+// rows' levels side by side, so a walk reads bytes instead of visiting
+// every row on its way.
 struct CTreeRowList::Block {
     std::vector<Row*> rows;
-    int nStart = 0;     // position of the first row
-    int nMinLevel = 0;  // lowest level of the rows held
+    std::vector<unsigned char> levels;
     size_t nIndex = 0;  // place in the block list
 };
 
@@ -32,35 +36,33 @@ CTreeRowList::~CTreeRowList() { DeleteAllRows(); }
 int CTreeRowList::BlockOf(int nRow) const
 {
     // The last block starting at or before the row.
-    auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), nRow,
-                               [](int n, const std::unique_ptr<Block>& b) { return n < b->nStart; });
-    return int(it - m_blocks.begin()) - 1;
+    return int(std::upper_bound(m_starts.begin(), m_starts.end(), nRow) - m_starts.begin()) - 1;
 }
 
 CTreeRowList::Row* CTreeRowList::RowAt(int nRow) const
 {
     if (nRow < 0 || nRow >= m_nCount)
         return nullptr;
-    const Block& block = *m_blocks[size_t(BlockOf(nRow))];
-    return block.rows[size_t(nRow - block.nStart)];
+    const size_t b = size_t(BlockOf(nRow));
+    return m_blocks[b]->rows[size_t(nRow - m_starts[b])];
 }
 
 void CTreeRowList::Renumber(size_t nFromBlock)
 {
-    int nStart = nFromBlock == 0 ? 0 : m_blocks[nFromBlock - 1]->nStart + int(m_blocks[nFromBlock - 1]->rows.size());
+    m_starts.resize(m_blocks.size());
+    m_minLevels.resize(m_blocks.size());
+    int nStart = nFromBlock == 0 ? 0 : m_starts[nFromBlock - 1] + int(m_blocks[nFromBlock - 1]->rows.size());
     for (size_t i = nFromBlock; i < m_blocks.size(); ++i) {
         m_blocks[i]->nIndex = i;
-        m_blocks[i]->nStart = nStart;
+        m_starts[i] = nStart;
         nStart += int(m_blocks[i]->rows.size());
     }
 }
 
-void CTreeRowList::UpdateMinLevel(Block& block)
+void CTreeRowList::UpdateMinLevel(size_t nBlock)
 {
-    int nMin = kMaxLevel + 1;
-    for (const Row* pRow : block.rows)
-        nMin = std::min(nMin, pRow->nLevel);
-    block.nMinLevel = nMin;
+    const std::vector<unsigned char>& levels = m_blocks[nBlock]->levels;
+    m_minLevels[nBlock] = levels.empty() ? kNoLevel : *std::min_element(levels.begin(), levels.end());
 }
 
 int CTreeRowList::AddRow(const char* pszText, int nLevel) { return InsertRow(m_nCount, pszText, nLevel); }
@@ -73,29 +75,45 @@ int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
         nRow = m_nCount;
     if (m_blocks.empty()) {
         m_blocks.push_back(std::make_unique<Block>());
-        m_blocks.back()->nMinLevel = kMaxLevel + 1;
+        Renumber(0);
+        m_minLevels[0] = kNoLevel;
     }
-    size_t nBlock = nRow == m_nCount ? m_blocks.size() - 1 : size_t(BlockOf(nRow));
+    const size_t nBlock = nRow == m_nCount ? m_blocks.size() - 1 : size_t(BlockOf(nRow));
     Block* pBlock = m_blocks[nBlock].get();
     auto* pRow = new Row;
     pRow->pBlock = pBlock;
     pRow->nLevel = nLevel;
     pRow->texts.emplace_back(pszText ? pszText : "");
-    pBlock->rows.insert(pBlock->rows.begin() + (nRow - pBlock->nStart), pRow);
-    pBlock->nMinLevel = std::min(pBlock->nMinLevel, nLevel);
+    const size_t nAt = size_t(nRow - m_starts[nBlock]);
+    pBlock->rows.insert(pBlock->rows.begin() + std::ptrdiff_t(nAt), pRow);
+    pBlock->levels.insert(pBlock->levels.begin() + std::ptrdiff_t(nAt), static_cast<unsigned char>(nLevel));
+    m_minLevels[nBlock] = std::min(m_minLevels[nBlock], static_cast<unsigned char>(nLevel));
     ++m_nCount;
+    // The blocks after it start one row later.
+    for (size_t i = nBlock + 1; i < m_starts.size(); ++i)
+        ++m_starts[i];
     if (pBlock->rows.size() >= 2 * kBlockRows) {
         auto pNew = std::make_unique<Block>();
         pNew->rows.assign(pBlock->rows.begin() + kBlockRows, pBlock->rows.end());
+        pNew->levels.assign(pBlock->levels.begin() + kBlockRows, pBlock->levels.end());
         pBlock->rows.resize(kBlockRows);
+        pBlock->levels.resize(kBlockRows);
         for (Row* p : pNew->rows)
             p->pBlock = pNew.get();
-        UpdateMinLevel(*pBlock);
-        UpdateMinLevel(*pNew);
         m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(nBlock + 1), std::move(pNew));
+        m_minLevels.insert(m_minLevels.begin() + std::ptrdiff_t(nBlock + 1), kNoLevel);
+        Renumber(nBlock);
+        UpdateMinLevel(nBlock);
+        UpdateMinLevel(nBlock + 1);
     }
-    Renumber(nBlock);
     return nRow;
+}
+
+void CTreeRowList::EraseBlock(size_t nBlock)
+{
+    m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(nBlock));
+    m_minLevels.erase(m_minLevels.begin() + std::ptrdiff_t(nBlock));
+    m_starts.erase(m_starts.begin() + std::ptrdiff_t(nBlock));
 }
 
 void CTreeRowList::EraseRange(int nFirst, int nCount)
@@ -105,7 +123,7 @@ void CTreeRowList::EraseRange(int nFirst, int nCount)
     ++m_nChanges;
     const size_t nRenumberFrom = size_t(BlockOf(nFirst));
     size_t nBlock = nRenumberFrom;
-    size_t nAt = size_t(nFirst - m_blocks[nBlock]->nStart);
+    size_t nAt = size_t(nFirst - m_starts[nBlock]);
     while (nCount > 0 && nBlock < m_blocks.size()) {
         Block& block = *m_blocks[nBlock];
         const size_t nTake = std::min(size_t(nCount), block.rows.size() - nAt);
@@ -115,12 +133,14 @@ void CTreeRowList::EraseRange(int nFirst, int nCount)
             delete block.rows[i];
         }
         block.rows.erase(block.rows.begin() + std::ptrdiff_t(nAt), block.rows.begin() + std::ptrdiff_t(nAt + nTake));
+        block.levels.erase(block.levels.begin() + std::ptrdiff_t(nAt),
+                           block.levels.begin() + std::ptrdiff_t(nAt + nTake));
         m_nCount -= int(nTake);
         nCount -= int(nTake);
         if (block.rows.empty()) {
-            m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(nBlock));
+            EraseBlock(nBlock);
         } else {
-            UpdateMinLevel(block);
+            UpdateMinLevel(nBlock);
             ++nBlock;
         }
         nAt = 0;
@@ -134,8 +154,9 @@ void CTreeRowList::EraseRange(int nFirst, int nCount)
             for (Row* p : b.rows)
                 p->pBlock = &a;
             a.rows.insert(a.rows.end(), b.rows.begin(), b.rows.end());
-            a.nMinLevel = std::min(a.nMinLevel, b.nMinLevel);
-            m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i + 1));
+            a.levels.insert(a.levels.end(), b.levels.begin(), b.levels.end());
+            m_minLevels[i] = std::min(m_minLevels[i], m_minLevels[i + 1]);
+            EraseBlock(i + 1);
         } else {
             ++i;
         }
@@ -159,6 +180,8 @@ void CTreeRowList::DeleteAllRows()
         for (Row* pRow : pBlock->rows)
             delete pRow;
     m_blocks.clear();
+    m_starts.clear();
+    m_minLevels.clear();
     ++m_nChanges;
     m_nCount = 0;
     m_nSelected = 0;
@@ -172,20 +195,22 @@ int CTreeRowList::GetLevel(int nRow) const
 
 BOOL CTreeRowList::SetLevel(int nRow, int nLevel)
 {
-    Row* pRow = RowAt(nRow);
-    if (!pRow)
+    if (nRow < 0 || nRow >= m_nCount)
         return FALSE;
+    const size_t b = size_t(BlockOf(nRow));
+    const size_t nAt = size_t(nRow - m_starts[b]);
+    Row* pRow = m_blocks[b]->rows[nAt];
     nLevel = std::clamp(nLevel, 0, kMaxLevel);
     ++m_nChanges;
     const int nOld = pRow->nLevel;
     pRow->nLevel = nLevel;
-    if (nLevel < pRow->pBlock->nMinLevel)
-        pRow->pBlock->nMinLevel = nLevel;
-    else if (nOld == pRow->pBlock->nMinLevel && nLevel > nOld)
-        UpdateMinLevel(*pRow->pBlock);
+    m_blocks[b]->levels[nAt] = static_cast<unsigned char>(nLevel);
+    if (nLevel < m_minLevels[b])
+        m_minLevels[b] = static_cast<unsigned char>(nLevel);
+    else if (nOld == m_minLevels[b] && nLevel > nOld)
+        UpdateMinLevel(b);
     return TRUE;
 }
-
 BOOL CTreeRowList::IsExpanded(int nRow) const
 {
     const Row* pRow = RowAt(nRow);
@@ -292,10 +317,10 @@ BOOL CTreeRowList::IsSelected(int nRow) const
 void CTreeRowList::GetSelectedRows(std::vector<int>& rows) const
 {
     rows.clear();
-    for (auto& pBlock : m_blocks)
-        for (size_t i = 0; i < pBlock->rows.size(); ++i)
-            if (pBlock->rows[i]->bSelected)
-                rows.push_back(pBlock->nStart + int(i));
+    for (size_t b = 0; b < m_blocks.size(); ++b)
+        for (size_t i = 0; i < m_blocks[b]->rows.size(); ++i)
+            if (m_blocks[b]->rows[i]->bSelected)
+                rows.push_back(m_starts[b] + int(i));
 }
 
 int CTreeRowList::NextAtMost(int nRow, int nLevel) const
@@ -304,12 +329,12 @@ int CTreeRowList::NextAtMost(int nRow, int nLevel) const
     if (n >= m_nCount)
         return m_nCount;
     for (size_t b = size_t(BlockOf(n)); b < m_blocks.size(); ++b) {
-        const Block& block = *m_blocks[b];
-        if (block.nMinLevel > nLevel)
+        if (m_minLevels[b] > nLevel)
             continue;
-        for (size_t i = size_t(std::max(0, n - block.nStart)); i < block.rows.size(); ++i)
-            if (block.rows[i]->nLevel <= nLevel)
-                return block.nStart + int(i);
+        const std::vector<unsigned char>& levels = m_blocks[b]->levels;
+        for (size_t i = size_t(std::max(0, n - m_starts[b])); i < levels.size(); ++i)
+            if (levels[i] <= nLevel)
+                return m_starts[b] + int(i);
     }
     return m_nCount;
 }
@@ -320,17 +345,16 @@ int CTreeRowList::PreviousAtMost(int nRow, int nLevel) const
     if (n < 0)
         return -1;
     for (int b = BlockOf(n); b >= 0; --b) {
-        const Block& block = *m_blocks[size_t(b)];
-        if (block.nMinLevel > nLevel)
+        if (m_minLevels[size_t(b)] > nLevel)
             continue;
-        const int nTop = std::min(n - block.nStart, int(block.rows.size()) - 1);
+        const std::vector<unsigned char>& levels = m_blocks[size_t(b)]->levels;
+        const int nTop = std::min(n - m_starts[size_t(b)], int(levels.size()) - 1);
         for (int i = nTop; i >= 0; --i)
-            if (block.rows[size_t(i)]->nLevel <= nLevel)
-                return block.nStart + i;
+            if (levels[size_t(i)] <= nLevel)
+                return m_starts[size_t(b)] + i;
     }
     return -1;
 }
-
 int CTreeRowList::GetParent(int nRow) const
 {
     const Row* pRow = RowAt(nRow);
@@ -429,5 +453,5 @@ int CTreeRowList::GetRowOf(ROWID id) const
         return -1;
     const Block& block = *id->pBlock;
     auto it = std::find(block.rows.begin(), block.rows.end(), id);
-    return block.nStart + int(it - block.rows.begin());
+    return m_starts[block.nIndex] + int(it - block.rows.begin());
 }

@@ -90,8 +90,10 @@ private:
     struct Block;
     Row* RowAt(int nRow) const;
     int BlockOf(int nRow) const;
+    // The blocks' starts and places from nFromBlock on, after blocks came or went.
     void Renumber(size_t nFromBlock);
-    void UpdateMinLevel(Block& block);
+    void UpdateMinLevel(size_t nBlock);
+    void EraseBlock(size_t nBlock);
     // The first row after nRow whose level is at most nLevel; GetCount() when none.
     int NextAtMost(int nRow, int nLevel) const;
     // The last row before nRow whose level is at most nLevel; -1 when none.
@@ -99,6 +101,11 @@ private:
     void EraseRange(int nFirst, int nCount);
 
     std::vector<std::unique_ptr<Block>> m_blocks;
+    // Beside the blocks, in arrays of their own: each block's first row and
+    // its lowest level, so finding a row's block and skipping blocks on a
+    // walk read neither the blocks nor their rows.
+    std::vector<int> m_starts;
+    std::vector<unsigned char> m_minLevels;
     int m_nCount = 0;
     int m_nSelected = 0;
     unsigned m_nChanges = 0;
