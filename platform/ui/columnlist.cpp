@@ -52,10 +52,19 @@ public:
         static const std::optional<std::string> s_none;
         return size_t(nColumn) < m_keys.size() ? m_keys[size_t(nColumn)] : s_none;
     }
+    using Keys = std::vector<std::optional<std::string>>;
+    Keys& GetKeys() { return m_keys; }
 
 private:
-    std::vector<std::optional<std::string>> m_keys;
+    Keys m_keys;
 };
+
+// The keys of a row; a row of another kind has none (an empty list).
+CColumnListItem::Keys& KeysOf(QTreeWidgetItem* item, CColumnListItem::Keys& none)
+{
+    none.clear();
+    return item->type() == CColumnListItem::kType ? static_cast<CColumnListItem*>(item)->GetKeys() : none;
+}
 
 }  // namespace
 
@@ -204,6 +213,9 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     // in the order it was made.
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
                      [tree](const QItemSelection& selected, const QItemSelection&) {
+                         // A sort moves the rows' numbers along with them.
+                         if (tree->property("velnaroSorting").toBool())
+                             return;
                          for (const QModelIndex& index : selected.indexes())
                              if (index.column() == 0)
                                  if (QTreeWidgetItem* item = tree->topLevelItem(index.row()))
@@ -461,7 +473,9 @@ void CColumnList::GetSelectedRows(std::vector<int>& rows) const
 int CColumnList::GetCurrentRow() const
 {
     QTreeWidget* tree = Tree(this);
-    return tree && tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
+    // The model's index knows its row; asking the tree for the item's row would search.
+    const QModelIndex index = tree ? tree->currentIndex() : QModelIndex();
+    return index.isValid() && !index.parent().isValid() ? index.row() : -1;
 }
 
 void CColumnList::SetCurrentRow(int nRow)
@@ -536,10 +550,22 @@ void CColumnList::SortRows(int nColumn)
         return;
     QTreeWidgetItem* root = tree->invisibleRootItem();
     const int nRows = root->childCount();
+    QItemSelectionModel* selectionModel = tree->selectionModel();
+    // The selected rows, from the selection's ranges: asking every row
+    // would look each one up in them.
+    std::vector<char> selected(static_cast<size_t>(nRows));
+    for (const QItemSelectionRange& range : selectionModel->selection())
+        if (!range.parent().isValid())
+            for (int i = std::max(range.top(), 0); i <= range.bottom() && i < nRows; ++i)
+                selected[size_t(i)] = 1;
     // What the rows are ordered by, side by side in one buffer: the sort
     // then compares in one place instead of visiting a row object (and its
-    // keys) for each comparison.
+    // keys) for each comparison. Past the start all keys share, the next
+    // sixteen bytes of each key are held as two numbers, which settle
+    // nearly every comparison without reading the key.
     struct Row {
+        uint64_t nHigh;
+        uint64_t nLow;
         uint32_t nKeyAt;
         uint32_t nKeyLength;
         int nIndex;
@@ -547,12 +573,14 @@ void CColumnList::SortRows(int nColumn)
         bool bSelected;
     };
     std::vector<Row> rows(static_cast<size_t>(nRows));
+    std::vector<QTreeWidgetItem*> items(static_cast<size_t>(nRows));
     std::string keys;
     bool bAllKeys = true;
     for (int i = 0; i < nRows; ++i) {
         QTreeWidgetItem* item = root->child(i);
+        items[size_t(i)] = item;
         Row& row = rows[size_t(i)];
-        row = {uint32_t(keys.size()), 0, i, false, item->isSelected()};
+        row = {0, 0, uint32_t(keys.size()), 0, i, false, selected[size_t(i)] != 0};
         if (item->type() == CColumnListItem::kType)
             if (const auto& key = static_cast<CColumnListItem*>(item)->GetSortKey(nColumn)) {
                 keys += *key;
@@ -561,36 +589,92 @@ void CColumnList::SortRows(int nColumn)
             }
         bAllKeys = bAllKeys && row.bKey;
     }
+    const auto keyOf = [&](const Row& row) { return std::string_view(keys.data() + row.nKeyAt, row.nKeyLength); };
     // Without keys the texts, case folded, by the rows' first places.
     std::vector<QString> folded;
     if (!bAllKeys) {
         folded.resize(size_t(nRows));
         for (int i = 0; i < nRows; ++i)
-            folded[size_t(i)] = root->child(i)->text(nColumn).toCaseFolded();
+            folded[size_t(i)] = items[size_t(i)]->text(nColumn).toCaseFolded();
+    } else if (nRows > 0) {
+        size_t nCommon = rows[0].nKeyLength;
+        for (const Row& row : rows) {
+            const std::string_view first = keyOf(rows[0]), key = keyOf(row);
+            size_t n = 0;
+            while (n < nCommon && n < key.size() && key[n] == first[n])
+                ++n;
+            nCommon = n;
+        }
+        // Bytes past a key's end count as zero: keys equal there are
+        // compared whole, so a shorter key still comes first.
+        const auto number = [](std::string_view key, size_t nFrom) {
+            uint64_t n = 0;
+            for (size_t i = nFrom; i < nFrom + 8; ++i)
+                n = (n << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+            return n;
+        };
+        for (Row& row : rows) {
+            row.nHigh = number(keyOf(row), nCommon);
+            row.nLow = number(keyOf(row), nCommon + 8);
+        }
     }
     const auto less = [&](const Row& a, const Row& b) {
-        if (a.bKey && b.bKey)
-            return std::string_view(keys.data() + a.nKeyAt, a.nKeyLength) <
-                   std::string_view(keys.data() + b.nKeyAt, b.nKeyLength);
-        return folded[size_t(a.nIndex)] < folded[size_t(b.nIndex)];
+        if (!bAllKeys && !(a.bKey && b.bKey))
+            return folded[size_t(a.nIndex)] < folded[size_t(b.nIndex)];
+        if (a.nHigh != b.nHigh)
+            return a.nHigh < b.nHigh;
+        if (a.nLow != b.nLow)
+            return a.nLow < b.nLow;
+        return keyOf(a) < keyOf(b);
     };
-    // Stable: equal rows keep their order either way round.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const Row& a, const Row& b) { return descending ? less(b, a) : less(a, b); });
+    // Equal rows keep their order either way round: their first places
+    // decide between them, which also spares the sort a buffer of its own.
+    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (descending ? less(b, a) : less(a, b))
+            return true;
+        if (descending ? less(a, b) : less(b, a))
+            return false;
+        return a.nIndex < b.nIndex;
+    });
     bool bMoved = false;
     for (int i = 0; i < nRows && !bMoved; ++i)
         bMoved = rows[size_t(i)].nIndex != i;
     if (!bMoved)
         return;
-    // The rows taken out and put back in their order in one step each; the
-    // selection and the current row, noted first, are put back as ranges.
-    QTreeWidgetItem* current = tree->currentItem();
-    const QList<QTreeWidgetItem*> taken = root->takeChildren();
-    QList<QTreeWidgetItem*> ordered;
-    ordered.reserve(nRows);
-    for (const Row& row : rows)
-        ordered.append(taken.at(row.nIndex));
-    tree->addTopLevelItems(ordered);
+    // The row objects stay in their places and what they hold moves: each
+    // takes the texts, pictures, fonts, colours, data, selection number and
+    // keys of the row that belongs there now, one cycle of the reordering
+    // at a time. Taking every row out of the view and putting it back costs
+    // the view many times the sort itself.
+    const int nCurrent = selectionModel->currentIndex().isValid() && !selectionModel->currentIndex().parent().isValid()
+                             ? selectionModel->currentIndex().row()
+                             : -1;
+    QTreeWidgetItem spare;
+    CColumnListItem::Keys spareKeys, none;
+    std::vector<char> placed(static_cast<size_t>(nRows));
+    int nNewCurrent = -1;
+    for (int nStart = 0; nStart < nRows; ++nStart) {
+        if (rows[size_t(nStart)].nIndex == nCurrent)
+            nNewCurrent = nStart;
+        if (placed[size_t(nStart)] || rows[size_t(nStart)].nIndex == nStart)
+            continue;
+        spare = *items[size_t(nStart)];
+        spareKeys = std::move(KeysOf(items[size_t(nStart)], none));
+        for (int j = nStart;;) {
+            placed[size_t(j)] = 1;
+            const int k = rows[size_t(j)].nIndex;
+            if (k == nStart) {
+                *items[size_t(j)] = spare;
+                KeysOf(items[size_t(j)], none) = std::move(spareKeys);
+                break;
+            }
+            *items[size_t(j)] = *items[size_t(k)];
+            KeysOf(items[size_t(j)], none) = std::move(KeysOf(items[size_t(k)], none));
+            j = k;
+        }
+    }
+    // The selection follows the rows, as ranges; the selection numbers
+    // moved with the rows and are not given anew.
     QAbstractItemModel* model = tree->model();
     const int nLastColumn = std::max(tree->columnCount() - 1, 0);
     QItemSelection selection;
@@ -605,10 +689,15 @@ void CColumnList::SortRows(int nColumn)
         selection.append(QItemSelectionRange(model->index(i, 0), model->index(nEnd, nLastColumn)));
         i = nEnd + 1;
     }
-    if (!selection.isEmpty())
-        tree->selectionModel()->select(selection, QItemSelectionModel::Select);
-    if (current)
-        tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    tree->setProperty("velnaroSorting", true);
+    blockSelection.unblock();
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    blockSelection.reblock();
+    tree->setProperty("velnaroSorting", false);
+    // The current row moves with its row, without scrolling the list to it.
+    if (nNewCurrent >= 0)
+        selectionModel->setCurrentIndex(model->index(nNewCurrent, 0), QItemSelectionModel::NoUpdate);
+    tree->viewport()->update();
 }
 
 int CColumnList::FindRowByPrefix(int nStart, int nColumn, const CString& strPrefix) const
