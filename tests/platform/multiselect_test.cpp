@@ -7,6 +7,8 @@
 #include "platform/ui/wndextra.h"
 #include "platform/ui/wndtable.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -127,6 +129,56 @@ TEST(MultiSelect, ColumnListSortsByKeysStablyBothWays)
     // A column without keys sorts by its texts.
     list.SortRows(0, TRUE);
     EXPECT_EQ(order(), "edcba");
+}
+
+// Everything a row holds goes with it when the list is sorted: its texts,
+// data, keys, bold face and colour, and its place in the selection order.
+TEST(MultiSelect, ColumnListSortKeepsEachRowWhole)
+{
+    CHost host;
+    CColumnList list;
+    ASSERT_TRUE(list.Create("", WS_CHILD | CLS_MULTIPLESEL, CRect(0, 0, 280, 180), &host, 3));
+    list.SetColumns({"Subject", "Date"});
+    struct Row {
+        const char* subject;
+        const char* key;
+        BOOL bold;
+        COLORREF color;
+    };
+    const Row rows[] = {{"d", "4", TRUE, 0x0000FF},
+                        {"b", "2", FALSE, 0x000000},
+                        {"e", "5", FALSE, 0x00FF00},
+                        {"a", "1", TRUE, 0x000000},
+                        {"c", "3", FALSE, 0xFF0000}};
+    for (const Row& row : rows) {
+        const int n = list.AddRow({row.subject, CString("on ") + row.key}, DWORD_PTR(row.subject[0]));
+        list.SetSortKey(n, 1, row.key);
+        list.SetRowBold(n, row.bold);
+        list.SetRowColor(n, row.color);
+    }
+    list.SetRowSelected(2, TRUE);  // e, then d
+    list.SetRowSelected(0, TRUE);
+    list.SetCurrentRow(4);  // c
+    for (const BOOL bDescending : {FALSE, TRUE, FALSE}) {
+        list.SortRows(1, bDescending);
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            const char subject = std::string(bDescending ? "edcba" : "abcde")[size_t(i)];
+            const Row& row =
+                *std::find_if(std::begin(rows), std::end(rows), [&](const Row& r) { return r.subject[0] == subject; });
+            SCOPED_TRACE(row.subject);
+            EXPECT_EQ(list.GetRowText(i, 0).str(), std::string(1, subject));
+            EXPECT_EQ(list.GetRowText(i, 1).str(), std::string("on ") + row.key);
+            EXPECT_EQ(list.GetRowData(i), DWORD_PTR(row.subject[0]));
+            EXPECT_EQ(list.IsRowBold(i), row.bold);
+            EXPECT_EQ(list.GetRowColor(i), row.color);
+        }
+        std::vector<int> selected;
+        list.GetSelectedRows(selected);
+        ASSERT_EQ(selected.size(), 2u);
+        EXPECT_EQ(list.GetRowText(selected[0], 0).str(), "e");
+        EXPECT_EQ(list.GetRowText(selected[1], 0).str(), "d");
+        EXPECT_EQ(list.GetRowText(list.GetCurrentRow(), 0).str(), "c");
+    }
 }
 
 TEST(MultiSelect, SetParentMovesTheWindow)
