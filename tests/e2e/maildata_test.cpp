@@ -429,7 +429,7 @@ TEST_P(MailDamage, EveryDamage)
 
     struct Row {
         Damage damage;
-        std::string home, victim;
+        std::string home, victim, serverError;
         RunReport run;
     };
     std::vector<Row> rows;
@@ -447,10 +447,16 @@ TEST_P(MailDamage, EveryDamage)
     for (int w = 0; w < 3; ++w)
         workers.emplace_back([&] {
             for (size_t i; (i = next++) < rows.size();) {
-                CDovecotServer server({Message(4)});
-                if (!server.error.empty())
-                    continue;
-                rows[i].run = StartProgram(rows[i].home, "receive reload book", server.Port());
+                // Servers started side by side may race for a free port: a
+                // server that did not start is started again.
+                for (int attempt = 0; attempt < 5; ++attempt) {
+                    CDovecotServer server({Message(4)});
+                    rows[i].serverError = server.error;
+                    if (server.error.empty()) {
+                        rows[i].run = StartProgram(rows[i].home, "receive reload book", server.Port());
+                        break;
+                    }
+                }
             }
         });
     for (std::thread& t : workers)
@@ -459,6 +465,7 @@ TEST_P(MailDamage, EveryDamage)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(file.rel) + ", " + kDamageNames[row.damage]);
         const RunReport& r = row.run;
+        ASSERT_EQ("", row.serverError);
         ASSERT_TRUE(r.mail) << r.Asked();
         const std::string path = row.home + "/" + file.rel;
         if (row.damage == linked) {

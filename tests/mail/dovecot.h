@@ -107,8 +107,9 @@ public:
             ::execl(kBinary, kBinary, "-F", "-c", c.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Ready once it accepts a connection.
-        for (int i = 0; i < 200; ++i) {
+        // Ready once it accepts a connection; a loaded machine may take a
+        // while to start its processes.
+        for (int i = 0; i < 1200; ++i) {
             if (LoopbackAccepts(m_port))
                 return;
             int status;
