@@ -36,6 +36,8 @@ PageTitleSink g_pfnPageTitle = nullptr;
 DiskCacheLookup g_pfnDiskCache = nullptr;
 
 CHtmlDocument* g_pBrowserDocument = nullptr;
+CHtmlDocument* g_pMainFrameDocument = nullptr;
+CHtmlDocument* g_pTargetDocument = nullptr;
 
 struct CCacheSlot {
     int nAge = 0;
@@ -153,6 +155,10 @@ CHtmlDocument::~CHtmlDocument()
     m_pView = nullptr;
     if (g_pBrowserDocument == this)
         g_pBrowserDocument = nullptr;
+    if (g_pMainFrameDocument == this)
+        g_pMainFrameDocument = nullptr;
+    if (g_pTargetDocument == this)
+        g_pTargetDocument = nullptr;
     if (&GetCurrentURL() == &m_page.m_url)
         SetCurrentURL(nullptr);
     DeleteContents();
@@ -569,11 +575,24 @@ BOOL CHtmlDocument::OnSaveDocument(LPCTSTR pszPath)
 // ---------------------------------------------------------------------------
 
 void SetBrowserDocument(CHtmlDocument* pDocument) { g_pBrowserDocument = pDocument; }
-CHtmlDocument* GetCurrentBrowserDocument() { return g_pBrowserDocument; }
+void SetMainFrameDocument(CHtmlDocument* pDocument) { g_pMainFrameDocument = pDocument; }
+CHtmlDocument* GetMainFrameDocument() { return g_pMainFrameDocument; }
+CHtmlDocument* GetCurrentBrowserDocument()
+{
+    if (g_pTargetDocument)
+        return g_pTargetDocument;
+    return g_pBrowserDocument ? g_pBrowserDocument : g_pMainFrameDocument;
+}
+
+CNavigationTarget::CNavigationTarget(CHtmlDocument* pDocument) : m_pPrevious(g_pTargetDocument)
+{
+    g_pTargetDocument = pDocument;
+}
+CNavigationTarget::~CNavigationTarget() { g_pTargetDocument = m_pPrevious; }
 
 CHtmlDocument* GetBrowserDocument(const URL& url)
 {
-    CHtmlDocument* pDocument = g_pBrowserDocument;
+    CHtmlDocument* pDocument = GetCurrentBrowserDocument();
     if (pDocument) {
         // A page that had finished loading is kept for going back.
         if (pDocument->CancelTasks() == 0 && !pDocument->GetURLText().IsEmpty())

@@ -249,7 +249,26 @@ COLORREF GetDefaultVisitedLinkColor();
 // The browser window's document, registered by the browser frame while it
 // exists (null when it goes).
 void SetBrowserDocument(CHtmlDocument* pDocument);
+// The page the main window shows in place of its scene (a URL scene), while
+// it shows one; it goes with its document.
+void SetMainFrameDocument(CHtmlDocument* pDocument);
+CHtmlDocument* GetMainFrameDocument();
+// The document navigations fill: the browser window's while it is open,
+// else the main window's page, else none.
 CHtmlDocument* GetCurrentBrowserDocument();
+// While it lives, navigations fill the given document instead (the first
+// page of the main window's, which opens also while a browser window is
+// open).
+class CNavigationTarget {
+public:
+    explicit CNavigationTarget(CHtmlDocument* pDocument);
+    ~CNavigationTarget();
+    CNavigationTarget(const CNavigationTarget&) = delete;
+    CNavigationTarget& operator=(const CNavigationTarget&) = delete;
+
+private:
+    CHtmlDocument* m_pPrevious;
+};
 // The document a navigation shows its page in: the browser's own, its
 // finished page put into the page cache and its content dropped, or a new
 // one (which the caller's frame takes) when there is none. It takes the

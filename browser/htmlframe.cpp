@@ -347,7 +347,12 @@ END_MESSAGE_MAP()
 
 CHtmlFrame::CHtmlFrame() { SetCurrentURL(nullptr); }
 
-CHtmlFrame::~CHtmlFrame() { SetCurrentURL(nullptr); }
+CHtmlFrame::~CHtmlFrame()
+{
+    // Links of the main window's page, when it shows one, lead on from it.
+    CHtmlDocument* pShown = GetMainFrameDocument();
+    SetCurrentURL(pShown ? &pShown->GetPageState().m_url : nullptr);
+}
 
 BOOL CHtmlFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {

@@ -19,6 +19,7 @@
 #include "core/cmdtargets.h"
 #include "core/contentfilter.h"
 #include "core/login.h"
+#include "core/mainfrm.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "html/elements.h"
@@ -111,7 +112,19 @@ void OpenTelnetLink(const URL& url, const CString& text)
 void OpenFtpLink(const URL& url, const CString& text)
 {
     TraceFormat("Here we call FTP with %s\r\n", text);
-    FtpLinkTool().OpenFtpLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 21);
+    FtpLinkTool().OpenFtpLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 21, "");
+}
+
+// A link a page marks for the FTP window: its site opens there in the
+// link's folder, and the browser stays on its page.
+void OpenFtpLinkOfPage(const CString& strHref)
+{
+    URL url(strHref, GetEmptyURL());
+    // The folder is a name on the server: its escapes are decoded, and one
+    // that would hold a line break goes nowhere.
+    if (!url.IsSendable() || !url.DecodePath())
+        return;
+    FtpLinkTool().OpenFtpLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 21, url.m_path.GetText());
 }
 
 }  // namespace
@@ -130,7 +143,7 @@ INewsLinkTool& NewsLinkTool() { return RegisteredOr(s_pNewsTool); }
 ITelnetLinkTool& TelnetLinkTool() { return RegisteredOr(s_pTelnetTool); }
 
 // Until the tool's layer registers, its window is not in this version.
-void IFtpLinkTool::OpenFtpLink(LPCTSTR, int) { ShowNotAvailable(); }
+void IFtpLinkTool::OpenFtpLink(LPCTSTR, int, LPCTSTR) { ShowNotAvailable(); }
 void IMailLinkTool::ComposeMailTo(LPCTSTR) { ShowNotAvailable(); }
 int INewsLinkTool::AddNewsGroup(LPCTSTR)
 {
@@ -246,6 +259,17 @@ public:
         pDocument->UpdateViews(TRUE, TRUE, nullptr);
         pFrame->ActivateFrame(-1);
     }
+    // The main window's browser view (a URL scene) shows the address; its
+    // links then lead on in it while no browser window is open.
+    void BrowseInMainFrame(CMainFrame* pFrame, LPCTSTR lpszAddress) override
+    {
+        auto* pDocument = pFrame ? dynamic_cast<CHtmlDocument*>(pFrame->GetActiveDocument()) : nullptr;
+        if (!pDocument)
+            return;
+        SetMainFrameDocument(pDocument);
+        CNavigationTarget target(pDocument);
+        GetBrowserNavigator().RetrieveAndShowDocument(lpszAddress, 1, 1);
+    }
     int ShowHistoryEntry(int nStep) override { return ::ShowHistoryEntry(nStep); }
     void LoadCacheIndex() override { ::LoadCacheIndex(); }
     void SaveCacheIndex() override { ::SaveCacheIndex(); }
@@ -318,6 +342,7 @@ void SubmitForm(const CString* pAction, const CString* pMethod, const CString& s
 void RegisterBrowserNavigation()
 {
     Element_A::SetAddressResolver(ResolveAgainstPage);
+    Element_A::SetFtpLinkOpener(OpenFtpLinkOfPage);
     Element_FORM::SetSubmitter(SubmitForm);
     static CLinkNavigator s_navigator;
     RegisterPageNavigator(&s_navigator);

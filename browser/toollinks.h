@@ -6,12 +6,13 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-// Opens the FTP window and connects it anonymously to host and port (the
-// site's home folder), bringing the window to the top.
+// Opens the FTP window and connects it anonymously to host and port, in the
+// folder given (empty: the site's home folder), bringing the window to the
+// top.
 class IFtpLinkTool {
 public:
     virtual ~IFtpLinkTool() = default;
-    virtual void OpenFtpLink(LPCTSTR pszHost, int nPort);
+    virtual void OpenFtpLink(LPCTSTR pszHost, int nPort, LPCTSTR pszFolder);
 };
 
 // Opens the mail window and a new message to the address.

@@ -293,8 +293,10 @@ BOOL CMainFrame::SwapView(int nKind, CDocument* pDoc, CView* pView, BOOL bDestro
             t->RemoveDocument(active);
         CView* old = GetActiveView();
         if (bDestroyOld && old) {
+            // The window goes first: a view still reads its document while
+            // it is destroyed, and leaves the document (which then goes
+            // too) as it is deleted.
             SetActiveView(nullptr, FALSE);
-            active->RemoveView(old);
             old->DestroyWindow();
         }
     }

@@ -123,7 +123,7 @@ void CFTPFrame::PostNcDestroy()
 namespace {
 class CFtpLinks : public IFtpLinkTool {
 public:
-    void OpenFtpLink(LPCTSTR pszHost, int nPort) override
+    void OpenFtpLink(LPCTSTR pszHost, int nPort, LPCTSTR pszFolder) override
     {
         if (!g_pApp)
             return;
@@ -131,7 +131,7 @@ public:
         if (!pFrame)
             return;
         pFrame->ActivateFrame();
-        pFrame->OpenBrowserConnection(pszHost, "", nPort);
+        pFrame->OpenBrowserConnection(pszHost, pszFolder, nPort);
     }
 };
 }  // namespace

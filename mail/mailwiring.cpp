@@ -1,5 +1,6 @@
 #include "mail/mailwiring.h"
 
+#include "browser/toollinks.h"
 #include "core/appservices.h"
 #include "core/dirmanager.h"
 #include "core/usersession.h"
@@ -97,6 +98,21 @@ BEGIN_MESSAGE_MAP(CComposeMailCommand, CCmdTarget)
     ON_COMMAND(ID_COMPOSE_MAIL, OnComposeMail)
 END_MESSAGE_MAP()
 
+// A "mailto:" link of a page: the mail window comes up with a new message
+// to the link's address.
+class CMailLinks : public IMailLinkTool {
+public:
+    void ComposeMailTo(LPCTSTR pszAddress) override
+    {
+        if (!g_pApp)
+            return;
+        if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
+            pMail->ActivateFrame(-1);
+            MailServices().ComposeMessageTo(pMail, pszAddress);
+        }
+    }
+};
+
 }  // namespace
 
 void RegisterMailLayer()
@@ -109,4 +125,6 @@ void RegisterMailLayer()
     static CComposeMailCommand s_compose;
     RegisterCommandTarget(&s_compose);
     RegisterMailMacroCommands();
+    static CMailLinks s_links;
+    RegisterMailLinkTool(&s_links);
 }

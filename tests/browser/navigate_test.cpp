@@ -1,10 +1,12 @@
 #include "browser/navigate.h"
 
+#include "browser/catch.h"
 #include "browser/htmldocument.h"
 #include "browser/toollinks.h"
 #include "core/url.h"
 #include "core/appservices.h"
 #include "core/filterfixture.h"
+#include "html/elements.h"
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +40,9 @@ public:
         RegisterBrowserLocation(nullptr);
     }
 
-    void OpenFtpLink(LPCTSTR host, int port) override
+    void OpenFtpLink(LPCTSTR host, int port, LPCTSTR folder) override
     {
-        calls.push_back("ftp " + std::string(host) + " " + std::to_string(port));
+        calls.push_back("ftp " + std::string(host) + " " + std::to_string(port) + (*folder ? " " : "") + folder);
     }
     void ComposeMailTo(LPCTSTR address) override { calls.push_back("mail " + std::string(address)); }
     int AddNewsGroup(LPCTSTR group) override
@@ -138,6 +140,36 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
     }
     EXPECT_TRUE(m_tools.calls.empty());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A link a page marks for the FTP window opens its site there in its folder,
+// decoded; the browser goes nowhere.
+TEST_F(NavigateTest, FtpWindowLinksOpenTheirSiteAndFolder)
+{
+    RegisterBrowserNavigation();
+    const Element_A::FtpLinkOpener open = Element_A::GetFtpLinkOpener();
+    ASSERT_NE(open, nullptr);
+    struct {
+        const char* href;
+        const char* call;  // null: no tool is called
+    } cases[] = {
+        {"ftp://ftp.example.com/pub/tools", "ftp ftp.example.com 21 /pub/tools"},
+        {"ftp://ftp.example.com:2121/", "ftp ftp.example.com 2121 /"},
+        {"ftp://ftp.example.com/pub/read%20me", "ftp ftp.example.com 21 /pub/read me"},
+        {"ftp://ftp.example.com/a%0D%0ADELE%20x", nullptr},
+        {"ftp://ftp.example.com:70000/", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        m_tools.calls.clear();
+        open(c.href);
+        if (c.call)
+            EXPECT_EQ(m_tools.calls, std::vector<std::string>{c.call});
+        else
+            EXPECT_TRUE(m_tools.calls.empty());
+    }
+    EXPECT_EQ(m_tools.location, "http://previous.example.com/");
+    EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
 }
 
 TEST_F(NavigateTest, HashJumpsWithinThePageWithoutRetrieval)

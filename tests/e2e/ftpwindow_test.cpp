@@ -63,7 +63,7 @@ TEST(FtpWindowInTheProgram, APageLinkConnectsAnonymouslyAndTheSiteIsRated)
         p.WaitForClose();
     });
     responder.Answer(IDYES);  // "Open a File Transfer session to 127.0.0.1?"
-    FtpLinkTool().OpenFtpLink("127.0.0.1", 21);
+    FtpLinkTool().OpenFtpLink("127.0.0.1", 21, "");
     auto* pFrame = dynamic_cast<CFTPFrame*>(theApp.GetToolFrame(CVelnaroApp::toolFTP));
     ASSERT_NE(pFrame, nullptr);
     CFTPView* pView = pFrame->GetFtpView();

@@ -57,12 +57,7 @@ namespace {
 
 // Gaps that belong to items other engineers are building: each goes when its
 // item lands.
-const std::map<std::string, std::string> kKnownGaps = {
-    {"CBrowserServices::BrowseInMainFrame", "the browser view in the main window, URL scenes (browser)"},
-    {"IMailLinkTool", "mailto links (browser)"},
-    {"IMailLinkTool::ComposeMailTo", "mailto links (browser)"},
-    {"Element_A::SetFtpLinkOpener", "FTP links on a page (browser)"},
-};
+const std::map<std::string, std::string> kKnownGaps = {};
 
 // Commands of a window that reach no handler by design.
 const std::map<std::pair<std::string, UINT>, std::string> kNoHandler = {
