@@ -49,6 +49,7 @@ void CBrowserPrefsDlg::TransferData(CBrowserData& data, int nDirection)
     SyncStyleControls(1);
     data.m_styles = m_styles;
     ApplyCacheSettings(data);
+    ApplyImageRendering(data.m_styles.m_nImageRendering);
 }
 
 void CBrowserPrefsDlg::SyncStyleControls(int nDirection)

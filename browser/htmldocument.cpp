@@ -17,6 +17,7 @@
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
+#include "scene/imagedecoder.h"
 #include "resources/strings.h"
 
 namespace {
@@ -138,6 +139,13 @@ CHtmlStyleTable::CHtmlStyleTable(const CBrowserStyleInfo* pStyles)
     makeFrom(FONT_FIXED, pStyles->m_fontFixed, PointsToPixels(pStyles->m_fontFixed.m_nSize), FALSE);
     g_crDefaultLink = pStyles->m_crUnvisitedLink;
     g_crDefaultVisited = pStyles->m_crVisitedLink;
+    ApplyImageRendering(pStyles->m_nImageRendering);
+}
+
+void ApplyImageRendering(LONG nMode)
+{
+    Element_IMG::SetLoadImages(nMode != CBrowserStyleInfo::renderNone);
+    SetImageRenderMode(nMode == CBrowserStyleInfo::renderDither ? IMAGE_RENDER_DITHER : IMAGE_RENDER_SOLID);
 }
 
 // ---------------------------------------------------------------------------
@@ -637,7 +645,13 @@ void ExchangeCachedPage(int nSlot, CHtmlDocument* pDocument)
     TouchCachedPage(nSlot);
 }
 
-void StorePageInCache(CHtmlDocument* pDocument) { ExchangeCachedPage(FindOldestCachedPage(), pDocument); }
+void StorePageInCache(CHtmlDocument* pDocument)
+{
+    // A newer copy of an address replaces the one kept, so that going back
+    // never shows an older one.
+    const int nSame = pDocument ? FindCachedPage(pDocument->GetURL()) : 0;
+    ExchangeCachedPage(nSame ? nSame : FindOldestCachedPage(), pDocument);
+}
 
 int FindCachedPage(const URL& url)
 {

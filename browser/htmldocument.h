@@ -80,6 +80,11 @@ private:
     CHtmlFontTable m_table;
 };
 
+// The image rendering of the browser settings takes effect for the pages
+// parsed from now on: none shows every image as its placeholder and fetches
+// none; the others choose how decoders bring colours to a palette display.
+void ApplyImageRendering(LONG nMode);
+
 // The view side the document drives; the browser view registers itself.
 class IHtmlPageView {
 public:

@@ -127,6 +127,42 @@ void OpenFtpLinkOfPage(const CString& strHref)
     FtpLinkTool().OpenFtpLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 21, url.m_path.GetText());
 }
 
+// A page still held in memory is shown again as it was left, without the
+// network, at its old scroll position: going back and forth and revisits.
+// A form sent anew always reaches its server; moving back to its answer
+// does not send it again. A move through the history resets the forms.
+BOOL ShowCachedPage(const URL& url, int nFlags)
+{
+    if (!IsCachingEnabled())
+        return FALSE;
+    if (!(nFlags & kNavHistoryMove) && url.GetMethodIndex() == METHOD_POST)
+        return FALSE;
+    CHtmlDocument* pDocument = GetCurrentBrowserDocument();
+    const int nSlot = pDocument ? FindCachedPage(url) : 0;
+    if (!nSlot)
+        return FALSE;
+    TraceFormat("DispatchURL: %s from the page cache\r\n", url.GetText());
+    // A page still loading, or one not to be kept, makes way; a finished
+    // one takes the shown page's place in the cache.
+    if (pDocument->CancelTasks() > 0 || (pDocument->GetPageFlags() & PAGE_NOTSHOWN))
+        RestoreCachedPage(nSlot, pDocument);
+    else
+        ExchangeCachedPage(nSlot, pDocument);
+    SetCurrentURL(&pDocument->GetPageState().m_url);
+    if (nFlags & kNavHistoryMove)
+        for (Element* p : pDocument->GetElementList())
+            if (p->GetType() == TAG_FORM)
+                static_cast<Element_FORM*>(p)->ResetControls();
+    IHtmlPageView* pView = pDocument->GetPageView();
+    const CPoint pt = pView ? pView->GetScrollPosition() : CPoint();
+    pDocument->UpdateViews(FALSE, FALSE, nullptr);
+    if (pView) {
+        pView->SetScrollPosition(pt.x, pt.y);
+        pView->InvalidateView();
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 void RegisterBrowserLocation(IBrowserLocation* pLocation) { s_pLocation = pLocation; }
@@ -184,6 +220,11 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
     }
     RegisteredOr(s_pLocation).SetLocationText(text);
 
+    if (ShowCachedPage(url, nFlags)) {
+        if (bAddToHistory)
+            AddToHistory(url);
+        return 1;
+    }
     if (TBrowserCatch* pCatch = url.NewRetriever()) {
         if (bAddToHistory)
             AddToHistory(url);

@@ -275,6 +275,35 @@ TEST(HtmlDocumentTest, PageCacheSlotsAndAges)
     EXPECT_EQ(FindCachedPage(URL("http://host/page6", URL())), 0);
 }
 
+// A page fetched again replaces its older copy in the cache: going back
+// shows the newer one, and no slot holds a second copy.
+TEST(HtmlDocumentTest, PageCacheKeepsTheNewerCopyOfAnAddress)
+{
+    CHtmlDocument doc;
+    RecordingView view;
+    doc.SetPageView(&view);
+    ClearPageCache();
+    auto visit = [&](const char* address, int nScroll) {
+        if (!doc.GetURLText().IsEmpty())
+            StorePageInCache(&doc);
+        doc.DeleteContents();
+        doc.SetURL(URL(address, URL()));
+        view.m_scroll = CPoint(0, nScroll);
+    };
+    visit("http://host/a", 10);
+    visit("http://host/b", 20);
+    visit("http://host/a", 30);
+    visit("http://host/c", 40);
+    int nCopies = 0;
+    for (int i = 1; i <= kPageCacheSlots; ++i)
+        nCopies += GetCachedPage(i).m_strURL == "http://host/a";
+    EXPECT_EQ(nCopies, 1);
+    const int nSlot = FindCachedPage(URL("http://host/a", URL()));
+    ASSERT_NE(nSlot, 0);
+    EXPECT_EQ(GetCachedPage(nSlot).m_nScrollY, 30);
+    ClearPageCache();
+}
+
 TEST(HtmlDocumentTest, NavigationReusesTheBrowserDocument)
 {
     ClearPageCache();

@@ -6,6 +6,7 @@
 #include "browser/htmldocument.h"
 #include "browser/htmlview.h"
 #include "core/dirmanager.h"
+#include "e2e/pageclicks.h"
 #include "e2e/realprogram.h"
 #include "ftp/ftpview.h"
 #include "mail/msgframe.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/columnlist.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
-#include "scene/clickaction.h"
 #include "support/catchers.h"
 #include "support/nginx.h"
 #include "support/vsftpd.h"
@@ -55,19 +55,6 @@ protected:
             GetWidget(pFrame)->resize(640, 480);
         RunEventsFor(50);
         return pView;
-    }
-
-    // A click on the middle of the link's region, as the user clicks it.
-    static void ClickLink(CHtmlView* pView, const char* pszAddress)
-    {
-        const CClickAction* pFound = nullptr;
-        for (const auto& pRegion : pView->GetClickRegions())
-            if (const char* t = pRegion->GetStatusText(); t && std::string(t) == pszAddress)
-                pFound = pRegion.get();
-        ASSERT_NE(pFound, nullptr) << pszAddress;
-        const CRect rc(pFound->m_rect);
-        const CPoint scroll = pView->GetScrollPosition();
-        ClickWidget(GetWidget(pView), QPoint((rc.left + rc.right) / 2 - scroll.x, (rc.top + rc.bottom) / 2 - scroll.y));
     }
 
     QTemporaryDir m_web;
