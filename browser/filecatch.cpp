@@ -7,6 +7,7 @@
 #include "html/htmlparser.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "resources/strings.h"
 
 #include <algorithm>
 
@@ -89,9 +90,18 @@ void TBrowserFileCatch::Step()
         if (strPath.Left(3) == "/.\\" && g_pApp)
             strPath = g_pApp->GetBaseDirectory() + strPath.Mid(3);
         m_pInput = std::make_unique<CFile>();
-        if (!m_pSink || !m_pInput->Open(strPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
+        CFileException error;
+        if (!m_pSink || !m_pInput->Open(strPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
             m_pInput.reset();
             OnStatusText("Could not open file");
+            // The page the user asked for says why it is not there, naming
+            // the file; an image of a page keeps its placeholder quietly.
+            if (m_pSink && (m_dwFlags & CATCH_TOPLEVEL)) {
+                error.m_strFileName = strPath;
+                CString strCaption;
+                strCaption.LoadString(IDS_RETRIEVE_ERROR_CAPTION);
+                SetErrorBox(error.GetErrorText(), strCaption);
+            }
             m_nState = CATCH_FINISHED;
             return;
         }
@@ -167,5 +177,5 @@ void TBrowserFileCatch::Finish()
         m_pInput->Abort();
         m_pInput.reset();
     }
-    ExitAction();
+    FinishEnded();
 }

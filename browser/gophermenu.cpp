@@ -60,6 +60,14 @@ void CGopherParser::ProcessLine(const char* pLine, int nLength)
         return;
     }
     const char chType = pLine[0];
+    if (chType == 'i') {
+        // An information line: its text (up to the first tab) is part of
+        // the menu, a heading or a note between the items, and leads nowhere.
+        const char* pTab = static_cast<const char*>(std::memchr(pLine + 1, '\t', size_t(nLength - 1)));
+        const CString strText(pLine + 1, int((pTab ? pTab : pLine + nLength) - (pLine + 1)));
+        ProcessString(HtmlEscape(strText) + "<BR>");
+        return;
+    }
     const char* pszStyle = GopherLinkStyle(chType);
     if (!pszStyle)
         return;

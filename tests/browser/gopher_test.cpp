@@ -62,7 +62,11 @@ TEST(GopherMenuTest, LinesBecomeLinksByType)
         {"7Search\t/find\thost\t70", ""},
         {"2Phone book\t/ph\thost\t70", ""},
         {"8Telnet\t\thost\t23", ""},
-        {"iJust text\tfake\t(NULL)\t0", ""},
+        // Information lines are text between the links, however many
+        // fields they have; an empty one is an empty line.
+        {"iJust text\tfake\t(NULL)\t0", "Just text<BR>"},
+        {"i<Welcome> & more", "&lt;Welcome&gt; &amp; more<BR>"},
+        {"i\t\terror.host\t1", "<BR>"},
         // Whatever the server sends stays text and one address.
         {"0<B>x</B> & \"y\"\t/a b?c#d\"><S>\tho\"st\t70",
          "<LI><A STYLE=TEXT HREF=\"gopher://ho%22st:70/0/a%20b%3Fc%23d%22%3E%3CS%3E>&lt;B&gt;x&lt;/B&gt; &amp; "

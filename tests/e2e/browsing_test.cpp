@@ -2,7 +2,8 @@
 // what reaches it: pages kept in memory come back on Previous, Next and
 // revisits without a request, a move through the history resets their
 // forms, and with "No images" chosen in the Browser preferences a page shows
-// its images' placeholders and no image is asked for.
+// its images' placeholders and no image is asked for; a missing local
+// file is named.
 #include "browser/htmldocument.h"
 #include "core/browserdata.h"
 #include "core/userprefs.h"
@@ -169,6 +170,23 @@ TEST_F(Browsing, NoImagesShowsPlaceholdersAndAsksForNoImage)
     EXPECT_EQ(std::string(pDoc->GetImage(0)->m_strLabel), "Image: Our logo");
     EXPECT_EQ(pDoc->GetImage(1)->m_nWidth, 80);
     EXPECT_EQ(Asked(), std::vector<std::string>{"GET /pictures.html HTTP/1.0"});
+}
+
+}  // namespace
+
+namespace {
+
+// Help, Release Notes with no notes installed: the user is told which file
+// is missing, instead of an empty page that says it is finished.
+TEST_F(Browsing, AMissingLocalFileSaysSo)
+{
+    const CString strNotes = theApp.GetBaseDirectory() + "release.htm";
+    ASSERT_FALSE(QFile::exists(QString::fromLocal8Bit(strNotes.c_str())));
+    ChooseMenuItem(g_pMainFrame, ID_RELEASE_NOTES);
+    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_responder.Asked().empty(); }, 5000));
+    EXPECT_EQ(m_responder.Asked()[0].caption, "Document Retrieve Error");
+    EXPECT_EQ(m_responder.Asked()[0].text, std::string(strNotes) + " was not found.");
 }
 
 }  // namespace
