@@ -138,7 +138,9 @@ BOOL ShowCachedPage(const URL& url, int nFlags)
     if (!(nFlags & kNavHistoryMove) && url.GetMethodIndex() == METHOD_POST)
         return FALSE;
     CHtmlDocument* pDocument = GetCurrentBrowserDocument();
-    const int nSlot = pDocument ? FindCachedPage(url) : 0;
+    // The page shown asked for again is fetched again (through the disk
+    // cache's check): a copy kept from before it would be older.
+    const int nSlot = pDocument && pDocument->GetURLText() != url.GetText() ? FindCachedPage(url) : 0;
     if (!nSlot)
         return FALSE;
     TraceFormat("DispatchURL: %s from the page cache\r\n", url.GetText());

@@ -281,6 +281,8 @@ TEST_F(FormSubmitTest, ReservedFieldsAndScrambleOnlyOnOwnHosts)
     };
     auto submit = [&]() {
         Seen seen;
+        // The page is parsed anew each time, not shown again from memory.
+        ClearPageCache();
         Open("/own.html");
         const std::vector<Element_INPUT*> controls = Controls();
         EXPECT_EQ(controls.size(), 7u);
@@ -349,6 +351,7 @@ TEST_F(FormSubmitTest, MarkedFieldsAreSpellCheckedBeforeTheyAreSent)
     // With the general setting off, nothing is checked.
     bSpell = 0;
     words.clear();
+    ClearPageCache();  // the page anew, not as it was left
     Open("/spell.html");
     controls = Controls();
     ASSERT_EQ(controls.size(), 3u);

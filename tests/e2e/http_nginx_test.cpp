@@ -252,7 +252,10 @@ TEST_F(HttpNginx, ProtectedPageAsksForNameAndPassword)
     EXPECT_EQ(m_pDoc->GetPageTitle(), CString("More"));
     EXPECT_EQ(m_responder.Asked().size(), 1u);
 
+    // A new run: no names known, and no page held in memory (which would
+    // come back without a request).
     ForgetBasicCredentials();
+    ClearPageCache();
     answer("joe", "wrong");
     Go("/private/staff.html");
     ASSERT_EQ(m_responder.Asked().size(), 3u);
@@ -266,6 +269,7 @@ TEST_F(HttpNginx, ProtectedPageAsksForNameAndPassword)
 
     // Cancel leaves the page shown before.
     ForgetBasicCredentials();
+    ClearPageCache();
     Go("/private/more.html");
     EXPECT_EQ(m_responder.Asked().size(), 5u);
     EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Staff only"));
