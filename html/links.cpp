@@ -122,10 +122,13 @@ CSize Element_IMG::MakePlaceholder(CDC* pDC)
     size.cx += 2 * kLabelInset;
     size.cy += 2 * kLabelInset;
     if (HasSize()) {
-        // The label is cut to what the declared width holds.
+        // The label is cut to what the declared width holds. The page's own
+        // text for the image stays when it is too wide: it is what the
+        // reader needs of a missing image, drawn cut at the box's edge
+        // rather than replaced by the file's name or "Img".
         const CString labels[] = {m_strAlt, m_strSource, CString("Img")};
         for (const CString& s : labels) {
-            if (extent(m_strLabel).cx + 2 * kLabelInset <= m_nWidth)
+            if (extent(m_strLabel).cx + 2 * kLabelInset <= m_nWidth || m_strLabel == m_strAlt)
                 break;
             if (!s.IsEmpty())
                 m_strLabel = s;
@@ -271,15 +274,22 @@ void Element_IMG::DrawPlaceholder(CDC* pDC, const CRect& rc)
         return;
     CGdiObject* pOld = pDC->SelectStockObject(ANSI_VAR_FONT);
     // A label that does not fit the box is left out rather than drawn over
-    // the page beside it.
+    // the page beside it; the image's own text is drawn cut at the frame.
     const CSize size = pDC->GetTextExtent(m_strLabel);
-    if (size.cx + kLabelInset <= rc.Width() && size.cy + kLabelInset <= rc.Height()) {
+    const BOOL bFits = size.cx + kLabelInset <= rc.Width() && size.cy + kLabelInset <= rc.Height();
+    const BOOL bCut = !bFits && !m_strAlt.IsEmpty() && m_strLabel == m_strAlt && f.Width() > 2 && f.Height() > 2;
+    if (bFits || bCut) {
+        const int nSaved = bCut ? pDC->SaveDC() : 0;
+        if (bCut)
+            pDC->IntersectClipRect(f.left + 1, f.top + 1, f.right - 1, f.bottom - 1);
         const int nOldMode = pDC->SetBkMode(TRANSPARENT);
         const COLORREF crOld = pDC->SetTextColor(0x000000);
         pDC->ExtTextOut(rc.left + kLabelInset, rc.top + kLabelInset, 0, nullptr, m_strLabel,
                         UINT(m_strLabel.GetLength()), nullptr);
         pDC->SetTextColor(crOld);
         pDC->SetBkMode(nOldMode);
+        if (bCut)
+            pDC->RestoreDC(nSaved);
     }
     if (pOld)
         pDC->SelectObject(pOld);

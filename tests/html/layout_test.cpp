@@ -295,11 +295,10 @@ TEST_F(HtmlLayoutTest, PlaceholderTakesTheDeclaredSize)
         800);
     Element_IMG* a = Nth<Element_IMG>(TAG_IMG, 0);
     EXPECT_EQ(Boxes(a)[0].Size(), CSize(100, 50));
-    // The label is cut until it fits: the alternative text alone is still
-    // too wide, the source fits.
-    EXPECT_EQ(a->m_strLabel, "pic.gif");
-    // Neither fits 40 pixels: "Img".
-    EXPECT_EQ(Nth<Element_IMG>(TAG_IMG, 3)->m_strLabel, "Img");
+    // The label is cut until it fits, but the alternative text stays when
+    // it is too wide: it is drawn cut at the box's edge.
+    EXPECT_EQ(a->m_strLabel, "a long alternative text for the picture");
+    EXPECT_EQ(Nth<Element_IMG>(TAG_IMG, 3)->m_strLabel, "too long as well");
     EXPECT_EQ(Boxes(Nth(TAG_IMG, 3))[0].Size(), CSize(40, 20));
     // Only a width: no declared size, the label's own.
     Element_IMG* b = Nth<Element_IMG>(TAG_IMG, 1);
@@ -320,6 +319,22 @@ TEST_F(HtmlLayoutTest, PlaceholderTakesTheDeclaredSize)
     EXPECT_EQ(m_canvas.pixel(ra.left + 20, ra.top + 40) & 0xFFFFFF, 0xC0C0C0u) << "light grey";
     EXPECT_EQ(m_canvas.pixel(ra.left + 2, ra.top + 20) & 0xFFFFFF, 0xFFFFFFu) << "white left edge";
     EXPECT_EQ(m_canvas.pixel(ra.right - 3, ra.top + 20) & 0xFFFFFF, 0x424242u) << "dark right edge";
+    // The cut alternative text is drawn inside the frame and nowhere past it.
+    auto black = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += (m_canvas.pixel(x, y) & 0xFFFFFF) == 0;
+        return n;
+    };
+    EXPECT_GT(black(ra.left + 6, ra.right - 3, ra.top + 6, ra.top + 20), 0);
+    EXPECT_EQ(black(ra.right, ra.right + 60, ra.top, ra.bottom), 0);
+
+    // Without an alternative text: the source, then (neither fits 40
+    // pixels) "Img".
+    Lay("<IMG SRC=pic.gif WIDTH=55 HEIGHT=50><IMG SRC=a-very-long-picture-name.gif WIDTH=40 HEIGHT=20>", 800);
+    EXPECT_EQ(Nth<Element_IMG>(TAG_IMG, 0)->m_strLabel, "pic.gif");
+    EXPECT_EQ(Nth<Element_IMG>(TAG_IMG, 1)->m_strLabel, "Img");
 
     // Sizes and spaces near the integer limit are cut before they are added.
     Lay("x<IMG SRC=w.gif WIDTH=2147483647 HEIGHT=99999999999 HSPACE=2147483647 VSPACE=-2147483648 "
