@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Shoots a UTF-8 documentation page of this machine in the browser window,
+# in a real X window (Xvfb): the Rust book's "Data Types" chapter (else
+# Python's documentation index) served by a private nginx on loopback, the
+# program started from the build, the browser opened from the Desk menu and
+# the page's address typed into File > Open > Internet..., and its first
+# section found with Search > in Document... Saves
+# docs/screenshots/utf8-page.png.
+#
+#   tools/screenshots/utf8page.sh [output directory]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# shellcheck source=tools/screenshots/common.sh
+. tools/screenshots/common.sh
+shots_init "${1:-}" /usr/sbin/nginx:nginx
+
+page=''
+for candidate in "$HOME"/.rustup/toolchains/*/share/doc/rust/html/book/ch03-02-data-types.html \
+    /usr/share/doc/rust-doc/html/book/ch03-02-data-types.html /usr/share/doc/python3/index.html; do
+    if [ -f "$candidate" ]; then
+        page=$candidate
+        break
+    fi
+done
+if [ -z "$page" ]; then
+    echo "utf8page.sh: no UTF-8 documentation page found" >&2
+    exit 1
+fi
+root=$(dirname "$page")
+web=$(mktemp -d)
+mkdir -p "$web/tmp"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$web/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $web/nginx.pid;
+error_log $web/error.log warn;
+events { worker_connections 16; }
+http {
+  access_log off;
+  client_body_temp_path $web/tmp/body;
+  proxy_temp_path $web/tmp/proxy;
+  fastcgi_temp_path $web/tmp/fastcgi;
+  uwsgi_temp_path $web/tmp/uwsgi;
+  scgi_temp_path $web/tmp/scgi;
+  types { text/html html; text/css css; application/javascript js; image/png png; image/svg+xml svg; }
+  charset utf-8;
+  server { listen 127.0.0.1:$port; root $root; }
+}
+CONF
+/usr/sbin/nginx -p "$web" -e "$web/error.log" -c "$web/nginx.conf" &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -rf "$home" "$web"' EXIT
+BROWSE_URL="http://127.0.0.1:$port/$(basename "$page")"
+FIND_TEXT="Scalar Types"
+case $page in *python3*) FIND_TEXT="Python" ;; esac
+export BROWSE_URL FIND_TEXT
+
+on_display '
+start_program build-ci/app/velnaro
+win Velnaro >/dev/null
+sleep 1
+first_start
+sleep 1
+click Velnaro 300 300                   # the main window active again
+click Velnaro 103 8                     # Desk
+xdotool key b                           # Browser
+bw=$(win Browser)
+# The home page is not on loopback: without a network its lookup fails.
+for _ in $(seq 1 25); do
+    if shown "Host server problem"; then
+        xdotool key Return
+        gone "Host server problem"
+        break
+    fi
+    sleep 0.2
+done
+xdotool windowsize "$bw" 900 700
+sleep 0.5
+xdotool windowactivate --sync "$bw" 2>/dev/null || true
+click Browser 18 8                      # File
+xdotool key o i                         # Open, Internet...
+win "Open Internet Location (URL)" >/dev/null
+xdotool key ctrl+a
+xdotool type --delay 20 "$BROWSE_URL"
+xdotool key Return
+gone "Open Internet Location (URL)"
+sleep 6
+# The chapter itself, past the menus of the book: Search > in Document... finds
+# its first section.
+title="~Data Types"
+shown "$title" || title="~Python"
+click "$title" 143 8                   # Search
+xdotool key d                           # in Document...
+win Find >/dev/null
+xdotool type --delay 20 "${FIND_TEXT}"
+xdotool key Return
+sleep 1
+xdotool key Escape
+gone Find
+sleep 1
+import -window "$(win "$title")" "$OUT/utf8-page.png"
+echo "utf8page.sh: utf8-page.png"
+'
