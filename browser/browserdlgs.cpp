@@ -55,6 +55,14 @@ void CViewSourceDlg::DoDataExchange(CDataExchange* pDX)
         DDX_Text(pDX, IDC_VIEWSOURCE_TEXT, m_strSource);
 }
 
+BOOL CViewSourceDlg::OnInitDialog()
+{
+    if (m_fixedFont.CreatePointFont(90, "Courier New"))
+        if (CWnd* pEdit = GetDlgItem(IDC_VIEWSOURCE_TEXT))
+            pEdit->SetFont(&m_fixedFont);
+    return CDialog::OnInitDialog();
+}
+
 CAuthorizationDlg::CAuthorizationDlg(CWnd* pParent) : CDialog(IDD_AUTHORIZATION, pParent) {}
 
 void CAuthorizationDlg::DoDataExchange(CDataExchange* pDX)

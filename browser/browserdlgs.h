@@ -2,6 +2,7 @@
 // kind), View Source (the page's text) and Authorization (a name and a
 // password for a protected page).
 #pragma once
+#include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 
 class COpenLocationDlg : public CDialog {
@@ -32,6 +33,10 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+private:
+    CFont m_fixedFont;  // the source's columns line up
 };
 
 class CAuthorizationDlg : public CDialog {

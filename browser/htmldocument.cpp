@@ -78,7 +78,7 @@ void CPageState::Clear()
     m_pBackground.reset();
     m_crBackground = m_crText = m_crLink = m_crVisitedLink = m_crActiveLink = COLORREF(-1);
     m_url = URL();
-    m_source = CSharedString();
+    m_source = std::string();
     m_dwFlags = 0;
 }
 
@@ -233,8 +233,8 @@ void CHtmlDocument::OnParseComplete()
 
     // The received text as the source view shows it: NUL bytes as blanks,
     // every line break as CR LF.
-    const char* p = m_page.m_source.GetText();
-    const int n = m_page.m_source.GetLength();
+    const char* p = m_page.m_source.data();
+    const int n = int(m_page.m_source.size());
     std::string text;
     text.reserve(size_t(n) + size_t(n) / 16);
     for (int i = 0; i < n; ++i) {
@@ -249,8 +249,7 @@ void CHtmlDocument::OnParseComplete()
             text += c ? c : ' ';
         }
     }
-    m_page.m_source = CSharedString();
-    m_page.m_source.Append(text.data(), 0, text.size());
+    m_page.m_source = std::move(text);
 
     if (m_pView)
         m_pView->AfterLayout(nullptr);
@@ -272,10 +271,10 @@ void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
 {
     if (!pText || nLength <= 0)
         return;
-    // The shared string ends at a NUL byte; it is shown as a blank anyway.
-    std::string text(pText, size_t(nLength));
-    std::replace(text.begin(), text.end(), '\0', ' ');
-    m_page.m_source.Append(text.c_str(), 0, text.size());
+    // A NUL byte is shown as a blank anyway.
+    const size_t nOld = m_page.m_source.size();
+    m_page.m_source.append(pText, size_t(nLength));
+    std::replace(m_page.m_source.begin() + std::ptrdiff_t(nOld), m_page.m_source.end(), '\0', ' ');
 }
 
 void CHtmlDocument::SetBodyColors(Element_BODY* pBody)
@@ -428,7 +427,7 @@ CDIB* CHtmlDocument::GetBackgroundImage() const
 void CHtmlDocument::GetText(int nMode, std::string& out)
 {
     if (nMode == RTF_SOURCE) {
-        out.assign(m_page.m_source.GetText(), size_t(m_page.m_source.GetLength()));
+        out = m_page.m_source;
         return;
     }
     for (Element* p : m_page.m_elements)

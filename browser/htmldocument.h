@@ -3,6 +3,7 @@
 // pages in memory so that going back and forth does not fetch them again.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/url.h"
@@ -57,7 +58,8 @@ public:
     int m_nScrollX = 0;
     int m_nScrollY = 0;
     URL m_url;
-    CSharedString m_source;
+    // Appended to in blocks as it arrives: grows geometrically.
+    std::string m_source;
 };
 
 // The nine fonts of a page, from the browser settings.
@@ -179,7 +181,7 @@ public:
     CDIB* GetBackgroundImage() const;
     // Mode 1 the received text; others each element's export in that mode.
     void GetText(int nMode, std::string& out);
-    const CSharedString& GetSourceText() const { return m_page.m_source; }
+    const std::string& GetSourceText() const { return m_page.m_source; }
     Element_IMG* GetImage(int n) const { return m_page.m_images[size_t(n)]; }
     int GetImageCount() const { return int(m_page.m_images.size()); }
 

@@ -594,8 +594,8 @@ void CHtmlFrame::OnViewSource()
     CHtmlDocument* pDocument = GetHtmlDocument();
     CViewSourceDlg dlg(this);
     if (pDocument) {
-        const CSharedString& source = pDocument->GetSourceText();
-        dlg.m_strSource = CString(source.GetText() ? source.GetText() : "", source.GetLength());
+        const std::string& source = pDocument->GetSourceText();
+        dlg.m_strSource = CString(source.data(), int(source.size()));
     }
     dlg.DoModal();
     SetFocus();

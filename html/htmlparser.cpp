@@ -170,7 +170,7 @@ void CHtmlParser::Process(int nCount)
     const char* p = m_pBuffer;
     Tokenize(p);
     const int nConsumed = int(p - m_pBuffer);
-    if (nConsumed > 0)
+    if (nConsumed > 0 && !m_bOwnText)
         m_pDocument->AppendSourceText(m_pBuffer, nConsumed);
     m_nHeld = nValid - nConsumed;
     std::memmove(m_pBuffer, p, size_t(m_nHeld));
@@ -259,6 +259,9 @@ void CHtmlParser::End()
         m_pBuffer[0] = 0;
         m_dwParseFlags &= ~(PF_COMMENT | PF_SCRIPT | PF_CONTENT);
     }
+    // Open tables close and a paragraph ends the page; the source shows only
+    // what came.
+    m_bOwnText = TRUE;
     while (m_pInnermostTable) {
         Element_TABLE* pBefore = m_pInnermostTable;
         FeedText("</TABLE>", 8);
@@ -266,6 +269,7 @@ void CHtmlParser::End()
             break;  // kept by nothing; cannot happen with the flags cleared
     }
     FeedText("<P>", 3);
+    m_bOwnText = FALSE;
     m_pDocument->OnParseComplete();
 }
 

@@ -111,6 +111,7 @@ protected:
     CPageRatingCheck m_ratingCheck;
     BOOL m_bRefused = FALSE;
     BOOL m_bFlushing = FALSE;  // End: nothing more will come
+    BOOL m_bOwnText = FALSE;   // End: tags of the parser's own, not the page's source
     BOOL m_bFeeding = FALSE;   // text the program made, already in the code page
     BOOL m_bCharsetChosen = FALSE;
     BOOL m_bDataEnded = FALSE;

@@ -5,6 +5,7 @@
 #include "browser/downloadname.h"
 #include "core/filteraddress.h"
 
+#include "platform/draw/dc.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/uimsg.h"
@@ -100,16 +101,22 @@ TEST_F(OpenLocationTest, ViewSourceShowsTheWholeTextAndCloses)
     CViewSourceDlg dlg;
     dlg.m_strSource = source.c_str();
     std::string shown;
+    LOGFONT lf;
     m_answers.AnswerDialog([&](CWnd* pDialog) {
         CString strText;
         pDialog->GetDlgItemText(IDC_VIEWSOURCE_TEXT, strText);
         shown = strText.str();
+        CFont* pFont = pDialog->GetDlgItem(IDC_VIEWSOURCE_TEXT)->GetFont();
+        if (pFont)
+            pFont->GetLogFont(&lf);
         Click(pDialog, IDOK);
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(shown, source);
     EXPECT_EQ(m_answers.Unanswered(), 0);
+    // In a fixed-pitch font, so the page's columns line up.
+    EXPECT_STREQ(lf.lfFaceName, "Courier New");
 }
 
 TEST(DownloadName, ShortAndLongNames)

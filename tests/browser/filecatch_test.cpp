@@ -93,12 +93,12 @@ TEST_F(FileCatchTest, LocalFiles)
     Write("page.html", "<TITLE>Local</TITLE><P>From the disk");
     Go(FileURL("page.html"));
     EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Local"));
-    EXPECT_EQ(Received(), "<TITLE>Local</TITLE><P>From the disk<P>");
+    EXPECT_EQ(Received(), "<TITLE>Local</TITLE><P>From the disk");
     EXPECT_EQ(m_view.statuses.back(), "Retrieving file succeeded");
 
     Write("one", "x");
     Go(FileURL("one"));
-    EXPECT_EQ(Received(), "x<P>");
+    EXPECT_EQ(Received(), "x");
 
     Go(FileURL("page.html"));
     Go(FileURL("missing.html"));
@@ -126,7 +126,7 @@ TEST_F(FileCatchTest, CachedDocumentIsReadOnceWhole)
     CacheWrite(pEntry, reinterpret_cast<const BYTE*>(second.data()), int(second.size()));
     CloseCacheFile(pEntry);
     EXPECT_TRUE(WaitForCatchers());
-    EXPECT_EQ(Received(), first + second + "<P>");
+    EXPECT_EQ(Received(), first + second);
     EXPECT_EQ(m_pDoc->GetURLText().str(), address);
 }
 

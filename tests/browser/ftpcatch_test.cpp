@@ -188,7 +188,7 @@ TEST_F(FtpCatchTest, FileConversationHasNoHelpOrCwd)
     EXPECT_EQ(Commands(server.received), (std::vector<std::string>{"USER anonymous", "PASS anonymous@", "TYPE I",
                                                                    "PORT 127,0,0,1", "RETR /pub/My File.txt"}));
     EXPECT_EQ(Doc().GetPageTitle(), CString("TXT file"));
-    EXPECT_EQ(Source(), "Plain <b>text</b> of a file\r\n</PRE></BODY></HTML><P>");
+    EXPECT_EQ(Source(), "Plain <b>text</b> of a file\r\n</PRE></BODY></HTML>");
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -42,7 +42,7 @@ std::string MenuHtml(const std::vector<std::string>& blocks)
 }
 
 const char* const kMenuHead = "<HTML><HEAD><TITLE>Gopher Menu</TITLE></HEAD><BODY><UL><H3>Gopher Menu </H3>";
-const char* const kMenuTail = "</UL></BODY></HTML><P>";
+const char* const kMenuTail = "</UL></BODY></HTML>";
 
 TEST(GopherMenuTest, LinesBecomeLinksByType)
 {
@@ -191,7 +191,7 @@ TEST_F(GopherServerTest, MenuTextAndPages)
     // A text document is shown as preformatted text, its markup as text.
     Go("gopher://127.0.0.1:70/0/docs/hello.txt");
     EXPECT_EQ(Doc().GetPageTitle(), CString("TXT file"));
-    EXPECT_EQ(Source(), "Hello <b>gopher</b> & friends\r\nsecond line\r\n</PRE></BODY></HTML><P>");
+    EXPECT_EQ(Source(), "Hello <b>gopher</b> & friends\r\nsecond line\r\n</PRE></BODY></HTML>");
     EXPECT_TRUE(Links().empty());
 
     Go("gopher://127.0.0.1:70/h/page.html");

@@ -329,9 +329,9 @@ TEST_F(HttpCatchTest, ReplyWithoutHeaderIsAllBody)
     Go(server.Url("/old.html"));
     EXPECT_EQ(Doc().GetPageTitle(), CString("Old"));
     // (the parser closes the page with a paragraph of its own)
-    EXPECT_EQ(Received(), "<TITLE>Old</TITLE><P>Plain old page<P>");
+    EXPECT_EQ(Received(), "<TITLE>Old</TITLE><P>Plain old page");
     Go(server.Url("/short.html"));
-    EXPECT_EQ(Received(), "Hi<P>");
+    EXPECT_EQ(Received(), "Hi");
     EXPECT_TRUE(Boxes().empty());
 }
 

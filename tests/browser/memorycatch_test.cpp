@@ -146,7 +146,7 @@ TEST_F(MemoryCatchTest, PageWrittenWhileItIsShown)
     EXPECT_EQ(CMemoryBuffer::Find(n), nullptr);
     EXPECT_EQ(CMemoryBuffer::GetLiveCount(), nBefore);
     EXPECT_EQ(Doc().GetPageTitle(), CString("Article"));
-    EXPECT_EQ(Received(), "<TITLE>Article</TITLE><P>First line<P>Second line<P>");
+    EXPECT_EQ(Received(), "<TITLE>Article</TITLE><P>First line<P>Second line");
     EXPECT_EQ(Doc().GetURLText().str(), "memory:" + std::to_string(n));
 }
 

@@ -118,7 +118,7 @@ TEST_F(HttpNginx, PageIsShownAsItArrives)
     for (char c : page)
         source += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const std::string received = Received();
-    EXPECT_EQ(received.size(), source.size() + 3);  // and the parser's closing paragraph
+    EXPECT_EQ(received.size(), source.size());
     EXPECT_TRUE(received.compare(0, source.size(), source) == 0);
     // Laid out block by block, in order, up to the last element.
     ASSERT_GT(m_view.ranges.size(), 3u);
@@ -331,7 +331,7 @@ TEST_F(HttpNginx, CachedPageIsRevalidated)
     Write("news.html", "<TITLE>News</TITLE><P>New story");
     SetModified(file, tFirst);
     Go("/news.html");
-    EXPECT_EQ(Received(), "<TITLE>News</TITLE><P>Old story<P>");
+    EXPECT_EQ(Received(), "<TITLE>News</TITLE><P>Old story");
     ASSERT_NE(FindCacheEntryBySerial(nFirst), nullptr);
 
     // Touched: newer on the server. The cached copy is shown, the HEAD
@@ -339,7 +339,7 @@ TEST_F(HttpNginx, CachedPageIsRevalidated)
     SetModified(file, tFirst + 60);
     Go("/news.html");
     EXPECT_TRUE(WaitForCatchers());
-    EXPECT_EQ(Received(), "<TITLE>News</TITLE><P>New story<P>");
+    EXPECT_EQ(Received(), "<TITLE>News</TITLE><P>New story");
     EXPECT_EQ(FindCacheEntryBySerial(nFirst), nullptr);
     EXPECT_FALSE(QFile::exists(QString::fromUtf8(strFirstFile.c_str())));
     const CCacheEntry* pNew = FindCacheEntry(m_nginx.Url("/news.html").c_str(), FALSE);

@@ -368,7 +368,7 @@ TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
         10000));
     RunEventsFor(300);
 
-    const std::string source(pPage->GetSourceText().GetText(), size_t(pPage->GetSourceText().GetLength()));
+    const std::string source = pPage->GetSourceText();
     for (const std::string& line : {lines[third], lines[2 * third], lines.back()})
         EXPECT_EQ(source.find(line), std::string::npos) << "shown as text: " << line;
     for (const char* words : {"A picture of the harbour at dawn.", "harbour.jpg, part 3 of 3", "Tester, posting"})

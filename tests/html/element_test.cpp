@@ -251,7 +251,7 @@ TEST(HtmlSinkTest, GeneratedTextLongerThanTheBuffer)
     parser.ProcessString(text.c_str());
     parser.End();
     EXPECT_EQ(doc.m_elements.GetCount(), 2 * 5000 + 1);
-    EXPECT_EQ(doc.m_strSource, text + "<P>");
+    EXPECT_EQ(doc.m_strSource, text);
 }
 
 TEST(HtmlSinkTest, EndClosesOpenTablesAndComments)

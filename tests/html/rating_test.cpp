@@ -84,7 +84,7 @@ TEST_F(HtmlRatingTest, LabelAcceptedWaitsFor512Bytes)
     EXPECT_EQ(doc->m_nRefusals, 0);
     EXPECT_EQ(RefusalBoxes(), 0);
     EXPECT_EQ(doc->m_nCompletes, 1);
-    EXPECT_EQ(doc->m_strSource, Page("<!-- ss~~0001 -->") + "<P>");
+    EXPECT_EQ(doc->m_strSource, Page("<!-- ss~~0001 -->"));
 }
 
 TEST_F(HtmlRatingTest, SiteListAccepts)
@@ -130,7 +130,7 @@ TEST_F(HtmlRatingTest, ShortPagesAreDecidedAtTheirEnd)
 {
     auto shown = Feed("<html>ss~~0001 short</html>", "http://unknown.com/", 5);
     EXPECT_EQ(shown->m_nRefusals, 0);
-    EXPECT_EQ(shown->m_strSource, "<html>ss~~0001 short</html><P>");
+    EXPECT_EQ(shown->m_strSource, "<html>ss~~0001 short</html>");
     EXPECT_EQ(shown->m_nCompletes, 1);
 
     auto refused = Feed("<html>no label</html>", "http://unknown.com/", 5);
