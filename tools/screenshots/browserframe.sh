@@ -16,30 +16,10 @@ cd "$(dirname "$0")/../.."
 shots_init "${1:-}" /usr/sbin/nginx:nginx
 
 web=$(mktemp -d)  # beside the program's home, which a first start finds empty
-mkdir -p "$web/www" "$web/tmp"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$web/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $web/nginx.pid;
-error_log $web/error.log warn;
-events { worker_connections 16; }
-http {
-  access_log off;
-  client_body_temp_path $web/tmp/body;
-  proxy_temp_path $web/tmp/proxy;
-  fastcgi_temp_path $web/tmp/fastcgi;
-  uwsgi_temp_path $web/tmp/uwsgi;
-  scgi_temp_path $web/tmp/scgi;
-  types { text/html html; }
-  server {
-    listen 127.0.0.1:$port;
-    root $web/www;
-    location /members/ { auth_basic "Velnaro members"; auth_basic_user_file $web/htpasswd; }
-  }
-}
-CONF
+mkdir -p "$web/www"
+port=$(free_port)
+nginx_conf "$web" "$port" "root $web/www;
+    location /members/ { auth_basic \"Velnaro members\"; auth_basic_user_file $web/htpasswd; }"
 cat >"$web/www/index.html" <<'PAGE'
 <HTML><HEAD><TITLE>Welcome to the loopback web</TITLE></HEAD>
 <BODY BGCOLOR="#FFFFFF">

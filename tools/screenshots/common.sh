@@ -57,6 +57,40 @@ shots_init() {  # [directory] [tool:package...]
     shots_home
 }
 
+# A free port on loopback for a server the script starts.
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Writes dir/nginx.conf for an nginx that runs in the foreground from dir,
+# its temporary files below it, serving on loopback at port; the server
+# block holds the given lines, the http block the extra ones.
+nginx_conf() {  # dir port server-lines [http-lines]
+    mkdir -p "$1/tmp"
+    cat >"$1/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $1/nginx.pid;
+error_log $1/error.log warn;
+events { worker_connections 16; }
+http {
+  access_log off;
+  client_body_temp_path $1/tmp/body;
+  proxy_temp_path $1/tmp/proxy;
+  fastcgi_temp_path $1/tmp/fastcgi;
+  uwsgi_temp_path $1/tmp/uwsgi;
+  scgi_temp_path $1/tmp/scgi;
+  types { text/html html; text/css css; application/javascript js; image/png png; image/svg+xml svg; }
+  ${4:-}
+  server {
+    listen 127.0.0.1:$2;
+    $3
+  }
+}
+CONF
+}
+
 # Runs screenshot cases of a test program in a real X window (Xvfb) of
 # 1024x768; each case saves its picture into $out (call shots_out first).
 shots_from_test() {  # test-program gtest-filter

@@ -15,26 +15,9 @@ shots_init "${1:-}" nginx:nginx
 
 # The web site, served from a directory of the home.
 web=$VELNARO_HOME/web
-mkdir -p "$web/www" "$web/tmp"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$web/nginx.conf" <<EOF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $web/nginx.pid;
-error_log $web/error.log warn;
-events { worker_connections 16; }
-http {
-  access_log off;
-  client_body_temp_path $web/tmp/body;
-  proxy_temp_path $web/tmp/proxy;
-  fastcgi_temp_path $web/tmp/fastcgi;
-  uwsgi_temp_path $web/tmp/uwsgi;
-  scgi_temp_path $web/tmp/scgi;
-  types { text/html html; }
-  server { listen 127.0.0.1:$port; root $web/www; }
-}
-EOF
+mkdir -p "$web/www"
+port=$(free_port)
+nginx_conf "$web" "$port" "root $web/www;"
 cat >"$web/www/welcome.html" <<'EOF'
 <HTML><HEAD><TITLE>Welcome Center</TITLE></HEAD>
 <BODY BGCOLOR="#FFFFF0">

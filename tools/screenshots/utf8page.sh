@@ -28,27 +28,8 @@ if [ -z "$page" ]; then
 fi
 root=$(dirname "$page")
 web=$(mktemp -d)
-mkdir -p "$web/tmp"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$web/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $web/nginx.pid;
-error_log $web/error.log warn;
-events { worker_connections 16; }
-http {
-  access_log off;
-  client_body_temp_path $web/tmp/body;
-  proxy_temp_path $web/tmp/proxy;
-  fastcgi_temp_path $web/tmp/fastcgi;
-  uwsgi_temp_path $web/tmp/uwsgi;
-  scgi_temp_path $web/tmp/scgi;
-  types { text/html html; text/css css; application/javascript js; image/png png; image/svg+xml svg; }
-  charset utf-8;
-  server { listen 127.0.0.1:$port; root $root; }
-}
-CONF
+port=$(free_port)
+nginx_conf "$web" "$port" "root $root;" "charset utf-8;"
 /usr/sbin/nginx -p "$web" -e "$web/error.log" -c "$web/nginx.conf" &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -rf "$home" "$web"' EXIT
