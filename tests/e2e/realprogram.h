@@ -45,14 +45,7 @@ public:
         qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
         qputenv("EDITOR", "true");
         qunsetenv("VISUAL");
-        RegisterVelnaroResources();
-        RegisterSceneLayer();
-        RegisterBrowserNavigation();
-        RegisterMailLayer();
-        RegisterNewsLayer();
-        RegisterTelnetLayer();
-        RegisterFtpLayer();
-        RegisterUserSession();
+        RegisterLayersButTheNetwork();
         // The first start's set-up wizard is no concern here: the network
         // layer comes in once the program runs, as it does in main's order
         // after a start that needed no wizard.

@@ -42,14 +42,7 @@ struct ToolWindows : ::testing::Test {
     void SetUp() override
     {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
-        RegisterVelnaroResources();
-        RegisterSceneLayer();
-        RegisterBrowserNavigation();
-        RegisterMailLayer();
-        RegisterNewsLayer();
-        RegisterTelnetLayer();
-        RegisterFtpLayer();
-        RegisterUserSession();
+        RegisterLayersButTheNetwork();
         ASSERT_TRUE(StartApp());
         ASSERT_NE(theApp.GetCurrentUser(), nullptr);
         // A mail account, without which the mail window asks for one.

@@ -48,35 +48,8 @@ BROWSE_URL="http://127.0.0.1:$port/index.html"
 export BROWSE_URL
 
 on_display '
-start_program build-ci/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 1
-click Velnaro 300 300                   # the main window active again
-click Velnaro 103 8                     # Desk
-xdotool key b                           # Browser
-bw=$(win Browser)
-# The home page is not on loopback: without a network its lookup fails.
-for _ in $(seq 1 25); do
-    if shown "Host server problem"; then
-        xdotool key Return
-        gone "Host server problem"
-        break
-    fi
-    sleep 0.2
-done
-xdotool windowsize "$bw" 800 600
-sleep 0.5
-xdotool windowactivate --sync "$bw" 2>/dev/null || true
-click Browser 18 8                      # File
-xdotool key o i                         # Open, Internet...
-win "Open Internet Location (URL)" >/dev/null
-xdotool key ctrl+a
-xdotool type --delay 20 "$BROWSE_URL"
-shot "Open Internet Location (URL)" open-location
-xdotool key Return
-gone "Open Internet Location (URL)"
+browser_after_first_start 800 600
+open_location "$BROWSE_URL" open-location
 sleep 3
 import -window "$(win "~Welcome to the loopback web" || win "~Browser")" "$OUT/browser-frame.png"
 echo "browserframe.sh: browser-frame.png"

@@ -216,3 +216,43 @@ first_start() {  # [shoot]
     if [ -n "$shoot" ]; then shot "Velnaro Setup" dial-setup; fi
     click "Velnaro Setup" 272 208                # Cancel
 }
+
+# A first start of the program with its browser window opened from the Desk
+# menu at the given size; the home page's lookup failure (there is no name
+# server) is passed.
+browser_after_first_start() {  # width height
+    start_program build-ci/app/velnaro
+    win Velnaro >/dev/null
+    sleep 1
+    first_start
+    sleep 1
+    click Velnaro 300 300                   # the main window active again
+    click Velnaro 103 8                     # Desk
+    xdotool key b                           # Browser
+    local bw
+    bw=$(win Browser)
+    for _ in $(seq 1 25); do
+        if shown "Host server problem"; then
+            xdotool key Return
+            gone "Host server problem"
+            break
+        fi
+        sleep 0.2
+    done
+    xdotool windowsize "$bw" "$1" "$2"
+    sleep 0.5
+    xdotool windowactivate --sync "$bw" 2>/dev/null || true
+}
+
+# Types an address into the browser's File, Open, Internet... box; with a
+# name, the box is shot before it is sent.
+open_location() {  # url [shot-name]
+    click Browser 18 8                      # File
+    xdotool key o i                         # Open, Internet...
+    win "Open Internet Location (URL)" >/dev/null
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    if [ -n "${2:-}" ]; then shot "Open Internet Location (URL)" "$2"; fi
+    xdotool key Return
+    gone "Open Internet Location (URL)"
+}
