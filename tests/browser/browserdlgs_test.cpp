@@ -11,6 +11,7 @@
 #include "platform/ui/uimsg.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "support/dialogclick.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,13 +21,6 @@
 #include <vector>
 
 namespace {
-
-void Click(CWnd* pDialog, UINT nID)
-{
-    CWnd* pButton = pDialog->GetDlgItem(nID);
-    ASSERT_NE(pButton, nullptr) << nID;
-    pDialog->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
-}
 
 std::string Location(CWnd* pDialog)
 {
@@ -76,12 +70,12 @@ TEST_F(OpenLocationTest, KindButtonsPutTheirPrefixInFront)
         int nStart = 0;
         dlg.m_editLocation.GetSel(nStart, nCaret);
         pDialog->SetDlgItemText(IDC_OPENLOC_LOCATION, "ftp.example.com");
-        Click(pDialog, IDC_OPENLOC_FTP);
+        ClickButton(pDialog, IDC_OPENLOC_FTP);
         seen.push_back(Location(pDialog));
         pDialog->SetDlgItemText(IDC_OPENLOC_LOCATION, "http://host/dir/page.html");
-        Click(pDialog, IDC_OPENLOC_GOPHER);
+        ClickButton(pDialog, IDC_OPENLOC_GOPHER);
         seen.push_back(Location(pDialog));
-        Click(pDialog, IDC_OPENLOC_HTTP);
+        ClickButton(pDialog, IDC_OPENLOC_HTTP);
         seen.push_back(Location(pDialog));
         return IDOK;
     });
@@ -109,7 +103,7 @@ TEST_F(OpenLocationTest, ViewSourceShowsTheWholeTextAndCloses)
         CFont* pFont = pDialog->GetDlgItem(IDC_VIEWSOURCE_TEXT)->GetFont();
         if (pFont)
             pFont->GetLogFont(&lf);
-        Click(pDialog, IDOK);
+        ClickButton(pDialog, IDOK);
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);

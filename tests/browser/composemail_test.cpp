@@ -13,6 +13,7 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/pump.h"
+#include "support/freshhome.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,7 @@ public:
 TEST(BrowserComposeMail, EveryPopupOpensTheMailWindowWithAnEmptyMessage)
 {
     RegisterVelnaroResources();
-    TempDir home;
-    ::setenv("VELNARO_HOME", home.path().c_str(), 1);
+    CFreshHome home;
     CComposeRecorder mail;
     RegisterMailServices(&mail);
     CMailWindowStandIn mailFrame;

@@ -11,6 +11,7 @@
 
 #include "platform/ui/wnd_p.h"
 #include "support/pump.h"
+#include "support/dialogclick.h"
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-void Click(CWnd* pDialog, UINT nID)
-{
-    CWnd* pButton = pDialog->GetDlgItem(nID);
-    ASSERT_NE(pButton, nullptr) << nID;
-    pDialog->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
-}
 
 std::vector<std::string> Rows(CPrefsHelperPg& page)
 {
@@ -45,14 +39,14 @@ CModalResponder::DialogScript Properties(int nCategoryID, const char* pszOther, 
 {
     return [=](CWnd* w) {
         w->CheckDlgButton(nCategoryID, 1);
-        Click(w, UINT(nCategoryID));
+        ClickButton(w, UINT(nCategoryID));
         w->SetDlgItemText(IDC_FILEPROPS_OTHER_TYPE, pszOther);
         w->SetDlgItemText(IDC_FILEPROPS_DESCRIPTION, pszDescription);
         w->SetDlgItemText(IDC_FILEPROPS_EXTENSIONS, pszExtensions);
         w->CheckDlgButton(nActionID, 1);
-        Click(w, UINT(nActionID));
+        ClickButton(w, UINT(nActionID));
         w->SetDlgItemText(IDC_FILEPROPS_PATH, pszProgram);
-        Click(w, IDOK);
+        ClickButton(w, IDOK);
         return IDCANCEL;
     };
 }
@@ -137,7 +131,7 @@ TEST_F(HelpersPageTest, NewTypesDeletingAndEditingAfterADeletion)
         page.SelectRow(RowOf(page, "x-demo"));
         m_answers.AnswerDialog([&](CWnd* w) {
             w->GetDlgItemText(IDC_FILEPROPS_DESCRIPTION, strEdited);
-            Click(w, IDOK);
+            ClickButton(w, IDOK);
             return IDCANCEL;
         });
         page.OnEdit();

@@ -19,6 +19,7 @@
 #include "net/asynctask.h"
 #include "platform/tempdir.h"
 #include "support/feed.h"
+#include "support/freshhome.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ class MacroPageFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("VELNARO_HOME", m_home.path().c_str(), 1);
         WriteAll(m_home / "Velnaro.ini", "[Defaults]\r\nUpdateURL=http://127.0.0.1:4321/update/\r\n");
         m_strSaved = g_pApp->GetStandardUrl(13);
         g_pApp->SetStandardUrl(13, "http://Signup.Example.com/isp/select?");
@@ -56,7 +56,7 @@ protected:
             PollNextTask();
     }
 
-    TempDir m_home;
+    CFreshHome m_home;
     CString m_strSaved;
     std::vector<std::string> m_ran;
 };

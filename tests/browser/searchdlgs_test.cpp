@@ -11,6 +11,7 @@
 
 #include "platform/ui/wnd_p.h"
 #include "support/pump.h"
+#include "support/dialogclick.h"
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-void Click(CWnd* pDialog, UINT nID)
-{
-    CWnd* pButton = pDialog->GetDlgItem(nID);
-    ASSERT_NE(pButton, nullptr) << nID;
-    pDialog->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
-}
 
 void TypeQuery(CWnd* pDialog, const char* pszText)
 {
@@ -108,7 +102,7 @@ TEST_F(SearchDialogs, InternetSearchBuildsTheParametersOfThePlacesChecked)
             pDialog->CheckDlgButton(IDC_SEARCH_DOCUMENTS, c.documents);
             pDialog->CheckDlgButton(IDC_SEARCH_NEWSGROUPS, c.news);
             TypeQuery(pDialog, c.query);
-            Click(pDialog, IDOK);
+            ClickButton(pDialog, IDOK);
             return IDCANCEL;
         });
         CString strText = "selected words";
@@ -141,10 +135,10 @@ TEST_F(SearchDialogs, InternetSearchFormsAndItsSearchButton)
         enabled.push_back(SearchEnabled(pDialog));
         pDialog->CheckDlgButton(IDC_SEARCH_DOCUMENTS, 0);
         pDialog->CheckDlgButton(IDC_SEARCH_NEWSGROUPS, 0);
-        Click(pDialog, IDC_SEARCH_NEWSGROUPS);
+        ClickButton(pDialog, IDC_SEARCH_NEWSGROUPS);
         enabled.push_back(SearchEnabled(pDialog));
         // Neither place: Search does nothing and the dialog stays.
-        Click(pDialog, IDOK);
+        ClickButton(pDialog, IDOK);
         stayedOpen = !static_cast<CDialog*>(pDialog)->IsEnded();
         return IDCANCEL;
     };
@@ -174,7 +168,7 @@ TEST_F(SearchDialogs, ReferenceSearchTitleQueryAndCancel)
         pDialog->GetWindowText(strTitle);
         enabledAtStart = SearchEnabled(pDialog);
         TypeQuery(pDialog, "cats & dogs");
-        Click(pDialog, IDOK);
+        ClickButton(pDialog, IDOK);
         return IDCANCEL;
     });
     CString strQuery;

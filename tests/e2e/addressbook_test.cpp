@@ -24,15 +24,6 @@ std::string ItemText(CWnd* pDlg, UINT nID)
     return s.str();
 }
 
-// Clicks the middle of a control of the dialog.
-void ClickControl(CWnd* pDlg, UINT nID)
-{
-    CWnd* pCtl = pDlg->GetDlgItem(int(nID));
-    ASSERT_NE(pCtl, nullptr) << nID;
-    QWidget* w = GetWidget(pCtl);
-    RealProgram::ClickWidget(w, w->rect().center());
-}
-
 struct AddressBook : RealProgram {
     // The script runs while the book's sheet is up, before the dialogs
     // scripted after it; the sheet then closes from its menu.
@@ -75,7 +66,7 @@ TEST_F(AddressBook, ANicknameTypedAfterTheNamesReplacesTheOneFilledIn)
     });
     m_responder.AnswerDialog([&](CWnd* pDlg) {
         ShowModalWindow(pDlg);
-        ClickControl(pDlg, IDC_PI_FIRST_NAME);
+        RealProgram::ClickControl(pDlg, IDC_PI_FIRST_NAME);
         TypeText("Bob");
         seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
         TypeText(" Stone ");  // the first blank goes on to the last name
@@ -86,7 +77,7 @@ TEST_F(AddressBook, ANicknameTypedAfterTheNamesReplacesTheOneFilledIn)
         PressKey(Qt::Key_Tab);
         TypeText("bobby");
         seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
-        ClickControl(pDlg, IDOK);
+        RealProgram::ClickControl(pDlg, IDOK);
         return IDOK;
     });
     m_responder.Answer(IDYES);  // closing: save the changes

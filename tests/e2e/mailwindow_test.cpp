@@ -105,15 +105,6 @@ struct MailWindow : RealProgram {
         return dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
     }
 
-    // Clicks the middle of a control of the window.
-    static void ClickControl(CWnd* pWnd, UINT nID)
-    {
-        CWnd* pCtl = pWnd->GetDlgItem(int(nID));
-        ASSERT_NE(pCtl, nullptr) << nID;
-        QWidget* w = GetWidget(pCtl);
-        ClickWidget(w, w->rect().center());
-    }
-
     CModalResponder m_responder;
 };
 

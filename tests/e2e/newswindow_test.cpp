@@ -119,15 +119,6 @@ protected:
         return RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 20000);
     }
 
-    // Clicks the middle of a control of the window.
-    static void ClickControl(CWnd* pWnd, UINT nID)
-    {
-        CWnd* pCtl = pWnd->GetDlgItem(int(nID));
-        ASSERT_NE(pCtl, nullptr) << nID;
-        QWidget* w = GetWidget(pCtl);
-        ClickWidget(w, w->rect().center());
-    }
-
     // Pixels of the progress pane's filled part (the bar's dark blue).
     static int FilledPixels(CNewsFrame* pFrame)
     {

@@ -179,6 +179,15 @@ public:
         RunEventsFor(30);
     }
 
+    // Clicks the middle of a control of the window.
+    static void ClickControl(CWnd* pWnd, UINT nID)
+    {
+        CWnd* pCtl = pWnd->GetDlgItem(int(nID));
+        ASSERT_NE(pCtl, nullptr) << nID;
+        QWidget* w = GetWidget(pCtl);
+        ClickWidget(w, w->rect().center());
+    }
+
     // Keys typed into the widget that has the keyboard focus, as a user
     // types them.
     static void PressKey(int nKey, Qt::KeyboardModifiers keys = Qt::NoModifier, const QString& text = QString())

@@ -110,7 +110,7 @@ TEST_F(FtpDialogs, SortingByDescriptionIsKeptInTheFile)
         dlg.OnOK();
         return IDOK;
     });
-    const CString strPath = (m_home.path() + "/ftpsrvrs.dat").toUtf8().constData();
+    const CString strPath = (m_home / "ftpsrvrs.dat").c_str();
     ASSERT_TRUE(m_pDoc->IsModified());
     ASSERT_TRUE(m_pDoc->OnSaveDocument(strPath));
     CFtpConnectionArray loaded;

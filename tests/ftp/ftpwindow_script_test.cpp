@@ -304,10 +304,8 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
     // The sites' passwords are sealed with the key of the configuration
     // directory in use: "other" stands for another user of the installation.
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto useConfig = [&](const char* pszUser) {
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/" + pszUser).toUtf8());
-    };
-    const CString strSites = (m_home.path() + "/sites.dat").toUtf8().constData();
+    const auto useConfig = [&](const char* pszUser) { ::setenv("XDG_CONFIG_HOME", (m_home / pszUser).c_str(), 1); };
+    const CString strSites = (m_home / "sites.dat").c_str();
     useConfig("other");
     {
         CFtpConnectionArray theirs;

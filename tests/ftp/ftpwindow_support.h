@@ -19,6 +19,8 @@
 #include "resources/templates.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
+#include "support/freshhome.h"
+#include "support/toolframe.h"
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
@@ -39,15 +41,9 @@ protected:
     {
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_local.isValid());
-        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
         m_pDoc = new CFTPDoc;
-        m_pDoc->m_bAutoDelete = FALSE;  // the test deletes it
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CFTPView);
-        ctx.m_pCurrentDoc = m_pDoc;
         m_pFrame = new CFTPFrame;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_FTP, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        ASSERT_TRUE(LoadToolFrame(m_pFrame, m_pDoc, RUNTIME_CLASS(CFTPView), IDR_FTP));
         m_pView = m_pFrame->GetFtpView();
         ASSERT_NE(m_pView, nullptr);
         GetWidget(m_pFrame)->resize(900, 640);
@@ -159,7 +155,8 @@ protected:
         f.write(bytes);
     }
 
-    QTemporaryDir m_home, m_local;
+    CFreshHome m_home;
+    QTemporaryDir m_local;
     CFTPDoc* m_pDoc = nullptr;
     CFTPFrame* m_pFrame = nullptr;
     CFTPView* m_pView = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/tempdir.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "support/freshhome.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ class MacroFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("VELNARO_HOME", m_home.path().c_str(), 1);
         RegisterUserServices(&m_user);
         for (int i = 0; i < kMacroWordCount; ++i) {
             RegisterMacroCommand(i, [this, i](Element_VELNARO& step) {
@@ -60,7 +60,7 @@ protected:
         return n;
     }
 
-    TempDir m_home;
+    CFreshHome m_home;
     AdminSwitch m_user;
     std::vector<std::string> m_calls;
 };

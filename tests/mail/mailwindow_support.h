@@ -21,6 +21,8 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/pump.h"
+#include "support/freshhome.h"
+#include "support/toolframe.h"
 
 #include <gtest/gtest.h>
 #include <QWidget>
@@ -79,7 +81,6 @@ protected:
 
     void SetUp() override
     {
-        ::setenv("VELNARO_HOME", m_home.path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_home.path() + "/config").c_str(), 1);
         std::filesystem::create_directories(m_home.path() + "/mail");
         TheMailboxes().SetDirectories((m_home.path() + "/mail/").c_str(), (m_home.path() + "/").c_str());
@@ -130,16 +131,11 @@ protected:
     {
         m_pStore->Save();
         m_pDoc = new CMailDoc;
-        m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CMailView);
-        ctx.m_pCurrentDoc = m_pDoc;
         m_pFrame = new CRecordingMailFrame;
-        if (!m_pFrame->LoadFrame(IDR_MAIL, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
+        if (!LoadToolFrame(m_pFrame, m_pDoc, RUNTIME_CLASS(CMailView), IDR_MAIL)) {
             m_pFrame = nullptr;
             return FALSE;
         }
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
         GetWidget(m_pFrame)->resize(800, 500);
         RunEventsFor(30);
         return TRUE;
@@ -205,7 +201,7 @@ protected:
         return s.str();
     }
 
-    TempDir m_home;
+    CFreshHome m_home;
     CDMFolder* m_pStore = nullptr;
     CMailDoc* m_pDoc = nullptr;
     CRecordingMailFrame* m_pFrame = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ui/responder.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "support/freshhome.h"
 
 #include <gtest/gtest.h>
 
@@ -98,26 +99,13 @@ protected:
         std::filesystem::create_directories(m_dir / "user");
         m_user.m_strDirectory = (m_dir.path() + "/user/").c_str();
         RegisterUserServices(&m_user);
-        const char* pszHome = std::getenv("VELNARO_HOME");
-        m_strOldHome = pszHome ? pszHome : "";
-        m_bHadHome = pszHome != nullptr;
-        ::setenv("VELNARO_HOME", m_dir.path().c_str(), 1);
     }
-    void TearDown() override
-    {
-        RegisterUserServices(nullptr);
-        if (m_bHadHome)
-            ::setenv("VELNARO_HOME", m_strOldHome.c_str(), 1);
-        else
-            ::unsetenv("VELNARO_HOME");
-    }
+    void TearDown() override { RegisterUserServices(nullptr); }
     std::string Personal() const { return m_dir / "user/vnopd.dat"; }
 
-    TempDir m_dir;
+    CFreshHome m_dir;
     CString m_strBase;
     CTestUser m_user;
-    std::string m_strOldHome;
-    bool m_bHadHome = false;
 };
 
 TEST_F(SpellCheck, CheckWordWithTheRealDictionary)

@@ -21,6 +21,8 @@
 #include "support/scenedirs.h"
 #include "innserver.h"
 #include "nntptest.h"
+#include "support/dialogclick.h"
+#include "support/freshhome.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -29,13 +31,6 @@
 
 namespace {
 using namespace inntest;
-
-void Click(CWnd* pDlg, UINT nID)
-{
-    CWnd* pButton = pDlg->GetDlgItem(int(nID));
-    ASSERT_NE(pButton, nullptr) << nID;
-    pDlg->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
-}
 
 // The script of a Newsgroups dialog: the group is found and chosen.
 CModalResponder::DialogScript ChooseGroup(std::string group, int* pRows = nullptr)
@@ -51,7 +46,7 @@ CModalResponder::DialogScript ChooseGroup(std::string group, int* pRows = nullpt
         EXPECT_GE(nRow, 0) << group;
         pDlg->GetTree().EnsureVisible(nRow);
         pDlg->GetTree().ClickRow(nRow);
-        Click(pDlg, IDOK);
+        ClickButton(pDlg, IDOK);
         return IDCANCEL;
     };
 }
@@ -74,8 +69,7 @@ protected:
     }
     void SetUp() override
     {
-        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
-        m_dirs.base = CString((m_home.path() + "/").toLocal8Bit().constData());
+        m_dirs.base = CString((m_home.path() + "/").c_str());
         ReleaseNewsServersDatabase();
         SetNntpNewsHost(&NewsServerCheckHost());
         CNewsServersData servers;
@@ -101,7 +95,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir m_home;
+    CFreshHome m_home;
     CTestSceneDirs m_dirs;
     CModalResponder m_answers;
     static InnServer* s_server;
@@ -123,7 +117,7 @@ TEST_F(NewsBrowseTest, PostArticleAsksFirstThenListsAndLaterAsksForNewGroupsOnly
         // First browse: the question, LIST, the chooser.
         m_answers.Answer(IDYES);
         m_answers.AnswerDialog(ChooseGroup("alt.velnaro", &nRows));
-        Click(&dlg, IDC_POST_BROWSE);
+        ClickButton(&dlg, IDC_POST_BROWSE);
         EXPECT_FALSE(dlg.GetDlgItem(IDC_POST_BROWSE)->IsWindowVisible());
         EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
         EXPECT_TRUE(Asked(m_answers, "No newsgroups have been downloaded for the \"127.0.0.1\" news server yet."));
@@ -142,11 +136,11 @@ TEST_F(NewsBrowseTest, PostArticleAsksFirstThenListsAndLaterAsksForNewGroupsOnly
         RunEventsFor(1100);
         const size_t nAsked = m_answers.Asked().size();
         m_answers.AnswerDialog(ChooseGroup("alt.velnaro.later"));
-        Click(&dlg, IDC_POST_BROWSE);
+        ClickButton(&dlg, IDC_POST_BROWSE);
         EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
         EXPECT_EQ(m_answers.Asked().size(), nAsked + 1) << "only the chooser";
         EXPECT_EQ(pRecord ? pRecord->GetGroupCount() : 0, nListed + 1);
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -167,7 +161,7 @@ TEST_F(NewsBrowseTest, TheWizardsNewsgroupPageBrowsesAndEnablesFinish)
         auto* pPage = static_cast<CNewsSourceWizNewsGroupEnter*>(pSheet->GetActivePage());
         EXPECT_EQ(pSheet->GetWizardButtons(), DWORD(PSWIZB_BACK | PSWIZB_DISABLEDFINISH));
         m_answers.AnswerDialog(ChooseGroup("alt.velnaro"));
-        Click(pPage, IDC_WIZ_BROWSE);
+        ClickButton(pPage, IDC_WIZ_BROWSE);
         EXPECT_TRUE(RunEventsUntil([&] { return !pPage->GetSink().IsListing(); }));
         EXPECT_EQ(std::string(pPage->m_strNewsgroup.c_str()), "alt.velnaro");
         EXPECT_EQ(pSheet->GetWizardButtons(), DWORD(PSWIZB_BACK | PSWIZB_FINISH));
@@ -196,14 +190,14 @@ TEST_F(NewsBrowseTest, NewsgroupPropertiesBrowsesAndAChangedGroupResetsTheSource
     CNewsgroupPropertiesDlg dlg(source);
     m_answers.AnswerDialog([&](CWnd*) {
         m_answers.AnswerDialog(ChooseGroup("alt.velnaro"));
-        Click(&dlg, IDC_NGPROPS_BROWSE);
+        ClickButton(&dlg, IDC_NGPROPS_BROWSE);
         EXPECT_FALSE(dlg.GetDlgItem(IDOK)->IsWindowVisible()) << "OK hidden while listing";
         EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
         EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowVisible());
         CString strName;
         dlg.GetDlgItemText(IDC_NGPROPS_NAME, strName);
         EXPECT_EQ(std::string(strName.c_str()), "alt.velnaro") << "a new group renames the source";
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -222,7 +216,7 @@ TEST_F(NewsBrowseTest, AnUnreachableServerWarnsAndBringsTheControlsBack)
         m_answers.AnswerDialog([&](CWnd*) {
             m_answers.Answer(IDYES);
             m_answers.Answer(IDOK);
-            Click(&dlg, IDC_POST_BROWSE);
+            ClickButton(&dlg, IDC_POST_BROWSE);
             EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
             EXPECT_EQ(m_answers.Asked().back().text, "Unable to connect to news server.");
             EXPECT_TRUE(dlg.GetDlgItem(IDC_POST_BROWSE)->IsWindowVisible());
@@ -235,7 +229,7 @@ TEST_F(NewsBrowseTest, AnUnreachableServerWarnsAndBringsTheControlsBack)
     CNewsgroupPropertiesDlg props(source);
     const size_t nAsked = m_answers.Asked().size();
     m_answers.AnswerDialog([&](CWnd*) {
-        Click(&props, IDC_NGPROPS_BROWSE);
+        ClickButton(&props, IDC_NGPROPS_BROWSE);
         EXPECT_TRUE(RunEventsUntil([&] { return !props.GetSink().IsListing(); }));
         EXPECT_TRUE(props.GetDlgItem(IDOK)->IsWindowVisible());
         return IDCANCEL;
@@ -254,7 +248,7 @@ TEST_F(NewsBrowseTest, AOneLineListRefusalIsReportedAndEndsTheBrowse)
     m_answers.AnswerDialog([&](CWnd*) {
         m_answers.Answer(IDYES);
         m_answers.Answer(IDOK);
-        Click(&dlg, IDC_POST_BROWSE);
+        ClickButton(&dlg, IDC_POST_BROWSE);
         EXPECT_TRUE(RunEventsUntil([&] { return !dlg.GetSink().IsListing(); }));
         const ModalQuestion& q = m_answers.Asked().back();
         EXPECT_EQ(q.text, "The following error was reported by the news server 127.0.0.1 during newsgroup "

@@ -11,6 +11,8 @@
 #include "platform/ui/wndextra.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "support/dialogclick.h"
+#include "support/freshhome.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -20,13 +22,6 @@
 #include <vector>
 
 namespace {
-
-void Click(CWnd* pDlg, UINT nID)
-{
-    CWnd* pButton = pDlg->GetDlgItem(int(nID));
-    ASSERT_NE(pButton, nullptr) << nID;
-    pDlg->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
-}
 
 std::vector<std::string> Entries(CWnd* pDlg, UINT nList)
 {
@@ -45,8 +40,7 @@ protected:
     void SetUp() override
     {
         RegisterVelnaroResources();
-        ::setenv("VELNARO_HOME", m_dir.path().toLocal8Bit().constData(), 1);
-        m_path = m_dir.path().toStdString() + "/newsfeed.dat";
+        m_path = m_dir / "newsfeed.dat";
     }
     // A typed answer for the next input dialog.
     void Type(const char* pszText, int nResult = IDOK)
@@ -54,7 +48,7 @@ protected:
         std::string text = pszText;
         m_answers.AnswerDialog([text, nResult](CWnd* pInput) {
             pInput->SetDlgItemText(IDC_INPUT_TEXT, text.c_str());
-            Click(pInput, nResult == IDOK ? IDOK : IDCANCEL);
+            ClickButton(pInput, nResult == IDOK ? IDOK : IDCANCEL);
             return nResult;
         });
     }
@@ -75,7 +69,7 @@ protected:
         ASSERT_TRUE(data.Save());
     }
 
-    QTemporaryDir m_dir;
+    CFreshHome m_dir;
     std::string m_path;
     CModalResponder m_answers;
 };
@@ -90,12 +84,12 @@ TEST_F(NewsDialogsTest, OkSavesTheListSortedWithTheDefaultServerKeptFirst)
         EXPECT_EQ(Entries(&dlg, IDC_NEWS_SERVER_LIST), (std::vector<std::string>{"alpha.example", "zeta.example"}));
         EXPECT_FALSE(dlg.GetDlgItem(IDC_NEWS_SERVER_EDIT)->IsWindowEnabled());
         Type("Beta.example");
-        Click(&dlg, IDC_NEWS_SERVER_ADD);
+        ClickButton(&dlg, IDC_NEWS_SERVER_ADD);
         // The same name twice is two entries.
         Type("alpha.example");
-        Click(&dlg, IDC_NEWS_SERVER_ADD);
+        ClickButton(&dlg, IDC_NEWS_SERVER_ADD);
         EXPECT_TRUE(dlg.GetDlgItem(IDC_NEWS_SERVER_DELETE)->IsWindowEnabled());
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         return IDOK;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -109,8 +103,8 @@ TEST_F(NewsDialogsTest, CancelKeepsTheFileAndDeletingEveryEntryWritesAnEmptyList
         CNewsServersDlg dlg;
         m_answers.AnswerDialog([&](CWnd*) {
             Type("added.example");
-            Click(&dlg, IDC_NEWS_SERVER_ADD);
-            Click(&dlg, IDCANCEL);
+            ClickButton(&dlg, IDC_NEWS_SERVER_ADD);
+            ClickButton(&dlg, IDCANCEL);
             return IDCANCEL;
         });
         dlg.DoModal();
@@ -122,8 +116,8 @@ TEST_F(NewsDialogsTest, CancelKeepsTheFileAndDeletingEveryEntryWritesAnEmptyList
         dlg.SendMessage(WM_COMMAND, MAKELONG(IDC_NEWS_SERVER_LIST, LBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(dlg.GetDlgItem(IDC_NEWS_SERVER_LIST)->m_hWnd));
         m_answers.Answer(IDYES);
-        Click(&dlg, IDC_NEWS_SERVER_DELETE);
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDC_NEWS_SERVER_DELETE);
+        ClickButton(&dlg, IDOK);
         return IDOK;
     });
     dlg.DoModal();
@@ -144,7 +138,7 @@ TEST_F(NewsDialogsTest, TheInputDialogKeepsItsDefaultsWhenNothingIsSet)
         p->GetDlgItemText(IDC_INPUT_PROMPT, s);
         prompt = s;
         p->SetDlgItemText(IDC_INPUT_TEXT, "typed");
-        Click(p, IDOK);
+        ClickButton(p, IDOK);
         return IDOK;
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -166,9 +160,9 @@ TEST_F(NewsDialogsTest, ThePreferencePageRefusesAnAddressListedInAnotherCaseAndK
     sheet.AddPage(&page);
     m_answers.AnswerDialog([&](CWnd*) {
         Type("SPAM@example.com");
-        Click(&page, IDC_NEWSPG_ADD);
+        ClickButton(&page, IDC_NEWSPG_ADD);
         Type("other@example.com");
-        Click(&page, IDC_NEWSPG_ADD);
+        ClickButton(&page, IDC_NEWSPG_ADD);
         EXPECT_EQ(Entries(&page, IDC_NEWSPG_LIST), (std::vector<std::string>{"other@example.com", "spam@example.com"}));
         sheet.SendMessage(WM_COMMAND, IDOK, 0);
         return IDOK;

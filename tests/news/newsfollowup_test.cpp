@@ -30,6 +30,8 @@
 #include "innserver.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
+#include "support/freshhome.h"
+#include "support/toolframe.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -68,17 +70,11 @@ protected:
     {
         ASSERT_TRUE(s_ready) << s_why;
         ASSERT_TRUE(m_home.isValid());
-        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
         RegisterMessageWindows();
         RegisterNewsLayer();
         m_pDoc = new CNewsDoc;
-        m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = m_pDoc;
         m_pFrame = new CNewsFrame;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        ASSERT_TRUE(LoadToolFrame(m_pFrame, m_pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS));
         m_pView = m_pFrame->GetNewsView();
         ASSERT_NE(m_pView, nullptr);
         GetWidget(m_pFrame)->resize(800, 600);
@@ -154,7 +150,7 @@ protected:
 
     // An empty monitor asks for the News Wizard at its first paint: Cancel.
     CModalResponder m_wizardAnswers;
-    QTemporaryDir m_home;
+    CFreshHome m_home;
     COpenFilterUser m_user{COpenFilterUser::Later};
     CNewsDoc* m_pDoc = nullptr;
     CNewsFrame* m_pFrame = nullptr;

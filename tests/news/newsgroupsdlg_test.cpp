@@ -7,6 +7,7 @@
 #include "platform/ui/responder.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "support/dialogclick.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,6 @@ std::vector<std::string> Dump(const CTreeRowList& rows)
         out.push_back(std::to_string(rows.GetLevel(i)) + (IsNewsgroupRow(rows, i) ? " g " : " h ") +
                       rows.GetText(i).c_str());
     return out;
-}
-
-void Click(CWnd* pDlg, UINT nID)
-{
-    CWnd* pButton = pDlg->GetDlgItem(int(nID));
-    ASSERT_NE(pButton, nullptr) << nID;
-    pDlg->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
 }
 
 }  // namespace
@@ -169,7 +163,7 @@ TEST_F(NewsgroupsDlgTest, OkOnAHierarchyRowStaysAndADoubleClickOnAGroupChoosesIt
         EXPECT_EQ(tree.GetShownRows().size(), 2u) << "collapsed at the start";
         tree.ClickRow(0);
         m_answers.Answer(IDOK);
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         EXPECT_FALSE(dlg.IsEnded());
         EXPECT_EQ(m_answers.Asked().back().text,
                   "Please select a newsgroup. Newsgroups are identified by newspaper bundles.");
@@ -192,19 +186,19 @@ TEST_F(NewsgroupsDlgTest, FindNextSelectsTheRowOrSaysNotFoundAndClearsTheSelecti
         static_cast<CButton*>(dlg.GetDlgItem(IDC_NG_FIND_CONTAINS))->SetCheck(0);
         static_cast<CButton*>(dlg.GetDlgItem(IDC_NG_FIND_STARTS))->SetCheck(1);
         dlg.SetDlgItemText(IDC_NG_SEARCH_TEXT, "news");
-        Click(&dlg, IDC_NG_FIND_NEXT);
+        ClickButton(&dlg, IDC_NG_FIND_NEXT);
         const int nFound = dlg.GetTree().GetCaretRow();
         EXPECT_EQ(std::string(dlg.GetRows().GetText(nFound).c_str()), "news.answers");
         EXPECT_TRUE(dlg.GetRows().IsSelected(nFound));
         EXPECT_TRUE(dlg.GetRows().IsShown(nFound));
         dlg.SetDlgItemText(IDC_NG_SEARCH_TEXT, "nowhere");
         m_answers.Answer(IDOK);
-        Click(&dlg, IDC_NG_FIND_NEXT);
+        ClickButton(&dlg, IDC_NG_FIND_NEXT);
         EXPECT_EQ(m_answers.Asked().back().text, "The search text was not found.");
         EXPECT_EQ(dlg.GetRows().GetSelectedCount(), 0);
-        Click(&dlg, IDC_NG_EXPAND_ALL);
+        ClickButton(&dlg, IDC_NG_EXPAND_ALL);
         EXPECT_EQ(dlg.GetTree().GetShownRows().size(), 7u);  // comp's "news" row opens too
-        Click(&dlg, IDC_NG_COLLAPSE_ALL);
+        ClickButton(&dlg, IDC_NG_COLLAPSE_ALL);
         EXPECT_EQ(dlg.GetTree().GetShownRows().size(), 3u);
         return IDCANCEL;
     });

@@ -13,6 +13,7 @@
 #include "resources/controls.h"
 #include "resources/resources.h"
 #include "support/pump.h"
+#include "support/freshhome.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -29,7 +30,6 @@ protected:
         m_shots = qgetenv("VELNARO_SCREENSHOT_DIR");
         if (m_shots.isEmpty())
             GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
-        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
         CNewsServersData servers;
         for (const char* p : {"news.velnaro.example", "nntp.example.org"})
             servers.m_servers.Add(p);
@@ -42,7 +42,7 @@ protected:
     }
 
     QByteArray m_shots;
-    QTemporaryDir m_home;
+    CFreshHome m_home;
     CModalResponder m_answers;
 };
 

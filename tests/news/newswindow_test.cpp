@@ -30,6 +30,8 @@
 #include "nntptest.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
+#include "support/freshhome.h"
+#include "support/toolframe.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -80,15 +82,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
         m_pDoc = new CNewsDoc;
-        m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = m_pDoc;
         m_pFrame = new CNewsFrame;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        ASSERT_TRUE(LoadToolFrame(m_pFrame, m_pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS));
         m_pView = m_pFrame->GetNewsView();
         ASSERT_NE(m_pView, nullptr);
         GetWidget(m_pFrame)->resize(800, 600);
@@ -161,7 +157,7 @@ protected:
 
     // An empty monitor asks for the News Wizard at its first paint: Cancel.
     CModalResponder m_wizardAnswers;
-    QTemporaryDir m_home;
+    CFreshHome m_home;
     COpenFilterUser m_user{COpenFilterUser::Later};
     CNewsDoc* m_pDoc = nullptr;
     CNewsFrame* m_pFrame = nullptr;
@@ -582,7 +578,7 @@ TEST_F(CNewsWindowInnTest, SaveAsWritesTheShownArticleOnceItsTextHasCome)
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(IsEnabled(m_pView, ID_FILE_SAVE_AS));
 
-    const std::string path = m_home.path().toStdString() + "/saved article.txt";
+    const std::string path = m_home.path() + "/saved article.txt";
     CModalResponder responder;
     std::vector<std::pair<CString, CString>> filters;
     DWORD dwFlags = 0;

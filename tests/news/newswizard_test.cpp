@@ -20,6 +20,8 @@
 #include "resources/controls.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
+#include "support/dialogclick.h"
+#include "support/freshhome.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -34,19 +36,12 @@
 
 namespace {
 
-void Click(CWnd* pDlg, UINT nID)
-{
-    CWnd* pButton = pDlg->GetDlgItem(int(nID));
-    ASSERT_NE(pButton, nullptr) << nID;
-    pDlg->SendMessage(WM_COMMAND, MAKELONG(nID, BN_CLICKED), reinterpret_cast<LPARAM>(pButton->m_hWnd));
-}
-
 // A radio button chosen as the user chooses it: checked, then clicked.
 void Choose(CWnd* pPage, std::initializer_list<UINT> group, UINT nID)
 {
     for (UINT n : group)
         static_cast<CButton*>(pPage->GetDlgItem(int(n)))->SetCheck(n == nID);
-    Click(pPage, nID);
+    ClickButton(pPage, nID);
 }
 
 class CRecordingHost : public CNetHost {
@@ -59,11 +54,7 @@ public:
 class NewsWizardTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterVelnaroResources(); }
-    void SetUp() override
-    {
-        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
-        RegisterNetHost(&m_host);
-    }
+    void SetUp() override { RegisterNetHost(&m_host); }
     void TearDown() override
     {
         RegisterNetHost(nullptr);
@@ -79,7 +70,7 @@ protected:
     static CPropertySheet* Sheet(CWnd* p) { return dynamic_cast<CPropertySheet*>(p); }
     static UINT PageId(CPropertySheet* p) { return p->GetActivePage()->m_nIDTemplate; }
 
-    QTemporaryDir m_home;
+    CFreshHome m_home;
     CRecordingHost m_host;
     CModalResponder m_answers;
     CNewsSource* m_pSlot = nullptr;
@@ -145,14 +136,14 @@ TEST_F(NewsWizardTest, WithoutAServerOnlyBackUntilChangeAddsOne)
         m_answers.AnswerDialog([&](CWnd* pServers) {
             m_answers.AnswerDialog([](CWnd* pInput) {
                 pInput->SetDlgItemText(IDC_INPUT_TEXT, "news.example");
-                Click(pInput, IDOK);
+                ClickButton(pInput, IDOK);
                 return IDOK;
             });
-            Click(pServers, IDC_NEWS_SERVER_ADD);
-            Click(pServers, IDOK);
+            ClickButton(pServers, IDC_NEWS_SERVER_ADD);
+            ClickButton(pServers, IDOK);
             return IDOK;
         });
-        Click(pSheet->GetActivePage(), IDC_WIZ_CHANGE_SERVERS);
+        ClickButton(pSheet->GetActivePage(), IDC_WIZ_CHANGE_SERVERS);
         EXPECT_EQ(pSheet->GetWizardButtons(), DWORD(PSWIZB_BACK | PSWIZB_NEXT));
         auto* pCombo = static_cast<CComboBox*>(pSheet->GetActivePage()->GetDlgItem(IDC_WIZ_SERVER));
         EXPECT_EQ(pCombo->GetCount(), 1);
@@ -183,7 +174,7 @@ TEST_F(NewsWizardTest, TheCatalogOpensTheBrowserAddsNothingAndAnswers2)
 
 TEST_F(NewsWizardTest, AWebPageFromTheHistoryTakesItsTitle)
 {
-    ReplaceHistory(CString((m_home.path() + "/History.cbh").toLocal8Bit().constData()));
+    ReplaceHistory(CString((m_home / "History.cbh").c_str()));
     CURLHistory* pHistory = GetHistory();
     ASSERT_NE(pHistory, nullptr);
     for (const auto& [pszAddress, pszTitle] :
@@ -287,11 +278,11 @@ TEST_F(NewsWizardTest, WebNewsPropertiesKeepsItsListsInStepAndNeedsAnAddress)
         auto* pUrls = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_WEBNEWS_URL));
         EXPECT_EQ(pUrls->GetCount(), 0) << "an empty history";
         m_answers.Answer(IDOK);
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         EXPECT_EQ(m_answers.Asked().back().text, "You must enter a name and a Web page (URL).");
         EXPECT_FALSE(dlg.IsEnded());
         dlg.SetDlgItemText(IDC_WEBNEWS_URL, "http://typed.example/");
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -307,7 +298,7 @@ TEST_F(NewsWizardTest, MailingListPropertiesTakesTheFoldersNameForAnEmptyDisplay
     dlg.m_nFolderId = int(pLists->m_nFolderId);
     m_answers.AnswerDialog([&](CWnd*) {
         EXPECT_EQ(dlg.GetTree().GetSelectedFolder(), pLists);
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -319,7 +310,7 @@ TEST_F(NewsWizardTest, MailingListPropertiesTakesTheFoldersNameForAnEmptyDisplay
         EXPECT_EQ(none.GetTree().GetSelectedFolder(), nullptr);
         none.SetDlgItemText(IDC_MAILLIST_NAME, "A list");
         m_answers.Answer(IDOK);
-        Click(&none, IDOK);
+        ClickButton(&none, IDOK);
         EXPECT_EQ(m_answers.Asked().back().text, "You must enter a name and select a folder.");
         return IDCANCEL;
     });
@@ -331,8 +322,8 @@ TEST_F(NewsWizardTest, MailingListPropertiesTakesTheFoldersNameForAnEmptyDisplay
 // dialog's tree, chosen, and saved with the store; a cancelled one is not made.
 TEST_F(NewsWizardTest, MailingListPropertiesNewFolderCreatesASavedFolderAndChoosesIt)
 {
-    const CString strMailbox = CString((m_home.path() + "/mailbox/").toLocal8Bit().constData());
-    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/mailbox"));
+    const CString strMailbox = CString((m_home / "mailbox/").c_str());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(m_home / "mailbox")));
     CDMFolder store;
     store.SetMailboxDirectory(strMailbox);
     ASSERT_EQ(store.Load(), 1);
@@ -352,23 +343,23 @@ TEST_F(NewsWizardTest, MailingListPropertiesNewFolderCreatesASavedFolderAndChoos
             pCreate->SetDlgItemText(IDC_NEW_FOLDER_NAME, "Never made");
             return IDCANCEL;
         });
-        Click(&dlg, IDC_MAILLIST_NEW_FOLDER);
+        ClickButton(&dlg, IDC_MAILLIST_NEW_FOLDER);
         EXPECT_EQ(store.GetFolderCount(), nFolders);
         EXPECT_EQ(dlg.GetTree().GetRowCount(), nRows);
         EXPECT_EQ(dlg.GetTree().GetSelectedFolder(), store.FindFolder(CDMFolder::idInbox));
 
         m_answers.AnswerDialog([&](CWnd* pCreate) {
             pCreate->SetDlgItemText(IDC_NEW_FOLDER_NAME, "Velnaro list");
-            Click(pCreate, IDOK);
+            ClickButton(pCreate, IDOK);
             return IDCANCEL;
         });
-        Click(&dlg, IDC_MAILLIST_NEW_FOLDER);
+        ClickButton(&dlg, IDC_MAILLIST_NEW_FOLDER);
         CDMFolderEntry* pNew = findByName(store, "Velnaro list");
         EXPECT_NE(pNew, nullptr);
         EXPECT_EQ(dlg.GetTree().GetRowCount(), nRows + 1);
         EXPECT_GE(dlg.GetTree().FindFolderRow(pNew), 0);
         EXPECT_EQ(dlg.GetTree().GetSelectedFolder(), pNew);
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         return IDCANCEL;
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -414,7 +405,7 @@ TEST_F(NewsWizardTest, PostArticlePresetsTheServerOfThatNameAndBrowseNeedsALette
         CPostArticleDlg again;
         again.m_strServer = c.preset;
         m_answers.AnswerDialog([&](CWnd*) {
-            Click(&again, IDOK);
+            ClickButton(&again, IDOK);
             return IDCANCEL;
         });
         EXPECT_EQ(again.DoModal(), IDOK);

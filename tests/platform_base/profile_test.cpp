@@ -4,6 +4,7 @@
 
 #include "platform/base/profile.h"
 #include "tests/platform/tempdir.h"
+#include "tests/support/freshhome.h"
 
 using namespace std::string_literals;
 
@@ -98,8 +99,7 @@ TEST(ProfileTest, WritesKeepTheRestOfTheFile)
 // password written for it must not be readable by other users.
 TEST(ProfileTest, SystemProfileIsWinIniInTheBaseDirectory)
 {
-    TempDir dir;
-    ::setenv("VELNARO_HOME", dir.path().c_str(), 1);
+    CFreshHome dir;
     const std::string ini = dir / "win.ini";
     WriteAll(ini, "[windows]\r\nload=\r\n[QMXNetSetup]\r\nSetupDir=/media/cdrom\r\n");
     ::chmod(ini.c_str(), 0644);
@@ -117,7 +117,6 @@ TEST(ProfileTest, SystemProfileIsWinIniInTheBaseDirectory)
     struct stat st {};
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ::unsetenv("VELNARO_HOME");
 }
 
 // A damaged system profile, met as the setup command meets it: it reads the
@@ -157,8 +156,7 @@ TEST(ProfileTest, DamagedSystemProfileKeepsEveryOtherLine)
         {"empty file", true, "", "", "[QMXNetSetup]\r\n" + kWritten},
         {"missing file", false, "", "", "[QMXNetSetup]\r\n" + kWritten},
     };
-    TempDir dir;
-    ::setenv("VELNARO_HOME", dir.path().c_str(), 1);
+    CFreshHome dir;
     const std::string ini = dir / "win.ini";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,5 +187,4 @@ TEST(ProfileTest, DamagedSystemProfileKeepsEveryOtherLine)
     struct stat st {};
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    ::unsetenv("VELNARO_HOME");
 }

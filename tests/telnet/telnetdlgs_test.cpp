@@ -12,6 +12,7 @@
 #include "platform/ui/wndtable.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "support/dialogclick.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,6 @@ protected:
         return int(dlg.DoModal());
     }
 
-    static void Click(CWnd* dlg, UINT id)
-    {
-        CWnd* button = dlg->GetDlgItem(id);
-        ASSERT_NE(button, nullptr) << id;
-        dlg->SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->m_hWnd));
-    }
-
     static std::vector<std::string> Names(CColumnList& list)
     {
         std::vector<std::string> names;
@@ -68,26 +62,26 @@ TEST_F(TelnetDialogsTest, RemovingSelectsTheRowBeforeAndTheLastLeavesNoSelection
         // The third of five: the second is selected; Yes to the question.
         list.SelectRow(2);
         m_answers.Answer(IDYES);
-        Click(&dlg, IDC_HOSTS_REMOVE);
+        ClickButton(&dlg, IDC_HOSTS_REMOVE);
         EXPECT_EQ(Names(list), (std::vector<std::string>{"alpha", "bravo", "delta", "echo"}));
         EXPECT_EQ(list.GetSelectedRow(), 1);
         // No keeps the host.
         m_answers.Answer(IDNO);
-        Click(&dlg, IDC_HOSTS_REMOVE);
+        ClickButton(&dlg, IDC_HOSTS_REMOVE);
         EXPECT_EQ(list.GetRowCount(), 4);
         // The first row removed: the (new) first row is selected.
         list.SelectRow(0);
         m_answers.Answer(IDYES);
-        Click(&dlg, IDC_HOSTS_REMOVE);
+        ClickButton(&dlg, IDC_HOSTS_REMOVE);
         EXPECT_EQ(list.GetSelectedRow(), 0);
         while (list.GetRowCount() > 0) {
             m_answers.Answer(IDYES);
-            Click(&dlg, IDC_HOSTS_REMOVE);
+            ClickButton(&dlg, IDC_HOSTS_REMOVE);
         }
         EXPECT_EQ(list.GetSelectedRow(), -1);
         // Connect and Remove do nothing without a selection.
-        Click(&dlg, IDC_HOSTS_REMOVE);
-        Click(&dlg, IDC_HOSTS_CONNECT);
+        ClickButton(&dlg, IDC_HOSTS_REMOVE);
+        ClickButton(&dlg, IDC_HOSTS_CONNECT);
         EXPECT_EQ(dlg.m_bConnect, 0);
         return IDOK;
     });
@@ -123,7 +117,7 @@ TEST_F(TelnetDialogsTest, CloseChoosesWithoutConnectingAndConnectConnects)
     int connect = -1;
     RunHosts([&](CTelnetHostsDialog& dlg) {
         dlg.GetList().SelectRow(1);
-        Click(&dlg, IDOK);
+        ClickButton(&dlg, IDOK);
         chosen = dlg.m_pChosen;
         connect = dlg.m_bConnect;
         return IDOK;
@@ -134,7 +128,7 @@ TEST_F(TelnetDialogsTest, CloseChoosesWithoutConnectingAndConnectConnects)
 
     RunHosts([&](CTelnetHostsDialog& dlg) {
         dlg.GetList().SelectRow(2);
-        Click(&dlg, IDC_HOSTS_CONNECT);
+        ClickButton(&dlg, IDC_HOSTS_CONNECT);
         chosen = dlg.m_pChosen;
         connect = dlg.m_bConnect;
         return IDCANCEL;
@@ -154,11 +148,11 @@ TEST_F(TelnetDialogsTest, CreateNeedsAnAddressAndSelectsTheNewHost)
             CString port;
             conn->GetDlgItem(IDC_CONN_PORT)->GetWindowText(port);
             EXPECT_EQ(std::string(port.c_str()), "23");
-            Click(conn, IDOK);
+            ClickButton(conn, IDOK);
             stayedOpen = !static_cast<CDialog*>(conn)->IsEnded();
             return IDCANCEL;
         });
-        Click(&dlg, IDC_HOSTS_CREATE);
+        ClickButton(&dlg, IDC_HOSTS_CREATE);
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(dlg.GetList().GetRowCount(), 5);
 
@@ -167,10 +161,10 @@ TEST_F(TelnetDialogsTest, CreateNeedsAnAddressAndSelectsTheNewHost)
             conn->SetDlgItemText(IDC_CONN_NAME, "foxtrot");
             conn->SetDlgItemText(IDC_CONN_ADDRESS, "foxtrot.example");
             conn->SetDlgItemText(IDC_CONN_PORT, "2323");
-            Click(conn, IDOK);
+            ClickButton(conn, IDOK);
             return IDOK;
         });
-        Click(&dlg, IDC_HOSTS_CREATE);
+        ClickButton(&dlg, IDC_HOSTS_CREATE);
         CColumnList& list = dlg.GetList();
         EXPECT_EQ(list.GetRowCount(), 6);
         EXPECT_EQ(std::string(list.GetRowText(list.GetSelectedRow(), 0).c_str()), "foxtrot");
@@ -213,11 +207,11 @@ TEST_F(TelnetDialogsTest, BackgroundColorOpensThePaletteAtTheSample)
             w->GetDlgItem(IDC_COLOR_NAVY)->SendMessage(BM_CLICK);
             return IDOK;
         });
-        Click(conn, IDC_CONN_BACKGROUND);
+        ClickButton(conn, IDC_CONN_BACKGROUND);
         if (pSample)
             EXPECT_EQ(pSample->GetColor(), COLORREF(0x800000));
         conn->SetDlgItemText(IDC_CONN_ADDRESS, "host.example");
-        Click(conn, IDOK);
+        ClickButton(conn, IDOK);
         return IDOK;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);

@@ -11,6 +11,7 @@
 #include "platform/ui/responder.h"
 #include "support/bytes.h"
 #include "support/keptaside.h"
+#include "support/freshhome.h"
 
 #include <gtest/gtest.h>
 
@@ -41,19 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        const char* old = std::getenv("VELNARO_HOME");
-        m_hadHome = old != nullptr;
-        if (old)
-            m_oldHome = old;
-        ::setenv("VELNARO_HOME", m_dir.path().toLocal8Bit().constData(), 1);
         m_file = std::string(GetDataBaseDirectory().c_str()) + "telnsrvr.dat";
-    }
-    void TearDown() override
-    {
-        if (m_hadHome)
-            ::setenv("VELNARO_HOME", m_oldHome.c_str(), 1);
-        else
-            ::unsetenv("VELNARO_HOME");
     }
 
     // Loads the file into a document as the Telnet window does.
@@ -64,10 +53,8 @@ protected:
         return doc;
     }
 
-    QTemporaryDir m_dir;
+    CFreshHome m_dir;
     std::string m_file;
-    std::string m_oldHome;
-    bool m_hadHome = false;
 };
 
 TEST_F(TelnetHostsTest, OneEmptyRecordGoldenBytes)

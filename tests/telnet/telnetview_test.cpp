@@ -24,6 +24,8 @@
 #include "support/loopback.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
+#include "support/freshhome.h"
+#include "support/toolframe.h"
 
 #include <gtest/gtest.h>
 
@@ -117,15 +119,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        ::setenv("VELNARO_HOME", m_home.path().toLocal8Bit().constData(), 1);
         m_pDoc = new CTelnetDoc;
-        m_pDoc->m_bAutoDelete = FALSE;  // the test deletes it
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CTelnetView);
-        ctx.m_pCurrentDoc = m_pDoc;
         m_pFrame = new CTelnetFrame;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_TELNET, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx));
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        ASSERT_TRUE(LoadToolFrame(m_pFrame, m_pDoc, RUNTIME_CLASS(CTelnetView), IDR_TELNET));
         m_pView = m_pFrame->m_pView;
         ASSERT_NE(m_pView, nullptr);
         SizeTo(80, 24);
@@ -221,7 +217,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir m_home;
+    CFreshHome m_home;
     COpenFilterUser m_user{COpenFilterUser::Later};
     CTelnetDoc* m_pDoc = nullptr;
     CTelnetFrame* m_pFrame = nullptr;
@@ -685,7 +681,7 @@ private:
 TEST_F(TelnetWindowTest, ShellOnTelnetd)
 {
     ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
-    CTelnetDaemon daemon(m_home.path().toStdString());
+    CTelnetDaemon daemon(m_home.path());
     // The client keeps port 23; the test map sends it to the daemon's port.
     SetTestPortMap(23, daemon.Port());
     m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
@@ -724,7 +720,7 @@ TEST_F(TelnetWindowTest, VttestFirstScreenOnTelnetd)
 {
     ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
     ASSERT_EQ(::access("/usr/bin/vttest", X_OK), 0) << "vttest missing: install the package vttest";
-    CTelnetDaemon daemon(m_home.path().toStdString());
+    CTelnetDaemon daemon(m_home.path());
     SetTestPortMap(23, daemon.Port());
     m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
     ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000)) << Screen();
@@ -751,7 +747,7 @@ TEST_F(TelnetWindowTest, VttestFirstScreenOnTelnetd)
 TEST_F(TelnetWindowTest, WindowSizeAndUtf8OnTelnetd)
 {
     ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
-    CTelnetDaemon daemon(m_home.path().toStdString());
+    CTelnetDaemon daemon(m_home.path());
     SetTestPortMap(23, daemon.Port());
     m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
     ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000)) << Screen();
@@ -778,7 +774,7 @@ TEST_F(TelnetWindowTest, WindowSizeAndUtf8OnTelnetd)
 TEST_F(TelnetWindowTest, TopOnTelnetd)
 {
     ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
-    CTelnetDaemon daemon(m_home.path().toStdString());
+    CTelnetDaemon daemon(m_home.path());
     SetTestPortMap(23, daemon.Port());
     m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
     ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000)) << Screen();
