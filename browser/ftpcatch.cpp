@@ -21,93 +21,10 @@ constexpr UINT kDataWaitMs = 5000;
 
 LONG g_nServerType = FTPSERVER_NONE;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The words of a reply's last line after its code.
-CString ReplyReason(const CString& strReply)
-{
-    CString strLine = strReply;
-    strLine.TrimRight("\r\n");
-    if (const int nLast = strLine.ReverseFind('\n'); nLast >= 0)
-        strLine = strLine.Mid(nLast + 1);
-    if (strLine.GetLength() >= 3 && IsDigit(strLine[0]) && IsDigit(strLine[1]) && IsDigit(strLine[2]))
-        strLine = strLine.Mid(4);
-    strLine.TrimLeft();
-    strLine.TrimRight();
-    return strLine;
-}
 }  // namespace
 
 LONG GetFtpServerType() { return g_nServerType; }
 void SetFtpServerType(LONG nType) { g_nServerType = nType; }
-
-LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst)
-{
-    const char* p = pszReply ? pszReply : "";
-    if (std::strstr(p, "NCSA") || std::strstr(p, "CUTCP"))
-        return FTPSERVER_NCSA;
-    if (std::strncmp(p, "214-PC FTP server", 17) != 0 && !std::strstr(p, "QVT")) {
-        bNeedsSyst = TRUE;
-        return FTPSERVER_UNIX;
-    }
-    return FTPSERVER_PC;
-}
-
-LONG FtpServerTypeFromSyst(const char* pszReply, LONG nCurrent)
-{
-    const char* p = pszReply ? pszReply : "";
-    static const struct {
-        const char* text;
-        LONG type;
-    } kNames[] = {
-        {"Windows_NT", FTPSERVER_WINNT}, {"WINDOWS NT Type: L8", FTPSERVER_WINNT_L8},
-        {"UNIX", FTPSERVER_UNIX},        {"MultiNet", FTPSERVER_MULTINET},
-        {"VMS", FTPSERVER_VMS},          {"PC Type: L8", FTPSERVER_PC_L8},
-    };
-    for (const auto& name : kNames)
-        if (std::strstr(p, name.text))
-            return name.type;
-    return nCurrent;
-}
-
-int TakeFtpReply(const char* pData, int nLength, int& nUsed, CString& strReply)
-{
-    nUsed = 0;
-    strReply.Empty();
-    std::string text;
-    char code[3] = {};
-    bool bMultiLine = false;
-    int nPos = 0;
-    while (nPos < nLength) {
-        const auto* pLf = static_cast<const char*>(std::memchr(pData + nPos, '\n', size_t(nLength - nPos)));
-        if (!pLf)
-            break;
-        const std::string_view line(pData + nPos, size_t(pLf - pData + 1 - nPos));
-        nPos = int(pLf - pData) + 1;
-        const bool bCoded = line.size() >= 4 && IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]);
-        if (!bMultiLine) {
-            // Text before a reply that carries no code is passed over.
-            if (!bCoded || line[0] < '1' || line[0] > '5')
-                continue;
-            text.append(line);
-            if (line[3] == '-') {
-                bMultiLine = true;
-                std::memcpy(code, line.data(), 3);
-                continue;
-            }
-            nUsed = nPos;
-            strReply = CString(std::move(text));
-            return line[0] - '0';
-        }
-        text.append(line);
-        if (bCoded && std::memcmp(line.data(), code, 3) == 0 && line[3] != '-') {
-            nUsed = nPos;
-            strReply = CString(std::move(text));
-            return code[0] - '0';
-        }
-    }
-    return 0;
-}
 
 int NextFtpState(int nState, int nClass)
 {
@@ -132,7 +49,8 @@ BEGIN_MESSAGE_MAP(TAsyncFtpSocket, TAsyncUrlSocket)
     ON_MESSAGE(WM_FTPDATA_EVENT, OnDataEvent)
 END_MESSAGE_MAP()
 
-TAsyncFtpSocket::TAsyncFtpSocket(TBrowserCatch* pOwner) : TAsyncUrlSocket(pOwner)
+TAsyncFtpSocket::TAsyncFtpSocket(TBrowserCatch* pOwner)
+    : TAsyncUrlSocket(pOwner), m_reader(ELineEnd::Lf, kMaxReplyBytes, kMaxReplyBytes)
 {
     m_nDefaultPort = 21;
     g_nServerType = FTPSERVER_NONE;
@@ -144,7 +62,7 @@ void TAsyncFtpSocket::OnConnected()
 {
     m_bDirectoryMode =
         m_request.m_path.GetLength() > 0 && m_request.m_path.GetText()[m_request.m_path.GetLength() - 1] == '/';
-    m_held.clear();
+    m_reader.Clear();
 }
 
 CString TAsyncFtpSocket::RemotePath() const
@@ -173,12 +91,8 @@ LRESULT TAsyncFtpSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
         ReadReplies();
     } else if (wEvent == FD_CLOSE) {
         // What the server said before it closed is taken first.
-        while (m_bActive && !m_bControlClosed) {
-            const size_t nBefore = m_held.size();
-            ReadReplies();
-            if (m_held.size() == nBefore)
-                break;
-        }
+        while (m_bActive && !m_bControlClosed && ReadReplies())
+            ;
         // Without the final reply the retrieval has failed; with it the
         // listing or file may still be arriving.
         m_bControlClosed = TRUE;
@@ -190,30 +104,29 @@ LRESULT TAsyncFtpSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void TAsyncFtpSocket::ReadReplies()
+BOOL TAsyncFtpSocket::ReadReplies()
 {
     if (!m_bActive || !m_pCatch)
-        return;
-    char buffer[4096];
-    const int n = Receive(buffer, int(sizeof buffer));
-    if (n > 0)
-        m_held.append(buffer, size_t(n));
+        return FALSE;
     // A failed receive is ignored: the state stays.
+    const BOOL bReceived = m_reader.Receive(m_hSocket, 4096) > 0;
     for (;;) {
         if (!m_bActive || m_bDeleteLater)
-            return;
-        int nUsed = 0;
-        CString strReply;
-        const int nClass = TakeFtpReply(m_held.data(), int(m_held.size()), nUsed, strReply);
+            return bReceived;
+        std::string reply;
+        const int nClass = TakeFtpReply(m_reader, reply);
         if (nClass == 0)
             break;
-        m_held.erase(0, size_t(nUsed));
-        OnReply(nClass, strReply);
+        if (nClass < 0) {
+            CloseDataSockets();
+            ReportError(0, WSAEMSGSIZE);
+            return bReceived;
+        }
+        // Replies of a class above 5 are no answer of this conversation.
+        if (nClass <= 5)
+            OnReply(nClass, CString(std::move(reply)));
     }
-    if (m_bActive && int(m_held.size()) > kMaxReplyBytes) {
-        CloseDataSockets();
-        ReportError(0, WSAEMSGSIZE);
-    }
+    return bReceived;
 }
 
 void TAsyncFtpSocket::OnReply(int nClass, const CString& strReply)
@@ -463,7 +376,7 @@ void TAsyncFtpSocket::CheckFinished()
     }
 }
 
-void TAsyncFtpSocket::EndWithReply(const CString& strReply) { EndWithReason(ReplyReason(strReply)); }
+void TAsyncFtpSocket::EndWithReply(const CString& strReply) { EndWithReason(GetFtpReplyReason(strReply)); }
 
 void TAsyncFtpSocket::EndWithReason(const CString& strReason)
 {

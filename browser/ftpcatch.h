@@ -3,38 +3,17 @@
 // the listing page, a file to the sink its type chooses.
 #pragma once
 #include "browser/httpcatch.h"
+#include "net/ftpreply.h"
+#include "net/replyreader.h"
 
 #include <string>
 
 // Readiness of the data connection (accept, read, close).
 constexpr UINT WM_FTPDATA_EVENT = 0xC5C;
 
-// Server families, told apart by the HELP and SYST replies; the listing page
-// reads the lines of a listing by them.
-enum : LONG {
-    FTPSERVER_NONE = 0,
-    FTPSERVER_NCSA = 6,
-    FTPSERVER_UNIX = 10,
-    FTPSERVER_MULTINET = 11,
-    FTPSERVER_VMS = 12,
-    FTPSERVER_PC = 13,
-    FTPSERVER_WINNT = 14,
-    FTPSERVER_WINNT_L8 = 16,
-    FTPSERVER_PC_L8 = 17,
-};
 LONG GetFtpServerType();
 void SetFtpServerType(LONG nType);
-// The family a HELP reply names; bNeedsSyst is set when SYST must tell.
-LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst);
-// The family a SYST (or CWD) reply names; nCurrent when it names none.
-LONG FtpServerTypeFromSyst(const char* pszReply, LONG nCurrent);
 
-// The first complete reply of the bytes, framed as RFC 959 frames replies
-// (one line "xyz text", or "xyz-" lines up to the line that begins "xyz ");
-// lines before it that begin with no code are passed over. Returns its class
-// (1 to 5) with the bytes it took and its text, or 0 when no reply is
-// complete yet.
-int TakeFtpReply(const char* pData, int nLength, int& nUsed, CString& strReply);
 // The control state a reply of the class leads to.
 int NextFtpState(int nState, int nClass);
 
@@ -58,8 +37,7 @@ public:
         StateFailed = 11,
         StateFinished = 12,
     };
-    // Held control text beyond this without a complete reply ends the
-    // retrieval.
+    // A control reply (or line) longer than this ends the retrieval.
     static constexpr int kMaxReplyBytes = 0x7FFF;
 
     explicit TAsyncFtpSocket(TBrowserCatch* pOwner);
@@ -76,7 +54,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void ReadReplies();
+    // One read and the replies it completes; FALSE when nothing came.
+    BOOL ReadReplies();
     void OnReply(int nClass, const CString& strReply);
     void EnterState(int nState, int nPrevious, int nClass, const CString& strReply);
     void SendCommand(const CString& strCommand);
@@ -90,7 +69,7 @@ private:
     void EndWithReason(const CString& strReason);
     CString RemotePath() const;
 
-    std::string m_held;  // control bytes not yet taken as a reply
+    CReplyReader m_reader;  // control bytes not yet taken as a reply
     int m_nState = StateConnected;
     SOCKET m_hListen = INVALID_SOCKET;
     SOCKET m_hData = INVALID_SOCKET;

@@ -307,7 +307,7 @@ void CFTPView::OnListData(int nCount)
     char* pBuffer = m_listBuffer.get();
     pBuffer[m_nListFill] = '\0';
     char* p = pBuffer;
-    const int nServerType = m_pConnection ? m_pConnection->m_nServerType : FTP_SERVER_UNIX;
+    const int nServerType = m_pConnection ? m_pConnection->m_nServerType : FTPSERVER_UNIX;
     ParseListLines(p, nServerType, m_remoteDirectories, m_remoteFiles);
     const int nRest = m_nListFill - int(p - pBuffer);
     // A line longer than the whole buffer cannot be a listing line: it goes.

@@ -286,7 +286,7 @@ CFtpDirEntry* CreateEntryForLine(const char* pszLine, int nServerType)
 {
     // Windows NT and "Type: L8" PC servers may send either form; the DOS form
     // is known by its leading date.
-    if ((nServerType == FTP_SERVER_WINNT || nServerType == FTP_SERVER_PC_L8) && BeginsWithDosDate(pszLine))
+    if ((nServerType == FTPSERVER_WINNT || nServerType == FTPSERVER_PC_L8) && BeginsWithDosDate(pszLine))
         return new CFtpDosEntry;
     return new CFtpUnixEntry;
 }

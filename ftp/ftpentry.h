@@ -2,23 +2,12 @@
 // LIST reply (UNIX and DOS/Windows NT forms) and local entries made from the
 // file system, with the texts each shows for its date, time and attributes.
 #pragma once
+#include "net/ftpreply.h"
 #include "platform/base/collections.h"
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 #include <ctime>
 #include <string_view>
-
-// Server types the connection works out at log-in; they choose the parser.
-enum {
-    FTP_SERVER_DETECT = 0,
-    FTP_SERVER_UNIX = 10,
-    FTP_SERVER_MULTINET = 11,
-    FTP_SERVER_VMS = 12,
-    FTP_SERVER_PC = 13,
-    FTP_SERVER_WINNT = 14,
-    FTP_SERVER_WINNT_L8 = 16,
-    FTP_SERVER_PC_L8 = 17,
-};
 
 class CFtpDirEntry : public CObject {
 public:

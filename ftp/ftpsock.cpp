@@ -1,13 +1,13 @@
 #include "ftp/ftpsock.h"
 #include "core/url.h"
 #include "core/contentfilter.h"
+#include "net/ftpreply.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include <cstring>
 
 namespace {
 
-constexpr int kReplyBufferSize = 2048;
 // Data moves in large blocks: one system call per block each way, and one
 // progress report.
 constexpr int kDataBufferSize = 256 * 1024;
@@ -20,25 +20,9 @@ constexpr long kUploadTurn = 16L * kUploadBlock;
 // own is still awaited.
 constexpr UINT_PTR kDataWaitTimer = 0x46545044;
 constexpr UINT kDataWaitMs = 5000;
-// A multi-line reply longer than this loses its middle lines; reading never stops.
-constexpr size_t kMaxReplyText = 16384;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsSendable(const CString& s) { return IsFtpSendable(s); }
 
 const char kLineBreakRefused[] = "A name holding a line break cannot be sent to the server.";
-
-long TransferSizeOf(const std::string& reply)
-{
-    const size_t open = reply.rfind('(');
-    if (open == std::string::npos)
-        return 0;
-    long v = 0;
-    for (size_t i = open + 1; i < reply.size() && IsDigit(reply[i]) && v < 0x7FFFFFFFFFFFL / 10; ++i)
-        v = v * 10 + (reply[i] - '0');
-    return v;
-}
 
 }  // namespace
 
@@ -78,8 +62,8 @@ END_MESSAGE_MAP()
 TFtpClientSocket::TFtpClientSocket(CWnd* pOwner, TFtpClientSink* pSink)
     : TAsyncSocket(pOwner),
       m_pSink(pSink),
-      m_pReplyBuffer(new char[kReplyBufferSize]),
-      m_pDataBuffer(new char[kDataBufferSize])
+      m_pDataBuffer(new char[kDataBufferSize]),
+      m_reader(ELineEnd::Lf, CReplyReader::kDefaultLineLimit, kReplyLimit)
 {}
 
 TFtpClientSocket::~TFtpClientSocket()
@@ -110,7 +94,7 @@ int TFtpClientSocket::Connect(const CString& strHost, const CString& strUser, co
     m_nServerType = nServerType;
     m_nCurrentCommand = FTP_CONNECT;
     m_nListCompletions = m_nRetrieveCompletions = 0;
-    m_pending.clear();
+    m_reader.Clear();
     m_pSink->OnStatus(FTP_CONNECT);
     if (!IsSendable(strHost) || !IsSendable(strUser) || !IsSendable(strPassword) || !IsSendable(strAccount) ||
         !IsSendable(strInitialDirectory)) {
@@ -118,49 +102,23 @@ int TFtpClientSocket::Connect(const CString& strHost, const CString& strUser, co
         return WSAEINVAL;
     }
 
-    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
-    m_peerAddr.sin_family = AF_INET;
-    m_peerAddr.sin_port = htons(u_short(m_nPort));
-    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_hSocket == INVALID_SOCKET) {
-        const int nError = WSAGetLastError();
-        m_pSink->SetStatusText("Socket Error");
+    m_pSink->SetStatusText(HostText("Looking for %s"));
+    if (const int nError = StartConnect(m_strHost, m_nPort)) {
+        m_pSink->SetStatusText(m_hSocket == INVALID_SOCKET ? CString("Socket Error") : HostText("Could not find %s"));
         return nError;
     }
-    m_pSink->SetStatusText(HostText("Looking for %s"));
-    if (IsDottedAddress(m_strHost)) {
-        // A dotted address is the address itself: no look-up, which would
-        // only ask a name server about it and fail without one.
-        const u_long addr = winsock::inet_addr(m_strHost);
-        if (addr != INADDR_NONE && !m_strHost.IsEmpty()) {
-            m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
-            m_bDirectAddress = TRUE;
-            PostMessage(WM_SOCKET_HOSTRESOLVED, 0, 0);
-            return 0;
-        }
-        WSASetLastError(WSAHOST_NOT_FOUND);
-    } else {
-        m_hLookup =
-            WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, m_strHost, m_pReplyBuffer.get(), kReplyBufferSize);
-        if (m_hLookup)
-            return 0;
-    }
-    const int nError = WSAGetLastError();
-    m_pSink->SetStatusText(HostText("Could not find %s"));
-    return nError ? nError : WSAHOST_NOT_FOUND;
+    return 0;
 }
 
-LRESULT TFtpClientSocket::OnHostResolved(WPARAM, LPARAM lParam)
+LRESULT TFtpClientSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)
 {
     CHandlerScope scope(this);
-    if (!m_bDirectAddress) {
-        m_hLookup = nullptr;
-        const hostent* pEntry = reinterpret_cast<const hostent*>(m_pReplyBuffer.get());
-        if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]) {
-            m_pSink->SetStatusText(HostText("Could not find %s"));
-            return 0;
-        }
-        std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
+    const int nResult = TakeHostLookup(wParam, lParam);
+    if (nResult == kLookupStale)
+        return 0;
+    if (nResult != 0) {
+        m_pSink->SetStatusText(HostText("Could not find %s"));
+        return 0;
     }
     StartConnection();
     return 0;
@@ -182,14 +140,8 @@ void TFtpClientSocket::StartConnection()
         m_pSink->OnSiteRefused(m_strHost);
         return;
     }
-    if (!g_bCoreStack) {
-        u_long on = 1;
-        ioctlsocket(m_hSocket, FIONBIO, &on);
-    }
-    const int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
-    const int nError = nResult == 0 ? 0 : WSAGetLastError();
-    WSAAsyncSelect(m_hSocket, m_hWnd, WM_FTP_CONTROLEVENT, FD_CONNECT | FD_CLOSE);
-    if (nError != 0 && nError != WSAEWOULDBLOCK)
+    const int nError = ConnectPeer(WM_FTP_CONTROLEVENT, FD_CONNECT | FD_CLOSE);
+    if (nError != 0 && nError != WSAEISCONN)
         m_pSink->SetStatusText(HostText("Could not connect to %s"));
 }
 
@@ -232,69 +184,30 @@ LRESULT TFtpClientSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-BOOL TFtpClientSocket::ExtractReply(std::string& text, std::string& reply, int& nClass)
-{
-    size_t pos = 0, start = std::string::npos, firstEnd = 0;
-    int nCode = -1;
-    for (;;) {
-        const size_t lf = text.find('\n', pos);
-        if (lf == std::string::npos)
-            break;
-        const char* l = text.data() + pos;
-        const size_t len = lf - pos;
-        const bool digits = len >= 3 && IsDigit(l[0]) && IsDigit(l[1]) && IsDigit(l[2]);
-        const int code = digits ? (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0') : -1;
-        const bool continued = len > 3 && l[3] == '-';
-        if (start == std::string::npos) {
-            if (code >= 100) {
-                if (continued) {
-                    start = pos;
-                    firstEnd = lf + 1;
-                    nCode = code;
-                } else {
-                    reply = text.substr(pos, lf + 1 - pos);
-                    nClass = code / 100;
-                    text.erase(0, lf + 1);
-                    return TRUE;
-                }
-            }
-        } else if (code == nCode && !continued) {
-            reply = text.substr(start, lf + 1 - start);
-            nClass = nCode / 100;
-            text.erase(0, lf + 1);
-            return TRUE;
-        }
-        pos = lf + 1;
-    }
-    if (start == std::string::npos) {
-        text.erase(0, pos);  // complete lines outside any reply
-        if (text.size() > kMaxReplyText)
-            text.erase(4);
-    } else {
-        if (text.size() > kMaxReplyText && pos > firstEnd) {
-            text.erase(firstEnd, pos - firstEnd);
-            pos = firstEnd;
-        }
-        if (text.size() - pos > kMaxReplyText)
-            text.erase(pos + 4);
-        if (start > 0)
-            text.erase(0, start);
-    }
-    return FALSE;
-}
-
 BOOL TFtpClientSocket::ReadReplies()
 {
-    for (;;) {
-        const int n = Receive(m_pReplyBuffer.get(), kReplyBufferSize - 1);
-        if (n <= 0)
-            break;
-        m_pending.append(m_pReplyBuffer.get(), size_t(n));
+    // Each read's replies are handled before the next read, so what is held
+    // stays within the reader's bounds.
+    for (BOOL bMore = TRUE; bMore && !m_bClosing;) {
+        bMore = m_reader.Receive(m_hSocket) > 0;
+        std::string reply;
+        for (;;) {
+            const int nClass = TakeFtpReply(m_reader, reply);
+            if (nClass == 0)
+                break;
+            if (nClass < 0) {
+                // A server that says more than any reply holds is not heard
+                // further: the connection ends, and the status line says why.
+                m_pSink->SetStatusText(HostText("%s sent a reply too long to read."));
+                m_pSink->OnConnectionEnded(m_strHost);
+                Close();
+                return FALSE;
+            }
+            HandleReply(reply, nClass);
+            if (m_bClosing)
+                return FALSE;
+        }
     }
-    std::string reply;
-    int nClass = 0;
-    while (!m_bClosing && ExtractReply(m_pending, reply, nClass))
-        HandleReply(reply, nClass);
     return !m_bClosing;
 }
 
@@ -335,30 +248,21 @@ void TFtpClientSocket::DetectFromHelp(const std::string& text)
     m_bRmdSupported = text.find("RMD") != std::string::npos;
     m_bRnfrSupported = text.find("RNFR") != std::string::npos;
     m_bDeleSupported = text.find("DELE") != std::string::npos;
-    if (m_nServerType != 0)
+    if (m_nServerType != FTPSERVER_NONE)
         return;
-    if (text.find("NCSA") != std::string::npos || text.find("CUTCP") != std::string::npos)
-        return;
-    if (text.compare(0, 17, "214-PC FTP server") == 0 || text.find("QVT") != std::string::npos) {
-        m_nServerType = 13;
-        return;
-    }
-    m_nServerType = 10;
-    m_bAskSyst = 1;
+    BOOL bNeedsSyst = FALSE;
+    const LONG nType = FtpServerTypeFromHelp(text.c_str(), bNeedsSyst);
+    // This window has no NCSA listing form: such a server stays unknown and
+    // its listings are read as UNIX ones.
+    if (nType != FTPSERVER_NCSA)
+        m_nServerType = int(nType);
+    if (bNeedsSyst)
+        m_bAskSyst = 1;
 }
 
 void TFtpClientSocket::DetectFromSyst(const std::string& text)
 {
-    static const struct {
-        const char* text;
-        int type;
-    } kinds[] = {{"Windows_NT", 14}, {"WINDOWS NT Type: L8", 16}, {"UNIX", 10}, {"MultiNet", 11},
-                 {"VMS", 12},        {"PC Type: L8", 17}};
-    for (const auto& k : kinds)
-        if (text.find(k.text) != std::string::npos) {
-            m_nServerType = k.type;
-            return;
-        }
+    m_nServerType = int(FtpServerTypeFromSyst(text.c_str(), m_nServerType));
 }
 
 BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
@@ -424,8 +328,8 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
             // goes on; it only offers none of the optional commands.
             pSink->StateEnd(FTP_HELP, -1);
             m_bMkdSupported = m_bRmdSupported = m_bRnfrSupported = m_bDeleSupported = 0;
-            if (m_nServerType == 0) {
-                m_nServerType = 10;
+            if (m_nServerType == FTPSERVER_NONE) {
+                m_nServerType = FTPSERVER_UNIX;
                 m_bAskSyst = 1;
             }
         }
@@ -492,7 +396,7 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
     case FTP_LIST:
     case FTP_RETR:
         if (nClass == 1) {
-            m_nTransferSize = TransferSizeOf(reply);
+            m_nTransferSize = GetFtpTransferSize(reply);
             return TRUE;
         }
         if (nClass == 2)

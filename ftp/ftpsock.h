@@ -6,6 +6,7 @@
 #pragma once
 #include "net/asyncsock.h"
 #include "net/asynctask.h"
+#include "net/replyreader.h"
 #include "platform/base/file.h"
 #include "platform/base/str.h"
 #include <memory>
@@ -97,11 +98,9 @@ public:
     int Close();
     CString GetHostName() const { return m_strHost; }
 
-    // Splits the first complete reply off the front of the text: its text and
-    // class (the code divided by 100). FALSE when no complete reply is there.
-    // Multi-line replies of every code end at the line with the same code and
-    // a space.
-    static BOOL ExtractReply(std::string& text, std::string& reply, int& nClass);
+    // The largest reply read: far above what a sound server says, low enough
+    // that one sending without end is stopped.
+    static constexpr size_t kReplyLimit = 1024 * 1024;
 
     int m_bConnected = 0;
     long m_nTransferSize = 0;
@@ -153,12 +152,10 @@ private:
     void StartConnection();
     CString HostText(const char* pszFormat) const;
 
-    std::unique_ptr<char[]> m_pReplyBuffer;  // reads and the host entry
     std::unique_ptr<char[]> m_pDataBuffer;
-    std::string m_pending;  // received control text not yet handled
+    CReplyReader m_reader;  // received control text not yet handled
     BOOL m_bControlBusy = FALSE;
     BOOL m_bDataBusy = FALSE;
-    BOOL m_bDirectAddress = FALSE;
     BOOL m_bClosing = FALSE;
     int m_nHandlerDepth = 0;
     // Where a refused data connection came from, while the server's own is

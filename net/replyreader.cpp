@@ -262,7 +262,7 @@ int CReplyReader::TakeReply(EReplyEnd eEnd, std::string& strReply)
             const bool bContinued = nLine > 3 && pLine[3] == '-';
             if (m_nCollectCode < 0) {
                 // Text before a reply that carries no code is passed over.
-                if (nCode < 100 || nCode > 599) {
+                if (nCode < 100) {
                     Consume(nLine + nEnd);
                     continue;
                 }

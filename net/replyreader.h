@@ -15,7 +15,7 @@
 // What ends a reply.
 enum class EReplyEnd {
     Line,     // one line: "+OK ...", an NNTP status line, a gopher or header line
-    Coded,    // three digits; "nnn-" opens a reply that ends at a line "nnn " (FTP)
+    Coded,    // three digits, 100 or more; "nnn-" opens a reply that ends at a line "nnn " (FTP)
     DotLine,  // the lines up to a line holding only "." (POP3 and NNTP bodies)
 };
 

@@ -134,68 +134,37 @@ int TAsyncTelnetSocket::Connect(const CString& strHost, const CString& strTermin
     std::memset(m_nRefusedDo, 0, sizeof m_nRefusedDo);
     std::memset(m_nToggleAnswers, 0, sizeof m_nToggleAnswers);
 
-    std::memset(&m_peerAddr, 0, sizeof m_peerAddr);
-    m_peerAddr.sin_family = AF_INET;
-    m_peerAddr.sin_port = htons(u_short(nPort));
-
-    m_hSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_hSocket == INVALID_SOCKET) {
-        int nError = WSAGetLastError();
-        TTelnetSink* pSink = m_pSink;
-        pSink->OnStatusMessage("Socket Error");
-        pSink->OnConnectionEnded();
-        return nError;
-    }
     CString strStatus;
     strStatus.Format("Looking for %s", (const char*)m_strHost);
     m_pSink->OnStatusMessage(strStatus);
-
-    if (IsDottedAddress(m_strHost)) {
-        // A dotted address needs no look-up; the connection starts from the
-        // same handler so the session still opens asynchronously.
-        u_long addr = winsock::inet_addr(m_strHost);
-        if (addr != INADDR_NONE) {
-            m_peerAddr.sin_addr.s_addr = in_addr_t(addr);
-            m_bDirectAddress = TRUE;
-            PostMessage(WM_SOCKET_HOSTRESOLVED, 0, 0);
-            return 0;
-        }
-        WSASetLastError(WSAHOST_NOT_FOUND);
-    } else {
-        m_hLookup =
-            WSAAsyncGetHostByName(m_hWnd, WM_SOCKET_HOSTRESOLVED, m_strHost, m_pReceiveBuffer.get(), kReceiveSize);
-        if (m_hLookup)
-            return 0;
+    // A dotted address needs no look-up; its answer still comes through the
+    // same handler, so the session always opens asynchronously.
+    if (const int nError = StartConnect(m_strHost, nPort)) {
+        if (m_hSocket == INVALID_SOCKET)
+            strStatus = "Socket Error";
+        else
+            strStatus.Format("Could not find %s", (const char*)m_strHost);
+        m_pSink->OnStatusMessage(strStatus);
+        m_pSink->OnConnectionEnded();
+        return nError;
     }
-    int nError = WSAGetLastError();
-    strStatus.Format("Could not find %s", (const char*)m_strHost);
-    m_pSink->OnStatusMessage(strStatus);
-    m_pSink->OnConnectionEnded();
-    return nError;
+    return 0;
 }
 
-LRESULT TAsyncTelnetSocket::OnHostResolved(WPARAM, LPARAM lParam)
+LRESULT TAsyncTelnetSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)
 {
-    if (!m_bDirectAddress) {
-        m_hLookup = nullptr;
-        const hostent* pEntry = reinterpret_cast<const hostent*>(m_pReceiveBuffer.get());
-        if (WSAGETASYNCERROR(lParam) != 0 || pEntry->h_length != 4 || !pEntry->h_addr_list || !pEntry->h_addr_list[0]) {
-            CString strStatus;
-            strStatus.Format("Could not find %s", (const char*)m_strHost);
-            m_pSink->OnStatusMessage(strStatus);
-            m_pSink->OnConnectionEnded();
-            return 0;
-        }
-        std::memcpy(&m_peerAddr.sin_addr, pEntry->h_addr_list[0], 4);
+    const int nResult = TakeHostLookup(wParam, lParam);
+    if (nResult == kLookupStale)
+        return 0;
+    if (nResult != 0) {
+        CString strStatus;
+        strStatus.Format("Could not find %s", (const char*)m_strHost);
+        m_pSink->OnStatusMessage(strStatus);
+        m_pSink->OnConnectionEnded();
+        return 0;
     }
-    if (!g_bCoreStack) {
-        u_long on = 1;
-        ioctlsocket(m_hSocket, FIONBIO, &on);
-    }
-    int nResult = winsock::connect(m_hSocket, reinterpret_cast<sockaddr*>(&m_peerAddr), sizeof m_peerAddr);
-    int nError = nResult == 0 ? 0 : WSAGetLastError();
-    WSAAsyncSelect(m_hSocket, m_hWnd, WM_TELNET_SOCKETEVENT, FD_CONNECT | FD_CLOSE);
-    if (nError != 0 && nError != WSAEWOULDBLOCK) {
+    const int nError = ConnectPeer(WM_TELNET_SOCKETEVENT, FD_CONNECT | FD_CLOSE);
+    if (nError != 0 && nError != WSAEISCONN) {
         CString strStatus;
         strStatus.Format("Could not connect to %s", (const char*)m_strHost);
         EndSession(strStatus);

@@ -97,7 +97,6 @@ public:
     BYTE m_nWindowSizeAnswers = 0;
     BYTE m_nBinaryAnswers = 0;
     BOOL m_bBusy = FALSE;
-    BOOL m_bDirectAddress = FALSE;
 
 protected:
     afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);

@@ -18,45 +18,9 @@
 
 namespace {
 
-// ---- replies, states and server families
+// ---- states
 
-TEST(FtpReplyTest, RepliesAreFramedAsRfc959Says)
-{
-    const struct {
-        const char* bytes;
-        int result;         // the reply's class, 0 when none is complete
-        const char* reply;  // its text
-        const char* rest;   // what stays held
-    } cases[] = {
-        {"220 ready\r\n", 2, "220 ready\r\n", ""},
-        {"220-Welcome\r\n220-to the\r\n220 server\r\n331 x\r\n", 2, "220-Welcome\r\n220-to the\r\n220 server\r\n",
-         "331 x\r\n"},
-        // Lines of a multi-line reply may begin with anything, digits too.
-        {"214-Commands:\r\n ABOR DELE\r\n200 inside\r\n214 Help OK.\r\n", 2,
-         "214-Commands:\r\n ABOR DELE\r\n200 inside\r\n214 Help OK.\r\n", ""},
-        // Every class has multi-line replies.
-        {"550-No such\r\n550-directory\r\n550 here\r\n", 5, "550-No such\r\n550-directory\r\n550 here\r\n", ""},
-        {"150-Opening\r\n150 data\r\n226 done\r\n", 1, "150-Opening\r\n150 data\r\n", "226 done\r\n"},
-        {"421-Going\r\n421 down\r\n", 4, "421-Going\r\n421 down\r\n", ""},
-        {"220-Welcome\r\n220 still", 0, "", "220-Welcome\r\n220 still"},
-        {"230", 0, "", "230"},
-        // Text before a reply that carries no code is passed over.
-        {"garbage\r\n230 in\r\n", 2, "230 in\r\n", ""},
-        {"250\r\n", 2, "250\r\n", ""},
-        {"650 odd\r\n", 0, "", "650 odd\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        const std::string bytes = c.bytes;
-        int nUsed = -1;
-        CString strReply;
-        EXPECT_EQ(TakeFtpReply(bytes.data(), int(bytes.size()), nUsed, strReply), c.result);
-        EXPECT_EQ(strReply.str(), c.reply);
-        EXPECT_EQ(bytes.substr(size_t(nUsed)), c.rest);
-    }
-}
-
-TEST(FtpReplyTest, StatesAndServerFamilies)
+TEST(FtpStateTest, StatesFollowReplyClasses)
 {
     // A preliminary reply keeps the state; a refused HELP goes on to SYST;
     // a refused SYST is passed over; other refusals after log-in fail.
@@ -69,34 +33,6 @@ TEST(FtpReplyTest, StatesAndServerFamilies)
     EXPECT_EQ(NextFtpState(9, 1), 10);
     EXPECT_EQ(NextFtpState(10, 2), 12);
     EXPECT_EQ(NextFtpState(3, 3), 12);
-
-    const struct {
-        const char* help;
-        LONG type;
-        BOOL needsSyst;
-    } helps[] = {
-        {"214-NCSA Telnet FTP server\r\n214 end\r\n", FTPSERVER_NCSA, FALSE},
-        {"214 CUTCP\r\n", FTPSERVER_NCSA, FALSE},
-        {"214-PC FTP server\r\n214 ok\r\n", FTPSERVER_PC, FALSE},
-        {"214 QVT/Net\r\n", FTPSERVER_PC, FALSE},
-        {"214-The following commands are recognized.\r\n214 Help OK.\r\n", FTPSERVER_UNIX, TRUE},
-    };
-    for (const auto& h : helps) {
-        BOOL bNeedsSyst = FALSE;
-        EXPECT_EQ(FtpServerTypeFromHelp(h.help, bNeedsSyst), h.type) << h.help;
-        EXPECT_EQ(bNeedsSyst, h.needsSyst) << h.help;
-    }
-    const std::pair<const char*, LONG> systs[] = {
-        {"215 Windows_NT\r\n", FTPSERVER_WINNT},
-        {"215 WINDOWS NT Type: L8\r\n", FTPSERVER_WINNT_L8},
-        {"215 UNIX Type: L8\r\n", FTPSERVER_UNIX},
-        {"215 MultiNet\r\n", FTPSERVER_MULTINET},
-        {"215 VMS\r\n", FTPSERVER_VMS},
-        {"215 PC Type: L8\r\n", FTPSERVER_PC_L8},
-        {"250 CWD command successful.\r\n", 99},
-    };
-    for (const auto& [reply, type] : systs)
-        EXPECT_EQ(FtpServerTypeFromSyst(reply, 99), type) << reply;
 }
 
 // ---- conversations with a scripted server

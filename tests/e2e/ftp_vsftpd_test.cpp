@@ -97,7 +97,7 @@ protected:
 TEST_F(FtpVsftpd, OperationsReportInOrderAndFilesArriveWhole)
 {
     TFtpClientSocket* s = LogIn();
-    EXPECT_EQ(s->m_nServerType, FTP_SERVER_UNIX);
+    EXPECT_EQ(s->m_nServerType, FTPSERVER_UNIX);
     EXPECT_TRUE(s->m_bMkdSupported && s->m_bRmdSupported && s->m_bRnfrSupported && s->m_bDeleSupported);
     EXPECT_EQ(m_sink.lastReply.rfind("257 \"", 0), 0u) << m_sink.lastReply;
 

@@ -103,6 +103,26 @@ TEST(FtpClientSocket, ScriptedConversations)
          "user", nullptr,
          "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nError 1 Unable to log on to 127.0.0.1\n"
          "End 1 -1\nClosed\n"},
+        {"a reply of a class above 5 closes the connection",
+         [](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Answer("631 protected\r\n");
+             p.Read();
+         },
+         "user", nullptr, "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nClosed\n"},
+        {"a reply without end is read up to its bound, then the connection ends and says why",
+         [](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Read();
+             p.Send("331-" + std::string(200, 'x') + "\r\n");
+             const std::string lines(64 * 1024, ' ');
+             for (size_t n = 0; n <= TFtpClientSocket::kReplyLimit; n += lines.size())
+                 p.Send(lines + "\r\n");
+             p.Read();
+         },
+         "user", nullptr,
+         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nText 127.0.0.1 sent a reply too long to read.\n" +
+             kEnding},
         {"a 421 greeting",
          [](CScriptedPeer& p) {
              p.Send("421 too many users\r\n");
@@ -174,7 +194,7 @@ TEST(FtpClientSocket, ScriptedConversations)
             CObArray dirs, files;
             std::string text = sink.listing;
             char* p = text.data();
-            ParseListLines(p, FTP_SERVER_WINNT, dirs, files);
+            ParseListLines(p, FTPSERVER_WINNT, dirs, files);
             ASSERT_EQ(dirs.GetSize(), 1);
             ASSERT_EQ(files.GetSize(), 1);
             EXPECT_EQ(static_cast<CFtpDirEntry*>(files[0])->m_strName, "a b.txt");
@@ -184,47 +204,6 @@ TEST(FtpClientSocket, ScriptedConversations)
                     delete a->GetAt(i);
         }
     }
-}
-
-TEST(FtpClientSocket, ReplyFraming)
-{
-    struct Row {
-        const char* text;
-        const char* reply;  // nullptr: no complete reply yet
-        int nClass;
-        const char* rest;
-    } rows[] = {
-        {"220 ready\r\n", "220 ready\r\n", 2, ""},
-        {"220-a\r\n220-b\r\n220 c\r\nextra", "220-a\r\n220-b\r\n220 c\r\n", 2, "extra"},
-        {"530-a\r\n 230 not the end\r\n530 end\r\n", "530-a\r\n 230 not the end\r\n530 end\r\n", 5, ""},
-        {"331-a\r\n331-b\r\n", nullptr, 0, "331-a\r\n331-b\r\n"},
-        {"noise\r\n099 low\r\n150 open\r\n", "150 open\r\n", 1, ""},
-        {"226 do", nullptr, 0, "226 do"},
-        {"211-a\r\n211\r\n", "211-a\r\n211\r\n", 2, ""},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.text);
-        std::string text = r.text, reply;
-        int nClass = -1;
-        const BOOL found = TFtpClientSocket::ExtractReply(text, reply, nClass);
-        EXPECT_EQ(found != FALSE, r.reply != nullptr);
-        if (r.reply) {
-            EXPECT_EQ(reply, r.reply);
-            EXPECT_EQ(nClass, r.nClass);
-        }
-        EXPECT_EQ(text, r.rest);
-    }
-    // A reply without an end never stops the reading: its middle goes.
-    std::string text = "214-start\r\n";
-    for (int i = 0; i < 10000; ++i)
-        text += " MKD RMD line\r\n";
-    std::string reply;
-    int nClass = 0;
-    EXPECT_FALSE(TFtpClientSocket::ExtractReply(text, reply, nClass));
-    EXPECT_LT(text.size(), 20000u);
-    text += "214 end\r\n";
-    EXPECT_TRUE(TFtpClientSocket::ExtractReply(text, reply, nClass));
-    EXPECT_EQ(reply.rfind("214-start\r\n", 0), 0u);
 }
 
 TEST(FtpClientSocket, ALineBreakInANameSendsNothing)

@@ -10,17 +10,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    // Reply framing, fed in two pieces as reads deliver them.
-    std::string pending = bytes.substr(0, size / 2), reply;
-    int nClass = 0;
-    while (TFtpClientSocket::ExtractReply(pending, reply, nClass))
-        ;
-    pending += bytes.substr(size / 2);
-    while (TFtpClientSocket::ExtractReply(pending, reply, nClass))
-        ;
+    // Reply framing, fed in two pieces as reads deliver them, under the
+    // FTP window's bounds and (tight) the browser's.
+    for (size_t nLimit : {TFtpClientSocket::kReplyLimit, size_t(64)}) {
+        CReplyReader reader(ELineEnd::Lf, nLimit, nLimit);
+        std::string reply;
+        for (const std::string& read : {bytes.substr(0, size / 2), bytes.substr(size / 2)}) {
+            reader.Append(read.data(), read.size());
+            for (int n; (n = TakeFtpReply(reader, reply)) != 0 && n != replyTooLarge;)
+                ;
+        }
+    }
 
     // Listing lines, parsed in place as the FTP window's buffer holds them.
-    for (int type : {FTP_SERVER_UNIX, FTP_SERVER_WINNT, FTP_SERVER_PC_L8}) {
+    for (int type : {FTPSERVER_UNIX, FTPSERVER_WINNT, FTPSERVER_PC_L8}) {
         std::string text = bytes;
         char* p = text.data();
         CObArray dirs, files;

@@ -46,15 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)app;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    std::string held = bytes;
-    for (;;) {
-        int nUsed = 0;
-        CString strReply;
-        if (TakeFtpReply(held.data(), int(held.size()), nUsed, strReply) == 0)
-            break;
-        held.erase(0, size_t(nUsed));
+    CReplyReader reader(ELineEnd::Lf, TAsyncFtpSocket::kMaxReplyBytes, TAsyncFtpSocket::kMaxReplyBytes);
+    reader.Append(bytes.data(), bytes.size());
+    for (std::string reply; TakeFtpReply(reader, reply) > 0;) {
         BOOL bNeedsSyst = FALSE;
-        FtpServerTypeFromSyst(strReply, FtpServerTypeFromHelp(strReply, bNeedsSyst));
+        FtpServerTypeFromSyst(reply.c_str(), FtpServerTypeFromHelp(reply.c_str(), bNeedsSyst));
+        GetFtpReplyReason(CString(reply));
     }
 
     for (LONG type : {FTPSERVER_NONE, FTPSERVER_NCSA, FTPSERVER_UNIX, FTPSERVER_MULTINET, FTPSERVER_VMS, FTPSERVER_PC,

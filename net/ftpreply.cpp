@@ -1,0 +1,69 @@
+#include "net/ftpreply.h"
+
+#include <cstring>
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+int TakeFtpReply(CReplyReader& reader, std::string& strReply)
+{
+    const int nResult = reader.TakeReply(EReplyEnd::Coded, strReply);
+    if (nResult != replyComplete)
+        return nResult;
+    reader.StartReply();
+    return strReply[0] - '0';
+}
+
+long GetFtpTransferSize(std::string_view reply)
+{
+    const size_t nOpen = reply.rfind('(');
+    if (nOpen == std::string_view::npos)
+        return 0;
+    long nSize = 0;
+    for (size_t i = nOpen + 1; i < reply.size() && IsDigit(reply[i]) && nSize < 0x7FFFFFFFFFFFL / 10; ++i)
+        nSize = nSize * 10 + (reply[i] - '0');
+    return nSize;
+}
+
+CString GetFtpReplyReason(const CString& strReply)
+{
+    CString strLine = strReply;
+    strLine.TrimRight("\r\n");
+    if (const int nLast = strLine.ReverseFind('\n'); nLast >= 0)
+        strLine = strLine.Mid(nLast + 1);
+    if (strLine.GetLength() >= 3 && IsDigit(strLine[0]) && IsDigit(strLine[1]) && IsDigit(strLine[2]))
+        strLine = strLine.Mid(4);
+    strLine.TrimLeft();
+    strLine.TrimRight();
+    return strLine;
+}
+
+LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst)
+{
+    const char* p = pszReply ? pszReply : "";
+    if (std::strstr(p, "NCSA") || std::strstr(p, "CUTCP"))
+        return FTPSERVER_NCSA;
+    if (std::strncmp(p, "214-PC FTP server", 17) != 0 && !std::strstr(p, "QVT")) {
+        bNeedsSyst = TRUE;
+        return FTPSERVER_UNIX;
+    }
+    return FTPSERVER_PC;
+}
+
+LONG FtpServerTypeFromSyst(const char* pszReply, LONG nCurrent)
+{
+    const char* p = pszReply ? pszReply : "";
+    static const struct {
+        const char* text;
+        LONG type;
+    } kNames[] = {
+        {"Windows_NT", FTPSERVER_WINNT}, {"WINDOWS NT Type: L8", FTPSERVER_WINNT_L8},
+        {"UNIX", FTPSERVER_UNIX},        {"MultiNet", FTPSERVER_MULTINET},
+        {"VMS", FTPSERVER_VMS},          {"PC Type: L8", FTPSERVER_PC_L8},
+    };
+    for (const auto& name : kNames)
+        if (std::strstr(p, name.text))
+            return name.type;
+    return nCurrent;
+}
