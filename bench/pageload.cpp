@@ -1,0 +1,227 @@
+// How long the user waits for an answer while the browser window loads a
+// large page at full speed: a 5 MB page from an nginx on loopback shown in
+// the browser window of the started program, with the longest time the event
+// loop went without turning (stall_ms) and the longest wait of an event posted
+// to the window's view, as a key press is (input_ms). The same window idle,
+// for as long, is the yardstick: the ratio of the two stalls is the figure.
+// VELNARO_BENCH_PAGE=<file.html> loads that file instead of the made-up page.
+//   bench_pageload [benchmark options]
+#include "app/layers.h"
+#include "browser/catch.h"
+#include "browser/htmldocument.h"
+#include "browser/htmlview.h"
+#include "browser/navigate.h"
+#include "core/velnaroapp.h"
+#include "net/asynctask.h"
+#include "net/netservices.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
+#include "support/nginx.h"
+#include "support/pump.h"
+#include "support/stallmeter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr qint64 kPageSize = 5 * 1000 * 1000;
+
+CNginxServer* g_nginx = nullptr;
+
+// Posts itself to a widget again and again and keeps the longest time an
+// event waited between its post and its delivery.
+class CPostedWait : public QObject {
+public:
+    explicit CPostedWait(QObject* pTarget) : m_pTarget(pTarget)
+    {
+        m_clock.start();
+        m_pTarget->installEventFilter(this);
+        Post();
+    }
+    ~CPostedWait() override { m_pTarget->removeEventFilter(this); }
+    qint64 LongestMs() const { return m_nLongest; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != kProbe)
+            return false;
+        m_nLongest = std::max(m_nLongest, m_clock.elapsed() - m_nPosted);
+        Post();
+        return true;
+    }
+
+private:
+    static constexpr QEvent::Type kProbe = QEvent::Type(QEvent::User + 0x3B1);
+    void Post()
+    {
+        m_nPosted = m_clock.elapsed();
+        // Below normal, as the window system's input waits behind what is
+        // already posted.
+        QCoreApplication::postEvent(m_pTarget, new QEvent(kProbe), Qt::LowEventPriority);
+    }
+    QObject* m_pTarget;
+    QElapsedTimer m_clock;
+    qint64 m_nPosted = 0;
+    qint64 m_nLongest = 0;
+};
+
+CHtmlView* BrowserView()
+{
+    CFrameWnd* pFrame = theApp.GetToolFrame(CVelnaroApp::toolBrowser);
+    return pFrame ? dynamic_cast<CHtmlView*>(pFrame->GetActiveView()) : nullptr;
+}
+
+// The program steps its own task queue in its idle time and timers.
+bool PageDone()
+{
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    return TBrowserCatch::GetLiveCount() == 0 && pDoc && CountDocumentSinks(pDoc) == 0 && pDoc->GetReceivedBytes() > 0;
+}
+
+void BM_LoadPage(benchmark::State& state)
+{
+    CHtmlView* pView = nullptr;
+    int nRun = 0;
+    for (auto _ : state) {
+        // Each run loads the page afresh from the server: an address of its
+        // own is in neither cache.
+        theApp.OpenURL(g_nginx->Url("/page.html?run=" + std::to_string(++nRun)).c_str());
+        pView = BrowserView();
+        if (!pView) {
+            state.SkipWithError("no browser window");
+            return;
+        }
+        GetWidget(pView->GetParentFrame())->resize(800, 600);
+        QElapsedTimer clock;
+        clock.start();
+        CStallMeter stalls;
+        CPostedWait input(GetWidget(pView));
+        // VELNARO_BENCH_TRACE=1 prints every stall over 40 ms with how far the page had come.
+        QTimer trace;
+        qint64 nLast = 0;
+        if (std::getenv("VELNARO_BENCH_TRACE")) {
+            QObject::connect(&trace, &QTimer::timeout, [&] {
+                const qint64 nNow = clock.elapsed();
+                CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+                if (nNow - nLast > 40 && pDoc)
+                    std::fprintf(stderr, "stall %lld ms at %lld ms: %d bytes, %d elements\n", nNow - nLast, nNow,
+                                 pDoc->GetReceivedBytes(), pDoc->GetElementList().GetCount());
+                nLast = nNow;
+            });
+            trace.start(2);
+        }
+        if (!RunEventsUntil(PageDone, 600000)) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["stall_ms"] = double(stalls.LongestMs());
+        state.counters["input_ms"] = double(input.LongestMs());
+        state.counters["elements"] = GetCurrentBrowserDocument()->GetElementList().GetCount();
+    }
+}
+
+// The yardstick: the same window with the page shown, left alone.
+void BM_IdleWindow(benchmark::State& state)
+{
+    CHtmlView* pView = BrowserView();
+    if (!pView) {
+        state.SkipWithError("no browser window");
+        return;
+    }
+    for (auto _ : state) {
+        CStallMeter stalls;
+        CPostedWait input(GetWidget(pView));
+        RunEventsFor(2000);
+        state.SetIterationTime(2.0);
+        state.counters["stall_ms"] = double(stalls.LongestMs());
+        state.counters["input_ms"] = double(input.LongestMs());
+    }
+}
+
+BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_IdleWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Paragraphs with a link, a bold and an italic word, and now and then a small
+// table, as long documentation pages have them.
+std::string MadePage()
+{
+    std::string page = "<HTML><HEAD><TITLE>Large page</TITLE></HEAD><BODY>\n";
+    for (int i = 0; qint64(page.size()) < kPageSize - 200; ++i) {
+        page += "<P>Paragraph " + std::to_string(i) + " with <B>bold</B>, <I>italic</I> and <A HREF=\"l" +
+                std::to_string(i) + ".html\">a link</A>, and some more words to fill a line of the window.\n";
+        if (i % 50 == 49)
+            page += "<TABLE BORDER=1><TR><TD>Cell one</TD><TD>Cell two</TD></TR><TR><TD>Three</TD><TD>Four</TD>"
+                    "</TR></TABLE>\n";
+    }
+    page += "</BODY></HTML>\n";
+    return page;
+}
+
+bool WritePage(const QString& dir)
+{
+    QFile f(dir + "/www/page.html");
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (const char* pszPage = std::getenv("VELNARO_BENCH_PAGE")) {
+        QFile from(pszPage);
+        return from.open(QIODevice::ReadOnly) && f.write(from.readAll()) > 0;
+    }
+    const std::string page = MadePage();
+    return f.write(page.data(), qint64(page.size())) == qint64(page.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("VELNARO_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    QTemporaryDir dir;
+    CNginxServer nginx;
+    g_nginx = &nginx;
+    const std::string error = nginx.Start(dir.path(), "");
+    if (!error.empty() || !WritePage(dir.path())) {
+        std::fprintf(stderr, "bench_pageload: %s\n", error.empty() ? "cannot write the page" : error.c_str());
+        return 1;
+    }
+    // The program as it starts, without its set-up wizard; a question it
+    // asks is answered.
+    CModalResponder responder;
+    for (const LayerRegistration& layer : VelnaroLayers())
+        if (std::string(layer.pszName) != "network")
+            layer.pfnRegister();
+    std::vector<char*> args{const_cast<char*>("velnaro")};
+    theApp.SetCommandLine(int(args.size()), args.data());
+    if (!theApp.InitInstance()) {
+        std::fprintf(stderr, "bench_pageload: the program did not start\n");
+        for (const ModalQuestion& q : responder.Asked())
+            std::fprintf(stderr, "  asked: %s\n", q.text.c_str());
+        return 1;
+    }
+    RegisterNetServices();
+    RunEventsFor(50);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theApp.CloseToolWindows();
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->DestroyWindow();
+    theApp.ExitInstance();
+    nginx.Stop();
+    return 0;
+}
