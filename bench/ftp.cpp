@@ -16,6 +16,13 @@
 //          started every 4 MB: download 0.53-0.62 s (lftp 0.51-0.53 s,
 //          1.05-1.19 x); stall 93-189 ms, most of it the sync at the end
 //          under the machine's disk load (under 50 ms when it is quiet).
+//   then: the final sync and rename on a thread of their own, the window
+//         waiting for them without being held (side by side with the build
+//         before, under heavy disk load from other builds, 4 runs each):
+//         stall before 351-789 ms, after 19-217 ms; what is left is the
+//         safe writer waiting, every 4 MB, for the write-back of the 4 MB
+//         before (one such wait took 241 ms under that load). Download
+//         0.94-1.53 s against 1.14-1.42 s before, within the machine's noise.
 //   bench_ftp [benchmark options]
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"
@@ -161,7 +168,7 @@ struct Window {
         pDoc->AddConnection(pSite);
         pView->ConnectToSite(pSite);
         return Wait(
-            [&] { return pView->IsConnected() && !pView->m_bBusy && Row(pView->GetRemoteList(), "big.bin") > 0; });
+            [&] { return pView->IsConnected() && !pView->IsBusy() && Row(pView->GetRemoteList(), "big.bin") > 0; });
     }
     void Close()
     {
@@ -186,7 +193,7 @@ struct Window {
         pList->SetRowSelected(nRow, TRUE);
         pList->SetCurrentRow(nRow);
         pView->SendMessage(WM_COMMAND, nButton, 0);
-        return Wait([&] { return !pView->m_bBusy && !pView->m_bDownloading && !pView->m_bUploading; });
+        return Wait([&] { return !pView->IsBusy(); });
     }
 };
 

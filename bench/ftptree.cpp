@@ -69,7 +69,7 @@ bool WindowDownload()
         new CFtpConnection("bench", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "incoming");
     pDoc->AddConnection(pSite);
     pView->ConnectToSite(pSite);
-    bool ok = Wait([&] { return pView->IsConnected() && !pView->m_bBusy; });
+    bool ok = Wait([&] { return pView->IsConnected() && !pView->IsBusy(); });
     CColumnList* pList = pView->GetRemoteList();
     for (int i = 0; ok && i < pList->GetRowCount(); ++i)
         if (pList->GetRowText(i, 0) == "tree") {
@@ -78,7 +78,7 @@ bool WindowDownload()
         }
     if (ok) {
         pView->SendMessage(WM_COMMAND, IDC_FTP_DOWNLOAD_BUTTON, 0);
-        ok = Wait([&] { return !pView->m_bBusy && !pView->m_bDownloading; });
+        ok = Wait([&] { return !pView->IsBusy(); });
     }
     ok = ok && CountFiles(local.path() + "/tree") == kDirectories * kFilesPerDirectory;
     pView->ResetConnection();

@@ -6,9 +6,7 @@
 #include "ftp/ftplocal.h"
 
 #include "browser/browserdlgs.h"
-#include "core/url.h"
 #include "core/appservices.h"
-#include "core/contentfilter.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/base/findfile.h"
@@ -46,40 +44,7 @@ void CFTPView::ShowBusyMessage()
 
 BOOL CFTPView::IsSiteRefused(const CString& strAddress, const CString& strDirectory)
 {
-    CString strUrl = "ftp://" + strAddress;
-    if (!strDirectory.IsEmpty() && strDirectory[0] != '/')
-        strUrl += "/";
-    strUrl += strDirectory;
-    URL url(strUrl, URL());
-    if (GetContentFilter().IsURLCensored(url, 0) != 1)
-        return FALSE;
-    MessageBeep(MB_ICONEXCLAMATION);
-    AfxMessageBox("This location has been censored based on your rating. Access denied.",
-                  MB_TASKMODAL | MB_ICONEXCLAMATION);
-    return TRUE;
-}
-
-CString CFTPView::RemoteTarget(const CString& strTarget) const
-{
-    if (!strTarget.IsEmpty() && strTarget[0] == '/')
-        return strTarget;
-    CString strBase = m_strRemoteDirectory;
-    if (strTarget == "..") {
-        const int nSlash = strBase.ReverseFind('/');
-        return nSlash <= 0 ? CString("/") : strBase.Left(nSlash);
-    }
-    if (strBase.IsEmpty() || strBase[strBase.GetLength() - 1] != '/')
-        strBase += "/";
-    return strBase + strTarget;
-}
-
-BOOL CFTPView::ChangeRemoteDirectory(const CString& strTarget)
-{
-    if (!m_pConnection || IsSiteRefused(m_strHost, FromServerName(RemoteTarget(strTarget))))
-        return FALSE;
-    m_bBusy = 1;
-    m_pConnection->ChangeDirectory(strTarget);
-    return TRUE;
+    return IsFtpSiteRefused(strAddress, strDirectory);
 }
 
 void CFTPView::StartConnection(CFtpConnection* pSite)
@@ -103,22 +68,13 @@ void CFTPView::StartConnection(CFtpConnection* pSite)
     // The anonymous password is the common one, never the user's address.
     if (strPassword.IsEmpty())
         strPassword = "anonymous@";
-    auto* pConnection = new TFtpClientSocket(this, this);
-    pConnection->m_nPort = m_nNextPort;
-    m_pConnection = pConnection;
-    m_strHost = pSite->GetAddress();
-    m_bBusy = 1;
-    m_bStopRequested = 0;
+    m_transfer.OpenConnection(pSite->GetAddress(), m_nNextPort);
     const CString strName = pSite->GetName();
     FillSitesBox(strName);
     if (CFTPDoc* pDoc = GetDocument())
         pDoc->SetDocTitle(strName);
     UpdateButtons();
-    const int nResult = pConnection->Connect(pSite->GetAddress(), strUser, strPassword, pSite->GetAccount(),
-                                             ToServerName(pSite->GetInitialDirectory()), 0);
-    // A connection that could not even start leaves the window free.
-    if (nResult != 0 && m_pConnection == pConnection)
-        ResetConnection();
+    m_transfer.LogIn(strUser, strPassword, pSite->GetAccount(), ToServerName(pSite->GetInitialDirectory()));
     UpdateButtons();
 }
 
@@ -134,7 +90,7 @@ void CFTPView::ConnectToSite(CFtpConnection* pSite)
         return;
     if (IsConnected()) {
         CString strQuestion;
-        strQuestion.Format(kDisconnectQuestion, (const char*)m_pConnection->GetHostName());
+        strQuestion.Format(kDisconnectQuestion, (const char*)GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
             return;
     }
@@ -172,7 +128,7 @@ void CFTPView::OnSiteChosen()
     CFTPDoc* pDoc = GetDocument();
     const int nAt = pBox ? pBox->GetCurSel() : -1;
     if (nAt <= 0 || !pDoc || nAt - 1 >= pDoc->GetConnectionCount()) {
-        if (nAt == 0 && m_pConnection)
+        if (nAt == 0 && GetConnection())
             ResetConnection();
         UpdateButtons();
         return;
@@ -182,7 +138,7 @@ void CFTPView::OnSiteChosen()
         return;
     if (IsConnected()) {
         CString strQuestion;
-        strQuestion.Format(kDisconnectQuestion, (const char*)m_pConnection->GetHostName());
+        strQuestion.Format(kDisconnectQuestion, (const char*)GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
             return;
         ResetConnection();
@@ -192,7 +148,7 @@ void CFTPView::OnSiteChosen()
             FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-    } else if (m_pConnection) {
+    } else if (GetConnection()) {
         ResetConnection();
     }
     StartConnection(pSite);
@@ -202,14 +158,14 @@ void CFTPView::OnDisconnect()
 {
     if (IsConnected()) {
         CString strQuestion;
-        strQuestion.Format(kDisconnectQuestion, (const char*)m_pConnection->GetHostName());
+        strQuestion.Format(kDisconnectQuestion, (const char*)GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") == IDYES)
             ResetConnection();
-    } else if (m_pConnection) {
+    } else if (GetConnection()) {
         // Still logging in: nothing to lose, so no question.
         ResetConnection();
     }
-    if (!m_pConnection)
+    if (!GetConnection())
         SetStatusText("Not connected");
     UpdateButtons();
 }
@@ -219,11 +175,11 @@ BOOL CFTPView::CanClose()
     if (IsConnected()) {
         CString strQuestion;
         strQuestion.Format("You are connected to %s. Are you sure you want to exit?",
-                           (const char*)m_pConnection->GetHostName());
+                           (const char*)GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
             return FALSE;
     }
-    if (m_pConnection)
+    if (GetConnection())
         ResetConnection();
     return TRUE;
 }
@@ -242,53 +198,38 @@ void CFTPView::OnCopy()
 
 void CFTPView::OnUpload()
 {
-    if (!m_pConnection)
+    if (!GetConnection())
         return;
-    if (m_bBusy) {
+    if (IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    m_bBusy = 1;
-    m_bUploading = 1;
-    m_nTransferDepth = 0;
-    m_strUploadStart = m_strLocalDirectory;
+    m_transfer.BeginOperation(FtpTransferState::uploading);
     QueueLocalSelection();
     UploadStep();
 }
 
 void CFTPView::OnDownload()
 {
-    if (!m_pConnection)
+    if (!GetConnection())
         return;
-    if (m_bBusy) {
+    if (IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    m_bBusy = 1;
-    m_strDownloadStart = m_strLocalDirectory;
-    m_bDownloading = 1;
-    m_nTransferDepth = 0;
+    m_transfer.BeginOperation(FtpTransferState::downloading);
     QueueRemoteSelection();
-    if (!DownloadStep()) {
-        m_bBusy = 0;
-        m_bDownloading = 0;
-        m_bDirectoryInSelection = 0;
-        DeleteJobs();
-        ReadLocalDirectory();
-        UpdateButtons();
-        ReportSkippedNames();
-    }
+    if (!DownloadStep())
+        m_transfer.EndEmptyDownload();
 }
 
 void CFTPView::DeleteRemoteSelection()
 {
     int nRow = -1;
     GetCurrentEntry(GetRemoteList(), &nRow);
-    if (nRow <= 0 || !m_pConnection)
+    if (nRow <= 0 || !GetConnection())
         return;
-    m_bDeleting = 1;
-    m_nDeleteDepth = 0;
-    m_bBusy = 1;
+    m_transfer.BeginOperation(FtpTransferState::deleting);
     QueueRemoteSelection();
     DeleteStep();
 }
@@ -296,7 +237,7 @@ void CFTPView::DeleteRemoteSelection()
 void CFTPView::OnDelete()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && m_bBusy) {
+    if (bRemote && IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -316,29 +257,26 @@ void CFTPView::OnRename()
     CFtpDirEntry* pEntry = GetCurrentEntry(pList, &nRow);
     if (nRow <= 0 || !pEntry)
         return;
-    if (bRemote && m_bBusy) {
+    if (bRemote && IsBusy()) {
         ShowBusyMessage();
         return;
     }
     CFtpRenameDlg dlg(this);
-    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_strRemoteDirectory) : m_strLocalDirectory;
+    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_transfer.GetRemoteDirectory()) : GetLocalDirectory();
     dlg.m_strFrom = pEntry->m_strName;
     dlg.m_strTo = pEntry->m_strName;
     if (dlg.DoModal() != IDOK)
         return;
     if (bRemote) {
-        if (m_pConnection) {
-            // The entry goes by the server's own name for it, unless another
-            // one was typed.
-            const CString strFrom =
-                dlg.m_strFrom == pEntry->m_strName ? pEntry->m_strServerName : ToServerName(dlg.m_strFrom);
-            m_bBusy = 1;
-            m_pConnection->Rename(strFrom, ToServerName(dlg.m_strTo));
-        }
+        // The entry goes by the server's own name for it, unless another one
+        // was typed.
+        const CString strFrom =
+            dlg.m_strFrom == pEntry->m_strName ? pEntry->m_strServerName : ToServerName(dlg.m_strFrom);
+        m_transfer.Rename(strFrom, ToServerName(dlg.m_strTo));
         return;
     }
-    const CString strFrom = JoinLocalPath(m_strLocalDirectory, dlg.m_strFrom);
-    const CString strTo = JoinLocalPath(m_strLocalDirectory, dlg.m_strTo);
+    const CString strFrom = JoinLocalPath(GetLocalDirectory(), dlg.m_strFrom);
+    const CString strTo = JoinLocalPath(GetLocalDirectory(), dlg.m_strTo);
     // The answer to "Overwrite?" is obeyed: yes replaces the other file.
     if (!RenameLocalEntry(strFrom, strTo, FALSE) && ReportFileError(3) == IDYES &&
         !RenameLocalEntry(strFrom, strTo, TRUE))
@@ -349,26 +287,26 @@ void CFTPView::OnRename()
 void CFTPView::OnChangeDirectory()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && m_bBusy) {
+    if (bRemote && IsBusy()) {
         ShowBusyMessage();
         return;
     }
     CFtpChangeDirDlg dlg(this);
-    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_strRemoteDirectory) : m_strLocalDirectory;
+    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_transfer.GetRemoteDirectory()) : GetLocalDirectory();
     if (dlg.DoModal() != IDOK)
         return;
     if (bRemote) {
         // The remote base stays where the user's own navigation put it.
-        ChangeRemoteDirectory(ToServerName(dlg.m_strNewDirectory));
+        m_transfer.ChangeRemoteDirectory(ToServerName(dlg.m_strNewDirectory));
         return;
     }
-    SetLocalDirectory(ResolveLocalDirectory(m_strLocalDirectory, dlg.m_strNewDirectory));
+    SetLocalDirectory(ResolveLocalDirectory(GetLocalDirectory(), dlg.m_strNewDirectory));
 }
 
 void CFTPView::OnCreateDirectory()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && m_bBusy) {
+    if (bRemote && IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -376,13 +314,10 @@ void CFTPView::OnCreateDirectory()
     if (dlg.DoModal() != IDOK)
         return;
     if (bRemote) {
-        if (m_pConnection) {
-            m_bBusy = 1;
-            m_pConnection->MakeDirectory(ToServerName(dlg.m_strName));
-        }
+        m_transfer.MakeRemoteDirectory(ToServerName(dlg.m_strName));
         return;
     }
-    if (MakeLocalDirectory(JoinLocalPath(m_strLocalDirectory, dlg.m_strName))) {
+    if (MakeLocalDirectory(JoinLocalPath(GetLocalDirectory(), dlg.m_strName))) {
         CWaitCursor wait;
         ReadLocalDirectory();
     } else {
@@ -393,7 +328,7 @@ void CFTPView::OnCreateDirectory()
 void CFTPView::OnRemoveDirectory()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && m_bBusy) {
+    if (bRemote && IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -405,10 +340,8 @@ void CFTPView::OnRemoveDirectory()
     }
     int nRow = -1;
     CFtpDirEntry* pEntry = GetCurrentEntry(GetRemoteList(), &nRow);
-    if (nRow > 0 && pEntry && pEntry->IsDirectory() && m_pConnection) {
-        m_bBusy = 1;
-        m_pConnection->RemoveDirectory(pEntry->m_strServerName);
-    }
+    if (nRow > 0 && pEntry && pEntry->IsDirectory())
+        m_transfer.RemoveRemoteDirectory(pEntry->m_strServerName);
 }
 
 void CFTPView::OnRefresh()
@@ -418,26 +351,14 @@ void CFTPView::OnRefresh()
         ReadLocalDirectory();
         return;
     }
-    if (m_bBusy) {
+    if (IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    if (!m_pConnection)
-        return;
-    m_bBusy = 1;
-    ClearRemoteList();
-    m_pConnection->ListDirectory();
+    m_transfer.Refresh();
 }
 
-void CFTPView::OnStop()
-{
-    SetStatusText("Canceling transfer, please wait...");
-    if (m_pConnection && !m_bStopRequested) {
-        EnableButton(IDC_FTP_STOP_BUTTON, FALSE);
-        m_bStopRequested = 1;
-        m_pConnection->Abort();
-    }
-}
+void CFTPView::OnStop() { m_transfer.Stop(); }
 
 // ---- opening items, the focus and the context menu ----
 
@@ -446,41 +367,30 @@ void CFTPView::OnLocalDoubleClick()
     int nRow = -1;
     CFtpDirEntry* pEntry = GetCurrentEntry(GetLocalList(), &nRow);
     if (nRow == 0) {
-        SetLocalDirectory(LocalParentDirectory(m_strLocalDirectory));
+        SetLocalDirectory(LocalParentDirectory(GetLocalDirectory()));
         return;
     }
     if (!pEntry)
         return;
     if (pEntry->IsDirectory() && !pEntry->IsLink()) {
         CWaitCursor wait;
-        SetLocalDirectory(JoinLocalPath(m_strLocalDirectory, pEntry->m_strName));
+        SetLocalDirectory(JoinLocalPath(GetLocalDirectory(), pEntry->m_strName));
         return;
     }
     if (!IsConnected())
         return;
-    if (m_bBusy) {
+    if (IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    m_strCurrentName = pEntry->m_strName;
-    m_strCurrentServerName = ToServerName(m_strCurrentName);
-    if (!IsFtpSendable(m_strCurrentServerName)) {
-        NoteSkippedName(m_strCurrentName);
-        ReportSkippedNames();
-        return;
-    }
-    CString strText;
-    strText.Format("Sending %s", (const char*)m_strCurrentName);
-    SetStatusText(strText);
-    m_bBusy = 1;
-    m_pConnection->PutFile(m_strCurrentServerName, JoinLocalPath(m_strLocalDirectory, m_strCurrentName));
+    m_transfer.PutOneFile(pEntry->m_strName);
 }
 
 void CFTPView::OnRemoteDoubleClick()
 {
     if (!IsConnected())
         return;
-    if (m_bBusy) {
+    if (IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -489,21 +399,11 @@ void CFTPView::OnRemoteDoubleClick()
     if (nRow < 0)
         return;
     if (nRow == 0 || (pEntry && pEntry->IsDirectory() && !pEntry->IsLink())) {
-        m_bTakeBase = 1;
-        if (!ChangeRemoteDirectory(nRow == 0 ? CString("..") : pEntry->m_strServerName))
-            m_bTakeBase = 0;
+        m_transfer.EnterRemoteDirectory(nRow == 0 ? CString("..") : pEntry->m_strServerName);
         return;
     }
-    if (!pEntry)
-        return;
-    m_strCurrentName = pEntry->m_strName;
-    m_strCurrentServerName = pEntry->m_strServerName;
-    if (!AcceptDownloadTarget(m_strCurrentName)) {
-        ReportSkippedNames();
-        return;
-    }
-    m_bBusy = 1;
-    m_pConnection->GetFile(m_strCurrentServerName, m_strCurrentName);
+    if (pEntry)
+        m_transfer.GetOneFile(pEntry->m_strName, pEntry->m_strServerName);
 }
 
 BOOL CFTPView::IsOverOtherList(int nPane) const
@@ -595,10 +495,10 @@ void CFTPView::OnComposeMail()
 
 void CFTPView::OnRateSite()
 {
-    if (!m_pConnection)
+    if (!GetConnection())
         return;
-    CString strAddress = "ftp://" + m_strHost;
-    const CString strBase = FromServerName(m_strRemoteBase);
+    CString strAddress = "ftp://" + m_transfer.GetHost();
+    const CString strBase = FromServerName(m_transfer.GetRemoteBase());
     if (!strBase.IsEmpty() && strBase[0] != '/')
         strAddress += "/";
     RateURL(this, strAddress + strBase);
@@ -606,10 +506,10 @@ void CFTPView::OnRateSite()
 
 // ---- enabling ----
 
-void CFTPView::OnUpdateConnect(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pConnection == nullptr); }
-void CFTPView::OnUpdateDisconnect(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pConnection != nullptr); }
+void CFTPView::OnUpdateConnect(CCmdUI* pCmdUI) { pCmdUI->Enable(GetConnection() == nullptr); }
+void CFTPView::OnUpdateDisconnect(CCmdUI* pCmdUI) { pCmdUI->Enable(GetConnection() != nullptr); }
 void CFTPView::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(IsConnected()); }
-void CFTPView::OnUpdateRateSite(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pConnection != nullptr); }
+void CFTPView::OnUpdateRateSite(CCmdUI* pCmdUI) { pCmdUI->Enable(GetConnection() != nullptr); }
 
 void CFTPView::OnUpdateDelete(CCmdUI* pCmdUI)
 {
@@ -617,7 +517,7 @@ void CFTPView::OnUpdateDelete(CCmdUI* pCmdUI)
         pCmdUI->Enable(!IsOnlyParentSelected(GetLocalList()));
         return;
     }
-    pCmdUI->Enable(m_pConnection && !IsOnlyParentSelected(GetRemoteList()) && m_pConnection->m_bDeleSupported);
+    pCmdUI->Enable(GetConnection() && !IsOnlyParentSelected(GetRemoteList()) && GetConnection()->m_bDeleSupported);
 }
 
 void CFTPView::OnUpdateRename(CCmdUI* pCmdUI)
@@ -626,7 +526,7 @@ void CFTPView::OnUpdateRename(CCmdUI* pCmdUI)
         pCmdUI->Enable(GetLocalList()->GetCurrentRow() > 0);
         return;
     }
-    pCmdUI->Enable(m_pConnection && GetRemoteList()->GetCurrentRow() >= 0 && m_pConnection->m_bRnfrSupported);
+    pCmdUI->Enable(GetConnection() && GetRemoteList()->GetCurrentRow() >= 0 && GetConnection()->m_bRnfrSupported);
 }
 
 void CFTPView::OnUpdateRemoteConnected(CCmdUI* pCmdUI)
@@ -636,7 +536,7 @@ void CFTPView::OnUpdateRemoteConnected(CCmdUI* pCmdUI)
 
 void CFTPView::OnUpdateCreateDirectory(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_nActivePane == FTP_PANE_LOCAL || (m_pConnection && m_pConnection->m_bMkdSupported));
+    pCmdUI->Enable(m_nActivePane == FTP_PANE_LOCAL || (GetConnection() && GetConnection()->m_bMkdSupported));
 }
 
 void CFTPView::OnUpdateRemoveDirectory(CCmdUI* pCmdUI)
@@ -648,5 +548,5 @@ void CFTPView::OnUpdateRemoveDirectory(CCmdUI* pCmdUI)
     if (m_nActivePane == FTP_PANE_LOCAL)
         pCmdUI->Enable(bDirectory);
     else
-        pCmdUI->Enable(m_pConnection && bDirectory && m_pConnection->m_bRmdSupported);
+        pCmdUI->Enable(GetConnection() && bDirectory && GetConnection()->m_bRmdSupported);
 }

@@ -4,6 +4,7 @@
 #include "ftp/ftpentry.h"
 #include "ftp/ftpframe.h"
 
+#include "core/appservices.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
 #include "platform/draw/dc.h"
@@ -53,7 +54,6 @@ BEGIN_MESSAGE_MAP(CFTPView, CFormView)
     ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_CONTEXTMENU()
-    ON_MESSAGE(WM_FTP_CLOSECONNECTION, OnCloseConnection)
     ON_MESSAGE(WM_FTP_VIRUSCHECKED, OnVirusChecked)
     ON_COMMAND(ID_FTP_CONNECT, OnConnect)
     ON_COMMAND(ID_FTP_CONNECT_POPUP, OnConnect)
@@ -110,13 +110,11 @@ BEGIN_MESSAGE_MAP(CFTPView, CFormView)
     ON_UPDATE_COMMAND_UI(ID_RATE_SITE, OnUpdateRateSite)
 END_MESSAGE_MAP()
 
-CFTPView::CFTPView() : CFormView(IDD_FTP_FORM), m_listBuffer(new char[4096]()) { MarkOwnedByWindow(); }
+CFTPView::CFTPView() : CFormView(IDD_FTP_FORM) {}
 
 CFTPView::~CFTPView()
 {
-    DeleteJobs();
-    CloseTransferFile(FALSE);
-    for (CObArray* a : {&m_remoteDirectories, &m_remoteFiles, &m_localDirectories, &m_localFiles}) {
+    for (CObArray* a : {&m_localDirectories, &m_localFiles}) {
         for (int i = 0; i < a->GetSize(); ++i)
             delete a->GetAt(i);
         a->RemoveAll();
@@ -124,12 +122,6 @@ CFTPView::~CFTPView()
 }
 
 CFTPFrame* CFTPView::GetFtpFrame() const { return dynamic_cast<CFTPFrame*>(GetParentFrame()); }
-
-int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
-{
-    CWnd* pFocus = CWnd::GetFocus();
-    return MessageBox(pFocus ? pFocus->m_hWnd : nullptr, lpszText, lpszCaption, nType);
-}
 
 CToolTipButton::CToolTipButton() = default;
 CToolTipButton::~CToolTipButton() = default;
@@ -306,8 +298,6 @@ void CFTPView::OnInitialUpdate()
     }
     ClearList(GetLocalList());
     ClearRemoteList();
-    if (m_strLocalDirectory.IsEmpty())
-        m_strLocalDirectory = DefaultLocalDirectory();
     ReadLocalDirectory();
     SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
     FillSitesBox("Not connected");
@@ -326,11 +316,7 @@ void CFTPView::OnDestroy()
             delete a->GetAt(i);
         a->RemoveAll();
     }
-    if (m_pConnection) {
-        TFtpClientSocket* pConnection = m_pConnection;
-        m_pConnection = nullptr;
-        pConnection->Close();
-    }
+    m_transfer.CloseConnection();
     if (CFTPDoc* pDoc = GetDocument(); pDoc && pDoc->m_pView == this)
         pDoc->m_pView = nullptr;
     CFormView::OnDestroy();
@@ -383,16 +369,7 @@ void CFTPView::ClearList(CColumnList* pList)
     pList->DeleteAllRows();
 }
 
-void CFTPView::ClearRemoteList()
-{
-    ClearList(GetRemoteList());
-    for (CObArray* a : {&m_remoteDirectories, &m_remoteFiles}) {
-        for (int i = 0; i < a->GetSize(); ++i)
-            delete a->GetAt(i);
-        a->RemoveAll();
-    }
-    m_nListFill = 0;
-}
+void CFTPView::ClearRemoteList() { m_transfer.ClearRemoteEntries(); }
 
 void CFTPView::SelectAllRows(CColumnList* pList)
 {
@@ -433,7 +410,7 @@ void FillList(CColumnList& list, CObArray& dirs, CObArray& files, int nSortKey, 
 
 void CFTPView::FillLocalList()
 {
-    SetDlgItemText(IDC_FTP_LOCAL_LABEL, m_strLocalDirectory);
+    SetDlgItemText(IDC_FTP_LOCAL_LABEL, GetLocalDirectory());
     if (m_lists[0].m_hWnd)
         FillList(m_lists[0], m_localDirectories, m_localFiles, m_nSortKey, TRUE);
 }
@@ -441,7 +418,7 @@ void CFTPView::FillLocalList()
 void CFTPView::FillRemoteList()
 {
     if (m_lists[1].m_hWnd)
-        FillList(m_lists[1], m_remoteDirectories, m_remoteFiles, m_nSortKey, IsConnected());
+        FillList(m_lists[1], m_transfer.GetRemoteDirectories(), m_transfer.GetRemoteFiles(), m_nSortKey, IsConnected());
 }
 
 void CFTPView::Sort(int nKey)
@@ -465,9 +442,9 @@ void CFTPView::EnableButton(UINT nID, BOOL bEnable)
 
 void CFTPView::UpdateButtons()
 {
-    if (m_pConnection && m_bBusy)
+    if (GetConnection() && IsBusy())
         return;
-    const BOOL bConnection = m_pConnection != nullptr;
+    const BOOL bConnection = GetConnection() != nullptr;
     EnableButton(IDC_FTP_CONNECT_BUTTON, !bConnection);
     EnableButton(IDC_FTP_DISCONNECT_BUTTON, bConnection);
     EnableButton(IDC_FTP_DOWNLOAD_BUTTON, bConnection);
@@ -481,7 +458,7 @@ void CFTPView::FillSitesBox(LPCTSTR lpszSelect)
     if (!pBox)
         return;
     pBox->ResetContent();
-    pBox->AddString(m_pConnection ? "Disconnect" : "Not connected");
+    pBox->AddString(GetConnection() ? "Disconnect" : "Not connected");
     if (CFTPDoc* pDoc = GetDocument())
         for (int i = 0; i < pDoc->GetConnectionCount(); ++i)
             pBox->AddString(pDoc->GetConnection(i)->GetName());
@@ -504,4 +481,120 @@ BOOL CFTPView::IsOnlyParentSelected(CColumnList* pList) const
     std::vector<int> rows;
     pList->GetSelectedRows(rows);
     return rows.size() == 1 && pList->GetCurrentRow() == 0;
+}
+
+// ---- what the transfer engine shows ----
+
+void CFTPView::SetStatusText(const char* pszText)
+{
+    if (CFTPFrame* pFrame = GetFtpFrame())
+        pFrame->SetStatusText(pszText);
+}
+
+void CFTPView::SetProgress(int nRange, int nPosition)
+{
+    if (CFTPFrame* pFrame = GetFtpFrame())
+        pFrame->SetProgress(nRange, nPosition);
+}
+
+void CFTPView::EnableStop(BOOL bEnable) { EnableButton(IDC_FTP_STOP_BUTTON, bEnable); }
+
+void CFTPView::RemoteListReady()
+{
+    FillRemoteList();
+    // A tree copy or delete takes the whole directory: it shows so.
+    const FtpTransferState state = m_transfer.GetState();
+    if (state == FtpTransferState::downloading || state == FtpTransferState::deleting)
+        SelectAllRows(GetRemoteList());
+}
+
+void CFTPView::ShowRemoteDirectory(const CString& strDirectory) { SetDlgItemText(IDC_FTP_REMOTE_LABEL, strDirectory); }
+
+void CFTPView::LocalDirectoryChanged(BOOL bCopied)
+{
+    ReadLocalDirectory();
+    if (bCopied)
+        SelectAllRows(GetLocalList());
+}
+
+CString CFTPView::FileReceived(const CString& strPath)
+{
+    ScanDownloadedFile(strPath);
+    return m_checkingTexts.back();
+}
+
+void CFTPView::ConnectionReset()
+{
+    SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
+    FillSitesBox("Not connected");
+    SetStatusText("File Transfer Ready.");
+}
+
+void CFTPView::TransferStopped()
+{
+    if (CColumnList* pList = GetRemoteList(); pList->m_hWnd && pList->GetCurrentRow() >= 0)
+        pList->SetCurrentRow(pList->GetCurrentRow());
+}
+
+namespace {
+// A job of the list's selected rows, in list order: directories to enter
+// and files; a link is a leaf, copied or deleted as itself, never entered.
+// bDirectory is set when a directory is among them. The site's items are
+// queued by the names the server knows them by.
+CTransferJob* JobFromSelection(CColumnList* pList, BOOL bServerNames, BOOL& bDirectory)
+{
+    std::vector<int> rows;
+    pList->GetSelectedRows(rows);
+    std::sort(rows.begin(), rows.end());
+    auto* pJob = new CTransferJob;
+    for (int nRow : rows) {
+        auto* pEntry = reinterpret_cast<CFtpDirEntry*>(pList->GetRowData(nRow));
+        if (!pEntry || pList->GetRowText(nRow, 0).IsEmpty())
+            continue;
+        const CString& strName = bServerNames ? pEntry->m_strServerName : pEntry->m_strName;
+        if (pEntry->IsDirectory() && !pEntry->IsLink()) {
+            pJob->m_directories.AddTail(strName);
+            bDirectory = 1;
+        } else {
+            pJob->m_files.AddTail(strName);
+        }
+    }
+    return pJob;
+}
+}  // namespace
+
+BOOL CFTPView::QueueLocalSelection()
+{
+    BOOL bDirectory = 0;
+    m_transfer.PushJob(JobFromSelection(GetLocalList(), FALSE, bDirectory), FALSE);
+    return TRUE;
+}
+
+BOOL CFTPView::QueueRemoteSelection()
+{
+    BOOL bDirectory = 0;
+    CTransferJob* pJob = JobFromSelection(GetRemoteList(), TRUE, bDirectory);
+    m_transfer.PushJob(pJob, bDirectory);
+    return TRUE;
+}
+
+void CFTPView::ScanDownloadedFile(const CString& strPath)
+{
+    CString strChecking;
+    strChecking.Format("Checking %s for viruses...", (const char*)strPath);
+    SetStatusText(strChecking);
+    m_checkingTexts.push_back(strChecking);
+    BrowserServices().ScanForViruses(strPath, m_hWnd, WM_FTP_VIRUSCHECKED);
+}
+
+LRESULT CFTPView::OnVirusChecked(WPARAM, LPARAM)
+{
+    if (m_checkingTexts.empty())
+        return 0;
+    const CString strChecking = m_checkingTexts.front();
+    m_checkingTexts.pop_front();
+    CFTPFrame* pFrame = GetFtpFrame();
+    if (pFrame && pFrame->GetStatusText() == strChecking)
+        SetStatusText("File Transfer Ready.");
+    return 0;
 }

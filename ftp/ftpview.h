@@ -1,12 +1,10 @@
 // The FTP window's view: a form with the local list above and the site's list
-// below, the sites box and the picture buttons between them. It owns the one
-// connection and hears it as its notify interface; copying several items or
-// whole trees, and deleting trees on the server, run as chains of single
-// server commands, each started from the end report of the one before.
+// below, the sites box and the picture buttons between them. Its commands
+// start what its transfer engine (ftp/ftptransfer.h) runs on the connection,
+// and it shows what the engine reports.
 #pragma once
 #include "ftp/ftpdoc.h"
-#include "ftp/ftpsock.h"
-#include "platform/base/safefile.h"
+#include "ftp/ftptransfer.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/view.h"
@@ -43,21 +41,12 @@ private:
     std::unique_ptr<CBitmap> m_pictures[4];
 };
 
-// One directory level of a running operation: what is still to be done there.
-class CTransferJob : public CObject {
-public:
-    CStringList m_directories;
-    CStringList m_files;
-};
-
 enum { FTP_PANE_LOCAL = 0, FTP_PANE_REMOTE = 1 };
 
-// Posted to the view to close a connection it let go of inside a report.
-constexpr UINT WM_FTP_CLOSECONNECTION = 0x0400 + 0x2C1;
 // A received file's virus check is over.
 constexpr UINT WM_FTP_VIRUSCHECKED = 0x0400 + 0x2C2;
 
-class CFTPView : public CFormView, public CFtpSitesView, public TFtpClientSink {
+class CFTPView : public CFormView, public CFtpSitesView, public IFtpTransferView {
     DECLARE_DYNCREATE(CFTPView)
 public:
     CFTPView();
@@ -84,7 +73,7 @@ public:
     void SetLocalDirectory(const CString& strDirectory);
     // Where the local side starts: the directory the program was started in.
     static CString DefaultLocalDirectory();
-    const CString& GetLocalDirectory() const { return m_strLocalDirectory; }
+    const CString& GetLocalDirectory() const { return m_transfer.GetLocalDirectory(); }
     void DeleteLocalSelection();
     int ReportFileError(int nMode);
     BOOL IsDriveReadable(const CString& strRoot);
@@ -103,36 +92,35 @@ public:
     CColumnList* GetRemoteList() const;
     void SelectAllRows(CColumnList* pList);
 
-    // The transfer engine.
+    // The transfer engine's operations, on the lists' selections.
     BOOL QueueLocalSelection();
     BOOL QueueRemoteSelection();
-    BOOL UploadStep();
-    BOOL DownloadStep();
-    BOOL DeleteStep();
-    void ResetConnection();
-    BOOL CreateTransferFile(const CString& strName);
-    void SetStatusText(const char* pszText) override;
+    BOOL UploadStep() { return m_transfer.UploadStep(); }
+    BOOL DownloadStep() { return m_transfer.DownloadStep(); }
+    BOOL DeleteStep() { return m_transfer.DeleteStep(); }
+    void ResetConnection() { m_transfer.Reset(); }
+    BOOL CreateTransferFile(const CString& strName) { return m_transfer.CreateTransferFile(strName); }
+    void SetStatusText(const char* pszText);
+    CFtpTransfer& Transfer() { return m_transfer; }
 
-    // TFtpClientSink.
-    BOOL Execute() override { return FALSE; }
-    void OnStatus(int nCommand) override;
-    void OnServerReply(int nCommand, const char* pszText) override;
-    void StateEnd(int nCommand, int nResult) override;
-    void OnError(int nCommand, const char* pszText) override;
-    void OnListData(int nCount) override;
-    void OnReceiveData(const char* pData, long nTransferSize, long nReceived, int nCount) override;
-    void OnSendProgress(const char* pszName, long nTransferSize, long nSent) override;
-    void OnTransferAborted() override;
-    void OnSiteRefused(const char* pszHost) override;
-    void OnConnectionEnded(const char* pszHost) override;
-    void OnClosed() override;
-    int IsFileOpen() override { return m_bTransferOpen; }
-    char* GetListBuffer() override { return m_listBuffer.get() + m_nListFill; }
-    int GetListBufferSpace() override { return 4095 - m_nListFill; }
+    // IFtpTransferView: what the engine shows.
+    void ShowStatus(const char* pszText) override { SetStatusText(pszText); }
+    void ShowProgress(int nRange, int nPosition) override { SetProgress(nRange, nPosition); }
+    void EnableStop(BOOL bEnable) override;
+    void StateChanged() override { UpdateButtons(); }
+    void RemoteListCleared() override { ClearList(GetRemoteList()); }
+    void RemoteListReady() override;
+    void ShowRemoteDirectory(const CString& strDirectory) override;
+    void LocalDirectoryChanged(BOOL bCopied) override;
+    CString FileReceived(const CString& strPath) override;
+    void ConnectionReset() override;
+    void TransferStopped() override;
+    int LocalSortKey() const override { return m_nSortKey; }
 
     // Connection state.
-    TFtpClientSocket* GetConnection() const { return m_pConnection; }
-    BOOL IsConnected() const { return m_pConnection && m_pConnection->m_bConnected; }
+    TFtpClientSocket* GetConnection() const { return m_transfer.GetConnection(); }
+    BOOL IsConnected() const { return m_transfer.IsConnected(); }
+    BOOL IsBusy() const { return m_transfer.IsBusy(); }
 
     // The port of the next connection (21 unless a link names another).
     int m_nNextPort = 21;
@@ -146,55 +134,14 @@ public:
     CColumnList m_lists[2];  // local, remote
     CToolTipButton m_buttons[6];
     int m_bInitialised = 0;
-    CObArray m_remoteDirectories, m_remoteFiles;
     CObArray m_localDirectories, m_localFiles;
-    CString m_strLocalDirectory;
     // Each drive's own current directory, by the drive's root.
     CMapStringToString m_driveDirectories;
     int m_nSortKey = 0;
 
-    // Engine state.
-    TFtpClientSocket* m_pConnection = nullptr;
-    int m_bBusy = 0;
-    int m_nListFill = 0;
-    CObArray m_jobs;
-    int m_bDownloading = 0;
-    // The running step's item as shown and as named on this computer, and
-    // as the server knows it.
-    CString m_strCurrentName;
-    CString m_strCurrentServerName;
-    int m_nTransferDepth = 0;
-    CString m_strDownloadStart;
-    CString m_strRemoteBase;
-    int m_bTakeBase = 1;
-    CString m_strRemoteDirectory;
-    int m_bDeleting = 0;
-    CStringList m_enteredDirectories;
-    int m_nDeleteDepth = 0;
-    int m_bRemoveNext = 0;
-    int m_bUploading = 0;
-    CString m_strHost;
-    int m_bStopRequested = 1;
-    std::unique_ptr<char[]> m_listBuffer;
-    int m_bDirectoryInSelection = 0;
     // The status texts of the received files' checks still running, oldest
     // first (they end in the order they began).
     std::deque<CString> m_checkingTexts;
-    // The file a download writes: a temporary beside its target, synced and
-    // renamed to the target when the transfer ends well, deleted otherwise.
-    CSafeFile m_transferFile;
-    int m_bTransferOpen = 0;
-    CString m_strProgressShown;  // the name and verb the status text shows
-    DWORD m_dwProgressShown = 0;
-    CString m_strTransferTarget;
-    // Names the running operation passed over because they cannot be used
-    // here; told once when it ends.
-    std::vector<CString> m_skippedNames;
-    // Where the running upload started, locally; it ends there again.
-    CString m_strUploadStart;
-    // A refused connection waiting to be closed, and set while it closes.
-    TFtpClientSocket* m_pRefused = nullptr;
-    int m_bClosingOther = 0;
 
 protected:
     void OnDraw(CDC*) override {}
@@ -236,7 +183,6 @@ protected:
     afx_msg void OnRemoteDragMove() { MoveDrag(FTP_PANE_REMOTE); }
     afx_msg void OnLocalDrop() { EndDrag(FTP_PANE_LOCAL); }
     afx_msg void OnRemoteDrop() { EndDrag(FTP_PANE_REMOTE); }
-    afx_msg LRESULT OnCloseConnection(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnVirusChecked(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateConnect(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisconnect(CCmdUI* pCmdUI);
@@ -259,35 +205,13 @@ private:
     BOOL IsOverOtherList(int nPane) const;
     void StartConnection(CFtpConnection* pSite);
     void DeleteRemoteSelection();
-    // Ends a running download, upload or delete after a failure.
-    void EndOperation();
-    void DeleteJobs();
-    // The remote directory a change to strTarget leads to, for the filter.
-    CString RemoteTarget(const CString& strTarget) const;
-    // Changes the remote directory after asking the content filter.
-    BOOL ChangeRemoteDirectory(const CString& strTarget);
-    // Whether the named file may be fetched into the local directory: a safe
-    // name inside the directory the operation started in, and the user's
-    // yes when a file of that name is there.
-    BOOL AcceptDownloadTarget(const CString& strName);
-    // TRUE when the file was kept whole under its name.
-    BOOL CloseTransferFile(BOOL bKeep);
-    void NoteSkippedName(const CString& strName);
-    // Once no copy or delete runs any more: the names passed over, if any.
-    void ReportSkippedNames();
-    // A transfer's status text and bar, at most ten times a second: a new
-    // file, and a file's end, show at once.
-    void ShowProgress(const char* pszVerb, long nDone, long nSize);
     void SetProgress(int nRange, int nPosition);
     void EnableButton(UINT nID, BOOL bEnable);
     CFtpDirEntry* GetCurrentEntry(CColumnList* pList, int* pRow = nullptr) const;
     BOOL IsOnlyParentSelected(CColumnList* pList) const;
-    // The connection is deleted after its report has returned.
-    void ForgetConnection();
     // Has the file checked in the background; the status line says so
     // until the check is over, unless something newer took its place.
     void ScanDownloadedFile(const CString& strPath);
-};
 
-// The FTP window's message boxes, captioned "File Transfer" unless given.
-int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption = "File Transfer");
+    CFtpTransfer m_transfer{this};
+};

@@ -17,53 +17,27 @@ CString CFTPView::DefaultLocalDirectory() { return GetProcessDirectory(); }
 
 void CFTPView::ReadLocalDirectory()
 {
-    if (m_strLocalDirectory.IsEmpty())
-        m_strLocalDirectory = DefaultLocalDirectory();
+    if (GetLocalDirectory().IsEmpty())
+        m_transfer.SetLocalDirectory(DefaultLocalDirectory());
     ClearList(GetLocalList());
     for (CObArray* a : {&m_localDirectories, &m_localFiles}) {
         for (int i = 0; i < a->GetSize(); ++i)
             delete a->GetAt(i);
         a->RemoveAll();
     }
-    ReadLocalEntries(m_strLocalDirectory, m_localDirectories, m_localFiles);
-    m_driveDirectories.SetAt(DriveOfDirectory(m_strLocalDirectory), m_strLocalDirectory);
+    ReadLocalEntries(GetLocalDirectory(), m_localDirectories, m_localFiles);
+    m_driveDirectories.SetAt(DriveOfDirectory(GetLocalDirectory()), GetLocalDirectory());
     CWaitCursor wait;
     FillLocalList();
 }
 
 void CFTPView::SetLocalDirectory(const CString& strDirectory)
 {
-    m_strLocalDirectory = ResolveLocalDirectory(m_strLocalDirectory, strDirectory);
+    m_transfer.SetLocalDirectory(ResolveLocalDirectory(GetLocalDirectory(), strDirectory));
     ReadLocalDirectory();
 }
 
-int CFTPView::ReportFileError(int nMode)
-{
-    const DWORD dwError = GetLastError();
-    const char* pszText = nullptr;
-    switch (dwError) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_INVALID_PARAMETER: pszText = "Access denied. Check file name or security level."; break;
-    case ERROR_PATH_NOT_FOUND:
-        pszText = nMode == 0 ? "Invalid directory name. Unable to continue."
-                             : "The path or file does not exist. Unable to continue.";
-        break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        if (nMode != 0)
-            return FtpMessageBox("File already exists. Overwrite?", MB_YESNO | MB_ICONQUESTION, "FileTransfer");
-        pszText = "Directory already exists.";
-        break;
-    case ERROR_DISK_FULL: pszText = "The destination disk is full. Unable to continue."; break;
-    case ERROR_INVALID_NAME: pszText = "Invalid name. Unable to continue."; break;
-    case ERROR_DIRECTORY: pszText = "Error creating directory. Unable to continue."; break;
-    default: break;
-    }
-    if (pszText)
-        FtpMessageBox(pszText, MB_OK | MB_ICONEXCLAMATION);
-    return 0;
-}
+int CFTPView::ReportFileError(int nMode) { return ReportLocalFileError(nMode); }
 
 void CFTPView::DeleteLocalSelection()
 {
@@ -75,15 +49,15 @@ void CFTPView::DeleteLocalSelection()
         if (nRow > 0)
             if (auto* pEntry = reinterpret_cast<CFtpDirEntry*>(pList->GetRowData(nRow)))
                 names.push_back(pEntry->m_strName);
-    m_bBusy = 1;
+    m_transfer.SetLocalBusy(TRUE);
     {
         CWaitCursor wait;
         for (const CString& strName : names)
-            DeleteLocalEntry(JoinLocalPath(m_strLocalDirectory, strName),
+            DeleteLocalEntry(JoinLocalPath(GetLocalDirectory(), strName),
                              [this](int nMode) { ReportFileError(nMode); });
         ReadLocalDirectory();
     }
-    m_bBusy = 0;
+    m_transfer.SetLocalBusy(FALSE);
 }
 
 CString CFTPView::DriveOfDirectory(const CString& strDirectory) const

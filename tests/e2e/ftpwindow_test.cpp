@@ -68,7 +68,7 @@ TEST(FtpWindowInTheProgram, APageLinkConnectsAnonymouslyAndTheSiteIsRated)
     ASSERT_NE(pFrame, nullptr);
     CFTPView* pView = pFrame->GetFtpView();
     ASSERT_NE(pView, nullptr);
-    ASSERT_TRUE(RunEventsUntil([&] { return pView->IsConnected() && !pView->m_bBusy; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return pView->IsConnected() && !pView->IsBusy(); }));
 
     CString strLocation;
     responder.AnswerDialog([&](CWnd* pDlg) {

@@ -101,7 +101,7 @@ TEST_F(PageLinks, FtpLinkOpensTheFtpWindowOnTheLinksSiteAndFolder)
     ASSERT_NE(pFrame, nullptr);
     CFTPView* pFtp = pFrame->GetFtpView();
     ASSERT_NE(pFtp, nullptr);
-    ASSERT_TRUE(RunEventsUntil([&] { return pFtp->IsConnected() && !pFtp->m_bBusy; }, 15000));
+    ASSERT_TRUE(RunEventsUntil([&] { return pFtp->IsConnected() && !pFtp->IsBusy(); }, 15000));
     ASSERT_TRUE(RunEventsUntil([&] { return pFtp->GetRemoteList()->GetRowCount() > 0; }, 5000));
     bool bListed = false;
     for (int i = 0; i < pFtp->GetRemoteList()->GetRowCount(); ++i)

@@ -209,7 +209,7 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
               "A data connection from 127.0.0.2 was refused: only the server may open it. The transfer was stopped.");
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     ASSERT_TRUE(Idle()) << Status();
-    EXPECT_EQ(m_pView->m_jobs.GetSize(), 0);
+    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("a.txt"))));
     EXPECT_TRUE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(m_pView->IsConnected());
@@ -281,7 +281,7 @@ TEST_F(FtpWindowScript, ALinksSiteIsAnonymousAndTheSiteCanBeRated)
     CModalResponder answers;
     answers.Answer(IDYES);  // "Open a File Transfer session to ...?"
     m_pFrame->OpenBrowserConnection("127.0.0.1", "/pub/caf\xe9", 21);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000)) << Status();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->IsBusy(); }, 15000)) << Status();
     CString strLabel;
     m_pView->GetDlgItemText(IDC_FTP_REMOTE_LABEL, strLabel);
     EXPECT_EQ(std::string(strLabel), "/pub/caf\xe9");
@@ -367,7 +367,8 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         m_pView->ConnectToSite(pSite);
         const bool bConnects = *c.login != 0;
         if (bConnects) {
-            ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000)) << Status();
+            ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->IsBusy(); }, 15000))
+                << Status();
         }
         EXPECT_EQ(!answers.Asked().empty() && answers.Asked()[0].kind == ModalQuestion::Dialog, c.asked);
         if (c.asked) {
@@ -377,7 +378,7 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         if (!bConnects) {
             // Nothing started: the window is free and says it is not connected.
             EXPECT_EQ(m_pView->GetConnection(), nullptr);
-            EXPECT_FALSE(m_pView->m_bBusy);
+            EXPECT_FALSE(m_pView->IsBusy());
             CString strBox;
             m_pView->GetDlgItemText(IDC_FTP_SITES_BOX, strBox);
             EXPECT_EQ(std::string(strBox), "Not connected");

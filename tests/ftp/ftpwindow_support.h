@@ -77,16 +77,12 @@ protected:
         auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
         m_pDoc->AddConnection(pSite);
         m_pView->ConnectToSite(pSite);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->m_bBusy; }, 15000)) << Status();
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->IsBusy(); }, 15000)) << Status();
     }
 
     bool Idle(int boundMs = 30000)
     {
-        return RunEventsUntil(
-            [&] {
-                return !m_pView->m_bBusy && !m_pView->m_bDownloading && !m_pView->m_bUploading && !m_pView->m_bDeleting;
-            },
-            boundMs);
+        return RunEventsUntil([&] { return !m_pView->IsBusy(); }, boundMs);
     }
 
     std::string Status() const { return (const char*)m_pFrame->GetStatusText(); }

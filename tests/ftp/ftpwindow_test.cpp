@@ -82,10 +82,10 @@ protected:
         OpenRemote("incoming");
         // vsftpd runs as this user here, without a changed root: the path is
         // the whole one.
-        m_incoming = (const char*)m_pView->m_strRemoteDirectory;
+        m_incoming = (const char*)m_pView->Transfer().GetRemoteDirectory();
         ASSERT_TRUE(m_incoming.size() > 9 && m_incoming.compare(m_incoming.size() - 9, 9, "/incoming") == 0)
             << m_incoming;
-        ASSERT_EQ(std::string(m_pView->m_strRemoteBase), m_incoming);
+        ASSERT_EQ(std::string(m_pView->Transfer().GetRemoteBase()), m_incoming);
     }
 
     CVsftpd m_server;
@@ -109,7 +109,7 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     Select(m_pView->GetRemoteList(), {"Tree", "top.bin"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle(60000)) << Status();
-    EXPECT_EQ(m_pView->m_jobs.GetSize(), 0);
+    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
     // Names keep their letter case; the tree arrives whole and equal.
     std::vector<std::string> expected = Tree(m_server.Root("incoming/Tree"));
     expected.erase(
@@ -122,7 +122,7 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
     // Both sides are back where the copy started.
     EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
-    EXPECT_EQ(std::string(m_pView->m_strRemoteDirectory), m_incoming);
+    EXPECT_EQ(std::string(m_pView->Transfer().GetRemoteDirectory()), m_incoming);
 
     // Up again: a tree of our own, with a file that takes several turns of
     // the upload and ends in mid-block.
@@ -136,7 +136,7 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     ASSERT_TRUE(Idle(60000)) << Status();
     EXPECT_EQ(Tree(Server("Up")), Tree(QString::fromStdString(LocalPath("Up"))));
     EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->m_strRemoteDirectory) == m_incoming; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
     EXPECT_TRUE(Idle());
     const std::vector<std::string> remote = Names(m_pView->GetRemoteList());
     EXPECT_NE(std::find(remote.begin(), remote.end(), "Up"), remote.end());
@@ -184,7 +184,7 @@ TEST_F(FtpWindowVsftpd, NonAsciiNamesCrossWholeBothWays)
     EXPECT_TRUE(answers.Asked().empty()) << answers.Asked()[0].text;
     EXPECT_EQ(Sha256(Server(QString::fromUtf8("\u00d1u/stra\u00dfe.txt"))),
               Sha256(local + QString::fromUtf8("/\u00d1u/stra\u00dfe.txt")));
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->m_strRemoteDirectory) == m_incoming; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
     ASSERT_TRUE(Idle()) << Status();
     const std::vector<std::string> listed = Names(m_pView->GetRemoteList());
     EXPECT_NE(std::find(listed.begin(), listed.end(), "\xd1u"), listed.end());
@@ -231,7 +231,7 @@ TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     EXPECT_FALSE(QFileInfo::exists(Server("Doomed")));
     EXPECT_TRUE(QFile::exists(Server("Target/keep.txt")));
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->m_strRemoteDirectory) == m_incoming; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
     EXPECT_TRUE(Idle());
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "Target"}));
 }
@@ -246,8 +246,9 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
 
     Select(m_pView->GetRemoteList(), {"big.bin", "small.txt"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->m_bTransferOpen && m_pView->m_transferFile.GetLength() > 0; }))
-        << Status();
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return m_pView->Transfer().GetTransferFile() && m_pView->Transfer().GetTransferFile()->GetLength() > 0;
+    })) << Status();
 
     // A second server command while one runs is refused with the busy box.
     m_pView->m_nActivePane = FTP_PANE_REMOTE;
@@ -258,7 +259,7 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
 
     Command(IDC_FTP_STOP_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
-    EXPECT_EQ(m_pView->m_jobs.GetSize(), 0);
+    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
     RunEventsFor(300);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("big.bin"))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("small.txt"))));
