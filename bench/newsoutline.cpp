@@ -101,6 +101,9 @@ void BM_ThreadOverviewLines(benchmark::State& state)
         for (const std::string& line : lines)
             pJob->OnOverviewLine(line.c_str());
         nRows = size_t(pView->m_outline.Rows().GetCount());
+        // The source's headers in their order, as saving the group reads them.
+        if (!pSource->GetArticle(0))
+            state.SkipWithError("no headers");
         state.PauseTiming();
         delete pJob;
         delete pView;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CMessageInfo, CObject)
@@ -86,6 +87,29 @@ BOOL FindDesignator(const char* psz, const char* pszSeparator, size_t& nFirst, s
     return FALSE;
 }
 
+// Frees a slot of an open hash table with linear probing: the slots after
+// it that were pushed past it move back, so every key stays reachable from
+// its home slot without a gap.
+template <class Slot, class HomeOf, class IsFree>
+void EraseProbedSlot(std::vector<Slot>& slots, size_t nSlot, HomeOf homeOf, IsFree isFree)
+{
+    const size_t nMask = slots.size() - 1;
+    for (size_t j = (nSlot + 1) & nMask; !isFree(slots[j]); j = (j + 1) & nMask) {
+        const size_t nHome = homeOf(slots[j]) & nMask;
+        if (((j - nHome) & nMask) >= ((j - nSlot) & nMask)) {
+            slots[nSlot] = slots[j];
+            nSlot = j;
+        }
+    }
+    slots[nSlot] = Slot();
+}
+
+size_t PointerHash(const void* p)
+{
+    // Heap addresses differ mostly in their middle bits.
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> 20);
+}
+
 }  // namespace
 
 // ---- the records and their indexes
@@ -102,62 +126,182 @@ CNodeStuff::CNodeStuff(CObject* pObject) : m_pObject(pObject)
         m_strSubjectKey = FoldedKey(FieldOrEmpty(pHeader, "Subject"));
 }
 
+size_t CNodeIndex::FindSlot(std::string_view key, size_t nHash) const
+{
+    const size_t nMask = m_slots.size() - 1;
+    for (size_t i = nHash & nMask;; i = (i + 1) & nMask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.pFirst || (slot.nHash == nHash && m_keyOf(slot.pFirst) == key))
+            return i;
+    }
+}
+
+size_t CNodeIndex::SlotOfFirst(const CNodeStuff* pNode) const
+{
+    if (m_slots.empty())
+        return 0;
+    const std::string_view key = m_keyOf(pNode);
+    const size_t nSlot = FindSlot(key, std::hash<std::string_view>()(key));
+    if (m_slots[nSlot].pFirst == pNode)
+        return nSlot;
+    // The record's key changed since it was added: its chain is found by
+    // the record itself.
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].pFirst == pNode)
+            return i;
+    return m_slots.size();
+}
+
+void CNodeIndex::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2));
+    old.swap(m_slots);
+    const size_t nMask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.pFirst)
+            continue;
+        size_t i = slot.nHash & nMask;
+        while (m_slots[i].pFirst)
+            i = (i + 1) & nMask;
+        m_slots[i] = slot;
+    }
+}
+
+void CNodeIndex::EraseSlot(size_t nSlot)
+{
+    EraseProbedSlot(
+        m_slots, nSlot, [](const Slot& slot) { return slot.nHash; }, [](const Slot& slot) { return !slot.pFirst; });
+    --m_nKeys;
+}
+
 void CNodeIndex::Add(CNodeStuff* pNode)
 {
-    m_nodes[m_keyOf(pNode)].push_back(pNode);
+    if (2 * (m_nKeys + 1) > m_slots.size())
+        Grow();
+    const std::string_view key = m_keyOf(pNode);
+    const size_t nHash = std::hash<std::string_view>()(key);
+    Slot& slot = m_slots[FindSlot(key, nHash)];
+    CNodeStuff::SameKey& links = Links(pNode);
+    links.pNewer = nullptr;
+    links.pOlder = slot.pFirst;
+    if (slot.pFirst) {
+        Links(slot.pFirst).pNewer = pNode;
+    } else {
+        slot.nHash = nHash;
+        ++m_nKeys;
+    }
+    slot.pFirst = pNode;
     ++m_nSize;
 }
 
 BOOL CNodeIndex::Remove(CNodeStuff* pNode)
 {
-    auto it = m_nodes.find(m_keyOf(pNode));
-    if (it == m_nodes.end())
-        return FALSE;
-    std::vector<CNodeStuff*>& nodes = it->second;
-    auto at = std::find(nodes.rbegin(), nodes.rend(), pNode);
-    if (at == nodes.rend())
-        return FALSE;
-    nodes.erase(std::next(at).base());
-    if (nodes.empty())
-        m_nodes.erase(it);
+    CNodeStuff::SameKey& links = Links(pNode);
+    if (links.pNewer) {
+        Links(links.pNewer).pOlder = links.pOlder;
+    } else {
+        const size_t nSlot = SlotOfFirst(pNode);
+        if (nSlot == m_slots.size())
+            return FALSE;
+        if (links.pOlder)
+            m_slots[nSlot].pFirst = links.pOlder;
+        else
+            EraseSlot(nSlot);
+    }
+    if (links.pOlder)
+        Links(links.pOlder).pNewer = links.pNewer;
+    links = CNodeStuff::SameKey();
     --m_nSize;
     return TRUE;
 }
 
-CNodeStuff* CNodeIndex::Find(const std::string& key) const
+CNodeStuff* CNodeIndex::FindElement(const CNodeStuff* pProbe) const
 {
-    auto it = m_nodes.find(key);
-    return it == m_nodes.end() ? nullptr : it->second.back();
+    if (m_slots.empty())
+        return nullptr;
+    const std::string_view key = m_keyOf(pProbe);
+    return m_slots[FindSlot(key, std::hash<std::string_view>()(key))].pFirst;
 }
-
-CNodeStuff* CNodeIndex::FindElement(const CNodeStuff* pProbe) const { return Find(m_keyOf(pProbe)); }
 
 CNodeStuff* CNodeIndex::FindKey(const char* pszKey) const
 {
     if (!pszKey)
         pszKey = "";
-    return m_normalize ? Find(m_normalize(pszKey).str()) : Find(pszKey);
+    if (m_slots.empty())
+        return nullptr;
+    const CString strNormal = m_normalize ? m_normalize(pszKey) : CString();
+    const std::string_view key = m_normalize ? std::string_view(strNormal.str()) : std::string_view(pszKey);
+    return m_slots[FindSlot(key, std::hash<std::string_view>()(key))].pFirst;
 }
 
-const char* SubjectKeyOf(const CNodeStuff* pNode) { return pNode->m_strSubjectKey; }
+size_t CRecordTable::FindSlot(const CObject* pObject) const
+{
+    const size_t nMask = m_slots.size() - 1;
+    for (size_t i = PointerHash(pObject) & nMask;; i = (i + 1) & nMask)
+        if (!m_slots[i].pObject || m_slots[i].pObject == pObject)
+            return i;
+}
+
+void CRecordTable::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2));
+    old.swap(m_slots);
+    for (const Slot& slot : old)
+        if (slot.pObject)
+            m_slots[FindSlot(slot.pObject)] = slot;
+}
+
+void CRecordTable::Set(const CObject* pObject, CNodeStuff* pNode)
+{
+    if (2 * (m_nUsed + 1) > m_slots.size())
+        Grow();
+    Slot& slot = m_slots[FindSlot(pObject)];
+    if (!slot.pObject) {
+        slot.pObject = pObject;
+        ++m_nUsed;
+    }
+    slot.pNode = pNode;
+}
+
+CNodeStuff* CRecordTable::Find(const CObject* pObject) const
+{
+    if (m_slots.empty() || !pObject)
+        return nullptr;
+    return m_slots[FindSlot(pObject)].pNode;
+}
+
+void CRecordTable::Erase(const CObject* pObject, const CNodeStuff* pNode)
+{
+    if (m_slots.empty() || !pObject)
+        return;
+    const size_t nSlot = FindSlot(pObject);
+    if (m_slots[nSlot].pObject != pObject || m_slots[nSlot].pNode != pNode)
+        return;
+    EraseProbedSlot(
+        m_slots, nSlot, [](const Slot& slot) { return PointerHash(slot.pObject); },
+        [](const Slot& slot) { return !slot.pObject; });
+    --m_nUsed;
+}
+
+std::string_view SubjectKeyOf(const CNodeStuff* pNode) { return pNode->m_strSubjectKey.str(); }
 
 CString FoldSubjectKey(const char* pszSubject) { return FoldedKey(pszSubject); }
 
-const char* MessageIdOf(const CNodeStuff* pNode)
+std::string_view MessageIdOf(const CNodeStuff* pNode)
 {
-    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strMessageId) : "";
+    return pNode->m_pArticle ? std::string_view(pNode->m_pArticle->m_strMessageId.str()) : std::string_view();
 }
 
-const char* LastReferenceOf(const CNodeStuff* pNode)
+std::string_view LastReferenceOf(const CNodeStuff* pNode)
 {
-    return pNode->m_pArticle ? static_cast<const char*>(pNode->m_pArticle->m_strLastReference) : "";
+    return pNode->m_pArticle ? std::string_view(pNode->m_pArticle->m_strLastReference.str()) : std::string_view();
 }
 
 CNewsSourceNode::CNewsSourceNode(CNewsSource* pSource)
     : CNodeStuff(pSource),
-      m_subjects(SubjectKeyOf, FoldSubjectKey),
-      m_messageIds(MessageIdOf),
-      m_lastReferences(LastReferenceOf)
+      m_subjects(SubjectKeyOf, 0, FoldSubjectKey),
+      m_messageIds(MessageIdOf, 1),
+      m_lastReferences(LastReferenceOf, 2)
 {}
 
 void CNewsSourceNode::AddToIndexes(CNodeStuff* pNode)
@@ -255,16 +399,14 @@ void CNewsOutline::Attach(int nRow, CNodeStuff* pNode)
     pNode->m_rowId = m_rows.GetRowId(nRow);
     m_rows.SetData(nRow, pNode);
     if (pNode->m_pObject)
-        m_items[pNode->m_pObject] = pNode;
+        m_items.Set(pNode->m_pObject, pNode);
 }
 
 void CNewsOutline::Detach(CNodeStuff* pNode)
 {
     if (!pNode)
         return;
-    auto it = m_items.find(pNode->m_pObject);
-    if (it != m_items.end() && it->second == pNode)
-        m_items.erase(it);
+    m_items.Erase(pNode->m_pObject, pNode);
     const int nRow = GetRowOf(pNode);
     if (nRow >= 0 && m_rows.GetData(nRow) == pNode)
         m_rows.SetData(nRow, nullptr);
@@ -425,7 +567,7 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     auto* pSourceNode = static_cast<CNewsSourceNode*>(GetRecord(nSourceRow));
     if (bAddToSource) {
         if (auto* pGroupSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSourceNode->m_pObject))
-            pGroupSource->AddArticle(pHeader);
+            pGroupSource->AddArticleLater(pHeader);
     }
     int nAnchor = nSourceRow;
     const char* pszSubject = pHeader->GetField("Subject");
@@ -441,8 +583,10 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
         pHeader->m_nTotalParts = nTotal;
         pHeader->m_strBaseSubject = strBase;
     }
-    CNodeStuff probe(pHeader);
-    if (CNodeStuff* pMatch = pSourceNode->m_subjects.FindElement(&probe)) {
+    // The record's keys are taken once; it finds the subject before it is
+    // indexed itself.
+    auto* pNode = new CNodeStuff(pHeader);
+    if (CNodeStuff* pMatch = pSourceNode->m_subjects.FindElement(pNode)) {
         const int nRoot = GetThreadRoot(GetRowOf(pMatch));
         CObject* pRootObject = GetRowObject(nRoot);
         if (auto* pOldRoot = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pRootObject)) {
@@ -481,14 +625,14 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
 
     const int nRow = m_rows.GetLastDescendant(nAnchor) + 1;
     m_rows.InsertRow(nRow, pszSubject ? pszSubject : "", m_rows.GetLevel(nAnchor) + 1);
-    auto* pNode = new CNodeStuff(pHeader);
     Attach(nRow, pNode);
     pSourceNode->AddToIndexes(pNode);
     m_rows.SetPicture(nRow, kPictureArticle);
     CString strAuthor = pHeader->GetField("From");
     ExtractAuthorName(strAuthor);
-    m_rows.SetText(nRow, 1, strAuthor);
+    // The last column first: the row makes room for its texts once.
     m_rows.SetText(nRow, 2, pHeader->GetField("Date"));
+    m_rows.SetText(nRow, 1, strAuthor);
     AdjustAncestors(nRow, pHeader->m_bRead ? 0 : 1, 1);
     if (pHeader->m_bPartFlag && pHeader->m_nPartNumber > 0) {
         if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(GetThreadRoot(nRow))))
@@ -512,7 +656,10 @@ int CNewsOutline::ShiftSubtreeLevel(int nRow, int nLevel)
 void CNewsOutline::AdjustAncestors(int nRow, int nUnread, int nArticles)
 {
     for (int n = m_rows.GetParent(nRow); n >= 0; n = m_rows.GetParent(n)) {
-        CObject* pObject = GetRowObject(n);
+        const CNodeStuff* pNode = GetRecord(n);
+        if (!pNode || pNode->m_pArticle)
+            continue;  // an article counts nothing
+        CObject* pObject = pNode->m_pObject;
         if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, pObject)) {
             pGroup->m_nUnread += nUnread;
             pGroup->m_nArticles += nArticles;
@@ -640,11 +787,7 @@ int CNewsOutline::RemoveArticleRows(const std::vector<CNNTPMsgHeader*>& headers,
     return bAll;
 }
 
-int CNewsOutline::FindItem(const CObject* pObject) const
-{
-    auto it = m_items.find(pObject);
-    return it == m_items.end() ? -1 : GetRowOf(it->second);
-}
+int CNewsOutline::FindItem(const CObject* pObject) const { return GetRowOf(m_items.Find(pObject)); }
 
 int CNewsOutline::FindSourceItemRow(const CNewsSource* pSource) const { return GetRowOf(FindSourceNode(pSource)); }
 

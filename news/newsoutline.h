@@ -11,7 +11,7 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class CDMFolder;
@@ -47,18 +47,34 @@ public:
     // compares it: "re:" prefixes and blanks off, letters in lower case.
     const CNNTPMsgHeader* m_pArticle = nullptr;
     CString m_strSubjectKey;
+
+    // The record's places in the indexes of its source: in each, the
+    // records of one key are chained, the last added first.
+    static constexpr int kIndexes = 3;
+    struct SameKey {
+        CNodeStuff* pNewer = nullptr;
+        CNodeStuff* pOlder = nullptr;
+    };
+    SameKey m_sameKey[kIndexes];
 };
 
 // Records by a key taken from each: the subject as threading compares it,
 // the message id or the last reference. A record goes before those with the
-// same key; lookups find the first of them. Keys are found through a hash:
-// the threading of a large group asks for one on every article.
+// same key; lookups find the first of them. The threading of a large group
+// adds and looks up keys on every article: they are found through an open
+// hash table of the chains' first records, which costs no allocation per
+// record, and a record leaves its chain without a search.
 class CNodeIndex {
 public:
-    using KeyOf = const char* (*)(const CNodeStuff* pNode);
+    using KeyOf = std::string_view (*)(const CNodeStuff* pNode);
     // Turns a key asked for into the form the records' keys have (null: as it is).
     using Normalize = CString (*)(const char* pszKey);
-    CNodeIndex(KeyOf keyOf, Normalize normalize = nullptr) : m_keyOf(keyOf), m_normalize(normalize) {}
+    // nChain: which of the records' chains (0..2) this index uses.
+    CNodeIndex(KeyOf keyOf, int nChain, Normalize normalize = nullptr)
+        : m_keyOf(keyOf), m_nChain(nChain), m_normalize(normalize)
+    {}
+    CNodeIndex(const CNodeIndex&) = delete;
+    CNodeIndex& operator=(const CNodeIndex&) = delete;
 
     void Add(CNodeStuff* pNode);
     // Takes out that very record; FALSE when it is not held.
@@ -69,22 +85,53 @@ public:
     int GetSize() const { return m_nSize; }
 
 private:
-    CNodeStuff* Find(const std::string& key) const;
+    struct Slot {
+        size_t nHash = 0;
+        CNodeStuff* pFirst = nullptr;  // null: the slot is free
+    };
+    // The slot holding the key, or the free slot where it would go.
+    size_t FindSlot(std::string_view key, size_t nHash) const;
+    // The slot whose chain starts with the record; the table's size when none.
+    size_t SlotOfFirst(const CNodeStuff* pNode) const;
+    void EraseSlot(size_t nSlot);
+    void Grow();
+    CNodeStuff::SameKey& Links(CNodeStuff* pNode) const { return pNode->m_sameKey[m_nChain]; }
 
     KeyOf m_keyOf;
+    int m_nChain;
     Normalize m_normalize;
-    // The records of each key, the last added last.
-    std::unordered_map<std::string, std::vector<CNodeStuff*>> m_nodes;
+    std::vector<Slot> m_slots;  // a power of two, at most half in use
+    size_t m_nKeys = 0;
     int m_nSize = 0;
+};
+
+// The records by their objects: an open hash table too, so a record costs
+// no allocation of its own.
+class CRecordTable {
+public:
+    void Set(const CObject* pObject, CNodeStuff* pNode);
+    CNodeStuff* Find(const CObject* pObject) const;
+    // Forgets the object, if its record is that one.
+    void Erase(const CObject* pObject, const CNodeStuff* pNode);
+
+private:
+    struct Slot {
+        const CObject* pObject = nullptr;  // null: the slot is free
+        CNodeStuff* pNode = nullptr;
+    };
+    size_t FindSlot(const CObject* pObject) const;
+    void Grow();
+    std::vector<Slot> m_slots;  // a power of two, at most half in use
+    size_t m_nUsed = 0;
 };
 
 // The keys of the three indexes. Subjects: the base subject of a part,
 // else "Subject", with leading "re:" taken off three characters at a time
 // and then blanks; letters fold.
-const char* SubjectKeyOf(const CNodeStuff* pNode);
+std::string_view SubjectKeyOf(const CNodeStuff* pNode);
 CString FoldSubjectKey(const char* pszSubject);
-const char* MessageIdOf(const CNodeStuff* pNode);
-const char* LastReferenceOf(const CNodeStuff* pNode);
+std::string_view MessageIdOf(const CNodeStuff* pNode);
+std::string_view LastReferenceOf(const CNodeStuff* pNode);
 
 // The record of a source row, with the indexes over its article records.
 class CNewsSourceNode : public CNodeStuff {
@@ -215,5 +262,5 @@ private:
     CNewsOutlineHost* m_pHost;
     CTreeRowList m_rows;
     std::vector<CNewsSourceNode*> m_sources;
-    std::unordered_map<const CObject*, CNodeStuff*> m_items;
+    CRecordTable m_items;
 };

@@ -134,6 +134,7 @@ CNNTPNewsSource::~CNNTPNewsSource() { DeleteArticles(); }
 
 void CNNTPNewsSource::DeleteArticles()
 {
+    SortInLater();
     while (!m_articles.empty()) {
         delete m_articles.back();
         m_articles.pop_back();
@@ -206,8 +207,26 @@ int CNNTPNewsSource::EditProperties(CWnd* pParent)
     return nResult;
 }
 
+void CNNTPNewsSource::SortInLater() const
+{
+    if (m_later.empty())
+        return;
+    // Of equal ids the one added last goes first, as AddArticle places them:
+    // the later ones in the reverse of their coming, all before those held.
+    const auto byId = [](const CNNTPMsgHeader* a, const CNNTPMsgHeader* b) {
+        return std::strcmp(a->m_strMessageId, b->m_strMessageId) < 0;
+    };
+    std::reverse(m_later.begin(), m_later.end());
+    std::stable_sort(m_later.begin(), m_later.end(), byId);
+    const auto nLater = std::ptrdiff_t(m_later.size());
+    m_articles.insert(m_articles.begin(), m_later.begin(), m_later.end());
+    m_later.clear();
+    std::inplace_merge(m_articles.begin(), m_articles.begin() + nLater, m_articles.end(), byId);
+}
+
 size_t CNNTPNewsSource::LowerBound(const char* pszMessageId) const
 {
+    SortInLater();
     return size_t(std::lower_bound(m_articles.begin(), m_articles.end(), pszMessageId,
                                    [](const CNNTPMsgHeader* pHeader, const char* pszKey) {
                                        return std::strcmp(pHeader->m_strMessageId, pszKey) < 0;
@@ -222,6 +241,12 @@ int CNNTPNewsSource::AddArticle(CNNTPMsgHeader* pHeader)
     const size_t nAt = LowerBound(pHeader->m_strMessageId);
     m_articles.insert(m_articles.begin() + std::ptrdiff_t(nAt), pHeader);
     return int(nAt);
+}
+
+void CNNTPNewsSource::AddArticleLater(CNNTPMsgHeader* pHeader)
+{
+    if (pHeader)
+        m_later.push_back(pHeader);
 }
 
 CNNTPMsgHeader* CNNTPNewsSource::FindArticle(const char* pszMessageId) const
@@ -251,6 +276,7 @@ BOOL CNNTPNewsSource::RemoveArticle(CNNTPMsgHeader* pHeader)
 
 void CNNTPNewsSource::TakeReadArticles(std::vector<CNNTPMsgHeader*>& taken)
 {
+    SortInLater();
     auto it = std::stable_partition(m_articles.begin(), m_articles.end(),
                                     [](const CNNTPMsgHeader* p) { return !p->m_bRead; });
     if (it == m_articles.end())
@@ -266,6 +292,7 @@ void CNNTPNewsSource::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << m_strGroup << m_nEstimatedCount << m_nFirstAvailable << m_nFirstRetrieved << m_nLastAvailable
            << m_nLastRetrieved << m_bPostingAllowed;
+        SortInLater();
         ar << LONG(m_articles.size());
         for (const CNNTPMsgHeader* pHeader : m_articles)
             ar.WriteObject(pHeader);

@@ -75,11 +75,17 @@ public:
     void ParseListLine(const char* pszLine);
 
     // The headers, in byte order of their message ids; the source owns them.
-    // A header equal to one held goes before it.
+    // A header equal to one held goes before it. Returns its place.
     int AddArticle(CNNTPMsgHeader* pHeader);
-    int GetArticleCount() const { return int(m_articles.size()); }
+    // The same place, found only when the headers are next looked at: the
+    // headers added this way meanwhile are sorted in together, so the many
+    // headers of an update cost no move of those held each.
+    void AddArticleLater(CNNTPMsgHeader* pHeader);
+    int GetArticleCount() const { return int(m_articles.size() + m_later.size()); }
     CNNTPMsgHeader* GetArticle(int nIndex) const
     {
+        if (!m_later.empty())
+            SortInLater();
         return nIndex >= 0 && nIndex < GetArticleCount() ? m_articles[size_t(nIndex)] : nullptr;
     }
     // The first header with that message id, or null.
@@ -102,7 +108,11 @@ public:
 private:
     size_t LowerBound(const char* pszMessageId) const;
     void DeleteArticles();
-    std::vector<CNNTPMsgHeader*> m_articles;
+    // The headers added later go to their places among the others.
+    void SortInLater() const;
+    mutable std::vector<CNNTPMsgHeader*> m_articles;
+    // Added later, in the order they came.
+    mutable std::vector<CNNTPMsgHeader*> m_later;
 };
 
 class CURLNewsSource : public CNewsSource {

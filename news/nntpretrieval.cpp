@@ -58,20 +58,26 @@ void CNewsJobView::StepProgress(int nSteps)
 
 // ---- overview lines
 
-std::vector<CString> SplitOverviewLine(const char* pszLine)
+void SplitOverviewLine(const char* pszLine, std::string& buffer, std::vector<const char*>& fields, size_t nMinFields)
 {
-    std::vector<CString> fields;
-    const char* p = pszLine ? pszLine : "";
+    buffer.assign(pszLine ? pszLine : "");
+    fields.clear();
+    char* p = buffer.data();
     for (;;) {
         while (*p == ' ')
             ++p;
-        const char* pEnd = std::strchr(p, '\t');
+        char* pEnd = std::strchr(p, '\t');
         const size_t nLength = pEnd ? size_t(pEnd - p) : std::strlen(p);
-        fields.emplace_back(p, int(std::min(nLength, kFieldBuffer - 1)));
+        fields.push_back(p);
+        if (nLength > kFieldBuffer - 1)
+            p[kFieldBuffer - 1] = '\0';
         if (!pEnd)
-            return fields;
+            break;
+        *pEnd = '\0';
         p = pEnd + 1;
     }
+    while (fields.size() < nMinFields)
+        fields.push_back("");
 }
 
 CString ExtractMailAddress(const char* pszFrom)
@@ -242,27 +248,28 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
     auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
     if (!pSource || !m_pView)
         return 0;
-    std::vector<CString> fields = SplitOverviewLine(pszLine);
-    fields.resize(std::max<size_t>(fields.size(), 6));
+    // The fields are cut apart in the job's own buffers, used again for every line.
+    std::vector<const char*>& fields = m_lineFields;
+    SplitOverviewLine(pszLine, m_lineBuffer, fields, 6);
     // A line that does not begin with an article number is no overview line.
     const LONG nArticle = ParseArticleNumber(fields[0]);
     if (nArticle <= 0)
         return -1;
+    if (const CStringArray* pNever = m_pView->GetNeverDownloadList();
+        pNever && pNever->GetSize() > 0 && IsBlockedAuthor(pNever, ExtractMailAddress(fields[2])))
+        return 0;
+    // A new header: each field is added once, with no search for an older one.
     auto* pHeader = new CNNTPMsgHeader;
     pHeader->m_nArticleNumber = nArticle;
-    pHeader->SetField("subject", fields[1]);
-    pHeader->SetField("from", fields[2]);
-    if (IsBlockedAuthor(m_pView->GetNeverDownloadList(), ExtractMailAddress(fields[2]))) {
-        delete pHeader;
-        return 0;
-    }
-    pHeader->SetField("date", fields[3]);
-    pHeader->SetField("message-id", fields[4]);
+    pHeader->AddField("subject", fields[1]);
+    pHeader->AddField("from", fields[2]);
+    pHeader->AddField("date", fields[3]);
+    pHeader->AddField("message-id", fields[4]);
     pHeader->m_strMessageId = fields[4];
-    pHeader->SetField("references", fields[5]);
+    pHeader->AddField("references", fields[5]);
     pHeader->SetReferences(fields[5]);
-    pHeader->SetField("Path", pSource->GetLocation());
-    pHeader->SetField("Newsgroups", pSource->m_strGroup);
+    pHeader->AddField("Path", pSource->GetLocation());
+    pHeader->AddField("Newsgroups", pSource->m_strGroup);
     pHeader->m_bRead = 0;
 
     // The status line and the progress bar follow a few times a second, not

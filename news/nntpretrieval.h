@@ -8,6 +8,7 @@
 #include "news/nntpsink.h"
 #include "news/nntpsock.h"
 
+#include <string>
 #include <vector>
 
 class CStringArray;
@@ -86,6 +87,9 @@ private:
     int m_nPendingSteps = 0;
     LONG m_nLastAdded = 0;
     int m_nRefused = 0;
+    // The overview line being read, split into its fields.
+    std::string m_lineBuffer;
+    std::vector<const char*> m_lineFields;
 };
 
 // The mail address of a From text: around the "@", up to the nearest blank,
@@ -95,5 +99,7 @@ CString ExtractMailAddress(const char* pszFrom);
 // Whether the address equals an entry of the list, case ignored.
 BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress);
 // The fields of an overview line: TAB-separated, blanks at the start of a
-// field skipped, each cut to 2047 bytes.
-std::vector<CString> SplitOverviewLine(const char* pszLine);
+// field skipped, each cut to 2047 bytes; at least nMinFields, those missing
+// empty. They lie in the buffer and stay until it is used again.
+void SplitOverviewLine(const char* pszLine, std::string& buffer, std::vector<const char*>& fields,
+                       size_t nMinFields = 0);

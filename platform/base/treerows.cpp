@@ -1,6 +1,9 @@
 #include "platform/base/treerows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 // Rows per block: a block is split at twice this and merged with its
@@ -8,6 +11,19 @@ namespace {
 constexpr size_t kBlockRows = 256;
 // The lowest level of a block with no rows: above every real level.
 constexpr unsigned char kNoLevel = CTreeRowList::kMaxLevel + 1;
+// The levels of eight rows at once: the top bit of each byte whose level is
+// at most nLevel. Levels are below 128, so adding 127 - nLevel to a byte sets
+// its top bit exactly when the level is greater, and never carries into the
+// next byte.
+uint64_t AtMostMask(const unsigned char* pLevels, int nLevel)
+{
+    uint64_t nWord = 0;
+    std::memcpy(&nWord, pLevels, sizeof nWord);
+    if constexpr (std::endian::native == std::endian::big)
+        nWord = __builtin_bswap64(nWord);
+    return ~(nWord + 0x0101010101010101ull * uint64_t(127 - nLevel)) & 0x8080808080808080ull;
+}
+
 }  // namespace
 
 struct CTreeRowList::Row {
@@ -35,8 +51,14 @@ CTreeRowList::~CTreeRowList() { DeleteAllRows(); }
 
 int CTreeRowList::BlockOf(int nRow) const
 {
+    // Most asks are about a row near the one before: its block is tried first.
+    const size_t b = m_nLastBlock;
+    if (b < m_starts.size() && m_starts[b] <= nRow && nRow < (b + 1 < m_starts.size() ? m_starts[b + 1] : m_nCount))
+        return int(b);
     // The last block starting at or before the row.
-    return int(std::upper_bound(m_starts.begin(), m_starts.end(), nRow) - m_starts.begin()) - 1;
+    const int nBlock = int(std::upper_bound(m_starts.begin(), m_starts.end(), nRow) - m_starts.begin()) - 1;
+    m_nLastBlock = size_t(std::max(nBlock, 0));
+    return nBlock;
 }
 
 CTreeRowList::Row* CTreeRowList::RowAt(int nRow) const
@@ -325,6 +347,7 @@ void CTreeRowList::GetSelectedRows(std::vector<int>& rows) const
 
 int CTreeRowList::NextAtMost(int nRow, int nLevel) const
 {
+    nLevel = std::clamp(nLevel, -1, kMaxLevel);
     int n = nRow + 1;
     if (n >= m_nCount)
         return m_nCount;
@@ -332,7 +355,11 @@ int CTreeRowList::NextAtMost(int nRow, int nLevel) const
         if (m_minLevels[b] > nLevel)
             continue;
         const std::vector<unsigned char>& levels = m_blocks[b]->levels;
-        for (size_t i = size_t(std::max(0, n - m_starts[b])); i < levels.size(); ++i)
+        size_t i = size_t(std::max(0, n - m_starts[b]));
+        for (; i + 8 <= levels.size(); i += 8)
+            if (const uint64_t nMask = AtMostMask(&levels[i], nLevel))
+                return m_starts[b] + int(i) + std::countr_zero(nMask) / 8;
+        for (; i < levels.size(); ++i)
             if (levels[i] <= nLevel)
                 return m_starts[b] + int(i);
     }
@@ -341,6 +368,7 @@ int CTreeRowList::NextAtMost(int nRow, int nLevel) const
 
 int CTreeRowList::PreviousAtMost(int nRow, int nLevel) const
 {
+    nLevel = std::clamp(nLevel, -1, kMaxLevel);
     int n = std::min(nRow - 1, m_nCount - 1);
     if (n < 0)
         return -1;
@@ -348,8 +376,11 @@ int CTreeRowList::PreviousAtMost(int nRow, int nLevel) const
         if (m_minLevels[size_t(b)] > nLevel)
             continue;
         const std::vector<unsigned char>& levels = m_blocks[size_t(b)]->levels;
-        const int nTop = std::min(n - m_starts[size_t(b)], int(levels.size()) - 1);
-        for (int i = nTop; i >= 0; --i)
+        int i = std::min(n - m_starts[size_t(b)], int(levels.size()) - 1);
+        for (; i >= 7; i -= 8)
+            if (const uint64_t nMask = AtMostMask(&levels[size_t(i - 7)], nLevel))
+                return m_starts[size_t(b)] + i - 7 + (63 - std::countl_zero(nMask)) / 8;
+        for (; i >= 0; --i)
             if (levels[size_t(i)] <= nLevel)
                 return m_starts[size_t(b)] + i;
     }

@@ -106,6 +106,8 @@ private:
     // walk read neither the blocks nor their rows.
     std::vector<int> m_starts;
     std::vector<unsigned char> m_minLevels;
+    // The block of the row last looked up.
+    mutable size_t m_nLastBlock = 0;
     int m_nCount = 0;
     int m_nSelected = 0;
     unsigned m_nChanges = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -400,4 +401,50 @@ TEST(NewsOutline, ReadArticlesLeaveTheRowsBeforeTheirHeadersGo)
               (std::vector<std::string>{"0 source {2}", "1 Re: Weather {1/1}", "2 Re: Weather", "1 Reply to lone"}));
     EXPECT_EQ(pSource->GetArticleCount(), 2);
     EXPECT_EQ(doc.RemoveReadArticles(&outline), 0);
+}
+
+// An index against a plain list of its records: many keys (the table grows,
+// and slots free up between others), long runs of one key, records leaving
+// from the front, the middle and the end of their key's run.
+TEST(NewsOutlineIndex, FindsTheLastAddedOfEachKeyThroughAddsAndRemovals)
+{
+    CNodeIndex index(MessageIdOf, 1);
+    std::vector<std::unique_ptr<CNNTPMsgHeader>> headers;
+    std::vector<std::unique_ptr<CNodeStuff>> nodes;
+    std::vector<CNodeStuff*> held;  // in the order they were added
+    std::mt19937 rng(11);
+    auto key = [&](int n) { return n % 3 == 0 ? std::string("<same@x>") : "<" + std::to_string(n % 400) + "@x>"; };
+    for (int step = 0; step < 4000; ++step) {
+        if (held.empty() || rng() % 5 < 3) {
+            headers.push_back(std::make_unique<CNNTPMsgHeader>());
+            headers.back()->m_strMessageId = key(int(rng() % 1000)).c_str();
+            nodes.push_back(std::make_unique<CNodeStuff>(headers.back().get()));
+            index.Add(nodes.back().get());
+            held.push_back(nodes.back().get());
+        } else {
+            const size_t i = rng() % held.size();
+            ASSERT_TRUE(index.Remove(held[i]));
+            ASSERT_FALSE(index.Remove(held[i]));
+            held.erase(held.begin() + std::ptrdiff_t(i));
+        }
+        ASSERT_EQ(index.GetSize(), int(held.size()));
+        if (step % 50 == 0) {
+            for (int n = 0; n < 400; ++n) {
+                const std::string k = key(n);
+                CNodeStuff* pLast = nullptr;
+                for (CNodeStuff* p : held)
+                    if (MessageIdOf(p) == k)
+                        pLast = p;
+                ASSERT_EQ(index.FindKey(k.c_str()), pLast) << k;
+            }
+        }
+    }
+    // A record whose article changed its id since still leaves the index.
+    CNNTPMsgHeader moved;
+    moved.m_strMessageId = "<moved@x>";
+    CNodeStuff node(&moved);
+    index.Add(&node);
+    moved.m_strMessageId = "<elsewhere@x>";
+    EXPECT_TRUE(index.Remove(&node));
+    EXPECT_EQ(index.GetSize(), int(held.size()));
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace newsbytes;
 
@@ -112,6 +115,46 @@ TEST(NewsSource, EqualMessageIdGoesBeforeTheHeldOne)
     EXPECT_TRUE(source.RemoveArticle(pFirst));
     EXPECT_EQ(source.GetArticleCount(), 1);
     delete pFirst;
+}
+
+// Headers added for later go where AddArticle puts them, equal ids
+// included, however they mix with those held and with looks between.
+TEST(NewsSource, HeadersAddedLaterTakeTheSamePlaces)
+{
+    CNNTPNewsSource now;
+    CNNTPNewsSource later;
+    std::vector<std::pair<CNNTPMsgHeader*, CNNTPMsgHeader*>> pairs;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 600; ++i) {
+        const std::string id = "<" + std::to_string(rng() % 150) + "@x>";
+        auto* pNow = new CNNTPMsgHeader;
+        auto* pLater = new CNNTPMsgHeader;
+        pNow->m_strMessageId = pLater->m_strMessageId = id.c_str();
+        pNow->m_nArticleNumber = pLater->m_nArticleNumber = i;
+        pairs.emplace_back(pNow, pLater);
+        now.AddArticle(pNow);
+        if (i % 7 == 0)
+            later.AddArticle(pLater);
+        else
+            later.AddArticleLater(pLater);
+        ASSERT_EQ(later.GetArticleCount(), now.GetArticleCount());
+        if (i % 97 == 0) {
+            // A look sorts in what waited; a removal of one waiting too.
+            EXPECT_EQ(later.FindArticle(id.c_str())->m_nArticleNumber, now.FindArticle(id.c_str())->m_nArticleNumber);
+            const auto gone = pairs[rng() % pairs.size()];
+            CNNTPMsgHeader* pGoneNow = gone.first;
+            CNNTPMsgHeader* pGoneLater = gone.second;
+            if (later.RemoveArticle(pGoneLater)) {
+                EXPECT_TRUE(now.RemoveArticle(pGoneNow));
+                delete pGoneNow;
+                delete pGoneLater;
+                std::erase_if(pairs, [&](auto& p) { return p.first == pGoneNow; });
+            }
+        }
+    }
+    ASSERT_EQ(later.GetArticleCount(), now.GetArticleCount());
+    for (int i = 0; i < now.GetArticleCount(); ++i)
+        ASSERT_EQ(later.GetArticle(i)->m_nArticleNumber, now.GetArticle(i)->m_nArticleNumber) << i;
 }
 
 // The older record (version 1) keeps its headers inline; whether they are

@@ -163,3 +163,31 @@ TEST(TreeRows, RandomRunMatchesAPlainList)
         }
     }
 }
+
+// The walks read eight levels at a time: every level from 0 to 64 and
+// every bound, also those outside the levels, at rows on all sides of the
+// eight-row words and of the blocks.
+TEST(TreeRows, AncestorsAndDescendantsAtEveryLevelBound)
+{
+    std::mt19937 rng(77);
+    std::vector<int> levels;
+    CTreeRowList rows;
+    for (int i = 0; i < 1500; ++i) {
+        // Long runs deep down with now and then a row near the top.
+        const int level = i % 211 == 0 ? 0 : rng() % 9 == 0 ? int(rng() % 3) : 40 + int(rng() % 25);
+        levels.push_back(level);
+        rows.SetLevel(rows.AddRow("r"), level);
+    }
+    for (int i = 0; i < int(levels.size()); i += 1 + int(rng() % 5)) {
+        for (int bound : {-3, -1, 0, 1, 2, 39, 41, 50, 63, 64, 65, 200}) {
+            int above = i;
+            while (above >= 0 && levels[size_t(above)] > bound)
+                --above;
+            ASSERT_EQ(rows.FindAncestorAtMost(i, bound), above) << i << " " << bound;
+        }
+        int last = i + 1;
+        while (last < int(levels.size()) && levels[size_t(last)] > levels[size_t(i)])
+            ++last;
+        ASSERT_EQ(rows.GetLastDescendant(i), last - 1) << i;
+    }
+}
