@@ -1,6 +1,7 @@
 #include "platform/base/archive.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -348,6 +349,15 @@ CArchive& operator>>(CArchive& ar, CString& s)
                 ar.ThrowArchive(CArchiveException::generic);
         }
     }
+    if (len <= DWORD(ar.m_lpBufMax - ar.m_lpBufCur)) {
+        // All of it is buffered: it goes straight into the string, whose
+        // memory serves again when the same string is read into over and over.
+        char* p = s.GetBuffer(int(len));
+        std::memcpy(p, ar.m_lpBufCur, len);
+        s.ReleaseBuffer(int(len));
+        ar.m_lpBufCur += len;
+        return ar;
+    }
     // A length beyond the data is damage: refuse it before allocating.
     if (len > ar.m_nBufSize)
         ar.EnsureAvailable(len);
@@ -421,20 +431,28 @@ void CArchive::WriteObject(const CObject* pOb)
 size_t CArchive::PtrIndex::Slot(const void* p) const
 {
     // Objects made one after the other lie close together in memory: within
-    // a 64 KB stretch, neighbouring addresses take neighbouring slots (four to
-    // a cache line), and each stretch starts at a well-mixed place of its own
-    // (Fibonacci hashing of the stretch's number).
+    // a 4 KB stretch, neighbouring addresses (32 bytes to a slot; heap blocks
+    // lie no nearer) take neighbouring slots, so writing them touches few
+    // cache lines. Each stretch starts at a well-mixed place of its own: the
+    // top bits of the Fibonacci hash of its number, as many as the table
+    // needs (lower bits of the product repeat in a pattern, and stretches
+    // placed by them overlap one another in runs hundreds of slots long).
     const uint64_t a = uint64_t(uintptr_t(p));
-    const uint64_t h = (a >> 4) + (((a >> 16) * 0x9E3779B97F4A7C15ull) >> 32);
+    const unsigned nShift = 64 - unsigned(std::countr_zero(m_nMask + 1));
+    const uint64_t h = ((a >> 5) & 127) + (((a >> 12) * 0x9E3779B97F4A7C15ull) >> nShift);
     return size_t(h) & m_nMask;
 }
 
 namespace {
 // Tables of archives written before on this thread, kept for the next ones:
 // fresh memory is slow to touch, and data files are written over and over
-// with about the same number of objects. Growing needs two tables at once.
+// with about the same number of objects. For the same reason a table starts
+// at the size the last one needed: growing step by step puts every entry in
+// again each time. Growing needs two tables at once.
 using Slots = std::vector<std::pair<const void*, DWORD>>;
 thread_local std::vector<Slots> t_spareSlots;
+thread_local size_t t_nLastNeeded = 0;
+constexpr size_t kMinSlots = 64;
 constexpr size_t kMaxSpareSlots = size_t(1) << 19;  // 8 MB each
 
 void GiveBack(Slots& v)
@@ -461,13 +479,18 @@ void TakeSpare(Slots& v, size_t n)
 }
 }  // namespace
 
-CArchive::PtrIndex::~PtrIndex() { GiveBack(m_slots); }
+CArchive::PtrIndex::~PtrIndex()
+{
+    if (m_nUsed > 0)
+        t_nLastNeeded = std::min(std::bit_ceil((m_nUsed + 1) * 2), kMaxSpareSlots);
+    GiveBack(m_slots);
+}
 
 void CArchive::PtrIndex::Grow()
 {
     Slots old;
     old.swap(m_slots);
-    size_t n = old.empty() ? 64 : old.size() * 2;
+    size_t n = old.empty() ? std::max(kMinSlots, t_nLastNeeded) : old.size() * 2;
     TakeSpare(m_slots, n);
     m_slots.assign(n, {nullptr, 0});
     m_nMask = n - 1;
@@ -475,7 +498,7 @@ void CArchive::PtrIndex::Grow()
         if (e.first) {
             size_t i = Slot(e.first);
             while (m_slots[i].first)
-                i = (i + 1) & (m_slots.size() - 1);
+                i = (i + 1) & m_nMask;
             m_slots[i] = e;
         }
     GiveBack(old);
@@ -485,7 +508,7 @@ DWORD CArchive::PtrIndex::Find(const void* p) const
 {
     if (m_slots.empty())
         return 0;
-    for (size_t i = Slot(p);; i = (i + 1) & (m_slots.size() - 1)) {
+    for (size_t i = Slot(p);; i = (i + 1) & m_nMask) {
         if (m_slots[i].first == p)
             return m_slots[i].second;
         if (!m_slots[i].first)
@@ -501,7 +524,7 @@ DWORD CArchive::PtrIndex::FindOrAdd(const void* p, DWORD nNew)
     while (m_slots[i].first) {
         if (m_slots[i].first == p)
             return m_slots[i].second;
-        i = (i + 1) & (m_slots.size() - 1);
+        i = (i + 1) & m_nMask;
     }
     m_slots[i] = {p, nNew};
     ++m_nUsed;

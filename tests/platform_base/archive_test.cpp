@@ -154,6 +154,25 @@ TEST(ArchiveGolden, StringLengthPrefixes)
     }
 }
 
+// One string read into over and over keeps no rest of a longer one; a NUL
+// inside is text like any other byte.
+TEST(ArchiveGolden, OneStringReadOverAndOver)
+{
+    TempDir dir;
+    const CString texts[] = {CString('l', 40), CString(), CString("ab\0c", 4), CString("xyz"), CString('m', 300)};
+    std::string bytes = Store(dir, [&](CArchive& ar) {
+        for (const CString& t : texts)
+            ar << t;
+    });
+    Load(dir, bytes, [&](CArchive& ar) {
+        CString s;
+        for (const CString& t : texts) {
+            ar >> s;
+            EXPECT_EQ(s.str(), t.str());
+        }
+    });
+}
+
 TEST(ArchiveGolden, ScalarsAreLittleEndian)
 {
     TempDir dir;
@@ -266,6 +285,62 @@ TEST(ArchiveGolden, BigIndexEscapeRoundTrips)
     EXPECT_EQ(static_cast<CTestTiny*>(loaded[10])->m_b, 10);
     for (int i = 0; i < nTiny + 2; ++i)
         delete loaded[size_t(i)];
+}
+
+// The tables of objects written are kept on the thread from one archive to
+// the next: each archive still counts only its own objects, whether it
+// follows a large one, repeats it, or is written while another is open.
+TEST(ArchiveGolden, EachArchiveCountsItsOwnObjects)
+{
+    TempDir dir;
+    std::vector<std::unique_ptr<CTestItem>> owned;
+    auto make = [&](LONG n) {
+        owned.push_back(std::unique_ptr<CTestItem>(Item(n, "i")));
+        return owned.back().get();
+    };
+    CObArray small;
+    small.Add(make(1));
+    small.Add(small[0]);
+    CObArray big;
+    for (LONG i = 0; i < 20000; ++i)
+        big.Add(make(i));
+    big.Add(big[7]);
+    auto store = [&](CObArray& arr) { return Store(dir, [&](CArchive& ar) { arr.Serialize(ar); }); };
+
+    const std::string smallBytes = store(small);
+    EXPECT_EQ(Hex(smallBytes), "02 00 FF FF 01 00 09 00 43 54 65 73 74 49 74 65 6D 01 00 00 00 01 69 02 00");
+    const std::string bigBytes = store(big);
+    EXPECT_EQ(store(big), bigBytes);
+    EXPECT_EQ(store(small), smallBytes);
+    // The last element is a back reference to object 9 (class 1, objects
+    // from 2).
+    EXPECT_EQ(Hex(bigBytes.substr(bigBytes.size() - 2)), "09 00");
+
+    // An archive written while another is open, with an object the open one
+    // wrote already: a whole record of its own.
+    std::string inner;
+    std::string outer = Store(dir, [&](CArchive& ar) {
+        ar << small[0];
+        std::string path = dir / "inner.dat";
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive nested(&f, CArchive::store);
+        nested << small[0] << small[0];
+        nested.Close();
+        f.Close();
+        inner = ReadAll(path);
+        ar << small[0];
+    });
+    EXPECT_EQ(Hex(outer), "FF FF 01 00 09 00 43 54 65 73 74 49 74 65 6D 01 00 00 00 01 69 02 00");
+    EXPECT_EQ(inner, outer);
+
+    // Loaded back, the back reference is the same object.
+    CObArray back;
+    Load(dir, bigBytes, [&](CArchive& ar) { back.Serialize(ar); });
+    ASSERT_EQ(back.GetSize(), 20001);
+    EXPECT_EQ(back[20000], back[7]);
+    EXPECT_EQ(static_cast<CTestItem*>(back[19999])->m_n, 19999);
+    for (int i = 0; i < 20000; ++i)
+        delete back[i];
 }
 
 TEST(ArchiveGolden, VersionableSchemaAndCollections)
