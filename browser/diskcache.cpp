@@ -31,11 +31,17 @@ constexpr char kCacheExtension[] = "orx";
 constexpr uint64_t kStartLimit = 50000000;
 constexpr long kStartAgeLimit = 31536000;  // 365 days
 
+// Addresses are looked up as the caller has them, without a copy.
+struct AddressHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct CacheState {
     // Oldest first; owns the entries.
     std::vector<std::unique_ptr<CCacheEntry>> entries;
     // Address -> its entries in array order (newest last).
-    std::unordered_map<std::string, std::vector<CCacheEntry*>> byAddress;
+    std::unordered_map<std::string, std::vector<CCacheEntry*>, AddressHash, std::equal_to<>> byAddress;
     std::unordered_map<uint64_t, CCacheEntry*> bySerial;
     std::unordered_set<const CCacheEntry*> live;
     BOOL bCaching = TRUE;
@@ -65,7 +71,7 @@ struct CacheState {
     {
         bySerial.erase(p->m_nSerial);
         live.erase(p);
-        auto it = byAddress.find(p->m_strAddress.str());
+        auto it = byAddress.find(std::string_view(p->m_strAddress.str()));
         if (it == byAddress.end())
             return;
         auto& list = it->second;
@@ -187,29 +193,69 @@ void RemoveAt(int nIndex, bool bDeleteFile)
     s.entries.erase(s.entries.begin() + nIndex);
 }
 
-// Every "*.orx" file of the cache directory (directories excepted).
-std::vector<CString> ListCacheFiles(const CString& strDirectory)
-{
-    std::vector<CString> names;
-    WIN32_FIND_DATA data;
-    const CString strPattern = strDirectory + "*." + kCacheExtension;
-    HANDLE h = FindFirstFile(strPattern, &data);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.emplace_back(data.cFileName);
-    } while (FindNextFile(h, &data));
-    FindClose(h);
-    return names;
-}
-
 CString LowerCase(const CString& str)
 {
     CString lower = str;
     lower.MakeLower();
     return lower;
 }
+
+// The cache directory's entries, listed once (one look at each): what
+// loading the index finds its files in, and what the orphans are taken from.
+class CCacheListing {
+public:
+    struct File {
+        CString strName;  // as on disk
+        DWORD dwAttributes = 0;
+        uint64_t nSize = 0;
+        int64_t tWritten = 0;
+        bool bGone = false;  // removed since it was listed
+    };
+
+    explicit CCacheListing(const CString& strDirectory)
+    {
+        WIN32_FIND_DATA data;
+        HANDLE h = FindFirstFile(strDirectory + "*", &data);
+        if (h == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            File& f = m_files.emplace_back();
+            f.strName = data.cFileName;
+            f.dwAttributes = data.dwFileAttributes;
+            f.nSize = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            f.tWritten = data.tLastWrite;
+        } while (FindNextFile(h, &data));
+        FindClose(h);
+        m_exact.reserve(m_files.size());
+        for (File& f : m_files)
+            m_exact.emplace(f.strName.str(), &f);
+    }
+    CCacheListing(const CCacheListing&) = delete;
+    CCacheListing& operator=(const CCacheListing&) = delete;
+
+    // The entry a name of the index means, as opening it would find it: the
+    // same name, else one that differs only in letter case (the first in
+    // name order); null when there is none.
+    File* Find(std::string_view name)
+    {
+        if (const auto it = m_exact.find(name); it != m_exact.end())
+            return it->second;
+        if (m_folded.empty())
+            for (File& f : m_files)
+                m_folded.emplace(LowerCase(f.strName).str(), &f);  // the first in name order stays
+        const auto it = m_folded.find(LowerCase(CString(name)).str());
+        return it == m_folded.end() ? nullptr : it->second;
+    }
+    // In name order.
+    std::vector<File>& Files() { return m_files; }
+
+private:
+    std::vector<File> m_files;
+    // Views into m_files, which no longer grows.
+    std::unordered_map<std::string_view, File*> m_exact;
+    std::unordered_map<std::string, File*> m_folded;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -345,7 +391,7 @@ CCacheEntry* FindCacheEntry(LPCTSTR pszAddress, BOOL bIncludeDiscarded)
     const CacheState& s = State();
     if (!s.bCaching || !pszAddress)
         return nullptr;
-    const auto it = s.byAddress.find(pszAddress);
+    const auto it = s.byAddress.find(std::string_view(pszAddress));
     if (it == s.byAddress.end())
         return nullptr;
     for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
@@ -528,19 +574,38 @@ void EmptyCache()
 // ---------------------------------------------------------------------------
 // The index
 
-void DeleteOrphanCacheFiles()
+namespace {
+// Every "*.orx" file of the listing (directories excepted) that no entry
+// names, compared without regard to case, is deleted.
+void DeleteOrphans(const CString& strDirectory, CCacheListing& listing)
 {
     const CacheState& s = State();
     std::unordered_set<std::string> known;
-    for (const auto& p : s.entries)
-        known.insert(LowerCase(p->m_strFileName).str());
-    const CString strDirectory = GetCacheDirectory();
-    for (const CString& strName : ListCacheFiles(strDirectory)) {
-        if (known.count(LowerCase(strName).str()))
+    for (CCacheListing::File& f : listing.Files()) {
+        if (f.bGone || (f.dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        TraceFormat("Deleting orphaned cache entry %s\n", strName.c_str());
-        RemoveFile(strDirectory + strName);
+        const CString strFolded = LowerCase(f.strName);
+        const size_t nLength = size_t(strFolded.GetLength());
+        if (nLength < 4 || strFolded.str().compare(nLength - 4, 4, ".orx") != 0)
+            continue;
+        // Made when the first candidate comes: most files have their entry.
+        if (known.empty())
+            for (const auto& p : s.entries)
+                known.insert(LowerCase(p->m_strFileName).str());
+        if (known.count(strFolded.str()))
+            continue;
+        TraceFormat("Deleting orphaned cache entry %s\n", f.strName.c_str());
+        RemoveFile(strDirectory + f.strName);
+        f.bGone = true;
     }
+}
+}  // namespace
+
+void DeleteOrphanCacheFiles()
+{
+    const CString strDirectory = GetCacheDirectory();
+    CCacheListing listing(strDirectory);
+    DeleteOrphans(strDirectory, listing);
 }
 
 void LoadCacheIndex()
@@ -559,6 +624,8 @@ void LoadCacheIndex()
         if (OpenDataFile(owner, strDirectory + kOwnerName) && ReadWholeFile(owner, text))
             bOurs = text == CacheOwner().str();
     }
+    // One listing of the directory answers for every line's file.
+    CCacheListing listing(strDirectory);
     CFile file;
     std::string text;
     if (bOurs && OpenDataFile(file, strDirectory + kIndexName) && ReadWholeFile(file, text)) {
@@ -578,19 +645,33 @@ void LoadCacheIndex()
                     bDamaged = true;
                 continue;
             }
-            const CString strName(fields[1]);
-            const CString strPath = strDirectory + strName;
-            CFileStatus status;
-            if (!CFile::GetStatus(strPath, status) || (status.m_attribute & CFile::directory))
+            CCacheListing::File* pFile = listing.Find(fields[1]);
+            if (!pFile || pFile->bGone)
                 continue;
-            if (status.m_size == 0 || status.m_mtime.GetTime() < tOldest) {
+            const CString strPath = strDirectory + pFile->strName;
+            uint64_t nSize = pFile->nSize;
+            int64_t tWritten = pFile->tWritten;
+            bool bDirectory = (pFile->dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            // A link is looked at where it leads, as opening it would.
+            if (pFile->dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                CFileStatus status;
+                if (!CFile::GetStatus(strPath, status))
+                    continue;
+                nSize = uint64_t(status.m_size);
+                tWritten = status.m_mtime.GetTime();
+                bDirectory = (status.m_attribute & CFile::directory) != 0;
+            }
+            if (bDirectory)
+                continue;
+            if (nSize == 0 || tWritten < tOldest) {
                 RemoveFile(strPath);
+                pFile->bGone = true;
                 continue;
             }
-            auto pEntry = std::make_unique<CCacheEntry>(CString(fields[0]), strName, CString(fields[2]));
+            auto pEntry = std::make_unique<CCacheEntry>(CString(fields[0]), CString(fields[1]), CString(fields[2]));
             pEntry->m_tLastModified = LONG(tModified);
             pEntry->m_tStored = LONG(tStored);
-            pEntry->m_nSize = DWORD(status.m_size);
+            pEntry->m_nSize = DWORD(std::min<uint64_t>(nSize, uint64_t(INT32_MAX)));
             AppendEntry(std::move(pEntry));
         }
         // What could not be read is kept for the user before the exit
@@ -598,7 +679,7 @@ void LoadCacheIndex()
         if (bDamaged)
             KeepDamagedFile(strDirectory + kIndexName);
     }
-    DeleteOrphanCacheFiles();
+    DeleteOrphans(strDirectory, listing);
     SetCacheLimit(s.nLimit);
 }
 

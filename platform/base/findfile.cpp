@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 namespace {
 struct FindState {
     std::vector<WIN32_FIND_DATA> entries;
+    std::vector<uint32_t> order;  // the entries in name order
     size_t next = 0;
 };
 
@@ -42,25 +44,36 @@ bool Matches(const char* name, const char* mask)
     return !*mask;
 }
 
-DWORD AttributesOf(const std::string& path, const std::string& name)
+// The attributes, size and time of the entry name of the open directory
+// dirFd: the entry itself once, and what a link leads to only for a link.
+void Describe(int dirFd, const char* name, WIN32_FIND_DATA& entry)
 {
+    entry.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return FILE_ATTRIBUTE_NORMAL;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
     DWORD a = 0;
+    const struct stat* pTarget = &st;
+    struct stat target;
     if (S_ISLNK(st.st_mode)) {
         a |= FILE_ATTRIBUTE_REPARSE_POINT;
-        struct stat target;
-        if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+        pTarget = ::fstatat(dirFd, name, &target, 0) == 0 ? &target : nullptr;
+        if (pTarget && S_ISDIR(target.st_mode))
             a |= FILE_ATTRIBUTE_DIRECTORY;
     } else if (S_ISDIR(st.st_mode)) {
         a |= FILE_ATTRIBUTE_DIRECTORY;
     }
     if (!(st.st_mode & S_IWUSR))
         a |= FILE_ATTRIBUTE_READONLY;
-    if (name.size() > 1 && name[0] == '.' && name != "..")
+    if (name[0] == '.' && name[1] && std::strcmp(name, "..") != 0)
         a |= FILE_ATTRIBUTE_HIDDEN;
-    return a ? a : FILE_ATTRIBUTE_NORMAL;
+    entry.dwFileAttributes = a ? a : FILE_ATTRIBUTE_NORMAL;
+    if (pTarget && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        entry.nFileSizeLow = DWORD(uint64_t(pTarget->st_size) & 0xFFFFFFFFu);
+        entry.nFileSizeHigh = DWORD(uint64_t(pTarget->st_size) >> 32);
+    }
+    if (pTarget)
+        entry.tLastWrite = int64_t(pTarget->st_mtime);
 }
 
 void Fill(WIN32_FIND_DATA* out, const WIN32_FIND_DATA& entry)
@@ -91,34 +104,35 @@ HANDLE FindFirstFile(LPCTSTR lpFileName, WIN32_FIND_DATA* lpFindFileData)
         return INVALID_HANDLE_VALUE;
     }
     auto state = std::make_unique<FindState>();
+    const int dirFd = ::dirfd(d);
     while (dirent* e = ::readdir(d)) {
-        const std::string name(e->d_name);
-        CString folded = FromUtf8(name);
+        CString folded = FromUtf8(e->d_name);
         if (folded.GetLength() >= MAX_PATH)
             continue;
-        WIN32_FIND_DATA entry;
+        WIN32_FIND_DATA& entry = state->entries.emplace_back();
         std::memcpy(entry.cFileName, folded.c_str(), size_t(folded.GetLength()) + 1);
         folded.MakeLower();
-        if (!Matches(folded.c_str(), mask.c_str()))
+        if (!Matches(folded.c_str(), mask.c_str())) {
+            state->entries.pop_back();
             continue;
-        const std::string path = nativeDir + (nativeDir.back() == '/' ? "" : "/") + name;
-        entry.dwFileAttributes = AttributesOf(path, name);
-        struct stat st;
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ::stat(path.c_str(), &st) == 0) {
-            entry.nFileSizeLow = DWORD(uint64_t(st.st_size) & 0xFFFFFFFFu);
-            entry.nFileSizeHigh = DWORD(uint64_t(st.st_size) >> 32);
         }
-        state->entries.push_back(entry);
+        Describe(dirFd, e->d_name, entry);
     }
     ::closedir(d);
     if (state->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::sort(state->entries.begin(), state->entries.end(), [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
-        return std::strcmp(a.cFileName, b.cFileName) < 0;
+    // The entries stay where they are; their order is sorted instead (a
+    // large directory would move every entry many times).
+    const std::vector<WIN32_FIND_DATA>& entries = state->entries;
+    state->order.resize(entries.size());
+    for (uint32_t i = 0; i < state->order.size(); ++i)
+        state->order[i] = i;
+    std::sort(state->order.begin(), state->order.end(), [&entries](uint32_t a, uint32_t b) {
+        return std::strcmp(entries[a].cFileName, entries[b].cFileName) < 0;
     });
-    Fill(lpFindFileData, state->entries[0]);
+    Fill(lpFindFileData, entries[state->order[0]]);
     state->next = 1;
     return state.release();
 }
@@ -130,11 +144,11 @@ BOOL FindNextFile(HANDLE hFindFile, WIN32_FIND_DATA* lpFindFileData)
         return FALSE;
     }
     auto* state = static_cast<FindState*>(hFindFile);
-    if (state->next >= state->entries.size()) {
+    if (state->next >= state->order.size()) {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    Fill(lpFindFileData, state->entries[state->next++]);
+    Fill(lpFindFileData, state->entries[state->order[state->next++]]);
     return TRUE;
 }
 

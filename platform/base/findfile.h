@@ -20,6 +20,9 @@ struct WIN32_FIND_DATA {
     DWORD dwFileAttributes = 0;
     DWORD nFileSizeHigh = 0;
     DWORD nFileSizeLow = 0;
+    // When the file (for a link: what it leads to) was last written, in
+    // seconds since 1970 (UTC).
+    int64_t tLastWrite = 0;
     char cFileName[MAX_PATH] = {};
 };
 

@@ -198,6 +198,33 @@ TEST_F(DiskCacheTest, ExpiryOrphansAndDiscardedEntries)
     EXPECT_FALSE(Exists(pPosted->m_strFileName.str()));
 }
 
+// The index's names find their files as opening them would: without regard
+// to case (such a file is no orphan), through a link to where it leads (a
+// link that leads nowhere drops its line and goes as an orphan), and a file
+// named twice whose first line removed it gives the second nothing.
+TEST_F(DiskCacheTest, IndexNamesFindTheirFilesAsOpeningDoes)
+{
+    Write("Mixed.ORX", "mixed");
+    Write("target.dat", "target data");
+    ASSERT_EQ(::symlink((m_path + "target.dat").c_str(), (m_path + "link.orx").c_str()), 0);
+    ASSERT_EQ(::symlink((m_path + "nowhere").c_str(), (m_path + "dangling.orx").c_str()), 0);
+    Write("empty.orx", "");
+    Write("Contents.usr", "U1");
+    Write("Contents.", "http://mixed/\tmixed.orx\ttext/html\t0\t999999000\n"
+                       "http://link/\tlink.orx\ttext/html\t0\t999999000\n"
+                       "http://dangling/\tdangling.orx\ttext/html\t0\t999999000\n"
+                       "http://empty/\tempty.orx\ttext/html\t0\t999999000\n"
+                       "http://empty-again/\tEMPTY.orx\ttext/html\t0\t999999000\n");
+    LoadCacheIndex();
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{"http://mixed/", "http://link/"}));
+    EXPECT_EQ(FindCacheEntry("http://mixed/", FALSE)->m_nSize, 5u);
+    EXPECT_EQ(FindCacheEntry("http://link/", FALSE)->m_nSize, 11u);
+    EXPECT_TRUE(Exists("Mixed.ORX"));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Contents.", "Contents.usr", "Mixed.ORX", "link.orx", "target.dat"}));
+    struct stat st;
+    EXPECT_NE(::lstat((m_path + "dangling.orx").c_str(), &st), 0);
+}
+
 // Another user's index is never read: their pages are not served, and
 // their files go.
 TEST_F(DiskCacheTest, AnotherUsersCacheIsEmptied)
