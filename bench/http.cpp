@@ -5,6 +5,7 @@
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
 #include "browser/navigate.h"
+#include "html/htmlparser.h"
 #include "net/parser.h"
 #include "support/nginx.h"
 #include "support/openfilteruser.h"
@@ -15,7 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,17 @@ QTemporaryDir* g_dir = nullptr;
 CNginxServer* g_nginx = nullptr;
 
 QString Path(const char* pszName) { return g_dir->path() + "/" + pszName; }
+
+std::string PageText()
+{
+    std::string page = "<HTML><HEAD><TITLE>Benchmark page</TITLE></HEAD><BODY>\n";
+    for (int i = 0; qint64(page.size()) < kPageSize - 200; ++i)
+        page += "<P>Paragraph " + std::to_string(i) + " with <B>bold</B>, <I>italic</I> and <A HREF=\"l" +
+                std::to_string(i) + ".html\">a link</A>.\n";
+    page.resize(size_t(kPageSize) - 15, ' ');
+    page += "</BODY></HTML>\n";
+    return page;
+}
 
 // A download's sink: every block goes into a file.
 class CFileSink : public CParser {
@@ -99,6 +113,32 @@ void BM_VelnaroPage(benchmark::State& state)
         ok &= FetchPage();
     Finish(state, ok, kPageSize);
 }
+// The page's parse alone: the same bytes, from memory, into the same
+// document, in the blocks and with the header the retrieval gives the
+// parser. BM_VelnaroPage less this is the retrieval's own part.
+void BM_VelnaroParse(benchmark::State& state)
+{
+    const std::string page = PageText();
+    const URL url(g_nginx->Url("/page.html").c_str(), GetEmptyURL());
+    bool ok = true;
+    for (auto _ : state) {
+        CHtmlDocument* pDoc = GetBrowserDocument(url);
+        auto* pHeader = new CHeader;
+        pHeader->Add("Content-Type", "text/html");
+        CHtmlParser parser(pDoc);
+        parser.SetHeader(pHeader);
+        parser.Begin();
+        for (size_t done = 0; done < page.size();) {
+            const size_t n = std::min(page.size() - done, size_t(parser.GetBufferSpace()));
+            std::memcpy(parser.GetBuffer(), page.data() + done, n);
+            parser.Process(int(n));
+            done += n;
+        }
+        parser.End();
+        ok &= pDoc->GetElementList().GetCount() > 1000;
+    }
+    Finish(state, ok, kPageSize);
+}
 void BM_CurlPage(benchmark::State& state)
 {
     bool ok = true;
@@ -123,18 +163,14 @@ void BM_CurlDownload(benchmark::State& state)
 }
 
 BENCHMARK(BM_VelnaroPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_VelnaroParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_VelnaroDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 bool WriteFiles()
 {
-    std::string page = "<HTML><HEAD><TITLE>Benchmark page</TITLE></HEAD><BODY>\n";
-    for (int i = 0; qint64(page.size()) < kPageSize - 200; ++i)
-        page += "<P>Paragraph " + std::to_string(i) + " with <B>bold</B>, <I>italic</I> and <A HREF=\"l" +
-                std::to_string(i) + ".html\">a link</A>.\n";
-    page.resize(size_t(kPageSize) - 15, ' ');
-    page += "</BODY></HTML>\n";
+    const std::string page = PageText();
     QFile f(g_dir->path() + "/www/page.html");
     if (!f.open(QIODevice::WriteOnly) || f.write(page.data(), qint64(page.size())) != kPageSize)
         return false;
