@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "html/decodetext.h"
 #include "html/flowcontext.h"
@@ -408,22 +410,14 @@ int LookupTag(const char* pszText)
     szName[n] = 0;
     if (n == 0)
         return TAG_BASECLASS;
-    // The names sorted once; the macro tag sits out of order in the table.
-    struct Entry {
-        const char* pszName;
-        int nType;
-    };
-    static const std::vector<Entry> sorted = [] {
-        std::vector<Entry> v;
+    // Every tag of a page is looked up here: one hash and one comparison.
+    static const std::unordered_map<std::string_view, int> byName = [] {
+        std::unordered_map<std::string_view, int> m;
         for (int i = 0; i < kTagNameCount; ++i)
-            v.push_back({g_aszTagNames[i], i});
-        std::sort(v.begin(), v.end(),
-                  [](const Entry& a, const Entry& b) { return std::strcmp(a.pszName, b.pszName) < 0; });
-        return v;
+            m.emplace(g_aszTagNames[i], i);
+        return m;
     }();
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), szName,
-                               [](const Entry& e, const char* psz) { return std::strcmp(e.pszName, psz) < 0; });
-    if (it != sorted.end() && std::strcmp(it->pszName, szName) == 0)
-        return it->nType;
+    if (const auto it = byName.find(std::string_view(szName, size_t(n))); it != byName.end())
+        return it->second;
     return TAG_BASECLASS;
 }
