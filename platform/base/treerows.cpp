@@ -28,6 +28,9 @@ uint64_t AtMostMask(const unsigned char* pLevels, int nLevel)
 
 struct CTreeRowList::Row {
     Block* pBlock = nullptr;
+    // The row's place in its block when last looked up: rows move by a
+    // place or so at a time, so a look starts there.
+    mutable size_t nPlace = 0;
     int nLevel = 0;
     bool bExpanded = false;
     bool bSelected = false;
@@ -107,6 +110,7 @@ int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
     pRow->nLevel = nLevel;
     pRow->texts.emplace_back(pszText ? pszText : "");
     const size_t nAt = size_t(nRow - m_starts[nBlock]);
+    pRow->nPlace = nAt;
     pBlock->rows.insert(pBlock->rows.begin() + std::ptrdiff_t(nAt), pRow);
     pBlock->levels.insert(pBlock->levels.begin() + std::ptrdiff_t(nAt), static_cast<unsigned char>(nLevel));
     m_minLevels[nBlock] = std::min(m_minLevels[nBlock], static_cast<unsigned char>(nLevel));
@@ -483,6 +487,10 @@ int CTreeRowList::GetRowOf(ROWID id) const
     if (!id)
         return -1;
     const Block& block = *id->pBlock;
-    auto it = std::find(block.rows.begin(), block.rows.end(), id);
-    return m_starts[block.nIndex] + int(it - block.rows.begin());
+    const auto at = [&](size_t n) { return n < block.rows.size() && block.rows[n] == id; };
+    size_t nAt = id->nPlace;
+    if (!at(nAt))
+        nAt = at(nAt + 1) ? nAt + 1 : size_t(std::find(block.rows.begin(), block.rows.end(), id) - block.rows.begin());
+    id->nPlace = nAt;
+    return m_starts[block.nIndex] + int(nAt);
 }
