@@ -1,6 +1,6 @@
 #include "app/layers.h"
 
-#include "browser/navigate.h"
+#include "browser/browserwiring.h"
 #include "core/usersession.h"
 #include "ftp/ftpframe.h"
 #include "mail/mailwiring.h"
@@ -17,7 +17,7 @@ const std::vector<LayerRegistration>& VelnaroLayers()
         {"resources", RegisterVelnaroResources},
         {"network", RegisterNetServices},
         {"scene", RegisterSceneLayer},
-        {"browser", RegisterBrowserNavigation},
+        {"browser", RegisterBrowserLayer},
         {"mail", RegisterMailLayer},
         {"news", RegisterNewsLayer},
         {"telnet", RegisterTelnetLayer},

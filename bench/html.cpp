@@ -5,7 +5,7 @@
 // their layout; BM_HtmlLayoutAndPaint adds ours and the painting to the
 // tokenizing (report its peak memory from a run of that benchmark alone).
 #include "html/elements.h"
-#include "html/htmldocument.h"
+#include "html/htmlpage.h"
 #include "html/htmlparser.h"
 #include "html/layoutpass.h"
 #include "platform/draw/dc.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "browser/download.h"
+#include "browser/downloadfile.h"
 #include "browser/downloadname.h"
 #include "browser/htmldocument.h"
 #include "platform/base/file.h"

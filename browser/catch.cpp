@@ -1,7 +1,6 @@
 #include "browser/catch.h"
 
 #include "browser/htmldocument.h"
-#include "browser/navigate.h"
 #include "core/helperdata.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
@@ -18,7 +17,6 @@ namespace {
 int g_nLiveCatchers = 0;
 IRetrievalHistory* g_pHistory = nullptr;
 IRetrieveErrorBox* g_pErrorBox = nullptr;
-DownloadStarter g_pfnDownload = nullptr;
 
 // The text after the last "." of the path's last segment.
 CString PathExtension(const URL& url)
@@ -289,8 +287,7 @@ CParser* TBrowserCatch::CreateParser(const URL& url, CMimeTypeInfo* pType)
     default:
         // A download or a sound: fetched again into a file by the download
         // code; the page shown stays.
-        if (g_pfnDownload)
-            g_pfnDownload(url, nKind == CMimeTypeInfo::handlerWav ? CMimeTypeInfo::handlerWav : 0, pType);
+        PageServices().StartDownload(url, nKind == CMimeTypeInfo::handlerWav ? CMimeTypeInfo::handlerWav : 0, pType);
         if (pDocument)
             pDocument->SetPageFlags(PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS);
         m_dwFlags |= CATCH_SUCCEEDED;
@@ -348,5 +345,3 @@ IRetrieveErrorBox& RetrieveErrorBox()
     static IRetrieveErrorBox s_default;
     return g_pErrorBox ? *g_pErrorBox : s_default;
 }
-
-void RegisterDownloadStarter(DownloadStarter pfn) { g_pfnDownload = pfn; }

@@ -112,25 +112,6 @@ CMimeTypeInfo* FindMimeTypeBySignature(const BYTE* pData, int nLength, const CHe
 // The type table in use: the logged-in user's, else the default types.
 CHelperData& GetDocumentTypes();
 
-// Loads a document's images one by one, starting a new retrieval only while
-// fewer than two catchers are alive.
-class CImageLoadTask : public TDocumentTask {
-public:
-    explicit CImageLoadTask(CHtmlDocument* pDocument);
-    BOOL Execute() override;
-
-    int m_nNext = 0;
-    int m_nCount = 0;
-};
-// Starts the network retrieval of an inline image (its source resolved
-// against the document's address); FALSE when none was started.
-BOOL GetImage(Element_IMG* pElement, CHtmlDocument* pDocument);
-// Gives the element its image at once from its disk-cache file or local
-// file (the from-cache mark for the former); FALSE when there is none.
-BOOL GetCachedImage(Element_IMG* pElement, CHtmlDocument* pDocument);
-// Hooks the image loading into the browser document; start-up calls it.
-void RegisterBrowserRetrieval();
-
 // What the browsing history does for the retrievals; the history registers
 // it. Without one nothing happens.
 class IRetrievalHistory {
@@ -156,9 +137,3 @@ public:
 };
 void RegisterRetrieveErrorBox(IRetrieveErrorBox* pBox);
 IRetrieveErrorBox& RetrieveErrorBox();
-
-// What starts a separate retrieval of an address into a file (downloads, and
-// sounds saved and then played); the download code registers it. nKind is 0
-// for a download, 8 for a sound.
-using DownloadStarter = void (*)(const URL& url, int nKind, const CMimeTypeInfo* pType);
-void RegisterDownloadStarter(DownloadStarter pfn);

@@ -756,7 +756,8 @@ public:
     void ClearPageCache() override { ::ClearPageCache(); }
 };
 
-// The document's local copy of an address: its cache file.
+}  // namespace
+
 BOOL LookupCacheFile(const URL& url, CString& strPath)
 {
     CCacheEntry* pEntry = FindCacheEntryForURL(url, TRUE);
@@ -765,13 +766,11 @@ BOOL LookupCacheFile(const URL& url, CString& strPath)
     pEntry->GetPath(strPath);
     return TRUE;
 }
-}  // namespace
 
 void RegisterDiskCache()
 {
     static CDiskCacheWriter s_writer;
     RegisterDiskCacheWriter(&s_writer);
-    RegisterDiskCacheLookup(&LookupCacheFile);
 }
 
 CUserCache& GetLoginCache()

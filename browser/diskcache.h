@@ -70,6 +70,9 @@ uint64_t GetCacheDriveFreeSpace();
 
 CCacheEntry* FindCacheEntry(LPCTSTR pszAddress, BOOL bIncludeDiscarded);
 CCacheEntry* FindCacheEntryForURL(const URL& url, BOOL bIncludeDiscarded);
+// The document's local copy of an address: its cache file. FALSE when the
+// cache has none.
+BOOL LookupCacheFile(const URL& url, CString& strPath);
 // The entry with that serial number while it is in the cache, else null.
 CCacheEntry* FindCacheEntryBySerial(uint64_t nSerial);
 BOOL IsCacheEntryBeingWritten(const CCacheEntry* pEntry);

@@ -3,100 +3,13 @@
 // Transfer Status window, gives the file its time when asked, and has it
 // checked for viruses when it is complete.
 #pragma once
-#include "net/parser.h"
+#include "browser/downloadfile.h"
 #include "platform/base/str.h"
 
 #include <cstdint>
-#include <memory>
 
-class CHtmlDocument;
 class CMimeTypeInfo;
-class CSafeFile;
-class TBrowserCatch;
-struct CDownloadCheck;
 class URL;
-
-// The end of a download: bSucceeded FALSE when the retrieval failed, was
-// cancelled or the file could not be written (the file is then as it was
-// before the download).
-using DownloadAction = void (*)(const CString& strFile, uintptr_t dwData, BOOL bSucceeded);
-
-// Writes what arrives into one file: into a temporary file beside it, put in
-// its place only when the retrieval succeeded and every byte was written, so
-// a download broken off leaves the file as it was (and the temporary file
-// goes, at the latest at the next start).
-class CBinaryParser : public CParser {
-public:
-    static constexpr int kBufferSize = 0x7E00;
-
-    // An absolute destination is used as it is; any other is put, as a bare
-    // file name, into the user's download directory. tFileTime 0: the file
-    // keeps the time it was written.
-    CBinaryParser(LPCTSTR pszDestination, long tFileTime);
-    ~CBinaryParser() override;
-
-    void Begin() override {}
-    BYTE* GetBuffer() override { return m_pBuffer.get(); }
-    int GetBufferSpace() override { return kBufferSize; }
-    void Process(int n) override;
-    // Puts the file in its place when it is whole, sets its time and has it
-    // checked for viruses; otherwise drops what arrived.
-    void End() override;
-    // Queues the virus check of the complete file.
-    virtual void CheckForViruses();
-
-    const CString& GetFileName() const { return m_strFileName; }
-    // FALSE when the file could not be made.
-    BOOL IsOpen() const { return m_pFile != nullptr; }
-    BOOL WriteFailed() const { return m_bWriteFailed; }
-
-protected:
-    // Tells the user once that the file could not be written.
-    virtual void OnWriteFailed();
-    // Whether the retrieval that fed the file succeeded, asked at its end.
-    virtual BOOL RetrievalSucceeded() const { return TRUE; }
-
-    CString m_strFileName;
-    std::unique_ptr<CSafeFile> m_pFile;
-    std::unique_ptr<BYTE[]> m_pBuffer;
-    uint64_t m_nWritten = 0;
-    long m_tFileTime = 0;
-    BOOL m_bWriteFailed = FALSE;
-    BOOL m_bKept = FALSE;  // the file was put in its place
-};
-
-// A download of the browser: one row of the Transfer Status window, keyed by
-// the catcher that feeds it, and a private document nobody sees.
-class CDownloadParser : public CBinaryParser {
-public:
-    CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime);
-    // Removes the row (and the window with the last one).
-    ~CDownloadParser() override;
-
-    void SetHeader(CHeader* pHeader) override;
-    void Process(int n) override;
-    // A file not kept is opened by nothing: its action hears of a failure.
-    void End() override;
-    // The row says the file is being checked and stays until the check is
-    // over, even when the retrieval ends first.
-    void CheckForViruses() override;
-
-    // Goes with the last task bound to it.
-    CHtmlDocument* GetDocument() const { return m_pDocument; }
-    // Has the action run with the file once the retrieval is over and the
-    // file's virus check too, never before; once, succeeded or not.
-    void SetCompletionAction(DownloadAction pfnAction, uintptr_t dwData);
-
-protected:
-    void OnWriteFailed() override;
-    BOOL RetrievalSucceeded() const override;
-
-private:
-    CHtmlDocument* m_pDocument = nullptr;
-    TBrowserCatch* m_pCatch = nullptr;
-    std::shared_ptr<CDownloadCheck> m_pCheck;
-    uint64_t m_nAnnounced = 0;  // the length the reply gave, 0 when none
-};
 
 enum : int { DOWNLOAD_NOTSHOWN = 0x1 };
 
@@ -112,10 +25,10 @@ BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAct
 // Starts the program with the file as its one argument.
 void ExecuteAction(const CString& strFile, uintptr_t dwProgram);
 
-// Where downloads go that were given no directory: the user's download
-// directory ($XDG_DOWNLOAD_DIR, else ~/Downloads, else the home directory),
-// never the program's own data. Ends with "/".
-CString GetDownloadDirectory();
+// A separate retrieval of what the browser will not show: kind 8 a sound,
+// played once it is here; otherwise a file saved where the user says, or
+// handed to the type's program.
+void StartDownload(const URL& url, int nKind, const CMimeTypeInfo* pType);
 
 // Hooks the downloads into the retrievals; start-up calls it.
 void RegisterDownloads();

@@ -79,3 +79,20 @@ CString MakeLongDownloadName(const CString& strName, const CString& strDirectory
     }
     return strResult;
 }
+
+CString LastSegment(const CString& strPath)
+{
+    CString strName = strPath;
+    if (const int nSlash = strName.ReverseFind('/'); nSlash >= 0)
+        strName = strName.Mid(nSlash + 1);
+    if (const int nBackslash = strName.ReverseFind('\\'); nBackslash >= 0)
+        strName = strName.Mid(nBackslash + 1);
+    return strName;
+}
+
+CString WithSlash(CString strPath)
+{
+    if (!strPath.IsEmpty() && strPath[strPath.GetLength() - 1] != '/')
+        strPath += "/";
+    return strPath;
+}

@@ -20,3 +20,9 @@ CDownloadName MakeDownloadName(const CString& strName, const CString& strDirecto
 // strDirectory (ending in "/"), numbers 000 to 098 go after the part before
 // the first dot ("archive000.tar.gz"; "README.000" without a dot).
 CString MakeLongDownloadName(const CString& strName, const CString& strDirectory);
+
+// The last segment of an address's path, as a bare file name.
+CString LastSegment(const CString& strPath);
+
+// The directory with a "/" at its end.
+CString WithSlash(CString strPath);

@@ -2,7 +2,6 @@
 
 #include "browser/ftplisting.h"
 #include "browser/htmldocument.h"
-#include "browser/navigate.h"
 #include "core/helperdata.h"
 #include "core/velnaroapp.h"
 #include "resources/strings.h"
@@ -19,12 +18,7 @@ constexpr long kDataEvents = FD_READ | FD_CLOSE;
 constexpr UINT_PTR kDataWaitTimer = 0x46545044;
 constexpr UINT kDataWaitMs = 5000;
 
-LONG g_nServerType = FTPSERVER_NONE;
-
 }  // namespace
-
-LONG GetFtpServerType() { return g_nServerType; }
-void SetFtpServerType(LONG nType) { g_nServerType = nType; }
 
 int NextFtpState(int nState, int nClass)
 {
@@ -53,7 +47,7 @@ TAsyncFtpSocket::TAsyncFtpSocket(TBrowserCatch* pOwner)
     : TAsyncUrlSocket(pOwner), m_reader(ELineEnd::Lf, kMaxReplyBytes, kMaxReplyBytes)
 {
     m_nDefaultPort = 21;
-    g_nServerType = FTPSERVER_NONE;
+    SetFtpServerType(FTPSERVER_NONE);
 }
 
 TAsyncFtpSocket::~TAsyncFtpSocket() { CloseDataSockets(); }
@@ -158,9 +152,9 @@ void TAsyncFtpSocket::EnterState(int nState, int nPrevious, int nClass, const CS
     case StateHelp:
         if (nClass == 5) {
             m_bNeedsSyst = TRUE;
-            g_nServerType = FTPSERVER_UNIX;
+            SetFtpServerType(FTPSERVER_UNIX);
         } else {
-            g_nServerType = FtpServerTypeFromHelp(strReply, m_bNeedsSyst);
+            SetFtpServerType(FtpServerTypeFromHelp(strReply, m_bNeedsSyst));
         }
         if (m_bNeedsSyst) {
             m_bSystSent = TRUE;
@@ -172,11 +166,11 @@ void TAsyncFtpSocket::EnterState(int nState, int nPrevious, int nClass, const CS
         break;
     case StateSyst:
         if (m_bSystSent)
-            g_nServerType = FtpServerTypeFromSyst(strReply, g_nServerType);
+            SetFtpServerType(FtpServerTypeFromSyst(strReply, GetFtpServerType()));
         SendCommand("CWD " + RemotePath());
         break;
     case StateCwd:
-        g_nServerType = FtpServerTypeFromSyst(strReply, g_nServerType);
+        SetFtpServerType(FtpServerTypeFromSyst(strReply, GetFtpServerType()));
         SendCommand("TYPE A");
         break;
     case StateType: {

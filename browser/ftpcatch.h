@@ -11,9 +11,6 @@
 // Readiness of the data connection (accept, read, close).
 constexpr UINT WM_FTPDATA_EVENT = 0xC5C;
 
-LONG GetFtpServerType();
-void SetFtpServerType(LONG nType);
-
 // The control state a reply of the class leads to.
 int NextFtpState(int nState, int nClass);
 

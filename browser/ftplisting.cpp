@@ -1,7 +1,7 @@
 #include "browser/ftplisting.h"
 
-#include "browser/ftpcatch.h"
 #include "browser/linktext.h"
+#include "net/ftpreply.h"
 #include "core/dates.h"
 #include "core/velnaroapp.h"
 #include "platform/base/codepage.h"
@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+LONG g_nServerType = FTPSERVER_NONE;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -108,6 +109,9 @@ size_t UnixNameStart(std::string_view line)
 }
 
 }  // namespace
+
+LONG GetFtpServerType() { return g_nServerType; }
+void SetFtpServerType(LONG nType) { g_nServerType = nType; }
 
 CFtpParser::CFtpParser(IHtmlDocument* pDocument, const URL& url) : CHtmlParser(pDocument), m_url(url)
 {

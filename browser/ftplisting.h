@@ -5,6 +5,11 @@
 #include "core/url.h"
 #include "html/htmlparser.h"
 
+// The server family the last FTP retrieval found (an FTPSERVER_ value),
+// which its listing is read as.
+LONG GetFtpServerType();
+void SetFtpServerType(LONG nType);
+
 class CFtpParser : public CHtmlParser {
 public:
     static constexpr int kLineBufferSize = 32768;

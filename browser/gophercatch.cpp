@@ -1,10 +1,9 @@
 #include "browser/gophercatch.h"
 
 #include "browser/askdownload.h"
-#include "browser/download.h"
+#include "browser/downloadfile.h"
 #include "browser/gophermenu.h"
 #include "browser/htmldocument.h"
-#include "browser/navigate.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
 #include "net/netsettings.h"

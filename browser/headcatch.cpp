@@ -2,7 +2,6 @@
 
 #include "browser/diskcache.h"
 #include "browser/htmldocument.h"
-#include "browser/navigate.h"
 #include "core/velnaroapp.h"
 #include "html/elements.h"
 
@@ -87,7 +86,7 @@ void CHeadCatch::OnNewerCopy()
     if (CCacheEntry* pEntry = FindCacheEntryBySerial(m_nEntry))
         DiscardCacheEntry(pEntry);
     RestoreLastPage(pDocument);
-    GetBrowserNavigator().DispatchURL(m_url, 0, 0);
+    PageServices().DispatchURL(m_url, 0, 0);
 }
 
 CImageHeadCatch::CImageHeadCatch(CCacheEntry* pEntry, const URL& url, Element_IMG* pElement, CHtmlDocument* pDocument)
@@ -113,5 +112,5 @@ void CImageHeadCatch::OnNewerCopy()
         ~DWORD(CImageElement::ImageRequested | CImageElement::LoadingFromCache);
     if (CCacheEntry* pEntry = FindCacheEntryBySerial(m_nEntry))
         DiscardCacheEntry(pEntry);
-    GetImage(m_pElement, pDocument);
+    PageServices().FetchImage(m_pElement, pDocument);
 }

@@ -2,7 +2,6 @@
 
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
-#include "browser/navigate.h"
 #include "core/url.h"
 #include "core/login.h"
 #include "core/velnaroapp.h"
@@ -335,7 +334,7 @@ int ShowHistoryEntry(int nStep)
         return 0;
     pHistory->MoveTo(nIndex);
     const CString strAddress = pHistory->GetAt(nIndex)->m_strAddress;
-    return GetBrowserNavigator().RetrieveAndShowDocument(strAddress, nStep ? kNavHistoryMove : 0, 0);
+    return PageServices().RetrieveAndShowDocument(strAddress, nStep ? kNavHistoryMove : 0, 0);
 }
 
 namespace {
@@ -367,20 +366,19 @@ public:
     void ReplaceHistory(const CString& strPath) override { ::ReplaceHistory(strPath); }
 };
 
-void OnPageTitle(const CString& strAddress, const CString& strTitle)
+BOOL IsVisited(const CString& strAddress) { return g_pHistory && g_pHistory->Find(strAddress) >= 0; }
+}  // namespace
+
+void SetHistoryTitle(const CString& strAddress, const CString& strTitle)
 {
     if (g_pHistory)
         g_pHistory->SetTitle(strAddress, strTitle);
 }
 
-BOOL IsVisited(const CString& strAddress) { return g_pHistory && g_pHistory->Find(strAddress) >= 0; }
-}  // namespace
-
 void RegisterBrowserHistory()
 {
     static CHistoryForRetrievals s_retrievals;
     RegisterRetrievalHistory(&s_retrievals);
-    RegisterPageTitleSink(&OnPageTitle);
     Element_A::SetVisitedCheck(&IsVisited);
 }
 

@@ -143,8 +143,9 @@ void AddToHistory(const URL& url);
 // opened without recording a visit; 0 when there is nothing to open.
 int ShowHistoryEntry(int nStep);
 
-// Hooks the history into the retrievals, the page titles and the links'
-// visited colour.
+// A page's title, for the history's entry of its address.
+void SetHistoryTitle(const CString& strAddress, const CString& strTitle);
+// Hooks the history into the retrievals and the links' visited colour.
 void RegisterBrowserHistory();
 // What the login calls (save the leaving user's, load the new user's).
 class CUserHistory;

@@ -1,7 +1,7 @@
 #include "browser/historydlg.h"
 
 #include "browser/history.h"
-#include "browser/navigate.h"
+#include "browser/htmldocument.h"
 #include "core/windowplacements.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/msgbox.h"
@@ -199,5 +199,5 @@ void RunHistoryDialog(CWnd* pParent)
 {
     CHistoryDlg dlg(GetHistory(), pParent);
     if (dlg.DoModal() == IDOK && !dlg.m_strChosen.IsEmpty())
-        GetBrowserNavigator().RetrieveAndShowDocument(dlg.m_strChosen, 1, 1);
+        PageServices().RetrieveAndShowDocument(dlg.m_strChosen, 1, 1);
 }

@@ -1,7 +1,5 @@
 #include "browser/htmldocument.h"
 
-#include "browser/catch.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -12,8 +10,7 @@
 #include "html/elements.h"
 #include "net/asynctask.h"
 #include "net/parser.h"
-#include "browser/httpcatch.h"
-#include "browser/navigate.h"
+#include "browser/httpheader.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
@@ -31,10 +28,8 @@ COLORREF g_crDefaultLink = 0xFF0000;
 // As the browser settings store it when nothing else was chosen.
 COLORREF g_crDefaultVisited = CBrowserStyleInfo().m_crVisitedLink;
 
-MacroMachineFactory g_pfnMacroMachine = nullptr;
-ImageTaskFactory g_pfnImageTask = nullptr;
-PageTitleSink g_pfnPageTitle = nullptr;
-DiskCacheLookup g_pfnDiskCache = nullptr;
+IPageServices* g_pPageServices = nullptr;
+IBrowserLocation* g_pLocation = nullptr;
 
 CHtmlDocument* g_pBrowserDocument = nullptr;
 CHtmlDocument* g_pMainFrameDocument = nullptr;
@@ -58,10 +53,19 @@ char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') 
 
 }  // namespace
 
-void RegisterMacroMachineFactory(MacroMachineFactory pfn) { g_pfnMacroMachine = pfn; }
-void RegisterImageTaskFactory(ImageTaskFactory pfn) { g_pfnImageTask = pfn; }
-void RegisterPageTitleSink(PageTitleSink pfn) { g_pfnPageTitle = pfn; }
-void RegisterDiskCacheLookup(DiskCacheLookup pfn) { g_pfnDiskCache = pfn; }
+IPageServices& PageServices()
+{
+    static IPageServices s_none;
+    return g_pPageServices ? *g_pPageServices : s_none;
+}
+void RegisterPageServices(IPageServices* pServices) { g_pPageServices = pServices; }
+
+void RegisterBrowserLocation(IBrowserLocation* pLocation) { g_pLocation = pLocation; }
+void SetBrowserLocationText(LPCTSTR pszText)
+{
+    static IBrowserLocation s_none;
+    (g_pLocation ? *g_pLocation : s_none).SetLocationText(pszText);
+}
 
 COLORREF GetDefaultTextColor() { return g_crDefaultText; }
 COLORREF GetDefaultLinkColor() { return g_crDefaultLink; }
@@ -224,11 +228,11 @@ void CHtmlDocument::OnParseComplete()
     if (m_pView)
         m_pView->LayoutRange(nCount, nCount, TRUE, nullptr);
     const CString strTitle = GetPageTitle();
-    if (!strTitle.IsEmpty() && g_pfnPageTitle) {
+    if (!strTitle.IsEmpty()) {
         // The history keeps addresses without what a form sent.
         URL address = m_page.m_url;
         address.m_formData = CSharedString();
-        g_pfnPageTitle(address.GetText(), strTitle);
+        PageServices().SetPageTitle(address.GetText(), strTitle);
     }
 
     // The received text as the source view shows it: NUL bytes as blanks,
@@ -257,15 +261,11 @@ void CHtmlDocument::OnParseComplete()
         m_page.m_dwFlags &= ~DWORD(PAGE_MACRO);
         CreateMacroMachine();
     }
-    if (!(m_page.m_dwFlags & PAGE_IMAGETASK) && g_pfnImageTask)
-        g_pfnImageTask(this);
+    if (!(m_page.m_dwFlags & PAGE_IMAGETASK))
+        PageServices().StartImageLoading(this);
 }
 
-void CHtmlDocument::CreateMacroMachine()
-{
-    if (g_pfnMacroMachine)
-        g_pfnMacroMachine(this, m_page.m_elements);
-}
+void CHtmlDocument::CreateMacroMachine() { PageServices().StartMacroMachine(this, m_page.m_elements); }
 
 void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
 {
@@ -490,7 +490,7 @@ BOOL CHtmlDocument::OnOpenDocument(LPCTSTR pszPath)
 {
     if (!CWebDocument::OnOpenDocument(pszPath))
         return FALSE;
-    GetBrowserNavigator().RetrieveAndShowDocument(CString("file://") + pszPath, 0, 1);
+    PageServices().RetrieveAndShowDocument(CString("file://") + pszPath, 0, 1);
     return TRUE;
 }
 
@@ -544,13 +544,13 @@ BOOL CHtmlDocument::FindText(LPCTSTR pszText, BOOL bContinue, BOOL bMatchCase, B
     return FALSE;
 }
 
-void CHtmlDocument::GetCachedImage(Element_IMG* pElement) { ::GetCachedImage(pElement, this); }
+void CHtmlDocument::GetCachedImage(Element_IMG* pElement) { PageServices().GetCachedImage(pElement, this); }
 
 int CHtmlDocument::GetLocalCopyPath(CString& strPath, LPCTSTR pszAddress) const
 {
     const URL url(pszAddress ? pszAddress : LPCTSTR(m_page.m_strURL), m_page.m_url);
     strPath.Empty();
-    if ((!g_pfnDiskCache || !g_pfnDiskCache(url, strPath)) && url.m_nScheme == SCHEME_FILE) {
+    if (!PageServices().LookupCacheFile(url, strPath) && url.m_nScheme == SCHEME_FILE) {
         URL decoded = url;
         if (decoded.DecodePath())
             strPath = decoded.m_path.GetText();

@@ -9,7 +9,7 @@
 #include "core/url.h"
 #include "core/sharedstring.h"
 #include "html/elements.h"
-#include "html/htmldocument.h"
+#include "html/htmlpage.h"
 #include "net/asynctask.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/doc.h"
@@ -17,6 +17,7 @@
 
 class CBrowserStyleInfo;
 class CDIB;
+class CMimeTypeInfo;
 class Element_IMG;
 
 // Page flags.
@@ -234,19 +235,59 @@ public:
     void OnParseComplete() override {}
 };
 
-// What starts the macro commands of a parsed page (registered by the macro
-// machine at start-up; without one nothing runs).
-using MacroMachineFactory = void (*)(CHtmlDocument* pDocument, CElementList& elements);
-void RegisterMacroMachineFactory(MacroMachineFactory pfn);
-// Where a page's title goes in the history (registered by the history).
-using PageTitleSink = void (*)(const CString& strAddress, const CString& strTitle);
-void RegisterPageTitleSink(PageTitleSink pfn);
-// The disk cache's file for an address (registered by the disk cache).
-using DiskCacheLookup = BOOL (*)(const URL& url, CString& strPath);
-void RegisterDiskCacheLookup(DiskCacheLookup pfn);
-// What starts the page's image loading (registered by the retrieval code).
-using ImageTaskFactory = void (*)(CHtmlDocument* pDocument);
-void RegisterImageTaskFactory(ImageTaskFactory pfn);
+// Navigation flags: a move through the history (Next, Previous), and a link
+// or form followed from the page shown (links pass 3, forms 2; the scene and
+// menus 1, which changes nothing): its request names that page as the
+// Referer.
+constexpr int kNavHistoryMove = 4;
+constexpr int kNavFromPage = 2;
+
+// What a page asks of the browser's parts that are built on the document:
+// the macro machine, the history, the disk cache, the image loading, the
+// downloads and the navigation. The browser's registration gives them at start-up;
+// without them a page is shown as parsed: no commands run, no title is kept,
+// nothing comes from the cache, no image is loaded, nothing is downloaded or
+// dispatched.
+class IPageServices {
+public:
+    virtual ~IPageServices() = default;
+    // Starts the macro commands of a parsed page.
+    virtual void StartMacroMachine(CHtmlDocument* /*pDocument*/, CElementList& /*elements*/) {}
+    // Where a page's title goes in the history.
+    virtual void SetPageTitle(const CString& /*strAddress*/, const CString& /*strTitle*/) {}
+    // The disk cache's file for an address; FALSE when it has none.
+    virtual BOOL LookupCacheFile(const URL& /*url*/, CString& /*strPath*/) { return FALSE; }
+    // Starts loading the page's images.
+    virtual void StartImageLoading(CHtmlDocument* /*pDocument*/) {}
+    // Shows an image from what is already here (the cache, a file); FALSE
+    // when it must be fetched.
+    virtual BOOL GetCachedImage(Element_IMG* /*pElement*/, CHtmlDocument* /*pDocument*/) { return FALSE; }
+    // Starts the retrieval of an inline image (again, after a redirect or
+    // a newer copy); FALSE when none was started.
+    virtual BOOL FetchImage(Element_IMG* /*pElement*/, CHtmlDocument* /*pDocument*/) { return FALSE; }
+    // Starts a separate retrieval of an address into a file (downloads, and
+    // sounds saved and then played): nKind 0 for a download, 8 for a sound.
+    virtual void StartDownload(const URL& /*url*/, int /*nKind*/, const CMimeTypeInfo* /*pType*/) {}
+    // The navigation: typed or given text (jumps within the page, internal
+    // pages, then the dispatcher), and a parsed address that is shown or
+    // handed to its tool; as CBrowserNavigator answers.
+    virtual int RetrieveAndShowDocument(LPCTSTR /*pszText*/, int /*nFlags*/, int /*bAddToHistory*/) { return 0; }
+    virtual int DispatchURL(const URL& /*url*/, int /*nFlags*/, int /*bAddToHistory*/) { return 0; }
+};
+// The registered services, or the defaults. Null puts the defaults back.
+IPageServices& PageServices();
+void RegisterPageServices(IPageServices* pServices);
+
+// The browser window's address box; the browser frame registers it while it
+// exists. Without one the text goes nowhere.
+class IBrowserLocation {
+public:
+    virtual ~IBrowserLocation() = default;
+    virtual void SetLocationText(LPCTSTR /*pszText*/) {}
+};
+// Null puts the default back.
+void RegisterBrowserLocation(IBrowserLocation* pLocation);
+void SetBrowserLocationText(LPCTSTR pszText);
 
 // The program-wide colours a page without its own uses.
 COLORREF GetDefaultTextColor();

@@ -8,7 +8,7 @@
 #include "browser/historydlg.h"
 #include "browser/htmldocument.h"
 #include "browser/htmlview.h"
-#include "browser/navigate.h"
+#include "browser/transferdlg.h"
 #include "browser/toollinks.h"
 #include "core/url.h"
 #include "core/appservices.h"
@@ -64,7 +64,6 @@ const char kCloseQuestion[] = "A file transfer is in progress, are you sure you 
 CSize g_sizeLabel;
 // The last text searched for in a page, for the whole program.
 CString g_strLastFind;
-CWnd* g_pTransferStatus = nullptr;
 
 // A cache entry whose file is complete is deleted, so that the next
 // retrieval fetches the address again.
@@ -76,12 +75,9 @@ void DiscardCompleteEntry(CCacheEntry* pEntry)
 
 void Navigate(LPCTSTR pszText, int nFlags, int bAddToHistory)
 {
-    GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
+    PageServices().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
 }
 }  // namespace
-
-void SetTransferStatusWindow(CWnd* pWnd) { g_pTransferStatus = pWnd; }
-CWnd* GetTransferStatusWindow() { return g_pTransferStatus; }
 
 // ---- the address box ----
 
@@ -472,7 +468,7 @@ void CHtmlFrame::OnSize(UINT nType, int cx, int cy)
 
 void CHtmlFrame::OnClose()
 {
-    if (g_pTransferStatus && g_pTransferStatus->m_hWnd &&
+    if (GetTransferStatusWindow() && GetTransferStatusWindow()->m_hWnd &&
         AfxMessageBox(kCloseQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     WINDOWPLACEMENT wp{};

@@ -2,6 +2,7 @@
 // tool bar carrying the address box and the busy animation, and a status
 // bar with a progress pane.
 #pragma once
+#include "browser/htmlview.h"
 #include "core/progressstatusbar.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/ctrlbar.h"
@@ -75,7 +76,7 @@ private:
     BOOL m_bLarge = FALSE;
 };
 
-class CHtmlFrame : public CFrameWnd {
+class CHtmlFrame : public CFrameWnd, public IPageProgress {
     DECLARE_DYNCREATE(CHtmlFrame)
 public:
     CHtmlFrame();
@@ -90,7 +91,7 @@ public:
     void SetLocationText(LPCTSTR pszText);
     CString GetLocationText() const;
     void SetStatusText(LPCTSTR pszText);
-    void SetProgress(int nExpected, int nReceived);
+    void SetProgress(int nExpected, int nReceived) override;
     // The retrieval's error box, shown by command 33424.
     void SetErrorBox(LPCTSTR pszText, LPCTSTR pszCaption);
     // Every history entry's title, the list keeping its sorted order.
@@ -165,10 +166,6 @@ private:
 
 // The application's browser window, or null when it is not open.
 CHtmlFrame* GetHtmlFrame();
-// The program-wide Transfer Status window of the downloads while it exists
-// (null otherwise); closing the browser asks first while it is there.
-void SetTransferStatusWindow(CWnd* pWnd);
-CWnd* GetTransferStatusWindow();
 // Starts the busy animation of the browser window, when there is one.
 void StartBrowserAnimation();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browser/htmlframe.h"
 #include "core/url.h"
 #include "html/formcontrols.h"
 #include "platform/ui/afxres.h"
@@ -316,7 +315,7 @@ void CHtmlView::SetProgress(int nExpected, int nReceived)
 {
     if (m_bEmbedded)
         return;
-    if (auto* pFrame = dynamic_cast<CHtmlFrame*>(GetParentFrame()))
+    if (auto* pFrame = dynamic_cast<IPageProgress*>(GetParentFrame()))
         pFrame->SetProgress(nExpected, nReceived);
 }
 

@@ -20,6 +20,13 @@ class Element_TEXT;
 // is there.
 BOOL PickWordAt(Element_TEXT* pRun, CDC* pDC, CPoint ptDoc, CString& strWord);
 
+// A frame that shows the progress of its view's page (the browser window).
+class IPageProgress {
+public:
+    virtual ~IPageProgress() = default;
+    virtual void SetProgress(int nExpected, int nReceived) = 0;
+};
+
 class CHtmlView : public CScrollView,
                   public CTiledBackground,
                   public IHtmlPageView,

@@ -1,5 +1,6 @@
-#include "browser/catch.h"
+#include "browser/imageload.h"
 
+#include "browser/catch.h"
 #include "browser/diskcache.h"
 #include "browser/filecatch.h"
 #include "browser/headcatch.h"
@@ -21,14 +22,6 @@ URL ImageAddress(const Element_IMG* pElement, const CHtmlDocument* pDocument)
     url.m_formData = CSharedString();
     url.Resolve(pElement->m_strSource, pDocument->GetURL());
     return url;
-}
-
-// A page without images needs no task (a queued task would keep the page
-// from counting as finished).
-void StartImageTask(CHtmlDocument* pDocument)
-{
-    if (pDocument->GetImageCount() > 0)
-        new CImageLoadTask(pDocument);
 }
 
 // The decoder that takes the first bytes; the data's own signature or
@@ -151,4 +144,8 @@ BOOL GetImage(Element_IMG* pElement, CHtmlDocument* pDocument)
     return TRUE;
 }
 
-void RegisterBrowserRetrieval() { RegisterImageTaskFactory(&StartImageTask); }
+void StartImageLoading(CHtmlDocument* pDocument)
+{
+    if (pDocument->GetImageCount() > 0)
+        new CImageLoadTask(pDocument);
+}

@@ -34,6 +34,8 @@ BOOL IsInBaseDirectory(const URL& url)
     return IsPathBelow(decoded.m_path.GetText(), GetDataBaseDirectory());
 }
 
+}  // namespace
+
 void CreateMacroMachineForPage(CHtmlDocument* pDocument, CElementList& elements)
 {
     if (!IsMacroTrustedPage(pDocument)) {
@@ -44,8 +46,6 @@ void CreateMacroMachineForPage(CHtmlDocument* pDocument, CElementList& elements)
     // The live-object queue owns it from here and deletes it when it ends.
     new CMacroMachine(elements);
 }
-
-}  // namespace
 
 CString GetMacroUpdateAddress()
 {
@@ -75,8 +75,4 @@ BOOL IsMacroTrustedPage(CHtmlDocument* pDocument)
     return IsMacroTrustedAddress(pDocument->GetURL());
 }
 
-void RegisterMacroPages()
-{
-    RegisterMacroMachineFactory(CreateMacroMachineForPage);
-    RegisterMacroDownloads();
-}
+void RegisterMacroPages() { RegisterMacroDownloads(); }

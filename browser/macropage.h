@@ -3,6 +3,7 @@
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
 
+class CElementList;
 class CHtmlDocument;
 class URL;
 
@@ -14,8 +15,9 @@ BOOL IsMacroTrustedAddress(const URL& url);
 // The update address: key "UpdateURL" of the installation defaults.
 CString GetMacroUpdateAddress();
 
-// Registers the machine's creation with the browser document and the
-// update commands' downloader.
+// Starts the macro commands of a parsed page, when the page may run them.
+void CreateMacroMachineForPage(CHtmlDocument* pDocument, CElementList& elements);
+
+// Registers the update commands' downloader.
 void RegisterMacroPages();
-// The update commands' downloader alone.
 void RegisterMacroDownloads();

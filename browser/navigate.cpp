@@ -32,19 +32,6 @@
 
 namespace {
 
-IBrowserLocation* s_pLocation = nullptr;
-IFtpLinkTool* s_pFtpTool = nullptr;
-IMailLinkTool* s_pMailTool = nullptr;
-INewsLinkTool* s_pNewsTool = nullptr;
-ITelnetLinkTool* s_pTelnetTool = nullptr;
-
-// The registered object, or the interface's own defaults.
-template <class T> T& RegisteredOr(T* pRegistered)
-{
-    static T s_default;
-    return pRegistered ? *pRegistered : s_default;
-}
-
 std::string_view View(const CSharedString& s) { return {s.GetText(), size_t(s.GetLength())}; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
@@ -167,28 +154,7 @@ BOOL ShowCachedPage(const URL& url, int nFlags)
 
 }  // namespace
 
-void RegisterBrowserLocation(IBrowserLocation* pLocation) { s_pLocation = pLocation; }
-
-void SetBrowserLocationText(LPCTSTR pszText) { RegisteredOr(s_pLocation).SetLocationText(pszText); }
-
-void RegisterFtpLinkTool(IFtpLinkTool* pTool) { s_pFtpTool = pTool; }
-void RegisterMailLinkTool(IMailLinkTool* pTool) { s_pMailTool = pTool; }
-void RegisterNewsLinkTool(INewsLinkTool* pTool) { s_pNewsTool = pTool; }
-void RegisterTelnetLinkTool(ITelnetLinkTool* pTool) { s_pTelnetTool = pTool; }
-IFtpLinkTool& FtpLinkTool() { return RegisteredOr(s_pFtpTool); }
-IMailLinkTool& MailLinkTool() { return RegisteredOr(s_pMailTool); }
-INewsLinkTool& NewsLinkTool() { return RegisteredOr(s_pNewsTool); }
-ITelnetLinkTool& TelnetLinkTool() { return RegisteredOr(s_pTelnetTool); }
-
 // Until the tool's layer registers, its window is not in this version.
-void IFtpLinkTool::OpenFtpLink(LPCTSTR, int, LPCTSTR) { ShowNotAvailable(); }
-void IMailLinkTool::ComposeMailTo(LPCTSTR) { ShowNotAvailable(); }
-int INewsLinkTool::AddNewsGroup(LPCTSTR)
-{
-    ShowNotAvailable();
-    return Cancelled;
-}
-void ITelnetLinkTool::OpenTelnetLink(LPCTSTR, int) { ShowNotAvailable(); }
 
 int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory)
 {
@@ -220,7 +186,7 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
         TraceFormat("DispatchURL: refused %s\r\n", text);
         return 0;
     }
-    RegisteredOr(s_pLocation).SetLocationText(text);
+    SetBrowserLocationText(text);
 
     if (ShowCachedPage(url, nFlags)) {
         if (bAddToHistory)
@@ -391,15 +357,4 @@ void RegisterBrowserNavigation()
     RegisterPageNavigator(&s_navigator);
     static CNavigationServices s_services;
     RegisterBrowserServices(&s_services);
-    RegisterBrowserRetrieval();
-    RegisterDiskCache();
-    RegisterBrowserHistory();
-    RegisterBrowserFrame();
-    RegisterSearchCommands();
-    RegisterDownloads();
-    RegisterHelpersPage();
-    RegisterMacroPages();
-    RegisterBrowserPreferencePage();
-    UserSession().SetCache(&GetLoginCache());
-    UserSession().SetHistory(&GetLoginHistory());
 }

@@ -9,24 +9,6 @@
 
 class URL;
 
-// Navigation flags: a move through the history (Next, Previous), and a link
-// or form followed from the page shown (links pass 3, forms 2; the scene and
-// menus 1, which changes nothing): its request names that page as the
-// Referer.
-constexpr int kNavHistoryMove = 4;
-constexpr int kNavFromPage = 2;
-
-// The browser window's address box; the browser frame registers it while it
-// exists. Without one the text goes nowhere.
-class IBrowserLocation {
-public:
-    virtual ~IBrowserLocation() = default;
-    virtual void SetLocationText(LPCTSTR /*pszText*/) {}
-};
-// Null puts the default back.
-void RegisterBrowserLocation(IBrowserLocation* pLocation);
-void SetBrowserLocationText(LPCTSTR pszText);
-
 class CBrowserNavigator {
 public:
     // 2 for a jump within the page ("#name"), the internal page's result

@@ -1,7 +1,6 @@
 #include "browser/transferdlg.h"
 
 #include "browser/catch.h"
-#include "browser/htmlframe.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/look.h"
 #include "platform/ui/windowdc.h"
@@ -9,6 +8,7 @@
 #include "resources/templates.h"
 
 namespace {
+CWnd* g_pTransferStatus = nullptr;
 CTransferStatusDlg* g_pTransferStatusDlg = nullptr;
 
 CString RowText(uint64_t nReceived, uint64_t nExpected, const CString& strName)
@@ -19,6 +19,9 @@ CString RowText(uint64_t nReceived, uint64_t nExpected, const CString& strName)
     return strText;
 }
 }  // namespace
+
+void SetTransferStatusWindow(CWnd* pWnd) { g_pTransferStatus = pWnd; }
+CWnd* GetTransferStatusWindow() { return g_pTransferStatus; }
 
 CTransferStatusDlg* GetTransferStatusDlg() { return g_pTransferStatusDlg; }
 

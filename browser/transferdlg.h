@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+// The program-wide Transfer Status window of the downloads while it exists
+// (null otherwise); closing the browser asks first while it is there.
+void SetTransferStatusWindow(CWnd* pWnd);
+CWnd* GetTransferStatusWindow();
+
 // The meter: a control painted here, the done part in the caption colour
 // with the percentage over it.
 class CProgressStatic : public CStatic {

@@ -6,7 +6,7 @@
 #include "core/contentfilter.h"
 #include "html/decodetext.h"
 #include "html/elements.h"
-#include "html/htmldocument.h"
+#include "html/htmlpage.h"
 #include "html/pagecharset.h"
 #include "html/tablerepair.h"
 #include "platform/ui/app.h"

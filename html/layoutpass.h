@@ -3,7 +3,7 @@
 // showing the page keeps of them (click regions, named anchors).
 #pragma once
 #include "html/flowcontext.h"
-#include "html/htmldocument.h"
+#include "html/htmlpage.h"
 
 class CClickAction;
 

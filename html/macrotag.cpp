@@ -5,7 +5,7 @@
 
 #include "core/appservices.h"
 #include "core/velnaroapp.h"
-#include "html/htmldocument.h"
+#include "html/htmlpage.h"
 #include "html/macrocommands.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/wnd_p.h"
 #include "support/catchers.h"
+#include "support/pageservices.h"
 #include "support/pump.h"
 #include "viewfixture.h"
 
@@ -66,7 +67,7 @@ protected:
         GetContentFilter().BuildLists(m_strBase);
         RegisterBrowserLocation(&m_location);
         RegisterRetrievalHistory(&m_history);
-        RegisterBrowserRetrieval();
+        m_pages.imageLoading = true;
         SetCurrentURL(nullptr);
         ClearPageCache();
     }
@@ -77,7 +78,6 @@ protected:
         ClearPageCache();
         RegisterBrowserLocation(nullptr);
         RegisterRetrievalHistory(nullptr);
-        RegisterImageTaskFactory(nullptr);
         SetCurrentURL(nullptr);
         FilterTest::TearDown();
     }
@@ -112,6 +112,7 @@ protected:
         return texts;
     }
 
+    CTestPageServices m_pages;
     RecordingLocation m_location;
     RecordingHistory m_history;
 };

@@ -23,6 +23,7 @@
 #include "resources/resources.h"
 #include "support/catchers.h"
 #include "support/nginx.h"
+#include "support/pageservices.h"
 #include "support/pump.h"
 
 #include <QDir>
@@ -195,6 +196,7 @@ protected:
         SetCurrentURL(nullptr);
         ClearPageCache();
         RegisterDownloads();
+        m_pages.downloads = true;
         s_completed.clear();
         s_failed.clear();
     }
@@ -224,6 +226,7 @@ protected:
     QTemporaryDir m_web;
     QString m_downloads;
     CNginxServer m_nginx;
+    CTestPageServices m_pages;
 };
 
 TEST_F(DownloadTest, TwoDownloadsAtOnceAreTheServersBytesInOneWindow)

@@ -12,6 +12,7 @@
 #include "support/bytes.h"
 #include "support/paths.h"
 #include "support/catchers.h"
+#include "support/pageservices.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ protected:
         const CString owner("U1");
         SetCacheOwnerOverride(&owner);
         RegisterDiskCache();
+        m_pages.cacheLookup = true;
         m_pDoc = new CHtmlDocument;
         SetBrowserDocument(m_pDoc);
         m_pDoc->SetPageView(&m_view);
@@ -57,7 +59,6 @@ protected:
         WaitForCatchers();
         delete GetCurrentBrowserDocument();
         RegisterDiskCacheWriter(nullptr);
-        RegisterDiskCacheLookup(nullptr);
         CloseDiskCache();
         SetCacheDirectoryOverride(CString());
         SetCacheOwnerOverride(nullptr);
@@ -83,6 +84,7 @@ protected:
     }
 
     CHtmlDocument* m_pDoc = nullptr;
+    CTestPageServices m_pages;
     StatusView m_view;
 };
 
@@ -170,7 +172,7 @@ TEST_F(FileCatchTest, InlineImagesFromTheCacheAndFromFiles)
     CacheWrite(pEntry, reinterpret_cast<const BYTE*>(gif.data()), int(gif.size()));
     CloseCacheFile(pEntry);
     Write("pictures.html", "<P><IMG SRC=\"local.gif\"> <IMG SRC=\"" + cached + "\">");
-    RegisterBrowserRetrieval();
+    m_pages.imageLoading = true;
     Go(FileURL("pictures.html"));
     ASSERT_EQ(m_pDoc->GetImageCount(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -188,7 +190,6 @@ TEST_F(FileCatchTest, InlineImagesFromTheCacheAndFromFiles)
             return GetTaskCount() == 0;
         },
         5000);
-    RegisterImageTaskFactory(nullptr);
 }
 
 // Navigation records visits with the pages' titles; Previous and Next move
@@ -199,6 +200,7 @@ TEST_F(FileCatchTest, HistoryOfNavigation)
     Write("b.html", "<TITLE>Page B</TITLE><P>b");
     ReplaceHistory(PathOf("History.cbh"));
     RegisterBrowserHistory();
+    m_pages.history = true;
     CURLHistory& h = *GetHistory();
     Go(FileURL("a.html"));
     Go(FileURL("b.html"));
@@ -232,7 +234,6 @@ TEST_F(FileCatchTest, HistoryOfNavigation)
     EXPECT_EQ(again.GetCurrentPosition(), 0);
 
     RegisterRetrievalHistory(nullptr);
-    RegisterPageTitleSink(nullptr);
     Element_A::SetVisitedCheck(nullptr);
     ReplaceHistory(PathOf("none.cbh"));
 }

@@ -1,6 +1,7 @@
 #include "browser/ftpcatch.h"
 
 #include "browser/download.h"
+#include "browser/ftplisting.h"
 #include "net/parser.h"
 #include "platform/ui/commdlg.h"
 #include "support/ftpscript.h"
@@ -367,6 +368,7 @@ TEST_F(FtpServerTest, ListingInAView)
 TEST_F(FtpServerTest, FilesToSaveAreDownloaded)
 {
     RegisterDownloads();
+    m_pages.downloads = true;
     const std::string base = "ftp://127.0.0.1" + m_server.Root("").toStdString();
     Write("pub/data.zip", m_bytes);
     Go(base + "pub/notes.txt");
@@ -377,7 +379,7 @@ TEST_F(FtpServerTest, FilesToSaveAreDownloaded)
         return IDOK;
     });
     Go(base + "pub/data.zip");
-    RegisterDownloadStarter(nullptr);
+    m_pages.downloads = false;
     QFile saved(QString::fromStdString(target));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();

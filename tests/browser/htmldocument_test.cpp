@@ -350,12 +350,16 @@ TEST(HtmlDocumentTest, SaveCopiesTheLocalFile)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 
     // The disk cache answers first; without either nothing is written.
-    RegisterDiskCacheLookup([](const URL&, CString& strFound) {
-        strFound = "/nonexistent/cache/file";
-        return TRUE;
-    });
+    struct GoneCacheFile : IPageServices {
+        BOOL LookupCacheFile(const URL&, CString& strFound) override
+        {
+            strFound = "/nonexistent/cache/file";
+            return TRUE;
+        }
+    } cache;
+    RegisterPageServices(&cache);
     EXPECT_FALSE(doc.OnSaveDocument((base + "/none.html").c_str()));
-    RegisterDiskCacheLookup(nullptr);
+    RegisterPageServices(nullptr);
     CHtmlDocument web;
     web.SetURL(URL("http://host/page", URL()));
     EXPECT_EQ(web.GetLocalCopyPath(strPath), 0);

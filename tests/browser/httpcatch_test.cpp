@@ -10,6 +10,7 @@
 #include "platform/base/profile.h"
 #include "resources/resources.h"
 #include "support/catchers.h"
+#include "support/pageservices.h"
 #include "support/httpscript.h"
 #include "support/pump.h"
 #include "support/stallmeter.h"
@@ -244,6 +245,7 @@ protected:
         return texts;
     }
 
+    CTestPageServices m_pages;
     RecordingLocation m_location;
     RecordingHistory m_history;
 };

@@ -20,6 +20,7 @@
 #include "platform/tempdir.h"
 #include "support/feed.h"
 #include "support/freshhome.h"
+#include "support/pageservices.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ protected:
         m_strSaved = g_pApp->GetStandardUrl(13);
         g_pApp->SetStandardUrl(13, "http://Signup.Example.com/isp/select?");
         RegisterMacroPages();
+        m_pages.macros = true;
         RegisterMacroCommand(MACRO_LIBRARY,
                              [this](Element_VELNARO& step) { m_ran.push_back(step.GetTextOrEmpty("title").str()); });
         ClearPageCache();
@@ -38,7 +40,6 @@ protected:
     void TearDown() override
     {
         RegisterMacroCommand(MACRO_LIBRARY, nullptr);
-        RegisterMacroMachineFactory(nullptr);
         g_pApp->SetStandardUrl(13, m_strSaved);
         ClearPageCache();
     }
@@ -57,6 +58,7 @@ protected:
     }
 
     CFreshHome m_home;
+    CTestPageServices m_pages;
     CString m_strSaved;
     std::vector<std::string> m_ran;
 };

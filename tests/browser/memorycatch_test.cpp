@@ -7,6 +7,7 @@
 #include "resources/resources.h"
 #include "support/paths.h"
 #include "support/catchers.h"
+#include "support/pageservices.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -100,13 +101,12 @@ protected:
         GetContentFilter().BuildLists(m_strBase);
         SetCurrentURL(nullptr);
         ClearPageCache();
-        RegisterBrowserRetrieval();
+        m_pages.imageLoading = true;
     }
     void TearDown() override
     {
         WaitForCatchers();
         delete GetCurrentBrowserDocument();
-        RegisterImageTaskFactory(nullptr);
         ClearPageCache();
         SetCurrentURL(nullptr);
         FilterTest::TearDown();
@@ -123,6 +123,7 @@ protected:
         Doc().GetText(1, text);
         return text;
     }
+    CTestPageServices m_pages;
 };
 
 // A page written while it is shown: what is there is shown step by step; the

@@ -4,6 +4,7 @@
 #include "browser/browserdlgs.h"
 #include "browser/httpcatch.h"
 #include "browser/toollinks.h"
+#include "browser/transferdlg.h"
 #include "e2e/browserwindow.h"
 #include "net/asynctask.h"
 #include "platform/ui/cmdtarget.h"

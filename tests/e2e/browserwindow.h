@@ -6,6 +6,7 @@
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
 #include "browser/htmlview.h"
+#include "browser/browserwiring.h"
 #include "browser/navigate.h"
 #include "core/filterfixture.h"
 #include "core/velnaroapp.h"
@@ -28,7 +29,7 @@ protected:
         GetContentFilter().BuildLists(m_strBase);
         ClearPageCache();
         SetCurrentURL(nullptr);
-        RegisterBrowserNavigation();
+        RegisterBrowserLayer();
         ReplaceHistory(PathOf("History.cbh"));
         MakeFrame(FALSE);
     }

@@ -4,6 +4,7 @@
 // killed while it saves, and a data folder moved to another path.
 #include <gtest/gtest.h>
 
+#include "browser/browserwiring.h"
 #include "browser/navigate.h"
 #include "core/appservices.h"
 #include "core/dirmanager.h"
@@ -128,7 +129,7 @@ int RunChild(const std::string& mode, const std::string& report)
     RegisterVelnaroResources();
     RegisterNetServices();
     RegisterSceneLayer();
-    RegisterBrowserNavigation();
+    RegisterBrowserLayer();
     RegisterUserSession();
     CModalResponder responder;
     responder.SetDefaultDialogScript(AnswerDialog);

@@ -10,6 +10,7 @@
 #include "platform/ui/wnd.h"
 #include "resources/resources.h"
 #include "support/nginx.h"
+#include "support/pageservices.h"
 #include "support/paths.h"
 #include "support/catchers.h"
 #include "support/pump.h"
@@ -68,13 +69,12 @@ protected:
         m_pDoc = new CHtmlDocument;
         SetBrowserDocument(m_pDoc);
         m_pDoc->SetPageView(&m_view);
-        RegisterBrowserRetrieval();
+        m_pages.imageLoading = true;
     }
     void TearDown() override
     {
         WaitForCatchers();
         delete GetCurrentBrowserDocument();
-        RegisterImageTaskFactory(nullptr);
         ClearPageCache();
         ForgetBasicCredentials();
         SetCurrentURL(nullptr);
@@ -100,6 +100,7 @@ protected:
 
     QTemporaryDir m_web;
     CNginxServer m_nginx;
+    CTestPageServices m_pages;
     CHtmlDocument* m_pDoc = nullptr;
     RecordingView m_view;
 };
@@ -281,22 +282,26 @@ namespace {
 // The disk cache in a directory of the test, for one user.
 class CacheInTest {
 public:
-    explicit CacheInTest(const CString& strDirectory)
+    CacheInTest(const CString& strDirectory, CTestPageServices& pages) : m_pages(pages)
     {
         CloseDiskCache();
         SetCacheDirectoryOverride(strDirectory);
         const CString owner("U1");
         SetCacheOwnerOverride(&owner);
         RegisterDiskCache();
+        m_pages.cacheLookup = true;
     }
     ~CacheInTest()
     {
         RegisterDiskCacheWriter(nullptr);
-        RegisterDiskCacheLookup(nullptr);
+        m_pages.cacheLookup = false;
         CloseDiskCache();
         SetCacheDirectoryOverride(CString());
         SetCacheOwnerOverride(nullptr);
     }
+
+private:
+    CTestPageServices& m_pages;
 };
 
 void SetModified(const QString& path, long tWhen)
@@ -313,7 +318,7 @@ TEST_F(HttpNginx, CachedPageIsRevalidated)
 {
     QTemporaryDir cacheDir;
     ASSERT_TRUE(cacheDir.isValid());
-    CacheInTest cache((cacheDir.path() + "/").toUtf8().constData());
+    CacheInTest cache((cacheDir.path() + "/").toUtf8().constData(), m_pages);
     const QString file = m_web.path() + "/www/news.html";
     const long tFirst = long(std::time(nullptr)) - 3600;
     Write("news.html", "<TITLE>News</TITLE><P>Old story");
@@ -353,7 +358,7 @@ TEST_F(HttpNginx, ProtectedPagesAreNotCached)
 {
     QTemporaryDir cacheDir;
     ASSERT_TRUE(cacheDir.isValid());
-    CacheInTest cache((cacheDir.path() + "/").toUtf8().constData());
+    CacheInTest cache((cacheDir.path() + "/").toUtf8().constData(), m_pages);
     Write("private/staff.html", "<TITLE>Staff only</TITLE><P>Secret plans");
     Write("open.html", "<TITLE>Open</TITLE>");
     m_responder.AnswerDialog([](CWnd* w) {

@@ -16,6 +16,7 @@
 #include "resources/resources.h"
 #include "support/catchers.h"
 #include "support/nginx.h"
+#include "support/pageservices.h"
 #include "support/pump.h"
 
 #include <QFile>
@@ -96,8 +97,9 @@ protected:
         SetCurrentURL(nullptr);
         m_pDoc = new CHtmlDocument;
         SetBrowserDocument(m_pDoc);
-        RegisterBrowserRetrieval();
+        m_pages.imageLoading = true;
         RegisterMacroPages();
+        m_pages.macros = true;
         RegisterMacroCommand(MACRO_TUTORIAL,
                              [this](Element_VELNARO& step) { m_marks.push_back(step.GetTextOrEmpty("id").str()); });
         TrustUpdateHost(m_nginx.Url("/"));
@@ -117,9 +119,7 @@ protected:
             5000);
         delete GetCurrentBrowserDocument();
         RegisterMacroCommand(MACRO_TUTORIAL, nullptr);
-        RegisterMacroMachineFactory(nullptr);
         RegisterMacroDownloader(nullptr);
-        RegisterImageTaskFactory(nullptr);
         RegisterUserServices(nullptr);
         ClearPageCache();
         SetCurrentURL(nullptr);
@@ -149,6 +149,7 @@ protected:
     QTemporaryDir m_web;
     CNginxServer m_nginx;
     AdminUser m_admin;
+    CTestPageServices m_pages;
     CHtmlDocument* m_pDoc = nullptr;
     std::vector<std::string> m_marks;
 };

@@ -3,6 +3,7 @@
 // server that stands at the rating-report address.
 #include <gtest/gtest.h>
 
+#include "browser/browserwiring.h"
 #include "browser/navigate.h"
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
@@ -50,7 +51,7 @@ struct RatingDialogs : ::testing::Test {
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
         RegisterUserSession();
-        RegisterBrowserNavigation();  // the background reports
+        RegisterBrowserLayer();  // the background reports
         // One account without a password: the start logs it in at once.
         CUsersData users;
         users.SetDirectories(Base().c_str(), (Base() + "users/").c_str());

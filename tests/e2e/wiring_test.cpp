@@ -10,6 +10,7 @@
 
 #include "app/layers.h"
 #include "browser/catch.h"
+#include "browser/htmldocument.h"
 #include "browser/toollinks.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -24,7 +25,6 @@
 #include "html/elements.h"
 #include "mail/msgowner.h"
 #include "net/asynctask.h"
-#include "net/nethost.h"
 #include "net/parser.h"
 #include "net/rasmanager.h"
 #include "platform/ui/ctrlbar.h"
@@ -175,20 +175,6 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(CNewsServices, news, SaveServers));
     w.push_back(WIRE_OVERRIDES(CNewsServices, news, CloseMessageWindows));
 
-    CNetHost& host = NetHost();
-    w.push_back(WIRE_REGISTERED(CNetHost, host));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetStandardUrl));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, OpenURL));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, SetStartNetProcessing));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, HasMainFrame));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetMainWindow));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetISPConfigNumber));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetISPName));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, IsBrowseProvidersDisabled));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, CanSetUpUsers));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, RunUserSetup));
-    w.push_back(WIRE_OVERRIDES(CNetHost, host, GetBaseDirectory));
-
     CDialServices& dial = DialServices();
     w.push_back(WIRE_REGISTERED(CDialServices, dial));
     w.push_back(WIRE_OVERRIDES(CDialServices, dial, RunDialDialog));
@@ -241,6 +227,17 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, RemoveNavigationEntry));
     IRetrieveErrorBox& errorBox = RetrieveErrorBox();
     w.push_back(WIRE_REGISTERED(IRetrieveErrorBox, errorBox));
+    IPageServices& pages = PageServices();
+    w.push_back(WIRE_REGISTERED(IPageServices, pages));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, StartMacroMachine));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, SetPageTitle));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, LookupCacheFile));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, StartImageLoading));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, GetCachedImage));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, FetchImage));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, StartDownload));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, RetrieveAndShowDocument));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, DispatchURL));
 
     w.push_back(Wire{"INewsFollowUpPoster", NewsFollowUpPoster() != nullptr});
     w.push_back(Wire{"Element_A::SetFtpLinkOpener", Element_A::GetFtpLinkOpener() != nullptr});

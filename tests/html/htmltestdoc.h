@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "html/elements.h"
-#include "html/htmldocument.h"
+#include "html/htmlpage.h"
 #include "html/htmlparser.h"
 #include "platform/draw/dc.h"
 #include "support/feed.h"
