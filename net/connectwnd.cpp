@@ -1,6 +1,6 @@
 #include "net/connectwnd.h"
 
-#include "net/nethost.h"
+#include "net/netbase.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/look.h"
 #include "platform/ui/msgbox.h"

@@ -1,6 +1,6 @@
 #include "net/dialwnd.h"
 
-#include "net/nethost.h"
+#include "net/netbase.h"
 #include "net/rasmanager.h"
 #include "platform/ui/msgbox.h"
 

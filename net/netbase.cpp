@@ -1,8 +1,9 @@
 #include "net/netbase.h"
 
-#include "net/nethost.h"
-
+#include "core/velnaroapp.h"
 #include "platform/base/file.h"
+#include "platform/base/profile.h"
+#include "platform/ui/msgbox.h"
 
 namespace {
 CString& RegisteredBase()
@@ -16,7 +17,7 @@ CString GetNetBaseDirectory()
 {
     if (!RegisteredBase().IsEmpty())
         return RegisteredBase();
-    CString str = NetHost().GetBaseDirectory();
+    CString str = g_pApp->GetDirManager() ? g_pApp->GetBaseDirectory() : CString();
     if (!str.IsEmpty()) {
         if (str[str.GetLength() - 1] != '/')
             str += '/';
@@ -32,4 +33,29 @@ void SetNetBaseDirectory(const CString& strDirectory)
     if (!str.IsEmpty() && str[str.GetLength() - 1] != '/')
         str += '/';
     RegisteredBase() = str;
+}
+
+CString ReadUserAreaCode()
+{
+    return ReadProfileString("dialing", "areacode", "", GetNetBaseDirectory() + "velnaro.ini");
+}
+
+int NetMessageBox(const CString& strText, UINT nType) { return AfxMessageBox(strText, nType); }
+
+CString PercentEncode(const CString& strValue)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    CString str;
+    for (int i = 0; i < strValue.GetLength(); ++i) {
+        const BYTE c = BYTE(strValue[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            str += char(c);
+        } else {
+            str += '%';
+            str += kHex[c >> 4];
+            str += kHex[c & 15];
+        }
+    }
+    return str;
 }

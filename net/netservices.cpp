@@ -13,7 +13,7 @@
 #include "net/connectwnd.h"
 #include "net/dialwnd.h"
 #include "net/netbase.h"
-#include "net/nethost.h"
+#include "net/netbase.h"
 #include "net/providerdlg.h"
 #include "net/rasmanager.h"
 #include "net/setupwiz.h"
@@ -37,51 +37,6 @@ BEGIN_MESSAGE_MAP(CNetCommands, CCmdTarget)
     ON_COMMAND(ID_CONNECT, OnConnect)
     ON_COMMAND(ID_SETUP_PROVIDERS, OnInternetProviders)
 END_MESSAGE_MAP()
-
-class CAppNetHost : public CNetHost {
-public:
-    CString GetStandardUrl(int nIndex) override { return g_pApp ? g_pApp->GetStandardUrl(nIndex) : CString(); }
-    void OpenURL(const CString& strAddress) override
-    {
-        if (g_pApp)
-            g_pApp->OpenURL(strAddress);
-    }
-    void SetStartNetProcessing(BOOL bStart) override
-    {
-        if (g_pApp)
-            g_pApp->m_bStartNetProcessing = bStart;
-    }
-    BOOL HasMainFrame() override { return g_pMainFrame != nullptr; }
-    HWND GetMainWindow() override { return g_pMainFrame ? g_pMainFrame->m_hWnd : nullptr; }
-    CString GetISPConfigNumber() override
-    {
-        const COemDefaults* pOem = g_pApp ? g_pApp->GetOemDefaults() : nullptr;
-        return pOem ? pOem->m_strISPConfigNumber : CString();
-    }
-    CString GetISPName() override
-    {
-        const COemDefaults* pOem = g_pApp ? g_pApp->GetOemDefaults() : nullptr;
-        return pOem ? pOem->m_strISPName : CString();
-    }
-    BOOL IsBrowseProvidersDisabled() override
-    {
-        const COemDefaults* pOem = g_pApp ? g_pApp->GetOemDefaults() : nullptr;
-        return pOem && pOem->m_bDisableBrowseProviders;
-    }
-    BOOL CanSetUpUsers() override
-    {
-        if (UserServices().IsAdministrator())
-            return TRUE;
-        // A first start: the users file was just made for the new account.
-        return (g_pApp && (g_pApp->m_nWizardFlags & SETUPWIZ_USERSETUP)) || UserServices().GetUserCount() == 0;
-    }
-    BOOL RunUserSetup(CWnd* pParent) override { return ::RunUserSetup(pParent) == IDOK; }
-    void Trace(LPCTSTR lpszText) override { TraceMessage(lpszText); }
-    CString GetBaseDirectory() override
-    {
-        return g_pApp && g_pApp->GetDirManager() ? g_pApp->GetBaseDirectory() : CString();
-    }
-};
 
 // What the application core asks of this layer.
 class CAppNetworkServices : public CNetworkServices {
@@ -114,8 +69,6 @@ public:
 
 void RegisterNetServices()
 {
-    static CAppNetHost s_host;
-    RegisterNetHost(&s_host);
     static CAppDialServices s_dial;
     RegisterDialServices(&s_dial);
 

@@ -1,7 +1,11 @@
 #include "net/providerdlg.h"
+#include "platform/ui/app.h"
 
+#include "core/oemdefaults.h"
+#include "core/settingsources.h"
+#include "core/standardurls.h"
 #include "net/appdata.h"
-#include "net/nethost.h"
+#include "net/netbase.h"
 #include "platform/base/atom.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
@@ -90,7 +94,8 @@ BOOL CInternetProvidersDlg::OnInitDialog()
     CDialog::OnInitDialog();
     CenterWindow();
     FillList();
-    if (NetHost().IsBrowseProvidersDisabled())
+    const COemDefaults* pOem = GetSettingsOemDefaults();
+    if (pOem && pOem->m_bDisableBrowseProviders)
         Enable(this, IDC_PROVIDERS_BROWSE, FALSE);
     return TRUE;
 }
@@ -179,12 +184,13 @@ void CInternetProvidersDlg::OnRemove()
 
 void CInternetProvidersDlg::OnBrowse()
 {
-    CNetHost& host = NetHost();
-    const CString strAddress = host.GetStandardUrl(13) + "country=001" +
-                               "&area_code=" + PercentEncode(host.GetUserAreaCode()) + "&autoconnect=false";
+    const CStandardUrls* pUrls = GetSettingsStandardUrls();
+    const CString strAddress = (pUrls ? pUrls->GetStandardUrl(13) : CString()) + "country=001" +
+                               "&area_code=" + PercentEncode(ReadUserAreaCode()) + "&autoconnect=false";
     // The atom table and the message stay inside this process; the text has
     // no length limit.
-    const HWND hMain = host.GetMainWindow();
+    CWnd* pMain = AfxGetMainWnd();
+    const HWND hMain = pMain ? pMain->m_hWnd : nullptr;
     if (!hMain || !CWnd::FromHandlePermanent(hMain))
         return;
     const ATOM atom = GlobalAddAtom(strAddress);

@@ -1,7 +1,13 @@
 #include "net/setupwiz.h"
 
+#include "core/appservices.h"
+#include "platform/ui/app.h"
+#include "core/oemdefaults.h"
+#include "core/settingsources.h"
+#include "core/standardurls.h"
+#include "core/userdlgs.h"
+#include "core/velnaroapp.h"
 #include "net/netbase.h"
-#include "net/nethost.h"
 #include "net/rasmanager.h"
 #include "platform/ui/afxres.h"
 #include "platform/draw/dc.h"
@@ -16,6 +22,34 @@ constexpr DWORD kNext = PSWIZB_NEXT, kBackNext = PSWIZB_BACK | PSWIZB_NEXT, kBac
                 kBackFinish = PSWIZB_BACK | PSWIZB_FINISH;
 constexpr LRESULT kStay = -1;
 const char kAutoIspFile[] = "autoisp.htm";
+
+// The installation's sign-up number and provider name; empty without
+// installation defaults.
+CString ISPConfigNumber()
+{
+    const COemDefaults* pOem = GetSettingsOemDefaults();
+    return pOem ? pOem->m_strISPConfigNumber : CString();
+}
+CString ISPName()
+{
+    const COemDefaults* pOem = GetSettingsOemDefaults();
+    return pOem ? pOem->m_strISPName : CString();
+}
+CString StandardUrl(int nIndex)
+{
+    const CStandardUrls* pUrls = GetSettingsStandardUrls();
+    return pUrls ? pUrls->GetStandardUrl(nIndex) : CString();
+}
+
+// The User Setup dialog may be opened only by an administrator, or at a
+// first start, when the new account is the only one.
+BOOL CanSetUpUsers()
+{
+    if (UserServices().IsAdministrator())
+        return TRUE;
+    // A first start: the users file was just made for the new account.
+    return (g_pApp->m_nWizardFlags & SETUPWIZ_USERSETUP) || UserServices().GetUserCount() == 0;
+}
 
 void SetButtons(CPropertyPage* pPage, DWORD dwButtons)
 {
@@ -77,7 +111,7 @@ BOOL CSetupWizWelcome::OnInitDialog()
         pTitle->SetFont(m_pTitleFont);
     // The User Setup dialog can make administrators and change screening.
     if (CWnd* pButton = GetDlgItem(IDC_SETUPWIZ_SETUPUSERS))
-        pButton->EnableWindow(NetHost().CanSetUpUsers());
+        pButton->EnableWindow(CanSetUpUsers());
     return TRUE;
 }
 
@@ -101,9 +135,9 @@ LRESULT CSetupWizWelcome::OnWizardBack() { return kStay; }
 
 void CSetupWizWelcome::OnSetUpUsers()
 {
-    if (!NetHost().CanSetUpUsers())
+    if (!CanSetUpUsers())
         return;
-    NetHost().RunUserSetup(this);
+    RunUserSetup(this);
 }
 
 // ---- Telephone Number ----
@@ -122,7 +156,7 @@ void CSetupWizTelNumPg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CSetupWizTelNumPg::OnInitDialog()
 {
-    m_strAreaCode = NetHost().GetUserAreaCode();
+    m_strAreaCode = ReadUserAreaCode();
     const BOOL bResult = CPropertyPage::OnInitDialog();
     ShowPicture(this, m_picture);
     return bResult;
@@ -342,8 +376,7 @@ CString BuildSignUpAddress(const CString& strBase, const CString& strAreaCode, c
 
 int ExecuteSetupWizard(CWnd* pParent, int nFlags)
 {
-    CNetHost& host = NetHost();
-    host.Trace("__SETUPWIZ: beginning of ExecuteSetupWizard");
+    TraceMessage("__SETUPWIZ: beginning of ExecuteSetupWizard");
 
     CPropertySheet sheet("Setup Wizard", pParent);
     CSetupWizWelcome welcome;
@@ -354,7 +387,7 @@ int ExecuteSetupWizard(CWnd* pParent, int nFlags)
     CSetupWizProviderDialinPg dialIn;
     CSetupWizProviderAskPg ask;
     if (nFlags & SETUPWIZ_USERSETUP) {
-        host.Trace("__SETUPWIZ: adding USERSETUP pages");
+        TraceMessage("__SETUPWIZ: adding USERSETUP pages");
         sheet.AddPage(&welcome);
         sheet.AddPage(&telNum);
         sheet.AddPage(&selectPort);
@@ -367,18 +400,18 @@ int ExecuteSetupWizard(CWnd* pParent, int nFlags)
     // A sheet without pages would wait for nothing.
     const INT_PTR nResult = sheet.GetPageCount() > 0 ? sheet.DoModal() : INT_PTR(IDCANCEL);
     if (nResult != ID_WIZFINISH) {
-        host.Trace("__SETUPWIZ: finished");
+        TraceMessage("__SETUPWIZ: finished");
         return 2;
     }
-    host.Trace("__SETUPWIZ: IDOK -- user finished");
+    TraceMessage("__SETUPWIZ: IDOK -- user finished");
 
     if (nFlags & SETUPWIZ_USERSETUP) {
         if (AutoIspPresent()) {
-            host.SetStartNetProcessing(FALSE);
-            host.OpenURL("file://" + GetNetBaseDirectory() + kAutoIspFile);
+            g_pApp->m_bStartNetProcessing = FALSE;
+            g_pApp->OpenURL("file://" + GetNetBaseDirectory() + kAutoIspFile);
         } else if (ask.m_nProviderChoice != 1) {
             CRasManager manager;
-            host.SetStartNetProcessing(FALSE);
+            g_pApp->m_bStartNetProcessing = FALSE;
             CString strDeviceName = selectPort.m_strDeviceName, strDeviceType = selectPort.m_strDeviceType;
             CStringArray names, types;
             if (manager.IsBound() && manager.EnumDevices(names, types) == 1) {
@@ -386,14 +419,13 @@ int ExecuteSetupWizard(CWnd* pParent, int nFlags)
                 strDeviceType = types[0];
             }
             CString strAreaCode, strLocalNumber;
-            SplitSignUpNumber(host.GetISPConfigNumber(), strAreaCode, strLocalNumber);
+            SplitSignUpNumber(ISPConfigNumber(), strAreaCode, strLocalNumber);
             for (;;) {
-                host.Trace("__SETUPWIZ: dealing with ras about to connect to dm");
+                TraceMessage("__SETUPWIZ: dealing with ras about to connect to dm");
                 const DWORD dwResult = manager.ConnectSignUp(strDeviceName, strDeviceType, strAreaCode, strLocalNumber);
                 if (dwResult == 0) {
-                    if (host.HasMainFrame())
-                        host.OpenURL(
-                            BuildSignUpAddress(host.GetStandardUrl(13), telNum.m_strAreaCode, host.GetISPName()));
+                    if (AfxGetMainWnd())
+                        g_pApp->OpenURL(BuildSignUpAddress(StandardUrl(13), telNum.m_strAreaCode, ISPName()));
                     break;
                 }
                 // Cancelling the call or keeping an open connection is the
@@ -405,6 +437,6 @@ int ExecuteSetupWizard(CWnd* pParent, int nFlags)
             }
         }
     }
-    host.Trace("__SETUPWIZ: finished");
+    TraceMessage("__SETUPWIZ: finished");
     return 1;
 }

@@ -2,10 +2,10 @@
 
 #include "browser/history.h"
 #include "core/newsserversdata.h"
+#include "core/velnaroapp.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
 #include "mail/mailwiring.h"
-#include "net/nethost.h"
 #include "news/newsservers.h"
 #include "news/newsserversdlg.h"
 #include "news/newssource.h"
@@ -224,7 +224,7 @@ LRESULT CNewsSourceWizNewsGroupChoice::OnWizardNext()
 
 BOOL CNewsSourceWizNewsGroupChoice::OnWizardFinish()
 {
-    NetHost().OpenURL(NetHost().GetStandardUrl(kCatalogUrl));
+    g_pApp->OpenURL(g_pApp->GetStandardUrl(kCatalogUrl));
     delete m_pSlot;
     m_pSlot = nullptr;
     return TRUE;

@@ -3,9 +3,13 @@
 #include "platform/ui/wnd_p.h"
 
 #include "net/appdata.h"
-#include "net/nethost.h"
+#include "core/oemdefaults.h"
+#include "core/settingsources.h"
+#include "core/standardurls.h"
+#include "net/netbase.h"
 #include "nettest.h"
 #include "platform/base/atom.h"
+#include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/profile.h"
 #include "platform/ui/responder.h"
@@ -23,8 +27,17 @@ namespace {
 // A hidden main window that takes the address hand-off.
 class CHandOffWnd : public CWnd {
 public:
-    CHandOffWnd() { CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 0, 0, nullptr, 0); }
-    ~CHandOffWnd() override { DestroyWindow(); }
+    // The application's main window while it lives.
+    CHandOffWnd()
+    {
+        CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 0, 0, nullptr, 0);
+        AfxGetApp()->m_pMainWnd = this;
+    }
+    ~CHandOffWnd() override
+    {
+        AfxGetApp()->m_pMainWnd = nullptr;
+        DestroyWindow();
+    }
     std::vector<std::pair<CString, LPARAM>> received;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -37,13 +50,17 @@ public:
     }
 };
 
-class CTestHost : public CNetHost {
-public:
-    HWND mainWindow = nullptr;
-    BOOL browseDisabled = FALSE;
-    CString GetStandardUrl(int n) override { return n == 13 ? CString("http://signup.example/isp?") : CString(); }
-    HWND GetMainWindow() override { return mainWindow; }
-    BOOL IsBrowseProvidersDisabled() override { return browseDisabled; }
+// The installation's sign-up address and defaults, as the program's start
+// gives them.
+struct CInstallation {
+    CInstallation()
+    {
+        urls.SetStandardUrl(13, "http://signup.example/isp?");
+        SetSettingsSources(&oem, &urls);
+    }
+    ~CInstallation() { SetSettingsSources(nullptr, nullptr); }
+    COemDefaults oem;
+    CStandardUrls urls;
 };
 
 class ProviderDialogs : public NetTest {
@@ -52,18 +69,13 @@ protected:
     {
         NetTest::SetUp();
         RegisterVelnaroResources();
-        RegisterNetHost(&host);
         CAppData data;
         data.AddProvider(new CProviderEntry("Acme", "jdoe", "secret", "", "", "", 20.0f, 10.0f, 1.5f, 7, "pop.acme",
                                             "smtp.acme", "news.acme", "Level 1", "", "", "", "", "", "", ""));
         ASSERT_TRUE(data.Save());
         original = ReadBytes(Path("appdata.dat"));
     }
-    void TearDown() override
-    {
-        RegisterNetHost(nullptr);
-        NetTest::TearDown();
-    }
+    void TearDown() override { NetTest::TearDown(); }
     static void Command(CWnd* w, UINT id)
     {
         w->SendMessage(WM_COMMAND, MAKELONG(WORD(id), BN_CLICKED),
@@ -103,7 +115,7 @@ protected:
         return names;
     }
 
-    CTestHost host;
+    CInstallation host;
     std::string original;
 };
 
@@ -306,10 +318,9 @@ TEST_F(ProviderDialogs, RenamingKeepsTheLineInPlace)
 TEST_F(ProviderDialogs, BrowseHandsTheEncodedAddressToTheMainWindow)
 {
     CHandOffWnd main;
-    host.mainWindow = main.m_hWnd;
     WritePrivateProfileString("dialing", "areacode", "4 1&x", Base() + "velnaro.ini");
     for (BOOL disabled : {FALSE, TRUE}) {
-        host.browseDisabled = disabled;
+        host.oem.m_bDisableBrowseProviders = disabled;
         CModalResponder r;
         r.AnswerDialog([disabled](CWnd* w) {
             EXPECT_EQ(w->GetDlgItem(IDC_PROVIDERS_BROWSE)->IsWindowEnabled(), !disabled);

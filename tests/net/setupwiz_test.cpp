@@ -4,15 +4,22 @@
 #include "net/setupwiz.h"
 
 #include "net/dialwnd.h"
-#include "net/nethost.h"
+#include "core/appservices.h"
+#include "core/oemdefaults.h"
+#include "core/settingsources.h"
+#include "core/standardurls.h"
+#include "core/velnaroapp.h"
+#include "net/netbase.h"
 #include "net/rasmanager.h"
 #include "nettest.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/ras.h"
 #include "platform/ui/responder.h"
+#include "platform/base/profile.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/resources.h"
+#include "support/openedaddresses.h"
 #include "support/pump.h"
 
 #include <QImage>
@@ -29,31 +36,43 @@ namespace {
 
 const char kSignUp[] = "http://signup.example/isp?";
 
-class CTestHost : public CNetHost {
+// What the wizard reaches in the program: the installation's defaults and
+// standard addresses, the user accounts, the start-up trace, the browser
+// window and the main window.
+class CWizardSurroundings : public CUserServices, public CTraceSink {
 public:
-    std::vector<CString> opened;
-    BOOL startNet = TRUE;
-    CString areaCode;
-    CString configNumber = "(800) 555-0199";
-    CString ispName = "Acme & Co";
-    BOOL canSetUpUsers = TRUE;
-    int userSetups = 0;
-    std::vector<CString> traces;
-
-    CString GetStandardUrl(int n) override { return n == 13 ? CString(kSignUp) : CString(); }
-    void OpenURL(const CString& s) override { opened.push_back(s); }
-    void SetStartNetProcessing(BOOL b) override { startNet = b; }
-    BOOL HasMainFrame() override { return TRUE; }
-    CString GetISPConfigNumber() override { return configNumber; }
-    CString GetISPName() override { return ispName; }
-    CString GetUserAreaCode() override { return areaCode; }
-    BOOL CanSetUpUsers() override { return canSetUpUsers; }
-    BOOL RunUserSetup(CWnd*) override
+    CWizardSurroundings()
     {
-        ++userSetups;
-        return TRUE;
+        oem.m_strISPConfigNumber = "(800) 555-0199";
+        oem.m_strISPName = "Acme & Co";
+        urls.SetStandardUrl(13, kSignUp);
+        SetSettingsSources(&oem, &urls);
+        RegisterUserServices(this);
+        RegisterTraceSink(this);
+        main.CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 0, 0, nullptr, 0);
+        AfxGetApp()->m_pMainWnd = &main;
+        g_pApp->m_bStartNetProcessing = TRUE;
     }
-    void Trace(LPCTSTR s) override { traces.push_back(s); }
+    ~CWizardSurroundings() override
+    {
+        g_pApp->m_bStartNetProcessing = TRUE;
+        AfxGetApp()->m_pMainWnd = nullptr;
+        main.DestroyWindow();
+        RegisterTraceSink(nullptr);
+        RegisterUserServices(nullptr);
+        SetSettingsSources(nullptr, nullptr);
+    }
+    BOOL IsAdministrator() override { return canSetUpUsers; }
+    int GetUserCount() override { return 1; }
+    void Trace(const char* s) override { traces.emplace_back(s); }
+
+    COpenedAddresses addresses;
+    std::vector<CString>& opened = addresses.opened;
+    COemDefaults oem;
+    CStandardUrls urls;
+    CWnd main;
+    BOOL canSetUpUsers = TRUE;
+    std::vector<CString> traces;
 };
 
 // One click of the walk, and where it leads.
@@ -69,12 +88,10 @@ protected:
     {
         NetTest::SetUp();
         RegisterVelnaroResources();
-        RegisterNetHost(&host);
         m_dial.run = &RunDialWindow;
     }
     void TearDown() override
     {
-        RegisterNetHost(nullptr);
         SetModemCount(1);
         NetTest::TearDown();
     }
@@ -135,7 +152,7 @@ protected:
         return result;
     }
 
-    CTestHost host;
+    CWizardSurroundings host;
     std::vector<CModalResponder::DialogScript> extraDialogs;
     std::vector<int> boxAnswers;
     std::vector<ModalQuestion> asked;
@@ -158,7 +175,7 @@ TEST_F(SetupWizard, WalkWithOneModem)
     };
     EXPECT_EQ(Walk(walk, false), 2);
     EXPECT_TRUE(host.opened.empty());
-    EXPECT_TRUE(host.startNet);
+    EXPECT_TRUE(g_pApp->m_bStartNetProcessing);
 }
 
 TEST_F(SetupWizard, WalkWithTwoModemsKeepsEachLinesOwnDevice)
@@ -316,7 +333,7 @@ TEST_F(SetupWizard, FinishWithAutoIspOpensExactlyIt)
     EXPECT_EQ(Walk({{"next", 371, BF}, {"back", 365, N}, {"next", 371, BF}}, true), 1);
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0], "file://" + Base() + "autoisp.htm");
-    EXPECT_FALSE(host.startNet);
+    EXPECT_FALSE(g_pApp->m_bStartNetProcessing);
     EXPECT_EQ(RasStandInConnectionCount(), 0u);
     const std::vector<CString> traces = {"__SETUPWIZ: beginning of ExecuteSetupWizard",
                                          "__SETUPWIZ: adding USERSETUP pages", "__SETUPWIZ: IDOK -- user finished",
@@ -347,7 +364,7 @@ TEST_F(SetupWizard, AnExistingConnectionFinishesWithoutDialing)
              true),
         1);
     EXPECT_TRUE(host.opened.empty());
-    EXPECT_TRUE(host.startNet);
+    EXPECT_TRUE(g_pApp->m_bStartNetProcessing);
     EXPECT_EQ(RasStandInConnectionCount(), 0u);
 }
 
@@ -373,7 +390,7 @@ TEST_F(SetupWizard, FinishDialsTheSignUpNumberAndOpensTheSignUpPage)
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0], "http://signup.example/isp?country=001&area_code=4%201&autoconnect=true"
                               "&oem=Acme%20%26%20Co");
-    EXPECT_FALSE(host.startNet);
+    EXPECT_FALSE(g_pApp->m_bStartNetProcessing);
     // The sign-up entry lives only for the call.
     CRasManager m;
     EXPECT_NE(g_ras.RasValidateEntryName(m.GetPhonebookPath(), kSignUpEntryName), 183u);
@@ -446,7 +463,7 @@ TEST_F(SetupWizard, CancelOnAnyPageReturnsTwoAndOpensNothing)
         host.opened.clear();
         EXPECT_EQ(Walk(walk, false), 2);
         EXPECT_TRUE(host.opened.empty());
-        EXPECT_TRUE(host.startNet);
+        EXPECT_TRUE(g_pApp->m_bStartNetProcessing);
         EXPECT_EQ(RasStandInConnectionCount(), 0u);
     }
 }
@@ -455,7 +472,7 @@ TEST_F(SetupWizard, SetUpUsersIsOfferedOnlyWhenAllowed)
 {
     for (BOOL allowed : {TRUE, FALSE}) {
         host.canSetUpUsers = allowed;
-        host.userSetups = 0;
+        int userSetups = 0;
         CModalResponder r;
         r.AnswerDialog([&](CWnd* w) {
             CWnd* page = Sheet(w)->GetActivePage();
@@ -466,14 +483,19 @@ TEST_F(SetupWizard, SetUpUsersIsOfferedOnlyWhenAllowed)
                               reinterpret_cast<LPARAM>(button->m_hWnd));
             return IDCANCEL;
         });
+        // The User Setup dialog, when the click opens it.
+        r.AnswerDialog([&](CWnd*) {
+            ++userSetups;
+            return IDCANCEL;
+        });
         ExecuteSetupWizard(nullptr, SETUPWIZ_USERSETUP);
-        EXPECT_EQ(host.userSetups, allowed ? 1 : 0);
+        EXPECT_EQ(userSetups, allowed ? 1 : 0);
     }
 }
 
 TEST_F(SetupWizard, TheStoredAreaCodeFillsTheTelephonePage)
 {
-    host.areaCode = "212";
+    WritePrivateProfileString("dialing", "areacode", "212", Base() + "velnaro.ini");
     EXPECT_EQ(Walk({{"next", 367, BN}, {"next", 364, BF}}, false), 2);
 }
 

@@ -8,7 +8,7 @@
 #include "browser/history.h"
 #include "core/newsserversdata.h"
 #include "mail/folderstore.h"
-#include "net/nethost.h"
+#include "core/velnaroapp.h"
 #include "news/newssource.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/dc_p.h"
@@ -22,6 +22,7 @@
 #include "resources/templates.h"
 #include "support/dialogclick.h"
 #include "support/freshhome.h"
+#include "support/openedaddresses.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -44,20 +45,17 @@ void Choose(CWnd* pPage, std::initializer_list<UINT> group, UINT nID)
     ClickButton(pPage, nID);
 }
 
-class CRecordingHost : public CNetHost {
-public:
-    std::vector<std::string> opened;
-    CString GetStandardUrl(int n) override { return n == 2 ? "http://catalog.example/groups" : ""; }
-    void OpenURL(const CString& s) override { opened.emplace_back(s.c_str()); }
-};
-
 class NewsWizardTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterVelnaroResources(); }
-    void SetUp() override { RegisterNetHost(&m_host); }
+    void SetUp() override
+    {
+        m_strSavedCatalog = g_pApp->GetStandardUrl(2);
+        g_pApp->SetStandardUrl(2, "http://catalog.example/groups");
+    }
     void TearDown() override
     {
-        RegisterNetHost(nullptr);
+        g_pApp->SetStandardUrl(2, m_strSavedCatalog);
         delete m_pSlot;
     }
     void Servers(std::initializer_list<const char*> names)
@@ -71,7 +69,8 @@ protected:
     static UINT PageId(CPropertySheet* p) { return p->GetActivePage()->m_nIDTemplate; }
 
     CFreshHome m_home;
-    CRecordingHost m_host;
+    COpenedAddresses m_host;
+    CString m_strSavedCatalog;
     CModalResponder m_answers;
     CNewsSource* m_pSlot = nullptr;
 };
@@ -169,7 +168,7 @@ TEST_F(NewsWizardTest, TheCatalogOpensTheBrowserAddsNothingAndAnswers2)
     });
     EXPECT_EQ(RunNewsSourceWizard(nullptr, m_pSlot), 2);
     EXPECT_EQ(m_pSlot, nullptr);
-    EXPECT_EQ(m_host.opened, (std::vector<std::string>{"http://catalog.example/groups"}));
+    EXPECT_EQ(m_host.opened, (std::vector<CString>{"http://catalog.example/groups"}));
 }
 
 TEST_F(NewsWizardTest, AWebPageFromTheHistoryTakesItsTitle)
