@@ -178,7 +178,9 @@ double Milliseconds(std::chrono::steady_clock::duration d)
 }
 
 // The rows in another order first (by subject), then the click on the date
-// heading: newest first.
+// heading: newest first, in the window shown. Counter "layout_ms" is the
+// longest the event loop then takes over what the sort left it (the list
+// laid out and drawn again).
 void BM_MailListSortByDate(benchmark::State& state)
 {
     const int nMessages = int(state.range(0));
@@ -188,18 +190,27 @@ void BM_MailListSortByDate(benchmark::State& state)
         return;
     }
     CMsgView* pList = window.pFrame->GetMsgView();
-    double dStall = 0;
+    window.pFrame->ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    double dStall = 0, dLayout = 0;
     for (auto _ : state) {
         state.PauseTiming();
         pList->GetList().SortRows(1, FALSE);
+        QCoreApplication::processEvents();
         pList->GetListFolder()->m_nSortColumn = 2;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         pList->GetList().SortRows(2, TRUE);
         dStall = std::max(dStall, Milliseconds(std::chrono::steady_clock::now() - start));
+        state.PauseTiming();
+        const auto layout = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        dLayout = std::max(dLayout, Milliseconds(std::chrono::steady_clock::now() - layout));
+        state.ResumeTiming();
     }
     state.counters["rows"] = pList->GetList().GetRowCount();
     state.counters["stall_ms"] = dStall;
+    state.counters["layout_ms"] = dLayout;
 }
 BENCHMARK(BM_MailListSortByDate)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,67 +6,28 @@
 #include "platform/ui/uimsg.h"
 #include "platform/ui/wndtable.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QBrush>
 #include <QEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
-#include <optional>
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-// Selection order: each selected row gets the next number when selected.
-constexpr int kSelectionOrderRole = Qt::UserRole + 1;
-
-qulonglong NextSelectionStamp(QTreeWidget* tree)
-{
-    const qulonglong n = tree->property("velnaroSelectionStamp").toULongLong() + 1;
-    tree->setProperty("velnaroSelectionStamp", n);
-    return n;
-}
-
-QTreeWidget* Tree(const CWnd* pWnd) { return qobject_cast<QTreeWidget*>(GetWidget(pWnd)); }
-
-// A row of the list, with its sort keys kept beside it.
-class CColumnListItem : public QTreeWidgetItem {
-public:
-    static constexpr int kType = QTreeWidgetItem::UserType + 17;
-    explicit CColumnListItem(QTreeWidget* tree) : QTreeWidgetItem(tree, kType) {}
-
-    void SetSortKey(int nColumn, const CString& strKey)
-    {
-        if (m_keys.size() <= size_t(nColumn))
-            m_keys.resize(size_t(nColumn) + 1);
-        m_keys[size_t(nColumn)] = std::string(strKey.c_str(), size_t(strKey.GetLength()));
-    }
-    const std::optional<std::string>& GetSortKey(int nColumn) const
-    {
-        static const std::optional<std::string> s_none;
-        return size_t(nColumn) < m_keys.size() ? m_keys[size_t(nColumn)] : s_none;
-    }
-    using Keys = std::vector<std::optional<std::string>>;
-    Keys& GetKeys() { return m_keys; }
-
-private:
-    Keys m_keys;
-};
-
-// The keys of a row; a row of another kind has none (an empty list).
-CColumnListItem::Keys& KeysOf(QTreeWidgetItem* item, CColumnListItem::Keys& none)
-{
-    none.clear();
-    return item->type() == CColumnListItem::kType ? static_cast<CColumnListItem*>(item)->GetKeys() : none;
-}
-
-}  // namespace
 
 // The shape of a cursor handle on a widget (cursor.cpp).
 void SetWidgetCursorShape(QWidget* w, HCURSOR hCursor);
@@ -82,6 +43,378 @@ void Notify(HWND hWnd, UINT nCode)
         pParent->SendMessage(WM_COMMAND, MAKELONG(WORD(pWnd->GetDlgCtrlID()), WORD(nCode)),
                              reinterpret_cast<LPARAM>(hWnd));
 }
+
+// One row of the list: what it shows and what it holds.
+struct CRow {
+    QStringList texts;
+    DWORD_PTR dwData = 0;
+    // Selection order: each selected row gets the next number when selected.
+    qulonglong nSelectionStamp = 0;
+    QIcon picture;
+    QColor color;  // invalid until one is set
+    bool bBold = false;
+};
+
+const QString& TextOf(const CRow& row, int nColumn)
+{
+    static const QString s_none;
+    return nColumn >= 0 && nColumn < row.texts.size() ? row.texts[nColumn] : s_none;
+}
+
+// What a column sorts its rows by in place of their texts: one entry a row,
+// in the rows' order. Kept apart from the rows, so that a sort reads them
+// side by side.
+using KeyColumn = std::vector<std::optional<std::string>>;
+
+// The rows and headings of a list. The rows are kept in one array in their
+// order, so that a sort puts them all in their new places in one step and
+// the view, the selection and the current row follow in one layout change.
+class CColumnListModel : public QAbstractTableModel {
+public:
+    explicit CColumnListModel(QObject* pParent) : QAbstractTableModel(pParent), m_headings{QStringLiteral("1")} {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_headings.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.parent().isValid() || size_t(index.row()) >= m_rows.size())
+            return {};
+        const CRow& row = *m_rows[size_t(index.row())];
+        const int c = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return TextOf(row, c);
+        case Qt::TextAlignmentRole: return Alignment(c);
+        case Qt::FontRole:
+            if (row.bBold) {
+                QFont font;
+                font.setBold(true);
+                return font;
+            }
+            return {};
+        case Qt::ForegroundRole: return row.color.isValid() ? QVariant(QBrush(row.color)) : QVariant();
+        case Qt::DecorationRole: return c == 0 && !row.picture.isNull() ? QVariant(row.picture) : QVariant();
+        default: return {};
+        }
+    }
+    QVariant headerData(int nSection, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || nSection < 0 || nSection >= m_headings.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_headings[nSection];
+        if (role == Qt::TextAlignmentRole)
+            return Alignment(nSection);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    bool removeRows(int nRow, int nCount, const QModelIndex& parent = QModelIndex()) override
+    {
+        if (parent.isValid() || nRow < 0 || nCount <= 0 || size_t(nRow) + size_t(nCount) > m_rows.size())
+            return false;
+        beginRemoveRows(QModelIndex(), nRow, nRow + nCount - 1);
+        m_rows.erase(m_rows.begin() + nRow, m_rows.begin() + nRow + nCount);
+        for (KeyColumn& keys : m_keys)
+            if (!keys.empty())
+                keys.erase(keys.begin() + nRow, keys.begin() + nRow + nCount);
+        endRemoveRows();
+        return true;
+    }
+
+    CRow* Row(int nRow) const
+    {
+        return nRow >= 0 && size_t(nRow) < m_rows.size() ? m_rows[size_t(nRow)].get() : nullptr;
+    }
+    int Append(std::unique_ptr<CRow> row)
+    {
+        const int n = int(m_rows.size());
+        beginInsertRows(QModelIndex(), n, n);
+        m_rows.push_back(std::move(row));
+        for (KeyColumn& keys : m_keys)
+            if (!keys.empty())
+                keys.emplace_back();
+        endInsertRows();
+        return n;
+    }
+    void Clear()
+    {
+        beginResetModel();
+        m_rows.clear();
+        m_keys.clear();
+        endResetModel();
+    }
+    // The headings of the first columns; the list never has fewer columns
+    // than it had, and a column without a heading is named by its number.
+    void SetHeadings(const QStringList& headings)
+    {
+        const int nOld = int(m_headings.size()), nNew = int(headings.size());
+        if (nNew > nOld) {
+            beginInsertColumns(QModelIndex(), nOld, nNew - 1);
+            m_headings = headings;
+            endInsertColumns();
+        } else {
+            for (int i = 0; i < nNew; ++i)
+                m_headings[i] = headings[i];
+        }
+        if (nNew > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, nNew - 1);
+    }
+    void SetAlignment(int nColumn, int nFlags)
+    {
+        if (m_alignments.size() <= size_t(nColumn))
+            m_alignments.resize(size_t(nColumn) + 1, 0);
+        m_alignments[size_t(nColumn)] = nFlags;
+        if (nColumn < m_headings.size())
+            emit headerDataChanged(Qt::Horizontal, nColumn, nColumn);
+        if (!m_rows.empty() && nColumn < m_headings.size())
+            emit dataChanged(index(0, nColumn), index(int(m_rows.size()) - 1, nColumn), {Qt::TextAlignmentRole});
+    }
+    // The row's look changed: the view draws it again.
+    void RowChanged(int nRow)
+    {
+        if (!m_headings.isEmpty())
+            emit dataChanged(index(nRow, 0), index(nRow, int(m_headings.size()) - 1));
+    }
+    // Puts the row that was at order[i] at i, for every i, in one step. The
+    // selection, the current row and every other index held on a row stay
+    // with their rows.
+    void Reorder(const std::vector<int>& order)
+    {
+        m_bReordering = true;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<std::unique_ptr<CRow>> rows(m_rows.size());
+        std::vector<int> newRowOf(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            rows[i] = std::move(m_rows[size_t(order[i])]);
+            newRowOf[size_t(order[i])] = int(i);
+        }
+        m_rows.swap(rows);
+        for (KeyColumn& keys : m_keys)
+            if (!keys.empty()) {
+                KeyColumn moved(keys.size());
+                for (size_t i = 0; i < order.size(); ++i)
+                    moved[i] = std::move(keys[size_t(order[i])]);
+                keys.swap(moved);
+            }
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& held : from)
+            to.append(index(newRowOf[size_t(held.row())], held.column()));
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        m_bReordering = false;
+    }
+    void SetKey(int nRow, int nColumn, std::string key)
+    {
+        if (m_keys.size() <= size_t(nColumn))
+            m_keys.resize(size_t(nColumn) + 1);
+        KeyColumn& keys = m_keys[size_t(nColumn)];
+        keys.resize(m_rows.size());
+        keys[size_t(nRow)] = std::move(key);
+    }
+    // The column's keys; empty when no row has one.
+    const KeyColumn& Keys(int nColumn) const
+    {
+        static const KeyColumn s_none;
+        return size_t(nColumn) < m_keys.size() ? m_keys[size_t(nColumn)] : s_none;
+    }
+    bool IsReordering() const { return m_bReordering; }
+    qulonglong NextSelectionStamp() { return ++m_nSelectionStamp; }
+
+private:
+    QVariant Alignment(int nColumn) const
+    {
+        return size_t(nColumn) < m_alignments.size() && m_alignments[size_t(nColumn)] != 0
+                   ? QVariant(m_alignments[size_t(nColumn)])
+                   : QVariant();
+    }
+
+    std::vector<std::unique_ptr<CRow>> m_rows;
+    std::vector<KeyColumn> m_keys;  // by column
+    QStringList m_headings;
+    std::vector<int> m_alignments;  // 0 where none was set
+    qulonglong m_nSelectionStamp = 0;
+    bool m_bReordering = false;
+};
+
+// The view tells the parent of a change of selection the user made; the
+// calls of CColumnList block its signals while they change it.
+class CColumnListView : public QTreeView {
+public:
+    CColumnListView(QWidget* pParent, HWND hWnd) : QTreeView(pParent), m_hWnd(hWnd) {}
+
+protected:
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
+    {
+        QTreeView::selectionChanged(selected, deselected);
+        if (!signalsBlocked())
+            Notify(m_hWnd, LBN_SELCHANGE);
+    }
+
+private:
+    HWND m_hWnd;
+};
+
+QTreeView* Tree(const CWnd* pWnd) { return qobject_cast<QTreeView*>(GetWidget(pWnd)); }
+
+CColumnListModel* Model(const QTreeView* tree)
+{
+    return tree ? static_cast<CColumnListModel*>(tree->model()) : nullptr;
+}
+
+CColumnListModel* Model(const CWnd* pWnd) { return Model(Tree(pWnd)); }
+
+CRow* RowOf(const CWnd* pWnd, int nRow)
+{
+    CColumnListModel* model = Model(pWnd);
+    return model ? model->Row(nRow) : nullptr;
+}
+
+// The rows' first places in the order of their keys (every row has one),
+// compared byte by byte, greatest first when descending; rows with equal
+// keys keep their order either way round. The keys are copied side by side
+// into one buffer, then radix sorted on the sixteen bytes past the start
+// they all share, so the cost grows with the rows and not faster; rows those
+// bytes leave equal are ordered by their whole keys.
+std::vector<int> OrderByKeys(const KeyColumn& keys, bool bDescending)
+{
+    const size_t nRows = keys.size();
+    struct Span {
+        size_t nAt;
+        size_t nLength;
+    };
+    std::vector<Span> spans(nRows);
+    size_t nTotal = 0;
+    for (size_t i = 0; i < nRows; ++i) {
+        spans[i] = {nTotal, keys[i]->size()};
+        nTotal += keys[i]->size();
+    }
+    std::string bytes;
+    bytes.reserve(nTotal);
+    for (const auto& key : keys)
+        bytes += *key;
+    const auto keyOf = [&](size_t i) { return std::string_view(bytes.data() + spans[i].nAt, spans[i].nLength); };
+    size_t nCommon = nRows > 0 ? spans[0].nLength : 0;
+    for (size_t i = 1; i < nRows && nCommon > 0; ++i) {
+        const std::string_view first = keyOf(0), key = keyOf(i);
+        size_t n = 0;
+        while (n < nCommon && n < key.size() && key[n] == first[n])
+            ++n;
+        nCommon = n;
+    }
+    // Bytes past a key's end count as zero; keys those bytes leave equal
+    // are compared whole, so a shorter key still comes first.
+    const auto number = [](std::string_view key, size_t nFrom) {
+        uint64_t n = 0;
+        for (size_t i = nFrom; i < nFrom + 8; ++i)
+            n = (n << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        return n;
+    };
+    struct Entry {
+        uint64_t nHigh;
+        uint64_t nLow;
+        uint32_t nRow;
+        uint32_t nLength;  // capped: only whether the key goes past the sixteen bytes matters
+    };
+    std::vector<Entry> entries(nRows), spare(nRows);
+    for (size_t i = 0; i < nRows; ++i)
+        entries[i] = {number(keyOf(i), nCommon), number(keyOf(i), nCommon + 8), uint32_t(i),
+                      uint32_t(std::min(spans[i].nLength, nCommon + 17))};
+    // Byte p of the sixteen, from the least significant.
+    const auto digit = [](const Entry& e, int p) {
+        return unsigned(p < 8 ? e.nLow >> (8 * p) : e.nHigh >> (8 * (p - 8))) & 0xFFu;
+    };
+    std::vector<std::array<size_t, 256>> counts(16);
+    for (const Entry& e : entries)
+        for (int p = 0; p < 16; ++p)
+            ++counts[size_t(p)][digit(e, p)];
+    // One stable pass a byte, from the least significant; a byte every row
+    // has the same needs none.
+    for (int p = 0; p < 16 && nRows > 0; ++p) {
+        std::array<size_t, 256>& count = counts[size_t(p)];
+        if (count[digit(entries[0], p)] == nRows)
+            continue;
+        size_t nAt = 0;
+        for (unsigned d = 0; d < 256; ++d) {
+            const unsigned bucket = bDescending ? 255 - d : d;
+            const size_t n = count[bucket];
+            count[bucket] = nAt;
+            nAt += n;
+        }
+        for (const Entry& e : entries)
+            spare[count[digit(e, p)]++] = e;
+        entries.swap(spare);
+    }
+    for (size_t i = 0; i < nRows;) {
+        size_t j = i + 1;
+        while (j < nRows && entries[j].nHigh == entries[i].nHigh && entries[j].nLow == entries[i].nLow)
+            ++j;
+        // Keys of one length within the sixteen bytes are equal whole.
+        const Entry& first = entries[i];
+        if (j - i > 1 && (first.nLength > nCommon + 16 ||
+                          std::any_of(entries.begin() + std::ptrdiff_t(i) + 1, entries.begin() + std::ptrdiff_t(j),
+                                      [&](const Entry& e) { return e.nLength != first.nLength; })))
+            std::stable_sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(j),
+                             [&](const Entry& a, const Entry& b) {
+                                 return bDescending ? keyOf(b.nRow) < keyOf(a.nRow) : keyOf(a.nRow) < keyOf(b.nRow);
+                             });
+        i = j;
+    }
+    std::vector<int> order(nRows);
+    for (size_t i = 0; i < nRows; ++i)
+        order[i] = int(entries[i].nRow);
+    return order;
+}
+
+// The rows' first places in the order of the column's texts, case ignored;
+// two rows that both have a key compare by their keys. Rows that compare
+// equal keep their order either way round.
+std::vector<int> OrderByTexts(const CColumnListModel& model, int nColumn, bool bDescending)
+{
+    const int nRows = model.rowCount();
+    const KeyColumn& keys = model.Keys(nColumn);
+    std::vector<QString> folded(static_cast<size_t>(nRows));
+    for (int i = 0; i < nRows; ++i)
+        folded[size_t(i)] = TextOf(*model.Row(i), nColumn).toCaseFolded();
+    const auto compare = [&](int a, int b) {
+        const size_t i = size_t(a), j = size_t(b);
+        if (i < keys.size() && j < keys.size() && keys[i] && keys[j])
+            return keys[i]->compare(*keys[j]);
+        return folded[i].compare(folded[j]);
+    };
+    std::vector<int> order(static_cast<size_t>(nRows));
+    for (int i = 0; i < nRows; ++i)
+        order[size_t(i)] = i;
+    // The first places decide between equal rows, which also spares the
+    // sort a buffer of its own.
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int n = compare(a, b);
+        if (n != 0)
+            return bDescending ? n > 0 : n < 0;
+        return a < b;
+    });
+    return order;
+}
+
+// A double click on a row, in the column given (-1 past the last).
+void DoubleClicked(HWND hWnd, QTreeView* tree, int nColumn)
+{
+    if (tree->signalsBlocked())
+        return;
+    tree->setProperty("velnaroClickedColumn", nColumn);
+    Notify(hWnd, LBN_DBLCLK);
+}
+
 class CFocusWatch : public QObject {
 public:
     CFocusWatch(QObject* pParent, HWND hWnd) : QObject(pParent), m_hWnd(hWnd) {}
@@ -101,27 +434,27 @@ private:
 // acts as the click it was.
 class CDragWatch : public QObject {
 public:
-    CDragWatch(QTreeWidget* tree, HWND hWnd) : QObject(tree), m_tree(tree), m_hWnd(hWnd) {}
+    CDragWatch(QTreeView* tree, HWND hWnd) : QObject(tree), m_tree(tree), m_hWnd(hWnd) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
             m_bDragging = false;
-            m_pPressed = nullptr;
+            m_pressed = QPersistentModelIndex();
             if (me->button() != Qt::LeftButton || (me->modifiers() & Qt::ShiftModifier))
                 return false;
-            QTreeWidgetItem* item = m_tree->itemAt(me->position().toPoint());
-            if (!item || !item->isSelected())
+            const QModelIndex row = RowAt(me->position().toPoint());
+            if (!row.isValid() || !m_tree->selectionModel()->isSelected(row))
                 return false;
-            m_pPressed = item;
+            m_pressed = row;
             m_press = me->position().toPoint();
             m_modifiers = me->modifiers();
             return true;
         }
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
-            if (!m_pPressed || !(me->buttons() & Qt::LeftButton))
+            if (!m_pressed.isValid() || !(me->buttons() & Qt::LeftButton))
                 return false;
             if (!m_bDragging) {
                 if ((me->position().toPoint() - m_press).manhattanLength() < QApplication::startDragDistance())
@@ -139,10 +472,10 @@ public:
         }
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(e);
-            if (!m_pPressed || me->button() != Qt::LeftButton)
+            if (!m_pressed.isValid() || me->button() != Qt::LeftButton)
                 return false;
-            QTreeWidgetItem* item = m_pPressed;
-            m_pPressed = nullptr;
+            const QModelIndex row = m_pressed;
+            m_pressed = QPersistentModelIndex();
             if (m_bDragging) {
                 m_bDragging = false;
                 m_tree->viewport()->unsetCursor();
@@ -152,11 +485,11 @@ public:
             }
             // The click that was held back: Ctrl takes the row out of the
             // selection, a plain click leaves it alone selected.
-            if (m_modifiers & Qt::ControlModifier) {
-                item->setSelected(false);
-            } else {
-                m_tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            }
+            if (m_modifiers & Qt::ControlModifier)
+                m_tree->selectionModel()->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            else
+                m_tree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
             return true;
         }
         case QEvent::MouseButtonDblClick: {
@@ -164,11 +497,10 @@ public:
             // view without the pressed row it checks a double click against:
             // the double click is told here, once, whichever row it is on.
             auto* me = static_cast<QMouseEvent*>(e);
-            QTreeWidgetItem* item = me->button() == Qt::LeftButton ? m_tree->itemAt(me->position().toPoint()) : nullptr;
-            if (!item)
+            if (me->button() != Qt::LeftButton || !RowAt(me->position().toPoint()).isValid())
                 return false;
-            m_pPressed = nullptr;
-            emit m_tree->itemDoubleClicked(item, m_tree->columnAt(int(me->position().x())));
+            m_pressed = QPersistentModelIndex();
+            DoubleClicked(m_hWnd, m_tree, m_tree->columnAt(int(me->position().x())));
             return true;
         }
         default: return false;
@@ -176,9 +508,16 @@ public:
     }
 
 private:
-    QTreeWidget* m_tree;
+    // The first cell of the row at a point of the viewport.
+    QModelIndex RowAt(QPoint at) const
+    {
+        const QModelIndex index = m_tree->indexAt(at);
+        return index.isValid() ? index.sibling(index.row(), 0) : QModelIndex();
+    }
+
+    QTreeView* m_tree;
     HWND m_hWnd;
-    QTreeWidgetItem* m_pPressed = nullptr;
+    QPersistentModelIndex m_pressed;
     QPoint m_press;
     Qt::KeyboardModifiers m_modifiers;
     bool m_bDragging = false;
@@ -194,7 +533,11 @@ BOOL CColumnList::Create(LPCTSTR lpszName, DWORD dwStyle, const RECT& rect, CWnd
 HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 {
     QWidget* pParent = QtWidget(hParent);
-    auto* tree = new QTreeWidget(pParent);
+    // By handle, not through this object: it may hand the window on.
+    const HWND self = m_hWnd;
+    auto* tree = new CColumnListView(pParent, self);
+    auto* model = new CColumnListModel(tree);
+    tree->setModel(model);
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
     tree->setSelectionMode((DWORD(cs.style) & CLS_MULTIPLESEL) ? QAbstractItemView::ExtendedSelection
@@ -205,26 +548,21 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     tree->setUniformRowHeights(true);
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionsMovable(false);
-    // By handle, not through this object: it may hand the window on.
-    const HWND self = m_hWnd;
-    // Only the user's own changes notify: the calls below block the signals.
-    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [self] { Notify(self, LBN_SELCHANGE); });
     // Rows the user selects are numbered in turn: the selection is answered
     // in the order it was made.
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
-                     [tree](const QItemSelection& selected, const QItemSelection&) {
+                     [model](const QItemSelection& selected, const QItemSelection&) {
                          // A sort moves the rows' numbers along with them.
-                         if (tree->property("velnaroSorting").toBool())
+                         if (model->IsReordering())
                              return;
-                         for (const QModelIndex& index : selected.indexes())
-                             if (index.column() == 0)
-                                 if (QTreeWidgetItem* item = tree->topLevelItem(index.row()))
-                                     item->setData(0, kSelectionOrderRole, NextSelectionStamp(tree));
+                         for (const QItemSelectionRange& range : selected)
+                             if (range.left() == 0 && !range.parent().isValid())
+                                 for (int i = std::max(range.top(), 0); i <= range.bottom(); ++i)
+                                     if (CRow* row = model->Row(i))
+                                         row->nSelectionStamp = model->NextSelectionStamp();
                      });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [self, tree](QTreeWidgetItem*, int nColumn) {
-        tree->setProperty("velnaroClickedColumn", nColumn);
-        Notify(self, LBN_DBLCLK);
-    });
+    QObject::connect(tree, &QAbstractItemView::doubleClicked, tree,
+                     [self, tree](const QModelIndex& index) { DoubleClicked(self, tree, index.column()); });
     // The parent hears when the list takes the focus, and a right click as
     // WM_CONTEXTMENU with the list's handle and the screen point.
     tree->installEventFilter(new CFocusWatch(tree, self));
@@ -253,37 +591,37 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
 
 void CColumnList::SetColumns(const std::vector<CString>& headings)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    CColumnListModel* model = Model(this);
+    if (!model)
         return;
     QStringList labels;
     for (const CString& s : headings)
         labels << ToQString(s);
-    tree->setColumnCount(int(labels.size()));
-    tree->setHeaderLabels(labels);
+    model->SetHeadings(labels);
 }
 
 void CColumnList::SetColumnWidth(int nColumn, int cx)
 {
-    if (QTreeWidget* tree = Tree(this))
+    if (QTreeView* tree = Tree(this))
         tree->setColumnWidth(nColumn, cx);
 }
 
 int CColumnList::GetColumnWidth(int nColumn) const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     return tree ? tree->columnWidth(nColumn) : 0;
 }
 
 int CColumnList::GetHeadingWidth(int nColumn) const
 {
-    QTreeWidget* tree = Tree(this);
-    return tree && nColumn >= 0 && nColumn < tree->columnCount() ? tree->header()->sectionSizeHint(nColumn) : 0;
+    QTreeView* tree = Tree(this);
+    return tree && nColumn >= 0 && nColumn < tree->model()->columnCount() ? tree->header()->sectionSizeHint(nColumn)
+                                                                          : 0;
 }
 
 int CColumnList::GetClientWidth() const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return 0;
     // Before the list is first shown its viewport has no size yet.
@@ -293,131 +631,122 @@ int CColumnList::GetClientWidth() const
 
 void CColumnList::SetColumnAlignment(int nColumn, int nAlign)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree || nColumn < 0)
+    CColumnListModel* model = Model(this);
+    if (!model || nColumn < 0)
         return;
     const int flags = (nAlign == 2   ? Qt::AlignRight
                        : nAlign == 1 ? Qt::AlignHCenter
                                      : Qt::AlignLeft) |
                       Qt::AlignVCenter;
-    QVariantList alignments = tree->property("velnaroAlignments").toList();
-    while (alignments.size() <= nColumn)
-        alignments.append(int(Qt::AlignLeft | Qt::AlignVCenter));
-    alignments[nColumn] = flags;
-    tree->setProperty("velnaroAlignments", alignments);
-    if (QTreeWidgetItem* header = tree->headerItem())
-        header->setTextAlignment(nColumn, Qt::Alignment(flags));
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        tree->topLevelItem(i)->setTextAlignment(nColumn, Qt::Alignment(flags));
+    model->SetAlignment(nColumn, flags);
 }
 
 int CColumnList::AddRow(const std::vector<CString>& texts, DWORD_PTR dwData)
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return -1;
     QSignalBlocker block(tree);
-    auto* item = new CColumnListItem(tree);
-    const QVariantList alignments = tree->property("velnaroAlignments").toList();
-    for (size_t i = 0; i < texts.size(); ++i) {
-        item->setText(int(i), ToQString(texts[i]));
-        if (int(i) < alignments.size())
-            item->setTextAlignment(int(i), Qt::Alignment(alignments[int(i)].toInt()));
-    }
-    item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(dwData));
-    // A new item goes last; asking the tree for its index would search.
-    return tree->topLevelItemCount() - 1;
+    auto row = std::make_unique<CRow>();
+    row->texts.reserve(qsizetype(texts.size()));
+    for (const CString& text : texts)
+        row->texts.append(ToQString(text));
+    row->dwData = dwData;
+    return Model(tree)->Append(std::move(row));
 }
 
 void CColumnList::SetRowText(int nRow, int nColumn, const CString& strText)
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    if (!item || nColumn < 0)
+    CRow* row = RowOf(this, nRow);
+    if (!row || nColumn < 0)
         return;
-    QSignalBlocker block(tree);
-    item->setText(nColumn, ToQString(strText));
+    while (row->texts.size() <= nColumn)
+        row->texts.append(QString());
+    row->texts[nColumn] = ToQString(strText);
+    Model(this)->RowChanged(nRow);
 }
 
 int CColumnList::GetClickedColumn() const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     const QVariant v = tree ? tree->property("velnaroClickedColumn") : QVariant();
     return v.isValid() ? v.toInt() : -1;
 }
 
 void CColumnList::DeleteAllRows()
 {
-    if (QTreeWidget* tree = Tree(this)) {
+    if (QTreeView* tree = Tree(this)) {
         QSignalBlocker block(tree);
-        tree->clear();
+        tree->selectionModel()->clear();
+        Model(tree)->Clear();
     }
 }
 
 int CColumnList::GetRowCount() const
 {
-    QTreeWidget* tree = Tree(this);
-    return tree ? tree->topLevelItemCount() : 0;
+    CColumnListModel* model = Model(this);
+    return model ? model->rowCount() : 0;
 }
 
 CString CColumnList::GetRowText(int nRow, int nColumn) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    return item ? FromQString(item->text(nColumn)) : CString();
+    const CRow* row = RowOf(this, nRow);
+    return row ? FromQString(TextOf(*row, nColumn)) : CString();
 }
 
 DWORD_PTR CColumnList::GetRowData(int nRow) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    return item ? DWORD_PTR(item->data(0, Qt::UserRole).toULongLong()) : 0;
+    const CRow* row = RowOf(this, nRow);
+    return row ? row->dwData : 0;
 }
 
 int CColumnList::GetSelectedRow() const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return -1;
-    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    return selected.isEmpty() ? -1 : tree->indexOfTopLevelItem(selected.first());
+    for (const QItemSelectionRange& range : tree->selectionModel()->selection())
+        if (range.isValid() && !range.parent().isValid())
+            return range.top();
+    return -1;
 }
 
 void CColumnList::SelectRow(int nRow)
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return;
     QSignalBlocker block(tree);
     tree->clearSelection();
-    if (QTreeWidgetItem* item = tree->topLevelItem(nRow)) {
-        item->setSelected(true);
-        tree->setCurrentItem(item);
+    const QModelIndex index = tree->model()->index(nRow, 0);
+    if (index.isValid()) {
+        tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        tree->setCurrentIndex(index);
     }
 }
 
 int CColumnList::GetSortColumn() const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     return tree ? tree->property("velnaroSortColumn").toInt() : 0;
 }
 
 void CColumnList::DeleteRow(int nRow)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree || nRow < 0 || nRow >= tree->topLevelItemCount())
+    QTreeView* tree = Tree(this);
+    if (!tree)
         return;
     QSignalBlocker block(tree);
-    delete tree->takeTopLevelItem(nRow);
+    Model(tree)->removeRows(nRow, 1);
 }
 
 void CColumnList::DeleteRows(const std::vector<int>& rows)
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return;
     QSignalBlocker block(tree);
-    QAbstractItemModel* model = tree->model();
+    CColumnListModel* model = Model(tree);
     // From the last run back, so the rows before keep their numbers.
     for (size_t nEnd = rows.size(); nEnd > 0;) {
         size_t nBegin = nEnd - 1;
@@ -425,7 +754,7 @@ void CColumnList::DeleteRows(const std::vector<int>& rows)
             --nBegin;
         const int nFirst = rows[nBegin];
         const int nCount = int(nEnd - nBegin);
-        if (nFirst >= 0 && nFirst + nCount <= tree->topLevelItemCount())
+        if (nFirst >= 0 && nFirst + nCount <= model->rowCount())
             model->removeRows(nFirst, nCount);
         nEnd = nBegin;
     }
@@ -433,102 +762,101 @@ void CColumnList::DeleteRows(const std::vector<int>& rows)
 
 BOOL CColumnList::IsRowSelected(int nRow) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    return item && item->isSelected();
+    QTreeView* tree = Tree(this);
+    const QModelIndex index = tree ? tree->model()->index(nRow, 0) : QModelIndex();
+    return index.isValid() && tree->selectionModel()->isSelected(index);
 }
 
 void CColumnList::SetRowSelected(int nRow, BOOL bSelect)
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    if (!item || bool(bSelect) == item->isSelected())
+    QTreeView* tree = Tree(this);
+    const QModelIndex index = tree ? tree->model()->index(nRow, 0) : QModelIndex();
+    if (!index.isValid() || bool(bSelect) == bool(tree->selectionModel()->isSelected(index)))
         return;
     QSignalBlocker block(tree);
     QSignalBlocker blockSelection(tree->selectionModel());
     if (bSelect && tree->selectionMode() == QAbstractItemView::SingleSelection)
         tree->clearSelection();
-    item->setSelected(bSelect != FALSE);
+    tree->selectionModel()->select(index, (bSelect ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                              QItemSelectionModel::Rows);
     if (bSelect)
-        item->setData(0, kSelectionOrderRole, NextSelectionStamp(tree));
+        Model(tree)->Row(nRow)->nSelectionStamp = Model(tree)->NextSelectionStamp();
 }
 
 void CColumnList::GetSelectedRows(std::vector<int>& rows) const
 {
     rows.clear();
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return;
-    std::vector<std::pair<qulonglong, int>> stamped;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = tree->topLevelItem(i);
-        if (item->isSelected())
-            stamped.emplace_back(item->data(0, kSelectionOrderRole).toULongLong(), i);
-    }
-    std::stable_sort(stamped.begin(), stamped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& s : stamped)
-        rows.push_back(s.second);
+    CColumnListModel* model = Model(tree);
+    // The selected rows from the selection's ranges, each once.
+    for (const QItemSelectionRange& range : tree->selectionModel()->selection())
+        if (range.isValid() && !range.parent().isValid())
+            for (int i = range.top(); i <= range.bottom(); ++i)
+                rows.push_back(i);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [model](int a, int b) { return model->Row(a)->nSelectionStamp < model->Row(b)->nSelectionStamp; });
 }
 
 int CColumnList::GetCurrentRow() const
 {
-    QTreeWidget* tree = Tree(this);
-    // The model's index knows its row; asking the tree for the item's row would search.
+    QTreeView* tree = Tree(this);
     const QModelIndex index = tree ? tree->currentIndex() : QModelIndex();
     return index.isValid() && !index.parent().isValid() ? index.row() : -1;
 }
 
 void CColumnList::SetCurrentRow(int nRow)
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return;
     QSignalBlocker block(tree);
     QSignalBlocker blockSelection(tree->selectionModel());
-    tree->setCurrentItem(tree->topLevelItem(nRow), 0, QItemSelectionModel::NoUpdate);
+    tree->selectionModel()->setCurrentIndex(tree->model()->index(nRow, 0), QItemSelectionModel::NoUpdate);
 }
 
 void CColumnList::SetTopRow(int nRow)
 {
-    QTreeWidget* tree = Tree(this);
-    if (QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr)
-        tree->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    QTreeView* tree = Tree(this);
+    const QModelIndex index = tree ? tree->model()->index(nRow, 0) : QModelIndex();
+    if (index.isValid())
+        tree->scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
 int CColumnList::GetTopRow() const
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree || tree->topLevelItemCount() == 0)
+    QTreeView* tree = Tree(this);
+    const int nRows = tree ? tree->model()->rowCount() : 0;
+    if (nRows == 0)
         return -1;
     // Rows scroll one at a time: the scroll position is the first row shown.
-    return std::min(tree->verticalScrollBar()->value(), tree->topLevelItemCount() - 1);
+    return std::min(tree->verticalScrollBar()->value(), nRows - 1);
 }
 
 void CColumnList::SetRowBold(int nRow, BOOL bBold)
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    if (!item)
-        return;
-    for (int c = 0; c < tree->columnCount(); ++c) {
-        QFont font = item->font(c);
-        font.setBold(bBold != FALSE);
-        item->setFont(c, font);
+    if (CRow* row = RowOf(this, nRow)) {
+        row->bBold = bBold != FALSE;
+        Model(this)->RowChanged(nRow);
     }
 }
 
 void CColumnList::SetRowPicture(int nRow, UINT nIDBitmap)
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
+    CRow* row = RowOf(this, nRow);
     QPixmap picture;
-    if (item && LoadResourcePixmap("bitmap", nIDBitmap, picture))
-        item->setIcon(0, QIcon(picture));
+    if (row && LoadResourcePixmap("bitmap", nIDBitmap, picture)) {
+        row->picture = QIcon(picture);
+        Model(this)->RowChanged(nRow);
+    }
 }
 
 void CColumnList::SortRows(int nColumn, BOOL bDescending)
 {
-    if (QTreeWidget* tree = Tree(this)) {
+    if (QTreeView* tree = Tree(this)) {
         tree->setProperty("velnaroSortColumn", nColumn);
         tree->setProperty("velnaroSortDescending", bDescending != FALSE);
     }
@@ -537,180 +865,41 @@ void CColumnList::SortRows(int nColumn, BOOL bDescending)
 
 void CColumnList::SortRows(int nColumn)
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return;
     QSignalBlocker block(tree);
-    QSignalBlocker blockSelection(tree->selectionModel());
     if (tree->property("velnaroSortColumn").toInt() != nColumn)
         tree->setProperty("velnaroSortDescending", false);
     const bool descending = tree->property("velnaroSortDescending").toBool();
     tree->setProperty("velnaroSortColumn", nColumn);
-    if (nColumn < 0 || nColumn >= tree->columnCount())
+    CColumnListModel* model = Model(tree);
+    if (nColumn < 0 || nColumn >= model->columnCount())
         return;
-    QTreeWidgetItem* root = tree->invisibleRootItem();
-    const int nRows = root->childCount();
-    QItemSelectionModel* selectionModel = tree->selectionModel();
-    // The selected rows, from the selection's ranges: asking every row
-    // would look each one up in them.
-    std::vector<char> selected(static_cast<size_t>(nRows));
-    for (const QItemSelectionRange& range : selectionModel->selection())
-        if (!range.parent().isValid())
-            for (int i = std::max(range.top(), 0); i <= range.bottom() && i < nRows; ++i)
-                selected[size_t(i)] = 1;
-    // What the rows are ordered by, side by side in one buffer: the sort
-    // then compares in one place instead of visiting a row object (and its
-    // keys) for each comparison. Past the start all keys share, the next
-    // sixteen bytes of each key are held as two numbers, which settle
-    // nearly every comparison without reading the key.
-    struct Row {
-        uint64_t nHigh;
-        uint64_t nLow;
-        uint32_t nKeyAt;
-        uint32_t nKeyLength;
-        int nIndex;
-        bool bKey;  // the row has a key for the column
-        bool bSelected;
-    };
-    std::vector<Row> rows(static_cast<size_t>(nRows));
-    std::vector<QTreeWidgetItem*> items(static_cast<size_t>(nRows));
-    std::string keys;
-    bool bAllKeys = true;
-    for (int i = 0; i < nRows; ++i) {
-        QTreeWidgetItem* item = root->child(i);
-        items[size_t(i)] = item;
-        Row& row = rows[size_t(i)];
-        row = {0, 0, uint32_t(keys.size()), 0, i, false, selected[size_t(i)] != 0};
-        if (item->type() == CColumnListItem::kType)
-            if (const auto& key = static_cast<CColumnListItem*>(item)->GetSortKey(nColumn)) {
-                keys += *key;
-                row.nKeyLength = uint32_t(key->size());
-                row.bKey = true;
-            }
-        bAllKeys = bAllKeys && row.bKey;
-    }
-    const auto keyOf = [&](const Row& row) { return std::string_view(keys.data() + row.nKeyAt, row.nKeyLength); };
-    // Without keys the texts, case folded, by the rows' first places.
-    std::vector<QString> folded;
-    if (!bAllKeys) {
-        folded.resize(size_t(nRows));
-        for (int i = 0; i < nRows; ++i)
-            folded[size_t(i)] = items[size_t(i)]->text(nColumn).toCaseFolded();
-    } else if (nRows > 0) {
-        size_t nCommon = rows[0].nKeyLength;
-        for (const Row& row : rows) {
-            const std::string_view first = keyOf(rows[0]), key = keyOf(row);
-            size_t n = 0;
-            while (n < nCommon && n < key.size() && key[n] == first[n])
-                ++n;
-            nCommon = n;
-        }
-        // Bytes past a key's end count as zero: keys equal there are
-        // compared whole, so a shorter key still comes first.
-        const auto number = [](std::string_view key, size_t nFrom) {
-            uint64_t n = 0;
-            for (size_t i = nFrom; i < nFrom + 8; ++i)
-                n = (n << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-            return n;
-        };
-        for (Row& row : rows) {
-            row.nHigh = number(keyOf(row), nCommon);
-            row.nLow = number(keyOf(row), nCommon + 8);
-        }
-    }
-    const auto less = [&](const Row& a, const Row& b) {
-        if (!bAllKeys && !(a.bKey && b.bKey))
-            return folded[size_t(a.nIndex)] < folded[size_t(b.nIndex)];
-        if (a.nHigh != b.nHigh)
-            return a.nHigh < b.nHigh;
-        if (a.nLow != b.nLow)
-            return a.nLow < b.nLow;
-        return keyOf(a) < keyOf(b);
-    };
-    // Equal rows keep their order either way round: their first places
-    // decide between them, which also spares the sort a buffer of its own.
-    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        if (descending ? less(b, a) : less(a, b))
-            return true;
-        if (descending ? less(a, b) : less(b, a))
-            return false;
-        return a.nIndex < b.nIndex;
-    });
+    const KeyColumn& keys = model->Keys(nColumn);
+    const bool bAllKeys =
+        !keys.empty() && std::all_of(keys.begin(), keys.end(), [](const auto& key) { return key.has_value(); });
+    const std::vector<int> rows = bAllKeys ? OrderByKeys(keys, descending) : OrderByTexts(*model, nColumn, descending);
     bool bMoved = false;
-    for (int i = 0; i < nRows && !bMoved; ++i)
-        bMoved = rows[size_t(i)].nIndex != i;
-    if (!bMoved)
-        return;
-    // The row objects stay in their places and what they hold moves: each
-    // takes the texts, pictures, fonts, colours, data, selection number and
-    // keys of the row that belongs there now, one cycle of the reordering
-    // at a time. Taking every row out of the view and putting it back costs
-    // the view many times the sort itself.
-    const int nCurrent = selectionModel->currentIndex().isValid() && !selectionModel->currentIndex().parent().isValid()
-                             ? selectionModel->currentIndex().row()
-                             : -1;
-    QTreeWidgetItem spare;
-    CColumnListItem::Keys spareKeys, none;
-    std::vector<char> placed(static_cast<size_t>(nRows));
-    int nNewCurrent = -1;
-    for (int nStart = 0; nStart < nRows; ++nStart) {
-        if (rows[size_t(nStart)].nIndex == nCurrent)
-            nNewCurrent = nStart;
-        if (placed[size_t(nStart)] || rows[size_t(nStart)].nIndex == nStart)
-            continue;
-        spare = *items[size_t(nStart)];
-        spareKeys = std::move(KeysOf(items[size_t(nStart)], none));
-        for (int j = nStart;;) {
-            placed[size_t(j)] = 1;
-            const int k = rows[size_t(j)].nIndex;
-            if (k == nStart) {
-                *items[size_t(j)] = spare;
-                KeysOf(items[size_t(j)], none) = std::move(spareKeys);
-                break;
-            }
-            *items[size_t(j)] = *items[size_t(k)];
-            KeysOf(items[size_t(j)], none) = std::move(KeysOf(items[size_t(k)], none));
-            j = k;
-        }
-    }
-    // The selection follows the rows, as ranges; the selection numbers
-    // moved with the rows and are not given anew.
-    QAbstractItemModel* model = tree->model();
-    const int nLastColumn = std::max(tree->columnCount() - 1, 0);
-    QItemSelection selection;
-    for (int i = 0; i < nRows;) {
-        if (!rows[size_t(i)].bSelected) {
-            ++i;
-            continue;
-        }
-        int nEnd = i;
-        while (nEnd + 1 < nRows && rows[size_t(nEnd + 1)].bSelected)
-            ++nEnd;
-        selection.append(QItemSelectionRange(model->index(i, 0), model->index(nEnd, nLastColumn)));
-        i = nEnd + 1;
-    }
-    tree->setProperty("velnaroSorting", true);
-    blockSelection.unblock();
-    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
-    blockSelection.reblock();
-    tree->setProperty("velnaroSorting", false);
-    // The current row moves with its row, without scrolling the list to it.
-    if (nNewCurrent >= 0)
-        selectionModel->setCurrentIndex(model->index(nNewCurrent, 0), QItemSelectionModel::NoUpdate);
-    tree->viewport()->update();
+    for (size_t i = 0; i < rows.size() && !bMoved; ++i)
+        bMoved = rows[i] != int(i);
+    // The rows move in one step; the selection, its order and the current
+    // row go with them, and the list keeps its scroll position.
+    if (bMoved)
+        model->Reorder(rows);
 }
 
 int CColumnList::FindRowByPrefix(int nStart, int nColumn, const CString& strPrefix) const
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    CColumnListModel* model = Model(this);
+    if (!model)
         return -1;
-    const int n = tree->topLevelItemCount();
+    const int n = model->rowCount();
     const int start = nStart < 0 || nStart >= n ? 0 : nStart;
     const QString prefix = ToQString(strPrefix);
     for (int k = 0; k < n; ++k) {
         const int i = (start + k) % n;
-        if (tree->topLevelItem(i)->text(nColumn).startsWith(prefix, Qt::CaseInsensitive))
+        if (TextOf(*model->Row(i), nColumn).startsWith(prefix, Qt::CaseInsensitive))
             return i;
     }
     return -1;
@@ -718,81 +907,72 @@ int CColumnList::FindRowByPrefix(int nStart, int nColumn, const CString& strPref
 
 void CColumnList::SetRowColor(int nRow, COLORREF crText)
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    if (!item)
-        return;
-    const QColor color(int(crText & 0xFF), int((crText >> 8) & 0xFF), int((crText >> 16) & 0xFF));
-    for (int c = 0; c < tree->columnCount(); ++c)
-        item->setForeground(c, color);
+    if (CRow* row = RowOf(this, nRow)) {
+        row->color = QColor(int(crText & 0xFF), int((crText >> 8) & 0xFF), int((crText >> 16) & 0xFF));
+        Model(this)->RowChanged(nRow);
+    }
 }
 
 void CColumnList::SetSortKey(int nRow, int nColumn, const CString& strKey)
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    if (!item || nColumn < 0)
+    if (!RowOf(this, nRow) || nColumn < 0)
         return;
-    if (item->type() == CColumnListItem::kType)
-        static_cast<CColumnListItem*>(item)->SetSortKey(nColumn, strKey);
+    Model(this)->SetKey(nRow, nColumn, std::string(strKey.c_str(), size_t(strKey.GetLength())));
 }
 
 void CColumnList::SetClipText(BOOL bClip)
 {
-    if (QTreeWidget* tree = Tree(this))
+    if (QTreeView* tree = Tree(this))
         tree->setTextElideMode(bClip ? Qt::ElideNone : Qt::ElideRight);
 }
 
 int CColumnList::RowFromPoint(CPoint point) const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     if (!tree)
         return -1;
     // The point is in the list's own coordinates; rows lie in its viewport.
     const QPoint at = tree->viewport()->mapFrom(tree, QPoint(point.x, point.y));
-    QTreeWidgetItem* item = tree->itemAt(at);
-    return item ? tree->indexOfTopLevelItem(item) : -1;
+    const QModelIndex index = tree->indexAt(at);
+    return index.isValid() ? index.row() : -1;
 }
 
 CPoint CColumnList::GetDropPoint() const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     const QPoint at = tree ? tree->property("velnaroDropPoint").toPoint() : QPoint();
     return CPoint(at.x(), at.y());
 }
 
 void CColumnList::SetDragCursor(HCURSOR hCursor)
 {
-    if (QTreeWidget* tree = Tree(this))
+    if (QTreeView* tree = Tree(this))
         SetWidgetCursorShape(tree->viewport(), hCursor);
 }
 
 BOOL CColumnList::IsDragWithCtrl() const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = Tree(this);
     return tree && tree->property("velnaroDragCtrl").toBool();
 }
 
 CString CColumnList::GetColumnHeading(int nColumn) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* header = tree ? tree->headerItem() : nullptr;
-    return header && nColumn >= 0 ? FromQString(header->text(nColumn)) : CString();
+    CColumnListModel* model = Model(this);
+    return model ? FromQString(model->headerData(nColumn, Qt::Horizontal, Qt::DisplayRole).toString()) : CString();
 }
 
 BOOL CColumnList::IsRowBold(int nRow) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    return item && item->font(0).bold();
+    const CRow* row = RowOf(this, nRow);
+    return row && row->bBold;
 }
 
 COLORREF CColumnList::GetRowColor(int nRow) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* item = tree ? tree->topLevelItem(nRow) : nullptr;
-    if (!item)
+    const CRow* row = RowOf(this, nRow);
+    if (!row || !row->color.isValid())
         return 0;
-    const QColor c = item->foreground(0).color();
+    const QColor& c = row->color;
     return COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
 }

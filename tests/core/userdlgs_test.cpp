@@ -17,7 +17,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <string>
 #include <vector>
@@ -68,8 +68,8 @@ protected:
     static void DoubleClick(CWnd* dlg, int row, int column)
     {
         List(dlg)->SelectRow(row);
-        auto* tree = qobject_cast<QTreeWidget*>(GetWidget(List(dlg)));
-        emit tree->itemDoubleClicked(tree->topLevelItem(row), column);
+        auto* tree = qobject_cast<QTreeView*>(GetWidget(List(dlg)));
+        emit tree->doubleClicked(tree->model()->index(row, column));
     }
 
     static std::string Text(CWnd* dlg, UINT id)

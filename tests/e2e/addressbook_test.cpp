@@ -7,10 +7,11 @@
 #include "mail/addrbookwnd.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
+#include "support/columnlistrow.h"
 
 #include <QAbstractScrollArea>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <string>
 #include <vector>
@@ -124,9 +125,9 @@ TEST_F(AddressBook, TabsScrollToTheirLettersAndADoubleClickOpensTheEntry)
         top = list.GetRowText(list.GetTopRow(), 0).str();
         EXPECT_EQ(list.GetRowCount(), 26 * 3);  // the list is not filtered
 
-        auto* pTree = qobject_cast<QTreeWidget*>(GetWidget(&list));
+        auto* pTree = qobject_cast<QTreeView*>(GetWidget(&list));
         ASSERT_NE(pTree, nullptr);
-        auto at = [&] { return pTree->visualItemRect(pTree->topLevelItem(RowOf(list, "Sname1"))).center(); };
+        auto at = [&] { return RowCentre(list, RowOf(list, "Sname1")); };
         ClickWidget(pTree->viewport(), at(), TRUE);  // a row not selected before
         ClickWidget(pTree->viewport(), at(), TRUE);  // the same row, now selected
     });

@@ -19,11 +19,11 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
+#include "support/columnlistrow.h"
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QShortcut>
-#include <QTreeWidget>
 
 #include <cstdio>
 #include <string>
@@ -64,12 +64,8 @@ struct MailWindow : RealProgram {
     }
 
     // The middle of a row of the message list, in its viewport.
-    static QPoint RowPoint(CColumnList& list, int nRow)
-    {
-        auto* pTree = qobject_cast<QTreeWidget*>(GetWidget(&list));
-        return pTree->visualItemRect(pTree->topLevelItem(nRow)).center();
-    }
-    static QWidget* Viewport(CColumnList& list) { return qobject_cast<QTreeWidget*>(GetWidget(&list))->viewport(); }
+    static QPoint RowPoint(CColumnList& list, int nRow) { return RowCentre(list, nRow); }
+    static QWidget* Viewport(CColumnList& list) { return ListView(list)->viewport(); }
 
     // The right button pressed and let go over the widget's middle; the
     // pop-up menu it opens is answered with nothing chosen. The commands it

@@ -2,10 +2,10 @@
 // recursive delete that meets a link, Stop in the middle of a file and the
 // busy rule.
 #include "ftpwindow_support.h"
+#include "support/columnlistrow.h"
 #include "support/vsftpd.h"
 #include "platform/ui/dialog.h"
 #include <QMouseEvent>
-#include <QTreeWidget>
 #include <unistd.h>
 #include <random>
 
@@ -33,9 +33,8 @@ bool HasTemporaryFiles(const QString& root)
 void DragRowOver(CColumnList& from, int nRow, const std::vector<QPoint>& over,
                  const std::function<void(Qt::CursorShape)>& check = {})
 {
-    auto* source = qobject_cast<QTreeWidget*>(GetWidget(&from));
-    QWidget* viewport = source->viewport();
-    const QPoint start = source->visualItemRect(source->topLevelItem(nRow)).center();
+    QWidget* viewport = ListView(from)->viewport();
+    const QPoint start = RowCentre(from, nRow);
     const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
         QMouseEvent e(type, local, viewport->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &e);
@@ -51,11 +50,7 @@ void DragRowOver(CColumnList& from, int nRow, const std::vector<QPoint>& over,
 }
 
 // The middle of a list's first row, in global coordinates.
-QPoint FirstRowOf(CColumnList& list)
-{
-    auto* tree = qobject_cast<QTreeWidget*>(GetWidget(&list));
-    return tree->viewport()->mapToGlobal(tree->visualItemRect(tree->topLevelItem(0)).center());
-}
+QPoint FirstRowOf(CColumnList& list) { return ListView(list)->viewport()->mapToGlobal(RowCentre(list, 0)); }
 
 int RowOf(CColumnList* pList, const std::string& name)
 {
@@ -324,7 +319,7 @@ TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
     EXPECT_EQ(Sha256(Server("up.bin")), Sha256(QString::fromStdString(LocalPath("up.bin"))));
     EXPECT_TRUE(answers.Asked().empty());
     // The cursor is the list's own again.
-    EXPECT_FALSE(qobject_cast<QTreeWidget*>(GetWidget(pLocal))->viewport()->testAttribute(Qt::WA_SetCursor));
+    EXPECT_FALSE(ListView(*pLocal)->viewport()->testAttribute(Qt::WA_SetCursor));
 
     // And a file of the site dropped on the local list is fetched.
     WriteFile(Server("down.bin"), down);

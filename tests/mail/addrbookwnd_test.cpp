@@ -20,7 +20,7 @@
 #include <QHeaderView>
 #include <QShortcut>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -409,7 +409,7 @@ TEST_F(AddrBookWindow, MenuKeysAndReversedSort)
                                             [&](QShortcut* s) { return s->key() == QKeySequence(keys); }));
 
         CColumnList& list = sheet->m_list;
-        auto* tree = qobject_cast<QTreeWidget*>(GetWidget(&list));
+        auto* tree = qobject_cast<QTreeView*>(GetWidget(&list));
         ASSERT_NE(tree, nullptr);
         auto order = [&] {
             std::string o;

@@ -6,9 +6,9 @@
 
 #include "mail/folderdlgs.h"
 #include "resources/controls.h"
+#include "support/columnlistrow.h"
 
 #include <QMouseEvent>
-#include <QTreeWidget>
 
 namespace {
 
@@ -120,9 +120,8 @@ TEST_F(MailFolderTree, MessagesDraggedOntoANestedFolderMoveThere)
     EXPECT_EQ(Tree().RowFromPoint(CPoint(target.left + 30, target.top + 2)), Row(m_pArchive));
     CPoint end((target.left + target.right) / 2, (target.top + target.bottom) / 2);
     Tree().ClientToScreen(&end);
-    auto* source = qobject_cast<QTreeWidget*>(GetWidget(&List().GetList()));
-    QWidget* viewport = source->viewport();
-    const QPoint start = source->visualItemRect(source->topLevelItem(RowOf("first"))).center();
+    QWidget* viewport = ListView(List().GetList())->viewport();
+    const QPoint start = RowCentre(List().GetList(), RowOf("first"));
     const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
         QMouseEvent e(type, local, viewport->mapToGlobal(local), Qt::LeftButton, buttons, Qt::ControlModifier);
         QCoreApplication::sendEvent(viewport, &e);

@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 IMPLEMENT_DYNCREATE(CRecordingMailFrame, CMailFrame)
 

@@ -12,10 +12,10 @@
 #include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 #include "platform/ui/commdlg.h"
+#include "support/columnlistrow.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
-#include <QTreeWidget>
 
 namespace {
 
@@ -28,9 +28,8 @@ std::vector<std::string> Headings(CColumnList& list)
 // over the other list's row, with the keys given.
 void DragRow(CColumnList& from, int nRow, CTreeWnd& onto, int nTargetRow, Qt::KeyboardModifiers keys)
 {
-    auto* source = qobject_cast<QTreeWidget*>(GetWidget(&from));
-    QWidget* viewport = source->viewport();
-    const QPoint start = source->visualItemRect(source->topLevelItem(nRow)).center();
+    QWidget* viewport = ListView(from)->viewport();
+    const QPoint start = RowCentre(from, nRow);
     CRect target;
     ASSERT_TRUE(onto.GetRowRect(nTargetRow, target));
     CPoint centre((target.left + target.right) / 2, (target.top + target.bottom) / 2);

@@ -10,7 +10,7 @@
 #include "support/pump.h"
 #include "platform/ui/wnd_p.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstring>
 
@@ -179,8 +179,8 @@ TEST_F(NetWindows, TheConnectWindowsButtonsForNoOneIdleAndOneConnectedEntry)
         EXPECT_EQ(list.GetSelectedRow(), -1);
         EXPECT_EQ(Buttons(w), "01001");
         // The user picks a row: Dial stays off while a connection is up.
-        auto* tree = qobject_cast<QTreeWidget*>(GetWidget(&list));
-        tree->setCurrentItem(tree->topLevelItem(1));
+        auto* tree = qobject_cast<QTreeView*>(GetWidget(&list));
+        tree->setCurrentIndex(tree->model()->index(1, 0));
         EXPECT_EQ(list.GetSelectedRow(), 1);
         EXPECT_EQ(Buttons(w), "01111");
         w->SendMessage(WM_COMMAND, MAKELONG(IDC_CONNECT_DISCONNECT, BN_CLICKED));

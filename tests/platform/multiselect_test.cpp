@@ -181,6 +181,52 @@ TEST(MultiSelect, ColumnListSortKeepsEachRowWhole)
     }
 }
 
+// Keys are ordered by their bytes, taken as unsigned, whatever their
+// lengths and however far they agree; equal keys keep their rows' order
+// both ways round.
+TEST(MultiSelect, ColumnListOrdersKeysByTheirBytes)
+{
+    CHost host;
+    CColumnList list;
+    ASSERT_TRUE(list.Create("", WS_CHILD, CRect(0, 0, 280, 180), &host, 3));
+    list.SetColumns({"Row", "Key"});
+    // A start they all share, then tails of every length up to well past
+    // sixteen bytes, some of them equal, some agreeing for twenty bytes.
+    const std::string start = "2026-12-16 ";
+    const std::string twenty(20, 'a');
+    std::vector<std::string> keys = {start + twenty + "b", start + twenty, start + twenty + "a",    start,
+                                     start + twenty + "a", start + "\xE9", start + twenty + "\x01", start};
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const char alphabet[] = {'a', 'b', '\x01', '\xE9'};
+    for (int n = 0; n < 400; ++n) {
+        std::string key = start;
+        for (unsigned i = next() % 40; i > 0; --i)
+            key += alphabet[next() % 4];
+        keys.push_back(key);
+    }
+    for (size_t n = 0; n < keys.size(); ++n) {
+        const int nRow = list.AddRow({CString(std::to_string(n).c_str()), ""}, DWORD_PTR(n));
+        list.SetSortKey(nRow, 1, keys[n].c_str());
+    }
+    for (const BOOL bDescending : {FALSE, TRUE, FALSE}) {
+        SCOPED_TRACE(bDescending);
+        std::vector<size_t> expected(keys.size());
+        for (size_t n = 0; n < keys.size(); ++n)
+            expected[n] = n;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](size_t a, size_t b) { return bDescending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+        list.SortRows(1, bDescending);
+        std::vector<size_t> order;
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            order.push_back(size_t(list.GetRowData(i)));
+        EXPECT_EQ(order, expected);
+    }
+}
+
 TEST(MultiSelect, SetParentMovesTheWindow)
 {
     CHost first, second;
