@@ -22,6 +22,7 @@
 #include "browser/navigate.h"
 #include "html/htmlparser.h"
 #include "net/parser.h"
+#include "platform/base/heap.h"
 #include "support/nginx.h"
 #include "support/openfilteruser.h"
 
@@ -204,6 +205,8 @@ bool WriteFiles()
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The heap policy the program sets when its application object is made.
+    SetHeapPolicy();
     QApplication app(argc, argv);
     COpenFilterUser user;
     QTemporaryDir dir;

@@ -8,4 +8,10 @@
 // freeing them sets that off), so the next round faults the same memory in
 // again. Freed memory up to 64 MB stays with the program instead, and large
 // blocks are always mapped on their own.
+//
+// Small blocks freed are merged with their free neighbours at once rather
+// than kept aside unmerged: a page or a data file lets go of hundreds of
+// thousands of them together, and merging those kept aside all in one go at
+// the next larger request cost more than merging each as it goes (the most
+// recently freed blocks of each size are still kept for reuse).
 void SetHeapPolicy();
