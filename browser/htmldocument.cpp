@@ -241,17 +241,22 @@ void CHtmlDocument::OnParseComplete()
     const int n = int(m_page.m_source.size());
     std::string text;
     text.reserve(size_t(n) + size_t(n) / 16);
-    for (int i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\r') {
-            text += "\r\n";
-            if (i + 1 < n && p[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            text += "\r\n";
+    for (int i = 0; i < n;) {
+        // The text up to the next line break or NUL goes over in one piece.
+        int j = i;
+        while (j < n && p[j] != '\r' && p[j] != '\n' && p[j] != '\0')
+            ++j;
+        text.append(p + i, size_t(j - i));
+        if (j == n)
+            break;
+        if (p[j] == '\0') {
+            text += ' ';
         } else {
-            text += c ? c : ' ';
+            text += "\r\n";
+            if (p[j] == '\r' && j + 1 < n && p[j + 1] == '\n')
+                ++j;
         }
+        i = j + 1;
     }
     m_page.m_source = std::move(text);
 
