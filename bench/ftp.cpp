@@ -17,12 +17,13 @@
 //          1.05-1.19 x); stall 93-189 ms, most of it the sync at the end
 //          under the machine's disk load (under 50 ms when it is quiet).
 //   then: the final sync and rename on a thread of their own, the window
-//         waiting for them without being held (side by side with the build
-//         before, under heavy disk load from other builds, 4 runs each):
-//         stall before 351-789 ms, after 19-217 ms; what is left is the
-//         safe writer waiting, every 4 MB, for the write-back of the 4 MB
-//         before (one such wait took 241 ms under that load). Download
-//         0.94-1.53 s against 1.14-1.42 s before, within the machine's noise.
+//         waiting for them without being held, and the write-back of each
+//         4 MB step started and waited for on the file's helper thread
+//         instead of in Write (side by side with the build before, the
+//         machine under heavy disk load from other builds, 4 runs each):
+//         stall before 131-603 ms, after 22-53 ms; download 0.69-0.83 s
+//         against 0.79-1.34 s before (lftp 0.35-0.41 s in the same runs:
+//         1.8-2.3 x, before 2.0-3.5 x; both far from the quiet machine's).
 //   bench_ftp [benchmark options]
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"

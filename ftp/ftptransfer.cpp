@@ -1078,7 +1078,8 @@ BOOL CFtpTransfer::CreateTransferFile(const CString& strName)
     // server gave: another file whose name differs in letter case stays.
     auto pFile = std::make_unique<CSafeFile>();
     CFileException error;
-    if (!IsSafeLocalName(strName) || !pFile->OpenReplace(strTarget, CSafeFile::exactName, &error)) {
+    if (!IsSafeLocalName(strName) ||
+        !pFile->OpenReplace(strTarget, CSafeFile::exactName | CSafeFile::backgroundWriteBack, &error)) {
         FtpMessageBox("Error creating transfer file.", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

@@ -1,6 +1,8 @@
 #include "platform/base/safefile.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -9,7 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/base/archive.h"
@@ -57,7 +63,64 @@ void SyncDirectoryOf(const std::string& path)
 }
 }  // namespace
 
+// The helper thread of a file opened with backgroundWriteBack: it takes the
+// steps Write hands over, in order, and starts and waits for each one's
+// write-back. It is stopped (what it has not begun is left to the final
+// sync) and joined before the file is synced, closed or discarded.
+struct CSafeFile::WriteBack {
+    explicit WriteBack(int fd) : m_fd(fd)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~WriteBack()
+    {
+        {
+            std::lock_guard lock(m_mu);
+            m_bStop = true;
+        }
+        m_cv.notify_one();
+        m_thread.join();
+    }
+    void Add(uint64_t nStart, uint64_t nLength)
+    {
+        {
+            std::lock_guard lock(m_mu);
+            m_steps.emplace_back(nStart, nLength);
+        }
+        m_cv.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            std::pair<uint64_t, uint64_t> step;
+            {
+                std::unique_lock lock(m_mu);
+                m_cv.wait(lock, [&] { return m_bStop || !m_steps.empty(); });
+                if (m_bStop)
+                    return;
+                step = m_steps.front();
+                m_steps.pop_front();
+            }
+            // Failures are not told here: the sync at Commit reports them.
+            ::sync_file_range(m_fd, off64_t(step.first), off64_t(step.second),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_mu;
+    std::condition_variable m_cv;
+    std::deque<std::pair<uint64_t, uint64_t>> m_steps;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+CSafeFile::CSafeFile() = default;
 CSafeFile::~CSafeFile() { Discard(); }
+
+void CSafeFile::StopWriteBack() { m_pWriteBack.reset(); }
 
 BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException* pError)
 {
@@ -94,6 +157,14 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
         ::fchmod(fd, st.st_mode & 07777);
     m_hFile = fd;
     m_nWritten = m_nWrittenBack = m_nStepBefore = 0;
+    if (nSafeFlags & backgroundWriteBack) {
+        // Without a helper the steps are taken here, as for any file.
+        try {
+            m_pWriteBack = std::make_unique<WriteBack>(fd);
+        } catch (const std::system_error&) {
+            m_pWriteBack.reset();
+        }
+    }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -102,6 +173,7 @@ void CSafeFile::Commit()
 {
     if (m_hFile == hFileNull || m_nativeTemp.empty())
         throw CFileException(CFileException::invalidFile, LONG(ERROR_INVALID_HANDLE), m_strTarget);
+    StopWriteBack();
     int fd = m_hFile;
     m_hFile = hFileNull;
     int err = 0;
@@ -125,7 +197,10 @@ void CSafeFile::Write(const void* lpBuf, UINT nCount)
 {
     CFile::Write(lpBuf, nCount);
     m_nWritten += nCount;
-    if (m_nWritten - m_nWrittenBack >= kWriteBackStep) {
+    if (m_nWritten - m_nWrittenBack >= kWriteBackStep && m_pWriteBack) {
+        m_pWriteBack->Add(m_nWrittenBack, m_nWritten - m_nWrittenBack);
+        m_nWrittenBack = m_nWritten;
+    } else if (m_nWritten - m_nWrittenBack >= kWriteBackStep) {
         // Failures are not told here: the sync at Commit reports them.
         ::sync_file_range(m_hFile, off64_t(m_nWrittenBack), off64_t(m_nWritten - m_nWrittenBack),
                           SYNC_FILE_RANGE_WRITE);
@@ -142,6 +217,7 @@ void CSafeFile::Abort() { Discard(); }
 
 void CSafeFile::Discard()
 {
+    StopWriteBack();
     if (m_hFile != hFileNull) {
         ::close(m_hFile);
         m_hFile = hFileNull;

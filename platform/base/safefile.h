@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include "platform/base/file.h"
 
@@ -16,8 +17,12 @@ public:
     // exactName: the target is the name as written, never a file whose name
     // differs only in letter case (for names that come from elsewhere, such
     // as a server's, where "README" and "readme" are two files).
-    enum SafeFlags : UINT { ownerOnly = 0x1, exactName = 0x2 };
-    CSafeFile() = default;
+    // backgroundWriteBack: for a large file that is committed off the
+    // user-interface thread (a download): each step's write-back to the disk
+    // is started and waited for on a helper thread of the file, so Write
+    // never waits for the disk itself.
+    enum SafeFlags : UINT { ownerOnly = 0x1, exactName = 0x2, backgroundWriteBack = 0x4 };
+    CSafeFile();
     ~CSafeFile() override;  // an uncommitted temporary file is removed
 
     // Creates the temporary file for the target; FALSE (and *pError) on
@@ -35,13 +40,16 @@ public:
     CString GetTargetPath() const { return m_strTarget; }
 
 private:
+    struct WriteBack;
     void Discard();
+    void StopWriteBack();
     CString m_strTarget;
     std::string m_nativeTarget;
     std::string m_nativeTemp;
     uint64_t m_nWritten = 0;      // bytes written since OpenReplace
     uint64_t m_nWrittenBack = 0;  // of those, handed to the disk already
     uint64_t m_nStepBefore = 0;   // where the last step handed over began
+    std::unique_ptr<WriteBack> m_pWriteBack;
 };
 
 // The whole file at once; FALSE (and *pError) when it could not be written.

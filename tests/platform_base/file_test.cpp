@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <thread>
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/lasterror.h"
@@ -159,24 +160,30 @@ TEST(SafeFileTest, ReplacesWholeOrNotAtAll)
 
     // A large file written in blocks, as a download writes it, is handed
     // to the disk on the way; it arrives whole, and one dropped without
-    // Commit still leaves nothing.
-    std::string block(256 * 1024 + 7, '\0');
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = char(i * 31 + i / 977);
+    // Commit still leaves nothing. With the write-back on a helper thread
+    // the same holds, also when another thread commits it (as a download
+    // is put in place off the window's thread).
     const std::string large = dir / "large.bin";
-    for (bool commit : {false, true}) {
-        CSafeFile f;
-        ASSERT_TRUE(f.OpenReplace(large.c_str(), CSafeFile::exactName));
-        for (int i = 0; i < 40; ++i)
-            f.Write(block.data(), UINT(block.size()));
-        if (commit)
-            f.Commit();
+    for (UINT nFlags : {UINT(CSafeFile::exactName), UINT(CSafeFile::exactName | CSafeFile::backgroundWriteBack)}) {
+        std::string block(256 * 1024 + 7, '\0');
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = char(i * 31 + i / 977 + nFlags);
+        for (bool commit : {false, true}) {
+            CSafeFile f;
+            ASSERT_TRUE(f.OpenReplace(large.c_str(), nFlags));
+            for (int i = 0; i < 40; ++i)
+                f.Write(block.data(), UINT(block.size()));
+            if (commit && (nFlags & CSafeFile::backgroundWriteBack))
+                std::thread([&] { f.Commit(); }).join();
+            else if (commit)
+                f.Commit();
+        }
+        const std::string written = ReadAll(large);
+        ASSERT_EQ(written.size(), 40 * block.size());
+        for (size_t at = 0; at < written.size(); at += block.size())
+            ASSERT_EQ(written.compare(at, block.size(), block), 0) << nFlags << " " << at;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
     }
-    const std::string written = ReadAll(large);
-    ASSERT_EQ(written.size(), 40 * block.size());
-    for (size_t at = 0; at < written.size(); at += block.size())
-        ASSERT_EQ(written.compare(at, block.size(), block), 0) << at;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
 
     std::string nowhere = dir / "no/such/dir.dat";
     CFileException e;
