@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The shape of a cursor handle on a widget (cursor.cpp).
@@ -280,56 +281,44 @@ CRow* RowOf(const CWnd* pWnd, int nRow)
     return model ? model->Row(nRow) : nullptr;
 }
 
-// The rows' first places in the order of their keys (every row has one),
-// compared byte by byte, greatest first when descending; rows with equal
-// keys keep their order either way round. The keys are copied side by side
-// into one buffer, then radix sorted on the sixteen bytes past the start
-// they all share, so the cost grows with the rows and not faster; rows those
-// bytes leave equal are ordered by their whole keys.
-std::vector<int> OrderByKeys(const KeyColumn& keys, bool bDescending)
+// The places of keys in their order, compared unit by unit (bytes, or
+// UTF-16 code units) as unsigned numbers, greatest first when descending;
+// equal keys keep their places' order either way round. A radix sort on the
+// sixteen bytes of units past the start all keys share, so the cost grows
+// with the keys and not faster; keys those units leave equal are ordered by
+// their whole selves.
+template <typename Char>
+std::vector<int> OrderOfKeys(const std::vector<std::basic_string_view<Char>>& keys, bool bDescending)
 {
-    const size_t nRows = keys.size();
-    struct Span {
-        size_t nAt;
-        size_t nLength;
-    };
-    std::vector<Span> spans(nRows);
-    size_t nTotal = 0;
-    for (size_t i = 0; i < nRows; ++i) {
-        spans[i] = {nTotal, keys[i]->size()};
-        nTotal += keys[i]->size();
-    }
-    std::string bytes;
-    bytes.reserve(nTotal);
-    for (const auto& key : keys)
-        bytes += *key;
-    const auto keyOf = [&](size_t i) { return std::string_view(bytes.data() + spans[i].nAt, spans[i].nLength); };
-    size_t nCommon = nRows > 0 ? spans[0].nLength : 0;
-    for (size_t i = 1; i < nRows && nCommon > 0; ++i) {
-        const std::string_view first = keyOf(0), key = keyOf(i);
+    using Unit = std::make_unsigned_t<Char>;
+    constexpr size_t kUnits = 16 / sizeof(Char);  // in the two numbers
+    const size_t nKeys = keys.size();
+    size_t nCommon = nKeys > 0 ? keys[0].size() : 0;
+    for (size_t i = 1; i < nKeys && nCommon > 0; ++i) {
+        const std::basic_string_view<Char> first = keys[0], key = keys[i];
         size_t n = 0;
         while (n < nCommon && n < key.size() && key[n] == first[n])
             ++n;
         nCommon = n;
     }
-    // Bytes past a key's end count as zero; keys those bytes leave equal
+    // Units past a key's end count as zero; keys those units leave equal
     // are compared whole, so a shorter key still comes first.
-    const auto number = [](std::string_view key, size_t nFrom) {
+    const auto number = [](std::basic_string_view<Char> key, size_t nFrom) {
         uint64_t n = 0;
-        for (size_t i = nFrom; i < nFrom + 8; ++i)
-            n = (n << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        for (size_t i = nFrom; i < nFrom + kUnits / 2; ++i)
+            n = (n << (8 * sizeof(Char))) | (i < key.size() ? uint64_t(Unit(key[i])) : 0u);
         return n;
     };
     struct Entry {
         uint64_t nHigh;
         uint64_t nLow;
-        uint32_t nRow;
-        uint32_t nLength;  // capped: only whether the key goes past the sixteen bytes matters
+        uint32_t nKey;
+        uint32_t nLength;  // capped: only whether the key goes past the numbers matters
     };
-    std::vector<Entry> entries(nRows), spare(nRows);
-    for (size_t i = 0; i < nRows; ++i)
-        entries[i] = {number(keyOf(i), nCommon), number(keyOf(i), nCommon + 8), uint32_t(i),
-                      uint32_t(std::min(spans[i].nLength, nCommon + 17))};
+    std::vector<Entry> entries(nKeys), spare(nKeys);
+    for (size_t i = 0; i < nKeys; ++i)
+        entries[i] = {number(keys[i], nCommon), number(keys[i], nCommon + kUnits / 2), uint32_t(i),
+                      uint32_t(std::min(keys[i].size(), nCommon + kUnits + 1))};
     // Byte p of the sixteen, from the least significant.
     const auto digit = [](const Entry& e, int p) {
         return unsigned(p < 8 ? e.nLow >> (8 * p) : e.nHigh >> (8 * (p - 8))) & 0xFFu;
@@ -338,11 +327,11 @@ std::vector<int> OrderByKeys(const KeyColumn& keys, bool bDescending)
     for (const Entry& e : entries)
         for (int p = 0; p < 16; ++p)
             ++counts[size_t(p)][digit(e, p)];
-    // One stable pass a byte, from the least significant; a byte every row
+    // One stable pass a byte, from the least significant; a byte every key
     // has the same needs none.
-    for (int p = 0; p < 16 && nRows > 0; ++p) {
+    for (int p = 0; p < 16 && nKeys > 0; ++p) {
         std::array<size_t, 256>& count = counts[size_t(p)];
-        if (count[digit(entries[0], p)] == nRows)
+        if (count[digit(entries[0], p)] == nKeys)
             continue;
         size_t nAt = 0;
         for (unsigned d = 0; d < 256; ++d) {
@@ -355,25 +344,43 @@ std::vector<int> OrderByKeys(const KeyColumn& keys, bool bDescending)
             spare[count[digit(e, p)]++] = e;
         entries.swap(spare);
     }
-    for (size_t i = 0; i < nRows;) {
+    for (size_t i = 0; i < nKeys;) {
         size_t j = i + 1;
-        while (j < nRows && entries[j].nHigh == entries[i].nHigh && entries[j].nLow == entries[i].nLow)
+        while (j < nKeys && entries[j].nHigh == entries[i].nHigh && entries[j].nLow == entries[i].nLow)
             ++j;
-        // Keys of one length within the sixteen bytes are equal whole.
+        // Keys of one length within the numbers' units are equal whole.
         const Entry& first = entries[i];
-        if (j - i > 1 && (first.nLength > nCommon + 16 ||
+        if (j - i > 1 && (first.nLength > nCommon + kUnits ||
                           std::any_of(entries.begin() + std::ptrdiff_t(i) + 1, entries.begin() + std::ptrdiff_t(j),
                                       [&](const Entry& e) { return e.nLength != first.nLength; })))
             std::stable_sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(j),
                              [&](const Entry& a, const Entry& b) {
-                                 return bDescending ? keyOf(b.nRow) < keyOf(a.nRow) : keyOf(a.nRow) < keyOf(b.nRow);
+                                 return bDescending ? keys[b.nKey] < keys[a.nKey] : keys[a.nKey] < keys[b.nKey];
                              });
         i = j;
     }
-    std::vector<int> order(nRows);
-    for (size_t i = 0; i < nRows; ++i)
-        order[i] = int(entries[i].nRow);
+    std::vector<int> order(nKeys);
+    for (size_t i = 0; i < nKeys; ++i)
+        order[i] = int(entries[i].nKey);
     return order;
+}
+
+// The rows' first places in the order of their keys (every row has one),
+// byte by byte. The keys are copied side by side into one buffer first, so
+// that the sort reads them in one place.
+std::vector<int> OrderByKeys(const KeyColumn& keys, bool bDescending)
+{
+    size_t nTotal = 0;
+    for (const auto& key : keys)
+        nTotal += key->size();
+    std::string bytes;
+    bytes.reserve(nTotal);
+    std::vector<std::string_view> views(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        views[i] = std::string_view(bytes.data() + bytes.size(), keys[i]->size());
+        bytes += *keys[i];
+    }
+    return OrderOfKeys(views, bDescending);
 }
 
 // The rows' first places in the order of the column's texts, case ignored;
@@ -386,6 +393,13 @@ std::vector<int> OrderByTexts(const CColumnListModel& model, int nColumn, bool b
     std::vector<QString> folded(static_cast<size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
         folded[size_t(i)] = TextOf(*model.Row(i), nColumn).toCaseFolded();
+    if (std::none_of(keys.begin(), keys.end(), [](const auto& key) { return key.has_value(); })) {
+        std::vector<std::u16string_view> views(folded.size());
+        for (size_t i = 0; i < folded.size(); ++i)
+            views[i] =
+                std::u16string_view(reinterpret_cast<const char16_t*>(folded[i].utf16()), size_t(folded[i].size()));
+        return OrderOfKeys(views, bDescending);
+    }
     const auto compare = [&](int a, int b) {
         const size_t i = size_t(a), j = size_t(b);
         if (i < keys.size() && j < keys.size() && keys[i] && keys[j])

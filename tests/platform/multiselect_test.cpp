@@ -227,6 +227,55 @@ TEST(MultiSelect, ColumnListOrdersKeysByTheirBytes)
     }
 }
 
+// Texts are ordered case ignored, code unit by code unit of their folded
+// forms, whatever their lengths and however far they agree; texts equal
+// but for case keep their rows' order both ways round.
+TEST(MultiSelect, ColumnListOrdersTextsCaseIgnored)
+{
+    CHost host;
+    CColumnList list;
+    ASSERT_TRUE(list.Create("", WS_CHILD, CRect(0, 0, 280, 180), &host, 3));
+    list.SetColumns({"Row", "Subject"});
+    // Pieces in the program's code page: letters of both cases, an accented
+    // pair, a byte above 0x7F without a case, digits and a space.
+    const char* const pieces[] = {"a", "A", "b", "B", "\xE9", "\xC9", "\xF7", "1", "10", " "};
+    std::vector<CString> texts = {"Message number 10",
+                                  "message number 1",
+                                  "MESSAGE NUMBER 1",
+                                  "Message number",
+                                  "Message number 100000000000000000002",
+                                  "message number 100000000000000000001",
+                                  ""};
+    uint32_t seed = 4321;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int n = 0; n < 400; ++n) {
+        CString text = "Re: ";
+        for (unsigned i = next() % 24; i > 0; --i)
+            text += pieces[next() % 10];
+        texts.push_back(text);
+    }
+    for (size_t n = 0; n < texts.size(); ++n)
+        list.AddRow({CString(std::to_string(n).c_str()), texts[n]}, DWORD_PTR(n));
+    for (const BOOL bDescending : {FALSE, TRUE, FALSE}) {
+        SCOPED_TRACE(bDescending);
+        std::vector<size_t> expected(texts.size());
+        for (size_t n = 0; n < texts.size(); ++n)
+            expected[n] = n;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+            const int n = texts[a].CompareNoCase(texts[b]);
+            return bDescending ? n > 0 : n < 0;
+        });
+        list.SortRows(1, bDescending);
+        std::vector<size_t> order;
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            order.push_back(size_t(list.GetRowData(i)));
+        EXPECT_EQ(order, expected);
+    }
+}
+
 TEST(MultiSelect, SetParentMovesTheWindow)
 {
     CHost first, second;
