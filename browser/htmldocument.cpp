@@ -8,12 +8,14 @@
 #include "core/velnaroapp.h"
 #include "core/userprefs.h"
 #include "html/elements.h"
+#include "html/layoutpass.h"
 #include "net/asynctask.h"
 #include "net/parser.h"
 #include "browser/httpheader.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
+#include "platform/ui/messages.h"
 #include "scene/imagedecoder.h"
 #include "resources/strings.h"
 
@@ -51,6 +53,13 @@ const CBrowserStyleInfo* CurrentBrowserStyles()
 
 char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
+// One turn of laying out a page as it arrives: at least this many element
+// layouts (a short page is laid out in one go), then until this many
+// milliseconds have passed; then the user's input and the window's painting
+// come first.
+constexpr long long kTurnLayouts = 300;
+constexpr DWORD kTurnMs = 8;
+
 }  // namespace
 
 IPageServices& PageServices()
@@ -65,6 +74,39 @@ void SetBrowserLocationText(LPCTSTR pszText)
 {
     static IBrowserLocation s_none;
     (g_pLocation ? *g_pLocation : s_none).SetLocationText(pszText);
+}
+
+// Lays out the rest of a page in the program's turns while the document has
+// more parsed than laid out; the page counts as loading until it is done.
+class CPageLayoutTask : public TDocumentTask {
+public:
+    explicit CPageLayoutTask(CHtmlDocument* pDocument) : TDocumentTask(pDocument) {}
+    ~CPageLayoutTask() override
+    {
+        if (CHtmlDocument* p = Document(); p && p->m_pLayoutTask == this)
+            p->m_pLayoutTask = nullptr;
+    }
+    BOOL Execute() override
+    {
+        CHtmlDocument* p = Document();
+        return !p || p->m_pLayoutTask != this || p->ContinueLayout();
+    }
+    // A page the user stopped is still laid out as far as it came; a page
+    // that goes lets go of this first.
+    BOOL Cancel() override
+    {
+        CHtmlDocument* p = Document();
+        return !p || p->m_pLayoutTask != this;
+    }
+
+private:
+    CHtmlDocument* Document() const { return static_cast<CHtmlDocument*>(m_pDocument); }
+};
+
+int IHtmlPageView::LayoutSome(int nFrom, int nTo, CLayoutBudget&)
+{
+    LayoutRange(nFrom, nTo, TRUE, nullptr);
+    return nTo;
 }
 
 COLORREF GetDefaultTextColor() { return g_crDefaultText; }
@@ -204,25 +246,100 @@ std::string CHtmlDocument::GetResponseContentType() const
 void CHtmlDocument::OnParseBegin()
 {
     SetStatusText("Parsing document...");
-    m_nLaidOut = 0;
+    ResetLayoutState();
     if (m_pView)
         m_pView->ResetLayout(TRUE);
 }
 
+void CHtmlDocument::ResetLayoutState()
+{
+    m_nLaidOut = m_nLayoutPos = 0;
+    m_layoutEnds.clear();
+    m_nNextEnd = 0;
+    m_bFinishPending = FALSE;
+    // A task still queued finds itself let go and ends.
+    m_pLayoutTask = nullptr;
+}
+
 void CHtmlDocument::Process(int nElements, BOOL bTableOpen)
 {
-    // A table is shown once it is complete.
-    if (bTableOpen)
-        return;
-    const int nFrom = m_nLaidOut;
-    if (nFrom < 0 || nElements < nFrom)
-        return;
-    m_nLaidOut = nElements;
-    if (m_pView && nElements > nFrom)
-        m_pView->LayoutRange(nFrom, nElements, TRUE, nullptr);
+    // A table is shown once it is complete: the lines up to where no table
+    // is open are laid out, in turns.
+    const int nFrom = m_layoutEnds.empty() ? m_nLaidOut : m_layoutEnds.back();
+    if (!bTableOpen && nFrom >= 0 && nElements > nFrom)
+        m_layoutEnds.push_back(nElements);
+    if (!m_layoutEnds.empty())
+        ContinueLayout();
+}
+
+BOOL CHtmlDocument::ContinueLayout()
+{
+    if (!m_pView) {
+        // Nothing shows the page: there is nothing to lay out.
+        if (!m_layoutEnds.empty())
+            m_nLaidOut = m_nLayoutPos = m_layoutEnds.back();
+        m_layoutEnds.clear();
+        m_nNextEnd = 0;
+    } else {
+        CLayoutBudget budget{kTurnLayouts, GetTickCount() + kTurnMs};
+        while (m_nNextEnd < m_layoutEnds.size()) {
+            if (budget.nMinLayouts <= 0 && LONG(GetTickCount() - budget.dwUntil) >= 0)
+                break;
+            const int nTo = m_layoutEnds[m_nNextEnd];
+            m_nLayoutPos = m_pView->LayoutSome(m_nLayoutPos, nTo, budget);
+            if (m_nLayoutPos < nTo)
+                break;
+            m_nLaidOut = nTo;
+            ++m_nNextEnd;
+        }
+        if (m_nNextEnd == m_layoutEnds.size()) {
+            m_layoutEnds.clear();
+            m_nNextEnd = 0;
+        }
+    }
+    if (!m_layoutEnds.empty()) {
+        // The view's next turn goes on; the task keeps the page loading and
+        // goes on when nothing else asks.
+        if (!m_pLayoutTask)
+            m_pLayoutTask = new CPageLayoutTask(this);
+        if (m_pView)
+            m_pView->RequestLayoutTurn();
+        return FALSE;
+    }
+    if (m_bFinishPending) {
+        m_bFinishPending = FALSE;
+        FinishParse();
+    }
+    return TRUE;
+}
+
+void CHtmlDocument::SettleLayout(BOOL bLayOut)
+{
+    if (bLayOut && m_pView)
+        for (; m_nNextEnd < m_layoutEnds.size(); ++m_nNextEnd) {
+            m_pView->LayoutRange(m_nLayoutPos, m_layoutEnds[m_nNextEnd], TRUE, nullptr);
+            m_nLaidOut = m_nLayoutPos = m_layoutEnds[m_nNextEnd];
+        }
+    if (!m_layoutEnds.empty())
+        m_nLaidOut = m_nLayoutPos = m_layoutEnds.back();
+    m_layoutEnds.clear();
+    m_nNextEnd = 0;
+    m_pLayoutTask = nullptr;
+    if (m_bFinishPending) {
+        m_bFinishPending = FALSE;
+        if (bLayOut)
+            FinishParse();
+    }
 }
 
 void CHtmlDocument::OnParseComplete()
+{
+    // The page is finished once what was parsed is laid out.
+    m_bFinishPending = TRUE;
+    ContinueLayout();
+}
+
+void CHtmlDocument::FinishParse()
 {
     const int nCount = m_page.m_elements.GetCount();
     if (m_pView)
@@ -356,8 +473,20 @@ void CHtmlDocument::UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement)
     if (!m_pView || m_page.m_elements.GetCount() == 0)
         return;
     m_pView->ResetLayout(bErase);
-    m_pView->LayoutRange(0, m_page.m_elements.GetCount(), bDraw, pElement);
+    const int nCount = m_page.m_elements.GetCount();
+    m_pView->LayoutRange(0, nCount, bDraw, pElement);
+    // What waited to be laid out is laid out now; more of the page goes on
+    // from there.
+    const BOOL bWaited = !m_layoutEnds.empty();
+    m_layoutEnds.clear();
+    m_nNextEnd = 0;
+    m_pLayoutTask = nullptr;
+    m_nLaidOut = m_nLayoutPos = nCount;
     m_pView->AfterLayout(pElement);
+    if (bWaited && m_bFinishPending) {
+        m_bFinishPending = FALSE;
+        FinishParse();
+    }
 }
 
 void CHtmlDocument::RedrawElement(Element* pElement)
@@ -380,6 +509,8 @@ void CHtmlDocument::SetStatusText(LPCTSTR pszText)
 
 void CHtmlDocument::SwapPageState(CPageState& state)
 {
+    // The page goes away whole: laid out and finished.
+    SettleLayout(TRUE);
     if (m_pView)
         for (Element* p : m_page.m_controls)
             m_pView->HideControl(p);
@@ -473,6 +604,7 @@ int CHtmlDocument::CancelTasks() { return CancelThreadTasks(m_nThreadID); }
 
 void CHtmlDocument::DeleteContents()
 {
+    SettleLayout(FALSE);
     CancelTasks();
     m_nThreadID = ++g_nLastThreadID;
     m_page.Clear();
@@ -480,7 +612,7 @@ void CHtmlDocument::DeleteContents()
         HeaderDisposer().DeleteHeader(m_pHeader);
         m_pHeader = nullptr;
     }
-    m_nLaidOut = 0;
+    ResetLayoutState();
     ResetProgress();
     ResetFind();
 }

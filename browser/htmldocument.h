@@ -19,6 +19,8 @@ class CBrowserStyleInfo;
 class CDIB;
 class CMimeTypeInfo;
 class Element_IMG;
+class CPageLayoutTask;
+struct CLayoutBudget;
 
 // Page flags.
 enum : DWORD {
@@ -97,6 +99,11 @@ public:
     // Lays out (and draws) elements nFrom..nTo-1; pElement is redrawn alone
     // at the end.
     virtual void LayoutRange(int nFrom, int nTo, BOOL bDraw, Element* pElement) = 0;
+    // The same as far as the budget allows; the element the next call goes
+    // on from (nTo when the range is done).
+    virtual int LayoutSome(int nFrom, int nTo, CLayoutBudget& budget);
+    // Asks for the document's ContinueLayout at the view's next turn.
+    virtual void RequestLayoutTurn() {}
     // Scroll sizes, the jump to the address's fragment, the window title.
     virtual void AfterLayout(Element* pElement) = 0;
     virtual CPoint GetScrollPosition() const = 0;
@@ -203,6 +210,14 @@ public:
     DWORD GetPageFlags() const { return m_page.m_dwFlags; }
     void SetPageFlags(DWORD dw) { m_page.m_dwFlags |= dw; }
     int GetLaidOutCount() const { return m_nLaidOut; }
+    // Lays out what was parsed and not laid out yet, as far as one turn of
+    // the program allows (the rest waits for the next turn), and finishes
+    // the page once all of it is laid out after its end was parsed. TRUE
+    // when nothing is left to do.
+    BOOL ContinueLayout();
+    // Drops what waits to be laid out (the page goes), or lays it all out
+    // and finishes the page at once (bLayOut).
+    void SettleLayout(BOOL bLayOut);
     int GetReceivedBytes() const { return m_nReceived; }
     int GetExpectedBytes() const { return m_nExpected; }
     CPageState& GetPageState() { return m_page; }
@@ -219,7 +234,18 @@ protected:
     CPageState m_page;
     int m_nThreadID = 0;
     CHeader* m_pHeader = nullptr;  // deleted through the header disposer
+    // What the view still has to lay out: the lines up to each point where
+    // no table is open, in turn; and what the parse's end left to do once
+    // they are laid out.
+    void FinishParse();
+    void ResetLayoutState();
     int m_nLaidOut = 0;
+    int m_nLayoutPos = 0;
+    std::vector<int> m_layoutEnds;
+    size_t m_nNextEnd = 0;
+    BOOL m_bFinishPending = FALSE;
+    CPageLayoutTask* m_pLayoutTask = nullptr;
+    friend class CPageLayoutTask;
     int m_nReceived = 0;
     int m_nExpected = 0;
     int m_nFindElement = 0;

@@ -476,6 +476,8 @@ void CHtmlFrame::OnClose()
     if (g_pApp && GetWindowPlacement(&wp))
         g_pApp->SavePlacement("CHtmlFrame", wp);
     if (CHtmlDocument* pDocument = GetHtmlDocument()) {
+        // What is not laid out yet is not shown any more.
+        pDocument->SettleLayout(FALSE);
         pDocument->StopLoading();
         // What the document's retrievals still hold goes before it does.
         const int nThread = pDocument->GetLoadNumber();

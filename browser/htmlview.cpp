@@ -23,6 +23,9 @@ constexpr LONG kLargeDocumentHeight = 0x7FFF;
 // A paint inside a paint does nothing.
 bool g_bInDraw = false;
 
+// The next turn of laying out the page as it arrives.
+constexpr UINT WM_LAYOUT_TURN = 0xC60;
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CHtmlView, CScrollView)
@@ -40,6 +43,7 @@ BEGIN_MESSAGE_MAP(CHtmlView, CScrollView)
     ON_WM_RBUTTONDOWN()
     ON_WM_SETCURSOR()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_LAYOUT_TURN, OnLayoutTurn)
     ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
     ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
@@ -188,7 +192,58 @@ void CHtmlView::LayoutRange(int nFirst, int nEnd, BOOL bDraw, Element* pElement)
     UpdateScrollSizes();
 }
 
-void CHtmlView::LayoutPass(CDC* pDC, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw, Element* pElement)
+int CHtmlView::LayoutSome(int nFirst, int nEnd, CLayoutBudget& budget)
+{
+    // While a printout has the layout the screen's waits.
+    if (m_layout.m_nPageHeight > 0)
+        return nFirst;
+    // Without a window there is no user to serve in between.
+    if (!GetSafeHwnd()) {
+        LayoutRange(nFirst, nEnd, TRUE, nullptr);
+        return nEnd;
+    }
+    // Drawn into no surface (form controls take their places): the window
+    // paints what became drawable with its next paint, and only when some
+    // of it can be near the view.
+    const int nDrawableBefore = m_layout.GetDrawableCount();
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    LayoutPass(&dc, nFirst, nEnd, GetClientArea(), TRUE, nullptr, &budget);
+    UpdateScrollSizes();
+    const int nDrawable = m_layout.GetDrawableCount();
+    if (nDrawable != nDrawableBefore) {
+        const CRect rc = GetClientArea();
+        const LONG nBottom = CScrollView::GetScrollPosition().y + rc.Height();
+        const CElementList& list = m_pDoc->GetElementList();
+        bool bInView = nDrawable < nDrawableBefore;
+        for (int i = nDrawableBefore; !bInView && i < nDrawable && i < list.GetCount(); ++i) {
+            const Element* p = list.GetAt(i);
+            bInView =
+                p->IsBox() && ((p->GetFlags() & EF_ALWAYSDRAWN) || p->GetOriginY() <= nBottom + Element::kViewReach);
+        }
+        if (bInView)
+            Invalidate(FALSE);
+    }
+    return m_layout.GetPosition() < nEnd ? m_layout.GetPosition() : nEnd;
+}
+
+void CHtmlView::RequestLayoutTurn()
+{
+    // One turn waits at a time, behind what is queued already.
+    if (!m_bTurnPosted && GetSafeHwnd() && PostMessage(WM_LAYOUT_TURN))
+        m_bTurnPosted = TRUE;
+}
+
+LRESULT CHtmlView::OnLayoutTurn(WPARAM, LPARAM)
+{
+    m_bTurnPosted = FALSE;
+    if (CHtmlDocument* pDoc = GetHtmlDocument(); pDoc && pDoc->GetPageView() == this)
+        pDoc->ContinueLayout();
+    return 0;
+}
+
+void CHtmlView::LayoutPass(CDC* pDC, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw, Element* pElement,
+                           CLayoutBudget* pBudget)
 {
     m_pDoc = GetHtmlDocument();
     if (!m_pDoc)
@@ -198,7 +253,7 @@ void CHtmlView::LayoutPass(CDC* pDC, int nFirst, int nEnd, const CRect& rcClip, 
     m_nScrollX = pos.x;
     m_nScrollY = pos.y;
     CFont* pOld = pDC->SelectObject(m_pDoc->GetFontTable().Get(FONT_BASE));
-    m_layout.Run(pDC, m_pDoc->GetElementList(), nFirst, nEnd, rcClip, bDraw, m_nScrollX, m_nScrollY, this);
+    m_layout.Run(pDC, m_pDoc->GetElementList(), nFirst, nEnd, rcClip, bDraw, m_nScrollX, m_nScrollY, this, pBudget);
     if (pOld)
         pDC->SelectObject(pOld);
     if (pElement && !pDC->IsPrinting() && GetSafeHwnd() && pElement->ClassifyAgainstRect(m_nScrollY, rcClip) != 0) {
@@ -403,10 +458,48 @@ void CHtmlView::OnDraw(CDC* pDC)
         CFont* pOld = pDC->SelectObject(pRunning);
         DWORD dwStyle = 0;
         const CElementList& list = pDoc->GetElementList();
-        const int nCount = std::min(m_layout.m_nLaidOut, list.GetCount());
+        const int nCount = std::min(m_layout.GetDrawableCount(), list.GetCount());
+        // Stretches of elements none of which is near the scroll position
+        // are passed over whole, so a paint costs what it shows, not the
+        // length of the page. A stretch is learnt the first time it is
+        // walked.
+        CDrawStretch learning;
+        int nLearning = -1;
         for (int i = 0; i < nCount; ++i) {
+            if (i % kDrawStretch == 0) {
+                const int k = i / kDrawStretch;
+                nLearning = -1;
+                if (const CDrawStretch* s = m_layout.FindDrawStretch(k)) {
+                    if (!s->bEverywhere &&
+                        (s->nLastY < pos.y - Element::kViewReach || s->nFirstY > pos.y + Element::kViewReach)) {
+                        pRunning = s->pFontAfter;
+                        dwStyle = s->dwStyleAfter;
+                        i += kDrawStretch - 1;
+                        continue;
+                    }
+                } else if ((k + 1) * kDrawStretch <= nCount) {
+                    nLearning = k;
+                    learning = CDrawStretch();
+                    learning.nFirstY = 0x7FFFFFFF;
+                    learning.nLastY = -0x7FFFFFFF;
+                }
+            }
             Element* p = list.GetAt(i);
             p->ApplyStyle(pRunning, dwStyle, fonts);
+            if (nLearning >= 0) {
+                if (const auto* pBox = dynamic_cast<const BoxElement*>(p)) {
+                    if (pBox->m_dwFlags & EF_ALWAYSDRAWN)
+                        learning.bEverywhere = true;
+                    learning.nFirstY = std::min<LONG>(learning.nFirstY, pBox->GetOriginY());
+                    learning.nLastY = std::max<LONG>(learning.nLastY, pBox->GetOriginY());
+                }
+                if ((i + 1) % kDrawStretch == 0) {
+                    learning.pFontAfter = pRunning;
+                    learning.dwStyleAfter = dwStyle;
+                    m_layout.KeepDrawStretch(nLearning, learning);
+                    nLearning = -1;
+                }
+            }
             if (dwStyle & SW_HIDDEN)
                 continue;
             if (!p->NeedsDraw(pos.x, pos.y, pDC))

@@ -40,6 +40,8 @@ public:
     // IHtmlPageView
     void ResetLayout(BOOL bErase) override;
     void LayoutRange(int nFirst, int nEnd, BOOL bDraw, Element* pElement) override;
+    int LayoutSome(int nFirst, int nEnd, CLayoutBudget& budget) override;
+    void RequestLayoutTurn() override;
     void AfterLayout(Element* pElement) override;
     CPoint GetScrollPosition() const override { return CScrollView::GetScrollPosition(); }
     void SetScrollPosition(int x, int y) override;
@@ -57,7 +59,8 @@ public:
     void AddClickRegion(CClickAction* pAction) override;
     void AddAnchor(const CString& strName, LONG y) override;
 
-    void LayoutPass(CDC* pDC, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw, Element* pElement);
+    void LayoutPass(CDC* pDC, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw, Element* pElement,
+                    CLayoutBudget* pBudget = nullptr);
     void UpdateScrollSizes();
     void SetScrollSizesEx(int nMapMode, SIZE sizeTotal, SIZE sizePage, SIZE sizeLine);
     void DrawElement(CDC* pDC, Element* pElement);
@@ -140,6 +143,7 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnLayoutTurn(WPARAM wParam, LPARAM lParam);
     afx_msg void OnEditCopy();
     afx_msg void OnEditCut();
     afx_msg void OnEditPaste();
@@ -175,6 +179,7 @@ private:
     LONG m_nLayoutWidth = 0;
     int m_nTopElement = -1;
     BOOL m_bLargeDocument = FALSE;
+    BOOL m_bTurnPosted = FALSE;
     CDIB* m_pShownTile = nullptr;
     POINT m_ptTileOffset = {0, 0};
 

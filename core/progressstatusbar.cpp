@@ -42,6 +42,7 @@ void CProgressStatusBar::RedrawProgress(BOOL bErase)
     if (!m_hWnd)
         return;
     SetPaneProgress(CommandToIndex(m_nProgressPane), m_nPosition, m_nRange);
+    // Painted with the window's next paint: a transfer that reports every
+    // block does not paint the window for each.
     Invalidate(bErase);
-    UpdateWindow();
 }

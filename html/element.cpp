@@ -96,12 +96,6 @@ void Element::WriteRtf(int nMode, std::string& out)
 
 int Element::GetOriginY() const { return 0; }
 
-namespace {
-// Elements farther than this from the scroll position are not looked at box
-// by box.
-constexpr LONG kViewReach = 4000;
-}  // namespace
-
 CRect Element::GetLineRect(int) const { return CRect(0, 0, 0, 0); }
 
 CRect Element::GetLineBoxRect(int nMode) const

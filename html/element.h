@@ -183,7 +183,10 @@ public:
     virtual void GetStyle(CFont*& pFont, DWORD& dwStyle) const;
     virtual void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip);
     virtual void Layout(CDC* pDC, CFlowContext& flow);
+    // A box is drawn only when its origin is within kViewReach of the
+    // scroll position (or it is always drawn); other elements never are.
     virtual BOOL NeedsDraw(int nScrollX, int nScrollY, CDC* pDC);
+    static constexpr LONG kViewReach = 4000;
     virtual void WriteRtf(int nMode, std::string& out);
     virtual int GetOriginY() const;
     // Offered the text that follows the tag; non-zero when taken. Asked

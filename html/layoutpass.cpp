@@ -4,6 +4,7 @@
 
 #include "html/elements.h"
 #include "platform/draw/dc.h"
+#include "platform/ui/messages.h"
 
 namespace {
 
@@ -60,23 +61,55 @@ void CPageLayout::Reset(CDC* pDC, LONG nWidth, COLORREF crText, COLORREF crLink,
     m_nLayoutCalls = 0;
     m_nPageHeight = 0;
     m_nPage = 1;
+    m_nDrawable = 0;
+    m_stretches.clear();
+    m_bPaused = FALSE;
     Element::ResetLayoutState(pDC);
+    const CLayoutCounters& c = GetLayoutCounters();
+    m_nDepths[0] = c.nBlockquoteDepth;
+    m_nDepths[1] = c.nAddressDepth;
+    m_nDepths[2] = c.nDefListDepth;
+    m_nDepths[3] = c.nDefIndentDepth;
 }
 
-void CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw,
-                      int nScrollX, int nScrollY, ILayoutSite* pSite)
+BOOL CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nEnd, const CRect& rcClip, BOOL bDraw,
+                      int nScrollX, int nScrollY, ILayoutSite* pSite, CLayoutBudget* pBudget)
 {
     CFlowContext& f = m_flow;
     nEnd = std::min(nEnd, elements.GetCount());
     pDC->SetBkColor(0xC0C0C0);
     pDC->SetBkMode(TRANSPARENT);
-    GetLayoutCounters().bPaging = m_nPageHeight > 0;
-    GetLayoutCounters().nPageHeight = m_nPageHeight;
+    // The nesting counts are this page's, whatever another page's pass did
+    // in between.
+    CLayoutCounters& counters = GetLayoutCounters();
+    counters.nBlockquoteDepth = m_nDepths[0];
+    counters.nAddressDepth = m_nDepths[1];
+    counters.nDefListDepth = m_nDepths[2];
+    counters.nDefIndentDepth = m_nDepths[3];
+    counters.bPaging = m_nPageHeight > 0;
+    counters.nPageHeight = m_nPageHeight;
     f.m_nCurrentIndex = std::max(nFirst, 0);
-    int nLastIndex = -1, nRepeats = 0;
-    LONG nRetriedOrigin = -0x7FFFFFFF;
-    int nRetriedStart = -1;
+    // A call that goes on after a stop is the same pass as the call stopped.
+    int& nLastIndex = m_nLastIndex;
+    int& nRepeats = m_nRepeats;
+    LONG& nRetriedOrigin = m_nRetriedOrigin;
+    int& nRetriedStart = m_nRetriedStart;
+    if (!m_bPaused) {
+        nLastIndex = -1;
+        nRepeats = 0;
+        nRetriedOrigin = -0x7FFFFFFF;
+        nRetriedStart = -1;
+    }
+    m_bPaused = FALSE;
+    const long long nCallsBefore = m_nLayoutCalls;
+    const long long nStopCalls = pBudget ? m_nLayoutCalls + std::max(pBudget->nMinLayouts, 1LL) : 0;
     while (f.m_nCurrentIndex < nEnd) {
+        // The clock is read now and then, once the least work is done.
+        if (pBudget && m_nLayoutCalls >= nStopCalls && (m_nLayoutCalls & 31) == 0 &&
+            LONG(GetTickCount() - pBudget->dwUntil) >= 0) {
+            m_bPaused = TRUE;
+            break;
+        }
         const int i = f.m_nCurrentIndex;
         Element* e = elements.GetAt(i);
         if (i == nLastIndex) {
@@ -169,6 +202,18 @@ void CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
         if (!f.m_bRepeat)
             f.m_nCurrentIndex = i + 1;
     }
+    m_nDepths[0] = counters.nBlockquoteDepth;
+    m_nDepths[1] = counters.nAddressDepth;
+    m_nDepths[2] = counters.nDefListDepth;
+    m_nDepths[3] = counters.nDefIndentDepth;
+    if (pBudget)
+        pBudget->nMinLayouts -= m_nLayoutCalls - nCallsBefore;
+    if (m_bPaused)
+        return FALSE;
+    m_nDrawable = m_nLaidOut;
+    if (m_stretches.size() > size_t(m_nDrawable / kDrawStretch))
+        m_stretches.resize(size_t(m_nDrawable / kDrawStretch));
+    return TRUE;
 }
 
 void CPageLayout::EndLine(CDC* pDC, const CElementList& elements, int i, const CRect& rcClip, BOOL bDraw, int nScrollX,

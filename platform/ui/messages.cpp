@@ -251,7 +251,10 @@ void CMessagePump::RunSlice()
     if (g_suspended > 0)
         return;
     bool idleWanted = g_idle && g_idleHandler && g_modalDepth == 0;
-    if (g_live == 0 && idleWanted) {
+    // Idle work waits for a slice of its own once this one has run its
+    // time: Qt serves the user's input and paints in between.
+    const bool bTimeLeft = GetTickCount() - dwStart < kSliceMs;
+    if (g_live == 0 && idleWanted && bTimeLeft) {
         auto handler = g_idleHandler;  // it may replace itself
         if (!handler(g_idleCount++))
             g_idle = false;
