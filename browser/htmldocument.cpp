@@ -109,7 +109,6 @@ int IHtmlPageView::LayoutSome(int nFrom, int nTo, CLayoutBudget&)
     return nTo;
 }
 
-COLORREF GetDefaultTextColor() { return g_crDefaultText; }
 COLORREF GetDefaultLinkColor() { return g_crDefaultLink; }
 COLORREF GetDefaultVisitedLinkColor() { return g_crDefaultVisited; }
 
@@ -752,7 +751,6 @@ CHtmlDocument* GetBrowserDocument(const URL& url)
 }
 
 void EnablePageCache(BOOL bEnable) { g_bCacheEnabled = bEnable; }
-BOOL IsPageCacheEnabled() { return g_bCacheEnabled; }
 
 int FindOldestCachedPage()
 {

@@ -316,7 +316,6 @@ void RegisterBrowserLocation(IBrowserLocation* pLocation);
 void SetBrowserLocationText(LPCTSTR pszText);
 
 // The program-wide colours a page without its own uses.
-COLORREF GetDefaultTextColor();
 COLORREF GetDefaultLinkColor();
 COLORREF GetDefaultVisitedLinkColor();
 
@@ -352,7 +351,6 @@ CHtmlDocument* GetBrowserDocument(const URL& url);
 // The in-memory page cache: slots 1..9.
 constexpr int kPageCacheSlots = 9;
 void EnablePageCache(BOOL bEnable);
-BOOL IsPageCacheEnabled();
 int FindOldestCachedPage();
 void TouchCachedPage(int nSlot);
 int GetCachedPageAge(int nSlot);

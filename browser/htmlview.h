@@ -88,7 +88,6 @@ public:
     // What the last context menu was opened on: an address or a word, and
     // where (client x, document y).
     static const CString& GetContextText();
-    static CPoint GetContextPoint();
     BOOL IsDragging() const { return m_bButtonDown; }
 
     CHtmlDocument* GetHtmlDocument() const;

@@ -179,8 +179,6 @@ bool IsWordDelimiter(char c)
 }  // namespace
 
 const CString& CHtmlView::GetContextText() { return g_strContext; }
-CPoint CHtmlView::GetContextPoint() { return g_ptContext; }
-
 int CHtmlView::FindRegionAt(CPoint ptClient) const
 {
     const CPoint pos = CScrollView::GetScrollPosition();

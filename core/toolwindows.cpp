@@ -222,7 +222,6 @@ CSceneList& CVelnaroApp::PlaceSceneList()
     return m_sceneList;
 }
 
-CString CVelnaroApp::GetSceneListPath() { return PlaceSceneList().GetPath(); }
 BOOL CVelnaroApp::ReadSceneList() { return PlaceSceneList().Read(); }
 void CVelnaroApp::WriteSceneList() { PlaceSceneList().Write(); }
 int CVelnaroApp::AddScene(const CString& file, const CString& name) { return PlaceSceneList().Add(file, name); }

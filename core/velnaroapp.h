@@ -85,7 +85,6 @@ public:
     int GetSceneCount() const { return m_sceneList.GetCount(); }
     CString GetSceneFile(int n) const { return m_sceneList.GetFile(n); }
     CString GetSceneTitle(int n) const { return m_sceneList.GetName(n); }
-    CString GetSceneListPath();
     BOOL IsSceneLayerRegistered() const;
 
     // The one address book: built (and read) on first use, otherwise its use

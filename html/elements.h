@@ -135,7 +135,6 @@ public:
     COLORREF m_crVisited;
 
     // The program-wide link colours new links start with.
-    static void SetDefaultColors(COLORREF crLink, COLORREF crVisited);
     // Resolves an href against the page's address (the browser registers
     // it; without one the href is kept as it is).
     using AddressResolver = CString (*)(const CString& strHref);

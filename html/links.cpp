@@ -42,12 +42,6 @@ constexpr LONG kLabelInset = 6;
 
 Element_A::Element_A() : Element(TAG_A), m_crLink(g_crDefaultLink), m_crVisited(g_crDefaultVisited) {}
 
-void Element_A::SetDefaultColors(COLORREF crLink, COLORREF crVisited)
-{
-    g_crDefaultLink = crLink;
-    g_crDefaultVisited = crVisited;
-}
-
 void Element_A::SetAddressResolver(AddressResolver pfn) { g_pfnResolve = pfn; }
 
 CString ResolveLinkAddress(const CString& strHref) { return g_pfnResolve ? g_pfnResolve(strHref) : strHref; }

@@ -34,22 +34,6 @@ bool BreaksLine(std::string_view name)
 
 }  // namespace
 
-bool LooksLikeHtml(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    if (i >= text.size() || text[i] != '<')
-        return false;
-    // Its first thousand bytes name the document or its body.
-    const std::string_view head = text.substr(i, 1000);
-    for (size_t k = 0; k < head.size(); ++k)
-        if (head[k] == '<' && (StartsWithNoCase(head, k, "<html") || StartsWithNoCase(head, k, "<!doctype html") ||
-                               StartsWithNoCase(head, k, "<body") || StartsWithNoCase(head, k, "<head")))
-            return true;
-    return false;
-}
-
 CString HtmlToPlainText(std::string_view html)
 {
     std::string out;

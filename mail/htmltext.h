@@ -10,4 +10,3 @@
 // decoded, blanks collapsed outside <PRE>.
 CString HtmlToPlainText(std::string_view html);
 // The bytes look like an HTML document rather than text that mentions a tag.
-bool LooksLikeHtml(std::string_view text);

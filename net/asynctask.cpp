@@ -363,14 +363,6 @@ BOOL CancelAllTasks()
     return TRUE;
 }
 
-void PollThreadTasksToEnd(int nThreadID)
-{
-    if (g_queueGone)
-        return;
-    TaskQueue::Get().Drain(
-        [](TAsyncTask* t, const void* arg) { return t->m_nThreadID == *static_cast<const int*>(arg); }, &nThreadID);
-}
-
 void PollDocumentSinksToEnd(CTaskDocument* pDocument)
 {
     if (g_queueGone)

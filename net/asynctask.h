@@ -99,7 +99,6 @@ int CancelThreadTasks(int nThreadID);
 BOOL CancelAllTasks();
 // The loops that wait for a document's tasks: step and serve events until
 // none is left or the drain limit passes, then delete what is left.
-void PollThreadTasksToEnd(int nThreadID);
 void PollDocumentSinksToEnd(CTaskDocument* pDocument);
 // How long those drains go on (milliseconds; 10 seconds unless set).
 void SetTaskDrainLimit(int nMilliseconds);

@@ -96,5 +96,4 @@ CDIB* CreateBlankBackground();
 // The small-scene switch is chosen once per run, by the first background a
 // scene sets; later scenes never change it.
 void DecideSmallScene(int backgroundWidth);
-bool IsSmallSceneDecided();
 void ResetSmallSceneDecision();  // tests only
