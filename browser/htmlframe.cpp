@@ -41,8 +41,6 @@
 #include <iterator>
 
 namespace {
-constexpr UINT kToolBarId = 119;
-constexpr UINT kStatusBarId = 59393;
 constexpr int kAddressPosition = 13;
 constexpr UINT_PTR kAnimationTimer = 1;
 constexpr int kAnimationTicks = 2;
@@ -226,7 +224,7 @@ END_MESSAGE_MAP()
 BOOL CHtmlToolBar::Build(CFrameWnd* pFrame, BOOL bLargeButtons)
 {
     m_bLarge = bLargeButtons;
-    if (!Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, kToolBarId))
+    if (!Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, IDR_BROWSER))
         return FALSE;
     if (bLargeButtons) {
         SetSizes(CSize(38, 36), CSize(32, 30));
@@ -354,7 +352,7 @@ BOOL CHtmlFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 {
     if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
         return FALSE;
-    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kStatusBarId) ||
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kIndicators, int(std::size(kIndicators))))
         return FALSE;
     m_wndStatusBar.SetProgressPane(ID_INDICATOR_PROGRESS);

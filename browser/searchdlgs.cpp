@@ -7,12 +7,12 @@
 #include "platform/ui/msgbox.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
+#include "resources/helpcontexts.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
 
 namespace {
 constexpr int kInternetResults = 25;
-constexpr UINT kFileSearchHelpID = 1620;
 constexpr int kReferenceUrl = 15;
 constexpr int kInternetUrl = 5;
 
@@ -171,7 +171,7 @@ BOOL CInternetSearchDlg::OnInitDialog()
         ScreenToClient(&rectBox);
         SetWindowPos(nullptr, 0, 0, rectWindow.Width(), rectWindow.Height() - (rectClient.Height() - rectBox.top),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        m_nIDHelp = kFileSearchHelpID;
+        m_nIDHelp = IDH_FILE_SEARCH;
     }
     EnableSearch(this, !m_strQuery.IsEmpty());
     return bResult;

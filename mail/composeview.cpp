@@ -27,6 +27,7 @@
 #include "resources/bitmaps.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
+#include "resources/helpcontexts.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
 
@@ -558,7 +559,7 @@ void CMailComposeView::OnAddAttachments()
 {
     CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, m_pHeader.get(), this);
     dlg.m_strTitle = "Add Attachments";
-    dlg.m_nIDHelp = 1621;
+    dlg.m_nIDHelp = IDH_ADD_ATTACHMENTS;
     dlg.DoModal();
     // The tool bar shows at once whether files are attached.
     if (CFrameWnd* pFrame = GetParentFrame())

@@ -24,6 +24,7 @@
 #include "platform/ui/uimsg.h"
 #include "resources/bitmaps.h"
 #include "resources/commands.h"
+#include "resources/helpcontexts.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
 
@@ -38,7 +39,6 @@ constexpr UINT kStatusIndicators[] = {0};  // the message pane only
 const UINT kToolButtons[] = {ID_COMPOSE_MAIL,      0, ID_MAIL_REPLY, ID_MAIL_REPLY_ALL,
                              ID_MAIL_FORWARD,      0, ID_MAIL_MOVE,  0,
                              ID_MAIL_ADDRESS_BOOK, 0, ID_AB_DELETE};
-constexpr UINT kHelpSetup = 1625;
 constexpr int kTickMs = 50;
 // How long a check the window asked for may go without a server's answer.
 constexpr int kOutboxTimerTicks = 30 * 1000 / kTickMs;
@@ -203,7 +203,8 @@ BOOL CMailFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 {
     if (!AccountComplete()) {
         MessageBeep(MB_ICONQUESTION);
-        if (AfxMessageBox(IDS_MAIL_SETUP_FIRST, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL, kHelpSetup) != IDYES)
+        if (AfxMessageBox(IDS_MAIL_SETUP_FIRST, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL, IDH_MAIL_SETUP_FIRST) !=
+            IDYES)
             return FALSE;
         if (ShowPreferences(this, PREFS_MAIL) != IDOK)
             return FALSE;

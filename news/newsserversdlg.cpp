@@ -6,6 +6,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "resources/controls.h"
+#include "resources/helpcontexts.h"
 #include "resources/templates.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ void CNewsServersDlg::OnAdd()
     CInputDialog dlg(this);
     dlg.m_strCaption = "Add News Server";
     dlg.m_strPrompt = "News server:";
-    dlg.m_nIDHelp = 1623;
+    dlg.m_nIDHelp = IDH_ADD_NEWS_SERVER;
     if (dlg.DoModal() != IDOK)
         return;
     const int nAt = List()->AddString(dlg.m_strText);
@@ -96,7 +97,7 @@ void CNewsServersDlg::OnEdit()
     List()->GetText(nSel, dlg.m_strText);
     dlg.m_strCaption = "Edit News Server";
     dlg.m_strPrompt = "News server:";
-    dlg.m_nIDHelp = 1624;
+    dlg.m_nIDHelp = IDH_EDIT_NEWS_SERVER;
     if (dlg.DoModal() != IDOK)
         return;
     List()->DeleteString(UINT(nSel));

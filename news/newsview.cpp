@@ -22,6 +22,7 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 #include "resources/strings.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ int CNewsView::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CView::OnCreate(lpcs) == -1)
         return -1;
-    if (!m_wndTree.Create(WS_VISIBLE | WS_CLIPCHILDREN | 0x0E, CRect(0, 0, 0, 0), this, kNewsTreeId))
+    if (!m_wndTree.Create(WS_VISIBLE | WS_CLIPCHILDREN | 0x0E, CRect(0, 0, 0, 0), this, IDC_NEWS_TREE))
         return -1;
     m_wndTree.SetRows(&m_outline.Rows());
     m_wndTree.SetRowPainter(this);
@@ -317,7 +318,7 @@ void CNewsView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 BOOL CNewsView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == kNewsTreeId && lParam && reinterpret_cast<HWND>(lParam) == m_wndTree.m_hWnd) {
+    if (LOWORD(wParam) == IDC_NEWS_TREE && lParam && reinterpret_cast<HWND>(lParam) == m_wndTree.m_hWnd) {
         OnTreeNotify(HIWORD(wParam));
         return TRUE;
     }

@@ -27,7 +27,6 @@ enum : LPARAM {
 // Selection kinds.
 enum : int { kSelSource = 1, kSelArticle = 2, kSelGroup = 4, kSelMailMessage = 8 };
 
-constexpr UINT kNewsTreeId = 100;
 constexpr UINT_PTR kNewsBusyTimer = 122;
 constexpr UINT WM_NEWS_COMPOSE = 0x82C3;
 

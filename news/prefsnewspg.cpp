@@ -9,6 +9,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wndextra.h"
 #include "resources/controls.h"
+#include "resources/helpcontexts.h"
 #include "resources/templates.h"
 
 #include <strings.h>
@@ -146,7 +147,7 @@ void CPrefsNewsPg::OnAdd()
     CInputDialog dlg(this);
     dlg.m_strCaption = "Add Address";
     dlg.m_strPrompt = "Address (e.g. someone@somewhere.com):";
-    dlg.m_nIDHelp = 1653;
+    dlg.m_nIDHelp = IDH_ADD_ADDRESS;
     if (dlg.DoModal() != IDOK)
         return;
     if (FindEntry(dlg.m_strText) >= 0) {
@@ -172,7 +173,7 @@ void CPrefsNewsPg::OnEdit()
     CInputDialog dlg(this);
     dlg.m_strCaption = "Edit Address";
     dlg.m_strPrompt = "Address (e.g. someone@somewhere.com):";
-    dlg.m_nIDHelp = 1654;
+    dlg.m_nIDHelp = IDH_EDIT_ADDRESS;
     dlg.m_strText = strOld;
     for (;;) {
         if (dlg.DoModal() != IDOK || ::strcasecmp(dlg.m_strText, strOld) == 0)

@@ -85,4 +85,10 @@ enum : UINT {
     // The folder trees' pictures beside the bookcases 180 and 178.
     IDB_TREE_NEWS = 192,
     IDB_TREE_MAIL = 194,
+    // The start-up picture, the colours every picture is fitted to, the
+    // scene clock's face in the full and the small scene.
+    IDB_SPLASH = 148,
+    IDB_APPLICATION_PALETTE = 386,
+    IDB_CLOCK_FACE = 357,
+    IDB_CLOCK_FACE_SMALL = 487,
 };

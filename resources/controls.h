@@ -561,3 +561,10 @@ enum : UINT {
     IDC_DETAILS_VISITS = 1277,
     IDC_DETAILS_COMMENTS = 1156,
 };
+
+// Windows' own child controls: the news window's tree, the Telnet tool bar's
+// host box.
+enum : UINT {
+    IDC_NEWS_TREE = 100,
+    IDC_TELNET_HOST_BOX = 15006,
+};

@@ -8,6 +8,17 @@
 #include "resources/commands.h"
 #include "resources/templates.h"
 
+// The help ids of dialogs and message boxes that have no resource of their own.
+enum : UINT {
+    IDH_FILE_SEARCH = 1620,
+    IDH_ADD_ATTACHMENTS = 1621,
+    IDH_ADD_NEWS_SERVER = 1623,
+    IDH_EDIT_NEWS_SERVER = 1624,
+    IDH_MAIL_SETUP_FIRST = 1625,
+    IDH_ADD_ADDRESS = 1653,
+    IDH_EDIT_ADDRESS = 1654,
+};
+
 // Besides these, the tool-window commands ID_DESK_MAIL..ID_DESK_BROWSER, the
 // scenes ID_SCENE_DESK..ID_SCENE_TREASURE_MAP and the terminal's
 // ID_TELNET_COPY..ID_TELNET_SELECTALL.

@@ -5,6 +5,7 @@
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/resource.h"
+#include "resources/bitmaps.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>

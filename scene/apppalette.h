@@ -24,8 +24,6 @@ void RegisterDibResources(CDibResources* pResources);
 // DibResources().ReadDib(id).
 std::string FindDibResource(UINT id);
 
-constexpr UINT IDB_APPLICATION_PALETTE = 386;
-
 extern CDIBPalette ApplicationPalette;
 extern BYTE NearestColorTable[32768];
 

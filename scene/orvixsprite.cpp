@@ -3,6 +3,7 @@
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 #include "scene/rgbcanvas.h"
+#include "resources/bitmaps.h"
 #include <cmath>
 
 IMPLEMENT_SERIAL(COrvixSprite, CPhasedSprite, 0)

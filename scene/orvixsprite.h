@@ -83,8 +83,6 @@ public:
     void Setup(POINT position, const CDIBPalette* palette);
     void SetTime(int hours, int minutes);
 
-    enum { IDB_CLOCK_FACE = 357, IDB_CLOCK_FACE_SMALL = 487 };
-
     CString m_strLabel;
     int m_nHours = 0;
     int m_nMinutes = 0;

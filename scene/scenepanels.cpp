@@ -4,6 +4,7 @@
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/rgbcanvas.h"
+#include "resources/bitmaps.h"
 
 #include <algorithm>
 #include <ctime>

@@ -4,6 +4,7 @@
 #include "scene/dibpalette.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/windowdc.h"
+#include "resources/bitmaps.h"
 
 BEGIN_MESSAGE_MAP(CSplashWnd, CWnd)
     ON_WM_PAINT()

@@ -9,8 +9,6 @@ class CDIB;
 
 class CSplashWnd : public CWnd {
 public:
-    enum { IDB_SPLASH = 148 };
-
     CSplashWnd();
     ~CSplashWnd() override;
 

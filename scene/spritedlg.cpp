@@ -1,5 +1,6 @@
 #include "scene/spritedlg.h"
 
+#include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
 
@@ -64,13 +65,9 @@ const char* const SceneItemTable[kSceneItemCount] = {
     "Orvix free stuff",
 };
 
-namespace {
-constexpr int kFirstSceneItemCommand = 29100;
-}
-
 int FindSceneItem(int nCommand)
 {
-    const int nIndex = nCommand - kFirstSceneItemCommand;
+    const int nIndex = nCommand - int(ID_SCENE_ITEM_FIRST);
     return nIndex >= 0 && nIndex < kSceneItemCount ? nIndex : -1;
 }
 

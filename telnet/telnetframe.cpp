@@ -14,6 +14,7 @@
 #include "platform/ui/screen.h"
 #include "resources/bitmaps.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 #include "resources/templates.h"
 
 #include <iterator>
@@ -21,7 +22,6 @@
 IMPLEMENT_DYNCREATE(CTelnetFrame, CFrameWnd)
 
 namespace {
-constexpr UINT kHostBoxId = 15006;
 constexpr int kHostBoxIndex = 1;
 constexpr UINT kStatusIndicators[] = {0};  // the message pane only
 
@@ -36,7 +36,7 @@ BEGIN_MESSAGE_MAP(CTelnetFrame, CFrameWnd)
     ON_WM_SETFOCUS()
     ON_COMMAND(ID_TELNET_CLOSE, OnCloseCommand)
     ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
-    ON_CBN_SELCHANGE(kHostBoxId, OnHostChosen)
+    ON_CBN_SELCHANGE(IDC_TELNET_HOST_BOX, OnHostChosen)
 END_MESSAGE_MAP()
 
 CTelnetFrame::CTelnetFrame() = default;
@@ -55,11 +55,11 @@ int CTelnetFrame::OnCreate(LPCREATESTRUCT lpcs)
         m_wndToolBar.LoadBitmap(IDR_TELNET);
     }
     m_wndToolBar.SetButtons(kToolButtons, int(std::size(kToolButtons)));
-    m_wndToolBar.SetButtonInfo(kHostBoxIndex, kHostBoxId, TBBS_SEPARATOR, 200);
+    m_wndToolBar.SetButtonInfo(kHostBoxIndex, IDC_TELNET_HOST_BOX, TBBS_SEPARATOR, 200);
     m_wndToolBar.SetButtonInfo(kHostBoxIndex + 1, 0, TBBS_SEPARATOR, 12);
     // The list drops 100 pixels below the button row.
     if (m_wndHostBox.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 200, 122), this,
-                            kHostBoxId))
+                            IDC_TELNET_HOST_BOX))
         m_wndToolBar.AttachControl(kHostBoxIndex, &m_wndHostBox);
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kStatusIndicators, 1))
         return -1;

@@ -4,6 +4,7 @@
 #include "scene/bmpbuilder.h"
 #include "platform/base/damagedfile.h"
 #include "support/dibresources.h"
+#include "resources/bitmaps.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>

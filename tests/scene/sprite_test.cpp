@@ -6,6 +6,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "support/dibresources.h"
+#include "resources/bitmaps.h"
 #include <gtest/gtest.h>
 #include <vector>
 #include <QFile>
@@ -292,7 +293,7 @@ TEST(SpriteTest, ClockDrawsHandsOnlyWhenTheTimeChanges)
     int loads = 0;
     CTestDibResources dibs;
     dibs.read = [&](UINT id) {
-        if (id != CClockSprite::IDB_CLOCK_FACE)
+        if (id != IDB_CLOCK_FACE)
             return QByteArray();
         ++loads;
         return bmp;
