@@ -1,8 +1,9 @@
 # Resource ids are named in resources/ headers and nowhere else: this check
 # fails the build when a system file hands a number where a control, command,
 # menu or private message id is expected (the first argument of DDX_/DDV_
-# exchanges, ON_ message-map entries, GetDlgItem, SendMessage, PostMessage and
-# the dialog-item calls). Name the id in resources/ and use the name.
+# exchanges, ON_ message-map entries, GetDlgItem, SendMessage, PostMessage,
+# the dialog-item calls and a dialog's help id). Name the id in resources/ and
+# use the name.
 #
 # Run as a script: cmake -DVELNARO_SOURCE_DIR=<tree> -P cmake/rawids.cmake
 
@@ -10,8 +11,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
   set(root ${VELNARO_SOURCE_DIR})
   set(system_folders app core net scene html browser mail news ftp telnet)
-  set(calls "DD[XV]_[A-Za-z]+[ \t]*\\([ \t]*pDX[ \t]*,|ON_[A-Z_]+[ \t]*\\(|GetDlgItem[ \t]*\\(|SendMessage[ \t]*\\(|PostMessage[ \t]*\\(|SendDlgItemMessage[ \t]*\\(|CheckDlgButton[ \t]*\\(|IsDlgButtonChecked[ \t]*\\(|[SG]etDlgItem(Text|Int)[ \t]*\\(|CheckRadioButton[ \t]*\\(|GetCheckedRadioButton[ \t]*\\(")
-  set(pattern "(${calls})[ \t]*(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*[,)]")
+  set(calls "DD[XV]_[A-Za-z]+[ \t]*\\([ \t]*pDX[ \t]*,|ON_[A-Z_]+[ \t]*\\(|GetDlgItem[ \t]*\\(|SendMessage[ \t]*\\(|PostMessage[ \t]*\\(|SendDlgItemMessage[ \t]*\\(|CheckDlgButton[ \t]*\\(|IsDlgButtonChecked[ \t]*\\(|[SG]etDlgItem(Text|Int)[ \t]*\\(|CheckRadioButton[ \t]*\\(|GetCheckedRadioButton[ \t]*\\(|m_nIDHelp[ \t]*=")
+  set(pattern "(${calls})[ \t]*(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*[,);]")
 
   set(offenders)
   foreach(folder ${system_folders})
