@@ -36,7 +36,6 @@ void DecideSmallScene(int backgroundWidth)
     SetSmallScene(backgroundWidth != kStandardSceneWidth && backgroundWidth < 640);
 }
 
-
 void ResetSmallSceneDecision()
 {
     g_bSmallDecided = false;
