@@ -7,13 +7,16 @@
 // rows, next to a plain stable sort of the same keys in this process; and
 // one message in a hundred deleted from the Inbox through the window's
 // Delete command at both sizes, next to Python's `mailbox` removing the
-// same share of an mbox file. The longest the event loop waits in each is
-// the command itself (counter "stall_ms").
+// same share of an mbox file. The longest the event loop waits is counter
+// "stall_ms": in the sort the sort itself; in the delete the longest gap
+// between turns of the event loop from the command until the store is
+// written (the writing is done by a worker thread).
 #include <benchmark/benchmark.h>
 
 #include "core/maildata.h"
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
+#include "mail/folderview.h"
 #include "mail/maildoc.h"
 #include "mail/mailboxes.h"
 #include "mail/mailframe.h"
@@ -26,6 +29,8 @@
 #include "platform/ui/wndtable.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
+#include "support/pump.h"
+#include "support/stallmeter.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -265,11 +270,16 @@ void BM_MailWindowDelete(benchmark::State& state)
         for (int r = 50; r < list.GetRowCount(); r += 100)
             list.SetRowSelected(r, TRUE);
         list.SetCurrentRow(50);
+        CDMFolder* pStore = window->pFrame->GetFolderView()->GetStore();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        // Until the store is on the disk: the worker thread that writes it
+        // meanwhile lets the event loop run.
+        CStallMeter meter;
         window->pFrame->SendMessage(WM_COMMAND, ID_AB_DELETE, 0);
-        dStall = std::max(dStall, Milliseconds(std::chrono::steady_clock::now() - start));
+        RunEventsUntil([&] { return pStore->GetSavesUnderWay() == 0; });
         state.PauseTiming();
+        RunEventsFor(10);  // the meter's timer runs at least once more
+        dStall = std::max(dStall, double(meter.LongestMs()));
         nLeft = list.GetRowCount();
         window.reset();
         state.ResumeTiming();

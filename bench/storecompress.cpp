@@ -8,12 +8,13 @@
 // (CFolderView::PurgeAllFolders: read mail older than its folder's purge
 // age goes to Deleted, old mail in Deleted is marked and the body file
 // rewritten without it) at 10,000 and 100,000 messages of 2,000 bytes, next
-// to `cp` and `sync` of each body file: the growth pair.
+// to `cp` and `sync` of each body file: the growth pair. Counter "stall_ms"
+// is the longest gap between turns of the event loop until the store is
+// written.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,10 @@
 #include "mail/folderstore.h"
 #include "mail/folderview.h"
 #include "mail/msgheader.h"
+#include "support/pump.h"
+#include "support/stallmeter.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -180,11 +185,13 @@ void BM_PurgeAndCompress(benchmark::State& state)
         CFolderView view;
         view.SetStore(store.get());
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        CStallMeter meter;
         view.PurgeAllFolders("20240301");
-        dStall = std::max(dStall,
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // Until the store is on the disk.
+        RunEventsUntil([&] { return store->GetSavesUnderWay() == 0; });
         state.PauseTiming();
+        RunEventsFor(10);  // the meter's timer runs at least once more
+        dStall = std::max(dStall, double(meter.LongestMs()));
         store.reset();
         state.ResumeTiming();
     }
@@ -204,4 +211,14 @@ struct Cleanup {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The disk's part of the work runs on worker threads while the event
+    // loop turns, as in the program.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

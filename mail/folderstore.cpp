@@ -13,11 +13,13 @@
 #include "platform/base/safefile.h"
 #include "platform/base/wintime.h"
 #include "platform/ui/app.h"
+#include "platform/ui/background.h"
 #include "platform/ui/msgbox.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string_view>
 
@@ -174,7 +176,13 @@ BOOL CDMFolderEntry::MarkMessageRead(LPCTSTR lpszMessageId, int nRead)
 
 CDMFolder::CDMFolder() = default;
 
-CDMFolder::~CDMFolder() { DeleteAll(); }
+CDMFolder::~CDMFolder()
+{
+    // Saves under way end first, and a failure is told.
+    WaitForSaves();
+    m_pSaver.reset();
+    DeleteAll();
+}
 
 void CDMFolder::DeleteAll()
 {
@@ -319,11 +327,19 @@ void CDMFolder::FreeHeaders(const std::vector<CMsgHeader*>& headers)
 {
     // A holder may let go of itself while it is told.
     const std::vector<IMsgHeaderHolder*> holders = m_holders;
-    for (CMsgHeader* pHeader : headers) {
+    for (CMsgHeader* pHeader : headers)
         for (IMsgHeaderHolder* pHolder : holders)
             pHolder->OnHeaderFreed(pHeader);
-        delete pHeader;
-    }
+    // Nobody reaches them now. Many are freed by a worker while the window
+    // repaints.
+    const auto free = [&headers] {
+        for (CMsgHeader* pHeader : headers)
+            delete pHeader;
+    };
+    if (headers.size() > 1000)
+        RunWhileRepainting(free);
+    else
+        free();
 }
 
 void CDMFolder::AddHolder(IMsgHeaderHolder* pHolder)
@@ -502,6 +518,7 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
 {
     if (!bForce && (m_folders.GetSize() > 0 || m_routes.GetSize() > 0))
         return 1;
+    WaitForSaves();
     ClearIndex();
     const CString strPath(lpszPath);
     const CString strDirectory = strPath.Left(strPath.ReverseFind('/') + 1);
@@ -576,26 +593,49 @@ void CDMFolder::CheckBodyFile(const CString& strHdrPath)
     AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+// What an archive stores, kept in memory.
+class CMemorySink : public CFile {
+public:
+    void Write(const void* lpBuf, UINT nCount) override { m_data.append(static_cast<const char*>(lpBuf), nCount); }
+    std::string m_data;
+};
+}  // namespace
+
+BOOL CDMFolder::StoreToBytes(std::string& data)
+{
+    // A worker puts the headers into bytes while the window repaints; no
+    // code of the program runs meanwhile that could change them.
+    BOOL bStored = FALSE;
+    RunWhileRepainting([&] {
+        CMemorySink sink;
+        try {
+            CArchive ar(&sink, CArchive::store, 1 << 16);
+            try {
+                Serialize(ar);
+                ar.Close();
+            } catch (...) {
+                ar.Abort();
+                throw;
+            }
+        } catch (const CException&) {
+            return;
+        }
+        data = std::move(sink.m_data);
+        bStored = TRUE;
+    });
+    return bStored;
+}
+
 BOOL CDMFolder::WriteHeaderFile(const CString& strPath)
 {
-    CSafeFile file;
-    if (!file.OpenReplace(strPath))
+    WaitForSaves();
+    std::string data;
+    if (!StoreToBytes(data))
         return FALSE;
-    try {
-        CArchive ar(&file, CArchive::store, 4096);
-        try {
-            Serialize(ar);
-            ar.Close();
-        } catch (...) {
-            ar.Abort();
-            throw;
-        }
-        file.Commit();
-        return TRUE;
-    } catch (const CException&) {
-        file.Abort();
-        return FALSE;
-    }
+    BOOL bWritten = FALSE;
+    RunWhileRepainting([&] { bWritten = WriteFileSafely(strPath, data); });
+    return bWritten;
 }
 
 BOOL CDMFolder::FinishInterruptedCompression(const CString& strMailboxDirectory)
@@ -622,29 +662,163 @@ BOOL CDMFolder::FinishInterruptedCompression(const CString& strMailboxDirectory)
     return ReplaceFileWith(strNewHeader, strMailboxDirectory + "messages.hdr") ? FALSE : TRUE;
 }
 
-BOOL CDMFolder::Save(LPCTSTR lpszPath)
+namespace {
+
+void TellNotSaved(const CString& strPath)
 {
-    const CString strPath(lpszPath);
-    CString strBody = strPath;
-    strBody = strBody.Left(strBody.ReverseFind('/') + 1) + "messages.bdy";
-    SyncFile(strBody);
-    const BOOL bSaved = WriteHeaderFile(strPath);
-    // Headers a compression could not put in place are older than these now.
-    const CString strPending = strPath.Left(strPath.ReverseFind('/') + 1) + kNewHeaderName;
+    CString strText;
+    strText.Format("Your mail could not be saved to %s. The mail you have is kept as it was saved before.",
+                   static_cast<LPCTSTR>(strPath));
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Headers a compression could not put in place are older than a header file
+// saved since.
+void RemovePendingHeaders(const CString& strHeaderPath)
+{
+    const CString strPending = strHeaderPath.Left(strHeaderPath.ReverseFind('/') + 1) + CDMFolder::kNewHeaderName;
     CFileStatus status;
-    if (bSaved && CFile::GetStatus(strPending, status) && !(status.m_attribute & CFile::directory)) {
+    if (CFile::GetStatus(strPending, status) && !(status.m_attribute & CFile::directory)) {
         try {
             CFile::Remove(strPending);
         } catch (const CException&) {
         }
     }
-    if (!bSaved) {
-        CString strText;
-        strText.Format("Your mail could not be saved to %s. The mail you have is kept as it was saved before.",
-                       static_cast<LPCTSTR>(strPath));
-        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
-    }
+}
+
+CString BodyPathBeside(const CString& strHeaderPath)
+{
+    return strHeaderPath.Left(strHeaderPath.ReverseFind('/') + 1) + "messages.bdy";
+}
+
+}  // namespace
+
+BOOL CDMFolder::Save(LPCTSTR lpszPath)
+{
+    const CString strPath(lpszPath);
+    WaitForSaves();
+    RunWhileRepainting([&] { SyncFile(BodyPathBeside(strPath)); });
+    const BOOL bSaved = WriteHeaderFile(strPath);
+    if (bSaved)
+        RemovePendingHeaders(strPath);
+    else
+        TellNotSaved(strPath);
     return bSaved;
+}
+
+// The newest bytes not yet taken by the worker: a save still waiting when a
+// newer one comes writes the newer bytes. What failed is told on the
+// user-interface thread.
+struct CDMFolder::PendingSave {
+    std::mutex mu;
+    CString strPath;
+    std::string data;
+    bool bWaiting = false;
+    CString strFailed;
+};
+
+namespace {
+// On the worker: the bytes waiting, if any, after the body file's sync.
+void WritePendingSave(CDMFolder::PendingSave& pending)
+{
+    CString strTarget;
+    std::string data;
+    {
+        std::lock_guard lock(pending.mu);
+        if (!pending.bWaiting)
+            return;
+        strTarget = pending.strPath;
+        data.swap(pending.data);
+        pending.bWaiting = false;
+    }
+    SyncFile(BodyPathBeside(strTarget));
+    if (WriteFileSafely(strTarget, data)) {
+        RemovePendingHeaders(strTarget);
+    } else {
+        std::lock_guard lock(pending.mu);
+        pending.strFailed = strTarget;
+    }
+}
+}  // namespace
+
+void CDMFolder::SaveInBackground()
+{
+    std::string data;
+    if (!StoreToBytes(data)) {
+        Save();  // tells
+        return;
+    }
+    const CString strPath = GetHeaderPath();
+    if (!m_pSaver) {
+        m_pSaver = std::make_unique<CBackgroundWork>();
+        m_pPendingSave = std::make_shared<PendingSave>();
+    }
+    {
+        std::unique_lock lock(m_pPendingSave->mu);
+        // Bytes for another file are never overtaken.
+        if (m_pPendingSave->bWaiting && m_pPendingSave->strPath != strPath) {
+            lock.unlock();
+            WaitForSaves();
+            lock.lock();
+        }
+        m_pPendingSave->strPath = strPath;
+        m_pPendingSave->data = std::move(data);
+        m_pPendingSave->bWaiting = true;
+    }
+    // A save under way takes the new bytes when it is over.
+    if (!m_pSaver->IsRunning())
+        StartSaver();
+}
+
+void CDMFolder::StartSaver()
+{
+    auto pending = m_pPendingSave;
+    const BOOL bStarted = m_pSaver->Start([pending] { WritePendingSave(*pending); },
+                                          [this] {
+                                              TellFailedSave();
+                                              if (GetSavesUnderWay())
+                                                  StartSaver();
+                                          });
+    if (!bStarted) {
+        WritePendingSave(*pending);
+        TellFailedSave();
+    }
+}
+
+void CDMFolder::TellFailedSave()
+{
+    CString strFailed;
+    {
+        std::lock_guard lock(m_pPendingSave->mu);
+        strFailed = m_pPendingSave->strFailed;
+        m_pPendingSave->strFailed.Empty();
+    }
+    if (!strFailed.IsEmpty())
+        TellNotSaved(strFailed);
+}
+
+void CDMFolder::WaitForSaves()
+{
+    if (!m_pSaver)
+        return;
+    // The save under way ends; what still waits is written now.
+    m_pSaver->Cancel();
+    bool bWaiting = false;
+    {
+        std::lock_guard lock(m_pPendingSave->mu);
+        bWaiting = m_pPendingSave->bWaiting;
+    }
+    if (bWaiting)
+        RunWhileRepainting([this] { WritePendingSave(*m_pPendingSave); });
+    TellFailedSave();
+}
+
+int CDMFolder::GetSavesUnderWay() const
+{
+    if (!m_pSaver)
+        return 0;
+    std::lock_guard lock(m_pPendingSave->mu);
+    return (m_pSaver->IsRunning() ? 1 : 0) + (m_pPendingSave->bWaiting ? 1 : 0);
 }
 
 BOOL CDMFolder::StoreBodyFromFile(CMsgHeader& header, LPCTSTR lpszPath, LONG nHeaderLength)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
+class CBackgroundWork;
 class CMsgHeader;
 
 // Whoever keeps a message header it does not own (a reading or compose
@@ -124,8 +126,21 @@ public:
     // told) when the store could not be written: the old file stays.
     BOOL Save(LPCTSTR lpszPath);
     BOOL Save() { return Save(GetHeaderPath()); }
+    // The same save with the writing left to a worker thread: the store is
+    // put into bytes now, and the body file's sync and the safe write of the
+    // header file happen afterwards, while the user goes on. Saves keep their order (one still waiting is
+    // overtaken by a newer one); Save, Load, WriteHeaderFile and the
+    // compression first wait for those under way. A save that fails is told
+    // of when it has ended.
+    void SaveInBackground();
+    // Waits until the saves under way have ended (and told of a failure).
+    void WaitForSaves();
+    // Background saves whose writing has not ended.
+    int GetSavesUnderWay() const;
     // The header file written through a temporary file and renamed into
     // place, without telling the user; FALSE when it could not be written.
+    // Workers put the store into bytes and write them while the window
+    // repaints (see RunWhileRepainting).
     BOOL WriteHeaderFile(const CString& strPath);
 
     // Compression writes the new bodies to "messages.tmp", then the headers
@@ -205,7 +220,13 @@ public:
 
     LONG m_nLoadedFolders = -1;
 
+    struct PendingSave;
+
 private:
+    // The header file's bytes; FALSE when the store could not be put into them.
+    BOOL StoreToBytes(std::string& data);
+    void StartSaver();
+    void TellFailedSave();
     void DeleteAll();
     BOOL IsDamaged() const;
     void OnDamagedStore(const CString& strHdrPath);
@@ -220,6 +241,8 @@ private:
     CString m_strMailbox;
     CString m_strRootName;
     std::vector<IMsgHeaderHolder*> m_holders;
+    std::unique_ptr<CBackgroundWork> m_pSaver;
+    std::shared_ptr<PendingSave> m_pPendingSave;
 };
 
 // A "Message-Id" for a message that came without one: the fourteen-digit

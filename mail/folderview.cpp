@@ -10,6 +10,7 @@
 #include "platform/base/findfile.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
+#include "platform/ui/background.h"
 #include "platform/ui/msgbox.h"
 
 #include <algorithm>
@@ -172,12 +173,22 @@ BOOL CFolderView::MarkPurged(CDMFolderEntry* pFolder, const CString& strToday, B
     const bool bDeleted = pFolder->m_nFolderId == CDMFolder::idDeleted;
     BOOL bChanged = FALSE;
     std::vector<CMsgHeader*> old;
-    for (CMsgHeader* pHeader : pFolder->GetMessages()) {
-        const LPCTSTR pszStamp = pHeader->GetField("x-DeleteDate");
-        LONG nAge = 0;
-        // The age is counted in calendar days; a stamp that is no date keeps
-        // its message.
-        if (!pszStamp || !*pszStamp || !DaysBetweenStamps(pszStamp, strToday, nAge) || nAge <= nDays)
+    const std::vector<CMsgHeader*> messages = pFolder->GetMessages();
+    // Reading every message's stamp is the long part: a worker does it while
+    // the window repaints (nothing changes the messages meanwhile).
+    std::vector<char> aged(messages.size());
+    RunWhileRepainting([&] {
+        for (size_t i = 0; i < messages.size(); ++i) {
+            const LPCTSTR pszStamp = messages[i]->GetField("x-DeleteDate");
+            LONG nAge = 0;
+            // The age is counted in calendar days; a stamp that is no date
+            // keeps its message.
+            aged[i] = pszStamp && *pszStamp && DaysBetweenStamps(pszStamp, strToday, nAge) && nAge > nDays;
+        }
+    });
+    for (size_t i = 0; i < messages.size(); ++i) {
+        CMsgHeader* pHeader = messages[i];
+        if (!aged[i])
             continue;
         if (bDeleted) {
             pHeader->SetField("MarkDelete", "TRUE");
@@ -220,7 +231,7 @@ void CFolderView::PurgeFolder(int nId, const CString& strToday)
     // A compression that could not be made leaves the marks for the next.
     if (bMarked)
         CompressBodies(FALSE);
-    SaveFolders();
+    m_pStore->SaveInBackground();
 }
 
 void CFolderView::PurgeAllFolders(const CString& strToday)
@@ -235,7 +246,7 @@ void CFolderView::PurgeAllFolders(const CString& strToday)
         return;
     if (bMarked)
         CompressBodies(FALSE);
-    SaveFolders();
+    m_pStore->SaveInBackground();
 }
 
 // ---------------------------------------------------------------------------
@@ -244,6 +255,8 @@ void CFolderView::PurgeAllFolders(const CString& strToday)
 LONG CFolderView::CompressBodies(BOOL bCheckOnly)
 {
     const CString strDirectory = m_pStore->GetMailboxDirectory();
+    // The header file a save is writing must not land over the new one.
+    m_pStore->WaitForSaves();
     // A compression a stop interrupted is finished before a new one begins.
     CDMFolder::FinishInterruptedCompression(strDirectory);
 
@@ -293,15 +306,15 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
     std::vector<Placed> placed;
     std::vector<std::vector<CMsgHeader*>> kept(size_t(m_pStore->GetFolderCount()));
     std::vector<CMsgHeader*> removed;
-    std::vector<char> buffer(kCopyBuffer);
-    size_t nUsed = 0;
-    LONG nOut = 0;
-    try {
-        const auto flush = [&] {
-            if (nUsed > 0)
-                temp.Write(buffer.data(), UINT(nUsed));
-            nUsed = 0;
-        };
+    // What to copy, in order: where each kept body lies and how much of it
+    // the file holds (a body that runs past the end keeps what is there).
+    struct Range {
+        uint64_t nFrom;
+        uint64_t nHave;
+    };
+    std::vector<Range> ranges;
+    // Looking at every message is long too: a worker does it (read only).
+    RunWhileRepainting([&] {
         for (int f = 0; f < m_pStore->GetFolderCount(); ++f) {
             for (CMsgHeader* pHeader : m_pStore->GetFolderAt(f)->GetMessages()) {
                 if (IsMarkedDeleted(pHeader)) {
@@ -309,13 +322,32 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
                     continue;
                 }
                 kept[size_t(f)].push_back(pHeader);
-                // A body that runs past the end of the file keeps what is there.
                 const uint64_t nFrom = uint64_t(std::max<LONG>(pHeader->m_nBodyOffset, 0));
                 const uint64_t nWant = uint64_t(std::max<LONG>(pHeader->m_nBodyLength, 0));
-                const uint64_t nHave = nFrom >= nSize ? 0 : std::min(nWant, nSize - nFrom);
+                ranges.push_back({nFrom, nFrom >= nSize ? 0 : std::min(nWant, nSize - nFrom)});
+                placed.push_back({pHeader, 0, 0});
+            }
+        }
+    });
+    try {
+        // The copy is the disk's work: a worker does it while the window
+        // repaints. It touches the two files and the ranges only.
+        std::vector<LONG> copied(ranges.size());
+        RunWhileRepainting([&] {
+            std::vector<char> buffer(kCopyBuffer);
+            size_t nUsed = 0;
+            const auto flush = [&] {
+                if (nUsed > 0)
+                    temp.Write(buffer.data(), UINT(nUsed));
+                nUsed = 0;
+            };
+            // Neighbouring bodies are read in one go, not sought one by one.
+            uint64_t nPosition = UINT64_MAX;
+            for (size_t i = 0; i < ranges.size(); ++i) {
+                if (ranges[i].nHave > 0 && ranges[i].nFrom != nPosition)
+                    body.Seek(LONG(ranges[i].nFrom), CFile::begin);
                 LONG nCopied = 0;
-                body.Seek(LONG(nFrom), CFile::begin);
-                for (uint64_t nLeft = nHave; nLeft > 0;) {
+                for (uint64_t nLeft = ranges[i].nHave; nLeft > 0;) {
                     if (nUsed == buffer.size())
                         flush();
                     const size_t nChunk = size_t(std::min<uint64_t>(nLeft, buffer.size() - nUsed));
@@ -326,13 +358,20 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
                     nLeft -= nRead;
                     nCopied += LONG(nRead);
                 }
-                placed.push_back({pHeader, nOut, nCopied});
-                nOut += nCopied;
+                if (ranges[i].nHave > 0)
+                    nPosition = nCopied == LONG(ranges[i].nHave) ? ranges[i].nFrom + ranges[i].nHave : UINT64_MAX;
+                copied[i] = nCopied;
             }
+            flush();
+            body.Close();
+            temp.Commit();
+        });
+        LONG nOut = 0;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            placed[i].nOffset = nOut;
+            placed[i].nLength = copied[i];
+            nOut += copied[i];
         }
-        flush();
-        body.Close();
-        temp.Commit();
     } catch (const CException&) {
         body.Abort();
         temp.Abort();
@@ -388,7 +427,9 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
         restore();
         return 0;
     }
-    if (!ReplaceFileWith(strTempBody, GetBodyPath())) {
+    BOOL bReplaced = FALSE;
+    RunWhileRepainting([&] { bReplaced = ReplaceFileWith(strTempBody, GetBodyPath()); });
+    if (!bReplaced) {
         abandon();
         return 0;
     }
@@ -398,7 +439,7 @@ LONG CFolderView::CompressBodies(BOOL bCheckOnly)
     }
     // Should this fail, the next load finishes it: memory already matches
     // the bodies in place.
-    ReplaceFileWith(strNewHeader, m_pStore->GetHeaderPath());
+    RunWhileRepainting([&] { ReplaceFileWith(strNewHeader, m_pStore->GetHeaderPath()); });
     if (!OnCompressionStep(4)) {
         restore();
         return 0;
@@ -553,18 +594,21 @@ int CFolderView::DeleteMessages(CDMFolderEntry* pFolder, const std::vector<CMsgH
     // Only the folder's own messages, each once, the last selected first;
     // their places found in one pass over the folder.
     std::unordered_map<const CMsgHeader*, int> placeOf;
+    placeOf.reserve(selection.size());
+    for (CMsgHeader* pHeader : selection)
+        placeOf.emplace(pHeader, -1);
     {
         const std::vector<CMsgHeader*> messages = pFolder->GetMessages();
-        placeOf.reserve(messages.size());
         for (size_t i = 0; i < messages.size(); ++i)
-            placeOf.emplace(messages[i], int(i));
+            if (const auto place = placeOf.find(messages[i]); place != placeOf.end() && place->second < 0)
+                place->second = int(i);
     }
     std::vector<CMsgHeader*> handled;
     std::unordered_set<CMsgHeader*> seen;
     int nFirstRow = pFolder->GetMessageCount();
     for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
         const auto place = placeOf.find(*it);
-        if (place == placeOf.end() || !seen.insert(*it).second)
+        if (place->second < 0 || !seen.insert(*it).second)
             continue;
         handled.push_back(*it);
         nFirstRow = std::min(nFirstRow, place->second);
@@ -597,12 +641,21 @@ int CFolderView::DeleteMessages(CDMFolderEntry* pFolder, const std::vector<CMsgH
     } else {
         MoveToDeleted(pFolder, handled);
     }
-    SaveFolders();
+    // The slow method changed the body file in place: its headers follow at
+    // once. Otherwise the body file is as the saved headers say, and the
+    // writing is left to a worker.
+    if (bSlow)
+        SaveFolders();
+    else
+        m_pStore->SaveInBackground();
     MailWindow().NotifyFoldersChanged();
     if (m_pList && m_pList->GetListFolder() == pFolder && pFolder == m_pCurrent) {
         // The rows of what went are taken out; the list is not filled and
-        // sorted again.
-        m_pList->DropRowsOfMessagesGone();
+        // sorted again. A compression also takes what was marked before.
+        if (bDeleted && !bSlow)
+            m_pList->DropRowsOfMessagesGone();
+        else
+            m_pList->DropRowsOf(handled);
         CountUnreadMessages(m_pCurrent, TRUE);
         PaintFolderRows();
     } else {

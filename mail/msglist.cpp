@@ -142,6 +142,24 @@ void CMsgView::ShowFolder(CDMFolderEntry* pFolder)
     }
 }
 
+void CMsgView::DropRowsOf(const std::vector<CMsgHeader*>& gone)
+{
+    // Mostly they are the selected rows: those are looked at first.
+    const std::unordered_set<const CMsgHeader*> leaving(gone.begin(), gone.end());
+    std::vector<int> rows, found;
+    m_list.GetSelectedRows(rows);
+    for (int r : rows)
+        if (leaving.count(reinterpret_cast<const CMsgHeader*>(m_list.GetRowData(r))))
+            found.push_back(r);
+    if (found.size() < leaving.size()) {
+        found.clear();
+        for (int r = 0; r < m_list.GetRowCount(); ++r)
+            if (leaving.count(reinterpret_cast<const CMsgHeader*>(m_list.GetRowData(r))))
+                found.push_back(r);
+    }
+    m_list.DeleteRows(found);
+}
+
 void CMsgView::DropRowsOfMessagesGone()
 {
     if (!m_pFolder) {
@@ -168,6 +186,12 @@ CMsgHeader* CMsgView::GetCurrentMessage() const
 
 int CMsgView::FindRow(const CMsgHeader* pHeader) const
 {
+    // Mostly the message asked for is the current one or next to it.
+    const int nCurrent = m_list.GetCurrentRow();
+    for (int r = std::max(nCurrent - 2, 0); pHeader && nCurrent >= 0 && r <= nCurrent + 2 && r < m_list.GetRowCount();
+         ++r)
+        if (reinterpret_cast<const CMsgHeader*>(m_list.GetRowData(r)) == pHeader)
+            return r;
     for (int r = 0; pHeader && r < m_list.GetRowCount(); ++r)
         if (reinterpret_cast<const CMsgHeader*>(m_list.GetRowData(r)) == pHeader)
             return r;
@@ -191,10 +215,13 @@ CMsgHeader* CMsgView::StepMessage(CMsgHeader* pHeader, int nStep, BOOL bSelect)
 
 std::vector<CMsgHeader*> CMsgView::GetSelectedMessages() const
 {
+    std::vector<int> rows;
+    m_list.GetSelectedRows(rows);
+    std::sort(rows.begin(), rows.end());
     std::vector<CMsgHeader*> messages;
-    for (int r = 0; r < m_list.GetRowCount(); ++r)
-        if (m_list.IsRowSelected(r))
-            messages.push_back(reinterpret_cast<CMsgHeader*>(m_list.GetRowData(r)));
+    messages.reserve(rows.size());
+    for (int r : rows)
+        messages.push_back(reinterpret_cast<CMsgHeader*>(m_list.GetRowData(r)));
     return messages;
 }
 

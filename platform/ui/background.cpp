@@ -1,7 +1,11 @@
 #include "platform/ui/background.h"
+#include "platform/ui/messages.h"
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -97,4 +101,45 @@ BOOL CBackgroundWork::Start(std::function<void()> work, std::function<void()> do
     m_pRunner = std::move(pRunner);
     m_shared = std::move(shared);
     return TRUE;
+}
+
+void RunWhileRepainting(const std::function<void()>& work)
+{
+    if (!QCoreApplication::instance()) {
+        work();
+        return;
+    }
+    struct Shared {
+        std::atomic<bool> bDone{false};
+        std::exception_ptr error;
+    };
+    auto shared = std::make_shared<Shared>();
+    QObject waker;  // lives until the thread has been joined
+    std::thread worker;
+    try {
+        worker = std::thread([&work, &waker, shared] {
+            try {
+                work();
+            } catch (...) {
+                shared->error = std::current_exception();
+            }
+            shared->bDone = true;
+            // Wakes the loop below at once instead of at its next timer.
+            QMetaObject::invokeMethod(
+                &waker, [] {}, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    {
+        CMessagePumpSuspension hold;
+        QTimer wake;  // the loop looks again at least this often
+        wake.start(20);
+        while (!shared->bDone)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    worker.join();
+    if (shared->error)
+        std::rethrow_exception(shared->error);
 }

@@ -1,6 +1,8 @@
 // Work that would hold the user-interface thread (a large file's final sync
 // to the disk) done on a thread of its own; that it is over is told on the
-// user-interface thread, at a later turn of the event loop.
+// user-interface thread, at a later turn of the event loop. And work whose
+// caller needs its result at once, done on a thread of its own while the
+// caller waits with the window repainting.
 #pragma once
 #include "platform/base/wintypes.h"
 #include <functional>
@@ -31,3 +33,12 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<Runner> m_pRunner;
 };
+
+// Runs the work on a thread of its own and returns when it has ended,
+// throwing what it threw. Meanwhile the window system's events are served
+// (windows repaint, the event loop turns) but neither the user's input nor
+// the program's queued messages and timers: those wait until the work is
+// done, so nothing the work relies on changes under it, as if the caller had
+// done the work itself under the wait cursor. Without a running application
+// (or a thread to be had) the work runs in the caller.
+void RunWhileRepainting(const std::function<void()>& work);

@@ -761,17 +761,63 @@ void CColumnList::DeleteRows(const std::vector<int>& rows)
         return;
     QSignalBlocker block(tree);
     CColumnListModel* model = Model(tree);
-    // From the last run back, so the rows before keep their numbers.
-    for (size_t nEnd = rows.size(); nEnd > 0;) {
-        size_t nBegin = nEnd - 1;
-        while (nBegin > 0 && rows[nBegin - 1] == rows[nBegin] - 1)
-            --nBegin;
-        const int nFirst = rows[nBegin];
-        const int nCount = int(nEnd - nBegin);
-        if (nFirst >= 0 && nFirst + nCount <= model->rowCount())
-            model->removeRows(nFirst, nCount);
-        nEnd = nBegin;
+    const int nRows = model->rowCount();
+    std::vector<char> gone(static_cast<size_t>(nRows));
+    int nGone = 0;
+    for (int r : rows) {
+        if (r < 0 || r >= nRows || gone[size_t(r)])
+            continue;
+        gone[size_t(r)] = 1;
+        ++nGone;
     }
+    if (nGone == 0)
+        return;
+    // The first row shown stays the first shown, or the next that stays; the
+    // current row stays, or the row before it that stays takes its place.
+    const int nTop = GetTopRow();
+    const int nCurrent = GetCurrentRow();
+    int nNewTop = 0, nNewCurrent = -1, nKept = 0;
+    for (int i = 0; i < nRows; ++i) {
+        if (i == nTop)
+            nNewTop = nKept;
+        if (i == nCurrent)
+            nNewCurrent = gone[size_t(i)] ? nKept - 1 : nKept;
+        nKept += !gone[size_t(i)];
+    }
+    if (nCurrent >= 0 && nNewCurrent < 0 && nKept > 0)
+        nNewCurrent = 0;
+    if (nGone <= 32) {
+        // A few rows: each run taken out in one step, from the last back, so
+        // the rows before keep their numbers. (Each moves every row behind it.)
+        for (int nEnd = nRows; nEnd > 0;) {
+            if (!gone[size_t(nEnd - 1)]) {
+                --nEnd;
+                continue;
+            }
+            int nBegin = nEnd - 1;
+            while (nBegin > 0 && gone[size_t(nBegin - 1)])
+                --nBegin;
+            model->removeRows(nBegin, nEnd - nBegin);
+            nEnd = nBegin;
+        }
+    } else {
+        // Many rows: the rows that stay move up in one step, as a sort moves
+        // them (with their selection), and the rows that go, gathered at the
+        // end, are taken out in one step.
+        std::vector<int> order;
+        order.reserve(size_t(nRows));
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < nRows; ++i)
+                if (bool(gone[size_t(i)]) == bool(pass))
+                    order.push_back(i);
+        model->Reorder(order);
+        model->removeRows(nKept, nGone);
+    }
+    QSignalBlocker blockSelection(tree->selectionModel());
+    if (nNewCurrent >= 0)
+        tree->selectionModel()->setCurrentIndex(model->index(nNewCurrent, 0), QItemSelectionModel::NoUpdate);
+    if (nTop >= 0 && nKept > 0)
+        tree->verticalScrollBar()->setValue(std::min(nNewTop, nKept - 1));
 }
 
 BOOL CColumnList::IsRowSelected(int nRow) const

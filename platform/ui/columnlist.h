@@ -52,7 +52,10 @@ public:
 
     // Lists of several selected rows, and rows drawn apart.
     void DeleteRow(int nRow);
-    // The rows given (in rising order), each run of neighbours in one step.
+    // Takes the rows given out (rows outside the list are passed over); the
+    // others keep their order, selection and selection numbers, the current
+    // row, and the first row shown when it stays (else the next that stays).
+    // Linear in the rows of the list, however many go.
     void DeleteRows(const std::vector<int>& rows);
     BOOL IsRowSelected(int nRow) const;
     // Adds the row to the selection or takes it out; the others stay.

@@ -9,9 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -319,6 +326,87 @@ TEST_F(FolderStore, FailedSaveKeepsTheOldFileAndTells)
     ASSERT_EQ(m_responder.Asked().size(), 1u);
     EXPECT_TRUE(m_responder.Asked().back().text.find("could not be saved") != std::string::npos);
     EXPECT_FALSE(m_store.Save((m_dir.path() + "/missing/messages.hdr").c_str()));
+}
+
+// A save in the background writes the same bytes as a save in place, keeps
+// the order of saves (the file ends as the store was at the last one), and
+// a failure is told once it has ended, the old file kept.
+TEST_F(FolderStore, BackgroundSavesWriteTheSameBytesInOrder)
+{
+    m_store.Load(FALSE);
+    WriteAll(Path("messages.bdy"), std::string(2000, 'x'));  // the bodies the headers name
+    CDMFolderEntry* pInbox = m_store.FindFolder(CDMFolder::idInbox);
+    for (int i = 0; i < 200; ++i) {
+        auto* p = new CMsgHeader;
+        p->AddField("Subject", ("message " + std::to_string(i)).c_str());
+        p->m_nBodyOffset = i * 10;
+        p->m_nBodyLength = 10;
+        pInbox->AddMessage(p);
+    }
+    for (const char* name : {"One", "Two", "Three"}) {
+        m_store.AddFolder(name, 0);
+        m_store.SaveInBackground();
+    }
+    m_store.WaitForSaves();
+    ASSERT_TRUE(m_store.Save(Path("inplace.hdr").c_str()));
+    EXPECT_EQ(ReadAll(Path("messages.hdr")), ReadAll(Path("inplace.hdr")));
+    CDMFolder reread;
+    reread.SetMailboxDirectory(m_mailbox.c_str());
+    ASSERT_EQ(reread.Load(FALSE), 1);
+    EXPECT_EQ(reread.GetFolderCount(), 8);
+    EXPECT_EQ(reread.FindFolder(CDMFolder::idInbox)->GetMessageCount(), 200);
+    EXPECT_TRUE(m_responder.Asked().empty());
+
+    // A directory in the way of the rename.
+    const std::string before = ReadAll(Path("messages.hdr"));
+    std::filesystem::remove(Path("messages.hdr"));
+    std::filesystem::create_directory(Path("messages.hdr"));
+    std::filesystem::create_directory(Path("messages.hdr/keep"));
+    m_store.AddFolder("Four", 0);
+    m_store.SaveInBackground();
+    m_store.WaitForSaves();
+    EXPECT_TRUE(std::filesystem::is_directory(Path("messages.hdr/keep")));
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_NE(m_responder.Asked().back().text.find("could not be saved"), std::string::npos);
+}
+
+// A program killed while its worker writes the header file leaves the old
+// file or the new one, whole.
+TEST_F(FolderStore, KilledDuringABackgroundSaveLeavesAWholeFile)
+{
+    m_store.Load(FALSE);
+    CDMFolderEntry* pInbox = m_store.FindFolder(CDMFolder::idInbox);
+    for (int i = 0; i < 20000; ++i) {
+        auto* p = new CMsgHeader;
+        p->AddField("From", "Sender <sender@example.com>");
+        p->AddField("Subject", ("message number " + std::to_string(i)).c_str());
+        pInbox->AddMessage(p);
+    }
+    // The two states the saves alternate between, as saved in place.
+    ASSERT_TRUE(m_store.Save());
+    const std::string even = ReadAll(Path("messages.hdr"));
+    CDMFolderEntry* pOdd = m_store.AddFolder("Odd", 0);
+    ASSERT_TRUE(m_store.Save());
+    const std::string odd = ReadAll(Path("messages.hdr"));
+    ASSERT_NE(even, odd);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            for (;;) {
+                m_store.RemoveFolder(pOdd);
+                m_store.SaveInBackground();
+                pOdd = m_store.AddFolder("Odd", 0);
+                m_store.SaveInBackground();
+            }
+        }
+        ASSERT_GT(saver, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(5000, 80000)(rng)));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        const std::string now = ReadAll(Path("messages.hdr"));
+        EXPECT_TRUE(now == even || now == odd) << "round " << round << ": " << now.size() << " bytes";
+    }
 }
 
 TEST_F(FolderStore, BackupFile)

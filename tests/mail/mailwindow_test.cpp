@@ -10,6 +10,8 @@
 #include "resources/controls.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cstdio>
 #include <QMouseEvent>
 #include <QTreeView>
 
@@ -161,6 +163,52 @@ TEST_F(MailWindowTest, DeletedRowsLeaveTheListAsItWasSorted)
     EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 1);
     EXPECT_EQ(List().GetList().GetRowCount(), 1);
     EXPECT_EQ(ListSubjects(), std::vector<std::string>{"f"});
+}
+
+// Many rows spread over the list go at once, and the others stay in the
+// order the user gave them, also among rows the last sort found equal (a
+// list filled and sorted again would put those back in folder order). The
+// store is written by a worker thread; once that has ended the file holds
+// the deletion.
+TEST_F(MailWindowTest, DeletingRowsSpreadOverTheListKeepsTheOrderOfTheRest)
+{
+    const char* const senders[] = {"Ann <ann@example.com>", "Bob <bob@example.com>", "Cy <cy@example.com>"};
+    for (int i = 0; i < 30; ++i) {
+        char subject[8], date[40];
+        std::snprintf(subject, sizeof subject, "m%02d", i);
+        std::snprintf(date, sizeof date, "%d Jan 2001 10:00:00 +0000", i + 1);
+        Add(CDMFolder::idInbox, senders[i % 3], subject, date);
+    }
+    ASSERT_TRUE(Open());
+    m_pFrame->OnPaneFocus(&List());
+    // Newest first, then by sender: each sender's rows newest first.
+    CColumnList& list = List().GetList();
+    List().GetListFolder()->m_nSortColumn = 2;
+    list.SortRows(2, TRUE);
+    List().GetListFolder()->m_nSortColumn = 0;
+    list.SortRows(0, FALSE);
+    std::vector<std::string> rows = ListSubjects();
+    ASSERT_EQ(rows.front(), "m27");
+    ASSERT_EQ(rows.back(), "m02");
+    std::vector<std::string> doomed;
+    for (size_t r = 1; r < rows.size(); r += 3)
+        doomed.push_back(rows[r]);
+    SelectRows(doomed);
+    Command(ID_AB_DELETE);
+    std::vector<std::string> expected;
+    for (const std::string& s : rows)
+        if (std::find(doomed.begin(), doomed.end(), s) == doomed.end())
+            expected.push_back(s);
+    EXPECT_EQ(ListSubjects(), expected);
+    EXPECT_EQ(Folder(CDMFolder::idInbox)->GetMessageCount(), 20);
+    EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 10);
+
+    m_pStore->WaitForSaves();
+    CDMFolder reread;
+    reread.SetMailboxDirectory(m_pStore->GetMailboxDirectory());
+    ASSERT_EQ(reread.Load(FALSE), 1);
+    EXPECT_EQ(reread.FindFolder(CDMFolder::idInbox)->GetMessageCount(), 20);
+    EXPECT_EQ(reread.FindFolder(CDMFolder::idDeleted)->GetMessageCount(), 10);
 }
 
 TEST_F(MailWindowTest, MessageCommandsWaitWhileTheFolderPaneIsActive)

@@ -109,13 +109,15 @@ protected:
         return layout;
     }
     // Every message of the store reads its own body, in memory and after a
-    // load from disk, and the loaded store has the same folders and messages.
+    // load from disk (once the saves under way have ended), and the loaded
+    // store has the same folders and messages.
     void ExpectBodiesIntact(const char* pszWhen)
     {
         SCOPED_TRACE(pszWhen);
         for (int f = 0; f < m_store.GetFolderCount(); ++f)
             for (CMsgHeader* pHeader : m_store.GetFolderAt(f)->GetMessages())
                 ASSERT_EQ(BodyOf(m_store, pHeader), m_bodies.at(IdOf(pHeader))) << IdOf(pHeader);
+        m_store.WaitForSaves();
         CDMFolder loaded;
         loaded.SetMailboxDirectory(m_mailbox.c_str());
         ASSERT_EQ(loaded.Load(FALSE), 1);

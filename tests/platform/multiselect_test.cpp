@@ -6,6 +6,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/wndextra.h"
 #include "platform/ui/wndtable.h"
+#include "support/pump.h"
 
 #include <algorithm>
 #include <string>
@@ -273,6 +274,93 @@ TEST(MultiSelect, ColumnListOrdersTextsCaseIgnored)
         for (int i = 0; i < list.GetRowCount(); ++i)
             order.push_back(size_t(list.GetRowData(i)));
         EXPECT_EQ(order, expected);
+    }
+}
+
+// Rows taken out leave the others as they were: their order, what each
+// holds, the selection and its order, the current row and the first row
+// shown. A few runs of rows and many runs go different ways.
+TEST(MultiSelect, ColumnListDeletesRowsAndKeepsTheRest)
+{
+    // Every third row from the first, and the same with a few more: more
+    // than a few rows, spread over the list.
+    std::vector<int> spread, spreadMore;
+    for (int i = 1; i < 120; i += 3)
+        spread.push_back(i);
+    spreadMore = spread;
+    for (int i : {45, 59, 60, 119})
+        spreadMore.insert(std::lower_bound(spreadMore.begin(), spreadMore.end(), i), i);
+    struct Case {
+        const char* name;
+        std::vector<int> gone;
+        int nTop;      // the first row shown before
+        int nCurrent;  // the current row before
+        int nNewTop;   // the row (by its old number) shown first after
+        int nNewCurrent;
+    } cases[] = {
+        {"one run", {20, 21, 22}, 45, 70, 45, 70},
+        {"a few rows", {1, 4, 7, 10, 44, 46, 100}, 45, 70, 45, 70},
+        {"many rows", spread, 45, 71, 45, 71},
+        {"the top row and the current row go", spreadMore, 45, 60, 47, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHost host;
+        CColumnList list;
+        ASSERT_TRUE(list.Create("", WS_CHILD | WS_VISIBLE | CLS_MULTIPLESEL, CRect(0, 0, 280, 180), &host, 3));
+        list.SetColumns({"Subject", "Date"});
+        const int nRows = 120;
+        for (int i = 0; i < nRows; ++i) {
+            CString s;
+            s.Format("r%03d", i);
+            const int n = list.AddRow({s, "on " + s}, DWORD_PTR(1000 + i));
+            list.SetSortKey(n, 1, s);
+            list.SetRowBold(n, i % 3 == 0);
+            list.SetRowColor(n, i % 5 == 0 ? 0x0000FF : 0);
+        }
+        host.ShowWindow(SW_SHOW);
+        RunEventsFor(20);
+        // Selected in this order: 50, 2, 26, 21, 33, 71.
+        for (int r : {50, 2, 26, 21, 33, 71})
+            list.SetRowSelected(r, TRUE);
+        list.SetCurrentRow(c.nCurrent);
+        list.SetTopRow(c.nTop);
+        RunEventsFor(20);
+        ASSERT_EQ(list.GetTopRow(), c.nTop);
+
+        list.DeleteRows(c.gone);
+        RunEventsFor(20);
+        std::vector<int> kept;
+        for (int i = 0; i < nRows; ++i)
+            if (std::find(c.gone.begin(), c.gone.end(), i) == c.gone.end())
+                kept.push_back(i);
+        ASSERT_EQ(list.GetRowCount(), int(kept.size()));
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            const int i = kept[size_t(r)];
+            SCOPED_TRACE(i);
+            CString s;
+            s.Format("r%03d", i);
+            ASSERT_EQ(list.GetRowText(r, 0), s);
+            EXPECT_EQ(list.GetRowText(r, 1), "on " + s);
+            EXPECT_EQ(list.GetRowData(r), DWORD_PTR(1000 + i));
+            EXPECT_EQ(list.IsRowBold(r), i % 3 == 0);
+            EXPECT_EQ(list.GetRowColor(r), COLORREF(i % 5 == 0 ? 0x0000FF : 0));
+        }
+        const auto oldRow = [&](int r) { return r < 0 ? -1 : kept[size_t(r)]; };
+        std::vector<int> selected, expected;
+        list.GetSelectedRows(selected);
+        for (int& r : selected)
+            r = oldRow(r);
+        for (int r : {50, 2, 26, 21, 33, 71})
+            if (std::find(c.gone.begin(), c.gone.end(), r) == c.gone.end())
+                expected.push_back(r);
+        EXPECT_EQ(selected, expected);
+        EXPECT_EQ(oldRow(list.GetCurrentRow()), c.nNewCurrent);
+        EXPECT_EQ(oldRow(list.GetTopRow()), c.nNewTop);
+        // The sort keys went with their rows.
+        list.SortRows(1, TRUE);
+        EXPECT_EQ(list.GetRowData(0), DWORD_PTR(1000 + kept.back()));
+        EXPECT_EQ(list.GetRowData(list.GetRowCount() - 1), DWORD_PTR(1000 + kept.front()));
     }
 }
 
