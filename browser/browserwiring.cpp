@@ -11,7 +11,7 @@
 #include "browser/macropage.h"
 #include "browser/navigate.h"
 #include "browser/searchdlgs.h"
-#include "core/usersession.h"
+#include "core/login.h"
 
 namespace {
 
@@ -62,6 +62,6 @@ void RegisterBrowserLayer()
     RegisterHelpersPage();
     RegisterMacroPages();
     RegisterBrowserPreferencePage();
-    UserSession().SetCache(&GetLoginCache());
-    UserSession().SetHistory(&GetLoginHistory());
+    RegisterUserCache(&GetLoginCache());
+    RegisterUserHistory(&GetLoginHistory());
 }

@@ -366,8 +366,9 @@ public:
     void ReplaceHistory(const CString& strPath) override { ::ReplaceHistory(strPath); }
 };
 
-BOOL IsVisited(const CString& strAddress) { return g_pHistory && g_pHistory->Find(strAddress) >= 0; }
 }  // namespace
+
+BOOL IsVisitedAddress(const CString& strAddress) { return g_pHistory && g_pHistory->Find(strAddress) >= 0; }
 
 void SetHistoryTitle(const CString& strAddress, const CString& strTitle)
 {
@@ -379,7 +380,6 @@ void RegisterBrowserHistory()
 {
     static CHistoryForRetrievals s_retrievals;
     RegisterRetrievalHistory(&s_retrievals);
-    Element_A::SetVisitedCheck(&IsVisited);
 }
 
 CUserHistory& GetLoginHistory()

@@ -143,9 +143,11 @@ void AddToHistory(const URL& url);
 // opened without recording a visit; 0 when there is nothing to open.
 int ShowHistoryEntry(int nStep);
 
+// The history knows the address (a link to it shows as visited).
+BOOL IsVisitedAddress(const CString& strAddress);
 // A page's title, for the history's entry of its address.
 void SetHistoryTitle(const CString& strAddress, const CString& strTitle);
-// Hooks the history into the retrievals and the links' visited colour.
+// Hooks the history into the retrievals.
 void RegisterBrowserHistory();
 // What the login calls (save the leaving user's, load the new user's).
 class CUserHistory;

@@ -348,11 +348,24 @@ void SubmitForm(const CString* pAction, const CString* pMethod, const CString& s
 }
 }  // namespace
 
+namespace {
+// The pages' links and forms.
+class CPageLinks : public IPageLinks {
+public:
+    CString ResolveAddress(const CString& strHref) override { return ResolveAgainstPage(strHref); }
+    void OpenFtpLink(const CString& strHref) override { OpenFtpLinkOfPage(strHref); }
+    BOOL IsVisited(const CString& strAddress) override { return IsVisitedAddress(strAddress); }
+    void SubmitForm(const CString* pAction, const CString* pMethod, const CString& strData, BOOL bAddToHistory) override
+    {
+        ::SubmitForm(pAction, pMethod, strData, bAddToHistory);
+    }
+};
+}  // namespace
+
 void RegisterBrowserNavigation()
 {
-    Element_A::SetAddressResolver(ResolveAgainstPage);
-    Element_A::SetFtpLinkOpener(OpenFtpLinkOfPage);
-    Element_FORM::SetSubmitter(SubmitForm);
+    static CPageLinks s_links;
+    RegisterPageLinks(&s_links);
     static CLinkNavigator s_navigator;
     RegisterPageNavigator(&s_navigator);
     static CNavigationServices s_services;

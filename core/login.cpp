@@ -39,8 +39,8 @@ BOOL CLogin::Login()
     TraceMessage("Login: Close all windows");
     if (m_pWindows && !m_pWindows->CloseToolWindows())
         return FALSE;
-    if (m_pCurrentUser && m_pHistory)
-        m_pHistory->SaveHistory(GetUserDirectory() + kHistoryFileName);
+    if (m_pCurrentUser)
+        UserHistory().SaveHistory(GetUserDirectory() + kHistoryFileName);
 
     // 2. The leaving user's main frame position.
     TraceMessage("Login: Check current user");
@@ -72,18 +72,15 @@ BOOL CLogin::Login()
         m_placements.LoadPlacements(strUserDir);
         // 7.
         TraceMessage("Login:save current library");
-        if (m_pLibrary)
-            m_pLibrary->SaveLibrary();
+        UserLibrary().SaveLibrary();
         TraceMessage("Login:delete current library");
         TraceMessage("Login:make new library");
         TraceMessage("Login:load new library");
-        if (m_pLibrary)
-            m_pLibrary->ReplaceLibrary(m_strBaseDir + kLibraryFileName);
+        UserLibrary().ReplaceLibrary(m_strBaseDir + kLibraryFileName);
         // 8.
         TraceMessage("Login:delete history");
         TraceMessage("Login:construct and load new history");
-        if (m_pHistory)
-            m_pHistory->ReplaceHistory(strUserDir + kHistoryFileName);
+        UserHistory().ReplaceHistory(strUserDir + kHistoryFileName);
         // 9.
         TraceMessage("Login:load prefs");
         m_prefs.Load(strUserDir);
@@ -91,10 +88,11 @@ BOOL CLogin::Login()
             *m_pStretchScenes = m_prefs.m_general.m_bStretchScenes;
         // 10.
         TraceMessage("Login:set cache prefs");
-        if (m_pCache) {
-            m_pCache->ApplyCacheSettings(m_prefs.m_browser);
-            m_pCache->EmptyCache();
-            m_pCache->ClearPageCache();
+        {
+            CUserCache& cache = UserCache();
+            cache.ApplyCacheSettings(m_prefs.m_browser);
+            cache.EmptyCache();
+            cache.ClearPageCache();
         }
         // 11.
         if (m_pWindows)
@@ -155,3 +153,22 @@ BOOL CLogin::ChooseUser()
     SetCurrentUser(pPrevious);
     return FALSE;
 }
+
+namespace {
+CUserHistory* g_pUserHistory = nullptr;
+CUserLibrary* g_pUserLibrary = nullptr;
+CUserCache* g_pUserCache = nullptr;
+
+template <class T> T& RegisteredOrDefault(T* pRegistered)
+{
+    static T s_default;
+    return pRegistered ? *pRegistered : s_default;
+}
+}  // namespace
+
+CUserHistory& UserHistory() { return RegisteredOrDefault(g_pUserHistory); }
+void RegisterUserHistory(CUserHistory* pHistory) { g_pUserHistory = pHistory; }
+CUserLibrary& UserLibrary() { return RegisteredOrDefault(g_pUserLibrary); }
+void RegisterUserLibrary(CUserLibrary* pLibrary) { g_pUserLibrary = pLibrary; }
+CUserCache& UserCache() { return RegisteredOrDefault(g_pUserCache); }
+void RegisterUserCache(CUserCache* pCache) { g_pUserCache = pCache; }

@@ -48,35 +48,47 @@ public:
     virtual void CheckMailAtLogin(int nReason) = 0;
 };
 
-// The browser's history list, per user.
+// The browser's history list, per user. The browser registers it; without
+// one there is no history to save or load.
 class CUserHistory {
 public:
     virtual ~CUserHistory() = default;
     // Nothing when there is no history.
-    virtual void SaveHistory(const CString& strPath) = 0;
+    virtual void SaveHistory(const CString& /*strPath*/) {}
     // Deletes the list and makes a new one loaded from the file.
-    virtual void ReplaceHistory(const CString& strPath) = 0;
+    virtual void ReplaceHistory(const CString& /*strPath*/) {}
 };
 
 // The library of bookcases, which shows each user's own.
+// The scenes register it; without one there is no library.
 class CUserLibrary {
 public:
     virtual ~CUserLibrary() = default;
-    virtual void SaveLibrary() = 0;
+    virtual void SaveLibrary() {}
     // Deletes the library object and loads a new one from the file.
-    virtual void ReplaceLibrary(const CString& strPath) = 0;
+    virtual void ReplaceLibrary(const CString& /*strPath*/) {}
     // At exit: saved and let go.
-    virtual void ExitLibrary() = 0;
+    virtual void ExitLibrary() {}
 };
 
-// The browser's caches.
+// The browser's caches. The browser registers them; without one there is
+// no cache.
 class CUserCache {
 public:
     virtual ~CUserCache() = default;
-    virtual void ApplyCacheSettings(const CBrowserData& browser) = 0;
-    virtual void EmptyCache() = 0;
-    virtual void ClearPageCache() = 0;
+    virtual void ApplyCacheSettings(const CBrowserData& /*browser*/) {}
+    virtual void EmptyCache() {}
+    virtual void ClearPageCache() {}
 };
+
+// The registered per-user parts, or the defaults. Null puts the defaults
+// back.
+CUserHistory& UserHistory();
+void RegisterUserHistory(CUserHistory* pHistory);
+CUserLibrary& UserLibrary();
+void RegisterUserLibrary(CUserLibrary* pLibrary);
+CUserCache& UserCache();
+void RegisterUserCache(CUserCache* pCache);
 
 // The content filter's two rating lists.
 class CUserCensorLists {
@@ -97,10 +109,6 @@ public:
     // Parts of the program not every build or test has; null ones are skipped.
     void SetPrompt(CLoginPrompt* p) { m_pPrompt = p; }
     void SetWindows(CLoginWindows* p) { m_pWindows = p; }
-    void SetHistory(CUserHistory* p) { m_pHistory = p; }
-    void SetLibrary(CUserLibrary* p) { m_pLibrary = p; }
-    CUserLibrary* GetLibrary() const { return m_pLibrary; }
-    void SetCache(CUserCache* p) { m_pCache = p; }
     void SetCensorLists(CUserCensorLists* p) { m_pCensorLists = p; }
     // Told the current user's directory name after each change.
     void SetDirManager(CDirManager* p) { m_pDirs = p; }
@@ -126,9 +134,6 @@ private:
     CUserInfo* m_pCurrentUser = nullptr;
     CLoginPrompt* m_pPrompt = nullptr;
     CLoginWindows* m_pWindows = nullptr;
-    CUserHistory* m_pHistory = nullptr;
-    CUserLibrary* m_pLibrary = nullptr;
-    CUserCache* m_pCache = nullptr;
     CUserCensorLists* m_pCensorLists = nullptr;
     CDirManager* m_pDirs = nullptr;
     BOOL* m_pStretchScenes = nullptr;

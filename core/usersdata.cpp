@@ -336,8 +336,7 @@ BOOL CUsersData::DeleteUserDirectory(const CString& strName)
         prefs.Load(strPath + "/");
         CString strAddress;
         prefs.m_mail.GetReturnAddress(strAddress);
-        if (m_pMailboxRelease)
-            m_pMailboxRelease->ReleaseMailbox(strAddress);
+        UserMailboxRelease().ReleaseMailbox(strAddress);
     }
 
     // Files only: sub-directories are not descended into, links are removed
@@ -401,3 +400,15 @@ BOOL CUsersData::DeleteUsersFile()
     }
     return FALSE;
 }
+
+namespace {
+CUserMailboxRelease* g_pMailboxRelease = nullptr;
+}  // namespace
+
+CUserMailboxRelease& UserMailboxRelease()
+{
+    static CUserMailboxRelease s_none;
+    return g_pMailboxRelease ? *g_pMailboxRelease : s_none;
+}
+
+void RegisterUserMailboxRelease(CUserMailboxRelease* pRelease) { g_pMailboxRelease = pRelease; }

@@ -13,8 +13,12 @@ class CUserInfo;
 class CUserMailboxRelease {
 public:
     virtual ~CUserMailboxRelease() = default;
-    virtual void ReleaseMailbox(const CString& strAddress) = 0;
+    // Without mail there is no mailbox to release.
+    virtual void ReleaseMailbox(const CString& /*strAddress*/) {}
 };
+// The registered one, or the default. Null puts the default back.
+CUserMailboxRelease& UserMailboxRelease();
+void RegisterUserMailboxRelease(CUserMailboxRelease* pRelease);
 
 class CUsersData : public CBaseData {
     DECLARE_SERIAL(CUsersData)
@@ -29,7 +33,6 @@ public:
     // Both end in "/". Set once the directory manager has read its file.
     void SetDirectories(const CString& strBaseDirectory, const CString& strUsersDirectory);
     const CString& GetUsersDirectory() const { return m_strUsersDir; }
-    void SetMailboxRelease(CUserMailboxRelease* pRelease) { m_pMailboxRelease = pRelease; }
 
     // FALSE when no users file could be opened (first start), also when a
     // damaged one had to be put aside; the list then holds the default
@@ -76,7 +79,6 @@ private:
     CObArray m_users;  // owned CUserInfo, in the order created
     CString m_strBaseDir;
     CString m_strUsersDir;
-    CUserMailboxRelease* m_pMailboxRelease = nullptr;
 };
 
 extern const char kUsersFileName[];  // "zulbanqe.hum"

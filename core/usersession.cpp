@@ -128,21 +128,7 @@ int CUserSession::ApplyPlacement(LPCTSTR pszName, CWnd* pWnd)
     return int(wp.showCmd);
 }
 
-void CUserSession::SetHistory(CUserHistory* pHistory) { m_parts->login.SetHistory(pHistory); }
-
-void CUserSession::SetLibrary(CUserLibrary* pLibrary) { m_parts->login.SetLibrary(pLibrary); }
-
-void CUserSession::SetCache(CUserCache* pCache) { m_parts->login.SetCache(pCache); }
-
-void CUserSession::SetMailboxRelease(CUserMailboxRelease* pRelease) { m_parts->users.SetMailboxRelease(pRelease); }
-
-void CUserSession::ExitUserObjects()
-{
-    if (CUserLibrary* pLibrary = m_parts->login.GetLibrary())
-        pLibrary->ExitLibrary();
-}
-
-void CUserSession::SetPrompt(CLoginPrompt* pPrompt) { m_parts->login.SetPrompt(pPrompt ? pPrompt : &m_parts->dialogs); }
+void CUserSession::ExitUserObjects() { UserLibrary().ExitLibrary(); }
 
 CUserSession& UserSession()
 {

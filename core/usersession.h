@@ -9,12 +9,7 @@
 
 struct WINDOWPLACEMENT;
 class CLogin;
-class CLoginPrompt;
-class CUserCache;
-class CUserHistory;
 class CUserInfo;
-class CUserLibrary;
-class CUserMailboxRelease;
 class CUsersData;
 class CWindowPlacements;
 class CWnd;
@@ -47,17 +42,9 @@ public:
     void SaveMainFramePlacement(LPCTSTR pszName);
     int ApplyPlacement(LPCTSTR pszName, CWnd* pWnd);
 
-    // Per-user objects of the layers above; a null one is a step that does
-    // nothing.
-    void SetHistory(CUserHistory* pHistory);
-    void SetLibrary(CUserLibrary* pLibrary);
-    void SetCache(CUserCache* pCache);
-    void SetMailboxRelease(CUserMailboxRelease* pRelease);
     // At exit, for a logged-in user: what the layers above keep per user is
     // saved and let go.
     void ExitUserObjects();
-    // The login's questions; null gives back the program's dialogs.
-    void SetPrompt(CLoginPrompt* pPrompt);
 
 private:
     struct Parts;

@@ -134,29 +134,36 @@ public:
     COLORREF m_crLink;
     COLORREF m_crVisited;
 
-    // The program-wide link colours new links start with.
-    // Resolves an href against the page's address (the browser registers
-    // it; without one the href is kept as it is).
-    using AddressResolver = CString (*)(const CString& strHref);
-    static void SetAddressResolver(AddressResolver pfn);
-    // A link in the FTP window rather than the browser (registered by the
-    // FTP window; without one such a link does nothing).
-    using FtpLinkOpener = void (*)(const CString& strHref);
-    static void SetFtpLinkOpener(FtpLinkOpener pfn);
-    static FtpLinkOpener GetFtpLinkOpener();
-
     // The colour of the link's text: visited when the history knows it.
     COLORREF GetTextColor() const;
-    // The history's answer, registered by the browser.
-    using VisitedCheck = BOOL (*)(const CString& strAddress);
-    static void SetVisitedCheck(VisitedCheck pfn);
 };
+
+// What the page's links and forms ask of the browser: the address an href
+// stands for (resolved against the page's), a link the FTP window opens,
+// whether the history knows an address, and where a form goes (its action,
+// null for none, resolved against the current address; its method, null for
+// none; its data). The browser registers it; without one an href is kept as
+// it is, nothing counts as visited, and FTP-window links and forms go
+// nowhere.
+class IPageLinks {
+public:
+    virtual ~IPageLinks() = default;
+    virtual CString ResolveAddress(const CString& strHref) { return strHref; }
+    virtual void OpenFtpLink(const CString& /*strHref*/) {}
+    virtual BOOL IsVisited(const CString& /*strAddress*/) { return FALSE; }
+    virtual void SubmitForm(const CString* /*pAction*/, const CString* /*pMethod*/, const CString& /*strData*/,
+                            BOOL /*bAddToHistory*/)
+    {}
+};
+// The registered object, or the defaults. Null puts the defaults back.
+IPageLinks& PageLinks();
+void RegisterPageLinks(IPageLinks* pLinks);
 
 // A colour attribute: six hexadecimal digits, one optional leading '#',
 // read as red, green and blue; anything else gives -1.
 COLORREF ParseColor(const CString& strValue);
 
-// An href against the page's address, through the registered resolver.
+// An href against the page's address, as the registered links resolve it.
 CString ResolveLinkAddress(const CString& strHref);
 
 class Element_BODY : public Element {
@@ -388,13 +395,6 @@ public:
     // The URL-encoded pairs of every control, in control order.
     CString BuildFormData();
     BOOL HasPasswordField() const;
-
-    // What takes a submission: the action (null for none) resolved against
-    // the current address, the method (null for none) and the data; the
-    // browser registers it.
-    using Submitter = void (*)(const CString* pAction, const CString* pMethod, const CString& strData,
-                               BOOL bAddToHistory);
-    static void SetSubmitter(Submitter pfn);
 
     CString m_strMethod, m_strEnctype, m_strAction;
     BOOL m_bHasMethod = FALSE, m_bHasEnctype = FALSE, m_bHasAction = FALSE;

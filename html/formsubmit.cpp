@@ -22,8 +22,6 @@
 
 namespace {
 
-Element_FORM::Submitter g_pfnSubmit = nullptr;
-
 // The field that stands for an ISINDEX tag is sent without its name.
 constexpr char kIsindexField[] = "formISINDEX";
 
@@ -65,8 +63,6 @@ void BuildKey(int n, BYTE key[5])
 }
 
 }  // namespace
-
-void Element_FORM::SetSubmitter(Submitter pfn) { g_pfnSubmit = pfn; }
 
 void AppendUrlEncoded(CString& strData, const CString& strText, bool bUtf8)
 {
@@ -285,6 +281,6 @@ void Element_FORM::Submit()
     // the address stays out of the history.
     const BOOL bPost = m_bHasMethod && m_strMethod.CompareNoCase("POST") == 0;
     const BOOL bHistory = bPost || !HasPasswordField();
-    if (g_pfnSubmit)
-        g_pfnSubmit(m_bHasAction ? &m_strAction : nullptr, m_bHasMethod ? &m_strMethod : nullptr, strData, bHistory);
+    PageLinks().SubmitForm(m_bHasAction ? &m_strAction : nullptr, m_bHasMethod ? &m_strMethod : nullptr, strData,
+                           bHistory);
 }

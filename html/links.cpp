@@ -13,8 +13,7 @@ namespace {
 
 COLORREF g_crDefaultLink = 0xFF0000;
 COLORREF g_crDefaultVisited = 0xFF00FF;
-Element_A::AddressResolver g_pfnResolve = nullptr;
-Element_A::FtpLinkOpener g_pfnFtpOpener = nullptr;
+IPageLinks* g_pLinks = nullptr;
 BOOL g_bLoadImages = TRUE;
 
 // A link shown in the FTP window: the browser itself does not navigate.
@@ -25,8 +24,7 @@ public:
     {}
     int Click(POINT) override
     {
-        if (Element_A::FtpLinkOpener pfn = Element_A::GetFtpLinkOpener())
-            pfn(m_strHref);
+        PageLinks().OpenFtpLink(m_strHref);
         return 0;
     }
     LPCTSTR GetStatusText() override { return m_strHref; }
@@ -42,11 +40,14 @@ constexpr LONG kLabelInset = 6;
 
 Element_A::Element_A() : Element(TAG_A), m_crLink(g_crDefaultLink), m_crVisited(g_crDefaultVisited) {}
 
-void Element_A::SetAddressResolver(AddressResolver pfn) { g_pfnResolve = pfn; }
+IPageLinks& PageLinks()
+{
+    static IPageLinks s_none;
+    return g_pLinks ? *g_pLinks : s_none;
+}
+void RegisterPageLinks(IPageLinks* pLinks) { g_pLinks = pLinks; }
 
-CString ResolveLinkAddress(const CString& strHref) { return g_pfnResolve ? g_pfnResolve(strHref) : strHref; }
-void Element_A::SetFtpLinkOpener(FtpLinkOpener pfn) { g_pfnFtpOpener = pfn; }
-Element_A::FtpLinkOpener Element_A::GetFtpLinkOpener() { return g_pfnFtpOpener; }
+CString ResolveLinkAddress(const CString& strHref) { return PageLinks().ResolveAddress(strHref); }
 
 void Element_A::Layout(CDC*, CFlowContext& flow)
 {

@@ -9,8 +9,6 @@
 
 namespace {
 
-Element_A::VisitedCheck g_pfnVisited = nullptr;
-
 bool IsBlank(char c) { return c == ' '; }
 
 long long g_nMeasures = 0;
@@ -138,11 +136,9 @@ void CTextMemoDeleter::operator()(CTextMemo* p) const { delete p; }
 
 long long Element_TEXT::GetMeasureCount() { return g_nMeasures; }
 
-void Element_A::SetVisitedCheck(VisitedCheck pfn) { g_pfnVisited = pfn; }
-
 COLORREF Element_A::GetTextColor() const
 {
-    if (m_bHasHref && g_pfnVisited && g_pfnVisited(m_strResolved.IsEmpty() ? m_strHref : m_strResolved))
+    if (m_bHasHref && PageLinks().IsVisited(m_strResolved.IsEmpty() ? m_strHref : m_strResolved))
         return m_crVisited;
     return m_crLink;
 }

@@ -44,7 +44,7 @@ public:
         boxes.SetDirectories(pDirs->GetMailDirectory(), pDirs->GetBaseDirectory());
         boxes.Load();
         pDirs->SetMailSources(&g_pApp->GetUserPreferences()->m_mail, boxes.GetLookup());
-        UserSession().SetMailboxRelease(boxes.GetReleaseHandler());
+        RegisterUserMailboxRelease(boxes.GetReleaseHandler());
     }
     void SaveMailboxes() override
     {

@@ -230,5 +230,5 @@ void RegisterSceneLayer()
     RegisterSceneServices(&s_services);
     // Clocks, monitors, the library and scene properties.
     RegisterCommandTarget(&SceneItemCommands());
-    RegisterUserLibrary();
+    RegisterSceneUserLibrary();
 }

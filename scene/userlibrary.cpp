@@ -1,7 +1,6 @@
 #include "scene/userlibrary.h"
 
 #include "core/login.h"
-#include "core/usersession.h"
 #include "scene/library.h"
 #include "scene/scenedata.h"
 
@@ -30,4 +29,4 @@ CSceneUserLibrary g_userLibrary;
 
 }  // namespace
 
-void RegisterUserLibrary() { UserSession().SetLibrary(&g_userLibrary); }
+void RegisterSceneUserLibrary() { RegisterUserLibrary(&g_userLibrary); }

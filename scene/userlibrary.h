@@ -3,4 +3,4 @@
 #pragma once
 
 // Gives the user session's login and exit the library of this layer.
-void RegisterUserLibrary();
+void RegisterSceneUserLibrary();

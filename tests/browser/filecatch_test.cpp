@@ -234,7 +234,6 @@ TEST_F(FileCatchTest, HistoryOfNavigation)
     EXPECT_EQ(again.GetCurrentPosition(), 0);
 
     RegisterRetrievalHistory(nullptr);
-    Element_A::SetVisitedCheck(nullptr);
     ReplaceHistory(PathOf("none.cbh"));
 }
 

@@ -186,14 +186,16 @@ struct Submission {
     int count = 0;
 };
 Submission g_sent;
-void CatchSubmission(const CString* pAction, const CString* pMethod, const CString& strData, BOOL bHistory)
-{
-    g_sent.action = pAction ? pAction->str() : "(none)";
-    g_sent.method = pMethod ? pMethod->str() : "(none)";
-    g_sent.data = strData.str();
-    g_sent.history = bHistory;
-    ++g_sent.count;
-}
+struct CatchSubmission : IPageLinks {
+    void SubmitForm(const CString* pAction, const CString* pMethod, const CString& strData, BOOL bHistory) override
+    {
+        g_sent.action = pAction ? pAction->str() : "(none)";
+        g_sent.method = pMethod ? pMethod->str() : "(none)";
+        g_sent.data = strData.str();
+        g_sent.history = bHistory;
+        ++g_sent.count;
+    }
+};
 }  // namespace
 
 TEST(FormViewTest, TabMovesAlongTheFormAndEnterSubmits)
@@ -224,11 +226,12 @@ TEST(FormViewTest, TabMovesAlongTheFormAndEnterSubmits)
     // Enter in a text field submits; a GET with a password stays out of the
     // history.
     g_sent = Submission();
-    Element_FORM::SetSubmitter(CatchSubmission);
+    CatchSubmission submissions;
+    RegisterPageLinks(&submissions);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(first, &enter);
     RunEventsFor(20);
-    Element_FORM::SetSubmitter(nullptr);
+    RegisterPageLinks(nullptr);
     EXPECT_EQ(g_sent.count, 1);
     EXPECT_EQ(g_sent.action, "/find");
     EXPECT_EQ(g_sent.method, "(none)");

@@ -147,8 +147,6 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
 TEST_F(NavigateTest, FtpWindowLinksOpenTheirSiteAndFolder)
 {
     RegisterBrowserNavigation();
-    const Element_A::FtpLinkOpener open = Element_A::GetFtpLinkOpener();
-    ASSERT_NE(open, nullptr);
     struct {
         const char* href;
         const char* call;  // null: no tool is called
@@ -162,7 +160,7 @@ TEST_F(NavigateTest, FtpWindowLinksOpenTheirSiteAndFolder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.href);
         m_tools.calls.clear();
-        open(c.href);
+        PageLinks().OpenFtpLink(c.href);
         if (c.call)
             EXPECT_EQ(m_tools.calls, std::vector<std::string>{c.call});
         else

@@ -133,12 +133,19 @@ protected:
         m_users.Load();
         m_login.SetPrompt(&m_rec);
         m_login.SetWindows(&m_rec);
-        m_login.SetHistory(&m_rec);
-        m_login.SetLibrary(&m_rec);
-        m_login.SetCache(&m_rec);
+        RegisterUserHistory(&m_rec);
+        RegisterUserLibrary(&m_rec);
+        RegisterUserCache(&m_rec);
         m_login.SetCensorLists(&m_rec);
         m_login.SetBaseDirectory(BaseC());
         m_login.SetStretchScenesSwitch(&m_bStretch);
+    }
+    void TearDown() override
+    {
+        RegisterUserHistory(nullptr);
+        RegisterUserLibrary(nullptr);
+        RegisterUserCache(nullptr);
+        UsersTest::TearDown();
     }
     void AddUser(const char* name, const char* password)
     {

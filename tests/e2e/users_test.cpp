@@ -349,7 +349,7 @@ TEST(UsersStartup, LoginAsDifferentUserKeepsOrReplacesTheUser)
 TEST(UsersStartup, EachUserSeesTheirOwnPrivateBookcases)
 {
     UsersStartup s;
-    RegisterUserLibrary();
+    RegisterSceneUserLibrary();
     s.MakeUsers({{"Zoe", ""}, {"Adam", ""}});
     const std::string path = s.Base() + "Library.dat";
     AddPrivateBookcase(path, "Zoe", "Zoe's", "http://zoe.example/");

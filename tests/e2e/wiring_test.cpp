@@ -14,6 +14,7 @@
 #include "browser/toollinks.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
+#include "core/login.h"
 #include "core/xedit.h"
 #include "core/maildata.h"
 #include "core/mainfrm.h"
@@ -240,7 +241,21 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, DispatchURL));
 
     w.push_back(Wire{"INewsFollowUpPoster", NewsFollowUpPoster() != nullptr});
-    w.push_back(Wire{"Element_A::SetFtpLinkOpener", Element_A::GetFtpLinkOpener() != nullptr});
+    CUserHistory& userHistory = UserHistory();
+    w.push_back(WIRE_REGISTERED(CUserHistory, userHistory));
+    CUserCache& userCache = UserCache();
+    w.push_back(WIRE_REGISTERED(CUserCache, userCache));
+    CUserLibrary& userLibrary = UserLibrary();
+    w.push_back(WIRE_REGISTERED(CUserLibrary, userLibrary));
+    CUserMailboxRelease& mailboxRelease = UserMailboxRelease();
+    w.push_back(WIRE_REGISTERED(CUserMailboxRelease, mailboxRelease));
+
+    IPageLinks& links = PageLinks();
+    w.push_back(WIRE_REGISTERED(IPageLinks, links));
+    w.push_back(WIRE_OVERRIDES(IPageLinks, links, ResolveAddress));
+    w.push_back(WIRE_OVERRIDES(IPageLinks, links, OpenFtpLink));
+    w.push_back(WIRE_OVERRIDES(IPageLinks, links, IsVisited));
+    w.push_back(WIRE_OVERRIDES(IPageLinks, links, SubmitForm));
 
     // The tool windows' document, frame and view classes, by template.
     for (UINT id : {IDR_BROWSER, IDR_FTP, IDR_MAIL, IDR_NEWS, IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2,
