@@ -93,7 +93,7 @@ bool WaitForCatchers()
 
 bool FetchPage()
 {
-    GetBrowserNavigator().RetrieveAndShowDocument(g_nginx->Url("/page.html").c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(g_nginx->Url("/page.html").c_str(), 1, 1);
     const bool ok = WaitForCatchers();
     CHtmlDocument* pDoc = GetCurrentBrowserDocument();
     return ok && pDoc && pDoc->GetReceivedBytes() == kPageSize && pDoc->GetElementList().GetCount() > 1000;

@@ -108,7 +108,7 @@ std::string Address(int nMessages) { return "joe" + std::to_string(nMessages) + 
 std::string MailboxOf(int nMessages)
 {
     CString strDir;
-    TheMailboxes().GetUserMailDirectory(Address(nMessages).c_str(), strDir);
+    Mailboxes().GetUserMailDirectory(Address(nMessages).c_str(), strDir);
     return strDir.str();
 }
 
@@ -327,7 +327,7 @@ int main(int argc, char** argv)
     ::setenv("XDG_CONFIG_HOME", (g_home + "/config").c_str(), 1);
     RegisterVelnaroResources();
     std::filesystem::create_directories(g_home + "/mail");
-    TheMailboxes().SetDirectories((g_home + "/mail/").c_str(), (g_home + "/").c_str());
+    Mailboxes().SetDirectories((g_home + "/mail/").c_str(), (g_home + "/").c_str());
     CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
     mail.m_strFullName = "Joe User";
     mail.SetReturnAddress("joe@example.com");

@@ -113,7 +113,7 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         // session on first use; the session connects the content filter to
         // its login, where nobody is logged in. The benchmark's user goes in
         // after that, as in the news window's tests.
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         user.Register();
         auto* pSource = new CNNTPNewsSource;
         pSource->SetName(pszGroup);

@@ -59,7 +59,7 @@ public:
     std::string boxes;
 };
 
-class CBenchUser : public CUserServices {
+class CBenchUser : public IUserServices {
 public:
     CString GetCurrentUserDirectory() override { return m_strDirectory; }
     CString m_strDirectory;

@@ -94,7 +94,7 @@ int StartVelnaro(int argc, char** argv, std::string home, bool steps)
     QApplication qapp(argc, argv);
     if (steps) {
         PrintStep("application object made");
-        static struct : CTraceSink {
+        static struct : ITraceSink {
             void Trace(const char* text) override { PrintStep(text); }
         } sink;
         RegisterTraceSink(&sink);
@@ -105,8 +105,8 @@ int StartVelnaro(int argc, char** argv, std::string home, bool steps)
     RegisterSceneLayer();
     RegisterUserSession();
     // A first start shows the set-up wizard; here the user finishes it at once.
-    struct CFinishedWizard : CNetworkServices {
-        CNetworkServices& net = NetworkServices();
+    struct CFinishedWizard : INetworkServices {
+        INetworkServices& net = NetworkServices();
         BOOL CanBindRemoteAccess() override { return net.CanBindRemoteAccess(); }
         void CancelAllTasks() override { net.CancelAllTasks(); }
         void SetSkipNonBlocking(BOOL bSkip) override { net.SetSkipNonBlocking(bSkip); }

@@ -112,7 +112,7 @@ const StoreFiles& PurgeFiles(int nMessages)
 }
 
 // The user whose udf.ini gives the purge ages: 30 days everywhere.
-class CBenchUser : public CUserServices {
+class CBenchUser : public IUserServices {
 public:
     CBenchUser()
     {

@@ -112,7 +112,7 @@ const std::string& Stream(size_t nSize)
 
 size_t SizeOf(const benchmark::State& state) { return size_t(state.range(0)) << 20; }
 
-class CQuietHost : public CTelnetTerminalHost {
+class CQuietHost : public ITelnetTerminalHost {
 public:
     void Beep() override {}
 };
@@ -225,7 +225,7 @@ void BM_WindowShowsStream(benchmark::State& state)
         pFrame->LoadFrame(IDR_TELNET, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
         pFrame->InitialUpdateFrame(pDoc, TRUE);
         CTelnetView* pView = pFrame->m_pView;
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         user.Register();
         CStreamingHost peer(s);
         auto* pHost = new CTelnetConnection("bench", "127.0.0.1", "", 0, 0, 0, 0, 0, CTelnetConnection::DefaultFont(),

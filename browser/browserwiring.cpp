@@ -39,11 +39,11 @@ public:
     }
     int RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory) override
     {
-        return GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
+        return BrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
     }
     int DispatchURL(const URL& url, int nFlags, int bAddToHistory) override
     {
-        return GetBrowserNavigator().DispatchURL(url, nFlags, bAddToHistory);
+        return BrowserNavigator().DispatchURL(url, nFlags, bAddToHistory);
     }
 };
 
@@ -62,6 +62,6 @@ void RegisterBrowserLayer()
     RegisterHelpersPage();
     RegisterMacroPages();
     RegisterBrowserPreferencePage();
-    RegisterUserCache(&GetLoginCache());
-    RegisterUserHistory(&GetLoginHistory());
+    RegisterUserCache(&LoginCache());
+    RegisterUserHistory(&LoginHistory());
 }

@@ -204,7 +204,7 @@ void TBrowserCatch::ExitAction()
 
 CMimeTypeInfo* TBrowserCatch::ChooseParser(const URL& url, const char* pszContentType, int nBuffered)
 {
-    CHelperData& types = GetDocumentTypes();
+    CHelperData& types = DocumentTypes();
     CMimeTypeInfo* pType = types.FindByExtension(PathExtension(url));
     if (!(m_dwFlags & CATCH_PROVISIONAL))
         return pType;
@@ -313,7 +313,7 @@ CMimeTypeInfo* FindMimeTypeBySignature(const BYTE* pData, int nLength, const CHe
     return nullptr;
 }
 
-CHelperData& GetDocumentTypes()
+CHelperData& DocumentTypes()
 {
     if (g_pApp && !g_pApp->GetUserPreferences()->m_helpers.m_types.IsEmpty())
         return g_pApp->GetUserPreferences()->m_helpers;

@@ -110,7 +110,7 @@ void RestoreLastPage(CHtmlDocument* pDocument);
 // stands for; null when the bytes match no signature.
 CMimeTypeInfo* FindMimeTypeBySignature(const BYTE* pData, int nLength, const CHelperData& types);
 // The type table in use: the logged-in user's, else the default types.
-CHelperData& GetDocumentTypes();
+CHelperData& DocumentTypes();
 
 // What the browsing history does for the retrievals; the history registers
 // it. Without one nothing happens.

@@ -749,7 +749,7 @@ public:
     }
 };
 
-class CLoginCache : public CUserCache {
+class CLoginCache : public IUserCache {
 public:
     void ApplyCacheSettings(const CBrowserData& browser) override { ::ApplyCacheSettings(browser); }
     void EmptyCache() override { ::EmptyCache(); }
@@ -773,7 +773,7 @@ void RegisterDiskCache()
     RegisterDiskCacheWriter(&s_writer);
 }
 
-CUserCache& GetLoginCache()
+IUserCache& LoginCache()
 {
     static CLoginCache s_login;
     return s_login;

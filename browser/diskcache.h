@@ -113,5 +113,5 @@ void CloseDiskCache();
 // Hooks the cache into the retrievals and the browser document.
 void RegisterDiskCache();
 // What the login calls (settings, emptying the cache and the page cache).
-class CUserCache;
-CUserCache& GetLoginCache();
+class IUserCache;
+IUserCache& LoginCache();

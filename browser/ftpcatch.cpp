@@ -447,7 +447,7 @@ BOOL TBrowserFtpCatch::Start(const URL& url)
         const std::string_view last = path.substr(path.find_last_of('/') + 1);
         if (last.find('.') != std::string_view::npos) {
             const CString strExtension(last.substr(last.find_last_of('.') + 1));
-            if (CParser* pSink = CreateParser(m_url, GetDocumentTypes().FindByExtension(strExtension)))
+            if (CParser* pSink = CreateParser(m_url, DocumentTypes().FindByExtension(strExtension)))
                 SetSink(pSink);
         } else {
             if (path.empty() || path.back() != '/')

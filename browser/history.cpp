@@ -360,7 +360,7 @@ public:
     }
 };
 
-class CLoginHistory : public CUserHistory {
+class CLoginHistory : public IUserHistory {
 public:
     void SaveHistory(const CString& strPath) override { ::SaveHistory(strPath); }
     void ReplaceHistory(const CString& strPath) override { ::ReplaceHistory(strPath); }
@@ -382,7 +382,7 @@ void RegisterBrowserHistory()
     RegisterRetrievalHistory(&s_retrievals);
 }
 
-CUserHistory& GetLoginHistory()
+IUserHistory& LoginHistory()
 {
     static CLoginHistory s_login;
     return s_login;

@@ -150,5 +150,5 @@ void SetHistoryTitle(const CString& strAddress, const CString& strTitle);
 // Hooks the history into the retrievals.
 void RegisterBrowserHistory();
 // What the login calls (save the leaving user's, load the new user's).
-class CUserHistory;
-CUserHistory& GetLoginHistory();
+class IUserHistory;
+IUserHistory& LoginHistory();

@@ -212,7 +212,7 @@ CHtmlDocument::~CHtmlDocument()
         g_pMainFrameDocument = nullptr;
     if (g_pTargetDocument == this)
         g_pTargetDocument = nullptr;
-    if (&GetCurrentURL() == &m_page.m_url)
+    if (&CurrentURL() == &m_page.m_url)
         SetCurrentURL(nullptr);
     DeleteContents();
     // Sinks still bound to this document finish before it goes.

@@ -567,7 +567,7 @@ void CHtmlFrame::OnReload()
         Element_IMG* pImage = pDocument->GetImage(i);
         if (!pImage)
             continue;
-        URL url = GetCurrentURL();
+        URL url = CurrentURL();
         url.ResolveAgainstCurrent(pImage->m_strSource);
         DiscardCompleteEntry(FindCacheEntryForURL(url, TRUE));
     }
@@ -622,7 +622,7 @@ void CHtmlFrame::OnSaveToFile()
     CHtmlDocument* pDocument = GetHtmlDocument();
     if (!pDocument)
         return;
-    URL url = GetCurrentURL();
+    URL url = CurrentURL();
     url.ResolveAgainstCurrent(pDocument->GetURLText());
     CString strPath;
     if (AskDownloadFileName(url.m_path.GetText(), strPath, this)) {

@@ -321,7 +321,7 @@ void CHtmlView::AfterLayout(Element* pElement)
 
 BOOL CHtmlView::JumpToFragment()
 {
-    const CSharedString& fragment = GetCurrentURL().m_fragment;
+    const CSharedString& fragment = CurrentURL().m_fragment;
     if (fragment.GetLength() == 0)
         return FALSE;
     const CString strName(fragment.GetText(), fragment.GetLength());

@@ -58,7 +58,7 @@ std::string CredentialKey(const URL& url, const char* pszChallenge)
            (pszChallenge ? pszChallenge : "");
 }
 
-class CHeaderDeleter : public CHeaderDisposer {
+class CHeaderDeleter : public IHeaderDisposer {
 public:
     void DeleteHeader(CHeader* pHeader) override { delete pHeader; }
 };
@@ -189,7 +189,7 @@ void TAsyncUrlSocket::LookupDone(int nError)
         ReportError(0, nError);
         return;
     }
-    if (GetContentFilter().IsURLCensored(m_request, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
+    if (ContentFilter().IsURLCensored(m_request, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
         ReportError(0, -21003);
         return;
     }
@@ -358,7 +358,7 @@ CString TAsyncHttpSocket::BuildRequest() const
     if (bBody)
         strRequest += "Content-type: application/x-www-form-urlencoded\r\n";
     CFilterUser user;
-    if (GetContentFilter().GetUser(user) && IsStandardHost(m_request)) {
+    if (ContentFilter().GetUser(user) && IsStandardHost(m_request)) {
         CString strAge;
         strAge.Format("QV_AGE: %d\r\n", int(user.m_nScreening));
         strRequest += strAge;

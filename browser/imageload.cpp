@@ -32,7 +32,7 @@ int GuessImageHandler(const URL& url)
     const std::string_view last = path.substr(path.find_last_of('/') + 1);
     const size_t dot = last.find_last_of('.');
     if (dot != std::string_view::npos) {
-        const int nHandler = int(GetDocumentTypes().FindByExtension(CString(last.substr(dot + 1)))->m_nHandler);
+        const int nHandler = int(DocumentTypes().FindByExtension(CString(last.substr(dot + 1)))->m_nHandler);
         if (nHandler >= IMAGE_TYPE_GIF && nHandler <= IMAGE_TYPE_XBM)
             return nHandler;
     }
@@ -93,7 +93,7 @@ BOOL GetCachedImage(Element_IMG* pElement, CHtmlDocument* pDocument)
     if (pEntry && !IsCacheEntryBeingWritten(pEntry)) {
         pElement->m_dwFlags |= EF_FROMCACHE;
         pEntry->GetPath(strPath);
-        nHandler = int(GetDocumentTypes().FindByType(pEntry->m_strMimeType)->m_nHandler);
+        nHandler = int(DocumentTypes().FindByType(pEntry->m_strMimeType)->m_nHandler);
     } else if (url.m_nScheme == SCHEME_FILE) {
         URL decoded = url;
         if (!decoded.DecodePath())
@@ -103,7 +103,7 @@ BOOL GetCachedImage(Element_IMG* pElement, CHtmlDocument* pDocument)
         const std::string_view last = path.substr(path.find_last_of('/') + 1);
         const size_t dot = last.find_last_of('.');
         if (dot != std::string_view::npos)
-            nHandler = int(GetDocumentTypes().FindByExtension(CString(last.substr(dot + 1)))->m_nHandler);
+            nHandler = int(DocumentTypes().FindByExtension(CString(last.substr(dot + 1)))->m_nHandler);
     }
     if (strPath.IsEmpty())
         return FALSE;

@@ -162,13 +162,13 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
     TraceFormat("RetrieveAndShowDocument(\"%s\")\r\n", pszText ? pszText : "");
     if (!text.empty() && text[0] == '#') {
         // A jump within the page shown: nothing is retrieved.
-        GetCurrentURL().m_fragment = CSharedString(pszText + 1);
+        CurrentURL().m_fragment = CSharedString(pszText + 1);
         return 2;
     }
     if (StartsWithNoCase(text, "velnaro:"))
         return g_pApp ? g_pApp->ShowInternalPage(pszText) : 0;
     // A link on a page reached by a form is fetched with GET.
-    URL url = GetCurrentURL();
+    URL url = CurrentURL();
     url.m_method = CSharedString("GET");
     url.ResolveAgainstCurrent(pszText);
     return DispatchURL(url, nFlags, bAddToHistory);
@@ -177,7 +177,7 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
 int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory)
 {
     CString text = url.GetText();
-    if (GetContentFilter().IsURLCensored(url, 0) == 1) {
+    if (ContentFilter().IsURLCensored(url, 0) == 1) {
         AfxMessageBox(FormatDocumentRefusal(text));
         return 0;
     }
@@ -199,7 +199,7 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
         StartBrowserAnimation();
         pCatch->m_dwFlags |= CATCH_TOPLEVEL;
         if (nFlags & kNavFromPage)
-            pCatch->m_strReferer = MakeRefererText(GetCurrentURL());
+            pCatch->m_strReferer = MakeRefererText(CurrentURL());
         pCatch->Start(url);
         return 1;
     }
@@ -220,7 +220,7 @@ void CBrowserNavigator::OpenURL(LPCTSTR pszText)
     DispatchURL(url, 1, 1);
 }
 
-CBrowserNavigator& GetBrowserNavigator()
+CBrowserNavigator& BrowserNavigator()
 {
     static CBrowserNavigator s_navigator;
     return s_navigator;
@@ -244,13 +244,13 @@ void SubmitInBackground(LPCTSTR pszText)
 namespace {
 // What the application core asks of the browser so far: typed addresses and
 // background submissions.
-class CNavigationServices : public CBrowserServices {
+class CNavigationServices : public IBrowserServices {
 public:
-    void OpenURL(LPCTSTR pszText) override { GetBrowserNavigator().OpenURL(pszText); }
+    void OpenURL(LPCTSTR pszText) override { BrowserNavigator().OpenURL(pszText); }
     void ShowHomePage() override
     {
         if (g_pApp)
-            GetBrowserNavigator().RetrieveAndShowDocument(g_pApp->GetUserPreferences()->m_browser.m_strHomePage, 1, 1);
+            BrowserNavigator().RetrieveAndShowDocument(g_pApp->GetUserPreferences()->m_browser.m_strHomePage, 1, 1);
     }
     // The page becomes the browser's as one block of received text.
     void ShowHtmlPage(LPCTSTR pszAddress, LPCTSTR pszPage) override
@@ -277,7 +277,7 @@ public:
             return;
         SetMainFrameDocument(pDocument);
         CNavigationTarget target(pDocument);
-        GetBrowserNavigator().RetrieveAndShowDocument(lpszAddress, 1, 1);
+        BrowserNavigator().RetrieveAndShowDocument(lpszAddress, 1, 1);
     }
     int ShowHistoryEntry(int nStep) override { return ::ShowHistoryEntry(nStep); }
     void LoadCacheIndex() override { ::LoadCacheIndex(); }
@@ -306,11 +306,11 @@ public:
 };
 
 // The pages' links and image maps.
-class CLinkNavigator : public CPageNavigator {
+class CLinkNavigator : public IPageNavigator {
 public:
     int RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory) override
     {
-        return GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
+        return BrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);
     }
 };
 }  // namespace
@@ -332,19 +332,19 @@ namespace {
 void SubmitForm(const CString* pAction, const CString* pMethod, const CString& strData, BOOL bAddToHistory)
 {
     // A form without a method is a GET, also on a page a POST brought.
-    URL url = GetCurrentURL();
+    URL url = CurrentURL();
     url.m_method = CSharedString("GET");
     if (pAction && pAction->IsEmpty()) {
         url.m_query = CSharedString();
         url.m_fragment = CSharedString();
     } else if (pAction) {
-        url.Resolve(*pAction, GetCurrentURL());
+        url.Resolve(*pAction, CurrentURL());
     }
     if (pMethod)
         url.m_method = CSharedString(pMethod->c_str());
     if (!strData.IsEmpty())
         url.m_formData = CSharedString(strData.c_str());
-    GetBrowserNavigator().DispatchURL(url, kNavFromPage, bAddToHistory);
+    BrowserNavigator().DispatchURL(url, kNavFromPage, bAddToHistory);
 }
 }  // namespace
 

@@ -21,7 +21,7 @@ public:
     void OpenURL(LPCTSTR pszText);
 };
 
-CBrowserNavigator& GetBrowserNavigator();
+CBrowserNavigator& BrowserNavigator();
 
 // Fetches a web address into a hidden document that goes with its retrieval:
 // nothing is shown, no error is reported and the disk cache is not asked.

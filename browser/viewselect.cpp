@@ -443,7 +443,7 @@ void CHtmlView::OnLButtonUp(UINT, CPoint point)
     const LPCTSTR pszText = pRegion->GetStatusText();
     if (pszText && pszText[0] == '#') {
         // A place on this page: nothing is fetched.
-        GetCurrentURL().m_fragment = CSharedString(pszText + 1);
+        CurrentURL().m_fragment = CSharedString(pszText + 1);
         JumpToFragment();
         return;
     }
@@ -708,7 +708,7 @@ void CHtmlView::OnUpdateSaveImageAs(CCmdUI* pCmdUI)
 {
     BOOL bEnable = CanRate();
     if (bEnable) {
-        const URL url(g_strContext, GetCurrentURL());
+        const URL url(g_strContext, CurrentURL());
         if (const CCacheEntry* pEntry = FindCacheEntryForURL(url, TRUE); pEntry && IsCacheEntryBeingWritten(pEntry))
             bEnable = FALSE;
     }

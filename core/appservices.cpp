@@ -34,9 +34,9 @@ std::map<UINT, Classes>& ToolClasses()
 
 }  // namespace
 
-CString CUserServices::GetCurrentUserDirectory() { return g_pApp ? g_pApp->GetUserDirectory() : CString(); }
+CString IUserServices::GetCurrentUserDirectory() { return g_pApp ? g_pApp->GetUserDirectory() : CString(); }
 
-CString CUserServices::GetCurrentUserMailDirectory()
+CString IUserServices::GetCurrentUserMailDirectory()
 {
     CString mailDir;
     if (g_pApp && g_pApp->GetDirManager() && g_pApp->GetDirManager()->IsUserLoggedIn())
@@ -44,25 +44,25 @@ CString CUserServices::GetCurrentUserMailDirectory()
     return mailDir;
 }
 
-CUserServices& UserServices() { return RegisteredOrDefault<CUserServices>(); }
-void RegisterUserServices(CUserServices* pServices) { Registered<CUserServices>() = pServices; }
-CNetworkServices& NetworkServices() { return RegisteredOrDefault<CNetworkServices>(); }
-void RegisterNetworkServices(CNetworkServices* pServices) { Registered<CNetworkServices>() = pServices; }
-CSceneServices& SceneServices() { return RegisteredOrDefault<CSceneServices>(); }
-void RegisterSceneServices(CSceneServices* pServices) { Registered<CSceneServices>() = pServices; }
-int CBrowserServices::ScanForViruses(LPCTSTR, HWND hNotify, UINT nNotifyMsg)
+IUserServices& UserServices() { return RegisteredOrDefault<IUserServices>(); }
+void RegisterUserServices(IUserServices* pServices) { Registered<IUserServices>() = pServices; }
+INetworkServices& NetworkServices() { return RegisteredOrDefault<INetworkServices>(); }
+void RegisterNetworkServices(INetworkServices* pServices) { Registered<INetworkServices>() = pServices; }
+ISceneServices& SceneServices() { return RegisteredOrDefault<ISceneServices>(); }
+void RegisterSceneServices(ISceneServices* pServices) { Registered<ISceneServices>() = pServices; }
+int IBrowserServices::ScanForViruses(LPCTSTR, HWND hNotify, UINT nNotifyMsg)
 {
     if (hNotify)
         PostMessage(hNotify, nNotifyMsg, 0, 0);
     return 0;
 }
 
-CBrowserServices& BrowserServices() { return RegisteredOrDefault<CBrowserServices>(); }
-void RegisterBrowserServices(CBrowserServices* pServices) { Registered<CBrowserServices>() = pServices; }
-CMailServices& MailServices() { return RegisteredOrDefault<CMailServices>(); }
-void RegisterMailServices(CMailServices* pServices) { Registered<CMailServices>() = pServices; }
-CNewsServices& NewsServices() { return RegisteredOrDefault<CNewsServices>(); }
-void RegisterNewsServices(CNewsServices* pServices) { Registered<CNewsServices>() = pServices; }
+IBrowserServices& BrowserServices() { return RegisteredOrDefault<IBrowserServices>(); }
+void RegisterBrowserServices(IBrowserServices* pServices) { Registered<IBrowserServices>() = pServices; }
+IMailServices& MailServices() { return RegisteredOrDefault<IMailServices>(); }
+void RegisterMailServices(IMailServices* pServices) { Registered<IMailServices>() = pServices; }
+INewsServices& NewsServices() { return RegisteredOrDefault<INewsServices>(); }
+void RegisterNewsServices(INewsServices* pServices) { Registered<INewsServices>() = pServices; }
 
 void RegisterToolTemplateClasses(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                                  CRuntimeClass* pViewClass)

@@ -14,9 +14,9 @@ class CMainFrame;
 struct CRuntimeClass;
 
 // User accounts, the login and the main window's saved placement.
-class CUserServices {
+class IUserServices {
 public:
-    virtual ~CUserServices() = default;
+    virtual ~IUserServices() = default;
     // FALSE: no users file could be opened (a first start).
     virtual BOOL LoadUsersFile() { return TRUE; }
     virtual void DeleteUsersFile() {}
@@ -37,9 +37,9 @@ public:
 };
 
 // The network layer: dial-up, the live-object queue and the set-up wizard.
-class CNetworkServices {
+class INetworkServices {
 public:
-    virtual ~CNetworkServices() = default;
+    virtual ~INetworkServices() = default;
     // Whether the remote-access functions (dial-up or TCP/IP) are there.
     virtual BOOL CanBindRemoteAccess() { return TRUE; }
     virtual void CancelAllTasks() {}
@@ -50,9 +50,9 @@ public:
 };
 
 // The scene layer: installation data, splash and palettes.
-class CSceneServices {
+class ISceneServices {
 public:
-    virtual ~CSceneServices() = default;
+    virtual ~ISceneServices() = default;
     // Into the base directory, keeping what is already there.
     virtual void InstallDefaultData(const CString& /*strBaseDirectory*/) {}
     virtual void CreateSplash() {}
@@ -61,9 +61,9 @@ public:
 };
 
 // The browser: addresses, history, cache and internal pages.
-class CBrowserServices {
+class IBrowserServices {
 public:
-    virtual ~CBrowserServices() = default;
+    virtual ~IBrowserServices() = default;
     // Completes typed input and dispatches it to the browser window.
     virtual void OpenURL(LPCTSTR /*lpszText*/) {}
     // +1 next, -1 previous, 0 current; the navigation's result or 0.
@@ -92,9 +92,9 @@ public:
 };
 
 // Mail: the mailbox list and the message windows.
-class CMailServices {
+class IMailServices {
 public:
-    virtual ~CMailServices() = default;
+    virtual ~IMailServices() = default;
     virtual void LoadMailboxes() {}
     virtual void SaveMailboxes() {}
     // Closes the reading and compose windows; 1 lets the close go on.
@@ -117,9 +117,9 @@ public:
 };
 
 // News: the server database and the message windows.
-class CNewsServices {
+class INewsServices {
 public:
-    virtual ~CNewsServices() = default;
+    virtual ~INewsServices() = default;
     // Saves the news-server database when it changed, and lets it go.
     virtual void SaveServers() {}
     // 1 lets the close go on.
@@ -128,18 +128,18 @@ public:
 
 // The registered object, or the defaults. Registering null puts the
 // defaults back (tests).
-CUserServices& UserServices();
-void RegisterUserServices(CUserServices* pServices);
-CNetworkServices& NetworkServices();
-void RegisterNetworkServices(CNetworkServices* pServices);
-CSceneServices& SceneServices();
-void RegisterSceneServices(CSceneServices* pServices);
-CBrowserServices& BrowserServices();
-void RegisterBrowserServices(CBrowserServices* pServices);
-CMailServices& MailServices();
-void RegisterMailServices(CMailServices* pServices);
-CNewsServices& NewsServices();
-void RegisterNewsServices(CNewsServices* pServices);
+IUserServices& UserServices();
+void RegisterUserServices(IUserServices* pServices);
+INetworkServices& NetworkServices();
+void RegisterNetworkServices(INetworkServices* pServices);
+ISceneServices& SceneServices();
+void RegisterSceneServices(ISceneServices* pServices);
+IBrowserServices& BrowserServices();
+void RegisterBrowserServices(IBrowserServices* pServices);
+IMailServices& MailServices();
+void RegisterMailServices(IMailServices* pServices);
+INewsServices& NewsServices();
+void RegisterNewsServices(INewsServices* pServices);
 
 // The document, frame and view classes of a tool's template, registered by
 // its layer before start-up builds the templates. A tool without them is

@@ -82,7 +82,7 @@ int CContentFilter::IsURLCensored(const URL& url, DWORD dwAddress) const
 
 // ---------------------------------------------------------------------------
 
-CContentFilter& GetContentFilter()
+CContentFilter& ContentFilter()
 {
     static CContentFilter s_filter;
     return s_filter;
@@ -91,7 +91,7 @@ CContentFilter& GetContentFilter()
 BOOL IsContentFilterOn()
 {
     CFilterUser user;
-    return GetContentFilter().GetUser(user) && user.m_bFilterOn;
+    return ContentFilter().GetUser(user) && user.m_bFilterOn;
 }
 
 int IsMailAddressCensored(LPCTSTR pszAddress)
@@ -99,7 +99,7 @@ int IsMailAddressCensored(LPCTSTR pszAddress)
     CString strText = "mailto:";
     strText += pszAddress ? pszAddress : "";
     const URL url(strText, GetEmptyURL());
-    const int r = GetContentFilter().IsURLCensored(url, 0);
+    const int r = ContentFilter().IsURLCensored(url, 0);
     if (r == 1)
         ShowFilterWarning(filtertexts::kMailCensored);
     return r;

@@ -50,7 +50,7 @@ private:
 };
 
 // The program's one content filter.
-CContentFilter& GetContentFilter();
+CContentFilter& ContentFilter();
 
 // The logged-in user's filter switch; FALSE with nobody logged in.
 BOOL IsContentFilterOn();

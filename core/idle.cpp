@@ -4,7 +4,7 @@
 #include "platform/ui/wnd.h"
 
 namespace {
-CLiveObjectQueue* g_pQueue = nullptr;
+ILiveObjectQueue* g_pQueue = nullptr;
 
 void UpdateFrame(CWnd* pFrame)
 {
@@ -15,13 +15,13 @@ void UpdateFrame(CWnd* pFrame)
 }
 }
 
-CLiveObjectQueue& LiveObjectQueue()
+ILiveObjectQueue& LiveObjectQueue()
 {
-    static CLiveObjectQueue s_empty;
+    static ILiveObjectQueue s_empty;
     return g_pQueue ? *g_pQueue : s_empty;
 }
 
-void RegisterLiveObjectQueue(CLiveObjectQueue* pQueue) { g_pQueue = pQueue; }
+void RegisterLiveObjectQueue(ILiveObjectQueue* pQueue) { g_pQueue = pQueue; }
 
 int StepLiveObjects() { return LiveObjectQueue().StepNext(); }
 

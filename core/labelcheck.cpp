@@ -39,7 +39,7 @@ int MatchRatingLabel(const char* pszText, int nAvail)
 int CheckRatingLabel(const char* pszLabel)
 {
     CFilterUser user;
-    if (!GetContentFilter().GetUser(user) || !user.m_bFilterOn)
+    if (!ContentFilter().GetUser(user) || !user.m_bFilterOn)
         return LABEL_ALLOWED;
     const int nCaution = pszLabel[7] - '0';
     return nCaution > user.m_nLabelThreshold ? LABEL_REFUSED : LABEL_ALLOWED;
@@ -55,7 +55,7 @@ BOOL DecidePageRating(const char* pText, int nLength, const URL& url, BOOL* pbUn
     BOOL bRated = v != LABEL_NONE;
 
     // The private list plays no part here.
-    if (const CCensoredList* pSupplied = GetContentFilter().GetSuppliedList()) {
+    if (const CCensoredList* pSupplied = ContentFilter().GetSuppliedList()) {
         int nLevel = 0;
         if (pSupplied->Lookup(url, 0, nLevel) != CCensoredList::kNotFound) {
             bRated = TRUE;

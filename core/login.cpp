@@ -89,7 +89,7 @@ BOOL CLogin::Login()
         // 10.
         TraceMessage("Login:set cache prefs");
         {
-            CUserCache& cache = UserCache();
+            IUserCache& cache = UserCache();
             cache.ApplyCacheSettings(m_prefs.m_browser);
             cache.EmptyCache();
             cache.ClearPageCache();
@@ -155,9 +155,9 @@ BOOL CLogin::ChooseUser()
 }
 
 namespace {
-CUserHistory* g_pUserHistory = nullptr;
-CUserLibrary* g_pUserLibrary = nullptr;
-CUserCache* g_pUserCache = nullptr;
+IUserHistory* g_pUserHistory = nullptr;
+IUserLibrary* g_pUserLibrary = nullptr;
+IUserCache* g_pUserCache = nullptr;
 
 template <class T> T& RegisteredOrDefault(T* pRegistered)
 {
@@ -166,9 +166,9 @@ template <class T> T& RegisteredOrDefault(T* pRegistered)
 }
 }  // namespace
 
-CUserHistory& UserHistory() { return RegisteredOrDefault(g_pUserHistory); }
-void RegisterUserHistory(CUserHistory* pHistory) { g_pUserHistory = pHistory; }
-CUserLibrary& UserLibrary() { return RegisteredOrDefault(g_pUserLibrary); }
-void RegisterUserLibrary(CUserLibrary* pLibrary) { g_pUserLibrary = pLibrary; }
-CUserCache& UserCache() { return RegisteredOrDefault(g_pUserCache); }
-void RegisterUserCache(CUserCache* pCache) { g_pUserCache = pCache; }
+IUserHistory& UserHistory() { return RegisteredOrDefault(g_pUserHistory); }
+void RegisterUserHistory(IUserHistory* pHistory) { g_pUserHistory = pHistory; }
+IUserLibrary& UserLibrary() { return RegisteredOrDefault(g_pUserLibrary); }
+void RegisterUserLibrary(IUserLibrary* pLibrary) { g_pUserLibrary = pLibrary; }
+IUserCache& UserCache() { return RegisteredOrDefault(g_pUserCache); }
+void RegisterUserCache(IUserCache* pCache) { g_pUserCache = pCache; }

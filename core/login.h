@@ -16,9 +16,9 @@ struct WINDOWPLACEMENT;
 
 // The questions the login asks: the choose-user and password dialogs in
 // the program, a script in tests.
-class CLoginPrompt {
+class ILoginPrompt {
 public:
-    virtual ~CLoginPrompt() = default;
+    virtual ~ILoginPrompt() = default;
     // The account list, sorted by name, with the entry of nSelect selected
     // (the first entry when -1). IDOK with nChosen set, or IDCANCEL.
     virtual int ChooseUser(const CUsersData& users, int nSelect, int& nChosen) = 0;
@@ -30,9 +30,9 @@ public:
 };
 
 // The windows around the login (main frame, tool windows, splash).
-class CLoginWindows {
+class ILoginWindows {
 public:
-    virtual ~CLoginWindows() = default;
+    virtual ~ILoginWindows() = default;
     // Browser, mail, FTP and news; FALSE when mail or news refuses.
     virtual BOOL CloseToolWindows() = 0;
     // FALSE when there is no main frame.
@@ -50,9 +50,9 @@ public:
 
 // The browser's history list, per user. The browser registers it; without
 // one there is no history to save or load.
-class CUserHistory {
+class IUserHistory {
 public:
-    virtual ~CUserHistory() = default;
+    virtual ~IUserHistory() = default;
     // Nothing when there is no history.
     virtual void SaveHistory(const CString& /*strPath*/) {}
     // Deletes the list and makes a new one loaded from the file.
@@ -61,9 +61,9 @@ public:
 
 // The library of bookcases, which shows each user's own.
 // The scenes register it; without one there is no library.
-class CUserLibrary {
+class IUserLibrary {
 public:
-    virtual ~CUserLibrary() = default;
+    virtual ~IUserLibrary() = default;
     virtual void SaveLibrary() {}
     // Deletes the library object and loads a new one from the file.
     virtual void ReplaceLibrary(const CString& /*strPath*/) {}
@@ -73,9 +73,9 @@ public:
 
 // The browser's caches. The browser registers them; without one there is
 // no cache.
-class CUserCache {
+class IUserCache {
 public:
-    virtual ~CUserCache() = default;
+    virtual ~IUserCache() = default;
     virtual void ApplyCacheSettings(const CBrowserData& /*browser*/) {}
     virtual void EmptyCache() {}
     virtual void ClearPageCache() {}
@@ -83,17 +83,17 @@ public:
 
 // The registered per-user parts, or the defaults. Null puts the defaults
 // back.
-CUserHistory& UserHistory();
-void RegisterUserHistory(CUserHistory* pHistory);
-CUserLibrary& UserLibrary();
-void RegisterUserLibrary(CUserLibrary* pLibrary);
-CUserCache& UserCache();
-void RegisterUserCache(CUserCache* pCache);
+IUserHistory& UserHistory();
+void RegisterUserHistory(IUserHistory* pHistory);
+IUserLibrary& UserLibrary();
+void RegisterUserLibrary(IUserLibrary* pLibrary);
+IUserCache& UserCache();
+void RegisterUserCache(IUserCache* pCache);
 
 // The content filter's two rating lists.
-class CUserCensorLists {
+class IUserCensorLists {
 public:
-    virtual ~CUserCensorLists() = default;
+    virtual ~IUserCensorLists() = default;
     // Both lists made anew for the current user from the base directory.
     virtual void BuildLists(const CString& strBaseDirectory) = 0;
 };
@@ -107,9 +107,9 @@ public:
     CLogin(CUsersData& users, CWindowPlacements& placements, CUserPreferences& prefs);
 
     // Parts of the program not every build or test has; null ones are skipped.
-    void SetPrompt(CLoginPrompt* p) { m_pPrompt = p; }
-    void SetWindows(CLoginWindows* p) { m_pWindows = p; }
-    void SetCensorLists(CUserCensorLists* p) { m_pCensorLists = p; }
+    void SetPrompt(ILoginPrompt* p) { m_pPrompt = p; }
+    void SetWindows(ILoginWindows* p) { m_pWindows = p; }
+    void SetCensorLists(IUserCensorLists* p) { m_pCensorLists = p; }
     // Told the current user's directory name after each change.
     void SetDirManager(CDirManager* p) { m_pDirs = p; }
     // The application's stretch-scenes switch, taken from the preferences.
@@ -132,9 +132,9 @@ private:
     CWindowPlacements& m_placements;
     CUserPreferences& m_prefs;
     CUserInfo* m_pCurrentUser = nullptr;
-    CLoginPrompt* m_pPrompt = nullptr;
-    CLoginWindows* m_pWindows = nullptr;
-    CUserCensorLists* m_pCensorLists = nullptr;
+    ILoginPrompt* m_pPrompt = nullptr;
+    ILoginWindows* m_pWindows = nullptr;
+    IUserCensorLists* m_pCensorLists = nullptr;
     CDirManager* m_pDirs = nullptr;
     BOOL* m_pStretchScenes = nullptr;
     CString m_strBaseDir;

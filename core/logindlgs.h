@@ -39,7 +39,7 @@ protected:
 
 // The login's questions as the program asks them: the two dialogs, the
 // exclamation beep and a message box with the caption "Velnaro".
-class CDialogLoginPrompt : public CLoginPrompt {
+class CDialogLoginPrompt : public ILoginPrompt {
 public:
     int ChooseUser(const CUsersData& users, int nSelect, int& nChosen) override;
     int EnterPassword(CString& strText) override;

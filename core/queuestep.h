@@ -3,14 +3,14 @@
 // its first object is made; until then there is nothing to step.
 #pragma once
 
-class CLiveObjectQueue {
+class ILiveObjectQueue {
 public:
-    virtual ~CLiveObjectQueue() = default;
+    virtual ~ILiveObjectQueue() = default;
     // Runs one queued object.
     virtual int StepNext() { return 0; }
 };
-CLiveObjectQueue& LiveObjectQueue();
+ILiveObjectQueue& LiveObjectQueue();
 // Null puts the default back.
-void RegisterLiveObjectQueue(CLiveObjectQueue* pQueue);
+void RegisterLiveObjectQueue(ILiveObjectQueue* pQueue);
 // LiveObjectQueue().StepNext().
 int StepLiveObjects();

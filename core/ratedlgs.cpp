@@ -218,7 +218,7 @@ INT_PTR RateURL(CWnd* pParent, LPCTSTR pszText)
     CRateURLDlg dlg(pParent);
     dlg.m_strLocation = pszText ? pszText : "";
     const INT_PTR nResult = dlg.DoModal();
-    CCensoredList* pList = GetContentFilter().GetPrivateList();
+    CCensoredList* pList = ContentFilter().GetPrivateList();
     if (nResult != IDOK || !pList)
         return nResult;
     pList->Add(dlg.m_nRating, dlg.m_strLocation, 0);
@@ -272,7 +272,7 @@ void CPrivateRatingListDlg::FillList()
         return;
     const int nSelected = pList->GetSelectedRow();
     pList->DeleteAllRows();
-    if (const CCensoredList* pPrivate = GetContentFilter().GetPrivateList())
+    if (const CCensoredList* pPrivate = ContentFilter().GetPrivateList())
         for (int i = 0; i < pPrivate->GetPathCount(); ++i) {
             CString strText;
             pPrivate->GetPathText(strText, i);
@@ -291,7 +291,7 @@ void CPrivateRatingListDlg::OnCreateEntry()
 void CPrivateRatingListDlg::OnRemove()
 {
     auto* pList = dynamic_cast<CColumnList*>(GetDlgItem(IDC_RATINGLIST_LIST));
-    CCensoredList* pPrivate = GetContentFilter().GetPrivateList();
+    CCensoredList* pPrivate = ContentFilter().GetPrivateList();
     const int nRow = pList ? pList->GetSelectedRow() : -1;
     if (nRow < 0 || !pPrivate)
         return;
@@ -305,7 +305,7 @@ void CPrivateRatingListDlg::OnRemove()
 void CPrivateRatingListDlg::EditEntry()
 {
     auto* pList = dynamic_cast<CColumnList*>(GetDlgItem(IDC_RATINGLIST_LIST));
-    CCensoredList* pPrivate = GetContentFilter().GetPrivateList();
+    CCensoredList* pPrivate = ContentFilter().GetPrivateList();
     const int nRow = pList ? pList->GetSelectedRow() : -1;
     if (nRow < 0 || !pPrivate)
         return;

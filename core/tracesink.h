@@ -2,8 +2,8 @@
 // drops them; a test registers a sink that records them.
 #pragma once
 
-class CTraceSink {
+class ITraceSink {
 public:
-    virtual ~CTraceSink() = default;
+    virtual ~ITraceSink() = default;
     virtual void Trace(const char* /*text*/) {}
 };

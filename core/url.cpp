@@ -505,7 +505,7 @@ void URL::Resolve(const char* text, const URL& base)
         Dump();
 }
 
-void URL::ResolveAgainstCurrent(const char* text) { Resolve(text, GetCurrentURL()); }
+void URL::ResolveAgainstCurrent(const char* text) { Resolve(text, CurrentURL()); }
 
 void URL::CompleteFromInput(const char* text)
 {
@@ -637,7 +637,7 @@ void URL::Dump() const
 
 // ---------------------------------------------------------------------------
 
-URL& GetCurrentURL() { return s_pCurrentURL ? *s_pCurrentURL : s_defaultURL; }
+URL& CurrentURL() { return s_pCurrentURL ? *s_pCurrentURL : s_defaultURL; }
 
 void SetCurrentURL(URL* pURL)
 {

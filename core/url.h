@@ -111,7 +111,7 @@ public:
 // The address of the page the browser shows: relative addresses resolve
 // against it. The browser document points it at its own copy while it shows
 // a page; null sets it back to the program's cleared default.
-URL& GetCurrentURL();
+URL& CurrentURL();
 void SetCurrentURL(URL* pURL);
 // Points the current address back at the cleared default (after a new
 // dial-up connection).

@@ -18,7 +18,7 @@ public:
     {
         CPrivateRatingListDlg dlg(AfxGetMainWnd());
         if (dlg.DoModal() == IDOK)
-            if (CCensoredList* pList = GetContentFilter().GetPrivateList())
+            if (CCensoredList* pList = ContentFilter().GetPrivateList())
                 pList->Save();
     }
     DECLARE_MESSAGE_MAP()

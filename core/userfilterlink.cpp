@@ -10,7 +10,7 @@
 
 namespace {
 
-class CFilterLink : public IFilterUserAccess, public CUserCensorLists {
+class CFilterLink : public IFilterUserAccess, public IUserCensorLists {
 public:
     explicit CFilterLink(const CLogin& login) : m_login(login) {}
 
@@ -25,7 +25,7 @@ public:
         return TRUE;
     }
 
-    void BuildLists(const CString& strBaseDirectory) override { GetContentFilter().BuildLists(strBaseDirectory); }
+    void BuildLists(const CString& strBaseDirectory) override { ContentFilter().BuildLists(strBaseDirectory); }
 
     const CLogin& m_login;
 };
@@ -37,7 +37,7 @@ std::unique_ptr<CFilterLink> g_link;
 void ConnectContentFilter(CLogin& login)
 {
     g_link = std::make_unique<CFilterLink>(login);
-    GetContentFilter().SetUserAccess(g_link.get());
+    ContentFilter().SetUserAccess(g_link.get());
     login.SetCensorLists(g_link.get());
 }
 
@@ -45,7 +45,7 @@ void DisconnectContentFilter(CLogin& login)
 {
     if (!g_link || &g_link->m_login != &login)
         return;
-    GetContentFilter().SetUserAccess(nullptr);
+    ContentFilter().SetUserAccess(nullptr);
     login.SetCensorLists(nullptr);
     g_link.reset();
 }

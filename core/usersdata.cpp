@@ -402,13 +402,13 @@ BOOL CUsersData::DeleteUsersFile()
 }
 
 namespace {
-CUserMailboxRelease* g_pMailboxRelease = nullptr;
+IUserMailboxRelease* g_pMailboxRelease = nullptr;
 }  // namespace
 
-CUserMailboxRelease& UserMailboxRelease()
+IUserMailboxRelease& UserMailboxRelease()
 {
-    static CUserMailboxRelease s_none;
+    static IUserMailboxRelease s_none;
     return g_pMailboxRelease ? *g_pMailboxRelease : s_none;
 }
 
-void RegisterUserMailboxRelease(CUserMailboxRelease* pRelease) { g_pMailboxRelease = pRelease; }
+void RegisterUserMailboxRelease(IUserMailboxRelease* pRelease) { g_pMailboxRelease = pRelease; }

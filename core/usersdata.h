@@ -10,15 +10,15 @@ class CUserInfo;
 // What deleting an account needs of the mail code: the user's mailbox is
 // released, and when nobody uses it any more the user decides whether its
 // mail is kept. The mailbox list registers itself.
-class CUserMailboxRelease {
+class IUserMailboxRelease {
 public:
-    virtual ~CUserMailboxRelease() = default;
+    virtual ~IUserMailboxRelease() = default;
     // Without mail there is no mailbox to release.
     virtual void ReleaseMailbox(const CString& /*strAddress*/) {}
 };
 // The registered one, or the default. Null puts the default back.
-CUserMailboxRelease& UserMailboxRelease();
-void RegisterUserMailboxRelease(CUserMailboxRelease* pRelease);
+IUserMailboxRelease& UserMailboxRelease();
+void RegisterUserMailboxRelease(IUserMailboxRelease* pRelease);
 
 class CUsersData : public CBaseData {
     DECLARE_SERIAL(CUsersData)

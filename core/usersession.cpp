@@ -17,7 +17,7 @@
 namespace {
 
 // The windows around the login, as the application object has them.
-class CAppLoginWindows : public CLoginWindows {
+class CAppLoginWindows : public ILoginWindows {
 public:
     BOOL CloseToolWindows() override { return g_pApp->CloseToolWindows() != 0; }
 
@@ -139,7 +139,7 @@ CUserSession& UserSession()
 namespace {
 
 // The session as the application object sees it.
-class CSessionUserServices : public CUserServices {
+class CSessionUserServices : public IUserServices {
 public:
     BOOL LoadUsersFile() override { return UserSession().LoadUsersFile(); }
     void DeleteUsersFile() override { UserSession().DeleteUsersFile(); }

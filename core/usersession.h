@@ -1,6 +1,6 @@
 // The running program's accounts, login and saved window positions, and the
 // start-up and exit steps that use them. The application object reaches them
-// through CUserServices, which RegisterUserSession registers.
+// through IUserServices, which RegisterUserSession registers.
 #pragma once
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"

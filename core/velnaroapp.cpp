@@ -47,7 +47,7 @@ BOOL g_bStretchScenes = TRUE;
 
 namespace {
 constexpr UINT kTipOfTheDay = ID_TIP_OF_THE_DAY;
-CTraceSink* g_pTraceSink = nullptr;
+ITraceSink* g_pTraceSink = nullptr;
 
 const char kFirstStartQuestion[] =
     "Velnaro cannot detect dial-up networking or TCP/IP on your system. Please close Velnaro, install these "
@@ -82,11 +82,11 @@ CString WithoutStartupWords(const CString& cmdLine)
 
 void TraceMessage(LPCTSTR lpszText)
 {
-    static CTraceSink s_default;
+    static ITraceSink s_default;
     (g_pTraceSink ? *g_pTraceSink : s_default).Trace(lpszText ? lpszText : "");
 }
 
-void RegisterTraceSink(CTraceSink* pSink) { g_pTraceSink = pSink; }
+void RegisterTraceSink(ITraceSink* pSink) { g_pTraceSink = pSink; }
 
 bool IsTraceSinkInstalled() { return g_pTraceSink != nullptr; }
 

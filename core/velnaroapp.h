@@ -181,7 +181,7 @@ extern CVelnaroApp theApp;
 // Trace calls of start-up and the network code, to the registered sink.
 void TraceMessage(LPCTSTR lpszText);
 // Null puts the default (nothing) back.
-void RegisterTraceSink(CTraceSink* pSink);
+void RegisterTraceSink(ITraceSink* pSink);
 
 // Writes the browser document type's shell keys.
 void RegisterBrowserDocType(LPCTSTR lpszProgramPath);

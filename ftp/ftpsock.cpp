@@ -133,7 +133,7 @@ void TFtpClientSocket::StartConnection()
         strAddress += "/";
     strAddress += strDirectory;
     URL url(strAddress, URL());
-    if (GetContentFilter().IsURLCensored(url, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
+    if (ContentFilter().IsURLCensored(url, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
         WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
         closesocket(m_hSocket);
         m_hSocket = INVALID_SOCKET;

@@ -47,7 +47,7 @@ BOOL IsFtpSiteRefused(const CString& strAddress, const CString& strDirectory)
         strUrl += "/";
     strUrl += strDirectory;
     URL url(strUrl, URL());
-    if (GetContentFilter().IsURLCensored(url, 0) != 1)
+    if (ContentFilter().IsURLCensored(url, 0) != 1)
         return FALSE;
     MessageBeep(MB_ICONEXCLAMATION);
     AfxMessageBox("This location has been censored based on your rating. Access denied.",

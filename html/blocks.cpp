@@ -28,7 +28,7 @@ BOOL RestartOnFreshLine(CFlowContext& flow)
 // definition list.
 void LeaveDefinition(CFlowContext& flow)
 {
-    CLayoutCounters& c = GetLayoutCounters();
+    CLayoutCounters& c = LayoutCounters();
     if (c.nDefIndentDepth > 0 && c.nDefIndentDepth == c.nDefListDepth) {
         --c.nDefIndentDepth;
         flow.ClearFloats(1);
@@ -124,7 +124,7 @@ BOOL Element_TITLE::TakeContent(const char* pText, int nLength)
 
 void Element_ADDRESS::Layout(CDC*, CFlowContext& flow)
 {
-    ++GetLayoutCounters().nAddressDepth;
+    ++LayoutCounters().nAddressDepth;
     ClearBreak(flow);
     flow.NewLine(2);
     IndentBlock(flow);
@@ -132,7 +132,7 @@ void Element_ADDRESS::Layout(CDC*, CFlowContext& flow)
 
 void Element_BLOCKQUOTE::Layout(CDC*, CFlowContext& flow)
 {
-    ++GetLayoutCounters().nBlockquoteDepth;
+    ++LayoutCounters().nBlockquoteDepth;
     ClearBreak(flow);
     flow.NewLine(2);
     IndentBlock(flow);
@@ -155,7 +155,7 @@ void Element_BR::Layout(CDC*, CFlowContext& flow)
 
 void Element_DD::Layout(CDC*, CFlowContext& flow)
 {
-    CLayoutCounters& c = GetLayoutCounters();
+    CLayoutCounters& c = LayoutCounters();
     ClearBreak(flow);
     if (c.nDefIndentDepth < c.nDefListDepth) {
         ++c.nDefIndentDepth;
@@ -169,7 +169,7 @@ void Element_DD::Layout(CDC*, CFlowContext& flow)
 void Element_DL::Layout(CDC*, CFlowContext& flow)
 {
     ClearBreak(flow);
-    ++GetLayoutCounters().nDefListDepth;
+    ++LayoutCounters().nDefListDepth;
 }
 
 void Element_DT::Layout(CDC*, CFlowContext& flow)
@@ -241,7 +241,7 @@ void Element_LI::Layout(CDC* pDC, CFlowContext& flow)
     m_nOriginY = flow.m_nOrigin;
     FreeLineBoxes();
 
-    CLayoutCounters& c = GetLayoutCounters();
+    CLayoutCounters& c = LayoutCounters();
     if (!c.bMarkersMeasured)
         ResetLayoutState(pDC);
     CListLevel& level = flow.GetListLevel();
@@ -362,7 +362,7 @@ void Element_HR::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip)
 
 void Element_END::Layout(CDC*, CFlowContext& flow)
 {
-    CLayoutCounters& c = GetLayoutCounters();
+    CLayoutCounters& c = LayoutCounters();
     switch (m_nEndedType) {
     case TAG_ADDRESS: LeaveBlock(flow, c.nAddressDepth); break;
     case TAG_BLOCKQUOTE: LeaveBlock(flow, c.nBlockquoteDepth); break;

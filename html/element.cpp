@@ -151,7 +151,7 @@ void Element::ClearBreak(CFlowContext& flow) const
 
 void Element::ResetLayoutState(CDC* pDC)
 {
-    CLayoutCounters& c = GetLayoutCounters();
+    CLayoutCounters& c = LayoutCounters();
     c.nBlockquoteDepth = c.nAddressDepth = c.nDefListDepth = c.nDefIndentDepth = 0;
     ++c.nPass;
     if (!c.bMarkersMeasured && pDC) {

@@ -110,7 +110,7 @@ void CFlowContext::CloseListLevel()
         m_aListLevels[m_nListDepth--] = CListLevel();
 }
 
-CLayoutCounters& GetLayoutCounters()
+CLayoutCounters& LayoutCounters()
 {
     static CLayoutCounters counters;
     return counters;

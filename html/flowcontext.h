@@ -133,4 +133,4 @@ struct CLayoutCounters {
     BOOL bPaging = FALSE;
     LONG nPageHeight = 0;
 };
-CLayoutCounters& GetLayoutCounters();
+CLayoutCounters& LayoutCounters();

@@ -65,7 +65,7 @@ void CPageLayout::Reset(CDC* pDC, LONG nWidth, COLORREF crText, COLORREF crLink,
     m_stretches.clear();
     m_bPaused = FALSE;
     Element::ResetLayoutState(pDC);
-    const CLayoutCounters& c = GetLayoutCounters();
+    const CLayoutCounters& c = LayoutCounters();
     m_nDepths[0] = c.nBlockquoteDepth;
     m_nDepths[1] = c.nAddressDepth;
     m_nDepths[2] = c.nDefListDepth;
@@ -81,7 +81,7 @@ BOOL CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
     pDC->SetBkMode(TRANSPARENT);
     // The nesting counts are this page's, whatever another page's pass did
     // in between.
-    CLayoutCounters& counters = GetLayoutCounters();
+    CLayoutCounters& counters = LayoutCounters();
     counters.nBlockquoteDepth = m_nDepths[0];
     counters.nAddressDepth = m_nDepths[1];
     counters.nDefListDepth = m_nDepths[2];

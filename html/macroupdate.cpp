@@ -326,7 +326,7 @@ void RunRestart(Element_VELNARO&)
     ::WinExec("restart.exe", SW_SHOWNORMAL);
 }
 
-void RunUpdateWardlyne(Element_VELNARO&) { GetContentFilter().LoadCensoredLists(); }
+void RunUpdateWardlyne(Element_VELNARO&) { ContentFilter().LoadCensoredLists(); }
 
 void RunTutorial(Element_VELNARO&)
 {

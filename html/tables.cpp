@@ -285,7 +285,7 @@ void Element_TABLE::Layout(CDC*, CFlowContext& flow)
     m_nColumn = m_nRow = 0;
     m_bMarginsPushed = FALSE;
     if (m_nPhase == 3) {
-        const CLayoutCounters& c = GetLayoutCounters();
+        const CLayoutCounters& c = LayoutCounters();
         const BOOL bSameHeights =
             m_pParentTable && !c.bPaging && m_nHeightsPass == c.nPass && m_nHeightsSpace == m_nRight - m_nLeft;
         m_nPhase = bSameHeights ? 2 : 1;
@@ -347,7 +347,7 @@ void Element_TABLE::StartRow(CFlowContext& flow)
     m_nRowX = m_nLeft;
     // In print a row that would cross a page's bottom margin starts on the
     // next page, all its cells together, when it fits on a page at all.
-    const CLayoutCounters& c = GetLayoutCounters();
+    const CLayoutCounters& c = LayoutCounters();
     const LONG H = c.nPageHeight;
     if (m_nPhase == 2 && H > 0 && !(flow.m_dwFlags & FLOW_PROVISIONAL) && flow.m_nOrigin >= 0) {
         const LONG nRowHeight = m_grid.RowHeight(m_nRow);
@@ -619,7 +619,7 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
         break;
     }
     case 1:
-        t->m_nHeightsPass = GetLayoutCounters().nPass;
+        t->m_nHeightsPass = LayoutCounters().nPass;
         t->m_nHeightsSpace = t->m_nRight - t->m_nLeft;
         if (!t->m_pParentTable)
             for (Element* e = this; e && e != t; e = e->m_pPrev)

@@ -219,12 +219,12 @@ void CMailComposeView::WatchSource(CMsgHeader* pSource)
 {
     if (m_pWatchedStore) {
         m_pWatchedStore->RemoveHolder(this);
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
         m_pWatchedStore = nullptr;
     }
     m_pSource = pSource;
     if (pSource && m_nOpenerKind != messageKindNews) {
-        m_pWatchedStore = TheMailboxes().GetFolders();
+        m_pWatchedStore = Mailboxes().GetFolders();
         if (m_pWatchedStore)
             m_pWatchedStore->AddHolder(this);
     }

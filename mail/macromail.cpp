@@ -123,9 +123,9 @@ CMacroFolderStore::CMacroFolderStore()
     CString strAddress;
     g_pApp->GetUserPreferences()->m_mail.GetReturnAddress(strAddress);
     CString strDirectory;
-    if (strAddress.IsEmpty() || !TheMailboxes().GetUserMailDirectory(strAddress, strDirectory))
+    if (strAddress.IsEmpty() || !Mailboxes().GetUserMailDirectory(strAddress, strDirectory))
         return;
-    m_pStore = TheMailboxes().GetFolders();
+    m_pStore = Mailboxes().GetFolders();
     // The mail window's store is loaded already; a fresh one is read here.
     if (m_pStore->GetMailboxDirectory().IsEmpty()) {
         m_pStore->SetMailboxDirectory(strDirectory);
@@ -136,7 +136,7 @@ CMacroFolderStore::CMacroFolderStore()
 CMacroFolderStore::~CMacroFolderStore()
 {
     if (m_pStore)
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
 }
 
 CDMFolderEntry* CMacroFolderStore::FindOrAddTopFolder(const CString& strName)

@@ -90,13 +90,13 @@ public:
     int ReleaseFolders();
 
     // For deleting a user account (registered with the user list).
-    CUserMailboxRelease* GetReleaseHandler() { return &m_release; }
+    IUserMailboxRelease* GetReleaseHandler() { return &m_release; }
     // For the directory manager: the user's mailbox directory, the mailbox
     // added when there is none.
     CMailboxLookup* GetLookup() { return &m_lookup; }
 
 private:
-    class CRelease : public CUserMailboxRelease {
+    class CRelease : public IUserMailboxRelease {
     public:
         explicit CRelease(CMailboxData& owner) : m_owner(owner) {}
         void ReleaseMailbox(const CString& strAddress) override { m_owner.ReleaseMailbox(strAddress); }

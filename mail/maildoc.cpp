@@ -15,7 +15,7 @@ CMailView::CMailView() : CFormView(IDD_MAIL_FORM) {}
 CMailView::~CMailView()
 {
     if (m_pStore)
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
 }
 
 BOOL CMailView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
@@ -43,7 +43,7 @@ BOOL CMailView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
         pFrame->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    m_pStore = TheMailboxes().GetFolders();
+    m_pStore = Mailboxes().GetFolders();
     m_folderNames.RemoveAll();
     for (int i = 0; m_pStore && i < m_pStore->GetFolderCount(); ++i)
         if (const CDMFolderEntry* pEntry = m_pStore->GetFolderAt(i))

@@ -141,7 +141,7 @@ CMailFrame::~CMailFrame()
     m_pTransfers.reset();
     if (m_pStore) {
         m_pStore->RemoveHolder(this);
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
     }
     CMailTransfers::s_bOutboxOffered = FALSE;
     CMailTransfers::s_bNotConnectedShown = FALSE;
@@ -158,7 +158,7 @@ CMailTransferSettings CMailFrame::ReadTransferSettings()
     pMail->GetPassword(s.strPassword);
     s.strFullName = Trimmed(pMail->m_strFullName);
     pMail->GetReturnAddress(s.strReturnAddress);
-    TheMailboxes().GetUserMailDirectory(s.strReturnAddress, s.strMailboxDirectory);
+    Mailboxes().GetUserMailDirectory(s.strReturnAddress, s.strMailboxDirectory);
     s.bRemoveFromServer = pMail->m_bRemoveFromServer != 0;
     s.bKeepBackup = pMail->m_bKeepBackup != 0;
     s.bNotifyNewMail = pMail->m_bNotifyNewMail != 0;
@@ -234,7 +234,7 @@ BOOL CMailFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 
     CWaitCursor wait;
     const CMailTransferSettings settings = ReadTransferSettings();
-    m_pStore = TheMailboxes().GetFolders();
+    m_pStore = Mailboxes().GetFolders();
     m_pStore->SetMailboxDirectory(settings.strMailboxDirectory);
     m_pStore->AddHolder(this);
     m_pFolders->SetStore(m_pStore);

@@ -22,7 +22,7 @@
 #include "resources/commands.h"
 #include "resources/templates.h"
 
-CMailboxData& TheMailboxes()
+CMailboxData& Mailboxes()
 {
     static CMailboxData s_mailboxes;
     return s_mailboxes;
@@ -32,14 +32,14 @@ namespace {
 
 // Start-up loads the list and hands it to the directory manager and the user
 // list; exit saves it.
-class CMailLayerServices : public CMailServices {
+class CMailLayerServices : public IMailServices {
 public:
     void LoadMailboxes() override
     {
         CDirManager* pDirs = g_pApp ? g_pApp->GetDirManager() : nullptr;
         if (!pDirs)
             return;
-        CMailboxData& boxes = TheMailboxes();
+        CMailboxData& boxes = Mailboxes();
         RemoveStaleMailScratchFiles(pDirs->GetUsersDirectory(), pDirs->GetBaseDirectory());
         boxes.SetDirectories(pDirs->GetMailDirectory(), pDirs->GetBaseDirectory());
         boxes.Load();
@@ -48,14 +48,14 @@ public:
     }
     void SaveMailboxes() override
     {
-        if (!TheMailboxes().GetMailRoot().IsEmpty())
-            TheMailboxes().Save();
+        if (!Mailboxes().GetMailRoot().IsEmpty())
+            Mailboxes().Save();
     }
     // The mail address changed with no account name set: the old address's
     // mailbox loses a user (at none the user is asked whether to keep its
     // mail), the new one's is found or added. Each saves the list.
-    void ReleaseMailbox(LPCTSTR lpszAddress) override { TheMailboxes().ReleaseMailbox(lpszAddress); }
-    void FindOrAddMailbox(LPCTSTR lpszAddress) override { TheMailboxes().FindOrAddMailbox(lpszAddress); }
+    void ReleaseMailbox(LPCTSTR lpszAddress) override { Mailboxes().ReleaseMailbox(lpszAddress); }
+    void FindOrAddMailbox(LPCTSTR lpszAddress) override { Mailboxes().FindOrAddMailbox(lpszAddress); }
     // The shared address book of the logged-in user, read on first use.
     CAddrBookBase* CreateAddressBook() override { return CreateUserAddressBook(); }
     int CloseMessageWindows() override { return CloseMailMessageWindows(); }

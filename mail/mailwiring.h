@@ -7,4 +7,4 @@ class CMailboxData;
 
 void RegisterMailLayer();
 // The installation's one mailbox list.
-CMailboxData& TheMailboxes();
+CMailboxData& Mailboxes();

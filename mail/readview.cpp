@@ -80,13 +80,13 @@ void CMailReceivedView::WatchHeader(CMsgHeader* pHeader)
 {
     // The new use first: letting go of the old one first could free the
     // store, and the message with it.
-    CDMFolder* pStore = pHeader && m_nOpenerKind != messageKindNews ? TheMailboxes().GetFolders() : nullptr;
+    CDMFolder* pStore = pHeader && m_nOpenerKind != messageKindNews ? Mailboxes().GetFolders() : nullptr;
     if (pStore)
         pStore->AddHolder(this);
     if (m_pWatchedStore) {
         if (m_pWatchedStore != pStore)
             m_pWatchedStore->RemoveHolder(this);
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
     }
     m_pWatchedStore = pStore;
 }

@@ -24,7 +24,7 @@ struct TaskQueue {
         static TaskQueue q;
         // The idle handler and the frame's timers step the queue from the
         // core, which cannot see this folder.
-        struct Step : CLiveObjectQueue {
+        struct Step : ILiveObjectQueue {
             int StepNext() override { return PollNextTask(); }
         };
         static Step s_step;

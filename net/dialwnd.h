@@ -41,5 +41,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The dial dialog as the dial-up manager runs it (CDialServices).
+// The dial dialog as the dial-up manager runs it (IDialServices).
 DWORD RunDialWindow(CRasEntryRec* pEntry, CWnd* pParent);

@@ -39,7 +39,7 @@ BEGIN_MESSAGE_MAP(CNetCommands, CCmdTarget)
 END_MESSAGE_MAP()
 
 // What the application core asks of this layer.
-class CAppNetworkServices : public CNetworkServices {
+class CAppNetworkServices : public INetworkServices {
 public:
     BOOL CanBindRemoteAccess() override
     {
@@ -55,7 +55,7 @@ public:
 
 // Calls go through the dial window; a new connection starts the
 // application's network processing.
-class CAppDialServices : public CDialServices {
+class CAppDialServices : public IDialServices {
 public:
     DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override { return RunDialWindow(pEntry, pParent); }
     void OnConnected() override

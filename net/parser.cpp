@@ -1,17 +1,17 @@
 #include "net/parser.h"
 
 namespace {
-CHeaderDisposer*& RegisteredDisposer()
+IHeaderDisposer*& RegisteredDisposer()
 {
-    static CHeaderDisposer* s_pDisposer = nullptr;
+    static IHeaderDisposer* s_pDisposer = nullptr;
     return s_pDisposer;
 }
 }  // namespace
 
-CHeaderDisposer& HeaderDisposer()
+IHeaderDisposer& HeaderDisposer()
 {
-    static CHeaderDisposer s_plain;
+    static IHeaderDisposer s_plain;
     return RegisteredDisposer() ? *RegisteredDisposer() : s_plain;
 }
 
-void RegisterHeaderDisposer(CHeaderDisposer* pDisposer) { RegisteredDisposer() = pDisposer; }
+void RegisterHeaderDisposer(IHeaderDisposer* pDisposer) { RegisteredDisposer() = pDisposer; }

@@ -8,15 +8,15 @@ class CHeader;
 // The response header record belongs to the browser, above this layer: the
 // browser registers how one is deleted. Until then no header is made, and
 // the plain disposer does nothing.
-class CHeaderDisposer {
+class IHeaderDisposer {
 public:
-    virtual ~CHeaderDisposer() = default;
+    virtual ~IHeaderDisposer() = default;
     virtual void DeleteHeader(CHeader* /*header*/) {}
 };
 
-CHeaderDisposer& HeaderDisposer();
+IHeaderDisposer& HeaderDisposer();
 // Null puts the plain disposer back.
-void RegisterHeaderDisposer(CHeaderDisposer* pDisposer);
+void RegisterHeaderDisposer(IHeaderDisposer* pDisposer);
 
 class CParser {
 public:

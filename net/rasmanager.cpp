@@ -28,7 +28,7 @@ const UINT WM_RASDIALEVENT_REG = RegisterWindowMessage("RasDialEvent");
 
 namespace {
 
-CDialServices* g_pDialServices = nullptr;
+IDialServices* g_pDialServices = nullptr;
 HWND g_hDialNotifyWnd = nullptr;
 
 template <size_t N> void SetText(char (&dst)[N], const CString& src)
@@ -680,13 +680,13 @@ SignUpSettings ReadSignUpSettings()
     return s;
 }
 
-CDialServices& DialServices()
+IDialServices& DialServices()
 {
-    static CDialServices s_defaults;
+    static IDialServices s_defaults;
     return g_pDialServices ? *g_pDialServices : s_defaults;
 }
 
-void RegisterDialServices(CDialServices* pServices) { g_pDialServices = pServices; }
+void RegisterDialServices(IDialServices* pServices) { g_pDialServices = pServices; }
 
 DWORD RunDialDialog(CRasEntryRec* pEntry) { return DialServices().RunDialDialog(pEntry, nullptr); }
 

@@ -142,18 +142,18 @@ SignUpSettings ReadSignUpSettings();
 // the application does once a call is connected. The network layer
 // registers its dial window at start-up; without it (no user interface)
 // dialing reports 2 and a connection starts nothing.
-class CDialServices {
+class IDialServices {
 public:
-    virtual ~CDialServices() = default;
+    virtual ~IDialServices() = default;
     // 0 when connected, the service's error code, 665, or 2 when cancelled.
     virtual DWORD RunDialDialog(CRasEntryRec* /*pEntry*/, CWnd* /*pParent*/) { return 2; }
     // A new connection (not the sign-up call): the browser's current
     // address is reset and network processing starts.
     virtual void OnConnected() {}
 };
-CDialServices& DialServices();
+IDialServices& DialServices();
 // Null puts the defaults back.
-void RegisterDialServices(CDialServices* pServices);
+void RegisterDialServices(IDialServices* pServices);
 // DialServices().RunDialDialog without a parent.
 DWORD RunDialDialog(CRasEntryRec* pEntry);
 

@@ -328,7 +328,7 @@ BOOL CMessageDecoder::StartPicture(const BYTE* pData, int nLength)
 {
     if (!pData || nLength < 2)
         return FALSE;
-    const CMimeTypeInfo* pType = FindMimeTypeBySignature(pData, nLength, GetDocumentTypes());
+    const CMimeTypeInfo* pType = FindMimeTypeBySignature(pData, nLength, DocumentTypes());
     if (!pType || pType->m_strType.CompareNoCase("image") != 0)
         return FALSE;
     auto* pBuffer = new CMemoryBuffer;  // the live-buffer table keeps it

@@ -41,8 +41,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-CNewsSourceSite g_defaultSite;
-CNewsSourceSite* g_pSite = &g_defaultSite;
+INewsSourceSite g_defaultSite;
+INewsSourceSite* g_pSite = &g_defaultSite;
 
 // Deletes what an array still holds when loading stops half way.
 class CArrayOwner {
@@ -74,9 +74,9 @@ void ReadObjects(CArchive& ar, CObArray& array)
 
 }  // namespace
 
-void SetNewsSourceSite(CNewsSourceSite* pSite) { g_pSite = pSite ? pSite : &g_defaultSite; }
+void SetNewsSourceSite(INewsSourceSite* pSite) { g_pSite = pSite ? pSite : &g_defaultSite; }
 
-CNewsSourceSite& NewsSourceSite() { return *g_pSite; }
+INewsSourceSite& NewsSourceSite() { return *g_pSite; }
 
 // CNewsSourceNodeInfo
 
@@ -337,7 +337,7 @@ int IsSourceCensored(CNewsSource* pSource)
     } else {
         return 0;
     }
-    if (GetContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) != 1)
+    if (ContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) != 1)
         return 0;
     ShowFilterWarning(filtertexts::kNewsCensored);
     return 1;

@@ -77,9 +77,9 @@ int IsSourceCensored(CNewsSource* pSource);
 
 // What the news window gives the add routines: the document, the configured
 // news server, and updating a source at once. Registered by the window.
-class CNewsSourceSite {
+class INewsSourceSite {
 public:
-    virtual ~CNewsSourceSite() = default;
+    virtual ~INewsSourceSite() = default;
     virtual CNewsDoc* GetNewsDocument() { return nullptr; }
     // The first configured news server; empty when none.
     virtual CString GetFirstNewsServer() { return CString(); }
@@ -90,8 +90,8 @@ public:
     virtual BOOL DeletesReadArticles() { return FALSE; }
 };
 // Null puts the default back.
-void SetNewsSourceSite(CNewsSourceSite* pSite);
-CNewsSourceSite& NewsSourceSite();
+void SetNewsSourceSite(INewsSourceSite* pSite);
+INewsSourceSite& NewsSourceSite();
 
 // Make a source of each kind and add it to the news document; a source that
 // cannot be added is deleted. Group names that a server would not take are

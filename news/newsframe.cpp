@@ -74,14 +74,14 @@ CNewsFrame::CNewsFrame()
 {
     // The mail window's store, shared: a copy of our own would undo its
     // read marks at its next save, or it ours.
-    m_pFolders = TheMailboxes().GetFolders();
+    m_pFolders = Mailboxes().GetFolders();
     LoadMailFolders();
 }
 
 CNewsFrame::~CNewsFrame()
 {
     if (m_pFolders)
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
     m_pFolders = nullptr;
 }
 
@@ -140,7 +140,7 @@ void CNewsFrame::LoadMailFolders()
         return;
     CString strAddress, strDirectory;
     g_pApp->GetUserPreferences()->m_mail.GetReturnAddress(strAddress);
-    if (m_pFolders->GetMailboxDirectory().IsEmpty() && TheMailboxes().GetMailboxDirectory(strAddress, strDirectory))
+    if (m_pFolders->GetMailboxDirectory().IsEmpty() && Mailboxes().GetMailboxDirectory(strAddress, strDirectory))
         m_pFolders->SetMailboxDirectory(strDirectory);
     if (!m_pFolders->GetMailboxDirectory().IsEmpty())
         m_pFolders->Load();

@@ -18,8 +18,8 @@ IMPLEMENT_SERIAL(CFolderNewsSource, CNewsSource, 1)
 
 namespace {
 
-CNewsSourceEditor g_defaultEditor;
-CNewsSourceEditor* g_pEditor = &g_defaultEditor;
+INewsSourceEditor g_defaultEditor;
+INewsSourceEditor* g_pEditor = &g_defaultEditor;
 
 // A header count that is not a count is damage.
 LONG ReadHeaderCount(CArchive& ar)
@@ -66,13 +66,13 @@ void CNewsLoadScope::Take(CArchive& ar, const CObject* pObject)
         ar.ThrowArchive(CArchiveException::badIndex);
 }
 
-int CNewsSourceEditor::EditNewsgroup(CNNTPNewsSource&, CWnd*) { return IDCANCEL; }
+int INewsSourceEditor::EditNewsgroup(CNNTPNewsSource&, CWnd*) { return IDCANCEL; }
 
-int CNewsSourceEditor::EditWebNews(CString&, CString&, CWnd*) { return IDCANCEL; }
+int INewsSourceEditor::EditWebNews(CString&, CString&, CWnd*) { return IDCANCEL; }
 
-int CNewsSourceEditor::EditMailingList(CString&, CString&, LONG&, CWnd*) { return IDCANCEL; }
+int INewsSourceEditor::EditMailingList(CString&, CString&, LONG&, CWnd*) { return IDCANCEL; }
 
-void SetNewsSourceEditor(CNewsSourceEditor* pEditor) { g_pEditor = pEditor ? pEditor : &g_defaultEditor; }
+void SetNewsSourceEditor(INewsSourceEditor* pEditor) { g_pEditor = pEditor ? pEditor : &g_defaultEditor; }
 
 // CNewsSource
 

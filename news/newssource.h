@@ -136,16 +136,16 @@ public:
 
 // The three properties dialogs, registered by the news dialogs when they
 // exist; until then every edit is cancelled.
-class CNewsSourceEditor {
+class INewsSourceEditor {
 public:
-    virtual ~CNewsSourceEditor() = default;
+    virtual ~INewsSourceEditor() = default;
     // Edits the copy of a newsgroup source.
     virtual int EditNewsgroup(CNNTPNewsSource& source, CWnd* pParent);
     virtual int EditWebNews(CString& strName, CString& strUrl, CWnd* pParent);
     virtual int EditMailingList(CString& strName, CString& strLocation, LONG& nFolderId, CWnd* pParent);
 };
 // Null puts the default back.
-void SetNewsSourceEditor(CNewsSourceEditor* pEditor);
+void SetNewsSourceEditor(INewsSourceEditor* pEditor);
 
 // While news records are loaded, every object taken into ownership must be
 // a new one: a damaged file can name one object twice by a back reference,

@@ -31,7 +31,7 @@
 
 namespace {
 
-class CNewsLayerServices : public CNewsServices {
+class CNewsLayerServices : public INewsServices {
 public:
     void SaveServers() override { ReleaseNewsServersDatabase(); }
     int CloseMessageWindows() override { return CloseNewsMessageWindows(); }
@@ -96,13 +96,13 @@ BEGIN_MESSAGE_MAP(CNewsCommands, CCmdTarget)
 END_MESSAGE_MAP()
 
 // The scene's news monitors open in the news window.
-class CNewsMonitorServices : public CMonitorServices {
+class CNewsMonitorServices : public IMonitorServices {
 public:
     CFrameWnd* OpenMonitorWindow(const CString& file, int n) override { return OpenNewsMonitor(file, n); }
 };
 
 // What the add routines reach of the news window.
-class CNewsWindowSite : public CNewsSourceSite {
+class CNewsWindowSite : public INewsSourceSite {
 public:
     CNewsDoc* GetNewsDocument() override
     {
@@ -153,7 +153,7 @@ public:
 
 // NEWGROUPS asks from the time the server's list was last checked; article
 // text loses the user's cut lines.
-class CNewsServerCheckHost : public CNntpNewsHost {
+class CNewsServerCheckHost : public INntpNewsHost {
 public:
     // Article bodies show as pages in the news reading window, when it is open.
     CNntpArticlePage* CreateArticlePage() override { return StartNewsArticlePage(NewsArticleDocument()); }
@@ -180,7 +180,7 @@ public:
 
 }  // namespace
 
-CNntpNewsHost& NewsServerCheckHost()
+INntpNewsHost& NewsServerCheckHost()
 {
     static CNewsServerCheckHost s_host;
     return s_host;

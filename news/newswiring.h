@@ -4,7 +4,7 @@
 
 void RegisterNewsLayer();
 
-class CNntpNewsHost;
+class INntpNewsHost;
 // The connection's host until the news window registers its own: it knows
 // only the servers' last check times.
-CNntpNewsHost& NewsServerCheckHost();
+INntpNewsHost& NewsServerCheckHost();

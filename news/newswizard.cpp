@@ -597,7 +597,7 @@ CNewsSourceWizSubscribed::CNewsSourceWizSubscribed(CNewsSource*& pSlot, CDMFolde
 CNewsSourceWizSubscribed::~CNewsSourceWizSubscribed()
 {
     if (m_bSharedStore)
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
 }
 
 BOOL CNewsSourceWizSubscribed::OnInitDialog()
@@ -606,7 +606,7 @@ BOOL CNewsSourceWizSubscribed::OnInitDialog()
     m_tree.CreateOver(this, IDC_WIZ_FOLDER_TREE, IDC_WIZ_FOLDER_TREE);
     if (!m_pStore) {
         // The user's one shared store, never a copy a later save could undo.
-        m_pStore = TheMailboxes().GetFolders();
+        m_pStore = Mailboxes().GetFolders();
         m_bSharedStore = m_pStore != nullptr;
     }
     m_tree.Fill(m_pStore);

@@ -17,12 +17,12 @@ constexpr int kReadSize = 32766;
 // Overview lines handed over per turn before the reader lets other messages in.
 constexpr int kXoverBatch = 256;
 
-CNntpNewsHost g_defaultHost;
-CNntpNewsHost* g_pHost = &g_defaultHost;
+INntpNewsHost g_defaultHost;
+INntpNewsHost* g_pHost = &g_defaultHost;
 
 }  // namespace
 
-void SetNntpNewsHost(CNntpNewsHost* pHost) { g_pHost = pHost ? pHost : &g_defaultHost; }
+void SetNntpNewsHost(INntpNewsHost* pHost) { g_pHost = pHost ? pHost : &g_defaultHost; }
 
 BEGIN_MESSAGE_MAP(TAsyncNntpSocket, TAsyncSocket)
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)

@@ -71,9 +71,9 @@ public:
 };
 
 // What the connection needs of the news window, registered when it starts.
-class CNntpNewsHost {
+class INntpNewsHost {
 public:
-    virtual ~CNntpNewsHost() = default;
+    virtual ~INntpNewsHost() = default;
     // Null when there is nowhere to show the article.
     virtual CNntpArticlePage* CreateArticlePage() { return nullptr; }
     // The user's cut lines, applied to a whole article.
@@ -87,7 +87,7 @@ public:
     }
     virtual HWND GetNewsFrame() { return nullptr; }
 };
-void SetNntpNewsHost(CNntpNewsHost* pHost);
+void SetNntpNewsHost(INntpNewsHost* pHost);
 
 // The news view's job, when the sink is one: several articles fetched on one
 // connection, and the header shown in the reading window.

@@ -161,7 +161,7 @@ void CMailingListPropsDlg::OnOK()
 
 namespace {
 
-class CNewsDialogsEditor : public CNewsSourceEditor {
+class CNewsDialogsEditor : public INewsSourceEditor {
 public:
     int EditNewsgroup(CNNTPNewsSource& source, CWnd* pParent) override
     {
@@ -191,7 +191,7 @@ public:
         CDMFolder* pStore = pNews ? pNews->GetMailFolders() : nullptr;
         const BOOL bShared = !pStore;
         if (bShared)
-            pStore = TheMailboxes().GetFolders();
+            pStore = Mailboxes().GetFolders();
         CMailingListPropsDlg dlg(pStore, pParent);
         dlg.m_strDisplayName = strName;
         dlg.m_strFolderName = strLocation;
@@ -203,7 +203,7 @@ public:
             nFolderId = dlg.m_nFolderId;
         }
         if (bShared && pStore)
-            TheMailboxes().ReleaseFolders();
+            Mailboxes().ReleaseFolders();
         return nResult;
     }
 };

@@ -28,7 +28,7 @@ constexpr int kMaxBooks = 80;
 constexpr UINT kFirstClockCommand = ID_CLOCK_FIRST;
 constexpr UINT kFirstMonitorCommand = ID_NEWS_MONITOR_FIRST, kLastMonitorCommand = ID_NEWS_MONITOR_LAST;
 
-CItemMenuTracker* g_pMenuTracker = nullptr;
+IItemMenuTracker* g_pMenuTracker = nullptr;
 
 struct NewsroomLayout {
     POINT clocks[ClockCount];
@@ -66,7 +66,7 @@ bool IsMonitorItem(const COrvixSprite* s)
 }
 }
 
-void CItemMenuTracker::TrackItemMenu(CWnd* pView, UINT nMenu, CPoint screen)
+void IItemMenuTracker::TrackItemMenu(CWnd* pView, UINT nMenu, CPoint screen)
 {
     CMenu menu;
     if (!menu.LoadMenu(nMenu))
@@ -75,13 +75,13 @@ void CItemMenuTracker::TrackItemMenu(CWnd* pView, UINT nMenu, CPoint screen)
         popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, pView);
 }
 
-CItemMenuTracker& ItemMenuTracker()
+IItemMenuTracker& ItemMenuTracker()
 {
-    static CItemMenuTracker s_default;
+    static IItemMenuTracker s_default;
     return g_pMenuTracker ? *g_pMenuTracker : s_default;
 }
 
-void RegisterItemMenuTracker(CItemMenuTracker* pTracker) { g_pMenuTracker = pTracker; }
+void RegisterItemMenuTracker(IItemMenuTracker* pTracker) { g_pMenuTracker = pTracker; }
 
 // ---------------------------------------------------------------------------
 

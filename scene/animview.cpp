@@ -467,7 +467,7 @@ void CAnimView::OnLButtonDown(UINT, CPoint point)
 
 void CAnimView::ClickSprite(COrvixSprite* sprite)
 {
-    CSceneHost& host = SceneHost();
+    ISceneHost& host = SceneHost();
     switch (sprite->m_nAction) {
     case SPRITE_ACTION_COMMAND: {
         HWND target = sprite->m_hTarget;

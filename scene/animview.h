@@ -153,11 +153,11 @@ private:
 // How a right click on a scene item shows the item's menu (a menu resource)
 // at a screen point. The default tracks the menu as a pop-up of the view;
 // tests register their own to watch the menus instead of a person.
-class CItemMenuTracker {
+class IItemMenuTracker {
 public:
-    virtual ~CItemMenuTracker() = default;
+    virtual ~IItemMenuTracker() = default;
     virtual void TrackItemMenu(CWnd* pView, UINT nMenu, CPoint screen);
 };
-CItemMenuTracker& ItemMenuTracker();
+IItemMenuTracker& ItemMenuTracker();
 // Null puts the default back.
-void RegisterItemMenuTracker(CItemMenuTracker* pTracker);
+void RegisterItemMenuTracker(IItemMenuTracker* pTracker);

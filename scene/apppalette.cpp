@@ -18,7 +18,7 @@ BYTE NearestColorTable[32768];
 namespace {
 bool g_paletteDisplay = false;
 CDIBPalette* g_currentPalette = nullptr;
-CDibResources* g_pDibResources = nullptr;
+IDibResources* g_pDibResources = nullptr;
 }  // namespace
 
 bool IsPaletteDisplay() { return g_paletteDisplay; }
@@ -26,7 +26,7 @@ void SetPaletteDisplay(bool palette) { g_paletteDisplay = palette; }
 CDIBPalette* GetCurrentPalette() { return g_currentPalette; }
 void SetCurrentPalette(CDIBPalette* palette) { g_currentPalette = palette; }
 
-std::string CDibResources::ReadDib(UINT id)
+std::string IDibResources::ReadDib(UINT id)
 {
     std::string data;
     if (!LoadResourceData("dib", id, data))
@@ -34,13 +34,13 @@ std::string CDibResources::ReadDib(UINT id)
     return data;
 }
 
-CDibResources& DibResources()
+IDibResources& DibResources()
 {
-    static CDibResources s_embedded;
+    static IDibResources s_embedded;
     return g_pDibResources ? *g_pDibResources : s_embedded;
 }
 
-void RegisterDibResources(CDibResources* pResources) { g_pDibResources = pResources; }
+void RegisterDibResources(IDibResources* pResources) { g_pDibResources = pResources; }
 
 std::string FindDibResource(UINT id) { return DibResources().ReadDib(id); }
 

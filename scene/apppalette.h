@@ -13,14 +13,14 @@ void SetPaletteDisplay(bool palette);
 // "DIB" resources: a whole BMP file by numeric id, or empty when there is none.
 // The default looks in the program's embedded "dib" resources; the scene
 // layer registers the installation's pictures, tests and tools their own.
-class CDibResources {
+class IDibResources {
 public:
-    virtual ~CDibResources() = default;
+    virtual ~IDibResources() = default;
     virtual std::string ReadDib(UINT id);
 };
-CDibResources& DibResources();
+IDibResources& DibResources();
 // Null puts the default back.
-void RegisterDibResources(CDibResources* pResources);
+void RegisterDibResources(IDibResources* pResources);
 // DibResources().ReadDib(id).
 std::string FindDibResource(UINT id);
 

@@ -3,16 +3,16 @@
 #include <cstring>
 
 namespace {
-CPageNavigator* g_pNavigator = nullptr;
+IPageNavigator* g_pNavigator = nullptr;
 }  // namespace
 
-CPageNavigator& PageNavigator()
+IPageNavigator& PageNavigator()
 {
-    static CPageNavigator s_default;
+    static IPageNavigator s_default;
     return g_pNavigator ? *g_pNavigator : s_default;
 }
 
-void RegisterPageNavigator(CPageNavigator* pNavigator) { g_pNavigator = pNavigator; }
+void RegisterPageNavigator(IPageNavigator* pNavigator) { g_pNavigator = pNavigator; }
 
 int RetrieveAndShowDocument(LPCTSTR address, int mode, int flag)
 {

@@ -14,14 +14,14 @@ public:
 
 // The application's navigation entry, which the browser registers. Until it
 // does, a click opens nothing.
-class CPageNavigator {
+class IPageNavigator {
 public:
-    virtual ~CPageNavigator() = default;
+    virtual ~IPageNavigator() = default;
     virtual int RetrieveAndShowDocument(LPCTSTR /*address*/, int /*mode*/, int /*flag*/) { return 0; }
 };
-CPageNavigator& PageNavigator();
+IPageNavigator& PageNavigator();
 // Null puts the default back.
-void RegisterPageNavigator(CPageNavigator* pNavigator);
+void RegisterPageNavigator(IPageNavigator* pNavigator);
 // PageNavigator().RetrieveAndShowDocument.
 int RetrieveAndShowDocument(LPCTSTR address, int mode, int flag);
 

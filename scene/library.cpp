@@ -328,10 +328,10 @@ void ExitLibrary()
 void SetLibrary(std::unique_ptr<CLibrary> library) { TheLibrary() = std::move(library); }
 
 namespace {
-CLibraryServices* g_pLibraryServices = nullptr;
+ILibraryServices* g_pLibraryServices = nullptr;
 }
 
-BOOL CLibraryServices::EditBookProperties(BookProperties& book)
+BOOL ILibraryServices::EditBookProperties(BookProperties& book)
 {
     CBookPropertiesDlg dlg(AfxGetMainWnd());
     dlg.m_strTitle = book.title;
@@ -349,10 +349,10 @@ BOOL CLibraryServices::EditBookProperties(BookProperties& book)
     return TRUE;
 }
 
-CLibraryServices& LibraryServices()
+ILibraryServices& LibraryServices()
 {
-    static CLibraryServices s_defaults;
+    static ILibraryServices s_defaults;
     return g_pLibraryServices ? *g_pLibraryServices : s_defaults;
 }
 
-void RegisterLibraryServices(CLibraryServices* pServices) { g_pLibraryServices = pServices; }
+void RegisterLibraryServices(ILibraryServices* pServices) { g_pLibraryServices = pServices; }

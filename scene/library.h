@@ -128,15 +128,15 @@ struct BookProperties {
 };
 // What the library asks of its dialogs: by default the Book Properties
 // dialog itself; tests register their own answers.
-class CLibraryServices {
+class ILibraryServices {
 public:
-    virtual ~CLibraryServices() = default;
+    virtual ~ILibraryServices() = default;
     // TRUE on OK.
     virtual BOOL EditBookProperties(BookProperties& book);
 };
-CLibraryServices& LibraryServices();
+ILibraryServices& LibraryServices();
 // Null puts the defaults back.
-void RegisterLibraryServices(CLibraryServices* pServices);
+void RegisterLibraryServices(ILibraryServices* pServices);
 
 // Tests: replaces the library without saving (null deletes it).
 void SetLibrary(std::unique_ptr<CLibrary> library);

@@ -26,7 +26,7 @@ IMPLEMENT_SERIAL(CMonitorInfo, CObject, 1)
 namespace {
 struct MonitorState {
     std::vector<CMonitorInfo> pictures;
-    CMonitorServices* pServices = nullptr;
+    IMonitorServices* pServices = nullptr;
     CDIB picture;
 };
 
@@ -189,13 +189,13 @@ const CMonitorInfo* GetMonitorPictureRow(int index)
 
 void ResetMonitorPictureList() { State().pictures.clear(); }
 
-CFrameWnd* CMonitorServices::OpenMonitorWindow(const CString&, int)
+CFrameWnd* IMonitorServices::OpenMonitorWindow(const CString&, int)
 {
     ShowNotAvailable();
     return nullptr;
 }
 
-BOOL CMonitorServices::EditMonitorProperties(CMonitorInfo& monitor)
+BOOL IMonitorServices::EditMonitorProperties(CMonitorInfo& monitor)
 {
     CMonitorPropertiesDlg dlg(AfxGetMainWnd());
     dlg.m_strName = monitor.m_strName;
@@ -209,7 +209,7 @@ BOOL CMonitorServices::EditMonitorProperties(CMonitorInfo& monitor)
     return TRUE;
 }
 
-void CMonitorServices::GetInstallationMonitor(CString& title, CString& file, CString& bitmap)
+void IMonitorServices::GetInstallationMonitor(CString& title, CString& file, CString& bitmap)
 {
     if (g_pApp && g_pApp->GetOemDefaults()) {
         const COemDefaults* oem = g_pApp->GetOemDefaults();
@@ -219,13 +219,13 @@ void CMonitorServices::GetInstallationMonitor(CString& title, CString& file, CSt
     }
 }
 
-CMonitorServices& MonitorServices()
+IMonitorServices& MonitorServices()
 {
-    static CMonitorServices s_defaults;
+    static IMonitorServices s_defaults;
     return State().pServices ? *State().pServices : s_defaults;
 }
 
-void RegisterMonitorServices(CMonitorServices* pServices) { State().pServices = pServices; }
+void RegisterMonitorServices(IMonitorServices* pServices) { State().pServices = pServices; }
 
 CString GetMonitorFilePath(const CString& name)
 {

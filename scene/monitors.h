@@ -62,9 +62,9 @@ CString GetMonitorFilePath(const CString& name);
 // window, the Monitor Properties dialog and the installation's own monitor.
 // Until the news layer registers, opening a monitor tells the user the
 // feature is not available; the dialog is this layer's own.
-class CMonitorServices {
+class IMonitorServices {
 public:
-    virtual ~CMonitorServices() = default;
+    virtual ~IMonitorServices() = default;
     // Replaces the news monitor window by one for the file and returns its
     // frame (null when none could be made). `n` below 1 marks the window's
     // view.
@@ -76,9 +76,9 @@ public:
     // default the installation defaults'.
     virtual void GetInstallationMonitor(CString& title, CString& file, CString& bitmap);
 };
-CMonitorServices& MonitorServices();
+IMonitorServices& MonitorServices();
 // Null puts the defaults back.
-void RegisterMonitorServices(CMonitorServices* pServices);
+void RegisterMonitorServices(IMonitorServices* pServices);
 
 // Opens monitor |n| (0 the temporary one), n in -8..8, and activates it.
 void OpenNewsMonitor(int n);

@@ -5,28 +5,28 @@
 #include "core/velnaroapp.h"
 
 namespace {
-CSceneDataDirs*& RegisteredDirs()
+ISceneDataDirs*& RegisteredDirs()
 {
-    static CSceneDataDirs* s_pDirs = nullptr;
+    static ISceneDataDirs* s_pDirs = nullptr;
     return s_pDirs;
 }
 
 CString AskApp(CString (CVelnaroApp::*get)() const) { return g_pApp ? (g_pApp->*get)() : CString(); }
 }  // namespace
 
-CString CSceneDataDirs::GetBaseDir() { return AskApp(&CVelnaroApp::GetBaseDirectory); }
-CString CSceneDataDirs::GetUserDir() { return AskApp(&CVelnaroApp::GetUserDirectory); }
-CString CSceneDataDirs::GetDefaultsDir() { return AskApp(&CVelnaroApp::GetDefaultsDirectory); }
-CString CSceneDataDirs::GetRTResDir() { return AskApp(&CVelnaroApp::GetRTResDirectory); }
-CString CSceneDataDirs::GetUserName() { return UserServices().GetCurrentUserName(); }
+CString ISceneDataDirs::GetBaseDir() { return AskApp(&CVelnaroApp::GetBaseDirectory); }
+CString ISceneDataDirs::GetUserDir() { return AskApp(&CVelnaroApp::GetUserDirectory); }
+CString ISceneDataDirs::GetDefaultsDir() { return AskApp(&CVelnaroApp::GetDefaultsDirectory); }
+CString ISceneDataDirs::GetRTResDir() { return AskApp(&CVelnaroApp::GetRTResDirectory); }
+CString ISceneDataDirs::GetUserName() { return UserServices().GetCurrentUserName(); }
 
-CSceneDataDirs& SceneDataDirs()
+ISceneDataDirs& SceneDataDirs()
 {
-    static CSceneDataDirs s_app;
+    static ISceneDataDirs s_app;
     return RegisteredDirs() ? *RegisteredDirs() : s_app;
 }
 
-void RegisterSceneDataDirs(CSceneDataDirs* pDirs) { RegisteredDirs() = pDirs; }
+void RegisterSceneDataDirs(ISceneDataDirs* pDirs) { RegisteredDirs() = pDirs; }
 
 CString GetSceneBaseDir() { return SceneDataDirs().GetBaseDir(); }
 CString GetSceneUserDir() { return SceneDataDirs().GetUserDir(); }
@@ -37,9 +37,9 @@ CString GetSceneUserName() { return SceneDataDirs().GetUserName(); }
 int GetBookcaseSetting() { return SceneDataDirs().GetBookcase(); }
 void SaveBookcaseSetting(int index) { SceneDataDirs().SaveBookcase(index); }
 
-int CSceneDataDirs::GetBookcase() { return g_pApp ? int(g_pApp->GetUserPreferences()->m_general.m_nBookcase) : 0; }
+int ISceneDataDirs::GetBookcase() { return g_pApp ? int(g_pApp->GetUserPreferences()->m_general.m_nBookcase) : 0; }
 
-void CSceneDataDirs::SaveBookcase(int index)
+void ISceneDataDirs::SaveBookcase(int index)
 {
     if (!g_pApp)
         return;

@@ -5,9 +5,9 @@
 #pragma once
 #include "platform/base/str.h"
 
-class CSceneDataDirs {
+class ISceneDataDirs {
 public:
-    virtual ~CSceneDataDirs() = default;
+    virtual ~ISceneDataDirs() = default;
     virtual CString GetBaseDir();
     virtual CString GetUserDir();
     virtual CString GetDefaultsDir();
@@ -18,9 +18,9 @@ public:
     virtual void SaveBookcase(int index);
 };
 
-CSceneDataDirs& SceneDataDirs();
+ISceneDataDirs& SceneDataDirs();
 // Null puts the application's answers back.
-void RegisterSceneDataDirs(CSceneDataDirs* pDirs);
+void RegisterSceneDataDirs(ISceneDataDirs* pDirs);
 
 CString GetSceneBaseDir();
 CString GetSceneUserDir();

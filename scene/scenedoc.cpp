@@ -16,16 +16,16 @@
 #include <vector>
 
 namespace {
-CSceneHost* g_pHost = nullptr;
+ISceneHost* g_pHost = nullptr;
 bool g_bSmallDecided = false;
 }
 
-CSceneHost& SceneHost()
+ISceneHost& SceneHost()
 {
-    static CSceneHost s_plain;
+    static ISceneHost s_plain;
     return g_pHost ? *g_pHost : s_plain;
 }
-void RegisterSceneHost(CSceneHost* host) { g_pHost = host; }
+void RegisterSceneHost(ISceneHost* host) { g_pHost = host; }
 
 void DecideSmallScene(int backgroundWidth)
 {
@@ -306,7 +306,7 @@ BOOL CAnimDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     if (!CSceneDoc::OnOpenDocument(lpszPathName))
         return FALSE;
-    CSceneHost& host = SceneHost();
+    ISceneHost& host = SceneHost();
     if (m_nSceneType == SCENE_URL) {
         host.ShowURLScene(*this);
         return TRUE;

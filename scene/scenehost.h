@@ -9,9 +9,9 @@ class CString;
 class CSceneDoc;
 class CDIBPalette;
 
-class CSceneHost {
+class ISceneHost {
 public:
-    virtual ~CSceneHost() = default;
+    virtual ~ISceneHost() = default;
     // The scene list (see CSceneList): append, replace, the current index.
     virtual int AddScene(const CString& /*file*/, const CString& /*name*/) { return 0; }
     virtual void UpdateScene(int /*index*/, const CString& /*file*/, const CString& /*name*/) {}
@@ -34,6 +34,6 @@ public:
 };
 
 // The registered host, or the plain one.
-CSceneHost& SceneHost();
+ISceneHost& SceneHost();
 // Null puts the plain host back.
-void RegisterSceneHost(CSceneHost* host);
+void RegisterSceneHost(ISceneHost* host);

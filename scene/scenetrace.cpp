@@ -3,12 +3,12 @@
 #include <cstdio>
 
 namespace {
-CTraceSink* g_pSink = nullptr;
+ITraceSink* g_pSink = nullptr;
 }  // namespace
 
 void SceneTrace(const char* text)
 {
-    static CTraceSink s_default;
+    static ITraceSink s_default;
     (g_pSink ? *g_pSink : s_default).Trace(text ? text : "");
 }
 
@@ -25,4 +25,4 @@ void SceneTraceFormat(const char* format, ...)
     SceneTrace(text);
 }
 
-void RegisterSceneTraceSink(CTraceSink* pSink) { g_pSink = pSink; }
+void RegisterSceneTraceSink(ITraceSink* pSink) { g_pSink = pSink; }

@@ -7,4 +7,4 @@
 void SceneTrace(const char* text);
 void SceneTraceFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Null puts the default (nothing) back.
-void RegisterSceneTraceSink(CTraceSink* pSink);
+void RegisterSceneTraceSink(ITraceSink* pSink);

@@ -36,7 +36,7 @@ public:
     CDIBPalette m_palette;
 };
 
-class CAppSceneHost : public CSceneHost {
+class CAppSceneHost : public ISceneHost {
 public:
     int AddScene(const CString& file, const CString& name) override { return g_pApp->AddScene(file, name); }
     void UpdateScene(int index, const CString& file, const CString& name) override
@@ -94,7 +94,7 @@ CAppSceneHost g_host;
 std::unique_ptr<CSplashWnd> g_pSplash;
 
 // What the application core asks of this layer.
-class CAppSceneServices : public CSceneServices {
+class CAppSceneServices : public ISceneServices {
 public:
     void InstallDefaultData(const CString& base) override
     {
@@ -134,7 +134,7 @@ bool ReadDibFile(const CString& path, std::string& data)
 }
 
 // The pictures of the installation's share, else the embedded ones.
-class CSharedDibResources : public CDibResources {
+class CSharedDibResources : public IDibResources {
 public:
     std::string ReadDib(UINT id) override
     {
@@ -146,7 +146,7 @@ public:
             if (ReadDibFile(FromUtf8(share) + name, data))
                 return data;
         }
-        return CDibResources::ReadDib(id);
+        return IDibResources::ReadDib(id);
     }
 };
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-class CSceneUserLibrary : public CUserLibrary {
+class CSceneUserLibrary : public IUserLibrary {
 public:
     void SaveLibrary() override { ::SaveLibrary(); }
 

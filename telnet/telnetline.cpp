@@ -105,9 +105,9 @@ void CTelnetLine::Blank(int nFirst, COLORREF crFore, COLORREF crBack)
     std::fill(m_dwAttr + nFirst, std::end(m_dwAttr), DWORD(0));
 }
 
-void CTelnetTerminalHost::Beep() { MessageBeep(0); }
+void ITelnetTerminalHost::Beep() { MessageBeep(0); }
 
-CTelnetTerminal::CTelnetTerminal(CTelnetTerminalHost* pHost)
+CTelnetTerminal::CTelnetTerminal(ITelnetTerminalHost* pHost)
 {
     SetHost(pHost);
     ResetTerminal(m_crFore, m_crBack);
@@ -115,9 +115,9 @@ CTelnetTerminal::CTelnetTerminal(CTelnetTerminalHost* pHost)
 
 CTelnetTerminal::~CTelnetTerminal() = default;
 
-void CTelnetTerminal::SetHost(CTelnetTerminalHost* pHost)
+void CTelnetTerminal::SetHost(ITelnetTerminalHost* pHost)
 {
-    static CTelnetTerminalHost s_noHost;
+    static ITelnetTerminalHost s_noHost;
     m_pHost = pHost ? pHost : &s_noHost;
 }
 

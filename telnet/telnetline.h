@@ -3,7 +3,7 @@
 // above it as the scroll-back, the cursor, attribute and character-set
 // state, and the interpreter of the host's bytes. The terminal view owns one
 // and paints from it; what the model changes reaches the view through
-// CTelnetTerminalHost.
+// ITelnetTerminalHost.
 #pragma once
 #include "platform/base/object.h"
 #include "platform/base/wintypes.h"
@@ -31,9 +31,9 @@ public:
 
 // What the model asks of the window that shows it; the defaults do nothing
 // but beep.
-class CTelnetTerminalHost {
+class ITelnetTerminalHost {
 public:
-    virtual ~CTelnetTerminalHost() = default;
+    virtual ~ITelnetTerminalHost() = default;
     // Cells of one screen row, first to last inclusive, have changed.
     virtual void InvalidateCells(int nRow, int nFirst, int nLast) { (void)nRow, (void)nFirst, (void)nLast; }
     // Screen rows top..bottom moved up (nLines 1) or down (-1) by one row;
@@ -57,10 +57,10 @@ public:
     static constexpr int kSlots = 15;
     static constexpr int kSlotSize = 81;
 
-    explicit CTelnetTerminal(CTelnetTerminalHost* pHost = nullptr);
+    explicit CTelnetTerminal(ITelnetTerminalHost* pHost = nullptr);
     ~CTelnetTerminal();
 
-    void SetHost(CTelnetTerminalHost* pHost);
+    void SetHost(ITelnetTerminalHost* pHost);
     // New lines in the colours given, which become the defaults too.
     void ResetTerminal(COLORREF crFore, COLORREF crBack);
     // A new screen size, each clamped to 1..the maximum: the cursor's line
@@ -130,7 +130,7 @@ private:
     void AlignmentPattern();
     int LastColumn() const { return m_nColumn < m_nColumns ? m_nColumn : m_nColumns - 1; }
 
-    CTelnetTerminalHost* m_pHost;
+    ITelnetTerminalHost* m_pHost;
     int m_nRows = kDefaultRows;
     int m_nColumns = kDefaultColumns;
     std::vector<std::unique_ptr<CTelnetLine>> m_lines;

@@ -350,7 +350,7 @@ void CTelnetView::OpenConnection(CTelnetConnection* pHost)
     // Every session, whatever started it, passes the content filter.
     CString strAddress;
     strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
-    if (GetContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) == 1) {
+    if (ContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) == 1) {
         AfxMessageBox(FormatDocumentRefusal(strAddress));
         return;
     }

@@ -17,7 +17,7 @@
 class CTelnetConnection;
 class CTelnetDoc;
 
-class CTelnetView : public CView, public TTelnetSink, public CTelnetTerminalHost {
+class CTelnetView : public CView, public TTelnetSink, public ITelnetTerminalHost {
     DECLARE_DYNCREATE(CTelnetView)
 public:
     CTelnetView();

@@ -52,11 +52,11 @@ DWORD RasEnumDevicesImpl(RASDEVINFO* p, DWORD* lpcb, DWORD* lpcDevices)
 {
     if (DWORD rc = CheckEnumArgs(p, lpcb, lpcDevices))
         return rc;
-    if (!TheService().bModemInstalled) {
+    if (!RasService().bModemInstalled) {
         *lpcDevices = 0;
         return 0;
     }
-    const DWORD nCount = DWORD(TheService().nModems);
+    const DWORD nCount = DWORD(RasService().nModems);
     *lpcDevices = nCount;
     if (DWORD rc = SizeEnumBuffer(p, lpcb, nCount))
         return rc;
@@ -80,7 +80,7 @@ void DefaultEntry(RASENTRY& e)
     e.dwCountryCode = 1;
     e.dwfNetProtocols = RASNP_Ip;
     e.dwFramingProtocol = RASFP_Ppp;
-    if (TheService().bModemInstalled) {
+    if (RasService().bModemInstalled) {
         SetText(e.szDeviceType, RASDT_Modem);
         SetText(e.szDeviceName, kModemName);
     }
@@ -206,10 +206,10 @@ DWORD XRasGetDeviceInfoImpl(LPCSTR, LPCSTR, BYTE*, DWORD* lpcb)
 
 DWORD XRasSetDeviceInfoImpl(LPCSTR lpszDeviceType, LPCSTR lpszDeviceName)
 {
-    if (!TheService().bModemInstalled || !lpszDeviceType || !lpszDeviceName)
+    if (!RasService().bModemInstalled || !lpszDeviceType || !lpszDeviceName)
         return ERROR_DEVICE_DOES_NOT_EXIST;
     const bool bFirst = EqualNoCase1252(lpszDeviceType, RASDT_Modem) && EqualNoCase1252(lpszDeviceName, kModemName);
-    const bool bSecond = TheService().nModems > 1 && EqualNoCase1252(lpszDeviceType, kSecondModemType) &&
+    const bool bSecond = RasService().nModems > 1 && EqualNoCase1252(lpszDeviceType, kSecondModemType) &&
                          EqualNoCase1252(lpszDeviceName, kSecondModemName);
     if (!bFirst && !bSecond)
         return ERROR_DEVICE_DOES_NOT_EXIST;
@@ -224,7 +224,7 @@ DWORD XRasEditModemEntryImpl(HWND)
                                        QStringLiteral("Modem Properties"), MB_OKCANCEL | MB_ICONQUESTION);
     if (nAnswer != IDOK)
         return 2;
-    TheService().bPortConfigured = true;
+    RasService().bPortConfigured = true;
     return 1;
 }
 
@@ -240,7 +240,7 @@ DWORD RasSetPortInfoImpl(const RASPORTINFO* p)
 {
     if (!p || p->dwSize != sizeof(RASPORTINFO))
         return ERROR_INVALID_SIZE;
-    Service& s = TheService();
+    Service& s = RasService();
     if (!s.bModemInstalled)
         return ERROR_DEVICE_DOES_NOT_EXIST;
     s.port = *p;
@@ -250,7 +250,7 @@ DWORD RasSetPortInfoImpl(const RASPORTINFO* p)
 
 const RASPORTINFO* XRasGetPortInfoImpl()
 {
-    Service& s = TheService();
+    Service& s = RasService();
     return s.bModemInstalled && s.bPortConfigured ? &s.port : nullptr;
 }
 
@@ -317,7 +317,7 @@ DWORD XRasSetCurrentLocationImpl(DWORD dwLocationID)
 {
     if (dwLocationID != kLocationID)
         return ERROR_INVALID_PARAMETER;
-    TheService().dwCurrentLocation = dwLocationID;
+    RasService().dwCurrentLocation = dwLocationID;
     return 0;
 }
 
@@ -326,7 +326,7 @@ DWORD XRasEnumLocationsImpl(RASLOCATION* p, DWORD* lpcb, DWORD* lpcLocations, DW
     if (!lpcb || !lpcLocations)
         return ERROR_INVALID_PARAMETER;
     if (lpdwCurrentID)
-        *lpdwCurrentID = TheService().dwCurrentLocation;
+        *lpdwCurrentID = RasService().dwCurrentLocation;
     *lpcLocations = 1;
     if (DWORD rc = SizeEnumBuffer(p, lpcb, 1))
         return rc;

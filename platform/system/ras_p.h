@@ -79,7 +79,7 @@ struct Service {
     int nModems = 1;
 };
 
-Service& TheService();
+Service& RasService();
 
 DWORD RasHangUpImpl(HRASCONN h);
 DWORD RasDialImpl(void*, LPCSTR lpszPhonebook, RASDIALPARAMS* p, DWORD dwNotifierType, void* lpvNotifier,

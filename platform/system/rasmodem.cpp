@@ -53,7 +53,7 @@ void ReadSettings(Service& s)
 
 }  // namespace
 
-Service& TheService()
+Service& RasService()
 {
     static Service s;
     if (!s.bInitialised) {
@@ -68,7 +68,7 @@ namespace {
 
 Connection* FindConnection(HRASCONN h)
 {
-    for (auto& c : TheService().connections)
+    for (auto& c : RasService().connections)
         if (c->hConn == h)
             return c.get();
     return nullptr;
@@ -99,7 +99,7 @@ void Step(HRASCONN h)
     Connection* c = FindConnection(h);
     if (!c || c->bEnded)
         return;
-    const ModemOutcome outcome = TheService().outcome;
+    const ModemOutcome outcome = RasService().outcome;
     RASCONNSTATE state = kWalk[c->nStep++];
     DWORD dwError = FailureAt(state, outcome);
     if (outcome == ModemOutcome::Dropped && state == RASCS_Connected)
@@ -120,7 +120,7 @@ void Step(HRASCONN h)
 
 DWORD RasHangUpImpl(HRASCONN h)
 {
-    auto& conns = TheService().connections;
+    auto& conns = RasService().connections;
     for (auto it = conns.begin(); it != conns.end(); ++it) {
         if ((*it)->hConn == h) {
             conns.erase(it);
@@ -140,7 +140,7 @@ DWORD RasDialImpl(void*, LPCSTR lpszPhonebook, RASDIALPARAMS* p, DWORD dwNotifie
         return ERROR_INVALID_SIZE;
     if (dwNotifierType != 0 || !lpvNotifier)
         return ERROR_INVALID_PARAMETER;
-    Service& s = TheService();
+    Service& s = RasService();
     if (!s.bModemInstalled)
         return ERROR_DEVICE_DOES_NOT_EXIST;
     Phonebook book;
@@ -169,7 +169,7 @@ DWORD RasEnumConnectionsImpl(RASCONN* lprasconn, DWORD* lpcb, DWORD* lpcConnecti
 {
     if (DWORD rc = CheckEnumArgs(lprasconn, lpcb, lpcConnections))
         return rc;
-    auto& conns = TheService().connections;
+    auto& conns = RasService().connections;
     *lpcConnections = DWORD(conns.size());
     if (conns.empty())
         return 0;
@@ -205,15 +205,15 @@ DWORD RasGetConnectStatusImpl(HRASCONN h, RASCONNSTATUS* p)
 
 using namespace rasstandin;
 
-void SetModemOutcome(ModemOutcome outcome) { TheService().outcome = outcome; }
-void SetModemStepDelay(int nMilliseconds) { TheService().nStepMs = std::clamp(nMilliseconds, 0, 10000); }
-void SetModemInstalled(bool bInstalled) { TheService().bModemInstalled = bInstalled; }
-void SetModemCount(int nModems) { TheService().nModems = std::clamp(nModems, 1, 2); }
-void SetModemPortConfigured(bool bConfigured) { TheService().bPortConfigured = bConfigured; }
+void SetModemOutcome(ModemOutcome outcome) { RasService().outcome = outcome; }
+void SetModemStepDelay(int nMilliseconds) { RasService().nStepMs = std::clamp(nMilliseconds, 0, 10000); }
+void SetModemInstalled(bool bInstalled) { RasService().bModemInstalled = bInstalled; }
+void SetModemCount(int nModems) { RasService().nModems = std::clamp(nModems, 1, 2); }
+void SetModemPortConfigured(bool bConfigured) { RasService().bPortConfigured = bConfigured; }
 
 void ResetRasStandIn()
 {
-    Service& s = TheService();
+    Service& s = RasService();
     s.connections.clear();
     s.bModemInstalled = true;
     s.nModems = 1;
@@ -223,4 +223,4 @@ void ResetRasStandIn()
     ReadSettings(s);
 }
 
-size_t RasStandInConnectionCount() { return TheService().connections.size(); }
+size_t RasStandInConnectionCount() { return RasService().connections.size(); }

@@ -64,7 +64,7 @@ protected:
     {
         FilterTest::SetUp();
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         RegisterBrowserLocation(&m_location);
         RegisterRetrievalHistory(&m_history);
         m_pages.imageLoading = true;
@@ -84,7 +84,7 @@ protected:
 
     int Go(const std::string& address)
     {
-        const int n = GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+        const int n = BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
         EXPECT_TRUE(WaitForPage()) << address;
         return n;
     }

@@ -35,7 +35,7 @@ public:
     int nActivations = 0;
 };
 
-class CComposeRecorder : public CMailServices {
+class CComposeRecorder : public IMailServices {
 public:
     void ComposeMessageTo(CFrameWnd* pMailFrame, LPCTSTR lpszTo) override
     {

@@ -179,7 +179,7 @@ protected:
     {
         FilterTest::SetUp();
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         ASSERT_TRUE(m_web.isValid());
         qputenv("VELNARO_HOME", (m_dir.path() + "/base").toLocal8Bit());
         QDir().mkpath(m_dir.path() + "/base");
@@ -413,7 +413,7 @@ TEST_F(DownloadTest, SavingAPageOfferedForSavingStartsInTheDownloadDirectory)
         pDialog->Choose(chosen.toUtf8().constData());
         return IDOK;
     });
-    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/report.final.zip").c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/report.final.zip").c_str(), 1, 1);
     ASSERT_TRUE(WaitForCatchers());
     types.DeleteAll();
     EXPECT_EQ(strStart.str(), (m_downloads + "/").toStdString());
@@ -444,7 +444,7 @@ TEST_F(DownloadTest, AHelperApplicationGetsTheWholePathAsOneArgument)
     const LPCTSTR ext[] = {"vtst"};
     types.m_types.AddTail(new CMimeTypeInfo("application", "x-velnaro-test", ext, 1, CMimeTypeInfo::actionProgram,
                                             helper.toUtf8().constData(), 1, 0));
-    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/page.vtst").c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/page.vtst").c_str(), 1, 1);
     ASSERT_TRUE(WaitForCatchers());
     types.DeleteAll();
     ASSERT_TRUE(RunEventsUntil([&] { return QFileInfo(out).size() > 0; }, 10000));

@@ -41,7 +41,7 @@ protected:
     {
         FilterTest::SetUp();
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         SetCurrentURL(nullptr);
         ClearPageCache();
         CloseDiskCache();
@@ -119,7 +119,7 @@ TEST_F(FileCatchTest, CachedDocumentIsReadOnceWhole)
     ASSERT_NE(pEntry, nullptr);
     const std::string first = "<TITLE>Cached</TITLE><P>first half ";
     CacheWrite(pEntry, reinterpret_cast<const BYTE*>(first.data()), int(first.size()));
-    GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
     for (int i = 0; i < 20; ++i)
         PollNextTask();
     EXPECT_EQ(Received(), "");
@@ -141,7 +141,7 @@ TEST_F(FileCatchTest, RatingCheckForFilesAndCachedPages)
     CCensoredList supplied;
     supplied.SetFilePath(PathOf(kSuppliedListFile));
     ASSERT_TRUE(supplied.Save());
-    GetContentFilter().BuildLists(m_strBase);
+    ContentFilter().BuildLists(m_strBase);
     std::string page = "<html><head><!-- ss~~0004 --></head><body>";
     while (page.size() < 700)
         page += "<p>word</p>";

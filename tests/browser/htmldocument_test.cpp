@@ -309,20 +309,20 @@ TEST(HtmlDocumentTest, NavigationReusesTheBrowserDocument)
     ClearPageCache();
     CHtmlDocument* pDoc = GetBrowserDocument(URL("http://host/one", URL()));
     ASSERT_EQ(GetCurrentBrowserDocument(), pDoc);
-    EXPECT_EQ(GetCurrentURL().GetText(), CString("http://host/one"));
+    EXPECT_EQ(CurrentURL().GetText(), CString("http://host/one"));
     Feed(*pDoc, "<P>one", 100000);
     const int nLoad = pDoc->GetLoadNumber();
     EXPECT_EQ(GetBrowserDocument(URL("http://host/two", URL())), pDoc);
     EXPECT_GT(pDoc->GetLoadNumber(), nLoad);
     EXPECT_EQ(pDoc->GetElementList().GetCount(), 0);
-    EXPECT_EQ(GetCurrentURL().GetText(), CString("http://host/two"));
+    EXPECT_EQ(CurrentURL().GetText(), CString("http://host/two"));
     // The finished page went into the cache with its elements.
     const int nSlot = FindCachedPage(URL("http://host/one", URL()));
     ASSERT_NE(nSlot, 0);
     EXPECT_GT(GetCachedPage(nSlot).m_elements.GetCount(), 0);
     delete pDoc;
     EXPECT_EQ(GetCurrentBrowserDocument(), nullptr);
-    EXPECT_EQ(GetCurrentURL().GetText(), GetEmptyURL().GetText());
+    EXPECT_EQ(CurrentURL().GetText(), GetEmptyURL().GetText());
     ClearPageCache();
 }
 

@@ -204,7 +204,7 @@ protected:
     {
         FilterTest::SetUp();
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         RegisterBrowserLocation(&m_location);
         RegisterRetrievalHistory(&m_history);
         SetCurrentURL(nullptr);
@@ -225,7 +225,7 @@ protected:
 
     int Go(const std::string& address)
     {
-        const int n = GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+        const int n = BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
         EXPECT_TRUE(WaitForPage()) << address;
         return n;
     }
@@ -261,13 +261,13 @@ TEST_F(HttpCatchTest, RequestBytesAreExact)
     const std::string host = base.substr(std::string("http://").size());
     EXPECT_EQ(Go(base + "/dir/page.html?q=a+b#top"), 1);
     // The link on it, as a click follows it.
-    EXPECT_EQ(GetBrowserNavigator().RetrieveAndShowDocument("../next.html", 3, 1), 1);
+    EXPECT_EQ(BrowserNavigator().RetrieveAndShowDocument("../next.html", 3, 1), 1);
     EXPECT_TRUE(WaitForPage());
 
     URL post(server.Url("/cgi/form").c_str(), GetEmptyURL());
     post.m_method = CSharedString("POST");
     post.m_formData = CSharedString("name=Joe&x=%0D%0A");
-    EXPECT_EQ(GetBrowserNavigator().DispatchURL(post, kNavFromPage, 1), 1);
+    EXPECT_EQ(BrowserNavigator().DispatchURL(post, kNavFromPage, 1), 1);
     EXPECT_TRUE(WaitForCatchers());
 
     // The same address on a host of the installation's standard table.
@@ -317,7 +317,7 @@ TEST_F(HttpCatchTest, NoLineBreakReachesTheRequest)
     // An address whose host holds a line break is refused before any connection.
     URL crafted(server.Url("/f.html").c_str(), GetEmptyURL());
     crafted.m_host = CSharedString("127.0.0.1\r\nX-Injected: yes");
-    EXPECT_EQ(GetBrowserNavigator().DispatchURL(crafted, 1, 1), 0);
+    EXPECT_EQ(BrowserNavigator().DispatchURL(crafted, 1, 1), 0);
     EXPECT_EQ(server.Connections(), int(std::size(lines)));
 }
 
@@ -437,7 +437,7 @@ TEST_F(HttpCatchTest, RetrievalEndedWhileAskingForAPassword)
         CancelAllTasks();
         SetTaskDrainLimit(10000);
     });
-    GetBrowserNavigator().RetrieveAndShowDocument(server.Url("/private/c.html").c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(server.Url("/private/c.html").c_str(), 1, 1);
     RunEventsUntil([&] { return m_responder.Asked().size() == 3u; }, 5000);
     EXPECT_TRUE(WaitForCatchers());
     EXPECT_EQ(server.Connections(), 3);
@@ -511,7 +511,7 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
 
     // Without an idle time the page waits until the user stops it.
     WritePrivateProfileString("Network", "IdleTimeout", "0", strIni.c_str());
-    GetBrowserNavigator().RetrieveAndShowDocument(server.Url("/held2.html").c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(server.Url("/held2.html").c_str(), 1, 1);
     ASSERT_TRUE(RunEventsUntil([&] {
         PollNextTask();
         return server.Requests().size() == 2;

@@ -98,7 +98,7 @@ protected:
     {
         FilterTest::SetUp();
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         SetCurrentURL(nullptr);
         ClearPageCache();
         m_pages.imageLoading = true;
@@ -135,7 +135,7 @@ TEST_F(MemoryCatchTest, PageWrittenWhileItIsShown)
     auto* p = new CMemoryBuffer;
     const LONG n = p->GetNumber();
     p->Append("<TITLE>Article</TITLE><P>First line", 35);
-    ASSERT_EQ(GetBrowserNavigator().RetrieveAndShowDocument(p->GetName(), 1, 1), 1);
+    ASSERT_EQ(BrowserNavigator().RetrieveAndShowDocument(p->GetName(), 1, 1), 1);
     Step(5);
     EXPECT_EQ(TBrowserCatch::GetLiveCount(), 1) << "waits for more while the buffer is open";
     ASSERT_EQ(CMemoryBuffer::Find(n), p);
@@ -157,7 +157,7 @@ TEST_F(MemoryCatchTest, AddressWithoutALiveBufferEndsWithoutData)
 {
     for (const char* address : {"memory:999999", "memory:0", "memory:-3", "memory:x"}) {
         SCOPED_TRACE(address);
-        ASSERT_EQ(GetBrowserNavigator().RetrieveAndShowDocument(address, 1, 1), 1);
+        ASSERT_EQ(BrowserNavigator().RetrieveAndShowDocument(address, 1, 1), 1);
         PollNextTask();
         EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
         EXPECT_EQ(Received(), "");
@@ -171,7 +171,7 @@ TEST_F(MemoryCatchTest, CancelledCatcherLeavesNoDanglingBuffer)
     auto* p = new CMemoryBuffer;
     const LONG n = p->GetNumber();
     p->Append("<P>partial", 10);
-    GetBrowserNavigator().RetrieveAndShowDocument(p->GetName(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(p->GetName(), 1, 1);
     Step(2);
     ASSERT_EQ(TBrowserCatch::GetLiveCount(), 1);
     Doc().CancelTasks();
@@ -199,7 +199,7 @@ TEST_F(MemoryCatchTest, InlineImageFromAMemoryBuffer)
     const std::string html = "<P>Picture: <IMG SRC=" + std::string(pImage->GetName()) + ">";
     pPage->Append(html.data(), int(html.size()));
     CMemoryBuffer::Release(pPage->GetNumber());
-    GetBrowserNavigator().RetrieveAndShowDocument(pPage->GetName(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(pPage->GetName(), 1, 1);
     ASSERT_TRUE(WaitForCatchers());
     RunEventsUntil(
         [] {

@@ -76,7 +76,7 @@ protected:
         }
         m_user.m_user.m_nScreening = 1;
         m_user.m_user.m_bFilterOn = TRUE;
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         SetCurrentURL(nullptr);
     }
     void TearDown() override
@@ -91,7 +91,7 @@ protected:
 
     int Go(const char* text, int flags = 3, int add = 1)
     {
-        return GetBrowserNavigator().RetrieveAndShowDocument(text, flags, add);
+        return BrowserNavigator().RetrieveAndShowDocument(text, flags, add);
     }
 
     std::vector<std::string> Boxes() const
@@ -247,7 +247,7 @@ TEST_F(NavigateTest, AddressesOfToolsNotRegisteredAreNotAvailable)
 
 TEST_F(NavigateTest, InternalPagesAreServedWithoutTheNetwork)
 {
-    struct CPages : CBrowserServices {
+    struct CPages : IBrowserServices {
         std::vector<std::string> shown;
         void ShowHtmlPage(LPCTSTR address, LPCTSTR page) override
         {
@@ -267,8 +267,8 @@ TEST_F(NavigateTest, InternalPagesAreServedWithoutTheNetwork)
 // What other windows open is completed as typed input.
 TEST_F(NavigateTest, OpenUrlCompletesTypedText)
 {
-    GetBrowserNavigator().OpenURL("  mailto:joe@example.com");
-    GetBrowserNavigator().OpenURL("example");
+    BrowserNavigator().OpenURL("  mailto:joe@example.com");
+    BrowserNavigator().OpenURL("example");
     EXPECT_EQ(m_tools.calls, std::vector<std::string>{"mail joe@example.com"});
     EXPECT_EQ(m_tools.location, "http://www.example.com/");
 }

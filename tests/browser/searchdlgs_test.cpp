@@ -178,7 +178,7 @@ TEST_F(SearchDialogs, ReferenceSearchTitleQueryAndCancel)
     EXPECT_EQ(strQuery.str(), "cats & dogs");
 
     // Cancel opens nothing.
-    struct COpened : CBrowserServices {
+    struct COpened : IBrowserServices {
         std::vector<std::string> opened;
         void OpenURL(LPCTSTR pszText) override { opened.push_back(pszText); }
     } opened;

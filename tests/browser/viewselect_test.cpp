@@ -111,7 +111,7 @@ void GiveImage(Element* e, int w, int h)
     img->m_nLoadState = 2;
 }
 
-class CRecordingNavigator : public CPageNavigator {
+class CRecordingNavigator : public IPageNavigator {
 public:
     int RetrieveAndShowDocument(LPCTSTR address, int, int) override
     {
@@ -266,7 +266,7 @@ TEST(ViewSelectTest, LinksFollowTheLastRegionAndFragmentsStayOnThePage)
     EXPECT_TRUE(nav.m_opened.empty()) << "nothing is fetched";
     ASSERT_EQ(f.view->GetAnchors().size(), 1u);
     EXPECT_EQ(f.view->GetScrollPosition().y, f.view->GetAnchors()[0].m_nY);
-    EXPECT_STREQ(CString(GetCurrentURL().m_fragment.GetText(), GetCurrentURL().m_fragment.GetLength()), "far");
+    EXPECT_STREQ(CString(CurrentURL().m_fragment.GetText(), CurrentURL().m_fragment.GetLength()), "far");
 
     f.view->SetScrollPosition(0, 0);
     const CRect other = f.Run("elsewhere")->GetLineBoxRect(0);

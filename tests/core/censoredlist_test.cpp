@@ -422,7 +422,7 @@ TEST_F(FilterTest, IsURLCensoredPrivateFirstThenSupplied)
     }
     m_user.m_user.m_nScreening = 0;
     m_user.m_user.m_bFilterOn = FALSE;
-    CContentFilter& filter = GetContentFilter();
+    CContentFilter& filter = ContentFilter();
     filter.BuildLists(m_strBase);
 
     EXPECT_EQ(filter.IsURLCensored(URL("http://adult.com/a", GetEmptyURL()), 0), 1);
@@ -470,7 +470,7 @@ TEST_F(FilterTest, MailAddressesCountByTheirAddressPart)
         ASSERT_TRUE(priv.Save());
     }
     m_user.m_user.m_nScreening = 2;
-    GetContentFilter().BuildLists(m_strBase);
+    ContentFilter().BuildLists(m_strBase);
 
     size_t nAsked = 0;
     for (const char* from :

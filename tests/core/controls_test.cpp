@@ -352,7 +352,7 @@ TEST(XEdit, TrimToWordKeepsTheWordInsidePunctuationAndBlanks)
 }
 
 // The mail layer's spelling checker, standing in: it upper-cases the text.
-class CUpperSpelling : public CMailServices {
+class CUpperSpelling : public IMailServices {
 public:
     std::vector<CString> m_checked;
     int SpellCheckText(CString& rText, CWnd*, BOOL bForce) override
@@ -656,7 +656,7 @@ TEST_F(Preferences, TheTabsComeInTheirOrderAndTheGeneralPageCopiesItsSwitches)
 
 // The installation's "DisableDeleteServerMail" and label texts on the Mail
 // page, with and without the user's unlock number.
-class CUnlockServices : public CMailServices {
+class CUnlockServices : public IMailServices {
 public:
     BOOL IsServerMailRemovalUnlocked() override { return m_bUnlocked; }
     BOOL m_bUnlocked = FALSE;

@@ -34,15 +34,15 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_strBase = CString((m_dir.path() + "/").toUtf8().constData());
-        GetContentFilter().SetUserAccess(&m_user);
+        ContentFilter().SetUserAccess(&m_user);
         // The string table's texts the filter's messages are made from.
         RegisterString(214, "This document (%1) has a rating of %2.");
         RegisterString(225, "SafeSurf caution level prohibits viewing this document.");
     }
     void TearDown() override
     {
-        GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(nullptr);
+        ContentFilter().DeleteLists();
+        ContentFilter().SetUserAccess(nullptr);
     }
 
     CString PathOf(const char* pszName) const { return m_strBase + pszName; }

@@ -100,7 +100,7 @@ protected:
         m_user.m_user.m_bFilterOn = TRUE;
         m_user.m_user.m_nScreening = 0;
         m_user.m_user.m_nLabelThreshold = 1;
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
     }
 
     BOOL Decide(const std::string& page, const char* url)

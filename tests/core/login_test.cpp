@@ -17,12 +17,12 @@ namespace {
 
 // Answers the login's questions from a script and records every step of the
 // login, in order.
-class Recorder : public CLoginPrompt,
-                 public CLoginWindows,
-                 public CUserHistory,
-                 public CUserLibrary,
-                 public CUserCache,
-                 public CUserCensorLists {
+class Recorder : public ILoginPrompt,
+                 public ILoginWindows,
+                 public IUserHistory,
+                 public IUserLibrary,
+                 public IUserCache,
+                 public IUserCensorLists {
 public:
     std::vector<std::string> log;
     std::deque<int> chooseAnswers;  // account index, or -1 for Cancel

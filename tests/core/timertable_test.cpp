@@ -47,7 +47,7 @@ public:
 int g_steps = 0;
 // Counts the steps the idle handler and the timers ask of the queue, while
 // it is alive.
-struct CountingQueue : CLiveObjectQueue {
+struct CountingQueue : ILiveObjectQueue {
     CountingQueue() { RegisterLiveObjectQueue(this); }
     ~CountingQueue() override { RegisterLiveObjectQueue(nullptr); }
     int StepNext() override

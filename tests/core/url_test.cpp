@@ -388,8 +388,8 @@ TEST(Url, CurrentUrlIsTheBaseOfRelativeAddresses)
     link.ResolveAgainstCurrent("other.html");
     EXPECT_EQ(link.GetText(), "http://h/dir/other.html");
     SetCurrentURL(nullptr);
-    EXPECT_EQ(GetCurrentURL().m_nScheme, SCHEME_NONE);
-    EXPECT_EQ(GetCurrentURL().GetText(), "");
+    EXPECT_EQ(CurrentURL().m_nScheme, SCHEME_NONE);
+    EXPECT_EQ(CurrentURL().GetText(), "");
     EXPECT_EQ(GetEmptyURL().GetText(), "");
 }
 

@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         DisconnectContentFilter(m_login);
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         UsersTest::TearDown();
     }
 
@@ -38,7 +38,7 @@ protected:
 TEST_F(FilterLinkTest, FilterReadsTheLoggedInUser)
 {
     CFilterUser user;
-    EXPECT_FALSE(GetContentFilter().GetUser(user));
+    EXPECT_FALSE(ContentFilter().GetUser(user));
     EXPECT_FALSE(IsContentFilterOn());
 
     CUserInfo& account = *m_users.GetAt(0);
@@ -46,14 +46,14 @@ TEST_F(FilterLinkTest, FilterReadsTheLoggedInUser)
     account.m_nScreening = 2;
     account.m_nLabelThreshold = 3;
     ASSERT_TRUE(m_login.Login());
-    ASSERT_TRUE(GetContentFilter().GetUser(user));
+    ASSERT_TRUE(ContentFilter().GetUser(user));
     EXPECT_EQ(user.m_nScreening, 2);
     EXPECT_TRUE(user.m_bFilterOn);
     EXPECT_EQ(user.m_nLabelThreshold, 3);
     EXPECT_TRUE(IsContentFilterOn());
     // The login built the lists from the base directory.
-    EXPECT_NE(GetContentFilter().GetPrivateList(), nullptr);
-    EXPECT_EQ(GetContentFilter().GetBaseDirectory(), BaseC());
+    EXPECT_NE(ContentFilter().GetPrivateList(), nullptr);
+    EXPECT_EQ(ContentFilter().GetBaseDirectory(), BaseC());
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ TEST_F(BrowserFrameTest, StopAndReloadFollowTheLoading)
     EXPECT_FALSE(IsEnabled(ID_BROWSE_RELOAD));
     m_pFrame->SetActiveView(pView, FALSE);
     Write("long.html", QByteArray("<TITLE>Long</TITLE>") + QByteArray(4 << 20, 'x'));
-    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/long.html").c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/long.html").c_str(), 1, 1);
     EXPECT_TRUE(IsEnabled(ID_BROWSE_STOP));
     EXPECT_FALSE(IsEnabled(ID_BROWSE_RELOAD));
     m_pFrame->SendMessage(WM_COMMAND, ID_BROWSE_STOP);
@@ -283,7 +283,7 @@ TEST_F(BrowserFrameTest, ClosingAsksWhileATransferRuns)
 }
 
 // The monitors and the news window as the news layer offers them.
-class CRecordingMonitors : public CMonitorServices {
+class CRecordingMonitors : public IMonitorServices {
 public:
     CFrameWnd* OpenMonitorWindow(const CString&, int n) override
     {

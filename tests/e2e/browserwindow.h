@@ -26,7 +26,7 @@ protected:
     {
         FilterTest::SetUp();
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         ClearPageCache();
         SetCurrentURL(nullptr);
         RegisterBrowserLayer();
@@ -55,9 +55,9 @@ protected:
         m_pFrame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);  // the program's first idle time
         // After the window: the user session it starts links the filter to
         // its own (empty) login.
-        GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(&m_user);
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().DeleteLists();
+        ContentFilter().SetUserAccess(&m_user);
+        ContentFilter().BuildLists(m_strBase);
     }
     void TearDown() override
     {

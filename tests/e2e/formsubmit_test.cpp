@@ -34,13 +34,13 @@ QByteArray SmallGif()
     return gif.open(QIODevice::ReadOnly) ? gif.readAll().mid(1) : QByteArray();
 }
 
-class CTestUserName : public CUserServices {
+class CTestUserName : public IUserServices {
 public:
     CString GetCurrentUserName() override { return "Ann Example"; }
 };
 
 // The mail layer's spell check, as the mail layer registers it.
-class CSpellingOnly : public CMailServices {
+class CSpellingOnly : public IMailServices {
 public:
     int SpellCheckText(CString& rText, CWnd* pParent, BOOL bForce) override
     {

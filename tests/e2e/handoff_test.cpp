@@ -20,7 +20,7 @@
 
 namespace {
 // The running instance, with a stand-in browser that records what it opens.
-struct Running : CBrowserServices {
+struct Running : IBrowserServices {
     QTemporaryDir home;
     std::vector<std::string> opened;
     CModalResponder answers;  // the tip of the day the start posts

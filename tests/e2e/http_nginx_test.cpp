@@ -50,7 +50,7 @@ protected:
     {
         FilterTest::SetUp();
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         ASSERT_TRUE(m_web.isValid());
         const QString dir = m_web.path();
         QFile users(dir + "/htpasswd");
@@ -207,7 +207,7 @@ TEST_F(HttpNginx, InlineImagesLoadTwoAtATime)
         Write(name, SmallGif());
     Write("gallery.html", "<TITLE>Gallery</TITLE><P><IMG SRC=\"img/a.gif\"> <IMG SRC=\"/img/b.gif\"> "
                           "<IMG SRC=\"img/old.gif\"> <IMG SRC=\"img/missing.gif\"><P>End");
-    GetBrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/gallery.html").c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/gallery.html").c_str(), 1, 1);
     int most = 0;
     EXPECT_TRUE(RunEventsUntil(
         [&] {

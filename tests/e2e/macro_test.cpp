@@ -253,7 +253,7 @@ TEST_F(MacroStart, AddressBookMailFolderAndSiteLists)
     theApp.ReleaseAddressBook(shared);
 
     CString strMailbox;
-    ASSERT_TRUE(TheMailboxes().GetUserMailDirectory("pat@mail.example", strMailbox));
+    ASSERT_TRUE(Mailboxes().GetUserMailDirectory("pat@mail.example", strMailbox));
     CDMFolder store;
     store.SetMailboxDirectory(strMailbox);
     store.Load(FALSE);

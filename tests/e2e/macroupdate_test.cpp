@@ -37,7 +37,7 @@ namespace {
 constexpr const char* kMsCompress = "/usr/bin/mscompress";
 constexpr const char* kMsExpand = "/usr/bin/msexpand";
 
-class AdminUser : public CUserServices {
+class AdminUser : public IUserServices {
 public:
     BOOL IsAdministrator() override { return TRUE; }
 };
@@ -89,7 +89,7 @@ protected:
             GTEST_SKIP() << "mscompress is missing: install the Debian package mscompress (scripts/setup)";
         qputenv("VELNARO_HOME", m_dir.path().toLocal8Bit());
         RegisterVelnaroResources();
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
         ASSERT_TRUE(m_web.isValid());
         ASSERT_EQ(m_nginx.Start(m_web.path(), ""), "");
         RegisterUserServices(&m_admin);
@@ -137,7 +137,7 @@ protected:
     // Shows the page and runs the queue until its last tag has run.
     void ShowAndRun(const std::string& address)
     {
-        GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+        BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
         RunEventsUntil(
             [] {
                 PollNextTask();

@@ -34,7 +34,7 @@ struct MailWindow : RealProgram {
     void TearDown() override
     {
         if (m_pStore)
-            TheMailboxes().ReleaseFolders();
+            Mailboxes().ReleaseFolders();
         RealProgram::TearDown();
     }
 
@@ -42,9 +42,9 @@ struct MailWindow : RealProgram {
     // "Friends" and the messages given in the Inbox.
     void SeedInbox(const std::vector<std::string>& subjects)
     {
-        m_pStore = TheMailboxes().GetFolders();
+        m_pStore = Mailboxes().GetFolders();
         CString strDir;
-        TheMailboxes().GetUserMailDirectory("joe@example.com", strDir);
+        Mailboxes().GetUserMailDirectory("joe@example.com", strDir);
         m_pStore->SetMailboxDirectory(strDir);
         m_pStore->SetRootName("Joe User");
         m_pStore->Load(FALSE);

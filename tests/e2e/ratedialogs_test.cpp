@@ -83,7 +83,7 @@ struct RatingDialogs : ::testing::Test {
         CCensoredList list((Base() + "Velns001.dat").c_str());
         std::vector<std::string> entries = Entries(list);
         std::vector<std::string> ordered;
-        if (const CCensoredList* shown = GetContentFilter().GetPrivateList())
+        if (const CCensoredList* shown = ContentFilter().GetPrivateList())
             for (const std::string& e : Entries(*shown))
                 if (std::find(entries.begin(), entries.end(), e) != entries.end())
                     ordered.push_back(e);
@@ -280,7 +280,7 @@ TEST_F(RatingDialogs, RateURLRewritesTheTypeAndReportsEveryRating)
     RunEventsFor(100);
     // The list keeps the path and query without the "?" between them.
     const std::vector<std::string> expected = {"M  (17+) http://www.example.com/a bx=1"};
-    EXPECT_EQ(Entries(*GetContentFilter().GetPrivateList()), expected);
+    EXPECT_EQ(Entries(*ContentFilter().GetPrivateList()), expected);
     EXPECT_EQ(EntriesOnDisk(), expected);
     const std::string query = "url=http%3A%2F%2Fwww.example.com%2Fa%20b%3Fx%3D1";
     EXPECT_EQ(Reports(), (std::vector<std::string>{"GET /report?" + query + "&rating=2 HTTP/1.0",
@@ -309,7 +309,7 @@ TEST_F(RatingDialogs, ALocationWithoutItsOwnTypeKeepsItsScheme)
 
 TEST_F(RatingDialogs, PrivateListChangesAreSavedAsTheyAreMade)
 {
-    CCensoredList* list = GetContentFilter().GetPrivateList();
+    CCensoredList* list = ContentFilter().GetPrivateList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->Add(4, "http://www.example.com/", 0));
     ASSERT_TRUE(list->Add(1, "news:alt.kids", 0));

@@ -394,7 +394,7 @@ TEST_F(SceneStart, ToolWindowsAreOneOfEachAndCloseInOrder)
     }
 
     // The mail window's message windows refuse: everything stays open.
-    struct CRefusingMail : CMailServices {
+    struct CRefusingMail : IMailServices {
         int answer = 0;
         int CloseMessageWindows() override { return answer; }
     } mailServices;

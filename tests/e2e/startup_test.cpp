@@ -29,13 +29,13 @@ const char kQuestion[] =
 
 // Every layer of the program as a log of the calls the core makes into it;
 // the browser and mail windows are stand-ins.
-struct Startup : CUserServices,
-                 CNetworkServices,
-                 CSceneServices,
-                 CBrowserServices,
-                 CMailServices,
-                 CNewsServices,
-                 CTraceSink {
+struct Startup : IUserServices,
+                 INetworkServices,
+                 ISceneServices,
+                 IBrowserServices,
+                 IMailServices,
+                 INewsServices,
+                 ITraceSink {
     QTemporaryDir home;
     std::vector<std::string> log;
     BOOL usersFile = TRUE;
@@ -331,7 +331,7 @@ TEST(Startup, EditModeSwitchAndSceneMenuCommands)
 TEST(Startup, AboutPageEscapesItsArguments)
 {
     Startup s;
-    struct CUser : CUserServices {
+    struct CUser : IUserServices {
         CString GetCurrentUserName() override { return "<b>Tom & \"Jerry\"</b>"; }
         CString GetCurrentUserDirectory() override { return "/home/x/<U1>/"; }
     } user;

@@ -32,7 +32,7 @@ namespace {
 
 const char kWrongPassword[] = "The password is incorrect.  See your administrator for help.";
 
-struct UsersStartup : CTraceSink {
+struct UsersStartup : ITraceSink {
     QTemporaryDir home;
     std::vector<std::string> log;
 

@@ -117,96 +117,96 @@ struct Wire {
 std::vector<Wire> InterfaceWiring()
 {
     std::vector<Wire> w;
-    CUserServices& users = UserServices();
-    w.push_back(WIRE_REGISTERED(CUserServices, users));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, LoadUsersFile));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, DeleteUsersFile));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, SaveUsersFile));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, Login));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, Logout));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, SavePlacement));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, ApplyPlacement));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, GetUserCount));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, IsAdministrator));
-    w.push_back(WIRE_OVERRIDES(CUserServices, users, GetCurrentUserName));
+    IUserServices& users = UserServices();
+    w.push_back(WIRE_REGISTERED(IUserServices, users));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, LoadUsersFile));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, DeleteUsersFile));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, SaveUsersFile));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, Login));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, Logout));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, SavePlacement));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, ApplyPlacement));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, GetUserCount));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, IsAdministrator));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, GetCurrentUserName));
 
-    CNetworkServices& network = NetworkServices();
-    w.push_back(WIRE_REGISTERED(CNetworkServices, network));
-    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, CanBindRemoteAccess));
-    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, CancelAllTasks));
-    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, ExecuteSetupWizard));
-    w.push_back(WIRE_OVERRIDES(CNetworkServices, network, SetSkipNonBlocking));
+    INetworkServices& network = NetworkServices();
+    w.push_back(WIRE_REGISTERED(INetworkServices, network));
+    w.push_back(WIRE_OVERRIDES(INetworkServices, network, CanBindRemoteAccess));
+    w.push_back(WIRE_OVERRIDES(INetworkServices, network, CancelAllTasks));
+    w.push_back(WIRE_OVERRIDES(INetworkServices, network, ExecuteSetupWizard));
+    w.push_back(WIRE_OVERRIDES(INetworkServices, network, SetSkipNonBlocking));
 
-    CSceneServices& scenes = SceneServices();
-    w.push_back(WIRE_REGISTERED(CSceneServices, scenes));
-    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, InstallDefaultData));
-    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, CreateSplash));
-    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, DestroySplash));
-    w.push_back(WIRE_OVERRIDES(CSceneServices, scenes, BuildPalettes));
+    ISceneServices& scenes = SceneServices();
+    w.push_back(WIRE_REGISTERED(ISceneServices, scenes));
+    w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, InstallDefaultData));
+    w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, CreateSplash));
+    w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, DestroySplash));
+    w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, BuildPalettes));
 
-    CBrowserServices& browser = BrowserServices();
-    w.push_back(WIRE_REGISTERED(CBrowserServices, browser));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, OpenURL));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ShowHistoryEntry));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ShowHomePage));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, LoadCacheIndex));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, SaveCacheIndex));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, SaveHistory));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ShowHtmlPage));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, BrowseInMainFrame));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, DoInternetSearch));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, DoReferenceSearch));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, ScanForViruses));
-    w.push_back(WIRE_OVERRIDES(CBrowserServices, browser, SubmitInBackground));
+    IBrowserServices& browser = BrowserServices();
+    w.push_back(WIRE_REGISTERED(IBrowserServices, browser));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, OpenURL));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ShowHistoryEntry));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ShowHomePage));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, LoadCacheIndex));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SaveCacheIndex));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SaveHistory));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ShowHtmlPage));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, BrowseInMainFrame));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, DoInternetSearch));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, DoReferenceSearch));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanForViruses));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SubmitInBackground));
 
-    CMailServices& mail = MailServices();
-    w.push_back(WIRE_REGISTERED(CMailServices, mail));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, LoadMailboxes));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, SaveMailboxes));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, CloseMessageWindows));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, CreateAddressBook));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, ReleaseMailbox));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, FindOrAddMailbox));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, ComposeMessageTo));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, SpellCheckText));
-    w.push_back(WIRE_OVERRIDES(CMailServices, mail, IsServerMailRemovalUnlocked));
+    IMailServices& mail = MailServices();
+    w.push_back(WIRE_REGISTERED(IMailServices, mail));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, LoadMailboxes));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, SaveMailboxes));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, CloseMessageWindows));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, CreateAddressBook));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, ReleaseMailbox));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, FindOrAddMailbox));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, ComposeMessageTo));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, SpellCheckText));
+    w.push_back(WIRE_OVERRIDES(IMailServices, mail, IsServerMailRemovalUnlocked));
 
-    CNewsServices& news = NewsServices();
-    w.push_back(WIRE_REGISTERED(CNewsServices, news));
-    w.push_back(WIRE_OVERRIDES(CNewsServices, news, SaveServers));
-    w.push_back(WIRE_OVERRIDES(CNewsServices, news, CloseMessageWindows));
+    INewsServices& news = NewsServices();
+    w.push_back(WIRE_REGISTERED(INewsServices, news));
+    w.push_back(WIRE_OVERRIDES(INewsServices, news, SaveServers));
+    w.push_back(WIRE_OVERRIDES(INewsServices, news, CloseMessageWindows));
 
-    CDialServices& dial = DialServices();
-    w.push_back(WIRE_REGISTERED(CDialServices, dial));
-    w.push_back(WIRE_OVERRIDES(CDialServices, dial, RunDialDialog));
-    w.push_back(WIRE_OVERRIDES(CDialServices, dial, OnConnected));
+    IDialServices& dial = DialServices();
+    w.push_back(WIRE_REGISTERED(IDialServices, dial));
+    w.push_back(WIRE_OVERRIDES(IDialServices, dial, RunDialDialog));
+    w.push_back(WIRE_OVERRIDES(IDialServices, dial, OnConnected));
 
     // Not listed: the header disposer and the live-object queue, which
     // register themselves with the first object they look after.
 
-    CSceneHost& sceneHost = SceneHost();
-    w.push_back(WIRE_REGISTERED(CSceneHost, sceneHost));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, AddScene));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, UpdateScene));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, GetCurrentScene));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, IsEditMode));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, IsStretchScenes));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, IsAnimateInBackground));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, GetMainWindow));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, EditSceneProperties));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, ShowURLScene));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, OpenURL));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, SetPalette));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, PlaySceneSound));
-    w.push_back(WIRE_OVERRIDES(CSceneHost, sceneHost, SetMainHelpContext));
+    ISceneHost& sceneHost = SceneHost();
+    w.push_back(WIRE_REGISTERED(ISceneHost, sceneHost));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, AddScene));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, UpdateScene));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, GetCurrentScene));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, IsEditMode));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, IsStretchScenes));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, IsAnimateInBackground));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, GetMainWindow));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, EditSceneProperties));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, ShowURLScene));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, OpenURL));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, SetPalette));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, PlaySceneSound));
+    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, SetMainHelpContext));
 
-    CMonitorServices& monitors = MonitorServices();
-    w.push_back(WIRE_REGISTERED(CMonitorServices, monitors));
-    w.push_back(WIRE_OVERRIDES(CMonitorServices, monitors, OpenMonitorWindow));
+    IMonitorServices& monitors = MonitorServices();
+    w.push_back(WIRE_REGISTERED(IMonitorServices, monitors));
+    w.push_back(WIRE_OVERRIDES(IMonitorServices, monitors, OpenMonitorWindow));
 
-    CPageNavigator& navigator = PageNavigator();
-    w.push_back(WIRE_REGISTERED(CPageNavigator, navigator));
-    w.push_back(WIRE_OVERRIDES(CPageNavigator, navigator, RetrieveAndShowDocument));
+    IPageNavigator& navigator = PageNavigator();
+    w.push_back(WIRE_REGISTERED(IPageNavigator, navigator));
+    w.push_back(WIRE_OVERRIDES(IPageNavigator, navigator, RetrieveAndShowDocument));
 
     IFtpLinkTool& ftpLinks = FtpLinkTool();
     w.push_back(WIRE_REGISTERED(IFtpLinkTool, ftpLinks));
@@ -241,14 +241,14 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, DispatchURL));
 
     w.push_back(Wire{"INewsFollowUpPoster", NewsFollowUpPoster() != nullptr});
-    CUserHistory& userHistory = UserHistory();
-    w.push_back(WIRE_REGISTERED(CUserHistory, userHistory));
-    CUserCache& userCache = UserCache();
-    w.push_back(WIRE_REGISTERED(CUserCache, userCache));
-    CUserLibrary& userLibrary = UserLibrary();
-    w.push_back(WIRE_REGISTERED(CUserLibrary, userLibrary));
-    CUserMailboxRelease& mailboxRelease = UserMailboxRelease();
-    w.push_back(WIRE_REGISTERED(CUserMailboxRelease, mailboxRelease));
+    IUserHistory& userHistory = UserHistory();
+    w.push_back(WIRE_REGISTERED(IUserHistory, userHistory));
+    IUserCache& userCache = UserCache();
+    w.push_back(WIRE_REGISTERED(IUserCache, userCache));
+    IUserLibrary& userLibrary = UserLibrary();
+    w.push_back(WIRE_REGISTERED(IUserLibrary, userLibrary));
+    IUserMailboxRelease& mailboxRelease = UserMailboxRelease();
+    w.push_back(WIRE_REGISTERED(IUserMailboxRelease, mailboxRelease));
 
     IPageLinks& links = PageLinks();
     w.push_back(WIRE_REGISTERED(IPageLinks, links));

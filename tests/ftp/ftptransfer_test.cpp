@@ -106,7 +106,7 @@ protected:
         const QString missing = m_server.Start();
         ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
         ASSERT_TRUE(m_local.isValid());
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         m_user.Register();
         m_engine.SetLocalDirectory(m_local.path().toUtf8().constData());
     }

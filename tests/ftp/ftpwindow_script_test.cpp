@@ -85,7 +85,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
 
 // The browser's virus check as a stand-in that holds each check until the
 // test ends it.
-class CHeldChecks : public CBrowserServices {
+class CHeldChecks : public IBrowserServices {
 public:
     int ScanForViruses(LPCTSTR lpszPath, HWND hNotify, UINT nNotifyMsg) override
     {

@@ -49,7 +49,7 @@ protected:
         GetWidget(m_pFrame)->resize(900, 640);
         // After the window: its placement look-up starts the user session,
         // which links the filter to the (empty) login.
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         m_user.Register();
         m_pView->SetLocalDirectory(LocalPath().c_str());
     }

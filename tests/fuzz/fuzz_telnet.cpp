@@ -16,7 +16,7 @@ public:
     void OnReceive(const char* pByte) override { terminal.ProcessByte(pByte); }
 };
 
-class CQuietHost : public CTelnetTerminalHost {
+class CQuietHost : public ITelnetTerminalHost {
 public:
     void Beep() override {}
 };

@@ -215,7 +215,7 @@ TEST_F(HtmlLayoutTest, OrderedListNumbersFromStartAndValue)
 
     // A level indents once, by the marker's width and 25; the inner list
     // indents again and its end returns the margin.
-    const CLayoutCounters& c = GetLayoutCounters();
+    const CLayoutCounters& c = LayoutCounters();
     const LONG ol = 15 + c.sizeNumberMarker.cx + 25;
     const LONG ul = 15 + c.sizeBulletMarker.cx + 25;
     EXPECT_EQ(Boxes(Run("a"))[0].left, ol);

@@ -18,7 +18,7 @@
 
 namespace {
 
-class AdminSwitch : public CUserServices {
+class AdminSwitch : public IUserServices {
 public:
     BOOL IsAdministrator() override { return m_bAdmin; }
     BOOL m_bAdmin = TRUE;

@@ -23,7 +23,7 @@ protected:
         m_user.m_user.m_bFilterOn = TRUE;
         m_user.m_user.m_nScreening = 0;
         m_user.m_user.m_nLabelThreshold = 1;
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().BuildLists(m_strBase);
     }
 
     // Feeds the page in blocks of nBlock bytes; after each block records

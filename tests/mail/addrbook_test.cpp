@@ -404,7 +404,7 @@ TEST(AddrBookFile, FailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_TRUE(responder.Asked()[0].text.find("addrbook.dat") != std::string::npos);
 }
 
-class CTestBookServices : public CMailServices {
+class CTestBookServices : public IMailServices {
 public:
     CAddrBookBase* CreateAddressBook() override
     {

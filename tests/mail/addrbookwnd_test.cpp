@@ -669,7 +669,7 @@ TEST_F(PersonalInfo, NewGroupNeedsANameAndCancelAddsNothing)
 }
 
 // The Desk menu's Address Book opens the shared book's window.
-class CWindowBookServices : public CMailServices {
+class CWindowBookServices : public IMailServices {
 public:
     CAddrBookBase* CreateAddressBook() override { return new CDMAddrBook; }
 };

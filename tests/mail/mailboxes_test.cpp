@@ -24,7 +24,7 @@ namespace {
 
 using testbytes::Bytes;
 
-class Mailboxes : public testing::Test {
+class MailboxesFile : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
     std::string m_root;
     CMailboxData m_boxes;
     CModalResponder m_responder;
-    class CTestUser : public CUserServices {
+    class CTestUser : public IUserServices {
     public:
         CString GetCurrentUserDirectory() override { return m_strDirectory; }
         CString GetCurrentUserName() override { return m_strName; }
@@ -61,7 +61,7 @@ protected:
     } m_user;
 };
 
-TEST_F(Mailboxes, GoldenFileLoadsAndSavesByteIdentical)
+TEST_F(MailboxesFile, GoldenFileLoadsAndSavesByteIdentical)
 {
     WriteAll(m_root + "maildirs.dat", Golden());
     ASSERT_TRUE(m_boxes.Load());
@@ -74,7 +74,7 @@ TEST_F(Mailboxes, GoldenFileLoadsAndSavesByteIdentical)
     EXPECT_TRUE(m_responder.Asked().empty());
 }
 
-TEST_F(Mailboxes, OlderPlaceAndUnusableLists)
+TEST_F(MailboxesFile, OlderPlaceAndUnusableLists)
 {
     // Only in the base directory: read from there, written to the mail root.
     WriteAll(m_dir / "base/maildirs.dat", Golden());
@@ -109,7 +109,7 @@ TEST_F(Mailboxes, OlderPlaceAndUnusableLists)
 
 // Every change of the list is on disk at once, not only at exit: a run
 // that ends without its exit (a crash, a kill) loses no mailbox.
-TEST_F(Mailboxes, EveryChangeIsSavedAtOnce)
+TEST_F(MailboxesFile, EveryChangeIsSavedAtOnce)
 {
     const auto onDisk = [&] {
         CMailboxData boxes;
@@ -155,7 +155,7 @@ void WriteStore(const std::string& dir, const char* pszRoot,
 // With the list lost (or kept aside as damaged) the mail directories under
 // the mail root are found again by what they hold, rather than a new empty
 // one made for an address that has mail.
-TEST_F(Mailboxes, ALostListFindsEachAddresssMailAgain)
+TEST_F(MailboxesFile, ALostListFindsEachAddresssMailAgain)
 {
     WriteStore(m_root + "M1", "Pat", {{"To", "Ann <ann@example.com>"}, {"From", "bob@example.com"}});
     WriteStore(m_root + "M2", "Bob", {{"To", "bob@example.com"}, {"To", "Bob <BOB@example.com>"}});
@@ -179,7 +179,7 @@ TEST_F(Mailboxes, ALostListFindsEachAddresssMailAgain)
     EXPECT_EQ(m_boxes.FindOrphanedMailbox("dave@example.com"), CString());
 }
 
-TEST_F(Mailboxes, DirectoriesFromTheFileAreCheckedAndOldOnesCut)
+TEST_F(MailboxesFile, DirectoriesFromTheFileAreCheckedAndOldOnesCut)
 {
     Bytes b;
     b.i32(0xBABE).i32(1).u16(5);
@@ -195,7 +195,7 @@ TEST_F(Mailboxes, DirectoriesFromTheFileAreCheckedAndOldOnesCut)
     EXPECT_EQ(m_boxes.GetAt(1)->m_strDirectory, CString("M7"));
 }
 
-TEST_F(Mailboxes, NewDirectoryNames)
+TEST_F(MailboxesFile, NewDirectoryNames)
 {
     CString name;
     ASSERT_TRUE(m_boxes.NewMailboxDirectoryName(name));
@@ -211,7 +211,7 @@ TEST_F(Mailboxes, NewDirectoryNames)
     EXPECT_EQ(name, CString("M3"));
 }
 
-TEST_F(Mailboxes, FindOrAddIgnoresCaseAndMakesTheDirectory)
+TEST_F(MailboxesFile, FindOrAddIgnoresCaseAndMakesTheDirectory)
 {
     EXPECT_GE(m_boxes.FindOrAddMailbox("joe@example.com"), 0);
     ASSERT_EQ(m_boxes.GetCount(), 1);
@@ -235,7 +235,7 @@ TEST_F(Mailboxes, FindOrAddIgnoresCaseAndMakesTheDirectory)
     EXPECT_FALSE(m_boxes.GetLookup()->GetMailboxDirectory("", path));
 }
 
-TEST_F(Mailboxes, ReleaseAsksAndDeletesOnlyTheStoreUnderTheMailRoot)
+TEST_F(MailboxesFile, ReleaseAsksAndDeletesOnlyTheStoreUnderTheMailRoot)
 {
     m_boxes.FindOrAddMailbox("joe@example.com");
     m_boxes.FindOrAddMailbox("joe@example.com");
@@ -270,7 +270,7 @@ TEST_F(Mailboxes, ReleaseAsksAndDeletesOnlyTheStoreUnderTheMailRoot)
     EXPECT_EQ(m_boxes.ReleaseMailbox("joe@example.com"), -1);
 }
 
-TEST_F(Mailboxes, SharedFolderStore)
+TEST_F(MailboxesFile, SharedFolderStore)
 {
     CDMFolder* pStore = m_boxes.GetFolders();
     ASSERT_NE(pStore, nullptr);
@@ -280,7 +280,7 @@ TEST_F(Mailboxes, SharedFolderStore)
     EXPECT_EQ(m_boxes.ReleaseFolders(), 0);
 }
 
-TEST_F(Mailboxes, UdfKeys)
+TEST_F(MailboxesFile, UdfKeys)
 {
     EXPECT_EQ(ReadUdfInt(TRUE, "mail", "UseQuotedName", 0), 0);
     CString text;
@@ -295,7 +295,7 @@ TEST_F(Mailboxes, UdfKeys)
     EXPECT_EQ(ReadUdfInt(TRUE, "PurgeFolders", "other", 0), 30);
 }
 
-TEST_F(Mailboxes, ScratchFilesArePrivateAndUnique)
+TEST_F(MailboxesFile, ScratchFilesArePrivateAndUnique)
 {
     const CString strDir = GetMailScratchDirectory();
     ASSERT_FALSE(strDir.IsEmpty());
@@ -332,11 +332,11 @@ TEST_F(Mailboxes, ScratchFilesArePrivateAndUnique)
 // The Mail page of the preferences: a new return address with no account
 // name set gives the old address's mailbox up (asking whether to keep its
 // mail once nobody uses it) and finds or adds the new one's, on disk at once.
-TEST_F(Mailboxes, ANewReturnAddressMovesTheMailboxAndAsksAboutTheOld)
+TEST_F(MailboxesFile, ANewReturnAddressMovesTheMailboxAndAsksAboutTheOld)
 {
     RegisterVelnaroResources();
     RegisterMailLayer();
-    CMailboxData& boxes = TheMailboxes();
+    CMailboxData& boxes = Mailboxes();
     boxes.SetDirectories(m_root.c_str(), (m_dir / "base/").c_str());
     boxes.Load();
     CUserPreferences prefs;

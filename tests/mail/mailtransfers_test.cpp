@@ -36,7 +36,7 @@ public:
     bool Saw(const std::string& s) const { return std::find(status.begin(), status.end(), s) != status.end(); }
 };
 
-class CTestUser : public CUserServices {
+class CTestUser : public IUserServices {
 public:
     CString GetCurrentUserDirectory() override { return m_strDirectory; }
     CString m_strDirectory;

@@ -83,7 +83,7 @@ protected:
     {
         ::setenv("XDG_CONFIG_HOME", (m_home.path() + "/config").c_str(), 1);
         std::filesystem::create_directories(m_home.path() + "/mail");
-        TheMailboxes().SetDirectories((m_home.path() + "/mail/").c_str(), (m_home.path() + "/").c_str());
+        Mailboxes().SetDirectories((m_home.path() + "/mail/").c_str(), (m_home.path() + "/").c_str());
         CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
         mail.m_strFullName = "Joe User";
         mail.SetReturnAddress("joe@example.com");
@@ -92,9 +92,9 @@ protected:
         mail.m_strAccount = "joe";
         mail.m_bCheckAutomatically = 0;
         mail.m_bKeepBackup = 0;
-        m_pStore = TheMailboxes().GetFolders();
+        m_pStore = Mailboxes().GetFolders();
         CString strDir;
-        TheMailboxes().GetUserMailDirectory("joe@example.com", strDir);
+        Mailboxes().GetUserMailDirectory("joe@example.com", strDir);
         m_pStore->SetMailboxDirectory(strDir);
         m_pStore->SetRootName("Joe User");
         m_pStore->Load(FALSE);
@@ -104,7 +104,7 @@ protected:
     void TearDown() override
     {
         Close();
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
     }
 
     // A stored message of the folder.

@@ -59,7 +59,7 @@ CModalResponder::DialogScript ChooseFolder(CDMFolderEntry* pEntry)
 }
 
 // The shared address book, read from its file each time it is made.
-class CFileBookServices : public CMailServices {
+class CFileBookServices : public IMailServices {
 public:
     CAddrBookBase* CreateAddressBook() override
     {

@@ -254,7 +254,7 @@ TEST_F(MimeCorpus, HeaderFieldsAreShownUnfoldedAndDecoded)
 }
 
 // The browser's virus check, as the program registers it.
-class CCheckingBrowser : public CBrowserServices {
+class CCheckingBrowser : public IBrowserServices {
 public:
     int ScanForViruses(LPCTSTR lpszPath, HWND, UINT) override { return ::ScanForViruses(lpszPath); }
 };

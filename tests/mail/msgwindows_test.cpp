@@ -54,7 +54,7 @@
 
 namespace {
 
-class CTestUser : public CUserServices {
+class CTestUser : public IUserServices {
 public:
     CString GetCurrentUserDirectory() override { return m_strDirectory; }
     CString m_strDirectory;
@@ -147,7 +147,7 @@ protected:
         mail.m_strFullName = "Alice Liddell";
         mail.SetReturnAddress("alice@example.org");
         mail.m_strSignature = "-- Alice";
-        m_pStore = TheMailboxes().GetFolders();
+        m_pStore = Mailboxes().GetFolders();
         m_pStore->SetMailboxDirectory((m_dir.path() + "/box/").c_str());
         m_pStore->SetRootName("alice@example.org");
         m_pStore->Load();
@@ -164,7 +164,7 @@ protected:
                     p->DestroyWindow();
                 }
         m_owner.DestroyWindow();
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
         g_pApp->GetUserPreferences()->m_mail.m_strSignature.Empty();
         ClearTestPortMaps();
         RegisterUserServices(nullptr);
@@ -471,7 +471,7 @@ TEST_F(MessageWindows, FourKindsWithTheirToolBars)
 }
 
 // A book of three people, one of them with neither nickname nor address.
-class CBookServices : public CMailServices {
+class CBookServices : public IMailServices {
 public:
     CAddrBookBase* CreateAddressBook() override
     {
@@ -791,7 +791,7 @@ TEST_F(MessageWindows, ReadingScreenshot)
 }
 
 // The mail layer's spell check, as start-up registers it.
-class CSpellingServices : public CMailServices {
+class CSpellingServices : public IMailServices {
 public:
     int SpellCheckText(CString& rText, CWnd* pParent, BOOL bForce) override
     {
@@ -1024,7 +1024,7 @@ TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
     TestFilterUser user;
     user.m_user.m_bFilterOn = TRUE;
     user.m_user.m_nScreening = 2;
-    GetContentFilter().SetUserAccess(&user);
+    ContentFilter().SetUserAccess(&user);
     const CString strBase = (m_dir.path() + "/").c_str();
     {
         CCensoredList priv;
@@ -1032,7 +1032,7 @@ TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
         priv.Add(4, "mailto:spam@bad.com", 0);
         ASSERT_TRUE(priv.Save());
     }
-    GetContentFilter().BuildLists(strBase);
+    ContentFilter().BuildLists(strBase);
 
     struct Case {
         const char* head;
@@ -1062,8 +1062,8 @@ TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
             pFrame->DestroyWindow();
         }
     }
-    GetContentFilter().DeleteLists();
-    GetContentFilter().SetUserAccess(nullptr);
+    ContentFilter().DeleteLists();
+    ContentFilter().SetUserAccess(nullptr);
 }
 
 TEST_F(MessageWindows, SaveAsWritesTheShownTextAndLeavesTheStoredMessageAlone)
@@ -1153,7 +1153,7 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
     EXPECT_FALSE(probe.m_bEnabled);
     TestFilterUser user;
     user.m_user.m_bFilterOn = TRUE;
-    GetContentFilter().SetUserAccess(&user);
+    ContentFilter().SetUserAccess(&user);
     probe.DoUpdate(pView, FALSE);
     EXPECT_TRUE(probe.m_bEnabled);
 
@@ -1172,7 +1172,7 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
     m_responder.AnswerDialog(rate);
     pView->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
     EXPECT_EQ(rated, (std::vector<std::string>{"mailto:bob@example.org", "mailto:"}));
-    GetContentFilter().SetUserAccess(nullptr);
+    ContentFilter().SetUserAccess(nullptr);
 
     // Compose: an empty mail message in the compose window.
     pView->SendMessage(WM_COMMAND, ID_MSG_NEW);

@@ -43,7 +43,7 @@
 
 namespace {
 
-class CViewsUser : public CUserServices {
+class CViewsUser : public IUserServices {
 public:
     CString GetCurrentUserDirectory() override { return m_strDirectory; }
     CString m_strDirectory;
@@ -81,7 +81,7 @@ protected:
         std::filesystem::create_directories(m_dir.path() + "/box");
         m_user.m_strDirectory = (m_dir.path() + "/user/").c_str();
         RegisterUserServices(&m_user);
-        m_pStore = TheMailboxes().GetFolders();
+        m_pStore = Mailboxes().GetFolders();
         m_pStore->SetMailboxDirectory((m_dir.path() + "/box/").c_str());
         m_pStore->SetRootName("alice@example.org");
         m_pStore->Load();
@@ -103,7 +103,7 @@ protected:
         CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
         mail.m_crBackground = m_crBackground;
         mail.m_fontDisplay = m_font;
-        TheMailboxes().ReleaseFolders();
+        Mailboxes().ReleaseFolders();
         RegisterUserServices(nullptr);
     }
     static void ChooseColours(COLORREF crBackground, COLORREF crText)

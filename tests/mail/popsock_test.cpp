@@ -126,7 +126,7 @@ using Lines = std::vector<std::string>;
 // Received messages go to scratch files in the user's directory.
 class PopSocket : public testing::Test {
 protected:
-    class CTestUser : public CUserServices {
+    class CTestUser : public IUserServices {
     public:
         CString GetCurrentUserDirectory() override { return m_strDirectory; }
         CString m_strDirectory;

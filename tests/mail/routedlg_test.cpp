@@ -18,7 +18,7 @@
 namespace {
 
 // The shared address book, read from its file each time it is made.
-class CFileBookServices : public CMailServices {
+class CFileBookServices : public IMailServices {
 public:
     CAddrBookBase* CreateAddressBook() override
     {

@@ -23,7 +23,7 @@
 
 namespace {
 
-class CTestUser : public CUserServices {
+class CTestUser : public IUserServices {
 public:
     CString GetCurrentUserDirectory() override { return m_strDirectory; }
     CString m_strDirectory;

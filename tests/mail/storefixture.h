@@ -127,7 +127,7 @@ protected:
                 ASSERT_EQ(BodyOf(loaded, pHeader), m_bodies.at(IdOf(pHeader))) << IdOf(pHeader);
     }
 
-    class CTestUser : public CUserServices {
+    class CTestUser : public IUserServices {
     public:
         CString GetCurrentUserDirectory() override { return m_strDirectory; }
         CString m_strDirectory;

@@ -148,8 +148,8 @@ TEST_F(DialDlg, ACleanConnectShowsEveryStateAndEndsWithZero)
     TestDialView view;
     CDialDlg dlg(&entry, &view);
     EXPECT_EQ(Run(view, dlg), 0);
-    EXPECT_NE(&GetCurrentURL(), &page);
-    EXPECT_TRUE(GetCurrentURL().m_host.IsEmpty());
+    EXPECT_NE(&CurrentURL(), &page);
+    EXPECT_TRUE(CurrentURL().m_host.IsEmpty());
     const std::vector<CString> expected = {"Dialing...",
                                            "Modem Connected...",
                                            "Verifying username and password...",
@@ -307,7 +307,7 @@ TEST_F(DialDlg, TheSignUpEntryKeepsItsTitleAndNoSavePasswordChoice)
     SetCurrentURL(&page);
     EXPECT_EQ(manager->ConnectSignUp("Simulated Modem", "modem", "800", "5550123"), 0u);
     // The sign-up call keeps the browser's address.
-    EXPECT_EQ(&GetCurrentURL(), &page);
+    EXPECT_EQ(&CurrentURL(), &page);
     SetCurrentURL(nullptr);
     EXPECT_EQ(s_view->title, "Velnaro Setup");
     EXPECT_FALSE(s_view->enabled[IDC_DIAL_SAVEPASSWORD]);

@@ -24,7 +24,7 @@ using testbytes::WriteBytes;
 
 // The dial dialog and the connected reaction as a test sets them, registered
 // while alive; what is left unset keeps the defaults (no dialog: 2).
-struct CTestDialServices : CDialServices {
+struct CTestDialServices : IDialServices {
     std::function<DWORD(CRasEntryRec*, CWnd*)> run;
     std::function<void()> connected;
 
@@ -35,7 +35,7 @@ struct CTestDialServices : CDialServices {
 
     DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override
     {
-        return run ? run(pEntry, pParent) : CDialServices::RunDialDialog(pEntry, pParent);
+        return run ? run(pEntry, pParent) : IDialServices::RunDialDialog(pEntry, pParent);
     }
     void OnConnected() override
     {

@@ -39,7 +39,7 @@ const char kSignUp[] = "http://signup.example/isp?";
 // What the wizard reaches in the program: the installation's defaults and
 // standard addresses, the user accounts, the start-up trace, the browser
 // window and the main window.
-class CWizardSurroundings : public CUserServices, public CTraceSink {
+class CWizardSurroundings : public IUserServices, public ITraceSink {
 public:
     CWizardSurroundings()
     {

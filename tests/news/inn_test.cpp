@@ -52,7 +52,7 @@ using namespace inntest;
 
 constexpr int kArticles = 20;
 
-class CSinceHost : public CNntpNewsHost {
+class CSinceHost : public INntpNewsHost {
 public:
     int64_t m_nSince = 0;
     BOOL GetLastCheckTime(const char*, int64_t& nTime) override
@@ -99,7 +99,7 @@ protected:
         ClearTestPortMaps();
         SetNntpNewsHost(nullptr);
     }
-    template <class Start> static std::vector<std::string> RunOperation(CTraceSink& sink, Start start)
+    template <class Start> static std::vector<std::string> RunOperation(ITraceSink& sink, Start start)
     {
         auto* pSocket = new TAsyncNntpSocket(nullptr, &sink, 1);
         EXPECT_EQ(start(*pSocket), 0);
@@ -110,7 +110,7 @@ protected:
     {
         CNNTPNewsSource group;
         group.SetGroup("alt.velnaro");
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.UpdateGroup("127.0.0.1", &group); });
         return group.m_nLastAvailable;
     }
@@ -129,7 +129,7 @@ TEST_F(InnTest, GroupAndOverviewGiveOneLinePerArticle)
 {
     CNNTPNewsSource group;
     group.SetGroup("alt.velnaro");
-    CTraceSink sink;
+    ITraceSink sink;
     const auto trace =
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 0, 0, &group); });
     EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnOverviewLine*",
@@ -142,7 +142,7 @@ TEST_F(InnTest, GroupAndOverviewGiveOneLinePerArticle)
 TEST_F(InnTest, ListThenNewGroupsAfterANewGroup)
 {
     {
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListGroups("127.0.0.1"); });
         EXPECT_EQ(sink.trace.back(), "OnSocketClosed");
         EXPECT_NE(sink.groupList.find("\r\nalt.velnaro "), std::string::npos) << sink.groupList;
@@ -154,7 +154,7 @@ TEST_F(InnTest, ListThenNewGroupsAfterANewGroup)
     RunEventsFor(1100);
     SetNntpNewsHost(&host);
     ASSERT_TRUE(s_server->NewGroup("alt.fresh"));
-    CTraceSink sink;
+    ITraceSink sink;
     const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListNewGroups("127.0.0.1"); });
     EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(11)", "OnStatus(1)", "StateEnd(1, 0)", "OnNewGroups(text)",
                                                "StateEnd(11, 0)", "OnSocketClosed"}));
@@ -166,7 +166,7 @@ TEST_F(InnTest, BodyShowsLinesStartingWithADotOnce)
 {
     CNNTPNewsSource group;
     group.SetGroup("alt.velnaro");
-    CTraceSink sink;
+    ITraceSink sink;
     RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", 1, &group); });
     EXPECT_EQ(sink.articleText, "\r\n\r\n.dot line\r\n..two dots\r\nplain\r\n");
 }
@@ -185,7 +185,7 @@ TEST_F(InnTest, BodiesShowAsPagesOfTheNewsReadingWindow)
     CNNTPNewsSource group;
     group.SetGroup("alt.velnaro");
     auto show = [&](LONG nArticle) {
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", nArticle, &group); });
         // The page is read by the live-object queue, which the program steps when idle.
         EXPECT_TRUE(RunEventsUntil([] {
@@ -217,7 +217,7 @@ TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
     article.AddField("Subject", "Posted with a dot line");
     article.SetBody("before\r\n.\r\n.leading dot\r\nafter\r\n");
     {
-        CTraceSink sink;
+        ITraceSink sink;
         const auto trace =
             RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.PostArticle("127.0.0.1", &article); });
         EXPECT_EQ(trace, (std::vector<std::string>{"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)",
@@ -233,14 +233,14 @@ TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
     {
         CNNTPNewsSource group;
         group.SetGroup("alt.velnaro");
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", nLast, &group); });
         EXPECT_EQ(sink.articleText, "\r\n\r\nbefore\r\n.\r\n.leading dot\r\nafter\r\n");
     }
     CNNTPMsgHeader bad;
     bad.AddField("Subject", "No sender and no group");
     bad.SetBody("text\r\n");
-    CTraceSink sink;
+    ITraceSink sink;
     const auto trace = RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.PostArticle("127.0.0.1", &bad); });
     ASSERT_GE(trace.size(), 4u);
     EXPECT_EQ(trace[3].rfind("OnPostResult(441, 441 ", 0), 0u) << trace[3];
@@ -281,7 +281,7 @@ TEST_F(InnTest, GroupListsAreStoredAndOnlyNewGroupsAddedLater)
     CListWindow window;
     {
         window.m_requestTime = CTime::GetCurrentTime();
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListGroups("127.0.0.1"); });
         StoreGroupList(window, 215, sink.groupList.c_str());
     }
@@ -297,7 +297,7 @@ TEST_F(InnTest, GroupListsAreStoredAndOnlyNewGroupsAddedLater)
     RunEventsFor(1100);
     {
         window.m_requestTime = CTime::GetCurrentTime();
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListNewGroups("127.0.0.1"); });
         EXPECT_NE(sink.newGroups.find("alt.later"), std::string::npos) << sink.newGroups;
         StoreGroupList(window, 231, sink.newGroups.c_str());
@@ -312,7 +312,7 @@ TEST_F(InnTest, GroupListsAreStoredAndOnlyNewGroupsAddedLater)
     const CTime checked = pRecord->m_lastCheck;
     {
         window.m_requestTime = CTime::GetCurrentTime();
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListNewGroups("127.0.0.1"); });
         EXPECT_EQ(sink.newGroups.rfind("231", 0), 0u) << sink.newGroups;
         StoreGroupList(window, 231, sink.newGroups.c_str());
@@ -361,7 +361,7 @@ TEST_F(InnTest, UpdatingAGroupOfThreadedArticlesBuildsTheOutline)
     for (int i = 0; i < 100; ++i) {
         CNNTPNewsSource probe;
         probe.SetGroup(group.c_str());
-        CTraceSink sink;
+        ITraceSink sink;
         RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.UpdateGroup("127.0.0.1", &probe); });
         if (probe.m_nLastAvailable >= 200)
             break;

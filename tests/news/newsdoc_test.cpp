@@ -35,7 +35,7 @@ public:
     }
 };
 
-class CTestSite : public CNewsSourceSite {
+class CTestSite : public INewsSourceSite {
 public:
     CNewsDoc* GetNewsDocument() override { return m_pDoc; }
     CString GetFirstNewsServer() override { return m_strServer; }
@@ -45,7 +45,7 @@ public:
     std::vector<CNNTPNewsSource*> m_updated;
 };
 
-class CTestEditor : public CNewsSourceEditor {
+class CTestEditor : public INewsSourceEditor {
 public:
     int EditWebNews(CString& strName, CString& strUrl, CWnd*) override
     {
@@ -79,8 +79,8 @@ protected:
             list.Add(4, "http://bad.example/", 0);
             ASSERT_TRUE(list.Save());
         }
-        GetContentFilter().SetUserAccess(&m_user);
-        GetContentFilter().BuildLists(m_strBase);
+        ContentFilter().SetUserAccess(&m_user);
+        ContentFilter().BuildLists(m_strBase);
         m_site.m_pDoc = &m_doc;
         SetNewsSourceSite(&m_site);
     }
@@ -88,8 +88,8 @@ protected:
     {
         SetNewsSourceSite(nullptr);
         SetNewsSourceEditor(nullptr);
-        GetContentFilter().DeleteLists();
-        GetContentFilter().SetUserAccess(nullptr);
+        ContentFilter().DeleteLists();
+        ContentFilter().SetUserAccess(nullptr);
     }
     std::string Path(const char* name) const { return m_dir / name; }
 

@@ -82,7 +82,7 @@ protected:
         g_pApp->SetToolWindow(CVelnaroApp::toolNews, m_pDoc, m_pFrame);
         // Made after the frame: making it starts the user session, which
         // connects the filter to its own login.
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         m_user.Register();
         CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
         m_strNameBefore = mail.m_strFullName;

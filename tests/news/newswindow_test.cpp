@@ -88,7 +88,7 @@ protected:
         m_pView = m_pFrame->GetNewsView();
         ASSERT_NE(m_pView, nullptr);
         GetWidget(m_pFrame)->resize(800, 600);
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         m_user.Register();
         RunEventsFor(50);
     }

@@ -40,7 +40,7 @@ protected:
 };
 
 // Runs one operation on a self-deleting socket until it is gone.
-template <class Start> Trace RunOperation(CTraceSink& sink, Start start)
+template <class Start> Trace RunOperation(ITraceSink& sink, Start start)
 {
     auto* pSocket = new TAsyncNntpSocket(nullptr, &sink, 1);
     EXPECT_EQ(start(*pSocket), 0);
@@ -69,14 +69,14 @@ TEST_F(NntpSocketTest, EachOperationReportsItsCallsInOrder)
     CNNTPNewsSource group;
     group.SetGroup("alt.test");
     {
-        CTraceSink sink;
+        ITraceSink sink;
         EXPECT_EQ(RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.UpdateGroup("127.0.0.1", &group); }),
                   (Trace{"OnStatus(1)", "StateEnd(1, 0)", "OnGroupInfo", "StateEnd(5, 0)", "OnSocketClosed"}));
         EXPECT_EQ(group.m_nEstimatedCount, 3);
         EXPECT_EQ(group.m_nLastAvailable, 3);
     }
     {
-        CTraceSink sink;
+        ITraceSink sink;
         EXPECT_EQ(
             RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("localhost", 0, 0, &group); }),
             (Trace{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnOverviewLine*", "StateEnd(20, 0)",
@@ -86,14 +86,14 @@ TEST_F(NntpSocketTest, EachOperationReportsItsCallsInOrder)
         EXPECT_NE(server.Received().find("GROUP alt.test\r\nXOVER 1-3\r\n"), std::string::npos);
     }
     {
-        CTraceSink sink;
+        ITraceSink sink;
         EXPECT_EQ(RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListGroups("127.0.0.1"); }),
                   (Trace{"OnStatus(10)", "OnStatus(1)", "StateEnd(1, 0)", "OnStatus(10)", "OnGroupList",
                          "StateEnd(10, 0)", "OnSocketClosed"}));
         EXPECT_EQ(sink.groupList, kListReply);
     }
     {
-        CTraceSink sink;
+        ITraceSink sink;
         EXPECT_EQ(RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.ListNewGroups("127.0.0.1"); }),
                   (Trace{"OnStatus(11)", "OnStatus(1)", "StateEnd(1, 0)", "OnNewGroups(text)", "StateEnd(11, 0)",
                          "OnSocketClosed"}));
@@ -101,14 +101,14 @@ TEST_F(NntpSocketTest, EachOperationReportsItsCallsInOrder)
         EXPECT_NE(server.Received().find("NEWGROUPS 700101 000000 GMT\r\n"), std::string::npos);
     }
     {
-        CTraceSink sink;
+        ITraceSink sink;
         EXPECT_EQ(RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveBody("127.0.0.1", 1, &group); }),
                   (Trace{"OnStatus(1)", "StateEnd(1, 0)", "OnArticleText", "StateEnd(3, 0)", "OnArticleBody(null)",
                          "OnSocketClosed"}));
         EXPECT_EQ(sink.articleText, "\r\n\r\n.dotted line\r\nplain line\r\n");
     }
     {
-        CTraceSink sink;
+        ITraceSink sink;
         const CNNTPMsgHeader article = MakeArticle();
         EXPECT_EQ(RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.PostArticle("127.0.0.1", &article); }),
                   (Trace{"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)", "OnPostResult(240, null)", "StateEnd(14, 0)",
@@ -226,7 +226,7 @@ TEST_F(NntpSocketTest, RefusalsEndTheOperation)
             server.Answer(c.command, c.reply);
         server.m_postAnswer = c.postAnswer;
         Map(server);
-        CTraceSink sink;
+        ITraceSink sink;
         const CNNTPMsgHeader article = MakeArticle();
         const Trace trace = RunOperation(sink, [&](TAsyncNntpSocket& s) {
             switch (c.operation) {
@@ -289,7 +289,7 @@ TEST_F(NntpSocketTest, RepliesSplitAtEveryByteGiveOneTrace)
         for (size_t cut = 0; cut <= c.reply.size(); ++cut) {
             CNNTPNewsSource group;
             group.SetGroup("alt.test");
-            CTraceSink sink;
+            ITraceSink sink;
             {
                 TAsyncNntpSocket socket(nullptr, &sink, 0);
                 socket.m_nOperation = c.operation;
@@ -319,7 +319,7 @@ TEST_F(NntpSocketTest, RepliesArrivingInSmallPiecesOverTheSocket)
     Map(server);
     CNNTPNewsSource group;
     group.SetGroup("alt.test");
-    CTraceSink sink;
+    ITraceSink sink;
     EXPECT_EQ(RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 0, 0, &group); }),
               (Trace{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "OnOverviewLine*", "StateEnd(20, 0)",
                      "OnSocketClosed"}));
@@ -328,7 +328,7 @@ TEST_F(NntpSocketTest, RepliesArrivingInSmallPiecesOverTheSocket)
 
 TEST_F(NntpSocketTest, CommandsBeforeTheGreetingAndUnsafeGroupNames)
 {
-    CTraceSink sink;
+    ITraceSink sink;
     TAsyncNntpSocket socket(nullptr, &sink, 0);
     EXPECT_EQ(socket.SendGroup(), NNTP_ERR_NOT_CONNECTED);
     EXPECT_EQ(socket.SendList(), NNTP_ERR_NOT_CONNECTED);
@@ -362,13 +362,13 @@ TEST_F(NntpSocketTest, LongOverviewIsHandedOverInTurnsAndABusySocketDefersMessag
     CScriptedNntpServer server;
     server.Answer("XOVER", reply);
     Map(server);
-    CTraceSink sink;
+    ITraceSink sink;
     RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 1, 1000, nullptr); });
     ASSERT_EQ(sink.overviewLines.size(), 1000u);
     EXPECT_EQ(sink.overviewLines[999].rfind("1000\t", 0), 0u);
 
     // A reply message that comes while a handler runs waits; it is not lost.
-    CTraceSink quiet;
+    ITraceSink quiet;
     TAsyncNntpSocket socket(nullptr, &quiet, 0);
     socket.m_nOperation = NntpOverview;
     socket.m_bContinuation = 1;
@@ -408,7 +408,7 @@ TEST_F(NntpSocketTest, GroupNumbersBeyondWhatAGroupKeepsAreRefused)
         Map(server);
         CNNTPNewsSource group;
         group.SetGroup("alt.test");
-        CTraceSink sink;
+        ITraceSink sink;
         const Trace trace =
             RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 0, 0, &group); });
         if (c.refused) {
@@ -448,7 +448,7 @@ TEST_F(NntpSocketTest, OverviewLinesThatCannotBeReadAreLeftOut)
     CScriptedNntpServer server;
     server.Answer("XOVER", reply);
     Map(server);
-    CTraceSink sink;
+    ITraceSink sink;
     RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 1, 50, nullptr); });
     EXPECT_EQ(int(sink.overviewLines.size()), nGood);
     EXPECT_EQ(sink.refusedLines, 50 - nGood);
@@ -482,7 +482,7 @@ TEST_F(NntpSocketTest, AReplyThatEndsEarlyOrNeverEndsIsReported)
         if (c.close)
             server.m_closeAfter = c.command;
         Map(server);
-        CTraceSink sink;
+        ITraceSink sink;
         const Trace trace = RunOperation(sink, [&](TAsyncNntpSocket& s) {
             switch (c.operation) {
             case NntpArticleBody: return s.RetrieveBody("127.0.0.1", 1, nullptr);

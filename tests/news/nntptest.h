@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-class CTraceSink : public TNntpSink {
+class ITraceSink : public TNntpSink {
 public:
     std::vector<std::string> trace;
     std::vector<std::string> overviewLines;

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace {
-struct Navigations : CPageNavigator {
+struct Navigations : IPageNavigator {
     Navigations() { RegisterPageNavigator(this); }
     ~Navigations() override { RegisterPageNavigator(nullptr); }
     int RetrieveAndShowDocument(LPCTSTR a, int mode, int flag) override

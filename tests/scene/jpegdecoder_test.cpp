@@ -35,7 +35,7 @@ Decoded Decode(const std::vector<uint8_t>& bytes, const std::function<int()>& ne
 }
 
 // Records trace texts while alive.
-struct TraceLog : CTraceSink {
+struct TraceLog : ITraceSink {
     TraceLog() { RegisterSceneTraceSink(this); }
     ~TraceLog() override { RegisterSceneTraceSink(nullptr); }
     void Trace(const char* t) override { lines.emplace_back(t); }

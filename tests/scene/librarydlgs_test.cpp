@@ -28,7 +28,7 @@
 
 namespace {
 
-struct OpenedAddresses : CSceneHost {
+struct OpenedAddresses : ISceneHost {
     std::vector<std::string> urls;
     void OpenURL(const CString& a) override { urls.push_back(a.c_str()); }
 };

@@ -25,7 +25,7 @@ QByteArray Rec(const char* a, const char* b, const char* c) { return Str(a) + St
 
 // The news layer as the tests see it: it records the monitors opened; the
 // installation names no monitor unless a test says so.
-struct TestMonitorServices : CMonitorServices {
+struct TestMonitorServices : IMonitorServices {
     CString title, file, bitmap;
     std::vector<std::pair<CString, int>> opened;
     CFrameWnd* OpenMonitorWindow(const CString& f, int n) override

@@ -26,14 +26,14 @@ namespace {
 
 // The installation names no monitor; item menus are recorded, not shown; the
 // Book Properties dialog is the test's.
-struct SceneItemHosts : CMonitorServices, CLibraryServices, CItemMenuTracker {
+struct SceneItemHosts : IMonitorServices, ILibraryServices, IItemMenuTracker {
     std::vector<UINT> menus;
     std::function<BOOL(BookProperties&)> editBook;
     void GetInstallationMonitor(CString&, CString&, CString&) override {}
     void TrackItemMenu(CWnd*, UINT nMenu, CPoint) override { menus.push_back(nMenu); }
     BOOL EditBookProperties(BookProperties& book) override
     {
-        return editBook ? editBook(book) : CLibraryServices::EditBookProperties(book);
+        return editBook ? editBook(book) : ILibraryServices::EditBookProperties(book);
     }
 };
 

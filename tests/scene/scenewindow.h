@@ -28,7 +28,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-struct SceneTestHost : CSceneHost {
+struct SceneTestHost : ISceneHost {
     CSceneList list;
     BOOL stretch = FALSE;
     BOOL edit = FALSE;

@@ -39,6 +39,6 @@ inline bool WaitForPage(int boundMs = 15000)
 // waits until its page is whole.
 inline bool ShowPageAndWait(const std::string& address, int boundMs = 15000)
 {
-    GetBrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+    BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
     return WaitForPage(boundMs);
 }

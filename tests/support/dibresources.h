@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-struct CTestDibResources : CDibResources {
+struct CTestDibResources : IDibResources {
     std::function<QByteArray(UINT id)> read;
 
     CTestDibResources() { RegisterDibResources(this); }
@@ -18,7 +18,7 @@ struct CTestDibResources : CDibResources {
     std::string ReadDib(UINT id) override
     {
         if (!read)
-            return CDibResources::ReadDib(id);
+            return IDibResources::ReadDib(id);
         const QByteArray data = read(id);
         return std::string(data.constData(), size_t(data.size()));
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct COpenedAddresses : CBrowserServices {
+struct COpenedAddresses : IBrowserServices {
     // A member, not a window that deletes itself.
     struct CBrowserStandIn : CFrameWnd {
         void PostNcDestroy() override {}

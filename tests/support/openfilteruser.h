@@ -25,13 +25,13 @@ public:
 
     void Register()
     {
-        GetContentFilter().SetUserAccess(this);
+        ContentFilter().SetUserAccess(this);
         m_bRegistered = true;
     }
     // Leaves the filter without a user.
     void Unregister()
     {
-        GetContentFilter().SetUserAccess(nullptr);
+        ContentFilter().SetUserAccess(nullptr);
         m_bRegistered = false;
     }
 

@@ -61,10 +61,10 @@ struct CTestPageServices : IPageServices {
     }
     int RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory) override
     {
-        return navigation ? GetBrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory) : 0;
+        return navigation ? BrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory) : 0;
     }
     int DispatchURL(const URL& url, int nFlags, int bAddToHistory) override
     {
-        return navigation ? GetBrowserNavigator().DispatchURL(url, nFlags, bAddToHistory) : 0;
+        return navigation ? BrowserNavigator().DispatchURL(url, nFlags, bAddToHistory) : 0;
     }
 };

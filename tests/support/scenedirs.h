@@ -4,7 +4,7 @@
 #pragma once
 #include "scene/scenedata.h"
 
-struct CTestSceneDirs : CSceneDataDirs {
+struct CTestSceneDirs : ISceneDataDirs {
     CString base, user, defaults, rtres;
     bool ownBookcase = false;
     int bookcase = 0;
@@ -15,15 +15,15 @@ struct CTestSceneDirs : CSceneDataDirs {
     CTestSceneDirs(const CTestSceneDirs&) = delete;
     CTestSceneDirs& operator=(const CTestSceneDirs&) = delete;
 
-    CString GetBaseDir() override { return base.IsEmpty() ? CSceneDataDirs::GetBaseDir() : base; }
-    CString GetUserDir() override { return user.IsEmpty() ? CSceneDataDirs::GetUserDir() : user; }
-    CString GetDefaultsDir() override { return defaults.IsEmpty() ? CSceneDataDirs::GetDefaultsDir() : defaults; }
-    CString GetRTResDir() override { return rtres.IsEmpty() ? CSceneDataDirs::GetRTResDir() : rtres; }
-    int GetBookcase() override { return ownBookcase ? bookcase : CSceneDataDirs::GetBookcase(); }
+    CString GetBaseDir() override { return base.IsEmpty() ? ISceneDataDirs::GetBaseDir() : base; }
+    CString GetUserDir() override { return user.IsEmpty() ? ISceneDataDirs::GetUserDir() : user; }
+    CString GetDefaultsDir() override { return defaults.IsEmpty() ? ISceneDataDirs::GetDefaultsDir() : defaults; }
+    CString GetRTResDir() override { return rtres.IsEmpty() ? ISceneDataDirs::GetRTResDir() : rtres; }
+    int GetBookcase() override { return ownBookcase ? bookcase : ISceneDataDirs::GetBookcase(); }
     void SaveBookcase(int index) override
     {
         if (!ownBookcase)
-            return CSceneDataDirs::SaveBookcase(index);
+            return ISceneDataDirs::SaveBookcase(index);
         bookcase = index;
         ++bookcaseSaves;
     }

@@ -9,7 +9,7 @@ namespace {
 constexpr COLORREF kFore = 0xC0C0C0;
 constexpr COLORREF kBack = 0x000000;
 
-class CRecordingHost : public CTelnetTerminalHost {
+class CRecordingHost : public ITelnetTerminalHost {
 public:
     std::string answers;
     int beeps = 0;

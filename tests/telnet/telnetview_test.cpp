@@ -127,7 +127,7 @@ protected:
         SizeTo(80, 24);
         // After the window: its placement look-up starts the user session,
         // which links the filter to the (empty) login.
-        GetContentFilter().DeleteLists();
+        ContentFilter().DeleteLists();
         m_user.Register();
     }
 
@@ -314,7 +314,7 @@ TEST_F(TelnetWindowTest, SelectionCopyAndTheAccelerators)
 }
 
 // The pop-up's searches get the selected text.
-struct SearchRecorder : CBrowserServices {
+struct SearchRecorder : IBrowserServices {
     std::vector<std::string> asked;
     int DoInternetSearch(CWnd*, int nKind, CString& rText) override
     {

@@ -23,7 +23,7 @@ constexpr int kColumns = CTelnetTerminal::kDefaultColumns;
 constexpr COLORREF kColours[8] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 constexpr COLORREF kDefaultFore = 0x000000, kDefaultBack = 0xFFFFFF;
 
-class CAnswers : public CTelnetTerminalHost {
+class CAnswers : public ITelnetTerminalHost {
 public:
     void Beep() override {}
     void SendAnswer(const char* pData, int nLength) override { answers.append(pData, size_t(nLength)); }
