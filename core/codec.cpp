@@ -89,6 +89,22 @@ void AppendHexEscape(std::string& out, char chEscape, unsigned char byte)
     out += HexDigitChar(byte);
 }
 
+std::string PercentEncode(std::string_view text, std::string_view alsoPlain)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool bPlain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~' || (c != 0 && alsoPlain.find(ch) != alsoPlain.npos);
+        if (bPlain)
+            out += ch;
+        else
+            AppendHexEscape(out, '%', c);
+    }
+    return out;
+}
+
 // --- Base64 ---------------------------------------------------------------------
 
 const char kBase64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

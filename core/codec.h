@@ -16,6 +16,9 @@ int HexDigitValue(int ch);
 char HexDigitChar(int nValue);
 // The escape character and two upper-case digits ("=3D", "%20").
 void AppendHexEscape(std::string& out, char chEscape, unsigned char byte);
+// Percent-encoding (RFC 3986): letters, digits and "-._~" stay as they are,
+// and so does every character of alsoPlain; every other byte becomes "%XX".
+std::string PercentEncode(std::string_view text, std::string_view alsoPlain = {});
 
 // --- Base64 (RFC 2045) ----------------------------------------------------
 

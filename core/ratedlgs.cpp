@@ -2,6 +2,7 @@
 
 #include "core/appservices.h"
 #include "core/censoredlist.h"
+#include "core/codec.h"
 #include "core/contentfilter.h"
 #include "core/filteraddress.h"
 #include "core/listcontrol.h"
@@ -80,20 +81,7 @@ CString RemoveAddressCredentials(const CString& strAddress)
 CString FormatRatingReport(const CString& strReportAddress, const CString& strLocation, LONG nRating)
 {
     const CString strPlain = RemoveAddressCredentials(strLocation);
-    CString strEncoded;
-    static const char kHex[] = "0123456789ABCDEF";
-    for (int i = 0; i < strPlain.GetLength(); ++i) {
-        const auto ch = static_cast<unsigned char>(strPlain[i]);
-        const bool bUnreserved = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                                 ch == '-' || ch == '.' || ch == '_' || ch == '~';
-        if (bUnreserved) {
-            strEncoded += char(ch);
-        } else {
-            strEncoded += '%';
-            strEncoded += kHex[ch >> 4];
-            strEncoded += kHex[ch & 15];
-        }
-    }
+    const std::string strEncoded = PercentEncode(strPlain.view());
     CString strQuery;
     strQuery.Format("url=%s&rating=%ld", strEncoded.c_str(), nRating);
     return strReportAddress + strQuery;

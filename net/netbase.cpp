@@ -41,21 +41,3 @@ CString ReadUserAreaCode()
 }
 
 int NetMessageBox(const CString& strText, UINT nType) { return AfxMessageBox(strText, nType); }
-
-CString PercentEncode(const CString& strValue)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    CString str;
-    for (int i = 0; i < strValue.GetLength(); ++i) {
-        const BYTE c = BYTE(strValue[i]);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            str += char(c);
-        } else {
-            str += '%';
-            str += kHex[c >> 4];
-            str += kHex[c & 15];
-        }
-    }
-    return str;
-}

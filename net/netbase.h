@@ -14,7 +14,3 @@ CString ReadUserAreaCode();
 // A message box with the program's caption, owned by the window that has
 // the keyboard focus.
 int NetMessageBox(const CString& strText, UINT nType);
-
-// A query value percent-encoded (letters,
-// digits and "-._~" stay as they are).
-CString PercentEncode(const CString& strValue);

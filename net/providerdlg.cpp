@@ -1,6 +1,7 @@
 #include "net/providerdlg.h"
 #include "platform/ui/app.h"
 
+#include "core/codec.h"
 #include "core/oemdefaults.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
@@ -186,7 +187,7 @@ void CInternetProvidersDlg::OnBrowse()
 {
     const CStandardUrls* pUrls = GetSettingsStandardUrls();
     const CString strAddress = (pUrls ? pUrls->GetStandardUrl(13) : CString()) + "country=001" +
-                               "&area_code=" + PercentEncode(ReadUserAreaCode()) + "&autoconnect=false";
+                               "&area_code=" + CString(PercentEncode(ReadUserAreaCode().view())) + "&autoconnect=false";
     // The atom table and the message stay inside this process; the text has
     // no length limit.
     CWnd* pMain = AfxGetMainWnd();

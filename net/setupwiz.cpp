@@ -2,6 +2,7 @@
 
 #include "core/appservices.h"
 #include "platform/ui/app.h"
+#include "core/codec.h"
 #include "core/oemdefaults.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
@@ -370,8 +371,8 @@ void SplitSignUpNumber(const CString& strNumber, CString& strAreaCode, CString& 
 
 CString BuildSignUpAddress(const CString& strBase, const CString& strAreaCode, const CString& strOem)
 {
-    return strBase + "country=001" + "&area_code=" + PercentEncode(strAreaCode) + "&autoconnect=true" +
-           "&oem=" + PercentEncode(strOem);
+    return strBase + "country=001" + "&area_code=" + CString(PercentEncode(strAreaCode.view())) + "&autoconnect=true" +
+           "&oem=" + CString(PercentEncode(strOem.view()));
 }
 
 int ExecuteSetupWizard(CWnd* pParent, int nFlags)

@@ -117,6 +117,8 @@ TEST(Codec, Table)
     const Fn stuff = [](std::string_view s) { return StuffDotLines(s); };
     const Fn unstuff = [](std::string_view s) { return UnstuffDotLines(s); };
     const Fn unstuffLine = [](std::string_view s) { return std::string(UnstuffDotLine(s)); };
+    const Fn percent = [](std::string_view s) { return PercentEncode(s); };
+    const Fn percentPath = [](std::string_view s) { return PercentEncode(s, "/:@"); };
     const std::string bytes57(57, 'x'), bytes58(58, 'x');
     const std::string line57 = EncodeBase64(bytes57);
     std::string e9x18;
@@ -207,6 +209,12 @@ TEST(Codec, Table)
         {"end after a line break", WithDotEnd, "a\r\n", "a\r\n.\r\n"},
         {"end after text", WithDotEnd, "a", "a\r\n.\r\n"},
         {"hex digits", Hex, "09aFg", "0 9 10 15 -1 %E9"},
+        // Percent-encoding: the unreserved set stays, every other byte is
+        // escaped (a high byte as one byte), the caller's extras stay.
+        {"percent unreserved", percent, "aZ09-._~", "aZ09-._~"},
+        {"percent the rest", percent, std::string("a b/c&d=\xE9"), "a%20b%2Fc%26d%3D%E9"},
+        {"percent extras kept", percentPath, "a/b:c@d e", "a/b:c@d%20e"},
+        {"percent NUL never plain", percentPath, std::string("a\0b", 3), "a%00b"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
