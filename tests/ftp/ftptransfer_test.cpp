@@ -6,6 +6,7 @@
 
 #include "core/contentfilter.h"
 #include "platform/ui/responder.h"
+#include "support/filetree.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
 #include "support/vsftpd.h"
@@ -24,51 +25,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray RandomBytes(int n, unsigned seed)
-{
-    QByteArray bytes(n, '\0');
-    std::mt19937 random(seed);
-    for (char& c : bytes)
-        c = char(random());
-    return bytes;
-}
-
-std::string Sha256(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "missing " + path.toStdString();
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-// Every file under the directory, relative, with its hash.
-std::vector<std::string> Tree(const QString& root)
-{
-    std::vector<std::string> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.push_back(QDir(root).relativeFilePath(path).toStdString() + " " + Sha256(path));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The safe writer's temporaries: "name.~PID.N.XXXXXXXX".
-bool HasTemporaryFiles(const QString& root)
-{
-    QDirIterator it(root, {"*.~*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    return it.hasNext();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // What the engine tells the window, as a window would take it. A received
 // file must be whole under its name when it is told.

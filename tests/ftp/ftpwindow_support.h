@@ -19,6 +19,7 @@
 #include "resources/templates.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
+#include "support/filetree.h"
 #include "support/freshhome.h"
 #include "support/toolframe.h"
 
@@ -120,35 +121,6 @@ protected:
         m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_REMOTE_LIST), WORD(LBN_DBLCLK)),
                              reinterpret_cast<LPARAM>(m_pView->GetRemoteList()->m_hWnd));
         ASSERT_TRUE(Idle()) << Status();
-    }
-
-    static std::string Sha256(const QString& path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return "missing " + path.toStdString();
-        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
-    }
-
-    // Every file under the directory, relative, with its hash.
-    static std::vector<std::string> Tree(const QString& root)
-    {
-        std::vector<std::string> files;
-        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            files.push_back(QDir(root).relativeFilePath(path).toStdString() + " " + Sha256(path));
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-
-    static void WriteFile(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
 
     CFreshHome m_home;

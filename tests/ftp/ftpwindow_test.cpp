@@ -11,22 +11,6 @@
 
 namespace {
 
-QByteArray RandomBytes(int n, unsigned seed)
-{
-    QByteArray bytes(n, '\0');
-    std::mt19937 random(seed);
-    for (char& c : bytes)
-        c = char(random());
-    return bytes;
-}
-
-// The safe writer's temporaries: "name.~PID.N.XXXXXXXX".
-bool HasTemporaryFiles(const QString& root)
-{
-    QDirIterator it(root, {"*.~*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    return it.hasNext();
-}
-
 // Drags the selected row of one list with the mouse: pressed on the row,
 // moved past the drag distance, then over each point in turn (global), let
 // go at the last one. After each move the check sees the source's cursor.
