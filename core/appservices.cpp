@@ -2,24 +2,12 @@
 
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
+#include "platform/base/registered.h"
 #include "platform/ui/messages.h"
 
 #include <map>
 
 namespace {
-
-// One registered object per interface, the defaults until then.
-template <class T> T*& Registered()
-{
-    static T* s_pRegistered = nullptr;
-    return s_pRegistered;
-}
-
-template <class T> T& RegisteredOrDefault()
-{
-    static T s_defaults;
-    return Registered<T>() ? *Registered<T>() : s_defaults;
-}
 
 struct Classes {
     CRuntimeClass* doc;

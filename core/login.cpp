@@ -6,6 +6,7 @@
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "core/windowplacements.h"
+#include "platform/base/registered.h"
 #include "platform/ui/msgbox.h"
 
 const char kHistoryFileName[] = "History.cbh";
@@ -154,21 +155,9 @@ BOOL CLogin::ChooseUser()
     return FALSE;
 }
 
-namespace {
-IUserHistory* g_pUserHistory = nullptr;
-IUserLibrary* g_pUserLibrary = nullptr;
-IUserCache* g_pUserCache = nullptr;
-
-template <class T> T& RegisteredOrDefault(T* pRegistered)
-{
-    static T s_default;
-    return pRegistered ? *pRegistered : s_default;
-}
-}  // namespace
-
-IUserHistory& UserHistory() { return RegisteredOrDefault(g_pUserHistory); }
-void RegisterUserHistory(IUserHistory* pHistory) { g_pUserHistory = pHistory; }
-IUserLibrary& UserLibrary() { return RegisteredOrDefault(g_pUserLibrary); }
-void RegisterUserLibrary(IUserLibrary* pLibrary) { g_pUserLibrary = pLibrary; }
-IUserCache& UserCache() { return RegisteredOrDefault(g_pUserCache); }
-void RegisterUserCache(IUserCache* pCache) { g_pUserCache = pCache; }
+IUserHistory& UserHistory() { return RegisteredOrDefault<IUserHistory>(); }
+void RegisterUserHistory(IUserHistory* pHistory) { Registered<IUserHistory>() = pHistory; }
+IUserLibrary& UserLibrary() { return RegisteredOrDefault<IUserLibrary>(); }
+void RegisterUserLibrary(IUserLibrary* pLibrary) { Registered<IUserLibrary>() = pLibrary; }
+IUserCache& UserCache() { return RegisteredOrDefault<IUserCache>(); }
+void RegisterUserCache(IUserCache* pCache) { Registered<IUserCache>() = pCache; }

@@ -8,6 +8,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/registered.h"
 #include "platform/base/safefile.h"
 #include "platform/base/wintime.h"
 #include "platform/base/damagedfile.h"
@@ -401,14 +402,5 @@ BOOL CUsersData::DeleteUsersFile()
     return FALSE;
 }
 
-namespace {
-IUserMailboxRelease* g_pMailboxRelease = nullptr;
-}  // namespace
-
-IUserMailboxRelease& UserMailboxRelease()
-{
-    static IUserMailboxRelease s_none;
-    return g_pMailboxRelease ? *g_pMailboxRelease : s_none;
-}
-
-void RegisterUserMailboxRelease(IUserMailboxRelease* pRelease) { g_pMailboxRelease = pRelease; }
+IUserMailboxRelease& UserMailboxRelease() { return RegisteredOrDefault<IUserMailboxRelease>(); }
+void RegisterUserMailboxRelease(IUserMailboxRelease* pRelease) { Registered<IUserMailboxRelease>() = pRelease; }
