@@ -6,6 +6,7 @@
 #include "core/velnaroapp.h"
 #include "html/elements.h"
 #include "html/htmlparser.h"
+#include "platform/base/registered.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wnd.h"
 #include "scene/imagedecoder.h"
@@ -15,8 +16,6 @@
 
 namespace {
 int g_nLiveCatchers = 0;
-IRetrievalHistory* g_pHistory = nullptr;
-IRetrieveErrorBox* g_pErrorBox = nullptr;
 
 // The text after the last "." of the path's last segment.
 CString PathExtension(const URL& url)
@@ -325,23 +324,15 @@ CHelperData& DocumentTypes()
     return *s_pDefaults;
 }
 
-void RegisterRetrievalHistory(IRetrievalHistory* pHistory) { g_pHistory = pHistory; }
+void RegisterRetrievalHistory(IRetrievalHistory* pHistory) { Registered<IRetrievalHistory>() = pHistory; }
 
-IRetrievalHistory& RetrievalHistory()
-{
-    static IRetrievalHistory s_none;
-    return g_pHistory ? *g_pHistory : s_none;
-}
+IRetrievalHistory& RetrievalHistory() { return RegisteredOrDefault<IRetrievalHistory>(); }
 
 void IRetrieveErrorBox::ShowRetrieveError(LPCTSTR pszText, LPCTSTR pszCaption)
 {
     MessageBox(nullptr, pszText, pszCaption, MB_OK);
 }
 
-void RegisterRetrieveErrorBox(IRetrieveErrorBox* pBox) { g_pErrorBox = pBox; }
+void RegisterRetrieveErrorBox(IRetrieveErrorBox* pBox) { Registered<IRetrieveErrorBox>() = pBox; }
 
-IRetrieveErrorBox& RetrieveErrorBox()
-{
-    static IRetrieveErrorBox s_default;
-    return g_pErrorBox ? *g_pErrorBox : s_default;
-}
+IRetrieveErrorBox& RetrieveErrorBox() { return RegisteredOrDefault<IRetrieveErrorBox>(); }

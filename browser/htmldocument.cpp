@@ -13,6 +13,7 @@
 #include "net/parser.h"
 #include "browser/httpheader.h"
 #include "platform/base/file.h"
+#include "platform/base/registered.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/messages.h"
@@ -29,9 +30,6 @@ COLORREF g_crDefaultText = 0x000000;
 COLORREF g_crDefaultLink = 0xFF0000;
 // As the browser settings store it when nothing else was chosen.
 COLORREF g_crDefaultVisited = CBrowserStyleInfo().m_crVisitedLink;
-
-IPageServices* g_pPageServices = nullptr;
-IBrowserLocation* g_pLocation = nullptr;
 
 CHtmlDocument* g_pBrowserDocument = nullptr;
 CHtmlDocument* g_pMainFrameDocument = nullptr;
@@ -62,19 +60,11 @@ constexpr DWORD kTurnMs = 8;
 
 }  // namespace
 
-IPageServices& PageServices()
-{
-    static IPageServices s_none;
-    return g_pPageServices ? *g_pPageServices : s_none;
-}
-void RegisterPageServices(IPageServices* pServices) { g_pPageServices = pServices; }
+IPageServices& PageServices() { return RegisteredOrDefault<IPageServices>(); }
+void RegisterPageServices(IPageServices* pServices) { Registered<IPageServices>() = pServices; }
 
-void RegisterBrowserLocation(IBrowserLocation* pLocation) { g_pLocation = pLocation; }
-void SetBrowserLocationText(LPCTSTR pszText)
-{
-    static IBrowserLocation s_none;
-    (g_pLocation ? *g_pLocation : s_none).SetLocationText(pszText);
-}
+void RegisterBrowserLocation(IBrowserLocation* pLocation) { Registered<IBrowserLocation>() = pLocation; }
+void SetBrowserLocationText(LPCTSTR pszText) { RegisteredOrDefault<IBrowserLocation>().SetLocationText(pszText); }
 
 // Lays out the rest of a page in the program's turns while the document has
 // more parsed than laid out; the page counts as loading until it is done.

@@ -13,6 +13,7 @@
 #include "html/htmlparser.h"
 #include "net/netsettings.h"
 #include "net/parser.h"
+#include "platform/base/registered.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
@@ -31,16 +32,11 @@
 namespace {
 constexpr long kReadEvents = FD_READ | FD_CLOSE;
 
-IDiskCacheWriter* g_pCacheWriter = nullptr;
 // The redirect count handed from a redirected retrieval to the one that
 // follows it (the navigation in between is synchronous).
 int g_nRedirectDepth = 0;
 
-IDiskCacheWriter& CacheWriter()
-{
-    static IDiskCacheWriter s_none;
-    return g_pCacheWriter ? *g_pCacheWriter : s_none;
-}
+IDiskCacheWriter& CacheWriter() { return RegisteredOrDefault<IDiskCacheWriter>(); }
 
 // Names and passwords typed for a realm; only in memory, for this run.
 std::map<std::string, CString>& StoredCredentials()
@@ -89,7 +85,7 @@ BOOL IsStandardHost(const URL& url)
 
 }  // namespace
 
-void RegisterDiskCacheWriter(IDiskCacheWriter* pWriter) { g_pCacheWriter = pWriter; }
+void RegisterDiskCacheWriter(IDiskCacheWriter* pWriter) { Registered<IDiskCacheWriter>() = pWriter; }
 
 void ForgetBasicCredentials() { StoredCredentials().clear(); }
 

@@ -1,10 +1,10 @@
 #include "core/idle.h"
 #include "core/queuestep.h"
 #include "platform/base/msgdefs.h"
+#include "platform/base/registered.h"
 #include "platform/ui/wnd.h"
 
 namespace {
-ILiveObjectQueue* g_pQueue = nullptr;
 
 void UpdateFrame(CWnd* pFrame)
 {
@@ -15,13 +15,9 @@ void UpdateFrame(CWnd* pFrame)
 }
 }
 
-ILiveObjectQueue& LiveObjectQueue()
-{
-    static ILiveObjectQueue s_empty;
-    return g_pQueue ? *g_pQueue : s_empty;
-}
+ILiveObjectQueue& LiveObjectQueue() { return RegisteredOrDefault<ILiveObjectQueue>(); }
 
-void RegisterLiveObjectQueue(ILiveObjectQueue* pQueue) { g_pQueue = pQueue; }
+void RegisterLiveObjectQueue(ILiveObjectQueue* pQueue) { Registered<ILiveObjectQueue>() = pQueue; }
 
 int StepLiveObjects() { return LiveObjectQueue().StepNext(); }
 

@@ -4,6 +4,7 @@
 
 #include "html/elements.h"
 #include "html/flowcontext.h"
+#include "platform/base/registered.h"
 #include "platform/draw/dc.h"
 #include "scene/clickaction.h"
 #include "scene/dib.h"
@@ -13,7 +14,6 @@ namespace {
 
 COLORREF g_crDefaultLink = 0xFF0000;
 COLORREF g_crDefaultVisited = 0xFF00FF;
-IPageLinks* g_pLinks = nullptr;
 BOOL g_bLoadImages = TRUE;
 
 // A link shown in the FTP window: the browser itself does not navigate.
@@ -40,12 +40,8 @@ constexpr LONG kLabelInset = 6;
 
 Element_A::Element_A() : Element(TAG_A), m_crLink(g_crDefaultLink), m_crVisited(g_crDefaultVisited) {}
 
-IPageLinks& PageLinks()
-{
-    static IPageLinks s_none;
-    return g_pLinks ? *g_pLinks : s_none;
-}
-void RegisterPageLinks(IPageLinks* pLinks) { g_pLinks = pLinks; }
+IPageLinks& PageLinks() { return RegisteredOrDefault<IPageLinks>(); }
+void RegisterPageLinks(IPageLinks* pLinks) { Registered<IPageLinks>() = pLinks; }
 
 CString ResolveLinkAddress(const CString& strHref) { return PageLinks().ResolveAddress(strHref); }
 

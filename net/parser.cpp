@@ -1,17 +1,7 @@
 #include "net/parser.h"
 
-namespace {
-IHeaderDisposer*& RegisteredDisposer()
-{
-    static IHeaderDisposer* s_pDisposer = nullptr;
-    return s_pDisposer;
-}
-}  // namespace
+#include "platform/base/registered.h"
 
-IHeaderDisposer& HeaderDisposer()
-{
-    static IHeaderDisposer s_plain;
-    return RegisteredDisposer() ? *RegisteredDisposer() : s_plain;
-}
+IHeaderDisposer& HeaderDisposer() { return RegisteredOrDefault<IHeaderDisposer>(); }
 
-void RegisterHeaderDisposer(IHeaderDisposer* pDisposer) { RegisteredDisposer() = pDisposer; }
+void RegisterHeaderDisposer(IHeaderDisposer* pDisposer) { Registered<IHeaderDisposer>() = pDisposer; }

@@ -8,6 +8,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/system/process.h"
 #include "platform/base/profile.h"
+#include "platform/base/registered.h"
 #include "platform/base/str.h"
 #include "platform/ui/regmsg.h"
 #include "platform/ui/app.h"
@@ -28,7 +29,6 @@ const UINT WM_RASDIALEVENT_REG = RegisterWindowMessage("RasDialEvent");
 
 namespace {
 
-IDialServices* g_pDialServices = nullptr;
 HWND g_hDialNotifyWnd = nullptr;
 
 template <size_t N> void SetText(char (&dst)[N], const CString& src)
@@ -680,13 +680,9 @@ SignUpSettings ReadSignUpSettings()
     return s;
 }
 
-IDialServices& DialServices()
-{
-    static IDialServices s_defaults;
-    return g_pDialServices ? *g_pDialServices : s_defaults;
-}
+IDialServices& DialServices() { return RegisteredOrDefault<IDialServices>(); }
 
-void RegisterDialServices(IDialServices* pServices) { g_pDialServices = pServices; }
+void RegisterDialServices(IDialServices* pServices) { Registered<IDialServices>() = pServices; }
 
 DWORD RunDialDialog(CRasEntryRec* pEntry) { return DialServices().RunDialDialog(pEntry, nullptr); }
 

@@ -1,6 +1,7 @@
 // The scene view's generated items: the library's shelves and bookcase list,
 // the newsroom's clocks and monitors, item tips and item menus.
 #include "scene/animview.h"
+#include "platform/base/registered.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
@@ -27,8 +28,6 @@ constexpr int kBookDepth = 90;
 constexpr int kMaxBooks = 80;
 constexpr UINT kFirstClockCommand = ID_CLOCK_FIRST;
 constexpr UINT kFirstMonitorCommand = ID_NEWS_MONITOR_FIRST, kLastMonitorCommand = ID_NEWS_MONITOR_LAST;
-
-IItemMenuTracker* g_pMenuTracker = nullptr;
 
 struct NewsroomLayout {
     POINT clocks[ClockCount];
@@ -75,13 +74,9 @@ void IItemMenuTracker::TrackItemMenu(CWnd* pView, UINT nMenu, CPoint screen)
         popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, pView);
 }
 
-IItemMenuTracker& ItemMenuTracker()
-{
-    static IItemMenuTracker s_default;
-    return g_pMenuTracker ? *g_pMenuTracker : s_default;
-}
+IItemMenuTracker& ItemMenuTracker() { return RegisteredOrDefault<IItemMenuTracker>(); }
 
-void RegisterItemMenuTracker(IItemMenuTracker* pTracker) { g_pMenuTracker = pTracker; }
+void RegisterItemMenuTracker(IItemMenuTracker* pTracker) { Registered<IItemMenuTracker>() = pTracker; }
 
 // ---------------------------------------------------------------------------
 

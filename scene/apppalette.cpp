@@ -3,6 +3,7 @@
 #include "scene/dibpalette.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/registered.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/resource.h"
 #include "resources/bitmaps.h"
@@ -18,7 +19,6 @@ BYTE NearestColorTable[32768];
 namespace {
 bool g_paletteDisplay = false;
 CDIBPalette* g_currentPalette = nullptr;
-IDibResources* g_pDibResources = nullptr;
 }  // namespace
 
 bool IsPaletteDisplay() { return g_paletteDisplay; }
@@ -34,13 +34,9 @@ std::string IDibResources::ReadDib(UINT id)
     return data;
 }
 
-IDibResources& DibResources()
-{
-    static IDibResources s_embedded;
-    return g_pDibResources ? *g_pDibResources : s_embedded;
-}
+IDibResources& DibResources() { return RegisteredOrDefault<IDibResources>(); }
 
-void RegisterDibResources(IDibResources* pResources) { g_pDibResources = pResources; }
+void RegisterDibResources(IDibResources* pResources) { Registered<IDibResources>() = pResources; }
 
 std::string FindDibResource(UINT id) { return DibResources().ReadDib(id); }
 

@@ -1,18 +1,13 @@
 #include "scene/clickaction.h"
+#include "platform/base/registered.h"
 #include "platform/base/str.h"
 #include <cstring>
 
-namespace {
-IPageNavigator* g_pNavigator = nullptr;
-}  // namespace
+namespace {}  // namespace
 
-IPageNavigator& PageNavigator()
-{
-    static IPageNavigator s_default;
-    return g_pNavigator ? *g_pNavigator : s_default;
-}
+IPageNavigator& PageNavigator() { return RegisteredOrDefault<IPageNavigator>(); }
 
-void RegisterPageNavigator(IPageNavigator* pNavigator) { g_pNavigator = pNavigator; }
+void RegisterPageNavigator(IPageNavigator* pNavigator) { Registered<IPageNavigator>() = pNavigator; }
 
 int RetrieveAndShowDocument(LPCTSTR address, int mode, int flag)
 {

@@ -1,4 +1,5 @@
 #include "scene/library.h"
+#include "platform/base/registered.h"
 #include "resources/commands.h"
 
 #include "platform/base/archive.h"
@@ -327,9 +328,7 @@ void ExitLibrary()
 
 void SetLibrary(std::unique_ptr<CLibrary> library) { TheLibrary() = std::move(library); }
 
-namespace {
-ILibraryServices* g_pLibraryServices = nullptr;
-}
+namespace {}
 
 BOOL ILibraryServices::EditBookProperties(BookProperties& book)
 {
@@ -349,10 +348,6 @@ BOOL ILibraryServices::EditBookProperties(BookProperties& book)
     return TRUE;
 }
 
-ILibraryServices& LibraryServices()
-{
-    static ILibraryServices s_defaults;
-    return g_pLibraryServices ? *g_pLibraryServices : s_defaults;
-}
+ILibraryServices& LibraryServices() { return RegisteredOrDefault<ILibraryServices>(); }
 
-void RegisterLibraryServices(ILibraryServices* pServices) { g_pLibraryServices = pServices; }
+void RegisterLibraryServices(ILibraryServices* pServices) { Registered<ILibraryServices>() = pServices; }

@@ -2,6 +2,7 @@
 
 #include "core/cmdtargets.h"
 #include "platform/base/damagedfile.h"
+#include "platform/base/registered.h"
 #include "platform/base/safefile.h"
 #include "core/oemdefaults.h"
 #include "core/velnaroapp.h"
@@ -26,7 +27,6 @@ IMPLEMENT_SERIAL(CMonitorInfo, CObject, 1)
 namespace {
 struct MonitorState {
     std::vector<CMonitorInfo> pictures;
-    IMonitorServices* pServices = nullptr;
     CDIB picture;
 };
 
@@ -219,13 +219,9 @@ void IMonitorServices::GetInstallationMonitor(CString& title, CString& file, CSt
     }
 }
 
-IMonitorServices& MonitorServices()
-{
-    static IMonitorServices s_defaults;
-    return State().pServices ? *State().pServices : s_defaults;
-}
+IMonitorServices& MonitorServices() { return RegisteredOrDefault<IMonitorServices>(); }
 
-void RegisterMonitorServices(IMonitorServices* pServices) { State().pServices = pServices; }
+void RegisterMonitorServices(IMonitorServices* pServices) { Registered<IMonitorServices>() = pServices; }
 
 CString GetMonitorFilePath(const CString& name)
 {

@@ -3,14 +3,9 @@
 #include "core/appservices.h"
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
+#include "platform/base/registered.h"
 
 namespace {
-ISceneDataDirs*& RegisteredDirs()
-{
-    static ISceneDataDirs* s_pDirs = nullptr;
-    return s_pDirs;
-}
-
 CString AskApp(CString (CVelnaroApp::*get)() const) { return g_pApp ? (g_pApp->*get)() : CString(); }
 }  // namespace
 
@@ -20,13 +15,9 @@ CString ISceneDataDirs::GetDefaultsDir() { return AskApp(&CVelnaroApp::GetDefaul
 CString ISceneDataDirs::GetRTResDir() { return AskApp(&CVelnaroApp::GetRTResDirectory); }
 CString ISceneDataDirs::GetUserName() { return UserServices().GetCurrentUserName(); }
 
-ISceneDataDirs& SceneDataDirs()
-{
-    static ISceneDataDirs s_app;
-    return RegisteredDirs() ? *RegisteredDirs() : s_app;
-}
+ISceneDataDirs& SceneDataDirs() { return RegisteredOrDefault<ISceneDataDirs>(); }
 
-void RegisterSceneDataDirs(ISceneDataDirs* pDirs) { RegisteredDirs() = pDirs; }
+void RegisterSceneDataDirs(ISceneDataDirs* pDirs) { Registered<ISceneDataDirs>() = pDirs; }
 
 CString GetSceneBaseDir() { return SceneDataDirs().GetBaseDir(); }
 CString GetSceneUserDir() { return SceneDataDirs().GetUserDir(); }
