@@ -1,14 +1,22 @@
 // Programs watched without waiting: their end arrives as a posted message
 // with the outcome, and one that outlives its time is ended together with
-// what it started.
+// what it started. A message box opened by the handler of that message is a
+// real window: painted, and answered by a click.
 #include "platform/system/process.h"
 #include "platform/tempdir.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wnd.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +89,72 @@ TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
     RunEventsFor(1500);
     EXPECT_FALSE(std::filesystem::exists(late));
     EXPECT_EQ(watcher.ends.size(), 1u);
+}
+
+// Notes every paint of a message box or of a widget inside one.
+class CBoxPaints : public QObject {
+public:
+    CBoxPaints() { qApp->installEventFilter(this); }
+    ~CBoxPaints() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && pObject->isWidgetType() &&
+            qobject_cast<QMessageBox*>(static_cast<QWidget*>(pObject)->window()))
+            ++count;
+        return false;
+    }
+};
+
+// The end of a watched program is told by a posted message; a message box
+// its handler opens (the virus check's "not checked") shows its text and
+// takes the user's click while the handler waits for the answer.
+TEST(WatchedProgram, AMessageBoxFromItsEndIsPaintedAndAnswered)
+{
+    TempDir dir;
+    CBoxPaints paints;
+    struct CAsker : public CWnd {
+        CAsker() { CreateEx(0, AfxRegisterWndClass(0), "asker", 0, 0, 0, 0, 0, nullptr, 0); }
+        ~CAsker() override { DestroyWindow(); }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == kDone)
+                nAnswer = ::MessageBox(nullptr, "The file was not checked for viruses.", "Velnaro",
+                                       MB_OK | MB_ICONEXCLAMATION);
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        int nAnswer = 0;
+    } asker;
+
+    // Runs inside the box's own loop: once the box has been painted, its
+    // picture is looked at and its OK button clicked.
+    int nPaintsSeen = 0;
+    bool bInked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || paints.count == 0)
+            return;
+        user.stop();
+        nPaintsSeen = paints.count;
+        const QImage image = pBox->grab().toImage();
+        int nDark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                nDark += qGray(image.pixel(x, y)) < 80;
+        bInked = nDark > 0 && nDark < image.width() * image.height() / 4;
+        QTest::mouseClick(pBox->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    user.start(10);
+
+    ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", "exit 0"}, dir.path(), 10000, asker.m_hWnd, kDone), 0u);
+    ASSERT_TRUE(RunEventsUntil([&] { return asker.nAnswer != 0; }));
+    EXPECT_GT(nPaintsSeen, 0);
+    EXPECT_TRUE(bInked) << "the box shows its text on a light face";
+    EXPECT_EQ(asker.nAnswer, IDOK);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

@@ -181,6 +181,17 @@ shot() {  # title name
     echo "$SHOTS_NAME: $2.png"
 }
 
+# Saves the window as the screen shows it, with any window over it (a message
+# box it opened): in the window's own picture, which shot saves, what another
+# window covers comes out black.
+shot_screen() {  # title name
+    local id
+    sleep 0.8
+    id=$(win "$1") || return 1
+    import -screen -window "$id" "$OUT/$2.png"
+    echo "$SHOTS_NAME: $2.png"
+}
+
 # Starts the program ($VELNARO_RUN, or the command given) in the background as
 # $pid, stopped when the steps end.
 start_program() {  # default-command

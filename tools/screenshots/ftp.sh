@@ -10,7 +10,8 @@
 # Rename (the Move template) for a local file (ftp-change-dir.png,
 # ftp-create-dir.png, ftp-rename.png). Last, in the site's "pub" the
 # directory "ñandú" and the file "café menu.txt" (UTF-8 names on the server)
-# are downloaded into the local side (ftp-nonascii.png).
+# are downloaded into the local side (ftp-nonascii.png, as the screen shows
+# it: with the virus check's message box over the window).
 # Port 21 needs root (or the right to bind it).
 #
 #   tools/screenshots/ftp.sh [output directory]
@@ -119,5 +120,5 @@ click "~Debian vsftpd" 60 423           # café menu.txt
 xdotool keyup shift
 click "~Debian vsftpd" 494 303          # Download
 sleep 3
-shot "~Debian vsftpd" ftp-nonascii
+shot_screen "~Debian vsftpd" ftp-nonascii
 '
