@@ -129,7 +129,7 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         CStallMeter stalls;
         pView->UpdateSource(pSource);
-        RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 1200000);
+        RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 1200000);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["stall_ms"] = double(stalls.LongestMs());

@@ -12,6 +12,7 @@
 #include "core/newsserversdata.h"
 #include "core/velnaroapp.h"
 #include "core/windowplacements.h"
+#include "mail/msgwindows.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/frame.h"
@@ -118,9 +119,8 @@ CNewsView::CNewsView() = default;
 
 CNewsView::~CNewsView()
 {
-    // A socket left (the window never made) must not call back into us.
-    for (TAsyncNntpSocket* pSocket : std::exchange(m_connections, {}))
-        delete pSocket;
+    // A socket left (the window never made) goes while the view is whole.
+    m_retrievals.DeleteConnections();
 }
 
 CNewsDoc* CNewsView::GetDocument() const { return dynamic_cast<CNewsDoc*>(m_pDocument); }
@@ -298,7 +298,7 @@ void CNewsView::OnTimer(UINT_PTR nIDEvent)
         CView::OnTimer(nIDEvent);
         return;
     }
-    if (m_nBusy > 0) {
+    if (m_retrievals.GetBusyCount() > 0) {
         m_wndTree.SetRedraw(TRUE);
         m_wndTree.RepaintTree();
         m_wndTree.SetRedraw(FALSE);
@@ -307,7 +307,7 @@ void CNewsView::OnTimer(UINT_PTR nIDEvent)
 
 void CNewsView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (nChar == VK_ESCAPE && !m_connections.empty())
+    if (nChar == VK_ESCAPE && m_retrievals.GetConnectionCount() > 0)
         StopRetrieval();
     else if (nChar == VK_ADD)
         SendMessage(WM_COMMAND, ID_NEWS_EXPAND, 0);
@@ -367,19 +367,45 @@ BOOL CNewsView::DisplaysReadArticles()
     return pPrefs ? pPrefs->m_bDisplayRead != 0 : TRUE;
 }
 
-const CStringArray* CNewsView::GetNeverDownloadList()
-{
-    const CNewsPrefsData* pPrefs = NewsPrefs();
-    return pPrefs ? &pPrefs->m_neverDownload : nullptr;
-}
-
 void CNewsView::MailReadStateChanged(CFolderNewsSource*, CMsgHeader*, int)
 {
     if (CNewsFrame* pFrame = GetNewsFrameWnd())
         pFrame->SaveMailFolders();
 }
 
-CMsgHeader* CNewsView::GetCurrentArticle() { return m_pShownArticle.get(); }
+void CNewsView::ShowArticle(CMsgHeader* pHeader)
+{
+    if (CNewsFrame* pFrame = GetNewsFrameWnd(); pFrame && pHeader)
+        OpenMessageReader(pFrame, pHeader, messageKindNews);
+}
+
+void CNewsView::BusyStarted()
+{
+    if (!m_nTimer && m_hWnd)
+        m_nTimer = SetTimer(kNewsBusyTimer, 500);
+}
+
+void CNewsView::BusyEnded()
+{
+    if (!m_nTimer)
+        return;
+    KillTimer(m_nTimer);
+    m_nTimer = 0;
+    m_wndTree.SetRedraw(TRUE);
+}
+
+BOOL CNewsView::AskToAddNewsServer()
+{
+    CString strCaption;
+    strCaption.LoadString(IDS_APP_TITLE);
+    if (::MessageBox(m_hWnd,
+                     "There is no server information set for this news group and there are no news servers "
+                     "set.  If you know the name of your news server please add it before continuing.\n\n"
+                     "Would you like to add a news server now?",
+                     strCaption, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+        return FALSE;
+    return RunNewsServersDialog(GetParentFrame()) == IDOK;
+}
 
 // ---- the rows' look
 
@@ -484,7 +510,7 @@ CString CNewsView::GetSelectionStatusText(int nRow) const
 void CNewsView::ShowSelectionStatus()
 {
     const std::vector<int> rows = GetSelectedRows();
-    SetStatusText(rows.size() == 1 ? GetSelectionStatusText(rows[0]) : CString());
+    m_retrievals.SetStatusText(rows.size() == 1 ? GetSelectionStatusText(rows[0]) : CString());
 }
 
 // ---- search for subjects
@@ -564,194 +590,4 @@ LRESULT CNewsView::OnFindMessage(WPARAM, LPARAM lParam)
     m_wndTree.RepaintTree();
     m_nFindStart = nRow + 1;
     return 0;
-}
-
-// ---- NNTP connections
-
-TAsyncNntpSocket* CNewsView::StartNntpJob(std::vector<CObject*> items)
-{
-    auto* pSocket = new TAsyncNntpSocket(this, new TNntpRetrieval(this, std::move(items)), 1);
-    pSocket->InstallBlockingHook();
-    AddConnection(pSocket);
-    return pSocket;
-}
-
-TAsyncNntpSocket* CNewsView::StartPostJob(HWND hComposeFrame)
-{
-    auto* pSocket = new TAsyncNntpSocket(this, new TNntpPostJob(this, hComposeFrame), 1);
-    pSocket->InstallBlockingHook();
-    AddConnection(pSocket);
-    return pSocket;
-}
-
-void CNewsView::AddConnection(TAsyncNntpSocket* pSocket)
-{
-    if (pSocket)
-        m_connections.push_back(pSocket);
-}
-
-int CNewsView::RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete)
-{
-    auto it = std::find(m_connections.begin(), m_connections.end(), pSocket);
-    if (it == m_connections.end())
-        return 0;
-    m_connections.erase(it);
-    pSocket->SendQuit();
-    if (bDelete)
-        delete pSocket;
-    return 1;
-}
-
-void CNewsView::UpdateSource(CNNTPNewsSource* pSource)
-{
-    if (!pSource)
-        return;
-    TAsyncNntpSocket* pSocket = StartNntpJob({pSource});
-    CString strServer = pSource->GetLocation();
-    if (strServer.IsEmpty()) {
-        CNewsServersData servers;
-        servers.Load();
-        if (servers.m_servers.GetSize() == 0) {
-            CString strCaption;
-            strCaption.LoadString(IDS_APP_TITLE);
-            if (::MessageBox(m_hWnd,
-                             "There is no server information set for this news group and there are no news servers "
-                             "set.  If you know the name of your news server please add it before continuing.\n\n"
-                             "Would you like to add a news server now?",
-                             strCaption, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDYES) {
-                if (RunNewsServersDialog(GetParentFrame()) == IDOK) {
-                    servers.Load();
-                    if (servers.m_servers.GetSize() > 0)
-                        pSource->SetLocation(servers.m_servers[0]);
-                }
-            }
-        } else {
-            pSource->SetLocation(servers.m_servers[0]);
-        }
-        strServer = pSource->GetLocation();
-    }
-    // A source with no server ends its job at once rather than leaving a
-    // connection that never went anywhere.
-    if (strServer.IsEmpty() || pSocket->UpdateGroup(strServer, pSource) != 0)
-        RemoveConnection(pSocket, 1);
-}
-
-void CNewsView::RetrieveNewHeaders(CNNTPNewsSource* pSource)
-{
-    if (!pSource)
-        return;
-    TAsyncNntpSocket* pSocket = StartNntpJob({pSource});
-    const CString strServer = pSource->GetLocation();
-    if (strServer.IsEmpty()) {
-        RemoveConnection(pSocket, 1);
-        return;
-    }
-    m_wndTree.SetRedraw(FALSE);
-    SetBusy(1);
-    const LONG nFirst = pSource->m_nLastRetrieved ? pSource->m_nLastRetrieved + 1 : 0;
-    if (pSocket->RetrieveOverview(strServer, nFirst, 0, pSource) != 0) {
-        RemoveConnection(pSocket, 1);
-        SetBusy(0);
-    }
-}
-
-void CNewsView::ClearNewMarks(int nSourceRow) { m_outline.ClearNewMarks(nSourceRow); }
-
-void CNewsView::RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable)
-{
-    CWaitCursor wait;
-    m_wndTree.SetRedraw(FALSE);
-    m_outline.RemoveOldHeaders(nSourceRow, nFirstAvailable);
-    m_wndTree.SetRedraw(TRUE);
-    m_wndTree.RepaintTree();
-    SetModified();
-}
-
-void CNewsView::SetBusy(int bOn)
-{
-    if (bOn) {
-        m_outline.m_nLowestChanged = 0x8000;
-        ++m_nBusy;
-        if (!m_nTimer && m_hWnd)
-            m_nTimer = SetTimer(kNewsBusyTimer, 500);
-        return;
-    }
-    if (m_nBusy > 0)
-        --m_nBusy;
-    if (m_nTimer && m_nBusy == 0) {
-        KillTimer(m_nTimer);
-        m_nTimer = 0;
-        m_wndTree.SetRedraw(TRUE);
-    }
-}
-
-BOOL CNewsView::IsRetrieving(const CNewsSource* pSource) const
-{
-    for (TAsyncNntpSocket* pSocket : m_connections) {
-        auto* pJob = dynamic_cast<TNntpRetrieval*>(pSocket->m_pSink);
-        if (pJob && pJob->GetItem(-1) == pSource)
-            return TRUE;
-        if (pSocket->m_pGroup == pSource)
-            return TRUE;
-    }
-    return FALSE;
-}
-
-int CNewsView::StopRetrieval()
-{
-    if (!m_connections.empty()) {
-        // The list is let go first: each socket's end reports back into it.
-        for (TAsyncNntpSocket* pSocket : std::exchange(m_connections, {})) {
-            pSocket->SendQuit();
-            delete pSocket;
-        }
-        m_nBusy = 1;
-        SetBusy(0);
-        m_wndTree.SetRedraw(TRUE);
-        m_wndTree.RepaintTree();
-    }
-    if (m_pShownArticle && g_pApp) {
-        const char* pszBody = m_pShownArticle->GetBody();
-        CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead);
-        if (pReader && pszBody && std::strcmp(pszBody, kRetrievingBodyText) == 0)
-            pReader->PostMessage(WM_CLOSE);
-    }
-    SetStatusText("Retrieval terminated");
-    SetProgressRange(0);
-    return 1;
-}
-
-int CNewsView::CancelArticleRetrieval(const CNNTPMsgHeader* pHeader)
-{
-    if (!pHeader)
-        return 0;
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        auto* pJob = dynamic_cast<TNntpRetrieval*>((*it)->m_pSink);
-        auto* pItem = pJob ? DYNAMIC_DOWNCAST(CNNTPMsgHeader, pJob->GetItem(-1)) : nullptr;
-        if (pItem && pItem->m_strMessageId == pHeader->m_strMessageId) {
-            TAsyncNntpSocket* pSocket = *it;
-            m_connections.erase(it);
-            pSocket->SendQuit();
-            delete pSocket;
-            SetStatusText("");
-            return 1;
-        }
-    }
-    return 0;
-}
-
-BOOL CNewsView::StopArticleRetrievals()
-{
-    BOOL bStopped = FALSE;
-    std::vector<TAsyncNntpSocket*> bodies;
-    for (TAsyncNntpSocket* pSocket : m_connections)
-        if (pSocket->m_nOperation == NntpArticleBody)
-            bodies.push_back(pSocket);
-    for (TAsyncNntpSocket* pSocket : bodies) {
-        m_connections.erase(std::find(m_connections.begin(), m_connections.end(), pSocket));
-        pSocket->SendQuit();
-        delete pSocket;
-        bStopped = TRUE;
-    }
-    return bStopped;
 }

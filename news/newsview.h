@@ -1,14 +1,15 @@
 // The news window's view: the monitor's outline in a tree with the columns
 // Subject, Author and Date. It fills itself from the news document, follows
-// its changes, runs the NNTP connections that update sources and fetch
-// articles, and answers the news window's commands.
+// its changes, shows what its NNTP retrievals (CNewsRetrievals) do, and
+// answers the news window's commands.
 #pragma once
-#include "news/nntpretrieval.h"
+#include "news/newsretrievals.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/treewnd.h"
 #include "platform/ui/view.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CFindReplaceDialog;
@@ -30,7 +31,7 @@ enum : int { kSelSource = 1, kSelArticle = 2, kSelGroup = 4, kSelMailMessage = 8
 constexpr UINT_PTR kNewsBusyTimer = 122;
 constexpr UINT WM_NEWS_COMPOSE = 0x82C3;
 
-class CNewsView : public CView, public CNewsJobView, public ITreeRowPainter {
+class CNewsView : public CView, public INewsRetrievalsView, public ITreeRowPainter {
     DECLARE_DYNCREATE(CNewsView)
 public:
     CNewsView();
@@ -40,32 +41,34 @@ public:
     CNewsFrame* GetNewsFrameWnd() const;
     CTreeWnd& GetTree() { return m_wndTree; }
 
-    // ---- NNTP connections
-    TAsyncNntpSocket* StartNntpJob(std::vector<CObject*> items);
-    // The connection of an article posted from the news compose window.
-    TAsyncNntpSocket* StartPostJob(HWND hComposeFrame);
-    void UpdateSource(CNNTPNewsSource* pSource);
-    void RetrieveNewHeaders(CNNTPNewsSource* pSource) override;
-    void ClearNewMarks(int nSourceRow);
-    void RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable);
-    void SetBusy(int bOn) override;
-    void AddConnection(TAsyncNntpSocket* pSocket);
-    int RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete) override;
-    int StopRetrieval();
-    int CancelArticleRetrieval(const CNNTPMsgHeader* pHeader);
-    BOOL StopArticleRetrievals();
-    // Whether a connection of the view works on the source.
-    BOOL IsRetrieving(const CNewsSource* pSource) const;
-    int GetConnectionCount() const { return int(m_connections.size()); }
-    int GetBusyCount() const { return m_nBusy; }
+    // ---- NNTP connections: the retrievals' own, forwarded
+    CNewsRetrievals& Retrievals() { return m_retrievals; }
+    TAsyncNntpSocket* StartNntpJob(std::vector<CObject*> items) { return m_retrievals.StartNntpJob(std::move(items)); }
+    void AddConnection(TAsyncNntpSocket* pSocket) { m_retrievals.AddConnection(pSocket); }
+    int RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete)
+    {
+        return m_retrievals.RemoveConnection(pSocket, bDelete);
+    }
+    void UpdateSource(CNNTPNewsSource* pSource) { m_retrievals.UpdateSource(pSource); }
+    void RetrieveNewHeaders(CNNTPNewsSource* pSource) { m_retrievals.RetrieveNewHeaders(pSource); }
+    void ClearNewMarks(int nSourceRow) { m_retrievals.ClearNewMarks(nSourceRow); }
+    void RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable)
+    {
+        m_retrievals.RemoveOldHeaders(nSourceRow, nFirstAvailable);
+    }
+    void SetBusy(int bOn) { m_retrievals.SetBusy(bOn); }
+    int StopRetrieval() { return m_retrievals.StopRetrieval(); }
+    int CancelArticleRetrieval(const CNNTPMsgHeader* pHeader) { return m_retrievals.CancelArticleRetrieval(pHeader); }
+    BOOL StopArticleRetrievals() { return m_retrievals.StopArticleRetrievals(); }
     UINT_PTR GetBusyTimer() const { return m_nTimer; }
 
-    // ---- the job's view
-    CNewsOutline& GetOutline() override { return m_outline; }
-    CMsgHeader* GetCurrentArticle() override;
-    void ShowArticle(CMsgHeader* pHeader) override;
-    const CStringArray* GetNeverDownloadList() override;
+    // ---- what the outline and the retrievals ask of the window
+    CNewsOutline& GetOutline() { return m_outline; }
     HWND GetNewsFrame() override;
+    void ShowArticle(CMsgHeader* pHeader) override;
+    void BusyStarted() override;
+    void BusyEnded() override;
+    BOOL AskToAddNewsServer() override;
     void RepaintRow(int nRow) override;
     void SetRedraw(BOOL bRedraw) override;
     void RedrawTree() override;
@@ -91,16 +94,13 @@ public:
     void RefreshFolderSources();
     // Shows the articles of the rows as one in the news reading window; 1
     // when their retrieval started.
-    int ShowArticles(std::vector<int> rows);
+    int ShowArticles(std::vector<int> rows) { return m_retrievals.ShowArticles(std::move(rows)); }
     int ViewGroupAsOneArticle();
-    static void SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutline& outline);
-    // Rows that are all the parts of one series, each part once, go in the
-    // order of their part numbers, which the articles' numbers need not
-    // follow; any other rows stay as they are.
-    static void OrderSeriesByPart(std::vector<int>& rows, const CNewsOutline& outline);
+    static void SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutline& outline)
+    {
+        CNewsRetrievals::SortRowsByArticleNumber(rows, outline);
+    }
     void ShowNeighbourArticle(CNNTPMsgHeader* pHeader, int nDirection, BOOL bByReply);
-    // The combined header of the articles shown last; the view owns it.
-    CNNTPMsgHeader* GetShownArticle() const { return m_pShownArticle.get(); }
 
     // ---- commands
     void DeleteNewsSources();
@@ -178,19 +178,17 @@ protected:
 
     CTreeWnd m_wndTree;
     CNewsOutline m_outline{this};
+    CNewsRetrievals m_retrievals{m_outline, this};
     CFont m_fonts[4];  // new 400, new 700, old 400, old 700
     COLORREF m_crNew = 255;
     COLORREF m_crOld = 0;
     CFont m_titleFont;
-    std::vector<TAsyncNntpSocket*> m_connections;
     CFindReplaceDialog* m_pFindDlg = nullptr;
     CString m_strFind;
     int m_nFindStart = 0;
     BOOL m_bMatchCase = FALSE;
-    int m_nBusy = 0;
     UINT_PTR m_nTimer = 0;
     int m_nWizardOnPaint = 0;
-    std::unique_ptr<CNNTPMsgHeader> m_pShownArticle;
     // The header a news compose window was opened on for a new article.
     std::unique_ptr<CNNTPMsgHeader> m_pNewArticle;
 };

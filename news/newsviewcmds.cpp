@@ -164,94 +164,6 @@ void CNewsView::RefreshFolderSources()
 
 // ---- showing articles
 
-void CNewsView::SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutline& outline)
-{
-    auto number = [&outline](int nRow) {
-        auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(nRow));
-        return pHeader ? pHeader->m_nArticleNumber : 0;
-    };
-    const int n = int(rows.size());
-    int nGap = 1;
-    while (nGap <= n / 9)
-        nGap = 3 * nGap + 1;
-    for (; nGap > 0; nGap /= 3)
-        for (int i = nGap; i < n; ++i) {
-            const int nRow = rows[size_t(i)];
-            const LONG nKey = number(nRow);
-            int j = i;
-            while (j >= nGap && number(rows[size_t(j - nGap)]) > nKey) {
-                rows[size_t(j)] = rows[size_t(j - nGap)];
-                j -= nGap;
-            }
-            rows[size_t(j)] = nRow;
-        }
-}
-
-void CNewsView::OrderSeriesByPart(std::vector<int>& rows, const CNewsOutline& outline)
-{
-    std::vector<std::pair<LONG, int>> parts;
-    const CNNTPMsgHeader* pFirst = nullptr;
-    for (int nRow : rows) {
-        auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(nRow));
-        if (!pHeader || !pHeader->m_bPartFlag || pHeader->m_nPartNumber <= 0)
-            return;
-        if (!pFirst)
-            pFirst = pHeader;
-        else if (pHeader->m_strBaseSubject != pFirst->m_strBaseSubject)
-            return;
-        parts.emplace_back(pHeader->m_nPartNumber, nRow);
-    }
-    std::sort(parts.begin(), parts.end());
-    for (size_t i = 1; i < parts.size(); ++i)
-        if (parts[i].first == parts[i - 1].first)
-            return;
-    for (size_t i = 0; i < parts.size(); ++i)
-        rows[i] = parts[i].second;
-}
-
-int CNewsView::ShowArticles(std::vector<int> rows)
-{
-    if (rows.empty())
-        return 0;
-    SortRowsByArticleNumber(rows, m_outline);
-    // A picture posted in parts is whole only with its parts in their order.
-    OrderSeriesByPart(rows, m_outline);
-    const int nSourceRow = m_outline.GetSourceRowOf(rows[0]);
-    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, m_outline.GetRowObject(nSourceRow));
-    auto* pFirst = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(rows[0]));
-    if (!pSource || !pFirst)
-        return 0;
-    if (g_pApp)
-        if (CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead))
-            pReader->SendMessage(WM_CLOSE);
-    // The record owns the combined header; it replaces the one shown before.
-    m_pShownArticle = std::make_unique<CNNTPMsgHeader>(*pFirst);
-    if (!m_pShownArticle->GetField("Path"))
-        m_pShownArticle->SetField("Path", pSource->GetLocation());
-    if (!m_pShownArticle->GetField("Newsgroups"))
-        m_pShownArticle->SetField("Newsgroups", pSource->m_strGroup);
-    std::vector<CObject*> items;
-    for (int nRow : rows)
-        if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(nRow)))
-            items.push_back(pHeader);
-    TAsyncNntpSocket* pSocket = StartNntpJob(items);
-    if (!pSocket)
-        return 0;
-    m_pShownArticle->SetBody(kRetrievingBodyText);
-    ShowArticle(m_pShownArticle.get());
-    if (pSocket->RetrieveBody(pSource->GetLocation(), pFirst->m_nArticleNumber, pSource) != 0) {
-        RemoveConnection(pSocket, 1);
-        return 0;
-    }
-    return 1;
-}
-
-void CNewsView::ShowArticle(CMsgHeader* pHeader)
-{
-    if (CNewsFrame* pFrame = GetNewsFrameWnd(); pFrame && pHeader)
-        OpenMessageReader(pFrame, pHeader, messageKindNews);
-}
-
 int CNewsView::ViewGroupAsOneArticle()
 {
     std::vector<int> set;
@@ -319,7 +231,7 @@ void CNewsView::DeleteNewsSources()
         m_wndTree.RepaintTree();
         CString strText;
         strText.Format("\"%s\" deleted successfully.", static_cast<const char*>(strName));
-        SetStatusText(strText);
+        m_retrievals.SetStatusText(strText);
     }
 }
 
@@ -520,7 +432,7 @@ void CNewsView::OnUpdateDeleteSource(CCmdUI* pCmdUI)
     const std::vector<int> rows = GetSelectedRows();
     BOOL bEnable = !rows.empty() && GetSelectionKinds(rows) == kSelSource;
     for (int nRow : rows)
-        if (bEnable && IsRetrieving(DYNAMIC_DOWNCAST(CNewsSource, m_outline.GetRowObject(nRow))))
+        if (bEnable && m_retrievals.IsRetrieving(DYNAMIC_DOWNCAST(CNewsSource, m_outline.GetRowObject(nRow))))
             bEnable = FALSE;
     pCmdUI->Enable(bEnable);
 }
@@ -630,7 +542,7 @@ void CNewsView::OnUpdateUpdateNow(CCmdUI* pCmdUI)
 {
     const std::vector<int> rows = GetSelectedRows();
     auto* pSource = rows.size() == 1 ? DYNAMIC_DOWNCAST(CNNTPNewsSource, m_outline.GetRowObject(rows[0])) : nullptr;
-    pCmdUI->Enable(pSource && !IsRetrieving(pSource));
+    pCmdUI->Enable(pSource && !m_retrievals.IsRetrieving(pSource));
 }
 
 void CNewsView::OnUpdateNow() { UpdateNow(); }
@@ -641,7 +553,7 @@ void CNewsView::OnUpdateViewAsOne(CCmdUI* pCmdUI)
 }
 
 void CNewsView::OnViewAsOne() { ViewGroupAsOneArticle(); }
-void CNewsView::OnUpdateStopRetrieving(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_connections.empty()); }
+void CNewsView::OnUpdateStopRetrieving(CCmdUI* pCmdUI) { pCmdUI->Enable(m_retrievals.GetConnectionCount() > 0); }
 void CNewsView::OnStopRetrieving() { StopRetrieval(); }
 void CNewsView::OnCompose() { SendMessage(WM_NEWS_COMPOSE, 0, reinterpret_cast<LPARAM>(static_cast<CObject*>(this))); }
 
@@ -694,22 +606,13 @@ void CNewsView::OnOpenBrowser()
 void CNewsView::OnPreferences() { ShowPreferences(this, 31); }
 // Save As writes the article shown in the reading window, once its text has
 // come, as a mail file: its fields, an empty line and the text.
-void CNewsView::OnUpdateFileSaveAs(CCmdUI* pCmdUI)
-{
-    const char* pszBody = m_pShownArticle ? m_pShownArticle->GetBody() : nullptr;
-    pCmdUI->Enable(pszBody && std::strcmp(pszBody, kRetrievingBodyText) != 0);
-}
+void CNewsView::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(m_retrievals.HasShownArticleText()); }
 
 void CNewsView::OnFileSaveAs()
 {
-    const char* pszBody = m_pShownArticle ? m_pShownArticle->GetBody() : nullptr;
-    if (!pszBody || std::strcmp(pszBody, kRetrievingBodyText) == 0)
-        return;
     CMsgHeader copy;
-    for (int i = 0; i < m_pShownArticle->GetFieldCount(); ++i)
-        if (!m_pShownArticle->GetFieldValue(i).IsEmpty())
-            copy.AddField(m_pShownArticle->GetFieldName(i), m_pShownArticle->GetFieldValue(i));
-    copy.SetBody(pszBody);
+    if (!m_retrievals.CopyShownArticle(copy))
+        return;
     CFileDialog dlg(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_LONGNAMES, "All files (*.*)|*.*||", this);
     if (dlg.DoModal() != IDOK)
         return;

@@ -78,9 +78,9 @@ public:
         CNNTPMsgHeader news(*article);
         PrepareNewsFollowUp(news);
         // A posting that cannot start ends its job, which tells the window.
-        TAsyncNntpSocket* pSocket = pView->StartPostJob(hComposeFrame);
+        TAsyncNntpSocket* pSocket = pView->Retrievals().StartPostJob(hComposeFrame);
         if (pSocket->PostArticle(strServer, &news) != 0)
-            pView->RemoveConnection(pSocket, 1);
+            pView->Retrievals().RemoveConnection(pSocket, 1);
     }
 };
 

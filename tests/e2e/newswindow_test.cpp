@@ -116,7 +116,7 @@ protected:
             return false;
         pButton->trigger();
         RunEventsFor(50);
-        return RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 20000);
+        return RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 20000);
     }
 
     // Pixels of the progress pane's filled part (the bar's dark blue).
@@ -205,8 +205,8 @@ TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow)
         EXPECT_NE(pSend, nullptr);
         if (pSend)
             pSend->trigger();
-        return RunEventsUntil([&] { return responder.Asked().size() >= nAsked && pView->GetConnectionCount() == 0; },
-                              20000);
+        return RunEventsUntil(
+            [&] { return responder.Asked().size() >= nAsked && pView->Retrievals().GetConnectionCount() == 0; }, 20000);
     };
     const size_t nBefore = responder.Asked().size();
     ASSERT_TRUE(sent(nBefore + 2));
@@ -346,11 +346,11 @@ TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
 
     ClickRow(tree, nSeriesRow, FALSE);
     ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_VIEW_AS_ONE);
-    ASSERT_TRUE(RunEventsUntil([&] { return pView->GetConnectionCount() == 0; }, 20000));
+    ASSERT_TRUE(RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 20000));
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
-    ASSERT_NE(pView->GetShownArticle(), nullptr);
-    EXPECT_STREQ(pView->GetShownArticle()->GetField("Subject"), "Harbour at dawn - harbour.jpg (1/3)");
+    ASSERT_NE(pView->Retrievals().GetShownArticle(), nullptr);
+    EXPECT_STREQ(pView->Retrievals().GetShownArticle()->GetField("Subject"), "Harbour at dawn - harbour.jpg (1/3)");
     GetWidget(pReader)->resize(640, 520);
     CHtmlDocument* pPage = NewsArticleDocument();
     ASSERT_NE(pPage, nullptr);

@@ -115,7 +115,7 @@ protected:
 
     bool Idle()
     {
-        return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000);
+        return RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 20000);
     }
 
     CNNTPNewsSource* AddGroup(const char* pszServer)
@@ -213,7 +213,7 @@ TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderIt
     // Its text, as the server gives it back, in the news reading window.
     ASSERT_EQ(m_pView->ShowArticles({nAnswerRow}), 1);
     ASSERT_TRUE(Idle());
-    const CNNTPMsgHeader* pShown = m_pView->GetShownArticle();
+    const CNNTPMsgHeader* pShown = m_pView->Retrievals().GetShownArticle();
     ASSERT_NE(pShown, nullptr);
     EXPECT_EQ(pShown->m_strMessageId, pAnswer->m_strMessageId);
     const std::string body = pShown->GetBody();

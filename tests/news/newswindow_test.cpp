@@ -275,7 +275,7 @@ TEST_F(CNewsWindowTest, DoubleClickExpandsRowsWithChildrenAndMarksReadOnlyThroug
     EXPECT_TRUE(rows.IsExpanded(nSource));
     m_pView->GetTree().DoubleClickRow(nSource);
     EXPECT_FALSE(rows.IsExpanded(nSource));
-    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
+    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
     // A group of a series shows as one article when the preference says so;
     // a plain group with rows below opens.
     rows.Expand(nSource, TRUE);
@@ -502,7 +502,7 @@ protected:
     }
     bool Idle()
     {
-        return RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 20000);
+        return RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 20000);
     }
 
     static inntest::InnServer* s_server;
@@ -518,12 +518,12 @@ TEST_F(CNewsWindowInnTest, ASourceUpdatedTwiceAddsOnlyTheNewArticles)
 {
     CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "127.0.0.1");
     m_pView->UpdateSource(pSource);
-    EXPECT_EQ(m_pView->GetConnectionCount(), 1);
+    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 1);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(pSource->GetArticleCount(), 5);
     EXPECT_EQ(pSource->m_nLastRetrieved, pSource->m_nLastAvailable);
     const LONG nLastBefore = pSource->m_nLastRetrieved;
-    EXPECT_EQ(m_pView->GetBusyCount(), 0);
+    EXPECT_EQ(m_pView->Retrievals().GetBusyCount(), 0);
     EXPECT_EQ(m_pView->GetBusyTimer(), 0u);
     EXPECT_EQ(std::string(m_pFrame->GetStatusText()), "Finished retrieving article headers");
 
@@ -556,9 +556,9 @@ TEST_F(CNewsWindowInnTest, AnArticleBodyIsShownInTheNewsReadingWindow)
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
     ASSERT_TRUE(Idle());
-    ASSERT_NE(m_pView->GetShownArticle(), nullptr);
-    EXPECT_EQ(std::string(m_pView->GetShownArticle()->GetBody()).find("text"), 0u)
-        << m_pView->GetShownArticle()->GetBody();
+    ASSERT_NE(m_pView->Retrievals().GetShownArticle(), nullptr);
+    EXPECT_EQ(std::string(m_pView->Retrievals().GetShownArticle()->GetBody()).find("text"), 0u)
+        << m_pView->Retrievals().GetShownArticle()->GetBody();
     EXPECT_TRUE(pArticle->m_bRead);
     EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), pReader);
     pReader->DestroyWindow();
@@ -699,7 +699,7 @@ TEST_F(CNewsWindowInnTest, ASourceWithoutAServerAndNoneConfiguredAsksAndEndsItsJ
     ASSERT_EQ(responder.Asked().size(), 1u);
     EXPECT_NE(responder.Asked()[0].text.find("Would you like to add a news server now?"), std::string::npos);
     // No server: the job ends at once instead of waiting for a stop.
-    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
+    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
     EXPECT_EQ(pSource->GetArticleCount(), 0);
 }
 
@@ -718,13 +718,13 @@ TEST_F(CNewsWindowTest, StopDuringTheOverviewSendsQuitAndSaysSo)
     SetTestPortMap(119, server.Port());
     CNNTPNewsSource* pSource = AddGroup("alt.slow", "127.0.0.1");
     m_pView->RetrieveNewHeaders(pSource);
-    EXPECT_EQ(m_pView->GetBusyCount(), 1);
+    EXPECT_EQ(m_pView->Retrievals().GetBusyCount(), 1);
     EXPECT_NE(m_pView->GetBusyTimer(), 0u);
     ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("XOVER") != std::string::npos; }, 10000));
     RunEventsFor(100);
     m_pView->SendMessage(WM_COMMAND, ID_STOP_RETRIEVING, 0);
-    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
-    EXPECT_EQ(m_pView->GetBusyCount(), 0);
+    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
+    EXPECT_EQ(m_pView->Retrievals().GetBusyCount(), 0);
     EXPECT_EQ(m_pView->GetBusyTimer(), 0u);
     EXPECT_EQ(std::string(m_pFrame->GetStatusText()), "Retrieval terminated");
     EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
@@ -756,7 +756,7 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
         server.Answer("QUIT", "205 bye\r\n");
         SetTestPortMap(119, server.Port());
         m_pView->UpdateSource(pSource);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 10000));
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 10000));
         ASSERT_EQ(pSource->GetArticleCount(), 5);
     }
     // The server cancelled 1 to 3 and renumbered: its first article is now 4.
@@ -766,7 +766,7 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
     server.Answer("QUIT", "205 bye\r\n");
     SetTestPortMap(119, server.Port());
     m_pView->UpdateSource(pSource);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 10000));
     // The next overview asks from after the last article it has.
     EXPECT_NE(server.Received().find("XOVER 6-"), std::string::npos) << server.Received();
     EXPECT_EQ(pSource->GetArticleCount(), 2);
@@ -792,7 +792,7 @@ TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
         server.Answer("QUIT", "205 bye\r\n");
         SetTestPortMap(119, server.Port());
         m_pView->UpdateSource(pSource);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetConnectionCount() == 0; }, 10000));
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 10000));
         ASSERT_EQ(pSource->GetArticleCount(), 1);
     }
     // This server never sends the article's text.
@@ -804,16 +804,16 @@ TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
     ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("BODY 1\r\n") != std::string::npos; }, 10000));
-    EXPECT_EQ(m_pView->GetConnectionCount(), 1);
-    ASSERT_NE(m_pView->GetShownArticle(), nullptr);
-    EXPECT_STREQ(m_pView->GetShownArticle()->GetBody(), kRetrievingBodyText);
+    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 1);
+    ASSERT_NE(m_pView->Retrievals().GetShownArticle(), nullptr);
+    EXPECT_STREQ(m_pView->Retrievals().GetShownArticle()->GetBody(), kRetrievingBodyText);
 
     pReader->SendMessage(WM_CLOSE);
     RunEventsFor(50);
     EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), nullptr);
-    EXPECT_EQ(m_pView->GetConnectionCount(), 0);
+    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
     EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
-    ASSERT_NE(m_pView->GetShownArticle(), nullptr);
-    const char* pszBody = m_pView->GetShownArticle()->GetBody();
+    ASSERT_NE(m_pView->Retrievals().GetShownArticle(), nullptr);
+    const char* pszBody = m_pView->Retrievals().GetShownArticle()->GetBody();
     EXPECT_STRNE(pszBody ? pszBody : "", kRetrievingBodyText);
 }

@@ -1,0 +1,108 @@
+// The news window's NNTP connections: each job is started with its socket
+// and the list keeps those still open; a newsgroup source is updated (the
+// group's counters, its out-of-date headers removed, then the headers of its
+// new articles); the busy count runs while headers arrive; the bodies of
+// chosen articles are retrieved into one combined article for the reading
+// window; retrievals are stopped or cancelled. It is the view of every job
+// it starts and reaches the window that shows it only through
+// INewsRetrievalsView.
+#pragma once
+#include "news/nntpretrieval.h"
+
+#include <memory>
+#include <vector>
+
+// What the retrievals ask of the window that shows them; the defaults show
+// nothing. The outline's repaints and the document's modified mark come
+// through the outline's host part.
+class INewsRetrievalsView : public CNewsOutlineHost {
+public:
+    // The news frame that shows the status texts and the progress, or null.
+    virtual HWND GetNewsFrame() { return nullptr; }
+    // Shows the article in the news reading window.
+    virtual void ShowArticle(CMsgHeader* pHeader) { (void)pHeader; }
+    // Headers began to arrive: the tree's drawing is off, and it is
+    // repainted now and then until BusyEnded.
+    virtual void BusyStarted() {}
+    virtual void BusyEnded() {}
+    // A source has no server and none is set: the user is asked to add one;
+    // TRUE when the news servers may have changed.
+    virtual BOOL AskToAddNewsServer() { return FALSE; }
+};
+
+class CNewsRetrievals : public CNewsJobView {
+public:
+    // The outline is the one the jobs fill; both must outlive this object.
+    CNewsRetrievals(CNewsOutline& outline, INewsRetrievalsView* pView);
+    ~CNewsRetrievals() override;
+    CNewsRetrievals(const CNewsRetrievals&) = delete;
+    CNewsRetrievals& operator=(const CNewsRetrievals&) = delete;
+
+    // A job for the items on a new self-deleting connection in the list.
+    TAsyncNntpSocket* StartNntpJob(std::vector<CObject*> items);
+    // The connection of an article posted from the news compose window.
+    TAsyncNntpSocket* StartPostJob(HWND hComposeFrame);
+    void AddConnection(TAsyncNntpSocket* pSocket);
+    // Starts a group update of the source; its end retrieves the new headers.
+    void UpdateSource(CNNTPNewsSource* pSource);
+    void ClearNewMarks(int nSourceRow);
+    void RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable);
+    // Ends every connection; 1.
+    int StopRetrieval();
+    // 1 when a retrieval of that article was cancelled.
+    int CancelArticleRetrieval(const CNNTPMsgHeader* pHeader);
+    // Ends the connections retrieving article bodies; whether there were any.
+    BOOL StopArticleRetrievals();
+    // Whether a connection works on the source.
+    BOOL IsRetrieving(const CNewsSource* pSource) const;
+    int GetConnectionCount() const { return int(m_connections.size()); }
+    int GetBusyCount() const { return m_nBusy; }
+
+    // Retrieves the bodies of the articles of the rows into one combined
+    // article and shows it in the news reading window; 1 when the retrieval
+    // started.
+    int ShowArticles(std::vector<int> rows);
+    static void SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutline& outline);
+    // Rows that are all the parts of one series, each part once, go in the
+    // order of their part numbers, which the articles' numbers need not
+    // follow; any other rows stay as they are.
+    static void OrderSeriesByPart(std::vector<int>& rows, const CNewsOutline& outline);
+    // The combined article shown last, owned here.
+    CNNTPMsgHeader* GetShownArticle() const { return m_pShownArticle.get(); }
+    // Whether the shown article's text has come.
+    BOOL HasShownArticleText() const;
+    // The shown article as a mail message: its fields that have a value and
+    // its text; FALSE when its text has not come yet.
+    BOOL CopyShownArticle(CMsgHeader& copy) const;
+
+    // CNewsJobView: what the jobs ask.
+    CNewsOutline& GetOutline() override { return m_outline; }
+    void RetrieveNewHeaders(CNNTPNewsSource* pSource) override;
+    void SetBusy(int bOn) override;
+    int RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete) override;
+    CMsgHeader* GetCurrentArticle() override;
+    void ShowArticle(CMsgHeader* pHeader) override { m_pView->ShowArticle(pHeader); }
+    const CStringArray* GetNeverDownloadList() override;
+    HWND GetNewsFrame() override { return m_pView->GetNewsFrame(); }
+    void RepaintRow(int nRow) override { m_pView->RepaintRow(nRow); }
+    void SetRedraw(BOOL bRedraw) override { m_pView->SetRedraw(bRedraw); }
+    void RedrawTree() override { m_pView->RedrawTree(); }
+    void SetModified() override { m_pView->SetModified(); }
+    BOOL DisplaysReadArticles() override { return m_pView->DisplaysReadArticles(); }
+    void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead) override
+    {
+        m_pView->MailReadStateChanged(pSource, pHeader, bRead);
+    }
+
+    // Deletes every connection without a QUIT or a report to the view (the
+    // window goes).
+    void DeleteConnections();
+
+private:
+    CNewsOutline& m_outline;
+    INewsRetrievalsView m_noView;
+    INewsRetrievalsView* m_pView;
+    std::vector<TAsyncNntpSocket*> m_connections;
+    int m_nBusy = 0;
+    std::unique_ptr<CNNTPMsgHeader> m_pShownArticle;
+};
