@@ -35,22 +35,6 @@ namespace {
 const UINT s_nFindMessage = RegisterWindowMessage(FINDMSGSTRING);
 
 const CNewsPrefsData* NewsPrefs() { return g_pApp ? &g_pApp->GetUserPreferences()->m_news : nullptr; }
-
-CString Upper(const char* psz)
-{
-    CString s(psz ? psz : "");
-    s.MakeUpper();
-    return s;
-}
-
-BOOL Contains(const char* pszText, const CString& strFind, BOOL bMatchCase)
-{
-    if (!pszText || !*pszText)
-        return FALSE;
-    if (bMatchCase)
-        return std::strstr(pszText, strFind) != nullptr;
-    return std::strstr(Upper(pszText), strFind) != nullptr;
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CNewsView, CView)
@@ -450,33 +434,7 @@ void CNewsView::GetRowAttributes(int nRow, TREEROWATTR& attr)
     }
 }
 
-// ---- selection
-
-std::vector<int> CNewsView::GetSelectedRows() const
-{
-    std::vector<int> rows;
-    m_outline.Rows().GetSelectedRows(rows);
-    return rows;
-}
-
-int CNewsView::GetSelectionKinds(const std::vector<int>& rows) const
-{
-    int nKinds = 0;
-    for (int nRow : rows) {
-        CObject* pObject = m_outline.GetRowObject(nRow);
-        if (DYNAMIC_DOWNCAST(CNewsSource, pObject))
-            nKinds |= kSelSource;
-        else if (DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject))
-            nKinds |= kSelArticle;
-        else if (DYNAMIC_DOWNCAST(CNewsArticleGroup, pObject))
-            nKinds |= kSelGroup;
-        else if (DYNAMIC_DOWNCAST(CMessageInfo, pObject))
-            nKinds |= kSelMailMessage;
-        if (nKinds == 15)
-            break;
-    }
-    return nKinds;
-}
+// ---- the selection's status text
 
 CString CNewsView::GetSelectionStatusText(int nRow) const
 {
@@ -514,36 +472,6 @@ void CNewsView::ShowSelectionStatus()
 }
 
 // ---- search for subjects
-
-int CNewsView::SearchRows(int nStart, const CString& strText, BOOL bMatchCase) const
-{
-    const CString strFind = bMatchCase ? strText : Upper(strText);
-    const CTreeRowList& rows = m_outline.Rows();
-    for (int nRow = std::max(0, nStart); nRow < rows.GetCount(); ++nRow) {
-        CObject* pObject = m_outline.GetRowObject(nRow);
-        const CMsgHeader* pHeader = DYNAMIC_DOWNCAST(CMsgHeader, pObject);
-        if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject))
-            pHeader = pInfo->m_pHeader;
-        if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pObject)) {
-            if (Contains(pSource->GetName(), strFind, bMatchCase) ||
-                Contains(pSource->GetLocation(), strFind, bMatchCase))
-                return nRow;
-            if (auto* pGroup = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSource);
-                pGroup && Contains(pGroup->m_strGroup, strFind, bMatchCase))
-                return nRow;
-        } else if (pHeader) {
-            for (const char* pszField : {"Subject", "From", "To"})
-                if (Contains(pHeader->GetField(pszField), strFind, bMatchCase))
-                    return nRow;
-            if (Contains(pHeader->GetBody(), strFind, bMatchCase))
-                return nRow;
-        } else if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, pObject)) {
-            if (Contains(pGroup->m_strTitle, strFind, bMatchCase))
-                return nRow;
-        }
-    }
-    return -1;
-}
 
 void CNewsView::OnSearchSubjects()
 {

@@ -3,12 +3,11 @@
 // its changes, shows what its NNTP retrievals (CNewsRetrievals) do, and
 // answers the news window's commands.
 #pragma once
-#include "news/newsretrievals.h"
+#include "news/newsitemcommands.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/treewnd.h"
 #include "platform/ui/view.h"
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,20 +24,17 @@ enum : LPARAM {
     kNewsHintArticlesRemoved = 4,
 };
 
-// Selection kinds.
-enum : int { kSelSource = 1, kSelArticle = 2, kSelGroup = 4, kSelMailMessage = 8 };
-
 constexpr UINT_PTR kNewsBusyTimer = 122;
 constexpr UINT WM_NEWS_COMPOSE = 0x82C3;
 
-class CNewsView : public CView, public INewsRetrievalsView, public ITreeRowPainter {
+class CNewsView : public CView, public INewsItemsView, public ITreeRowPainter {
     DECLARE_DYNCREATE(CNewsView)
 public:
     CNewsView();
     ~CNewsView() override;
 
     CNewsDoc* GetDocument() const;
-    CNewsFrame* GetNewsFrameWnd() const;
+    CNewsFrame* GetNewsFrameWnd() const override;
     CTreeWnd& GetTree() { return m_wndTree; }
 
     // ---- NNTP connections: the retrievals' own, forwarded
@@ -62,8 +58,10 @@ public:
     BOOL StopArticleRetrievals() { return m_retrievals.StopArticleRetrievals(); }
     UINT_PTR GetBusyTimer() const { return m_nTimer; }
 
-    // ---- what the outline and the retrievals ask of the window
+    // ---- what the outline, the retrievals and the commands ask of the window
     CNewsOutline& GetOutline() { return m_outline; }
+    CNewsDoc* GetNewsDocument() const override { return GetDocument(); }
+    CWnd* GetDialogOwner() override { return this; }
     HWND GetNewsFrame() override;
     void ShowArticle(CMsgHeader* pHeader) override;
     void BusyStarted() override;
@@ -78,9 +76,12 @@ public:
 
     // ---- the window
     void GetRowAttributes(int nRow, TREEROWATTR& attr) override;
-    std::vector<int> GetSelectedRows() const;
-    int GetSelectionKinds(const std::vector<int>& rows) const;
-    int SearchRows(int nStart, const CString& strText, BOOL bMatchCase) const;
+    std::vector<int> GetSelectedRows() const { return m_items.GetSelectedRows(); }
+    int GetSelectionKinds(const std::vector<int>& rows) const { return m_items.GetSelectionKinds(rows); }
+    int SearchRows(int nStart, const CString& strText, BOOL bMatchCase) const
+    {
+        return m_items.SearchRows(nStart, strText, bMatchCase);
+    }
     CString GetSelectionStatusText(int nRow) const;
     void SetWizardOnFirstPaint(int nFlag) { m_nWizardOnPaint = nFlag; }
     int GetWizardOnFirstPaint() const { return m_nWizardOnPaint; }
@@ -88,14 +89,15 @@ public:
     void SaveColumnWidths();
     int HasNewArticleBelow(int nRow) const;
 
-    // ---- opening items
-    void ActivateSelection();
-    void AddFolderMessages(CFolderNewsSource* pSource, int nRow);
-    void RefreshFolderSources();
+    // ---- opening items: the commands' own, forwarded
+    CNewsItemCommands& Items() { return m_items; }
+    void ActivateSelection() { m_items.ActivateSelection(); }
+    void AddFolderMessages(CFolderNewsSource* pSource, int nRow) { m_items.AddFolderMessages(pSource, nRow); }
+    void RefreshFolderSources() { m_items.RefreshFolderSources(); }
     // Shows the articles of the rows as one in the news reading window; 1
     // when their retrieval started.
     int ShowArticles(std::vector<int> rows) { return m_retrievals.ShowArticles(std::move(rows)); }
-    int ViewGroupAsOneArticle();
+    int ViewGroupAsOneArticle() { return m_items.ViewGroupAsOneArticle(); }
     static void SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutline& outline)
     {
         CNewsRetrievals::SortRowsByArticleNumber(rows, outline);
@@ -103,16 +105,14 @@ public:
     void ShowNeighbourArticle(CNNTPMsgHeader* pHeader, int nDirection, BOOL bByReply);
 
     // ---- commands
-    void DeleteNewsSources();
-    void EditItemProperties();
-    void UpdateNow();
-    void ReplyByPosting();
-    void ReplyByMail();
+    void DeleteNewsSources() { m_items.DeleteNewsSources(); }
+    void EditItemProperties() { m_items.EditItemProperties(); }
+    void UpdateNow() { m_items.UpdateNow(); }
+    void ReplyByPosting() { m_items.ReplyByPosting(); }
+    void ReplyByMail() { m_items.ReplyByMail(); }
     void ShowContextMenu(CPoint point);
-    // The context menu's resource for the selection.
-    UINT ChooseContextMenu() const;
-    void OnComposeArticle(CObject* pObject);
-    void OnMonitorProperties();
+    void OnComposeArticle(CObject* pObject) { m_items.ComposeArticle(pObject); }
+    void OnMonitorProperties() { m_items.EditMonitorProperties(); }
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
@@ -170,15 +170,12 @@ protected:
     void OnTreeNotify(UINT nCode);
     void MakeFonts();
     void ShowSelectionStatus();
-    void SetRowSourceText(int nRow, CNewsSource* pSource);
-    // Deletes the rows below a source row with their records and the
-    // objects the view owns (groups, mail messages).
-    void DeleteRowsBelow(int nRow);
     DECLARE_MESSAGE_MAP()
 
     CTreeWnd m_wndTree;
     CNewsOutline m_outline{this};
     CNewsRetrievals m_retrievals{m_outline, this};
+    CNewsItemCommands m_items{m_outline, m_retrievals, this};
     CFont m_fonts[4];  // new 400, new 700, old 400, old 700
     COLORREF m_crNew = 255;
     COLORREF m_crOld = 0;
@@ -189,8 +186,6 @@ protected:
     BOOL m_bMatchCase = FALSE;
     UINT_PTR m_nTimer = 0;
     int m_nWizardOnPaint = 0;
-    // The header a news compose window was opened on for a new article.
-    std::unique_ptr<CNNTPMsgHeader> m_pNewArticle;
 };
 
 // The cut texts of "cutlines.dat" applied to an article: each line that

@@ -260,7 +260,7 @@ TEST_F(CNewsWindowTest, ContextMenusFollowTheSelectionKinds)
         rows.Select(-1, FALSE);
         for (int n : c.rows)
             rows.Select(n, TRUE);
-        EXPECT_EQ(m_pView->ChooseContextMenu(), c.nMenu) << c.rows.size();
+        EXPECT_EQ(m_pView->Items().ChooseContextMenu(), c.nMenu) << c.rows.size();
     }
 }
 
