@@ -905,12 +905,14 @@ int CDC::GetClipBox(LPRECT lpRect) const
         return 0;
     QRect box;
     if (QPainter* painter = m_pData->painter) {
+        // The device's own rectangle (a widget's, where its painting goes to
+        // its window's picture) and the part being painted (in the picture's
+        // coordinates, a widget's offset in its window included) each mapped
+        // back to the drawing's coordinates.
         if (QPaintDevice* device = painter->device())
-            box = QRect(0, 0, device->width(), device->height());
-        // A paint event's painter is clipped to the part being painted.
+            box = painter->worldTransform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
         if (QPaintEngine* engine = painter->paintEngine(); engine && !engine->systemClip().isEmpty())
-            box &= engine->systemClip().boundingRect();
-        box = painter->deviceTransform().inverted().mapRect(box);
+            box &= painter->deviceTransform().inverted().mapRect(engine->systemClip().boundingRect());
         if (painter->hasClipping())
             box &= painter->clipBoundingRect().toAlignedRect();
     }

@@ -163,7 +163,9 @@ TEST(Framework, TemplateBuildsFrameViewAndDocument)
 }
 
 // A view paints only what was invalidated: the clip box of its painting is
-// that rectangle, in the view's own coordinates, below the frame's menu.
+// that rectangle, in the view's own coordinates, below the frame's menu and
+// tool bar; also at the view's bottom, as far below its top as the view
+// stands below the window's.
 TEST(Framework, TheClipBoxOfAPaintIsTheInvalidatedRectangle)
 {
     Fixture f;
@@ -178,12 +180,26 @@ TEST(Framework, TheClipBoxOfAPaintIsTheInvalidatedRectangle)
             QCoreApplication::processEvents();
     };
     settle();
-    const int before = view->draws;
-    CRect rc(10, 20, 30, 40);
-    view->InvalidateRect(&rc, FALSE);
-    settle();
-    EXPECT_EQ(view->draws, before + 1);
-    EXPECT_EQ(view->clip, rc);
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_GT(GetWidget(view)->y(), 20) << "the view stands below the menu and tool bar";
+    const CRect cases[] = {
+        {10, 20, 30, 40},
+        {client.right - 30, client.bottom - 12, client.right - 10, client.bottom},
+        {0, client.bottom - 1, client.right, client.bottom},
+        client,
+    };
+    auto text = [](const CRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    for (const CRect& rc : cases) {
+        const int before = view->draws;
+        view->InvalidateRect(&rc, FALSE);
+        settle();
+        EXPECT_EQ(view->draws, before + 1);
+        EXPECT_EQ(text(view->clip), text(rc));
+    }
 }
 
 TEST(Framework, CommandsRouteViewThenDocumentThenFrame)
