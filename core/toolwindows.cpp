@@ -215,10 +215,12 @@ CDocTemplate* CVelnaroApp::GetDocTemplate(int nKind) const
 // ---- the scene list ----
 
 // The list file follows the run-time resource directory and the
-// "loadscene=" name as they are at each use.
+// "loadscene=" name as they are at each use. Before start-up has made the
+// directories (and after exit) the list stays where it was put.
 CSceneList& CVelnaroApp::PlaceSceneList()
 {
-    m_sceneList.SetLocation(GetRTResDirectory(), g_strSceneListName);
+    if (m_pDirManager)
+        m_sceneList.SetLocation(GetRTResDirectory(), g_strSceneListName);
     return m_sceneList;
 }
 

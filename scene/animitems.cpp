@@ -6,6 +6,7 @@
 #include "resources/controls.h"
 #include "resources/templates.h"
 
+#include "core/velnaroapp.h"
 #include "platform/base/collections.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
@@ -18,7 +19,6 @@
 #include "scene/monitors.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenedata.h"
-#include "scene/scenehost.h"
 #include "scene/scenetipwnd.h"
 
 #include <algorithm>
@@ -143,7 +143,7 @@ void CAnimView::OnRButtonDown(UINT, CPoint point)
 {
     if (!HasInputFocus())
         return;
-    if (SceneHost().IsEditMode()) {
+    if (g_pApp->IsEditMode()) {
         TrackSpriteMenu(point);
         return;
     }
@@ -224,7 +224,7 @@ void CAnimView::OnItemProperties()
 void CAnimView::OnBookOpen()
 {
     if (m_pContext)
-        SceneHost().OpenURL(m_pContext->GetURL());
+        g_pApp->OpenURL(m_pContext->GetURL());
 }
 
 void CAnimView::OnBookRemove()
@@ -367,7 +367,8 @@ void CAnimView::BuildNewsroom()
     RemoveSpritesOf(
         [](CObject* o) { return o->IsKindOf(RUNTIME_CLASS(CClockSprite)) || o->IsKindOf(RUNTIME_CLASS(CTextSprite)); });
     const NewsroomLayout& layout = GetNewsroomLayout();
-    HWND mainWindow = SceneHost().GetMainWindow();
+    CWnd* main = AfxGetMainWnd();
+    HWND mainWindow = main ? main->GetSafeHwnd() : nullptr;
     if (!mainWindow) {
         // A scene opened before the main frame was known still reaches it.
         CFrameWnd* parent = GetParentFrame();

@@ -2,13 +2,15 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 
+#include "core/mainfrm.h"
 #include "core/timertable.h"
+#include "core/velnaroapp.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
-#include "scene/scenehost.h"
+#include "scene/apppalette.h"
 #include "scene/scenetipwnd.h"
 #include "platform/ui/dialog.h"
 
@@ -28,6 +30,12 @@ bool Intersect(RECT& out, const RECT& a, const RECT& b)
 
 bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+// The scene's palette, held by the application object as the current one.
+class CScenePalette : public CObject {
+public:
+    CDIBPalette m_palette;
+};
+
 }
 
 // ---------------------------------------------------------------------------
@@ -43,7 +51,7 @@ COSBView::~COSBView() = default;
 
 CAnimDoc* COSBView::GetAnimDoc() const { return dynamic_cast<CAnimDoc*>(GetDocument()); }
 
-BOOL COSBView::IsStretching() const { return SceneHost().IsStretchScenes(); }
+BOOL COSBView::IsStretching() const { return g_bStretchScenes; }
 
 void COSBView::ApplySceneSize(SIZE size)
 {
@@ -241,9 +249,10 @@ void CAnimView::OnInitialUpdate()
     m_pSelected = nullptr;
     CAnimDoc* doc = GetAnimDoc();
     if (doc && doc->GetBackground()) {
-        static CDIBPalette current;
-        current.CreateFromDIB(doc->GetBackground());
-        SceneHost().SetPalette(&current);
+        auto* palette = new CScenePalette;
+        palette->m_palette.CreateFromDIB(doc->GetBackground());
+        SetCurrentPalette(&palette->m_palette);
+        g_pApp->SetPalette(palette);
         // The layout is chosen once per run, by the first scene shown.
         DecideSmallScene(doc->GetBackground()->GetWidth());
     }
@@ -281,7 +290,7 @@ void CAnimView::BuildGeneratedSprites()
         return;
     }
     m_pSelector = nullptr;
-    if (doc && SceneHost().GetCurrentScene() == int(kNewsroomScene)) {
+    if (doc && g_pApp->GetCurrentScene() == int(kNewsroomScene)) {
         BuildNewsroom();
         if (table)
             m_nClockTimer = int(table->AddTimer(this, kClockTimer, 1200, FALSE));
@@ -362,7 +371,7 @@ void CAnimView::OnAnimationTimer(UINT_PTR id)
         Flush();
         m_bInTick = false;
     } else if (id == kClockTimer) {
-        if (SceneHost().GetCurrentScene() != int(kNewsroomScene))
+        if (g_pApp->GetCurrentScene() != int(kNewsroomScene))
             return;
         UpdateClocks();
     }
@@ -412,13 +421,14 @@ void CAnimView::OnSetFocus(CWnd* pOldWnd)
     StartAnimation();
     COSBView::OnSetFocus(pOldWnd);
     // The main window's help shows the scene's topic.
-    SceneHost().SetMainHelpContext(SceneHost().GetCurrentScene() + int(ID_SCENE_FIRST) - 0x20000);
+    if (g_pMainFrame)
+        g_pMainFrame->SetHelpContext(g_pApp->GetCurrentScene() + int(ID_SCENE_FIRST) - 0x20000);
 }
 
 void CAnimView::OnKillFocus(CWnd* pNewWnd)
 {
     COSBView::OnKillFocus(pNewWnd);
-    if (m_nAnimationTimer && !SceneHost().IsAnimateInBackground())
+    if (m_nAnimationTimer && !g_pApp->GetUserPreferences()->m_general.m_bAnimateInBackground)
         StopAnimation();
     if (m_pPalette)
         Invalidate(TRUE);
@@ -452,7 +462,7 @@ void CAnimView::OnLButtonDown(UINT, CPoint point)
     CPoint p = ClientToScene(point);
     CSprite* hit = doc->m_sprites.HitTest(p.x, p.y);
     if (!hit || !hit->IsKindOf(RUNTIME_CLASS(COrvixSprite))) {
-        if (SceneHost().IsEditMode())
+        if (g_pApp->IsEditMode())
             ShowEditStatus(p, m_pSelected);
         return;
     }
@@ -461,13 +471,12 @@ void CAnimView::OnLButtonDown(UINT, CPoint point)
     SetCapture();
     m_nDragX = p.x - hit->GetX();
     m_nDragY = p.y - hit->GetY();
-    if (SceneHost().IsEditMode())
+    if (g_pApp->IsEditMode())
         ShowEditStatus(p, m_pSelected);
 }
 
 void CAnimView::ClickSprite(COrvixSprite* sprite)
 {
-    ISceneHost& host = SceneHost();
     switch (sprite->m_nAction) {
     case SPRITE_ACTION_COMMAND: {
         HWND target = sprite->m_hTarget;
@@ -486,12 +495,12 @@ void CAnimView::ClickSprite(COrvixSprite* sprite)
         int semi = address.Find(';');
         if (semi >= 0)
             address = address.Left(semi);
-        host.OpenURL(address);
+        g_pApp->OpenURL(address);
         break;
     }
     case SPRITE_ACTION_BOOK:
         if (sprite->IsKindOf(RUNTIME_CLASS(CLibrarySprite)))
-            host.OpenURL(sprite->GetURL());
+            g_pApp->OpenURL(sprite->GetURL());
         break;
     default: break;
     }
@@ -505,7 +514,7 @@ void CAnimView::OnLButtonUp(UINT, CPoint point)
     if (!m_bPressed)
         return;
     CAnimDoc* doc = GetAnimDoc();
-    if (doc && !SceneHost().IsEditMode()) {
+    if (doc && !g_pApp->IsEditMode()) {
         CPoint p = ClientToScene(point);
         CSprite* hit = doc->m_sprites.HitTest(p.x, p.y);
         if (hit && hit == m_pSelected)
@@ -521,7 +530,7 @@ void CAnimView::OnMouseMove(UINT, CPoint point)
         return;
     const CPoint p = ClientToScene(point);
     HoverAt(p);
-    if (!SceneHost().IsEditMode())
+    if (!g_pApp->IsEditMode())
         return;
     CAnimDoc* doc = GetAnimDoc();
     if (m_bPressed && m_pSelected && doc) {

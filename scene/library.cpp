@@ -14,7 +14,6 @@
 #include "platform/ui/msgbox.h"
 #include "scene/librarydlgs.h"
 #include "scene/scenedata.h"
-#include "scene/scenehost.h"
 
 #include <algorithm>
 
@@ -304,8 +303,8 @@ void SaveLibrary()
     if (!library || GetSceneBaseDir().IsEmpty())
         return;
     library->Save(GetLibraryPath());
-    if (HWND frame = SceneHost().GetMainWindow())
-        ::PostMessage(frame, WM_COMMAND, kRebuildLibraryCommand, 0);
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+        ::PostMessage(main->GetSafeHwnd(), WM_COMMAND, kRebuildLibraryCommand, 0);
 }
 
 void LoginLibrary(const CString& user)

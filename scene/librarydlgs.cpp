@@ -1,6 +1,7 @@
 #include "scene/librarydlgs.h"
 
 #include "core/listcontrol.h"
+#include "core/velnaroapp.h"
 #include "platform/base/collections.h"
 #include "platform/ui/app.h"
 #include "platform/ui/columnlist.h"
@@ -10,7 +11,6 @@
 #include "resources/controls.h"
 #include "resources/templates.h"
 #include "scene/library.h"
-#include "scene/scenehost.h"
 
 #include <algorithm>
 
@@ -292,7 +292,7 @@ void CLibraryManagementDlg::OnOpen()
     const Row* pCurrent = GetCurrent();
     if (!pCurrent || !pCurrent->book || pCurrent->book->m_strLocation.IsEmpty())
         return;
-    SceneHost().OpenURL(pCurrent->book->m_strLocation);
+    g_pApp->OpenURL(pCurrent->book->m_strLocation);
     SaveLibrary();
     EndDialog(IDOK);
 }

@@ -1,31 +1,62 @@
 #include "scene/scenedoc.h"
 #include "resources/commands.h"
 
+#include "core/mainfrm.h"
+#include "core/velnaroapp.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/system/sound.h"
+#include "platform/ui/app.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/view.h"
 #include "platform/base/damagedfile.h"
 #include "scene/apppalette.h"
 #include "scene/dibpalette.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenefiles.h"
-#include "scene/scenehost.h"
+#include "scene/scenepropsdlg.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
-ISceneHost* g_pHost = nullptr;
 bool g_bSmallDecided = false;
+
+// A scene that is a web page: the main frame shows its address in place of
+// the scene view, and the application's document opening then drops the
+// scene view.
+void ShowURLScene(CSceneDoc& doc)
+{
+    CMainFrame* frame = g_pMainFrame;
+    if (!frame)
+        return;
+    g_pApp->m_pPrevViewOwner = frame->GetActiveDocument();
+    g_pApp->m_pPrevView = frame->GetActiveView();
+    frame->OnBrowser(doc.m_strRetrieval);
+    CDocument* now = frame->GetActiveDocument();
+    if (now == g_pApp->m_pPrevViewOwner) {
+        // The browser view could not be made: the scene view stays.
+        g_pApp->m_pPrevViewOwner = nullptr;
+        g_pApp->m_pPrevView = nullptr;
+        return;
+    }
+    g_pApp->m_pReplacementDoc = now;
 }
 
-ISceneHost& SceneHost()
+// Where the scene items' commands go: the main window, which is the frame
+// the scene is shown in (the first scene opens before its frame is made the
+// main window).
+HWND MainWindowOf(const CDocument& doc)
 {
-    static ISceneHost s_plain;
-    return g_pHost ? *g_pHost : s_plain;
+    POSITION pos = doc.GetFirstViewPosition();
+    if (CView* view = pos ? doc.GetNextView(pos) : nullptr)
+        if (CFrameWnd* frame = view->GetParentFrame())
+            return frame->GetSafeHwnd();
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->GetSafeHwnd() : nullptr;
 }
-void RegisterSceneHost(ISceneHost* host) { g_pHost = host; }
+}  // namespace
 
 void DecideSmallScene(int backgroundWidth)
 {
@@ -40,18 +71,6 @@ void ResetSmallSceneDecision()
 {
     g_bSmallDecided = false;
     SetSmallScene(false);
-}
-
-CString GetFileNamePart(const CString& path)
-{
-    int at = path.FindOneOf("\\/:");
-    if (at < 0)
-        return path;
-    int last = -1;
-    for (int i = 0; i < path.GetLength(); ++i)
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
-            last = i;
-    return path.Mid(last + 1);
 }
 
 CDIB* CreateBlankBackground()
@@ -109,7 +128,7 @@ BOOL CSceneDoc::OnNewDocument()
     m_strRetrieval.Empty();
     m_nSceneType = SCENE_ORVIX;
     m_nTickerPosition = 0;
-    if (!SceneHost().EditSceneProperties(*this))
+    if (!RunScenePropertiesDialog(*this))
         return FALSE;
     // The scene joins the scene list when it is first saved.
     m_nSceneIndex = -1;
@@ -118,7 +137,7 @@ BOOL CSceneDoc::OnNewDocument()
 
 BOOL CSceneDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    m_nSceneIndex = SceneHost().GetCurrentScene();
+    m_nSceneIndex = g_pApp->GetCurrentScene();
     return CDocument::OnOpenDocument(lpszPathName);
 }
 
@@ -131,15 +150,15 @@ BOOL CSceneDoc::OnSaveDocument(LPCTSTR lpszPathName)
         return FALSE;
     // Only a scene that was written is listed.
     if (m_nSceneIndex < 0)
-        m_nSceneIndex = SceneHost().AddScene(GetFileNamePart(path), m_strName);
+        m_nSceneIndex = g_pApp->AddScene(GetFileNamePart(path), m_strName);
     else
-        SceneHost().UpdateScene(m_nSceneIndex, GetFileNamePart(path), m_strName);
+        g_pApp->UpdateScene(m_nSceneIndex, GetFileNamePart(path), m_strName);
     return TRUE;
 }
 
 void CSceneDoc::EditProperties()
 {
-    if (SceneHost().EditSceneProperties(*this))
+    if (RunScenePropertiesDialog(*this))
         SetModifiedFlag(TRUE);
 }
 
@@ -306,13 +325,12 @@ BOOL CAnimDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     if (!CSceneDoc::OnOpenDocument(lpszPathName))
         return FALSE;
-    ISceneHost& host = SceneHost();
     if (m_nSceneType == SCENE_URL) {
-        host.ShowURLScene(*this);
+        ShowURLScene(*this);
         return TRUE;
     }
-    HWND target = host.GetMainWindow();
-    BOOL edit = host.IsEditMode();
+    HWND target = MainWindowOf(*this);
+    BOOL edit = g_pApp->IsEditMode();
     for (POSITION pos = m_sprites.GetHeadPosition(); pos;) {
         auto* s = static_cast<CObject*>(m_sprites.GetNext(pos));
         if (!s->IsKindOf(RUNTIME_CLASS(COrvixSprite)))
@@ -325,7 +343,7 @@ BOOL CAnimDoc::OnOpenDocument(LPCTSTR lpszPathName)
     if (!m_strMusicFile.IsEmpty()) {
         std::string sound = SceneResourcePath(m_strMusicFile);
         if (!sound.empty())
-            host.PlaySceneSound(sound.c_str());
+            sndPlaySound(sound.c_str(), SND_ASYNC);  // once; a new scene's music replaces it
     }
     return TRUE;
 }

@@ -3,12 +3,11 @@
 #pragma once
 #include "platform/ui/doc.h"
 #include "platform/base/str.h"
+#include "scene/scenepropsdlg.h"
 #include "scene/spritelist.h"
 
 class CDIB;
 class COrvixSprite;
-
-enum : int { SCENE_ORVIX = 0, SCENE_URL = 1, SCENE_LIBRARY = 2 };
 
 // The width of the standard scene layout; other widths use the small one.
 constexpr int kStandardSceneWidth = 747;
@@ -19,7 +18,7 @@ public:
     virtual BOOL SetBackground(CDIB* background) = 0;
 };
 
-class CSceneDoc : public CDocument {
+class CSceneDoc : public CDocument, public CSceneProperties {
     DECLARE_DYNCREATE(CSceneDoc)
 public:
     CSceneDoc();
@@ -30,23 +29,10 @@ public:
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     void EditProperties();
 
-    int m_bContinuous = 0;
-    int m_bFirstTimeOnly = 0;
-    int m_bMusicActive = 0;
-    int m_bTickerActive = 0;
-    CString m_strMusicFile;
-    CString m_strName;
-    CString m_strTickerURL;
-    CString m_strRetrieval;
-    int m_nSceneType = SCENE_ORVIX;
-    int m_nTickerPosition = 0;
     // The scene's entry in the scene list; -1 for a new scene until its
     // first save.
     int m_nSceneIndex = 0;
 };
-
-// The text after the last backslash, slash or colon; the whole path without.
-CString GetFileNamePart(const CString& path);
 
 class CAnimDoc : public CSceneDoc {
     DECLARE_DYNCREATE(CAnimDoc)

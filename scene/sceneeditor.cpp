@@ -1,6 +1,7 @@
 // The scene editor: in edit mode the scene view selects, drags, re-layers,
 // deletes and configures sprites, and the scene document takes new sprites
 // and backgrounds from bitmap files.
+#include "core/velnaroapp.h"
 #include "platform/base/archive.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
@@ -13,7 +14,6 @@
 #include "scene/animview.h"
 #include "scene/dib.h"
 #include "scene/orvixsprite.h"
-#include "scene/scenehost.h"
 #include "scene/spritedlg.h"
 
 #include <iterator>
@@ -32,6 +32,13 @@ constexpr DepthItem kDepthItems[] = {
 };
 
 const char kOnly8Bpp[] = "Only 8 bpp DIBs are supported";
+
+// Where the scene items' commands go.
+HWND MainWindow()
+{
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->GetSafeHwnd() : nullptr;
+}
 
 }  // namespace
 
@@ -145,7 +152,7 @@ void CAnimView::DeleteSprite()
 void CAnimView::EditSpriteProperties()
 {
     CAnimDoc* doc = GetAnimDoc();
-    if (!m_pContext || !doc || !SceneHost().IsEditMode())
+    if (!m_pContext || !doc || !g_pApp->IsEditMode())
         return;
     COrvixSprite* sprite = m_pContext;
     CSpritePropertiesDlg dlg(this);
@@ -168,7 +175,7 @@ void CAnimView::EditSpriteProperties()
         if (dlg.m_nSceneItem >= 0 && dlg.m_nSceneItem < kSceneItemCount)
             sprite->m_nCommand = 29100 + dlg.m_nSceneItem;
         // A new command item works at once, as if the scene had been opened.
-        sprite->m_hTarget = SceneHost().GetMainWindow();
+        sprite->m_hTarget = MainWindow();
     }
     doc->RebuildAnimatedList(doc->GetView());
     RenderRect(nullptr);
@@ -182,7 +189,7 @@ void CAnimView::OnSpriteDelete() { DeleteSprite(); }
 
 void CAnimView::OnLButtonDblClk(UINT, CPoint)
 {
-    if (!SceneHost().IsEditMode() || !m_pSelected)
+    if (!g_pApp->IsEditMode() || !m_pSelected)
         return;
     m_pContext = m_pSelected;
     EditSpriteProperties();
@@ -197,7 +204,7 @@ BEGIN_MESSAGE_MAP(CAnimDoc, CSceneDoc)
     ON_COMMAND(ID_SCENE_NOTHING, OnNothing)
 END_MESSAGE_MAP()
 
-void CAnimDoc::OnEditMode() { UpdateEditMode(SceneHost().IsEditMode()); }
+void CAnimDoc::OnEditMode() { UpdateEditMode(g_pApp->IsEditMode()); }
 
 void CAnimDoc::OnNothing() {}
 
@@ -230,8 +237,8 @@ void CAnimDoc::OnAddSprite()
     sprite->m_nAction = SPRITE_ACTION_COMMAND;
     sprite->m_nCommand = 0;
     // It works at once, as the scene's own sprites do once opened.
-    sprite->m_hTarget = SceneHost().GetMainWindow();
-    sprite->m_bEditMode = SceneHost().IsEditMode();
+    sprite->m_hTarget = MainWindow();
+    sprite->m_bEditMode = g_pApp->IsEditMode();
     COrvixSprite* added = sprite.release();
     m_sprites.AddByZ(added);
     SetModifiedFlag(TRUE);

@@ -5,6 +5,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/findfile.h"
+#include "platform/base/str.h"
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -45,6 +46,18 @@ std::string SceneResourcePath(const char* name)
     if (!IsBareFileName(name))
         return {};
     return GetSceneResourceDir() + name;
+}
+
+CString GetFileNamePart(const CString& path)
+{
+    int at = path.FindOneOf("\\/:");
+    if (at < 0)
+        return path;
+    int last = -1;
+    for (int i = 0; i < path.GetLength(); ++i)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            last = i;
+    return path.Mid(last + 1);
 }
 
 std::string FindDefaultDataDir() { return NativePath(GetInstalledDataDirectory()); }

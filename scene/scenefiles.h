@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+class CString;
+
 // The run-time resource directory, ending in "/". The application sets it
 // from its directory manager; until then it is $VELNARO_HOME/rtres/ (else the
 // per-user data directory's velnaro/rtres/).
@@ -16,6 +18,9 @@ bool IsBareFileName(const char* name);
 
 // The resource directory + name, or empty when the name is not bare.
 std::string SceneResourcePath(const char* name);
+
+// The text after the last backslash, slash or colon; the whole path without.
+CString GetFileNamePart(const CString& path);
 
 // The installation's default data: $VELNARO_SHARE_DIR, else share/velnaro
 // beside or above the program's directory (build or install tree); empty

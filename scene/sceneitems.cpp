@@ -9,7 +9,6 @@
 #include "scene/librarydlgs.h"
 #include "scene/monitors.h"
 #include "scene/scenedoc.h"
-#include "scene/scenehost.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ public:
     afx_msg void OnRefreshLibrary()
     {
         auto* view = g_pMainFrame ? dynamic_cast<CAnimView*>(g_pMainFrame->GetActiveView()) : nullptr;
-        if (SceneHost().GetCurrentScene() == 1 && view)
+        if (g_pApp->GetCurrentScene() == 1 && view)
             view->RefreshScene();
     }
     // Library Management, then the library scene shows what it left.

@@ -22,7 +22,6 @@
 #include "scene/animview.h"
 #include "scene/apppalette.h"
 #include "scene/library.h"
-#include "scene/scenehost.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenefiles.h"
 #include "scene/scenewiring.h"
@@ -64,7 +63,6 @@ struct SceneStart : ::testing::Test {
         // Later tests in this process start without the scene layer.
         RegisterToolTemplateClasses(117, RUNTIME_CLASS(CSceneStandInDoc), RUNTIME_CLASS(CMainFrame),
                                     RUNTIME_CLASS(CSceneStandInView));
-        RegisterSceneHost(nullptr);
         RegisterDibResources(nullptr);
         RegisterSceneServices(nullptr);
         RegisterUserServices(nullptr);

@@ -41,7 +41,6 @@
 #include "scene/clickaction.h"
 #include "scene/monitors.h"
 #include "scene/orvixsprite.h"
-#include "scene/scenehost.h"
 #include "support/pump.h"
 
 #include <QTemporaryDir>
@@ -183,22 +182,6 @@ std::vector<Wire> InterfaceWiring()
 
     // Not listed: the header disposer and the live-object queue, which
     // register themselves with the first object they look after.
-
-    ISceneHost& sceneHost = SceneHost();
-    w.push_back(WIRE_REGISTERED(ISceneHost, sceneHost));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, AddScene));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, UpdateScene));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, GetCurrentScene));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, IsEditMode));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, IsStretchScenes));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, IsAnimateInBackground));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, GetMainWindow));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, EditSceneProperties));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, ShowURLScene));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, OpenURL));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, SetPalette));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, PlaySceneSound));
-    w.push_back(WIRE_OVERRIDES(ISceneHost, sceneHost, SetMainHelpContext));
 
     IMonitorServices& monitors = MonitorServices();
     w.push_back(WIRE_REGISTERED(IMonitorServices, monitors));

@@ -3,9 +3,62 @@
 #include "scene/scenefiles.h"
 #include "support/pump.h"
 #include "platform/ui/wnd_p.h"
+#include <QDir>
+#include <QFile>
 #include <QWidget>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// The files opened in some directories (each ending in "/") while the object
+// lives, as the kernel reports them: the directory + the file's name.
+class COpenedFiles {
+public:
+    explicit COpenedFiles(const std::vector<std::string>& dirs) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const std::string& dir : dirs) {
+            const int wd = m_fd < 0 ? -1 : ::inotify_add_watch(m_fd, dir.c_str(), IN_OPEN);
+            m_bValid = m_bValid && wd >= 0;
+            m_dirs[wd] = dir;
+        }
+    }
+    ~COpenedFiles()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    COpenedFiles(const COpenedFiles&) = delete;
+    COpenedFiles& operator=(const COpenedFiles&) = delete;
+
+    bool IsValid() const { return m_fd >= 0 && m_bValid; }
+
+    // What was opened since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> out;
+        alignas(inotify_event) char buf[8192];
+        for (ssize_t n; (n = ::read(m_fd, buf, sizeof buf)) > 0;) {
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                out.push_back(m_dirs[e->wd] + (e->len ? e->name : ""));
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return out;
+    }
+
+private:
+    int m_fd;
+    bool m_bValid = true;
+    std::map<int, std::string> m_dirs;
+};
 
 struct SceneWindow : SceneWindowTest {
     void SetUp() override
@@ -55,9 +108,9 @@ TEST_F(SceneWindow, PressAndReleaseOnDifferentItemsPostsNothing)
     ASSERT_TRUE(VisiblePoint(last, b));
     Click(a, b);
     Click(a, CPoint(2, 2));  // released on the wall
-    host.edit = TRUE;
+    theApp.SetEditMode(TRUE);
     Click(a, a);  // edit mode opens nothing
-    host.edit = FALSE;
+    theApp.SetEditMode(FALSE);
     // A release with no press before it.
     view->SendMessage(WM_LBUTTONUP, 0, MAKELONG(a.x, a.y));
     RunEventsFor(50);
@@ -77,9 +130,9 @@ TEST_F(SceneWindow, AddressItemsOpenTheTextBeforeTheTip)
     Click(p, p);
     s->m_nAction = SPRITE_ACTION_BOOK;  // only library books open with action 2
     Click(p, p);
-    ASSERT_EQ(host.urls.size(), 2u);
-    EXPECT_EQ(host.urls[0], CString("http://example.org/"));
-    EXPECT_EQ(host.urls[1], CString("http://example.org/whole"));
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[0], CString("http://example.org/"));
+    EXPECT_EQ(urls[1], CString("http://example.org/whole"));
 }
 
 TEST_F(SceneWindow, HitTestingFollowsScrollAndStretch)
@@ -92,7 +145,7 @@ TEST_F(SceneWindow, HitTestingFollowsScrollAndStretch)
     ASSERT_EQ(view->GetScrollPosition(), CPoint(30, 20));
     EXPECT_EQ(view->ClientToScene(CPoint(10, 10)), CPoint(40, 30));
 
-    host.stretch = TRUE;
+    g_bStretchScenes = TRUE;
     CRect client;
     view->GetClientRect(&client);
     ASSERT_GT(client.Width(), 0);
@@ -175,8 +228,30 @@ TEST_F(SceneWindow, SwitchingScenesRebuildsTheView)
 
 TEST_F(SceneWindow, SceneMusicIsABareNameInTheResourceDirectory)
 {
-    EXPECT_TRUE(host.sounds.empty());  // the desk has no music
-    const std::string desk = host.list.GetScenePath(0).str();
+    // A file for every name a scene could give, where that name would lead.
+    const std::string rtres = HomeDir() + "rtres/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(rtres + "music")));
+    const std::vector<std::string> files = {rtres + "tune.wav", HomeDir() + "tune.wav", rtres + "music/tune.wav",
+                                            rtres + "c:tune.wav", rtres + "\\tune.wav"};
+    for (const std::string& f : files) {
+        QFile out(QString::fromStdString(f));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << f;
+        out.write("not a wave");  // read, found no sound, beeped
+    }
+    COpenedFiles opened({HomeDir(), rtres, rtres + "music/"});
+    ASSERT_TRUE(opened.IsValid());
+    // The files of those that the playing opened.
+    auto played = [&] {
+        std::vector<std::string> out;
+        for (const std::string& path : opened.Take())
+            if (std::find(files.begin(), files.end(), path) != files.end())
+                out.push_back(path);
+        return out;
+    };
+    const std::string desk = list.GetScenePath(0).str();
+    Activate(0);
+    EXPECT_EQ(played(), std::vector<std::string>{});  // the desk has no music
+
     struct Case {
         const char* music;
         bool played;
@@ -188,16 +263,12 @@ TEST_F(SceneWindow, SceneMusicIsABareNameInTheResourceDirectory)
                  {"\\tune.wav", false},
                  {"", false}};
     for (const Case& c : cases) {
-        host.sounds.clear();
         doc->m_strMusicFile = c.music;
         ASSERT_TRUE(doc->OnSaveDocument(desk.c_str())) << c.music;
+        played();
         Activate(0);
         EXPECT_EQ(doc->m_strMusicFile, CString(c.music));
-        if (c.played) {
-            ASSERT_EQ(host.sounds.size(), 1u) << c.music;
-            EXPECT_EQ(host.sounds[0], HomeDir() + "rtres/" + c.music);
-        } else {
-            EXPECT_TRUE(host.sounds.empty()) << c.music;
-        }
+        EXPECT_EQ(played(), c.played ? std::vector<std::string>{rtres + "tune.wav"} : std::vector<std::string>{})
+            << c.music;
     }
 }

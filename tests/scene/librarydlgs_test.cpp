@@ -14,7 +14,7 @@
 #include "scene/librarydlgs.h"
 #include "scene/monitordlgs.h"
 #include "scene/monitors.h"
-#include "scene/scenehost.h"
+#include "support/openedaddresses.h"
 #include "support/scenedirs.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +28,10 @@
 
 namespace {
 
-struct OpenedAddresses : ISceneHost {
-    std::vector<std::string> urls;
-    void OpenURL(const CString& a) override { urls.push_back(a.c_str()); }
-};
-
 struct LibraryDialogs : ::testing::Test {
     QTemporaryDir home;
     CTestSceneDirs dirs;
-    OpenedAddresses host;
+    COpenedAddresses addresses;
 
     void SetUp() override
     {
@@ -48,13 +43,11 @@ struct LibraryDialogs : ::testing::Test {
         dirs.user = (dir + "users/ann/").c_str();
         dirs.rtres = (dir + "rtres/").c_str();
         ResetMonitorPictureList();
-        RegisterSceneHost(&host);
         SetLibrary(std::make_unique<CLibrary>("ann"));
     }
     void TearDown() override
     {
         SetLibrary(nullptr);
-        RegisterSceneHost(nullptr);
         ResetMonitorPictureList();
     }
 
@@ -217,7 +210,7 @@ TEST_F(LibraryDialogs, RenamingABookcaseCarriesItsBooksAndOpenOpensABook)
     });
     CLibraryManagementDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(host.urls, (std::vector<std::string>{"http://louvre.example/"}));
+    EXPECT_EQ(addresses.opened, (std::vector<CString>{"http://louvre.example/"}));
     EXPECT_EQ(OnDisk(), (std::vector<std::string>{"Museums(ann, shared): Louvre@Museums", "Artists(ann, shared):"}));
 }
 

@@ -30,7 +30,7 @@ struct SceneEditor : SceneWindowTest {
         if (HasFatalFailure())
             return;
         Activate(0);
-        host.edit = TRUE;
+        theApp.SetEditMode(TRUE);
         doc->UpdateEditMode(TRUE);
     }
 
@@ -182,7 +182,7 @@ TEST_F(SceneEditor, AnEditedSceneRoundTripsAndItsNewSpriteRoutesItsCommand)
     EXPECT_TRUE(doc->IsModified());
 
     // Outside edit mode it posts its command at once, before any reopening.
-    host.edit = FALSE;
+    theApp.SetEditMode(FALSE);
     doc->UpdateEditMode(FALSE);
     const CPoint click = ClientPoint(sprite);
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(click.x, click.y));
@@ -195,7 +195,7 @@ TEST_F(SceneEditor, AnEditedSceneRoundTripsAndItsNewSpriteRoutesItsCommand)
     // the sprite is where it was left, and still routes its command.
     const std::string saved = HomeDir() + "rtres/edited.ovx";
     ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
-    EXPECT_EQ(host.list.GetFile(0), CString("edited.ovx"));
+    EXPECT_EQ(list.GetFile(0), CString("edited.ovx"));
     const QByteArray firstBytes = [&] {
         QFile f(QString::fromStdString(saved));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -167,8 +167,8 @@ TEST_F(SceneItems, LibraryShelvesShowTwentyBooksAndABookOpensItsAddress)
     ASSERT_TRUE(VisiblePoint(books[5], p));
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(p.x, p.y));
     view->SendMessage(WM_LBUTTONUP, 0, MAKELONG(p.x, p.y));
-    ASSERT_EQ(host.urls.size(), 1u);
-    EXPECT_EQ(host.urls[0], CString("http://books.example/6"));
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0], CString("http://books.example/6"));
 }
 
 TEST_F(SceneItems, SelectorSwitchesBookcasesAndSavesTheChoice)
@@ -249,7 +249,7 @@ TEST_F(SceneItems, NewsroomShowsFiveClocksAndEightMonitorsWithPanels)
         if (s->m_nCommand >= 29146 && s->m_nCommand <= 29153)
             ++monitors;
         if (s->IsKindOf(RUNTIME_CLASS(CClockSprite))) {
-            EXPECT_EQ(s->m_hTarget, host.main);
+            EXPECT_EQ(s->m_hTarget, frame->GetSafeHwnd());
             EXPECT_GE(s->m_nCommand, 29119);
             EXPECT_LE(s->m_nCommand, 29123);
         }

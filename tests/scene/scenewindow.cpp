@@ -26,32 +26,40 @@ void SceneWindowTest::SetUp()
     g_sceneStatus.Empty();
     ASSERT_TRUE(InstallDefaultData(FindDefaultDataDir(), HomeDir()));
     SetSceneResourceDir(HomeDir() + "rtres/");
-    host.list.SetLocation((HomeDir() + "rtres/").c_str(), "Scenes.cbx");
-    ASSERT_TRUE(host.list.Read());
-    RegisterSceneHost(&host);
+    list = CSceneList();
+    list.SetLocation((HomeDir() + "rtres/").c_str(), "Scenes.cbx");
+    ASSERT_TRUE(list.Read());
+    // The window shows the scene unscaled and animates without the focus.
+    g_bStretchScenes = FALSE;
+    theApp.SetEditMode(FALSE);
+    LONG& animate = theApp.GetUserPreferences()->m_general.m_bAnimateInBackground;
+    savedAnimateInBackground = animate;
+    animate = 1;
     SetFrameTimerTable(&timers);
     RegisterString(117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
-    tmpl =
-        new CSingleDocTemplate(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CSceneTestFrame), RUNTIME_CLASS(CAnimView));
-    app.AddDocTemplate(tmpl);
+    tmpl = std::make_unique<CSingleDocTemplate>(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CSceneTestFrame),
+                                                RUNTIME_CLASS(CAnimView));
 }
 
 void SceneWindowTest::TearDown()
 {
-    if (app.m_pMainWnd)
-        app.m_pMainWnd->DestroyWindow();
+    if (theApp.m_pMainWnd)
+        theApp.m_pMainWnd->DestroyWindow();
     SetFrameTimerTable(nullptr);
-    RegisterSceneHost(nullptr);
+    theApp.GetUserPreferences()->m_general.m_bAnimateInBackground = savedAnimateInBackground;
+    theApp.SetEditMode(FALSE);
+    g_bStretchScenes = TRUE;
+    list = CSceneList();
     SetSceneResourceDir("");
 }
 
 void SceneWindowTest::Activate(int n)
 {
-    host.list.m_nCurrent = n;
-    doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(host.list.GetScenePath(n)));
+    list.m_nCurrent = n;
+    doc = static_cast<CAnimDoc*>(tmpl->OpenDocumentFile(list.GetScenePath(n)));
     ASSERT_NE(doc, nullptr);
-    frame = static_cast<CFrameWnd*>(app.m_pMainWnd);
-    host.main = frame->GetSafeHwnd();
+    frame = static_cast<CFrameWnd*>(theApp.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
     view = DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView());
     ASSERT_NE(view, nullptr);
     frame->ShowWindow(SW_SHOW);

@@ -1,15 +1,17 @@
 // A real scene window for tests: the scene template on a frame that records
-// the item commands it receives, a scene host over a scene list of its own,
-// and the installation's scenes copied into a fresh home.
+// the item commands it receives and is the application's main window, the
+// application's scene list read from the installation's scenes copied into a
+// fresh home, and the addresses the scene opens recorded.
 #pragma once
 #include "core/scenelist.h"
-#include "scene/animview.h"
-#include "scene/scenehost.h"
 #include "core/timertable.h"
-#include "platform/ui/app.h"
+#include "core/velnaroapp.h"
 #include "platform/ui/frame.h"
+#include "scene/animview.h"
+#include "support/openedaddresses.h"
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,33 +30,15 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-struct SceneTestHost : ISceneHost {
-    CSceneList list;
-    BOOL stretch = FALSE;
-    BOOL edit = FALSE;
-    HWND main = nullptr;
-    std::vector<CString> urls;
-    std::vector<std::string> sounds;
-    int AddScene(const CString& f, const CString& n) override { return list.Add(f, n); }
-    void UpdateScene(int i, const CString& f, const CString& n) override { list.Update(i, f, n); }
-    int GetCurrentScene() override { return list.m_nCurrent; }
-    BOOL IsEditMode() override { return edit; }
-    BOOL IsStretchScenes() override { return stretch; }
-    BOOL IsAnimateInBackground() override { return TRUE; }
-    HWND GetMainWindow() override { return main; }
-    BOOL EditSceneProperties(CSceneDoc&) override { return TRUE; }
-    void ShowURLScene(CSceneDoc&) override {}
-    void OpenURL(const CString& a) override { urls.push_back(a); }
-    void SetPalette(CDIBPalette*) override {}
-    void PlaySceneSound(const char* path) override { sounds.push_back(path); }
-};
-
 struct SceneWindowTest : ::testing::Test {
     QTemporaryDir home;
-    CWinApp app{"Velnaro"};
-    SceneTestHost host;
+    // The application's scene list, in the home.
+    CSceneList& list = theApp.m_sceneList;
+    COpenedAddresses addresses;
+    std::vector<CString>& urls = addresses.opened;
     CTimerTable timers;
-    CSingleDocTemplate* tmpl = nullptr;
+    std::unique_ptr<CSingleDocTemplate> tmpl;
+    LONG savedAnimateInBackground = 0;
     CAnimDoc* doc = nullptr;
     CAnimView* view = nullptr;
     CFrameWnd* frame = nullptr;
