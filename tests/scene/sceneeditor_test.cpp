@@ -196,6 +196,11 @@ TEST_F(SceneEditor, AnEditedSceneRoundTripsAndItsNewSpriteRoutesItsCommand)
     const std::string saved = HomeDir() + "rtres/edited.ovx";
     ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
     EXPECT_EQ(list.GetFile(0), CString("edited.ovx"));
+    CSceneList written;
+    written.SetLocation((HomeDir() + "rtres/").c_str(), "Scenes.cbx");
+    ASSERT_TRUE(written.Read());
+    EXPECT_EQ(written.GetFile(0), CString("edited.ovx"));
+    EXPECT_EQ(written.GetCount(), list.GetCount());
     const QByteArray firstBytes = [&] {
         QFile f(QString::fromStdString(saved));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
