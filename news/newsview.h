@@ -187,10 +187,3 @@ protected:
     UINT_PTR m_nTimer = 0;
     int m_nWizardOnPaint = 0;
 };
-
-// The cut texts of "cutlines.dat" applied to an article: each line that
-// holds one goes, with what lies before it when it is in the first half of
-// the article, with what follows when in the second.
-void ApplyCutLines(CString& strText, const std::vector<CString>& cutTexts);
-// The cut texts of the file: comments, blanks and empty lines off, lower case.
-std::vector<CString> ReadCutLines(const CString& strPath);

@@ -14,6 +14,7 @@
 #include "scene/monitors.h"
 #include "news/articlepage.h"
 #include "news/articlepost.h"
+#include "news/cutlines.h"
 #include "news/macronews.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"

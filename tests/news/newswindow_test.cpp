@@ -4,6 +4,7 @@
 // updating sources from INN and from a slow scripted server.
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
+#include "news/cutlines.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/newsserversdlg.h"
