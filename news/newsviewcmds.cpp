@@ -149,7 +149,7 @@ void CNewsView::OnSearchDictionary() { BrowserServices().DoReferenceSearch(this,
 void CNewsView::OnOpenBrowser()
 {
     if (g_pMainFrame)
-        reinterpret_cast<CWnd*>(g_pMainFrame)->SendMessage(WM_COMMAND, 29104, 0);
+        reinterpret_cast<CWnd*>(g_pMainFrame)->SendMessage(WM_COMMAND, ID_DESK_BROWSER, 0);
 }
 
 void CNewsView::OnPreferences() { ShowPreferences(this, 31); }
