@@ -1,6 +1,7 @@
 #include "net/dialdlg.h"
 
 #include "core/url.h"
+#include "core/velnaroapp.h"
 #include "net/netbase.h"
 #include "net/rasmanager.h"
 #include "net/tcpipsettings.h"
@@ -209,9 +210,12 @@ void CDialDlg::OnRasDialEvent(DWORD dwState, DWORD dwError)
 
     if (dwState == RASCS_Connected) {
         UpdateData(TRUE);
+        // A new connection (not the sign-up call): relative addresses no
+        // longer resolve against the page shown before, and network
+        // processing starts.
         if (!IsSignUp()) {
             ResetCurrentURL();
-            DialServices().OnConnected();
+            g_pApp->DoStartNetProcessing();
         }
         const BOOL bSave = m_pView->GetCheck(IDC_DIAL_SAVEPASSWORD);
         if (!bSave)

@@ -58,11 +58,6 @@ public:
 class CAppDialServices : public IDialServices {
 public:
     DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override { return RunDialWindow(pEntry, pParent); }
-    void OnConnected() override
-    {
-        if (g_pApp)
-            g_pApp->DoStartNetProcessing();
-    }
 };
 
 }  // namespace

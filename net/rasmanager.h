@@ -138,18 +138,14 @@ struct SignUpSettings {
 };
 SignUpSettings ReadSignUpSettings();
 
-// A call as the user sees it: the dial dialog the manager runs, and what
-// the application does once a call is connected. The network layer
-// registers its dial window at start-up; without it (no user interface)
-// dialing reports 2 and a connection starts nothing.
+// A call as the user sees it: the dial dialog the manager runs. The network
+// layer registers its dial window at start-up; without it (no user
+// interface) dialing reports 2.
 class IDialServices {
 public:
     virtual ~IDialServices() = default;
     // 0 when connected, the service's error code, 665, or 2 when cancelled.
     virtual DWORD RunDialDialog(CRasEntryRec* /*pEntry*/, CWnd* /*pParent*/) { return 2; }
-    // A new connection (not the sign-up call): the browser's current
-    // address is reset and network processing starts.
-    virtual void OnConnected() {}
 };
 IDialServices& DialServices();
 // Null puts the defaults back.

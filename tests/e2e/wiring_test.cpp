@@ -178,7 +178,6 @@ std::vector<Wire> InterfaceWiring()
     IDialServices& dial = DialServices();
     w.push_back(WIRE_REGISTERED(IDialServices, dial));
     w.push_back(WIRE_OVERRIDES(IDialServices, dial, RunDialDialog));
-    w.push_back(WIRE_OVERRIDES(IDialServices, dial, OnConnected));
 
     // Not listed: the header disposer and the live-object queue, which
     // register themselves with the first object they look after.

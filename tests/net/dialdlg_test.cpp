@@ -1,6 +1,8 @@
 #include "net/dialdlg.h"
 
+#include "core/tracesink.h"
 #include "core/url.h"
+#include "core/velnaroapp.h"
 #include "net/rasmanager.h"
 #include "nettest.h"
 #include "platform/ui/responder.h"
@@ -137,9 +139,14 @@ protected:
 TEST_F(DialDlg, ACleanConnectShowsEveryStateAndEndsWithZero)
 {
     StorePassword("jdoe", "pw", FALSE);
-    static int connectedCalls;
-    connectedCalls = 0;
-    m_dial.connected = [] { ++connectedCalls; };
+    // The connection starts the program's network processing, which says so
+    // in the trace.
+    struct CStarts : ITraceSink {
+        int starts = 0;
+        CStarts() { RegisterTraceSink(this); }
+        ~CStarts() override { RegisterTraceSink(nullptr); }
+        void Trace(const char* text) override { starts += CString(text) == "DoStartNetProcessing: Start"; }
+    } processing;
     // The page shown before the call: relative addresses no longer resolve
     // against it once connected.
     URL page("http://before.example/dir/page.html", GetEmptyURL());
@@ -159,13 +166,12 @@ TEST_F(DialDlg, ACleanConnectShowsEveryStateAndEndsWithZero)
                                            "Connected!"};
     EXPECT_EQ(view.statusTexts, expected);
     EXPECT_EQ(view.title, "Connecting to Acme");
-    EXPECT_EQ(connectedCalls, 1);
+    EXPECT_EQ(processing.starts, 1);
     EXPECT_TRUE(view.enabled[1]);
     EXPECT_EQ(GetDialNotifyWindow(), nullptr);  // late events go nowhere
     CString password;
     EXPECT_TRUE(StoredPassword(&password));
     EXPECT_EQ(password, "pw");
-    m_dial.connected = nullptr;
 }
 
 TEST_F(DialDlg, AStoredPasswordChecksTheBoxAndUncheckingItRemovesThePassword)

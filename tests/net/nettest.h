@@ -22,11 +22,10 @@ using testbytes::FileExists;
 using testbytes::ReadBytes;
 using testbytes::WriteBytes;
 
-// The dial dialog and the connected reaction as a test sets them, registered
-// while alive; what is left unset keeps the defaults (no dialog: 2).
+// The dial dialog as a test sets it, registered while alive; left unset it
+// keeps the default (no dialog: 2).
 struct CTestDialServices : IDialServices {
     std::function<DWORD(CRasEntryRec*, CWnd*)> run;
-    std::function<void()> connected;
 
     CTestDialServices() { RegisterDialServices(this); }
     ~CTestDialServices() override { RegisterDialServices(nullptr); }
@@ -36,11 +35,6 @@ struct CTestDialServices : IDialServices {
     DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override
     {
         return run ? run(pEntry, pParent) : IDialServices::RunDialDialog(pEntry, pParent);
-    }
-    void OnConnected() override
-    {
-        if (connected)
-            connected();
     }
 };
 
