@@ -1,7 +1,7 @@
 // The news window's view: the monitor's outline in a tree with the columns
 // Subject, Author and Date. It fills itself from the news document, follows
-// its changes, shows what its NNTP retrievals (CNewsRetrievals) do, and
-// answers the news window's commands.
+// its changes and shows what its NNTP retrievals (CNewsRetrievals) do; its
+// command handlers stay here and leave the work to CNewsItemCommands.
 #pragma once
 #include "news/newsitemcommands.h"
 #include "platform/draw/dc.h"
