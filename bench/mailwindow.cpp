@@ -4,7 +4,9 @@
 // listing From, Subject and Date of the same messages from an mbox file.
 //
 // The list sorted by date (the click on its heading) at 10,000 and 100,000
-// rows, next to a plain stable sort of the same keys in this process; and
+// rows, next to a plain stable sort of the same keys in this process; the
+// same by sender and by subject, next to a plain stable sort of the same
+// texts case folded beforehand; and
 // one message in a hundred deleted from the Inbox through the window's
 // Delete command at both sizes, next to Python's `mailbox` removing the
 // same share of an mbox file. The longest the event loop waits is counter
@@ -33,6 +35,7 @@
 #include "support/stallmeter.h"
 
 #include <QApplication>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -244,6 +247,82 @@ void BM_PlainSortOfDateKeys(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainSortOfDateKeys)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The click on the sender's or the subject's heading (column 0 or 1, A to Z)
+// in the window shown, the rows sorted by date before. Counter "stall_ms" is
+// the longest the sort call took, "layout_ms" as above.
+void BM_MailListSortByText(benchmark::State& state)
+{
+    const int nColumn = int(state.range(0)), nMessages = int(state.range(1));
+    CWindow window(nMessages);
+    if (!window.pFrame) {
+        state.SkipWithError("the mail window did not open");
+        return;
+    }
+    CMsgView* pList = window.pFrame->GetMsgView();
+    window.pFrame->ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    double dStall = 0, dLayout = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pList->GetList().SortRows(2, TRUE);
+        QCoreApplication::processEvents();
+        pList->GetListFolder()->m_nSortColumn = nColumn;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        pList->GetList().SortRows(nColumn, FALSE);
+        dStall = std::max(dStall, Milliseconds(std::chrono::steady_clock::now() - start));
+        state.PauseTiming();
+        const auto layout = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        dLayout = std::max(dLayout, Milliseconds(std::chrono::steady_clock::now() - layout));
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = pList->GetList().GetRowCount();
+    state.counters["stall_ms"] = dStall;
+    state.counters["layout_ms"] = dLayout;
+}
+BENCHMARK(BM_MailListSortByText)
+    ->ArgsProduct({{0, 1}, {kMessages / 10, kMessages}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same senders' or subjects' texts as the list shows them, case folded
+// beforehand, in the order of the dates the list had before its sort, sorted
+// A to Z by a plain stable sort.
+void BM_PlainSortOfTexts(benchmark::State& state)
+{
+    const int nColumn = int(state.range(0)), nMessages = int(state.range(1));
+    std::vector<std::pair<std::string, QString>> rows;  // date key, folded text
+    for (int n = 0; n < nMessages; ++n) {
+        const Fields f = MessageFields(n);
+        CMsgHeader header;
+        header.AddField("From", f.from.c_str());
+        header.AddField("Subject", f.subject.c_str());
+        CString strText;
+        if (nColumn == 0)
+            header.GetDisplayAddress("From", strText);
+        else
+            strText = header.GetFieldForDisplay("Subject");
+        rows.emplace_back(ListDateSortKey(f.date.c_str()).str(),
+                          QString::fromLatin1(strText.c_str(), strText.GetLength()).toCaseFolded());
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<QString> texts;
+    for (const auto& row : rows)
+        texts.push_back(row.second);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QString> sorted = texts;
+        state.ResumeTiming();
+        std::stable_sort(sorted.begin(), sorted.end());
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+BENCHMARK(BM_PlainSortOfTexts)
+    ->ArgsProduct({{0, 1}, {kMessages / 10, kMessages}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One row in a hundred selected, spread over the list, and deleted with the
 // window's Delete command: they move into Deleted.

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QBrush>
+#include <QChar>
 #include <QEvent>
 #include <QFont>
 #include <QHeaderView>
@@ -27,7 +28,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 // The shape of a cursor handle on a widget (cursor.cpp).
@@ -281,83 +281,216 @@ CRow* RowOf(const CWnd* pWnd, int nRow)
     return model ? model->Row(nRow) : nullptr;
 }
 
-// The places of keys in their order, compared unit by unit (bytes, or
-// UTF-16 code units) as unsigned numbers, greatest first when descending;
-// equal keys keep their places' order either way round. A radix sort on the
-// sixteen bytes of units past the start all keys share, so the cost grows
-// with the keys and not faster; keys those units leave equal are ordered by
-// their whole selves.
-template <typename Char>
-std::vector<int> OrderOfKeys(const std::vector<std::basic_string_view<Char>>& keys, bool bDescending)
+// Keys made of units (bytes, or UTF-16 code units) compared one by one as
+// unsigned numbers, a shorter key first where it is the start of a longer.
+// Each kind of key tells how many there are, how long each is and its unit
+// at a place.
+
+// Byte keys.
+struct CByteKeys {
+    static constexpr unsigned kUnitBits = 8;
+    std::vector<std::string_view> keys;
+    size_t Count() const { return keys.size(); }
+    size_t Size(size_t i) const { return keys[i].size(); }
+    unsigned At(size_t i, size_t n) const { return static_cast<unsigned char>(keys[i][n]); }
+};
+
+// A UTF-16 code unit case folded, outside surrogate pairs.
+unsigned FoldUnit(char16_t u)
 {
-    using Unit = std::make_unsigned_t<Char>;
-    constexpr size_t kUnits = 16 / sizeof(Char);  // in the two numbers
-    const size_t nKeys = keys.size();
-    size_t nCommon = nKeys > 0 ? keys[0].size() : 0;
+    if (u < 0x80)
+        return unsigned(u) - 'A' < 26u ? unsigned(u) + 32 : unsigned(u);
+    return unsigned(QChar::toCaseFolded(char32_t(u)));
+}
+
+// Whether folding unit by unit gives what QString::toCaseFolded gives for
+// every unit outside surrogate pairs (folding never changing a text's
+// length); checked once.
+bool UnitFoldingHolds()
+{
+    static const bool s_bHolds = [] {
+        QString units;
+        units.reserve(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u)
+            if (!QChar::isSurrogate(u))
+                units.append(QChar(char16_t(u)));
+        const QString folded = units.toCaseFolded();
+        if (folded.size() != units.size())
+            return false;
+        for (qsizetype i = 0; i < units.size(); ++i)
+            if (folded[i].unicode() != FoldUnit(units[i].unicode()))
+                return false;
+        return true;
+    }();
+    return s_bHolds;
+}
+
+// The texts of a column case folded, side by side in one buffer, so that a
+// sort reads them in one place and makes no copy of each. Rows and their
+// texts lie apart in memory: those a few rows ahead are fetched meanwhile.
+class CFoldedTexts {
+public:
+    static constexpr unsigned kUnitBits = 16;
+    CFoldedTexts(const CColumnListModel& model, int nColumn)
+    {
+        const size_t nRows = size_t(model.rowCount());
+        const auto textOf = [&](size_t i) -> const QString& { return TextOf(*model.Row(int(i)), nColumn); };
+        constexpr size_t kAhead = 16;
+        const bool bByUnit = UnitFoldingHolds();
+        m_starts.reserve(nRows + 1);
+        m_starts.push_back(0);
+        for (size_t i = 0; i < nRows; ++i) {
+            if (i + 2 * kAhead < nRows)
+                __builtin_prefetch(model.Row(int(i + 2 * kAhead)));
+            if (i + kAhead < nRows) {
+                const CRow& row = *model.Row(int(i + kAhead));
+                if (nColumn >= 0 && nColumn < row.texts.size())
+                    __builtin_prefetch(&row.texts[nColumn]);
+            }
+            if (i + kAhead / 2 < nRows)
+                __builtin_prefetch(textOf(i + kAhead / 2).constData());
+            const QString& text = textOf(i);
+            const auto* p = reinterpret_cast<const char16_t*>(text.constData());
+            const size_t nAt = m_units.size(), nSize = size_t(text.size());
+            m_units.resize(nAt + nSize);
+            bool bWhole = !bByUnit;
+            for (size_t k = 0; k < nSize && !bWhole; ++k) {
+                bWhole = QChar::isSurrogate(p[k]);
+                m_units[nAt + k] = char16_t(FoldUnit(p[k]));
+            }
+            if (bWhole) {
+                // Surrogate pairs fold as the characters they make.
+                const QString folded = text.toCaseFolded();
+                m_units.resize(nAt);
+                m_units.append(reinterpret_cast<const char16_t*>(folded.constData()), size_t(folded.size()));
+            }
+            m_starts.push_back(m_units.size());
+        }
+    }
+    size_t Count() const { return m_starts.size() - 1; }
+    size_t Size(size_t i) const { return m_starts[i + 1] - m_starts[i]; }
+    unsigned At(size_t i, size_t n) const { return m_units[m_starts[i] + n]; }
+
+private:
+    std::u16string m_units;
+    std::vector<size_t> m_starts;  // of each text in the units, and their end
+};
+
+// The places of keys in their order, greatest first when descending; equal
+// keys keep their places' order either way round. The start all keys share
+// is skipped; then the next sixteen bytes of units, as two numbers, order
+// the keys by a radix sort, and keys those units leave equal are ordered the
+// same way by the next sixteen bytes, and so on: the cost grows with the
+// keys' units and not faster.
+template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDescending)
+{
+    constexpr unsigned kBits = Keys::kUnitBits;
+    constexpr size_t kPerNumber = 64 / kBits;
+    constexpr size_t kUnits = 2 * kPerNumber;  // in the two numbers
+    const size_t nKeys = keys.Count();
+    size_t nCommon = nKeys > 0 ? keys.Size(0) : 0;
     for (size_t i = 1; i < nKeys && nCommon > 0; ++i) {
-        const std::basic_string_view<Char> first = keys[0], key = keys[i];
+        const size_t nMax = std::min(nCommon, keys.Size(i));
         size_t n = 0;
-        while (n < nCommon && n < key.size() && key[n] == first[n])
+        while (n < nMax && keys.At(i, n) == keys.At(0, n))
             ++n;
         nCommon = n;
     }
-    // Units past a key's end count as zero; keys those units leave equal
-    // are compared whole, so a shorter key still comes first.
-    const auto number = [](std::basic_string_view<Char> key, size_t nFrom) {
-        uint64_t n = 0;
-        for (size_t i = nFrom; i < nFrom + kUnits / 2; ++i)
-            n = (n << (8 * sizeof(Char))) | (i < key.size() ? uint64_t(Unit(key[i])) : 0u);
-        return n;
-    };
     struct Entry {
         uint64_t nHigh;
         uint64_t nLow;
         uint32_t nKey;
-        uint32_t nLength;  // capped: only whether the key goes past the numbers matters
+        uint32_t nLength;
     };
-    std::vector<Entry> entries(nKeys), spare(nKeys);
-    for (size_t i = 0; i < nKeys; ++i)
-        entries[i] = {number(keys[i], nCommon), number(keys[i], nCommon + kUnits / 2), uint32_t(i),
-                      uint32_t(std::min(keys[i].size(), nCommon + kUnits + 1))};
-    // Byte p of the sixteen, from the least significant.
-    const auto digit = [](const Entry& e, int p) {
-        return unsigned(p < 8 ? e.nLow >> (8 * p) : e.nHigh >> (8 * (p - 8))) & 0xFFu;
-    };
-    std::vector<std::array<size_t, 256>> counts(16);
-    for (const Entry& e : entries)
-        for (int p = 0; p < 16; ++p)
-            ++counts[size_t(p)][digit(e, p)];
-    // One stable pass a byte, from the least significant; a byte every key
-    // has the same needs none.
-    for (int p = 0; p < 16 && nKeys > 0; ++p) {
-        std::array<size_t, 256>& count = counts[size_t(p)];
-        if (count[digit(entries[0], p)] == nKeys)
-            continue;
-        size_t nAt = 0;
-        for (unsigned d = 0; d < 256; ++d) {
-            const unsigned bucket = bDescending ? 255 - d : d;
-            const size_t n = count[bucket];
-            count[bucket] = nAt;
-            nAt += n;
+    // The units from nFrom on; units past a key's end count as zero.
+    const auto fill = [&](Entry& e, size_t nFrom) {
+        uint64_t numbers[2] = {0, 0};
+        for (size_t k = 0; k < kUnits; ++k) {
+            const size_t at = nFrom + k;
+            uint64_t& n = numbers[k / kPerNumber];
+            n = (n << kBits) | (at < e.nLength ? keys.At(e.nKey, at) : 0u);
         }
-        for (const Entry& e : entries)
-            spare[count[digit(e, p)]++] = e;
-        entries.swap(spare);
-    }
-    for (size_t i = 0; i < nKeys;) {
-        size_t j = i + 1;
-        while (j < nKeys && entries[j].nHigh == entries[i].nHigh && entries[j].nLow == entries[i].nLow)
-            ++j;
-        // Keys of one length within the numbers' units are equal whole.
-        const Entry& first = entries[i];
-        if (j - i > 1 && (first.nLength > nCommon + kUnits ||
-                          std::any_of(entries.begin() + std::ptrdiff_t(i) + 1, entries.begin() + std::ptrdiff_t(j),
-                                      [&](const Entry& e) { return e.nLength != first.nLength; })))
-            std::stable_sort(entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(j),
-                             [&](const Entry& a, const Entry& b) {
-                                 return bDescending ? keys[b.nKey] < keys[a.nKey] : keys[a.nKey] < keys[b.nKey];
-                             });
-        i = j;
+        e.nHigh = numbers[0];
+        e.nLow = numbers[1];
+    };
+    const auto sameNumbers = [](const Entry& a, const Entry& b) { return a.nHigh == b.nHigh && a.nLow == b.nLow; };
+    const auto byNumbers = [bDescending](const Entry& a, const Entry& b) {
+        if (a.nHigh != b.nHigh)
+            return bDescending ? a.nHigh > b.nHigh : a.nHigh < b.nHigh;
+        if (a.nLow != b.nLow)
+            return bDescending ? a.nLow > b.nLow : a.nLow < b.nLow;
+        return a.nKey < b.nKey;
+    };
+    std::vector<Entry> entries(nKeys), spare;
+    for (size_t i = 0; i < nKeys; ++i)
+        entries[i] = {0, 0, uint32_t(i), uint32_t(keys.Size(i))};
+    // Keys in a part of the entries are in their places' order and equal in
+    // their units up to nFrom.
+    struct Part {
+        size_t nBegin, nEnd, nFrom;
+    };
+    std::vector<Part> parts{{0, nKeys, nCommon}};
+    while (!parts.empty()) {
+        const Part part = parts.back();
+        parts.pop_back();
+        Entry* const first = entries.data() + part.nBegin;
+        const size_t nCount = part.nEnd - part.nBegin;
+        for (size_t i = 0; i < nCount; ++i)
+            fill(first[i], part.nFrom);
+        if (nCount <= 512) {
+            std::sort(first, first + nCount, byNumbers);
+        } else {
+            // One stable pass a byte, from the least significant; a byte
+            // every key has the same needs none.
+            const auto digit = [](const Entry& e, int p) {
+                return unsigned(p < 8 ? e.nLow >> (8 * p) : e.nHigh >> (8 * (p - 8))) & 0xFFu;
+            };
+            std::vector<std::array<size_t, 256>> counts(16);
+            for (size_t i = 0; i < nCount; ++i)
+                for (int p = 0; p < 16; ++p)
+                    ++counts[size_t(p)][digit(first[i], p)];
+            spare.resize(nKeys);
+            Entry* from = first;
+            Entry* to = spare.data() + part.nBegin;
+            for (int p = 0; p < 16; ++p) {
+                std::array<size_t, 256>& count = counts[size_t(p)];
+                if (count[digit(from[0], p)] == nCount)
+                    continue;
+                size_t nAt = 0;
+                for (unsigned d = 0; d < 256; ++d) {
+                    const unsigned bucket = bDescending ? 255 - d : d;
+                    const size_t n = count[bucket];
+                    count[bucket] = nAt;
+                    nAt += n;
+                }
+                for (size_t i = 0; i < nCount; ++i)
+                    to[count[digit(from[i], p)]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != first)
+                std::copy(from, from + nCount, first);
+        }
+        // Keys the numbers leave equal: those that go on are ordered by
+        // their next units; those that end there differ at most in units of
+        // zero past the shorter's end.
+        const size_t nNext = part.nFrom + kUnits;
+        for (size_t i = 0; i < nCount;) {
+            size_t j = i + 1;
+            bool bLonger = first[i].nLength > nNext, bLengthsDiffer = false;
+            for (; j < nCount && sameNumbers(first[j], first[i]); ++j) {
+                bLonger = bLonger || first[j].nLength > nNext;
+                bLengthsDiffer = bLengthsDiffer || first[j].nLength != first[i].nLength;
+            }
+            if (j - i > 1 && bLonger)
+                parts.push_back({part.nBegin + i, part.nBegin + j, nNext});
+            else if (j - i > 1 && bLengthsDiffer)
+                std::sort(first + i, first + j, [bDescending](const Entry& a, const Entry& b) {
+                    if (a.nLength != b.nLength)
+                        return bDescending ? a.nLength > b.nLength : a.nLength < b.nLength;
+                    return a.nKey < b.nKey;
+                });
+            i = j;
+        }
     }
     std::vector<int> order(nKeys);
     for (size_t i = 0; i < nKeys; ++i)
@@ -375,9 +508,10 @@ std::vector<int> OrderByKeys(const KeyColumn& keys, bool bDescending)
         nTotal += key->size();
     std::string bytes;
     bytes.reserve(nTotal);
-    std::vector<std::string_view> views(keys.size());
+    CByteKeys views;
+    views.keys.resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
-        views[i] = std::string_view(bytes.data() + bytes.size(), keys[i]->size());
+        views.keys[i] = std::string_view(bytes.data() + bytes.size(), keys[i]->size());
         bytes += *keys[i];
     }
     return OrderOfKeys(views, bDescending);
@@ -390,16 +524,11 @@ std::vector<int> OrderByTexts(const CColumnListModel& model, int nColumn, bool b
 {
     const int nRows = model.rowCount();
     const KeyColumn& keys = model.Keys(nColumn);
+    if (std::none_of(keys.begin(), keys.end(), [](const auto& key) { return key.has_value(); }))
+        return OrderOfKeys(CFoldedTexts(model, nColumn), bDescending);
     std::vector<QString> folded(static_cast<size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
         folded[size_t(i)] = TextOf(*model.Row(i), nColumn).toCaseFolded();
-    if (std::none_of(keys.begin(), keys.end(), [](const auto& key) { return key.has_value(); })) {
-        std::vector<std::u16string_view> views(folded.size());
-        for (size_t i = 0; i < folded.size(); ++i)
-            views[i] =
-                std::u16string_view(reinterpret_cast<const char16_t*>(folded[i].utf16()), size_t(folded[i].size()));
-        return OrderOfKeys(views, bDescending);
-    }
     const auto compare = [&](int a, int b) {
         const size_t i = size_t(a), j = size_t(b);
         if (i < keys.size() && j < keys.size() && keys[i] && keys[j])

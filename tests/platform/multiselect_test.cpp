@@ -2,11 +2,14 @@
 // and a window moved under another parent.
 #include <gtest/gtest.h>
 
+#include "platform/draw/qtstr_p.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wndextra.h"
 #include "platform/ui/wndtable.h"
 #include "support/pump.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <string>
@@ -202,9 +205,11 @@ TEST(MultiSelect, ColumnListOrdersKeysByTheirBytes)
         seed = seed * 1103515245u + 12345u;
         return seed >> 16;
     };
+    // Enough keys for a radix sort; half of them agree past the first
+    // sixteen bytes, so that those are sorted again by their next ones.
     const char alphabet[] = {'a', 'b', '\x01', '\xE9'};
-    for (int n = 0; n < 400; ++n) {
-        std::string key = start;
+    for (int n = 0; n < 2000; ++n) {
+        std::string key = start + (n % 2 ? twenty : std::string());
         for (unsigned i = next() % 40; i > 0; --i)
             key += alphabet[next() % 4];
         keys.push_back(key);
@@ -280,6 +285,53 @@ TEST(MultiSelect, ColumnListOrdersTextsCaseIgnored)
 // Rows taken out leave the others as they were: their order, what each
 // holds, the selection and its order, the current row and the first row
 // shown. A few runs of rows and many runs go different ways.
+// Many texts, case ignored as their characters fold, which is not the
+// order of the code page's bytes for every letter (the code page's 0x80 to
+// 0x9F, the micro sign); large groups of texts agree for more than their
+// first sixteen bytes, and many are equal but for case.
+TEST(MultiSelect, ColumnListOrdersManyTextsAsTheirCharactersFold)
+{
+    CHost host;
+    CColumnList list;
+    ASSERT_TRUE(list.Create("", WS_CHILD, CRect(0, 0, 280, 180), &host, 3));
+    list.SetColumns({"Row", "Subject"});
+    const char* const starts[] = {"", "Re: ", "Re: Fwd: the same long subject line ",
+                                  "RE: FWD: THE SAME LONG SUBJECT LINE "};
+    const char* const pieces[] = {"a",    "A",    "z",    "0",    " ",    "\xE9", "\xC9", "\x8C",
+                                  "\x9C", "\x8A", "\x9A", "\x9F", "\xFF", "\xB5", "\xDF", "\x80"};
+    uint32_t seed = 2026;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    std::vector<CString> texts;
+    for (int n = 0; n < 3000; ++n) {
+        CString text = starts[next() % 4];
+        for (unsigned i = next() % 6; i > 0; --i)
+            text += pieces[next() % 16];
+        texts.push_back(text);
+    }
+    for (size_t n = 0; n < texts.size(); ++n)
+        list.AddRow({CString(std::to_string(n).c_str()), texts[n]}, DWORD_PTR(n));
+    std::vector<QString> folded;
+    for (const CString& text : texts)
+        folded.push_back(ToQString(text).toCaseFolded());
+    for (const BOOL bDescending : {FALSE, TRUE, FALSE}) {
+        SCOPED_TRACE(bDescending);
+        std::vector<size_t> expected(texts.size());
+        for (size_t n = 0; n < texts.size(); ++n)
+            expected[n] = n;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+            return bDescending ? folded[b] < folded[a] : folded[a] < folded[b];
+        });
+        list.SortRows(1, bDescending);
+        std::vector<size_t> order;
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            order.push_back(size_t(list.GetRowData(i)));
+        EXPECT_EQ(order, expected);
+    }
+}
+
 TEST(MultiSelect, ColumnListDeletesRowsAndKeepsTheRest)
 {
     // Every third row from the first, and the same with a few more: more
