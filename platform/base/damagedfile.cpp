@@ -4,9 +4,9 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/registered.h"
 #include "platform/base/safefile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,15 +20,7 @@
 
 namespace {
 
-std::atomic<DamagedFileTeller> g_pfnTell{nullptr};
-
-void Tell(const CString& strText)
-{
-    if (DamagedFileTeller pfn = g_pfnTell.load())
-        pfn(strText);
-    else
-        std::fprintf(stderr, "%s\n", ToUtf8(static_cast<LPCTSTR>(strText)).c_str());
-}
+void Tell(const CString& strText) { DamagedFileTeller().TellDamagedFile(strText); }
 
 const char kKeptFormat[] = "The file \"%s\" was damaged and could not be read. It has been kept as \"%s\".";
 const char kNotKeptFormat[] = "The file \"%s\" was damaged and could not be read.";
@@ -73,7 +65,14 @@ bool FirstTimeFor(const std::string& path)
 
 }  // namespace
 
-void SetDamagedFileTeller(DamagedFileTeller pfnTell) { g_pfnTell.store(pfnTell); }
+void IDamagedFileTeller::TellDamagedFile(const CString& strText)
+{
+    std::fprintf(stderr, "%s\n", ToUtf8(static_cast<LPCTSTR>(strText)).c_str());
+}
+
+IDamagedFileTeller& DamagedFileTeller() { return RegisteredOrDefault<IDamagedFileTeller>(); }
+
+void RegisterDamagedFileTeller(IDamagedFileTeller* pTeller) { Registered<IDamagedFileTeller>() = pTeller; }
 
 CString MoveDamagedFileAside(const CString& strPath)
 {

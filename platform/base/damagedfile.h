@@ -11,9 +11,15 @@
 class CArchive;
 
 // How the user is told: the user-interface layer registers its message box
-// at start-up. Without one the text goes to standard error.
-using DamagedFileTeller = void (*)(const CString& strText);
-void SetDamagedFileTeller(DamagedFileTeller pfnTell);
+// at start-up. The default writes the text to standard error.
+class IDamagedFileTeller {
+public:
+    virtual ~IDamagedFileTeller() = default;
+    virtual void TellDamagedFile(const CString& strText);
+};
+IDamagedFileTeller& DamagedFileTeller();
+// Null puts the default back.
+void RegisterDamagedFileTeller(IDamagedFileTeller* pTeller);
 
 // Keeps the file aside and tells the user. Returns the name it was kept
 // under, empty when there was nothing there or it could not be moved (the

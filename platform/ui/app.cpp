@@ -27,8 +27,13 @@ CWinApp* g_pApp = nullptr;
 HelpRequest g_lastHelp;
 
 // A data file found damaged is told of through the one message-box path.
+class CMessageBoxDamagedFileTeller : public IDamagedFileTeller {
+public:
+    void TellDamagedFile(const CString& strText) override { AfxMessageBox(strText, MB_OK | MB_ICONWARNING); }
+};
 const bool g_bTellsDamagedFiles = [] {
-    SetDamagedFileTeller([](const CString& strText) { AfxMessageBox(strText, MB_OK | MB_ICONWARNING); });
+    static CMessageBoxDamagedFileTeller s_teller;
+    RegisterDamagedFileTeller(&s_teller);
     return true;
 }();
 }

@@ -24,13 +24,13 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        SetDamagedFileTeller([](const CString&) {});
+        RegisterDamagedFileTeller(&m_quiet);
         m_doc.m_pView = &m_view;
     }
     void TearDown() override
     {
         qputenv("XDG_CONFIG_HOME", m_savedConfig);
-        SetDamagedFileTeller(nullptr);
+        RegisterDamagedFileTeller(nullptr);
     }
     std::string Path() const { return (m_dir.path() + "/ftpsrvrs.dat").toStdString(); }
 
@@ -39,6 +39,11 @@ protected:
     CModalResponder m_responder;
     CCountingView m_view;
     CFTPDoc m_doc;
+    // Damaged files are kept without a word.
+    class CQuietTeller : public IDamagedFileTeller {
+    public:
+        void TellDamagedFile(const CString&) override {}
+    } m_quiet;
 };
 
 std::string Str(const std::string& s) { return std::string(1, char(s.size())) + s; }

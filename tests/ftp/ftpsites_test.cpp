@@ -18,13 +18,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_savedConfig = qgetenv("XDG_CONFIG_HOME");
         UseConfig("user-a");
-        SetDamagedFileTeller([](const CString& s) { g_told += (const char*)s; });
-        g_told.clear();
+        RegisterDamagedFileTeller(&m_teller);
     }
     void TearDown() override
     {
         qputenv("XDG_CONFIG_HOME", m_savedConfig);
-        SetDamagedFileTeller(nullptr);
+        RegisterDamagedFileTeller(nullptr);
     }
     void UseConfig(const char* pszUser) { qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/" + pszUser).toUtf8()); }
     std::string Path() const { return (m_dir.path() + "/ftpsrvrs.dat").toStdString(); }
@@ -38,9 +37,13 @@ protected:
     QTemporaryDir m_dir;
     QByteArray m_savedConfig;
     CModalResponder m_responder;
-    static std::string g_told;
+    // What the user is told of damaged files.
+    class CToldTexts : public IDamagedFileTeller {
+    public:
+        void TellDamagedFile(const CString& strText) override { told += static_cast<LPCTSTR>(strText); }
+        std::string told;
+    } m_teller;
 };
-std::string FtpSiteList::g_told;
 
 // Length-prefixed string as the archive writes it (below 255 characters).
 std::string Str(const std::string& s) { return std::string(1, char(s.size())) + s; }
@@ -154,7 +157,7 @@ TEST_F(FtpSiteList, ADamagedFileIsKeptAsideAndTheListStartsEmpty)
     EXPECT_FALSE(LoadFtpSiteList(CPath(), sites));
     EXPECT_EQ(sites.GetConnectionCount(), 0);
     EXPECT_EQ(KeptAsideBytes(Path()), damaged);
-    EXPECT_NE(g_told.find("ftpsrvrs.dat"), std::string::npos);
+    EXPECT_NE(m_teller.told.find("ftpsrvrs.dat"), std::string::npos);
 
     // A missing file is simply an empty list.
     EXPECT_FALSE(LoadFtpSiteList(CPath(), sites));
