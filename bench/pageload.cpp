@@ -13,7 +13,7 @@
 #include "browser/navigate.h"
 #include "core/velnaroapp.h"
 #include "net/asynctask.h"
-#include "net/netservices.h"
+#include "net/netwiring.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "  asked: %s\n", q.text.c_str());
         return 1;
     }
-    RegisterNetServices();
+    RegisterNetLayer();
     RunEventsFor(50);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -21,10 +21,10 @@
 //                 (1.44 to 1.51 over five such runs)
 //   offscreen:    fresh start  95 ms, bare Qt window  39 ms, ratio 2.45
 #include "core/appservices.h"
+#include "core/corewiring.h"
 #include "core/tracesink.h"
-#include "core/usersession.h"
 #include "core/velnaroapp.h"
-#include "net/netservices.h"
+#include "net/netwiring.h"
 #include "platform/ui/app.h"
 #include "platform/draw/look.h"
 #include "resources/resources.h"
@@ -101,9 +101,9 @@ int StartVelnaro(int argc, char** argv, std::string home, bool steps)
     }
     ApplyClassicLook();
     RegisterVelnaroResources();
-    RegisterNetServices();
+    RegisterNetLayer();
     RegisterSceneLayer();
-    RegisterUserSession();
+    RegisterCoreLayer();
     // A first start shows the set-up wizard; here the user finishes it at once.
     struct CFinishedWizard : INetworkServices {
         INetworkServices& net = NetworkServices();

@@ -6,7 +6,6 @@
 #include "core/logindlgs.h"
 #include "core/mainfrm.h"
 #include "core/userfilterlink.h"
-#include "core/usercommands.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
@@ -134,47 +133,4 @@ CUserSession& UserSession()
 {
     static CUserSession session;
     return session;
-}
-
-namespace {
-
-// The session as the application object sees it.
-class CSessionUserServices : public IUserServices {
-public:
-    BOOL LoadUsersFile() override { return UserSession().LoadUsersFile(); }
-    void DeleteUsersFile() override { UserSession().DeleteUsersFile(); }
-    BOOL SaveUsersFile() override { return UserSession().SaveUsersFile(); }
-    BOOL Login() override { return UserSession().Login(); }
-    void Logout() override { UserSession().Logout(); }
-    void SavePlacement(LPCTSTR pszName) override { UserSession().SaveMainFramePlacement(pszName); }
-    int ApplyPlacement(LPCTSTR pszName, CWnd* pWnd) override { return UserSession().ApplyPlacement(pszName, pWnd); }
-    int GetUserCount() override { return UserSession().GetUsersData().GetCount(); }
-    BOOL IsAdministrator() override
-    {
-        const CUserInfo* pUser = UserSession().GetCurrentUser();
-        return BOOL(pUser && pUser->m_bAdministrator);
-    }
-    CString GetCurrentUserName() override
-    {
-        const CUserInfo* pUser = UserSession().GetCurrentUser();
-        return pUser ? pUser->GetName() : CString();
-    }
-    CString GetCurrentUserDirectory() override { return UserSession().GetLogin().GetUserDirectory(); }
-    CString GetCurrentUserMailDirectory() override
-    {
-        CString strPath;
-        const CDirManager* pDirs = g_pApp->GetDirManager();
-        if (pDirs && UserSession().GetCurrentUser())
-            pDirs->GetUserMailPath(strPath);
-        return strPath;
-    }
-};
-
-}  // namespace
-
-void RegisterUserSession()
-{
-    static CSessionUserServices s_services;
-    RegisterUserServices(&s_services);
-    RegisterUserCommands();
 }

@@ -1,6 +1,7 @@
 // The running program's accounts, login and saved window positions, and the
 // start-up and exit steps that use them. The application object reaches them
-// through IUserServices, which RegisterUserSession registers.
+// through IUserServices, which the core's registration (core/corewiring.h)
+// registers.
 #pragma once
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
@@ -53,7 +54,3 @@ private:
 
 // The program's one session (made on first use).
 CUserSession& UserSession();
-
-// Registers the program's session as the user services (users file, login,
-// placements, the current user's name, directories and rights).
-void RegisterUserSession();

@@ -37,7 +37,3 @@ protected:
     void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 };
-
-// The FTP layer's registrations: its window's classes and the ftp addresses
-// of pages.
-void RegisterFtpLayer();

@@ -1,4 +1,4 @@
-#include "net/netservices.h"
+#include "net/netwiring.h"
 #include "resources/commands.h"
 
 #include "core/appservices.h"
@@ -12,7 +12,6 @@
 #include "net/asynctask.h"
 #include "net/connectwnd.h"
 #include "net/dialwnd.h"
-#include "net/netbase.h"
 #include "net/netbase.h"
 #include "net/providerdlg.h"
 #include "net/rasmanager.h"
@@ -62,7 +61,7 @@ public:
 
 }  // namespace
 
-void RegisterNetServices()
+void RegisterNetLayer()
 {
     static CAppDialServices s_dial;
     RegisterDialServices(&s_dial);

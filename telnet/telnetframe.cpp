@@ -2,9 +2,7 @@
 
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetview.h"
-#include "telnet/macrotelnet.h"
 
-#include "browser/toollinks.h"
 #include "core/appservices.h"
 #include "core/generaldata.h"
 #include "core/mainfrm.h"
@@ -188,32 +186,4 @@ void CTelnetFrame::PostNcDestroy()
     if (g_pApp && g_pApp->GetToolFrame(CVelnaroApp::toolTelnet) == this)
         g_pApp->SetToolWindow(CVelnaroApp::toolTelnet, nullptr, nullptr);
     CFrameWnd::PostNcDestroy();
-}
-
-// ---- registration (the window's menus are among the program's resources) ----
-
-namespace {
-class CTelnetLinks : public ITelnetLinkTool {
-public:
-    void OpenTelnetLink(LPCTSTR pszHost, int nPort) override
-    {
-        if (!g_pApp)
-            return;
-        CFrameWnd* pFrame = g_pApp->OpenTelnetWindow(g_pApp->GetBaseDirectory() + "telnsrvr.dat");
-        auto* pTelnet = dynamic_cast<CTelnetFrame*>(pFrame);
-        if (!pTelnet)
-            return;
-        pTelnet->ActivateFrame();
-        pTelnet->OpenBrowserConnection(pszHost, nPort);
-    }
-};
-}
-
-void RegisterTelnetLayer()
-{
-    RegisterToolTemplateClasses(IDR_TELNET, RUNTIME_CLASS(CTelnetDoc), RUNTIME_CLASS(CTelnetFrame),
-                                RUNTIME_CLASS(CTelnetView));
-    static CTelnetLinks s_links;
-    RegisterTelnetLinkTool(&s_links);
-    RegisterTelnetMacroCommands();
 }

@@ -47,7 +47,3 @@ protected:
     void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 };
-
-// The Telnet layer's registrations: its window's classes, the telnet
-// addresses of pages and the resources of its window.
-void RegisterTelnetLayer();

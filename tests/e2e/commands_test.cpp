@@ -8,11 +8,11 @@
 #include "browser/searchdlgs.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
+#include "core/corewiring.h"
 #include "core/mainfrm.h"
-#include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
-#include "net/netservices.h"
+#include "net/netwiring.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -101,12 +101,12 @@ struct FrameCommands : ::testing::Test {
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
         RegisterSceneLayer();
-        RegisterUserSession();
+        RegisterCoreLayer();
         // The first start's set-up wizard is not this test's concern: the
         // network layer comes in once the program runs.
         ASSERT_TRUE(StartApp());
         ASSERT_NE(g_pMainFrame, nullptr);
-        RegisterNetServices();
+        RegisterNetLayer();
         RegisterSearchCommands();
         // The tip of the day the start posted.
         CModalResponder tip;

@@ -7,16 +7,16 @@
 #include "browser/browserwiring.h"
 #include "browser/navigate.h"
 #include "core/appservices.h"
+#include "core/corewiring.h"
 #include "core/dirmanager.h"
 #include "core/mainfrm.h"
 #include "core/tipdlg.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
-#include "core/usersession.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
-#include "net/netservices.h"
+#include "net/netwiring.h"
 #include "platform/ui/afxres.h"
 #include "platform/base/archive.h"
 #include "platform/ui/dialog.h"
@@ -127,10 +127,10 @@ int AnswerDialog(CWnd* dlg)
 int RunChild(const std::string& mode, const std::string& report)
 {
     RegisterVelnaroResources();
-    RegisterNetServices();
+    RegisterNetLayer();
     RegisterSceneLayer();
     RegisterBrowserLayer();
-    RegisterUserSession();
+    RegisterCoreLayer();
     CModalResponder responder;
     responder.SetDefaultDialogScript(AnswerDialog);
     const BOOL started = StartApp();

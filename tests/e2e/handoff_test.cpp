@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/appservices.h"
+#include "core/corewiring.h"
 #include "e2e/standins.h"
 #include "core/dirmanager.h"
 #include "core/mainfrm.h"
-#include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wndtable.h"
@@ -28,7 +28,7 @@ struct Running : IBrowserServices {
     {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
         RegisterVelnaroResources();
-        RegisterUserSession();
+        RegisterCoreLayer();
         RegisterBrowserServices(this);
         RegisterToolStandIn(119);
         char name[] = "velnaro";

@@ -5,6 +5,7 @@
 // with their routes, and the FTP and Telnet site lists.
 #include <gtest/gtest.h>
 
+#include "core/corewiring.h"
 #include "core/maildata.h"
 #include "core/mainfrm.h"
 #include "core/oemdefaults.h"
@@ -12,11 +13,10 @@
 #include "core/userinfo.h"
 #include "core/userprefs.h"
 #include "core/usersdata.h"
-#include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
 #include "ftp/ftpdoc.h"
-#include "ftp/ftpframe.h"
+#include "ftp/ftpwiring.h"
 #include "ftp/ftpsites.h"
 #include "html/htmltestdoc.h"
 #include "html/macrotag.h"
@@ -39,7 +39,7 @@
 #include "scene/scenewiring.h"
 #include "support/pump.h"
 #include "telnet/telnetdoc.h"
-#include "telnet/telnetframe.h"
+#include "telnet/telnetwiring.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +73,7 @@ struct MacroStart : ::testing::Test {
         RegisterNewsLayer();
         RegisterTelnetLayer();
         RegisterFtpLayer();
-        RegisterUserSession();
+        RegisterCoreLayer();
         ASSERT_TRUE(StartApp());
         ASSERT_NE(theApp.GetCurrentUser(), nullptr);
     }

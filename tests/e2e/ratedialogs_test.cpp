@@ -7,6 +7,7 @@
 #include "browser/navigate.h"
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
+#include "core/corewiring.h"
 #include "core/mainfrm.h"
 #include "core/ratedlgs.h"
 #include "core/rating.h"
@@ -50,7 +51,7 @@ struct RatingDialogs : ::testing::Test {
         qputenv("EDITOR", "true");
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
-        RegisterUserSession();
+        RegisterCoreLayer();
         RegisterBrowserLayer();  // the background reports
         // One account without a password: the start logs it in at once.
         CUsersData users;

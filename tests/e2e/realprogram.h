@@ -12,7 +12,7 @@
 #include "e2e/startapp.h"
 #include "ftp/ftpframe.h"
 #include "mail/mailwiring.h"
-#include "net/netservices.h"
+#include "net/netwiring.h"
 #include "news/newswiring.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -51,7 +51,7 @@ public:
         // after a start that needed no wizard.
         ASSERT_TRUE(StartApp());
         ASSERT_NE(g_pMainFrame, nullptr);
-        RegisterNetServices();
+        RegisterNetLayer();
         {
             // The tip of the day the start posted.
             CModalResponder tip;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/appservices.h"
-#include "core/usersession.h"
+#include "core/corewiring.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
 #include "e2e/standins.h"
@@ -51,7 +51,7 @@ struct SceneStart : ::testing::Test {
         qputenv("VELNARO_HOME", home.path().toLocal8Bit());
         RegisterVelnaroResources();
         RegisterSceneLayer();
-        RegisterUserSession();
+        RegisterCoreLayer();
         g_strSceneListName.Empty();
     }
 

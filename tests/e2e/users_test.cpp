@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/appservices.h"
+#include "core/corewiring.h"
 #include "core/mainfrm.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
-#include "core/usersession.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
 #include "core/windowplacements.h"
@@ -43,7 +43,7 @@ struct UsersStartup : ITraceSink {
         qunsetenv("VISUAL");
         RegisterVelnaroResources();
         RegisterTraceSink(this);
-        RegisterUserSession();
+        RegisterCoreLayer();
     }
     ~UsersStartup() override
     {
