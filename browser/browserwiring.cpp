@@ -9,6 +9,7 @@
 #include "browser/htmlframe.h"
 #include "browser/imageload.h"
 #include "browser/macropage.h"
+#include "browser/macrotools.h"
 #include "browser/navigate.h"
 #include "browser/searchdlgs.h"
 #include "core/login.h"
@@ -60,7 +61,8 @@ void RegisterBrowserLayer()
     RegisterSearchCommands();
     RegisterDownloads();
     RegisterHelpersPage();
-    RegisterMacroPages();
+    static CBrowserMacroTools s_macros;
+    RegisterMacroTools(&s_macros);
     RegisterBrowserPreferencePage();
     RegisterUserCache(&LoginCache());
     RegisterUserHistory(&LoginHistory());

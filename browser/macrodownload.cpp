@@ -1,7 +1,7 @@
 // Fetching the update files the macro machine asks for: an HTTP retrieval
 // into the file, bound to a document nobody sees, that tells the machine
 // when it ends, whether or not it succeeded.
-#include "browser/macropage.h"
+#include "browser/macrotools.h"
 
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
@@ -66,7 +66,9 @@ private:
     BOOL m_bSucceeded = FALSE;
 };
 
-BOOL StartUpdateDownload(CMacroMachine* pMachine, const CString& strAddress, const CString& strPath)
+}  // namespace
+
+BOOL CBrowserMacroTools::DownloadUpdate(CMacroMachine* pMachine, const CString& strAddress, const CString& strPath)
 {
     URL url;
     url.ResolveAgainstCurrent(strAddress);
@@ -83,7 +85,3 @@ BOOL StartUpdateDownload(CMacroMachine* pMachine, const CString& strAddress, con
     pCatch->Start(url);
     return TRUE;
 }
-
-}  // namespace
-
-void RegisterMacroDownloads() { RegisterMacroDownloader(StartUpdateDownload); }

@@ -74,5 +74,3 @@ BOOL IsMacroTrustedPage(CHtmlDocument* pDocument)
         return FALSE;
     return IsMacroTrustedAddress(pDocument->GetURL());
 }
-
-void RegisterMacroPages() { RegisterMacroDownloads(); }

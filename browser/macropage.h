@@ -17,7 +17,3 @@ CString GetMacroUpdateAddress();
 
 // Starts the macro commands of a parsed page, when the page may run them.
 void CreateMacroMachineForPage(CHtmlDocument* pDocument, CElementList& elements);
-
-// Registers the update commands' downloader.
-void RegisterMacroPages();
-void RegisterMacroDownloads();

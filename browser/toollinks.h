@@ -2,9 +2,13 @@
 // the FTP window, mail, news and Telnet. Those folders sit above the
 // browser, so each tool implements its interface and registers it at
 // start-up. Until a tool registers, the default tells the user that the
-// feature is not available.
+// feature is not available. Each tool also carries out the macro command
+// words of the browser's sign-up and update pages that fill its data; until
+// it registers, those words do nothing.
 #pragma once
 #include "platform/base/wintypes.h"
+
+class Element_VELNARO;
 
 // Opens the FTP window and connects it anonymously to host and port, in the
 // folder given (empty: the site's home folder), bringing the window to the
@@ -13,6 +17,8 @@ class IFtpLinkTool {
 public:
     virtual ~IFtpLinkTool() = default;
     virtual void OpenFtpLink(LPCTSTR pszHost, int nPort, LPCTSTR pszFolder);
+    // "FTP_Site": a site added to the site list.
+    virtual void RunFtpSiteCommand(Element_VELNARO& /*step*/) {}
 };
 
 // Opens the mail window and a new message to the address.
@@ -20,6 +26,12 @@ class IMailLinkTool {
 public:
     virtual ~IMailLinkTool() = default;
     virtual void ComposeMailTo(LPCTSTR pszAddress);
+    // "addressbook": an address-book entry made or filled.
+    virtual void RunAddressBookCommand(Element_VELNARO& /*step*/) {}
+    // "e-mail": a prepared message in a compose window.
+    virtual void RunEMailCommand(Element_VELNARO& /*step*/) {}
+    // "mail_folder": a folder with its routing rule.
+    virtual void RunMailFolderCommand(Element_VELNARO& /*step*/) {}
 };
 
 // Adds a newsgroup to the open news window as a source and updates it at
@@ -33,6 +45,9 @@ public:
     // Adds a web page to the open news window as a source and brings the
     // window to the top. The default has no news window.
     virtual int AddWebPage(LPCTSTR /*pszAddress*/, LPCTSTR /*pszName*/) { return NoNewsWindow; }
+    // "newsroom": a news monitor opened and a source added to the news
+    // window.
+    virtual void RunNewsroomCommand(Element_VELNARO& /*step*/) {}
 };
 
 // Opens the Telnet window and connects it to host and port, bringing the
@@ -41,6 +56,8 @@ class ITelnetLinkTool {
 public:
     virtual ~ITelnetLinkTool() = default;
     virtual void OpenTelnetLink(LPCTSTR pszHost, int nPort);
+    // "Telnet_Site": a host added to the host list.
+    virtual void RunTelnetSiteCommand(Element_VELNARO& /*step*/) {}
 };
 
 // The registered tool, or the default. Null puts the default back (tests,

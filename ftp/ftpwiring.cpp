@@ -22,6 +22,7 @@ public:
         pFrame->ActivateFrame();
         pFrame->OpenBrowserConnection(pszHost, pszFolder, nPort);
     }
+    void RunFtpSiteCommand(Element_VELNARO& step) override { RunMacroFtpSite(step); }
 };
 }  // namespace
 
@@ -30,5 +31,4 @@ void RegisterFtpLayer()
     RegisterToolTemplateClasses(IDR_FTP, RUNTIME_CLASS(CFTPDoc), RUNTIME_CLASS(CFTPFrame), RUNTIME_CLASS(CFTPView));
     static CFtpLinks s_links;
     RegisterFtpLinkTool(&s_links);
-    RegisterFtpMacroCommands();
 }

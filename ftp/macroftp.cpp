@@ -9,9 +9,7 @@
 
 #include <memory>
 
-namespace {
-
-void RunFtpSite(Element_VELNARO& step)
+void RunMacroFtpSite(Element_VELNARO& step)
 {
     CString strType = step.GetTextOrEmpty("host_type");
     if (strType.IsEmpty())
@@ -23,8 +21,6 @@ void RunFtpSite(Element_VELNARO& step)
                strType, strLogin, step.GetTextOrEmpty("password"), step.GetTextOrEmpty("account"),
                step.GetTextOrEmpty("initial_dir"));
 }
-
-}  // namespace
 
 BOOL AddFTPSite(const CString& strName, const CString& strHost, const CString& strDescription,
                 const CString& strHostType, const CString& strLogin, const CString& strPassword,
@@ -52,5 +48,3 @@ BOOL AddFTPSite(const CString& strName, const CString& strHost, const CString& s
     sites.AddConnection(pSite.release());
     return SaveFtpSiteList(strPath, sites);
 }
-
-void RegisterFtpMacroCommands() { RegisterMacroCommand(MACRO_FTP_SITE, RunFtpSite); }

@@ -2,6 +2,8 @@
 #pragma once
 #include "platform/base/str.h"
 
+class Element_VELNARO;
+
 // Appends a site to the open FTP window's list, else to "ftpsrvrs.dat" in
 // the base directory. FALSE when nothing was added (the file could not be
 // read or written).
@@ -9,4 +11,5 @@ BOOL AddFTPSite(const CString& strName, const CString& strHost, const CString& s
                 const CString& strHostType, const CString& strLogin, const CString& strPassword,
                 const CString& strAccount, const CString& strInitialDirectory);
 
-void RegisterFtpMacroCommands();
+// The "FTP_Site" command: the site of the tag's attributes added.
+void RunMacroFtpSite(Element_VELNARO& step);

@@ -4,23 +4,22 @@
 #include "html/macrosetup.h"
 #include "html/macroupdate.h"
 #include "html/setupdisc.h"
+#include "platform/base/registered.h"
 
-MacroCommandFn BuiltInMacroCommand(int nWord)
-{
-    switch (nWord) {
-    case MACRO_DOWNLOADFILES: return RunDownloadFiles;
-    case MACRO_UPDATEFILES: return RunUpdateFiles;
-    case MACRO_RESTART: return RunRestart;
-    case MACRO_UPDATEWARDLYNE: return RunUpdateWardlyne;
-    case MACRO_TUTORIAL: return RunTutorial;
-    case MACRO_BROWSER: return RunBrowserClose;
-    case MACRO_PROVIDER: return RunProvider;
-    case MACRO_DIALER: return RunDialer;
-    case MACRO_USERINFO: return RunUserInfo;
-    case MACRO_PROFILE: return RunProfile;
-    case MACRO_LIBRARY: return RunLibrary;
-    case MACRO_SETURL: return RunSetUrl;
-    case MACRO_SETUP: return RunSetup;
-    default: return {};
-    }
-}
+void IMacroTools::DownloadFiles(Element_VELNARO& step) { RunDownloadFiles(step); }
+void IMacroTools::UpdateFiles(Element_VELNARO& step) { RunUpdateFiles(step); }
+void IMacroTools::Restart(Element_VELNARO& step) { RunRestart(step); }
+void IMacroTools::UpdateWardlyne(Element_VELNARO& step) { RunUpdateWardlyne(step); }
+void IMacroTools::Library(Element_VELNARO& step) { RunLibrary(step); }
+void IMacroTools::Tutorial(Element_VELNARO& step) { RunTutorial(step); }
+void IMacroTools::Provider(Element_VELNARO& step) { RunProvider(step); }
+void IMacroTools::Dialer(Element_VELNARO& step) { RunDialer(step); }
+void IMacroTools::UserInfo(Element_VELNARO& step) { RunUserInfo(step); }
+void IMacroTools::BrowserClose(Element_VELNARO& step) { RunBrowserClose(step); }
+void IMacroTools::SetUrl(Element_VELNARO& step) { RunSetUrl(step); }
+void IMacroTools::Profile(Element_VELNARO& step) { RunProfile(step); }
+void IMacroTools::Setup(Element_VELNARO& step) { RunSetup(step); }
+
+IMacroTools& MacroTools() { return RegisteredOrDefault<IMacroTools>(); }
+
+void RegisterMacroTools(IMacroTools* pTools) { Registered<IMacroTools>() = pTools; }

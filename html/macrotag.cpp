@@ -21,19 +21,7 @@ const char kMacroVersion[] = "1.5";
 
 namespace {
 
-MacroCommandFn g_handlers[kMacroWordCount];
-MacroDownloadFn g_downloader;
 std::set<const CMacroMachine*> g_liveMachines;
-bool g_bHandlersReady = false;
-
-void InstallBuiltInHandlers()
-{
-    if (g_bHandlersReady)
-        return;
-    g_bHandlersReady = true;
-    for (int i = 0; i < kMacroWordCount; ++i)
-        g_handlers[i] = BuiltInMacroCommand(i);
-}
 
 // Only an administrator may replace program files, restart or reload the
 // filter lists.
@@ -43,22 +31,33 @@ bool IsGuardedWord(int nWord)
            nWord == MACRO_UPDATEWARDLYNE;
 }
 
+void RunWord(IMacroTools& tools, int nWord, Element_VELNARO& step)
+{
+    switch (nWord) {
+    case MACRO_DOWNLOADFILES: tools.DownloadFiles(step); break;
+    case MACRO_UPDATEFILES: tools.UpdateFiles(step); break;
+    case MACRO_RESTART: tools.Restart(step); break;
+    case MACRO_UPDATEWARDLYNE: tools.UpdateWardlyne(step); break;
+    case MACRO_LIBRARY: tools.Library(step); break;
+    case MACRO_TUTORIAL: tools.Tutorial(step); break;
+    case MACRO_PROVIDER: tools.Provider(step); break;
+    case MACRO_DIALER: tools.Dialer(step); break;
+    case MACRO_ADDRESSBOOK: tools.AddressBook(step); break;
+    case MACRO_EMAIL: tools.EMail(step); break;
+    case MACRO_NEWSROOM: tools.Newsroom(step); break;
+    case MACRO_USERINFO: tools.UserInfo(step); break;
+    case MACRO_MAIL_FOLDER: tools.MailFolder(step); break;
+    case MACRO_BROWSER: tools.BrowserClose(step); break;
+    case MACRO_SETURL: tools.SetUrl(step); break;
+    case MACRO_FTP_SITE: tools.FtpSite(step); break;
+    case MACRO_TELNET_SITE: tools.TelnetSite(step); break;
+    case MACRO_PROFILE: tools.Profile(step); break;
+    case MACRO_SETUP: tools.Setup(step); break;
+    default: break;
+    }
+}
+
 }  // namespace
-
-void RegisterMacroCommand(int nWord, MacroCommandFn fn)
-{
-    if (nWord < 0 || nWord >= kMacroWordCount)
-        return;
-    InstallBuiltInHandlers();
-    g_handlers[nWord] = fn ? std::move(fn) : BuiltInMacroCommand(nWord);
-}
-
-void RegisterMacroDownloader(MacroDownloadFn fn) { g_downloader = std::move(fn); }
-
-BOOL StartMacroDownload(CMacroMachine* pMachine, const CString& strAddress, const CString& strPath)
-{
-    return g_downloader ? g_downloader(pMachine, strAddress, strPath) : FALSE;
-}
 
 CWnd* GetMacroMessageOwner()
 {
@@ -157,7 +156,6 @@ int Element_VELNARO::RunCommand()
     if (HasAttribute("if"))
         return EvaluateCondition() ? MACRO_NEXT : MACRO_SKIP;
 
-    InstallBuiltInHandlers();
     for (int nWord = 0; nWord < kMacroWordCount; ++nWord) {
         if (!HasAttribute(g_aszMacroWords[nWord]))
             continue;
@@ -167,10 +165,7 @@ int Element_VELNARO::RunCommand()
             continue;
         if (IsGuardedWord(nWord) && !UserServices().IsAdministrator())
             continue;
-        // A handler may register another; the call runs on its own copy.
-        const MacroCommandFn fn = g_handlers[nWord];
-        if (fn)
-            fn(*this);
+        RunWord(MacroTools(), nWord, *this);
     }
     return MACRO_NEXT;
 }

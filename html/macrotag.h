@@ -1,10 +1,8 @@
 // The macro tag of the sign-up and update pages and the machine that runs
 // its commands, one tag per visit of the live-object queue. The commands
-// reach the rest of the program through handlers: the ones this folder can
-// carry out itself are built in, the tool layers register the others.
+// reach the layers above through IMacroTools.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,16 +148,45 @@ private:
     LONG m_nCurrent = 0;
 };
 
-// A command word's handler. Registering null puts the built-in one back
-// (none for the words of tools that register their own).
-using MacroCommandFn = std::function<void(Element_VELNARO& step)>;
-void RegisterMacroCommand(int nWord, MacroCommandFn fn);
-
-// Starts fetching an update file into strPath; the fetch ends with the
-// machine's OnDownloadDone. FALSE when it could not start. Registered by the
-// browser; without it nothing is fetched.
-using MacroDownloadFn = std::function<BOOL(CMacroMachine* pMachine, const CString& strAddress, const CString& strPath)>;
-void RegisterMacroDownloader(MacroDownloadFn fn);
+// What each command word does, one function per word. The engine carries
+// out the words of the sign-up and update pages itself (the defaults); the
+// words that fill a tool's data and the download of update files belong to
+// the layers above, which the browser reaches (it registers its object at
+// start-up). Without it those words do nothing and no update file is
+// fetched. Tests register their own object to watch the words run.
+class IMacroTools {
+public:
+    virtual ~IMacroTools() = default;
+    virtual void DownloadFiles(Element_VELNARO& step);
+    virtual void UpdateFiles(Element_VELNARO& step);
+    virtual void Restart(Element_VELNARO& step);
+    virtual void UpdateWardlyne(Element_VELNARO& step);
+    virtual void Library(Element_VELNARO& step);
+    virtual void Tutorial(Element_VELNARO& step);
+    virtual void Provider(Element_VELNARO& step);
+    virtual void Dialer(Element_VELNARO& step);
+    virtual void AddressBook(Element_VELNARO& /*step*/) {}
+    virtual void EMail(Element_VELNARO& /*step*/) {}
+    virtual void Newsroom(Element_VELNARO& /*step*/) {}
+    virtual void UserInfo(Element_VELNARO& step);
+    virtual void MailFolder(Element_VELNARO& /*step*/) {}
+    // "browser close".
+    virtual void BrowserClose(Element_VELNARO& step);
+    virtual void SetUrl(Element_VELNARO& step);
+    virtual void FtpSite(Element_VELNARO& /*step*/) {}
+    virtual void TelnetSite(Element_VELNARO& /*step*/) {}
+    virtual void Profile(Element_VELNARO& step);
+    virtual void Setup(Element_VELNARO& step);
+    // Starts fetching an update file into strPath; the fetch ends with the
+    // machine's OnDownloadDone. FALSE when it could not start.
+    virtual BOOL DownloadUpdate(CMacroMachine* /*pMachine*/, const CString& /*strAddress*/, const CString& /*strPath*/)
+    {
+        return FALSE;
+    }
+};
+IMacroTools& MacroTools();
+// Null puts the defaults back.
+void RegisterMacroTools(IMacroTools* pTools);
 
 // Asks the user before a page changes something of theirs; the text names
 // the change. TRUE for Yes.

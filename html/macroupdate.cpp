@@ -159,7 +159,7 @@ void CMacroMachine::CheckDownloads(CheckResult& result, BOOL bDownload)
         MakeDirectoryTree(strUpdate.Left(strUpdate.ReverseFind('/')));
         m_listedTimes[strUpdate.str()] = entry.nTime;
         ++m_nPendingDownloads;
-        if (StartMacroDownload(this, entry.strAddress, strUpdate)) {
+        if (MacroTools().DownloadUpdate(this, entry.strAddress, strUpdate)) {
             ++nStarted;
         } else {
             --m_nPendingDownloads;

@@ -28,7 +28,9 @@ const FieldValue kAddressFields[] = {
 };
 const int kEmptiedFields[] = {4, 5, 7, 9, 10, 11, 12, 13, 25, 26};
 
-void RunAddressBook(Element_VELNARO& step)
+}  // namespace
+
+void RunMacroAddressBook(Element_VELNARO& step)
 {
     const CString strFirst = step.GetTextOrEmpty("first_name");
     const CString strLast = step.GetTextOrEmpty("last_name");
@@ -55,7 +57,7 @@ void RunAddressBook(Element_VELNARO& step)
     g_pApp->ReleaseAddressBook(pShared);
 }
 
-void RunEMail(Element_VELNARO& step)
+void RunMacroEMail(Element_VELNARO& step)
 {
     CString strTo;
     if (!step.ReadText("to", strTo) || !g_pApp)
@@ -73,6 +75,8 @@ void RunEMail(Element_VELNARO& step)
     // The compose window shows it unchanged; the user sends it.
     pMail->SendMessage(WM_MAIL_COMPOSE_OPEN, 0, reinterpret_cast<LPARAM>(pHeader));
 }
+
+namespace {
 
 CDMFolderEntry* FindTopFolderByName(const CDMFolder& store, const CString& strName)
 {
@@ -93,7 +97,9 @@ void NotifyMailWindow()
         pWindow->NotifyFoldersChanged();
 }
 
-void RunMailFolder(Element_VELNARO& step)
+}  // namespace
+
+void RunMacroMailFolder(Element_VELNARO& step)
 {
     CString strName, strSource;
     if (!step.ReadText("name", strName) || !step.ReadText("source", strSource))
@@ -113,8 +119,6 @@ void RunMailFolder(Element_VELNARO& step)
     store.Get()->Save();
     NotifyMailWindow();
 }
-
-}  // namespace
 
 CMacroFolderStore::CMacroFolderStore()
 {
@@ -151,11 +155,4 @@ CDMFolderEntry* CMacroFolderStore::FindOrAddTopFolder(const CString& strName)
         NotifyMailWindow();
     }
     return pEntry;
-}
-
-void RegisterMailMacroCommands()
-{
-    RegisterMacroCommand(MACRO_ADDRESSBOOK, RunAddressBook);
-    RegisterMacroCommand(MACRO_EMAIL, RunEMail);
-    RegisterMacroCommand(MACRO_MAIL_FOLDER, RunMailFolder);
 }

@@ -4,6 +4,7 @@
 #include "platform/base/str.h"
 
 class CDMFolder;
+class Element_VELNARO;
 class CDMFolderEntry;
 
 // The logged-in user's folder store, shared with the mail window when that
@@ -24,5 +25,8 @@ private:
     CDMFolder* m_pStore = nullptr;
 };
 
-// Registers the address-book, e-mail and mail-folder commands.
-void RegisterMailMacroCommands();
+// The commands: an address-book entry made or filled, a prepared message
+// in a compose window, a folder with its routing rule.
+void RunMacroAddressBook(Element_VELNARO& step);
+void RunMacroEMail(Element_VELNARO& step);
+void RunMacroMailFolder(Element_VELNARO& step);

@@ -99,7 +99,7 @@ BEGIN_MESSAGE_MAP(CComposeMailCommand, CCmdTarget)
 END_MESSAGE_MAP()
 
 // A "mailto:" link of a page: the mail window comes up with a new message
-// to the link's address.
+// to the link's address. The mail commands of the browser's macro pages.
 class CMailLinks : public IMailLinkTool {
 public:
     void ComposeMailTo(LPCTSTR pszAddress) override
@@ -111,6 +111,9 @@ public:
             MailServices().ComposeMessageTo(pMail, pszAddress);
         }
     }
+    void RunAddressBookCommand(Element_VELNARO& step) override { RunMacroAddressBook(step); }
+    void RunEMailCommand(Element_VELNARO& step) override { RunMacroEMail(step); }
+    void RunMailFolderCommand(Element_VELNARO& step) override { RunMacroMailFolder(step); }
 };
 
 }  // namespace
@@ -124,7 +127,6 @@ void RegisterMailLayer()
     RegisterToolTemplateClasses(IDR_MAIL, RUNTIME_CLASS(CMailDoc), RUNTIME_CLASS(CMailFrame), RUNTIME_CLASS(CMailView));
     static CComposeMailCommand s_compose;
     RegisterCommandTarget(&s_compose);
-    RegisterMailMacroCommands();
     static CMailLinks s_links;
     RegisterMailLinkTool(&s_links);
 }

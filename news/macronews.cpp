@@ -9,9 +9,7 @@
 #include "news/newsdoc.h"
 #include "scene/monitors.h"
 
-namespace {
-
-void RunNewsroom(Element_VELNARO& step)
+void RunMacroNewsroom(Element_VELNARO& step)
 {
     const int n = step.GetInteger("monitor", 0);
     if (n >= -8 && n <= 8)
@@ -35,7 +33,3 @@ void RunNewsroom(Element_VELNARO& step)
         AddURLNewsSource(strSource, strDisplay, 0);
     }
 }
-
-}  // namespace
-
-void RegisterNewsMacroCommands() { RegisterMacroCommand(MACRO_NEWSROOM, RunNewsroom); }

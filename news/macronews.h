@@ -1,4 +1,7 @@
-// Registers the newsroom macro command.
+// The newsroom macro command: a news monitor opened and a source added to
+// the news window.
 #pragma once
 
-void RegisterNewsMacroCommands();
+class Element_VELNARO;
+
+void RunMacroNewsroom(Element_VELNARO& step);

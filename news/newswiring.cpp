@@ -128,7 +128,8 @@ public:
     BOOL DeletesReadArticles() override { return g_pApp && g_pApp->GetUserPreferences()->m_news.m_bDeleteRead; }
 };
 
-// "news:" links: a group joins the open news monitor and is updated.
+// "news:" links: a group joins the open news monitor and is updated. The
+// newsroom command of the browser's macro pages.
 class CNewsLinks : public INewsLinkTool {
 public:
     int AddNewsGroup(LPCTSTR pszGroup) override
@@ -150,6 +151,7 @@ public:
             pFrame->ActivateFrame();
         return Added;
     }
+    void RunNewsroomCommand(Element_VELNARO& step) override { RunMacroNewsroom(step); }
 };
 
 // NEWGROUPS asks from the time the server's list was last checked; article
@@ -204,6 +206,5 @@ void RegisterNewsLayer()
     RegisterNewsServices(&s_services);
     RegisterNewsLinkTool(&s_links);
     SetNntpNewsHost(&NewsServerCheckHost());
-    RegisterNewsMacroCommands();
     RegisterNewsSourceEditor();
 }

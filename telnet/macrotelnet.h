@@ -1,4 +1,7 @@
-// Registers the Telnet site macro command.
+// The Telnet site macro command: the host of the tag's attributes added to
+// the host list.
 #pragma once
 
-void RegisterTelnetMacroCommands();
+class Element_VELNARO;
+
+void RunMacroTelnetSite(Element_VELNARO& step);

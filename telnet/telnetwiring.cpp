@@ -23,6 +23,7 @@ public:
         pTelnet->ActivateFrame();
         pTelnet->OpenBrowserConnection(pszHost, nPort);
     }
+    void RunTelnetSiteCommand(Element_VELNARO& step) override { RunMacroTelnetSite(step); }
 };
 }
 
@@ -32,5 +33,4 @@ void RegisterTelnetLayer()
                                 RUNTIME_CLASS(CTelnetView));
     static CTelnetLinks s_links;
     RegisterTelnetLinkTool(&s_links);
-    RegisterTelnetMacroCommands();
 }

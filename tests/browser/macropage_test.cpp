@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/htmldocument.h"
+#include "browser/macrotools.h"
 #include "core/url.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
@@ -31,15 +32,13 @@ protected:
         WriteAll(m_home / "Velnaro.ini", "[Defaults]\r\nUpdateURL=http://127.0.0.1:4321/update/\r\n");
         m_strSaved = g_pApp->GetStandardUrl(13);
         g_pApp->SetStandardUrl(13, "http://Signup.Example.com/isp/select?");
-        RegisterMacroPages();
         m_pages.macros = true;
-        RegisterMacroCommand(MACRO_LIBRARY,
-                             [this](Element_VELNARO& step) { m_ran.push_back(step.GetTextOrEmpty("title").str()); });
+        RegisterMacroTools(&m_tools);
         ClearPageCache();
     }
     void TearDown() override
     {
-        RegisterMacroCommand(MACRO_LIBRARY, nullptr);
+        RegisterMacroTools(nullptr);
         g_pApp->SetStandardUrl(13, m_strSaved);
         ClearPageCache();
     }
@@ -60,7 +59,13 @@ protected:
     CFreshHome m_home;
     CTestPageServices m_pages;
     CString m_strSaved;
-    std::vector<std::string> m_ran;
+    // The browser's macro tools, with "library" recording its title.
+    class CLibraryWatch : public CBrowserMacroTools {
+    public:
+        void Library(Element_VELNARO& step) override { ran.push_back(step.GetTextOrEmpty("title").str()); }
+        std::vector<std::string> ran;
+    } m_tools;
+    std::vector<std::string>& m_ran = m_tools.ran;
 };
 
 TEST_F(MacroPageFixture, TrustedAddresses)

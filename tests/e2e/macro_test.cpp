@@ -5,6 +5,7 @@
 // with their routes, and the FTP and Telnet site lists.
 #include <gtest/gtest.h>
 
+#include "browser/macrotools.h"
 #include "core/corewiring.h"
 #include "core/maildata.h"
 #include "core/mainfrm.h"
@@ -62,6 +63,8 @@ std::string ReadFile(const std::string& path)
 struct MacroStart : ::testing::Test {
     QTemporaryDir home;
     CModalResponder unscripted;
+    // The browser hands the tools' words to the layers registered below.
+    CBrowserMacroTools browserMacros;
 
     void SetUp() override
     {
@@ -74,6 +77,7 @@ struct MacroStart : ::testing::Test {
         RegisterTelnetLayer();
         RegisterFtpLayer();
         RegisterCoreLayer();
+        RegisterMacroTools(&browserMacros);
         ASSERT_TRUE(StartApp());
         ASSERT_NE(theApp.GetCurrentUser(), nullptr);
     }
@@ -82,6 +86,7 @@ struct MacroStart : ::testing::Test {
         if (g_pMainFrame)
             g_pMainFrame->DestroyWindow();
         theApp.ExitInstance();
+        RegisterMacroTools(nullptr);
     }
 
     std::string Base() const { return home.path().toStdString() + "/"; }

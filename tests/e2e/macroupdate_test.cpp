@@ -7,6 +7,7 @@
 // expander is checked against msexpand.
 #include "browser/htmldocument.h"
 #include "browser/macropage.h"
+#include "browser/macrotools.h"
 #include "browser/navigate.h"
 #include "core/url.h"
 #include "core/appservices.h"
@@ -98,10 +99,8 @@ protected:
         m_pDoc = new CHtmlDocument;
         SetBrowserDocument(m_pDoc);
         m_pages.imageLoading = true;
-        RegisterMacroPages();
         m_pages.macros = true;
-        RegisterMacroCommand(MACRO_TUTORIAL,
-                             [this](Element_VELNARO& step) { m_marks.push_back(step.GetTextOrEmpty("id").str()); });
+        RegisterMacroTools(&m_tools);
         TrustUpdateHost(m_nginx.Url("/"));
     }
     void TearDown() override
@@ -118,8 +117,7 @@ protected:
             },
             5000);
         delete GetCurrentBrowserDocument();
-        RegisterMacroCommand(MACRO_TUTORIAL, nullptr);
-        RegisterMacroDownloader(nullptr);
+        RegisterMacroTools(nullptr);
         RegisterUserServices(nullptr);
         ClearPageCache();
         SetCurrentURL(nullptr);
@@ -151,7 +149,14 @@ protected:
     AdminUser m_admin;
     CTestPageServices m_pages;
     CHtmlDocument* m_pDoc = nullptr;
-    std::vector<std::string> m_marks;
+    // The browser's macro tools (its downloads), with "tutorial" marking
+    // which branch ran.
+    class CTutorialMarks : public CBrowserMacroTools {
+    public:
+        void Tutorial(Element_VELNARO& step) override { marks.push_back(step.GetTextOrEmpty("id").str()); }
+        std::vector<std::string> marks;
+    } m_tools;
+    std::vector<std::string>& m_marks = m_tools.marks;
 };
 
 // The listed time of 12:00:00 on 15 January 1997 in UTC.

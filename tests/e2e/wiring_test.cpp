@@ -24,10 +24,12 @@
 #include "e2e/startapp.h"
 #include "e2e/wiredprogram.h"
 #include "html/elements.h"
+#include "html/macrotag.h"
 #include "mail/msgowner.h"
 #include "net/asynctask.h"
 #include "net/parser.h"
 #include "net/rasmanager.h"
+#include "platform/base/damagedfile.h"
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
@@ -193,16 +195,34 @@ std::vector<Wire> InterfaceWiring()
     IFtpLinkTool& ftpLinks = FtpLinkTool();
     w.push_back(WIRE_REGISTERED(IFtpLinkTool, ftpLinks));
     w.push_back(WIRE_OVERRIDES(IFtpLinkTool, ftpLinks, OpenFtpLink));
+    w.push_back(WIRE_OVERRIDES(IFtpLinkTool, ftpLinks, RunFtpSiteCommand));
     IMailLinkTool& mailLinks = MailLinkTool();
     w.push_back(WIRE_REGISTERED(IMailLinkTool, mailLinks));
     w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, ComposeMailTo));
+    w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, RunAddressBookCommand));
+    w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, RunEMailCommand));
+    w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, RunMailFolderCommand));
     INewsLinkTool& newsLinks = NewsLinkTool();
     w.push_back(WIRE_REGISTERED(INewsLinkTool, newsLinks));
     w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, AddNewsGroup));
     w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, AddWebPage));
+    w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, RunNewsroomCommand));
     ITelnetLinkTool& telnetLinks = TelnetLinkTool();
     w.push_back(WIRE_REGISTERED(ITelnetLinkTool, telnetLinks));
     w.push_back(WIRE_OVERRIDES(ITelnetLinkTool, telnetLinks, OpenTelnetLink));
+    w.push_back(WIRE_OVERRIDES(ITelnetLinkTool, telnetLinks, RunTelnetSiteCommand));
+    IMacroTools& macros = MacroTools();
+    w.push_back(WIRE_REGISTERED(IMacroTools, macros));
+    w.push_back(WIRE_OVERRIDES(IMacroTools, macros, AddressBook));
+    w.push_back(WIRE_OVERRIDES(IMacroTools, macros, EMail));
+    w.push_back(WIRE_OVERRIDES(IMacroTools, macros, Newsroom));
+    w.push_back(WIRE_OVERRIDES(IMacroTools, macros, MailFolder));
+    w.push_back(WIRE_OVERRIDES(IMacroTools, macros, FtpSite));
+    w.push_back(WIRE_OVERRIDES(IMacroTools, macros, TelnetSite));
+    w.push_back(WIRE_OVERRIDES(IMacroTools, macros, DownloadUpdate));
+    IDamagedFileTeller& damagedFiles = DamagedFileTeller();
+    w.push_back(WIRE_REGISTERED(IDamagedFileTeller, damagedFiles));
+    w.push_back(WIRE_OVERRIDES(IDamagedFileTeller, damagedFiles, TellDamagedFile));
 
     IRetrievalHistory& history = RetrievalHistory();
     w.push_back(WIRE_REGISTERED(IRetrievalHistory, history));

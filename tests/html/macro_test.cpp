@@ -24,23 +24,52 @@ public:
     BOOL m_bAdmin = TRUE;
 };
 
-// Every word's handler records "word:first attribute value" so the order
-// of the calls shows.
+// Every word records "word:id attribute value" so the order of the calls
+// shows.
+class CWordRecorder : public IMacroTools {
+public:
+#define RECORD_WORD(Function, nWord) \
+    void Function(Element_VELNARO& step) override { Record(nWord, step); }
+    RECORD_WORD(DownloadFiles, MACRO_DOWNLOADFILES)
+    RECORD_WORD(UpdateFiles, MACRO_UPDATEFILES)
+    RECORD_WORD(Restart, MACRO_RESTART)
+    RECORD_WORD(UpdateWardlyne, MACRO_UPDATEWARDLYNE)
+    RECORD_WORD(Library, MACRO_LIBRARY)
+    RECORD_WORD(Tutorial, MACRO_TUTORIAL)
+    RECORD_WORD(Provider, MACRO_PROVIDER)
+    RECORD_WORD(Dialer, MACRO_DIALER)
+    RECORD_WORD(AddressBook, MACRO_ADDRESSBOOK)
+    RECORD_WORD(EMail, MACRO_EMAIL)
+    RECORD_WORD(Newsroom, MACRO_NEWSROOM)
+    RECORD_WORD(UserInfo, MACRO_USERINFO)
+    RECORD_WORD(MailFolder, MACRO_MAIL_FOLDER)
+    RECORD_WORD(BrowserClose, MACRO_BROWSER)
+    RECORD_WORD(SetUrl, MACRO_SETURL)
+    RECORD_WORD(FtpSite, MACRO_FTP_SITE)
+    RECORD_WORD(TelnetSite, MACRO_TELNET_SITE)
+    RECORD_WORD(Profile, MACRO_PROFILE)
+    RECORD_WORD(Setup, MACRO_SETUP)
+#undef RECORD_WORD
+
+    std::vector<std::string> calls;
+
+private:
+    void Record(int nWord, Element_VELNARO& step)
+    {
+        calls.push_back(std::string(g_aszMacroWords[nWord]) + ":" + step.GetTextOrEmpty("id").str());
+    }
+};
+
 class MacroFixture : public testing::Test {
 protected:
     void SetUp() override
     {
         RegisterUserServices(&m_user);
-        for (int i = 0; i < kMacroWordCount; ++i) {
-            RegisterMacroCommand(i, [this, i](Element_VELNARO& step) {
-                m_calls.push_back(std::string(g_aszMacroWords[i]) + ":" + step.GetTextOrEmpty("id").str());
-            });
-        }
+        RegisterMacroTools(&m_words);
     }
     void TearDown() override
     {
-        for (int i = 0; i < kMacroWordCount; ++i)
-            RegisterMacroCommand(i, nullptr);
+        RegisterMacroTools(nullptr);
         RegisterUserServices(nullptr);
     }
 
@@ -62,7 +91,8 @@ protected:
 
     CFreshHome m_home;
     AdminSwitch m_user;
-    std::vector<std::string> m_calls;
+    CWordRecorder m_words;
+    std::vector<std::string>& m_calls = m_words.calls;
 };
 
 TEST_F(MacroFixture, StepsRunInPageOrderOnePerVisit)
