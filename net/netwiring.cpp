@@ -52,8 +52,7 @@ public:
     void SetSkipNonBlocking(BOOL bSkip) override { g_bCoreStack = bSkip; }
 };
 
-// Calls go through the dial window; a new connection starts the
-// application's network processing.
+// Dialling goes through the dial window.
 class CAppDialServices : public IDialServices {
 public:
     DWORD RunDialDialog(CRasEntryRec* pEntry, CWnd* pParent) override { return RunDialWindow(pEntry, pParent); }
