@@ -3,19 +3,20 @@
 // fetching the same addresses into files. BM_VelnaroParse parses the same
 // page from memory, so the retrieval's own part is the difference.
 //
-// Where the page's time goes (perf, user time, GCC RelWithDebInfo): the
-// retrieval itself (socket events, header, status text) is within the
-// spread of the parse, about a tenth at most; the parse is the rest. The
-// page has 17,000 paragraphs, about 14 elements each (tags, end tags and
-// the texts between them), 240,000 in all, each one a heap block:
-// - making elements from tags and end tags: ~35% (the tag's name looked up,
-//   attributes parsed, the element allocated);
-// - text elements: ~22% (allocated, entities decoded, the text copied);
-// - freeing the previous page when the document takes the new address, and
-//   the C library merging those 240,000 freed blocks at the next large
-//   request (the parser's buffer): ~18%;
-// - the page's end: the source text with CR LF line ends, ~5%.
-// Allocating and freeing alone is about a third of all of it.
+// Where the page's time goes (perf, CPU time, GCC RelWithDebInfo): the
+// retrieval itself (socket reads, header, status text) is about a twentieth;
+// the parse is the rest. The page has 17,000 paragraphs, about 14 elements
+// each (tags, end tags and the texts between them), 240,000 in all. Elements
+// are cut one after another from blocks of 64 KB: making and freeing one
+// does not go through the C library's heap:
+// - text elements: ~30% (blanks collapsed and entities decoded, the text
+//   copied; a text longer than 15 bytes is a heap block of its own);
+// - elements from tags: ~25% (the tag's name looked up, its text copied,
+//   attributes parsed, a link's address resolved); end tags ~8%;
+// - freeing the previous page when the document takes the new address
+//   (240,000 destructors): ~12%;
+// - the kernel giving the process fresh memory: ~7%;
+// - the page's end (the source text with CR LF line ends, the layout): ~5%.
 //   bench_http [benchmark options]
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"

@@ -385,7 +385,9 @@ void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
     // A NUL byte is shown as a blank anyway.
     const size_t nOld = m_page.m_source.size();
     m_page.m_source.append(pText, size_t(nLength));
-    std::replace(m_page.m_source.begin() + std::ptrdiff_t(nOld), m_page.m_source.end(), '\0', ' ');
+    char* pEnd = m_page.m_source.data() + m_page.m_source.size();
+    for (char* p = m_page.m_source.data() + nOld; (p = static_cast<char*>(std::memchr(p, 0, size_t(pEnd - p))));)
+        *p++ = ' ';
 }
 
 void CHtmlDocument::SetBodyColors(Element_BODY* pBody)

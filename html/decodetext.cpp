@@ -224,11 +224,18 @@ CString DecodeText(const char* pText, int nLength, int nFlags)
         } else if (c == '&') {
             p = DecodeReference(p, pEnd, out);
         } else {
-            // Copy a plain stretch at once.
+            // Copy a plain stretch at once. Collapsing leaves a lone space
+            // as it is, so words and the spaces between them go together.
             const char* q = p + 1;
-            while (q < pEnd && *q != '&' &&
-                   !((nFlags & DECODE_COLLAPSE) && IsHtmlBlank(static_cast<unsigned char>(*q))))
-                ++q;
+            if (nFlags & DECODE_COLLAPSE) {
+                for (; q < pEnd && *q != '&'; ++q)
+                    if (IsHtmlBlank(static_cast<unsigned char>(*q)) &&
+                        (*q != ' ' || (q + 1 < pEnd && IsHtmlBlank(static_cast<unsigned char>(q[1])))))
+                        break;
+            } else {
+                while (q < pEnd && *q != '&')
+                    ++q;
+            }
             out.append(p, size_t(q - p));
             p = q;
         }

@@ -3,9 +3,10 @@
 #include "html/element.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
+#include <new>
 
 #include "html/decodetext.h"
 #include "html/flowcontext.h"
@@ -20,6 +21,136 @@ const char* const g_aszTagNames[kTagTableSize] = {
     "TABLE",  "TD",         "TEXTAREA", "TH",       "TITLE",      "TR",   "TT",   "U",       "UL",     "VAR",
     "XMP",    "base class", "END",      "ENDTABLE", "IMGINPUT",   "TEXT",
 };
+
+// Element memory. A page's elements are made one after another while it is
+// parsed and freed together when it goes; one C library block each made
+// those two the larger part of a page's parse. Elements are cut in turn
+// from blocks of 64 KB instead, and a block goes back when the last element
+// cut from it is freed: the memory of freed elements is not reused before.
+// Every element is preceded by the address of its block. A thread cuts
+// from a block of its own; any thread may free.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELNARO_ELEMENT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELNARO_ELEMENT_ASAN 1
+#endif
+#ifdef VELNARO_ELEMENT_ASAN
+#include <sanitizer/asan_interface.h>
+#define ELEMENT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ELEMENT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ELEMENT_POISON(p, n) ((void)(p), (void)(n))
+#define ELEMENT_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+struct ElementBlock {
+    // Elements not yet freed, plus kCutting while the block is cut from.
+    std::atomic<size_t> nLive;
+    size_t nSize;
+};
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kCutting = size_t(1) << 40;
+// Both keep what follows them 16-byte aligned, as the C library does.
+constexpr size_t kBlockHeader = (sizeof(ElementBlock) + 15) & ~size_t(15);
+constexpr size_t kCellHeader = 16;
+static_assert(sizeof(ElementBlock*) <= kCellHeader);
+
+// Trivially destructible, so it stays usable while the thread's other
+// objects are destroyed.
+struct ElementCutter {
+    ElementBlock* pBlock;
+    char* pNext;
+    char* pEnd;
+    size_t nCut;
+    bool bClosed;  // the thread is ending: one block per element
+};
+thread_local ElementCutter t_cutter;
+
+void FreeBlock(ElementBlock* pBlock)
+{
+    ELEMENT_UNPOISON(pBlock, pBlock->nSize);
+    std::free(pBlock);
+}
+
+ElementBlock* AllocateBlock(size_t nSize, size_t nLive)
+{
+    void* pMemory = std::malloc(nSize);
+    if (!pMemory)
+        throw std::bad_alloc();
+    auto* pBlock = new (pMemory) ElementBlock{{nLive}, nSize};
+    ELEMENT_POISON(static_cast<char*>(pMemory) + kBlockHeader, nSize - kBlockHeader);
+    return pBlock;
+}
+
+// The cutter lets go of its block: the elements cut from it count alone.
+void RetireBlock(ElementCutter& c)
+{
+    if (ElementBlock* pBlock = c.pBlock) {
+        c.pBlock = nullptr;
+        c.pNext = c.pEnd = nullptr;
+        if (pBlock->nLive.fetch_sub(kCutting - c.nCut, std::memory_order_acq_rel) == kCutting - c.nCut)
+            FreeBlock(pBlock);
+    }
+}
+
+struct ElementCutterCloser {
+    bool bArmed = false;
+    ~ElementCutterCloser()
+    {
+        RetireBlock(t_cutter);
+        t_cutter.bClosed = true;
+    }
+};
+thread_local ElementCutterCloser t_closer;
+
+void* PlaceCell(ElementBlock* pBlock, char* pCell, size_t nSize)
+{
+    ELEMENT_UNPOISON(pCell, kCellHeader + nSize);
+    std::memcpy(pCell, &pBlock, sizeof pBlock);
+    return pCell + kCellHeader;
+}
+
+}  // namespace
+
+void* Element::operator new(size_t nSize)
+{
+    const size_t nCell = kCellHeader + ((nSize + 15) & ~size_t(15));
+    ElementCutter& c = t_cutter;
+    if (size_t(c.pEnd - c.pNext) < nCell) {
+        if (c.bClosed || nCell > (kBlockSize - kBlockHeader) / 8) {
+            // A block of its own.
+            ElementBlock* pBlock = AllocateBlock(kBlockHeader + nCell, 1);
+            return PlaceCell(pBlock, reinterpret_cast<char*>(pBlock) + kBlockHeader, nSize);
+        }
+        RetireBlock(c);
+        t_closer.bArmed = true;  // retires the last block when the thread ends
+        c.pBlock = AllocateBlock(kBlockSize, kCutting);
+        c.pNext = reinterpret_cast<char*>(c.pBlock) + kBlockHeader;
+        c.pEnd = reinterpret_cast<char*>(c.pBlock) + kBlockSize;
+        c.nCut = 0;
+    }
+    char* pCell = c.pNext;
+    c.pNext += nCell;
+    ++c.nCut;
+    return PlaceCell(c.pBlock, pCell, nSize);
+}
+
+void Element::operator delete(void* p, size_t nSize)
+{
+    if (!p)
+        return;
+    char* pCell = static_cast<char*>(p) - kCellHeader;
+    ElementBlock* pBlock;
+    std::memcpy(&pBlock, pCell, sizeof pBlock);
+    ELEMENT_POISON(pCell, kCellHeader + nSize);
+    if (pBlock->nLive.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        FreeBlock(pBlock);
+}
 
 Element::Element(int nType) : m_nType(nType) {}
 
@@ -402,16 +533,41 @@ int LookupTag(const char* pszText)
         ++n;
     }
     szName[n] = 0;
-    if (n == 0)
-        return TAG_BASECLASS;
-    // Every tag of a page is looked up here: one hash and one comparison.
-    static const std::unordered_map<std::string_view, int> byName = [] {
-        std::unordered_map<std::string_view, int> m;
+    // Every tag of a page is looked up here: the names are grouped by first
+    // letter and length, and a group holds a few names at most.
+    constexpr int kLongest = 10;
+    struct NameGroups {
+        unsigned char aFirst[26][kLongest + 2];  // group (letter, length) starts at aFirst[letter][length]
+        unsigned char aOrder[kTagNameCount];
+    };
+    static const NameGroups groups = [] {
+        NameGroups g{};
+        int aCount[26][kLongest + 1] = {};
         for (int i = 0; i < kTagNameCount; ++i)
-            m.emplace(g_aszTagNames[i], i);
-        return m;
+            ++aCount[g_aszTagNames[i][0] - 'A'][std::strlen(g_aszTagNames[i])];
+        int nStart = 0;
+        for (int c = 0; c < 26; ++c)
+            for (int len = 0; len <= kLongest; ++len) {
+                g.aFirst[c][len] = (unsigned char)nStart;
+                nStart += aCount[c][len];
+            }
+        for (int c = 0; c < 26; ++c)
+            g.aFirst[c][kLongest + 1] = (unsigned char)(c + 1 < 26 ? g.aFirst[c + 1][0] : nStart);
+        int aNext[26][kLongest + 1];
+        for (int c = 0; c < 26; ++c)
+            for (int len = 0; len <= kLongest; ++len)
+                aNext[c][len] = g.aFirst[c][len];
+        for (int i = 0; i < kTagNameCount; ++i)
+            g.aOrder[aNext[g_aszTagNames[i][0] - 'A'][std::strlen(g_aszTagNames[i])]++] = (unsigned char)i;
+        return g;
     }();
-    if (const auto it = byName.find(std::string_view(szName, size_t(n))); it != byName.end())
-        return it->second;
+    if (n == 0 || n > kLongest || !IsHtmlLetter(static_cast<unsigned char>(szName[0])))
+        return TAG_BASECLASS;
+    const int c = szName[0] - 'A';
+    for (int k = groups.aFirst[c][n]; k < groups.aFirst[c][n + 1]; ++k) {
+        const int i = groups.aOrder[k];
+        if (std::memcmp(g_aszTagNames[i], szName, size_t(n)) == 0)
+            return i;
+    }
     return TAG_BASECLASS;
 }

@@ -590,7 +590,9 @@ void CHtmlParser::StartTag(const char*& pCursor)
     Append(pElement);
     if (nType == TAG_TR || nType == TAG_TD || nType == TAG_TH)
         static_cast<TableItemBase*>(pElement)->m_pTable = m_pInnermostTable;
-    auto* pControl = dynamic_cast<Element_INPUT*>(pElement);
+    // Only these types make form controls; the cast is asked of them alone.
+    const bool bControlType = nType == TAG_INPUT || nType == TAG_SELECT || nType == TAG_TEXTAREA;
+    auto* pControl = bControlType ? dynamic_cast<Element_INPUT*>(pElement) : nullptr;
     if (pControl) {
         pControl->m_pForm = m_pCurrentForm;
         pControl->m_pFormFont = m_pFonts->Get(FONT_FIXED);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "htmltestdoc.h"
 
 namespace {
@@ -165,6 +169,55 @@ TEST(HtmlElementTest, TextRunConstruction)
     EXPECT_TRUE(run.IsBox());
     Element_TEXT kept("   a   b   ", 11, 0);
     EXPECT_EQ(kept.GetText(), "   a   b   ");
+}
+
+// Elements share blocks of memory: each keeps its contents until it is
+// itself freed, whatever order the others go in and whichever thread made or
+// frees it (a block given back early shows as a use after free, one never
+// given back as a leak).
+TEST(HtmlElementTest, EachElementLivesUntilItIsFreed)
+{
+    auto Text = [](int i) { return "run " + std::to_string(i) + (i % 3 ? " with a longer tail" : ""); };
+    auto Make = [&](int i) -> Element* {
+        const std::string text = Text(i);
+        if (i % 2)
+            return new Element_TEXT(text.data(), int(text.size()), 0);
+        auto* pTag = new Element_B;
+        const std::string tag = "<B " + text + ">";
+        const char* p = tag.c_str();
+        pTag->ParseAttributes(p);
+        return pTag;
+    };
+    auto Expected = [&](int i) { return i % 2 ? Text(i) : "B " + Text(i); };
+    constexpr int kCount = 30000;
+    std::vector<Element*> elements(kCount);
+    for (int i = 0; i < kCount / 2; ++i)
+        elements[size_t(i)] = Make(i);
+    // The second half is made on a thread that ends before they are used.
+    std::thread([&] {
+        for (int i = kCount / 2; i < kCount; ++i)
+            elements[size_t(i)] = Make(i);
+    }).join();
+    // Every seventh goes, in a scattered order, and new ones are made between.
+    std::vector<Element*> later;
+    for (int k = 0; k < kCount; k += 7) {
+        const size_t i = size_t(k * 7919 % kCount);
+        delete elements[i];
+        elements[i] = nullptr;
+        later.push_back(Make(k));
+    }
+    for (int i = 0; i < kCount; ++i)
+        if (elements[size_t(i)])
+            ASSERT_EQ(elements[size_t(i)]->GetText().str(), Expected(i)) << i;
+    for (size_t k = 0; k < later.size(); ++k)
+        ASSERT_EQ(later[k]->GetText().str(), Expected(int(k) * 7)) << k;
+    // The rest are freed on another thread.
+    std::thread([&] {
+        for (Element* p : elements)
+            delete p;
+        for (Element* p : later)
+            delete p;
+    }).join();
 }
 
 TEST(HtmlImageTest, SameSourceSharesOneImage)

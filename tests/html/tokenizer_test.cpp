@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -270,6 +271,24 @@ TEST(HtmlAttributeTest, EntityTable)
     EXPECT_EQ(DecodeText("  a  b  ", 8, DECODE_COLLAPSE | DECODE_DROPLEADING | DECODE_DROPTRAILING), "a b");
     EXPECT_EQ(DecodeText("  a  b  ", 8, DECODE_COLLAPSE), " a b ");
     EXPECT_EQ(DecodeText("  a  b  ", 8, 0), "  a  b  ");
+    // Collapsing: a lone space stays, any other blank or run of blanks is
+    // one space, wherever it stands beside words and references.
+    const struct {
+        const char* text;
+        const char* collapsed;
+    } runs[] = {
+        {"one two three", "one two three"},
+        {"a\tb\nc\rd", "a b c d"},
+        {"a \tb", "a b"},
+        {"a\t b", "a b"},
+        {"a \t", "a "},
+        {"x &amp; y", "x & y"},
+        {"x&amp; \n y ", "x& y "},
+        {"\n", " "},
+        {"a &lt;", "a <"},
+    };
+    for (const auto& r : runs)
+        EXPECT_EQ(DecodeText(r.text, int(std::strlen(r.text)), DECODE_COLLAPSE), r.collapsed) << r.text;
 }
 
 // A page in UTF-8, declared by the reply or by the page itself, is read into
