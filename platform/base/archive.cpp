@@ -409,6 +409,25 @@ void CArchive::WriteObject(const CObject* pOb)
         *this << wNullTag;
         return;
     }
+    CRuntimeClass* pClassRef = pOb->GetRuntimeClass();
+    if (pClassRef == m_pLastClass && m_nMapCount < nMaxMapCount && pClassRef->IsSerializable()) {
+        // Of the class written last (an array's common case): the class adds
+        // nothing to the table, so one look-up both finds the object and,
+        // when it is new, gives it the next index.
+        if (DWORD nObIndex = m_storeMap.FindOrAdd(pOb, m_nMapCount)) {
+            if (nObIndex < wBigObjectTag) {
+                *this << WORD(nObIndex);
+            } else {
+                *this << wBigObjectTag;
+                *this << nObIndex;
+            }
+            return;
+        }
+        ++m_nMapCount;
+        WriteClass(pClassRef);
+        const_cast<CObject*>(pOb)->Serialize(*this);
+        return;
+    }
     if (DWORD nObIndex = m_storeMap.Find(pOb)) {
         if (nObIndex < wBigObjectTag) {
             *this << WORD(nObIndex);
@@ -418,7 +437,6 @@ void CArchive::WriteObject(const CObject* pOb)
         }
         return;
     }
-    CRuntimeClass* pClassRef = pOb->GetRuntimeClass();
     if (!pClassRef->IsSerializable())
         ThrowArchive(CArchiveException::badClass);
     WriteClass(pClassRef);
