@@ -4,6 +4,8 @@
 // loop went without turning (stall_ms) and the longest wait of an event posted
 // to the window's view, as a key press is (input_ms). The same window idle,
 // for as long, is the yardstick: the ratio of the two stalls is the figure.
+// Then the window's width changes with the page shown, and the same is
+// measured until the page is laid out again for it.
 // VELNARO_BENCH_PAGE=<file.html> loads that file instead of the made-up page.
 //   bench_pageload [benchmark options]
 #include "app/layers.h"
@@ -150,8 +152,53 @@ void BM_IdleWindow(benchmark::State& state)
     }
 }
 
+// A width change of the window with the loaded page in it: the whole page
+// is laid out again for the new width. The time until all of it is laid out,
+// and the same two waits as while loading.
+void BM_ResizePage(benchmark::State& state)
+{
+    CHtmlView* pView = BrowserView();
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    if (!pView || !pDoc || pDoc->GetElementList().GetCount() == 0) {
+        state.SkipWithError("no page shown");
+        return;
+    }
+    QWidget* pFrame = GetWidget(pView->GetParentFrame());
+    int nRun = 0;
+    qint64 nStall = 0, nInput = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        CStallMeter stalls;
+        CPostedWait input(GetWidget(pView));
+        const int nWidth = ++nRun % 2 ? 700 : 800;
+        // Resized from within the event loop, as the window system does.
+        bool bResized = false;
+        QTimer::singleShot(20, [&] {
+            pFrame->resize(nWidth, 600);
+            bResized = true;
+        });
+        const auto laidOut = [&] { return bResized && pDoc->GetLaidOutCount() == pDoc->GetElementList().GetCount(); };
+        if (!RunEventsUntil(laidOut, 600000)) {
+            state.SkipWithError("the page was not laid out again");
+            return;
+        }
+        state.SetIterationTime(double(clock.elapsed() - 20) / 1000.0);
+        RunEventsFor(50);
+        nStall = std::max(nStall, stalls.LongestMs());
+        nInput = std::max(nInput, input.LongestMs());
+        if (std::getenv("VELNARO_BENCH_TRACE"))
+            std::fprintf(stderr, "resize to %d: %lld ms, stall %lld ms, input %lld ms\n", nWidth, clock.elapsed() - 70,
+                         stalls.LongestMs(), input.LongestMs());
+    }
+    // The longest of all the runs.
+    state.counters["stall_ms"] = double(nStall);
+    state.counters["input_ms"] = double(nInput);
+}
+
 BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_IdleWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ResizePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 // Paragraphs with a link, a bold and an italic word, and now and then a small
 // table, as long documentation pages have them.

@@ -248,6 +248,7 @@ void CHtmlDocument::ResetLayoutState()
     m_bFinishPending = FALSE;
     // A task still queued finds itself let go and ends.
     m_pLayoutTask = nullptr;
+    EndRelayout();
 }
 
 void CHtmlDocument::Process(int nElements, BOOL bTableOpen)
@@ -272,12 +273,21 @@ BOOL CHtmlDocument::ContinueLayout()
     } else {
         CLayoutBudget budget{kTurnLayouts, GetTickCount() + kTurnMs};
         while (m_nNextEnd < m_layoutEnds.size()) {
-            if (budget.nMinLayouts <= 0 && LONG(GetTickCount() - budget.dwUntil) >= 0)
-                break;
+            if (budget.nMinLayouts <= 0 && LONG(GetTickCount() - budget.dwUntil) >= 0) {
+                // The first turn of a layout again goes on until what the
+                // window shows is there.
+                if (!m_bCoverView || m_pView->IsViewLaidOut())
+                    break;
+                budget = CLayoutBudget{kTurnLayouts, GetTickCount()};
+            }
             const int nTo = m_layoutEnds[m_nNextEnd];
+            const int nFrom = m_nLayoutPos;
             m_nLayoutPos = m_pView->LayoutSome(m_nLayoutPos, nTo, budget);
-            if (m_nLayoutPos < nTo)
+            if (m_nLayoutPos < nTo) {
+                if (m_bCoverView && m_nLayoutPos != nFrom && !m_pView->IsViewLaidOut())
+                    continue;
                 break;
+            }
             m_nLaidOut = nTo;
             ++m_nNextEnd;
         }
@@ -285,11 +295,20 @@ BOOL CHtmlDocument::ContinueLayout()
             m_layoutEnds.clear();
             m_nNextEnd = 0;
         }
+        if (m_bCoverView && (m_layoutEnds.empty() || m_pView->IsViewLaidOut())) {
+            // The reader's place (or the fragment) and the window's title,
+            // as after a layout in one go.
+            m_bCoverView = FALSE;
+            m_pView->AfterLayout(m_pRelayoutElement);
+        }
     }
+    if (m_layoutEnds.empty())
+        EndRelayout();
     if (!m_layoutEnds.empty()) {
-        // The view's next turn goes on; the task keeps the page loading and
-        // goes on when nothing else asks.
-        if (!m_pLayoutTask)
+        // The view's next turn goes on; while the page's own layout is not
+        // done, the task keeps the page loading and goes on when nothing
+        // else asks. Laying a loaded page out again leaves it loaded.
+        if (!m_pLayoutTask && (m_bFinishPending || m_layoutEnds.back() > m_nRelayoutEnd))
             m_pLayoutTask = new CPageLayoutTask(this);
         if (m_pView)
             m_pView->RequestLayoutTurn();
@@ -302,8 +321,23 @@ BOOL CHtmlDocument::ContinueLayout()
     return TRUE;
 }
 
+void CHtmlDocument::EndRelayout()
+{
+    if (m_nRelayoutEnd == 0 && !m_bCoverView)
+        return;
+    m_nRelayoutEnd = 0;
+    m_bCoverView = FALSE;
+    m_pRelayoutElement = nullptr;
+    if (m_pView)
+        m_pView->KeepScrollExtent(FALSE);
+}
+
 void CHtmlDocument::SettleLayout(BOOL bLayOut)
 {
+    // Laying a page out again that has had its layout is not worth the
+    // wait: whoever shows it again lays it out.
+    if (m_nRelayoutEnd > 0 && !m_bFinishPending && (m_layoutEnds.empty() || m_layoutEnds.back() <= m_nRelayoutEnd))
+        bLayOut = FALSE;
     if (bLayOut && m_pView)
         for (; m_nNextEnd < m_layoutEnds.size(); ++m_nNextEnd) {
             m_pView->LayoutRange(m_nLayoutPos, m_layoutEnds[m_nNextEnd], TRUE, nullptr);
@@ -314,6 +348,7 @@ void CHtmlDocument::SettleLayout(BOOL bLayOut)
     m_layoutEnds.clear();
     m_nNextEnd = 0;
     m_pLayoutTask = nullptr;
+    EndRelayout();
     if (m_bFinishPending) {
         m_bFinishPending = FALSE;
         if (bLayOut)
@@ -428,7 +463,7 @@ void CHtmlDocument::OnImageLoaded(CImageElement* pElement)
     p->UpdateLinkedImages();
     // A table released here shows for the first time: all of it is painted.
     const BOOL bTable = ReleasePendingTables(p);
-    UpdateViews(FALSE, FALSE, p);
+    RelayoutInTurns(FALSE, p);
     if (bTable)
         InvalidateView();
 }
@@ -454,7 +489,7 @@ void CHtmlDocument::OnImageEnded(CImageElement* pElement)
     for (Element_IMG* e = p; e; e = e->GetNextShared())
         e->m_bRetrievalEnded = TRUE;
     if (ReleasePendingTables(p)) {
-        UpdateViews(FALSE, FALSE, nullptr);
+        RelayoutInTurns(FALSE, nullptr);
         InvalidateView();
     }
 }
@@ -463,6 +498,7 @@ void CHtmlDocument::UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement)
 {
     if (!m_pView || m_page.m_elements.GetCount() == 0)
         return;
+    EndRelayout();
     m_pView->ResetLayout(bErase);
     const int nCount = m_page.m_elements.GetCount();
     m_pView->LayoutRange(0, nCount, bDraw, pElement);
@@ -478,6 +514,29 @@ void CHtmlDocument::UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement)
         m_bFinishPending = FALSE;
         FinishParse();
     }
+}
+
+void CHtmlDocument::RelayoutInTurns(BOOL bErase, Element* pElement)
+{
+    const int nCount = m_page.m_elements.GetCount();
+    if (!m_pView || nCount == 0)
+        return;
+    if (!m_pView->CanLayOutInTurns()) {
+        UpdateViews(FALSE, bErase, pElement);
+        return;
+    }
+    // Everything parsed is laid out from the start; what the parse adds
+    // meanwhile goes on from there, and the page's end (when it waits)
+    // follows as it would have.
+    m_pView->KeepScrollExtent(TRUE);
+    m_pView->ResetLayout(bErase);
+    m_layoutEnds.assign(1, nCount);
+    m_nNextEnd = 0;
+    m_nLaidOut = m_nLayoutPos = 0;
+    m_nRelayoutEnd = nCount;
+    m_pRelayoutElement = pElement;
+    m_bCoverView = TRUE;
+    ContinueLayout();
 }
 
 void CHtmlDocument::RedrawElement(Element* pElement)

@@ -104,6 +104,15 @@ public:
     virtual int LayoutSome(int nFrom, int nTo, CLayoutBudget& budget);
     // Asks for the document's ContinueLayout at the view's next turn.
     virtual void RequestLayoutTurn() {}
+    // Whether a layout of the whole page may run in turns (a window shows
+    // it, and no printout has the layout).
+    virtual BOOL CanLayOutInTurns() const { return FALSE; }
+    // While the page is laid out again, the scroll extent stays at least
+    // what it was, so that the reader's place is still there.
+    virtual void KeepScrollExtent(BOOL /*bKeep*/) {}
+    // Whether what the window shows (the place kept, or the address's
+    // fragment) is laid out.
+    virtual BOOL IsViewLaidOut() { return TRUE; }
     // Scroll sizes, the jump to the address's fragment, the window title.
     virtual void AfterLayout(Element* pElement) = 0;
     virtual CPoint GetScrollPosition() const = 0;
@@ -171,6 +180,11 @@ public:
     void SetStatusText(LPCTSTR pszText) override;
     virtual void SwapPageState(CPageState& state);
     virtual void UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement);
+    // The same in the program's turns: the part of the page in view at
+    // once, the rest while the user is served; the page stays loaded. A
+    // call while one runs starts it over.
+    void RelayoutInTurns(BOOL bErase, Element* pElement);
+    BOOL IsRelayingOut() const { return m_nRelayoutEnd > 0; }
 
     void SetPageView(IHtmlPageView* pView) { m_pView = pView; }
     IHtmlPageView* GetPageView() const { return m_pView; }
@@ -246,6 +260,13 @@ protected:
     BOOL m_bFinishPending = FALSE;
     CPageLayoutTask* m_pLayoutTask = nullptr;
     friend class CPageLayoutTask;
+    // A layout of the whole page again: the elements it covers (0 for
+    // none), the element it was for, and whether the part in view is still
+    // to be laid out.
+    void EndRelayout();
+    int m_nRelayoutEnd = 0;
+    Element* m_pRelayoutElement = nullptr;
+    BOOL m_bCoverView = FALSE;
     int m_nReceived = 0;
     int m_nExpected = 0;
     int m_nFindElement = 0;

@@ -156,6 +156,8 @@ void CHtmlView::ResetLayout(BOOL bErase)
     m_nHovered = -1;
     m_pPressed = nullptr;
     m_anchors.clear();
+    m_nAnchorsSeen = 0;
+    m_nFragmentY = -1;
 
     m_pDoc = GetHtmlDocument();
     const CRect rc = GetClientArea();
@@ -234,6 +236,40 @@ void CHtmlView::RequestLayoutTurn()
         m_bTurnPosted = TRUE;
 }
 
+BOOL CHtmlView::CanLayOutInTurns() const { return GetSafeHwnd() && m_layout.m_nPageHeight == 0; }
+
+void CHtmlView::KeepScrollExtent(BOOL bKeep)
+{
+    m_nKeptHeight = bKeep ? std::max<LONG>(m_nKeptHeight, GetTotalSize().cy) : 0;
+    if (!bKeep)
+        UpdateScrollSizes();
+}
+
+BOOL CHtmlView::IsViewLaidOut()
+{
+    CHtmlDocument* pDoc = GetHtmlDocument();
+    if (!pDoc || m_layout.m_nPageHeight > 0)
+        return TRUE;
+    LONG nTop = CScrollView::GetScrollPosition().y;
+    const CElementList& list = pDoc->GetElementList();
+    if (const CSharedString& fragment = CurrentURL().m_fragment; fragment.GetLength() != 0) {
+        // The window goes to the fragment's anchor once it is laid out.
+        const CString strName(fragment.GetText(), fragment.GetLength());
+        for (; m_nFragmentY < 0 && m_nAnchorsSeen < m_anchors.size(); ++m_nAnchorsSeen)
+            if (m_anchors[m_nAnchorsSeen].m_strName.CompareNoCase(strName) == 0)
+                m_nFragmentY = std::max<LONG>(m_anchors[m_nAnchorsSeen].m_nY, 0);
+        if (m_nFragmentY < 0)
+            return FALSE;
+        nTop = m_nFragmentY;
+    } else if (m_nTopElement >= 0 && m_nTopElement < list.GetCount()) {
+        // The reader's place: the element that was at the top.
+        if (m_layout.m_nLaidOut <= m_nTopElement)
+            return FALSE;
+        nTop = list.GetAt(m_nTopElement)->GetLineBoxRect(1).top;
+    }
+    return m_layout.GetTotalHeight() >= nTop + GetClientArea().Height();
+}
+
 LRESULT CHtmlView::OnLayoutTurn(WPARAM, LPARAM)
 {
     m_bTurnPosted = FALSE;
@@ -272,7 +308,7 @@ void CHtmlView::AddAnchor(const CString& strName, LONG y) { m_anchors.push_back(
 void CHtmlView::UpdateScrollSizes()
 {
     const CRect rc = GetClientArea();
-    CSize total(0, std::max<LONG>(m_layout.GetTotalHeight(), rc.Height() + 1));
+    CSize total(0, std::max<LONG>({m_layout.GetTotalHeight(), rc.Height() + 1, m_nKeptHeight}));
     if (m_layout.m_nWidestRight > rc.Width())
         total.cx = m_layout.m_nWidestRight;
     SetScrollSizesEx(MM_TEXT, total, CSize(rc.Width(), rc.Height()), CSize(0, kLineHeight));
@@ -528,7 +564,7 @@ void CHtmlView::OnSize(UINT nType, int cx, int cy)
     }
     m_nLayoutWidth = cx;
     if (CHtmlDocument* pDoc = GetHtmlDocument(); pDoc && pDoc->GetPageView() == this)
-        pDoc->UpdateViews(FALSE, TRUE, nullptr);
+        pDoc->RelayoutInTurns(TRUE, nullptr);
 }
 
 void CHtmlView::ScrollBy(LONG dx, LONG dy)

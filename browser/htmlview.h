@@ -42,6 +42,9 @@ public:
     void LayoutRange(int nFirst, int nEnd, BOOL bDraw, Element* pElement) override;
     int LayoutSome(int nFirst, int nEnd, CLayoutBudget& budget) override;
     void RequestLayoutTurn() override;
+    BOOL CanLayOutInTurns() const override;
+    void KeepScrollExtent(BOOL bKeep) override;
+    BOOL IsViewLaidOut() override;
     void AfterLayout(Element* pElement) override;
     CPoint GetScrollPosition() const override { return CScrollView::GetScrollPosition(); }
     void SetScrollPosition(int x, int y) override;
@@ -179,6 +182,12 @@ private:
     int m_nTopElement = -1;
     BOOL m_bLargeDocument = FALSE;
     BOOL m_bTurnPosted = FALSE;
+    // The scroll extent kept while the page is laid out again.
+    LONG m_nKeptHeight = 0;
+    // The anchors looked at for the address's fragment since the layout
+    // began, and where the fragment's anchor is (-1 not found yet).
+    size_t m_nAnchorsSeen = 0;
+    LONG m_nFragmentY = -1;
     CDIB* m_pShownTile = nullptr;
     POINT m_ptTileOffset = {0, 0};
 

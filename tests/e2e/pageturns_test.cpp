@@ -101,6 +101,49 @@ private:
     QWidget* m_pView;
 };
 
+int ViewWidth(CHtmlView* pView)
+{
+    CRect rc;
+    pView->GetClientRect(&rc);
+    return rc.Width();
+}
+
+// Page Down presses, each queued behind what is there when the last is
+// served, counted when the view gets one before the page is all laid out
+// again; also whether the page ever counted as loading meanwhile.
+class RelayoutKeys : public QObject {
+public:
+    RelayoutKeys(QWidget* pView, CHtmlDocument* pDoc) : m_pView(pView), m_pDoc(pDoc)
+    {
+        m_pView->installEventFilter(this);
+        Queue();
+    }
+    ~RelayoutKeys() override { m_pView->removeEventFilter(this); }
+
+    int m_nDuringLayout = 0;
+    bool m_bLoading = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_PageDown)
+            return false;
+        m_nDuringLayout += m_pDoc->GetLaidOutCount() < m_pDoc->GetElementList().GetCount();
+        m_bLoading = m_bLoading || !m_pDoc->HasFinishedLoading();
+        QCoreApplication::postEvent(m_pView, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
+        Queue();
+        return false;
+    }
+
+private:
+    void Queue()
+    {
+        QCoreApplication::postEvent(m_pView, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+    }
+    QWidget* m_pView;
+    CHtmlDocument* m_pDoc;
+};
+
 class PageTurns : public RealProgram {
 protected:
     void SetUp() override
@@ -154,6 +197,61 @@ TEST_F(PageTurns, KeysAreServedWhileALongTableIsLaidOutAndThePageIsTheSameAsLaid
     const std::string inTurns = Placement(pDoc);
     pDoc->UpdateViews(FALSE, FALSE, nullptr);
     EXPECT_EQ(pView->GetLayout().m_nLaidOut, nCount);
+    EXPECT_EQ(Placement(pDoc), inTurns);
+}
+
+TEST_F(PageTurns, ANewWidthLaysTheLoadedPageOutAgainWhileKeysAreServedAndAsAtOnce)
+{
+    theApp.OpenURL(m_nginx.Url("/long.html").c_str());
+    CHtmlView* pView = BrowserWindowView();
+    ASSERT_NE(pView, nullptr);
+    QWidget* pFrame = GetWidget(pView->GetParentFrame());
+    pFrame->resize(640, 480);
+    ASSERT_TRUE(WaitForPage(60000));
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->HasFinishedLoading(); }, 60000));
+    const int nCount = pDoc->GetElementList().GetCount();
+    ASSERT_EQ(pDoc->GetLaidOutCount(), nCount);
+    const std::string narrow = Placement(pDoc);
+
+    int nDuringLayout = 0;
+    bool bLoading = false;
+    {
+        RelayoutKeys keys(GetWidget(pView), pDoc);
+        // A new width, and another one before the first is laid out. The
+        // view takes the frame's new size at the frame layout's turn.
+        const int nWidth = ViewWidth(pView);
+        pFrame->resize(560, 480);
+        ASSERT_TRUE(RunEventsUntil([&] { return ViewWidth(pView) != nWidth; }, 10000));
+        ASSERT_LT(pDoc->GetLaidOutCount(), nCount) << "the page was laid out again in one go";
+        ASSERT_TRUE(RunEventsUntil([&] { return keys.m_nDuringLayout >= 2; }, 60000));
+        ASSERT_LT(pDoc->GetLaidOutCount(), nCount);
+        const int nFirstWidth = ViewWidth(pView);
+        pFrame->resize(600, 480);
+        ASSERT_TRUE(RunEventsUntil([&] { return ViewWidth(pView) != nFirstWidth; }, 10000));
+        ASSERT_LT(pDoc->GetLaidOutCount(), nCount);
+        ASSERT_TRUE(RunEventsUntil([&] { return pDoc->GetLaidOutCount() == nCount; }, 60000));
+        nDuringLayout = keys.m_nDuringLayout;
+        bLoading = keys.m_bLoading;
+    }
+    RunEventsFor(20);
+    EXPECT_GE(nDuringLayout, 3) << "no key press was served while the page was laid out again";
+    EXPECT_FALSE(bLoading) << "the loaded page counted as loading again";
+    EXPECT_TRUE(pDoc->HasFinishedLoading());
+    CString strTitle;
+    pView->GetParentFrame()->GetWindowText(strTitle);
+    EXPECT_EQ(std::string(strTitle), "Long page");
+
+    // Placed for the last width, exactly as a layout in one go places it,
+    // and scrolled over the page's own extent.
+    const std::string inTurns = Placement(pDoc);
+    EXPECT_NE(inTurns, narrow);
+    EXPECT_EQ(pView->GetLayout().m_nLaidOut, nCount);
+    CRect rc;
+    pView->GetClientRect(&rc);
+    EXPECT_EQ(pView->GetTotalSize().cy, std::max<LONG>(pView->GetLayout().GetTotalHeight(), rc.Height() + 1));
+    pDoc->UpdateViews(FALSE, FALSE, nullptr);
     EXPECT_EQ(Placement(pDoc), inTurns);
 }
 
