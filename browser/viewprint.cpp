@@ -59,9 +59,9 @@ void CHtmlView::OnEndPrinting(CDC*, CPrintInfo*)
 {
     m_nPageCount = 0;
     m_layout.m_nPageHeight = 0;
-    // The screen's layout again, for the window's width.
+    // The screen's layout again, for the window's width, in turns.
     if (CHtmlDocument* pDoc = GetHtmlDocument(); pDoc && pDoc->GetPageView() == this)
-        pDoc->UpdateViews(TRUE, TRUE, nullptr);
+        pDoc->RelayoutInTurns(TRUE, nullptr);
     else
         ResetLayout(TRUE);
 }
