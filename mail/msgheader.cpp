@@ -160,26 +160,46 @@ void CMsgHeader::Clone(const CMsgHeader& other)
     m_nScanResult = 0;
 }
 
+namespace {
+
+// Whether a field's name is the name asked for (of length nLength), case
+// ignored, each compared up to its first NUL. Names of another length are
+// passed over without a look at their letters.
+bool IsFieldName(const CString& strName, std::string_view name)
+{
+    const std::string& s = strName.str();
+    if (s.size() != name.size() && (s.size() < name.size() || s[name.size()] != '\0'))
+        return false;
+    return EqualNoCase1252(std::string_view(s.data(), name.size()), name);
+}
+
+}  // namespace
+
+int CMsgHeader::FindField(LPCTSTR lpszName) const
+{
+    const std::string_view name(lpszName);
+    const CString* pNames = m_fieldNames.GetData();
+    for (int i = 0, n = m_fieldNames.GetSize(); i < n; ++i)
+        if (IsFieldName(pNames[i], name))
+            return i;
+    return -1;
+}
+
 LPCTSTR CMsgHeader::GetField(LPCTSTR lpszName) const
 {
     if (!lpszName)
         return nullptr;
-    const CString* pNames = m_fieldNames.GetData();
-    for (int i = 0, n = m_fieldNames.GetSize(); i < n; ++i)
-        if (pNames[i].CompareNoCase(lpszName) == 0)
-            return m_fieldValues.GetData()[i];
-    return nullptr;
+    const int nField = FindField(lpszName);
+    return nField < 0 ? nullptr : static_cast<LPCTSTR>(m_fieldValues.GetData()[nField]);
 }
 
 BOOL CMsgHeader::SetField(LPCTSTR lpszName, LPCTSTR lpszValue)
 {
     if (!lpszName)
         return FALSE;
-    for (int i = 0, n = m_fieldNames.GetSize(); i < n; ++i) {
-        if (m_fieldNames.GetData()[i].CompareNoCase(lpszName) == 0) {
-            m_fieldValues.SetAt(i, lpszValue ? lpszValue : "");
-            return TRUE;
-        }
+    if (const int nField = FindField(lpszName); nField >= 0) {
+        m_fieldValues.SetAt(nField, lpszValue ? lpszValue : "");
+        return TRUE;
     }
     AddField(lpszName, lpszValue);
     return FALSE;
@@ -189,6 +209,18 @@ void CMsgHeader::AddField(LPCTSTR lpszName, LPCTSTR lpszValue)
 {
     m_fieldNames.Add(lpszName ? lpszName : "");
     m_fieldValues.Add(lpszValue ? lpszValue : "");
+}
+
+void CMsgHeader::ReserveFields(int nCount)
+{
+    // The arrays keep the room they grew to when they shrink back.
+    const int nFields = m_fieldNames.GetSize();
+    if (nCount <= nFields)
+        return;
+    m_fieldNames.SetSize(nCount);
+    m_fieldNames.SetSize(nFields);
+    m_fieldValues.SetSize(nCount);
+    m_fieldValues.SetSize(nFields);
 }
 
 void CMsgHeader::SetBody(LPCTSTR lpszText)

@@ -43,6 +43,8 @@ public:
     // TRUE when an existing field got the value, FALSE when the pair was appended.
     BOOL SetField(LPCTSTR lpszName, LPCTSTR lpszValue);
     void AddField(LPCTSTR lpszName, LPCTSTR lpszValue);
+    // Room for that many fields, for a header about to get them one by one.
+    void ReserveFields(int nCount);
     int GetFieldCount() const { return m_fieldNames.GetSize(); }
     CString GetFieldName(int nIndex) const { return m_fieldNames.GetAt(nIndex); }
     CString GetFieldValue(int nIndex) const { return m_fieldValues.GetAt(nIndex); }
@@ -149,6 +151,8 @@ public:
 
 private:
     void DeleteParts();
+    // The first field of that name (case ignored), -1 when none.
+    int FindField(LPCTSTR lpszName) const;
 
     CStringArray m_fieldNames;
     CStringArray m_fieldValues;

@@ -345,30 +345,36 @@ BOOL ParsePartDesignator(const char* pszSubject, LONG& nPart, LONG& nTotal, CStr
     return TRUE;
 }
 
-int ExtractAuthorName(CString& strText)
+std::string_view AuthorNameOf(std::string_view from)
 {
-    const std::string& s = strText.str();
-    const size_t nOpen = s.find('(');
-    if (nOpen != std::string::npos) {
-        const size_t nClose = s.find(')');
-        if (nClose != std::string::npos && nClose > nOpen && nClose - nOpen - 1 >= 2) {
-            strText = CString(s.substr(nOpen + 1, nClose - nOpen - 1));
-            return 1;
-        }
-        return 0;
+    const size_t nOpen = from.find('(');
+    if (nOpen != std::string_view::npos) {
+        const size_t nClose = from.find(')');
+        if (nClose != std::string_view::npos && nClose > nOpen && nClose - nOpen - 1 >= 2)
+            return from.substr(nOpen + 1, nClose - nOpen - 1);
+        return from;
     }
-    const size_t nAngle = s.find('<');
-    if (nAngle == std::string::npos)
-        return 0;
+    const size_t nAngle = from.find('<');
+    if (nAngle == std::string_view::npos)
+        return from;
     size_t nFrom = 0;
     size_t nTo = nAngle;
-    while (nFrom < nTo && s[nFrom] == ' ')
+    while (nFrom < nTo && from[nFrom] == ' ')
         ++nFrom;
-    while (nTo > nFrom && s[nTo - 1] == ' ')
+    while (nTo > nFrom && from[nTo - 1] == ' ')
         --nTo;
     if (nTo == nFrom)
+        return from;
+    return from.substr(nFrom, nTo - nFrom);
+}
+
+int ExtractAuthorName(CString& strText)
+{
+    // The name is always shorter than the text it was found in.
+    const std::string_view name = AuthorNameOf(strText.view());
+    if (name.size() == strText.view().size())
         return 0;
-    strText = CString(s.substr(nFrom, nTo - nFrom));
+    strText = CString(name);
     return 1;
 }
 
@@ -547,13 +553,16 @@ int CNewsOutline::FindSourceRow(const CNNTPMsgHeader* pHeader) const
     const char* pszPath = pHeader->GetField("Path");
     if (!pszPath)
         return -1;
-    const std::string strFirst(pszPath, std::strcspn(pszPath, "!,?;:"));
+    // The first host of the path, and the group; each compared up to its
+    // first NUL.
+    const std::string_view first(pszPath, std::strcspn(pszPath, "!,?;:"));
+    const std::string_view group(pHeader->m_strNewsgroup.c_str());
     for (CNewsSourceNode* pNode : m_sources) {
         auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pNode->m_pObject);
         if (!pSource || !pSource->GetGroup() || !*pSource->GetLocation())
             continue;
-        if (pSource->m_strGroup.CompareNoCase(pHeader->m_strNewsgroup) == 0 &&
-            CString(strFirst.c_str()).CompareNoCase(pSource->GetLocation()) == 0)
+        if (EqualNoCase1252(std::string_view(pSource->m_strGroup.c_str()), group) &&
+            EqualNoCase1252(first, std::string_view(pSource->GetLocation())))
             return GetRowOf(pNode);
     }
     return -1;
@@ -628,11 +637,9 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     Attach(nRow, pNode);
     pSourceNode->AddToIndexes(pNode);
     m_rows.SetPicture(nRow, kPictureArticle);
-    CString strAuthor = pHeader->GetField("From");
-    ExtractAuthorName(strAuthor);
     // The last column first: the row makes room for its texts once.
     m_rows.SetText(nRow, 2, pHeader->GetField("Date"));
-    m_rows.SetText(nRow, 1, strAuthor);
+    m_rows.SetText(nRow, 1, AuthorNameOf(FieldOrEmpty(pHeader, "From")));
     AdjustAncestors(nRow, pHeader->m_bRead ? 0 : 1, 1);
     if (pHeader->m_bPartFlag && pHeader->m_nPartNumber > 0) {
         if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(GetThreadRoot(nRow))))
@@ -655,7 +662,12 @@ int CNewsOutline::ShiftSubtreeLevel(int nRow, int nLevel)
 
 void CNewsOutline::AdjustAncestors(int nRow, int nUnread, int nArticles)
 {
-    for (int n = m_rows.GetParent(nRow); n >= 0; n = m_rows.GetParent(n)) {
+    // Only sources (level 0) and the groups heading threads (level 1) keep
+    // counts; the answers a deep row hangs below are passed over at once.
+    int nFirst = m_rows.GetParent(nRow);
+    if (m_rows.GetLevel(nFirst) > 1)
+        nFirst = m_rows.FindAncestorAtMost(nFirst, 1);
+    for (int n = nFirst; n >= 0; n = m_rows.GetParent(n)) {
         const CNodeStuff* pNode = GetRecord(n);
         if (!pNode || pNode->m_pArticle)
             continue;  // an article counts nothing

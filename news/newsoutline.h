@@ -156,6 +156,8 @@ BOOL ParsePartDesignator(const char* pszSubject, LONG& nPart, LONG& nTotal, CStr
 // least two characters lie there, else before a "<", else the text. 1 when
 // the text was replaced.
 int ExtractAuthorName(CString& strText);
+// The same name as a part of the text (the text itself when none).
+std::string_view AuthorNameOf(std::string_view from);
 
 // Row pictures.
 enum : UINT {

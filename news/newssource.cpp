@@ -6,6 +6,7 @@
 #include "platform/ui/msgbox.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,20 @@ IMPLEMENT_SERIAL(CURLNewsSource, CNewsSource, 1)
 IMPLEMENT_SERIAL(CFolderNewsSource, CNewsSource, 1)
 
 namespace {
+
+// The first eight bytes of an id as a number that orders as the bytes do
+// (unsigned, bytes after the end as zeros): ids whose numbers differ
+// compare as these numbers do.
+uint64_t IdPrefix(const char* pszId)
+{
+    uint64_t nPrefix = 0;
+    for (int i = 0; i < 8; ++i) {
+        nPrefix <<= 8;
+        if (*pszId)
+            nPrefix |= static_cast<unsigned char>(*pszId++);
+    }
+    return nPrefix;
+}
 
 INewsSourceEditor g_defaultEditor;
 INewsSourceEditor* g_pEditor = &g_defaultEditor;
@@ -216,8 +231,21 @@ void CNNTPNewsSource::SortInLater() const
     const auto byId = [](const CNNTPMsgHeader* a, const CNNTPMsgHeader* b) {
         return std::strcmp(a->m_strMessageId, b->m_strMessageId) < 0;
     };
-    std::reverse(m_later.begin(), m_later.end());
-    std::stable_sort(m_later.begin(), m_later.end(), byId);
+    // Sorted by the ids' first eight bytes, then by the whole ids where
+    // those are the same: most comparisons then need no look at a header.
+    struct Keyed {
+        uint64_t nPrefix;
+        CNNTPMsgHeader* pHeader;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_later.size());
+    for (auto it = m_later.rbegin(); it != m_later.rend(); ++it)
+        keyed.push_back({IdPrefix((*it)->m_strMessageId), *it});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        return a.nPrefix != b.nPrefix ? a.nPrefix < b.nPrefix : byId(a.pHeader, b.pHeader);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_later[i] = keyed[i].pHeader;
     const auto nLater = std::ptrdiff_t(m_later.size());
     m_articles.insert(m_articles.begin(), m_later.begin(), m_later.end());
     m_later.clear();

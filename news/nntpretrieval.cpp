@@ -261,6 +261,7 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
     // A new header: each field is added once, with no search for an older one.
     auto* pHeader = new CNNTPMsgHeader;
     pHeader->m_nArticleNumber = nArticle;
+    pHeader->ReserveFields(7);
     pHeader->AddField("subject", fields[1]);
     pHeader->AddField("from", fields[2]);
     pHeader->AddField("date", fields[3]);

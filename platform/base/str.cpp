@@ -19,7 +19,9 @@ BYTE CharUpper1252(BYTE ch)
     }
 }
 
-BYTE CharLower1252(BYTE ch)
+namespace {
+
+constexpr BYTE Lower1252(BYTE ch)
 {
     if (ch >= 'A' && ch <= 'Z')
         return BYTE(ch + 0x20);
@@ -34,11 +36,27 @@ BYTE CharLower1252(BYTE ch)
     }
 }
 
+// Every byte's lower case, looked up: comparisons fold each byte they read.
+struct LowerTable {
+    BYTE lower[256] = {};
+    constexpr LowerTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            lower[i] = Lower1252(BYTE(i));
+    }
+};
+constexpr LowerTable kLower;
+
+}  // namespace
+
+BYTE CharLower1252(BYTE ch) { return kLower.lower[ch]; }
+
 int CompareNoCase1252(std::string_view a, std::string_view b)
 {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        BYTE ca = CharLower1252(BYTE(a[i])), cb = CharLower1252(BYTE(b[i]));
+        const BYTE ca = kLower.lower[BYTE(a[i])];
+        const BYTE cb = kLower.lower[BYTE(b[i])];
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

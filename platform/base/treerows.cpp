@@ -24,6 +24,33 @@ uint64_t AtMostMask(const unsigned char* pLevels, int nLevel)
     return ~(nWord + 0x0101010101010101ull * uint64_t(127 - nLevel)) & 0x8080808080808080ull;
 }
 
+// The first of levels nFrom..nCount-1 at most nLevel, eight at a time;
+// nCount when none.
+size_t FirstAtMost(const unsigned char* pLevels, size_t nFrom, size_t nCount, int nLevel)
+{
+    size_t i = nFrom;
+    for (; i + 8 <= nCount; i += 8)
+        if (const uint64_t nMask = AtMostMask(pLevels + i, nLevel))
+            return i + size_t(std::countr_zero(nMask)) / 8;
+    for (; i < nCount; ++i)
+        if (pLevels[i] <= nLevel)
+            return i;
+    return nCount;
+}
+
+// The last of levels 0..nFrom at most nLevel, eight at a time; -1 when none.
+int LastAtMost(const unsigned char* pLevels, int nFrom, int nLevel)
+{
+    int i = nFrom;
+    for (; i >= 7; i -= 8)
+        if (const uint64_t nMask = AtMostMask(pLevels + i - 7, nLevel))
+            return i - 7 + (63 - std::countl_zero(nMask)) / 8;
+    for (; i >= 0; --i)
+        if (pLevels[i] <= nLevel)
+            return i;
+    return -1;
+}
+
 }  // namespace
 
 struct CTreeRowList::Row {
@@ -36,7 +63,13 @@ struct CTreeRowList::Row {
     bool bSelected = false;
     UINT nPicture = 0;
     void* pData = nullptr;
-    std::vector<CString> texts;
+    // Every row has its first column's text; the texts of further columns
+    // follow, once set.
+    CString text;
+    std::vector<CString> moreTexts;
+    CString* Text(size_t nColumn) { return nColumn == 0 ? &text : &moreTexts[nColumn - 1]; }
+    // Whether the column's text was set.
+    bool HasText(size_t nColumn) const { return nColumn <= moreTexts.size(); }
 };
 
 // The walks up and down the outline read levels only: each block keeps its
@@ -108,7 +141,7 @@ int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
     auto* pRow = new Row;
     pRow->pBlock = pBlock;
     pRow->nLevel = nLevel;
-    pRow->texts.emplace_back(pszText ? pszText : "");
+    pRow->text = pszText ? pszText : "";
     const size_t nAt = size_t(nRow - m_starts[nBlock]);
     pRow->nPlace = nAt;
     pBlock->rows.insert(pBlock->rows.begin() + std::ptrdiff_t(nAt), pRow);
@@ -277,19 +310,24 @@ BOOL CTreeRowList::IsShown(int nRow) const
 CString CTreeRowList::GetText(int nRow, int nColumn) const
 {
     const Row* pRow = RowAt(nRow);
-    if (!pRow || nColumn < 0 || size_t(nColumn) >= pRow->texts.size())
+    if (!pRow || nColumn < 0 || !pRow->HasText(size_t(nColumn)))
         return CString();
-    return pRow->texts[size_t(nColumn)];
+    return nColumn == 0 ? pRow->text : pRow->moreTexts[size_t(nColumn) - 1];
 }
 
 void CTreeRowList::SetText(int nRow, int nColumn, const char* pszText)
 {
+    SetText(nRow, nColumn, std::string_view(pszText ? pszText : ""));
+}
+
+void CTreeRowList::SetText(int nRow, int nColumn, std::string_view text)
+{
     Row* pRow = RowAt(nRow);
     if (!pRow || nColumn < 0 || nColumn > 255)
         return;
-    if (size_t(nColumn) >= pRow->texts.size())
-        pRow->texts.resize(size_t(nColumn) + 1);
-    pRow->texts[size_t(nColumn)] = pszText ? pszText : "";
+    if (!pRow->HasText(size_t(nColumn)))
+        pRow->moreTexts.resize(size_t(nColumn));
+    *pRow->Text(size_t(nColumn)) = CString(text);
 }
 
 void* CTreeRowList::GetData(int nRow) const
@@ -352,20 +390,19 @@ void CTreeRowList::GetSelectedRows(std::vector<int>& rows) const
 int CTreeRowList::NextAtMost(int nRow, int nLevel) const
 {
     nLevel = std::clamp(nLevel, -1, kMaxLevel);
-    int n = nRow + 1;
+    const int n = nRow + 1;
     if (n >= m_nCount)
         return m_nCount;
-    for (size_t b = size_t(BlockOf(n)); b < m_blocks.size(); ++b) {
-        if (m_minLevels[b] > nLevel)
-            continue;
+    // Blocks whose lowest level is above the bound are passed over by their
+    // lowest levels alone, eight at a time too.
+    const size_t nBlocks = m_blocks.size();
+    for (size_t b = FirstAtMost(m_minLevels.data(), size_t(BlockOf(n)), nBlocks, nLevel); b < nBlocks;
+         b = FirstAtMost(m_minLevels.data(), b + 1, nBlocks, nLevel)) {
         const std::vector<unsigned char>& levels = m_blocks[b]->levels;
-        size_t i = size_t(std::max(0, n - m_starts[b]));
-        for (; i + 8 <= levels.size(); i += 8)
-            if (const uint64_t nMask = AtMostMask(&levels[i], nLevel))
-                return m_starts[b] + int(i) + std::countr_zero(nMask) / 8;
-        for (; i < levels.size(); ++i)
-            if (levels[i] <= nLevel)
-                return m_starts[b] + int(i);
+        const size_t nFrom = size_t(std::max(0, n - m_starts[b]));
+        const size_t i = FirstAtMost(levels.data(), nFrom, levels.size(), nLevel);
+        if (i < levels.size())
+            return m_starts[b] + int(i);
     }
     return m_nCount;
 }
@@ -373,20 +410,15 @@ int CTreeRowList::NextAtMost(int nRow, int nLevel) const
 int CTreeRowList::PreviousAtMost(int nRow, int nLevel) const
 {
     nLevel = std::clamp(nLevel, -1, kMaxLevel);
-    int n = std::min(nRow - 1, m_nCount - 1);
+    const int n = std::min(nRow - 1, m_nCount - 1);
     if (n < 0)
         return -1;
-    for (int b = BlockOf(n); b >= 0; --b) {
-        if (m_minLevels[size_t(b)] > nLevel)
-            continue;
+    for (int b = LastAtMost(m_minLevels.data(), BlockOf(n), nLevel); b >= 0;
+         b = LastAtMost(m_minLevels.data(), b - 1, nLevel)) {
         const std::vector<unsigned char>& levels = m_blocks[size_t(b)]->levels;
-        int i = std::min(n - m_starts[size_t(b)], int(levels.size()) - 1);
-        for (; i >= 7; i -= 8)
-            if (const uint64_t nMask = AtMostMask(&levels[size_t(i - 7)], nLevel))
-                return m_starts[size_t(b)] + i - 7 + (63 - std::countl_zero(nMask)) / 8;
-        for (; i >= 0; --i)
-            if (levels[size_t(i)] <= nLevel)
-                return m_starts[size_t(b)] + i;
+        const int i = LastAtMost(levels.data(), std::min(n - m_starts[size_t(b)], int(levels.size()) - 1), nLevel);
+        if (i >= 0)
+            return m_starts[size_t(b)] + i;
     }
     return -1;
 }
@@ -489,8 +521,15 @@ int CTreeRowList::GetRowOf(ROWID id) const
     const Block& block = *id->pBlock;
     const auto at = [&](size_t n) { return n < block.rows.size() && block.rows[n] == id; };
     size_t nAt = id->nPlace;
-    if (!at(nAt))
-        nAt = at(nAt + 1) ? nAt + 1 : size_t(std::find(block.rows.begin(), block.rows.end(), id) - block.rows.begin());
+    if (!at(nAt)) {
+        // Rows come in above a row more often than they go: it is looked for
+        // after its last place first.
+        const auto from = block.rows.begin() + std::ptrdiff_t(std::min(nAt, block.rows.size()));
+        auto it = std::find(from, block.rows.end(), id);
+        if (it == block.rows.end())
+            it = std::find(block.rows.begin(), from, id);
+        nAt = size_t(it - block.rows.begin());
+    }
     id->nPlace = nAt;
     return m_starts[block.nIndex] + int(nAt);
 }

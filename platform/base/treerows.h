@@ -16,6 +16,7 @@
 #include "platform/base/wintypes.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CTreeRowList {
@@ -51,6 +52,7 @@ public:
 
     CString GetText(int nRow, int nColumn = 0) const;
     void SetText(int nRow, int nColumn, const char* pszText);
+    void SetText(int nRow, int nColumn, std::string_view text);
     void* GetData(int nRow) const;
     void SetData(int nRow, void* pData);
     UINT GetPicture(int nRow) const;

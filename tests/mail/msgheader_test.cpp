@@ -126,6 +126,42 @@ TEST(MsgHeaderFields, LookupsAndSetIgnoreCase)
     EXPECT_EQ(h.GetFieldCount(), 3);
 }
 
+// A name matches a field's whole name only, the letters of the code page
+// folded; the first of equal names wins; room made ahead changes nothing.
+TEST(MsgHeaderFields, NamesMatchWholeNamesOnly)
+{
+    CMsgHeader h;
+    h.ReserveFields(8);
+    EXPECT_EQ(h.GetFieldCount(), 0);
+    h.AddField("Subj", "short");
+    h.AddField("Subject", "whole");
+    h.AddField("Subjects", "long");
+    h.AddField("X-\xC9t\xC9", "accented");
+    h.AddField("Date", "first");
+    h.AddField("DATE", "second");
+    h.ReserveFields(2);
+    const struct {
+        const char* name;
+        const char* value;  // null: no such field
+    } cases[] = {
+        {"subject", "whole"}, {"SUBJ", "short"},           {"subjects", "long"}, {"Subjec", nullptr},
+        {"date", "first"},    {"x-\xE9t\xE9", "accented"}, {"X-ETE", nullptr},   {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.value)
+            EXPECT_STREQ(h.GetField(c.name), c.value) << c.name;
+        else
+            EXPECT_EQ(h.GetField(c.name), nullptr) << c.name;
+    }
+    EXPECT_TRUE(h.SetField("dAtE", "changed"));
+    EXPECT_EQ(FieldsOf(h), (Fields{{"Subj", "short"},
+                                   {"Subject", "whole"},
+                                   {"Subjects", "long"},
+                                   {"X-\xC9t\xC9", "accented"},
+                                   {"Date", "changed"},
+                                   {"DATE", "second"}}));
+}
+
 TEST(MsgHeaderFields, AddressesAndDisplay)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -130,6 +131,7 @@ TEST(NewsOutlineText, AuthorNames)
         CString s = c.from;
         EXPECT_EQ(ExtractAuthorName(s), c.replaced) << c.from;
         EXPECT_STREQ(s, c.name) << c.from;
+        EXPECT_EQ(AuthorNameOf(c.from), std::string_view(c.name)) << c.from;
     }
 }
 
@@ -227,6 +229,45 @@ TEST_F(NewsOutlineTest, ReadStateMovesTheCountersOnce)
     m_outline.SetReadState(1, 1);
     m_outline.SetReadState(0, 1);
     EXPECT_EQ(m_source.m_nUnread, 2);
+}
+
+// Answers many levels below a group count in the group and the source
+// alone, as they come, are read and go.
+TEST_F(NewsOutlineTest, DeepAnswersCountInTheirGroupAndSource)
+{
+    Add("<a@x>", "Weather");
+    Add("<b@x>", "Re: Weather");
+    std::string refs;
+    std::string parent = "<a@x>";
+    for (int i = 0; i < 12; ++i) {
+        refs += (refs.empty() ? "" : " ") + parent;
+        parent = "<d" + std::to_string(i) + "@x>";
+        Add(parent, "Re: Weather", refs);
+    }
+    Add("<o@x>", "Other");
+    // The group, the first article, the chain of answers, the second article.
+    ASSERT_TRUE(GroupAt(1));
+    EXPECT_EQ(m_outline.Rows().GetLevel(14), 14);
+    EXPECT_EQ(m_outline.Rows().GetLevel(15), 2);
+    EXPECT_EQ(GroupAt(1)->m_nArticles, 14);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 14);
+    EXPECT_EQ(m_source.m_nUnread, 15);
+    m_outline.SetReadState(14, 1);
+    m_outline.SetReadState(9, 1);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 12);
+    EXPECT_EQ(m_source.m_nUnread, 13);
+    m_outline.SetReadState(14, 0);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 13);
+    EXPECT_EQ(m_source.m_nUnread, 14);
+    EXPECT_EQ(m_outline.RemoveArticleRow(m_outline.GetRowObject(10)), 1);
+    EXPECT_EQ(GroupAt(1)->m_nArticles, 13);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 12);
+    EXPECT_EQ(m_source.m_nUnread, 13);
+    // What was below the removed answer moved up a level and still counts.
+    EXPECT_EQ(m_outline.Rows().GetLevel(13), 13);
+    m_outline.SetReadState(13, 1);
+    EXPECT_EQ(GroupAt(1)->m_nUnread, 11);
+    EXPECT_EQ(m_source.m_nUnread, 12);
 }
 
 TEST_F(NewsOutlineTest, RemovingArticlesKeepsTheCountsInStep)

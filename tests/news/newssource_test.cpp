@@ -126,7 +126,11 @@ TEST(NewsSource, HeadersAddedLaterTakeTheSamePlaces)
     std::vector<std::pair<CNNTPMsgHeader*, CNNTPMsgHeader*>> pairs;
     std::mt19937 rng(5);
     for (int i = 0; i < 600; ++i) {
-        const std::string id = "<" + std::to_string(rng() % 150) + "@x>";
+        // Ids short and long, some alike in their first eight bytes or more,
+        // some with bytes past ASCII.
+        const unsigned n = rng() % 150;
+        static const char* const kForms[] = {"<", "<article.", "<\xE9t\xE9.", ""};
+        const std::string id = kForms[n % 4] + std::to_string(n) + (n % 4 == 3 ? "" : "@x>");
         auto* pNow = new CNNTPMsgHeader;
         auto* pLater = new CNNTPMsgHeader;
         pNow->m_strMessageId = pLater->m_strMessageId = id.c_str();

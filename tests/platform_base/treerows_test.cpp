@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -100,6 +101,36 @@ TEST(TreeRows, FamilyWalksAndLevels)
     EXPECT_EQ(nRow, rows.GetCount() - 1);
 }
 
+// Each row has its first column's text from the start; a later column set
+// leaves those before it empty; columns outside 0..255 are ignored.
+TEST(TreeRows, TextsByColumn)
+{
+    CTreeRowList rows;
+    rows.AddRow("first");
+    rows.AddRow(nullptr);
+    rows.SetText(0, 3, "fourth");
+    rows.SetText(0, 1, std::string_view("second and more", 6));
+    rows.SetText(0, 3, "4th");
+    rows.SetText(0, 0, "1st");
+    rows.SetText(1, 2, nullptr);
+    rows.SetText(1, -1, "x");
+    rows.SetText(1, 256, "x");
+    rows.SetText(2, 0, "no such row");
+    const struct {
+        int row;
+        int column;
+        const char* text;
+    } cases[] = {
+        {0, 0, "1st"}, {0, 1, "second"}, {0, 2, ""}, {0, 3, "4th"}, {0, 4, ""}, {0, -1, ""},
+        {1, 0, ""},    {1, 1, ""},       {1, 2, ""}, {1, 3, ""},    {2, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(rows.GetText(c.row, c.column), c.text) << c.row << " " << c.column;
+    rows.InsertRow(0, "new");
+    EXPECT_STREQ(rows.GetText(1, 3), "4th");
+    EXPECT_STREQ(rows.GetText(0, 1), "");
+}
+
 // Many blocks: random inserts, level changes and deletes against a plain
 // vector; every row's id must still name the same row.
 TEST(TreeRows, RandomRunMatchesAPlainList)
@@ -180,6 +211,36 @@ TEST(TreeRows, AncestorsAndDescendantsAtEveryLevelBound)
     }
     for (int i = 0; i < int(levels.size()); i += 1 + int(rng() % 5)) {
         for (int bound : {-3, -1, 0, 1, 2, 39, 41, 50, 63, 64, 65, 200}) {
+            int above = i;
+            while (above >= 0 && levels[size_t(above)] > bound)
+                --above;
+            ASSERT_EQ(rows.FindAncestorAtMost(i, bound), above) << i << " " << bound;
+        }
+        int last = i + 1;
+        while (last < int(levels.size()) && levels[size_t(last)] > levels[size_t(i)])
+            ++last;
+        ASSERT_EQ(rows.GetLastDescendant(i), last - 1) << i;
+    }
+}
+
+// Long stretches of deep rows over many blocks, rows put in at random
+// places: the walks pass over whole blocks by their lowest levels, eight
+// blocks at a time, and must stop at the right block and row.
+TEST(TreeRows, WalksPassOverManyBlocks)
+{
+    std::mt19937 rng(91);
+    std::vector<int> levels;
+    CTreeRowList rows;
+    for (int i = 0; i < 30000; ++i) {
+        const int roll = int(rng() % 4000);
+        const int level = roll == 0 ? 0 : roll < 3 ? 1 : 40 + int(rng() % 20);
+        const int at = int(rng() % (levels.size() + 1));
+        levels.insert(levels.begin() + at, level);
+        rows.SetLevel(rows.InsertRow(at, "r"), level);
+    }
+    for (int k = 0; k < 400; ++k) {
+        const int i = int(rng() % levels.size());
+        for (int bound : {-1, 0, 1, 2, 40, 59, 64}) {
             int above = i;
             while (above >= 0 && levels[size_t(above)] > bound)
                 --above;
