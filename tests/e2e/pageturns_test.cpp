@@ -2,7 +2,8 @@
 // key presses, waiting in the event queue like any input, are served while
 // the page is still being laid out (a long table included, which arrives
 // whole and takes many turns to lay out), and the page laid out in turns is
-// the page laid out at once.
+// the page laid out at once. The same when the window's width changes or a
+// picture's size arrives and the whole page is laid out again.
 #include "browser/htmldocument.h"
 #include "browser/htmlview.h"
 #include "e2e/pageclicks.h"
@@ -15,6 +16,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -99,6 +106,68 @@ private:
         QCoreApplication::postEvent(m_pView, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
     }
     QWidget* m_pView;
+};
+
+// A picture server on loopback that answers its one request only when told:
+// the page is shown and scrolled before the picture's size arrives.
+class HeldPictureServer {
+public:
+    HeldPictureServer()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(m_listen, 4) == 0 &&
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~HeldPictureServer()
+    {
+        if (m_client >= 0)
+            ::close(m_client);
+        if (m_listen >= 0)
+            ::close(m_listen);
+    }
+    int Port() const { return m_port; }
+    // Whether the request has come whole.
+    bool HasRequest()
+    {
+        if (m_client < 0)
+            m_client = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; m_client >= 0 && (n = ::read(m_client, buffer, sizeof buffer)) > 0;)
+            m_request.append(buffer, size_t(n));
+        return m_request.find("\r\n\r\n") != std::string::npos;
+    }
+    // An X bitmap nWidth x nHeight, then the end of the connection.
+    void Answer(int nWidth, int nHeight)
+    {
+        std::string body = "#define tall_width " + std::to_string(nWidth) + "\n#define tall_height " +
+                           std::to_string(nHeight) + "\nstatic char tall_bits[] = {\n";
+        for (int i = 0; i < (nWidth + 7) / 8 * nHeight; ++i)
+            body += i ? ",0x55" : "0x55";
+        body += "};\n";
+        const std::string reply =
+            "HTTP/1.0 200 OK\r\nContent-Type: image/x-xbitmap\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n\r\n" + body;
+        ::fcntl(m_client, F_SETFL, 0);
+        for (size_t nDone = 0; nDone < reply.size();) {
+            const ssize_t n = ::write(m_client, reply.data() + nDone, reply.size() - nDone);
+            if (n <= 0)
+                break;
+            nDone += size_t(n);
+        }
+        ::close(m_client);
+        m_client = -1;
+    }
+
+private:
+    int m_listen = -1;
+    int m_client = -1;
+    int m_port = 0;
+    std::string m_request;
 };
 
 int ViewWidth(CHtmlView* pView)
@@ -251,6 +320,59 @@ TEST_F(PageTurns, ANewWidthLaysTheLoadedPageOutAgainWhileKeysAreServedAndAsAtOnc
     CRect rc;
     pView->GetClientRect(&rc);
     EXPECT_EQ(pView->GetTotalSize().cy, std::max<LONG>(pView->GetLayout().GetTotalHeight(), rc.Height() + 1));
+    pDoc->UpdateViews(FALSE, FALSE, nullptr);
+    EXPECT_EQ(Placement(pDoc), inTurns);
+}
+
+TEST_F(PageTurns, APictureSizeArrivingUnderAScrolledPageKeepsTheReadersPlaceAndLaysOutInTurns)
+{
+    HeldPictureServer pictures;
+    ASSERT_NE(pictures.Port(), 0);
+    std::string page = "<HTML><HEAD><TITLE>Picture page</TITLE></HEAD><BODY>\n<IMG SRC=\"http://127.0.0.1:" +
+                       std::to_string(pictures.Port()) + "/tall.xbm\">\n";
+    for (int i = 0; i < 3000; ++i)
+        page += "<P>Paragraph " + std::to_string(i) + " with <B>bold</B>, <I>italic</I> and more words in it.\n";
+    page += "</BODY></HTML>\n";
+    QFile f(m_web.path() + "/www/picture.html");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(page.data(), qint64(page.size()));
+    f.close();
+
+    theApp.OpenURL(m_nginx.Url("/picture.html").c_str());
+    CHtmlView* pView = BrowserWindowView();
+    ASSERT_NE(pView, nullptr);
+    GetWidget(pView->GetParentFrame())->resize(640, 480);
+    CHtmlDocument* pDoc = nullptr;
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            pDoc = GetCurrentBrowserDocument();
+            return pDoc && pDoc->GetElementList().GetCount() > 3000 &&
+                   pDoc->GetLaidOutCount() == pDoc->GetElementList().GetCount() && pictures.HasRequest();
+        },
+        60000));
+    const int nCount = pDoc->GetElementList().GetCount();
+    // The reader is far down the page when the picture's size comes.
+    pView->SetScrollPosition(0, 40000);
+    const int nTop = pView->FindTopElement(40000);
+    ASSERT_GT(nTop, 0);
+    const Element* pTop = pDoc->GetElementList().GetAt(nTop);
+    const LONG nOldTop = pTop->GetLineBoxRect(1).top;
+
+    pictures.Answer(200, 600);
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->GetLaidOutCount() < nCount; }, 30000))
+        << "the page was laid out again in one go";
+    // The part in view is laid out again at once, the rest is not yet; the
+    // element that was at the top is there again, moved down by the picture.
+    EXPECT_GT(pTop->GetLineBoxRect(1).top, nOldTop);
+    EXPECT_EQ(pView->GetScrollPosition().y, pTop->GetLineBoxRect(1).top);
+    CRect rc;
+    pView->GetClientRect(&rc);
+    EXPECT_GE(pView->GetLayout().GetTotalHeight(), pView->GetScrollPosition().y + rc.Height());
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->GetLaidOutCount() == nCount; }, 60000));
+    ASSERT_TRUE(WaitForPage(30000));
+    RunEventsFor(20);
+    EXPECT_EQ(pView->GetScrollPosition().y, pTop->GetLineBoxRect(1).top);
+    const std::string inTurns = Placement(pDoc);
     pDoc->UpdateViews(FALSE, FALSE, nullptr);
     EXPECT_EQ(Placement(pDoc), inTurns);
 }
