@@ -185,13 +185,14 @@ double Milliseconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The rows in another order first (by subject), then the click on the date
-// heading: newest first, in the window shown. Counter "layout_ms" is the
-// longest the event loop then takes over what the sort left it (the list
-// laid out and drawn again).
-void BM_MailListSortByDate(benchmark::State& state)
+// A click on a heading in the window shown: the rows are first put in
+// another order (by the column and direction given first), then sorted by
+// the column and direction given second. Counter "stall_ms" is the longest
+// the sort call took, "layout_ms" the longest the event loop then takes over
+// what the sort left it (the list laid out and drawn again).
+void TimeHeadingClicks(benchmark::State& state, int nMessages, int nFirst, BOOL bFirstAscending, int nColumn,
+                       BOOL bAscending)
 {
-    const int nMessages = int(state.range(0));
     CWindow window(nMessages);
     if (!window.pFrame) {
         state.SkipWithError("the mail window did not open");
@@ -203,12 +204,12 @@ void BM_MailListSortByDate(benchmark::State& state)
     double dStall = 0, dLayout = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        pList->GetList().SortRows(1, FALSE);
+        pList->GetList().SortRows(nFirst, bFirstAscending);
         QCoreApplication::processEvents();
-        pList->GetListFolder()->m_nSortColumn = 2;
+        pList->GetListFolder()->m_nSortColumn = nColumn;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        pList->GetList().SortRows(2, TRUE);
+        pList->GetList().SortRows(nColumn, bAscending);
         dStall = std::max(dStall, Milliseconds(std::chrono::steady_clock::now() - start));
         state.PauseTiming();
         const auto layout = std::chrono::steady_clock::now();
@@ -219,6 +220,13 @@ void BM_MailListSortByDate(benchmark::State& state)
     state.counters["rows"] = pList->GetList().GetRowCount();
     state.counters["stall_ms"] = dStall;
     state.counters["layout_ms"] = dLayout;
+}
+
+// The rows by subject first, then the click on the date heading: newest
+// first.
+void BM_MailListSortByDate(benchmark::State& state)
+{
+    TimeHeadingClicks(state, int(state.range(0)), 1, FALSE, 2, TRUE);
 }
 BENCHMARK(BM_MailListSortByDate)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -248,39 +256,11 @@ void BM_PlainSortOfDateKeys(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSortOfDateKeys)->Arg(kMessages / 10)->Arg(kMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The click on the sender's or the subject's heading (column 0 or 1, A to Z)
-// in the window shown, the rows sorted by date before. Counter "stall_ms" is
-// the longest the sort call took, "layout_ms" as above.
+// The click on the sender's or the subject's heading (column 0 or 1, A to Z),
+// the rows sorted by date before.
 void BM_MailListSortByText(benchmark::State& state)
 {
-    const int nColumn = int(state.range(0)), nMessages = int(state.range(1));
-    CWindow window(nMessages);
-    if (!window.pFrame) {
-        state.SkipWithError("the mail window did not open");
-        return;
-    }
-    CMsgView* pList = window.pFrame->GetMsgView();
-    window.pFrame->ShowWindow(SW_SHOW);
-    QCoreApplication::processEvents();
-    double dStall = 0, dLayout = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        pList->GetList().SortRows(2, TRUE);
-        QCoreApplication::processEvents();
-        pList->GetListFolder()->m_nSortColumn = nColumn;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        pList->GetList().SortRows(nColumn, FALSE);
-        dStall = std::max(dStall, Milliseconds(std::chrono::steady_clock::now() - start));
-        state.PauseTiming();
-        const auto layout = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
-        dLayout = std::max(dLayout, Milliseconds(std::chrono::steady_clock::now() - layout));
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = pList->GetList().GetRowCount();
-    state.counters["stall_ms"] = dStall;
-    state.counters["layout_ms"] = dLayout;
+    TimeHeadingClicks(state, int(state.range(1)), 2, TRUE, int(state.range(0)), FALSE);
 }
 BENCHMARK(BM_MailListSortByText)
     ->ArgsProduct({{0, 1}, {kMessages / 10, kMessages}})

@@ -64,35 +64,25 @@ std::string Placement(CHtmlDocument* pDoc)
 }
 
 // A Page Down key press waits in the queue behind what is there; when the
-// view gets it, how far the page had come is noted, and the next is queued.
-class KeyPresses : public QObject {
+// view gets it, Served() notes how far the page had come, and the next is
+// queued.
+class QueuedPageDowns : public QObject {
 public:
-    explicit KeyPresses(QWidget* pView) : m_pView(pView)
+    explicit QueuedPageDowns(QWidget* pView) : m_pView(pView)
     {
         m_pView->installEventFilter(this);
         Queue();
     }
-    ~KeyPresses() override { m_pView->removeEventFilter(this); }
-
-    // Presses served after the table had arrived whole and before it was
-    // laid out.
-    int m_nDuringTable = 0;
-    int m_nServed = 0;
+    ~QueuedPageDowns() override { m_pView->removeEventFilter(this); }
 
 protected:
+    virtual void Served() = 0;
+
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_PageDown)
             return false;
-        ++m_nServed;
-        if (CHtmlDocument* pDoc = GetCurrentBrowserDocument()) {
-            const CElementList& list = pDoc->GetElementList();
-            for (int i = list.GetCount() - 1; i >= 0; --i)
-                if (list.GetAt(i)->GetType() == TAG_ENDTABLE) {
-                    m_nDuringTable += pDoc->GetLaidOutCount() <= i;
-                    break;
-                }
-        }
+        Served();
         // Served on its way to the view; the next one waits behind
         // whatever was queued meanwhile.
         QCoreApplication::postEvent(m_pView, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
@@ -106,6 +96,30 @@ private:
         QCoreApplication::postEvent(m_pView, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
     }
     QWidget* m_pView;
+};
+
+// Counts the presses, and those served after the table had arrived whole and
+// before it was laid out.
+class KeyPresses : public QueuedPageDowns {
+public:
+    using QueuedPageDowns::QueuedPageDowns;
+
+    int m_nDuringTable = 0;
+    int m_nServed = 0;
+
+protected:
+    void Served() override
+    {
+        ++m_nServed;
+        if (CHtmlDocument* pDoc = GetCurrentBrowserDocument()) {
+            const CElementList& list = pDoc->GetElementList();
+            for (int i = list.GetCount() - 1; i >= 0; --i)
+                if (list.GetAt(i)->GetType() == TAG_ENDTABLE) {
+                    m_nDuringTable += pDoc->GetLaidOutCount() <= i;
+                    break;
+                }
+        }
+    }
 };
 
 // A picture server on loopback that answers its one request only when told:
@@ -177,39 +191,23 @@ int ViewWidth(CHtmlView* pView)
     return rc.Width();
 }
 
-// Page Down presses, each queued behind what is there when the last is
-// served, counted when the view gets one before the page is all laid out
-// again; also whether the page ever counted as loading meanwhile.
-class RelayoutKeys : public QObject {
+// Counts the presses the view gets before the page is all laid out again;
+// also whether the page ever counted as loading meanwhile.
+class RelayoutKeys : public QueuedPageDowns {
 public:
-    RelayoutKeys(QWidget* pView, CHtmlDocument* pDoc) : m_pView(pView), m_pDoc(pDoc)
-    {
-        m_pView->installEventFilter(this);
-        Queue();
-    }
-    ~RelayoutKeys() override { m_pView->removeEventFilter(this); }
+    RelayoutKeys(QWidget* pView, CHtmlDocument* pDoc) : QueuedPageDowns(pView), m_pDoc(pDoc) {}
 
     int m_nDuringLayout = 0;
     bool m_bLoading = false;
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    void Served() override
     {
-        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_PageDown)
-            return false;
         m_nDuringLayout += m_pDoc->GetLaidOutCount() < m_pDoc->GetElementList().GetCount();
         m_bLoading = m_bLoading || !m_pDoc->HasFinishedLoading();
-        QCoreApplication::postEvent(m_pView, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
-        Queue();
-        return false;
     }
 
 private:
-    void Queue()
-    {
-        QCoreApplication::postEvent(m_pView, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
-    }
-    QWidget* m_pView;
     CHtmlDocument* m_pDoc;
 };
 
