@@ -78,7 +78,7 @@ const std::vector<std::string>& Lines()
     return lines;
 }
 
-class CBenchView : public CNewsJobView {
+class CBenchView : public INewsJobView {
 public:
     CNewsOutline m_outline{this};
     CNewsOutline& GetOutline() override { return m_outline; }

@@ -137,7 +137,7 @@ public:
     virtual void SetStatusText(LPCTSTR) {}
 };
 
-class CHtmlDocument : public CWebDocument, public IHtmlDocument, public CImageDocument, public CTaskDocument {
+class CHtmlDocument : public CWebDocument, public IHtmlDocument, public IImageDocument, public ITaskDocument {
     DECLARE_DYNCREATE(CHtmlDocument)
 public:
     CHtmlDocument();
@@ -160,9 +160,9 @@ public:
     void AddFormControl(Element* pElement) override { m_page.m_controls.push_back(pElement); }
     CWnd* GetControlParent() override { return m_pView ? m_pView->GetControlParent() : nullptr; }
     void AdoptBackground(Element_IMG* pElement) override;
-    CImageDocument* GetImageDocument() override { return this; }
+    IImageDocument* GetImageDocument() override { return this; }
 
-    // CImageDocument, CTaskDocument
+    // IImageDocument, ITaskDocument
     LONG GetLoadNumber() const override { return m_nThreadID; }
     BOOL DeletesWithLastTask() const override { return (m_page.m_dwFlags & PAGE_HIDDEN) != 0; }
     BOOL HasFinishedLoading() const override;

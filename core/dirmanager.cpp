@@ -214,7 +214,7 @@ CString& CDirManager::GetUserPath(CString& strName) const
     return PutInFront(m_strUsersDir + m_strUserDirName + "/", strName);
 }
 
-void CDirManager::SetMailSources(const CMailData* pMail, CMailboxLookup* pMailboxes)
+void CDirManager::SetMailSources(const CMailData* pMail, IMailboxLookup* pMailboxes)
 {
     m_pMail = pMail;
     m_pMailboxes = pMailboxes;

@@ -10,9 +10,9 @@ class COemDefaults;
 
 // What the directory manager needs of the mailbox list (which belongs to the
 // mail code): it registers itself with the manager.
-class CMailboxLookup {
+class IMailboxLookup {
 public:
-    virtual ~CMailboxLookup() = default;
+    virtual ~IMailboxLookup() = default;
     virtual BOOL HasMailbox(const CString& strName) const = 0;
     // The mailbox directory for a name, ending in "/", a mailbox being added
     // when there is none. FALSE, with the directory emptied, when that fails.
@@ -60,7 +60,7 @@ public:
     void SetCurrentUserDirectory(const CString& strName) { m_strUserDirName = strName; }
     BOOL IsUserLoggedIn() const { return !m_strUserDirName.IsEmpty(); }
     // The current user's mail settings and the mailbox list, for GetUserMailPath.
-    void SetMailSources(const CMailData* pMail, CMailboxLookup* pMailboxes);
+    void SetMailSources(const CMailData* pMail, IMailboxLookup* pMailboxes);
 
     const CString& GetBaseDirectory() const { return m_strBaseDir; }
     const CString& GetCacheDirectory() const { return m_strCacheDir; }
@@ -86,7 +86,7 @@ private:
 
     CString m_strUserDirName;
     const CMailData* m_pMail = nullptr;
-    CMailboxLookup* m_pMailboxes = nullptr;
+    IMailboxLookup* m_pMailboxes = nullptr;
 };
 
 // Makes sure a directory exists; reports a failure (disk full or other) and

@@ -14,9 +14,9 @@ struct CLocalDrive {
 };
 
 // What the document asks of the FTP window's view.
-class CFtpSitesView {
+class IFtpSitesView {
 public:
-    virtual ~CFtpSitesView() = default;
+    virtual ~IFtpSitesView() = default;
     // Refills the sites box with "Not connected" selected.
     virtual void FillSitesBox() = 0;
 };
@@ -48,7 +48,7 @@ public:
     // The title of the document and its frames.
     void SetDocTitle(LPCTSTR lpszTitle) { SetTitle(lpszTitle); }
 
-    CFtpSitesView* m_pView = nullptr;
+    IFtpSitesView* m_pView = nullptr;
     CFtpConnectionArray m_sites;
     std::vector<CLocalDrive*> m_drives;
 };

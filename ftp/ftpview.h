@@ -46,7 +46,7 @@ enum { FTP_PANE_LOCAL = 0, FTP_PANE_REMOTE = 1 };
 // A received file's virus check is over.
 constexpr UINT WM_FTP_VIRUSCHECKED = 0x0400 + 0x2C2;
 
-class CFTPView : public CFormView, public CFtpSitesView, public IFtpTransferView {
+class CFTPView : public CFormView, public IFtpSitesView, public IFtpTransferView {
     DECLARE_DYNCREATE(CFTPView)
 public:
     CFTPView();

@@ -409,7 +409,7 @@ class CFormControlElement : public BoxElement {
 public:
     explicit CFormControlElement(int nType) : BoxElement(nType) { m_dwFlags |= EF_FORMCONTROL | EF_ALWAYSDRAWN; }
 };
-class Element_INPUT : public CFormControlElement, public CClickForm {
+class Element_INPUT : public CFormControlElement, public IClickForm {
 public:
     Element_INPUT() : Element_INPUT(TAG_INPUT, KIND_TEXT) {}
     ~Element_INPUT() override;

@@ -8,7 +8,7 @@
 #include "html/element.h"
 
 class CHeader;
-class CImageDocument;
+class IImageDocument;
 class CWnd;
 class Element_BODY;
 class Element_IMG;
@@ -76,5 +76,5 @@ public:
     // Keeps the page's background image element (it is in no list).
     virtual void AdoptBackground(Element_IMG* pElement) = 0;
     // What the image decoders report to.
-    virtual CImageDocument* GetImageDocument() { return nullptr; }
+    virtual IImageDocument* GetImageDocument() { return nullptr; }
 };

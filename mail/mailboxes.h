@@ -93,7 +93,7 @@ public:
     IUserMailboxRelease* GetReleaseHandler() { return &m_release; }
     // For the directory manager: the user's mailbox directory, the mailbox
     // added when there is none.
-    CMailboxLookup* GetLookup() { return &m_lookup; }
+    IMailboxLookup* GetLookup() { return &m_lookup; }
 
 private:
     class CRelease : public IUserMailboxRelease {
@@ -105,7 +105,7 @@ private:
         CMailboxData& m_owner;
     };
 
-    class CLookup : public CMailboxLookup {
+    class CLookup : public IMailboxLookup {
     public:
         explicit CLookup(CMailboxData& owner) : m_owner(owner) {}
         BOOL HasMailbox(const CString& strName) const override { return m_owner.HasMailbox(strName); }

@@ -17,7 +17,7 @@ struct TaskQueue {
     int holdDepth = 0;  // steps and walks under way
     int cancelAllNesting = 0;
     std::unordered_map<LONG, int> heldByThread;  // held entries per thread ID
-    std::vector<std::pair<CTaskDocument*, LONG>> deferredDocs;
+    std::vector<std::pair<ITaskDocument*, LONG>> deferredDocs;
 
     static TaskQueue& Get()
     {
@@ -209,7 +209,7 @@ TAsyncTask::~TAsyncTask()
 
 BOOL TAsyncTask::Cancel() { return TRUE; }
 
-TDocumentTask::TDocumentTask(CTaskDocument* pDocument)
+TDocumentTask::TDocumentTask(ITaskDocument* pDocument)
 {
     SetDocument(pDocument);
     m_pConsumer = nullptr;
@@ -220,7 +220,7 @@ TDocumentTask::~TDocumentTask()
 {
     delete m_pConsumer;
     m_pConsumer = nullptr;
-    CTaskDocument* doc = m_pDocument;
+    ITaskDocument* doc = m_pDocument;
     if (!doc || g_queueGone || !doc->DeletesWithLastTask())
         return;
     TaskQueue& q = TaskQueue::Get();
@@ -242,7 +242,7 @@ TDocumentTask::~TDocumentTask()
     delete doc;
 }
 
-void TDocumentTask::SetDocument(CTaskDocument* pDocument)
+void TDocumentTask::SetDocument(ITaskDocument* pDocument)
 {
     m_pDocument = pDocument;
     if (pDocument)
@@ -282,7 +282,7 @@ int PollNextTask()
 
 int CountThreadTasks(int nThreadID) { return g_queueGone ? 0 : TaskQueue::Get().CountOfThread(nThreadID); }
 
-int CountDocumentSinks(CTaskDocument* pDocument)
+int CountDocumentSinks(ITaskDocument* pDocument)
 {
     if (g_queueGone)
         return 0;
@@ -363,7 +363,7 @@ BOOL CancelAllTasks()
     return TRUE;
 }
 
-void PollDocumentSinksToEnd(CTaskDocument* pDocument)
+void PollDocumentSinksToEnd(ITaskDocument* pDocument)
 {
     if (g_queueGone)
         return;

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // What a task needs of the document it works for (the browser document).
-class CTaskDocument {
+class ITaskDocument {
 public:
-    virtual ~CTaskDocument() = default;
+    virtual ~ITaskDocument() = default;
     // The load number, which changes whenever the document takes another page.
     virtual LONG GetLoadNumber() const = 0;
     // Hidden documents are deleted by the last of their tasks.
@@ -16,9 +16,9 @@ public:
 };
 
 // An object a task owns and deletes with itself (a retrieval's parser sink).
-class CTaskConsumer {
+class ITaskConsumer {
 public:
-    virtual ~CTaskConsumer() = default;
+    virtual ~ITaskConsumer() = default;
 };
 
 class TAsyncTask {
@@ -48,7 +48,7 @@ private:
     friend struct TaskQueue;
     friend class TDocumentTask;
     friend int PollNextTask();
-    friend int CountDocumentSinks(class CTaskDocument*);
+    friend int CountDocumentSinks(class ITaskDocument*);
     friend int CancelThreadTasks(int);
     friend BOOL CancelAllTasks();
     bool m_bWindowOwned = false;
@@ -63,14 +63,14 @@ private:
 
 class TDocumentTask : public TAsyncTask {
 public:
-    explicit TDocumentTask(CTaskDocument* pDocument = nullptr);
+    explicit TDocumentTask(ITaskDocument* pDocument = nullptr);
     // Deletes the consumer; then, for a document that goes with its last
     // task, deletes the document when no task of its thread ID is left.
     ~TDocumentTask() override;
-    void SetDocument(CTaskDocument* pDocument);
+    void SetDocument(ITaskDocument* pDocument);
 
-    CTaskDocument* m_pDocument = nullptr;  // not owned
-    CTaskConsumer* m_pConsumer = nullptr;  // owned
+    ITaskDocument* m_pDocument = nullptr;  // not owned
+    ITaskConsumer* m_pConsumer = nullptr;  // owned
     LONG m_nState = 0;
 };
 
@@ -88,7 +88,7 @@ public:
 // is deleted when finished, else goes back to the tail. Returns 0.
 int PollNextTask();
 int CountThreadTasks(int nThreadID);
-int CountDocumentSinks(CTaskDocument* pDocument);
+int CountDocumentSinks(ITaskDocument* pDocument);
 int GetTaskCount();
 // Asks every queued object of the thread ID to cancel, the last first;
 // returns how many it asked.
@@ -99,6 +99,6 @@ int CancelThreadTasks(int nThreadID);
 BOOL CancelAllTasks();
 // The loops that wait for a document's tasks: step and serve events until
 // none is left or the drain limit passes, then delete what is left.
-void PollDocumentSinksToEnd(CTaskDocument* pDocument);
+void PollDocumentSinksToEnd(ITaskDocument* pDocument);
 // How long those drains go on (milliseconds; 10 seconds unless set).
 void SetTaskDrainLimit(int nMilliseconds);

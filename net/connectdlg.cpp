@@ -9,7 +9,7 @@
 
 const char kNoRasText[] = "You are missing the Remote Access components (RAS) that enable you to dial!";
 
-CConnectDlg::CConnectDlg(CConnectView* pView) : m_pView(pView) {}
+CConnectDlg::CConnectDlg(IConnectView* pView) : m_pView(pView) {}
 
 CConnectDlg::~CConnectDlg() { delete m_pManager; }
 

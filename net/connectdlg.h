@@ -4,7 +4,7 @@
 // and replaces it whenever the phone book changes.
 //
 // CConnectDlg holds the dialog's fields and handlers; its window and the
-// connection list are reached through CConnectView.
+// connection list are reached through IConnectView.
 #pragma once
 #include "platform/system/ras.h"
 #include "platform/base/str.h"
@@ -15,9 +15,9 @@ class CRasEntryRec;
 class CRasManager;
 
 // What the Connect dialog needs of its window and its three-column list.
-class CConnectView {
+class IConnectView {
 public:
-    virtual ~CConnectView() = default;
+    virtual ~IConnectView() = default;
     virtual HWND GetWindow() = 0;  // the parent of the service's editors
     virtual void EnableControl(UINT nID, BOOL bEnable) = 0;
     virtual int GetListClientWidth() = 0;
@@ -38,7 +38,7 @@ public:
 
 class CConnectDlg {
 public:
-    explicit CConnectDlg(CConnectView* pView);
+    explicit CConnectDlg(IConnectView* pView);
     ~CConnectDlg();
     CConnectDlg(const CConnectDlg&) = delete;
     CConnectDlg& operator=(const CConnectDlg&) = delete;
@@ -60,7 +60,7 @@ private:
     void ReplaceManager();
     void SetButtons(BOOL bDial, BOOL bDisconnect);
 
-    CConnectView* m_pView;
+    IConnectView* m_pView;
     CRasManager* m_pManager = nullptr;
     HRASCONN m_hConnected = 0;
     CString m_strPhonebookPath;

@@ -10,7 +10,7 @@
 
 class CFont;
 
-class CConnectWnd : public CDialog, public CConnectView {
+class CConnectWnd : public CDialog, public IConnectView {
 public:
     explicit CConnectWnd(CWnd* pParent);
     ~CConnectWnd() override;
@@ -18,7 +18,7 @@ public:
     CConnectDlg& GetLogic() { return m_logic; }
     CColumnList& GetList() { return m_list; }
 
-    // CConnectView
+    // IConnectView
     HWND GetWindow() override { return m_hWnd; }
     void EnableControl(UINT nID, BOOL bEnable) override;
     int GetListClientWidth() override { return m_list.GetClientWidth(); }

@@ -44,7 +44,7 @@ const char* DialStateText(DWORD dwState)
     return nullptr;
 }
 
-CDialDlg::CDialDlg(CRasEntryRec* pEntry, CDialView* pView) : m_pEntry(pEntry), m_pView(pView) {}
+CDialDlg::CDialDlg(CRasEntryRec* pEntry, IDialView* pView) : m_pEntry(pEntry), m_pView(pView) {}
 
 CDialDlg::~CDialDlg()
 {

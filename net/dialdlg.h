@@ -4,7 +4,7 @@
 // settings, or 2 when the user cancelled.
 //
 // CDialDlg holds the dialog's fields and handlers; the window it runs in
-// (its controls, its "RasDialEvent" target) is reached through CDialView.
+// (its controls, its "RasDialEvent" target) is reached through IDialView.
 #pragma once
 #include "platform/base/collections.h"
 #include "platform/system/ras.h"
@@ -15,9 +15,9 @@
 class CRasEntryRec;
 
 // What the dial dialog needs of its window and controls.
-class CDialView {
+class IDialView {
 public:
-    virtual ~CDialView() = default;
+    virtual ~IDialView() = default;
     virtual HWND GetNotifyWindow() = 0;  // receives "RasDialEvent"
     virtual void SetTitle(const CString& strTitle) = 0;
     virtual void EnableControl(UINT nID, BOOL bEnable) = 0;
@@ -40,7 +40,7 @@ public:
 
 class CDialDlg {
 public:
-    CDialDlg(CRasEntryRec* pEntry, CDialView* pView);
+    CDialDlg(CRasEntryRec* pEntry, IDialView* pView);
     ~CDialDlg();
     CDialDlg(const CDialDlg&) = delete;
     CDialDlg& operator=(const CDialDlg&) = delete;
@@ -67,7 +67,7 @@ private:
     BOOL IsSignUp() const;
 
     CRasEntryRec* m_pEntry;
-    CDialView* m_pView;
+    IDialView* m_pView;
     RASDIALPARAMS m_params{};
     CStringArray m_locationNames;
     CDWordArray m_locationIDs;

@@ -4,14 +4,14 @@
 #include "net/dialdlg.h"
 #include "platform/ui/dialog.h"
 
-class CDialWnd : public CDialog, public CDialView {
+class CDialWnd : public CDialog, public IDialView {
 public:
     CDialWnd(CRasEntryRec* pEntry, CWnd* pParent);
     ~CDialWnd() override;
 
     CDialDlg& GetLogic() { return m_logic; }
 
-    // CDialView
+    // IDialView
     HWND GetNotifyWindow() override { return m_hWnd; }
     void SetTitle(const CString& strTitle) override;
     void EnableControl(UINT nID, BOOL bEnable) override;

@@ -6,7 +6,7 @@
 
 namespace {
 
-class CNewsArticlePage : public CNntpArticlePage {
+class CNewsArticlePage : public INntpArticlePage {
 public:
     explicit CNewsArticlePage(LONG nBuffer) : m_nBuffer(nBuffer) {}
 
@@ -28,7 +28,7 @@ private:
 
 }  // namespace
 
-CNntpArticlePage* StartNewsArticlePage(CHtmlDocument* pDocument)
+INntpArticlePage* StartNewsArticlePage(CHtmlDocument* pDocument)
 {
     if (!pDocument)
         return nullptr;

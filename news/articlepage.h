@@ -8,4 +8,4 @@ class CHtmlDocument;
 
 // Starts a page on the document; null without a document. The page lets
 // itself go when Complete is called.
-CNntpArticlePage* StartNewsArticlePage(CHtmlDocument* pDocument);
+INntpArticlePage* StartNewsArticlePage(CHtmlDocument* pDocument);

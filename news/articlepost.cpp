@@ -4,7 +4,7 @@
 #include "mail/msgframe.h"
 #include "platform/ui/wndtable.h"
 
-TNntpPostJob::TNntpPostJob(CNewsJobView* pView, HWND hComposeFrame)
+TNntpPostJob::TNntpPostJob(INewsJobView* pView, HWND hComposeFrame)
     : TNntpRetrieval(pView, {}), m_hComposeFrame(hComposeFrame)
 {}
 

@@ -22,7 +22,7 @@ CString FormatNewsServerError(const char* pszServer, int nOperation, const char*
 // a name that is not one is refused with a box. An empty name passes.
 BOOL CheckNewsgroupName(const CString& strGroup);
 
-class CGroupBrowseSink : public TNntpSink, public CGroupListWindow {
+class CGroupBrowseSink : public TNntpSink, public IGroupListWindow {
 public:
     CGroupBrowseSink(CDialog& window, UINT nStatusID, UINT nProgressID);
     ~CGroupBrowseSink() override;

@@ -380,7 +380,7 @@ int ExtractAuthorName(CString& strText)
 
 // ---- the outline
 
-CNewsOutline::CNewsOutline(CNewsOutlineHost* pHost) : m_pHost(pHost ? pHost : &m_defaultHost) {}
+CNewsOutline::CNewsOutline(INewsOutlineHost* pHost) : m_pHost(pHost ? pHost : &m_defaultHost) {}
 
 CNewsOutline::~CNewsOutline()
 {

@@ -169,9 +169,9 @@ enum : UINT {
 
 // What the outline asks of its window and of the rest of the program; the
 // defaults do nothing.
-class CNewsOutlineHost {
+class INewsOutlineHost {
 public:
-    virtual ~CNewsOutlineHost() = default;
+    virtual ~INewsOutlineHost() = default;
     virtual void RepaintRow(int nRow) { (void)nRow; }
     // Drawing off while many rows change, then on again.
     virtual void SetRedraw(BOOL bRedraw) { (void)bRedraw; }
@@ -191,7 +191,7 @@ public:
 
 class CNewsOutline {
 public:
-    explicit CNewsOutline(CNewsOutlineHost* pHost = nullptr);
+    explicit CNewsOutline(INewsOutlineHost* pHost = nullptr);
     // Deletes every record and what the outline owns: groups and mail
     // message rows' objects.
     ~CNewsOutline();
@@ -260,8 +260,8 @@ private:
     // Removes a group row that no longer has any row below it.
     void RemoveEmptyGroup(int nRow);
 
-    CNewsOutlineHost m_defaultHost;
-    CNewsOutlineHost* m_pHost;
+    INewsOutlineHost m_defaultHost;
+    INewsOutlineHost* m_pHost;
     CTreeRowList m_rows;
     std::vector<CNewsSourceNode*> m_sources;
     CRecordTable m_items;

@@ -15,7 +15,7 @@
 // What the retrievals ask of the window that shows them; the defaults show
 // nothing. The outline's repaints and the document's modified mark come
 // through the outline's host part.
-class INewsRetrievalsView : public CNewsOutlineHost {
+class INewsRetrievalsView : public INewsOutlineHost {
 public:
     // The news frame that shows the status texts and the progress, or null.
     virtual HWND GetNewsFrame() { return nullptr; }
@@ -30,7 +30,7 @@ public:
     virtual BOOL AskToAddNewsServer() { return FALSE; }
 };
 
-class CNewsRetrievals : public CNewsJobView {
+class CNewsRetrievals : public INewsJobView {
 public:
     // The outline is the one the jobs fill; both must outlive this object.
     CNewsRetrievals(CNewsOutline& outline, INewsRetrievalsView* pView);
@@ -75,7 +75,7 @@ public:
     // its text; FALSE when its text has not come yet.
     BOOL CopyShownArticle(CMsgHeader& copy) const;
 
-    // CNewsJobView: what the jobs ask.
+    // INewsJobView: what the jobs ask.
     CNewsOutline& GetOutline() override { return m_outline; }
     void RetrieveNewHeaders(CNNTPNewsSource* pSource) override;
     void SetBusy(int bOn) override;

@@ -307,7 +307,7 @@ void ReleaseNewsServersDatabase()
 
 // The group-list routines
 
-void StoreGroupList(CGroupListWindow& window, int nExpectedCode, const char* pszReply)
+void StoreGroupList(IGroupListWindow& window, int nExpectedCode, const char* pszReply)
 {
     window.ShowProgress(TRUE);
     if (!pszReply || std::atoi(CString(pszReply, int(strnlen(pszReply, 3)))) != nExpectedCode)
@@ -358,7 +358,7 @@ void StoreGroupList(CGroupListWindow& window, int nExpectedCode, const char* psz
     ChooseNewsgroup(window);
 }
 
-void ChooseNewsgroup(CGroupListWindow& window)
+void ChooseNewsgroup(IGroupListWindow& window)
 {
     window.UpdateData(TRUE);
     const CNewsServerInfo* pRecord = GetNewsServersDatabase()->FindServerInfo(window.GetServerName());

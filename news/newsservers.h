@@ -97,9 +97,9 @@ void ReleaseNewsServersDatabase();
 // What the three windows that let the user pick a group from a server's list
 // (the Post Article dialog, the news-source wizard's newsgroup page and the
 // Newsgroup Properties dialog) give the shared routines below.
-class CGroupListWindow {
+class IGroupListWindow {
 public:
-    virtual ~CGroupListWindow() = default;
+    virtual ~IGroupListWindow() = default;
     // Shown and enabled, or hidden and disabled.
     virtual void ShowProgress(BOOL bShow) { (void)bShow; }
     virtual void SetProgressRange(int nMax) { (void)nMax; }
@@ -131,5 +131,5 @@ public:
 
 // Stores a LIST (215) or NEWGROUPS (231) reply under the window's server,
 // then lets the user choose. A reply with another code stores nothing.
-void StoreGroupList(CGroupListWindow& window, int nExpectedCode, const char* pszReply);
-void ChooseNewsgroup(CGroupListWindow& window);
+void StoreGroupList(IGroupListWindow& window, int nExpectedCode, const char* pszReply);
+void ChooseNewsgroup(IGroupListWindow& window);

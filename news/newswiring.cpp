@@ -159,7 +159,7 @@ public:
 class CNewsServerCheckHost : public INntpNewsHost {
 public:
     // Article bodies show as pages in the news reading window, when it is open.
-    CNntpArticlePage* CreateArticlePage() override { return StartNewsArticlePage(NewsArticleDocument()); }
+    INntpArticlePage* CreateArticlePage() override { return StartNewsArticlePage(NewsArticleDocument()); }
     void ApplyCutLines(CString& strText) override
     {
         const std::vector<CString> texts = ReadCutLines(GetDataBaseDirectory() + "cutlines.dat");

@@ -38,19 +38,19 @@ bool IsAddressStop(char c) { return std::strchr(" ()[]<>,\t", c) != nullptr && c
 
 // ---- the view's side
 
-void CNewsJobView::SetStatusText(const char* pszText)
+void INewsJobView::SetStatusText(const char* pszText)
 {
     if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
         ::SendMessage(hFrame, WM_NEWS_STATUSTEXT, 0, reinterpret_cast<LPARAM>(pszText));
 }
 
-void CNewsJobView::SetProgressRange(int nSteps)
+void INewsJobView::SetProgressRange(int nSteps)
 {
     if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
         ::SendMessage(hFrame, WM_NEWS_PROGRESSRANGE, 0, nSteps);
 }
 
-void CNewsJobView::StepProgress(int nSteps)
+void INewsJobView::StepProgress(int nSteps)
 {
     if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
         ::SendMessage(hFrame, WM_NEWS_PROGRESSSTEP, 0, nSteps);
@@ -109,7 +109,7 @@ BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress)
 
 // ---- the job
 
-TNntpRetrieval::TNntpRetrieval(CNewsJobView* pView, std::vector<CObject*> items)
+TNntpRetrieval::TNntpRetrieval(INewsJobView* pView, std::vector<CObject*> items)
     : m_pView(pView), m_items(std::move(items))
 {}
 

@@ -15,7 +15,7 @@ class CStringArray;
 
 // What a job needs of the news view that started it. The frame messages go
 // to the news frame when there is one.
-class CNewsJobView : public CNewsOutlineHost {
+class INewsJobView : public INewsOutlineHost {
 public:
     virtual CNewsOutline& GetOutline() = 0;
     // Starts the second connection of a group update.
@@ -41,12 +41,12 @@ public:
     virtual void StepProgress(int nSteps);
 };
 
-class TNntpRetrieval : public TNntpSink, public CNntpArticleJob {
+class TNntpRetrieval : public TNntpSink, public INntpArticleJob {
 public:
     // Items: one newsgroup source for a group update or a header retrieval,
     // the article headers for a body retrieval, none for a posting. The
     // objects are not owned.
-    TNntpRetrieval(CNewsJobView* pView, std::vector<CObject*> items);
+    TNntpRetrieval(INewsJobView* pView, std::vector<CObject*> items);
 
     // The item at the index; -1 for the current one.
     CObject* GetItem(int nIndex) const;
@@ -78,7 +78,7 @@ private:
     // The article count and progress steps not shown yet go to the frame.
     void ShowOverviewProgress();
 
-    CNewsJobView* m_pView;
+    INewsJobView* m_pView;
     std::vector<CObject*> m_items;
     int m_nCurrent = 0;
     // The overview's progress between two status texts.

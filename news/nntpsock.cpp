@@ -771,7 +771,7 @@ BOOL TAsyncNntpSocket::DoBodyReply()
     CString strText("\r\n\r\n");
     strText += strBody;
 
-    CNntpArticleJob* pJob = dynamic_cast<CNntpArticleJob*>(m_pSink);
+    INntpArticleJob* pJob = dynamic_cast<INntpArticleJob*>(m_pSink);
     if (!m_pArticlePage)
         m_pArticlePage = g_pHost->CreateArticlePage();
     if (m_pArticlePage)

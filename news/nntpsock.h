@@ -62,9 +62,9 @@ constexpr UINT WM_NEWS_PROGRESSSTEP = 0x632;
 
 // The page an article body is shown on (the browser's memory catcher feeding
 // the news converter); made by the news window.
-class CNntpArticlePage {
+class INntpArticlePage {
 public:
-    virtual ~CNntpArticlePage() = default;
+    virtual ~INntpArticlePage() = default;
     virtual void Append(const char* pText, int nLength) = 0;
     // The article is whole; the page is let go after this.
     virtual void Complete() = 0;
@@ -75,7 +75,7 @@ class INntpNewsHost {
 public:
     virtual ~INntpNewsHost() = default;
     // Null when there is nowhere to show the article.
-    virtual CNntpArticlePage* CreateArticlePage() { return nullptr; }
+    virtual INntpArticlePage* CreateArticlePage() { return nullptr; }
     // The user's cut lines, applied to a whole article.
     virtual void ApplyCutLines(CString& strText) { (void)strText; }
     // The last time the server's group list was checked; FALSE when never.
@@ -91,9 +91,9 @@ void SetNntpNewsHost(INntpNewsHost* pHost);
 
 // The news view's job, when the sink is one: several articles fetched on one
 // connection, and the header shown in the reading window.
-class CNntpArticleJob {
+class INntpArticleJob {
 public:
-    virtual ~CNntpArticleJob() = default;
+    virtual ~INntpArticleJob() = default;
     // FALSE when no article is left; else its number.
     virtual BOOL AdvanceItem(LONG& nArticle) = 0;
     virtual CMsgHeader* GetCurrentHeader() = 0;
@@ -134,7 +134,7 @@ public:
     // them, without the socket (tests and the fuzz target).
     void ProcessReply(UINT nMessage, const char* pData, int nLength);
 
-    CNntpArticlePage* m_pArticlePage = nullptr;
+    INntpArticlePage* m_pArticlePage = nullptr;
     TNntpSink* m_pSink = nullptr;
     int m_nOperation = 0;
     CReplyReader m_reader;  // what the server sent, not yet handled

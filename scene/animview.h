@@ -15,7 +15,7 @@ class COrvixSprite;
 class CListSprite;
 class CSceneTipWnd;
 
-class COSBView : public CScrollView, public CSceneDocView {
+class COSBView : public CScrollView, public ISceneDocView {
     DECLARE_DYNAMIC(COSBView)
 public:
     COSBView();

@@ -47,7 +47,7 @@ const BYTE* PackedBits(const BITMAPINFOHEADER* h)
 
 }  // namespace
 
-CArtDecoder::CArtDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
+CArtDecoder::CArtDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pInput(new BYTE[BufferSize])
 {
     if (!g_pResource) {

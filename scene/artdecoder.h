@@ -10,7 +10,7 @@ struct BITMAPINFOHEADER;
 
 class CArtDecoder : public CImageDecoder {
 public:
-    CArtDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette);
+    CArtDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette);
     ~CArtDecoder() override;
 
     void Begin() override;

@@ -4,7 +4,7 @@
 #include "scene/imageelement.h"
 #include <algorithm>
 
-CBmpDecoder::CBmpDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
+CBmpDecoder::CBmpDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pInput(new BYTE[BufferSize])
 {}
 

@@ -6,7 +6,7 @@
 
 class CBmpDecoder : public CImageDecoder {
 public:
-    CBmpDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette);
+    CBmpDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette);
     ~CBmpDecoder() override;
 
     BYTE* GetBuffer() override { return m_pInput.get(); }

@@ -38,7 +38,7 @@ int CIsmapClickAction::Click(POINT point)
     return RetrieveAndShowDocument(target, 3, 1);
 }
 
-CImageSubmitClickAction::CImageSubmitClickAction(const RECT& rect, CClickForm* form, int32_t owner)
+CImageSubmitClickAction::CImageSubmitClickAction(const RECT& rect, IClickForm* form, int32_t owner)
     : CClickAction(rect, owner), m_pForm(form)
 {}
 

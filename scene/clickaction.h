@@ -5,9 +5,9 @@
 #include "platform/base/wintypes.h"
 
 // The form an image button submits (the HTML engine's Element_FORM).
-class CClickForm {
+class IClickForm {
 public:
-    virtual ~CClickForm() = default;
+    virtual ~IClickForm() = default;
     // Submits the form with the click point as the button's coordinates.
     virtual void SubmitAt(int x, int y) = 0;
 };
@@ -58,11 +58,11 @@ private:
 
 class CImageSubmitClickAction : public CClickAction {
 public:
-    CImageSubmitClickAction(const RECT& rect, CClickForm* form, int32_t owner);
+    CImageSubmitClickAction(const RECT& rect, IClickForm* form, int32_t owner);
 
     int Click(POINT point) override;
     LPCTSTR GetStatusText() override { return "Submit Form"; }
 
 private:
-    CClickForm* m_pForm;  // not owned
+    IClickForm* m_pForm;  // not owned
 };

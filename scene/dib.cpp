@@ -36,7 +36,7 @@ int MaxColors(int bitCount)
     }
 }
 
-class CFileSource : public CDibSource {
+class CFileSource : public IDibSource {
 public:
     explicit CFileSource(CFile& f) : m_f(f) {}
     UINT Read(void* buf, UINT n) override { return m_f.Read(buf, n); }
@@ -53,7 +53,7 @@ private:
     CFile& m_f;
 };
 
-class CFileSink : public CDibSink {
+class CFileSink : public IDibSink {
 public:
     explicit CFileSink(CFile& f) : m_f(f) {}
     bool Write(const void* buf, UINT n) override
@@ -229,7 +229,7 @@ BOOL CDIB::LoadWholeFile(const char* path)
 // Every size is checked against what the file holds before memory is used,
 // and the block is sized from the checked dimensions, never from the file's
 // own size fields; a failure keeps the old image.
-BOOL CDIB::ReadFrom(CDibSource& file)
+BOOL CDIB::ReadFrom(IDibSource& file)
 {
     const uint64_t start = file.GetPosition();
     const uint64_t length = file.GetLength();
@@ -295,7 +295,7 @@ BOOL CDIB::ReadFrom(CDibSource& file)
     return TRUE;
 }
 
-BOOL CDIB::ReadWholeFile(CDibSource& file)
+BOOL CDIB::ReadWholeFile(IDibSource& file)
 {
     const uint64_t start = file.GetPosition();
     const uint64_t length = file.GetLength();
@@ -358,7 +358,7 @@ void CDIB::Serialize(CArchive& ar)
     }
 }
 
-BOOL CDIB::WriteTo(CDibSink& file) const
+BOOL CDIB::WriteTo(IDibSink& file) const
 {
     BITMAPFILEHEADER fh{};
     fh.bfType = DIB_FILE_TYPE;

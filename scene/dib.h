@@ -15,16 +15,16 @@ class CDIBPalette;
 class CMaskedBitmap;
 
 // Where an image is read from: a file, an archive's file or memory.
-class CDibSource {
+class IDibSource {
 public:
-    virtual ~CDibSource() = default;
+    virtual ~IDibSource() = default;
     virtual UINT Read(void* buf, UINT n) = 0;
     virtual bool Seek(uint64_t pos) = 0;
     virtual uint64_t GetPosition() = 0;
     virtual uint64_t GetLength() = 0;
 };
 
-class CDibMemorySource : public CDibSource {
+class CDibMemorySource : public IDibSource {
 public:
     CDibMemorySource(const void* data, size_t size) : m_p(static_cast<const BYTE*>(data)), m_n(size) {}
     UINT Read(void* buf, UINT n) override;
@@ -39,9 +39,9 @@ private:
 };
 
 // Where an image is written to.
-class CDibSink {
+class IDibSink {
 public:
-    virtual ~CDibSink() = default;
+    virtual ~IDibSink() = default;
     virtual bool Write(const void* buf, UINT n) = 0;
 };
 
@@ -72,8 +72,8 @@ public:
     // Reads a BMP file from the current position and leaves the position
     // after its pixels. Every loader ends here, so derived images override
     // this one.
-    virtual BOOL ReadFrom(CDibSource& file);
-    virtual BOOL WriteTo(CDibSink& file) const;
+    virtual BOOL ReadFrom(IDibSource& file);
+    virtual BOOL WriteTo(IDibSink& file) const;
     virtual BOOL Save(const char* path);
     BOOL Read(CFile& file);
     BOOL Write(CFile& file) const;
@@ -90,7 +90,7 @@ public:
     BOOL Create(int width, int height);
     BOOL CreateFromPackedDIB(const BITMAPINFOHEADER* header, const BYTE* bits);
     BOOL LoadWholeFile(const char* path);
-    BOOL ReadWholeFile(CDibSource& file);
+    BOOL ReadWholeFile(IDibSource& file);
     int CopyBitsFromPackedDIB(const BITMAPINFOHEADER* header, const BYTE* bits);
 
     BYTE* PixelAt(int x, int y);

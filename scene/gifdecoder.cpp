@@ -10,7 +10,7 @@ const int kPassStep[5] = {8, 8, 4, 2, 1};
 const int kPassFill[5] = {8, 4, 2, 1, 1};
 }  // namespace
 
-CGifDecoder::CGifDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
+CGifDecoder::CGifDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pBuffer(new BYTE[BufferSize])
 {}
 

@@ -8,7 +8,7 @@
 
 class CGifDecoder : public CImageDecoder {
 public:
-    CGifDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette);
+    CGifDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette);
     ~CGifDecoder() override;
 
     void Begin() override;

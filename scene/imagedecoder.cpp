@@ -17,7 +17,7 @@ int g_renderMode = IMAGE_RENDER_SOLID;
 int GetImageRenderMode() { return g_renderMode; }
 void SetImageRenderMode(int mode) { g_renderMode = mode; }
 
-CImageDecoder::CImageDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
+CImageDecoder::CImageDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : m_pDocument(document), m_pElement(element), m_pPalette(palette)
 {
     if (document)
@@ -125,7 +125,7 @@ void CImageDecoder::FinishImage()
     }
 }
 
-CImageDecoder* CreateImageDecoder(CImageElement* element, CImageDocument* document, int type)
+CImageDecoder* CreateImageDecoder(CImageElement* element, IImageDocument* document, int type)
 {
     switch (type) {
     case IMAGE_TYPE_GIF: return new CGifDecoder(document, element, GetCurrentPalette());

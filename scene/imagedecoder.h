@@ -7,7 +7,7 @@
 
 class CDIB;
 class CDIBPalette;
-class CImageDocument;
+class IImageDocument;
 class CImageElement;
 
 // Handler codes of the built-in image types.
@@ -21,7 +21,7 @@ void SetImageRenderMode(int mode);
 
 class CImageDecoder : public CParser {
 public:
-    CImageDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette);
+    CImageDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette);
     ~CImageDecoder() override;
 
     enum : DWORD { SizeReported = 2 };
@@ -46,7 +46,7 @@ protected:
     void GiveImage(const CDIBPalette* palette);
 
     DWORD m_dwFlags = 0;
-    CImageDocument* m_pDocument;
+    IImageDocument* m_pDocument;
     int m_nLoadNumber = 0;
     CImageElement* m_pElement;
     CDIB* m_pImage = nullptr;
@@ -58,4 +58,4 @@ private:
     bool m_bImageGiven = false;
 };
 
-CImageDecoder* CreateImageDecoder(CImageElement* element, CImageDocument* document, int type);
+CImageDecoder* CreateImageDecoder(CImageElement* element, IImageDocument* document, int type);

@@ -43,7 +43,7 @@ CDIBPalette* CImageElement::SetImage(CDIB* image, const CDIBPalette* palette)
     return own;
 }
 
-void CImageElement::NewLine(int first, int count, int width, int height, CImageDocument* document)
+void CImageElement::NewLine(int first, int count, int width, int height, IImageDocument* document)
 {
     (void)width;
     for (CImageElement* e = this; e; e = e->m_pNextSameImage) {

@@ -1,6 +1,6 @@
 // What the image decoders see of a page: the image element they fill (the
 // HTML engine's Element_IMG derives from CImageElement) and the document that
-// shows it (CHtmlDocument implements CImageDocument).
+// shows it (CHtmlDocument implements IImageDocument).
 #pragma once
 #include "platform/base/wintypes.h"
 
@@ -8,9 +8,9 @@ class CDIB;
 class CDIBPalette;
 class CImageElement;
 
-class CImageDocument {
+class IImageDocument {
 public:
-    virtual ~CImageDocument() = default;
+    virtual ~IImageDocument() = default;
     // Changes whenever the document starts another page.
     virtual int GetLoadNumber() const = 0;
     virtual BOOL HasFinishedLoading() const = 0;
@@ -42,7 +42,7 @@ public:
     // made from the image; both go along the chain. Returns the palette.
     CDIBPalette* SetImage(CDIB* image, const CDIBPalette* palette);
     // Records finished rows and asks for a repaint once enough are pending.
-    void NewLine(int first, int count, int width, int height, CImageDocument* document);
+    void NewLine(int first, int count, int width, int height, IImageDocument* document);
     void ResetImage();
 
     CDIB* m_pImage = nullptr;
@@ -52,7 +52,7 @@ public:
     int32_t m_nHeight = 0;
     int32_t m_nPendingFirst = 0;
     int32_t m_nPendingCount = 0;
-    CImageDocument* m_pDocument = nullptr;
+    IImageDocument* m_pDocument = nullptr;
     CImageElement* m_pNextSameImage = nullptr;
     DWORD m_dwFlags = 0;
 

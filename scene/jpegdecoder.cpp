@@ -66,7 +66,7 @@ template <class Call> int Guarded(JpegErrorMgr& err, Call call)
 
 }  // namespace
 
-CJpegDecoder::CJpegDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
+CJpegDecoder::CJpegDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette),
       m_pBuffer(new BYTE[BufferSize]),
       m_pRow(new BYTE[RowBufferSize]),

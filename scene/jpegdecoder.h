@@ -10,7 +10,7 @@
 
 class CJpegDecoder : public CImageDecoder {
 public:
-    CJpegDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette);
+    CJpegDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette);
     ~CJpegDecoder() override;
 
     BYTE* GetBuffer() override;

@@ -176,10 +176,10 @@ CAnimDoc::~CAnimDoc()
     m_sprites.RemoveAll();
 }
 
-CSceneDocView* CAnimDoc::GetView() const
+ISceneDocView* CAnimDoc::GetView() const
 {
     POSITION pos = GetFirstViewPosition();
-    return pos ? dynamic_cast<CSceneDocView*>(GetNextView(pos)) : nullptr;
+    return pos ? dynamic_cast<ISceneDocView*>(GetNextView(pos)) : nullptr;
 }
 
 BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
@@ -192,7 +192,7 @@ BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
     if (image)
         DecideSmallScene(image->GetWidth());
     if (bTellView) {
-        CSceneDocView* view = GetView();
+        ISceneDocView* view = GetView();
         return view && image ? view->SetBackground(image) : TRUE;
     }
     return TRUE;
@@ -239,7 +239,7 @@ COrvixSprite* CAnimDoc::LoadDeskAnimation()
     return nullptr;
 }
 
-void CAnimDoc::RebuildAnimatedList(CSceneDocView* view)
+void CAnimDoc::RebuildAnimatedList(ISceneDocView* view)
 {
     m_animated.CObList::RemoveAll();
     for (POSITION pos = m_sprites.GetHeadPosition(); pos;) {
@@ -278,7 +278,7 @@ void CAnimDoc::Serialize(CArchive& ar)
         read = CreateBlankBackground();
     }
     SetBackground(read, FALSE);
-    CSceneDocView* view = GetView();
+    ISceneDocView* view = GetView();
     m_sprites.RemoveAll();
     m_animated.CObList::RemoveAll();
     m_sprites.SetView(view);
@@ -310,7 +310,7 @@ BOOL CAnimDoc::OnNewDocument()
 {
     if (!CSceneDoc::OnNewDocument())
         return FALSE;
-    CSceneDocView* view = GetView();
+    ISceneDocView* view = GetView();
     m_sprites.SetView(view);
     m_animated.SetView(view);
     m_animated.CObList::RemoveAll();

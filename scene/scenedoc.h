@@ -13,7 +13,7 @@ class COrvixSprite;
 constexpr int kStandardSceneWidth = 747;
 
 // What a scene document needs of its view.
-class CSceneDocView : public CSpriteListView {
+class ISceneDocView : public ISpriteListView {
 public:
     virtual BOOL SetBackground(CDIB* background) = 0;
 };
@@ -48,13 +48,13 @@ public:
     // Takes the image; the sprites go with the old background.
     BOOL SetBackground(CDIB* image, BOOL bTellView);
     CDIB* GetBackground() const { return m_pBackground; }
-    CSceneDocView* GetView() const;
+    ISceneDocView* GetView() const;
     COrvixSprite* LoadDeskAnimation();
     void RemoveGeneratedSprites();
     // Copies the application's edit-mode flag into every sprite.
     void UpdateEditMode(BOOL bEditMode);
     // The multi-cell sprites of the scene, in depth order.
-    void RebuildAnimatedList(CSceneDocView* view);
+    void RebuildAnimatedList(ISceneDocView* view);
 
     CSpriteList m_sprites;
     CSpriteList m_animated;

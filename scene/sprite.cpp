@@ -42,7 +42,7 @@ BOOL CSprite::Load(const char* path)
     return CDIB::Load(path);
 }
 
-BOOL CSprite::ReadFrom(CDibSource& file)
+BOOL CSprite::ReadFrom(IDibSource& file)
 {
     if (!CDIB::ReadFrom(file))
         return FALSE;

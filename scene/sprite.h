@@ -22,7 +22,7 @@ public:
 
     BOOL LoadFromResource(UINT id) override;
     BOOL Load(const char* path) override;
-    BOOL ReadFrom(CDibSource& file) override;
+    BOOL ReadFrom(IDibSource& file) override;
     BOOL MapToPalette(const CDIBPalette* palette, const CDIB* reference) override;
     void GetRect(RECT* rect) const override;
 

@@ -5,9 +5,9 @@
 #include "scene/sprite.h"
 
 // The view that repaints what sprites change.
-class CSpriteListView {
+class ISpriteListView {
 public:
-    virtual ~CSpriteListView() = default;
+    virtual ~ISpriteListView() = default;
     virtual void AddDirtyRect(const RECT& rect) = 0;
 };
 
@@ -18,7 +18,7 @@ public:
     void Changed(CSprite* sprite, int code, const RECT* rect, const RECT* second) override;
 
     CSpriteList* m_pList = nullptr;
-    CSpriteListView* m_pView = nullptr;
+    ISpriteListView* m_pView = nullptr;
 };
 
 class CSpriteList : public CObList {
@@ -37,7 +37,7 @@ public:
     void RemoveAll();
     CSprite* HitTest(int x, int y);
 
-    void SetView(CSpriteListView* view) { m_notify.m_pView = view; }
+    void SetView(ISpriteListView* view) { m_notify.m_pView = view; }
     CSpriteNotify* GetNotify() { return &m_notify; }
 
 private:

@@ -17,7 +17,7 @@ bool EndsWith(const char* s, size_t n, const char* tail)
 
 }  // namespace
 
-CXbmDecoder::CXbmDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette)
+CXbmDecoder::CXbmDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette)
     : CImageDecoder(document, element, palette), m_pText(new BYTE[BufferSize])
 {
     m_pText[0] = 0;

@@ -6,7 +6,7 @@
 
 class CXbmDecoder : public CImageDecoder {
 public:
-    CXbmDecoder(CImageDocument* document, CImageElement* element, CDIBPalette* palette);
+    CXbmDecoder(IImageDocument* document, CImageElement* element, CDIBPalette* palette);
     ~CXbmDecoder() override;
 
     BYTE* GetBuffer() override { return m_pText.get() + m_nHeld; }

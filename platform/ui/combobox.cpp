@@ -31,7 +31,7 @@ void CComboBox::GetLBText(int i, CString& r) const
 }
 
 namespace {
-class CComboItems : public CItemList {
+class CComboItems : public IItemList {
 public:
     explicit CComboItems(QComboBox* pCombo) : m_pCombo(pCombo) {}
     int Count() const override { return m_pCombo->count(); }

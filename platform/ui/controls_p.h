@@ -52,9 +52,9 @@ BOOL HandleUpDownMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam,
 
 // The strings of a list box or of a combo box's list, for the list-box
 // messages both answer (a combo box's own map onto them).
-class CItemList {
+class IItemList {
 public:
-    virtual ~CItemList() = default;
+    virtual ~IItemList() = default;
     virtual int Count() const = 0;
     virtual QString Text(int i) const = 0;
     virtual void Insert(int at, const QString& text) = 0;
@@ -67,4 +67,4 @@ public:
     virtual void SetData(int i, qlonglong data) = 0;
 };
 // The LB_ messages over a list; bSorted: added strings go in order.
-BOOL HandleItemListMessage(CItemList& items, bool bSorted, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);
+BOOL HandleItemListMessage(IItemList& items, bool bSorted, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r);

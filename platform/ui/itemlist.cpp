@@ -10,7 +10,7 @@ namespace {
 LRESULT ItemIndex(int i) { return i < 0 ? LRESULT(-1) : LRESULT(i); }
 
 // Prefix search, case-insensitive, from after start, wrapping.
-int FindPrefix(const CItemList& items, int start, const QString& text, bool exact)
+int FindPrefix(const IItemList& items, int start, const QString& text, bool exact)
 {
     int n = items.Count();
     for (int k = 1; k <= n; ++k) {
@@ -25,7 +25,7 @@ int FindPrefix(const CItemList& items, int start, const QString& text, bool exac
 }
 }  // namespace
 
-BOOL HandleItemListMessage(CItemList& items, bool bSorted, UINT m, WPARAM wParam, LPARAM lParam, LRESULT* r)
+BOOL HandleItemListMessage(IItemList& items, bool bSorted, UINT m, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
     const int count = items.Count();
     auto textArg = [&] { return ToQString(reinterpret_cast<const char*>(lParam)); };

@@ -29,7 +29,7 @@ void CListBox::GetText(int i, CString& r) const
 }
 
 namespace {
-class CListWidgetItems : public CItemList {
+class CListWidgetItems : public IItemList {
 public:
     explicit CListWidgetItems(QListWidget* pList) : m_pList(pList) {}
     int Count() const override { return m_pList->count(); }

@@ -174,7 +174,7 @@ TEST_F(DirManagerTest, UserPaths)
     EXPECT_EQ(std::string(dirs.GetUserPath(dir)), Base() + "users/U3/");
 }
 
-class FakeMailboxes : public CMailboxLookup {
+class FakeMailboxes : public IMailboxLookup {
 public:
     std::map<std::string, std::string> boxes;
     std::vector<std::string> asked;

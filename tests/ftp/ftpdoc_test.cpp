@@ -11,7 +11,7 @@
 
 namespace {
 
-class CCountingView : public CFtpSitesView {
+class CCountingView : public IFtpSitesView {
 public:
     void FillSitesBox() override { ++fills; }
     int fills = 0;

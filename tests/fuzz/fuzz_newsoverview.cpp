@@ -17,7 +17,7 @@
 
 namespace {
 
-class CFuzzView : public CNewsJobView {
+class CFuzzView : public INewsJobView {
 public:
     CNewsOutline outline{this};
     CNewsOutline& GetOutline() override { return outline; }

@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> g_log;
 std::set<const void*> g_alive;
 
-class CDoc : public CTaskDocument {
+class CDoc : public ITaskDocument {
 public:
     LONG load;
     BOOL hidden;
@@ -24,7 +24,7 @@ public:
     BOOL DeletesWithLastTask() const override { return hidden; }
 };
 
-class CConsumer : public CTaskConsumer {
+class CConsumer : public ITaskConsumer {
 public:
     int* deleted;
     explicit CConsumer(int* d) : deleted(d) {}
@@ -38,7 +38,7 @@ public:
     BOOL cancelAnswer = TRUE;
     int executes = 0;
     std::function<void()> onExecute, onCancel, onDelete;
-    TTask(std::string n, int s, CTaskDocument* doc = nullptr) : TClientSink(doc), name(std::move(n)), steps(s)
+    TTask(std::string n, int s, ITaskDocument* doc = nullptr) : TClientSink(doc), name(std::move(n)), steps(s)
     {
         g_alive.insert(this);
     }
@@ -301,7 +301,7 @@ TEST_F(Queue, HiddenDocumentOutlivesTheWalkThatHoldsItsTasks)
 class TOwned : public TDocumentTask {
 public:
     std::function<void()> during;
-    explicit TOwned(CTaskDocument* doc) : TDocumentTask(doc) { g_alive.insert(this); }
+    explicit TOwned(ITaskDocument* doc) : TDocumentTask(doc) { g_alive.insert(this); }
     ~TOwned() override { g_alive.erase(this); }
     BOOL Execute() override
     {

@@ -14,7 +14,7 @@ using namespace nettest;
 
 namespace {
 
-class TestConnectView : public CConnectView {
+class TestConnectView : public IConnectView {
 public:
     struct Row {
         CString name, phone, status;

@@ -20,7 +20,7 @@ namespace {
 
 // The dialog's window as the dial logic sees it: a real window that gets
 // "RasDialEvent", with its controls kept as plain values.
-class TestDialView : public CWnd, public CDialView {
+class TestDialView : public CWnd, public IDialView {
 public:
     TestDialView() { CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 0, 0, nullptr, 0); }
     ~TestDialView() override { DestroyWindow(); }

@@ -250,7 +250,7 @@ TEST_F(InnTest, PostedDotLineComesBackWholeAndABadArticleGets441)
 namespace {
 
 // The server's groups as a browsing window stores them.
-class CListWindow : public CGroupListWindow {
+class CListWindow : public IGroupListWindow {
 public:
     CString GetServerName() override { return "127.0.0.1"; }
     CTime GetRequestTime() override { return m_requestTime; }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CTestJobView : public CNewsJobView {
+class CTestJobView : public INewsJobView {
 public:
     CNewsOutline outline{this};
     std::vector<std::string> status;

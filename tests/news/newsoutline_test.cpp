@@ -411,7 +411,7 @@ TEST(NewsOutline, ASourceRowCountsItsUnreadArticlesOnceWhenShownAgain)
         EXPECT_EQ(outline.Rows().GetCount(), 3);
     }
     // The preference that hides read articles.
-    class CHideRead : public CNewsOutlineHost {
+    class CHideRead : public INewsOutlineHost {
     public:
         BOOL DisplaysReadArticles() override { return FALSE; }
     } host;

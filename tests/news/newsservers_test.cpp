@@ -18,7 +18,7 @@ using namespace newsbytes;
 namespace {
 
 // A window that browses a server's groups, writing down what it was told.
-class CRecordingWindow : public CGroupListWindow {
+class CRecordingWindow : public IGroupListWindow {
 public:
     CString GetServerName() override { return m_strServer; }
     CTime GetRequestTime() override { return m_requestTime; }

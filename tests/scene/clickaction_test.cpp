@@ -20,7 +20,7 @@ struct Navigations : IPageNavigator {
     std::vector<Call> calls;
 };
 
-struct Form : CClickForm {
+struct Form : IClickForm {
     void SubmitAt(int x, int y) override { points.push_back({x, y}); }
     std::vector<std::pair<int, int>> points;
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-class CVectorSink : public CDibSink {
+class CVectorSink : public IDibSink {
 public:
     bool Write(const void* buf, UINT n) override
     {

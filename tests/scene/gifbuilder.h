@@ -152,7 +152,7 @@ inline GifReference ReferenceDecode(const std::vector<uint8_t>& bytes)
     return ref;
 }
 
-class CTestImageDocument : public CImageDocument {
+class CTestImageDocument : public IImageDocument {
 public:
     int GetLoadNumber() const override { return loadNumber; }
     BOOL HasFinishedLoading() const override { return finished; }
@@ -187,7 +187,7 @@ struct OurDecode {
 
 // Feeds the file in blocks whose sizes `next` chooses.
 inline OurDecode FeedGif(const std::vector<uint8_t>& bytes, const std::function<int()>& next,
-                         CImageElement* element = nullptr, CImageDocument* document = nullptr)
+                         CImageElement* element = nullptr, IImageDocument* document = nullptr)
 {
     CTestImageElement own;
     if (!element)

@@ -21,7 +21,7 @@ struct Decoded {
     int lines = 0;
 };
 
-Decoded Decode(const std::vector<uint8_t>& bytes, const std::function<int()>& next, CImageDocument* document = nullptr)
+Decoded Decode(const std::vector<uint8_t>& bytes, const std::function<int()>& next, IImageDocument* document = nullptr)
 {
     CTestImageElement element;
     Decoded out;

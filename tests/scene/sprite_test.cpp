@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Recorder : CSpriteListView {
+struct Recorder : ISpriteListView {
     void AddDirtyRect(const RECT& r) override { rects.push_back(r); }
     std::vector<RECT> rects;
 };
