@@ -5,6 +5,7 @@
 // file looked at with os.stat, the same 100,000 look-ups.
 // Usage: bench_diskcache [entries] [look-ups]
 #include "browser/diskcache.h"
+#include "support/diskcachesettings.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

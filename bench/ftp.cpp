@@ -29,7 +29,7 @@
 #include "ftp/ftpframe.h"
 #include "ftp/ftpsites.h"
 #include "ftp/ftpview.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/uimsg.h"
 #include "resources/commands.h"

@@ -19,7 +19,7 @@
 #include "news/newsframe.h"
 #include "news/newssource.h"
 #include "news/newsview.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/resources.h"

@@ -8,7 +8,7 @@
 #include "news/newssource.h"
 #include "news/nntpsink.h"
 #include "news/nntpsock.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "tests/news/innserver.h"
 #include "tests/support/pump.h"
 

@@ -16,7 +16,7 @@
 #include "core/appservices.h"
 #include "mail/folderstore.h"
 #include "mail/mailtransfers.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "tests/mail/dovecot.h"
 #include "tests/support/pump.h"
 

@@ -297,6 +297,8 @@ CString GetCacheDirectory()
     return pDirs ? pDirs->GetCacheDirectory() : CString();
 }
 
+// Tests set the directory, the owner and the clock (their support header
+// diskcachesettings.h declares these).
 void SetCacheDirectoryOverride(const CString& strDirectory) { State().strDirectoryOverride = strDirectory; }
 
 void SetCacheOwnerOverride(const CString* pstrOwner)

@@ -97,15 +97,8 @@ const char* MakeCacheFileName(const char* pszExtension);
 int GetCacheEntryCount();
 CCacheEntry* GetCacheEntry(int nIndex);
 
-// Where the cache lives: the directory manager's cache directory unless one
-// is set here (tests). Ends with "/".
+// Where the cache lives: the directory manager's cache directory. Ends with "/".
 CString GetCacheDirectory();
-void SetCacheDirectoryOverride(const CString& strDirectory);
-// The user the cache is kept for (the login's user directory name unless
-// set here, for tests).
-void SetCacheOwnerOverride(const CString* pstrOwner);
-// The clock the cache reads (tests); null: the real one.
-void SetCacheClock(long (*pfnNow)());
 // Lets every entry go without touching a file and puts the settings back to
 // their start values (program end, and tests).
 void CloseDiskCache();

@@ -5,18 +5,8 @@
 #include "platform/base/profile.h"
 #include "platform/ui/msgbox.h"
 
-namespace {
-CString& RegisteredBase()
-{
-    static CString s_strBase;
-    return s_strBase;
-}
-}  // namespace
-
 CString GetNetBaseDirectory()
 {
-    if (!RegisteredBase().IsEmpty())
-        return RegisteredBase();
     CString str = g_pApp->GetDirManager() ? g_pApp->GetBaseDirectory() : CString();
     if (!str.IsEmpty()) {
         if (str[str.GetLength() - 1] != '/')
@@ -25,14 +15,6 @@ CString GetNetBaseDirectory()
     }
     // Before start-up registers the directory manager's: where it will be.
     return GetDataBaseDirectory();
-}
-
-void SetNetBaseDirectory(const CString& strDirectory)
-{
-    CString str = strDirectory;
-    if (!str.IsEmpty() && str[str.GetLength() - 1] != '/')
-        str += '/';
-    RegisteredBase() = str;
 }
 
 CString ReadUserAreaCode()

@@ -5,7 +5,6 @@
 #include "platform/base/str.h"
 
 CString GetNetBaseDirectory();
-void SetNetBaseDirectory(const CString& strDirectory);
 
 // The user's area code: key "areacode" of section "dialing" of the
 // installation file "velnaro.ini".

@@ -1,5 +1,4 @@
 #include "platform/base/file.h"
-#include "platform/base/testfaults.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -282,6 +281,7 @@ std::string& WriteFaultEnding()
 }
 }  // namespace
 
+// Set only by tests (their support header testfaults.h declares it).
 void SetFileWriteFault(const char* pszNameEnding) { WriteFaultEnding() = pszNameEnding ? pszNameEnding : ""; }
 
 void CFile::Write(const void* lpBuf, UINT nCount)

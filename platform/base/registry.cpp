@@ -307,6 +307,7 @@ CRegistryBatch::~CRegistryBatch()
         Save(s);  // a failure leaves the store unsaved: the next change writes again
 }
 
+// Tests move the store (their support header registryfile.h declares it).
 void SetRegistryFile(const char* path)
 {
     std::lock_guard g(Lock());

@@ -1,5 +1,7 @@
 // The registry: a small key/value store file of ours with the registry's
-// paths and value kinds. Keys are case-insensitive, as on Windows.
+// paths and value kinds. Keys are case-insensitive, as on Windows. The
+// store lives in $VELNARO_HOME/registry.dat, else in the XDG data
+// directory's velnaro/registry.dat.
 #pragma once
 #include "platform/base/wintypes.h"
 
@@ -53,7 +55,3 @@ public:
     CRegistryBatch(const CRegistryBatch&) = delete;
     CRegistryBatch& operator=(const CRegistryBatch&) = delete;
 };
-
-// Where the store lives: $VELNARO_HOME/registry.dat, else the XDG data
-// directory's velnaro/registry.dat. Tests and start-up may move it.
-void SetRegistryFile(const char* path);

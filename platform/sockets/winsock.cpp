@@ -1,6 +1,5 @@
 #include "platform/sockets/winsock.h"
 #include "platform/sockets/hostlookup.h"
-#include "platform/sockets/testports.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 #include <QCoreApplication>
@@ -288,7 +287,7 @@ private:
 FARPROC g_hook = nullptr;
 bool g_blocking = false;
 
-// Set only by tests; see testports.h.
+// Set only by tests (their support header testports.h declares the setters).
 std::unordered_map<unsigned short, unsigned short> g_testPorts;
 bool g_cancelBlocking = false;
 

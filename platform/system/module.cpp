@@ -131,6 +131,7 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
     return nullptr;
 }
 
+// The overrides tests set (their support header moduleoverrides.h declares them).
 void SetModuleInstalled(LPCSTR lpModuleName, bool bInstalled)
 {
     std::lock_guard g(Lock());

@@ -16,8 +16,3 @@ struct ModuleExport {
     const char* pszName;
     FARPROC pfn;
 };
-
-// For tests: a module that is not installed, or one that lacks an export.
-void SetModuleInstalled(LPCSTR lpModuleName, bool bInstalled);
-void SetModuleExportHidden(LPCSTR lpModuleName, LPCSTR lpProcName, bool bHidden);
-void ResetModuleOverrides();

@@ -13,6 +13,7 @@
 #include "platform/ui/wnd_p.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "support/diskcachesettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "core/url.h"
 #include "core/browserdata.h"
 #include "platform/ui/responder.h"
+#include "support/diskcachesettings.h"
 
 #include <gtest/gtest.h>
 

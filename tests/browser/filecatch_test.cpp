@@ -14,6 +14,7 @@
 #include "support/catchers.h"
 #include "support/pageservices.h"
 #include "support/pump.h"
+#include "support/diskcachesettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ftp/ftpentry.h"
 #include "support/loopback.h"
 #include "ftp/ftpsock.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "support/ftprecorder.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"

@@ -14,6 +14,7 @@
 #include "support/paths.h"
 #include "support/catchers.h"
 #include "support/pump.h"
+#include "support/diskcachesettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -23,7 +23,7 @@
 #include "mail/mailwiring.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"

@@ -18,7 +18,7 @@
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
 #include "core/maildata.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/treewnd.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"

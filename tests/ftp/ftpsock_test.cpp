@@ -2,7 +2,7 @@
 // is a conversation the server plays and the reports the connection gives.
 #include "ftp/ftpentry.h"
 #include "ftp/ftpsock.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "support/ftprecorder.h"
 #include "support/ftpscript.h"
 #include "support/loopback.h"

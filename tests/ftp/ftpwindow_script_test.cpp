@@ -2,7 +2,7 @@
 // into local names, a link kept as a link, and a write failure injected in
 // the platform's file layer.
 #include "ftpwindow_support.h"
-#include "platform/base/testfaults.h"
+#include "support/testfaults.h"
 #include "support/ftpscript.h"
 #include "ftp/ftpsites.h"
 #include "platform/system/dataprotect.h"

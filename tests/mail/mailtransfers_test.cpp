@@ -3,7 +3,7 @@
 #include "mail/folderstore.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/tempdir.h"
 #include "platform/ui/responder.h"
 #include "dovecot.h"

@@ -6,7 +6,7 @@
 #include "core/prefsheet.h"
 #include "core/timertable.h"
 #include "mail/mailtransfers.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "support/loopback.h"
 
 #include <unistd.h>

@@ -6,7 +6,7 @@
 
 #include "dovecot.h"
 #include "popserver.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 
 namespace {
 std::string Message(int n)

@@ -5,7 +5,7 @@
 #include "mailwindow_support.h"
 
 #include "dovecot.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 
 #include <QImage>
 

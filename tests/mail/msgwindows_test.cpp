@@ -23,7 +23,7 @@
 #include "core/filtertexts.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/tempdir.h"
 #include "platform/draw/dc_p.h"
 #include "platform/draw/look.h"

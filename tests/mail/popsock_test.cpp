@@ -2,7 +2,7 @@
 #include "mail/msgheader.h"
 #include "core/appservices.h"
 #include "platform/tempdir.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "popserver.h"
 #include "support/pump.h"
 #include "support/stallmeter.h"

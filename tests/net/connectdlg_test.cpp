@@ -6,6 +6,7 @@
 #include "platform/ui/responder.h"
 #include "support/keptaside.h"
 #include "support/pump.h"
+#include "support/moduleoverrides.h"
 
 #include <cstring>
 #include <map>

@@ -6,6 +6,8 @@
 #include "platform/system/ras.h"
 #include "platform/base/registry.h"
 #include "support/pump.h"
+#include "support/moduleoverrides.h"
+#include "support/registryfile.h"
 
 #include <fstream>
 #include <sstream>
@@ -18,7 +20,6 @@ void NetTest::SetUp()
     ASSERT_TRUE(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
     qputenv("VELNARO_HOME", m_dir.path().toUtf8());
-    SetNetBaseDirectory(CString(m_dir.path().toUtf8().constData()));
     SetRegistryFile((m_dir.path() + "/registry.dat").toUtf8().constData());
     ResetModuleOverrides();
     ResetRasStandIn();
@@ -31,7 +32,6 @@ void NetTest::TearDown()
     ResetRasStandIn();
     ResetModuleOverrides();
     SetPhonebookEditorScript(nullptr);
-    SetNetBaseDirectory(CString());
 }
 
 CString NetTest::Base() const { return CString((m_dir.path() + "/").toUtf8().constData()); }

@@ -7,6 +7,7 @@
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd.h"
 #include "support/pump.h"
+#include "support/moduleoverrides.h"
 
 #include <cstring>
 

@@ -4,6 +4,7 @@
 #include "platform/base/profile.h"
 #include "platform/system/ras.h"
 #include "platform/base/registry.h"
+#include "support/moduleoverrides.h"
 
 #include <sys/stat.h>
 

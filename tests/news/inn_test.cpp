@@ -13,7 +13,7 @@
 #include "news/nntpsock.h"
 #include "newsjobview.h"
 #include "nntptest.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/tempdir.h"
 #include "platform/ui/msgbox.h"
 #include "resources/resources.h"

@@ -11,7 +11,7 @@
 #include "news/postarticledlg.h"
 
 #include "core/newsserversdata.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "resources/controls.h"

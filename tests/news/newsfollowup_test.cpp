@@ -18,7 +18,7 @@
 #include "core/contentfilter.h"
 #include "core/maildata.h"
 #include "core/velnaroapp.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"

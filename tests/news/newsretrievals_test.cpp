@@ -5,7 +5,7 @@
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 #include "nntptest.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "resources/resources.h"
 #include "support/freshhome.h"
 #include "support/pump.h"

@@ -17,7 +17,7 @@
 #include "core/newsserversdata.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/msgbox.h"

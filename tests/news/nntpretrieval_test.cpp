@@ -4,7 +4,7 @@
 #include "news/nntpheader.h"
 #include "newsjobview.h"
 #include "nntptest.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"

@@ -1,7 +1,7 @@
 #include "news/nntpheader.h"
 #include "news/nntpsock.h"
 #include "nntptest.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 #include "platform/ui/responder.h"
 
 #include "support/pump.h"
+#include "support/moduleoverrides.h"
+#include "support/registryfile.h"
 
 #include <gtest/gtest.h>
 

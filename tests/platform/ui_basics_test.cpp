@@ -7,6 +7,7 @@
 #include "platform/system/process.h"
 #include "platform/base/registry.h"
 #include "platform/ui/responder.h"
+#include "support/registryfile.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "platform/ui/messages.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/sockets/winsock.h"
 #include "platform/ui/wnd.h"
 #include "support/echoserver.h"

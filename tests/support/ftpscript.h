@@ -3,7 +3,7 @@
 // reads the client's commands and answers them, and opens the data
 // connections the client's PORT commands ask for.
 #pragma once
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "support/loopback.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>

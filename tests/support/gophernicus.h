@@ -3,7 +3,7 @@
 // output, as inetd would start it; a small accept loop of ours plays inetd:
 // each connection gets a gophernicus of its own.
 #pragma once
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "support/loopback.h"
 #include <poll.h>
 #include <spawn.h>

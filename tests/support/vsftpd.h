@@ -2,7 +2,7 @@
 // only, anonymous with a writable "incoming" directory, started from a
 // configuration written into a temporary directory.
 #pragma once
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "support/loopback.h"
 #include "support/pump.h"
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "core/appservices.h"
 #include "core/contentfilter.h"
 #include "core/velnaroapp.h"
-#include "platform/sockets/testports.h"
+#include "support/testports.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/msgbox.h"
