@@ -187,6 +187,7 @@ const CMonitorInfo* GetMonitorPictureRow(int index)
     return index >= 0 && index < int(State().pictures.size()) ? &State().pictures[size_t(index)] : nullptr;
 }
 
+// Tests read the list again (their support header scenereset.h declares it).
 void ResetMonitorPictureList() { State().pictures.clear(); }
 
 CFrameWnd* IMonitorServices::OpenMonitorWindow(const CString&, int)

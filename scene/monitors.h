@@ -49,7 +49,6 @@ public:
 // rows and the installation's own monitor when it names one.
 int GetMonitorPictureCount();
 const CMonitorInfo* GetMonitorPictureRow(int index);
-void ResetMonitorPictureList();  // tests
 
 // The user directory + "monitors.dat".
 CString GetMonitorsPath();

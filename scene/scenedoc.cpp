@@ -67,6 +67,7 @@ void DecideSmallScene(int backgroundWidth)
     SetSmallScene(backgroundWidth != kStandardSceneWidth && backgroundWidth < 640);
 }
 
+// Tests decide again (their support header scenereset.h declares it).
 void ResetSmallSceneDecision()
 {
     g_bSmallDecided = false;

@@ -82,4 +82,3 @@ CDIB* CreateBlankBackground();
 // The small-scene switch is chosen once per run, by the first background a
 // scene sets; later scenes never change it.
 void DecideSmallScene(int backgroundWidth);
-void ResetSmallSceneDecision();  // tests only

@@ -242,29 +242,3 @@ const ModuleExport* RnaphExports(size_t* pnCount);
 // Loading "RASAPI32.DLL": dial-up networking is installed with TCP/IP, whose
 // settings key it makes sure of.
 void RasApiAttach();
-
-// ---- The stand-in's own settings (tests, and the user's setting) ----
-
-// How the simulated call ends. The user's choice is the environment
-// variable VELNARO_MODEM_RESULT ("connect", "busy", "noanswer",
-// "nodialtone", "badpassword", "port", "dropped": the line drops after the
-// log-on, without an error code).
-enum class ModemOutcome { Connect, Busy, NoAnswer, NoDialTone, BadPassword, PortNotConfigured, Dropped };
-void SetModemOutcome(ModemOutcome outcome);
-// Milliseconds between two connection states (VELNARO_MODEM_STEP_MS, else 400).
-void SetModemStepDelay(int nMilliseconds);
-// Whether the simulated modem is installed, and whether its port has settings.
-void SetModemInstalled(bool bInstalled);
-// Tests: one or two modems (the second, "Second Simulated Modem" of type
-// "isdn", is listed after the first).
-void SetModemCount(int nModems);
-void SetModemPortConfigured(bool bConfigured);
-// Tests: answers the service's phone-book editors instead of a person. The
-// function gets the entry name and record to change and returns false for
-// Cancel; an empty function restores the editors.
-using PhonebookEditorScript = bool (*)(std::string& strEntryName, RASENTRY& entry);
-void SetPhonebookEditorScript(PhonebookEditorScript pfnScript);
-// Tests: back to a fresh service with no connections (settings re-read).
-void ResetRasStandIn();
-// The handles of the connections the service holds, for tests.
-size_t RasStandInConnectionCount();

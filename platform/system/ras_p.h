@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+// How the simulated call ends. The user's choice is the environment
+// variable VELNARO_MODEM_RESULT ("connect", "busy", "noanswer",
+// "nodialtone", "badpassword", "port", "dropped": the line drops after the
+// log-on, without an error code); tests set it (SetModemOutcome).
+enum class ModemOutcome { Connect, Busy, NoAnswer, NoDialTone, BadPassword, PortNotConfigured, Dropped };
+// What answers the service's phone-book editors instead of a person in tests.
+using PhonebookEditorScript = bool (*)(std::string& strEntryName, RASENTRY& entry);
+
 namespace rasstandin {
 
 inline constexpr char kModemName[] = "Simulated Modem";

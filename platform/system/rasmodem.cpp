@@ -205,6 +205,7 @@ DWORD RasGetConnectStatusImpl(HRASCONN h, RASCONNSTATUS* p)
 
 using namespace rasstandin;
 
+// Set by tests (their support header rasstandin.h declares them).
 void SetModemOutcome(ModemOutcome outcome) { RasService().outcome = outcome; }
 void SetModemStepDelay(int nMilliseconds) { RasService().nStepMs = std::clamp(nMilliseconds, 0, 10000); }
 void SetModemInstalled(bool bInstalled) { RasService().bModemInstalled = bInstalled; }

@@ -1,6 +1,6 @@
 // The service's own phone-book editors: a small form for the entry's name,
 // area code and number. Tests answer them through SetPhonebookEditorScript.
-#include "platform/system/ras.h"
+#include "platform/system/ras_p.h"
 
 #include "platform/draw/qtstr_p.h"
 #include "platform/ui/resource.h"
@@ -97,6 +97,7 @@ DWORD SaveEdited(LPCSTR lpszPhonebook, const std::string& strOldName, const std:
 
 }  // namespace
 
+// Set by tests (their support header rasstandin.h declares the stand-in's settings).
 void SetPhonebookEditorScript(PhonebookEditorScript pfnScript) { g_pfnScript = pfnScript; }
 
 DWORD RasEditPhonebookEntryImpl(HWND, LPCSTR lpszPhonebook, LPCSTR lpszEntry)

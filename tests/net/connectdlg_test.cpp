@@ -7,6 +7,7 @@
 #include "support/keptaside.h"
 #include "support/pump.h"
 #include "support/moduleoverrides.h"
+#include "support/rasstandin.h"
 
 #include <cstring>
 #include <map>

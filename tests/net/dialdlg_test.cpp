@@ -9,6 +9,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wnd.h"
 #include "support/pump.h"
+#include "support/rasstandin.h"
 
 #include <cstring>
 #include <map>

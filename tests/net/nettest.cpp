@@ -8,6 +8,7 @@
 #include "support/pump.h"
 #include "support/moduleoverrides.h"
 #include "support/registryfile.h"
+#include "support/rasstandin.h"
 
 #include <fstream>
 #include <sstream>

@@ -9,6 +9,7 @@
 #include "resources/resources.h"
 #include "support/pump.h"
 #include "platform/ui/wnd_p.h"
+#include "support/rasstandin.h"
 
 #include <QTreeView>
 

@@ -8,6 +8,7 @@
 #include "platform/ui/wnd.h"
 #include "support/pump.h"
 #include "support/moduleoverrides.h"
+#include "support/rasstandin.h"
 
 #include <cstring>
 

@@ -21,6 +21,7 @@
 #include "resources/resources.h"
 #include "support/openedaddresses.h"
 #include "support/pump.h"
+#include "support/rasstandin.h"
 
 #include <QImage>
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "support/pump.h"
 #include "support/moduleoverrides.h"
 #include "support/registryfile.h"
+#include "support/rasstandin.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "scene/monitors.h"
 #include "support/openedaddresses.h"
 #include "support/scenedirs.h"
+#include "support/scenereset.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "platform/ui/responder.h"
 #include "support/scenedirs.h"
 #include "support/keptaside.h"
+#include "support/scenereset.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>

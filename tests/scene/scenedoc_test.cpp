@@ -5,6 +5,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "platform/ui/responder.h"
+#include "support/scenereset.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>

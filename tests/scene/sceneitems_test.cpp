@@ -17,6 +17,7 @@
 #include "support/dibimage.h"
 #include "support/dibresources.h"
 #include "support/scenedirs.h"
+#include "support/scenereset.h"
 #include <QFile>
 #include <functional>
 #include <QImage>
