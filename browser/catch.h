@@ -65,7 +65,6 @@ public:
     // Takes ownership; the previous sink is deleted.
     void SetSink(CParser* pSink);
     BOOL IsImageSink() const;
-    BOOL IsFinished() const { return m_nState == CATCH_FINISHED; }
 
     static int GetLiveCount();
 

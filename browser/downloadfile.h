@@ -46,7 +46,6 @@ public:
     const CString& GetFileName() const { return m_strFileName; }
     // FALSE when the file could not be made.
     BOOL IsOpen() const { return m_pFile != nullptr; }
-    BOOL WriteFailed() const { return m_bWriteFailed; }
 
 protected:
     // Tells the user once that the file could not be written.

@@ -42,7 +42,6 @@ public:
 
     void OnConnected() override;
     int GetState() const { return m_nState; }
-    BOOL IsDirectoryMode() const { return m_bDirectoryMode; }
 
 protected:
     afx_msg LRESULT OnControlEvent(WPARAM wParam, LPARAM lParam);
@@ -92,8 +91,6 @@ public:
     void OnStatus(int nStep) override;
     void StateEnd(int nOperation, int nError) override;
     BOOL Start(const URL& url) override;
-
-    const URL& GetRequest() const { return m_url; }
 
 private:
     void DropSocket();

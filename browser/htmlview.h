@@ -91,7 +91,6 @@ public:
     // What the last context menu was opened on: an address or a word, and
     // where (client x, document y).
     static const CString& GetContextText();
-    BOOL IsDragging() const { return m_bButtonDown; }
 
     CHtmlDocument* GetHtmlDocument() const;
     const std::vector<std::unique_ptr<CClickAction>>& GetClickRegions() const { return m_clickRegions; }

@@ -35,7 +35,6 @@ public:
 
     void Arm() { m_state = kPending; }
     BOOL IsPending() const { return m_state == kPending; }
-    BOOL IsRefused() const { return m_state == kRefusedState; }
     // The refused page had no rating at all.
     BOOL IsUnrated() const { return m_bUnrated; }
     // What the user is told of the refusal: which rule refused the page.

@@ -446,8 +446,6 @@ CDocument* CMainFrame::OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
 
 void CMainFrame::OnEmpty(UINT) {}
 
-void CMainFrame::OnUpdateEmpty(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
-
 void CMainFrame::OnStandardUrl(UINT nID)
 {
     int n = StandardUrlOf(nID);

@@ -32,8 +32,6 @@ public:
     CDocument* OpenToolDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
     CDocument* OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
     int GetViewKind() const { return m_nViewKind; }
-    BOOL GetConfirmOnClose() const { return m_bConfirmOnClose; }
-    CTimerTable& GetTimerTable() { return m_timerTable; }
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
@@ -56,7 +54,6 @@ protected:
     afx_msg void OnPreferences();
     afx_msg void OnTipOfTheDay();
     afx_msg void OnEmpty(UINT nID);
-    afx_msg void OnUpdateEmpty(CCmdUI* pCmdUI);
     afx_msg void OnScene(UINT nID);
     afx_msg void OnUpdateScene(CCmdUI* pCmdUI);
     afx_msg void OnStandardUrl(UINT nID);

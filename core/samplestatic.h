@@ -18,7 +18,6 @@ public:
     // With bUseFaceName the sample text becomes the font's face name.
     void SetFontInfo(const CFontInfo& font, BOOL bUseFaceName);
     const CFontInfo& GetFontInfo() const { return m_font; }
-    const CString& GetSampleText() const { return m_strSample; }
     void SetSampleText(const CString& strText);
 
 protected:

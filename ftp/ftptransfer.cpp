@@ -835,16 +835,6 @@ void CFtpTransfer::EndEmptyDownload()
     ReportSkippedNames();
 }
 
-void CFtpTransfer::StartDelete(CTransferJob* pSelection, BOOL bDirectory)
-{
-    std::unique_ptr<CTransferJob> pJob(pSelection);
-    if (!m_pConnection)
-        return;
-    BeginOperation(FtpTransferState::deleting);
-    PushJob(pJob.release(), bDirectory);
-    DeleteStep();
-}
-
 BOOL CFtpTransfer::UploadStep()
 {
     if (m_jobs.empty()) {

@@ -77,7 +77,6 @@ public:
     // starts (the job is the engine's from then on).
     void StartUpload(CTransferJob* pSelection);
     void StartDownload(CTransferJob* pSelection, BOOL bDirectory);
-    void StartDelete(CTransferJob* pSelection, BOOL bDirectory);
     // The same in parts: an operation begins (busy; the local directory is
     // where it starts), takes the chosen items as its first job and runs
     // its first step. Each step is TRUE when it started a command.

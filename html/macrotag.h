@@ -131,7 +131,6 @@ public:
 
     int GetStepCount() const { return m_steps.GetSize(); }
     Element_VELNARO* GetStep(int i) const { return m_steps.GetAt(i); }
-    int GetCurrentIndex() const { return m_nCurrent; }
 
     LONG m_nPendingDownloads = 0;
     LONG m_nDownloadState = MACRO_DL_NONE;

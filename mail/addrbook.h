@@ -62,29 +62,16 @@ public:
 
     const CString& GetNickname() const { return GetField(fieldNickname); }
     const CString& GetFirstName() const { return GetField(fieldFirstName); }
-    const CString& GetReserved1() const { return GetField(fieldReserved1); }
     const CString& GetLastName() const { return GetField(fieldLastName); }
     const CString& GetTitle() const { return GetField(fieldTitle); }
     const CString& GetPhone() const { return GetField(fieldPhone); }
-    const CString& GetPhoneBusiness1() const { return GetField(fieldPhoneBusiness1); }
-    const CString& GetPhoneBusiness2() const { return GetField(fieldPhoneBusiness2); }
     const CString& GetPhoneHome1() const { return GetField(fieldPhoneHome1); }
-    const CString& GetPhoneHome2() const { return GetField(fieldPhoneHome2); }
     const CString& GetPhoneMobile() const { return GetField(fieldPhoneMobile); }
-    const CString& GetPhoneModem() const { return GetField(fieldPhoneModem); }
-    const CString& GetPhoneFax() const { return GetField(fieldPhoneFax); }
-    const CString& GetPhonePager() const { return GetField(fieldPhonePager); }
     const CString& GetEMail() const { return GetField(fieldEMail); }
-    const CString& GetReserved2() const { return GetField(fieldReserved2); }
-    const CString& GetReserved3() const { return GetField(fieldReserved3); }
     const CString& GetStreet() const { return GetField(fieldStreet); }
     const CString& GetCity() const { return GetField(fieldCity); }
     const CString& GetState() const { return GetField(fieldState); }
-    const CString& GetCountry() const { return GetField(fieldCountry); }
     const CString& GetZip() const { return GetField(fieldZip); }
-    const CString& GetReserved4() const { return GetField(fieldReserved4); }
-    const CString& GetReserved5() const { return GetField(fieldReserved5); }
-    const CString& GetReserved6() const { return GetField(fieldReserved6); }
     const CString& GetCompany() const { return GetField(fieldCompany); }
     const CString& GetDepartment() const { return GetField(fieldDepartment); }
     // Location 0..7 (Business 1 .. Pager).
@@ -92,29 +79,16 @@ public:
 
     void SetNickname(const CString& s) { SetField(fieldNickname, s); }
     void SetFirstName(const CString& s) { SetField(fieldFirstName, s); }
-    void SetReserved1(const CString& s) { SetField(fieldReserved1, s); }
     void SetLastName(const CString& s) { SetField(fieldLastName, s); }
     void SetTitle(const CString& s) { SetField(fieldTitle, s); }
     void SetPhone(const CString& s) { SetField(fieldPhone, s); }
-    void SetPhoneBusiness1(const CString& s) { SetField(fieldPhoneBusiness1, s); }
-    void SetPhoneBusiness2(const CString& s) { SetField(fieldPhoneBusiness2, s); }
     void SetPhoneHome1(const CString& s) { SetField(fieldPhoneHome1, s); }
-    void SetPhoneHome2(const CString& s) { SetField(fieldPhoneHome2, s); }
     void SetPhoneMobile(const CString& s) { SetField(fieldPhoneMobile, s); }
-    void SetPhoneModem(const CString& s) { SetField(fieldPhoneModem, s); }
-    void SetPhoneFax(const CString& s) { SetField(fieldPhoneFax, s); }
-    void SetPhonePager(const CString& s) { SetField(fieldPhonePager, s); }
     void SetEMail(const CString& s) { SetField(fieldEMail, s); }
-    void SetReserved2(const CString& s) { SetField(fieldReserved2, s); }
-    void SetReserved3(const CString& s) { SetField(fieldReserved3, s); }
     void SetStreet(const CString& s) { SetField(fieldStreet, s); }
     void SetCity(const CString& s) { SetField(fieldCity, s); }
     void SetState(const CString& s) { SetField(fieldState, s); }
-    void SetCountry(const CString& s) { SetField(fieldCountry, s); }
     void SetZip(const CString& s) { SetField(fieldZip, s); }
-    void SetReserved4(const CString& s) { SetField(fieldReserved4, s); }
-    void SetReserved5(const CString& s) { SetField(fieldReserved5, s); }
-    void SetReserved6(const CString& s) { SetField(fieldReserved6, s); }
     void SetCompany(const CString& s) { SetField(fieldCompany, s); }
     void SetDepartment(const CString& s) { SetField(fieldDepartment, s); }
     void SetPhoneAt(int nLocation, const CString& s) { SetField(fieldPhoneBusiness1 + nLocation, s); }

@@ -107,8 +107,6 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
-    CBasePage* GetPageAt(int nPage) const { return static_cast<CBasePage*>(GetPage(nPage)); }
-
     // The list every page shows; made by the first page started.
     CColumnList m_list;
     // Where the pages place it (from the first page's placeholder).

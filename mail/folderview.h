@@ -77,7 +77,6 @@ public:
 
     // ---- the pane ----
     void SetMessageList(CMsgView* pList) { m_pList = pList; }
-    CMsgView* GetMessageList() const { return m_pList; }
     CFolderTree& GetTree() { return m_tree; }
     // Loads the store into the tree and shows the Inbox; 0 when the store
     // was found damaged (then it was moved aside and made anew).

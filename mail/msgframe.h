@@ -51,7 +51,6 @@ public:
     void ResetMessageView();
     // The news reading window's article pane; null in the other windows.
     class CHtmlView* GetArticlePane();
-    UINT GetResourceId() const { return m_nIDResource; }
     BOOL IsReady() const { return m_bReady; }
     void SavePlacement();
 

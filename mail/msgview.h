@@ -58,7 +58,6 @@ public:
     // The same for messages known to have left the folder (the others stay
     // as they are); they are compared only, and may have been freed.
     void DropRowsOf(const std::vector<CMsgHeader*>& gone);
-    void SetListFolder(CDMFolderEntry* pFolder) { m_pFolder = pFolder; }
     // Titles "From", "Subject", "Received" ("To", "Subject", "Sent" in the
     // Outbox and Sent), widths 3/8, 3/8 and the rest.
     void SetColumns();

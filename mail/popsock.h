@@ -117,7 +117,6 @@ public:
     // The bound on one received message (kDefaultMailMessageLimit unless
     // set); a larger message stays on the server.
     void SetMessageLimit(uint64_t nLimit) { m_nMessageLimit = nLimit; }
-    uint64_t GetMessageLimit() const { return m_nMessageLimit; }
 
     int SendUser();
     int SendStat();
@@ -135,12 +134,6 @@ public:
     // step. Classified by its first characters. A line longer than
     // kReplyLineLimit fails the read (POPSOCKET_REPLYTOOLONG).
     int ReadReply();
-    // Why the last read failed: a socket error, WSAECONNRESET when the
-    // server closed, or POPSOCKET_REPLYTOOLONG.
-    int GetReadError() const { return m_nReadError; }
-
-    const CString& GetReplyText() const { return m_strReply; }
-    int GetMode() const { return m_nMode; }
     BOOL IsLoggedIn() const { return m_bLoggedIn; }
     CMsgHeader* GetMessage() const { return m_pMessage.get(); }
     // Body blocks handed to the socket during the last transmission.
@@ -205,6 +198,8 @@ private:
     BOOL m_bRemoveFromServer = FALSE;
     CReplyReader m_reader{ELineEnd::Lf, kReplyLineLimit};
     CString m_strReply;
+    // Why the last read failed: a socket error, WSAECONNRESET when the
+    // server closed, or POPSOCKET_REPLYTOOLONG.
     int m_nReadError = 0;
     uint64_t m_nMessageLimit = kDefaultMailMessageLimit;
     std::vector<uint64_t> m_sizes;  // from LIST: message n at n - 1

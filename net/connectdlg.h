@@ -53,7 +53,6 @@ public:
     void OnProperties();
     void OnCancel();
 
-    CRasManager* GetManager() const { return m_pManager; }
     HRASCONN GetConnectedConnection() const { return m_hConnected; }
 
 private:

@@ -15,7 +15,6 @@ public:
     explicit CConnectWnd(CWnd* pParent);
     ~CConnectWnd() override;
 
-    CConnectDlg& GetLogic() { return m_logic; }
     CColumnList& GetList() { return m_list; }
 
     // IConnectView

@@ -9,8 +9,6 @@ public:
     CDialWnd(CRasEntryRec* pEntry, CWnd* pParent);
     ~CDialWnd() override;
 
-    CDialDlg& GetLogic() { return m_logic; }
-
     // IDialView
     HWND GetNotifyWindow() override { return m_hWnd; }
     void SetTitle(const CString& strTitle) override;

@@ -16,8 +16,6 @@ public:
     explicit CInternetProvidersDlg(CWnd* pParent = nullptr);
     ~CInternetProvidersDlg() override;
 
-    CAppData* GetAppData() const { return m_pAppData.get(); }
-
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -72,7 +72,6 @@ public:
     void AfterChoose() override;
 
     BOOL IsListing() const { return m_bListing; }
-    int GetFoundCount() const { return m_nFound; }
 
 protected:
     CDialog& m_window;

@@ -44,7 +44,6 @@ public:
 
     int ClassifyLine(const char* pLine, int nLength) const;
     int GetState() const { return m_nState; }
-    const CString& GetBoundary() const { return m_strBoundary; }
 
 private:
     int WriteHeader(const char* pData, int nLength);

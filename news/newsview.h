@@ -84,7 +84,6 @@ public:
     }
     CString GetSelectionStatusText(int nRow) const;
     void SetWizardOnFirstPaint(int nFlag) { m_nWizardOnPaint = nFlag; }
-    int GetWizardOnFirstPaint() const { return m_nWizardOnPaint; }
     void LayOutColumns();
     void SaveColumnWidths();
     int HasNewArticleBelow(int nRow) const;

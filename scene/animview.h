@@ -35,7 +35,6 @@ public:
     void OnDraw(CDC* pDC) override;
 
     CDIB* GetSceneImage() const { return m_pSceneImage.get(); }
-    CDIBPalette* GetViewPalette() const { return m_pPalette.get(); }
     const std::vector<RECT>& GetDirtyRects() const { return m_dirty; }
     CAnimDoc* GetAnimDoc() const;
     BOOL IsStretching() const;

@@ -23,7 +23,6 @@ public:
     // data is ignored.
     void ReportError(const char* context, LONG code);
     static CString FormatError(const char* context, LONG code);
-    bool HasError() const { return m_bError; }
 
     // The resource data read from "ART.JRC", shared by every ART decoder.
     static int GetResourceReferences();

@@ -34,7 +34,6 @@ public:
         Finished = 6
     };
     int GetState() const { return m_nState; }
-    bool IsStalled() const { return m_bStalled; }
 
     enum {
         BufferSize = 32768,

@@ -92,7 +92,6 @@ public:
     int GetSetAsideCount() const { return int(m_setAside.size()); }
 
     const CString& GetUser() const { return m_strUser; }
-    void SetUser(const CString& user) { m_strUser = user; }
 
 private:
     void RemoveAll();

@@ -232,23 +232,6 @@ UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory
     return id;
 }
 
-ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory, int nTimeoutMs, int* pExitCode)
-{
-    QProcess process;
-    if (!PrepareProcess(process, argv, directory))
-        return ProgramRun::NotStarted;
-    process.start();
-    if (!process.waitForStarted(5000))
-        return ProgramRun::NotStarted;
-    if (!process.waitForFinished(std::max(0, nTimeoutMs))) {
-        KillProcessGroup(process);
-        return ProgramRun::TimedOut;
-    }
-    if (pExitCode)
-        *pExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return ProgramRun::Finished;
-}
-
 UINT WinExec(LPCSTR commandLine, UINT)
 {
     if (!commandLine)

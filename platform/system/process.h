@@ -29,17 +29,12 @@ void ClearNamedPrograms();
 // waiting for it. Returns the process id, 0 when it could not be started.
 long long StartProgram(const ArgVector& argv);
 
-// Starts argv[0] (mapped as above) in the directory and waits for it at most
-// nTimeoutMs. A program still running then is ended, with every process it
-// started, so nothing it would still write can be mistaken later for a
-// result. The exit code is set only for a program that finished.
 enum class ProgramRun { NotStarted, Finished, TimedOut };
-ProgramRun RunProgramAndWait(const ArgVector& argv, const std::string& directory, int nTimeoutMs,
-                             int* pExitCode = nullptr);
 
-// Starts the program as RunProgramAndWait does but returns at once. When it
-// has finished, or has been ended (with everything it started) after
-// nTimeoutMs, nMsg is posted to hWnd with the returned id as wParam and the
+// Starts argv[0] (mapped as above) in the directory and returns at once. When
+// it has finished, or has been ended after nTimeoutMs (with every process it
+// started, so nothing it would still write can be mistaken later for a
+// result), nMsg is posted to hWnd with the returned id as wParam and the
 // outcome as lParam (WatchedProgramRun, WatchedProgramExitCode). 0 when the
 // program could not be started; nothing is posted then.
 UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg);
