@@ -184,7 +184,6 @@ public:
     // once, the rest while the user is served; the page stays loaded. A
     // call while one runs starts it over.
     void RelayoutInTurns(BOOL bErase, Element* pElement);
-    BOOL IsRelayingOut() const { return m_nRelayoutEnd > 0; }
 
     void SetPageView(IHtmlPageView* pView) { m_pView = pView; }
     IHtmlPageView* GetPageView() const { return m_pView; }

@@ -157,7 +157,5 @@ std::string StuffDotLines(std::string_view text);
 std::string UnstuffDotLines(std::string_view text);
 // The same for one line without its line end.
 std::string_view UnstuffDotLine(std::string_view line);
-// The line (without its line end) is the lone "." that ends the text.
-inline bool IsDotEndLine(std::string_view line) { return line == "."; }
 // Appends the end line; a body that already ends in CR LF gets no second one.
 void AppendDotEnd(std::string& body);

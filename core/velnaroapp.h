@@ -119,7 +119,6 @@ public:
     BOOL IsEditMode() const { return m_bEditMode; }
     void SetEditMode(BOOL bEditMode) { m_bEditMode = bEditMode; }
     int GetCurrentScene() const { return m_sceneList.m_nCurrent; }
-    void SetCurrentScene(int nScene) { m_sceneList.m_nCurrent = nScene; }
     BOOL IsLoggedIn() const { return m_bLoggedIn; }
 
     afx_msg void OnAppAbout();

@@ -49,8 +49,6 @@ public:
 
     void SetLineLimit(size_t nLimit) { m_nLineLimit = nLimit; }
     void SetReplyLimit(size_t nLimit) { m_nReplyLimit = nLimit; }
-    size_t GetLineLimit() const { return m_nLineLimit; }
-    size_t GetReplyLimit() const { return m_nReplyLimit; }
 
     // Bytes as they arrived.
     void Append(const char* pData, size_t nLength);

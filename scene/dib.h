@@ -113,7 +113,6 @@ public:
     void SetTransparentIndex(int index) { m_nTransparent = index; }
     int GetUnmappedTransparentIndex() const { return m_nUnmappedTransparent; }
     int GetColorUsage() const { return m_nColorUsage; }
-    DWORD GetDisplayFlags() const { return m_dwDisplayFlags; }
 
     // Drawing helpers.
     void StretchDraw(CDC* dc, const RECT& dest, const RECT& src);

@@ -72,14 +72,3 @@ BOOL InflateRect(RECT* r, int x, int y)
     r->bottom += y;
     return TRUE;
 }
-
-BOOL EqualRect(const RECT* a, const RECT* b)
-{
-    return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
-}
-
-BOOL CopyRect(RECT* dst, const RECT* src)
-{
-    *dst = *src;
-    return TRUE;
-}

@@ -115,7 +115,6 @@ public:
         bottom = b;
     }
     void SetRectEmpty() { SetRect(0, 0, 0, 0); }
-    void CopyRect(const RECT* p) { *static_cast<RECT*>(this) = *p; }
     BOOL EqualRect(const RECT* p) const
     {
         return left == p->left && top == p->top && right == p->right && bottom == p->bottom;
@@ -208,5 +207,3 @@ BOOL PtInRect(const RECT* r, POINT p);
 BOOL SetRect(RECT* r, int l, int t, int rr, int b);
 BOOL OffsetRect(RECT* r, int x, int y);
 BOOL InflateRect(RECT* r, int x, int y);
-BOOL EqualRect(const RECT* a, const RECT* b);
-BOOL CopyRect(RECT* dst, const RECT* src);

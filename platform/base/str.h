@@ -192,7 +192,6 @@ public:
     // caller writes into it and then calls ReleaseBuffer.
     char* GetBuffer(int nMinBufLength);
     void ReleaseBuffer(int nNewLength = -1);
-    void FreeExtra() { m_s.shrink_to_fit(); }
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
     friend bool operator==(const CString& a, const char* b) { return a.Compare(b) == 0; }

@@ -775,16 +775,6 @@ void CDC::InvertRect(LPCRECT r)
     m_pData->painter->restore();
 }
 
-BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
-{
-    if (!m_pData->painter)
-        return FALSE;
-    ApplyPen();
-    ApplyBrush();
-    m_pData->painter->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
-    return TRUE;
-}
-
 BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
 {
     if (!m_pData->painter)

@@ -888,7 +888,7 @@ int shutdown(SOCKET s, int how)
 }
 
 namespace {
-// getsockname and getpeername: the socket's own or its peer's address.
+// getsockname: the socket's own address.
 int SocketAddress(SOCKET s, sockaddr* name, int* namelen, int (*query)(int, sockaddr*, socklen_t*))
 {
     SockState* st = Find(s);
@@ -905,8 +905,6 @@ int SocketAddress(SOCKET s, sockaddr* name, int* namelen, int (*query)(int, sock
 }  // namespace
 
 int getsockname(SOCKET s, sockaddr* name, int* namelen) { return SocketAddress(s, name, namelen, &::getsockname); }
-
-int getpeername(SOCKET s, sockaddr* name, int* namelen) { return SocketAddress(s, name, namelen, &::getpeername); }
 
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
 {
@@ -930,15 +928,6 @@ char* inet_ntoa(in_addr in)
     uint32_t v = ntohl(in.s_addr);
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", (v >> 24) & 255, (v >> 16) & 255, (v >> 8) & 255, v & 255);
     return text;
-}
-
-int gethostname(char* name, int namelen)
-{
-    if (!name || namelen <= 0)
-        return Fail(WSAEFAULT);
-    if (::gethostname(name, size_t(namelen)) < 0)
-        return FailErrno();
-    return 0;
 }
 
 }  // namespace winsock

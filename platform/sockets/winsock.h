@@ -157,11 +157,9 @@ int send(SOCKET s, const char* buf, int len, int flags);
 int recv(SOCKET s, char* buf, int len, int flags);
 int shutdown(SOCKET s, int how);
 int getsockname(SOCKET s, sockaddr* name, int* namelen);
-int getpeername(SOCKET s, sockaddr* name, int* namelen);
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen);
 // Four decimal parts of 0 to 255 separated by dots, nothing else; any other
 // text gives INADDR_NONE (so a typing error never becomes a broadcast).
 u_long inet_addr(const char* cp);
 char* inet_ntoa(in_addr in);
-int gethostname(char* name, int namelen);
 }
