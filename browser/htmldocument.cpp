@@ -114,6 +114,7 @@ void CPageState::Clear()
     m_crBackground = m_crText = m_crLink = m_crVisitedLink = m_crActiveLink = COLORREF(-1);
     m_url = URL();
     m_source = std::string();
+    m_bSourceEndsInCR = FALSE;
     m_dwFlags = 0;
 }
 
@@ -132,6 +133,7 @@ void CPageState::Swap(CPageState& other)
     std::swap(m_dwFlags, other.m_dwFlags);
     std::swap(m_url, other.m_url);
     std::swap(m_source, other.m_source);
+    std::swap(m_bSourceEndsInCR, other.m_bSourceEndsInCR);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,31 +378,6 @@ void CHtmlDocument::FinishParse()
         PageServices().SetPageTitle(address.GetText(), strTitle);
     }
 
-    // The received text as the source view shows it: NUL bytes as blanks,
-    // every line break as CR LF.
-    const char* p = m_page.m_source.data();
-    const int n = int(m_page.m_source.size());
-    std::string text;
-    text.reserve(size_t(n) + size_t(n) / 16);
-    for (int i = 0; i < n;) {
-        // The text up to the next line break or NUL goes over in one piece.
-        int j = i;
-        while (j < n && p[j] != '\r' && p[j] != '\n' && p[j] != '\0')
-            ++j;
-        text.append(p + i, size_t(j - i));
-        if (j == n)
-            break;
-        if (p[j] == '\0') {
-            text += ' ';
-        } else {
-            text += "\r\n";
-            if (p[j] == '\r' && j + 1 < n && p[j + 1] == '\n')
-                ++j;
-        }
-        i = j + 1;
-    }
-    m_page.m_source = std::move(text);
-
     if (m_pView)
         m_pView->AfterLayout(nullptr);
     if (m_page.m_dwFlags & PAGE_MACRO) {
@@ -417,12 +394,51 @@ void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
 {
     if (!pText || nLength <= 0)
         return;
+    std::string& source = m_page.m_source;
+    const char* p = pText;
+    const char* const pEnd = pText + nLength;
+    if (source.empty()) {
+        // The announced length, as far as it is believable, with room for
+        // line ends that become two bytes: the text is not copied as it grows.
+        constexpr size_t kMostReserved = 16 << 20;
+        const size_t n = std::min(std::max(size_t(nLength), size_t(std::max(m_nExpected, 0))), kMostReserved);
+        source.reserve(n + n / 16);
+    }
+    if (m_page.m_bSourceEndsInCR) {
+        m_page.m_bSourceEndsInCR = FALSE;
+        if (*p == '\n')
+            ++p;
+    }
+    const size_t nOld = source.size();
+    // The next CR and the next LF at or after p; pEnd for none. Each byte is
+    // searched once for each.
+    const char* pCR = nullptr;
+    const char* pLF = nullptr;
+    auto Next = [&](const char*& pFound, char c) {
+        if (!pFound || pFound < p) {
+            const void* pHit = std::memchr(p, c, size_t(pEnd - p));
+            pFound = pHit ? static_cast<const char*>(pHit) : pEnd;
+        }
+        return pFound;
+    };
+    while (p < pEnd) {
+        const char* pBreak = std::min(Next(pCR, '\r'), Next(pLF, '\n'));
+        source.append(p, size_t(pBreak - p));
+        if (pBreak == pEnd)
+            break;
+        source += "\r\n";
+        p = pBreak + 1;
+        if (*pBreak == '\r') {
+            if (p == pEnd)
+                m_page.m_bSourceEndsInCR = TRUE;
+            else if (*p == '\n')
+                ++p;
+        }
+    }
     // A NUL byte is shown as a blank anyway.
-    const size_t nOld = m_page.m_source.size();
-    m_page.m_source.append(pText, size_t(nLength));
-    char* pEnd = m_page.m_source.data() + m_page.m_source.size();
-    for (char* p = m_page.m_source.data() + nOld; (p = static_cast<char*>(std::memchr(p, 0, size_t(pEnd - p))));)
-        *p++ = ' ';
+    char* const pSourceEnd = source.data() + source.size();
+    for (char* q = source.data() + nOld; (q = static_cast<char*>(std::memchr(q, 0, size_t(pSourceEnd - q))));)
+        *q++ = ' ';
 }
 
 void CHtmlDocument::SetBodyColors(Element_BODY* pBody)

@@ -61,8 +61,11 @@ public:
     int m_nScrollX = 0;
     int m_nScrollY = 0;
     URL m_url;
-    // Appended to in blocks as it arrives: grows geometrically.
+    // The received text as the source view shows it (NUL bytes as blanks,
+    // every line break as CR LF), made so block by block as it arrives.
     std::string m_source;
+    // The source's last block ended in CR: a LF starting the next is its pair.
+    BOOL m_bSourceEndsInCR = FALSE;
 };
 
 // The nine fonts of a page, from the browser settings.

@@ -136,14 +136,22 @@ TEST(HtmlDocumentTest, AnImageThatFailsReleasesItsTables)
 
 TEST(HtmlDocumentTest, SourceTextLineEndsAndNul)
 {
-    CHtmlDocument doc;
-    const char text[] = "a\rb\nc\r\nd\0e\r";
-    doc.OnParseBegin();
-    doc.AppendSourceText(text, int(sizeof text - 1));
-    doc.OnParseComplete();
-    std::string out;
-    doc.GetText(RTF_SOURCE, out);
-    EXPECT_EQ(out, std::string("a\r\nb\r\nc\r\nd e\r\n"));
+    // However the blocks fall, a CR LF pair split between two among them, the
+    // source is the same.
+    const std::string text("a\rb\nc\r\nd\0e\r\r\n\nf\r", 16);
+    const std::string expected("a\r\nb\r\nc\r\nd e\r\n\r\n\r\nf\r\n");
+    for (size_t cut1 = 0; cut1 <= text.size(); ++cut1)
+        for (size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
+            CHtmlDocument doc;
+            doc.OnParseBegin();
+            doc.AppendSourceText(text.data(), int(cut1));
+            doc.AppendSourceText(text.data() + cut1, int(cut2 - cut1));
+            doc.AppendSourceText(text.data() + cut2, int(text.size() - cut2));
+            doc.OnParseComplete();
+            std::string out;
+            doc.GetText(RTF_SOURCE, out);
+            EXPECT_EQ(out, expected) << cut1 << " " << cut2;
+        }
 }
 
 TEST(HtmlDocumentTest, DefaultColours)
