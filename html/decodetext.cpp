@@ -153,6 +153,22 @@ const CEntity g_aEntities[kEntityCount] = {
 
 namespace {
 
+// How a byte bears on a stretch copied as it is while blanks collapse: a
+// space ends it only when another blank follows, the other blanks and '&'
+// always do.
+enum : unsigned char { kPlain, kSpace, kOtherStop };
+constexpr struct StretchTable {
+    unsigned char a[256] = {};
+    constexpr StretchTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            a[c] = c == ' '                                                                    ? kSpace
+                   : c == '&' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' ? kOtherStop
+                                                                                               : kPlain;
+    }
+    constexpr unsigned char operator[](unsigned char c) const { return a[c]; }
+} kStretch;
+
 // At '&' (p < pEnd). Appends the decoded reference, or the '&' alone, and
 // returns where decoding goes on.
 const char* DecodeReference(const char* p, const char* pEnd, std::string& out)
@@ -228,13 +244,17 @@ CString DecodeText(const char* pText, int nLength, int nFlags)
             // as it is, so words and the spaces between them go together.
             const char* q = p + 1;
             if (nFlags & DECODE_COLLAPSE) {
-                for (; q < pEnd && *q != '&'; ++q)
-                    if (IsHtmlBlank(static_cast<unsigned char>(*q)) &&
-                        (*q != ' ' || (q + 1 < pEnd && IsHtmlBlank(static_cast<unsigned char>(q[1])))))
+                for (; q < pEnd; ++q) {
+                    const unsigned char k = kStretch[static_cast<unsigned char>(*q)];
+                    if (k == kPlain)
+                        continue;
+                    if (k == kOtherStop || (q + 1 < pEnd && IsHtmlBlank(static_cast<unsigned char>(q[1]))))
                         break;
+                }
+            } else if (const void* pAmp = std::memchr(q, '&', size_t(pEnd - q))) {
+                q = static_cast<const char*>(pAmp);
             } else {
-                while (q < pEnd && *q != '&')
-                    ++q;
+                q = pEnd;
             }
             out.append(p, size_t(q - p));
             p = q;

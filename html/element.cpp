@@ -98,10 +98,31 @@ void RetireBlock(ElementCutter& c)
     }
 }
 
+// The elements a thread freed last, all from one block, not yet taken off
+// its count: a page's elements go in a row, and one change of the shared
+// count for a run of them keeps the freeing from waiting on each.
+struct ElementFreeRun {
+    ElementBlock* pBlock;
+    size_t nFreed;
+};
+thread_local ElementFreeRun t_freed;
+
+void EndFreeRun(ElementFreeRun& r)
+{
+    if (ElementBlock* pBlock = r.pBlock) {
+        const size_t n = r.nFreed;
+        r.pBlock = nullptr;
+        r.nFreed = 0;
+        if (pBlock->nLive.fetch_sub(n, std::memory_order_acq_rel) == n)
+            FreeBlock(pBlock);
+    }
+}
+
 struct ElementCutterCloser {
     bool bArmed = false;
     ~ElementCutterCloser()
     {
+        EndFreeRun(t_freed);
         RetireBlock(t_cutter);
         t_cutter.bClosed = true;
     }
@@ -148,39 +169,56 @@ void Element::operator delete(void* p, size_t nSize)
     ElementBlock* pBlock;
     std::memcpy(&pBlock, pCell, sizeof pBlock);
     ELEMENT_POISON(pCell, kCellHeader + nSize);
-    if (pBlock->nLive.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        FreeBlock(pBlock);
+    ElementFreeRun& r = t_freed;
+    if (r.pBlock == pBlock) {
+        ++r.nFreed;
+        return;
+    }
+    if (t_cutter.bClosed) {
+        // The thread is ending: nothing would end a run.
+        if (pBlock->nLive.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            FreeBlock(pBlock);
+        return;
+    }
+    EndFreeRun(r);
+    t_closer.bArmed = true;  // ends the run when the thread ends
+    r.pBlock = pBlock;
+    r.nFreed = 1;
 }
 
 Element::Element(int nType) : m_nType(nType) {}
 
 Element::~Element() = default;
 
+const char* FindTagEnd(const char* p)
+{
+    // Most tags are short: the first bytes are looked at here.
+    for (int i = 0; i < 16; ++i, ++p) {
+        if (*p == '>')
+            return p;
+        if (!*p)
+            return nullptr;
+    }
+    return std::strchr(p, '>');
+}
+
 CString CopyTagText(const char*& pCursor)
 {
     const char* p = pCursor;
     if (*p == '<')
         ++p;
-    const char* pEnd = std::strchr(p, '>');
-    CString text;
-    if (pEnd) {
-        text = CString(p, int(pEnd - p));
+    if (const char* pEnd = FindTagEnd(p)) {
         pCursor = pEnd + 1;
-    } else {
-        text = CString(p);
-        pCursor = p + std::strlen(p);
+        return CString(p, int(pEnd - p));
     }
-    return text;
+    pCursor = p + std::strlen(p);
+    return CString(p, int(pCursor - p));
 }
 
 int Element::ParseAttributes(const char*& pCursor)
 {
     m_strText = CopyTagText(pCursor);
-    CString strName;
-    if (GetAttributeValue("name", strName))
-        m_strName = strName;
-    else
-        m_strName.Empty();
+    GetAttributeValue("name", m_strName);
     return 1;
 }
 
@@ -566,7 +604,11 @@ int LookupTag(const char* pszText)
     const int c = szName[0] - 'A';
     for (int k = groups.aFirst[c][n]; k < groups.aFirst[c][n + 1]; ++k) {
         const int i = groups.aOrder[k];
-        if (std::memcmp(g_aszTagNames[i], szName, size_t(n)) == 0)
+        const char* pszTag = g_aszTagNames[i];
+        int j = 1;
+        while (j < n && pszTag[j] == szName[j])
+            ++j;
+        if (j == n)
             return i;
     }
     return TAG_BASECLASS;

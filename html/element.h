@@ -276,6 +276,8 @@ int LookupTag(const char* pszText);
 Element* CreateElement(int nType);
 // The tag's text between '<' and the first '>' (or the end).
 CString CopyTagText(const char*& pCursor);
+// The first '>' of the zero-terminated text; null for none.
+const char* FindTagEnd(const char* p);
 
 // Character classes, locale-free.
 inline bool IsHtmlBlank(unsigned char c)

@@ -517,7 +517,7 @@ void CHtmlParser::Tokenize(const char*& pCursor)
 Element* CHtmlParser::CreateEndElement(const char*& pCursor)
 {
     const int nType = LookupTag(pCursor + 2);
-    const char* pGt = std::strchr(pCursor, '>');
+    const char* pGt = FindTagEnd(pCursor);
     pCursor = pGt ? pGt + 1 : pCursor + std::strlen(pCursor);
     if (nType == TAG_TABLE) {
         auto* pEnd = new Element_ENDTABLE(m_pInnermostTable);

@@ -75,6 +75,11 @@ BOOL TableRepair::Filter(Element* pElement)
         return TRUE;
     const int nClass = Classify(pElement);
     const Step step = kSteps[m_nState][nClass];
+    // Most elements of most pages change nothing here.
+    if (step.nActions == 0) {
+        m_nState = step.nNext;
+        return TRUE;
+    }
     // An end of TABLE has already closed its table: its own cell and row
     // ends belong to it.
     Element_TABLE* pTable = nClass == 7 ? static_cast<Element_ENDTABLE*>(pElement)->m_pTable : nullptr;
