@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "html/element.h"
 #include "platform/base/codepage.h"
@@ -218,6 +221,37 @@ const char* DecodeReference(const char* p, const char* pEnd, std::string& out)
 }
 
 }  // namespace
+
+bool IsPlainCollapsedText(const char* pText, int nLength)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pText);
+    const unsigned char* const pEnd = p + (nLength > 0 ? nLength : 0);
+    unsigned nSpaceBefore = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a text run is mostly words and lone spaces.
+    const __m128i vSpace = _mm_set1_epi8(' ');
+    const __m128i vAmp = _mm_set1_epi8('&');
+    const __m128i vBelowSpace = _mm_set1_epi8(0x1F);
+    for (; pEnd - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned nSpaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vSpace)));
+        const __m128i vLow = _mm_cmpeq_epi8(_mm_min_epu8(v, vBelowSpace), v);
+        const unsigned nStops = unsigned(_mm_movemask_epi8(_mm_or_si128(vLow, _mm_cmpeq_epi8(v, vAmp))));
+        if (nStops || (nSpaces & ((nSpaces << 1) | nSpaceBefore)))
+            return false;
+        nSpaceBefore = nSpaces >> 15;
+    }
+#endif
+    for (; p < pEnd; ++p) {
+        if (*p < ' ' || *p == '&')
+            return false;
+        const unsigned nSpace = *p == ' ';
+        if (nSpace & nSpaceBefore)
+            return false;
+        nSpaceBefore = nSpace;
+    }
+    return true;
+}
 
 CString DecodeText(const char* pText, int nLength, int nFlags)
 {

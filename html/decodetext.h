@@ -18,3 +18,7 @@ extern const CEntity g_aEntities[kEntityCount];
 
 // nLength bytes of pText decoded.
 CString DecodeText(const char* pText, int nLength, int nFlags);
+// Whether decoding with DECODE_COLLAPSE leaves the text as it is: no '&',
+// no byte below a space, no two spaces in a row. FALSE may also be
+// answered for some such texts.
+bool IsPlainCollapsedText(const char* pText, int nLength);

@@ -426,6 +426,11 @@ void Element_END::WriteRtf(int nMode, std::string& out)
 Element_TEXT::Element_TEXT(const char* pText, int nLength, int nCollapse) : BoxElement(TAG_TEXT), m_nCollapse(nCollapse)
 {
     m_dwFlags |= EF_TEXT;
+    if (nCollapse == DECODE_COLLAPSE && IsPlainCollapsedText(pText, nLength)) {
+        // Most runs: nothing to collapse or decode, no non-breaking space.
+        m_strText = CString(pText, nLength);
+        return;
+    }
     const char* p = pText;
     const char* pEnd = pText + nLength;
     if (nCollapse && nLength > 0) {

@@ -17,6 +17,16 @@ namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// The first c in [p, pEnd), or null. Tags and the texts between them are
+// mostly short: the first bytes are looked at here.
+const char* FindByte(const char* p, const char* pEnd, char c)
+{
+    for (const char* pNear = pEnd - p > 16 ? p + 16 : pEnd; p < pNear; ++p)
+        if (*p == c)
+            return p;
+    return p < pEnd ? static_cast<const char*>(std::memchr(p, c, size_t(pEnd - p))) : nullptr;
+}
+
 bool StartsWithNoCase(const char* p, const char* pEnd, const char* pszPrefix)
 {
     for (; *pszPrefix; ++p, ++pszPrefix) {
@@ -395,8 +405,8 @@ void CHtmlParser::Tokenize(const char*& pCursor)
     const char* pNextGt = nullptr;
     auto FindGt = [&](const char* pFrom) {
         if (!pNextGt || pNextGt < pFrom) {
-            const void* pFound = std::memchr(pFrom, '>', size_t(pEnd - pFrom));
-            pNextGt = pFound ? static_cast<const char*>(pFound) : pEnd;
+            const char* pFound = FindByte(pFrom, pEnd, '>');
+            pNextGt = pFound ? pFound : pEnd;
         }
         return pNextGt;
     };
@@ -455,7 +465,7 @@ void CHtmlParser::Tokenize(const char*& pCursor)
         const char* pTextEnd = pEnd;
         const char* q = p;
         while (q < pEnd) {
-            const char* pLt = static_cast<const char*>(std::memchr(q, '<', size_t(pEnd - q)));
+            const char* pLt = FindByte(q, pEnd, '<');
             if (!pLt)
                 break;
             if (pLt + 1 == pEnd) {

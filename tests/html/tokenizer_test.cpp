@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +132,25 @@ TEST(HtmlTokenizerTest, NonBreakingSpaceIsKeptForBreaking)
     EXPECT_EQ(run->GetText(), "a b c");
     EXPECT_EQ(run->m_strBreakText, "a\x1F"
                                    "b c");
+}
+
+// A run is shown as collapsing and decoding make it wherever in the run the
+// blank, reference or non-breaking space stands, the plain runs taken as
+// they are included.
+TEST(HtmlTokenizerTest, RunsAreDecodedWhereverTheirStopStands)
+{
+    for (const char* stop : {" ", "  ", "\t", " \n", "&amp;", "&nbsp;", "\x1F", "&"})
+        for (int k = 0; k <= 40; ++k) {
+            const std::string text = std::string(size_t(k), 'x') + stop + std::string(size_t(40 - k), '\xE9');
+            std::string shown = DecodeText(text.data(), int(text.size()), DECODE_COLLAPSE).str();
+            const std::string breaking = shown;
+            std::replace(shown.begin(), shown.end(), kNonBreakingSpace, ' ');
+            const Element_TEXT run(text.data(), int(text.size()), DECODE_COLLAPSE);
+            EXPECT_EQ(run.GetText().str(), shown) << stop << " at " << k;
+            EXPECT_EQ(run.m_strBreakText.str(), breaking == shown ? "" : breaking) << stop << " at " << k;
+            EXPECT_EQ(IsPlainCollapsedText(text.data(), int(text.size())), std::string(stop) == " ")
+                << stop << " at " << k;
+        }
 }
 
 TEST(HtmlTokenizerTest, CommentsScriptAndPre)
