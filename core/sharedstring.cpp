@@ -1,17 +1,21 @@
 #include "core/sharedstring.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
 UINT g_nStringInitialCapacity = 63;
-UINT g_nStringGrowthStep = 64;
 UINT g_nStringSlack = 63;
 BOOL g_bStringFindVerify = 0;
 
 namespace {
+
+// Raised once by the browser when it first builds a page; any thread may grow a
+// string meanwhile.
+std::atomic<UINT> g_nStringGrowthStep{64};
 
 constexpr WORD kMaxRefs = 0xFFFF;
 
@@ -65,7 +69,7 @@ DWORD CSharedStringData::RoundCapacity(size_t n)
     // Unsigned 32-bit arithmetic on purpose: below the initial capacity the
     // sum wraps and the division still lands on the initial capacity.
     DWORD init = g_nStringInitialCapacity;
-    DWORD step = g_nStringGrowthStep;
+    DWORD step = g_nStringGrowthStep.load(std::memory_order_relaxed);
     return init + step * ((step + DWORD(n) - init - 1) / step);
 }
 
@@ -395,12 +399,7 @@ int CountChar(const char* text, char c)
     return n;
 }
 
-UINT SetStringGrowthStep(UINT n)
-{
-    UINT old = g_nStringGrowthStep;
-    g_nStringGrowthStep = n ? n : 1;
-    return old;
-}
+UINT SetStringGrowthStep(UINT n) { return g_nStringGrowthStep.exchange(n ? n : 1, std::memory_order_relaxed); }
 
 BOOL SetStringFindVerify(BOOL bVerify)
 {

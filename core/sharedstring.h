@@ -11,7 +11,6 @@
 
 // Process-wide settings.
 extern UINT g_nStringInitialCapacity;  // 63
-extern UINT g_nStringGrowthStep;       // 64
 extern UINT g_nStringSlack;            // 63: free room kept when a string shrinks
 extern BOOL g_bStringFindVerify;       // set to 1 at start-up
 

@@ -154,6 +154,15 @@ TEST(HtmlDocumentTest, SourceTextLineEndsAndNul)
         }
 }
 
+TEST(HtmlDocumentTest, FirstPageTextRaisesTheStringGrowthStep)
+{
+    CHtmlDocument doc;
+    doc.OnParseBegin();
+    doc.AppendSourceText("<p>x", 4);
+    doc.OnParseComplete();
+    EXPECT_EQ(SetStringGrowthStep(256), 256u);
+}
+
 TEST(HtmlDocumentTest, DefaultColours)
 {
     CHtmlDocument doc;
