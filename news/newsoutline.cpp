@@ -633,14 +633,14 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     }
 
     const int nRow = m_rows.GetLastDescendant(nAnchor) + 1;
-    m_rows.InsertRow(nRow, pszSubject ? pszSubject : "", m_rows.GetLevel(nAnchor) + 1);
+    m_rows.InsertRow(nRow, "", m_rows.GetLevel(nAnchor) + 1);
     Attach(nRow, pNode);
     pSourceNode->AddToIndexes(pNode);
     m_rows.SetPicture(nRow, kPictureArticle);
-    // The last column first: the row makes room for its texts once.
-    m_rows.SetText(nRow, 2, pHeader->GetField("Date"));
-    m_rows.SetText(nRow, 1, AuthorNameOf(FieldOrEmpty(pHeader, "From")));
-    AdjustAncestors(nRow, pHeader->m_bRead ? 0 : 1, 1);
+    m_rows.SetTexts(nRow, {pszSubject ? pszSubject : "", AuthorNameOf(FieldOrEmpty(pHeader, "From")),
+                           FieldOrEmpty(pHeader, "Date")});
+    // The new row hangs right below the anchor, under the source row.
+    CountAbove(nAnchor, nSourceRow, pHeader->m_bRead ? 0 : 1, 1);
     if (pHeader->m_bPartFlag && pHeader->m_nPartNumber > 0) {
         if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(GetThreadRoot(nRow))))
             pGroup->AddPartSeen();
@@ -662,12 +662,21 @@ int CNewsOutline::ShiftSubtreeLevel(int nRow, int nLevel)
 
 void CNewsOutline::AdjustAncestors(int nRow, int nUnread, int nArticles)
 {
+    CountAbove(m_rows.GetParent(nRow), -1, nUnread, nArticles);
+}
+
+void CNewsOutline::CountAbove(int nParent, int nSourceRow, int nUnread, int nArticles)
+{
     // Only sources (level 0) and the groups heading threads (level 1) keep
-    // counts; the answers a deep row hangs below are passed over at once.
-    int nFirst = m_rows.GetParent(nRow);
+    // counts; the answers a deep row hangs below are passed over at once,
+    // and a source row the caller knows is not looked for.
+    int nFirst = nParent;
     if (m_rows.GetLevel(nFirst) > 1)
         nFirst = m_rows.FindAncestorAtMost(nFirst, 1);
-    for (int n = nFirst; n >= 0; n = m_rows.GetParent(n)) {
+    const auto parentOf = [&](int n) {
+        return nSourceRow >= 0 && n > nSourceRow && m_rows.GetLevel(n) == 1 ? nSourceRow : m_rows.GetParent(n);
+    };
+    for (int n = nFirst; n >= 0; n = parentOf(n)) {
         const CNodeStuff* pNode = GetRecord(n);
         if (!pNode || pNode->m_pArticle)
             continue;  // an article counts nothing

@@ -254,6 +254,9 @@ private:
     // Each group above the row gets its unread and article counts changed,
     // each source its unread count.
     void AdjustAncestors(int nRow, int nUnread, int nArticles);
+    // The same from the row's parent on; nSourceRow: the source row above
+    // it when known, else -1.
+    void CountAbove(int nParent, int nSourceRow, int nUnread, int nArticles);
     // Takes an article row out alone: its children first move up a level,
     // the counts above it are kept right, the record leaves the indexes.
     void RemoveArticleRowAlone(int nRow);

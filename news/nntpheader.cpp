@@ -42,10 +42,14 @@ CNNTPMsgHeader::CNNTPMsgHeader(const CMsgHeader& mail)
 void CNNTPMsgHeader::SetReferences(const char* pszReferences)
 {
     std::string_view refs(pszReferences ? pszReferences : "");
-    while (!refs.empty() && (refs.back() == ' ' || refs.back() == '\t'))
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!refs.empty() && isBlank(refs.back()))
         refs.remove_suffix(1);
-    const size_t nBlank = refs.find_last_of(" \t");
-    m_strLastReference = CString(nBlank == std::string_view::npos ? refs : refs.substr(nBlank + 1));
+    // Looked for from the end: the last id is short, the list may be long.
+    size_t nStart = refs.size();
+    while (nStart > 0 && !isBlank(refs[nStart - 1]))
+        --nStart;
+    m_strLastReference = CString(refs.substr(nStart));
 }
 
 CNNTPMsgHeader::CNNTPMsgHeader(const CNNTPMsgHeader& news)

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 // Rows per block: a block is split at twice this and merged with its
@@ -58,19 +59,46 @@ struct CTreeRowList::Row {
     // The row's place in its block when last looked up: rows move by a
     // place or so at a time, so a look starts there.
     mutable size_t nPlace = 0;
+    void* pData = nullptr;
     int nLevel = 0;
+    UINT nPicture = 0;
     bool bExpanded = false;
     bool bSelected = false;
-    UINT nPicture = 0;
-    void* pData = nullptr;
-    // Every row has its first column's text; the texts of further columns
-    // follow, once set.
-    CString text;
-    std::vector<CString> moreTexts;
-    CString* Text(size_t nColumn) { return nColumn == 0 ? &text : &moreTexts[nColumn - 1]; }
-    // Whether the column's text was set.
-    bool HasText(size_t nColumn) const { return nColumn <= moreTexts.size(); }
+    // The texts of the columns set so far (the first always is), one after
+    // the other in one block, each behind its length: a row of an outline
+    // with a hundred thousand rows takes one allocation for all its texts.
+    std::string texts;
 };
+
+namespace {
+constexpr size_t kLengthBytes = sizeof(uint32_t);
+
+size_t TextLengthAt(const std::string& texts, size_t nAt)
+{
+    uint32_t nLength = 0;
+    std::memcpy(&nLength, texts.data() + nAt, kLengthBytes);
+    return nLength;
+}
+
+void AppendText(std::string& texts, std::string_view text)
+{
+    const auto nLength = static_cast<uint32_t>(text.size());
+    texts.append(reinterpret_cast<const char*>(&nLength), kLengthBytes);
+    texts.append(text);
+}
+
+// Where the column's entry starts in the texts; npos when it was never set.
+size_t TextEntryAt(const std::string& texts, size_t nColumn)
+{
+    size_t nAt = 0;
+    for (; nColumn > 0; --nColumn) {
+        if (nAt >= texts.size())
+            return std::string::npos;
+        nAt += kLengthBytes + TextLengthAt(texts, nAt);
+    }
+    return nAt < texts.size() ? nAt : std::string::npos;
+}
+}  // namespace
 
 // The walks up and down the outline read levels only: each block keeps its
 // rows' levels side by side, so a walk reads bytes instead of visiting
@@ -141,7 +169,7 @@ int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
     auto* pRow = new Row;
     pRow->pBlock = pBlock;
     pRow->nLevel = nLevel;
-    pRow->text = pszText ? pszText : "";
+    AppendText(pRow->texts, pszText ? std::string_view(pszText) : std::string_view());
     const size_t nAt = size_t(nRow - m_starts[nBlock]);
     pRow->nPlace = nAt;
     pBlock->rows.insert(pBlock->rows.begin() + std::ptrdiff_t(nAt), pRow);
@@ -310,9 +338,12 @@ BOOL CTreeRowList::IsShown(int nRow) const
 CString CTreeRowList::GetText(int nRow, int nColumn) const
 {
     const Row* pRow = RowAt(nRow);
-    if (!pRow || nColumn < 0 || !pRow->HasText(size_t(nColumn)))
+    if (!pRow || nColumn < 0)
         return CString();
-    return nColumn == 0 ? pRow->text : pRow->moreTexts[size_t(nColumn) - 1];
+    const size_t nAt = TextEntryAt(pRow->texts, size_t(nColumn));
+    if (nAt == std::string::npos)
+        return CString();
+    return CString(std::string_view(pRow->texts).substr(nAt + kLengthBytes, TextLengthAt(pRow->texts, nAt)));
 }
 
 void CTreeRowList::SetText(int nRow, int nColumn, const char* pszText)
@@ -325,9 +356,39 @@ void CTreeRowList::SetText(int nRow, int nColumn, std::string_view text)
     Row* pRow = RowAt(nRow);
     if (!pRow || nColumn < 0 || nColumn > 255)
         return;
-    if (!pRow->HasText(size_t(nColumn)))
-        pRow->moreTexts.resize(size_t(nColumn));
-    *pRow->Text(size_t(nColumn)) = CString(text);
+    std::string& texts = pRow->texts;
+    size_t nAt = 0;
+    for (int i = 0; i < nColumn; ++i) {
+        if (nAt == texts.size())
+            AppendText(texts, {});
+        nAt += kLengthBytes + TextLengthAt(texts, nAt);
+    }
+    if (nAt == texts.size()) {
+        AppendText(texts, text);
+        return;
+    }
+    const auto nLength = static_cast<uint32_t>(text.size());
+    texts.replace(nAt + kLengthBytes, TextLengthAt(texts, nAt), text);
+    std::memcpy(texts.data() + nAt, &nLength, kLengthBytes);
+}
+
+void CTreeRowList::SetTexts(int nRow, std::initializer_list<std::string_view> columns)
+{
+    Row* pRow = RowAt(nRow);
+    if (!pRow)
+        return;
+    // The columns after those given keep their texts.
+    const size_t nRest = TextEntryAt(pRow->texts, columns.size());
+    size_t nSize = nRest == std::string::npos ? 0 : pRow->texts.size() - nRest;
+    for (const std::string_view text : columns)
+        nSize += kLengthBytes + text.size();
+    std::string texts;
+    texts.reserve(nSize);
+    for (const std::string_view text : columns)
+        AppendText(texts, text);
+    if (nRest != std::string::npos)
+        texts.append(pRow->texts, nRest);
+    pRow->texts = std::move(texts);
 }
 
 void* CTreeRowList::GetData(int nRow) const

@@ -15,6 +15,7 @@
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     CString GetText(int nRow, int nColumn = 0) const;
     void SetText(int nRow, int nColumn, const char* pszText);
     void SetText(int nRow, int nColumn, std::string_view text);
+    // The texts of the first columns at once; those of later columns stay.
+    void SetTexts(int nRow, std::initializer_list<std::string_view> columns);
     void* GetData(int nRow) const;
     void SetData(int nRow, void* pData);
     UINT GetPicture(int nRow) const;

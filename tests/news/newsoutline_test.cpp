@@ -421,6 +421,61 @@ TEST(NewsOutline, ASourceRowCountsItsUnreadArticlesOnceWhenShownAgain)
     EXPECT_EQ(source.m_nUnread, 1);
 }
 
+// Two groups in one outline, their articles arriving in turns: each article
+// counts in its own source and group only, and its row shows the subject,
+// the author's name and the date, whichever source lies above or below.
+TEST(NewsOutline, ArticlesOfTwoSourcesCountInTheirOwn)
+{
+    CNNTPNewsSource first;
+    CNNTPNewsSource second;
+    for (auto [pSource, pszGroup] : {std::pair{&first, "alt.test"}, std::pair{&second, "alt.other"}}) {
+        pSource->SetName(pszGroup);
+        pSource->SetLocation("news.test");
+        pSource->SetGroup(pszGroup);
+    }
+    CNewsOutline outline;
+    outline.AddSourceRow(&first);
+    outline.AddSourceRow(&second);
+    const auto add = [&](const char* pszGroup, const std::string& id, const std::string& subject,
+                         const std::string& refs = "") {
+        CNNTPMsgHeader* p = MakeArticle(id, subject, refs, "Bo Brook <bo@example.com>");
+        p->m_strNewsgroup = pszGroup;
+        EXPECT_GE(outline.InsertArticle(p, 1), 0) << id;
+    };
+    add("alt.other", "<o1@x>", "Boats");
+    add("alt.test", "<t1@x>", "Weather");
+    add("alt.other", "<o2@x>", "Re: Boats", "<o1@x>");
+    add("alt.test", "<t2@x>", "Re: Weather", "<t1@x>");
+    add("alt.test", "<t3@x>", "Trains");
+    add("alt.other", "<o3@x>", "Re: Re: Boats", "<o1@x> <o2@x>");
+    add("alt.test", "<t4@x>", "Re: Trains", "<t3@x>");
+    add("alt.other", "<o4@x>", "Kites");
+    EXPECT_EQ(Dump(outline), (std::vector<std::string>{
+                                 "0 source {4}",
+                                 "1 Re: Weather {2/2}",
+                                 "2 Weather",
+                                 "3 Re: Weather",
+                                 "1 Re: Trains {2/2}",
+                                 "2 Trains",
+                                 "3 Re: Trains",
+                                 "0 source {4}",
+                                 "1 Re: Boats {3/3}",
+                                 "2 Boats",
+                                 "3 Re: Boats",
+                                 "4 Re: Re: Boats",
+                                 "1 Kites",
+                             }));
+    for (int nRow : {2, 6, 11, 12}) {
+        EXPECT_STREQ(outline.Rows().GetText(nRow, 1), "Bo Brook") << nRow;
+        EXPECT_STREQ(outline.Rows().GetText(nRow, 2), "15 Dec 2026") << nRow;
+        EXPECT_STREQ(outline.Rows().GetText(nRow, 3), "") << nRow;
+    }
+    outline.SetReadState(11, 1);
+    outline.SetReadState(3, 1);
+    EXPECT_EQ(first.m_nUnread, 3);
+    EXPECT_EQ(second.m_nUnread, 3);
+}
+
 TEST(NewsOutline, ReadArticlesLeaveTheRowsBeforeTheirHeadersGo)
 {
     CNewsDoc doc;

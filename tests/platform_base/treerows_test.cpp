@@ -131,6 +131,44 @@ TEST(TreeRows, TextsByColumn)
     EXPECT_STREQ(rows.GetText(0, 1), "");
 }
 
+// Several columns set at once keep the columns after them; a column between
+// others takes a longer or shorter text without touching its neighbours.
+TEST(TreeRows, TextsSetTogetherKeepTheLaterColumns)
+{
+    CTreeRowList rows;
+    rows.AddRow("subject");
+    rows.SetText(0, 3, "kept");
+    rows.SetTexts(0, {"Re: a subject long enough for the heap", "", std::string_view("date\0zone", 9)});
+    rows.AddRow("only");
+    rows.SetTexts(1, {});
+    rows.SetTexts(1, {"one", "two"});
+    rows.SetTexts(5, {"no such row"});
+    rows.SetText(0, 1, rows.GetText(0, 0).view());
+    rows.SetText(0, 4, rows.GetText(0, 1).view());
+    const struct {
+        int row;
+        int column;
+        std::string_view text;
+    } cases[] = {
+        {0, 0, "Re: a subject long enough for the heap"},
+        {0, 1, "Re: a subject long enough for the heap"},
+        {0, 2, std::string_view("date\0zone", 9)},
+        {0, 3, "kept"},
+        {0, 4, "Re: a subject long enough for the heap"},
+        {0, 5, ""},
+        {1, 0, "one"},
+        {1, 1, "two"},
+        {1, 2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows.GetText(c.row, c.column).view(), c.text) << c.row << " " << c.column;
+    rows.SetText(0, 1, "x");
+    rows.SetText(0, 0, "");
+    EXPECT_EQ(rows.GetText(0, 1).view(), "x");
+    EXPECT_EQ(rows.GetText(0, 2).view(), std::string_view("date\0zone", 9));
+    EXPECT_EQ(rows.GetText(0, 4).view(), "Re: a subject long enough for the heap");
+}
+
 // Many blocks: random inserts, level changes and deletes against a plain
 // vector; every row's id must still name the same row.
 TEST(TreeRows, RandomRunMatchesAPlainList)
