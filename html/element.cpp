@@ -346,14 +346,21 @@ unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 
 
 }  // namespace
 
-BOOL Element::GetAttribute(const char* pszName, CString* pValue, BOOL* pHasValue) const
+namespace {
+
+bool SameAttributeName(const unsigned char* pName, size_t nName, const char* pszName)
 {
-    if (pHasValue)
-        *pHasValue = FALSE;
-    if (!pszName || !*pszName || m_strText.IsEmpty())
-        return FALSE;
-    const size_t n = std::strlen(pszName);
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(m_strText.c_str());
+    for (size_t i = 0; i < nName; ++i)
+        if (!pszName[i] || AsciiUpper(pName[i]) != AsciiUpper(static_cast<unsigned char>(pszName[i])))
+            return false;
+    return !pszName[nName];
+}
+
+// Calls f(pName, nName, pValue0, pValue1, bQuoted) for the tag's attributes
+// in order, pValue0 null for one without '=', until f answers true.
+template <class F> void WalkAttributes(const CString& strTag, F&& f)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(strTag.c_str());
     if (*p == '/')
         ++p;
     while (IsHtmlLetter(*p) || IsHtmlDigit(*p))
@@ -362,18 +369,16 @@ BOOL Element::GetAttribute(const char* pszName, CString* pValue, BOOL* pHasValue
         while (*p && !IsHtmlLetter(*p))
             ++p;
         if (!*p)
-            return FALSE;
+            return;
         const unsigned char* pNameStart = p;
         while (IsAttrNameByte(*p))
             ++p;
-        bool bMatch = size_t(p - pNameStart) == n;
-        for (size_t i = 0; bMatch && i < n; ++i)
-            bMatch = AsciiUpper(pNameStart[i]) == AsciiUpper(static_cast<unsigned char>(pszName[i]));
+        const size_t nName = size_t(p - pNameStart);
         while (IsHtmlBlank(*p))
             ++p;
         if (*p != '=') {
-            if (bMatch)
-                return TRUE;
+            if (f(pNameStart, nName, nullptr, nullptr, false))
+                return;
             continue;
         }
         ++p;
@@ -397,16 +402,65 @@ BOOL Element::GetAttribute(const char* pszName, CString* pValue, BOOL* pHasValue
                 ++p;
             pValue1 = p;
         }
-        if (bMatch) {
-            if (pValue1 > pValue0 || bQuoted) {
-                if (pValue)
-                    *pValue = CString(reinterpret_cast<const char*>(pValue0), int(pValue1 - pValue0));
-                if (pHasValue)
-                    *pHasValue = TRUE;
-            }
-            return TRUE;
-        }
+        if (f(pNameStart, nName, pValue0, pValue1, bQuoted))
+            return;
     }
+}
+
+// What one attribute tells an ask whose name it has.
+void TakeAttribute(const unsigned char* pValue0, const unsigned char* pValue1, bool bQuoted, CString* pValue,
+                   BOOL* pHasValue)
+{
+    if (pValue0 && (pValue1 > pValue0 || bQuoted)) {
+        if (pValue)
+            *pValue = CString(reinterpret_cast<const char*>(pValue0), int(pValue1 - pValue0));
+        if (pHasValue)
+            *pHasValue = TRUE;
+    }
+}
+
+}  // namespace
+
+BOOL Element::GetAttribute(const char* pszName, CString* pValue, BOOL* pHasValue) const
+{
+    if (pHasValue)
+        *pHasValue = FALSE;
+    if (!pszName || !*pszName || m_strText.IsEmpty())
+        return FALSE;
+    BOOL bFound = FALSE;
+    WalkAttributes(m_strText, [&](const unsigned char* pName, size_t nName, const unsigned char* pValue0,
+                                  const unsigned char* pValue1, bool bQuoted) {
+        if (!SameAttributeName(pName, nName, pszName))
+            return false;
+        bFound = TRUE;
+        TakeAttribute(pValue0, pValue1, bQuoted, pValue, pHasValue);
+        return true;
+    });
+    return bFound;
+}
+
+void Element::GetAttributes(AttributeAsk* pAsks, int nAsks) const
+{
+    int nOpen = 0;
+    for (int i = 0; i < nAsks; ++i) {
+        pAsks[i].bFound = pAsks[i].bHasValue = FALSE;
+        if (pAsks[i].pszName && *pAsks[i].pszName)
+            ++nOpen;
+    }
+    if (nOpen == 0 || m_strText.IsEmpty())
+        return;
+    WalkAttributes(m_strText, [&](const unsigned char* pName, size_t nName, const unsigned char* pValue0,
+                                  const unsigned char* pValue1, bool bQuoted) {
+        for (int i = 0; i < nAsks; ++i) {
+            AttributeAsk& a = pAsks[i];
+            if (a.bFound || !a.pszName || !SameAttributeName(pName, nName, a.pszName))
+                continue;
+            a.bFound = TRUE;
+            TakeAttribute(pValue0, pValue1, bQuoted, a.pValue, &a.bHasValue);
+            --nOpen;
+        }
+        return nOpen == 0;
+    });
 }
 
 BOOL Element::GetAttributeValue(const char* pszName, CString& strValue) const
@@ -420,12 +474,17 @@ BOOL Element::GetDecodedAttribute(const char* pszName, CString& strValue) const
 {
     if (!GetAttributeValue(pszName, strValue))
         return FALSE;
+    DecodeAttributeValue(strValue);
+    return TRUE;
+}
+
+void Element::DecodeAttributeValue(CString& strValue)
+{
     if (strValue.Find('&') >= 0) {
         strValue = DecodeText(strValue.c_str(), strValue.GetLength(), 0);
         // The text runs' mark for a no-break space is a no-break space here.
         strValue.Replace(char(kNonBreakingSpace), '\xA0');
     }
-    return TRUE;
 }
 
 BOOL Element::GetAttributeOrName(const char* pszName, CString& strValue) const

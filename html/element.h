@@ -222,6 +222,18 @@ public:
     // "b&w"), for the values that are text or addresses: a form's values,
     // links, image sources and their alternative texts.
     BOOL GetDecodedAttribute(const char* pszName, CString& strValue) const;
+    // Several names looked up in one pass over the tag: each ask learns what
+    // GetAttribute would tell it, the value (when it has one) into pValue.
+    struct AttributeAsk {
+        const char* pszName;
+        CString* pValue = nullptr;
+        BOOL bFound = FALSE;
+        BOOL bHasValue = FALSE;
+    };
+    void GetAttributes(AttributeAsk* pAsks, int nAsks) const;
+    // Character references in an attribute's value decoded, as
+    // GetDecodedAttribute gives it.
+    static void DecodeAttributeValue(CString& strValue);
 
     // The element's font changed by its style word.
     void MakeLogFont(LOGFONT& lf) const;

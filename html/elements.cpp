@@ -83,9 +83,20 @@ void CStyleBitElement::WriteRtf(int nMode, std::string& out)
 
 int Element_A::ParseAttributes(const char*& pCursor)
 {
-    Element::ParseAttributes(pCursor);
-    m_bHasHref = GetDecodedAttribute("href", m_strHref);
-    m_bFtpLink = HasAttribute("vn_ftp");
+    // Every link of a page comes here: its three names in one pass.
+    m_strText = CopyTagText(pCursor);
+    m_strName.Empty();
+    m_strHref.Empty();
+    AttributeAsk asks[] = {{"name", &m_strName}, {"href", &m_strHref}, {"vn_ftp"}};
+    GetAttributes(asks, int(std::size(asks)));
+    if (!asks[0].bHasValue)
+        m_strName.Empty();
+    m_bHasHref = asks[1].bHasValue;
+    if (m_bHasHref)
+        DecodeAttributeValue(m_strHref);
+    else
+        m_strHref.Empty();
+    m_bFtpLink = asks[2].bFound;
     if (m_bHasHref)
         m_strResolved = ResolveLinkAddress(m_strHref);
     return 1;

@@ -245,6 +245,49 @@ TEST(HtmlAttributeTest, Lookup)
     EXPECT_FALSE(empty.HasAttribute("src"));
 }
 
+// A link reads its name, address and FTP mark in one pass over the tag, as
+// looking each up alone would.
+TEST(HtmlAttributeTest, LinkAttributesInOnePass)
+{
+    const struct {
+        const char* tag;
+        const char* name;
+        const char* href;  // null: no address
+        bool ftp;
+    } cases[] = {
+        {"<A HREF=\"a&amp;b.html\" NAME=top vn_ftp>", "top", "a&b.html", true},
+        {"<a href=x.html href=y.html name='' name=n>", "", "x.html", false},
+        {"<A NAME HREF= >", "", nullptr, false},
+        {"<A hrefx=1 vn_ftp=no href=''>", "", "", true},
+        {"<A title=\"href=no\" xname=q>", "", nullptr, false},
+        {"<A>", "", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Element_A link;
+        const char* p = c.tag;
+        link.ParseAttributes(p);
+        EXPECT_EQ(*p, 0);
+        EXPECT_EQ(link.GetName(), c.name);
+        EXPECT_EQ(bool(link.m_bHasHref), c.href != nullptr);
+        EXPECT_EQ(link.m_strHref, c.href ? c.href : "");
+        EXPECT_EQ(bool(link.m_bFtpLink), c.ftp);
+        // The one pass answers every name as the lookup of that name alone.
+        Element::AttributeAsk asks[] = {{"name"}, {"href"}, {"vn_ftp"}, {"title"}, {"hrefx"}, {""}};
+        CString values[std::size(asks)];
+        for (size_t i = 0; i < std::size(asks); ++i)
+            asks[i].pValue = &values[i];
+        link.GetAttributes(asks, int(std::size(asks)));
+        for (size_t i = 0; i < std::size(asks); ++i) {
+            CString value;
+            BOOL bHasValue = FALSE;
+            EXPECT_EQ(asks[i].bFound, link.GetAttribute(asks[i].pszName, &value, &bHasValue)) << asks[i].pszName;
+            EXPECT_EQ(asks[i].bHasValue, bHasValue) << asks[i].pszName;
+            EXPECT_EQ(values[i], value) << asks[i].pszName;
+        }
+    }
+}
+
 TEST(HtmlAttributeTest, LookupTag)
 {
     struct Case {
