@@ -25,9 +25,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The shape of a cursor handle on a widget (cursor.cpp).
@@ -62,10 +62,148 @@ const QString& TextOf(const CRow& row, int nColumn)
     return nColumn >= 0 && nColumn < row.texts.size() ? row.texts[nColumn] : s_none;
 }
 
-// What a column sorts its rows by in place of their texts: one entry a row,
-// in the rows' order. Kept apart from the rows, so that a sort reads them
-// side by side.
-using KeyColumn = std::vector<std::optional<std::string>>;
+// A UTF-16 code unit case folded, outside surrogate pairs.
+unsigned FoldUnit(char16_t u)
+{
+    if (u < 0x80)
+        return unsigned(u) - 'A' < 26u ? unsigned(u) + 32 : unsigned(u);
+    return unsigned(QChar::toCaseFolded(char32_t(u)));
+}
+
+// Whether folding unit by unit gives what QString::toCaseFolded gives for
+// every unit outside surrogate pairs (folding never changing a text's
+// length); checked once.
+bool UnitFoldingHolds()
+{
+    static const bool s_bHolds = [] {
+        QString units;
+        units.reserve(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u)
+            if (!QChar::isSurrogate(u))
+                units.append(QChar(char16_t(u)));
+        const QString folded = units.toCaseFolded();
+        if (folded.size() != units.size())
+            return false;
+        for (qsizetype i = 0; i < units.size(); ++i)
+            if (folded[i].unicode() != FoldUnit(units[i].unicode()))
+                return false;
+        return true;
+    }();
+    return s_bHolds;
+}
+
+// Strings of a column, one or none a row, side by side in one buffer, with
+// each row's place in it kept in the rows' order: a sort reads them there
+// rather than from each row apart, and moving the rows moves only their
+// places. A string replaced or a row taken out leaves its units behind
+// until they are as many as those in use. Compared unit by unit as unsigned
+// numbers, a shorter string first where it is the start of a longer.
+template <typename Unit> class CUnitColumn {
+public:
+    static constexpr unsigned kUnitBits = 8 * sizeof(Unit);
+    size_t Count() const { return m_spans.size(); }
+    bool Has(size_t i) const { return m_spans[i].bHas; }
+    size_t Size(size_t i) const { return m_spans[i].nLength; }
+    unsigned At(size_t i, size_t n) const { return std::make_unsigned_t<Unit>(m_units[m_spans[i].nStart + n]); }
+    std::basic_string_view<Unit> View(size_t i) const
+    {
+        return {m_units.data() + m_spans[i].nStart, m_spans[i].nLength};
+    }
+    // Each string lies apart from the one before: a sort fetches those it
+    // reads next meanwhile.
+    void Prefetch(size_t i) const { __builtin_prefetch(m_units.data() + m_spans[i].nStart); }
+
+    void Append(std::basic_string_view<Unit> units) { m_spans.push_back(Store(units)); }
+    // Rows without one.
+    void AppendNone(size_t nCount) { m_spans.resize(m_spans.size() + nCount); }
+    void Set(size_t nRow, std::basic_string_view<Unit> units)
+    {
+        m_nLeft += m_spans[nRow].nLength;
+        m_spans[nRow] = Store(units);
+        Compact();
+    }
+    void Erase(size_t nRow, size_t nCount)
+    {
+        for (size_t i = nRow; i < nRow + nCount; ++i)
+            m_nLeft += m_spans[i].nLength;
+        m_spans.erase(m_spans.begin() + ptrdiff_t(nRow), m_spans.begin() + ptrdiff_t(nRow + nCount));
+        Compact();
+    }
+    // Puts the row that was at order[i] at i. The places are written to a
+    // second array kept for the next time.
+    void Reorder(const std::vector<int>& order)
+    {
+        m_moved.resize(m_spans.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            m_moved[i] = m_spans[size_t(order[i])];
+        m_spans.swap(m_moved);
+    }
+
+private:
+    struct Span {
+        size_t nStart = 0;
+        uint32_t nLength = 0;
+        bool bHas = false;
+    };
+    Span Store(std::basic_string_view<Unit> units)
+    {
+        const Span span{m_units.size(), uint32_t(units.size()), true};
+        m_units.append(units);
+        return span;
+    }
+    // Units left behind are dropped once they are as many as those in use.
+    void Compact()
+    {
+        if (m_nLeft < 4096 || m_nLeft < m_units.size() - m_nLeft)
+            return;
+        std::basic_string<Unit> units;
+        units.reserve(m_units.size() - m_nLeft);
+        for (Span& span : m_spans) {
+            const size_t nStart = units.size();
+            units.append(m_units, span.nStart, span.nLength);
+            span.nStart = nStart;
+        }
+        m_units.swap(units);
+        m_nLeft = 0;
+    }
+
+    std::basic_string<Unit> m_units;
+    std::vector<Span> m_spans;  // in the rows' order
+    std::vector<Span> m_moved;  // what a reorder writes
+    size_t m_nLeft = 0;         // units no row uses
+};
+
+// The texts of a column case folded.
+class CFoldedColumn : public CUnitColumn<char16_t> {
+public:
+    void Append(const QString& text) { CUnitColumn::Append(Fold(text)); }
+    void Set(size_t nRow, const QString& text) { CUnitColumn::Set(nRow, Fold(text)); }
+
+private:
+    std::u16string_view Fold(const QString& text)
+    {
+        const auto* p = reinterpret_cast<const char16_t*>(text.constData());
+        const size_t nSize = size_t(text.size());
+        m_folded.resize(nSize);
+        bool bWhole = !UnitFoldingHolds();
+        for (size_t k = 0; k < nSize && !bWhole; ++k) {
+            bWhole = QChar::isSurrogate(p[k]);
+            m_folded[k] = char16_t(FoldUnit(p[k]));
+        }
+        if (bWhole) {
+            // Surrogate pairs fold as the characters they make.
+            const QString folded = text.toCaseFolded();
+            m_folded.assign(reinterpret_cast<const char16_t*>(folded.constData()), size_t(folded.size()));
+        }
+        return m_folded;
+    }
+
+    std::u16string m_folded;
+};
+
+// What a column sorts its rows by in place of their texts; no row has one
+// until one is set.
+using KeyColumn = CUnitColumn<char>;
 
 // The rows and headings of a list. The rows are kept in one array in their
 // order, so that a sort puts them all in their new places in one step and
@@ -124,9 +262,11 @@ public:
             return false;
         beginRemoveRows(QModelIndex(), nRow, nRow + nCount - 1);
         m_rows.erase(m_rows.begin() + nRow, m_rows.begin() + nRow + nCount);
+        for (CFoldedColumn& folded : m_folded)
+            folded.Erase(size_t(nRow), size_t(nCount));
         for (KeyColumn& keys : m_keys)
-            if (!keys.empty())
-                keys.erase(keys.begin() + nRow, keys.begin() + nRow + nCount);
+            if (keys.Count() > 0)
+                keys.Erase(size_t(nRow), size_t(nCount));
         endRemoveRows();
         return true;
     }
@@ -139,10 +279,18 @@ public:
     {
         const int n = int(m_rows.size());
         beginInsertRows(QModelIndex(), n, n);
+        if (m_folded.size() < size_t(row->texts.size())) {
+            const size_t nOld = m_folded.size();
+            m_folded.resize(size_t(row->texts.size()));
+            for (size_t c = nOld; c < m_folded.size(); ++c)
+                m_folded[c].AppendNone(m_rows.size());
+        }
+        for (size_t c = 0; c < m_folded.size(); ++c)
+            m_folded[c].Append(TextOf(*row, int(c)));
         m_rows.push_back(std::move(row));
         for (KeyColumn& keys : m_keys)
-            if (!keys.empty())
-                keys.emplace_back();
+            if (keys.Count() > 0)
+                keys.AppendNone(1);
         endInsertRows();
         return n;
     }
@@ -150,6 +298,7 @@ public:
     {
         beginResetModel();
         m_rows.clear();
+        m_folded.clear();
         m_keys.clear();
         endResetModel();
     }
@@ -199,13 +348,11 @@ public:
             newRowOf[size_t(order[i])] = int(i);
         }
         m_rows.swap(rows);
+        for (CFoldedColumn& folded : m_folded)
+            folded.Reorder(order);
         for (KeyColumn& keys : m_keys)
-            if (!keys.empty()) {
-                KeyColumn moved(keys.size());
-                for (size_t i = 0; i < order.size(); ++i)
-                    moved[i] = std::move(keys[size_t(order[i])]);
-                keys.swap(moved);
-            }
+            if (keys.Count() > 0)
+                keys.Reorder(order);
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -215,15 +362,33 @@ public:
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         m_bReordering = false;
     }
-    void SetKey(int nRow, int nColumn, std::string key)
+    // The row's text in the column was set.
+    void TextChanged(int nRow, int nColumn)
+    {
+        if (m_folded.size() <= size_t(nColumn)) {
+            const size_t nOld = m_folded.size();
+            m_folded.resize(size_t(nColumn) + 1);
+            for (size_t c = nOld; c < m_folded.size(); ++c)
+                m_folded[c].AppendNone(m_rows.size());
+        }
+        m_folded[size_t(nColumn)].Set(size_t(nRow), TextOf(*m_rows[size_t(nRow)], nColumn));
+        RowChanged(nRow);
+    }
+    // The column's texts case folded; none when no row has a text there.
+    const CFoldedColumn* Folded(int nColumn) const
+    {
+        return nColumn >= 0 && size_t(nColumn) < m_folded.size() ? &m_folded[size_t(nColumn)] : nullptr;
+    }
+    void SetKey(int nRow, int nColumn, std::string_view key)
     {
         if (m_keys.size() <= size_t(nColumn))
             m_keys.resize(size_t(nColumn) + 1);
         KeyColumn& keys = m_keys[size_t(nColumn)];
-        keys.resize(m_rows.size());
-        keys[size_t(nRow)] = std::move(key);
+        if (keys.Count() == 0)
+            keys.AppendNone(m_rows.size());
+        keys.Set(size_t(nRow), key);
     }
-    // The column's keys; empty when no row has one.
+    // The column's keys; none (Count 0) until a row has one.
     const KeyColumn& Keys(int nColumn) const
     {
         static const KeyColumn s_none;
@@ -241,7 +406,8 @@ private:
     }
 
     std::vector<std::unique_ptr<CRow>> m_rows;
-    std::vector<KeyColumn> m_keys;  // by column
+    std::vector<CFoldedColumn> m_folded;  // by column
+    std::vector<KeyColumn> m_keys;        // by column
     QStringList m_headings;
     std::vector<int> m_alignments;  // 0 where none was set
     qulonglong m_nSelectionStamp = 0;
@@ -281,102 +447,7 @@ CRow* RowOf(const CWnd* pWnd, int nRow)
     return model ? model->Row(nRow) : nullptr;
 }
 
-// Keys made of units (bytes, or UTF-16 code units) compared one by one as
-// unsigned numbers, a shorter key first where it is the start of a longer.
-// Each kind of key tells how many there are, how long each is and its unit
-// at a place.
-
-// Byte keys.
-struct CByteKeys {
-    static constexpr unsigned kUnitBits = 8;
-    std::vector<std::string_view> keys;
-    size_t Count() const { return keys.size(); }
-    size_t Size(size_t i) const { return keys[i].size(); }
-    unsigned At(size_t i, size_t n) const { return static_cast<unsigned char>(keys[i][n]); }
-};
-
-// A UTF-16 code unit case folded, outside surrogate pairs.
-unsigned FoldUnit(char16_t u)
-{
-    if (u < 0x80)
-        return unsigned(u) - 'A' < 26u ? unsigned(u) + 32 : unsigned(u);
-    return unsigned(QChar::toCaseFolded(char32_t(u)));
-}
-
-// Whether folding unit by unit gives what QString::toCaseFolded gives for
-// every unit outside surrogate pairs (folding never changing a text's
-// length); checked once.
-bool UnitFoldingHolds()
-{
-    static const bool s_bHolds = [] {
-        QString units;
-        units.reserve(0x10000);
-        for (char32_t u = 0; u < 0x10000; ++u)
-            if (!QChar::isSurrogate(u))
-                units.append(QChar(char16_t(u)));
-        const QString folded = units.toCaseFolded();
-        if (folded.size() != units.size())
-            return false;
-        for (qsizetype i = 0; i < units.size(); ++i)
-            if (folded[i].unicode() != FoldUnit(units[i].unicode()))
-                return false;
-        return true;
-    }();
-    return s_bHolds;
-}
-
-// The texts of a column case folded, side by side in one buffer, so that a
-// sort reads them in one place and makes no copy of each. Rows and their
-// texts lie apart in memory: those a few rows ahead are fetched meanwhile.
-class CFoldedTexts {
-public:
-    static constexpr unsigned kUnitBits = 16;
-    CFoldedTexts(const CColumnListModel& model, int nColumn)
-    {
-        const size_t nRows = size_t(model.rowCount());
-        const auto textOf = [&](size_t i) -> const QString& { return TextOf(*model.Row(int(i)), nColumn); };
-        constexpr size_t kAhead = 16;
-        const bool bByUnit = UnitFoldingHolds();
-        m_starts.reserve(nRows + 1);
-        m_starts.push_back(0);
-        for (size_t i = 0; i < nRows; ++i) {
-            if (i + 2 * kAhead < nRows)
-                __builtin_prefetch(model.Row(int(i + 2 * kAhead)));
-            if (i + kAhead < nRows) {
-                const CRow& row = *model.Row(int(i + kAhead));
-                if (nColumn >= 0 && nColumn < row.texts.size())
-                    __builtin_prefetch(&row.texts[nColumn]);
-            }
-            if (i + kAhead / 2 < nRows)
-                __builtin_prefetch(textOf(i + kAhead / 2).constData());
-            const QString& text = textOf(i);
-            const auto* p = reinterpret_cast<const char16_t*>(text.constData());
-            const size_t nAt = m_units.size(), nSize = size_t(text.size());
-            m_units.resize(nAt + nSize);
-            bool bWhole = !bByUnit;
-            for (size_t k = 0; k < nSize && !bWhole; ++k) {
-                bWhole = QChar::isSurrogate(p[k]);
-                m_units[nAt + k] = char16_t(FoldUnit(p[k]));
-            }
-            if (bWhole) {
-                // Surrogate pairs fold as the characters they make.
-                const QString folded = text.toCaseFolded();
-                m_units.resize(nAt);
-                m_units.append(reinterpret_cast<const char16_t*>(folded.constData()), size_t(folded.size()));
-            }
-            m_starts.push_back(m_units.size());
-        }
-    }
-    size_t Count() const { return m_starts.size() - 1; }
-    size_t Size(size_t i) const { return m_starts[i + 1] - m_starts[i]; }
-    unsigned At(size_t i, size_t n) const { return m_units[m_starts[i] + n]; }
-
-private:
-    std::u16string m_units;
-    std::vector<size_t> m_starts;  // of each text in the units, and their end
-};
-
-// The places of keys in their order, greatest first when descending; equal
+// The places of keys (a column's sort keys or folded texts) in their order, greatest first when descending; equal
 // keys keep their places' order either way round. The start all keys share
 // is skipped; then the next sixteen bytes of units, as two numbers, order
 // the keys by a radix sort, and keys those units leave equal are ordered the
@@ -389,7 +460,10 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
     constexpr size_t kUnits = 2 * kPerNumber;  // in the two numbers
     const size_t nKeys = keys.Count();
     size_t nCommon = nKeys > 0 ? keys.Size(0) : 0;
+    constexpr size_t kAhead = 16;
     for (size_t i = 1; i < nKeys && nCommon > 0; ++i) {
+        if (i + kAhead < nKeys)
+            keys.Prefetch(i + kAhead);
         const size_t nMax = std::min(nCommon, keys.Size(i));
         size_t n = 0;
         while (n < nMax && keys.At(i, n) == keys.At(0, n))
@@ -435,8 +509,11 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
         parts.pop_back();
         Entry* const first = entries.data() + part.nBegin;
         const size_t nCount = part.nEnd - part.nBegin;
-        for (size_t i = 0; i < nCount; ++i)
+        for (size_t i = 0; i < nCount; ++i) {
+            if (i + kAhead < nCount)
+                keys.Prefetch(first[i + kAhead].nKey);
             fill(first[i], part.nFrom);
+        }
         if (nCount <= 512) {
             std::sort(first, first + nCount, byNumbers);
         } else {
@@ -498,25 +575,6 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
     return order;
 }
 
-// The rows' first places in the order of their keys (every row has one),
-// byte by byte. The keys are copied side by side into one buffer first, so
-// that the sort reads them in one place.
-std::vector<int> OrderByKeys(const KeyColumn& keys, bool bDescending)
-{
-    size_t nTotal = 0;
-    for (const auto& key : keys)
-        nTotal += key->size();
-    std::string bytes;
-    bytes.reserve(nTotal);
-    CByteKeys views;
-    views.keys.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        views.keys[i] = std::string_view(bytes.data() + bytes.size(), keys[i]->size());
-        bytes += *keys[i];
-    }
-    return OrderOfKeys(views, bDescending);
-}
-
 // The rows' first places in the order of the column's texts, case ignored;
 // two rows that both have a key compare by their keys. Rows that compare
 // equal keep their order either way round.
@@ -524,15 +582,25 @@ std::vector<int> OrderByTexts(const CColumnListModel& model, int nColumn, bool b
 {
     const int nRows = model.rowCount();
     const KeyColumn& keys = model.Keys(nColumn);
-    if (std::none_of(keys.begin(), keys.end(), [](const auto& key) { return key.has_value(); }))
-        return OrderOfKeys(CFoldedTexts(model, nColumn), bDescending);
+    bool bAnyKey = false;
+    for (size_t i = 0; i < keys.Count() && !bAnyKey; ++i)
+        bAnyKey = keys.Has(i);
+    if (!bAnyKey) {
+        if (const CFoldedColumn* folded = model.Folded(nColumn))
+            return OrderOfKeys(*folded, bDescending);
+        // No row has a text there: all are equal.
+        std::vector<int> order(static_cast<size_t>(nRows));
+        for (int i = 0; i < nRows; ++i)
+            order[size_t(i)] = i;
+        return order;
+    }
     std::vector<QString> folded(static_cast<size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
         folded[size_t(i)] = TextOf(*model.Row(i), nColumn).toCaseFolded();
     const auto compare = [&](int a, int b) {
         const size_t i = size_t(a), j = size_t(b);
-        if (i < keys.size() && j < keys.size() && keys[i] && keys[j])
-            return keys[i]->compare(*keys[j]);
+        if (i < keys.Count() && j < keys.Count() && keys.Has(i) && keys.Has(j))
+            return keys.View(i).compare(keys.View(j));
         return folded[i].compare(folded[j]);
     };
     std::vector<int> order(static_cast<size_t>(nRows));
@@ -806,7 +874,7 @@ void CColumnList::SetRowText(int nRow, int nColumn, const CString& strText)
     while (row->texts.size() <= nColumn)
         row->texts.append(QString());
     row->texts[nColumn] = ToQString(strText);
-    Model(this)->RowChanged(nRow);
+    Model(this)->TextChanged(nRow, nColumn);
 }
 
 int CColumnList::GetClickedColumn() const
@@ -1066,9 +1134,10 @@ void CColumnList::SortRows(int nColumn)
     if (nColumn < 0 || nColumn >= model->columnCount())
         return;
     const KeyColumn& keys = model->Keys(nColumn);
-    const bool bAllKeys =
-        !keys.empty() && std::all_of(keys.begin(), keys.end(), [](const auto& key) { return key.has_value(); });
-    const std::vector<int> rows = bAllKeys ? OrderByKeys(keys, descending) : OrderByTexts(*model, nColumn, descending);
+    bool bAllKeys = keys.Count() > 0;
+    for (size_t i = 0; i < keys.Count() && bAllKeys; ++i)
+        bAllKeys = keys.Has(i);
+    const std::vector<int> rows = bAllKeys ? OrderOfKeys(keys, descending) : OrderByTexts(*model, nColumn, descending);
     bool bMoved = false;
     for (size_t i = 0; i < rows.size() && !bMoved; ++i)
         bMoved = rows[i] != int(i);
@@ -1106,7 +1175,7 @@ void CColumnList::SetSortKey(int nRow, int nColumn, const CString& strKey)
 {
     if (!RowOf(this, nRow) || nColumn < 0)
         return;
-    Model(this)->SetKey(nRow, nColumn, std::string(strKey.c_str(), size_t(strKey.GetLength())));
+    Model(this)->SetKey(nRow, nColumn, std::string_view(strKey.c_str(), size_t(strKey.GetLength())));
 }
 
 void CColumnList::SetClipText(BOOL bClip)

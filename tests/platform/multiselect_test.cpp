@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,116 @@ TEST(MultiSelect, ColumnListOrdersTextsCaseIgnored)
         for (int i = 0; i < list.GetRowCount(); ++i)
             order.push_back(size_t(list.GetRowData(i)));
         EXPECT_EQ(order, expected);
+    }
+}
+
+// The order by a column follows every change of its texts: texts set after
+// the rows were added (often enough that old ones pile up), rows with fewer
+// texts than the list has columns, a column only some rows reach, rows taken
+// out one at a time and many at once, and the list emptied and filled again.
+TEST(MultiSelect, ColumnListSortsTextsAsTheyAreNow)
+{
+    CHost host;
+    CColumnList list;
+    ASSERT_TRUE(list.Create("", WS_CHILD, CRect(0, 0, 280, 180), &host, 3));
+    list.SetColumns({"Sender", "Subject", "Note"});
+    uint32_t seed = 77;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const auto someText = [&] {
+        const char* const pieces[] = {"a", "B", "\xE9", "\xC9", "long piece of a subject ", "1", " "};
+        CString text;
+        for (unsigned i = next() % 8; i > 0; --i)
+            text += pieces[next() % 7];
+        return text;
+    };
+    // What the list should hold: each row's data and texts, in row order.
+    struct Row {
+        DWORD_PTR dwData;
+        std::vector<CString> texts;
+    };
+    std::vector<Row> rows;
+    DWORD_PTR nextData = 0;
+    const auto add = [&](int nTexts) {
+        Row row{nextData++, {}};
+        for (int c = 0; c < nTexts; ++c)
+            row.texts.push_back(someText());
+        list.AddRow(row.texts, row.dwData);
+        rows.push_back(row);
+    };
+    const auto setText = [&](int r, int c) {
+        const CString text = someText();
+        list.SetRowText(r, c, text);
+        if (int(rows[size_t(r)].texts.size()) <= c)
+            rows[size_t(r)].texts.resize(size_t(c) + 1);
+        rows[size_t(r)].texts[size_t(c)] = text;
+    };
+    const auto sorted = [&](int c, bool bDescending) {
+        const auto folded = [&](const Row& row) {
+            return size_t(c) < row.texts.size() ? ToQString(row.texts[size_t(c)]).toCaseFolded() : QString();
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+            return bDescending ? folded(b) < folded(a) : folded(a) < folded(b);
+        });
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"rows of one, two and three texts",
+         [&] {
+             for (int n = 0; n < 900; ++n)
+                 add(1 + int(next() % 3));
+         }},
+        {"texts set again and again",
+         [&] {
+             for (int n = 0; n < 6000; ++n)
+                 setText(int(next() % rows.size()), int(next() % 2));
+         }},
+        {"a column only some rows reach",
+         [&] {
+             for (int n = 0; n < 200; ++n)
+                 setText(int(next() % rows.size()), 2);
+         }},
+        {"rows taken out one at a time",
+         [&] {
+             for (int n = 0; n < 50; ++n) {
+                 const int r = int(next() % rows.size());
+                 list.DeleteRow(r);
+                 rows.erase(rows.begin() + r);
+             }
+         }},
+        {"many rows taken out at once",
+         [&] {
+             std::vector<int> gone;
+             for (int r = 3; r < int(rows.size()); r += 4)
+                 gone.push_back(r);
+             list.DeleteRows(gone);
+             for (auto r = gone.rbegin(); r != gone.rend(); ++r)
+                 rows.erase(rows.begin() + *r);
+         }},
+        {"emptied and filled again",
+         [&] {
+             list.DeleteAllRows();
+             rows.clear();
+             for (int n = 0; n < 300; ++n)
+                 add(2);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (const int c : {0, 1, 2})
+            for (const BOOL bDescending : {FALSE, TRUE}) {
+                SCOPED_TRACE(c * 2 + bDescending);
+                list.SortRows(c, bDescending);
+                sorted(c, bDescending);
+                ASSERT_EQ(list.GetRowCount(), int(rows.size()));
+                for (int r = 0; r < list.GetRowCount(); ++r)
+                    ASSERT_EQ(list.GetRowData(r), rows[size_t(r)].dwData) << r;
+            }
     }
 }
 
