@@ -102,7 +102,7 @@ BOOL RenameLocalEntry(const CString& strFrom, const CString& strTo, BOOL bReplac
 
 int GetLocalKind(const CString& strPath, BOOL bFollowLink)
 {
-    switch (GetPathKind(strPath, fsExactName | (bFollowLink ? 0 : fsNoLinks))) {
+    switch (GetPathKind(strPath, UINT(fsExactName) | (bFollowLink ? 0 : UINT(fsNoLinks)))) {
     case PathKind::none: return LOCAL_NONE;
     case PathKind::file: return LOCAL_FILE;
     case PathKind::directory: return LOCAL_DIRECTORY;

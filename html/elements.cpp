@@ -249,7 +249,7 @@ void Element_PRE::ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable
     pFont = fonts.Get(FONT_FIXED);
     // Preformatted lines run on past the right margin, as their author set
     // them; "wrap" asks for them to be broken there.
-    dwStyle = (dwStyle & ~DWORD(SW_KEEPBLANKS)) | SW_PRE | (m_bWrap ? SW_KEEPBLANKS : 0);
+    dwStyle = (dwStyle & ~DWORD(SW_KEEPBLANKS)) | SW_PRE | (m_bWrap ? DWORD(SW_KEEPBLANKS) : 0);
 }
 
 void Element_TT::ApplyStyle(CFont*& pFont, DWORD&, const CHtmlFontTable& fonts) { pFont = fonts.Get(FONT_FIXED); }

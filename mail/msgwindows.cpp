@@ -121,7 +121,7 @@ CMailBodyFrame* GetComposerFrame(int nKind, BOOL bAlwaysAsk)
         return CreateMessageFrame(TRUE, nKind);
     auto* pView = dynamic_cast<CMailComposeView*>(pFrame->GetMessageView());
     if (bAlwaysAsk || (pView && pView->m_bChanged)) {
-        const UINT nType = MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | (bAlwaysAsk ? 0 : MB_TASKMODAL);
+        const UINT nType = MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | (bAlwaysAsk ? 0 : UINT(MB_TASKMODAL));
         if (AfxMessageBox(IDS_MSG_DISCARD_COMPOSED, nType) != IDYES)
             return nullptr;
     }

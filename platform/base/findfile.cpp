@@ -94,7 +94,7 @@ HANDLE FindFirstFile(LPCTSTR lpFileName, WIN32_FIND_DATA* lpFindFileData)
         return INVALID_HANDLE_VALUE;
     }
     if (mask == "*.*")
-        mask = "*";
+        mask.Delete(1, 2);  // "*"
     mask.MakeLower();
 
     const std::string nativeDir = ResolvePathCase(dir);

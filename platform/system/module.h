@@ -12,6 +12,12 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // GetModuleFileName is with the processes (process.h).
 
+// A found function as its real type, and back. The untyped pointer passes
+// through void (*)(), the one function type every other converts from
+// without a warning.
+template <class F> F ProcAs(FARPROC pfn) { return reinterpret_cast<F>(reinterpret_cast<void (*)()>(pfn)); }
+template <class F> FARPROC AsProc(F pfn) { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(pfn)); }
+
 struct ModuleExport {
     const char* pszName;
     FARPROC pfn;

@@ -337,7 +337,7 @@ DWORD XRasEnumLocationsImpl(RASLOCATION* p, DWORD* lpcb, DWORD* lpcLocations, DW
     return 0;
 }
 
-template <class F> FARPROC Proc(F f) { return reinterpret_cast<FARPROC>(f); }
+template <class F> FARPROC Proc(F f) { return AsProc(f); }
 
 // Both modules' exports in one table: the RAS interface's first, then the
 // modem and location helpers'.

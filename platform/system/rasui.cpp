@@ -73,7 +73,7 @@ DWORD SaveEdited(LPCSTR lpszPhonebook, const std::string& strOldName, const std:
         GetFn("RasSetEntryDialParams", &pSetParams))
         return ERROR_UNKNOWN;
     const bool bRename = !strOldName.empty() && strOldName != strNewName;
-    const DWORD rcValid = reinterpret_cast<PFN_RasValidateEntryName>(pValidate)(lpszPhonebook, strNewName.c_str());
+    const DWORD rcValid = ProcAs<PFN_RasValidateEntryName>(pValidate)(lpszPhonebook, strNewName.c_str());
     if (rcValid != 0 && !(rcValid == 183 && !strOldName.empty() && EqualNoCase1252(strOldName, strNewName)))
         return rcValid;
     RASDIALPARAMS params{};
@@ -81,15 +81,15 @@ DWORD SaveEdited(LPCSTR lpszPhonebook, const std::string& strOldName, const std:
     params.dwSize = sizeof params;
     SetField(params.szEntryName, CString(strOldName.c_str()));
     const bool bHadParams =
-        bRename && reinterpret_cast<PFN_RasGetEntryDialParams>(pGetParams)(lpszPhonebook, &params, &bPassword) == 0;
-    if (DWORD rc = reinterpret_cast<PFN_RasSetEntryProperties>(pSet)(lpszPhonebook, strNewName.c_str(), &entry,
-                                                                     sizeof entry, nullptr, 0))
+        bRename && ProcAs<PFN_RasGetEntryDialParams>(pGetParams)(lpszPhonebook, &params, &bPassword) == 0;
+    if (DWORD rc = ProcAs<PFN_RasSetEntryProperties>(pSet)(lpszPhonebook, strNewName.c_str(), &entry, sizeof entry,
+                                                           nullptr, 0))
         return rc;
     if (bRename) {
-        reinterpret_cast<PFN_RasDeleteEntry>(pDelete)(lpszPhonebook, strOldName.c_str());
+        ProcAs<PFN_RasDeleteEntry>(pDelete)(lpszPhonebook, strOldName.c_str());
         if (bHadParams) {
             SetField(params.szEntryName, CString(strNewName.c_str()));
-            reinterpret_cast<PFN_RasSetEntryDialParams>(pSetParams)(lpszPhonebook, &params, !bPassword);
+            ProcAs<PFN_RasSetEntryDialParams>(pSetParams)(lpszPhonebook, &params, !bPassword);
         }
     }
     return 0;
@@ -108,8 +108,7 @@ DWORD RasEditPhonebookEntryImpl(HWND, LPCSTR lpszPhonebook, LPCSTR lpszEntry)
     RASENTRY entry{};
     entry.dwSize = sizeof entry;
     DWORD cb = sizeof entry;
-    if (DWORD rc =
-            reinterpret_cast<PFN_RasGetEntryProperties>(pGet)(lpszPhonebook, lpszEntry, &entry, &cb, nullptr, nullptr))
+    if (DWORD rc = ProcAs<PFN_RasGetEntryProperties>(pGet)(lpszPhonebook, lpszEntry, &entry, &cb, nullptr, nullptr))
         return rc;
     const std::string strOld = lpszEntry ? lpszEntry : "";
     std::string strName = strOld;
@@ -126,7 +125,7 @@ DWORD RasCreatePhonebookEntryImpl(HWND, LPCSTR lpszPhonebook)
     RASENTRY entry{};
     entry.dwSize = sizeof entry;
     DWORD cb = sizeof entry;
-    if (DWORD rc = reinterpret_cast<PFN_RasGetEntryProperties>(pGet)(lpszPhonebook, "", &entry, &cb, nullptr, nullptr))
+    if (DWORD rc = ProcAs<PFN_RasGetEntryProperties>(pGet)(lpszPhonebook, "", &entry, &cb, nullptr, nullptr))
         return rc;
     std::string strName = "My Connection";
     if (!RunEditor(QStringLiteral("Make New Connection"), strName, entry))

@@ -52,8 +52,9 @@ struct ShownPage : ShownView {
         RunEventsFor(50);
         const QImage image = GetWidget(view)->grab().toImage();
         const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             EXPECT_TRUE(image.save(QString(shots) + "/" + pszName));
+        }
         return image;
     }
 };

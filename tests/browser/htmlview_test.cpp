@@ -200,8 +200,9 @@ TEST(HtmlViewTest, PageOfEveryElementKind)
     // Two links: the text and the map.
     EXPECT_EQ(f.view->GetClickRegions().size(), 2u);
     const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         EXPECT_TRUE(img.save(QString(shots) + "/browser-elements.png"));
+    }
 }
 
 }  // namespace

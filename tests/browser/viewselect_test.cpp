@@ -333,8 +333,9 @@ TEST(ViewSelectTest, RightClicksShowTheirMenus)
         const ModalQuestion& q = responder.Asked().back();
         EXPECT_EQ(q.kind, ModalQuestion::PopupMenu);
         EXPECT_NE(q.text.find(c.entry), std::string::npos) << c.what << ": " << q.text;
-        if (c.context)
+        if (c.context) {
             EXPECT_STREQ(CHtmlView::GetContextText(), c.context) << c.what;
+        }
     }
     // The word was picked and marked.
     EXPECT_STREQ(f.view->m_strSelected, "words");

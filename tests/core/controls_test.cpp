@@ -173,8 +173,9 @@ TEST_F(Controls, TheColourPickerReturnsTheClickedColourAndKeepsTheCallersOnCance
             for (UINT id : {UINT(IDC_COLOR_BLACK), UINT(IDC_COLOR_PURPLE), UINT(IDC_COLOR_TEAL)}) {
                 auto* button = dynamic_cast<COwnerDrawButton*>(w->GetDlgItem(int(id)));
                 EXPECT_NE(button, nullptr);
-                if (button)
+                if (button) {
                     EXPECT_EQ(button->GetFaceColor(), CColorPickerDlg::ButtonColor(id));
+                }
             }
             EXPECT_EQ(dlg->GetDlgItem(1167), nullptr);
             // Placement 1: the top-left corner is at the anchor.

@@ -632,11 +632,13 @@ TEST_F(SharedStringTest, TextSearchOperators)
         CSharedString text(c.text.c_str());
         int length = -1;
         EXPECT_EQ(text.Index(c.pattern.data(), c.pattern.size(), length), c.pos);
-        if (c.pos >= 0)
+        if (c.pos >= 0) {
             EXPECT_EQ(length, c.length);
+        }
         // The plain form reads the pattern to its first zero byte.
-        if (c.pattern.find('\0') == std::string::npos)
+        if (c.pattern.find('\0') == std::string::npos) {
             EXPECT_EQ(bool(text.Contains(c.pattern.c_str())), c.pos >= 0);
+        }
     }
 }
 

@@ -294,8 +294,9 @@ TEST_F(UserDialogs, AScreeningChosenByHandSurvivesOpeningAndOK)
         CUserPropertiesDlg dlg;
         EXPECT_EQ(dlg.EditUser(user), IDOK);
         EXPECT_EQ(user.m_nScreening, step.expected) << (step.typedDate ? step.typedDate : "(none)");
-        if (!step.typedDate)
+        if (!step.typedDate) {
             EXPECT_EQ(shown, 1);
+        }
         user.m_bScreeningSetByHand = FALSE;  // as after the next start
     }
 

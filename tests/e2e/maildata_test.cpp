@@ -489,11 +489,13 @@ TEST_P(MailDamage, EveryDamage)
         std::map<std::string, std::string> expected{Listed(1), Listed(2), Listed(3), Listed(4)};
         for (const auto& [id, text] : expected) {
             ASSERT_TRUE(r.messages.count(id)) << id << "\n" << r.Asked();
-            if (!bTextChanged || id == Listed(4).first)
+            if (!bTextChanged || id == Listed(4).first) {
                 EXPECT_EQ(r.messages.at(id), text) << id;
+            }
         }
-        if (file.name != std::string("addrbook.dat") || row.damage == linked)
+        if (file.name != std::string("addrbook.dat") || row.damage == linked) {
             EXPECT_EQ(r.book, std::vector<std::string>{"kim"});
+        }
     }
 }
 

@@ -456,8 +456,9 @@ void ExpectOnlyKnownGaps(const std::vector<Wire>& wiring)
     for (const auto& [name, item] : kKnownGaps) {
         const bool checked =
             std::any_of(wiring.begin(), wiring.end(), [&, n = name](const Wire& wire) { return wire.name == n; });
-        if (checked)
+        if (checked) {
             EXPECT_TRUE(gaps.count(name)) << name << " is wired now (" << item << "): take it off the known gaps";
+        }
     }
 }
 

@@ -389,8 +389,9 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         const std::string& heard = server->received;
         EXPECT_EQ(heard.substr(0, std::string(c.login).size()), c.login) << heard;
         // What was typed is for this connection only: the site keeps none.
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(std::string(pSite->GetPassword()), "");
+        }
     }
     qputenv("XDG_CONFIG_HOME", savedConfig);
 }

@@ -207,8 +207,9 @@ TEST(HtmlElementTest, EachElementLivesUntilItIsFreed)
         later.push_back(Make(k));
     }
     for (int i = 0; i < kCount; ++i)
-        if (elements[size_t(i)])
+        if (elements[size_t(i)]) {
             ASSERT_EQ(elements[size_t(i)]->GetText().str(), Expected(i)) << i;
+        }
     for (size_t k = 0; k < later.size(); ++k)
         ASSERT_EQ(later[k]->GetText().str(), Expected(int(k) * 7)) << k;
     // The rest are freed on another thread.

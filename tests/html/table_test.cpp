@@ -550,8 +550,9 @@ TEST_F(TableLayoutTest, NestedTablesCostGrowsWithTheirDepth)
     EXPECT_EQ(Element_TEXT::GetMeasureCount(), nBefore);
     size_t n = 0;
     for (Element* e : m_doc->m_elements)
-        if (e->GetType() == TAG_TEXT)
+        if (e->GetType() == TAG_TEXT) {
             EXPECT_EQ(e->GetLineBoxRect(0), boxes[n++]) << e->GetText().str();
+        }
     EXPECT_EQ(Table(3)->m_nPhase, 3);
 }
 

@@ -340,8 +340,9 @@ TEST_F(PopSocket, TransmitsWithXtndXmit)
                   run.log);
         ASSERT_EQ(1u, run.transmitted.size());
         EXPECT_TRUE(run.transmitted[0] == head + body);
-        if (row.blocks)
+        if (row.blocks) {
             EXPECT_EQ(row.blocks, run.blocks);
+        }
         EXPECT_NE(run.events.end(), std::find(run.events.begin(), run.events.end(), row.verdict));
         EXPECT_EQ((Lines{"status 5", "end 5 0"}), Lines(run.events.end() - 2, run.events.end()));
     }

@@ -105,8 +105,9 @@ TEST_F(Routing, MovingAMessageOffersARuleAsTheTableSays)
             EXPECT_TRUE(responder.Asked().empty());
         }
         EXPECT_EQ(RuleFor("ann@example.com"), CString(c.pszRuleAfter));
-        if (std::string(c.pszName) == "Sender before From")
+        if (std::string(c.pszName) == "Sender before From") {
             EXPECT_EQ(RuleFor("bob@example.org"), CString("Friends"));
+        }
         EXPECT_EQ(pMoved, pMessage);
         EXPECT_EQ(byName(c.pszFolderAfter)->IndexOfMessage(pMessage), byName(c.pszFolderAfter)->GetMessageCount() - 1);
         EXPECT_EQ(RuleFor("mom@example.com"), CString("Family"));

@@ -121,8 +121,9 @@ TEST_F(SpellCheck, CheckWordWithTheRealDictionary)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(spell.CheckWord(c.word, suggestions), c.accepted) << c.word;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(suggestions.GetSize(), 0) << c.word;
+        }
     }
 
     ASSERT_EQ(spell.CheckWord("recieve", suggestions), 0);

@@ -303,10 +303,12 @@ TEST_F(NntpSocketTest, RepliesSplitAtEveryByteGiveOneTrace)
             Trace expected = c.expected;
             expected.push_back("OnSocketClosed");
             ASSERT_EQ(sink.trace, expected) << "cut at " << cut;
-            if (c.message == WM_NNTP_XOVERREPLY && c.reply == kXoverReply)
+            if (c.message == WM_NNTP_XOVERREPLY && c.reply == kXoverReply) {
                 ASSERT_EQ(sink.overviewLines.size(), 3u);
-            if (c.message == WM_NNTP_BODYREPLY && c.reply == kBodyReply)
+            }
+            if (c.message == WM_NNTP_BODYREPLY && c.reply == kBodyReply) {
                 ASSERT_EQ(sink.articleText, "\r\n\r\n.dotted line\r\nplain line\r\n");
+            }
         }
     }
 }

@@ -247,8 +247,9 @@ TEST(DataFile, ReadArchiveFileTellsLoadedMissingUnreadableAndDamaged)
         EXPECT_EQ(r.Asked().size(), c.nCopies);  // told once for each copy
         struct stat st;
         EXPECT_EQ(::lstat(path.c_str(), &st) == 0, c.bStaysThere);
-        if (c.expected == DataFileRead::loaded)
+        if (c.expected == DataFileRead::loaded) {
             EXPECT_STREQ(static_cast<LPCTSTR>(strRead), c.text);
+        }
     }
 }
 

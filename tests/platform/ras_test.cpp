@@ -33,7 +33,7 @@ void Notifier(UINT msg, RASCONNSTATE state, DWORD error)
 template <class F> F Fn(const char* module, const char* name)
 {
     HMODULE h = LoadLibrary(module);
-    return h ? reinterpret_cast<F>(GetProcAddress(h, name)) : nullptr;
+    return h ? ProcAs<F>(GetProcAddress(h, name)) : nullptr;
 }
 
 class RasStandIn : public ::testing::Test {

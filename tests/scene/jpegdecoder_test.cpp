@@ -208,16 +208,18 @@ TEST(JpegDecoderTest, ProgressivePassesAreShownOnlyWhileDataIsStillArriving)
             Feed(dec, fed, c.next);
             EXPECT_EQ(dec.GetState() == CJpegDecoder::Finished, c.cut == 0);
         }
-        if (c.manyPasses)
+        if (c.manyPasses) {
             EXPECT_GE(doc.passes, 3);
-        else if (!c.cut)
+        } else if (!c.cut) {
             EXPECT_EQ(doc.passes, 1);
+        }
         Rgb got = ImageRgb(element.m_pImage);
         ASSERT_TRUE(got.ok);
         ASSERT_EQ(doc.rows.size(), size_t(ref.height));
         EXPECT_EQ(std::count(doc.rows.begin(), doc.rows.end(), true), ref.height);
-        if (!c.cut)
+        if (!c.cut) {
             EXPECT_TRUE(got.pixels == ref.pixels);
+        }
     }
 }
 

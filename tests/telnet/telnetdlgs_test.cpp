@@ -196,8 +196,9 @@ TEST_F(TelnetDialogsTest, BackgroundColorOpensThePaletteAtTheSample)
     m_answers.AnswerDialog([&](CWnd* conn) {
         auto* pSample = dynamic_cast<CSampleStatic*>(conn->GetDlgItem(IDC_CONN_SAMPLE));
         EXPECT_NE(pSample, nullptr);
-        if (pSample)
+        if (pSample) {
             EXPECT_EQ(pSample->GetColor(), COLORREF(0xFFFFFF));
+        }
         conn->GetDlgItem(IDC_CONN_SAMPLE)->GetWindowRect(&sample);
         m_answers.AnswerDialog([&](CWnd* w) {
             picker = dynamic_cast<CColorPickerDlg*>(w) != nullptr;
@@ -208,8 +209,9 @@ TEST_F(TelnetDialogsTest, BackgroundColorOpensThePaletteAtTheSample)
             return IDOK;
         });
         ClickButton(conn, IDC_CONN_BACKGROUND);
-        if (pSample)
+        if (pSample) {
             EXPECT_EQ(pSample->GetColor(), COLORREF(0x800000));
+        }
         conn->SetDlgItemText(IDC_CONN_ADDRESS, "host.example");
         ClickButton(conn, IDOK);
         return IDOK;

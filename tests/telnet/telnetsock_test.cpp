@@ -390,8 +390,9 @@ TEST(TelnetConnection, FailuresAreReportedAndEndTheSession)
         auto* sock = new TAsyncTelnetSocket(nullptr, &sink);
         sink.onEnded = [&] { delete sock; };
         int rc = sock->Connect(c.host, "VT100", port);
-        if (rc == 0)
+        if (rc == 0) {
             ASSERT_TRUE(RunEventsUntil([&] { return sink.ended; }));
+        }
         EXPECT_TRUE(sink.ended);
         EXPECT_EQ(sink.status.back(), c.status);
         EXPECT_EQ(sink.status.front(), std::string("Looking for ") + c.host);

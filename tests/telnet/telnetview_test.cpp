@@ -555,8 +555,9 @@ TEST_F(TelnetWindowTest, AFloodingPeerLeavesTheWindowAnswering)
         ::close(listener);
         EXPECT_TRUE(answered);
         // Past the subnegotiation's bound the bytes are data again.
-        if (name == std::string("subnegotiation"))
+        if (name == std::string("subnegotiation")) {
             EXPECT_TRUE(ScreenHas("zzzz")) << Screen();
+        }
         m_pView->OnDisconnect();
     }
 }
