@@ -3,20 +3,24 @@
 // fetching the same addresses into files. BM_VelnaroParse parses the same
 // page from memory, so the retrieval's own part is the difference.
 //
-// Where the page's time goes (perf, CPU time, GCC RelWithDebInfo): the
-// retrieval itself (socket reads, header, status text) is about a twentieth;
-// the parse is the rest. The page has 17,000 paragraphs, about 14 elements
-// each (tags, end tags and the texts between them), 240,000 in all. Elements
-// are cut one after another from blocks of 64 KB: making and freeing one
-// does not go through the C library's heap:
-// - text elements: ~30% (blanks collapsed and entities decoded, the text
-//   copied; a text longer than 15 bytes is a heap block of its own);
+// Where the page's time goes (perf, CPU time of BM_VelnaroPage, GCC
+// RelWithDebInfo): the retrieval itself (socket reads, header, status text)
+// is about a twentieth; the parse is the rest. The page has 11,500
+// paragraphs, about 14 elements each (tags, end tags and the texts between
+// them), 160,000 in all. Elements are cut one after another from blocks of
+// 64 KB: making and freeing one does not go through the C library's heap:
+// - text elements: ~30% (most runs have nothing to collapse or decode and are
+//   copied as they are; a text longer than 15 bytes is a heap block of its
+//   own), of which the element's making ~20%;
 // - elements from tags: ~25% (the tag's name looked up, its text copied,
-//   attributes parsed, a link's address resolved); end tags ~8%;
-// - freeing the previous page when the document takes the new address
-//   (240,000 destructors): ~12%;
-// - the kernel giving the process fresh memory: ~7%;
-// - the page's end (the source text with CR LF line ends, the layout): ~5%.
+//   attributes read, a link's three in one pass, its address resolved);
+//   end tags ~8%;
+// - freeing the page the browser's back list lets go of when the document
+//   takes the new address (160,000 destructors over memory long out of the
+//   processor's caches): ~14%;
+// - the kernel giving the process fresh memory: ~5%, nearly all while the
+//   back list fills (its first nine pages);
+// - the source text (CR LF line ends made as each block arrives) ~1.5%.
 //   bench_http [benchmark options]
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
