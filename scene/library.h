@@ -137,5 +137,6 @@ ILibraryServices& LibraryServices();
 // Null puts the defaults back.
 void RegisterLibraryServices(ILibraryServices* pServices);
 
-// Tests: replaces the library without saving (null deletes it).
+// Replaces the library without saving (null deletes it): the library of
+// the user a login makes current, and tests.
 void SetLibrary(std::unique_ptr<CLibrary> library);
