@@ -201,8 +201,12 @@ template <class T> void CArchive::PutLE(T v)
         ThrowArchive(CArchiveException::readOnly);
     if (UINT(m_lpBufMax - m_lpBufCur) < sizeof(T))
         FlushStore();
-    for (size_t i = 0; i < sizeof(T); ++i)
-        m_lpBufCur[i] = BYTE(uint64_t(v) >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(m_lpBufCur, &v, sizeof(T));
+    } else {
+        for (size_t i = 0; i < sizeof(T); ++i)
+            m_lpBufCur[i] = BYTE(uint64_t(v) >> (8 * i));
+    }
     m_lpBufCur += sizeof(T);
 }
 
@@ -212,11 +216,17 @@ template <class T> T CArchive::GetLE()
         ThrowArchive(CArchiveException::writeOnly);
     if (UINT(m_lpBufMax - m_lpBufCur) < sizeof(T))
         FillBuffer(sizeof(T));
-    uint64_t v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        v |= uint64_t(m_lpBufCur[i]) << (8 * i);
+    T v;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, m_lpBufCur, sizeof(T));
+    } else {
+        uint64_t u = 0;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            u |= uint64_t(m_lpBufCur[i]) << (8 * i);
+        v = T(u);
+    }
     m_lpBufCur += sizeof(T);
-    return T(v);
+    return v;
 }
 
 CArchive& CArchive::operator<<(BYTE by)
@@ -450,11 +460,11 @@ size_t CArchive::PtrIndex::Slot(const void* p) const
 {
     // Objects made one after the other lie close together in memory: within
     // a 4 KB stretch, neighbouring addresses (32 bytes to a slot; heap blocks
-    // lie no nearer) take neighbouring slots, so writing them touches few
+    // lie no nearer) take neighbouring entries, so writing them touches few
     // cache lines. Each stretch starts at a well-mixed place of its own: the
     // top bits of the Fibonacci hash of its number, as many as the table
     // needs (lower bits of the product repeat in a pattern, and stretches
-    // placed by them overlap one another in runs hundreds of slots long).
+    // placed by them overlap one another in runs hundreds of entries long).
     const uint64_t a = uint64_t(uintptr_t(p));
     const unsigned nShift = 64 - unsigned(std::countr_zero(m_nMask + 1));
     const uint64_t h = ((a >> 5) & 127) + (((a >> 12) * 0x9E3779B97F4A7C15ull) >> nShift);
@@ -467,33 +477,41 @@ namespace {
 // with about the same number of objects. For the same reason a table starts
 // at the size the last one needed: growing step by step puts every entry in
 // again each time. Growing needs two tables at once.
-using Slots = std::vector<std::pair<const void*, DWORD>>;
-thread_local std::vector<Slots> t_spareSlots;
+using Table = CArchive::PtrIndex::Table;
+thread_local std::vector<Table> t_spareTables;
 thread_local size_t t_nLastNeeded = 0;
 constexpr size_t kMinSlots = 64;
 constexpr size_t kMaxSpareSlots = size_t(1) << 19;  // 8 MB each
 
-void GiveBack(Slots& v)
+void GiveBack(Table& t)
 {
-    if (v.capacity() == 0 || v.capacity() > kMaxSpareSlots)
+    if (t.entries.capacity() == 0 || t.entries.capacity() > kMaxSpareSlots)
         return;
-    if (t_spareSlots.size() < 2) {
-        t_spareSlots.push_back(std::move(v));
+    if (t_spareTables.size() < 2) {
+        t_spareTables.push_back(std::move(t));
         return;
     }
-    Slots& smaller = t_spareSlots[0].capacity() < t_spareSlots[1].capacity() ? t_spareSlots[0] : t_spareSlots[1];
-    if (v.capacity() > smaller.capacity())
-        smaller.swap(v);
+    Table& smaller =
+        t_spareTables[0].entries.capacity() < t_spareTables[1].entries.capacity() ? t_spareTables[0] : t_spareTables[1];
+    if (t.entries.capacity() > smaller.entries.capacity())
+        std::swap(smaller, t);
 }
 
-void TakeSpare(Slots& v, size_t n)
+// A table of n entries, all of them free.
+void TakeTable(Table& t, size_t n)
 {
-    for (Slots& s : t_spareSlots)
-        if (s.capacity() >= n) {
-            v.swap(s);
-            t_spareSlots.erase(t_spareSlots.begin() + (&s - t_spareSlots.data()));
-            return;
+    for (Table& s : t_spareTables)
+        if (s.entries.capacity() >= n) {
+            std::swap(t, s);
+            t_spareTables.erase(t_spareTables.begin() + (&s - t_spareTables.data()));
+            break;
         }
+    t.entries.resize(n);  // entries added carry stamp 0, which no table uses
+    if (++t.nStamp == 0) {
+        // The stamps went round: the entries are cleared once.
+        std::fill(t.entries.begin(), t.entries.end(), CArchive::PtrIndex::Entry{nullptr, 0, 0});
+        t.nStamp = 1;
+    }
 }
 }  // namespace
 
@@ -501,50 +519,54 @@ CArchive::PtrIndex::~PtrIndex()
 {
     if (m_nUsed > 0)
         t_nLastNeeded = std::min(std::bit_ceil((m_nUsed + 1) * 2), kMaxSpareSlots);
-    GiveBack(m_slots);
+    GiveBack(m_table);
 }
 
 void CArchive::PtrIndex::Grow()
 {
-    Slots old;
-    old.swap(m_slots);
-    size_t n = old.empty() ? std::max(kMinSlots, t_nLastNeeded) : old.size() * 2;
-    TakeSpare(m_slots, n);
-    m_slots.assign(n, {nullptr, 0});
+    Table old;
+    std::swap(old, m_table);
+    size_t n = old.entries.empty() ? std::max(kMinSlots, t_nLastNeeded) : old.entries.size() * 2;
+    TakeTable(m_table, n);
     m_nMask = n - 1;
-    for (const auto& e : old)
-        if (e.first) {
-            size_t i = Slot(e.first);
-            while (m_slots[i].first)
+    const DWORD nStamp = m_table.nStamp;
+    for (const Entry& e : old.entries)
+        if (e.nStamp == old.nStamp) {
+            size_t i = Slot(e.p);
+            while (m_table.entries[i].nStamp == nStamp)
                 i = (i + 1) & m_nMask;
-            m_slots[i] = e;
+            m_table.entries[i] = {e.p, e.nIndex, nStamp};
         }
     GiveBack(old);
 }
 
 DWORD CArchive::PtrIndex::Find(const void* p) const
 {
-    if (m_slots.empty())
+    if (m_table.entries.empty())
         return 0;
+    const Entry* entries = m_table.entries.data();
+    const DWORD nStamp = m_table.nStamp;
     for (size_t i = Slot(p);; i = (i + 1) & m_nMask) {
-        if (m_slots[i].first == p)
-            return m_slots[i].second;
-        if (!m_slots[i].first)
+        if (entries[i].nStamp != nStamp)
             return 0;
+        if (entries[i].p == p)
+            return entries[i].nIndex;
     }
 }
 
 DWORD CArchive::PtrIndex::FindOrAdd(const void* p, DWORD nNew)
 {
-    if ((m_nUsed + 1) * 2 > m_slots.size())
+    if ((m_nUsed + 1) * 2 > m_table.entries.size())
         Grow();
+    Entry* entries = m_table.entries.data();
+    const DWORD nStamp = m_table.nStamp;
     size_t i = Slot(p);
-    while (m_slots[i].first) {
-        if (m_slots[i].first == p)
-            return m_slots[i].second;
+    while (entries[i].nStamp == nStamp) {
+        if (entries[i].p == p)
+            return entries[i].nIndex;
         i = (i + 1) & m_nMask;
     }
-    m_slots[i] = {p, nNew};
+    entries[i] = {p, nNew, nStamp};
     ++m_nUsed;
     return 0;
 }

@@ -118,8 +118,9 @@ private:
     UINT m_nBufSize;
     bool m_bEof = false;  // the file had no more bytes
     UINT m_nObjectSchema = UINT(-1);
-    // Storing: index of each class and object written. Loading: what each
-    // index refers to.
+
+public:
+    // Storing: index of each class and object written.
     // Open addressing: one probe sequence per object written keeps large
     // object arrays fast.
     class PtrIndex {
@@ -132,18 +133,33 @@ private:
         DWORD FindOrAdd(const void* p, DWORD nNew);
         DWORD Find(const void* p) const;
 
+        // A slot is in use only when it carries its table's stamp: a table
+        // kept from an earlier archive is emptied by a new stamp, not cleared.
+        struct Entry {
+            const void* p;
+            DWORD nIndex;
+            DWORD nStamp;
+        };
+        struct Table {
+            std::vector<Entry> entries;
+            DWORD nStamp = 0;
+        };
+
     private:
         size_t Slot(const void* p) const;
         void Grow();
-        std::vector<std::pair<const void*, DWORD>> m_slots;
+        Table m_table;
         size_t m_nUsed = 0;
         size_t m_nMask = 0;
     };
+
+private:
     PtrIndex m_storeMap;
     const CRuntimeClass* m_pLastClass = nullptr;
     DWORD m_nLastClass = 0;
 
 public:
+    // Loading: what each index refers to.
     struct LoadEntry {
         void* p;
         bool isClass;

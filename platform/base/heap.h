@@ -1,5 +1,7 @@
-// The C library's heap policy for the whole program, set once at start-up.
+// The C library's heap policy for the whole program, set once at start-up,
+// and blocks for objects made in great numbers together.
 #pragma once
+#include <cstddef>
 
 // The program loads and saves its data files over and over, each time making
 // and freeing a great many small objects. By default the C library gives the
@@ -15,3 +17,16 @@
 // the next larger request cost more than merging each as it goes (the most
 // recently freed blocks of each size are still kept for reuse).
 void SetHeapPolicy();
+
+// Cells for objects that are made by the thousand one after another and
+// mostly freed together, such as the records of a data file: cut in turn
+// from blocks of 64 KB, where one C library block each made allocating and
+// freeing them the larger part of loading. A block goes back when the last
+// cell cut from it is freed; the memory of a freed cell is not reused
+// before. Each kind of object has blocks of its own, so that objects of one
+// kind that live long do not keep the blocks of another. A thread cuts from
+// blocks of its own; any thread may free.
+enum class CellKind { records, kinds };
+void* CutCell(CellKind kind, std::size_t nSize);
+// nSize as given when the cell was cut.
+void FreeCell(void* p, std::size_t nSize) noexcept;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
 #include "platform/base/exceptions.h"
@@ -341,6 +342,71 @@ TEST(ArchiveGolden, EachArchiveCountsItsOwnObjects)
     EXPECT_EQ(static_cast<CTestItem*>(back[19999])->m_n, 19999);
     for (int i = 0; i < 20000; ++i)
         delete back[i];
+}
+
+// Records share larger blocks of memory: each must stay whole until it is
+// itself freed, whichever thread made, loaded or frees it and whatever its
+// neighbours do.
+TEST(ArchiveRecords, EachLivesUntilItIsFreed)
+{
+    TempDir dir;
+    auto Text = [](LONG n) { return "record " + std::to_string(n) + (n % 3 ? " with a longer tail" : ""); };
+    auto Make = [&](LONG n) -> CObject* {
+        if (n % 4 == 3) {
+            auto* p = new CTestTiny;
+            p->m_b = BYTE(n);
+            return p;
+        }
+        return Item(n, Text(n).c_str());
+    };
+    auto Matches = [&](CObject* p, LONG n) {
+        if (n % 4 == 3)
+            return p->IsKindOf(RUNTIME_CLASS(CTestTiny)) && static_cast<CTestTiny*>(p)->m_b == BYTE(n);
+        return p->IsKindOf(RUNTIME_CLASS(CTestItem)) && static_cast<CTestItem*>(p)->m_n == n &&
+               static_cast<CTestItem*>(p)->m_s.str() == Text(n);
+    };
+    constexpr LONG kCount = 24000;
+    CObArray made;
+    made.SetSize(kCount);
+    for (LONG i = 0; i < kCount / 2; ++i)
+        made[i] = Make(i);
+    // The second half is made on a thread that ends before they are used.
+    std::thread([&] {
+        for (LONG i = kCount / 2; i < kCount; ++i)
+            made[i] = Make(i);
+    }).join();
+    const std::string bytes = Store(dir, [&](CArchive& ar) { made.Serialize(ar); });
+    // Loaded on a thread of its own, which ends too.
+    CObArray loaded;
+    std::thread([&] { Load(dir, bytes, [&](CArchive& ar) { loaded.Serialize(ar); }); }).join();
+    ASSERT_EQ(loaded.GetSize(), kCount);
+    // Every seventh of each goes, in a scattered order, and new ones are made
+    // between.
+    std::vector<std::unique_ptr<CObject>> later;
+    for (LONG k = 0; k < kCount; k += 7) {
+        const int i = int(k * 7919 % kCount);
+        delete made[i];
+        made[i] = nullptr;
+        delete loaded[i];
+        loaded[i] = nullptr;
+        later.emplace_back(Make(k));
+    }
+    for (LONG i = 0; i < kCount; ++i) {
+        if (made[i])
+            ASSERT_TRUE(Matches(made[i], i)) << i;
+        if (loaded[i])
+            ASSERT_TRUE(Matches(loaded[i], i)) << i;
+    }
+    for (size_t k = 0; k < later.size(); ++k)
+        ASSERT_TRUE(Matches(later[k].get(), LONG(k) * 7)) << k;
+    // The rest are freed on another thread.
+    std::thread([&] {
+        for (CObject* p : made)
+            delete p;
+        for (CObject* p : loaded)
+            delete p;
+        later.clear();
+    }).join();
 }
 
 TEST(ArchiveGolden, VersionableSchemaAndCollections)
