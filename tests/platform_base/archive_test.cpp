@@ -392,10 +392,12 @@ TEST(ArchiveRecords, EachLivesUntilItIsFreed)
         later.emplace_back(Make(k));
     }
     for (LONG i = 0; i < kCount; ++i) {
-        if (made[i])
+        if (made[i]) {
             ASSERT_TRUE(Matches(made[i], i)) << i;
-        if (loaded[i])
+        }
+        if (loaded[i]) {
             ASSERT_TRUE(Matches(loaded[i], i)) << i;
+        }
     }
     for (size_t k = 0; k < later.size(); ++k)
         ASSERT_TRUE(Matches(later[k].get(), LONG(k) * 7)) << k;
