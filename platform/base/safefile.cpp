@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -28,7 +27,8 @@ constexpr size_t kMaxNameBytes = 255;
 // Every this many bytes written, their write-back to the disk is started,
 // and that of the step before is waited for (mostly done by then): the sync
 // at Commit then finds at most two steps left, instead of holding the
-// program up while a large file (a download) goes to the disk all at once.
+// program up while a large file goes to the disk all at once. A file with a
+// helper thread hands it the step to sync instead.
 constexpr uint64_t kWriteBackStep = 4u << 20;
 
 std::string TempNameFor(const std::string& target)
@@ -63,17 +63,26 @@ void SyncDirectoryOf(const std::string& path)
 }
 }  // namespace
 
-// The helper thread of a file opened with backgroundWriteBack: it takes the
-// steps Write hands over, in order, and starts and waits for each one's
-// write-back. It is stopped (what it has not begun is left to the final
-// sync) and joined before the file is synced, closed or discarded.
+// The helper thread of a file opened with backgroundWriteBack: each time
+// Write hands it a step it syncs everything written so far, the steps that
+// came while it was busy with one sync at once. Starting the write-back alone
+// is not enough: the disk's own cache still holds what it took, and flushing
+// that at Commit (a large download's last moment) can take as long as the
+// writing did; synced as it goes, the file leaves little for Commit. A
+// failed sync is kept for Commit to report, since the file forgets it once
+// told. The helper is stopped and joined before the file is synced, closed
+// or discarded.
 struct CSafeFile::WriteBack {
     explicit WriteBack(int fd) : m_fd(fd)
     {
         m_thread = std::thread([this] { Run(); });
     }
-    ~WriteBack()
+    ~WriteBack() { Stop(); }
+    // A sync under way is finished first.
+    void Stop()
     {
+        if (!m_thread.joinable())
+            return;
         {
             std::lock_guard lock(m_mu);
             m_bStop = true;
@@ -81,46 +90,54 @@ struct CSafeFile::WriteBack {
         m_cv.notify_one();
         m_thread.join();
     }
-    void Add(uint64_t nStart, uint64_t nLength)
+    void Add()
     {
         {
             std::lock_guard lock(m_mu);
-            m_steps.emplace_back(nStart, nLength);
+            m_bPending = true;
         }
         m_cv.notify_one();
     }
+    // The error of a failed sync (0 when none failed); read once stopped.
+    int Error() const { return m_nError; }
 
 private:
     void Run()
     {
         for (;;) {
-            std::pair<uint64_t, uint64_t> step;
             {
                 std::unique_lock lock(m_mu);
-                m_cv.wait(lock, [&] { return m_bStop || !m_steps.empty(); });
+                m_cv.wait(lock, [&] { return m_bStop || m_bPending; });
                 if (m_bStop)
                     return;
-                step = m_steps.front();
-                m_steps.pop_front();
+                m_bPending = false;
             }
-            // Failures are not told here: the sync at Commit reports them.
-            ::sync_file_range(m_fd, off64_t(step.first), off64_t(step.second),
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            if (::fdatasync(m_fd) != 0 && errno != EINVAL && !m_nError)
+                m_nError = errno;
         }
     }
 
     const int m_fd;
     std::mutex m_mu;
     std::condition_variable m_cv;
-    std::deque<std::pair<uint64_t, uint64_t>> m_steps;
+    bool m_bPending = false;
     bool m_bStop = false;
+    int m_nError = 0;
     std::thread m_thread;
 };
 
 CSafeFile::CSafeFile() = default;
 CSafeFile::~CSafeFile() { Discard(); }
 
-void CSafeFile::StopWriteBack() { m_pWriteBack.reset(); }
+int CSafeFile::StopWriteBack()
+{
+    if (!m_pWriteBack)
+        return 0;
+    m_pWriteBack->Stop();
+    const int nError = m_pWriteBack->Error();
+    m_pWriteBack.reset();
+    return nError;
+}
 
 BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException* pError)
 {
@@ -173,11 +190,10 @@ void CSafeFile::Commit()
 {
     if (m_hFile == hFileNull || m_nativeTemp.empty())
         throw CFileException(CFileException::invalidFile, LONG(ERROR_INVALID_HANDLE), m_strTarget);
-    StopWriteBack();
+    int err = StopWriteBack();
     int fd = m_hFile;
     m_hFile = hFileNull;
-    int err = 0;
-    if (::fsync(fd) != 0 && errno != EINVAL)
+    if (::fsync(fd) != 0 && errno != EINVAL && !err)
         err = errno;
     if (::close(fd) != 0 && !err && errno != EINTR)
         err = errno;
@@ -198,7 +214,7 @@ void CSafeFile::Write(const void* lpBuf, UINT nCount)
     CFile::Write(lpBuf, nCount);
     m_nWritten += nCount;
     if (m_nWritten - m_nWrittenBack >= kWriteBackStep && m_pWriteBack) {
-        m_pWriteBack->Add(m_nWrittenBack, m_nWritten - m_nWrittenBack);
+        m_pWriteBack->Add();
         m_nWrittenBack = m_nWritten;
     } else if (m_nWritten - m_nWrittenBack >= kWriteBackStep) {
         // Failures are not told here: the sync at Commit reports them.

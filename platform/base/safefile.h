@@ -18,9 +18,9 @@ public:
     // differs only in letter case (for names that come from elsewhere, such
     // as a server's, where "README" and "readme" are two files).
     // backgroundWriteBack: for a large file that is committed off the
-    // user-interface thread (a download): each step's write-back to the disk
-    // is started and waited for on a helper thread of the file, so Write
-    // never waits for the disk itself.
+    // user-interface thread (a download): the file is synced step by step
+    // on a helper thread of the file as it is written, so Write never waits
+    // for the disk itself and Commit finds little left to sync.
     enum SafeFlags : UINT { ownerOnly = 0x1, exactName = 0x2, backgroundWriteBack = 0x4 };
     CSafeFile();
     ~CSafeFile() override;  // an uncommitted temporary file is removed
@@ -42,7 +42,8 @@ public:
 private:
     struct WriteBack;
     void Discard();
-    void StopWriteBack();
+    // Stops the helper thread; the error of a sync that failed on it, or 0.
+    int StopWriteBack();
     CString m_strTarget;
     std::string m_nativeTarget;
     std::string m_nativeTemp;
