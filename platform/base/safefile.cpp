@@ -51,6 +51,38 @@ std::string TempNameFor(const std::string& target)
     return target.substr(0, start + keep) + buf;
 }
 
+// A sync fault set by a test: taken by the first sync of a file whose name
+// ends with the ending, as the system tells a write-back error only once.
+struct SyncFault {
+    std::mutex mu;
+    std::string ending;
+};
+SyncFault& TheSyncFault()
+{
+    static SyncFault s_fault;
+    return s_fault;
+}
+
+bool TakeSyncFault(const std::string& name)
+{
+    SyncFault& fault = TheSyncFault();
+    std::lock_guard lock(fault.mu);
+    if (fault.ending.empty() || name.size() < fault.ending.size() ||
+        name.compare(name.size() - fault.ending.size(), fault.ending.size(), fault.ending) != 0)
+        return false;
+    fault.ending.clear();
+    return true;
+}
+
+// fsync or fdatasync; 0, or the error.
+int SyncFile(int fd, const std::string& name, bool bDataOnly)
+{
+    if (TakeSyncFault(name))
+        return EIO;
+    const int nResult = bDataOnly ? ::fdatasync(fd) : ::fsync(fd);
+    return nResult == 0 || errno == EINVAL ? 0 : errno;
+}
+
 void SyncDirectoryOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -63,6 +95,14 @@ void SyncDirectoryOf(const std::string& path)
 }
 }  // namespace
 
+// Set only by tests (their support header testfaults.h declares it).
+void SetFileSyncFault(const char* pszNameEnding)
+{
+    SyncFault& fault = TheSyncFault();
+    std::lock_guard lock(fault.mu);
+    fault.ending = pszNameEnding ? pszNameEnding : "";
+}
+
 // The helper thread of a file opened with backgroundWriteBack: each time
 // Write hands it a step it syncs everything written so far, the steps that
 // came while it was busy with one sync at once. Starting the write-back alone
@@ -73,7 +113,7 @@ void SyncDirectoryOf(const std::string& path)
 // told. The helper is stopped and joined before the file is synced, closed
 // or discarded.
 struct CSafeFile::WriteBack {
-    explicit WriteBack(int fd) : m_fd(fd)
+    WriteBack(int fd, std::string name) : m_fd(fd), m_name(std::move(name))
     {
         m_thread = std::thread([this] { Run(); });
     }
@@ -112,12 +152,13 @@ private:
                     return;
                 m_bPending = false;
             }
-            if (::fdatasync(m_fd) != 0 && errno != EINVAL && !m_nError)
-                m_nError = errno;
+            if (const int nError = SyncFile(m_fd, m_name, true); nError && !m_nError)
+                m_nError = nError;
         }
     }
 
     const int m_fd;
+    const std::string m_name;  // the target's, as the program names it
     std::mutex m_mu;
     std::condition_variable m_cv;
     bool m_bPending = false;
@@ -177,7 +218,7 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
     if (nSafeFlags & backgroundWriteBack) {
         // Without a helper the steps are taken here, as for any file.
         try {
-            m_pWriteBack = std::make_unique<WriteBack>(fd);
+            m_pWriteBack = std::make_unique<WriteBack>(fd, m_strTarget.str());
         } catch (const std::system_error&) {
             m_pWriteBack.reset();
         }
@@ -190,11 +231,13 @@ void CSafeFile::Commit()
 {
     if (m_hFile == hFileNull || m_nativeTemp.empty())
         throw CFileException(CFileException::invalidFile, LONG(ERROR_INVALID_HANDLE), m_strTarget);
+    // A sync on the helper thread that failed is told here: the file itself
+    // tells it only once.
     int err = StopWriteBack();
     int fd = m_hFile;
     m_hFile = hFileNull;
-    if (::fsync(fd) != 0 && errno != EINVAL && !err)
-        err = errno;
+    if (const int nError = SyncFile(fd, m_strTarget.str(), false); !err)
+        err = nError;
     if (::close(fd) != 0 && !err && errno != EINTR)
         err = errno;
     if (!err && ::rename(m_nativeTemp.c_str(), m_nativeTarget.c_str()) != 0)

@@ -7,6 +7,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "tests/platform/tempdir.h"
+#include "tests/support/testfaults.h"
 
 TEST(FileTest, OpenFindsANameThatDiffersOnlyInCase)
 {
@@ -182,6 +183,22 @@ TEST(SafeFileTest, ReplacesWholeOrNotAtAll)
         ASSERT_EQ(written.size(), 40 * block.size());
         for (size_t at = 0; at < written.size(); at += block.size())
             ASSERT_EQ(written.compare(at, block.size(), block), 0) << nFlags << " " << at;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
+    }
+    // A sync that fails on the helper thread while the file is written is
+    // told by Commit, although the file tells the final sync nothing more:
+    // the target keeps what it held and nothing is left beside it.
+    {
+        ASSERT_TRUE(WriteFileSafely(large.c_str(), "kept", CSafeFile::exactName));
+        SetFileSyncFault("large.bin");
+        CSafeFile f;
+        ASSERT_TRUE(f.OpenReplace(large.c_str(), CSafeFile::exactName | CSafeFile::backgroundWriteBack));
+        const std::string block(256 * 1024, 'x');
+        for (int i = 0; i < 40; ++i)
+            f.Write(block.data(), UINT(block.size()));
+        EXPECT_THROW(f.Commit(), CFileException);
+        SetFileSyncFault(nullptr);
+        EXPECT_EQ(ReadAll(large), "kept");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
     }
 

@@ -5,3 +5,8 @@
 // Every CFile::Write to a file whose name ends with the text fails as a full
 // disk does; null or empty stops it.
 void SetFileWriteFault(const char* pszNameEnding);
+
+// The first sync of a file the safe writer writes whose name ends with the
+// text fails as a disk error does (the system tells such an error once);
+// null or empty stops it.
+void SetFileSyncFault(const char* pszNameEnding);
