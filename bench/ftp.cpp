@@ -127,14 +127,20 @@ private:
     qint64 m_longest = 0;
 };
 
+// Sleeps in the event loop between events, as the program's own loop does
+// (processEvents with a time limit never sleeps: it would spin, and its
+// polling would count as the window's time); the timer wakes it to look at
+// the clock.
 template <class Cond> bool Wait(Cond cond)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(20);
     while (!cond()) {
         if (clock.elapsed() > 120000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
