@@ -59,8 +59,9 @@ struct SyncFault {
 };
 SyncFault& TheSyncFault()
 {
-    static SyncFault s_fault;
-    return s_fault;
+    // Never destroyed: a discarded file's helper may still sync at exit.
+    static SyncFault* const s_pFault = new SyncFault;
+    return *s_pFault;
 }
 
 bool TakeSyncFault(const std::string& name)
@@ -110,60 +111,85 @@ void SetFileSyncFault(const char* pszNameEnding)
 // that at Commit (a large download's last moment) can take as long as the
 // writing did; synced as it goes, the file leaves little for Commit. A
 // failed sync is kept for Commit to report, since the file forgets it once
-// told. The helper is stopped and joined before the file is synced, closed
-// or discarded.
+// told. Before Commit syncs the file the helper is stopped and joined; a
+// file discarded (a download stopped, on the window's thread) lets it go
+// instead of waiting for a sync under way, and the helper ends after it,
+// closing its own handle of the file.
 struct CSafeFile::WriteBack {
-    WriteBack(int fd, std::string name) : m_fd(fd), m_name(std::move(name))
+    // Throws std::system_error when there is no handle or thread for it.
+    WriteBack(int fd, std::string name) : m_pShared(std::make_shared<Shared>())
     {
-        m_thread = std::thread([this] { Run(); });
+        m_pShared->name = std::move(name);
+        m_pShared->fd = ::dup(fd);
+        if (m_pShared->fd < 0)
+            throw std::system_error(errno, std::generic_category());
+        try {
+            m_thread = std::thread([p = m_pShared] { Run(*p); });
+        } catch (...) {
+            ::close(m_pShared->fd);
+            throw;
+        }
     }
-    ~WriteBack() { Stop(); }
-    // A sync under way is finished first.
-    void Stop()
+    ~WriteBack()
     {
         if (!m_thread.joinable())
             return;
-        {
-            std::lock_guard lock(m_mu);
-            m_bStop = true;
+        SetStop();
+        m_thread.detach();
+    }
+    // Waits for a sync under way; the error of any that failed, or 0.
+    int Stop()
+    {
+        if (m_thread.joinable()) {
+            SetStop();
+            m_thread.join();
         }
-        m_cv.notify_one();
-        m_thread.join();
+        return m_pShared->nError;
     }
     void Add()
     {
         {
-            std::lock_guard lock(m_mu);
-            m_bPending = true;
+            std::lock_guard lock(m_pShared->mu);
+            m_pShared->bPending = true;
         }
-        m_cv.notify_one();
+        m_pShared->cv.notify_one();
     }
-    // The error of a failed sync (0 when none failed); read once stopped.
-    int Error() const { return m_nError; }
 
 private:
-    void Run()
+    struct Shared {
+        int fd = -1;
+        std::string name;  // the target's, as the program names it
+        std::mutex mu;
+        std::condition_variable cv;
+        bool bPending = false;
+        bool bStop = false;
+        int nError = 0;
+    };
+    void SetStop()
+    {
+        {
+            std::lock_guard lock(m_pShared->mu);
+            m_pShared->bStop = true;
+        }
+        m_pShared->cv.notify_one();
+    }
+    static void Run(Shared& s)
     {
         for (;;) {
             {
-                std::unique_lock lock(m_mu);
-                m_cv.wait(lock, [&] { return m_bStop || m_bPending; });
-                if (m_bStop)
-                    return;
-                m_bPending = false;
+                std::unique_lock lock(s.mu);
+                s.cv.wait(lock, [&] { return s.bStop || s.bPending; });
+                if (s.bStop)
+                    break;
+                s.bPending = false;
             }
-            if (const int nError = SyncFile(m_fd, m_name, true); nError && !m_nError)
-                m_nError = nError;
+            if (const int nError = SyncFile(s.fd, s.name, true); nError && !s.nError)
+                s.nError = nError;
         }
+        ::close(s.fd);
     }
 
-    const int m_fd;
-    const std::string m_name;  // the target's, as the program names it
-    std::mutex m_mu;
-    std::condition_variable m_cv;
-    bool m_bPending = false;
-    bool m_bStop = false;
-    int m_nError = 0;
+    std::shared_ptr<Shared> m_pShared;
     std::thread m_thread;
 };
 
@@ -174,8 +200,7 @@ int CSafeFile::StopWriteBack()
 {
     if (!m_pWriteBack)
         return 0;
-    m_pWriteBack->Stop();
-    const int nError = m_pWriteBack->Error();
+    const int nError = m_pWriteBack->Stop();
     m_pWriteBack.reset();
     return nError;
 }
@@ -276,7 +301,7 @@ void CSafeFile::Abort() { Discard(); }
 
 void CSafeFile::Discard()
 {
-    StopWriteBack();
+    m_pWriteBack.reset();
     if (m_hFile != hFileNull) {
         ::close(m_hFile);
         m_hFile = hFileNull;
