@@ -24,6 +24,17 @@
 //         stall before 131-603 ms, after 22-53 ms; download 0.69-0.83 s
 //         against 0.79-1.34 s before (lftp 0.35-0.41 s in the same runs:
 //         1.8-2.3 x, before 2.0-3.5 x; both far from the quiet machine's).
+//   then: the file synced on its helper thread as it arrives (fdatasync
+//         each 4 MB step, or all steps that came during one sync) instead
+//         of only having its write-back started: starting the write-back
+//         leaves the data in the disk's cache, and flushing that took the
+//         sync at the end 128-167 ms for 200 MB (a 1-byte file synced after
+//         the download took 124 ms); now 1-12 ms. This benchmark now sleeps
+//         in the event loop instead of spinning, which took 50-60 ms of the
+//         window's CPU time. Machine under load 20-30, 5 alternating runs:
+//         download 405-492 ms (median 454) before, 317-424 (median 359)
+//         after, lftp 392-593 in the same runs; the window's CPU time
+//         262-385 ms before, 153-219 after.
 //   bench_ftp [benchmark options]
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"
