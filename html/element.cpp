@@ -218,8 +218,26 @@ CString CopyTagText(const char*& pCursor)
 int Element::ParseAttributes(const char*& pCursor)
 {
     m_strText = CopyTagText(pCursor);
-    GetAttributeValue("name", m_strName);
+    CString strName;
+    GetAttributeValue("name", strName);
+    SetName(strName);
     return 1;
+}
+
+const CString& Element::GetName() const
+{
+    static const CString strNone;
+    return m_pName ? *m_pName : strNone;
+}
+
+void Element::SetName(const CString& strName)
+{
+    if (strName.IsEmpty())
+        m_pName.reset();
+    else if (m_pName)
+        *m_pName = strName;
+    else
+        m_pName = std::make_unique<CString>(strName);
 }
 
 void Element::Dump(std::string& out) const

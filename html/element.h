@@ -2,6 +2,7 @@
 // order, one per start tag, end tag and text run. Every element keeps the
 // running text style in force after its own change.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,16 +242,27 @@ public:
     int GetType() const { return m_nType; }
     DWORD GetFlags() const { return m_dwFlags; }
     const CString& GetText() const { return m_strText; }
-    const CString& GetName() const { return m_strName; }
+    // The value of the tag's "name" attribute; empty without one.
+    const CString& GetName() const;
+    BOOL HasName() const { return m_pName != nullptr; }
+    void SetName(const CString& strName);
     BOOL IsBox() const { return (m_dwFlags & EF_OCCUPIES) != 0; }
 
-    DWORD m_dwStyle = 0;
+    // The members are ordered so that the four-byte ones close the element
+    // together and a derived class's first one fills the space after them:
+    // a page holds its elements by the hundred thousand.
+    CString m_strText;
     CFont* m_pFont = nullptr;
+    Element* m_pPrev = nullptr;  // creation chain, not owned
+
+private:
+    // Few elements have a name: a string of its own when one does.
+    std::unique_ptr<CString> m_pName;
+
+public:
+    DWORD m_dwStyle = 0;
     int m_nType;
     DWORD m_dwFlags = 0;
-    CString m_strText;
-    CString m_strName;
-    Element* m_pPrev = nullptr;  // creation chain, not owned
 };
 
 class BoxElement : public Element {

@@ -85,12 +85,11 @@ int Element_A::ParseAttributes(const char*& pCursor)
 {
     // Every link of a page comes here: its three names in one pass.
     m_strText = CopyTagText(pCursor);
-    m_strName.Empty();
+    CString strName;
     m_strHref.Empty();
-    AttributeAsk asks[] = {{"name", &m_strName}, {"href", &m_strHref}, {"vn_ftp"}};
+    AttributeAsk asks[] = {{"name", &strName}, {"href", &m_strHref}, {"vn_ftp"}};
     GetAttributes(asks, int(std::size(asks)));
-    if (!asks[0].bHasValue)
-        m_strName.Empty();
+    SetName(asks[0].bHasValue ? strName : CString());
     m_bHasHref = asks[1].bHasValue;
     if (m_bHasHref)
         DecodeAttributeValue(m_strHref);
@@ -455,9 +454,15 @@ Element_TEXT::Element_TEXT(const char* pText, int nLength, int nCollapse) : BoxE
     }
     m_strText = DecodeText(p, int(pEnd - p), nCollapse);
     if (m_strText.Find(kNonBreakingSpace) >= 0) {
-        m_strBreakText = m_strText;
+        m_pBreakText = std::make_unique<CString>(m_strText);
         m_strText.Replace(kNonBreakingSpace, ' ');
     }
+}
+
+const CString& Element_TEXT::GetBreakText() const
+{
+    static const CString strNone;
+    return m_pBreakText ? *m_pBreakText : strNone;
 }
 
 void Element_TEXT::WriteRtf(int nMode, std::string& out)

@@ -687,11 +687,15 @@ public:
     // Text extents measured for layout since the program started.
     static long long GetMeasureCount();
 
-    CString m_strBreakText;
+    // The text with its non-breaking spaces as 0x1F; empty when it has none.
+    const CString& GetBreakText() const;
+
     int m_nCollapse;
     COLORREF m_crText = 0;
 
 private:
+    // Only runs with non-breaking spaces have it.
+    std::unique_ptr<CString> m_pBreakText;
     // The lines this run was broken into, by start, width and font: a table
     // lays its cells out several times, at the same widths.
     std::unique_ptr<CTextMemo, CTextMemoDeleter> m_pMemo;

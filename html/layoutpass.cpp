@@ -195,7 +195,7 @@ BOOL CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
             EndLine(pDC, elements, i, rcClip, bDraw, nScrollX, nScrollY, pSite);
         }
 
-        if (pSite && m_nPageHeight == 0 && !e->GetName().IsEmpty() && !(f.m_dwLineStyle & SW_HIDDEN) &&
+        if (pSite && m_nPageHeight == 0 && e->HasName() && !(f.m_dwLineStyle & SW_HIDDEN) &&
             !(e->m_dwStyle & SW_HIDDEN))
             pSite->AddAnchor(e->GetName(), f.m_nOrigin);
 

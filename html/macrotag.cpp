@@ -80,7 +80,7 @@ Element_VELNARO::Element_VELNARO(const Element& source, CMacroMachine* pMachine,
     : Element(TAG_VELNARO), m_pMachine(pMachine), m_pPrevious(pPrevious)
 {
     m_strText = CString(source.GetText().c_str(), source.GetText().GetLength());
-    m_strName = CString(source.GetName().c_str(), source.GetName().GetLength());
+    SetName(CString(source.GetName().c_str(), source.GetName().GetLength()));
 }
 
 BOOL Element_VELNARO::ReadText(const char* pszName, CString& strValue) const

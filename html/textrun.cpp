@@ -145,7 +145,7 @@ COLORREF Element_A::GetTextColor() const
 
 int Element_TEXT::FindWordEnd(int nPos) const
 {
-    const CString& str = m_strBreakText.IsEmpty() ? m_strText : m_strBreakText;
+    const CString& str = m_pBreakText ? *m_pBreakText : m_strText;
     const char* p = str;
     const int n = str.GetLength();
     int i = std::max(nPos, 0);

@@ -130,7 +130,7 @@ TEST(HtmlTokenizerTest, NonBreakingSpaceIsKeptForBreaking)
     auto doc = ParsePage("a&nbsp;b c", 1000);
     auto* run = static_cast<Element_TEXT*>(doc->m_elements.GetAt(0));
     EXPECT_EQ(run->GetText(), "a b c");
-    EXPECT_EQ(run->m_strBreakText, "a\x1F"
+    EXPECT_EQ(run->GetBreakText(), "a\x1F"
                                    "b c");
 }
 
@@ -147,7 +147,7 @@ TEST(HtmlTokenizerTest, RunsAreDecodedWhereverTheirStopStands)
             std::replace(shown.begin(), shown.end(), kNonBreakingSpace, ' ');
             const Element_TEXT run(text.data(), int(text.size()), DECODE_COLLAPSE);
             EXPECT_EQ(run.GetText().str(), shown) << stop << " at " << k;
-            EXPECT_EQ(run.m_strBreakText.str(), breaking == shown ? "" : breaking) << stop << " at " << k;
+            EXPECT_EQ(run.GetBreakText().str(), breaking == shown ? "" : breaking) << stop << " at " << k;
             EXPECT_EQ(IsPlainCollapsedText(text.data(), int(text.size())), std::string(stop) == " ")
                 << stop << " at " << k;
         }
