@@ -288,9 +288,11 @@ public:
     void FreeLineBoxes();
     void DropNewestLineBox();
 
+    // The origin first and the descent last: both fill space the element
+    // leaves, its own or a derived class's.
     LONG m_nOriginY = 0;
-    LONG m_nDescent = 0;
     CLineBox* m_pLineBoxes = nullptr;  // newest first, owned
+    LONG m_nDescent = 0;
 };
 
 // The type whose name starts the text: letters and digits, upper-cased,

@@ -433,7 +433,7 @@ void Element_END::WriteRtf(int nMode, std::string& out)
     }
 }
 
-Element_TEXT::Element_TEXT(const char* pText, int nLength, int nCollapse) : BoxElement(TAG_TEXT), m_nCollapse(nCollapse)
+Element_TEXT::Element_TEXT(const char* pText, int nLength, int nCollapse) : BoxElement(TAG_TEXT)
 {
     m_dwFlags |= EF_TEXT;
     if (nCollapse == DECODE_COLLAPSE && IsPlainCollapsedText(pText, nLength)) {

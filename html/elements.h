@@ -690,7 +690,6 @@ public:
     // The text with its non-breaking spaces as 0x1F; empty when it has none.
     const CString& GetBreakText() const;
 
-    int m_nCollapse;
     COLORREF m_crText = 0;
 
 private:
