@@ -3,13 +3,13 @@
 #include "html/element.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "html/decodetext.h"
 #include "html/flowcontext.h"
+#include "platform/base/heap.h"
 #include "platform/draw/dc.h"
 
 const char* const g_aszTagNames[kTagTableSize] = {
@@ -22,169 +22,10 @@ const char* const g_aszTagNames[kTagTableSize] = {
     "XMP",    "base class", "END",      "ENDTABLE", "IMGINPUT",   "TEXT",
 };
 
-// Element memory. A page's elements are made one after another while it is
-// parsed and freed together when it goes; one C library block each made
-// those two the larger part of a page's parse. Elements are cut in turn
-// from blocks of 64 KB instead, and a block goes back when the last element
-// cut from it is freed: the memory of freed elements is not reused before.
-// Every element is preceded by the address of its block. A thread cuts
-// from a block of its own; any thread may free.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELNARO_ELEMENT_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VELNARO_ELEMENT_ASAN 1
-#endif
-#ifdef VELNARO_ELEMENT_ASAN
-#include <sanitizer/asan_interface.h>
-#define ELEMENT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ELEMENT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define ELEMENT_POISON(p, n) ((void)(p), (void)(n))
-#define ELEMENT_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
-namespace {
-
-struct ElementBlock {
-    // Elements not yet freed, plus kCutting while the block is cut from.
-    std::atomic<size_t> nLive;
-    size_t nSize;
-};
-constexpr size_t kBlockSize = 64 * 1024;
-constexpr size_t kCutting = size_t(1) << 40;
-// Both keep what follows them 16-byte aligned, as the C library does.
-constexpr size_t kBlockHeader = (sizeof(ElementBlock) + 15) & ~size_t(15);
-constexpr size_t kCellHeader = 16;
-static_assert(sizeof(ElementBlock*) <= kCellHeader);
-
-// Trivially destructible, so it stays usable while the thread's other
-// objects are destroyed.
-struct ElementCutter {
-    ElementBlock* pBlock;
-    char* pNext;
-    char* pEnd;
-    size_t nCut;
-    bool bClosed;  // the thread is ending: one block per element
-};
-thread_local ElementCutter t_cutter;
-
-void FreeBlock(ElementBlock* pBlock)
-{
-    ELEMENT_UNPOISON(pBlock, pBlock->nSize);
-    std::free(pBlock);
-}
-
-ElementBlock* AllocateBlock(size_t nSize, size_t nLive)
-{
-    void* pMemory = std::malloc(nSize);
-    if (!pMemory)
-        throw std::bad_alloc();
-    auto* pBlock = new (pMemory) ElementBlock{{nLive}, nSize};
-    ELEMENT_POISON(static_cast<char*>(pMemory) + kBlockHeader, nSize - kBlockHeader);
-    return pBlock;
-}
-
-// The cutter lets go of its block: the elements cut from it count alone.
-void RetireBlock(ElementCutter& c)
-{
-    if (ElementBlock* pBlock = c.pBlock) {
-        c.pBlock = nullptr;
-        c.pNext = c.pEnd = nullptr;
-        if (pBlock->nLive.fetch_sub(kCutting - c.nCut, std::memory_order_acq_rel) == kCutting - c.nCut)
-            FreeBlock(pBlock);
-    }
-}
-
-// The elements a thread freed last, all from one block, not yet taken off
-// its count: a page's elements go in a row, and one change of the shared
-// count for a run of them keeps the freeing from waiting on each.
-struct ElementFreeRun {
-    ElementBlock* pBlock;
-    size_t nFreed;
-};
-thread_local ElementFreeRun t_freed;
-
-void EndFreeRun(ElementFreeRun& r)
-{
-    if (ElementBlock* pBlock = r.pBlock) {
-        const size_t n = r.nFreed;
-        r.pBlock = nullptr;
-        r.nFreed = 0;
-        if (pBlock->nLive.fetch_sub(n, std::memory_order_acq_rel) == n)
-            FreeBlock(pBlock);
-    }
-}
-
-struct ElementCutterCloser {
-    bool bArmed = false;
-    ~ElementCutterCloser()
-    {
-        EndFreeRun(t_freed);
-        RetireBlock(t_cutter);
-        t_cutter.bClosed = true;
-    }
-};
-thread_local ElementCutterCloser t_closer;
-
-void* PlaceCell(ElementBlock* pBlock, char* pCell, size_t nSize)
-{
-    ELEMENT_UNPOISON(pCell, kCellHeader + nSize);
-    std::memcpy(pCell, &pBlock, sizeof pBlock);
-    return pCell + kCellHeader;
-}
-
-}  // namespace
-
-void* Element::operator new(size_t nSize)
-{
-    const size_t nCell = kCellHeader + ((nSize + 15) & ~size_t(15));
-    ElementCutter& c = t_cutter;
-    if (size_t(c.pEnd - c.pNext) < nCell) {
-        if (c.bClosed || nCell > (kBlockSize - kBlockHeader) / 8) {
-            // A block of its own.
-            ElementBlock* pBlock = AllocateBlock(kBlockHeader + nCell, 1);
-            return PlaceCell(pBlock, reinterpret_cast<char*>(pBlock) + kBlockHeader, nSize);
-        }
-        RetireBlock(c);
-        t_closer.bArmed = true;  // retires the last block when the thread ends
-        c.pBlock = AllocateBlock(kBlockSize, kCutting);
-        c.pNext = reinterpret_cast<char*>(c.pBlock) + kBlockHeader;
-        c.pEnd = reinterpret_cast<char*>(c.pBlock) + kBlockSize;
-        c.nCut = 0;
-    }
-    char* pCell = c.pNext;
-    c.pNext += nCell;
-    ++c.nCut;
-    return PlaceCell(c.pBlock, pCell, nSize);
-}
-
-void Element::operator delete(void* p, size_t nSize)
-{
-    if (!p)
-        return;
-    char* pCell = static_cast<char*>(p) - kCellHeader;
-    ElementBlock* pBlock;
-    std::memcpy(&pBlock, pCell, sizeof pBlock);
-    ELEMENT_POISON(pCell, kCellHeader + nSize);
-    ElementFreeRun& r = t_freed;
-    if (r.pBlock == pBlock) {
-        ++r.nFreed;
-        return;
-    }
-    if (t_cutter.bClosed) {
-        // The thread is ending: nothing would end a run.
-        if (pBlock->nLive.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            FreeBlock(pBlock);
-        return;
-    }
-    EndFreeRun(r);
-    t_closer.bArmed = true;  // ends the run when the thread ends
-    r.pBlock = pBlock;
-    r.nFreed = 1;
-}
+// A page's elements are made one after another while it is parsed and
+// freed together when it goes: they are cells of their own kind.
+void* Element::operator new(size_t nSize) { return CutCell(CellKind::elements, nSize); }
+void Element::operator delete(void* p, size_t nSize) { FreeCell(p, nSize); }
 
 Element::Element(int nType) : m_nType(nType) {}
 

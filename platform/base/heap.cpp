@@ -214,10 +214,32 @@ void RetireBlock(CellCutter& c)
     }
 }
 
+// The cells a thread freed last, all from one block, not yet taken off the
+// block's count: cells are mostly freed in the order they were cut, and one
+// change of the shared count for a run of them keeps the freeing from
+// waiting on each.
+struct CellFreeRun {
+    CellBlock* pBlock;
+    size_t nFreed;
+};
+thread_local CellFreeRun t_freed;
+
+void EndFreeRun(CellFreeRun& r)
+{
+    if (CellBlock* pBlock = r.pBlock) {
+        const size_t n = r.nFreed;
+        r.pBlock = nullptr;
+        r.nFreed = 0;
+        if (pBlock->nLive.fetch_sub(n, std::memory_order_acq_rel) == n)
+            FreeBlock(pBlock);
+    }
+}
+
 struct CellCutterCloser {
     bool bArmed = false;
     ~CellCutterCloser()
     {
+        EndFreeRun(t_freed);
         for (CellCutter& c : t_cutters) {
             RetireBlock(c);
             c.bClosed = true;
@@ -264,6 +286,19 @@ void FreeCell(void* p, size_t nSize) noexcept
         return;
     CellBlock* pBlock = BlockOfCell(p, CellSpan(nSize));
     CELLS_POISON(p, nSize);
-    if (pBlock->nLive.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        FreeBlock(pBlock);
+    CellFreeRun& r = t_freed;
+    if (r.pBlock == pBlock) {
+        ++r.nFreed;
+        return;
+    }
+    if (t_cutters[0].bClosed) {
+        // The thread is ending: nothing would end a run.
+        if (pBlock->nLive.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            FreeBlock(pBlock);
+        return;
+    }
+    EndFreeRun(r);
+    t_closer.bArmed = true;  // ends the run when the thread ends
+    r.pBlock = pBlock;
+    r.nFreed = 1;
 }

@@ -19,14 +19,15 @@
 void SetHeapPolicy();
 
 // Cells for objects that are made by the thousand one after another and
-// mostly freed together, such as the records of a data file: cut in turn
+// mostly freed together, such as the records of a data file or the elements
+// of a page: cut in turn
 // from blocks of 64 KB, where one C library block each made allocating and
 // freeing them the larger part of loading. A block goes back when the last
 // cell cut from it is freed; the memory of a freed cell is not reused
 // before. Each kind of object has blocks of its own, so that objects of one
 // kind that live long do not keep the blocks of another. A thread cuts from
 // blocks of its own; any thread may free.
-enum class CellKind { records, kinds };
+enum class CellKind { records, elements, kinds };
 void* CutCell(CellKind kind, std::size_t nSize);
 // nSize as given when the cell was cut.
 void FreeCell(void* p, std::size_t nSize) noexcept;
