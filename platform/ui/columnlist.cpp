@@ -205,6 +205,36 @@ private:
 // until one is set.
 using KeyColumn = CUnitColumn<char>;
 
+// A key in a sort of keys (OrderOfKeys): the key's next sixteen bytes of
+// units as two numbers, its place and its length.
+struct SortEntry {
+    uint64_t nHigh;
+    uint64_t nLow;
+    uint32_t nKey;
+    uint32_t nLength;
+};
+
+// The arrays a sort works in. A list keeps them from one sort to the next,
+// grown to its largest sort so far: sorting a large list again then works
+// in memory the program already has, where arrays made afresh each time
+// are mapped and cleared page by page by the system, which cost more than
+// the sort itself. Emptying the list lets them go.
+struct CSortSpace {
+    std::vector<SortEntry> entries, spare;
+    std::vector<int> order;
+    std::vector<int> newRowOf;
+    std::vector<std::unique_ptr<CRow>> rows;
+
+    // The first nCount elements of the array, which it grows to hold them;
+    // those it had keep what they held.
+    template <typename T> static T* Room(std::vector<T>& v, size_t nCount)
+    {
+        if (v.size() < nCount)
+            v.resize(nCount);
+        return v.data();
+    }
+};
+
 // The rows and headings of a list. The rows are kept in one array in their
 // order, so that a sort puts them all in their new places in one step and
 // the view, the selection and the current row follow in one layout change.
@@ -300,6 +330,7 @@ public:
         m_rows.clear();
         m_folded.clear();
         m_keys.clear();
+        m_space = CSortSpace();
         endResetModel();
     }
     // The headings of the first columns; the list never has fewer columns
@@ -341,8 +372,11 @@ public:
     {
         m_bReordering = true;
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        std::vector<std::unique_ptr<CRow>> rows(m_rows.size());
-        std::vector<int> newRowOf(m_rows.size());
+        // The rows move to the spare array (of rows moved away before), which
+        // then becomes the rows' own.
+        std::vector<std::unique_ptr<CRow>>& rows = m_space.rows;
+        rows.resize(m_rows.size());
+        int* const newRowOf = CSortSpace::Room(m_space.newRowOf, m_rows.size());
         for (size_t i = 0; i < order.size(); ++i) {
             rows[i] = std::move(m_rows[size_t(order[i])]);
             newRowOf[size_t(order[i])] = int(i);
@@ -395,6 +429,7 @@ public:
         return size_t(nColumn) < m_keys.size() ? m_keys[size_t(nColumn)] : s_none;
     }
     bool IsReordering() const { return m_bReordering; }
+    CSortSpace& SortSpace() { return m_space; }
     qulonglong NextSelectionStamp() { return ++m_nSelectionStamp; }
 
 private:
@@ -412,6 +447,7 @@ private:
     std::vector<int> m_alignments;  // 0 where none was set
     qulonglong m_nSelectionStamp = 0;
     bool m_bReordering = false;
+    CSortSpace m_space;
 };
 
 // The view tells the parent of a change of selection the user made; the
@@ -453,7 +489,7 @@ CRow* RowOf(const CWnd* pWnd, int nRow)
 // the keys by a radix sort, and keys those units leave equal are ordered the
 // same way by the next sixteen bytes, and so on: the cost grows with the
 // keys' units and not faster.
-template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDescending)
+template <typename Keys> const std::vector<int>& OrderOfKeys(const Keys& keys, bool bDescending, CSortSpace& space)
 {
     constexpr unsigned kBits = Keys::kUnitBits;
     constexpr size_t kPerNumber = 64 / kBits;
@@ -470,12 +506,7 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
             ++n;
         nCommon = n;
     }
-    struct Entry {
-        uint64_t nHigh;
-        uint64_t nLow;
-        uint32_t nKey;
-        uint32_t nLength;
-    };
+    using Entry = SortEntry;
     // The units from nFrom on; units past a key's end count as zero.
     const auto fill = [&](Entry& e, size_t nFrom) {
         uint64_t numbers[2] = {0, 0};
@@ -495,7 +526,7 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
             return bDescending ? a.nLow > b.nLow : a.nLow < b.nLow;
         return a.nKey < b.nKey;
     };
-    std::vector<Entry> entries(nKeys), spare;
+    Entry* const entries = CSortSpace::Room(space.entries, nKeys);
     for (size_t i = 0; i < nKeys; ++i)
         entries[i] = {0, 0, uint32_t(i), uint32_t(keys.Size(i))};
     // Keys in a part of the entries are in their places' order and equal in
@@ -507,7 +538,7 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
     while (!parts.empty()) {
         const Part part = parts.back();
         parts.pop_back();
-        Entry* const first = entries.data() + part.nBegin;
+        Entry* const first = entries + part.nBegin;
         const size_t nCount = part.nEnd - part.nBegin;
         for (size_t i = 0; i < nCount; ++i) {
             if (i + kAhead < nCount)
@@ -526,9 +557,8 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
             for (size_t i = 0; i < nCount; ++i)
                 for (int p = 0; p < 16; ++p)
                     ++counts[size_t(p)][digit(first[i], p)];
-            spare.resize(nKeys);
             Entry* from = first;
-            Entry* to = spare.data() + part.nBegin;
+            Entry* to = CSortSpace::Room(space.spare, nKeys) + part.nBegin;
             for (int p = 0; p < 16; ++p) {
                 std::array<size_t, 256>& count = counts[size_t(p)];
                 if (count[digit(from[0], p)] == nCount)
@@ -569,7 +599,8 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
             i = j;
         }
     }
-    std::vector<int> order(nKeys);
+    std::vector<int>& order = space.order;
+    order.resize(nKeys);
     for (size_t i = 0; i < nKeys; ++i)
         order[i] = int(entries[i].nKey);
     return order;
@@ -578,8 +609,9 @@ template <typename Keys> std::vector<int> OrderOfKeys(const Keys& keys, bool bDe
 // The rows' first places in the order of the column's texts, case ignored;
 // two rows that both have a key compare by their keys. Rows that compare
 // equal keep their order either way round.
-std::vector<int> OrderByTexts(const CColumnListModel& model, int nColumn, bool bDescending)
+const std::vector<int>& OrderByTexts(CColumnListModel& model, int nColumn, bool bDescending)
 {
+    CSortSpace& space = model.SortSpace();
     const int nRows = model.rowCount();
     const KeyColumn& keys = model.Keys(nColumn);
     bool bAnyKey = false;
@@ -587,9 +619,10 @@ std::vector<int> OrderByTexts(const CColumnListModel& model, int nColumn, bool b
         bAnyKey = keys.Has(i);
     if (!bAnyKey) {
         if (const CFoldedColumn* folded = model.Folded(nColumn))
-            return OrderOfKeys(*folded, bDescending);
+            return OrderOfKeys(*folded, bDescending, space);
         // No row has a text there: all are equal.
-        std::vector<int> order(static_cast<size_t>(nRows));
+        std::vector<int>& order = space.order;
+        order.resize(static_cast<size_t>(nRows));
         for (int i = 0; i < nRows; ++i)
             order[size_t(i)] = i;
         return order;
@@ -603,7 +636,8 @@ std::vector<int> OrderByTexts(const CColumnListModel& model, int nColumn, bool b
             return keys.View(i).compare(keys.View(j));
         return folded[i].compare(folded[j]);
     };
-    std::vector<int> order(static_cast<size_t>(nRows));
+    std::vector<int>& order = space.order;
+    order.resize(static_cast<size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
         order[size_t(i)] = i;
     // The first places decide between equal rows, which also spares the
@@ -1001,8 +1035,8 @@ void CColumnList::DeleteRows(const std::vector<int>& rows)
         // Many rows: the rows that stay move up in one step, as a sort moves
         // them (with their selection), and the rows that go, gathered at the
         // end, are taken out in one step.
-        std::vector<int> order;
-        order.reserve(size_t(nRows));
+        std::vector<int>& order = model->SortSpace().order;
+        order.clear();
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < nRows; ++i)
                 if (bool(gone[size_t(i)]) == bool(pass))
@@ -1137,7 +1171,8 @@ void CColumnList::SortRows(int nColumn)
     bool bAllKeys = keys.Count() > 0;
     for (size_t i = 0; i < keys.Count() && bAllKeys; ++i)
         bAllKeys = keys.Has(i);
-    const std::vector<int> rows = bAllKeys ? OrderOfKeys(keys, descending) : OrderByTexts(*model, nColumn, descending);
+    const std::vector<int>& rows =
+        bAllKeys ? OrderOfKeys(keys, descending, model->SortSpace()) : OrderByTexts(*model, nColumn, descending);
     bool bMoved = false;
     for (size_t i = 0; i < rows.size() && !bMoved; ++i)
         bMoved = rows[i] != int(i);
