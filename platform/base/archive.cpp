@@ -195,103 +195,37 @@ void CArchive::EnsureAvailable(uint64_t nBytes) const
         ThrowArchive(CArchiveException::endOfFile);
 }
 
-template <class T> void CArchive::PutLE(T v)
+void CArchive::PutSlow(const void* p, UINT n)
 {
     if (!IsStoring())
         ThrowArchive(CArchiveException::readOnly);
-    if (UINT(m_lpBufMax - m_lpBufCur) < sizeof(T))
+    if (UINT(m_lpBufMax - m_lpBufCur) < n)
         FlushStore();
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(m_lpBufCur, &v, sizeof(T));
-    } else {
-        for (size_t i = 0; i < sizeof(T); ++i)
-            m_lpBufCur[i] = BYTE(uint64_t(v) >> (8 * i));
-    }
-    m_lpBufCur += sizeof(T);
+    std::memcpy(m_lpBufCur, p, n);
+    m_lpBufCur += n;
 }
 
-template <class T> T CArchive::GetLE()
+void CArchive::GetSlow(void* p, UINT n)
 {
     if (!IsLoading())
         ThrowArchive(CArchiveException::writeOnly);
-    if (UINT(m_lpBufMax - m_lpBufCur) < sizeof(T))
-        FillBuffer(sizeof(T));
-    T v;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&v, m_lpBufCur, sizeof(T));
-    } else {
-        uint64_t u = 0;
-        for (size_t i = 0; i < sizeof(T); ++i)
-            u |= uint64_t(m_lpBufCur[i]) << (8 * i);
-        v = T(u);
-    }
-    m_lpBufCur += sizeof(T);
-    return v;
+    FillBuffer(n);
+    std::memcpy(p, m_lpBufCur, n);
+    m_lpBufCur += n;
 }
 
-CArchive& CArchive::operator<<(BYTE by)
-{
-    PutLE<uint8_t>(by);
-    return *this;
-}
-CArchive& CArchive::operator<<(WORD w)
-{
-    PutLE<uint16_t>(w);
-    return *this;
-}
-CArchive& CArchive::operator<<(LONG l)
-{
-    PutLE<uint32_t>(uint32_t(l));
-    return *this;
-}
-CArchive& CArchive::operator<<(DWORD dw)
-{
-    PutLE<uint32_t>(dw);
-    return *this;
-}
 CArchive& CArchive::operator<<(float f)
 {
     uint32_t u;
     std::memcpy(&u, &f, 4);
-    PutLE<uint32_t>(u);
+    PutLE(u);
     return *this;
 }
 CArchive& CArchive::operator<<(double d)
 {
     uint64_t u;
     std::memcpy(&u, &d, 8);
-    PutLE<uint64_t>(u);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(BYTE& by)
-{
-    by = GetLE<uint8_t>();
-    return *this;
-}
-CArchive& CArchive::operator>>(WORD& w)
-{
-    w = GetLE<uint16_t>();
-    return *this;
-}
-CArchive& CArchive::operator>>(LONG& l)
-{
-    l = LONG(GetLE<uint32_t>());
-    return *this;
-}
-CArchive& CArchive::operator>>(DWORD& dw)
-{
-    dw = GetLE<uint32_t>();
-    return *this;
-}
-CArchive& CArchive::operator>>(short& w)
-{
-    w = short(GetLE<uint16_t>());
-    return *this;
-}
-CArchive& CArchive::operator>>(char& ch)
-{
-    ch = char(GetLE<uint8_t>());
+    PutLE(u);
     return *this;
 }
 CArchive& CArchive::operator>>(float& f)
@@ -328,9 +262,29 @@ DWORD CArchive::ReadCount()
     return dw;
 }
 
+namespace {
+// Text read into a string: into the memory it has when that is large enough,
+// else into new memory of just that size (a fresh object's empty string).
+void SetText(std::string& t, const BYTE* p, size_t n)
+{
+    const char* pch = reinterpret_cast<const char*>(p);
+    if (n <= t.capacity())
+        t.assign(pch, n);
+    else
+        t = std::string(pch, n);
+}
+}  // namespace
+
 CArchive& operator<<(CArchive& ar, const CString& s)
 {
-    size_t len = s.str().size();
+    size_t len = s.m_s.size();
+    if (len < 255 && ar.IsStoring() && size_t(ar.m_lpBufMax - ar.m_lpBufCur) > len) {
+        // A short string that fits: its length byte and text in one go.
+        *ar.m_lpBufCur = BYTE(len);
+        std::memcpy(ar.m_lpBufCur + 1, s.m_s.data(), len);
+        ar.m_lpBufCur += 1 + len;
+        return ar;
+    }
     if (len < 255) {
         ar << BYTE(len);
     } else if (len < 0xFFFE) {
@@ -344,6 +298,17 @@ CArchive& operator<<(CArchive& ar, const CString& s)
 
 CArchive& operator>>(CArchive& ar, CString& s)
 {
+    if (ar.IsLoading() && ar.m_lpBufCur != ar.m_lpBufMax) {
+        // A short string all buffered: copied once, into the memory the
+        // string has when it has enough (as when the same string is read
+        // into over and over).
+        const BYTE b = *ar.m_lpBufCur;
+        if (b < 0xFF && size_t(ar.m_lpBufMax - ar.m_lpBufCur) > b) {
+            SetText(s.m_s, ar.m_lpBufCur + 1, b);
+            ar.m_lpBufCur += 1 + b;
+            return ar;
+        }
+    }
     BYTE b;
     ar >> b;
     DWORD len = b;
@@ -360,11 +325,8 @@ CArchive& operator>>(CArchive& ar, CString& s)
         }
     }
     if (len <= DWORD(ar.m_lpBufMax - ar.m_lpBufCur)) {
-        // All of it is buffered: it goes straight into the string, whose
-        // memory serves again when the same string is read into over and over.
-        char* p = s.GetBuffer(int(len));
-        std::memcpy(p, ar.m_lpBufCur, len);
-        s.ReleaseBuffer(int(len));
+        // All of it is buffered: it goes straight into the string.
+        SetText(s.m_s, ar.m_lpBufCur, len);
         ar.m_lpBufCur += len;
         return ar;
     }
@@ -434,7 +396,10 @@ void CArchive::WriteObject(const CObject* pOb)
             return;
         }
         ++m_nMapCount;
-        WriteClass(pClassRef);
+        if (m_nLastClass < wBigObjectTag)
+            *this << WORD(wClassTag | m_nLastClass);
+        else
+            WriteClass(pClassRef);
         const_cast<CObject*>(pOb)->Serialize(*this);
         return;
     }
@@ -628,6 +593,14 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     }
     if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
         ThrowArchive(CArchiveException::badClass);
+    if (wTag == wNewClassTag) {
+        m_wLastLoadTag = 0;  // the schema of a class read before may have changed
+    } else if (wTag != wBigObjectTag) {
+        m_wLastLoadTag = wTag;
+        m_pLastLoadClass = pClassRef;
+        m_pLastLoadRequested = pClassRefRequested;
+        m_nLastLoadSchema = nSchema;
+    }
     if (pSchema)
         *pSchema = nSchema;
     else
@@ -639,6 +612,17 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 {
+    // Arrays are mostly of one class: a record with the same class tag as the
+    // last one, read for the same class asked for, needs no look-up.
+    if (IsLoading() && UINT(m_lpBufMax - m_lpBufCur) >= 2) {
+        WORD wTag;
+        std::memcpy(&wTag, m_lpBufCur, 2);
+        wTag = SwapToLE(wTag);
+        if (wTag == m_wLastLoadTag && (wTag & wClassTag) && pClassRefRequested == m_pLastLoadRequested) {
+            m_lpBufCur += 2;
+            return MakeObject(m_pLastLoadClass, m_nLastLoadSchema);
+        }
+    }
     UINT nSchema = 0;
     DWORD obTag = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
@@ -654,6 +638,11 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
             ThrowArchive(CArchiveException::badClass);
         return pOb;
     }
+    return MakeObject(pClassRef, nSchema);
+}
+
+CObject* CArchive::MakeObject(const CRuntimeClass* pClassRef, UINT nSchema)
+{
     CObject* pOb = pClassRef->CreateObject();
     if (!pOb)
         ThrowArchive(CArchiveException::badClass);

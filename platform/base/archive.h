@@ -5,6 +5,8 @@
 // Indices count classes and objects together from 1. Damage raises
 // CArchiveException; nothing is read past the end of the data.
 #pragma once
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,10 +43,28 @@ public:
     // one line (CR LF or LF removed), FALSE at the end of the data.
     void WriteString(LPCTSTR lpsz);
 
-    CArchive& operator<<(BYTE by);
-    CArchive& operator<<(WORD w);
-    CArchive& operator<<(LONG l);
-    CArchive& operator<<(DWORD dw);
+    // Numbers are copied straight into or out of the buffer while it has
+    // room; only the edge of the buffer and a misused archive take a call.
+    CArchive& operator<<(BYTE by)
+    {
+        PutLE(uint8_t(by));
+        return *this;
+    }
+    CArchive& operator<<(WORD w)
+    {
+        PutLE(uint16_t(w));
+        return *this;
+    }
+    CArchive& operator<<(LONG l)
+    {
+        PutLE(uint32_t(l));
+        return *this;
+    }
+    CArchive& operator<<(DWORD dw)
+    {
+        PutLE(uint32_t(dw));
+        return *this;
+    }
     CArchive& operator<<(float f);
     CArchive& operator<<(double d);
     CArchive& operator<<(short w) { return *this << WORD(w); }
@@ -55,14 +75,38 @@ public:
         return *this;
     }
 
-    CArchive& operator>>(BYTE& by);
-    CArchive& operator>>(WORD& w);
-    CArchive& operator>>(LONG& l);
-    CArchive& operator>>(DWORD& dw);
+    CArchive& operator>>(BYTE& by)
+    {
+        by = GetLE<uint8_t>();
+        return *this;
+    }
+    CArchive& operator>>(WORD& w)
+    {
+        w = GetLE<uint16_t>();
+        return *this;
+    }
+    CArchive& operator>>(LONG& l)
+    {
+        l = LONG(GetLE<uint32_t>());
+        return *this;
+    }
+    CArchive& operator>>(DWORD& dw)
+    {
+        dw = GetLE<uint32_t>();
+        return *this;
+    }
     CArchive& operator>>(float& f);
     CArchive& operator>>(double& d);
-    CArchive& operator>>(short& w);
-    CArchive& operator>>(char& ch);
+    CArchive& operator>>(short& w)
+    {
+        w = short(GetLE<uint16_t>());
+        return *this;
+    }
+    CArchive& operator>>(char& ch)
+    {
+        ch = char(GetLE<uint8_t>());
+        return *this;
+    }
     CArchive& operator>>(CObject*& pOb)
     {
         pOb = ReadObject(nullptr);
@@ -103,8 +147,42 @@ private:
     // the buffered bytes); used to reject impossible lengths before any
     // allocation.
     uint64_t BytesAvailable() const;
-    template <class T> void PutLE(T v);
-    template <class T> T GetLE();
+    // Little-endian numbers. The slow halves check the mode, write out or
+    // refill the buffer and raise what is due.
+    template <class T> static T SwapToLE(T v)
+    {
+        if constexpr (std::endian::native == std::endian::little || sizeof(T) == 1) {
+            return v;
+        } else {
+            T r = 0;
+            for (size_t i = 0; i < sizeof(T); ++i)
+                r = T((r << 8) | ((v >> (8 * i)) & 0xFF));
+            return r;
+        }
+    }
+    template <class T> void PutLE(T v)
+    {
+        v = SwapToLE(v);
+        if (IsStoring() && size_t(m_lpBufMax - m_lpBufCur) >= sizeof(T)) [[likely]] {
+            std::memcpy(m_lpBufCur, &v, sizeof(T));
+            m_lpBufCur += sizeof(T);
+        } else {
+            PutSlow(&v, sizeof(T));
+        }
+    }
+    template <class T> T GetLE()
+    {
+        T v;
+        if (IsLoading() && size_t(m_lpBufMax - m_lpBufCur) >= sizeof(T)) [[likely]] {
+            std::memcpy(&v, m_lpBufCur, sizeof(T));
+            m_lpBufCur += sizeof(T);
+        } else {
+            GetSlow(&v, sizeof(T));
+        }
+        return SwapToLE(v);
+    }
+    void PutSlow(const void* p, UINT n);
+    void GetSlow(void* p, UINT n);
     friend CArchive& operator<<(CArchive& ar, const CString& s);
     friend CArchive& operator>>(CArchive& ar, CString& s);
 
@@ -169,6 +247,14 @@ private:
     static void TakeSpareLoadArray(std::vector<LoadEntry>& v);
     static void GiveBackLoadArray(std::vector<LoadEntry>& v);
     std::vector<LoadEntry> m_loadArray;
+    // The object of that class made, its record read, and registered.
+    CObject* MakeObject(const CRuntimeClass* pClassRef, UINT nSchema);
+    // The last class tag read (0: none), what it stands for and the class
+    // it was read for.
+    WORD m_wLastLoadTag = 0;
+    const CRuntimeClass* m_pLastLoadClass = nullptr;
+    const CRuntimeClass* m_pLastLoadRequested = nullptr;
+    UINT m_nLastLoadSchema = 0;
     // Versionable classes: schema read from the file, by class.
     std::unordered_map<const CRuntimeClass*, UINT> m_schemaMap;
     DWORD m_nMapCount = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
@@ -240,6 +241,56 @@ TEST(ArchiveGolden, ObjectArrayRecords)
     EXPECT_EQ(back[3], back[0]);
     delete a2;
     delete b2;
+}
+
+// Records long enough to cross the archive's buffer several times, at every
+// offset: the bytes are those built here by hand, and they load back.
+TEST(ArchiveGolden, RecordsAcrossTheBufferEdge)
+{
+    TempDir dir;
+    auto le = [](std::string& out, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    auto textOf = [](int i) { return std::string(size_t(i * 7 % 300), char('a' + i % 26)); };
+    const int count = 1500;  // about 230 KB
+    CObArray arr;
+    std::string expected;
+    le(expected, count, 2);
+    for (int i = 0; i < count; ++i) {
+        arr.Add(Item(LONG(i * 1000003), textOf(i).c_str()));
+        if (i == 0) {
+            expected += std::string("\xFF\xFF\x01\x00\x09\x00", 6) + "CTestItem";
+        } else {
+            le(expected, 0x8001, 2);
+        }
+        le(expected, uint32_t(i * 1000003), 4);
+        std::string text = textOf(i);
+        if (text.size() < 255) {
+            le(expected, uint32_t(text.size()), 1);
+        } else {
+            le(expected, 0xFF, 1);
+            le(expected, uint32_t(text.size()), 2);
+        }
+        expected += text;
+    }
+    std::string bytes = Store(dir, [&](CArchive& ar) { arr.Serialize(ar); });
+    for (CObject* p : arr)
+        delete p;
+    ASSERT_GT(bytes.size(), size_t(3 * 64 * 1024));
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+
+    CObArray back;
+    Load(dir, bytes, [&](CArchive& ar) { back.Serialize(ar); });
+    ASSERT_EQ(back.GetSize(), count);
+    for (int i = 0; i < count; ++i) {
+        auto* p = DYNAMIC_DOWNCAST(CTestItem, back[i]);
+        ASSERT_TRUE(p) << i;
+        EXPECT_EQ(p->m_n, LONG(i * 1000003)) << i;
+        EXPECT_EQ(p->m_s.str(), textOf(i)) << i;
+        delete p;
+    }
 }
 
 TEST(ArchiveGolden, BigIndexEscapeRoundTrips)
@@ -566,6 +617,43 @@ TEST(ArchiveDamage, BadRecordsRaiseTheArchiveException)
         std::string bad = good;
         c.damage(bad);
         EXPECT_EQ(LoadCause(dir, bad), c.cause) << c.what;
+    }
+}
+
+// A class tag read before is checked again whenever another class is asked
+// for: the same record is fine for one and refused for the other.
+TEST(ArchiveDamage, KnownClassTagCheckedForTheClassAsked)
+{
+    TempDir dir;
+    std::unique_ptr<CTestItem> a(Item(1, "a")), b(Item(2, "b")), c(Item(3, "c"));
+    const std::string bytes = Store(dir, [&](CArchive& ar) { ar << a.get() << b.get() << c.get(); });
+    struct Case {
+        const CRuntimeClass* asked[3];
+        int refused;  // which read raises badClass, -1 for none
+    } cases[] = {
+        {{nullptr, nullptr, nullptr}, -1},
+        {{RUNTIME_CLASS(CTestItem), RUNTIME_CLASS(CObject), nullptr}, -1},
+        {{nullptr, RUNTIME_CLASS(CTestTiny), nullptr}, 1},
+        {{RUNTIME_CLASS(CTestItem), RUNTIME_CLASS(CTestItem), RUNTIME_CLASS(CTestTiny)}, 2},
+        {{nullptr, nullptr, RUNTIME_CLASS(CTestTiny)}, 2},
+    };
+    for (const Case& k : cases) {
+        int refused = -1;
+        std::vector<std::unique_ptr<CObject>> got;
+        Load(dir, bytes, [&](CArchive& ar) {
+            for (int i = 0; i < 3 && refused < 0; ++i) {
+                try {
+                    got.emplace_back(ar.ReadObject(k.asked[i]));
+                } catch (const CArchiveException& e) {
+                    EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+                    refused = i;
+                }
+            }
+        });
+        EXPECT_EQ(refused, k.refused);
+        if (k.refused < 0 && got.size() == 3) {
+            EXPECT_STREQ(static_cast<CTestItem*>(got[2].get())->m_s, "c");
+        }
     }
 }
 
