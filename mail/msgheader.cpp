@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <stdexcept>
 #include <string_view>
 
 IMPLEMENT_SERIAL(CMsgHeader, CObject, 1)
@@ -60,6 +62,15 @@ CString Lower(const CString& s)
     return r;
 }
 
+// The string holds the text, in the memory it has when that is enough.
+const CString& AssignText(CString& s, std::string_view text)
+{
+    char* p = s.GetBuffer(int(text.size()));
+    std::char_traits<char>::copy(p, text.data(), text.size());
+    s.ReleaseBuffer(int(text.size()));
+    return s;
+}
+
 CString WithoutLineBreaks(const CString& s)
 {
     if (s.FindOneOf("\r\n") < 0)
@@ -84,8 +95,8 @@ void CMsgHeader::Clear()
 {
     m_nParseState = 0;
     m_strFolded.Empty();
-    m_fieldNames.RemoveAll();
-    m_fieldValues.RemoveAll();
+    m_fieldText.clear();
+    m_fields.clear();
     m_attachmentNames.RemoveAll();
     m_nHeaderLength = 0;
     m_nBodyOffset = 0;
@@ -151,10 +162,8 @@ void CMsgHeader::Clone(const CMsgHeader& other)
         m_attachmentNames.Add(other.m_attachmentNames.GetAt(i));
     for (int i = 0; i < other.m_parts.GetSize(); ++i)
         m_parts.Add(new CAttachmentInfo(*static_cast<const CAttachmentInfo*>(other.m_parts.GetAt(i))));
-    for (int i = 0; i < other.m_fieldNames.GetSize(); ++i) {
-        m_fieldNames.Add(other.m_fieldNames.GetAt(i));
-        m_fieldValues.Add(other.m_fieldValues.GetAt(i));
-    }
+    m_fieldText = other.m_fieldText;
+    m_fields = other.m_fields;
     m_nHeaderLength = 0;
     m_nParseState = 0;
     m_nScanResult = 0;
@@ -165,23 +174,70 @@ namespace {
 // Whether a field's name is the name asked for (of length nLength), case
 // ignored, each compared up to its first NUL. Names of another length are
 // passed over without a look at their letters.
-bool IsFieldName(const CString& strName, std::string_view name)
+bool IsFieldName(std::string_view s, std::string_view name)
 {
-    const std::string& s = strName.str();
     if (s.size() != name.size() && (s.size() < name.size() || s[name.size()] != '\0'))
         return false;
-    return EqualNoCase1252(std::string_view(s.data(), name.size()), name);
+    return EqualNoCase1252(s.substr(0, name.size()), name);
+}
+
+// Whether the text lies in the block of that capacity.
+bool LiesIn(std::string_view text, const std::string& block)
+{
+    const std::less<const char*> before;
+    return !text.empty() && !before(text.data(), block.data()) && before(text.data(), block.data() + block.capacity());
 }
 
 }  // namespace
 
+CString CMsgHeader::GetFieldName(int nIndex) const
+{
+    if (nIndex < 0)
+        throw std::out_of_range("GetFieldName");
+    return CString(FieldNameAt(m_fields.at(size_t(nIndex))));
+}
+
+CString CMsgHeader::GetFieldValue(int nIndex) const
+{
+    if (nIndex < 0)
+        throw std::out_of_range("GetFieldValue");
+    return CString(FieldValueAt(m_fields.at(size_t(nIndex))));
+}
+
+uint32_t CMsgHeader::AppendFieldText(std::string_view text)
+{
+    const size_t nAt = m_fieldText.size();
+    if (nAt + text.size() + 1 > UINT32_MAX)
+        throw std::length_error("header fields");
+    m_fieldText.append(text);
+    m_fieldText.push_back('\0');
+    return uint32_t(nAt);
+}
+
+void CMsgHeader::AppendField(std::string_view name, std::string_view value)
+{
+    // Text of this very header moves when the block grows: it is copied first.
+    if (m_fieldText.size() + name.size() + value.size() + 2 > m_fieldText.capacity() &&
+        (LiesIn(name, m_fieldText) || LiesIn(value, m_fieldText))) {
+        const std::string strName(name);
+        const std::string strValue(value);
+        AppendField(strName, strValue);
+        return;
+    }
+    FieldAt field;
+    field.nNameLength = uint32_t(name.size());
+    field.nValueLength = uint32_t(value.size());
+    field.nName = AppendFieldText(name);
+    field.nValue = AppendFieldText(value);
+    m_fields.push_back(field);
+}
+
 int CMsgHeader::FindField(LPCTSTR lpszName) const
 {
     const std::string_view name(lpszName);
-    const CString* pNames = m_fieldNames.GetData();
-    for (int i = 0, n = m_fieldNames.GetSize(); i < n; ++i)
-        if (IsFieldName(pNames[i], name))
-            return i;
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (IsFieldName(FieldNameAt(m_fields[i]), name))
+            return int(i);
     return -1;
 }
 
@@ -190,37 +246,77 @@ LPCTSTR CMsgHeader::GetField(LPCTSTR lpszName) const
     if (!lpszName)
         return nullptr;
     const int nField = FindField(lpszName);
-    return nField < 0 ? nullptr : static_cast<LPCTSTR>(m_fieldValues.GetData()[nField]);
+    return nField < 0 ? nullptr : m_fieldText.data() + m_fields[size_t(nField)].nValue;
 }
 
 BOOL CMsgHeader::SetField(LPCTSTR lpszName, LPCTSTR lpszValue)
 {
     if (!lpszName)
         return FALSE;
-    if (const int nField = FindField(lpszName); nField >= 0) {
-        m_fieldValues.SetAt(nField, lpszValue ? lpszValue : "");
+    const int nField = FindField(lpszName);
+    if (nField < 0) {
+        AddField(lpszName, lpszValue);
+        return FALSE;
+    }
+    const std::string_view value(lpszValue ? lpszValue : "");
+    FieldAt& field = m_fields[size_t(nField)];
+    if (value.size() <= field.nValueLength) {
+        // It fits where the old value was (the same text, or a part of it,
+        // may be given again).
+        char* pValue = m_fieldText.data() + field.nValue;
+        std::char_traits<char>::move(pValue, value.data(), value.size());
+        pValue[value.size()] = '\0';
+        field.nValueLength = uint32_t(value.size());
         return TRUE;
     }
-    AddField(lpszName, lpszValue);
-    return FALSE;
+    // The unused text is dropped once it is as much as the rest: the fields
+    // are laid out again, each value behind its name.
+    if (m_fieldText.size() > 4096 && 2 * (m_fieldText.size() - LiveFieldBytes()) > m_fieldText.size()) {
+        const std::string strValue(value);
+        std::string old;
+        old.swap(m_fieldText);
+        std::vector<FieldAt> fields;
+        fields.swap(m_fields);
+        m_fieldText.reserve(old.size() / 2 + strValue.size() + 1);
+        m_fields.reserve(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const std::string_view name(old.data() + fields[i].nName, fields[i].nNameLength);
+            AppendField(name, i == size_t(nField)
+                                  ? std::string_view(strValue)
+                                  : std::string_view(old.data() + fields[i].nValue, fields[i].nValueLength));
+        }
+        return TRUE;
+    }
+    if (m_fieldText.size() + value.size() + 1 > m_fieldText.capacity() && LiesIn(value, m_fieldText)) {
+        const std::string strValue(value);
+        return SetField(lpszName, strValue.c_str());
+    }
+    const uint32_t nValue = AppendFieldText(value);
+    FieldAt& moved = m_fields[size_t(nField)];
+    moved.nValue = nValue;
+    moved.nValueLength = uint32_t(value.size());
+    return TRUE;
+}
+
+size_t CMsgHeader::LiveFieldBytes() const
+{
+    size_t nBytes = 0;
+    for (const FieldAt& field : m_fields)
+        nBytes += field.nNameLength + field.nValueLength + 2;
+    return nBytes;
 }
 
 void CMsgHeader::AddField(LPCTSTR lpszName, LPCTSTR lpszValue)
 {
-    m_fieldNames.Add(lpszName ? lpszName : "");
-    m_fieldValues.Add(lpszValue ? lpszValue : "");
+    AppendField(lpszName ? lpszName : "", lpszValue ? lpszValue : "");
 }
 
-void CMsgHeader::ReserveFields(int nCount)
+void CMsgHeader::ReserveFields(int nCount, int nTextBytes)
 {
-    // The arrays keep the room they grew to when they shrink back.
-    const int nFields = m_fieldNames.GetSize();
-    if (nCount <= nFields)
-        return;
-    m_fieldNames.SetSize(nCount);
-    m_fieldNames.SetSize(nFields);
-    m_fieldValues.SetSize(nCount);
-    m_fieldValues.SetSize(nFields);
+    if (nCount > 0)
+        m_fields.reserve(size_t(nCount));
+    if (nTextBytes > 0)
+        m_fieldText.reserve(size_t(nTextBytes));
 }
 
 void CMsgHeader::SetBody(LPCTSTR lpszText)
@@ -245,8 +341,8 @@ LPCTSTR CMsgHeader::AppendBody(LPCTSTR lpszText)
 
 int CMsgHeader::ParseHeader(const char* pText, int nLength)
 {
-    m_fieldNames.RemoveAll();
-    m_fieldValues.RemoveAll();
+    m_fieldText.clear();
+    m_fields.clear();
     m_strFolded.Empty();
     m_nParseState = 0;
     if (!pText || nLength < 0)
@@ -256,13 +352,13 @@ int CMsgHeader::ParseHeader(const char* pText, int nLength)
     if (nHeaderLength > 0)
         ParseHeaderLines(pText, nHeaderLength);
     // Text that merely begins with one word and an empty line is all body.
-    if (m_fieldNames.GetSize() == 1 && m_fieldValues.GetAt(0).IsEmpty()) {
+    if (m_fields.size() == 1 && m_fields[0].nValueLength == 0) {
         std::string_view block = text.substr(0, size_t(nHeaderLength));
         while (!block.empty() && (block.back() == '\r' || block.back() == '\n'))
             block.remove_suffix(1);
-        if (block == m_fieldNames.GetAt(0).view()) {
-            m_fieldNames.RemoveAll();
-            m_fieldValues.RemoveAll();
+        if (block == FieldNameAt(m_fields[0])) {
+            m_fieldText.clear();
+            m_fields.clear();
             nHeaderLength = 0;
         }
     }
@@ -435,9 +531,9 @@ CAttachmentInfo* CMsgHeader::GetPartAt(int nIndex) const
 CString CMsgHeader::BuildHeaderText() const
 {
     std::string text;
-    for (int i = 0; i < m_fieldNames.GetSize(); ++i)
-        text += FoldedHeaderLine(WithoutLineBreaks(m_fieldNames.GetAt(i)).view(),
-                                 WithoutLineBreaks(m_fieldValues.GetAt(i)).view());
+    for (const FieldAt& field : m_fields)
+        text += FoldedHeaderLine(WithoutLineBreaks(CString(FieldNameAt(field))).view(),
+                                 WithoutLineBreaks(CString(FieldValueAt(field))).view());
     text += "\r\n";
     return CString(std::move(text));
 }
@@ -491,12 +587,56 @@ void CMsgHeader::Serialize(CArchive& ar)
         DeleteParts();
         ar >> m_nBodyOffset >> m_nBodyLength >> m_bRead >> m_nAttachmentFlag >> m_nState;
     }
-    m_fieldNames.Serialize(ar);
-    m_fieldValues.Serialize(ar);
+    const bool bPaired = SerializeFields(ar);
     mailarchive::SerializeOwned(ar, m_parts, RUNTIME_CLASS(CAttachmentInfo));
     // Names and values go in pairs; a file that says otherwise is damaged.
-    if (ar.IsLoading() && m_fieldNames.GetSize() != m_fieldValues.GetSize())
+    if (!bPaired)
         ar.ThrowArchive(CArchiveException::badIndex);
+}
+
+bool CMsgHeader::SerializeFields(CArchive& ar)
+{
+    // As two string arrays: the count and the names, then the count and the
+    // values. One string serves every field in turn, so its memory is reused.
+    CString strText;
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD(m_fields.size()));
+        for (const FieldAt& field : m_fields)
+            ar << AssignText(strText, FieldNameAt(field));
+        ar.WriteCount(DWORD(m_fields.size()));
+        for (const FieldAt& field : m_fields)
+            ar << AssignText(strText, FieldValueAt(field));
+        return true;
+    }
+    m_fieldText.clear();
+    m_fields.clear();
+    // Each string takes at least its length byte, so a count that needs
+    // more than the file holds is damage.
+    DWORD nNames = ar.ReadCount();
+    ar.EnsureAvailable(nNames);
+    m_fields.reserve(nNames);
+    for (DWORD i = 0; i < nNames; ++i) {
+        ar >> strText;
+        FieldAt field{};
+        field.nNameLength = uint32_t(strText.GetLength());
+        field.nName = AppendFieldText(strText.view());
+        // Empty until its value is read: the NUL after the name.
+        field.nValue = field.nName + field.nNameLength;
+        m_fields.push_back(field);
+    }
+    const DWORD nValues = ar.ReadCount();
+    ar.EnsureAvailable(nValues);
+    for (DWORD i = 0; i < nValues; ++i) {
+        ar >> strText;
+        if (i < nNames) {
+            FieldAt& field = m_fields[i];
+            field.nValueLength = uint32_t(strText.GetLength());
+            field.nValue = AppendFieldText(strText.view());
+        }
+    }
+    if (nValues < nNames)
+        m_fields.resize(nValues);
+    return nValues == nNames;
 }
 
 int StuffDots(CString& strText, int nMode)

@@ -6,8 +6,10 @@
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CAttachmentInfo;
 
@@ -43,11 +45,13 @@ public:
     // TRUE when an existing field got the value, FALSE when the pair was appended.
     BOOL SetField(LPCTSTR lpszName, LPCTSTR lpszValue);
     void AddField(LPCTSTR lpszName, LPCTSTR lpszValue);
-    // Room for that many fields, for a header about to get them one by one.
-    void ReserveFields(int nCount);
-    int GetFieldCount() const { return m_fieldNames.GetSize(); }
-    CString GetFieldName(int nIndex) const { return m_fieldNames.GetAt(nIndex); }
-    CString GetFieldValue(int nIndex) const { return m_fieldValues.GetAt(nIndex); }
+    // Room for that many fields, for a header about to get them one by one,
+    // and for that many bytes of their names and values in all.
+    void ReserveFields(int nCount, int nTextBytes = 0);
+    int GetFieldCount() const { return int(m_fields.size()); }
+    // An index out of range throws std::out_of_range.
+    CString GetFieldName(int nIndex) const;
+    CString GetFieldValue(int nIndex) const;
     BOOL IsHeaderComplete() const { return m_nParseState == 2; }
 
     // A null text empties the body; the body length follows the text.
@@ -154,8 +158,37 @@ private:
     // The first field of that name (case ignored), -1 when none.
     int FindField(LPCTSTR lpszName) const;
 
-    CStringArray m_fieldNames;
-    CStringArray m_fieldValues;
+    // A field's name and value: where each lies in the field text, and its
+    // length. Both are followed there by a NUL.
+    struct FieldAt {
+        uint32_t nName;
+        uint32_t nNameLength;
+        uint32_t nValue;
+        uint32_t nValueLength;
+    };
+    std::string_view FieldNameAt(const FieldAt& field) const
+    {
+        return {m_fieldText.data() + field.nName, field.nNameLength};
+    }
+    std::string_view FieldValueAt(const FieldAt& field) const
+    {
+        return {m_fieldText.data() + field.nValue, field.nValueLength};
+    }
+    // Appends the text and its NUL to the field text; returns where it starts.
+    uint32_t AppendFieldText(std::string_view text);
+    void AppendField(std::string_view name, std::string_view value);
+    // The bytes the fields use of the field text.
+    size_t LiveFieldBytes() const;
+    // The fields as the store keeps them: all names, then all values. When
+    // loading, FALSE if there are not as many values as names.
+    bool SerializeFields(CArchive& ar);
+
+    // The names and values of all fields in one block, rather than one heap
+    // string each: a group's overview makes a hundred thousand headers. A
+    // value replaced by a longer one leaves its old bytes unused until the
+    // text is next rebuilt.
+    std::string m_fieldText;
+    std::vector<FieldAt> m_fields;
     CObArray m_parts;     // of CAttachmentInfo, owned
     CString m_strFolded;  // a folded line waiting for its continuation
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -259,18 +260,26 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
         pNever && pNever->GetSize() > 0 && IsBlockedAuthor(pNever, ExtractMailAddress(fields[2])))
         return 0;
     // A new header: each field is added once, with no search for an older one.
+    const char* const newFields[][2] = {
+        {"subject", fields[1]},
+        {"from", fields[2]},
+        {"date", fields[3]},
+        {"message-id", fields[4]},
+        {"references", fields[5]},
+        {"Path", pSource->GetLocation()},
+        {"Newsgroups", pSource->m_strGroup},
+    };
+    // The header's field text is made the size it needs at once.
+    size_t nTextBytes = 0;
+    for (const auto& field : newFields)
+        nTextBytes += std::strlen(field[0]) + std::strlen(field[1]) + 2;
     auto* pHeader = new CNNTPMsgHeader;
     pHeader->m_nArticleNumber = nArticle;
-    pHeader->ReserveFields(7);
-    pHeader->AddField("subject", fields[1]);
-    pHeader->AddField("from", fields[2]);
-    pHeader->AddField("date", fields[3]);
-    pHeader->AddField("message-id", fields[4]);
+    pHeader->ReserveFields(int(std::size(newFields)), int(nTextBytes));
+    for (const auto& field : newFields)
+        pHeader->AddField(field[0], field[1]);
     pHeader->m_strMessageId = fields[4];
-    pHeader->AddField("references", fields[5]);
     pHeader->SetReferences(fields[5]);
-    pHeader->AddField("Path", pSource->GetLocation());
-    pHeader->AddField("Newsgroups", pSource->m_strGroup);
     pHeader->m_bRead = 0;
 
     // The status line and the progress bar follow a few times a second, not

@@ -1,6 +1,7 @@
 #include "mail/attachinfo.h"
 #include "mail/msgheader.h"
 #include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/tempdir.h"
 #include "support/bytes.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +164,48 @@ TEST(MsgHeaderFields, NamesMatchWholeNamesOnly)
                                    {"DATE", "second"}}));
 }
 
+// Values replaced by shorter and longer ones, and values and names handed
+// in from the header's own fields (which may move while the field is added).
+TEST(MsgHeaderFields, ReplacedAndSelfCopiedValuesStayRight)
+{
+    CMsgHeader h;
+    h.AddField("From", "someone@example.com");
+    h.AddField("Subject", "a subject of some length");
+    h.AddField("To", "x");
+    Fields expected = {{"From", "someone@example.com"}, {"Subject", "a subject of some length"}, {"To", "x"}};
+    EXPECT_TRUE(h.SetField("subject", "short"));
+    expected[1].second = "short";
+    EXPECT_EQ(FieldsOf(h), expected);
+    EXPECT_TRUE(h.SetField("TO", h.GetField("From")));
+    expected[2].second = "someone@example.com";
+    EXPECT_EQ(FieldsOf(h), expected);
+    EXPECT_TRUE(h.SetField("From", h.GetField("From") + 8));
+    expected[0].second = "example.com";
+    EXPECT_EQ(FieldsOf(h), expected);
+    // Each field added from the header's own text, until the text has moved
+    // many times over.
+    for (int i = 0; i < 40; ++i) {
+        h.AddField(h.GetField("To"), h.GetField("Subject"));
+        expected.emplace_back("someone@example.com", "short");
+    }
+    EXPECT_EQ(FieldsOf(h), expected);
+    // A value that keeps growing: its old text is given up and the fields
+    // laid out again now and then.
+    std::string grown;
+    for (int i = 0; i < 300; ++i) {
+        grown += "grow ";
+        h.SetField("Subject", grown.c_str());
+        if (i % 7 == 0)
+            h.SetField("To", h.GetField("Subject"));
+    }
+    expected[1].second = grown;
+    expected[2].second = grown.substr(0, 5 * 295);
+    EXPECT_EQ(FieldsOf(h), expected);
+    EXPECT_STREQ(h.GetField("subject"), grown.c_str());
+    EXPECT_THROW(h.GetFieldName(h.GetFieldCount()), std::out_of_range);
+    EXPECT_THROW(h.GetFieldValue(-1), std::out_of_range);
+}
+
 TEST(MsgHeaderFields, AddressesAndDisplay)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -296,6 +340,56 @@ TEST(MsgHeaderArchive, GoldenRoundTrip)
     }
     EXPECT_EQ(testbytes::ReadBytes(again), golden.data());
     delete pHeader;
+}
+
+// Names and values keep every byte, NULs too, through a load and a store;
+// a record with fewer values than names is damage.
+TEST(MsgHeaderArchive, FieldBytesAndPairs)
+{
+    const auto record = [](int nValues) {
+        testbytes::Bytes bytes;
+        bytes.u16(0xFFFF).u16(1).u16(10).raw("CMsgHeader");
+        bytes.i32(0).i32(0).i32(0).i32(0).i32(1);
+        bytes.u16(2).str(std::string("X-A\0b", 5)).str(std::string(300, 'n'));
+        bytes.u16(uint16_t(nValues)).str(std::string("v\0w", 3));
+        if (nValues > 1)
+            bytes.str("");
+        bytes.u16(0);
+        return bytes;
+    };
+    TempDir dir;
+    const auto load = [&](const testbytes::Bytes& bytes) {
+        const std::string path = dir / "in.bin";
+        testbytes::WriteBytes(path, bytes.data());
+        CFile file(path.c_str(), CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        CObject* pObject = nullptr;
+        ar >> pObject;
+        return pObject;
+    };
+    CObject* pObject = load(record(2));
+    auto* pHeader = dynamic_cast<CMsgHeader*>(pObject);
+    ASSERT_NE(pHeader, nullptr);
+    EXPECT_EQ(FieldsOf(*pHeader),
+              (Fields{{std::string("X-A\0b", 5), std::string("v\0w", 3)}, {std::string(300, 'n'), ""}}));
+    EXPECT_STREQ(pHeader->GetField("x-a"), "v");
+    const std::string again = dir / "again.bin";
+    {
+        CFile file(again.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ar << pHeader;
+        ar.Close();
+        file.Close();
+    }
+    EXPECT_EQ(testbytes::ReadBytes(again), record(2).data());
+    delete pHeader;
+
+    try {
+        delete load(record(1));
+        ADD_FAILURE() << "fewer values than names were taken";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
 }
 
 TEST(MsgHeaderArchive, CloneCopiesPartsDeeply)
