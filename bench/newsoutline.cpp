@@ -9,8 +9,10 @@
 // 7.1 s CPU with the string-compared indexes and the row list's per-block
 // bookkeeping, 5.1 s with hashed indexes and the blocks' starts and levels
 // in arrays of their own; the sort 0.7-1.0 s wall. What is left grows with
-// the memory the articles take (about 2.5 KB each: header fields, row
-// texts, records, index entries): most of the time is the first touch of
+// the memory the articles take (about 1.4 KB each at the peak, the lines
+// not counted: the header object, its fields' text in one block and their
+// table, row and row texts, record, index entries; 1.8 KB while each field
+// was a string of its own): most of the time is the first touch of
 // fresh heap pages, which costs far more here than the work on them (run
 // with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 the same job takes 40% less).
 //   bench_newsoutline [benchmark options]
