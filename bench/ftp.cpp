@@ -49,6 +49,7 @@
 #include "resources/templates.h"
 #include "support/loopback.h"
 #include "support/openfilteruser.h"
+#include "support/pump.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,23 +139,10 @@ private:
     qint64 m_longest = 0;
 };
 
-// Sleeps in the event loop between events, as the program's own loop does
+// Waits in the event loop between events, as the program's own loop does
 // (processEvents with a time limit never sleeps: it would spin, and its
-// polling would count as the window's time); the timer wakes it to look at
-// the clock.
-template <class Cond> bool Wait(Cond cond)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.start(20);
-    while (!cond()) {
-        if (clock.elapsed() > 120000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+// polling would count as the window's time).
+template <class Cond> bool Wait(Cond cond) { return RunEventsUntil(cond, 120000); }
 
 // The FTP window as the application makes it, connected to the server's
 // "incoming" directory, its local side in the server's scratch directory.

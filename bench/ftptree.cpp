@@ -12,11 +12,11 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/openfilteruser.h"
+#include "support/pump.h"
 #include "support/vsftpd.h"
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -27,17 +27,8 @@ constexpr int kDirectories = 100, kFilesPerDirectory = 100, kFileSize = 1024;
 CVsftpd* g_server = nullptr;
 COpenFilterUser* g_user = nullptr;
 
-template <class Cond> bool Wait(Cond cond)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > 600000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+// Waits in the event loop between events, as the program's own loop does.
+template <class Cond> bool Wait(Cond cond) { return RunEventsUntil(cond, 600000); }
 
 int CountFiles(const QString& root)
 {
