@@ -26,6 +26,19 @@ Fields FieldsOf(const CMsgHeader& h)
     return f;
 }
 
+// The bytes a header stored alone in an archive makes.
+std::string StoredBytes(CMsgHeader* pHeader, const std::string& path)
+{
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ar << pHeader;
+        ar.Close();
+        file.Close();
+    }
+    return testbytes::ReadBytes(path);
+}
+
 struct ParseCase {
     const char* name;
     std::string text;
@@ -330,15 +343,7 @@ TEST(MsgHeaderArchive, GoldenRoundTrip)
     EXPECT_EQ(pHeader->GetPartAt(0)->m_nLength, 200);
     EXPECT_EQ(pHeader->GetPartAt(1), nullptr);
 
-    const std::string again = dir / "again.bin";
-    {
-        CFile file(again.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar << pHeader;
-        ar.Close();
-        file.Close();
-    }
-    EXPECT_EQ(testbytes::ReadBytes(again), golden.data());
+    EXPECT_EQ(StoredBytes(pHeader, dir / "again.bin"), golden.data());
     delete pHeader;
 }
 
@@ -373,15 +378,7 @@ TEST(MsgHeaderArchive, FieldBytesAndPairs)
     EXPECT_EQ(FieldsOf(*pHeader),
               (Fields{{std::string("X-A\0b", 5), std::string("v\0w", 3)}, {std::string(300, 'n'), ""}}));
     EXPECT_STREQ(pHeader->GetField("x-a"), "v");
-    const std::string again = dir / "again.bin";
-    {
-        CFile file(again.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar << pHeader;
-        ar.Close();
-        file.Close();
-    }
-    EXPECT_EQ(testbytes::ReadBytes(again), record(2).data());
+    EXPECT_EQ(StoredBytes(pHeader, dir / "again.bin"), record(2).data());
     delete pHeader;
 
     try {
