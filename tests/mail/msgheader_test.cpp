@@ -4,7 +4,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/tempdir.h"
-#include "support/bytes.h"
+#include "support/archivebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +24,6 @@ Fields FieldsOf(const CMsgHeader& h)
     for (int i = 0; i < h.GetFieldCount(); ++i)
         f.emplace_back(h.GetFieldName(i).str(), h.GetFieldValue(i).str());
     return f;
-}
-
-// The bytes a header stored alone in an archive makes.
-std::string StoredBytes(CMsgHeader* pHeader, const std::string& path)
-{
-    {
-        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar << pHeader;
-        ar.Close();
-        file.Close();
-    }
-    return testbytes::ReadBytes(path);
 }
 
 struct ParseCase {
@@ -343,7 +330,7 @@ TEST(MsgHeaderArchive, GoldenRoundTrip)
     EXPECT_EQ(pHeader->GetPartAt(0)->m_nLength, 200);
     EXPECT_EQ(pHeader->GetPartAt(1), nullptr);
 
-    EXPECT_EQ(StoredBytes(pHeader, dir / "again.bin"), golden.data());
+    EXPECT_EQ(testbytes::StoreObject(dir / "again.bin", pHeader), golden.data());
     delete pHeader;
 }
 
@@ -378,7 +365,7 @@ TEST(MsgHeaderArchive, FieldBytesAndPairs)
     EXPECT_EQ(FieldsOf(*pHeader),
               (Fields{{std::string("X-A\0b", 5), std::string("v\0w", 3)}, {std::string(300, 'n'), ""}}));
     EXPECT_STREQ(pHeader->GetField("x-a"), "v");
-    EXPECT_EQ(StoredBytes(pHeader, dir / "again.bin"), record(2).data());
+    EXPECT_EQ(testbytes::StoreObject(dir / "again.bin", pHeader), record(2).data());
     delete pHeader;
 
     try {

@@ -86,10 +86,10 @@ TEST(NewsSource, StoredAndLoadedWithHeadersInMessageIdOrder)
     Header(golden, 0xFFFF, "<a@x>", "S");
     Header(golden, 0x8003, "<b@x>", "S");
     Header(golden, 0x8003, "<c@x>", "S");
-    EXPECT_EQ(Store(dir / "out.bin", &source), golden.data());
+    EXPECT_EQ(StoreObject(dir / "out.bin", &source), golden.data());
     EXPECT_EQ(source.m_bModified, 0);
 
-    std::unique_ptr<CNNTPNewsSource> pBack(Load<CNNTPNewsSource>(dir / "in.bin", golden.data()));
+    std::unique_ptr<CNNTPNewsSource> pBack(LoadObject<CNNTPNewsSource>(dir / "in.bin", golden.data()));
     ASSERT_NE(pBack, nullptr);
     EXPECT_STREQ(pBack->GetGroup(), "alt.test");
     EXPECT_EQ(pBack->m_nEstimatedCount, 20);
@@ -99,7 +99,7 @@ TEST(NewsSource, StoredAndLoadedWithHeadersInMessageIdOrder)
     EXPECT_EQ(pBack->GetArticle(0)->m_strMessageId, CString("<a@x>"));
     EXPECT_EQ(pBack->GetArticle(2)->m_strMessageId, CString("<c@x>"));
     EXPECT_EQ(pBack->FindArticle("<b@x>"), pBack->GetArticle(1));
-    EXPECT_EQ(Store(dir / "again.bin", pBack.get()), golden.data());
+    EXPECT_EQ(StoreObject(dir / "again.bin", pBack.get()), golden.data());
 }
 
 TEST(NewsSource, EqualMessageIdGoesBeforeTheHeldOne)
@@ -177,7 +177,7 @@ TEST(NewsSource, OldRecordsAndTheOldPreferenceFormat)
         v1.raw(h.data().substr(2 + 2 + 2 + 14));
     }
     {
-        std::unique_ptr<CNNTPNewsSource> p(Load<CNNTPNewsSource>(dir / "v1.bin", v1.data()));
+        std::unique_ptr<CNNTPNewsSource> p(LoadObject<CNNTPNewsSource>(dir / "v1.bin", v1.data()));
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->GetArticleCount(), 1);
         EXPECT_EQ(p->GetArticle(0)->m_strMessageId, CString("<old@x>"));
@@ -190,7 +190,7 @@ TEST(NewsSource, OldRecordsAndTheOldPreferenceFormat)
     PrefsFormat oldPrefs(CUserPreferences::formatOld);
     {
         SCOPED_TRACE("version 2 under an old preference file");
-        std::unique_ptr<CNNTPNewsSource> p(Load<CNNTPNewsSource>(dir / "v2.bin", v2.data()));
+        std::unique_ptr<CNNTPNewsSource> p(LoadObject<CNNTPNewsSource>(dir / "v2.bin", v2.data()));
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->GetArticleCount(), 1);
         EXPECT_EQ(p->GetArticle(0)->m_strMessageId, CString("<new@x>"));
@@ -202,7 +202,7 @@ TEST(NewsSource, OldRecordsAndTheOldPreferenceFormat)
         Bytes bare;
         bare.u16(0xFFFF).u16(1).u16(15).raw("CNNTPNewsSource");
         GroupFields(bare, 1, "Old", "news.example", 0, "alt.old", 9, 1, 0);
-        std::unique_ptr<CNNTPNewsSource> p(Load<CNNTPNewsSource>(dir / "bare.bin", bare.data()));
+        std::unique_ptr<CNNTPNewsSource> p(LoadObject<CNNTPNewsSource>(dir / "bare.bin", bare.data()));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->GetArticleCount(), 0);
         EXPECT_STREQ(p->GetGroup(), "alt.old");
@@ -217,7 +217,7 @@ TEST(NewsSource, DamagedHeaderListsAreRefused)
         Bytes b;
         b.u16(0xFFFF).u16(1).u16(15).raw("CNNTPNewsSource");
         GroupFields(b, 2, "N", "s", 0, "g", 1, 1, 0).i32(-1);
-        EXPECT_THROW(Load<CNNTPNewsSource>(dir / "neg.bin", b.data()), CArchiveException);
+        EXPECT_THROW(LoadObject<CNNTPNewsSource>(dir / "neg.bin", b.data()), CArchiveException);
     }
     {
         SCOPED_TRACE("one header named twice by a back reference");
@@ -226,7 +226,7 @@ TEST(NewsSource, DamagedHeaderListsAreRefused)
         GroupFields(b, 2, "N", "s", 0, "g", 1, 1, 0).i32(2);
         Header(b, 0xFFFF, "<a@x>", "S");
         b.u16(4);  // the header read just before
-        EXPECT_THROW(Load<CNNTPNewsSource>(dir / "twice.bin", b.data()), CArchiveException);
+        EXPECT_THROW(LoadObject<CNNTPNewsSource>(dir / "twice.bin", b.data()), CArchiveException);
     }
     {
         SCOPED_TRACE("a record of another class where a header belongs");
@@ -234,7 +234,7 @@ TEST(NewsSource, DamagedHeaderListsAreRefused)
         b.u16(0xFFFF).u16(1).u16(15).raw("CNNTPNewsSource");
         GroupFields(b, 2, "N", "s", 0, "g", 1, 1, 0).i32(1);
         b.u16(0xFFFF).u16(1).u16(14).raw("CURLNewsSource").i32(1).str("").str("").i32(0).i32(0);
-        EXPECT_THROW(Load<CNNTPNewsSource>(dir / "class.bin", b.data()), CArchiveException);
+        EXPECT_THROW(LoadObject<CNNTPNewsSource>(dir / "class.bin", b.data()), CArchiveException);
     }
 }
 
@@ -246,8 +246,8 @@ TEST(NewsSource, OtherKindsStatusTextsAndCopies)
     folder.m_nFolderId = 77;
     Bytes golden;
     golden.u16(0xFFFF).u16(1).u16(17).raw("CFolderNewsSource").i32(1).str("List").str("").i32(0).i32(0).i32(77);
-    EXPECT_EQ(Store(dir / "folder.bin", &folder), golden.data());
-    std::unique_ptr<CFolderNewsSource> pFolder(Load<CFolderNewsSource>(dir / "f.bin", golden.data()));
+    EXPECT_EQ(StoreObject(dir / "folder.bin", &folder), golden.data());
+    std::unique_ptr<CFolderNewsSource> pFolder(LoadObject<CFolderNewsSource>(dir / "f.bin", golden.data()));
     ASSERT_NE(pFolder, nullptr);
     EXPECT_EQ(pFolder->m_nFolderId, 77);
 

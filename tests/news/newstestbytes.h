@@ -4,13 +4,15 @@
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
-#include "support/bytes.h"
+#include "support/archivebytes.h"
 
 #include <string>
 
 namespace newsbytes {
 
 using testbytes::Bytes;
+using testbytes::LoadObject;
+using testbytes::StoreObject;
 
 // A header record in its current form (format word 2 and the part data):
 // written out the first time its class is used, else by class reference.
@@ -50,30 +52,5 @@ public:
 private:
     DWORD m_nSaved;
 };
-
-inline std::string Store(const std::string& path, const CObject* pObject)
-{
-    {
-        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar << pObject;
-        ar.Close();
-        file.Close();
-    }
-    return testbytes::ReadBytes(path);
-}
-
-// One object record read from the bytes; null when it is not a T.
-template <class T> T* Load(const std::string& path, const std::string& bytes)
-{
-    testbytes::WriteBytes(path, bytes);
-    CFile file(path.c_str(), CFile::modeRead);
-    CArchive ar(&file, CArchive::load);
-    CObject* pObject = ar.ReadObject(nullptr);
-    T* pTyped = dynamic_cast<T*>(pObject);
-    if (!pTyped)
-        delete pObject;
-    return pTyped;
-}
 
 }  // namespace newsbytes

@@ -3,7 +3,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "platform/tempdir.h"
-#include "support/bytes.h"
+#include "support/archivebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 namespace {
 
 using testbytes::Bytes;
+using testbytes::StoreObject;
 
 // Loads one object record from the bytes; null when it is not a T.
 template <class T> T* LoadObject(const TempDir& dir, const std::string& bytes)
@@ -26,19 +27,6 @@ template <class T> T* LoadObject(const TempDir& dir, const std::string& bytes)
     if (!pTyped)
         delete pObject;
     return pTyped;
-}
-
-std::string StoreObject(const TempDir& dir, const CObject* pObject)
-{
-    const std::string path = dir / "out.bin";
-    {
-        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar << pObject;
-        ar.Close();
-        file.Close();
-    }
-    return testbytes::ReadBytes(path);
 }
 
 // The mail part of a header with one field and no parts.
@@ -93,7 +81,7 @@ TEST(NntpHeaderArchive, GoldenRecordLoadsAndStoresByteForByte)
     EXPECT_STREQ(pHeader->GetField("subject"), "Hi");
     // Stored back under the versionable schema's class record.
     Bytes expected = HeaderRecord(0x80000002, "Body text\r\n", true, 2, true);
-    EXPECT_EQ(StoreObject(dir, pHeader), expected.data());
+    EXPECT_EQ(StoreObject(dir / "out.bin", pHeader), expected.data());
     delete pHeader;
 }
 
@@ -114,7 +102,7 @@ TEST(NntpHeaderArchive, PlaceholderBodyIsStoredEmpty)
     header.m_strBaseSubject = "Pictures";
     header.SetBody(kRetrievingBodyText);
     header.m_nBodyLength = 0;  // what the mail part holds for a body not yet fetched
-    const std::string stored = StoreObject(dir, &header);
+    const std::string stored = StoreObject(dir / "out.bin", &header);
     EXPECT_EQ(stored, HeaderRecord(0x80000002, "", true, 2, true).data());
     CNNTPMsgHeader* pBack = LoadObject<CNNTPMsgHeader>(dir, stored);
     ASSERT_NE(pBack, nullptr);
@@ -195,7 +183,7 @@ TEST(NewsArticleGroupArchive, GoldenAndOlderForms)
     Bytes golden;
     golden.u16(0xFFFF).u16(1).u16(17).raw("CNewsArticleGroup");
     golden.i32(2).str("Thread title").i32(3).i32(9).i32(1).i32(4).i32(2);
-    EXPECT_EQ(StoreObject(dir, &group), golden.data());
+    EXPECT_EQ(StoreObject(dir / "out.bin", &group), golden.data());
     EXPECT_EQ(group.m_nFormat, 2);
 
     CNewsArticleGroup* pBack = LoadObject<CNewsArticleGroup>(dir, golden.data());
