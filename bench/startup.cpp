@@ -20,6 +20,15 @@
 //   on Xvfb:      fresh start 187 ms, bare Qt window 125 ms, ratio 1.47
 //                 (1.44 to 1.51 over five such runs)
 //   offscreen:    fresh start  95 ms, bare Qt window  39 ms, ratio 2.45
+// On another such machine, quiet, the same 40 starts in turn: 215 ms
+// against 139 ms, ratio 1.54-1.56 over three runs; this benchmark's own
+// rows 183-215 ms against 126-155 ms (1.30-1.58). Of the fresh start's own
+// work (about 80 ms from the application object to the first turn of the
+// event loop), the largest parts are the scenes and the main window (34 ms:
+// reading and drawing the scene pictures, the menus' and status bar's first
+// use of the font database), the splash (15 ms, 11 of them the first window's
+// accessibility set-up waiting for the session bus, which a bare window's
+// start waits for as well) and copying the installation data (12 ms).
 #include "core/appservices.h"
 #include "core/corewiring.h"
 #include "core/tracesink.h"
@@ -37,6 +46,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cerrno>
+#include <csignal>
 #include <ftw.h>
 #include <string>
 #include <sys/resource.h>
@@ -126,11 +137,18 @@ int StartVelnaro(int argc, char** argv, std::string home, bool steps)
 }
 
 // Runs a program (this one when none is named) with the given words and
-// waits for it; the exit status.
+// waits for it; the exit status. A start that has not ended within 30 s is
+// stuck (a start that fails puts up a message box, which no one here
+// answers: the installation data not built, say) and is ended, as failed.
 int RunProgram(const std::string& program, const std::vector<std::string>& words)
 {
+    sigset_t childEnded, before;
+    sigemptyset(&childEnded);
+    sigaddset(&childEnded, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &childEnded, &before);
     pid_t pid = ::fork();
     if (pid == 0) {
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         std::vector<char*> argv{const_cast<char*>(program.empty() ? "bench_startup" : program.c_str())};
         for (const std::string& w : words)
             argv.push_back(const_cast<char*>(w.c_str()));
@@ -139,7 +157,17 @@ int RunProgram(const std::string& program, const std::vector<std::string>& words
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    // The child's end is waited for as a signal, so that it is seen at once.
+    timespec timeout{30, 0};
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+        if (::sigtimedwait(&childEnded, nullptr, &timeout) < 0 && errno == EAGAIN) {
+            std::fprintf(stderr, "a start did not end within 30 s; ended\n");
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
+            return 128;
+        }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
@@ -169,10 +197,13 @@ void BM_StartVelnaroFreshHome(benchmark::State& state)
         state.PauseTiming();
         std::string home = MakeHome();
         state.ResumeTiming();
-        if (RunSelf({"--start=velnaro", "--home=" + home}) != 0)
-            state.SkipWithError("start failed");
+        const bool started = RunSelf({"--start=velnaro", "--home=" + home}) == 0;
         state.PauseTiming();
         RemoveTree(home);
+        if (!started) {
+            state.SkipWithError("start failed");
+            break;
+        }
         state.ResumeTiming();
     }
 }
