@@ -7,8 +7,11 @@
 // two builds run in turn): before 2.8-4.2 x (a clock read per posted
 // message, the dead-slot check a call of its own twice per take); after (a
 // message posted behind others takes the count last read, the check inline)
-// 1.57-1.99 x. What is left is the window look-up at post, take and
-// dispatch.
+// 1.57-1.99 x; on another machine under load 3-4, 1.71-2.11 x. Then
+// posting behind others to the window of the message before, and taking the
+// first message for it, became short paths of their own without a call (the
+// rest, and timers' messages, go the long way): instructions per message
+// 202 -> 129 (callgrind), 1.11-1.51 x on the same machine and load.
 #include "core/timertable.h"
 #include "platform/ui/messages.h"
 #include "platform/sockets/winsock.h"

@@ -35,12 +35,13 @@ struct QueuedMsg {
 class CMessageRing {
 public:
     bool empty() const { return m_count == 0; }
+    bool full() const { return m_count == m_capacity; }
     size_t size() const { return m_count; }
     QueuedMsg& front() { return m_slots[m_head]; }
     QueuedMsg& operator[](size_t i) { return m_slots[(m_head + i) & m_mask]; }
     void push_back(const QueuedMsg& q)
     {
-        if (m_count == m_slots.size())
+        if (full())
             Grow();
         m_slots[(m_head + m_count) & m_mask] = q;
         ++m_count;
@@ -58,11 +59,13 @@ private:
         for (size_t i = 0; i < m_count; ++i)
             grown[i] = (*this)[i];
         m_slots.swap(grown);
-        m_mask = m_slots.size() - 1;
+        m_capacity = m_slots.size();
+        m_mask = m_capacity - 1;
         m_head = 0;
     }
 
     std::vector<QueuedMsg> m_slots;
+    size_t m_capacity = 0;
     size_t m_mask = 0;
     size_t m_head = 0;
     size_t m_count = 0;
@@ -169,15 +172,20 @@ void Kick()
         g_queue.pop_front();
 }
 
+// A timer's message taken from the queue: the next tick may post another.
+[[gnu::noinline]] void TimerMessageTaken(const QueuedMsg& q)
+{
+    auto it = g_timers.find({reinterpret_cast<uintptr_t>(q.hwnd), q.wParam});
+    if (it != g_timers.end())
+        it->second.pending = false;
+}
+
 void TakeOut(QueuedMsg& q)
 {
     q.live = false;
     --g_live;
-    if (q.message == WM_TIMER) {
-        auto it = g_timers.find({reinterpret_cast<uintptr_t>(q.hwnd), q.wParam});
-        if (it != g_timers.end())
-            it->second.pending = false;
-    }
+    if (q.message == WM_TIMER)
+        TimerMessageTaken(q);
 }
 
 bool Matches(const QueuedMsg& m, HWND hWnd, UINT lo, UINT hi)
@@ -266,13 +274,27 @@ void CMessagePump::RunSlice()
 
 }  // namespace
 
-BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+[[gnu::noinline]] BOOL PostAnyMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd && !IsWindow(hWnd))
         return FALSE;
     g_queue.push_back({hWnd, message, true, wParam, lParam, g_live == 0 ? GetTickCount() : g_lastTick});
     ++g_live;
     Kick();
+    return TRUE;
+}
+}  // namespace
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Most often a message goes behind others, to the window of the message
+    // before, with the queue's room to spare and the pump already kicked:
+    // no call. Anything else goes the long way.
+    if ((hWnd && hWnd != wndtable::lastHandle) || g_live == 0 || g_queue.full() || (g_suspended == 0 && !g_kicked))
+        return PostAnyMessage(hWnd, message, wParam, lParam);
+    g_queue.push_back({hWnd, message, true, wParam, lParam, g_lastTick});
+    ++g_live;
     return TRUE;
 }
 
@@ -284,24 +306,13 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return pWnd->WindowProc(message, wParam, lParam);
 }
 
-BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
+namespace {
+// A message for the given window and range (any window, any message when
+// 0), found by going through the queue; messages for windows gone are
+// dropped on the way.
+[[gnu::noinline]] BOOL FindMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
 {
     PopDeadFront();
-    if (g_queue.empty())
-        return FALSE;
-    // Most often the first message is wanted and taken: no search.
-    if (!hWnd && lo == 0 && hi == 0) {
-        QueuedMsg& q = g_queue.front();
-        if (!q.hwnd || IsWindow(q.hwnd)) {
-            *pMsg = q.Msg();
-            if (remove & PM_REMOVE) {
-                TakeOut(q);
-                g_queue.pop_front();
-                PopDeadFront();
-            }
-            return TRUE;
-        }
-    }
     for (size_t i = 0; i < g_queue.size(); ++i) {
         QueuedMsg& q = g_queue[i];
         if (!q.live)
@@ -321,6 +332,27 @@ BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
     }
     PopDeadFront();
     return FALSE;
+}
+}  // namespace
+
+BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
+{
+    // Most often the first message is wanted and taken, for the window of
+    // the message before: no search, no call (a timer's message goes the
+    // long way, which also marks its timer free to post again). The dead
+    // slots behind it are left for the next take to pass over.
+    if (!g_queue.empty() && !hWnd && lo == 0 && hi == 0) {
+        const QueuedMsg& q = g_queue.front();
+        if (q.live && (!q.hwnd || q.hwnd == wndtable::lastHandle) && q.message != WM_TIMER) {
+            *pMsg = q.Msg();
+            if (remove & PM_REMOVE) {
+                g_queue.pop_front();
+                --g_live;
+            }
+            return TRUE;
+        }
+    }
+    return FindMessage(pMsg, hWnd, lo, hi, remove);
 }
 
 BOOL TranslateMessage(const MSG*)
