@@ -312,6 +312,29 @@ void BM_RawWriteReadOfTheArrayBytes(benchmark::State& state)
 }
 BENCHMARK(BM_RawWriteReadOfTheArrayBytes)->Unit(benchmark::kMillisecond);
 
+// What loading the array cannot do without, apart from the bytes: each of
+// its 100,000 strings made in the C library's heap from the bytes read and
+// freed with its record, as in ReadArray, and nothing else (no archive, no
+// records, no file). This alone, with the raw write and read beside it,
+// sets how near the array's row can come to the raw yardstick. Under load
+// 14: 1.85 ms, raw 3.0 ms, the array 10.3 ms: with the strings' heap blocks
+// and the bytes' way through the kernel paid, 2 times raw would leave about
+// 10 ns a record for storing it, loading it (its class found, the record
+// made, its fields read) and freeing it; they take about 55 ns now.
+void BM_ArrayStringsMadeAndFreedAlone(benchmark::State& state)
+{
+    const auto& strings = Strings();
+    std::vector<CString> made(100000);
+    for (auto _ : state) {
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = CString(strings[i].c_str(), strings[i].GetLength());
+        benchmark::DoNotOptimize(made.data());
+        for (CString& s : made)
+            s = CString();
+    }
+}
+BENCHMARK(BM_ArrayStringsMadeAndFreedAlone)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
