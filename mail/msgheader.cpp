@@ -182,7 +182,7 @@ bool IsFieldName(std::string_view s, std::string_view name)
 }
 
 // Whether the text lies in the block of that capacity.
-bool LiesIn(std::string_view text, const std::string& block)
+template <class Block> bool LiesIn(std::string_view text, const Block& block)
 {
     const std::less<const char*> before;
     return !text.empty() && !before(text.data(), block.data()) && before(text.data(), block.data() + block.capacity());
@@ -273,9 +273,9 @@ BOOL CMsgHeader::SetField(LPCTSTR lpszName, LPCTSTR lpszValue)
     // are laid out again, each value behind its name.
     if (m_fieldText.size() > 4096 && 2 * (m_fieldText.size() - LiveFieldBytes()) > m_fieldText.size()) {
         const std::string strValue(value);
-        std::string old;
+        FieldText old;
         old.swap(m_fieldText);
-        std::vector<FieldAt> fields;
+        FieldTable fields;
         fields.swap(m_fields);
         m_fieldText.reserve(old.size() / 2 + strValue.size() + 1);
         m_fields.reserve(fields.size());
@@ -349,8 +349,16 @@ int CMsgHeader::ParseHeader(const char* pText, int nLength)
         nLength = 0;
     const std::string_view text(pText ? pText : "", size_t(nLength));
     int nHeaderLength = HeaderBlockLength(text);
-    if (nHeaderLength > 0)
+    if (nHeaderLength > 0) {
+        // The fields take no more than their lines: no more fields than
+        // line ends, no more text than the block (each line's colon, blank
+        // and line end make room for the two NULs). One block each, rather
+        // than one after another as the fields come.
+        const std::string_view block = text.substr(0, size_t(nHeaderLength));
+        m_fields.reserve(size_t(std::count(block.begin(), block.end(), '\n')));
+        m_fieldText.reserve(block.size());
         ParseHeaderLines(pText, nHeaderLength);
+    }
     // Text that merely begins with one word and an empty line is all body.
     if (m_fields.size() == 1 && m_fields[0].nValueLength == 0) {
         std::string_view block = text.substr(0, size_t(nHeaderLength));
@@ -608,34 +616,52 @@ bool CMsgHeader::SerializeFields(CArchive& ar)
             ar << AssignText(strText, FieldValueAt(field));
         return true;
     }
+    // The text is gathered in a buffer the thread keeps for the next header
+    // and then copied into a block of its size: a header's block grown field
+    // by field would leave each smaller one unused.
+    thread_local std::string t_text;
+    std::string& text = t_text;
+    text.clear();
+    const auto append = [&text](std::string_view s) {
+        const size_t nAt = text.size();
+        if (nAt + s.size() + 1 > UINT32_MAX)
+            throw std::length_error("header fields");
+        text.append(s);
+        text.push_back('\0');
+        return uint32_t(nAt);
+    };
     m_fieldText.clear();
     m_fields.clear();
     // Each string takes at least its length byte, so a count that needs
     // more than the file holds is damage.
     DWORD nNames = ar.ReadCount();
     ar.EnsureAvailable(nNames);
-    m_fields.reserve(nNames);
+    FieldTable fields;
+    fields.reserve(nNames);
     for (DWORD i = 0; i < nNames; ++i) {
         ar >> strText;
         FieldAt field{};
         field.nNameLength = uint32_t(strText.GetLength());
-        field.nName = AppendFieldText(strText.view());
+        field.nName = append(strText.view());
         // Empty until its value is read: the NUL after the name.
         field.nValue = field.nName + field.nNameLength;
-        m_fields.push_back(field);
+        fields.push_back(field);
     }
     const DWORD nValues = ar.ReadCount();
     ar.EnsureAvailable(nValues);
     for (DWORD i = 0; i < nValues; ++i) {
         ar >> strText;
         if (i < nNames) {
-            FieldAt& field = m_fields[i];
+            FieldAt& field = fields[i];
             field.nValueLength = uint32_t(strText.GetLength());
-            field.nValue = AppendFieldText(strText.view());
+            field.nValue = append(strText.view());
         }
     }
     if (nValues < nNames)
-        m_fields.resize(nValues);
+        fields.resize(nValues);
+    m_fields.swap(fields);
+    FieldText exact(text.data(), text.size());
+    m_fieldText.swap(exact);
     return nValues == nNames;
 }
 

@@ -3,6 +3,7 @@
 // store keeps one per message; news derives its article header from it.
 #pragma once
 #include "platform/base/collections.h"
+#include "platform/base/heap.h"
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
@@ -166,6 +167,10 @@ private:
         uint32_t nValue;
         uint32_t nValueLength;
     };
+    // Both cut as cells beside the header's own: a group's overview makes a
+    // hundred thousand headers, each with its fields' text and table.
+    using FieldText = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::records>>;
+    using FieldTable = std::vector<FieldAt, CellAllocator<FieldAt, CellKind::records>>;
     std::string_view FieldNameAt(const FieldAt& field) const
     {
         return {m_fieldText.data() + field.nName, field.nNameLength};
@@ -187,8 +192,8 @@ private:
     // string each: a group's overview makes a hundred thousand headers. A
     // value replaced by a longer one leaves its old bytes unused until the
     // text is next rebuilt.
-    std::string m_fieldText;
-    std::vector<FieldAt> m_fields;
+    FieldText m_fieldText;
+    FieldTable m_fields;
     CObArray m_parts;     // of CAttachmentInfo, owned
     CString m_strFolded;  // a folded line waiting for its continuation
 };

@@ -90,8 +90,8 @@ BOOL FindDesignator(const char* psz, const char* pszSeparator, size_t& nFirst, s
 // Frees a slot of an open hash table with linear probing: the slots after
 // it that were pushed past it move back, so every key stays reachable from
 // its home slot without a gap.
-template <class Slot, class HomeOf, class IsFree>
-void EraseProbedSlot(std::vector<Slot>& slots, size_t nSlot, HomeOf homeOf, IsFree isFree)
+template <class Slots, class HomeOf, class IsFree>
+void EraseProbedSlot(Slots& slots, size_t nSlot, HomeOf homeOf, IsFree isFree)
 {
     const size_t nMask = slots.size() - 1;
     for (size_t j = (nSlot + 1) & nMask; !isFree(slots[j]); j = (j + 1) & nMask) {
@@ -101,7 +101,7 @@ void EraseProbedSlot(std::vector<Slot>& slots, size_t nSlot, HomeOf homeOf, IsFr
             nSlot = j;
         }
     }
-    slots[nSlot] = Slot();
+    slots[nSlot] = typename Slots::value_type();
 }
 
 size_t PointerHash(const void* p)
@@ -154,7 +154,7 @@ size_t CNodeIndex::SlotOfFirst(const CNodeStuff* pNode) const
 
 void CNodeIndex::Grow()
 {
-    std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2));
+    decltype(m_slots) old(std::max<size_t>(16, m_slots.size() * 2));
     old.swap(m_slots);
     const size_t nMask = m_slots.size() - 1;
     for (const Slot& slot : old) {
@@ -244,7 +244,7 @@ size_t CRecordTable::FindSlot(const CObject* pObject) const
 
 void CRecordTable::Grow()
 {
-    std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2));
+    decltype(m_slots) old(std::max<size_t>(16, m_slots.size() * 2));
     old.swap(m_slots);
     for (const Slot& slot : old)
         if (slot.pObject)

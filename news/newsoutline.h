@@ -5,6 +5,7 @@
 // state, removals and the moves between articles. The window draws these
 // rows; everything here runs without one.
 #pragma once
+#include "platform/base/heap.h"
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 #include "platform/base/treerows.h"
@@ -38,6 +39,9 @@ class CNodeStuff : public CObject {
     DECLARE_DYNCREATE(CNodeStuff)
 public:
     CNodeStuff() = default;
+    // One for every row: a large group makes them by the hundred thousand.
+    static void* operator new(size_t nSize) { return CutCell(CellKind::rows, nSize); }
+    static void operator delete(void* p, size_t nSize) noexcept { FreeCell(p, nSize); }
     // The object's header must be complete: what the indexes compare is
     // taken from it now.
     explicit CNodeStuff(CObject* pObject);
@@ -100,7 +104,7 @@ private:
     KeyOf m_keyOf;
     int m_nChain;
     Normalize m_normalize;
-    std::vector<Slot> m_slots;  // a power of two, at most half in use
+    std::vector<Slot, TableAllocator<Slot>> m_slots;  // a power of two, at most half in use
     size_t m_nKeys = 0;
     int m_nSize = 0;
 };
@@ -121,7 +125,7 @@ private:
     };
     size_t FindSlot(const CObject* pObject) const;
     void Grow();
-    std::vector<Slot> m_slots;  // a power of two, at most half in use
+    std::vector<Slot, TableAllocator<Slot>> m_slots;  // a power of two, at most half in use
     size_t m_nUsed = 0;
 };
 

@@ -113,11 +113,14 @@ BlockSource& Source()
     return *pSource;
 }
 
-char* MapRegion()
+// Large-page memory of nSize (a multiple of kRegionSize), aligned to a large
+// page and filled at once.
+char* MapLargePages(size_t nSize)
 {
-    // Twice the size, so that an aligned region lies within; the rest is
+    // Larger by a region, so that an aligned range lies within; the rest is
     // unmapped.
-    void* pMapped = mmap(nullptr, 2 * kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const size_t nMapped = nSize + kRegionSize;
+    void* pMapped = mmap(nullptr, nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pMapped == MAP_FAILED)
         throw std::bad_alloc();
     char* pStart = static_cast<char*>(pMapped);
@@ -125,17 +128,19 @@ char* MapRegion()
         reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(pStart) + kRegionSize - 1) & ~(kRegionSize - 1));
     if (pRegion > pStart)
         munmap(pStart, size_t(pRegion - pStart));
-    if (pStart + 2 * kRegionSize > pRegion + kRegionSize)
-        munmap(pRegion + kRegionSize, size_t(pStart + 2 * kRegionSize - (pRegion + kRegionSize)));
+    if (pStart + nMapped > pRegion + nSize)
+        munmap(pRegion + nSize, size_t(pStart + nMapped - (pRegion + nSize)));
 #ifdef MADV_HUGEPAGE
-    madvise(pRegion, kRegionSize, MADV_HUGEPAGE);
+    madvise(pRegion, nSize, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
     // Older kernels refuse it: the memory then comes as it is touched.
-    madvise(pRegion, kRegionSize, MADV_POPULATE_WRITE);
+    madvise(pRegion, nSize, MADV_POPULATE_WRITE);
 #endif
     return pRegion;
 }
+
+char* MapRegion() { return MapLargePages(kRegionSize); }
 
 void* TakeSharedBlock()
 {
@@ -301,4 +306,38 @@ void FreeCell(void* p, size_t nSize) noexcept
     t_closer.bArmed = true;  // ends the run when the thread ends
     r.pBlock = pBlock;
     r.nFreed = 1;
+}
+
+namespace {
+// Tables from this size on are mapped in large pages; half a large page
+// rounded up to a whole one costs less than a fault for each 4 KB.
+constexpr size_t kLargeTable = size_t(1) << 20;
+}  // namespace
+
+void* AllocateTable(size_t nSize)
+{
+    if (nSize > size_t(-1) / 2)
+        throw std::bad_alloc();
+#ifndef VELNARO_CELLS_ASAN
+    if (nSize >= kLargeTable)
+        return MapLargePages((nSize + kRegionSize - 1) & ~(kRegionSize - 1));
+#endif
+    void* p = std::malloc(nSize ? nSize : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void FreeTable(void* p, size_t nSize) noexcept
+{
+    if (!p)
+        return;
+#ifndef VELNARO_CELLS_ASAN
+    if (nSize >= kLargeTable) {
+        munmap(p, (nSize + kRegionSize - 1) & ~(kRegionSize - 1));
+        return;
+    }
+#endif
+    (void)nSize;
+    std::free(p);
 }

@@ -2,6 +2,7 @@
 // and blocks for objects made in great numbers together.
 #pragma once
 #include <cstddef>
+#include <new>
 
 // The program loads and saves its data files over and over, each time making
 // and freeing a great many small objects. By default the C library gives the
@@ -27,7 +28,54 @@ void SetHeapPolicy();
 // before. Each kind of object has blocks of its own, so that objects of one
 // kind that live long do not keep the blocks of another. A thread cuts from
 // blocks of its own; any thread may free.
-enum class CellKind { records, elements, kinds };
+//
+// records: the objects of data files and what each keeps of its own (a
+// header's fields); elements: a page's elements; rows: the rows of outlines,
+// their texts and what the outlines keep for each.
+enum class CellKind { records, elements, rows, kinds };
 void* CutCell(CellKind kind, std::size_t nSize);
 // nSize as given when the cell was cut.
 void FreeCell(void* p, std::size_t nSize) noexcept;
+
+// The blocks of a container as cells of the kind: for the buffers each of
+// those objects keeps, made once at the size they need (a buffer grown step
+// by step leaves every smaller one unused until its block goes back).
+template <class T, CellKind kKind> struct CellAllocator {
+    static_assert(alignof(T) <= 16, "cells are 16-byte aligned");
+    using value_type = T;
+    CellAllocator() = default;
+    template <class U> CellAllocator(const CellAllocator<U, kKind>&) noexcept {}
+    template <class U> struct rebind {
+        using other = CellAllocator<U, kKind>;
+    };
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(CutCell(kKind, n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeCell(p, n * sizeof(T)); }
+    friend bool operator==(const CellAllocator&, const CellAllocator&) { return true; }
+};
+
+// Blocks for tables of a million bytes and more, such as the hash tables of
+// a large outline: each is mapped on its own in large pages and filled at
+// once, where the C library's mapped block took a fault for every 4 KB of
+// it as the table was first written; smaller ones are C library blocks.
+void* AllocateTable(std::size_t nSize);
+// nSize as given when the block was allocated.
+void FreeTable(void* p, std::size_t nSize) noexcept;
+
+template <class T> struct TableAllocator {
+    using value_type = T;
+    TableAllocator() = default;
+    template <class U> TableAllocator(const TableAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateTable(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeTable(p, n * sizeof(T)); }
+    friend bool operator==(const TableAllocator&, const TableAllocator&) { return true; }
+};

@@ -1,5 +1,7 @@
 #include "platform/base/treerows.h"
 
+#include "platform/base/heap.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -54,7 +56,13 @@ int LastAtMost(const unsigned char* pLevels, int nFrom, int nLevel)
 
 }  // namespace
 
+// A row's texts, in a cell cut at the size they need.
+using RowTexts = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::rows>>;
+
 struct CTreeRowList::Row {
+    static void* operator new(size_t nSize) { return CutCell(CellKind::rows, nSize); }
+    static void operator delete(void* p, size_t nSize) noexcept { FreeCell(p, nSize); }
+
     Block* pBlock = nullptr;
     // The row's place in its block when last looked up: rows move by a
     // place or so at a time, so a look starts there.
@@ -67,20 +75,20 @@ struct CTreeRowList::Row {
     // The texts of the columns set so far (the first always is), one after
     // the other in one block, each behind its length: a row of an outline
     // with a hundred thousand rows takes one allocation for all its texts.
-    std::string texts;
+    RowTexts texts;
 };
 
 namespace {
 constexpr size_t kLengthBytes = sizeof(uint32_t);
 
-size_t TextLengthAt(const std::string& texts, size_t nAt)
+size_t TextLengthAt(const RowTexts& texts, size_t nAt)
 {
     uint32_t nLength = 0;
     std::memcpy(&nLength, texts.data() + nAt, kLengthBytes);
     return nLength;
 }
 
-void AppendText(std::string& texts, std::string_view text)
+void AppendText(RowTexts& texts, std::string_view text)
 {
     const auto nLength = static_cast<uint32_t>(text.size());
     texts.append(reinterpret_cast<const char*>(&nLength), kLengthBytes);
@@ -88,7 +96,7 @@ void AppendText(std::string& texts, std::string_view text)
 }
 
 // Where the column's entry starts in the texts; npos when it was never set.
-size_t TextEntryAt(const std::string& texts, size_t nColumn)
+size_t TextEntryAt(const RowTexts& texts, size_t nColumn)
 {
     size_t nAt = 0;
     for (; nColumn > 0; --nColumn) {
@@ -356,7 +364,7 @@ void CTreeRowList::SetText(int nRow, int nColumn, std::string_view text)
     Row* pRow = RowAt(nRow);
     if (!pRow || nColumn < 0 || nColumn > 255)
         return;
-    std::string& texts = pRow->texts;
+    RowTexts& texts = pRow->texts;
     size_t nAt = 0;
     for (int i = 0; i < nColumn; ++i) {
         if (nAt == texts.size())
@@ -382,7 +390,7 @@ void CTreeRowList::SetTexts(int nRow, std::initializer_list<std::string_view> co
     size_t nSize = nRest == std::string::npos ? 0 : pRow->texts.size() - nRest;
     for (const std::string_view text : columns)
         nSize += kLengthBytes + text.size();
-    std::string texts;
+    RowTexts texts;
     texts.reserve(nSize);
     for (const std::string_view text : columns)
         AppendText(texts, text);
