@@ -5,6 +5,7 @@
 #include "news/nntpheader.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -152,9 +153,20 @@ size_t CNodeIndex::SlotOfFirst(const CNodeStuff* pNode) const
     return m_slots.size();
 }
 
-void CNodeIndex::Grow()
+namespace {
+// Slots for that many keys, at most half of them in use.
+size_t SlotsFor(size_t nKeys) { return std::bit_ceil(std::max<size_t>(16, 2 * nKeys)); }
+}  // namespace
+
+void CNodeIndex::Reserve(size_t nMore)
 {
-    decltype(m_slots) old(std::max<size_t>(16, m_slots.size() * 2));
+    if (2 * (m_nKeys + nMore) > m_slots.size())
+        Grow(SlotsFor(m_nKeys + nMore));
+}
+
+void CNodeIndex::Grow(size_t nSlots)
+{
+    decltype(m_slots) old(nSlots ? nSlots : std::max<size_t>(16, m_slots.size() * 2));
     old.swap(m_slots);
     const size_t nMask = m_slots.size() - 1;
     for (const Slot& slot : old) {
@@ -242,9 +254,15 @@ size_t CRecordTable::FindSlot(const CObject* pObject) const
             return i;
 }
 
-void CRecordTable::Grow()
+void CRecordTable::Reserve(size_t nMore)
 {
-    decltype(m_slots) old(std::max<size_t>(16, m_slots.size() * 2));
+    if (2 * (m_nUsed + nMore) > m_slots.size())
+        Grow(SlotsFor(m_nUsed + nMore));
+}
+
+void CRecordTable::Grow(size_t nSlots)
+{
+    decltype(m_slots) old(nSlots ? nSlots : std::max<size_t>(16, m_slots.size() * 2));
     old.swap(m_slots);
     for (const Slot& slot : old)
         if (slot.pObject)
@@ -648,6 +666,15 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     if (m_nLowestChanged > nRow || m_nLowestChanged < 0)
         m_nLowestChanged = nRow;
     return nRow;
+}
+
+void CNewsOutline::ExpectArticles(const CNewsSource* pSource, int nCount)
+{
+    CNewsSourceNode* pNode = FindSourceNode(pSource);
+    if (!pNode || nCount <= 0)
+        return;
+    pNode->m_messageIds.Reserve(size_t(nCount));
+    m_items.Reserve(size_t(nCount));
 }
 
 int CNewsOutline::ShiftSubtreeLevel(int nRow, int nLevel)

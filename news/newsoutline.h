@@ -87,6 +87,8 @@ public:
     CNodeStuff* FindElement(const CNodeStuff* pProbe) const;
     CNodeStuff* FindKey(const char* pszKey) const;
     int GetSize() const { return m_nSize; }
+    // Room for that many more keys without growing on the way.
+    void Reserve(size_t nMore);
 
 private:
     struct Slot {
@@ -98,7 +100,8 @@ private:
     // The slot whose chain starts with the record; the table's size when none.
     size_t SlotOfFirst(const CNodeStuff* pNode) const;
     void EraseSlot(size_t nSlot);
-    void Grow();
+    // To nSlots, a power of two; by default twice the size.
+    void Grow(size_t nSlots = 0);
     CNodeStuff::SameKey& Links(CNodeStuff* pNode) const { return pNode->m_sameKey[m_nChain]; }
 
     KeyOf m_keyOf;
@@ -117,6 +120,8 @@ public:
     CNodeStuff* Find(const CObject* pObject) const;
     // Forgets the object, if its record is that one.
     void Erase(const CObject* pObject, const CNodeStuff* pNode);
+    // Room for that many more objects without growing on the way.
+    void Reserve(size_t nMore);
 
 private:
     struct Slot {
@@ -124,7 +129,7 @@ private:
         CNodeStuff* pNode = nullptr;
     };
     size_t FindSlot(const CObject* pObject) const;
-    void Grow();
+    void Grow(size_t nSlots = 0);
     std::vector<Slot, TableAllocator<Slot>> m_slots;  // a power of two, at most half in use
     size_t m_nUsed = 0;
 };
@@ -224,6 +229,10 @@ public:
     int RemoveArticleRow(CObject* pObject);
     // 1 when every header had a row.
     int RemoveArticleRows(const std::vector<CNNTPMsgHeader*>& headers, int bRepaint);
+    // About that many articles of the source are coming: its indexes of
+    // message ids and the records by object make room for them at once
+    // rather than growing by halves on the way.
+    void ExpectArticles(const CNewsSource* pSource, int nCount);
     void SetReadState(int nRow, int bRead);
     void AddUnread(int nRow);
     void RemoveUnread(int nRow);

@@ -20,6 +20,9 @@ namespace {
 
 // Each overview field has a buffer of this size; a longer field is cut.
 constexpr size_t kFieldBuffer = 2048;
+// The most articles an overview makes room for before they come: a range of
+// numbers larger than that is not taken at its word.
+constexpr int64_t kMostExpected = int64_t(1) << 18;
 
 // The article number of an overview line: digits only, at least 1, no
 // more than a group keeps; 0 when the field is none.
@@ -259,6 +262,14 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
     if (const CStringArray* pNever = m_pView->GetNeverDownloadList();
         pNever && pNever->GetSize() > 0 && IsBlockedAuthor(pNever, ExtractMailAddress(fields[2])))
         return 0;
+    if (!m_bExpecting) {
+        // The first line: the group's numbers tell how many are to come.
+        m_bExpecting = TRUE;
+        int64_t nExpected = int64_t(pSource->m_nLastAvailable) - nArticle + 1;
+        if (pSource->m_nEstimatedCount > 0)
+            nExpected = std::min<int64_t>(nExpected, pSource->m_nEstimatedCount);
+        m_pView->GetOutline().ExpectArticles(pSource, int(std::clamp<int64_t>(nExpected, 0, kMostExpected)));
+    }
     // A new header: each field is added once, with no search for an older one.
     const char* const newFields[][2] = {
         {"subject", fields[1]},

@@ -86,6 +86,8 @@ private:
     BOOL m_bStatusShown = FALSE;
     int m_nPendingSteps = 0;
     LONG m_nLastAdded = 0;
+    // The outline was told how many articles to expect.
+    BOOL m_bExpecting = FALSE;
     int m_nRefused = 0;
     // The overview line being read, split into its fields.
     std::string m_lineBuffer;

@@ -499,6 +499,42 @@ TEST(NewsOutline, ReadArticlesLeaveTheRowsBeforeTheirHeadersGo)
     EXPECT_EQ(doc.RemoveReadArticles(&outline), 0);
 }
 
+// Room made for the articles to come, fewer or more of them than come,
+// changes nothing of the threading, and every article is still found.
+TEST(NewsOutline, ExpectingArticlesChangesNoRow)
+{
+    const auto build = [](int nExpected, std::vector<CNNTPMsgHeader*>& articles) {
+        auto source = std::make_unique<CNNTPNewsSource>();
+        source->SetName("Test");
+        source->SetLocation("news.test");
+        source->SetGroup("alt.test");
+        auto outline = std::make_unique<CNewsOutline>();
+        outline->AddSourceRow(source.get());
+        std::mt19937 rng(5);
+        articles.clear();
+        for (int i = 0; i < 600; ++i) {
+            if (i == 100)
+                outline->ExpectArticles(source.get(), nExpected);
+            const int nParent = i > 0 && rng() % 3 ? int(rng() % unsigned(i)) : -1;
+            const std::string refs = nParent < 0 ? "" : "<" + std::to_string(nParent) + "@t>";
+            articles.push_back(MakeArticle("<" + std::to_string(i) + "@t>", "Topic " + std::to_string(rng() % 40), refs));
+            EXPECT_GE(outline->InsertArticle(articles.back(), 1), 0);
+        }
+        std::vector<std::string> rows = Dump(*outline);
+        for (CNNTPMsgHeader* p : articles) {
+            const int nRow = outline->FindItem(p);
+            EXPECT_EQ(outline->FindArticleRow(p), nRow);
+            EXPECT_EQ(outline->GetRowObject(nRow), p);
+        }
+        outline.reset();
+        return rows;
+    };
+    std::vector<CNNTPMsgHeader*> articles;
+    const std::vector<std::string> plain = build(0, articles);
+    for (const int nExpected : {50, 500, 5000})
+        EXPECT_EQ(build(nExpected, articles), plain) << nExpected;
+}
+
 // An index against a plain list of its records: many keys (the table grows,
 // and slots free up between others), long runs of one key, records leaving
 // from the front, the middle and the end of their key's run.
@@ -524,6 +560,9 @@ TEST(NewsOutlineIndex, FindsTheLastAddedOfEachKeyThroughAddsAndRemovals)
             held.erase(held.begin() + std::ptrdiff_t(i));
         }
         ASSERT_EQ(index.GetSize(), int(held.size()));
+        // Room made for more keys at once, with chains and freed slots about.
+        if (step == 1000)
+            index.Reserve(3000);
         if (step % 50 == 0) {
             for (int n = 0; n < 400; ++n) {
                 const std::string k = key(n);

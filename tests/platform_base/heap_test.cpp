@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,4 +110,63 @@ TEST(CellsTest, MoreCellsThanTheFreedMemoryKeptAreCutAgain)
         ExpectIntact(cells);
         FreeAll(cells);
     }
+}
+
+TEST(CellsTest, ContainersWhoseBuffersAreCellsKeepTheirContentsAsTheyGrow)
+{
+    using Text = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::rows>>;
+    using Numbers = std::vector<uint64_t, CellAllocator<uint64_t, CellKind::records>>;
+    // Many of each, grown a step at a time so that every buffer is cut
+    // again larger while its neighbours live; every other one is dropped
+    // half way.
+    std::vector<Text> texts(500);
+    std::vector<Numbers> numbers(500);
+    for (size_t step = 0; step < 40; ++step) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            texts[i].append(i % 7 + 1, char('a' + (i + step) % 26));
+            numbers[i].push_back(i * 1000 + step);
+        }
+        if (step == 20)
+            for (size_t i = 0; i < texts.size(); i += 2) {
+                Text().swap(texts[i]);
+                Numbers().swap(numbers[i]);
+            }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const size_t nFirst = i % 2 ? 0 : 21;
+        ASSERT_EQ(texts[i].size(), (40 - nFirst) * (i % 7 + 1)) << i;
+        ASSERT_EQ(numbers[i].size(), 40 - nFirst) << i;
+        for (size_t step = nFirst; step < 40; ++step) {
+            EXPECT_EQ(texts[i][(step - nFirst) * (i % 7 + 1)], char('a' + (i + step) % 26)) << i << " " << step;
+            EXPECT_EQ(numbers[i][step - nFirst], i * 1000 + step) << i << " " << step;
+        }
+    }
+}
+
+TEST(TablesTest, TablesBelowAndAboveTheLargePageSizeKeepTheirBytes)
+{
+    // Around the size from which tables are mapped on their own, and one
+    // that is not a whole number of large pages.
+    const size_t sizes[] = {0, 1, 4096, (size_t(1) << 20) - 16, size_t(1) << 20, (size_t(3) << 20) + 40};
+    std::vector<unsigned char*> tables;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        auto* p = static_cast<unsigned char*>(AllocateTable(sizes[i]));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << sizes[i];
+        std::memset(p, int(i + 1), sizes[i]);
+        tables.push_back(p);
+    }
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(std::count(tables[i], tables[i] + sizes[i], static_cast<unsigned char>(i + 1)),
+                  std::ptrdiff_t(sizes[i]))
+            << sizes[i];
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        FreeTable(tables[i], sizes[i]);
+
+    // A table grown by doubling past that size, as a hash table grows.
+    std::vector<uint64_t, TableAllocator<uint64_t>> slots;
+    for (uint64_t n = 0; n < 600000; ++n)
+        slots.push_back(n * 3);
+    for (uint64_t n = 0; n < slots.size(); n += 997)
+        ASSERT_EQ(slots[n], n * 3) << n;
 }
