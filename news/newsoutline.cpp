@@ -615,8 +615,11 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     auto* pNode = new CNodeStuff(pHeader);
     if (CNodeStuff* pMatch = pSourceNode->m_subjects.FindElement(pNode)) {
         const int nRoot = GetThreadRoot(GetRowOf(pMatch));
-        CObject* pRootObject = GetRowObject(nRoot);
-        if (auto* pOldRoot = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pRootObject)) {
+        const CNodeStuff* pRootNode = GetRecord(nRoot);
+        CObject* pRootObject = pRootNode ? pRootNode->m_pObject : nullptr;
+        // The record tells an article from a group without a look at the
+        // object, which lies wherever the heap put it long ago.
+        if (const CNNTPMsgHeader* pOldRoot = pRootNode ? pRootNode->m_pArticle : nullptr) {
             auto* pGroup = new CNewsArticleGroup(pszSubject ? pszSubject : "");
             if (pHeader->m_bPartFlag) {
                 pGroup->SetSeries(1);

@@ -308,11 +308,13 @@ void FreeCell(void* p, size_t nSize) noexcept
     r.nFreed = 1;
 }
 
+#ifndef VELNARO_CELLS_ASAN
 namespace {
-// Tables from this size on are mapped in large pages; half a large page
-// rounded up to a whole one costs less than a fault for each 4 KB.
-constexpr size_t kLargeTable = size_t(1) << 20;
+// Tables of a large page and more are mapped in large pages; a smaller one
+// would leave most of its page unused, and the page is zeroed all the same.
+constexpr size_t kLargeTable = kRegionSize;
 }  // namespace
+#endif
 
 void* AllocateTable(size_t nSize)
 {

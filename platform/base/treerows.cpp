@@ -64,18 +64,19 @@ struct CTreeRowList::Row {
     static void operator delete(void* p, size_t nSize) noexcept { FreeCell(p, nSize); }
 
     Block* pBlock = nullptr;
-    // The row's place in its block when last looked up: rows move by a
-    // place or so at a time, so a look starts there.
-    mutable size_t nPlace = 0;
     void* pData = nullptr;
-    int nLevel = 0;
-    UINT nPicture = 0;
-    bool bExpanded = false;
-    bool bSelected = false;
     // The texts of the columns set so far (the first always is), one after
     // the other in one block, each behind its length: a row of an outline
     // with a hundred thousand rows takes one allocation for all its texts.
     RowTexts texts;
+    // The row's place in its block when last looked up: rows move by a
+    // place or so at a time, so a look starts there. (A block holds fewer
+    // than twice kBlockRows.)
+    mutable uint32_t nPlace = 0;
+    int nLevel = 0;
+    UINT nPicture = 0;
+    bool bExpanded = false;
+    bool bSelected = false;
 };
 
 namespace {
@@ -179,7 +180,7 @@ int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
     pRow->nLevel = nLevel;
     AppendText(pRow->texts, pszText ? std::string_view(pszText) : std::string_view());
     const size_t nAt = size_t(nRow - m_starts[nBlock]);
-    pRow->nPlace = nAt;
+    pRow->nPlace = uint32_t(nAt);
     pBlock->rows.insert(pBlock->rows.begin() + std::ptrdiff_t(nAt), pRow);
     pBlock->levels.insert(pBlock->levels.begin() + std::ptrdiff_t(nAt), static_cast<unsigned char>(nLevel));
     m_minLevels[nBlock] = std::min(m_minLevels[nBlock], static_cast<unsigned char>(nLevel));
@@ -599,6 +600,6 @@ int CTreeRowList::GetRowOf(ROWID id) const
             it = std::find(block.rows.begin(), from, id);
         nAt = size_t(it - block.rows.begin());
     }
-    id->nPlace = nAt;
+    id->nPlace = uint32_t(nAt);
     return m_starts[block.nIndex] + int(nAt);
 }

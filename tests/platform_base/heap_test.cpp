@@ -147,7 +147,7 @@ TEST(TablesTest, TablesBelowAndAboveTheLargePageSizeKeepTheirBytes)
 {
     // Around the size from which tables are mapped on their own, and one
     // that is not a whole number of large pages.
-    const size_t sizes[] = {0, 1, 4096, (size_t(1) << 20) - 16, size_t(1) << 20, (size_t(3) << 20) + 40};
+    const size_t sizes[] = {0, 1, 4096, (size_t(2) << 20) - 16, size_t(2) << 20, (size_t(5) << 20) + 40};
     std::vector<unsigned char*> tables;
     for (size_t i = 0; i < std::size(sizes); ++i) {
         auto* p = static_cast<unsigned char*>(AllocateTable(sizes[i]));
@@ -165,7 +165,7 @@ TEST(TablesTest, TablesBelowAndAboveTheLargePageSizeKeepTheirBytes)
 
     // A table grown by doubling past that size, as a hash table grows.
     std::vector<uint64_t, TableAllocator<uint64_t>> slots;
-    for (uint64_t n = 0; n < 600000; ++n)
+    for (uint64_t n = 0; n < 1000000; ++n)
         slots.push_back(n * 3);
     for (uint64_t n = 0; n < slots.size(); n += 997)
         ASSERT_EQ(slots[n], n * 3) << n;
