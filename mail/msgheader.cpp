@@ -662,6 +662,9 @@ bool CMsgHeader::SerializeFields(CArchive& ar)
     m_fields.swap(fields);
     FieldText exact(text.data(), text.size());
     m_fieldText.swap(exact);
+    // A header far larger than most does not keep its room with the thread.
+    if (text.capacity() > 64 * 1024)
+        std::string().swap(text);
     return nValues == nNames;
 }
 

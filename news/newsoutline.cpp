@@ -164,6 +164,12 @@ void CNodeIndex::Reserve(size_t nMore)
         Grow(SlotsFor(m_nKeys + nMore));
 }
 
+void CNodeIndex::Prefetch(std::string_view key) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[std::hash<std::string_view>()(key) & (m_slots.size() - 1)]);
+}
+
 void CNodeIndex::Grow(size_t nSlots)
 {
     decltype(m_slots) old(nSlots ? nSlots : std::max<size_t>(16, m_slots.size() * 2));
@@ -258,6 +264,12 @@ void CRecordTable::Reserve(size_t nMore)
 {
     if (2 * (m_nUsed + nMore) > m_slots.size())
         Grow(SlotsFor(m_nUsed + nMore));
+}
+
+void CRecordTable::Prefetch(const CObject* pObject) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[PointerHash(pObject) & (m_slots.size() - 1)]);
 }
 
 void CRecordTable::Grow(size_t nSlots)
@@ -592,6 +604,14 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     if (nSourceRow < 0)
         return -1;
     auto* pSourceNode = static_cast<CNewsSourceNode*>(GetRecord(nSourceRow));
+    // Every table the article is looked up in or added to lies far beyond
+    // the caches in a large group: their slots are asked for at once.
+    m_items.Prefetch(pHeader);
+    pSourceNode->m_messageIds.Prefetch(pHeader->m_strMessageId.view());
+    if (!pHeader->m_strLastReference.IsEmpty()) {
+        pSourceNode->m_messageIds.Prefetch(pHeader->m_strLastReference.view());
+        pSourceNode->m_lastReferences.Prefetch(pHeader->m_strLastReference.view());
+    }
     if (bAddToSource) {
         if (auto* pGroupSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSourceNode->m_pObject))
             pGroupSource->AddArticleLater(pHeader);
@@ -613,6 +633,7 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     // The record's keys are taken once; it finds the subject before it is
     // indexed itself.
     auto* pNode = new CNodeStuff(pHeader);
+    pSourceNode->m_subjects.Prefetch(SubjectKeyOf(pNode));
     if (CNodeStuff* pMatch = pSourceNode->m_subjects.FindElement(pNode)) {
         const int nRoot = GetThreadRoot(GetRowOf(pMatch));
         const CNodeStuff* pRootNode = GetRecord(nRoot);

@@ -89,6 +89,9 @@ public:
     int GetSize() const { return m_nSize; }
     // Room for that many more keys without growing on the way.
     void Reserve(size_t nMore);
+    // Asks the processor for the slot the key would be found in, so that
+    // the lookups of one article wait for memory together, not in turn.
+    void Prefetch(std::string_view key) const;
 
 private:
     struct Slot {
@@ -122,6 +125,8 @@ public:
     void Erase(const CObject* pObject, const CNodeStuff* pNode);
     // Room for that many more objects without growing on the way.
     void Reserve(size_t nMore);
+    // As CNodeIndex::Prefetch.
+    void Prefetch(const CObject* pObject) const;
 
 private:
     struct Slot {

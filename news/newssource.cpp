@@ -233,16 +233,22 @@ void CNNTPNewsSource::SortInLater() const
     };
     // Sorted by the ids' first eight bytes, then by the whole ids where
     // those are the same: most comparisons then need no look at a header.
+    // Equal ids keep their order by their place in the list, so the sort
+    // needs no buffer beside it.
     struct Keyed {
         uint64_t nPrefix;
         CNNTPMsgHeader* pHeader;
+        size_t nAt;
     };
-    std::vector<Keyed> keyed;
+    std::vector<Keyed, TableAllocator<Keyed>> keyed;
     keyed.reserve(m_later.size());
     for (auto it = m_later.rbegin(); it != m_later.rend(); ++it)
-        keyed.push_back({IdPrefix((*it)->m_strMessageId), *it});
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        return a.nPrefix != b.nPrefix ? a.nPrefix < b.nPrefix : byId(a.pHeader, b.pHeader);
+        keyed.push_back({IdPrefix((*it)->m_strMessageId), *it, keyed.size()});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.nPrefix != b.nPrefix)
+            return a.nPrefix < b.nPrefix;
+        const int nOrder = std::strcmp(a.pHeader->m_strMessageId, b.pHeader->m_strMessageId);
+        return nOrder != 0 ? nOrder < 0 : a.nAt < b.nAt;
     });
     for (size_t i = 0; i < keyed.size(); ++i)
         m_later[i] = keyed[i].pHeader;

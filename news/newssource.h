@@ -4,6 +4,7 @@
 // news-server database.
 #pragma once
 #include "core/basedata.h"
+#include "platform/base/heap.h"
 #include "platform/base/str.h"
 #include "platform/base/wintime.h"
 #include "platform/base/wintypes.h"
@@ -110,9 +111,11 @@ private:
     void DeleteArticles();
     // The headers added later go to their places among the others.
     void SortInLater() const;
-    mutable std::vector<CNNTPMsgHeader*> m_articles;
+    // A large group's lists are tables in large pages of their own.
+    using ArticleList = std::vector<CNNTPMsgHeader*, TableAllocator<CNNTPMsgHeader*>>;
+    mutable ArticleList m_articles;
     // Added later, in the order they came.
-    mutable std::vector<CNNTPMsgHeader*> m_later;
+    mutable ArticleList m_later;
 };
 
 class CURLNewsSource : public CNewsSource {

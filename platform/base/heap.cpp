@@ -310,9 +310,10 @@ void FreeCell(void* p, size_t nSize) noexcept
 
 #ifndef VELNARO_CELLS_ASAN
 namespace {
-// Tables of a large page and more are mapped in large pages; a smaller one
-// would leave most of its page unused, and the page is zeroed all the same.
-constexpr size_t kLargeTable = kRegionSize;
+// Tables from a quarter of a large page on are mapped in large pages, the
+// size rounded up to whole ones: a fault for each 4 KB of the C library's
+// mapped block costs more than a large page's unused rest.
+constexpr size_t kLargeTable = kRegionSize / 4;
 }  // namespace
 #endif
 

@@ -58,10 +58,10 @@ template <class T, CellKind kKind> struct CellAllocator {
     friend bool operator==(const CellAllocator&, const CellAllocator&) { return true; }
 };
 
-// Blocks for tables, such as the hash tables of a large outline: one of 2 MB
-// and more is mapped on its own in large pages and filled at once, where the
-// C library's mapped block took a fault for every 4 KB of it as the table
-// was first written; smaller ones are C library blocks.
+// Blocks for tables, such as the hash tables of a large outline: one of 512
+// KB and more is mapped on its own in large pages and filled at once, where
+// the C library's mapped block took a fault for every 4 KB of it as the
+// table was first written; smaller ones are C library blocks.
 void* AllocateTable(std::size_t nSize);
 // nSize as given when the block was allocated.
 void FreeTable(void* p, std::size_t nSize) noexcept;

@@ -147,7 +147,7 @@ TEST(TablesTest, TablesBelowAndAboveTheLargePageSizeKeepTheirBytes)
 {
     // Around the size from which tables are mapped on their own, and one
     // that is not a whole number of large pages.
-    const size_t sizes[] = {0, 1, 4096, (size_t(2) << 20) - 16, size_t(2) << 20, (size_t(5) << 20) + 40};
+    const size_t sizes[] = {0, 1, 4096, (size_t(512) << 10) - 16, size_t(512) << 10, (size_t(2) << 20) + 40};
     std::vector<unsigned char*> tables;
     for (size_t i = 0; i < std::size(sizes); ++i) {
         auto* p = static_cast<unsigned char*>(AllocateTable(sizes[i]));
