@@ -10,11 +10,18 @@
 // bookkeeping, 5.1 s with hashed indexes and the blocks' starts and levels
 // in arrays of their own; the sort 0.7-1.0 s wall. What is left grows with
 // the memory the articles take (about 1.4 KB each at the peak, the lines
-// not counted: the header object, its fields' text in one block and their
-// table, row and row texts, record, index entries; 1.8 KB while each field
-// was a string of its own): most of the time is the first touch of
-// fresh heap pages, which costs far more here than the work on them (run
-// with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 the same job takes 40% less).
+// not counted: the header object, its fields' text and their table, row and
+// row texts, record, index entries). On this machine a fault for 4 KB of
+// fresh memory costs about 11 us, and a large page that the host has not
+// backed yet about 1 ms per MB to clear, against 0.05 ms once it has: with
+// the per-article buffers cut as cells of large pages, the large tables in
+// large pages of their own and the message-id index sized from the group's
+// numbers, the job takes 21,500 faults where it took 44,000 (the lines'
+// own included). Measured side by side with the tree before (measure.sh, 6
+// rounds, load 1-2): 100,000 lines 450-575 ms against 636-917 ms, the sort
+// 146-196 ms: 2.4-3.0 times the sort against 3.4-5.8; growth 11.5-13.7
+// against 12.0-13.2, and 7.8-13.1 over other rounds: the tenth, a single
+// run of 30-50 ms, varies as much as the whole with the host's memory.
 //   bench_newsoutline [benchmark options]
 #include "news/newsoutline.h"
 #include "news/newssource.h"
