@@ -517,7 +517,8 @@ TEST(NewsOutline, ExpectingArticlesChangesNoRow)
                 outline->ExpectArticles(source.get(), nExpected);
             const int nParent = i > 0 && rng() % 3 ? int(rng() % unsigned(i)) : -1;
             const std::string refs = nParent < 0 ? "" : "<" + std::to_string(nParent) + "@t>";
-            articles.push_back(MakeArticle("<" + std::to_string(i) + "@t>", "Topic " + std::to_string(rng() % 40), refs));
+            articles.push_back(
+                MakeArticle("<" + std::to_string(i) + "@t>", "Topic " + std::to_string(rng() % 40), refs));
             EXPECT_GE(outline->InsertArticle(articles.back(), 1), 0);
         }
         std::vector<std::string> rows = Dump(*outline);
