@@ -20,6 +20,17 @@
 IMPLEMENT_SERIAL(CMsgHeader, CObject, 1)
 
 namespace {
+// A name or value put at the end of a header's block of field text, with its
+// terminating NUL; where it starts. A block is addressed by 32-bit offsets.
+template <class Text> uint32_t AppendTerminated(Text& text, std::string_view s)
+{
+    const size_t nAt = text.size();
+    if (nAt + s.size() + 1 > UINT32_MAX)
+        throw std::length_error("header fields");
+    text.append(s);
+    text.push_back('\0');
+    return uint32_t(nAt);
+}
 
 constexpr int kMaxParsedFileBytes = 64000;
 
@@ -204,15 +215,7 @@ CString CMsgHeader::GetFieldValue(int nIndex) const
     return CString(FieldValueAt(m_fields.at(size_t(nIndex))));
 }
 
-uint32_t CMsgHeader::AppendFieldText(std::string_view text)
-{
-    const size_t nAt = m_fieldText.size();
-    if (nAt + text.size() + 1 > UINT32_MAX)
-        throw std::length_error("header fields");
-    m_fieldText.append(text);
-    m_fieldText.push_back('\0');
-    return uint32_t(nAt);
-}
+uint32_t CMsgHeader::AppendFieldText(std::string_view text) { return AppendTerminated(m_fieldText, text); }
 
 void CMsgHeader::AppendField(std::string_view name, std::string_view value)
 {
@@ -622,14 +625,7 @@ bool CMsgHeader::SerializeFields(CArchive& ar)
     thread_local std::string t_text;
     std::string& text = t_text;
     text.clear();
-    const auto append = [&text](std::string_view s) {
-        const size_t nAt = text.size();
-        if (nAt + s.size() + 1 > UINT32_MAX)
-            throw std::length_error("header fields");
-        text.append(s);
-        text.push_back('\0');
-        return uint32_t(nAt);
-    };
+    const auto append = [&text](std::string_view s) { return AppendTerminated(text, s); };
     m_fieldText.clear();
     m_fields.clear();
     // Each string takes at least its length byte, so a count that needs
