@@ -22,6 +22,17 @@
 // 146-196 ms: 2.4-3.0 times the sort against 3.4-5.8; growth 11.5-13.7
 // against 12.0-13.2, and 7.8-13.1 over other rounds: the tenth, a single
 // run of 30-50 ms, varies as much as the whole with the host's memory.
+// Each size alone in a process of its own, six pairs on a quiet machine
+// (load 0.4): the tenth 33-47 ms, the whole 460-774 ms, growth 10.4-23.
+// Where the whole's time goes (sampled): a third is the kernel clearing the
+// 130 MB of large pages the job is handed (headers 42 MB, their field text
+// and tables 36 MB, records, rows and row texts 28 MB, indexes 17 MB), at
+// about 1.3 ms a MB on this virtual machine, and that is what moves from
+// run to run; the rest grows with the lookups in tables that no longer fit
+// the caches (index slots, records, rows), 12-20 times for 10 times the
+// lines, while the instructions grow 10.3 times. Run again in the same
+// process, the tenth takes 41 ms (its memory kept from the run before) and
+// the whole 580-680 ms (beyond the 64 MB kept, its memory comes fresh).
 //   bench_newsoutline [benchmark options]
 #include "news/newsoutline.h"
 #include "news/newssource.h"
