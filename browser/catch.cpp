@@ -1,6 +1,7 @@
 #include "browser/catch.h"
 
 #include "browser/htmldocument.h"
+#include "core/alerts.h"
 #include "core/helperdata.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
@@ -330,7 +331,7 @@ IRetrievalHistory& RetrievalHistory() { return RegisteredOrDefault<IRetrievalHis
 
 void IRetrieveErrorBox::ShowRetrieveError(LPCTSTR pszText, LPCTSTR pszCaption)
 {
-    MessageBox(nullptr, pszText, pszCaption, MB_OK);
+    VelnaroMessageBox(nullptr, pszText, pszCaption, MB_OK);
 }
 
 void RegisterRetrieveErrorBox(IRetrieveErrorBox* pBox) { Registered<IRetrieveErrorBox>() = pBox; }

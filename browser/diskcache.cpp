@@ -424,12 +424,6 @@ BOOL IsCacheEntryBeingWritten(const CCacheEntry* pEntry)
     return pLive == pEntry && pEntry->IsOpenForWriting();
 }
 
-void GetCacheEntryPath(const CCacheEntry* pEntry, CString& strPath)
-{
-    if (pEntry)
-        pEntry->GetPath(strPath);
-}
-
 void GetCacheEntryMimeType(const CCacheEntry* pEntry, CString& strType)
 {
     if (pEntry)
@@ -602,13 +596,6 @@ void DeleteOrphans(const CString& strDirectory, CCacheListing& listing)
     }
 }
 }  // namespace
-
-void DeleteOrphanCacheFiles()
-{
-    const CString strDirectory = GetCacheDirectory();
-    CCacheListing listing(strDirectory);
-    DeleteOrphans(strDirectory, listing);
-}
 
 void LoadCacheIndex()
 {

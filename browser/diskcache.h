@@ -86,9 +86,6 @@ void RemoveCacheEntry(int nIndex);
 void DiscardCacheEntry(CCacheEntry* pEntry);
 // The oldest entry not being written is removed; its index, or -1.
 int RemoveOldestCacheEntry();
-void DeleteOrphanCacheFiles();
-// Leave the output unchanged when there is no entry.
-void GetCacheEntryPath(const CCacheEntry* pEntry, CString& strPath);
 void GetCacheEntryMimeType(const CCacheEntry* pEntry, CString& strType);
 // "%s%02X.%.3s": the time in base 36, a per-second counter, the extension.
 // The name lives in one buffer that the next call overwrites.

@@ -4,6 +4,7 @@
 #include "browser/htmldocument.h"
 #include "core/helperdata.h"
 #include "core/velnaroapp.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
 
 #include <cstring>
@@ -15,7 +16,6 @@ namespace {
 constexpr long kDataEvents = FD_READ | FD_CLOSE;
 // After a data connection from elsewhere was refused, how long the server's
 // own is still awaited.
-constexpr UINT_PTR kDataWaitTimer = 0x46545044;
 constexpr UINT kDataWaitMs = 5000;
 
 }  // namespace
@@ -239,7 +239,7 @@ void TAsyncFtpSocket::CloseDataSockets()
 {
     if (!m_strRefusedAddress.IsEmpty()) {
         if (m_hWnd)
-            KillTimer(kDataWaitTimer);
+            KillTimer(kFtpCatchDataWaitTimer);
         m_strRefusedAddress.Empty();
     }
     for (SOCKET* p : {&m_hListen, &m_hData}) {
@@ -273,10 +273,10 @@ LRESULT TAsyncFtpSocket::OnDataEvent(WPARAM wParam, LPARAM lParam)
                 TraceFormat("TAsyncFtpSocket: data connection from another host refused\r\n");
                 closesocket(hData);
                 m_strRefusedAddress = winsock::inet_ntoa(from.sin_addr);
-                SetTimer(kDataWaitTimer, kDataWaitMs);
+                SetTimer(kFtpCatchDataWaitTimer, kDataWaitMs);
             } else {
                 if (!m_strRefusedAddress.IsEmpty()) {
-                    KillTimer(kDataWaitTimer);
+                    KillTimer(kFtpCatchDataWaitTimer);
                     m_strRefusedAddress.Empty();
                 }
                 WSAAsyncSelect(m_hListen, m_hWnd, 0, 0);
@@ -304,13 +304,13 @@ LRESULT TAsyncFtpSocket::OnDataEvent(WPARAM wParam, LPARAM lParam)
 
 void TAsyncFtpSocket::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kDataWaitTimer) {
+    if (nIDEvent != kFtpCatchDataWaitTimer) {
         TAsyncUrlSocket::OnTimer(nIDEvent);
         return;
     }
     if (m_bBusy)
         return;  // the timer comes again
-    KillTimer(kDataWaitTimer);
+    KillTimer(kFtpCatchDataWaitTimer);
     if (m_strRefusedAddress.IsEmpty() || m_hListen == INVALID_SOCKET || m_hData != INVALID_SOCKET || !m_bActive)
         return;
     CString strReason;

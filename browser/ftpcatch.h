@@ -5,11 +5,9 @@
 #include "browser/httpcatch.h"
 #include "net/ftpreply.h"
 #include "net/replyreader.h"
+#include "resources/messages.h"
 
 #include <string>
-
-// Readiness of the data connection (accept, read, close).
-constexpr UINT WM_FTPDATA_EVENT = 0xC5C;
 
 // The control state a reply of the class leads to.
 int NextFtpState(int nState, int nClass);

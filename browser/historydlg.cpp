@@ -2,6 +2,7 @@
 
 #include "browser/history.h"
 #include "browser/htmldocument.h"
+#include "core/alerts.h"
 #include "core/windowplacements.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/msgbox.h"
@@ -148,7 +149,7 @@ void CHistoryDlg::OnProperties()
 
 void CHistoryDlg::OnEmpty()
 {
-    if (::MessageBox(m_hWnd, LoadText(IDS_HISTORY_EMPTY), LoadText(IDS_HISTORY_EMPTY_CAPTION), MB_YESNO) != IDYES)
+    if (VelnaroMessageBox(m_hWnd, LoadText(IDS_HISTORY_EMPTY), LoadText(IDS_HISTORY_EMPTY_CAPTION), MB_YESNO) != IDYES)
         return;
     // The rows point at the entries: they go first.
     m_list.DeleteAllRows();

@@ -10,6 +10,7 @@
 #include "browser/htmlview.h"
 #include "browser/transferdlg.h"
 #include "browser/toollinks.h"
+#include "core/alerts.h"
 #include "core/url.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/wndtable.h"
 #include "resources/bitmaps.h"
+#include "resources/messages.h"
 #include "scene/monitordlgs.h"
 #include "scene/monitors.h"
 #include "resources/commands.h"
@@ -42,7 +44,6 @@
 
 namespace {
 constexpr int kAddressPosition = 13;
-constexpr UINT_PTR kAnimationTimer = 1;
 constexpr int kAnimationTicks = 2;
 constexpr int kAnimationWidth = 75;
 
@@ -144,7 +145,7 @@ void CBusyAnimation::Start()
     if (m_bRunning || !m_hWnd)
         return;
     if (CTimerTable* pTable = GetFrameTimerTable()) {
-        pTable->AddTimer(this, kAnimationTimer, kAnimationTicks, FALSE);
+        pTable->AddTimer(this, kBrowserAnimationTimer, kAnimationTicks, FALSE);
         m_bRunning = TRUE;
     }
 }
@@ -155,7 +156,7 @@ void CBusyAnimation::Stop()
         return;
     m_bRunning = FALSE;
     if (CTimerTable* pTable = GetFrameTimerTable())
-        pTable->RemoveTimer(this, kAnimationTimer);
+        pTable->RemoveTimer(this, kBrowserAnimationTimer);
 }
 
 void CBusyAnimation::OnDestroy()
@@ -166,7 +167,7 @@ void CBusyAnimation::OnDestroy()
 
 void CBusyAnimation::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kAnimationTimer || m_bInTick)
+    if (nIDEvent != kBrowserAnimationTimer || m_bInTick)
         return;
     m_bInTick = TRUE;
     CHtmlFrame* pFrame = GetHtmlFrame();
@@ -775,7 +776,7 @@ void CHtmlFrame::OnErrorBox()
 {
     if (m_strErrorText.IsEmpty())
         return;
-    ::MessageBox(m_hWnd, m_strErrorText, m_strErrorCaption, MB_OK);
+    VelnaroMessageBox(m_hWnd, m_strErrorText, m_strErrorCaption, MB_OK);
 }
 
 void CHtmlFrame::OnUpdateNext(CCmdUI* pCmdUI)

@@ -9,6 +9,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
+#include "resources/messages.h"
 #include "scene/dib.h"
 
 namespace {
@@ -24,7 +25,6 @@ constexpr LONG kLargeDocumentHeight = 0x7FFF;
 bool g_bInDraw = false;
 
 // The next turn of laying out the page as it arrives.
-constexpr UINT WM_LAYOUT_TURN = 0xC60;
 
 }  // namespace
 

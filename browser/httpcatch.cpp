@@ -105,25 +105,25 @@ TAsyncUrlSocket::TAsyncUrlSocket(TBrowserCatch* pOwner) : TAsyncSocket(pOwner), 
 TAsyncUrlSocket::~TAsyncUrlSocket()
 {
     if (m_bIdleTimer && m_hWnd && IsWindow(m_hWnd))
-        KillTimer(kIdleTimer);
+        KillTimer(kHttpIdleTimer);
 }
 
 void TAsyncUrlSocket::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kIdleTimer) {
+    if (nIDEvent != kHttpIdleTimer) {
         TAsyncSocket::OnTimer(nIDEvent);
         return;
     }
     if (!m_bActive || !m_pCatch || m_bBusy) {
         if (!m_bActive && m_bIdleTimer) {
-            KillTimer(kIdleTimer);
+            KillTimer(kHttpIdleTimer);
             m_bIdleTimer = FALSE;
         }
         return;
     }
     if (GetTickCount() - m_dwLastActivity < DWORD(m_nIdleSeconds) * 1000)
         return;
-    KillTimer(kIdleTimer);
+    KillTimer(kHttpIdleTimer);
     m_bIdleTimer = FALSE;
     // The server holds the connection and sends nothing: the retrieval ends
     // as a network failure would, with its own words.
@@ -150,7 +150,7 @@ int TAsyncUrlSocket::Connect(const URL& url)
     m_bActive = TRUE;
     m_dwLastActivity = GetTickCount();
     if (m_nIdleSeconds > 0 && !m_bIdleTimer)
-        m_bIdleTimer = SetTimer(kIdleTimer, 1000) != 0;
+        m_bIdleTimer = SetTimer(kHttpIdleTimer, 1000) != 0;
     const CString strHost(m_request.m_host.GetText());
     CString strStatus;
     strStatus.Format("Looking for %s", strHost.c_str());

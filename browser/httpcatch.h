@@ -9,10 +9,8 @@
 
 #include "browser/catch.h"
 #include "net/asyncsock.h"
+#include "resources/messages.h"
 #include "browser/httpheader.h"
-
-// Readiness of the retrieval socket (connect, read, close).
-constexpr UINT WM_URLSOCKET_EVENT = 0xC5B;
 
 // Appends the base64 form of the text (standard alphabet, "=" padding).
 void Base64Append(CString& strOut, const char* pszIn);
@@ -44,7 +42,6 @@ public:
     // message (0: it may wait for ever); set from the network settings by
     // the sockets of a single connection.
     int m_nIdleSeconds = 0;
-    static constexpr UINT_PTR kIdleTimer = 0x7FFF1D1E;  // far from the watchdogs' ids
 
 protected:
     afx_msg LRESULT OnHostLookup(WPARAM wParam, LPARAM lParam);

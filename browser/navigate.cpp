@@ -34,20 +34,6 @@ namespace {
 
 std::string_view View(const CSharedString& s) { return {s.GetText(), size_t(s.GetLength())}; }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 // The decimal value at the start of a text, held just past the largest
 // port so that a longer number stays refusable.
 int PortValue(std::string_view text)
@@ -165,7 +151,7 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
         CurrentURL().m_fragment = CSharedString(pszText + 1);
         return 2;
     }
-    if (StartsWithNoCase(text, "velnaro:"))
+    if (StartsWithNoCase1252(text, "velnaro:"))
         return g_pApp ? g_pApp->ShowInternalPage(pszText) : 0;
     // A link on a page reached by a form is fetched with GET.
     URL url = CurrentURL();

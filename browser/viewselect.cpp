@@ -23,6 +23,7 @@
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
 #include "resources/commands.h"
+#include "resources/messages.h"
 #include "resources/templates.h"
 #include "scene/dib.h"
 
@@ -36,7 +37,6 @@ CString g_strContext;
 BOOL g_bScrollDown = TRUE;
 bool g_bInAutoScroll = false;
 
-constexpr UINT kAutoScrollTimer = 1;
 constexpr int kAutoScrollTicks = 2;
 constexpr LONG kAutoScrollStep = 48;
 // Hit tests look at regions this near the scroll position only.
@@ -502,12 +502,12 @@ void CHtmlView::StartAutoScroll(BOOL bDown)
         return;
     m_bAutoScroll = TRUE;
     if (CTimerTable* pTable = GetFrameTimerTable()) {
-        pTable->AddTimer(this, kAutoScrollTimer, kAutoScrollTicks, FALSE);
+        pTable->AddTimer(this, kBrowserAutoScrollTimer, kAutoScrollTicks, FALSE);
         m_bFrameTimer = TRUE;
     } else {
         // No main frame (a window on its own): the same pace on a timer
         // of the window.
-        SetTimer(kAutoScrollTimer, UINT(kAutoScrollTicks * 50));
+        SetTimer(kBrowserAutoScrollTimer, UINT(kAutoScrollTicks * 50));
         m_bFrameTimer = FALSE;
     }
 }
@@ -519,15 +519,15 @@ void CHtmlView::StopAutoScroll()
     m_bAutoScroll = FALSE;
     if (m_bFrameTimer) {
         if (CTimerTable* pTable = GetFrameTimerTable())
-            pTable->RemoveTimer(this, kAutoScrollTimer);
+            pTable->RemoveTimer(this, kBrowserAutoScrollTimer);
     } else if (GetSafeHwnd()) {
-        KillTimer(kAutoScrollTimer);
+        KillTimer(kBrowserAutoScrollTimer);
     }
 }
 
 void CHtmlView::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kAutoScrollTimer || !m_bAutoScroll || g_bInAutoScroll)
+    if (nIDEvent != kBrowserAutoScrollTimer || !m_bAutoScroll || g_bInAutoScroll)
         return;
     g_bInAutoScroll = true;
     ScrollBy(0, g_bScrollDown ? kAutoScrollStep : -kAutoScrollStep);

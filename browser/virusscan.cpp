@@ -12,6 +12,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wnd.h"
 #include "platform/ui/wndtable.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
 
 #include <cerrno>
@@ -27,7 +28,6 @@ int g_nScanTimeout = 60000;
 
 // velnaro-scan's exit code when clamscan has no virus database at all.
 constexpr int kNoDatabase = 3;
-constexpr UINT WM_VIRUSCHECK_DONE = WM_USER + 0x7C1;
 
 const char kScanner[] = "Scan.exe";
 const char kReportName[] = "V.rpt";

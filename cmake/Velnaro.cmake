@@ -98,3 +98,34 @@ function(velnaro_tests name)
     PROPERTIES ENVIRONMENT "VELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TEST_PREFIX "${name}.")
 endfunction()
+
+# The build checks of the written rules (cmake/<name>.cmake run as a script,
+# or cmake/<name>.py with Python): each runs before anything is compiled, and
+# again only when a source file of the tree has changed (its stamp is newer
+# than every source), so an unchanged tree costs nothing.
+file(GLOB_RECURSE VELNARO_CHECKED_SOURCES CONFIGURE_DEPENDS
+  LIST_DIRECTORIES false RELATIVE ${CMAKE_SOURCE_DIR}
+  ${CMAKE_SOURCE_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/*.h)
+list(FILTER VELNARO_CHECKED_SOURCES INCLUDE REGEX "^(app|core|base|net|scene|html|browser|mail|news|ftp|telnet|platform|resources|tools|tests)/")
+list(TRANSFORM VELNARO_CHECKED_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# velnaro_source_check(<name> <comment>) at the end of cmake/<name>.cmake or
+# for cmake/<name>.py.
+function(velnaro_source_check name comment)
+  set(stamp ${CMAKE_BINARY_DIR}/checks/${name}.stamp)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/${name}.py)
+    set(script ${CMAKE_SOURCE_DIR}/cmake/${name}.py)
+    set(run ${Python3_EXECUTABLE} ${script} ${CMAKE_SOURCE_DIR})
+  else()
+    set(script ${CMAKE_SOURCE_DIR}/cmake/${name}.cmake)
+    set(run ${CMAKE_COMMAND} -DVELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${script})
+  endif()
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${run}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${script} ${VELNARO_CHECKED_SOURCES}
+    COMMENT "${comment}"
+    VERBATIM)
+  add_custom_target(velnaro_${name}_check ALL DEPENDS ${stamp})
+endfunction()

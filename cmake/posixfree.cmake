@@ -46,8 +46,4 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-# In the build: checked on every build, before anything is compiled.
-add_custom_target(velnaro_posixfree_check ALL
-  COMMAND ${CMAKE_COMMAND} -DVELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/posixfree.cmake
-  COMMENT "Checking that the file system is reached only through platform/"
-  VERBATIM)
+velnaro_source_check(posixfree "Checking that the file system is reached only through platform/")

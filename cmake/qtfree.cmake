@@ -45,8 +45,4 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-# In the build: checked on every build, before anything is compiled.
-add_custom_target(velnaro_qtfree_check ALL
-  COMMAND ${CMAKE_COMMAND} -DVELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/qtfree.cmake
-  COMMENT "Checking that Qt stays inside platform/"
-  VERBATIM)
+velnaro_source_check(qtfree "Checking that Qt stays inside platform/")

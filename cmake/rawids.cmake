@@ -35,8 +35,4 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-# In the build: checked on every build, before anything is compiled.
-add_custom_target(velnaro_rawids_check ALL
-  COMMAND ${CMAKE_COMMAND} -DVELNARO_SOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/rawids.cmake
-  COMMENT "Checking that resource ids are named"
-  VERBATIM)
+velnaro_source_check(rawids "Checking that resource ids are named")

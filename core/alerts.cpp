@@ -2,6 +2,12 @@
 
 #include "platform/base/str.h"
 #include "platform/ui/app.h"
+#include "platform/ui/wnd.h"
+
+int VelnaroMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+{
+    return MessageBox(hOwner, lpszText, lpszCaption, nType);
+}
 
 int VelnaroAlert(const CString& text, UINT type)
 {

@@ -1,8 +1,16 @@
-// The message boxes of the settings code, through the program's one message
-// box (AfxMessageBox); an error box is preceded by the error beep.
+// The program's one message box, and the settings code's boxes through it.
 #pragma once
 #include "platform/ui/msgbox.h"
 
 class CString;
 
+// Every box the user sees above the platform is shown here: AfxMessageBox
+// reaches it through the application's DoMessageBox (caption "Velnaro",
+// owned by the window with the keyboard focus); a box that keeps a caption of
+// its own (a tool's name, a question's title) calls it directly, with its
+// owner. The build refuses any other call of MessageBox (cmake/msgboxes.cmake).
+int VelnaroMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType);
+
+// The settings code's boxes: through AfxMessageBox; an error box is preceded
+// by the error beep.
 int VelnaroAlert(const CString& text, UINT type);

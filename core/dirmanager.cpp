@@ -202,12 +202,8 @@ BOOL CDirManager::Save()
     return WriteArchiveFile(m_strBaseDir + kDirsFileName, [&stored](CArchive& ar) { stored.Serialize(ar); });
 }
 
-CString& CDirManager::GetBasePath(CString& strName) const { return PutInFront(m_strBaseDir, strName); }
 CString& CDirManager::GetDefaultsPath(CString& strName) const { return PutInFront(m_strDefaultsDir, strName); }
-CString& CDirManager::GetMailPath(CString& strName) const { return PutInFront(m_strMailDir, strName); }
 CString& CDirManager::GetRTResPath(CString& strName) const { return PutInFront(m_strRTResDir, strName); }
-CString& CDirManager::GetTempPath(CString& strName) const { return PutInFront(m_strTempDir, strName); }
-CString& CDirManager::GetUsersPath(CString& strName) const { return PutInFront(m_strUsersDir, strName); }
 
 CString& CDirManager::GetUserPath(CString& strName) const
 {

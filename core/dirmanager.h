@@ -43,12 +43,8 @@ public:
     void Serialize(CArchive& ar) override;
 
     // Each puts its directory in front of the name in place.
-    CString& GetBasePath(CString& strName) const;
     CString& GetDefaultsPath(CString& strName) const;
-    CString& GetMailPath(CString& strName) const;
     CString& GetRTResPath(CString& strName) const;
-    CString& GetTempPath(CString& strName) const;
-    CString& GetUsersPath(CString& strName) const;
     // Users directory + the current user's directory name + "/"; only while a
     // user is logged in.
     CString& GetUserPath(CString& strName) const;

@@ -8,22 +8,12 @@
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // A scheme's name as a location names it: its prefix up to the ":".
 bool IsSchemeName(std::string_view name)
 {
     for (int i = 0; i < SCHEME_NONE; ++i) {
         const std::string_view prefix = GetSchemePrefix(i);
-        if (EqualNoCase(name, prefix.substr(0, prefix.find(':'))))
+        if (EqualNoCase1252(name, prefix.substr(0, prefix.find(':'))))
             return true;
     }
     return false;

@@ -163,16 +163,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         }
     }
 
-    m_nTimer1 = SetTimer(1, UINT(m_timerTable.m_nTickLength));
-    m_nTimer2 = SetTimer(2, 50);
+    StartFrameTimers(this, m_timerTable);
     SetFrameTimerTable(&m_timerTable);
     return 0;
 }
 
 BOOL CMainFrame::DestroyWindow()
 {
-    KillTimer(m_nTimer1);
-    KillTimer(m_nTimer2);
+    StopFrameTimers(this);
     if (GetFrameTimerTable() == &m_timerTable)
         SetFrameTimerTable(nullptr);
     return CFrameWnd::DestroyWindow();
@@ -402,8 +400,6 @@ void CMainFrame::OnFTP()
         frame->ActivateFrame(-1);
 }
 
-void CMainFrame::ShowFTPWindow() { OnFTP(); }
-
 void CMainFrame::OnTelnet()
 {
     if (CFrameWnd* frame = g_pApp->OpenTelnetWindow(g_pApp->GetBaseDirectory() + "telnsrvr.dat"))
@@ -436,12 +432,6 @@ CDocument* CMainFrame::OpenToolDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
 {
     return g_pApp->OpenToolDocument(CVelnaroApp::toolFTP, IDR_FTP, g_pApp->GetToolFrame(CVelnaroApp::toolFTP), lpszPath,
                                     bMakeVisible);
-}
-
-CDocument* CMainFrame::OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible)
-{
-    return g_pApp->OpenToolDocument(CVelnaroApp::toolTelnet, IDR_TELNET, g_pApp->GetToolFrame(CVelnaroApp::toolTelnet),
-                                    lpszPath, bMakeVisible);
 }
 
 void CMainFrame::OnEmpty(UINT) {}

@@ -26,11 +26,8 @@ public:
     int GetHelpContext() const { return m_nHelpContext; }
     BOOL SwapView(int nKind, CDocument* pDoc, CView* pView, BOOL bDestroyOld);
     void OnBrowser(LPCTSTR lpszAddress);
-    // The FTP window with the site list of the base directory, activated.
-    void ShowFTPWindow();
     // A file (or a new document) into the FTP or Telnet window's document.
     CDocument* OpenToolDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
-    CDocument* OpenTelnetDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
     int GetViewKind() const { return m_nViewKind; }
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
@@ -80,8 +77,6 @@ protected:
     BOOL m_bConfirmOnClose = TRUE;
     int m_nViewKind = 0;
     int m_nHelpContext = 0;
-    UINT_PTR m_nTimer1 = 0;
-    UINT_PTR m_nTimer2 = 0;
     BOOL m_bActivatedOnce = FALSE;
     DECLARE_MESSAGE_MAP()
 };

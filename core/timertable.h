@@ -2,6 +2,7 @@
 // what the frame's timer messages drive.
 #pragma once
 #include "platform/base/msgdefs.h"
+#include "resources/messages.h"
 #include <vector>
 
 class CWnd;
@@ -45,10 +46,9 @@ private:
 CTimerTable* GetFrameTimerTable();
 void SetFrameTimerTable(CTimerTable* pTable);
 
-// The frame's two system timers (ids 1 and 2) and its WM_TIMER handling:
-// timer 1 ticks the table; every timer message runs one queue step.
-constexpr UINT_PTR kFrameTickTimer = 1;
-constexpr UINT_PTR kFrameQueueTimer = 2;
+// The frame's two system timers (kFrameTickTimer and kFrameQueueTimer,
+// resources/messages.h) and its WM_TIMER handling: the first ticks the table;
+// every timer message runs one queue step.
 void StartFrameTimers(CWnd* pFrame, const CTimerTable& table);
 void StopFrameTimers(CWnd* pFrame);
 void OnFrameTimer(CTimerTable& table, UINT_PTR nIDEvent);

@@ -196,15 +196,6 @@ std::string DecodedText(std::string_view s, bool bKeepNul = false)
     return out;
 }
 
-bool EqualNoCase(std::string_view a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size(); ++i)
-        if (!b[i] || ToLower(a[i]) != ToLower(b[i]))
-            return false;
-    return b[i] == 0;
-}
-
 URL s_defaultURL;
 URL* s_pCurrentURL = nullptr;
 
@@ -574,17 +565,10 @@ CString URL::GetText() const
     return text;
 }
 
-CSharedString URL::GetSharedText() const
-{
-    CSharedString text;
-    Format(text);
-    return text;
-}
-
 int URL::GetMethodIndex() const
 {
     for (int i = 0; i < 3; ++i)
-        if (EqualNoCase(View(m_method), s_methods[i]))
+        if (EqualNoCase1252(View(m_method), s_methods[i]))
             return i;
     return METHOD_OTHER;
 }

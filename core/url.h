@@ -74,7 +74,6 @@ public:
     void Format(CSharedString& out) const;
     void FormatCString(CString& out) const;
     CString GetText() const;
-    CSharedString GetSharedText() const;
     // The path with "?", the query, "&" and the form data (whichever are set,
     // in that order): the cache key's tail and a request line's target
     // agree. Without bFormData the form data is left out (a POST body).

@@ -1,5 +1,7 @@
 #include "core/velnaroapp.h"
+#include "core/alerts.h"
 #include "core/settingsources.h"
+#include "platform/base/registered.h"
 #include "resources/messages.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
@@ -47,7 +49,6 @@ BOOL g_bStretchScenes = TRUE;
 
 namespace {
 constexpr UINT kTipOfTheDay = ID_TIP_OF_THE_DAY;
-ITraceSink* g_pTraceSink = nullptr;
 
 const char kFirstStartQuestion[] =
     "Velnaro cannot detect dial-up networking or TCP/IP on your system. Please close Velnaro, install these "
@@ -80,15 +81,11 @@ CString WithoutStartupWords(const CString& cmdLine)
 }
 }
 
-void TraceMessage(LPCTSTR lpszText)
-{
-    static ITraceSink s_default;
-    (g_pTraceSink ? *g_pTraceSink : s_default).Trace(lpszText ? lpszText : "");
-}
+void TraceMessage(LPCTSTR lpszText) { RegisteredOrDefault<ITraceSink>().Trace(lpszText ? lpszText : ""); }
 
-void RegisterTraceSink(ITraceSink* pSink) { g_pTraceSink = pSink; }
+void RegisterTraceSink(ITraceSink* pSink) { Registered<ITraceSink>() = pSink; }
 
-bool IsTraceSinkInstalled() { return g_pTraceSink != nullptr; }
+bool IsTraceSinkInstalled() { return Registered<ITraceSink>() != nullptr; }
 
 BEGIN_MESSAGE_MAP(CVelnaroApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
@@ -212,7 +209,7 @@ BOOL CVelnaroApp::InitInstance()
     m_nWizardFlags = 0;
     if (!UserServices().LoadUsersFile()) {
         if (!NetworkServices().CanBindRemoteAccess()) {
-            switch (MessageBox(nullptr, kFirstStartQuestion, "Velnaro", MB_YESNOCANCEL | MB_TASKMODAL)) {
+            switch (VelnaroMessageBox(nullptr, kFirstStartQuestion, "Velnaro", MB_YESNOCANCEL | MB_TASKMODAL)) {
             case IDYES:
                 WinExec("notepad readme.txt", 5);
                 UserServices().DeleteUsersFile();
@@ -424,7 +421,7 @@ int CVelnaroApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
     DWORD saved = m_dwPromptContext;
     if (nIDPrompt)
         m_dwPromptContext = HID_BASE_PROMPT + nIDPrompt;
-    int r = MessageBox(focus ? focus->m_hWnd : nullptr, lpszPrompt, "Velnaro", nType);
+    int r = VelnaroMessageBox(focus ? focus->m_hWnd : nullptr, lpszPrompt, "Velnaro", nType);
     m_dwPromptContext = saved;
     return r;
 }

@@ -25,11 +25,7 @@ public:
     CString GetInitialDirectory() const { return m_strInitialDirectory; }
     void SetName(const CString& s) { m_strName = s; }
     void SetAddress(const CString& s) { m_strAddress = s; }
-    void SetDescription(const CString& s) { m_strDescription = s; }
-    void SetServerType(const CString& s) { m_strServerType = s; }
-    void SetUser(const CString& s) { m_strUser = s; }
     void SetPassword(const CString& s);
-    void SetInitialDirectory(const CString& s) { m_strInitialDirectory = s; }
     void SetAll(const CString& strName, const CString& strAddress, const CString& strDescription,
                 const CString& strServerType, const CString& strUser, const CString& strPassword,
                 const CString& strAccount, const CString& strInitialDirectory);

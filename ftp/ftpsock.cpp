@@ -4,6 +4,7 @@
 #include "net/ftpreply.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
+#include "resources/messages.h"
 #include <cstring>
 
 namespace {
@@ -18,7 +19,6 @@ constexpr int kUploadBlock = kDataBufferSize;
 constexpr long kUploadTurn = 16L * kUploadBlock;
 // After a data connection from elsewhere was refused, how long the server's
 // own is still awaited.
-constexpr UINT_PTR kDataWaitTimer = 0x46545044;
 constexpr UINT kDataWaitMs = 5000;
 bool IsSendable(const CString& s) { return IsFtpSendable(s); }
 
@@ -455,7 +455,7 @@ BOOL TFtpClientSocket::PrepareDataPort()
 void TFtpClientSocket::CloseListenSocket()
 {
     if (!m_strRefusedAddress.IsEmpty()) {
-        KillTimer(kDataWaitTimer);
+        KillTimer(kFtpDataWaitTimer);
         m_strRefusedAddress.Empty();
     }
     if (m_hListenSocket == INVALID_SOCKET)
@@ -678,7 +678,7 @@ LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)
     if (from.sin_addr.s_addr != m_peerAddr.sin_addr.s_addr) {
         closesocket(hData);
         m_strRefusedAddress = winsock::inet_ntoa(from.sin_addr);
-        SetTimer(kDataWaitTimer, kDataWaitMs);
+        SetTimer(kFtpDataWaitTimer, kDataWaitMs);
         return 0;
     }
     CloseListenSocket();
@@ -698,11 +698,11 @@ LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)
 
 void TFtpClientSocket::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kDataWaitTimer) {
+    if (nIDEvent != kFtpDataWaitTimer) {
         TAsyncSocket::OnTimer(nIDEvent);
         return;
     }
-    KillTimer(kDataWaitTimer);
+    KillTimer(kFtpDataWaitTimer);
     // Still nothing but the refused connection: the server's will not come.
     if (m_bClosing || m_strRefusedAddress.IsEmpty() || m_hListenSocket == INVALID_SOCKET ||
         m_hDataSocket != INVALID_SOCKET)

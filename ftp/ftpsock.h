@@ -9,6 +9,7 @@
 #include "net/replyreader.h"
 #include "platform/base/file.h"
 #include "platform/base/str.h"
+#include "resources/messages.h"
 #include <memory>
 #include <string>
 
@@ -36,10 +37,6 @@ enum {
     FTP_RMD = 22,
     FTP_ABOR = 23,
 };
-
-constexpr UINT WM_FTP_DATAEVENT = 0xC5C;
-constexpr UINT WM_FTP_CONTROLEVENT = 0xC5D;
-constexpr UINT WM_FTP_ACCEPTEVENT = 0xC66;
 
 // Whether the text can go out as a command's argument: CR, LF or NUL in it
 // would end the command early and let the rest reach the server as a

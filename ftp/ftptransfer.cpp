@@ -2,6 +2,7 @@
 #include "ftp/ftpentry.h"
 #include "ftp/ftplocal.h"
 
+#include "core/alerts.h"
 #include "core/contentfilter.h"
 #include "core/url.h"
 #include "platform/base/exceptions.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
+#include "resources/messages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +24,6 @@ const char kReady[] = "File Transfer Ready.";
 constexpr DWORD kProgressMs = 100;
 // Posted to the engine's window to close a connection it let go of inside
 // a report.
-constexpr UINT WM_FTP_CLOSECONNECTION = 0x0400 + 0x2C1;
 
 void DeleteEntries(CObArray& entries)
 {
@@ -37,7 +38,7 @@ CString IFtpTransferView::FileReceived(const CString&) { return kReady; }
 int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
 {
     CWnd* pFocus = CWnd::GetFocus();
-    return MessageBox(pFocus ? pFocus->m_hWnd : nullptr, lpszText, lpszCaption, nType);
+    return VelnaroMessageBox(pFocus ? pFocus->m_hWnd : nullptr, lpszText, lpszCaption, nType);
 }
 
 BOOL IsFtpSiteRefused(const CString& strAddress, const CString& strDirectory)

@@ -8,6 +8,7 @@
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/view.h"
+#include "resources/messages.h"
 #include <deque>
 #include <memory>
 #include <vector>
@@ -42,9 +43,6 @@ private:
 };
 
 enum { FTP_PANE_LOCAL = 0, FTP_PANE_REMOTE = 1 };
-
-// A received file's virus check is over.
-constexpr UINT WM_FTP_VIRUSCHECKED = 0x0400 + 0x2C2;
 
 class CFTPView : public CFormView, public IFtpSitesView, public IFtpTransferView {
     DECLARE_DYNCREATE(CFTPView)

@@ -94,8 +94,6 @@ void Element::Dump(std::string& out) const
     }
 }
 
-int Element::GetMinWidth(CDC*) { return 0; }
-
 void Element::SetStyle(CFont* pFont, DWORD dwStyle)
 {
     m_pFont = pFont;

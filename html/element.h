@@ -182,7 +182,6 @@ public:
     // the end of the text.
     virtual int ParseAttributes(const char*& pCursor);
     virtual void Dump(std::string& out) const;
-    virtual int GetMinWidth(CDC* pDC);
     virtual void SetStyle(CFont* pFont, DWORD dwStyle);
     virtual void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts);
     virtual void GetStyle(CFont*& pFont, DWORD& dwStyle) const;

@@ -315,7 +315,6 @@ public:
 
     Element_IMG();
     int ParseAttributes(const char*& pCursor) override;
-    int GetMinWidth(CDC* pDC) override;
     void Layout(CDC* pDC, CFlowContext& flow) override;
     void AlignToLine(const CFlowContext& flow) override;
     void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
@@ -669,7 +668,6 @@ public:
     void WriteRtf(int nMode, std::string& out) override;
     void Layout(CDC* pDC, CFlowContext& flow) override;
     void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
-    int GetMinWidth(CDC* pDC) override;
     CClickAction* CreateClickAction(Element_A* pLink, const CRect& rc) override;
 
     // The offset in the shown text where the word at nPos ends: blanks
@@ -681,8 +679,6 @@ public:
     void SelectText(CDC* pDC, CPoint pt1, CPoint pt2, CString& strText, int nScrollX, int nScrollY,
                     ISelectionView* pView = nullptr);
     void DrawLineBox(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip, CLineBox* pBox);
-    // Inverts the boxes in the view (a pressed link).
-    void InvertLinkRects(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip);
 
     // Text extents measured for layout since the program started.
     static long long GetMeasureCount();

@@ -27,20 +27,6 @@ const char* FindByte(const char* p, const char* pEnd, char c)
     return p < pEnd ? static_cast<const char*>(std::memchr(p, c, size_t(pEnd - p))) : nullptr;
 }
 
-bool StartsWithNoCase(const char* p, const char* pEnd, const char* pszPrefix)
-{
-    for (; *pszPrefix; ++p, ++pszPrefix) {
-        if (p >= pEnd)
-            return false;
-        char c = *p;
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-        if (c != *pszPrefix)
-            return false;
-    }
-    return true;
-}
-
 // An address put into a generated tag: bytes that would end the attribute
 // or the tag, or split the value, are percent-encoded, which keeps the
 // address the same address.
@@ -506,7 +492,7 @@ void CHtmlParser::Tokenize(const char*& pCursor)
         if (pTextEnd > pText)
             EmitText(pText, int(pTextEnd - pText));
         p = pTag;
-        if ((m_dwParseFlags & PF_SCRIPT) && !StartsWithNoCase(p, pEnd, "</SCRIPT")) {
+        if ((m_dwParseFlags & PF_SCRIPT) && !StartsWithNoCase1252(std::string_view(p, size_t(pEnd - p)), "</SCRIPT")) {
             m_pLastElement->TakeContent(p, 1);
             ++p;
             continue;

@@ -90,20 +90,6 @@ CClickAction* Element_IMG::CreateClickAction(Element_A* pLink, const CRect& rc)
     return pAction;
 }
 
-int Element_IMG::GetMinWidth(CDC* pDC)
-{
-    LONG w = 0;
-    if (m_pImage)
-        w = HasSize() ? m_nWidth : m_pImage->GetWidth();
-    else if (HasSize())
-        w = m_nWidth;
-    else if (m_nLoadState == 1 && pDC)
-        w = MakePlaceholder(pDC).cx;
-    if (w < 1)
-        return 0;
-    return int(w + 2 * m_nBorder);
-}
-
 CSize Element_IMG::MakePlaceholder(CDC* pDC)
 {
     CGdiObject* pOld = pDC->SelectStockObject(ANSI_VAR_FONT);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/velnaroapp.h"
 #include "html/htmlpage.h"
@@ -143,7 +144,7 @@ BOOL Element_VELNARO::EvaluateCondition()
         // A question without words is not put to the user.
         if (ReadText("message", strText)) {
             CWnd* pOwner = GetMacroMessageOwner();
-            bTrue = ::MessageBox(pOwner ? pOwner->m_hWnd : nullptr, strText, "Question", MB_YESNO) == IDYES;
+            bTrue = VelnaroMessageBox(pOwner ? pOwner->m_hWnd : nullptr, strText, "Question", MB_YESNO) == IDYES;
         }
     }
     if (HasAttribute("not"))

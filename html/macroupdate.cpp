@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/contentfilter.h"
 #include "core/mainfrm.h"
@@ -237,7 +238,7 @@ BOOL AskToUpdate(const CMacroMachine::CheckResult& result, const CString* pMessa
                        LONG(result.nTotalSize / 1024), kProductName, nFigure, bSeconds ? "second" : "minute",
                        nFigure > 1 ? 's' : ' ', LONG(14400));
     }
-    return ::MessageBox(nullptr, strText, "Would you like to update?", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return VelnaroMessageBox(nullptr, strText, "Would you like to update?", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 namespace {
@@ -283,7 +284,7 @@ void CheckRestartProgram()
     CString strText;
     strText.Format("Your copy of %s (version %s) is out of date, but the file %s needed to update it is missing.",
                    kProductName, kMacroVersion, strPath.c_str());
-    ::MessageBox(nullptr, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    VelnaroMessageBox(nullptr, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------------------
@@ -320,7 +321,7 @@ void RunRestart(Element_VELNARO&)
     strText.LoadString(IDS_UPDATE_RELOAD);
     strCaption.LoadString(IDS_UPDATE_SUCCESSFUL);
     CWnd* pOwner = GetMacroMessageOwner();
-    ::MessageBox(pOwner ? pOwner->m_hWnd : nullptr, strText, strCaption, MB_OK);
+    VelnaroMessageBox(pOwner ? pOwner->m_hWnd : nullptr, strText, strCaption, MB_OK);
     if (CWnd* pMain = AfxGetMainWnd())
         pMain->PostMessage(WM_CLOSE);
     ::WinExec("restart.exe", SW_SHOWNORMAL);

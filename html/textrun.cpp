@@ -158,12 +158,6 @@ int Element_TEXT::FindWordEnd(int nPos) const
     return std::min(i, n);
 }
 
-int Element_TEXT::GetMinWidth(CDC* pDC)
-{
-    CRunFont font(pDC, *this, TRUE);
-    return int(TextWidth(pDC, m_strText, m_strText.GetLength()));
-}
-
 namespace {
 
 CLineFit FitLine(const Element_TEXT& run, CDC* pDC, int nStart, LONG nAvail, BOOL bUnlimited, BOOL bAtLeft,
@@ -381,15 +375,6 @@ void Element_TEXT::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcCli
     pDC->SetBkMode(nOldMode);
     pDC->SetBkColor(crOldBk);
     pDC->SetTextColor(crOldText);
-}
-
-void Element_TEXT::InvertLinkRects(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip)
-{
-    for (CLineBox* p = m_pLineBoxes; p; p = p->m_pNext) {
-        CRect rc(p->m_nLeft, p->m_nTop, p->m_nRight, p->m_nBottom);
-        if (IntersectsView(nScrollX, nScrollY, rcClip, rc))
-            pDC->InvertRect(&rc);
-    }
 }
 
 void Element_TEXT::SelectText(CDC* pDC, CPoint pt1, CPoint pt2, CString& strText, int nScrollX, int nScrollY,

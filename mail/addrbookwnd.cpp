@@ -1,5 +1,6 @@
 #include "mail/addrbookwnd.h"
 
+#include "core/alerts.h"
 #include "core/cmdtargets.h"
 #include "core/velnaroapp.h"
 #include "platform/ui/afxres.h"
@@ -668,7 +669,7 @@ void CPersonalInfoDlg::OnLeaveEMail()
         return;
     CString strAsk;
     strAsk.LoadString(IDS_AB_NO_AT);
-    if (::MessageBox(m_hWnd, strAsk, "", MB_YESNO | MB_TASKMODAL) == IDNO)
+    if (VelnaroMessageBox(m_hWnd, strAsk, "", MB_YESNO | MB_TASKMODAL) == IDNO)
         if (CWnd* pEdit = GetDlgItem(IDC_PI_EMAIL))
             pEdit->SetFocus();
 }

@@ -57,11 +57,6 @@ bool IsAsciiText(const CString& str)
     return true;
 }
 
-bool StartsWithNoCase(const CString& str, const char* pszPrefix)
-{
-    const int n = int(std::char_traits<char>::length(pszPrefix));
-    return str.GetLength() >= n && str.Left(n).CompareNoCase(pszPrefix) == 0;
-}
 }  // namespace
 
 void ReplaceChar(CString& str, char chFrom, char chTo) { str.Replace(chFrom, chTo); }
@@ -277,7 +272,7 @@ void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int
         break;
     case composeReply:
     case composeReplyAll: {
-        if (!StartsWithNoCase(out.strSubject, "Re:"))
+        if (!StartsWithNoCase1252(out.strSubject.view(), "Re:"))
             out.strSubject = "RE:" + out.strSubject;
         CString strTo = strReplyTo.IsEmpty() ? out.strSender : strReplyTo;
         if (nMode == composeReplyAll) {
@@ -291,7 +286,7 @@ void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int
         break;
     }
     case composeForward:
-        if (!StartsWithNoCase(out.strSubject, "Fw:"))
+        if (!StartsWithNoCase1252(out.strSubject.view(), "Fw:"))
             out.strSubject = "FW:" + out.strSubject;
         out.strTo.Empty();
         out.strCc.Empty();

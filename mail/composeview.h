@@ -11,15 +11,12 @@
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/view.h"
+#include "resources/messages.h"
 
 #include <memory>
 
 class CDMAddrBook;
 class CMsgHeader;
-
-// To the compose view of a news article: its posting ended; wParam 1 when
-// the server took the article.
-constexpr UINT WM_ARTICLE_POST_ENDED = 0x2470;
 
 class CMailComposeView : public CFormView, public IMsgHeaderHolder {
     DECLARE_DYNCREATE(CMailComposeView)

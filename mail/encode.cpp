@@ -144,31 +144,6 @@ void CEncode::FlushOutput()
     m_outBuf.clear();
 }
 
-int CEncode::ReadChar()
-{
-    for (;;) {
-        const int ch = ReadByte();
-        if (ch < 0)
-            return -1;
-        const int nLow = ch & 0x7F;
-        if (nLow >= 32 && nLow != 127)
-            return ch;
-    }
-}
-
-void CEncode::PutBits(DWORD dwValue, int nCount)
-{
-    m_dwBits = (m_dwBits << nCount) | (dwValue & ((1u << nCount) - 1));
-    m_nBits += nCount;
-    while (m_nBits >= 8) {
-        m_outBuf += char((m_dwBits >> (m_nBits - 8)) & 0xFF);
-        m_nBits -= 8;
-    }
-    m_dwBits &= (1u << m_nBits) - 1;
-    if (m_outBuf.size() >= kBlockSize)
-        FlushOutput();
-}
-
 DWORD CEncode::GetBits(int nCount, int& nDelivered)
 {
     while (m_nBits < nCount) {

@@ -37,8 +37,6 @@ public:
     // output; what came before it is written.
     BOOL DecodeBase64();
     // The bit-level steps of the codec on the open files.
-    int ReadChar();  // the next byte that is no control character, -1 at the end
-    void PutBits(DWORD dwValue, int nCount);
     DWORD GetBits(int nCount, int& nDelivered);
 
 private:

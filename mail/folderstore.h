@@ -54,7 +54,6 @@ public:
     int GetMessageCount() const { return m_messages.GetSize(); }
     // -1 gives the first message (null when empty); outside 0..count-1 null.
     CMsgHeader* GetHeaderAt(int nIndex) const;
-    CMsgHeader* GetMessageAt(int nIndex) const { return GetHeaderAt(nIndex); }
     int IndexOfMessage(const CMsgHeader* pHeader) const;
     // The folder takes the header over; its index.
     int AddMessage(CMsgHeader* pHeader);

@@ -475,17 +475,6 @@ void CFolderView::DeleteFolder(CDMFolderEntry* pFolder)
     }
 }
 
-void CFolderView::ShiftBodyOffsets(CDMFolderEntry* pFolder, LONG nOffset, LONG nLength)
-{
-    if (!pFolder)
-        return;
-    for (CMsgHeader* pHeader : pFolder->GetMessages())
-        if (pHeader->m_nBodyOffset >= nOffset)
-            pHeader->m_nBodyOffset -= nLength;
-}
-
-void CFolderView::RemoveBodyRange(LONG nOffset, LONG nLength) { RemoveBodyRanges({{nOffset, nLength}}); }
-
 void CFolderView::RemoveBodyRanges(std::vector<std::pair<LONG, LONG>> ranges)
 {
     CFile file;

@@ -58,11 +58,6 @@ public:
     // The deletion that needs no free disk: in Deleted the message and its
     // body leave the store at once; elsewhere it moves into Deleted.
     void DeleteMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage);
-    // Cuts a range out of the body file in place.
-    void RemoveBodyRange(LONG nOffset, LONG nLength);
-    // Every message of the folder whose body lies at or after nOffset is
-    // moved down by nLength.
-    void ShiftBodyOffsets(CDMFolderEntry* pFolder, LONG nOffset, LONG nLength);
 
     // Deletes the selected messages of the folder (in the order they were
     // selected), asking first in Deleted; the heart of message 0x2400. The

@@ -10,16 +10,6 @@ char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; }
 
 bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f'; }
 
-bool StartsWithNoCase(std::string_view s, size_t nPos, std::string_view prefix)
-{
-    if (s.size() - nPos < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(s[nPos + i]) != prefix[i])
-            return false;
-    return true;
-}
-
 // The tags after which the text goes on on a new line.
 bool BreaksLine(std::string_view name)
 {
@@ -95,7 +85,7 @@ CString HtmlToPlainText(std::string_view html)
             // Their content is no text of the page.
             const std::string closing = "</" + name;
             size_t k = i;
-            while (k < html.size() && !StartsWithNoCase(html, k, closing))
+            while (k < html.size() && !StartsWithNoCase1252(html.substr(k), closing))
                 ++k;
             const size_t nAfter = html.find('>', k);
             i = nAfter == std::string_view::npos ? html.size() : nAfter + 1;

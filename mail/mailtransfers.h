@@ -7,16 +7,9 @@
 #include "mail/popsock.h"
 #include "platform/base/str.h"
 #include "platform/ui/wnd.h"
+#include "resources/messages.h"
 #include <memory>
 #include <vector>
-
-// Private messages of the transfers' window.
-constexpr UINT WM_MAIL_SENT = 0x2480;
-constexpr UINT WM_MAIL_STARTRECEIVE = 0x2481;
-// Connections that ended are deleted here, after their handler returned.
-constexpr UINT WM_MAIL_RELEASE = 0x2482;
-// The next slice of a restore of the backup.
-constexpr UINT WM_MAIL_RESTORESTEP = 0x2483;
 
 // What the mail window does for a transfer.
 class IMailTransferView {
@@ -79,8 +72,8 @@ public:
 class CMailTransfers : public CWnd, public IMsgHeaderHolder {
 public:
     enum : LONG { stateIdle = 0, stateCheckPending = 666, stateBusy = 999 };
-    static constexpr UINT kCheckTimer = 1234;
-    static constexpr UINT kOutboxTimer = 4567;
+    static constexpr UINT kCheckTimer = kMailCheckTimer;
+    static constexpr UINT kOutboxTimer = kMailOutboxTimer;
 
     CMailTransfers(CDMFolder& store, IMailTransferView& view, const CMailTransferSettings& settings);
     ~CMailTransfers() override;

@@ -27,11 +27,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    return s.size() >= prefix.size() && EqualNoCase1252(s.substr(0, prefix.size()), prefix);
-}
-
 // The line at nPos without its line end, and where the next line starts.
 std::string_view LineAt(std::string_view text, size_t nPos, size_t& nNext)
 {
@@ -145,7 +140,7 @@ BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut)
                 ++i;
             val = std::string(Trim(value.substr(nStart, i - nStart)));
         }
-        if (!StartsWithNoCase(attr, param))
+        if (!StartsWithNoCase1252(attr, param))
             continue;
         const std::string_view rest = attr.substr(param.size());
         if (rest.empty()) {
@@ -250,20 +245,6 @@ CString CMsgBody::GetPartType(int nIndex) const
     if (nIndex < 0 || size_t(nIndex) >= m_partTypes.size() || nIndex >= GetPartCount())
         return CString();
     return m_partTypes[size_t(nIndex)];
-}
-
-int CMsgBody::GetLine(int nPos, CString& strLine, std::string_view text)
-{
-    strLine.Empty();
-    if (nPos < 0 || size_t(nPos) >= text.size())
-        return int(text.size());
-    size_t nNext = 0;
-    std::string_view line = LineAt(text, size_t(nPos), nNext);
-    while (!line.empty() && IsSpace(line.back()))
-        line.remove_suffix(1);
-    strLine = CString(line);
-    strLine.MakeLower();
-    return int(nNext);
 }
 
 int CMsgBody::IsBoundaryLine(const CString& strBoundary, std::string_view line)

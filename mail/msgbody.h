@@ -56,9 +56,6 @@ public:
     // Rebuilds the part list of a plain text body: text parts and the inline
     // uuencoded files between them; the number of parts.
     int SplitUuencoded(std::string_view text);
-    // The position after the line at nPos; strLine gets the line without its
-    // line end and trailing white space, lower-cased.
-    static int GetLine(int nPos, CString& strLine, std::string_view text);
     // 0 no, 1 a boundary line, 2 the closing boundary line.
     static int IsBoundaryLine(const CString& strBoundary, std::string_view line);
     // The end of a part's header block (where its empty line begins), the

@@ -1,6 +1,7 @@
 #include "mail/msgheader.h"
 
 #include "core/codec.h"
+#include "core/dates.h"
 #include "core/headerwords.h"
 #include "mail/attachinfo.h"
 #include "mail/msgbody.h"
@@ -695,17 +696,10 @@ BOOL NowStamp(CString& strOut)
 void FormatMailDateAt(int64_t nTime, CString& strOut)
 {
     const time_t tt = time_t(nTime);
-    struct tm local, gmt;
-    localtime_r(&tt, &local);
-    gmtime_r(&tt, &gmt);
-    // Both calendar readings taken as if they were universal time, so their
-    // difference is the zone's offset.
-    const int64_t nLocal = int64_t(timegm(&local));
-    const int64_t nUniversal = int64_t(timegm(&gmt));
-    const char* pszSign = nLocal < nUniversal ? "-" : "+";
-    const int64_t s = nUniversal - nLocal;
-    const long nHours = long(std::llabs(s / 3600 - (s / 86400) * 24));
-    const long nMinutes = long(std::llabs(s / 60 - (s / 3600) * 60));
+    const int nZone = LocalZoneMinutes(tt);
+    const char* pszSign = nZone < 0 ? "-" : "+";
+    const long nHours = long(std::abs(nZone) / 60);
+    const long nMinutes = long(std::abs(nZone) % 60);
     CString strZone;
     strZone.Format(" %s%.2ld%.2ld", pszSign, nHours, nMinutes);
     strOut = CTime(tt).Format("%a, %d %b %Y %H:%M:%S ") + strZone;

@@ -109,8 +109,6 @@ public:
     // strText in: the body; out: the display text of that kind.
     void GetMimeText(CString& strText) const;
     void GetEncodedText(CString& strText) const;
-    void BuildPlainDisplayText(CString& strText) const;
-    static void ExtractRange(CString& strText, int nOffset, int nLength);
     // 1 when a field value or the display text holds the text (case
     // ignored), else -1.
     int ContainsText(LPCTSTR lpszText, LPCTSTR lpszBodyPath) const;
@@ -122,8 +120,6 @@ public:
     // attachment cannot be read: the message must not be queued then.
     BOOL BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath = nullptr);
     BOOL BuildForwardMime(LPCTSTR lpszBodyPath);
-    // Appends one attachment's content; FALSE when the file cannot be read.
-    BOOL AppendAttachmentFile(BOOL bNonText, CString& strBody, LPCTSTR lpszPath);
     // A copy of the prepared message in the scratch file "lastmsg.$$$".
     BOOL WriteLastMessageCopy() const;
     // Header text from the fields and the stored body (already in its

@@ -10,6 +10,7 @@
 #include "browser/htmldocument.h"
 #include "core/appservices.h"
 #include "core/velnaroapp.h"
+#include "platform/base/registered.h"
 #include "platform/ui/app.h"
 #include "platform/ui/doc.h"
 #include "platform/ui/msgbox.h"
@@ -24,7 +25,6 @@
 #include "resources/templates.h"
 
 namespace {
-INewsFollowUpPoster* g_pNewsPoster = nullptr;
 // The document the news reading window's HTML pane shows; made anew with
 // each news reading window.
 CHtmlDocument* g_pNewsArticleDoc = nullptr;
@@ -130,8 +130,8 @@ CMailBodyFrame* GetComposerFrame(int nKind, BOOL bAlwaysAsk)
 }
 }  // namespace
 
-void RegisterNewsFollowUpPoster(INewsFollowUpPoster* pPoster) { g_pNewsPoster = pPoster; }
-INewsFollowUpPoster* NewsFollowUpPoster() { return g_pNewsPoster; }
+void RegisterNewsFollowUpPoster(INewsFollowUpPoster* pPoster) { Registered<INewsFollowUpPoster>() = pPoster; }
+INewsFollowUpPoster* NewsFollowUpPoster() { return Registered<INewsFollowUpPoster>(); }
 
 IMessageWindowOwner* MessageWindowOwner(HWND hWnd)
 {

@@ -306,16 +306,6 @@ CString CMsgHeader::BuildTransmitHeaderText() const
     return head.BuildHeaderText();
 }
 
-BOOL CMsgHeader::AppendAttachmentFile(BOOL bNonText, CString& strBody, LPCTSTR lpszPath)
-{
-    CString strContent;
-    if (!CEncode::ReadFileText(strContent, lpszPath))
-        return FALSE;
-    // Only the content: the caller has written the boundary and part header.
-    strBody += CString(AttachmentPart(FileNameOf(lpszPath ? lpszPath : ""), strContent.view(), bNonText).strContent);
-    return TRUE;
-}
-
 BOOL CMsgHeader::BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath)
 {
     if (nMode == 4 && m_attachmentNames.GetSize() > 0)

@@ -8,29 +8,13 @@
 #include "net/asynctask.h"
 #include "net/replyreader.h"
 #include "platform/base/str.h"
+#include "resources/messages.h"
 #include <memory>
 #include <string>
 #include <vector>
 
 class CFile;
 class CMsgHeader;
-
-// Step messages of the POP3 socket window (the host look-up ends with
-// WM_SOCKET_HOSTRESOLVED, 0xC34).
-constexpr UINT WM_POP_CANCEL = 0xC35;
-constexpr UINT WM_POP_GREETING = 0xC36;
-constexpr UINT WM_POP_USERREPLY = 0xC37;
-constexpr UINT WM_POP_PASSREPLY = 0xC38;
-constexpr UINT WM_POP_STATREPLY = 0xC39;
-constexpr UINT WM_POP_RETRDATA = 0xC3A;
-constexpr UINT WM_POP_XMITREPLY = 0xC3B;
-constexpr UINT WM_POP_DELEREPLY = 0xC3C;
-constexpr UINT WM_POP_RETRREPLY = 0xC3D;
-constexpr UINT WM_POP_SENDREADY = 0xC3E;
-// The server's answer once the whole message has been transmitted.
-constexpr UINT WM_POP_XMITDONE = 0xC3F;
-// The sizes of the messages (LIST), asked before the first RETR.
-constexpr UINT WM_POP_LISTREPLY = 0xC40;
 
 // Reply codes of TAsyncPopSocket::ReadReply.
 constexpr int POP_REPLY_OK = 20000;

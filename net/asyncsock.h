@@ -4,10 +4,7 @@
 #pragma once
 #include "platform/sockets/winsock.h"
 #include "platform/ui/wnd.h"
-
-// The host-look-up completion message of every socket window; the protocol
-// clients' step messages lie above it.
-constexpr UINT WM_SOCKET_HOSTRESOLVED = 0xC34;
+#include "resources/messages.h"
 
 // Set by start-up when the socket library calls itself a "core" stack: the
 // protocol clients then leave their sockets blocking when they connect.

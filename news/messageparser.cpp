@@ -25,14 +25,6 @@ const struct {
     {"Subject", "Subject: "},
 };
 
-bool StartsWithNoCase(const char* psz, const char* pszPrefix)
-{
-    for (; *pszPrefix; ++psz, ++pszPrefix)
-        if (!*psz || (*psz | 0x20) != (*pszPrefix | 0x20))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 // ---- the decoder
@@ -75,7 +67,7 @@ void CMessageDecoder::OnHeaderComplete()
     const char* pszEncoding = m_pHeader->GetField("Content-Transfer-Encoding");
     while (pszEncoding && (*pszEncoding == ' ' || *pszEncoding == '\t'))
         ++pszEncoding;
-    if (pszEncoding && StartsWithNoCase(pszEncoding, "quoted-printable"))
+    if (pszEncoding && StartsWithNoCase1252(pszEncoding, "quoted-printable"))
         m_pStreamDecoder = std::make_unique<CQuotedPrintableLineDecoder>();
     else
         m_pStreamDecoder.reset(ChooseTransferDecoder(*m_pHeader));
@@ -88,7 +80,7 @@ void CMessageDecoder::OnHeaderComplete()
             m_strCharset = strCharset;
         while (*pszTextType == ' ' || *pszTextType == '\t')
             ++pszTextType;
-        m_bHtml = StartsWithNoCase(pszTextType, "text/html") ? TRUE : FALSE;
+        m_bHtml = StartsWithNoCase1252(pszTextType, "text/html") ? TRUE : FALSE;
     }
     // Only a multipart content type names a boundary; lines of dashes in
     // any other message are text.
@@ -96,7 +88,7 @@ void CMessageDecoder::OnHeaderComplete()
     while (pszType && (*pszType == ' ' || *pszType == '\t'))
         ++pszType;
     CString strBoundary;
-    if (pszType && StartsWithNoCase(pszType, "multipart/") && GetParameter(pszType, "boundary", strBoundary))
+    if (pszType && StartsWithNoCase1252(pszType, "multipart/") && GetParameter(pszType, "boundary", strBoundary))
         m_strBoundary = strBoundary;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/registered.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/cmdtarget.h"
@@ -40,9 +41,6 @@ BEGIN_MESSAGE_MAP(CNewsDoc, CDocument)
 END_MESSAGE_MAP()
 
 namespace {
-
-INewsSourceSite g_defaultSite;
-INewsSourceSite* g_pSite = &g_defaultSite;
 
 // Deletes what an array still holds when loading stops half way.
 class CArrayOwner {
@@ -74,9 +72,9 @@ void ReadObjects(CArchive& ar, CObArray& array)
 
 }  // namespace
 
-void SetNewsSourceSite(INewsSourceSite* pSite) { g_pSite = pSite ? pSite : &g_defaultSite; }
+void SetNewsSourceSite(INewsSourceSite* pSite) { Registered<INewsSourceSite>() = pSite; }
 
-INewsSourceSite& NewsSourceSite() { return *g_pSite; }
+INewsSourceSite& NewsSourceSite() { return RegisteredOrDefault<INewsSourceSite>(); }
 
 // CNewsSourceNodeInfo
 

@@ -27,20 +27,12 @@ std::string_view SecondPart(std::string_view name, size_t nDot)
     return name.substr(nStart, nNext == std::string_view::npos ? std::string_view::npos : nNext - nStart);
 }
 
-BOOL SameNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareNoCase1252(a, b) == 0; }
-
 // Lower-cased in the Windows-1252 code page, as the search compares.
 CString Lowered(const CString& str)
 {
     CString strLower = str;
     strLower.MakeLower();
     return strLower;
-}
-
-BOOL StartsNoCase(const CString& strText, const CString& strPrefix)
-{
-    return strText.GetLength() >= strPrefix.GetLength() &&
-           CompareNoCase1252(strText.view().substr(0, size_t(strPrefix.GetLength())), strPrefix.view()) == 0;
 }
 
 }  // namespace
@@ -78,7 +70,7 @@ void BuildNewsgroupRows(const CStringArray& sortedNames, CTreeRowList& rows)
         if (nDot != std::string_view::npos) {
             nLevel = 1;
             const std::string_view first = FirstPart(name, nDot);
-            if (!bHaveFirst || !SameNoCase(first, previousFirst)) {
+            if (!bHaveFirst || !EqualNoCase1252(first, previousFirst)) {
                 const int nRow = rows.AddRow(CString(first), 0);
                 rows.SetPicture(nRow, IDB_FOLDER_CLOSED);
                 previousFirst = first;
@@ -87,7 +79,7 @@ void BuildNewsgroupRows(const CStringArray& sortedNames, CTreeRowList& rows)
             if (name.find('.', nDot + 1) != std::string_view::npos) {
                 nLevel = 2;
                 const std::string_view second = SecondPart(name, nDot);
-                if (!bHaveSecond || !SameNoCase(second, previousSecond)) {
+                if (!bHaveSecond || !EqualNoCase1252(second, previousSecond)) {
                     const int nRow = rows.AddRow(CString(second), 1);
                     rows.SetPicture(nRow, IDB_FOLDER_CLOSED);
                     previousSecond = second;
@@ -124,7 +116,7 @@ int FindNewsgroupRow(const CTreeRowList& rows, int nCaret, const char* pszText, 
     // Starts with: hierarchy rows whose text begins so are passed over.
     for (int i = 0; i < nCount; ++i) {
         const int nRow = (nStart + i) % nCount;
-        if (StartsNoCase(rows.GetText(nRow), strText) && IsNewsgroupRow(rows, nRow))
+        if (StartsWithNoCase1252(rows.GetText(nRow).view(), strText.view()) && IsNewsgroupRow(rows, nRow))
             return nRow;
     }
     return -1;

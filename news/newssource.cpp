@@ -3,6 +3,7 @@
 #include "news/nntpheader.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
+#include "platform/base/registered.h"
 #include "platform/ui/msgbox.h"
 
 #include <algorithm>
@@ -32,9 +33,6 @@ uint64_t IdPrefix(const char* pszId)
     }
     return nPrefix;
 }
-
-INewsSourceEditor g_defaultEditor;
-INewsSourceEditor* g_pEditor = &g_defaultEditor;
 
 // A header count that is not a count is damage.
 LONG ReadHeaderCount(CArchive& ar)
@@ -87,7 +85,9 @@ int INewsSourceEditor::EditWebNews(CString&, CString&, CWnd*) { return IDCANCEL;
 
 int INewsSourceEditor::EditMailingList(CString&, CString&, LONG&, CWnd*) { return IDCANCEL; }
 
-void SetNewsSourceEditor(INewsSourceEditor* pEditor) { g_pEditor = pEditor ? pEditor : &g_defaultEditor; }
+void SetNewsSourceEditor(INewsSourceEditor* pEditor) { Registered<INewsSourceEditor>() = pEditor; }
+
+INewsSourceEditor& NewsSourceEditor() { return RegisteredOrDefault<INewsSourceEditor>(); }
 
 // CNewsSource
 
@@ -216,7 +216,7 @@ CString CNNTPNewsSource::GetStatusText() const
 int CNNTPNewsSource::EditProperties(CWnd* pParent)
 {
     CNNTPNewsSource copy(*this);
-    const int nResult = g_pEditor->EditNewsgroup(copy, pParent);
+    const int nResult = NewsSourceEditor().EditNewsgroup(copy, pParent);
     if (nResult == IDOK)
         Copy(copy);
     return nResult;
@@ -373,7 +373,7 @@ int CURLNewsSource::EditProperties(CWnd* pParent)
 {
     CString strName = GetName();
     CString strUrl = GetLocation();
-    const int nResult = g_pEditor->EditWebNews(strName, strUrl, pParent);
+    const int nResult = NewsSourceEditor().EditWebNews(strName, strUrl, pParent);
     if (nResult == IDOK) {
         SetName(strName);
         SetLocation(strUrl);
@@ -399,7 +399,7 @@ int CFolderNewsSource::EditProperties(CWnd* pParent)
     CString strName = GetName();
     CString strLocation = GetLocation();
     LONG nFolderId = m_nFolderId;
-    const int nResult = g_pEditor->EditMailingList(strName, strLocation, nFolderId, pParent);
+    const int nResult = NewsSourceEditor().EditMailingList(strName, strLocation, nFolderId, pParent);
     if (nResult == IDOK) {
         SetName(strName);
         SetLocation(strLocation);

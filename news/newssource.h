@@ -149,6 +149,7 @@ public:
 };
 // Null puts the default back.
 void SetNewsSourceEditor(INewsSourceEditor* pEditor);
+INewsSourceEditor& NewsSourceEditor();
 
 // While news records are loaded, every object taken into ownership must be
 // a new one: a damaged file can name one object twice by a back reference,

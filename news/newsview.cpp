@@ -8,6 +8,7 @@
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 
+#include "core/alerts.h"
 #include "core/newsprefsdata.h"
 #include "core/newsserversdata.h"
 #include "core/velnaroapp.h"
@@ -382,11 +383,11 @@ BOOL CNewsView::AskToAddNewsServer()
 {
     CString strCaption;
     strCaption.LoadString(IDS_APP_TITLE);
-    if (::MessageBox(m_hWnd,
-                     "There is no server information set for this news group and there are no news servers "
-                     "set.  If you know the name of your news server please add it before continuing.\n\n"
-                     "Would you like to add a news server now?",
-                     strCaption, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+    if (VelnaroMessageBox(m_hWnd,
+                          "There is no server information set for this news group and there are no news servers "
+                          "set.  If you know the name of your news server please add it before continuing.\n\n"
+                          "Would you like to add a news server now?",
+                          strCaption, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
         return FALSE;
     return RunNewsServersDialog(GetParentFrame()) == IDOK;
 }

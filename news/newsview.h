@@ -7,6 +7,7 @@
 #include "platform/draw/dc.h"
 #include "platform/ui/treewnd.h"
 #include "platform/ui/view.h"
+#include "resources/messages.h"
 
 #include <utility>
 #include <vector>
@@ -23,9 +24,6 @@ enum : LPARAM {
     kNewsHintArticleRemoved = 3,
     kNewsHintArticlesRemoved = 4,
 };
-
-constexpr UINT_PTR kNewsBusyTimer = 122;
-constexpr UINT WM_NEWS_COMPOSE = 0x82C3;
 
 class CNewsView : public CView, public INewsItemsView, public ITreeRowPainter {
     DECLARE_DYNCREATE(CNewsView)

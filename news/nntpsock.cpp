@@ -2,6 +2,7 @@
 
 #include "news/newssource.h"
 #include "news/nntpheader.h"
+#include "platform/base/registered.h"
 #include "platform/base/wintime.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
@@ -17,12 +18,11 @@ constexpr int kReadSize = 32766;
 // Overview lines handed over per turn before the reader lets other messages in.
 constexpr int kXoverBatch = 256;
 
-INntpNewsHost g_defaultHost;
-INntpNewsHost* g_pHost = &g_defaultHost;
-
 }  // namespace
 
-void SetNntpNewsHost(INntpNewsHost* pHost) { g_pHost = pHost ? pHost : &g_defaultHost; }
+void SetNntpNewsHost(INntpNewsHost* pHost) { Registered<INntpNewsHost>() = pHost; }
+
+INntpNewsHost& NntpNewsHost() { return RegisteredOrDefault<INntpNewsHost>(); }
 
 BEGIN_MESSAGE_MAP(TAsyncNntpSocket, TAsyncSocket)
     ON_MESSAGE(WM_SOCKET_HOSTRESOLVED, OnHostResolved)
@@ -317,7 +317,7 @@ int TAsyncNntpSocket::TakeStatusLine(UINT nMessage, std::string& strLine, long l
 
 void TAsyncNntpSocket::ReportFrame(UINT nMessage, LPARAM lParam, const char* pszText)
 {
-    HWND hFrame = g_pHost->GetNewsFrame();
+    HWND hFrame = NntpNewsHost().GetNewsFrame();
     if (!hFrame || !IsWindow(hFrame))
         return;
     ::SendMessage(hFrame, nMessage, 0, pszText ? reinterpret_cast<LPARAM>(pszText) : lParam);
@@ -459,7 +459,7 @@ int TAsyncNntpSocket::SendNewGroups()
         return NNTP_ERR_NOT_CONNECTED;
     // A server never checked before is asked for every group since the epoch.
     int64_t nSince = 0;
-    if (!g_pHost->GetLastCheckTime(m_strServer, nSince))
+    if (!NntpNewsHost().GetLastCheckTime(m_strServer, nSince))
         nSince = 0;
     // Sent in universal time, so the server need not guess the zone.
     CString strLine;
@@ -765,7 +765,7 @@ BOOL TAsyncNntpSocket::DoBodyReply()
     m_bContinuation = 0;
     CString strBody(body);
     // The cut lines apply to the article as a whole, never to a read's piece of it.
-    g_pHost->ApplyCutLines(strBody);
+    NntpNewsHost().ApplyCutLines(strBody);
     ResetReply();
     // An empty header block in front, so the page reads it as an article.
     CString strText("\r\n\r\n");
@@ -773,7 +773,7 @@ BOOL TAsyncNntpSocket::DoBodyReply()
 
     INntpArticleJob* pJob = dynamic_cast<INntpArticleJob*>(m_pSink);
     if (!m_pArticlePage)
-        m_pArticlePage = g_pHost->CreateArticlePage();
+        m_pArticlePage = NntpNewsHost().CreateArticlePage();
     if (m_pArticlePage)
         m_pArticlePage->Append(strText, strText.GetLength());
     CMsgHeader* pHeader = pJob ? pJob->GetCurrentHeader() : nullptr;

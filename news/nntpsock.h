@@ -7,6 +7,7 @@
 #include "net/replyreader.h"
 #include "news/nntpsink.h"
 #include "platform/base/str.h"
+#include "resources/messages.h"
 #include <memory>
 #include <string>
 
@@ -43,23 +44,6 @@ CString DescribeNntpResult(int nError);
 // a value above nMax; the text goes on after the number.
 BOOL ParseNntpNumber(const char*& pszText, LONG nMax, LONG& nValue);
 
-constexpr UINT WM_NNTP_GREETING = 0xC3F;
-constexpr UINT WM_NNTP_BODYREPLY = 0xC41;
-constexpr UINT WM_NNTP_GROUPREPLY = 0xC43;
-constexpr UINT WM_NNTP_LISTREPLY = 0xC48;
-constexpr UINT WM_NNTP_NEWGROUPSREPLY = 0xC49;
-constexpr UINT WM_NNTP_POSTREPLY = 0xC4C;
-constexpr UINT WM_NNTP_QUITREPLY = 0xC4D;
-constexpr UINT WM_NNTP_XOVERREPLY = 0xC52;
-// Posted by the overview reader to itself between batches of lines.
-constexpr UINT WM_NNTP_XOVERMORE = 0xC53;
-
-// Messages to the news frame: status text (lParam a text), progress range
-// (0 resets) and progress step.
-constexpr UINT WM_NEWS_STATUSTEXT = 0x630;
-constexpr UINT WM_NEWS_PROGRESSRANGE = 0x631;
-constexpr UINT WM_NEWS_PROGRESSSTEP = 0x632;
-
 // The page an article body is shown on (the browser's memory catcher feeding
 // the news converter); made by the news window.
 class INntpArticlePage {
@@ -88,6 +72,7 @@ public:
     virtual HWND GetNewsFrame() { return nullptr; }
 };
 void SetNntpNewsHost(INntpNewsHost* pHost);
+INntpNewsHost& NntpNewsHost();
 
 // The news view's job, when the sink is one: several articles fetched on one
 // connection, and the header shown in the reading window.

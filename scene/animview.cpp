@@ -13,12 +13,11 @@
 #include "scene/apppalette.h"
 #include "scene/scenetipwnd.h"
 #include "platform/ui/dialog.h"
+#include "resources/messages.h"
 
 #include <algorithm>
 
 namespace {
-constexpr UINT kAnimationTimer = 1;
-constexpr UINT kClockTimer = 2;
 constexpr UINT kNewsroomScene = 2;
 
 bool Intersect(RECT& out, const RECT& a, const RECT& b)
@@ -225,7 +224,7 @@ void CAnimView::StartAnimation()
 {
     CTimerTable* table = GetFrameTimerTable();
     if (!m_nAnimationTimer && table)
-        m_nAnimationTimer = int(table->AddTimer(this, kAnimationTimer, 2, FALSE));
+        m_nAnimationTimer = int(table->AddTimer(this, kSceneAnimationTimer, 2, FALSE));
 }
 
 void CAnimView::StopAnimation()
@@ -293,7 +292,7 @@ void CAnimView::BuildGeneratedSprites()
     if (doc && g_pApp->GetCurrentScene() == int(kNewsroomScene)) {
         BuildNewsroom();
         if (table)
-            m_nClockTimer = int(table->AddTimer(this, kClockTimer, 1200, FALSE));
+            m_nClockTimer = int(table->AddTimer(this, kSceneClockTimer, 1200, FALSE));
     }
 }
 
@@ -355,7 +354,7 @@ void CAnimView::OnAnimationTimer(UINT_PTR id)
     CAnimDoc* doc = GetAnimDoc();
     if (!doc)
         return;
-    if (id == kAnimationTimer) {
+    if (id == kSceneAnimationTimer) {
         // A tick arriving while a flush still paints is dropped.
         if (m_bInTick)
             return;
@@ -370,7 +369,7 @@ void CAnimView::OnAnimationTimer(UINT_PTR id)
         }
         Flush();
         m_bInTick = false;
-    } else if (id == kClockTimer) {
+    } else if (id == kSceneClockTimer) {
         if (g_pApp->GetCurrentScene() != int(kNewsroomScene))
             return;
         UpdateClocks();

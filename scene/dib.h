@@ -79,7 +79,6 @@ public:
     BOOL Write(CFile& file) const;
     virtual int DrawPart(CDC* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
     virtual int Draw(CDC* dc, int x, int y);
-    virtual int DrawPartTransparent(CDC* dc, const RECT& dest, const RECT& src, CDIBPalette* palette);
     virtual void DrawTransparent(CDC* dc, int x, int y, int w, int h, CDIBPalette* palette);
     virtual LONG GetWidth() const;
     virtual LONG GetHeight() const;

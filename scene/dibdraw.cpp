@@ -111,20 +111,3 @@ void CDIB::DrawTransparent(CDC* dc, int x, int y, int w, int h, CDIBPalette*)
     if (made)
         FreeDeviceBitmap();
 }
-
-int CDIB::DrawPartTransparent(CDC* dc, const RECT& dest, const RECT& src, CDIBPalette*)
-{
-    if (!dc)
-        return 0;
-    const int sw = src.right - src.left, sh = src.bottom - src.top;
-    if (m_nTransparent != -1 && m_pCache) {
-        CreateDeviceBitmap(dc, m_pCache.get());
-        // Source rows count from the bottom; the device copy is top-down.
-        const int top = GetHeader()->biHeight - sh - src.top;
-        m_pCache->DrawMasked(dc, dest, RECT{src.left, top, src.left + sw, top + sh},
-                             PALETTEINDEX(WORD(m_nTransparent)));
-        return sh;
-    }
-    return CDIB::DrawPart(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, src.left, src.top,
-                          sw, sh);
-}

@@ -17,4 +17,3 @@ constexpr int64_t DIBStride(int64_t width, int bitCount) { return ((width * bitC
 // Colours in the table of a header: the used count when set, else the bit
 // count's maximum, never above that maximum.
 int DIBColorCount(const BITMAPINFOHEADER& h);
-inline bool IsInfoHeader(const BITMAPINFOHEADER& h) { return h.biSize != sizeof(BITMAPCOREHEADER); }

@@ -6,11 +6,11 @@
 #include "core/velnaroapp.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/windowdc.h"
+#include "resources/messages.h"
 
 #include <cstring>
 
 namespace {
-constexpr UINT kShowTimer = 1000;
 constexpr int kShowDelayMs = 400;
 constexpr UINT kClassSaveBits = 0x800;
 constexpr UINT kEtoClipped = 0x4;
@@ -43,7 +43,7 @@ void CSceneTipWnd::RemoveShowTimer()
     if (!m_nShowTimer)
         return;
     if (CTimerTable* table = GetFrameTimerTable())
-        table->RemoveTimer(this, kShowTimer);
+        table->RemoveTimer(this, kSceneTipTimer);
     m_nShowTimer = 0;
 }
 
@@ -64,7 +64,7 @@ void CSceneTipWnd::OnSetText(const char* text)
         m_nTextWidth = extent.cx + 2 * space.cx;
         CTimerTable* table = GetFrameTimerTable();
         if (table && !m_nShowTimer)
-            m_nShowTimer = int(table->AddTimer(this, kShowTimer, kShowDelayMs / table->m_nTickLength, FALSE));
+            m_nShowTimer = int(table->AddTimer(this, kSceneTipTimer, kShowDelayMs / table->m_nTickLength, FALSE));
     } else {
         m_nTextWidth = m_nTextHeight = 0;
         RemoveShowTimer();
@@ -131,7 +131,7 @@ LRESULT CSceneTipWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result ? result : TRUE;
     }
     case WM_TIMER:
-        if (wParam == kShowTimer && m_nShowTimer) {
+        if (wParam == kSceneTipTimer && m_nShowTimer) {
             RemoveShowTimer();
             ShowAtCursor();
         }

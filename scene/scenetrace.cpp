@@ -1,21 +1,18 @@
 #include "scene/scenetrace.h"
+#include "platform/base/registered.h"
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-ITraceSink* g_pSink = nullptr;
+struct SceneTraceTag;
 }  // namespace
 
-void SceneTrace(const char* text)
-{
-    static ITraceSink s_default;
-    (g_pSink ? *g_pSink : s_default).Trace(text ? text : "");
-}
+void SceneTrace(const char* text) { RegisteredOrDefault<ITraceSink, SceneTraceTag>().Trace(text ? text : ""); }
 
 void SceneTraceFormat(const char* format, ...)
 {
     // Formatting is skipped while nothing records the texts.
-    if (!g_pSink)
+    if (!Registered<ITraceSink, SceneTraceTag>())
         return;
     char text[512];
     va_list args;
@@ -25,4 +22,4 @@ void SceneTraceFormat(const char* format, ...)
     SceneTrace(text);
 }
 
-void RegisterSceneTraceSink(ITraceSink* pSink) { g_pSink = pSink; }
+void RegisterSceneTraceSink(ITraceSink* pSink) { Registered<ITraceSink, SceneTraceTag>() = pSink; }

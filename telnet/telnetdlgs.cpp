@@ -2,6 +2,7 @@
 
 #include "telnet/telnetdoc.h"
 
+#include "core/alerts.h"
 #include "core/colorpicker.h"
 #include "core/progexceptions.h"
 #include "platform/ui/app.h"
@@ -82,7 +83,7 @@ void CTelnetConnectionDialog::OnOK()
 {
     TakeFromControls();
     if (m_strAddress.IsEmpty()) {
-        ::MessageBox(m_hWnd, "Host address is required for connecting.", "Telnet", MB_OK);
+        VelnaroMessageBox(m_hWnd, "Host address is required for connecting.", "Telnet", MB_OK);
         return;
     }
     CDialog::OnOK();
@@ -229,10 +230,10 @@ void CTelnetHostsDialog::OnCreate()
                                                     0, dlg.m_font, dlg.m_crBackground,
                                                     std::atoi(dlg.m_strPort.c_str())));
     } catch (const CRangeException&) {
-        ::MessageBox(m_hWnd, "Internal Database Error. ", "Telnet", MB_OK);
+        VelnaroMessageBox(m_hWnd, "Internal Database Error. ", "Telnet", MB_OK);
         return;
     } catch (const std::bad_alloc&) {
-        ::MessageBox(m_hWnd, "Out of memory performing add.", "Telnet", MB_OK);
+        VelnaroMessageBox(m_hWnd, "Out of memory performing add.", "Telnet", MB_OK);
         return;
     }
     FillList(dlg.m_strAddress);
@@ -257,7 +258,7 @@ void CTelnetHostsDialog::OnProperties()
         pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font, dlg.m_crBackground,
                    std::atoi(dlg.m_strPort.c_str()));
     } catch (const std::bad_alloc&) {
-        ::MessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
+        VelnaroMessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
         return;
     }
     m_pDoc->SetModifiedFlag(TRUE);
@@ -269,14 +270,14 @@ void CTelnetHostsDialog::OnRemove()
     const int nRow = m_list.GetSelectedRow();
     if (nRow < 0)
         return;
-    if (::MessageBox(m_hWnd, "Are you sure you want to delete this connection?", "Telnet",
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (VelnaroMessageBox(m_hWnd, "Are you sure you want to delete this connection?", "Telnet",
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     try {
         // Row n shows host n of the list.
         m_pDoc->DeleteConnection(nRow);
     } catch (const CRangeException&) {
-        ::MessageBox(m_hWnd, "Internal Database Error.", "Telnet", MB_OK);
+        VelnaroMessageBox(m_hWnd, "Internal Database Error.", "Telnet", MB_OK);
         return;
     }
     FillList(CString());

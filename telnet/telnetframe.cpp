@@ -3,6 +3,7 @@
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetview.h"
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/generaldata.h"
 #include "core/mainfrm.h"
@@ -104,7 +105,8 @@ void CTelnetFrame::OnHostChosen()
     m_pView->SetFocus();
     TAsyncTelnetSocket* pSocket = m_pView->GetSocket();
     if (pSocket && pSocket->m_bTelnetConnected &&
-        ::MessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        VelnaroMessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
         return;
     m_pView->OpenConnection(pHost);
 }
@@ -117,10 +119,10 @@ void CTelnetFrame::OpenBrowserConnection(const char* pszHost, int nPort)
     // the user says yes first, and the host does not join the list.
     CString strQuestion;
     strQuestion.Format("Open a Telnet session to %s, port %d?", pszHost, nPort);
-    if (::MessageBox(m_hWnd, strQuestion, "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (VelnaroMessageBox(m_hWnd, strQuestion, "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (m_pView->IsSessionOpen() &&
-        ::MessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (m_pView->IsSessionOpen() && VelnaroMessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet",
+                                                      MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     auto pHost = std::make_unique<CTelnetConnection>(pszHost, pszHost, "Browser Added Connection", 0, 0, 0, 0, 0,
                                                      CTelnetConnection::DefaultFont(), 0xFFFFFF, nPort);
@@ -164,7 +166,8 @@ void CTelnetFrame::OnSetFocus(CWnd* pOldWnd)
 void CTelnetFrame::OnClose()
 {
     if (m_pView && m_pView->IsSessionOpen() &&
-        ::MessageBox(m_hWnd, "You are still connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        VelnaroMessageBox(m_hWnd, "You are still connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
         return;
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;

@@ -5,12 +5,9 @@
 #include "net/asyncsock.h"
 #include "net/asynctask.h"
 #include "platform/base/str.h"
+#include "resources/messages.h"
 #include <bitset>
 #include <memory>
-
-// The session's readiness message; every socket event of a Telnet socket
-// arrives with it.
-constexpr UINT WM_TELNET_SOCKETEVENT = 0xC35;
 
 class TTelnetSink : public TClientSink {
 public:

@@ -4,6 +4,7 @@
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/contentfilter.h"
 #include "core/url.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
 #include "resources/commands.h"
+#include "resources/messages.h"
 #include "resources/templates.h"
 
 #include <algorithm>
@@ -30,7 +32,6 @@
 IMPLEMENT_DYNCREATE(CTelnetView, CView)
 
 namespace {
-constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMs = 16;  // about one displayed frame
 
 BOOL IsWordChar(char ch)
@@ -206,7 +207,7 @@ int CTelnetView::OnCreate(LPCREATESTRUCT lpcs)
 
 void CTelnetView::OnDestroy()
 {
-    KillTimer(kFrameTimer);
+    KillTimer(kTelnetFrameTimer);
     DestroyTerminalCaret();
     m_pSocket.reset();
     CView::OnDestroy();
@@ -435,7 +436,7 @@ void CTelnetView::OnPreferences()
         m_pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font,
                      dlg.m_crBackground, std::atoi(dlg.m_strPort.c_str()));
     } catch (const std::bad_alloc&) {
-        ::MessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
+        VelnaroMessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
         return;
     }
     if (CTelnetDoc* pDoc = GetDocument())
@@ -520,18 +521,18 @@ void CTelnetView::ScheduleFrame()
     if (m_bFrameDue || !m_hWnd)
         return;
     m_bFrameDue = TRUE;
-    SetTimer(kFrameTimer, kFrameMs);
+    SetTimer(kTelnetFrameTimer, kFrameMs);
 }
 
 void CTelnetView::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == kFrameTimer)
+    if (nIDEvent == kTelnetFrameTimer)
         ShowFrame();
 }
 
 void CTelnetView::ShowFrame()
 {
-    KillTimer(kFrameTimer);
+    KillTimer(kTelnetFrameTimer);
     m_bFrameDue = FALSE;
     if (m_hWnd && GetScrollPos(m_hWnd, SB_VERT) != m_terminal.m_nTop)
         SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);

@@ -13,17 +13,6 @@ public:
     inline CPoint(SIZE s);
     explicit CPoint(DWORD dwPoint) : POINT{LONG(int16_t(LOWORD(dwPoint))), LONG(int16_t(HIWORD(dwPoint)))} {}
 
-    void Offset(int xOffset, int yOffset)
-    {
-        x += xOffset;
-        y += yOffset;
-    }
-    void Offset(POINT p)
-    {
-        x += p.x;
-        y += p.y;
-    }
-    inline void Offset(SIZE s);
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
     inline CPoint& operator+=(SIZE s);
@@ -63,11 +52,6 @@ public:
 };
 
 inline CPoint::CPoint(SIZE s) : POINT{s.cx, s.cy} {}
-inline void CPoint::Offset(SIZE s)
-{
-    x += s.cx;
-    y += s.cy;
-}
 inline CPoint& CPoint::operator+=(SIZE s)
 {
     x += s.cx;

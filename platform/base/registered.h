@@ -3,14 +3,16 @@
 // own defaults until then.
 #pragma once
 
-template <class T> T*& Registered()
+// A second interface of one type (the scenes' own trace sink beside the
+// program's) takes a tag of its own.
+template <class T, class Tag = T> T*& Registered()
 {
     static T* s_pRegistered = nullptr;
     return s_pRegistered;
 }
 
-template <class T> T& RegisteredOrDefault()
+template <class T, class Tag = T> T& RegisteredOrDefault()
 {
     static T s_defaults;
-    return Registered<T>() ? *Registered<T>() : s_defaults;
+    return Registered<T, Tag>() ? *Registered<T, Tag>() : s_defaults;
 }

@@ -224,6 +224,10 @@ inline bool EqualNoCase1252(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && CompareNoCase1252(a, b) == 0;
 }
+inline bool StartsWithNoCase1252(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && CompareNoCase1252(text.substr(0, prefix.size()), prefix) == 0;
+}
 
 // "%1".."%9" replaced by the given texts in the string-table entry nIDS.
 void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);

@@ -563,17 +563,6 @@ void CDC::ApplyPen()
     m_pData->painter->setPen(pen);
 }
 
-void CDC::ApplyBrush()
-{
-    CBrush* b = m_pBrush ? m_pBrush : &StockBrush(WHITE_BRUSH);
-    if (b->m_bNull)
-        m_pData->painter->setBrush(Qt::NoBrush);
-    else if (b->m_nHatch == HS_DIAGCROSS)
-        m_pData->painter->setBrush(QBrush(Q(b->m_color), Qt::DiagCrossPattern));
-    else
-        m_pData->painter->setBrush(Q(b->m_color));
-}
-
 BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n)
 {
     if (!m_pData->painter || !s)
@@ -763,16 +752,6 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)
 {
     CRect r(x, y, x + cx, y + cy);
     FillSolidRect(&r, c);
-}
-
-void CDC::InvertRect(LPCRECT r)
-{
-    if (!m_pData->painter || !r)
-        return;
-    m_pData->painter->save();
-    m_pData->painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    m_pData->painter->fillRect(QR(*r), Qt::white);
-    m_pData->painter->restore();
 }
 
 BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)

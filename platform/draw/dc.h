@@ -230,7 +230,6 @@ public:
     void DrawFocusRect(LPCRECT lpRect);
     COLORREF SetPixel(int x, int y, COLORREF crColor);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
-    void InvertRect(LPCRECT lpRect);
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
@@ -262,7 +261,6 @@ public:
 
 protected:
     void ApplyPen();
-    void ApplyBrush();
     void ApplyMapping(double oldScaleX, double oldScaleY);
     double ScaleX() const;
     double ScaleY() const;
