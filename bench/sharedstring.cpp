@@ -1,6 +1,6 @@
 // CSharedString::Find (rolling hash, every hash match confirmed) on a large
 // page-like text, next to std::string_view::find on the same bytes.
-#include "core/sharedstring.h"
+#include "common/sharedstring.h"
 
 #include <benchmark/benchmark.h>
 

@@ -31,7 +31,7 @@
 // start waits for as well) and copying the installation data (12 ms).
 #include "core/appservices.h"
 #include "core/corewiring.h"
-#include "core/tracesink.h"
+#include "common/trace.h"
 #include "core/velnaroapp.h"
 #include "net/netwiring.h"
 #include "platform/ui/app.h"

@@ -1,7 +1,7 @@
 // Parsing and resolving one million typical page links against the page's
 // address and formatting each back (what a page load, the history and the
 // cache key do), next to QUrl doing the same on the same links.
-#include "core/url.h"
+#include "common/url.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 #include "browser/catch.h"
 
 #include "browser/htmldocument.h"
+#include "common/trace.h"
 #include "core/alerts.h"
 #include "core/helperdata.h"
 #include "core/userprefs.h"

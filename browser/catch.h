@@ -3,7 +3,7 @@
 // Every catcher is a live object of the task queue; the queue steps it and
 // deletes it once it reports itself finished.
 #pragma once
-#include "core/url.h"
+#include "common/url.h"
 #include "net/asynctask.h"
 #include "platform/base/str.h"
 

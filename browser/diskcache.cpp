@@ -2,7 +2,8 @@
 
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
-#include "core/url.h"
+#include "common/trace.h"
+#include "common/url.h"
 #include "core/browserdata.h"
 #include "core/dirmanager.h"
 #include "core/login.h"

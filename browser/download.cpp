@@ -6,8 +6,10 @@
 #include "browser/downloadname.h"
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
+#include "browser/retrievers.h"
 #include "browser/transferdlg.h"
-#include "core/url.h"
+#include "common/trace.h"
+#include "common/url.h"
 #include "browser/virusscan.h"
 #include "core/dirmanager.h"
 #include "core/helperdata.h"
@@ -106,7 +108,7 @@ BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAct
     if (!pszDestination && !AskDownloadFileName(url.GetText(), strDestination, nullptr))
         return FALSE;
     TraceFormat("getbinaryFile: szDest=%s, pv=%s\n", strDestination.c_str(), url.GetText().c_str());
-    TBrowserCatch* pCatch = url.NewRetriever();
+    TBrowserCatch* pCatch = NewRetriever(url);
     if (!pCatch)
         return FALSE;
     auto* pSink = new CDownloadParser(strDestination, pCatch, url, tFileTime);

@@ -3,7 +3,7 @@
 // for while it is still being received). One buffer of data per queue step.
 #pragma once
 #include "browser/catch.h"
-#include "core/sharedstring.h"
+#include "common/sharedstring.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "browser/ftplisting.h"
 #include "browser/htmldocument.h"
+#include "common/trace.h"
 #include "core/helperdata.h"
-#include "core/velnaroapp.h"
 #include "resources/messages.h"
 #include "resources/strings.h"
 

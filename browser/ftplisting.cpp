@@ -1,8 +1,9 @@
 #include "browser/ftplisting.h"
 
 #include "browser/linktext.h"
+#include "common/trace.h"
 #include "net/ftpreply.h"
-#include "core/dates.h"
+#include "common/dates.h"
 #include "core/velnaroapp.h"
 #include "platform/base/codepage.h"
 

@@ -2,7 +2,7 @@
 // parent directory and one link per entry, each line read as the server
 // family that the retrieval found writes its listings.
 #pragma once
-#include "core/url.h"
+#include "common/url.h"
 #include "html/htmlparser.h"
 
 // The server family the last FTP retrieval found (an FTPSERVER_ value),

@@ -4,7 +4,7 @@
 #include "browser/downloadfile.h"
 #include "browser/gophermenu.h"
 #include "browser/htmldocument.h"
-#include "core/velnaroapp.h"
+#include "common/trace.h"
 #include "html/htmlparser.h"
 #include "net/netsettings.h"
 #include "platform/ui/app.h"

@@ -1,6 +1,7 @@
 #include "browser/gophermenu.h"
 
 #include "browser/linktext.h"
+#include "common/trace.h"
 #include "core/velnaroapp.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "browser/diskcache.h"
 #include "browser/htmldocument.h"
-#include "core/velnaroapp.h"
+#include "common/trace.h"
 #include "html/elements.h"
 
 #include <cstring>

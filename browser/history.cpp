@@ -2,9 +2,8 @@
 
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/login.h"
-#include "core/velnaroapp.h"
 #include "html/elements.h"
 #include "platform/base/archive.h"
 #include "platform/base/damagedfile.h"

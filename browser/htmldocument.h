@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/url.h"
-#include "core/sharedstring.h"
+#include "common/url.h"
+#include "common/sharedstring.h"
 #include "html/elements.h"
 #include "html/htmlpage.h"
 #include "net/asynctask.h"

@@ -11,7 +11,7 @@
 #include "browser/transferdlg.h"
 #include "browser/toollinks.h"
 #include "core/alerts.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/generaldata.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/url.h"
+#include "common/url.h"
 #include "html/formcontrols.h"
 #include "platform/ui/afxres.h"
 #include "resources/commands.h"

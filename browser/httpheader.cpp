@@ -1,6 +1,6 @@
 #include "browser/httpheader.h"
 
-#include "core/dates.h"
+#include "common/dates.h"
 
 #include <algorithm>
 #include <cctype>

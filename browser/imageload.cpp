@@ -5,6 +5,7 @@
 #include "browser/filecatch.h"
 #include "browser/headcatch.h"
 #include "browser/htmldocument.h"
+#include "browser/retrievers.h"
 #include "core/helperdata.h"
 #include "html/elements.h"
 #include "scene/imagedecoder.h"
@@ -128,7 +129,7 @@ BOOL GetImage(Element_IMG* pElement, CHtmlDocument* pDocument)
     if (!pElement || !pDocument || pElement->m_strSource.IsEmpty())
         return FALSE;
     const URL url = ImageAddress(pElement, pDocument);
-    TBrowserCatch* pCatch = url.NewRetriever();
+    TBrowserCatch* pCatch = NewRetriever(url);
     if (!pCatch)
         return FALSE;
     CImageDecoder* pDecoder = CreateImageDecoder(pElement, pDocument, GuessImageHandler(url));

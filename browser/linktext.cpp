@@ -1,6 +1,6 @@
 #include "browser/linktext.h"
 
-#include "core/codec.h"
+#include "common/codec.h"
 
 CString EncodeLinkPart(const CString& strText, BOOL bKeepSlash)
 {

@@ -5,8 +5,7 @@
 
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
-#include "core/url.h"
-#include "core/velnaroapp.h"
+#include "common/url.h"
 #include "html/macrotag.h"
 #include "net/parser.h"
 #include "platform/base/exceptions.h"

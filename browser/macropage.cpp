@@ -1,7 +1,8 @@
 #include "browser/macropage.h"
 
 #include "browser/htmldocument.h"
-#include "core/url.h"
+#include "common/trace.h"
+#include "common/url.h"
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
 #include "platform/base/file.h"

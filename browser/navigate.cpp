@@ -11,9 +11,11 @@
 #include "browser/htmlframe.h"
 #include "browser/httpcatch.h"
 #include "browser/macropage.h"
+#include "browser/retrievers.h"
 #include "browser/searchdlgs.h"
 #include "browser/toollinks.h"
-#include "core/url.h"
+#include "common/trace.h"
+#include "common/url.h"
 #include "browser/virusscan.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -179,7 +181,7 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
             AddToHistory(url);
         return 1;
     }
-    if (TBrowserCatch* pCatch = url.NewRetriever()) {
+    if (TBrowserCatch* pCatch = NewRetriever(url)) {
         if (bAddToHistory)
             AddToHistory(url);
         StartBrowserAnimation();

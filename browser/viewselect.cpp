@@ -8,7 +8,7 @@
 #include "browser/htmlview.h"
 #include "browser/askdownload.h"
 #include "browser/diskcache.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/popupmenu.h"
 #include "core/ratedlgs.h"
 #include "core/timertable.h"

@@ -1,5 +1,6 @@
 #include "browser/virusscan.h"
 
+#include "common/trace.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
 #include "platform/base/codepage.h"

@@ -103,11 +103,11 @@ endfunction()
 # or cmake/<name>.py with Python): each runs before anything is compiled, and
 # again only when a source file of the tree has changed (its stamp is newer
 # than every source), so an unchanged tree costs nothing.
-file(GLOB_RECURSE VELNARO_CHECKED_SOURCES CONFIGURE_DEPENDS
-  LIST_DIRECTORIES false RELATIVE ${CMAKE_SOURCE_DIR}
-  ${CMAKE_SOURCE_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/*.h)
-list(FILTER VELNARO_CHECKED_SOURCES INCLUDE REGEX "^(app|core|base|net|scene|html|browser|mail|news|ftp|telnet|platform|resources|tools|tests)/")
-list(TRANSFORM VELNARO_CHECKED_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+set(VELNARO_CHECKED_SOURCES)
+foreach(folder app common core net scene html browser mail news ftp telnet platform resources tools tests bench)
+  file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  list(APPEND VELNARO_CHECKED_SOURCES ${folder_sources})
+endforeach()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # velnaro_source_check(<name> <comment>) at the end of cmake/<name>.cmake or

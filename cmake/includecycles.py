@@ -16,7 +16,7 @@ import re
 import sys
 
 root = sys.argv[1] if len(sys.argv) > 1 else '.'
-folders = ['app', 'base', 'core', 'net', 'scene', 'html', 'browser', 'mail', 'news', 'ftp', 'telnet']
+folders = ['app', 'common', 'core', 'net', 'scene', 'html', 'browser', 'mail', 'news', 'ftp', 'telnet']
 # Loops still to be opened: a loop passes while all its units are among one
 # entry's. An entry goes when its loop is opened; none may be added.
 still_open = [

@@ -10,7 +10,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
   set(root ${VELNARO_SOURCE_DIR})
-  set(system_folders app core net scene html browser mail news ftp telnet)
+  set(system_folders app common core net scene html browser mail news ftp telnet)
   set(call_pattern "(^|[^A-Za-z0-9_:>.])MessageBox[ \t]*\\(|(^|[^A-Za-z0-9_])::MessageBox[ \t]*\\(")
   # A declaration names its parameters' types where a call gives values.
   set(declaration_pattern "MessageBox[ \t]*\\([ \t]*(LPCTSTR|const|CString|HWND)[ \t&*]+[A-Za-z_]")

@@ -17,7 +17,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
   set(root ${VELNARO_SOURCE_DIR})
-  set(system_folders core net scene html browser mail news ftp telnet)
+  set(system_folders common core net scene html browser mail news ftp telnet)
   set(header_pattern "#include[ \t]*<(sys/stat|sys/statvfs|sys/vfs|sys/file|sys/mman|dirent|fcntl|unistd|utime|ftw|glob|filesystem|fstream)(\\.h)?>")
   set(call_pattern "[^A-Za-z_](fopen|fdopen|freopen)[ \t]*\\(")
   # The mail store's backup scanner reads a backup of any size with 64-bit

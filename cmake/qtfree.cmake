@@ -10,7 +10,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
   set(root ${VELNARO_SOURCE_DIR})
-  set(system_folders core net scene html browser mail news ftp telnet)
+  set(system_folders common core net scene html browser mail news ftp telnet)
   set(system_pattern "#include[ \t]*<Qt?[A-Za-z]*[>/]|#include[ \t]*\"platform/[a-z/]*_p\\.h\"|GetWidget[ \t]*\\(|GetPainter[ \t]*\\(|ShowMessageBox[ \t]*\\(")
   # A public platform header names no Qt type either: not as a pointer,
   # reference, template argument or declared class, nor as a value.

@@ -10,7 +10,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
   set(root ${VELNARO_SOURCE_DIR})
-  set(system_folders app core net scene html browser mail news ftp telnet)
+  set(system_folders app common core net scene html browser mail news ftp telnet)
   set(calls "DD[XV]_[A-Za-z]+[ \t]*\\([ \t]*pDX[ \t]*,|ON_[A-Z_]+[ \t]*\\(|GetDlgItem[ \t]*\\(|SendMessage[ \t]*\\(|PostMessage[ \t]*\\(|SendDlgItemMessage[ \t]*\\(|CheckDlgButton[ \t]*\\(|IsDlgButtonChecked[ \t]*\\(|[SG]etDlgItem(Text|Int)[ \t]*\\(|CheckRadioButton[ \t]*\\(|GetCheckedRadioButton[ \t]*\\(|m_nIDHelp[ \t]*=")
   set(pattern "(${calls})[ \t]*(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*[,);]")
 

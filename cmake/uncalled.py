@@ -18,7 +18,7 @@ import re
 import sys
 
 root = sys.argv[1] if len(sys.argv) > 1 else '.'
-program_folders = ['app', 'core', 'net', 'scene', 'html', 'browser', 'mail', 'news', 'ftp', 'telnet',
+program_folders = ['app', 'common', 'core', 'net', 'scene', 'html', 'browser', 'mail', 'news', 'ftp', 'telnet',
                    'platform', 'resources']
 user_folders = program_folders + ['tools', 'tests', 'bench']
 # An allocator's members, which the standard containers call.

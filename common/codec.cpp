@@ -1,6 +1,6 @@
-#include "core/codec.h"
+#include "common/codec.h"
 
-#include "core/headerwords.h"
+#include "common/headerwords.h"
 #include "platform/base/codepage.h"
 #include "platform/base/str.h"
 

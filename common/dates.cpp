@@ -1,4 +1,4 @@
-#include "core/dates.h"
+#include "common/dates.h"
 
 #include "platform/base/str.h"
 

@@ -1,4 +1,4 @@
-// Header values for display. The codec (core/codec.h) turns bytes into
+// Header values for display. The codec (common/codec.h) turns bytes into
 // bytes; this turns a header's RFC 2047 words into the program's code page.
 #pragma once
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/sharedstring.h"
+#include "common/sharedstring.h"
 
 #include <algorithm>
 #include <atomic>

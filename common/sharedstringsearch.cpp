@@ -1,7 +1,7 @@
 // CSharedString's text search: Contains and Index, with the pattern bytes
 // that stand for line ends, any character, character classes, the start of
 // the text and repeats.
-#include "core/sharedstring.h"
+#include "common/sharedstring.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "core/url.h"
+#include "common/url.h"
 
-#include "core/velnaroapp.h"
+#include "common/trace.h"
 
 #include <cstdio>
 #include <cstring>

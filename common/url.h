@@ -11,12 +11,10 @@
 // The content filter judges this very object, so what it refuses is what the
 // browser would fetch.
 #pragma once
-#include "core/codec.h"
-#include "core/sharedstring.h"
+#include "common/codec.h"
+#include "common/sharedstring.h"
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
-
-class TBrowserCatch;
 
 enum {
     SCHEME_HTTP = 0,
@@ -92,10 +90,6 @@ public:
     // the text): the form the content filter compares.
     CString GetDecodedPath() const;
     void Dump() const;
-    // A new catcher for the address (not yet started, bound to no document),
-    // or null when the browser does not fetch its scheme itself. The browser,
-    // which owns the catchers, defines it.
-    TBrowserCatch* NewRetriever() const;
 
     CSharedString m_path;      // "/" when the address names none
     CSharedString m_fragment;  // after "#", without it

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/filteraddress.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/userinfo.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"

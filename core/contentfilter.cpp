@@ -4,7 +4,7 @@
 #include "core/censoredlist.h"
 #include "core/filtertexts.h"
 #include "core/rating.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/str.h"
 #include "platform/base/stringtable.h"

@@ -1,6 +1,6 @@
 #include "core/filteraddress.h"
 
-#include "core/url.h"
+#include "common/url.h"
 
 #include <cctype>
 #include <string>

@@ -1,6 +1,6 @@
 // The content filter's forms of an address it judges: hosts compare without
 // letter case, trailing dots or a mail display name. The address itself is
-// the browser's parsed URL (core/url.h), so the filter judges what the
+// the browser's parsed URL (common/url.h), so the filter judges what the
 // browser would fetch.
 #pragma once
 #include "platform/base/str.h"

@@ -4,8 +4,8 @@
 #include "core/userinfo.h"
 #include "core/userprefs.h"
 #include "core/usersdata.h"
-#include "core/velnaroapp.h"
 #include "core/windowplacements.h"
+#include "common/trace.h"
 #include "platform/base/registered.h"
 #include "platform/ui/msgbox.h"
 

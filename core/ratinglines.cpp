@@ -6,7 +6,7 @@
 
 #include "core/censoredlist.h"
 #include "core/rating.h"
-#include "core/url.h"
+#include "common/url.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/velnaroapp.h"
 #include "core/alerts.h"
 #include "core/settingsources.h"
-#include "platform/base/registered.h"
+#include "common/trace.h"
 #include "resources/messages.h"
 #include "resources/commands.h"
 #include "resources/templates.h"
@@ -15,7 +15,7 @@
 #include "core/idle.h"
 #include "core/mainfrm.h"
 #include "core/oemdefaults.h"
-#include "core/sharedstring.h"
+#include "common/sharedstring.h"
 #include "core/usersession.h"
 #include "core/windowplacements.h"
 #include "platform/base/atom.h"
@@ -80,12 +80,6 @@ CString WithoutStartupWords(const CString& cmdLine)
     return rest;
 }
 }
-
-void TraceMessage(LPCTSTR lpszText) { RegisteredOrDefault<ITraceSink>().Trace(lpszText ? lpszText : ""); }
-
-void RegisterTraceSink(ITraceSink* pSink) { Registered<ITraceSink>() = pSink; }
-
-bool IsTraceSinkInstalled() { return Registered<ITraceSink>() != nullptr; }
 
 BEGIN_MESSAGE_MAP(CVelnaroApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)

@@ -5,7 +5,6 @@
 #include "platform/base/collections.h"
 #include "core/scenelist.h"
 #include "core/standardurls.h"
-#include "core/tracesink.h"
 #include "core/userprefs.h"
 #include <memory>
 
@@ -177,25 +176,9 @@ extern CString g_strSceneListName;
 extern BOOL g_bStretchScenes;
 extern CVelnaroApp theApp;
 
-// Trace calls of start-up and the network code, to the registered sink.
-void TraceMessage(LPCTSTR lpszText);
-// Null puts the default (nothing) back.
-void RegisterTraceSink(ITraceSink* pSink);
-
 // Writes the browser document type's shell keys.
 void RegisterBrowserDocType(LPCTSTR lpszProgramPath);
 // The ">splash" help contexts of the help routing.
 BOOL IsSplashHelpContext(DWORD dwContext);
 // "&", "<", ">", '"' and "'" as character references.
 CString HtmlEscape(const CString& text);
-
-// Whether a sink is registered: without one, texts are not even formatted.
-bool IsTraceSinkInstalled();
-template <class... A> void TraceFormat(LPCTSTR lpszFormat, const A&... args)
-{
-    if (!IsTraceSinkInstalled())
-        return;
-    CString text;
-    text.Format(lpszFormat, args...);
-    TraceMessage(text);
-}

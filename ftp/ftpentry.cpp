@@ -1,6 +1,6 @@
 #include "ftp/ftpentry.h"
 
-#include "core/dates.h"
+#include "common/dates.h"
 #include "platform/base/codepage.h"
 
 #include <cctype>

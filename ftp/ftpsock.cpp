@@ -1,5 +1,5 @@
 #include "ftp/ftpsock.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/contentfilter.h"
 #include "net/ftpreply.h"
 #include "platform/base/codepage.h"

@@ -4,7 +4,7 @@
 
 #include "core/alerts.h"
 #include "core/contentfilter.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/codec.h"
+#include "common/codec.h"
 #include "html/decodetext.h"
 #include "html/elements.h"
 #include "html/flowcontext.h"

@@ -5,7 +5,7 @@
 #include "html/element.h"
 #include "html/flowcontext.h"
 #include "html/tablegrid.h"
-#include "core/url.h"
+#include "common/url.h"
 #include <memory>
 #include <vector>
 #include "scene/clickaction.h"

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "core/appservices.h"
-#include "core/codec.h"
+#include "common/codec.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "core/userinfo.h"

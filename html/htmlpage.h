@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/url.h"
+#include "common/url.h"
 #include "html/element.h"
 
 class CHeader;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "common/trace.h"
 #include "core/birthdate.h"
 #include "core/maildata.h"
 #include "core/userinfo.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "common/trace.h"
 #include "core/alerts.h"
 #include "core/appservices.h"
-#include "core/velnaroapp.h"
 #include "html/htmlpage.h"
 #include "html/macrocommands.h"
 #include "platform/ui/app.h"

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "common/trace.h"
 #include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/contentfilter.h"

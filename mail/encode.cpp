@@ -1,6 +1,6 @@
 #include "mail/encode.h"
 
-#include "core/codec.h"
+#include "common/codec.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 

@@ -1,5 +1,5 @@
 // The transfer codecs of attachments file to file: base64 both ways,
-// uudecoding and quoted-printable decoding, over the codecs of core/codec.h;
+// uudecoding and quoted-printable decoding, over the codecs of common/codec.h;
 // and the small helpers that prepare outgoing text.
 #pragma once
 #include <string>
@@ -32,7 +32,7 @@ public:
     // cannot be opened.
     static BOOL ReadFileText(CString& strOut, LPCTSTR lpszPath);
 
-    // Decodes the open input into the open output (core/codec.h's strict
+    // Decodes the open input into the open output (common/codec.h's strict
     // base64): FALSE at an illegal character, which is reported on the error
     // output; what came before it is written.
     BOOL DecodeBase64();

@@ -2,7 +2,7 @@
 // sorts by.
 #include "mail/msgview.h"
 
-#include "core/dates.h"
+#include "common/dates.h"
 
 #include <cctype>
 #include <cstdlib>

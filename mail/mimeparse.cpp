@@ -2,8 +2,8 @@
 // boundary, plain text bodies at inline uuencoded files.
 #include "mail/msgbody.h"
 
-#include "core/codec.h"
-#include "core/headerwords.h"
+#include "common/codec.h"
+#include "common/headerwords.h"
 #include "platform/base/codepage.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "mail/msgheader.h"
 
-#include "core/codec.h"
-#include "core/dates.h"
-#include "core/headerwords.h"
+#include "common/codec.h"
+#include "common/dates.h"
+#include "common/headerwords.h"
 #include "mail/attachinfo.h"
 #include "mail/msgbody.h"
 #include "mail/ownedarray.h"

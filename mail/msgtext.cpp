@@ -1,7 +1,7 @@
 #include "mail/msgtext.h"
 
 #include "core/appservices.h"
-#include "core/codec.h"
+#include "common/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/htmltext.h"

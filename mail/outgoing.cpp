@@ -1,6 +1,6 @@
 #include "mail/outgoing.h"
 
-#include "core/codec.h"
+#include "common/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"

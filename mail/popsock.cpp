@@ -1,5 +1,5 @@
 #include "mail/popsock.h"
-#include "core/sharedstring.h"
+#include "common/sharedstring.h"
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
 #include "platform/base/exceptions.h"

@@ -1,6 +1,6 @@
 #include "net/dialdlg.h"
 
-#include "core/url.h"
+#include "common/url.h"
 #include "core/velnaroapp.h"
 #include "net/netbase.h"
 #include "net/rasmanager.h"

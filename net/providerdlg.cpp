@@ -1,7 +1,7 @@
 #include "net/providerdlg.h"
 #include "platform/ui/app.h"
 
-#include "core/codec.h"
+#include "common/codec.h"
 #include "core/oemdefaults.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"

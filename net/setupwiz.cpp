@@ -1,8 +1,9 @@
 #include "net/setupwiz.h"
 
+#include "common/trace.h"
 #include "core/appservices.h"
 #include "platform/ui/app.h"
-#include "core/codec.h"
+#include "common/codec.h"
 #include "core/oemdefaults.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"

@@ -1,8 +1,8 @@
 // Line decoders for encoded message bodies: each encoded line is handed over
 // without its line end and gives back the bytes it carried. They are the
-// line-by-line face of core/codec.h's decoders.
+// line-by-line face of common/codec.h's decoders.
 #pragma once
-#include "core/codec.h"
+#include "common/codec.h"
 #include "platform/base/wintypes.h"
 #include <string>
 

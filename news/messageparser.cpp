@@ -2,7 +2,7 @@
 
 #include "browser/catch.h"
 #include "browser/memorycatch.h"
-#include "core/headerwords.h"
+#include "common/headerwords.h"
 #include "core/helperdata.h"
 #include "mail/htmltext.h"
 #include "mail/msgbody.h"

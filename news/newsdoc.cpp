@@ -1,7 +1,7 @@
 #include "news/newsdoc.h"
 
 #include "core/contentfilter.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/filtertexts.h"
 #include "core/velnaroapp.h"
 #include "news/newsframe.h"

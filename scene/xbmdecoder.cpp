@@ -1,5 +1,5 @@
 #include "scene/xbmdecoder.h"
-#include "core/codec.h"
+#include "common/codec.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
 #include <algorithm>

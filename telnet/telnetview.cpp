@@ -7,7 +7,7 @@
 #include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/contentfilter.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/base/codepage.h"

@@ -3,7 +3,7 @@
 // and Empty Cache Now asking first.
 #include "browser/browserprefs.h"
 #include "browser/diskcache.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/prefsheet.h"
 #include "core/userprefs.h"
 #include "platform/ui/msgbox.h"

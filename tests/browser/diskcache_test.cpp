@@ -1,6 +1,6 @@
 #include "browser/diskcache.h"
 
-#include "core/url.h"
+#include "common/url.h"
 #include "core/browserdata.h"
 #include "platform/ui/responder.h"
 #include "support/diskcachesettings.h"

@@ -11,7 +11,7 @@
 #include "browser/htmlframe.h"
 #include "browser/navigate.h"
 #include "browser/transferdlg.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "browser/virusscan.h"
 #include "core/filterfixture.h"
 #include "core/helperdata.h"

@@ -10,7 +10,7 @@
 
 #include "browser/htmlview.h"
 #include "browser/navigate.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "html/htmlparser.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"

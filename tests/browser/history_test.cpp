@@ -1,6 +1,6 @@
 #include "browser/history.h"
 
-#include "core/url.h"
+#include "common/url.h"
 #include "platform/ui/responder.h"
 #include "support/bytes.h"
 

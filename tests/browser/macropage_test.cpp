@@ -13,7 +13,7 @@
 
 #include "browser/htmldocument.h"
 #include "browser/macrotools.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
 #include "html/macrotag.h"

@@ -3,7 +3,7 @@
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
 #include "browser/toollinks.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/appservices.h"
 #include "core/filterfixture.h"
 #include "html/elements.h"

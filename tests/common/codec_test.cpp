@@ -1,7 +1,7 @@
 // The shared codecs, one row per behaviour that mail, news or the browser
 // rely on; the long vectors against coreutils, sharutils and Python live
 // with the mail and news codecs that call these.
-#include "core/codec.h"
+#include "common/codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The shared dates: the forms mail, news and HTTP servers write, and the
 // date columns of FTP listings.
-#include "core/dates.h"
+#include "common/dates.h"
 
 #include <gtest/gtest.h>
 

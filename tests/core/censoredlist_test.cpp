@@ -7,7 +7,7 @@
 #include "core/filtertexts.h"
 #include "core/rating.h"
 #include "core/ratinglines.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/userinfo.h"
 #include "filterfixture.h"
 #include "support/keptaside.h"

@@ -3,7 +3,7 @@
 
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/labelcheck.h"
 #include "core/filtertexts.h"
 #include "core/safesurf.h"

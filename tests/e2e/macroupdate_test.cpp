@@ -9,7 +9,7 @@
 #include "browser/macropage.h"
 #include "browser/macrotools.h"
 #include "browser/navigate.h"
-#include "core/url.h"
+#include "common/url.h"
 #include "core/appservices.h"
 #include "core/filterfixture.h"
 #include "html/macrotag.h"

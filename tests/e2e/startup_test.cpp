@@ -3,6 +3,7 @@
 // and of the exit, the first-start question, the closing rules.
 #include <gtest/gtest.h>
 
+#include "common/trace.h"
 #include "core/appservices.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"

@@ -3,6 +3,7 @@
 // dialogs, a first start, and a main window that reopens where it was left.
 #include <gtest/gtest.h>
 
+#include "common/trace.h"
 #include "core/appservices.h"
 #include "core/corewiring.h"
 #include "core/mainfrm.h"

@@ -1,7 +1,7 @@
 // The codecs against vectors made by other programs (coreutils base64,
 // sharutils uuencode, Python's quopri: tests/mail/data/make-vectors.sh).
 #include "mail/encode.h"
-#include "core/codec.h"
+#include "common/codec.h"
 #include "platform/tempdir.h"
 #include "support/paths.h"
 

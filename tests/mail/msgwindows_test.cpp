@@ -16,7 +16,7 @@
 #include "mail/readview.h"
 
 #include "core/appservices.h"
-#include "core/codec.h"
+#include "common/codec.h"
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
 #include "core/filterfixture.h"

@@ -1,7 +1,7 @@
 // Outgoing messages, read back by another program: Python's email package
 // (tests/mail/data/mime/parse-back.py) parses what would be transmitted, and
 // every part must come back byte for byte.
-#include "core/codec.h"
+#include "common/codec.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/folderstore.h"

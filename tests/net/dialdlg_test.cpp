@@ -1,7 +1,7 @@
 #include "net/dialdlg.h"
 
-#include "core/tracesink.h"
-#include "core/url.h"
+#include "common/trace.h"
+#include "common/url.h"
 #include "core/velnaroapp.h"
 #include "net/rasmanager.h"
 #include "nettest.h"

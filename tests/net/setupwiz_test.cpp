@@ -1,6 +1,7 @@
 // The set-up wizard offscreen: its walk as a table of clicks with the page
 // and the buttons each one leads to, with one and with two modems, and what
 // Finish and Cancel do.
+#include "common/trace.h"
 #include "net/setupwiz.h"
 
 #include "net/dialwnd.h"
