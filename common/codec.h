@@ -4,18 +4,14 @@
 // text. Everything here works on bytes; turning a declared character set
 // into the program's code page is platform/base/codepage.h's job.
 #pragma once
+#include "platform/base/hexdigits.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // --- Hexadecimal digits ---------------------------------------------------
 
-// 0..15 for a hexadecimal digit of either case, -1 for anything else.
-int HexDigitValue(int ch);
-// The upper-case digit of the low four bits.
-char HexDigitChar(int nValue);
-// The escape character and two upper-case digits ("=3D", "%20").
-void AppendHexEscape(std::string& out, char chEscape, unsigned char byte);
+// HexDigitValue, HexDigitChar and AppendHexEscape: platform/base/hexdigits.h.
 // Percent-encoding (RFC 3986): letters, digits and "-._~" stay as they are,
 // and so does every character of alsoPlain; every other byte becomes "%XX".
 std::string PercentEncode(std::string_view text, std::string_view alsoPlain = {});

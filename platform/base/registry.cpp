@@ -4,6 +4,7 @@
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/hexdigits.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 
@@ -64,17 +65,6 @@ Store& TheStore()
 
 std::string DefaultFile() { return NativePath(GetDataBaseDirectory() + "registry.dat"); }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Characters that are not hex digits are skipped.
 std::string FromHex(std::string_view hex)
 {
@@ -82,7 +72,7 @@ std::string FromHex(std::string_view hex)
     out.reserve(hex.size() / 2);
     int high = -1;
     for (char c : hex) {
-        int d = HexDigit(c);
+        int d = HexDigitValue(static_cast<unsigned char>(c));
         if (d < 0)
             continue;
         if (high < 0) {
@@ -97,12 +87,11 @@ std::string FromHex(std::string_view hex)
 
 std::string ToHex(std::string_view bytes)
 {
-    static const char kDigits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
     for (unsigned char b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
+        out += HexDigitLower(b >> 4);
+        out += HexDigitLower(b);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // "Velnaro phone book 1", then per entry an "Entry=" line followed by its
 // "Key=Value" lines. Values escape control bytes and "%" as %XX. The
 // stored password is protected per user and never written in the clear.
+#include "platform/base/hexdigits.h"
 #include "platform/system/ras_p.h"
 
 #include "platform/system/dataprotect.h"
@@ -29,13 +30,10 @@ constexpr char kPasswordKeptFormat[] =
 
 std::string Escape(const std::string& s)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
         if (c < 0x20 || c == '%' || c == 0x7F) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            AppendHexEscape(out, '%', c);
         } else {
             out += char(c);
         }
@@ -51,9 +49,11 @@ bool Unescape(const std::string& s, std::string& out)
             out += s[i];
             continue;
         }
-        if (i + 2 >= s.size() || !std::isxdigit((unsigned char)s[i + 1]) || !std::isxdigit((unsigned char)s[i + 2]))
+        const int nHigh = i + 2 < s.size() ? HexDigitValue(static_cast<unsigned char>(s[i + 1])) : -1;
+        const int nLow = i + 2 < s.size() ? HexDigitValue(static_cast<unsigned char>(s[i + 2])) : -1;
+        if (nHigh < 0 || nLow < 0)
             return false;
-        out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+        out += char(nHigh << 4 | nLow);
         i += 2;
     }
     return true;
