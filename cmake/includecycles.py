@@ -20,8 +20,6 @@ folders = ['app', 'common', 'core', 'net', 'scene', 'html', 'browser', 'mail', '
 # Loops still to be opened: a loop passes while all its units are among one
 # entry's. An entry goes when its loop is opened; none may be added.
 still_open = [
-    'core/appservices core/censoredlist core/contentfilter core/filteraddress core/login core/logindlgs '
-    'core/mainfrm core/prefsheet core/tipdlg core/url core/userfilterlink core/usersession core/velnaroapp',
     'ftp/ftpframe ftp/ftpview',
     'html/decodetext html/element',
     'html/htmlparser html/tablerepair',
