@@ -20,10 +20,6 @@ folders = ['app', 'common', 'core', 'net', 'scene', 'html', 'browser', 'mail', '
 # Loops still to be opened: a loop passes while all its units are among one
 # entry's. An entry goes when its loop is opened; none may be added.
 still_open = [
-    'ftp/ftpframe ftp/ftpview',
-    'html/decodetext html/element',
-    'html/htmlparser html/tablerepair',
-    'html/macrocommands html/macrocontent html/macrosetup html/macrotag html/macroupdate html/setupdisc',
     'mail/composetext mail/composeview mail/macromail mail/maildoc mail/mailframe mail/mailwiring '
     'mail/msgframe mail/msgwindows mail/readview',
     'news/newsdoc news/newsframe news/newsitemcommands news/newsview',
@@ -31,7 +27,6 @@ still_open = [
     'scene/artdecoder scene/bmpdecoder scene/gifdecoder scene/imagedecoder scene/jpegdecoder scene/xbmdecoder',
     'scene/library scene/librarydlgs',
     'scene/monitordlgs scene/monitors',
-    'telnet/telnetframe telnet/telnetview',
 ]
 
 include = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)

@@ -1,6 +1,8 @@
 // The FTP window's frame: its menu, the status bar with a progress pane, the
 // saved placement, and the entry for ftp addresses opened from elsewhere.
 #pragma once
+#include "ftp/ftpview.h"
+
 #include "core/progressstatusbar.h"
 #include "platform/ui/frame.h"
 #include <memory>
@@ -8,15 +10,15 @@
 class CFTPView;
 class CFtpConnection;
 
-class CFTPFrame : public CFrameWnd {
+class CFTPFrame : public CFrameWnd, public IFtpFrameStatus {
     DECLARE_DYNCREATE(CFTPFrame)
 public:
     CFTPFrame();
     ~CFTPFrame() override;
 
-    void SetStatusText(LPCTSTR lpszText);
-    void SetProgress(int nRange, int nPosition);
-    CString GetStatusText() const;
+    void SetStatusText(LPCTSTR lpszText) override;
+    void SetProgress(int nRange, int nPosition) override;
+    CString GetStatusText() const override;
     // An ftp address from a page or the scene: asked first, then an
     // anonymous session to a site record that does not join the saved list.
     void OpenBrowserConnection(LPCTSTR lpszHost, LPCTSTR lpszPath, int nPort = 21);

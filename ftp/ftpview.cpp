@@ -2,7 +2,6 @@
 // the two lists with their parent row, and the list order.
 #include "ftp/ftpview.h"
 #include "ftp/ftpentry.h"
-#include "ftp/ftpframe.h"
 
 #include "core/appservices.h"
 #include "core/userprefs.h"
@@ -121,7 +120,7 @@ CFTPView::~CFTPView()
     }
 }
 
-CFTPFrame* CFTPView::GetFtpFrame() const { return dynamic_cast<CFTPFrame*>(GetParentFrame()); }
+IFtpFrameStatus* CFTPView::GetFrameStatus() const { return dynamic_cast<IFtpFrameStatus*>(GetParentFrame()); }
 
 CToolTipButton::CToolTipButton() = default;
 CToolTipButton::~CToolTipButton() = default;
@@ -487,13 +486,13 @@ BOOL CFTPView::IsOnlyParentSelected(CColumnList* pList) const
 
 void CFTPView::SetStatusText(const char* pszText)
 {
-    if (CFTPFrame* pFrame = GetFtpFrame())
+    if (IFtpFrameStatus* pFrame = GetFrameStatus())
         pFrame->SetStatusText(pszText);
 }
 
 void CFTPView::SetProgress(int nRange, int nPosition)
 {
-    if (CFTPFrame* pFrame = GetFtpFrame())
+    if (IFtpFrameStatus* pFrame = GetFrameStatus())
         pFrame->SetProgress(nRange, nPosition);
 }
 
@@ -593,7 +592,7 @@ LRESULT CFTPView::OnVirusChecked(WPARAM, LPARAM)
         return 0;
     const CString strChecking = m_checkingTexts.front();
     m_checkingTexts.pop_front();
-    CFTPFrame* pFrame = GetFtpFrame();
+    IFtpFrameStatus* pFrame = GetFrameStatus();
     if (pFrame && pFrame->GetStatusText() == strChecking)
         SetStatusText("File Transfer Ready.");
     return 0;

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class CFTPFrame;
 class CFtpDirEntry;
 class CBitmap;
 class CFont;
@@ -44,6 +43,16 @@ private:
 
 enum { FTP_PANE_LOCAL = 0, FTP_PANE_REMOTE = 1 };
 
+// The status bar of the frame the view stands in (the FTP frame, which is
+// above it): the engine's texts and progress go there.
+class IFtpFrameStatus {
+public:
+    virtual ~IFtpFrameStatus() = default;
+    virtual void SetStatusText(LPCTSTR lpszText) = 0;
+    virtual void SetProgress(int nRange, int nPosition) = 0;
+    virtual CString GetStatusText() const = 0;
+};
+
 class CFTPView : public CFormView, public IFtpSitesView, public IFtpTransferView {
     DECLARE_DYNCREATE(CFTPView)
 public:
@@ -51,7 +60,7 @@ public:
     ~CFTPView() override;
 
     CFTPDoc* GetDocument() const { return static_cast<CFTPDoc*>(CView::m_pDocument); }
-    CFTPFrame* GetFtpFrame() const;
+    IFtpFrameStatus* GetFrameStatus() const;
     void OnInitialUpdate() override;
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                 UINT nID, LPVOID lpParam = nullptr) override;

@@ -6,7 +6,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "html/element.h"
 #include "platform/base/codepage.h"
 
 const CEntity g_aEntities[kEntityCount] = {

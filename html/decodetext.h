@@ -2,6 +2,14 @@
 #pragma once
 #include "platform/base/str.h"
 
+// Character classes, locale-free.
+inline bool IsHtmlBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline bool IsHtmlLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsHtmlDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
 // Inside text runs this byte stands for a non-breaking space: drawn as a
 // space, never a place to break a line.
 constexpr char kNonBreakingSpace = 0x1F;

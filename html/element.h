@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "html/decodetext.h"
 #include "platform/base/geometry.h"
 #include "platform/base/str.h"
 #include "platform/base/wintypes.h"
@@ -303,11 +304,3 @@ Element* CreateElement(int nType);
 CString CopyTagText(const char*& pCursor);
 // The first '>' of the zero-terminated text; null for none.
 const char* FindTagEnd(const char* p);
-
-// Character classes, locale-free.
-inline bool IsHtmlBlank(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-inline bool IsHtmlLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool IsHtmlDigit(unsigned char c) { return c >= '0' && c <= '9'; }

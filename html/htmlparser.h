@@ -7,6 +7,7 @@
 
 #include "core/labelcheck.h"
 #include "html/element.h"
+#include "html/tablerepair.h"
 #include "net/parser.h"
 #include "platform/base/codepage.h"
 
@@ -17,7 +18,6 @@ class Element_ISINDEX;
 class Element_TABLE;
 class Element_FORM;
 class Element_SELECT;
-class TableRepair;
 
 // Parse flags.
 enum : DWORD {
@@ -44,7 +44,7 @@ constexpr int kMaxTextRun = 16383;
 // longest run waiting in front of it, the buffer still has room.
 constexpr int kMaxTagLength = 16000;
 
-class CHtmlParser : public CParser {
+class CHtmlParser : public CParser, public ITableRepairParse {
 public:
     explicit CHtmlParser(IHtmlDocument* pDocument);
     ~CHtmlParser() override;
@@ -69,10 +69,10 @@ public:
     // Adds an element the table repair inserts ("<TR>", "</TD>" ...) by the
     // usual path, without offering it to the repair; end tags of cells and
     // rows belong to pTable.
-    void InsertRepairTag(const char* pszTag, Element_TABLE* pTable);
+    void InsertRepairTag(const char* pszTag, Element_TABLE* pTable) override;
 
     DWORD GetParseFlags() const { return m_dwParseFlags; }
-    Element_TABLE* GetInnermostTable() const { return m_pInnermostTable; }
+    Element_TABLE* GetInnermostTable() const override { return m_pInnermostTable; }
     const CPageRatingCheck& GetRatingCheck() const { return m_ratingCheck; }
 
 protected:

@@ -1,4 +1,5 @@
-#include "html/macrocommands.h"
+// The macro tools' defaults: the commands this folder carries out itself.
+#include "html/macrotag.h"
 
 #include "html/macrocontent.h"
 #include "html/macrosetup.h"

@@ -1,5 +1,4 @@
 // The library and standard-address commands.
-#include "html/macrocommands.h"
 #include "html/macrocontent.h"
 
 #include "core/velnaroapp.h"

@@ -1,7 +1,6 @@
 // The sign-up commands: a provider with its dial-up entry and TCP/IP
 // values, dialling and hanging up, user accounts and their mail account,
 // and keys of the installation defaults.
-#include "html/macrocommands.h"
 #include "html/macrosetup.h"
 
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "core/alerts.h"
 #include "core/appservices.h"
 #include "html/htmlpage.h"
-#include "html/macrocommands.h"
+#include "platform/base/file.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wnd.h"
@@ -19,6 +19,7 @@ const char* const g_aszMacroWords[kMacroWordCount] = {
 };
 
 const char kMacroVersion[] = "1.5";
+const char kMacroProductName[] = "Velnaro";
 
 namespace {
 
@@ -66,6 +67,18 @@ CWnd* GetMacroMessageOwner()
     if (pFocus)
         return pFocus;
     return AfxGetMainWnd();
+}
+
+void CheckRestartProgram()
+{
+    const CString strPath = GetDataBaseDirectory() + "restart.exe";
+    CFileStatus status;
+    if (CFile::GetStatus(strPath, status))
+        return;
+    CString strText;
+    strText.Format("Your copy of %s (version %s) is out of date, but the file %s needed to update it is missing.",
+                   kMacroProductName, kMacroVersion, strPath.c_str());
+    VelnaroMessageBox(nullptr, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL ConfirmMacroChange(const CString& strChange)

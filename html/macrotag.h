@@ -12,6 +12,7 @@
 
 class CElementList;
 class CMacroMachine;
+class CWnd;
 
 // The command words, in the order one tag runs them.
 enum MacroWord {
@@ -46,8 +47,16 @@ enum { MACRO_NEXT = 1, MACRO_SKIP = 2, MACRO_END = 30000 };
 // The download states a condition on "downloadfiles" tests.
 enum { MACRO_DL_NONE = 0, MACRO_DL_CURRENT = 2, MACRO_DL_OUTDATED = 3 };
 
-// The program's version as the update pages compare it.
+// The program's version as the update pages compare it, and its name as
+// they show it.
 extern const char kMacroVersion[];
+extern const char kMacroProductName[];
+
+// The window that owns the macro's questions: the one with the keyboard
+// focus, else the main window.
+CWnd* GetMacroMessageOwner();
+// Warns when the restart program the update pages rely on is missing.
+void CheckRestartProgram();
 
 // A pointer array that deletes its elements when it owns them.
 template <class T> class COwningPtrArray {

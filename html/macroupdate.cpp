@@ -1,7 +1,6 @@
 // The update and program-control commands: the update list's check and
 // downloads into "Update/", expanding them, moving them into place, the
 // restart, the filter lists, the tour and closing the browser.
-#include "html/macrocommands.h"
 #include "html/macroupdate.h"
 
 #include <cstdio>
@@ -31,7 +30,6 @@
 namespace {
 
 constexpr char kUpdateFolder[] = "Update/";
-constexpr char kProductName[] = "Velnaro";
 
 CString BaseDirectory() { return GetDataBaseDirectory(); }
 
@@ -235,8 +233,8 @@ BOOL AskToUpdate(const CMacroMachine::CheckResult& result, const CString* pMessa
         const LONG nFigure = bSeconds ? nSeconds : (nSeconds + 30) / 60;
         strText.Format("Your copy of %s (version %s) is out of date.  You need %d file%c totalling %ld Kb.  Would "
                        "you like %s to update itself?  It will take about %ld %s%c at %ld baud.",
-                       kProductName, kMacroVersion, result.nOutOfDate, result.nOutOfDate > 1 ? 's' : ' ',
-                       LONG(result.nTotalSize / 1024), kProductName, nFigure, bSeconds ? "second" : "minute",
+                       kMacroProductName, kMacroVersion, result.nOutOfDate, result.nOutOfDate > 1 ? 's' : ' ',
+                       LONG(result.nTotalSize / 1024), kMacroProductName, nFigure, bSeconds ? "second" : "minute",
                        nFigure > 1 ? 's' : ' ', LONG(14400));
     }
     return VelnaroMessageBox(nullptr, strText, "Would you like to update?", MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -275,18 +273,6 @@ void MoveTree(const CString& strSource, const CString& strTarget)
 }  // namespace
 
 void MoveUpdateFiles(const CString& strSource, const CString& strTarget) { MoveTree(strSource, strTarget); }
-
-void CheckRestartProgram()
-{
-    const CString strPath = BaseDirectory() + "restart.exe";
-    CFileStatus status;
-    if (CFile::GetStatus(strPath, status))
-        return;
-    CString strText;
-    strText.Format("Your copy of %s (version %s) is out of date, but the file %s needed to update it is missing.",
-                   kProductName, kMacroVersion, strPath.c_str());
-    VelnaroMessageBox(nullptr, strText, nullptr, MB_OK | MB_ICONEXCLAMATION);
-}
 
 // ---------------------------------------------------------------------------
 

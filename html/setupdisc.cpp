@@ -1,6 +1,5 @@
 #include "html/setupdisc.h"
 
-#include "html/macrocommands.h"
 #include "html/macrotag.h"
 #include "platform/base/codepage.h"
 #include "platform/base/file.h"

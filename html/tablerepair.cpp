@@ -1,7 +1,6 @@
 #include "html/tablerepair.h"
 
 #include "html/elements.h"
-#include "html/htmlparser.h"
 
 namespace {
 

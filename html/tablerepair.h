@@ -4,12 +4,22 @@
 #pragma once
 #include "platform/base/wintypes.h"
 
-class CHtmlParser;
 class Element;
+class Element_TABLE;
+
+// What the repair asks of the parse it filters (the HTML parser, which is
+// above it).
+class ITableRepairParse {
+public:
+    virtual ~ITableRepairParse() = default;
+    // Adds the tag's element as if the page had it, for that table.
+    virtual void InsertRepairTag(const char* pszTag, Element_TABLE* pTable) = 0;
+    virtual Element_TABLE* GetInnermostTable() const = 0;
+};
 
 class TableRepair {
 public:
-    explicit TableRepair(CHtmlParser* pParser) : m_pParser(pParser) {}
+    explicit TableRepair(ITableRepairParse* pParser) : m_pParser(pParser) {}
     // TRUE when the element is to be added; the elements the repair
     // inserts are added before it.
     BOOL Filter(Element* pElement);
@@ -20,7 +30,7 @@ public:
     static int Classify(const Element* pElement);
 
 private:
-    CHtmlParser* m_pParser;
+    ITableRepairParse* m_pParser;
     int m_nState = 0;
     BOOL m_bInserting = FALSE;
 };

@@ -1,6 +1,8 @@
 // The Telnet window: the frame around the terminal view, with its menu, a
 // tool bar carrying the host box, and a status bar for the session's texts.
 #pragma once
+#include "telnet/telnetview.h"
+
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -11,22 +13,20 @@ class CTelnetConnection;
 class CTelnetDoc;
 class CTelnetView;
 
-class CTelnetFrame : public CFrameWnd {
+class CTelnetFrame : public CFrameWnd, public ITelnetViewFrame {
     DECLARE_DYNCREATE(CTelnetFrame)
 public:
     CTelnetFrame();
     ~CTelnetFrame() override;
 
-    // Lists the document's hosts and selects the given one (by its name), or
-    // the first when none is given.
-    void FillHostBox(CTelnetConnection* pHost);
+    void SetTerminalView(CTelnetView* pView) override { m_pView = pView; }
+    void FillHostBox(CTelnetConnection* pHost) override;
     // A telnet address from a page: asked first, then a session to a host
     // record that is not added to the list.
     void OpenBrowserConnection(const char* pszHost, int nPort);
     CTelnetDoc* GetTelnetDoc();
     void ActivateFrame(int nCmdShow = -1) override;
-    // Sizes the window so that its terminal shows that many cells.
-    void SizeToTerminal(int nColumns, int nRows);
+    void SizeToTerminal(int nColumns, int nRows) override;
 
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;

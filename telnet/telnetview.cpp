@@ -2,7 +2,6 @@
 
 #include "telnet/telnetdlgs.h"
 #include "telnet/telnetdoc.h"
-#include "telnet/telnetframe.h"
 
 #include "core/alerts.h"
 #include "core/appservices.h"
@@ -217,8 +216,8 @@ void CTelnetView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
     SetTitleText("Not connected");
-    if (auto* pFrame = dynamic_cast<CTelnetFrame*>(GetParentFrame())) {
-        pFrame->m_pView = this;
+    if (auto* pFrame = dynamic_cast<ITelnetViewFrame*>(GetParentFrame())) {
+        pFrame->SetTerminalView(this);
         pFrame->FillHostBox(nullptr);
     }
     ResetTerminal();
@@ -275,8 +274,9 @@ void CTelnetView::KeepTerminalSize()
 {
     const CSize sizeOld = m_sizeCell;
     MeasureCell();
-    auto* pFrame = m_hWnd ? dynamic_cast<CTelnetFrame*>(GetParentFrame()) : nullptr;
-    if ((m_sizeCell.cx != sizeOld.cx || m_sizeCell.cy != sizeOld.cy) && pFrame && !pFrame->IsZoomed())
+    CFrameWnd* pParent = m_hWnd ? GetParentFrame() : nullptr;
+    auto* pFrame = dynamic_cast<ITelnetViewFrame*>(pParent);
+    if ((m_sizeCell.cx != sizeOld.cx || m_sizeCell.cy != sizeOld.cy) && pFrame && !pParent->IsZoomed())
         pFrame->SizeToTerminal(m_terminal.Columns(), m_terminal.Rows());
 }
 
@@ -460,7 +460,7 @@ void CTelnetView::SetTitleText(const CString& strText)
 
 void CTelnetView::RefillHostBox(CTelnetConnection* pHost)
 {
-    if (auto* pFrame = m_hWnd ? dynamic_cast<CTelnetFrame*>(GetParentFrame()) : nullptr)
+    if (auto* pFrame = m_hWnd ? dynamic_cast<ITelnetViewFrame*>(GetParentFrame()) : nullptr)
         pFrame->FillHostBox(pHost);
 }
 

@@ -16,6 +16,20 @@
 
 class CTelnetConnection;
 class CTelnetDoc;
+class CTelnetView;
+
+// What the view asks of the frame it stands in (the Telnet frame, which is
+// above it): the frame lists the hosts and sizes itself to the terminal.
+class ITelnetViewFrame {
+public:
+    virtual ~ITelnetViewFrame() = default;
+    virtual void SetTerminalView(CTelnetView* pView) = 0;
+    // Lists the document's hosts and selects the given one (by its name), or
+    // the first when none is given.
+    virtual void FillHostBox(CTelnetConnection* pHost) = 0;
+    // Sizes the window so that its terminal shows that many cells.
+    virtual void SizeToTerminal(int nColumns, int nRows) = 0;
+};
 
 class CTelnetView : public CView, public TTelnetSink, public ITelnetTerminalHost {
     DECLARE_DYNCREATE(CTelnetView)
