@@ -23,10 +23,6 @@ still_open = [
     'mail/composetext mail/composeview mail/macromail mail/maildoc mail/mailframe mail/mailwiring '
     'mail/msgframe mail/msgwindows mail/readview',
     'news/newsdoc news/newsframe news/newsitemcommands news/newsview',
-    'scene/apppalette scene/dib scene/dibpalette',
-    'scene/artdecoder scene/bmpdecoder scene/gifdecoder scene/imagedecoder scene/jpegdecoder scene/xbmdecoder',
-    'scene/library scene/librarydlgs',
-    'scene/monitordlgs scene/monitors',
 ]
 
 include = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)

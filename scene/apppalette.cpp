@@ -17,28 +17,11 @@ CDIBPalette ApplicationPalette;
 BYTE NearestColorTable[32768];
 
 namespace {
-bool g_paletteDisplay = false;
 CDIBPalette* g_currentPalette = nullptr;
 }  // namespace
 
-bool IsPaletteDisplay() { return g_paletteDisplay; }
-void SetPaletteDisplay(bool palette) { g_paletteDisplay = palette; }
 CDIBPalette* GetCurrentPalette() { return g_currentPalette; }
 void SetCurrentPalette(CDIBPalette* palette) { g_currentPalette = palette; }
-
-std::string IDibResources::ReadDib(UINT id)
-{
-    std::string data;
-    if (!LoadResourceData("dib", id, data))
-        data.clear();
-    return data;
-}
-
-IDibResources& DibResources() { return RegisteredOrDefault<IDibResources>(); }
-
-void RegisterDibResources(IDibResources* pResources) { Registered<IDibResources>() = pResources; }
-
-std::string FindDibResource(UINT id) { return DibResources().ReadDib(id); }
 
 void GetStandardPaletteEntries(PALETTEENTRY* e)
 {

@@ -1,28 +1,11 @@
 // The application palette, its nearest-colour table and the display kind.
 #pragma once
+#include "scene/dibresources.h"
+
 #include "platform/base/wintypes.h"
 #include <string>
 
 class CDIBPalette;
-
-// The display here is true colour; tests switch to a palette display to run
-// the 256-colour paths.
-bool IsPaletteDisplay();
-void SetPaletteDisplay(bool palette);
-
-// "DIB" resources: a whole BMP file by numeric id, or empty when there is none.
-// The default looks in the program's embedded "dib" resources; the scene
-// layer registers the installation's pictures, tests and tools their own.
-class IDibResources {
-public:
-    virtual ~IDibResources() = default;
-    virtual std::string ReadDib(UINT id);
-};
-IDibResources& DibResources();
-// Null puts the default back.
-void RegisterDibResources(IDibResources* pResources);
-// DibResources().ReadDib(id).
-std::string FindDibResource(UINT id);
 
 extern CDIBPalette ApplicationPalette;
 extern BYTE NearestColorTable[32768];

@@ -1,5 +1,5 @@
 #include "scene/dib.h"
-#include "scene/apppalette.h"
+#include "scene/dibresources.h"
 #include "scene/dibpalette.h"
 #include "scene/maskedbitmap.h"
 #include "platform/base/archive.h"
@@ -461,4 +461,20 @@ void CDIB::CopyRectTo(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, 
                     d[j] = s[j];
         }
     }
+}
+
+// The palette of a picture: its colour table (CDIBPalette, scene/dibpalette.h).
+BOOL CDIBPalette::CreateFromDIB(const CDIB* image)
+{
+    if (!image)
+        return FALSE;
+    const int n = image->GetColorCount();
+    if (n <= 0)
+        return FALSE;
+    std::vector<PALETTEENTRY> entries(static_cast<size_t>(n));
+    const RGBQUAD* table = image->GetColorTable();
+    for (int i = 0; i < n; ++i)
+        entries[size_t(i)] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+    m_entries = std::move(entries);
+    return TRUE;
 }

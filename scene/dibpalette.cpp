@@ -1,20 +1,4 @@
 #include "scene/dibpalette.h"
-#include "scene/dib.h"
-
-BOOL CDIBPalette::CreateFromDIB(const CDIB* image)
-{
-    if (!image)
-        return FALSE;
-    const int n = image->GetColorCount();
-    if (n <= 0)
-        return FALSE;
-    std::vector<PALETTEENTRY> entries(static_cast<size_t>(n));
-    const RGBQUAD* table = image->GetColorTable();
-    for (int i = 0; i < n; ++i)
-        entries[size_t(i)] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
-    m_entries = std::move(entries);
-    return TRUE;
-}
 
 BOOL CDIBPalette::CreatePalette(const PALETTEENTRY* entries, int count)
 {

@@ -1,13 +1,8 @@
 #include "scene/imagedecoder.h"
 #include "scene/apppalette.h"
-#include "scene/artdecoder.h"
-#include "scene/bmpdecoder.h"
 #include "scene/dib.h"
 #include "scene/dibpalette.h"
-#include "scene/gifdecoder.h"
 #include "scene/imageelement.h"
-#include "scene/jpegdecoder.h"
-#include "scene/xbmdecoder.h"
 #include <cstring>
 
 namespace {
@@ -122,17 +117,5 @@ void CImageDecoder::FinishImage()
             e->m_pDocument->SetBackground(e);
         }
         e->m_pImage->FreeDeviceBitmap();
-    }
-}
-
-CImageDecoder* CreateImageDecoder(CImageElement* element, IImageDocument* document, int type)
-{
-    switch (type) {
-    case IMAGE_TYPE_GIF: return new CGifDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_JPEG: return new CJpegDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_ART: return new CArtDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_BMP: return new CBmpDecoder(document, element, GetCurrentPalette());
-    case IMAGE_TYPE_XBM: return new CXbmDecoder(document, element, GetCurrentPalette());
-    default: return nullptr;
     }
 }

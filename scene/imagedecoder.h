@@ -58,4 +58,6 @@ private:
     bool m_bImageGiven = false;
 };
 
+// A new decoder of the type (IMAGE_TYPE_...), null for a type without one;
+// scene/imagedecoders.cpp, above every decoder, makes it.
 CImageDecoder* CreateImageDecoder(CImageElement* element, IImageDocument* document, int type);

@@ -12,7 +12,6 @@
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
-#include "scene/librarydlgs.h"
 #include "scene/scenedata.h"
 
 #include <algorithm>
@@ -326,26 +325,6 @@ void ExitLibrary()
 }
 
 void SetLibrary(std::unique_ptr<CLibrary> library) { TheLibrary() = std::move(library); }
-
-namespace {}
-
-BOOL ILibraryServices::EditBookProperties(BookProperties& book)
-{
-    CBookPropertiesDlg dlg(AfxGetMainWnd());
-    dlg.m_strTitle = book.title;
-    dlg.m_strLocation = book.location;
-    dlg.m_color = book.color;
-    dlg.m_strBookcase = book.section ? book.section->m_strName : CString();
-    if (dlg.DoModal() != IDOK)
-        return FALSE;
-    book.title = dlg.m_strTitle;
-    book.location = dlg.m_strLocation;
-    book.color = dlg.m_color;
-    if (CLibrary* library = GetLibrary())
-        if (CSection* section = library->FindSection(dlg.m_strBookcase))
-            book.section = section;
-    return TRUE;
-}
 
 ILibraryServices& LibraryServices() { return RegisteredOrDefault<ILibraryServices>(); }
 

@@ -394,3 +394,23 @@ BOOL SavePageToLibrary(CWnd* pParent, const CString& strTitle, const CString& st
     dlg.m_color = kNewBookColor;
     return dlg.DoModal() == IDOK && AddBook(dlg);
 }
+
+// The default of the library services (scene/library.h): the Book Properties
+// dialog.
+BOOL ILibraryServices::EditBookProperties(BookProperties& book)
+{
+    CBookPropertiesDlg dlg(AfxGetMainWnd());
+    dlg.m_strTitle = book.title;
+    dlg.m_strLocation = book.location;
+    dlg.m_color = book.color;
+    dlg.m_strBookcase = book.section ? book.section->m_strName : CString();
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    book.title = dlg.m_strTitle;
+    book.location = dlg.m_strLocation;
+    book.color = dlg.m_color;
+    if (CLibrary* library = GetLibrary())
+        if (CSection* section = library->FindSection(dlg.m_strBookcase))
+            book.section = section;
+    return TRUE;
+}

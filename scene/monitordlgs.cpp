@@ -190,3 +190,19 @@ void CMonitorPropertiesDlg::OnOK()
     }
     EndDialog(IDOK);
 }
+
+// The default of the monitor services (scene/monitors.h): the Monitor
+// Properties dialog.
+BOOL IMonitorServices::EditMonitorProperties(CMonitorInfo& monitor)
+{
+    CMonitorPropertiesDlg dlg(AfxGetMainWnd());
+    dlg.m_strName = monitor.m_strName;
+    dlg.m_strMonitorFile = monitor.m_strMonitorFile;
+    dlg.m_strImage = monitor.m_strBitmapFile;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    monitor.m_strName = dlg.m_strName;
+    monitor.m_strMonitorFile = dlg.m_strMonitorFile;
+    monitor.m_strBitmapFile = dlg.m_strImage;
+    return TRUE;
+}

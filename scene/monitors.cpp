@@ -14,7 +14,6 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/frame.h"
 #include "scene/dib.h"
-#include "scene/monitordlgs.h"
 #include "scene/scenedata.h"
 #include "scene/scenefiles.h"
 
@@ -194,20 +193,6 @@ CFrameWnd* IMonitorServices::OpenMonitorWindow(const CString&, int)
 {
     ShowNotAvailable();
     return nullptr;
-}
-
-BOOL IMonitorServices::EditMonitorProperties(CMonitorInfo& monitor)
-{
-    CMonitorPropertiesDlg dlg(AfxGetMainWnd());
-    dlg.m_strName = monitor.m_strName;
-    dlg.m_strMonitorFile = monitor.m_strMonitorFile;
-    dlg.m_strImage = monitor.m_strBitmapFile;
-    if (dlg.DoModal() != IDOK)
-        return FALSE;
-    monitor.m_strName = dlg.m_strName;
-    monitor.m_strMonitorFile = dlg.m_strMonitorFile;
-    monitor.m_strBitmapFile = dlg.m_strImage;
-    return TRUE;
 }
 
 void IMonitorServices::GetInstallationMonitor(CString& title, CString& file, CString& bitmap)
