@@ -7,6 +7,7 @@
 #include "core/contentfilter.h"
 #include "common/dates.h"
 #include "core/filteruser.h"
+#include "core/helperdata.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "html/elements.h"

@@ -26,12 +26,12 @@ called_elsewhere = {'main', 'allocate', 'deallocate'}
 
 noise = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 ident = re.compile(r'[A-Za-z_]\w*')
-not_a_type = r'(?!(?:return|else|case|new|delete|throw|co_return|co_await|goto|sizeof|decltype)\b)'
+not_a_type = r'(?!(?:return|else|case|default|new|delete|throw|co_return|co_await|goto|sizeof|decltype)\b)'
 # A declaration or definition: a type, then the (qualified) name and "(".
 declaration = re.compile(
     r'^[ \t]*(?:template[ \t]*<[^>\n]*>[ \t]*)?'
     r'(?:(?:virtual|static|inline|friend|explicit|constexpr|extern|afx_msg|const)[ \t]+)*' + not_a_type +
-    r'[A-Za-z_][\w:]*(?:<[^;(){}\n]*>)?(?:[ \t]*[*&]+[ \t]*|[ \t]+)(?:[*&][ \t]*)*'
+    r'[A-Za-z_]\w*(?:::[A-Za-z_]\w*)*(?:<[^;(){}\n]*>)?(?:[ \t]*[*&]+[ \t]*|[ \t]+)(?:[*&][ \t]*)*'
     r'((?:\w+::)*)(~?[A-Za-z_]\w*)[ \t]*\(', re.M)
 override = re.compile(r'\boverride\b')
 first_name = re.compile(r'([A-Za-z_]\w*)[ \t]*\(')

@@ -109,6 +109,7 @@ public:
     // strText in: the body; out: the display text of that kind.
     void GetMimeText(CString& strText) const;
     void GetEncodedText(CString& strText) const;
+    void BuildPlainDisplayText(CString& strText) const;
     // 1 when a field value or the display text holds the text (case
     // ignored), else -1.
     int ContainsText(LPCTSTR lpszText, LPCTSTR lpszBodyPath) const;

@@ -325,6 +325,17 @@ BOOL CMsgHeader::HasMimeAttachments(const CString& strBoundary, LPCTSTR lpszBody
     return body.ParseMimeParts(strBoundary, strBody.view(), FALSE) == -1 ? TRUE : FALSE;
 }
 
+void CMsgHeader::BuildPlainDisplayText(CString& strText) const
+{
+    CPartList scratch;
+    const std::vector<CShownPart> parts = PartsOf(*this, scratch, strText.view());
+    if (parts.empty()) {
+        StuffDots(strText, 0);
+        return;
+    }
+    strText = AssembleDisplay(strText.view(), parts, false);
+}
+
 void CMsgHeader::GetMimeText(CString& strText) const
 {
     CPartList scratch;

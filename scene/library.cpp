@@ -1,5 +1,6 @@
 #include "scene/library.h"
 #include "platform/base/registered.h"
+#include "platform/ui/wnd.h"
 #include "resources/commands.h"
 
 #include "platform/base/archive.h"
