@@ -16,7 +16,7 @@ class CMsgView;
 class CFolderView : public CView {
     DECLARE_DYNCREATE(CFolderView)
 public:
-    // The answers of private message 0x2400 (delete the selected messages).
+    // The answers of private message WM_MAIL_DELETE (delete the selected messages).
     enum : int { deleteRefused = 0, deleteNextShown = 1, deleteNothingLeft = 2 };
 
     CFolderView() = default;
@@ -60,7 +60,7 @@ public:
     void DeleteMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage);
 
     // Deletes the selected messages of the folder (in the order they were
-    // selected), asking first in Deleted; the heart of message 0x2400. The
+    // selected), asking first in Deleted; the heart of message WM_MAIL_DELETE. The
     // next message to select is the one that took the place of the first
     // deleted row (the last row when that was last); with bStay FALSE it
     // is marked read and shown. Answers deleteRefused, deleteNextShown or

@@ -66,7 +66,7 @@ public:
     // 0 when a message window refused to close.
     virtual int CloseMessageWindows();
 
-    // What the message windows ask (their private messages, 0x2400 on).
+    // What the message windows ask (their private messages, WM_MAIL_DELETE on).
     LRESULT OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader) override;
     LRESULT OnMoveMessage(CMsgHeader* pHeader) override;
     // The neighbour of the message in its folder's list, the list showing

@@ -19,7 +19,7 @@ public:
     // Private message 0x3400: makes the folder under the parent (null: the
     // first folder), saves the store, and answers the new folder or null.
     virtual CDMFolderEntry* CreateFolder(CDMFolderEntry* /*pParent*/, const CString& /*strName*/) { return nullptr; }
-    // 0x2461 to the news window, which shows the folders as news sources.
+    // WM_MAIL_NEWS_REFRESH to the news window, which shows the folders as news sources.
     virtual void NotifyFoldersChanged() {}
     // The message list shows its folder again, with the unread count.
     virtual void RefreshMessageList() {}

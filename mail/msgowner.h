@@ -3,7 +3,7 @@
 // interface beside its frame class; a view keeps its owner's window and
 // reaches it through MessageWindowOwner (mail/msgwindows.h), so a message
 // for an owner that has closed is dropped. The values in the comments are
-// the private window messages these calls stand for. An owner overrides
+// the private window messages these calls stand for (resources/messages.h). An owner overrides
 // what it handles; everything else answers 0.
 #pragma once
 #include "platform/base/str.h"
@@ -15,40 +15,40 @@ class IMessageWindowOwner {
 public:
     virtual ~IMessageWindowOwner() = default;
 
-    // 0x2400, reading window's Delete: delete pHeader; bStay 1 keeps the
+    // WM_MAIL_DELETE, reading window's Delete: delete pHeader; bStay 1 keeps the
     // list where it is, 0 then shows the next message in the reading window.
     // Answers 0 not deleted, 1 deleted and the next message shown, 2 deleted
     // and nothing left to show (the reading window closes only on 2).
     virtual LRESULT OnDeleteMessages(BOOL /*bStay*/, CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2410, Save to Folder: move pHeader to a folder the user chooses.
+    // WM_MAIL_MOVE_ONE, Save to Folder: move pHeader to a folder the user chooses.
     virtual LRESULT OnMoveMessage(CMsgHeader* /*pHeader*/) { return 0; }
 
-    // 0x2420 / 0x2421, enabling Previous Message / Previous Reply:
+    // WM_MAIL_HAS_PREVIOUS(_REPLY), enabling Previous Message / Previous Reply:
     // non-zero when there is one before pHeader.
     virtual LRESULT HasPreviousMessage(CMsgHeader* /*pHeader*/) { return 0; }
     virtual LRESULT HasPreviousReply(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2422, Previous Message: show the one before pHeader; 0 when none.
+    // WM_MAIL_OPEN_PREVIOUS, Previous Message: show the one before pHeader; 0 when none.
     virtual LRESULT OnOpenPrevious(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2423, Previous Reply: show the reply before pHeader.
+    // WM_MAIL_OPEN_PREVIOUS_REPLY, Previous Reply: show the reply before pHeader.
     virtual LRESULT OnOpenPreviousReply(CMsgHeader* /*pHeader*/) { return 0; }
 
-    // 0x2430 / 0x2431, enabling Next Message / Next Reply: non-zero when
+    // WM_MAIL_HAS_NEXT(_REPLY), enabling Next Message / Next Reply: non-zero when
     // there is one after pHeader.
     virtual LRESULT HasNextMessage(CMsgHeader* /*pHeader*/) { return 0; }
     virtual LRESULT HasNextReply(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2432, Next Message: show the one after pHeader; 0 when none.
+    // WM_MAIL_OPEN_NEXT, Next Message: show the one after pHeader; 0 when none.
     virtual LRESULT OnOpenNext(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2433, Next Reply: show the reply after pHeader.
+    // WM_MAIL_OPEN_NEXT_REPLY, Next Reply: show the reply after pHeader.
     virtual LRESULT OnOpenNextReply(CMsgHeader* /*pHeader*/) { return 0; }
 
-    // 0x2440, Reply to Sender (news: Private E-mail Reply): a compose window
+    // WM_MAIL_REPLY, Reply to Sender (news: Private E-mail Reply): a compose window
     // answering pHeader (mode 2).
     virtual LRESULT OnComposeReply(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2441, Reply to All: a compose window in mode 3.
+    // WM_MAIL_REPLY_ALL, Reply to All: a compose window in mode 3.
     virtual LRESULT OnComposeReplyAll(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2442, Forward: a compose window in mode 4.
+    // WM_MAIL_FORWARD, Forward: a compose window in mode 4.
     virtual LRESULT OnComposeForward(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2443, from a compose window. bSend 1: pMessage (prepared for
+    // WM_MAIL_FILE_COMPOSED, from a compose window. bSend 1: pMessage (prepared for
     // sending) goes into the Outbox and is sent, at once or after the send
     // that runs; the owner takes it. bSend 0: pMessage is a new header
     // holding the draft (header text and body), to be stored as a draft; the
@@ -58,15 +58,15 @@ public:
     // afterwards, so a reply mark set on the answered message before this
     // call is kept.
     virtual LRESULT OnFileComposed(BOOL /*bSend*/, CMsgHeader* /*pMessage*/, CMsgHeader* /*pSource*/) { return 0; }
-    // 0x2444, Public Posting Reply: a news compose window answering pHeader.
+    // WM_MAIL_PUBLIC_REPLY, Public Posting Reply: a news compose window answering pHeader.
     virtual LRESULT OnComposePublicReply(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2445, Compose Mail: a mail compose window on pHeader as it is
+    // WM_MAIL_COMPOSE_OPEN, Compose Mail: a mail compose window on pHeader as it is
     // (mode 5). The owner takes pHeader (a new, empty one from the browser).
     virtual LRESULT OnComposeOpen(CMsgHeader* /*pHeader*/) { return 0; }
 
-    // 0x2452, Save As: write pHeader to the mail file whose path it carries.
+    // WM_MAIL_SAVE_TO_FILE, Save As: write pHeader to the mail file whose path it carries.
     virtual LRESULT OnSaveMessageToFile(CMsgHeader* /*pHeader*/) { return 0; }
-    // 0x2453, Open: read the mail file at strPath into a compose window.
+    // WM_MAIL_OPEN_FILE, Open: read the mail file at strPath into a compose window.
     virtual LRESULT OnOpenMailFile(CString /*strPath*/) { return 0; }
 
     // The file that the bodies of the owner's stored messages lie in; empty
@@ -77,7 +77,7 @@ public:
     // still under way stops, and a placeholder text goes.
     virtual void OnReaderClosing(CMsgHeader* /*pHeader*/) {}
 
-    // 33475, Compose or Delete in a message window the news window opened:
+    // WM_NEWS_COMPOSE, Compose or Delete in a message window the news window opened:
     // pView is that window's view, pHeader its message.
     virtual LRESULT OnNewsCompose(CView* /*pView*/, CMsgHeader* /*pHeader*/) { return 0; }
 };

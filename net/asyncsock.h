@@ -57,7 +57,7 @@ public:
     BOOL m_bWatchdogBusy = FALSE;
     // Where the host look-up writes its answer.
     alignas(hostent) char m_hostBuffer[MAXGETHOSTSTRUCT] = {};
-    // A dotted address was taken as it is: its 0xC34 (wParam 0) is posted.
+    // A dotted address was taken as it is: its WM_SOCKET_HOSTRESOLVED (wParam 0) is posted.
     BOOL m_bDirectAnswer = FALSE;
 
 protected:
