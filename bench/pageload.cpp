@@ -94,11 +94,12 @@ bool PageDone()
 void BM_LoadPage(benchmark::State& state)
 {
     CHtmlView* pView = nullptr;
-    int nRun = 0;
+    // Counted over the whole program, repetitions included.
+    static int s_nRun = 0;
     for (auto _ : state) {
         // Each run loads the page afresh from the server: an address of its
         // own is in neither cache.
-        theApp.OpenURL(g_nginx->Url("/page.html?run=" + std::to_string(++nRun)).c_str());
+        theApp.OpenURL(g_nginx->Url("/page.html?run=" + std::to_string(++s_nRun)).c_str());
         pView = BrowserView();
         if (!pView) {
             state.SkipWithError("no browser window");
