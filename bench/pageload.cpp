@@ -10,7 +10,8 @@
 // address opened until the page is loaded and wholly laid out. Beside it, the
 // same page in one go (tokenized from memory, laid out and ten screens
 // painted, as bench/html.cpp does; target: the window within 1.3 times) and
-// `w3m -dump` of the page's file (target: the window within 2 times).
+// `w3m -dump` of the page's file (target: the window within 2 times);
+// first_screen_ms is when the page's first screen was laid out.
 // VELNARO_BENCH_PAGE=<file.html> loads that file instead of the made-up page.
 //   bench_pageload [benchmark options]
 #include "app/layers.h"
@@ -153,13 +154,24 @@ void BM_LoadPage(benchmark::State& state)
             });
             trace.start(2);
         }
-        if (!RunEventsUntil(PageIdle, 600000)) {
+        // The first screen: the page's own lines laid out over the window.
+        const std::string strRun = "run=" + std::to_string(s_nRun);
+        qint64 nFirstScreen = -1;
+        const auto idle = [&] {
+            CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+            if (nFirstScreen < 0 && pDoc && std::string(pDoc->GetURLText()).find(strRun) != std::string::npos &&
+                pDoc->GetLaidOutCount() > 0 && pView->IsViewLaidOut())
+                nFirstScreen = clock.elapsed();
+            return PageIdle();
+        };
+        if (!RunEventsUntil(idle, 600000)) {
             state.SkipWithError("the page did not load");
             return;
         }
         QCoreApplication::processEvents();
         state.SetIterationTime(double(clock.elapsed()) / 1000.0);
         state.counters["cpu_ms"] = CpuMs() - dCpuStart;
+        state.counters["first_screen_ms"] = double(nFirstScreen);
         state.counters["stall_ms"] = double(stalls.LongestMs());
         state.counters["input_ms"] = double(input.LongestMs());
         state.counters["elements"] = GetCurrentBrowserDocument()->GetElementList().GetCount();
