@@ -20,8 +20,6 @@ folders = ['app', 'common', 'core', 'net', 'scene', 'html', 'browser', 'mail', '
 # Loops still to be opened: a loop passes while all its units are among one
 # entry's. An entry goes when its loop is opened; none may be added.
 still_open = [
-    'mail/composetext mail/composeview mail/macromail mail/maildoc mail/mailframe mail/mailwiring '
-    'mail/msgframe mail/msgwindows mail/readview',
     'news/newsdoc news/newsframe news/newsitemcommands news/newsview',
 ]
 

@@ -3,7 +3,7 @@
 // Draft, the reply and forward text with its quoting, the signature, and a
 // news follow-up's fields. No window here: the compose view calls these.
 #pragma once
-#include "mail/msgwindows.h"
+#include "mail/msgowner.h"
 #include "platform/base/str.h"
 
 class CDMAddrBook;

@@ -5,12 +5,9 @@
 #include "mail/composetext.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
-#include "mail/mailwiring.h"
 #include "mail/msgbodylook.h"
-#include "mail/msgframe.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
-#include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 
 #include "core/appservices.h"
@@ -20,6 +17,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/ctlcolor.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/print.h"
 #include "platform/ui/resource.h"
@@ -267,7 +265,8 @@ int CMailComposeView::PrepareFromMessage(CMsgHeader* pHeader, int nMode)
         m_pHeader->RemoveAttachments();
     if (nMode == composeAsIs || nMode == composeReply || nMode == composeReplyAll)
         m_editBody.m_hWnd ? (void)m_editBody.SetFocus() : (void)0;
-    if (auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame())) {
+    if (auto* pMessageFrame = dynamic_cast<IMessageViewFrame*>(GetParentFrame())) {
+        CFrameWnd* pFrame = pMessageFrame->GetFrameWindow();
         pFrame->SetTitle(ComposeWindowTitle(m_strSubject));
         pFrame->SetWindowText(ComposeWindowTitle(m_strSubject));
     }
@@ -315,8 +314,8 @@ CString CMailComposeView::FromValue() const
 
 void CMailComposeView::CloseFrame()
 {
-    if (auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame()))
-        pFrame->PostMessage(WM_CLOSE);
+    if (auto* pFrame = dynamic_cast<IMessageViewFrame*>(GetParentFrame()))
+        pFrame->GetFrameWindow()->PostMessage(WM_CLOSE);
 }
 
 // ---- Send and Send To Draft ---------------------------------------------------

@@ -8,12 +8,13 @@
 #include <vector>
 #include "mail/foldertree.h"
 #include "mail/mailwindow.h"
+#include "mail/msgview.h"
 #include "platform/ui/view.h"
 
 class CDMFolder;
 class CMsgView;
 
-class CFolderView : public CView {
+class CFolderView : public CView, public IMessageListFolders {
     DECLARE_DYNCREATE(CFolderView)
 public:
     // The answers of private message WM_MAIL_DELETE (delete the selected messages).
@@ -28,7 +29,7 @@ public:
     IMailWindow& MailWindow();
     CString GetBodyPath() const;
     CString GetTempBodyPath() const;
-    BOOL SaveFolders();
+    BOOL SaveFolders() override;
     CDMFolderEntry* FindFolder(int nId) const;
 
     // In Deleted the message is marked for the next compression; elsewhere
@@ -94,7 +95,9 @@ public:
     LONG CountUnreadMessages(CDMFolderEntry* pFolder, BOOL bDisplay);
     static LONG CountQueuedMessages(const CDMFolderEntry* pFolder);
     // Folders with unread mail bold (the top folder when it holds any).
-    void PaintFolderRows();
+    void PaintFolderRows() override;
+    void RecountCurrentFolder() override { CountUnreadMessages(GetCurrentFolder(), TRUE); }
+    CFolderTree* GetFolderTree() override { return &m_tree; }
     // From folder nFolder, message nMessage on, the first message holding
     // the text: its folder becomes current and the message is selected.
     // The folder index, -1 when none; nMatch gets the message's index.

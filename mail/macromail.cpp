@@ -10,7 +10,6 @@
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
 #include "mail/mailframe.h"
-#include "mail/mailwiring.h"
 #include "mail/mailwindow.h"
 #include "mail/msgheader.h"
 #include "platform/ui/frame.h"

@@ -617,3 +617,9 @@ int CMailboxData::ReleaseFolders()
     }
     return m_nFolderUsers;
 }
+
+CMailboxData& Mailboxes()
+{
+    static CMailboxData s_mailboxes;
+    return s_mailboxes;
+}

@@ -156,3 +156,6 @@ CString CreateMailScratchFile(LPCTSTR lpszStem);
 // run left in the scratch directories of every user and of the base
 // directory.
 void RemoveStaleMailScratchFiles(const CString& strUsersDirectory, const CString& strBaseDirectory);
+
+// The installation's one mailbox list.
+CMailboxData& Mailboxes();

@@ -2,7 +2,6 @@
 
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
-#include "mail/mailwiring.h"
 #include "platform/ui/frame.h"
 #include "resources/controls.h"
 #include "resources/templates.h"

@@ -10,7 +10,6 @@
 #include "mail/folderview.h"
 #include "mail/folderdlgs.h"
 #include "mail/mailboxes.h"
-#include "mail/mailwiring.h"
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
 #include "mail/msgframe.h"

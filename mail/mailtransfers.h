@@ -15,16 +15,16 @@
 class IMailTransferView {
 public:
     virtual ~IMailTransferView() = default;
-    virtual void SetStatusText(const CString& strText) = 0;
+    virtual void SetStatusText(const CString& /*strText*/) {}
     // A task-modal box titled with the product name; nType holds the icon.
-    virtual void ShowMessage(const CString& strText, UINT nType) = 0;
-    virtual BOOL AskYesNo(const CString& strText) = 0;
-    virtual void SetWaitCursor(BOOL bWait) = 0;
-    virtual void Beep(UINT nType) = 0;
+    virtual void ShowMessage(const CString& /*strText*/, UINT /*nType*/) {}
+    virtual BOOL AskYesNo(const CString& /*strText*/) { return FALSE; }
+    virtual void SetWaitCursor(BOOL /*bWait*/) {}
+    virtual void Beep(UINT /*nType*/) {}
     // The message list shows the store again.
-    virtual void RepaintMessageList() = 0;
+    virtual void RepaintMessageList() {}
     // The folders changed (the news window shows them as news sources).
-    virtual void NotifyFoldersChanged() = 0;
+    virtual void NotifyFoldersChanged() {}
     // The Outbox timer (kOutboxTimer) is not wanted any more.
     virtual void StopOutboxTimer() {}
 };

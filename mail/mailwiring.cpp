@@ -22,12 +22,6 @@
 #include "resources/commands.h"
 #include "resources/templates.h"
 
-CMailboxData& Mailboxes()
-{
-    static CMailboxData s_mailboxes;
-    return s_mailboxes;
-}
-
 namespace {
 
 // Start-up loads the list and hands it to the directory manager and the user

@@ -2,9 +2,6 @@
 // loaded at start-up and saved at exit, gives the directory manager the
 // user's mailbox directory, and is asked when a user account goes.
 #pragma once
-
-class CMailboxData;
+#include "mail/mailboxes.h"
 
 void RegisterMailLayer();
-// The installation's one mailbox list.
-CMailboxData& Mailboxes();

@@ -3,7 +3,6 @@
 #include "mail/composeview.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
-#include "mail/msgwindows.h"
 #include "mail/readview.h"
 
 #include "browser/htmldocument.h"
@@ -24,6 +23,31 @@
 
 IMPLEMENT_DYNCREATE(CMailMsgDoc, CDocument)
 IMPLEMENT_DYNCREATE(CMailBodyFrame, CFrameWnd)
+
+namespace {
+// The document the news reading window's HTML pane shows; made anew with
+// each news reading window.
+CHtmlDocument* g_pNewsArticleDoc = nullptr;
+}  // namespace
+
+CHtmlDocument* NewsArticleDocument() { return g_pNewsArticleDoc; }
+
+void RenewNewsArticleDocument()
+{
+    delete g_pNewsArticleDoc;
+    g_pNewsArticleDoc = new CHtmlDocument;
+    g_pNewsArticleDoc->m_bAutoDelete = FALSE;
+}
+
+void ForgetMessageFrame(CFrameWnd* pFrame)
+{
+    if (!g_pApp || !pFrame)
+        return;
+    for (CVelnaroApp::ToolSlot slot : {CVelnaroApp::toolMailRead, CVelnaroApp::toolMailCompose,
+                                       CVelnaroApp::toolNewsRead, CVelnaroApp::toolNewsCompose})
+        if (g_pApp->GetToolFrame(slot) == pFrame)
+            g_pApp->SetToolWindow(slot, nullptr, nullptr);
+}
 
 namespace {
 constexpr char kPlacementName[] = "CMailBodyFrame";

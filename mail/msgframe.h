@@ -1,6 +1,8 @@
 // The frame and document of the message windows, and the splitter of the
 // news reading window, whose bar stays where it is put.
 #pragma once
+#include "mail/msgowner.h"
+
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/doc.h"
 #include "platform/ui/frame.h"
@@ -32,7 +34,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CMailBodyFrame : public CFrameWnd {
+class CMailBodyFrame : public CFrameWnd, public IMessageViewFrame {
     DECLARE_DYNCREATE(CMailBodyFrame)
 public:
     CMailBodyFrame();
@@ -49,10 +51,10 @@ public:
     CView* GetMessageView();
     // Empties the view (compose or reading).
     void ResetMessageView();
-    // The news reading window's article pane; null in the other windows.
-    class CHtmlView* GetArticlePane();
+    CFrameWnd* GetFrameWindow() override { return this; }
+    CHtmlView* GetArticlePane() override;
     BOOL IsReady() const { return m_bReady; }
-    void SavePlacement();
+    void SavePlacement() override;
 
     CFixedSplitterWnd m_wndSplitter;
     CToolBar m_wndToolBar;
@@ -90,7 +92,9 @@ private:
 
 // The mail layer's registration of the four message windows' classes.
 void RegisterMessageWindows();
-// The document of the news reading window's HTML pane.
+// The document of the news reading window's HTML pane, and a fresh one for
+// a new news reading window (the earlier one goes).
 class CHtmlDocument* NewsArticleDocument();
+void RenewNewsArticleDocument();
 // The application's slot of a message frame that goes.
 void ForgetMessageFrame(CFrameWnd* pFrame);

@@ -3,7 +3,7 @@
 #include "mail/msgview.h"
 
 #include "mail/folderstore.h"
-#include "mail/folderview.h"
+#include "mail/foldertree.h"
 #include "mail/msgheader.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
@@ -261,7 +261,8 @@ void CMsgView::OnCurrentRowChanged(BOOL bChosen)
         m_pFolder->m_nCurrentIndex = m_pFolder->IndexOfMessage(pHeader);
     // One pane shows a selection at a time; the folder keeps its open picture.
     if (bChosen && m_pFolders)
-        m_pFolders->GetTree().ClearSelection();
+        if (CFolderTree* pTree = m_pFolders->GetFolderTree())
+            pTree->ClearSelection();
     MailWindow().OnMessageSelected();
 }
 
@@ -283,7 +284,7 @@ void CMsgView::OpenCurrentMessage()
         m_list.SelectRow(FindRow(pHeader));
     MarkSelection(1);
     if (m_pFolders)
-        m_pFolders->CountUnreadMessages(m_pFolders->GetCurrentFolder(), TRUE);
+        m_pFolders->RecountCurrentFolder();
     const LONG nFolder = m_pFolder ? m_pFolder->m_nFolderId : -1;
     if (pHeader->m_nState == CMsgHeader::stateSavedUnsent || IsAddresseeFolder(nFolder))
         MailWindow().ComposeMessage(pHeader, 5);
@@ -309,9 +310,9 @@ void CMsgView::OnBeginDrag()
 void CMsgView::OnDragMove()
 {
     BOOL bOverFolders = FALSE;
-    if (m_pFolders) {
+    if (CFolderTree* pTree = m_pFolders ? m_pFolders->GetFolderTree() : nullptr) {
         CRect rc;
-        m_pFolders->GetTree().GetWindowRect(&rc);
+        pTree->GetWindowRect(&rc);
         bOverFolders = rc.PtInRect(m_list.GetDropPoint());
     }
     m_list.SetDragCursor(bOverFolders ? LoadCursorResource(IDC_MAIL_DRAG_CURSOR) : LoadStandardCursor(IDC_NO));
@@ -320,8 +321,8 @@ void CMsgView::OnDragMove()
 void CMsgView::OnDrop()
 {
     CDMFolderEntry* pTarget = nullptr;
-    if (m_pFolders) {
-        CFolderTree& tree = m_pFolders->GetTree();
+    if (CFolderTree* pTree = m_pFolders ? m_pFolders->GetFolderTree() : nullptr) {
+        CFolderTree& tree = *pTree;
         CPoint at = m_list.GetDropPoint();
         CRect rc;
         tree.GetWindowRect(&rc);

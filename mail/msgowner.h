@@ -8,8 +8,16 @@
 #pragma once
 #include "platform/base/str.h"
 
+class CFrameWnd;
+class CHtmlView;
 class CMsgHeader;
 class CView;
+class CWnd;
+
+// Compose modes.
+enum { composeNew = 1, composeReply = 2, composeReplyAll = 3, composeForward = 4, composeAsIs = 5 };
+// Message window kinds: 1 news, anything else mail.
+enum { messageKindMail = 0, messageKindNews = 1 };
 
 class IMessageWindowOwner {
 public:
@@ -98,3 +106,33 @@ public:
 // dropped with an error box.
 void RegisterNewsFollowUpPoster(INewsFollowUpPoster* pPoster);
 INewsFollowUpPoster* NewsFollowUpPoster();
+
+// The owner interface of the window hWnd; null when that window is gone
+// or is no owner.
+IMessageWindowOwner* MessageWindowOwner(HWND hWnd);
+
+// How a message window opens another (the mail reading window's Compose
+// New). The message windows' registration (RegisterMessageWindows) registers
+// their factory (mail/msgwindows.h), which stands above the windows.
+class IMessageWindowOpener {
+public:
+    virtual ~IMessageWindowOpener() = default;
+    // A compose window of the kind for pHeader in nMode, owned by pOwner; 1
+    // when one is shown.
+    virtual int OpenComposer(CWnd* /*pOwner*/, CMsgHeader* /*pHeader*/, int /*nMode*/, int /*nKind*/) { return 0; }
+};
+IMessageWindowOpener& MessageWindowOpener();
+// Null puts the default (nothing opens) back.
+void RegisterMessageWindowOpener(IMessageWindowOpener* pOpener);
+
+// What a message window's view asks of the frame around it (the message
+// frame of mail/msgframe.h, which stands above the views).
+class IMessageViewFrame {
+public:
+    virtual ~IMessageViewFrame() = default;
+    virtual CFrameWnd* GetFrameWindow() { return nullptr; }
+    // Keeps the frame's placement for the next window of its kind.
+    virtual void SavePlacement() {}
+    // The news reading window's HTML pane; null in the others.
+    virtual CHtmlView* GetArticlePane() { return nullptr; }
+};

@@ -12,7 +12,20 @@
 
 class CDMFolder;
 class CFolderRoute;
-class CFolderView;
+class CFolderTree;
+
+// What the message list asks of the folder pane beside it (CFolderView,
+// mail/folderview.h, which drives the list): the store saved and the folder
+// rows repainted after the list marked messages, the current folder's
+// unread count taken again, and the folder tree a drag ends over.
+class IMessageListFolders {
+public:
+    virtual ~IMessageListFolders() = default;
+    virtual BOOL SaveFolders() { return FALSE; }
+    virtual void PaintFolderRows() {}
+    virtual void RecountCurrentFolder() {}
+    virtual CFolderTree* GetFolderTree() { return nullptr; }
+};
 
 // The date cell of a "Date" field: "%.2d %.3s, %.4d  %s" (day, month
 // name, year, time) padded with blanks to 130 characters, then the key
@@ -49,7 +62,7 @@ public:
     void OnDraw(CDC*) override {}
 
     // ---- the list ----
-    void SetFolderView(CFolderView* pFolders) { m_pFolders = pFolders; }
+    void SetFolderView(IMessageListFolders* pFolders) { m_pFolders = pFolders; }
     CColumnList& GetList() { return m_list; }
     CDMFolderEntry* GetListFolder() const { return m_pFolder; }
     // Takes out the rows of messages that are no longer in the list's folder
@@ -117,7 +130,7 @@ private:
 
     CDMFolder* m_pStore = nullptr;
     IMailWindow* m_pWindow = nullptr;
-    CFolderView* m_pFolders = nullptr;
+    IMessageListFolders* m_pFolders = nullptr;
     CColumnList m_list;
     CDMFolderEntry* m_pFolder = nullptr;
     LONG m_nFolderId = -1;

@@ -25,9 +25,6 @@
 #include "resources/templates.h"
 
 namespace {
-// The document the news reading window's HTML pane shows; made anew with
-// each news reading window.
-CHtmlDocument* g_pNewsArticleDoc = nullptr;
 
 struct Slot {
     CVelnaroApp::ToolSlot slot;
@@ -104,11 +101,8 @@ CMailBodyFrame* GetReaderFrame(int nKind)
 {
     if (CMailBodyFrame* pFrame = FindMessageFrame(FALSE, nKind))
         return pFrame;
-    if (nKind == messageKindNews) {
-        delete g_pNewsArticleDoc;
-        g_pNewsArticleDoc = new CHtmlDocument;
-        g_pNewsArticleDoc->m_bAutoDelete = FALSE;
-    }
+    if (nKind == messageKindNews)
+        RenewNewsArticleDocument();
     return CreateMessageFrame(FALSE, nKind);
 }
 
@@ -129,28 +123,6 @@ CMailBodyFrame* GetComposerFrame(int nKind, BOOL bAlwaysAsk)
     return pFrame;
 }
 }  // namespace
-
-void RegisterNewsFollowUpPoster(INewsFollowUpPoster* pPoster) { Registered<INewsFollowUpPoster>() = pPoster; }
-INewsFollowUpPoster* NewsFollowUpPoster() { return Registered<INewsFollowUpPoster>(); }
-
-IMessageWindowOwner* MessageWindowOwner(HWND hWnd)
-{
-    if (hWnd == nullptr || !IsWindow(hWnd))
-        return nullptr;
-    return dynamic_cast<IMessageWindowOwner*>(CWnd::FromHandlePermanent(hWnd));
-}
-
-CHtmlDocument* NewsArticleDocument() { return g_pNewsArticleDoc; }
-
-void ForgetMessageFrame(CFrameWnd* pFrame)
-{
-    if (!g_pApp || !pFrame)
-        return;
-    for (CVelnaroApp::ToolSlot slot : {CVelnaroApp::toolMailRead, CVelnaroApp::toolMailCompose,
-                                       CVelnaroApp::toolNewsRead, CVelnaroApp::toolNewsCompose})
-        if (g_pApp->GetToolFrame(slot) == pFrame)
-            g_pApp->SetToolWindow(slot, nullptr, nullptr);
-}
 
 CMailBodyFrame* FindMessageFrame(BOOL bCompose, int nKind)
 {
@@ -247,8 +219,20 @@ int CloseMailMessageWindows()
     return nResult;
 }
 
+namespace {
+class CMessageWindowOpener : public IMessageWindowOpener {
+public:
+    int OpenComposer(CWnd* pOwner, CMsgHeader* pHeader, int nMode, int nKind) override
+    {
+        return OpenMessageComposer(pOwner, pHeader, nMode, nKind);
+    }
+};
+}  // namespace
+
 void RegisterMessageWindows()
 {
+    static CMessageWindowOpener s_opener;
+    RegisterMessageWindowOpener(&s_opener);
     for (UINT nID : {IDR_MAILCOMPOSE, IDR_MAILCOMPOSE2})
         RegisterToolTemplateClasses(nID, RUNTIME_CLASS(CMailMsgDoc), RUNTIME_CLASS(CMailBodyFrame),
                                     RUNTIME_CLASS(CMailComposeView));

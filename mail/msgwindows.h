@@ -3,18 +3,14 @@
 // window slots. The mail window and the news window open them through these
 // functions and answer them through IMessageWindowOwner (mail/msgowner.h).
 #pragma once
+#include "mail/msgowner.h"
+
 #include "platform/base/str.h"
 
 class CFrameWnd;
 class CMailBodyFrame;
 class CMsgHeader;
 class CWnd;
-class IMessageWindowOwner;
-
-// Compose modes.
-enum { composeNew = 1, composeReply = 2, composeReplyAll = 3, composeForward = 4, composeAsIs = 5 };
-// Window kinds (the kind arguments below): 1 news, anything else mail.
-enum { messageKindMail = 0, messageKindNews = 1 };
 
 // The reading window of the kind, made (hidden) when absent; null when it
 // cannot be made.
@@ -37,6 +33,3 @@ int OpenMessageReader(CWnd* pOwner, CMsgHeader* pHeader, int nKind);
 void ResetMessageWindow(CFrameWnd* pFrame);
 // Closes the mail reading and compose windows; 0 when the user cancels.
 int CloseMailMessageWindows();
-// The owner interface of the window hWnd; null when that window is gone
-// or is no owner.
-IMessageWindowOwner* MessageWindowOwner(HWND hWnd);

@@ -9,13 +9,10 @@
 #include "mail/attachinfo.h"
 #include "mail/composetext.h"
 #include "mail/mailboxes.h"
-#include "mail/mailwiring.h"
 #include "mail/msgbodylook.h"
-#include "mail/msgframe.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
 #include "mail/msgtext.h"
-#include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 
 #include "platform/ui/cmdtarget.h"
@@ -23,6 +20,7 @@
 #include "platform/ui/commdlg.h"
 #include "platform/ui/ctlcolor.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/print.h"
 #include "platform/ui/resource.h"
@@ -260,7 +258,7 @@ void CMailReceivedView::OnPublicReply()
 }
 void CMailReceivedView::SavePlacement()
 {
-    if (auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame()))
+    if (auto* pFrame = dynamic_cast<IMessageViewFrame*>(GetParentFrame()))
         pFrame->SavePlacement();
 }
 void CMailReceivedView::OnSaveToFolder()
@@ -478,7 +476,7 @@ void CMailReceivedView::OnCompose()
     if (!pOwnerWnd)
         return;
     CMsgHeader empty;
-    OpenMessageComposer(pOwnerWnd, &empty, composeNew, messageKindMail);
+    MessageWindowOpener().OpenComposer(pOwnerWnd, &empty, composeNew, messageKindMail);
 }
 
 CEdit* CMailReceivedView::FocusedEdit()
@@ -510,7 +508,7 @@ void CMailReceivedView::OnEditCopy()
 {
     // The news reading window's article pane, when it shows, copies its
     // selection as rich text.
-    auto* pFrame = dynamic_cast<CMailBodyFrame*>(GetParentFrame());
+    auto* pFrame = dynamic_cast<IMessageViewFrame*>(GetParentFrame());
     if (CHtmlView* pHtml = pFrame ? pFrame->GetArticlePane() : nullptr) {
         CRect rc;
         pHtml->GetClientRect(&rc);

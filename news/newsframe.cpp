@@ -11,7 +11,6 @@
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
-#include "mail/mailwiring.h"
 #include "mail/msgwindows.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"

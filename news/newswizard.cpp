@@ -5,7 +5,6 @@
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
-#include "mail/mailwiring.h"
 #include "news/newsservers.h"
 #include "news/newsserversdlg.h"
 #include "news/newssource.h"

@@ -4,7 +4,6 @@
 #include "mail/folderdlgs.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
-#include "mail/mailwiring.h"
 #include "news/newsframe.h"
 #include "news/newsgrouppropsdlg.h"
 #include "news/newssource.h"
