@@ -330,6 +330,17 @@ TEST_F(HttpCatchTest, TheCacheCheckNamesThePageTheLinkWasOn)
     SetCacheOwnerOverride(nullptr);
 }
 
+// The address box names the page shown: an address handed to another tool
+// (a mailto link to the mail window) leaves it as it was.
+TEST_F(HttpCatchTest, AMailtoLinkLeavesTheAddressOfThePageShown)
+{
+    CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
+    Go(server.Url("/page.html"));
+    EXPECT_EQ(m_location.location, server.Url("/page.html"));
+    EXPECT_EQ(BrowserNavigator().RetrieveAndShowDocument("mailto:ann@example.com", 3, 1), 0);
+    EXPECT_EQ(m_location.location, server.Url("/page.html"));
+}
+
 // Crafted links never add a header line: line breaks in a link stay escaped
 // on the request line.
 TEST_F(HttpCatchTest, NoLineBreakReachesTheRequest)
