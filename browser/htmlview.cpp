@@ -220,8 +220,12 @@ int CHtmlView::LayoutSome(int nFirst, int nEnd, CLayoutBudget& budget)
         bool bInView = nDrawable < nDrawableBefore;
         for (int i = nDrawableBefore; !bInView && i < nDrawable && i < list.GetCount(); ++i) {
             const Element* p = list.GetAt(i);
-            bInView =
-                p->IsBox() && ((p->GetFlags() & EF_ALWAYSDRAWN) || p->GetOriginY() <= nBottom + Element::kViewReach);
+            LONG nTop = p->GetOriginY(), nLast = nTop;
+            if (!p->IsBox())
+                continue;
+            if (!static_cast<const BoxElement*>(p)->GetDrawnRows(nTop, nLast) && (p->GetFlags() & EF_ALWAYSDRAWN))
+                nTop = 0;
+            bInView = nTop <= nBottom + Element::kViewReach;
         }
         if (bInView)
             Invalidate(FALSE);
@@ -524,10 +528,11 @@ void CHtmlView::OnDraw(CDC* pDC)
             p->ApplyStyle(pRunning, dwStyle, fonts);
             if (nLearning >= 0) {
                 if (const auto* pBox = dynamic_cast<const BoxElement*>(p)) {
-                    if (pBox->m_dwFlags & EF_ALWAYSDRAWN)
+                    LONG nTop = pBox->GetOriginY(), nLast = nTop;
+                    if (!pBox->GetDrawnRows(nTop, nLast) && (pBox->m_dwFlags & EF_ALWAYSDRAWN))
                         learning.bEverywhere = true;
-                    learning.nFirstY = std::min<LONG>(learning.nFirstY, pBox->GetOriginY());
-                    learning.nLastY = std::max<LONG>(learning.nLastY, pBox->GetOriginY());
+                    learning.nFirstY = std::min<LONG>(learning.nFirstY, nTop);
+                    learning.nLastY = std::max<LONG>(learning.nLastY, nLast);
                 }
                 if ((i + 1) % kDrawStretch == 0) {
                     learning.pFontAfter = pRunning;

@@ -106,6 +106,9 @@ HWIDGET CScrollView::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     const HWND self = m_hWnd;  // by handle: the object may be gone before the bars
     for (int i = 0; i < 2; ++i) {
         auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, w);
+        // The bar paints its whole area: a new range or position repaints
+        // nothing of the view behind it.
+        bar->setAutoFillBackground(true);
         bar->hide();
         QObject::connect(bar, &QScrollBar::valueChanged, bar, [self, i](int value) {
             ::SendMessage(self, i == 0 ? WM_HSCROLL : WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, WORD(value)), 0);
