@@ -8,6 +8,7 @@
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
+#include "resources/messages.h"
 
 #include <vector>
 
@@ -149,6 +150,8 @@ protected:
     afx_msg void OnLeaveEMail();
     afx_msg void OnFirstNameChange();
     afx_msg void OnLastNameChange();
+    afx_msg void OnEnterNickname();
+    afx_msg LRESULT OnSelectNickname(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
     CDMAddrBook* m_pBook;

@@ -87,6 +87,9 @@ enum : UINT {
     WM_POP_XMITDONE = 0x85AA,
     // The sizes of the messages (LIST), asked before the first RETR.
     WM_POP_LISTREPLY = 0x85AB,
+    // The address book's Personal Information page selects a filled-in
+    // nickname once a click in its box is over (mail/addrbookwnd.h).
+    WM_PI_SELECT_NICKNAME = 0x85B0,
 
     // news messages: 0x8600-0x86FF
     // Step messages of the NNTP socket window (news/nntpsock.h).

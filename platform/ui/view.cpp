@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 
+#include <QLayout>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -169,6 +170,10 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly)
     // The frame's bars and borders stay as they are: only the view's share
     // of the frame changes.
     pFrame->RecalcLayout();
+    // A frame not shown yet has placed nothing: its layout places the view
+    // now, so that the view's share is known before the frame first shows.
+    if (QLayout* pLayout = GetWidget(pFrame)->layout(); pLayout && !GetWidget(pFrame)->isVisible())
+        pLayout->activate();
     CRect rcView, rcFrame;
     GetClientRect(&rcView);
     pFrame->GetClientRect(&rcFrame);
