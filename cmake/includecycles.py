@@ -17,12 +17,6 @@ import sys
 
 root = sys.argv[1] if len(sys.argv) > 1 else '.'
 folders = ['app', 'common', 'core', 'net', 'scene', 'html', 'browser', 'mail', 'news', 'ftp', 'telnet']
-# Loops still to be opened: a loop passes while all its units are among one
-# entry's. An entry goes when its loop is opened; none may be added.
-still_open = [
-    'news/newsdoc news/newsframe news/newsitemcommands news/newsview',
-]
-
 include = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 
 
@@ -90,17 +84,12 @@ for start in sorted(graph):
             if len(members) > 1:
                 loops.append(sorted(members))
 
-listed = [e for e in still_open if any(set(m) <= set(e.split()) for m in loops)]
-loops = [m for m in loops if not any(set(m) <= set(e.split()) for e in still_open)]
-opened = [e for e in still_open if e not in listed and all(u in graph for u in e.split())]
-for e in opened:
-    print(f'{e}: this loop is open now: strike it from the list in cmake/includecycles.py', file=sys.stderr)
 for members in sorted(loops):
     inside = set(members)
     ties = [e for a in members for b in sorted(graph[a] & inside) for e in edges[(a, b)]]
     print(f'{len(members)} units include each other in a loop: {", ".join(members)}\n  ' + '\n  '.join(ties),
           file=sys.stderr)
-if loops or opened:
+if loops:
     print('Include cycle check failed: a file includes only files below it in its folder; '
           'a lower file reaches a higher one through an interface it declares', file=sys.stderr)
     sys.exit(1)

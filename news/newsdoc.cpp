@@ -4,7 +4,6 @@
 #include "common/url.h"
 #include "core/filtertexts.h"
 #include "core/velnaroapp.h"
-#include "news/newsframe.h"
 #include "news/newsoutline.h"
 #include "news/newswizard.h"
 #include "news/newssource.h"
@@ -314,7 +313,7 @@ void CNewsDoc::OnAddNewsSource()
         return;
     POSITION pos = GetFirstViewPosition();
     CView* pView = pos ? GetNextView(pos) : nullptr;
-    auto* pFrame = pView ? dynamic_cast<CNewsFrame*>(pView->GetParentFrame()) : nullptr;
+    auto* pFrame = pView ? dynamic_cast<INewsWindowFrame*>(pView->GetParentFrame()) : nullptr;
     CNewsSource* pSource = nullptr;
     auto isTaken = [this](const CString& strServer, const CString& strGroup) {
         for (int i = 0; i < GetSourceCount(); ++i)

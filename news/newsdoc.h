@@ -6,9 +6,30 @@
 #include "platform/base/collections.h"
 #include "platform/ui/doc.h"
 
+class CDMFolder;
+class CWnd;
+class CDMFolderEntry;
+class CNewsDoc;
 class CNewsSource;
 class CNNTPNewsSource;
 class CNewsOutline;
+
+// What the news monitor's document, its commands and its view ask of the
+// news window's frame (news/newsframe.h, which stands above them): the mail
+// folders the mailing-list sources file into, and the monitor shown.
+class INewsWindowFrame {
+public:
+    virtual ~INewsWindowFrame() = default;
+    // The frame's window, which owns the message windows it opens.
+    virtual CWnd* GetFrameWindow() { return nullptr; }
+    virtual CDMFolder* GetMailFolders() const { return nullptr; }
+    virtual CDMFolderEntry* FindMailFolder(int /*nId*/) const { return nullptr; }
+    virtual void SaveMailFolders() {}
+    // The monitor's index in the monitor list; -1 for none.
+    virtual int GetMonitorIndex() const { return -1; }
+    // Opens a monitor file (or, without one, a new monitor) in the window.
+    virtual CNewsDoc* OpenMonitorDocument(LPCTSTR /*lpszPath*/, BOOL /*bMakeVisible*/) { return nullptr; }
+};
 
 // A row of the older layout's news tree: kind 1 is a source row, the others
 // article rows; the index points into the file's object list.

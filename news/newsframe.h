@@ -5,6 +5,7 @@
 #pragma once
 #include "core/progressstatusbar.h"
 #include "mail/msgowner.h"
+#include "news/newsdoc.h"
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 
@@ -13,7 +14,7 @@ class CDMFolderEntry;
 class CNewsDoc;
 class CNewsView;
 
-class CNewsFrame : public CFrameWnd, public IMessageWindowOwner {
+class CNewsFrame : public CFrameWnd, public IMessageWindowOwner, public INewsWindowFrame {
     DECLARE_DYNCREATE(CNewsFrame)
 public:
     CNewsFrame();
@@ -22,15 +23,16 @@ public:
     CNewsView* GetNewsView() const;
     CNewsDoc* GetNewsDoc() const;
     // Loads the path into the news document (null: a new empty one).
-    CNewsDoc* OpenMonitorDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
-    int GetMonitorIndex() const { return m_nMonitorIndex; }
+    CWnd* GetFrameWindow() override { return this; }
+    CNewsDoc* OpenMonitorDocument(LPCTSTR lpszPath, BOOL bMakeVisible) override;
+    int GetMonitorIndex() const override { return m_nMonitorIndex; }
     void SetMonitorIndex(int nIndex) { m_nMonitorIndex = nIndex; }
 
     // The user's shared mail folder store, or null.
-    CDMFolder* GetMailFolders() const { return m_pFolders; }
+    CDMFolder* GetMailFolders() const override { return m_pFolders; }
     void LoadMailFolders();
-    void SaveMailFolders();
-    CDMFolderEntry* FindMailFolder(int nId) const;
+    void SaveMailFolders() override;
+    CDMFolderEntry* FindMailFolder(int nId) const override;
 
     CString GetStatusText() const;
     CProgressStatusBar& GetStatusBar() { return m_wndStatusBar; }

@@ -2,7 +2,6 @@
 
 #include "news/inputdlg.h"
 #include "news/newsdoc.h"
-#include "news/newsframe.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 #include "news/postarticledlg.h"
@@ -205,7 +204,7 @@ void CNewsItemCommands::ActivateSelection()
 
 void CNewsItemCommands::AddFolderMessages(CFolderNewsSource* pSource, int nRow)
 {
-    CNewsFrame* pFrame = m_pView->GetNewsFrameWnd();
+    INewsWindowFrame* pFrame = m_pView->GetNewsFrameWnd();
     CDMFolderEntry* pFolder = pFrame ? pFrame->FindMailFolder(int(pSource->m_nFolderId)) : nullptr;
     if (!pFolder) {
         MessageBeep(MB_ICONEXCLAMATION);
@@ -393,8 +392,8 @@ void CNewsItemCommands::ReplyByPosting()
     const BOOL bNoBody = !pszBody || !*pszBody;
     if (bNoBody)
         pHeader->SetBody("<Message body not available>");
-    if (CNewsFrame* pFrame = m_pView->GetNewsFrameWnd())
-        OpenMessageComposer(pFrame, pHeader, composeReply, messageKindNews);
+    if (INewsWindowFrame* pFrame = m_pView->GetNewsFrameWnd())
+        OpenMessageComposer(pFrame->GetFrameWindow(), pHeader, composeReply, messageKindNews);
     if (bNoBody)
         pHeader->SetBody("");
 }
@@ -438,8 +437,8 @@ void CNewsItemCommands::ComposeArticle(CObject* pObject)
     m_pNewArticle = std::make_unique<CNNTPMsgHeader>();
     m_pNewArticle->SetField("Path", dlg.m_strServer);
     m_pNewArticle->SetField("Newsgroups", dlg.m_strNewsgroup);
-    if (CNewsFrame* pFrame = m_pView->GetNewsFrameWnd())
-        OpenMessageComposer(pFrame, m_pNewArticle.get(), composeNew, messageKindNews);
+    if (INewsWindowFrame* pFrame = m_pView->GetNewsFrameWnd())
+        OpenMessageComposer(pFrame->GetFrameWindow(), m_pNewArticle.get(), composeNew, messageKindNews);
 }
 
 void CNewsItemCommands::ComposeMail()
@@ -457,7 +456,7 @@ void CNewsItemCommands::ComposeMail()
 
 void CNewsItemCommands::EditMonitorProperties()
 {
-    CNewsFrame* pFrame = m_pView->GetNewsFrameWnd();
+    INewsWindowFrame* pFrame = m_pView->GetNewsFrameWnd();
     if (!pFrame || pFrame->GetMonitorIndex() == -1)
         return;
     CMonitorList list;

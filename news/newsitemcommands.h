@@ -12,7 +12,7 @@
 #include <vector>
 
 class CNewsDoc;
-class CNewsFrame;
+class INewsWindowFrame;
 class CWnd;
 
 // Selection kinds.
@@ -23,7 +23,7 @@ enum : int { kSelSource = 1, kSelArticle = 2, kSelGroup = 4, kSelMailMessage = 8
 class INewsItemsView : public INewsRetrievalsView {
 public:
     virtual CNewsDoc* GetNewsDocument() const { return nullptr; }
-    virtual CNewsFrame* GetNewsFrameWnd() const { return nullptr; }
+    virtual INewsWindowFrame* GetNewsFrameWnd() const { return nullptr; }
     // The window that owns the commands' dialogs.
     virtual CWnd* GetDialogOwner() { return nullptr; }
 };

@@ -2,7 +2,6 @@
 
 #include "news/articlepost.h"
 #include "news/newsdoc.h"
-#include "news/newsframe.h"
 #include "news/newsservers.h"
 #include "news/newsserversdlg.h"
 #include "news/newssource.h"
@@ -111,7 +110,7 @@ CNewsView::~CNewsView()
 
 CNewsDoc* CNewsView::GetDocument() const { return dynamic_cast<CNewsDoc*>(m_pDocument); }
 
-CNewsFrame* CNewsView::GetNewsFrameWnd() const { return dynamic_cast<CNewsFrame*>(GetParentFrame()); }
+INewsWindowFrame* CNewsView::GetNewsFrameWnd() const { return dynamic_cast<INewsWindowFrame*>(GetParentFrame()); }
 
 HWND CNewsView::GetNewsFrame()
 {
@@ -355,14 +354,14 @@ BOOL CNewsView::DisplaysReadArticles()
 
 void CNewsView::MailReadStateChanged(CFolderNewsSource*, CMsgHeader*, int)
 {
-    if (CNewsFrame* pFrame = GetNewsFrameWnd())
+    if (INewsWindowFrame* pFrame = GetNewsFrameWnd())
         pFrame->SaveMailFolders();
 }
 
 void CNewsView::ShowArticle(CMsgHeader* pHeader)
 {
-    if (CNewsFrame* pFrame = GetNewsFrameWnd(); pFrame && pHeader)
-        OpenMessageReader(pFrame, pHeader, messageKindNews);
+    if (GetNewsFrameWnd() && pHeader)
+        OpenMessageReader(GetParentFrame(), pHeader, messageKindNews);
 }
 
 void CNewsView::BusyStarted()

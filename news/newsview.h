@@ -14,7 +14,6 @@
 
 class CFindReplaceDialog;
 class CNewsDoc;
-class CNewsFrame;
 
 // Updates the document sends its views.
 enum : LPARAM {
@@ -32,7 +31,7 @@ public:
     ~CNewsView() override;
 
     CNewsDoc* GetDocument() const;
-    CNewsFrame* GetNewsFrameWnd() const override;
+    INewsWindowFrame* GetNewsFrameWnd() const override;
     CTreeWnd& GetTree() { return m_wndTree; }
 
     // ---- NNTP connections: the retrievals' own, forwarded

@@ -4,7 +4,6 @@
 // the searches are the view's own.
 #include "news/newsview.h"
 
-#include "news/newsframe.h"
 #include "news/nntpheader.h"
 
 #include "core/appservices.h"
