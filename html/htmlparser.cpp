@@ -501,7 +501,7 @@ void CHtmlParser::Tokenize(const char*& pCursor)
         }
         if (m_dwParseFlags & PF_STYLE) {
             // A style sheet's rules are no text: only its end tag counts.
-            if (!StartsWithNoCase(p, pEnd, "</STYLE")) {
+            if (!StartsWithNoCase1252(std::string_view(p, size_t(pEnd - p)), "</STYLE")) {
                 ++p;
                 continue;
             }
@@ -594,7 +594,7 @@ void CHtmlParser::EndTag(const char*& pCursor)
 void CHtmlParser::StartTag(const char*& pCursor)
 {
     const int nType = LookupTag(pCursor + 1);
-    if (nType == TAG_BASECLASS && StartsWithNoCase(pCursor, pCursor + 7, "<STYLE") &&
+    if (nType == TAG_BASECLASS && StartsWithNoCase1252(std::string_view(pCursor, ::strnlen(pCursor, 7)), "<STYLE") &&
         !IsHtmlLetter(static_cast<unsigned char>(pCursor[6])) && !IsHtmlDigit(static_cast<unsigned char>(pCursor[6])))
         m_dwParseFlags |= PF_STYLE;
     Element* pElement = CreateElement(nType);
