@@ -93,19 +93,13 @@ CString BaseDirectory()
 // directory without a store that reads.
 int ScoreMailbox(const CString& strDirectory, const CString& strAddress)
 {
-    CFile file;
-    if (!file.Open(strDirectory + "messages.hdr", CFile::modeRead | CFile::shareDenyWrite))
-        return 0;
+    // Another mailbox's store is only looked at: one that does not read is
+    // left where it is.
     CDMFolder store;
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        store.Serialize(ar);
-        ar.Close();
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
+    if (ReadArchiveFile(
+            strDirectory + "messages.hdr", [&](CArchive& ar) { store.Serialize(ar); }, readCallerKeepsDamaged) !=
+        DataFileRead::loaded)
         return 0;
-    }
     CString strLower(strAddress);
     strLower.MakeLower();
     int nScore = 0;
