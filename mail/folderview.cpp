@@ -1,5 +1,6 @@
 #include "mail/folderview.h"
 
+#include "common/dates.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
@@ -32,17 +33,6 @@ bool IsMarkedDeleted(const CMsgHeader* pHeader)
     return pszMark && std::strstr(pszMark, "TRUE");
 }
 
-// Days since 1970-01-01 of a civil date.
-LONG DaysFromCivil(int y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return LONG(era * 146097 + int(doe) - 719468);
-}
-
 BOOL ParseStamp(const CString& strStamp, LONG& nDay)
 {
     if (strStamp.GetLength() < 8)
@@ -63,7 +53,7 @@ BOOL ParseStamp(const CString& strStamp, LONG& nDay)
     const bool bLeap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (m == 2 && d == 29 && !bLeap)
         return FALSE;
-    nDay = DaysFromCivil(y, m, d);
+    nDay = LONG(DaysFromCivil(y, m, d));
     return TRUE;
 }
 
