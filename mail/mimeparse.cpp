@@ -114,7 +114,7 @@ CString AttachedMessageName(std::string_view message)
         }
         if (!subject.empty() || bInSubject)
             break;
-        bInSubject = StartsWithNoCase(line, "subject:");
+        bInSubject = StartsWithNoCase1252(line, "subject:");
         if (bInSubject)
             subject = std::string(line.substr(8));
     }
