@@ -6,8 +6,10 @@
 #   RemoveTimer);
 # - a number of the table lies outside its folder's range (the
 #   "// <folder> messages: <first>-<last>" and "// <folder> timers: ..." lines
-#   above its entries), or two ranges of a kind overlap;
-# - a number is given twice in the table.
+#   above its entries), or two folders' message ranges overlap;
+# - a message number is given twice in the table, or a timer number twice in
+#   one folder's range (a timer number is its window's own, so two folders'
+#   timer ranges may overlap).
 # The platform keeps the numbers of the system it stands for (platform/).
 #
 # Run as a script: cmake -DVELNARO_SOURCE_DIR=<tree> -P cmake/messagetable.cmake
@@ -56,15 +58,20 @@ if(CMAKE_SCRIPT_MODE_FILE)
       set(kind ${CMAKE_MATCH_2})
       math(EXPR first "${CMAKE_MATCH_3}")
       math(EXPR last "${CMAKE_MATCH_4}")
-      foreach(r ${ranges_${kind}})
-        string(REPLACE ":" ";" r "${r}")
-        list(GET r 0 other)
-        list(GET r 1 other_first)
-        list(GET r 2 other_last)
-        if(NOT (last LESS other_first OR first GREATER other_last))
-          list(APPEND offenders "${table}: the ${kind} ranges of ${folder} and ${other} overlap")
-        endif()
-      endforeach()
+      if(kind STREQUAL "messages")
+        foreach(r ${ranges_${kind}})
+          string(REPLACE ":" ";" r "${r}")
+          list(GET r 0 other)
+          list(GET r 1 other_first)
+          list(GET r 2 other_last)
+          if(NOT (last LESS other_first OR first GREATER other_last))
+            list(APPEND offenders "${table}: the ${kind} ranges of ${folder} and ${other} overlap")
+          endif()
+        endforeach()
+        set(seen_key seen_messages)
+      else()
+        set(seen_key seen_timers_${folder})
+      endif()
       list(APPEND ranges_${kind} "${folder}:${first}:${last}")
     elseif(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*=[ \t]*([^,]*),")
       set(name ${CMAKE_MATCH_1})
@@ -78,10 +85,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
         if(n LESS first OR n GREATER last)
           list(APPEND offenders "${table}: ${name} (${value}) lies outside the ${kind} range of ${folder}")
         endif()
-        if("${n}" IN_LIST seen_${kind})
+        if("${n}" IN_LIST ${seen_key})
           list(APPEND offenders "${table}: ${name} (${value}) repeats a number of the table")
         endif()
-        list(APPEND seen_${kind} ${n})
+        list(APPEND ${seen_key} ${n})
       endif()
     endif()
   endforeach()

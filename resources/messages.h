@@ -8,10 +8,13 @@
 // number the program has always used; every other folder's lies in the
 // application range (from WM_APP, 0x8000), clear of the controls' own
 // messages (from WM_USER, 0x0400) and of registered ones (from 0xC000).
-// Timers: a window's timer numbers and those of the core's timer table. They
-// stand far above the sockets' watchdog numbers (1, 2, ... counted up as
-// sockets are made, net/asyncsock.cpp), so a socket's own timer is never
-// taken for its watchdog.
+// Timers: a window's timer numbers and those of the core's timer table. A
+// timer number is its window's own, so two folders' timer ranges may
+// overlap (the main frame's and the scene view's timers are 1 and 2, as
+// they always were); inside a folder's range a number is given once. The
+// other folders' timers stand far above the sockets' watchdog numbers (1,
+// 2, ... counted up as sockets are made, net/asyncsock.cpp), so a socket's
+// own timer is never taken for its watchdog.
 #pragma once
 #include "platform/base/wintypes.h"
 
@@ -128,21 +131,21 @@ enum : UINT {
 };
 
 enum : UINT {
-    // core timers: 0x7F000100-0x7F0001FF
+    // core timers: 0x0001-0x00FF
     // The main frame's two system timers: the first ticks the timer table,
     // every timer message runs one step of the live-object queue
     // (core/timertable.h).
-    kFrameTickTimer = 0x7F000101,
-    kFrameQueueTimer = 0x7F000102,
+    kFrameTickTimer = 1,
+    kFrameQueueTimer = 2,
 
     // net timers: 0x7F000200-0x7F0002FF
 
-    // scene timers: 0x7F000300-0x7F0003FF
+    // scene timers: 0x0001-0x03FF
     // The scene view's animation and clock (scene/animview.cpp) and the item
     // tip's delay (scene/scenetipwnd.cpp), through the timer table.
-    kSceneAnimationTimer = 0x7F000301,
-    kSceneClockTimer = 0x7F000302,
-    kSceneTipTimer = 0x7F000303,
+    kSceneAnimationTimer = 1,
+    kSceneClockTimer = 2,
+    kSceneTipTimer = 1000,
 
     // html timers: 0x7F000400-0x7F0004FF
 

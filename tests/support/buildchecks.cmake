@@ -79,6 +79,10 @@ expect_check(messagetable resources/messages.h
 expect_check(messagetable resources/messages.h
   "${table_head}    // news messages: 0x8600-0x86FF\n};"
   "${table_head}    // news messages: 0x85F0-0x86FF\n};")
+set(timers_head "enum : UINT {\n    // core timers: 0x0001-0x00FF\n    kFrameTickTimer = 1,\n    // scene timers: 0x0001-0x03FF\n    kSceneAnimationTimer = 1,\n")
+expect_check(messagetable resources/messages.h
+  "${timers_head}    kSceneClockTimer = 2,\n};"
+  "${timers_head}    kSceneClockTimer = 1,\n};")
 expect_check(includecycles mail/compose.cpp
   "#include \"mail/compose.h\"\n#include \"mail/store.h\""
   "#include \"mail/compose.h\"\n#include \"mail/frame.h\""
