@@ -210,7 +210,7 @@ void CFtpTransfer::ForgetConnection()
     TFtpClientSocket* pConnection = m_pConnection;
     m_pConnection = nullptr;
     if (pConnection)
-        PostMessage(WM_FTP_CLOSECONNECTION, 0, reinterpret_cast<LPARAM>(pConnection));
+        PostReleaseMessage(m_hWnd, WM_FTP_CLOSECONNECTION, 0, reinterpret_cast<LPARAM>(pConnection));
 }
 
 LRESULT CFtpTransfer::OnCloseConnection(WPARAM, LPARAM lParam)

@@ -13,7 +13,8 @@
 // Private messages of the transfers' window.
 constexpr UINT WM_MAIL_SENT = 0x2480;
 constexpr UINT WM_MAIL_STARTRECEIVE = 0x2481;
-// Connections that ended are deleted here, after their handler returned.
+// A connection that ended (wParam: its session) is deleted here, posted as a
+// release: after the handler that ended it has returned.
 constexpr UINT WM_MAIL_RELEASE = 0x2482;
 // The next slice of a restore of the backup.
 constexpr UINT WM_MAIL_RESTORESTEP = 0x2483;
@@ -143,6 +144,10 @@ protected:
 
 private:
     std::unique_ptr<CMailSession> NewSession(int nMode);
+    // The view's boxes, counted while they are open (see OnStartReceive).
+    void Tell(const CString& strText, UINT nType);
+    BOOL Ask(const CString& strText);
+    void BoxAnswered();
     void Release(CMailSession& session);
     void ReturnToIdle();
     // A step the connection broke in, told to the user.
@@ -180,4 +185,6 @@ private:
     BOOL m_bSent = FALSE;
     BOOL m_bUnableToConnect = FALSE;
     BOOL m_bBackup = FALSE;
+    int m_nBoxesUp = 0;
+    BOOL m_bReceiveWaiting = FALSE;  // asked while a box was open
 };

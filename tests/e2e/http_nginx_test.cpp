@@ -277,6 +277,27 @@ TEST_F(HttpNginx, ProtectedPageAsksForNameAndPassword)
     EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Staff only"));
 }
 
+// The same dialog running its own loop while the page's connection is
+// served, answered through its fields and its OK button by a timer: the
+// page comes.
+TEST_F(HttpNginx, TheAuthorizationDialogRunsItsOwnLoop)
+{
+    Write("private/staff.html", "<TITLE>Staff only</TITLE><P>Secret plans");
+    Write("open.html", "<TITLE>Open</TITLE><P>For all");
+    m_responder.SetAnswerDelay(250);
+    Go("/open.html");
+    m_responder.AnswerDialog([](CWnd* w) {
+        w->SetDlgItemText(1002, "joe");
+        w->SetDlgItemText(1350, "open sesame");
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    Go("/private/staff.html");
+    EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Staff only"));
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].text, "Authorization");
+}
+
 }  // namespace
 
 namespace {
