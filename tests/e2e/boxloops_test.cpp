@@ -19,6 +19,8 @@
 
 #include "../mail/popserver.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -159,8 +161,17 @@ TEST_F(BoxLoops, SendToDraftSavesTheDraftAndClosesTheWindowAfterItsBox)
     TypeText("Lunch");
 
     m_boxes->Answer(IDOK);
+    // Halfway through the box: it is up, and the window it belongs to has
+    // not gone under it.
+    bool bBoxUp = false, bWindowThere = false;
+    QTimer::singleShot(kAnswerDelayMs / 2, [&] {
+        bBoxUp = QApplication::activeModalWidget() != nullptr;
+        bWindowThere = IsWindow(hWindow);
+    });
     ChooseMenuItem(pWindow, ID_MSG_SEND_TO_DRAFT);
     ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
+    EXPECT_TRUE(bBoxUp);
+    EXPECT_TRUE(bWindowThere);
     CDMFolderEntry* pRoot = pMail->GetStore()->FindFolder(CDMFolder::idRoot);
     ASSERT_NE(pRoot, nullptr);
     ASSERT_EQ(pRoot->GetMessageCount(), 1);
