@@ -102,6 +102,7 @@ std::vector<LoopSerial> g_loops;
 struct ModalOwner {
     HWND hOwner;
     size_t nDepth;
+    bool bEnd;  // its window was asked to close: the loop ends
 };
 std::vector<ModalOwner> g_modalOwners;
 LoopSerial g_nextLoop = 1;
@@ -531,7 +532,7 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
         explicit Owner(HWND h) : bOwned(h != nullptr)
         {
             if (bOwned)
-                g_modalOwners.push_back({h, g_loops.size()});
+                g_modalOwners.push_back({h, g_loops.size(), false});
         }
         ~Owner()
         {
@@ -545,7 +546,8 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
     g_suspended = 0;
     ++g_modalDepth;
     Kick();
-    while (keepRunning())
+    const size_t nOwner = g_modalOwners.size();
+    while (keepRunning() && !(owner.bOwned && g_modalOwners[nOwner - 1].bEnd))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     --g_modalDepth;
     g_suspended = saved;
@@ -573,10 +575,16 @@ void PumpWaitingMessages(int waitMs)
 
 BOOL DeferCloseUnderModal(HWND hWnd)
 {
-    for (const ModalOwner& m : g_modalOwners)
-        for (HWND h = m.hOwner; h; h = GetParent(h))
-            if (h == hWnd)
-                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, m.nDepth);
+    for (size_t i = 0; i < g_modalOwners.size(); ++i)
+        for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
+            if (h == hWnd) {
+                // The boxes of the window (and those shown inside them) end
+                // as if closed; the window closes once they are gone.
+                for (size_t j = i; j < g_modalOwners.size(); ++j)
+                    g_modalOwners[j].bEnd = true;
+                Kick();
+                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, g_modalOwners[i].nDepth);
+            }
     return FALSE;
 }
 

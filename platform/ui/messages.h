@@ -65,9 +65,10 @@ public:
 // top-level window they belong to as hOwner.
 void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullptr);
 // A window does not finish closing under its own box: a WM_CLOSE for the
-// owner of a running modal loop (or a window holding it) is posted again as
-// a release of the loop the box was shown from, and TRUE is returned. The
-// window layer asks this for every WM_CLOSE.
+// owner of a running modal loop (or a window holding it) ends that loop (and
+// those inside it) as if the box were closed, is posted again as a release
+// of the loop the box was shown from, and TRUE is returned. The window layer
+// asks this for every WM_CLOSE.
 BOOL DeferCloseUnderModal(HWND hWnd);
 // Serves what is waiting now (Qt events, then queued messages); when nothing
 // was waiting, first waits up to waitMs for something to arrive.
