@@ -109,7 +109,7 @@ void TBrowserFileCatch::Step()
         try {
             const DWORD nLength = m_pInput->GetLength();
             if (pDocument)
-                pDocument->AddExpectedBytes(int(std::min<DWORD>(nLength, 0x7FFFFFFF)));
+                pDocument->AddExpectedBytes(int64_t(nLength));
             nRead = int(m_pInput->Read(m_pSink->GetBuffer(), UINT(std::min(2, m_pSink->GetBufferSpace()))));
         } catch (const CException&) {
             OnStatusText("Could not open file");

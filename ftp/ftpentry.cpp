@@ -311,7 +311,7 @@ void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArr
     }
 }
 
-CString CFtpDirEntry::FormatSize(DWORD nSize)
+CString CFtpDirEntry::FormatSize(uint64_t nSize)
 {
     CString strText;
     if (nSize < 1000) {
@@ -333,8 +333,12 @@ CString CFtpDirEntry::FormatSize(DWORD nSize)
         strText.Format("%5dM", int(m + 0.5));
     else if (const double g = m / 1024; g < 9.9)
         strText.Format("%5.1fG", g);
-    else
+    else if (g < 1000)
         strText.Format("%5dG", int(g + 0.5));
+    else if (const double t = g / 1024; t < 9.9)
+        strText.Format("%5.1fT", t);
+    else
+        strText.Format("%5.0fT", t);
     return strText;
 }
 
@@ -355,7 +359,7 @@ int CompareEntries(const CFtpDirEntry& a, const CFtpDirEntry& b, int nSortKey)
         return ta < tb ? -1 : ta > tb;
     }
     case FTP_SORT_SIZE: {
-        const auto sa = uint32_t(a.m_nSize), sb = uint32_t(b.m_nSize);
+        const auto sa = uint64_t(a.m_nSize), sb = uint64_t(b.m_nSize);
         return sa < sb ? -1 : sa > sb;
     }
     case FTP_SORT_EXTENSION: return GetExtensionKey(a.m_strName).CompareNoCase(GetExtensionKey(b.m_strName));

@@ -26,8 +26,8 @@ public:
     void SetServerName(std::string_view name);
 
     // The size column's text: a number right-aligned in five places and its
-    // unit, K, M or G.
-    static CString FormatSize(DWORD nSize);
+    // unit, K, M, G or T. Sizes are a server's numbers: 64-bit.
+    static CString FormatSize(uint64_t nSize);
 
     // The name in the program's code page, as it is shown and as the local
     // side names a copy; a remote entry also keeps the server's own bytes,

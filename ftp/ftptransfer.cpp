@@ -244,6 +244,10 @@ void CFtpTransfer::OnStatus(int nCommand)
     case FTP_LIST:
         // A listing always starts from an empty list.
         ClearRemoteEntries();
+        m_nListLines = 0;
+        m_nListBytes = 0;
+        m_strListCut.Empty();
+        m_dwListShown = GetTickCount();
         bText = FALSE;
         break;
     case FTP_RETR:
@@ -500,6 +504,13 @@ void CFtpTransfer::OnError(int nCommand, const char* pszText)
 
 void CFtpTransfer::OnListData(int nCount)
 {
+    if (!m_strListCut.IsEmpty())
+        return;  // stopped: what still comes is not taken
+    m_nListBytes += uint64_t(std::max(nCount, 0));
+    {
+        const char* pNew = m_listBuffer.get() + m_nListFill;
+        m_nListLines += int(std::count(pNew, pNew + std::max(nCount, 0), '\n'));
+    }
     m_nListFill += nCount;
     if (m_nListFill > kListBufferSize - 1)
         m_nListFill = kListBufferSize - 1;
@@ -517,6 +528,46 @@ void CFtpTransfer::OnListData(int nCount)
     std::memmove(pBuffer, p, size_t(nRest));
     m_nListFill = nRest;
     pBuffer[m_nListFill] = '\0';
+    if (m_nListLines > m_nListingLineLimit || m_nListBytes > m_nListingByteLimit) {
+        CutListing();
+        return;
+    }
+    // A long listing tells how far it got a few times a second.
+    if (const DWORD dwNow = GetTickCount(); dwNow - m_dwListShown >= kProgressMs) {
+        m_dwListShown = dwNow;
+        CString strText;
+        strText.Format("Receiving the directory listing: %d entries",
+                       int(m_remoteDirectories.GetSize() + m_remoteFiles.GetSize()));
+        SetStatusText(strText);
+    }
+}
+
+void CFtpTransfer::CutListing()
+{
+    const BOOL bOperation = m_state == FtpTransferState::downloading || m_state == FtpTransferState::deleting;
+    m_strListCut.Format("The server's listing of %s went on beyond %d lines or %d MB, more than any directory has, so "
+                        "it was stopped there; %s",
+                        (const char*)ShowControlsEscaped(FromServerName(m_strRemoteDirectory)), m_nListingLineLimit,
+                        int(m_nListingByteLimit / (1024 * 1024)),
+                        bOperation ? "the copy or delete that needed it was stopped too, and the entries that arrived "
+                                     "are shown."
+                                   : "the entries that arrived are shown.");
+    m_nListFill = 0;
+    if (m_pConnection && !m_bStopRequested) {
+        m_bStopRequested = TRUE;
+        m_pConnection->Abort();
+    }
+}
+
+void CFtpTransfer::TellListingCut()
+{
+    if (m_strListCut.IsEmpty())
+        return;
+    const CString strText = m_strListCut;
+    m_strListCut.Empty();
+    View().RemoteListReady();
+    SetStatusText(strText);
+    FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFtpTransfer::ShowTransferProgress(const char* pszVerb, long nDone, long nSize)
@@ -577,6 +628,7 @@ void CFtpTransfer::OnTransferAborted()
     SetStatusText(kReady);
     View().StateChanged();
     ReportSkippedNames();
+    TellListingCut();
 }
 
 void CFtpTransfer::OnSiteRefused(const char* pszHost)
@@ -1143,18 +1195,15 @@ void CFtpTransfer::ReportSkippedNames()
         return;
     std::vector<CString> names;
     names.swap(m_skippedNames);
-    // A name is shown as it came, its control characters made visible.
+    // A name is shown as it came, its control characters escaped.
     constexpr size_t kShown = 20;
     CString strText = "These items were passed over: their names cannot be used on this computer or sent to the "
                       "server.\n";
     for (size_t i = 0; i < names.size() && i < kShown; ++i) {
         std::string name = names[i].str();
-        for (char& c : name)
-            if ((unsigned char)c < 0x20 || c == 0x7F)
-                c = '?';
         if (name.size() > 100)
             name = name.substr(0, 100) + "...";
-        strText += "\n" + CString(name);
+        strText += "\n" + ShowControlsEscaped(CString(name));
     }
     if (names.size() > kShown) {
         CString strMore;

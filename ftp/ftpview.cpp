@@ -387,7 +387,7 @@ void AddEntryRows(CColumnList& list, CObArray& entries, BOOL bDirectories)
         CString strDate, strTime, strAttributes;
         pEntry->GetDateTimeText(strDate, strTime);
         pEntry->GetAttributeText(strAttributes);
-        const CString strSize = bDirectories ? CString() : CFtpDirEntry::FormatSize(DWORD(pEntry->m_nSize));
+        const CString strSize = bDirectories ? CString() : CFtpDirEntry::FormatSize(pEntry->m_nSize);
         const int nRow = list.AddRow({pEntry->m_strName, strSize, strDate, strTime, strAttributes},
                                      reinterpret_cast<DWORD_PTR>(pEntry));
         list.SetRowPicture(nRow, bDirectories ? IDB_FOLDER_CLOSED : IDB_FTP_FILE);
