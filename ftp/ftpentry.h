@@ -97,7 +97,8 @@ void FormatEntryDateTime(time_t t, CString& strDate, CString& strTime);
 
 // Sort keys of the FTP window's lists.
 enum { FTP_SORT_NAME = 0, FTP_SORT_DATE = 1, FTP_SORT_SIZE = 2, FTP_SORT_EXTENSION = 3 };
-// Orders an array of entries by the key (Shell sort, gaps 1, 4, 13, ...).
+// Orders an array of entries by the key; entries with equal keys keep their
+// order.
 void SortEntries(CObArray& entries, int nSortKey);
 // The text after the last "." of a name, or a single space when it has none.
 CString GetExtensionKey(const CString& strName);

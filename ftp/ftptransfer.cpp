@@ -506,11 +506,32 @@ void CFtpTransfer::OnListData(int nCount)
 {
     if (!m_strListCut.IsEmpty())
         return;  // stopped: what still comes is not taken
-    m_nListBytes += uint64_t(std::max(nCount, 0));
-    {
-        const char* pNew = m_listBuffer.get() + m_nListFill;
-        m_nListLines += int(std::count(pNew, pNew + std::max(nCount, 0), '\n'));
+    nCount = std::max(nCount, 0);
+    // The lines beyond the bound, and the bytes, are not taken: the line
+    // the bound falls in goes whole.
+    BOOL bOver = FALSE;
+    const char* pNew = m_listBuffer.get() + m_nListFill;
+    int nLastEnd = -1;
+    for (int i = 0; i < nCount; ++i) {
+        if (pNew[i] != '\n')
+            continue;
+        if (m_nListLines >= m_nListingLineLimit) {
+            bOver = TRUE;
+            break;
+        }
+        ++m_nListLines;
+        nLastEnd = i;
     }
+    if (bOver) {
+        nCount = nLastEnd + 1;
+        if (nLastEnd < 0)
+            m_nListFill = 0;  // the line begun before is the one beyond
+    }
+    if (m_nListBytes + uint64_t(nCount) > m_nListingByteLimit) {
+        nCount = int(m_nListingByteLimit - std::min(m_nListBytes, m_nListingByteLimit));
+        bOver = TRUE;
+    }
+    m_nListBytes += uint64_t(nCount);
     m_nListFill += nCount;
     if (m_nListFill > kListBufferSize - 1)
         m_nListFill = kListBufferSize - 1;
@@ -523,12 +544,12 @@ void CFtpTransfer::OnListData(int nCount)
     // A line longer than the whole buffer cannot be a listing line: it goes.
     if (nRest >= kListBufferSize - 1) {
         m_nListFill = 0;
-        return;
+    } else {
+        std::memmove(pBuffer, p, size_t(nRest));
+        m_nListFill = nRest;
+        pBuffer[m_nListFill] = '\0';
     }
-    std::memmove(pBuffer, p, size_t(nRest));
-    m_nListFill = nRest;
-    pBuffer[m_nListFill] = '\0';
-    if (m_nListLines > m_nListingLineLimit || m_nListBytes > m_nListingByteLimit) {
+    if (bOver) {
         CutListing();
         return;
     }

@@ -86,7 +86,7 @@ public:
     using TClientSink::TClientSink;
     // A message has arrived whole in the file (without the server's status
     // line; the terminating line is there); nBytes are the bytes written,
-    // whatever LIST said. Answers the filing result: at least 0 when the
+    // the terminating line's included, whatever LIST said. Answers the filing result: at least 0 when the
     // message is kept (filed or already held), -1 when it could not be
     // stored, which keeps it on the server.
     virtual int OnMessageReceived(int nMessage, uint64_t nBytes, LPCTSTR lpszFile);

@@ -589,7 +589,7 @@ TEST_F(HttpCatchTest, APageWithoutEndIsCutAtItsBoundAndShown)
 {
     const char* pszMB = std::getenv("VELNARO_FIGURES_PAGE_MB");
     const int nMB = pszMB ? std::atoi(pszMB) : 4;
-    CNetworkSetting setting(m_strBase, "MaxPageMB", std::to_string(nMB));
+    CNetworkSetting setting(m_strBase.str(), "MaxPageMB", std::to_string(nMB));
     CScriptedHttpServer server([](int, const std::string&) {
         CScriptedHttpServer::Reply reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
                                          "<TITLE>Endless</TITLE><P>The first words of the page."};
@@ -624,8 +624,12 @@ TEST_F(HttpCatchTest, APageWithoutEndIsCutAtItsBoundAndShown)
 TEST_F(HttpCatchTest, ByteCountsPastTwoGigabytesAreCountedAsTheyAre)
 {
     m_pages.imageLoading = true;
-    const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02L\x01\x00;",
-                          35);
+    // The classic 1x1 GIF: a two-colour table and one pixel.
+    static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                         0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04,
+                                         0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                         0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const std::string gif(reinterpret_cast<const char*>(kGif), sizeof kGif);
     CScriptedHttpServer server([&](int, const std::string& request) {
         const bool bImage = request.find(".gif") != std::string::npos;
         const std::string body =

@@ -94,7 +94,8 @@ TEST(FtpLocal, SortKeys)
     EXPECT_EQ(std::string(GetExtensionKey("noext")), " ");
     EXPECT_EQ(std::string(GetExtensionKey("a.b.tar")), "tar");
 
-    // Long lists, whose first gaps are 4 and 13, still come out in order.
+    // Long lists come out in order, and equal keys keep the order they
+    // came in.
     for (int n : {8, 9, 35, 36, 500}) {
         std::vector<CKeyEntry> many;
         for (int i = 0; i < n; ++i)
@@ -106,6 +107,8 @@ TEST(FtpLocal, SortKeys)
         for (int i = 1; i < n; ++i)
             EXPECT_LE(static_cast<CFtpDirEntry*>(a[i - 1])->m_time, static_cast<CFtpDirEntry*>(a[i])->m_time) << n;
     }
+    std::vector<CKeyEntry> same = {{"c", 5, 0}, {"a", 5, 0}, {"b", 5, 0}, {"first", 1, 0}};
+    EXPECT_EQ(Sorted(same, FTP_SORT_DATE), (std::vector<std::string>{"first", "c", "a", "b"}));
 }
 
 TEST(FtpLocal, SafeLocalNames)

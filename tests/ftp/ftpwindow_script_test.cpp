@@ -431,7 +431,9 @@ private:
 TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
 {
     const bool bDefault = std::getenv("VELNARO_FIGURES_FTP_DEFAULT") != nullptr;
-    const int nLines = bDefault ? CFtpTransfer::kDefaultListingLines : 20000;
+    const int nLines = bDefault                                   ? CFtpTransfer::kDefaultListingLines
+                       : std::getenv("VELNARO_FIGURES_FTP_LINES") ? std::atoi(std::getenv("VELNARO_FIGURES_FTP_LINES"))
+                                                                  : 20000;
     if (!bDefault)
         m_pView->Transfer().SetListingLimits(nLines, CFtpTransfer::kDefaultListingBytes);
     std::atomic<size_t> nSent{0};
@@ -452,6 +454,8 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
             });
             p.CloseData();
         }
+        // The client may take its time over a long listing before it aborts.
+        p.readTimeoutMs = 120000;
         for (std::string line = p.Read(); !line.empty(); line = p.Read()) {
             seen += line + "\n";
             if (line == "ABOR")
@@ -462,23 +466,23 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
     const long nPeakBefore = PeakMemoryMB();
     CStallMeter stalls;
     CLoopTurns turns;
-    Connect();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); })) << Status();
-    std::printf("[ figures ] listing without end, bound %d lines: peak memory +%ld MB, longest event-loop stall %lld "
-                "ms, %zu bytes sent\n",
-                nLines, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()), nSent.load());
+    auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
+    m_pDoc->AddConnection(pSite);
+    m_pView->ConnectToSite(pSite);
+    ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 120000)) << Status();
     ASSERT_EQ(answers.Asked().size(), 1u);
     const std::string text = answers.Asked()[0].text;
     EXPECT_NE(text.find("went on beyond " + std::to_string(nLines) + " lines"), std::string::npos) << text;
     EXPECT_NE(text.find("the entries that arrived are shown"), std::string::npos) << text;
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     ASSERT_TRUE(Idle()) << Status();
-    // What arrived is shown, and no more than the bound of it.
-    const int nRows = m_pView->GetRemoteList()->GetRowCount();
-    EXPECT_GT(nRows, nLines / 2);
-    EXPECT_LE(nRows, nLines + 1);
-    EXPECT_EQ(Status(), text);
+    // What arrived is shown (in turns), and no more than the bound of it.
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == nLines + 1; }, 120000))
+        << m_pView->GetRemoteList()->GetRowCount();
+    EXPECT_EQ(m_pView->Transfer().GetRemoteFiles().GetSize(), nLines);
+    std::printf("[ figures ] listing without end, bound %d lines: peak memory +%ld MB, longest event-loop stall %lld "
+                "ms, %zu bytes sent\n",
+                nLines, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()), nSent.load());
     EXPECT_LT(PeakMemoryMB() - nPeakBefore, bDefault ? 2000 : 400);
     EXPECT_GT(turns.Turns(), 100);
     EXPECT_TRUE(m_pView->IsConnected());

@@ -502,10 +502,11 @@ TEST_F(PopSocket, AListedSizeThatLiesIsCountedAtWhatArrived)
                          "DELE 1", "QUIT"}),
                   run.log);
         ASSERT_EQ(3u, sink.bytes.size());
-        EXPECT_EQ(uint64_t(big.size()), sink.bytes[1]);
-        EXPECT_EQ(uint64_t(Message(3).size()), sink.bytes[0]);
+        // The message and its terminating line ".\r\n", as written.
+        EXPECT_EQ(uint64_t(big.size() + 3), sink.bytes[1]);
+        EXPECT_EQ(uint64_t(Message(3).size() + 3), sink.bytes[0]);
         ASSERT_EQ(3u, run.files.size());
-        EXPECT_EQ(big, run.files[1]);
+        EXPECT_EQ(big + ".\r\n", run.files[1]);
     }
     {
         PopScript script;

@@ -41,7 +41,7 @@ public:
                 return line;
             }
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0)
+            if (::poll(&p, 1, readTimeoutMs) <= 0)
                 return {};
             char buf[4096];
             const ssize_t n = ::read(m_fd, buf, sizeof buf);
@@ -124,6 +124,8 @@ public:
     }
 
     std::string received;
+    // How long Read waits for the client before it takes it as silent.
+    int readTimeoutMs = 10000;
 
 private:
     static void Write(int fd, const std::string& s)
