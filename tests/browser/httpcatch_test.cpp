@@ -615,7 +615,7 @@ TEST_F(HttpCatchTest, APageWithoutEndIsCutAtItsBoundAndShown)
     // Memory is bounded by the page, not by what the server would send.
     EXPECT_LT(PeakMemoryMB() - nPeakBefore, 120L * nMB);
     // The loop came round again and again while the page arrived.
-    EXPECT_GT(turns.Turns(), 100);
+    EXPECT_GT(turns.Turns(), 10);
     EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
 }
 

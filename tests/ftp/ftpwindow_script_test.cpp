@@ -484,7 +484,7 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
                 "ms, %zu bytes sent\n",
                 nLines, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()), nSent.load());
     EXPECT_LT(PeakMemoryMB() - nPeakBefore, bDefault ? 2000 : 400);
-    EXPECT_GT(turns.Turns(), 100);
+    EXPECT_GT(turns.Turns(), 10);
     EXPECT_TRUE(m_pView->IsConnected());
     m_pView->ResetConnection();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));

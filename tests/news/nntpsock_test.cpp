@@ -376,6 +376,8 @@ TEST_F(NntpSocketTest, LongOverviewIsHandedOverInTurnsAndABusySocketDefersMessag
     ITraceSink quiet;
     TAsyncNntpSocket socket(nullptr, &quiet, 0);
     socket.m_nOperation = NntpOverview;
+    socket.m_nFirstArticle = 1;
+    socket.m_nLastArticle = 10;
     socket.m_bContinuation = 1;
     socket.m_reader.Append("7\tSeven\r\n.\r\n", 12);
     socket.m_bBusy = 1;
