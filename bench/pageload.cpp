@@ -241,7 +241,8 @@ void BM_ResizePage(benchmark::State& state)
 }
 
 // The yardsticks of the window's work on the page: the page in one go, with
-// the fonts the window uses, and w3m's dump of the same file.
+// the fonts the window uses (so after BM_LoadPage, which shows the page), and
+// w3m's dump of the same file.
 void BM_OneGo(benchmark::State& state)
 {
     QFile file(g_pagePath);

@@ -120,6 +120,10 @@ void TBrowserFileCatch::Step()
             m_nState = CATCH_FINISHED;
             return;
         }
+        // The first bytes, read to tell the type, count as received too:
+        // else the bar ends short of its end and stays.
+        if (nRead > 0 && pDocument)
+            pDocument->AddReceivedBytes(nRead);
         if (nRead == 2) {
             CString strType;
             if (m_nCacheEntry)
