@@ -33,9 +33,9 @@ public:
     void RedrawElement(Element*) override {}
     void InvalidateView() override {}
     void SetStatusText(LPCTSTR text) override { statuses.push_back(text); }
-    void SetProgress(int nExpected, int nReceived) override { progress = {nExpected, nReceived}; }
+    void SetProgress(int64_t nExpected, int64_t nReceived) override { progress = {nExpected, nReceived}; }
     std::vector<std::string> statuses;
-    std::pair<int, int> progress;
+    std::pair<int64_t, int64_t> progress;
 };
 
 class FileCatchTest : public FilterTest {
