@@ -790,7 +790,12 @@ BOOL TBrowserHttpCatch::Poll()
     const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
     ExitAction();
     if (!m_strErrorText.IsEmpty() && bCurrent) {
-        SetBrowserLocationText(pDocument->GetURLText());
+        // The page shown, or with none to go back to, the address that
+        // failed, for the user to correct or try again.
+        const CString strShown = pDocument->GetURLText();
+        URL failed = m_request;
+        failed.m_formData = CSharedString();
+        SetBrowserLocationText(strShown.IsEmpty() ? CString(failed.GetText()) : strShown);
         ShowErrorBox();
     }
     if (!m_strLocation.IsEmpty() && (m_dwFlags & CATCH_TOPLEVEL) && bCurrent) {

@@ -455,6 +455,17 @@ TEST_F(HttpCatchTest, FailedPageGivesThePreviousPageBack)
                                                 "page. The message returned was: Internal Trouble"});
 }
 
+// A page that fails with no page to go back to (the home page of a new
+// window) leaves its address in the box, for the user to correct or retry.
+TEST_F(HttpCatchTest, AFailedFirstPageLeavesItsAddress)
+{
+    CScriptedHttpServer server(
+        [](int, const std::string&) { return CScriptedHttpServer::Reply{"HTTP/1.0 500 Internal Trouble\r\n\r\n"}; });
+    Go(server.Url("/home.html"));
+    EXPECT_EQ(m_location.location, server.Url("/home.html"));
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
 // The Authorization dialog runs a message loop: a retrieval stopped while it
 // is open asks nothing more of the server and keeps no password, and one
 // deleted meanwhile is not touched when the dialog returns.
