@@ -148,8 +148,8 @@ void BM_LoadPage(benchmark::State& state)
                 const qint64 nNow = clock.elapsed();
                 CHtmlDocument* pDoc = GetCurrentBrowserDocument();
                 if (nNow - nLast > 40 && pDoc)
-                    std::fprintf(stderr, "stall %lld ms at %lld ms: %d bytes, %d elements\n", nNow - nLast, nNow,
-                                 pDoc->GetReceivedBytes(), pDoc->GetElementList().GetCount());
+                    std::fprintf(stderr, "stall %lld ms at %lld ms: %lld bytes, %d elements\n", nNow - nLast, nNow,
+                                 static_cast<long long>(pDoc->GetReceivedBytes()), pDoc->GetElementList().GetCount());
                 nLast = nNow;
             });
             trace.start(2);

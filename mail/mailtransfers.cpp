@@ -80,7 +80,7 @@ void CMailSession::StateEnd(int nStep, int nError)
     if (!m_bReleased)
         m_owner.StateEnd(*this, nStep, nError);
 }
-int CMailSession::OnMessageReceived(int nMessage, int, LPCTSTR lpszFile)
+int CMailSession::OnMessageReceived(int nMessage, uint64_t, LPCTSTR lpszFile)
 {
     return m_owner.OnMessageReceived(nMessage, lpszFile);
 }

@@ -65,7 +65,7 @@ public:
     void OnStatus(int nStep) override;
     void OnServerReply(int nStep, const char* pszReply) override;
     void StateEnd(int nStep, int nError) override;
-    int OnMessageReceived(int nMessage, int nBytes, LPCTSTR lpszFile) override;
+    int OnMessageReceived(int nMessage, uint64_t nBytes, LPCTSTR lpszFile) override;
     void OnMessageCount(int nCount) override;
     BOOL CommitReceivedMail() override;
     void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving) override;

@@ -36,7 +36,25 @@ CString GetFtpReplyReason(const CString& strReply)
         strLine = strLine.Mid(4);
     strLine.TrimLeft();
     strLine.TrimRight();
-    return strLine;
+    return ShowControlsEscaped(strLine);
+}
+
+CString ShowControlsEscaped(const CString& strText)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(size_t(strText.GetLength()));
+    for (const char c : strText.view()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            shown += "\\x";
+            shown += kHex[b >> 4];
+            shown += kHex[b & 0x0F];
+        } else {
+            shown += c;
+        }
+    }
+    return CString(shown);
 }
 
 LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst)

@@ -34,8 +34,12 @@ int TakeFtpReply(CReplyReader& reader, std::string& strReply);
 
 // The byte count a "150 Opening ... (1234 bytes)" reply gives; 0 without one.
 long GetFtpTransferSize(std::string_view reply);
-// The words of a reply's last line after its code, blanks trimmed.
+// The words of a reply's last line after its code, blanks trimmed, its
+// control characters shown escaped (a name the server echoes may hold them).
 CString GetFtpReplyReason(const CString& strReply);
+// A server's text as a box or a status line may show it: each control
+// character (below 0x20, and DEL) written as "\xHH", never as itself.
+CString ShowControlsEscaped(const CString& strText);
 
 // The family a HELP reply names; bNeedsSyst is set when only SYST can tell.
 LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst);

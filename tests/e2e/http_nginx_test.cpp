@@ -131,8 +131,8 @@ TEST_F(HttpNginx, PageIsShownAsItArrives)
     }
     EXPECT_EQ(last, m_pDoc->GetElementList().GetCount());
     EXPECT_EQ(m_view.afterLayouts, 1);
-    EXPECT_EQ(m_pDoc->GetReceivedBytes(), int(page.size()));
-    EXPECT_EQ(m_pDoc->GetExpectedBytes(), int(page.size()));
+    EXPECT_EQ(m_pDoc->GetReceivedBytes(), int64_t(page.size()));
+    EXPECT_EQ(m_pDoc->GetExpectedBytes(), int64_t(page.size()));
     // Progress with the address and the share received, then success.
     bool sawProgress = false;
     for (const std::string& s : m_view.statuses)

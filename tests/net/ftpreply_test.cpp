@@ -99,6 +99,13 @@ TEST(FtpReplyTest, SizesAndReasons)
     EXPECT_EQ(GetFtpReplyReason("550 Failed to change directory.\r\n").str(), "Failed to change directory.");
     EXPECT_EQ(GetFtpReplyReason("550-No such\r\n550-directory\r\n550  here \r\n").str(), "here");
     EXPECT_EQ(GetFtpReplyReason("550\r\n").str(), "");
+    // A name the server echoes with control characters shows them escaped.
+    EXPECT_EQ(GetFtpReplyReason("550 bad\x1b[31mname\x07: No such file.\r\n").str(),
+              "bad\\x1B[31mname\\x07: No such file.");
+    EXPECT_EQ(ShowControlsEscaped(CString("a\x7f\x01"
+                                          "b"))
+                  .str(),
+              "a\\x7F\\x01b");
 }
 
 TEST(FtpReplyTest, ServerFamiliesFromHelpAndSyst)
