@@ -148,8 +148,8 @@ void BM_LoadPage(benchmark::State& state)
                 const qint64 nNow = clock.elapsed();
                 CHtmlDocument* pDoc = GetCurrentBrowserDocument();
                 if (nNow - nLast > 40 && pDoc)
-                    std::fprintf(stderr, "stall %lld ms at %lld ms: %d bytes, %d elements\n", nNow - nLast, nNow,
-                                 pDoc->GetReceivedBytes(), pDoc->GetElementList().GetCount());
+                    std::fprintf(stderr, "stall %lld ms at %lld ms: %lld bytes, %d elements\n", nNow - nLast, nNow,
+                                 static_cast<long long>(pDoc->GetReceivedBytes()), pDoc->GetElementList().GetCount());
                 nLast = nNow;
             });
             trace.start(2);
@@ -241,7 +241,8 @@ void BM_ResizePage(benchmark::State& state)
 }
 
 // The yardsticks of the window's work on the page: the page in one go, with
-// the fonts the window uses, and w3m's dump of the same file.
+// the fonts the window uses (so after BM_LoadPage, which shows the page), and
+// w3m's dump of the same file.
 void BM_OneGo(benchmark::State& state)
 {
     QFile file(g_pagePath);

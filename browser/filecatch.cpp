@@ -113,13 +113,17 @@ void TBrowserFileCatch::Step()
         try {
             const DWORD nLength = m_pInput->GetLength();
             if (pDocument)
-                pDocument->AddExpectedBytes(int(std::min<DWORD>(nLength, 0x7FFFFFFF)));
+                pDocument->AddExpectedBytes(int64_t(nLength));
             nRead = int(m_pInput->Read(m_pSink->GetBuffer(), UINT(std::min(2, m_pSink->GetBufferSpace()))));
         } catch (const CException&) {
             OnStatusText("Could not open file");
             m_nState = CATCH_FINISHED;
             return;
         }
+        // The first bytes, read to tell the type, count as received too:
+        // else the bar ends short of its end and stays.
+        if (nRead > 0 && pDocument)
+            pDocument->AddReceivedBytes(nRead);
         if (nRead == 2) {
             CString strType;
             if (m_nCacheEntry)

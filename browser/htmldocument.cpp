@@ -404,8 +404,8 @@ void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
     if (source.empty()) {
         // The announced length, as far as it is believable, with room for
         // line ends that become two bytes: the text is not copied as it grows.
-        constexpr size_t kMostReserved = 16 << 20;
-        const size_t n = std::min(std::max(size_t(nLength), size_t(std::max(m_nExpected, 0))), kMostReserved);
+        constexpr int64_t kMostReserved = 16 << 20;
+        const size_t n = size_t(std::min<int64_t>(std::max<int64_t>(nLength, m_nExpected), kMostReserved));
         source.reserve(n + n / 16);
     }
     if (m_page.m_bSourceEndsInCR) {
@@ -640,16 +640,25 @@ void CHtmlDocument::GetText(int nMode, std::string& out)
         p->WriteRtf(nMode, out);
 }
 
-void CHtmlDocument::AddReceivedBytes(int n)
+namespace {
+// A sum of a peer's numbers that cannot overflow: each is at most 2^62.
+int64_t AddBytes(int64_t nSum, int64_t n)
 {
-    m_nReceived += n;
+    constexpr int64_t kMost = int64_t(1) << 62;
+    return std::min(nSum + std::clamp<int64_t>(n, 0, kMost), kMost);
+}
+}  // namespace
+
+void CHtmlDocument::AddReceivedBytes(int64_t n)
+{
+    m_nReceived = AddBytes(m_nReceived, n);
     if (m_pView)
         m_pView->SetProgress(m_nExpected, m_nReceived);
 }
 
-void CHtmlDocument::AddExpectedBytes(int n)
+void CHtmlDocument::AddExpectedBytes(int64_t n)
 {
-    m_nExpected += n;
+    m_nExpected = AddBytes(m_nExpected, n);
     if (m_pView)
         m_pView->SetProgress(m_nExpected, m_nReceived);
 }

@@ -2,6 +2,7 @@
 // shown. It drives its view as elements arrive and keeps nine recently shown
 // pages in memory so that going back and forth does not fetch them again.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +124,7 @@ public:
     virtual void RedrawElement(Element* pElement) = 0;
     virtual void InvalidateView() = 0;
     virtual void SetStatusText(LPCTSTR /*pszText*/) {}
-    virtual void SetProgress(int /*nExpected*/, int /*nReceived*/) {}
+    virtual void SetProgress(int64_t /*nExpected*/, int64_t /*nReceived*/) {}
     // The child windows of form controls of a page that is put away.
     virtual void HideControl(Element* /*pControl*/) {}
     // The window form controls are made in; none when the view has no
@@ -209,8 +210,10 @@ public:
     Element_IMG* GetImage(int n) const { return m_page.m_images[size_t(n)]; }
     int GetImageCount() const { return int(m_page.m_images.size()); }
 
-    void AddReceivedBytes(int n);
-    void AddExpectedBytes(int n);
+    // The page's bytes and those its retrievals announce (a peer's numbers:
+    // 64-bit, negative ones count nothing).
+    void AddReceivedBytes(int64_t n);
+    void AddExpectedBytes(int64_t n);
     void ResetProgress();
     int StopLoading();
     int CancelTasks();
@@ -234,8 +237,8 @@ public:
     // Drops what waits to be laid out (the page goes), or lays it all out
     // and finishes the page at once (bLayOut).
     void SettleLayout(BOOL bLayOut);
-    int GetReceivedBytes() const { return m_nReceived; }
-    int GetExpectedBytes() const { return m_nExpected; }
+    int64_t GetReceivedBytes() const { return m_nReceived; }
+    int64_t GetExpectedBytes() const { return m_nExpected; }
     CPageState& GetPageState() { return m_page; }
 
 protected:
@@ -269,8 +272,8 @@ protected:
     int m_nRelayoutEnd = 0;
     Element* m_pRelayoutElement = nullptr;
     BOOL m_bCoverView = FALSE;
-    int m_nReceived = 0;
-    int m_nExpected = 0;
+    int64_t m_nReceived = 0;
+    int64_t m_nExpected = 0;
     int m_nFindElement = 0;
     int m_nFindOffset = 0;
     IHtmlPageView* m_pView = nullptr;

@@ -40,6 +40,7 @@
 #include "scene/sprite.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace {
@@ -407,11 +408,15 @@ CString CHtmlFrame::GetLocationText() const
 
 void CHtmlFrame::SetStatusText(LPCTSTR pszText) { SetMessageText(pszText ? pszText : ""); }
 
-void CHtmlFrame::SetProgress(int nExpected, int nReceived)
+void CHtmlFrame::SetProgress(int64_t nExpected, int64_t nReceived)
 {
-    if (nExpected != m_wndStatusBar.GetRange())
-        m_wndStatusBar.SetRange(nExpected);
-    m_wndStatusBar.SetPosition(nReceived);
+    // The bar counts kilobytes once the bytes no longer fit an int.
+    const bool bKilobytes = nExpected > INT_MAX || nReceived > INT_MAX;
+    const int nRange = int(std::clamp<int64_t>(bKilobytes ? nExpected / 1024 : nExpected, 0, INT_MAX));
+    const int nPosition = int(std::clamp<int64_t>(bKilobytes ? nReceived / 1024 : nReceived, 0, INT_MAX));
+    if (nRange != m_wndStatusBar.GetRange())
+        m_wndStatusBar.SetRange(nRange);
+    m_wndStatusBar.SetPosition(nPosition);
 }
 
 void CHtmlFrame::SetErrorBox(LPCTSTR pszText, LPCTSTR pszCaption)

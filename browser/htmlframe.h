@@ -91,7 +91,7 @@ public:
     void SetLocationText(LPCTSTR pszText);
     CString GetLocationText() const;
     void SetStatusText(LPCTSTR pszText);
-    void SetProgress(int nExpected, int nReceived) override;
+    void SetProgress(int64_t nExpected, int64_t nReceived) override;
     // The retrieval's error box, shown by command 33424.
     void SetErrorBox(LPCTSTR pszText, LPCTSTR pszCaption);
     // Every history entry's title, the list keeping its sorted order.

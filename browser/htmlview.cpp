@@ -457,7 +457,7 @@ void CHtmlView::SetStatusText(LPCTSTR pszText)
         pFrame->SetMessageText(pszText);
 }
 
-void CHtmlView::SetProgress(int nExpected, int nReceived)
+void CHtmlView::SetProgress(int64_t nExpected, int64_t nReceived)
 {
     if (m_bEmbedded)
         return;

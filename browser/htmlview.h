@@ -24,7 +24,7 @@ BOOL PickWordAt(Element_TEXT* pRun, CDC* pDC, CPoint ptDoc, CString& strWord);
 class IPageProgress {
 public:
     virtual ~IPageProgress() = default;
-    virtual void SetProgress(int nExpected, int nReceived) = 0;
+    virtual void SetProgress(int64_t nExpected, int64_t nReceived) = 0;
 };
 
 class CHtmlView : public CScrollView,
@@ -53,7 +53,7 @@ public:
     void SetStatusText(LPCTSTR pszText) override;
     void HideControl(Element* pControl) override;
     CWnd* GetControlParent() override { return GetSafeHwnd() ? this : nullptr; }
-    void SetProgress(int nExpected, int nReceived) override;
+    void SetProgress(int64_t nExpected, int64_t nReceived) override;
 
     // ISelectionView
     void EraseElementRect(CDC* pDC, const CRect& rc) override;

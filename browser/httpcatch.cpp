@@ -23,8 +23,11 @@
 #include "scene/imagedecoder.h"
 #include "resources/templates.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -442,6 +445,7 @@ BOOL TBrowserHttpCatch::Start(const URL& url)
     m_request = url;
     m_nRedirects = g_nRedirectDepth;
     m_nState = CATCH_RUNNING;
+    m_nPageLimit = int64_t(GetMaxPageMB()) * 1024 * 1024;
     // A line break in an address never reaches a request.
     if (!url.IsSendable() || url.m_nScheme != SCHEME_HTTP) {
         TraceFormat("TBrowserHttpCatch::Start: refused %s\n", url.GetText().c_str());
@@ -458,6 +462,7 @@ void TBrowserHttpCatch::OnStatus(int)
 {
     m_nContentLength = 0;
     m_nReceived = 0;
+    m_nBodyBytes = 0;
     CString strAddress = m_request.GetText();
     UrlDecodeText(strAddress);
     if (const int nQuery = strAddress.Find('?'); nQuery > 0)
@@ -520,10 +525,13 @@ void TBrowserHttpCatch::Process(int nCount)
             return;
         }
         if (const char* pszLength = m_pHeader->Find("Content-length")) {
-            m_nContentLength = std::strtol(pszLength, nullptr, 10);
+            // A length is 64-bit; a negative one, or one past 2^62, is none.
+            errno = 0;
+            const long long nLength = std::strtoll(pszLength, nullptr, 10);
+            m_nContentLength = errno == 0 && nLength > 0 && nLength <= (1LL << 62) ? int64_t(nLength) : 0;
             CHtmlDocument* pDocument = GetDocument();
             if (pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT) && m_nContentLength > 0)
-                pDocument->AddExpectedBytes(int(m_nContentLength));
+                pDocument->AddExpectedBytes(m_nContentLength);
             m_nReceived = 0;
         }
         ProcessBody(nBody);
@@ -560,6 +568,48 @@ void TBrowserHttpCatch::ProcessBody(int nBody)
     }
     if (nBody <= 0)
         return;
+    // A page is kept in memory: beyond its bound nothing more is taken.
+    BOOL bCut = FALSE;
+    if (m_nPageLimit > 0 && IsPageSink() && m_nBodyBytes + nBody > m_nPageLimit) {
+        nBody = int(std::max<int64_t>(m_nPageLimit - m_nBodyBytes, 0));
+        bCut = TRUE;
+    }
+    m_nBodyBytes += nBody;
+    if (nBody > 0)
+        FeedBody(nBody);
+    if (bCut)
+        CutAtPageLimit();
+}
+
+BOOL TBrowserHttpCatch::IsPageSink() const { return dynamic_cast<CHtmlParser*>(m_pSink) != nullptr || IsImageSink(); }
+
+void TBrowserHttpCatch::CutAtPageLimit()
+{
+    const int nMB = int(m_nPageLimit / (1024 * 1024));
+    CString strText;
+    strText.Format("The server %s sent more than %d MB for %s, the most a page may have, so the retrieval was "
+                   "stopped there; what arrived is shown. The limit is the key MaxPageMB of section [Network] of "
+                   "Velnaro.ini.",
+                   m_request.m_host.GetText(), nMB, IsImageSink() ? "an image" : "one page");
+    CHtmlDocument* pDocument = GetDocument();
+    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
+        SetErrorBox(strText, "Page too large");
+    DropSocket();
+    // What arrived is not all of it: nothing of it is kept in the cache.
+    if (m_pCacheEntry) {
+        CacheWriter().CloseCacheEntry(m_pCacheEntry, IDiskCacheWriter::CloseDiscard);
+        m_pCacheEntry = nullptr;
+    }
+    // The page ends as one that arrived: it stays shown.
+    m_dwFlags |= CATCH_SUCCEEDED;
+    if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
+        m_pSink->End();
+    OnStatusText(strText);
+    m_nState = CATCH_FINISHED;
+}
+
+void TBrowserHttpCatch::FeedBody(int nBody)
+{
     if (m_pCacheEntry)
         CacheWriter().CacheWrite(m_pCacheEntry, m_pSink->GetBuffer(), nBody);
     CHtmlDocument* pDocument = GetDocument();
@@ -741,7 +791,12 @@ BOOL TBrowserHttpCatch::Poll()
     const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
     ExitAction();
     if (!m_strErrorText.IsEmpty() && bCurrent) {
-        SetBrowserLocationText(pDocument->GetURLText());
+        // The page shown, or with none to go back to, the address that
+        // failed, for the user to correct or try again.
+        const CString strShown = pDocument->GetURLText();
+        URL failed = m_request;
+        failed.m_formData = CSharedString();
+        SetBrowserLocationText(strShown.IsEmpty() ? CString(failed.GetText()) : strShown);
         ShowErrorBox();
     }
     if (!m_strLocation.IsEmpty() && (m_dwFlags & CATCH_TOPLEVEL) && bCurrent) {

@@ -4,6 +4,7 @@
 // with Basic authentication, reports server errors, picks the sink by
 // content, writes the disk cache and feeds the sink.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -119,8 +120,16 @@ public:
 
 private:
     void ProcessBody(int nBody);
+    // Hands the first nBody bytes of the buffer to the cache and the sink.
+    void FeedBody(int nBody);
     // Ends the retrieval of a header beyond its bounds, and says so.
     void RefuseHeader();
+    // Whether what the sink takes stays in memory (a page or an image, not
+    // a file being downloaded), so the page bound applies to it.
+    BOOL IsPageSink() const;
+    // Ends a page that went on beyond the bound: what arrived stays shown,
+    // and the user is told why the rest did not come.
+    void CutAtPageLimit();
     void DropSocket();
     void SetServerError(const CString& strReason);
 
@@ -129,8 +138,14 @@ private:
     CHeader* m_pHeader = nullptr;
     CCacheEntry* m_pCacheEntry = nullptr;
     CString m_strLocation;
-    long m_nContentLength = 0;
-    long m_nReceived = 0;
+    // The body's announced length (0 when none, or not believable) and the
+    // bytes received, both a peer's numbers: 64-bit.
+    int64_t m_nContentLength = 0;
+    int64_t m_nReceived = 0;
+    // The body bytes handed to the sink, and the most a page may have (0:
+    // no bound).
+    int64_t m_nBodyBytes = 0;
+    int64_t m_nPageLimit = 0;
     CString m_strProgressFormat;
     CString m_strProgressText;
     CString m_strTypeText;

@@ -3,9 +3,11 @@
 #include "common/dates.h"
 #include "platform/base/codepage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -311,7 +313,7 @@ void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArr
     }
 }
 
-CString CFtpDirEntry::FormatSize(DWORD nSize)
+CString CFtpDirEntry::FormatSize(uint64_t nSize)
 {
     CString strText;
     if (nSize < 1000) {
@@ -333,8 +335,12 @@ CString CFtpDirEntry::FormatSize(DWORD nSize)
         strText.Format("%5dM", int(m + 0.5));
     else if (const double g = m / 1024; g < 9.9)
         strText.Format("%5.1fG", g);
-    else
+    else if (g < 1000)
         strText.Format("%5dG", int(g + 0.5));
+    else if (const double t = g / 1024; t < 9.9)
+        strText.Format("%5.1fT", t);
+    else
+        strText.Format("%5.0fT", t);
     return strText;
 }
 
@@ -344,43 +350,41 @@ CString GetExtensionKey(const CString& strName)
     return nDot < 0 ? CString(" ") : strName.Mid(nDot + 1);
 }
 
-namespace {
-
-// Negative, zero or positive as a comes before, with or after b.
-int CompareEntries(const CFtpDirEntry& a, const CFtpDirEntry& b, int nSortKey)
-{
-    switch (nSortKey) {
-    case FTP_SORT_DATE: {
-        const auto ta = int32_t(a.m_time), tb = int32_t(b.m_time);
-        return ta < tb ? -1 : ta > tb;
-    }
-    case FTP_SORT_SIZE: {
-        const auto sa = uint32_t(a.m_nSize), sb = uint32_t(b.m_nSize);
-        return sa < sb ? -1 : sa > sb;
-    }
-    case FTP_SORT_EXTENSION: return GetExtensionKey(a.m_strName).CompareNoCase(GetExtensionKey(b.m_strName));
-    default: return a.m_strName.CompareNoCase(b.m_strName);
-    }
-}
-
-}  // namespace
-
 void SortEntries(CObArray& entries, int nSortKey)
 {
-    const int n = int(entries.GetSize());
-    int h = 1;
-    while (h <= n / 9)
-        h = 3 * h + 1;
-    for (; h > 0; h /= 3) {
-        for (int i = h; i < n; ++i) {
-            CObject* pTaken = entries[i];
-            const auto& taken = *static_cast<CFtpDirEntry*>(pTaken);
-            int j = i;
-            while (j >= h && CompareEntries(taken, *static_cast<CFtpDirEntry*>(entries[j - h]), nSortKey) < 0) {
-                entries[j] = entries[j - h];
-                j -= h;
-            }
-            entries[j] = pTaken;
+    // A merge sort on keys taken out once (names and extensions without
+    // regard to case in the code page, times as signed 32-bit numbers,
+    // sizes as unsigned 64-bit ones): a listing of a hundred thousand entries
+    // sorts in a blink, and entries with equal keys keep the order they
+    // came in.
+    struct CKeyed {
+        std::string text;
+        uint64_t number = 0;
+        CObject* pEntry = nullptr;
+    };
+    const auto folded = [](const CString& str) {
+        std::string s(str.c_str());  // up to the first NUL, as CompareNoCase reads it
+        for (char& c : s)
+            c = char(CharLower1252(BYTE(c)));
+        return s;
+    };
+    std::vector<CKeyed> keyed(size_t(entries.GetSize()));
+    for (int i = 0; i < entries.GetSize(); ++i) {
+        const auto& entry = *static_cast<const CFtpDirEntry*>(entries[i]);
+        CKeyed& k = keyed[size_t(i)];
+        k.pEntry = entries[i];
+        switch (nSortKey) {
+        // Times as signed 32-bit numbers, shifted so that they order unsigned.
+        case FTP_SORT_DATE: k.number = uint64_t(int64_t(int32_t(entry.m_time)) + (int64_t(1) << 31)); break;
+        case FTP_SORT_SIZE: k.number = uint64_t(entry.m_nSize); break;
+        case FTP_SORT_EXTENSION: k.text = folded(GetExtensionKey(entry.m_strName)); break;
+        default: k.text = folded(entry.m_strName); break;
         }
     }
+    const bool bNumber = nSortKey == FTP_SORT_DATE || nSortKey == FTP_SORT_SIZE;
+    std::stable_sort(keyed.begin(), keyed.end(), [bNumber](const CKeyed& a, const CKeyed& b) {
+        return bNumber ? a.number < b.number : a.text < b.text;
+    });
+    for (int i = 0; i < entries.GetSize(); ++i)
+        entries[i] = keyed[size_t(i)].pEntry;
 }

@@ -26,8 +26,8 @@ public:
     void SetServerName(std::string_view name);
 
     // The size column's text: a number right-aligned in five places and its
-    // unit, K, M or G.
-    static CString FormatSize(DWORD nSize);
+    // unit, K, M, G or T. Sizes are a server's numbers: 64-bit.
+    static CString FormatSize(uint64_t nSize);
 
     // The name in the program's code page, as it is shown and as the local
     // side names a copy; a remote entry also keeps the server's own bytes,
@@ -97,7 +97,8 @@ void FormatEntryDateTime(time_t t, CString& strDate, CString& strTime);
 
 // Sort keys of the FTP window's lists.
 enum { FTP_SORT_NAME = 0, FTP_SORT_DATE = 1, FTP_SORT_SIZE = 2, FTP_SORT_EXTENSION = 3 };
-// Orders an array of entries by the key (Shell sort, gaps 1, 4, 13, ...).
+// Orders an array of entries by the key; entries with equal keys keep their
+// order.
 void SortEntries(CObArray& entries, int nSortKey);
 // The text after the last "." of a name, or a single space when it has none.
 CString GetExtensionKey(const CString& strName);

@@ -211,7 +211,7 @@ void CFtpTransfer::ForgetConnection()
     TFtpClientSocket* pConnection = m_pConnection;
     m_pConnection = nullptr;
     if (pConnection)
-        PostMessage(WM_FTP_CLOSECONNECTION, 0, reinterpret_cast<LPARAM>(pConnection));
+        PostReleaseMessage(m_hWnd, WM_FTP_CLOSECONNECTION, 0, reinterpret_cast<LPARAM>(pConnection));
 }
 
 LRESULT CFtpTransfer::OnCloseConnection(WPARAM, LPARAM lParam)
@@ -245,6 +245,10 @@ void CFtpTransfer::OnStatus(int nCommand)
     case FTP_LIST:
         // A listing always starts from an empty list.
         ClearRemoteEntries();
+        m_nListLines = 0;
+        m_nListBytes = 0;
+        m_strListCut.Empty();
+        m_dwListShown = GetTickCount();
         bText = FALSE;
         break;
     case FTP_RETR:
@@ -501,6 +505,34 @@ void CFtpTransfer::OnError(int nCommand, const char* pszText)
 
 void CFtpTransfer::OnListData(int nCount)
 {
+    if (!m_strListCut.IsEmpty())
+        return;  // stopped: what still comes is not taken
+    nCount = std::max(nCount, 0);
+    // The lines beyond the bound, and the bytes, are not taken: the line
+    // the bound falls in goes whole.
+    BOOL bOver = FALSE;
+    const char* pNew = m_listBuffer.get() + m_nListFill;
+    int nLastEnd = -1;
+    for (int i = 0; i < nCount; ++i) {
+        if (pNew[i] != '\n')
+            continue;
+        if (m_nListLines >= m_nListingLineLimit) {
+            bOver = TRUE;
+            break;
+        }
+        ++m_nListLines;
+        nLastEnd = i;
+    }
+    if (bOver) {
+        nCount = nLastEnd + 1;
+        if (nLastEnd < 0)
+            m_nListFill = 0;  // the line begun before is the one beyond
+    }
+    if (m_nListBytes + uint64_t(nCount) > m_nListingByteLimit) {
+        nCount = int(m_nListingByteLimit - std::min(m_nListBytes, m_nListingByteLimit));
+        bOver = TRUE;
+    }
+    m_nListBytes += uint64_t(nCount);
     m_nListFill += nCount;
     if (m_nListFill > kListBufferSize - 1)
         m_nListFill = kListBufferSize - 1;
@@ -513,11 +545,51 @@ void CFtpTransfer::OnListData(int nCount)
     // A line longer than the whole buffer cannot be a listing line: it goes.
     if (nRest >= kListBufferSize - 1) {
         m_nListFill = 0;
+    } else {
+        std::memmove(pBuffer, p, size_t(nRest));
+        m_nListFill = nRest;
+        pBuffer[m_nListFill] = '\0';
+    }
+    if (bOver) {
+        CutListing();
         return;
     }
-    std::memmove(pBuffer, p, size_t(nRest));
-    m_nListFill = nRest;
-    pBuffer[m_nListFill] = '\0';
+    // A long listing tells how far it got a few times a second.
+    if (const DWORD dwNow = GetTickCount(); dwNow - m_dwListShown >= kProgressMs) {
+        m_dwListShown = dwNow;
+        CString strText;
+        strText.Format("Receiving the directory listing: %d entries",
+                       int(m_remoteDirectories.GetSize() + m_remoteFiles.GetSize()));
+        SetStatusText(strText);
+    }
+}
+
+void CFtpTransfer::CutListing()
+{
+    const BOOL bOperation = m_state == FtpTransferState::downloading || m_state == FtpTransferState::deleting;
+    m_strListCut.Format("The server's listing of %s went on beyond %d lines or %d MB, more than any directory has, so "
+                        "it was stopped there; %s",
+                        (const char*)ShowControlsEscaped(FromServerName(m_strRemoteDirectory)), m_nListingLineLimit,
+                        int(m_nListingByteLimit / (1024 * 1024)),
+                        bOperation ? "the copy or delete that needed it was stopped too, and the entries that arrived "
+                                     "are shown."
+                                   : "the entries that arrived are shown.");
+    m_nListFill = 0;
+    if (m_pConnection && !m_bStopRequested) {
+        m_bStopRequested = TRUE;
+        m_pConnection->Abort();
+    }
+}
+
+void CFtpTransfer::TellListingCut()
+{
+    if (m_strListCut.IsEmpty())
+        return;
+    const CString strText = m_strListCut;
+    m_strListCut.Empty();
+    View().RemoteListReady();
+    SetStatusText(strText);
+    FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFtpTransfer::ShowTransferProgress(const char* pszVerb, long nDone, long nSize)
@@ -578,6 +650,7 @@ void CFtpTransfer::OnTransferAborted()
     SetStatusText(kReady);
     View().StateChanged();
     ReportSkippedNames();
+    TellListingCut();
 }
 
 void CFtpTransfer::OnSiteRefused(const char* pszHost)
@@ -1144,18 +1217,15 @@ void CFtpTransfer::ReportSkippedNames()
         return;
     std::vector<CString> names;
     names.swap(m_skippedNames);
-    // A name is shown as it came, its control characters made visible.
+    // A name is shown as it came, its control characters escaped.
     constexpr size_t kShown = 20;
     CString strText = "These items were passed over: their names cannot be used on this computer or sent to the "
                       "server.\n";
     for (size_t i = 0; i < names.size() && i < kShown; ++i) {
         std::string name = names[i].str();
-        for (char& c : name)
-            if ((unsigned char)c < 0x20 || c == 0x7F)
-                c = '?';
         if (name.size() > 100)
             name = name.substr(0, 100) + "...";
-        strText += "\n" + CString(name);
+        strText += "\n" + ShowControlsEscaped(CString(name));
     }
     if (names.size() > kShown) {
         CString strMore;

@@ -57,6 +57,12 @@ public:
 
 class CFtpTransfer : public CWnd, public TFtpClientSink {
 public:
+    // The most one directory listing may have, in lines and in bytes: far
+    // above any real directory. A listing that goes on beyond either is
+    // stopped there, with a message, and what arrived is shown.
+    static constexpr int kDefaultListingLines = 100000;
+    static constexpr uint64_t kDefaultListingBytes = uint64_t(16) * 1024 * 1024;
+
     // Without a view nothing is shown; the message box still asks.
     explicit CFtpTransfer(IFtpTransferView* pView = nullptr);
     ~CFtpTransfer() override;
@@ -104,6 +110,12 @@ public:
     BOOL CreateTransferFile(const CString& strName);
     // A local job of the window's own (deleting there) keeps the engine busy.
     void SetLocalBusy(BOOL bBusy);
+    // The bounds of a listing (the defaults unless set).
+    void SetListingLimits(int nLines, uint64_t nBytes)
+    {
+        m_nListingLineLimit = nLines;
+        m_nListingByteLimit = nBytes;
+    }
 
     FtpTransferState GetState() const { return m_state; }
     BOOL IsBusy() const { return m_state != FtpTransferState::idle; }
@@ -174,6 +186,10 @@ private:
     void ShowTransferProgress(const char* pszVerb, long nDone, long nSize);
     void ShowRemoteDirectory(const CString& strDirectory);
     void ForgetConnection();
+    // The listing went on beyond its bounds: it is stopped (ABOR), and the
+    // end of the abort shows what arrived and says why.
+    void CutListing();
+    void TellListingCut();
 
     IFtpTransferView* m_pView = nullptr;
     TFtpClientSocket* m_pConnection = nullptr;
@@ -207,6 +223,14 @@ private:
     // entries read.
     std::unique_ptr<char[]> m_listBuffer;
     int m_nListFill = 0;
+    // What the listing brought so far, its bounds, and the message of one
+    // stopped at them (told once the abort is over).
+    int m_nListLines = 0;
+    uint64_t m_nListBytes = 0;
+    int m_nListingLineLimit = kDefaultListingLines;
+    uint64_t m_nListingByteLimit = kDefaultListingBytes;
+    CString m_strListCut;
+    DWORD m_dwListShown = 0;
     CObArray m_remoteDirectories, m_remoteFiles;
 
     // The file a download writes: a temporary beside its target, synced and

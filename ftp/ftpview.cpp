@@ -21,6 +21,8 @@
 #include "resources/templates.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CFTPView, CFormView)
@@ -54,6 +56,7 @@ BEGIN_MESSAGE_MAP(CFTPView, CFormView)
     ON_WM_SIZE()
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_FTP_VIRUSCHECKED, OnVirusChecked)
+    ON_MESSAGE(WM_FTP_FILLMORE, OnFillMore)
     ON_COMMAND(ID_FTP_CONNECT, OnConnect)
     ON_COMMAND(ID_FTP_CONNECT_POPUP, OnConnect)
     ON_BN_CLICKED(IDC_FTP_CONNECT_BUTTON, OnConnect)
@@ -379,14 +382,14 @@ void CFTPView::SelectAllRows(CColumnList* pList)
 }
 
 namespace {
-void AddEntryRows(CColumnList& list, CObArray& entries, BOOL bDirectories)
+void AddEntryRows(CColumnList& list, CObArray& entries, BOOL bDirectories, int nFrom = 0, int nTo = INT_MAX)
 {
-    for (int i = 0; i < entries.GetSize(); ++i) {
+    for (int i = nFrom; i < entries.GetSize() && i < nTo; ++i) {
         auto* pEntry = static_cast<CFtpDirEntry*>(entries[i]);
         CString strDate, strTime, strAttributes;
         pEntry->GetDateTimeText(strDate, strTime);
         pEntry->GetAttributeText(strAttributes);
-        const CString strSize = bDirectories ? CString() : CFtpDirEntry::FormatSize(DWORD(pEntry->m_nSize));
+        const CString strSize = bDirectories ? CString() : CFtpDirEntry::FormatSize(pEntry->m_nSize);
         const int nRow = list.AddRow({pEntry->m_strName, strSize, strDate, strTime, strAttributes},
                                      reinterpret_cast<DWORD_PTR>(pEntry));
         list.SetRowPicture(nRow, bDirectories ? IDB_FOLDER_CLOSED : IDB_FTP_FILE);
@@ -416,8 +419,48 @@ void CFTPView::FillLocalList()
 
 void CFTPView::FillRemoteList()
 {
-    if (m_lists[1].m_hWnd)
-        FillList(m_lists[1], m_transfer.GetRemoteDirectories(), m_transfer.GetRemoteFiles(), m_nSortKey, IsConnected());
+    ++m_nRemoteFill;
+    m_nRemoteFillNext = 0;
+    if (!m_lists[1].m_hWnd)
+        return;
+    CColumnList& list = m_lists[1];
+    list.DeleteAllRows();
+    if (!IsConnected())
+        return;
+    const int nParent = list.AddRow({"", "", "", "", ""}, 0);
+    list.SetRowPicture(nParent, IDB_FTP_PARENT);
+    SortEntries(m_transfer.GetRemoteDirectories(), m_nSortKey);
+    SortEntries(m_transfer.GetRemoteFiles(), m_nSortKey);
+    // A tree copy or delete selects the whole list at once: it is filled
+    // whole; any other listing shows in turns.
+    const FtpTransferState state = m_transfer.GetState();
+    const BOOL bWhole = state == FtpTransferState::downloading || state == FtpTransferState::deleting;
+    AddRemoteRows(bWhole ? INT_MAX : kRowsPerTurn);
+}
+
+void CFTPView::AddRemoteRows(int nMost)
+{
+    CColumnList& list = m_lists[1];
+    CObArray& dirs = m_transfer.GetRemoteDirectories();
+    CObArray& files = m_transfer.GetRemoteFiles();
+    const int nDirs = int(dirs.GetSize());
+    const int nAll = nDirs + int(files.GetSize());
+    const int nFrom = m_nRemoteFillNext;
+    const int nTo = int(std::min<int64_t>(int64_t(nFrom) + nMost, nAll));
+    if (nFrom < nDirs)
+        AddEntryRows(list, dirs, TRUE, nFrom, std::min(nTo, nDirs));
+    if (nTo > nDirs)
+        AddEntryRows(list, files, FALSE, std::max(nFrom, nDirs) - nDirs, nTo - nDirs);
+    m_nRemoteFillNext = nTo;
+    if (nTo < nAll)
+        PostMessage(WM_FTP_FILLMORE, m_nRemoteFill, 0);
+}
+
+LRESULT CFTPView::OnFillMore(WPARAM wParam, LPARAM)
+{
+    if (wParam == m_nRemoteFill && m_lists[1].m_hWnd && IsConnected())
+        AddRemoteRows(kRowsPerTurn);
+    return 0;
 }
 
 void CFTPView::Sort(int nKey)

@@ -115,7 +115,11 @@ public:
     void ShowProgress(int nRange, int nPosition) override { SetProgress(nRange, nPosition); }
     void EnableStop(BOOL bEnable) override;
     void StateChanged() override { UpdateButtons(); }
-    void RemoteListCleared() override { ClearList(GetRemoteList()); }
+    void RemoteListCleared() override
+    {
+        ++m_nRemoteFill;  // a fill still in turns ends
+        ClearList(GetRemoteList());
+    }
     void RemoteListReady() override;
     void ShowRemoteDirectory(const CString& strDirectory) override;
     void LocalDirectoryChanged(BOOL bCopied) override;
@@ -145,6 +149,10 @@ public:
     // Each drive's own current directory, by the drive's root.
     CMapStringToString m_driveDirectories;
     int m_nSortKey = 0;
+    // The remote list's fill in turns: its number (a new fill or a cleared
+    // list ends an older one) and the entry the next turn starts at.
+    WPARAM m_nRemoteFill = 0;
+    int m_nRemoteFillNext = 0;
 
     // The status texts of the received files' checks still running, oldest
     // first (they end in the order they began).
@@ -191,6 +199,7 @@ protected:
     afx_msg void OnLocalDrop() { EndDrag(FTP_PANE_LOCAL); }
     afx_msg void OnRemoteDrop() { EndDrag(FTP_PANE_REMOTE); }
     afx_msg LRESULT OnVirusChecked(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFillMore(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateConnect(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisconnect(CCmdUI* pCmdUI);
     afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
@@ -203,6 +212,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Rows a turn adds to the remote list: a listing of many thousands is
+    // shown in turns, the window answering between them.
+    static constexpr int kRowsPerTurn = 1000;
+    // Adds up to nMost rows of the remote entries from where the fill
+    // stands; the rest goes on at the next turn.
+    void AddRemoteRows(int nMost);
     void Sort(int nKey);
     // Dragging from a pane's list: items dropped on the other list are
     // copied there.

@@ -524,6 +524,14 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
     const CString strDirectory = strPath.Left(strPath.ReverseFind('/') + 1);
     // Headers whose bodies are in place already are read where they are.
     const CString strRead = FinishInterruptedCompression(strDirectory) ? strDirectory + kNewHeaderName : strPath;
+    // Anything but a file in the index's place (a directory, a FIFO) is a
+    // damaged store as a cut index is: kept aside with its body file, and
+    // the user is told the same, the reload of the backup included.
+    if (const PathKind kind = GetPathKind(strRead); kind == PathKind::directory || kind == PathKind::other) {
+        DeleteAll();
+        OnDamagedStore(strRead);
+        return 0;
+    }
     switch (ReadArchiveFile(
         strRead, [this](CArchive& ar) { Serialize(ar); }, readCallerKeepsDamaged)) {
     case DataFileRead::loaded: break;

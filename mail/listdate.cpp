@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace {
+
+// A number of a date as a sender wrote it, held within a million either way
+// (any larger is no day, month, year or time of one) so that no arithmetic
+// on it can overflow.
+int DateNumber(const char* psz)
+{
+    const long long n = std::strtoll(psz, nullptr, 10);
+    return int(std::clamp<long long>(n, -1000000, 1000000));
+}
 const char* const kWeekdays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
 // At most seven words split at blanks and commas (a run counts as one); a
@@ -69,17 +79,17 @@ DateParts ParseDate(LPCTSTR lpszDate)
                 break;
             }
     const auto word = [&](size_t k) { return i + k < words.size() ? words[i + k] : std::string(); };
-    const int nDay = std::atoi(word(0).c_str());
+    const int nDay = DateNumber(word(0).c_str());
     d.nDay = nDay >= 1 && nDay <= 31 ? nDay : 0;
     const std::string month = word(1);
-    const int nMonth = std::atoi(month.c_str());
+    const int nMonth = DateNumber(month.c_str());
     if (IsNumber(month) && nMonth >= 1 && nMonth <= 12) {
         d.nMonth = nMonth;
     } else if (const int nNamed = MonthFromName(month)) {
         d.nMonth = nNamed;
         d.pszMonth = MonthAbbreviation(nNamed);
     }
-    d.nYear = FullYear(std::atoi(word(2).c_str()));
+    d.nYear = FullYear(DateNumber(word(2).c_str()));
     d.strTime = word(3).substr(0, 8);
     d.strZone = word(4);
     return d;
@@ -105,8 +115,19 @@ CString FormatListDate(LPCTSTR lpszDate)
 CString ListDateSortKey(LPCTSTR lpszDate)
 {
     const DateParts d = ParseDate(lpszDate);
+    // "hh:mm:ss", each held as the date's other numbers are.
     int h = 0, m = 0, s = 0;
-    std::sscanf(d.strTime.c_str(), "%d:%d:%d", &h, &m, &s);
+    const char* pTime = d.strTime.c_str();
+    for (int* pPart : {&h, &m, &s}) {
+        char* pEnd = nullptr;
+        const long long n = std::strtoll(pTime, &pEnd, 10);
+        if (pEnd == pTime)
+            break;
+        *pPart = int(std::clamp<long long>(n, -1000000, 1000000));
+        pTime = *pEnd == ':' ? pEnd + 1 : pEnd;
+        if (*pEnd != ':')
+            break;
+    }
     int nZone = 0;
     ZoneMinutes(d.strZone, nZone);  // a zone it cannot read counts as UTC
     const long long days = DaysFromCivil(d.nYear, unsigned(d.nMonth ? d.nMonth : 1), unsigned(d.nDay ? d.nDay : 1));

@@ -6,6 +6,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
 #include <algorithm>
@@ -79,7 +80,7 @@ void CMailSession::StateEnd(int nStep, int nError)
     if (!m_bReleased)
         m_owner.StateEnd(*this, nStep, nError);
 }
-int CMailSession::OnMessageReceived(int nMessage, int, LPCTSTR lpszFile)
+int CMailSession::OnMessageReceived(int nMessage, uint64_t, LPCTSTR lpszFile)
 {
     return m_owner.OnMessageReceived(nMessage, lpszFile);
 }
@@ -150,16 +151,20 @@ void CMailTransfers::Release(CMailSession& session)
     if (session.m_bReleased)
         return;
     session.m_bReleased = TRUE;
-    // Deleted once the socket's handler has returned; only this connection.
+    // Deleted once the socket's handler has returned, even when a box it
+    // shows meanwhile runs a loop of its own; only this connection.
     for (auto* pSlot : {&m_pReceive, &m_pSend})
         if (pSlot->get() == &session)
             m_released.push_back(std::move(*pSlot));
-    PostMessage(WM_MAIL_RELEASE, 0, 0);
+    PostReleaseMessage(m_hWnd, WM_MAIL_RELEASE, reinterpret_cast<WPARAM>(&session), 0);
 }
 
-LRESULT CMailTransfers::OnRelease(WPARAM, LPARAM)
+LRESULT CMailTransfers::OnRelease(WPARAM wParam, LPARAM)
 {
-    m_released.clear();
+    // Only the session this release was posted for: another may have been
+    // released later, by a handler that still runs.
+    auto* pSession = reinterpret_cast<CMailSession*>(wParam);
+    std::erase_if(m_released, [pSession](const std::unique_ptr<CMailSession>& p) { return p.get() == pSession; });
     return 0;
 }
 
@@ -180,8 +185,37 @@ BOOL CMailTransfers::RequestCheck()
 
 LRESULT CMailTransfers::OnStartReceive(WPARAM, LPARAM)
 {
+    // A box of a session's step is open: the session it tells of must not
+    // be released under it. The receive starts once the box is answered.
+    if (m_nBoxesUp > 0) {
+        m_bReceiveWaiting = TRUE;
+        return 0;
+    }
     StartReceiveSession();
     return 0;
+}
+
+void CMailTransfers::Tell(const CString& strText, UINT nType)
+{
+    ++m_nBoxesUp;
+    m_view.ShowMessage(strText, nType);
+    BoxAnswered();
+}
+
+BOOL CMailTransfers::Ask(const CString& strText)
+{
+    ++m_nBoxesUp;
+    const BOOL bYes = m_view.AskYesNo(strText);
+    BoxAnswered();
+    return bYes;
+}
+
+void CMailTransfers::BoxAnswered()
+{
+    if (--m_nBoxesUp == 0 && m_bReceiveWaiting) {
+        m_bReceiveWaiting = FALSE;
+        PostMessage(WM_MAIL_STARTRECEIVE, 0, 0);
+    }
 }
 
 void CMailTransfers::StartReceiveSession()
@@ -267,7 +301,7 @@ void CMailTransfers::TellBrokenStep(int nStep, int nError)
     else
         strText = "You cannot connect to your mail server!\n" + BrokenStepText(nError);
     m_view.Beep(MB_ICONEXCLAMATION);
-    m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
@@ -426,7 +460,7 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
     m_view.SetStatusText(strStatus);
     if (!strBox.IsEmpty()) {
         m_view.Beep(MB_ICONEXCLAMATION);
-        m_view.ShowMessage(strBox, MB_ICONEXCLAMATION | MB_TASKMODAL);
+        Tell(strBox, MB_ICONEXCLAMATION | MB_TASKMODAL);
     }
     m_view.SetWaitCursor(FALSE);
     Release(session);
@@ -470,7 +504,7 @@ void CMailTransfers::TellUnstoredMessages()
     m_nUnstored = 0;
     m_view.SetStatusText(strText);
     m_view.Beep(MB_ICONEXCLAMATION);
-    m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 void CMailTransfers::OnMessageCount(int nCount)
@@ -533,7 +567,7 @@ void CMailTransfers::TellRefusedMessages()
     strText += "The limit is the number of megabytes in the key MaxMessageMB of section [mail] of udf.ini.";
     m_refused.clear();
     m_view.Beep(MB_ICONEXCLAMATION);
-    m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 BOOL CMailTransfers::CommitReceivedMail()
@@ -628,7 +662,7 @@ void CMailTransfers::AskSendOutbox()
         return;
     s_bOutboxOffered = TRUE;
     m_view.Beep(MB_OK);
-    if (!m_view.AskYesNo(LoadText(IDS_MAIL_SEND_OUTBOX)) || m_pReceive)
+    if (!Ask(LoadText(IDS_MAIL_SEND_OUTBOX)) || m_pReceive)
         return;
     for (int i = pOutbox->GetMessageCount() - 1; i >= 0; --i)
         if (pOutbox->GetHeaderAt(i)->m_nState == CMsgHeader::stateQueued)
@@ -644,13 +678,14 @@ LRESULT CMailTransfers::OnMailSent(WPARAM, LPARAM)
     m_view.SetStatusText(LoadText(IDS_MAIL_SENT));
     m_view.Beep(MB_OK);
     if (ReadUdfInt(TRUE, "mail", "sentmsg", 0) <= 0)
-        m_view.ShowMessage(LoadText(IDS_MAIL_SENT), MB_ICONINFORMATION);
+        Tell(LoadText(IDS_MAIL_SENT), MB_ICONINFORMATION);
     return 0;
 }
 
 void CMailTransfers::OnTimer(UINT_PTR nIDEvent)
 {
-    if (m_nState == stateBusy)
+    // Nothing starts under a box a step shows; the timers come again.
+    if (m_nState == stateBusy || m_nBoxesUp > 0)
         return;
     if (nIDEvent == kOutboxTimer) {
         m_view.StopOutboxTimer();
@@ -658,9 +693,9 @@ void CMailTransfers::OnTimer(UINT_PTR nIDEvent)
             s_bNotConnectedShown = TRUE;
             m_view.SetStatusText("Not connected to the mail server.");
             m_view.Beep(MB_ICONEXCLAMATION);
-            m_view.ShowMessage("You are not connect to your mail server. You may work offline or check your "
-                               "preferences and modem configuration to correct the problem",
-                               MB_ICONEXCLAMATION | MB_TASKMODAL);
+            Tell("You are not connect to your mail server. You may work offline or check your "
+                 "preferences and modem configuration to correct the problem",
+                 MB_ICONEXCLAMATION | MB_TASKMODAL);
         } else if (m_nState == stateIdle) {
             AskSendOutbox();
         }
@@ -732,7 +767,7 @@ LRESULT CMailTransfers::OnRestoreStep(WPARAM, LPARAM)
     if (n == 0) {
         m_view.SetStatusText("There are no messages to reload.");
         m_view.Beep(MB_ICONEXCLAMATION);
-        m_view.ShowMessage("There are no messages to reload.", MB_ICONEXCLAMATION | MB_TASKMODAL);
+        Tell("There are no messages to reload.", MB_ICONEXCLAMATION | MB_TASKMODAL);
     } else if (m_nUnstored > 0) {
         CString strText;
         strText.Format("%ld of the messages of the backup could not be stored in your mail file \"%s\". They "
@@ -741,7 +776,7 @@ LRESULT CMailTransfers::OnRestoreStep(WPARAM, LPARAM)
         m_nUnstored = 0;
         m_view.SetStatusText(strText);
         m_view.Beep(MB_ICONEXCLAMATION);
-        m_view.ShowMessage(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+        Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
     }
     m_store.Save();
     m_nState = stateIdle;

@@ -57,7 +57,7 @@ public:
     void OnStatus(int nStep) override;
     void OnServerReply(int nStep, const char* pszReply) override;
     void StateEnd(int nStep, int nError) override;
-    int OnMessageReceived(int nMessage, int nBytes, LPCTSTR lpszFile) override;
+    int OnMessageReceived(int nMessage, uint64_t nBytes, LPCTSTR lpszFile) override;
     void OnMessageCount(int nCount) override;
     BOOL CommitReceivedMail() override;
     void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving) override;
@@ -136,6 +136,10 @@ protected:
 
 private:
     std::unique_ptr<CMailSession> NewSession(int nMode);
+    // The view's boxes, counted while they are open (see OnStartReceive).
+    void Tell(const CString& strText, UINT nType);
+    BOOL Ask(const CString& strText);
+    void BoxAnswered();
     void Release(CMailSession& session);
     void ReturnToIdle();
     // A step the connection broke in, told to the user.
@@ -177,4 +181,6 @@ private:
     BOOL m_bSent = FALSE;
     BOOL m_bUnableToConnect = FALSE;
     BOOL m_bBackup = FALSE;
+    int m_nBoxesUp = 0;
+    BOOL m_bReceiveWaiting = FALSE;  // asked while a box was open
 };

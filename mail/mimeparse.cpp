@@ -543,10 +543,10 @@ int CMsgBody::TakePart(std::string_view part, size_t nOffset, int nDepth, BOOL b
     pInfo->m_nLength = LONG(content.size());
     // An attachment reference of the kind mail gateways write into text,
     // "[[ REPORT.DOC : 1 in WINMAIL.DAT ]]".
+    // Testing and collecting keep one rule: only a part the walk lists as a
+    // file stops a test, so a bracket reference inside text is none.
     CString strBracketName;
     const bool bBracket = FindBracketName(content, strBracketName);
-    if (!bCollect && bBracket)
-        return -1;
     if (pInfo->m_nKind == CAttachmentInfo::kindShownAsText) {
         if (!bCollect)
             return -1;

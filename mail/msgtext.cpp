@@ -325,9 +325,16 @@ int CMsgHeader::DetectAttachments(LPCTSTR lpszBodyPath)
 
 BOOL CMsgHeader::HasMimeAttachments(const CString& strBoundary, LPCTSTR lpszBodyPath) const
 {
+    // One rule with the reader's attachments: the same walk collects the
+    // parts, and the message carries files when one of them is a file,
+    // whatever the boundary lines are like.
     const CString strBody = GetRawBody(lpszBodyPath);
     CMsgBody body;
-    return body.ParseMimeParts(strBoundary, strBody.view(), FALSE, IsAlternative(*this)) == -1 ? TRUE : FALSE;
+    body.ParseMimeParts(strBoundary, strBody.view(), TRUE, IsAlternative(*this));
+    for (int i = 0; i < body.GetPartCount(); ++i)
+        if (body.GetPart(i)->m_nKind == CAttachmentInfo::kindAttachment)
+            return TRUE;
+    return FALSE;
 }
 
 void CMsgHeader::BuildPlainDisplayText(CString& strText) const

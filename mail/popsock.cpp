@@ -12,22 +12,23 @@
 namespace {
 constexpr long kReadEvents = FD_READ | FD_CLOSE;
 
-// The first number of the text and what follows it.
-LONG ParseNumber(const char*& p)
+// The first number of the text and what follows it; a number past 10^18
+// stays there (whatever it is, it is too large).
+uint64_t ParseNumber(const char*& p)
 {
     while (*p == ' ')
         ++p;
-    LONG n = 0;
+    uint64_t n = 0;
     while (*p >= '0' && *p <= '9') {
-        if (n < 100000000)
-            n = n * 10 + (*p - '0');
+        if (n < UINT64_C(100000000000000000))
+            n = n * 10 + uint64_t(*p - '0');
         ++p;
     }
     return n;
 }
 }  // namespace
 
-int TMailSink::OnMessageReceived(int, int, LPCTSTR) { return 0; }
+int TMailSink::OnMessageReceived(int, uint64_t, LPCTSTR) { return 0; }
 void TMailSink::OnMessageCount(int) {}
 BOOL TMailSink::CommitReceivedMail() { return TRUE; }
 void TMailSink::OnMessageTooLarge(int, uint64_t, uint64_t, BOOL) {}
@@ -46,6 +47,11 @@ CString DescribePopResult(int nResult)
                   "the server keeps every message.";
         break;
     case POPSOCKET_MAILNOTSTORED: strText = "The received mail could not be saved; it stays on the server."; break;
+    case POPSOCKET_COUNTTOOLARGE:
+        strText.Format("The mail server said the mailbox holds more than %llu messages, more than any mailbox holds; "
+                       "nothing was retrieved, the connection was ended and the server keeps every message.",
+                       static_cast<unsigned long long>(kMostMailboxMessages));
+        break;
     default: break;
     }
     return strText;
@@ -334,16 +340,30 @@ LRESULT TAsyncPopSocket::OnStatReply(WPARAM, LPARAM lParam)
     const char* p = static_cast<const char*>(m_strReply) + std::max(nAt, 0) + nLength;
     m_nMessageCount = ParseNumber(p);
     m_nMailboxSize = ParseNumber(p);
-    m_pSink->OnMessageCount(int(m_nMessageCount));
-    if (m_nMode == 1) {
-        m_nRemaining = int(m_nMessageCount);
-        m_sizes.clear();
-        if (m_nRemaining > 0)
-            SendList();
-        else
-            RetrieveNext();
+    if (m_nMode != 1) {
+        m_pSink->OnMessageCount(int(std::min<uint64_t>(m_nMessageCount, kMostMailboxMessages)));
+        return 0;
     }
+    m_sizes.clear();
+    // A count no mailbox reaches is no count to size anything by: nothing
+    // is asked for, and without QUIT the server deletes nothing.
+    if (m_nMessageCount > kMostMailboxMessages) {
+        FailRetrieval(POPSOCKET_COUNTTOOLARGE);
+        return 0;
+    }
+    if (m_nMessageCount > 0)
+        SendList();
+    else
+        BeginRetrieval(0);
     return 0;
+}
+
+void TAsyncPopSocket::BeginRetrieval(uint64_t nCount)
+{
+    m_nMessageCount = nCount;
+    m_nRemaining = int(nCount);
+    m_pSink->OnMessageCount(int(nCount));
+    RetrieveNext();
 }
 
 int TAsyncPopSocket::SendList()
@@ -377,7 +397,7 @@ LRESULT TAsyncPopSocket::OnListReply(WPARAM, LPARAM lParam)
         }
         if (nReply != POP_REPLY_OK) {
             // Without the sizes only the bound on arriving data applies.
-            RetrieveNext();
+            BeginRetrieval(m_nMessageCount);
             return 0;
         }
         m_bListStatus = TRUE;
@@ -400,24 +420,32 @@ LRESULT TAsyncPopSocket::OnListReply(WPARAM, LPARAM lParam)
         }
     }
     // "n size" a line; numbers outside the mailbox are no message of it.
-    m_sizes.assign(size_t(std::max(m_nMessageCount, LONG(0))), 0);
+    // Only what is listed is kept, and the messages asked for are those up
+    // to the highest number listed: a count that claims more sizes nothing.
     const char* p = strList.c_str();
+    uint64_t nHighest = 0;
     while (*p) {
         char* pEnd = nullptr;
         const unsigned long long nMessage = std::strtoull(p, &pEnd, 10);
         const unsigned long long nSize = pEnd != p ? std::strtoull(pEnd, &pEnd, 10) : 0;
-        if (nMessage >= 1 && nMessage <= m_sizes.size())
-            m_sizes[size_t(nMessage - 1)] = nSize;
+        if (nMessage >= 1 && nMessage <= m_nMessageCount) {
+            m_sizes.emplace_back(uint32_t(nMessage), uint64_t(nSize));
+            nHighest = std::max<uint64_t>(nHighest, nMessage);
+        }
         const char* pLine = std::strchr(p, '\n');
         p = pLine ? pLine + 1 : p + std::strlen(p);
     }
-    RetrieveNext();
+    std::stable_sort(m_sizes.begin(), m_sizes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    BeginRetrieval(nHighest);
     return 0;
 }
 
 uint64_t TAsyncPopSocket::GetListedSize(int nMessage) const
 {
-    return nMessage >= 1 && size_t(nMessage) <= m_sizes.size() ? m_sizes[size_t(nMessage - 1)] : 0;
+    // The first line a number has counts.
+    const auto it = std::lower_bound(m_sizes.begin(), m_sizes.end(), uint32_t(std::max(nMessage, 0)),
+                                     [](const auto& entry, uint32_t n) { return entry.first < n; });
+    return it != m_sizes.end() && it->first == uint32_t(nMessage) ? it->second : 0;
 }
 
 void TAsyncPopSocket::FailRetrieval(int nError)
@@ -483,7 +511,7 @@ LRESULT TAsyncPopSocket::OnRetrReply(WPARAM, LPARAM lParam)
         if (pFile->Open(m_strReceivePath, CFile::modeCreate | CFile::modeWrite))
             m_pReceiveFile = std::move(pFile);
     }
-    m_nLastBlock = 0;
+    m_nMessageBytes = 0;
     m_bInData = TRUE;
     // The message's bytes count from here; its terminating line is its own.
     m_reader.SetReplyLimit(size_t(std::min<uint64_t>(m_nMessageLimit + 5, SIZE_MAX)));
@@ -503,6 +531,7 @@ int TAsyncPopSocket::TakeMessageBytes()
     const int nTaken = m_reader.TakeDotBody(data, bEnd);
     if (nTaken == replyTooLarge)
         return -1;
+    m_nMessageBytes += data.size();
     if (m_pReceiveFile && !data.empty()) {
         try {
             m_pReceiveFile->Write(data.data(), UINT(data.size()));
@@ -542,7 +571,6 @@ LRESULT TAsyncPopSocket::OnRetrData(WPARAM, LPARAM lParam)
         FailRetrieval(nError ? nError : m_nReadError);
         return 0;
     }
-    m_nLastBlock = int(m_reader.GetPendingSize());
     switch (TakeMessageBytes()) {
     case 1: FinishMessage(); break;
     case -1: RefuseArrivingMessage(); break;
@@ -564,7 +592,7 @@ void TAsyncPopSocket::FinishMessage()
         }
         m_pReceiveFile.reset();
     }
-    m_nFilingResult = bWritten ? m_pSink->OnMessageReceived(m_nRemaining + 1, m_nLastBlock, m_strReceivePath) : -1;
+    m_nFilingResult = bWritten ? m_pSink->OnMessageReceived(m_nRemaining + 1, m_nMessageBytes, m_strReceivePath) : -1;
     CloseReceiveFile();
     if (m_nMode == 1)
         DeleteOrNext();

@@ -9,8 +9,10 @@
 #include "net/replyreader.h"
 #include "platform/base/str.h"
 #include "resources/messages.h"
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFile;
@@ -39,10 +41,18 @@ constexpr int POPSOCKET_REPLYTOOLONG = -21011;
 // no size for it, or a smaller one): the connection was dropped, so the
 // server keeps every message.
 constexpr int POPSOCKET_MESSAGETOOLARGE = -21012;
+// The server gave a message count beyond what a mailbox can hold
+// (kMostMailboxMessages): nothing was retrieved, and without QUIT the server
+// deletes nothing.
+constexpr int POPSOCKET_COUNTTOOLARGE = -21013;
 
 // The bound on one received message unless the mail settings give another:
 // far above what mail systems pass (a few tens of megabytes).
 constexpr uint64_t kDefaultMailMessageLimit = uint64_t(100) * 1024 * 1024;
+// The most messages one receive takes from a mailbox: far above any real
+// mailbox (a folder of the mail store holds its whole list in memory). A
+// server that counts more is not believed.
+constexpr uint64_t kMostMailboxMessages = 1000000;
 
 // Step numbers of OnStatus, OnServerReply and StateEnd.
 enum PopStep : int {
@@ -59,10 +69,13 @@ class TMailSink : public TClientSink {
 public:
     using TClientSink::TClientSink;
     // A message has arrived whole in the file (without the server's status
-    // line; the terminating line is there). Answers the filing result: at
-    // least 0 when the message is kept (filed or already held), -1 when it
-    // could not be stored, which keeps it on the server.
-    virtual int OnMessageReceived(int nMessage, int nBytes, LPCTSTR lpszFile);
+    // line; the terminating line is there); nBytes are the bytes written,
+    // the terminating line's included, whatever LIST said. Answers the filing result: at least 0 when the
+    // message is kept (filed or already held), -1 when it could not be
+    // stored, which keeps it on the server.
+    virtual int OnMessageReceived(int nMessage, uint64_t nBytes, LPCTSTR lpszFile);
+    // The number of messages the receive takes: STAT's count, bounded by
+    // what LIST listed.
     virtual void OnMessageCount(int nCount);
     // Asked once the last message is in, before QUIT makes the server's
     // deletions final: FALSE when the mail could not be saved.
@@ -167,6 +180,8 @@ private:
     void RefuseArrivingMessage();
     // The size LIST gave for message n; 0 when unknown.
     uint64_t GetListedSize(int nMessage) const;
+    // Reports the count and asks for the messages, the last first.
+    void BeginRetrieval(uint64_t nCount);
     // The retrieval of this step failed: reported, and the connection goes
     // without QUIT.
     void FailRetrieval(int nError);
@@ -186,10 +201,12 @@ private:
     // server closed, or POPSOCKET_REPLYTOOLONG.
     int m_nReadError = 0;
     uint64_t m_nMessageLimit = kDefaultMailMessageLimit;
-    std::vector<uint64_t> m_sizes;  // from LIST: message n at n - 1
-    BOOL m_bListStatus = FALSE;     // LIST's status line is taken
-    LONG m_nMailboxSize = 0;
-    LONG m_nMessageCount = 0;
+    // From LIST: the messages it listed and their sizes, by number (only
+    // what it listed, so what a count claims sizes nothing).
+    std::vector<std::pair<uint32_t, uint64_t>> m_sizes;
+    BOOL m_bListStatus = FALSE;  // LIST's status line is taken
+    uint64_t m_nMailboxSize = 0;
+    uint64_t m_nMessageCount = 0;
     int m_nRemaining = 0;
     UINT m_nArmed = 0;
     // Sending.
@@ -202,7 +219,7 @@ private:
     // Receiving.
     std::unique_ptr<CFile> m_pReceiveFile;
     CString m_strReceivePath;
-    int m_nLastBlock = 0;
+    uint64_t m_nMessageBytes = 0;  // written of the message being received
     int m_nFilingResult = 0;
     BOOL m_bInData = FALSE;
     BOOL m_bClosing = FALSE;

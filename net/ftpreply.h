@@ -4,6 +4,7 @@
 // or SYST reply names, which tells how the server writes its listings.
 #pragma once
 #include "net/replyreader.h"
+#include "platform/sockets/winsock.h"
 #include "platform/base/str.h"
 
 #include <string>
@@ -33,10 +34,24 @@ int TakeFtpReply(CReplyReader& reader, std::string& strReply);
 
 // The byte count a "150 Opening ... (1234 bytes)" reply gives; 0 without one.
 long GetFtpTransferSize(std::string_view reply);
-// The words of a reply's last line after its code, blanks trimmed.
+// The words of a reply's last line after its code, blanks trimmed, its
+// control characters shown escaped (a name the server echoes may hold them).
 CString GetFtpReplyReason(const CString& strReply);
+// A server's text as a box or a status line may show it: each control
+// character (below 0x20, and DEL) written as "\xHH", never as itself.
+CString ShowControlsEscaped(const CString& strText);
 
 // The family a HELP reply names; bNeedsSyst is set when only SYST can tell.
 LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst);
 // The family a SYST (or CWD) reply names; nCurrent when it names none.
 LONG FtpServerTypeFromSyst(const char* pszReply, LONG nCurrent);
+
+// A listening socket for an active-mode data connection, on the control
+// connection's local address (never any address: only the interface the
+// server talks to is opened), with the PORT command that offers it.
+// INVALID_SOCKET, the socket error set, when none can be opened. Each one
+// takes the port after the last one's, going round the upper ports, never
+// one just used: a server that opens every data connection from one port of
+// its own (port 20) cannot reach a port whose last connection from it still
+// waits out its close, and the transfer would fail.
+SOCKET OpenFtpDataListener(SOCKET hControl, int nBacklog, CString& strPortCommand);

@@ -216,8 +216,8 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
         m_pView->SetBusy(0);
         m_pView->RedrawTree();
         if (m_nRefused > 0) {
-            strText.Format("Finished retrieving article headers; %d %s the server sent could not be read and %s "
-                           "left out.",
+            strText.Format("Finished retrieving article headers; %d %s the server sent could not be read or "
+                           "named no article asked for, and %s left out.",
                            m_nRefused, m_nRefused == 1 ? "line" : "lines", m_nRefused == 1 ? "was" : "were");
             m_pView->SetStatusText(strText);
         } else {

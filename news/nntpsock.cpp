@@ -650,6 +650,13 @@ BOOL TAsyncNntpSocket::DoGroupReply()
             m_nFirstArticle = m_pGroup->m_nFirstAvailable;
         if (m_nLastArticle == 0)
             m_nLastArticle = m_pGroup->m_nLastAvailable;
+        // Nothing new (the first wanted lies past the group's last, or the
+        // group is empty): there is nothing to ask for.
+        if (m_nLastArticle <= 0 || m_nFirstArticle > m_nLastArticle) {
+            if (m_pSink)
+                m_pSink->StateEnd(NntpOverview, 0);
+            return EndOperation();
+        }
         ReportFrame(WM_NEWS_STATUSTEXT, 0, "Retrieving news article headers");
         ReportFrame(WM_NEWS_PROGRESSRANGE, 0);
         const int64_t nSteps =
@@ -689,6 +696,7 @@ BOOL TAsyncNntpSocket::DoXoverReply()
         // The lines are handed on one by one: each is bounded, the whole is not.
         ResetReply(kOverviewLineLimit, CReplyReader::kNoReplyLimit);
         m_nRefusedLines = 0;
+        m_nLastOverview = 0;
     }
     return DoXoverLines();
 }
@@ -726,6 +734,17 @@ BOOL TAsyncNntpSocket::DoXoverLines()
             ++m_nRefusedLines;
             continue;
         }
+        // Only the articles asked for are taken, each once, in the order
+        // the server must send them: a number outside the range (0,
+        // negative, past the last) or not above the one before is left out.
+        const char* pNumber = line.c_str();
+        LONG nArticle = 0;
+        if (!ParseNntpNumber(pNumber, kMaxArticleNumber, nArticle) || (*pNumber != '\t' && *pNumber != '\0') ||
+            nArticle < std::max<LONG>(m_nFirstArticle, 1) || nArticle > m_nLastArticle || nArticle <= m_nLastOverview) {
+            ++m_nRefusedLines;
+            continue;
+        }
+        m_nLastOverview = nArticle;
         if (m_pSink && m_pSink->OnOverviewLine(line.c_str()) != 0)
             ++m_nRefusedLines;
     }

@@ -127,8 +127,11 @@ public:
     int m_nRefusedLines = 0;
     CNNTPNewsSource* m_pGroup = nullptr;
     int m_bBusy = 0;
+    // The articles an operation asks for (XOVER's range, BODY's article).
     LONG m_nFirstArticle = 0;
     LONG m_nLastArticle = 0;
+    // The article of the last overview line taken.
+    LONG m_nLastOverview = 0;
     CString m_strServer;
     int m_bSelfDeleting = 0;
     std::unique_ptr<CNNTPMsgHeader> m_pArticleToPost;

@@ -71,7 +71,8 @@ enum : UINT {
     // The mail window's transfers (mail/mailtransfers.h).
     WM_MAIL_SENT = 0x8580,
     WM_MAIL_STARTRECEIVE = 0x8581,
-    // Connections that ended are deleted here, after their handler returned.
+    // A connection that ended (wParam: its session) is deleted here, posted
+    // as a release: after the handler that ended it has returned.
     WM_MAIL_RELEASE = 0x8582,
     // The next slice of a restore of the backup.
     WM_MAIL_RESTORESTEP = 0x8583,
@@ -123,6 +124,8 @@ enum : UINT {
     WM_FTP_CLOSECONNECTION = 0x8710,
     // A received file's virus check has ended (ftp/ftpview.h).
     WM_FTP_VIRUSCHECKED = 0x8711,
+    // The remote list's next turn of rows (wParam: the fill it belongs to).
+    WM_FTP_FILLMORE = 0x8712,
 
     // telnet messages: 0x8800-0x88FF
     // The Telnet session's readiness message; every socket event of a Telnet

@@ -3,6 +3,7 @@
 #include "platform/system/ras_p.h"
 
 #include "platform/draw/qtstr_p.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/resource.h"
 
 #include <QApplication>
@@ -46,7 +47,12 @@ bool RunEditor(const QString& strCaption, std::string& strName, RASENTRY& entry)
     pLayout->addRow(pButtons);
     QObject::connect(pButtons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(pButtons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted)
+    int nAnswer = QDialog::Rejected;
+    {
+        CMessageLoopScope loop;  // releases posted before it wait for its end
+        nAnswer = dlg.exec();
+    }
+    if (nAnswer != QDialog::Accepted)
         return false;
     strName = FromQString(pName->text().trimmed()).str();
     SetField(entry.szAreaCode, FromQString(pArea->text().trimmed()));

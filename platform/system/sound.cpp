@@ -1,6 +1,7 @@
 #include "platform/system/sound.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/soundout/soundsink.h"
 #include <QCoreApplication>
@@ -174,6 +175,7 @@ BOOL PlaySound(LPCTSTR pszSound, HMODULE, DWORD fdwSound)
         });
         QTimer::singleShot(duration + 2000, &loop, &QEventLoop::quit);
         poll.start(20);
+        CMessageLoopScope scope;  // releases posted before it wait for its end
         loop.exec();
         output->Stop();
     }

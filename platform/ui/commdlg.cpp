@@ -61,7 +61,8 @@ bool RunQtDialog(QDialog& d)
     bool done = false;
     QObject::connect(&d, &QDialog::finished, &d, [&done] { done = true; });
     d.show();
-    RunModalLoop([&done] { return !done; });
+    CWnd* pOwner = d.parentWidget() ? WndFromWidget(d.parentWidget()->window()) : nullptr;
+    RunModalLoop([&done] { return !done; }, pOwner ? pOwner->m_hWnd : nullptr);
     return d.result() == QDialog::Accepted;
 }
 

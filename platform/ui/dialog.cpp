@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <map>
@@ -287,6 +288,44 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
     return TRUE;
 }
 
+// Runs a modal dialog or sheet that is up: the responder's script at once,
+// or, with an answer delay, from a timer inside the dialog's own loop; else
+// the user answers. The loop belongs to the owner's top-level window.
+template <class End>
+static void RunModalWindow(CWnd* pDlg, CWnd* pOwner, const BOOL& bEnded, const ModalQuestion& q, End end)
+{
+    const HWND h = pDlg->m_hWnd;
+    CModalResponder* r = CModalResponder::Current();
+    CModalResponder::DialogScript script;
+    if (r) {
+        script = r->TakeDialogScript(q);
+        if (r->AnswerDelay() <= 0) {
+            if (!bEnded) {
+                int result = script(pDlg);
+                if (!bEnded && IsWindow(h))
+                    end(result);
+            }
+            return;
+        }
+    }
+    if (bEnded)
+        return;
+    if (GetWidget(pDlg)) {
+        GetWidget(pDlg)->setWindowModality(Qt::ApplicationModal);
+        GetWidget(pDlg)->show();
+        if (script)
+            QTimer::singleShot(r->AnswerDelay(), GetWidget(pDlg), [pDlg, h, &bEnded, script, end] {
+                if (!IsWindow(h) || bEnded)
+                    return;
+                int result = script(pDlg);
+                if (IsWindow(h) && !bEnded)
+                    end(result);
+            });
+    }
+    CWnd* pTop = pOwner ? pOwner->GetTopLevelParent() : nullptr;
+    RunModalLoop([h, &bEnded] { return IsWindow(h) && !bEnded; }, pTop ? pTop->m_hWnd : nullptr);
+}
+
 INT_PTR CDialog::DoModal()
 {
     m_bEnded = FALSE;
@@ -297,22 +336,11 @@ INT_PTR CDialog::DoModal()
     if (!m_bEnded && IsWindow(m_hWnd))
         PlaceDialog(this, parent, true);
     HWND h = m_hWnd;
-    if (CModalResponder* r = CModalResponder::Current()) {
-        ModalQuestion q;
-        q.kind = ModalQuestion::Dialog;
-        q.text = ToQString(GetWindowTextPtr()).toStdString();
-        q.id = m_nIDTemplate;
-        auto script = r->TakeDialogScript(q);
-        int result = m_bEnded ? m_nModalResult : script(this);
-        if (!m_bEnded)
-            EndDialog(result);
-    } else if (!m_bEnded) {
-        if (GetWidget(this)) {
-            GetWidget(this)->setWindowModality(Qt::ApplicationModal);
-            GetWidget(this)->show();
-        }
-        RunModalLoop([this, h] { return IsWindow(h) && !m_bEnded; });
-    }
+    ModalQuestion q;
+    q.kind = ModalQuestion::Dialog;
+    q.text = ToQString(GetWindowTextPtr()).toStdString();
+    q.id = m_nIDTemplate;
+    RunModalWindow(this, parent, m_bEnded, q, [this](int result) { EndDialog(result); });
     int result = m_nModalResult;
     if (IsWindow(h))
         DestroyWindow();
@@ -858,19 +886,10 @@ INT_PTR CPropertySheet::DoModal()
     OnInitDialog();
     Activate(int(m_nStartPage < m_pages.size() ? m_nStartPage : 0));
     PlaceDialog(this, parent, true);
-    if (CModalResponder* r = CModalResponder::Current()) {
-        ModalQuestion q;
-        q.kind = ModalQuestion::Dialog;
-        q.text = ToQString(m_strCaption).toStdString();
-        auto script = r->TakeDialogScript(q);
-        int result = script(this);
-        if (!m_bEnded)
-            EndDialog(result);
-    } else if (!m_bEnded) {
-        GetWidget(this)->setWindowModality(Qt::ApplicationModal);
-        GetWidget(this)->show();
-        RunModalLoop([this, h] { return IsWindow(h) && !m_bEnded; });
-    }
+    ModalQuestion q;
+    q.kind = ModalQuestion::Dialog;
+    q.text = ToQString(m_strCaption).toStdString();
+    RunModalWindow(this, parent, m_bEnded, q, [this](int result) { EndDialog(result); });
     int result = m_nResult;
     for (CPropertyPage* p : m_pages)
         if (p->m_hWnd)

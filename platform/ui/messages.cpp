@@ -23,6 +23,8 @@ struct QueuedMsg {
     WPARAM wParam;
     LPARAM lParam;
     DWORD time;
+    // A release: 1 + the loop depth it was posted at (0: an ordinary message).
+    uint32_t release;
 
     MSG Msg() const { return MSG{hwnd, message, wParam, lParam, time, {0, 0}}; }
 };
@@ -73,6 +75,7 @@ private:
 
 CMessageRing g_queue;
 size_t g_live = 0;
+size_t g_liveReleases = 0;  // of g_live
 
 struct TimerRec {
     int qtId = 0;
@@ -88,9 +91,20 @@ LONG g_idleCount = 0;
 
 int g_suspended = 0;
 int g_pumpDepth = 0;
+// The loops open when the slice dispatching now started.
+size_t g_sliceLoops = 0;
 int g_modalDepth = 0;
 
 std::vector<LoopSerial> g_loops;
+
+// The modal loops that run for a window (its box or dialog), innermost last,
+// with the loop depth each was started from.
+struct ModalOwner {
+    HWND hOwner;
+    size_t nDepth;
+    bool bEnd;  // its window was asked to close: the loop ends
+};
+std::vector<ModalOwner> g_modalOwners;
 LoopSerial g_nextLoop = 1;
 uint64_t g_sliceStamp = 0;
 std::unordered_map<LoopSerial, uint64_t> g_loopStamps;
@@ -184,6 +198,8 @@ void TakeOut(QueuedMsg& q)
 {
     q.live = false;
     --g_live;
+    if (q.release)
+        --g_liveReleases;
     if (q.message == WM_TIMER)
         TimerMessageTaken(q);
 }
@@ -196,6 +212,10 @@ bool Matches(const QueuedMsg& m, HWND hWnd, UINT lo, UINT hi)
         return true;
     return m.message >= lo && m.message <= hi;
 }
+
+// A release waits while the loop it was posted in runs a nested loop: it is
+// taken only at that loop's depth or outside it.
+bool IsHeldRelease(const QueuedMsg& q) { return q.release != 0 && g_loops.size() > size_t(q.release - 1); }
 
 bool IsIdleMessage(const MSG& m) { return m.message != WM_PAINT && m.message != WM_SYSTIMER; }
 
@@ -233,23 +253,35 @@ void CMessagePump::RunSlice()
     if (g_suspended > 0)
         return;  // lifting the suspension kicks again
     // A slice that starts while another one dispatches runs in a nested event
-    // loop (a dialog's or message box's own loop): give it its own serial.
+    // loop (a dialog's or message box's own loop): give it its own serial,
+    // unless that loop took one itself (RunModalLoop and the like).
     struct Depth {
-        Depth() { ++g_pumpDepth; }
-        ~Depth() { --g_pumpDepth; }
+        Depth() : savedBase(g_sliceLoops) { ++g_pumpDepth; }
+        ~Depth()
+        {
+            --g_pumpDepth;
+            g_sliceLoops = savedBase;
+        }
+        size_t savedBase;
     } depth;
     std::optional<CMessageLoopScope> nested;
-    if (g_pumpDepth > 1)
+    if (g_pumpDepth > 1 && g_loops.size() <= g_sliceLoops)
         nested.emplace();
+    g_sliceLoops = g_loops.size();
     g_loopStamps[CurrentMessageLoop()] = ++g_sliceStamp;
 
     MSG msg;
     const DWORD dwStart = GetTickCount();
+    // Nothing left that this loop may take (releases held for an outer loop
+    // wait for it, which its end kicks).
+    bool bDrained = g_live == 0;
     for (int i = 0; i < kSliceMessages && g_suspended == 0; ++i) {
         if (i > 0 && GetTickCount() - dwStart >= kSliceMs)
             break;
-        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            bDrained = true;
             break;
+        }
         DispatchMessage(&msg);
         if (IsIdleMessage(msg)) {
             g_idle = true;
@@ -262,38 +294,53 @@ void CMessagePump::RunSlice()
     // Idle work waits for a slice of its own once this one has run its
     // time: Qt serves the user's input and paints in between.
     const bool bTimeLeft = GetTickCount() - dwStart < kSliceMs;
-    if (g_live == 0 && idleWanted && bTimeLeft) {
+    bDrained = bDrained || g_live == 0;
+    if (bDrained && idleWanted && bTimeLeft) {
         auto handler = g_idleHandler;  // it may replace itself
         if (!handler(g_idleCount++))
             g_idle = false;
     }
     idleWanted = g_idle && g_idleHandler && g_modalDepth == 0;
-    if (g_live > 0 || idleWanted)
+    if ((g_live > 0 && !bDrained) || idleWanted)
         Kick();
 }
 
 }  // namespace
 
 namespace {
-[[gnu::noinline]] BOOL PostAnyMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+[[gnu::noinline]] BOOL PostAnyMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t release = 0)
 {
     if (hWnd && !IsWindow(hWnd))
         return FALSE;
-    g_queue.push_back({hWnd, message, true, wParam, lParam, g_live == 0 ? GetTickCount() : g_lastTick});
+    g_queue.push_back({hWnd, message, true, wParam, lParam, g_live == 0 ? GetTickCount() : g_lastTick, release});
     ++g_live;
+    if (release)
+        ++g_liveReleases;
     Kick();
     return TRUE;
 }
+
+BOOL PostReleaseAt(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, size_t nDepth)
+{
+    return PostAnyMessage(hWnd, message, wParam, lParam, uint32_t(nDepth + 1));
+}
 }  // namespace
+
+BOOL PostReleaseMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostReleaseAt(hWnd, message, wParam, lParam, g_loops.size());
+}
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CLOSE)
+        return PostReleaseMessage(hWnd, message, wParam, lParam);
     // Most often a message goes behind others, to the window of the message
     // before, with the queue's room to spare and the pump already kicked:
     // no call. Anything else goes the long way.
     if ((hWnd && hWnd != wndtable::lastHandle) || g_live == 0 || g_queue.full() || (g_suspended == 0 && !g_kicked))
         return PostAnyMessage(hWnd, message, wParam, lParam);
-    g_queue.push_back({hWnd, message, true, wParam, lParam, g_lastTick});
+    g_queue.push_back({hWnd, message, true, wParam, lParam, g_lastTick, 0});
     ++g_live;
     return TRUE;
 }
@@ -321,7 +368,7 @@ namespace {
             TakeOut(q);
             continue;
         }
-        if (!Matches(q, hWnd, lo, hi))
+        if (!Matches(q, hWnd, lo, hi) || IsHeldRelease(q))
             continue;
         *pMsg = q.Msg();
         if (remove & PM_REMOVE) {
@@ -343,7 +390,7 @@ BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT lo, UINT hi, UINT remove)
     // slots behind it are left for the next take to pass over.
     if (!g_queue.empty() && !hWnd && lo == 0 && hi == 0) {
         const QueuedMsg& q = g_queue.front();
-        if (q.live && (!q.hwnd || q.hwnd == wndtable::lastHandle) && q.message != WM_TIMER) {
+        if (q.live && (!q.hwnd || q.hwnd == wndtable::lastHandle) && q.message != WM_TIMER && !q.release) {
             *pMsg = q.Msg();
             if (remove & PM_REMOVE) {
                 g_queue.pop_front();
@@ -462,6 +509,13 @@ CMessageLoopScope::~CMessageLoopScope()
 {
     g_loopStamps.erase(g_loops.back());
     g_loops.pop_back();
+    // Releases this loop held back may go now.
+    if (g_liveReleases > 0)
+        for (size_t i = 0; i < g_queue.size(); ++i)
+            if (g_queue[i].live && g_queue[i].release != 0 && !IsHeldRelease(g_queue[i])) {
+                Kick();
+                break;
+            }
 }
 
 uint64_t GetSliceStamp() { return g_sliceStamp; }
@@ -472,14 +526,28 @@ uint64_t GetLoopSliceStamp(LoopSerial serial)
     return it == g_loopStamps.end() ? 0 : it->second;
 }
 
-void RunModalLoop(const std::function<bool()>& keepRunning)
+void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
 {
+    struct Owner {
+        explicit Owner(HWND h) : bOwned(h != nullptr)
+        {
+            if (bOwned)
+                g_modalOwners.push_back({h, g_loops.size(), false});
+        }
+        ~Owner()
+        {
+            if (bOwned)
+                g_modalOwners.pop_back();
+        }
+        bool bOwned;
+    } owner(hOwner);
     CMessageLoopScope scope;
     int saved = g_suspended;
     g_suspended = 0;
     ++g_modalDepth;
     Kick();
-    while (keepRunning())
+    const size_t nOwner = g_modalOwners.size();
+    while (keepRunning() && !(owner.bOwned && g_modalOwners[nOwner - 1].bEnd))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     --g_modalDepth;
     g_suspended = saved;
@@ -503,6 +571,21 @@ void PumpWaitingMessages(int waitMs)
     MSG msg;
     for (int i = 0; i < kSliceMessages && g_suspended == 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
         DispatchMessage(&msg);
+}
+
+BOOL DeferCloseUnderModal(HWND hWnd)
+{
+    for (size_t i = 0; i < g_modalOwners.size(); ++i)
+        for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
+            if (h == hWnd) {
+                // The boxes of the window (and those shown inside them) end
+                // as if closed; the window closes once they are gone.
+                for (size_t j = i; j < g_modalOwners.size(); ++j)
+                    g_modalOwners[j].bEnd = true;
+                Kick();
+                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, g_modalOwners[i].nDepth);
+            }
+    return FALSE;
 }
 
 CMessagePumpSuspension::CMessagePumpSuspension() { ++g_suspended; }

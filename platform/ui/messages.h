@@ -5,8 +5,17 @@
 #include "platform/base/msgdefs.h"
 #include <functional>
 
-// hWnd 0 posts a message for no window (it is dropped at dispatch).
+// hWnd 0 posts a message for no window (it is dropped at dispatch). A
+// WM_CLOSE is posted as a release (below).
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A release: a posted message whose handler deletes something (a window that
+// closes, a connection that ended). It is dispatched only once control is
+// back in the message loop that was running when it was posted, or in one
+// outside it; a box or dialog shown meanwhile runs a loop of its own, which
+// leaves the release waiting. So a handler that posts a release and then
+// shows a box (or shows a box while a release posted before it waits) finds
+// its objects still there when the box returns: they go after it returned.
+BOOL PostReleaseMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the window's handler at once; 0 for a handle that is not a window.
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Filters as Windows has them: hWnd 0 = any window, a range of 0..0 = any
@@ -52,8 +61,15 @@ public:
 };
 
 // A modal loop: serves posted messages, timers and sockets until the
-// condition turns false. Dialogs and message boxes run through it.
-void RunModalLoop(const std::function<bool()>& keepRunning);
+// condition turns false. Dialogs and message boxes run through it, with the
+// top-level window they belong to as hOwner.
+void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullptr);
+// A window does not finish closing under its own box: a WM_CLOSE for the
+// owner of a running modal loop (or a window holding it) ends that loop (and
+// those inside it) as if the box were closed, is posted again as a release
+// of the loop the box was shown from, and TRUE is returned. The window layer
+// asks this for every WM_CLOSE.
+BOOL DeferCloseUnderModal(HWND hWnd);
 // Serves what is waiting now (Qt events, then queued messages); when nothing
 // was waiting, first waits up to waitMs for something to arrive.
 void PumpWaitingMessages(int waitMs = 0);

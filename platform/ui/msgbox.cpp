@@ -1,10 +1,14 @@
 #include "platform/ui/msgbox_p.h"
 
+#include "platform/ui/messages.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 struct Button {
@@ -36,41 +40,74 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 {
     std::vector<Button> buttons = ButtonsOf(type);
     int def = DefaultIndex(type, buttons.size());
-    if (CModalResponder* r = CModalResponder::Current()) {
+    CModalResponder* r = CModalResponder::Current();
+    int scripted = 0;
+    if (r) {
         ModalQuestion q;
         q.kind = ModalQuestion::MessageBox;
         q.text = text.toStdString();
         q.caption = caption.toStdString();
         q.type = type;
         q.id = helpId;
-        return r->TakeMessageBoxAnswer(q, buttons[def].id);
+        scripted = r->TakeMessageBoxAnswer(q, buttons[def].id);
+        if (r->AnswerDelay() <= 0)
+            return scripted;
     }
-    QMessageBox box(owner);
-    box.setWindowTitle(caption);
-    box.setText(text);
+    // A box belongs to the top-level window, never to a control that may go
+    // with its window while the box is open.
+    if (owner)
+        owner = owner->window();
+    CWnd* pOwner = owner ? WndFromWidget(owner) : nullptr;
+    // On the heap: should its owner go after all, the box goes with it and
+    // the loop below ends, instead of the owner deleting an object of this
+    // frame.
+    QPointer<QMessageBox> box = new QMessageBox(owner);
+    box->setWindowTitle(caption);
+    box->setText(text);
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONHAND: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     QMessageBox::StandardButtons set;
     for (const Button& b : buttons)
         set |= b.qt;
-    box.setStandardButtons(set);
-    box.setDefaultButton(buttons[def].qt);
+    box->setStandardButtons(set);
+    box->setDefaultButton(buttons[def].qt);
     // Escape answers Cancel where there is one; a lone OK also closes on Escape.
     for (const Button& b : buttons)
         if (b.id == IDCANCEL || buttons.size() == 1)
-            box.setEscapeButton(b.qt);
-    if (type & (MB_SYSTEMMODAL | MB_TASKMODAL))
-        box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+            box->setEscapeButton(b.qt);
+    box->setWindowModality(Qt::ApplicationModal);
+    if (r) {
+        // The scripted answer is given through the box, from its own loop.
+        QPointer<QMessageBox> target = box;
+        QTimer::singleShot(r->AnswerDelay(), box, [target, scripted, buttons] {
+            if (!target)
+                return;
+            for (const Button& b : buttons)
+                if (b.id == scripted)
+                    if (QAbstractButton* button = target->button(b.qt)) {
+                        button->click();
+                        return;
+                    }
+            target->reject();
+        });
+    }
+    bool bDone = false;
+    QObject::connect(box, &QDialog::finished, box, [&bDone] { bDone = true; });
+    box->show();
+    RunModalLoop([&box, &bDone] { return box && !bDone; }, pOwner ? pOwner->m_hWnd : nullptr);
+    QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+    int result = -1;
     for (const Button& b : buttons)
-        if (clicked == box.button(b.qt))
-            return b.id;
+        if (clicked && clicked == box->button(b.qt))
+            result = b.id;
+    delete box.data();
+    if (result >= 0)
+        return result;
     // Closed without a button: Windows answers Cancel, or OK for a lone OK box.
     for (const Button& b : buttons)
         if (b.id == IDCANCEL)

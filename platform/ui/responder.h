@@ -38,6 +38,14 @@ public:
 
     void Answer(int result);  // next question answered with this result
     void AnswerDialog(DialogScript script);
+    // With a delay, every box and dialog is shown and runs its real modal
+    // loop, and the answer is given through the window itself once that
+    // long has passed (a box's button is clicked, a dialog's script runs):
+    // posted messages, timers and sockets are served meanwhile, as they are
+    // while a user reads the box. 0 (the default) answers at once, before
+    // any loop runs.
+    void SetAnswerDelay(int nMilliseconds) { m_nAnswerDelay = nMilliseconds; }
+    int AnswerDelay() const { return m_nAnswerDelay; }
     // What answers a dialog nothing was scripted for (else Cancel).
     void SetDefaultDialogScript(DialogScript script) { m_defaultScript = std::move(script); }
     const std::vector<ModalQuestion>& Asked() const { return m_asked; }
@@ -58,4 +66,5 @@ private:
     DialogScript m_defaultScript;
     CModalResponder* m_outer = nullptr;
     int m_unanswered = 0;
+    int m_nAnswerDelay = 0;
 };

@@ -330,6 +330,8 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CLOSE && DeferCloseUnderModal(m_hWnd))
+        return 0;
     CurrentMessages().push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result))
@@ -1020,6 +1022,8 @@ HWND GetActiveWindow()
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 {
     CWnd* owner = WindowFromHandle(hWnd);
+    if (owner)
+        owner = owner->GetTopLevelParent();
     return ShowMessageBox(owner ? GetWidget(owner) : nullptr, ToQString(lpText ? lpText : ""),
                           ToQString(lpCaption ? lpCaption : "Error"), uType);
 }

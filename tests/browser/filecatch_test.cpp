@@ -33,7 +33,9 @@ public:
     void RedrawElement(Element*) override {}
     void InvalidateView() override {}
     void SetStatusText(LPCTSTR text) override { statuses.push_back(text); }
+    void SetProgress(int64_t nExpected, int64_t nReceived) override { progress = {nExpected, nReceived}; }
     std::vector<std::string> statuses;
+    std::pair<int64_t, int64_t> progress;
 };
 
 class FileCatchTest : public FilterTest {
@@ -98,6 +100,8 @@ TEST_F(FileCatchTest, LocalFiles)
     EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Local"));
     EXPECT_EQ(Received(), "<TITLE>Local</TITLE><P>From the disk");
     EXPECT_EQ(m_view.statuses.back(), "Retrieving file succeeded");
+    // Every byte read counts: the bar reaches its end, and so ends.
+    EXPECT_EQ(m_view.progress.first, m_view.progress.second);
 
     Write("one", "x");
     Go(FileURL("one"));

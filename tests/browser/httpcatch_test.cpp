@@ -455,6 +455,17 @@ TEST_F(HttpCatchTest, FailedPageGivesThePreviousPageBack)
                                                 "page. The message returned was: Internal Trouble"});
 }
 
+// A page that fails with no page to go back to (the home page of a new
+// window) leaves its address in the box, for the user to correct or retry.
+TEST_F(HttpCatchTest, AFailedFirstPageLeavesItsAddress)
+{
+    CScriptedHttpServer server(
+        [](int, const std::string&) { return CScriptedHttpServer::Reply{"HTTP/1.0 500 Internal Trouble\r\n\r\n"}; });
+    Go(server.Url("/home.html"));
+    EXPECT_EQ(m_location.location, server.Url("/home.html"));
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
 // The Authorization dialog runs a message loop: a retrieval stopped while it
 // is open asks nothing more of the server and keeps no password, and one
 // deleted meanwhile is not touched when the dialog returns.
@@ -581,4 +592,117 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
         ::setenv("VELNARO_HOME", strHome.c_str(), 1);
     else
         ::unsetenv("VELNARO_HOME");
+}
+
+namespace {
+
+// Turns of the event loop while something runs: a timer of no interval
+// counts each time the loop comes round to it.
+class CLoopTurns {
+public:
+    CLoopTurns()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_nTurns; });
+        m_timer.start(0);
+    }
+    long Turns() const { return m_nTurns; }
+
+private:
+    QTimer m_timer;
+    long m_nTurns = 0;
+};
+
+// Sets a key of the [Network] section of a settings file of the test's own
+// base directory while it lives.
+class CNetworkSetting {
+public:
+    CNetworkSetting(const std::string& strBase, const char* pszKey, const std::string& strValue) : m_pszKey(pszKey)
+    {
+        const char* pszHome = std::getenv("VELNARO_HOME");
+        m_bHadHome = pszHome != nullptr;
+        m_strHome = pszHome ? pszHome : "";
+        ::setenv("VELNARO_HOME", strBase.c_str(), 1);
+        m_strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
+        WritePrivateProfileString("Network", pszKey, strValue.c_str(), m_strIni.c_str());
+    }
+    ~CNetworkSetting()
+    {
+        WritePrivateProfileString("Network", m_pszKey, nullptr, m_strIni.c_str());
+        if (m_bHadHome)
+            ::setenv("VELNARO_HOME", m_strHome.c_str(), 1);
+        else
+            ::unsetenv("VELNARO_HOME");
+    }
+
+private:
+    const char* m_pszKey;
+    std::string m_strIni, m_strHome;
+    bool m_bHadHome = false;
+};
+
+}  // namespace
+
+// A page that never ends (no length, a body without end) is cut at the
+// bound of the settings: the retrieval ends by itself with a message that
+// says why, what arrived stays shown, nothing more is kept, and the window
+// keeps being served while it arrives. VELNARO_FIGURES_PAGE_MB runs it at
+// another bound (the default's 64 for the notes' figures).
+TEST_F(HttpCatchTest, APageWithoutEndIsCutAtItsBoundAndShown)
+{
+    const char* pszMB = std::getenv("VELNARO_FIGURES_PAGE_MB");
+    const int nMB = pszMB ? std::atoi(pszMB) : 4;
+    CNetworkSetting setting(m_strBase.str(), "MaxPageMB", std::to_string(nMB));
+    CScriptedHttpServer server([](int, const std::string&) {
+        CScriptedHttpServer::Reply reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                                         "<TITLE>Endless</TITLE><P>The first words of the page."};
+        reply.repeat = "<P>More and more text of a page that never ends, " + std::string(200, 'w') + "\r\n";
+        return reply;
+    });
+    const long nPeakBefore = PeakMemoryMB();
+    CStallMeter stalls;
+    CLoopTurns turns;
+    Go(server.Url("/endless.html"));
+    std::printf("[ figures ] page without end, bound %d MB: peak memory +%ld MB, longest event-loop stall %lld ms\n",
+                nMB, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("more than " + std::to_string(nMB) + " MB for one page"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("MaxPageMB"), std::string::npos) << boxes[0];
+    // What arrived is the page shown, and no more than the bound of it.
+    EXPECT_NE(Received().find("The first words of the page."), std::string::npos);
+    EXPECT_EQ(Doc().GetURL().GetText().str(), server.Url("/endless.html"));
+    EXPECT_LE(Doc().GetSourceText().size(), size_t(nMB) * 1024 * 1024);
+    EXPECT_GT(Doc().GetSourceText().size(), size_t(nMB) * 1024 * 1024 / 2);
+    EXPECT_LE(Doc().GetReceivedBytes(), int64_t(nMB) * 1024 * 1024);
+    // Memory is bounded by the page, not by what the server would send.
+    EXPECT_LT(PeakMemoryMB() - nPeakBefore, 120L * nMB);
+    // The loop came round again and again while the page arrived.
+    EXPECT_GT(turns.Turns(), 10);
+    EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
+}
+
+// Byte counts past 2 GB are counted as they are: a page and two images each
+// announcing 2 GB give an expected total of 6 GB, not a count that wraps.
+TEST_F(HttpCatchTest, ByteCountsPastTwoGigabytesAreCountedAsTheyAre)
+{
+    m_pages.imageLoading = true;
+    // The classic 1x1 GIF: a two-colour table and one pixel.
+    static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                         0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04,
+                                         0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                         0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const std::string gif(reinterpret_cast<const char*>(kGif), sizeof kGif);
+    CScriptedHttpServer server([&](int, const std::string& request) {
+        const bool bImage = request.find(".gif") != std::string::npos;
+        const std::string body =
+            bImage ? gif : "<TITLE>Big</TITLE><P>Two images: <IMG SRC=\"a.gif\"><IMG SRC=\"b.gif\">";
+        return CScriptedHttpServer::Reply{std::string("HTTP/1.0 200 OK\r\nContent-Type: ") +
+                                          (bImage ? "image/gif" : "text/html") +
+                                          "\r\nContent-Length: 2147483648\r\n\r\n" + body};
+    });
+    Go(server.Url("/big.html"));
+    EXPECT_TRUE(WaitForPage());
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(Doc().GetExpectedBytes(), 3 * int64_t(2147483648));
+    EXPECT_NE(Received().find("Two images"), std::string::npos);
 }

@@ -186,7 +186,8 @@ TEST_F(Browsing, TheAboutPageEndsAsFinished)
     theApp.ShowInternalPage("velnaro:about");
     auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
     ASSERT_NE(pFrame, nullptr);
-    RunEventsFor(100);
+    // At once, or when what the page loads besides has come.
+    RunEventsUntil([&] { return std::string(pFrame->GetStatusBar().GetPaneText(0)) == "Document Finished"; }, 5000);
     EXPECT_EQ(std::string(pFrame->GetStatusBar().GetPaneText(0)), "Document Finished");
 }
 

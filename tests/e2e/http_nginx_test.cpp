@@ -131,8 +131,8 @@ TEST_F(HttpNginx, PageIsShownAsItArrives)
     }
     EXPECT_EQ(last, m_pDoc->GetElementList().GetCount());
     EXPECT_EQ(m_view.afterLayouts, 1);
-    EXPECT_EQ(m_pDoc->GetReceivedBytes(), int(page.size()));
-    EXPECT_EQ(m_pDoc->GetExpectedBytes(), int(page.size()));
+    EXPECT_EQ(m_pDoc->GetReceivedBytes(), int64_t(page.size()));
+    EXPECT_EQ(m_pDoc->GetExpectedBytes(), int64_t(page.size()));
     // Progress with the address and the share received, then success.
     bool sawProgress = false;
     for (const std::string& s : m_view.statuses)
@@ -275,6 +275,27 @@ TEST_F(HttpNginx, ProtectedPageAsksForNameAndPassword)
     Go("/private/more.html");
     EXPECT_EQ(m_responder.Asked().size(), 5u);
     EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Staff only"));
+}
+
+// The same dialog running its own loop while the page's connection is
+// served, answered through its fields and its OK button by a timer: the
+// page comes.
+TEST_F(HttpNginx, TheAuthorizationDialogRunsItsOwnLoop)
+{
+    Write("private/staff.html", "<TITLE>Staff only</TITLE><P>Secret plans");
+    Write("open.html", "<TITLE>Open</TITLE><P>For all");
+    m_responder.SetAnswerDelay(250);
+    Go("/open.html");
+    m_responder.AnswerDialog([](CWnd* w) {
+        w->SetDlgItemText(1002, "joe");
+        w->SetDlgItemText(1350, "open sesame");
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    Go("/private/staff.html");
+    EXPECT_EQ(m_pDoc->GetPageTitle(), CString("Staff only"));
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].text, "Authorization");
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ protected:
         return n;
     }
 
+    void PostARefusedArticleThenAGoodOne(int nAnswerDelay);
+
     static inntest::InnServer* s_server;
     static bool s_ready;
     static std::string s_why;
@@ -175,10 +177,13 @@ TEST_F(NewsWindow, AnUpdateEndsWithTheProgressClearedAndTheOpenSourceStillOpen)
 
 // A server that refuses the article (here: it has no subject) leaves the
 // article in its compose window, and the user is told; sent again once the
-// subject is typed, it goes and the window closes.
-TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow)
+// subject is typed, it goes and the window closes. With an answer delay each
+// box runs its own loop while the connection's end and the window's close
+// are served.
+void NewsWindow::PostARefusedArticleThenAGoodOne(int nAnswerDelay)
 {
     CModalResponder responder;
+    responder.SetAnswerDelay(nAnswerDelay);
     CNewsView* pView = OpenMonitorWithTheGroup();
     ASSERT_NE(pView, nullptr);
     CNNTPNewsSource* pSource = Source(pView);
@@ -230,6 +235,10 @@ TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow)
     EXPECT_EQ(responder.Asked().back().text, "Your article has been posted successfully.");
     EXPECT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
 }
+
+TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow) { PostARefusedArticleThenAGoodOne(0); }
+
+TEST_F(NewsWindow, ARefusedArticlesBoxesRunTheirOwnLoops) { PostARefusedArticleThenAGoodOne(250); }
 
 // Post Article's Browse lists the server's groups in the Newsgroups dialog;
 // Expand All there opens every level, the second one too.

@@ -20,14 +20,32 @@ namespace {
 TEST(FtpLocal, FormatSize)
 {
     const struct {
-        DWORD size;
+        uint64_t size;
         const char* text;
     } cases[] = {
-        {0, "    0K"},          {1, "    1K"},           {999, "    1K"},        {1000, "    1K"},
-        {1023, "    1K"},       {1536, "    2K"},        {734003, "  717K"},     {1022976, "  999K"},
-        {1023000, "  1.0M"},    {1048576, "  1.0M"},     {1300000, "  1.2M"},    {1363149, "  1.3M"},
-        {10380902, "  9.9M"},   {10485760, "   10M"},    {1047527424, "  999M"}, {1073741824, "  1.0G"},
-        {1181116006, "  1.1G"}, {4294967295u, "  4.0G"},
+        {0, "    0K"},
+        {1, "    1K"},
+        {999, "    1K"},
+        {1000, "    1K"},
+        {1023, "    1K"},
+        {1536, "    2K"},
+        {734003, "  717K"},
+        {1022976, "  999K"},
+        {1023000, "  1.0M"},
+        {1048576, "  1.0M"},
+        {1300000, "  1.2M"},
+        {1363149, "  1.3M"},
+        {10380902, "  9.9M"},
+        {10485760, "   10M"},
+        {1047527424, "  999M"},
+        {1073741824, "  1.0G"},
+        {1181116006, "  1.1G"},
+        {4294967295u, "  4.0G"},
+        // A server's sizes past 4 GB are shown as they are, not cut to 32 bits.
+        {4294967296ull, "  4.0G"},
+        {5368709120ull, "  5.0G"},
+        {1099511627776ull, "  1.0T"},
+        {18446744073709551615ull, "16777216T"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::string(CFtpDirEntry::FormatSize(c.size)), c.text) << c.size;
@@ -65,15 +83,19 @@ TEST(FtpLocal, SortKeys)
     // No extension sorts as a blank: after "trail." (empty), before letters.
     EXPECT_EQ(Sorted(e, FTP_SORT_EXTENSION),
               (std::vector<std::string>{"trail.", "readme", "Makefile", "z.bin", "A.c", "b.TXT"}));
-    // Times are signed, sizes unsigned 32-bit numbers.
+    // Times are signed 32-bit numbers, sizes unsigned 64-bit ones.
     EXPECT_EQ(Sorted(e, FTP_SORT_DATE),
               (std::vector<std::string>{"readme", "Makefile", "A.c", "trail.", "b.TXT", "z.bin"}));
     EXPECT_EQ(Sorted(e, FTP_SORT_SIZE),
               (std::vector<std::string>{"trail.", "z.bin", "Makefile", "b.TXT", "A.c", "readme"}));
+    // A size past 4 GB sorts by its whole value, not by its low 32 bits.
+    std::vector<CKeyEntry> big = {{"5G.iso", 0, 5000000000ul}, {"4G.iso", 0, 4000000000ul}, {"small", 0, 1}};
+    EXPECT_EQ(Sorted(big, FTP_SORT_SIZE), (std::vector<std::string>{"small", "4G.iso", "5G.iso"}));
     EXPECT_EQ(std::string(GetExtensionKey("noext")), " ");
     EXPECT_EQ(std::string(GetExtensionKey("a.b.tar")), "tar");
 
-    // Long lists, whose first gaps are 4 and 13, still come out in order.
+    // Long lists come out in order, and equal keys keep the order they
+    // came in.
     for (int n : {8, 9, 35, 36, 500}) {
         std::vector<CKeyEntry> many;
         for (int i = 0; i < n; ++i)
@@ -85,6 +107,8 @@ TEST(FtpLocal, SortKeys)
         for (int i = 1; i < n; ++i)
             EXPECT_LE(static_cast<CFtpDirEntry*>(a[i - 1])->m_time, static_cast<CFtpDirEntry*>(a[i])->m_time) << n;
     }
+    std::vector<CKeyEntry> same = {{"c", 5, 0}, {"a", 5, 0}, {"b", 5, 0}, {"first", 1, 0}};
+    EXPECT_EQ(Sorted(same, FTP_SORT_DATE), (std::vector<std::string>{"first", "c", "a", "b"}));
 }
 
 TEST(FtpLocal, SafeLocalNames)

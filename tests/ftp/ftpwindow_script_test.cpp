@@ -4,6 +4,7 @@
 #include "ftpwindow_support.h"
 #include "support/testfaults.h"
 #include "support/ftpscript.h"
+#include "support/stallmeter.h"
 #include "ftp/ftpsites.h"
 #include "platform/system/dataprotect.h"
 #include "platform/ui/dialog.h"
@@ -11,6 +12,9 @@
 #include "core/appservices.h"
 #include "platform/ui/messages.h"
 #include <sys/stat.h>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -397,3 +401,118 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
 }
 
 }  // namespace
+
+namespace {
+
+// Turns of the event loop: a timer of no interval counts each time the loop
+// comes round to it.
+class CLoopTurns {
+public:
+    CLoopTurns()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_nTurns; });
+        m_timer.start(0);
+    }
+    long Turns() const { return m_nTurns; }
+
+private:
+    QTimer m_timer;
+    long m_nTurns = 0;
+};
+
+}  // namespace
+
+// A directory listing that never ends is stopped at its bound (lines here;
+// the bytes bound alike) with a message that says why; the entries that
+// arrived are shown, memory stays bounded, the window keeps being served
+// while the listing arrives, and the connection goes on afterwards.
+// VELNARO_FIGURES_FTP_DEFAULT=1 runs it at the default bounds for the
+// notes' figures.
+TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
+{
+    const bool bDefault = std::getenv("VELNARO_FIGURES_FTP_DEFAULT") != nullptr;
+    const int nLines = bDefault                                   ? CFtpTransfer::kDefaultListingLines
+                       : std::getenv("VELNARO_FIGURES_FTP_LINES") ? std::atoi(std::getenv("VELNARO_FIGURES_FTP_LINES"))
+                                                                  : 20000;
+    if (!bDefault)
+        m_pView->Transfer().SetListingLimits(nLines, CFtpTransfer::kDefaultListingBytes);
+    std::atomic<size_t> nSent{0};
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        p.Answer("200 type set\r\n");
+        p.Answer("200 port ok\r\n");
+        seen += p.Read() + "\n";
+        p.Send("150 here it comes\r\n");
+        if (p.OpenData()) {
+            long n = 0;
+            nSent = p.SendDataUntilClosed([&] {
+                std::string block;
+                for (int i = 0; i < 100; ++i, ++n)
+                    block += "-rw-r--r--   1 ftp ftp     1234 Jan 01  2020 file" + std::to_string(n) + ".txt\r\n";
+                return block;
+            });
+            p.CloseData();
+        }
+        // The client may take its time over a long listing before it aborts.
+        p.readTimeoutMs = 120000;
+        for (std::string line = p.Read(); !line.empty(); line = p.Read()) {
+            seen += line + "\n";
+            if (line == "ABOR")
+                p.Send("426 transfer aborted\r\n226 abort done\r\n");
+        }
+    });
+    CModalResponder answers;
+    const long nPeakBefore = PeakMemoryMB();
+    CStallMeter stalls;
+    CLoopTurns turns;
+    auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
+    m_pDoc->AddConnection(pSite);
+    m_pView->ConnectToSite(pSite);
+    ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 120000)) << Status();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    const std::string text = answers.Asked()[0].text;
+    EXPECT_NE(text.find("went on beyond " + std::to_string(nLines) + " lines"), std::string::npos) << text;
+    EXPECT_NE(text.find("the entries that arrived are shown"), std::string::npos) << text;
+    EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
+    ASSERT_TRUE(Idle()) << Status();
+    // What arrived is shown (in turns), and no more than the bound of it.
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == nLines + 1; }, 120000))
+        << m_pView->GetRemoteList()->GetRowCount();
+    EXPECT_EQ(m_pView->Transfer().GetRemoteFiles().GetSize(), nLines);
+    std::printf("[ figures ] listing without end, bound %d lines: peak memory +%ld MB, longest event-loop stall %lld "
+                "ms, %zu bytes sent\n",
+                nLines, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()), nSent.load());
+    EXPECT_LT(PeakMemoryMB() - nPeakBefore, bDefault ? 2000 : 400);
+    EXPECT_GT(turns.Turns(), 10);
+    EXPECT_TRUE(m_pView->IsConnected());
+    m_pView->ResetConnection();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST\nABOR\n");
+}
+
+// A name a server sends with control characters is refused, and the box
+// that says so shows them escaped, never as the bytes themselves.
+TEST_F(FtpWindowScript, ARefusedNameShowsItsControlCharactersEscaped)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 bad\x1b[31mname\x07.txt\r\n", seen);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
+    Select(m_pView->GetRemoteList(), {"bad\x1b[31mname\x07.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    const std::string text = answers.Asked()[0].text;
+    EXPECT_NE(text.find("bad\\x1B[31mname\\x07.txt"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    m_pView->ResetConnection();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}

@@ -271,6 +271,34 @@ TEST_F(FtpWindowVsftpd, NoToOverwriteSkipsThatFileOnly)
     EXPECT_EQ(b.readAll(), "new b\n");
 }
 
+// The question about a file of a tree being copied runs its own loop while
+// the connection is served; answered Yes through its button, the file is
+// replaced and the rest of the tree arrives.
+TEST_F(FtpWindowVsftpd, TheOverwriteQuestionOfATreeCopyRunsItsOwnLoop)
+{
+    WriteFile(Server("Tree/a.txt"), "new a\n");
+    WriteFile(Server("Tree/Sub/b.txt"), "new b\n");
+    WriteFile(Server("Tree/Sub/c.bin"), RandomBytes(80000, 8));
+    WriteFile(QString::fromStdString(LocalPath("Tree/a.txt")), "old a\n");
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    m_pView->ReadLocalDirectory();
+    answers.SetAnswerDelay(250);
+    answers.Answer(IDYES);
+    Select(m_pView->GetRemoteList(), {"Tree"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, LocalPath("Tree/a.txt") + " already exists. Overwrite?");
+    EXPECT_EQ(Tree(Server("Tree")), Tree(QString::fromStdString(LocalPath("Tree"))));
+    QFile a(QString::fromStdString(LocalPath("Tree/a.txt")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "new a\n");
+    EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
+    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
+}
+
 TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
 {
     const QByteArray up = RandomBytes(150000, 6), down = RandomBytes(90000, 7);

@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     socket.m_nOperation = h.operation;
     socket.m_pGroup = &group;
     socket.m_bConnected = h.message != WM_NNTP_GREETING;
+    // An overview asked for articles 1 to 1000.
+    socket.m_nFirstArticle = 1;
+    socket.m_nLastArticle = 1000;
     if (h.operation == NntpPost)
         socket.m_pArticleToPost = std::make_unique<CNNTPMsgHeader>(article);
     const char* p = reinterpret_cast<const char*>(data);

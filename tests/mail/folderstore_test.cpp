@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,6 +204,35 @@ TEST_F(FolderStore, DamagedStoresAreKeptAsideAndReported)
         ASSERT_EQ(m_responder.Asked().size(), size_t(++nCase));
         EXPECT_TRUE(m_responder.Asked().back().text.find("Your mail file is corrupted.") != std::string::npos);
         EXPECT_TRUE(m_responder.Asked().back().text.find("messages.hdr.damaged-") != std::string::npos);
+    }
+}
+
+// An index that is no file (a directory, a FIFO) is a damaged store like a
+// cut one: both files go aside and the user hears the same words, the
+// reload of the backup that restores every message included.
+TEST_F(FolderStore, AnIndexThatIsNoFileIsADamagedStoreLikeACutOne)
+{
+    for (const bool bFifo : {false, true}) {
+        SCOPED_TRACE(bFifo ? "FIFO" : "directory");
+        TempDir dir;
+        CDMFolder store;
+        store.SetMailboxDirectory((dir.path() + "/").c_str());
+        store.SetRootName("root");
+        if (bFifo)
+            ASSERT_EQ(::mkfifo((dir / "messages.hdr").c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(dir / "messages.hdr");
+        WriteAll(dir / "messages.bdy", "Hello");
+        const size_t nAskedBefore = m_responder.Asked().size();
+        EXPECT_EQ(store.Load(FALSE), 0);
+        EXPECT_EQ(store.GetFolderCount(), 5);
+        EXPECT_FALSE(std::filesystem::exists(dir / "messages.hdr"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "messages.bdy"));
+        ASSERT_EQ(m_responder.Asked().size(), nAskedBefore + 1);
+        const std::string text = m_responder.Asked().back().text;
+        EXPECT_NE(text.find("Your mail file is corrupted."), std::string::npos) << text;
+        EXPECT_NE(text.find("Ctrl+Alt+Shift+R"), std::string::npos) << text;
+        EXPECT_NE(text.find("messages.hdr.damaged-"), std::string::npos) << text;
     }
 }
 

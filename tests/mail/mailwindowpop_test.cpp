@@ -6,6 +6,7 @@
 
 #include "dovecot.h"
 #include "popserver.h"
+#include "support/stallmeter.h"
 #include "support/testports.h"
 
 #include <QHeaderView>
@@ -87,6 +88,32 @@ TEST_F(MailWindowPop, AConnectionLostInsideAMessageIsToldAndStaysInTheStatusBar)
         << responder.Asked()[0].text;
     EXPECT_EQ(Status(), "Unable to Retrieve Mail!");
     EXPECT_EQ(List().GetList().GetRowCount(), 0);
+}
+
+// A server that counts more messages than any mailbox holds is not
+// believed: nothing is asked for or filed, the window says why in a box and
+// its status bar, and the server keeps (and deletes) nothing.
+TEST_F(MailWindowPop, AMessageCountNoMailboxReachesIsRefusedWithAMessage)
+{
+    PopScript script;
+    script.messages = {Message(1)};
+    script.statReply = "+OK 999999999 1";
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    const long nPeakBefore = PeakMemoryMB();
+    Command(ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done() && !m_pFrame->IsTransferring(); }));
+    RunEventsFor(50);
+    EXPECT_LT(PeakMemoryMB() - nPeakBefore, 64);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_NE(responder.Asked()[0].text.find("more than 1000000 messages"), std::string::npos)
+        << responder.Asked()[0].text;
+    EXPECT_EQ(Status(), "Unable to Retrieve Mail!");
+    EXPECT_EQ(List().GetList().GetRowCount(), 0);
+    EXPECT_TRUE(server.Deleted().empty());
+    EXPECT_EQ(server.Log(), (std::vector<std::string>{"USER alice", "PASS secret", "STAT "}));
 }
 
 TEST_F(MailWindowPop, SendOnTwoOutboxMessagesReachesTheServer)

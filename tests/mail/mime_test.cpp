@@ -433,7 +433,8 @@ TEST(MimeWalk, BoundaryLinesAndBeginLines)
     EXPECT_EQ(body.GetPart(0)->m_strFileName.str(), "No name was provided");
 
     // A gateway's "[[ name : ..." line names an unnamed part (not the
-    // "winmail.dat" container), and in testing mode it counts as a file.
+    // "winmail.dat" container); inside a text part it is text, in testing
+    // mode too (the test and the walk that lists files keep one rule).
     const struct {
         const char* content;
         const char* name;
@@ -450,7 +451,7 @@ TEST(MimeWalk, BoundaryLinesAndBeginLines)
         ASSERT_EQ(body.GetPartCount(), 2);
         EXPECT_EQ(body.GetPart(1)->m_strFileName.str(), b.name) << b.content;
     }
-    EXPECT_EQ(body.ParseMimeParts("b", "--b\r\n\r\nsee [[ x.doc : 1 ]]\r\n--b--", FALSE), -1);
+    EXPECT_EQ(body.ParseMimeParts("b", "--b\r\n\r\nsee [[ x.doc : 1 ]]\r\n--b--", FALSE), 0);
     // A text of nothing but brackets is walked in time linear in its size.
     EXPECT_EQ(body.ParseMimeParts("b", "--b\r\n\r\n" + std::string(2000000, '[') + ":\r\n--b--", TRUE), 0);
 
@@ -525,3 +526,36 @@ TEST(MimeSave, OfferedNamesStayInTheChosenFolder)
 }
 
 }  // namespace
+
+// The list's attachment mark and the reader's attachments follow one rule,
+// whatever the boundary lines are like: the fuzz corpus's message with a
+// "-2-" delimiter, NUL bytes inside a boundary line and a gateway's bracket
+// reference in its text carries no file, for the mark as for the walk.
+TEST(MimeParts, TheAttachmentMarkAndTheWalkAgree)
+{
+    const std::string text = ReadAll(testpaths::SourceDir() + "/tests/fuzz/corpus/mime/damaged-boundaries.in");
+    ASSERT_FALSE(text.empty());
+    CMsgHeader header;
+    const int nHeader = header.ParseHeader(text.data(), int(text.size()));
+    ASSERT_GT(nHeader, 0);
+    header.m_strBodyText = CString(std::string_view(text).substr(size_t(nHeader)));
+    header.m_nBodyLength = header.m_strBodyText.GetLength();
+    CStringArray names;
+    const int nFiles = header.ScanAttachments(names, nullptr);
+    CString strBoundary(header.GetField("content-type"));
+    ASSERT_TRUE(GetMultipartBoundary(strBoundary));
+    EXPECT_EQ(header.HasMimeAttachments(strBoundary, nullptr) != FALSE, nFiles > 0);
+    EXPECT_EQ(nFiles, 0);
+    EXPECT_EQ(header.DetectAttachments(nullptr), 0);
+
+    // A real file part is marked and walked alike.
+    const std::string withFile = "--b\r\n\r\nsee [[ x.doc : 1 ]]\r\n--b\r\nContent-Type: application/octet-stream; "
+                                 "name=\"x.doc\"\r\n\r\nbytes\r\n--b--\r\n";
+    CMsgHeader other;
+    const std::string head = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    other.ParseHeader(head.data(), int(head.size()));
+    other.m_strBodyText = CString(withFile);
+    other.m_nBodyLength = other.m_strBodyText.GetLength();
+    EXPECT_EQ(other.ScanAttachments(names, nullptr), 1);
+    EXPECT_EQ(other.HasMimeAttachments("b", nullptr), TRUE);
+}

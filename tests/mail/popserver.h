@@ -3,8 +3,9 @@
 // "XTND XMIT" extension (no packaged server does), logs every command line,
 // and can answer "-ERR" at a chosen command, send its replies in one-byte
 // pieces, refuse a transmitted message after its data, give sizes in LIST
-// that are not the messages' own, or misbehave without end: a reply line
-// that never ends, a message that never ends.
+// that are not the messages' own, give a STAT reply of the test's, or
+// misbehave without end: a reply line that never ends, a message that never
+// ends.
 #pragma once
 #include "support/loopback.h"
 #include <netinet/in.h>
@@ -32,6 +33,7 @@ struct PopScript {
     std::vector<long long> listed;  // sizes LIST gives, when not the messages' own
     std::string endlessAt;          // a command (or "greeting") answered by a line without end
     std::string endlessRetr;        // a RETR line answered by a message without end
+    std::string statReply;          // STAT's reply line instead of the mailbox's own
 };
 
 class CScriptedPopServer {
@@ -154,6 +156,8 @@ private:
             } else if (line.rfind("PASS ", 0) == 0) {
                 Send(c, m_script.replyPrefix +
                             (line.substr(5) == m_script.password ? "+OK Logged in.\r\n" : "-ERR wrong password\r\n"));
+            } else if ((line == "STAT" || line == "STAT ") && !m_script.statReply.empty()) {
+                Send(c, m_script.statReply + "\r\n");
             } else if (line == "STAT" || line == "STAT ") {
                 size_t size = 0;
                 for (const auto& m : m_script.messages)

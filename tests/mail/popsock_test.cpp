@@ -39,8 +39,9 @@ public:
             over = true;
     }
     void OnMessageCount(int nCount) override { events.push_back("count " + std::to_string(nCount)); }
-    int OnMessageReceived(int nMessage, int, LPCTSTR lpszFile) override
+    int OnMessageReceived(int nMessage, uint64_t nBytes, LPCTSTR lpszFile) override
     {
+        bytes.push_back(nBytes);
         std::ifstream in(lpszFile, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -61,6 +62,7 @@ public:
         limits.push_back(nLimit);
     }
     std::vector<uint64_t> sizes, limits;
+    std::vector<uint64_t> bytes;  // what each received message brought
 };
 
 std::string Message(int n, const std::string& body = "")
@@ -437,5 +439,83 @@ TEST_F(PopSocket, MessagesOverTheBoundStayOnTheServer)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.path()))
             nScratch += entry.path().filename().string().rfind("tempmail", 0) == 0;
         EXPECT_EQ(0u, nScratch);
+    }
+}
+
+// A STAT count sizes nothing: a count no mailbox reaches is refused with a
+// message before anything is asked for (the server keeps and deletes
+// nothing), and a count LIST does not back is bounded by what LIST listed,
+// so only the listed messages are asked for.
+TEST_F(PopSocket, AMessageCountSizesNothingUnchecked)
+{
+    for (const char* count : {"999999999", "18446744073709551616", "1000001"}) {
+        SCOPED_TRACE(count);
+        PopScript script;
+        script.messages = {Message(1), Message(2), Message(3)};
+        script.statReply = std::string("+OK ") + count + " 1";
+        CRecordingMailSink sink;
+        const long nPeakBefore = PeakMemoryMB();
+        CStallMeter stalls;
+        SessionRun run = Receive(script, TRUE, sink);
+        std::printf("[ figures ] STAT count %s: peak memory +%ld MB, longest event-loop stall %lld ms\n", count,
+                    PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT "}), run.log);
+        EXPECT_EQ("end 4 " + std::to_string(POPSOCKET_COUNTTOOLARGE), run.events.back());
+        EXPECT_TRUE(run.files.empty());
+        EXPECT_TRUE(run.deleted.empty());
+        EXPECT_LT(PeakMemoryMB() - nPeakBefore, 64);
+    }
+    EXPECT_NE(DescribePopResult(POPSOCKET_COUNTTOOLARGE).Find("more than 1000000 messages"), -1);
+
+    // Counts a mailbox may have, but LIST lists three messages: three RETR.
+    for (const char* count : {"1000000", "99999", "4"}) {
+        SCOPED_TRACE(count);
+        PopScript script;
+        script.messages = {Message(1), Message(2), Message(3)};
+        script.statReply = std::string("+OK ") + count + " 1";
+        CRecordingMailSink sink;
+        const long nPeakBefore = PeakMemoryMB();
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
+                         "DELE 1", "QUIT"}),
+                  run.log);
+        EXPECT_NE(std::find(run.events.begin(), run.events.end(), "count 3"), run.events.end());
+        EXPECT_EQ(3u, run.files.size());
+        EXPECT_LT(PeakMemoryMB() - nPeakBefore, 64);
+    }
+}
+
+// A LIST size that lies changes neither the bound nor the count: a message
+// announced at 10 bytes that brings 5 MB is taken (it is within the limit)
+// and counted at what it brought; one that brings more than the limit ends
+// the session as any message past the limit does.
+TEST_F(PopSocket, AListedSizeThatLiesIsCountedAtWhatArrived)
+{
+    const std::string big = Message(2, std::string(5 * 1024 * 1024 - 2, 'b') + "\r\n");
+    {
+        PopScript script;
+        script.messages = {Message(1), big, Message(3)};
+        script.listed = {(long long)Message(1).size(), 10, (long long)Message(3).size()};
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
+                         "DELE 1", "QUIT"}),
+                  run.log);
+        ASSERT_EQ(3u, sink.bytes.size());
+        // The message and its terminating line ".\r\n", as written.
+        EXPECT_EQ(uint64_t(big.size() + 3), sink.bytes[1]);
+        EXPECT_EQ(uint64_t(Message(3).size() + 3), sink.bytes[0]);
+        ASSERT_EQ(3u, run.files.size());
+        EXPECT_EQ(big + ".\r\n", run.files[1]);
+    }
+    {
+        PopScript script;
+        script.messages = {Message(1), big, Message(3)};
+        script.listed = {(long long)Message(1).size(), 10, (long long)Message(3).size()};
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink, 1024 * 1024);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2"}), run.log);
+        EXPECT_TRUE(run.deleted.empty());
+        EXPECT_EQ("end 4 " + std::to_string(POPSOCKET_MESSAGETOOLARGE), run.events.back());
     }
 }

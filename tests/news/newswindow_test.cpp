@@ -768,8 +768,10 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
     SetTestPortMap(119, server.Port());
     m_pView->UpdateSource(pSource);
     ASSERT_TRUE(RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 10000));
-    // The next overview asks from after the last article it has.
-    EXPECT_NE(server.Received().find("XOVER 6-"), std::string::npos) << server.Received();
+    // The next overview would ask from after the last article it has, past
+    // the group's last: nothing new, so no XOVER goes out.
+    EXPECT_NE(server.Received().find("GROUP alt.lowest"), std::string::npos) << server.Received();
+    EXPECT_EQ(server.Received().find("XOVER"), std::string::npos) << server.Received();
     EXPECT_EQ(pSource->GetArticleCount(), 2);
     const CNewsOutline& outline = m_pView->GetOutline();
     const CTreeRowList& rows = outline.Rows();

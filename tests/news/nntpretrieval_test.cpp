@@ -122,7 +122,7 @@ TEST_F(NntpRetrievalTest, LinesWithoutAnArticleNumberAreRefused)
     pJob->OnRefusedLines(NntpOverview, int(std::size(refused)));
     pJob->StateEnd(NntpOverview, 0);
     EXPECT_EQ(m_view.status.back(), "Finished retrieving article headers; 8 lines the server sent could not be read "
-                                    "and were left out.");
+                                    "or named no article asked for, and were left out.");
     delete pJob;
 }
 

@@ -295,6 +295,9 @@ TEST_F(NntpSocketTest, RepliesSplitAtEveryByteGiveOneTrace)
                 socket.m_nOperation = c.operation;
                 socket.m_pGroup = &group;
                 socket.m_bConnected = c.message != WM_NNTP_GREETING;
+                // XOVER asked for the group's articles 1 to 3.
+                socket.m_nFirstArticle = 1;
+                socket.m_nLastArticle = 3;
                 socket.ProcessReply(c.message, c.reply.data(), int(cut));
                 socket.ProcessReply(c.message, c.reply.data() + cut, int(c.reply.size() - cut));
                 while (socket.m_bContinuation && c.message == WM_NNTP_XOVERREPLY && !sink.ended)
@@ -373,6 +376,8 @@ TEST_F(NntpSocketTest, LongOverviewIsHandedOverInTurnsAndABusySocketDefersMessag
     ITraceSink quiet;
     TAsyncNntpSocket socket(nullptr, &quiet, 0);
     socket.m_nOperation = NntpOverview;
+    socket.m_nFirstArticle = 1;
+    socket.m_nLastArticle = 10;
     socket.m_bContinuation = 1;
     socket.m_reader.Append("7\tSeven\r\n.\r\n", 12);
     socket.m_bBusy = 1;
@@ -523,4 +528,55 @@ TEST(NntpText, ArticleNumbersAsTheServerWritesThem)
         EXPECT_EQ(n, c.value) << c.text;
         EXPECT_STREQ(p, c.rest) << c.text;
     }
+}
+
+// An update that finds nothing new asks for nothing: the first article
+// wanted lies past the group's last (or the group is empty), so no XOVER
+// with its first above its last goes out, and the operation ends well.
+TEST_F(NntpSocketTest, NothingNewAsksForNoOverview)
+{
+    for (const char* reply : {"211 10 1 10 alt.test\r\n", "211 0 0 0 alt.test\r\n"}) {
+        SCOPED_TRACE(reply);
+        CScriptedNntpServer server;
+        server.Answer("GROUP", reply);
+        server.Answer("XOVER", "224 none\r\n.\r\n");
+        Map(server);
+        CNNTPNewsSource group;
+        group.SetGroup("alt.test");
+        ITraceSink sink;
+        const Trace trace =
+            RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 11, 0, &group); });
+        EXPECT_EQ(trace, (Trace{"OnStatus(20)", "OnStatus(1)", "StateEnd(1, 0)", "StateEnd(20, 0)", "OnSocketClosed"}));
+        EXPECT_NE(server.Received().find("GROUP alt.test"), std::string::npos) << server.Received();
+        EXPECT_EQ(server.Received().find("XOVER"), std::string::npos) << server.Received();
+    }
+}
+
+// Overview lines are taken only for the articles asked for, each once:
+// numbers 0, negative, below the first or above the last asked, repeated
+// or out of order are left out and counted.
+TEST_F(NntpSocketTest, OnlyTheArticlesAskedForAreTaken)
+{
+    const auto line = [](const std::string& n) {
+        return n + "\tSubject " + n + "\ta@b\tdate\t<" + n + "@x>\t\t10\t1\r\n";
+    };
+    const std::string reply = "224 overview follows\r\n" + line("0") + line("-3") + line("4") + line("5") + line("5") +
+                              line("7") + line("6") + line("8") + line("11") + line("2147483647") + line("9x") +
+                              line("10") + ".\r\n";
+    CScriptedNntpServer server;
+    server.Answer("GROUP", "211 6 5 10 alt.test\r\n");
+    server.Answer("XOVER", reply);
+    Map(server);
+    CNNTPNewsSource group;
+    group.SetGroup("alt.test");
+    ITraceSink sink;
+    const Trace trace =
+        RunOperation(sink, [&](TAsyncNntpSocket& s) { return s.RetrieveOverview("127.0.0.1", 5, 0, &group); });
+    EXPECT_NE(server.Received().find("XOVER 5-10\r\n"), std::string::npos) << server.Received();
+    std::vector<std::string> numbers;
+    for (const std::string& taken : sink.overviewLines)
+        numbers.push_back(taken.substr(0, taken.find('\t')));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"5", "7", "8", "10"}));
+    EXPECT_EQ(sink.refusedLines, 8);
+    EXPECT_EQ(trace[trace.size() - 2], "StateEnd(20, 0)");
 }

@@ -41,7 +41,7 @@ public:
                 return line;
             }
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0)
+            if (::poll(&p, 1, readTimeoutMs) <= 0)
                 return {};
             char buf[4096];
             const ssize_t n = ::read(m_fd, buf, sizeof buf);
@@ -79,6 +79,22 @@ public:
         return s;
     }
     void SendData(const std::string& bytes) { Write(m_data, bytes); }
+    // Sends what next() gives, again and again, until the client closes
+    // the data connection; the bytes it took.
+    size_t SendDataUntilClosed(const std::function<std::string()>& next)
+    {
+        size_t nSent = 0;
+        for (;;) {
+            const std::string block = next();
+            for (size_t off = 0; off < block.size();) {
+                const ssize_t n = ::send(m_data, block.data() + off, block.size() - off, MSG_NOSIGNAL);
+                if (n <= 0)
+                    return nSent;
+                off += size_t(n);
+                nSent += size_t(n);
+            }
+        }
+    }
     void CloseData()
     {
         ::close(m_data);
@@ -108,6 +124,8 @@ public:
     }
 
     std::string received;
+    // How long Read waits for the client before it takes it as silent.
+    int readTimeoutMs = 10000;
 
 private:
     static void Write(int fd, const std::string& s)

@@ -1,0 +1,181 @@
+// Boxes that run their real modal loop inside the started program, answered
+// through their buttons by a timer while posted messages, sockets and timers
+// are served: what the handler that shows a box works on, and the window the
+// box belongs to, are still there when the box returns.
+#include "e2e/realprogram.h"
+
+#include "mail/folderstore.h"
+#include "mail/mailboxes.h"
+#include "mail/mailframe.h"
+#include "mail/mailtransfers.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
+#include "mail/msgwindows.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/strings.h"
+#include "support/testports.h"
+
+#include "../mail/popserver.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Long enough for every message posted before the box to be served inside
+// its loop.
+constexpr int kAnswerDelayMs = 250;
+
+CString LoadText(UINT nID)
+{
+    CString strText;
+    strText.LoadString(nID);
+    return strText;
+}
+
+struct BoxLoops : RealProgram {
+    void SetUp() override
+    {
+        RealProgram::SetUp();
+        // Made once the program has started: the start's own questions are
+        // answered as the fixture answers them.
+        m_boxes.emplace();
+        m_boxes->SetAnswerDelay(kAnswerDelayMs);
+    }
+
+    void TearDown() override
+    {
+        ClearTestPortMaps();
+        if (m_pStore)
+            Mailboxes().ReleaseFolders();
+        RealProgram::TearDown();
+        m_boxes.reset();
+    }
+
+    // The user's store with one message queued in the Outbox.
+    void SeedOutbox()
+    {
+        m_pStore = Mailboxes().GetFolders();
+        CString strDir;
+        Mailboxes().GetUserMailDirectory("joe@example.com", strDir);
+        m_pStore->SetMailboxDirectory(strDir);
+        m_pStore->SetRootName("Joe User");
+        m_pStore->Load(FALSE);
+        auto* p = new CMsgHeader;
+        p->AddField("From", "Joe User <joe@example.com>");
+        p->AddField("To", "ann@example.com");
+        p->AddField("Subject", "Queued before");
+        p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
+        p->AddField("Message-Id", "<queued@example.com>");
+        p->m_bRead = 1;
+        p->m_nState = CMsgHeader::stateQueued;
+        m_pStore->StoreBody(*p, "Sent at last.\r\n");
+        m_pStore->FindFolder(CDMFolder::idOutbox)->AddMessage(p);
+        m_pStore->Save();
+    }
+
+    CMailFrame* OpenMail()
+    {
+        ClickSceneItem(ID_DESK_MAIL);
+        return dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    }
+
+    void AnswerTheOutboxQuestion(int nAnswer);
+
+    size_t CountAsked(const CString& strText) const
+    {
+        return size_t(std::count_if(m_boxes->Asked().begin(), m_boxes->Asked().end(),
+                                    [&](const ModalQuestion& q) { return q.text == strText.str(); }));
+    }
+
+    std::optional<CModalResponder> m_boxes;
+    CDMFolder* m_pStore = nullptr;
+};
+
+}  // namespace
+
+// At the end of a receive the window offers the Outbox; the connection that
+// ended is released through a posted message the box's loop serves. Yes
+// sends the queued message; No leaves it, and the next receive runs.
+void BoxLoops::AnswerTheOutboxQuestion(int nAnswer)
+{
+    SeedOutbox();
+    PopScript script;
+    script.user = "joe";
+    script.messages = {"From: Ann <ann@example.com>\r\nSubject: hello\r\n\r\nHi.\r\n"};
+    script.connections = 2;  // the send after Yes, the next receive after No
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_boxes->Answer(nAnswer);
+
+    ChooseMenuItem(pMail, ID_MAIL_SEND_RECEIVE);
+    const CString strQuestion = LoadText(IDS_MAIL_SEND_OUTBOX);
+    ASSERT_TRUE(RunEventsUntil([&] { return CountAsked(strQuestion) == 1 && !pMail->IsTransferring(); }))
+        << ::testing::PrintToString(server.Log());
+    CDMFolderEntry* pOutbox = pMail->GetStore()->FindFolder(CDMFolder::idOutbox);
+    CDMFolderEntry* pSent = pMail->GetStore()->FindFolder(CDMFolder::idSent);
+    if (nAnswer == IDYES) {
+        ASSERT_TRUE(RunEventsUntil([&] { return server.Done() && pSent->GetMessageCount() == 1; }))
+            << ::testing::PrintToString(server.Log());
+        ASSERT_EQ(server.Transmitted().size(), 1u);
+        EXPECT_NE(server.Transmitted()[0].find("Subject: Queued before"), std::string::npos);
+        EXPECT_EQ(pOutbox->GetMessageCount(), 0);
+    } else {
+        EXPECT_TRUE(server.Transmitted().empty());
+        EXPECT_EQ(pOutbox->GetMessageCount(), 1);
+        ChooseMenuItem(pMail, ID_MAIL_SEND_RECEIVE);
+        ASSERT_TRUE(RunEventsUntil([&] { return server.Done() && !pMail->IsTransferring(); }))
+            << ::testing::PrintToString(server.Log());
+        const std::vector<std::string> log = server.Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "QUIT"), 2) << ::testing::PrintToString(log);
+        EXPECT_EQ(CountAsked(strQuestion), 1u);
+    }
+}
+
+TEST_F(BoxLoops, TheOutboxQuestionAnsweredYesSendsTheQueuedMessage) { AnswerTheOutboxQuestion(IDYES); }
+
+TEST_F(BoxLoops, TheOutboxQuestionAnsweredNoLeavesItAndTheNextReceiveRuns) { AnswerTheOutboxQuestion(IDNO); }
+
+// Send To Draft saves the draft, closes the compose window and says where
+// the draft went, in a box shown while the window's close waits.
+TEST_F(BoxLoops, SendToDraftSavesTheDraftAndClosesTheWindowAfterItsBox)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    CView* pCompose = pWindow->GetMessageView();
+    ClickControl(pCompose, IDC_MSG_TO);
+    TypeText("ann@example.com");
+    ClickControl(pCompose, IDC_MSG_SUBJECT);
+    TypeText("Lunch");
+
+    m_boxes->Answer(IDOK);
+    // Halfway through the box: it is up, and the window it belongs to has
+    // not gone under it.
+    bool bBoxUp = false, bWindowThere = false;
+    QTimer::singleShot(kAnswerDelayMs / 2, [&] {
+        bBoxUp = QApplication::activeModalWidget() != nullptr;
+        bWindowThere = IsWindow(hWindow);
+    });
+    ChooseMenuItem(pWindow, ID_MSG_SEND_TO_DRAFT);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
+    EXPECT_TRUE(bBoxUp);
+    EXPECT_TRUE(bWindowThere);
+    CDMFolderEntry* pRoot = pMail->GetStore()->FindFolder(CDMFolder::idRoot);
+    ASSERT_NE(pRoot, nullptr);
+    ASSERT_EQ(pRoot->GetMessageCount(), 1);
+    EXPECT_STREQ(pRoot->GetHeaderAt(0)->GetField("Subject"), "Lunch");
+    ASSERT_EQ(m_boxes->Asked().size(), 1u);
+    EXPECT_NE(m_boxes->Asked()[0].text.find("was saved as a draft"), std::string::npos);
+}

@@ -1,0 +1,174 @@
+// Releases and boxes: what a handler releases through a posted message, or a
+// window closed while its box is open, goes only once the box's own loop is
+// over and the handler that showed the box has returned. The boxes run their
+// real modal loop and are answered through their buttons by a timer.
+#include "platform/ui/messages.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/wnd.h"
+#include "platform/ui/wnd_p.h"
+#include "platform/ui/wndtable.h"
+#include "support/pump.h"
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT WM_START = WM_USER + 1;
+constexpr UINT WM_RELEASE = WM_USER + 2;
+constexpr UINT WM_ORDINARY = WM_USER + 3;
+
+// A window whose messages all reach the class library's handling after the
+// test's own look at them (WM_CLOSE's default destroys it).
+class CWatchedWnd : public CWnd {
+public:
+    std::function<void(UINT, WPARAM)> onMessage;
+    BOOL MakeTopLevel()
+    {
+        return CreateEx(0, AfxRegisterWndClass(0), "owner", WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0);
+    }
+    BOOL MakeHidden() { return CreateEx(0, AfxRegisterWndClass(0), "hidden", 0, 0, 0, 0, 0, nullptr, 0); }
+    BOOL MakeChild(CWnd* pParent)
+    {
+        return CreateEx(0, AfxRegisterWndClass(0), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, pParent->m_hWnd, 7);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (onMessage)
+            onMessage(message, wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The responder that lets each box run its loop and answers it after 100 ms.
+struct LiveBoxes {
+    CModalResponder responder;
+    LiveBoxes() { responder.SetAnswerDelay(100); }
+};
+
+}  // namespace
+
+// A release posted by a handler waits through the box that handler shows,
+// while ordinary messages posted with it are served inside the box; it goes
+// once the handler has returned.
+TEST(ModalRelease, AReleasePostedBeforeABoxWaitsForTheHandlerToReturn)
+{
+    LiveBoxes boxes;
+    boxes.responder.Answer(IDOK);
+    CWatchedWnd w;
+    ASSERT_TRUE(w.MakeHidden());
+    bool bInHandler = false, bBoxOpen = false;
+    std::vector<std::string> seen;
+    w.onMessage = [&](UINT message, WPARAM) {
+        if (message == WM_START) {
+            bInHandler = true;
+            PostReleaseMessage(w.m_hWnd, WM_RELEASE, 0, 0);
+            w.PostMessage(WM_ORDINARY);
+            bBoxOpen = true;
+            EXPECT_EQ(MessageBox(w.m_hWnd, "Asked while a release waits", "Test", MB_OK), IDOK);
+            bBoxOpen = false;
+            bInHandler = false;
+        } else if (message == WM_RELEASE) {
+            seen.push_back(std::string("release") + (bBoxOpen ? " in the box" : "") +
+                           (bInHandler ? " in the handler" : ""));
+        } else if (message == WM_ORDINARY) {
+            seen.push_back(std::string("ordinary") + (bBoxOpen ? " in the box" : ""));
+        }
+    };
+    w.PostMessage(WM_START);
+    ASSERT_TRUE(RunEventsUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ordinary in the box", "release"}));
+    EXPECT_EQ(boxes.responder.Asked().size(), 1u);
+}
+
+// A release posted inside the box's loop is that loop's own: it goes there,
+// before the box is answered.
+TEST(ModalRelease, AReleasePostedInsideTheBoxGoesInItsLoop)
+{
+    LiveBoxes boxes;
+    boxes.responder.Answer(IDOK);
+    CWatchedWnd w;
+    ASSERT_TRUE(w.MakeHidden());
+    bool bBoxOpen = false, bReleasedInBox = false;
+    w.onMessage = [&](UINT message, WPARAM) {
+        if (message == WM_START) {
+            QTimer::singleShot(10, [&] { PostReleaseMessage(w.m_hWnd, WM_RELEASE, 0, 0); });
+            bBoxOpen = true;
+            MessageBox(w.m_hWnd, "Asked", "Test", MB_OK);
+            bBoxOpen = false;
+        } else if (message == WM_RELEASE) {
+            bReleasedInBox = bBoxOpen;
+        }
+    };
+    w.PostMessage(WM_START);
+    ASSERT_TRUE(RunEventsUntil([&] { return boxes.responder.Asked().size() == 1 && !bBoxOpen; }));
+    EXPECT_TRUE(bReleasedInBox);
+}
+
+// The box of a control belongs to the control's top-level window. That
+// window, closed by a posted WM_CLOSE before the box or by a WM_CLOSE sent
+// while it is open, stays until the box is answered and the handler that
+// showed it has returned; then it closes.
+TEST(ModalRelease, AWindowDoesNotFinishClosingUnderItsOwnBox)
+{
+    for (const bool bSentDuringTheBox : {false, true}) {
+        SCOPED_TRACE(bSentDuringTheBox ? "sent during the box" : "posted before the box");
+        LiveBoxes boxes;
+        boxes.responder.Answer(IDYES);
+        auto* pOwner = new CWatchedWnd;  // deletes nothing itself: the test deletes it
+        ASSERT_TRUE(pOwner->MakeTopLevel());
+        CWatchedWnd child;
+        ASSERT_TRUE(child.MakeChild(pOwner));
+        const HWND hOwner = pOwner->m_hWnd;
+        QWidget* pOwnerWidget = GetWidget(pOwner);
+        bool bAliveAfterBox = false, bHandlerDone = false;
+        QWidget* pBoxParent = nullptr;
+        int nAnswer = 0;
+        pOwner->onMessage = [&](UINT message, WPARAM) {
+            if (message != WM_START)
+                return;
+            if (!bSentDuringTheBox)
+                ::PostMessage(hOwner, WM_CLOSE, 0, 0);
+            QTimer::singleShot(20, [&] {
+                if (QWidget* pBox = QApplication::activeModalWidget())
+                    pBoxParent = pBox->parentWidget();
+                if (bSentDuringTheBox)
+                    ::SendMessage(hOwner, WM_CLOSE, 0, 0);
+            });
+            nAnswer = MessageBox(child.m_hWnd, "Close under the box?", "Test", MB_YESNO);
+            bAliveAfterBox = IsWindow(hOwner) && IsWindow(child.m_hWnd);
+            bHandlerDone = true;
+        };
+        pOwner->PostMessage(WM_START);
+        ASSERT_TRUE(RunEventsUntil([&] { return bHandlerDone && !IsWindow(hOwner); }));
+        EXPECT_EQ(nAnswer, IDYES);
+        EXPECT_TRUE(bAliveAfterBox);
+        EXPECT_EQ(pBoxParent, pOwnerWidget);
+        EXPECT_FALSE(IsWindow(child.m_hWnd));
+        delete pOwner;
+    }
+}
+
+// A box whose owner goes all the same (destroyed outright, not closed) ends
+// with it instead of being deleted under its own loop.
+TEST(ModalRelease, ABoxEndsWhenItsOwnerIsDestroyedOutright)
+{
+    LiveBoxes boxes;
+    boxes.responder.SetAnswerDelay(5000);  // the owner goes first
+    boxes.responder.Answer(IDYES);
+    CWatchedWnd owner;
+    ASSERT_TRUE(owner.MakeTopLevel());
+    const HWND hOwner = owner.m_hWnd;
+    QTimer::singleShot(30, [&] {
+        owner.DestroyWindow();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    const int nAnswer = MessageBox(hOwner, "Owner goes", "Test", MB_YESNO | MB_DEFBUTTON2);
+    EXPECT_FALSE(IsWindow(hOwner));
+    EXPECT_EQ(nAnswer, IDNO);  // closed without a button and without Cancel: the default button
+}
