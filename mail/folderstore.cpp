@@ -525,7 +525,13 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
     // Headers whose bodies are in place already are read where they are.
     const CString strRead = FinishInterruptedCompression(strDirectory) ? strDirectory + kNewHeaderName : strPath;
     switch (ReadArchiveFile(
-        strRead, [this](CArchive& ar) { Serialize(ar); }, readCallerKeepsDamaged)) {
+        strRead,
+        [this](CArchive& ar) {
+            if (CFile* pFile = ar.GetFile())
+                m_nStoredBytes = size_t(pFile->GetLength());
+            Serialize(ar);
+        },
+        readCallerKeepsDamaged)) {
     case DataFileRead::loaded: break;
     // A first start has no store. A store that is there but cannot be
     // opened is not replaced by an empty one.
@@ -609,6 +615,7 @@ BOOL CDMFolder::StoreToBytes(std::string& data)
     BOOL bStored = FALSE;
     RunWhileRepainting([&] {
         CMemorySink sink;
+        sink.m_data.reserve(m_nStoredBytes + m_nStoredBytes / 8);
         try {
             CArchive ar(&sink, CArchive::store, 1 << 16);
             try {
@@ -621,6 +628,7 @@ BOOL CDMFolder::StoreToBytes(std::string& data)
         } catch (const CException&) {
             return;
         }
+        m_nStoredBytes = sink.m_data.size();
         data = std::move(sink.m_data);
         bStored = TRUE;
     });
