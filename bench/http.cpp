@@ -27,7 +27,6 @@
 #include "browser/navigate.h"
 #include "html/htmlparser.h"
 #include "net/parser.h"
-#include "platform/base/heap.h"
 #include "support/nginx.h"
 #include "support/openfilteruser.h"
 
@@ -210,8 +209,6 @@ bool WriteFiles()
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The heap policy the program sets when its application object is made.
-    SetHeapPolicy();
     QApplication app(argc, argv);
     COpenFilterUser user;
     QTemporaryDir dir;

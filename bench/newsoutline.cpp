@@ -37,7 +37,6 @@
 #include "news/newsoutline.h"
 #include "news/newssource.h"
 #include "news/nntpretrieval.h"
-#include "platform/base/heap.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -168,8 +167,6 @@ BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
-    // The heap policy the program sets when its application object is made.
-    SetHeapPolicy();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,7 +9,6 @@
 
 #include "html/decodetext.h"
 #include "html/flowcontext.h"
-#include "platform/base/heap.h"
 #include "platform/draw/dc.h"
 
 const char* const g_aszTagNames[kTagTableSize] = {
@@ -21,11 +20,6 @@ const char* const g_aszTagNames[kTagTableSize] = {
     "TABLE",  "TD",         "TEXTAREA", "TH",       "TITLE",      "TR",   "TT",   "U",       "UL",     "VAR",
     "XMP",    "base class", "END",      "ENDTABLE", "IMGINPUT",   "TEXT",
 };
-
-// A page's elements are made one after another while it is parsed and
-// freed together when it goes: they are cells of their own kind.
-void* Element::operator new(size_t nSize) { return CutCell(CellKind::elements, nSize); }
-void Element::operator delete(void* p, size_t nSize) { FreeCell(p, nSize); }
 
 Element::Element(int nType) : m_nType(nType) {}
 

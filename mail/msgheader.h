@@ -3,7 +3,6 @@
 // store keeps one per message; news derives its article header from it.
 #pragma once
 #include "platform/base/collections.h"
-#include "platform/base/heap.h"
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
@@ -167,10 +166,8 @@ private:
         uint32_t nValue;
         uint32_t nValueLength;
     };
-    // Both cut as cells beside the header's own: a group's overview makes a
-    // hundred thousand headers, each with its fields' text and table.
-    using FieldText = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::records>>;
-    using FieldTable = std::vector<FieldAt, CellAllocator<FieldAt, CellKind::records>>;
+    using FieldText = std::string;
+    using FieldTable = std::vector<FieldAt>;
     std::string_view FieldNameAt(const FieldAt& field) const
     {
         return {m_fieldText.data() + field.nName, field.nNameLength};
