@@ -1,7 +1,9 @@
 // The memory allocator judged on first and on repeated runs in one process:
 // the jobs that make and free the most small objects, each run five times
-// over in one process, under the C library's allocator and under jemalloc
-// (Debian's libjemalloc2, the allocator the release build links).
+// over in one process, under the C library's allocator, under jemalloc
+// (Debian's libjemalloc2) as it comes, and under jemalloc with the options
+// the release build gives it (cmake/jemalloc.h), the allocator the release
+// build links.
 //   thread: 100,000 overview lines threaded into the news outline
 //   page: a 5 MB page tokenized into its elements
 //   store: a mail store of 100,000 headers loaded, then freed
@@ -10,6 +12,7 @@
 // job's first run and the median of the four runs after it, in CPU time
 // (user and system, the faults of fresh memory included) and wall time.
 //   bench_allocator [JOB RUNS]: one job in this process, a line per run
+#include "cmake/jemalloc.h"
 #include "html/elements.h"
 #include "html/htmlpage.h"
 #include "html/htmlparser.h"
@@ -197,16 +200,24 @@ int RunJob(const std::string& name, int nRuns)
     return 0;
 }
 
-// The job in a process of its own, the allocator preloaded when given:
-// each run's CPU and wall milliseconds.
-std::vector<std::pair<double, double>> RunChild(const char* self, const std::string& job, const char* preload)
+struct Allocator {
+    const char* pszName;
+    const char* pszPreload;  // null: the C library's
+    const char* pszOptions;  // jemalloc's; null: as it comes
+};
+
+// The job in a process of its own under the allocator: each run's CPU and
+// wall milliseconds.
+std::vector<std::pair<double, double>> RunChild(const char* self, const std::string& job, const Allocator& allocator)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "MALLOC_CONF=", 12) != 0)
             env.emplace_back(*e);
-    if (preload)
-        env.push_back(std::string("LD_PRELOAD=") + preload);
+    if (allocator.pszPreload)
+        env.push_back(std::string("LD_PRELOAD=") + allocator.pszPreload);
+    if (allocator.pszOptions)
+        env.push_back(std::string("MALLOC_CONF=") + allocator.pszOptions);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -256,15 +267,19 @@ int main(int argc, char** argv)
 {
     if (argc == 3)
         return RunJob(argv[1], std::max(1, std::atoi(argv[2])));
-    const bool bJemalloc = ::access(kJemalloc, R_OK) == 0;
-    if (!bJemalloc)
+    std::vector<Allocator> allocators = {{"C library", nullptr, nullptr}};
+    if (::access(kJemalloc, R_OK) == 0) {
+        allocators.push_back({"jemalloc", kJemalloc, nullptr});
+        allocators.push_back({"jemalloc, release options", kJemalloc, VELNARO_JEMALLOC_OPTIONS});
+    } else {
         std::printf("jemalloc not found (%s): install libjemalloc2\n", kJemalloc);
-    std::printf("%-7s %-9s %21s %21s\n", "job", "allocator", "first: CPU / wall ms", "repeated: CPU / wall");
+    }
+    std::printf("%-7s %-26s %21s %21s\n", "job", "allocator", "first: CPU / wall ms", "repeated: CPU / wall");
     for (const char* job : {"thread", "page", "store"}) {
-        for (const char* preload : {static_cast<const char*>(nullptr), bJemalloc ? kJemalloc : nullptr}) {
-            const auto runs = RunChild(argv[0], job, preload);
+        for (const Allocator& allocator : allocators) {
+            const auto runs = RunChild(argv[0], job, allocator);
             if (runs.size() < 2) {
-                std::printf("%-7s %-9s failed\n", job, preload ? "jemalloc" : "C library");
+                std::printf("%-7s %-26s failed\n", job, allocator.pszName);
                 continue;
             }
             std::vector<double> cpu, wall;
@@ -272,11 +287,9 @@ int main(int argc, char** argv)
                 cpu.push_back(runs[i].first);
                 wall.push_back(runs[i].second);
             }
-            std::printf("%-7s %-9s %10.0f / %8.0f %10.0f / %8.0f\n", job, preload ? "jemalloc" : "C library",
-                        runs[0].first, runs[0].second, Median(cpu), Median(wall));
+            std::printf("%-7s %-26s %10.0f / %8.0f %10.0f / %8.0f\n", job, allocator.pszName, runs[0].first,
+                        runs[0].second, Median(cpu), Median(wall));
             std::fflush(stdout);
-            if (!bJemalloc)
-                break;
         }
     }
     return 0;

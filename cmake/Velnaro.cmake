@@ -55,11 +55,13 @@ endfunction()
 
 # The program, its tests and its benchmarks make and free objects by the
 # hundred thousand, load after load: in the release build they allocate with
-# jemalloc (Debian's libjemalloc-dev), which keeps up with per-kind blocks of
-# our own on a first run and, unlike them and the C library, on every run
-# after it (bench/allocator.cpp). The checked build keeps the sanitizer's.
+# jemalloc (Debian's libjemalloc-dev), its blocks in large pages
+# (cmake/jemalloc.h), which keeps up with blocks cut by kind of our own on a
+# first run and on every run after it (bench/allocator.cpp). The checked
+# build keeps the sanitizer's.
 function(velnaro_allocator target)
   if(NOT VELNARO_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/jemalloc.cpp)
     target_link_libraries(${target} PRIVATE PkgConfig::JEMALLOC)
   endif()
 endfunction()
