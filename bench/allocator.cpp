@@ -5,8 +5,8 @@
 // the release build gives it (cmake/jemalloc.h), the allocator the release
 // build links.
 //   thread: 100,000 overview lines threaded into the news outline
-//   page: a 5 MB page tokenized into its elements
-//   store: a mail store of 100,000 headers loaded, then freed
+//   page: a 5 MB page tokenized into its elements (cells: platform/base/cells.h)
+//   store: a mail store of 100,000 headers (cells too) loaded, then freed
 // Without arguments the program runs itself once per allocator (the C
 // library's: this program links none; jemalloc: preloaded) and prints each
 // job's first run and the median of the four runs after it, in CPU time

@@ -3,9 +3,11 @@
 // the objects they show. Open addressing with linear probing, at most half
 // of the slots in use; a key is any address but null.
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 template <class Value> class CPointerTable {
