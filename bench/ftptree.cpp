@@ -1,7 +1,9 @@
 // A recursive download of a tree of 10,000 small files (100 directories of
-// 100 files of 1 KB) from a vsftpd started here (active mode only), by the
-// FTP window itself (its Download button on the tree's row), next to lftp
-// mirroring the same tree with passive mode off.
+// 100 files of 1 KB) from a vsftpd started here (active mode only, every
+// data connection from one port of the server's, as Debian sets vsftpd up),
+// by the FTP window itself (its Download button on the tree's row), next to
+// lftp mirroring the same tree with passive mode off. A tree that does not
+// arrive whole fails the run (exit status 1).
 //   bench_ftptree [benchmark options]
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"
@@ -91,10 +93,14 @@ bool LftpMirror()
            CountFiles(local.path() + "/tree") == kDirectories * kFilesPerDirectory;
 }
 
+bool g_bIncomplete = false;
+
 void Finish(benchmark::State& state, bool ok)
 {
-    if (!ok)
+    if (!ok) {
         state.SkipWithError("the tree did not arrive whole");
+        g_bIncomplete = true;
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kDirectories * kFilesPerDirectory);
 }
 
@@ -128,7 +134,7 @@ int main(int argc, char** argv)
     RegisterVelnaroResources();
     COpenFilterUser user(COpenFilterUser::Later);
     CVsftpd server;
-    const QString missing = server.Start();
+    const QString missing = server.Start(true);
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "bench_ftptree: %s\n", missing.toUtf8().constData());
         return 1;
@@ -155,5 +161,5 @@ int main(int argc, char** argv)
     user.Unregister();
     if (!answers.Asked().empty())
         std::fprintf(stderr, "bench_ftptree: asked \"%s\"\n", answers.Asked()[0].text.c_str());
-    return answers.Asked().empty() ? 0 : 1;
+    return answers.Asked().empty() && !g_bIncomplete ? 0 : 1;
 }

@@ -4,12 +4,7 @@
 // (when those programs are installed). The text browsers' times include
 // their layout; BM_HtmlLayoutAndPaint adds ours and the painting to the
 // tokenizing (report its peak memory from a run of that benchmark alone).
-#include "html/elements.h"
-#include "html/htmlpage.h"
-#include "html/htmlparser.h"
-#include "html/layoutpass.h"
-#include "platform/draw/dc.h"
-#include "platform/draw/dc_p.h"
+#include "bench/onego.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -31,17 +26,7 @@ extern char** environ;
 
 namespace {
 
-class BenchDocument : public IHtmlDocument {
-public:
-    CElementList& GetElementList() override { return m_elements; }
-    const CHtmlFontTable& GetFontTable() override { return m_fonts; }
-    void SetResponseHeader(CHeader*) override {}
-    void AdoptBackground(Element_IMG* p) override { m_extra.Add(p); }
-
-    CElementList m_elements;
-    CElementList m_extra;
-    CHtmlFontTable m_fonts;
-};
+using BenchDocument = COneGoDocument;
 
 // A page as large sites make them: headings, paragraphs with links and
 // emphasis, character references, lists, tables, forms, comments, scripts
@@ -102,18 +87,7 @@ constexpr size_t kPageBytes = 5 * 1024 * 1024;
 
 void ParseInto(BenchDocument& doc, const std::string& page, int nSegment, benchmark::State& state)
 {
-    CHtmlParser parser(&doc);
-    parser.Begin();
-    size_t pos = 0;
-    while (pos < page.size()) {
-        size_t n = std::min(size_t(parser.GetBufferSpace()), page.size() - pos);
-        if (nSegment)
-            n = std::min(n, size_t(nSegment));
-        std::memcpy(parser.GetBuffer(), page.data() + pos, n);
-        parser.Process(int(n));
-        pos += n;
-    }
-    parser.End();
+    ParseOneGo(doc, page, nSegment);
     state.counters["elements"] = double(doc.m_elements.GetCount());
 }
 
@@ -203,7 +177,6 @@ BENCHMARK_CAPTURE(BM_TextBrowserDump, w3m, std::vector<std::string>{"w3m", "-dum
 void BM_HtmlLayoutAndPaint(benchmark::State& state)
 {
     const std::string& page = Page(kPageBytes);
-    QImage canvas(800, 600, QImage::Format_RGB32);
     for (auto _ : state) {
         BenchDocument doc;
         CFont fonts[kFontTableSize];
@@ -217,20 +190,7 @@ void BM_HtmlLayoutAndPaint(benchmark::State& state)
             doc.m_fonts.m_pFonts[i] = &fonts[i];
         }
         ParseInto(doc, page, 0, state);
-        CDC dc;
-        AttachDevice(dc, &canvas);
-        CPageLayout layout;
-        layout.Reset(&dc, 800, 0, 0xFF0000, 0xFF0000, 0xFF00FF);
-        const CRect rcClip(0, 0, 800, 600);
-        layout.Run(&dc, doc.m_elements, 0, doc.m_elements.GetCount(), rcClip, TRUE, 0, 0, nullptr);
-        const LONG nHeight = layout.GetTotalHeight();
-        for (int screen = 0; screen < 10; ++screen) {
-            const int y = int(nHeight / 10 * screen);
-            for (Element* e : doc.m_elements)
-                if (!(e->m_dwStyle & SW_HIDDEN) && e->NeedsDraw(0, y, &dc))
-                    e->Draw(&dc, 0, y, rcClip);
-        }
-        dc.Detach();
+        const LONG nHeight = LayOutAndPaintOneGo(doc);
         state.counters["height"] = double(nHeight);
     }
     rusage ru{};

@@ -2,6 +2,11 @@
 // fetched into a file, over loopback from an nginx started here, next to curl
 // fetching the same addresses into files. BM_VelnaroParse parses the same
 // page from memory, so the retrieval's own part is the difference.
+// The yardstick is curl's library in this process (a fresh handle, so a
+// fresh connection, for each fetch, HTTP/1.0 as the browser asks): the curl
+// command's own start takes as long as the fetch (about 70 ms, as long for a
+// local file), so a ratio against the command would follow the machine's
+// load rather than the retrieval.
 //
 // Where the page's time goes (perf, CPU time of BM_VelnaroPage, GCC
 // RelWithDebInfo): the retrieval itself (socket reads, header, status text)
@@ -33,9 +38,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -103,20 +108,34 @@ bool FetchPage()
     return ok && pDoc && pDoc->GetReceivedBytes() == kPageSize && pDoc->GetElementList().GetCount() > 1000;
 }
 
-bool FetchFile(CHtmlDocument& doc)
+bool FetchFile(CHtmlDocument& doc, const char* pszPath = "/big.bin", qint64 nSize = kFileSize)
 {
     auto* pCatch = new TBrowserHttpCatch;
     pCatch->BindDocument(&doc);
     pCatch->SetSink(new CFileSink(Path("down.bin")));
-    pCatch->Start(URL(g_nginx->Url("/big.bin").c_str(), GetEmptyURL()));
-    return WaitForCatchers() && QFileInfo(Path("down.bin")).size() == kFileSize;
+    pCatch->Start(URL(g_nginx->Url(pszPath).c_str(), GetEmptyURL()));
+    return WaitForCatchers() && QFileInfo(Path("down.bin")).size() == nSize;
 }
 
+// curl's library fetching an address into a file, as `curl -s -0 -o FILE URL` does.
 bool RunCurl(const std::string& url, const char* pszOut)
 {
-    QProcess p;
-    p.start("curl", {"-s", "-0", "-o", Path(pszOut), QString::fromStdString(url)});
-    return p.waitForFinished(120000) && p.exitCode() == 0 && QFileInfo(Path(pszOut)).size() > 0;
+    FILE* file = std::fopen(Path(pszOut).toUtf8().constData(), "wb");
+    if (!file)
+        return false;
+    CURL* curl = curl_easy_init();
+    CURLcode rc = CURLE_FAILED_INIT;
+    long nStatus = 0;
+    if (curl) {
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        rc = curl_easy_perform(curl);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &nStatus);
+        curl_easy_cleanup(curl);
+    }
+    std::fclose(file);
+    return rc == CURLE_OK && nStatus == 200 && QFileInfo(Path(pszOut)).size() > 0;
 }
 
 void Finish(benchmark::State& state, bool ok, qint64 size)
@@ -159,6 +178,16 @@ void BM_VelnaroParse(benchmark::State& state)
     }
     Finish(state, ok, kPageSize);
 }
+// The page's bytes alone, fetched as a download is into a file: the
+// retrieval beside curl's fetch of the same page.
+void BM_VelnaroPageBytes(benchmark::State& state)
+{
+    CHtmlDocument doc;
+    bool ok = true;
+    for (auto _ : state)
+        ok &= FetchFile(doc, "/page.html", kPageSize);
+    Finish(state, ok, kPageSize);
+}
 void BM_CurlPage(benchmark::State& state)
 {
     bool ok = true;
@@ -184,6 +213,7 @@ void BM_CurlDownload(benchmark::State& state)
 
 BENCHMARK(BM_VelnaroPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_VelnaroParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_VelnaroPageBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_VelnaroDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -210,6 +240,7 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     COpenFilterUser user;
     QTemporaryDir dir;
     CNginxServer nginx;
@@ -226,5 +257,6 @@ int main(int argc, char** argv)
     delete GetCurrentBrowserDocument();
     nginx.Stop();
     user.Unregister();
+    curl_global_cleanup();
     return 0;
 }

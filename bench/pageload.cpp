@@ -6,9 +6,16 @@
 // for as long, is the yardstick: the ratio of the two stalls is the figure.
 // Then the window's width changes with the page shown, and the same is
 // measured until the page is laid out again for it.
+// The window's work on the page is cpu_ms: the process's CPU time from the
+// address opened until the page is loaded and wholly laid out. Beside it, the
+// same page in one go (tokenized from memory, laid out and ten screens
+// painted, as bench/html.cpp does; target: the window within 1.3 times) and
+// `w3m -dump` of the page's file (target: the window within 2 times);
+// first_screen_ms is when the page's first screen was laid out.
 // VELNARO_BENCH_PAGE=<file.html> loads that file instead of the made-up page.
 //   bench_pageload [benchmark options]
 #include "app/layers.h"
+#include "bench/onego.h"
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
 #include "browser/htmlview.h"
@@ -33,12 +40,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kPageSize = 5 * 1000 * 1000;
 
 CNginxServer* g_nginx = nullptr;
+// The page's file, as the server serves it.
+QString g_pagePath;
+
+// CPU milliseconds of this process (every thread) or of its waited-for
+// children.
+double CpuMs(int who = RUSAGE_SELF)
+{
+    rusage ru{};
+    ::getrusage(who, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
 
 // Posts itself to a widget again and again and keeps the longest time an
 // event waited between its post and its delivery.
@@ -91,14 +113,23 @@ bool PageDone()
     return TBrowserCatch::GetLiveCount() == 0 && pDoc && CountDocumentSinks(pDoc) == 0 && pDoc->GetReceivedBytes() > 0;
 }
 
+// Loaded and every element laid out: nothing left for the window to do.
+bool PageIdle()
+{
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    return PageDone() && pDoc->GetLaidOutCount() == pDoc->GetElementList().GetCount();
+}
+
 void BM_LoadPage(benchmark::State& state)
 {
     CHtmlView* pView = nullptr;
-    int nRun = 0;
+    // Counted over the whole program, repetitions included.
+    static int s_nRun = 0;
     for (auto _ : state) {
         // Each run loads the page afresh from the server: an address of its
         // own is in neither cache.
-        theApp.OpenURL(g_nginx->Url("/page.html?run=" + std::to_string(++nRun)).c_str());
+        const double dCpuStart = CpuMs();
+        theApp.OpenURL(g_nginx->Url("/page.html?run=" + std::to_string(++s_nRun)).c_str());
         pView = BrowserView();
         if (!pView) {
             state.SkipWithError("no browser window");
@@ -123,11 +154,24 @@ void BM_LoadPage(benchmark::State& state)
             });
             trace.start(2);
         }
-        if (!RunEventsUntil(PageDone, 600000)) {
+        // The first screen: the page's own lines laid out over the window.
+        const std::string strRun = "run=" + std::to_string(s_nRun);
+        qint64 nFirstScreen = -1;
+        const auto idle = [&] {
+            CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+            if (nFirstScreen < 0 && pDoc && std::string(pDoc->GetURLText()).find(strRun) != std::string::npos &&
+                pDoc->GetLaidOutCount() > 0 && pView->IsViewLaidOut())
+                nFirstScreen = clock.elapsed();
+            return PageIdle();
+        };
+        if (!RunEventsUntil(idle, 600000)) {
             state.SkipWithError("the page did not load");
             return;
         }
+        QCoreApplication::processEvents();
         state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
+        state.counters["first_screen_ms"] = double(nFirstScreen);
         state.counters["stall_ms"] = double(stalls.LongestMs());
         state.counters["input_ms"] = double(input.LongestMs());
         state.counters["elements"] = GetCurrentBrowserDocument()->GetElementList().GetCount();
@@ -196,7 +240,54 @@ void BM_ResizePage(benchmark::State& state)
     state.counters["input_ms"] = double(nInput);
 }
 
+// The yardsticks of the window's work on the page: the page in one go, with
+// the fonts the window uses (so after BM_LoadPage, which shows the page), and
+// w3m's dump of the same file.
+void BM_OneGo(benchmark::State& state)
+{
+    QFile file(g_pagePath);
+    CHtmlDocument* pShown = GetCurrentBrowserDocument();
+    if (!file.open(QIODevice::ReadOnly) || !pShown) {
+        state.SkipWithError("no page");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::string page(bytes.constData(), size_t(bytes.size()));
+    for (auto _ : state) {
+        const double dCpuStart = CpuMs();
+        COneGoDocument doc;
+        doc.m_fonts = pShown->GetFontTable();
+        ParseOneGo(doc, page);
+        state.counters["height"] = double(LayOutAndPaintOneGo(doc));
+        state.counters["elements"] = doc.m_elements.GetCount();
+        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
+    }
+}
+
+void BM_W3mDump(benchmark::State& state)
+{
+    const std::string path = g_pagePath.toStdString();
+    for (auto _ : state) {
+        const double dCpuStart = CpuMs(RUSAGE_CHILDREN);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::freopen("/dev/null", "w", stdout);
+            ::execlp("w3m", "w3m", "-dump", "-T", "text/html", path.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("w3m not installed");
+            return;
+        }
+        state.counters["cpu_ms"] = CpuMs(RUSAGE_CHILDREN) - dCpuStart;
+    }
+}
+
 BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OneGo)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_W3mDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_IdleWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ResizePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
@@ -218,7 +309,8 @@ std::string MadePage()
 
 bool WritePage(const QString& dir)
 {
-    QFile f(dir + "/www/page.html");
+    g_pagePath = dir + "/www/page.html";
+    QFile f(g_pagePath);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     if (const char* pszPage = std::getenv("VELNARO_BENCH_PAGE")) {

@@ -1,16 +1,28 @@
 // One animation frame of the desk at its standard 747-pixel width: the whole
 // scene composed into the off-screen image and painted, and the usual tick
 // that recomposes and paints only the turning globe. The animation runs every
-// 100 ms, so a frame must take well under 10 ms.
+// 100 ms, so a frame must take well under 10 ms. BM_DeskWindowTick is the
+// tick as the program's window takes it: the scene view stretched over its
+// window, the tick's rectangles composed, and the window's paint that
+// follows; its CPU time, the whole process's (Qt converts and scales
+// pictures on threads of its own), is the figure (target: under 1 ms).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <cstdio>
+#include <memory>
+#include "core/timertable.h"
+#include "core/velnaroapp.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
+#include "platform/base/stringtable.h"
 #include "platform/draw/dc_p.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/wnd_p.h"
+#include "scene/animview.h"
 #include "scene/orvixsprite.h"
 #include "scene/scenedoc.h"
 #include "scene/scenefiles.h"
@@ -97,13 +109,65 @@ void BM_DeskAnimationTick(benchmark::State& state)
 }
 BENCHMARK(BM_DeskAnimationTick)->Unit(benchmark::kMillisecond);
 
+// The desk in a frame window of 800 x 640, as the program opens it (the scene
+// stretched over the view).
+struct DeskWindow {
+    CTimerTable timers;
+    std::unique_ptr<CSingleDocTemplate> tmpl;
+    CAnimView* view = nullptr;
+    DeskWindow()
+    {
+        const std::string share = FindDefaultDataDir();
+        if (share.empty())
+            return;
+        SetSceneResourceDir(share + "/rtres/");
+        theApp.GetUserPreferences()->m_general.m_bAnimateInBackground = 1;
+        SetFrameTimerTable(&timers);
+        RegisterString(117, "Velnaro\nVelnaro\nVelnaro\n.ovx\n.ovx\nOrvix.Document\nOrvix Document");
+        tmpl = std::make_unique<CSingleDocTemplate>(117, RUNTIME_CLASS(CAnimDoc), RUNTIME_CLASS(CFrameWnd),
+                                                    RUNTIME_CLASS(CAnimView));
+        if (!tmpl->OpenDocumentFile((share + "/rtres/desk.ovx").c_str()))
+            return;
+        auto* frame = static_cast<CFrameWnd*>(theApp.m_pMainWnd);
+        view = frame ? DYNAMIC_DOWNCAST(CAnimView, frame->GetActiveView()) : nullptr;
+        if (!view)
+            return;
+        frame->ShowWindow(SW_SHOW);
+        GetWidget(frame)->resize(800, 640);
+        Settle();
+    }
+    // Runs what is posted, the window's paint among it.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+void BM_DeskWindowTick(benchmark::State& state)
+{
+    static DeskWindow w;
+    if (!w.view) {
+        state.SkipWithError("share/velnaro not built");
+        return;
+    }
+    for (auto _ : state) {
+        w.view->OnAnimationTimer(1);
+        DeskWindow::Settle();
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DeskWindowTick)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 }  // namespace
 
 // The application object lets the installation's data be found beside the
-// program.
+// program; the window needs the offscreen platform at least.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

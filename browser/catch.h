@@ -22,6 +22,7 @@ enum : DWORD {
     CATCH_TOPLEVEL = 0x04,     // the document's page itself
     CATCH_SUCCEEDED = 0x08,
     CATCH_AUTHTRIED = 0x10,
+    CATCH_PAGECHECK = 0x20,  // asks after the page's cached copy: names the page's own referrer
 };
 
 // Catcher states.

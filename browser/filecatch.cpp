@@ -51,6 +51,10 @@ BOOL TBrowserFileCatch::Start(const URL& url)
     }
     if (pEntry && pEntry->m_strMimeType.Left(4).CompareNoCase("text") == 0) {
         auto* pHead = new CHeadCatch(pEntry, url, pDocument);
+        // The check asks as the page's own request would, never naming the
+        // page itself as where it came from.
+        pHead->m_dwFlags |= CATCH_PAGECHECK;
+        pHead->m_strReferer = m_strReferer;
         pHead->Start(url);
     }
     m_nState = CATCH_RUNNING;

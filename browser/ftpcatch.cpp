@@ -208,30 +208,10 @@ BOOL TAsyncFtpSocket::OpenDataPort(CString& strCommand)
 {
     CloseDataSockets();
     WSASetLastError(0);
-    // The listener takes the control connection's local address, never any
-    // address: only the interface the server talks to is opened.
-    sockaddr_in local{};
-    int nLength = sizeof local;
-    if (winsock::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &nLength) != 0)
-        return FALSE;
-    m_hListen = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    m_hListen = OpenFtpDataListener(m_hSocket, 1, strCommand);
     if (m_hListen == INVALID_SOCKET)
         return FALSE;
-    sockaddr_in data = local;
-    data.sin_port = 0;
-    nLength = sizeof data;
-    if (winsock::bind(m_hListen, reinterpret_cast<sockaddr*>(&data), sizeof data) != 0 ||
-        winsock::getsockname(m_hListen, reinterpret_cast<sockaddr*>(&data), &nLength) != 0 ||
-        winsock::listen(m_hListen, 1) != 0) {
-        const int nError = WSAGetLastError();
-        CloseDataSockets();
-        WSASetLastError(nError);
-        return FALSE;
-    }
     WSAAsyncSelect(m_hListen, m_hWnd, WM_FTPDATA_EVENT, FD_ACCEPT);
-    const auto* a = reinterpret_cast<const BYTE*>(&local.sin_addr);
-    const u_short nPort = ntohs(data.sin_port);
-    strCommand.Format("PORT %d,%d,%d,%d,%d,%d", a[0], a[1], a[2], a[3], nPort >> 8, nPort & 0xFF);
     return TRUE;
 }
 

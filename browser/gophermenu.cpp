@@ -26,6 +26,15 @@ const char* GopherLinkStyle(char chType)
     }
 }
 
+namespace {
+// A menu line's display text: after the type, up to the first tab.
+CString DisplayText(const char* pLine, int nLength)
+{
+    const char* pTab = static_cast<const char*>(std::memchr(pLine + 1, '\t', size_t(nLength - 1)));
+    return CString(pLine + 1, int((pTab ? pTab : pLine + nLength) - (pLine + 1)));
+}
+}  // namespace
+
 BOOL IsGopherFileType(char chType) { return chType != 0 && std::strchr("4569MPs", chType) != nullptr; }
 
 void CGopherParser::Begin()
@@ -63,14 +72,19 @@ void CGopherParser::ProcessLine(const char* pLine, int nLength)
     if (chType == 'i') {
         // An information line: its text (up to the first tab) is part of
         // the menu, a heading or a note between the items, and leads nowhere.
-        const char* pTab = static_cast<const char*>(std::memchr(pLine + 1, '\t', size_t(nLength - 1)));
-        const CString strText(pLine + 1, int((pTab ? pTab : pLine + nLength) - (pLine + 1)));
-        ProcessString(HtmlEscape(strText) + "<BR>");
+        ProcessString(HtmlEscape(DisplayText(pLine, nLength)) + "<BR>");
         return;
     }
     const char* pszStyle = GopherLinkStyle(chType);
-    if (!pszStyle)
+    if (!pszStyle) {
+        // An item of a kind this browser does not serve (a phone book, an
+        // error, a search, a Telnet session) leads nowhere, but the menu
+        // still names it.
+        if (chType == 0 || !std::strchr("2378T", chType))
+            return;
+        ProcessString("<LI>" + HtmlEscape(DisplayText(pLine, nLength)));
         return;
+    }
     // Display text, selector, host, port; a fifth field (and anything after
     // it) is not used.
     CString fields[4];

@@ -26,6 +26,27 @@ bool g_bInDraw = false;
 // The next turn of laying out the page as it arrives.
 constexpr UINT WM_LAYOUT_TURN = 0xC60;
 
+// A stretch being learnt takes in one more element: where it draws.
+void LearnElement(CDrawStretch& stretch, const Element* p)
+{
+    const auto* pBox = dynamic_cast<const BoxElement*>(p);
+    if (!pBox)
+        return;
+    LONG nTop = pBox->GetOriginY(), nLast = nTop;
+    if (!pBox->GetDrawnRows(nTop, nLast) && (pBox->m_dwFlags & EF_ALWAYSDRAWN))
+        stretch.bEverywhere = true;
+    stretch.nFirstY = std::min<LONG>(stretch.nFirstY, nTop);
+    stretch.nLastY = std::max<LONG>(stretch.nLastY, nLast);
+}
+
+CDrawStretch NewStretch()
+{
+    CDrawStretch stretch;
+    stretch.nFirstY = 0x7FFFFFFF;
+    stretch.nLastY = -0x7FFFFFFF;
+    return stretch;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CHtmlView, CScrollView)
@@ -212,6 +233,7 @@ int CHtmlView::LayoutSome(int nFirst, int nEnd, CLayoutBudget& budget)
     dc.CreateCompatibleDC(nullptr);
     LayoutPass(&dc, nFirst, nEnd, GetClientArea(), TRUE, nullptr, &budget);
     UpdateScrollSizes();
+    LearnDrawStretches();
     const int nDrawable = m_layout.GetDrawableCount();
     if (nDrawable != nDrawableBefore) {
         const CRect rc = GetClientArea();
@@ -220,13 +242,46 @@ int CHtmlView::LayoutSome(int nFirst, int nEnd, CLayoutBudget& budget)
         bool bInView = nDrawable < nDrawableBefore;
         for (int i = nDrawableBefore; !bInView && i < nDrawable && i < list.GetCount(); ++i) {
             const Element* p = list.GetAt(i);
-            bInView =
-                p->IsBox() && ((p->GetFlags() & EF_ALWAYSDRAWN) || p->GetOriginY() <= nBottom + Element::kViewReach);
+            LONG nTop = p->GetOriginY(), nLast = nTop;
+            if (!p->IsBox())
+                continue;
+            if (!static_cast<const BoxElement*>(p)->GetDrawnRows(nTop, nLast) && (p->GetFlags() & EF_ALWAYSDRAWN))
+                nTop = 0;
+            bInView = nTop <= nBottom + Element::kViewReach;
         }
         if (bInView)
             Invalidate(FALSE);
     }
     return m_layout.GetPosition() < nEnd ? m_layout.GetPosition() : nEnd;
+}
+
+void CHtmlView::LearnDrawStretches()
+{
+    if (!m_pDoc)
+        return;
+    const CElementList& list = m_pDoc->GetElementList();
+    const int nCount = std::min(m_layout.GetDrawableCount(), list.GetCount());
+    // The stretches known are the first ones: the first unknown is found by halves.
+    int nKnown = 0;
+    for (int nUnknown = nCount / kDrawStretch + 1; nKnown + 1 < nUnknown;) {
+        const int k = (nKnown + nUnknown) / 2;
+        (m_layout.FindDrawStretch(k - 1) ? nKnown : nUnknown) = k;
+    }
+    const CHtmlFontTable& fonts = m_pDoc->GetFontTable();
+    for (int k = nKnown; (k + 1) * kDrawStretch <= nCount; ++k) {
+        const CDrawStretch* pBefore = k > 0 ? m_layout.FindDrawStretch(k - 1) : nullptr;
+        CFont* pRunning = pBefore ? pBefore->pFontAfter : fonts.Get(FONT_BASE);
+        DWORD dwStyle = pBefore ? pBefore->dwStyleAfter : 0;
+        CDrawStretch stretch = NewStretch();
+        for (int i = k * kDrawStretch; i < (k + 1) * kDrawStretch; ++i) {
+            Element* p = list.GetAt(i);
+            p->ApplyStyle(pRunning, dwStyle, fonts);
+            LearnElement(stretch, p);
+        }
+        stretch.pFontAfter = pRunning;
+        stretch.dwStyleAfter = dwStyle;
+        m_layout.KeepDrawStretch(k, stretch);
+    }
 }
 
 void CHtmlView::RequestLayoutTurn()
@@ -515,20 +570,13 @@ void CHtmlView::OnDraw(CDC* pDC)
                     }
                 } else if ((k + 1) * kDrawStretch <= nCount) {
                     nLearning = k;
-                    learning = CDrawStretch();
-                    learning.nFirstY = 0x7FFFFFFF;
-                    learning.nLastY = -0x7FFFFFFF;
+                    learning = NewStretch();
                 }
             }
             Element* p = list.GetAt(i);
             p->ApplyStyle(pRunning, dwStyle, fonts);
             if (nLearning >= 0) {
-                if (const auto* pBox = dynamic_cast<const BoxElement*>(p)) {
-                    if (pBox->m_dwFlags & EF_ALWAYSDRAWN)
-                        learning.bEverywhere = true;
-                    learning.nFirstY = std::min<LONG>(learning.nFirstY, pBox->GetOriginY());
-                    learning.nLastY = std::max<LONG>(learning.nLastY, pBox->GetOriginY());
-                }
+                LearnElement(learning, p);
                 if ((i + 1) % kDrawStretch == 0) {
                     learning.pFontAfter = pRunning;
                     learning.dwStyleAfter = dwStyle;

@@ -161,6 +161,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Learns the whole stretches of drawable elements that no paint has
+    // walked yet, as a paint would: a page laid out in turns learns them
+    // turn by turn, not all in the paint that follows its end.
+    void LearnDrawStretches();
     void ScrollBy(LONG dx, LONG dy);
     void StartAutoScroll(BOOL bDown);
     void StopAutoScroll();

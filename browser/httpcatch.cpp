@@ -342,7 +342,7 @@ CString TAsyncHttpSocket::BuildRequest() const
     // A page names the page whose link or form led to it; an image names
     // the page it is on.
     CString strReferer;
-    if (m_pCatch && (m_pCatch->m_dwFlags & CATCH_TOPLEVEL)) {
+    if (m_pCatch && (m_pCatch->m_dwFlags & (CATCH_TOPLEVEL | CATCH_PAGECHECK))) {
         strReferer = m_pCatch->m_strReferer;
     } else if (const CHtmlDocument* pDocument = m_pCatch ? m_pCatch->GetDocument() : nullptr) {
         strReferer = MakeRefererText(pDocument->GetURL());

@@ -186,14 +186,17 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
         TraceFormat("DispatchURL: refused %s\r\n", text);
         return 0;
     }
-    SetBrowserLocationText(text);
-
+    // The address box names the page shown: an address handed to another
+    // tool (mail, news, Telnet, the FTP window) leaves the page and its
+    // address as they are.
     if (ShowCachedPage(url, nFlags)) {
+        SetBrowserLocationText(text);
         if (bAddToHistory)
             AddToHistory(url);
         return 1;
     }
     if (TBrowserCatch* pCatch = url.NewRetriever()) {
+        SetBrowserLocationText(text);
         if (bAddToHistory)
             AddToHistory(url);
         StartBrowserAnimation();
@@ -266,6 +269,12 @@ public:
         parser.End();
         SetBrowserLocationText(pszAddress);
         pDocument->UpdateViews(TRUE, TRUE, nullptr);
+        // The page is parsed: the status says so, or the busy animation
+        // does once what the page loads besides has come.
+        if (CountThreadTasks(pDocument->GetLoadNumber()) > 0)
+            StartBrowserAnimation();
+        else
+            pDocument->SetStatusText("Document Finished");
         pFrame->ActivateFrame(-1);
     }
     // The main window's browser view (a URL scene) shows the address; its

@@ -408,13 +408,40 @@ bool DecodeWord(std::string_view word, std::string& charset, std::string& bytes)
     return true;
 }
 
+namespace {
+
+bool HasEightBitBytes(std::string_view text)
+{
+    for (const char c : text)
+        if ((unsigned char)c >= 0x80)
+            return true;
+    return false;
+}
+
+// Text outside encoded words: bytes beyond ASCII come as UTF-8 from today's
+// news servers and mailers, and as the code page's own bytes from older
+// ones and from this program's stored messages.
+void AppendRawText(std::string_view text, std::string& out)
+{
+    if (HasEightBitBytes(text))
+        out += FromUtf8OrCodePage(text).str();
+    else
+        out += text;
+}
+
+}  // namespace
+
 std::string DecodeHeaderWords(std::string_view value)
 {
-    if (value.find("=?") == std::string_view::npos)
-        return std::string(value);
+    if (value.find("=?") == std::string_view::npos) {
+        std::string out;
+        AppendRawText(value, out);
+        return out;
+    }
     std::string out;
     out.reserve(value.size());
     size_t nAfterWord = std::string_view::npos;  // where the last encoded word ended in out
+    size_t nRawStart = 0;                        // where the text not yet appended begins
     for (size_t i = 0; i < value.size();) {
         if (value.compare(i, 2, "=?") == 0) {
             // "=?" charset "?" encoding "?" text "?=": the third "?" after the
@@ -424,6 +451,7 @@ std::string DecodeHeaderWords(std::string_view value)
             const size_t nEnd = q2 == std::string_view::npos ? q2 : value.find("?=", q2 + 1);
             std::string charset, bytes;
             if (nEnd != std::string_view::npos && DecodeWord(value.substr(i, nEnd + 2 - i), charset, bytes)) {
+                AppendRawText(value.substr(nRawStart, i - nRawStart), out);
                 // Only white space between two encoded words: it goes.
                 if (nAfterWord != std::string_view::npos) {
                     bool bBlank = true;
@@ -435,13 +463,15 @@ std::string DecodeHeaderWords(std::string_view value)
                 out += CharsetToCodePage(bytes, charset).str();
                 nAfterWord = out.size();
                 i = nEnd + 2;
+                nRawStart = i;
                 continue;
             }
         }
         if (!IsBlankOrTab(value[i]) && !IsLineEnd(value[i]))
             nAfterWord = std::string_view::npos;
-        out += value[i++];
+        ++i;
     }
+    AppendRawText(value.substr(nRawStart), out);
     return out;
 }
 

@@ -8,8 +8,12 @@ CProgressStatusBar::CProgressStatusBar() = default;
 
 void CProgressStatusBar::SetRange(int nRange)
 {
+    // A bar still showing part of an ended transfer goes with it.
+    const BOOL bShown = m_nPosition > 0;
     m_nPosition = 0;
     m_nRange = std::max(0, nRange);
+    if (bShown)
+        RedrawProgress(TRUE);
 }
 
 void CProgressStatusBar::SetPosition(int nPosition, BOOL bAnimate)
@@ -31,7 +35,6 @@ void CProgressStatusBar::SetPosition(int nPosition, BOOL bAnimate)
     if (m_nPosition == m_nRange) {
         // A finished transfer clears the pane.
         SetRange(0);
-        RedrawProgress(TRUE);
     }
 }
 

@@ -11,7 +11,8 @@ public:
     // Nothing is redrawn.
     void SetProgressPane(UINT nPaneID) { m_nProgressPane = nPaneID; }
     UINT GetProgressPane() const { return m_nProgressPane; }
-    // Starts over at 0; a negative range counts as 0.
+    // Starts over at 0, clearing a bar that showed part of its range; a
+    // negative range counts as 0.
     void SetRange(int nRange);
     // Clamped to the range; nothing happens while the range is 0. Reaching
     // the range ends the transfer and clears the pane.

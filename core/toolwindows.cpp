@@ -155,6 +155,13 @@ CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWn
 
 int CVelnaroApp::CloseToolWindows()
 {
+    // A live Telnet session is the leaving user's: it closes as by hand,
+    // asking first; one kept open keeps every window and the user.
+    if (CFrameWnd* f = GetToolFrame(toolTelnet)) {
+        f->SendMessage(WM_CLOSE);
+        if (GetToolFrame(toolTelnet))
+            return 0;
+    }
     if (CFrameWnd* f = GetToolFrame(toolBrowser))
         f->SendMessage(WM_CLOSE);
     int answer = 1;

@@ -427,28 +427,10 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
 BOOL TFtpClientSocket::PrepareDataPort()
 {
     CloseListenSocket();
-    // The listener takes the control connection's local address, never any
-    // address: only the interface the server talks to is opened.
-    sockaddr_in local{};
-    int len = sizeof local;
-    if (winsock::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &len) != 0)
-        return FALSE;
-    m_hListenSocket = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    m_hListenSocket = OpenFtpDataListener(m_hSocket, 5, m_strPortCommand);
     if (m_hListenSocket == INVALID_SOCKET)
         return FALSE;
-    m_dataAddr = local;
-    m_dataAddr.sin_port = 0;
-    len = sizeof m_dataAddr;
-    if (winsock::bind(m_hListenSocket, reinterpret_cast<sockaddr*>(&m_dataAddr), sizeof m_dataAddr) != 0 ||
-        winsock::getsockname(m_hListenSocket, reinterpret_cast<sockaddr*>(&m_dataAddr), &len) != 0 ||
-        winsock::listen(m_hListenSocket, 5) != 0) {
-        CloseListenSocket();
-        return FALSE;
-    }
     WSAAsyncSelect(m_hListenSocket, m_hWnd, WM_FTP_ACCEPTEVENT, FD_ACCEPT);
-    const BYTE* a = reinterpret_cast<const BYTE*>(&local.sin_addr);
-    const u_short port = ntohs(m_dataAddr.sin_port);
-    m_strPortCommand.Format("PORT %d,%d,%d,%d,%d,%d", a[0], a[1], a[2], a[3], port >> 8, port & 0xFF);
     return TRUE;
 }
 

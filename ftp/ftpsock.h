@@ -118,7 +118,6 @@ public:
     CFile m_localFile;
     SOCKET m_hListenSocket = INVALID_SOCKET;
     SOCKET m_hDataSocket = INVALID_SOCKET;
-    sockaddr_in m_dataAddr{};
     int m_bMkdSupported = 0, m_bRmdSupported = 0, m_bRnfrSupported = 0, m_bDeleSupported = 0;
     int m_bAskSyst = 0;
     int m_nListCompletions = 0, m_nRetrieveCompletions = 0;

@@ -282,6 +282,15 @@ public:
     // The clickable region of one of the element's boxes inside a link
     // (rc in document coordinates); null for none.
     virtual CClickAction* CreateClickAction(Element_A* pLink, const CRect& rc);
+    // An element that draws over rows of its own (a table's borders, drawn
+    // by its end) gives them in document y; FALSE for one drawn in its line
+    // boxes.
+    virtual BOOL GetDrawnRows(LONG& nTop, LONG& nBottom) const
+    {
+        (void)nTop;
+        (void)nBottom;
+        return FALSE;
+    }
 
     void AddLineBox(CLineBox* pBox);
     void FreeLineBoxes();

@@ -639,6 +639,10 @@ public:
     }
     void ApplyStyle(CFont*& pFont, DWORD& dwStyle, const CHtmlFontTable& fonts) override;
     void Layout(CDC* pDC, CFlowContext& flow) override;
+    // The table's borders are drawn while any of its rows is within reach
+    // of the view.
+    BOOL NeedsDraw(int nScrollX, int nScrollY, CDC* pDC) override;
+    BOOL GetDrawnRows(LONG& nTop, LONG& nBottom) const override;
     void Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip) override;
 
     Element_TABLE* m_pTable;

@@ -257,7 +257,7 @@ void CHtmlParser::End()
     }
     // An unterminated comment or script ends with the data, and what waits
     // in the buffer is complete now; else the end tags below would be
-    // swallowed by it.
+    // swallowed by it. An unterminated style sheet stays no text to its end.
     m_dwParseFlags &= ~(PF_COMMENT | PF_SCRIPT | PF_CONTENT);
     if (m_nHeld > 0) {
         m_bFlushing = TRUE;
@@ -267,7 +267,7 @@ void CHtmlParser::End()
         m_pDocument->AppendSourceText(m_pBuffer, m_nHeld);
         m_nHeld = 0;
         m_pBuffer[0] = 0;
-        m_dwParseFlags &= ~(PF_COMMENT | PF_SCRIPT | PF_CONTENT);
+        m_dwParseFlags &= ~(PF_COMMENT | PF_SCRIPT | PF_STYLE | PF_CONTENT);
     }
     // Open tables close and a paragraph ends the page; the source shows only
     // what came.
@@ -359,6 +359,8 @@ void CHtmlParser::SplitPreformattedText(const char* pText, int nCount)
 
 void CHtmlParser::EmitText(const char* pText, int nLength)
 {
+    if (m_dwParseFlags & PF_STYLE)
+        return;
     if (m_dwParseFlags & PF_CONTENT) {
         m_pLastElement->TakeContent(pText, nLength);
         if (!(m_dwParseFlags & PF_SCRIPT))
@@ -473,7 +475,7 @@ void CHtmlParser::Tokenize(const char*& pCursor)
                 break;
             }
             const unsigned char n = static_cast<unsigned char>(pLt[1]);
-            if (IsHtmlLetter(n) || n == '/' || n == '!') {
+            if (IsHtmlLetter(n) || n == '/' || n == '!' || n == '?') {
                 const char* pGt = FindGt(pLt);
                 if (pGt - pLt <= kMaxTagLength) {
                     pTag = pLt;
@@ -509,6 +511,21 @@ void CHtmlParser::Tokenize(const char*& pCursor)
         if ((m_dwParseFlags & PF_SCRIPT) && !StartsWithNoCase(p, pEnd, "</SCRIPT")) {
             m_pLastElement->TakeContent(p, 1);
             ++p;
+            continue;
+        }
+        if (m_dwParseFlags & PF_STYLE) {
+            // A style sheet's rules are no text: only its end tag counts.
+            if (!StartsWithNoCase(p, pEnd, "</STYLE")) {
+                ++p;
+                continue;
+            }
+            m_dwParseFlags &= ~PF_STYLE;
+        }
+        if (p[1] == '?') {
+            // A processing instruction ("<?xml ...?>") is neither tag nor
+            // text, nor are the blanks after it.
+            p = FindGt(p) + 1;
+            m_bDropBlanks = TRUE;
             continue;
         }
         if (p[1] == '!' && p + 3 < pEnd && p[2] == '-' && p[3] == '-') {
@@ -591,6 +608,9 @@ void CHtmlParser::EndTag(const char*& pCursor)
 void CHtmlParser::StartTag(const char*& pCursor)
 {
     const int nType = LookupTag(pCursor + 1);
+    if (nType == TAG_BASECLASS && StartsWithNoCase(pCursor, pCursor + 7, "<STYLE") &&
+        !IsHtmlLetter(static_cast<unsigned char>(pCursor[6])) && !IsHtmlDigit(static_cast<unsigned char>(pCursor[6])))
+        m_dwParseFlags |= PF_STYLE;
     Element* pElement = CreateElement(nType);
     if (!m_pTableRepair->Filter(pElement)) {
         pElement->Element::ParseAttributes(pCursor);

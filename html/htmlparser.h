@@ -27,6 +27,7 @@ enum : DWORD {
     PF_PLAINTEXT = 0x040,
     PF_SCRIPT = 0x080,
     PF_COMMENT = 0x100,
+    PF_STYLE = 0x200,  // inside STYLE: its content is no page text
 };
 
 constexpr int kParseBufferSize = 32767;

@@ -644,6 +644,24 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
     }
 }
 
+BOOL Element_ENDTABLE::GetDrawnRows(LONG& nTop, LONG& nBottom) const
+{
+    const Element_TABLE* t = m_pTable;
+    if (!t)
+        return FALSE;
+    TableGrid& g = m_pTable->m_grid;
+    nTop = nBottom = t->GetOriginY();
+    for (int r = 1; r < g.GetRowCount(); ++r)
+        nBottom += t->GetRowGap(r) + g.RowHeight(r);
+    return TRUE;
+}
+
+BOOL Element_ENDTABLE::NeedsDraw(int, int nScrollY, CDC*)
+{
+    LONG nTop = 0, nBottom = 0;
+    return GetDrawnRows(nTop, nBottom) && nBottom >= nScrollY - kViewReach && nTop <= nScrollY + kViewReach;
+}
+
 void Element_ENDTABLE::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& rcClip)
 {
     m_nLastScrollY = nScrollY;

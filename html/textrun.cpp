@@ -244,7 +244,10 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
     m_nDescent = tm.tmDescent;
 
     int nStart = flow.m_nContinuation >= 0 ? std::min(flow.m_nContinuation, nLength) : 0;
-    if ((flow.m_dwFlags & FLOW_ENDEDBLANK) && !(m_dwStyle & (SW_KEEPBLANKS | SW_PRE)))
+    // Blanks after a blank, or at the start of a line, are not shown.
+    const BOOL bLineStart = flow.m_nPenX <= flow.m_left.GetX();
+    const BOOL bLeadingBlank = nStart < nLength && IsBlank(pText[nStart]);
+    if (((flow.m_dwFlags & FLOW_ENDEDBLANK) || bLineStart) && !(m_dwStyle & (SW_KEEPBLANKS | SW_PRE)))
         while (nStart < nLength && IsBlank(pText[nStart]))
             ++nStart;
 
@@ -274,7 +277,7 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
         pKnown = pLogFont ? m_pMemo->Add(key, fit) : &fit;
     }
     int nFitEnd = pKnown->nFitEnd;
-    const int nWords = pKnown->nWords;
+    int nWords = pKnown->nWords;
     const LONG nLastHeight = pKnown->nLastHeight;
     CSize line = pKnown->line;
     if (bBreakEarlier && nWords > 1) {
@@ -282,6 +285,10 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
         if (pKnown->prevLine.cx < 0)
             pKnown->prevLine = Measure(pDC, pText + nStart, nFitEnd - nStart);
         line = pKnown->prevLine;
+    } else if (bBreakEarlier && bLeadingBlank && !bLineStart && nStart < nLength) {
+        // The line breaks at the blank this run starts with: the whole run
+        // goes to the next line.
+        nWords = 0;
     }
 
     if (nWords == 0) {
@@ -321,7 +328,9 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
             flow.NewLine(2);
         } else {
             flow.m_nContinuation = CONT_FINISHED;
-            if (bRetry)
+            // Laid out again, the line ends at its break, not at the first
+            // run that ends before it.
+            if (bBreakEarlier)
                 flow.NewLine(2);
         }
     }

@@ -181,9 +181,12 @@ BOOL CBasePage::OnInitDialog()
     list.SetColumns(headings);
 
     // Widths as last stored, else a sixth for the name, a third each for
-    // company and address; the phone takes the rest.
+    // company and address; the phone takes the rest. The row's picture
+    // stands in the name column before the name: the name's sixth comes
+    // beside it, not under it.
     const int cx = rc.Width() > 0 ? rc.Width() - 4 : list.GetClientWidth();
-    const int defaults[columnPhone] = {cx / 6, 2 * cx / 6, 2 * cx / 6};
+    constexpr int kPictureRoom = 16 + 8;
+    const int defaults[columnPhone] = {cx / 6 + kPictureRoom, 2 * cx / 6, 2 * cx / 6};
     int nSortColumn = columnName;
     int nUsed = 0;
     for (int c = 0; c < columnPhone; ++c) {
@@ -560,6 +563,8 @@ BEGIN_MESSAGE_MAP(CPersonalInfoDlg, CDialog)
     ON_EN_KILLFOCUS(IDC_PI_EMAIL, OnLeaveEMail)
     ON_EN_CHANGE(IDC_PI_FIRST_NAME, OnFirstNameChange)
     ON_EN_CHANGE(IDC_PI_LAST_NAME, OnLastNameChange)
+    ON_CONTROL(EN_SETFOCUS, IDC_PI_NICKNAME, OnEnterNickname)
+    ON_MESSAGE(WM_PI_SELECT_NICKNAME, OnSelectNickname)
 END_MESSAGE_MAP()
 
 CPersonalInfoDlg::CPersonalInfoDlg(CDMAddrBook* pBook, CWnd* pParent)
@@ -653,6 +658,32 @@ void CPersonalInfoDlg::OnLeaveName()
     }
     if (changed)
         FillControls();
+}
+
+void CPersonalInfoDlg::OnEnterNickname()
+{
+    if (m_bFilling || m_bEnded)
+        return;
+    // A nickname the names filled in is selected whole when the box is
+    // entered, by the mouse too, so that one typed replaces it. Posted: a
+    // click places the caret after the box has taken the focus.
+    UpdateData(TRUE);
+    CString strFirst = m_strFirstName, strLast = m_strLastName, strNick = m_strNickname;
+    TrimField(strFirst);
+    TrimField(strLast);
+    TrimField(strNick);
+    CString strBoth = strFirst + " " + strLast;
+    TrimField(strBoth);
+    if (!strNick.IsEmpty() && (SameText(strNick, strFirst) || SameText(strNick, strLast) || SameText(strNick, strBoth)))
+        PostMessage(WM_PI_SELECT_NICKNAME, 0, 0);
+}
+
+LRESULT CPersonalInfoDlg::OnSelectNickname(WPARAM, LPARAM)
+{
+    CWnd* pNick = GetDlgItem(IDC_PI_NICKNAME);
+    if (pNick && ::GetFocus() == pNick->m_hWnd)
+        pNick->SendMessage(EM_SETSEL, 0, LPARAM(-1));
+    return 0;
 }
 
 void CPersonalInfoDlg::OnLeaveEMail()

@@ -119,6 +119,9 @@ private:
     CToolBar m_toolBar;
 };
 
+// Personal Information selects a filled-in nickname once a click in its box is over.
+constexpr UINT WM_PI_SELECT_NICKNAME = WM_USER + 0x200;
+
 // Personal Information (template 147): one individual, or a new one.
 class CPersonalInfoDlg : public CDialog {
 public:
@@ -149,6 +152,8 @@ protected:
     afx_msg void OnLeaveEMail();
     afx_msg void OnFirstNameChange();
     afx_msg void OnLastNameChange();
+    afx_msg void OnEnterNickname();
+    afx_msg LRESULT OnSelectNickname(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
     CDMAddrBook* m_pBook;

@@ -358,9 +358,12 @@ LRESULT CMailFrame::OnOpenPrevious(CMsgHeader* pHeader)
         OpenReader(pHeader);
         return 0;
     }
+    // Selected in the list and marked read there, as a message opened from
+    // the list is: its row, the folder's count and the store follow.
     CMsgHeader* pOther = m_pList->StepMessage(pHeader, -1, TRUE);
-    pOther->m_bRead = 1;
-    m_pStore->Save();
+    m_pList->MarkSelection(1);
+    if (m_pFolders)
+        m_pFolders->CountUnreadMessages(m_pFolders->GetCurrentFolder(), TRUE);
     OpenReader(pOther);
     return 1;
 }
@@ -371,9 +374,12 @@ LRESULT CMailFrame::OnOpenNext(CMsgHeader* pHeader)
         OpenReader(pHeader);
         return 0;
     }
+    // Selected in the list and marked read there, as a message opened from
+    // the list is: its row, the folder's count and the store follow.
     CMsgHeader* pOther = m_pList->StepMessage(pHeader, +1, TRUE);
-    pOther->m_bRead = 1;
-    m_pStore->Save();
+    m_pList->MarkSelection(1);
+    if (m_pFolders)
+        m_pFolders->CountUnreadMessages(m_pFolders->GetCurrentFolder(), TRUE);
     OpenReader(pOther);
     return 1;
 }

@@ -292,14 +292,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
     case popConnect: m_view.SetStatusText("Successfully connected to your mail server!"); break;
     case popRetrieve: {
         m_view.SetWaitCursor(TRUE);
-        CString strText;
-        if (m_nTotal == 0)
-            strText = "There were no mail messages retrieved.";
-        else if (m_nTotal == 1)
-            strText = "There was 1 mail message retrieved.";
-        else
-            strText.Format("There were %ld mail messages retrieved.", long(m_nTotal));
-        m_view.SetStatusText(strText);
+        m_view.SetStatusText(RetrievedText());
         TellUnstoredMessages();
         break;
     }
@@ -439,6 +432,33 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
     Release(session);
 }
 
+CString CMailTransfers::RetrievedText() const
+{
+    // What was filed, not what the server offered: the rest is named with
+    // the reason it was passed over.
+    CString strText;
+    if (m_nFiled == 0)
+        strText = "There were no mail messages retrieved.";
+    else if (m_nFiled == 1)
+        strText = "There was 1 mail message retrieved.";
+    else
+        strText.Format("There were %ld mail messages retrieved.", long(m_nFiled));
+    CString strPassed;
+    if (m_nDuplicates > 0)
+        strPassed.Format(m_settings.bRemoveFromServer
+                             ? "%ld already in your folders (the same Message-ID; removed from the server)"
+                             : "%ld already in your folders (the same Message-ID)",
+                         long(m_nDuplicates));
+    if (!m_refused.empty()) {
+        CString strLarge;
+        strLarge.Format("%ld too large (left on the server)", long(m_refused.size()));
+        strPassed += strPassed.IsEmpty() ? strLarge : ", " + strLarge;
+    }
+    if (!strPassed.IsEmpty())
+        strText += " Passed over: " + strPassed + ".";
+    return strText;
+}
+
 void CMailTransfers::TellUnstoredMessages()
 {
     if (m_nUnstored == 0)
@@ -460,6 +480,7 @@ void CMailTransfers::OnMessageCount(int nCount)
         m_view.Beep(MB_OK);
     m_nFiled = 0;
     m_nUnstored = 0;
+    m_nDuplicates = 0;
     m_view.SetStatusText(LoadText(IDS_MAIL_RETRIEVING));
     m_nPosition = 1;
     m_nTotal = nCount;
@@ -476,6 +497,8 @@ int CMailTransfers::OnMessageReceived(int, LPCTSTR lpszFile)
     m_view.RepaintMessageList();
     if (nResult < 0)
         ++m_nUnstored;  // it stays on the server
+    if (nResult == 0)
+        ++m_nDuplicates;
     if (nResult > 0) {
         ++m_nFiled;
         if (m_bBackup)

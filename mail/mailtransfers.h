@@ -149,6 +149,9 @@ private:
     void TellBrokenStep(int nStep, int nError);
     // Received messages the store could not take, told once the receive ends.
     void TellUnstoredMessages();
+    // "There were ... retrieved." for the messages filed, and what was
+    // passed over and why.
+    CString RetrievedText() const;
     // Says which messages were left on the server for their size, once the
     // receive is over.
     void TellRefusedMessages();
@@ -176,7 +179,8 @@ private:
     LONG m_nTotal = 0;
     LONG m_nPosition = 1;
     LONG m_nFiled = 0;
-    LONG m_nUnstored = 0;  // received but not stored: left on the server
+    LONG m_nUnstored = 0;    // received but not stored: left on the server
+    LONG m_nDuplicates = 0;  // received again: the folder holds its Message-ID
     BOOL m_bSent = FALSE;
     BOOL m_bUnableToConnect = FALSE;
     BOOL m_bBackup = FALSE;

@@ -100,6 +100,33 @@ struct ParamPiece {
     bool bExtended = false;
 };
 
+// An attached message is named by its subject, as a file of its kind:
+// saved, it is the message as it came.
+CString AttachedMessageName(std::string_view message)
+{
+    std::string subject;
+    bool bInSubject = false;
+    for (size_t nPos = 0; nPos < message.size();) {
+        size_t nNext = 0;
+        const std::string_view line = LineAt(message, nPos, nNext);
+        nPos = nNext;
+        if (line.empty())
+            break;  // the message's header ends here
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (bInSubject)
+                subject += line;  // a folded line goes on the one before
+            continue;
+        }
+        if (!subject.empty() || bInSubject)
+            break;
+        bInSubject = StartsWithNoCase(line, "subject:");
+        if (bInSubject)
+            subject = std::string(line.substr(8));
+    }
+    const std::string shown(Trim(DecodeHeaderWords(subject)));
+    return shown.empty() ? CString("message.eml") : CString(shown + ".eml");
+}
+
 }  // namespace
 
 BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut)
@@ -397,7 +424,7 @@ int CMsgBody::ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo)
     return 1;
 }
 
-int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOOL bCollect)
+int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOOL bCollect, BOOL bAlternative)
 {
     m_bFirstTextSeen = false;
     m_parts.clear();
@@ -405,6 +432,10 @@ int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOO
     const CString strBoundary(pszBoundary ? pszBoundary : "");
     if (strBoundary.IsEmpty())
         return 0;
+    // A message of alternatives is one text, as an alternative inside a
+    // mixed message is: the others are the same words, no attachments.
+    if (bAlternative)
+        return WalkAlternatives(strBoundary, text, 0, 0, bCollect);
     return WalkParts(strBoundary, text, 0, 0, bCollect);
 }
 
@@ -539,7 +570,9 @@ int CMsgBody::TakePart(std::string_view part, size_t nOffset, int nDepth, BOOL b
         if (!bCollect)
             return -1;
         pInfo->m_nKind = CAttachmentInfo::kindAttachment;
-        pInfo->m_strFileName = bBracket ? strBracketName : CString(kNoName);
+        pInfo->m_strFileName = bBracket                               ? strBracketName
+                               : strType.Left(14) == "message/rfc822" ? AttachedMessageName(content)
+                                                                      : CString(kNoName);
     }
     m_parts.push_back(std::move(pInfo));
     m_partTypes.push_back(strType);

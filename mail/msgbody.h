@@ -43,7 +43,8 @@ public:
     // multipart/alternative only the alternative shown as the text is taken.
     // With bCollect FALSE (testing) it stops at the first attachment and
     // answers -1, else 0 when the walk ended. Offsets are within text.
-    int ParseMimeParts(const char* pszBoundary, std::string_view text, BOOL bCollect);
+    // bAlternative: the body itself is a multipart/alternative.
+    int ParseMimeParts(const char* pszBoundary, std::string_view text, BOOL bCollect, BOOL bAlternative = FALSE);
     // Fills kind, name and encoding from a part's header block; returns 1.
     int ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo);
     // "name: value" split at the first colon (no colon: all name), both

@@ -51,6 +51,11 @@ CString LowerField(const CMsgHeader& header, LPCTSTR lpszName)
     return strValue;
 }
 
+BOOL IsAlternative(const CMsgHeader& header)
+{
+    return LowerField(header, "content-type").Left(21) == "multipart/alternative" ? TRUE : FALSE;
+}
+
 // The parts of a body by the message's kind (none for the encoded form).
 CPartList CollectParts(const CMsgHeader& header, std::string_view text)
 {
@@ -68,7 +73,7 @@ CPartList CollectParts(const CMsgHeader& header, std::string_view text)
     const LPCTSTR pszType = header.GetField("content-type");
     CString strBoundary(pszType ? pszType : "");
     if (GetMultipartBoundary(strBoundary)) {
-        body.ParseMimeParts(strBoundary, text, TRUE);
+        body.ParseMimeParts(strBoundary, text, TRUE, IsAlternative(header));
         for (int i = 0; i < body.GetPartCount(); ++i)
             list.types.push_back(body.GetPartType(i));
         list.parts = body.TakeParts();
@@ -322,7 +327,7 @@ BOOL CMsgHeader::HasMimeAttachments(const CString& strBoundary, LPCTSTR lpszBody
 {
     const CString strBody = GetRawBody(lpszBodyPath);
     CMsgBody body;
-    return body.ParseMimeParts(strBoundary, strBody.view(), FALSE) == -1 ? TRUE : FALSE;
+    return body.ParseMimeParts(strBoundary, strBody.view(), FALSE, IsAlternative(*this)) == -1 ? TRUE : FALSE;
 }
 
 void CMsgHeader::ExtractRange(CString& strText, int nOffset, int nLength)

@@ -67,3 +67,57 @@ LONG FtpServerTypeFromSyst(const char* pszReply, LONG nCurrent)
             return name.type;
     return nCurrent;
 }
+
+namespace {
+// The ports the listeners go round: the upper half, where the system takes
+// its own ephemeral ports too.
+constexpr u_short kFirstDataPort = 32768;
+constexpr int kPortTries = 64;
+u_short g_nNextDataPort = 0;  // 0: not chosen yet, the system picks the first
+
+bool BindListener(SOCKET hListen, sockaddr_in& addr, u_short nPort)
+{
+    addr.sin_port = htons(nPort);
+    int nLength = sizeof addr;
+    return winsock::bind(hListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+           winsock::getsockname(hListen, reinterpret_cast<sockaddr*>(&addr), &nLength) == 0;
+}
+}  // namespace
+
+SOCKET OpenFtpDataListener(SOCKET hControl, int nBacklog, CString& strPortCommand)
+{
+    sockaddr_in local{};
+    int nLength = sizeof local;
+    if (winsock::getsockname(hControl, reinterpret_cast<sockaddr*>(&local), &nLength) != 0)
+        return INVALID_SOCKET;
+    SOCKET hListen = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    if (hListen == INVALID_SOCKET)
+        return INVALID_SOCKET;
+    sockaddr_in data = local;
+    bool bBound = false;
+    for (int i = 0; !bBound && g_nNextDataPort != 0 && i < kPortTries; ++i) {
+        bBound = BindListener(hListen, data, g_nNextDataPort);
+        g_nNextDataPort = g_nNextDataPort == 0xFFFF ? kFirstDataPort : u_short(g_nNextDataPort + 1);
+        if (!bBound && WSAGetLastError() != WSAEADDRINUSE)
+            break;
+    }
+    // The first time, or when no port of the round could be had: any port.
+    if (!bBound && !BindListener(hListen, data, 0)) {
+        const int nError = WSAGetLastError();
+        closesocket(hListen);
+        WSASetLastError(nError);
+        return INVALID_SOCKET;
+    }
+    const u_short nPort = ntohs(data.sin_port);
+    if (!bBound)
+        g_nNextDataPort = nPort == 0xFFFF || nPort < kFirstDataPort ? kFirstDataPort : u_short(nPort + 1);
+    if (winsock::listen(hListen, nBacklog) != 0) {
+        const int nError = WSAGetLastError();
+        closesocket(hListen);
+        WSASetLastError(nError);
+        return INVALID_SOCKET;
+    }
+    const auto* a = reinterpret_cast<const BYTE*>(&local.sin_addr);
+    strPortCommand.Format("PORT %d,%d,%d,%d,%d,%d", a[0], a[1], a[2], a[3], nPort >> 8, nPort & 0xFF);
+    return hListen;
+}

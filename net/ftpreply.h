@@ -4,6 +4,7 @@
 // or SYST reply names, which tells how the server writes its listings.
 #pragma once
 #include "net/replyreader.h"
+#include "platform/sockets/winsock.h"
 #include "platform/base/str.h"
 
 #include <string>
@@ -40,3 +41,13 @@ CString GetFtpReplyReason(const CString& strReply);
 LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst);
 // The family a SYST (or CWD) reply names; nCurrent when it names none.
 LONG FtpServerTypeFromSyst(const char* pszReply, LONG nCurrent);
+
+// A listening socket for an active-mode data connection, on the control
+// connection's local address (never any address: only the interface the
+// server talks to is opened), with the PORT command that offers it.
+// INVALID_SOCKET, the socket error set, when none can be opened. Each one
+// takes the port after the last one's, going round the upper ports, never
+// one just used: a server that opens every data connection from one port of
+// its own (port 20) cannot reach a port whose last connection from it still
+// waits out its close, and the transfer would fail.
+SOCKET OpenFtpDataListener(SOCKET hControl, int nBacklog, CString& strPortCommand);

@@ -250,12 +250,21 @@ void CMessageDecoder::TextLine(const char* pLine, int nLength)
         m_strHtml += "\r\n";
         return;
     }
+    const std::string_view line(pLine, size_t(nLength));
     if (!m_strCharset.IsEmpty()) {
-        const CString strLine = CharsetToCodePage(std::string_view(pLine, size_t(nLength)), m_strCharset.view());
-        m_pParser->WriteText(strLine, strLine.GetLength());
+        ShowLine(CharsetToCodePage(line, m_strCharset.view()).view());
+    } else if (std::any_of(line.begin(), line.end(), [](char c) { return (unsigned char)c >= 0x80; })) {
+        // No character set declared (an article's body comes without its
+        // header): UTF-8, as most posters write today, else the code page.
+        ShowLine(FromUtf8OrCodePage(line).view());
     } else {
-        m_pParser->WriteText(pLine, nLength);
+        ShowLine(line);
     }
+}
+
+void CMessageDecoder::ShowLine(std::string_view line)
+{
+    m_pParser->WriteText(line.data(), int(line.size()));
     m_pParser->Write("\r\n", 2);
 }
 
@@ -266,7 +275,7 @@ void CMessageDecoder::FlushHtml()
     m_bHtml = FALSE;
     // Into the code page first: the character references decode into it.
     const CString strHtml =
-        m_strCharset.IsEmpty() ? CString(m_strHtml) : CharsetToCodePage(m_strHtml, m_strCharset.view());
+        m_strCharset.IsEmpty() ? FromUtf8OrCodePage(m_strHtml) : CharsetToCodePage(m_strHtml, m_strCharset.view());
     m_strHtml.clear();
     m_strCharset.Empty();
     const CString strText = HtmlToPlainText(strHtml.view());
@@ -275,7 +284,7 @@ void CMessageDecoder::FlushHtml()
         size_t nEnd = text.find("\r\n", nPos);
         if (nEnd == std::string_view::npos)
             nEnd = text.size();
-        TextLine(text.data() + nPos, int(nEnd - nPos));
+        ShowLine(text.substr(nPos, nEnd - nPos));
         nPos = nEnd + 2;
     }
 }

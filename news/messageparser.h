@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CMessageParser;
 class CMsgHeader;
@@ -48,7 +49,10 @@ public:
 private:
     int WriteHeader(const char* pData, int nLength);
     void OnHeaderComplete();
+    // A line of the text as it came: into the code page, then shown.
     void TextLine(const char* pLine, int nLength);
+    // A line already in the code page.
+    void ShowLine(std::string_view line);
     void PartLine(const char* pLine, int nLength, const BYTE* pDecoded, int nDecoded);
     void UudecodedLine(const BYTE* pDecoded, int nDecoded);
     void EndPart(const char* pLineStart);

@@ -318,7 +318,16 @@ void CNewsDoc::OnAddNewsSource()
     CView* pView = pos ? GetNextView(pos) : nullptr;
     auto* pFrame = pView ? dynamic_cast<CNewsFrame*>(pView->GetParentFrame()) : nullptr;
     CNewsSource* pSource = nullptr;
-    if (RunNewsSourceWizard(pView, pSource, pFrame ? pFrame->GetMailFolders() : nullptr) == ID_WIZFINISH && pSource) {
+    auto isTaken = [this](const CString& strServer, const CString& strGroup) {
+        for (int i = 0; i < GetSourceCount(); ++i)
+            if (const auto* p = dynamic_cast<const CNNTPNewsSource*>(GetSource(i));
+                p && p->m_strGroup.CompareNoCase(strGroup) == 0 &&
+                CString(p->GetLocation()).CompareNoCase(strServer) == 0)
+                return TRUE;
+        return FALSE;
+    };
+    if (RunNewsSourceWizard(pView, pSource, pFrame ? pFrame->GetMailFolders() : nullptr, isTaken) == ID_WIZFINISH &&
+        pSource) {
         if (AddSource(pSource) >= 0)
             return;
     }

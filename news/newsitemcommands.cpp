@@ -9,6 +9,7 @@
 
 #include "core/appservices.h"
 #include "core/mainfrm.h"
+#include "core/headerwords.h"
 #include "core/newsprefsdata.h"
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
@@ -137,7 +138,7 @@ int CNewsItemCommands::SearchRows(int nStart, const CString& strText, BOOL bMatc
                 return nRow;
         } else if (pHeader) {
             for (const char* pszField : {"Subject", "From", "To"})
-                if (Contains(pHeader->GetField(pszField), strFind, bMatchCase))
+                if (Contains(pHeader->GetFieldForDisplay(pszField), strFind, bMatchCase))
                     return nRow;
             if (Contains(pHeader->GetBody(), strFind, bMatchCase))
                 return nRow;
@@ -220,13 +221,13 @@ void CNewsItemCommands::AddFolderMessages(CFolderNewsSource* pSource, int nRow)
         if (!pHeader)
             continue;
         auto* pInfo = new CMessageInfo(pFrame->GetMailFolders(), pHeader);
-        const char* pszSubject = pHeader->GetField("Subject");
+        const CString strSubject = pHeader->GetFieldForDisplay("Subject");
         const int nAt = rows.GetLastDescendant(nRow) + 1;
-        const int nNew = rows.InsertRow(nAt, pszSubject && *pszSubject ? pszSubject : "<No Subject>", nLevel);
+        const int nNew = rows.InsertRow(nAt, strSubject.IsEmpty() ? "<No Subject>" : strSubject, nLevel);
         m_outline.AttachMessageRow(nNew, pInfo);
         CString strFrom = pHeader->GetField("From");
         ExtractAuthorName(strFrom);
-        rows.SetText(nNew, 1, strFrom);
+        rows.SetText(nNew, 1, CString(DecodeHeaderWords(strFrom.view())));
         rows.SetText(nNew, 2, pHeader->GetField("Date"));
         ++pSource->m_nUnread;
     }

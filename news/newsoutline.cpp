@@ -1,5 +1,6 @@
 #include "news/newsoutline.h"
 
+#include "core/headerwords.h"
 #include "mail/msgheader.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
@@ -42,6 +43,19 @@ CString FoldedKey(const char* psz)
 }
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// A header text as a row shows it: encoded words and UTF-8 into the code
+// page. Most texts are plain ASCII and are shown as they are.
+std::string_view ShownText(std::string_view text, std::string& decoded)
+{
+    bool bPlain = text.find("=?") == std::string_view::npos;
+    for (size_t i = 0; bPlain && i < text.size(); ++i)
+        bPlain = (unsigned char)text[i] < 0x80;
+    if (bPlain)
+        return text;
+    decoded = DecodeHeaderWords(text);
+    return decoded;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -561,10 +575,11 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
         // The record tells an article from a group without a look at the
         // object, which lies wherever the heap put it long ago.
         if (const CNNTPMsgHeader* pOldRoot = pRootNode ? pRootNode->m_pArticle : nullptr) {
-            auto* pGroup = new CNewsArticleGroup(pszSubject ? pszSubject : "");
+            std::string strShown;
+            auto* pGroup = new CNewsArticleGroup(CString(ShownText(pszSubject ? pszSubject : "", strShown)));
             if (pHeader->m_bPartFlag) {
                 pGroup->SetSeries(1);
-                pGroup->SetTitle(pHeader->m_strBaseSubject);
+                pGroup->SetTitle(CString(ShownText(pHeader->m_strBaseSubject.view(), strShown)));
                 pGroup->SetTotalParts(pHeader->m_nTotalParts);
                 if (pOldRoot->m_nPartNumber > 0)
                     pGroup->AddPartSeen();
@@ -599,8 +614,12 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     Attach(nRow, pNode);
     pSourceNode->AddToIndexes(pNode);
     m_rows.SetPicture(nRow, kPictureArticle);
-    m_rows.SetTexts(nRow, {pszSubject ? pszSubject : "", AuthorNameOf(FieldOrEmpty(pHeader, "From")),
-                           FieldOrEmpty(pHeader, "Date")});
+    // The name is cut out before it is decoded: a decoded name may hold the
+    // characters it is cut at.
+    std::string strSubject, strAuthor;
+    m_rows.SetTexts(nRow,
+                    {ShownText(pszSubject ? pszSubject : "", strSubject),
+                     ShownText(AuthorNameOf(FieldOrEmpty(pHeader, "From")), strAuthor), FieldOrEmpty(pHeader, "Date")});
     // The new row hangs right below the anchor, under the source row.
     CountAbove(nAnchor, nSourceRow, pHeader->m_bRead ? 0 : 1, 1);
     if (pHeader->m_bPartFlag && pHeader->m_nPartNumber > 0) {

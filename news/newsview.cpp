@@ -8,6 +8,7 @@
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 
+#include "core/headerwords.h"
 #include "core/newsprefsdata.h"
 #include "core/newsserversdata.h"
 #include "core/velnaroapp.h"
@@ -453,6 +454,7 @@ CString CNewsView::GetSelectionStatusText(int nRow) const
         const int nClose = nOpen >= 0 ? strFrom.Find(')', nOpen) : -1;
         if (nOpen >= 0 && nClose > nOpen + 1)
             strFrom = strFrom.Mid(nOpen + 1, nClose - nOpen - 1);
+        strFrom = CString(DecodeHeaderWords(strFrom.view()));
         strText.Format("From: %s, Composed: %s", static_cast<const char*>(strFrom), pszDate);
     } else if (auto* pUrl = DYNAMIC_DOWNCAST(CURLNewsSource, pObject)) {
         strText.Format("Links to the World Wide Web page (URL) \"%s\".", pUrl->GetLocation());

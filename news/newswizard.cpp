@@ -30,12 +30,13 @@ constexpr int kCatalogUrl = 2;
 
 }  // namespace
 
-int RunNewsSourceWizard(CWnd* pOwner, CNewsSource*& pSlot, CDMFolder* pStore)
+int RunNewsSourceWizard(CWnd* pOwner, CNewsSource*& pSlot, CDMFolder* pStore, NewsgroupTaken isTaken)
 {
     CPropertySheet sheet("News Wizard", pOwner);
     CNewsSourceWizSelect select(pSlot);
     CNewsSourceWizNewsGroupChoice choice(pSlot);
     CNewsSourceWizNewsGroupEnter enter(pSlot);
+    enter.m_isTaken = std::move(isTaken);
     CNewsSourceWizURL url(pSlot);
     CNewsSourceWizServer server(pSlot);
     CNewsSourceWizSubscribed subscribed(pSlot, pStore);
@@ -473,6 +474,17 @@ BOOL CNewsSourceWizNewsGroupEnter::OnWizardFinish()
         return FALSE;
     if (!CheckNewsgroupName(m_strNewsgroup))
         return FALSE;
+    // A second source of the same group would only share the first one's
+    // articles.
+    if (m_isTaken && m_isTaken(pGroup->GetLocation(), m_strNewsgroup)) {
+        CString strText;
+        strText.Format("This news monitor already has the newsgroup \"%s\". Type another newsgroup, or click "
+                       "Cancel.",
+                       static_cast<const char*>(m_strNewsgroup));
+        MessageBeep(MB_ICONEXCLAMATION);
+        AfxMessageBox(strText, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     pGroup->SetGroup(m_strNewsgroup);
     m_strDisplayName.TrimLeft();
     m_strDisplayName.TrimRight();

@@ -7,6 +7,7 @@
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 
+#include <functional>
 #include <memory>
 
 class CDMFolder;
@@ -16,7 +17,11 @@ class CNewsSource;
 // 2 when it was cancelled or finished without one (the newsgroup catalog).
 // The mailing-list page shows the given folder store, or the user's shared
 // one when none is given.
-int RunNewsSourceWizard(CWnd* pOwner, CNewsSource*& pSlot, CDMFolder* pStore = nullptr);
+// isTaken, when given, answers whether the monitor already has the group of
+// that server: the newsgroup page then says so and stays.
+using NewsgroupTaken = std::function<BOOL(const CString& strServer, const CString& strGroup)>;
+int RunNewsSourceWizard(CWnd* pOwner, CNewsSource*& pSlot, CDMFolder* pStore = nullptr,
+                        NewsgroupTaken isTaken = NewsgroupTaken());
 
 // Every page shares the slot and shows its picture.
 class CNewsSourceWizPage : public CPropertyPage {
@@ -94,6 +99,8 @@ class CNewsSourceWizNewsGroupEnter : public CNewsSourceWizPage {
 public:
     explicit CNewsSourceWizNewsGroupEnter(CNewsSource*& pSlot);
     ~CNewsSourceWizNewsGroupEnter() override;
+
+    NewsgroupTaken m_isTaken;
 
     CString m_strNewsgroup;
     CString m_strDisplayName;

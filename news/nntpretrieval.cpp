@@ -381,9 +381,9 @@ void TNntpRetrieval::OnArticleBody(const char* pszBody)
     }
     if (!m_pView->GetNewsFrame() || !pCurrent)
         return;
-    const char* pszSubject = pCurrent->GetField("Subject");
+    const CString strSubject = pCurrent->GetFieldForDisplay("Subject");
     CString strText;
-    strText.Format(IDS_NEWS_BODY_RETRIEVED, pszSubject ? pszSubject : "");
+    strText.Format(IDS_NEWS_BODY_RETRIEVED, static_cast<const char*>(strSubject));
     m_pView->SetStatusText(strText);
     pCurrent->RemoveAttachments();
     m_pView->ShowArticle(pCurrent);

@@ -30,6 +30,25 @@ const StringTableEntry kStrings[] = {
     {IDS_MSG_TOO_LONG, "<Mail Message too long>"},
     {IDS_MSG_PRINT_FOOTER, "Page %d - %s"},
     {IDS_MSG_ENTER_ADDRESS, "Please enter an E-mail address."},
+    // The reading and compose windows' tool bar buttons: what the status bar
+    // says, and the tip and the label under the picture (the buttons they
+    // share with the mail and news windows have their texts there).
+    {ID_MSG_NEW, "Create a new message\nNew"},
+    {ID_MSG_SEND_MAIL, "Send the message\nSend"},
+    {ID_MSG_REPLY, "Reply to the sender of the message\nReply"},
+    {ID_MSG_SAVE_TO_FOLDER, "Save the message in a folder\nSave"},
+    {ID_MSG_DELETE, "Delete the message\nDelete"},
+    {ID_MSG_PREVIOUS, "Show the previous message\nPrevious"},
+    {ID_MSG_NEXT, "Show the next message\nNext"},
+    {ID_MSG_PREVIOUS_REPLY, "Show the previous reply\nPrev Reply"},
+    {ID_MSG_NEXT_REPLY, "Show the next reply\nNext Reply"},
+    {ID_MSG_SAVE_ATTACHMENTS, "Save the files attached to the message\nAttachments"},
+    {ID_MSG_ADD_ATTACHMENTS, "Attach files to the message\nAttach"},
+    {ID_MSG_SPELL_CHECK, "Check the spelling of the message\nSpelling"},
+    {ID_FILE_PRINT, "Print the active document\nPrint"},
+    {ID_EDIT_CUT, "Cut the selection and put it on the Clipboard\nCut"},
+    {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
+    {ID_EDIT_PASTE, "Insert Clipboard contents\nPaste"},
 };
 
 

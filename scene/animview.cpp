@@ -130,6 +130,15 @@ void COSBView::Draw(CDC* pDC, const RECT* rect)
         InvalidateRect(&c, FALSE);
         return;
     }
+    // A paint draws the part it repaints (and a pixel around it, where a
+    // stretched scene's edges fall between the window's pixels).
+    const auto drawPainted = [&] {
+        RECT box;
+        if (pDC->GetClipBox(&box) == 1 ||
+            !Intersect(r, r, RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}))
+            return;
+        m_pSceneImage->StretchDraw(pDC, r, r);
+    };
     if (IsStretching()) {
         CRect client;
         GetClientRect(&client);
@@ -138,11 +147,11 @@ void COSBView::Draw(CDC* pDC, const RECT* rect)
         pDC->SetMapMode(MM_ANISOTROPIC);
         pDC->SetWindowExt(w, h);
         pDC->SetViewportExt(client.Width(), client.Height());
-        m_pSceneImage->StretchDraw(pDC, r, r);
+        drawPainted();
         pDC->RestoreDC(saved);
     } else {
         // The device context is already moved by the scroll position.
-        m_pSceneImage->StretchDraw(pDC, r, r);
+        drawPainted();
     }
 }
 

@@ -126,6 +126,7 @@ bool CDIB::ReplaceBlock(DibBlock block, size_t size)
 {
     m_pCache.reset();
     m_pCachePalette.reset();
+    m_pScreen.reset();
     m_pBlock = std::move(block);
     m_nBlockSize = size;
     m_pBits = m_pBlock.get() + DIB_INFO_SIZE;
@@ -461,4 +462,6 @@ void CDIB::CopyRectTo(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, 
                     d[j] = s[j];
         }
     }
+    const RECT changed{dx, dy, dx + w, dy + h};
+    dest->PixelsChanged(&changed);
 }

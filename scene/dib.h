@@ -53,6 +53,12 @@ struct CDibBlockFree {
 using DibBlock = std::unique_ptr<BYTE[], CDibBlockFree>;
 DibBlock NewDibBlock(size_t size);
 
+// The screen's copy of an 8-bit image (dibdraw.cpp).
+struct CDibScreenCopy;
+struct CDibScreenCopyFree {
+    void operator()(CDibScreenCopy* p) const;
+};
+
 // Drawing goes onto a device context; a null one draws nothing, as there is
 // no screen to fall back to here.
 class CDIB : public CObject {
@@ -114,8 +120,14 @@ public:
     int GetUnmappedTransparentIndex() const { return m_nUnmappedTransparent; }
     int GetColorUsage() const { return m_nColorUsage; }
 
-    // Drawing helpers.
+    // Drawing helpers. An 8-bit image drawn here keeps the screen's copy of
+    // its pixels from paint to paint: a paint makes again only what changed
+    // since the last (and all of it when the colours changed).
     void StretchDraw(CDC* dc, const RECT& dest, const RECT& src);
+    // Code that writes the pixels itself (through PixelAt or GetBits) says
+    // where, top-down; null for all of them. CopyRectTo says it for its
+    // destination, a new block for the whole image.
+    void PixelsChanged(const RECT* rect);
     // The device bitmap of the image in the given bitmap, or in a new one
     // (the caller's) when none is given; null on failure.
     CBitmap* CreateDeviceBitmap(CDC* dc, CBitmap* bitmap) const;
@@ -163,6 +175,7 @@ protected:
     DWORD m_dwDisplayFlags = 0;
     std::unique_ptr<CMaskedBitmap> m_pCache;
     std::unique_ptr<CDIBPalette> m_pCachePalette;
+    std::unique_ptr<CDibScreenCopy, CDibScreenCopyFree> m_pScreen;
     DibBlock m_pDitherColors;
     int m_nColorUsage = DIB_RGB_COLORS;
     DibBlock m_pDitherPlanes;

@@ -5,6 +5,9 @@
 #include "scene/maskedbitmap.h"
 #include "platform/draw/dc.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 // The header and the 256 colours as they are drawn: palette indices are
 // resolved through the application palette here, so the device context
@@ -62,19 +65,91 @@ CBitmap* CDIB::CreateDeviceBitmap(CDC* dc, CBitmap* bitmap) const
     return bitmap;
 }
 
+// The screen's copy of an 8-bit image: its pixels in 32 bits, in the colours
+// they were made with, and the part of the image changed since (top-down).
+// It stays selected into its own device context, so that a paint does not
+// prepare the whole copy again; the pixels written carry the opaque fourth
+// byte that selecting gives them.
+struct CDibScreenCopy {
+    CBitmap bitmap;
+    CDC dc;
+    DWORD* pBits = nullptr;
+    DWORD colors[256];
+    RECT stale{0, 0, 0, 0};
+};
+
+void CDibScreenCopyFree::operator()(CDibScreenCopy* p) const { delete p; }
+
+void CDIB::PixelsChanged(const RECT* rect)
+{
+    if (!m_pScreen)
+        return;
+    RECT& stale = m_pScreen->stale;
+    const RECT all{0, 0, CDIB::GetWidth(), CDIB::GetHeight()};
+    const RECT r = rect ? *rect : all;
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    stale = stale.left >= stale.right || stale.top >= stale.bottom
+                ? r
+                : RECT{std::min(stale.left, r.left), std::min(stale.top, r.top), std::max(stale.right, r.right),
+                       std::max(stale.bottom, r.bottom)};
+}
+
+namespace {
+void Blit(CDC* dc, const RECT& dest, CDC* from, const RECT& src)
+{
+    dc->SetStretchBltMode(COLORONCOLOR);
+    dc->StretchBlt(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, from, src.left, src.top,
+                   src.right - src.left, src.bottom - src.top, SRCCOPY);
+}
+}  // namespace
+
 void CDIB::StretchDraw(CDC* dc, const RECT& dest, const RECT& src)
 {
     if (!dc)
         return;
-    CBitmap bitmap;
-    if (!CreateDeviceBitmap(dc, &bitmap))
+    const LONG w = CDIB::GetWidth(), h = GetHeader()->biHeight;
+    if (HasEightBitPixels() && w > 0 && h > 0) {
+        DWORD colors[256];
+        for (int i = 0; i < 256; ++i) {
+            BYTE r, g, b;
+            ColorOf(i, r, g, b);
+            colors[i] = 0xFF000000u | DWORD(r) << 16 | DWORD(g) << 8 | b;
+        }
+        if (!m_pScreen || std::memcmp(colors, m_pScreen->colors, sizeof colors) != 0) {
+            std::unique_ptr<CDibScreenCopy, CDibScreenCopyFree> copy(new CDibScreenCopy);
+            BITMAPINFO info{};
+            info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            void* pBits = nullptr;
+            if (!copy->bitmap.CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pBits))
+                return;
+            copy->pBits = static_cast<DWORD*>(pBits);
+            copy->dc.CreateCompatibleDC(dc);
+            copy->dc.SelectObject(&copy->bitmap);
+            std::memcpy(copy->colors, colors, sizeof colors);
+            copy->stale = RECT{0, 0, w, h};
+            m_pScreen = std::move(copy);
+        }
+        RECT& stale = m_pScreen->stale;
+        stale = RECT{std::max<LONG>(stale.left, 0), std::max<LONG>(stale.top, 0), std::min(stale.right, w),
+                     std::min(stale.bottom, h)};
+        for (LONG y = stale.top; y < stale.bottom && stale.left < stale.right; ++y) {
+            const BYTE* s = PixelAt(stale.left, y);
+            DWORD* d = m_pScreen->pBits + size_t(y) * size_t(w) + size_t(stale.left);
+            for (LONG x = 0; x < stale.right - stale.left; ++x)
+                d[x] = m_pScreen->colors[s[x]];
+        }
+        stale = RECT{0, 0, 0, 0};
+        Blit(dc, dest, &m_pScreen->dc, src);
+        return;
+    }
+    CBitmap made;
+    if (!CreateDeviceBitmap(dc, &made))
         return;
     CDC mem;
     mem.CreateCompatibleDC(dc);
-    CBitmap* old = mem.SelectObject(&bitmap);
-    dc->SetStretchBltMode(COLORONCOLOR);
-    dc->StretchBlt(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, &mem, src.left, src.top,
-                   src.right - src.left, src.bottom - src.top, SRCCOPY);
+    CBitmap* old = mem.SelectObject(&made);
+    Blit(dc, dest, &mem, src);
     mem.SelectObject(old);
 }
 

@@ -23,7 +23,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 QColor Q(COLORREF c) { return ColorRefToQColor(c); }
@@ -679,11 +684,72 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT fmt)
     return need.height();
 }
 
+namespace {
+// The widths of short texts (words, mostly) in each font, kept: laying out a
+// page measures the same words again and again, and shaping a text is by far
+// the dearest part of measuring it. A text measures the same in a font
+// whenever it is measured, so a kept width is the one measuring gives.
+class CTextWidths {
+public:
+    CSize Measure(const QFont& font, std::string_view text)
+    {
+        Font& f = Find(font);
+        if (text.size() > kMaxLength)
+            return CSize(f.metrics.horizontalAdvance(ToQString(text)), f.nHeight);
+        auto it = f.widths.find(text);
+        if (it == f.widths.end()) {
+            if (f.widths.size() >= kMaxTexts)
+                f.widths.clear();
+            it = f.widths.emplace(std::string(text), f.metrics.horizontalAdvance(ToQString(text))).first;
+        }
+        return CSize(it->second, f.nHeight);
+    }
+
+private:
+    static constexpr size_t kMaxLength = 32;
+    // Bounds on what is kept: past them it starts over.
+    static constexpr size_t kMaxTexts = size_t(1) << 16;
+    static constexpr size_t kMaxFonts = 64;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    struct Font {
+        explicit Font(const QFont& f) : font(f), metrics(f), nHeight(metrics.height()) {}
+        QFont font;
+        QFontMetrics metrics;
+        int nHeight;
+        std::unordered_map<std::string, int, Hash, std::equal_to<>> widths;
+    };
+    Font& Find(const QFont& font)
+    {
+        if (m_pLast && (m_pLast->font.isCopyOf(font) || m_pLast->font == font))
+            return *m_pLast;
+        auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto& f) { return f->font == font; });
+        if (it == m_fonts.end()) {
+            if (m_fonts.size() >= kMaxFonts)
+                m_fonts.clear();
+            m_fonts.push_back(std::make_unique<Font>(font));
+            it = m_fonts.end() - 1;
+        }
+        m_pLast = it->get();
+        return *m_pLast;
+    }
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    Font* m_pLast = nullptr;
+};
+
+CTextWidths& TextWidths()
+{
+    thread_local CTextWidths widths;
+    return widths;
+}
+}  // namespace
+
 CSize CDC::GetTextExtent(LPCTSTR s, int n) const
 {
-    QFontMetrics fm(m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont()));
-    QString text = s ? ToQString(std::string_view(s, size_t(std::max(0, n)))) : QString();
-    return CSize(fm.horizontalAdvance(text), fm.height());
+    const QFont& font = m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont());
+    return TextWidths().Measure(font, s ? std::string_view(s, size_t(std::max(0, n))) : std::string_view());
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const

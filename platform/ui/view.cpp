@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 
+#include <QLayout>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -105,6 +106,9 @@ HWIDGET CScrollView::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     const HWND self = m_hWnd;  // by handle: the object may be gone before the bars
     for (int i = 0; i < 2; ++i) {
         auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, w);
+        // The bar paints its whole area: a new range or position repaints
+        // nothing of the view behind it.
+        bar->setAutoFillBackground(true);
         bar->hide();
         QObject::connect(bar, &QScrollBar::valueChanged, bar, [self, i](int value) {
             ::SendMessage(self, i == 0 ? WM_HSCROLL : WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, WORD(value)), 0);
@@ -166,6 +170,10 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly)
     // The frame's bars and borders stay as they are: only the view's share
     // of the frame changes.
     pFrame->RecalcLayout();
+    // A frame not shown yet has placed nothing: its layout places the view
+    // now, so that the view's share is known before the frame first shows.
+    if (QLayout* pLayout = GetWidget(pFrame)->layout(); pLayout && !GetWidget(pFrame)->isVisible())
+        pLayout->activate();
     CRect rcView, rcFrame;
     GetClientRect(&rcView);
     pFrame->GetClientRect(&rcFrame);

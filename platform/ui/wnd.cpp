@@ -689,8 +689,9 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
         return;
     QRect area;
     CWnd* owner = pAlternateOwner ? pAlternateOwner : (w->isWindow() ? GetParent() : nullptr);
-    if (owner && GetWidget(owner) && GetWidget(owner)->isVisible())
-        area = GetWidget(owner)->frameGeometry();
+    if (QWidget* o = owner ? GetWidget(owner) : nullptr; o && o->isVisible())
+        // A child owner (a wizard's page) counts where it lies on the screen.
+        area = o->isWindow() ? o->frameGeometry() : QRect(o->mapToGlobal(QPoint(0, 0)), o->size());
     else if (QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
     else

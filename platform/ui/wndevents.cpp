@@ -182,8 +182,22 @@ bool CWndEvents::Handle(QWidget* w, CWnd* pWnd, QEvent* e)
             msg = right ? WM_RBUTTONUP : WM_LBUTTONUP;
         else if (e->type() == QEvent::MouseButtonDblClick)
             msg = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
-        if (e->type() == QEvent::MouseButtonPress && w->focusPolicy() != Qt::NoFocus)
-            w->setFocus(Qt::MouseFocusReason);
+        if (e->type() == QEvent::MouseButtonPress) {
+            // A click on a window that is not the active one activates it
+            // before the window hears of the button, as Windows does: the
+            // window system's word on the activation may come only after
+            // the click, and a view that heeds clicks only with the focus
+            // would lose the first one.
+            QWidget* top = w->window();
+            if (QApplication::activeWindow() != top && top->isVisible() && !QApplication::activePopupWidget()) {
+                top->activateWindow();
+                QApplication::setActiveWindow(top);
+                if (!IsWindow(h))
+                    return true;
+            }
+            if (w->focusPolicy() != Qt::NoFocus)
+                w->setFocus(Qt::MouseFocusReason);
+        }
         if (msg == WM_MOUSEMOVE) {
             // The window chooses the cursor before it hears of the move.
             SetCursorWidget(w);

@@ -57,11 +57,13 @@ TEST(GopherMenuTest, LinesBecomeLinksByType)
         {"gGif\t/p.gif\thost\t70", "<LI><A STYLE=IMAGE HREF=\"gopher://host:70/g/p.gif>Gif</A>"},
         {"9Binary\t/f.bin\thost\t70", "<LI><A STYLE=FILE HREF=\"gopher://host:70/9/f.bin>Binary</A>"},
         {"sSound\t/s.au\thost\t70\t+", "<LI><A STYLE=FILE HREF=\"gopher://host:70/s/s.au>Sound</A>"},
-        // No link: too few fields, or a type that is not served.
+        // No link: too few fields, or a type that is not served, which
+        // the menu still names as text.
         {"1Docs\t/docs\thost", ""},
-        {"7Search\t/find\thost\t70", ""},
-        {"2Phone book\t/ph\thost\t70", ""},
-        {"8Telnet\t\thost\t23", ""},
+        {"7Search\t/find\thost\t70", "<LI>Search"},
+        {"2Phone <book>\t/ph\thost\t70", "<LI>Phone &lt;book&gt;"},
+        {"8Telnet\t\thost\t23", "<LI>Telnet"},
+        {"7", "<LI>"},
         // Information lines are text between the links, however many
         // fields they have; an empty one is an empty line.
         {"iJust text\tfake\t(NULL)\t0", "Just text<BR>"},
@@ -186,7 +188,9 @@ TEST_F(GopherServerTest, MenuTextAndPages)
     const std::string menu = Source();
     for (const char* style : {"GOPHER", "TEXT", "IMAGE", "FILE"})
         EXPECT_NE(menu.find(std::string("<A STYLE=") + style + " "), std::string::npos) << style;
-    EXPECT_EQ(menu.find("Search"), std::string::npos);
+    // The search item is named, as text that leads nowhere.
+    EXPECT_NE(menu.find("<LI>Search"), std::string::npos);
+    EXPECT_EQ(menu.find("/search"), std::string::npos);
 
     // A text document is shown as preformatted text, its markup as text.
     Go("gopher://127.0.0.1:70/0/docs/hello.txt");

@@ -1,5 +1,6 @@
 #include "browser/httpcatch.h"
 
+#include "browser/diskcache.h"
 #include "browser/htmldocument.h"
 #include "browser/navigate.h"
 #include "core/filterfixture.h"
@@ -10,11 +11,13 @@
 #include "platform/base/profile.h"
 #include "resources/resources.h"
 #include "support/catchers.h"
+#include "support/diskcachesettings.h"
 #include "support/pageservices.h"
 #include "support/httpscript.h"
 #include "support/pump.h"
 #include "support/stallmeter.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -288,6 +291,54 @@ TEST_F(HttpCatchTest, RequestBytesAreExact)
     };
     EXPECT_EQ(server.Requests(), expected);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A page shown from the disk cache is checked with a HEAD request that names
+// the page its link was followed from, as its own request did; never the
+// page itself.
+TEST_F(HttpCatchTest, TheCacheCheckNamesThePageTheLinkWasOn)
+{
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    CloseDiskCache();
+    SetCacheDirectoryOverride((cacheDir.path() + "/").toUtf8().constData());
+    const CString owner("U1");
+    SetCacheOwnerOverride(&owner);
+    RegisterDiskCache();
+    m_pages.cacheLookup = true;
+    CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
+    const std::string base = server.Url("");
+    for (int i = 0; i < 2; ++i) {
+        Go(base + "/from.html");
+        // Not from the pages kept in memory: from the disk.
+        ClearPageCache();
+        EXPECT_EQ(BrowserNavigator().RetrieveAndShowDocument("page.html", 3, 1), 1);
+        EXPECT_TRUE(WaitForPage());
+        EXPECT_TRUE(WaitForCatchers());
+    }
+    std::vector<std::string> checks;
+    for (const std::string& request : server.Requests())
+        if (request.rfind("HEAD /page.html ", 0) == 0)
+            checks.push_back(request);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_NE(checks[0].find("\r\nReferer: " + base + "/from.html\r\n"), std::string::npos) << checks[0];
+    EXPECT_EQ(checks[0].find("page.html\r\n"), std::string::npos) << checks[0];
+    m_pages.cacheLookup = false;
+    RegisterDiskCacheWriter(nullptr);
+    CloseDiskCache();
+    SetCacheDirectoryOverride(CString());
+    SetCacheOwnerOverride(nullptr);
+}
+
+// The address box names the page shown: an address handed to another tool
+// (a mailto link to the mail window) leaves it as it was.
+TEST_F(HttpCatchTest, AMailtoLinkLeavesTheAddressOfThePageShown)
+{
+    CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
+    Go(server.Url("/page.html"));
+    EXPECT_EQ(m_location.location, server.Url("/page.html"));
+    EXPECT_EQ(BrowserNavigator().RetrieveAndShowDocument("mailto:ann@example.com", 3, 1), 0);
+    EXPECT_EQ(m_location.location, server.Url("/page.html"));
 }
 
 // Crafted links never add a header line: line breaks in a link stay escaped

@@ -130,7 +130,8 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
             EXPECT_EQ(m_tools.calls, std::vector<std::string>{c.call});
         else
             EXPECT_TRUE(m_tools.calls.empty());
-        EXPECT_EQ(m_tools.location, URL(c.address, GetEmptyURL()).GetText().str());
+        // The address went to another tool: the box still names the page.
+        EXPECT_EQ(m_tools.location, "http://previous.example.com/");
     }
     // The browser's own schemes: their retrieval starts, no tool is called.
     m_tools.calls.clear();

@@ -259,6 +259,17 @@ TEST_F(Controls, TheProgressPaneFollowsItsTable)
     EXPECT_EQ(bar.GetPosition(), 0);
     bar.StepPosition(1000);
     EXPECT_EQ(bar.GetRange(), 0);
+
+    // A transfer that ends short of its range (stopped, failed, a reply
+    // shorter than announced) leaves no part of its bar behind when the
+    // window sets the range back to 0.
+    CCountingBar ended;
+    ended.SetRange(100);
+    ended.SetPosition(40);
+    ended.SetRange(0);
+    ended.SetPosition(0);
+    EXPECT_EQ(ended.m_nRedraws, 2);
+    EXPECT_EQ(ended.m_positions.back(), 0);
 }
 
 TEST_F(Controls, TheProgressPaneOfARealFrameIsAsWideAsItsString)

@@ -137,3 +137,74 @@ TEST_F(AddressBook, TabsScrollToTheirLettersAndADoubleClickOpensTheEntry)
     EXPECT_EQ(top, "Sname0");
     EXPECT_EQ(opened, (std::vector<std::string>{"Sname1", "Sname1"}));
 }
+
+// A nickname the names filled in is replaced by one typed after a click in
+// its box, as after a Tab; one typed by hand is not.
+TEST_F(AddressBook, ANicknameTypedAfterAClickReplacesTheOneFilledIn)
+{
+    std::vector<std::string> seen;
+    ScriptSheet([&](CPSRolodex* pSheet) {
+        for (int i = 0; i < 2; ++i) {
+            QAction* pNew = MenuItem(pSheet, ID_AB_NEW_INDIVIDUAL);
+            ASSERT_NE(pNew, nullptr);
+            pNew->trigger();
+            RunEventsFor(50);
+        }
+    });
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        RealProgram::ClickControl(pDlg, IDC_PI_FIRST_NAME);
+        TypeText("Carol Curie");
+        seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
+        RealProgram::ClickControl(pDlg, IDC_PI_NICKNAME);
+        TypeText("cc");
+        seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
+        RealProgram::ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        RealProgram::ClickControl(pDlg, IDC_PI_NICKNAME);
+        TypeText("Boss");
+        RealProgram::ClickControl(pDlg, IDC_PI_FIRST_NAME);
+        TypeText("Ann");
+        RealProgram::ClickControl(pDlg, IDC_PI_NICKNAME);
+        TypeText("y");
+        seen.push_back(ItemText(pDlg, IDC_PI_NICKNAME));
+        RealProgram::ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    m_responder.Answer(IDYES);  // closing: save the changes
+    ClickSceneItem(ID_DESK_ADDRESS_BOOK);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Carol Curie", "cc", "Bossy"}));
+}
+
+// The Name column, as it first opens, has room for each name beside its
+// row's picture.
+TEST_F(AddressBook, TheNameColumnShowsTheNamesWhole)
+{
+    {
+        CDMAddrBook* pBook = AcquireAddressBook();
+        ASSERT_NE(pBook, nullptr);
+        for (const char* name : {"Ann Lee", "Carla Diaz", "Vera Young", "Ed Fox"}) {
+            auto* p = new CDMAddrEntry;
+            p->SetNickname(name);
+            p->SetEMail("someone@example.com");
+            pBook->AddEntry(p);
+        }
+        pBook->Save();
+        theApp.ReleaseAddressBook(pBook);
+    }
+    std::vector<std::string> cut;
+    ScriptSheet([&](CPSRolodex* pSheet) {
+        CColumnList& list = pSheet->m_list;
+        auto* pTree = qobject_cast<QTreeView*>(GetWidget(&list));
+        ASSERT_NE(pTree, nullptr);
+        ASSERT_EQ(list.GetRowCount(), 4);
+        for (int r = 0; r < list.GetRowCount(); ++r)
+            if (pTree->sizeHintForIndex(pTree->model()->index(r, 0)).width() > pTree->columnWidth(0))
+                cut.push_back(list.GetRowText(r, 0).str());
+    });
+    ClickSceneItem(ID_DESK_ADDRESS_BOOK);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}

@@ -5,6 +5,7 @@
 // its images' placeholders and no image is asked for; a missing local
 // file is named.
 #include "browser/htmldocument.h"
+#include "browser/htmlframe.h"
 #include "core/browserdata.h"
 #include "core/userprefs.h"
 #include "platform/ui/dialog.h"
@@ -178,6 +179,18 @@ namespace {
 
 // Help, Release Notes with no notes installed: the user is told which file
 // is missing, instead of an empty page that says it is finished.
+// Once an internal page such as About is shown, the status line says the
+// document is finished instead of still being parsed.
+TEST_F(Browsing, TheAboutPageEndsAsFinished)
+{
+    theApp.ShowInternalPage("velnaro:about");
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    // At once, or when what the page loads besides has come.
+    RunEventsUntil([&] { return std::string(pFrame->GetStatusBar().GetPaneText(0)) == "Document Finished"; }, 5000);
+    EXPECT_EQ(std::string(pFrame->GetStatusBar().GetPaneText(0)), "Document Finished");
+}
+
 TEST_F(Browsing, AMissingLocalFileSaysSo)
 {
     const CString strNotes = theApp.GetBaseDirectory() + "release.htm";

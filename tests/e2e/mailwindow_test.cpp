@@ -260,3 +260,62 @@ TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
     EXPECT_TRUE(RunEventsUntil([&] { return pButton->isChecked(); }, 3000));
     EXPECT_TRUE(pButton->isEnabled());
 }
+
+// Messages reached with the reading window's Next and Previous are read:
+// their rows lose their bold, the Inbox's row too once none is left
+// unread, and the status line's count follows at once.
+TEST_F(MailWindow, MessagesReadThroughNextAndPreviousAreMarkedRead)
+{
+    SeedInbox({"first", "second", "third"});
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    CFolderTree& tree = pMail->GetFolderView()->GetTree();
+    const int nInboxRow = tree.FindFolderRow(m_pStore->FindFolder(CDMFolder::idInbox));
+    ASSERT_EQ(list.GetRowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        ASSERT_TRUE(list.IsRowBold(r)) << r;
+    ASSERT_TRUE(tree.IsRowBold(nInboxRow));
+
+    ClickWidget(Viewport(list), RowPoint(list, 1), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    EXPECT_EQ(std::string(pMail->GetStatusText()), "There are 2 unread mail messages.");
+    for (UINT nID : {UINT(ID_MSG_NEXT), UINT(ID_MSG_PREVIOUS), UINT(ID_MSG_PREVIOUS)}) {
+        QAction* pButton = ToolBarButton(pReader, nID);
+        ASSERT_NE(pButton, nullptr) << nID;
+        pButton->trigger();
+        RunEventsFor(50);
+        pReader = FindMessageFrame(FALSE, messageKindMail);
+        ASSERT_NE(pReader, nullptr);
+    }
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(list.IsRowBold(r)) << r;
+        EXPECT_EQ(reinterpret_cast<CMsgHeader*>(list.GetRowData(r))->m_bRead, 1) << r;
+    }
+    EXPECT_FALSE(tree.IsRowBold(nInboxRow));
+    EXPECT_EQ(std::string(pMail->GetStatusText()), "There are no unread mail messages.");
+}
+
+// The reading and compose windows label their buttons as the mail window
+// does, with the preference for text on tool bar buttons on.
+TEST_F(MailWindow, TheReadingAndComposeWindowsLabelTheirButtons)
+{
+    SeedInbox({"first"});
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    EXPECT_EQ(UnlabelledButtons(pMail), std::vector<std::string>());
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ClickWidget(Viewport(list), RowPoint(list, 0), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    EXPECT_EQ(UnlabelledButtons(pReader), std::vector<std::string>());
+    QAction* pNew = ToolBarButton(pReader, ID_MSG_NEW);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->text().toStdString(), "New");
+    pNew->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pCompose, nullptr);
+    EXPECT_EQ(UnlabelledButtons(pCompose), std::vector<std::string>());
+}

@@ -195,6 +195,7 @@ TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow)
     RunEventsFor(50);
     CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindNews);
     ASSERT_NE(pWindow, nullptr);
+    EXPECT_EQ(UnlabelledButtons(pWindow), std::vector<std::string>());
     const HWND hWindow = pWindow->m_hWnd;
     CView* pCompose = pWindow->GetMessageView();
     ClickControl(pCompose, IDC_MSG_BODY);
@@ -379,4 +380,131 @@ TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
     // Nearly all of the picture's 160 x 96 red and 160 x 24 blue pixels.
     EXPECT_GT(nRed, 160 * 96 * 9 / 10);
     EXPECT_GT(nBlue, 160 * 24 * 9 / 10);
+}
+
+// Articles in other character sets, as servers hand them on: encoded words
+// in ISO-8859-1, and raw UTF-8 in the header and the body (a body comes
+// without its header, so without its declared character set). The group's
+// rows, the status line and the news reading window all show them in the
+// program's code page.
+TEST_F(NewsWindow, ArticlesInOtherCharacterSetsShowInTheCodePage)
+{
+    const char kIntl[] = "alt.velnaro.international";
+    ASSERT_TRUE(s_server->NewGroup(kIntl));
+    auto article = [&](const std::string& id, const std::string& from, const std::string& subject,
+                       const std::string& type, const std::string& body) {
+        const std::string a = "Path: feeder\nFrom: " + from + "\nNewsgroups: " + kIntl + "\nSubject: " + subject +
+                              "\nMessage-ID: <" + id + ">\nDate: Tue, 15 Dec 2026 05:00:00 +0000\n" +
+                              "MIME-Version: 1.0\nContent-Type: text/plain; charset=" + type +
+                              "\nContent-Transfer-Encoding: 8bit\n\n" + body;
+        return "#! rnews " + std::to_string(a.size()) + "\n" + a;
+    };
+    ASSERT_TRUE(s_server->Feed(article("latin1@velnaro.test", "=?ISO-8859-1?Q?Andr=E9_Dupr=E9?= <andre@example.com>",
+                                       "=?ISO-8859-1?Q?R=E9union_du_club_=E0_No=EBl?=", "ISO-8859-1",
+                                       "Caf\xe9 cr\xe8me \xe0 la ma\xeetrise.\n") +
+                               article("utf8@velnaro.test", "J\xc3\xbcrgen M\xc3\xbcller <juergen@example.com>",
+                                       "Gr\xc3\xbc\xc3\x9f"
+                                       "e aus K\xc3\xb6ln",
+                                       "UTF-8",
+                                       "Sch\xc3\xb6ne Gr\xc3\xbc\xc3\x9f"
+                                       "e \xe2\x80\x93 J\xc3\xbcrgen\n")));
+
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    AddNNTPNewsSource(kIntl, nullptr, 0);
+    RunEventsFor(50);
+    CNNTPNewsSource* pSource = nullptr;
+    CNewsDoc* pDoc = pView->GetDocument();
+    for (int i = 0; i < pDoc->GetSourceCount(); ++i)
+        if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i)); p && p->m_strGroup == kIntl)
+            pSource = p;
+    ASSERT_NE(pSource, nullptr);
+    CTreeWnd& tree = pView->GetTree();
+    CTreeRowList& rows = pView->GetOutline().Rows();
+    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+    ClickRow(tree, nSourceRow, FALSE);
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    ASSERT_EQ(pSource->GetArticleCount(), 2);
+    ClickRow(tree, nSourceRow, TRUE);
+    ASSERT_EQ(rows.GetDescendantCount(nSourceRow), 2);
+
+    struct Shown {
+        const char* subject;
+        const char* author;
+        const char* body;
+    };
+    const Shown expected[] = {
+        {"R\xe9union du club \xe0 No\xebl", "Andr\xe9 Dupr\xe9", "Caf\xe9 cr\xe8me \xe0 la ma\xeetrise."},
+        {"Gr\xfc\xdf"
+         "e aus K\xf6ln",
+         "J\xfcrgen M\xfcller",
+         "Sch\xf6ne Gr\xfc\xdf"
+         "e \x96 J\xfcrgen"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const int nRow = nSourceRow + 1 + i;
+        EXPECT_EQ(std::string(rows.GetText(nRow, 0)), expected[i].subject);
+        EXPECT_EQ(std::string(rows.GetText(nRow, 1)), expected[i].author);
+        ClickRow(tree, nRow, TRUE);
+        ASSERT_TRUE(RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 20000));
+        CHtmlDocument* pPage = NewsArticleDocument();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return pPage->GetSourceText().find(expected[i].body) != std::string::npos; }, 5000))
+            << pPage->GetSourceText();
+        const auto* pFrame = static_cast<CNewsFrame*>(pView->GetParentFrame());
+        EXPECT_NE(std::string(pFrame->GetStatusText()).find(expected[i].subject), std::string::npos)
+            << pFrame->GetStatusText();
+    }
+    // The news reading window labels its buttons as the news window does.
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
+    ASSERT_NE(pReader, nullptr);
+    EXPECT_EQ(UnlabelledButtons(pReader), std::vector<std::string>());
+    EXPECT_EQ(UnlabelledButtons(pView->GetParentFrame()), std::vector<std::string>());
+}
+
+// The News Wizard refuses a group the monitor already has from that server:
+// it says so and stays on its page; another group is added.
+TEST_F(NewsWindow, TheNewsWizardRefusesAGroupTheMonitorAlreadyHas)
+{
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    CNewsDoc* pDoc = pView->GetDocument();
+    ASSERT_EQ(pDoc->GetSourceCount(), 1);
+    std::vector<std::string> told;
+    auto wizard = [&](const char* pszGroup, bool bRefused) {
+        responder.AnswerDialog([&, pszGroup, bRefused](CWnd* p) -> int {
+            auto* pSheet = dynamic_cast<CPropertySheet*>(p);
+            EXPECT_NE(pSheet, nullptr);
+            if (!pSheet)
+                return int(IDCANCEL);
+            ShowModalWindow(pSheet);
+            for (int i = 0; i < 3; ++i)
+                pSheet->PressButton(PSBTN_NEXT);
+            RealProgram::ClickControl(pSheet->GetActivePage(), IDC_WIZ_GROUP);
+            TypeText(pszGroup);
+            const size_t nAsked = responder.Asked().size();
+            if (bRefused)
+                responder.Answer(IDOK);
+            pSheet->PressButton(PSBTN_FINISH);
+            RunEventsFor(30);
+            for (size_t i = nAsked; i < responder.Asked().size(); ++i)
+                told.push_back(responder.Asked()[i].text);
+            EXPECT_EQ(pSheet->IsEnded() != FALSE, !bRefused) << pszGroup;
+            return bRefused ? int(IDCANCEL) : int(ID_WIZFINISH);
+        });
+        QAction* pAdd = ToolBarButton(pView->GetParentFrame(), ID_NEWS_ADD_SOURCE);
+        ASSERT_TRUE(pAdd && pAdd->isEnabled());
+        pAdd->trigger();
+        RunEventsFor(50);
+    };
+    wizard("ALT.velnaro.update", true);
+    EXPECT_EQ(pDoc->GetSourceCount(), 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "This news monitor already has the newsgroup \"ALT.velnaro.update\". Type another newsgroup, "
+                       "or click Cancel.");
+    wizard("alt.velnaro.other", false);
+    EXPECT_EQ(pDoc->GetSourceCount(), 2);
 }

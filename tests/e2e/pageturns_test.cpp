@@ -23,6 +23,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,18 @@ std::string Placement(CHtmlDocument* pDoc)
                    std::to_string(b->m_nTextStart) + "+" + std::to_string(b->m_nTextLength);
         out += "\n";
     }
+    return out;
+}
+
+// The stretches of the page a paint knows: where each draws, and the font
+// and style it leaves.
+std::string DrawStretches(CHtmlView* pView)
+{
+    std::string out;
+    for (int k = 0; const CDrawStretch* s = pView->GetLayout().FindDrawStretch(k); ++k)
+        out += std::to_string(s->nFirstY) + "-" + std::to_string(s->nLastY) + (s->bEverywhere ? " everywhere " : " ") +
+               std::to_string(reinterpret_cast<uintptr_t>(s->pFontAfter)) + "/" + std::to_string(s->dwStyleAfter) +
+               "\n";
     return out;
 }
 
@@ -243,11 +257,13 @@ TEST_F(PageTurns, KeysAreServedWhileALongTableIsLaidOutAndThePageIsTheSameAsLaid
     // The window's size before the page comes, so it is laid out for one.
     GetWidget(pView->GetParentFrame())->resize(640, 480);
     int nDuringTable = 0, nServed = 0;
+    std::string learntInTurns;
     {
         KeyPresses keys(GetWidget(pView));
         ASSERT_TRUE(WaitForPage(60000));
         nDuringTable = keys.m_nDuringTable;
         nServed = keys.m_nServed;
+        learntInTurns = DrawStretches(pView);
     }
     RunEventsFor(20);
     CHtmlDocument* pDoc = GetCurrentBrowserDocument();
@@ -265,6 +281,12 @@ TEST_F(PageTurns, KeysAreServedWhileALongTableIsLaidOutAndThePageIsTheSameAsLaid
     pDoc->UpdateViews(FALSE, FALSE, nullptr);
     EXPECT_EQ(pView->GetLayout().m_nLaidOut, nCount);
     EXPECT_EQ(Placement(pDoc), inTurns);
+    // What a paint passes over was learnt turn by turn, every whole stretch
+    // before the page was done, as a paint of the page laid out at once
+    // learns it.
+    EXPECT_EQ(std::count(learntInTurns.begin(), learntInTurns.end(), '\n'), nCount / kDrawStretch);
+    GetWidget(pView)->repaint();
+    EXPECT_EQ(DrawStretches(pView), learntInTurns);
 }
 
 TEST_F(PageTurns, ANewWidthLaysTheLoadedPageOutAgainWhileKeysAreServedAndAsAtOnce)

@@ -224,6 +224,20 @@ public:
         return nullptr;
     }
 
+    // The buttons of the frame's tool bars that show no label under their
+    // picture, as their command numbers.
+    static std::vector<std::string> UnlabelledButtons(CWnd* pFrame)
+    {
+        std::vector<std::string> bare;
+        QWidget* pWidget = pFrame ? GetWidget(pFrame) : nullptr;
+        for (QToolBar* pBar : pWidget ? pWidget->findChildren<QToolBar*>() : QList<QToolBar*>())
+            for (QAction* a : pBar->actions())
+                if (!a->isSeparator() && a->data().toUInt() != 0 &&
+                    (a->text().isEmpty() || pBar->toolButtonStyle() != Qt::ToolButtonTextUnderIcon))
+                    bare.push_back(std::to_string(a->data().toUInt()));
+        return bare;
+    }
+
     // The menu bar's item of the window (frame or dialog) that sends the command, found in
     // any of its menus; null when it has none.
     static QAction* MenuItem(CWnd* pFrame, UINT nCommand)

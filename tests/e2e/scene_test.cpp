@@ -7,6 +7,7 @@
 #include "core/appservices.h"
 #include "core/corewiring.h"
 #include "core/mainfrm.h"
+#include "core/userprefs.h"
 #include "core/velnaroapp.h"
 #include "e2e/standins.h"
 #include "e2e/startapp.h"
@@ -287,6 +288,29 @@ TEST_F(SceneStart, WithoutStretchingTheMainWindowFitsTheSceneAndTheViewsFocusSet
     g_pMainFrame->SetHelpContext(0);
     FocusView();
     EXPECT_EQ(g_pMainFrame->GetHelpContext(), 29130 + theApp.GetCurrentScene() - 0x20000);
+}
+
+// A user who turned stretching off starts with the main window fitted to the
+// first scene: its picture is made at start-up like any other scene's.
+TEST_F(SceneStart, WithoutStretchingTheFirstSceneIsFittedAtStart)
+{
+    ASSERT_TRUE(Start());
+    theApp.GetUserPreferences()->m_general.m_bStretchScenes = 0;
+    ASSERT_TRUE(theApp.GetUserPreferences()->SaveToUserDirectory(*theApp.GetDirManager()));
+    g_pMainFrame->DestroyWindow();
+    theApp.ExitInstance();
+
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(g_bStretchScenes);
+    RunEventsFor(100);
+    CDIB* bg = Doc()->GetBackground();
+    ASSERT_NE(bg, nullptr);
+    CRect client;
+    View()->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(bg->GetWidth(), bg->GetHeight()));
+    // Nothing scrolls: the desk is whole, from its top-left corner.
+    EXPECT_EQ(View()->ClientToScene(CPoint(0, 0)), CPoint(0, 0));
+    g_bStretchScenes = TRUE;
 }
 
 TEST_F(SceneStart, TheGlobeTurnsOnTimerOne)

@@ -7,6 +7,9 @@
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <string>
 
 namespace {
@@ -78,4 +81,37 @@ TEST_F(RealProgram, EveryToolWindowOpensAgainAfterItWasClosed)
     ClickSceneItem(ID_SCENE_FIRST + 2);
     ASSERT_EQ(theApp.GetCurrentScene(), 2);
     check({"news", 0, CVelnaroApp::toolNews, ID_FILE_CLOSE}, ID_NEWS_MONITOR_FIRST);
+}
+
+// After a tool window closed, the main window is not the active one until
+// the window system says so, and that may come after the user's click: the
+// first click on a scene item still opens its tool, as it would once the
+// window is active.
+TEST_F(RealProgram, TheFirstClickAfterAToolWindowClosedOpensATool)
+{
+    CModalResponder responder;
+    ClickSceneItem(ID_DESK_TELNET);
+    CFrameWnd* pTelnet = theApp.GetToolFrame(CVelnaroApp::toolTelnet);
+    ASSERT_NE(pTelnet, nullptr);
+    const HWND hTelnet = pTelnet->m_hWnd;
+    ActivateWindowOf(GetWidget(pTelnet));
+    ChooseMenuItem(pTelnet, ID_TELNET_CLOSE);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hTelnet); }, 5000));
+
+    // The click alone, as the window system hands it over, without the
+    // activation the other tests' clicks bring first.
+    // Under X without a window manager no window is active then.
+    QWidget* pScene = GetWidget(SceneView());
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    CPoint p;
+    ASSERT_TRUE(ScenePointOf(ID_DESK_FTP, p));
+    const QPoint at(p.x, p.y);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, pScene->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pScene, &e);
+    }
+    RunEventsFor(50);
+    EXPECT_NE(theApp.GetToolFrame(CVelnaroApp::toolFTP), nullptr);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/navigate.h"
+#include "core/appservices.h"
 #include "core/maildata.h"
 #include "core/mainfrm.h"
 #include "core/usersession.h"
@@ -23,8 +24,11 @@
 #include "resources/resources.h"
 #include "scene/monitors.h"
 #include "scene/scenewiring.h"
+#include "support/loopback.h"
 #include "support/pump.h"
+#include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
+#include "telnet/telnetview.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,6 +36,7 @@
 #include <QWidget>
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +120,52 @@ TEST_F(ToolWindows, FirstPlacementIsOnTheScreenAtAUsableSizeAndNamesNoFile)
         EXPECT_EQ(title.find(".dat"), std::string::npos) << title;
         EXPECT_EQ(title.find(".mon"), std::string::npos) << title;
     }
+}
+
+// A change of user closes the Telnet window too, so the next user never
+// gets the last one's live session: a connected window asks first, as
+// closing it by hand does, and one kept open keeps every window and the user.
+TEST_F(ToolWindows, AChangeOfUserClosesTheTelnetWindowAskingFirst)
+{
+    unsigned short nPort = 0;
+    const int nListener = ListenOnLoopback(4, nPort);
+    ASSERT_GE(nListener, 0);
+    auto* pTelnet = dynamic_cast<CTelnetFrame*>(Open(CVelnaroApp::toolTelnet));
+    ASSERT_NE(pTelnet, nullptr);
+    CFrameWnd* pBrowser = Open(CVelnaroApp::toolBrowser);
+    ASSERT_NE(pBrowser, nullptr);
+    auto* pDoc = dynamic_cast<CTelnetDoc*>(theApp.GetToolDocument(CVelnaroApp::toolTelnet));
+    ASSERT_NE(pDoc, nullptr);
+    auto* pHost = new CTelnetConnection("peer", "127.0.0.1", "", 0, 0, 0, 0, 0, CTelnetConnection::DefaultFont(),
+                                        0xFFFFFF, nPort);
+    pDoc->AddConnection(pHost);
+    pTelnet->m_pView->OpenConnection(pHost);
+    ASSERT_TRUE(RunEventsUntil([&] { return pTelnet->m_pView->IsSessionOpen(); }, 5000));
+
+    // Kept: nothing closes and the user stays.
+    {
+        CModalResponder answers;
+        answers.Answer(IDNO);
+        // What "Login as different user" does.
+        EXPECT_FALSE(UserServices().Login());
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, "You are still connected. Disconnect?");
+    }
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), pTelnet);
+    EXPECT_TRUE(pTelnet->m_pView->IsSessionOpen());
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolBrowser), pBrowser);
+
+    // Disconnected: the Telnet window goes with the others.
+    {
+        CModalResponder answers;
+        answers.Answer(IDYES);
+        EXPECT_EQ(theApp.CloseToolWindows(), 1);
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+    RunEventsUntil([] { return !theApp.GetToolFrame(CVelnaroApp::toolTelnet); }, 5000);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), nullptr);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolBrowser), nullptr);
+    ::close(nListener);
 }
 
 TEST_F(ToolWindows, ASizedWindowKeepsItsSizeAfterARestart)

@@ -455,4 +455,67 @@ TEST_F(HtmlLayoutTest, BreaksParagraphsHeadingsAndDefinitions)
     EXPECT_GT(Boxes(Run("end"))[0].top, Boxes(Run("term2"))[0].bottom);
 }
 
+// A word that crosses tags ("foo<B>bar</B>") is one word for breaking, as
+// in a run of plain text: at every width each line ends at a blank or after
+// a hyphen, no line starts with a blank, and nothing but blanks is lost
+// between lines.
+TEST_F(HtmlLayoutTest, LinesBreakOnlyBetweenWordsWhereWordsCrossTags)
+{
+    const std::string page =
+        "<P>Lorem ip<B>sum</B> dolor s<I>it</I> amet, con<B>sec</B>tetur adi<I>pis</I>cing elit, sed <B>do</B> "
+        "eius<I>mod</I> tem<B>por</B> in<I>ci</I>di<B>dunt</B> ut la<I>bore</I> et do<B>lo</B>re mag<I>na</I> "
+        "ali<B>qua</B>. Ut e<I>nim</I> ad <B>mi</B>nim ven<I>iam</I>, well-<B>known</B> quis no<B>str</B>ud "
+        "<B>ex</B><I>er</I>ci<B>ta</B>tion.";
+    Lay(page, 400);
+    const LONG nWidest = Width("consectetur", Run("Lorem")) * 2;
+    int nChecked = 0;
+    for (LONG nWidth = 30 + nWidest; nWidth <= 700; nWidth += 7) {
+        SCOPED_TRACE(nWidth);
+        Lay(page, nWidth);
+        // The page's text as one string, and each line box as a span of it.
+        std::string text;
+        struct Span {
+            size_t start, end;
+            CRect rc;
+        };
+        std::vector<Span> spans;
+        for (Element* e : m_doc->m_elements) {
+            if (e->GetType() != TAG_TEXT)
+                continue;
+            const auto* run = static_cast<const Element_TEXT*>(e);
+            std::vector<const CLineBox*> boxes;
+            for (const CLineBox* b = run->m_pLineBoxes; b; b = b->m_pNext)
+                boxes.insert(boxes.begin(), b);
+            for (const CLineBox* b : boxes)
+                spans.push_back(
+                    {text.size() + size_t(b->m_nTextStart), text.size() + size_t(b->m_nTextStart + b->m_nTextLength),
+                     CRect(b->m_nLeft, b->m_nTop + run->m_nOriginY, b->m_nRight, b->m_nBottom + run->m_nOriginY)});
+            text += run->GetText().str();
+        }
+        ASSERT_FALSE(spans.empty());
+        EXPECT_EQ(spans.front().start, 0u);
+        EXPECT_EQ(spans.back().end, text.size());
+        for (size_t i = 1; i < spans.size(); ++i) {
+            const Span& a = spans[i - 1];
+            const Span& b = spans[i];
+            const std::string gap = text.substr(a.end, b.start - a.end);
+            ASSERT_LE(a.end, b.start);
+            EXPECT_EQ(gap.find_first_not_of(' '), std::string::npos) << "lost: \"" << gap << "\"";
+            if (b.rc.top <= a.rc.top) {
+                EXPECT_EQ(a.end, b.start) << "boxes on one line follow each other";
+                continue;
+            }
+            // A new line.
+            ++nChecked;
+            EXPECT_EQ(b.rc.left, 15);
+            EXPECT_NE(text[b.start], ' ') << "a line starts with a blank: \"" << text.substr(b.start, 20) << "\"";
+            const bool bAtBlank = !gap.empty() || text[a.end - 1] == ' ' || text[b.start] == ' ';
+            EXPECT_TRUE(bAtBlank || text[a.end - 1] == '-')
+                << "broken inside \"" << text.substr(a.end - std::min<size_t>(a.end, 10), std::min<size_t>(a.end, 10))
+                << "|" << text.substr(b.start, 10) << "\"";
+        }
+    }
+    EXPECT_GT(nChecked, 100);
+}
+
 }  // namespace

@@ -487,6 +487,55 @@ TEST_F(TableLayoutTest, FramesAreDrawnOnlyWithABorder)
     }
 }
 
+// A table's borders are drawn by its end while any row of the table is
+// within reach of the view, a table taller than the reach included, and not
+// from far away (a paint passes long stretches of a page over only then).
+TEST_F(TableLayoutTest, TheBordersAreDrawnWhileTheTableIsNearTheView)
+{
+    std::string page = "<TABLE border><TR><TD>small</TABLE>";
+    page += "<TABLE border>";
+    for (int i = 0; i < 400; ++i)
+        page += "<TR><TD>row " + std::to_string(i) + "<TD>cell";
+    page += "</TABLE>";
+    for (int i = 0; i < 600; ++i)
+        page += "<P>after " + std::to_string(i);
+    page += "<TABLE border><TR><TD>last</TABLE>";
+    Lay(page, 600);
+    auto* small = Nth<Element_ENDTABLE>(*m_doc, TAG_ENDTABLE, 0);
+    auto* tall = Nth<Element_ENDTABLE>(*m_doc, TAG_ENDTABLE, 1);
+    auto* last = Nth<Element_ENDTABLE>(*m_doc, TAG_ENDTABLE, 2);
+    ASSERT_TRUE(small && tall && last);
+    LONG nTop = 0, nBottom = 0;
+    ASSERT_TRUE(tall->GetDrawnRows(nTop, nBottom));
+    EXPECT_EQ(nTop, Table(1)->GetOriginY());
+    ASSERT_GT(nBottom - nTop, 2 * Element::kViewReach);
+    LONG nLastTop = 0, nLastBottom = 0;
+    ASSERT_TRUE(last->GetDrawnRows(nLastTop, nLastBottom));
+    ASSERT_GT(nLastTop, nBottom + 2 * Element::kViewReach);
+    const LONG nMiddle = (nTop + nBottom) / 2;
+    const struct {
+        LONG nScrollY;
+        bool small, tall, last;
+    } cases[] = {
+        {0, true, true, false},
+        {nMiddle, false, true, false},
+        {nBottom + Element::kViewReach - 1, false, true, false},
+        {nLastBottom, false, false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bool(small->NeedsDraw(0, int(c.nScrollY), &m_dc)), c.small) << c.nScrollY;
+        EXPECT_EQ(bool(tall->NeedsDraw(0, int(c.nScrollY), &m_dc)), c.tall) << c.nScrollY;
+        EXPECT_EQ(bool(last->NeedsDraw(0, int(c.nScrollY), &m_dc)), c.last) << c.nScrollY;
+    }
+    // Scrolled to the middle of the tall table, its frames are on the screen.
+    m_canvas.fill(Qt::black);
+    tall->Draw(&m_dc, 0, int(nMiddle), CRect(0, 0, 800, 600));
+    int nWhite = 0;
+    for (int y = 0; y < 600; ++y)
+        nWhite += m_canvas.pixel(Table(1)->m_nLeft + 4, y) == qRgb(255, 255, 255);
+    EXPECT_GT(nWhite, 0);
+}
+
 TEST_F(TableLayoutTest, HeadingCellsAndCaptions)
 {
     Lay("<TABLE><CAPTION>cap</CAPTION><TR><TH>head<TD align=center>mid<TD>plain</TABLE>", 600);

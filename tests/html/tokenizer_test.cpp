@@ -169,6 +169,36 @@ TEST(HtmlTokenizerTest, CommentsScriptAndPre)
     EXPECT_EQ(Types(*ParsePage("x<!-- never ends <b>", 4)), "TEXT P");
 }
 
+// A style sheet's rules and a processing instruction are no page text, fed
+// whole or in any blocks; a tag merely starting with STYLE is still unknown.
+TEST(HtmlTokenizerTest, StyleSheetsAndProcessingInstructionsAreNoText)
+{
+    struct Case {
+        const char* page;
+        const char* texts;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html><head><style type=\"text/css\">body { color: red }\n"
+         "a > b::before { content: '<p>' }</style></head><body>text</body>",
+         "text"},
+        {"a<STYLE>p {}</STYLE >b", "a|b"},
+        {"<style><!-- a {} --></style>c", "c"},
+        {"<style>a{}<b>x</b></style>d", "d"},
+        {"<styles>kept</styles>", "kept"},
+        {"<?php echo 1; ?>e", "e"},
+        {"f<style>never ends", "f"},
+    };
+    for (const Case& c : cases)
+        for (size_t nBlock : {size_t(1), size_t(3), size_t(100000)}) {
+            SCOPED_TRACE(std::string(c.page) + " in blocks of " + std::to_string(nBlock));
+            auto doc = ParsePage(c.page, nBlock);
+            std::string texts;
+            for (Element* e : doc->m_elements)
+                if (e->GetType() == TAG_TEXT)
+                    texts += (texts.empty() ? "" : "|") + e->GetText().str();
+            EXPECT_EQ(texts, c.texts);
+        }
+}
+
 TEST(HtmlTokenizerTest, WaitsForTheRestOfATag)
 {
     auto doc = std::make_unique<TestHtmlDocument>();

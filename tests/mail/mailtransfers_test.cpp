@@ -452,21 +452,29 @@ TEST_F(MailTransfers, RefusalsSayWhatTheServerSaidAndWhatItMeans)
 }
 
 // Messages over the bound stay on the server, and the user is told which
-// and why once the receive is over; the others are filed.
+// and why once the receive is over; the others are filed. A message whose
+// Message-ID a folder already holds is dropped. The count says what was
+// filed, and what was passed over and why.
 TEST_F(MailTransfers, MessagesOverTheBoundAreNamedAndLeftOnTheServer)
 {
     PopScript script;
     script.messages = Seed();
     script.messages[1] += std::string(70000, 'z') + "\r\n";
+    script.messages.push_back(Message(3, "carol@example.org"));  // delivered again
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
     m_settings.nMessageLimit = 64 * 1024;
+    m_settings.bRemoveFromServer = TRUE;
     CMailTransfers transfers(m_store, m_view, m_settings);
     transfers.StartReceiveSession();
     ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
     ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
     EXPECT_EQ(2, transfers.GetFiledCount());
-    EXPECT_EQ((std::set<int>{1, 3}), server.Deleted());
+    EXPECT_EQ(2, Count(CDMFolder::idInbox, m_store) + Count(m_nFriends, m_store));
+    EXPECT_TRUE(m_view.Saw("There were 2 mail messages retrieved. Passed over: 1 already in your folders (the same "
+                           "Message-ID; removed from the server), 1 too large (left on the server)."))
+        << (m_view.status.empty() ? "" : m_view.status.back());
+    EXPECT_EQ((std::set<int>{1, 3, 4}), server.Deleted());
     ASSERT_EQ(1u, m_view.boxes.size());
     const std::string box = m_view.boxes[0];
     EXPECT_EQ(0u,

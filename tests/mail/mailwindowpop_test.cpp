@@ -8,6 +8,9 @@
 #include "popserver.h"
 #include "support/testports.h"
 
+#include <QHeaderView>
+#include <QTreeView>
+
 namespace {
 std::string Message(int n)
 {
@@ -115,4 +118,26 @@ TEST_F(MailWindowPop, SendOnTwoOutboxMessagesReachesTheServer)
         })) << subject;
     }
     EXPECT_EQ(Folder(CDMFolder::idOutbox)->GetMessageCount(), 0);
+}
+
+// New mail takes its place in a list the user sorted by date, newest
+// first, by the instant each message names.
+TEST_F(MailWindowPop, NewMailTakesItsPlaceInAListSortedByDate)
+{
+    Add(CDMFolder::idInbox, "Ann <ann@example.com>", "message 1", "1 Mar 2001 10:00:00 +0000", 1);
+    Add(CDMFolder::idInbox, "Ann <ann@example.com>", "message 5", "5 Mar 2001 10:00:00 +0000", 1);
+    CDovecotServer server({Message(3)});
+    ASSERT_EQ("", server.error);
+    SetTestPortMap(110, server.Port());
+    ASSERT_TRUE(Open());
+    auto* pTree = qobject_cast<QTreeView*>(GetWidget(&List().GetList()));
+    ASSERT_NE(pTree, nullptr);
+    emit pTree->header()->sectionClicked(2);  // the date
+    RunEventsFor(30);
+    ASSERT_EQ(ListSubjects(), (std::vector<std::string>{"message 5", "message 1"}));
+
+    Command(ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->GetTransfers()->IsReceiving(); })) << server.Log();
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->IsTransferring(); })) << server.Log();
+    EXPECT_EQ(ListSubjects(), (std::vector<std::string>{"message 5", "message 3", "message 1"}));
 }

@@ -190,6 +190,19 @@ TEST_F(MimeCorpus, TodaysShapesOpenWhole)
          1,
          {{0, "", "7bit", ""}, {1, "r\xe9sum\xe9.txt", "7bit", ""}},
          {"A file follows.", "[[attachment: r\xe9sum\xe9.txt"}},
+        // A message of alternatives is its plain text: the HTML is the
+        // same words, no file.
+        {"shape-alternative.eml", 0, 0, {{0, "", "7bit", ""}}, {"Plain words of the message."}},
+        // A forwarded message is a file named by its subject, saved as
+        // the message it is; one without a subject is "message.eml".
+        {"shape-forwarded.eml",
+         2,
+         1,
+         {{0, "", "7bit", ""},
+          {1, "R\xe9union du club.eml", "8bit", "shape-forwarded-inner.eml.src"},
+          {1, "message.eml", "8bit", ""}},
+         {"The message below was sent to me.", "[[attachment: R\xe9union du club.eml  ]]",
+          "[[attachment: message.eml  ]]"}},
         // A character the code page lacks shows as "?".
         {"shape-headers.eml",
          0,
@@ -251,6 +264,25 @@ TEST_F(MimeCorpus, HeaderFieldsAreShownUnfoldedAndDecoded)
     CMsgHeader header;
     header.AddField("Subject", "=?iso-8859-1?Q?caf=E9?= =?utf-8?B?w6k=?= and =?x-unknown?Q?a=41?= =?bad");
     EXPECT_EQ(header.GetFieldForDisplay("Subject").str(), "caf\xe9\xe9 and aA =?bad");
+
+    // Bytes beyond ASCII outside encoded words: UTF-8 when they are, the
+    // code page's own otherwise, each stretch beside the words on its own.
+    const struct {
+        const char* raw;
+        const char* shown;
+    } kRaw[] = {
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e aus K\xc3\xb6ln",
+         "Gr\xfc\xdf"
+         "e aus K\xf6ln"},
+        {"caf\xe9 cr\xe8me", "caf\xe9 cr\xe8me"},
+        {"\xe2\x80\x93 =?iso-8859-1?Q?caf=E9?= d\xc3\xa9j\xc3\xa0", "\x96 caf\xe9 d\xe9j\xe0"},
+        {"=?utf-8?Q?=C3=A9?= \xe9t\xe9", "\xe9 \xe9t\xe9"},
+    };
+    for (const auto& c : kRaw) {
+        header.SetField("Subject", c.raw);
+        EXPECT_EQ(header.GetFieldForDisplay("Subject").str(), c.shown) << c.raw;
+    }
 }
 
 // The browser's virus check, as the program registers it.

@@ -1,6 +1,11 @@
 #include "net/ftpreply.h"
 
+#include "support/loopback.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -125,6 +130,38 @@ TEST(FtpReplyTest, ServerFamiliesFromHelpAndSyst)
     };
     for (const auto& [reply, type] : systs)
         EXPECT_EQ(FtpServerTypeFromSyst(reply, 99), type) << reply;
+}
+
+}  // namespace
+
+namespace {
+
+// A server that opens every data connection from one port of its own can
+// reach a port of ours again only once the last connection between the two
+// has waited out its close: each listener offered takes another port than
+// the ones just used, on the control connection's address.
+TEST(FtpDataListenerTest, EachListenerTakesAPortNotJustUsed)
+{
+    unsigned short nPort = 0;
+    const int nServer = ListenOnLoopback(1, nPort);
+    ASSERT_GE(nServer, 0);
+    const SOCKET hControl = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(nPort);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    winsock::connect(hControl, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        CString strCommand;
+        const SOCKET hListen = OpenFtpDataListener(hControl, 1, strCommand);
+        ASSERT_NE(hListen, INVALID_SOCKET);
+        ASSERT_EQ(strCommand.Left(15), CString("PORT 127,0,0,1,")) << strCommand.c_str();
+        EXPECT_TRUE(seen.insert(strCommand.str()).second) << "again: " << strCommand.c_str() << " after " << i;
+        closesocket(hListen);
+    }
+    closesocket(hControl);
+    ::close(nServer);
 }
 
 }  // namespace

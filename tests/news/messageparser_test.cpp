@@ -148,6 +148,14 @@ TEST(MessageParser, GoldenHtml)
              b64Text + "--XyZ--\r\nEpilogue\r\n",
          "<PRE WRAP>Subject: multi<BR><HR>Preamble\r\nPart one\r\n-- \r\n--XyZx\r\nHello &lt;world&gt;\r\n"
          "Second line\r\nEpilogue\r\n"},
+        {"an article body without its header: UTF-8 lines converted, others the code page's",
+         "\r\n\r\nSch\xc3\xb6ne Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x80\x93 J\xc3\xbcrgen\r\nCaf\xe9 cr\xe8me\r\n",
+         "<PRE WRAP>\r\n\r\nSch\xf6ne Gr\xfc\xdf"
+         "e \x96 J\xfcrgen\r\nCaf\xe9 cr\xe8me\r\n"},
+        {"a declared character set wins",
+         "Subject: l\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\n\xc3\xa9\r\n",
+         "<PRE WRAP>Subject: l<BR><HR>\xc3\xa9\r\n"},
         {"dashes without a multipart type",
          "Subject: d\r\nContent-Type: text/plain; boundary=abc\r\n\r\n--abc\r\nkept\r\n--abc--\r\n",
          "<PRE WRAP>Subject: d<BR><HR>--abc\r\nkept\r\n--abc--\r\n"},

@@ -389,6 +389,31 @@ TEST(Dialog, DialogsOpenWhereWindowsPutsThem)
         EXPECT_TRUE(wasCentred);
     }
     {
+        // Owned by a child window (a wizard's page), a dialog is centred on
+        // where that child lies on the screen, not on its place inside its
+        // parent.
+        CWnd page;
+        ASSERT_TRUE(
+            page.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(150, 100, 450, 340), &owner, 1));
+        POINT origin{0, 0};
+        page.ClientToScreen(&origin);
+        const QRect pageArea(origin.x, origin.y, 300, 240);
+        CModalResponder r;
+        bool wasCentred = false;
+        r.AnswerDialog([&](CWnd* dlg) {
+            const QRect rc = Frame(dlg);
+            EXPECT_LE(std::abs(rc.center().x() - pageArea.center().x()), 4) << rc.x() << "," << rc.y();
+            EXPECT_LE(std::abs(rc.center().y() - pageArea.center().y()), 4) << rc.x() << "," << rc.y();
+            wasCentred = true;
+            return IDCANCEL;
+        });
+        CSettingsDlg dlg;
+        dlg.m_pParentWnd = &page;
+        dlg.DoModal();
+        EXPECT_TRUE(wasCentred);
+        page.DestroyWindow();
+    }
+    {
         CDialog modeless;
         ASSERT_TRUE(modeless.Create(kDlg, &owner));
         POINT origin{0, 0};

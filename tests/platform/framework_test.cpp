@@ -64,6 +64,14 @@ BEGIN_MESSAGE_MAP(CTestView, CView)
     ON_COMMAND_EX(111, OnMaybe)
 END_MESSAGE_MAP()
 
+class CTestScrollView : public CScrollView {
+    DECLARE_DYNCREATE(CTestScrollView)
+public:
+    void OnDraw(CDC*) override { ++draws; }
+    int draws = 0;
+};
+IMPLEMENT_DYNCREATE(CTestScrollView, CScrollView)
+
 class CTestFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CTestFrame)
 public:
@@ -120,12 +128,11 @@ struct Fixture {
     CSingleDocTemplate* tmpl;
     CTestDoc* doc;
     CTestFrame* frame;
-    Fixture()
+    explicit Fixture(CRuntimeClass* pViewClass = RUNTIME_CLASS(CTestView))
     {
         g_calls.clear();
         RegisterTestResources();
-        tmpl =
-            new CSingleDocTemplate(kRes, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame), RUNTIME_CLASS(CTestView));
+        tmpl = new CSingleDocTemplate(kRes, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame), pViewClass);
         app.AddDocTemplate(tmpl);
         doc = static_cast<CTestDoc*>(tmpl->OpenDocumentFile(nullptr));
         frame = static_cast<CTestFrame*>(app.m_pMainWnd);
@@ -200,6 +207,33 @@ TEST(Framework, TheClipBoxOfAPaintIsTheInvalidatedRectangle)
         EXPECT_EQ(view->draws, before + 1);
         EXPECT_EQ(text(view->clip), text(rc));
     }
+}
+
+// A scroll view's bars paint all of their own area: a page that grows while
+// it loads (a new range on the bar, again and again) repaints nothing of the
+// view behind them.
+TEST(Framework, ANewScrollRangeRepaintsNothingOfTheView)
+{
+    Fixture f(RUNTIME_CLASS(CTestScrollView));
+    auto* view = DYNAMIC_DOWNCAST(CTestScrollView, f.frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    GetWidget(f.frame)->resize(400, 300);
+    f.frame->ShowWindow(SW_SHOW);
+    auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 50)
+            QCoreApplication::processEvents();
+    };
+    view->SetScrollSizes(MM_TEXT, CSize(0, 5000));
+    settle();
+    const int before = view->draws;
+    ASSERT_GT(before, 0);
+    for (LONG height = 6000; height < 6010; ++height) {
+        view->SetScrollSizes(MM_TEXT, CSize(0, height));
+        settle();
+    }
+    EXPECT_EQ(view->draws, before);
 }
 
 TEST(Framework, CommandsRouteViewThenDocumentThenFrame)

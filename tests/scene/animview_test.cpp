@@ -5,6 +5,9 @@
 #include "platform/ui/wnd_p.h"
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -194,6 +197,40 @@ TEST_F(SceneWindow, AnimationAdvancesOnTimerOne)
     EXPECT_EQ(globe->GetColumn(), column + 1);
     EXPECT_NE(snapshot(), before);
     EXPECT_TRUE(view->GetDirtyRects().empty());
+}
+
+// An animation tick repaints only its rectangles, from the picture the view
+// keeps: the window then shows what a paint of the whole scene shows, the
+// scene at its own size and stretched over the window.
+TEST_F(SceneWindow, AnimationPaintsWhatAWholePaintShows)
+{
+    QWidget* w = GetWidget(view);
+    auto shown = [&] {
+        QWidget* top = w->window();
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    for (const BOOL stretch : {FALSE, TRUE}) {
+        g_bStretchScenes = stretch;
+        Activate(0);
+        w = GetWidget(view);
+        GetWidget(frame)->resize(stretch ? 911 : 800, stretch ? 703 : 640);
+        RunEventsFor(50);
+        w->repaint();
+        const QImage first = shown();
+        ASSERT_FALSE(first.isNull());
+        for (int i = 0; i < 5; ++i) {
+            view->OnAnimationTimer(1);
+            RunEventsFor(10);
+        }
+        const QImage ticked = shown();
+        EXPECT_NE(ticked, first) << "stretched " << stretch;  // the globe turned
+        w->repaint();
+        EXPECT_EQ(ticked, shown()) << "stretched " << stretch;
+    }
 }
 
 TEST_F(SceneWindow, SwitchingScenesRebuildsTheView)

@@ -12,6 +12,7 @@
 #include "platform/ui/responder.h"
 #include "platform/base/str.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <QImage>
 #include <QPainter>
 #include <QFile>
@@ -483,6 +484,75 @@ TEST(DibTest, DrawsOpaqueAndTransparentOntoADeviceContext)
     EXPECT_EQ(canvas.pixel(0, 1), qRgb(0, 0, 255));
     EXPECT_EQ(canvas.pixel(6, 6), qRgb(0, 0, 255));
     EXPECT_EQ(canvas.pixel(6, 7), qRgb(0, 255, 0));
+}
+
+// The screen's copy kept by StretchDraw follows the pixels written through
+// CopyRectTo or named by PixelsChanged, and the colours: each paint shows the
+// image as it is.
+TEST(DibTest, StretchDrawShowsThePixelsAndColoursOfTheMoment)
+{
+    CDIB dib, patch;
+    ASSERT_TRUE(dib.Create(8, 6));
+    ASSERT_TRUE(patch.Create(3, 2));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            *dib.PixelAt(x, y) = BYTE(10 + x + y);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            *patch.PixelAt(x, y) = BYTE(200 + x);
+    const RECT all{0, 0, 8, 6};
+    // A screen painted with the image as it is now, over the screen before.
+    QImage screen(8, 6, QImage::Format_RGB32);
+    screen.fill(Qt::green);
+    auto paint = [&](CDIB& image, const RECT& part) {
+        CDC dc;
+        ASSERT_TRUE(AttachDevice(dc, &screen));
+        image.StretchDraw(&dc, part, part);
+    };
+    auto fresh = [&] { return DibToQImage(dib).convertToFormat(QImage::Format_RGB32); };
+    paint(dib, all);
+    EXPECT_EQ(screen, fresh());
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        RECT painted;
+    };
+    const Change changes[] = {
+        {"copied in", [&] { patch.CopyRectTo(&dib, 4, 3, 3, 2, 0, 0, -1); }, RECT{4, 3, 7, 5}},
+        {"written and named",
+         [&] {
+             *dib.PixelAt(1, 1) = 77;
+             const RECT r{1, 1, 2, 2};
+             dib.PixelsChanged(&r);
+         },
+         RECT{1, 1, 2, 2}},
+        {"written, all named",
+         [&] {
+             *dib.PixelAt(7, 5) = 78;
+             dib.PixelsChanged(nullptr);
+         },
+         RECT{6, 4, 8, 6}},
+        {"a colour changed",
+         [&] {
+             dib.GetColorTable()[77] = RGBQUAD{1, 2, 3, 0};
+         },
+         all},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        paint(dib, c.painted);
+        EXPECT_EQ(screen, fresh()) << c.what;
+    }
+    // Pixels written without a word stay as they were painted until named.
+    *dib.PixelAt(0, 0) = 90;
+    const QImage before = screen;
+    paint(dib, all);
+    EXPECT_EQ(screen, before);
+    const RECT first{0, 0, 1, 1};
+    dib.PixelsChanged(&first);
+    paint(dib, all);
+    EXPECT_EQ(screen, fresh());
 }
 
 TEST(DibTest, SaveAndLoadThroughFiles)

@@ -12,8 +12,11 @@
 
 class CVsftpd {
 public:
-    // Empty when it runs; else what is missing.
-    QString Start()
+    // Empty when it runs; else what is missing. bFixedDataPort: every data
+    // connection comes from one port of the server's, as from port 20 of a
+    // server set up as Debian ships it (connect_from_port_20), so each data
+    // connection differs from the one before only in this side's port.
+    QString Start(bool bFixedDataPort = false)
     {
         const char* const binary = "/usr/sbin/vsftpd";
         if (!QFile::exists(binary))
@@ -30,11 +33,13 @@ public:
         f.write(QString("listen=YES\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
                         "anonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\nanon_upload_enable=YES\n"
                         "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\nanon_root=%2/root\n"
-                        "pasv_enable=NO\nport_enable=YES\nconnect_from_port_20=NO\n"
+                        "pasv_enable=NO\nport_enable=YES\nconnect_from_port_20=%3\nftp_data_port=%4\n"
                         "secure_chroot_dir=%2/empty\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
                         "xferlog_enable=NO\nanon_umask=022\n")
                     .arg(m_port)
                     .arg(m_dir.path())
+                    .arg(bFixedDataPort ? "YES" : "NO")
+                    .arg(bFixedDataPort ? UnusedLoopbackPort() : 20)
                     .toUtf8());
         f.close();
         m_server.start(binary, {m_dir.path() + "/vsftpd.conf"});

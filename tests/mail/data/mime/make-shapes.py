@@ -94,3 +94,26 @@ m.set_content("A file follows.\n")
 m.add_attachment(b"text of the file\r\n", maintype="text", subtype="plain", cte="7bit", filename="x.txt")
 raw = m.as_bytes(policy=SMTP).replace(b'filename="x.txt"', b'filename="=?utf-8?Q?r=C3=A9sum=C3=A9.txt?="')
 save("shape-encoded-name.eml", raw)
+
+# 9. Text and HTML alternatives as the whole message.
+m = EmailMessage()
+head(m, "alternatives")
+m.set_content("Plain words of the message.\n")
+m.add_alternative("<html><body><p>Plain words of the <b>message</b>.</p></body></html>\n", subtype="html")
+save("shape-alternative.eml", m.as_bytes(policy=SMTP))
+
+# 10. A message forwarded as an attachment, its subject in RFC 2047 words;
+# and one without a subject.
+inner = EmailMessage()
+head(inner, "R\u00e9union du club")
+inner.set_content("See you on Friday.\n")
+m = EmailMessage()
+head(m, "forwarded")
+m.set_content("The message below was sent to me.\n")
+m.add_attachment(inner)
+bare = EmailMessage()
+bare["From"] = "Ann Example <ann@example.org>"
+bare.set_content("No subject here.\n")
+m.add_attachment(bare)
+save("shape-forwarded.eml", m.as_bytes(policy=SMTP))
+save("shape-forwarded-inner.eml.src", inner.as_bytes(policy=SMTP))
