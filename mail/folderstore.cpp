@@ -638,11 +638,15 @@ BOOL CDMFolder::StoreToBytes(std::string& data)
 BOOL CDMFolder::WriteHeaderFile(const CString& strPath)
 {
     WaitForSaves();
-    std::string data;
-    if (!StoreToBytes(data))
-        return FALSE;
+    // Straight into the file: a large store's bytes are not gathered in
+    // memory first.
     BOOL bWritten = FALSE;
-    RunWhileRepainting([&] { bWritten = WriteFileSafely(strPath, data); });
+    RunWhileRepainting([&] {
+        try {
+            bWritten = WriteArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); });
+        } catch (const CException&) {
+        }
+    });
     return bWritten;
 }
 
