@@ -13,7 +13,6 @@
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
 #include "platform/base/file.h"
-#include "platform/base/heap.h"
 
 namespace {
 
@@ -339,8 +338,6 @@ BENCHMARK(BM_ArrayStringsMadeAndFreedAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The heap policy the program sets when its application object is made.
-    SetHeapPolicy();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

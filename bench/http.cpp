@@ -32,7 +32,6 @@
 #include "browser/navigate.h"
 #include "html/htmlparser.h"
 #include "net/parser.h"
-#include "platform/base/heap.h"
 #include "support/nginx.h"
 #include "support/openfilteruser.h"
 
@@ -240,8 +239,6 @@ bool WriteFiles()
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The heap policy the program sets when its application object is made.
-    SetHeapPolicy();
     QApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     COpenFilterUser user;

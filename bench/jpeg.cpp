@@ -7,7 +7,6 @@
 #include "tests/support/feed.h"
 #include "tests/support/jpegencode.h"
 #include "scene/jpegdecoder.h"
-#include "platform/base/heap.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
@@ -118,12 +117,6 @@ BENCHMARK(LibraryDecodeQuantize)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(b
 BENCHMARK(DjpegProgram)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
-    // The heap policy the program sets when its application object is made:
-    // large blocks are mapped on their own, so every decode (ours and the
-    // library's) touches fresh memory for its coefficients and rows, as in the
-    // program; without it the C library's own trimming rules decide which of
-    // the two gets its memory back warm.
-    SetHeapPolicy();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,32 +12,18 @@
 // the memory the articles take (about 1.4 KB each at the peak, the lines
 // not counted: the header object, its fields' text and their table, row and
 // row texts, record, index entries). On this machine a fault for 4 KB of
-// fresh memory costs about 11 us, and a large page that the host has not
-// backed yet about 1 ms per MB to clear, against 0.05 ms once it has: with
-// the per-article buffers cut as cells of large pages, the large tables in
-// large pages of their own and the message-id index sized from the group's
-// numbers, the job takes 21,500 faults where it took 44,000 (the lines'
-// own included). Measured side by side with the tree before (measure.sh, 6
-// rounds, load 1-2): 100,000 lines 450-575 ms against 636-917 ms, the sort
-// 146-196 ms: 2.4-3.0 times the sort against 3.4-5.8; growth 11.5-13.7
-// against 12.0-13.2, and 7.8-13.1 over other rounds: the tenth, a single
-// run of 30-50 ms, varies as much as the whole with the host's memory.
-// Each size alone in a process of its own, six pairs on a quiet machine
-// (load 0.4): the tenth 33-47 ms, the whole 460-774 ms, growth 10.4-23.
-// Where the whole's time goes (sampled): a third is the kernel clearing the
-// 130 MB of large pages the job is handed (headers 42 MB, their field text
-// and tables 36 MB, records, rows and row texts 28 MB, indexes 17 MB), at
-// about 1.3 ms a MB on this virtual machine, and that is what moves from
-// run to run; the rest grows with the lookups in tables that no longer fit
-// the caches (index slots, records, rows), 12-20 times for 10 times the
-// lines, while the instructions grow 10.3 times. Run again in the same
-// process, the tenth takes 41 ms (its memory kept from the run before) and
-// the whole 580-680 ms (beyond the 64 MB kept, its memory comes fresh).
+// fresh memory costs about 11 us: the release build's allocator, jemalloc
+// with its blocks in large pages (cmake/jemalloc.h), takes memory 2 MB at a
+// time and keeps what a run freed for the next. The outline's records, rows
+// and tables are no longer cut by kind in large pages of their own: side by
+// side with that tree (CPU time, machine at load 20-30, three runs each in
+// one process), 100,000 lines 697-781 ms against 660-825 ms, the tenth 55 ms
+// against 62-88 ms; the first run and the runs after it alike (see
+// bench/allocator.cpp's "thread" job, run by run).
 //   bench_newsoutline [benchmark options]
 #include "news/newsoutline.h"
 #include "news/newssource.h"
 #include "news/nntpretrieval.h"
-#include "platform/base/heap.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -168,8 +154,6 @@ BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
-    // The heap policy the program sets when its application object is made.
-    SetHeapPolicy();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

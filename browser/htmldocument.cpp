@@ -394,10 +394,6 @@ void CHtmlDocument::AppendSourceText(const char* pText, int nLength)
 {
     if (!pText || nLength <= 0)
         return;
-    // From the first page text on, the program's shared strings grow in steps
-    // of 256; nothing sets the step back.
-    static const bool bStepRaised = (SetStringGrowthStep(256), true);
-    (void)bStepRaised;
     std::string& source = m_page.m_source;
     const char* p = pText;
     const char* const pEnd = pText + nLength;

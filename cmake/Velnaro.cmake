@@ -53,6 +53,19 @@ function(velnaro_flags target)
   endif()
 endfunction()
 
+# The program, its tests and its benchmarks make and free objects by the
+# hundred thousand, load after load: in the release build they allocate with
+# jemalloc (Debian's libjemalloc-dev), its blocks in large pages
+# (cmake/jemalloc.h), which keeps up with blocks cut by kind of our own on a
+# first run and on every run after it (bench/allocator.cpp). The checked
+# build keeps the sanitizer's.
+function(velnaro_allocator target)
+  if(NOT VELNARO_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/jemalloc.cpp)
+    target_link_libraries(${target} PRIVATE PkgConfig::JEMALLOC)
+  endif()
+endfunction()
+
 # velnaro_library(<name> [DEPENDS targets...]) inside a folder's CMakeLists.txt
 function(velnaro_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -90,6 +103,7 @@ function(velnaro_tests name)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   velnaro_pch(${target} ${VELNARO_PCH_TEST})
   velnaro_flags(${target})
+  velnaro_allocator(${target})
   # Listing a sanitized test program's tests takes seconds of its own on a
   # busy machine; the default of 5 s fails the whole folder there.
   gtest_discover_tests(${target}

@@ -13,8 +13,8 @@ BOOL g_bStringFindVerify = 0;
 
 namespace {
 
-// Raised once by the browser when it first builds a page; any thread may grow a
-// string meanwhile.
+// The step strings grow by; tests try others while any thread may grow a
+// string.
 std::atomic<UINT> g_nStringGrowthStep{64};
 
 constexpr WORD kMaxRefs = 0xFFFF;

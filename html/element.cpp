@@ -9,7 +9,7 @@
 
 #include "html/decodetext.h"
 #include "html/flowcontext.h"
-#include "platform/base/heap.h"
+#include "platform/base/cells.h"
 #include "platform/draw/dc.h"
 
 const char* const g_aszTagNames[kTagTableSize] = {
@@ -22,8 +22,8 @@ const char* const g_aszTagNames[kTagTableSize] = {
     "XMP",    "base class", "END",      "ENDTABLE", "IMGINPUT",   "TEXT",
 };
 
-// A page's elements are made one after another while it is parsed and
-// freed together when it goes: they are cells of their own kind.
+// An element shares its block of cells with others (as the cells were tuned).
+static_assert(sizeof(Element) <= kLargestSharedCell);
 void* Element::operator new(size_t nSize) { return CutCell(CellKind::elements, nSize); }
 void Element::operator delete(void* p, size_t nSize) { FreeCell(p, nSize); }
 

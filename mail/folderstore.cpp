@@ -533,7 +533,13 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
         return 0;
     }
     switch (ReadArchiveFile(
-        strRead, [this](CArchive& ar) { Serialize(ar); }, readCallerKeepsDamaged)) {
+        strRead,
+        [this](CArchive& ar) {
+            if (CFile* pFile = ar.GetFile())
+                m_nStoredBytes = size_t(pFile->GetLength());
+            Serialize(ar);
+        },
+        readCallerKeepsDamaged)) {
     case DataFileRead::loaded: break;
     // A first start has no store. A store that is there but cannot be
     // opened is not replaced by an empty one.
@@ -617,6 +623,7 @@ BOOL CDMFolder::StoreToBytes(std::string& data)
     BOOL bStored = FALSE;
     RunWhileRepainting([&] {
         CMemorySink sink;
+        sink.m_data.reserve(m_nStoredBytes + m_nStoredBytes / 8);
         try {
             CArchive ar(&sink, CArchive::store, 1 << 16);
             try {
@@ -629,6 +636,7 @@ BOOL CDMFolder::StoreToBytes(std::string& data)
         } catch (const CException&) {
             return;
         }
+        m_nStoredBytes = sink.m_data.size();
         data = std::move(sink.m_data);
         bStored = TRUE;
     });
@@ -638,11 +646,15 @@ BOOL CDMFolder::StoreToBytes(std::string& data)
 BOOL CDMFolder::WriteHeaderFile(const CString& strPath)
 {
     WaitForSaves();
-    std::string data;
-    if (!StoreToBytes(data))
-        return FALSE;
+    // Straight into the file: a large store's bytes are not gathered in
+    // memory first.
     BOOL bWritten = FALSE;
-    RunWhileRepainting([&] { bWritten = WriteFileSafely(strPath, data); });
+    RunWhileRepainting([&] {
+        try {
+            bWritten = WriteArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); });
+        } catch (const CException&) {
+        }
+    });
     return bWritten;
 }
 

@@ -224,6 +224,9 @@ public:
 private:
     // The header file's bytes; FALSE when the store could not be put into them.
     BOOL StoreToBytes(std::string& data);
+    // How many bytes the store took last time: the next one's buffer is
+    // made at about that size at once, not grown by doubling.
+    size_t m_nStoredBytes = 0;
     void StartSaver();
     void TellFailedSave();
     void DeleteAll();

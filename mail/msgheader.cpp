@@ -95,6 +95,9 @@ CString WithoutLineBreaks(const CString& s)
 
 }  // namespace
 
+// A header shares its block of cells with others (as the cells were tuned).
+static_assert(sizeof(CMsgHeader) <= kLargestSharedCell);
+
 CMsgHeader::CMsgHeader() = default;
 
 CMsgHeader::~CMsgHeader() { Clear(); }

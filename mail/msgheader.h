@@ -2,8 +2,8 @@
 // the body while it is in memory, its parts and a few state words. The folder
 // store keeps one per message; news derives its article header from it.
 #pragma once
+#include "platform/base/cells.h"
 #include "platform/base/collections.h"
-#include "platform/base/heap.h"
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 
@@ -17,6 +17,13 @@ class CAttachmentInfo;
 class CMsgHeader : public CObject {
     DECLARE_SERIAL(CMsgHeader)
 public:
+    // A store or a group makes its headers by the hundred thousand, and
+    // frees them together: they are cells (platform/base/cells.h).
+    static void* operator new(size_t nSize) { return CutCell(CellKind::headers, nSize); }
+    static void operator delete(void* p, size_t nSize) noexcept { FreeCell(p, nSize); }
+    static void* operator new(size_t, void* p) noexcept { return p; }
+    static void operator delete(void*, void*) noexcept {}
+
     enum State : LONG { stateQueued = 0, stateNormal = 1, stateSavedUnsent = 2 };
     enum Kind : int { kindPlain = 0, kindEncoded = 1505, kindMime = 1521 };
 
@@ -164,10 +171,9 @@ private:
         uint32_t nValue;
         uint32_t nValueLength;
     };
-    // Both cut as cells beside the header's own: a group's overview makes a
-    // hundred thousand headers, each with its fields' text and table.
-    using FieldText = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::records>>;
-    using FieldTable = std::vector<FieldAt, CellAllocator<FieldAt, CellKind::records>>;
+    // Both cells beside the header's own.
+    using FieldText = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::headers>>;
+    using FieldTable = std::vector<FieldAt, CellAllocator<FieldAt, CellKind::headers>>;
     std::string_view FieldNameAt(const FieldAt& field) const
     {
         return {m_fieldText.data() + field.nName, field.nNameLength};

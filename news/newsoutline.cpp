@@ -119,12 +119,6 @@ void EraseProbedSlot(Slots& slots, size_t nSlot, HomeOf homeOf, IsFree isFree)
     slots[nSlot] = typename Slots::value_type();
 }
 
-size_t PointerHash(const void* p)
-{
-    // Heap addresses differ mostly in their middle bits.
-    return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> 20);
-}
-
 }  // namespace
 
 // ---- the records and their indexes
@@ -176,12 +170,6 @@ void CNodeIndex::Reserve(size_t nMore)
 {
     if (2 * (m_nKeys + nMore) > m_slots.size())
         Grow(SlotsFor(m_nKeys + nMore));
-}
-
-void CNodeIndex::Prefetch(std::string_view key) const
-{
-    if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[std::hash<std::string_view>()(key) & (m_slots.size() - 1)]);
 }
 
 void CNodeIndex::Grow(size_t nSlots)
@@ -264,67 +252,6 @@ CNodeStuff* CNodeIndex::FindKey(const char* pszKey) const
     const CString strNormal = m_normalize ? m_normalize(pszKey) : CString();
     const std::string_view key = m_normalize ? std::string_view(strNormal.str()) : std::string_view(pszKey);
     return m_slots[FindSlot(key, std::hash<std::string_view>()(key))].pFirst;
-}
-
-size_t CRecordTable::FindSlot(const CObject* pObject) const
-{
-    const size_t nMask = m_slots.size() - 1;
-    for (size_t i = PointerHash(pObject) & nMask;; i = (i + 1) & nMask)
-        if (!m_slots[i].pObject || m_slots[i].pObject == pObject)
-            return i;
-}
-
-void CRecordTable::Reserve(size_t nMore)
-{
-    if (2 * (m_nUsed + nMore) > m_slots.size())
-        Grow(SlotsFor(m_nUsed + nMore));
-}
-
-void CRecordTable::Prefetch(const CObject* pObject) const
-{
-    if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[PointerHash(pObject) & (m_slots.size() - 1)]);
-}
-
-void CRecordTable::Grow(size_t nSlots)
-{
-    decltype(m_slots) old(nSlots ? nSlots : std::max<size_t>(16, m_slots.size() * 2));
-    old.swap(m_slots);
-    for (const Slot& slot : old)
-        if (slot.pObject)
-            m_slots[FindSlot(slot.pObject)] = slot;
-}
-
-void CRecordTable::Set(const CObject* pObject, CNodeStuff* pNode)
-{
-    if (2 * (m_nUsed + 1) > m_slots.size())
-        Grow();
-    Slot& slot = m_slots[FindSlot(pObject)];
-    if (!slot.pObject) {
-        slot.pObject = pObject;
-        ++m_nUsed;
-    }
-    slot.pNode = pNode;
-}
-
-CNodeStuff* CRecordTable::Find(const CObject* pObject) const
-{
-    if (m_slots.empty() || !pObject)
-        return nullptr;
-    return m_slots[FindSlot(pObject)].pNode;
-}
-
-void CRecordTable::Erase(const CObject* pObject, const CNodeStuff* pNode)
-{
-    if (m_slots.empty() || !pObject)
-        return;
-    const size_t nSlot = FindSlot(pObject);
-    if (m_slots[nSlot].pObject != pObject || m_slots[nSlot].pNode != pNode)
-        return;
-    EraseProbedSlot(
-        m_slots, nSlot, [](const Slot& slot) { return PointerHash(slot.pObject); },
-        [](const Slot& slot) { return !slot.pObject; });
-    --m_nUsed;
 }
 
 std::string_view SubjectKeyOf(const CNodeStuff* pNode) { return pNode->m_strSubjectKey.str(); }
@@ -449,14 +376,16 @@ void CNewsOutline::Attach(int nRow, CNodeStuff* pNode)
     pNode->m_rowId = m_rows.GetRowId(nRow);
     m_rows.SetData(nRow, pNode);
     if (pNode->m_pObject)
-        m_items.Set(pNode->m_pObject, pNode);
+        *m_items.Insert(pNode->m_pObject, pNode).first = pNode;
 }
 
 void CNewsOutline::Detach(CNodeStuff* pNode)
 {
     if (!pNode)
         return;
-    m_items.Erase(pNode->m_pObject, pNode);
+    // The object's record, when it is this one.
+    if (CNodeStuff** ppHeld = m_items.Find(pNode->m_pObject); ppHeld && *ppHeld == pNode)
+        m_items.Erase(pNode->m_pObject);
     const int nRow = GetRowOf(pNode);
     if (nRow >= 0 && m_rows.GetData(nRow) == pNode)
         m_rows.SetData(nRow, nullptr);
@@ -618,14 +547,6 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     if (nSourceRow < 0)
         return -1;
     auto* pSourceNode = static_cast<CNewsSourceNode*>(GetRecord(nSourceRow));
-    // Every table the article is looked up in or added to lies far beyond
-    // the caches in a large group: their slots are asked for at once.
-    m_items.Prefetch(pHeader);
-    pSourceNode->m_messageIds.Prefetch(pHeader->m_strMessageId.view());
-    if (!pHeader->m_strLastReference.IsEmpty()) {
-        pSourceNode->m_messageIds.Prefetch(pHeader->m_strLastReference.view());
-        pSourceNode->m_lastReferences.Prefetch(pHeader->m_strLastReference.view());
-    }
     if (bAddToSource) {
         if (auto* pGroupSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pSourceNode->m_pObject))
             pGroupSource->AddArticleLater(pHeader);
@@ -647,7 +568,6 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     // The record's keys are taken once; it finds the subject before it is
     // indexed itself.
     auto* pNode = new CNodeStuff(pHeader);
-    pSourceNode->m_subjects.Prefetch(SubjectKeyOf(pNode));
     if (CNodeStuff* pMatch = pSourceNode->m_subjects.FindElement(pNode)) {
         const int nRoot = GetThreadRoot(GetRowOf(pMatch));
         const CNodeStuff* pRootNode = GetRecord(nRoot);
@@ -878,7 +798,11 @@ int CNewsOutline::RemoveArticleRows(const std::vector<CNNTPMsgHeader*>& headers,
     return bAll;
 }
 
-int CNewsOutline::FindItem(const CObject* pObject) const { return GetRowOf(m_items.Find(pObject)); }
+int CNewsOutline::FindItem(const CObject* pObject) const
+{
+    CNodeStuff* const* ppNode = m_items.Find(pObject);
+    return ppNode ? GetRowOf(*ppNode) : -1;
+}
 
 int CNewsOutline::FindSourceItemRow(const CNewsSource* pSource) const { return GetRowOf(FindSourceNode(pSource)); }
 

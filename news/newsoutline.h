@@ -5,8 +5,8 @@
 // state, removals and the moves between articles. The window draws these
 // rows; everything here runs without one.
 #pragma once
-#include "platform/base/heap.h"
 #include "platform/base/object.h"
+#include "platform/base/pointertable.h"
 #include "platform/base/str.h"
 #include "platform/base/treerows.h"
 
@@ -39,9 +39,6 @@ class CNodeStuff : public CObject {
     DECLARE_DYNCREATE(CNodeStuff)
 public:
     CNodeStuff() = default;
-    // One for every row: a large group makes them by the hundred thousand.
-    static void* operator new(size_t nSize) { return CutCell(CellKind::rows, nSize); }
-    static void operator delete(void* p, size_t nSize) noexcept { FreeCell(p, nSize); }
     // The object's header must be complete: what the indexes compare is
     // taken from it now.
     explicit CNodeStuff(CObject* pObject);
@@ -89,9 +86,6 @@ public:
     int GetSize() const { return m_nSize; }
     // Room for that many more keys without growing on the way.
     void Reserve(size_t nMore);
-    // Asks the processor for the slot the key would be found in, so that
-    // the lookups of one article wait for memory together, not in turn.
-    void Prefetch(std::string_view key) const;
 
 private:
     struct Slot {
@@ -110,33 +104,9 @@ private:
     KeyOf m_keyOf;
     int m_nChain;
     Normalize m_normalize;
-    std::vector<Slot, TableAllocator<Slot>> m_slots;  // a power of two, at most half in use
+    std::vector<Slot> m_slots;  // a power of two, at most half in use
     size_t m_nKeys = 0;
     int m_nSize = 0;
-};
-
-// The records by their objects: an open hash table too, so a record costs
-// no allocation of its own.
-class CRecordTable {
-public:
-    void Set(const CObject* pObject, CNodeStuff* pNode);
-    CNodeStuff* Find(const CObject* pObject) const;
-    // Forgets the object, if its record is that one.
-    void Erase(const CObject* pObject, const CNodeStuff* pNode);
-    // Room for that many more objects without growing on the way.
-    void Reserve(size_t nMore);
-    // As CNodeIndex::Prefetch.
-    void Prefetch(const CObject* pObject) const;
-
-private:
-    struct Slot {
-        const CObject* pObject = nullptr;  // null: the slot is free
-        CNodeStuff* pNode = nullptr;
-    };
-    size_t FindSlot(const CObject* pObject) const;
-    void Grow(size_t nSlots = 0);
-    std::vector<Slot, TableAllocator<Slot>> m_slots;  // a power of two, at most half in use
-    size_t m_nUsed = 0;
 };
 
 // The keys of the three indexes. Subjects: the base subject of a part,
@@ -285,5 +255,6 @@ private:
     INewsOutlineHost* m_pHost;
     CTreeRowList m_rows;
     std::vector<CNewsSourceNode*> m_sources;
-    CRecordTable m_items;
+    // The records by their objects.
+    CPointerTable<CNodeStuff*> m_items;
 };

@@ -240,7 +240,7 @@ void CNNTPNewsSource::SortInLater() const
         CNNTPMsgHeader* pHeader;
         size_t nAt;
     };
-    std::vector<Keyed, TableAllocator<Keyed>> keyed;
+    std::vector<Keyed> keyed;
     keyed.reserve(m_later.size());
     for (auto it = m_later.rbegin(); it != m_later.rend(); ++it)
         keyed.push_back({IdPrefix((*it)->m_strMessageId), *it, keyed.size()});

@@ -4,7 +4,6 @@
 // news-server database.
 #pragma once
 #include "core/basedata.h"
-#include "platform/base/heap.h"
 #include "platform/base/str.h"
 #include "platform/base/wintime.h"
 #include "platform/base/wintypes.h"
@@ -111,8 +110,7 @@ private:
     void DeleteArticles();
     // The headers added later go to their places among the others.
     void SortInLater() const;
-    // A large group's lists are tables in large pages of their own.
-    using ArticleList = std::vector<CNNTPMsgHeader*, TableAllocator<CNNTPMsgHeader*>>;
+    using ArticleList = std::vector<CNNTPMsgHeader*>;
     mutable ArticleList m_articles;
     // Added later, in the order they came.
     mutable ArticleList m_later;

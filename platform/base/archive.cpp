@@ -6,25 +6,6 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 
-namespace {
-// As with the tables of objects written (below): the index of objects read
-// is kept for the next archive, since allocating and freeing it each time
-// makes the C library give memory back and fetch it again.
-thread_local std::vector<CArchive::LoadEntry> t_spareLoadArray;
-}  // namespace
-
-void CArchive::TakeSpareLoadArray(std::vector<LoadEntry>& v)
-{
-    v.swap(t_spareLoadArray);
-    v.clear();
-}
-
-void CArchive::GiveBackLoadArray(std::vector<LoadEntry>& v)
-{
-    if (v.capacity() > t_spareLoadArray.capacity() && v.capacity() <= (size_t(1) << 19))
-        t_spareLoadArray.swap(v);
-}
-
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFile(pFile), m_nMode(nMode)
 {
     if (nBufSize < 128)
@@ -43,14 +24,11 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFil
     }
     m_lpBufCur = m_lpBufStart;
     m_lpBufMax = IsLoading() ? m_lpBufStart : m_lpBufStart + m_nBufSize;
-    if (IsLoading())
-        TakeSpareLoadArray(m_loadArray);
     m_loadArray.push_back({nullptr, false});  // index 0: the null object
 }
 
 CArchive::~CArchive()
 {
-    GiveBackLoadArray(m_loadArray);
     if (m_bClosed || !m_pFile)
         return;
     // Closing is the caller's job; a destructor only tries, it cannot report.
@@ -351,7 +329,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     if (!IsStoring())
         ThrowArchive(CArchiveException::readOnly);
     // Arrays are mostly of one class: the last one needs no look-up.
-    DWORD nClassIndex = pClassRef == m_pLastClass ? m_nLastClass : m_storeMap.Find(pClassRef);
+    DWORD nClassIndex = pClassRef == m_pLastClass ? m_nLastClass : FindStored(pClassRef);
     if (nClassIndex) {
         m_pLastClass = pClassRef;
         m_nLastClass = nClassIndex;
@@ -370,7 +348,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     Write(pClassRef->m_lpszClassName, UINT(nameLen));
     if (m_nMapCount >= nMaxMapCount)
         ThrowArchive(CArchiveException::badIndex);
-    m_storeMap.FindOrAdd(pClassRef, m_nMapCount++);
+    FindOrStore(pClassRef, m_nMapCount++);
 }
 
 void CArchive::WriteObject(const CObject* pOb)
@@ -386,7 +364,7 @@ void CArchive::WriteObject(const CObject* pOb)
         // Of the class written last (an array's common case): the class adds
         // nothing to the table, so one look-up both finds the object and,
         // when it is new, gives it the next index.
-        if (DWORD nObIndex = m_storeMap.FindOrAdd(pOb, m_nMapCount)) {
+        if (DWORD nObIndex = FindOrStore(pOb, m_nMapCount)) {
             if (nObIndex < wBigObjectTag) {
                 *this << WORD(nObIndex);
             } else {
@@ -403,7 +381,7 @@ void CArchive::WriteObject(const CObject* pOb)
         const_cast<CObject*>(pOb)->Serialize(*this);
         return;
     }
-    if (DWORD nObIndex = m_storeMap.Find(pOb)) {
+    if (DWORD nObIndex = FindStored(pOb)) {
         if (nObIndex < wBigObjectTag) {
             *this << WORD(nObIndex);
         } else {
@@ -417,123 +395,20 @@ void CArchive::WriteObject(const CObject* pOb)
     WriteClass(pClassRef);
     if (m_nMapCount >= nMaxMapCount)
         ThrowArchive(CArchiveException::badIndex);
-    m_storeMap.FindOrAdd(pOb, m_nMapCount++);
+    FindOrStore(pOb, m_nMapCount++);
     const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
-size_t CArchive::PtrIndex::Slot(const void* p) const
+DWORD CArchive::FindStored(const void* p) const
 {
-    // Objects made one after the other lie close together in memory: within
-    // a 4 KB stretch, neighbouring addresses (32 bytes to a slot; heap blocks
-    // lie no nearer) take neighbouring entries, so writing them touches few
-    // cache lines. Each stretch starts at a well-mixed place of its own: the
-    // top bits of the Fibonacci hash of its number, as many as the table
-    // needs (lower bits of the product repeat in a pattern, and stretches
-    // placed by them overlap one another in runs hundreds of entries long).
-    const uint64_t a = uint64_t(uintptr_t(p));
-    const unsigned nShift = 64 - unsigned(std::countr_zero(m_nMask + 1));
-    const uint64_t h = ((a >> 5) & 127) + (((a >> 12) * 0x9E3779B97F4A7C15ull) >> nShift);
-    return size_t(h) & m_nMask;
+    const DWORD* pIndex = m_storeMap.Find(p);
+    return pIndex ? *pIndex : 0;
 }
 
-namespace {
-// Tables of archives written before on this thread, kept for the next ones:
-// fresh memory is slow to touch, and data files are written over and over
-// with about the same number of objects. For the same reason a table starts
-// at the size the last one needed: growing step by step puts every entry in
-// again each time. Growing needs two tables at once.
-using Table = CArchive::PtrIndex::Table;
-thread_local std::vector<Table> t_spareTables;
-thread_local size_t t_nLastNeeded = 0;
-constexpr size_t kMinSlots = 64;
-constexpr size_t kMaxSpareSlots = size_t(1) << 19;  // 8 MB each
-
-void GiveBack(Table& t)
+DWORD CArchive::FindOrStore(const void* p, DWORD nNew)
 {
-    if (t.entries.capacity() == 0 || t.entries.capacity() > kMaxSpareSlots)
-        return;
-    if (t_spareTables.size() < 2) {
-        t_spareTables.push_back(std::move(t));
-        return;
-    }
-    Table& smaller =
-        t_spareTables[0].entries.capacity() < t_spareTables[1].entries.capacity() ? t_spareTables[0] : t_spareTables[1];
-    if (t.entries.capacity() > smaller.entries.capacity())
-        std::swap(smaller, t);
-}
-
-// A table of n entries, all of them free.
-void TakeTable(Table& t, size_t n)
-{
-    for (Table& s : t_spareTables)
-        if (s.entries.capacity() >= n) {
-            std::swap(t, s);
-            t_spareTables.erase(t_spareTables.begin() + (&s - t_spareTables.data()));
-            break;
-        }
-    t.entries.resize(n);  // entries added carry stamp 0, which no table uses
-    if (++t.nStamp == 0) {
-        // The stamps went round: the entries are cleared once.
-        std::fill(t.entries.begin(), t.entries.end(), CArchive::PtrIndex::Entry{nullptr, 0, 0});
-        t.nStamp = 1;
-    }
-}
-}  // namespace
-
-CArchive::PtrIndex::~PtrIndex()
-{
-    if (m_nUsed > 0)
-        t_nLastNeeded = std::min(std::bit_ceil((m_nUsed + 1) * 2), kMaxSpareSlots);
-    GiveBack(m_table);
-}
-
-void CArchive::PtrIndex::Grow()
-{
-    Table old;
-    std::swap(old, m_table);
-    size_t n = old.entries.empty() ? std::max(kMinSlots, t_nLastNeeded) : old.entries.size() * 2;
-    TakeTable(m_table, n);
-    m_nMask = n - 1;
-    const DWORD nStamp = m_table.nStamp;
-    for (const Entry& e : old.entries)
-        if (e.nStamp == old.nStamp) {
-            size_t i = Slot(e.p);
-            while (m_table.entries[i].nStamp == nStamp)
-                i = (i + 1) & m_nMask;
-            m_table.entries[i] = {e.p, e.nIndex, nStamp};
-        }
-    GiveBack(old);
-}
-
-DWORD CArchive::PtrIndex::Find(const void* p) const
-{
-    if (m_table.entries.empty())
-        return 0;
-    const Entry* entries = m_table.entries.data();
-    const DWORD nStamp = m_table.nStamp;
-    for (size_t i = Slot(p);; i = (i + 1) & m_nMask) {
-        if (entries[i].nStamp != nStamp)
-            return 0;
-        if (entries[i].p == p)
-            return entries[i].nIndex;
-    }
-}
-
-DWORD CArchive::PtrIndex::FindOrAdd(const void* p, DWORD nNew)
-{
-    if ((m_nUsed + 1) * 2 > m_table.entries.size())
-        Grow();
-    Entry* entries = m_table.entries.data();
-    const DWORD nStamp = m_table.nStamp;
-    size_t i = Slot(p);
-    while (entries[i].nStamp == nStamp) {
-        if (entries[i].p == p)
-            return entries[i].nIndex;
-        i = (i + 1) & m_nMask;
-    }
-    entries[i] = {p, nNew, nStamp};
-    ++m_nUsed;
-    return 0;
+    const auto [pIndex, bAdded] = m_storeMap.Insert(p, nNew);
+    return bAdded ? 0 : *pIndex;
 }
 
 CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema, DWORD* pObTag)

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 #include "platform/base/object.h"
+#include "platform/base/pointertable.h"
 #include "platform/base/str.h"
 
 class CFile;
@@ -197,42 +198,12 @@ private:
     bool m_bEof = false;  // the file had no more bytes
     UINT m_nObjectSchema = UINT(-1);
 
-public:
     // Storing: index of each class and object written.
-    // Open addressing: one probe sequence per object written keeps large
-    // object arrays fast.
-    class PtrIndex {
-    public:
-        PtrIndex() = default;
-        PtrIndex(const PtrIndex&) = delete;
-        PtrIndex& operator=(const PtrIndex&) = delete;
-        ~PtrIndex();
-        // The index stored for p, or 0 after storing nNew for it.
-        DWORD FindOrAdd(const void* p, DWORD nNew);
-        DWORD Find(const void* p) const;
-
-        // A slot is in use only when it carries its table's stamp: a table
-        // kept from an earlier archive is emptied by a new stamp, not cleared.
-        struct Entry {
-            const void* p;
-            DWORD nIndex;
-            DWORD nStamp;
-        };
-        struct Table {
-            std::vector<Entry> entries;
-            DWORD nStamp = 0;
-        };
-
-    private:
-        size_t Slot(const void* p) const;
-        void Grow();
-        Table m_table;
-        size_t m_nUsed = 0;
-        size_t m_nMask = 0;
-    };
-
-private:
-    PtrIndex m_storeMap;
+    CPointerTable<DWORD> m_storeMap;
+    // The index stored for p; 0 when none.
+    DWORD FindStored(const void* p) const;
+    // The index stored for p, or 0 after storing nNew for it.
+    DWORD FindOrStore(const void* p, DWORD nNew);
     const CRuntimeClass* m_pLastClass = nullptr;
     DWORD m_nLastClass = 0;
 
@@ -244,8 +215,6 @@ public:
     };
 
 private:
-    static void TakeSpareLoadArray(std::vector<LoadEntry>& v);
-    static void GiveBackLoadArray(std::vector<LoadEntry>& v);
     std::vector<LoadEntry> m_loadArray;
     // The object of that class made, its record read, and registered.
     CObject* MakeObject(const CRuntimeClass* pClassRef, UINT nSchema);

@@ -1,7 +1,6 @@
 // CObject and run-time class records: class name, schema number and factory,
 // so that archives can create objects by class name.
 #pragma once
-#include "platform/base/heap.h"
 #include "platform/base/wintypes.h"
 
 class CObject;
@@ -63,16 +62,9 @@ public:                                     \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-// Objects of the classes written to data files are made by the thousand
-// when a file is loaded and mostly freed together: they are cut from larger
-// blocks rather than taking one C library block each.
-#define DECLARE_SERIAL(class_name)                                                        \
-    DECLARE_DYNCREATE(class_name)                                                         \
-    friend CArchive& operator>>(CArchive& ar, class_name*& pOb);                          \
-    static void* operator new(size_t nSize) { return CutCell(CellKind::records, nSize); } \
-    static void operator delete(void* p, size_t nSize) noexcept { FreeCell(p, nSize); }   \
-    static void* operator new(size_t, void* p) noexcept { return p; }                     \
-    static void operator delete(void*, void*) noexcept {}
+#define DECLARE_SERIAL(class_name) \
+    DECLARE_DYNCREATE(class_name)  \
+    friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
 #define VELNARO_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                      \
     CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class class_name)),  wSchema,  \

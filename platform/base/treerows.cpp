@@ -1,7 +1,5 @@
 #include "platform/base/treerows.h"
 
-#include "platform/base/heap.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -56,13 +54,9 @@ int LastAtMost(const unsigned char* pLevels, int nFrom, int nLevel)
 
 }  // namespace
 
-// A row's texts, in a cell cut at the size they need.
-using RowTexts = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::rows>>;
+using RowTexts = std::string;
 
 struct CTreeRowList::Row {
-    static void* operator new(size_t nSize) { return CutCell(CellKind::rows, nSize); }
-    static void operator delete(void* p, size_t nSize) noexcept { FreeCell(p, nSize); }
-
     Block* pBlock = nullptr;
     void* pData = nullptr;
     // The texts of the columns set so far (the first always is), one after

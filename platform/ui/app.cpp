@@ -2,7 +2,6 @@
 #include "platform/ui/wnd_p.h"
 
 #include "platform/base/damagedfile.h"
-#include "platform/base/heap.h"
 
 #include "platform/ui/doc.h"
 #include "platform/ui/frame.h"
@@ -44,7 +43,6 @@ CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
-    SetHeapPolicy();
     g_pApp = this;
     m_pszAppName = lpszAppName;
 }

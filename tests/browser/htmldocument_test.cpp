@@ -154,13 +154,14 @@ TEST(HtmlDocumentTest, SourceTextLineEndsAndNul)
         }
 }
 
-TEST(HtmlDocumentTest, FirstPageTextRaisesTheStringGrowthStep)
+TEST(HtmlDocumentTest, APageLeavesTheStringGrowthStepAlone)
 {
+    const UINT nStep = SetStringGrowthStep(64);
     CHtmlDocument doc;
     doc.OnParseBegin();
     doc.AppendSourceText("<p>x", 4);
     doc.OnParseComplete();
-    EXPECT_EQ(SetStringGrowthStep(256), 256u);
+    EXPECT_EQ(SetStringGrowthStep(nStep), 64u);
 }
 
 TEST(HtmlDocumentTest, DefaultColours)

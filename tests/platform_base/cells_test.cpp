@@ -1,4 +1,4 @@
-#include "platform/base/heap.h"
+#include "platform/base/cells.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::vector<Cut> CutAll(const std::vector<size_t>& sizes)
 {
     std::vector<Cut> cells;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        auto* p = static_cast<unsigned char*>(CutCell(CellKind::records, sizes[i]));
+        auto* p = static_cast<unsigned char*>(CutCell(CellKind::headers, sizes[i]));
         std::memset(p, int(i & 0xFF), sizes[i]);
         cells.push_back({p, sizes[i]});
     }
@@ -114,8 +114,8 @@ TEST(CellsTest, MoreCellsThanTheFreedMemoryKeptAreCutAgain)
 
 TEST(CellsTest, ContainersWhoseBuffersAreCellsKeepTheirContentsAsTheyGrow)
 {
-    using Text = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::rows>>;
-    using Numbers = std::vector<uint64_t, CellAllocator<uint64_t, CellKind::records>>;
+    using Text = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::elements>>;
+    using Numbers = std::vector<uint64_t, CellAllocator<uint64_t, CellKind::headers>>;
     // Many of each, grown a step at a time so that every buffer is cut
     // again larger while its neighbours live; every other one is dropped
     // half way.
@@ -141,32 +141,4 @@ TEST(CellsTest, ContainersWhoseBuffersAreCellsKeepTheirContentsAsTheyGrow)
             EXPECT_EQ(numbers[i][step - nFirst], i * 1000 + step) << i << " " << step;
         }
     }
-}
-
-TEST(TablesTest, TablesBelowAndAboveTheLargePageSizeKeepTheirBytes)
-{
-    // Around the size from which tables are mapped on their own, and one
-    // that is not a whole number of large pages.
-    const size_t sizes[] = {0, 1, 4096, (size_t(512) << 10) - 16, size_t(512) << 10, (size_t(2) << 20) + 40};
-    std::vector<unsigned char*> tables;
-    for (size_t i = 0; i < std::size(sizes); ++i) {
-        auto* p = static_cast<unsigned char*>(AllocateTable(sizes[i]));
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << sizes[i];
-        std::memset(p, int(i + 1), sizes[i]);
-        tables.push_back(p);
-    }
-    for (size_t i = 0; i < std::size(sizes); ++i)
-        EXPECT_EQ(std::count(tables[i], tables[i] + sizes[i], static_cast<unsigned char>(i + 1)),
-                  std::ptrdiff_t(sizes[i]))
-            << sizes[i];
-    for (size_t i = 0; i < std::size(sizes); ++i)
-        FreeTable(tables[i], sizes[i]);
-
-    // A table grown by doubling past that size, as a hash table grows.
-    std::vector<uint64_t, TableAllocator<uint64_t>> slots;
-    for (uint64_t n = 0; n < 1000000; ++n)
-        slots.push_back(n * 3);
-    for (uint64_t n = 0; n < slots.size(); n += 997)
-        ASSERT_EQ(slots[n], n * 3) << n;
 }

@@ -1,25 +1,12 @@
-#include "platform/base/heap.h"
+#include "platform/base/cells.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
-
-void SetHeapPolicy()
-{
-    static const bool done = [] {
-        // A fixed threshold also ends the library's own adjustment of both.
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_MMAP_THRESHOLD, 128 << 10);
-        mallopt(M_MXFAST, 0);
-        return true;
-    }();
-    (void)done;
-}
 
 // Under AddressSanitizer the cells not in use are poisoned: a use after free
 // is still reported, and a cell never freed keeps its block, which the leak
@@ -52,12 +39,13 @@ struct CellBlock {
 // A shared block starts at a multiple of its size: a cell cut from one
 // finds its block from its own address and carries nothing in front of it.
 // A larger cell has a block of its own, right after whose header it starts.
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = kCellBlockSize;
 constexpr size_t kCutting = size_t(1) << 40;
 // Keeps what follows it 16-byte aligned, as the C library does; cells are
 // cut in multiples of 16 for the same reason.
 constexpr size_t kBlockHeader = (sizeof(CellBlock) + 15) & ~size_t(15);
-constexpr size_t kLargestSharedCell = (kBlockSize - kBlockHeader) / 8;
+static_assert(kBlockHeader <= 32 && kLargestSharedCell <= (kBlockSize - kBlockHeader) / 8,
+              "eight of the largest shared cells fit a block beside its header");
 constexpr size_t kKinds = size_t(CellKind::kinds);
 
 // Never 0: a cell's address lies inside its block.
@@ -306,41 +294,4 @@ void FreeCell(void* p, size_t nSize) noexcept
     t_closer.bArmed = true;  // ends the run when the thread ends
     r.pBlock = pBlock;
     r.nFreed = 1;
-}
-
-#ifndef VELNARO_CELLS_ASAN
-namespace {
-// Tables from a quarter of a large page on are mapped in large pages, the
-// size rounded up to whole ones: a fault for each 4 KB of the C library's
-// mapped block costs more than a large page's unused rest.
-constexpr size_t kLargeTable = kRegionSize / 4;
-}  // namespace
-#endif
-
-void* AllocateTable(size_t nSize)
-{
-    if (nSize > size_t(-1) / 2)
-        throw std::bad_alloc();
-#ifndef VELNARO_CELLS_ASAN
-    if (nSize >= kLargeTable)
-        return MapLargePages((nSize + kRegionSize - 1) & ~(kRegionSize - 1));
-#endif
-    void* p = std::malloc(nSize ? nSize : 1);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-
-void FreeTable(void* p, size_t nSize) noexcept
-{
-    if (!p)
-        return;
-#ifndef VELNARO_CELLS_ASAN
-    if (nSize >= kLargeTable) {
-        munmap(p, (nSize + kRegionSize - 1) & ~(kRegionSize - 1));
-        return;
-    }
-#endif
-    (void)nSize;
-    std::free(p);
 }

@@ -1,0 +1,6 @@
+// The options the release build gives jemalloc: its blocks in large pages
+// (the kernel gives them only where asked). A page's elements and a mail
+// store's headers, made by the hundred thousand, otherwise take a fault for
+// every 4 KB of them, on the first run and again on every run after it.
+#pragma once
+#define VELNARO_JEMALLOC_OPTIONS "thp:always"
