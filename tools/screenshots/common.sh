@@ -270,15 +270,22 @@ first_start() {  # [shoot]
     click "Velnaro Setup" 272 208                # Cancel
 }
 
-# A first start of the program with its browser window opened from the Desk
-# menu at the given size; the home page's lookup failure (there is no name
-# server) is passed.
-browser_after_first_start() {  # width height
-    start_program build-ci/app/velnaro
+# Starts the program (the command given, unless $VELNARO_RUN names one), walks
+# it through its first start and waits a moment (seconds, 1 unless given) for
+# the scene to settle.
+first_start_of() {  # command [seconds]
+    start_program "$1"
     win Velnaro >/dev/null
     sleep 1
     first_start
-    sleep 1
+    sleep "${2:-1}"
+}
+
+# A first start of the program with its browser window opened from the Desk
+# menu at the given size; the home page's lookup failure (there is no name
+# server) is passed.
+browser_after_first_start() {  # width height [program]
+    first_start_of "${3:-build-ci/app/velnaro}"
     click Velnaro 300 300                   # the main window active again
     click Velnaro 103 8                     # Desk
     xdotool key b                           # Browser

@@ -33,11 +33,7 @@ start_vsftpd NO
 write_ftp_site
 
 on_display '
-start_program build-ci/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 1
+first_start_of build-ci/app/velnaro
 click Velnaro 103 8                     # Desk
 xdotool key f                           # File Transfer
 fw=$(win "~File Transfer")

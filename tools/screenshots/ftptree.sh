@@ -28,11 +28,7 @@ start_vsftpd YES
 write_ftp_site
 
 on_display '
-start_program build/app/velnaro
-win Velnaro >/dev/null
-sleep 2
-first_start
-sleep 2
+first_start_of build/app/velnaro 2
 click Velnaro 103 8                     # Desk
 xdotool key f                           # File Transfer
 fw=$(win "~File Transfer")
