@@ -107,14 +107,6 @@ void ListFiles(const CString& dir, const CString& relative, std::vector<CString>
     FindClose(h);
 }
 
-void RemoveQuietly(const CString& path)
-{
-    try {
-        CFile::Remove(path);
-    } catch (const CFileException&) {
-    }
-}
-
 // Every directory on the way to the file, as far as it is missing.
 void MakeDirectoriesFor(const CString& file)
 {
@@ -153,11 +145,11 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
             madeFor = dir;
         }
         const CString part = dest + ".part";
-        RemoveQuietly(part);
+        RemoveFile(part);
         if (CopyWithoutSync(from + relative, part)) {
             copied.emplace_back(part, dest);
         } else {
-            RemoveQuietly(part);
+            RemoveFile(part);
             ok = false;
         }
     }
@@ -174,7 +166,7 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
             }
         }
         if (!renamed) {
-            RemoveQuietly(part);
+            RemoveFile(part);
             ok = false;
         }
     }
