@@ -1,10 +1,15 @@
 #include "platform/draw/look_p.h"
+#include "platform/draw/resfile_p.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace {
 constexpr COLORREF kClassic[] = {
@@ -43,6 +48,36 @@ constexpr Substitute kFaces[] = {
     {"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},       {"Times New Roman", "Liberation Serif"},
     {"Courier", "Liberation Mono"},       {"Courier New", "Liberation Mono"}, {"Terminal", "Liberation Mono"},
 };
+
+// Fusion, with the pictures of the menu and tool bars' extension buttons
+// read as the PNG files they are (ReadPixmapAs): Qt's own style has every
+// image plugin loaded for them (an icon theme has no say in these two), a
+// few milliseconds of every start, for the menu bar's button.
+class CClassicStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption* pOption, const QWidget* pWidget) const override
+    {
+        const bool bHorizontal = sp == SP_ToolBarHorizontalExtensionButton;
+        if (!bHorizontal && sp != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(sp, pOption, pWidget);
+        const bool bRightToLeft =
+            pOption ? pOption->direction == Qt::RightToLeft : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        const QString name = !bHorizontal   ? QStringLiteral("v-%1")
+                             : bRightToLeft ? QStringLiteral("h-rtl-%1")
+                                            : QStringLiteral("h-%1");
+        QIcon icon;
+        for (int size : {1, 2, 4}) {
+            QPixmap pixmap;
+            if (ReadPixmapAs(QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-") +
+                                 name.arg((bHorizontal ? 8 : 5) * size) + QStringLiteral(".png"),
+                             "png", pixmap))
+                icon.addPixmap(pixmap);
+        }
+        return icon;
+    }
+};
 }
 
 COLORREF GetSysColor(int index)
@@ -69,7 +104,7 @@ void ApplyClassicLook()
     for (const Substitute& s : kFaces)
         QFont::insertSubstitution(QString::fromLatin1(s.face), QString::fromLatin1(s.with));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new CClassicStyle(fusion));
     QPalette pal;
     auto set = [&](QPalette::ColorRole role, int sys) { pal.setColor(role, ColorRefToQColor(GetSysColor(sys))); };
     set(QPalette::Window, COLOR_BTNFACE);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QString>
 
@@ -31,8 +33,19 @@ bool LoadResourcePixmap(const char* kind, const char* pszName, QPixmap& pixmap)
     for (const char* ext : {".png", ".bmp"}) {
         QString path =
             QStringLiteral(":/res/%1/%2%3").arg(QLatin1String(kind), QString::fromLatin1(pszName), QLatin1String(ext));
-        if (QFile::exists(path) && pixmap.load(path))
+        if (QFile::exists(path) && ReadPixmapAs(path, ext + 1, pixmap))
             return true;
     }
     return false;
+}
+
+bool ReadPixmapAs(const QString& path, const char* pszFormat, QPixmap& pixmap)
+{
+    QImageReader reader(path, pszFormat);
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    pixmap = QPixmap::fromImage(image);
+    return true;
 }

@@ -9,13 +9,20 @@
 #include "platform/ui/responder.h"
 #include "support/registryfile.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 
 TEST(MessageBox, ResponderAnswersAndRecords)
@@ -64,6 +71,49 @@ TEST(Look, ClassicColoursAndFaces)
                               {"Liberation Sans", "Liberation Sans"},  {"Wingdings", "Wingdings"}};
     for (auto& row : table)
         EXPECT_EQ(SubstituteFontFace(row[0]), row[1]) << row[0];
+}
+
+namespace {
+// Whether an image plugin of Qt's is loaded into this process.
+bool ImagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+}  // namespace
+
+// The bars' extension buttons show Fusion's own pictures, in either
+// direction, and making a menu bar loads no image plugin for them.
+TEST(Look, ExtensionButtonsShowFusionsPicturesWithoutImagePlugins)
+{
+    const bool bPluginsBefore = ImagePluginLoaded();
+    const QString styleBefore = QApplication::style()->name();
+    const QFont fontBefore = QApplication::font();
+    const QPalette paletteBefore = QApplication::palette();
+    ApplyClassicLook();
+    {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("&File"));
+        if (!bPluginsBefore) {
+            EXPECT_FALSE(ImagePluginLoaded());
+        }
+    }
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (QStyle::StandardPixmap sp :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon ours = QApplication::style()->standardIcon(sp, &option);
+            const QIcon theirs = fusion->standardIcon(sp, &option);
+            ASSERT_FALSE(theirs.availableSizes().isEmpty());
+            EXPECT_EQ(ours.availableSizes(), theirs.availableSizes()) << sp << direction;
+            for (const QSize& size : theirs.availableSizes())
+                EXPECT_EQ(ours.pixmap(size).toImage(), theirs.pixmap(size).toImage()) << sp << direction;
+        }
+    QApplication::setStyle(styleBefore);
+    QApplication::setFont(fontBefore);
+    QApplication::setPalette(paletteBefore);
 }
 
 TEST(Registry, ShellKeysPersistAndReadBack)
