@@ -4,8 +4,8 @@
 // deletes of trees on the server as chains of single server commands, each
 // started from the end report of the one before. A received file is written
 // through the safe writer and put in its place off the user-interface thread.
-// It tells the window that shows it what to show through IFtpTransferView,
-// and asks the user through the window's one message box.
+// It tells its owner, the FTP window's document, what to show through
+// IFtpTransferView, and asks the user through the one message box.
 #pragma once
 #include "ftp/ftpsock.h"
 #include "platform/base/collections.h"
@@ -26,7 +26,7 @@ public:
 // operation of many commands.
 enum class FtpTransferState { idle, command, uploading, downloading, deleting };
 
-// What the engine tells the window that shows it; the defaults show nothing.
+// What the engine tells its owner to show; the defaults show nothing.
 class IFtpTransferView {
 public:
     virtual ~IFtpTransferView() = default;

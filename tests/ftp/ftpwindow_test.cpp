@@ -61,10 +61,10 @@ protected:
         OpenRemote("incoming");
         // vsftpd runs as this user here, without a changed root: the path is
         // the whole one.
-        m_incoming = (const char*)m_pView->Transfer().GetRemoteDirectory();
+        m_incoming = (const char*)m_pDoc->Transfer().GetRemoteDirectory();
         ASSERT_TRUE(m_incoming.size() > 9 && m_incoming.compare(m_incoming.size() - 9, 9, "/incoming") == 0)
             << m_incoming;
-        ASSERT_EQ(std::string(m_pView->Transfer().GetRemoteBase()), m_incoming);
+        ASSERT_EQ(std::string(m_pDoc->Transfer().GetRemoteBase()), m_incoming);
     }
 
     CVsftpd m_server;
@@ -88,7 +88,7 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     Select(m_pView->GetRemoteList(), {"Tree", "top.bin"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle(60000)) << Status();
-    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
+    EXPECT_EQ(m_pDoc->Transfer().GetJobCount(), 0);
     // Names keep their letter case; the tree arrives whole and equal.
     std::vector<std::string> expected = Tree(m_server.Root("incoming/Tree"));
     expected.erase(
@@ -100,8 +100,8 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     EXPECT_EQ(Sha256(QString::fromStdString(LocalPath("top.bin"))), Sha256(Server("top.bin")));
     EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
     // Both sides are back where the copy started.
-    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
-    EXPECT_EQ(std::string(m_pView->Transfer().GetRemoteDirectory()), m_incoming);
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+    EXPECT_EQ(std::string(m_pDoc->Transfer().GetRemoteDirectory()), m_incoming);
 
     // Up again: a tree of our own, with a file that takes several turns of
     // the upload and ends in mid-block.
@@ -114,8 +114,8 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     Command(IDC_FTP_UPLOAD_BUTTON);
     ASSERT_TRUE(Idle(60000)) << Status();
     EXPECT_EQ(Tree(Server("Up")), Tree(QString::fromStdString(LocalPath("Up"))));
-    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
     EXPECT_TRUE(Idle());
     const std::vector<std::string> remote = Names(m_pView->GetRemoteList());
     EXPECT_NE(std::find(remote.begin(), remote.end(), "Up"), remote.end());
@@ -163,12 +163,12 @@ TEST_F(FtpWindowVsftpd, NonAsciiNamesCrossWholeBothWays)
     EXPECT_TRUE(answers.Asked().empty()) << answers.Asked()[0].text;
     EXPECT_EQ(Sha256(Server(QString::fromUtf8("\u00d1u/stra\u00dfe.txt"))),
               Sha256(local + QString::fromUtf8("/\u00d1u/stra\u00dfe.txt")));
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
     ASSERT_TRUE(Idle()) << Status();
     const std::vector<std::string> listed = Names(m_pView->GetRemoteList());
     EXPECT_NE(std::find(listed.begin(), listed.end(), "\xd1u"), listed.end());
     // Refresh lists the directory the label names.
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     Command(ID_FTP_REFRESH);
     ASSERT_TRUE(Idle()) << Status();
     EXPECT_EQ(Names(m_pView->GetRemoteList()), listed);
@@ -201,7 +201,7 @@ TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
     ASSERT_FALSE(HasFatalFailure());
 
     Select(m_pView->GetRemoteList(), {"Doomed"});
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     answers.Answer(IDYES);
     Command(ID_FTP_DELETE);
     ASSERT_TRUE(Idle(60000)) << Status();
@@ -210,7 +210,7 @@ TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     EXPECT_FALSE(QFileInfo::exists(Server("Doomed")));
     EXPECT_TRUE(QFile::exists(Server("Target/keep.txt")));
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
     EXPECT_TRUE(Idle());
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "Target"}));
 }
@@ -226,11 +226,11 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
     Select(m_pView->GetRemoteList(), {"big.bin", "small.txt"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(RunEventsUntil([&] {
-        return m_pView->Transfer().GetTransferFile() && m_pView->Transfer().GetTransferFile()->GetLength() > 0;
+        return m_pDoc->Transfer().GetTransferFile() && m_pDoc->Transfer().GetTransferFile()->GetLength() > 0;
     })) << Status();
 
     // A second server command while one runs is refused with the busy box.
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     Command(ID_FTP_REFRESH);
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].text, "Already processing command. Please wait.");
@@ -238,7 +238,7 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
 
     Command(IDC_FTP_STOP_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
-    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
+    EXPECT_EQ(m_pDoc->Transfer().GetJobCount(), 0);
     RunEventsFor(300);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("big.bin"))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("small.txt"))));
@@ -296,7 +296,7 @@ TEST_F(FtpWindowVsftpd, TheOverwriteQuestionOfATreeCopyRunsItsOwnLoop)
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "new a\n");
     EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
-    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
 }
 
 TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
@@ -335,7 +335,7 @@ TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
 
     // And a file of the site dropped on the local list is fetched.
     WriteFile(Server("down.bin"), down);
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     Command(ID_FTP_REFRESH);
     ASSERT_TRUE(Idle()) << Status();
     Select(pRemote, {"down.bin"});
