@@ -611,6 +611,8 @@ CTransferJob* JobFromSelection(CColumnList* pList, BOOL bServerNames, BOOL& bDir
             bDirectory = 1;
         } else {
             pJob->m_files.AddTail(strName);
+            if (pEntry->IsLink())
+                pJob->m_links.insert(strName);
         }
     }
     return pJob;

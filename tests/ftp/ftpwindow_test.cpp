@@ -121,6 +121,57 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     EXPECT_NE(std::find(remote.begin(), remote.end(), "Up"), remote.end());
 }
 
+// Files of a tree the server will not give (vsftpd gives anonymous users
+// only files everyone may read) do not stop the copy: the rest arrives, and
+// when it ends one box names each file that did not, from where the copy
+// started, with the server's words; a long list is cut short with a count.
+TEST_F(FtpWindowVsftpd, FilesTheServerRefusesInATreeAreToldWhenItEnds)
+{
+    WriteFile(Server("Tree/a.txt"), "alpha\n");
+    WriteFile(Server("Tree/One/b.txt"), "beta\n");
+    WriteFile(Server("Tree/One/secret.txt"), "secret\n");
+    WriteFile(Server("Tree/One/Two/c.bin"), RandomBytes(20000, 9));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(Server("Tree/One/secret.txt"), ownerOnly));
+    for (int i = 0; i < 23; ++i) {
+        const QString name = Server(QString("Many/f%1.txt").arg(i, 2, 10, QChar('0')));
+        WriteFile(name, "x");
+        ASSERT_TRUE(QFile::setPermissions(name, ownerOnly));
+    }
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+
+    Select(m_pView->GetRemoteList(), {"Tree"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
+    EXPECT_EQ(answers.Asked()[0].text, "These files did not arrive; the rest of the copy went on:\n\n"
+                                       "Tree/One/secret.txt (550 Failed to open file.)");
+    std::vector<std::string> expected = Tree(Server("Tree"));
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& s) { return s.rfind("One/secret.txt", 0) == 0; }),
+                   expected.end());
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(Tree(QString::fromStdString(LocalPath("Tree"))), expected);
+    EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+
+    // Twenty names, then how many more.
+    ASSERT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    ASSERT_TRUE(Idle()) << Status();
+    Select(m_pView->GetRemoteList(), {"Many"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    const std::string text = answers.Asked()[1].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22) << text;
+    EXPECT_NE(text.find("\nMany/f00.txt (550 Failed to open file.)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 16), "\n... and 3 more.") << text;
+    EXPECT_TRUE(QDir(QString::fromStdString(LocalPath("Many"))).isEmpty());
+}
+
 // Names outside ASCII: the server's UTF-8 is shown in the code page, copies
 // get the same names on this computer's UTF-8 file system, and names typed
 // here reach the server as UTF-8; nothing is converted twice.
