@@ -402,26 +402,6 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
 
 }  // namespace
 
-namespace {
-
-// Turns of the event loop: a timer of no interval counts each time the loop
-// comes round to it.
-class CLoopTurns {
-public:
-    CLoopTurns()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_nTurns; });
-        m_timer.start(0);
-    }
-    long Turns() const { return m_nTurns; }
-
-private:
-    QTimer m_timer;
-    long m_nTurns = 0;
-};
-
-}  // namespace
-
 // A directory listing that never ends is stopped at its bound (lines here;
 // the bytes bound alike) with a message that says why; the entries that
 // arrived are shown, memory stays bounded, the window keeps being served
