@@ -12,6 +12,7 @@
 #include "mail/attachdlg.h"
 #include "mail/folderdlgs.h"
 #include "mail/folderview.h"
+#include "mail/maildoc.h"
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
 #include "mail/outgoing.h"
@@ -164,10 +165,7 @@ void CMailFrame::OnDelete()
         if (AfxMessageBox("Are you sure you want to delete this folder and all its contents?",
                           MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
             return;
-        m_pFolders->DeleteFolder(pFolder);
-        m_pFolders->SaveFolders();
-        m_pFolders->RefillTree();
-        NotifyFoldersChanged();
+        m_pDoc->DeleteFolder(pFolder);
         return;
     }
     CMsgHeader* pCurrent = m_pList->GetCurrentMessage();
@@ -183,18 +181,18 @@ void CMailFrame::OnDelete()
 LRESULT CMailFrame::OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader)
 {
     if (!m_pFolders || !m_pStore || !pHeader)
-        return CFolderView::deleteRefused;
+        return CMailDoc::deleteRefused;
     CWaitCursor wait;
     CDMFolderEntry* pFolder = m_pStore->FindFolderOfMessage(pHeader);
     if (!pFolder)
-        return CFolderView::deleteRefused;
+        return CMailDoc::deleteRefused;
     if (pFolder != m_pFolders->GetCurrentFolder())
         m_pFolders->SelectFolderRow(pFolder);
     std::vector<CMsgHeader*> selection = m_pList->GetSelectedMessages();
     if (selection.size() < 2 || std::find(selection.begin(), selection.end(), pHeader) == selection.end())
         selection = {pHeader};
     CMsgHeader* pNext = nullptr;
-    const int nResult = m_pFolders->DeleteMessages(pFolder, selection, bStay, &pNext);
+    const int nResult = m_pDoc->DeleteMessages(pFolder, selection, bStay, &pNext);
     if (pNext)
         m_pList->SelectMessage(pNext);
     m_pFolders->CountUnreadMessages(pFolder, TRUE);
@@ -294,28 +292,17 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
     std::unique_ptr<CMsgHeader> owned(bSend ? pMessage : nullptr);
     if (!pMessage || !m_pStore)
         return 0;
-    CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
+    CMailStore& mail = m_pDoc->GetMailStore();
+    CDMFolderEntry* pDrafts = nullptr;
     if (bSend) {
         // Into the Outbox and the send queue, after what is being sent: it
         // never stands in for the message a running session sends.
         if (m_pTransfers)
             m_pTransfers->QueueAndSend(*pMessage);
-    } else {
-        if (!pRoot)
-            return 0;
-        auto* pDraft = new CMsgHeader;
-        pDraft->Clone(*pMessage);
-        pDraft->m_nState = CMsgHeader::stateSavedUnsent;
-        pDraft->m_bRead = 1;
-        CString strBody = pMessage->GetBody() ? pMessage->GetBody() : "";
-        strBody += "\r\n.\r\n";
-        m_pStore->StoreBody(*pDraft, strBody);
-        pRoot->AddMessage(pDraft);
+    } else if (!(pDrafts = mail.StoreDraft(*pMessage))) {
+        return 0;
     }
-    // The stored draft the window was opened on is replaced (or sent).
-    if (pSource && pRoot && pSource->m_nState == CMsgHeader::stateSavedUnsent)
-        if (const int nIndex = pRoot->IndexOfMessage(pSource); nIndex >= 0)
-            m_pStore->FreeMessage(pRoot, nIndex);
+    mail.DropDraft(pSource);
     m_pStore->Save();
     NotifyFoldersChanged();
     RefreshMessageList();
@@ -324,7 +311,7 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
         CString strWhere;
         strWhere.Format("Your message was saved as a draft in the folder \"%s\", at the top of your mail folders. "
                         "Open it there to finish and send it.",
-                        static_cast<const char*>(pRoot->m_strName));
+                        static_cast<const char*>(pDrafts->m_strName));
         AfxMessageBox(strWhere, MB_OK | MB_ICONINFORMATION);
     }
     return 1;
