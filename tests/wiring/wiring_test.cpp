@@ -346,7 +346,6 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, GetNewsDocument));
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, GetFirstNewsServer));
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, UpdateSource));
-    w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, GetOutline));
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, DeletesReadArticles));
     INewsSourceEditor& sourceEditor = NewsSourceEditor();
     w.push_back(WIRE_REGISTERED(INewsSourceEditor, sourceEditor));
