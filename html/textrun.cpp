@@ -1,7 +1,9 @@
 // Layout, drawing and selection of text runs.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "html/elements.h"
 #include "html/flowcontext.h"
@@ -19,19 +21,41 @@ CSize Measure(CDC* pDC, const char* p, int n)
     return pDC->GetTextExtent(p, n);
 }
 
+// The fonts of styled runs, kept by what they are: a page has few of them,
+// and its runs are measured and drawn again and again.
+CFont* StyledFont(const LOGFONT& lf)
+{
+    struct Kept {
+        LOGFONT lf;
+        std::unique_ptr<CFont> pFont;
+    };
+    // Bounded; past the bound the oldest goes (no run holds its font across
+    // another run's).
+    constexpr size_t kMaxFonts = 64;
+    thread_local std::vector<Kept> s_fonts;
+    thread_local size_t s_nNext = 0;
+    for (Kept& k : s_fonts)
+        if (std::memcmp(&k.lf, &lf, sizeof lf) == 0)
+            return k.pFont.get();
+    auto pFont = std::make_unique<CFont>();
+    pFont->CreateFontIndirect(&lf);
+    if (s_fonts.size() < kMaxFonts)
+        return s_fonts.emplace_back(Kept{lf, std::move(pFont)}).pFont.get();
+    Kept& k = s_fonts[s_nNext++ % kMaxFonts];
+    k = Kept{lf, std::move(pFont)};
+    return k.pFont.get();
+}
+
 // Selects the run's font for measuring and drawing; a style word other than
-// 0 makes its own font. Restores on destruction.
+// 0 takes a font of its own. Restores on destruction.
 class CRunFont {
 public:
     CRunFont(CDC* pDC, const Element& run, BOOL bAlwaysSelect) : m_pDC(pDC)
     {
         if (run.m_dwStyle) {
-            LOGFONT lf;
-            run.MakeLogFont(lf);
-            m_made.CreateFontIndirect(&lf);
-            m_pOld = pDC->SelectObject(&m_made);
+            run.MakeLogFont(m_lf);
+            m_pOld = pDC->SelectObject(StyledFont(m_lf));
             m_bSelected = TRUE;
-            m_lf = lf;
             m_bKnown = TRUE;
         } else if (bAlwaysSelect && run.m_pFont) {
             m_pOld = pDC->SelectObject(run.m_pFont);
@@ -52,7 +76,6 @@ public:
 
 private:
     CDC* m_pDC;
-    CFont m_made;
     CFont* m_pOld = nullptr;
     BOOL m_bSelected = FALSE;
     LOGFONT m_lf;
