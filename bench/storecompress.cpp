@@ -1,11 +1,11 @@
 // Compressing the mail store: 100,000 messages with 1 GB of bodies (10,000
 // bytes each), every second one marked deleted, rewritten by
-// CFolderView::CompressBodies; next to it `cp` of the same body file, alone
+// CMailStore::CompressBodies; next to it `cp` of the same body file, alone
 // and followed by `sync` of the copy (the compression syncs what it writes).
 // VELNARO_BENCH_MESSAGES scales that store down (the body size stays).
 //
 // The purge and compression the mail window runs when it opens
-// (CFolderView::PurgeAllFolders: read mail older than its folder's purge
+// (CMailStore::PurgeAllFolders: read mail older than its folder's purge
 // age goes to Deleted, old mail in Deleted is marked and the body file
 // rewritten without it) at 10,000 and 100,000 messages of 2,000 bytes, next
 // to `cp` and `sync` of each body file: the growth pair. Counter "stall_ms"
@@ -23,7 +23,7 @@
 #include <string>
 #include "core/appservices.h"
 #include "mail/folderstore.h"
-#include "mail/folderview.h"
+#include "mail/mailstore.h"
 #include "mail/msgheader.h"
 #include "support/pump.h"
 #include "support/stallmeter.h"
@@ -134,10 +134,10 @@ void BM_CompressBodies(benchmark::State& state)
         auto store = std::make_unique<CDMFolder>();
         store->SetMailboxDirectory(files.dir.c_str());
         store->Load(FALSE);
-        CFolderView view;
-        view.SetStore(store.get());
+        CMailStore mail;
+        mail.SetFolders(store.get());
         state.ResumeTiming();
-        view.CompressBodies(FALSE);
+        mail.CompressBodies(FALSE);
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
@@ -182,11 +182,11 @@ void BM_PurgeAndCompress(benchmark::State& state)
         auto store = std::make_unique<CDMFolder>();
         store->SetMailboxDirectory(files.dir.c_str());
         store->Load(FALSE);
-        CFolderView view;
-        view.SetStore(store.get());
+        CMailStore mail;
+        mail.SetFolders(store.get());
         state.ResumeTiming();
         CStallMeter meter;
-        view.PurgeAllFolders("20240301");
+        mail.PurgeAllFolders("20240301");
         // Until the store is on the disk.
         RunEventsUntil([&] { return store->GetSavesUnderWay() == 0; });
         state.PauseTiming();

@@ -12,6 +12,7 @@
 #include "mail/attachdlg.h"
 #include "mail/folderdlgs.h"
 #include "mail/folderview.h"
+#include "mail/maildoc.h"
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
 #include "mail/outgoing.h"
@@ -164,10 +165,7 @@ void CMailFrame::OnDelete()
         if (AfxMessageBox("Are you sure you want to delete this folder and all its contents?",
                           MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
             return;
-        m_pFolders->DeleteFolder(pFolder);
-        m_pFolders->SaveFolders();
-        m_pFolders->RefillTree();
-        NotifyFoldersChanged();
+        m_pDoc->DeleteFolder(pFolder);
         return;
     }
     CMsgHeader* pCurrent = m_pList->GetCurrentMessage();
@@ -183,18 +181,18 @@ void CMailFrame::OnDelete()
 LRESULT CMailFrame::OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader)
 {
     if (!m_pFolders || !m_pStore || !pHeader)
-        return CFolderView::deleteRefused;
+        return CMailDoc::deleteRefused;
     CWaitCursor wait;
     CDMFolderEntry* pFolder = m_pStore->FindFolderOfMessage(pHeader);
     if (!pFolder)
-        return CFolderView::deleteRefused;
+        return CMailDoc::deleteRefused;
     if (pFolder != m_pFolders->GetCurrentFolder())
         m_pFolders->SelectFolderRow(pFolder);
     std::vector<CMsgHeader*> selection = m_pList->GetSelectedMessages();
     if (selection.size() < 2 || std::find(selection.begin(), selection.end(), pHeader) == selection.end())
         selection = {pHeader};
     CMsgHeader* pNext = nullptr;
-    const int nResult = m_pFolders->DeleteMessages(pFolder, selection, bStay, &pNext);
+    const int nResult = m_pDoc->DeleteMessages(pFolder, selection, bStay, &pNext);
     if (pNext)
         m_pList->SelectMessage(pNext);
     m_pFolders->CountUnreadMessages(pFolder, TRUE);

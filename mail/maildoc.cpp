@@ -2,12 +2,67 @@
 
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
+#include "mail/mailwindow.h"
+#include "mail/msgheader.h"
 #include "platform/ui/frame.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CMailDoc, CDocument)
 IMPLEMENT_DYNCREATE(CMailView, CFormView)
+
+CMailDoc::CMailDoc() : m_pMailStore(std::make_unique<CMailStore>()) {}
+
+CMailDoc::~CMailDoc() = default;
+
+void CMailDoc::SetMailStore(std::unique_ptr<CMailStore> pMailStore)
+{
+    pMailStore->SetFolders(m_pMailStore->GetFolders());
+    m_pMailStore = std::move(pMailStore);
+}
+
+IMailWindow& CMailDoc::Window()
+{
+    static IMailWindow s_none;
+    return m_pWindow ? *m_pWindow : s_none;
+}
+
+int CMailDoc::DeleteMessages(CDMFolderEntry* pFolder, const std::vector<CMsgHeader*>& selection, BOOL bStay,
+                             CMsgHeader** ppNext)
+{
+    if (ppNext)
+        *ppNext = nullptr;
+    CMailStore::CDeletion done;
+    if (!m_pMailStore->DeleteMessages(pFolder, selection, done))
+        return deleteRefused;
+    Window().NotifyFoldersChanged();
+    CMessagesGone gone(pFolder, done);
+    UpdateAllViews(nullptr, hintMessagesGone, &gone);
+
+    const int nCount = pFolder->GetMessageCount();
+    if (nCount == 0)
+        return deleteNothingLeft;
+    CMsgHeader* pNext = pFolder->GetHeaderAt(std::min(done.nFirstRow, nCount - 1));
+    pFolder->m_nCurrentIndex = pFolder->IndexOfMessage(pNext);
+    if (ppNext)
+        *ppNext = pNext;
+    if (!bStay) {
+        pNext->m_bRead = 1;
+        Window().ShowMessage(pNext);
+    }
+    return deleteNextShown;
+}
+
+void CMailDoc::DeleteFolder(CDMFolderEntry* pFolder)
+{
+    m_pMailStore->DeleteFolder(pFolder);
+    if (CDMFolder* pStore = m_pMailStore->GetFolders())
+        pStore->Save();
+    UpdateAllViews(nullptr, hintFoldersGone);
+    Window().NotifyFoldersChanged();
+}
 
 CMailView::CMailView() : CFormView(IDD_MAIL_FORM) {}
 

@@ -10,6 +10,7 @@
 #include "mail/folderview.h"
 #include "mail/folderdlgs.h"
 #include "mail/mailboxes.h"
+#include "mail/maildoc.h"
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
 #include "mail/msgframe.h"
@@ -213,7 +214,8 @@ BOOL CMailFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
             return FALSE;
         }
     }
-    if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
+    m_pDoc = dynamic_cast<CMailDoc*>(pContext ? pContext->m_pCurrentDoc : nullptr);
+    if (!m_pDoc || !m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
         return FALSE;
     CSize folderSize(159, 299), listSize(532, 299);
     WINDOWPLACEMENT wp{};
@@ -236,6 +238,8 @@ BOOL CMailFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
     m_pStore = Mailboxes().GetFolders();
     m_pStore->SetMailboxDirectory(settings.strMailboxDirectory);
     m_pStore->AddHolder(this);
+    m_pDoc->GetMailStore().SetFolders(m_pStore);
+    m_pDoc->SetMailWindow(this);
     m_pFolders->SetStore(m_pStore);
     m_pFolders->SetMailWindow(this);
     m_pFolders->SetMessageList(m_pList);
@@ -252,7 +256,7 @@ BOOL CMailFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
             return FALSE;
         }
     }
-    m_pFolders->PurgeAllFolders();
+    m_pDoc->GetMailStore().PurgeAllFolders();
     m_pFolders->RefreshCurrentFolder();
 
     CMailTransfers::s_bNotConnectedShown = FALSE;

@@ -16,6 +16,7 @@
 
 class CFindReplaceDialog;
 class CFolderView;
+class CMailDoc;
 class CMsgView;
 
 // A new individual of the shared address book with the name and address,
@@ -195,6 +196,7 @@ private:
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     CSplitterWnd m_wndSplitter;
+    CMailDoc* m_pDoc = nullptr;  // the store's upkeep
     CFolderView* m_pFolders = nullptr;
     CMsgView* m_pList = nullptr;
     CDMFolder* m_pStore = nullptr;

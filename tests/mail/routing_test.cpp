@@ -169,7 +169,7 @@ TEST_F(Routing, RulesMatchPartsOfAddressesAndTheOlderRuleWins)
     EXPECT_EQ(m_store.GetRouteCount(), 2);
     EXPECT_EQ(m_store.FindRoute("ann@example.com"), nullptr);
     // Deleting a folder takes its rules with it.
-    m_view.DeleteFolder(pWork);
+    m_pMail->DeleteFolder(pWork);
     EXPECT_EQ(m_store.GetRouteCount(), 0);
 }
 

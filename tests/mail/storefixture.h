@@ -4,6 +4,8 @@
 #include "core/appservices.h"
 #include "mail/folderstore.h"
 #include "mail/folderview.h"
+#include "mail/maildoc.h"
+#include "mail/mailstore.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "platform/tempdir.h"
@@ -14,17 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-// The pane's store work with the disk's free space and the compression's
+// The mail store's work with the disk's free space and the compression's
 // steps under the test's control.
-class CTestFolderView : public CFolderView {
+class CTestMailStore : public CMailStore {
 public:
     uint64_t m_nFree = 0;  // 0: the real disk
     int m_nStopAfter = 0;  // the compression stops after this step
 protected:
-    uint64_t GetFreeDiskSpace() const override { return m_nFree ? m_nFree : CFolderView::GetFreeDiskSpace(); }
+    uint64_t GetFreeDiskSpace() const override { return m_nFree ? m_nFree : CMailStore::GetFreeDiskSpace(); }
     BOOL OnCompressionStep(int nStep) override { return nStep != m_nStopAfter; }
 };
 
@@ -64,6 +67,14 @@ protected:
         m_view.SetStore(&m_store);
         m_window.pStore = &m_store;
         m_view.SetMailWindow(&m_window);
+        // The mail document owns the store's upkeep and tells the pane.
+        m_doc.m_bAutoDelete = FALSE;
+        auto pMail = std::make_unique<CTestMailStore>();
+        m_pMail = pMail.get();
+        m_doc.SetMailStore(std::move(pMail));
+        m_doc.GetMailStore().SetFolders(&m_store);
+        m_doc.SetMailWindow(&m_window);
+        m_doc.AddView(&m_view);
     }
     void TearDown() override { RegisterUserServices(nullptr); }
 
@@ -136,7 +147,9 @@ protected:
     std::string m_mailbox;
     CModalResponder m_responder;
     CDMFolder m_store;
-    CTestFolderView m_view;
+    CMailDoc m_doc;
+    CTestMailStore* m_pMail = nullptr;  // the document's
+    CFolderView m_view;
     CRecordingMailWindow m_window;
     std::map<std::string, std::string> m_bodies;
 };

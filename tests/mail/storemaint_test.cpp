@@ -57,18 +57,18 @@ TEST_F(StoreMaintenance, RandomDeletionsByEveryPathKeepEveryOtherBodyIntact)
 
     // Out of ordinary folders into Deleted, then marked and compressed away.
     for (CDMFolderEntry* pFolder : {Folder(1), Folder(3), pFriends}) {
-        EXPECT_NE(m_view.DeleteMessages(pFolder, Pick(random, pFolder->GetMessages(), 4), TRUE), 0);
+        EXPECT_NE(m_doc.DeleteMessages(pFolder, Pick(random, pFolder->GetMessages(), 4), TRUE), 0);
         ExpectBodiesIntact("moved to Deleted");
     }
     const size_t nBefore = Folder(4)->GetMessages().size();
     std::vector<CMsgHeader*> gone = Pick(random, Folder(4)->GetMessages(), 3);
     m_responder.Answer(IDYES);
-    EXPECT_NE(m_view.DeleteMessages(Folder(4), gone, TRUE), 0);
+    EXPECT_NE(m_doc.DeleteMessages(Folder(4), gone, TRUE), 0);
     EXPECT_EQ(Folder(4)->GetMessages().size(), nBefore - gone.size());
     ExpectBodiesIntact("marked and compressed");
 
     // The slow method: no room for a copy of the body file.
-    m_view.m_nFree = 1;
+    m_pMail->m_nFree = 1;
     gone = Pick(random, Folder(4)->GetMessages(), 3);
     const auto nBytes = std::filesystem::file_size(m_mailbox + "messages.bdy");
     uintmax_t nGone = 0;
@@ -76,21 +76,21 @@ TEST_F(StoreMaintenance, RandomDeletionsByEveryPathKeepEveryOtherBodyIntact)
         nGone += uintmax_t(pHeader->m_nBodyLength);
     m_responder.Answer(IDYES);
     m_responder.Answer(IDYES);
-    EXPECT_NE(m_view.DeleteMessages(Folder(4), gone, TRUE), 0);
+    EXPECT_NE(m_doc.DeleteMessages(Folder(4), gone, TRUE), 0);
     EXPECT_EQ(std::filesystem::file_size(m_mailbox + "messages.bdy"), nBytes - nGone);
-    m_view.m_nFree = 0;
+    m_pMail->m_nFree = 0;
     ExpectBodiesIntact("slow method");
 
     // A folder with a sub-folder: their messages go to Deleted, then away.
     const size_t nWork = pWork->GetMessages().size() + pProjects->GetMessages().size();
     const size_t nDeleted = Folder(4)->GetMessages().size();
-    m_view.DeleteFolder(pWork);
+    m_pMail->DeleteFolder(pWork);
     EXPECT_EQ(m_store.GetFolderCount(), 6);
     EXPECT_EQ(Folder(4)->GetMessages().size(), nDeleted + nWork);
     ASSERT_TRUE(m_store.Save());
     ExpectBodiesIntact("folder deleted");
     m_responder.Answer(IDYES);
-    m_view.DeleteMessages(Folder(4), Pick(random, Folder(4)->GetMessages(), 2), TRUE);
+    m_doc.DeleteMessages(Folder(4), Pick(random, Folder(4)->GetMessages(), 2), TRUE);
     ExpectBodiesIntact("folder's messages deleted");
 
     // The purge: old read mail of a user folder to Deleted, old mail of
@@ -109,7 +109,7 @@ TEST_F(StoreMaintenance, RandomDeletionsByEveryPathKeepEveryOtherBodyIntact)
         if (pHeader->m_bRead)
             moved.insert(IdOf(pHeader));
     }
-    m_view.PurgeAllFolders("20261215");
+    m_pMail->PurgeAllFolders("20261215");
     for (CMsgHeader* pHeader : Folder(4)->GetMessages())
         EXPECT_FALSE(purged.count(IdOf(pHeader))) << IdOf(pHeader);
     for (CMsgHeader* pHeader : pFriends->GetMessages())
@@ -161,9 +161,9 @@ TEST_F(StoreMaintenance, PurgeAgeCountsCalendarDaysAcrossMonthAndYearEnds)
     WriteUdf("[PurgeFolders]\r\nDeleted=30\r\nother=5\r\nArchive=1000\r\nOutbox=1\r\n");
     CDMFolderEntry* pLetters = m_store.AddFolder("Letters", 0);
     CDMFolderEntry* pArchive = m_store.AddFolder("Archive", 0);
-    EXPECT_EQ(m_view.GetPurgeDays("Letters"), 5);
-    EXPECT_EQ(m_view.GetPurgeDays("inbox"), 0);
-    EXPECT_EQ(m_view.GetPurgeDays("Archive"), 1000);
+    EXPECT_EQ(m_pMail->GetPurgeDays("Letters"), 5);
+    EXPECT_EQ(m_pMail->GetPurgeDays("inbox"), 0);
+    EXPECT_EQ(m_pMail->GetPurgeDays("Archive"), 1000);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pszFolder) + " " + c.pszStamp + " -> " + c.pszToday);
@@ -177,7 +177,7 @@ TEST_F(StoreMaintenance, PurgeAgeCountsCalendarDaysAcrossMonthAndYearEnds)
         pHeader->SetField("x-DeleteDate", c.pszStamp);
         pHeader->m_bRead = c.nRead;
         ASSERT_TRUE(m_store.Save());
-        m_view.PurgeFolder(int(pFolder->m_nFolderId), c.pszToday);
+        m_pMail->PurgeFolder(int(pFolder->m_nFolderId), c.pszToday);
         const std::string expect = c.pszExpect;
         if (expect == "kept") {
             EXPECT_EQ(pFolder->IndexOfMessage(pHeader), pFolder->GetMessageCount() - 1);
@@ -194,7 +194,7 @@ TEST_F(StoreMaintenance, PurgeAgeCountsCalendarDaysAcrossMonthAndYearEnds)
         // Each case starts from an empty Deleted folder.
         for (CMsgHeader* p : Folder(4)->GetMessages())
             p->SetField("MarkDelete", "TRUE");
-        m_view.CompressBodies(FALSE);
+        m_pMail->CompressBodies(FALSE);
     }
     EXPECT_TRUE(m_responder.Asked().empty());
 }
@@ -209,7 +209,7 @@ TEST_F(StoreMaintenance, CompressingWithNothingMarkedRewritesTheBodiesInFolderOr
     Add(Folder(1), "<d@x>", "fourth body, in the Inbox");
     ASSERT_TRUE(m_store.Save());
     const auto nSize = std::filesystem::file_size(m_mailbox + "messages.bdy");
-    EXPECT_EQ(m_view.CompressBodies(FALSE), 0);
+    EXPECT_EQ(m_pMail->CompressBodies(FALSE), 0);
     EXPECT_EQ(std::filesystem::file_size(m_mailbox + "messages.bdy"), nSize);
     LONG nExpected = 0;
     for (int f = 0; f < m_store.GetFolderCount(); ++f) {
@@ -278,8 +278,8 @@ TEST_F(StoreCompression, StoppedAfterEachStepEveryReloadHasTheRightBodies)
         m_store.SetMailboxDirectory(m_mailbox.c_str());
         m_store.Load(TRUE);
         Fill();
-        m_view.m_nStopAfter = nStep;
-        m_view.CompressBodies(FALSE);
+        m_pMail->m_nStopAfter = nStep;
+        m_pMail->CompressBodies(FALSE);
         // Step 1 only wrote new bodies aside; from step 2 the compression
         // was decided and the next load completes it.
         EXPECT_EQ(Reload(), nStep == 1 ? all : kept);
@@ -300,7 +300,7 @@ TEST_F(StoreCompression, AFailedWriteLeavesBothFilesAsTheyWere)
     struct rlimit small = old;
     small.rlim_cur = 25000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    m_view.CompressBodies(FALSE);
+    m_pMail->CompressBodies(FALSE);
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldHandler);
     ASSERT_EQ(m_responder.Asked().size(), 1u);
@@ -311,14 +311,14 @@ TEST_F(StoreCompression, AFailedWriteLeavesBothFilesAsTheyWere)
 
     // The new header file cannot be put down: the bodies are not replaced.
     std::filesystem::create_directories(m_mailbox + "messages.hnew/blocked");
-    m_view.CompressBodies(FALSE);
+    m_pMail->CompressBodies(FALSE);
     ASSERT_EQ(m_responder.Asked().size(), 2u);
     EXPECT_EQ(m_responder.Asked()[1].text, m_responder.Asked()[0].text);
     std::filesystem::remove_all(m_mailbox + "messages.hnew");
     ExpectUnchanged();
 
     // And then it works.
-    m_view.CompressBodies(FALSE);
+    m_pMail->CompressBodies(FALSE);
     EXPECT_EQ(Reload(), std::set<std::string>({"<keep1@x>", "<keep2@x>"}));
     EXPECT_EQ(std::filesystem::file_size(m_mailbox + "messages.bdy"), 2u * 20008u);
 }
@@ -326,10 +326,10 @@ TEST_F(StoreCompression, AFailedWriteLeavesBothFilesAsTheyWere)
 TEST_F(StoreCompression, ShortOfDiskSpaceTellsTheMegabytesAndChangesNothing)
 {
     Fill();
-    m_view.m_nFree = 1000;  // the body file is 100,032 bytes
-    EXPECT_EQ(m_view.CompressBodies(TRUE), 1);
+    m_pMail->m_nFree = 1000;  // the body file is 100,032 bytes
+    EXPECT_EQ(m_pMail->CompressBodies(TRUE), 1);
     EXPECT_TRUE(m_responder.Asked().empty());
-    EXPECT_EQ(m_view.CompressBodies(FALSE), 0);
+    EXPECT_EQ(m_pMail->CompressBodies(FALSE), 0);
     ASSERT_EQ(m_responder.Asked().size(), 1u);
     EXPECT_EQ(m_responder.Asked()[0].text,
               "You are short 1 megabytes of disk space to complete the deletion of these messages. Please clear off "
@@ -373,7 +373,7 @@ TEST_F(StoreMaintenance, DeletingFromTheListAnswersWhatIsLeftToShow)
 
     // Out of the Inbox nothing is asked; the row after the first deleted one
     // comes next and, for a reading window, is shown read.
-    EXPECT_EQ(m_view.DeleteMessages(Folder(1), {inbox[2], inbox[1]}, FALSE, &pNext), CFolderView::deleteNextShown);
+    EXPECT_EQ(m_doc.DeleteMessages(Folder(1), {inbox[2], inbox[1]}, FALSE, &pNext), CMailDoc::deleteNextShown);
     EXPECT_EQ(pNext, inbox[3]);
     EXPECT_EQ(inbox[3]->m_bRead, 1);
     ASSERT_EQ(m_window.shown.size(), 1u);
@@ -384,17 +384,17 @@ TEST_F(StoreMaintenance, DeletingFromTheListAnswersWhatIsLeftToShow)
     EXPECT_EQ(m_window.refreshed, 1);
 
     // The last row: the new last row comes next; stay selects without showing.
-    EXPECT_EQ(m_view.DeleteMessages(Folder(1), {inbox[3]}, TRUE, &pNext), CFolderView::deleteNextShown);
+    EXPECT_EQ(m_doc.DeleteMessages(Folder(1), {inbox[3]}, TRUE, &pNext), CMailDoc::deleteNextShown);
     EXPECT_EQ(pNext, inbox[0]);
     EXPECT_EQ(inbox[0]->m_bRead, 0);
     EXPECT_EQ(m_window.shown.size(), 1u);
-    EXPECT_EQ(m_view.DeleteMessages(Folder(1), {inbox[0]}, FALSE, &pNext), CFolderView::deleteNothingLeft);
+    EXPECT_EQ(m_doc.DeleteMessages(Folder(1), {inbox[0]}, FALSE, &pNext), CMailDoc::deleteNothingLeft);
     EXPECT_EQ(pNext, nullptr);
     EXPECT_TRUE(m_responder.Asked().empty());
 
     // In Deleted the user is asked; No deletes nothing.
     m_responder.Answer(IDNO);
-    EXPECT_EQ(m_view.DeleteMessages(Folder(4), {inbox[1]}, FALSE, &pNext), CFolderView::deleteRefused);
+    EXPECT_EQ(m_doc.DeleteMessages(Folder(4), {inbox[1]}, FALSE, &pNext), CMailDoc::deleteRefused);
     EXPECT_EQ(Folder(4)->GetMessageCount(), 4);
     ASSERT_EQ(m_responder.Asked().size(), 1u);
     EXPECT_EQ(m_responder.Asked()[0].text,
@@ -402,22 +402,21 @@ TEST_F(StoreMaintenance, DeletingFromTheListAnswersWhatIsLeftToShow)
     EXPECT_EQ(m_responder.Asked()[0].type & 0xF0u, unsigned(MB_ICONQUESTION));
 
     // Short of room: refusing the slow method tells how to go on.
-    m_view.m_nFree = 1;
+    m_pMail->m_nFree = 1;
     m_responder.Answer(IDYES);
     m_responder.Answer(IDNO);
-    EXPECT_EQ(m_view.DeleteMessages(Folder(4), {inbox[1]}, FALSE, &pNext), CFolderView::deleteRefused);
+    EXPECT_EQ(m_doc.DeleteMessages(Folder(4), {inbox[1]}, FALSE, &pNext), CMailDoc::deleteRefused);
     ASSERT_EQ(m_responder.Asked().size(), 4u);
     EXPECT_EQ(m_responder.Asked()[2].text,
               "You need 1 megabytes more of disk space to perform fast deleting. Do you want to continue deleting "
               "using the slower method? (it could take a long time)");
     EXPECT_EQ(m_responder.Asked()[3].text, "You may clear off enough disk space and try to delete again. ");
     EXPECT_EQ(Folder(4)->GetMessageCount(), 4);
-    m_view.m_nFree = 0;
+    m_pMail->m_nFree = 0;
 
     // Yes: the whole of Deleted goes, and nothing is left to show.
     m_responder.Answer(IDYES);
-    EXPECT_EQ(m_view.DeleteMessages(Folder(4), Folder(4)->GetMessages(), FALSE, &pNext),
-              CFolderView::deleteNothingLeft);
+    EXPECT_EQ(m_doc.DeleteMessages(Folder(4), Folder(4)->GetMessages(), FALSE, &pNext), CMailDoc::deleteNothingLeft);
     EXPECT_EQ(std::filesystem::file_size(m_mailbox + "messages.bdy"), 0u);
     ExpectBodiesIntact("all deleted");
 }
@@ -442,11 +441,11 @@ TEST_F(StoreMaintenance, HoldersHearOfEveryHeaderBeforeItIsFreed)
     Add(Folder(4), "<compressed@x>", "compressed away")->SetField("MarkDelete", "TRUE");
     CMsgHeader* pSlow = Add(Folder(4), "<slow@x>", "deleted slowly");
     Add(pMine, "<kept@x>", "kept in Mine");
-    m_view.CompressBodies(FALSE);
+    m_pMail->CompressBodies(FALSE);
     m_view.DeleteMessage(Folder(4), pSlow);
     EXPECT_EQ(holder.ids, std::vector<std::string>({"<compressed@x>", "<slow@x>"}));
     // Deleting a folder moves its messages: nothing is freed.
-    m_view.DeleteFolder(pMine);
+    m_pMail->DeleteFolder(pMine);
     EXPECT_EQ(holder.ids.size(), 2u);
     m_store.RemoveHolder(&holder);
 }
@@ -470,10 +469,10 @@ TEST_F(StoreMaintenance, AQueuedOutboxMessageFreedByTheStoreLeavesTheSendQueue)
     transfers.QueueMessage(pQueued);
     ASSERT_EQ(transfers.GetQueueLength(), 1);
     // Moved to Deleted and deleted there for good.
-    m_view.DeleteMessages(Folder(2), {pQueued}, TRUE);
+    m_doc.DeleteMessages(Folder(2), {pQueued}, TRUE);
     EXPECT_EQ(transfers.GetQueueLength(), 1);
     m_responder.Answer(IDYES);
-    m_view.DeleteMessages(Folder(4), {pQueued}, TRUE);
+    m_doc.DeleteMessages(Folder(4), {pQueued}, TRUE);
     EXPECT_EQ(transfers.GetQueueLength(), 0);
 }
 

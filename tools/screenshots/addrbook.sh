@@ -50,11 +50,7 @@ open(sys.argv[1], "wb").write(out)
 EOF
 
 on_display '
-start_program build-ci/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 1
+first_start_of build-ci/app/velnaro
 # The logged-in user has a directory of settings under users/: the book goes there.
 user=$(dirname "$(find "$VELNARO_HOME/users" -mindepth 2 -type f | head -1)")
 python3 "$VELNARO_HOME/addrbook.py" "$user/addrbook.dat"

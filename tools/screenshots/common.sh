@@ -91,6 +91,48 @@ http {
 CONF
 }
 
+# Starts Debian's vsftpd in the background as $server on loopback port 21,
+# anonymous and in active mode, serving $home/ftproot (made here); YES makes
+# every data connection come from the server's port 20, as Debian ships it.
+# Stops it and removes the home when the script ends. Ports 20 and
+# 21 need root (or the right to bind them).
+start_vsftpd() {  # YES|NO
+    local from20=$1
+    mkdir -p "$home/ftproot" "$home/empty"
+    cat >"$home/vsftpd.conf" <<CONF
+listen=YES
+listen_address=127.0.0.1
+listen_port=21
+background=NO
+anonymous_enable=YES
+local_enable=NO
+anon_root=$home/ftproot
+pasv_enable=NO
+port_enable=YES
+connect_from_port_20=$from20
+secure_chroot_dir=$home/empty
+run_as_launching_user=YES
+seccomp_sandbox=NO
+xferlog_enable=NO
+CONF
+    /usr/sbin/vsftpd "$home/vsftpd.conf" &
+    server=$!
+    # shellcheck disable=SC2064
+    trap "kill $server 2>/dev/null || true; rm -rf '$home'" EXIT
+}
+
+# Writes the program's ftpsrvrs.dat with the one site "Debian vsftpd" on
+# loopback: a count, then eight length-prefixed strings (name, address,
+# description, type, user, password, account, directory).
+write_ftp_site() {
+    python3 - "$home" <<'PY'
+import struct, sys
+def s(t): return bytes([len(t)]) + t.encode()
+fields = ["Debian vsftpd", "127.0.0.1", "vsftpd on loopback", "Auto Detect", "anonymous", "", "", ""]
+open(sys.argv[1] + "/ftpsrvrs.dat", "wb").write(struct.pack("<H", 1) + b"".join(s(f) for f in fields))
+PY
+}
+
 # Runs screenshot cases of a test program in a real X window (Xvfb) of
 # 1024x768; each case saves its picture into $out (call shots_out first).
 shots_from_test() {  # test-program gtest-filter
@@ -228,15 +270,22 @@ first_start() {  # [shoot]
     click "Velnaro Setup" 272 208                # Cancel
 }
 
-# A first start of the program with its browser window opened from the Desk
-# menu at the given size; the home page's lookup failure (there is no name
-# server) is passed.
-browser_after_first_start() {  # width height
-    start_program build-ci/app/velnaro
+# Starts the program (the command given, unless $VELNARO_RUN names one), walks
+# it through its first start and waits a moment (seconds, 1 unless given) for
+# the scene to settle.
+first_start_of() {  # command [seconds]
+    start_program "$1"
     win Velnaro >/dev/null
     sleep 1
     first_start
-    sleep 1
+    sleep "${2:-1}"
+}
+
+# A first start of the program with its browser window opened from the Desk
+# menu at the given size; the home page's lookup failure (there is no name
+# server) is passed.
+browser_after_first_start() {  # width height [program]
+    first_start_of "${3:-build-ci/app/velnaro}"
     click Velnaro 300 300                   # the main window active again
     click Velnaro 103 8                     # Desk
     xdotool key b                           # Browser

@@ -28,11 +28,7 @@ rclick() {  # title x y
     sleep 0.7
 }
 
-start_program scripts/run
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 1
+first_start_of scripts/run
 click Velnaro 300 300                   # the main window active again
 
 # The browser on the about page.

@@ -29,41 +29,11 @@ head -c 2200000 /dev/urandom >"$home/ftproot/pub/debian/archive.zip"
 mkdir -p "$home/ftproot/pub/ñandú"
 printf 'Menú del día\n' >"$home/ftproot/pub/café menu.txt"
 head -c 1048576 /dev/urandom >"$home/ftproot/pub/ñandú/pájaro.bin"
-cat >"$home/vsftpd.conf" <<CONF
-listen=YES
-listen_address=127.0.0.1
-listen_port=21
-background=NO
-anonymous_enable=YES
-local_enable=NO
-anon_root=$home/ftproot
-pasv_enable=NO
-port_enable=YES
-connect_from_port_20=NO
-secure_chroot_dir=$home/empty
-run_as_launching_user=YES
-seccomp_sandbox=NO
-xferlog_enable=NO
-CONF
-/usr/sbin/vsftpd "$home/vsftpd.conf" &
-server=$!
-trap 'kill $server 2>/dev/null || true; rm -rf "$home"' EXIT
-
-# ftpsrvrs.dat with one site: a count, then eight length-prefixed strings
-# (name, address, description, type, user, password, account, directory).
-python3 - "$home" <<'PY'
-import struct, sys
-def s(t): return bytes([len(t)]) + t.encode()
-fields = ["Debian vsftpd", "127.0.0.1", "vsftpd on loopback", "Auto Detect", "anonymous", "", "", ""]
-open(sys.argv[1] + "/ftpsrvrs.dat", "wb").write(struct.pack("<H", 1) + b"".join(s(f) for f in fields))
-PY
+start_vsftpd NO
+write_ftp_site
 
 on_display '
-start_program build-ci/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 1
+first_start_of build-ci/app/velnaro
 click Velnaro 103 8                     # Desk
 xdotool key f                           # File Transfer
 fw=$(win "~File Transfer")

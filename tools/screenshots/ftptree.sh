@@ -24,39 +24,11 @@ for d in range(100):
     for f in range(100):
         open(os.path.join(path, "f%03d.txt" % f), "wb").write(block)
 PY
-cat >"$home/vsftpd.conf" <<CONF
-listen=YES
-listen_address=127.0.0.1
-listen_port=21
-background=NO
-anonymous_enable=YES
-local_enable=NO
-anon_root=$home/ftproot
-pasv_enable=NO
-port_enable=YES
-connect_from_port_20=YES
-secure_chroot_dir=$home/empty
-run_as_launching_user=YES
-seccomp_sandbox=NO
-xferlog_enable=NO
-CONF
-/usr/sbin/vsftpd "$home/vsftpd.conf" &
-server=$!
-trap 'kill $server 2>/dev/null || true; rm -rf "$home"' EXIT
-
-python3 - "$home" <<'PY'
-import struct, sys
-def s(t): return bytes([len(t)]) + t.encode()
-fields = ["Debian vsftpd", "127.0.0.1", "vsftpd on loopback", "Auto Detect", "anonymous", "", "", ""]
-open(sys.argv[1] + "/ftpsrvrs.dat", "wb").write(struct.pack("<H", 1) + b"".join(s(f) for f in fields))
-PY
+start_vsftpd YES
+write_ftp_site
 
 on_display '
-start_program build/app/velnaro
-win Velnaro >/dev/null
-sleep 2
-first_start
-sleep 2
+first_start_of build/app/velnaro 2
 click Velnaro 103 8                     # Desk
 xdotool key f                           # File Transfer
 fw=$(win "~File Transfer")

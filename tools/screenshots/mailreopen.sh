@@ -72,11 +72,7 @@ trap 'kill $server 2>/dev/null || true; rm -rf "$home"' EXIT
 for _ in $(seq 1 50); do [ -s "$home/pop-ready" ] && break; sleep 0.1; done
 
 on_display '
-start_program build-ci/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 1
+first_start_of build-ci/app/velnaro
 click Velnaro 103 8                          # Desk
 xdotool key e                                # E-mail
 win Velnaro >/dev/null

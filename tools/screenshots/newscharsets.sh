@@ -104,11 +104,7 @@ EOF
 sleep 1
 
 on_display '
-start_program build/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 2
+first_start_of build/app/velnaro 2
 click Velnaro 493 97                          # the news sign
 sleep 2
 click Velnaro 74 160                          # the first monitor

@@ -35,11 +35,7 @@ $ toolkit --version</pre>
 HTML
 
 on_display '
-start_program build/app/velnaro
-win Velnaro >/dev/null
-sleep 2
-first_start
-sleep 2
+first_start_of build/app/velnaro 2
 click Velnaro 103 8                          # Desk
 xdotool key b                                # Browser
 bw=$(win Browser)

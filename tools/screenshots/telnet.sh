@@ -53,11 +53,7 @@ open(home + "/telnsrvr.dat", "wb").write(struct.pack("<H", 1) + rec)
 EOF
 
 on_display '
-start_program build-ci/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 1
+first_start_of build-ci/app/velnaro
 click Velnaro 103 8                     # Desk
 xdotool key t                           # Telnet
 tw=$(win "~Telnet")  # its title follows the host it is connected to; 80 by 24 cells

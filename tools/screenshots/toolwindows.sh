@@ -15,11 +15,7 @@ cd "$(dirname "$0")/../.."
 shots_init "${1:-}"
 
 on_display '
-start_program build-ci/app/velnaro
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 2
+first_start_of build-ci/app/velnaro 2
 main=$(win Velnaro)
 
 # Opens a tool from the Desk menu (its key), waits for its window and shoots

@@ -65,10 +65,6 @@ with open(rtres + "/web.ovx", "wb") as f:
 EOF
 
 on_display '
-start_program "build-ci/app/velnaro loadscene=web.cbx"
-win Velnaro >/dev/null
-sleep 1
-first_start
-sleep 3
+first_start_of "build-ci/app/velnaro loadscene=web.cbx" 3
 shot Velnaro url-scene
 '
