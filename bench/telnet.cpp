@@ -247,7 +247,7 @@ void BM_WindowShowsStream(benchmark::State& state)
         tick.start(1);
         const auto start = std::chrono::steady_clock::now();
         pView->OpenConnection(pHost);
-        RunEventsUntil([&] { return !pView->IsSessionOpen(); }, 3600000);
+        RunEventsUntil([&] { return !pDoc->IsSessionOpen(); }, 3600000);
         RunEventsUntil([&] { return !pView->IsFrameDue(); }, 1000);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         tick.stop();
@@ -255,8 +255,8 @@ void BM_WindowShowsStream(benchmark::State& state)
         state.counters["paints"] = counter.paints;
         state.counters["frames"] = seconds * 60;
         state.counters["stall_ms"] = double(longest);
-        state.counters["columns"] = pView->GetTerminal().Columns();
-        state.counters["rows"] = pView->GetTerminal().Rows();
+        state.counters["columns"] = pDoc->GetTerminal().Columns();
+        state.counters["rows"] = pDoc->GetTerminal().Rows();
         GetWidget(pView)->removeEventFilter(&counter);
         if (!responder.Asked().empty())
             state.SkipWithError(("asked: " + responder.Asked().front().text).c_str());

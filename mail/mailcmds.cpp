@@ -292,28 +292,17 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
     std::unique_ptr<CMsgHeader> owned(bSend ? pMessage : nullptr);
     if (!pMessage || !m_pStore)
         return 0;
-    CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
+    CMailStore& mail = m_pDoc->GetMailStore();
+    CDMFolderEntry* pDrafts = nullptr;
     if (bSend) {
         // Into the Outbox and the send queue, after what is being sent: it
         // never stands in for the message a running session sends.
         if (m_pTransfers)
             m_pTransfers->QueueAndSend(*pMessage);
-    } else {
-        if (!pRoot)
-            return 0;
-        auto* pDraft = new CMsgHeader;
-        pDraft->Clone(*pMessage);
-        pDraft->m_nState = CMsgHeader::stateSavedUnsent;
-        pDraft->m_bRead = 1;
-        CString strBody = pMessage->GetBody() ? pMessage->GetBody() : "";
-        strBody += "\r\n.\r\n";
-        m_pStore->StoreBody(*pDraft, strBody);
-        pRoot->AddMessage(pDraft);
+    } else if (!(pDrafts = mail.StoreDraft(*pMessage))) {
+        return 0;
     }
-    // The stored draft the window was opened on is replaced (or sent).
-    if (pSource && pRoot && pSource->m_nState == CMsgHeader::stateSavedUnsent)
-        if (const int nIndex = pRoot->IndexOfMessage(pSource); nIndex >= 0)
-            m_pStore->FreeMessage(pRoot, nIndex);
+    mail.DropDraft(pSource);
     m_pStore->Save();
     NotifyFoldersChanged();
     RefreshMessageList();
@@ -322,7 +311,7 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
         CString strWhere;
         strWhere.Format("Your message was saved as a draft in the folder \"%s\", at the top of your mail folders. "
                         "Open it there to finish and send it.",
-                        static_cast<const char*>(pRoot->m_strName));
+                        static_cast<const char*>(pDrafts->m_strName));
         AfxMessageBox(strWhere, MB_OK | MB_ICONINFORMATION);
     }
     return 1;

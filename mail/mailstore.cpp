@@ -229,6 +229,33 @@ void CMailStore::PurgeAllFolders(const CString& strToday)
 }
 
 // ---------------------------------------------------------------------------
+// Drafts
+
+CDMFolderEntry* CMailStore::StoreDraft(const CMsgHeader& message)
+{
+    CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
+    if (!pRoot)
+        return nullptr;
+    auto* pDraft = new CMsgHeader;
+    pDraft->Clone(message);
+    pDraft->m_nState = CMsgHeader::stateSavedUnsent;
+    pDraft->m_bRead = 1;
+    CString strBody = message.GetBody() ? message.GetBody() : "";
+    strBody += "\r\n.\r\n";
+    m_pStore->StoreBody(*pDraft, strBody);
+    pRoot->AddMessage(pDraft);
+    return pRoot;
+}
+
+void CMailStore::DropDraft(const CMsgHeader* pSource)
+{
+    CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
+    if (pSource && pRoot && pSource->m_nState == CMsgHeader::stateSavedUnsent)
+        if (const int nIndex = pRoot->IndexOfMessage(pSource); nIndex >= 0)
+            m_pStore->FreeMessage(pRoot, nIndex);
+}
+
+// ---------------------------------------------------------------------------
 // Compression
 
 // What one compression works with, from the body file's opening to the

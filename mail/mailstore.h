@@ -51,6 +51,13 @@ public:
     // body leave the store at once; elsewhere it moves into Deleted.
     void DeleteMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage);
 
+    // A copy of the composed message, read and unsent, with its body stored,
+    // into the top folder, which is answered; null when there is none.
+    CDMFolderEntry* StoreDraft(const CMsgHeader& message);
+    // The stored draft a compose window was opened on leaves the top folder:
+    // it was sent, or a new draft stands in for it.
+    void DropDraft(const CMsgHeader* pSource);
+
     // What a deletion of selected messages did.
     struct CDeletion {
         std::vector<CMsgHeader*> messages;  // deleted, the last selected first

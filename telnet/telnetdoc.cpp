@@ -1,6 +1,9 @@
-// Telnet host records, their list and its file.
+// Telnet host records, their list and its file; the session the document
+// holds.
 #include "telnet/telnetdoc.h"
 
+#include "common/url.h"
+#include "core/contentfilter.h"
 #include "core/progexceptions.h"
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
@@ -9,6 +12,7 @@
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -93,8 +97,15 @@ void CTelnetConnectionArray::Serialize(CArchive& ar)
 
 // ---- the document ----
 
+CTelnetDoc::CTelnetDoc() : m_terminal(this)
+{
+    // Its window owns the document; the live-object queue only steps it.
+    MarkOwnedByWindow();
+}
+
 CTelnetDoc::~CTelnetDoc()
 {
+    m_pSocket.reset();
     for (int i = m_hosts.GetSize() - 1; i >= 0; --i)
         delete m_hosts.GetAt(i);
     m_hosts.RemoveAll();
@@ -175,6 +186,182 @@ BOOL CTelnetDoc::SaveModified()
     if (GetPathName().IsEmpty())
         return FALSE;
     return DoFileSave();
+}
+
+void CTelnetDoc::OnChangedViewList()
+{
+    if (m_viewList.empty()) {
+        m_pSocket.reset();
+        m_bSessionOpen = 0;
+    }
+    CDocument::OnChangedViewList();
+}
+
+// ---- the session ----
+
+BOOL CTelnetDoc::OpenSession(CTelnetConnection* pHost)
+{
+    if (!pHost)
+        return FALSE;
+    // Every session, whatever started it, passes the content filter.
+    CString strAddress;
+    strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
+    if (ContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) == 1) {
+        AfxMessageBox(FormatDocumentRefusal(strAddress));
+        return FALSE;
+    }
+    SetTitleText(pHost->GetName());
+    m_pSocket.reset();
+    m_pSocket = std::make_unique<TAsyncTelnetSocket>(this, this);
+    m_pHost = pHost;
+    SetTerminalColours(pHost->m_font.m_crColor, pHost->GetBackground());
+    ResetTerminal();
+    UpdateAllViews(nullptr, kTelnetSessionOpening, pHost);
+    m_bLocalEcho = 1;
+    m_bSessionOpen = 1;
+    m_pSocket->Connect(pHost->GetAddress(), "VT100", pHost->GetPort());
+    return m_pSocket != nullptr;
+}
+
+void CTelnetDoc::Disconnect()
+{
+    if (!m_bSessionOpen)
+        return;
+    m_pSocket.reset();
+    m_bSessionOpen = 0;
+    OnConnectionEnded();
+}
+
+void CTelnetDoc::OnConnectionEnded()
+{
+    CString strName = m_pHost ? m_pHost->GetName() : CString();
+    if (strName.IsEmpty() && m_pHost)
+        strName = m_pHost->GetAddress();
+    if (strName.IsEmpty())
+        OnStatusMessage("Connection ended.");
+    else
+        OnStatusMessage("Connection to " + strName + " ended.");
+    EndSession();
+}
+
+void CTelnetDoc::EndSession()
+{
+    m_bSessionOpen = 0;
+    // The socket may be the one reporting: it allows being deleted here.
+    m_pSocket.reset();
+    SetTitleText("Not connected");
+    UpdateAllViews(nullptr, kTelnetSessionEnded);
+}
+
+void CTelnetDoc::OnStatusMessage(const char* pszText)
+{
+    m_strStatus = pszText ? pszText : "";
+    UpdateAllViews(nullptr, kTelnetStatus);
+}
+
+void CTelnetDoc::GetWindowSize(int& nColumns, int& nRows)
+{
+    nColumns = m_terminal.Columns();
+    nRows = m_terminal.Rows();
+}
+
+// ---- the terminal ----
+
+void CTelnetDoc::OnReceive(const char* pByte)
+{
+    LeaveScrollBack();
+    m_terminal.ProcessByte(pByte);
+}
+
+// A received block is shown with the next frame, not at once: a host that
+// sends without pause costs one repaint a frame, whatever it sends.
+void CTelnetDoc::OnReceiveDone() { TellViewsOfChanges(); }
+
+void CTelnetDoc::ProcessByte(const char* pByte)
+{
+    OnReceive(pByte);
+    TellViewsOfChanges();
+}
+
+void CTelnetDoc::InvalidateCells(int, int, int) { m_bCellsChanged = TRUE; }
+void CTelnetDoc::ScrollRows(int, int, int) { m_bCellsChanged = TRUE; }
+void CTelnetDoc::ScrolledIntoHistory(int) { m_bCellsChanged = TRUE; }
+void CTelnetDoc::CaretMoved() { m_bCursorMoved = TRUE; }
+
+void CTelnetDoc::SendAnswer(const char* pData, int nLength)
+{
+    if (m_pSocket)
+        m_pSocket->SendBytes(pData, nLength);
+}
+
+void CTelnetDoc::TellViewsOfChanges()
+{
+    if (!m_bCellsChanged && !m_bCursorMoved)
+        return;
+    const LPARAM lHint = m_bCellsChanged ? kTelnetScreenChanged : kTelnetCursorMoved;
+    m_bCellsChanged = m_bCursorMoved = FALSE;
+    UpdateAllViews(nullptr, lHint);
+}
+
+void CTelnetDoc::ResetTerminal()
+{
+    m_bScrollBack = FALSE;
+    m_terminal.ResetTerminal(m_terminal.m_crDefaultFore, m_terminal.m_crDefaultBack);
+    TellViewsOfChanges();
+}
+
+void CTelnetDoc::SetTerminalColours(COLORREF crFore, COLORREF crBack)
+{
+    m_terminal.m_crFore = m_terminal.m_crDefaultFore = crFore;
+    m_terminal.m_crBack = m_terminal.m_crDefaultBack = crBack;
+}
+
+void CTelnetDoc::RecolourTerminal(COLORREF crOldFore, COLORREF crOldBack)
+{
+    const COLORREF crFore = m_terminal.m_crDefaultFore, crBack = m_terminal.m_crDefaultBack;
+    for (int i = 0; i < m_terminal.LineCount(); ++i) {
+        CTelnetLine& line = m_terminal.Line(i);
+        for (int c = 0; c < CTelnetLine::kCells; ++c) {
+            const COLORREF fore = line.m_crFore[c], back = line.m_crBack[c];
+            line.m_crFore[c] = fore == crOldBack ? crBack : crFore;
+            line.m_crBack[c] = back == crOldFore ? crFore : crBack;
+        }
+    }
+}
+
+void CTelnetDoc::ResizeTerminal(int nRows, int nColumns)
+{
+    LeaveScrollBack();
+    m_terminal.Resize(nRows, nColumns);
+    TellViewsOfChanges();
+    if (m_pSocket)
+        m_pSocket->WindowSizeChanged();
+}
+
+void CTelnetDoc::ScrollBackTo(int nTop)
+{
+    if (!m_bScrollBack) {
+        m_bScrollBack = TRUE;
+        m_nSavedTop = m_terminal.m_nTop;
+        m_nSavedRow = m_terminal.m_nRow;
+        m_nSavedColumn = m_terminal.m_nColumn;
+        UpdateAllViews(nullptr, kTelnetScrollBackEntered);
+        m_terminal.m_nRow = 0;
+    }
+    const int nLast = std::max(0, std::min(CTelnetTerminal::kMaxTop, m_terminal.LineCount() - m_terminal.Rows()));
+    m_terminal.m_nTop = std::clamp(nTop, 0, nLast);
+    UpdateAllViews(nullptr, kTelnetScrollBackMoved);
+}
+
+void CTelnetDoc::LeaveScrollBack()
+{
+    if (!m_bScrollBack)
+        return;
+    m_bScrollBack = FALSE;
+    m_terminal.m_nTop = m_nSavedTop;
+    m_terminal.m_nRow = m_nSavedRow;
+    m_terminal.m_nColumn = m_nSavedColumn;
+    UpdateAllViews(nullptr, kTelnetScrollBackLeft);
 }
 
 // ---- AddTelnetHost ----

@@ -1,13 +1,18 @@
 // The Telnet hosts: one record per host (name, address, description, port
 // and the terminal's font and background), the list in its file
 // "telnsrvr.dat" in the base directory, and the Telnet window's document
-// that holds it.
+// that holds it together with the session: its socket and the terminal the
+// host's bytes go to.
 #pragma once
 #include "core/browserdata.h"
 #include "platform/base/collections.h"
 #include "platform/base/object.h"
 #include "platform/base/str.h"
 #include "platform/ui/doc.h"
+#include "telnet/telnetline.h"
+#include "telnet/telnetsock.h"
+
+#include <memory>
 
 class CTelnetConnection : public CObject {
     DECLARE_SERIAL(CTelnetConnection)
@@ -56,10 +61,24 @@ private:
     CPtrArray m_hosts;
 };
 
-class CTelnetDoc : public CDocument {
+// What the document tells its views (the hint of UpdateAllViews).
+enum TelnetHint : LPARAM {
+    kTelnetScreenChanged = 1,  // cells or lines changed: shown with the next frame
+    kTelnetCursorMoved,        // only the cursor moved
+    kTelnetScrollBackEntered,  // the user started looking at earlier lines
+    kTelnetScrollBackMoved,    // other earlier lines are shown
+    kTelnetScrollBackLeft,     // the live screen is shown again
+    kTelnetSessionOpening,     // the hint object is the host; its screen starts afresh
+    kTelnetStatus,             // a new status text (GetStatusText)
+    kTelnetSessionEnded,
+};
+
+// The host list, and the session: the document owns the socket, hears its
+// reports and feeds the terminal; it tells its views what changed.
+class CTelnetDoc : public CDocument, public TTelnetSink, public ITelnetTerminalHost {
     DECLARE_DYNCREATE(CTelnetDoc)
 public:
-    CTelnetDoc() = default;
+    CTelnetDoc();
     ~CTelnetDoc() override;
 
     int AddConnection(CTelnetConnection* pHost);
@@ -77,9 +96,76 @@ public:
     // A modified list with a file is saved without asking; one without a
     // file cannot be closed.
     BOOL SaveModified() override;
+    // The session lasts as long as a window shows it.
+    void OnChangedViewList() override;
+
+    // ---- the session ----
+    // Opens a session to the host, after the content filter allowed it (a
+    // refusal is told to the user). TRUE while it is open: a failure at
+    // once has ended it already.
+    BOOL OpenSession(CTelnetConnection* pHost);
+    void Disconnect();
+    BOOL IsSessionOpen() const { return m_bSessionOpen; }
+    TAsyncTelnetSocket* GetSocket() const { return m_pSocket.get(); }
+    CTelnetConnection* GetHost() const { return m_pHost; }
+    const CString& GetStatusText() const { return m_strStatus; }
+
+    // ---- the terminal ----
+    CTelnetTerminal& GetTerminal() { return m_terminal; }
+    const CTelnetTerminal& GetTerminal() const { return m_terminal; }
+    // A byte for the screen (typed with local echo on, or received): back to
+    // the live screen first, then the model; the views are told.
+    void ProcessByte(const char* pByte);
+    // A clean screen in the default colours.
+    void ResetTerminal();
+    // The host's colours become the current and default ones.
+    void SetTerminalColours(COLORREF crFore, COLORREF crBack);
+    // Every stored cell from the old default colours to the current ones: a
+    // foreground that was the old background takes the new background, a
+    // background that was the old foreground the new foreground.
+    void RecolourTerminal(COLORREF crOldFore, COLORREF crOldBack);
+    // A new screen size; a host that agreed to hear it is told.
+    void ResizeTerminal(int nRows, int nColumns);
+    // Scroll-back: the screen shows earlier lines from the given top index
+    // (clamped), until the next byte or LeaveScrollBack.
+    void ScrollBackTo(int nTop);
+    void LeaveScrollBack();
+
+    // The session's reports.
+    BOOL Execute() override { return FALSE; }
+    void OnReceive(const char* pByte) override;
+    void SetLocalEcho(int nOn) override { m_bLocalEcho = nOn; }
+    void OnReceiveDone() override;
+    void OnStatusMessage(const char* pszText) override;
+    void OnStatusText(const char* pszText) override { OnStatusMessage(pszText); }
+    void OnConnectionEnded() override;
+    void GetWindowSize(int& nColumns, int& nRows) override;
+
+    // What the model changed; the views hear of it once the bytes of the
+    // moment are taken, not once a byte.
+    void InvalidateCells(int nRow, int nFirst, int nLast) override;
+    void ScrollRows(int nTop, int nBottom, int nLines) override;
+    void ScrolledIntoHistory(int nTop) override;
+    void CaretMoved() override;
+    void SendAnswer(const char* pData, int nLength) override;
+
+    int m_bLocalEcho = 1;
 
 private:
+    void TellViewsOfChanges();
+    void EndSession();
+
     CTelnetConnectionArray m_hosts;
+    CTelnetTerminal m_terminal;
+    std::unique_ptr<TAsyncTelnetSocket> m_pSocket;
+    CTelnetConnection* m_pHost = nullptr;  // the open or last session's; not owned
+    int m_bSessionOpen = 0;
+    CString m_strStatus;
+    // Changes of the model the views have not heard of yet.
+    BOOL m_bCellsChanged = FALSE, m_bCursorMoved = FALSE;
+    // Scroll-back: the live top index, row and column while earlier lines show.
+    BOOL m_bScrollBack = FALSE;
+    int m_nSavedTop = 0, m_nSavedRow = 0, m_nSavedColumn = 0;
 };
 
 // Sorts the array in place by a key, case-insensitively (Shell sort).

@@ -103,7 +103,8 @@ void CTelnetFrame::OnHostChosen()
     if (!pHost)
         return;
     m_pView->SetFocus();
-    TAsyncTelnetSocket* pSocket = m_pView->GetSocket();
+    CTelnetDoc* pDoc = GetTelnetDoc();
+    TAsyncTelnetSocket* pSocket = pDoc ? pDoc->GetSocket() : nullptr;
     if (pSocket && pSocket->m_bTelnetConnected &&
         VelnaroMessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
@@ -121,13 +122,15 @@ void CTelnetFrame::OpenBrowserConnection(const char* pszHost, int nPort)
     strQuestion.Format("Open a Telnet session to %s, port %d?", pszHost, nPort);
     if (VelnaroMessageBox(m_hWnd, strQuestion, "Telnet", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (m_pView->IsSessionOpen() && VelnaroMessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet",
-                                                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+    CTelnetDoc* pDoc = GetTelnetDoc();
+    if (pDoc && pDoc->IsSessionOpen() &&
+        VelnaroMessageBox(m_hWnd, "You are already connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
         return;
     auto pHost = std::make_unique<CTelnetConnection>(pszHost, pszHost, "Browser Added Connection", 0, 0, 0, 0, 0,
                                                      CTelnetConnection::DefaultFont(), 0xFFFFFF, nPort);
     m_pView->OpenConnection(pHost.get());
-    // The previous record may still be the view's host until now.
+    // The previous record may still be the session's host until now.
     m_pBrowserHost = std::move(pHost);
 }
 
@@ -165,7 +168,8 @@ void CTelnetFrame::OnSetFocus(CWnd* pOldWnd)
 
 void CTelnetFrame::OnClose()
 {
-    if (m_pView && m_pView->IsSessionOpen() &&
+    CTelnetDoc* pDoc = GetTelnetDoc();
+    if (pDoc && pDoc->IsSessionOpen() &&
         VelnaroMessageBox(m_hWnd, "You are still connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
         return;

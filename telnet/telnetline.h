@@ -1,9 +1,9 @@
 // The VT100 terminal's model: stored lines, the screen (24 by 80 unless the
 // window gives it another size) inside a buffer that keeps 126 more lines
 // above it as the scroll-back, the cursor, attribute and character-set
-// state, and the interpreter of the host's bytes. The terminal view owns one
-// and paints from it; what the model changes reaches the view through
-// ITelnetTerminalHost.
+// state, and the interpreter of the host's bytes. The Telnet document owns
+// one and hears what it changes through ITelnetTerminalHost; the terminal
+// view paints from it.
 #pragma once
 #include "platform/base/object.h"
 #include "platform/base/wintypes.h"
@@ -29,8 +29,7 @@ public:
     DWORD m_dwAttr[kCells];
 };
 
-// What the model asks of the window that shows it; the defaults do nothing
-// but beep.
+// What the model tells its owner; the defaults do nothing but beep.
 class ITelnetTerminalHost {
 public:
     virtual ~ITelnetTerminalHost() = default;

@@ -110,7 +110,7 @@ BEGIN_MESSAGE_MAP(TAsyncTelnetSocket, TAsyncSocket)
     ON_MESSAGE(WM_TELNET_SOCKETEVENT, OnSocketEvent)
 END_MESSAGE_MAP()
 
-TAsyncTelnetSocket::TAsyncTelnetSocket(CWnd* pOwner, TTelnetSink* pSink)
+TAsyncTelnetSocket::TAsyncTelnetSocket(void* pOwner, TTelnetSink* pSink)
     : TAsyncSocket(pOwner), m_pSink(pSink), m_pReceiveBuffer(new char[kReceiveSize])
 {
     BuildTable(m_mainTable, g_mainTransitions);

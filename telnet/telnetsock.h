@@ -1,6 +1,6 @@
 // One Telnet session: host look-up, connection, option negotiation and the
 // split of the received stream into data bytes and Telnet commands. Data
-// bytes go one at a time to the sink, which is the terminal view.
+// bytes go one at a time to the sink, which is the Telnet document.
 #pragma once
 #include "net/asyncsock.h"
 #include "net/asynctask.h"
@@ -40,7 +40,7 @@ struct TTelnetTransition {
 
 class TAsyncTelnetSocket : public TAsyncSocket {
 public:
-    TAsyncTelnetSocket(CWnd* pOwner, TTelnetSink* pSink);
+    TAsyncTelnetSocket(void* pOwner, TTelnetSink* pSink);
     ~TAsyncTelnetSocket() override;
 
     // 0 when the look-up (or, for a dotted address, the connection) has been

@@ -5,8 +5,6 @@
 
 #include "core/alerts.h"
 #include "core/appservices.h"
-#include "core/contentfilter.h"
-#include "common/url.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/base/codepage.h"
@@ -183,15 +181,14 @@ BEGIN_MESSAGE_MAP(CTelnetView, CView)
     ON_UPDATE_COMMAND_UI(ID_TELNET_PASTE, OnUpdatePaste)
 END_MESSAGE_MAP()
 
-CTelnetView::CTelnetView() : m_terminal(this)
-{
-    // The window owns the view; the live-object queue only steps it.
-    MarkOwnedByWindow();
-}
+CTelnetView::CTelnetView() = default;
 
 CTelnetView::~CTelnetView() = default;
 
 CTelnetDoc* CTelnetView::GetDocument() const { return dynamic_cast<CTelnetDoc*>(CView::GetDocument()); }
+
+// A Telnet view has its document from its creation until it is deleted.
+const CTelnetTerminal& CTelnetView::Terminal() const { return GetDocument()->GetTerminal(); }
 
 int CTelnetView::OnCreate(LPCREATESTRUCT lpcs)
 {
@@ -200,7 +197,8 @@ int CTelnetView::OnCreate(LPCREATESTRUCT lpcs)
     MakeTerminalFont(m_fontNormal, FW_NORMAL);
     MakeTerminalFont(m_fontBold, FW_BOLD);
     MeasureCell();
-    SetScrollRange(m_hWnd, SB_VERT, 0, m_terminal.LineCount(), FALSE);
+    if (GetDocument())
+        SetScrollRange(m_hWnd, SB_VERT, 0, Terminal().LineCount(), FALSE);
     return 0;
 }
 
@@ -208,14 +206,16 @@ void CTelnetView::OnDestroy()
 {
     KillTimer(kTelnetFrameTimer);
     DestroyTerminalCaret();
-    m_pSocket.reset();
     CView::OnDestroy();
 }
 
 void CTelnetView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
-    SetTitleText("Not connected");
+    CTelnetDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    pDoc->SetTitleText("Not connected");
     if (auto* pFrame = dynamic_cast<ITelnetViewFrame*>(GetParentFrame())) {
         pFrame->SetTerminalView(this);
         pFrame->FillHostBox(nullptr);
@@ -237,7 +237,8 @@ void CTelnetView::MeasureCell()
 
 void CTelnetView::FitTerminalToWindow()
 {
-    if (!m_hWnd)
+    CTelnetDoc* pDoc = GetDocument();
+    if (!m_hWnd || !pDoc)
         return;
     CRect rc;
     GetClientRect(&rc);
@@ -246,28 +247,20 @@ void CTelnetView::FitTerminalToWindow()
     if (cx <= 0 || rc.Height() <= 0)
         return;  // not laid out yet: the terminal keeps its size
     const int nColumns = std::max(1, cx / m_sizeCell.cx), nRows = std::max(1, int(rc.Height() / m_sizeCell.cy));
-    if (nColumns == m_terminal.Columns() && nRows == m_terminal.Rows())
+    const CTelnetTerminal& term = pDoc->GetTerminal();
+    if (nColumns == term.Columns() && nRows == term.Rows())
         return;
-    LeaveScrollBack();
     ClearMarks();
-    m_terminal.Resize(nRows, nColumns);
-    SetScrollRange(m_hWnd, SB_VERT, 0, m_terminal.LineCount(), FALSE);
-    SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
+    pDoc->ResizeTerminal(nRows, nColumns);
+    SetScrollRange(m_hWnd, SB_VERT, 0, term.LineCount(), FALSE);
+    SetScrollPos(m_hWnd, SB_VERT, term.m_nTop);
     RepaintAll();
-    if (m_pSocket)
-        m_pSocket->WindowSizeChanged();
 }
 
 void CTelnetView::OnSize(UINT nType, int cx, int cy)
 {
     CView::OnSize(nType, cx, cy);
     FitTerminalToWindow();
-}
-
-void CTelnetView::GetWindowSize(int& nColumns, int& nRows)
-{
-    nColumns = m_terminal.Columns();
-    nRows = m_terminal.Rows();
 }
 
 void CTelnetView::KeepTerminalSize()
@@ -277,18 +270,24 @@ void CTelnetView::KeepTerminalSize()
     CFrameWnd* pParent = m_hWnd ? GetParentFrame() : nullptr;
     auto* pFrame = dynamic_cast<ITelnetViewFrame*>(pParent);
     if ((m_sizeCell.cx != sizeOld.cx || m_sizeCell.cy != sizeOld.cy) && pFrame && !pParent->IsZoomed())
-        pFrame->SizeToTerminal(m_terminal.Columns(), m_terminal.Rows());
+        pFrame->SizeToTerminal(Terminal().Columns(), Terminal().Rows());
 }
 
 void CTelnetView::ResetTerminal()
 {
-    m_bScrollBack = FALSE;
+    if (CTelnetDoc* pDoc = GetDocument()) {
+        pDoc->ResetTerminal();
+        ShowFreshScreen();
+    }
+}
+
+void CTelnetView::ShowFreshScreen()
+{
     ClearMarks();
-    m_terminal.ResetTerminal(m_terminal.m_crDefaultFore, m_terminal.m_crDefaultBack);
     KeepTerminalSize();
     FitTerminalToWindow();
     if (m_hWnd) {
-        SetScrollRange(m_hWnd, SB_VERT, 0, m_terminal.LineCount(), FALSE);
+        SetScrollRange(m_hWnd, SB_VERT, 0, Terminal().LineCount(), FALSE);
         SetScrollPos(m_hWnd, SB_VERT, 0);
     }
     RepaintAll();
@@ -316,25 +315,20 @@ void CTelnetView::ApplyHostFont(CTelnetConnection* pHost)
     m_fontNormal.CreateFontIndirect(&lf);
     lf.lfWeight = FW_BOLD;
     m_fontBold.CreateFontIndirect(&lf);
-    m_terminal.m_crFore = m_terminal.m_crDefaultFore = fi.m_crColor;
-    m_terminal.m_crBack = m_terminal.m_crDefaultBack = pHost->GetBackground();
+    if (CTelnetDoc* pDoc = GetDocument())
+        pDoc->SetTerminalColours(fi.m_crColor, pHost->GetBackground());
 }
 
 void CTelnetView::ApplyPreferences(CTelnetConnection* pHost)
 {
-    const COLORREF crOldFore = m_terminal.m_crDefaultFore;
-    const COLORREF crOldBack = m_terminal.m_crDefaultBack;
+    CTelnetDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    const COLORREF crOldFore = Terminal().m_crDefaultFore;
+    const COLORREF crOldBack = Terminal().m_crDefaultBack;
     ApplyHostFont(pHost);
     KeepTerminalSize();
-    const COLORREF crFore = m_terminal.m_crDefaultFore, crBack = m_terminal.m_crDefaultBack;
-    for (int i = 0; i < m_terminal.LineCount(); ++i) {
-        CTelnetLine& line = m_terminal.Line(i);
-        for (int c = 0; c < CTelnetLine::kCells; ++c) {
-            const COLORREF fore = line.m_crFore[c], back = line.m_crBack[c];
-            line.m_crFore[c] = fore == crOldBack ? crBack : crFore;
-            line.m_crBack[c] = back == crOldFore ? crFore : crBack;
-        }
-    }
+    pDoc->RecolourTerminal(crOldFore, crOldBack);
     RepaintAll();
     if (m_bCaretShown) {
         DestroyTerminalCaret();
@@ -346,52 +340,12 @@ void CTelnetView::ApplyPreferences(CTelnetConnection* pHost)
 
 void CTelnetView::OpenConnection(CTelnetConnection* pHost)
 {
-    if (!pHost)
+    CTelnetDoc* pDoc = GetDocument();
+    if (!pHost || !pDoc || !pDoc->OpenSession(pHost))
         return;
-    // Every session, whatever started it, passes the content filter.
-    CString strAddress;
-    strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
-    if (ContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) == 1) {
-        AfxMessageBox(FormatDocumentRefusal(strAddress));
-        return;
-    }
-    SetTitleText(pHost->GetName());
-    m_pSocket.reset();
-    m_pSocket = std::make_unique<TAsyncTelnetSocket>(this, this);
-    m_pHost = pHost;
-    ApplyHostFont(pHost);
-    ResetTerminal();
-    m_bLocalEcho = 1;
-    m_bSessionOpen = 1;
-    m_pSocket->Connect(pHost->GetAddress(), "VT100", pHost->GetPort());
-    if (!m_pSocket)
-        return;  // a failure at once has ended the session
     if (::GetFocus() == m_hWnd)
         CreateTerminalCaret();
     RefillHostBox(pHost);
-}
-
-void CTelnetView::OnConnectionEnded()
-{
-    CString strText;
-    CString strName = m_pHost ? m_pHost->GetName() : CString();
-    if (strName.IsEmpty() && m_pHost)
-        strName = m_pHost->GetAddress();
-    if (strName.IsEmpty())
-        strText = "Connection ended.";
-    else
-        strText.Format("Connection to %s ended.", strName.c_str());
-    SetStatus(strText);
-    EndSession();
-}
-
-void CTelnetView::EndSession()
-{
-    DestroyTerminalCaret();
-    m_bSessionOpen = 0;
-    // The socket may be the one reporting: it allows being deleted here.
-    m_pSocket.reset();
-    SetTitleText("Not connected");
 }
 
 void CTelnetView::OnConnect()
@@ -410,38 +364,36 @@ void CTelnetView::OnConnect()
 
 void CTelnetView::OnDisconnect()
 {
-    if (!m_bSessionOpen)
-        return;
-    m_pSocket.reset();
-    m_bSessionOpen = 0;
-    OnConnectionEnded();
+    if (CTelnetDoc* pDoc = GetDocument())
+        pDoc->Disconnect();
 }
 
 void CTelnetView::OnPreferences()
 {
-    if (!m_pHost) {
+    CTelnetDoc* pDoc = GetDocument();
+    CTelnetConnection* pHost = pDoc ? pDoc->GetHost() : nullptr;
+    if (!pHost) {
         OnConnect();
         return;
     }
     CTelnetConnectionDialog dlg(FALSE, this);
-    dlg.m_strAddress = m_pHost->GetAddress();
-    dlg.m_strDescription = m_pHost->GetDescription();
-    dlg.m_strName = m_pHost->GetName();
-    dlg.m_strPort.Format("%d", m_pHost->GetPort());
-    dlg.m_font = m_pHost->m_font;
-    dlg.m_crBackground = m_pHost->GetBackground();
+    dlg.m_strAddress = pHost->GetAddress();
+    dlg.m_strDescription = pHost->GetDescription();
+    dlg.m_strName = pHost->GetName();
+    dlg.m_strPort.Format("%d", pHost->GetPort());
+    dlg.m_font = pHost->m_font;
+    dlg.m_crBackground = pHost->GetBackground();
     if (dlg.DoModal() != IDOK)
         return;
     try {
-        m_pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font,
-                     dlg.m_crBackground, std::atoi(dlg.m_strPort.c_str()));
+        pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font, dlg.m_crBackground,
+                   std::atoi(dlg.m_strPort.c_str()));
     } catch (const std::bad_alloc&) {
         VelnaroMessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
         return;
     }
-    if (CTelnetDoc* pDoc = GetDocument())
-        pDoc->SetModifiedFlag(TRUE);
-    ApplyPreferences(m_pHost);
+    pDoc->SetModifiedFlag(TRUE);
+    ApplyPreferences(pHost);
 }
 
 void CTelnetView::SetStatus(const CString& strText)
@@ -450,70 +402,55 @@ void CTelnetView::SetStatus(const CString& strText)
         pFrame->SetMessageText(strText);
 }
 
-void CTelnetView::OnStatusMessage(const char* pszText) { SetStatus(pszText ? pszText : ""); }
-
-void CTelnetView::SetTitleText(const CString& strText)
-{
-    if (CTelnetDoc* pDoc = GetDocument())
-        pDoc->SetTitleText(strText);
-}
-
 void CTelnetView::RefillHostBox(CTelnetConnection* pHost)
 {
     if (auto* pFrame = m_hWnd ? dynamic_cast<ITelnetViewFrame*>(GetParentFrame()) : nullptr)
         pFrame->FillHostBox(pHost);
 }
 
-// ---- received bytes and the model's requests ----
+// ---- what the document tells ----
 
-void CTelnetView::LeaveScrollBack()
+void CTelnetView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
 {
-    if (!m_bScrollBack)
+    CTelnetDoc* pDoc = GetDocument();
+    if (!pDoc) {
+        CView::OnUpdate(pSender, lHint, pHint);
         return;
-    m_bScrollBack = FALSE;
-    m_terminal.m_nTop = m_nSavedTop;
-    m_terminal.m_nRow = m_nSavedRow;
-    m_terminal.m_nColumn = m_nSavedColumn;
-    if (m_hWnd)
-        SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
-    ScheduleFrame();
-    if (m_bCaretShown) {
-        PlaceCaret();
-        ::ShowCaret(m_hWnd);
     }
-}
-
-void CTelnetView::ProcessByte(const char* pByte)
-{
-    LeaveScrollBack();
-    m_terminal.ProcessByte(pByte);
-}
-
-void CTelnetView::OnReceive(const char* pByte) { ProcessByte(pByte); }
-
-// A received block is shown with the next frame, not at once: a host that
-// sends without pause costs one repaint a frame, whatever it sends.
-void CTelnetView::OnReceiveDone() { ScheduleFrame(); }
-
-void CTelnetView::InvalidateCells(int, int, int) { ScheduleFrame(); }
-
-void CTelnetView::ScrollRows(int, int, int) { ScheduleFrame(); }
-
-// The scroll bar follows at the next frame, with the picture.
-void CTelnetView::ScrolledIntoHistory(int) { ScheduleFrame(); }
-
-// The caret follows with the next frame too: placing it at once would
-// repaint its old and new cell and restart its blink for every character.
-void CTelnetView::CaretMoved()
-{
-    if (m_bCaretShown)
+    switch (lHint) {
+    case kTelnetScreenChanged: ScheduleFrame(); break;
+    // The caret follows with the next frame too: placing it at once would
+    // repaint its old and new cell and restart its blink for every character.
+    case kTelnetCursorMoved:
+        if (m_bCaretShown)
+            ScheduleFrame();
+        break;
+    case kTelnetScrollBackEntered:
+        if (m_bCaretShown)
+            ::HideCaret(m_hWnd);
+        break;
+    case kTelnetScrollBackMoved:
+        if (m_hWnd)
+            SetScrollPos(m_hWnd, SB_VERT, Terminal().m_nTop);
         ScheduleFrame();
-}
-
-void CTelnetView::SendAnswer(const char* pData, int nLength)
-{
-    if (m_pSocket)
-        m_pSocket->SendBytes(pData, nLength);
+        break;
+    case kTelnetScrollBackLeft:
+        if (m_hWnd)
+            SetScrollPos(m_hWnd, SB_VERT, Terminal().m_nTop);
+        ScheduleFrame();
+        if (m_bCaretShown) {
+            PlaceCaret();
+            ::ShowCaret(m_hWnd);
+        }
+        break;
+    case kTelnetSessionOpening:
+        ApplyHostFont(dynamic_cast<CTelnetConnection*>(pHint));
+        ShowFreshScreen();
+        break;
+    case kTelnetStatus: SetStatus(pDoc->GetStatusText()); break;
+    case kTelnetSessionEnded: DestroyTerminalCaret(); break;
+    default: CView::OnUpdate(pSender, lHint, pHint); break;
+    }
 }
 
 void CTelnetView::ScheduleFrame()
@@ -534,18 +471,21 @@ void CTelnetView::ShowFrame()
 {
     KillTimer(kTelnetFrameTimer);
     m_bFrameDue = FALSE;
-    if (m_hWnd && GetScrollPos(m_hWnd, SB_VERT) != m_terminal.m_nTop)
-        SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
+    if (!GetDocument())
+        return;
+    const CTelnetTerminal& term = Terminal();
+    if (m_hWnd && GetScrollPos(m_hWnd, SB_VERT) != term.m_nTop)
+        SetScrollPos(m_hWnd, SB_VERT, term.m_nTop);
     if (m_bCaretShown)
         PlaceCaret();
-    const int nRows = m_terminal.Rows(), nColumns = m_terminal.Columns();
+    const int nRows = term.Rows(), nColumns = term.Columns();
     if (m_shown.size() != size_t(nRows * nColumns)) {
         RepaintAll();
         return;
     }
     // Each row's changed cells, from the first to the last, are repainted.
     for (int row = 0; row < nRows; ++row) {
-        const CTelnetLine& line = m_terminal.ScreenLine(row);
+        const CTelnetLine& line = term.ScreenLine(row);
         int nFirst = -1, nLast = -1;
         for (int col = 0; col < nColumns; ++col) {
             const size_t i = size_t(row * nColumns + col);
@@ -570,15 +510,16 @@ void CTelnetView::ShowFrame()
 // as unknown, so the frames after compare with what this paints.
 void CTelnetView::RepaintAll()
 {
-    const size_t nCells = size_t(m_terminal.Rows() * m_terminal.Columns());
+    const CTelnetTerminal& term = Terminal();
+    const size_t nCells = size_t(term.Rows() * term.Columns());
     m_marks.resize(nCells, 0);
     m_shown.assign(nCells, ShownCell{0, false, DWORD(-1), 0, 0});
     if (!m_hWnd)
         return;
-    for (int row = 0; row < m_terminal.Rows(); ++row) {
-        const CTelnetLine& line = m_terminal.ScreenLine(row);
-        for (int col = 0; col < m_terminal.Columns(); ++col) {
-            const size_t i = size_t(row * m_terminal.Columns() + col);
+    for (int row = 0; row < term.Rows(); ++row) {
+        const CTelnetLine& line = term.ScreenLine(row);
+        for (int col = 0; col < term.Columns(); ++col) {
+            const size_t i = size_t(row * term.Columns() + col);
             m_shown[i] = {line.m_chars[col], m_marks[i] != 0, line.m_dwAttr[col], line.m_crFore[col],
                           line.m_crBack[col]};
         }
@@ -610,20 +551,23 @@ void CTelnetView::DestroyTerminalCaret()
 void CTelnetView::PlaceCaret()
 {
     // Past the last column the cursor stands on it until the next character.
-    const int nColumn = std::min(m_terminal.m_nColumn, m_terminal.Columns() - 1);
-    ::SetCaretPos(nColumn * m_sizeCell.cx, m_terminal.m_nRow * m_sizeCell.cy);
+    const CTelnetTerminal& term = Terminal();
+    const int nColumn = std::min(term.m_nColumn, term.Columns() - 1);
+    ::SetCaretPos(nColumn * m_sizeCell.cx, term.m_nRow * m_sizeCell.cy);
 }
 
 void CTelnetView::OnSetFocus(CWnd* pOldWnd)
 {
     CView::OnSetFocus(pOldWnd);
-    if (m_bSessionOpen && !m_bCaretShown)
+    CTelnetDoc* pDoc = GetDocument();
+    if (pDoc && pDoc->IsSessionOpen() && !m_bCaretShown)
         CreateTerminalCaret();
 }
 
 void CTelnetView::OnKillFocus(CWnd*)
 {
-    if (m_bSessionOpen) {
+    CTelnetDoc* pDoc = GetDocument();
+    if (pDoc && pDoc->IsSessionOpen()) {
         DestroyTerminalCaret();
         ClearMarks();
     }
@@ -635,7 +579,8 @@ BOOL CTelnetView::OnEraseBkgnd(CDC* pDC)
 {
     CRect rc;
     GetClientRect(&rc);
-    pDC->FillSolidRect(&rc, m_terminal.m_crBack);
+    if (CTelnetDoc* pDoc = GetDocument())
+        pDC->FillSolidRect(&rc, pDoc->GetTerminal().m_crBack);
     return TRUE;
 }
 
@@ -643,8 +588,11 @@ void CTelnetView::OnDraw(CDC* pDC)
 {
     // Only the rows and columns being painted; runs of cells that look
     // alike go out together.
+    if (!GetDocument())
+        return;
+    const CTelnetTerminal& term = Terminal();
     const int cx = m_sizeCell.cx, cy = m_sizeCell.cy;
-    const int nRows = m_terminal.Rows(), nColumns = m_terminal.Columns();
+    const int nRows = term.Rows(), nColumns = term.Columns();
     CRect clip;
     if (pDC->GetClipBox(&clip) == 1)
         return;
@@ -654,10 +602,10 @@ void CTelnetView::OnDraw(CDC* pDC)
     pDC->SetBkMode(TRANSPARENT);
     CFont* pOld = pDC->SelectObject(&m_fontNormal);
     for (int row = nFirstRow; row <= nLastRow; ++row) {
-        const int nIndex = m_terminal.m_nTop + row;
-        if (nIndex >= m_terminal.LineCount())
+        const int nIndex = term.m_nTop + row;
+        if (nIndex >= term.LineCount())
             break;
-        const CTelnetLine& line = m_terminal.Line(nIndex);
+        const CTelnetLine& line = term.Line(nIndex);
         const char* pMarks = m_marks.size() == size_t(nRows * nColumns) ? &m_marks[size_t(row * nColumns)] : nullptr;
         auto look = [&](int col, COLORREF& fore, COLORREF& back) {
             fore = line.m_crFore[col];
@@ -715,13 +663,15 @@ void CTelnetView::DrawRun(CDC* pDC, const CTelnetLine& line, int nRow, int nFirs
 void CTelnetView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     m_bSwallowChar = FALSE;
-    if (!m_pSocket) {
+    CTelnetDoc* pDoc = GetDocument();
+    TAsyncTelnetSocket* pSocket = pDoc ? pDoc->GetSocket() : nullptr;
+    if (!pSocket) {
         CView::Default();
         return;
     }
     if (::GetKeyState(VK_CONTROL) < 0) {
         if (nChar == '2' || (nChar >= 'A' && nChar <= 'Z')) {
-            m_pSocket->SendByte(nChar == '2' ? 0 : int(nChar - 'A' + 1));
+            pSocket->SendByte(nChar == '2' ? 0 : int(nChar - 'A' + 1));
             m_bSwallowChar = TRUE;
             return;
         }
@@ -739,7 +689,7 @@ void CTelnetView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     default: break;
     }
     if (pszSend) {
-        m_pSocket->SendBytes(pszSend, int(std::strlen(pszSend)));
+        pSocket->SendBytes(pszSend, int(std::strlen(pszSend)));
         return;
     }
     (void)nRepCnt, (void)nFlags;
@@ -756,24 +706,28 @@ void CTelnetView::OnChar(UINT nChar, UINT, UINT)
     // goes out as its UTF-8 bytes, and local echo shows what goes out.
     const char ch = char(nChar);
     const std::string bytes = BYTE(ch) < 0x80 ? std::string(1, ch) : ToUtf8(std::string_view(&ch, 1));
-    if (m_bLocalEcho)
+    CTelnetDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    if (pDoc->m_bLocalEcho)
         for (char b : bytes)
-            ProcessByte(&b);
-    if (!m_pSocket)
+            pDoc->ProcessByte(&b);
+    TAsyncTelnetSocket* pSocket = pDoc->GetSocket();
+    if (!pSocket)
         return;
     if (nChar == 8)
-        m_pSocket->SendByte(127);
+        pSocket->SendByte(127);
     else if (nChar == 13)
-        m_pSocket->SendBytes("\r\n", m_pSocket->IsBinary() ? 1 : 2);
+        pSocket->SendBytes("\r\n", pSocket->IsBinary() ? 1 : 2);
     else
-        m_pSocket->SendBytes(bytes.data(), int(bytes.size()));
+        pSocket->SendBytes(bytes.data(), int(bytes.size()));
 }
 
 // ---- selection ----
 
 BOOL CTelnetView::CellAt(CPoint point, int& nRow, int& nColumn, BOOL bClamp) const
 {
-    const int nRows = m_terminal.Rows(), nColumns = m_terminal.Columns();
+    const int nRows = Terminal().Rows(), nColumns = Terminal().Columns();
     int col = point.x / m_sizeCell.cx, row = point.y / m_sizeCell.cy;
     if (point.x < 0 || point.y < 0) {
         if (!bClamp)
@@ -805,10 +759,11 @@ void CTelnetView::ClearMarks()
 // unmarks every other cell.
 void CTelnetView::MarkRange(int nFrom, int nTo)
 {
-    const int nColumns = m_terminal.Columns();
+    const CTelnetTerminal& term = Terminal();
+    const int nColumns = term.Columns();
     const int lo = std::min(nFrom, nTo), hi = std::max(nFrom, nTo);
     for (int i = 0; i < int(m_marks.size()); ++i) {
-        const char mark = (i >= lo && i < hi) ? CellText(m_terminal.ScreenLine(i / nColumns), i % nColumns) : 0;
+        const char mark = (i >= lo && i < hi) ? CellText(term.ScreenLine(i / nColumns), i % nColumns) : 0;
         if (mark != m_marks[size_t(i)]) {
             m_marks[size_t(i)] = mark;
             ScheduleFrame();
@@ -824,7 +779,7 @@ void CTelnetView::OnLButtonDown(UINT, CPoint point)
     ClearMarks();
     m_bSelection = 0;
     m_bDragging = 1;
-    m_nSelStart = row * m_terminal.Columns() + col;
+    m_nSelStart = row * Terminal().Columns() + col;
     m_nSelEnd = m_nSelStart;
     SetCapture();
 }
@@ -835,7 +790,7 @@ void CTelnetView::OnMouseMove(UINT, CPoint point)
         return;
     int row, col;
     CellAt(point, row, col, TRUE);
-    MarkRange(m_nSelStart, row * m_terminal.Columns() + col);
+    MarkRange(m_nSelStart, row * Terminal().Columns() + col);
 }
 
 void CTelnetView::OnLButtonUp(UINT, CPoint point)
@@ -848,7 +803,7 @@ void CTelnetView::OnLButtonUp(UINT, CPoint point)
         return;
     int row, col;
     CellAt(point, row, col, TRUE);
-    m_nSelEnd = row * m_terminal.Columns() + col;
+    m_nSelEnd = row * Terminal().Columns() + col;
     MarkRange(m_nSelStart, m_nSelEnd);
     m_bSelection = m_nSelEnd != m_nSelStart;
 }
@@ -856,8 +811,8 @@ void CTelnetView::OnLButtonUp(UINT, CPoint point)
 void CTelnetView::SelectWordAt(int nRow, int nColumn)
 {
     ClearMarks();
-    const int nColumns = m_terminal.Columns();
-    const CTelnetLine& line = m_terminal.ScreenLine(nRow);
+    const int nColumns = Terminal().Columns();
+    const CTelnetLine& line = Terminal().ScreenLine(nRow);
     int first = nColumn, last = nColumn;
     while (last < nColumns && IsWordChar(line.m_chars[last]))
         ++last;
@@ -886,7 +841,7 @@ void CTelnetView::OnSelectAll()
 
 CString CTelnetView::GetSelectedText() const
 {
-    const int nColumns = m_terminal.Columns();
+    const int nColumns = Terminal().Columns();
     const int lo = std::min(m_nSelStart, m_nSelEnd),
               hi = std::min(std::max(m_nSelStart, m_nSelEnd), int(m_marks.size()));
     std::string text;
@@ -916,21 +871,23 @@ void CTelnetView::OnCopy()
 
 void CTelnetView::OnPaste()
 {
-    if (!m_pSocket)
+    CTelnetDoc* pDoc = GetDocument();
+    TAsyncTelnetSocket* pSocket = pDoc ? pDoc->GetSocket() : nullptr;
+    if (!pSocket)
         return;
     CString strText;
     if (!GetClipboardText(strText))
         return;
     // The session's text is UTF-8; in binary mode a line ends with CR.
     m_pasteBlock = ToUtf8(std::string_view(strText.c_str(), size_t(strText.GetLength())));
-    if (m_pSocket->IsBinary()) {
+    if (pSocket->IsBinary()) {
         std::string text;
         for (size_t i = 0; i < m_pasteBlock.size(); ++i)
             if (!(m_pasteBlock[i] == '\n' && i > 0 && m_pasteBlock[i - 1] == '\r'))
                 text += m_pasteBlock[i];
         m_pasteBlock = std::move(text);
     }
-    m_pSocket->SendBytes(m_pasteBlock.data(), int(m_pasteBlock.size()));
+    pSocket->SendBytes(m_pasteBlock.data(), int(m_pasteBlock.size()));
 }
 
 void CTelnetView::OnRButtonDown(UINT, CPoint point)
@@ -988,10 +945,12 @@ void CTelnetView::PassToMainFrame(UINT nID)
 
 void CTelnetView::OnRateHost()
 {
-    if (!m_bSessionOpen || !m_pHost)
+    CTelnetDoc* pDoc = GetDocument();
+    CTelnetConnection* pHost = pDoc && pDoc->IsSessionOpen() ? pDoc->GetHost() : nullptr;
+    if (!pHost)
         return;
     CString strAddress;
-    strAddress.Format("telnet://%s:%d", m_pHost->GetAddress().c_str(), m_pHost->GetPort());
+    strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
     RateURL(this, strAddress);
 }
 
@@ -999,41 +958,32 @@ void CTelnetView::OnComposeMail() { PassToMainFrame(ID_COMPOSE_MAIL); }
 
 // ---- scroll-back ----
 
-void CTelnetView::ScrollBackTo(int nTop)
-{
-    if (!m_bScrollBack) {
-        m_bScrollBack = TRUE;
-        m_nSavedTop = m_terminal.m_nTop;
-        m_nSavedRow = m_terminal.m_nRow;
-        m_nSavedColumn = m_terminal.m_nColumn;
-        if (m_bCaretShown)
-            ::HideCaret(m_hWnd);
-        m_terminal.m_nRow = 0;
-    }
-    const int nLast = std::max(0, std::min(CTelnetTerminal::kMaxTop, m_terminal.LineCount() - m_terminal.Rows()));
-    m_terminal.m_nTop = std::clamp(nTop, 0, nLast);
-    if (m_hWnd)
-        SetScrollPos(m_hWnd, SB_VERT, m_terminal.m_nTop);
-    ScheduleFrame();
-}
-
 void CTelnetView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
-    const int nTop = m_terminal.m_nTop;
+    CTelnetDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    const int nTop = pDoc->GetTerminal().m_nTop, nRows = pDoc->GetTerminal().Rows();
     switch (nSBCode) {
-    case SB_LINEUP: ScrollBackTo(nTop - 1); break;
-    case SB_LINEDOWN: ScrollBackTo(nTop + 1); break;
-    case SB_PAGEUP: ScrollBackTo(nTop - m_terminal.Rows()); break;
-    case SB_PAGEDOWN: ScrollBackTo(nTop + m_terminal.Rows()); break;
+    case SB_LINEUP: pDoc->ScrollBackTo(nTop - 1); break;
+    case SB_LINEDOWN: pDoc->ScrollBackTo(nTop + 1); break;
+    case SB_PAGEUP: pDoc->ScrollBackTo(nTop - nRows); break;
+    case SB_PAGEDOWN: pDoc->ScrollBackTo(nTop + nRows); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: ScrollBackTo(int(nPos)); break;
+    case SB_THUMBTRACK: pDoc->ScrollBackTo(int(nPos)); break;
     default: break;
     }
 }
 
 // ---- command enabling ----
 
-void CTelnetView::OnUpdateNoSession(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_bSessionOpen); }
-void CTelnetView::OnUpdateSession(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bSessionOpen); }
+void CTelnetView::OnUpdateNoSession(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetDocument() && !GetDocument()->IsSessionOpen());
+}
+void CTelnetView::OnUpdateSession(CCmdUI* pCmdUI) { pCmdUI->Enable(GetDocument() && GetDocument()->IsSessionOpen()); }
 void CTelnetView::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bSelection); }
-void CTelnetView::OnUpdatePaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bSessionOpen && IsClipboardTextAvailable()); }
+void CTelnetView::OnUpdatePaste(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetDocument() && GetDocument()->IsSessionOpen() && IsClipboardTextAvailable());
+}

@@ -1,12 +1,10 @@
-// The Telnet window's terminal view: it opens and ends sessions, owns the
-// session's socket and hears its reports, shows the VT100 model, sends the
-// user's keys and pasted text, and lets the user select, copy and look back
-// through the scroll-back. The terminal takes as many cells as the window
-// holds and tells the host its size; what the host changes is shown once a
-// frame, only the cells that changed.
+// The Telnet window's terminal view: it shows the document's VT100 screen,
+// sends the user's keys and pasted text to the document's session, and lets
+// the user select, copy and look back through the scroll-back. The terminal
+// takes as many cells as the window holds; what the host changes is shown
+// once a frame, only the cells that changed.
 #pragma once
 #include "telnet/telnetline.h"
-#include "telnet/telnetsock.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/view.h"
 
@@ -31,50 +29,30 @@ public:
     virtual void SizeToTerminal(int nColumns, int nRows) = 0;
 };
 
-class CTelnetView : public CView, public TTelnetSink, public ITelnetTerminalHost {
+class CTelnetView : public CView {
     DECLARE_DYNCREATE(CTelnetView)
 public:
     CTelnetView();
     ~CTelnetView() override;
 
     CTelnetDoc* GetDocument() const;
+    // Opens a session to the host, shown in this window.
     void OpenConnection(CTelnetConnection* pHost);
     void ApplyHostFont(CTelnetConnection* pHost);
     void ApplyPreferences(CTelnetConnection* pHost);
     void ResetTerminal();
-    // A received byte: back to the live screen first, then the model.
-    void ProcessByte(const char* pByte);
 
     // The selected cells' text: its lines without their trailing blanks,
     // joined by CR LF.
     CString GetSelectedText() const;
-    BOOL IsSessionOpen() const { return m_bSessionOpen; }
-    TAsyncTelnetSocket* GetSocket() const { return m_pSocket.get(); }
-    CTelnetConnection* GetHost() const { return m_pHost; }
-    CTelnetTerminal& GetTerminal() { return m_terminal; }
     CSize GetCellSize() const { return m_sizeCell; }
     // Changes wait for the next frame to be shown.
     BOOL IsFrameDue() const { return m_bFrameDue; }
 
     void OnDraw(CDC* pDC) override;
     void OnInitialUpdate() override;
-
-    // The session's reports.
-    BOOL Execute() override { return FALSE; }
-    void OnReceive(const char* pByte) override;
-    void SetLocalEcho(int nOn) override { m_bLocalEcho = nOn; }
-    void OnReceiveDone() override;
-    void OnStatusMessage(const char* pszText) override;
-    void OnStatusText(const char* pszText) override { OnStatusMessage(pszText); }
-    void OnConnectionEnded() override;
-    void GetWindowSize(int& nColumns, int& nRows) override;
-
-    // What the model asks of its window.
-    void InvalidateCells(int nRow, int nFirst, int nLast) override;
-    void ScrollRows(int nTop, int nBottom, int nLines) override;
-    void ScrolledIntoHistory(int nTop) override;
-    void CaretMoved() override;
-    void SendAnswer(const char* pData, int nLength) override;
+    // The document's news: the screen, the scroll-back and the session.
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
     afx_msg void OnConnect();
     afx_msg void OnDisconnect();
@@ -88,8 +66,6 @@ public:
     afx_msg void OnSearch();
     afx_msg void OnDictionary();
     afx_msg void OnEncyclopedia();
-
-    int m_bLocalEcho = 1;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -114,12 +90,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    const CTelnetTerminal& Terminal() const;
     void MeasureCell();
     // The terminal takes the cells the window holds.
     void FitTerminalToWindow();
     // A new font keeps the terminal's rows and columns: the window is sized
     // for them (the window's own size change then fits the terminal).
     void KeepTerminalSize();
+    // A fresh screen from the document: no marks, the cell size measured,
+    // the terminal fitted, the scroll bar at the top, all repainted.
+    void ShowFreshScreen();
     // What the host changed is shown at the next frame; ShowFrame repaints
     // the cells that differ from what the window shows.
     void ScheduleFrame();
@@ -131,30 +111,19 @@ private:
     void DestroyTerminalCaret();
     void PlaceCaret();
     void SetStatus(const CString& strText);
-    void SetTitleText(const CString& strText);
     void RefillHostBox(CTelnetConnection* pHost);
-    void EndSession();
     // Cell under a point, clamped to the screen; FALSE outside it.
     BOOL CellAt(CPoint point, int& nRow, int& nColumn, BOOL bClamp) const;
     void ClearMarks();
     void MarkRange(int nFrom, int nTo);
     void SelectWordAt(int nRow, int nColumn);
-    void LeaveScrollBack();
-    void ScrollBackTo(int nTop);
     void PassToMainFrame(UINT nID);
     CString PopupText();
 
-    CTelnetTerminal m_terminal;
-    std::unique_ptr<TAsyncTelnetSocket> m_pSocket;
-    CTelnetConnection* m_pHost = nullptr;
-    int m_bSessionOpen = 0;
     WORD m_bCaretShown = 0;
     CFont m_fontNormal;
     CFont m_fontBold;
     CSize m_sizeCell{8, 16};
-    // Scroll-back: set while the user looks at earlier lines.
-    BOOL m_bScrollBack = FALSE;
-    int m_nSavedTop = 0, m_nSavedRow = 0, m_nSavedColumn = 0;
     // One mark per screen cell: 0 unselected, else the character the cell's
     // text gives when copied.
     std::vector<char> m_marks;

@@ -140,7 +140,7 @@ TEST_F(ToolWindows, AChangeOfUserClosesTheTelnetWindowAskingFirst)
                                         0xFFFFFF, nPort);
     pDoc->AddConnection(pHost);
     pTelnet->m_pView->OpenConnection(pHost);
-    ASSERT_TRUE(RunEventsUntil([&] { return pTelnet->m_pView->IsSessionOpen(); }, 5000));
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->IsSessionOpen(); }, 5000));
 
     // Kept: nothing closes and the user stays.
     {
@@ -152,7 +152,7 @@ TEST_F(ToolWindows, AChangeOfUserClosesTheTelnetWindowAskingFirst)
         EXPECT_EQ(answers.Asked()[0].text, "You are still connected. Disconnect?");
     }
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), pTelnet);
-    EXPECT_TRUE(pTelnet->m_pView->IsSessionOpen());
+    EXPECT_TRUE(pDoc->IsSessionOpen());
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolBrowser), pBrowser);
 
     // Disconnected: the Telnet window goes with the others.

@@ -179,6 +179,29 @@ TEST_F(MailboxesFile, ALostListFindsEachAddresssMailAgain)
     EXPECT_EQ(m_boxes.FindOrphanedMailbox("dave@example.com"), CString());
 }
 
+// Another mailbox's store is only looked at: one that does not read (cut
+// short, or not a store at all) scores nothing and stays where it is, as it
+// is, while the mailboxes after it are still looked at.
+TEST_F(MailboxesFile, AStoreThatDoesNotReadIsLeftWhereItIs)
+{
+    WriteStore(m_root + "M3", "Bob", {{"To", "bob@example.com"}});
+    const std::string whole = ReadAll(m_root + "M3/messages.hdr");
+    std::filesystem::create_directory(m_root + "M1");
+    WriteAll(m_root + "M1/messages.hdr", whole.substr(0, whole.size() / 2));
+    std::filesystem::create_directory(m_root + "M2");
+    WriteAll(m_root + "M2/messages.hdr", "bob@example.com is not a store");
+    EXPECT_FALSE(m_boxes.Load());
+
+    CString path;
+    ASSERT_TRUE(m_boxes.GetUserMailDirectory("bob@example.com", path));
+    EXPECT_EQ(path.str(), m_root + "M3/");
+    EXPECT_EQ(ReadAll(m_root + "M1/messages.hdr"), whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(ReadAll(m_root + "M2/messages.hdr"), "bob@example.com is not a store");
+    EXPECT_TRUE(KeptAside(m_root + "M1/messages.hdr").empty());
+    EXPECT_TRUE(KeptAside(m_root + "M2/messages.hdr").empty());
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
 TEST_F(MailboxesFile, DirectoriesFromTheFileAreCheckedAndOldOnesCut)
 {
     Bytes b;

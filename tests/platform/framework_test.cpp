@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <string>
 #include <vector>
@@ -141,6 +142,12 @@ struct Fixture {
     {
         if (app.m_pMainWnd)
             app.m_pMainWnd->DestroyWindow();
+        // The main frame gone asks the application to quit, as in the program.
+        // Outside the application's own loop that request stays and would end
+        // every loop a later test starts (a box's, a dialog's) at once; the
+        // application's loop takes it back when it starts and when it ends.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 };
 }

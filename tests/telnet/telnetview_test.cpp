@@ -135,7 +135,7 @@ protected:
     {
         m_pDoc->SetModifiedFlag(FALSE);
         if (m_pFrame && IsWindow(m_pFrame->m_hWnd)) {
-            if (m_pView->IsSessionOpen())
+            if (m_pDoc->IsSessionOpen())
                 m_pView->OnDisconnect();
             m_pFrame->DestroyWindow();
         }
@@ -149,9 +149,9 @@ protected:
     {
         m_pFrame->SizeToTerminal(columns, rows);
         RunEventsUntil(
-            [&] { return m_pView->GetTerminal().Columns() == columns && m_pView->GetTerminal().Rows() == rows; }, 2000);
-        ASSERT_EQ(m_pView->GetTerminal().Columns(), columns);
-        ASSERT_EQ(m_pView->GetTerminal().Rows(), rows);
+            [&] { return m_pDoc->GetTerminal().Columns() == columns && m_pDoc->GetTerminal().Rows() == rows; }, 2000);
+        ASSERT_EQ(m_pDoc->GetTerminal().Columns(), columns);
+        ASSERT_EQ(m_pDoc->GetTerminal().Rows(), rows);
     }
 
     CTelnetConnection* AddHost(const char* name, const char* address, int port)
@@ -189,29 +189,29 @@ protected:
     void Feed(const std::string& bytes)
     {
         for (char ch : bytes)
-            m_pView->ProcessByte(&ch);
+            m_pDoc->ProcessByte(&ch);
     }
 
     std::string ScreenRow(int row)
     {
-        const CTelnetLine& line = m_pView->GetTerminal().ScreenLine(row);
-        return std::string(line.m_chars, size_t(m_pView->GetTerminal().Columns()));
+        const CTelnetLine& line = m_pDoc->GetTerminal().ScreenLine(row);
+        return std::string(line.m_chars, size_t(m_pDoc->GetTerminal().Columns()));
     }
 
     // The screen's rows that hold something, for failure messages.
     std::string Screen()
     {
         std::string all;
-        for (int row = 0; row < m_pView->GetTerminal().Rows(); ++row)
+        for (int row = 0; row < m_pDoc->GetTerminal().Rows(); ++row)
             if (ScreenRow(row).find_first_not_of(std::string(" \0", 2)) != std::string::npos)
                 all += std::to_string(row) + ": " + ScreenRow(row) + "\n";
-        return all + "cursor " + std::to_string(m_pView->GetTerminal().m_nRow) + "," +
-               std::to_string(m_pView->GetTerminal().m_nColumn) + "\n";
+        return all + "cursor " + std::to_string(m_pDoc->GetTerminal().m_nRow) + "," +
+               std::to_string(m_pDoc->GetTerminal().m_nColumn) + "\n";
     }
 
     bool ScreenHas(const std::string& text)
     {
-        for (int row = 0; row < m_pView->GetTerminal().Rows(); ++row)
+        for (int row = 0; row < m_pDoc->GetTerminal().Rows(); ++row)
             if (ScreenRow(row).find(text) != std::string::npos)
                 return true;
         return false;
@@ -263,8 +263,8 @@ TEST_F(TelnetWindowTest, EverySessionAsksTheContentFilter)
     m_pView->OpenConnection(AddHost("peer", "127.0.0.1", peer.Port()));
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_TRUE(answers.Asked()[0].text.find("telnet://127.0.0.1:") != std::string::npos);
-    EXPECT_EQ(m_pView->GetSocket(), nullptr);
-    EXPECT_FALSE(m_pView->IsSessionOpen());
+    EXPECT_EQ(m_pDoc->GetSocket(), nullptr);
+    EXPECT_FALSE(m_pDoc->IsSessionOpen());
 }
 
 TEST_F(TelnetWindowTest, SelectionCopyAndTheAccelerators)
@@ -344,7 +344,7 @@ TEST_F(TelnetWindowTest, ScrollBackReturnsToTheLiveScreenOnTheNextByte)
 {
     for (int i = 0; i < 40; ++i)
         Feed("line " + std::to_string(i) + "\r\n");
-    CTelnetTerminal& term = m_pView->GetTerminal();
+    CTelnetTerminal& term = m_pDoc->GetTerminal();
     const int top = term.m_nTop, row = term.m_nRow, col = term.m_nColumn;
     // The thumb follows with the next frame.
     EXPECT_TRUE(RunEventsUntil([&] { return GetScrollPos(m_pView->m_hWnd, SB_VERT) == top; }, 5000));
@@ -401,7 +401,7 @@ TEST_F(TelnetWindowTest, WhatTheHostSendsIsPaintedOnceAFrameOnlyWhereItChanged)
     for (int i = 0; i < 2000; ++i)
         burst += "\033[1;31mline\033[0m " + std::to_string(i) + "\r\n";
     Feed(burst);
-    m_pView->OnReceiveDone();
+    m_pDoc->OnReceiveDone();
     EXPECT_EQ(counter.paints, 0);
     ASSERT_TRUE(RunEventsUntil([&] { return counter.paints > 0; }, 5000));
     RunEventsFor(100);
@@ -410,10 +410,10 @@ TEST_F(TelnetWindowTest, WhatTheHostSendsIsPaintedOnceAFrameOnlyWhereItChanged)
     EXPECT_TRUE(ScreenHas("line 1999"));
     // One more character: only its cell is painted.
     Feed("x");
-    m_pView->OnReceiveDone();
+    m_pDoc->OnReceiveDone();
     ASSERT_TRUE(RunEventsUntil([&] { return counter.paints > 1; }, 5000));
     const CSize cell = m_pView->GetCellSize();
-    const CTelnetTerminal& term = m_pView->GetTerminal();
+    const CTelnetTerminal& term = m_pDoc->GetTerminal();
     EXPECT_EQ(counter.last.boundingRect(),
               QRect((term.m_nColumn - 1) * cell.cx, term.m_nRow * cell.cy, cell.cx, cell.cy));
 }
@@ -430,7 +430,7 @@ TEST_F(TelnetWindowTest, TheCaretFollowsTheCursorWithTheFrame)
     ASSERT_TRUE(RunEventsUntil([&] { return !m_pView->IsFrameDue(); }, 5000));
     RunEventsFor(100);
     const CSize cell = m_pView->GetCellSize();
-    const CTelnetTerminal& term = m_pView->GetTerminal();
+    const CTelnetTerminal& term = m_pDoc->GetTerminal();
     const CPoint before = CWnd::GetCaretPos();
     EXPECT_EQ(before, CPoint(term.m_nColumn * cell.cx, term.m_nRow * cell.cy));
     CPaintCounter counter(GetWidget(m_pView));
@@ -441,7 +441,7 @@ TEST_F(TelnetWindowTest, TheCaretFollowsTheCursorWithTheFrame)
         counter.paints = 0;
         const CPoint shown = CWnd::GetCaretPos();
         Feed(text);
-        m_pView->OnReceiveDone();
+        m_pDoc->OnReceiveDone();
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(CWnd::GetCaretPos(), shown);
         EXPECT_EQ(counter.paints, 0);
@@ -583,7 +583,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
         EXPECT_EQ(answers.Asked()[0].caption, "Telnet");
     }
     EXPECT_TRUE(IsWindow(m_pFrame->m_hWnd));
-    EXPECT_TRUE(m_pView->IsSessionOpen());
+    EXPECT_TRUE(m_pDoc->IsSessionOpen());
 
     // Rating the host rates its telnet address.
     {
@@ -609,7 +609,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
         EXPECT_EQ(answers.Asked()[0].text, "You are already connected. Disconnect?");
         EXPECT_EQ(answers.Asked()[0].caption, "Telnet");
     }
-    EXPECT_EQ(m_pView->GetHost(), beta);
+    EXPECT_EQ(m_pDoc->GetHost(), beta);
 
     m_pView->OnDisconnect();
     EXPECT_EQ(std::string(m_pDoc->GetTitle().c_str()), "Not connected");
@@ -690,7 +690,7 @@ TEST_F(TelnetWindowTest, ShellOnTelnetd)
         << Screen() << m_pFrame->m_wndStatusBar.GetPaneText(0).c_str();
 
     // The server echoes: no local echo, and the terminal type is vt100.
-    EXPECT_EQ(m_pView->m_bLocalEcho, 0);
+    EXPECT_EQ(m_pDoc->m_bLocalEcho, 0);
     Type("echo $TERM\r");
     ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("vt100"); })) << Screen();
 
@@ -782,13 +782,13 @@ TEST_F(TelnetWindowTest, TopOnTelnetd)
     Type("top -d 1\r");
     ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("load average") && ScreenHas("PID"); }, 20000)) << Screen();
     RunEventsFor(500);
-    for (int row = 0; row < m_pView->GetTerminal().Rows(); ++row) {
+    for (int row = 0; row < m_pDoc->GetTerminal().Rows(); ++row) {
         const std::string line = ScreenRow(row);
         EXPECT_EQ(line.find_first_of("\x0E\x0F"), std::string::npos) << Screen();
     }
     EXPECT_EQ(ScreenRow(0).substr(0, 6), "top - ") << Screen();
     Type("q");
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetTerminal().m_nRow < 23 || ScreenHas("$ "); })) << Screen();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->GetTerminal().m_nRow < 23 || ScreenHas("$ "); })) << Screen();
 }
 
 }  // namespace
