@@ -4,15 +4,18 @@
 // deletes of trees on the server as chains of single server commands, each
 // started from the end report of the one before. A received file is written
 // through the safe writer and put in its place off the user-interface thread.
-// It tells the window that shows it what to show through IFtpTransferView,
-// and asks the user through the window's one message box.
+// It tells its owner, the FTP window's document, what to show through
+// IFtpTransferView, and asks the user through the one message box.
 #pragma once
 #include "ftp/ftpsock.h"
+#include "net/ftplist.h"
 #include "platform/base/collections.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/background.h"
 #include <atomic>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 // One directory level of a running operation: what is still to be done there.
@@ -20,13 +23,15 @@ class CTransferJob : public CObject {
 public:
     CStringList m_directories;
     CStringList m_files;
+    // The files that are links (copied as themselves, never entered).
+    std::unordered_set<CString> m_links;
 };
 
 // What the engine is doing: nothing, one command of the user's, or an
 // operation of many commands.
 enum class FtpTransferState { idle, command, uploading, downloading, deleting };
 
-// What the engine tells the window that shows it; the defaults show nothing.
+// What the engine tells its owner to show; the defaults show nothing.
 class IFtpTransferView {
 public:
     virtual ~IFtpTransferView() = default;
@@ -152,15 +157,16 @@ public:
     void OnClosed() override;
     void SetStatusText(const char* pszText) override;
     int IsFileOpen() override { return m_pTransferFile != nullptr; }
-    char* GetListBuffer() override { return m_listBuffer.get() + m_nListFill; }
-    int GetListBufferSpace() override { return kListBufferSize - 1 - m_nListFill; }
+    char* GetListBuffer() override { return m_listLines.GetWriteArea(kListReadSize); }
+    int GetListBufferSpace() override { return kListReadSize; }
 
 protected:
     afx_msg LRESULT OnCloseConnection(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    static constexpr int kListBufferSize = 4096;
+    // Bytes of a listing taken per read.
+    static constexpr int kListReadSize = 4096;
     IFtpTransferView& View();
     BOOL IsOperating() const;
     void SetBusy(BOOL bBusy);
@@ -182,6 +188,10 @@ private:
     void EndRetrieve(BOOL bReceived, const CString& strPath);
     void AfterStateEnd(const CString& strText, BOOL bShow);
     void NoteSkippedName(const CString& strName);
+    // Notes the file a copy of many files did not get (the running step's).
+    void NoteFailedFile();
+    // Tells, once the operation is over, what it passed over and which
+    // files did not arrive.
     void ReportSkippedNames();
     void ShowTransferProgress(const char* pszVerb, long nDone, long nSize);
     void ShowRemoteDirectory(const CString& strDirectory);
@@ -190,6 +200,9 @@ private:
     // end of the abort shows what arrived and says why.
     void CutListing();
     void TellListingCut();
+    // Takes the listing's whole lines as entries, within the line bound;
+    // TRUE when a line went beyond it.
+    BOOL TakeListedLines();
 
     IFtpTransferView* m_pView = nullptr;
     TFtpClientSocket* m_pConnection = nullptr;
@@ -221,8 +234,7 @@ private:
 
     // The listing as it arrives: the text of a line not yet whole, and the
     // entries read.
-    std::unique_ptr<char[]> m_listBuffer;
-    int m_nListFill = 0;
+    CFtpListLines m_listLines;
     // What the listing brought so far, its bounds, and the message of one
     // stopped at them (told once the abort is over).
     int m_nListLines = 0;
@@ -248,6 +260,13 @@ private:
     // Names the running operation passed over because they cannot be used
     // here; told once when it ends.
     std::vector<CString> m_skippedNames;
+    // The files a copy did not get, from where it started, with the reason;
+    // told with the names passed over.
+    std::vector<std::pair<CString, CString>> m_failedFiles;
+    // Why the running retrieval failed: the server's refusal, or our words;
+    // and whether its file is a link.
+    CString m_strRetrieveFailure;
+    BOOL m_bCurrentLink = FALSE;
     // A refused connection waiting to be closed, and set while it closes.
     TFtpClientSocket* m_pRefused = nullptr;
     BOOL m_bClosingOther = FALSE;

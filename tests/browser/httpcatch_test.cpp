@@ -15,6 +15,7 @@
 #include "support/pageservices.h"
 #include "support/httpscript.h"
 #include "support/pump.h"
+#include "support/networksetting.h"
 #include "support/stallmeter.h"
 
 #include <QTemporaryDir>
@@ -594,54 +595,6 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
         ::unsetenv("VELNARO_HOME");
 }
 
-namespace {
-
-// Turns of the event loop while something runs: a timer of no interval
-// counts each time the loop comes round to it.
-class CLoopTurns {
-public:
-    CLoopTurns()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_nTurns; });
-        m_timer.start(0);
-    }
-    long Turns() const { return m_nTurns; }
-
-private:
-    QTimer m_timer;
-    long m_nTurns = 0;
-};
-
-// Sets a key of the [Network] section of a settings file of the test's own
-// base directory while it lives.
-class CNetworkSetting {
-public:
-    CNetworkSetting(const std::string& strBase, const char* pszKey, const std::string& strValue) : m_pszKey(pszKey)
-    {
-        const char* pszHome = std::getenv("VELNARO_HOME");
-        m_bHadHome = pszHome != nullptr;
-        m_strHome = pszHome ? pszHome : "";
-        ::setenv("VELNARO_HOME", strBase.c_str(), 1);
-        m_strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
-        WritePrivateProfileString("Network", pszKey, strValue.c_str(), m_strIni.c_str());
-    }
-    ~CNetworkSetting()
-    {
-        WritePrivateProfileString("Network", m_pszKey, nullptr, m_strIni.c_str());
-        if (m_bHadHome)
-            ::setenv("VELNARO_HOME", m_strHome.c_str(), 1);
-        else
-            ::unsetenv("VELNARO_HOME");
-    }
-
-private:
-    const char* m_pszKey;
-    std::string m_strIni, m_strHome;
-    bool m_bHadHome = false;
-};
-
-}  // namespace
-
 // A page that never ends (no length, a body without end) is cut at the
 // bound of the settings: the retrieval ends by itself with a message that
 // says why, what arrived stays shown, nothing more is kept, and the window
@@ -705,4 +658,44 @@ TEST_F(HttpCatchTest, ByteCountsPastTwoGigabytesAreCountedAsTheyAre)
     EXPECT_EQ(server.Requests().size(), 3u);
     EXPECT_EQ(Doc().GetExpectedBytes(), 3 * int64_t(2147483648));
     EXPECT_NE(Received().find("Two images"), std::string::npos);
+}
+
+// What the page's progress text says: a page whose body came whole with
+// its header has all of it, not none.
+TEST_F(HttpCatchTest, TheProgressTextCountsTheBodyThatCameWithTheHeader)
+{
+    class CStatusRecorder : public IHtmlPageView {
+    public:
+        void ResetLayout(BOOL) override {}
+        void LayoutRange(int, int, BOOL, Element*) override {}
+        void AfterLayout(Element*) override {}
+        CPoint GetScrollPosition() const override { return {}; }
+        void SetScrollPosition(int, int) override {}
+        void RedrawElement(Element*) override {}
+        void InvalidateView() override {}
+        void SetStatusText(LPCTSTR text) override { statuses.push_back(text); }
+        void SetProgress(int64_t, int64_t) override {}
+        std::vector<std::string> statuses;
+    } view;
+    auto* pDocument = new CHtmlDocument;
+    SetBrowserDocument(pDocument);
+    pDocument->SetPageView(&view);
+    std::string body = "<TITLE>Whole</TITLE>";
+    while (body.size() < 1536)
+        body += "<P>word";
+    body.resize(1536);
+    CScriptedHttpServer server([&body](int, const std::string&) {
+        return CScriptedHttpServer::Reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1536\r\n\r\n" +
+                                          body};
+    });
+    Go(server.Url("/whole.html"));
+    std::vector<std::string> progress;
+    for (const std::string& s : view.statuses)
+        if (s.find("% of") != std::string::npos)
+            progress.push_back(s);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), server.Url("/whole.html") + " (100.0% of 1.5k)");
+    for (const std::string& s : progress)
+        EXPECT_EQ(s.find("(0.0%"), std::string::npos) << s;
+    pDocument->SetPageView(nullptr);
 }
