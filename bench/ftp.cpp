@@ -173,13 +173,15 @@ struct Window {
             new CFtpConnection("bench", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "incoming");
         pDoc->AddConnection(pSite);
         pView->ConnectToSite(pSite);
-        return Wait(
-            [&] { return pView->IsConnected() && !pView->IsBusy() && Row(pView->GetRemoteList(), "big.bin") > 0; });
+        return Wait([&] {
+            return pView->GetDocument()->Transfer().IsConnected() && !pView->GetDocument()->Transfer().IsBusy() &&
+                   Row(pView->GetRemoteList(), "big.bin") > 0;
+        });
     }
     void Close()
     {
         pDoc->SetModifiedFlag(FALSE);
-        pView->ResetConnection();
+        pView->GetDocument()->Transfer().Reset();
         pFrame->DestroyWindow();
         delete pDoc;
     }
@@ -199,7 +201,7 @@ struct Window {
         pList->SetRowSelected(nRow, TRUE);
         pList->SetCurrentRow(nRow);
         pView->SendMessage(WM_COMMAND, nButton, 0);
-        return Wait([&] { return !pView->IsBusy(); });
+        return Wait([&] { return !pView->GetDocument()->Transfer().IsBusy(); });
     }
 };
 

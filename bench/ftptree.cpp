@@ -62,7 +62,8 @@ bool WindowDownload()
         new CFtpConnection("bench", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "incoming");
     pDoc->AddConnection(pSite);
     pView->ConnectToSite(pSite);
-    bool ok = Wait([&] { return pView->IsConnected() && !pView->IsBusy(); });
+    bool ok = Wait(
+        [&] { return pView->GetDocument()->Transfer().IsConnected() && !pView->GetDocument()->Transfer().IsBusy(); });
     CColumnList* pList = pView->GetRemoteList();
     for (int i = 0; ok && i < pList->GetRowCount(); ++i)
         if (pList->GetRowText(i, 0) == "tree") {
@@ -71,10 +72,10 @@ bool WindowDownload()
         }
     if (ok) {
         pView->SendMessage(WM_COMMAND, IDC_FTP_DOWNLOAD_BUTTON, 0);
-        ok = Wait([&] { return !pView->IsBusy(); });
+        ok = Wait([&] { return !pView->GetDocument()->Transfer().IsBusy(); });
     }
     ok = ok && CountFiles(local.path() + "/tree") == kDirectories * kFilesPerDirectory;
-    pView->ResetConnection();
+    pView->GetDocument()->Transfer().Reset();
     pDoc->SetModifiedFlag(FALSE);
     pFrame->DestroyWindow();
     delete pDoc;

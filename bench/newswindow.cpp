@@ -108,7 +108,6 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
         pFrame->InitialUpdateFrame(pDoc, TRUE);
         GetWidget(pFrame)->resize(900, 700);
-        CNewsView* pView = pFrame->GetNewsView();
         // Making the frame reads the saved placements, which makes the user
         // session on first use; the session connects the content filter to
         // its login, where nobody is logged in. The benchmark's user goes in
@@ -128,13 +127,13 @@ void BM_NewsWindowUpdate(benchmark::State& state)
         }
         const auto start = std::chrono::steady_clock::now();
         CStallMeter stalls;
-        pView->UpdateSource(pSource);
-        RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 1200000);
+        pDoc->Retrievals().UpdateSource(pSource);
+        RunEventsUntil([&] { return pDoc->Retrievals().GetConnectionCount() == 0; }, 1200000);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["stall_ms"] = double(stalls.LongestMs());
         state.counters["articles"] = pSource->GetArticleCount();
-        state.counters["rows"] = pView->GetOutline().Rows().GetCount();
+        state.counters["rows"] = pDoc->GetOutline().Rows().GetCount();
         if (!responder.Asked().empty())
             state.SkipWithError(("asked: " + responder.Asked().front().text).c_str());
         else if (pSource->GetArticleCount() != nArticles)

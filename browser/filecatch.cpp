@@ -3,6 +3,7 @@
 #include "browser/diskcache.h"
 #include "browser/headcatch.h"
 #include "browser/htmldocument.h"
+#include "browser/httpcatch.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
 #include "platform/base/exceptions.h"
@@ -34,6 +35,14 @@ BOOL TBrowserFileCatch::Start(const URL& url)
     if (!GetDocument())
         BindDocument(GetBrowserDocument(url));
     CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, FALSE) : nullptr;
+    m_url = url;
+    if (url.m_nScheme == SCHEME_HTTP && !pEntry && (m_dwFlags & CATCH_TOPLEVEL)) {
+        // The copy the page was to come from was still being received by the
+        // page's previous retrieval, which the new page ended: the server is
+        // asked instead of a file that is gone.
+        AskTheServer();
+        return TRUE;
+    }
     if (pEntry) {
         m_nCacheEntry = pEntry->m_nSerial;
         CString strPath;
@@ -61,6 +70,24 @@ BOOL TBrowserFileCatch::Start(const URL& url)
     return TRUE;
 }
 
+void TBrowserFileCatch::AskTheServer()
+{
+    auto* pCatch = new TBrowserHttpCatch;
+    pCatch->BindDocument(GetDocument());
+    pCatch->m_dwFlags = m_dwFlags & (CATCH_TOPLEVEL | CATCH_PROVISIONAL);
+    pCatch->m_strReferer = m_strReferer;
+    pCatch->m_pfnCompletion = m_pfnCompletion;
+    pCatch->m_strCallbackText = m_strCallbackText;
+    pCatch->m_dwUserData = m_dwUserData;
+    pCatch->SetSink(m_pSink);
+    m_pSink = nullptr;
+    // This catcher ends without a trace: the page is the new one's.
+    m_dwFlags = 0;
+    m_pfnCompletion = nullptr;
+    m_nState = CATCH_FINISHED;
+    pCatch->Start(m_url);
+}
+
 BOOL TBrowserFileCatch::ReadAll(const char* pszPath)
 {
     m_path = CSharedString(pszPath ? pszPath : "");
@@ -86,9 +113,14 @@ void TBrowserFileCatch::Step()
     CHtmlDocument* pDocument = GetDocument();
     switch (m_nState) {
     case CATCH_RUNNING: {
-        // A cached document still being received is read once it is whole.
+        // A cached document still being received is read once it is whole;
+        // a page whose copy was dropped unfinished comes from the server.
         if (m_nCacheEntry && IsCacheEntryBeingWritten(FindCacheEntryBySerial(m_nCacheEntry)))
             return;
+        if (m_nCacheEntry && !FindCacheEntryBySerial(m_nCacheEntry) && (m_dwFlags & CATCH_TOPLEVEL)) {
+            AskTheServer();
+            return;
+        }
         CString strPath(m_path.GetText() ? m_path.GetText() : "");
         // "/.\" names a file of the program's own directory.
         if (strPath.Left(3) == "/.\\" && g_pApp)

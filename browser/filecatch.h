@@ -33,7 +33,10 @@ public:
 private:
     void Step();
     void Finish();
+    // Hands the page over to a retrieval from its server.
+    void AskTheServer();
 
+    URL m_url;
     CSharedString m_path;
     std::unique_ptr<CFile> m_pInput;
     uint64_t m_nCacheEntry = 0;  // serial of the cache entry read, 0: none

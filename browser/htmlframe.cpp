@@ -82,16 +82,26 @@ void Navigate(LPCTSTR pszText, int nFlags, int bAddToHistory)
 // ---- the address box ----
 
 BEGIN_MESSAGE_MAP(CAddressComboBox, CComboBox)
+    ON_WM_KEYDOWN()
     ON_WM_KEYUP()
 END_MESSAGE_MAP()
+
+void CAddressComboBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    (void)nRepCnt;
+    (void)nFlags;
+    m_bEnterDown = nChar == VK_RETURN;
+    Default();
+}
 
 void CAddressComboBox::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     Default();
     (void)nRepCnt;
     (void)nFlags;
-    if (nChar != VK_RETURN)
+    if (nChar != VK_RETURN || !m_bEnterDown)
         return;
+    m_bEnterDown = FALSE;
     CString strText;
     GetWindowText(strText);
     if (!strText.IsEmpty() && g_pApp)

@@ -20,9 +20,15 @@ class CPhasedSprite;
 // The address box: Enter in its edit part opens the typed address.
 class CAddressComboBox : public CComboBox {
 public:
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     // The text after the key's own handling.
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Enter went down in the box: only then does its release open the
+    // address (the Enter that closed a message box comes up here too).
+    BOOL m_bEnterDown = FALSE;
 };
 
 // The globe that turns while a page is being fetched.

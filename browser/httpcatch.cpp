@@ -532,7 +532,8 @@ void TBrowserHttpCatch::Process(int nCount)
             CHtmlDocument* pDocument = GetDocument();
             if (pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT) && m_nContentLength > 0)
                 pDocument->AddExpectedBytes(m_nContentLength);
-            m_nReceived = 0;
+            // The body counts from here, with what came after the header.
+            m_nReceived = nBody;
         }
         ProcessBody(nBody);
         return;

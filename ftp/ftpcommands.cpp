@@ -42,12 +42,7 @@ void CFTPView::ShowBusyMessage()
     FtpMessageBox("Already processing command. Please wait.", MB_OK | MB_ICONEXCLAMATION);
 }
 
-BOOL CFTPView::IsSiteRefused(const CString& strAddress, const CString& strDirectory)
-{
-    return IsFtpSiteRefused(strAddress, strDirectory);
-}
-
-void CFTPView::StartConnection(CFtpConnection* pSite)
+void CFTPView::StartConnection(CFtpConnection* pSite, int nPort)
 {
     CString strUser = pSite->GetUser();
     CString strPassword = pSite->GetPassword();
@@ -68,17 +63,17 @@ void CFTPView::StartConnection(CFtpConnection* pSite)
     // The anonymous password is the common one, never the user's address.
     if (strPassword.IsEmpty())
         strPassword = "anonymous@";
-    m_transfer.OpenConnection(pSite->GetAddress(), m_nNextPort);
+    Engine().OpenConnection(pSite->GetAddress(), nPort);
     const CString strName = pSite->GetName();
     FillSitesBox(strName);
     if (CFTPDoc* pDoc = GetDocument())
         pDoc->SetDocTitle(strName);
     UpdateButtons();
-    m_transfer.LogIn(strUser, strPassword, pSite->GetAccount(), ToServerName(pSite->GetInitialDirectory()));
+    Engine().LogIn(strUser, strPassword, pSite->GetAccount(), ToServerName(pSite->GetInitialDirectory()));
     UpdateButtons();
 }
 
-void CFTPView::ConnectToSite(CFtpConnection* pSite)
+void CFTPView::ConnectToSite(CFtpConnection* pSite, int nPort)
 {
     if (!pSite)
         return;
@@ -86,17 +81,17 @@ void CFTPView::ConnectToSite(CFtpConnection* pSite)
         FtpMessageBox("Invalid Internet address.", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (IsSiteRefused(pSite->GetAddress(), pSite->GetInitialDirectory()))
+    if (IsFtpSiteRefused(pSite->GetAddress(), pSite->GetInitialDirectory()))
         return;
-    if (IsConnected()) {
+    if (Engine().IsConnected()) {
         CString strQuestion;
-        strQuestion.Format(kDisconnectQuestion, (const char*)GetConnection()->GetHostName());
+        strQuestion.Format(kDisconnectQuestion, (const char*)Engine().GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
             return;
     }
-    ResetConnection();
+    Engine().Reset();
     UpdateButtons();
-    StartConnection(pSite);
+    StartConnection(pSite, nPort);
 }
 
 void CFTPView::OnConnect()
@@ -106,13 +101,13 @@ void CFTPView::OnConnect()
     CString strBefore;
     if (pBox && pBox->GetCurSel() >= 0)
         pBox->GetLBText(pBox->GetCurSel(), strBefore);
-    CFtpSitesDlg dlg(GetDocument(), this, nBoxIndex, IsConnected());
+    CFtpSitesDlg dlg(GetDocument(), this, nBoxIndex, Engine().IsConnected());
     dlg.DoModal();
     CFTPDoc* pDoc = GetDocument();
     const int nIndex = dlg.m_nSelectedIndex;
     if (nIndex < 0 || !pDoc || nIndex >= pDoc->GetConnectionCount()) {
         FillSitesBox("Not connected");
-    } else if (!IsConnected()) {
+    } else if (!Engine().IsConnected()) {
         FillSitesBox(pDoc->GetConnection(nIndex)->GetName());
     } else {
         FillSitesBox(dlg.m_pCurrentSite ? dlg.m_pCurrentSite->GetName() : strBefore);
@@ -128,59 +123,59 @@ void CFTPView::OnSiteChosen()
     CFTPDoc* pDoc = GetDocument();
     const int nAt = pBox ? pBox->GetCurSel() : -1;
     if (nAt <= 0 || !pDoc || nAt - 1 >= pDoc->GetConnectionCount()) {
-        if (nAt == 0 && GetConnection())
-            ResetConnection();
+        if (nAt == 0 && Engine().GetConnection())
+            Engine().Reset();
         UpdateButtons();
         return;
     }
     CFtpConnection* pSite = pDoc->GetConnection(nAt - 1);
-    if (IsSiteRefused(pSite->GetAddress(), pSite->GetInitialDirectory()))
+    if (IsFtpSiteRefused(pSite->GetAddress(), pSite->GetInitialDirectory()))
         return;
-    if (IsConnected()) {
+    if (Engine().IsConnected()) {
         CString strQuestion;
-        strQuestion.Format(kDisconnectQuestion, (const char*)GetConnection()->GetHostName());
+        strQuestion.Format(kDisconnectQuestion, (const char*)Engine().GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
             return;
-        ResetConnection();
+        Engine().Reset();
         if (pSite->GetAddress().IsEmpty()) {
             CString strText;
             strText.Format("Invalid address for %s", (const char*)pSite->GetName());
             FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-    } else if (GetConnection()) {
-        ResetConnection();
+    } else if (Engine().GetConnection()) {
+        Engine().Reset();
     }
-    StartConnection(pSite);
+    StartConnection(pSite, 21);
 }
 
 void CFTPView::OnDisconnect()
 {
-    if (IsConnected()) {
+    if (Engine().IsConnected()) {
         CString strQuestion;
-        strQuestion.Format(kDisconnectQuestion, (const char*)GetConnection()->GetHostName());
+        strQuestion.Format(kDisconnectQuestion, (const char*)Engine().GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") == IDYES)
-            ResetConnection();
-    } else if (GetConnection()) {
+            Engine().Reset();
+    } else if (Engine().GetConnection()) {
         // Still logging in: nothing to lose, so no question.
-        ResetConnection();
+        Engine().Reset();
     }
-    if (!GetConnection())
+    if (!Engine().GetConnection())
         SetStatusText("Not connected");
     UpdateButtons();
 }
 
 BOOL CFTPView::CanClose()
 {
-    if (IsConnected()) {
+    if (Engine().IsConnected()) {
         CString strQuestion;
         strQuestion.Format("You are connected to %s. Are you sure you want to exit?",
-                           (const char*)GetConnection()->GetHostName());
+                           (const char*)Engine().GetConnection()->GetHostName());
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
             return FALSE;
     }
-    if (GetConnection())
-        ResetConnection();
+    if (Engine().GetConnection())
+        Engine().Reset();
     return TRUE;
 }
 
@@ -198,46 +193,46 @@ void CFTPView::OnCopy()
 
 void CFTPView::OnUpload()
 {
-    if (!GetConnection())
+    if (!Engine().GetConnection())
         return;
-    if (IsBusy()) {
+    if (Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    m_transfer.BeginOperation(FtpTransferState::uploading);
+    Engine().BeginOperation(FtpTransferState::uploading);
     QueueLocalSelection();
-    UploadStep();
+    Engine().UploadStep();
 }
 
 void CFTPView::OnDownload()
 {
-    if (!GetConnection())
+    if (!Engine().GetConnection())
         return;
-    if (IsBusy()) {
+    if (Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    m_transfer.BeginOperation(FtpTransferState::downloading);
+    Engine().BeginOperation(FtpTransferState::downloading);
     QueueRemoteSelection();
-    if (!DownloadStep())
-        m_transfer.EndEmptyDownload();
+    if (!Engine().DownloadStep())
+        Engine().EndEmptyDownload();
 }
 
 void CFTPView::DeleteRemoteSelection()
 {
     int nRow = -1;
     GetCurrentEntry(GetRemoteList(), &nRow);
-    if (nRow <= 0 || !GetConnection())
+    if (nRow <= 0 || !Engine().GetConnection())
         return;
-    m_transfer.BeginOperation(FtpTransferState::deleting);
+    Engine().BeginOperation(FtpTransferState::deleting);
     QueueRemoteSelection();
-    DeleteStep();
+    Engine().DeleteStep();
 }
 
 void CFTPView::OnDelete()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && IsBusy()) {
+    if (bRemote && Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -257,12 +252,12 @@ void CFTPView::OnRename()
     CFtpDirEntry* pEntry = GetCurrentEntry(pList, &nRow);
     if (nRow <= 0 || !pEntry)
         return;
-    if (bRemote && IsBusy()) {
+    if (bRemote && Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
     CFtpRenameDlg dlg(this);
-    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_transfer.GetRemoteDirectory()) : GetLocalDirectory();
+    dlg.m_strCurrentDirectory = bRemote ? FromServerName(Engine().GetRemoteDirectory()) : Engine().GetLocalDirectory();
     dlg.m_strFrom = pEntry->m_strName;
     dlg.m_strTo = pEntry->m_strName;
     if (dlg.DoModal() != IDOK)
@@ -272,41 +267,41 @@ void CFTPView::OnRename()
         // was typed.
         const CString strFrom =
             dlg.m_strFrom == pEntry->m_strName ? pEntry->m_strServerName : ToServerName(dlg.m_strFrom);
-        m_transfer.Rename(strFrom, ToServerName(dlg.m_strTo));
+        Engine().Rename(strFrom, ToServerName(dlg.m_strTo));
         return;
     }
-    const CString strFrom = JoinLocalPath(GetLocalDirectory(), dlg.m_strFrom);
-    const CString strTo = JoinLocalPath(GetLocalDirectory(), dlg.m_strTo);
+    const CString strFrom = JoinLocalPath(Engine().GetLocalDirectory(), dlg.m_strFrom);
+    const CString strTo = JoinLocalPath(Engine().GetLocalDirectory(), dlg.m_strTo);
     // The answer to "Overwrite?" is obeyed: yes replaces the other file.
-    if (!RenameLocalEntry(strFrom, strTo, FALSE) && ReportFileError(3) == IDYES &&
+    if (!RenameLocalEntry(strFrom, strTo, FALSE) && ReportLocalFileError(3) == IDYES &&
         !RenameLocalEntry(strFrom, strTo, TRUE))
-        ReportFileError(3);
+        ReportLocalFileError(3);
     ReadLocalDirectory();
 }
 
 void CFTPView::OnChangeDirectory()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && IsBusy()) {
+    if (bRemote && Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
     CFtpChangeDirDlg dlg(this);
-    dlg.m_strCurrentDirectory = bRemote ? FromServerName(m_transfer.GetRemoteDirectory()) : GetLocalDirectory();
+    dlg.m_strCurrentDirectory = bRemote ? FromServerName(Engine().GetRemoteDirectory()) : Engine().GetLocalDirectory();
     if (dlg.DoModal() != IDOK)
         return;
     if (bRemote) {
         // The remote base stays where the user's own navigation put it.
-        m_transfer.ChangeRemoteDirectory(ToServerName(dlg.m_strNewDirectory));
+        Engine().ChangeRemoteDirectory(ToServerName(dlg.m_strNewDirectory));
         return;
     }
-    SetLocalDirectory(ResolveLocalDirectory(GetLocalDirectory(), dlg.m_strNewDirectory));
+    SetLocalDirectory(ResolveLocalDirectory(Engine().GetLocalDirectory(), dlg.m_strNewDirectory));
 }
 
 void CFTPView::OnCreateDirectory()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && IsBusy()) {
+    if (bRemote && Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -314,21 +309,21 @@ void CFTPView::OnCreateDirectory()
     if (dlg.DoModal() != IDOK)
         return;
     if (bRemote) {
-        m_transfer.MakeRemoteDirectory(ToServerName(dlg.m_strName));
+        Engine().MakeRemoteDirectory(ToServerName(dlg.m_strName));
         return;
     }
-    if (MakeLocalDirectory(JoinLocalPath(GetLocalDirectory(), dlg.m_strName))) {
+    if (MakeLocalDirectory(JoinLocalPath(Engine().GetLocalDirectory(), dlg.m_strName))) {
         CWaitCursor wait;
         ReadLocalDirectory();
     } else {
-        ReportFileError(0);
+        ReportLocalFileError(0);
     }
 }
 
 void CFTPView::OnRemoveDirectory()
 {
     const BOOL bRemote = m_nActivePane == FTP_PANE_REMOTE;
-    if (bRemote && IsBusy()) {
+    if (bRemote && Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -341,7 +336,7 @@ void CFTPView::OnRemoveDirectory()
     int nRow = -1;
     CFtpDirEntry* pEntry = GetCurrentEntry(GetRemoteList(), &nRow);
     if (nRow > 0 && pEntry && pEntry->IsDirectory())
-        m_transfer.RemoveRemoteDirectory(pEntry->m_strServerName);
+        Engine().RemoveRemoteDirectory(pEntry->m_strServerName);
 }
 
 void CFTPView::OnRefresh()
@@ -351,14 +346,14 @@ void CFTPView::OnRefresh()
         ReadLocalDirectory();
         return;
     }
-    if (IsBusy()) {
+    if (Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    m_transfer.Refresh();
+    Engine().Refresh();
 }
 
-void CFTPView::OnStop() { m_transfer.Stop(); }
+void CFTPView::OnStop() { Engine().Stop(); }
 
 // ---- opening items, the focus and the context menu ----
 
@@ -367,30 +362,30 @@ void CFTPView::OnLocalDoubleClick()
     int nRow = -1;
     CFtpDirEntry* pEntry = GetCurrentEntry(GetLocalList(), &nRow);
     if (nRow == 0) {
-        SetLocalDirectory(LocalParentDirectory(GetLocalDirectory()));
+        SetLocalDirectory(LocalParentDirectory(Engine().GetLocalDirectory()));
         return;
     }
     if (!pEntry)
         return;
     if (pEntry->IsDirectory() && !pEntry->IsLink()) {
         CWaitCursor wait;
-        SetLocalDirectory(JoinLocalPath(GetLocalDirectory(), pEntry->m_strName));
+        SetLocalDirectory(JoinLocalPath(Engine().GetLocalDirectory(), pEntry->m_strName));
         return;
     }
-    if (!IsConnected())
+    if (!Engine().IsConnected())
         return;
-    if (IsBusy()) {
+    if (Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
-    m_transfer.PutOneFile(pEntry->m_strName);
+    Engine().PutOneFile(pEntry->m_strName);
 }
 
 void CFTPView::OnRemoteDoubleClick()
 {
-    if (!IsConnected())
+    if (!Engine().IsConnected())
         return;
-    if (IsBusy()) {
+    if (Engine().IsBusy()) {
         ShowBusyMessage();
         return;
     }
@@ -399,11 +394,11 @@ void CFTPView::OnRemoteDoubleClick()
     if (nRow < 0)
         return;
     if (nRow == 0 || (pEntry && pEntry->IsDirectory() && !pEntry->IsLink())) {
-        m_transfer.EnterRemoteDirectory(nRow == 0 ? CString("..") : pEntry->m_strServerName);
+        Engine().EnterRemoteDirectory(nRow == 0 ? CString("..") : pEntry->m_strServerName);
         return;
     }
     if (pEntry)
-        m_transfer.GetOneFile(pEntry->m_strName, pEntry->m_strServerName);
+        Engine().GetOneFile(pEntry->m_strName, pEntry->m_strServerName);
 }
 
 BOOL CFTPView::IsOverOtherList(int nPane) const
@@ -495,10 +490,10 @@ void CFTPView::OnComposeMail()
 
 void CFTPView::OnRateSite()
 {
-    if (!GetConnection())
+    if (!Engine().GetConnection())
         return;
-    CString strAddress = "ftp://" + m_transfer.GetHost();
-    const CString strBase = FromServerName(m_transfer.GetRemoteBase());
+    CString strAddress = "ftp://" + Engine().GetHost();
+    const CString strBase = FromServerName(Engine().GetRemoteBase());
     if (!strBase.IsEmpty() && strBase[0] != '/')
         strAddress += "/";
     RateURL(this, strAddress + strBase);
@@ -506,10 +501,10 @@ void CFTPView::OnRateSite()
 
 // ---- enabling ----
 
-void CFTPView::OnUpdateConnect(CCmdUI* pCmdUI) { pCmdUI->Enable(GetConnection() == nullptr); }
-void CFTPView::OnUpdateDisconnect(CCmdUI* pCmdUI) { pCmdUI->Enable(GetConnection() != nullptr); }
-void CFTPView::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(IsConnected()); }
-void CFTPView::OnUpdateRateSite(CCmdUI* pCmdUI) { pCmdUI->Enable(GetConnection() != nullptr); }
+void CFTPView::OnUpdateConnect(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().GetConnection() == nullptr); }
+void CFTPView::OnUpdateDisconnect(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().GetConnection() != nullptr); }
+void CFTPView::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().IsConnected()); }
+void CFTPView::OnUpdateRateSite(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().GetConnection() != nullptr); }
 
 void CFTPView::OnUpdateDelete(CCmdUI* pCmdUI)
 {
@@ -517,7 +512,8 @@ void CFTPView::OnUpdateDelete(CCmdUI* pCmdUI)
         pCmdUI->Enable(!IsOnlyParentSelected(GetLocalList()));
         return;
     }
-    pCmdUI->Enable(GetConnection() && !IsOnlyParentSelected(GetRemoteList()) && GetConnection()->m_bDeleSupported);
+    pCmdUI->Enable(Engine().GetConnection() && !IsOnlyParentSelected(GetRemoteList()) &&
+                   Engine().GetConnection()->m_bDeleSupported);
 }
 
 void CFTPView::OnUpdateRename(CCmdUI* pCmdUI)
@@ -526,17 +522,19 @@ void CFTPView::OnUpdateRename(CCmdUI* pCmdUI)
         pCmdUI->Enable(GetLocalList()->GetCurrentRow() > 0);
         return;
     }
-    pCmdUI->Enable(GetConnection() && GetRemoteList()->GetCurrentRow() >= 0 && GetConnection()->m_bRnfrSupported);
+    pCmdUI->Enable(Engine().GetConnection() && GetRemoteList()->GetCurrentRow() >= 0 &&
+                   Engine().GetConnection()->m_bRnfrSupported);
 }
 
 void CFTPView::OnUpdateRemoteConnected(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_nActivePane == FTP_PANE_LOCAL || IsConnected());
+    pCmdUI->Enable(m_nActivePane == FTP_PANE_LOCAL || Engine().IsConnected());
 }
 
 void CFTPView::OnUpdateCreateDirectory(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_nActivePane == FTP_PANE_LOCAL || (GetConnection() && GetConnection()->m_bMkdSupported));
+    pCmdUI->Enable(m_nActivePane == FTP_PANE_LOCAL ||
+                   (Engine().GetConnection() && Engine().GetConnection()->m_bMkdSupported));
 }
 
 void CFTPView::OnUpdateRemoveDirectory(CCmdUI* pCmdUI)
@@ -548,5 +546,5 @@ void CFTPView::OnUpdateRemoveDirectory(CCmdUI* pCmdUI)
     if (m_nActivePane == FTP_PANE_LOCAL)
         pCmdUI->Enable(bDirectory);
     else
-        pCmdUI->Enable(GetConnection() && bDirectory && GetConnection()->m_bRmdSupported);
+        pCmdUI->Enable(Engine().GetConnection() && bDirectory && Engine().GetConnection()->m_bRmdSupported);
 }

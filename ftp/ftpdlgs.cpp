@@ -132,7 +132,7 @@ void CFtpSitesDlg::FillList()
     m_list.DeleteAllRows();
     if (!m_pDoc)
         return;
-    m_pDoc->m_sites.SortByColumn(m_list.GetSortColumn());
+    m_pDoc->Sites().SortByColumn(m_list.GetSortColumn());
     for (int i = 0; i < m_pDoc->GetConnectionCount(); ++i) {
         CFtpConnection* pSite = m_pDoc->GetConnection(i);
         m_list.AddRow({pSite->GetName(), pSite->GetDescription(), pSite->GetAddress()},
@@ -187,7 +187,7 @@ void CFtpSitesDlg::OnConnect()
 
 void CFtpSitesDlg::OnCreateSite()
 {
-    CFtpSiteInfoDlg dlg(m_pDoc ? &m_pDoc->m_sites : nullptr, this);
+    CFtpSiteInfoDlg dlg(m_pDoc ? &m_pDoc->Sites() : nullptr, this);
     dlg.m_strUser = "anonymous";
     // The anonymous password is the common one, never the user's address.
     dlg.m_strPassword = "anonymous@";
@@ -236,7 +236,7 @@ void CFtpSitesDlg::OnProperties()
         return;
     try {
         CFtpConnection* pOld = m_pDoc->GetConnection(nRow);
-        CFtpSiteInfoDlg dlg(&m_pDoc->m_sites, this);
+        CFtpSiteInfoDlg dlg(&m_pDoc->Sites(), this);
         dlg.TakeSite(*pOld);
         if (dlg.DoModal() == IDOK) {
             const BOOL bWasCurrent = pOld == m_pCurrentSite;

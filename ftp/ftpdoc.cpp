@@ -7,6 +7,8 @@
 
 IMPLEMENT_DYNCREATE(CFTPDoc, CDocument)
 
+CFTPDoc::CFTPDoc() = default;
+
 CFTPDoc::~CFTPDoc() { ClearDrives(); }
 
 void CFTPDoc::Serialize(CArchive& ar)
@@ -15,8 +17,7 @@ void CFTPDoc::Serialize(CArchive& ar)
     if (!ar.IsStoring()) {
         ClearDrives();
         LoadDrives();
-        if (m_pView)
-            m_pView->FillSitesBox();
+        UpdateAllViews(nullptr, FTP_HINT_SITES);
     }
 }
 
@@ -76,7 +77,7 @@ void CFTPDoc::LoadDrives()
             pDrive->m_cLetter = cLetter <= 'Z' ? cLetter++ : '?';
             pDrive->m_strRoot = p;
             pDrive->m_nType = int(GetDriveType(p));
-            m_drives.push_back(pDrive);
+            AddDrive(pDrive);
         }
         return;
     }
@@ -88,7 +89,7 @@ void CFTPDoc::LoadDrives()
         pDrive->m_cLetter = char('A' + i);
         pDrive->m_strRoot.Format("%c:\\", pDrive->m_cLetter);
         pDrive->m_nType = int(GetDriveType(pDrive->m_strRoot));
-        m_drives.push_back(pDrive);
+        AddDrive(pDrive);
     }
 }
 
@@ -105,4 +106,25 @@ CLocalDrive* CFTPDoc::GetDrive(int nIndex) const
     if (nIndex < 0 || nIndex >= GetDriveCount())
         throw CRangeException("GetDrive - Out of Range");
     return m_drives[size_t(nIndex)];
+}
+
+// ---- what the engine reports ----
+
+void CFTPDoc::Tell(LPARAM lHint, const CString& strText, BOOL bOn, int nRange, int nPosition)
+{
+    CFtpHint hint;
+    hint.m_strText = strText;
+    hint.m_bOn = bOn;
+    hint.m_nRange = nRange;
+    hint.m_nPosition = nPosition;
+    UpdateAllViews(nullptr, lHint, &hint);
+}
+
+CString CFTPDoc::FileReceived(const CString& strPath)
+{
+    CFtpHint hint;
+    hint.m_strText = strPath;
+    hint.m_strAnswer = IFtpTransferView::FileReceived(strPath);
+    UpdateAllViews(nullptr, FTP_HINT_RECEIVED, &hint);
+    return hint.m_strAnswer;
 }

@@ -69,9 +69,7 @@ void CFTPFrame::OpenBrowserConnection(LPCTSTR lpszHost, LPCTSTR lpszPath, int nP
         return;
     auto pSite = std::make_unique<CFtpConnection>(lpszHost, lpszHost, "Browser Added Connection", "Auto", "Anonymous",
                                                   "anonymous@", "", lpszPath ? lpszPath : "");
-    pView->m_nNextPort = nPort;
-    pView->ConnectToSite(pSite.get());
-    pView->m_nNextPort = 21;
+    pView->ConnectToSite(pSite.get(), nPort);
     // The previous record may still be the view's until now.
     m_pBrowserSite = std::move(pSite);
 }

@@ -407,6 +407,9 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
             CloseListenSocket();
             if (cmd == FTP_LIST)
                 return Fail(FTP_LIST, text);
+            // The refusal's words, for the owner to tell why the file did
+            // not come; then the end of the transfer.
+            pSink->OnServerReply(FTP_RETR, text);
             pSink->StateEnd(FTP_RETR, -1);
         }
         return TRUE;

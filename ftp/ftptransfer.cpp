@@ -252,6 +252,7 @@ void CFtpTransfer::OnStatus(int nCommand)
         bText = FALSE;
         break;
     case FTP_RETR:
+        m_strRetrieveFailure.Empty();
         if (CreateTransferFile(m_strCurrentName)) {
             strText.Format("Receiving %s", (const char*)m_strCurrentName);
             View().EnableStop(TRUE);
@@ -274,6 +275,10 @@ void CFtpTransfer::OnStatus(int nCommand)
 
 void CFtpTransfer::OnServerReply(int nCommand, const char* pszText)
 {
+    if (nCommand == FTP_RETR) {
+        m_strRetrieveFailure = pszText ? pszText : "";
+        return;
+    }
     if (nCommand != FTP_PWD)
         return;
     const char* pOpen = pszText ? std::strchr(pszText, '"') : nullptr;
@@ -351,6 +356,8 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
         // Failed, or never written to a file.
         View().ShowProgress(0, 0);
         AbortTransferFile();
+        if (bFailed)
+            NoteFailedFile();
         EndRetrieve(FALSE, CString());
         return;
     case FTP_MKD:
@@ -492,6 +499,8 @@ void CFtpTransfer::OnError(int nCommand, const char* pszText)
                              std::isdigit((unsigned char)pszText[2]));
     if (bOwnWords && (nCommand == FTP_LIST || nCommand == FTP_RETR || nCommand == FTP_STOR))
         strMessage = pszText;
+    if (nCommand == FTP_RETR)
+        m_strRetrieveFailure = strMessage;
     if (nCommand >= FTP_CONNECT && nCommand <= FTP_ACCT) {
         // The connection closes itself after this report.
         m_pConnection = nullptr;
@@ -673,6 +682,8 @@ void CFtpTransfer::OnConnectionEnded(const char* pszHost)
     CString strText;
     strText.Format("Connection to %s ended.", (const char*)strHost);
     FtpMessageBox(strText, MB_OK | MB_ICONINFORMATION);
+    // What the copy missed before the end is still told.
+    ReportSkippedNames();
 }
 
 void CFtpTransfer::OnClosed()
@@ -847,6 +858,8 @@ void AddEntries(CTransferJob& job, CObArray& entries, BOOL bServerNames, BOOL& b
             bDirectory = TRUE;
         } else {
             job.m_files.AddTail(strName);
+            if (pEntry->IsLink())
+                job.m_links.insert(strName);
         }
     }
 }
@@ -981,6 +994,7 @@ BOOL CFtpTransfer::DownloadStep()
     while (!pJob->m_files.IsEmpty()) {
         m_strCurrentServerName = pJob->m_files.RemoveHead();
         m_strCurrentName = FromServerName(m_strCurrentServerName);
+        m_bCurrentLink = pJob->m_links.count(m_strCurrentServerName) != 0;
         if (!AcceptDownloadTarget(m_strCurrentName))
             continue;
         if (m_pConnection)
@@ -1183,8 +1197,11 @@ void CFtpTransfer::CommitTransferFile()
     auto done = [this, pKept] {
         const CString strPath = m_strCommitPath;
         m_pCommitKept.reset();
-        if (!*pKept)
+        if (!*pKept) {
             FtpMessageBox("Error writing file.", MB_OK | MB_ICONEXCLAMATION);
+            m_strRetrieveFailure = "Error writing file.";
+            NoteFailedFile();
+        }
         SetBusy(FALSE);
         EndRetrieve(*pKept, strPath);
     };
@@ -1211,26 +1228,78 @@ void CFtpTransfer::SettleCommit()
 
 void CFtpTransfer::NoteSkippedName(const CString& strName) { m_skippedNames.push_back(strName); }
 
-void CFtpTransfer::ReportSkippedNames()
+void CFtpTransfer::NoteFailedFile()
 {
-    if (m_skippedNames.empty() || IsOperating())
+    // Only a copy of many files goes on past a file that did not come; a
+    // single file's end is its own report. A link comes only when it leads
+    // to a file: one the server cannot send (one to a directory) is passed
+    // over, as links are never entered.
+    if (m_state != FtpTransferState::downloading || m_bCurrentLink)
         return;
-    std::vector<CString> names;
-    names.swap(m_skippedNames);
-    // A name is shown as it came, its control characters escaped.
+    // Named from where the copy started, so that a file deep in a tree is
+    // found again; the server's words (their last line) say why.
+    CString strPath = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
+    CString strStart = m_strDownloadStart;
+    if (!strStart.IsEmpty() && strStart[strStart.GetLength() - 1] != '/')
+        strStart += "/";
+    if (!strStart.IsEmpty() && strPath.Left(strStart.GetLength()) == strStart)
+        strPath = strPath.Mid(strStart.GetLength());
+    CString strWhy = m_strRetrieveFailure;
+    strWhy.TrimRight("\r\n");
+    if (const int nBreak = std::max(strWhy.ReverseFind('\n'), strWhy.ReverseFind('\r')); nBreak >= 0)
+        strWhy = strWhy.Mid(nBreak + 1);
+    m_strRetrieveFailure.Empty();
+    m_failedFiles.push_back({strPath, FromServerName(strWhy)});
+}
+
+namespace {
+// A name or reason as it came, its control characters escaped and its
+// length bounded.
+CString ShownText(const CString& strText)
+{
+    std::string text = strText.str();
+    if (text.size() > 100)
+        text = text.substr(0, 100) + "...";
+    return ShowControlsEscaped(CString(text));
+}
+
+// A heading and the first of the lines below it, with the count of the rest.
+CString BoundedList(const char* pszHeading, const std::vector<CString>& lines)
+{
     constexpr size_t kShown = 20;
-    CString strText = "These items were passed over: their names cannot be used on this computer or sent to the "
-                      "server.\n";
-    for (size_t i = 0; i < names.size() && i < kShown; ++i) {
-        std::string name = names[i].str();
-        if (name.size() > 100)
-            name = name.substr(0, 100) + "...";
-        strText += "\n" + ShowControlsEscaped(CString(name));
-    }
-    if (names.size() > kShown) {
+    CString strText = pszHeading;
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i)
+        strText += "\n" + lines[i];
+    if (lines.size() > kShown) {
         CString strMore;
-        strMore.Format("\n... and %d more.", int(names.size() - kShown));
+        strMore.Format("\n... and %d more.", int(lines.size() - kShown));
         strText += strMore;
     }
-    FtpMessageBox(strText, MB_OK | MB_ICONINFORMATION);
+    return strText;
+}
+}  // namespace
+
+void CFtpTransfer::ReportSkippedNames()
+{
+    if ((m_skippedNames.empty() && m_failedFiles.empty()) || IsOperating())
+        return;
+    std::vector<CString> skipped, failed;
+    for (const CString& strName : m_skippedNames)
+        skipped.push_back(ShownText(strName));
+    for (const auto& [strPath, strWhy] : m_failedFiles)
+        failed.push_back(ShownText(strPath) + (strWhy.IsEmpty() ? CString() : " (" + ShownText(strWhy) + ")"));
+    m_skippedNames.clear();
+    m_failedFiles.clear();
+    // One box tells both, the files that did not come first.
+    CString strText;
+    if (!failed.empty())
+        strText = BoundedList("These files did not arrive; the rest of the copy went on:\n", failed);
+    if (!skipped.empty()) {
+        if (!strText.IsEmpty())
+            strText += "\n\n";
+        strText += BoundedList("These items were passed over: their names cannot be used on this computer or sent to "
+                               "the server.\n",
+                               skipped);
+    }
+    FtpMessageBox(strText, MB_OK | (failed.empty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
 }

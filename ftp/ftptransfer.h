@@ -4,8 +4,8 @@
 // deletes of trees on the server as chains of single server commands, each
 // started from the end report of the one before. A received file is written
 // through the safe writer and put in its place off the user-interface thread.
-// It tells the window that shows it what to show through IFtpTransferView,
-// and asks the user through the window's one message box.
+// It tells its owner, the FTP window's document, what to show through
+// IFtpTransferView, and asks the user through the one message box.
 #pragma once
 #include "ftp/ftpsock.h"
 #include "platform/base/collections.h"
@@ -13,6 +13,8 @@
 #include "platform/ui/background.h"
 #include <atomic>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 // One directory level of a running operation: what is still to be done there.
@@ -20,13 +22,15 @@ class CTransferJob : public CObject {
 public:
     CStringList m_directories;
     CStringList m_files;
+    // The files that are links (copied as themselves, never entered).
+    std::unordered_set<CString> m_links;
 };
 
 // What the engine is doing: nothing, one command of the user's, or an
 // operation of many commands.
 enum class FtpTransferState { idle, command, uploading, downloading, deleting };
 
-// What the engine tells the window that shows it; the defaults show nothing.
+// What the engine tells its owner to show; the defaults show nothing.
 class IFtpTransferView {
 public:
     virtual ~IFtpTransferView() = default;
@@ -182,6 +186,10 @@ private:
     void EndRetrieve(BOOL bReceived, const CString& strPath);
     void AfterStateEnd(const CString& strText, BOOL bShow);
     void NoteSkippedName(const CString& strName);
+    // Notes the file a copy of many files did not get (the running step's).
+    void NoteFailedFile();
+    // Tells, once the operation is over, what it passed over and which
+    // files did not arrive.
     void ReportSkippedNames();
     void ShowTransferProgress(const char* pszVerb, long nDone, long nSize);
     void ShowRemoteDirectory(const CString& strDirectory);
@@ -248,6 +256,13 @@ private:
     // Names the running operation passed over because they cannot be used
     // here; told once when it ends.
     std::vector<CString> m_skippedNames;
+    // The files a copy did not get, from where it started, with the reason;
+    // told with the names passed over.
+    std::vector<std::pair<CString, CString>> m_failedFiles;
+    // Why the running retrieval failed: the server's refusal, or our words;
+    // and whether its file is a link.
+    CString m_strRetrieveFailure;
+    BOOL m_bCurrentLink = FALSE;
     // A refused connection waiting to be closed, and set while it closes.
     TFtpClientSocket* m_pRefused = nullptr;
     BOOL m_bClosingOther = FALSE;

@@ -294,12 +294,10 @@ void CFTPView::OnInitialUpdate()
         list.SetColumnAlignment(3, 2);
     }
 
-    if (CFTPDoc* pDoc = GetDocument()) {
-        pDoc->m_pView = this;
+    if (CFTPDoc* pDoc = GetDocument())
         pDoc->SetDocTitle("Not connected");
-    }
     ClearList(GetLocalList());
-    ClearRemoteList();
+    Engine().ClearRemoteEntries();
     ReadLocalDirectory();
     SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
     FillSitesBox("Not connected");
@@ -312,15 +310,17 @@ void CFTPView::OnInitialUpdate()
 void CFTPView::OnDestroy()
 {
     ClearList(GetLocalList());
-    ClearRemoteList();
     for (CObArray* a : {&m_localDirectories, &m_localFiles}) {
         for (int i = 0; i < a->GetSize(); ++i)
             delete a->GetAt(i);
         a->RemoveAll();
     }
-    m_transfer.CloseConnection();
-    if (CFTPDoc* pDoc = GetDocument(); pDoc && pDoc->m_pView == this)
-        pDoc->m_pView = nullptr;
+    // Nothing shows the connection any more: it ends with the window, and
+    // the entries the remote list pointed at go with it.
+    if (CFTPDoc* pDoc = GetDocument()) {
+        pDoc->Transfer().ClearRemoteEntries();
+        pDoc->Transfer().CloseConnection();
+    }
     CFormView::OnDestroy();
 }
 
@@ -371,8 +371,6 @@ void CFTPView::ClearList(CColumnList* pList)
     pList->DeleteAllRows();
 }
 
-void CFTPView::ClearRemoteList() { m_transfer.ClearRemoteEntries(); }
-
 void CFTPView::SelectAllRows(CColumnList* pList)
 {
     if (!pList || !pList->m_hWnd)
@@ -412,9 +410,9 @@ void FillList(CColumnList& list, CObArray& dirs, CObArray& files, int nSortKey, 
 
 void CFTPView::FillLocalList()
 {
-    SetDlgItemText(IDC_FTP_LOCAL_LABEL, GetLocalDirectory());
+    SetDlgItemText(IDC_FTP_LOCAL_LABEL, Engine().GetLocalDirectory());
     if (m_lists[0].m_hWnd)
-        FillList(m_lists[0], m_localDirectories, m_localFiles, m_nSortKey, TRUE);
+        FillList(m_lists[0], m_localDirectories, m_localFiles, GetDocument()->GetSortKey(), TRUE);
 }
 
 void CFTPView::FillRemoteList()
@@ -425,15 +423,15 @@ void CFTPView::FillRemoteList()
         return;
     CColumnList& list = m_lists[1];
     list.DeleteAllRows();
-    if (!IsConnected())
+    if (!Engine().IsConnected())
         return;
     const int nParent = list.AddRow({"", "", "", "", ""}, 0);
     list.SetRowPicture(nParent, IDB_FTP_PARENT);
-    SortEntries(m_transfer.GetRemoteDirectories(), m_nSortKey);
-    SortEntries(m_transfer.GetRemoteFiles(), m_nSortKey);
+    SortEntries(Engine().GetRemoteDirectories(), GetDocument()->GetSortKey());
+    SortEntries(Engine().GetRemoteFiles(), GetDocument()->GetSortKey());
     // A tree copy or delete selects the whole list at once: it is filled
     // whole; any other listing shows in turns.
-    const FtpTransferState state = m_transfer.GetState();
+    const FtpTransferState state = Engine().GetState();
     const BOOL bWhole = state == FtpTransferState::downloading || state == FtpTransferState::deleting;
     AddRemoteRows(bWhole ? INT_MAX : kRowsPerTurn);
 }
@@ -441,8 +439,8 @@ void CFTPView::FillRemoteList()
 void CFTPView::AddRemoteRows(int nMost)
 {
     CColumnList& list = m_lists[1];
-    CObArray& dirs = m_transfer.GetRemoteDirectories();
-    CObArray& files = m_transfer.GetRemoteFiles();
+    CObArray& dirs = Engine().GetRemoteDirectories();
+    CObArray& files = Engine().GetRemoteFiles();
     const int nDirs = int(dirs.GetSize());
     const int nAll = nDirs + int(files.GetSize());
     const int nFrom = m_nRemoteFillNext;
@@ -458,14 +456,14 @@ void CFTPView::AddRemoteRows(int nMost)
 
 LRESULT CFTPView::OnFillMore(WPARAM wParam, LPARAM)
 {
-    if (wParam == m_nRemoteFill && m_lists[1].m_hWnd && IsConnected())
+    if (wParam == m_nRemoteFill && m_lists[1].m_hWnd && Engine().IsConnected())
         AddRemoteRows(kRowsPerTurn);
     return 0;
 }
 
 void CFTPView::Sort(int nKey)
 {
-    m_nSortKey = nKey;
+    GetDocument()->SetSortKey(nKey);
     CWaitCursor wait;
     FillRemoteList();
     FillLocalList();
@@ -484,9 +482,9 @@ void CFTPView::EnableButton(UINT nID, BOOL bEnable)
 
 void CFTPView::UpdateButtons()
 {
-    if (GetConnection() && IsBusy())
+    if (Engine().GetConnection() && Engine().IsBusy())
         return;
-    const BOOL bConnection = GetConnection() != nullptr;
+    const BOOL bConnection = Engine().GetConnection() != nullptr;
     EnableButton(IDC_FTP_CONNECT_BUTTON, !bConnection);
     EnableButton(IDC_FTP_DISCONNECT_BUTTON, bConnection);
     EnableButton(IDC_FTP_DOWNLOAD_BUTTON, bConnection);
@@ -500,7 +498,7 @@ void CFTPView::FillSitesBox(LPCTSTR lpszSelect)
     if (!pBox)
         return;
     pBox->ResetContent();
-    pBox->AddString(GetConnection() ? "Disconnect" : "Not connected");
+    pBox->AddString(Engine().GetConnection() ? "Disconnect" : "Not connected");
     if (CFTPDoc* pDoc = GetDocument())
         for (int i = 0; i < pDoc->GetConnectionCount(); ++i)
             pBox->AddString(pDoc->GetConnection(i)->GetName());
@@ -539,43 +537,57 @@ void CFTPView::SetProgress(int nRange, int nPosition)
         pFrame->SetProgress(nRange, nPosition);
 }
 
-void CFTPView::EnableStop(BOOL bEnable) { EnableButton(IDC_FTP_STOP_BUTTON, bEnable); }
-
-void CFTPView::RemoteListReady()
+void CFTPView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHintObject)
 {
-    FillRemoteList();
-    // A tree copy or delete takes the whole directory: it shows so.
-    const FtpTransferState state = m_transfer.GetState();
-    if (state == FtpTransferState::downloading || state == FtpTransferState::deleting)
-        SelectAllRows(GetRemoteList());
-}
-
-void CFTPView::ShowRemoteDirectory(const CString& strDirectory) { SetDlgItemText(IDC_FTP_REMOTE_LABEL, strDirectory); }
-
-void CFTPView::LocalDirectoryChanged(BOOL bCopied)
-{
-    ReadLocalDirectory();
-    if (bCopied)
-        SelectAllRows(GetLocalList());
-}
-
-CString CFTPView::FileReceived(const CString& strPath)
-{
-    ScanDownloadedFile(strPath);
-    return m_checkingTexts.back();
-}
-
-void CFTPView::ConnectionReset()
-{
-    SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
-    FillSitesBox("Not connected");
-    SetStatusText("File Transfer Ready.");
-}
-
-void CFTPView::TransferStopped()
-{
-    if (CColumnList* pList = GetRemoteList(); pList->m_hWnd && pList->GetCurrentRow() >= 0)
-        pList->SetCurrentRow(pList->GetCurrentRow());
+    auto* pHint = dynamic_cast<CFtpHint*>(pHintObject);
+    switch (lHint) {
+    case FTP_HINT_STATUS:
+        if (pHint)
+            SetStatusText(pHint->m_strText);
+        break;
+    case FTP_HINT_PROGRESS:
+        if (pHint)
+            SetProgress(pHint->m_nRange, pHint->m_nPosition);
+        break;
+    case FTP_HINT_STOP: EnableButton(IDC_FTP_STOP_BUTTON, pHint && pHint->m_bOn); break;
+    case FTP_HINT_STATE: UpdateButtons(); break;
+    case FTP_HINT_LIST_CLEARED:
+        ++m_nRemoteFill;  // a fill still in turns ends
+        ClearList(GetRemoteList());
+        break;
+    case FTP_HINT_LIST_READY: {
+        FillRemoteList();
+        // A tree copy or delete takes the whole directory: it shows so.
+        const FtpTransferState state = Engine().GetState();
+        if (state == FtpTransferState::downloading || state == FtpTransferState::deleting)
+            SelectAllRows(GetRemoteList());
+        break;
+    }
+    case FTP_HINT_REMOTE_DIR:
+        if (pHint)
+            SetDlgItemText(IDC_FTP_REMOTE_LABEL, pHint->m_strText);
+        break;
+    case FTP_HINT_LOCAL_DIR:
+        ReadLocalDirectory();
+        if (pHint && pHint->m_bOn)
+            SelectAllRows(GetLocalList());
+        break;
+    case FTP_HINT_RECEIVED:
+        if (pHint)
+            pHint->m_strAnswer = ScanDownloadedFile(pHint->m_strText);
+        break;
+    case FTP_HINT_RESET:
+        SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
+        FillSitesBox("Not connected");
+        SetStatusText("File Transfer Ready.");
+        break;
+    case FTP_HINT_STOPPED:
+        if (CColumnList* pList = GetRemoteList(); pList->m_hWnd && pList->GetCurrentRow() >= 0)
+            pList->SetCurrentRow(pList->GetCurrentRow());
+        break;
+    case FTP_HINT_SITES: FillSitesBox("Not connected"); break;
+    default: CFormView::OnUpdate(pSender, lHint, pHintObject); break;
+    }
 }
 
 namespace {
@@ -599,34 +611,35 @@ CTransferJob* JobFromSelection(CColumnList* pList, BOOL bServerNames, BOOL& bDir
             bDirectory = 1;
         } else {
             pJob->m_files.AddTail(strName);
+            if (pEntry->IsLink())
+                pJob->m_links.insert(strName);
         }
     }
     return pJob;
 }
 }  // namespace
 
-BOOL CFTPView::QueueLocalSelection()
+void CFTPView::QueueLocalSelection()
 {
     BOOL bDirectory = 0;
-    m_transfer.PushJob(JobFromSelection(GetLocalList(), FALSE, bDirectory), FALSE);
-    return TRUE;
+    Engine().PushJob(JobFromSelection(GetLocalList(), FALSE, bDirectory), FALSE);
 }
 
-BOOL CFTPView::QueueRemoteSelection()
+void CFTPView::QueueRemoteSelection()
 {
     BOOL bDirectory = 0;
     CTransferJob* pJob = JobFromSelection(GetRemoteList(), TRUE, bDirectory);
-    m_transfer.PushJob(pJob, bDirectory);
-    return TRUE;
+    Engine().PushJob(pJob, bDirectory);
 }
 
-void CFTPView::ScanDownloadedFile(const CString& strPath)
+CString CFTPView::ScanDownloadedFile(const CString& strPath)
 {
     CString strChecking;
     strChecking.Format("Checking %s for viruses...", (const char*)strPath);
     SetStatusText(strChecking);
     m_checkingTexts.push_back(strChecking);
     BrowserServices().ScanForViruses(strPath, m_hWnd, WM_FTP_VIRUSCHECKED);
+    return strChecking;
 }
 
 LRESULT CFTPView::OnVirusChecked(WPARAM, LPARAM)

@@ -1,10 +1,9 @@
 // The FTP window's view: a form with the local list above and the site's list
 // below, the sites box and the picture buttons between them. Its commands
-// start what its transfer engine (ftp/ftptransfer.h) runs on the connection,
-// and it shows what the engine reports.
+// start what the document's transfer engine (ftp/ftptransfer.h) runs on the
+// connection, and it shows what the document reports (its hints).
 #pragma once
 #include "ftp/ftpdoc.h"
-#include "ftp/ftptransfer.h"
 #include "platform/ui/columnlist.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/view.h"
@@ -53,112 +52,33 @@ public:
     virtual CString GetStatusText() const = 0;
 };
 
-class CFTPView : public CFormView, public IFtpSitesView, public IFtpTransferView {
+class CFTPView : public CFormView {
     DECLARE_DYNCREATE(CFTPView)
 public:
     CFTPView();
     ~CFTPView() override;
 
     CFTPDoc* GetDocument() const { return static_cast<CFTPDoc*>(CView::m_pDocument); }
-    IFtpFrameStatus* GetFrameStatus() const;
     void OnInitialUpdate() override;
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                 UINT nID, LPVOID lpParam = nullptr) override;
 
-    // Commands and the other windows' entries.
-    void ConnectToSite(CFtpConnection* pSite);
+    // The other windows' entries: a connection (on port 21 unless a link
+    // names another), and the question before the window closes.
+    void ConnectToSite(CFtpConnection* pSite, int nPort = 21);
     BOOL CanClose();
-    void UpdateButtons();
-    void FillSitesBox() override { FillSitesBox("Not connected"); }
-    void FillSitesBox(LPCTSTR lpszSelect);
-    void ShowBusyMessage();
-    BOOL IsSiteRefused(const CString& strAddress, const CString& strDirectory);
 
-    // The local side.
-    void ReadLocalDirectory();
-    // Makes the directory the local one (".." its parent) and reads it.
+    // The local side: SetLocalDirectory makes the directory (".." its
+    // parent) the local one and reads it; ReadLocalDirectory reads it again.
     void SetLocalDirectory(const CString& strDirectory);
-    // Where the local side starts: the directory the program was started in.
-    static CString DefaultLocalDirectory();
-    const CString& GetLocalDirectory() const { return m_transfer.GetLocalDirectory(); }
-    void DeleteLocalSelection();
-    int ReportFileError(int nMode);
-    BOOL IsDriveReadable(const CString& strRoot);
-    // The root of the drive the directory lies on: the longest drive root
-    // it begins with ("/" when the drive list names none).
-    CString DriveOfDirectory(const CString& strDirectory) const;
-    // The directory the drive was last read in; its root before that.
-    CString GetDriveDirectory(const CString& strRoot) const;
+    void ReadLocalDirectory();
 
-    // The lists.
-    void FillLocalList();
-    void FillRemoteList();
-    void ClearList(CColumnList* pList);
-    void ClearRemoteList();
     CColumnList* GetLocalList() const;
     CColumnList* GetRemoteList() const;
-    void SelectAllRows(CColumnList* pList);
-
-    // The transfer engine's operations, on the lists' selections.
-    BOOL QueueLocalSelection();
-    BOOL QueueRemoteSelection();
-    BOOL UploadStep() { return m_transfer.UploadStep(); }
-    BOOL DownloadStep() { return m_transfer.DownloadStep(); }
-    BOOL DeleteStep() { return m_transfer.DeleteStep(); }
-    void ResetConnection() { m_transfer.Reset(); }
-    BOOL CreateTransferFile(const CString& strName) { return m_transfer.CreateTransferFile(strName); }
-    void SetStatusText(const char* pszText);
-    CFtpTransfer& Transfer() { return m_transfer; }
-
-    // IFtpTransferView: what the engine shows.
-    void ShowStatus(const char* pszText) override { SetStatusText(pszText); }
-    void ShowProgress(int nRange, int nPosition) override { SetProgress(nRange, nPosition); }
-    void EnableStop(BOOL bEnable) override;
-    void StateChanged() override { UpdateButtons(); }
-    void RemoteListCleared() override
-    {
-        ++m_nRemoteFill;  // a fill still in turns ends
-        ClearList(GetRemoteList());
-    }
-    void RemoteListReady() override;
-    void ShowRemoteDirectory(const CString& strDirectory) override;
-    void LocalDirectoryChanged(BOOL bCopied) override;
-    CString FileReceived(const CString& strPath) override;
-    void ConnectionReset() override;
-    void TransferStopped() override;
-    int LocalSortKey() const override { return m_nSortKey; }
-
-    // Connection state.
-    TFtpClientSocket* GetConnection() const { return m_transfer.GetConnection(); }
-    BOOL IsConnected() const { return m_transfer.IsConnected(); }
-    BOOL IsBusy() const { return m_transfer.IsBusy(); }
-
-    // The port of the next connection (21 unless a link names another).
-    int m_nNextPort = 21;
-
-    // The pane the commands act on.
-    int m_nActivePane = FTP_PANE_LOCAL;
-    int m_bIgnoreNextFocus = 0;
-
-    // Display state.
-    std::unique_ptr<CFont> m_pListFont;
-    CColumnList m_lists[2];  // local, remote
-    CToolTipButton m_buttons[6];
-    int m_bInitialised = 0;
-    CObArray m_localDirectories, m_localFiles;
-    // Each drive's own current directory, by the drive's root.
-    CMapStringToString m_driveDirectories;
-    int m_nSortKey = 0;
-    // The remote list's fill in turns: its number (a new fill or a cleared
-    // list ends an older one) and the entry the next turn starts at.
-    WPARAM m_nRemoteFill = 0;
-    int m_nRemoteFillNext = 0;
-
-    // The status texts of the received files' checks still running, oldest
-    // first (they end in the order they began).
-    std::deque<CString> m_checkingTexts;
 
 protected:
+    // What the document reports (FTP_HINT_...), shown.
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC*) override {}
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
@@ -215,25 +135,68 @@ private:
     // Rows a turn adds to the remote list: a listing of many thousands is
     // shown in turns, the window answering between them.
     static constexpr int kRowsPerTurn = 1000;
+    // The document's engine, which the commands start and the lists show.
+    CFtpTransfer& Engine() const { return GetDocument()->Transfer(); }
+    IFtpFrameStatus* GetFrameStatus() const;
+    void UpdateButtons();
+    void FillSitesBox(LPCTSTR lpszSelect);
+    void ShowBusyMessage();
+    void SetStatusText(const char* pszText);
+    void SetProgress(int nRange, int nPosition);
+    void EnableButton(UINT nID, BOOL bEnable);
+    void StartConnection(CFtpConnection* pSite, int nPort);
+
+    void FillLocalList();
+    void FillRemoteList();
+    void ClearList(CColumnList* pList);
+    void SelectAllRows(CColumnList* pList);
     // Adds up to nMost rows of the remote entries from where the fill
     // stands; the rest goes on at the next turn.
     void AddRemoteRows(int nMost);
     void Sort(int nKey);
+    CFtpDirEntry* GetCurrentEntry(CColumnList* pList, int* pRow = nullptr) const;
+    BOOL IsOnlyParentSelected(CColumnList* pList) const;
+
+    // The engine's jobs made of a list's selected rows.
+    void QueueLocalSelection();
+    void QueueRemoteSelection();
+    void DeleteRemoteSelection();
+    void DeleteLocalSelection();
+    // The root of the drive the directory lies on: the longest drive root
+    // it begins with ("/" when the drive list names none).
+    CString DriveOfDirectory(const CString& strDirectory) const;
+    // The directory the drive was last read in; its root before that.
+    CString GetDriveDirectory(const CString& strRoot) const;
+
     // Dragging from a pane's list: items dropped on the other list are
     // copied there.
     void BeginDrag(int nPane);
     void MoveDrag(int nPane);
     void EndDrag(int nPane);
     BOOL IsOverOtherList(int nPane) const;
-    void StartConnection(CFtpConnection* pSite);
-    void DeleteRemoteSelection();
-    void SetProgress(int nRange, int nPosition);
-    void EnableButton(UINT nID, BOOL bEnable);
-    CFtpDirEntry* GetCurrentEntry(CColumnList* pList, int* pRow = nullptr) const;
-    BOOL IsOnlyParentSelected(CColumnList* pList) const;
     // Has the file checked in the background; the status line says so
-    // until the check is over, unless something newer took its place.
-    void ScanDownloadedFile(const CString& strPath);
+    // until the check is over, unless something newer took its place. The
+    // text shown meanwhile.
+    CString ScanDownloadedFile(const CString& strPath);
 
-    CFtpTransfer m_transfer{this};
+    // The pane the commands act on.
+    int m_nActivePane = FTP_PANE_LOCAL;
+    int m_bIgnoreNextFocus = 0;
+
+    // Display state.
+    std::unique_ptr<CFont> m_pListFont;
+    CColumnList m_lists[2];  // local, remote
+    CToolTipButton m_buttons[6];
+    int m_bInitialised = 0;
+    CObArray m_localDirectories, m_localFiles;
+    // Each drive's own current directory, by the drive's root.
+    CMapStringToString m_driveDirectories;
+    // The remote list's fill in turns: its number (a new fill or a cleared
+    // list ends an older one) and the entry the next turn starts at.
+    WPARAM m_nRemoteFill = 0;
+    int m_nRemoteFillNext = 0;
+
+    // The status texts of the received files' checks still running, oldest
+    // first (they end in the order they began).
+    std::deque<CString> m_checkingTexts;
 };

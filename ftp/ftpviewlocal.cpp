@@ -13,31 +13,29 @@
 
 #include <vector>
 
-CString CFTPView::DefaultLocalDirectory() { return GetProcessDirectory(); }
-
 void CFTPView::ReadLocalDirectory()
 {
-    if (GetLocalDirectory().IsEmpty())
-        m_transfer.SetLocalDirectory(DefaultLocalDirectory());
+    CFtpTransfer& engine = Engine();
+    // Where the local side starts: the directory the program was started in.
+    if (engine.GetLocalDirectory().IsEmpty())
+        engine.SetLocalDirectory(GetProcessDirectory());
     ClearList(GetLocalList());
     for (CObArray* a : {&m_localDirectories, &m_localFiles}) {
         for (int i = 0; i < a->GetSize(); ++i)
             delete a->GetAt(i);
         a->RemoveAll();
     }
-    ReadLocalEntries(GetLocalDirectory(), m_localDirectories, m_localFiles);
-    m_driveDirectories.SetAt(DriveOfDirectory(GetLocalDirectory()), GetLocalDirectory());
+    ReadLocalEntries(engine.GetLocalDirectory(), m_localDirectories, m_localFiles);
+    m_driveDirectories.SetAt(DriveOfDirectory(engine.GetLocalDirectory()), engine.GetLocalDirectory());
     CWaitCursor wait;
     FillLocalList();
 }
 
 void CFTPView::SetLocalDirectory(const CString& strDirectory)
 {
-    m_transfer.SetLocalDirectory(ResolveLocalDirectory(GetLocalDirectory(), strDirectory));
+    Engine().SetLocalDirectory(ResolveLocalDirectory(Engine().GetLocalDirectory(), strDirectory));
     ReadLocalDirectory();
 }
-
-int CFTPView::ReportFileError(int nMode) { return ReportLocalFileError(nMode); }
 
 void CFTPView::DeleteLocalSelection()
 {
@@ -49,15 +47,15 @@ void CFTPView::DeleteLocalSelection()
         if (nRow > 0)
             if (auto* pEntry = reinterpret_cast<CFtpDirEntry*>(pList->GetRowData(nRow)))
                 names.push_back(pEntry->m_strName);
-    m_transfer.SetLocalBusy(TRUE);
+    Engine().SetLocalBusy(TRUE);
     {
         CWaitCursor wait;
         for (const CString& strName : names)
-            DeleteLocalEntry(JoinLocalPath(GetLocalDirectory(), strName),
-                             [this](int nMode) { ReportFileError(nMode); });
+            DeleteLocalEntry(JoinLocalPath(Engine().GetLocalDirectory(), strName),
+                             [](int nMode) { ReportLocalFileError(nMode); });
         ReadLocalDirectory();
     }
-    m_transfer.SetLocalBusy(FALSE);
+    Engine().SetLocalBusy(FALSE);
 }
 
 CString CFTPView::DriveOfDirectory(const CString& strDirectory) const
@@ -87,8 +85,6 @@ CString CFTPView::GetDriveDirectory(const CString& strRoot) const
     return strRoot;
 }
 
-BOOL CFTPView::IsDriveReadable(const CString& strRoot) { return IsReadableDirectory(strRoot); }
-
 void CFTPView::OnSelectDrive()
 {
     CFTPDoc* pDoc = GetDocument();
@@ -96,7 +92,7 @@ void CFTPView::OnSelectDrive()
     if (dlg.DoModal() == IDOK && dlg.m_nSelectedIndex >= 0 && pDoc) {
         const CLocalDrive* pDrive = pDoc->GetDrive(dlg.m_nSelectedIndex);
         if (pDrive->m_nType == DRIVE_REMOVABLE || pDrive->m_nType == DRIVE_CDROM)
-            while (!IsDriveReadable(pDrive->m_strRoot))
+            while (!IsReadableDirectory(pDrive->m_strRoot))
                 if (FtpMessageBox("Insert disk into drive", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
                     return;
         // Each drive is a mount point with its own current directory.

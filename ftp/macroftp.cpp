@@ -33,8 +33,7 @@ BOOL AddFTPSite(const CString& strName, const CString& strHost, const CString& s
     if (g_pApp) {
         if (auto* pDoc = dynamic_cast<CFTPDoc*>(g_pApp->GetToolDocument(CVelnaroApp::toolFTP))) {
             pDoc->AddConnection(pSite.release());
-            if (pDoc->m_pView)
-                pDoc->m_pView->FillSitesBox();
+            pDoc->UpdateAllViews(nullptr, FTP_HINT_SITES);
             return TRUE;
         }
     }

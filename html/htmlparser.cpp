@@ -352,6 +352,16 @@ void CHtmlParser::EmitText(const char* pText, int nLength)
         if (!(m_dwParseFlags & PF_SCRIPT))
             m_dwParseFlags &= ~PF_CONTENT;
     } else if (m_dwParseFlags & PF_PRE) {
+        // The line end right after the start tag only puts the block's
+        // text on a line of its own in the source: it is no empty line.
+        if (m_pLastElement && m_pLastElement->GetType() == TAG_PRE && nLength > 0 && IsLineEnd(*pText)) {
+            const char c = *pText++;
+            --nLength;
+            if (nLength > 0 && IsLineEnd(*pText) && *pText != c) {
+                ++pText;
+                --nLength;
+            }
+        }
         SplitPreformattedText(pText, nLength);
     } else {
         auto* pRun = new Element_TEXT(pText, nLength, DECODE_COLLAPSE);

@@ -1,10 +1,14 @@
 #include "news/newsdoc.h"
 
+#include "core/alerts.h"
 #include "core/contentfilter.h"
 #include "common/url.h"
 #include "core/filtertexts.h"
+#include "core/newsprefsdata.h"
 #include "core/velnaroapp.h"
+#include "mail/msgwindows.h"
 #include "news/newsoutline.h"
+#include "news/newsserversdlg.h"
 #include "news/newswizard.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
@@ -22,6 +26,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/view.h"
 #include "resources/commands.h"
+#include "resources/strings.h"
 #include "scene/monitors.h"
 #include "scene/scenedata.h"
 
@@ -95,13 +100,124 @@ void CNewsSourceNodeInfo::Serialize(CArchive& ar)
 
 CNewsDoc::CNewsDoc() = default;
 
-CNewsDoc::~CNewsDoc() { DeleteContents(); }
+CNewsDoc::~CNewsDoc()
+{
+    // The connections go without a word to the views, which then let go of
+    // the rows.
+    m_retrievals.DeleteConnections();
+    UpdateAllViews(nullptr, kNewsHintOutlineGone);
+    DeleteContents();
+}
 
 void CNewsDoc::DeleteContents()
 {
+    // A connection holds its source and the rows show it: both go first.
+    if (m_retrievals.GetConnectionCount() > 0)
+        m_retrievals.StopRetrieval();
+    ClearOutline();
     for (int i = 0; i < m_sources.GetSize(); ++i)
         delete m_sources.GetAt(i);
     m_sources.RemoveAll();
+}
+
+void CNewsDoc::ClearOutline()
+{
+    m_outline.Rows().Select(-1, FALSE);
+    while (!m_outline.GetSourceList().empty())
+        m_outline.RemoveSourceRow(m_outline.GetSourceList().front()->GetSource());
+    m_outline.Rows().DeleteAllRows();
+}
+
+void CNewsDoc::FillOutline()
+{
+    ClearOutline();
+    m_outline.Rows().AddRow("Loading saved news from disk...");
+    RedrawTree();
+    CWaitCursor wait;
+    SetRedraw(FALSE);
+    for (int i = 0; i < GetSourceCount(); ++i)
+        m_outline.AddSourceRow(GetSource(i));
+    m_outline.Rows().DeleteRow(0);
+    SetRedraw(TRUE);
+    RedrawTree();
+}
+
+CView* CNewsDoc::GetFirstView() const
+{
+    POSITION pos = GetFirstViewPosition();
+    return pos ? GetNextView(pos) : nullptr;
+}
+
+INewsWindowFrame* CNewsDoc::GetNewsFrameWnd() const
+{
+    CView* pView = GetFirstView();
+    return pView ? dynamic_cast<INewsWindowFrame*>(pView->GetParentFrame()) : nullptr;
+}
+
+// ---- what the outline and the retrievals tell the views
+
+void CNewsDoc::RepaintRow(int nRow)
+{
+    CNewsViewHint hint(nRow);
+    UpdateAllViews(nullptr, kNewsHintRepaintRow, &hint);
+}
+
+void CNewsDoc::SetRedraw(BOOL bRedraw)
+{
+    CNewsViewHint hint(bRedraw ? 1 : 0);
+    UpdateAllViews(nullptr, kNewsHintRedraw, &hint);
+}
+
+void CNewsDoc::RedrawTree() { UpdateAllViews(nullptr, kNewsHintRedrawTree); }
+
+void CNewsDoc::BusyStarted()
+{
+    CNewsViewHint hint(1);
+    UpdateAllViews(nullptr, kNewsHintBusy, &hint);
+}
+
+void CNewsDoc::BusyEnded()
+{
+    CNewsViewHint hint(0);
+    UpdateAllViews(nullptr, kNewsHintBusy, &hint);
+}
+
+BOOL CNewsDoc::DisplaysReadArticles()
+{
+    return g_pApp ? g_pApp->GetUserPreferences()->m_news.m_bDisplayRead != 0 : TRUE;
+}
+
+void CNewsDoc::MailReadStateChanged(CFolderNewsSource*, CMsgHeader*, int)
+{
+    if (INewsWindowFrame* pFrame = GetNewsFrameWnd())
+        pFrame->SaveMailFolders();
+}
+
+HWND CNewsDoc::GetNewsFrame()
+{
+    CView* pView = GetFirstView();
+    CFrameWnd* pFrame = pView ? pView->GetParentFrame() : nullptr;
+    return pFrame ? pFrame->m_hWnd : nullptr;
+}
+
+void CNewsDoc::ShowArticle(CMsgHeader* pHeader)
+{
+    if (CView* pView = GetFirstView(); pView && GetNewsFrameWnd() && pHeader)
+        OpenMessageReader(pView->GetParentFrame(), pHeader, messageKindNews);
+}
+
+BOOL CNewsDoc::AskToAddNewsServer()
+{
+    CView* pView = GetFirstView();
+    CString strCaption;
+    strCaption.LoadString(IDS_APP_TITLE);
+    if (VelnaroMessageBox(pView ? pView->m_hWnd : nullptr,
+                          "There is no server information set for this news group and there are no news servers "
+                          "set.  If you know the name of your news server please add it before continuing.\n\n"
+                          "Would you like to add a news server now?",
+                          strCaption, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+        return FALSE;
+    return RunNewsServersDialog(pView ? pView->GetParentFrame() : nullptr) == IDOK;
 }
 
 BOOL CNewsDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
@@ -132,7 +248,7 @@ void CNewsDoc::OnCloseDocument()
 {
     if (CWnd* pFrame = g_pApp ? g_pApp->GetNewsFrame() : nullptr)
         pFrame->SendMessage(WM_NEWS_STATUSTEXT, 0, LPARAM("Removing read articles from this news monitor..."));
-    if (NewsSourceSite().DeletesReadArticles() && RemoveReadArticles(NewsSourceSite().GetOutline()) > 0) {
+    if (NewsSourceSite().DeletesReadArticles() && RemoveReadArticles(&m_outline) > 0) {
         SetModifiedFlag();
         SaveModified();
     }
@@ -274,15 +390,16 @@ int CNewsDoc::AddSource(CObject* pObject, int)
         return -1;
     const int nIndex = m_sources.Add(pSource);
     SetModifiedFlag(TRUE);
-    UpdateAllViews(nullptr, 0, pSource);
+    SetRedraw(FALSE);
+    m_outline.AddSourceRow(pSource);
+    SetRedraw(TRUE);
+    UpdateAllViews(nullptr, kNewsHintSourceAdded, pSource);
     return nIndex;
 }
 
 void CNewsDoc::AddEditedSource(CNewsSource* pSource)
 {
-    POSITION pos = GetFirstViewPosition();
-    CView* pView = pos ? GetNextView(pos) : nullptr;
-    if (pSource->EditProperties(pView) != IDOK || AddSource(pSource) < 0)
+    if (pSource->EditProperties(GetFirstView()) != IDOK || AddSource(pSource) < 0)
         delete pSource;
 }
 
@@ -311,9 +428,8 @@ void CNewsDoc::OnAddNewsSource()
 {
     if (IsFirstMonitorFile())
         return;
-    POSITION pos = GetFirstViewPosition();
-    CView* pView = pos ? GetNextView(pos) : nullptr;
-    auto* pFrame = pView ? dynamic_cast<INewsWindowFrame*>(pView->GetParentFrame()) : nullptr;
+    CView* pView = GetFirstView();
+    INewsWindowFrame* pFrame = GetNewsFrameWnd();
     CNewsSource* pSource = nullptr;
     auto isTaken = [this](const CString& strServer, const CString& strGroup) {
         for (int i = 0; i < GetSourceCount(); ++i)

@@ -1,8 +1,11 @@
 // The news monitor's document: the sources of the monitor that is open, read
-// from and written to its .mon file. Files of the older layout, which kept
-// the news tree's rows beside the objects, are read and written back in the
-// current one.
+// from and written to its .mon file, the outline of their rows and the NNTP
+// retrievals that fill it. Files of the older layout, which kept the news
+// tree's rows beside the objects, are read and written back in the current
+// one. What the outline and the retrievals change reaches the views as
+// hints; the views paint it.
 #pragma once
+#include "news/newsretrievals.h"
 #include "platform/base/collections.h"
 #include "platform/ui/doc.h"
 
@@ -12,7 +15,6 @@ class CDMFolderEntry;
 class CNewsDoc;
 class CNewsSource;
 class CNNTPNewsSource;
-class CNewsOutline;
 
 // What the news monitor's document, its commands and its view ask of the
 // news window's frame (news/newsframe.h, which stands above them): the mail
@@ -45,7 +47,31 @@ public:
     LONG m_nUnused2 = 0;
 };
 
-class CNewsDoc : public CDocument {
+// Updates the document sends its views (UpdateAllViews): the hint's kind,
+// and for some a CNewsViewHint with its value.
+enum : LPARAM {
+    // A source joined the outline (the hint object is the source).
+    kNewsHintSourceAdded = 0,
+    // The row whose number the hint holds needs painting.
+    kNewsHintRepaintRow = 5,
+    // The tree's drawing goes off (hint value 0) or on again (1).
+    kNewsHintRedraw = 6,
+    // The whole tree needs painting.
+    kNewsHintRedrawTree = 7,
+    // Headers began to arrive (hint value 1): the view repaints the tree now
+    // and then; or they stopped (0).
+    kNewsHintBusy = 8,
+    // The outline is going with the document: the views let go of its rows.
+    kNewsHintOutlineGone = 9,
+};
+
+class CNewsViewHint : public CObject {
+public:
+    explicit CNewsViewHint(int nValue) : m_nValue(nValue) {}
+    int m_nValue;
+};
+
+class CNewsDoc : public CDocument, private INewsRetrievalsOwner {
     DECLARE_DYNCREATE(CNewsDoc)
 public:
     CNewsDoc();
@@ -71,6 +97,15 @@ public:
     int RemoveReadArticles(CNewsOutline* pOutline);
     CNewsSource* GetSource(int nIndex) const;
 
+    // The rows of the sources, and the NNTP connections that fill them.
+    CNewsOutline& GetOutline() { return m_outline; }
+    const CNewsOutline& GetOutline() const { return m_outline; }
+    CNewsRetrievals& Retrievals() { return m_retrievals; }
+    // The outline anew: a row for each source, the articles below.
+    void FillOutline();
+    // The frame of the view that shows the document, or null.
+    INewsWindowFrame* GetNewsFrameWnd() const;
+
     // The monitor the window shows: 0 the temporary one, 1..8 the numbered
     // ones; the window sets it when it opens a monitor.
     void SetMonitorIndex(int nIndex) { m_nMonitorIndex = nIndex; }
@@ -88,8 +123,28 @@ protected:
     // The first monitor's news file takes no new sources.
     BOOL IsFirstMonitorFile() const;
     void AddEditedSource(CNewsSource* pSource);
+    // The view the document's dialogs and boxes belong to, or null.
+    CView* GetFirstView() const;
+    // The rows go before the sources they show.
+    void ClearOutline();
+
+    // What the outline and the retrievals tell: hints to the views.
+    void RepaintRow(int nRow) override;
+    void SetRedraw(BOOL bRedraw) override;
+    void RedrawTree() override;
+    void SetModified() override { SetModifiedFlag(TRUE); }
+    BOOL DisplaysReadArticles() override;
+    void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead) override;
+    HWND GetNewsFrame() override;
+    void ShowArticle(CMsgHeader* pHeader) override;
+    void BusyStarted() override;
+    void BusyEnded() override;
+    BOOL AskToAddNewsServer() override;
 
     int m_nMonitorIndex = -1;
+    // The retrievals go first: their connections' ends report into the outline.
+    CNewsOutline m_outline{this};
+    CNewsRetrievals m_retrievals{m_outline, this};
     DECLARE_MESSAGE_MAP()
 };
 
@@ -105,8 +160,6 @@ public:
     // The first configured news server; empty when none.
     virtual CString GetFirstNewsServer() { return CString(); }
     virtual void UpdateSource(CNNTPNewsSource* pSource) { (void)pSource; }
-    // The news view's outline, or null.
-    virtual CNewsOutline* GetOutline() { return nullptr; }
     // The news preference "Delete read articles".
     virtual BOOL DeletesReadArticles() { return FALSE; }
 };

@@ -237,14 +237,15 @@ LRESULT CNewsFrame::OnProgressStep(WPARAM, LPARAM lParam)
 LRESULT CNewsFrame::Neighbour(LPARAM lParam, BOOL bNext, BOOL bByReply, BOOL bShow)
 {
     CNewsView* pView = GetNewsView();
+    CNewsDoc* pDoc = pView ? pView->GetDocument() : nullptr;
     auto* pObject = reinterpret_cast<CObject*>(lParam);
-    if (!pView || !pObject)
+    if (!pDoc || !pObject)
         return 0;
     auto* pNews = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject);
     if (bShow) {
         if (!pNews)
             return 0;
-        pView->StopArticleRetrievals();
+        pDoc->Retrievals().StopArticleRetrievals();
         pView->ShowNeighbourArticle(pNews, bNext ? 1 : -1, bByReply);
         return 1;
     }
@@ -252,7 +253,7 @@ LRESULT CNewsFrame::Neighbour(LPARAM lParam, BOOL bNext, BOOL bByReply, BOOL bSh
         return 0;
     if (!pNews)
         return 0;
-    const CNewsOutline& outline = pView->GetOutline();
+    const CNewsOutline& outline = pDoc->GetOutline();
     const int nRow = bNext ? outline.NextArticleRow(pNews, bByReply) : outline.PreviousArticleRow(pNews, bByReply);
     return nRow >= 0 ? 1 : 0;
 }
@@ -289,8 +290,9 @@ LRESULT CNewsFrame::OnComposePublicReply(CMsgHeader* pHeader)
 
 LRESULT CNewsFrame::OnNewsCompose(CView*, CMsgHeader*)
 {
+    // The view's own Compose: the selected row's group, or none.
     if (CNewsView* pView = GetNewsView())
-        pView->OnComposeArticle(nullptr);
+        pView->SendMessage(WM_NEWS_COMPOSE, 0, reinterpret_cast<LPARAM>(static_cast<CObject*>(pView)));
     return 0;
 }
 
@@ -298,9 +300,10 @@ void CNewsFrame::OnReaderClosing(CMsgHeader* pHeader)
 {
     auto* pArticle = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pHeader);
     CNewsView* pView = GetNewsView();
-    if (!pArticle || !pView)
+    CNewsDoc* pDoc = pView ? pView->GetDocument() : nullptr;
+    if (!pArticle || !pDoc)
         return;
-    pView->CancelArticleRetrieval(pArticle);
+    pDoc->Retrievals().CancelArticleRetrieval(pArticle);
     const char* pszBody = pArticle->GetBody();
     if (pszBody && std::strcmp(pszBody, kRetrievingBodyText) == 0)
         pArticle->SetBody("");
@@ -325,8 +328,8 @@ LRESULT CNewsFrame::OnPublicReply(WPARAM, LPARAM lParam)
 LRESULT CNewsFrame::OnMailFoldersChanged(WPARAM, LPARAM)
 {
     LoadMailFolders();
-    if (CNewsView* pView = GetNewsView())
-        pView->RefreshFolderSources();
+    if (CNewsView* pView = GetNewsView(); pView && pView->GetDocument())
+        pView->Items().RefreshFolderSources();
     return 0;
 }
 

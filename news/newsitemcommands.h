@@ -20,7 +20,7 @@ enum : int { kSelSource = 1, kSelArticle = 2, kSelGroup = 4, kSelMailMessage = 8
 
 // What the commands ask of the window that shows the outline; the defaults
 // have no document, no frame and no owner for dialogs.
-class INewsItemsView : public INewsRetrievalsView {
+class INewsItemsView : public INewsRetrievalsOwner {
 public:
     virtual CNewsDoc* GetNewsDocument() const { return nullptr; }
     virtual INewsWindowFrame* GetNewsFrameWnd() const { return nullptr; }

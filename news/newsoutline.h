@@ -1,8 +1,8 @@
-// The news view's outline as data: one row per source at level 0, the
+// The news document's outline as data: one row per source at level 0, the
 // articles of a newsgroup source threaded below it (an answer under the
 // article it answers, articles of one subject gathered under a group row),
 // the three sorted indexes of each source, the unread counters, the read
-// state, removals and the moves between articles. The window draws these
+// state, removals and the moves between articles. The news view draws these
 // rows; everything here runs without one.
 #pragma once
 #include "platform/base/object.h"

@@ -15,14 +15,14 @@
 #include <cstring>
 #include <utility>
 
-CNewsRetrievals::CNewsRetrievals(CNewsOutline& outline, INewsRetrievalsView* pView)
-    : m_outline(outline), m_pView(pView ? pView : &m_noView)
+CNewsRetrievals::CNewsRetrievals(CNewsOutline& outline, INewsRetrievalsOwner* pOwner)
+    : m_outline(outline), m_pOwner(pOwner ? pOwner : &m_noOwner)
 {}
 
 CNewsRetrievals::~CNewsRetrievals()
 {
     // What the last sockets report on their way out goes nowhere.
-    m_pView = &m_noView;
+    m_pOwner = &m_noOwner;
     DeleteConnections();
 }
 
@@ -93,7 +93,7 @@ void CNewsRetrievals::UpdateSource(CNNTPNewsSource* pSource)
         CNewsServersData servers;
         servers.Load();
         if (servers.m_servers.GetSize() == 0) {
-            if (m_pView->AskToAddNewsServer()) {
+            if (m_pOwner->AskToAddNewsServer()) {
                 servers.Load();
                 if (servers.m_servers.GetSize() > 0)
                     pSource->SetLocation(servers.m_servers[0]);
@@ -119,7 +119,7 @@ void CNewsRetrievals::RetrieveNewHeaders(CNNTPNewsSource* pSource)
         RemoveConnection(pSocket, 1);
         return;
     }
-    m_pView->SetRedraw(FALSE);
+    m_pOwner->SetRedraw(FALSE);
     SetBusy(1);
     const LONG nFirst = pSource->m_nLastRetrieved ? pSource->m_nLastRetrieved + 1 : 0;
     if (pSocket->RetrieveOverview(strServer, nFirst, 0, pSource) != 0) {
@@ -133,11 +133,11 @@ void CNewsRetrievals::ClearNewMarks(int nSourceRow) { m_outline.ClearNewMarks(nS
 void CNewsRetrievals::RemoveOldHeaders(int nSourceRow, LONG nFirstAvailable)
 {
     CWaitCursor wait;
-    m_pView->SetRedraw(FALSE);
+    m_pOwner->SetRedraw(FALSE);
     m_outline.RemoveOldHeaders(nSourceRow, nFirstAvailable);
-    m_pView->SetRedraw(TRUE);
-    m_pView->RedrawTree();
-    m_pView->SetModified();
+    m_pOwner->SetRedraw(TRUE);
+    m_pOwner->RedrawTree();
+    m_pOwner->SetModified();
 }
 
 void CNewsRetrievals::SetBusy(int bOn)
@@ -145,13 +145,13 @@ void CNewsRetrievals::SetBusy(int bOn)
     if (bOn) {
         m_outline.m_nLowestChanged = 0x8000;
         ++m_nBusy;
-        m_pView->BusyStarted();
+        m_pOwner->BusyStarted();
         return;
     }
     if (m_nBusy > 0)
         --m_nBusy;
     if (m_nBusy == 0)
-        m_pView->BusyEnded();
+        m_pOwner->BusyEnded();
 }
 
 // ---- stopping
@@ -166,8 +166,8 @@ int CNewsRetrievals::StopRetrieval()
         }
         m_nBusy = 1;
         SetBusy(0);
-        m_pView->SetRedraw(TRUE);
-        m_pView->RedrawTree();
+        m_pOwner->SetRedraw(TRUE);
+        m_pOwner->RedrawTree();
     }
     if (m_pShownArticle && g_pApp) {
         const char* pszBody = m_pShownArticle->GetBody();

@@ -3,19 +3,19 @@
 // group's counters, its out-of-date headers removed, then the headers of its
 // new articles); the busy count runs while headers arrive; the bodies of
 // chosen articles are retrieved into one combined article for the reading
-// window; retrievals are stopped or cancelled. It is the view of every job
-// it starts and reaches the window that shows it only through
-// INewsRetrievalsView.
+// window; retrievals are stopped or cancelled. The news document owns it;
+// it is what every job it starts reports to, and it reaches its owner only
+// through INewsRetrievalsOwner.
 #pragma once
 #include "news/nntpretrieval.h"
 
 #include <memory>
 #include <vector>
 
-// What the retrievals ask of the window that shows them; the defaults show
-// nothing. The outline's repaints and the document's modified mark come
-// through the outline's host part.
-class INewsRetrievalsView : public INewsOutlineHost {
+// What the retrievals ask of their owner, the news document, which tells its
+// views; the defaults show nothing. The outline's repaints and the
+// document's modified mark come through the outline's host part.
+class INewsRetrievalsOwner : public INewsOutlineHost {
 public:
     // The news frame that shows the status texts and the progress, or null.
     virtual HWND GetNewsFrame() { return nullptr; }
@@ -33,7 +33,7 @@ public:
 class CNewsRetrievals : public INewsJobView {
 public:
     // The outline is the one the jobs fill; both must outlive this object.
-    CNewsRetrievals(CNewsOutline& outline, INewsRetrievalsView* pView);
+    CNewsRetrievals(CNewsOutline& outline, INewsRetrievalsOwner* pOwner);
     ~CNewsRetrievals() override;
     CNewsRetrievals(const CNewsRetrievals&) = delete;
     CNewsRetrievals& operator=(const CNewsRetrievals&) = delete;
@@ -81,17 +81,17 @@ public:
     void SetBusy(int bOn) override;
     int RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete) override;
     CMsgHeader* GetCurrentArticle() override;
-    void ShowArticle(CMsgHeader* pHeader) override { m_pView->ShowArticle(pHeader); }
+    void ShowArticle(CMsgHeader* pHeader) override { m_pOwner->ShowArticle(pHeader); }
     const CStringArray* GetNeverDownloadList() override;
-    HWND GetNewsFrame() override { return m_pView->GetNewsFrame(); }
-    void RepaintRow(int nRow) override { m_pView->RepaintRow(nRow); }
-    void SetRedraw(BOOL bRedraw) override { m_pView->SetRedraw(bRedraw); }
-    void RedrawTree() override { m_pView->RedrawTree(); }
-    void SetModified() override { m_pView->SetModified(); }
-    BOOL DisplaysReadArticles() override { return m_pView->DisplaysReadArticles(); }
+    HWND GetNewsFrame() override { return m_pOwner->GetNewsFrame(); }
+    void RepaintRow(int nRow) override { m_pOwner->RepaintRow(nRow); }
+    void SetRedraw(BOOL bRedraw) override { m_pOwner->SetRedraw(bRedraw); }
+    void RedrawTree() override { m_pOwner->RedrawTree(); }
+    void SetModified() override { m_pOwner->SetModified(); }
+    BOOL DisplaysReadArticles() override { return m_pOwner->DisplaysReadArticles(); }
     void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead) override
     {
-        m_pView->MailReadStateChanged(pSource, pHeader, bRead);
+        m_pOwner->MailReadStateChanged(pSource, pHeader, bRead);
     }
 
     // Deletes every connection without a QUIT or a report to the view (the
@@ -100,8 +100,8 @@ public:
 
 private:
     CNewsOutline& m_outline;
-    INewsRetrievalsView m_noView;
-    INewsRetrievalsView* m_pView;
+    INewsRetrievalsOwner m_noOwner;
+    INewsRetrievalsOwner* m_pOwner;
     std::vector<TAsyncNntpSocket*> m_connections;
     int m_nBusy = 0;
     std::unique_ptr<CNNTPMsgHeader> m_pShownArticle;

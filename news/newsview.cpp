@@ -1,14 +1,10 @@
 #include "news/newsview.h"
 
-#include "news/articlepost.h"
 #include "news/newsdoc.h"
-#include "news/newsservers.h"
-#include "news/newsserversdlg.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 
 #include "common/headerwords.h"
-#include "core/alerts.h"
 #include "core/newsprefsdata.h"
 #include "core/newsserversdata.h"
 #include "core/velnaroapp.h"
@@ -46,7 +42,7 @@ BEGIN_MESSAGE_MAP(CNewsView, CView)
     ON_WM_TIMER()
     ON_WM_KEYDOWN()
     ON_REGISTERED_MESSAGE(s_nFindMessage, OnFindMessage)
-    ON_MESSAGE(WM_NEWS_COMPOSE, OnComposeMessage)
+    ON_MESSAGE(WM_NEWS_COMPOSE, OnComposeArticle)
     ON_COMMAND(ID_NEWS_DELETE_SOURCE, OnDeleteSource)
     ON_UPDATE_COMMAND_UI(ID_NEWS_DELETE_SOURCE, OnUpdateDeleteSource)
     ON_COMMAND(ID_NEWS_DELETE, OnDeleteSource)
@@ -79,7 +75,7 @@ BEGIN_MESSAGE_MAP(CNewsView, CView)
     ON_UPDATE_COMMAND_UI(ID_NEWS_REPLY_MAIL, OnUpdateReplyMail)
     ON_COMMAND(ID_COMPOSE_MAIL, OnComposeMail)
     ON_UPDATE_COMMAND_UI(ID_COMPOSE_MAIL, OnUpdateAlways)
-    ON_COMMAND(ID_NEWS_MONITOR_PROPERTIES, OnMonitorPropertiesCmd)
+    ON_COMMAND(ID_NEWS_MONITOR_PROPERTIES, OnMonitorProperties)
     ON_UPDATE_COMMAND_UI(ID_NEWS_MONITOR_PROPERTIES, OnUpdateAlways)
     ON_COMMAND(ID_EDIT_FIND, OnSearchSubjects)
     ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateAlways)
@@ -102,20 +98,17 @@ END_MESSAGE_MAP()
 
 CNewsView::CNewsView() = default;
 
-CNewsView::~CNewsView()
-{
-    // A socket left (the window never made) goes while the view is whole.
-    m_retrievals.DeleteConnections();
-}
+CNewsView::~CNewsView() = default;
 
 CNewsDoc* CNewsView::GetDocument() const { return dynamic_cast<CNewsDoc*>(m_pDocument); }
 
 INewsWindowFrame* CNewsView::GetNewsFrameWnd() const { return dynamic_cast<INewsWindowFrame*>(GetParentFrame()); }
 
-HWND CNewsView::GetNewsFrame()
+CNewsOutline& CNewsView::Outline() const
 {
-    CFrameWnd* pFrame = GetParentFrame();
-    return pFrame ? pFrame->m_hWnd : nullptr;
+    static CNewsOutline s_none;
+    CNewsDoc* pDoc = GetDocument();
+    return pDoc ? pDoc->GetOutline() : s_none;
 }
 
 // ---- creation and layout
@@ -153,7 +146,12 @@ int CNewsView::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     if (!m_wndTree.Create(WS_VISIBLE | WS_CLIPCHILDREN | 0x0E, CRect(0, 0, 0, 0), this, IDC_NEWS_TREE))
         return -1;
-    m_wndTree.SetRows(&m_outline.Rows());
+    // The view shows its document's outline and no other.
+    CNewsDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return -1;
+    m_pItems = std::make_unique<CNewsItemCommands>(pDoc->GetOutline(), pDoc->Retrievals(), this);
+    m_wndTree.SetRows(&pDoc->GetOutline().Rows());
     m_wndTree.SetRowPainter(this);
     MakeFonts();
     m_wndTree.SetColumns({{-1, ""}, {-1, ""}, {-1, ""}});
@@ -202,54 +200,39 @@ void CNewsView::SaveColumnWidths()
 
 void CNewsView::OnInitialUpdate()
 {
-    m_outline.Rows().Select(-1, FALSE);
-    // Rows of an earlier document go with their records.
-    while (!m_outline.GetSourceList().empty())
-        m_outline.RemoveSourceRow(m_outline.GetSourceList().front()->GetSource());
-    m_outline.Rows().DeleteAllRows();
     CNewsDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
     if (m_nWizardOnPaint != -1)
         m_nWizardOnPaint = pDoc->GetSourceCount() == 0 ? 1 : 0;
-    m_outline.Rows().AddRow("Loading saved news from disk...");
-    m_wndTree.RepaintTree();
-    CWaitCursor wait;
-    m_wndTree.SetRedraw(FALSE);
-    for (int i = 0; i < pDoc->GetSourceCount(); ++i)
-        m_outline.AddSourceRow(pDoc->GetSource(i));
-    m_outline.Rows().DeleteRow(0);
-    m_wndTree.SetRedraw(TRUE);
-    m_wndTree.RepaintTree();
+    pDoc->FillOutline();
 }
 
 void CNewsView::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
 {
-    if (!pHint)
-        return;
+    // The row or the switch of the hints that carry one.
+    auto value = [pHint] { return pHint ? static_cast<const CNewsViewHint*>(pHint)->m_nValue : 0; };
     switch (lHint) {
+    case kNewsHintRepaintRow: m_wndTree.RepaintRow(value()); break;
+    case kNewsHintRedraw: m_wndTree.SetRedraw(value()); break;
     case kNewsHintSourceAdded:
-        if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pHint)) {
-            m_wndTree.SetRedraw(FALSE);
-            m_outline.AddSourceRow(pSource);
+    case kNewsHintRedrawTree: m_wndTree.RepaintTree(); break;
+    case kNewsHintBusy:
+        if (value()) {
+            if (!m_nTimer && m_hWnd)
+                m_nTimer = SetTimer(kNewsBusyTimer, 500);
+        } else if (m_nTimer) {
+            KillTimer(m_nTimer);
+            m_nTimer = 0;
             m_wndTree.SetRedraw(TRUE);
-            m_wndTree.RepaintTree();
         }
         break;
-    case kNewsHintSourceRemoved:
-        if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pHint))
-            m_outline.RemoveSourceRow(pSource);
+    case kNewsHintOutlineGone:
+        m_wndTree.SetRows(nullptr);
+        m_pItems.reset();
         break;
-    case kNewsHintArticleAdded:
-        if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pHint)) {
-            m_outline.InsertArticle(pHeader, 1);
-            SetModified();
-        }
-        break;
-    case kNewsHintArticleRemoved: m_outline.RemoveArticleRow(pHint); break;
     default: break;
     }
-    m_wndTree.RepaintTree();
 }
 
 void CNewsView::OnDraw(CDC*) {}
@@ -269,7 +252,8 @@ void CNewsView::OnPaint()
 
 void CNewsView::OnDestroy()
 {
-    StopRetrieval();
+    if (CNewsDoc* pDoc = GetDocument())
+        pDoc->Retrievals().StopRetrieval();
     if (m_pFindDlg && IsWindow(m_pFindDlg->m_hWnd))
         m_pFindDlg->DestroyWindow();
     m_pFindDlg = nullptr;
@@ -283,7 +267,7 @@ void CNewsView::OnTimer(UINT_PTR nIDEvent)
         CView::OnTimer(nIDEvent);
         return;
     }
-    if (m_retrievals.GetBusyCount() > 0) {
+    if (CNewsDoc* pDoc = GetDocument(); pDoc && pDoc->Retrievals().GetBusyCount() > 0) {
         m_wndTree.SetRedraw(TRUE);
         m_wndTree.RepaintTree();
         m_wndTree.SetRedraw(FALSE);
@@ -292,8 +276,9 @@ void CNewsView::OnTimer(UINT_PTR nIDEvent)
 
 void CNewsView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (nChar == VK_ESCAPE && m_retrievals.GetConnectionCount() > 0)
-        StopRetrieval();
+    CNewsDoc* pDoc = GetDocument();
+    if (nChar == VK_ESCAPE && pDoc && pDoc->Retrievals().GetConnectionCount() > 0)
+        pDoc->Retrievals().StopRetrieval();
     else if (nChar == VK_ADD)
         SendMessage(WM_COMMAND, ID_NEWS_EXPAND, 0);
     else if (nChar == VK_SUBTRACT)
@@ -318,12 +303,15 @@ void CNewsView::OnTreeNotify(UINT nCode)
     case TWN_EXPANDBUTTON: {
         const int nRow = m_wndTree.GetCaretRow();
         if (nRow >= 0) {
-            m_outline.Rows().Expand(nRow, !m_outline.Rows().IsExpanded(nRow));
+            Outline().Rows().Expand(nRow, !Outline().Rows().IsExpanded(nRow));
             m_wndTree.RepaintTree();
         }
         break;
     }
-    case TWN_DBLCLK: ActivateSelection(); break;
+    case TWN_DBLCLK:
+        if (m_pItems)
+            m_pItems->ActivateSelection();
+        break;
     case TWN_RBUTTONDOWN: {
         CPoint pt;
         GetCursorPos(&pt);
@@ -334,11 +322,7 @@ void CNewsView::OnTreeNotify(UINT nCode)
     }
 }
 
-// ---- what the outline and the job ask of the window
-
-void CNewsView::RepaintRow(int nRow) { m_wndTree.RepaintRow(nRow); }
-void CNewsView::SetRedraw(BOOL bRedraw) { m_wndTree.SetRedraw(bRedraw); }
-void CNewsView::RedrawTree() { m_wndTree.RepaintTree(); }
+// ---- what the commands ask of the window
 
 void CNewsView::SetModified()
 {
@@ -346,66 +330,21 @@ void CNewsView::SetModified()
         pDoc->SetModifiedFlag(TRUE);
 }
 
-BOOL CNewsView::DisplaysReadArticles()
-{
-    const CNewsPrefsData* pPrefs = NewsPrefs();
-    return pPrefs ? pPrefs->m_bDisplayRead != 0 : TRUE;
-}
-
-void CNewsView::MailReadStateChanged(CFolderNewsSource*, CMsgHeader*, int)
-{
-    if (INewsWindowFrame* pFrame = GetNewsFrameWnd())
-        pFrame->SaveMailFolders();
-}
-
-void CNewsView::ShowArticle(CMsgHeader* pHeader)
-{
-    if (GetNewsFrameWnd() && pHeader)
-        OpenMessageReader(GetParentFrame(), pHeader, messageKindNews);
-}
-
-void CNewsView::BusyStarted()
-{
-    if (!m_nTimer && m_hWnd)
-        m_nTimer = SetTimer(kNewsBusyTimer, 500);
-}
-
-void CNewsView::BusyEnded()
-{
-    if (!m_nTimer)
-        return;
-    KillTimer(m_nTimer);
-    m_nTimer = 0;
-    m_wndTree.SetRedraw(TRUE);
-}
-
-BOOL CNewsView::AskToAddNewsServer()
-{
-    CString strCaption;
-    strCaption.LoadString(IDS_APP_TITLE);
-    if (VelnaroMessageBox(m_hWnd,
-                          "There is no server information set for this news group and there are no news servers "
-                          "set.  If you know the name of your news server please add it before continuing.\n\n"
-                          "Would you like to add a news server now?",
-                          strCaption, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
-        return FALSE;
-    return RunNewsServersDialog(GetParentFrame()) == IDOK;
-}
-
 // ---- the rows' look
 
 int CNewsView::HasNewArticleBelow(int nRow) const
 {
-    const int nLast = m_outline.Rows().GetLastDescendant(nRow);
+    const CNewsOutline& outline = Outline();
+    const int nLast = outline.Rows().GetLastDescendant(nRow);
     for (int i = nRow + 1; i <= nLast; ++i)
-        if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(i)); pHeader && pHeader->m_bNew)
+        if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(i)); pHeader && pHeader->m_bNew)
             return 1;
     return 0;
 }
 
 void CNewsView::GetRowAttributes(int nRow, TREEROWATTR& attr)
 {
-    CObject* pObject = m_outline.GetRowObject(nRow);
+    CObject* pObject = Outline().GetRowObject(nRow);
     if (!pObject)
         return;
     if (auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject)) {
@@ -439,7 +378,7 @@ void CNewsView::GetRowAttributes(int nRow, TREEROWATTR& attr)
 
 CString CNewsView::GetSelectionStatusText(int nRow) const
 {
-    CObject* pObject = m_outline.GetRowObject(nRow);
+    CObject* pObject = Outline().GetRowObject(nRow);
     CString strText;
     const CMsgHeader* pHeader = DYNAMIC_DOWNCAST(CMsgHeader, pObject);
     if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject))
@@ -469,8 +408,11 @@ CString CNewsView::GetSelectionStatusText(int nRow) const
 
 void CNewsView::ShowSelectionStatus()
 {
-    const std::vector<int> rows = GetSelectedRows();
-    m_retrievals.SetStatusText(rows.size() == 1 ? GetSelectionStatusText(rows[0]) : CString());
+    CNewsDoc* pDoc = GetDocument();
+    if (!m_pItems || !pDoc)
+        return;
+    const std::vector<int> rows = m_pItems->GetSelectedRows();
+    pDoc->Retrievals().SetStatusText(rows.size() == 1 ? GetSelectionStatusText(rows[0]) : CString());
 }
 
 // ---- search for subjects
@@ -504,7 +446,7 @@ LRESULT CNewsView::OnFindMessage(WPARAM, LPARAM lParam)
     }
     m_strFind = pDlg->GetFindString();
     m_bMatchCase = (pDlg->m_fr.Flags & FR_MATCHCASE) != 0;
-    const int nRow = SearchRows(m_nFindStart, m_strFind, m_bMatchCase);
+    const int nRow = m_pItems ? m_pItems->SearchRows(m_nFindStart, m_strFind, m_bMatchCase) : -1;
     if (nRow < 0) {
         MessageBeep(MB_OK);
         CString strText;
@@ -513,8 +455,8 @@ LRESULT CNewsView::OnFindMessage(WPARAM, LPARAM lParam)
         m_nFindStart = 0;
         return 0;
     }
-    m_outline.Rows().Select(-1, FALSE);
-    m_outline.Rows().Select(nRow, TRUE);
+    Outline().Rows().Select(-1, FALSE);
+    Outline().Rows().Select(nRow, TRUE);
     m_wndTree.SetCaretRow(nRow);
     m_wndTree.EnsureVisible(nRow);
     m_wndTree.RepaintTree();

@@ -1,9 +1,10 @@
-// The news view's command handlers: the commands on the selected items
-// forward to the item commands and their enabling rules; expanding and
-// collapsing rows, the context menu, moving to a neighbouring article and
-// the searches are the view's own.
+// The news view's command handlers: the commands on the selected items go
+// to the item commands and their enabling rules, stopping to the document's
+// retrievals; expanding and collapsing rows, the context menu, moving to a
+// neighbouring article and the searches are the view's own.
 #include "news/newsview.h"
 
+#include "news/newsdoc.h"
 #include "news/nntpheader.h"
 
 #include "core/appservices.h"
@@ -22,20 +23,24 @@
 
 void CNewsView::ShowNeighbourArticle(CNNTPMsgHeader* pHeader, int nDirection, BOOL bByReply)
 {
+    CNewsDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    CNewsOutline& outline = pDoc->GetOutline();
     int nRow = -1;
     if (nDirection < 0)
-        nRow = m_outline.PreviousArticleRow(pHeader, bByReply);
+        nRow = outline.PreviousArticleRow(pHeader, bByReply);
     else if (nDirection > 0)
-        nRow = m_outline.NextArticleRow(pHeader, bByReply);
+        nRow = outline.NextArticleRow(pHeader, bByReply);
     else
-        nRow = m_outline.FindItem(pHeader);
+        nRow = outline.FindItem(pHeader);
     if (nRow < 0)
         return;
-    m_outline.Rows().Select(-1, FALSE);
-    m_outline.Rows().Select(nRow, TRUE);
+    outline.Rows().Select(-1, FALSE);
+    outline.Rows().Select(nRow, TRUE);
     m_wndTree.SetCaretRow(nRow);
     m_wndTree.EnsureVisible(nRow);
-    ShowArticles({nRow});
+    pDoc->Retrievals().ShowArticles({nRow});
 }
 
 // ---- the context menu
@@ -43,46 +48,76 @@ void CNewsView::ShowNeighbourArticle(CNNTPMsgHeader* pHeader, int nDirection, BO
 void CNewsView::ShowContextMenu(CPoint point)
 {
     CMenu menu;
-    if (!menu.LoadMenu(m_items.ChooseContextMenu()))
+    if (!m_pItems || !menu.LoadMenu(m_pItems->ChooseContextMenu()))
         return;
     if (CMenu* pPopup = menu.GetSubMenu(0))
         pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
     SetFocus();
 }
 
-LRESULT CNewsView::OnComposeMessage(WPARAM, LPARAM lParam)
+LRESULT CNewsView::OnComposeArticle(WPARAM, LPARAM lParam)
 {
     auto* pObject = reinterpret_cast<CObject*>(lParam);
-    OnComposeArticle(pObject == static_cast<CObject*>(this) ? nullptr : pObject);
+    if (m_pItems)
+        m_pItems->ComposeArticle(pObject == static_cast<CObject*>(this) ? nullptr : pObject);
     return 0;
 }
 
-// ---- command handlers and their enabling
+// ---- command handlers and their enabling: the item commands' work and
+// rules, once the window has them
 
-void CNewsView::OnUpdateDeleteSource(CCmdUI* pCmdUI) { pCmdUI->Enable(m_items.CanDeleteSources()); }
-void CNewsView::OnDeleteSource() { DeleteNewsSources(); }
-void CNewsView::OnUpdateMarkRead(CCmdUI* pCmdUI) { pCmdUI->Enable(m_items.HasSelectedInReadState(FALSE)); }
-void CNewsView::OnUpdateMarkUnread(CCmdUI* pCmdUI) { pCmdUI->Enable(m_items.HasSelectedInReadState(TRUE)); }
-void CNewsView::OnMarkRead() { m_items.MarkSelection(1); }
-void CNewsView::OnMarkUnread() { m_items.MarkSelection(0); }
-void CNewsView::OnUpdateExpand(CCmdUI* pCmdUI) { pCmdUI->Enable(!GetSelectedRows().empty()); }
+void CNewsView::OnUpdateDeleteSource(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pItems && m_pItems->CanDeleteSources()); }
+
+void CNewsView::OnDeleteSource()
+{
+    if (m_pItems)
+        m_pItems->DeleteNewsSources();
+}
+
+void CNewsView::OnUpdateMarkRead(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pItems && m_pItems->HasSelectedInReadState(FALSE));
+}
+void CNewsView::OnUpdateMarkUnread(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pItems && m_pItems->HasSelectedInReadState(TRUE));
+}
+
+void CNewsView::OnMarkRead()
+{
+    if (m_pItems)
+        m_pItems->MarkSelection(1);
+}
+
+void CNewsView::OnMarkUnread()
+{
+    if (m_pItems)
+        m_pItems->MarkSelection(0);
+}
+
+void CNewsView::OnUpdateExpand(CCmdUI* pCmdUI) { pCmdUI->Enable(Outline().Rows().GetSelectedCount() > 0); }
 
 void CNewsView::OnUpdateCollapse(CCmdUI* pCmdUI)
 {
     // The last row the user selected decides; rows are kept in row order,
     // so the caret row stands for it.
-    std::vector<int> rows = GetSelectedRows();
+    const CTreeRowList& list = Outline().Rows();
+    std::vector<int> rows;
+    list.GetSelectedRows(rows);
     int nLast = m_wndTree.GetCaretRow();
     if (rows.empty() || std::find(rows.begin(), rows.end(), nLast) == rows.end())
         nLast = rows.empty() ? -1 : rows.back();
-    pCmdUI->Enable(nLast >= 0 && m_outline.Rows().GetFirstChild(nLast) >= 0);
+    pCmdUI->Enable(nLast >= 0 && list.GetFirstChild(nLast) >= 0);
 }
 
 void CNewsView::OnExpand()
 {
     m_wndTree.SetRedraw(FALSE);
-    for (int nRow : GetSelectedRows())
-        m_outline.Rows().Expand(nRow, TRUE, TRUE);
+    CTreeRowList& rows = Outline().Rows();
+    std::vector<int> selected;
+    rows.GetSelectedRows(selected);
+    for (int nRow : selected)
+        rows.Expand(nRow, TRUE, TRUE);
     m_wndTree.SetRedraw(TRUE);
     m_wndTree.RepaintTree();
 }
@@ -90,8 +125,11 @@ void CNewsView::OnExpand()
 void CNewsView::OnCollapse()
 {
     m_wndTree.SetRedraw(FALSE);
-    for (int nRow : GetSelectedRows())
-        m_outline.Rows().Expand(nRow, FALSE, TRUE);
+    CTreeRowList& rows = Outline().Rows();
+    std::vector<int> selected;
+    rows.GetSelectedRows(selected);
+    for (int nRow : selected)
+        rows.Expand(nRow, FALSE, TRUE);
     m_wndTree.SetRedraw(TRUE);
     m_wndTree.RepaintTree();
 }
@@ -99,7 +137,7 @@ void CNewsView::OnCollapse()
 void CNewsView::OnExpandAll()
 {
     m_wndTree.SetRedraw(FALSE);
-    CTreeRowList& rows = m_outline.Rows();
+    CTreeRowList& rows = Outline().Rows();
     for (int nRow = 0; nRow >= 0 && nRow < rows.GetCount(); nRow = rows.GetNextSibling(nRow))
         rows.Expand(nRow, TRUE, TRUE);
     m_wndTree.SetRedraw(TRUE);
@@ -109,7 +147,7 @@ void CNewsView::OnExpandAll()
 void CNewsView::OnCollapseAll()
 {
     m_wndTree.SetRedraw(FALSE);
-    CTreeRowList& rows = m_outline.Rows();
+    CTreeRowList& rows = Outline().Rows();
     int nFirst = 0;
     while (nFirst < rows.GetCount() && rows.GetFirstChild(nFirst) < 0)
         ++nFirst;
@@ -119,21 +157,70 @@ void CNewsView::OnCollapseAll()
     m_wndTree.RepaintTree();
 }
 
-void CNewsView::OnUpdateProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedRows().size() == 1); }
-void CNewsView::OnProperties() { EditItemProperties(); }
-void CNewsView::OnUpdateUpdateNow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_items.CanUpdateNow()); }
-void CNewsView::OnUpdateNow() { UpdateNow(); }
-void CNewsView::OnUpdateViewAsOne(CCmdUI* pCmdUI) { pCmdUI->Enable(m_items.CanViewAsOne()); }
-void CNewsView::OnViewAsOne() { ViewGroupAsOneArticle(); }
-void CNewsView::OnUpdateStopRetrieving(CCmdUI* pCmdUI) { pCmdUI->Enable(m_retrievals.GetConnectionCount() > 0); }
-void CNewsView::OnStopRetrieving() { StopRetrieval(); }
+void CNewsView::OnUpdateProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(Outline().Rows().GetSelectedCount() == 1); }
+
+void CNewsView::OnProperties()
+{
+    if (m_pItems)
+        m_pItems->EditItemProperties();
+}
+
+void CNewsView::OnUpdateUpdateNow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pItems && m_pItems->CanUpdateNow()); }
+
+void CNewsView::OnUpdateNow()
+{
+    if (m_pItems)
+        m_pItems->UpdateNow();
+}
+
+void CNewsView::OnUpdateViewAsOne(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pItems && m_pItems->CanViewAsOne()); }
+
+void CNewsView::OnViewAsOne()
+{
+    if (m_pItems)
+        m_pItems->ViewGroupAsOneArticle();
+}
+
+void CNewsView::OnUpdateStopRetrieving(CCmdUI* pCmdUI)
+{
+    CNewsDoc* pDoc = GetDocument();
+    pCmdUI->Enable(pDoc && pDoc->Retrievals().GetConnectionCount() > 0);
+}
+
+void CNewsView::OnStopRetrieving()
+{
+    if (CNewsDoc* pDoc = GetDocument())
+        pDoc->Retrievals().StopRetrieval();
+}
+
 void CNewsView::OnCompose() { SendMessage(WM_NEWS_COMPOSE, 0, reinterpret_cast<LPARAM>(static_cast<CObject*>(this))); }
-void CNewsView::OnUpdateReplyPosting(CCmdUI* pCmdUI) { pCmdUI->Enable(m_items.CanReplyByPosting()); }
-void CNewsView::OnReplyPosting() { ReplyByPosting(); }
-void CNewsView::OnUpdateReplyMail(CCmdUI* pCmdUI) { pCmdUI->Enable(m_items.CanReplyByMail()); }
-void CNewsView::OnReplyMail() { ReplyByMail(); }
-void CNewsView::OnComposeMail() { m_items.ComposeMail(); }
-void CNewsView::OnMonitorPropertiesCmd() { OnMonitorProperties(); }
+void CNewsView::OnUpdateReplyPosting(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pItems && m_pItems->CanReplyByPosting()); }
+
+void CNewsView::OnReplyPosting()
+{
+    if (m_pItems)
+        m_pItems->ReplyByPosting();
+}
+
+void CNewsView::OnUpdateReplyMail(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pItems && m_pItems->CanReplyByMail()); }
+
+void CNewsView::OnReplyMail()
+{
+    if (m_pItems)
+        m_pItems->ReplyByMail();
+}
+
+void CNewsView::OnComposeMail()
+{
+    if (m_pItems)
+        m_pItems->ComposeMail();
+}
+
+void CNewsView::OnMonitorProperties()
+{
+    if (m_pItems)
+        m_pItems->EditMonitorProperties();
+}
 
 void CNewsView::OnSearchInternet()
 {
@@ -152,9 +239,20 @@ void CNewsView::OnOpenBrowser()
 }
 
 void CNewsView::OnPreferences() { ShowPreferences(this, 31); }
+
 // Save As writes the article shown in the reading window, once its text has
 // come, as a mail file: its fields, an empty line and the text.
-void CNewsView::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(m_retrievals.HasShownArticleText()); }
-void CNewsView::OnFileSaveAs() { m_items.SaveShownArticle(); }
+void CNewsView::OnUpdateFileSaveAs(CCmdUI* pCmdUI)
+{
+    CNewsDoc* pDoc = GetDocument();
+    pCmdUI->Enable(pDoc && pDoc->Retrievals().HasShownArticleText());
+}
+
+void CNewsView::OnFileSaveAs()
+{
+    if (m_pItems)
+        m_pItems->SaveShownArticle();
+}
+
 void CNewsView::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 void CNewsView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -40,12 +40,6 @@ public:
 
 CNewsFrame* TheNewsFrame() { return g_pApp ? dynamic_cast<CNewsFrame*>(g_pApp->GetNewsFrame()) : nullptr; }
 
-CNewsView* TheNewsView()
-{
-    CNewsFrame* pFrame = TheNewsFrame();
-    return pFrame ? pFrame->GetNewsView() : nullptr;
-}
-
 // A follow-up from the news compose window goes to the server of the news
 // source that holds its group, never to a host the article's own "Path"
 // names; without such a source, to the first configured server.
@@ -54,7 +48,6 @@ public:
     void PostNewsFollowUp(CMsgHeader* pArticle, HWND hComposeFrame) override
     {
         std::unique_ptr<CMsgHeader> article(pArticle);
-        CNewsView* pView = TheNewsView();
         CNewsDoc* pDoc = NewsSourceSite().GetNewsDocument();
         CString strGroup = article ? article->GetField("Newsgroups") : "";
         if (const int nComma = strGroup.Find(','); nComma >= 0)
@@ -68,7 +61,7 @@ public:
                 strServer = pSource->GetLocation();
         if (strServer.IsEmpty())
             strServer = NewsSourceSite().GetFirstNewsServer();
-        if (!article || !pView || strServer.IsEmpty()) {
+        if (!article || !pDoc || strServer.IsEmpty()) {
             AfxMessageBox("There was an error posting your news article to the news server.", MB_ICONERROR);
             EndArticlePost(hComposeFrame, FALSE);
             return;
@@ -79,9 +72,9 @@ public:
         CNNTPMsgHeader news(*article);
         PrepareNewsFollowUp(news);
         // A posting that cannot start ends its job, which tells the window.
-        TAsyncNntpSocket* pSocket = pView->Retrievals().StartPostJob(hComposeFrame);
+        TAsyncNntpSocket* pSocket = pDoc->Retrievals().StartPostJob(hComposeFrame);
         if (pSocket->PostArticle(strServer, &news) != 0)
-            pView->Retrievals().RemoveConnection(pSocket, 1);
+            pDoc->Retrievals().RemoveConnection(pSocket, 1);
     }
 };
 
@@ -117,13 +110,8 @@ public:
     }
     void UpdateSource(CNNTPNewsSource* pSource) override
     {
-        if (CNewsView* pView = TheNewsView())
-            pView->UpdateSource(pSource);
-    }
-    CNewsOutline* GetOutline() override
-    {
-        CNewsView* pView = TheNewsView();
-        return pView ? &pView->GetOutline() : nullptr;
+        if (CNewsDoc* pDoc = GetNewsDocument())
+            pDoc->Retrievals().UpdateSource(pSource);
     }
     BOOL DeletesReadArticles() override { return g_pApp && g_pApp->GetUserPreferences()->m_news.m_bDeleteRead; }
 };

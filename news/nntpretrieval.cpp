@@ -40,7 +40,7 @@ bool IsAddressStop(char c) { return std::strchr(" ()[]<>,\t", c) != nullptr && c
 
 }  // namespace
 
-// ---- the view's side
+// ---- the owner's side
 
 void INewsJobView::SetStatusText(const char* pszText)
 {
@@ -113,8 +113,8 @@ BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress)
 
 // ---- the job
 
-TNntpRetrieval::TNntpRetrieval(INewsJobView* pView, std::vector<CObject*> items)
-    : m_pView(pView), m_items(std::move(items))
+TNntpRetrieval::TNntpRetrieval(INewsJobView* pOwner, std::vector<CObject*> items)
+    : m_pOwner(pOwner), m_items(std::move(items))
 {}
 
 CObject* TNntpRetrieval::GetItem(int nIndex) const
@@ -141,9 +141,9 @@ CString TNntpRetrieval::GetItemServer() const
     CObject* pItem = GetItem(-1);
     if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pItem))
         return pSource->GetLocation();
-    if (!pItem || !m_pView)
+    if (!pItem || !m_pOwner)
         return CString();
-    CNewsOutline& outline = m_pView->GetOutline();
+    CNewsOutline& outline = m_pOwner->GetOutline();
     const int nRow = outline.FindItem(pItem);
     if (nRow < 0)
         return CString();
@@ -153,29 +153,29 @@ CString TNntpRetrieval::GetItemServer() const
 
 void TNntpRetrieval::OnStatus(int nOperation)
 {
-    if (nOperation != NntpConnect || !m_pView)
+    if (nOperation != NntpConnect || !m_pOwner)
         return;
     CString strText;
     strText.Format(IDS_NEWS_CONNECTING, static_cast<const char*>(GetItemServer()));
-    m_pView->SetStatusText(strText);
+    m_pOwner->SetStatusText(strText);
 }
 
 void TNntpRetrieval::ReportFailure(int nError)
 {
-    m_pView->SetBusy(0);
-    m_pView->RedrawTree();
-    m_pView->SetProgressRange(0);
+    m_pOwner->SetBusy(0);
+    m_pOwner->RedrawTree();
+    m_pOwner->SetProgressRange(0);
     CString strText;
     strText.Format("News server %s: %s", static_cast<const char*>(GetItemServer()),
                    static_cast<const char*>(DescribeNntpResult(nError)));
-    m_pView->SetStatusText(strText);
+    m_pOwner->SetStatusText(strText);
     MessageBeep(MB_ICONEXCLAMATION);
     AfxMessageBox(strText, MB_ICONEXCLAMATION);
 }
 
 void TNntpRetrieval::StateEnd(int nOperation, int nError)
 {
-    if (!m_pView)
+    if (!m_pOwner)
         return;
     // The reply could not be read, or the connection ended early: the
     // operation is over without its result. A refused posting (441) and a
@@ -192,38 +192,38 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
     switch (nOperation) {
     case NntpConnect:
         strText.LoadString(nError == 0 ? IDS_NEWS_CONNECTED : IDS_NEWS_CONNECT_FAILED);
-        m_pView->SetStatusText(strText);
+        m_pOwner->SetStatusText(strText);
         break;
     case NntpGroupUpdate: {
         auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
         if (!pSource)
             break;
-        CNewsOutline& outline = m_pView->GetOutline();
+        CNewsOutline& outline = m_pOwner->GetOutline();
         const int nRow = outline.RefreshSourceRow(pSource);
         if (nRow < 0)
             break;
         outline.ClearNewMarks(nRow);
-        m_pView->RedrawTree();
-        m_pView->SetStatusText("Group information updated.");
-        m_pView->SetStatusText("Removing out-of-date article headers");
+        m_pOwner->RedrawTree();
+        m_pOwner->SetStatusText("Group information updated.");
+        m_pOwner->SetStatusText("Removing out-of-date article headers");
         outline.RemoveOldHeaders(nRow, pSource->m_nFirstAvailable);
-        m_pView->SetStatusText("Adding new article headers");
-        m_pView->RetrieveNewHeaders(pSource);
+        m_pOwner->SetStatusText("Adding new article headers");
+        m_pOwner->RetrieveNewHeaders(pSource);
         break;
     }
     case NntpOverview:
         ShowOverviewProgress();
-        m_pView->SetBusy(0);
-        m_pView->RedrawTree();
+        m_pOwner->SetBusy(0);
+        m_pOwner->RedrawTree();
         if (m_nRefused > 0) {
             strText.Format("Finished retrieving article headers; %d %s the server sent could not be read or "
                            "named no article asked for, and %s left out.",
                            m_nRefused, m_nRefused == 1 ? "line" : "lines", m_nRefused == 1 ? "was" : "were");
-            m_pView->SetStatusText(strText);
+            m_pOwner->SetStatusText(strText);
         } else {
-            m_pView->SetStatusText("Finished retrieving article headers");
+            m_pOwner->SetStatusText("Finished retrieving article headers");
         }
-        m_pView->SetProgressRange(0);
+        m_pOwner->SetProgressRange(0);
         break;
     default: break;
     }
@@ -232,25 +232,25 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
 void TNntpRetrieval::OnServerReply(int nOperation, const char* pszReply)
 {
     CObject* pItem = GetItem(-1);
-    if (!pItem || !m_pView || m_pView->GetOutline().FindItem(pItem) < 0)
+    if (!pItem || !m_pOwner || m_pOwner->GetOutline().FindItem(pItem) < 0)
         return;
     const CString strServer = GetItemServer();
-    m_pView->SetBusy(0);
-    m_pView->RedrawTree();
+    m_pOwner->SetBusy(0);
+    m_pOwner->RedrawTree();
     ReportNewsServerError(strServer, nOperation, pszReply);
 }
 
 void TNntpRetrieval::OnSocketClosed(TAsyncNntpSocket* pSocket)
 {
-    if (m_pView)
-        m_pView->RemoveConnection(pSocket, 0);
+    if (m_pOwner)
+        m_pOwner->RemoveConnection(pSocket, 0);
     delete this;
 }
 
 int TNntpRetrieval::OnOverviewLine(const char* pszLine)
 {
     auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
-    if (!pSource || !m_pView)
+    if (!pSource || !m_pOwner)
         return 0;
     // The fields are cut apart in the job's own buffers, used again for every line.
     std::vector<const char*>& fields = m_lineFields;
@@ -259,7 +259,7 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
     const LONG nArticle = ParseArticleNumber(fields[0]);
     if (nArticle <= 0)
         return -1;
-    if (const CStringArray* pNever = m_pView->GetNeverDownloadList();
+    if (const CStringArray* pNever = m_pOwner->GetNeverDownloadList();
         pNever && pNever->GetSize() > 0 && IsBlockedAuthor(pNever, ExtractMailAddress(fields[2])))
         return 0;
     if (!m_bExpecting) {
@@ -268,7 +268,7 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
         int64_t nExpected = int64_t(pSource->m_nLastAvailable) - nArticle + 1;
         if (pSource->m_nEstimatedCount > 0)
             nExpected = std::min<int64_t>(nExpected, pSource->m_nEstimatedCount);
-        m_pView->GetOutline().ExpectArticles(pSource, int(std::clamp<int64_t>(nExpected, 0, kMostExpected)));
+        m_pOwner->GetOutline().ExpectArticles(pSource, int(std::clamp<int64_t>(nExpected, 0, kMostExpected)));
     }
     // A new header: each field is added once, with no search for an older one.
     const char* const newFields[][2] = {
@@ -310,24 +310,24 @@ int TNntpRetrieval::OnOverviewLine(const char* pszLine)
     pSource->m_bModified = 1;
 
     pHeader->m_strNewsgroup = pSource->m_strGroup;
-    if (m_pView->GetOutline().InsertArticle(pHeader, 1) < 0) {
+    if (m_pOwner->GetOutline().InsertArticle(pHeader, 1) < 0) {
         // No row takes it, so no source holds it either.
         delete pHeader;
         return 0;
     }
-    m_pView->SetModified();
+    m_pOwner->SetModified();
     return 0;
 }
 
 void TNntpRetrieval::ShowOverviewProgress()
 {
     auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
-    if (!m_pView || !pSource || m_nPendingSteps == 0)
+    if (!m_pOwner || !pSource || m_nPendingSteps == 0)
         return;
     CString strText;
     strText.Format(IDS_NEWS_ARTICLE_ADDED, int(m_nLastAdded), int(pSource->m_nLastAvailable));
-    m_pView->SetStatusText(strText);
-    m_pView->StepProgress(m_nPendingSteps);
+    m_pOwner->SetStatusText(strText);
+    m_pOwner->StepProgress(m_nPendingSteps);
     m_nPendingSteps = 0;
 }
 
@@ -336,7 +336,7 @@ void TNntpRetrieval::OnRefusedLines(int, int nLines) { m_nRefused += nLines; }
 void TNntpRetrieval::OnArticleText(const char* pszText)
 {
     auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetItem(-1));
-    if (!pHeader || !pszText || !*pszText || !m_pView)
+    if (!pHeader || !pszText || !*pszText || !m_pOwner)
         return;
     // The body follows the first line; the connection hands it over behind
     // an empty header block.
@@ -351,7 +351,7 @@ void TNntpRetrieval::OnArticleText(const char* pszText)
     pHeader->SetBody(pBody);
     pHeader->m_nBodyLength = LONG(std::strlen(pBody));
 
-    CNewsOutline& outline = m_pView->GetOutline();
+    CNewsOutline& outline = m_pOwner->GetOutline();
     const int nRow = outline.FindItem(pHeader);
     if (!pHeader->GetField("Path") || !pHeader->GetField("Newsgroups")) {
         auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, outline.GetRowObject(outline.GetSourceRowOf(nRow)));
@@ -365,28 +365,28 @@ void TNntpRetrieval::OnArticleText(const char* pszText)
         outline.SetReadState(nRow, 1);
     else
         pHeader->m_bRead = 1;
-    m_pView->SetModified();
+    m_pOwner->SetModified();
 }
 
 void TNntpRetrieval::OnArticleBody(const char* pszBody)
 {
-    if (!m_pView)
+    if (!m_pOwner)
         return;
     const char* pszText = pszBody ? pszBody : "";
-    CMsgHeader* pCurrent = m_pView->GetCurrentArticle();
+    CMsgHeader* pCurrent = m_pOwner->GetCurrentArticle();
     if (pCurrent) {
         pCurrent->m_nBodyOffset = 0;
         pCurrent->SetBody(pszText);
         pCurrent->m_nBodyLength = LONG(std::strlen(pszText));
     }
-    if (!m_pView->GetNewsFrame() || !pCurrent)
+    if (!m_pOwner->GetNewsFrame() || !pCurrent)
         return;
     const CString strSubject = pCurrent->GetFieldForDisplay("Subject");
     CString strText;
     strText.Format(IDS_NEWS_BODY_RETRIEVED, static_cast<const char*>(strSubject));
-    m_pView->SetStatusText(strText);
+    m_pOwner->SetStatusText(strText);
     pCurrent->RemoveAttachments();
-    m_pView->ShowArticle(pCurrent);
+    m_pOwner->ShowArticle(pCurrent);
 }
 
 void TNntpRetrieval::OnPostResult(int nCode, const char* pszReply)

@@ -1,8 +1,8 @@
-// The news view's NNTP job: the sink of every connection the view starts
-// (a group update, the headers of new articles, article bodies, a posting).
-// It turns the connection's reports into the news frame's status line and
-// progress bar, message boxes, article headers threaded into the outline,
-// and article bodies.
+// The news window's NNTP job: the sink of every connection the news
+// document's retrievals start (a group update, the headers of new articles,
+// article bodies, a posting). It turns the connection's reports into the
+// news frame's status line and progress bar, message boxes, article headers
+// threaded into the document's outline, and article bodies.
 #pragma once
 #include "news/newsoutline.h"
 #include "news/nntpsink.h"
@@ -13,15 +13,16 @@
 
 class CStringArray;
 
-// What a job needs of the news view that started it. The frame messages go
-// to the news frame when there is one.
+// What a job needs of whoever started it: the news document's retrievals
+// (news/newsretrievals.h), which hold the document's outline. The frame
+// messages go to the news frame when there is one.
 class INewsJobView : public INewsOutlineHost {
 public:
     virtual CNewsOutline& GetOutline() = 0;
     // Starts the second connection of a group update.
     virtual void RetrieveNewHeaders(CNNTPNewsSource* pSource) { (void)pSource; }
     virtual void SetBusy(int bOn) { (void)bOn; }
-    // Takes the socket out of the view's connection list.
+    // Takes the socket out of the connection list.
     virtual int RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete)
     {
         (void)pSocket;
@@ -46,7 +47,7 @@ public:
     // Items: one newsgroup source for a group update or a header retrieval,
     // the article headers for a body retrieval, none for a posting. The
     // objects are not owned.
-    TNntpRetrieval(INewsJobView* pView, std::vector<CObject*> items);
+    TNntpRetrieval(INewsJobView* pOwner, std::vector<CObject*> items);
 
     // The item at the index; -1 for the current one.
     CObject* GetItem(int nIndex) const;
@@ -73,12 +74,12 @@ public:
 private:
     // The location of the source row above the item: the server's name.
     CString GetItemServer() const;
-    // The connection ended early: the view stops waiting and the user is told.
+    // The connection ended early: the window stops waiting and the user is told.
     void ReportFailure(int nError);
     // The article count and progress steps not shown yet go to the frame.
     void ShowOverviewProgress();
 
-    INewsJobView* m_pView;
+    INewsJobView* m_pOwner;
     std::vector<CObject*> m_items;
     int m_nCurrent = 0;
     // The overview's progress between two status texts.

@@ -107,17 +107,6 @@ void ListFiles(const CString& dir, const CString& relative, std::vector<CString>
     FindClose(h);
 }
 
-// Something, of whatever kind (a link that leads nowhere too), has the name.
-bool NameTaken(const CString& path)
-{
-    WIN32_FIND_DATA found;
-    HANDLE h = FindFirstFile(path, &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(h);
-    return true;
-}
-
 void RemoveQuietly(const CString& path)
 {
     try {
@@ -151,13 +140,18 @@ bool InstallDefaultData(const std::string& shareDir, const std::string& home)
     std::vector<std::pair<CString, CString>> copied;  // part, destination
     std::vector<CString> files;
     ListFiles(from, CString(), files);
+    CString madeFor;  // the directory made last: the files come directory by directory
     for (const CString& relative : files) {
         const CString dest = to + relative;
         // Anything in the file's place (even a damaged file or a link) is
         // the user's: only what is missing is installed.
-        if (NameTaken(dest))
+        // (Something of whatever kind, a link that leads nowhere too.)
+        if (PathExists(dest, fsNoLinks))
             continue;
-        MakeDirectoriesFor(dest);
+        if (const CString dir = dest.Left(dest.ReverseFind('/') + 1); dir != madeFor) {
+            MakeDirectoriesFor(dest);
+            madeFor = dir;
+        }
         const CString part = dest + ".part";
         RemoveQuietly(part);
         if (CopyWithoutSync(from + relative, part)) {

@@ -121,6 +121,18 @@ std::string ResolvePathCase(LPCTSTR lpszPath)
     std::string path = NativePath(lpszPath);
     if (path.empty() || Exists(path))
         return path;
+    // Most often only the last part is missing (a file about to be made):
+    // when the directory holding it is there as written, so is every part
+    // above it, and only the last part is looked for.
+    const size_t lastSlash = path.rfind('/');
+    if (lastSlash != std::string::npos && lastSlash > 0) {
+        const std::string_view last = std::string_view(path).substr(lastSlash + 1);
+        if (!last.empty() && last != "." && last != ".." && Exists(path.substr(0, lastSlash))) {
+            const std::string dir = path.substr(0, lastSlash + 1);
+            const std::string found = MatchInDir(dir, std::string(last));
+            return found.empty() ? path : dir + found;
+        }
+    }
     std::string out;
     size_t pos = 0;
     if (path[0] == '/') {

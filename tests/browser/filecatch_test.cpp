@@ -15,6 +15,7 @@
 #include "support/pageservices.h"
 #include "support/pump.h"
 #include "support/diskcachesettings.h"
+#include "support/httpscript.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,39 @@ TEST_F(FileCatchTest, CachedDocumentIsReadOnceWhole)
     EXPECT_TRUE(WaitForCatchers());
     EXPECT_EQ(Received(), first + second);
     EXPECT_EQ(m_pDoc->GetURLText().str(), address);
+}
+
+// A page asked for again while it is still arriving: its cached copy is
+// the one the new request ends, so it comes from the server again instead
+// of failing as a file that is gone.
+TEST_F(FileCatchTest, APageAskedForAgainWhileArrivingComesFromTheServer)
+{
+    std::string page = "<TITLE>Arriving</TITLE>";
+    while (page.size() < 4000)
+        page += "<P>word";
+    CScriptedHttpServer server([&page](int nIndex, const std::string&) {
+        const std::string head =
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n";
+        // The first answer stops halfway and waits.
+        return nIndex == 0 ? CScriptedHttpServer::Reply{head + page.substr(0, 1000), true}
+                           : CScriptedHttpServer::Reply{head + page};
+    });
+    const std::string address = server.Url("/arriving.html");
+    BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+    const URL url(address.c_str(), GetEmptyURL());
+    RunEventsUntil(
+        [&] {
+            PollNextTask();
+            return IsCacheEntryBeingWritten(FindCacheEntryForURL(url, FALSE)) != FALSE;
+        },
+        5000);
+    ASSERT_TRUE(IsCacheEntryBeingWritten(FindCacheEntryForURL(url, FALSE)));
+    BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
+    EXPECT_TRUE(WaitForPage());
+    EXPECT_EQ(Received(), page);
+    EXPECT_EQ(m_pDoc->GetURLText().str(), address);
+    EXPECT_TRUE(m_responder.Asked().empty()) << m_responder.Asked()[0].text;
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 // The rating label is checked for pages from files and from the cache: a

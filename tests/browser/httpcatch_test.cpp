@@ -706,3 +706,43 @@ TEST_F(HttpCatchTest, ByteCountsPastTwoGigabytesAreCountedAsTheyAre)
     EXPECT_EQ(Doc().GetExpectedBytes(), 3 * int64_t(2147483648));
     EXPECT_NE(Received().find("Two images"), std::string::npos);
 }
+
+// What the page's progress text says: a page whose body came whole with
+// its header has all of it, not none.
+TEST_F(HttpCatchTest, TheProgressTextCountsTheBodyThatCameWithTheHeader)
+{
+    class CStatusRecorder : public IHtmlPageView {
+    public:
+        void ResetLayout(BOOL) override {}
+        void LayoutRange(int, int, BOOL, Element*) override {}
+        void AfterLayout(Element*) override {}
+        CPoint GetScrollPosition() const override { return {}; }
+        void SetScrollPosition(int, int) override {}
+        void RedrawElement(Element*) override {}
+        void InvalidateView() override {}
+        void SetStatusText(LPCTSTR text) override { statuses.push_back(text); }
+        void SetProgress(int64_t, int64_t) override {}
+        std::vector<std::string> statuses;
+    } view;
+    auto* pDocument = new CHtmlDocument;
+    SetBrowserDocument(pDocument);
+    pDocument->SetPageView(&view);
+    std::string body = "<TITLE>Whole</TITLE>";
+    while (body.size() < 1536)
+        body += "<P>word";
+    body.resize(1536);
+    CScriptedHttpServer server([&body](int, const std::string&) {
+        return CScriptedHttpServer::Reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1536\r\n\r\n" +
+                                          body};
+    });
+    Go(server.Url("/whole.html"));
+    std::vector<std::string> progress;
+    for (const std::string& s : view.statuses)
+        if (s.find("% of") != std::string::npos)
+            progress.push_back(s);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), server.Url("/whole.html") + " (100.0% of 1.5k)");
+    for (const std::string& s : progress)
+        EXPECT_EQ(s.find("(0.0%"), std::string::npos) << s;
+    pDocument->SetPageView(nullptr);
+}

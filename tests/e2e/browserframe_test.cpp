@@ -13,12 +13,19 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "scene/monitors.h"
+#include "support/diskcachesettings.h"
+#include "support/httpscript.h"
 #include "support/nginx.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QAbstractItemView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +265,182 @@ TEST_F(BrowserFrameTest, MissingPageErrorBoxComesThroughTheFrame)
               "The server cannot return the requested page. The message returned was: Not Found");
     EXPECT_EQ(Title(), CString("Home"));
     EXPECT_EQ(m_pFrame->GetLocationText().str(), m_nginx.Url("/index.html"));
+}
+
+// A user closes every message box with Enter, tapped quickly: the box goes
+// on the key's press, and its release, come before the program looked
+// again, goes to the window the focus goes back to.
+class CEnterOnBoxes {
+public:
+    explicit CEnterOnBoxes(QWidget* pWindow) : m_pBack(pWindow)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start(20);
+    }
+    std::vector<std::string> m_texts;
+
+private:
+    void Look()
+    {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || pBox == m_pPressed)
+            return;
+        m_pPressed = pBox;
+        m_texts.push_back(pBox->text().toStdString());
+        QWidget* pFocus = QApplication::focusWidget();
+        QTest::keyPress(pFocus && pFocus->window() == pBox ? pFocus : pBox, Qt::Key_Return);
+        if (QWidget* pBack = m_pBack ? m_pBack->focusWidget() : nullptr)
+            QCoreApplication::postEvent(pBack, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        // The window the box was over is active again, as the window
+        // manager makes it.
+        QTimer::singleShot(60, [this] {
+            if (m_pBack && !m_pBack->isActiveWindow()) {
+                m_pBack->activateWindow();
+                (void)QTest::qWaitForWindowActive(m_pBack);
+            }
+        });
+    }
+    QTimer m_timer;
+    QPointer<QMessageBox> m_pPressed;
+    QPointer<QWidget> m_pBack;
+};
+
+// In a window whose home page failed, a page the content filter refuses
+// shows the refusal alone: the Enter that closes the box does not open the
+// address again (which met its half-received cached copy and named the
+// page's path as a missing file); the status does not keep the refused
+// page's figures, and the next address typed opens.
+TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
+{
+
+    CloseDiskCache();
+    SetCacheDirectoryOverride(m_strBase);
+    const CString owner("U1");
+    SetCacheOwnerOverride(&owner);
+    RegisterDiskCache();
+    m_user.m_user.m_bFilterOn = TRUE;
+    m_user.m_user.m_nLabelThreshold = 1;
+    CCensoredList supplied;
+    supplied.SetFilePath(PathOf(kSuppliedListFile));
+    ASSERT_TRUE(supplied.Save());
+    ContentFilter().BuildLists(m_strBase);
+    QByteArray rated = "<html><head><!-- ss~~0004 --><title>Rated</title></head><body>";
+    while (rated.size() < 1500)
+        rated += "<p>word</p>";
+    Write("rated.html", rated);
+    Write("plain.html", "<TITLE>Plain page</TITLE><!-- ss~~0001 --><P>Rated for all");
+
+    QWidget* pWindow = GetWidget(m_pFrame)->window();
+    pWindow->show();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    m_responder.SetAnswerDelay(10000);
+    CEnterOnBoxes enter(pWindow);
+    // The home page: nothing listens there.
+    BrowserNavigator().RetrieveAndShowDocument("http://127.0.0.1:1/home.html", 1, 1);
+    ASSERT_TRUE(WaitForCatchers());
+    RunEventsUntil([&] { return enter.m_texts.size() == 1; }, 5000);
+    ASSERT_EQ(enter.m_texts.size(), 1u);
+    RunEventsFor(200);
+
+    auto* pBox = qobject_cast<QComboBox*>(GetWidget(&Address()));
+    ASSERT_NE(pBox, nullptr);
+    auto type = [&](const std::string& address) {
+        QTest::mouseClick(pBox->lineEdit(), Qt::LeftButton);
+        QWidget* pFocus = QApplication::focusWidget();
+        ASSERT_NE(pFocus, nullptr);
+        QTest::keyClick(pFocus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pFocus, QString::fromStdString(address));
+        QTest::keyClick(pFocus, Qt::Key_Return);
+    };
+    type(m_nginx.Url("/rated.html"));
+    RunEventsUntil([&] { return enter.m_texts.size() >= 2; }, 5000);
+    ASSERT_TRUE(WaitForCatchers());
+    RunEventsFor(1500);
+    ASSERT_TRUE(WaitForCatchers());
+    ASSERT_GE(enter.m_texts.size(), 2u);
+    EXPECT_EQ(enter.m_texts[1], "SafeSurf caution level prohibits viewing this document.");
+    EXPECT_EQ(enter.m_texts.size(), 2u) << enter.m_texts.back();
+    const CString strStatus = m_pFrame->GetStatusBar().GetPaneText(0);
+    EXPECT_EQ(strStatus.Find("% of"), -1) << strStatus.str();
+    EXPECT_EQ(m_pFrame->GetStatusBar().GetPosition(), 0);
+    EXPECT_EQ(Title(), CString());
+
+    type(m_nginx.Url("/plain.html"));
+    ASSERT_TRUE(WaitForCatchers());
+    RunEventsFor(300);
+    EXPECT_EQ(Title(), CString("Plain page"));
+    EXPECT_EQ(enter.m_texts.size(), 2u) << enter.m_texts.back();
+
+    RegisterDiskCacheWriter(nullptr);
+    CloseDiskCache();
+    SetCacheDirectoryOverride(CString());
+    SetCacheOwnerOverride(nullptr);
+}
+
+// After a page the server does not have, in whatever form its answer
+// comes (a page of its own announced or not, no page at all), and asked for
+// while another page was still arriving, the progress pane draws no bar:
+// not after the missing page, and not on the window's next pages, those
+// whose length is announced and those whose length is not (for which the
+// pane is never drawn, so what it showed before would stay).
+TEST_F(BrowserFrameTest, AfterAMissingPageTheProgressPaneEndsEmpty)
+{
+    QByteArray big = "<TITLE>Big page</TITLE>";
+    while (big.size() < 200000)
+        big += "<P>A line of the big page to fill it.\n";
+    Write("big.html", big);
+    Write("small.html", "<TITLE>Small page</TITLE><P>Short");
+    const std::string page = "<HTML><BODY><H1>404 Not Found</H1>" + std::string(3000, 'x') + "</BODY></HTML>";
+    CScriptedHttpServer server([&page](int, const std::string& request) -> CScriptedHttpServer::Reply {
+        const std::string missing = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nConnection: close\r\n";
+        const std::string found = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n";
+        auto asked = [&request](const char* pszPath) { return request.find(pszPath) != std::string::npos; };
+        if (asked(" /announced "))
+            return missing + "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page;
+        if (asked(" /unannounced "))
+            return missing + "\r\n" + page;
+        if (asked(" /empty "))
+            return missing + "Content-Length: 0\r\n\r\n";
+        if (asked(" /nothing "))
+            return missing + "\r\n";
+        if (asked(" /arriving "))
+            return {found + "Content-Length: 100000\r\n\r\n<TITLE>Arriving</TITLE>" + std::string(40000, 'y'), true};
+        return found + "\r\n<TITLE>Unannounced</TITLE><P>No length given" + std::string(5000, 'z');
+    });
+    CProgressStatusBar& bar = m_pFrame->GetStatusBar();
+    auto drawsABar = [&bar] {
+        for (QLabel* pPane : GetWidget(&bar)->findChildren<QLabel*>())
+            if (pPane->styleSheet().contains("gradient"))
+                return true;
+        return false;
+    };
+    const std::string missing[] = {m_nginx.Url("/nowhere.html"), server.Url("/announced"), server.Url("/unannounced"),
+                                   server.Url("/empty"), server.Url("/nothing")};
+    for (const std::string& address : missing) {
+        SCOPED_TRACE(address);
+        for (bool bWhileArriving : {false, true}) {
+            SCOPED_TRACE(bWhileArriving);
+            Go("/big.html");
+            EXPECT_FALSE(drawsABar());
+            if (bWhileArriving) {
+                BrowserNavigator().RetrieveAndShowDocument(server.Url("/arriving").c_str(), 1, 1);
+                RunEventsUntil([&] { return bar.GetPosition() > 0; }, 5000);
+                ASSERT_GT(bar.GetPosition(), 0);
+                ASSERT_TRUE(drawsABar());
+            }
+            EXPECT_TRUE(ShowPageAndWait(address));
+            RunEventsFor(50);
+            EXPECT_FALSE(drawsABar());
+            EXPECT_TRUE(ShowPageAndWait(server.Url("/unannounced-page")));
+            EXPECT_EQ(Title(), CString("Unannounced"));
+            EXPECT_FALSE(drawsABar());
+            Go("/small.html");
+            EXPECT_FALSE(drawsABar());
+            EXPECT_EQ(bar.GetRange(), 0);
+        }
+    }
+    EXPECT_GE(m_responder.Asked().size(), 10u);
 }
 
 TEST_F(BrowserFrameTest, ClosingAsksWhileATransferRuns)

@@ -68,7 +68,8 @@ TEST(FtpWindowInTheProgram, APageLinkConnectsAnonymouslyAndTheSiteIsRated)
     ASSERT_NE(pFrame, nullptr);
     CFTPView* pView = pFrame->GetFtpView();
     ASSERT_NE(pView, nullptr);
-    ASSERT_TRUE(RunEventsUntil([&] { return pView->IsConnected() && !pView->IsBusy(); }));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return pView->GetDocument()->Transfer().IsConnected() && !pView->GetDocument()->Transfer().IsBusy(); }));
 
     CString strLocation;
     responder.AnswerDialog([&](CWnd* pDlg) {
@@ -78,7 +79,7 @@ TEST(FtpWindowInTheProgram, APageLinkConnectsAnonymouslyAndTheSiteIsRated)
     pFrame->SendMessage(WM_COMMAND, ID_RATE_SITE);
     EXPECT_EQ(std::string(strLocation), "ftp://127.0.0.1/pub");
 
-    pView->ResetConnection();
+    pView->GetDocument()->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(server.received.rfind("USER Anonymous\nPASS anonymous@\n", 0), 0u) << server.received;
     if (g_pMainFrame && IsWindow(g_pMainFrame->m_hWnd))

@@ -116,7 +116,7 @@ protected:
             return false;
         pButton->trigger();
         RunEventsFor(50);
-        return RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 20000);
+        return RunEventsUntil([&] { return pView->GetDocument()->Retrievals().GetConnectionCount() == 0; }, 20000);
     }
 
     // Pixels of the progress pane's filled part (the bar's dark blue).
@@ -154,8 +154,8 @@ TEST_F(NewsWindow, AnUpdateEndsWithTheProgressClearedAndTheOpenSourceStillOpen)
     ASSERT_NE(pSource, nullptr);
     auto* pFrame = static_cast<CNewsFrame*>(pView->GetParentFrame());
     CTreeWnd& tree = pView->GetTree();
-    CTreeRowList& rows = pView->GetOutline().Rows();
-    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+    CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
+    const int nSourceRow = pView->GetDocument()->GetOutline().FindItem(pSource);
     ASSERT_GE(nSourceRow, 0);
 
     ClickRow(tree, nSourceRow, FALSE);
@@ -188,7 +188,7 @@ void NewsWindow::PostARefusedArticleThenAGoodOne(int nAnswerDelay)
     ASSERT_NE(pView, nullptr);
     CNNTPNewsSource* pSource = Source(pView);
     ASSERT_NE(pSource, nullptr);
-    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+    const int nSourceRow = pView->GetDocument()->GetOutline().FindItem(pSource);
 
     // Compose on the source: Post Article comes preset with its group and
     // server; OK opens the news compose window.
@@ -212,7 +212,11 @@ void NewsWindow::PostARefusedArticleThenAGoodOne(int nAnswerDelay)
         if (pSend)
             pSend->trigger();
         return RunEventsUntil(
-            [&] { return responder.Asked().size() >= nAsked && pView->Retrievals().GetConnectionCount() == 0; }, 20000);
+            [&] {
+                return responder.Asked().size() >= nAsked &&
+                       pView->GetDocument()->Retrievals().GetConnectionCount() == 0;
+            },
+            20000);
     };
     const size_t nBefore = responder.Asked().size();
     ASSERT_TRUE(sent(nBefore + 2));
@@ -247,7 +251,7 @@ TEST_F(NewsWindow, ExpandAllInTheNewsgroupsDialogOpensEveryLevel)
     CModalResponder responder;
     CNewsView* pView = OpenMonitorWithTheGroup();
     ASSERT_NE(pView, nullptr);
-    ClickRow(pView->GetTree(), pView->GetOutline().FindItem(Source(pView)), FALSE);
+    ClickRow(pView->GetTree(), pView->GetDocument()->GetOutline().FindItem(Source(pView)), FALSE);
     std::vector<std::string> shown;
     int nRows = -1;
     BOOL bListed = FALSE;
@@ -343,24 +347,25 @@ TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
             pSource = p;
     ASSERT_NE(pSource, nullptr);
     CTreeWnd& tree = pView->GetTree();
-    CTreeRowList& rows = pView->GetOutline().Rows();
-    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+    CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
+    const int nSourceRow = pView->GetDocument()->GetOutline().FindItem(pSource);
     ClickRow(tree, nSourceRow, FALSE);
     ASSERT_TRUE(UpdateFromTheToolBar(pView));
     ASSERT_EQ(pSource->GetArticleCount(), 3);
     ClickRow(tree, nSourceRow, TRUE);
     // The three parts hang under one series row.
     const int nSeriesRow = nSourceRow + 1;
-    ASSERT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, pView->GetOutline().GetRowObject(nSeriesRow)));
+    ASSERT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, pView->GetDocument()->GetOutline().GetRowObject(nSeriesRow)));
     ASSERT_EQ(rows.GetDescendantCount(nSeriesRow), 3);
 
     ClickRow(tree, nSeriesRow, FALSE);
     ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_VIEW_AS_ONE);
-    ASSERT_TRUE(RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 20000));
+    ASSERT_TRUE(RunEventsUntil([&] { return pView->GetDocument()->Retrievals().GetConnectionCount() == 0; }, 20000));
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
-    ASSERT_NE(pView->Retrievals().GetShownArticle(), nullptr);
-    EXPECT_STREQ(pView->Retrievals().GetShownArticle()->GetField("Subject"), "Harbour at dawn - harbour.jpg (1/3)");
+    ASSERT_NE(pView->GetDocument()->Retrievals().GetShownArticle(), nullptr);
+    EXPECT_STREQ(pView->GetDocument()->Retrievals().GetShownArticle()->GetField("Subject"),
+                 "Harbour at dawn - harbour.jpg (1/3)");
     GetWidget(pReader)->resize(640, 520);
     CHtmlDocument* pPage = NewsArticleDocument();
     ASSERT_NE(pPage, nullptr);
@@ -430,8 +435,8 @@ TEST_F(NewsWindow, ArticlesInOtherCharacterSetsShowInTheCodePage)
             pSource = p;
     ASSERT_NE(pSource, nullptr);
     CTreeWnd& tree = pView->GetTree();
-    CTreeRowList& rows = pView->GetOutline().Rows();
-    const int nSourceRow = pView->GetOutline().FindItem(pSource);
+    CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
+    const int nSourceRow = pView->GetDocument()->GetOutline().FindItem(pSource);
     ClickRow(tree, nSourceRow, FALSE);
     ASSERT_TRUE(UpdateFromTheToolBar(pView));
     ASSERT_EQ(pSource->GetArticleCount(), 2);
@@ -456,7 +461,8 @@ TEST_F(NewsWindow, ArticlesInOtherCharacterSetsShowInTheCodePage)
         EXPECT_EQ(std::string(rows.GetText(nRow, 0)), expected[i].subject);
         EXPECT_EQ(std::string(rows.GetText(nRow, 1)), expected[i].author);
         ClickRow(tree, nRow, TRUE);
-        ASSERT_TRUE(RunEventsUntil([&] { return pView->Retrievals().GetConnectionCount() == 0; }, 20000));
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return pView->GetDocument()->Retrievals().GetConnectionCount() == 0; }, 20000));
         CHtmlDocument* pPage = NewsArticleDocument();
         ASSERT_NE(pPage, nullptr);
         ASSERT_TRUE(

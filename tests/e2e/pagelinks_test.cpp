@@ -101,7 +101,9 @@ TEST_F(PageLinks, FtpLinkOpensTheFtpWindowOnTheLinksSiteAndFolder)
     ASSERT_NE(pFrame, nullptr);
     CFTPView* pFtp = pFrame->GetFtpView();
     ASSERT_NE(pFtp, nullptr);
-    ASSERT_TRUE(RunEventsUntil([&] { return pFtp->IsConnected() && !pFtp->IsBusy(); }, 15000));
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return pFtp->GetDocument()->Transfer().IsConnected() && !pFtp->GetDocument()->Transfer().IsBusy(); },
+        15000));
     ASSERT_TRUE(RunEventsUntil([&] { return pFtp->GetRemoteList()->GetRowCount() > 0; }, 5000));
     bool bListed = false;
     for (int i = 0; i < pFtp->GetRemoteList()->GetRowCount(); ++i)
@@ -111,7 +113,7 @@ TEST_F(PageLinks, FtpLinkOpensTheFtpWindowOnTheLinksSiteAndFolder)
     EXPECT_EQ(m_responder.Asked()[0].text, "Open a File Transfer session to 127.0.0.1?");
     // The browser did not navigate.
     EXPECT_EQ(GetCurrentBrowserDocument()->GetURL().GetText().str(), m_nginx.Url("/ftp.html"));
-    pFtp->ResetConnection();
+    pFtp->GetDocument()->Transfer().Reset();
 }
 
 TEST_F(PageLinks, UrlSceneShowsItsPageInTheMainWindowUntilADrawnSceneReturns)

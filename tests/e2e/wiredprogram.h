@@ -7,6 +7,7 @@
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
+#include "platform/system/process.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wndtable.h"
 #include "support/pump.h"
@@ -37,6 +38,9 @@ struct WiredProgram {
         EXPECT_GE(users.CreateUser(account), 0);
         EXPECT_TRUE(users.Save());
 
+        // Named programs as a fresh process has them: none until the layers
+        // register theirs.
+        ClearNamedPrograms();
         for (int i = 0; i < int(VelnaroLayers().size()); ++i)
             if (i != nLeaveOut)
                 VelnaroLayers()[size_t(i)].pfnRegister();

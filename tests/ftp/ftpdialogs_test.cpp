@@ -196,7 +196,7 @@ TEST_F(FtpDialogs, RenameCaptionAndDriveList)
         pDrive->m_cLetter = type == DRIVE_CDROM ? 'D' : 'C';
         pDrive->m_strRoot = type == DRIVE_CDROM ? "/media/cdrom/" : "/";
         pDrive->m_nType = type;
-        m_pDoc->m_drives.push_back(pDrive);
+        m_pDoc->AddDrive(pDrive);
     }
     CFtpSelectDriveDlg two(m_pDoc, m_pView);
     m_answers.AnswerDialog([](CWnd* pWnd) {
@@ -223,7 +223,7 @@ TEST_F(FtpDialogs, EachDriveKeepsItsOwnDirectory)
         pDrive->m_cLetter = char('C' + m_pDoc->GetDriveCount());
         pDrive->m_strRoot = root.c_str();
         pDrive->m_nType = type;
-        m_pDoc->m_drives.push_back(pDrive);
+        m_pDoc->AddDrive(pDrive);
     }
     char before[4096];
     ASSERT_NE(::getcwd(before, sizeof before), nullptr);
@@ -238,7 +238,7 @@ TEST_F(FtpDialogs, EachDriveKeepsItsOwnDirectory)
         for (int n : answers)
             m_answers.Answer(n);
         Command(ID_FTP_SELECT_DRIVE);
-        return m_pView->GetLocalDirectory().str();
+        return m_pDoc->Transfer().GetLocalDirectory().str();
     };
 
     m_pView->SetLocalDirectory(LocalPath("c/one/two").c_str());
@@ -287,7 +287,7 @@ TEST_F(FtpDialogs, LocalDeleteOfATreeLeavesTheOutsideAlone)
     m_pView->ReadLocalDirectory();
     EXPECT_EQ(Names(m_pView->GetLocalList()), (std::vector<std::string>{"", "Tree", "ro.txt"}));
     Select(m_pView->GetLocalList(), {"Tree", "ro.txt"});
-    m_pView->m_nActivePane = FTP_PANE_LOCAL;
+    Focus(m_pView->GetLocalList());
     m_answers.Answer(IDYES);
     Command(ID_FTP_DELETE);
     ASSERT_EQ(m_answers.Asked().size(), 2u);
@@ -323,7 +323,7 @@ TEST_F(FtpDialogs, ListsStartWithTheParentRowAndSortByKey)
     Select(pList, {""});
     m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_LOCAL_LIST), WORD(LBN_DBLCLK)),
                          reinterpret_cast<LPARAM>(pList->m_hWnd));
-    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
 }
 
 // The picture buttons draw the picture of their state; pictures are found by

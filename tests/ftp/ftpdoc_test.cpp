@@ -3,6 +3,7 @@
 #include "platform/base/damagedfile.h"
 #include "platform/system/drives.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/view.h"
 #include "support/bytes.h"
 #include "support/keptaside.h"
 #include <QTemporaryDir>
@@ -11,9 +12,11 @@
 
 namespace {
 
-class CCountingView : public IFtpSitesView {
+// Counts the times the document has its views fill the sites box again.
+class CCountingView : public CView {
 public:
-    void FillSitesBox() override { ++fills; }
+    void OnUpdate(CView*, LPARAM lHint, CObject*) override { fills += lHint == FTP_HINT_SITES; }
+    void OnDraw(CDC*) override {}
     int fills = 0;
 };
 
@@ -25,7 +28,9 @@ protected:
         m_savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
         RegisterDamagedFileTeller(&m_quiet);
-        m_doc.m_pView = &m_view;
+        // The document is the test's, not its view's to delete.
+        m_doc.m_bAutoDelete = FALSE;
+        m_doc.AddView(&m_view);
     }
     void TearDown() override
     {
@@ -37,8 +42,8 @@ protected:
     QTemporaryDir m_dir;
     QByteArray m_savedConfig;
     CModalResponder m_responder;
-    CCountingView m_view;
     CFTPDoc m_doc;
+    CCountingView m_view;
     // Damaged files are kept without a word.
     class CQuietTeller : public IDamagedFileTeller {
     public:

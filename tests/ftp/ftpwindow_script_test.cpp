@@ -78,7 +78,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
     EXPECT_EQ(answers.Asked()[0].text, "These items were passed over: their names cannot be used on this computer or "
                                        "sent to the server.\n\n../x\na/b");
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
-    m_pView->ResetConnection();
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(seen, "LIST\nRETR etc\nRETR ok.txt\n");
     EXPECT_EQ(server.received.find("CWD"), std::string::npos) << server.received;
@@ -140,7 +140,7 @@ TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
     EXPECT_EQ(Status(), checkingB);
     held.End(1);
     EXPECT_TRUE(RunEventsUntil([&] { return Status() == "File Transfer Ready."; })) << Status();
-    m_pView->ResetConnection();
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     RegisterBrowserServices(nullptr);
 }
@@ -173,7 +173,7 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
     QDir local(m_local.path());
     EXPECT_TRUE(local.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << local.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(",").toStdString();
-    m_pView->ResetConnection();
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }
 
@@ -213,11 +213,11 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
               "A data connection from 127.0.0.2 was refused: only the server may open it. The transfer was stopped.");
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     ASSERT_TRUE(Idle()) << Status();
-    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
+    EXPECT_EQ(m_pDoc->Transfer().GetJobCount(), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("a.txt"))));
     EXPECT_TRUE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_TRUE(m_pView->IsConnected());
-    m_pView->ResetConnection();
+    EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(seen, "LIST\nRETR a.txt\nABOR\n");
 }
@@ -241,7 +241,7 @@ TEST_F(FtpWindowScript, RefusalsAreToldPlainly)
     ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
 
     Select(m_pView->GetRemoteList(), {"a.txt"});
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     answers.AnswerDialog([](CWnd* pDlg) {
         pDlg->SetDlgItemText(1258, "b.txt");
         static_cast<CDialog*>(pDlg)->OnOK();
@@ -260,7 +260,7 @@ TEST_F(FtpWindowScript, RefusalsAreToldPlainly)
     ASSERT_TRUE(Idle()) << Status();
     ASSERT_EQ(answers.Asked().size(), 3u);
     EXPECT_EQ(answers.Asked()[2].text, "Error opening pipe");
-    m_pView->ResetConnection();
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(server.received.find("STOR"), std::string::npos) << server.received;
     EXPECT_EQ(server.received.find("TYPE I"), std::string::npos) << server.received;
@@ -285,7 +285,8 @@ TEST_F(FtpWindowScript, ALinksSiteIsAnonymousAndTheSiteCanBeRated)
     CModalResponder answers;
     answers.Answer(IDYES);  // "Open a File Transfer session to ...?"
     m_pFrame->OpenBrowserConnection("127.0.0.1", "/pub/caf\xe9", 21);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->IsBusy(); }, 15000)) << Status();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Transfer().IsConnected() && !m_pDoc->Transfer().IsBusy(); }, 15000))
+        << Status();
     CString strLabel;
     m_pView->GetDlgItemText(IDC_FTP_REMOTE_LABEL, strLabel);
     EXPECT_EQ(std::string(strLabel), "/pub/caf\xe9");
@@ -297,7 +298,7 @@ TEST_F(FtpWindowScript, ALinksSiteIsAnonymousAndTheSiteCanBeRated)
     });
     Command(ID_RATE_SITE);
     EXPECT_EQ(std::string(strLocation), "ftp://127.0.0.1/pub/caf\xe9");
-    m_pView->ResetConnection();
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(server.received.rfind("USER Anonymous\nPASS anonymous@\n", 0), 0u) << server.received;
     EXPECT_NE(server.received.find("CWD /pub/caf\xc3\xa9\n"), std::string::npos) << server.received;
@@ -339,12 +340,12 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_pDoc->m_sites.DeleteAll();
+        m_pDoc->Sites().DeleteAll();
         if (c.password) {
             m_pDoc->AddConnection(
                 new CFtpConnection("site", "127.0.0.1", "", "Auto Detect", c.user, c.password, "", ""));
         } else {
-            ASSERT_TRUE(LoadFtpSiteList(strSites, m_pDoc->m_sites));
+            ASSERT_TRUE(LoadFtpSiteList(strSites, m_pDoc->Sites()));
             ASSERT_TRUE(m_pDoc->GetConnection(0)->IsPasswordUnreadable());
         }
         CFtpConnection* pSite = m_pDoc->GetConnection(0);
@@ -371,7 +372,8 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         m_pView->ConnectToSite(pSite);
         const bool bConnects = *c.login != 0;
         if (bConnects) {
-            ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->IsBusy(); }, 15000))
+            ASSERT_TRUE(
+                RunEventsUntil([&] { return m_pDoc->Transfer().IsConnected() && !m_pDoc->Transfer().IsBusy(); }, 15000))
                 << Status();
         }
         EXPECT_EQ(!answers.Asked().empty() && answers.Asked()[0].kind == ModalQuestion::Dialog, c.asked);
@@ -381,14 +383,14 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         }
         if (!bConnects) {
             // Nothing started: the window is free and says it is not connected.
-            EXPECT_EQ(m_pView->GetConnection(), nullptr);
-            EXPECT_FALSE(m_pView->IsBusy());
+            EXPECT_EQ(m_pDoc->Transfer().GetConnection(), nullptr);
+            EXPECT_FALSE(m_pDoc->Transfer().IsBusy());
             CString strBox;
             m_pView->GetDlgItemText(IDC_FTP_SITES_BOX, strBox);
             EXPECT_EQ(std::string(strBox), "Not connected");
             continue;
         }
-        m_pView->ResetConnection();
+        m_pDoc->Transfer().Reset();
         EXPECT_TRUE(RunEventsUntil([&] { return server->done.load(); }));
         const std::string& heard = server->received;
         EXPECT_EQ(heard.substr(0, std::string(c.login).size()), c.login) << heard;
@@ -435,7 +437,7 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
                        : std::getenv("VELNARO_FIGURES_FTP_LINES") ? std::atoi(std::getenv("VELNARO_FIGURES_FTP_LINES"))
                                                                   : 20000;
     if (!bDefault)
-        m_pView->Transfer().SetListingLimits(nLines, CFtpTransfer::kDefaultListingBytes);
+        m_pDoc->Transfer().SetListingLimits(nLines, CFtpTransfer::kDefaultListingBytes);
     std::atomic<size_t> nSent{0};
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
@@ -479,14 +481,14 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
     // What arrived is shown (in turns), and no more than the bound of it.
     ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == nLines + 1; }, 120000))
         << m_pView->GetRemoteList()->GetRowCount();
-    EXPECT_EQ(m_pView->Transfer().GetRemoteFiles().GetSize(), nLines);
+    EXPECT_EQ(m_pDoc->Transfer().GetRemoteFiles().GetSize(), nLines);
     std::printf("[ figures ] listing without end, bound %d lines: peak memory +%ld MB, longest event-loop stall %lld "
                 "ms, %zu bytes sent\n",
                 nLines, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()), nSent.load());
     EXPECT_LT(PeakMemoryMB() - nPeakBefore, bDefault ? 2000 : 400);
     EXPECT_GT(turns.Turns(), 10);
-    EXPECT_TRUE(m_pView->IsConnected());
-    m_pView->ResetConnection();
+    EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(seen, "LIST\nABOR\n");
 }
@@ -513,6 +515,6 @@ TEST_F(FtpWindowScript, ARefusedNameShowsItsControlCharactersEscaped)
     EXPECT_NE(text.find("bad\\x1B[31mname\\x07.txt"), std::string::npos) << text;
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find('\x07'), std::string::npos);
-    m_pView->ResetConnection();
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }

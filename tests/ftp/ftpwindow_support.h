@@ -59,8 +59,8 @@ protected:
     {
         m_pDoc->SetModifiedFlag(FALSE);
         if (m_pFrame && IsWindow(m_pFrame->m_hWnd)) {
-            if (m_pView->GetConnection())
-                m_pView->ResetConnection();
+            if (m_pDoc->Transfer().GetConnection())
+                m_pDoc->Transfer().Reset();
             m_pFrame->DestroyWindow();
         }
         delete m_pDoc;
@@ -78,12 +78,14 @@ protected:
         auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
         m_pDoc->AddConnection(pSite);
         m_pView->ConnectToSite(pSite);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->IsConnected() && !m_pView->IsBusy(); }, 15000)) << Status();
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return m_pDoc->Transfer().IsConnected() && !m_pDoc->Transfer().IsBusy(); }, 15000))
+            << Status();
     }
 
     bool Idle(int boundMs = 30000)
     {
-        return RunEventsUntil([&] { return !m_pView->IsBusy(); }, boundMs);
+        return RunEventsUntil([&] { return !m_pDoc->Transfer().IsBusy(); }, boundMs);
     }
 
     std::string Status() const { return (const char*)m_pFrame->GetStatusText(); }
@@ -113,6 +115,14 @@ protected:
     }
 
     void Command(UINT nID) { m_pView->SendMessage(WM_COMMAND, nID, 0); }
+
+    // The list tells the view it has the focus, as a click on it does: the
+    // commands act on its pane.
+    void Focus(CColumnList* pList)
+    {
+        m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(pList->GetDlgCtrlID()), WORD(LBN_SETFOCUS)),
+                             reinterpret_cast<LPARAM>(pList->m_hWnd));
+    }
 
     // Opens a row of the remote list as a double click does.
     void OpenRemote(const std::string& name)

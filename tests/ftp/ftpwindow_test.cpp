@@ -61,10 +61,10 @@ protected:
         OpenRemote("incoming");
         // vsftpd runs as this user here, without a changed root: the path is
         // the whole one.
-        m_incoming = (const char*)m_pView->Transfer().GetRemoteDirectory();
+        m_incoming = (const char*)m_pDoc->Transfer().GetRemoteDirectory();
         ASSERT_TRUE(m_incoming.size() > 9 && m_incoming.compare(m_incoming.size() - 9, 9, "/incoming") == 0)
             << m_incoming;
-        ASSERT_EQ(std::string(m_pView->Transfer().GetRemoteBase()), m_incoming);
+        ASSERT_EQ(std::string(m_pDoc->Transfer().GetRemoteBase()), m_incoming);
     }
 
     CVsftpd m_server;
@@ -88,7 +88,7 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     Select(m_pView->GetRemoteList(), {"Tree", "top.bin"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle(60000)) << Status();
-    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
+    EXPECT_EQ(m_pDoc->Transfer().GetJobCount(), 0);
     // Names keep their letter case; the tree arrives whole and equal.
     std::vector<std::string> expected = Tree(m_server.Root("incoming/Tree"));
     expected.erase(
@@ -100,8 +100,8 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     EXPECT_EQ(Sha256(QString::fromStdString(LocalPath("top.bin"))), Sha256(Server("top.bin")));
     EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
     // Both sides are back where the copy started.
-    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
-    EXPECT_EQ(std::string(m_pView->Transfer().GetRemoteDirectory()), m_incoming);
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+    EXPECT_EQ(std::string(m_pDoc->Transfer().GetRemoteDirectory()), m_incoming);
 
     // Up again: a tree of our own, with a file that takes several turns of
     // the upload and ends in mid-block.
@@ -114,11 +114,62 @@ TEST_F(FtpWindowVsftpd, CopiesATreeDownAndAnotherUp)
     Command(IDC_FTP_UPLOAD_BUTTON);
     ASSERT_TRUE(Idle(60000)) << Status();
     EXPECT_EQ(Tree(Server("Up")), Tree(QString::fromStdString(LocalPath("Up"))));
-    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
     EXPECT_TRUE(Idle());
     const std::vector<std::string> remote = Names(m_pView->GetRemoteList());
     EXPECT_NE(std::find(remote.begin(), remote.end(), "Up"), remote.end());
+}
+
+// Files of a tree the server will not give (vsftpd gives anonymous users
+// only files everyone may read) do not stop the copy: the rest arrives, and
+// when it ends one box names each file that did not, from where the copy
+// started, with the server's words; a long list is cut short with a count.
+TEST_F(FtpWindowVsftpd, FilesTheServerRefusesInATreeAreToldWhenItEnds)
+{
+    WriteFile(Server("Tree/a.txt"), "alpha\n");
+    WriteFile(Server("Tree/One/b.txt"), "beta\n");
+    WriteFile(Server("Tree/One/secret.txt"), "secret\n");
+    WriteFile(Server("Tree/One/Two/c.bin"), RandomBytes(20000, 9));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(Server("Tree/One/secret.txt"), ownerOnly));
+    for (int i = 0; i < 23; ++i) {
+        const QString name = Server(QString("Many/f%1.txt").arg(i, 2, 10, QChar('0')));
+        WriteFile(name, "x");
+        ASSERT_TRUE(QFile::setPermissions(name, ownerOnly));
+    }
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+
+    Select(m_pView->GetRemoteList(), {"Tree"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
+    EXPECT_EQ(answers.Asked()[0].text, "These files did not arrive; the rest of the copy went on:\n\n"
+                                       "Tree/One/secret.txt (550 Failed to open file.)");
+    std::vector<std::string> expected = Tree(Server("Tree"));
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& s) { return s.rfind("One/secret.txt", 0) == 0; }),
+                   expected.end());
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(Tree(QString::fromStdString(LocalPath("Tree"))), expected);
+    EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+
+    // Twenty names, then how many more.
+    ASSERT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    ASSERT_TRUE(Idle()) << Status();
+    Select(m_pView->GetRemoteList(), {"Many"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    const std::string text = answers.Asked()[1].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22) << text;
+    EXPECT_NE(text.find("\nMany/f00.txt (550 Failed to open file.)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 16), "\n... and 3 more.") << text;
+    EXPECT_TRUE(QDir(QString::fromStdString(LocalPath("Many"))).isEmpty());
 }
 
 // Names outside ASCII: the server's UTF-8 is shown in the code page, copies
@@ -163,12 +214,12 @@ TEST_F(FtpWindowVsftpd, NonAsciiNamesCrossWholeBothWays)
     EXPECT_TRUE(answers.Asked().empty()) << answers.Asked()[0].text;
     EXPECT_EQ(Sha256(Server(QString::fromUtf8("\u00d1u/stra\u00dfe.txt"))),
               Sha256(local + QString::fromUtf8("/\u00d1u/stra\u00dfe.txt")));
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
     ASSERT_TRUE(Idle()) << Status();
     const std::vector<std::string> listed = Names(m_pView->GetRemoteList());
     EXPECT_NE(std::find(listed.begin(), listed.end(), "\xd1u"), listed.end());
     // Refresh lists the directory the label names.
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     Command(ID_FTP_REFRESH);
     ASSERT_TRUE(Idle()) << Status();
     EXPECT_EQ(Names(m_pView->GetRemoteList()), listed);
@@ -201,7 +252,7 @@ TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
     ASSERT_FALSE(HasFatalFailure());
 
     Select(m_pView->GetRemoteList(), {"Doomed"});
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     answers.Answer(IDYES);
     Command(ID_FTP_DELETE);
     ASSERT_TRUE(Idle(60000)) << Status();
@@ -210,7 +261,7 @@ TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     EXPECT_FALSE(QFileInfo::exists(Server("Doomed")));
     EXPECT_TRUE(QFile::exists(Server("Target/keep.txt")));
-    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pView->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
     EXPECT_TRUE(Idle());
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "Target"}));
 }
@@ -226,11 +277,11 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
     Select(m_pView->GetRemoteList(), {"big.bin", "small.txt"});
     Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(RunEventsUntil([&] {
-        return m_pView->Transfer().GetTransferFile() && m_pView->Transfer().GetTransferFile()->GetLength() > 0;
+        return m_pDoc->Transfer().GetTransferFile() && m_pDoc->Transfer().GetTransferFile()->GetLength() > 0;
     })) << Status();
 
     // A second server command while one runs is refused with the busy box.
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     Command(ID_FTP_REFRESH);
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].text, "Already processing command. Please wait.");
@@ -238,7 +289,7 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
 
     Command(IDC_FTP_STOP_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
-    EXPECT_EQ(m_pView->Transfer().GetJobCount(), 0);
+    EXPECT_EQ(m_pDoc->Transfer().GetJobCount(), 0);
     RunEventsFor(300);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("big.bin"))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(LocalPath("small.txt"))));
@@ -296,7 +347,7 @@ TEST_F(FtpWindowVsftpd, TheOverwriteQuestionOfATreeCopyRunsItsOwnLoop)
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "new a\n");
     EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
-    EXPECT_EQ(m_pView->GetLocalDirectory().str(), LocalPath());
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
 }
 
 TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
@@ -335,7 +386,7 @@ TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
 
     // And a file of the site dropped on the local list is fetched.
     WriteFile(Server("down.bin"), down);
-    m_pView->m_nActivePane = FTP_PANE_REMOTE;
+    Focus(m_pView->GetRemoteList());
     Command(ID_FTP_REFRESH);
     ASSERT_TRUE(Idle()) << Status();
     Select(pRemote, {"down.bin"});

@@ -279,7 +279,8 @@ TEST(HtmlSinkTest, ImageFilePage)
 
 TEST(HtmlSinkTest, PlainTextPage)
 {
-    const std::string text = "a &amp; <b>\r\n\tx\r\n\r\nlast";
+    // A file's first empty line is a line of the file.
+    const std::string text = "\r\na &amp; <b>\r\n\tx\r\n\r\nlast";
     for (size_t block : {size_t(1), size_t(2), size_t(5), size_t(1000)}) {
         SCOPED_TRACE(block);
         TestHtmlDocument doc;
@@ -289,7 +290,7 @@ TEST(HtmlSinkTest, PlainTextPage)
         for (Element* e : doc.m_elements)
             out += std::string(g_aszTagNames[e->GetType()]) +
                    (e->GetType() == TAG_TEXT ? "[" + e->GetText().str() + "]" : "") + " ";
-        EXPECT_EQ(out, "HTML HEAD TITLE END END BODY PRE TEXT[a & <b>] BR TEXT[        x] BR BR "
+        EXPECT_EQ(out, "HTML HEAD TITLE END END BODY PRE BR TEXT[a & <b>] BR TEXT[        x] BR BR "
                        "TEXT[last] END END END P ");
     }
 }

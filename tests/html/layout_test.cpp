@@ -177,6 +177,33 @@ TEST_F(HtmlLayoutTest, PreformattedLinesRunPastTheMarginUnlessAskedToWrap)
     EXPECT_GT(Boxes(Run("int main")).size(), 1u);
 }
 
+// A block written as most pages write it, "<PRE>", a line end, the lines,
+// starts as close below the paragraph as one whose text follows the tag
+// directly (less than a line below it), instead of an empty line further
+// down. Line ends after the first still give empty lines.
+TEST_F(HtmlLayoutTest, PreformattedBlockStartsBelowTheParagraphWithoutAnEmptyLine)
+{
+    Lay("<P>Command line usage is</P>\n<PRE>int x;</PRE>", 400);
+    const LONG nLine = Boxes(Run("Command"))[0].Height();
+    const LONG nTight = Boxes(Run("int x"))[0].top - Boxes(Run("Command"))[0].bottom;
+    EXPECT_LT(nTight, nLine);
+    for (const char* pszEnd : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(pszEnd));
+        for (unsigned nSeed = 1; nSeed <= 5; ++nSeed) {
+            m_doc = ParsePage("<P>Command line usage is</P>\n<PRE>" + std::string(pszEnd) + "int x;" + pszEnd +
+                                  "int y;" + pszEnd + pszEnd + "int z;" + pszEnd + "</PRE><P>After",
+                              0, nSeed);
+            LayElements(m_doc->m_elements, 400);
+            const CRect rcFirst = Boxes(Run("int x"))[0];
+            EXPECT_EQ(rcFirst.top - Boxes(Run("Command"))[0].bottom, nTight);
+            // The next line follows at once; the empty line stays.
+            const CRect rcSecond = Boxes(Run("int y"))[0];
+            EXPECT_LT(rcSecond.top - rcFirst.bottom, nLine / 2);
+            EXPECT_GE(Boxes(Run("int z"))[0].top - rcSecond.bottom, rcFirst.Height());
+        }
+    }
+}
+
 TEST_F(HtmlLayoutTest, LeftFloatAndTheTextBesideIt)
 {
     Lay("<IMG SRC=a.gif ALIGN=LEFT WIDTH=50 HEIGHT=60>one two three four five six seven eight nine ten eleven "

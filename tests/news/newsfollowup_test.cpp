@@ -115,7 +115,7 @@ protected:
 
     bool Idle()
     {
-        return RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 20000);
+        return RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 20000);
     }
 
     CNNTPNewsSource* AddGroup(const char* pszServer)
@@ -133,7 +133,7 @@ protected:
     CNNTPMsgHeader* WaitForAnswerTo(CNNTPNewsSource* pSource, const CString& strId)
     {
         for (int i = 0; i < 100; ++i) {
-            m_pView->UpdateSource(pSource);
+            m_pDoc->Retrievals().UpdateSource(pSource);
             if (!Idle())
                 return nullptr;
             for (int n = 0; n < pSource->GetArticleCount(); ++n)
@@ -166,7 +166,7 @@ std::string NewsFollowUp::s_why;
 TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderItsArticle)
 {
     CNNTPNewsSource* pSource = AddGroup("127.0.0.1");
-    m_pView->UpdateSource(pSource);
+    m_pDoc->Retrievals().UpdateSource(pSource);
     ASSERT_TRUE(Idle());
     const int nBefore = pSource->GetArticleCount();
     ASSERT_GE(nBefore, 1);
@@ -176,7 +176,7 @@ TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderIt
 
     // The article is read, then answered from the reading window: Public
     // Posting Reply opens the news compose window on the quoted text.
-    ASSERT_EQ(m_pView->ShowArticles({m_pView->GetOutline().FindItem(pOriginal)}), 1);
+    ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({m_pDoc->GetOutline().FindItem(pOriginal)}), 1);
     ASSERT_TRUE(Idle());
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
@@ -206,14 +206,14 @@ TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderIt
     EXPECT_EQ(std::string(pAnswer->GetField("From")), "Fern Poster <fern@example.com>");
     EXPECT_NE(pAnswer->m_strMessageId, strOriginalId);
     // Threaded as the answer of the article it follows up.
-    const int nAnswerRow = m_pView->GetOutline().FindItem(pAnswer);
+    const int nAnswerRow = m_pDoc->GetOutline().FindItem(pAnswer);
     ASSERT_GE(nAnswerRow, 0);
-    EXPECT_EQ(m_pView->GetOutline().Rows().GetParent(nAnswerRow), m_pView->GetOutline().FindItem(pOriginal));
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetParent(nAnswerRow), m_pDoc->GetOutline().FindItem(pOriginal));
 
     // Its text, as the server gives it back, in the news reading window.
-    ASSERT_EQ(m_pView->ShowArticles({nAnswerRow}), 1);
+    ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({nAnswerRow}), 1);
     ASSERT_TRUE(Idle());
-    const CNNTPMsgHeader* pShown = m_pView->Retrievals().GetShownArticle();
+    const CNNTPMsgHeader* pShown = m_pDoc->Retrievals().GetShownArticle();
     ASSERT_NE(pShown, nullptr);
     EXPECT_EQ(pShown->m_strMessageId, pAnswer->m_strMessageId);
     const std::string body = pShown->GetBody();
@@ -225,14 +225,14 @@ TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderIt
 TEST_F(NewsFollowUp, ANewArticleComposedForTheGroupStartsAThreadOfItsOwn)
 {
     CNNTPNewsSource* pSource = AddGroup("127.0.0.1");
-    m_pView->UpdateSource(pSource);
+    m_pDoc->Retrievals().UpdateSource(pSource);
     ASSERT_TRUE(Idle());
     const int nBefore = pSource->GetArticleCount();
 
     // Compose on the source's row: the Post Article dialog comes preset with
     // its group and server, and OK opens the news compose window.
-    m_pView->GetOutline().Rows().Select(-1, FALSE);
-    m_pView->GetOutline().Rows().Select(m_pView->GetOutline().FindItem(pSource), TRUE);
+    m_pDoc->GetOutline().Rows().Select(-1, FALSE);
+    m_pDoc->GetOutline().Rows().Select(m_pDoc->GetOutline().FindItem(pSource), TRUE);
     CModalResponder questions;
     questions.AnswerDialog([](CWnd*) { return IDOK; });
     m_pView->SendMessage(WM_COMMAND, ID_NEWS_COMPOSE, 0);
@@ -249,7 +249,7 @@ TEST_F(NewsFollowUp, ANewArticleComposedForTheGroupStartsAThreadOfItsOwn)
 
     CNNTPMsgHeader* pNew = nullptr;
     for (int i = 0; i < 100 && !pNew; ++i) {
-        m_pView->UpdateSource(pSource);
+        m_pDoc->Retrievals().UpdateSource(pSource);
         ASSERT_TRUE(Idle());
         for (int n = 0; n < pSource->GetArticleCount(); ++n)
             if (std::string(pSource->GetArticle(n)->GetField("Subject")) == "Fax modems")
@@ -261,6 +261,6 @@ TEST_F(NewsFollowUp, ANewArticleComposedForTheGroupStartsAThreadOfItsOwn)
     EXPECT_EQ(pSource->GetArticleCount(), nBefore + 1);
     EXPECT_TRUE(pNew->m_strLastReference.IsEmpty()) << pNew->m_strLastReference;
     // A thread of its own: straight under the source's row.
-    EXPECT_EQ(m_pView->GetOutline().Rows().GetParent(m_pView->GetOutline().FindItem(pNew)),
-              m_pView->GetOutline().FindItem(pSource));
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetParent(m_pDoc->GetOutline().FindItem(pNew)),
+              m_pDoc->GetOutline().FindItem(pSource));
 }

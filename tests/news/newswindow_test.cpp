@@ -120,12 +120,12 @@ protected:
     {
         m_pGroup = AddGroup("alt.weather", "127.0.0.1");
         m_pGroup->m_strGroup = "alt.weather";
-        m_pView->GetOutline().Rows().Select(-1, FALSE);
+        m_pDoc->GetOutline().Rows().Select(-1, FALSE);
         auto insert = [&](CNNTPMsgHeader* p) {
             p->SetField("Path", "127.0.0.1");
             p->m_strNewsgroup = "alt.weather";
             m_pGroup->AddArticle(p);
-            m_pView->GetOutline().InsertArticle(p, 0);
+            m_pDoc->GetOutline().InsertArticle(p, 0);
         };
         insert(MakeArticle(1, "Weather Reports", "<w1@x>"));
         insert(MakeArticle(2, "Re: Weather Reports", "<w2@x>", "<w1@x>"));
@@ -135,22 +135,22 @@ protected:
         pWeb->SetName("Forecast page");
         pWeb->SetLocation("http://127.0.0.1/forecast");
         m_pDoc->AddSource(pWeb);
-        m_pView->GetOutline().Rows().Expand(0, TRUE, TRUE);
+        m_pDoc->GetOutline().Rows().Expand(0, TRUE, TRUE);
     }
 
     int RowOf(const char* pszText, int nColumn = 0)
     {
-        const CTreeRowList& rows = m_pView->GetOutline().Rows();
+        const CTreeRowList& rows = m_pDoc->GetOutline().Rows();
         for (int i = 0; i < rows.GetCount(); ++i)
             if (rows.GetText(i, nColumn).Find(pszText) == 0)
                 return i;
         return -1;
     }
-    int RowOfObject(const CObject* p) { return m_pView->GetOutline().FindItem(p); }
+    int RowOfObject(const CObject* p) { return m_pDoc->GetOutline().FindItem(p); }
 
     void Select(std::initializer_list<int> rows)
     {
-        CTreeRowList& list = m_pView->GetOutline().Rows();
+        CTreeRowList& list = m_pDoc->GetOutline().Rows();
         list.Select(-1, FALSE);
         for (int n : rows)
             list.Select(n, TRUE);
@@ -191,9 +191,9 @@ TEST_F(CNewsWindowTest, CommandsAreEnabledByTheSelection)
     ASSERT_GE(nWeb, 0);
     ASSERT_GE(nArticle, 0);
     ASSERT_GE(nGroup, 0);
-    ASSERT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pView->GetOutline().GetRowObject(nGroup)));
+    ASSERT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pDoc->GetOutline().GetRowObject(nGroup)));
     const int nGroupArticle = nGroup + 1;
-    m_pView->GetOutline().SetReadState(nGroupArticle, 1);
+    m_pDoc->GetOutline().SetReadState(nGroupArticle, 1);
 
     struct Case {
         const char* what;
@@ -233,7 +233,7 @@ TEST_F(CNewsWindowTest, CommandsAreEnabledByTheSelection)
         {"paste", {}, ID_EDIT_PASTE, FALSE},
     };
     for (const Case& c : cases) {
-        CTreeRowList& rows = m_pView->GetOutline().Rows();
+        CTreeRowList& rows = m_pDoc->GetOutline().Rows();
         rows.Select(-1, FALSE);
         for (int n : c.rows)
             rows.Select(n, TRUE);
@@ -257,7 +257,7 @@ TEST_F(CNewsWindowTest, ContextMenusFollowTheSelectionKinds)
                                            {{nGroup}, 29174u},
                                            {{nGroup, nArticle}, 29174u},
                                            {{nSource, nGroup}, 29172u}}) {
-        CTreeRowList& rows = m_pView->GetOutline().Rows();
+        CTreeRowList& rows = m_pDoc->GetOutline().Rows();
         rows.Select(-1, FALSE);
         for (int n : c.rows)
             rows.Select(n, TRUE);
@@ -268,7 +268,7 @@ TEST_F(CNewsWindowTest, ContextMenusFollowTheSelectionKinds)
 TEST_F(CNewsWindowTest, DoubleClickExpandsRowsWithChildrenAndMarksReadOnlyThroughCommands)
 {
     FillOutline();
-    CTreeRowList& rows = m_pView->GetOutline().Rows();
+    CTreeRowList& rows = m_pDoc->GetOutline().Rows();
     const int nSource = RowOfObject(m_pGroup);
     rows.Expand(nSource, FALSE);
     // A source with article rows opens and closes; it starts no update.
@@ -276,7 +276,7 @@ TEST_F(CNewsWindowTest, DoubleClickExpandsRowsWithChildrenAndMarksReadOnlyThroug
     EXPECT_TRUE(rows.IsExpanded(nSource));
     m_pView->GetTree().DoubleClickRow(nSource);
     EXPECT_FALSE(rows.IsExpanded(nSource));
-    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 0);
     // A group of a series shows as one article when the preference says so;
     // a plain group with rows below opens.
     rows.Expand(nSource, TRUE);
@@ -286,7 +286,7 @@ TEST_F(CNewsWindowTest, DoubleClickExpandsRowsWithChildrenAndMarksReadOnlyThroug
     EXPECT_TRUE(rows.IsExpanded(nGroup));
 
     // Mark as Read on a group's article lowers the group's and the source's counts.
-    auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pView->GetOutline().GetRowObject(nGroup));
+    auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pDoc->GetOutline().GetRowObject(nGroup));
     ASSERT_NE(pGroup, nullptr);
     const LONG nGroupUnread = pGroup->m_nUnread, nSourceUnread = m_pGroup->m_nUnread;
     Select({nGroup + 1});
@@ -307,10 +307,11 @@ TEST_F(CNewsWindowTest, SearchFindsSubjectsFieldsBodiesAndGroupTitlesThenStartsO
     pBodyOnly->SetField("Path", "127.0.0.1");
     pBodyOnly->m_strNewsgroup = "alt.weather";
     m_pGroup->AddArticle(pBodyOnly);
-    m_pView->GetOutline().InsertArticle(pBodyOnly, 0);
+    m_pDoc->GetOutline().InsertArticle(pBodyOnly, 0);
 
     std::vector<int> found;
-    for (int n = m_pView->SearchRows(0, "weather", FALSE); n >= 0; n = m_pView->SearchRows(n + 1, "weather", FALSE))
+    for (int n = m_pView->Items().SearchRows(0, "weather", FALSE); n >= 0;
+         n = m_pView->Items().SearchRows(n + 1, "weather", FALSE))
         found.push_back(n);
     // The source (its name), the article, its answer and the article whose body holds it.
     for (int nRow :
@@ -318,11 +319,11 @@ TEST_F(CNewsWindowTest, SearchFindsSubjectsFieldsBodiesAndGroupTitlesThenStartsO
         EXPECT_NE(std::find(found.begin(), found.end(), nRow), found.end()) << nRow;
     // With the case matched, "Weather" is no longer in the source's name:
     // the first match is the group the two weather articles gather under.
-    const int nCased = m_pView->SearchRows(0, "Weather", TRUE);
+    const int nCased = m_pView->Items().SearchRows(0, "Weather", TRUE);
     EXPECT_EQ(nCased, RowOfObject(m_pGroup) + 1);
-    EXPECT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pView->GetOutline().GetRowObject(nCased)));
-    EXPECT_EQ(m_pView->SearchRows(0, "SNOW", FALSE), RowOf("Snow"));
-    EXPECT_EQ(m_pView->SearchRows(RowOf("Snow") + 3, "snow", FALSE), -1);
+    EXPECT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pDoc->GetOutline().GetRowObject(nCased)));
+    EXPECT_EQ(m_pView->Items().SearchRows(0, "SNOW", FALSE), RowOf("Snow"));
+    EXPECT_EQ(m_pView->Items().SearchRows(RowOf("Snow") + 3, "snow", FALSE), -1);
 }
 
 TEST_F(CNewsWindowTest, SelectionStatusTexts)
@@ -337,7 +338,7 @@ TEST_F(CNewsWindowTest, SelectionStatusTexts)
     pParen->SetField("Path", "127.0.0.1");
     pParen->m_strNewsgroup = "alt.weather";
     m_pGroup->AddArticle(pParen);
-    m_pView->GetOutline().InsertArticle(pParen, 0);
+    m_pDoc->GetOutline().InsertArticle(pParen, 0);
     for (const Case& c : std::vector<Case>{
              {RowOfObject(m_pGroup), "Links to the \"alt.weather\" newsgroup and the \"127.0.0.1\" news server."},
              {RowOf("Forecast page"), "Links to the World Wide Web page (URL) \"http://127.0.0.1/forecast\"."},
@@ -438,9 +439,9 @@ TEST(NewsServersList, GoldenBytesAndTheSavedOrder)
 TEST_F(CNewsWindowTest, PropertiesOfARowWithoutAnObjectEditsItsLabel)
 {
     FillOutline();
-    CTreeRowList& rows = m_pView->GetOutline().Rows();
+    CTreeRowList& rows = m_pDoc->GetOutline().Rows();
     const int nRow = rows.AddRow("Loose label");
-    ASSERT_EQ(m_pView->GetOutline().GetRowObject(nRow), nullptr);
+    ASSERT_EQ(m_pDoc->GetOutline().GetRowObject(nRow), nullptr);
     const int nCount = rows.GetCount();
     m_pDoc->SetModifiedFlag(FALSE);
     for (const auto& [nAnswer, pszTyped, pszAfter] :
@@ -459,7 +460,7 @@ TEST_F(CNewsWindowTest, PropertiesOfARowWithoutAnObjectEditsItsLabel)
                 pDlg->SendMessage(WM_COMMAND, IDOK, 0);
             return nAnswer;
         });
-        m_pView->EditItemProperties();
+        m_pView->Items().EditItemProperties();
         EXPECT_EQ(std::string(rows.GetText(nRow, 0)), pszAfter);
     }
     EXPECT_EQ(rows.GetCount(), nCount);
@@ -503,7 +504,7 @@ protected:
     }
     bool Idle()
     {
-        return RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 20000);
+        return RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 20000);
     }
 
     static inntest::InnServer* s_server;
@@ -518,23 +519,23 @@ std::string CNewsWindowInnTest::s_why;
 TEST_F(CNewsWindowInnTest, ASourceUpdatedTwiceAddsOnlyTheNewArticles)
 {
     CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "127.0.0.1");
-    m_pView->UpdateSource(pSource);
-    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 1);
+    m_pDoc->Retrievals().UpdateSource(pSource);
+    EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 1);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(pSource->GetArticleCount(), 5);
     EXPECT_EQ(pSource->m_nLastRetrieved, pSource->m_nLastAvailable);
     const LONG nLastBefore = pSource->m_nLastRetrieved;
-    EXPECT_EQ(m_pView->Retrievals().GetBusyCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
     EXPECT_EQ(m_pView->GetBusyTimer(), 0u);
     EXPECT_EQ(std::string(m_pFrame->GetStatusText()), "Finished retrieving article headers");
 
     ASSERT_TRUE(Feed(6, 8));
-    m_pView->UpdateSource(pSource);
+    m_pDoc->Retrievals().UpdateSource(pSource);
     ASSERT_TRUE(Idle());
     // The second update asked from the last article on: three new rows, no copies.
     EXPECT_EQ(pSource->GetArticleCount(), 8);
     EXPECT_EQ(pSource->m_nLastRetrieved, nLastBefore + 3);
-    EXPECT_EQ(m_pView->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 8);
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 8);
     int nNew = 0;
     for (int i = 0; i < pSource->GetArticleCount(); ++i)
         nNew += pSource->GetArticle(i)->m_bNew ? 1 : 0;
@@ -546,20 +547,20 @@ TEST_F(CNewsWindowInnTest, AnArticleBodyIsShownInTheNewsReadingWindow)
 {
     RegisterMessageWindows();
     CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "127.0.0.1");
-    m_pView->UpdateSource(pSource);
+    m_pDoc->Retrievals().UpdateSource(pSource);
     ASSERT_TRUE(Idle());
     ASSERT_GE(pSource->GetArticleCount(), 1);
     CNNTPMsgHeader* pArticle = pSource->GetArticle(0);
     const int nRow = RowOfObject(pArticle);
     ASSERT_GE(nRow, 0);
-    ASSERT_EQ(m_pView->ShowArticles({nRow}), 1);
+    ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({nRow}), 1);
     // The reading window opens at once on the placeholder, then gets the text.
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
     ASSERT_TRUE(Idle());
-    ASSERT_NE(m_pView->Retrievals().GetShownArticle(), nullptr);
-    EXPECT_EQ(std::string(m_pView->Retrievals().GetShownArticle()->GetBody()).find("text"), 0u)
-        << m_pView->Retrievals().GetShownArticle()->GetBody();
+    ASSERT_NE(m_pDoc->Retrievals().GetShownArticle(), nullptr);
+    EXPECT_EQ(std::string(m_pDoc->Retrievals().GetShownArticle()->GetBody()).find("text"), 0u)
+        << m_pDoc->Retrievals().GetShownArticle()->GetBody();
     EXPECT_TRUE(pArticle->m_bRead);
     EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), pReader);
     pReader->DestroyWindow();
@@ -569,13 +570,13 @@ TEST_F(CNewsWindowInnTest, SaveAsWritesTheShownArticleOnceItsTextHasCome)
 {
     RegisterMessageWindows();
     CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "127.0.0.1");
-    m_pView->UpdateSource(pSource);
+    m_pDoc->Retrievals().UpdateSource(pSource);
     ASSERT_TRUE(Idle());
     ASSERT_GE(pSource->GetArticleCount(), 1);
     // Nothing shown yet: nothing to save.
     EXPECT_FALSE(IsEnabled(m_pView, ID_FILE_SAVE_AS));
     CNNTPMsgHeader* pArticle = pSource->GetArticle(0);
-    ASSERT_EQ(m_pView->ShowArticles({RowOfObject(pArticle)}), 1);
+    ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({RowOfObject(pArticle)}), 1);
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(IsEnabled(m_pView, ID_FILE_SAVE_AS));
 
@@ -670,14 +671,14 @@ TEST_F(CNewsWindowInnTest, Screenshot)
     m_pDoc->AddSource(pWeb);
     for (CNNTPNewsSource* pSource : {pModems, pWeather}) {
         for (int i = 0; i < 100 && pSource->GetArticleCount() < (pSource == pModems ? 6 : 3); ++i) {
-            m_pView->UpdateSource(pSource);
+            m_pDoc->Retrievals().UpdateSource(pSource);
             ASSERT_TRUE(Idle());
             RunEventsFor(50);
         }
     }
     ASSERT_EQ(pModems->GetArticleCount(), 6);
     ASSERT_EQ(pWeather->GetArticleCount(), 3);
-    CTreeRowList& rows = m_pView->GetOutline().Rows();
+    CTreeRowList& rows = m_pDoc->GetOutline().Rows();
     rows.Expand(0, TRUE, TRUE);
     for (int i = 0; i < rows.GetCount(); ++i)
         rows.Expand(i, TRUE, TRUE);
@@ -696,17 +697,19 @@ TEST_F(CNewsWindowInnTest, ASourceWithoutAServerAndNoneConfiguredAsksAndEndsItsJ
     CNNTPNewsSource* pSource = AddGroup("alt.velnaro.window", "");
     CModalResponder responder;
     responder.Answer(IDNO);
-    m_pView->UpdateSource(pSource);
+    m_pDoc->Retrievals().UpdateSource(pSource);
     ASSERT_EQ(responder.Asked().size(), 1u);
     EXPECT_NE(responder.Asked()[0].text.find("Would you like to add a news server now?"), std::string::npos);
     // No server: the job ends at once instead of waiting for a stop.
-    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 0);
     EXPECT_EQ(pSource->GetArticleCount(), 0);
 }
 
-TEST_F(CNewsWindowTest, StopDuringTheOverviewSendsQuitAndSaysSo)
+namespace {
+// alt.slow's 400 headers, sent in small pieces: a retrieval still runs a
+// while after the server read XOVER.
+void ServeSlowOverview(CScriptedNntpServer& server)
 {
-    CScriptedNntpServer server;
     std::string overview = "224 overview follows\r\n";
     for (int i = 1; i <= 400; ++i)
         overview += std::to_string(i) + "\tSlow " + std::to_string(i) + "\tx@y\tTue, 15 Dec 2026\t<slow" +
@@ -717,19 +720,47 @@ TEST_F(CNewsWindowTest, StopDuringTheOverviewSendsQuitAndSaysSo)
     server.Answer("QUIT", "205 bye\r\n");
     server.m_nPiece = 64;
     SetTestPortMap(119, server.Port());
+}
+}  // namespace
+
+TEST_F(CNewsWindowTest, StopDuringTheOverviewSendsQuitAndSaysSo)
+{
+    CScriptedNntpServer server;
+    ServeSlowOverview(server);
     CNNTPNewsSource* pSource = AddGroup("alt.slow", "127.0.0.1");
-    m_pView->RetrieveNewHeaders(pSource);
-    EXPECT_EQ(m_pView->Retrievals().GetBusyCount(), 1);
+    m_pDoc->Retrievals().RetrieveNewHeaders(pSource);
+    EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 1);
     EXPECT_NE(m_pView->GetBusyTimer(), 0u);
     ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("XOVER") != std::string::npos; }, 10000));
     RunEventsFor(100);
     m_pView->SendMessage(WM_COMMAND, ID_STOP_RETRIEVING, 0);
-    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
-    EXPECT_EQ(m_pView->Retrievals().GetBusyCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
     EXPECT_EQ(m_pView->GetBusyTimer(), 0u);
     EXPECT_EQ(std::string(m_pFrame->GetStatusText()), "Retrieval terminated");
     EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
     EXPECT_LT(pSource->GetArticleCount(), 400);
+}
+
+// A new monitor in the window while headers arrive: the sources go, and the
+// connection that fills one goes before them, with its rows.
+TEST_F(CNewsWindowTest, ANewMonitorDuringARetrievalEndsItsConnectionFirst)
+{
+    CScriptedNntpServer server;
+    ServeSlowOverview(server);
+    CNNTPNewsSource* pSource = AddGroup("alt.slow", "127.0.0.1");
+    m_pDoc->Retrievals().RetrieveNewHeaders(pSource);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("XOVER") != std::string::npos; }, 10000));
+    RunEventsFor(100);
+    ASSERT_TRUE(m_pDoc->OnNewDocument());
+    EXPECT_EQ(m_pDoc->GetSourceCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
+    EXPECT_EQ(m_pView->GetBusyTimer(), 0u);
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetCount(), 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
+    RunEventsFor(200);
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetCount(), 0);
 }
 
 TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
@@ -756,8 +787,8 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
         server.Answer("XOVER", overviewOf(1));
         server.Answer("QUIT", "205 bye\r\n");
         SetTestPortMap(119, server.Port());
-        m_pView->UpdateSource(pSource);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 10000));
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
         ASSERT_EQ(pSource->GetArticleCount(), 5);
     }
     // The server cancelled 1 to 3 and renumbered: its first article is now 4.
@@ -766,14 +797,14 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
     server.Answer("XOVER", "224 overview follows\r\n.\r\n");
     server.Answer("QUIT", "205 bye\r\n");
     SetTestPortMap(119, server.Port());
-    m_pView->UpdateSource(pSource);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 10000));
+    m_pDoc->Retrievals().UpdateSource(pSource);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
     // The next overview would ask from after the last article it has, past
     // the group's last: nothing new, so no XOVER goes out.
     EXPECT_NE(server.Received().find("GROUP alt.lowest"), std::string::npos) << server.Received();
     EXPECT_EQ(server.Received().find("XOVER"), std::string::npos) << server.Received();
     EXPECT_EQ(pSource->GetArticleCount(), 2);
-    const CNewsOutline& outline = m_pView->GetOutline();
+    const CNewsOutline& outline = m_pDoc->GetOutline();
     const CTreeRowList& rows = outline.Rows();
     const int nRow = RowOfObject(pSource);
     // The group left with one article went; the two articles stand alone.
@@ -794,8 +825,8 @@ TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
                                "1\tPending\tann@example.com\tTue, 15 Dec 2026\t<p1@x>\t\t10\t1\r\n.\r\n");
         server.Answer("QUIT", "205 bye\r\n");
         SetTestPortMap(119, server.Port());
-        m_pView->UpdateSource(pSource);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->Retrievals().GetConnectionCount() == 0; }, 10000));
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
         ASSERT_EQ(pSource->GetArticleCount(), 1);
     }
     // This server never sends the article's text.
@@ -803,20 +834,20 @@ TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
     server.Answer("GROUP", "211 1 1 1 alt.pending\r\n");
     server.Answer("QUIT", "205 bye\r\n");
     SetTestPortMap(119, server.Port());
-    ASSERT_EQ(m_pView->ShowArticles({RowOfObject(pSource->GetArticle(0))}), 1);
+    ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({RowOfObject(pSource->GetArticle(0))}), 1);
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
     ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("BODY 1\r\n") != std::string::npos; }, 10000));
-    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 1);
-    ASSERT_NE(m_pView->Retrievals().GetShownArticle(), nullptr);
-    EXPECT_STREQ(m_pView->Retrievals().GetShownArticle()->GetBody(), kRetrievingBodyText);
+    EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 1);
+    ASSERT_NE(m_pDoc->Retrievals().GetShownArticle(), nullptr);
+    EXPECT_STREQ(m_pDoc->Retrievals().GetShownArticle()->GetBody(), kRetrievingBodyText);
 
     pReader->SendMessage(WM_CLOSE);
     RunEventsFor(50);
     EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), nullptr);
-    EXPECT_EQ(m_pView->Retrievals().GetConnectionCount(), 0);
+    EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 0);
     EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
-    ASSERT_NE(m_pView->Retrievals().GetShownArticle(), nullptr);
-    const char* pszBody = m_pView->Retrievals().GetShownArticle()->GetBody();
+    ASSERT_NE(m_pDoc->Retrievals().GetShownArticle(), nullptr);
+    const char* pszBody = m_pDoc->Retrievals().GetShownArticle()->GetBody();
     EXPECT_STRNE(pszBody ? pszBody : "", kRetrievingBodyText);
 }

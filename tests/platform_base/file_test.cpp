@@ -43,6 +43,38 @@ TEST(FileTest, OpenFindsANameThatDiffersOnlyInCase)
     EXPECT_FALSE(std::filesystem::exists(dir / "Users/new.dat"));
 }
 
+// Where a name that is not on disk as written leads: its last part looked
+// for beside parts that are there as written, or every part in turn.
+TEST(FileTest, NamesNotOnDiskAsWrittenResolvePartByPart)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "Users");
+    WriteAll(dir / "Users/Velnaro.ini", "x");
+    WriteAll(dir / "Users/a.txt", "a");
+    WriteAll(dir / "Users/A.TXT", "A");
+    std::filesystem::create_directory_symlink(dir / "Users", dir / "link");
+    std::filesystem::create_symlink(dir / "gone", dir / "dead");
+    const struct {
+        const char* written;
+        const char* resolved;
+    } cases[] = {
+        {"Users/VELNARO.INI", "Users/Velnaro.ini"},
+        {"users/VELNARO.INI", "Users/Velnaro.ini"},
+        {"Users/new.dat", "Users/new.dat"},
+        {"USERS/new.dat", "Users/new.dat"},
+        {"Users/missing/velnaro.ini", "Users/missing/velnaro.ini"},
+        {"Users/../Users/velnaro.ini", "Users/../Users/Velnaro.ini"},
+        {"Users//velnaro.ini", "Users//Velnaro.ini"},
+        {"Users/NEW/", "Users/NEW/"},
+        {"link/velnaro.ini", "link/Velnaro.ini"},
+        {"dead/velnaro.ini", "dead/velnaro.ini"},
+        {"Users/Velnaro.ini/x", "Users/Velnaro.ini/x"},
+        {"Users/a.TXT", "Users/A.TXT"},  // no exact match: the first in name order
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolvePathCase((dir / c.written).c_str()), dir / c.resolved) << c.written;
+}
+
 TEST(FileTest, ErrorsCarryTheWindowsCodes)
 {
     TempDir dir;

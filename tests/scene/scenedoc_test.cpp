@@ -267,6 +267,34 @@ TEST(DefaultData, InterruptedCopyIsDoneAgainWhole)
     EXPECT_EQ(mine.readAll(), QByteArray("mine"));
 }
 
+// Whatever has a file's name, in any letter case or as a link that leads
+// nowhere, is the user's and stays; only what is missing is copied.
+TEST(DefaultData, WhatHasAFilesNameStays)
+{
+    QTemporaryDir share, home;
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    for (const char* name : {"/dib/1.bmp", "/dib/2.bmp", "/dib/3.bmp", "/rtres/Scenes.cbx"})
+        write(share.path() + name, "installed");
+    write(home.path() + "/DIB/2.BMP", "mine");
+    ASSERT_TRUE(QFile::link(home.path() + "/nowhere", home.path() + "/DIB/3.bmp"));
+    ASSERT_TRUE(InstallDefaultData(share.path().toStdString(), home.path().toStdString() + "/"));
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    EXPECT_EQ(read(home.path() + "/DIB/1.bmp"), QByteArray("installed"));
+    EXPECT_EQ(read(home.path() + "/DIB/2.BMP"), QByteArray("mine"));
+    EXPECT_FALSE(QFile::exists(home.path() + "/DIB/2.bmp"));
+    EXPECT_EQ(QFileInfo(home.path() + "/DIB/3.bmp").symLinkTarget(), home.path() + "/nowhere");
+    EXPECT_EQ(read(home.path() + "/rtres/Scenes.cbx"), QByteArray("installed"));
+    EXPECT_EQ(QDir(home.path() + "/DIB").entryList(QDir::Files | QDir::System).size(), 3);
+}
+
 // The installation's data made by the artwork tool at build time.
 TEST(DefaultData, GeneratedScenesLoadAndInstall)
 {

@@ -1,6 +1,8 @@
-// The program as app/main.cpp wires it (RegisterVelnaroLayers, no stand-ins):
+// The program as app/main.cpp wires it (RegisterVelnaroLayers, no stand-ins),
+// run from the program's folder:
 // every interface through which a lower layer calls up has the higher
-// layer's own implementation where its defaults mean "not built yet", and
+// layer's own implementation where its defaults mean "not built yet" (one
+// that does something: an empty body is no implementation), and
 // every command that a menu, tool bar, accelerator or scene item sends
 // reaches a handler, and not the notice that the window is not in this
 // version. What other work still has to wire is listed in kKnownGaps, each
@@ -11,6 +13,7 @@
 #include "app/layers.h"
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
+#include "browser/httpcatch.h"
 #include "browser/toollinks.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
@@ -18,6 +21,8 @@
 #include "core/xedit.h"
 #include "core/maildata.h"
 #include "core/mainfrm.h"
+#include "core/prefsheet.h"
+#include "core/userprefs.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
@@ -29,10 +34,16 @@
 #include "net/asynctask.h"
 #include "net/parser.h"
 #include "net/rasmanager.h"
+#include "news/newsdoc.h"
+#include "news/newssource.h"
+#include "news/nntpsock.h"
+#include "platform/base/registered.h"
+#include "platform/system/process.h"
 #include "platform/base/damagedfile.h"
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wndtable.h"
@@ -41,6 +52,7 @@
 #include "scene/animview.h"
 #include "scene/apppalette.h"
 #include "scene/clickaction.h"
+#include "scene/dibresources.h"
 #include "scene/monitors.h"
 #include "scene/orvixsprite.h"
 #include "support/pump.h"
@@ -48,7 +60,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -73,15 +87,14 @@ const std::map<std::pair<std::string, UINT>, std::string> kNoHandler = {
     {{"main frame", 57681}, "previous pane: as next pane"},
 };
 
-// Whether the object's class overrides a virtual function of the interface:
-// the function's slot in the object's virtual table differs from the one in
-// a plain object of the interface. The compilers this is built with lay out
-// virtual tables as the Itanium C++ ABI says, where a pointer to a virtual
-// member function holds 1 + the byte offset of its slot.
+// The function in a virtual function's slot of an object's virtual table.
+// The compilers this is built with lay out virtual tables as the Itanium C++
+// ABI says, where a pointer to a virtual member function holds 1 + the byte
+// offset of its slot.
 #if !(defined(__x86_64__) || defined(__i386__))
-#error "Overrides reads the Itanium ABI's member function pointers of x86"
+#error "SlotFunction reads the Itanium ABI's member function pointers of x86"
 #endif
-template <class Interface, class Function> bool Overrides(Interface& object, Function pmf)
+template <class Function> const void* SlotFunction(const void* object, Function pmf)
 {
     struct {
         std::ptrdiff_t ptr, adj;
@@ -89,15 +102,68 @@ template <class Interface, class Function> bool Overrides(Interface& object, Fun
     static_assert(sizeof pmf == sizeof rep);
     std::memcpy(&rep, &pmf, sizeof rep);
     if (!(rep.ptr & 1))
-        return false;  // not a virtual function
+        return nullptr;  // not a virtual function
+    const char* table = *static_cast<const char* const*>(object);
+    const void* fn;
+    std::memcpy(&fn, table + (rep.ptr - 1), sizeof fn);
+    return fn;
+}
+
+// Whether the object's class overrides a virtual function of the interface:
+// the function in its slot differs from the one in a plain object of the
+// interface.
+template <class Interface, class Function> bool Overrides(Interface& object, Function pmf)
+{
     Interface plain;
-    auto slot = [offset = rep.ptr - 1](const void* p) {
-        const char* table = *static_cast<const char* const*>(p);
-        const void* fn;
-        std::memcpy(&fn, table + offset, sizeof fn);
-        return fn;
+    const void* fn = SlotFunction(&object, pmf);
+    return fn && fn != SlotFunction(&plain, pmf);
+}
+
+// Whether x86-64 machine code does nothing but return: all it may hold
+// before its return is the frame set-up and take-down, a branch-target
+// mark, padding, the fuzzing coverage counter's increment, and the this
+// adjustment and jump of a thunk or a tail call (followed). Anything else
+// counts as doing something, so a body is taken as empty only when it
+// surely is.
+bool ReturnsAtOnce(const void* code)
+{
+    const auto* p = static_cast<const unsigned char*>(code);
+    auto starts = [&p](std::initializer_list<unsigned char> bytes) {
+        return std::equal(bytes.begin(), bytes.end(), p);
     };
-    return slot(&object) != slot(&plain);
+    for (int n = 0; n < 64; ++n) {
+        int32_t rel = 0;
+        if (p[0] == 0xC3 || starts({0xF3, 0xC3}))  // ret, rep ret
+            return true;
+        if (starts({0xF3, 0x0F, 0x1E, 0xFA}))  // endbr64
+            p += 4;
+        else if (p[0] == 0x55 || p[0] == 0x5D || p[0] == 0x90)  // push %rbp, pop %rbp, nop
+            p += 1;
+        else if (starts({0x48, 0x89, 0xE5}))  // mov %rsp,%rbp
+            p += 3;
+        else if (starts({0x66, 0x90}))  // xchg %ax,%ax
+            p += 2;
+        else if (starts({0x80, 0x05}) && p[6] == 0x01)  // addb $1,counter(%rip)
+            p += 7;
+        else if (starts({0xFE, 0x05}))  // incb counter(%rip)
+            p += 6;
+        else if (starts({0x48, 0x83}) && (p[2] == 0xC7 || p[2] == 0xEF))  // add/sub $imm8,%rdi
+            p += 4;
+        else if (p[0] == 0xE9) {  // jmp rel32
+            std::memcpy(&rel, p + 1, sizeof rel);
+            p += 5 + rel;
+        } else if (p[0] == 0xEB)  // jmp rel8
+            p += 2 + static_cast<signed char>(p[1]);
+        else
+            return false;
+    }
+    return false;
+}
+
+// Overridden by a function that does something.
+template <class Interface, class Function> bool Implements(Interface& object, Function pmf)
+{
+    return Overrides(object, pmf) && !ReturnsAtOnce(SlotFunction(&object, pmf));
 }
 
 template <class Interface> bool Registered(Interface& object) { return typeid(object) != typeid(Interface); }
@@ -110,7 +176,7 @@ struct Wire {
 #define WIRE_REGISTERED(Interface, object) \
     Wire { #Interface, Registered < Interface>(object) }
 #define WIRE_OVERRIDES(Interface, object, Method) \
-    Wire { #Interface "::" #Method, Overrides(object, &Interface::Method) }
+    Wire { #Interface "::" #Method, Implements(object, &Interface::Method) }
 
 // Each interface whose defaults stand in for a layer, and those of its
 // functions whose defaults do nothing or tell the user the feature is not
@@ -258,6 +324,61 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IPageLinks, links, OpenFtpLink));
     w.push_back(WIRE_OVERRIDES(IPageLinks, links, IsVisited));
     w.push_back(WIRE_OVERRIDES(IPageLinks, links, SubmitForm));
+
+    // What the browser's parts register for the retrievals and the pages.
+    IDiskCacheWriter& cacheWriter = RegisteredOrDefault<IDiskCacheWriter>();
+    w.push_back(WIRE_REGISTERED(IDiskCacheWriter, cacheWriter));
+    w.push_back(WIRE_OVERRIDES(IDiskCacheWriter, cacheWriter, CreateCacheEntry));
+    w.push_back(WIRE_OVERRIDES(IDiskCacheWriter, cacheWriter, CacheWrite));
+    w.push_back(WIRE_OVERRIDES(IDiskCacheWriter, cacheWriter, CloseCacheEntry));
+    IBrowserLocation& location = RegisteredOrDefault<IBrowserLocation>();
+    w.push_back(WIRE_REGISTERED(IBrowserLocation, location));
+    w.push_back(WIRE_OVERRIDES(IBrowserLocation, location, SetLocationText));
+    // The installation's pictures, before the embedded ones.
+    IDibResources& pictures = DibResources();
+    w.push_back(WIRE_REGISTERED(IDibResources, pictures));
+    w.push_back(WIRE_OVERRIDES(IDibResources, pictures, ReadDib));
+
+    // What the news window's parts register for the news sources and the
+    // connection.
+    INewsSourceSite& sourceSite = NewsSourceSite();
+    w.push_back(WIRE_REGISTERED(INewsSourceSite, sourceSite));
+    w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, GetNewsDocument));
+    w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, GetFirstNewsServer));
+    w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, UpdateSource));
+    w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, DeletesReadArticles));
+    INewsSourceEditor& sourceEditor = NewsSourceEditor();
+    w.push_back(WIRE_REGISTERED(INewsSourceEditor, sourceEditor));
+    w.push_back(WIRE_OVERRIDES(INewsSourceEditor, sourceEditor, EditNewsgroup));
+    w.push_back(WIRE_OVERRIDES(INewsSourceEditor, sourceEditor, EditWebNews));
+    w.push_back(WIRE_OVERRIDES(INewsSourceEditor, sourceEditor, EditMailingList));
+    INntpNewsHost& nntpHost = NntpNewsHost();
+    w.push_back(WIRE_REGISTERED(INntpNewsHost, nntpHost));
+    w.push_back(WIRE_OVERRIDES(INntpNewsHost, nntpHost, CreateArticlePage));
+    w.push_back(WIRE_OVERRIDES(INntpNewsHost, nntpHost, ApplyCutLines));
+    w.push_back(WIRE_OVERRIDES(INntpNewsHost, nntpHost, GetLastCheckTime));
+    w.push_back(WIRE_OVERRIDES(INntpNewsHost, nntpHost, GetNewsFrame));
+
+    // The pages the layers add to the core's preferences sheet, as the sheet
+    // shows them.
+    std::set<UINT> prefsPages;
+    {
+        CModalResponder sheet;
+        sheet.AnswerDialog([&prefsPages](CWnd* dialog) {
+            auto* pSheet = static_cast<CPropertySheet*>(dialog);
+            for (int i = 0; i < pSheet->GetPageCount(); ++i)
+                prefsPages.insert(pSheet->GetPage(i)->m_nIDTemplate);
+            return IDCANCEL;
+        });
+        CUserPreferences prefs;
+        ShowPreferences(nullptr, PREFS_GENERAL | PREFS_BROWSER | PREFS_HELPERS | PREFS_NEWS, prefs, CString());
+    }
+    w.push_back(Wire{"preference page Browser", prefsPages.count(IDD_PREFS_BROWSER) != 0});
+    w.push_back(Wire{"preference page Helpers", prefsPages.count(IDD_PREFS_HELPERS) != 0});
+    w.push_back(Wire{"preference page News", prefsPages.count(IDD_PREFS_NEWS) != 0});
+
+    // The virus scanner: our wrapper, found beside the program.
+    w.push_back(Wire{"virus scanner", !MapNamedProgram("Scan.exe").empty()});
 
     // The tool windows' document, frame and view classes, by template.
     for (UINT id : {IDR_BROWSER, IDR_FTP, IDR_MAIL, IDR_NEWS, IDR_MAILCOMPOSE, IDR_MAILREAD, IDR_MAILCOMPOSE2,
