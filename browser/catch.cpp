@@ -8,11 +8,13 @@
 #include "core/velnaroapp.h"
 #include "html/elements.h"
 #include "html/htmlparser.h"
+#include "net/netsettings.h"
 #include "platform/base/registered.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wnd.h"
 #include "scene/imagedecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -101,6 +103,53 @@ void TBrowserCatch::SetSink(CParser* pSink)
 }
 
 BOOL TBrowserCatch::IsImageSink() const { return dynamic_cast<CImageDecoder*>(m_pSink) != nullptr; }
+
+BOOL TBrowserCatch::IsPageSink() const { return dynamic_cast<CHtmlParser*>(m_pSink) != nullptr || IsImageSink(); }
+
+int TBrowserCatch::TakeWithinPageLimit(int nCount, BOOL& bCut)
+{
+    bCut = FALSE;
+    if (m_nPageLimit < 0)
+        m_nPageLimit = int64_t(GetMaxPageMB()) * 1024 * 1024;
+    if (m_nPageLimit > 0 && IsPageSink() && m_nPageBytes + nCount > m_nPageLimit) {
+        nCount = int(std::max<int64_t>(m_nPageLimit - m_nPageBytes, 0));
+        bCut = TRUE;
+    }
+    m_nPageBytes += nCount;
+    return nCount;
+}
+
+void TBrowserCatch::CutAtPageLimit(const URL& url)
+{
+    const int nMB = int(m_nPageLimit / (1024 * 1024));
+    CString strText;
+    strText.Format("The server %s sent more than %d MB for %s, the most a page may have, so the retrieval was "
+                   "stopped there; what arrived is shown. The limit is the key MaxPageMB of section [Network] of "
+                   "Velnaro.ini.",
+                   url.m_host.GetText(), nMB, IsImageSink() ? "an image" : "one page");
+    CHtmlDocument* pDocument = GetDocument();
+    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
+        SetErrorBox(strText, "Page too large");
+    DropSocket();
+    // The page ends as one that arrived: it stays shown.
+    m_dwFlags |= CATCH_SUCCEEDED;
+    if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
+        m_pSink->End();
+    OnStatusText(strText);
+    m_nState = CATCH_FINISHED;
+}
+
+void TBrowserCatch::ProcessWithinPageLimit(int nCount, const URL& url)
+{
+    if (!m_pSink || m_nState == CATCH_FINISHED)
+        return;
+    BOOL bCut = FALSE;
+    nCount = TakeWithinPageLimit(nCount, bCut);
+    if (nCount > 0)
+        m_pSink->Process(nCount);
+    if (bCut)
+        CutAtPageLimit(url);
+}
 
 void TBrowserCatch::SetErrorBox(const CString& strText, const CString& strCaption)
 {

@@ -96,7 +96,28 @@ protected:
     // the error box.
     void FinishEnded();
 
+    // What a page keeps in memory is bounded (MaxPageMB of the network
+    // settings): of nCount bytes arrived for the sink, those it may still
+    // take; bCut is set when the bound is reached with them. A download to
+    // a file is not bounded.
+    int TakeWithinPageLimit(int nCount, BOOL& bCut);
+    // Ends a page that went on beyond the bound: the socket goes, what
+    // arrived stays shown, and the user is told why the rest did not come.
+    void CutAtPageLimit(const URL& url);
+    // Hands arrived bytes to the sink within the page bound (the catchers
+    // whose socket feeds the sink directly: FTP, gopher).
+    void ProcessWithinPageLimit(int nCount, const URL& url);
+    // Lets the retrieval's socket go: it reports nothing more.
+    virtual void DropSocket() {}
+    // Whether what the sink takes stays in memory (a page or an image, not
+    // a file being downloaded), so the page bound applies to it.
+    BOOL IsPageSink() const;
+
     CParser* m_pSink = nullptr;  // owned
+    // The bytes handed to the sink, and the most a page may have (0: no
+    // bound; -1: not read from the settings yet).
+    int64_t m_nPageBytes = 0;
+    int64_t m_nPageLimit = -1;
     CString m_strErrorText;
     CString m_strErrorCaption;
 };

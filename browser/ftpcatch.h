@@ -89,9 +89,11 @@ public:
     void OnStatus(int nStep) override;
     void StateEnd(int nOperation, int nError) override;
     BOOL Start(const URL& url) override;
+    // A listing page is bounded as every page is.
+    void Process(int nCount) override { ProcessWithinPageLimit(nCount, m_url); }
 
 private:
-    void DropSocket();
+    void DropSocket() override;
 
     TAsyncFtpSocket* m_pSocket = nullptr;
     URL m_url;

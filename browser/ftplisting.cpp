@@ -3,14 +3,15 @@
 #include "browser/linktext.h"
 #include "common/trace.h"
 #include "net/ftpreply.h"
-#include "common/dates.h"
 #include "core/velnaroapp.h"
 #include "platform/base/codepage.h"
 
+#include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <cstring>
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 LONG g_nServerType = FTPSERVER_NONE;
@@ -59,56 +60,6 @@ CString WithoutTrailingSlash(const CString& strName)
     return strName;
 }
 
-bool IsMonth(std::string_view word) { return MonthFromName(word) != 0; }
-
-bool IsDigits(std::string_view word, size_t nMin, size_t nMax)
-{
-    if (word.size() < nMin || word.size() > nMax)
-        return false;
-    for (char c : word)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// "12:00" or a year.
-bool IsTimeOrYear(std::string_view word)
-{
-    const size_t nColon = word.find(':');
-    if (nColon == std::string_view::npos)
-        return IsDigits(word, 4, 4);
-    return IsDigits(word.substr(0, nColon), 1, 2) && IsDigits(word.substr(nColon + 1), 2, 2);
-}
-
-// Where the name of a UNIX listing line begins: after the date columns
-// (month, day, time or year) and the one blank that follows them; npos when
-// the line has no such columns.
-size_t UnixNameStart(std::string_view line)
-{
-    struct Word {
-        size_t start, end;
-    };
-    std::vector<Word> words;
-    for (size_t i = 0; i < line.size() && words.size() < 12;) {
-        while (i < line.size() && IsBlank(line[i]))
-            ++i;
-        if (i >= line.size())
-            break;
-        const size_t nStart = i;
-        while (i < line.size() && !IsBlank(line[i]))
-            ++i;
-        words.push_back({nStart, i});
-    }
-    auto text = [&](size_t k) { return line.substr(words[k].start, words[k].end - words[k].start); };
-    for (size_t k = 1; k + 2 < words.size(); ++k) {
-        if (IsMonth(text(k)) && IsDigits(text(k + 1), 1, 2) && IsTimeOrYear(text(k + 2))) {
-            const size_t nName = words[k + 2].end + 1;
-            return nName < line.size() ? nName : std::string_view::npos;
-        }
-    }
-    return std::string_view::npos;
-}
-
 }  // namespace
 
 LONG GetFtpServerType() { return g_nServerType; }
@@ -145,45 +96,19 @@ void CFtpParser::Begin()
 void CFtpParser::Process(int nCount)
 {
     TraceFormat("CFtpParser::Process(%u)\r\n", unsigned(nCount));
-    if (nCount < 0)
-        nCount = 0;
-    if (nCount > GetBufferSpace())
-        nCount = GetBufferSpace();
-    m_nLineHeld += nCount;
-    m_lineBuffer[m_nLineHeld] = 0;
-    char* p = m_lineBuffer;
-    char* const pEnd = m_lineBuffer + m_nLineHeld;
-    while (p < pEnd) {
-        char* pLineEnd = p;
-        while (pLineEnd < pEnd && *pLineEnd != '\r' && *pLineEnd != '\n')
-            ++pLineEnd;
-        if (pLineEnd == pEnd)
-            break;
-        *pLineEnd = 0;
-        if (!m_bSkipLine && pLineEnd > p)
-            ParseLine(p);
-        m_bSkipLine = FALSE;
-        p = pLineEnd + 1;
-    }
-    m_nLineHeld = int(pEnd - p);
-    std::memmove(m_lineBuffer, p, size_t(m_nLineHeld));
-    m_lineBuffer[m_nLineHeld] = 0;
-    if (GetBufferSpace() <= 0) {
-        // A line longer than the buffer names no entry; dropping it keeps
-        // the listing coming.
-        m_nLineHeld = 0;
-        m_bSkipLine = TRUE;
-    }
+    m_lines.Commit(size_t(std::max(nCount, 0)));
+    std::string line;
+    while (m_lines.TakeLine(line))
+        ParseLine(line.c_str());
 }
 
 void CFtpParser::End()
 {
     // A last line without its line end still names an entry.
-    if (m_nLineHeld > 0 && !m_bSkipLine) {
-        m_lineBuffer[m_nLineHeld] = 0;
-        ParseLine(m_lineBuffer);
-    }
-    m_nLineHeld = 0;
+    m_lines.EndListing();
+    std::string line;
+    while (m_lines.TakeLine(line))
+        ParseLine(line.c_str());
     ProcessString("</UL></PRE></BODY></HTML>");
     CHtmlParser::End();
 }
@@ -218,24 +143,24 @@ void CFtpParser::ParseUnixLine(const CString& strWhole)
         return;  // "total 12" and the like
     // The name runs from the date columns to the end of the line, blanks
     // and all; a line without those columns has its last word read.
-    const size_t nName = UnixNameStart(line);
+    CFtpListLine entry;
+    const BOOL bColumns = ReadUnixListLine(line, std::time(nullptr), entry);
     if (chKind == 'l') {
-        const size_t nArrow = line.find(" ->", nName == std::string_view::npos ? 0 : nName);
-        if (nArrow == std::string_view::npos)
-            return;
-        if (nName != std::string_view::npos && nArrow > nName)
-            AddDirectory(CString(line.substr(nName, nArrow - nName)));
-        else
+        if (bColumns) {
+            if (entry.bTarget)
+                AddDirectory(CString(entry.name));
+        } else if (const size_t nArrow = line.find(" ->"); nArrow != std::string_view::npos) {
             AddDirectory(LastWord(CString(line.substr(0, nArrow))));
+        }
         return;
     }
-    const CString strName = nName == std::string_view::npos ? LastWord(strLine) : CString(line.substr(nName));
+    const CString strName = bColumns ? CString(entry.name) : LastWord(strLine);
     if (chKind == 'd') {
         AddDirectory(WithoutTrailingSlash(strName));
         return;
     }
     // The size and date columns.
-    const size_t nNameStart = nName != std::string_view::npos ? nName : line.size() - size_t(strName.GetLength());
+    const size_t nNameStart = bColumns ? entry.nNameStart : line.size() - size_t(strName.GetLength());
     CString strInfo;
     if (nNameStart > 33)
         strInfo = CString(line.substr(32, nNameStart - 1 - 32));
@@ -282,23 +207,28 @@ void CFtpParser::ParseLine(const char* pszLine)
             AddFile(strWord, CString());
         break;
     }
-    case FTPSERVER_WINNT:
-        if (line.size() > 8 && line[8] == '-') {
+    case FTPSERVER_WINNT: {
+        // A line of the UNIX form (a world-writable one too, whose ninth
+        // character is no "-") says the server lists in that form.
+        CFtpListLine entry;
+        if (!BeginsWithDosDate(line) &&
+            ((line.size() > 8 && line[8] == '-') || ReadUnixListLine(line, std::time(nullptr), entry))) {
             TraceFormat("NOTE: NT Server is in Unix Mode ... Resetting host type.");
             SetFtpServerType(FTPSERVER_UNIX);
             ParseUnixLine(strLine);
             break;
         }
-        if (const size_t nDir = line.find("<DIR>"); nDir != std::string_view::npos) {
-            const CString strRest = TrimTrailing(CString(line.substr(nDir + 5)));
-            const int nBlank = strRest.ReverseFind(' ');
-            if (nBlank >= 0)
-                AddDirectory(strRest.Mid(nBlank + 1));
+        // The name is the rest of the line after the size or "<DIR>",
+        // blanks and all.
+        if (!ReadDosListLine(line, entry))
             break;
-        }
-        if (const CString strTrimmed = TrimTrailing(strLine); strTrimmed.ReverseFind(' ') >= 0)
-            AddFile(strTrimmed.Mid(strTrimmed.ReverseFind(' ') + 1), CString());
+        const CString strName = TrimTrailing(CString(entry.name));
+        if (entry.chType == 'd')
+            AddDirectory(strName);
+        else
+            AddFile(strName, CString());
         break;
+    }
     case FTPSERVER_WINNT_L8: {
         if (line.size() >= 5 && line.substr(0, 5) == "d    ") {
             if (line.size() > 51)

@@ -4,6 +4,7 @@
 #pragma once
 #include "common/url.h"
 #include "html/htmlparser.h"
+#include "net/ftplist.h"
 
 // The server family the last FTP retrieval found (an FTPSERVER_ value),
 // which its listing is read as.
@@ -12,14 +13,15 @@ void SetFtpServerType(LONG nType);
 
 class CFtpParser : public CHtmlParser {
 public:
-    static constexpr int kLineBufferSize = 32768;
+    // Bytes taken per read.
+    static constexpr int kReadSize = 32766;
 
     // The URL is the directory's, its path ending with "/".
     CFtpParser(IHtmlDocument* pDocument, const URL& url);
 
     void Begin() override;
-    BYTE* GetBuffer() override { return reinterpret_cast<BYTE*>(m_lineBuffer) + m_nLineHeld; }
-    int GetBufferSpace() override { return kLineBufferSize - 2 - m_nLineHeld; }
+    BYTE* GetBuffer() override { return reinterpret_cast<BYTE*>(m_lines.GetWriteArea(kReadSize)); }
+    int GetBufferSpace() override { return kReadSize; }
     void Process(int nCount) override;
     void End() override;
 
@@ -32,8 +34,6 @@ private:
     void ParseUnixLine(const CString& strLine);
     CString LinkBase() const;
 
-    char m_lineBuffer[kLineBufferSize] = {};
-    int m_nLineHeld = 0;
+    CFtpListLines m_lines;
     URL m_url;
-    BOOL m_bSkipLine = FALSE;  // the rest of a line longer than the buffer
 };

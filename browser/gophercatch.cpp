@@ -107,6 +107,7 @@ BOOL TBrowserGopherCatch::Start(const URL& url)
 {
     OnStatusText("Retrieving Gopher document...");
     m_nState = CATCH_RUNNING;
+    m_url = url;
     if (!url.IsSendable() || url.m_nScheme != SCHEME_GOPHER) {
         TraceFormat("TBrowserGopherCatch::Start: refused %s\n", url.GetText().c_str());
         DropSocket();

@@ -26,14 +26,17 @@ public:
     void StateEnd(int nOperation, int nError) override;
     // TRUE for the items shown in the browser, FALSE for files to save.
     BOOL Start(const URL& url) override;
+    // A menu or document shown is bounded as every page is.
+    void Process(int nCount) override { ProcessWithinPageLimit(nCount, m_url); }
 
     // The item type of an address: the character after the path's leading
     // "/"; a menu when the path is shorter.
     static char GetItemType(const URL& url);
 
 private:
-    void DropSocket();
+    void DropSocket() override;
     BOOL StartSave(const URL& url);
 
     TAsyncGopherSocket* m_pSocket = nullptr;
+    URL m_url;
 };

@@ -462,7 +462,7 @@ void TBrowserHttpCatch::OnStatus(int)
 {
     m_nContentLength = 0;
     m_nReceived = 0;
-    m_nBodyBytes = 0;
+    m_nPageBytes = 0;
     CString strAddress = m_request.GetText();
     UrlDecodeText(strAddress);
     if (const int nQuery = strAddress.Find('?'); nQuery > 0)
@@ -571,42 +571,17 @@ void TBrowserHttpCatch::ProcessBody(int nBody)
         return;
     // A page is kept in memory: beyond its bound nothing more is taken.
     BOOL bCut = FALSE;
-    if (m_nPageLimit > 0 && IsPageSink() && m_nBodyBytes + nBody > m_nPageLimit) {
-        nBody = int(std::max<int64_t>(m_nPageLimit - m_nBodyBytes, 0));
-        bCut = TRUE;
-    }
-    m_nBodyBytes += nBody;
+    nBody = TakeWithinPageLimit(nBody, bCut);
     if (nBody > 0)
         FeedBody(nBody);
-    if (bCut)
-        CutAtPageLimit();
-}
-
-BOOL TBrowserHttpCatch::IsPageSink() const { return dynamic_cast<CHtmlParser*>(m_pSink) != nullptr || IsImageSink(); }
-
-void TBrowserHttpCatch::CutAtPageLimit()
-{
-    const int nMB = int(m_nPageLimit / (1024 * 1024));
-    CString strText;
-    strText.Format("The server %s sent more than %d MB for %s, the most a page may have, so the retrieval was "
-                   "stopped there; what arrived is shown. The limit is the key MaxPageMB of section [Network] of "
-                   "Velnaro.ini.",
-                   m_request.m_host.GetText(), nMB, IsImageSink() ? "an image" : "one page");
-    CHtmlDocument* pDocument = GetDocument();
-    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
-        SetErrorBox(strText, "Page too large");
-    DropSocket();
-    // What arrived is not all of it: nothing of it is kept in the cache.
-    if (m_pCacheEntry) {
-        CacheWriter().CloseCacheEntry(m_pCacheEntry, IDiskCacheWriter::CloseDiscard);
-        m_pCacheEntry = nullptr;
+    if (bCut) {
+        // What arrived is not all of it: nothing of it is kept in the cache.
+        if (m_pCacheEntry) {
+            CacheWriter().CloseCacheEntry(m_pCacheEntry, IDiskCacheWriter::CloseDiscard);
+            m_pCacheEntry = nullptr;
+        }
+        CutAtPageLimit(m_request);
     }
-    // The page ends as one that arrived: it stays shown.
-    m_dwFlags |= CATCH_SUCCEEDED;
-    if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
-        m_pSink->End();
-    OnStatusText(strText);
-    m_nState = CATCH_FINISHED;
 }
 
 void TBrowserHttpCatch::FeedBody(int nBody)

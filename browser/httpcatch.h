@@ -124,13 +124,7 @@ private:
     void FeedBody(int nBody);
     // Ends the retrieval of a header beyond its bounds, and says so.
     void RefuseHeader();
-    // Whether what the sink takes stays in memory (a page or an image, not
-    // a file being downloaded), so the page bound applies to it.
-    BOOL IsPageSink() const;
-    // Ends a page that went on beyond the bound: what arrived stays shown,
-    // and the user is told why the rest did not come.
-    void CutAtPageLimit();
-    void DropSocket();
+    void DropSocket() override;
     void SetServerError(const CString& strReason);
 
     TAsyncHttpSocket* m_pSocket = nullptr;
@@ -142,10 +136,6 @@ private:
     // bytes received, both a peer's numbers: 64-bit.
     int64_t m_nContentLength = 0;
     int64_t m_nReceived = 0;
-    // The body bytes handed to the sink, and the most a page may have (0:
-    // no bound).
-    int64_t m_nBodyBytes = 0;
-    int64_t m_nPageLimit = 0;
     CString m_strProgressFormat;
     CString m_strProgressText;
     CString m_strTypeText;

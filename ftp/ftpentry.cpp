@@ -11,65 +11,7 @@
 
 namespace {
 
-constexpr int kTypeMask = 0xF000, kTypeDirectory = 0x4000, kTypeRegular = 0x8000, kTypeLink = 0xA000;
-constexpr int kDosDirectory = 0x10;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-const char* SkipSpaces(const char* p)
-{
-    while (*p == ' ')
-        ++p;
-    return p;
-}
-
-// A word of the line: its start and length; the pointer moves past it.
-struct Word {
-    const char* p = nullptr;
-    size_t n = 0;
-    bool IsNumber() const
-    {
-        if (n == 0)
-            return false;
-        for (size_t i = 0; i < n; ++i)
-            if (!IsDigit(p[i]))
-                return false;
-        return true;
-    }
-    // Servers send UTF-8 or their own 8-bit text; it is shown in the code page.
-    CString Text() const { return FromUtf8OrCodePage(std::string_view(p, n)); }
-};
-
-Word NextWord(const char*& p)
-{
-    p = SkipSpaces(p);
-    Word w;
-    w.p = p;
-    while (*p && *p != ' ')
-        ++p;
-    w.n = size_t(p - w.p);
-    return w;
-}
-
-// Leading digits as a number; saturates instead of wrapping on long runs.
-unsigned long ReadNumber(const char* p, size_t n, bool* pAny = nullptr)
-{
-    unsigned long v = 0;
-    size_t i = 0;
-    for (; i < n && IsDigit(p[i]); ++i)
-        v = v > 0xFFFFFFFFFFFFul ? v : v * 10 + unsigned(p[i] - '0');
-    if (pAny)
-        *pAny = i > 0;
-    return v;
-}
-
 bool IsDotName(const CString& s) { return s.IsEmpty() || s == "." || s == ".."; }
-
-// "dd-dd-" at the start: the DOS/Windows NT listing form.
-bool BeginsWithDosDate(const char* p)
-{
-    return IsDigit(p[0]) && IsDigit(p[1]) && p[2] == '-' && IsDigit(p[3]) && IsDigit(p[4]) && p[5] == '-';
-}
 
 void AppendDosAttributes(int nAttributes, CString& strText)
 {
@@ -109,80 +51,28 @@ void CFtpDirEntry::GetDateTimeText(CString& strDate, CString& strTime) const
 
 int CFtpUnixEntry::ParseLine(char* pszLine)
 {
-    const char* p = pszLine;
-    Word mode = NextWord(p);
-    if (mode.n == 0)
+    CFtpListLine line;
+    if (!ReadUnixListLine(pszLine, std::time(nullptr), line))
         return 0;
-    auto at = [&](size_t i) { return i < mode.n ? mode.p[i] : '-'; };
-    int attributes = mode.p[0] == 'd' ? kTypeDirectory : mode.p[0] == 'l' ? kTypeLink : kTypeRegular;
-    static const int bits[9] = {0x100, 0x80, 0x40, 0x20, 0x10, 0x8, 0x4, 0x2, 0x1};
-    for (size_t i = 0; i < 9; ++i) {
-        char c = at(i + 1);
-        if (i == 2 || i == 5 || i == 8) {
-            const int special = i == 2 ? 0x800 : i == 5 ? 0x400 : 0x200;
-            const char lower = i == 8 ? 't' : 's', upper = i == 8 ? 'T' : 'S';
-            if (c == lower)
-                attributes |= special | bits[i];
-            else if (c == upper)
-                attributes |= special;
-            else if (c == 'x')
-                attributes |= bits[i];
-        } else if (c != '-') {
-            attributes |= bits[i];
-        }
-    }
-
-    // Some servers leave out the link count; the word is then the owner.
-    const char* afterMode = p;
-    Word links = NextWord(p);
-    if (links.IsNumber())
-        m_nLinks = int(ReadNumber(links.p, links.n) & 0x7FFFFFFF);
-    else
-        p = afterMode;
-    m_strOwner = NextWord(p).Text();
-
-    const char* afterOwner = p;
-    Word fourth = NextWord(p);
-    const char* afterFourth = p;
-    Word fifth = NextWord(p);
-    Word size;
-    if (fourth.IsNumber() && !(fifth.n && IsDigit(fifth.p[0]))) {
-        m_strGroup.Empty();
-        size = fourth;
-        p = afterFourth;
-    } else {
-        m_strGroup = fourth.Text();
-        size = fifth;
-    }
-    (void)afterOwner;
-    m_nSize = ReadNumber(size.p, size.n);
-
-    // Month, day and either "hh:mm" or a year, twelve characters in all.
-    const char* date = SkipSpaces(p);
-    if (std::strlen(date) < 12)
-        return 0;
-    time_t t = -1;
-    if (!ParseUnixListingDate(std::string_view(date, 12), std::time(nullptr), t))
-        return 0;
-    m_time = t;
-
-    const char* name = SkipSpaces(date + 12);
-    // A link shows under its own name; where it points is the server's
-    // business, never a name or path of ours.
-    const char* arrow = (attributes & kTypeMask) == kTypeLink ? std::strstr(name, " -> ") : nullptr;
-    SetServerName(arrow ? std::string_view(name, size_t(arrow - name)) : std::string_view(name));
-    m_bIsLink = arrow != nullptr;
-    m_nAttributes = attributes;
+    m_nAttributes = line.nMode;
+    m_nLinks = line.nLinks;
+    // Servers send UTF-8 or their own 8-bit text; it is shown in the code page.
+    m_strOwner = FromUtf8OrCodePage(line.owner);
+    m_strGroup = FromUtf8OrCodePage(line.group);
+    m_nSize = line.nSize;
+    m_time = line.time;
+    SetServerName(line.name);
+    m_bIsLink = line.bTarget;
     return IsDotName(m_strServerName) ? 0 : 1;
 }
 
-int CFtpUnixEntry::IsDirectory() const { return (m_nAttributes & kTypeMask) == kTypeDirectory || m_bIsLink; }
+int CFtpUnixEntry::IsDirectory() const { return (m_nAttributes & FTPMODE_TYPE) == FTPMODE_DIRECTORY || m_bIsLink; }
 
 void CFtpUnixEntry::GetAttributeText(CString& strText) const
 {
-    const int type = m_nAttributes & kTypeMask;
+    const int type = m_nAttributes & FTPMODE_TYPE;
     char s[11];
-    s[0] = type == kTypeRegular ? '-' : type == kTypeDirectory ? 'd' : type == kTypeLink ? 'l' : '?';
+    s[0] = type == FTPMODE_REGULAR ? '-' : type == FTPMODE_DIRECTORY ? 'd' : type == FTPMODE_LINK ? 'l' : '?';
     static const int bits[9] = {0x100, 0x80, 0x40, 0x20, 0x10, 0x8, 0x4, 0x2, 0x1};
     static const char letters[] = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i)
@@ -199,55 +89,13 @@ void CFtpUnixEntry::GetAttributeText(CString& strText) const
 
 int CFtpDosEntry::ParseLine(char* pszLine)
 {
-    const char* p = pszLine;
-    if (!BeginsWithDosDate(p))
+    CFtpListLine line;
+    if (!ReadDosListLine(pszLine, line))
         return 0;
-    const int nMonth = int(ReadNumber(p, 2)), nDay = int(ReadNumber(p + 3, 2));
-    size_t yearLength = 0;
-    while (IsDigit(p[6 + yearLength]) && yearLength < 4)
-        ++yearLength;
-    int nYear = int(ReadNumber(p + 6, yearLength));
-    // Two-digit years below 70 are this century's: "05" is 2005, not 1905.
-    if (yearLength == 2)
-        nYear = FullYear(nYear);
-    else if (yearLength != 4)
-        return 0;
-    p += 6 + yearLength;
-
-    Word time = NextWord(p);
-    const char* colon = static_cast<const char*>(std::memchr(time.p, ':', time.n));
-    int nHour = -1, nMinute = -1;
-    if (colon) {
-        bool bHour = false, bMinute = false;
-        nHour = int(ReadNumber(time.p, size_t(colon - time.p), &bHour));
-        nMinute = int(ReadNumber(colon + 1, size_t(time.p + time.n - colon - 1), &bMinute));
-        if (!bHour || !bMinute)
-            nHour = -1;
-    }
-    const std::string timeText(time.p, time.n);
-    if (timeText.find('P') != std::string::npos || timeText.find('p') != std::string::npos) {
-        if (nHour >= 1 && nHour <= 11)
-            nHour += 12;
-    } else if (nHour == 12 && (timeText.find('A') != std::string::npos || timeText.find('a') != std::string::npos)) {
-        nHour = 0;
-    }
-    m_time = MakeLocalTime(nYear, nMonth, nDay, nHour, nMinute);
-
-    const char* afterTime = p;
-    Word column = NextWord(p);
-    if (column.n == 5 && std::strncmp(column.p, "<DIR>", 5) == 0) {
-        m_nAttributes = kDosDirectory;
-        m_nSize = 0;
-    } else if (column.IsNumber()) {
-        m_nAttributes = 0;
-        m_nSize = ReadNumber(column.p, column.n);
-    } else {
-        m_nAttributes = 0;
-        m_nSize = 0;
-        p = afterTime;
-    }
-    // The rest of the line is the name, blanks and all.
-    SetServerName(SkipSpaces(p));
+    m_time = line.time;
+    m_nAttributes = line.nMode;
+    m_nSize = line.nSize;
+    SetServerName(line.name);
     return IsDotName(m_strServerName) ? 0 : 1;
 }
 
@@ -293,24 +141,27 @@ CFtpDirEntry* CreateEntryForLine(const char* pszLine, int nServerType)
     return new CFtpUnixEntry;
 }
 
-void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArray& files)
+int TakeListEntries(CFtpListLines& lines, int nServerType, int nMaxLines, CObArray& directories, CObArray& files,
+                    BOOL& bMore)
 {
-    for (;;) {
-        char* end = std::strpbrk(pText, "\r\n");
-        if (!end)
-            return;
-        *end = '\0';
-        if (*pText) {
-            CFtpDirEntry* pEntry = CreateEntryForLine(pText, nServerType);
-            if (!pEntry->ParseLine(pText))
-                delete pEntry;
-            else if (pEntry->IsDirectory())
-                directories.Add(pEntry);
-            else
-                files.Add(pEntry);
+    bMore = FALSE;
+    int nTaken = 0;
+    std::string strLine;
+    while (lines.TakeLine(strLine)) {
+        if (nTaken >= nMaxLines) {
+            bMore = TRUE;
+            break;
         }
-        pText = end + 1;
+        ++nTaken;
+        CFtpDirEntry* pEntry = CreateEntryForLine(strLine.c_str(), nServerType);
+        if (!pEntry->ParseLine(strLine.data()))
+            delete pEntry;
+        else if (pEntry->IsDirectory())
+            directories.Add(pEntry);
+        else
+            files.Add(pEntry);
     }
+    return nTaken;
 }
 
 CString CFtpDirEntry::FormatSize(uint64_t nSize)

@@ -1,7 +1,9 @@
 // Rows of the FTP window's two lists: remote entries made from the lines of a
-// LIST reply (UNIX and DOS/Windows NT forms) and local entries made from the
-// file system, with the texts each shows for its date, time and attributes.
+// LIST reply (UNIX and DOS/Windows NT forms, read by the network layer's
+// listing reader) and local entries made from the file system, with the
+// texts each shows for its date, time and attributes.
 #pragma once
+#include "net/ftplist.h"
 #include "net/ftpreply.h"
 #include "platform/base/collections.h"
 #include "platform/base/object.h"
@@ -87,10 +89,11 @@ CString ToServerName(const CString& strName);
 // The entry class for a line of a listing from a server of that type.
 CFtpDirEntry* CreateEntryForLine(const char* pszLine, int nServerType);
 
-// Turns the complete lines from pText on into entries, appended to the
-// directory or the file array (which own them). pText is moved past the last
-// complete line; an unfinished line stays for the next data.
-void ParseListLines(char*& pText, int nServerType, CObArray& directories, CObArray& files);
+// Turns the whole lines the listing holds into entries, appended to the
+// directory or the file array (which own them), at most nMaxLines lines;
+// the lines taken. bMore is set when a further line waited beyond them.
+int TakeListEntries(CFtpListLines& lines, int nServerType, int nMaxLines, CObArray& directories, CObArray& files,
+                    BOOL& bMore);
 
 // The date and time texts of a time value; nothing for -1.
 void FormatEntryDateTime(time_t t, CString& strDate, CString& strTime);

@@ -88,7 +88,7 @@ BEGIN_MESSAGE_MAP(CFtpTransfer, CWnd)
     ON_MESSAGE(WM_FTP_CLOSECONNECTION, OnCloseConnection)
 END_MESSAGE_MAP()
 
-CFtpTransfer::CFtpTransfer(IFtpTransferView* pView) : m_pView(pView), m_listBuffer(new char[kListBufferSize]())
+CFtpTransfer::CFtpTransfer(IFtpTransferView* pView) : m_pView(pView)
 {
     MarkOwnedByWindow();
     // A hidden window of its own, for what waits until a report returned.
@@ -328,7 +328,12 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
         break;
     case FTP_LIST:
         View().ShowProgress(0, 0);
-        m_nListFill = 0;
+        // A last line without its line end still names an entry.
+        if (!bFailed && m_strListCut.IsEmpty()) {
+            m_listLines.EndListing();
+            TakeListedLines();
+        }
+        m_listLines.Clear();
         bShow = TRUE;
         if (bFailed) {
             strText = "Error retrieving directory.";
@@ -517,49 +522,16 @@ void CFtpTransfer::OnListData(int nCount)
     if (!m_strListCut.IsEmpty())
         return;  // stopped: what still comes is not taken
     nCount = std::max(nCount, 0);
-    // The lines beyond the bound, and the bytes, are not taken: the line
-    // the bound falls in goes whole.
+    // The bytes beyond the bound are not taken, nor the lines beyond it:
+    // the line the bound falls in goes whole.
     BOOL bOver = FALSE;
-    const char* pNew = m_listBuffer.get() + m_nListFill;
-    int nLastEnd = -1;
-    for (int i = 0; i < nCount; ++i) {
-        if (pNew[i] != '\n')
-            continue;
-        if (m_nListLines >= m_nListingLineLimit) {
-            bOver = TRUE;
-            break;
-        }
-        ++m_nListLines;
-        nLastEnd = i;
-    }
-    if (bOver) {
-        nCount = nLastEnd + 1;
-        if (nLastEnd < 0)
-            m_nListFill = 0;  // the line begun before is the one beyond
-    }
     if (m_nListBytes + uint64_t(nCount) > m_nListingByteLimit) {
         nCount = int(m_nListingByteLimit - std::min(m_nListBytes, m_nListingByteLimit));
         bOver = TRUE;
     }
     m_nListBytes += uint64_t(nCount);
-    m_nListFill += nCount;
-    if (m_nListFill > kListBufferSize - 1)
-        m_nListFill = kListBufferSize - 1;
-    char* pBuffer = m_listBuffer.get();
-    pBuffer[m_nListFill] = '\0';
-    char* p = pBuffer;
-    const int nServerType = m_pConnection ? m_pConnection->m_nServerType : FTPSERVER_UNIX;
-    ParseListLines(p, nServerType, m_remoteDirectories, m_remoteFiles);
-    const int nRest = m_nListFill - int(p - pBuffer);
-    // A line longer than the whole buffer cannot be a listing line: it goes.
-    if (nRest >= kListBufferSize - 1) {
-        m_nListFill = 0;
-    } else {
-        std::memmove(pBuffer, p, size_t(nRest));
-        m_nListFill = nRest;
-        pBuffer[m_nListFill] = '\0';
-    }
-    if (bOver) {
+    m_listLines.Commit(size_t(nCount));
+    if (TakeListedLines() || bOver) {
         CutListing();
         return;
     }
@@ -583,11 +555,20 @@ void CFtpTransfer::CutListing()
                         bOperation ? "the copy or delete that needed it was stopped too, and the entries that arrived "
                                      "are shown."
                                    : "the entries that arrived are shown.");
-    m_nListFill = 0;
+    m_listLines.Clear();
     if (m_pConnection && !m_bStopRequested) {
         m_bStopRequested = TRUE;
         m_pConnection->Abort();
     }
+}
+
+BOOL CFtpTransfer::TakeListedLines()
+{
+    const int nServerType = m_pConnection ? m_pConnection->m_nServerType : FTPSERVER_UNIX;
+    BOOL bMore = FALSE;
+    m_nListLines += TakeListEntries(m_listLines, nServerType, m_nListingLineLimit - m_nListLines, m_remoteDirectories,
+                                    m_remoteFiles, bMore);
+    return bMore;
 }
 
 void CFtpTransfer::TellListingCut()
@@ -1118,7 +1099,7 @@ void CFtpTransfer::ClearRemoteEntries()
     View().RemoteListCleared();
     DeleteEntries(m_remoteDirectories);
     DeleteEntries(m_remoteFiles);
-    m_nListFill = 0;
+    m_listLines.Clear();
 }
 
 // ---- the received file ----

@@ -8,6 +8,7 @@
 // IFtpTransferView, and asks the user through the one message box.
 #pragma once
 #include "ftp/ftpsock.h"
+#include "net/ftplist.h"
 #include "platform/base/collections.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/background.h"
@@ -156,15 +157,16 @@ public:
     void OnClosed() override;
     void SetStatusText(const char* pszText) override;
     int IsFileOpen() override { return m_pTransferFile != nullptr; }
-    char* GetListBuffer() override { return m_listBuffer.get() + m_nListFill; }
-    int GetListBufferSpace() override { return kListBufferSize - 1 - m_nListFill; }
+    char* GetListBuffer() override { return m_listLines.GetWriteArea(kListReadSize); }
+    int GetListBufferSpace() override { return kListReadSize; }
 
 protected:
     afx_msg LRESULT OnCloseConnection(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    static constexpr int kListBufferSize = 4096;
+    // Bytes of a listing taken per read.
+    static constexpr int kListReadSize = 4096;
     IFtpTransferView& View();
     BOOL IsOperating() const;
     void SetBusy(BOOL bBusy);
@@ -198,6 +200,9 @@ private:
     // end of the abort shows what arrived and says why.
     void CutListing();
     void TellListingCut();
+    // Takes the listing's whole lines as entries, within the line bound;
+    // TRUE when a line went beyond it.
+    BOOL TakeListedLines();
 
     IFtpTransferView* m_pView = nullptr;
     TFtpClientSocket* m_pConnection = nullptr;
@@ -229,8 +234,7 @@ private:
 
     // The listing as it arrives: the text of a line not yet whole, and the
     // entries read.
-    std::unique_ptr<char[]> m_listBuffer;
-    int m_nListFill = 0;
+    CFtpListLines m_listLines;
     // What the listing brought so far, its bounds, and the message of one
     // stopped at them (told once the abort is over).
     int m_nListLines = 0;

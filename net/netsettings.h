@@ -8,9 +8,9 @@
 constexpr int kDefaultIdleTimeout = 120;
 int GetIdleTimeoutSeconds();
 
-// Megabytes a web page (or an image on it) may have: what arrives beyond
-// them ends the retrieval, and what arrived is shown (key "MaxPageMB"; 0 or
-// less: no limit). Far above any real page; downloads to a file are not
-// bounded.
+// Megabytes a page the browser shows may have (a web page or an image on
+// it, an FTP listing, a gopher menu): what arrives beyond them ends the
+// retrieval, and what arrived is shown (key "MaxPageMB"; 0 or less: no
+// limit). Far above any real page; downloads to a file are not bounded.
 constexpr int kDefaultMaxPageMB = 64;
 int GetMaxPageMB();

@@ -5,6 +5,8 @@
 #include "net/parser.h"
 #include "platform/ui/commdlg.h"
 #include "support/ftpscript.h"
+#include "support/networksetting.h"
+#include "support/stallmeter.h"
 #include "support/vsftpd.h"
 
 #include "catchfixture.h"
@@ -14,6 +16,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -266,6 +271,79 @@ TEST_F(FtpCatchTest, ARefusedDataConnectionAloneEndsWithItsReason)
     EXPECT_NE(Doc().GetPageTitle(), CString("FTP directory"));
     ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
     EXPECT_EQ(Commands(server.received).back(), "QUIT");
+}
+
+// A listing that never ends makes a page bounded as every page is: the
+// retrieval ends by itself at MaxPageMB with a message that says why, the
+// entries that arrived stay shown, and the window keeps being served while
+// they arrive. VELNARO_FIGURES_PAGE_MB runs it at another bound (the
+// default's 64 for the notes' figures).
+TEST_F(FtpCatchTest, AListingWithoutEndIsCutAtThePageBoundAndShown)
+{
+    const char* pszMB = std::getenv("VELNARO_FIGURES_PAGE_MB");
+    const int nMB = pszMB ? std::atoi(pszMB) : 1;
+    const size_t nBound = size_t(nMB) * 1024 * 1024;
+    CNetworkSetting setting(m_strBase.str(), "MaxPageMB", std::to_string(nMB));
+    // Without a bound the server would send for ever; it gives up at a
+    // multiple of it, so a client that never stops still ends the test.
+    const size_t nGiveUp = 8 * nBound;
+    std::atomic<size_t> nSent{0};
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogInForListing(p);
+        p.Answer("200 Switching to ASCII mode.\r\n");
+        p.Answer("200 PORT command successful.\r\n");
+        p.Read();  // LIST
+        if (!p.OpenData())
+            return;
+        p.Send("150 Here comes the directory listing.\r\n");
+        int nLine = 0;
+        nSent = p.SendDataUntilClosed([&] {
+            std::string block;
+            for (int i = 0; i < 100 && size_t(nLine) * 72 < nGiveUp; ++i) {
+                char line[96];
+                std::snprintf(line, sizeof line,
+                              "-rw-r--r--   1 ftp      ftp          1234 Dec 15 16:29 file-%07d.txt\r\n", nLine++);
+                block += line;
+            }
+            return block;
+        });
+        p.CloseData();
+        p.Send("226 Directory send OK.\r\n");
+        p.WaitForClose();
+    });
+    const long nPeakBefore = PeakMemoryMB();
+    CStallMeter stalls;
+    CLoopTurns turns;
+    Go("ftp://127.0.0.1/pub/");
+    std::printf("[ figures ] FTP listing without end, bound %d MB: peak memory +%ld MB, longest event-loop stall "
+                "%lld ms\n",
+                nMB, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 20000));
+    // The client hung up at the bound: the server never came near giving up.
+    EXPECT_LT(nSent.load(), nGiveUp / 2);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Page too large: The server 127.0.0.1 sent more than " + std::to_string(nMB) +
+                            " MB for one page"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("MaxPageMB"), std::string::npos) << boxes[0];
+    // What arrived is the page shown: its entries, up to the bound.
+    EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
+    EXPECT_EQ(Doc().GetURLText().str(), "ftp://127.0.0.1/pub/");
+    const std::vector<std::string> links = Links();
+    ASSERT_GT(links.size(), 2u);
+    EXPECT_EQ(links[1], "ftp://127.0.0.1/pub/file-0000000.txt");
+    const size_t nLineBytes =
+        std::string("-rw-r--r--   1 ftp      ftp          1234 Dec 15 16:29 file-0000000.txt\r\n").size();
+    // The line the bound falls in shows as far as it came, as the last line
+    // of any listing that stops short does.
+    EXPECT_LE(links.size() - 1, nBound / nLineBytes + 1);
+    EXPECT_GT(links.size() - 1, nBound / nLineBytes / 2);
+    // Memory is bounded by the page, not by what the server would send.
+    EXPECT_LT(PeakMemoryMB() - nPeakBefore, 400L * nMB);
+    EXPECT_GT(turns.Turns(), 10);
+    EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
 }
 
 // ---- against a real vsftpd

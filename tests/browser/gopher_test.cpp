@@ -3,6 +3,10 @@
 #include "browser/gophermenu.h"
 #include "platform/ui/commdlg.h"
 #include "support/gophernicus.h"
+#include "support/loopbackserver.h"
+#include "support/networksetting.h"
+#include "support/stallmeter.h"
+#include "support/testports.h"
 
 #include "catchfixture.h"
 
@@ -15,6 +19,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,6 +272,96 @@ TEST_F(GopherServerTest, MenuInAView)
     EXPECT_FALSE(page.Shot("browser-gopher.png").isNull());
     EXPECT_EQ(page.view->GetLayout().m_nLaidOut, page.doc.GetElementList().GetCount());
     EXPECT_EQ(page.view->GetClickRegions().size(), 6u);
+}
+
+// ---- against a server whose menu never ends
+
+// A gopher server on loopback, mapped to port 70, that answers a selector
+// with menu lines one after another until the client hangs up, or it gives
+// up after the bytes it is told.
+class CEndlessMenuServer : public CLoopbackServer {
+public:
+    explicit CEndlessMenuServer(size_t nGiveUp) : CLoopbackServer(1), m_nGiveUp(nGiveUp)
+    {
+        SetTestPortMap(70, Port());
+        Start();
+    }
+    ~CEndlessMenuServer() override
+    {
+        Stop();
+        ClearTestPortMaps();
+    }
+    size_t Sent() const { return m_nSent; }
+    bool Done() const { return m_bDone; }
+
+private:
+    void ServeConnection(int c, int) override
+    {
+        char request[512];
+        if (::recv(c, request, sizeof request, 0) <= 0)
+            return;
+        for (int nLine = 0; m_nSent < m_nGiveUp;) {
+            std::string block;
+            for (int i = 0; i < 100; ++i) {
+                char line[96];
+                std::snprintf(line, sizeof line, "0Item %07d\t/items/%07d.txt\t127.0.0.1\t70\r\n", nLine, nLine);
+                ++nLine;
+                block += line;
+            }
+            const ssize_t n = ::send(c, block.data(), block.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            m_nSent += size_t(n);
+        }
+        m_bDone = true;
+    }
+
+    size_t m_nGiveUp;
+    std::atomic<size_t> m_nSent{0};
+    std::atomic<bool> m_bDone{false};
+};
+
+using GopherEndlessTest = CatchTest;
+
+// A menu that never ends makes a page bounded as every page is: the
+// retrieval ends by itself at MaxPageMB with a message that says why, the
+// items that arrived stay shown, and the window keeps being served while
+// they arrive. VELNARO_FIGURES_PAGE_MB runs it at another bound.
+TEST_F(GopherEndlessTest, AMenuWithoutEndIsCutAtThePageBoundAndShown)
+{
+    const char* pszMB = std::getenv("VELNARO_FIGURES_PAGE_MB");
+    const int nMB = pszMB ? std::atoi(pszMB) : 1;
+    const size_t nBound = size_t(nMB) * 1024 * 1024;
+    CNetworkSetting setting(m_strBase.str(), "MaxPageMB", std::to_string(nMB));
+    CEndlessMenuServer server(8 * nBound);
+    const long nPeakBefore = PeakMemoryMB();
+    CStallMeter stalls;
+    CLoopTurns turns;
+    Go("gopher://127.0.0.1/");
+    std::printf("[ figures ] gopher menu without end, bound %d MB: peak memory +%ld MB, longest event-loop stall "
+                "%lld ms\n",
+                nMB, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }, 20000));
+    // The client hung up at the bound: the server never came near giving up.
+    EXPECT_LT(server.Sent(), 4 * nBound);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Page too large: The server 127.0.0.1 sent more than " + std::to_string(nMB) +
+                            " MB for one page"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("MaxPageMB"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
+    EXPECT_EQ(Doc().GetURLText().str(), "gopher://127.0.0.1/");
+    const std::vector<std::string> links = Links();
+    ASSERT_FALSE(links.empty());
+    EXPECT_EQ(links[0], "gopher://127.0.0.1:70/0/items/0000000.txt");
+    const size_t nLineBytes = std::string("0Item 0000000\t/items/0000000.txt\t127.0.0.1\t70\r\n").size();
+    EXPECT_LE(links.size(), nBound / nLineBytes);
+    EXPECT_GT(links.size(), nBound / nLineBytes / 2);
+    EXPECT_LT(PeakMemoryMB() - nPeakBefore, 400L * nMB);
+    EXPECT_GT(turns.Turns(), 10);
+    EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/pageservices.h"
 #include "support/httpscript.h"
 #include "support/pump.h"
+#include "support/networksetting.h"
 #include "support/stallmeter.h"
 
 #include <QTemporaryDir>
@@ -593,54 +594,6 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
     else
         ::unsetenv("VELNARO_HOME");
 }
-
-namespace {
-
-// Turns of the event loop while something runs: a timer of no interval
-// counts each time the loop comes round to it.
-class CLoopTurns {
-public:
-    CLoopTurns()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_nTurns; });
-        m_timer.start(0);
-    }
-    long Turns() const { return m_nTurns; }
-
-private:
-    QTimer m_timer;
-    long m_nTurns = 0;
-};
-
-// Sets a key of the [Network] section of a settings file of the test's own
-// base directory while it lives.
-class CNetworkSetting {
-public:
-    CNetworkSetting(const std::string& strBase, const char* pszKey, const std::string& strValue) : m_pszKey(pszKey)
-    {
-        const char* pszHome = std::getenv("VELNARO_HOME");
-        m_bHadHome = pszHome != nullptr;
-        m_strHome = pszHome ? pszHome : "";
-        ::setenv("VELNARO_HOME", strBase.c_str(), 1);
-        m_strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
-        WritePrivateProfileString("Network", pszKey, strValue.c_str(), m_strIni.c_str());
-    }
-    ~CNetworkSetting()
-    {
-        WritePrivateProfileString("Network", m_pszKey, nullptr, m_strIni.c_str());
-        if (m_bHadHome)
-            ::setenv("VELNARO_HOME", m_strHome.c_str(), 1);
-        else
-            ::unsetenv("VELNARO_HOME");
-    }
-
-private:
-    const char* m_pszKey;
-    std::string m_strIni, m_strHome;
-    bool m_bHadHome = false;
-};
-
-}  // namespace
 
 // A page that never ends (no length, a body without end) is cut at the
 // bound of the settings: the retrieval ends by itself with a message that

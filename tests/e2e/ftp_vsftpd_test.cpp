@@ -4,6 +4,7 @@
 #include "support/loopback.h"
 #include "ftp/ftpsock.h"
 #include "support/testports.h"
+#include "support/ftplisting.h"
 #include "support/ftprecorder.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
@@ -130,10 +131,7 @@ TEST_F(FtpVsftpd, OperationsReportInOrderAndFilesArriveWhole)
     s->ListDirectory();
     EXPECT_EQ(Until("End 9 0"), "Status 13\nEnd 13 2\nStatus 14\nStatus 9\nListData\nEnd 9 0\n");
     CObArray dirs, files;
-    std::string text = m_sink.listing;
-    char* p = text.data();
-    ParseListLines(p, s->m_nServerType, dirs, files);
-    EXPECT_EQ(*p, '\0');
+    ReadWholeListing(m_sink.listing, s->m_nServerType, dirs, files);
     ASSERT_EQ(files.GetSize(), 1) << m_sink.listing;
     ASSERT_EQ(dirs.GetSize(), 1) << m_sink.listing;
     auto* file = static_cast<CFtpDirEntry*>(files[0]);

@@ -1,5 +1,7 @@
 #include "ftp/ftpentry.h"
+#include "support/ftplisting.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,20 +154,41 @@ TEST(FtpListingParsers, ATimeWithoutYearIsThisYearUnlessThatLiesAhead)
     }
 }
 
+// Lines are taken as they become whole: an unfinished line waits for the
+// rest of its bytes, and counts once the listing has ended; directories and
+// files go to their own arrays; a line beyond the bound is not taken.
 TEST(FtpListingParsers, SplittingKeepsTheUnfinishedLineAndSortsDirectoriesFromFiles)
 {
-    std::string text = "total 8\r\n"
-                       "drwxr-xr-x   2 a  b  512 Mar  4  1999 pub\r\n"
-                       "-rw-r--r--   1 a  b  100 Mar  4  1999 file\r\n"
-                       "-rw-r--r--   1 a  b  100 Mar  4  1999 unfini";
+    const std::string text = "total 8\r\n"
+                             "drwxr-xr-x   2 a  b  512 Mar  4  1999 pub\r\n"
+                             "\r\n"
+                             "-rw-r--r--   1 a  b  100 Mar  4  1999 file\n"
+                             "-rw-r--r--   1 a  b  100 Mar  4  1999 unfini";
     CObArray directories, files;
-    char* p = text.data();
-    ParseListLines(p, 10, directories, files);
-    EXPECT_STREQ(p, "-rw-r--r--   1 a  b  100 Mar  4  1999 unfini");
+    CFtpListLines lines;
+    BOOL bMore = TRUE;
+    std::memcpy(lines.GetWriteArea(text.size()), text.data(), text.size());
+    lines.Commit(text.size());
+    EXPECT_EQ(TakeListEntries(lines, 10, 2, directories, files, bMore), 2);
+    EXPECT_TRUE(bMore);
+    EXPECT_EQ(TakeListEntries(lines, 10, 100, directories, files, bMore), 0);
+    EXPECT_FALSE(bMore);
     ASSERT_EQ(directories.GetSize(), 1);
+    EXPECT_EQ(files.GetSize(), 0);
+    const std::string rest = "shed\r";
+    std::memcpy(lines.GetWriteArea(rest.size()), rest.data(), rest.size());
+    lines.Commit(rest.size());
+    EXPECT_EQ(TakeListEntries(lines, 10, 100, directories, files, bMore), 1);
+    lines.EndListing();
+    EXPECT_EQ(TakeListEntries(lines, 10, 100, directories, files, bMore), 0);
     ASSERT_EQ(files.GetSize(), 1);
     EXPECT_EQ(static_cast<CFtpDirEntry*>(directories[0])->m_strName, "pub");
-    EXPECT_EQ(static_cast<CFtpDirEntry*>(files[0])->m_strName, "file");
+    EXPECT_EQ(static_cast<CFtpDirEntry*>(files[0])->m_strName, "unfinished");
+
+    // A last line without its end counts once the listing is over.
+    ReadWholeListing("-rw-r--r--   1 a  b  100 Mar  4  1999 last", 10, directories, files);
+    ASSERT_EQ(files.GetSize(), 2);
+    EXPECT_EQ(static_cast<CFtpDirEntry*>(files[1])->m_strName, "last");
     for (CObArray* a : {&directories, &files})
         for (int i = 0; i < a->GetSize(); ++i)
             delete a->GetAt(i);

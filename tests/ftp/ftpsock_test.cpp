@@ -3,6 +3,7 @@
 #include "ftp/ftpentry.h"
 #include "ftp/ftpsock.h"
 #include "support/testports.h"
+#include "support/ftplisting.h"
 #include "support/ftprecorder.h"
 #include "support/ftpscript.h"
 #include "support/loopback.h"
@@ -192,9 +193,7 @@ TEST(FtpClientSocket, ScriptedConversations)
         if (std::string(c.name).find("DOS") != std::string::npos) {
             EXPECT_TRUE(g_strangerTurnedAway);
             CObArray dirs, files;
-            std::string text = sink.listing;
-            char* p = text.data();
-            ParseListLines(p, FTPSERVER_WINNT, dirs, files);
+            ReadWholeListing(sink.listing, FTPSERVER_WINNT, dirs, files);
             ASSERT_EQ(dirs.GetSize(), 1);
             ASSERT_EQ(files.GetSize(), 1);
             EXPECT_EQ(static_cast<CFtpDirEntry*>(files[0])->m_strName, "a b.txt");

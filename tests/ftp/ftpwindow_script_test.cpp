@@ -404,26 +404,6 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
 
 }  // namespace
 
-namespace {
-
-// Turns of the event loop: a timer of no interval counts each time the loop
-// comes round to it.
-class CLoopTurns {
-public:
-    CLoopTurns()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_nTurns; });
-        m_timer.start(0);
-    }
-    long Turns() const { return m_nTurns; }
-
-private:
-    QTimer m_timer;
-    long m_nTurns = 0;
-};
-
-}  // namespace
-
 // A directory listing that never ends is stopped at its bound (lines here;
 // the bytes bound alike) with a message that says why; the entries that
 // arrived are shown, memory stays bounded, the window keeps being served
@@ -516,5 +496,34 @@ TEST_F(FtpWindowScript, ARefusedNameShowsItsControlCharactersEscaped)
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find('\x07'), std::string::npos);
     m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}
+
+// The window reads a listing as the browser's pages do: a last line without
+// its line end still names an entry, CR, LF and their pairs each end a
+// line, and a line longer than any listing line goes whole, never a piece
+// of it taken for an entry.
+TEST_F(FtpWindowScript, ALastLineWithoutItsEndAndAnOverlongLineAreReadAsTheBrowserReadsThem)
+{
+    const std::string overlong = "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 " + std::string(40000, 'x') +
+                                 " -rw-r--r--   1 ftp ftp        5 Jan 01  2020 piece.txt";
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST",
+                 "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 first.txt\r" + overlong +
+                     "\n\n-rw-r--r--   1 ftp ftp        5 Jan 01  2020 after.txt\n\r"
+                     "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 last.txt",
+                 seen);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 4; })) << Status();
+    RunEventsFor(100);
+    EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "after.txt", "first.txt", "last.txt"}));
+    EXPECT_TRUE(answers.Asked().empty());
+    m_pView->ResetConnection();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }

@@ -2,6 +2,7 @@
 // connection frames them, and parsed as listing lines of every server type.
 #include "ftp/ftpentry.h"
 #include "ftp/ftpsock.h"
+#include "support/ftplisting.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,12 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    // Listing lines, parsed in place as the FTP window's buffer holds them.
+    // Listing lines, framed and read as the FTP window takes them.
     for (int type : {FTPSERVER_UNIX, FTPSERVER_WINNT, FTPSERVER_PC_L8}) {
-        std::string text = bytes;
-        char* p = text.data();
         CObArray dirs, files;
-        ParseListLines(p, type, dirs, files);
+        ReadWholeListing(bytes, type, dirs, files);
         for (CObArray* a : {&dirs, &files})
             for (int i = 0; i < a->GetSize(); ++i) {
                 auto* e = static_cast<CFtpDirEntry*>(a->GetAt(i));

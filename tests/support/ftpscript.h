@@ -80,12 +80,14 @@ public:
     }
     void SendData(const std::string& bytes) { Write(m_data, bytes); }
     // Sends what next() gives, again and again, until the client closes
-    // the data connection; the bytes it took.
+    // the data connection or next() gives nothing; the bytes it took.
     size_t SendDataUntilClosed(const std::function<std::string()>& next)
     {
         size_t nSent = 0;
         for (;;) {
             const std::string block = next();
+            if (block.empty())
+                return nSent;
             for (size_t off = 0; off < block.size();) {
                 const ssize_t n = ::send(m_data, block.data() + off, block.size() - off, MSG_NOSIGNAL);
                 if (n <= 0)

@@ -1,7 +1,8 @@
 // Figures for the notes of a test or a benchmark, never asserted as times:
 // the longest time the event loop went without turning (a timer asks to run
 // every two milliseconds and the longest gap between its runs is kept), and
-// the process's peak memory.
+// the process's peak memory; and the turns of the loop, which a test may ask
+// to have come round while something ran.
 #pragma once
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,3 +39,19 @@ inline long PeakMemoryMB()
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
+
+// Turns of the event loop while something runs: a timer of no interval
+// counts each time the loop comes round to it.
+class CLoopTurns {
+public:
+    CLoopTurns()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_nTurns; });
+        m_timer.start(0);
+    }
+    long Turns() const { return m_nTurns; }
+
+private:
+    QTimer m_timer;
+    long m_nTurns = 0;
+};
