@@ -30,6 +30,12 @@
 //   for 5 MB, 6.1-6.2 times for ten times the bytes; 50-70 paints in 89-127
 //   frames; longest stall 27-47 ms at 50 MB, 33-153 ms at 5 MB (two runs
 //   of three over 100 ms, the machine at load 15-20).
+//   the document holding the socket and the terminal, its view told through
+//   hints once a received block is taken (six runs each, base and new in
+//   turn, the machine at load 8-29, libvterm 4.4-7.4 s for 50 MB): the
+//   window 2.34-4.11 s before, 2.73-4.54 s after, both a median of 3.5 s;
+//   0.54-0.68 x libvterm before, 0.57-0.75 x after (medians 0.62 and
+//   0.60); 74-127 paints before, 87-133 after.
 #include <benchmark/benchmark.h>
 
 #include "core/contentfilter.h"
