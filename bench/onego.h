@@ -46,6 +46,28 @@ inline void ParseOneGo(COneGoDocument& doc, const std::string& page, int nSegmen
     parser.End();
 }
 
+// Where every element was put (its origin and line boxes), folded into a
+// number: a change that must not move anything keeps it.
+inline std::string PlacementHash(CElementList& elements)
+{
+    unsigned int h = 2166136261u;
+    const auto add = [&](long long n) {
+        for (int i = 0; i < 8; ++i, n >>= 8)
+            h = (h ^ unsigned(n & 0xFF)) * 16777619u;
+    };
+    for (Element* e : elements) {
+        if (!(e->GetFlags() & EF_BOX))
+            continue;
+        const auto* pBox = static_cast<const BoxElement*>(e);
+        add(pBox->m_nOriginY);
+        for (const CLineBox* b = pBox->m_pLineBoxes; b; b = b->m_pNext)
+            for (long long n : {(long long)b->m_nLeft, (long long)b->m_nTop, (long long)b->m_nRight,
+                                (long long)b->m_nBottom, (long long)b->m_nTextStart, (long long)b->m_nTextLength})
+                add(n);
+    }
+    return "placement " + std::to_string(h);
+}
+
 // Lays the parsed page out and paints the ten screens; the page's height.
 inline LONG LayOutAndPaintOneGo(COneGoDocument& doc)
 {

@@ -175,6 +175,7 @@ void BM_LoadPage(benchmark::State& state)
         state.counters["stall_ms"] = double(stalls.LongestMs());
         state.counters["input_ms"] = double(input.LongestMs());
         state.counters["elements"] = GetCurrentBrowserDocument()->GetElementList().GetCount();
+        state.SetLabel(PlacementHash(GetCurrentBrowserDocument()->GetElementList()));
     }
 }
 
@@ -260,6 +261,7 @@ void BM_OneGo(benchmark::State& state)
         ParseOneGo(doc, page);
         state.counters["height"] = double(LayOutAndPaintOneGo(doc));
         state.counters["elements"] = doc.m_elements.GetCount();
+        state.SetLabel(PlacementHash(doc.m_elements));
         state.counters["cpu_ms"] = CpuMs() - dCpuStart;
     }
 }

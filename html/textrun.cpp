@@ -1,6 +1,8 @@
 // Layout, drawing and selection of text runs.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "html/elements.h"
@@ -19,32 +21,62 @@ CSize Measure(CDC* pDC, const char* p, int n)
     return pDC->GetTextExtent(p, n);
 }
 
+// The fonts runs are laid out in, each kept once by what it is and never
+// freed, so that a run's kept lines name their font by its address; the font
+// of styled runs is made once, when first selected: a page has few fonts, and
+// its runs are measured and drawn again and again. Bounded: past the bound a
+// run in a new font makes its own and keeps no lines.
+struct CKeptFont {
+    LOGFONT lf;
+    std::unique_ptr<CFont> pMade;
+};
+
+const CKeptFont* KeepFont(const LOGFONT& lf)
+{
+    constexpr size_t kMaxKeptFonts = 4096;
+    thread_local std::unordered_map<std::string_view, std::unique_ptr<CKeptFont>> s_fonts;
+    thread_local CKeptFont* s_pLast = nullptr;
+    if (s_pLast && std::memcmp(&s_pLast->lf, &lf, sizeof lf) == 0)
+        return s_pLast;
+    auto it = s_fonts.find(std::string_view(reinterpret_cast<const char*>(&lf), sizeof lf));
+    if (it != s_fonts.end())
+        return s_pLast = it->second.get();
+    if (s_fonts.size() >= kMaxKeptFonts)
+        return nullptr;
+    auto pKept = std::make_unique<CKeptFont>(CKeptFont{lf, nullptr});
+    const std::string_view key(reinterpret_cast<const char*>(&pKept->lf), sizeof lf);
+    return s_pLast = s_fonts.emplace(key, std::move(pKept)).first->second.get();
+}
+
 // Selects the run's font for measuring and drawing; a style word other than
-// 0 makes its own font. Restores on destruction.
+// 0 takes a font of its own. Restores on destruction.
 class CRunFont {
 public:
     CRunFont(CDC* pDC, const Element& run, BOOL bAlwaysSelect) : m_pDC(pDC)
     {
+        LOGFONT lf;
         if (run.m_dwStyle) {
-            LOGFONT lf;
             run.MakeLogFont(lf);
-            m_made.CreateFontIndirect(&lf);
-            m_pOld = pDC->SelectObject(&m_made);
-            m_bSelected = TRUE;
-            m_lf = lf;
-            m_bKnown = TRUE;
+            m_pKept = KeepFont(lf);
+            CFont* pFont = m_pKept ? m_pKept->pMade.get() : nullptr;
+            if (!pFont) {
+                auto pMade = std::make_unique<CFont>();
+                pMade->CreateFontIndirect(&lf);
+                pFont = pMade.get();
+                (m_pKept ? const_cast<CKeptFont*>(m_pKept)->pMade : m_pOwn) = std::move(pMade);
+            }
+            m_pOld = pDC->SelectObject(pFont);
         } else if (bAlwaysSelect && run.m_pFont) {
             m_pOld = pDC->SelectObject(run.m_pFont);
-            m_bSelected = TRUE;
-            run.m_pFont->GetLogFont(&m_lf);
-            m_bKnown = TRUE;
+            run.m_pFont->GetLogFont(&lf);
+            m_pKept = KeepFont(lf);
         }
     }
-    // The font measured with, when this run chose it.
-    const LOGFONT* GetLogFont() const { return m_bKnown ? &m_lf : nullptr; }
+    // The font measured with, when this run chose it and it is kept.
+    const CKeptFont* GetKept() const { return m_pKept; }
     ~CRunFont()
     {
-        if (m_bSelected && m_pOld)
+        if (m_pOld)
             m_pDC->SelectObject(m_pOld);
     }
     CRunFont(const CRunFont&) = delete;
@@ -52,11 +84,9 @@ public:
 
 private:
     CDC* m_pDC;
-    CFont m_made;
     CFont* m_pOld = nullptr;
-    BOOL m_bSelected = FALSE;
-    LOGFONT m_lf;
-    BOOL m_bKnown = FALSE;
+    const CKeptFont* m_pKept = nullptr;
+    std::unique_ptr<CFont> m_pOwn;
 };
 
 LONG TextWidth(CDC* pDC, const char* p, int n) { return n > 0 ? Measure(pDC, p, n).cx : 0; }
@@ -81,55 +111,94 @@ struct CLineKey {
     bool operator==(const CLineKey&) const = default;
 };
 
-struct CLineKeyHash {
-    size_t operator()(const CLineKey& k) const
-    {
-        const unsigned long long n = (static_cast<unsigned long long>(unsigned(k.nStart)) << 32) ^
-                                     (static_cast<unsigned long long>(unsigned(k.nAvail)) << 1) ^ k.bAtLeft;
-        return std::hash<unsigned long long>()(n);
-    }
-};
-
 // Bounds what one run keeps: beyond it the memo starts over.
-constexpr size_t kMaxMemoLines = 4096;
+constexpr unsigned kMaxMemoLines = 4096;
 
 }  // namespace
 
+// The lines of a run, in a table of its own sized to them: most runs are laid
+// out in one or two lines, and a page has hundreds of thousands of runs.
 class CTextMemo {
 public:
     // The lines for a font; those of another font are forgotten.
-    void Use(const LOGFONT& lf)
+    void Use(const CKeptFont* pFont)
     {
-        if (std::memcmp(&lf, &m_lf, sizeof lf) != 0) {
-            m_lf = lf;
-            m_lines.clear();
-            m_whole.clear();
+        if (pFont != m_pFont) {
+            m_pFont = pFont;
+            Clear();
         }
     }
     CLineFit* Find(const CLineKey& key)
     {
         // The rest of the run on one line fits any width it fitted in.
-        auto whole = m_whole.find(key.nStart);
-        if (whole != m_whole.end() && whole->second.nNeed <= key.nAvail)
-            return &whole->second;
-        auto it = m_lines.find(key);
-        return it != m_lines.end() ? &it->second : nullptr;
+        CLineFit* pWhole = Lookup(Whole(key.nStart));
+        if (pWhole && pWhole->nNeed <= key.nAvail)
+            return pWhole;
+        return Lookup(key);
     }
     CLineFit* Add(const CLineKey& key, const CLineFit& fit)
     {
-        if (m_lines.size() + m_whole.size() >= kMaxMemoLines) {
-            m_lines.clear();
-            m_whole.clear();
-        }
-        if (fit.bAll)
-            return &(m_whole[key.nStart] = fit);
-        return &m_lines.insert_or_assign(key, fit).first->second;
+        if (m_nCount >= kMaxMemoLines)
+            Clear();
+        const CLineKey at = fit.bAll ? Whole(key.nStart) : key;
+        if (CLineFit* p = Lookup(at))
+            return &(*p = fit);
+        if ((m_nCount + 1) * 4 > m_nCapacity * 3)
+            Grow();
+        Slot& slot = Probe(at);
+        slot = Slot{at, true, fit};
+        ++m_nCount;
+        return &slot.fit;
     }
 
 private:
-    LOGFONT m_lf;
-    std::unordered_map<CLineKey, CLineFit, CLineKeyHash> m_lines;
-    std::unordered_map<int, CLineFit> m_whole;
+    struct Slot {
+        CLineKey key;
+        bool bUsed;
+        CLineFit fit;
+    };
+    // A run's whole rest on one line, kept by its start alone.
+    static CLineKey Whole(int nStart) { return CLineKey{nStart, -1, false}; }
+    static size_t Hash(const CLineKey& k)
+    {
+        const unsigned long long n = (static_cast<unsigned long long>(unsigned(k.nStart)) << 32) ^
+                                     (static_cast<unsigned long long>(unsigned(k.nAvail)) << 1) ^ k.bAtLeft;
+        return size_t((n * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+    // The slot of a key, or the free slot where it goes; the table has one.
+    Slot& Probe(const CLineKey& key) const
+    {
+        for (size_t i = Hash(key) & (m_nCapacity - 1);; i = (i + 1) & (m_nCapacity - 1))
+            if (!m_pSlots[i].bUsed || m_pSlots[i].key == key)
+                return m_pSlots[i];
+    }
+    CLineFit* Lookup(const CLineKey& key) const
+    {
+        if (m_nCount == 0)
+            return nullptr;
+        Slot& slot = Probe(key);
+        return slot.bUsed ? &slot.fit : nullptr;
+    }
+    void Grow()
+    {
+        std::unique_ptr<Slot[]> pOld = std::move(m_pSlots);
+        const unsigned nOld = m_nCapacity;
+        m_nCapacity = nOld ? nOld * 2 : 2;
+        m_pSlots = std::make_unique<Slot[]>(m_nCapacity);
+        for (unsigned i = 0; i < nOld; ++i)
+            if (pOld[i].bUsed)
+                Probe(pOld[i].key) = pOld[i];
+    }
+    void Clear()
+    {
+        m_pSlots.reset();
+        m_nCapacity = m_nCount = 0;
+    }
+
+    const CKeptFont* m_pFont = nullptr;
+    std::unique_ptr<Slot[]> m_pSlots;
+    unsigned m_nCapacity = 0;
+    unsigned m_nCount = 0;
 };
 
 void CTextMemoDeleter::operator()(CTextMemo* p) const { delete p; }
@@ -259,16 +328,16 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
                        flow.m_nPenX <= flow.m_left.GetX() || bNoBreakBefore};
     CLineFit fit;
     CLineFit* pKnown = nullptr;
-    const LOGFONT* pLogFont = font.GetLogFont();
-    if (pLogFont) {
+    const CKeptFont* pFont = font.GetKept();
+    if (pFont) {
         if (!m_pMemo)
             m_pMemo.reset(new CTextMemo);
-        m_pMemo->Use(*pLogFont);
+        m_pMemo->Use(pFont);
         pKnown = m_pMemo->Find(key);
     }
     if (!pKnown) {
         fit = FitLine(*this, pDC, nStart, nAvail, bUnlimited, key.bAtLeft, tm.tmHeight);
-        pKnown = pLogFont ? m_pMemo->Add(key, fit) : &fit;
+        pKnown = pFont ? m_pMemo->Add(key, fit) : &fit;
     }
     int nFitEnd = pKnown->nFitEnd;
     int nWords = pKnown->nWords;

@@ -444,9 +444,8 @@ CBrush* CDC::SelectObject(CBrush* pBrush)
 CFont* CDC::SelectObject(CFont* pFont)
 {
     CFont* old = m_pFontSel ? m_pFontSel : &StockFont();
+    // Text is drawn through calls that give the painter the font selected.
     m_pFontSel = pFont;
-    if (m_pData->painter && pFont)
-        m_pData->painter->setFont(GetQFont(*pFont));
     return old;
 }
 
@@ -674,27 +673,28 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT fmt)
 }
 
 namespace {
-// The widths of short texts (words, mostly) in each font, kept: laying out a
-// page measures the same words again and again, and shaping a text is by far
-// the dearest part of measuring it. A text measures the same in a font
-// whenever it is measured, so a kept width is the one measuring gives.
+// The widths of texts in each font, kept: laying out a page measures the
+// same words again and again, and shaping a text is by far the dearest part
+// of measuring it. A text measures the same in a font whenever it is
+// measured, so a kept width is the one measuring gives.
+//
+// A line is measured as the sum of its words, each with the blanks before
+// it, and of what the font adds or takes between a word's last character and
+// the blank after it (kerning: the pair measured together against the two
+// alone). Widths are kept in Qt's own fixed point (64ths of a pixel) and
+// rounded as Qt rounds a whole text, so the sum is the width of the whole
+// line as Qt measures it.
 class CTextWidths {
 public:
     CSize Measure(const QFont& font, std::string_view text)
     {
         Font& f = Find(font);
-        if (text.size() > kMaxLength)
-            return CSize(f.metrics.horizontalAdvance(ToQString(text)), f.nHeight);
-        auto it = f.widths.find(text);
-        if (it == f.widths.end()) {
-            if (f.widths.size() >= kMaxTexts)
-                f.widths.clear();
-            it = f.widths.emplace(std::string(text), f.metrics.horizontalAdvance(ToQString(text))).first;
-        }
-        return CSize(it->second, f.nHeight);
+        return CSize(Round(Fixed(f, text)), f.tm.tmHeight);
     }
+    const TEXTMETRIC& Metrics(const QFont& font) { return Find(font).tm; }
 
 private:
+    // Words longer than this are measured each time and not kept.
     static constexpr size_t kMaxLength = 32;
     // Bounds on what is kept: past them it starts over.
     static constexpr size_t kMaxTexts = size_t(1) << 16;
@@ -704,16 +704,90 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     struct Font {
-        explicit Font(const QFont& f) : font(f), metrics(f), nHeight(metrics.height()) {}
+        explicit Font(const QFont& f) : font(f), metrics(f)
+        {
+            const QFontMetrics fm(f);
+            tm.tmHeight = fm.height();
+            tm.tmAscent = fm.ascent();
+            tm.tmDescent = fm.descent();
+            tm.tmInternalLeading = std::max(0, fm.height() - f.pixelSize());
+            tm.tmExternalLeading = std::max(0, fm.leading());
+            tm.tmAveCharWidth = fm.averageCharWidth();
+            tm.tmMaxCharWidth = fm.maxWidth();
+            tm.tmWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+        }
         QFont font;
-        QFontMetrics metrics;
-        int nHeight;
+        QFontMetricsF metrics;
+        TEXTMETRIC tm{};
         std::unordered_map<std::string, int, Hash, std::equal_to<>> widths;
+        // Per character, what the font adds between it and a blank after it,
+        // once known.
+        int blankKern[256] = {};
+        bool blankKernKnown[256] = {};
     };
+    // Qt's rounding of its fixed point to whole pixels.
+    static int Round(int nFixed) { return ((nFixed + 32) & -64) >> 6; }
+    static int Shape(const Font& f, std::string_view text)
+    {
+        return text.empty() ? 0 : int(std::lround(f.metrics.horizontalAdvance(ToQString(text)) * 64));
+    }
+    // A text kept, or measured and kept.
+    static int Kept(Font& f, std::string_view text)
+    {
+        auto it = f.widths.find(text);
+        if (it == f.widths.end()) {
+            if (f.widths.size() >= kMaxTexts)
+                f.widths.clear();
+            it = f.widths.emplace(std::string(text), Shape(f, text)).first;
+        }
+        return it->second;
+    }
+    static int BlankKern(Font& f, char c)
+    {
+        const auto n = static_cast<unsigned char>(c);
+        if (!f.blankKernKnown[n]) {
+            const char pair[2] = {c, ' '};
+            f.blankKern[n] = Kept(f, std::string_view(pair, 2)) - Kept(f, std::string_view(pair, 1)) - Kept(f, " ");
+            f.blankKernKnown[n] = true;
+        }
+        return f.blankKern[n];
+    }
+    static int Fixed(Font& f, std::string_view text)
+    {
+        int nSum = 0;
+        size_t nWord = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const bool bEnd = i == text.size();
+            // Control characters (a tab's width depends on where it stands):
+            // the text measured whole.
+            if (!bEnd && static_cast<unsigned char>(text[i]) < 0x20)
+                return Whole(f, text);
+            // A word ends where a blank follows a character that is not one.
+            if (bEnd || (text[i] == ' ' && i > nWord && text[i - 1] != ' ')) {
+                if (nWord == 0 && bEnd)
+                    return Whole(f, text);
+                // A word too long to keep: the text measured whole.
+                if (i - nWord > kMaxLength)
+                    return Whole(f, text);
+                nSum += Kept(f, text.substr(nWord, i - nWord));
+                if (!bEnd)
+                    nSum += BlankKern(f, text[i - 1]);
+                nWord = i;
+            }
+        }
+        return nSum;
+    }
+    static int Whole(Font& f, std::string_view text)
+    {
+        return text.size() <= kMaxLength ? Kept(f, text) : Shape(f, text);
+    }
     Font& Find(const QFont& font)
     {
-        if (m_pLast && (m_pLast->font.isCopyOf(font) || m_pLast->font == font))
+        if (m_pLast && m_pLast->font.isCopyOf(font))
             return *m_pLast;
+        for (const auto& f : m_fonts)
+            if (f->font.isCopyOf(font))
+                return *(m_pLast = f.get());
         auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto& f) { return f->font == font; });
         if (it == m_fonts.end()) {
             if (m_fonts.size() >= kMaxFonts)
@@ -745,16 +819,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
     if (!tm)
         return FALSE;
-    const QFont& f = m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont());
-    QFontMetrics fm(f);
-    tm->tmHeight = fm.height();
-    tm->tmAscent = fm.ascent();
-    tm->tmDescent = fm.descent();
-    tm->tmInternalLeading = std::max(0, fm.height() - f.pixelSize());
-    tm->tmExternalLeading = std::max(0, fm.leading());
-    tm->tmAveCharWidth = fm.averageCharWidth();
-    tm->tmMaxCharWidth = fm.maxWidth();
-    tm->tmWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+    *tm = TextWidths().Metrics(m_pFontSel ? GetQFont(*m_pFontSel) : GetQFont(StockFont()));
     return TRUE;
 }
 

@@ -524,6 +524,6 @@ TEST_F(FtpWindowScript, ALastLineWithoutItsEndAndAnOverlongLineAreReadAsTheBrows
     RunEventsFor(100);
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "after.txt", "first.txt", "last.txt"}));
     EXPECT_TRUE(answers.Asked().empty());
-    m_pView->ResetConnection();
+    m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }

@@ -2,6 +2,7 @@
 // boxes the layout pass gives blocks, lists, rules, images and links.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <cstring>
 #include <memory>
@@ -543,6 +544,46 @@ TEST_F(HtmlLayoutTest, LinesBreakOnlyBetweenWordsWhereWordsCrossTags)
         }
     }
     EXPECT_GT(nChecked, 100);
+}
+
+// Runs in more styles than are kept at once (sizes, bold, italic, underline,
+// strike-out): each is as wide as its text in a font made afresh for its
+// style, laid out once and again after the other styles came in between.
+TEST_F(HtmlLayoutTest, StyledRunsAreMeasuredInTheirOwnFonts)
+{
+    std::string page = "<HTML><BODY>";
+    int nRuns = 0;
+    for (int nSize = 1; nSize <= 7; ++nSize)
+        for (int nStyle = 0; nStyle < 16; ++nStyle) {
+            std::string open = "<FONT SIZE=" + std::to_string(nSize) + ">", close = "</FONT>";
+            for (const auto& [bit, tag] : {std::pair(1, "B"), std::pair(2, "I"), std::pair(4, "U"), std::pair(8, "S")})
+                if (nStyle & bit) {
+                    open += std::string("<") + tag + ">";
+                    close = std::string("</") + tag + ">" + close;
+                }
+            page += open + "AVA Wy run " + std::to_string(nRuns++) + close + "<BR>\n";
+        }
+    page += "</BODY></HTML>";
+    m_doc = ParsePage(page, 100000);
+    for (int pass = 0; pass < 2; ++pass) {
+        LayElements(m_doc->m_elements, 800);
+        int nChecked = 0;
+        for (Element* e : m_doc->m_elements) {
+            if (e->GetType() != TAG_TEXT || std::strncmp(e->GetText(), "AVA", 3) != 0)
+                continue;
+            LOGFONT lf;
+            e->MakeLogFont(lf);
+            CFont fresh;
+            fresh.CreateFontIndirect(&lf);
+            const QFontMetrics own(GetQFont(fresh));
+            const std::vector<CRect> boxes = Boxes(e);
+            ASSERT_EQ(boxes.size(), 1u) << e->GetText().str();
+            EXPECT_EQ(boxes[0].Width(), own.horizontalAdvance(QString::fromLatin1(e->GetText().str().c_str())))
+                << e->GetText().str() << " pass " << pass;
+            ++nChecked;
+        }
+        EXPECT_EQ(nChecked, nRuns);
+    }
 }
 
 }  // namespace
