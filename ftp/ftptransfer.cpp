@@ -204,6 +204,8 @@ void CFtpTransfer::Reset()
     AbortTransferFile();
     CloseConnection();
     View().ConnectionReset();
+    // A copy cut short here still tells what it missed, not a later one.
+    ReportSkippedNames();
 }
 
 void CFtpTransfer::ForgetConnection()
@@ -663,8 +665,6 @@ void CFtpTransfer::OnConnectionEnded(const char* pszHost)
     CString strText;
     strText.Format("Connection to %s ended.", (const char*)strHost);
     FtpMessageBox(strText, MB_OK | MB_ICONINFORMATION);
-    // What the copy missed before the end is still told.
-    ReportSkippedNames();
 }
 
 void CFtpTransfer::OnClosed()
@@ -1274,7 +1274,7 @@ void CFtpTransfer::ReportSkippedNames()
     // One box tells both, the files that did not come first.
     CString strText;
     if (!failed.empty())
-        strText = BoundedList("These files did not arrive; the rest of the copy went on:\n", failed);
+        strText = BoundedList("These files did not arrive:\n", failed);
     if (!skipped.empty()) {
         if (!strText.IsEmpty())
             strText += "\n\n";

@@ -147,8 +147,7 @@ TEST_F(FtpWindowVsftpd, FilesTheServerRefusesInATreeAreToldWhenItEnds)
     ASSERT_TRUE(Idle(60000)) << Status();
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
-    EXPECT_EQ(answers.Asked()[0].text, "These files did not arrive; the rest of the copy went on:\n\n"
-                                       "Tree/One/secret.txt (550 Failed to open file.)");
+    EXPECT_EQ(answers.Asked()[0].text, "These files did not arrive:\n\nTree/One/secret.txt (550 Failed to open file.)");
     std::vector<std::string> expected = Tree(Server("Tree"));
     expected.erase(std::remove_if(expected.begin(), expected.end(),
                                   [](const std::string& s) { return s.rfind("One/secret.txt", 0) == 0; }),
@@ -170,6 +169,31 @@ TEST_F(FtpWindowVsftpd, FilesTheServerRefusesInATreeAreToldWhenItEnds)
     EXPECT_NE(text.find("\nMany/f00.txt (550 Failed to open file.)\n"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 16), "\n... and 3 more.") << text;
     EXPECT_TRUE(QDir(QString::fromStdString(LocalPath("Many"))).isEmpty());
+}
+
+// A copy cut short by Disconnect still names the files it missed before,
+// when it is cut, not at the end of some later copy.
+TEST_F(FtpWindowVsftpd, ACopyCutShortByDisconnectNamesWhatItMissed)
+{
+    WriteFile(Server("Cut/a_secret.txt"), "secret\n");
+    ASSERT_TRUE(QFile::setPermissions(Server("Cut/a_secret.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    WriteFile(Server("Cut/b_big.bin"), QByteArray(48 << 20, 'x'));
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+
+    Select(m_pView->GetRemoteList(), {"Cut"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return m_pDoc->Transfer().GetTransferFile() && m_pDoc->Transfer().GetTransferFile()->GetLength() > 0;
+    })) << Status();
+    EXPECT_TRUE(answers.Asked().empty());
+    answers.Answer(IDYES);  // "Disconnect?"
+    Command(ID_FTP_DISCONNECT);
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text, "These files did not arrive:\n\nCut/a_secret.txt (550 Failed to open file.)");
+    EXPECT_FALSE(m_pDoc->Transfer().GetConnection());
+    EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
 }
 
 // Names outside ASCII: the server's UTF-8 is shown in the code page, copies
