@@ -74,7 +74,7 @@ std::vector<std::string> OverviewLines()
     return lines;
 }
 
-class CThreadView : public INewsJobView {
+class CThreadView : public INewsJobOwner {
 public:
     CNewsOutline m_outline{this};
     CNewsOutline& GetOutline() override { return m_outline; }

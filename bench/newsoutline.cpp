@@ -84,7 +84,7 @@ const std::vector<std::string>& Lines()
     return lines;
 }
 
-class CBenchView : public INewsJobView {
+class CBenchView : public INewsJobOwner {
 public:
     CNewsOutline m_outline{this};
     CNewsOutline& GetOutline() override { return m_outline; }

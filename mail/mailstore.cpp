@@ -229,6 +229,45 @@ void CMailStore::PurgeAllFolders(const CString& strToday)
 }
 
 // ---------------------------------------------------------------------------
+// Moving, copying and routing
+
+BOOL CMailStore::MoveMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget, CDMFolderEntry* pSource)
+{
+    if (!pMessage || !pSource)
+        return FALSE;
+    const int nIndex = pSource->IndexOfMessage(pMessage);
+    if (nIndex < 0)
+        return FALSE;
+    if (pTarget)
+        pTarget->AddMessage(pSource->DetachMessageAt(nIndex));
+    else
+        m_pStore->FreeMessage(pSource, nIndex);
+    return TRUE;
+}
+
+CMsgHeader* CMailStore::CopyMessage(const CMsgHeader* pMessage, CDMFolderEntry* pTarget)
+{
+    if (!pMessage || !pTarget)
+        return nullptr;
+    const LONG nOffset = pMessage->CopyBody(m_pStore->GetBodyPath(), pMessage->m_nBodyOffset, pMessage->m_nBodyLength);
+    if (nOffset < 0)
+        return nullptr;
+    auto* pCopy = new CMsgHeader;
+    pCopy->Clone(*pMessage);
+    pCopy->m_nBodyOffset = nOffset;
+    pTarget->AddMessage(pCopy);
+    return pCopy;
+}
+
+void CMailStore::AddRoute(CDMFolderEntry* pFolder, CFolderRoute* pOld, const CString& strAddress)
+{
+    if (pFolder && pFolder->m_nFolderId != CDMFolder::idInbox)
+        m_pStore->AddRoute(new CFolderRoute(pFolder->m_nFolderId, pFolder->m_strName, strAddress));
+    if (pOld)
+        m_pStore->RemoveRoute(pOld);
+}
+
+// ---------------------------------------------------------------------------
 // Drafts
 
 CDMFolderEntry* CMailStore::StoreDraft(const CMsgHeader& message)

@@ -11,6 +11,7 @@
 
 class CDMFolder;
 class CDMFolderEntry;
+class CFolderRoute;
 class CMsgHeader;
 
 class CMailStore {
@@ -50,6 +51,17 @@ public:
     // The deletion that needs no free disk: in Deleted the message and its
     // body leave the store at once; elsewhere it moves into Deleted.
     void DeleteMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage);
+
+    // Moves the message from its folder into the target (the header itself
+    // moves, so whoever shows it keeps a live message); with no target it
+    // leaves the store. FALSE when the folder does not hold it.
+    BOOL MoveMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget, CDMFolderEntry* pSource);
+    // A copy with a copy of the body goes into the target; null when the
+    // body could not be copied.
+    CMsgHeader* CopyMessage(const CMsgHeader* pMessage, CDMFolderEntry* pTarget);
+    // A rule from the address to the folder (none for the Inbox), made
+    // before the old rule goes, so the address is never without one.
+    void AddRoute(CDMFolderEntry* pFolder, CFolderRoute* pOld, const CString& strAddress);
 
     // A copy of the composed message, read and unsent, with its body stored,
     // into the top folder, which is answered; null when there is none.

@@ -1,6 +1,7 @@
 #include "mail/msgview.h"
 
 #include "mail/folderstore.h"
+#include "mail/maildoc.h"
 #include "mail/msgheader.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
@@ -11,51 +12,36 @@ IMailWindow& CMsgView::MailWindow()
     return m_pWindow ? *m_pWindow : s_none;
 }
 
-CMsgHeader* CMsgView::MoveMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget, CDMFolderEntry* pSource)
+CMailStore* CMsgView::GetMailStore() const
 {
-    if (!pMessage || !pSource)
-        return nullptr;
-    const int nIndex = pSource->IndexOfMessage(pMessage);
-    if (nIndex < 0)
-        return nullptr;
-    // The header itself moves, so whoever shows it keeps a live message.
-    if (pTarget) {
-        pTarget->AddMessage(pSource->DetachMessageAt(nIndex));
-    } else {
-        m_pStore->FreeMessage(pSource, nIndex);
-        pMessage = nullptr;
-    }
+    auto* pDoc = dynamic_cast<CMailDoc*>(GetDocument());
+    return pDoc ? &pDoc->GetMailStore() : nullptr;
+}
+
+void CMsgView::SaveUnlessDeferred()
+{
     if (!m_bDeferSave) {
         m_pStore->Save();
         MailWindow().RefreshMessageList();
     }
-    return pMessage;
+}
+
+CMsgHeader* CMsgView::MoveMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget, CDMFolderEntry* pSource)
+{
+    CMailStore* pMail = GetMailStore();
+    if (!pMail || !pMail->MoveMessage(pMessage, pTarget, pSource))
+        return nullptr;
+    SaveUnlessDeferred();
+    return pTarget ? pMessage : nullptr;
 }
 
 CMsgHeader* CMsgView::CopyMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget)
 {
-    if (!pMessage || !pTarget)
-        return nullptr;
-    const LONG nOffset = pMessage->CopyBody(m_pStore->GetBodyPath(), pMessage->m_nBodyOffset, pMessage->m_nBodyLength);
-    if (nOffset < 0)
-        return nullptr;
-    auto* pCopy = new CMsgHeader;
-    pCopy->Clone(*pMessage);
-    pCopy->m_nBodyOffset = nOffset;
-    pTarget->AddMessage(pCopy);
-    if (!m_bDeferSave) {
-        m_pStore->Save();
-        MailWindow().RefreshMessageList();
-    }
+    CMailStore* pMail = GetMailStore();
+    CMsgHeader* pCopy = pMail ? pMail->CopyMessage(pMessage, pTarget) : nullptr;
+    if (pCopy)
+        SaveUnlessDeferred();
     return pCopy;
-}
-
-void CMsgView::AddRoute(CDMFolderEntry* pFolder, CFolderRoute* pOld, const CString& strAddress)
-{
-    if (pFolder && pFolder->m_nFolderId != CDMFolder::idInbox)
-        m_pStore->AddRoute(new CFolderRoute(pFolder->m_nFolderId, pFolder->m_strName, strAddress));
-    if (pOld)
-        m_pStore->RemoveRoute(pOld);
 }
 
 BOOL CMsgView::AskRouting(int nKind, BOOL bChanging, const CString& strAddress, const CString& strFolder)
@@ -77,7 +63,8 @@ BOOL CMsgView::AskRouting(int nKind, BOOL bChanging, const CString& strAddress, 
 
 CMsgHeader* CMsgView::MoveWithRouting(CMsgHeader* pMessage, CDMFolderEntry* pTarget, CDMFolderEntry* pSource)
 {
-    if (!pMessage || !pTarget || !pSource)
+    CMailStore* pMail = GetMailStore();
+    if (!pMessage || !pTarget || !pSource || !pMail)
         return nullptr;
     const BOOL bTargetHasRules = m_pStore->HasRouteToFolder(pTarget);
     CString strAddress;
@@ -99,7 +86,7 @@ CMsgHeader* CMsgView::MoveWithRouting(CMsgHeader* pMessage, CDMFolderEntry* pTar
     CFolderRoute* pRule = m_pStore->FindRoute(strAddress);
     if (pTarget == pSource) {
         if (AskRouting(1, pRule != nullptr, strAddress, pTarget->m_strName))
-            AddRoute(pTarget, pRule, strAddress);
+            pMail->AddRoute(pTarget, pRule, strAddress);
         m_pStore->Save();
         return pMessage;
     }
@@ -110,6 +97,6 @@ CMsgHeader* CMsgView::MoveWithRouting(CMsgHeader* pMessage, CDMFolderEntry* pTar
     else if (bTargetHasRules)
         bAsk = TRUE, nKind = 3;
     if (bAsk && AskRouting(nKind, pRule != nullptr, strAddress, pTarget->m_strName))
-        AddRoute(pTarget, pRule, strAddress);
+        pMail->AddRoute(pTarget, pRule, strAddress);
     return MoveMessage(pMessage, pTarget, pSource);
 }

@@ -1,7 +1,7 @@
 // The message list pane of the mail window: one row per message of the
 // folder shown, sorted by a column, with its marks, bold unread and red
-// replied rows (mail/msglist.cpp); and what the list does to the store:
-// moving and copying messages, and the routing rule it offers when a
+// replied rows (mail/msglist.cpp); and the moves and copies it asks of the
+// mail store (the mail document's), with the routing rule it offers when a
 // message is moved into a folder.
 #pragma once
 #include "mail/mailwindow.h"
@@ -13,6 +13,7 @@
 class CDMFolder;
 class CFolderRoute;
 class CFolderTree;
+class CMailStore;
 
 // What the message list asks of the folder pane beside it (CFolderView,
 // mail/folderview.h, which drives the list): the store saved and the folder
@@ -43,14 +44,13 @@ public:
     void SetStore(CDMFolder* pStore) { m_pStore = pStore; }
     void SetMailWindow(IMailWindow* pWindow) { m_pWindow = pWindow; }
 
+    // Moving and copying are the mail store's (the document's); the list
+    // saves after each unless m_bDeferSave, and shows its folder again.
     // Moves the message from its folder into the target (with no target it
     // leaves the store) and saves; the message in the target, or null.
     CMsgHeader* MoveMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget, CDMFolderEntry* pSource);
     // A copy with a copy of the body goes into the target; the store is saved.
     CMsgHeader* CopyMessage(CMsgHeader* pMessage, CDMFolderEntry* pTarget);
-    // A rule from the address to the folder (none for the Inbox), made
-    // before the old rule goes, so the address is never without one.
-    void AddRoute(CDMFolderEntry* pFolder, CFolderRoute* pOld, const CString& strAddress);
     // Moves the message and offers to route its sender to the target (see
     // the drag flag); the message in the target, or the message itself when
     // it was dropped on its own folder.
@@ -120,6 +120,9 @@ protected:
 
 private:
     IMailWindow& MailWindow();
+    // The mail document's store; null outside a mail document.
+    CMailStore* GetMailStore() const;
+    void SaveUnlessDeferred();
     void AddRowOf(CMsgHeader* pHeader);
     void PaintRow(int nRow);
     void SortList();

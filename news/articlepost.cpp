@@ -4,8 +4,8 @@
 #include "mail/msgframe.h"
 #include "platform/ui/wndtable.h"
 
-TNntpPostJob::TNntpPostJob(INewsJobView* pView, HWND hComposeFrame)
-    : TNntpRetrieval(pView, {}), m_hComposeFrame(hComposeFrame)
+TNntpPostJob::TNntpPostJob(INewsJobOwner* pOwner, HWND hComposeFrame)
+    : TNntpRetrieval(pOwner, {}), m_hComposeFrame(hComposeFrame)
 {}
 
 void TNntpPostJob::OnPostResult(int nCode, const char* pszReply)

@@ -6,7 +6,7 @@
 
 class TNntpPostJob : public TNntpRetrieval {
 public:
-    TNntpPostJob(INewsJobView* pView, HWND hComposeFrame);
+    TNntpPostJob(INewsJobOwner* pOwner, HWND hComposeFrame);
 
     void OnPostResult(int nCode, const char* pszReply) override;
     // The job goes with its socket: the compose window hears how it ended.

@@ -30,7 +30,7 @@ public:
     virtual BOOL AskToAddNewsServer() { return FALSE; }
 };
 
-class CNewsRetrievals : public INewsJobView {
+class CNewsRetrievals : public INewsJobOwner {
 public:
     // The outline is the one the jobs fill; both must outlive this object.
     CNewsRetrievals(CNewsOutline& outline, INewsRetrievalsOwner* pOwner);
@@ -75,7 +75,7 @@ public:
     // its text; FALSE when its text has not come yet.
     BOOL CopyShownArticle(CMsgHeader& copy) const;
 
-    // INewsJobView: what the jobs ask.
+    // INewsJobOwner: what the jobs ask.
     CNewsOutline& GetOutline() override { return m_outline; }
     void RetrieveNewHeaders(CNNTPNewsSource* pSource) override;
     void SetBusy(int bOn) override;

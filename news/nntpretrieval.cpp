@@ -42,19 +42,19 @@ bool IsAddressStop(char c) { return std::strchr(" ()[]<>,\t", c) != nullptr && c
 
 // ---- the owner's side
 
-void INewsJobView::SetStatusText(const char* pszText)
+void INewsJobOwner::SetStatusText(const char* pszText)
 {
     if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
         ::SendMessage(hFrame, WM_NEWS_STATUSTEXT, 0, reinterpret_cast<LPARAM>(pszText));
 }
 
-void INewsJobView::SetProgressRange(int nSteps)
+void INewsJobOwner::SetProgressRange(int nSteps)
 {
     if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
         ::SendMessage(hFrame, WM_NEWS_PROGRESSRANGE, 0, nSteps);
 }
 
-void INewsJobView::StepProgress(int nSteps)
+void INewsJobOwner::StepProgress(int nSteps)
 {
     if (HWND hFrame = GetNewsFrame(); hFrame && IsWindow(hFrame))
         ::SendMessage(hFrame, WM_NEWS_PROGRESSSTEP, 0, nSteps);
@@ -113,7 +113,7 @@ BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress)
 
 // ---- the job
 
-TNntpRetrieval::TNntpRetrieval(INewsJobView* pOwner, std::vector<CObject*> items)
+TNntpRetrieval::TNntpRetrieval(INewsJobOwner* pOwner, std::vector<CObject*> items)
     : m_pOwner(pOwner), m_items(std::move(items))
 {}
 

@@ -16,7 +16,7 @@ class CStringArray;
 // What a job needs of whoever started it: the news document's retrievals
 // (news/newsretrievals.h), which hold the document's outline. The frame
 // messages go to the news frame when there is one.
-class INewsJobView : public INewsOutlineHost {
+class INewsJobOwner : public INewsOutlineHost {
 public:
     virtual CNewsOutline& GetOutline() = 0;
     // Starts the second connection of a group update.
@@ -47,7 +47,7 @@ public:
     // Items: one newsgroup source for a group update or a header retrieval,
     // the article headers for a body retrieval, none for a posting. The
     // objects are not owned.
-    TNntpRetrieval(INewsJobView* pOwner, std::vector<CObject*> items);
+    TNntpRetrieval(INewsJobOwner* pOwner, std::vector<CObject*> items);
 
     // The item at the index; -1 for the current one.
     CObject* GetItem(int nIndex) const;
@@ -79,7 +79,7 @@ private:
     // The article count and progress steps not shown yet go to the frame.
     void ShowOverviewProgress();
 
-    INewsJobView* m_pOwner;
+    INewsJobOwner* m_pOwner;
     std::vector<CObject*> m_items;
     int m_nCurrent = 0;
     // The overview's progress between two status texts.

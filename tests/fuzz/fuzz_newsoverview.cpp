@@ -17,7 +17,7 @@
 
 namespace {
 
-class CFuzzView : public INewsJobView {
+class CFuzzView : public INewsJobOwner {
 public:
     CNewsOutline outline{this};
     CNewsOutline& GetOutline() override { return outline; }

@@ -11,6 +11,7 @@ protected:
         StoreFixture::SetUp();
         m_list.SetStore(&m_store);
         m_list.SetMailWindow(&m_window);
+        m_doc.AddView(&m_list);
     }
     CString RuleFor(const char* pszAddress)
     {
@@ -136,7 +137,7 @@ TEST_F(Routing, RulesMatchPartsOfAddressesAndTheOlderRuleWins)
     m_store.AddRoute(new CFolderRoute(pWork->m_nFolderId, "Work", "work.example"));
     // A rule is never made without an address.
     EXPECT_FALSE(m_store.AddRoute(new CFolderRoute(pWork->m_nFolderId, "Work", "")));
-    m_list.AddRoute(pWork, nullptr, "");
+    m_pMail->AddRoute(pWork, nullptr, "");
     EXPECT_EQ(m_store.GetRouteCount(), 4);
     EXPECT_TRUE(m_store.HasRouteToFolder(pWork));
     EXPECT_FALSE(m_store.HasRouteToFolder(m_store.FindFolder(CDMFolder::idInbox)));
@@ -161,11 +162,11 @@ TEST_F(Routing, RulesMatchPartsOfAddressesAndTheOlderRuleWins)
     // only removes.
     CFolderRoute* pOld = m_store.GetRouteAt(0);
     ASSERT_EQ(pOld->m_strAddress, CString("ann"));
-    m_list.AddRoute(pWork, pOld, "ann");
+    m_pMail->AddRoute(pWork, pOld, "ann");
     ASSERT_EQ(m_store.GetRouteCount(), 3);
     EXPECT_EQ(m_store.GetRouteAt(2)->m_strAddress, CString("ann"));
     EXPECT_EQ(m_store.GetRouteAt(2)->m_strFolderName, CString("Work"));
-    m_list.AddRoute(m_store.FindFolder(CDMFolder::idInbox), m_store.GetRouteAt(2), "ann");
+    m_pMail->AddRoute(m_store.FindFolder(CDMFolder::idInbox), m_store.GetRouteAt(2), "ann");
     EXPECT_EQ(m_store.GetRouteCount(), 2);
     EXPECT_EQ(m_store.FindRoute("ann@example.com"), nullptr);
     // Deleting a folder takes its rules with it.

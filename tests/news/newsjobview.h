@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CTestJobView : public INewsJobView {
+class CTestJobView : public INewsJobOwner {
 public:
     CNewsOutline outline{this};
     std::vector<std::string> status;
