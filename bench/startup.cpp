@@ -29,6 +29,11 @@
 // use of the font database), the splash (15 ms, 11 of them the first window's
 // accessibility set-up waiting for the session bus, which a bare window's
 // start waits for as well) and copying the installation data (12 ms).
+// By CPU time on Xvfb, 50 starts of each taken in turn on a loaded 8-core
+// machine: 88 ms against the bare window's 37 ms, ratio 2.36 pair by pair.
+// What the bare window does not do: the font configuration read for the
+// first text drawn (about a tenth of the start), the scenes and main window,
+// the installation data copied and synced, the wait cursor's pictures.
 #include "core/appservices.h"
 #include "core/corewiring.h"
 #include "common/trace.h"
