@@ -260,9 +260,9 @@ void BM_OneGo(benchmark::State& state)
         doc.m_fonts = pShown->GetFontTable();
         ParseOneGo(doc, page);
         state.counters["height"] = double(LayOutAndPaintOneGo(doc));
+        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
         state.counters["elements"] = doc.m_elements.GetCount();
         state.SetLabel(PlacementHash(doc.m_elements));
-        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
     }
 }
 
