@@ -56,6 +56,8 @@ public:
     // Into the base directory, keeping what is already there.
     virtual void InstallDefaultData(const CString& /*strBaseDirectory*/) {}
     virtual void CreateSplash() {}
+    // Shows the splash window, when there is one, and paints it at once.
+    virtual void ShowSplash() {}
     virtual void DestroySplash() {}
     virtual void BuildPalettes() {}
 };

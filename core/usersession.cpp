@@ -32,8 +32,7 @@ public:
             pFrame->ShowWindow(SW_SHOW);
     }
 
-    // The splash window is made visible and painted when it is created.
-    void ShowSplash() override {}
+    void ShowSplash() override { SceneServices().ShowSplash(); }
     void BeginWaitCursor() override { g_pApp->DoWaitCursor(1); }
     void EndWaitCursor() override { g_pApp->DoWaitCursor(-1); }
     // The main frame's hooks do nothing.

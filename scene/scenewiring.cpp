@@ -37,6 +37,13 @@ public:
         if (splash->Create())
             g_pSplash = std::move(splash);
     }
+    void ShowSplash() override
+    {
+        if (g_pSplash && g_pSplash->GetSafeHwnd()) {
+            g_pSplash->ShowWindow(SW_SHOW);
+            g_pSplash->UpdateWindow();
+        }
+    }
     void DestroySplash() override { g_pSplash.reset(); }
     void BuildPalettes() override
     {

@@ -762,8 +762,15 @@ void CWnd::InvalidateRect(LPCRECT r, BOOL)
 
 void CWnd::UpdateWindow()
 {
-    if (GetWidget(this))
-        GetWidget(this)->repaint();
+    QWidget* w = GetWidget(this);
+    if (!w)
+        return;
+    // A window just shown paints here and now, as it would once the display
+    // reports it exposed: the caller may run a long while before any event
+    // is handled. Nothing else of the event queue runs meanwhile.
+    if (w->isWindow() && w->isVisible() && w->windowHandle() && !w->testAttribute(Qt::WA_Mapped))
+        w->setAttribute(Qt::WA_Mapped);
+    w->repaint();
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), 1); }
