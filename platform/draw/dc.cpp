@@ -939,9 +939,14 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xs, int ys, int ws, int h
 {
     if (!m_pData->painter)
         return 0;
-    const QImage img = DibToImage(lpbmi, lpBits, iUsage);
+    QImage img = DibToImage(lpbmi, lpBits, iUsage);
     if (img.isNull())
         return 0;
+    // Drawn from 32-bit pixels: the painter's own way with a colour table
+    // costs several times the conversion (about 7 ms for the 400 x 250
+    // start-up picture).
+    if (img.format() == QImage::Format_Indexed8)
+        img = img.convertToFormat(QImage::Format_RGB32);
     // A bottom-up DIB counts source rows from its bottom.
     const int top = lpbmi->bmiHeader.biHeight > 0 ? img.height() - ys - hs : ys;
     if (dwRop == SRCCOPY) {
