@@ -1,9 +1,10 @@
 # One table of private window messages and timer numbers: resources/messages.h.
 # This check fails the build when
 # - a file of the program's folders gives a message or timer its number
-#   itself (WM_<name> = <number>, WM_USER + n, k<name>Timer = <number>), or
-#   hands a number where a timer is expected (SetTimer, KillTimer, AddTimer,
-#   RemoveTimer);
+#   itself (WM_<name> = <number>, k<name>Timer = <number>), counts from
+#   WM_USER or WM_APP under any name or none (PostMessage(WM_USER + 5, ...)),
+#   or hands a number where a timer is expected (SetTimer, KillTimer,
+#   AddTimer, RemoveTimer);
 # - a number of the table lies outside its folder's range (the
 #   "// <folder> messages: <first>-<last>" and "// <folder> timers: ..." lines
 #   above its entries), or two folders' message ranges overlap;
@@ -21,6 +22,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(system_folders app common core net scene html browser mail news ftp telnet resources)
   set(number "(0[xX][0-9a-fA-F]+|[0-9]+)")
   set(define_pattern "(^|[^A-Za-z0-9_])(WM_[A-Z0-9_]+|k[A-Z][A-Za-z0-9_]*Timer)[ \t]*=[ \t]*(${number}|WM_USER|WM_APP)")
+  set(base_pattern "(^|[^A-Za-z0-9_])(WM_USER|WM_APP)([^A-Za-z0-9_]|$)")
   set(timer_pattern "(SetTimer|KillTimer)[ \t]*\\([ \t]*${number}[ \t]*[,)]|(AddTimer|RemoveTimer)[ \t]*\\([^,()]*,[ \t]*${number}[ \t]*[,)]")
 
   set(offenders)
@@ -33,7 +35,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
       file(STRINGS ${root}/${f} lines REGEX "Timer|WM_")
       foreach(line ${lines})
         string(REGEX REPLACE "//.*$" "" code "${line}")
-        if(code MATCHES "${define_pattern}" OR code MATCHES "${timer_pattern}")
+        if(code MATCHES "${define_pattern}" OR code MATCHES "${base_pattern}" OR code MATCHES "${timer_pattern}")
           string(REPLACE ";" "" code "${code}")
           string(STRIP "${code}" code)
           list(APPEND offenders "${f}: ${code}\n  a message or timer number outside the table: give it a name in ${table}, in its folder's range")

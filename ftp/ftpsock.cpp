@@ -419,6 +419,8 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
         } else if (nClass >= 3 && nClass <= 5) {
             CloseDataConnection();
             CloseListenSocket();
+            // As for RETR: why the file was not taken, then the end.
+            pSink->OnServerReply(FTP_STOR, text);
             pSink->StateEnd(FTP_STOR, -1);
         }
         return TRUE;

@@ -254,7 +254,7 @@ void CFtpTransfer::OnStatus(int nCommand)
         bText = FALSE;
         break;
     case FTP_RETR:
-        m_strRetrieveFailure.Empty();
+        m_strTransferFailure.Empty();
         if (CreateTransferFile(m_strCurrentName)) {
             strText.Format("Receiving %s", (const char*)m_strCurrentName);
             View().EnableStop(TRUE);
@@ -262,6 +262,7 @@ void CFtpTransfer::OnStatus(int nCommand)
         break;
     case FTP_MKD: strText = "Creating directory..."; break;
     case FTP_STOR:
+        m_strTransferFailure.Empty();
         strText.Format("Sending %s", (const char*)m_strCurrentName);
         View().EnableStop(TRUE);
         break;
@@ -277,8 +278,8 @@ void CFtpTransfer::OnStatus(int nCommand)
 
 void CFtpTransfer::OnServerReply(int nCommand, const char* pszText)
 {
-    if (nCommand == FTP_RETR) {
-        m_strRetrieveFailure = pszText ? pszText : "";
+    if (nCommand == FTP_RETR || nCommand == FTP_STOR) {
+        m_strTransferFailure = FromServerName(pszText ? pszText : "");
         return;
     }
     if (nCommand != FTP_PWD)
@@ -397,6 +398,7 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
         if (bFailed) {
             strText = "Error transferring file.";
             bShow = TRUE;
+            NoteFailedFile();
         }
         if (m_state == FtpTransferState::uploading)
             UploadStep();
@@ -506,8 +508,8 @@ void CFtpTransfer::OnError(int nCommand, const char* pszText)
                              std::isdigit((unsigned char)pszText[2]));
     if (bOwnWords && (nCommand == FTP_LIST || nCommand == FTP_RETR || nCommand == FTP_STOR))
         strMessage = pszText;
-    if (nCommand == FTP_RETR)
-        m_strRetrieveFailure = strMessage;
+    if (nCommand == FTP_RETR || nCommand == FTP_STOR)
+        m_strTransferFailure = strMessage;
     if (nCommand >= FTP_CONNECT && nCommand <= FTP_ACCT) {
         // The connection closes itself after this report.
         m_pConnection = nullptr;
@@ -1180,7 +1182,7 @@ void CFtpTransfer::CommitTransferFile()
         m_pCommitKept.reset();
         if (!*pKept) {
             FtpMessageBox("Error writing file.", MB_OK | MB_ICONEXCLAMATION);
-            m_strRetrieveFailure = "Error writing file.";
+            m_strTransferFailure = "Error writing file.";
             NoteFailedFile();
         }
         SetBusy(FALSE);
@@ -1211,26 +1213,28 @@ void CFtpTransfer::NoteSkippedName(const CString& strName) { m_skippedNames.push
 
 void CFtpTransfer::NoteFailedFile()
 {
-    // Only a copy of many files goes on past a file that did not come; a
-    // single file's end is its own report. A link comes only when it leads
-    // to a file: one the server cannot send (one to a directory) is passed
-    // over, as links are never entered.
-    if (m_state != FtpTransferState::downloading || m_bCurrentLink)
+    CString strWhy = m_strTransferFailure;
+    m_strTransferFailure.Empty();
+    // Only a copy of many files goes on past a file that did not get
+    // across; a single file's end is its own report. A link comes only when
+    // it leads to a file: one the server cannot send (one to a directory) is
+    // passed over, as links are never entered.
+    const BOOL bDownload = m_state == FtpTransferState::downloading;
+    if (!(bDownload || m_state == FtpTransferState::uploading) || (bDownload && m_bCurrentLink))
         return;
-    // Named from where the copy started, so that a file deep in a tree is
-    // found again; the server's words (their last line) say why.
+    // Named from where the copy started on this computer, so that a file
+    // deep in a tree is found again; the server's words (their last line)
+    // say why.
     CString strPath = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
-    CString strStart = m_strDownloadStart;
+    CString strStart = bDownload ? m_strDownloadStart : m_strUploadStart;
     if (!strStart.IsEmpty() && strStart[strStart.GetLength() - 1] != '/')
         strStart += "/";
     if (!strStart.IsEmpty() && strPath.Left(strStart.GetLength()) == strStart)
         strPath = strPath.Mid(strStart.GetLength());
-    CString strWhy = m_strRetrieveFailure;
     strWhy.TrimRight("\r\n");
     if (const int nBreak = std::max(strWhy.ReverseFind('\n'), strWhy.ReverseFind('\r')); nBreak >= 0)
         strWhy = strWhy.Mid(nBreak + 1);
-    m_strRetrieveFailure.Empty();
-    m_failedFiles.push_back({strPath, FromServerName(strWhy)});
+    m_failedFiles.push_back({strPath, strWhy});
 }
 
 namespace {

@@ -188,7 +188,8 @@ private:
     void EndRetrieve(BOOL bReceived, const CString& strPath);
     void AfterStateEnd(const CString& strText, BOOL bShow);
     void NoteSkippedName(const CString& strName);
-    // Notes the file a copy of many files did not get (the running step's).
+    // Notes the file a copy of many files did not get or send (the running
+    // step's).
     void NoteFailedFile();
     // Tells, once the operation is over, what it passed over and which
     // files did not arrive.
@@ -260,12 +261,12 @@ private:
     // Names the running operation passed over because they cannot be used
     // here; told once when it ends.
     std::vector<CString> m_skippedNames;
-    // The files a copy did not get, from where it started, with the reason;
-    // told with the names passed over.
+    // The files a copy did not get or send, from where it started, with the
+    // reason; told with the names passed over.
     std::vector<std::pair<CString, CString>> m_failedFiles;
-    // Why the running retrieval failed: the server's refusal, or our words;
-    // and whether its file is a link.
-    CString m_strRetrieveFailure;
+    // Why the running transfer of a file failed: the server's refusal, or
+    // our words; and whether the file being fetched is a link.
+    CString m_strTransferFailure;
     BOOL m_bCurrentLink = FALSE;
     // A refused connection waiting to be closed, and set while it closes.
     TFtpClientSocket* m_pRefused = nullptr;

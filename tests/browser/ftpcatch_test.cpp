@@ -285,8 +285,10 @@ TEST_F(FtpCatchTest, AListingWithoutEndIsCutAtThePageBoundAndShown)
     const size_t nBound = size_t(nMB) * 1024 * 1024;
     CNetworkSetting setting(m_strBase.str(), "MaxPageMB", std::to_string(nMB));
     // Without a bound the server would send for ever; it gives up at a
-    // multiple of it, so a client that never stops still ends the test.
-    const size_t nGiveUp = 8 * nBound;
+    // multiple of it, so a client that never stops still ends the test. The
+    // multiple is past what loopback's socket buffers can hold beyond what
+    // the client read (up to 32 MB received and 4 MB sent here).
+    const size_t nGiveUp = 64 * nBound;
     std::atomic<size_t> nSent{0};
     CScriptedServer server([&](CScriptedPeer& p) {
         LogInForListing(p);
@@ -319,8 +321,9 @@ TEST_F(FtpCatchTest, AListingWithoutEndIsCutAtThePageBoundAndShown)
                 "%lld ms\n",
                 nMB, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
     ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 20000));
-    // The client hung up at the bound: the server never came near giving up.
-    EXPECT_LT(nSent.load(), nGiveUp / 2);
+    // The client hung up at the bound: the server's sending ended before
+    // it gave up.
+    EXPECT_LT(nSent.load(), nGiveUp);
     const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Page too large: The server 127.0.0.1 sent more than " + std::to_string(nMB) +

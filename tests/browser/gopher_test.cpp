@@ -293,6 +293,8 @@ public:
     }
     size_t Sent() const { return m_nSent; }
     bool Done() const { return m_bDone; }
+    // Whether the client closed the connection before the server gave up.
+    bool HungUp() const { return m_bHungUp; }
 
 private:
     void ServeConnection(int c, int) override
@@ -309,8 +311,10 @@ private:
                 block += line;
             }
             const ssize_t n = ::send(c, block.data(), block.size(), MSG_NOSIGNAL);
-            if (n <= 0)
+            if (n <= 0) {
+                m_bHungUp = true;
                 break;
+            }
             m_nSent += size_t(n);
         }
         m_bDone = true;
@@ -319,6 +323,7 @@ private:
     size_t m_nGiveUp;
     std::atomic<size_t> m_nSent{0};
     std::atomic<bool> m_bDone{false};
+    std::atomic<bool> m_bHungUp{false};
 };
 
 using GopherEndlessTest = CatchTest;
@@ -333,7 +338,9 @@ TEST_F(GopherEndlessTest, AMenuWithoutEndIsCutAtThePageBoundAndShown)
     const int nMB = pszMB ? std::atoi(pszMB) : 1;
     const size_t nBound = size_t(nMB) * 1024 * 1024;
     CNetworkSetting setting(m_strBase.str(), "MaxPageMB", std::to_string(nMB));
-    CEndlessMenuServer server(8 * nBound);
+    // The server gives up past what loopback's socket buffers can hold
+    // beyond what the client read (up to 32 MB received and 4 MB sent here).
+    CEndlessMenuServer server(64 * nBound);
     const long nPeakBefore = PeakMemoryMB();
     CStallMeter stalls;
     CLoopTurns turns;
@@ -342,8 +349,9 @@ TEST_F(GopherEndlessTest, AMenuWithoutEndIsCutAtThePageBoundAndShown)
                 "%lld ms\n",
                 nMB, PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
     ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }, 20000));
-    // The client hung up at the bound: the server never came near giving up.
-    EXPECT_LT(server.Sent(), 4 * nBound);
+    // The client hung up at the bound: the server's sending ended before
+    // it gave up.
+    EXPECT_TRUE(server.HungUp()) << server.Sent();
     const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Page too large: The server 127.0.0.1 sent more than " + std::to_string(nMB) +

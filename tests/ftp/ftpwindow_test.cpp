@@ -196,6 +196,56 @@ TEST_F(FtpWindowVsftpd, ACopyCutShortByDisconnectNamesWhatItMissed)
     EXPECT_FALSE(HasTemporaryFiles(m_local.path()));
 }
 
+// Files of a tree going up that the server will not store do not stop the
+// copy either, and are told the same way. The server cannot write a file
+// where a directory of that name stands (a directory it may not write into
+// would not do here: vsftpd runs as this user, who may be root).
+TEST_F(FtpWindowVsftpd, FilesTheServerWillNotStoreInATreeAreToldWhenItEnds)
+{
+    WriteFile(QString::fromStdString(LocalPath("Up/a.txt")), "alpha\n");
+    WriteFile(QString::fromStdString(LocalPath("Up/One/b.txt")), "beta\n");
+    WriteFile(QString::fromStdString(LocalPath("Up/One/c.bin")), RandomBytes(70000, 7));
+    WriteFile(QString::fromStdString(LocalPath("Up/One/Two/d.bin")), RandomBytes(3000, 8));
+    WriteFile(QString::fromStdString(LocalPath("Up/z.txt")), "zeta\n");
+    WriteFile(QString::fromStdString(LocalPath("Clash.txt")), "clash\n");
+    ASSERT_TRUE(QDir().mkpath(Server("Up/One/b.txt")));
+    ASSERT_TRUE(QDir().mkpath(Server("Clash.txt")));
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    m_pView->ReadLocalDirectory();
+
+    Select(m_pView->GetLocalList(), {"Up"});
+    Command(IDC_FTP_UPLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    // The directories the server has already are told as it refuses to make
+    // them again; the files that did not arrive are told last, once.
+    const auto& asked = answers.Asked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().caption, "File Transfer");
+    EXPECT_EQ(asked.back().text, "These files did not arrive:\n\nUp/One/b.txt (553 Could not create file.)");
+    for (size_t i = 0; i + 1 < asked.size(); ++i)
+        EXPECT_EQ(asked[i].text.rfind("Server error creating directory on 127.0.0.1.", 0), 0u) << asked[i].text;
+    std::vector<std::string> expected = Tree(QString::fromStdString(LocalPath("Up")));
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& s) { return s.rfind("One/b.txt", 0) == 0; }),
+                   expected.end());
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(Tree(Server("Up")), expected);
+    EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+    ASSERT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    ASSERT_TRUE(Idle()) << Status();
+
+    // A single file sent by itself ends in the status line, as before.
+    const size_t nAsked = asked.size();
+    Select(m_pView->GetLocalList(), {"Clash.txt"});
+    m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_LOCAL_LIST), WORD(LBN_DBLCLK)),
+                         reinterpret_cast<LPARAM>(m_pView->GetLocalList()->m_hWnd));
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_EQ(Status(), "Error transferring file.");
+    EXPECT_EQ(asked.size(), nAsked);
+}
+
 // Names outside ASCII: the server's UTF-8 is shown in the code page, copies
 // get the same names on this computer's UTF-8 file system, and names typed
 // here reach the server as UTF-8; nothing is converted twice.

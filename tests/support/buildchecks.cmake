@@ -69,6 +69,12 @@ expect_check(messagetable mail/popsock.h
 expect_check(messagetable core/mainfrm.cpp
   "    SetTimer(kFrameTickTimer, 50);"
   "    SetTimer(1, 50);")
+expect_check(messagetable telnet/telnetframe.cpp
+  "    PostMessage(WM_TELNET_CONNECTED, 0, 0);"
+  "    PostMessage(WM_USER + 5, 0, 0);")
+expect_check(messagetable telnet/telnetframe.h
+  "constexpr UINT kConnectedMessage = WM_TELNET_CONNECTED;"
+  "constexpr UINT kConnectedMessage = WM_APP + 3;")
 set(table_head "enum : UINT {\n    // mail messages: 0x8500-0x85FF\n    WM_MAIL_DELETE = 0x8500,\n")
 expect_check(messagetable resources/messages.h
   "${table_head}    // news messages: 0x8600-0x86FF\n    WM_NNTP_GREETING = 0x8600,\n};"
