@@ -509,8 +509,10 @@ TEST_F(NewsWindow, TheNewsWizardRefusesAGroupTheMonitorAlreadyHas)
             EXPECT_EQ(pSheet->IsEnded() != FALSE, !bRefused) << pszGroup;
             return bRefused ? int(IDCANCEL) : int(ID_WIZFINISH);
         });
+        // The bar's buttons follow the window when it is idle, which a
+        // loaded machine may take a while to reach.
         QAction* pAdd = ToolBarButton(pView->GetParentFrame(), ID_NEWS_ADD_SOURCE);
-        ASSERT_TRUE(pAdd && pAdd->isEnabled());
+        ASSERT_TRUE(RunEventsUntil([&] { return pAdd && pAdd->isEnabled(); }, 5000));
         pAdd->trigger();
         RunEventsFor(50);
     };
@@ -520,5 +522,6 @@ TEST_F(NewsWindow, TheNewsWizardRefusesAGroupTheMonitorAlreadyHas)
     EXPECT_EQ(told[0], "This news monitor already has the newsgroup \"ALT.velnaro.update\". Type another newsgroup, "
                        "or click Cancel.");
     wizard("alt.velnaro.other", false);
+    RunEventsUntil([&] { return pDoc->GetSourceCount() == 2; }, 5000);
     EXPECT_EQ(pDoc->GetSourceCount(), 2);
 }
