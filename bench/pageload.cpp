@@ -12,6 +12,18 @@
 // painted, as bench/html.cpp does; target: the window within 1.3 times) and
 // `w3m -dump` of the page's file (target: the window within 2 times);
 // first_screen_ms is when the page's first screen was laid out.
+// Measured in pairs with the program before its view's scroll bar and its
+// status bar's progress pane stopped repainting at every layout turn and
+// every block received (release build, offscreen, a shared 8-core machine;
+// medians of 7 runs, each the last of its three repetitions):
+//                     window cpu  one go   w3m    window/one go  window/w3m
+//   before             236 ms     218 ms  1087 ms  1.07 (0.67-1.55)  0.21
+//   after              181 ms     204 ms  1184 ms  0.95 (0.88-1.91)  0.20
+// (before, the one-go figure also counted folding the positions, about 5%);
+// first screen 8 ms and longest stall 21 ms before, 8 and 17 ms after. The
+// machine's load moves single figures up to threefold, mostly the system's
+// clearing of the fresh memory each load of the page takes (the window keeps
+// its pages for going back): compare pairs, not single runs.
 // VELNARO_BENCH_PAGE=<file.html> loads that file instead of the made-up page.
 //   bench_pageload [benchmark options]
 #include "app/layers.h"
@@ -260,9 +272,9 @@ void BM_OneGo(benchmark::State& state)
         doc.m_fonts = pShown->GetFontTable();
         ParseOneGo(doc, page);
         state.counters["height"] = double(LayOutAndPaintOneGo(doc));
+        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
         state.counters["elements"] = doc.m_elements.GetCount();
         state.SetLabel(PlacementHash(doc.m_elements));
-        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
     }
 }
 

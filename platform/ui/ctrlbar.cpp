@@ -338,7 +338,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int n)
         delete QtWidget(p.label);
     m_panes.clear();
     for (int i = 0; i < n; ++i) {
-        Pane p{ids ? ids[i] : 0, CString(), nullptr};
+        Pane p{ids ? ids[i] : 0, CString(), nullptr, 0};
         if (p.id == 0)
             LookupString(0xE001, p.text);  // the idle message, "Ready"
         else
@@ -384,12 +384,19 @@ void CStatusBar::SetPaneProgress(int i, int nPos, int nRange)
 {
     if (i < 0 || i >= GetCount() || !m_panes[size_t(i)].label)
         return;
-    auto* label = static_cast<QLabel*>(QtWidget(m_panes[size_t(i)].label));
+    Pane& pane = m_panes[size_t(i)];
+    auto* label = static_cast<QLabel*>(QtWidget(pane.label));
     if (nRange <= 0 || nPos <= 0) {
+        pane.nFilled = 0;
         label->setStyleSheet(QString());
         return;
     }
     const double f = std::min(1.0, double(nPos) / nRange);
+    // Setting a style sheet costs far more than the few pixels it moves.
+    const int nFilled = int(f * label->width()) + 1;
+    if (nFilled == pane.nFilled)
+        return;
+    pane.nFilled = nFilled;
     label->setStyleSheet(QString("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #000080, "
                                  "stop:%1 #000080, stop:%2 transparent, stop:1 transparent); }")
                              .arg(f)

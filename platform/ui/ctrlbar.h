@@ -105,6 +105,9 @@ protected:
         UINT id;
         CString text;
         HWIDGET label;
+        // The pane's pixel columns the bar fills as shown (0 none): a
+        // transfer reports every block, and the bar changes with a column.
+        int nFilled;
     };
     std::vector<Pane> m_panes;
 };

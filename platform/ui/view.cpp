@@ -11,12 +11,53 @@
 
 #include <QLayout>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 static QScrollBar* Bar(HWIDGET h) { return static_cast<QScrollBar*>(QtWidget(h)); }
+
+namespace {
+// A view's scroll bar, repainted on a new range or step only when what it
+// shows changes: a page that grows as it is laid out changes the range at
+// every turn, while the slider mostly stays where it is.
+class CViewScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if ((change == SliderRangeChange || change == SliderStepsChange) && Look() == m_shown)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        m_shown = Look();
+        QScrollBar::paintEvent(e);
+    }
+
+private:
+    // The slider's place, and whether it can move and to which side.
+    struct CLook {
+        QRect slider;
+        bool bAtMin = false, bAtMax = false;
+        bool operator==(const CLook&) const = default;
+    };
+    CLook Look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+    CLook m_shown;
+};
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_CREATE()
@@ -105,7 +146,7 @@ HWIDGET CScrollView::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     QWidget* w = QtWidget(CView::CreateWidget(hParent, cs));
     const HWND self = m_hWnd;  // by handle: the object may be gone before the bars
     for (int i = 0; i < 2; ++i) {
-        auto* bar = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, w);
+        auto* bar = new CViewScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, w);
         // The bar paints its whole area: a new range or position repaints
         // nothing of the view behind it.
         bar->setAutoFillBackground(true);

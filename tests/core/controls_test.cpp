@@ -34,6 +34,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QCoreApplication>
@@ -288,6 +289,55 @@ TEST_F(Controls, TheProgressPaneOfARealFrameIsAsWideAsItsString)
     EXPECT_EQ(bar.GetPosition(), 100);
     bar.StepPosition(100);
     EXPECT_EQ(bar.GetRange(), 0);
+}
+
+// A transfer reports every block it receives; the pane's bar is set anew
+// only when it fills another pixel column, and a bar cleared at the end of a
+// transfer shows again for the next one at the same place.
+TEST_F(Controls, TheProgressPaneIsRedrawnPerPixelColumnNotPerBlock)
+{
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Tool", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    CProgressStatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    const UINT indicators[] = {0, ID_INDICATOR_PROGRESS};
+    ASSERT_TRUE(bar.SetIndicators(indicators, 2));
+    bar.SetProgressPane(ID_INDICATOR_PROGRESS);
+    RunEventsFor(20);
+    QLabel* pPane = nullptr;
+    for (QLabel* p : GetWidget(&bar)->findChildren<QLabel*>())
+        if (p->text() == "XXXXXXXXXX")
+            pPane = p;
+    ASSERT_NE(pPane, nullptr);
+    const int nWidth = pPane->width();
+    ASSERT_GT(nWidth, 0);
+    int nSheets = 0;
+    QString strLast;
+    const auto shown = [&] {
+        if (pPane->styleSheet() != strLast)
+            ++nSheets;
+        strLast = pPane->styleSheet();
+    };
+    for (int nTransfer = 0; nTransfer < 2; ++nTransfer) {
+        SCOPED_TRACE(nTransfer);
+        nSheets = 0;
+        bar.SetRange(10000);
+        for (int n = 1; n < 10000; ++n) {
+            bar.SetPosition(n);
+            shown();
+        }
+        EXPECT_LE(nSheets, nWidth + 1);
+        EXPECT_GT(nSheets, nWidth / 2);
+        // Filled to within its last column.
+        const QRegularExpressionMatch m =
+            QRegularExpression(R"(stop:([0-9.e-]+) #000080, stop:[0-9.e-]+ transparent)").match(strLast);
+        ASSERT_TRUE(m.hasMatch()) << strLast.toStdString();
+        EXPECT_GE(m.captured(1).toDouble() * nWidth, nWidth - 1);
+        // The end of the transfer clears the pane.
+        bar.SetPosition(10000);
+        EXPECT_TRUE(pPane->styleSheet().isEmpty());
+        strLast.clear();
+    }
 }
 
 TEST_F(Controls, ATwelvePointFontIsSixteenPixelsHighOnTheScreen)

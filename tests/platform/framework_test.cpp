@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <string>
@@ -241,6 +242,62 @@ TEST(Framework, ANewScrollRangeRepaintsNothingOfTheView)
         settle();
     }
     EXPECT_EQ(view->draws, before);
+}
+
+// The bars themselves repaint for a new range only when their slider moves
+// or changes its length: a long page that grows at its end leaves the slider
+// at its shortest, at the top.
+TEST(Framework, AScrollBarRepaintsForANewRangeOnlyWhenItsSliderChanges)
+{
+    Fixture f(RUNTIME_CLASS(CTestScrollView));
+    auto* view = DYNAMIC_DOWNCAST(CTestScrollView, f.frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    GetWidget(f.frame)->resize(400, 300);
+    f.frame->ShowWindow(SW_SHOW);
+    QScrollBar* pBar = nullptr;
+    for (QScrollBar* p : GetWidget(view)->findChildren<QScrollBar*>())
+        if (p->orientation() == Qt::Vertical)
+            pBar = p;
+    ASSERT_NE(pBar, nullptr);
+    struct CPaints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    pBar->installEventFilter(&paints);
+    auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 50)
+            QCoreApplication::processEvents();
+    };
+    view->SetScrollSizes(MM_TEXT, CSize(0, 1000000));
+    settle();
+    ASSERT_GT(paints.n, 0);
+    int nBefore = paints.n;
+    for (LONG height = 1000100; height <= 1001000; height += 100) {
+        view->SetScrollSizes(MM_TEXT, CSize(0, height), CSize(0, 280), CSize(0, 48));
+        settle();
+    }
+    EXPECT_EQ(paints.n, nBefore) << "a range that leaves the slider as it is repainted the bar";
+    // A short page makes the slider long; a scrolled one moves it.
+    const struct {
+        const char* pszWhat;
+        LONG nHeight;
+        int nScrollY;
+    } changes[] = {{"a shorter page", 600, 0}, {"a scroll", 600, 200}, {"a longer page under a scroll", 900, 200}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.pszWhat);
+        nBefore = paints.n;
+        view->SetScrollSizes(MM_TEXT, CSize(0, change.nHeight), CSize(0, 280), CSize(0, 48));
+        view->ScrollToPosition(CPoint(0, change.nScrollY));
+        settle();
+        EXPECT_GT(paints.n, nBefore);
+    }
+    pBar->removeEventFilter(&paints);
 }
 
 TEST(Framework, CommandsRouteViewThenDocumentThenFrame)
