@@ -29,11 +29,31 @@
 // use of the font database), the splash (15 ms, 11 of them the first window's
 // accessibility set-up waiting for the session bus, which a bare window's
 // start waits for as well) and copying the installation data (12 ms).
-// By CPU time on Xvfb, 50 starts of each taken in turn on a loaded 8-core
-// machine: 88 ms against the bare window's 37 ms, ratio 2.36 pair by pair.
-// What the bare window does not do: the font configuration read for the
-// first text drawn (about a tenth of the start), the scenes and main window,
-// the installation data copied and synced, the wait cursor's pictures.
+// By CPU time on Xvfb (user and system, whole process), 40 to 50 starts of
+// each taken in turn on a shared 8-core machine, medians: a fresh start
+// 124 ms against the bare window's 72 ms, ratio 1.69 to 1.83 pair by pair
+// over three such runs; a start in the home of an earlier one 1.65; the
+// window with menus against the bare one 1.30, and the fresh start against
+// the window with menus 1.28. Where the difference goes, by each step's CPU
+// (medians of 20 starts) and by instructions counted under callgrind (the
+// program 89 million, the bare window 26 million, the loader's own work
+// included):
+//   the font configuration and database, read when the status bar first
+//   measures its text: 36 million instructions, 27 million of them parsing
+//   the system's font configuration files; any Qt window that shows text
+//   pays it, the window with menus too;
+//   the scenes and main window: about 22 ms (the desk read and rendered,
+//   the menus, tool bar and status bar);
+//   the splash, the first window made: about 9 ms, most of it what any
+//   first window costs (the bare window pays its own when shown);
+//   the installation data copied in and synced: about 5 ms;
+//   the wait cursor's pictures: 6.6 million instructions, about 2.5 ms,
+//   paid by the first of the three steps that put one up (the login's
+//   list building, the scene's opening, the cache index);
+//   five more libraries loaded (Qt Print Support, libsodium, libcrypt,
+//   jemalloc and, in this benchmark alone, Google Benchmark): 4.8 million
+//   more instructions in the loader, 3 to 4 ms (the bare window with them
+//   preloaded, 1.07 times its own start).
 #include "core/appservices.h"
 #include "core/corewiring.h"
 #include "common/trace.h"

@@ -44,6 +44,28 @@ CTelnetConnectionDialog::CTelnetConnectionDialog(BOOL bNew, CWnd* pParent) : CDi
     }
 }
 
+BOOL CTelnetConnectionDialog::EditHost(CTelnetDoc* pDoc, CTelnetConnection* pHost, CWnd* pParent)
+{
+    CTelnetConnectionDialog dlg(FALSE, pParent);
+    dlg.m_strAddress = pHost->GetAddress();
+    dlg.m_strDescription = pHost->GetDescription();
+    dlg.m_strName = pHost->GetName();
+    dlg.m_strPort.Format("%d", pHost->GetPort());
+    dlg.m_font = pHost->m_font;
+    dlg.m_crBackground = pHost->GetBackground();
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    try {
+        pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font, dlg.m_crBackground,
+                   std::atoi(dlg.m_strPort.c_str()));
+    } catch (const std::bad_alloc&) {
+        VelnaroMessageBox(pParent->m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
+        return FALSE;
+    }
+    pDoc->SetModifiedFlag(TRUE);
+    return TRUE;
+}
+
 BOOL CTelnetConnectionDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -245,23 +267,8 @@ void CTelnetHostsDialog::OnProperties()
     if (nRow < 0)
         return;
     auto* pHost = reinterpret_cast<CTelnetConnection*>(m_list.GetRowData(nRow));
-    CTelnetConnectionDialog dlg(FALSE, this);
-    dlg.m_strAddress = pHost->GetAddress();
-    dlg.m_strDescription = pHost->GetDescription();
-    dlg.m_strName = pHost->GetName();
-    dlg.m_strPort.Format("%d", pHost->GetPort());
-    dlg.m_font = pHost->m_font;
-    dlg.m_crBackground = pHost->GetBackground();
-    if (dlg.DoModal() != IDOK)
+    if (!CTelnetConnectionDialog::EditHost(m_pDoc, pHost, this))
         return;
-    try {
-        pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font, dlg.m_crBackground,
-                   std::atoi(dlg.m_strPort.c_str()));
-    } catch (const std::bad_alloc&) {
-        VelnaroMessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
-        return;
-    }
-    m_pDoc->SetModifiedFlag(TRUE);
     FillList(pHost->GetAddress());
 }
 

@@ -19,6 +19,11 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
 
+    // Shows a host of the document's list in the dialog; when the user
+    // confirms, the host takes the settings and the list is marked modified.
+    // TRUE when the host changed.
+    static BOOL EditHost(CTelnetDoc* pDoc, CTelnetConnection* pHost, CWnd* pParent);
+
     CString m_strAddress, m_strDescription, m_strName, m_strPort;
     CFontInfo m_font;
     COLORREF m_crBackground = 0xFFFFFF;

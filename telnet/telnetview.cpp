@@ -14,7 +14,6 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/scrollbar.h"
-#include "platform/ui/msgbox.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/windowdc.h"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 IMPLEMENT_DYNCREATE(CTelnetView, CView)
 
@@ -376,23 +374,8 @@ void CTelnetView::OnPreferences()
         OnConnect();
         return;
     }
-    CTelnetConnectionDialog dlg(FALSE, this);
-    dlg.m_strAddress = pHost->GetAddress();
-    dlg.m_strDescription = pHost->GetDescription();
-    dlg.m_strName = pHost->GetName();
-    dlg.m_strPort.Format("%d", pHost->GetPort());
-    dlg.m_font = pHost->m_font;
-    dlg.m_crBackground = pHost->GetBackground();
-    if (dlg.DoModal() != IDOK)
+    if (!CTelnetConnectionDialog::EditHost(pDoc, pHost, this))
         return;
-    try {
-        pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font, dlg.m_crBackground,
-                   std::atoi(dlg.m_strPort.c_str()));
-    } catch (const std::bad_alloc&) {
-        VelnaroMessageBox(m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
-        return;
-    }
-    pDoc->SetModifiedFlag(TRUE);
     ApplyPreferences(pHost);
 }
 

@@ -112,6 +112,18 @@ protected:
             texts.push_back(q.caption + ": " + q.text);
         return texts;
     }
+    // The one box of a retrieval from the loopback server cut at the page
+    // bound of nMB: it names the server, the bound and the setting.
+    void ExpectPageTooLarge(int nMB) const
+    {
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Page too large: The server 127.0.0.1 sent more than " + std::to_string(nMB) +
+                                " MB for one page"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find("MaxPageMB"), std::string::npos) << boxes[0];
+    }
 
     CTestPageServices m_pages;
     RecordingLocation m_location;

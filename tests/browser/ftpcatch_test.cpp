@@ -324,13 +324,7 @@ TEST_F(FtpCatchTest, AListingWithoutEndIsCutAtThePageBoundAndShown)
     // The client hung up at the bound: the server's sending ended before
     // it gave up.
     EXPECT_LT(nSent.load(), nGiveUp);
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Page too large: The server 127.0.0.1 sent more than " + std::to_string(nMB) +
-                            " MB for one page"),
-              std::string::npos)
-        << boxes[0];
-    EXPECT_NE(boxes[0].find("MaxPageMB"), std::string::npos) << boxes[0];
+    ASSERT_NO_FATAL_FAILURE(ExpectPageTooLarge(nMB));
     // What arrived is the page shown: its entries, up to the bound.
     EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
     EXPECT_EQ(Doc().GetURLText().str(), "ftp://127.0.0.1/pub/");

@@ -352,13 +352,7 @@ TEST_F(GopherEndlessTest, AMenuWithoutEndIsCutAtThePageBoundAndShown)
     // The client hung up at the bound: the server's sending ended before
     // it gave up.
     EXPECT_TRUE(server.HungUp()) << server.Sent();
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Page too large: The server 127.0.0.1 sent more than " + std::to_string(nMB) +
-                            " MB for one page"),
-              std::string::npos)
-        << boxes[0];
-    EXPECT_NE(boxes[0].find("MaxPageMB"), std::string::npos) << boxes[0];
+    ASSERT_NO_FATAL_FAILURE(ExpectPageTooLarge(nMB));
     EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
     EXPECT_EQ(Doc().GetURLText().str(), "gopher://127.0.0.1/");
     const std::vector<std::string> links = Links();

@@ -119,6 +119,27 @@ protected:
         return RunEventsUntil([&] { return pView->GetDocument()->Retrievals().GetConnectionCount() == 0; }, 20000);
     }
 
+    // Another group's source, added as the News Wizard adds it: its row is
+    // selected and updated from the tool bar, the articles counted, then the
+    // row opened. nSourceRow is the source's row.
+    void AddUpdateAndOpenSource(CNewsView* pView, const char* pszGroup, int nArticles, int& nSourceRow)
+    {
+        AddNNTPNewsSource(pszGroup, nullptr, 0);
+        RunEventsFor(50);
+        CNNTPNewsSource* pSource = nullptr;
+        CNewsDoc* pDoc = pView->GetDocument();
+        for (int i = 0; i < pDoc->GetSourceCount(); ++i)
+            if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i)); p && p->m_strGroup == pszGroup)
+                pSource = p;
+        ASSERT_NE(pSource, nullptr);
+        CTreeWnd& tree = pView->GetTree();
+        nSourceRow = pDoc->GetOutline().FindItem(pSource);
+        ClickRow(tree, nSourceRow, FALSE);
+        ASSERT_TRUE(UpdateFromTheToolBar(pView));
+        ASSERT_EQ(pSource->GetArticleCount(), nArticles);
+        ClickRow(tree, nSourceRow, TRUE);
+    }
+
     // Pixels of the progress pane's filled part (the bar's dark blue).
     static int FilledPixels(CNewsFrame* pFrame)
     {
@@ -338,21 +359,10 @@ TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
     CModalResponder responder;
     CNewsView* pView = OpenMonitorWithTheGroup();
     ASSERT_NE(pView, nullptr);
-    AddNNTPNewsSource(kPictures, nullptr, 0);
-    RunEventsFor(50);
-    CNNTPNewsSource* pSource = nullptr;
-    CNewsDoc* pDoc = pView->GetDocument();
-    for (int i = 0; i < pDoc->GetSourceCount(); ++i)
-        if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i)); p && p->m_strGroup == kPictures)
-            pSource = p;
-    ASSERT_NE(pSource, nullptr);
+    int nSourceRow = -1;
+    ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, kPictures, 3, nSourceRow));
     CTreeWnd& tree = pView->GetTree();
     CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
-    const int nSourceRow = pView->GetDocument()->GetOutline().FindItem(pSource);
-    ClickRow(tree, nSourceRow, FALSE);
-    ASSERT_TRUE(UpdateFromTheToolBar(pView));
-    ASSERT_EQ(pSource->GetArticleCount(), 3);
-    ClickRow(tree, nSourceRow, TRUE);
     // The three parts hang under one series row.
     const int nSeriesRow = nSourceRow + 1;
     ASSERT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, pView->GetDocument()->GetOutline().GetRowObject(nSeriesRow)));
@@ -426,21 +436,10 @@ TEST_F(NewsWindow, ArticlesInOtherCharacterSetsShowInTheCodePage)
     CModalResponder responder;
     CNewsView* pView = OpenMonitorWithTheGroup();
     ASSERT_NE(pView, nullptr);
-    AddNNTPNewsSource(kIntl, nullptr, 0);
-    RunEventsFor(50);
-    CNNTPNewsSource* pSource = nullptr;
-    CNewsDoc* pDoc = pView->GetDocument();
-    for (int i = 0; i < pDoc->GetSourceCount(); ++i)
-        if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i)); p && p->m_strGroup == kIntl)
-            pSource = p;
-    ASSERT_NE(pSource, nullptr);
+    int nSourceRow = -1;
+    ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, kIntl, 2, nSourceRow));
     CTreeWnd& tree = pView->GetTree();
     CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
-    const int nSourceRow = pView->GetDocument()->GetOutline().FindItem(pSource);
-    ClickRow(tree, nSourceRow, FALSE);
-    ASSERT_TRUE(UpdateFromTheToolBar(pView));
-    ASSERT_EQ(pSource->GetArticleCount(), 2);
-    ClickRow(tree, nSourceRow, TRUE);
     ASSERT_EQ(rows.GetDescendantCount(nSourceRow), 2);
 
     struct Shown {

@@ -186,6 +186,52 @@ TEST_F(TelnetDialogsTest, CreateNeedsAnAddressAndSelectsTheNewHost)
     EXPECT_TRUE(found);
 }
 
+// Properties shows the selected host's settings; Cancel leaves the host and
+// the list as they were, OK stores the edited fields in the host, marks the
+// list modified and keeps the host selected under its new name.
+TEST_F(TelnetDialogsTest, PropertiesShowTheHostAndOKStoresTheEdits)
+{
+    m_doc.SetModifiedFlag(FALSE);
+    RunHosts([&](CTelnetHostsDialog& dlg) {
+        dlg.GetList().SelectRow(1);
+        m_answers.AnswerDialog([&](CWnd* conn) {
+            CString name, address, port;
+            conn->GetDlgItem(IDC_CONN_NAME)->GetWindowText(name);
+            conn->GetDlgItem(IDC_CONN_ADDRESS)->GetWindowText(address);
+            conn->GetDlgItem(IDC_CONN_PORT)->GetWindowText(port);
+            EXPECT_EQ(std::string(name.c_str()), "bravo");
+            EXPECT_EQ(std::string(address.c_str()), "bravo.example");
+            EXPECT_EQ(std::string(port.c_str()), "23");
+            conn->SetDlgItemText(IDC_CONN_NAME, "zulu");
+            return IDCANCEL;
+        });
+        ClickButton(&dlg, IDC_HOSTS_PROPERTIES);
+        EXPECT_FALSE(m_doc.IsModified());
+        EXPECT_EQ(Names(dlg.GetList()), (std::vector<std::string>{"alpha", "bravo", "charlie", "delta", "echo"}));
+
+        m_answers.AnswerDialog([&](CWnd* conn) {
+            conn->SetDlgItemText(IDC_CONN_NAME, "zulu");
+            conn->SetDlgItemText(IDC_CONN_PORT, "2323");
+            ClickButton(conn, IDOK);
+            return IDOK;
+        });
+        ClickButton(&dlg, IDC_HOSTS_PROPERTIES);
+        CColumnList& list = dlg.GetList();
+        EXPECT_EQ(Names(list), (std::vector<std::string>{"alpha", "charlie", "delta", "echo", "zulu"}));
+        EXPECT_EQ(std::string(list.GetRowText(list.GetSelectedRow(), 0).c_str()), "zulu");
+        return IDOK;
+    });
+    EXPECT_TRUE(m_doc.IsModified());
+    ASSERT_EQ(m_doc.GetConnectionCount(), 5);
+    const CTelnetConnection* pHost = nullptr;
+    for (int i = 0; i < m_doc.GetConnectionCount(); ++i)
+        if (m_doc.GetConnection(i)->GetAddress() == "bravo.example")
+            pHost = m_doc.GetConnection(i);
+    ASSERT_NE(pHost, nullptr);
+    EXPECT_EQ(std::string(pHost->GetName().c_str()), "zulu");
+    EXPECT_EQ(pHost->GetPort(), 2323);
+}
+
 // Background Color opens the program's palette over the sample; the colour
 // clicked becomes the host's background and the sample shows it.
 TEST_F(TelnetDialogsTest, BackgroundColorOpensThePaletteAtTheSample)

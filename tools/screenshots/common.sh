@@ -304,6 +304,37 @@ browser_after_first_start() {  # width height [program]
     xdotool windowactivate --sync "$bw" 2>/dev/null || true
 }
 
+# A first start of the program (first_start_of, with the seconds to settle)
+# with its FTP window opened from the Desk menu at 900x640 and connected,
+# from the File Transfer Sites dialog, to the site write_ftp_site wrote; the
+# window is given 3 s to log in and list. With "shoot", the dialog and the
+# site's Connection Information are saved on the way (ftp-sites,
+# ftp-site-info).
+ftp_after_first_start() {  # program seconds [shoot]
+    first_start_of "$1" "$2"
+    click Velnaro 103 8                     # Desk
+    xdotool key f                           # File Transfer
+    local fw
+    fw=$(win "~File Transfer")
+    sleep 1
+    xdotool windowsize "$fw" 900 640
+    sleep 0.5
+    xdotool windowactivate --sync "$fw" 2>/dev/null || true
+    xdotool key ctrl+c                      # Connect...
+    win "File Transfer Sites" >/dev/null
+    sleep 0.5
+    click "File Transfer Sites" 60 33       # the site
+    if [ -n "${3:-}" ]; then
+        shot "File Transfer Sites" ftp-sites
+        click "File Transfer Sites" 425 104 # Properties...
+        shot "Connection Information" ftp-site-info
+        click "Connection Information" 342 49  # Cancel
+        gone "Connection Information"
+    fi
+    click "File Transfer Sites" 426 22      # Connect
+    sleep 3
+}
+
 # Types an address into the browser's File, Open, Internet... box; with a
 # name, the box is shot before it is sent.
 open_location() {  # url [shot-name]

@@ -28,20 +28,7 @@ start_vsftpd YES
 write_ftp_site
 
 on_display '
-first_start_of build/app/velnaro 2
-click Velnaro 103 8                     # Desk
-xdotool key f                           # File Transfer
-fw=$(win "~File Transfer")
-sleep 1
-xdotool windowsize "$fw" 900 640
-sleep 0.5
-xdotool windowactivate --sync "$fw" 2>/dev/null || true
-xdotool key ctrl+c                      # Connect...
-win "File Transfer Sites" >/dev/null
-sleep 0.5
-click "File Transfer Sites" 60 33       # the site
-click "File Transfer Sites" 426 22      # Connect
-sleep 3
+ftp_after_first_start build/app/velnaro 2
 click "~Debian vsftpd" 450 500          # the window active again
 click "~Debian vsftpd" 60 387           # the remote "tree"
 click "~Debian vsftpd" 494 303          # Download
