@@ -767,8 +767,11 @@ void CWnd::UpdateWindow()
         return;
     // A window just shown paints here and now, as it would once the display
     // reports it exposed: the caller may run a long while before any event
-    // is handled. Nothing else of the event queue runs meanwhile.
-    if (w->isWindow() && w->isVisible() && w->windowHandle() && !w->testAttribute(Qt::WA_Mapped))
+    // is handled. Nothing else of the event queue runs meanwhile. A Wayland
+    // surface takes no picture before the compositor has configured it, so
+    // there the window paints when it is exposed, as before.
+    static const bool bEarlyPaint = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (bEarlyPaint && w->isWindow() && w->isVisible() && w->windowHandle() && !w->testAttribute(Qt::WA_Mapped))
         w->setAttribute(Qt::WA_Mapped);
     w->repaint();
 }
