@@ -10,6 +10,7 @@
 #include "html/elements.h"
 #include "resources/resources.h"
 #include "support/bytes.h"
+#include "support/statusview.h"
 #include "support/paths.h"
 #include "support/catchers.h"
 #include "support/pageservices.h"
@@ -23,21 +24,6 @@
 #include <vector>
 
 namespace {
-
-class StatusView : public IHtmlPageView {
-public:
-    void ResetLayout(BOOL) override {}
-    void LayoutRange(int, int, BOOL, Element*) override {}
-    void AfterLayout(Element*) override {}
-    CPoint GetScrollPosition() const override { return {}; }
-    void SetScrollPosition(int, int) override {}
-    void RedrawElement(Element*) override {}
-    void InvalidateView() override {}
-    void SetStatusText(LPCTSTR text) override { statuses.push_back(text); }
-    void SetProgress(int64_t nExpected, int64_t nReceived) override { progress = {nExpected, nReceived}; }
-    std::vector<std::string> statuses;
-    std::pair<int64_t, int64_t> progress;
-};
 
 class FileCatchTest : public FilterTest {
 protected:
@@ -89,7 +75,7 @@ protected:
 
     CHtmlDocument* m_pDoc = nullptr;
     CTestPageServices m_pages;
-    StatusView m_view;
+    CStatusView m_view;
 };
 
 // A local page, a one-byte file (no sink choice: the HTML sink takes it),

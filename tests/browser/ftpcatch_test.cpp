@@ -59,14 +59,23 @@ void LogInForListing(CScriptedPeer& p, const char* pszCwdReply = "250 Directory 
     p.Answer(pszCwdReply);
 }
 
-void SendListing(CScriptedPeer& p, const std::string& listing = kListing)
+// Answers TYPE, PORT and LIST and opens the listing's data connection:
+// whether it opened.
+bool OpenListing(CScriptedPeer& p)
 {
     p.Answer("200 Switching to ASCII mode.\r\n");
     p.Answer("200 PORT command successful.\r\n");
     p.Read();  // LIST
     if (!p.OpenData())
-        return;
+        return false;
     p.Send("150 Here comes the directory listing.\r\n");
+    return true;
+}
+
+void SendListing(CScriptedPeer& p, const std::string& listing = kListing)
+{
+    if (!OpenListing(p))
+        return;
     p.SendData(listing);
     p.CloseData();
     p.Send("226 Directory send OK.\r\n");
@@ -292,12 +301,8 @@ TEST_F(FtpCatchTest, AListingWithoutEndIsCutAtThePageBoundAndShown)
     std::atomic<size_t> nSent{0};
     CScriptedServer server([&](CScriptedPeer& p) {
         LogInForListing(p);
-        p.Answer("200 Switching to ASCII mode.\r\n");
-        p.Answer("200 PORT command successful.\r\n");
-        p.Read();  // LIST
-        if (!p.OpenData())
+        if (!OpenListing(p))
             return;
-        p.Send("150 Here comes the directory listing.\r\n");
         int nLine = 0;
         nSent = p.SendDataUntilClosed([&] {
             std::string block;

@@ -17,6 +17,7 @@
 #include "support/pump.h"
 #include "support/networksetting.h"
 #include "support/stallmeter.h"
+#include "support/statusview.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -664,19 +665,7 @@ TEST_F(HttpCatchTest, ByteCountsPastTwoGigabytesAreCountedAsTheyAre)
 // its header has all of it, not none.
 TEST_F(HttpCatchTest, TheProgressTextCountsTheBodyThatCameWithTheHeader)
 {
-    class CStatusRecorder : public IHtmlPageView {
-    public:
-        void ResetLayout(BOOL) override {}
-        void LayoutRange(int, int, BOOL, Element*) override {}
-        void AfterLayout(Element*) override {}
-        CPoint GetScrollPosition() const override { return {}; }
-        void SetScrollPosition(int, int) override {}
-        void RedrawElement(Element*) override {}
-        void InvalidateView() override {}
-        void SetStatusText(LPCTSTR text) override { statuses.push_back(text); }
-        void SetProgress(int64_t, int64_t) override {}
-        std::vector<std::string> statuses;
-    } view;
+    CStatusView view;
     auto* pDocument = new CHtmlDocument;
     SetBrowserDocument(pDocument);
     pDocument->SetPageView(&view);
