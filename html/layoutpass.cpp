@@ -37,6 +37,11 @@ bool IsFloating(const Element* p) { return (p->GetFlags() & (EF_FLOATLEFT | EF_F
 // pass moves on rather than hang.
 constexpr int kMaxRepeats = 1 << 22;
 
+// No page is this tall: a pass whose lines reach it is one of elements that
+// each took their most repeats, and the rest of the page is left unlaid
+// rather than have its lines' places wrap.
+constexpr long long kTallestPage = 1LL << 30;
+
 }  // namespace
 
 void CPageLayout::Reset(CDC* pDC, LONG nWidth, COLORREF crText, COLORREF crLink, COLORREF crActive, COLORREF crVisited)
@@ -124,6 +129,10 @@ BOOL CPageLayout::Run(CDC* pDC, const CElementList& elements, int nFirst, int nE
             nRepeats = 0;
         }
 
+        if (f.m_nOrigin + (long long)f.m_nLineTop > kTallestPage) {
+            f.m_nCurrentIndex = nEnd;
+            break;
+        }
         // A new line starts at the flow's origin.
         f.m_nOrigin += f.m_nLineTop;
         f.m_nLineBottom -= f.m_nLineTop;
