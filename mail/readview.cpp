@@ -192,8 +192,12 @@ int CMailReceivedView::ShowMessage(CMsgHeader* pHeader)
     CutPreparedText(m_strBody);
     m_strUncutBody = m_strBody.GetLength() != nWhole ? strWhole : CString();
     m_strShownBody = m_strBody;
-    if (CFrameWnd* pFrame = GetParentFrame())
-        pFrame->SetWindowText(m_strSubject.IsEmpty() ? CString("Velnaro Mail") : m_strSubject + " - Velnaro Mail");
+    // The frame's own title too, or its next title update puts its name back.
+    if (CFrameWnd* pFrame = GetParentFrame()) {
+        const CString strTitle = m_strSubject.IsEmpty() ? CString("Velnaro Mail") : m_strSubject + " - Velnaro Mail";
+        pFrame->SetTitle(strTitle);
+        pFrame->SetWindowText(strTitle);
+    }
     if (m_hWnd) {
         if (CWnd* pBody = GetDlgItem(IDC_MSG_BODY))
             pBody->SetFocus();

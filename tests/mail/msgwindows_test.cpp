@@ -29,6 +29,7 @@
 #include "platform/draw/look.h"
 #include "platform/ui/print.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/wnd_p.h"
@@ -554,6 +555,26 @@ TEST_F(MessageWindows, Screenshot)
 
 }  // namespace
 
+namespace {
+// The frame's title once the event loop has idled and the idle time has
+// updated the frame, as the program's idle time updates every window.
+std::string TitleAfterIdle(CFrameWnd* pFrame)
+{
+    bool bIdled = false;
+    SetIdleHandler([&](LONG) {
+        pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        pFrame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        bIdled = true;
+        return FALSE;
+    });
+    EXPECT_TRUE(RunEventsUntil([&] { return bIdled; }));
+    SetIdleHandler(nullptr);
+    CString strTitle;
+    pFrame->GetWindowText(strTitle);
+    return strTitle.str();
+}
+}  // namespace
+
 // An owner whose lists always seem to go on, but that has no neighbour to
 // show when asked.
 class CEndlessOwner : public CTestOwner {
@@ -579,9 +600,7 @@ TEST_F(MessageWindows, ReadingViewCutsLongTextsAndStopsAtBothEnds)
     const std::string tail = "\r\n<Mail Message too long>";
     EXPECT_EQ(size_t(pView->m_strBody.GetLength()), 63000 + tail.size());
     EXPECT_TRUE(pView->m_strBody.str().ends_with(tail));
-    CString strTitle;
-    pFrame->GetWindowText(strTitle);
-    EXPECT_EQ(strTitle.str(), "Long - Velnaro Mail");
+    EXPECT_EQ(TitleAfterIdle(pFrame), "Long - Velnaro Mail");
 
     // The owner has nothing before or after it: the text stays.
     const std::string shown = pView->m_strBody.str();
@@ -601,8 +620,7 @@ TEST_F(MessageWindows, ReadingViewCutsLongTextsAndStopsAtBothEnds)
 
     CMsgHeader* pShort = Receive("From: bob@example.org\r\n\r\nHi\r\nthere\r\n");
     ASSERT_EQ(1, OpenMessageReader(&owner, pShort, messageKindMail));
-    pFrame->GetWindowText(strTitle);
-    EXPECT_EQ(strTitle.str(), "Velnaro Mail");
+    EXPECT_EQ(TitleAfterIdle(pFrame), "Velnaro Mail");
     EXPECT_NE(pView->m_strBody.str().find("Hi"), std::string::npos) << pView->m_strBody.str();
     pFrame->DestroyWindow();
     owner.DestroyWindow();
