@@ -1,8 +1,9 @@
 // The program as app/main.cpp wires it (RegisterVelnaroLayers, no stand-ins),
 // run from the program's folder:
-// every interface through which a lower layer calls up has the higher
-// layer's own implementation where its defaults mean "not built yet" (one
-// that does something: an empty body is no implementation), and
+// every interface slot through which a lower layer calls up (as the program
+// lists them when it starts) holds the higher layer's object, whose functions
+// do something where their defaults mean "not built yet" (an empty body is no
+// implementation; where the body cannot tell, what it does is checked), and
 // every command that a menu, tool bar, accelerator or scene item sends
 // reaches a handler, and not the notice that the window is not in this
 // version. What other work still has to wire is listed in kKnownGaps, each
@@ -30,7 +31,11 @@
 #include "e2e/wiredprogram.h"
 #include "html/elements.h"
 #include "html/macrotag.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
 #include "mail/msgowner.h"
+#include "mail/msgwindows.h"
+#include "mail/spelldlg.h"
 #include "net/asynctask.h"
 #include "net/parser.h"
 #include "net/rasmanager.h"
@@ -58,6 +63,8 @@
 #include "support/pump.h"
 
 #include <QTemporaryDir>
+#include <cxxabi.h>
+#include <cstdlib>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +81,19 @@ namespace {
 // Gaps that belong to items other engineers are building: each goes when its
 // item lands.
 const std::map<std::string, std::string> kKnownGaps = {};
+
+// Interfaces that no layer registers: their defaults are the program's own
+// behaviour, which tests replace to watch it, or they fill themselves with
+// the first object they look after.
+const std::map<std::string, std::string> kUnregisteredByDesign = {
+    {"IHeaderDisposer", "filled by the first header the HTTP retrieval hands over"},
+    {"ILiveObjectQueue", "filled by the first job queued"},
+    {"ITraceSink", "the program reads no trace; a test registers a sink that records it"},
+    {"ITraceSink/SceneTraceTag", "the scenes' own trace, as ITraceSink"},
+    {"ISceneDataDirs", "answers from the application itself; tests register their own folders"},
+    {"IItemMenuTracker", "tracks the item menus itself; tests register one to watch them"},
+    {"ILibraryServices", "runs the book dialog itself; tests register their own answers"},
+};
 
 // Commands of a window that reach no handler by design.
 const std::map<std::pair<std::string, UINT>, std::string> kNoHandler = {
@@ -166,26 +186,74 @@ template <class Interface, class Function> bool Implements(Interface& object, Fu
     return Overrides(object, pmf) && !ReturnsAtOnce(SlotFunction(&object, pmf));
 }
 
-template <class Interface> bool Registered(Interface& object) { return typeid(object) != typeid(Interface); }
-
 struct Wire {
     std::string name;
     bool wired;
 };
 
-#define WIRE_REGISTERED(Interface, object) \
-    Wire { #Interface, Registered < Interface>(object) }
 #define WIRE_OVERRIDES(Interface, object, Method) \
     Wire { #Interface "::" #Method, Implements(object, &Interface::Method) }
 
+// An interface slot's name: the interface, and the tag of a second slot of
+// one interface.
+std::string SlotName(const RegisteredSlot& slot)
+{
+    auto name = [](const std::type_info* pType) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(pType->name(), nullptr, nullptr, &status);
+        std::string text = status == 0 && demangled ? demangled : pType->name();
+        std::free(demangled);
+        if (!text.empty() && text.back() == '*')
+            text.pop_back();
+        for (const std::string anonymous = "(anonymous namespace)::"; text.starts_with(anonymous);)
+            text.erase(0, anonymous.size());
+        return text;
+    };
+    const std::string interface = name(slot.pInterface), tag = name(slot.pTag);
+    return tag == interface ? interface : interface + "/" + tag;
+}
+
+// Every interface slot of the program (as the program lists them when it
+// starts, whoever reaches them) holds a registered layer, but for those that
+// are empty by design.
+void CheckSlots(std::vector<Wire>& w)
+{
+    std::set<std::string> names;
+    for (const RegisteredSlot& slot : RegisteredSlots()) {
+        const std::string name = SlotName(slot);
+        names.insert(name);
+        if (!kUnregisteredByDesign.count(name))
+            w.push_back(Wire{name, slot.pfnFilled()});
+    }
+    for (const auto& [name, why] : kUnregisteredByDesign)
+        w.push_back(Wire{name + " is an interface slot of the program", names.count(name) != 0});
+}
+
+// A word the spell check must stop at: the check runs and shows the word in
+// its Possible Misspelling dialog.
+bool SpellCheckFindsAMisspeltWord()
+{
+    CModalResponder responder;
+    std::string shown;
+    responder.AnswerDialog([&shown](CWnd* pDialog) {
+        if (auto* pMisspelt = dynamic_cast<CMisspellingDlg*>(pDialog))
+            shown = pMisspelt->m_strWord.str();
+        return IDCANCEL;
+    });
+    CString text = "We recieve it";
+    const int nAnswer = MailServices().SpellCheckText(text, nullptr, TRUE);
+    return nAnswer == 2 && shown == "recieve";
+}
+
 // Each interface whose defaults stand in for a layer, and those of its
 // functions whose defaults do nothing or tell the user the feature is not
-// there. A function whose default is the real behaviour is not listed.
+// there. A function whose default is the real behaviour is not listed; one
+// whose body cannot show what it does is checked by what it does.
 std::vector<Wire> InterfaceWiring()
 {
     std::vector<Wire> w;
+    CheckSlots(w);
     IUserServices& users = UserServices();
-    w.push_back(WIRE_REGISTERED(IUserServices, users));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, LoadUsersFile));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, DeleteUsersFile));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, SaveUsersFile));
@@ -198,21 +266,18 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IUserServices, users, GetCurrentUserName));
 
     INetworkServices& network = NetworkServices();
-    w.push_back(WIRE_REGISTERED(INetworkServices, network));
     w.push_back(WIRE_OVERRIDES(INetworkServices, network, CanBindRemoteAccess));
     w.push_back(WIRE_OVERRIDES(INetworkServices, network, CancelAllTasks));
     w.push_back(WIRE_OVERRIDES(INetworkServices, network, ExecuteSetupWizard));
     w.push_back(WIRE_OVERRIDES(INetworkServices, network, SetSkipNonBlocking));
 
     ISceneServices& scenes = SceneServices();
-    w.push_back(WIRE_REGISTERED(ISceneServices, scenes));
     w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, InstallDefaultData));
     w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, CreateSplash));
     w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, DestroySplash));
     w.push_back(WIRE_OVERRIDES(ISceneServices, scenes, BuildPalettes));
 
     IBrowserServices& browser = BrowserServices();
-    w.push_back(WIRE_REGISTERED(IBrowserServices, browser));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, OpenURL));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ShowHistoryEntry));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ShowHomePage));
@@ -227,7 +292,6 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SubmitInBackground));
 
     IMailServices& mail = MailServices();
-    w.push_back(WIRE_REGISTERED(IMailServices, mail));
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, LoadMailboxes));
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, SaveMailboxes));
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, CloseMessageWindows));
@@ -236,49 +300,41 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, FindOrAddMailbox));
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, ComposeMessageTo));
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, SpellCheckText));
+    w.push_back(Wire{"IMailServices::SpellCheckText stops at a misspelt word", SpellCheckFindsAMisspeltWord()});
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, IsServerMailRemovalUnlocked));
 
     INewsServices& news = NewsServices();
-    w.push_back(WIRE_REGISTERED(INewsServices, news));
     w.push_back(WIRE_OVERRIDES(INewsServices, news, SaveServers));
     w.push_back(WIRE_OVERRIDES(INewsServices, news, CloseMessageWindows));
 
     IDialServices& dial = DialServices();
-    w.push_back(WIRE_REGISTERED(IDialServices, dial));
     w.push_back(WIRE_OVERRIDES(IDialServices, dial, RunDialDialog));
 
     // Not listed: the header disposer and the live-object queue, which
     // register themselves with the first object they look after.
 
     IMonitorServices& monitors = MonitorServices();
-    w.push_back(WIRE_REGISTERED(IMonitorServices, monitors));
     w.push_back(WIRE_OVERRIDES(IMonitorServices, monitors, OpenMonitorWindow));
 
     IPageNavigator& navigator = PageNavigator();
-    w.push_back(WIRE_REGISTERED(IPageNavigator, navigator));
     w.push_back(WIRE_OVERRIDES(IPageNavigator, navigator, RetrieveAndShowDocument));
 
     IFtpLinkTool& ftpLinks = FtpLinkTool();
-    w.push_back(WIRE_REGISTERED(IFtpLinkTool, ftpLinks));
     w.push_back(WIRE_OVERRIDES(IFtpLinkTool, ftpLinks, OpenFtpLink));
     w.push_back(WIRE_OVERRIDES(IFtpLinkTool, ftpLinks, RunFtpSiteCommand));
     IMailLinkTool& mailLinks = MailLinkTool();
-    w.push_back(WIRE_REGISTERED(IMailLinkTool, mailLinks));
     w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, ComposeMailTo));
     w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, RunAddressBookCommand));
     w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, RunEMailCommand));
     w.push_back(WIRE_OVERRIDES(IMailLinkTool, mailLinks, RunMailFolderCommand));
     INewsLinkTool& newsLinks = NewsLinkTool();
-    w.push_back(WIRE_REGISTERED(INewsLinkTool, newsLinks));
     w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, AddNewsGroup));
     w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, AddWebPage));
     w.push_back(WIRE_OVERRIDES(INewsLinkTool, newsLinks, RunNewsroomCommand));
     ITelnetLinkTool& telnetLinks = TelnetLinkTool();
-    w.push_back(WIRE_REGISTERED(ITelnetLinkTool, telnetLinks));
     w.push_back(WIRE_OVERRIDES(ITelnetLinkTool, telnetLinks, OpenTelnetLink));
     w.push_back(WIRE_OVERRIDES(ITelnetLinkTool, telnetLinks, RunTelnetSiteCommand));
     IMacroTools& macros = MacroTools();
-    w.push_back(WIRE_REGISTERED(IMacroTools, macros));
     w.push_back(WIRE_OVERRIDES(IMacroTools, macros, AddressBook));
     w.push_back(WIRE_OVERRIDES(IMacroTools, macros, EMail));
     w.push_back(WIRE_OVERRIDES(IMacroTools, macros, Newsroom));
@@ -287,17 +343,12 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IMacroTools, macros, TelnetSite));
     w.push_back(WIRE_OVERRIDES(IMacroTools, macros, DownloadUpdate));
     IDamagedFileTeller& damagedFiles = DamagedFileTeller();
-    w.push_back(WIRE_REGISTERED(IDamagedFileTeller, damagedFiles));
     w.push_back(WIRE_OVERRIDES(IDamagedFileTeller, damagedFiles, TellDamagedFile));
 
     IRetrievalHistory& history = RetrievalHistory();
-    w.push_back(WIRE_REGISTERED(IRetrievalHistory, history));
     w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, UnlinkAddress));
     w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, RemoveNavigationEntry));
-    IRetrieveErrorBox& errorBox = RetrieveErrorBox();
-    w.push_back(WIRE_REGISTERED(IRetrieveErrorBox, errorBox));
     IPageServices& pages = PageServices();
-    w.push_back(WIRE_REGISTERED(IPageServices, pages));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, StartMacroMachine));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, SetPageTitle));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, LookupCacheFile));
@@ -308,18 +359,7 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, RetrieveAndShowDocument));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, DispatchURL));
 
-    w.push_back(Wire{"INewsFollowUpPoster", NewsFollowUpPoster() != nullptr});
-    IUserHistory& userHistory = UserHistory();
-    w.push_back(WIRE_REGISTERED(IUserHistory, userHistory));
-    IUserCache& userCache = UserCache();
-    w.push_back(WIRE_REGISTERED(IUserCache, userCache));
-    IUserLibrary& userLibrary = UserLibrary();
-    w.push_back(WIRE_REGISTERED(IUserLibrary, userLibrary));
-    IUserMailboxRelease& mailboxRelease = UserMailboxRelease();
-    w.push_back(WIRE_REGISTERED(IUserMailboxRelease, mailboxRelease));
-
     IPageLinks& links = PageLinks();
-    w.push_back(WIRE_REGISTERED(IPageLinks, links));
     w.push_back(WIRE_OVERRIDES(IPageLinks, links, ResolveAddress));
     w.push_back(WIRE_OVERRIDES(IPageLinks, links, OpenFtpLink));
     w.push_back(WIRE_OVERRIDES(IPageLinks, links, IsVisited));
@@ -327,33 +367,27 @@ std::vector<Wire> InterfaceWiring()
 
     // What the browser's parts register for the retrievals and the pages.
     IDiskCacheWriter& cacheWriter = RegisteredOrDefault<IDiskCacheWriter>();
-    w.push_back(WIRE_REGISTERED(IDiskCacheWriter, cacheWriter));
     w.push_back(WIRE_OVERRIDES(IDiskCacheWriter, cacheWriter, CreateCacheEntry));
     w.push_back(WIRE_OVERRIDES(IDiskCacheWriter, cacheWriter, CacheWrite));
     w.push_back(WIRE_OVERRIDES(IDiskCacheWriter, cacheWriter, CloseCacheEntry));
     IBrowserLocation& location = RegisteredOrDefault<IBrowserLocation>();
-    w.push_back(WIRE_REGISTERED(IBrowserLocation, location));
     w.push_back(WIRE_OVERRIDES(IBrowserLocation, location, SetLocationText));
     // The installation's pictures, before the embedded ones.
     IDibResources& pictures = DibResources();
-    w.push_back(WIRE_REGISTERED(IDibResources, pictures));
     w.push_back(WIRE_OVERRIDES(IDibResources, pictures, ReadDib));
 
     // What the news window's parts register for the news sources and the
     // connection.
     INewsSourceSite& sourceSite = NewsSourceSite();
-    w.push_back(WIRE_REGISTERED(INewsSourceSite, sourceSite));
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, GetNewsDocument));
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, GetFirstNewsServer));
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, UpdateSource));
     w.push_back(WIRE_OVERRIDES(INewsSourceSite, sourceSite, DeletesReadArticles));
     INewsSourceEditor& sourceEditor = NewsSourceEditor();
-    w.push_back(WIRE_REGISTERED(INewsSourceEditor, sourceEditor));
     w.push_back(WIRE_OVERRIDES(INewsSourceEditor, sourceEditor, EditNewsgroup));
     w.push_back(WIRE_OVERRIDES(INewsSourceEditor, sourceEditor, EditWebNews));
     w.push_back(WIRE_OVERRIDES(INewsSourceEditor, sourceEditor, EditMailingList));
     INntpNewsHost& nntpHost = NntpNewsHost();
-    w.push_back(WIRE_REGISTERED(INntpNewsHost, nntpHost));
     w.push_back(WIRE_OVERRIDES(INntpNewsHost, nntpHost, CreateArticlePage));
     w.push_back(WIRE_OVERRIDES(INntpNewsHost, nntpHost, ApplyCutLines));
     w.push_back(WIRE_OVERRIDES(INntpNewsHost, nntpHost, GetLastCheckTime));
@@ -523,6 +557,31 @@ std::vector<Wire> MainFrameWiring()
     return w;
 }
 
+// A message shown in the mail reading window: what its menu, keys and tool
+// bar send, and its Compose, which opens an empty message in the compose
+// window; both windows are closed again.
+void CheckReadingWindow(CFrameWnd* pMail, std::vector<Wire>& w)
+{
+    CMsgHeader message;
+    message.SetField("From", "bob@example.org");
+    message.SetField("Subject", "Hello");
+    message.SetBody("Hi\r\n");
+    const bool bShown =
+        !FindMessageFrame(TRUE, messageKindMail) && OpenMessageReader(pMail, &message, messageKindMail) == 1;
+    CMailBodyFrame* pReading = bShown ? FindMessageFrame(FALSE, messageKindMail) : nullptr;
+    CheckToolFrame(pReading, "mail reading", IDR_MAILREAD, {}, w);
+    if (!pReading)
+        return;
+    pReading->SendMessage(WM_COMMAND, ID_MSG_NEW);
+    RunEventsFor(10);
+    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+    w.push_back(Wire{"Compose in the mail reading window opens a compose window", pCompose != nullptr});
+    if (pCompose)
+        pCompose->SendMessage(WM_CLOSE);
+    pReading->DestroyWindow();
+    RunEventsFor(10);
+}
+
 // Opens each tool window as the user does and checks what it is sent.
 std::vector<Wire> ToolWindowWiring()
 {
@@ -542,6 +601,8 @@ std::vector<Wire> ToolWindowWiring()
                    {IDR_HTML_DOCUMENT_POPUP, IDR_HTML_IMAGE_POPUP, IDR_HTML_LINK_POPUP, IDR_HTML_MARKED_POPUP}, w);
     CFrameWnd* pMail = theApp.OpenMailWindow();
     CheckToolFrame(pMail, "mail", IDR_MAIL, {IDR_MAIL_POPUP}, w);
+    if (pMail)
+        CheckReadingWindow(pMail, w);
     if (pMail) {
         MailServices().ComposeMessageTo(pMail, "pat@example.org");
         RunEventsFor(10);
