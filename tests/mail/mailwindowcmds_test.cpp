@@ -13,8 +13,10 @@
 #include "mail/outgoing.h"
 #include "platform/ui/commdlg.h"
 #include "support/columnlistrow.h"
+#include "support/dialogclick.h"
 
 #include <QAbstractScrollArea>
+#include <QListWidget>
 #include <QMouseEvent>
 
 namespace {
@@ -336,4 +338,142 @@ TEST_F(MailWindowTest, TheWindowKnowsAndClosesItsReadingWindow)
     m_pFrame->CMailFrame::CloseReader();
     EXPECT_EQ(FindMessageFrame(FALSE, messageKindMail), nullptr);
     EXPECT_EQ(m_pFrame->CMailFrame::GetReaderMessage(), nullptr);
+}
+
+namespace {
+
+// The list box's row clicked with the left button (twice for a double
+// click), as the user does.
+void ClickListRow(CWnd* pList, int nRow, bool bDouble = false)
+{
+    auto* list = qobject_cast<QListWidget*>(GetWidget(pList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_LT(nRow, list->count());
+    const QPoint at = list->visualItemRect(list->item(nRow)).center();
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (bDouble) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
+
+std::vector<std::string> ListRows(CWnd* pList)
+{
+    auto* list = qobject_cast<QListWidget*>(GetWidget(pList));
+    std::vector<std::string> rows;
+    for (int i = 0; list && i < list->count(); ++i)
+        rows.push_back(list->item(i)->text().toStdString());
+    return rows;
+}
+
+}  // namespace
+
+// Ctrl+Alt+Shift+A over the folder pane lists the addresses routed to the
+// current folder; Delete with nothing chosen says so and the list stays,
+// and with an address chosen the routing of that address goes, on disk too.
+TEST_F(MailWindowTest, TheRoutedAddressesOfAFolderAreListedAndOneIsDeleted)
+{
+    CDMFolderEntry* pInbox = Folder(CDMFolder::idInbox);
+    CDMFolderEntry* pSent = Folder(CDMFolder::idSent);
+    for (const char* address : {"ann@example.com", "bob@example.org"})
+        ASSERT_TRUE(m_pStore->AddRoute(new CFolderRoute(pInbox->m_nFolderId, pInbox->m_strName, address)));
+    ASSERT_TRUE(m_pStore->AddRoute(new CFolderRoute(pSent->m_nFolderId, pSent->m_strName, "carol@example.net")));
+    ASSERT_TRUE(Open());
+    ShowFolder(CDMFolder::idInbox);
+    m_pFrame->OnPaneFocus(&Folders());
+    ASSERT_TRUE(m_pFrame->IsFolderPaneActive());
+
+    CModalResponder responder;
+    responder.SetAnswerDelay(20);  // the dialog shown and in its own loop
+    std::string title, label;
+    std::vector<std::string> rows;
+    bool bOpenAfterEmptyDelete = false;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        CString strText;
+        pDlg->GetWindowText(strText);
+        title = strText.str();
+        pDlg->GetDlgItem(IDC_CHOICE_LABEL)->GetWindowText(strText);
+        label = strText.str();
+        rows = ListRows(pDlg->GetDlgItem(IDC_CHOICE_LIST));
+        ClickButton(pDlg, IDC_CHOICE_DELETE);
+        bOpenAfterEmptyDelete = ::IsWindow(pDlg->m_hWnd) != FALSE;
+        ClickListRow(pDlg->GetDlgItem(IDC_CHOICE_LIST), 1);
+        ClickButton(pDlg, IDC_CHOICE_DELETE);
+        return IDCANCEL;  // not taken: Delete ended the dialog
+    });
+    Command(ID_SENDER_ADDRESSES);
+
+    EXPECT_EQ(title, std::string(pInbox->m_strName) + " Folder");
+    EXPECT_EQ(label, "Routed Addresses:");
+    EXPECT_EQ(rows, (std::vector<std::string>{"ann@example.com", "bob@example.org"}));
+    EXPECT_TRUE(bOpenAfterEmptyDelete);
+    std::vector<std::string> texts;
+    for (const ModalQuestion& q : responder.Asked())
+        if (q.kind == ModalQuestion::MessageBox)
+            texts.push_back(q.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"You did not select anything to delete!",
+                                               "You have removed the routing for the address: bob@example.org"}));
+    EXPECT_EQ(m_pStore->FindRoute("bob@example.org"), nullptr);
+    EXPECT_NE(m_pStore->FindRoute("ann@example.com"), nullptr);
+    EXPECT_NE(m_pStore->FindRoute("carol@example.net"), nullptr);
+    CDMFolder again;
+    again.SetMailboxDirectory(m_pStore->GetMailboxDirectory());
+    again.Load(FALSE);
+    EXPECT_EQ(again.GetRouteCount(), 2);
+    EXPECT_EQ(again.FindRoute("bob@example.org"), nullptr);
+}
+
+// The dialog's end codes and choices: OK (also a double click on a row),
+// Cancel and Delete, with rows that carry data and rows that do not.
+TEST_F(MailWindowTest, TheListChoiceDialogEndsWithTheCodeOfTheButtonAndTheChosenRow)
+{
+    ASSERT_TRUE(Open());
+    struct Case {
+        const char* name;
+        bool bData;
+        int nRow;  // clicked first; -1 none
+        bool bDouble;
+        UINT nButton;  // clicked then; 0 none
+        INT_PTR nEnd;
+        int nChosen;
+        const char* chosen;
+        DWORD_PTR dwChosen;
+    } cases[] = {
+        {"OK with nothing chosen", true, -1, false, IDOK, IDOK, -1, "", 0},
+        {"OK on a row with data", true, 1, false, IDOK, IDOK, 1, "second", 20},
+        {"OK on a row without data", false, 1, false, IDOK, IDOK, 1, "second", 0},
+        {"double click", true, 2, true, 0, IDOK, 2, "third", 30},
+        {"Cancel", true, 0, false, IDCANCEL, IDCANCEL, -1, "", 0},
+        {"Delete", true, 0, false, IDC_CHOICE_DELETE, IDC_CHOICE_DELETE, 0, "first", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CListChoiceDlg dlg(m_pFrame);
+        dlg.m_strTitle = "Choose";
+        dlg.m_texts = {"first", "second", "third"};
+        dlg.m_data = {10, 20, 30};
+        dlg.m_bHasData = c.bData;
+        CModalResponder responder;
+        responder.SetAnswerDelay(20);
+        responder.AnswerDialog([&c](CWnd* pDlg) {
+            if (c.nRow >= 0)
+                ClickListRow(pDlg->GetDlgItem(IDC_CHOICE_LIST), c.nRow, c.bDouble);
+            if (c.nButton)
+                ClickButton(pDlg, c.nButton);
+            return -7;  // taken only when the dialog did not end itself
+        });
+        EXPECT_EQ(dlg.DoModal(), c.nEnd);
+        EXPECT_TRUE(responder.Asked().size() == 1u);
+        if (c.nButton == IDCANCEL)
+            continue;
+        EXPECT_EQ(dlg.m_nChosen, c.nChosen);
+        EXPECT_EQ(dlg.m_strChosen.str(), c.chosen);
+        EXPECT_EQ(dlg.m_dwChosen, c.dwChosen);
+        EXPECT_EQ(dlg.m_bDelete, c.nButton == IDC_CHOICE_DELETE);
+    }
 }
