@@ -2,8 +2,8 @@
 // what reaches it: pages kept in memory come back on Previous, Next and
 // revisits without a request, a move through the history resets their
 // forms, and with "No images" chosen in the Browser preferences a page shows
-// its images' placeholders and no image is asked for; a missing local
-// file is named.
+// its images' placeholders and no image is asked for; Help, Release Notes
+// shows the installed notes, and a missing local file is named.
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
 #include "core/browserdata.h"
@@ -18,6 +18,9 @@
 #include "support/httpscript.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 #include <map>
 #include <mutex>
@@ -177,8 +180,6 @@ TEST_F(Browsing, NoImagesShowsPlaceholdersAndAsksForNoImage)
 
 namespace {
 
-// Help, Release Notes with no notes installed: the user is told which file
-// is missing, instead of an empty page that says it is finished.
 // Once an internal page such as About is shown, the status line says the
 // document is finished instead of still being parsed.
 TEST_F(Browsing, TheAboutPageEndsAsFinished)
@@ -191,9 +192,35 @@ TEST_F(Browsing, TheAboutPageEndsAsFinished)
     EXPECT_EQ(std::string(pFrame->GetStatusBar().GetPaneText(0)), "Document Finished");
 }
 
+// Help, Release Notes opens the notes the first start installed in the base
+// directory with the rest of the default data, in the program's own browser.
+TEST_F(Browsing, ReleaseNotesShowTheInstalledNotes)
+{
+    const CString strNotes = theApp.GetBaseDirectory() + "release.htm";
+    ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(strNotes.c_str())));
+    ChooseMenuItem(g_pMainFrame, ID_RELEASE_NOTES);
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(Shown(), "Velnaro 1.5 Release Notes");
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(std::string(pDoc->GetURLText()), "file://" + std::string(strNotes));
+    EXPECT_TRUE(m_responder.Asked().empty());
+    // Under a display, for the screenshots (VELNARO_SCREENSHOT_DIR).
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        CHtmlView* pView = BrowserWindowView();
+        ASSERT_NE(pView, nullptr);
+        GetWidget(pView->GetParentFrame())->resize(760, 560);
+        RunEventsFor(500);
+        EXPECT_TRUE(GetWidget(pView->GetParentFrame())->grab().toImage().save(QString(shots) + "/release-notes.png"));
+    }
+}
+
+// Help, Release Notes with the notes gone: the user is told which file is
+// missing, instead of an empty page that says it is finished.
 TEST_F(Browsing, AMissingLocalFileSaysSo)
 {
     const CString strNotes = theApp.GetBaseDirectory() + "release.htm";
+    QFile::remove(QString::fromLocal8Bit(strNotes.c_str()));
     ASSERT_FALSE(QFile::exists(QString::fromLocal8Bit(strNotes.c_str())));
     ChooseMenuItem(g_pMainFrame, ID_RELEASE_NOTES);
     ASSERT_TRUE(WaitForPage());
