@@ -2,8 +2,10 @@
 // app/layers.cpp and no stand-ins.
 #pragma once
 #include "app/layers.h"
+#include "core/maildata.h"
 #include "core/mainfrm.h"
 #include "core/userinfo.h"
+#include "core/userprefs.h"
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
@@ -48,6 +50,17 @@ struct WiredProgram {
         RunEventsFor(10);
     }
     ~WiredProgram() { Exit(); }
+    // A mail account for the user, so the mail window opens without asking
+    // for one (and checks no mail by itself).
+    static void SetMailAccount()
+    {
+        CMailData& mail = theApp.GetUserPreferences()->m_mail;
+        mail.m_strFullName = "Pat User";
+        mail.SetReturnAddress("pat@example.org");
+        mail.SetPassword("secret");
+        mail.m_strMailServer = "127.0.0.1";
+        mail.m_bCheckAutomatically = 0;
+    }
     void Exit()
     {
         if (m_bExited)

@@ -29,6 +29,7 @@
 #include "platform/draw/look.h"
 #include "platform/ui/print.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/resource.h"
@@ -1184,7 +1185,12 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
         return IDCANCEL;
     };
     m_responder.AnswerDialog(rate);
-    pView->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
+    // From the window's own menu, as the user chooses it.
+    CString strItem;
+    ASSERT_NE(pFrame->GetMenu(), nullptr);
+    ASSERT_GT(pFrame->GetMenu()->GetMenuString(ID_MAIL_RATE_SENDER, strItem, MF_BYCOMMAND), 0);
+    EXPECT_EQ(strItem.str(), "&Wardlyne...");
+    pFrame->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
     CMsgHeader* pAnonymous = Receive("To: alice@example.org\r\nSubject: Who\r\n\r\n?\r\n");
     ASSERT_EQ(1, OpenMessageReader(&m_owner, pAnonymous, messageKindMail));
     m_responder.AnswerDialog(rate);

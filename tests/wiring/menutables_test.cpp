@@ -6,8 +6,6 @@
 #include "menutables.h"
 
 #include "core/mainfrm.h"
-#include "core/maildata.h"
-#include "core/userprefs.h"
 #include "core/velnaroapp.h"
 #include "e2e/wiredprogram.h"
 #include "platform/ui/ctrlbar.h"
@@ -147,13 +145,8 @@ TEST(MenuTables, EveryMenuKeyTableAndToolBarHoldsWhatTheTablesSay)
     }
 
     // The windows that build their own tool bars, opened as the user opens
-    // them; the mail window with an account, so it asks for none.
-    CMailData& mail = theApp.GetUserPreferences()->m_mail;
-    mail.m_strFullName = "Pat User";
-    mail.SetReturnAddress("pat@example.org");
-    mail.SetPassword("secret");
-    mail.m_strMailServer = "127.0.0.1";
-    mail.m_bCheckAutomatically = 0;
+    // them.
+    WiredProgram::SetMailAccount();
     const CString base = theApp.GetBaseDirectory();
     for (const Bar& bar : Bars()) {
         SCOPED_TRACE(std::string("tool bar ") + bar.name);

@@ -590,20 +590,13 @@ std::vector<Wire> ToolWindowWiring()
     if (!g_pMainFrame || !theApp.IsLoggedIn())
         return w;
     const CString base = theApp.GetBaseDirectory();
-    // A mail account, so the mail window opens without asking for one.
-    CMailData& mail = theApp.GetUserPreferences()->m_mail;
-    mail.m_strFullName = "Pat User";
-    mail.SetReturnAddress("pat@example.org");
-    mail.SetPassword("secret");
-    mail.m_strMailServer = "127.0.0.1";
-    mail.m_bCheckAutomatically = 0;
+    WiredProgram::SetMailAccount();
     CheckToolFrame(theApp.OpenBrowserWindow(), "browser", IDR_BROWSER,
                    {IDR_HTML_DOCUMENT_POPUP, IDR_HTML_IMAGE_POPUP, IDR_HTML_LINK_POPUP, IDR_HTML_MARKED_POPUP}, w);
     CFrameWnd* pMail = theApp.OpenMailWindow();
     CheckToolFrame(pMail, "mail", IDR_MAIL, {IDR_MAIL_POPUP}, w);
-    if (pMail)
-        CheckReadingWindow(pMail, w);
     if (pMail) {
+        CheckReadingWindow(pMail, w);
         MailServices().ComposeMessageTo(pMail, "pat@example.org");
         RunEventsFor(10);
         CheckToolFrame(theApp.GetToolFrame(CVelnaroApp::toolMailCompose), "mail compose", IDR_MAILCOMPOSE, {}, w);
