@@ -42,7 +42,10 @@
 #include "popserver.h"
 #include "support/pump.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -801,6 +804,18 @@ TEST_F(MessageWindows, ReadingScreenshot)
     pFrame->MoveWindow(0, 0, 620, 440);
     RunEventsFor(400);
     EXPECT_TRUE(GetWidget(pFrame)->grab().toImage().save(QString(shots) + "/mail-read.png"));
+    // Its Mail menu, dropped down under the menu bar.
+    auto* pBar = GetWidget(pFrame)->findChild<QMenuBar*>();
+    ASSERT_NE(pBar, nullptr);
+    QMenu* pMailMenu = nullptr;
+    for (QAction* pAction : pBar->actions())
+        if (pAction->text() == "&Mail")
+            pMailMenu = pAction->menu();
+    ASSERT_NE(pMailMenu, nullptr);
+    pMailMenu->popup(GetWidget(pFrame)->mapToGlobal(QPoint(90, 20)));
+    RunEventsFor(300);
+    EXPECT_TRUE(pMailMenu->grab().toImage().save(QString(shots) + "/mail-read-menu.png"));
+    pMailMenu->hide();
     m_responder.AnswerDialog([&](CWnd* pDlg) {
         RunEventsFor(300);
         EXPECT_TRUE(GetWidget(pDlg)->grab().toImage().save(QString(shots) + "/attachments.png"));
