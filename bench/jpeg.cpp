@@ -1,6 +1,11 @@
-// Decoding a 2000 x 1500 photo-like JPEG and quantizing it to 256 colours:
-// our incremental decoder (then mapped to the application palette on a
-// palette display) against the library called straight and against djpeg.
+// Decoding a 2000 x 1500 photo-like JPEG, two pairs of like jobs, each side
+// writing a whole picture:
+// - quantized to 256 colours in one pass: our incremental decoder (on a
+//   palette display then mapped to the application palette) against the
+//   library quantizing into a whole picture, and against djpeg;
+// - what a true-colour display is given: our decoder (it quantizes, as the
+//   picture it makes has a colour table) against the library decoding to
+//   RGB into a whole picture, which quantizes nothing.
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include <jpeglib.h>
@@ -61,31 +67,42 @@ void OursDecodeQuantize(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-// What djpeg -colors 256 -onepass does, in this process, from memory.
-void LibraryDecodeQuantize(benchmark::State& state)
+// The library called straight from memory into a new whole picture (zeroed
+// memory, as ours is), its rows read in the batches it offers: quantized,
+// what djpeg -colors 256 -onepass does, or to RGB.
+void LibraryDecode(benchmark::State& state, bool quantize)
 {
     const std::vector<uint8_t>& bytes = TestJpeg(state.range(0));
-    std::vector<uint8_t> row(kWidth);
+    const size_t stride = quantize ? kWidth : size_t(kWidth) * 3;
     for (auto _ : state) {
+        std::unique_ptr<uint8_t, decltype(&std::free)> picture(static_cast<uint8_t*>(std::calloc(stride * kHeight, 1)),
+                                                               &std::free);
         jpeg_decompress_struct d;
         jpeg_error_mgr err;
         d.err = jpeg_std_error(&err);
         jpeg_create_decompress(&d);
         jpeg_mem_src(&d, bytes.data(), bytes.size());
         jpeg_read_header(&d, TRUE);
-        d.quantize_colors = TRUE;
+        d.out_color_space = JCS_RGB;
+        d.quantize_colors = quantize ? TRUE : FALSE;
         d.two_pass_quantize = FALSE;
         jpeg_start_decompress(&d);
         while (d.output_scanline < d.output_height) {
-            JSAMPROW p = row.data();
-            jpeg_read_scanlines(&d, &p, 1);
+            JSAMPROW rows[16];
+            const int n = std::min(int(d.rec_outbuf_height), 16);
+            for (int i = 0; i < n; ++i)
+                rows[i] = picture.get() + stride * std::min<size_t>(d.output_scanline + size_t(i), kHeight - 1);
+            jpeg_read_scanlines(&d, rows, JDIMENSION(n));
         }
         jpeg_finish_decompress(&d);
         jpeg_destroy_decompress(&d);
-        benchmark::DoNotOptimize(row[0]);
+        benchmark::DoNotOptimize(picture.get()[stride * kHeight - 1]);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
+
+void LibraryDecodeQuantize(benchmark::State& state) { LibraryDecode(state, true); }
+void LibraryDecodeRgb(benchmark::State& state) { LibraryDecode(state, false); }
 
 // The djpeg program itself, start to exit, writing to /dev/null.
 void DjpegProgram(benchmark::State& state)
@@ -114,6 +131,7 @@ BENCHMARK(OursDecodeQuantize)
     ->ArgNames({"progressive", "palette"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryDecodeQuantize)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryDecodeRgb)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond);
 BENCHMARK(DjpegProgram)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
