@@ -4,10 +4,201 @@
 #include "scene/scenetrace.h"
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 #include <jpeglib.h>
+
+namespace {
+
+// One-pass quantization to 256 colours as the library does it, picture for
+// picture: a colour map of every combination of evenly spaced levels of each
+// component, and Floyd-Steinberg error diffusion over rows that alternate
+// direction, each component on its own. The library walks a row once per
+// component, through a range table, a level table and the map on each
+// pixel's error chain; here a pixel's components go together, so that their
+// chains overlap, and one table step per component takes a pixel's value
+// plus its carried error to its level, its error and seven sixteenths of it.
+class CColorQuantizer {
+public:
+    // The map for `components` (1 or 3) components and at most `colors`
+    // colours, the library's choice: the largest equal number of levels
+    // whose combinations fit, then one more for green, red and blue in turn
+    // while they still fit.
+    bool Create(int components, int colors, int width);
+    int GetColorCount() const { return m_nColors; }
+    // The value of a component in a colour of the map.
+    BYTE ValueOf(int color, int component) const;
+    // Each output pass starts with no error carried, left to right.
+    void StartPass();
+    // One row of samples (components interleaved) to colour indices.
+    void QuantizeRow(const BYTE* samples, BYTE* out);
+
+private:
+    // A sample plus its carried error ranges within ±255 of 0..255.
+    enum { Below = 256, Steps = 256 + 256 + 256 };
+    struct Step {
+        int32_t err7;  // seven times the error, carried to the next pixel
+        int16_t err;
+        BYTE code;  // the level's part of the colour index
+    };
+    template <int N, int Dir> void Diffuse(const BYTE* samples, BYTE* out);
+
+    int m_nComponents = 0;
+    int m_nWidth = 0;
+    int m_nColors = 0;
+    int m_nLevels[3] = {};
+    int m_nStride[3] = {};
+    // Every level of every component is exact: nothing to diffuse.
+    bool m_bExact = false;
+    bool m_bOddRow = false;
+    std::vector<Step> m_steps;  // Steps per component
+    // The errors carried to the next row, a slot per column and component
+    // with one spare column at each end: ahead of the pixel being done they
+    // are the last row's, behind it the next row's.
+    std::vector<int32_t> m_errors;
+};
+
+bool CColorQuantizer::Create(int components, int colors, int width)
+{
+    if ((components != 1 && components != 3) || width <= 0)
+        return false;
+    m_nComponents = components;
+    m_nWidth = width;
+    int root = 1;
+    for (;;) {
+        long power = 1;
+        for (int c = 0; c < components; ++c)
+            power *= root + 1;
+        if (power > colors)
+            break;
+        ++root;
+    }
+    if (root < 2)
+        return false;
+    m_nColors = 1;
+    for (int c = 0; c < components; ++c) {
+        m_nLevels[c] = root;
+        m_nColors *= root;
+    }
+    static const int kOrder[3] = {1, 0, 2};  // green, red, blue
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int i = 0; i < components; ++i) {
+            const int c = components == 3 ? kOrder[i] : i;
+            const long more = long(m_nColors) / m_nLevels[c] * (m_nLevels[c] + 1);
+            if (more > colors)
+                break;
+            ++m_nLevels[c];
+            m_nColors = int(more);
+            grew = true;
+        }
+    }
+    m_steps.assign(size_t(Steps) * size_t(components), Step{});
+    m_bExact = true;
+    int stride = m_nColors;
+    for (int c = 0; c < components; ++c) {
+        stride /= m_nLevels[c];
+        m_nStride[c] = stride;
+        const int top = m_nLevels[c] - 1;
+        for (int i = 0; i < Steps; ++i) {
+            const int v = std::clamp(i - int(Below), 0, 255);
+            // Nearest level: the breaks lie halfway between the levels.
+            int level = 0;
+            while (v > ((2 * level + 1) * 255 + top) / (2 * top))
+                ++level;
+            const int err = v - (level * 255 + top / 2) / top;
+            m_steps[size_t(c * Steps + i)] = Step{7 * err, int16_t(err), BYTE(level * stride)};
+            m_bExact = m_bExact && err == 0;
+        }
+    }
+    m_errors.assign(size_t(width + 2) * size_t(components), 0);
+    return true;
+}
+
+BYTE CColorQuantizer::ValueOf(int color, int component) const
+{
+    const int top = m_nLevels[component] - 1;
+    const int level = color / m_nStride[component] % m_nLevels[component];
+    return BYTE((level * 255 + top / 2) / top);
+}
+
+void CColorQuantizer::StartPass()
+{
+    std::fill(m_errors.begin(), m_errors.end(), 0);
+    m_bOddRow = false;
+}
+
+void CColorQuantizer::QuantizeRow(const BYTE* samples, BYTE* out)
+{
+    if (m_bExact) {
+        // No error ever arises, so none is carried.
+        const Step* steps = m_steps.data() + Below;
+        for (int x = 0; x < m_nWidth; ++x) {
+            BYTE code = 0;
+            for (int c = 0; c < m_nComponents; ++c)
+                code = BYTE(code + steps[c * Steps + samples[x * m_nComponents + c]].code);
+            out[x] = code;
+        }
+    } else if (m_nComponents == 3) {
+        m_bOddRow ? Diffuse<3, -1>(samples, out) : Diffuse<3, 1>(samples, out);
+    } else {
+        m_bOddRow ? Diffuse<1, -1>(samples, out) : Diffuse<1, 1>(samples, out);
+    }
+    m_bOddRow = !m_bOddRow;
+}
+
+template <int N, int Dir> void CColorQuantizer::Diffuse(const BYTE* samples, BYTE* out)
+{
+    // Of a pixel's error, 7/16 goes to the next pixel of the row, and 3/16,
+    // 5/16 and 1/16 to the pixels below it behind, under and ahead of it.
+    // Each component is a chain of its own, kept in locals of its own so that
+    // the three run side by side.
+    struct Chain {
+        ptrdiff_t carried = 0;  // 7/16 of the last pixel's error, times 16
+        int32_t under = 0;      // the last pixel's error, for the column under it
+        int32_t behind = 0;     // the next row's sum so far for the column behind
+    };
+    const Step* steps = m_steps.data() + Below;
+    auto pixel = [steps](Chain& chain, int c, BYTE sample, int32_t ahead, int32_t& slot) {
+        // The sample plus its error, times 16, rounded to the nearest.
+        const ptrdiff_t sum = ptrdiff_t(ahead) + 8 + 16 * ptrdiff_t(sample);
+        const Step& step = steps[c * Steps + ((chain.carried + sum) >> 4)];
+        chain.carried = step.err7;
+        slot = chain.behind + 3 * step.err;
+        chain.behind = chain.under + 5 * step.err;
+        chain.under = step.err;
+        return int(step.code);
+    };
+    const int first = Dir > 0 ? 0 : m_nWidth - 1;
+    int32_t* slot = m_errors.data() + (first + 1 - Dir) * N;  // the column behind
+    const BYTE* in = samples + first * N;
+    BYTE* to = out + first;
+    Chain k0, k1, k2;
+    for (int n = m_nWidth; n > 0; --n) {
+        const int32_t* ahead = slot + Dir * N;
+        if constexpr (N == 3) {
+            const int code = pixel(k0, 0, in[0], ahead[0], slot[0]) + pixel(k1, 1, in[1], ahead[1], slot[1]) +
+                             pixel(k2, 2, in[2], ahead[2], slot[2]);
+            *to = BYTE(code);
+        } else {
+            *to = BYTE(pixel(k0, 0, in[0], ahead[0], slot[0]));
+        }
+        slot += Dir * N;
+        in += Dir * N;
+        to += Dir;
+    }
+    slot[0] = k0.behind;
+    if constexpr (N == 3) {
+        slot[1] = k1.behind;
+        slot[2] = k2.behind;
+    }
+}
+
+}  // namespace
 
 // The error manager: the library's standard one with the exit and message
 // hooks replaced; the exit returns to the recovery point of the call that
@@ -21,6 +212,7 @@ struct CJpegDecoder::Library {
     jpeg_decompress_struct cinfo;
     JpegErrorMgr err;
     jpeg_source_mgr src;
+    CColorQuantizer quantizer;
 };
 
 namespace {
@@ -70,6 +262,7 @@ CJpegDecoder::CJpegDecoder(IImageDocument* document, CImageElement* element, CDI
     : CImageDecoder(document, element, palette),
       m_pBuffer(new BYTE[BufferSize]),
       m_pRow(new BYTE[RowBufferSize]),
+      m_pSamples(new BYTE[3 * RowBufferSize]),
       m_pLib(new Library{})
 {
     Library& lib = *m_pLib;
@@ -197,10 +390,11 @@ void CJpegDecoder::RunStates()
                                  int(RowBufferSize));
                 return Fail();
             }
-            cinfo->quantize_colors = TRUE;
+            // Quantized to 256 colours in one pass, as the library's own
+            // one-pass quantizer does it, by ours from the library's samples.
+            cinfo->quantize_colors = FALSE;
             if (cinfo->jpeg_color_space != JCS_GRAYSCALE)
                 cinfo->out_color_space = JCS_RGB;
-            cinfo->two_pass_quantize = FALSE;
             const int multi = Guarded(err, [cinfo] { return jpeg_has_multiple_scans(cinfo); });
             if (multi < 0)
                 return Fail();
@@ -220,7 +414,9 @@ void CJpegDecoder::RunStates()
                 return Fail();
             if (!r)
                 return;
-            if (cinfo->output_width > JDIMENSION(RowBufferSize) || cinfo->output_components != 1)
+            if (cinfo->output_width > JDIMENSION(RowBufferSize) ||
+                !lib.quantizer.Create(cinfo->output_components, cinfo->desired_number_of_colors,
+                                      int(cinfo->output_width)))
                 return Fail();
             m_nState = StartPass;
             break;
@@ -253,18 +449,21 @@ void CJpegDecoder::RunStates()
             }
             if (!m_pImage && !MakeImage())
                 return Fail();
+            lib.quantizer.StartPass();
             m_nState = ReadRows;
             break;
         case ReadRows: {
-            JSAMPROW row = m_pRow.get();
+            JSAMPROW samples = m_pSamples.get();
             while (cinfo->output_scanline < cinfo->output_height) {
-                const int r = Guarded(err, [cinfo, row]() mutable { return jpeg_read_scanlines(cinfo, &row, 1); });
+                const int r =
+                    Guarded(err, [cinfo, samples]() mutable { return jpeg_read_scanlines(cinfo, &samples, 1); });
                 if (r < 0)
                     return Fail();
                 if (r == 0)
                     return;
                 const int y = int(cinfo->output_scanline) - 1;
-                WriteRow(y, row);
+                lib.quantizer.QuantizeRow(samples, m_pRow.get());
+                WriteRow(y, m_pRow.get());
                 if (m_pElement)
                     m_pElement->NewLine(y, 1, int(cinfo->output_width), int(cinfo->output_height), m_pDocument);
             }
@@ -292,6 +491,7 @@ void CJpegDecoder::RunStates()
 bool CJpegDecoder::MakeImage()
 {
     const jpeg_decompress_struct& cinfo = m_pLib->cinfo;
+    const CColorQuantizer& quantizer = m_pLib->quantizer;
     const int width = int(cinfo.output_width), height = int(cinfo.output_height);
     SetImageSize(width, height);
     auto image = std::make_unique<CDIB>();
@@ -299,13 +499,13 @@ bool CJpegDecoder::MakeImage()
         return false;
     RGBQUAD* table = image->GetColorTable();
     std::memset(table, 0, DIB_COLOR_TABLE_SIZE);
-    const int colors = std::min(cinfo.actual_number_of_colors, 256);
+    const int colors = std::min(quantizer.GetColorCount(), 256);
     for (int i = 0; i < colors; ++i) {
         if (cinfo.out_color_components < 2) {
-            const BYTE v = cinfo.colormap[0][i];
+            const BYTE v = quantizer.ValueOf(i, 0);
             table[i] = RGBQUAD{v, v, v, 0};
         } else {
-            table[i] = RGBQUAD{cinfo.colormap[2][i], cinfo.colormap[1][i], cinfo.colormap[0][i], 0};
+            table[i] = RGBQUAD{quantizer.ValueOf(i, 2), quantizer.ValueOf(i, 1), quantizer.ValueOf(i, 0), 0};
         }
     }
     m_pImage = image.release();
