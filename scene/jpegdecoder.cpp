@@ -19,11 +19,18 @@ namespace {
 // component, and Floyd-Steinberg error diffusion over rows that alternate
 // direction, each component on its own. The library walks a row once per
 // component, through a range table, a level table and the map on each
-// pixel's error chain; here a pixel's components go together, so that their
-// chains overlap, and one table step per component takes a pixel's value
-// plus its carried error to its level, its error and seven sixteenths of it.
+// pixel's error chain. Here what comes from the last row is summed for the
+// whole row first, in steps the compiler does several at a time; then a
+// pixel's components go together, so that their chains overlap, and one
+// table step per component takes a pixel's value plus its error to its
+// level, its error and seven sixteenths of it.
 class CColorQuantizer {
 public:
+    CColorQuantizer() = default;
+    // The steps hold their own places.
+    CColorQuantizer(const CColorQuantizer&) = delete;
+    CColorQuantizer& operator=(const CColorQuantizer&) = delete;
+
     // The map for `components` (1 or 3) components and at most `colors`
     // colours, the library's choice: the largest equal number of levels
     // whose combinations fit, then one more for green, red and blue in turn
@@ -40,12 +47,19 @@ public:
 private:
     // A sample plus its carried error ranges within ±255 of 0..255.
     enum { Below = 256, Steps = 256 + 256 + 256 };
-    struct Step {
-        int32_t err7;  // seven times the error, carried to the next pixel
+    // A step is 16 bytes, so that a sum times 16, rounded down to a
+    // multiple of 16, is its offset in the table: no shift on the chain.
+    // And what it carries to the next pixel is the place in the table that
+    // the next pixel's sum is an offset from: no addition either.
+    struct alignas(16) Step {
+        intptr_t next;  // the table's place for a sum of 0, plus 7/16 of the error, times 16
         int16_t err;
         BYTE code;  // the level's part of the colour index
     };
-    template <int N, int Dir> void Diffuse(const BYTE* samples, BYTE* out);
+    // The place of a component's step for a sum of 0.
+    intptr_t Origin(int c) const { return reinterpret_cast<intptr_t>(m_steps.data() + c * Steps + Below); }
+    template <int N> void SumRow(const BYTE* samples);
+    template <int N, int Dir> void Diffuse(BYTE* out);
 
     int m_nComponents = 0;
     int m_nWidth = 0;
@@ -55,11 +69,12 @@ private:
     // Every level of every component is exact: nothing to diffuse.
     bool m_bExact = false;
     bool m_bOddRow = false;
-    std::vector<Step> m_steps;  // Steps per component
-    // The errors carried to the next row, a slot per column and component
-    // with one spare column at each end: ahead of the pixel being done they
-    // are the last row's, behind it the next row's.
-    std::vector<int32_t> m_errors;
+    std::vector<Step> m_steps;  // Steps per component, never moved once made
+    // The last row's errors, a slot per sample with a spare pixel at each
+    // end, and this row's samples with the errors they take from it, times
+    // 16, plus 8 to round.
+    std::vector<int16_t> m_errors;
+    std::vector<int16_t> m_sums;
 };
 
 bool CColorQuantizer::Create(int components, int colors, int width)
@@ -111,11 +126,12 @@ bool CColorQuantizer::Create(int components, int colors, int width)
             while (v > ((2 * level + 1) * 255 + top) / (2 * top))
                 ++level;
             const int err = v - (level * 255 + top / 2) / top;
-            m_steps[size_t(c * Steps + i)] = Step{7 * err, int16_t(err), BYTE(level * stride)};
+            m_steps[size_t(c * Steps + i)] = Step{Origin(c) + 7 * err, int16_t(err), BYTE(level * stride)};
             m_bExact = m_bExact && err == 0;
         }
     }
     m_errors.assign(size_t(width + 2) * size_t(components), 0);
+    m_sums.assign(size_t(width) * size_t(components), 0);
     return true;
 }
 
@@ -144,57 +160,75 @@ void CColorQuantizer::QuantizeRow(const BYTE* samples, BYTE* out)
             out[x] = code;
         }
     } else if (m_nComponents == 3) {
-        m_bOddRow ? Diffuse<3, -1>(samples, out) : Diffuse<3, 1>(samples, out);
+        SumRow<3>(samples);
+        m_bOddRow ? Diffuse<3, -1>(out) : Diffuse<3, 1>(out);
     } else {
-        m_bOddRow ? Diffuse<1, -1>(samples, out) : Diffuse<1, 1>(samples, out);
+        SumRow<1>(samples);
+        m_bOddRow ? Diffuse<1, -1>(out) : Diffuse<1, 1>(out);
     }
     m_bOddRow = !m_bOddRow;
 }
 
-template <int N, int Dir> void CColorQuantizer::Diffuse(const BYTE* samples, BYTE* out)
+template <int N> void CColorQuantizer::SumRow(const BYTE* samples)
 {
-    // Of a pixel's error, 7/16 goes to the next pixel of the row, and 3/16,
-    // 5/16 and 1/16 to the pixels below it behind, under and ahead of it.
-    // Each component is a chain of its own, kept in locals of its own so that
-    // the three run side by side.
-    struct Chain {
-        ptrdiff_t carried = 0;  // 7/16 of the last pixel's error, times 16
-        int32_t under = 0;      // the last pixel's error, for the column under it
-        int32_t behind = 0;     // the next row's sum so far for the column behind
-    };
-    const Step* steps = m_steps.data() + Below;
-    auto pixel = [steps](Chain& chain, int c, BYTE sample, int32_t ahead, int32_t& slot) {
-        // The sample plus its error, times 16, rounded to the nearest.
-        const ptrdiff_t sum = ptrdiff_t(ahead) + 8 + 16 * ptrdiff_t(sample);
-        const Step& step = steps[c * Steps + ((chain.carried + sum) >> 4)];
-        chain.carried = step.err7;
-        slot = chain.behind + 3 * step.err;
-        chain.behind = chain.under + 5 * step.err;
-        chain.under = step.err;
-        return int(step.code);
-    };
-    const int first = Dir > 0 ? 0 : m_nWidth - 1;
-    int32_t* slot = m_errors.data() + (first + 1 - Dir) * N;  // the column behind
-    const BYTE* in = samples + first * N;
-    BYTE* to = out + first;
-    Chain k0, k1, k2;
-    for (int n = m_nWidth; n > 0; --n) {
-        const int32_t* ahead = slot + Dir * N;
-        if constexpr (N == 3) {
-            const int code = pixel(k0, 0, in[0], ahead[0], slot[0]) + pixel(k1, 1, in[1], ahead[1], slot[1]) +
-                             pixel(k2, 2, in[2], ahead[2], slot[2]);
-            *to = BYTE(code);
-        } else {
-            *to = BYTE(pixel(k0, 0, in[0], ahead[0], slot[0]));
-        }
-        slot += Dir * N;
-        in += Dir * N;
-        to += Dir;
+    // Of a pixel's error, 7/16 goes to the next pixel of its row, and 3/16,
+    // 5/16 and 1/16 to the pixels of the next row behind, under and ahead
+    // of it: a pixel takes 1/16 of the error of the last row's pixel before
+    // it in that row's direction, 5/16 of the one above and 3/16 of the one
+    // after. (At the start of a pass the last row's errors are nought.) The
+    // sums stay within 16 * 255 + 8 + 9 * 255.
+    const int before = m_bOddRow ? N : -N;  // the last row went the other way
+    const int16_t* err = m_errors.data() + N;
+    int16_t* sums = m_sums.data();
+    const int count = m_nWidth * N;
+    int i = 0;
+    // Eight at a time where the machine can.
+    using Lanes = int16_t __attribute__((vector_size(16)));
+    using Bytes = BYTE __attribute__((vector_size(8)));
+    for (; i + 8 <= count; i += 8) {
+        Lanes back, here, ahead;
+        Bytes sample;
+        std::memcpy(&back, err + i - before, sizeof back);
+        std::memcpy(&here, err + i, sizeof here);
+        std::memcpy(&ahead, err + i + before, sizeof ahead);
+        std::memcpy(&sample, samples + i, sizeof sample);
+        const Lanes sum = back + here * 5 + ahead * 3 + 8 + (__builtin_convertvector(sample, Lanes) << 4);
+        std::memcpy(sums + i, &sum, sizeof sum);
     }
-    slot[0] = k0.behind;
-    if constexpr (N == 3) {
-        slot[1] = k1.behind;
-        slot[2] = k2.behind;
+    for (; i < count; ++i)
+        sums[i] = int16_t(err[i - before] + 5 * err[i] + 3 * err[i + before] + 8 + 16 * samples[i]);
+}
+
+template <int N, int Dir> void CColorQuantizer::Diffuse(BYTE* out)
+{
+    // The components' chains go side by side, each in locals of its own: on
+    // each, the place carried from the last pixel plus the sum, times 16, is
+    // the step once rounded down to a multiple of 16.
+    static_assert(sizeof(Step) == 16);
+    auto at = [](intptr_t place) -> const Step& { return *reinterpret_cast<const Step*>(place & ~intptr_t(15)); };
+    const int first = Dir > 0 ? 0 : m_nWidth - 1;
+    const int16_t* sum = m_sums.data() + first * N;
+    int16_t* err = m_errors.data() + N + first * N;  // the last row's are summed
+    BYTE* to = out + first;
+    intptr_t carried0 = Origin(0), carried1 = N == 3 ? Origin(1) : 0, carried2 = N == 3 ? Origin(2) : 0;
+    for (int n = m_nWidth; n > 0; --n) {
+        const Step& step0 = at(carried0 + sum[0]);
+        carried0 = step0.next;
+        err[0] = step0.err;
+        int code = step0.code;
+        if constexpr (N == 3) {
+            const Step& step1 = at(carried1 + sum[1]);
+            const Step& step2 = at(carried2 + sum[2]);
+            carried1 = step1.next;
+            carried2 = step2.next;
+            err[1] = step1.err;
+            err[2] = step2.err;
+            code += step1.code + step2.code;
+        }
+        *to = BYTE(code);
+        sum += Dir * N;
+        err += Dir * N;
+        to += Dir;
     }
 }
 
