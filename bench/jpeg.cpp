@@ -6,6 +6,17 @@
 // - what a true-colour display is given: our decoder (it quantizes, as the
 //   picture it makes has a colour table) against the library decoding to
 //   RGB into a whole picture, which quantizes nothing.
+// Medians of CPU time in ms, three rounds of five interleaved repetitions
+// on a shared 8-core machine (load 21-31), baseline / progressive, ours on a
+// true-colour display:
+//                       ours            library quantizing  library to RGB
+//   library's quantizer 86-90 / 102-109  84-90 / 105-109    12.5-14.4 / 31-37
+//   our quantizer       25-27 / 42-45    85-90 / 101-111    12.6-13.3 / 33-37
+// Ours is 0.29-0.31 (progressive 0.40-0.45) times the library quantizing,
+// and 2.0-2.1 (progressive 1.24-1.35) times the library decoding to RGB,
+// where it was 6.3-6.9 (2.9-3.3). What is left is the error diffusion the
+// picture's 256 colours need: a chain of one table step per pixel and
+// component along each row, about as long as the decode itself.
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
