@@ -1,6 +1,22 @@
-// Decoding a 2000 x 1500 photo-like JPEG and quantizing it to 256 colours:
-// our incremental decoder (then mapped to the application palette on a
-// palette display) against the library called straight and against djpeg.
+// Decoding a 2000 x 1500 photo-like JPEG, two pairs of like jobs, each side
+// writing a whole picture:
+// - quantized to 256 colours in one pass: our incremental decoder (on a
+//   palette display then mapped to the application palette) against the
+//   library quantizing into a whole picture, and against djpeg;
+// - what a true-colour display is given: our decoder (it quantizes, as the
+//   picture it makes has a colour table) against the library decoding to
+//   RGB into a whole picture, which quantizes nothing.
+// Medians of CPU time in ms, three rounds of five interleaved repetitions
+// on a shared 8-core machine (load 21-31), baseline / progressive, ours on a
+// true-colour display:
+//                       ours            library quantizing  library to RGB
+//   library's quantizer 86-90 / 102-109  84-90 / 105-109    12.5-14.4 / 31-37
+//   our quantizer       25-27 / 42-45    85-90 / 101-111    12.6-13.3 / 33-37
+// Ours is 0.29-0.31 (progressive 0.40-0.45) times the library quantizing,
+// and 2.0-2.1 (progressive 1.24-1.35) times the library decoding to RGB,
+// where it was 6.3-6.9 (2.9-3.3). What is left is the error diffusion the
+// picture's 256 colours need: a chain of one table step per pixel and
+// component along each row, about as long as the decode itself.
 #include "scene/apppalette.h"
 #include "scene/dib.h"
 #include "scene/imageelement.h"
@@ -13,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include <jpeglib.h>
@@ -61,31 +78,42 @@ void OursDecodeQuantize(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-// What djpeg -colors 256 -onepass does, in this process, from memory.
-void LibraryDecodeQuantize(benchmark::State& state)
+// The library called straight from memory into a new whole picture (zeroed
+// memory, as ours is), its rows read in the batches it offers: quantized,
+// what djpeg -colors 256 -onepass does, or to RGB.
+void LibraryDecode(benchmark::State& state, bool quantize)
 {
     const std::vector<uint8_t>& bytes = TestJpeg(state.range(0));
-    std::vector<uint8_t> row(kWidth);
+    const size_t stride = quantize ? kWidth : size_t(kWidth) * 3;
     for (auto _ : state) {
+        std::unique_ptr<uint8_t, decltype(&std::free)> picture(static_cast<uint8_t*>(std::calloc(stride * kHeight, 1)),
+                                                               &std::free);
         jpeg_decompress_struct d;
         jpeg_error_mgr err;
         d.err = jpeg_std_error(&err);
         jpeg_create_decompress(&d);
         jpeg_mem_src(&d, bytes.data(), bytes.size());
         jpeg_read_header(&d, TRUE);
-        d.quantize_colors = TRUE;
+        d.out_color_space = JCS_RGB;
+        d.quantize_colors = quantize ? TRUE : FALSE;
         d.two_pass_quantize = FALSE;
         jpeg_start_decompress(&d);
         while (d.output_scanline < d.output_height) {
-            JSAMPROW p = row.data();
-            jpeg_read_scanlines(&d, &p, 1);
+            JSAMPROW rows[16];
+            const int n = std::min(int(d.rec_outbuf_height), 16);
+            for (int i = 0; i < n; ++i)
+                rows[i] = picture.get() + stride * std::min<size_t>(d.output_scanline + size_t(i), kHeight - 1);
+            jpeg_read_scanlines(&d, rows, JDIMENSION(n));
         }
         jpeg_finish_decompress(&d);
         jpeg_destroy_decompress(&d);
-        benchmark::DoNotOptimize(row[0]);
+        benchmark::DoNotOptimize(picture.get()[stride * kHeight - 1]);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
+
+void LibraryDecodeQuantize(benchmark::State& state) { LibraryDecode(state, true); }
+void LibraryDecodeRgb(benchmark::State& state) { LibraryDecode(state, false); }
 
 // The djpeg program itself, start to exit, writing to /dev/null.
 void DjpegProgram(benchmark::State& state)
@@ -114,6 +142,7 @@ BENCHMARK(OursDecodeQuantize)
     ->ArgNames({"progressive", "palette"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryDecodeQuantize)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryDecodeRgb)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond);
 BENCHMARK(DjpegProgram)->Arg(0)->Arg(1)->ArgName("progressive")->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {

@@ -1,9 +1,10 @@
 // CJpegDecoder: decodes JPEG images incrementally with the JPEG library
 // (libjpeg 6 interface). The library reads through a suspending data source
-// over the decoder's input buffer, quantizes to 256 colours in one pass, and
-// progressive files are shown pass by pass in buffered-image mode while their
-// data is still arriving; data that comes as fast as it is taken goes
-// straight to the final picture.
+// over the decoder's input buffer, its rows are quantized to 256 colours in
+// one pass as the library's own quantizer does it, and progressive files are
+// shown pass by pass in buffered-image mode while their data is still
+// arriving; data that comes as fast as it is taken goes straight to the
+// final picture.
 #pragma once
 #include "scene/imagedecoder.h"
 #include <memory>
@@ -64,6 +65,7 @@ private:
     int m_nCapacity = BufferSize;
     int m_nHeld = 0;
     long m_nPendingSkip = 0;
-    std::unique_ptr<BYTE[]> m_pRow;
+    std::unique_ptr<BYTE[]> m_pRow;      // colour indices
+    std::unique_ptr<BYTE[]> m_pSamples;  // the library's samples of the row
     std::unique_ptr<Library> m_pLib;
 };

@@ -223,6 +223,118 @@ TEST(JpegDecoderTest, ProgressivePassesAreShownOnlyWhileDataIsStillArriving)
     }
 }
 
+namespace {
+// What the library's own one-pass quantizer makes of each scan of a file:
+// the picture of every output pass, each taken as soon as its scan is read
+// whole (before the next scan's header, which would change the smoothing).
+std::vector<Rgb> LibraryQuantizedPasses(const std::vector<uint8_t>& bytes)
+{
+    std::vector<Rgb> passes;
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d, TRUE);
+    d.quantize_colors = TRUE;
+    d.two_pass_quantize = FALSE;
+    if (d.jpeg_color_space != JCS_GRAYSCALE)
+        d.out_color_space = JCS_RGB;
+    d.buffered_image = TRUE;
+    jpeg_start_decompress(&d);
+    std::vector<uint8_t> row(d.output_width);
+    for (int shown = 0;;) {
+        int r;
+        do
+            r = jpeg_consume_input(&d);
+        while (r != JPEG_SCAN_COMPLETED && r != JPEG_REACHED_EOI);
+        const int scan = d.input_scan_number;
+        if (scan == shown)
+            break;  // the end of the image after the last scan
+        shown = scan;
+        jpeg_start_output(&d, scan);
+        Rgb pass;
+        pass.ok = true;
+        pass.width = int(d.output_width);
+        pass.height = int(d.output_height);
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW p = row.data();
+            jpeg_read_scanlines(&d, &p, 1);
+            for (uint8_t index : row)
+                for (int c = 0; c < 3; ++c)
+                    pass.pixels.push_back(d.colormap[d.out_color_components < 2 ? 0 : c][index]);
+        }
+        jpeg_finish_output(&d);
+        passes.push_back(std::move(pass));
+    }
+    jpeg_destroy_decompress(&d);
+    return passes;
+}
+}  // namespace
+
+// Every pass our decoder shows is the picture the library's own one-pass
+// quantizer makes of the same scans, whatever the width (the error
+// diffusion turns at each end of a row) and for grey pictures: the data
+// comes scan by scan, each block ending where the next scan's header starts.
+TEST(JpegDecoderTest, EveryPassEqualsTheLibrarysOwnQuantizer)
+{
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {{"progressive.jpg", Fixture("progressive.jpg")},
+                               {"greyprogressive.jpg", Fixture("greyprogressive.jpg")}};
+    for (int width : {1, 2, 3, 17, 333}) {
+        std::mt19937 rng(static_cast<unsigned>(width));
+        const int height = 23;
+        cases.push_back(
+            {"width " + std::to_string(width), EncodeRgbJpeg(width, height, 90, true, [&](int y, uint8_t* row) {
+                 for (int x = 0; x < width; ++x)
+                     for (int c = 0; c < 3; ++c)
+                         row[x * 3 + c] = uint8_t(x * 7 + y * 5 * c + int(rng() % 48));
+             })});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::vector<Rgb> ref = LibraryQuantizedPasses(c.bytes);
+        ASSERT_GE(ref.size(), 3u);
+        // Where each scan after the first starts, then the end.
+        std::vector<size_t> ends;
+        for (size_t i = FirstMarker(c.bytes, 0xDA); i + 1 < c.bytes.size(); ++i)
+            if (c.bytes[i] == 0xFF && c.bytes[i + 1] == 0xDA)
+                ends.push_back(i);
+        ends.push_back(c.bytes.size());
+        struct Doc : CTestImageDocument {
+            void RepaintImageRows(CImageElement* e, int first, int count) override
+            {
+                CTestImageDocument::RepaintImageRows(e, first, count);
+                if (first + count == e->m_nHeight)
+                    passes.push_back(ImageRgb(e->m_pImage));
+            }
+            std::vector<Rgb> passes;
+        } doc;
+        CTestImageElement element;
+        size_t fed = 0, end = 0;
+        {
+            CJpegDecoder dec(&doc, &element, nullptr);
+            Feed(dec, c.bytes, [&] {
+                while (ends[end] <= fed)
+                    ++end;
+                const int n = int(std::min<size_t>(ends[end] - fed, size_t(dec.GetBufferSpace())));
+                fed += size_t(n);
+                return n;
+            });
+            EXPECT_EQ(dec.GetState(), CJpegDecoder::Finished);
+        }
+        ASSERT_EQ(doc.passes.size(), ref.size());
+        for (size_t i = 0; i < ref.size(); ++i) {
+            EXPECT_EQ(doc.passes[i].width, ref[i].width);
+            EXPECT_TRUE(doc.passes[i].pixels == ref[i].pixels) << "pass " << i + 1;
+        }
+    }
+}
+
 TEST(JpegDecoderTest, BaselineRowsAreReportedInBatches)
 {
     CTestImageDocument doc;
