@@ -456,21 +456,11 @@ TEST_F(GopherEndlessTest, AMenuOfMoreEntriesThanAPageTakesIsCutThere)
                 PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
     ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }, 20000));
     EXPECT_TRUE(server.HungUp()) << server.Sent();
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Page too large: The server 127.0.0.1 listed more than 100000 entries for one page, the most "
-                        "a menu or directory shown as a page may have, so the retrieval was stopped there; what "
-                        "arrived is shown.");
+    ASSERT_NO_FATAL_FAILURE(ExpectListingCut(nPeakBefore));
     EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
     const std::vector<std::string> links = Links();
     ASSERT_EQ(links.size(), 100000u);
     EXPECT_EQ(links.back(), "gopher://127.0.0.1:70/0/items/0099999.txt");
-    // A page of the most entries takes less than an HTML page of the page
-    // bound does in the program's build; here, with the checked build's
-    // weight on every small allocation, it stays within ten times the
-    // bound, where the page bound alone let it take gigabytes.
-    EXPECT_LT(PeakMemoryMB() - nPeakBefore, 640L);
-    EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
 }
 
 }  // namespace
