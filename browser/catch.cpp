@@ -1,6 +1,7 @@
 #include "browser/catch.h"
 
 #include "browser/htmldocument.h"
+#include "browser/listingpage.h"
 #include "common/trace.h"
 #include "core/alerts.h"
 #include "core/helperdata.h"
@@ -127,6 +128,11 @@ void TBrowserCatch::CutAtPageLimit(const URL& url)
                    "stopped there; what arrived is shown. The limit is the key MaxPageMB of section [Network] of "
                    "Velnaro.ini.",
                    url.m_host.GetText(), nMB, IsImageSink() ? "an image" : "one page");
+    CutPage(strText);
+}
+
+void TBrowserCatch::CutPage(const CString& strText)
+{
     CHtmlDocument* pDocument = GetDocument();
     if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
         SetErrorBox(strText, "Page too large");
@@ -139,6 +145,14 @@ void TBrowserCatch::CutAtPageLimit(const URL& url)
     m_nState = CATCH_FINISHED;
 }
 
+BOOL TBrowserCatch::KeepWhatArrived()
+{
+    if (!IsPageSink() || !(m_dwFlags & CATCH_SINKBEGUN) || m_nPageBytes <= 0)
+        return FALSE;
+    m_dwFlags |= CATCH_SUCCEEDED;
+    return TRUE;
+}
+
 void TBrowserCatch::ProcessWithinPageLimit(int nCount, const URL& url)
 {
     if (!m_pSink || m_nState == CATCH_FINISHED)
@@ -147,8 +161,15 @@ void TBrowserCatch::ProcessWithinPageLimit(int nCount, const URL& url)
     nCount = TakeWithinPageLimit(nCount, bCut);
     if (nCount > 0)
         m_pSink->Process(nCount);
-    if (bCut)
+    if (bCut) {
         CutAtPageLimit(url);
+    } else if (const auto* pListing = dynamic_cast<const CListingParser*>(m_pSink); pListing && pListing->IsCut()) {
+        CString strText;
+        strText.Format("The server %s listed more than %d entries for one page, the most a menu or directory "
+                       "shown as a page may have, so the retrieval was stopped there; what arrived is shown.",
+                       url.m_host.GetText(), kMaxListingLines);
+        CutPage(strText);
+    }
 }
 
 void TBrowserCatch::SetErrorBox(const CString& strText, const CString& strCaption)

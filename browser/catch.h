@@ -69,6 +69,11 @@ public:
 
     static int GetLiveCount();
 
+    // The retrieval of a page or an image ended before its end (the server
+    // went silent): when some of it arrived, that stays shown as if all had
+    // come, and TRUE. A download, and a page of which nothing came, fail.
+    BOOL KeepWhatArrived();
+
     // A failed retrieval's message box: kept, and shown from the queue step
     // (never from inside a socket's handler), once.
     void SetErrorBox(const CString& strText, const CString& strCaption);
@@ -104,8 +109,12 @@ protected:
     // Ends a page that went on beyond the bound: the socket goes, what
     // arrived stays shown, and the user is told why the rest did not come.
     void CutAtPageLimit(const URL& url);
-    // Hands arrived bytes to the sink within the page bound (the catchers
-    // whose socket feeds the sink directly: FTP, gopher).
+    // Ends a page the program stopped taking: the socket goes, what arrived
+    // stays shown, and the text tells the user why.
+    void CutPage(const CString& strText);
+    // Hands arrived bytes to the sink within the page bound, and ends a
+    // listing page that has all the entries it takes (the catchers whose
+    // socket feeds the sink directly: FTP, gopher).
     void ProcessWithinPageLimit(int nCount, const URL& url);
     // Lets the retrieval's socket go: it reports nothing more.
     virtual void DropSocket() {}

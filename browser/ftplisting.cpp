@@ -65,7 +65,7 @@ CString WithoutTrailingSlash(const CString& strName)
 LONG GetFtpServerType() { return g_nServerType; }
 void SetFtpServerType(LONG nType) { g_nServerType = nType; }
 
-CFtpParser::CFtpParser(IHtmlDocument* pDocument, const URL& url) : CHtmlParser(pDocument), m_url(url)
+CFtpParser::CFtpParser(IHtmlDocument* pDocument, const URL& url) : CListingParser(pDocument), m_url(url)
 {
     m_url.m_query = CSharedString();
     m_url.m_fragment = CSharedString();
@@ -98,7 +98,7 @@ void CFtpParser::Process(int nCount)
     TraceFormat("CFtpParser::Process(%u)\r\n", unsigned(nCount));
     m_lines.Commit(size_t(std::max(nCount, 0)));
     std::string line;
-    while (m_lines.TakeLine(line))
+    while (!IsCut() && m_lines.TakeLine(line))
         ParseLine(line.c_str());
 }
 
@@ -107,7 +107,7 @@ void CFtpParser::End()
     // A last line without its line end still names an entry.
     m_lines.EndListing();
     std::string line;
-    while (m_lines.TakeLine(line))
+    while (!IsCut() && m_lines.TakeLine(line))
         ParseLine(line.c_str());
     ProcessString("</UL></PRE></BODY></HTML>");
     CHtmlParser::End();
@@ -115,7 +115,7 @@ void CFtpParser::End()
 
 void CFtpParser::AddDirectory(const CString& strName)
 {
-    if (strName.IsEmpty() || strName == "." || strName == "..")
+    if (strName.IsEmpty() || strName == "." || strName == ".." || !TakeEntry())
         return;
     // The link carries the server's own bytes for the name; the text shows it
     // in the code page.
@@ -126,7 +126,7 @@ void CFtpParser::AddDirectory(const CString& strName)
 
 void CFtpParser::AddFile(const CString& strName, const CString& strInfo)
 {
-    if (strName.IsEmpty())
+    if (strName.IsEmpty() || !TakeEntry())
         return;
     ProcessString("<LI> File       <A STYLE=FILE HREF=\"" + HtmlEscape(LinkBase() + EncodeLinkPart(strName, FALSE)) +
                   "\">" + HtmlEscape(FromUtf8OrCodePage(strName.view())) + "</A>  " + HtmlEscape(strInfo));

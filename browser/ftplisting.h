@@ -3,7 +3,7 @@
 // family that the retrieval found writes its listings.
 #pragma once
 #include "common/url.h"
-#include "html/htmlparser.h"
+#include "browser/listingpage.h"
 #include "net/ftplist.h"
 
 // The server family the last FTP retrieval found (an FTPSERVER_ value),
@@ -11,7 +11,7 @@
 LONG GetFtpServerType();
 void SetFtpServerType(LONG nType);
 
-class CFtpParser : public CHtmlParser {
+class CFtpParser : public CListingParser {
 public:
     // Bytes taken per read.
     static constexpr int kReadSize = 32766;

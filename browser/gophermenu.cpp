@@ -43,6 +43,7 @@ void CGopherParser::Begin()
     CHtmlParser::Begin();
     ProcessString("<HTML><HEAD><TITLE>Gopher Menu</TITLE></HEAD><BODY><UL>");
     ProcessString("<H3>Gopher Menu </H3>");
+    m_bInList = TRUE;
 }
 
 void CGopherParser::Process(int nCount)
@@ -50,14 +51,14 @@ void CGopherParser::Process(int nCount)
     TraceFormat("void CGopherParser::Process(%d)", nCount);
     m_reader.Commit(size_t(std::max(nCount, 0)));
     std::string line;
-    while (!m_bMenuEnded) {
+    while (!m_bMenuEnded && !IsCut()) {
         const int nTaken = m_reader.TakeLine(line);
         if (nTaken == replyIncomplete)
             break;  // waits for the rest of its line
         if (nTaken == replyComplete)
             ProcessLine(line.data(), int(line.size()));
     }
-    if (m_bMenuEnded)
+    if (m_bMenuEnded || IsCut())
         m_reader.Clear();
 }
 
@@ -71,19 +72,28 @@ void CGopherParser::ProcessLine(const char* pLine, int nLength)
     }
     const char chType = pLine[0];
     if (chType == 'i') {
+        if (!TakeEntry())
+            return;
         // An information line: its text (up to the first tab) is part of
-        // the menu, a heading or a note between the items, and leads nowhere.
-        ProcessString(HtmlEscape(DisplayText(pLine, nLength)) + "<BR>");
+        // the menu, a heading, a rule or a note between the items, and leads
+        // nowhere. It is a line of its own at the menu's margin: the list
+        // of items before it ends, so it neither goes on with the last
+        // item's text nor stands indented under its bullet.
+        ProcessString(CString(m_bInList ? "</UL>" : "") + HtmlEscape(DisplayText(pLine, nLength)) + "<BR>");
+        m_bInList = FALSE;
         return;
     }
+    // Items stand in a list; one after information lines begins a new one.
+    const CString strList = m_bInList ? "" : "<UL>";
     const char* pszStyle = GopherLinkStyle(chType);
     if (!pszStyle) {
         // An item of a kind this browser does not serve (a phone book, an
         // error, a search, a Telnet session) leads nowhere, but the menu
         // still names it.
-        if (chType == 0 || !std::strchr("2378T", chType))
+        if (chType == 0 || !std::strchr("2378T", chType) || !TakeEntry())
             return;
-        ProcessString("<LI>" + HtmlEscape(DisplayText(pLine, nLength)));
+        ProcessString(strList + "<LI>" + HtmlEscape(DisplayText(pLine, nLength)));
+        m_bInList = TRUE;
         return;
     }
     // Display text, selector, host, port; a fifth field (and anything after
@@ -99,14 +109,15 @@ void CGopherParser::ProcessLine(const char* pLine, int nLength)
             break;
         p = pTab + 1;
     }
-    if (nFields < 4)
+    if (nFields < 4 || !TakeEntry())
         return;
     CString strPort = fields[3];
     strPort.TrimRight(" ");
-    CString html = CString("<LI><A STYLE=") + pszStyle + " HREF=\"gopher://" + EncodeLinkPart(fields[2], FALSE) + ":" +
+    CString html = strList + "<LI><A STYLE=" + pszStyle + " HREF=\"gopher://" + EncodeLinkPart(fields[2], FALSE) + ":" +
                    EncodeLinkPart(strPort, FALSE) + "/" + CString(chType) + EncodeLinkPart(fields[1], TRUE) + ">" +
                    HtmlEscape(fields[0]) + "</A>";
     ProcessString(html);
+    m_bInList = TRUE;
 }
 
 void CGopherParser::End()

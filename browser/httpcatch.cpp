@@ -288,6 +288,14 @@ void TAsyncUrlSocket::ReportError(int nOperation, int nError)
     TBrowserCatch* pCatch = m_pCatch;
     CHtmlDocument* pDocument = pCatch->GetDocument();
     pCatch->StateEnd(nOperation, nError);
+    // A page whose server went silent part way stays with what came, as
+    // one cut at the page bound does, and its status line says why.
+    if (nError == WSAETIMEDOUT && m_nIdleSeconds > 0 && pCatch->KeepWhatArrived()) {
+        strText.Format("The server %s sent nothing for %d seconds, so the retrieval was stopped; what arrived is "
+                       "shown. Try again later.",
+                       m_request.m_host.GetText(), m_nIdleSeconds);
+        pCatch->OnStatusText(strText);
+    }
     if (nError > 0 && (pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument &&
         !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
         pCatch->SetErrorBox(strText, strCaption);

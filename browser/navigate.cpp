@@ -206,6 +206,16 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
 
 void CBrowserNavigator::OpenURL(LPCTSTR pszText)
 {
+    // A typed internal address is the program's own page, as from a link
+    // or a menu: no host name to complete.
+    CString strTyped = pszText ? pszText : "";
+    strTyped.TrimLeft();
+    strTyped.TrimRight();
+    if (StartsWithNoCase1252(strTyped.view(), "velnaro:")) {
+        if (g_pApp)
+            g_pApp->ShowInternalPage(strTyped);
+        return;
+    }
     URL url;
     url.CompleteFromInput(pszText);
     DispatchURL(url, 1, 1);

@@ -3,9 +3,13 @@
 #include "browser/catch.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/look.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/view.h"
 #include "platform/ui/windowdc.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
+
+#include <algorithm>
 
 namespace {
 CWnd* g_pTransferStatus = nullptr;
@@ -98,6 +102,27 @@ BOOL CTransferStatusDlg::Create(CWnd* pParent)
     m_meter.SetProgress(100, 0);
     g_pTransferStatusDlg = this;
     SetTransferStatusWindow(this);
+    return TRUE;
+}
+
+BOOL CTransferStatusDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // The browser goes on showing the page the download was started from:
+    // the window stands in the lower right corner of that page, where it
+    // hides neither the address box nor the top of the page.
+    CWnd* pOwner = m_pParentWnd;
+    if (!pOwner || !pOwner->m_hWnd)
+        return TRUE;
+    auto* pFrame = dynamic_cast<CFrameWnd*>(pOwner);
+    CWnd* pPage = pFrame && pFrame->GetActiveView() ? static_cast<CWnd*>(pFrame->GetActiveView()) : pOwner;
+    CRect rcPage, rcSelf;
+    pPage->GetWindowRect(&rcPage);
+    GetWindowRect(&rcSelf);
+    const int nMargin = 8;
+    const int x = std::max(rcPage.left, rcPage.right - rcSelf.Width() - nMargin);
+    const int y = std::max(rcPage.top, rcPage.bottom - rcSelf.Height() - nMargin);
+    MoveWindow(x, y, rcSelf.Width(), rcSelf.Height());
     return TRUE;
 }
 

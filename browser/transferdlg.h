@@ -36,6 +36,8 @@ public:
     ~CTransferStatusDlg() override;
 
     BOOL Create(CWnd* pParent);
+    // Placed in the lower right corner of its owner's page.
+    BOOL OnInitDialog() override;
     void AddItem(const void* pKey, LPCTSTR pszText);
     void SetItemSize(const void* pKey, uint64_t nSize);
     void AddItemProgress(const void* pKey, uint64_t nCount);

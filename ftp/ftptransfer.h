@@ -65,7 +65,7 @@ public:
     // The most one directory listing may have, in lines and in bytes: far
     // above any real directory. A listing that goes on beyond either is
     // stopped there, with a message, and what arrived is shown.
-    static constexpr int kDefaultListingLines = 100000;
+    static constexpr int kDefaultListingLines = kMaxListingLines;
     static constexpr uint64_t kDefaultListingBytes = uint64_t(16) * 1024 * 1024;
 
     // Without a view nothing is shown; the message box still asks.

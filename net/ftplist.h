@@ -51,6 +51,10 @@ BOOL BeginsWithDosDate(std::string_view line);
 // begin with such a date.
 BOOL ReadDosListLine(std::string_view line, CFtpListLine& entry);
 
+// The most entries one directory listing may have (the FTP window's, and a
+// listing or a gopher menu made into a page): far above any real directory.
+constexpr int kMaxListingLines = 100000;
+
 // The lines of a listing as they arrive: CR, LF and their pairs end a line;
 // empty lines are no lines; a line longer than any listing line (a name is
 // at most a path's length) is dropped whole, so a server that never ends

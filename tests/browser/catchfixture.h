@@ -14,6 +14,7 @@
 #include "support/catchers.h"
 #include "support/pageservices.h"
 #include "support/pump.h"
+#include "support/stallmeter.h"
 #include "viewfixture.h"
 
 #include <QImage>
@@ -123,6 +124,22 @@ protected:
                   std::string::npos)
             << boxes[0];
         EXPECT_NE(boxes[0].find("MaxPageMB"), std::string::npos) << boxes[0];
+    }
+
+    // The one box of a menu or listing page cut at the most entries a page
+    // takes, and the memory it took since nPeakBefore: less than an HTML
+    // page of the 64 MB page bound takes in the program's build; here, with
+    // the checked build's weight on every small allocation, within ten times
+    // that bound, where the page bound alone let such a page take gigabytes.
+    void ExpectListingCut(long nPeakBefore) const
+    {
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Page too large: The server 127.0.0.1 listed more than 100000 entries for one page, the "
+                            "most a menu or directory shown as a page may have, so the retrieval was stopped there; "
+                            "what arrived is shown.");
+        EXPECT_LT(PeakMemoryMB() - nPeakBefore, 640L);
+        EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
     }
 
     CTestPageServices m_pages;

@@ -282,6 +282,29 @@ TEST_F(FtpCatchTest, ARefusedDataConnectionAloneEndsWithItsReason)
     EXPECT_EQ(Commands(server.received).back(), "QUIT");
 }
 
+// Logs in and sends a listing of one file after another until the client
+// hangs up, or it gives up after nGiveUp bytes; nSent is what was sent.
+void SendEndlessListing(CScriptedPeer& p, size_t nGiveUp, std::atomic<size_t>& nSent)
+{
+    LogInForListing(p);
+    if (!OpenListing(p))
+        return;
+    int nLine = 0;
+    nSent = p.SendDataUntilClosed([&] {
+        std::string block;
+        for (int i = 0; i < 100 && size_t(nLine) * 72 < nGiveUp; ++i) {
+            char line[96];
+            std::snprintf(line, sizeof line, "-rw-r--r--   1 ftp      ftp          1234 Dec 15 16:29 file-%07d.txt\r\n",
+                          nLine++);
+            block += line;
+        }
+        return block;
+    });
+    p.CloseData();
+    p.Send("226 Directory send OK.\r\n");
+    p.WaitForClose();
+}
+
 // A listing that never ends makes a page bounded as every page is: the
 // retrieval ends by itself at MaxPageMB with a message that says why, the
 // entries that arrived stay shown, and the window keeps being served while
@@ -299,25 +322,7 @@ TEST_F(FtpCatchTest, AListingWithoutEndIsCutAtThePageBoundAndShown)
     // the client read (up to 32 MB received and 4 MB sent here).
     const size_t nGiveUp = 64 * nBound;
     std::atomic<size_t> nSent{0};
-    CScriptedServer server([&](CScriptedPeer& p) {
-        LogInForListing(p);
-        if (!OpenListing(p))
-            return;
-        int nLine = 0;
-        nSent = p.SendDataUntilClosed([&] {
-            std::string block;
-            for (int i = 0; i < 100 && size_t(nLine) * 72 < nGiveUp; ++i) {
-                char line[96];
-                std::snprintf(line, sizeof line,
-                              "-rw-r--r--   1 ftp      ftp          1234 Dec 15 16:29 file-%07d.txt\r\n", nLine++);
-                block += line;
-            }
-            return block;
-        });
-        p.CloseData();
-        p.Send("226 Directory send OK.\r\n");
-        p.WaitForClose();
-    });
+    CScriptedServer server([&](CScriptedPeer& p) { SendEndlessListing(p, nGiveUp, nSent); });
     const long nPeakBefore = PeakMemoryMB();
     CStallMeter stalls;
     CLoopTurns turns;
@@ -346,6 +351,34 @@ TEST_F(FtpCatchTest, AListingWithoutEndIsCutAtThePageBoundAndShown)
     EXPECT_LT(PeakMemoryMB() - nPeakBefore, 400L * nMB);
     EXPECT_GT(turns.Turns(), 10);
     EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
+}
+
+// A listing of more entries than a page takes ends at the bound of entries
+// (the FTP window's) well inside the page bound: the box says why, the
+// entries that arrived stay shown, and the page costs no more memory than
+// an HTML page of the page bound.
+TEST_F(FtpCatchTest, AListingOfMoreEntriesThanAPageTakesIsCutThere)
+{
+    CNetworkSetting setting(m_strBase.str(), "MaxPageMB", "64");
+    const size_t nGiveUp = size_t(64) * 1024 * 1024;
+    std::atomic<size_t> nSent{0};
+    CScriptedServer server([&](CScriptedPeer& p) { SendEndlessListing(p, nGiveUp, nSent); });
+    const long nPeakBefore = PeakMemoryMB();
+    CStallMeter stalls;
+    Go("ftp://127.0.0.1/pub/");
+    std::printf("[ figures ] FTP listing of more entries than a page takes: peak memory +%ld MB, longest event-loop "
+                "stall %lld ms\n",
+                PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }, 20000));
+    EXPECT_LT(nSent.load(), nGiveUp);
+    ASSERT_NO_FATAL_FAILURE(ExpectListingCut(nPeakBefore));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("FTP directory"));
+    EXPECT_EQ(Doc().GetURLText().str(), "ftp://127.0.0.1/pub/");
+    // The parent's link and the first 100,000 entries.
+    const std::vector<std::string> links = Links();
+    ASSERT_EQ(links.size(), 100001u);
+    EXPECT_EQ(links[1], "ftp://127.0.0.1/pub/file-0000000.txt");
+    EXPECT_EQ(links.back(), "ftp://127.0.0.1/pub/file-0099999.txt");
 }
 
 // ---- against a real vsftpd

@@ -71,11 +71,12 @@ TEST(GopherMenuTest, LinesBecomeLinksByType)
         {"2Phone <book>\t/ph\thost\t70", "<LI>Phone &lt;book&gt;"},
         {"8Telnet\t\thost\t23", "<LI>Telnet"},
         {"7", "<LI>"},
-        // Information lines are text between the links, however many
-        // fields they have; an empty one is an empty line.
-        {"iJust text\tfake\t(NULL)\t0", "Just text<BR>"},
-        {"i<Welcome> & more", "&lt;Welcome&gt; &amp; more<BR>"},
-        {"i\t\terror.host\t1", "<BR>"},
+        // Information lines are text between the links, outside their
+        // list, however many fields they have; an empty one is an empty
+        // line.
+        {"iJust text\tfake\t(NULL)\t0", "</UL>Just text<BR>"},
+        {"i<Welcome> & more", "</UL>&lt;Welcome&gt; &amp; more<BR>"},
+        {"i\t\terror.host\t1", "</UL><BR>"},
         // Whatever the server sends stays text and one address.
         {"0<B>x</B> & \"y\"\t/a b?c#d\"><S>\tho\"st\t70",
          "<LI><A STYLE=TEXT HREF=\"gopher://ho%22st:70/0/a%20b%3Fc%23d%22%3E%3CS%3E>&lt;B&gt;x&lt;/B&gt; &amp; "
@@ -113,6 +114,58 @@ TEST(GopherMenuTest, BlocksBlankLinesAndTheEnd)
     blocks.push_back("1Next\t/n\th\t70\r\n");
     EXPECT_EQ(MenuHtml(blocks),
               kMenuHead + std::string("<LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/n>Next</A>") + kMenuTail);
+}
+
+// The menu as a server with a banner and a footer sends it: each
+// information line is a line of its own at the menu's margin, never the
+// end of the item before it nor indented under its bullet; the items after
+// it stand in a list again.
+TEST(GopherMenuTest, InformationLinesAreLinesOfTheirOwn)
+{
+    const std::string menu = "iWelcome to the hole\tfake\t(NULL)\t0\r\n"
+                             "1Docs\t/docs\th\t70\r\n"
+                             "0About\t/about\th\t70\r\n"
+                             "i__________\tfake\t(NULL)\t0\r\n"
+                             "iGophered by a test\tfake\t(NULL)\t0\r\n"
+                             "1More\t/more\th\t70\r\n";
+    EXPECT_EQ(MenuHtml({menu}), kMenuHead +
+                                    std::string("</UL>Welcome to the hole<BR>"
+                                                "<UL><LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/docs>Docs</A>"
+                                                "<LI><A STYLE=TEXT HREF=\"gopher://h:70/0/about>About</A>"
+                                                "</UL>__________<BR>Gophered by a test<BR>"
+                                                "<UL><LI><A STYLE=GOPHER HREF=\"gopher://h:70/1/more>More</A>") +
+                                    kMenuTail);
+
+    // Laid out in a view.
+    ShownView shown(640, 400);
+    CGopherParser parser(&shown.doc);
+    parser.Begin();
+    std::memcpy(parser.GetBuffer(), menu.data(), menu.size());
+    parser.Process(int(menu.size()));
+    parser.End();
+    shown.doc.UpdateViews(TRUE, TRUE, nullptr);
+    auto text = [&](const char* pszText) {
+        for (Element* e : shown.doc.GetElementList())
+            if (e->GetType() == TAG_TEXT && e->GetText() == pszText)
+                return e->GetLineBoxRect(0);
+        ADD_FAILURE() << "no text " << pszText;
+        return CRect();
+    };
+    const CRect rcWelcome = text("Welcome to the hole"), rcDocs = text("Docs"), rcAbout = text("About");
+    const CRect rcRule = text("__________"), rcFooter = text("Gophered by a test"), rcMore = text("More");
+    EXPECT_LE(rcWelcome.bottom, rcDocs.top);
+    EXPECT_LE(rcDocs.bottom, rcAbout.top);
+    EXPECT_LE(rcAbout.bottom, rcRule.top);
+    EXPECT_LE(rcRule.bottom, rcFooter.top);
+    EXPECT_LE(rcFooter.bottom, rcMore.top);
+    // The items are indented under their bullets; the information lines
+    // stand at the margin, left of them.
+    EXPECT_EQ(rcDocs.left, rcAbout.left);
+    EXPECT_EQ(rcDocs.left, rcMore.left);
+    for (const CRect& rc : {rcWelcome, rcRule, rcFooter}) {
+        EXPECT_EQ(rc.left, rcWelcome.left);
+        EXPECT_LT(rc.left, rcDocs.left);
+    }
 }
 
 TEST(GopherMenuTest, RequestIsTheDecodedSelector)
@@ -164,7 +217,7 @@ protected:
             m_binary += char((i * 7919) >> 3);
         m_binary += "\r\n.\r\n";
         Write("file.bin", m_binary);
-        const std::string error = m_server.Start(root.toStdString());
+        const std::string error = m_server.Start(root.toStdString(), true);
         ASSERT_TRUE(error.empty()) << error;
     }
     void Write(const char* name, const std::string& bytes)
@@ -264,7 +317,9 @@ TEST_F(GopherServerTest, FilesAreSavedWhereTheUserSays)
                        }));
 }
 
-// The menu in a real view: a link for each item the browser serves.
+// The menu in a real view: a link for each item the browser serves, and
+// the server's footer (a rule and "Gophered by ...") in lines of their own
+// below the items, at the margin.
 TEST_F(GopherServerTest, MenuInAView)
 {
     ShownPage page(640, 300);
@@ -272,6 +327,25 @@ TEST_F(GopherServerTest, MenuInAView)
     EXPECT_FALSE(page.Shot("browser-gopher.png").isNull());
     EXPECT_EQ(page.view->GetLayout().m_nLaidOut, page.doc.GetElementList().GetCount());
     EXPECT_EQ(page.view->GetClickRegions().size(), 6u);
+    CRect rcLastItem, rcRule, rcFooter;
+    for (Element* e : page.doc.GetElementList()) {
+        if (e->GetType() != TAG_TEXT)
+            continue;
+        const CString strText = e->GetText();
+        if (strText == "Search")
+            rcLastItem = e->GetLineBoxRect(0);
+        else if (strText.Left(10) == "__________")
+            rcRule = e->GetLineBoxRect(0);
+        else if (strText.Find("Gophered by") >= 0)
+            rcFooter = e->GetLineBoxRect(0);
+    }
+    ASSERT_FALSE(rcLastItem.IsRectEmpty());
+    ASSERT_FALSE(rcRule.IsRectEmpty());
+    ASSERT_FALSE(rcFooter.IsRectEmpty());
+    EXPECT_LE(rcLastItem.bottom, rcRule.top);
+    EXPECT_LE(rcRule.bottom, rcFooter.top);
+    EXPECT_LT(rcRule.left, rcLastItem.left);
+    EXPECT_EQ(rcFooter.left, rcRule.left);
 }
 
 // ---- against a server whose menu never ends
@@ -364,6 +438,29 @@ TEST_F(GopherEndlessTest, AMenuWithoutEndIsCutAtThePageBoundAndShown)
     EXPECT_LT(PeakMemoryMB() - nPeakBefore, 400L * nMB);
     EXPECT_GT(turns.Turns(), 10);
     EXPECT_EQ(TBrowserCatch::GetLiveCount(), 0);
+}
+
+// A menu of more entries than a page takes ends at the bound of entries
+// (the FTP window's) well inside the page bound: the box says why, the
+// entries that arrived stay shown, and the page costs no more memory than
+// an HTML page of the page bound.
+TEST_F(GopherEndlessTest, AMenuOfMoreEntriesThanAPageTakesIsCutThere)
+{
+    CNetworkSetting setting(m_strBase.str(), "MaxPageMB", "64");
+    CEndlessMenuServer server(size_t(64) * 1024 * 1024);
+    const long nPeakBefore = PeakMemoryMB();
+    CStallMeter stalls;
+    Go("gopher://127.0.0.1/");
+    std::printf("[ figures ] gopher menu of more entries than a page takes: peak memory +%ld MB, longest event-loop "
+                "stall %lld ms\n",
+                PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }, 20000));
+    EXPECT_TRUE(server.HungUp()) << server.Sent();
+    ASSERT_NO_FATAL_FAILURE(ExpectListingCut(nPeakBefore));
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Gopher Menu"));
+    const std::vector<std::string> links = Links();
+    ASSERT_EQ(links.size(), 100000u);
+    EXPECT_EQ(links.back(), "gopher://127.0.0.1:70/0/items/0099999.txt");
 }
 
 }  // namespace

@@ -549,7 +549,9 @@ TEST_F(HttpCatchTest, AHeaderWithoutEndIsRefused)
 
 // A server that announces a long page, sends a little and holds the
 // connection ends the retrieval after the idle time of the settings, with a
-// message; Stop ends one at once whatever the setting.
+// message; what arrived stays shown, as at the page bound, and a page of
+// which nothing came gives the page before back. Stop ends one at once
+// whatever the setting.
 TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
 {
     // The settings file of a base directory of the test's own.
@@ -558,27 +560,47 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
     ::setenv("VELNARO_HOME", m_strBase.c_str(), 1);
     const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
     WritePrivateProfileString("Network", "IdleTimeout", "1", strIni.c_str());
-    CScriptedHttpServer server([](int, const std::string&) {
-        CScriptedHttpServer::Reply reply{
-            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 3000000000\r\n\r\n"
-            "<TITLE>Held</TITLE><P>A little"};
-        reply.keepOpen = true;
-        return reply;
+    CScriptedHttpServer server([](int, const std::string& request) {
+        if (request.rfind("GET /before.html ", 0) == 0)
+            return CScriptedHttpServer::Reply{Page("Before", "The page before")};
+        const std::string header = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 3000000000\r\n\r\n";
+        if (request.rfind("GET /nothing.html ", 0) == 0)
+            return CScriptedHttpServer::Reply{header, true};
+        return CScriptedHttpServer::Reply{header + "<TITLE>Held</TITLE><P>A little", true};
     });
+    Go(server.Url("/before.html"));
+    ASSERT_EQ(Doc().GetPageTitle(), CString("Before"));
     CStallMeter stalls;
     Go(server.Url("/held.html"));
     std::printf("[ figures ] held connection: longest event-loop stall %lld ms\n",
                 static_cast<long long>(stalls.LongestMs()));
     std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("sent nothing for 1 seconds, so the retrieval was stopped"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("sent nothing for 1 seconds, so the retrieval was stopped; what arrived is shown."),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Held"));
+    EXPECT_NE(Received().find("A little"), std::string::npos) << Received();
+    EXPECT_EQ(Doc().GetURLText().str(), server.Url("/held.html"));
+    EXPECT_EQ(m_location.location, server.Url("/held.html"));
+
+    // Nothing of the page came: the page before is back, and so is its
+    // address.
+    Go(server.Url("/nothing.html"));
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("sent nothing for 1 seconds, so the retrieval was stopped. Try again later."),
+              std::string::npos)
+        << boxes[1];
+    EXPECT_EQ(Doc().GetPageTitle(), CString("Held"));
+    EXPECT_EQ(m_location.location, server.Url("/held.html"));
 
     // Without an idle time the page waits until the user stops it.
     WritePrivateProfileString("Network", "IdleTimeout", "0", strIni.c_str());
     BrowserNavigator().RetrieveAndShowDocument(server.Url("/held2.html").c_str(), 1, 1);
     ASSERT_TRUE(RunEventsUntil([&] {
         PollNextTask();
-        return server.Requests().size() == 2;
+        return server.Requests().size() == 4;
     }));
     RunEventsUntil(
         [] {
@@ -589,7 +611,7 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
     EXPECT_GT(TBrowserCatch::GetLiveCount(), 0);
     Doc().StopLoading();
     EXPECT_TRUE(WaitForCatchers(5000));
-    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().size(), 2u);
     if (pszHome)
         ::setenv("VELNARO_HOME", strHome.c_str(), 1);
     else

@@ -6,8 +6,10 @@
 // shows the installed notes, and a missing local file is named.
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
+#include "browser/transferdlg.h"
 #include "core/browserdata.h"
 #include "core/userprefs.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/dialog.h"
 #include "e2e/pageclicks.h"
 #include "e2e/realprogram.h"
@@ -17,9 +19,12 @@
 #include "support/catchers.h"
 #include "support/httpscript.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <map>
@@ -49,6 +54,12 @@ protected:
         const std::string target = request.substr(from, request.find(' ', from) - from);
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto it = m_pages.find(target);
+        // A file whose address ends in ".zip" comes in part, and the rest
+        // never: its download stays under way.
+        if (it == m_pages.end() && target.size() > 4 && target.compare(target.size() - 4, 4, ".zip") == 0)
+            return {"HTTP/1.0 200 OK\r\nContent-Type: application/x-zip-compressed\r\nContent-Length: 100000\r\n\r\n" +
+                        std::string(20000, 'z'),
+                    true};
         return {it != m_pages.end() ? it->second : "HTTP/1.0 404 Not Found\r\n\r\n"};
     }
     // The request lines that reached the server, in order.
@@ -213,6 +224,99 @@ TEST_F(Browsing, ReleaseNotesShowTheInstalledNotes)
         RunEventsFor(500);
         EXPECT_TRUE(GetWidget(pView->GetParentFrame())->grab().toImage().save(QString(shots) + "/release-notes.png"));
     }
+}
+
+// An internal address typed into the address box, in any case and with
+// blanks around it, shows the program's own page, as Help > About does.
+TEST_F(Browsing, ATypedInternalAddressShowsItsPage)
+{
+    Serve("/start.html", "<TITLE>Start</TITLE><P>Where the user was.");
+    ASSERT_NE(Open("/start.html"), nullptr);
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    auto* pBox = qobject_cast<QComboBox*>(GetWidget(&pFrame->GetToolBar().m_wndAddress));
+    ASSERT_TRUE(pBox && pBox->lineEdit());
+    const struct {
+        const char* typed;
+        const char* title;
+        const char* location;
+    } cases[] = {
+        {"velnaro:about", "About Velnaro", "velnaro:about"},
+        {" VELNARO:Credits ", "Velnaro Credits", "VELNARO:Credits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClickWidget(pBox->lineEdit(), QPoint(20, pBox->lineEdit()->height() / 2));
+        PressKey(Qt::Key_A, Qt::ControlModifier);  // over what the box shows
+        TypeText(c.typed);
+        PressKey(Qt::Key_Return);
+        ASSERT_TRUE(WaitForPage());
+        EXPECT_EQ(Shown(), c.title);
+        EXPECT_EQ(std::string(pFrame->GetLocationText()), c.location);
+    }
+    EXPECT_TRUE(m_responder.Asked().empty());
+    EXPECT_EQ(Asked(), std::vector<std::string>{"GET /start.html HTTP/1.0"});
+}
+
+// A file saved from a link of a page: the Transfer Status window that shows
+// its download stands in the lower right corner of the page, and the
+// browser window behind it, not active, shows the page's address and its
+// first lines, as the display shows them.
+TEST_F(Browsing, TheTransferStatusWindowLeavesThePageAndItsAddressInSight)
+{
+    std::string page = "<TITLE>Files</TITLE><BODY BGCOLOR=#FFFFFF TEXT=#000000><H1>Files to take home</H1>"
+                       "<P>The <A HREF=\"big.zip\">whole archive</A> of the site.";
+    for (int i = 0; i < 30; ++i)
+        page += "<P>Line " + std::to_string(i) + " of a text that goes across the page from one side to the other";
+    Serve("/files.html", page);
+    CHtmlView* pView = Open("/files.html");
+    ASSERT_NE(pView, nullptr);
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    const QString strSaved = m_home.path() + "/big.zip";
+    // The name is asked in the file dialog, shown over the browser window
+    // for a while, as a user reads it.
+    m_responder.SetAnswerDelay(300);
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
+        return IDOK;
+    });
+    ClickLink(pView, "big.zip");
+    ASSERT_TRUE(
+        RunEventsUntil([] { return GetTransferStatusDlg() && GetTransferStatusDlg()->GetTotalReceived() > 0; }, 10000));
+    RunEventsFor(300);
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/files.html"));
+    EXPECT_EQ(Shown(), "Files");
+
+    QWidget* pWindow = GetWidget(pFrame);
+    QWidget* pPage = GetWidget(pView);
+    QWidget* pTransfer = GetWidget(GetTransferStatusDlg());
+    ASSERT_TRUE(pTransfer && pTransfer->isVisible());
+    const QRect rcTransfer = pTransfer->frameGeometry();
+    QWidget* pAddress = GetWidget(&pFrame->GetToolBar().m_wndAddress);
+    const QRect rcAddress(pAddress->mapToGlobal(QPoint(0, 0)), pAddress->size());
+    const QRect rcPageTop(pPage->mapToGlobal(QPoint(0, 0)), QSize(pPage->width(), 100));
+    EXPECT_FALSE(rcTransfer.intersects(rcAddress));
+    EXPECT_FALSE(rcTransfer.intersects(rcPageTop));
+    // What the display shows there: the page's words in black on white.
+    const QImage screen = pWindow->screen()->grabWindow(0).toImage();
+    ASSERT_FALSE(screen.isNull());
+    const QRect rcLook = rcPageTop.intersected(screen.rect());
+    int nWhite = 0, nBlack = 0;
+    for (int y = rcLook.top(); y <= rcLook.bottom(); ++y)
+        for (int x = rcLook.left(); x <= rcLook.right(); ++x) {
+            const QRgb c = screen.pixel(x, y) & 0xFFFFFF;
+            nWhite += c == 0xFFFFFF ? 1 : 0;
+            nBlack += c == 0x000000 ? 1 : 0;
+        }
+    EXPECT_GT(nWhite, rcLook.width() * rcLook.height() / 2);
+    EXPECT_GT(nBlack, 100);
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        EXPECT_TRUE(screen.copy(pWindow->frameGeometry().united(rcTransfer))
+                        .save(QString(shots) + "/browser-transfer-status.png"));
+    GetTransferStatusDlg()->OnCancel();
+    WaitForCatchers();
 }
 
 // Help, Release Notes with the notes gone: the user is told which file is

@@ -22,9 +22,11 @@ public:
     static constexpr const char* kBinary = "/usr/sbin/gophernicus";
 
     // Empty when it serves; else what is missing. The root is the document
-    // root the server publishes.
-    std::string Start(const std::string& root)
+    // root the server publishes. With bFooter its menus end as Debian ships
+    // it: a rule and "Gophered by ..." as information lines.
+    std::string Start(const std::string& root, bool bFooter = false)
     {
+        m_bFooter = bFooter;
         if (::access(kBinary, X_OK) != 0)
             return "gophernicus is missing: install the Debian package gophernicus (scripts/setup)";
         m_root = root;
@@ -69,8 +71,10 @@ private:
             posix_spawn_file_actions_adddup2(&actions, fd, 0);
             posix_spawn_file_actions_adddup2(&actions, fd, 1);
             // Menus name the host and port the client knows: port 70.
-            std::vector<std::string> args = {kBinary, "-r",  m_root, "-h",  "127.0.0.1", "-p",  "70",
-                                             "-ns",   "-nr", "-nv",  "-nh", "-nf",       "-nx", "-nH"};
+            std::vector<std::string> args = {kBinary, "-r",  m_root, "-h",  "127.0.0.1", "-p", "70",
+                                             "-ns",   "-nr", "-nv",  "-nh", "-nx",       "-nH"};
+            if (!m_bFooter)
+                args.push_back("-nf");
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());
@@ -84,6 +88,7 @@ private:
     }
 
     std::string m_root;
+    bool m_bFooter = false;
     int m_listen = -1;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
