@@ -90,6 +90,16 @@ protected:
 
     std::string Status() const { return (const char*)m_pFrame->GetStatusText(); }
 
+    // With VELNARO_SCREENSHOT_DIR set, the window is saved there as it shows.
+    void SaveShot(const char* pszName)
+    {
+        const QByteArray dir = qgetenv("VELNARO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        RunEventsFor(100);
+        EXPECT_TRUE(GetWidget(m_pFrame)->grab().toImage().save(QString(dir) + "/" + pszName));
+    }
+
     // Selects the rows of these names (none: no row) and makes the first current.
     static void Select(CColumnList* pList, const std::vector<std::string>& names)
     {
