@@ -247,16 +247,7 @@ TEST(FtpClientSocket, AGreetingThatDoesNotEndEndsTheConnectionAndSaysWhy)
         {"a byte a second",
          [&](CScriptedPeer& p) { bClosedFirst = p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250); },
          connected + "Ended 127.0.0.1: The server did not finish its greeting within 1 seconds.\nClosed\n"},
-        {"lines without end",
-         [](CScriptedPeer& p) {
-             const std::string line = "220-" + std::string(76, 'x') + "\r\n";
-             std::string block;
-             while (block.size() < 64 * 1024)
-                 block += line;
-             for (size_t n = 0; n <= TFtpClientSocket::kReplyLimit; n += block.size())
-                 p.Send(block);
-             p.Read();
-         },
+        {"lines without end", [](CScriptedPeer& p) { p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit); },
          connected +
              "Ended 127.0.0.1: The server's reply went on beyond 1024 KB, more than any reply has, so it was not read "
              "further.\nClosed\n"},

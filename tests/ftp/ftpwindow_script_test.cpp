@@ -21,13 +21,20 @@
 
 namespace {
 
-// Answers TYPE and PORT, then the transfer command with 150, the data, and 226.
-void Transfer(CScriptedPeer& p, const std::string& expected, const std::string& data, std::string& seen)
+// Answers TYPE and PORT, and reads the transfer command (noted in seen).
+std::string TakeTransferCommand(CScriptedPeer& p, std::string& seen)
 {
     p.Answer("200 type set\r\n");
     p.Answer("200 port ok\r\n");
     const std::string command = p.Read();
     seen += command + "\n";
+    return command;
+}
+
+// Answers TYPE and PORT, then the transfer command with 150, the data, and 226.
+void Transfer(CScriptedPeer& p, const std::string& expected, const std::string& data, std::string& seen)
+{
+    const std::string command = TakeTransferCommand(p, seen);
     if (command != expected) {
         p.Send("550 not here\r\n");
         return;
@@ -55,9 +62,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
         Transfer(p, "LIST", kListing, seen);
         // The link is fetched as itself (the server refuses a directory);
         // "../x" and "a/b" are never asked for.
-        p.Answer("200 type set\r\n");
-        p.Answer("200 port ok\r\n");
-        seen += p.Read() + "\n";
+        TakeTransferCommand(p, seen);
         p.Send("550 not a plain file\r\n");
         Transfer(p, "RETR ok.txt", "hello", seen);
         p.WaitForClose();
@@ -136,11 +141,8 @@ TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
         p.WaitForClose();
     });
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(4, {"a.txt", "b.txt"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 4; })) << Status();
-    Select(m_pView->GetRemoteList(), {"a.txt", "b.txt"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
     ASSERT_TRUE(RunEventsUntil([&] { return held.checks.size() == 1; })) << Status();
     EXPECT_EQ(held.checks[0].paths, (std::vector<std::string>{LocalPath("a.txt"), LocalPath("b.txt")}));
@@ -178,11 +180,8 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
     });
     SetFileWriteFault("big.bin");
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(2, {"big.bin"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
-    Select(m_pView->GetRemoteList(), {"big.bin"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     EXPECT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); })) << Status();
     EXPECT_TRUE(Idle()) << Status();
     SetFileWriteFault(nullptr);
@@ -205,9 +204,7 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
         Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
-        p.Answer("200 type set\r\n");
-        p.Answer("200 port ok\r\n");
-        seen += p.Read() + "\n";
+        TakeTransferCommand(p, seen);
         p.Send("150 here it comes\r\n");
         // From another address of this machine, not the server's.
         const int fd = p.ConnectToPort("127.0.0.2");
@@ -222,11 +219,8 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
             ::close(fd);
     });
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(2, {"a.txt"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
-    Select(m_pView->GetRemoteList(), {"a.txt"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); })) << Status();
     EXPECT_EQ(answers.Asked()[0].text,
               "A data connection from 127.0.0.2 was refused: only the server may open it. The transfer was stopped.");
@@ -441,9 +435,7 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        p.Answer("200 type set\r\n");
-        p.Answer("200 port ok\r\n");
-        seen += p.Read() + "\n";
+        TakeTransferCommand(p, seen);
         p.Send("150 here it comes\r\n");
         if (p.OpenData()) {
             long n = 0;
@@ -503,11 +495,8 @@ TEST_F(FtpWindowScript, ARefusedNameShowsItsControlCharactersEscaped)
         p.WaitForClose();
     });
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(2, {"bad\x1b[31mname\x07.txt"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
-    Select(m_pView->GetRemoteList(), {"bad\x1b[31mname\x07.txt"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
     ASSERT_EQ(answers.Asked().size(), 1u);
     const std::string text = answers.Asked()[0].text;
@@ -575,16 +564,7 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
     const Greeting greetings[] = {
         {"a byte a second", [](CScriptedPeer& p) { p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250); },
          "Connection to 127.0.0.1 ended. The server did not finish its greeting within 1 seconds."},
-        {"lines without end",
-         [](CScriptedPeer& p) {
-             const std::string line = "220-" + std::string(76, 'x') + "\r\n";
-             std::string block;
-             while (block.size() < 64 * 1024)
-                 block += line;
-             for (size_t n = 0; n <= TFtpClientSocket::kReplyLimit; n += block.size())
-                 p.Send(block);
-             p.Read();
-         },
+        {"lines without end", [](CScriptedPeer& p) { p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit); },
          "Connection to 127.0.0.1 ended. The server's reply went on beyond 1024 KB, more than any reply has, so it "
          "was not read further."},
     };
@@ -659,9 +639,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         CScriptedServer server([&](CScriptedPeer& p) {
             LogIn(p);
             Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp   400000 Jan 01  2020 big.bin\r\n", seen);
-            p.Answer("200 type set\r\n");
-            p.Answer("200 port ok\r\n");
-            seen += p.Read() + "\n";
+            TakeTransferCommand(p, seen);
             p.Send("150 Opening BINARY mode data connection for big.bin (400000 bytes)\r\n");
             if (!p.OpenData())
                 return;
@@ -672,11 +650,8 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
             p.CloseData();
         });
         CModalResponder answers;
-        Connect();
+        ConnectAndDownload(2, {"big.bin"});
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
-        Select(m_pView->GetRemoteList(), {"big.bin"});
-        Command(IDC_FTP_DOWNLOAD_BUTTON);
         CProgressStatusBar& bar = m_pFrame->m_wndStatusBar;
         ASSERT_TRUE(RunEventsUntil([&] { return bar.GetRange() > 0 && bar.GetPosition() > 0; })) << Status();
         bPartShown = true;

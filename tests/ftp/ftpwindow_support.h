@@ -83,6 +83,17 @@ protected:
             << Status();
     }
 
+    // Connects, waits for a listing of nRows rows and copies down the rows
+    // of these names.
+    void ConnectAndDownload(int nRows, const std::vector<std::string>& names)
+    {
+        Connect();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == nRows; })) << Status();
+        Select(m_pView->GetRemoteList(), names);
+        Command(IDC_FTP_DOWNLOAD_BUTTON);
+    }
+
     bool Idle(int boundMs = 30000)
     {
         return RunEventsUntil([&] { return !m_pDoc->Transfer().IsBusy(); }, boundMs);

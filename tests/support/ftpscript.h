@@ -134,6 +134,18 @@ public:
         }
         return false;
     }
+    // A greeting of "220-" lines that goes on past nBytes, then waits for
+    // the client.
+    void SendEndlessGreeting(size_t nBytes)
+    {
+        const std::string line = "220-" + std::string(76, 'x') + "\r\n";
+        std::string block;
+        while (block.size() < 64 * 1024)
+            block += line;
+        for (size_t n = 0; n <= nBytes; n += block.size())
+            Send(block);
+        Read();
+    }
     // Waits until the client has closed the control connection.
     void WaitForClose()
     {
