@@ -572,6 +572,8 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
         SCOPED_TRACE(g.name);
         CScriptedServer server(g.script);
         CModalResponder answers;
+        if (std::string(g.name) == "a byte a second")
+            ShootNextBox(answers, "ftp-greeting-timeout.png");
         auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
         m_pDoc->AddConnection(pSite);
         const auto start = std::chrono::steady_clock::now();
@@ -623,6 +625,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         CModalResponder answers;
         Connect();
         ASSERT_FALSE(HasFatalFailure());
+        ShootNextBox(answers, "ftp-session-ended.png");
         bIdle = true;
         ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 30000)) << Status();
         RunEventsFor(100);
@@ -631,7 +634,6 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
                   "Connection to 127.0.0.1 ended. The server closed it, saying \"421 Timeout.\"");
         EXPECT_EQ(Status(), "Not connected");
         EXPECT_EQ(SiteShown(m_pView), "Not connected");
-        SaveShot("ftp-session-ended.png");
     }
     {
         std::atomic<bool> bPartShown{false};

@@ -29,6 +29,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <string>
@@ -81,6 +85,32 @@ protected:
         ASSERT_TRUE(
             RunEventsUntil([&] { return m_pDoc->Transfer().IsConnected() && !m_pDoc->Transfer().IsBusy(); }, 15000))
             << Status();
+    }
+
+    // With VELNARO_SCREENSHOT_DIR set, the next box is shown for real a
+    // while, and the screen is saved as it shows it over the window.
+    void ShootNextBox(CModalResponder& answers, const char* pszName)
+    {
+        const QByteArray dir = qgetenv("VELNARO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        answers.SetAnswerDelay(1500);
+        auto* pWatch = new QTimer;
+        QWidget* pFrame = GetWidget(m_pFrame);
+        QObject::connect(pWatch, &QTimer::timeout, [pWatch, pFrame, dir, name = QString(pszName)] {
+            QWidget* pBox = QApplication::activeModalWidget();
+            if (!pBox || !pBox->isVisible())
+                return;
+            pWatch->stop();
+            const QRect area = pFrame->frameGeometry();
+            QTimer::singleShot(500, [area, dir, name] {
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                    .save(QString(dir) + "/" + name);
+            });
+            pWatch->deleteLater();
+        });
+        pWatch->start(50);
     }
 
     // Connects, waits for a listing of nRows rows and copies down the rows
