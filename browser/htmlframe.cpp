@@ -482,8 +482,7 @@ void CHtmlFrame::OnSize(UINT nType, int cx, int cy)
 
 void CHtmlFrame::OnClose()
 {
-    if (GetTransferStatusWindow() && GetTransferStatusWindow()->m_hWnd &&
-        AfxMessageBox(kCloseQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (IsTransferInProgress() && AfxMessageBox(kCloseQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;

@@ -305,10 +305,20 @@ public:
     }
     int ScanForViruses(LPCTSTR pszPath, HWND hNotify, UINT nNotifyMsg) override
     {
-        return ::ScanForViruses(pszPath, [hNotify, nNotifyMsg] {
+        return ::ScanForViruses(pszPath, PostWhenChecked(hNotify, nNotifyMsg));
+    }
+    int ScanFilesForViruses(const std::vector<CString>& files, HWND hNotify, UINT nNotifyMsg) override
+    {
+        return ::ScanFilesForViruses(files, PostWhenChecked(hNotify, nNotifyMsg));
+    }
+
+private:
+    static VirusCheckDone PostWhenChecked(HWND hNotify, UINT nNotifyMsg)
+    {
+        return [hNotify, nNotifyMsg] {
             if (hNotify)
                 PostMessage(hNotify, nNotifyMsg, 0, 0);
-        });
+        };
     }
 };
 

@@ -29,6 +29,21 @@ CWnd* GetTransferStatusWindow() { return g_pTransferStatus; }
 
 CTransferStatusDlg* GetTransferStatusDlg() { return g_pTransferStatusDlg; }
 
+BOOL IsTransferInProgress()
+{
+    if (!g_pTransferStatus || !g_pTransferStatus->m_hWnd)
+        return FALSE;
+    return g_pTransferStatus != g_pTransferStatusDlg || g_pTransferStatusDlg->IsAnyItemReceiving();
+}
+
+BOOL CTransferStatusDlg::IsAnyItemReceiving() const
+{
+    for (const BYTE bChecking : m_checking)
+        if (!bChecking)
+            return TRUE;
+    return FALSE;
+}
+
 BEGIN_MESSAGE_MAP(CProgressStatic, CStatic)
     ON_WM_PAINT()
 END_MESSAGE_MAP()

@@ -11,6 +11,10 @@
 // (null otherwise); closing the browser asks first while it is there.
 void SetTransferStatusWindow(CWnd* pWnd);
 CWnd* GetTransferStatusWindow();
+// TRUE while the window is there with a download still arriving; a file
+// that is whole and only waits for its virus check is no transfer in
+// progress.
+BOOL IsTransferInProgress();
 
 // The meter: a control painted here, the done part in the caption colour
 // with the percentage over it.
@@ -53,6 +57,8 @@ public:
     }
 
     int GetRowCount() const { return int(m_keys.size()); }
+    // TRUE while a row's download still arrives.
+    BOOL IsAnyItemReceiving() const;
     int FindRow(const void* pKey) const;
     uint64_t GetTotalReceived() const { return m_nTotalReceived; }
     uint64_t GetTotalExpected() const { return m_nTotalExpected; }

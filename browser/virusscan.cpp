@@ -19,8 +19,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 // ClamAV reads its whole signature database before it scans: seconds, not
@@ -109,18 +112,35 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-struct ScanJob {
-    CString strFile;
+// What one caller asked to have checked: done when its last run is over.
+struct ScanRequest {
     VirusCheckDone onDone;
+    int nRuns = 0;  // runs still to come or running
 };
 
-struct ScanQueue {
+// One scanner run: a file, or many of a request.
+struct ScanJob {
+    std::vector<CString> files;
+    std::shared_ptr<ScanRequest> request;
+};
+
+// The downloads' and saved attachments' queue, and the FTP window's.
+enum { kDownloadLane = 0, kTransferLane = 1, kLanes = 2 };
+const char* const kReportNames[kLanes] = {kReportName, "VT.rpt"};
+
+struct ScanLane {
     std::deque<ScanJob> waiting;
     ScanJob current;
     BOOL bBusy = FALSE;     // current is being checked
-    BOOL bPumping = FALSE;  // Pump is taking jobs
     UINT_PTR nScanner = 0;  // the running scanner's watch id
+    CString strStatus;      // what the status line says meanwhile
+};
+
+struct ScanQueue {
+    ScanLane lanes[kLanes];
+    BOOL bPumping = FALSE;  // Pump is taking jobs
     BOOL bToldNoDatabase = FALSE;
+    size_t nArgumentSpace = 0;  // set by the tests; 0: the system's
     CVirusCheckWnd* pWnd = nullptr;
 };
 
@@ -142,21 +162,49 @@ void NotChecked(UINT nID, const CString& strFile)
     AfxMessageBox(FormatText(nID, strFile), MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Starts the scanner on the current file; FALSE when it could not be (the
-// user has been told).
-BOOL BeginCheck()
+// The files of a run as the messages name them.
+CString FilesText(const std::vector<CString>& files)
+{
+    if (files.size() == 1)
+        return files[0];
+    CString strText;
+    strText.Format("%s and %d other files", files.empty() ? "" : files[0].c_str(), int(files.size()) - 1);
+    return strText;
+}
+
+// The status line tells of the downloads' check first.
+void ShowScanStatus()
+{
+    for (const ScanLane& lane : Queue().lanes)
+        if (!lane.strStatus.IsEmpty()) {
+            SetMainStatus(lane.strStatus);
+            return;
+        }
+    SetMainStatus("");
+}
+
+// A run of many files has a little longer than one of a single file.
+constexpr int kMsPerFurtherFile = 250;
+
+int RunTimeout(size_t nFiles)
+{
+    const long long nMs = g_nScanTimeout + (long long)kMsPerFurtherFile * (long long)(nFiles ? nFiles - 1 : 0);
+    return int(std::min<long long>(nMs, INT_MAX));
+}
+
+// Starts the scanner on the lane's current files; FALSE when it could not
+// be (the user has been told).
+BOOL BeginCheck(int nLane)
 {
     ScanQueue& queue = Queue();
-    const CString strFile = queue.current.strFile;
+    ScanLane& lane = queue.lanes[nLane];
+    const std::vector<CString>& files = lane.current.files;
     const CString strBase = BaseDirectory();
-    CString strShortPath;
-    GetShortPath(strFile, strShortPath);
-    const CString strReport = strBase + kReportName;
-    TraceFormat("ScanForViruses: %s\n", strShortPath.c_str());
+    const CString strReport = strBase + kReportNames[nLane];
 
-    // A report left from an earlier check must never answer for this file.
+    // A report left from an earlier check must never answer for these files.
     if (!RemoveFile(strReport) && errno != ENOENT) {
-        NotChecked(IDS_SCAN_NOT_CHECKED, strFile);
+        NotChecked(IDS_SCAN_NOT_CHECKED, FilesText(files));
         return FALSE;
     }
     // The window that hears the scanner's end; made again should it have
@@ -167,70 +215,153 @@ BOOL BeginCheck()
     }
     if (!queue.pWnd)
         queue.pWnd = new CVirusCheckWnd;
-    const ArgVector argv = {
-        std::string(strBase + kScanner), "/all", "/nomem", "/noexpire", "/report", kReportName, strShortPath.str()};
-    SetMainStatus(FormatText(IDS_SCANNING, strFile));
-    queue.nScanner = StartWatchedProgram(argv, strBase.str(), g_nScanTimeout, queue.pWnd->m_hWnd, WM_VIRUSCHECK_DONE);
-    if (!queue.nScanner) {
-        SetMainStatus("");
-        NotChecked(IDS_SCAN_NOT_CHECKED, strFile);
+    ArgVector argv = {std::string(strBase + kScanner), "/all", "/nomem", "/noexpire", "/report", kReportNames[nLane]};
+    for (const CString& strFile : files) {
+        CString strShortPath;
+        GetShortPath(strFile, strShortPath);
+        TraceFormat("ScanForViruses: %s\n", strShortPath.c_str());
+        argv.push_back(strShortPath.str());
+    }
+    if (files.size() == 1) {
+        lane.strStatus = FormatText(IDS_SCANNING, files[0]);
+    } else {
+        CString strCount;
+        strCount.Format("%d files", int(files.size()));
+        lane.strStatus = FormatText(IDS_SCANNING, strCount);
+    }
+    ShowScanStatus();
+    lane.nScanner =
+        StartWatchedProgram(argv, strBase.str(), RunTimeout(files.size()), queue.pWnd->m_hWnd, WM_VIRUSCHECK_DONE);
+    if (!lane.nScanner) {
+        lane.strStatus.Empty();
+        ShowScanStatus();
+        NotChecked(IDS_SCAN_NOT_CHECKED, FilesText(files));
         return FALSE;
     }
     return TRUE;
 }
 
-// What the finished scanner's report (or its lack) means for the file.
-void ReportOutcome(const CString& strFile, ProgramRun run, int nExitCode)
+// What the finished scanner's report (or its lack) means for the lane's
+// current files. A run of many that counts an infected file is split in two
+// runs that go first, until the run that counts one is of one file.
+void ReportOutcome(int nLane, ProgramRun run, int nExitCode)
 {
+    ScanLane& lane = Queue().lanes[nLane];
+    const std::vector<CString>& files = lane.current.files;
     if (run != ProgramRun::Finished) {
-        NotChecked(IDS_SCAN_TIMED_OUT, strFile);
+        NotChecked(IDS_SCAN_TIMED_OUT, FilesText(files));
         return;
     }
     std::string strText;
     const size_t nMark =
-        ReadReport(BaseDirectory() + kReportName, strText) ? strText.find(kInfectedMark) : std::string::npos;
+        ReadReport(BaseDirectory() + kReportNames[nLane], strText) ? strText.find(kInfectedMark) : std::string::npos;
     if (nMark != std::string::npos) {
-        if (InfectedCount(strText, nMark) > 0)
-            OfferDeletion(strFile);
+        if (InfectedCount(strText, nMark) <= 0)
+            return;
+        if (files.size() == 1) {
+            OfferDeletion(files[0]);
+            return;
+        }
+        const auto middle = files.begin() + std::ptrdiff_t(files.size() / 2);
+        lane.waiting.push_front({std::vector<CString>(middle, files.end()), lane.current.request});
+        lane.waiting.push_front({std::vector<CString>(files.begin(), middle), lane.current.request});
+        lane.current.request->nRuns += 2;
     } else if (nExitCode == kNoDatabase) {
         // Said once: every file after this one would say the same.
         if (!Queue().bToldNoDatabase) {
             Queue().bToldNoDatabase = TRUE;
-            NotChecked(IDS_SCAN_NO_DATABASE, strFile);
+            NotChecked(IDS_SCAN_NO_DATABASE, FilesText(files));
         }
     } else {
-        AfxMessageBox(FormatText(IDS_SCAN_NO_REPORT, strFile), MB_OK);
+        AfxMessageBox(FormatText(IDS_SCAN_NO_REPORT, FilesText(files)), MB_OK);
     }
 }
 
-// The current check is over: its caller hears of it.
-void FinishCurrent()
+// The lane's current run is over: its caller hears of it once the last run
+// of its request is.
+void FinishCurrent(int nLane)
 {
-    ScanQueue& queue = Queue();
-    SetMainStatus("");
-    VirusCheckDone onDone = std::move(queue.current.onDone);
-    queue.current = ScanJob();
-    queue.bBusy = FALSE;
-    if (onDone)
+    ScanLane& lane = Queue().lanes[nLane];
+    lane.strStatus.Empty();
+    ShowScanStatus();
+    const std::shared_ptr<ScanRequest> request = std::move(lane.current.request);
+    lane.current = ScanJob();
+    lane.bBusy = FALSE;
+    if (request && --request->nRuns == 0 && request->onDone) {
+        const VirusCheckDone onDone = std::move(request->onDone);
         onDone();
+    }
 }
 
-// Takes the waiting checks in order until one has its scanner running. A
-// check asked for while the user answers a question of another only waits.
+// Takes each lane's waiting runs in order until one has its scanner
+// running. A check asked for while the user answers a question of another
+// only waits; the outer call then takes it.
 void Pump()
 {
     ScanQueue& queue = Queue();
     if (queue.bPumping)
         return;
     queue.bPumping = TRUE;
-    while (!queue.bBusy && !queue.waiting.empty()) {
-        queue.current = std::move(queue.waiting.front());
-        queue.waiting.pop_front();
-        queue.bBusy = TRUE;
-        if (!BeginCheck())
-            FinishCurrent();
+    for (BOOL bTaken = TRUE; bTaken;) {
+        bTaken = FALSE;
+        for (int nLane = 0; nLane < kLanes; ++nLane) {
+            ScanLane& lane = queue.lanes[nLane];
+            if (lane.bBusy || lane.waiting.empty())
+                continue;
+            lane.current = std::move(lane.waiting.front());
+            lane.waiting.pop_front();
+            lane.bBusy = TRUE;
+            bTaken = TRUE;
+            if (!BeginCheck(nLane))
+                FinishCurrent(nLane);
+        }
     }
     queue.bPumping = FALSE;
+}
+
+// The bytes the file names of one run may take.
+size_t RunArgumentSpace()
+{
+    if (Queue().nArgumentSpace)
+        return Queue().nArgumentSpace;
+    // The scanner's own words, and what our wrapper adds when it starts
+    // clamscan with the same names.
+    constexpr size_t kMargin = 16 * 1024;
+    size_t nFixed = kMargin;
+    for (const std::string& word : MapNamedProgram(kScanner))
+        nFixed += word.size() + 1 + sizeof(char*);
+    const size_t nSpace = GetProgramArgumentSpace();
+    return nSpace > nFixed ? nSpace - nFixed : 0;
+}
+
+void Enqueue(int nLane, const std::vector<CString>& files, VirusCheckDone onDone)
+{
+    if (files.empty()) {
+        if (onDone)
+            onDone();
+        return;
+    }
+    auto request = std::make_shared<ScanRequest>();
+    request->onDone = std::move(onDone);
+    ScanLane& lane = Queue().lanes[nLane];
+    const size_t nSpace = RunArgumentSpace();
+    ScanJob job{{}, request};
+    size_t nTaken = 0;
+    for (const CString& strFile : files) {
+        const size_t nCost = size_t(strFile.GetLength()) + 1 + sizeof(char*);
+        // Every run has at least one file, however long its name.
+        if (!job.files.empty() && nTaken + nCost > nSpace) {
+            lane.waiting.push_back(std::move(job));
+            ++request->nRuns;
+            job = ScanJob{{}, request};
+            nTaken = 0;
+        }
+        job.files.push_back(strFile);
+        nTaken += nCost;
+    }
+    lane.waiting.push_back(std::move(job));
+    ++request->nRuns;
+    Pump();
 }
 
 BEGIN_MESSAGE_MAP(CVirusCheckWnd, CWnd)
@@ -240,18 +371,23 @@ END_MESSAGE_MAP()
 LRESULT CVirusCheckWnd::OnScannerDone(WPARAM wParam, LPARAM lParam)
 {
     ScanQueue& queue = Queue();
-    if (!queue.bBusy || UINT_PTR(wParam) != queue.nScanner)
-        return 0;
-    queue.nScanner = 0;
-    ReportOutcome(queue.current.strFile, WatchedProgramRun(lParam), WatchedProgramExitCode(lParam));
-    FinishCurrent();
-    Pump();
+    for (int nLane = 0; nLane < kLanes; ++nLane) {
+        ScanLane& lane = queue.lanes[nLane];
+        if (!lane.bBusy || UINT_PTR(wParam) != lane.nScanner || !lane.nScanner)
+            continue;
+        lane.nScanner = 0;
+        ReportOutcome(nLane, WatchedProgramRun(lParam), WatchedProgramExitCode(lParam));
+        FinishCurrent(nLane);
+        Pump();
+        break;
+    }
     return 0;
 }
 }  // namespace
 
 int GetVirusScanTimeout() { return g_nScanTimeout; }
 void SetVirusScanTimeout(int nMilliseconds) { g_nScanTimeout = nMilliseconds; }
+void SetVirusScanArgumentSpace(size_t nBytes) { Queue().nArgumentSpace = nBytes; }
 void ResetVirusScanSession() { Queue().bToldNoDatabase = FALSE; }
 
 BOOL GetShortPath(LPCTSTR pszPath, CString& strOut)
@@ -262,12 +398,23 @@ BOOL GetShortPath(LPCTSTR pszPath, CString& strOut)
 
 int ScanForViruses(LPCTSTR pszFile, VirusCheckDone onDone)
 {
-    Queue().waiting.push_back({pszFile ? pszFile : "", std::move(onDone)});
-    Pump();
+    Enqueue(kDownloadLane, {pszFile ? pszFile : ""}, std::move(onDone));
     return 0;
 }
 
-BOOL IsVirusCheckPending() { return Queue().bBusy || !Queue().waiting.empty(); }
+int ScanFilesForViruses(const std::vector<CString>& files, VirusCheckDone onDone)
+{
+    Enqueue(kTransferLane, files, std::move(onDone));
+    return 0;
+}
+
+BOOL IsVirusCheckPending()
+{
+    for (const ScanLane& lane : Queue().lanes)
+        if (lane.bBusy || !lane.waiting.empty())
+            return TRUE;
+    return FALSE;
+}
 
 void RegisterVirusScanner()
 {

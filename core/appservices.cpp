@@ -45,6 +45,13 @@ int IBrowserServices::ScanForViruses(LPCTSTR, HWND hNotify, UINT nNotifyMsg)
     return 0;
 }
 
+int IBrowserServices::ScanFilesForViruses(const std::vector<CString>&, HWND hNotify, UINT nNotifyMsg)
+{
+    if (hNotify)
+        PostMessage(hNotify, nNotifyMsg, 0, 0);
+    return 0;
+}
+
 IBrowserServices& BrowserServices() { return RegisteredOrDefault<IBrowserServices>(); }
 void RegisterBrowserServices(IBrowserServices* pServices) { Registered<IBrowserServices>() = pServices; }
 IMailServices& MailServices() { return RegisteredOrDefault<IMailServices>(); }

@@ -7,6 +7,8 @@
 #pragma once
 #include "platform/base/str.h"
 
+#include <vector>
+
 class CAddrBookBase;
 class CFrameWnd;
 class CWnd;
@@ -88,6 +90,10 @@ public:
     // nNotifyMsg (wParam and lParam 0) is posted to hNotify, if given; with
     // no scanner here that is at once. Always 0.
     virtual int ScanForViruses(LPCTSTR lpszPath, HWND hNotify = nullptr, UINT nNotifyMsg = 0);
+    // The same for the files an FTP copy received, checked together in a
+    // queue of their own (a download's check never waits behind them); the
+    // message is posted once, when all of them were checked.
+    virtual int ScanFilesForViruses(const std::vector<CString>& files, HWND hNotify, UINT nNotifyMsg);
     // Fetches the address into a document nobody sees; its answer is not
     // used (the rating reports).
     virtual void SubmitInBackground(LPCTSTR /*lpszAddress*/) {}

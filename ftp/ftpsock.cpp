@@ -1,10 +1,14 @@
 #include "ftp/ftpsock.h"
 #include "common/url.h"
 #include "core/contentfilter.h"
+#include "ftp/ftpentry.h"
 #include "net/ftpreply.h"
+#include "net/netsettings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "resources/messages.h"
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -23,6 +27,13 @@ constexpr UINT kDataWaitMs = 5000;
 bool IsSendable(const CString& s) { return IsFtpSendable(s); }
 
 const char kLineBreakRefused[] = "A name holding a line break cannot be sent to the server.";
+// "Service not available, closing control connection": the server may say
+// it in answer to any command, or unasked before it closes an idle session.
+constexpr int kClosingReply = 421;
+// The most of a server's closing words a box shows.
+constexpr int kShownReasonLength = 200;
+// The longest greeting wait a timer can count, in seconds (a day).
+constexpr int kLongestGreetingWait = 24 * 60 * 60;
 
 }  // namespace
 
@@ -141,8 +152,44 @@ void TFtpClientSocket::StartConnection()
         return;
     }
     const int nError = ConnectPeer(WM_FTP_CONTROLEVENT, FD_CONNECT | FD_CLOSE);
-    if (nError != 0 && nError != WSAEISCONN)
+    if (nError == WSAEISCONN)
+        AwaitGreeting();
+    else if (nError != 0)
         m_pSink->SetStatusText(HostText("Could not connect to %s"));
+}
+
+void TFtpClientSocket::AwaitGreeting()
+{
+    if (m_nCurrentCommand != FTP_CONNECT || m_bClosing)
+        return;
+    // The host was found and has answered: what is awaited now is the
+    // server's first reply.
+    m_pSink->SetStatusText(HostText("Connected to %s, waiting for the server's greeting..."));
+    m_nGreetingSeconds = std::min(GetIdleTimeoutSeconds(), kLongestGreetingWait);
+    StartGreetingTimer();
+}
+
+void TFtpClientSocket::StartGreetingTimer()
+{
+    // The whole greeting has the time, however slowly its bytes come.
+    if (m_nGreetingSeconds > 0)
+        m_bGreetingTimer = SetTimer(kFtpGreetingTimer, UINT(m_nGreetingSeconds) * 1000) != 0;
+}
+
+void TFtpClientSocket::StopGreetingWait()
+{
+    if (!m_bGreetingTimer)
+        return;
+    m_bGreetingTimer = FALSE;
+    if (m_hWnd)
+        KillTimer(kFtpGreetingTimer);
+}
+
+void TFtpClientSocket::EndConnection(const CString& strWhy)
+{
+    StopGreetingWait();
+    m_pSink->OnConnectionEnded(m_strHost, strWhy);
+    Close();
 }
 
 LRESULT TFtpClientSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
@@ -163,6 +210,7 @@ LRESULT TFtpClientSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
             return 0;
         }
         WSAAsyncSelect(m_hSocket, m_hWnd, WM_FTP_CONTROLEVENT, FD_READ | FD_CLOSE);
+        AwaitGreeting();
         break;
     case FD_READ:
         m_bControlBusy = TRUE;
@@ -174,10 +222,8 @@ LRESULT TFtpClientSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
         m_bControlBusy = TRUE;
         ReadReplies();
         m_bControlBusy = FALSE;
-        if (!m_bClosing) {
-            m_pSink->OnConnectionEnded(m_strHost);
-            Close();
-        }
+        if (!m_bClosing)
+            EndConnection(CString());
         break;
     default: break;
     }
@@ -197,10 +243,28 @@ BOOL TFtpClientSocket::ReadReplies()
                 break;
             if (nClass < 0) {
                 // A server that says more than any reply holds is not heard
-                // further: the connection ends, and the status line says why.
-                m_pSink->SetStatusText(HostText("%s sent a reply too long to read."));
-                m_pSink->OnConnectionEnded(m_strHost);
-                Close();
+                // further: the connection ends, and says why.
+                CString strWhy;
+                if (nClass == replyLineTooLong)
+                    strWhy.Format("A line of the server's reply went on beyond %d KB, more than any reply line has, "
+                                  "so the reply was not read further.",
+                                  int(CReplyReader::kDefaultLineLimit / 1024));
+                else
+                    strWhy.Format("The server's reply went on beyond %d KB, more than any reply has, so it was not "
+                                  "read further.",
+                                  int(kReplyLimit / 1024));
+                EndConnection(strWhy);
+                return FALSE;
+            }
+            if (m_bConnected && std::atoi(reply.c_str()) == kClosingReply) {
+                // Whatever was asked last, the server is going: that is what
+                // the user is told, in the server's words.
+                CString strReason = FromServerName(GetFtpReplyReason(reply.c_str()));
+                if (strReason.GetLength() > kShownReasonLength)
+                    strReason = strReason.Left(kShownReasonLength) + "...";
+                CString strWhy;
+                strWhy.Format("The server closed it, saying \"%d %s\"", kClosingReply, (const char*)strReason);
+                EndConnection(strWhy);
                 return FALSE;
             }
             HandleReply(reply, nClass);
@@ -286,8 +350,12 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
     };
     switch (cmd) {
     case FTP_CONNECT:
-        if (nClass == 1)
-            return TRUE;  // "120 ready in a while": the 220 follows
+        StopGreetingWait();
+        if (nClass == 1) {
+            // "120 ready in a while": the 220 follows, and has the time anew.
+            StartGreetingTimer();
+            return TRUE;
+        }
         if (nClass == 2) {
             pSink->StateEnd(FTP_CONNECT, 2);
             m_bConnected = 1;
@@ -635,6 +703,7 @@ int TFtpClientSocket::Close()
     if (m_bClosing)
         return 0;
     m_bClosing = TRUE;
+    StopGreetingWait();
     if (m_hSocket != INVALID_SOCKET) {
         WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
         closesocket(m_hSocket);
@@ -685,6 +754,16 @@ LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)
 
 void TFtpClientSocket::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == kFtpGreetingTimer) {
+        StopGreetingWait();
+        if (m_bClosing || m_nCurrentCommand != FTP_CONNECT)
+            return;
+        CHandlerScope scope(this);
+        CString strWhy;
+        strWhy.Format("The server did not finish its greeting within %d seconds.", m_nGreetingSeconds);
+        EndConnection(strWhy);
+        return;
+    }
     if (nIDEvent != kFtpDataWaitTimer) {
         TAsyncSocket::OnTimer(nIDEvent);
         return;

@@ -59,7 +59,10 @@ public:
     }
     virtual void OnTransferAborted() {}
     virtual void OnSiteRefused(const char* pszHost) { (void)pszHost; }
-    virtual void OnConnectionEnded(const char* pszHost) { (void)pszHost; }
+    // The connection ended: the server closed it, or the connection did;
+    // pszWhy says why in a sentence of its own (empty when the server only
+    // closed).
+    virtual void OnConnectionEnded(const char* pszHost, const char* pszWhy) { (void)pszHost, (void)pszWhy; }
     virtual void SetStatusText(const char* pszText) { (void)pszText; }
     // The connection is about to delete itself; the owner forgets it.
     virtual void OnClosed() {}
@@ -146,6 +149,13 @@ private:
     int ReceiveOnce();
     void SendUpload();
     void StartConnection();
+    // The connection is made: the server's greeting is awaited, at most the
+    // idle timeout of the network settings.
+    void AwaitGreeting();
+    void StartGreetingTimer();
+    void StopGreetingWait();
+    // Ends the connection with the reason told.
+    void EndConnection(const CString& strWhy);
     CString HostText(const char* pszFormat) const;
 
     std::unique_ptr<char[]> m_pDataBuffer;
@@ -154,6 +164,9 @@ private:
     BOOL m_bDataBusy = FALSE;
     BOOL m_bClosing = FALSE;
     int m_nHandlerDepth = 0;
+    // Seconds the greeting may take; set while it is awaited.
+    int m_nGreetingSeconds = 0;
+    BOOL m_bGreetingTimer = FALSE;
     // Where a refused data connection came from, while the server's own is
     // still awaited.
     CString m_strRefusedAddress;

@@ -203,6 +203,8 @@ void CFtpTransfer::Reset()
     m_bTakeBase = TRUE;
     AbortTransferFile();
     CloseConnection();
+    // Nothing is under way any more: no part of a bar stays.
+    View().ShowProgress(0, 0);
     View().ConnectionReset();
     // A copy cut short here still tells what it missed, not a later one.
     ReportSkippedNames();
@@ -659,13 +661,15 @@ void CFtpTransfer::OnSiteRefused(const char* pszHost)
     View().StateChanged();
 }
 
-void CFtpTransfer::OnConnectionEnded(const char* pszHost)
+void CFtpTransfer::OnConnectionEnded(const char* pszHost, const char* pszWhy)
 {
     const CString strHost = pszHost ? pszHost : "";
     m_pConnection = nullptr;
     Reset();
     CString strText;
     strText.Format("Connection to %s ended.", (const char*)strHost);
+    if (pszWhy && *pszWhy)
+        strText += CString(" ") + pszWhy;
     FtpMessageBox(strText, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -153,7 +153,7 @@ public:
     void OnSendProgress(const char* pszName, long nTransferSize, long nSent) override;
     void OnTransferAborted() override;
     void OnSiteRefused(const char* pszHost) override;
-    void OnConnectionEnded(const char* pszHost) override;
+    void OnConnectionEnded(const char* pszHost, const char* pszWhy) override;
     void OnClosed() override;
     void SetStatusText(const char* pszText) override;
     int IsFileOpen() override { return m_pTransferFile != nullptr; }

@@ -56,6 +56,7 @@ BEGIN_MESSAGE_MAP(CFTPView, CFormView)
     ON_WM_SIZE()
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_FTP_VIRUSCHECKED, OnVirusChecked)
+    ON_MESSAGE(WM_FTP_CHECKRECEIVED, OnCheckReceived)
     ON_MESSAGE(WM_FTP_FILLMORE, OnFillMore)
     ON_COMMAND(ID_FTP_CONNECT, OnConnect)
     ON_COMMAND(ID_FTP_CONNECT_POPUP, OnConnect)
@@ -315,6 +316,11 @@ void CFTPView::OnDestroy()
             delete a->GetAt(i);
         a->RemoveAll();
     }
+    // What arrived is checked all the same; nobody hears of the end.
+    if (!m_receivedFiles.empty()) {
+        BrowserServices().ScanFilesForViruses(m_receivedFiles, nullptr, 0);
+        m_receivedFiles.clear();
+    }
     // Nothing shows the connection any more: it ends with the window, and
     // the entries the remote list pointed at go with it.
     if (CFTPDoc* pDoc = GetDocument()) {
@@ -550,7 +556,12 @@ void CFTPView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHintObject)
             SetProgress(pHint->m_nRange, pHint->m_nPosition);
         break;
     case FTP_HINT_STOP: EnableButton(IDC_FTP_STOP_BUTTON, pHint && pHint->m_bOn); break;
-    case FTP_HINT_STATE: UpdateButtons(); break;
+    case FTP_HINT_STATE:
+        UpdateButtons();
+        // A copy that ended has its files checked, once its end is shown.
+        if (!m_receivedFiles.empty() && Engine().GetState() != FtpTransferState::downloading)
+            PostMessage(WM_FTP_CHECKRECEIVED);
+        break;
     case FTP_HINT_LIST_CLEARED:
         ++m_nRemoteFill;  // a fill still in turns ends
         ClearList(GetRemoteList());
@@ -574,12 +585,15 @@ void CFTPView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHintObject)
         break;
     case FTP_HINT_RECEIVED:
         if (pHint)
-            pHint->m_strAnswer = ScanDownloadedFile(pHint->m_strText);
+            pHint->m_strAnswer = ScanDownloadedFile(pHint->m_strText, pHint->m_strAnswer);
         break;
     case FTP_HINT_RESET:
+        // No site: the status line says what the sites box says.
         SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
         FillSitesBox("Not connected");
-        SetStatusText("File Transfer Ready.");
+        SetStatusText("Not connected");
+        if (!m_receivedFiles.empty())
+            PostMessage(WM_FTP_CHECKRECEIVED);
         break;
     case FTP_HINT_STOPPED:
         if (CColumnList* pList = GetRemoteList(); pList->m_hWnd && pList->GetCurrentRow() >= 0)
@@ -632,14 +646,38 @@ void CFTPView::QueueRemoteSelection()
     Engine().PushJob(pJob, bDirectory);
 }
 
-CString CFTPView::ScanDownloadedFile(const CString& strPath)
+CString CFTPView::ScanDownloadedFile(const CString& strPath, const CString& strReady)
 {
+    m_receivedFiles.push_back(strPath);
+    // A copy of many goes on; its files are checked together at its end.
+    if (Engine().GetState() == FtpTransferState::downloading)
+        return strReady;
+    CheckReceivedFiles();
+    return m_checkingTexts.empty() ? strReady : m_checkingTexts.back();
+}
+
+void CFTPView::CheckReceivedFiles()
+{
+    if (m_receivedFiles.empty())
+        return;
     CString strChecking;
-    strChecking.Format("Checking %s for viruses...", (const char*)strPath);
+    if (m_receivedFiles.size() == 1)
+        strChecking.Format("Checking %s for viruses...", (const char*)m_receivedFiles[0]);
+    else
+        strChecking.Format("Checking %d received files for viruses...", int(m_receivedFiles.size()));
     SetStatusText(strChecking);
     m_checkingTexts.push_back(strChecking);
-    BrowserServices().ScanForViruses(strPath, m_hWnd, WM_FTP_VIRUSCHECKED);
-    return strChecking;
+    const std::vector<CString> files = std::move(m_receivedFiles);
+    m_receivedFiles.clear();
+    BrowserServices().ScanFilesForViruses(files, m_hWnd, WM_FTP_VIRUSCHECKED);
+}
+
+LRESULT CFTPView::OnCheckReceived(WPARAM, LPARAM)
+{
+    // A new copy that began meanwhile takes these files along to its end.
+    if (Engine().GetState() != FtpTransferState::downloading)
+        CheckReceivedFiles();
+    return 0;
 }
 
 LRESULT CFTPView::OnVirusChecked(WPARAM, LPARAM)

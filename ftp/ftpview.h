@@ -119,6 +119,7 @@ protected:
     afx_msg void OnLocalDrop() { EndDrag(FTP_PANE_LOCAL); }
     afx_msg void OnRemoteDrop() { EndDrag(FTP_PANE_REMOTE); }
     afx_msg LRESULT OnVirusChecked(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCheckReceived(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFillMore(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateConnect(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisconnect(CCmdUI* pCmdUI);
@@ -174,10 +175,13 @@ private:
     void MoveDrag(int nPane);
     void EndDrag(int nPane);
     BOOL IsOverOtherList(int nPane) const;
-    // Has the file checked in the background; the status line says so
-    // until the check is over, unless something newer took its place. The
-    // text shown meanwhile.
-    CString ScanDownloadedFile(const CString& strPath);
+    // Has the file checked in the background, or, while a copy of many
+    // runs, keeps it for the check of all its files when the copy is over
+    // (as few scanner runs as can hold them). The status line says so until
+    // the check is over, unless something newer took its place. The text
+    // to show once the file is in place.
+    CString ScanDownloadedFile(const CString& strPath, const CString& strReady);
+    void CheckReceivedFiles();
 
     // The pane the commands act on.
     int m_nActivePane = FTP_PANE_LOCAL;
@@ -199,4 +203,6 @@ private:
     // The status texts of the received files' checks still running, oldest
     // first (they end in the order they began).
     std::deque<CString> m_checkingTexts;
+    // The files the running copy received, still to be checked.
+    std::vector<CString> m_receivedFiles;
 };

@@ -126,6 +126,8 @@ enum : UINT {
     WM_FTP_VIRUSCHECKED = 0x8711,
     // The remote list's next turn of rows (wParam: the fill it belongs to).
     WM_FTP_FILLMORE = 0x8712,
+    // A copy is over: the files it received are checked (ftp/ftpview.h).
+    WM_FTP_CHECKRECEIVED = 0x8713,
 
     // telnet messages: 0x8800-0x88FF
     // The Telnet session's readiness message; every socket event of a Telnet
@@ -174,8 +176,10 @@ enum : UINT {
     kNewsBusyTimer = 0x7F000701,
 
     // ftp timers: 0x7F000800-0x7F0008FF
-    // The FTP socket's wait for its data connection (ftp/ftpsock.cpp).
+    // The FTP socket's wait for its data connection and for the server's
+    // greeting (ftp/ftpsock.cpp).
     kFtpDataWaitTimer = 0x7F000801,
+    kFtpGreetingTimer = 0x7F000802,
 
     // telnet timers: 0x7F000900-0x7F0009FF
     // The terminal's frame of drawing (telnet/telnetview.cpp).

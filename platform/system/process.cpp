@@ -255,3 +255,15 @@ DWORD GetModuleFileName(HINSTANCE__* hModule, LPSTR lpFilename, DWORD nSize)
     lpFilename[cb] = 0;
     return cb;
 }
+
+size_t GetProgramArgumentSpace()
+{
+    long nMax = ::sysconf(_SC_ARG_MAX);
+    // The least any POSIX system allows.
+    if (nMax <= 0)
+        nMax = _POSIX_ARG_MAX;
+    size_t nEnvironment = sizeof(char*);
+    for (char** p = environ; p && *p; ++p)
+        nEnvironment += std::strlen(*p) + 1 + sizeof(char*);
+    return size_t(nMax) > nEnvironment ? size_t(nMax) - nEnvironment : 0;
+}

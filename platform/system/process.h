@@ -3,6 +3,7 @@
 // applications ...) go through one table of configured commands.
 #pragma once
 #include "platform/base/msgdefs.h"
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory
 inline ProgramRun WatchedProgramRun(LPARAM lParam) { return ProgramRun(LOWORD(DWORD(lParam))); }
 // The exit code of a program that finished; -1 when a signal ended it.
 inline int WatchedProgramExitCode(LPARAM lParam) { return short(HIWORD(DWORD(lParam))); }
+
+// The bytes the system lets a started program's arguments take together
+// (each word with its end and its pointer), once this program's environment,
+// which the program inherits, is counted.
+size_t GetProgramArgumentSpace();
 
 // WinExec: > 31 on success; 2 (file not found) when the program cannot be started.
 UINT WinExec(LPCSTR commandLine, UINT showCommand);

@@ -362,6 +362,8 @@ TEST_F(DownloadTest, TheRowStaysWhileTheFileIsCheckedAndTheActionWaits)
     ASSERT_NE(pDlg, nullptr);
     ASSERT_EQ(pDlg->GetRowCount(), 1);
     EXPECT_TRUE(pDlg->IsItemChecking(0));
+    // Whole: closing the browser now asks about no transfer.
+    EXPECT_FALSE(IsTransferInProgress());
     CString strLine;
     static_cast<CListBox*>(pDlg->GetDlgItem(IDC_TRANSFER_LIST))->GetText(0, strLine);
     EXPECT_EQ(strLine.str(), "20000\t20000\tScanning " + file.toStdString() + " for viruses");

@@ -234,6 +234,95 @@ TEST_F(VirusScanTest, ChecksRunInTheBackgroundOneAtATime)
     EXPECT_TRUE(m_answers.Asked().empty());
 }
 
+// The files of a copied tree are checked in as few scanner runs as the
+// argument space holds, in a queue of their own: a download's check asked for
+// while they are held runs at once and ends first.
+TEST_F(VirusScanTest, ATreesFilesGoInFewRunsAndADownloadNeverWaitsBehindThem)
+{
+    const QString go = m_dir.path() + "/go", log = m_dir.path() + "/runs.log";
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c",
+                                 "log=$0 go=$1; shift 5; report=$1; shift; echo \"$report $#\" >> \"$log\"; "
+                                 "if [ \"$report\" != V.rpt ]; then while [ ! -e \"$go\" ]; do sleep 0.02; done; fi; "
+                                 "echo 'Possibly Infected: 0' > \"$report\"",
+                                 log.toStdString(), go.toStdString()});
+    constexpr size_t kSpace = 8 * 1024;
+    SetVirusScanArgumentSpace(kSpace);
+    QDir().mkpath(m_dir.path() + "/tree");
+    std::vector<CString> files;
+    for (int i = 0; i < 300; ++i) {
+        const QString file = QString("%1/tree/file-%2-of-a-copied-tree.txt").arg(m_dir.path()).arg(i);
+        WriteFile(file, "x");
+        files.push_back(file.toUtf8().constData());
+    }
+    // The fewest runs the space allows, each name taking its bytes, its end
+    // and its pointer.
+    std::vector<int> expected;
+    size_t nTaken = 0;
+    for (const CString& file : files) {
+        const size_t nCost = size_t(file.GetLength()) + 1 + sizeof(char*);
+        if (expected.empty() || nTaken + nCost > kSpace) {
+            expected.push_back(0);
+            nTaken = 0;
+        }
+        ++expected.back();
+        nTaken += nCost;
+    }
+    ASSERT_GT(expected.size(), 1u);
+    bool bTreeDone = false, bDownloadDone = false;
+    ScanFilesForViruses(files, [&] { bTreeDone = true; });
+    const QString download = m_dir.path() + "/setup.exe";
+    WriteFile(download, "setup");
+    ScanForViruses(download.toUtf8().constData(), [&] { bDownloadDone = true; });
+    ASSERT_TRUE(RunEventsUntil([&] { return bDownloadDone; }));
+    EXPECT_FALSE(bTreeDone);
+    EXPECT_TRUE(IsVirusCheckPending());
+
+    WriteFile(go, "");
+    ASSERT_TRUE(RunEventsUntil([&] { return bTreeDone; }));
+    EXPECT_FALSE(IsVirusCheckPending());
+    // The download's run and the tree's first start together, in either
+    // order; each queue's runs in their order.
+    std::string treeRuns, expectedRuns, downloadRuns;
+    for (int n : expected)
+        expectedRuns += "VT.rpt " + std::to_string(n) + "\n";
+    const QStringList lines = QString::fromStdString(ReadFile(log)).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        (line.startsWith("VT.rpt") ? treeRuns : downloadRuns) += line.toStdString() + "\n";
+    EXPECT_EQ(treeRuns, expectedRuns);
+    EXPECT_EQ(downloadRuns, "V.rpt 1\n");
+    EXPECT_TRUE(m_answers.Asked().empty());
+    SetVirusScanArgumentSpace(0);
+}
+
+// An infected file among many checked together is found by checking the
+// run's files again in halves, and only it is offered for deletion.
+TEST_F(VirusScanTest, AnInfectedFileInARunOfManyIsFoundAndOfferedAlone)
+{
+    if (!m_bClamscan)
+        GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
+    std::vector<CString> files;
+    for (int i = 0; i < 9; ++i) {
+        const QString file = QString("%1/clean-%2.txt").arg(m_dir.path()).arg(i);
+        WriteFile(file, "clean " + std::to_string(i));
+        files.push_back(file.toUtf8().constData());
+    }
+    const QString infected = m_dir.path() + "/infected file.com";
+    WriteFile(infected, kEicar);
+    files.insert(files.begin() + 6, infected.toUtf8().constData());
+    m_answers.Answer(IDYES);
+    bool bDone = false;
+    ScanFilesForViruses(files, [&] { bDone = true; });
+    ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
+    ASSERT_EQ(m_answers.Asked().size(), 2u);
+    EXPECT_EQ(m_answers.Asked()[0].text, infected.toStdString() +
+                                             " appears to have a virus.  Would you like to delete it (highly "
+                                             "recommended)?");
+    EXPECT_FALSE(QFile::exists(infected));
+    for (const CString& file : files)
+        if (file != CString(infected.toUtf8().constData()))
+            EXPECT_TRUE(QFile::exists(QString::fromUtf8(file.c_str())));
+}
+
 // clamscan without a virus database: the user hears of it once a session,
 // while every other failure and every finding is still told each time.
 TEST_F(VirusScanTest, AMissingDatabaseIsToldOnceASession)

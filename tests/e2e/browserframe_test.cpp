@@ -465,6 +465,32 @@ TEST_F(BrowserFrameTest, ClosingAsksWhileATransferRuns)
     transfer.DestroyWindow();
 }
 
+// A download that is whole and only waits for its virus check is no
+// transfer in progress: closing asks nothing; one still arriving is asked of.
+TEST_F(BrowserFrameTest, ClosingAsksNothingOfADownloadThatOnlyAwaitsItsCheck)
+{
+    auto* pDlg = new CTransferStatusDlg;
+    ASSERT_TRUE(pDlg->Create(nullptr));
+    int nArriving = 0, nDone = 0, nCheck = 0;
+    pDlg->AddItem(&nDone, "setup.exe");
+    pDlg->MarkItemChecking(&nDone, &nCheck, "Scanning /tmp/setup.exe for viruses");
+    pDlg->AddItem(&nArriving, "big.iso");
+    m_responder.Answer(IDNO);
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_TRUE(IsWindow(m_hFrame));
+
+    // The arriving one is over; the checked one stays in the window.
+    pDlg->RemoveItem(&nArriving);
+    ASSERT_EQ(GetTransferStatusDlg(), pDlg);
+    m_pFrame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_FALSE(IsWindow(m_hFrame));
+    EXPECT_EQ(GetHtmlFrame(), nullptr);
+    pDlg->RemoveItem(&nCheck);
+    EXPECT_EQ(GetTransferStatusDlg(), nullptr);
+}
+
 // The monitors and the news window as the news layer offers them.
 class CRecordingMonitors : public IMonitorServices {
 public:

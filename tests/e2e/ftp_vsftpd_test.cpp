@@ -82,7 +82,8 @@ protected:
         m_sink.socket = new TFtpClientSocket(nullptr, &m_sink);
         EXPECT_EQ(m_sink.socket->Connect("127.0.0.1", "anonymous", "anonymous@", "", "", 0), 0);
         EXPECT_EQ(Until("Reply 7"),
-                  "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\n"
+                  "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's "
+                  "greeting...\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\n"
                   "End 4 2\nStatus 5\nEnd 5 2\nStatus 7\nReply 7\n");
         return m_sink.socket;
     }

@@ -5,11 +5,13 @@
 
 #include "app/layers.h"
 #include "browser/toollinks.h"
+#include "browser/virusscan.h"
 #include "core/mainfrm.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
+#include "e2e/wiredprogram.h"
 #include "ftp/ftpframe.h"
 #include "ftp/ftpview.h"
 #include "platform/ui/msgbox.h"
@@ -20,6 +22,8 @@
 #include "support/ftpscript.h"
 #include "support/pump.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <string>
 
@@ -85,6 +89,94 @@ TEST(FtpWindowInTheProgram, APageLinkConnectsAnonymouslyAndTheSiteIsRated)
     if (g_pMainFrame && IsWindow(g_pMainFrame->m_hWnd))
         g_pMainFrame->DestroyWindow();
     theApp.ExitInstance();
+}
+
+std::string ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// The files a copy of many received are checked together once it is over,
+// in as few scanner runs as the scanner's command line holds; a browser
+// download's check meanwhile does not wait behind them. The scanner here
+// notes each run and holds the runs on the copied files until the test
+// lets them go.
+TEST(FtpWindowInTheProgram, ACopiedTreeIsCheckedInOneRunAndADownloadsCheckDoesNotWaitForIt)
+{
+    WiredProgram program;
+    RunEventsFor(500);
+    const QString tree = program.home.path() + "/tree";
+    ASSERT_TRUE(QDir().mkpath(tree));
+    const QString log = program.home.path() + "/scans.log", go = program.home.path() + "/go";
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c",
+                                 "log=$0 go=$1 tree=$2; shift 6; report=$1; shift; echo \"$report $#\" >> \"$log\"; "
+                                 "for f; do :; done; case \"$f\" in \"$tree\"/*) "
+                                 "while [ ! -e \"$go\" ]; do sleep 0.02; done;; esac; "
+                                 "echo 'Possibly Infected: 0' > \"$report\"",
+                                 log.toStdString(), go.toStdString(), tree.toStdString()});
+    constexpr int kFiles = 40;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        std::string listing;
+        for (int i = 0; i < kFiles; ++i)
+            listing += "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 f" + std::to_string(100 + i) + ".txt\r\n";
+        for (std::string line = p.Read(); !line.empty(); line = p.Read()) {
+            if (line.rfind("TYPE", 0) == 0) {
+                p.Send("200 type set\r\n");
+            } else if (line.rfind("PORT", 0) == 0) {
+                p.Send("200 port ok\r\n");
+            } else if (line == "LIST" || line.rfind("RETR ", 0) == 0) {
+                p.Send("150 here it comes\r\n");
+                if (p.OpenData()) {
+                    p.SendData(line == "LIST" ? listing : "abc");
+                    p.CloseData();
+                }
+                p.Send("226 done\r\n");
+            } else {
+                p.Send("502 not here\r\n");
+            }
+        }
+    });
+    program.responder.Answer(IDYES);  // "Open a File Transfer session to 127.0.0.1?"
+    FtpLinkTool().OpenFtpLink("127.0.0.1", 21, "");
+    auto* pFrame = dynamic_cast<CFTPFrame*>(theApp.GetToolFrame(CVelnaroApp::toolFTP));
+    ASSERT_NE(pFrame, nullptr);
+    CFTPView* pView = pFrame->GetFtpView();
+    ASSERT_NE(pView, nullptr);
+    CFtpTransfer& transfer = pView->GetDocument()->Transfer();
+    pView->SetLocalDirectory(tree.toUtf8().constData());
+    CColumnList* pRemote = pView->GetRemoteList();
+    ASSERT_TRUE(RunEventsUntil([&] { return pRemote->GetRowCount() == kFiles + 1 && !transfer.IsBusy(); }));
+    for (int i = 1; i < pRemote->GetRowCount(); ++i)
+        pRemote->SetRowSelected(i, TRUE);
+    pRemote->SetCurrentRow(1);
+    pView->SendMessage(WM_COMMAND, IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfer.IsBusy() && !ReadText(log).empty(); }, 60000));
+    EXPECT_EQ(QDir(tree).entryList(QDir::Files).size(), kFiles);
+
+    // A file the browser saved meanwhile is checked at once.
+    const QString saved = program.home.path() + "/saved.bin";
+    {
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("saved");
+    }
+    bool bSavedChecked = false;
+    ScanForViruses(saved.toUtf8().constData(), [&] { bSavedChecked = true; });
+    EXPECT_TRUE(RunEventsUntil([&] { return bSavedChecked; }, 15000)) << ReadText(log);
+    EXPECT_TRUE(IsVirusCheckPending());
+    EXPECT_EQ(std::string(pFrame->GetStatusText()),
+              "Checking " + std::to_string(kFiles) + " received files for viruses...");
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }, 30000));
+    EXPECT_EQ(ReadText(log), "VT.rpt " + std::to_string(kFiles) + "\nV.rpt 1\n");
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(pFrame->GetStatusText()) == "File Transfer Ready."; }))
+        << pFrame->GetStatusText();
+    EXPECT_TRUE(program.responder.Asked().size() <= 2u);
+    transfer.Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // is a conversation the server plays and the reports the connection gives.
 #include "ftp/ftpentry.h"
 #include "ftp/ftpsock.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
+#include "support/freshhome.h"
 #include "support/testports.h"
 #include "support/ftplisting.h"
 #include "support/ftprecorder.h"
@@ -13,6 +16,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -29,7 +33,8 @@ struct Case {
 };
 
 const std::string kLogInTrace =
-    "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\nEnd 4 2\n"
+    "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's greeting...\nEnd 0 "
+    "2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\nEnd 4 2\n"
     "Status 5\nEnd 5 2\nStatus 7\nReply 7\n";
 // The server closes after its script: the connection reports that.
 const std::string kEnding = "Ended 127.0.0.1\nClosed\n";
@@ -67,7 +72,8 @@ TEST(FtpClientSocket, ScriptedConversations)
              p.Answer("257 \"/\"\r\n");
          },
          "anonymous", nullptr,
-         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\nEnd 4 -1\n"
+         "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's greeting...\nEnd "
+         "0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 2\nStatus 4\nEnd 4 -1\n"
          "Status 5\nEnd 5 2\nStatus 7\nReply 7\n" +
              kEnding},
         {"230 at USER goes straight to HELP; SYST 500 goes on to PWD",
@@ -79,7 +85,8 @@ TEST(FtpClientSocket, ScriptedConversations)
              p.Answer("257 \"/\"\r\n");
          },
          "user", nullptr,
-         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 2\nStatus 4\nEnd 4 2\nStatus 5\nStatus 7\n"
+         "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's greeting...\nEnd "
+         "0 2\nStatus 1\nEnd 1 2\nStatus 4\nEnd 4 2\nStatus 5\nStatus 7\n"
          "Reply 7\n" +
              kEnding},
         {"332 at PASS sends ACCT; NCSA skips SYST",
@@ -92,7 +99,8 @@ TEST(FtpClientSocket, ScriptedConversations)
              p.Answer("257 \"/\"\r\n");
          },
          "user", nullptr,
-         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 3\nStatus 3\nEnd 3 2\n"
+         "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's greeting...\nEnd "
+         "0 2\nStatus 1\nEnd 1 3\nStatus 2\nEnd 2 3\nStatus 3\nEnd 3 2\n"
          "Status 4\nEnd 4 2\nStatus 7\nReply 7\n" +
              kEnding},
         {"a multi-line 530 is one refusal",
@@ -102,7 +110,8 @@ TEST(FtpClientSocket, ScriptedConversations)
              p.Read();
          },
          "user", nullptr,
-         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nError 1 Unable to log on to 127.0.0.1\n"
+         "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's greeting...\nEnd "
+         "0 2\nStatus 1\nError 1 Unable to log on to 127.0.0.1\n"
          "End 1 -1\nClosed\n"},
         {"a reply of a class above 5 closes the connection",
          [](CScriptedPeer& p) {
@@ -110,7 +119,9 @@ TEST(FtpClientSocket, ScriptedConversations)
              p.Answer("631 protected\r\n");
              p.Read();
          },
-         "user", nullptr, "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nClosed\n"},
+         "user", nullptr,
+         "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's greeting...\nEnd "
+         "0 2\nStatus 1\nClosed\n"},
         {"a reply without end is read up to its bound, then the connection ends and says why",
          [](CScriptedPeer& p) {
              p.Send("220 ready\r\n");
@@ -122,15 +133,25 @@ TEST(FtpClientSocket, ScriptedConversations)
              p.Read();
          },
          "user", nullptr,
-         "Status 0\nText Looking for 127.0.0.1\nEnd 0 2\nStatus 1\nText 127.0.0.1 sent a reply too long to read.\n" +
-             kEnding},
+         "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's greeting...\nEnd "
+         "0 2\nStatus 1\nEnded 127.0.0.1: The server's reply went on beyond 1024 KB, more than any reply has, so it "
+         "was "
+         "not read further.\nClosed\n"},
+        {"a 421 the server sends unasked ends the connection in its words, whatever was asked last",
+         [](CScriptedPeer& p) {
+             LogIn(p);
+             p.Send("421 Timeout.\r\n");
+         },
+         "anonymous", nullptr,
+         kLogInTrace + "Ended 127.0.0.1: The server closed it, saying \"421 Timeout.\"\nClosed\n"},
         {"a 421 greeting",
          [](CScriptedPeer& p) {
              p.Send("421 too many users\r\n");
              p.Read();
          },
          "user", nullptr,
-         "Status 0\nText Looking for 127.0.0.1\nError 0 Unable to connect to 127.0.0.1\nEnd 0 4\nClosed\n"},
+         "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's "
+         "greeting...\nError 0 Unable to connect to 127.0.0.1\nEnd 0 4\nClosed\n"},
         {"550 on LIST ends the listing and the connection goes on",
          [](CScriptedPeer& p) {
              LogIn(p);
@@ -203,6 +224,45 @@ TEST(FtpClientSocket, ScriptedConversations)
                     delete a->GetAt(i);
         }
     }
+}
+
+// The greeting is awaited at most the idle time of the network settings,
+// however slowly its bytes come, and the status line says what is awaited;
+// one that goes on without end stops at the reply bound. Either way the
+// connection's end says why.
+TEST(FtpClientSocket, AGreetingThatDoesNotEndEndsTheConnectionAndSaysWhy)
+{
+    CFreshHome home;
+    const CString strIni = GetDataBaseDirectory() + "Velnaro.ini";
+    WritePrivateProfileString("Network", "IdleTimeout", "1", strIni);
+    const std::string connected = "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the "
+                                  "server's greeting...\n";
+    struct Greeting {
+        const char* name;
+        Script script;
+        std::string trace;
+    };
+    std::atomic<bool> bClosedFirst{false};
+    const Greeting greetings[] = {
+        {"a byte a second",
+         [&](CScriptedPeer& p) { bClosedFirst = p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250); },
+         connected + "Ended 127.0.0.1: The server did not finish its greeting within 1 seconds.\nClosed\n"},
+        {"lines without end", [](CScriptedPeer& p) { p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit); },
+         connected +
+             "Ended 127.0.0.1: The server's reply went on beyond 1024 KB, more than any reply has, so it was not read "
+             "further.\nClosed\n"},
+    };
+    for (const Greeting& g : greetings) {
+        SCOPED_TRACE(g.name);
+        CFtpRecorder sink;
+        const auto start = std::chrono::steady_clock::now();
+        RunCase({g.name, g.script, "user", nullptr, ""}, sink);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::printf("[ figures ] greeting %s: ended after %lld ms\n", g.name, static_cast<long long>(ms));
+        EXPECT_EQ(sink.Trace(), g.trace);
+    }
+    EXPECT_TRUE(bClosedFirst);
 }
 
 TEST(FtpClientSocket, ALineBreakInANameSendsNothing)

@@ -6,6 +6,8 @@
 #include "support/ftpscript.h"
 #include "support/stallmeter.h"
 #include "ftp/ftpsites.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
 #include "platform/system/dataprotect.h"
 #include "platform/ui/dialog.h"
 #include "resources/templates.h"
@@ -14,17 +16,25 @@
 #include <sys/stat.h>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 namespace {
 
-// Answers TYPE and PORT, then the transfer command with 150, the data, and 226.
-void Transfer(CScriptedPeer& p, const std::string& expected, const std::string& data, std::string& seen)
+// Answers TYPE and PORT, and reads the transfer command (noted in seen).
+std::string TakeTransferCommand(CScriptedPeer& p, std::string& seen)
 {
     p.Answer("200 type set\r\n");
     p.Answer("200 port ok\r\n");
     const std::string command = p.Read();
     seen += command + "\n";
+    return command;
+}
+
+// Answers TYPE and PORT, then the transfer command with 150, the data, and 226.
+void Transfer(CScriptedPeer& p, const std::string& expected, const std::string& data, std::string& seen)
+{
+    const std::string command = TakeTransferCommand(p, seen);
     if (command != expected) {
         p.Send("550 not here\r\n");
         return;
@@ -52,9 +62,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
         Transfer(p, "LIST", kListing, seen);
         // The link is fetched as itself (the server refuses a directory);
         // "../x" and "a/b" are never asked for.
-        p.Answer("200 type set\r\n");
-        p.Answer("200 port ok\r\n");
-        seen += p.Read() + "\n";
+        TakeTransferCommand(p, seen);
         p.Send("550 not a plain file\r\n");
         Transfer(p, "RETR ok.txt", "hello", seen);
         p.WaitForClose();
@@ -93,20 +101,28 @@ class CHeldChecks : public IBrowserServices {
 public:
     int ScanForViruses(LPCTSTR lpszPath, HWND hNotify, UINT nNotifyMsg) override
     {
-        checks.push_back({lpszPath, hNotify, nNotifyMsg});
+        return ScanFilesForViruses({lpszPath}, hNotify, nNotifyMsg);
+    }
+    int ScanFilesForViruses(const std::vector<CString>& files, HWND hNotify, UINT nNotifyMsg) override
+    {
+        std::vector<std::string> paths;
+        for (const CString& file : files)
+            paths.push_back(file.str());
+        checks.push_back({paths, hNotify, nNotifyMsg});
         return 0;
     }
     void End(size_t i) { PostMessage(checks[i].hNotify, checks[i].nMsg, 0, 0); }
     struct Check {
-        std::string path;
+        std::vector<std::string> paths;
         HWND hNotify;
         UINT nMsg;
     };
     std::vector<Check> checks;
 };
 
-// Received files are checked in the background: the status line says so
-// until the check of the file it names is over.
+// Received files are checked in the background: a copy's files together once
+// it is over, a single file at once. The status line says so until the check
+// it names is over.
 TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
 {
     CHeldChecks held;
@@ -116,28 +132,33 @@ TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
         LogIn(p);
         Transfer(p, "LIST",
                  "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 a.txt\r\n"
-                 "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 b.txt\r\n",
+                 "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 b.txt\r\n"
+                 "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 c.txt\r\n",
                  seen);
         Transfer(p, "RETR a.txt", "aaa", seen);
         Transfer(p, "RETR b.txt", "bbb", seen);
+        Transfer(p, "RETR c.txt", "ccc", seen);
         p.WaitForClose();
     });
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(4, {"a.txt", "b.txt"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 3; })) << Status();
-    Select(m_pView->GetRemoteList(), {"a.txt", "b.txt"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
+    ASSERT_TRUE(RunEventsUntil([&] { return held.checks.size() == 1; })) << Status();
+    EXPECT_EQ(held.checks[0].paths, (std::vector<std::string>{LocalPath("a.txt"), LocalPath("b.txt")}));
+    EXPECT_EQ(Status(), "Checking 2 received files for viruses...");
+
+    // One file alone is checked at once.
+    OpenRemote("c.txt");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(held.checks.size(), 2u);
-    EXPECT_EQ(held.checks[0].path, LocalPath("a.txt"));
-    EXPECT_EQ(held.checks[1].path, LocalPath("b.txt"));
-    const std::string checkingB = "Checking " + LocalPath("b.txt") + " for viruses...";
-    EXPECT_EQ(Status(), checkingB);
+    EXPECT_EQ(held.checks[1].paths, std::vector<std::string>{LocalPath("c.txt")});
+    const std::string checkingC = "Checking " + LocalPath("c.txt") + " for viruses...";
+    EXPECT_EQ(Status(), checkingC);
     // The older check's end leaves the newer text alone.
     held.End(0);
     RunEventsFor(100);
-    EXPECT_EQ(Status(), checkingB);
+    EXPECT_EQ(Status(), checkingC);
     held.End(1);
     EXPECT_TRUE(RunEventsUntil([&] { return Status() == "File Transfer Ready."; })) << Status();
     m_pDoc->Transfer().Reset();
@@ -159,11 +180,8 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
     });
     SetFileWriteFault("big.bin");
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(2, {"big.bin"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
-    Select(m_pView->GetRemoteList(), {"big.bin"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     EXPECT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); })) << Status();
     EXPECT_TRUE(Idle()) << Status();
     SetFileWriteFault(nullptr);
@@ -186,9 +204,7 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
         Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
-        p.Answer("200 type set\r\n");
-        p.Answer("200 port ok\r\n");
-        seen += p.Read() + "\n";
+        TakeTransferCommand(p, seen);
         p.Send("150 here it comes\r\n");
         // From another address of this machine, not the server's.
         const int fd = p.ConnectToPort("127.0.0.2");
@@ -203,11 +219,8 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
             ::close(fd);
     });
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(2, {"a.txt"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
-    Select(m_pView->GetRemoteList(), {"a.txt"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); })) << Status();
     EXPECT_EQ(answers.Asked()[0].text,
               "A data connection from 127.0.0.2 was refused: only the server may open it. The transfer was stopped.");
@@ -422,9 +435,7 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        p.Answer("200 type set\r\n");
-        p.Answer("200 port ok\r\n");
-        seen += p.Read() + "\n";
+        TakeTransferCommand(p, seen);
         p.Send("150 here it comes\r\n");
         if (p.OpenData()) {
             long n = 0;
@@ -484,11 +495,8 @@ TEST_F(FtpWindowScript, ARefusedNameShowsItsControlCharactersEscaped)
         p.WaitForClose();
     });
     CModalResponder answers;
-    Connect();
+    ConnectAndDownload(2, {"bad\x1b[31mname\x07.txt"});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
-    Select(m_pView->GetRemoteList(), {"bad\x1b[31mname\x07.txt"});
-    Command(IDC_FTP_DOWNLOAD_BUTTON);
     ASSERT_TRUE(Idle()) << Status();
     ASSERT_EQ(answers.Asked().size(), 1u);
     const std::string text = answers.Asked()[0].text;
@@ -526,4 +534,136 @@ TEST_F(FtpWindowScript, ALastLineWithoutItsEndAndAnOverlongLineAreReadAsTheBrows
     EXPECT_TRUE(answers.Asked().empty());
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}
+
+namespace {
+// The text the sites box shows.
+std::string SiteShown(CFTPView* pView)
+{
+    auto* pBox = static_cast<CComboBox*>(pView->GetDlgItem(IDC_FTP_SITES_BOX));
+    CString strText;
+    if (pBox && pBox->GetCurSel() >= 0)
+        pBox->GetLBText(pBox->GetCurSel(), strText);
+    return (const char*)strText;
+}
+}  // namespace
+
+// A server that takes its time over the greeting is waited for at most the
+// idle time of the settings, and the status line says the greeting is
+// awaited; one whose greeting goes on without end stops at the reply bound.
+// Either way the box says why the connection ended, and the window agrees
+// that no site is connected.
+TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
+{
+    WritePrivateProfileString("Network", "IdleTimeout", "1", GetDataBaseDirectory() + "Velnaro.ini");
+    struct Greeting {
+        const char* name;
+        Script script;
+        std::string told;
+    };
+    const Greeting greetings[] = {
+        {"a byte a second", [](CScriptedPeer& p) { p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250); },
+         "Connection to 127.0.0.1 ended. The server did not finish its greeting within 1 seconds."},
+        {"lines without end", [](CScriptedPeer& p) { p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit); },
+         "Connection to 127.0.0.1 ended. The server's reply went on beyond 1024 KB, more than any reply has, so it "
+         "was not read further."},
+    };
+    for (const Greeting& g : greetings) {
+        SCOPED_TRACE(g.name);
+        CScriptedServer server(g.script);
+        CModalResponder answers;
+        if (std::string(g.name) == "a byte a second")
+            ShootNextBox(answers, "ftp-greeting-timeout.png");
+        auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
+        m_pDoc->AddConnection(pSite);
+        const auto start = std::chrono::steady_clock::now();
+        m_pView->ConnectToSite(pSite);
+        bool bWaitShown = false;
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                if (!bWaitShown && Status() == "Connected to 127.0.0.1, waiting for the server's greeting...") {
+                    bWaitShown = true;
+                    if (std::string(g.name) == "a byte a second")
+                        SaveShot("ftp-greeting-wait.png");
+                }
+                return !answers.Asked().empty();
+            },
+            30000))
+            << Status();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::printf("[ figures ] FTP window, greeting %s: ended after %lld ms, told \"%s\"\n", g.name,
+                    static_cast<long long>(ms), answers.Asked()[0].text.c_str());
+        EXPECT_TRUE(bWaitShown);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, g.told);
+        EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
+        EXPECT_EQ(m_pDoc->Transfer().GetConnection(), nullptr);
+        EXPECT_FALSE(m_pDoc->Transfer().IsBusy());
+        EXPECT_EQ(Status(), "Not connected");
+        EXPECT_EQ(SiteShown(m_pView), "Not connected");
+    }
+}
+
+// A server that ends the session of itself: an idle session's "421
+// Timeout." is told as the end it is, in the server's words, and not as a
+// failure of the last command; a transfer the server cuts off leaves no part
+// of the bar, and the status line agrees with the sites box.
+TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingShown)
+{
+    {
+        std::string seen;
+        std::atomic<bool> bIdle{false};
+        CScriptedServer server([&](CScriptedPeer& p) {
+            LogIn(p);
+            Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+            // The session idles until the server ends it.
+            for (int i = 0; i < 3000 && !bIdle; ++i)
+                ::usleep(10000);
+            p.Send("421 Timeout.\r\n");
+        });
+        CModalResponder answers;
+        Connect();
+        ASSERT_FALSE(HasFatalFailure());
+        ShootNextBox(answers, "ftp-session-ended.png");
+        bIdle = true;
+        ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 30000)) << Status();
+        RunEventsFor(100);
+        ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[0].text;
+        EXPECT_EQ(answers.Asked()[0].text,
+                  "Connection to 127.0.0.1 ended. The server closed it, saying \"421 Timeout.\"");
+        EXPECT_EQ(Status(), "Not connected");
+        EXPECT_EQ(SiteShown(m_pView), "Not connected");
+    }
+    {
+        std::atomic<bool> bPartShown{false};
+        std::string seen;
+        CScriptedServer server([&](CScriptedPeer& p) {
+            LogIn(p);
+            Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp   400000 Jan 01  2020 big.bin\r\n", seen);
+            TakeTransferCommand(p, seen);
+            p.Send("150 Opening BINARY mode data connection for big.bin (400000 bytes)\r\n");
+            if (!p.OpenData())
+                return;
+            p.SendData(std::string(100000, 'b'));
+            // Until the window shows part of the bar; then the server goes.
+            for (int i = 0; i < 3000 && !bPartShown; ++i)
+                ::usleep(10000);
+            p.CloseData();
+        });
+        CModalResponder answers;
+        ConnectAndDownload(2, {"big.bin"});
+        ASSERT_FALSE(HasFatalFailure());
+        CProgressStatusBar& bar = m_pFrame->m_wndStatusBar;
+        ASSERT_TRUE(RunEventsUntil([&] { return bar.GetRange() > 0 && bar.GetPosition() > 0; })) << Status();
+        bPartShown = true;
+        ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 30000)) << Status();
+        EXPECT_EQ(answers.Asked()[0].text, "Connection to 127.0.0.1 ended.");
+        EXPECT_EQ(bar.GetRange(), 0);
+        EXPECT_EQ(bar.GetPosition(), 0);
+        EXPECT_EQ(Status(), "Not connected");
+        EXPECT_EQ(SiteShown(m_pView), "Not connected");
+        SaveShot("ftp-transfer-ended.png");
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(LocalPath("big.bin"))));
+    }
 }

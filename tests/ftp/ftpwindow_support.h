@@ -29,6 +29,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <string>
@@ -83,12 +87,59 @@ protected:
             << Status();
     }
 
+    // With VELNARO_SCREENSHOT_DIR set, the next box is shown for real a
+    // while, and the screen is saved as it shows it over the window.
+    void ShootNextBox(CModalResponder& answers, const char* pszName)
+    {
+        const QByteArray dir = qgetenv("VELNARO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        answers.SetAnswerDelay(1500);
+        auto* pWatch = new QTimer;
+        QWidget* pFrame = GetWidget(m_pFrame);
+        QObject::connect(pWatch, &QTimer::timeout, [pWatch, pFrame, dir, name = QString(pszName)] {
+            QWidget* pBox = QApplication::activeModalWidget();
+            if (!pBox || !pBox->isVisible())
+                return;
+            pWatch->stop();
+            const QRect area = pFrame->frameGeometry();
+            QTimer::singleShot(500, [area, dir, name] {
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                    .save(QString(dir) + "/" + name);
+            });
+            pWatch->deleteLater();
+        });
+        pWatch->start(50);
+    }
+
+    // Connects, waits for a listing of nRows rows and copies down the rows
+    // of these names.
+    void ConnectAndDownload(int nRows, const std::vector<std::string>& names)
+    {
+        Connect();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == nRows; })) << Status();
+        Select(m_pView->GetRemoteList(), names);
+        Command(IDC_FTP_DOWNLOAD_BUTTON);
+    }
+
     bool Idle(int boundMs = 30000)
     {
         return RunEventsUntil([&] { return !m_pDoc->Transfer().IsBusy(); }, boundMs);
     }
 
     std::string Status() const { return (const char*)m_pFrame->GetStatusText(); }
+
+    // With VELNARO_SCREENSHOT_DIR set, the window is saved there as it shows.
+    void SaveShot(const char* pszName)
+    {
+        const QByteArray dir = qgetenv("VELNARO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        RunEventsFor(100);
+        EXPECT_TRUE(GetWidget(m_pFrame)->grab().toImage().save(QString(dir) + "/" + pszName));
+    }
 
     // Selects the rows of these names (none: no row) and makes the first current.
     static void Select(CColumnList* pList, const std::vector<std::string>& names)

@@ -474,4 +474,25 @@ TEST_F(FtpWindowVsftpd, DraggingBetweenTheListsCopiesEachWay)
     EXPECT_NE(RowOf(pLocal, "down.bin"), -1);
 }
 
+class FtpWindowIdleVsftpd : public CFtpWindowTest {};
+
+// vsftpd ends a session idle for longer than its idle_session_timeout with
+// "421 Timeout.": the window says the connection ended and why, in the
+// server's words, and no failed listing.
+TEST_F(FtpWindowIdleVsftpd, TheServersIdleTimeoutIsToldAsTheEndOfTheSession)
+{
+    CVsftpd server;
+    const QString missing = server.Start(false, "idle_session_timeout=1\n");
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 30000)) << Status();
+    RunEventsFor(200);
+    ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[1].text;
+    EXPECT_EQ(answers.Asked()[0].text, "Connection to 127.0.0.1 ended. The server closed it, saying \"421 Timeout.\"");
+    EXPECT_EQ(Status(), "Not connected");
+    EXPECT_EQ(m_pDoc->Transfer().GetConnection(), nullptr);
+}
+
 }  // namespace

@@ -42,7 +42,10 @@ public:
     }
     void OnTransferAborted() override { Note("Aborted"); }
     void OnSiteRefused(const char* psz) override { Note(std::string("Refused ") + psz); }
-    void OnConnectionEnded(const char* psz) override { Note(std::string("Ended ") + psz); }
+    void OnConnectionEnded(const char* psz, const char* pszWhy) override
+    {
+        Note(std::string("Ended ") + psz + (pszWhy && *pszWhy ? std::string(": ") + pszWhy : std::string()));
+    }
     void SetStatusText(const char* psz) override { Note(std::string("Text ") + psz); }
     void OnClosed() override
     {

@@ -118,6 +118,34 @@ public:
         }
         return all;
     }
+    // Sends the bytes one at a time, one every nEveryMs, until they are all
+    // sent or the client closes: TRUE when it closed first.
+    bool SendSlowly(const std::string& bytes, int nEveryMs)
+    {
+        for (const char c : bytes) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, nEveryMs) > 0) {
+                char buf[256];
+                if (::read(m_fd, buf, sizeof buf) <= 0)
+                    return true;
+            }
+            if (::send(m_fd, &c, 1, MSG_NOSIGNAL) != 1)
+                return true;
+        }
+        return false;
+    }
+    // A greeting of "220-" lines that goes on past nBytes, then waits for
+    // the client.
+    void SendEndlessGreeting(size_t nBytes)
+    {
+        const std::string line = "220-" + std::string(76, 'x') + "\r\n";
+        std::string block;
+        while (block.size() < 64 * 1024)
+            block += line;
+        for (size_t n = 0; n <= nBytes; n += block.size())
+            Send(block);
+        Read();
+    }
     // Waits until the client has closed the control connection.
     void WaitForClose()
     {

@@ -16,7 +16,8 @@ public:
     // connection comes from one port of the server's, as from port 20 of a
     // server set up as Debian ships it (connect_from_port_20), so each data
     // connection differs from the one before only in this side's port.
-    QString Start(bool bFixedDataPort = false)
+    // strMore: configuration lines of the test's own.
+    QString Start(bool bFixedDataPort = false, const QString& strMore = {})
     {
         const char* const binary = "/usr/sbin/vsftpd";
         if (!QFile::exists(binary))
@@ -41,6 +42,7 @@ public:
                     .arg(bFixedDataPort ? "YES" : "NO")
                     .arg(bFixedDataPort ? UnusedLoopbackPort() : 20)
                     .toUtf8());
+        f.write(strMore.toUtf8());
         f.close();
         m_server.start(binary, {m_dir.path() + "/vsftpd.conf"});
         if (!m_server.waitForStarted(5000))

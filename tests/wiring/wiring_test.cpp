@@ -289,6 +289,7 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, DoInternetSearch));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, DoReferenceSearch));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanForViruses));
+    w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanFilesForViruses));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SubmitInBackground));
 
     IMailServices& mail = MailServices();

@@ -1,11 +1,12 @@
 // velnaro-scan: the virus scanner Velnaro starts on every file that arrives.
 // It takes the command line of the scanner Velnaro was built for:
 //
-//   velnaro-scan [clamscan options] /all /nomem /noexpire /report V.rpt FILE
+//   velnaro-scan [clamscan options] /all /nomem /noexpire /report V.rpt FILE...
 //
 // runs ClamAV's clamscan ($VELNARO_CLAMSCAN, else "clamscan" on the path)
-// on FILE with the options given before the first "/" switch (a signature
-// database, for instance), and writes the report, whose line
+// once on every FILE (the words after the report's name) with the options
+// given before the first "/" switch (a signature database, for instance),
+// and writes the report, whose line
 // "Possibly Infected: N" counts the infected files. The report is written
 // whole under a temporary name and then renamed, so it is never read half
 // done. When clamscan cannot be run or fails, no report is written and the
@@ -22,7 +23,7 @@
 
 namespace {
 
-int RunClamscan(const std::vector<std::string>& options, const std::string& file, std::string& output)
+int RunClamscan(const std::vector<std::string>& options, const std::vector<std::string>& files, std::string& output)
 {
     const char* program = std::getenv("VELNARO_CLAMSCAN");
     if (!program || !*program)
@@ -30,7 +31,8 @@ int RunClamscan(const std::vector<std::string>& options, const std::string& file
     std::vector<std::string> args = {program, "--no-summary"};
     args.insert(args.end(), options.begin(), options.end());
     // A name that begins with "-" is a file name, never an option.
-    args.push_back(file.empty() || file[0] != '-' ? file : "./" + file);
+    for (const std::string& file : files)
+        args.push_back(file.empty() || file[0] != '-' ? file : "./" + file);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -111,27 +113,27 @@ bool WriteReport(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    // The file is the last word; before it come the report's name after
-    // "/report", the old scanner's other switches ("/all" ...), which mean
-    // nothing here, and clamscan's own options ("-..." words).
-    std::vector<std::string> options;
-    std::string report, file;
+    // The files are the words after the report's name, which follows
+    // "/report"; before it come the old scanner's other switches ("/all"
+    // ...), which mean nothing here, and clamscan's own options ("-..."
+    // words).
+    std::vector<std::string> options, files;
+    std::string report;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool last = i == argc - 1;
-        if (last)
-            file = arg;
-        else if (arg == "/report" && i + 1 < argc - 1)
+        if (!report.empty())
+            files.push_back(arg);
+        else if (arg == "/report" && i + 1 < argc)
             report = argv[++i];
         else if (arg.size() > 1 && arg[0] == '-')
             options.push_back(arg);
     }
-    if (file.empty() || report.empty()) {
-        std::fprintf(stderr, "usage: velnaro-scan [clamscan options] /all /nomem /noexpire /report REPORT FILE\n");
+    if (files.empty() || report.empty()) {
+        std::fprintf(stderr, "usage: velnaro-scan [clamscan options] /all /nomem /noexpire /report REPORT FILE...\n");
         return 2;
     }
     std::string output;
-    const int code = RunClamscan(options, file, output);
+    const int code = RunClamscan(options, files, output);
     if (code != 0 && code != 1)
         return LacksDatabase(output) ? 3 : 2;  // clamscan missing, unreadable file ...: not checked
     int infected = CountFound(output);
