@@ -5,13 +5,34 @@
 // the release build gives it (cmake/jemalloc.h), the allocator the release
 // build links.
 //   thread: 100,000 overview lines threaded into the news outline
-//   page: a 5 MB page tokenized into its elements (cells: platform/base/cells.h)
-//   store: a mail store of 100,000 headers (cells too) loaded, then freed
+//   page: a 5 MB page tokenized into its elements
+//   store: a mail store of 100,000 headers (cells: platform/base/cells.h)
+//          loaded, then freed
 // Without arguments the program runs itself once per allocator (the C
 // library's: this program links none; jemalloc: preloaded) and prints each
 // job's first run and the median of the four runs after it, in CPU time
 // (user and system, the faults of fresh memory included) and wall time.
 //   bench_allocator [JOB RUNS]: one job in this process, a line per run
+// The cells themselves are weighed by building the program twice, as it is
+// and with the CMake option VELNARO_CELLS=OFF, which makes every cell a block
+// of the allocator's own, and running this program from each build: the
+// first line says which it is. A mechanism of our own stays only where it
+// is ahead on the first run and on the repeated ones. Measured so on a shared
+// 8-core machine under load (GCC release build, jemalloc with the release
+// options; ms of CPU, first run / median of the repeated ones; the builds of
+// a round run one after the other):
+//                     page job               store job
+//              with cells  without     with cells  without
+//   round 1     269 / 247  429 / 261      42 / 40   98 / 99
+//   round 2     299 / 231  235 / 278      41 / 46   92 / 105
+//   round 3     305 / 277  348 / 278      65 / 58  125 / 125
+// The page's cells were not ahead on both in every round (nor in the four
+// rounds run before, 0.9 to 3.5 times slower first, 2.0 to 8.2 repeated), so
+// its elements now allocate as everything else (round 3, the program now:
+// page 372 / 207, store 42 / 40); the store's headers stay cells.
+// The store job's mail store is a folder of its own, removed however the job
+// ends (bench/leftovers.h).
+#include "bench/leftovers.h"
 #include "cmake/jemalloc.h"
 #include "html/elements.h"
 #include "html/htmlpage.h"
@@ -38,6 +59,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -146,14 +168,27 @@ std::function<void()> PageJob()
     };
 }
 
+// The store's folder, removed with the job.
+struct CStoreFolder {
+    std::string path;
+    ~CStoreFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+};
+
 std::function<void()> StoreJob()
 {
-    auto dir = std::make_shared<std::string>(std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                                             "/velnaro-bench-allocator-" + std::to_string(::getpid()) + "/");
-    std::filesystem::create_directories(*dir);
+    auto dir = std::make_shared<CStoreFolder>();
+    dir->path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/velnaro-bench-allocator-" +
+                std::to_string(::getpid()) + "/";
+    const std::string& path = dir->path;
+    std::filesystem::create_directories(path);
+    leftovers::RemoveAtEnd(path);
     {
         CDMFolder store;
-        store.SetMailboxDirectory(dir->c_str());
+        store.SetMailboxDirectory(path.c_str());
         store.Load(FALSE);
         CDMFolderEntry* pInbox = store.FindFolder(CDMFolder::idInbox);
         for (int i = 0; i < kHeaders; ++i) {
@@ -168,11 +203,11 @@ std::function<void()> StoreJob()
         }
         store.Save();
     }
-    std::ofstream(*dir + "messages.bdy", std::ios::app).close();
-    std::filesystem::resize_file(*dir + "messages.bdy", uintmax_t(kHeaders) * 1000);
+    std::ofstream(path + "messages.bdy", std::ios::app).close();
+    std::filesystem::resize_file(path + "messages.bdy", uintmax_t(kHeaders) * 1000);
     return [dir] {
         CDMFolder store;
-        store.SetMailboxDirectory(dir->c_str());
+        store.SetMailboxDirectory(dir->path.c_str());
         store.Load(FALSE);
     };
 }
@@ -188,6 +223,7 @@ double CpuMs()
 // One job, run after run: "run N cpu_ms wall_ms" lines.
 int RunJob(const std::string& name, int nRuns)
 {
+    leftovers::Start();
     std::function<void()> job = name == "thread" ? ThreadJob() : name == "page" ? PageJob() : StoreJob();
     for (int i = 0; i < nRuns; ++i) {
         const double c0 = CpuMs();
@@ -274,6 +310,7 @@ int main(int argc, char** argv)
     } else {
         std::printf("jemalloc not found (%s): install libjemalloc2\n", kJemalloc);
     }
+    std::printf("cells: %s\n", VELNARO_BENCH_CELLS ? "in (VELNARO_CELLS=ON)" : "out (VELNARO_CELLS=OFF)");
     std::printf("%-7s %-26s %21s %21s\n", "job", "allocator", "first: CPU / wall ms", "repeated: CPU / wall");
     for (const char* job : {"thread", "page", "store"}) {
         for (const Allocator& allocator : allocators) {

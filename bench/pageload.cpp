@@ -12,21 +12,38 @@
 // painted, as bench/html.cpp does; target: the window within 1.3 times) and
 // `w3m -dump` of the page's file (target: the window within 2 times);
 // first_screen_ms is when the page's first screen was laid out.
-// Measured in pairs with the program before its view's scroll bar and its
-// status bar's progress pane stopped repainting at every layout turn and
-// every block received (release build, offscreen, a shared 8-core machine;
-// medians of 7 runs, each the last of its three repetitions):
-//                     window cpu  one go   w3m    window/one go  window/w3m
-//   before             236 ms     218 ms  1087 ms  1.07 (0.67-1.55)  0.21
-//   after              181 ms     204 ms  1184 ms  0.95 (0.88-1.91)  0.20
-// (before, the one-go figure also counted folding the positions, about 5%);
-// first screen 8 ms and longest stall 21 ms before, 8 and 17 ms after. The
-// machine's load moves single figures up to threefold, mostly the system's
-// clearing of the fresh memory each load of the page takes (the window keeps
-// its pages for going back): compare pairs, not single runs.
+// The row is the first load of a process, what a user meets (BM_FirstLoad,
+// the program started afresh for each run, its word widths and fonts not yet
+// known), against the one go also first in a program just started
+// (BM_FirstOneGo); the warm row beside it is the last of three loads in one
+// process (BM_LoadPage) against the one go after them (BM_OneGo). The page
+// is made of a dictionary's words, most of the dictionary in it, as varied as
+// a real document's text (a page that repeats one sentence finds nearly every
+// word's width kept after its first screen).
+// Measured with the program and this benchmark before and after the page
+// and the first-load row came (release build, offscreen, a shared 8-core
+// machine; medians of 7 repetitions run interleaved, before and after one
+// after the other):
+//                               window cpu  one go  w3m    window/one go  window/w3m
+//   before, one sentence, warm   527 ms     343 ms   984 ms    1.54        0.54
+//   one sentence, first          759 ms     606 ms             1.25
+//   after, varied text, first   1055 ms     848 ms   964 ms    1.24        1.09
+//   after, varied text, warm     982 ms     751 ms             1.31        1.02
+// (the one-sentence first row is this benchmark on that page, 5
+// repetitions); first screen 40 ms and longest stall 26 ms on the first load
+// of the varied page, 12 and 26 ms warm. The machine's load moves single
+// figures up to threefold, mostly the system's clearing of the fresh memory
+// each load of the page takes (the window keeps its pages for going back):
+// compare pairs, not single runs.
+// Whatever order the repetitions run in, each benchmark that needs the page
+// shown loads it first; the server and the folders go however the benchmark
+// ends (the server with this process, the folders by bench/leftovers.h).
 // VELNARO_BENCH_PAGE=<file.html> loads that file instead of the made-up page.
 //   bench_pageload [benchmark options]
+//   bench_pageload --first load|onego ADDRESS|FILE: one first run, its
+//   figures on a line (how BM_FirstLoad and BM_FirstOneGo run it)
 #include "app/layers.h"
+#include "bench/leftovers.h"
 #include "bench/onego.h"
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
@@ -45,13 +62,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,69 +155,116 @@ bool PageIdle()
     return PageDone() && pDoc->GetLaidOutCount() == pDoc->GetElementList().GetCount();
 }
 
+// What one load of the page in the window cost.
+struct LoadFigures {
+    double dWallMs = 0;
+    double dCpuMs = 0;
+    double dFirstScreenMs = -1;
+    double dStallMs = 0;
+    double dInputMs = 0;
+    int nElements = 0;
+    std::string strPlacement;
+};
+
+// Opens the address (one of the page's, "?run=" and a tag of its own: in
+// neither cache) in the browser window and waits until the page is loaded and
+// wholly laid out. Empty, or why it failed.
+std::string LoadPage(const std::string& url, LoadFigures& figures)
+{
+    const double dCpuStart = CpuMs();
+    theApp.OpenURL(url.c_str());
+    CHtmlView* pView = BrowserView();
+    if (!pView)
+        return "no browser window";
+    GetWidget(pView->GetParentFrame())->resize(800, 600);
+    QElapsedTimer clock;
+    clock.start();
+    CStallMeter stalls;
+    CPostedWait input(GetWidget(pView));
+    // VELNARO_BENCH_TRACE=1 prints every stall over 40 ms with how far the page had come.
+    QTimer trace;
+    qint64 nLast = 0;
+    if (std::getenv("VELNARO_BENCH_TRACE")) {
+        QObject::connect(&trace, &QTimer::timeout, [&] {
+            const qint64 nNow = clock.elapsed();
+            CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+            if (nNow - nLast > 40 && pDoc)
+                std::fprintf(stderr, "stall %lld ms at %lld ms: %lld bytes, %d elements\n", nNow - nLast, nNow,
+                             static_cast<long long>(pDoc->GetReceivedBytes()), pDoc->GetElementList().GetCount());
+            nLast = nNow;
+        });
+        trace.start(2);
+    }
+    // The first screen: the page's own lines laid out over the window.
+    const std::string strRun = url.substr(url.find('?'));
+    qint64 nFirstScreen = -1;
+    const auto idle = [&] {
+        CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+        if (nFirstScreen < 0 && pDoc && std::string(pDoc->GetURLText()).find(strRun) != std::string::npos &&
+            pDoc->GetLaidOutCount() > 0 && pView->IsViewLaidOut())
+            nFirstScreen = clock.elapsed();
+        return PageIdle() && std::string(GetCurrentBrowserDocument()->GetURLText()).find(strRun) != std::string::npos;
+    };
+    if (!RunEventsUntil(idle, 600000))
+        return "the page did not load";
+    QCoreApplication::processEvents();
+    figures.dWallMs = double(clock.elapsed());
+    figures.dCpuMs = CpuMs() - dCpuStart;
+    figures.dFirstScreenMs = double(nFirstScreen);
+    figures.dStallMs = double(stalls.LongestMs());
+    figures.dInputMs = double(input.LongestMs());
+    figures.nElements = GetCurrentBrowserDocument()->GetElementList().GetCount();
+    figures.strPlacement = PlacementHash(GetCurrentBrowserDocument()->GetElementList());
+    return {};
+}
+
+// Loads counted over the whole program, repetitions included.
+int g_nRun = 0;
+
+std::string PageUrl() { return g_nginx->Url("/page.html?run=" + std::to_string(++g_nRun)); }
+
+void SetLoadCounters(benchmark::State& state, const LoadFigures& figures)
+{
+    state.SetIterationTime(figures.dWallMs / 1000.0);
+    state.counters["cpu_ms"] = figures.dCpuMs;
+    state.counters["first_screen_ms"] = figures.dFirstScreenMs;
+    state.counters["stall_ms"] = figures.dStallMs;
+    state.counters["input_ms"] = figures.dInputMs;
+    state.counters["elements"] = figures.nElements;
+    state.SetLabel(figures.strPlacement);
+}
+
+// The warm row: three loads one after another, the counters the last one's,
+// its word widths and fonts found by the loads before.
 void BM_LoadPage(benchmark::State& state)
 {
-    CHtmlView* pView = nullptr;
-    // Counted over the whole program, repetitions included.
-    static int s_nRun = 0;
     for (auto _ : state) {
-        // Each run loads the page afresh from the server: an address of its
-        // own is in neither cache.
-        const double dCpuStart = CpuMs();
-        theApp.OpenURL(g_nginx->Url("/page.html?run=" + std::to_string(++s_nRun)).c_str());
-        pView = BrowserView();
-        if (!pView) {
-            state.SkipWithError("no browser window");
+        LoadFigures figures;
+        const std::string error = LoadPage(PageUrl(), figures);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        GetWidget(pView->GetParentFrame())->resize(800, 600);
-        QElapsedTimer clock;
-        clock.start();
-        CStallMeter stalls;
-        CPostedWait input(GetWidget(pView));
-        // VELNARO_BENCH_TRACE=1 prints every stall over 40 ms with how far the page had come.
-        QTimer trace;
-        qint64 nLast = 0;
-        if (std::getenv("VELNARO_BENCH_TRACE")) {
-            QObject::connect(&trace, &QTimer::timeout, [&] {
-                const qint64 nNow = clock.elapsed();
-                CHtmlDocument* pDoc = GetCurrentBrowserDocument();
-                if (nNow - nLast > 40 && pDoc)
-                    std::fprintf(stderr, "stall %lld ms at %lld ms: %lld bytes, %d elements\n", nNow - nLast, nNow,
-                                 static_cast<long long>(pDoc->GetReceivedBytes()), pDoc->GetElementList().GetCount());
-                nLast = nNow;
-            });
-            trace.start(2);
-        }
-        // The first screen: the page's own lines laid out over the window.
-        const std::string strRun = "run=" + std::to_string(s_nRun);
-        qint64 nFirstScreen = -1;
-        const auto idle = [&] {
-            CHtmlDocument* pDoc = GetCurrentBrowserDocument();
-            if (nFirstScreen < 0 && pDoc && std::string(pDoc->GetURLText()).find(strRun) != std::string::npos &&
-                pDoc->GetLaidOutCount() > 0 && pView->IsViewLaidOut())
-                nFirstScreen = clock.elapsed();
-            return PageIdle();
-        };
-        if (!RunEventsUntil(idle, 600000)) {
-            state.SkipWithError("the page did not load");
-            return;
-        }
-        QCoreApplication::processEvents();
-        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
-        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
-        state.counters["first_screen_ms"] = double(nFirstScreen);
-        state.counters["stall_ms"] = double(stalls.LongestMs());
-        state.counters["input_ms"] = double(input.LongestMs());
-        state.counters["elements"] = GetCurrentBrowserDocument()->GetElementList().GetCount();
-        state.SetLabel(PlacementHash(GetCurrentBrowserDocument()->GetElementList()));
+        SetLoadCounters(state, figures);
     }
+}
+
+// The benchmarks that work on the page shown load it first when none is
+// (the repetitions may run in any order), so each of their runs does the
+// same.
+bool ShowPage()
+{
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    if (BrowserView() && pDoc && pDoc->GetElementList().GetCount() > 0 && PageIdle())
+        return true;
+    LoadFigures figures;
+    return LoadPage(PageUrl(), figures).empty();
 }
 
 // The yardstick: the same window with the page shown, left alone.
 void BM_IdleWindow(benchmark::State& state)
 {
-    CHtmlView* pView = BrowserView();
+    CHtmlView* pView = ShowPage() ? BrowserView() : nullptr;
     if (!pView) {
         state.SkipWithError("no browser window");
         return;
@@ -214,7 +284,7 @@ void BM_IdleWindow(benchmark::State& state)
 // and the same two waits as while loading.
 void BM_ResizePage(benchmark::State& state)
 {
-    CHtmlView* pView = BrowserView();
+    CHtmlView* pView = ShowPage() ? BrowserView() : nullptr;
     CHtmlDocument* pDoc = GetCurrentBrowserDocument();
     if (!pView || !pDoc || pDoc->GetElementList().GetCount() == 0) {
         state.SkipWithError("no page shown");
@@ -256,25 +326,114 @@ void BM_ResizePage(benchmark::State& state)
 // The yardsticks of the window's work on the page: the page in one go, with
 // the fonts the window uses (so after BM_LoadPage, which shows the page), and
 // w3m's dump of the same file.
-void BM_OneGo(benchmark::State& state)
+struct OneGoFigures {
+    double dCpuMs = 0;
+    LONG nHeight = 0;
+    int nElements = 0;
+    std::string strPlacement;
+};
+
+OneGoFigures OneGo(const std::string& page, const CHtmlFontTable& fonts)
+{
+    OneGoFigures figures;
+    const double dCpuStart = CpuMs();
+    COneGoDocument doc;
+    doc.m_fonts = fonts;
+    ParseOneGo(doc, page);
+    figures.nHeight = LayOutAndPaintOneGo(doc);
+    figures.dCpuMs = CpuMs() - dCpuStart;
+    figures.nElements = doc.m_elements.GetCount();
+    figures.strPlacement = PlacementHash(doc.m_elements);
+    return figures;
+}
+
+std::string ReadPage()
 {
     QFile file(g_pagePath);
-    CHtmlDocument* pShown = GetCurrentBrowserDocument();
-    if (!file.open(QIODevice::ReadOnly) || !pShown) {
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+void SetOneGoCounters(benchmark::State& state, const OneGoFigures& figures)
+{
+    state.counters["height"] = double(figures.nHeight);
+    state.counters["cpu_ms"] = figures.dCpuMs;
+    state.counters["elements"] = figures.nElements;
+    state.SetLabel(figures.strPlacement);
+}
+
+void BM_OneGo(benchmark::State& state)
+{
+    CHtmlDocument* pShown = ShowPage() ? GetCurrentBrowserDocument() : nullptr;
+    const std::string page = ReadPage();
+    if (page.empty() || !pShown) {
         state.SkipWithError("no page");
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const std::string page(bytes.constData(), size_t(bytes.size()));
+    for (auto _ : state)
+        SetOneGoCounters(state, OneGo(page, pShown->GetFontTable()));
+}
+
+// The first load of a process, what a user meets: each run starts this
+// program afresh ("--first load"), which starts the program and loads the
+// page once, its word widths and fonts not yet known; beside it the one go,
+// also the first in a program just started ("--first onego"). The program's
+// start is in neither.
+std::string g_self;
+
+// The figures line a first run prints, or empty.
+std::string RunFirst(const char* pszJob, const std::string& arg)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromStdString(g_self), {"--first", pszJob, QString::fromStdString(arg)});
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished(5000);
+        return {};
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray& line : lines)
+        if (line.startsWith("figures "))
+            return line.toStdString();
+    return {};
+}
+
+void BM_FirstLoad(benchmark::State& state)
+{
     for (auto _ : state) {
-        const double dCpuStart = CpuMs();
-        COneGoDocument doc;
-        doc.m_fonts = pShown->GetFontTable();
-        ParseOneGo(doc, page);
-        state.counters["height"] = double(LayOutAndPaintOneGo(doc));
-        state.counters["cpu_ms"] = CpuMs() - dCpuStart;
-        state.counters["elements"] = doc.m_elements.GetCount();
-        state.SetLabel(PlacementHash(doc.m_elements));
+        const std::string line = RunFirst("load", PageUrl());
+        LoadFigures figures;
+        char placement[64] = {};
+        if (std::sscanf(line.c_str(), "figures %lf %lf %lf %lf %lf %d %63s", &figures.dWallMs, &figures.dCpuMs,
+                        &figures.dFirstScreenMs, &figures.dStallMs, &figures.dInputMs, &figures.nElements,
+                        placement) != 7) {
+            state.SkipWithError("the first load failed");
+            return;
+        }
+        figures.strPlacement = std::string("placement ") + placement;
+        SetLoadCounters(state, figures);
+    }
+}
+
+void BM_FirstOneGo(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const std::string line = RunFirst("onego", g_pagePath.toStdString());
+        OneGoFigures figures;
+        char placement[64] = {};
+        int nHeight = 0;
+        if (std::sscanf(line.c_str(), "figures %lf %d %d %63s", &figures.dCpuMs, &nHeight, &figures.nElements,
+                        placement) != 4) {
+            state.SkipWithError("the first one go failed");
+            return;
+        }
+        figures.nHeight = nHeight;
+        figures.strPlacement = std::string("placement ") + placement;
+        state.SetIterationTime(figures.dCpuMs / 1000.0);
+        SetOneGoCounters(state, figures);
     }
 }
 
@@ -299,23 +458,60 @@ void BM_W3mDump(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FirstOneGo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OneGo)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_W3mDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_IdleWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ResizePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
+// The words of hunspell's English dictionary (Debian's hunspell-en-us, which
+// the spell check's benchmark uses too), in an order of their own.
+std::vector<std::string> DictionaryWords()
+{
+    std::ifstream in("/usr/share/hunspell/en_US.dic");
+    std::vector<std::string> words;
+    std::string line;
+    std::getline(in, line);  // the count
+    while (std::getline(in, line)) {
+        const std::string word = line.substr(0, line.find('/'));
+        if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c > ' ' && c < 0x7F; }))
+            words.push_back(word);
+    }
+    std::shuffle(words.begin(), words.end(), std::mt19937(1996));
+    return words;
+}
+
 // Paragraphs with a link, a bold and an italic word, and now and then a small
-// table, as long documentation pages have them.
+// table, as long documentation pages have them, of text as varied as a real
+// document's: words of the dictionary, each the nth commonest as often as 1/n
+// of the commonest (as in written language), so that most of the dictionary
+// occurs and a word is often met for the first time far down the page.
 std::string MadePage()
 {
+    const std::vector<std::string> words = DictionaryWords();
+    if (words.size() < 1000)
+        return {};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const double dLogCount = std::log(double(words.size()));
+    const auto word = [&] { return words[size_t(std::exp(uniform(rng) * dLogCount)) - 1]; };
+    const auto text = [&](int nWords) {
+        std::string out;
+        for (int i = 0; i < nWords; ++i) {
+            out += word();
+            out += (i + 1) % 12 == 0 ? ". " : " ";
+        }
+        return out;
+    };
     std::string page = "<HTML><HEAD><TITLE>Large page</TITLE></HEAD><BODY>\n";
-    for (int i = 0; qint64(page.size()) < kPageSize - 200; ++i) {
-        page += "<P>Paragraph " + std::to_string(i) + " with <B>bold</B>, <I>italic</I> and <A HREF=\"l" +
-                std::to_string(i) + ".html\">a link</A>, and some more words to fill a line of the window.\n";
+    for (int i = 0; qint64(page.size()) < kPageSize - 400; ++i) {
+        page += "<P>" + text(8) + "<B>" + word() + "</B> " + text(6) + "<I>" + word() + "</I> " + text(5) +
+                "<A HREF=\"l" + std::to_string(i) + ".html\">" + text(2) + "</A> " + text(10) + "\n";
         if (i % 50 == 49)
-            page += "<TABLE BORDER=1><TR><TD>Cell one</TD><TD>Cell two</TD></TR><TR><TD>Three</TD><TD>Four</TD>"
-                    "</TR></TABLE>\n";
+            page += "<TABLE BORDER=1><TR><TD>" + text(2) + "</TD><TD>" + text(3) + "</TD></TR><TR><TD>" + word() +
+                    "</TD><TD>" + word() + "</TD></TR></TABLE>\n";
     }
     page += "</BODY></HTML>\n";
     return page;
@@ -332,29 +528,13 @@ bool WritePage(const QString& dir)
         return from.open(QIODevice::ReadOnly) && f.write(from.readAll()) > 0;
     }
     const std::string page = MadePage();
-    return f.write(page.data(), qint64(page.size())) == qint64(page.size());
+    return !page.empty() && f.write(page.data(), qint64(page.size())) == qint64(page.size());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The program as it starts, without its set-up wizard, in a home of its own;
+// a question it asks is answered.
+bool StartProgram(CModalResponder& responder)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VELNARO_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    QTemporaryDir dir;
-    CNginxServer nginx;
-    g_nginx = &nginx;
-    const std::string error = nginx.Start(dir.path(), "");
-    if (!error.empty() || !WritePage(dir.path())) {
-        std::fprintf(stderr, "bench_pageload: %s\n", error.empty() ? "cannot write the page" : error.c_str());
-        return 1;
-    }
-    // The program as it starts, without its set-up wizard; a question it
-    // asks is answered.
-    CModalResponder responder;
     for (const LayerRegistration& layer : VelnaroLayers())
         if (std::string(layer.pszName) != "network")
             layer.pfnRegister();
@@ -364,17 +544,87 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_pageload: the program did not start\n");
         for (const ModalQuestion& q : responder.Asked())
             std::fprintf(stderr, "  asked: %s\n", q.text.c_str());
-        return 1;
+        return false;
     }
     RegisterNetLayer();
     RunEventsFor(50);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void EndProgram()
+{
     theApp.CloseToolWindows();
     if (CWnd* pMain = AfxGetMainWnd())
         pMain->DestroyWindow();
     theApp.ExitInstance();
+}
+
+// A first run in this process (the program just started): its figures on
+// one line.
+int RunFirstJob(const std::string& job, const std::string& arg)
+{
+    if (job == "load") {
+        LoadFigures f;
+        const std::string error = LoadPage(arg, f);
+        if (!error.empty()) {
+            std::fprintf(stderr, "bench_pageload: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("figures %.1f %.1f %.1f %.1f %.1f %d %s\n", f.dWallMs, f.dCpuMs, f.dFirstScreenMs, f.dStallMs,
+                    f.dInputMs, f.nElements, f.strPlacement.substr(f.strPlacement.find(' ') + 1).c_str());
+        return 0;
+    }
+    g_pagePath = QString::fromStdString(arg);
+    const std::string page = ReadPage();
+    if (page.empty())
+        return 1;
+    // The fonts a page of the browser window gets.
+    CHtmlDocument styles;
+    const OneGoFigures f = OneGo(page, styles.GetFontTable());
+    std::printf("figures %.1f %d %d %s\n", f.dCpuMs, int(f.nHeight), f.nElements,
+                f.strPlacement.substr(f.strPlacement.find(' ') + 1).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The folders below and the server go however this ends.
+    leftovers::Start();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const bool bFirst = argc == 4 && std::string(argv[1]) == "--first";
+    QApplication app(argc, argv);
+    // The program may change its folder: this one's own path.
+    g_self = QCoreApplication::applicationFilePath().toStdString();
+    QTemporaryDir home;
+    leftovers::RemoveAtEnd(home.path().toStdString());
+    qputenv("VELNARO_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    CModalResponder responder;
+    if (bFirst) {
+        if (!StartProgram(responder))
+            return 1;
+        const int nResult = RunFirstJob(argv[2], argv[3]);
+        EndProgram();
+        return nResult;
+    }
+    QTemporaryDir dir;
+    leftovers::RemoveAtEnd(dir.path().toStdString());
+    CNginxServer nginx;
+    g_nginx = &nginx;
+    const std::string error = nginx.Start(dir.path(), "");
+    if (!error.empty() || !WritePage(dir.path())) {
+        std::fprintf(stderr, "bench_pageload: %s\n",
+                     error.empty() ? "cannot write the page (is hunspell-en-us installed?)" : error.c_str());
+        return 1;
+    }
+    if (!StartProgram(responder))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EndProgram();
     nginx.Stop();
     return 0;
 }

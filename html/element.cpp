@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "html/decodetext.h"
 #include "html/flowcontext.h"
-#include "platform/base/cells.h"
 #include "platform/draw/dc.h"
 
 const char* const g_aszTagNames[kTagTableSize] = {
@@ -21,11 +19,6 @@ const char* const g_aszTagNames[kTagTableSize] = {
     "TABLE",  "TD",         "TEXTAREA", "TH",       "TITLE",      "TR",   "TT",   "U",       "UL",     "VAR",
     "XMP",    "base class", "END",      "ENDTABLE", "IMGINPUT",   "TEXT",
 };
-
-// An element shares its block of cells with others (as the cells were tuned).
-static_assert(sizeof(Element) <= kLargestSharedCell);
-void* Element::operator new(size_t nSize) { return CutCell(CellKind::elements, nSize); }
-void Element::operator delete(void* p, size_t nSize) { FreeCell(p, nSize); }
 
 Element::Element(int nType) : m_nType(nType) {}
 

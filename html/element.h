@@ -174,10 +174,6 @@ public:
     virtual ~Element();
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
-    // A page makes and frees its elements by the hundred thousand, together:
-    // they are cells (platform/base/cells.h).
-    static void* operator new(size_t nSize);
-    static void operator delete(void* p, size_t nSize);
     // Reads the tag at pCursor ('<'); leaves the cursor after its '>' or at
     // the end of the text.
     virtual int ParseAttributes(const char*& pCursor);

@@ -108,6 +108,10 @@ struct CLineKey {
     int nStart;
     LONG nAvail;
     bool bAtLeft;
+    // The run's whole rest on one line, kept by its start alone: no line of
+    // a given width is taken for it, whatever the width (one pixel past the
+    // margin too).
+    bool bWhole = false;
     bool operator==(const CLineKey&) const = default;
 };
 
@@ -157,12 +161,12 @@ private:
         bool bUsed;
         CLineFit fit;
     };
-    // A run's whole rest on one line, kept by its start alone.
-    static CLineKey Whole(int nStart) { return CLineKey{nStart, -1, false}; }
+    static CLineKey Whole(int nStart) { return CLineKey{nStart, 0, false, true}; }
     static size_t Hash(const CLineKey& k)
     {
         const unsigned long long n = (static_cast<unsigned long long>(unsigned(k.nStart)) << 32) ^
-                                     (static_cast<unsigned long long>(unsigned(k.nAvail)) << 1) ^ k.bAtLeft;
+                                     (static_cast<unsigned long long>(unsigned(k.nAvail)) << 2) ^
+                                     (static_cast<unsigned long long>(k.bWhole) << 1) ^ k.bAtLeft;
         return size_t((n * 0x9E3779B97F4A7C15ULL) >> 32);
     }
     // The slot of a key, or the free slot where it goes; the table has one.
@@ -325,7 +329,7 @@ void Element_TEXT::Layout(CDC* pDC, CFlowContext& flow)
     const BOOL bNoBreakBefore =
         !(flow.m_dwFlags & FLOW_BREAKOK) && flow.m_nBreakIndex < 0 && nStart < nLength && !IsBlank(pText[nStart]);
     const CLineKey key{nStart, bUnlimited ? LONG(0x7FFFFFFF) : nAvail,
-                       flow.m_nPenX <= flow.m_left.GetX() || bNoBreakBefore};
+                       flow.m_nPenX <= flow.m_left.GetX() || bNoBreakBefore, false};
     CLineFit fit;
     CLineFit* pKnown = nullptr;
     const CKeptFont* pFont = font.GetKept();

@@ -1,5 +1,12 @@
 #include "platform/base/cells.h"
 
+// VELNARO_CELLS=OFF (CMake) builds cells as the allocator's own blocks, so
+// that bench/allocator.cpp can weigh the program with and without them.
+#ifdef VELNARO_NO_CELLS
+void* CutCell(CellKind, std::size_t nSize) { return ::operator new(nSize); }
+void FreeCell(void* p, std::size_t nSize) noexcept { ::operator delete(p, nSize); }
+#else
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -295,3 +302,4 @@ void FreeCell(void* p, size_t nSize) noexcept
     r.pBlock = pBlock;
     r.nFreed = 1;
 }
+#endif

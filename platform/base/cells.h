@@ -9,13 +9,15 @@
 // Chosen by the classes where bench/allocator.cpp shows cells ahead of the
 // release build's allocator (jemalloc, cmake/jemalloc.h) and of the C
 // library's, on a first run and on the runs after it: a mail store's headers
-// (with their field text and table) and a page's elements. The news
-// outline's records and rows gained nothing and allocate as everything else.
+// (with their field text and table). A page's elements were cells too until
+// the benchmark, built with the cells and without them (VELNARO_CELLS=OFF),
+// showed the page's job slower with them; they, and the news outline's
+// records and rows, which gained nothing, allocate as everything else.
 #pragma once
 #include <cstddef>
 #include <new>
 
-enum class CellKind { headers, elements, kinds };
+enum class CellKind { headers, kinds };
 
 // Cells are cut in multiples of 16 bytes, 16-byte aligned; one of up to
 // kLargestSharedCell bytes shares a block with others, a larger one has a

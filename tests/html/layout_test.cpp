@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/draw/dc_p.h"
 #include "scene/clickaction.h"
 #include "scene/dib.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -583,6 +586,60 @@ TEST_F(HtmlLayoutTest, StyledRunsAreMeasuredInTheirOwnFonts)
             ++nChecked;
         }
         EXPECT_EQ(nChecked, nRuns);
+    }
+}
+
+// A run that finds no room where the pen stands (one pixel past the margin,
+// say) goes to the next line, and there at the left margin it takes its
+// word: what it kept of the first try is never taken for the run's whole
+// rest on one line. The pages the fuzzer found with such runs were laid out
+// a line lower each time until the pass gave up, millions of layouts later;
+// now each element of them is laid out a few times.
+TEST_F(HtmlLayoutTest, ARunWithNoRoomLeftTakesItsWordOnTheNextLine)
+{
+    m_doc = ParsePage("<P>word", 100000);
+    Element_TEXT* run = Run("word");
+    ASSERT_NE(run, nullptr);
+    m_layout.Reset(&m_dc, 230, 0x000000, 0xFF0000, 0x0000FF, 0xFF00FF);
+    const auto flowAt = [](LONG nPenX, int nContinuation) {
+        CFlowContext flow;
+        flow.m_left.Reset(15);
+        flow.m_right.Reset(215);
+        flow.m_nPenX = flow.m_nItemX = nPenX;
+        flow.m_dwFlags = FLOW_BREAKOK;
+        flow.m_nContinuation = nContinuation;
+        return flow;
+    };
+    for (LONG nPastMargin : {0, 1, 2}) {
+        SCOPED_TRACE(nPastMargin);
+        CFlowContext full = flowAt(215 + nPastMargin, CONT_FINISHED);
+        run->Layout(&m_dc, full);
+        EXPECT_EQ(full.m_nContinuation, CONT_RESTART);
+        CFlowContext next = flowAt(15, CONT_RESTART);
+        run->Layout(&m_dc, next);
+        EXPECT_EQ(next.m_nContinuation, CONT_FINISHED);
+        const std::vector<CRect> boxes = Boxes(run);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].left, 15);
+        EXPECT_EQ(boxes[0].Width(), Width("word", run));
+    }
+
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = "tests/html/golden/17-slow-table-" + std::to_string(n) + ".html";
+        SCOPED_TRACE(name);
+        std::ifstream in(testpaths::SourceDir() + "/" + name, std::ios::binary);
+        std::ostringstream page;
+        page << in.rdbuf();
+        ASSERT_FALSE(page.str().empty());
+        m_doc = ParsePage(page.str(), 100000);
+        const int nCount = m_doc->m_elements.GetCount();
+        // The widths the fuzzer laid them out at, and two more.
+        const LONG nFuzzWidth = 20 + LONG(static_cast<unsigned char>(page.str()[0])) * 4;
+        for (LONG nWidth : {nFuzzWidth, nFuzzWidth / 3, 60, 280}) {
+            LayElements(m_doc->m_elements, nWidth);
+            EXPECT_LT(m_layout.m_nLayoutCalls, 20LL * nCount) << "width " << nWidth;
+            EXPECT_LT(m_layout.GetTotalHeight(), 1000) << "width " << nWidth;
+        }
     }
 }
 

@@ -114,7 +114,7 @@ TEST(CellsTest, MoreCellsThanTheFreedMemoryKeptAreCutAgain)
 
 TEST(CellsTest, ContainersWhoseBuffersAreCellsKeepTheirContentsAsTheyGrow)
 {
-    using Text = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::elements>>;
+    using Text = std::basic_string<char, std::char_traits<char>, CellAllocator<char, CellKind::headers>>;
     using Numbers = std::vector<uint64_t, CellAllocator<uint64_t, CellKind::headers>>;
     // Many of each, grown a step at a time so that every buffer is cut
     // again larger while its neighbours live; every other one is dropped

@@ -1,7 +1,8 @@
 // A private nginx for the web tests and the benchmark: started in the
 // foreground as a single process from a configuration written into a
 // temporary directory, on a free loopback port, serving that directory's
-// "www" folder; never the system's service, port or logs.
+// "www" folder; never the system's service, port or logs. It ends with the
+// thread that started it.
 #pragma once
 #include "support/loopback.h"
 #include <QByteArray>
@@ -13,7 +14,9 @@
 #include <QThread>
 #include <QString>
 #include <arpa/inet.h>
+#include <csignal>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +64,14 @@ public:
         f.write(QByteArray::fromStdString(conf));
         f.close();
         m_server.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with the thread that started it, however that
+        // ends (an abort or a kill included): no nginx outlives its test.
+        const pid_t parent = ::getpid();
+        m_server.setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
         m_server.start(kBinary, {"-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"});
         if (!m_server.waitForStarted(5000))
             return "nginx did not start";
