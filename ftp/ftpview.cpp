@@ -588,10 +588,9 @@ void CFTPView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHintObject)
             pHint->m_strAnswer = ScanDownloadedFile(pHint->m_strText, pHint->m_strAnswer);
         break;
     case FTP_HINT_RESET:
-        // No site: the status line says what the sites box says.
         SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
         FillSitesBox("Not connected");
-        SetStatusText("Not connected");
+        SetStatusText("File Transfer Ready.");
         if (!m_receivedFiles.empty())
             PostMessage(WM_FTP_CHECKRECEIVED);
         break;

@@ -600,7 +600,7 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
         EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
         EXPECT_EQ(m_pDoc->Transfer().GetConnection(), nullptr);
         EXPECT_FALSE(m_pDoc->Transfer().IsBusy());
-        EXPECT_EQ(Status(), "Not connected");
+        EXPECT_EQ(Status(), "File Transfer Ready.");
         EXPECT_EQ(SiteShown(m_pView), "Not connected");
     }
 }
@@ -608,7 +608,7 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
 // A server that ends the session of itself: an idle session's "421
 // Timeout." is told as the end it is, in the server's words, and not as a
 // failure of the last command; a transfer the server cuts off leaves no part
-// of the bar, and the status line agrees with the sites box.
+// of the bar, and the window is ready for a new connection.
 TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingShown)
 {
     {
@@ -632,7 +632,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[0].text;
         EXPECT_EQ(answers.Asked()[0].text,
                   "Connection to 127.0.0.1 ended. The server closed it, saying \"421 Timeout.\"");
-        EXPECT_EQ(Status(), "Not connected");
+        EXPECT_EQ(Status(), "File Transfer Ready.");
         EXPECT_EQ(SiteShown(m_pView), "Not connected");
     }
     {
@@ -661,7 +661,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         EXPECT_EQ(answers.Asked()[0].text, "Connection to 127.0.0.1 ended.");
         EXPECT_EQ(bar.GetRange(), 0);
         EXPECT_EQ(bar.GetPosition(), 0);
-        EXPECT_EQ(Status(), "Not connected");
+        EXPECT_EQ(Status(), "File Transfer Ready.");
         EXPECT_EQ(SiteShown(m_pView), "Not connected");
         SaveShot("ftp-transfer-ended.png");
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(LocalPath("big.bin"))));

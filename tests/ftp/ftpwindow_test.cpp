@@ -491,7 +491,7 @@ TEST_F(FtpWindowIdleVsftpd, TheServersIdleTimeoutIsToldAsTheEndOfTheSession)
     RunEventsFor(200);
     ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[1].text;
     EXPECT_EQ(answers.Asked()[0].text, "Connection to 127.0.0.1 ended. The server closed it, saying \"421 Timeout.\"");
-    EXPECT_EQ(Status(), "Not connected");
+    EXPECT_EQ(Status(), "File Transfer Ready.");
     EXPECT_EQ(m_pDoc->Transfer().GetConnection(), nullptr);
 }
 

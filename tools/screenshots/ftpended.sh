@@ -5,8 +5,8 @@
 # (ftp-greeting-timeout.png, with its box), after the server ended an idle
 # session with "421 Timeout." (ftp-session-ended.png, with its box), and
 # after the server cut off a transfer in mid-file (ftp-transfer-ended.png):
-# the status line and the sites box say "Not connected", and no part of the
-# bar stays.
+# the sites box says "Not connected", the status line "File Transfer
+# Ready.", and no part of the bar stays.
 #
 #   tools/screenshots/ftpended.sh [output directory]
 set -euo pipefail
