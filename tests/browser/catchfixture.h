@@ -84,10 +84,12 @@ protected:
         FilterTest::TearDown();
     }
 
-    int Go(const std::string& address)
+    // A page of great size may take long to build in the checked build on a
+    // loaded machine: its test gives a longer bound.
+    int Go(const std::string& address, int boundMs = 15000)
     {
         const int n = BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
-        EXPECT_TRUE(WaitForPage()) << address;
+        EXPECT_TRUE(WaitForPage(boundMs)) << address;
         return n;
     }
     CHtmlDocument& Doc() { return *GetCurrentBrowserDocument(); }

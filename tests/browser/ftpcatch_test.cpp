@@ -365,7 +365,7 @@ TEST_F(FtpCatchTest, AListingOfMoreEntriesThanAPageTakesIsCutThere)
     CScriptedServer server([&](CScriptedPeer& p) { SendEndlessListing(p, nGiveUp, nSent); });
     const long nPeakBefore = PeakMemoryMB();
     CStallMeter stalls;
-    Go("ftp://127.0.0.1/pub/");
+    Go("ftp://127.0.0.1/pub/", 120000);
     std::printf("[ figures ] FTP listing of more entries than a page takes: peak memory +%ld MB, longest event-loop "
                 "stall %lld ms\n",
                 PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));

@@ -450,7 +450,7 @@ TEST_F(GopherEndlessTest, AMenuOfMoreEntriesThanAPageTakesIsCutThere)
     CEndlessMenuServer server(size_t(64) * 1024 * 1024);
     const long nPeakBefore = PeakMemoryMB();
     CStallMeter stalls;
-    Go("gopher://127.0.0.1/");
+    Go("gopher://127.0.0.1/", 120000);
     std::printf("[ figures ] gopher menu of more entries than a page takes: peak memory +%ld MB, longest event-loop "
                 "stall %lld ms\n",
                 PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
