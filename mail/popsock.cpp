@@ -614,7 +614,7 @@ LRESULT TAsyncPopSocket::OnRetrReply(WPARAM, LPARAM lParam)
         // Refused: nothing follows, nothing is filed or deleted. A count
         // no list backs goes no further than the first refusal.
         if (m_bCountUnlisted)
-            StopAtRefusal();
+            EndReceive(POPSOCKET_RETRREFUSED);  // GetLastReply holds the refusal
         else
             RetrieveNext();
         return 0;
@@ -748,7 +748,7 @@ LRESULT TAsyncPopSocket::OnDeleReply(WPARAM, LPARAM lParam)
     return 0;
 }
 
-void TAsyncPopSocket::EndReceive()
+void TAsyncPopSocket::EndReceive(int nStopError)
 {
     if (!m_pSink->CommitReceivedMail()) {
         // Without QUIT the server keeps every message.
@@ -756,20 +756,14 @@ void TAsyncPopSocket::EndReceive()
         m_pSink->StateEnd(popQuit, POPSOCKET_MAILNOTSTORED);
         return;
     }
-    Quit();
-}
-
-void TAsyncPopSocket::StopAtRefusal()
-{
-    // What arrived is saved and its deletions made final; then the owner
-    // hears why the receive stopped (GetLastReply holds the refusal).
-    if (!m_pSink->CommitReceivedMail()) {
-        DropConnection();
-        m_pSink->StateEnd(popQuit, POPSOCKET_MAILNOTSTORED);
+    if (nStopError == 0) {
+        Quit();
         return;
     }
+    // What arrived is saved and its deletions made final; then the owner
+    // hears why the receive stopped.
     SendQuit();
-    m_pSink->StateEnd(popRetrieve, POPSOCKET_RETRREFUSED);
+    m_pSink->StateEnd(popRetrieve, nStopError);
 }
 
 int TAsyncPopSocket::SendXtndXmit()

@@ -212,10 +212,9 @@ private:
     void FinishMessage();
     // Sends body bytes until all are out or the socket is full.
     void PushBody();
-    void EndReceive();
-    // A count no list backs met a refused RETR: what arrived is committed,
-    // QUIT sent, and the owner told POPSOCKET_RETRREFUSED.
-    void StopAtRefusal();
+    // Commits what arrived and sends QUIT; the owner hears the end, or with
+    // nStopError why the receive stopped before the last message.
+    void EndReceive(int nStopError = 0);
     // QUIT sent and its reply armed, the owner told nothing.
     int SendQuit();
     // The server sent nothing for the idle time: the step armed ends as a
