@@ -635,7 +635,10 @@ TEST_F(PopSocket, AServerThatStopsSendingEndsTheStepAfterTheIdleTime)
         script.messages = {Message(1)};
         script.silentAt = "QUIT";
         CRecordingMailSink sink;
+        const auto start = std::chrono::steady_clock::now();
         SessionRun run = Receive(script, TRUE, sink);
+        std::printf("[ figures ] no answer to QUIT: the session over in %.2f s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 1", "DELE 1", "QUIT"}), run.log);
         EXPECT_EQ("end 5 0", run.events.back());
         EXPECT_EQ((std::set<int>{1}), run.deleted);
