@@ -327,7 +327,10 @@ void CMailFrame::OnClose()
                 g_pApp->SavePlacement(pszName, pane);
         }
     }
-    // The connections end with the window; a Yes above accepted the loss.
+    // The connections end with the window, at once; what a receive filed is
+    // kept, the rest stays on the server.
+    if (m_pTransfers)
+        m_pTransfers->CloseSessions();
     m_pTransfers.reset();
     m_bClientMade = FALSE;
     CFrameWnd::OnClose();

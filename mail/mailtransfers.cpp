@@ -251,9 +251,17 @@ void CMailTransfers::ReturnToIdle()
 
 namespace {
 
-// What a broken step means, in words.
-CString BrokenStepText(int nError)
+// What a broken step means, in words; the socket gives the server's last
+// answer and its idle time.
+CString BrokenStepText(int nError, const CString& strServer, const TAsyncPopSocket* pSocket)
 {
+    if (nError == WSAETIMEDOUT && pSocket && pSocket->GetIdleSeconds() > 0) {
+        CString strText;
+        strText.Format("The mail server %s stopped answering: it sent nothing for %d seconds, so the connection was "
+                       "ended.",
+                       static_cast<LPCTSTR>(strServer), pSocket->GetIdleSeconds());
+        return strText;
+    }
     switch (nError) {
     case WSAECONNRESET:
     case WSAECONNABORTED: return "The mail server closed the connection.";
@@ -264,7 +272,7 @@ CString BrokenStepText(int nError)
     default: break;
     }
     // The socket's own codes: a server that talks nonsense.
-    CString s = DescribePopResult(nError);
+    CString s = DescribePopResult(nError, pSocket ? static_cast<LPCTSTR>(pSocket->GetLastReply()) : nullptr);
     if (s.IsEmpty())
         s.Format("The connection to the mail server failed. %s", GetWinsockErrorText(nError));
     return s;
@@ -272,7 +280,7 @@ CString BrokenStepText(int nError)
 
 }  // namespace
 
-void CMailTransfers::TellBrokenStep(int nStep, int nError)
+void CMailTransfers::TellBrokenStep(const CMailSession& session, int nStep, int nError)
 {
     // A broken connection: the step's status text, which stays, and once
     // per window what happened and what became of the mail.
@@ -291,15 +299,16 @@ void CMailTransfers::TellBrokenStep(int nStep, int nError)
         return;
     s_bFirstErrorDetails = FALSE;
     CString strText;
+    const CString strWhat = BrokenStepText(nError, m_settings.strServer, session.m_pSocket.get());
     if (nStep == popSend)
-        strText = "Error on sending mail!\n" + BrokenStepText(nError) +
+        strText = "Error on sending mail!\n" + strWhat +
                   "\nThe mail you sent is still in the outbox and goes with the next Send.";
     else if (nStep == popRetrieve || nStep == popQuit)
-        strText = "Error on retrieving mail!\n" + BrokenStepText(nError) +
+        strText = "Error on retrieving mail!\n" + strWhat +
                   "\nThe messages received before are in your folders; the rest stay on the mail server and come "
                   "with the next Send/Receive.";
     else
-        strText = "You cannot connect to your mail server!\n" + BrokenStepText(nError);
+        strText = "You cannot connect to your mail server!\n" + strWhat;
     m_view.Beep(MB_ICONEXCLAMATION);
     Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
@@ -307,7 +316,7 @@ void CMailTransfers::TellBrokenStep(int nStep, int nError)
 void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
 {
     if (nError != 0) {
-        TellBrokenStep(nStep, nError);
+        TellBrokenStep(session, nStep, nError);
         if (nStep == popSend)
             return;  // the session goes on with QUIT; the message stays in the Outbox
         if (session.m_nMode == 1) {
@@ -575,6 +584,19 @@ BOOL CMailTransfers::CommitReceivedMail()
     // Saved once for the whole transfer; the server's deletions become
     // final only after this succeeded.
     return m_nFiled == 0 || m_store.Save();
+}
+
+void CMailTransfers::CloseSessions()
+{
+    // A receive cut short saves what it filed first: then its QUIT may make
+    // the server's deletions final. Unsaved, the server keeps them.
+    if (m_pReceive && m_pReceive->m_pSocket) {
+        TAsyncPopSocket& socket = *m_pReceive->m_pSocket;
+        const BOOL bSaved = !socket.HasUnsavedDeletions() || CommitReceivedMail();
+        socket.LetGo(bSaved);
+    }
+    if (m_pSend && m_pSend->m_pSocket)
+        m_pSend->m_pSocket->LetGo(TRUE);
 }
 
 BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)

@@ -96,6 +96,10 @@ public:
     int SendNextQueued();
     // Offers once to send the Outbox's unsent messages.
     void AskSendOutbox();
+    // The window closes during a transfer: a receive's filed mail is saved,
+    // and every connection ends at once, waiting for no answer (with QUIT
+    // unless the server was told to delete mail that could not be saved).
+    void CloseSessions();
     void OnTimer(UINT_PTR nIDEvent);
     // Files every message of the backup as a received one, a slice at a
     // time through posted messages (busy until it is over).
@@ -143,7 +147,7 @@ private:
     void Release(CMailSession& session);
     void ReturnToIdle();
     // A step the connection broke in, told to the user.
-    void TellBrokenStep(int nStep, int nError);
+    void TellBrokenStep(const CMailSession& session, int nStep, int nError);
     // Received messages the store could not take, told once the receive ends.
     void TellUnstoredMessages();
     // "There were ... retrieved." for the messages filed, and what was

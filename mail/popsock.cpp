@@ -2,15 +2,23 @@
 #include "common/sharedstring.h"
 #include "mail/mailboxes.h"
 #include "mail/msgheader.h"
+#include "net/netsettings.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/wndtable.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 constexpr long kReadEvents = FD_READ | FD_CLOSE;
+// The LIST reply is read a block of this size a turn, the window going on
+// between the turns.
+constexpr int kListBlockSize = 65536;
+// How often the idle time is looked at.
+constexpr UINT kIdleCheckMs = 250;
 
 // The first number of the text and what follows it; a number past 10^18
 // stays there (whatever it is, it is too large).
@@ -33,10 +41,21 @@ void TMailSink::OnMessageCount(int) {}
 BOOL TMailSink::CommitReceivedMail() { return TRUE; }
 void TMailSink::OnMessageTooLarge(int, uint64_t, uint64_t, BOOL) {}
 
-CString DescribePopResult(int nResult)
+CString DescribePopResult(int nResult, const char* pszReply)
 {
     CString strText;
     switch (nResult) {
+    case POPSOCKET_LISTTOOLONG:
+        strText.Format("The mail server's list of its messages (its answer to LIST) went on beyond %d MB, far more "
+                       "than any mailbox needs; nothing was retrieved, the connection was ended and the server keeps "
+                       "every message.",
+                       int(TAsyncPopSocket::kListReplyLimit / (1024 * 1024)));
+        break;
+    case POPSOCKET_RETRREFUSED:
+        strText.Format("The mail server would not list its messages, and then refused a message it had counted "
+                       "(it answered \"%s\"), so retrieving stopped there.",
+                       pszReply ? pszReply : "");
+        break;
     case POPSOCKET_REPLYTOOLONG:
         strText.Format("The mail server sent a reply line longer than %d bytes, which no mail server sends; the "
                        "connection was ended.",
@@ -71,16 +90,34 @@ BEGIN_MESSAGE_MAP(TAsyncPopSocket, TAsyncSocket)
     ON_MESSAGE(WM_POP_XMITREPLY, OnXmitReply)
     ON_MESSAGE(WM_POP_SENDREADY, OnSendReady)
     ON_MESSAGE(WM_POP_XMITDONE, OnXmitDone)
+    ON_MESSAGE(WM_POP_QUITREPLY, OnQuitReply)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TAsyncPopSocket::TAsyncPopSocket(CWnd* pOwner, TMailSink* pSink) : TAsyncSocket(pOwner), m_pSink(pSink) {}
 
 TAsyncPopSocket::~TAsyncPopSocket()
 {
-    // The owner deleting the socket hears nothing more from it.
+    // The owner deleting the socket hears nothing more from it, and waits
+    // for nothing: the server keeps what no saved store holds.
+    LetGo(FALSE);
+}
+
+void TAsyncPopSocket::LetGo(BOOL bMailSaved)
+{
     m_bClosing = TRUE;
-    Disconnect();
+    StopIdleTimer();
+    // In the middle of a transmitted message a QUIT would be taken as its
+    // text: the connection just goes, and the server sends nothing.
+    const BOOL bMidMessage = m_nMode == 2 && m_bTransmitting && m_nArmed != WM_POP_XMITDONE;
+    if (m_bLoggedIn && m_hSocket != INVALID_SOCKET && !bMidMessage && (bMailSaved || !m_bUnsavedDeletions)) {
+        WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
+        SendCommand("QUIT");  // its reply is not waited for
+    }
+    m_bUnsavedDeletions = FALSE;
+    m_bInData = FALSE;
     CloseReceiveFile();
+    DropConnection();
 }
 
 int TAsyncPopSocket::StartReceive(const CString& strServer, const CString& strUser, const CString& strPassword,
@@ -110,7 +147,70 @@ int TAsyncPopSocket::Connect(const CString& strHost)
 {
     m_pSink->OnStatus(popConnect);
     m_reader.Clear();
+    m_nIdleSeconds = GetIdleTimeoutSeconds();
+    StartIdleTimer();
     return StartConnect(strHost, 110);
+}
+
+void TAsyncPopSocket::StartIdleTimer()
+{
+    m_dwLastActivity = GetTickCount();
+    if (m_nIdleSeconds > 0 && !m_bIdleTimer && m_hWnd)
+        m_bIdleTimer = SetTimer(kPopIdleTimer, kIdleCheckMs) != 0;
+}
+
+void TAsyncPopSocket::StopIdleTimer()
+{
+    if (m_bIdleTimer && m_hWnd && IsWindow(m_hWnd))
+        KillTimer(kPopIdleTimer);
+    m_bIdleTimer = FALSE;
+}
+
+void TAsyncPopSocket::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kPopIdleTimer) {
+        TAsyncSocket::OnTimer(nIDEvent);
+        return;
+    }
+    // Only a step that waits for the server counts: a box the owner shows
+    // meanwhile is the user's time.
+    if (m_nArmed == 0) {
+        m_dwLastActivity = GetTickCount();
+        return;
+    }
+    if (GetTickCount() - m_dwLastActivity >= DWORD(m_nIdleSeconds) * 1000)
+        EndIdleStep();
+}
+
+void TAsyncPopSocket::EndIdleStep()
+{
+    const UINT nStep = m_nArmed;
+    TakeStep(nStep);
+    StopIdleTimer();
+    switch (nStep) {
+    case WM_POP_GREETING:
+    case WM_POP_USERREPLY:
+    case WM_POP_PASSREPLY:
+        DropConnection();
+        m_pSink->StateEnd(nStep == WM_POP_GREETING    ? popConnect
+                          : nStep == WM_POP_USERREPLY ? popUser
+                                                      : popPass,
+                          WSAETIMEDOUT);
+        break;
+    case WM_POP_XMITREPLY:
+    case WM_POP_SENDREADY:
+    case WM_POP_XMITDONE:
+        // The message stays in the Outbox; the session is over.
+        DropConnection();
+        m_pSink->StateEnd(popSend, WSAETIMEDOUT);
+        m_pSink->StateEnd(popQuit, 0);
+        break;
+    case WM_POP_QUITREPLY: DropConnection(); break;
+    default:
+        // What arrived whole is filed; without QUIT the server keeps the rest.
+        FailRetrieval(WSAETIMEDOUT);
+        break;
+    }
 }
 
 LRESULT TAsyncPopSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)
@@ -163,6 +263,8 @@ int TAsyncPopSocket::SendCommand(const CString& strLine)
     m_reader.SetReplyLimit(CReplyReader::kDefaultReplyLimit);
     m_reader.StartReply();
     CString strOut = strLine + "\r\n";
+    // The server's time to answer counts from here.
+    m_dwLastActivity = GetTickCount();
     int n = winsock::send(m_hSocket, strOut, strOut.GetLength(), 0);
     return n == strOut.GetLength() ? 0 : (n == SOCKET_ERROR ? WSAGetLastError() : WSAENOBUFS);
 }
@@ -171,8 +273,10 @@ BOOL TAsyncPopSocket::Fill(int nMax)
 {
     m_nReadError = 0;
     const int n = m_reader.Receive(m_hSocket, size_t(nMax));
-    if (n > 0)
+    if (n > 0) {
+        m_dwLastActivity = GetTickCount();
         return TRUE;
+    }
     if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
         return FALSE;
     m_nReadError = n == 0 ? WSAECONNRESET : WSAGetLastError();
@@ -183,7 +287,8 @@ BOOL TAsyncPopSocket::Fill(int nMax)
 
 int TAsyncPopSocket::ReadReply()
 {
-    // A step reads what has arrived; QUIT's blocking read waits for the line.
+    // A step reads what has arrived; an incomplete line waits for the next
+    // readiness.
     for (;;) {
         std::string line;
         const int nTaken = m_reader.TakeLine(line);
@@ -345,6 +450,7 @@ LRESULT TAsyncPopSocket::OnStatReply(WPARAM, LPARAM lParam)
         return 0;
     }
     m_sizes.clear();
+    m_bCountUnlisted = FALSE;
     // A count no mailbox reaches is no count to size anything by: nothing
     // is asked for, and without QUIT the server deletes nothing.
     if (m_nMessageCount > kMostMailboxMessages) {
@@ -396,28 +502,35 @@ LRESULT TAsyncPopSocket::OnListReply(WPARAM, LPARAM lParam)
             return 0;
         }
         if (nReply != POP_REPLY_OK) {
-            // Without the sizes only the bound on arriving data applies.
+            // Without the sizes only the bound on arriving data applies, and
+            // the count is the server's word alone: the first message it
+            // refuses ends the receive.
+            m_bCountUnlisted = TRUE;
             BeginRetrieval(m_nMessageCount);
             return 0;
         }
         m_bListStatus = TRUE;
     }
+    // One block a turn: a long list never holds the window.
     std::string strList;
-    for (;;) {
-        const int nTaken = m_reader.TakeReply(EReplyEnd::DotLine, strList);
-        if (nTaken == replyComplete)
-            break;
-        if (nTaken != replyIncomplete) {
-            FailRetrieval(POPSOCKET_REPLYTOOLONG);
-            return 0;
-        }
-        if (!Fill(kBlockSize)) {
+    int nTaken = m_reader.TakeReply(EReplyEnd::DotLine, strList);
+    if (nTaken == replyIncomplete) {
+        if (!Fill(kListBlockSize)) {
             if (m_nReadError)
                 FailRetrieval(m_nReadError);
             else
                 Arm(WM_POP_LISTREPLY, kReadEvents);
             return 0;
         }
+        nTaken = m_reader.TakeReply(EReplyEnd::DotLine, strList);
+    }
+    if (nTaken == replyIncomplete) {
+        Arm(WM_POP_LISTREPLY, kReadEvents);
+        return 0;
+    }
+    if (nTaken != replyComplete) {
+        FailRetrieval(nTaken == replyTooLarge ? POPSOCKET_LISTTOOLONG : POPSOCKET_REPLYTOOLONG);
+        return 0;
     }
     // "n size" a line; numbers outside the mailbox are no message of it.
     // Only what is listed is kept, and the messages asked for are those up
@@ -498,8 +611,12 @@ LRESULT TAsyncPopSocket::OnRetrReply(WPARAM, LPARAM lParam)
         return 0;
     }
     if (nReply != POP_REPLY_OK) {
-        // Refused: nothing follows, nothing is filed or deleted.
-        RetrieveNext();
+        // Refused: nothing follows, nothing is filed or deleted. A count
+        // no list backs goes no further than the first refusal.
+        if (m_bCountUnlisted)
+            EndReceive(POPSOCKET_RETRREFUSED);  // GetLastReply holds the refusal
+        else
+            RetrieveNext();
         return 0;
     }
     // The status line is the server's, not the message's: the file starts
@@ -607,6 +724,7 @@ int TAsyncPopSocket::DeleteOrNext()
     strLine.Format("DELE %d", m_nRemaining + 1);
     if (int nError = SendCommand(strLine))
         return nError;
+    m_bUnsavedDeletions = TRUE;
     return Arm(WM_POP_DELEREPLY, kReadEvents);
 }
 
@@ -630,7 +748,7 @@ LRESULT TAsyncPopSocket::OnDeleReply(WPARAM, LPARAM lParam)
     return 0;
 }
 
-void TAsyncPopSocket::EndReceive()
+void TAsyncPopSocket::EndReceive(int nStopError)
 {
     if (!m_pSink->CommitReceivedMail()) {
         // Without QUIT the server keeps every message.
@@ -638,7 +756,14 @@ void TAsyncPopSocket::EndReceive()
         m_pSink->StateEnd(popQuit, POPSOCKET_MAILNOTSTORED);
         return;
     }
-    Quit();
+    if (nStopError == 0) {
+        Quit();
+        return;
+    }
+    // What arrived is saved and its deletions made final; then the owner
+    // hears why the receive stopped.
+    SendQuit();
+    m_pSink->StateEnd(popRetrieve, nStopError);
 }
 
 int TAsyncPopSocket::SendXtndXmit()
@@ -787,8 +912,16 @@ int TAsyncPopSocket::Disconnect()
 
 int TAsyncPopSocket::Quit()
 {
+    // QUIT goes out before the owner hears of the end: a box it shows then
+    // does not hold the server's deletions back.
+    const int nResult = SendQuit();
     if (!m_bClosing)
         m_pSink->StateEnd(popQuit, 0);
+    return nResult;
+}
+
+int TAsyncPopSocket::SendQuit()
+{
     if (!m_bLoggedIn)
         return POPSOCKET_NOTAUTHORIZED;
     m_bLoggedIn = FALSE;
@@ -796,20 +929,28 @@ int TAsyncPopSocket::Quit()
     if (m_hSocket == INVALID_SOCKET)
         return POPSOCKET_MISCERROR;
     WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
-    if (int nError = SendCommand("QUIT"))
+    if (int nError = SendCommand("QUIT")) {
+        DropConnection();
         return nError;
-    // The reply is read at once; the blocking hook serves the user meanwhile
-    // and the watchdog ends a wait that lasts too long.
-    u_long off = 0;
-    ioctlsocket(m_hSocket, FIONBIO, &off);
-    int nReply = ReadReply();
-    if (nReply == POP_REPLY_OK)
+    }
+    m_bUnsavedDeletions = FALSE;
+    // Nothing waits for the reply: it only closes the connection, and so
+    // does deleting the socket before it came.
+    return Arm(WM_POP_QUITREPLY, kReadEvents);
+}
+
+LRESULT TAsyncPopSocket::OnQuitReply(WPARAM, LPARAM)
+{
+    if (!TakeStep(WM_POP_QUITREPLY))
         return 0;
-    return nReply == POP_REPLY_ERR ? POPSOCKET_SERVERERROR : POPSOCKET_MISCERROR;
+    StopIdleTimer();
+    DropConnection();
+    return 0;
 }
 
 void TAsyncPopSocket::DropConnection()
 {
+    StopIdleTimer();
     m_bLoggedIn = FALSE;
     m_nArmed = 0;
     if (m_hSocket != INVALID_SOCKET) {

@@ -45,6 +45,12 @@ constexpr int POPSOCKET_MESSAGETOOLARGE = -21012;
 // (kMostMailboxMessages): nothing was retrieved, and without QUIT the server
 // deletes nothing.
 constexpr int POPSOCKET_COUNTTOOLARGE = -21013;
+// The LIST reply went on beyond TAsyncPopSocket::kListReplyLimit: the
+// connection was dropped, nothing was retrieved.
+constexpr int POPSOCKET_LISTTOOLONG = -21014;
+// The server refused a message it had counted but not listed (LIST was
+// refused): the receive stopped there (GetLastReply holds the answer).
+constexpr int POPSOCKET_RETRREFUSED = -21015;
 
 // The bound on one received message unless the mail settings give another:
 // far above what mail systems pass (a few tens of megabytes).
@@ -88,8 +94,9 @@ public:
 };
 
 // What a result code of the POP3 socket means, for the user; empty for
-// codes that have no text of their own here.
-CString DescribePopResult(int nResult);
+// codes that have no text of their own here. pszReply is the server's last
+// answer, for the codes that name it.
+CString DescribePopResult(int nResult, const char* pszReply = nullptr);
 
 class TAsyncPopSocket : public TAsyncSocket {
 public:
@@ -123,8 +130,23 @@ public:
     int DeleteOrNext();
     // QUIT when logged in, else POPSOCKET_NOTAUTHORIZED.
     int Disconnect();
-    // StateEnd(5, 0) first; then QUIT and its reply, read at once.
+    // StateEnd(5, 0) first; then QUIT. Its reply is waited for by no one:
+    // it closes the connection when it comes, and the socket window may go
+    // at once (a deleted socket closes the connection itself).
     int Quit();
+    // Ends the session now, without waiting for anything: with QUIT unless
+    // messages were marked for deletion since the received mail was last
+    // saved and bMailSaved does not say it is saved now (then the server,
+    // which deletes only at QUIT, keeps them). The socket tells its owner
+    // nothing more.
+    void LetGo(BOOL bMailSaved);
+    // Messages were marked for deletion (DELE) that no commit has saved yet.
+    BOOL HasUnsavedDeletions() const { return m_bUnsavedDeletions; }
+    // The server's last reply line.
+    const CString& GetLastReply() const { return m_strReply; }
+    // Seconds without a byte from the server after which the session ends
+    // as a broken one (0: never); from the network settings.
+    int GetIdleSeconds() const { return m_nIdleSeconds; }
 
     // Takes the next reply line from what has arrived, receiving while none
     // is whole yet and more is waiting; what follows it stays for the next
@@ -159,6 +181,8 @@ protected:
     afx_msg LRESULT OnXmitReply(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSendReady(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnXmitDone(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnQuitReply(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -188,7 +212,16 @@ private:
     void FinishMessage();
     // Sends body bytes until all are out or the socket is full.
     void PushBody();
-    void EndReceive();
+    // Commits what arrived and sends QUIT; the owner hears the end, or with
+    // nStopError why the receive stopped before the last message.
+    void EndReceive(int nStopError = 0);
+    // QUIT sent and its reply armed, the owner told nothing.
+    int SendQuit();
+    // The server sent nothing for the idle time: the step armed ends as a
+    // broken connection would, with WSAETIMEDOUT.
+    void EndIdleStep();
+    void StartIdleTimer();
+    void StopIdleTimer();
     void DropConnection();
     void CloseReceiveFile();
 
@@ -223,4 +256,12 @@ private:
     int m_nFilingResult = 0;
     BOOL m_bInData = FALSE;
     BOOL m_bClosing = FALSE;
+    // LIST was refused: the count is the server's word alone, and the first
+    // message it refuses ends the receive.
+    BOOL m_bCountUnlisted = FALSE;
+    BOOL m_bUnsavedDeletions = FALSE;
+    // Idle time: the setting, whether the timer runs, the last byte's tick.
+    int m_nIdleSeconds = 0;
+    BOOL m_bIdleTimer = FALSE;
+    DWORD m_dwLastActivity = 0;
 };

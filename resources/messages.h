@@ -91,6 +91,8 @@ enum : UINT {
     WM_POP_XMITDONE = 0x85AA,
     // The sizes of the messages (LIST), asked before the first RETR.
     WM_POP_LISTREPLY = 0x85AB,
+    // QUIT's reply, which only closes the connection.
+    WM_POP_QUITREPLY = 0x85AC,
     // The address book's Personal Information page selects a filled-in
     // nickname once a click in its box is over (mail/addrbookwnd.h).
     WM_PI_SELECT_NICKNAME = 0x85B0,
@@ -170,6 +172,9 @@ enum : UINT {
     // table (mail/mailtransfers.h).
     kMailCheckTimer = 0x7F000601,
     kMailOutboxTimer = 0x7F000602,
+    // The POP3 socket's check of how long the server has sent nothing
+    // (mail/popsock.h).
+    kPopIdleTimer = 0x7F000603,
 
     // news timers: 0x7F000700-0x7F0007FF
     // The news view's busy cursor (news/newsview.h).

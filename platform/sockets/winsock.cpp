@@ -311,7 +311,7 @@ int BlockingWait(int fd, short events)
     int result = 0;
     {
         CMessagePumpSuspension hold;  // timers and readiness wait until the call ends
-        CMessageLoopScope loop;
+        CNestedWait loop;             // and so does a window's close
         for (;;) {
             pollfd p{fd, events, 0};
             if (::poll(&p, 1, 0) > 0)
@@ -327,9 +327,10 @@ int BlockingWait(int fd, short events)
                 result = WSAEINTR;
                 break;
             }
-            // Native input and paint are served; everything else only queues.
+            // Paint is served; the user's input waits for the call's end, as
+            // everything else queued does, so no command runs under it.
             if (QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             ::poll(&p, 1, 10);
         }
     }

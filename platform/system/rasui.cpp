@@ -49,7 +49,7 @@ bool RunEditor(const QString& strCaption, std::string& strName, RASENTRY& entry)
     QObject::connect(pButtons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     int nAnswer = QDialog::Rejected;
     {
-        CMessageLoopScope loop;  // releases posted before it wait for its end
+        CNestedWait loop;  // releases and closes asked meanwhile wait for its end
         nAnswer = dlg.exec();
     }
     if (nAnswer != QDialog::Accepted)

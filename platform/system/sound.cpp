@@ -175,7 +175,7 @@ BOOL PlaySound(LPCTSTR pszSound, HMODULE, DWORD fdwSound)
         });
         QTimer::singleShot(duration + 2000, &loop, &QEventLoop::quit);
         poll.start(20);
-        CMessageLoopScope scope;  // releases posted before it wait for its end
+        CNestedWait scope;  // releases and closes asked meanwhile wait for its end
         loop.exec();
         output->Stop();
     }

@@ -134,7 +134,8 @@ void RunWhileRepainting(const std::function<void()>& work)
     }
     {
         CMessagePumpSuspension hold;
-        QTimer wake;  // the loop looks again at least this often
+        CNestedWait wait;  // a window's close waits for the work's end
+        QTimer wake;       // the loop looks again at least this often
         wake.start(20);
         while (!shared->bDone)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);

@@ -390,7 +390,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     AddItems(&menu, d, (nFlags & TPM_RETURNCMD) ? nullptr : pWnd);
     QAction* chosen = nullptr;
     {
-        CMessageLoopScope loop;
+        CNestedWait loop;
         chosen = menu.exec(QPoint(x, y));
     }
     if (nFlags & TPM_RETURNCMD)

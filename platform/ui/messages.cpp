@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -105,6 +107,8 @@ struct ModalOwner {
     bool bEnd;  // its window was asked to close: the loop ends
 };
 std::vector<ModalOwner> g_modalOwners;
+// The loop depths the running nested waits began in, outermost first.
+std::vector<size_t> g_nestedWaits;
 LoopSerial g_nextLoop = 1;
 uint64_t g_sliceStamp = 0;
 std::unordered_map<LoopSerial, uint64_t> g_loopStamps;
@@ -557,7 +561,7 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
 
 void PumpWaitingMessages(int waitMs)
 {
-    CMessageLoopScope scope;
+    CNestedWait scope;
     Kick();
     bool waiting = g_live > 0;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -573,8 +577,14 @@ void PumpWaitingMessages(int waitMs)
         DispatchMessage(&msg);
 }
 
+CNestedWait::CNestedWait() { g_nestedWaits.push_back(g_loops.size() - 1); }
+
+CNestedWait::~CNestedWait() { g_nestedWaits.pop_back(); }
+
 BOOL DeferCloseUnderModal(HWND hWnd)
 {
+    // A close asked inside a nested wait waits for its end as well.
+    const size_t nWaitDepth = g_nestedWaits.empty() ? SIZE_MAX : g_nestedWaits.front();
     for (size_t i = 0; i < g_modalOwners.size(); ++i)
         for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
             if (h == hWnd) {
@@ -583,8 +593,10 @@ BOOL DeferCloseUnderModal(HWND hWnd)
                 for (size_t j = i; j < g_modalOwners.size(); ++j)
                     g_modalOwners[j].bEnd = true;
                 Kick();
-                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, g_modalOwners[i].nDepth);
+                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, std::min(g_modalOwners[i].nDepth, nWaitDepth));
             }
+    if (nWaitDepth != SIZE_MAX)
+        return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, nWaitDepth);
     return FALSE;
 }
 

@@ -60,6 +60,23 @@ public:
     CMessageLoopScope& operator=(const CMessageLoopScope&) = delete;
 };
 
+// A wait that runs the event loop for a caller who goes on when it ends (a
+// blocking socket call, work waited for on another thread, a sound played
+// to its end, a popup menu): releases posted inside it wait for its end, as
+// with a box, and so does the close of any window asked meanwhile (from the
+// window system or the program), which is posted again as a release of the
+// loop the wait began in. So nothing the caller uses is deleted under it.
+class CNestedWait {
+public:
+    CNestedWait();
+    ~CNestedWait();
+    CNestedWait(const CNestedWait&) = delete;
+    CNestedWait& operator=(const CNestedWait&) = delete;
+
+private:
+    CMessageLoopScope m_scope;
+};
+
 // A modal loop: serves posted messages, timers and sockets until the
 // condition turns false. Dialogs and message boxes run through it, with the
 // top-level window they belong to as hOwner.
@@ -67,8 +84,10 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullpt
 // A window does not finish closing under its own box: a WM_CLOSE for the
 // owner of a running modal loop (or a window holding it) ends that loop (and
 // those inside it) as if the box were closed, is posted again as a release
-// of the loop the box was shown from, and TRUE is returned. The window layer
-// asks this for every WM_CLOSE.
+// of the loop the box was shown from, and TRUE is returned. Inside a
+// CNestedWait every WM_CLOSE is posted again as a release of the loop the
+// outermost such wait began in. The window layer asks this for every
+// WM_CLOSE.
 BOOL DeferCloseUnderModal(HWND hWnd);
 // Serves what is waiting now (Qt events, then queued messages); when nothing
 // was waiting, first waits up to waitMs for something to arrive.

@@ -1,7 +1,10 @@
 // Boxes that run their real modal loop inside the started program, answered
 // through their buttons by a timer while posted messages, sockets and timers
 // are served: what the handler that shows a box works on, and the window the
-// box belongs to, are still there when the box returns.
+// box belongs to, are still there when the box returns. And the mail
+// window's waits for a server: a close during one waits for nothing and
+// loses no mail, and a server that stops sending is left after the idle
+// time.
 #include "e2e/realprogram.h"
 
 #include "mail/folderstore.h"
@@ -15,10 +18,13 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/strings.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
 #include "support/testports.h"
 
 #include "../mail/popserver.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,6 +92,23 @@ struct BoxLoops : RealProgram {
     }
 
     void AnswerTheOutboxQuestion(int nAnswer);
+
+    // The close button of the window, and the time until it is gone.
+    static qint64 CloseByItsButton(CWnd* pWnd)
+    {
+        const HWND hWnd = pWnd->m_hWnd;
+        QElapsedTimer clock;
+        clock.start();
+        GetWidget(pWnd)->close();
+        EXPECT_TRUE(RunEventsUntil([&] { return !IsWindow(hWnd); }));
+        return clock.elapsed();
+    }
+
+    static bool Logged(CScriptedPopServer& server, const std::string& strLine)
+    {
+        const std::vector<std::string> log = server.Log();
+        return std::find(log.begin(), log.end(), strLine) != log.end();
+    }
 
     size_t CountAsked(const CString& strText) const
     {
@@ -178,4 +201,135 @@ TEST_F(BoxLoops, SendToDraftSavesTheDraftAndClosesTheWindowAfterItsBox)
     EXPECT_STREQ(pRoot->GetHeaderAt(0)->GetField("Subject"), "Lunch");
     ASSERT_EQ(m_boxes->Asked().size(), 1u);
     EXPECT_NE(m_boxes->Asked()[0].text.find("was saved as a draft"), std::string::npos);
+}
+
+namespace {
+// A close never waits for a server: the blocking watchdog's five seconds are
+// a bound only a blocking wait reaches (the close itself takes milliseconds,
+// the close question's answer included).
+constexpr qint64 kCloseBoundMs = 5000;
+
+std::string SmallMessage(int n)
+{
+    return "From: Ann <ann@example.com>\r\nSubject: message " + std::to_string(n) + "\r\nMessage-Id: <" +
+           std::to_string(n) + "@example.com>\r\n\r\nHi.\r\n";
+}
+
+std::vector<std::string> InboxSubjects(CDMFolder& store)
+{
+    std::vector<std::string> subjects;
+    CDMFolderEntry* pInbox = store.FindFolder(CDMFolder::idInbox);
+    for (int i = 0; pInbox && i < pInbox->GetMessageCount(); ++i)
+        subjects.push_back(pInbox->GetHeaderAt(i)->GetField("Subject"));
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+}  // namespace
+
+// The receive ends with the Outbox question, answered Yes; the server is
+// slow to answer QUIT, and the user presses the mail window's close button
+// meanwhile: the window closes at once (after its own question), and
+// nothing the receive's end works on is freed under it.
+TEST_F(BoxLoops, TheMailWindowClosedWhileTheServerIsSlowToAnswerQuitGoesAtOnce)
+{
+    SeedOutbox();
+    PopScript script;
+    script.user = "joe";
+    script.messages = {SmallMessage(1)};
+    script.connections = 2;  // the receive, then the send the Yes starts
+    script.silentAt = "QUIT";
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_boxes->Answer(IDYES);  // the Outbox question
+    const CString strQuestion = LoadText(IDS_MAIL_SEND_OUTBOX);
+    const HWND hMail = pMail->m_hWnd;
+    QElapsedTimer closing;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Once QUIT is out and the question answered, in whatever loop runs.
+        if (closing.isValid() || CountAsked(strQuestion) == 0 || QApplication::activeModalWidget() ||
+            !Logged(server, "QUIT"))
+            return;
+        closing.start();
+        m_boxes->Answer(IDYES);  // the close's question
+        GetWidget(pMail)->close();
+    });
+    watch.start(5);
+    ChooseMenuItem(pMail, ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return closing.isValid() && !IsWindow(hMail); }))
+        << ::testing::PrintToString(server.Log());
+    const qint64 nCloseMs = closing.elapsed();
+    watch.stop();
+    std::printf("[ figures ] mail window closed while QUIT waits: %lld ms\n", static_cast<long long>(nCloseMs));
+    EXPECT_LT(nCloseMs, kCloseBoundMs);
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), nullptr);
+    EXPECT_EQ(server.Deleted(), (std::set<int>{1}));
+}
+
+// A close answered Yes in the middle of a receive: the two messages filed
+// and deleted before it are saved first, and are in the Inbox after a new
+// start (read from the files) and in the mail window opened again; the
+// close waits for nothing, though the third message still trickles in.
+TEST_F(BoxLoops, AReceiveClosedHalfwayKeepsEveryMessageTheServerWasToldToDelete)
+{
+    PopScript script;
+    script.user = "joe";
+    script.messages = {SmallMessage(1), SmallMessage(2), SmallMessage(3)};
+    script.trickleRetr = "RETR 1";
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    const CString strDirectory = pMail->GetStore()->GetMailboxDirectory();
+    m_boxes->Answer(IDYES);
+    ChooseMenuItem(pMail, ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return Logged(server, "RETR 1"); })) << ::testing::PrintToString(server.Log());
+    const qint64 nCloseMs = CloseByItsButton(pMail);
+    std::printf("[ figures ] mail window closed during a receive: %lld ms\n", static_cast<long long>(nCloseMs));
+    EXPECT_LT(nCloseMs, kCloseBoundMs);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    const std::vector<std::string> log = server.Log();
+    EXPECT_TRUE(Logged(server, "DELE 3") && Logged(server, "DELE 2")) << ::testing::PrintToString(log);
+    EXPECT_FALSE(Logged(server, "DELE 1"));
+
+    CDMFolder store;
+    store.SetMailboxDirectory(strDirectory);
+    ASSERT_EQ(store.Load(), 1);
+    EXPECT_EQ(InboxSubjects(store), (std::vector<std::string>{"message 2", "message 3"}));
+    pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    EXPECT_EQ(InboxSubjects(*pMail->GetStore()), (std::vector<std::string>{"message 2", "message 3"}));
+}
+
+// A server that sends a message a byte every two seconds, with an idle time
+// of one second: the receive ends with a box that names the server, the
+// message filed before stays in the Inbox, the server deletes nothing, and
+// the window then closes at once.
+TEST_F(BoxLoops, AMailServerThatStopsSendingIsLeftAfterTheIdleTime)
+{
+    const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
+    WritePrivateProfileString("Network", "IdleTimeout", "1", strIni.c_str());
+    PopScript script;
+    script.user = "joe";
+    script.messages = {SmallMessage(1), SmallMessage(2)};
+    script.trickleRetr = "RETR 1";
+    script.trickleMs = 2000;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    m_boxes->Answer(IDOK);
+    ChooseMenuItem(pMail, ID_MAIL_SEND_RECEIVE);
+    const std::string strBox =
+        "Error on retrieving mail!\nThe mail server 127.0.0.1 stopped answering: it sent nothing "
+        "for 1 seconds, so the connection was ended.\nThe messages received before are in your "
+        "folders; the rest stay on the mail server and come with the next Send/Receive.";
+    ASSERT_TRUE(RunEventsUntil([&] { return CountAsked(CString(strBox.c_str())) == 1 && !pMail->IsTransferring(); }))
+        << ::testing::PrintToString(server.Log());
+    EXPECT_EQ(InboxSubjects(*pMail->GetStore()), (std::vector<std::string>{"message 2"}));
+    EXPECT_TRUE(server.Deleted().empty());
+    EXPECT_LT(CloseByItsButton(pMail), kCloseBoundMs);
 }

@@ -149,7 +149,8 @@ TEST_F(MailTransfers, ReceivesFromDovecot)
         EXPECT_NE(-1, strBody.Find("Body of message 1."));
 
         EXPECT_EQ(3, CountBackupMessages(m_settings.strMailboxDirectory));
-        EXPECT_EQ(bRemove ? 0 : 3, server.MailboxCount()) << server.Log();
+        // QUIT's answer is waited for by no one: the server's deletions follow.
+        EXPECT_TRUE(RunEventsUntil([&] { return server.MailboxCount() == (bRemove ? 0 : 3); })) << server.Log();
         ClearTestPortMaps();
     }
 }
@@ -398,6 +399,7 @@ TEST_F(MailTransfers, TimersCheckMailAndOfferTheOutbox)
     ASSERT_TRUE(RunEventsUntil([&] { return transfers.IsReceiving(); }));
     ASSERT_TRUE(RunEventsUntil([&] { return !transfers.IsReceiving(); }));
     EXPECT_TRUE(m_view.Saw("There were no mail messages retrieved."));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
     EXPECT_EQ((std::vector<std::string>{"USER alice", "PASS secret", "STAT ", "QUIT"}), server.Log());
 
     m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), Outgoing(6).operator const CMsgHeader&())->m_nState =

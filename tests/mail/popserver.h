@@ -5,11 +5,13 @@
 // pieces, refuse a transmitted message after its data, give sizes in LIST
 // that are not the messages' own, give a STAT reply of the test's, or
 // misbehave without end: a reply line that never ends, a message that never
-// ends.
+// ends, a LIST that never ends, a message sent a byte at a time, a command
+// never answered.
 #pragma once
 #include "support/loopback.h"
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
@@ -24,8 +26,9 @@ struct PopScript {
     std::vector<std::string> messages;  // message n is messages[n - 1], CR LF lines
     std::string user = "alice";
     std::string password = "secret";
-    std::string failAt;            // a command line answered "-ERR failed" ("USER alice", "RETR 2", "STAT ")
-    bool refuseAfterData = false;  // XTND XMIT: "-ERR" once the data is in
+    std::string failAt;             // a command line answered "-ERR failed" ("USER alice", "RETR 2", "STAT ")
+    std::set<std::string> failAll;  // more command lines answered so
+    bool refuseAfterData = false;   // XTND XMIT: "-ERR" once the data is in
     bool onePiecesAtATime = false;
     bool closeAfterStatus = false;  // RETR: the status line, then the connection drops
     std::string replyPrefix;        // before the status replies other than RETR's
@@ -34,6 +37,11 @@ struct PopScript {
     std::string endlessAt;          // a command (or "greeting") answered by a line without end
     std::string endlessRetr;        // a RETR line answered by a message without end
     std::string statReply;          // STAT's reply line instead of the mailbox's own
+    bool endlessList = false;       // LIST: "+OK", then lines of 7 bytes without end
+    std::string trickleRetr;        // a RETR line answered by a message a byte every trickleMs, without end
+    int trickleMs = 1000;
+    std::string silentAt;  // a command line never answered: the server waits for the client to go (a QUIT
+                           // still deletes the marked messages)
 };
 
 class CScriptedPopServer {
@@ -95,13 +103,31 @@ private:
     }
     // One line from the client; false when it closed.
     // Sends until the client goes: a line that never ends, or a message.
-    void SendForever(int c, const std::string& start)
+    void SendForever(int c, const std::string& start, const std::string& unit = "x")
     {
         ::send(c, start.data(), start.size(), MSG_NOSIGNAL);
-        const std::string block(65536, 'x');
+        std::string block;
+        while (block.size() < 65536)
+            block += unit;
         while (::send(c, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_nEndlessBytes += block.size();
+        }
+    }
+    // Waits until the client goes, whatever it sends meanwhile; with a
+    // period, a byte goes out each time it passes.
+    void WaitForClose(int c, int nPeriodMs = -1)
+    {
+        for (;;) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, nPeriodMs) > 0) {
+                char buf[4096];
+                if (::recv(c, buf, sizeof buf, 0) <= 0)
+                    return;
+                continue;
+            }
+            if (nPeriodMs >= 0 && ::send(c, "x", 1, MSG_NOSIGNAL) != 1)
+                return;
         }
     }
     bool ReadLine(int c, std::string& pending, std::string& line)
@@ -146,7 +172,20 @@ private:
                 return SendForever(c, "+OK ");
             if (line == m_script.endlessRetr)
                 return SendForever(c, "+OK message follows\r\nSubject: big\r\n\r\n");
-            if (line == m_script.failAt) {
+            if (line == m_script.silentAt) {
+                if (line == "QUIT") {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_deleted.insert(marked.begin(), marked.end());
+                }
+                return WaitForClose(c);
+            }
+            if (line == m_script.trickleRetr) {
+                Send(c, "+OK message follows\r\nSubject: slow\r\n\r\n");
+                return WaitForClose(c, m_script.trickleMs);
+            }
+            if (line == "LIST" && m_script.endlessList)
+                return SendForever(c, "+OK\r\n", "1 123\r\n");
+            if (line == m_script.failAt || m_script.failAll.count(line)) {
                 Send(c, "-ERR failed\r\n");
                 continue;
             }

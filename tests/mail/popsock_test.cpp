@@ -1,13 +1,17 @@
 #include "mail/popsock.h"
 #include "mail/msgheader.h"
 #include "core/appservices.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
 #include "platform/tempdir.h"
 #include "support/testports.h"
 #include "popserver.h"
 #include "support/pump.h"
 #include "support/stallmeter.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -518,4 +522,129 @@ TEST_F(PopSocket, AListedSizeThatLiesIsCountedAtWhatArrived)
         EXPECT_TRUE(run.deleted.empty());
         EXPECT_EQ("end 4 " + std::to_string(POPSOCKET_MESSAGETOOLARGE), run.events.back());
     }
+}
+
+// LIST refused: the count is the server's word alone. The first message the
+// server refuses ends the receive: what came before it is kept (committed,
+// then QUIT), and the owner hears the refusal, whose text names the
+// server's answer.
+TEST_F(PopSocket, ARefusedListStopsAtTheFirstRefusedMessage)
+{
+    {
+        PopScript script;
+        script.messages = {Message(1)};
+        script.statReply = "+OK 999999 1";
+        script.failAt = "LIST";
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 999999", "QUIT"}), run.log);
+        EXPECT_EQ((Lines{"commit", "end 4 " + std::to_string(POPSOCKET_RETRREFUSED)}),
+                  Lines(run.events.end() - 2, run.events.end()));
+        EXPECT_TRUE(run.files.empty());
+        EXPECT_TRUE(run.deleted.empty());
+    }
+    {
+        PopScript script;
+        script.messages = {Message(1), Message(2), Message(3)};
+        script.failAll = {"LIST", "RETR 2"};
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 3", "DELE 3", "RETR 2", "QUIT"}), run.log);
+        EXPECT_EQ((std::set<int>{3}), run.deleted);
+        EXPECT_EQ(1u, run.files.size());
+        EXPECT_EQ((Lines{"commit", "end 4 " + std::to_string(POPSOCKET_RETRREFUSED)}),
+                  Lines(run.events.end() - 2, run.events.end()));
+    }
+    const CString strText = DescribePopResult(POPSOCKET_RETRREFUSED, "-ERR no such message");
+    EXPECT_NE(strText.Find("refused a message it had counted (it answered \"-ERR no such message\")"), -1) << strText;
+}
+
+// A LIST without end is read a block at a time and ends at its bound with a
+// report that says so: nothing is asked for, and without QUIT the server
+// keeps everything.
+TEST_F(PopSocket, AnEndlessListEndsAtItsBoundAndIsToldAsSuch)
+{
+    PopScript script;
+    script.messages = {Message(1)};
+    script.endlessList = true;
+    CRecordingMailSink sink;
+    const long nPeakBefore = PeakMemoryMB();
+    CStallMeter stalls;
+    const auto start = std::chrono::steady_clock::now();
+    SessionRun run = Receive(script, TRUE, sink);
+    std::printf("[ figures ] endless LIST: %.2f s to end, peak memory +%ld MB, longest event-loop stall %lld ms\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                PeakMemoryMB() - nPeakBefore, static_cast<long long>(stalls.LongestMs()));
+    EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST"}), run.log);
+    EXPECT_EQ("end 4 " + std::to_string(POPSOCKET_LISTTOOLONG), run.events.back());
+    EXPECT_TRUE(run.files.empty());
+    EXPECT_TRUE(run.deleted.empty());
+    EXPECT_NE(DescribePopResult(POPSOCKET_LISTTOOLONG).Find("(its answer to LIST) went on beyond 16 MB"), -1);
+}
+
+// The idle time of the network settings: a server that sends nothing for
+// that long ends the step it was waiting in as a broken connection would,
+// receiving or sending; what arrived whole stays with the owner and,
+// without QUIT, the server deletes nothing. QUIT's own answer is waited for
+// by no one: a server that never gives it ends the session at once.
+TEST_F(PopSocket, AServerThatStopsSendingEndsTheStepAfterTheIdleTime)
+{
+    const char* pszHome = std::getenv("VELNARO_HOME");
+    const std::string strHome = pszHome ? pszHome : "";
+    ::setenv("VELNARO_HOME", m_dir.path().c_str(), 1);
+    const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
+    WritePrivateProfileString("Network", "IdleTimeout", "1", strIni.c_str());
+    {
+        SCOPED_TRACE("a message a byte every two seconds");
+        PopScript script;
+        script.messages = {Message(1), Message(2)};
+        script.trickleRetr = "RETR 1";
+        script.trickleMs = 2000;
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 2", "DELE 2", "RETR 1"}), run.log);
+        EXPECT_EQ((Lines{"received 2", "end 4 " + std::to_string(WSAETIMEDOUT)}),
+                  (Lines{run.events[run.events.size() - 2], run.events.back()}));
+        EXPECT_TRUE(run.deleted.empty());
+    }
+    {
+        SCOPED_TRACE("no answer to USER");
+        PopScript script;
+        script.silentAt = "USER alice";
+        CRecordingMailSink sink;
+        SessionRun run = Receive(script, TRUE, sink);
+        EXPECT_EQ("end 1 " + std::to_string(WSAETIMEDOUT), run.events.back());
+    }
+    {
+        SCOPED_TRACE("no answer to XTND XMIT");
+        PopScript script;
+        script.silentAt = "XTND XMIT";
+        CMsgHeader message;
+        message.m_strHeaderText = "Subject: hello\r\n\r\n";
+        message.m_strBodyText = "Hi.\r\n.\r\n";
+        CRecordingMailSink sink;
+        SessionRun run = Transmit(script, message, sink);
+        EXPECT_EQ((Lines{"end 6 " + std::to_string(WSAETIMEDOUT), "end 5 0"}),
+                  Lines(run.events.end() - 2, run.events.end()));
+        EXPECT_TRUE(run.transmitted.empty());
+    }
+    WritePrivateProfileString("Network", "IdleTimeout", "0", strIni.c_str());
+    {
+        SCOPED_TRACE("no answer to QUIT");
+        PopScript script;
+        script.messages = {Message(1)};
+        script.silentAt = "QUIT";
+        CRecordingMailSink sink;
+        const auto start = std::chrono::steady_clock::now();
+        SessionRun run = Receive(script, TRUE, sink);
+        std::printf("[ figures ] no answer to QUIT: the session over in %.2f s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_EQ((Lines{"USER alice", "PASS secret", "STAT ", "LIST", "RETR 1", "DELE 1", "QUIT"}), run.log);
+        EXPECT_EQ("end 5 0", run.events.back());
+        EXPECT_EQ((std::set<int>{1}), run.deleted);
+    }
+    if (strHome.empty())
+        ::unsetenv("VELNARO_HOME");
+    else
+        ::setenv("VELNARO_HOME", strHome.c_str(), 1);
 }

@@ -1,7 +1,9 @@
 // Releases and boxes: what a handler releases through a posted message, or a
-// window closed while its box is open, goes only once the box's own loop is
-// over and the handler that showed the box has returned. The boxes run their
-// real modal loop and are answered through their buttons by a timer.
+// window closed while its box (or another nested wait) is open, goes only
+// once the box's own loop is over and the handler that showed the box has
+// returned. The boxes run their real modal loop and are answered through
+// their buttons by a timer.
+#include "platform/ui/background.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -13,8 +15,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,4 +177,45 @@ TEST(ModalRelease, ABoxEndsWhenItsOwnerIsDestroyedOutright)
     const int nAnswer = MessageBox(hOwner, "Owner goes", "Test", MB_YESNO | MB_DEFBUTTON2);
     EXPECT_FALSE(IsWindow(hOwner));
     EXPECT_EQ(nAnswer, IDNO);  // closed without a button and without Cancel: the default button
+}
+
+// The same for the waits that are no box: a window closed (by its close
+// button) while a caller waits in a nested loop (work on another thread
+// waited for with repaints, a blocking socket call's loop, a pump of
+// waiting messages) stays until the wait is over; then it closes.
+TEST(ModalRelease, AWindowDoesNotFinishClosingUnderANestedWait)
+{
+    const std::vector<std::pair<const char*, std::function<void(const std::function<bool()>&)>>> waits = {
+        {"work waited for",
+         [](const std::function<bool()>& done) {
+             RunWhileRepainting([&] {
+                 while (!done())
+                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+             });
+         }},
+        {"a pump of waiting messages",
+         [](const std::function<bool()>& done) {
+             CNestedWait wait;
+             while (!done())
+                 PumpWaitingMessages(5);
+         }},
+    };
+    for (const auto& [pszName, wait] : waits) {
+        SCOPED_TRACE(pszName);
+        auto* pWnd = new CWatchedWnd;
+        ASSERT_TRUE(pWnd->MakeTopLevel());
+        const HWND hWnd = pWnd->m_hWnd;
+        std::atomic<bool> bClosed{false};
+        bool bThereAfterClose = false;
+        QTimer::singleShot(20, [&] {
+            GetWidget(pWnd)->close();
+            bThereAfterClose = IsWindow(hWnd);
+            bClosed = true;
+        });
+        wait([&] { return bClosed.load(); });
+        EXPECT_TRUE(bThereAfterClose);
+        EXPECT_TRUE(IsWindow(hWnd));
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWnd); }));
+        delete pWnd;
+    }
 }
