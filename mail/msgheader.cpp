@@ -33,7 +33,10 @@ template <class Text> uint32_t AppendTerminated(Text& text, std::string_view s)
     return uint32_t(nAt);
 }
 
-constexpr int kMaxParsedFileBytes = 64000;
+// A message file's header is read in steps of at least this, each as long
+// as what came before; a header longer than a message may be is not one.
+constexpr size_t kParsedFileStep = 64000;
+constexpr size_t kMaxParsedHeaderBytes = size_t(INT32_MAX) / 2;
 
 bool IsBlank(char ch) { return ch == ' '; }
 
@@ -136,11 +139,24 @@ void CMsgHeader::ParseFile(LPCTSTR lpszPath)
     CFile file;
     if (!lpszPath || !file.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite))
         return;
-    std::string buffer(kMaxParsedFileBytes, '\0');
-    UINT nRead = 0;
+    // Read on until the empty line that ends the header has come, however
+    // long the header is: a field past the first block is a field all the
+    // same. Each step looks only at the lines that arrived with it.
+    std::string buffer;
+    size_t nRead = 0;
+    size_t nLineStart = 0;
     try {
-        for (UINT n; nRead < buffer.size() && (n = file.Read(buffer.data() + nRead, UINT(buffer.size()) - nRead)) > 0;)
+        for (bool bEnded = false; !bEnded && nRead < kMaxParsedHeaderBytes;) {
+            const size_t nStep = std::min(std::max(nRead, size_t(kParsedFileStep)), kMaxParsedHeaderBytes - nRead);
+            buffer.resize(nRead + nStep);
+            const UINT n = file.Read(buffer.data() + nRead, UINT(nStep));
+            if (n == 0)
+                break;
             nRead += n;
+            const std::string_view read(buffer.data(), nRead);
+            for (size_t e; !bEnded && (e = read.find('\n', nLineStart)) != std::string_view::npos; nLineStart = e + 1)
+                bEnded = e == nLineStart || (e == nLineStart + 1 && buffer[nLineStart] == '\r');
+        }
     } catch (const CException&) {
     }
     file.Abort();

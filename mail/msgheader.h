@@ -32,9 +32,10 @@ public:
     CMsgHeader(const CMsgHeader&) = delete;
     CMsgHeader& operator=(const CMsgHeader&) = delete;
 
-    // Fills this header from a message file: at most 64000 bytes are parsed;
-    // the body stays in the file after the header block. A file that cannot
-    // be opened leaves the header empty with header length 0.
+    // Fills this header from a message file, read until its header block
+    // has ended however long it is; the body stays in the file after the
+    // header block, and the body length counts what was read of it. A file
+    // that cannot be opened leaves the header empty with header length 0.
     void ParseFile(LPCTSTR lpszPath);
     // Fills this header from text in memory; the header block becomes the
     // header text, and the body length is the given one.
