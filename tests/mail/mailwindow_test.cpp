@@ -219,6 +219,7 @@ TEST_F(MailWindowTest, MessageCommandsWaitWhileTheFolderPaneIsActive)
                                      ID_MAIL_REPLY, ID_MAIL_SAVE_AS,    ID_MAIL_SEND,    ID_MAIL_MARK_READ,
                                      ID_MAIL_VIEW,  ID_MAIL_MARK_UNREAD};
     m_pFrame->OnPaneFocus(&List());
+    SelectRows({"one"});
     for (UINT id : kMessageCommands)
         EXPECT_TRUE(Enabled(id)) << id;
     m_pFrame->OnPaneFocus(&Folders());
