@@ -140,6 +140,15 @@ protected:
         ClickRow(tree, nSourceRow, TRUE);
     }
 
+    // The monitor of OpenMonitorWithTheGroup with another group's source
+    // added, updated and opened as AddUpdateAndOpenSource does.
+    void OpenMonitorWithSource(const char* pszGroup, int nArticles, CNewsView*& pView, int& nSourceRow)
+    {
+        pView = OpenMonitorWithTheGroup();
+        ASSERT_NE(pView, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, pszGroup, nArticles, nSourceRow));
+    }
+
     // Pixels of the progress pane's filled part (the bar's dark blue).
     static int FilledPixels(CNewsFrame* pFrame)
     {
@@ -357,10 +366,9 @@ TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
     ASSERT_TRUE(s_server->Feed(batch));
 
     CModalResponder responder;
-    CNewsView* pView = OpenMonitorWithTheGroup();
-    ASSERT_NE(pView, nullptr);
+    CNewsView* pView = nullptr;
     int nSourceRow = -1;
-    ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, kPictures, 3, nSourceRow));
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kPictures, 3, pView, nSourceRow));
     CTreeWnd& tree = pView->GetTree();
     CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
     // The three parts hang under one series row.
@@ -434,10 +442,9 @@ TEST_F(NewsWindow, ArticlesInOtherCharacterSetsShowInTheCodePage)
                                        "e \xe2\x80\x93 J\xc3\xbcrgen\n")));
 
     CModalResponder responder;
-    CNewsView* pView = OpenMonitorWithTheGroup();
-    ASSERT_NE(pView, nullptr);
+    CNewsView* pView = nullptr;
     int nSourceRow = -1;
-    ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, kIntl, 2, nSourceRow));
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kIntl, 2, pView, nSourceRow));
     CTreeWnd& tree = pView->GetTree();
     CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
     ASSERT_EQ(rows.GetDescendantCount(nSourceRow), 2);
@@ -507,13 +514,6 @@ TEST_F(NewsWindow, EncodedArticleBodiesAreShownDecodedInTheirCharacterSet)
                 "U2Now7ZuZSBHcsO8w59lIGF1cyBLw7ZsbiwgMTAg\n4oKsLgpad2VpdGUgWmVpbGUuCg==\n") +
         article("plain@velnaro.test", "Plain", "", "x=3Db stays, and so does Gr=C3=BC=C3=9Fe.\n")));
 
-    CModalResponder responder;
-    CNewsView* pView = OpenMonitorWithTheGroup();
-    ASSERT_NE(pView, nullptr);
-    int nSourceRow = -1;
-    ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, kEncoded, 4, nSourceRow));
-    CTreeWnd& tree = pView->GetTree();
-    CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
     struct Shown {
         const char* subject;
         std::vector<std::string> lines;
@@ -533,6 +533,11 @@ TEST_F(NewsWindow, EncodedArticleBodiesAreShownDecodedInTheirCharacterSet)
          "U2No"},
         {"Plain", {"x=3Db stays, and so does Gr=C3=BC=C3=9Fe."}, "x=b"},
     };
+    CModalResponder responder;
+    CNewsView* pView = nullptr;
+    int nSourceRow = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kEncoded, 4, pView, nSourceRow));
+    CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
     for (const Shown& shown : expected) {
         SCOPED_TRACE(shown.subject);
         int nRow = -1;
@@ -540,7 +545,7 @@ TEST_F(NewsWindow, EncodedArticleBodiesAreShownDecodedInTheirCharacterSet)
             if (std::string(rows.GetText(r, 0)) == shown.subject)
                 nRow = r;
         ASSERT_GE(nRow, 0);
-        ClickRow(tree, nRow, TRUE);
+        ClickRow(pView->GetTree(), nRow, TRUE);
         ASSERT_TRUE(
             RunEventsUntil([&] { return pView->GetDocument()->Retrievals().GetConnectionCount() == 0; }, 20000));
         CHtmlDocument* pPage = NewsArticleDocument();
