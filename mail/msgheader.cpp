@@ -86,6 +86,13 @@ const CString& AssignText(CString& s, std::string_view text)
     return s;
 }
 
+// The part of a field's value that is shown.
+CString ShownPart(const char* pszValue)
+{
+    const std::string_view value(pszValue ? pszValue : "");
+    return CString(value.substr(0, std::min(value.size(), size_t(CMsgHeader::kLongestShownField))));
+}
+
 CString WithoutLineBreaks(const CString& s)
 {
     if (s.FindOneOf("\r\n") < 0)
@@ -506,7 +513,7 @@ void CMsgHeader::GetAddress(LPCTSTR lpszName, CString& strOut) const
 void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
 {
     const LPCTSTR pszValue = GetField(lpszName);
-    strOut = pszValue ? pszValue : "";
+    strOut = ShownPart(pszValue);
     const CString strName = Lower(lpszName ? lpszName : "");
     if (strName.Find("to") >= 0 || strName.Find("from") >= 0) {
         const int nOpen = strOut.FindOneOf("<({");
@@ -525,7 +532,7 @@ void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
 CString CMsgHeader::GetFieldForDisplay(LPCTSTR lpszName) const
 {
     const LPCTSTR pszValue = GetField(lpszName);
-    return pszValue ? CString(DecodeHeaderWords(pszValue)) : CString();
+    return pszValue ? CString(DecodeHeaderWords(ShownPart(pszValue).view())) : CString();
 }
 
 BOOL CMsgHeader::HasMimeVersion(CString& strOut) const

@@ -80,6 +80,10 @@ public:
 
     // The bare address in the named field, empty when it holds no "@".
     void GetAddress(LPCTSTR lpszName, CString& strOut) const;
+    // A field is shown by its first this many characters: a header of any
+    // length keeps its fields, and a line of megabytes would hold up every
+    // paint of the list and the reading window.
+    static constexpr int kLongestShownField = 4096;
     // The text the message list shows for the field (its encoded words
     // decoded into the code page).
     void GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const;
