@@ -213,7 +213,12 @@ void CMailFrame::OnMarkUnread()
         m_pList->MarkSelection(0);
 }
 
-void CMailFrame::OnUpdateMessageCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsFolderPaneActive()); }
+void CMailFrame::OnUpdateMessageCommand(CCmdUI* pCmdUI)
+{
+    // A command on the chosen messages waits until one is chosen: in an
+    // empty folder, or with none chosen, it would do nothing.
+    pCmdUI->Enable(!IsFolderPaneActive() && m_pList && m_pList->GetList().GetSelectedRow() >= 0);
+}
 
 void CMailFrame::OnUpdateRateSender(CCmdUI* pCmdUI)
 {

@@ -420,45 +420,62 @@ int CMsgBody::ParseMimeParts(const char* pszBoundary, std::string_view text, BOO
     return WalkParts(strBoundary, text, 0, 0, bCollect);
 }
 
-std::vector<CMsgBody::CPartSpan> CMsgBody::SplitAtBoundary(const CString& strBoundary, std::string_view text)
+BOOL CMsgBody::FindBoundaryLine(const CString& strBoundary, std::string_view text, size_t nFrom, CBoundaryLine& line)
 {
-    // The boundary lines, found in one pass: only a line that begins with
-    // them counts, never the text somewhere inside a line.
-    struct Mark {
-        size_t nLine, nNext;
-        int nKind;
-    };
-    std::vector<Mark> marks;
-    for (size_t nPos = 0; nPos < text.size();) {
+    // Only a line that begins with the boundary counts, never the text
+    // somewhere inside a line.
+    for (size_t nPos = nFrom; nPos < text.size();) {
         size_t nNext = 0;
-        const std::string_view line = LineAt(text, nPos, nNext);
-        if (const int nKind = IsBoundaryLine(strBoundary, line)) {
-            marks.push_back({nPos, nNext, nKind});
-            if (nKind == 2)
-                break;
+        const std::string_view candidate = LineAt(text, nPos, nNext);
+        if (const int nKind = IsBoundaryLine(strBoundary, candidate)) {
+            line = {nPos, nNext, nKind};
+            return TRUE;
         }
         nPos = nNext;
     }
-    std::vector<CPartSpan> spans;
-    for (size_t m = 0; m < marks.size() && marks[m].nKind == 1; ++m) {
-        const size_t nPartStart = marks[m].nNext;
+    return FALSE;
+}
+
+BOOL CMsgBody::NextPartSpan(const CString& strBoundary, std::string_view text, CBoundaryLine& opening, CPartSpan& span)
+{
+    // A part follows an opening boundary line only; the closing line ends them.
+    if (opening.nKind != 1)
+        return FALSE;
+    const size_t nPartStart = opening.nNext;
+    CBoundaryLine next{text.size(), text.size(), 0};
+    size_t nPartEnd = text.size();
+    if (FindBoundaryLine(strBoundary, text, nPartStart, next)) {
         // The line end before the next boundary line belongs to that line.
-        size_t nPartEnd = text.size();
-        if (m + 1 < marks.size()) {
-            nPartEnd = marks[m + 1].nLine;
-            if (nPartEnd > nPartStart && text[nPartEnd - 1] == '\n')
-                --nPartEnd;
-            if (nPartEnd > nPartStart && text[nPartEnd - 1] == '\r')
-                --nPartEnd;
-        }
-        spans.push_back({nPartStart, std::max(nPartStart, nPartEnd)});
+        nPartEnd = next.nLine;
+        if (nPartEnd > nPartStart && text[nPartEnd - 1] == '\n')
+            --nPartEnd;
+        if (nPartEnd > nPartStart && text[nPartEnd - 1] == '\r')
+            --nPartEnd;
     }
+    span = {nPartStart, std::max(nPartStart, nPartEnd)};
+    opening = next;
+    return TRUE;
+}
+
+std::vector<CMsgBody::CPartSpan> CMsgBody::SplitAtBoundary(const CString& strBoundary, std::string_view text)
+{
+    std::vector<CPartSpan> spans;
+    CBoundaryLine line{};
+    if (!FindBoundaryLine(strBoundary, text, 0, line))
+        return spans;
+    for (CPartSpan span{}; NextPartSpan(strBoundary, text, line, span);)
+        spans.push_back(span);
     return spans;
 }
 
 int CMsgBody::WalkParts(const CString& strBoundary, std::string_view text, size_t nBase, int nDepth, BOOL bCollect)
 {
-    for (const CPartSpan& span : SplitAtBoundary(strBoundary, text))
+    // Each part is taken as its boundary is found, so a test that stops at
+    // the first file reads no further.
+    CBoundaryLine line{};
+    if (!FindBoundaryLine(strBoundary, text, 0, line))
+        return 0;
+    for (CPartSpan span{}; NextPartSpan(strBoundary, text, line, span);)
         if (TakePart(text.substr(span.nStart, span.nEnd - span.nStart), nBase + span.nStart, nDepth, bCollect) < 0)
             return -1;
     return 0;

@@ -77,8 +77,18 @@ private:
     struct CPartSpan {
         size_t nStart, nEnd;
     };
-    // The parts between the boundary lines of a text, each without the line
-    // end before the next boundary line.
+    struct CBoundaryLine {
+        size_t nLine, nNext;  // where the line starts, where the next one does
+        int nKind;            // as IsBoundaryLine answers
+    };
+    // The first boundary line at or after nFrom; FALSE when there is none.
+    static BOOL FindBoundaryLine(const CString& strBoundary, std::string_view text, size_t nFrom, CBoundaryLine& line);
+    // The part after an opening boundary line, without the line end before
+    // the next boundary line, which becomes the opening one; FALSE after the
+    // closing line or the last part.
+    static BOOL NextPartSpan(const CString& strBoundary, std::string_view text, CBoundaryLine& opening,
+                             CPartSpan& span);
+    // The parts between the boundary lines of a text.
     static std::vector<CPartSpan> SplitAtBoundary(const CString& strBoundary, std::string_view text);
     int WalkParts(const CString& strBoundary, std::string_view text, size_t nBase, int nDepth, BOOL bCollect);
     int WalkAlternatives(const CString& strBoundary, std::string_view text, size_t nBase, int nDepth, BOOL bCollect);

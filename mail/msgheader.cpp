@@ -33,7 +33,10 @@ template <class Text> uint32_t AppendTerminated(Text& text, std::string_view s)
     return uint32_t(nAt);
 }
 
-constexpr int kMaxParsedFileBytes = 64000;
+// A message file's header is read in steps of at least this, each as long
+// as what came before; a header longer than a message may be is not one.
+constexpr size_t kParsedFileStep = 64000;
+constexpr size_t kMaxParsedHeaderBytes = size_t(INT32_MAX) / 2;
 
 bool IsBlank(char ch) { return ch == ' '; }
 
@@ -81,6 +84,13 @@ const CString& AssignText(CString& s, std::string_view text)
     std::char_traits<char>::copy(p, text.data(), text.size());
     s.ReleaseBuffer(int(text.size()));
     return s;
+}
+
+// The part of a field's value that is shown.
+CString ShownPart(const char* pszValue)
+{
+    const std::string_view value(pszValue ? pszValue : "");
+    return CString(value.substr(0, std::min(value.size(), size_t(CMsgHeader::kLongestShownField))));
 }
 
 CString WithoutLineBreaks(const CString& s)
@@ -136,11 +146,24 @@ void CMsgHeader::ParseFile(LPCTSTR lpszPath)
     CFile file;
     if (!lpszPath || !file.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite))
         return;
-    std::string buffer(kMaxParsedFileBytes, '\0');
-    UINT nRead = 0;
+    // Read on until the empty line that ends the header has come, however
+    // long the header is: a field past the first block is a field all the
+    // same. Each step looks only at the lines that arrived with it.
+    std::string buffer;
+    size_t nRead = 0;
+    size_t nLineStart = 0;
     try {
-        for (UINT n; nRead < buffer.size() && (n = file.Read(buffer.data() + nRead, UINT(buffer.size()) - nRead)) > 0;)
+        for (bool bEnded = false; !bEnded && nRead < kMaxParsedHeaderBytes;) {
+            const size_t nStep = std::min(std::max(nRead, size_t(kParsedFileStep)), kMaxParsedHeaderBytes - nRead);
+            buffer.resize(nRead + nStep);
+            const UINT n = file.Read(buffer.data() + nRead, UINT(nStep));
+            if (n == 0)
+                break;
             nRead += n;
+            const std::string_view read(buffer.data(), nRead);
+            for (size_t e; !bEnded && (e = read.find('\n', nLineStart)) != std::string_view::npos; nLineStart = e + 1)
+                bEnded = e == nLineStart || (e == nLineStart + 1 && buffer[nLineStart] == '\r');
+        }
     } catch (const CException&) {
     }
     file.Abort();
@@ -490,7 +513,7 @@ void CMsgHeader::GetAddress(LPCTSTR lpszName, CString& strOut) const
 void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
 {
     const LPCTSTR pszValue = GetField(lpszName);
-    strOut = pszValue ? pszValue : "";
+    strOut = ShownPart(pszValue);
     const CString strName = Lower(lpszName ? lpszName : "");
     if (strName.Find("to") >= 0 || strName.Find("from") >= 0) {
         const int nOpen = strOut.FindOneOf("<({");
@@ -509,7 +532,7 @@ void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
 CString CMsgHeader::GetFieldForDisplay(LPCTSTR lpszName) const
 {
     const LPCTSTR pszValue = GetField(lpszName);
-    return pszValue ? CString(DecodeHeaderWords(pszValue)) : CString();
+    return pszValue ? CString(DecodeHeaderWords(ShownPart(pszValue).view())) : CString();
 }
 
 BOOL CMsgHeader::HasMimeVersion(CString& strOut) const

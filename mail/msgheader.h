@@ -32,9 +32,10 @@ public:
     CMsgHeader(const CMsgHeader&) = delete;
     CMsgHeader& operator=(const CMsgHeader&) = delete;
 
-    // Fills this header from a message file: at most 64000 bytes are parsed;
-    // the body stays in the file after the header block. A file that cannot
-    // be opened leaves the header empty with header length 0.
+    // Fills this header from a message file, read until its header block
+    // has ended however long it is; the body stays in the file after the
+    // header block, and the body length counts what was read of it. A file
+    // that cannot be opened leaves the header empty with header length 0.
     void ParseFile(LPCTSTR lpszPath);
     // Fills this header from text in memory; the header block becomes the
     // header text, and the body length is the given one.
@@ -79,6 +80,10 @@ public:
 
     // The bare address in the named field, empty when it holds no "@".
     void GetAddress(LPCTSTR lpszName, CString& strOut) const;
+    // A field is shown by its first this many characters: a header of any
+    // length keeps its fields, and a line of megabytes would hold up every
+    // paint of the list and the reading window.
+    static constexpr int kLongestShownField = 4096;
     // The text the message list shows for the field (its encoded words
     // decoded into the code page).
     void GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const;

@@ -325,16 +325,12 @@ int CMsgHeader::DetectAttachments(LPCTSTR lpszBodyPath)
 
 BOOL CMsgHeader::HasMimeAttachments(const CString& strBoundary, LPCTSTR lpszBodyPath) const
 {
-    // One rule with the reader's attachments: the same walk collects the
-    // parts, and the message carries files when one of them is a file,
-    // whatever the boundary lines are like.
+    // One rule with the reader's attachments: the same walk, in its testing
+    // form, which stops at the first part the reader would list as a file
+    // rather than build every part of a message of thousands.
     const CString strBody = GetRawBody(lpszBodyPath);
     CMsgBody body;
-    body.ParseMimeParts(strBoundary, strBody.view(), TRUE, IsAlternative(*this));
-    for (int i = 0; i < body.GetPartCount(); ++i)
-        if (body.GetPart(i)->m_nKind == CAttachmentInfo::kindAttachment)
-            return TRUE;
-    return FALSE;
+    return body.ParseMimeParts(strBoundary, strBody.view(), FALSE, IsAlternative(*this)) < 0 ? TRUE : FALSE;
 }
 
 void CMsgHeader::BuildPlainDisplayText(CString& strText) const

@@ -10,6 +10,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
+#include "resources/strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,7 +67,18 @@ int CNewsRetrievals::RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete)
     pSocket->SendQuit();
     if (bDelete)
         delete pSocket;
+    // The last connection gone, the status line no longer says there is one.
+    CString strConnected;
+    strConnected.LoadString(IDS_NEWS_CONNECTED);
+    if (m_connections.empty() && m_strStatus == strConnected)
+        SetStatusText("");
     return 1;
+}
+
+void CNewsRetrievals::SetStatusText(const char* pszText)
+{
+    m_strStatus = pszText ? pszText : "";
+    INewsJobOwner::SetStatusText(pszText);
 }
 
 BOOL CNewsRetrievals::IsRetrieving(const CNewsSource* pSource) const

@@ -84,6 +84,9 @@ public:
     void ShowArticle(CMsgHeader* pHeader) override { m_pOwner->ShowArticle(pHeader); }
     const CStringArray* GetNeverDownloadList() override;
     HWND GetNewsFrame() override { return m_pOwner->GetNewsFrame(); }
+    // Every status text of the jobs and the views comes through here, so
+    // the last one is known when a connection goes.
+    void SetStatusText(const char* pszText) override;
     void RepaintRow(int nRow) override { m_pOwner->RepaintRow(nRow); }
     void SetRedraw(BOOL bRedraw) override { m_pOwner->SetRedraw(bRedraw); }
     void RedrawTree() override { m_pOwner->RedrawTree(); }
@@ -105,4 +108,5 @@ private:
     std::vector<TAsyncNntpSocket*> m_connections;
     int m_nBusy = 0;
     std::unique_ptr<CNNTPMsgHeader> m_pShownArticle;
+    CString m_strStatus;  // the status text shown last
 };

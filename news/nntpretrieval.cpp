@@ -338,15 +338,23 @@ void TNntpRetrieval::OnArticleText(const char* pszText)
     auto* pHeader = DYNAMIC_DOWNCAST(CNNTPMsgHeader, GetItem(-1));
     if (!pHeader || !pszText || !*pszText || !m_pOwner)
         return;
-    // The body follows the first line; the connection hands it over behind
-    // an empty header block.
+    // The connection hands the body over behind an empty header block, or
+    // behind the fields that say how it is written, which the article shown
+    // takes with its body.
     const char* pBody = std::strstr(pszText, "\r\n");
     pBody = pBody ? pBody + 2 : pszText + std::strlen(pszText);
-    if (pszText[0] == '\r' && std::strncmp(pszText, "\r\n\r\n", 4) == 0)
+    CMsgHeader form;
+    m_bodyForm.clear();
+    if (pszText[0] == '\r' && std::strncmp(pszText, "\r\n\r\n", 4) == 0) {
         pBody = pszText + 4;
-    else
+    } else if (const int nForm = form.ParseHeader(pszText, int(std::strlen(pszText))); nForm > 0) {
+        pBody = pszText + nForm;
+        for (int i = 0; i < form.GetFieldCount(); ++i)
+            m_bodyForm.emplace_back(form.GetFieldName(i), form.GetFieldValue(i));
+    } else {
         while (*pBody == ' ' || *pBody == '\t')
             ++pBody;
+    }
     pHeader->m_nBodyOffset = 0;
     pHeader->SetBody(pBody);
     pHeader->m_nBodyLength = LONG(std::strlen(pBody));
@@ -378,6 +386,9 @@ void TNntpRetrieval::OnArticleBody(const char* pszBody)
         pCurrent->m_nBodyOffset = 0;
         pCurrent->SetBody(pszText);
         pCurrent->m_nBodyLength = LONG(std::strlen(pszText));
+        // Shown, saved and quoted as the body is written.
+        for (const auto& [strName, strValue] : m_bodyForm)
+            pCurrent->SetField(strName, strValue);
     }
     if (!m_pOwner->GetNewsFrame() || !pCurrent)
         return;

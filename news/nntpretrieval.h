@@ -9,6 +9,7 @@
 #include "news/nntpsock.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CStringArray;
@@ -51,7 +52,7 @@ public:
 
     // The item at the index; -1 for the current one.
     CObject* GetItem(int nIndex) const;
-    int GetItemCount() const { return int(m_items.size()); }
+    int GetItemCount() const override { return int(m_items.size()); }
     BOOL AdvanceItem(LONG& nArticle) override;
     CMsgHeader* GetCurrentHeader() override;
 
@@ -72,6 +73,10 @@ public:
     static constexpr DWORD kStatusIntervalMs = 250;
 
 private:
+    // The fields that say how the last article's body is written (MIME
+    // version, type, transfer encoding), when it came with them.
+    std::vector<std::pair<CString, CString>> m_bodyForm;
+
     // The location of the source row above the item: the server's name.
     CString GetItemServer() const;
     // The connection ended early: the window stops waiting and the user is told.

@@ -18,6 +18,35 @@ constexpr int kReadSize = 32766;
 // Overview lines handed over per turn before the reader lets other messages in.
 constexpr int kXoverBatch = 256;
 
+// Where an article's body begins: after the empty line that ends its
+// header; the text's end when there is none.
+size_t ArticleBodyStart(std::string_view text)
+{
+    for (size_t nPos = 0; nPos < text.size();) {
+        const size_t nEnd = text.find('\n', nPos);
+        if (nEnd == std::string_view::npos)
+            break;
+        if (nEnd == nPos || (nEnd == nPos + 1 && text[nPos] == '\r'))
+            return nEnd + 1;
+        nPos = nEnd + 1;
+    }
+    return text.size();
+}
+
+// The fields of an article's header that say how its body is written (MIME
+// version, type with its character set, transfer encoding), as header lines;
+// empty when it declares none.
+CString BodyFormFields(std::string_view header)
+{
+    CMsgHeader fields;
+    fields.ParseHeader(header.data(), int(header.size()));
+    CString strLines;
+    for (const char* pszName : {"MIME-Version", "Content-Type", "Content-Transfer-Encoding"})
+        if (const char* pszValue = fields.GetField(pszName); pszValue && *pszValue)
+            strLines += CString(pszName) + ": " + pszValue + "\r\n";
+    return strLines;
+}
+
 }  // namespace
 
 void SetNntpNewsHost(INntpNewsHost* pHost) { Registered<INntpNewsHost>() = pHost; }
@@ -438,7 +467,8 @@ int TAsyncNntpSocket::SendBody()
     if (!m_bConnected)
         return NNTP_ERR_NOT_CONNECTED;
     CString strLine;
-    strLine.Format("%s %ld", "BODY", m_nFirstArticle);
+    // The whole article: its header says how the body is written.
+    strLine.Format("%s %ld", "ARTICLE", m_nFirstArticle);
     return SendCommand(strLine, WM_NNTP_BODYREPLY);
 }
 
@@ -760,8 +790,8 @@ BOOL TAsyncNntpSocket::DoBodyReply()
         if (nTaken != replyComplete)
             return FailOperation(ReaderError(nTaken));
         const int nCode = GetReplyCode(line.c_str());
-        if (nCode != 222) {
-            // Only 222 carries the article: anything else is a refusal, and
+        if (nCode != 220) {
+            // Only 220 carries the article: anything else is a refusal, and
             // the header stays as it was.
             if (m_pSink) {
                 m_pSink->OnError(nCode, 0);
@@ -782,15 +812,21 @@ BOOL TAsyncNntpSocket::DoBodyReply()
     if (nTaken != replyComplete)
         return FailOperation(ReaderError(nTaken));
     m_bContinuation = 0;
-    CString strBody(body);
-    // The cut lines apply to the article as a whole, never to a read's piece of it.
+    const size_t nBodyStart = ArticleBodyStart(body);
+    CString strBody(std::string_view(body).substr(nBodyStart));
+    // The cut lines apply to the body as a whole, never to a read's piece of it.
     NntpNewsHost().ApplyCutLines(strBody);
-    ResetReply();
-    // An empty header block in front, so the page reads it as an article.
-    CString strText("\r\n\r\n");
-    strText += strBody;
-
     INntpArticleJob* pJob = dynamic_cast<INntpArticleJob*>(m_pSink);
+    // In front of the body, the fields that say how it is written, so that
+    // the page and the job decode it as declared; nothing else of the
+    // header, which the window shows from the article's own fields. Articles
+    // shown as one are one text, which no single article's fields describe.
+    CString strText =
+        pJob && pJob->GetItemCount() == 1 ? BodyFormFields(std::string_view(body).substr(0, nBodyStart)) : CString();
+    strText += strText.IsEmpty() ? "\r\n\r\n" : "\r\n";
+    strText += strBody;
+    ResetReply();
+
     if (!m_pArticlePage)
         m_pArticlePage = NntpNewsHost().CreateArticlePage();
     if (m_pArticlePage)

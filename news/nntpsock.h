@@ -82,6 +82,8 @@ public:
     // FALSE when no article is left; else its number.
     virtual BOOL AdvanceItem(LONG& nArticle) = 0;
     virtual CMsgHeader* GetCurrentHeader() = 0;
+    // How many articles the job fetches.
+    virtual int GetItemCount() const = 0;
 };
 
 class TAsyncNntpSocket : public TAsyncSocket {

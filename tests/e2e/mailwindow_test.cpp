@@ -23,6 +23,7 @@
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QShortcut>
 
 #include <cstdio>
@@ -318,4 +319,72 @@ TEST_F(MailWindow, TheReadingAndComposeWindowsLabelTheirButtons)
     CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
     ASSERT_NE(pCompose, nullptr);
     EXPECT_EQ(UnlabelledButtons(pCompose), std::vector<std::string>());
+}
+
+// Reply, Reply to All, Forward and Move act on the chosen message: with the
+// list of an empty folder in use, or no message chosen, they are off, and
+// choosing a message turns them on.
+TEST_F(MailWindow, MessageCommandsWaitForAChosenMessage)
+{
+    SeedInbox({"first"});
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    CFolderTree& tree = pMail->GetFolderView()->GetTree();
+    CDMFolderEntry* pFriends = nullptr;
+    for (int i = 0; i < m_pStore->GetFolderCount(); ++i)
+        if (m_pStore->GetFolderAt(i)->m_strName == "Friends")
+            pFriends = m_pStore->GetFolderAt(i);
+    ASSERT_NE(pFriends, nullptr);
+    const UINT commands[] = {ID_MAIL_REPLY, ID_MAIL_REPLY_ALL, ID_MAIL_FORWARD, ID_MAIL_MOVE};
+    auto enabled = [&](bool bOn) {
+        // The buttons follow the window when the program is idle.
+        return RunEventsUntil(
+            [&] {
+                theApp.OnIdle(0);
+                for (UINT nID : commands) {
+                    QAction* pButton = ToolBarButton(pMail, nID);
+                    if (!pButton || pButton->isEnabled() != bOn)
+                        return false;
+                }
+                return true;
+            },
+            5000);
+    };
+
+    // The empty folder's list, clicked where its rows would be.
+    CRect rcRow;
+    ASSERT_TRUE(tree.GetRowRect(tree.FindFolderRow(pFriends), rcRow));
+    auto* pTreeArea = qobject_cast<QAbstractScrollArea*>(GetWidget(&tree));
+    ASSERT_NE(pTreeArea, nullptr);
+    ClickWidget(pTreeArea->viewport(),
+                pTreeArea->viewport()->mapFrom(pTreeArea, QPoint(rcRow.left + 30, (rcRow.top + rcRow.bottom) / 2)));
+    ASSERT_EQ(pMail->GetFolderView()->GetCurrentFolder(), pFriends);
+    ASSERT_EQ(list.GetRowCount(), 0);
+    ClickWidget(Viewport(list), QPoint(40, 20));
+    EXPECT_TRUE(enabled(false)) << "on in an empty folder";
+    // A button that is off sends nothing: no box, no window.
+    const size_t nAsked = m_responder.Asked().size();
+    ToolBarButton(pMail, ID_MAIL_MOVE)->trigger();
+    ToolBarButton(pMail, ID_MAIL_REPLY)->trigger();
+    RunEventsFor(50);
+    EXPECT_EQ(m_responder.Asked().size(), nAsked);
+    EXPECT_EQ(FindMessageFrame(TRUE, messageKindMail), nullptr);
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty())
+        GetWidget(pMail)->grab().toImage().save(QString(shots) + "/mail-empty-folder.png");
+
+    // The Inbox with its message not chosen yet, then chosen.
+    ASSERT_TRUE(tree.GetRowRect(tree.FindFolderRow(m_pStore->FindFolder(CDMFolder::idInbox)), rcRow));
+    ClickWidget(pTreeArea->viewport(),
+                pTreeArea->viewport()->mapFrom(pTreeArea, QPoint(rcRow.left + 30, (rcRow.top + rcRow.bottom) / 2)));
+    ASSERT_EQ(list.GetRowCount(), 1);
+    list.SelectRow(-1);
+    ClickWidget(Viewport(list), RowPoint(list, 0) + QPoint(0, 60));
+    EXPECT_TRUE(enabled(false)) << "on with no message chosen";
+    ClickWidget(Viewport(list), RowPoint(list, 0));
+    EXPECT_TRUE(enabled(true)) << "off with a message chosen";
+    ToolBarButton(pMail, ID_MAIL_REPLY)->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pCompose, nullptr);
 }

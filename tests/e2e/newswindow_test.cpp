@@ -140,6 +140,15 @@ protected:
         ClickRow(tree, nSourceRow, TRUE);
     }
 
+    // The monitor of OpenMonitorWithTheGroup with another group's source
+    // added, updated and opened as AddUpdateAndOpenSource does.
+    void OpenMonitorWithSource(const char* pszGroup, int nArticles, CNewsView*& pView, int& nSourceRow)
+    {
+        pView = OpenMonitorWithTheGroup();
+        ASSERT_NE(pView, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, pszGroup, nArticles, nSourceRow));
+    }
+
     // Pixels of the progress pane's filled part (the bar's dark blue).
     static int FilledPixels(CNewsFrame* pFrame)
     {
@@ -357,10 +366,9 @@ TEST_F(NewsWindow, ASeriesOfUuencodedPartsShowsAsOnePicture)
     ASSERT_TRUE(s_server->Feed(batch));
 
     CModalResponder responder;
-    CNewsView* pView = OpenMonitorWithTheGroup();
-    ASSERT_NE(pView, nullptr);
+    CNewsView* pView = nullptr;
     int nSourceRow = -1;
-    ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, kPictures, 3, nSourceRow));
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kPictures, 3, pView, nSourceRow));
     CTreeWnd& tree = pView->GetTree();
     CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
     // The three parts hang under one series row.
@@ -434,10 +442,9 @@ TEST_F(NewsWindow, ArticlesInOtherCharacterSetsShowInTheCodePage)
                                        "e \xe2\x80\x93 J\xc3\xbcrgen\n")));
 
     CModalResponder responder;
-    CNewsView* pView = OpenMonitorWithTheGroup();
-    ASSERT_NE(pView, nullptr);
+    CNewsView* pView = nullptr;
     int nSourceRow = -1;
-    ASSERT_NO_FATAL_FAILURE(AddUpdateAndOpenSource(pView, kIntl, 2, nSourceRow));
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kIntl, 2, pView, nSourceRow));
     CTreeWnd& tree = pView->GetTree();
     CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
     ASSERT_EQ(rows.GetDescendantCount(nSourceRow), 2);
@@ -476,6 +483,125 @@ TEST_F(NewsWindow, ArticlesInOtherCharacterSetsShowInTheCodePage)
     ASSERT_NE(pReader, nullptr);
     EXPECT_EQ(UnlabelledButtons(pReader), std::vector<std::string>());
     EXPECT_EQ(UnlabelledButtons(pView->GetParentFrame()), std::vector<std::string>());
+}
+
+// Article bodies in quoted-printable and base64, as today's posters send
+// them, are decoded by their transfer encoding and shown in their character
+// set, in the reading window's page and in its text; an article that
+// declares neither keeps its text as it came, "=3D" and all.
+TEST_F(NewsWindow, EncodedArticleBodiesAreShownDecodedInTheirCharacterSet)
+{
+    const char kEncoded[] = "alt.velnaro.encoded";
+    ASSERT_TRUE(s_server->NewGroup(kEncoded));
+    auto article = [&](const std::string& id, const std::string& subject, const std::string& form,
+                       const std::string& body) {
+        const std::string a = "Path: feeder\nFrom: Ann <ann@example.com>\nNewsgroups: " + std::string(kEncoded) +
+                              "\nSubject: " + subject + "\nMessage-ID: <" + id +
+                              ">\nDate: Tue, 15 Dec 2026 05:00:00 +0000\n" + form + "\n" + body;
+        return "#! rnews " + std::to_string(a.size()) + "\n" + a;
+    };
+    ASSERT_TRUE(s_server->Feed(
+        article("qp-utf8@velnaro.test", "Quoted UTF-8",
+                "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+                "Content-Transfer-Encoding: quoted-printable\n",
+                "Gr=C3=BC=C3=9Fe, caf=C3=A9 =E2=82=AC\nA line that goes=\n on.\n") +
+        article("qp-latin1@velnaro.test", "Quoted Latin-1",
+                "MIME-Version: 1.0\nContent-Type: text/plain; charset=ISO-8859-1\n"
+                "Content-Transfer-Encoding: Quoted-Printable\n",
+                "R=E9ponse tr=E8s =E0 propos\n") +
+        article("b64@velnaro.test", "Base64 UTF-8",
+                "MIME-Version: 1.0\nContent-Type: text/plain;\n charset=\"utf-8\"\nContent-Transfer-Encoding: base64\n",
+                "U2Now7ZuZSBHcsO8w59lIGF1cyBLw7ZsbiwgMTAg\n4oKsLgpad2VpdGUgWmVpbGUuCg==\n") +
+        article("plain@velnaro.test", "Plain", "", "x=3Db stays, and so does Gr=C3=BC=C3=9Fe.\n")));
+
+    struct Shown {
+        const char* subject;
+        std::vector<std::string> lines;
+        const char* raw;  // what must not be shown
+    };
+    const Shown expected[] = {
+        {"Quoted UTF-8",
+         {"Gr\xfc\xdf"
+          "e, caf\xe9 \x80",
+          "A line that goes on."},
+         "=C3"},
+        {"Quoted Latin-1", {"R\xe9ponse tr\xe8s \xe0 propos"}, "=E9"},
+        {"Base64 UTF-8",
+         {"Sch\xf6ne Gr\xfc\xdf"
+          "e aus K\xf6ln, 10 \x80.",
+          "Zweite Zeile."},
+         "U2No"},
+        {"Plain", {"x=3Db stays, and so does Gr=C3=BC=C3=9Fe."}, "x=b"},
+    };
+    CModalResponder responder;
+    CNewsView* pView = nullptr;
+    int nSourceRow = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kEncoded, 4, pView, nSourceRow));
+    CTreeRowList& rows = pView->GetDocument()->GetOutline().Rows();
+    for (const Shown& shown : expected) {
+        SCOPED_TRACE(shown.subject);
+        int nRow = -1;
+        for (int r = nSourceRow + 1; r < rows.GetCount(); ++r)
+            if (std::string(rows.GetText(r, 0)) == shown.subject)
+                nRow = r;
+        ASSERT_GE(nRow, 0);
+        ClickRow(pView->GetTree(), nRow, TRUE);
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return pView->GetDocument()->Retrievals().GetConnectionCount() == 0; }, 20000));
+        CHtmlDocument* pPage = NewsArticleDocument();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return pPage->GetSourceText().find(shown.lines.back()) != std::string::npos; }, 5000))
+            << pPage->GetSourceText();
+        const std::string source = pPage->GetSourceText();
+        for (const std::string& line : shown.lines)
+            EXPECT_NE(source.find(line), std::string::npos) << source;
+        EXPECT_EQ(source.find(shown.raw), std::string::npos) << source;
+        // The page shows the body only: the header stays in the fields above.
+        EXPECT_EQ(source.find("Content-Transfer-Encoding"), std::string::npos) << source;
+        EXPECT_EQ(source.find("<HR>"), std::string::npos) << source;
+        // The reading window's text, which Save As and a reply take, says the same.
+        CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
+        ASSERT_NE(pReader, nullptr);
+        CString strText;
+        pReader->GetMessageView()->GetDlgItemText(IDC_MSG_BODY, strText);
+        for (const std::string& line : shown.lines)
+            EXPECT_NE(strText.Find(line.c_str()), -1) << strText.str();
+        if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty() && &shown == &expected[0]) {
+            GetWidget(pReader)->resize(640, 420);
+            RunEventsFor(300);
+            GetWidget(pReader)->grab().toImage().save(QString(shots) + "/news-read-quoted-printable.png");
+        }
+    }
+}
+
+// The status line no longer says a connection is there once it has gone:
+// a group the server does not carry is refused, and the connection ends.
+TEST_F(NewsWindow, TheStatusLineLetsGoOfTheConnectionWhenItEnds)
+{
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    AddNNTPNewsSource("alt.velnaro.nowhere", nullptr, 0);
+    RunEventsFor(50);
+    CNewsDoc* pDoc = pView->GetDocument();
+    CNNTPNewsSource* pSource = nullptr;
+    for (int i = 0; i < pDoc->GetSourceCount(); ++i)
+        if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i));
+            p && p->m_strGroup == "alt.velnaro.nowhere")
+            pSource = p;
+    ASSERT_NE(pSource, nullptr);
+    ClickRow(pView->GetTree(), pDoc->GetOutline().FindItem(pSource), FALSE);
+    auto* pFrame = static_cast<CNewsFrame*>(pView->GetParentFrame());
+    const size_t nAsked = responder.Asked().size();
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    RunEventsFor(50);
+    ASSERT_GT(responder.Asked().size(), nAsked);
+    EXPECT_NE(responder.Asked().back().text.find("411"), std::string::npos) << responder.Asked().back().text;
+    EXPECT_EQ(pDoc->Retrievals().GetConnectionCount(), 0);
+    EXPECT_EQ(std::string(pFrame->GetStatusText()), "");
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty())
+        GetWidget(pFrame)->grab().toImage().save(QString(shots) + "/news-connection-ended.png");
 }
 
 // The News Wizard refuses a group the monitor already has from that server:

@@ -219,6 +219,7 @@ TEST_F(MailWindowTest, MessageCommandsWaitWhileTheFolderPaneIsActive)
                                      ID_MAIL_REPLY, ID_MAIL_SAVE_AS,    ID_MAIL_SEND,    ID_MAIL_MARK_READ,
                                      ID_MAIL_VIEW,  ID_MAIL_MARK_UNREAD};
     m_pFrame->OnPaneFocus(&List());
+    SelectRows({"one"});
     for (UINT id : kMessageCommands)
         EXPECT_TRUE(Enabled(id)) << id;
     m_pFrame->OnPaneFocus(&Folders());
@@ -262,4 +263,24 @@ TEST_F(MailWindowTest, TheTemplatesFormViewFitsItsFrameAndListsTheFolderNames)
     EXPECT_EQ(rc.Width(), DluToPixelsX(300));
     EXPECT_EQ(rc.Height(), DluToPixelsY(180) + 10);
     pFrame->DestroyWindow();
+}
+
+// A field of megabytes (a received header may be of any length) is listed
+// by its first characters: painting the whole of it held the window up for
+// seconds at every paint.
+TEST_F(MailWindowTest, AFieldOfMegabytesIsListedByItsFirstCharacters)
+{
+    const std::string strSubject(10 * 1000 * 1000, 's');
+    Add(CDMFolder::idInbox, std::string(3 * 1000 * 1000, 'f') + " <a@example.com>", strSubject, "");
+    Add(CDMFolder::idInbox, "b@example.com", "short", "");
+    ASSERT_TRUE(Open());
+    ShowFolder(CDMFolder::idInbox);
+    ASSERT_EQ(List().GetList().GetRowCount(), 2);
+    const int nRow = RowOf("short") == 0 ? 1 : 0;
+    EXPECT_EQ(List().GetList().GetRowText(nRow, 1).str(), strSubject.substr(0, CMsgHeader::kLongestShownField));
+    EXPECT_EQ(List().GetList().GetRowText(nRow, 0).GetLength(), CMsgHeader::kLongestShownField);
+    // The message keeps the whole field.
+    EXPECT_EQ(std::string(Folder(CDMFolder::idInbox)->GetHeaderAt(0)->GetField("Subject")).size() +
+                  std::string(Folder(CDMFolder::idInbox)->GetHeaderAt(1)->GetField("Subject")).size(),
+              strSubject.size() + 5);
 }

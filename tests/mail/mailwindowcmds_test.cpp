@@ -190,10 +190,12 @@ TEST_F(MailWindowTest, CopyIntoTheSameFolderDoublesAndMoveThereChangesNothing)
     EXPECT_EQ(bodies,
               (std::vector<std::string>{"First body.\r\n", "First body.\r\n", "Second body.\r\n", "Second body.\r\n"}));
 
-    // Nothing selected: the message and no dialog.
+    // Nothing selected: the command is off, and asks nothing.
     List().GetList().SelectRow(-1);
+    EXPECT_FALSE(Enabled(ID_MAIL_COPY));
+    const size_t nAsked = responder.Asked().size();
     Command(ID_MAIL_COPY);
-    EXPECT_EQ(responder.Asked().back().text, "You have not selected a message to move or copy.");
+    EXPECT_EQ(responder.Asked().size(), nAsked);
 }
 
 TEST_F(MailWindowTest, FindReachesTheLastFolderThenSaysNoMoreAndStartsOver)

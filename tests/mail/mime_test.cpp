@@ -18,8 +18,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIME_TEST_COUNTS_ALLOCATIONS 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define MIME_TEST_COUNTS_ALLOCATIONS 1
+#endif
+#ifdef MIME_TEST_COUNTS_ALLOCATIONS
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -38,6 +50,30 @@ std::string AsReceived(const std::string& message)
         out += "\r\n";
     return out + ".\r\n";
 }
+
+#ifdef MIME_TEST_COUNTS_ALLOCATIONS
+// The blocks this thread allocates while a count runs (the checked build's
+// allocator reports every one).
+thread_local bool t_bCounting = false;
+thread_local long t_nAllocations = 0;
+void CountAllocation(const volatile void*, size_t)
+{
+    if (t_bCounting)
+        ++t_nAllocations;
+}
+void IgnoreFree(const volatile void*) {}
+
+template <class Work> long AllocationsOf(Work work)
+{
+    static const int nInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+    (void)nInstalled;
+    t_nAllocations = 0;
+    t_bCounting = true;
+    work();
+    t_bCounting = false;
+    return t_nAllocations;
+}
+#endif
 
 struct Record {
     LONG nKind;
@@ -293,6 +329,91 @@ public:
 
 // A saved attachment is checked like every received file; a part that could
 // not be written is not.
+// Filing marks a message that carries files by walking its parts only as
+// far as the first file: a message of 100,000 parts whose second is a file
+// costs no more than one of three, where every part used to be built first.
+TEST_F(MimeCorpus, TheAttachmentMarkStopsAtTheFirstFile)
+{
+    auto message = [](int nParts, int nFileAt) {
+        std::string text = "MIME-Version: 1.0\r\nSubject: parts\r\n"
+                           "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+        for (int i = 0; i < nParts; ++i) {
+            text += "--b\r\n";
+            if (i == nFileAt)
+                text += "Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                        "Content-Transfer-Encoding: base64\r\n\r\nAAAA\r\n";
+            else
+                text += "Content-Type: text/plain; charset=us-ascii\r\n\r\npart " + std::to_string(i) + "\r\n";
+        }
+        return text + "--b--\r\n";
+    };
+    CMsgHeader* pFew = File(message(3, 1));
+    CMsgHeader* pMany = File(message(100000, 1));
+    CMsgHeader* pLast = File(message(100000, 99999));
+    CMsgHeader* pNone = File(message(1000, -1));
+    ASSERT_TRUE(pFew && pMany && pLast && pNone);
+    EXPECT_EQ(pFew->m_nAttachmentFlag, 1);
+    EXPECT_EQ(pMany->m_nAttachmentFlag, 1);
+    EXPECT_EQ(pLast->m_nAttachmentFlag, 1);
+    EXPECT_EQ(pNone->m_nAttachmentFlag, 0);
+#ifdef MIME_TEST_COUNTS_ALLOCATIONS
+    const CString strPath = BodyPath();
+    const long nFew = AllocationsOf([&] { EXPECT_EQ(pFew->DetectAttachments(strPath), 1); });
+    const long nMany = AllocationsOf([&] { EXPECT_EQ(pMany->DetectAttachments(strPath), 1); });
+    EXPECT_GT(nFew, 0);
+    // The walk of every part takes some twenty blocks a part (two million
+    // here); what the reading of the body file and the string cells take
+    // varies by a few dozen.
+    EXPECT_LT(nMany, nFew + 1000) << "parts after the first file were built";
+#endif
+}
+
+// A header longer than the first block of the file is read whole: a 10 MB
+// Subject line, and an 87 KB header of today's shape (hundreds of Received
+// and signature lines) before a file part. Each keeps its fields, and its
+// body is what follows the header.
+TEST_F(MimeCorpus, AHeaderOfAnyLengthKeepsItsFields)
+{
+    const std::string strSubject(10 * 1000 * 1000, 's');
+    CMsgHeader* pLong = File("From: Ann <ann@example.com>\r\nTo: bob@example.net\r\nSubject: " + strSubject +
+                             "\r\nDate: Tue, 15 Dec 2026 05:00:00 +0000\r\nMessage-Id: <long@example.com>\r\n\r\n"
+                             "The body.\r\n");
+    ASSERT_NE(pLong, nullptr);
+    EXPECT_STREQ(pLong->GetField("From"), "Ann <ann@example.com>");
+    EXPECT_STREQ(pLong->GetField("To"), "bob@example.net");
+    ASSERT_NE(pLong->GetField("Subject"), nullptr);
+    EXPECT_EQ(std::string(pLong->GetField("Subject")), strSubject);
+    EXPECT_STREQ(pLong->GetField("Date"), "Tue, 15 Dec 2026 05:00:00 +0000");
+    EXPECT_STREQ(pLong->GetField("Message-Id"), "<long@example.com>");
+    EXPECT_EQ(pLong->GetRawBody(BodyPath()).str(), "The body.\r\n");
+
+    std::string strHeader;
+    for (int i = 0; strHeader.size() < 87 * 1000; ++i)
+        strHeader += "Received: from relay" + std::to_string(i) +
+                     ".example.org (relay.example.org [192.0.2.1])\r\n\tby mx.example.net (Postfix) with ESMTPS id "
+                     "4Q" +
+                     std::to_string(100000 + i) + "\r\n\tfor <bob@example.net>; Tue, 15 Dec 2026 05:00:00 +0000\r\n";
+    CMsgHeader* pReal = File(strHeader + "From: Ann <ann@example.com>\r\nTo: bob@example.net\r\nSubject: The report\r\n"
+                                         "Date: Tue, 15 Dec 2026 05:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                                         "Content-Type: multipart/mixed; boundary=\"rep\"\r\n\r\n"
+                                         "--rep\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nHere it is.\r\n"
+                                         "--rep\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\n"
+                                         "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--rep--\r\n");
+    ASSERT_NE(pReal, nullptr);
+    EXPECT_GT(pReal->m_nHeaderLength, 87 * 1000);
+    EXPECT_STREQ(pReal->GetField("Subject"), "The report");
+    EXPECT_STREQ(pReal->GetField("From"), "Ann <ann@example.com>");
+    EXPECT_EQ(pReal->m_nAttachmentFlag, 1);
+    CStringArray names;
+    EXPECT_EQ(pReal->ScanAttachments(names, BodyPath()), 1);
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_STREQ(names.GetAt(0), "report.pdf");
+    CString strText;
+    pReal->GetBodyText(strText, BodyPath());
+    EXPECT_NE(strText.Find("Here it is."), -1) << strText.str();
+    EXPECT_EQ(strText.Find("Received:"), -1);
+}
+
 TEST_F(MimeCorpus, ASavedAttachmentIsCheckedForViruses)
 {
     CCheckingBrowser browser;

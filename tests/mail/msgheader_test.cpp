@@ -394,7 +394,7 @@ TEST(MsgHeaderArchive, CloneCopiesPartsDeeply)
     EXPECT_EQ(b.m_nHeaderLength, 0);
 }
 
-TEST(MsgHeaderParse, ParseFileReadsAtMost64000Bytes)
+TEST(MsgHeaderParse, ParseFileReadsTheHeaderHoweverLong)
 {
     TempDir dir;
     const std::string path = dir / "msg.txt";
@@ -405,6 +405,21 @@ TEST(MsgHeaderParse, ParseFileReadsAtMost64000Bytes)
     EXPECT_EQ(h.m_nHeaderLength, 15);
     EXPECT_EQ(h.m_nBodyLength, 64000 - 15);
     EXPECT_STREQ(h.GetField("from"), "a@b.c");
+    // A header past the first block, its empty line split across two reads.
+    const std::string strLong = "From: a@b.c\r\nX-Long: " + std::string(127976, 'y') + "\r\n";
+    ASSERT_EQ(strLong.size() + 1, 128000u);
+    WriteAll(path, strLong + "\r\nbody\r\n");
+    h.ParseFile(path.c_str());
+    EXPECT_EQ(h.m_nHeaderLength, int(strLong.size()) + 2);
+    EXPECT_EQ(std::string(h.GetField("x-long")).size(), 127976u);
+    EXPECT_STREQ(h.GetField("from"), "a@b.c");
+    EXPECT_EQ(h.m_nBodyLength, 6);
+    // No empty line at all: no fields, all body, as with a short text.
+    WriteAll(path, "From: a@b.c\r\n" + std::string(200000, 'z'));
+    h.ParseFile(path.c_str());
+    EXPECT_EQ(h.m_nHeaderLength, 0);
+    EXPECT_EQ(h.GetFieldCount(), 0);
+    EXPECT_EQ(h.m_nBodyLength, 200000 + 13);
     CMsgHeader missing;
     missing.ParseFile((dir / "none").c_str());
     EXPECT_EQ(missing.m_nHeaderLength, 0);

@@ -136,7 +136,7 @@ TEST_F(NewsRetrievalsTest, ArticlesShownAsOneAreRetrievedInNumberOrderIntoACopyF
     CNNTPMsgHeader* p1 = AddArticle(1, "Hail", FALSE);
     CScriptedNntpServer server;
     server.Answer("GROUP", "211 3 1 3 alt.test\r\n");
-    server.Answer("BODY", "222 0 <x> body\r\npart text\r\n.\r\n");
+    server.Answer("ARTICLE", "220 0 <x> article\r\nSubject: part\r\n\r\npart text\r\n.\r\n");
     server.Answer("QUIT", "205 bye\r\n");
     SetTestPortMap(119, server.Port());
 
@@ -152,12 +152,12 @@ TEST_F(NewsRetrievalsTest, ArticlesShownAsOneAreRetrievedInNumberOrderIntoACopyF
 
     ASSERT_TRUE(Idle());
     const std::string received = server.Received();
-    const size_t nFirst = received.find("BODY 1\r\n");
-    const size_t nThird = received.find("BODY 3\r\n");
+    const size_t nFirst = received.find("ARTICLE 1\r\n");
+    const size_t nThird = received.find("ARTICLE 3\r\n");
     ASSERT_NE(nFirst, std::string::npos) << received;
     ASSERT_NE(nThird, std::string::npos) << received;
     EXPECT_LT(nFirst, nThird);
-    EXPECT_EQ(received.find("BODY 2\r\n"), std::string::npos) << "not selected";
+    EXPECT_EQ(received.find("ARTICLE 2\r\n"), std::string::npos) << "not selected";
     CMsgHeader copy;
     ASSERT_TRUE(m_retrievals.CopyShownArticle(copy));
     EXPECT_STREQ(copy.GetField("Subject"), "Hail");

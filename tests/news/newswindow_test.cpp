@@ -837,7 +837,7 @@ TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
     ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({RowOfObject(pSource->GetArticle(0))}), 1);
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews);
     ASSERT_NE(pReader, nullptr);
-    ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("BODY 1\r\n") != std::string::npos; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Received().find("ARTICLE 1\r\n") != std::string::npos; }, 10000));
     EXPECT_EQ(m_pDoc->Retrievals().GetConnectionCount(), 1);
     ASSERT_NE(m_pDoc->Retrievals().GetShownArticle(), nullptr);
     EXPECT_STREQ(m_pDoc->Retrievals().GetShownArticle()->GetBody(), kRetrievingBodyText);

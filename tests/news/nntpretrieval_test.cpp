@@ -255,7 +255,7 @@ TEST_F(NntpRetrievalTest, ARefusedBodyAndARefusedPostingThroughAServer)
 {
     CScriptedNntpServer server;
     server.Answer("GROUP", "211 4 1 4 alt.test\r\n");
-    server.Answer("BODY", "423 No such article number in this group\r\n");
+    server.Answer("ARTICLE", "423 No such article number in this group\r\n");
     server.Answer("POST", "440 posting not permitted\r\n");
     server.Answer("QUIT", "205 bye\r\n");
     SetTestPortMap(119, server.Port());

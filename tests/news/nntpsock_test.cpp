@@ -19,7 +19,8 @@ const char kXoverReply[] = "224 overview follows\r\n"
                            "2\tTwo\ta@b\tdate\t<2@x>\t<1@x>\t10\t1\r\n"
                            "3\tThree\ta@b\tdate\t<3@x>\t\t10\t1\r\n"
                            ".\r\n";
-const char kBodyReply[] = "222 1 <1@x> body\r\n..dotted line\r\nplain line\r\n.\r\n";
+const char kBodyReply[] =
+    "220 1 <1@x> article\r\nFrom: a@b\r\nSubject: Dots\r\n\r\n..dotted line\r\nplain line\r\n.\r\n";
 const char kListReply[] = "215 list follows\r\nalt.test 3 1 y\r\nalt.other 9 2 n\r\n.\r\n";
 const char kNewGroupsReply[] = "231 new groups follow\r\nalt.new 1 1 y\r\n.\r\n";
 
@@ -32,7 +33,7 @@ protected:
     {
         server.Answer("GROUP", kGroupReply);
         server.Answer("XOVER", kXoverReply);
-        server.Answer("BODY", kBodyReply);
+        server.Answer("ARTICLE", kBodyReply);
         server.Answer("LIST", kListReply);
         server.Answer("NEWGROUPS", kNewGroupsReply);
         server.Answer("POST", "340 send article\r\n");
@@ -195,17 +196,17 @@ TEST_F(NntpSocketTest, RefusalsEndTheOperation)
          NntpPost,
          {"OnStatus(14)", "OnStatus(1)", "StateEnd(1, 0)", "OnPostResult(441, 441 no body)", "StateEnd(14, 441)",
           "OnSocketClosed"}},
-        {"BODY 423",
+        {"ARTICLE 423",
          "200 ok\r\n",
-         "BODY",
+         "ARTICLE",
          "423 no such article\r\n",
          "",
          NntpArticleBody,
          {"OnStatus(1)", "StateEnd(1, 0)", "OnError(423, 0)", "OnServerReply(3, 423 no such article)",
           "OnSocketClosed"}},
-        {"BODY answered with another code",
+        {"ARTICLE answered with another code",
          "200 ok\r\n",
-         "BODY",
+         "ARTICLE",
          "221 1 <1@x> head\r\nX: y\r\n.\r\n",
          "",
          NntpArticleBody,
@@ -266,15 +267,15 @@ TEST_F(NntpSocketTest, RepliesSplitAtEveryByteGiveOneTrace)
          {"OnServerReply(5, 411 no such group)"}},
         {"XOVER", NntpOverview, WM_NNTP_XOVERREPLY, kXoverReply, {"OnOverviewLine*", "StateEnd(20, 0)"}},
         {"XOVER empty", NntpOverview, WM_NNTP_XOVERREPLY, "224 none\r\n.\r\n", {"StateEnd(20, 0)"}},
-        {"BODY",
+        {"ARTICLE",
          NntpArticleBody,
          WM_NNTP_BODYREPLY,
          kBodyReply,
          {"OnArticleText", "StateEnd(3, 0)", "OnArticleBody(null)"}},
-        {"BODY empty",
+        {"ARTICLE empty",
          NntpArticleBody,
          WM_NNTP_BODYREPLY,
-         "222 1 <1@x>\r\n.\r\n",
+         "220 1 <1@x>\r\n.\r\n",
          {"OnArticleText", "StateEnd(3, 0)", "OnArticleBody(null)"}},
         {"LIST", NntpListGroups, WM_NNTP_LISTREPLY, kListReply, {"OnGroupList", "StateEnd(10, 0)"}},
         {"NEWGROUPS", NntpNewGroups, WM_NNTP_NEWGROUPSREPLY, kNewGroupsReply, {"OnNewGroups(text)", "StateEnd(11, 0)"}},
@@ -478,7 +479,7 @@ TEST_F(NntpSocketTest, AReplyThatEndsEarlyOrNeverEndsIsReported)
         int error;
     } cases[] = {
         {"XOVER cut", "XOVER", "224 follows\r\n1\tOne\ta@b\td\t<1@x>\r\n", true, NntpOverview, WSAECONNRESET},
-        {"BODY cut", "BODY", "222 1 <1@x>\r\nhalf an art", true, NntpArticleBody, WSAECONNRESET},
+        {"ARTICLE cut", "ARTICLE", "220 1 <1@x>\r\nhalf an art", true, NntpArticleBody, WSAECONNRESET},
         {"LIST cut", "LIST", "215 list\r\nalt.test 3 1 y\r\n", true, NntpListGroups, WSAECONNRESET},
         {"status without end", "XOVER", endless, false, NntpOverview, NNTP_ERR_REPLYTOOLONG},
     };
