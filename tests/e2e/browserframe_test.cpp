@@ -82,6 +82,21 @@ protected:
         return items;
     }
     CString Title() { return m_pFrame->GetHtmlDocument()->GetPageTitle(); }
+    // The content filter on, and "rated.html" a page rated above what it
+    // lets through.
+    void ServeARatedPage()
+    {
+        m_user.m_user.m_bFilterOn = TRUE;
+        m_user.m_user.m_nLabelThreshold = 1;
+        CCensoredList supplied;
+        supplied.SetFilePath(PathOf(kSuppliedListFile));
+        ASSERT_TRUE(supplied.Save());
+        ContentFilter().BuildLists(m_strBase);
+        QByteArray rated = "<html><head><!-- ss~~0004 --><title>Rated</title></head><body>";
+        while (rated.size() < 1500)
+            rated += "<p>word</p>";
+        Write("rated.html", rated);
+    }
 
     QTemporaryDir m_web;
     CNginxServer m_nginx;
@@ -318,22 +333,12 @@ private:
 // page's figures, and the next address typed opens.
 TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
 {
-
     CloseDiskCache();
     SetCacheDirectoryOverride(m_strBase);
     const CString owner("U1");
     SetCacheOwnerOverride(&owner);
     RegisterDiskCache();
-    m_user.m_user.m_bFilterOn = TRUE;
-    m_user.m_user.m_nLabelThreshold = 1;
-    CCensoredList supplied;
-    supplied.SetFilePath(PathOf(kSuppliedListFile));
-    ASSERT_TRUE(supplied.Save());
-    ContentFilter().BuildLists(m_strBase);
-    QByteArray rated = "<html><head><!-- ss~~0004 --><title>Rated</title></head><body>";
-    while (rated.size() < 1500)
-        rated += "<p>word</p>";
-    Write("rated.html", rated);
+    ServeARatedPage();
     Write("plain.html", "<TITLE>Plain page</TITLE><!-- ss~~0001 --><P>Rated for all");
 
     QWidget* pWindow = GetWidget(m_pFrame)->window();
@@ -391,16 +396,7 @@ TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
 // own handler, which hears of the close meanwhile. The retrieval still ends.
 TEST_F(BrowserFrameTest, ARefusedPageWhoseServerClosesUnderTheBoxEndsItsRetrieval)
 {
-    m_user.m_user.m_bFilterOn = TRUE;
-    m_user.m_user.m_nLabelThreshold = 1;
-    CCensoredList supplied;
-    supplied.SetFilePath(PathOf(kSuppliedListFile));
-    ASSERT_TRUE(supplied.Save());
-    ContentFilter().BuildLists(m_strBase);
-    QByteArray rated = "<html><head><!-- ss~~0004 --><title>Rated</title></head><body>";
-    while (rated.size() < 1500)
-        rated += "<p>word</p>";
-    Write("rated.html", rated);
+    ServeARatedPage();
 
     m_responder.SetAnswerDelay(250);
     BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/rated.html").c_str(), 1, 1);
