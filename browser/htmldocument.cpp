@@ -1,6 +1,7 @@
 #include "browser/htmldocument.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <string>
 
@@ -51,14 +52,15 @@ const CBrowserStyleInfo* CurrentBrowserStyles()
 
 char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-// One turn of laying out a page as it arrives: at least this many element
-// layouts (a short page is laid out in one go), then until this many
-// milliseconds have passed; then the user's input and the window's painting
-// come first.
-constexpr long long kTurnLayouts = 300;
-constexpr DWORD kTurnMs = 8;
+CPageLayoutTurn g_layoutTurn;
 
 }  // namespace
+
+CPageLayoutTurn SetPageLayoutTurn(CPageLayoutTurn turn)
+{
+    std::swap(turn, g_layoutTurn);
+    return turn;
+}
 
 IPageServices& PageServices() { return RegisteredOrDefault<IPageServices>(); }
 void RegisterPageServices(IPageServices* pServices) { Registered<IPageServices>() = pServices; }
@@ -273,14 +275,14 @@ BOOL CHtmlDocument::ContinueLayout()
         m_layoutEnds.clear();
         m_nNextEnd = 0;
     } else {
-        CLayoutBudget budget{kTurnLayouts, GetTickCount() + kTurnMs};
+        CLayoutBudget budget{g_layoutTurn.nLayouts, GetTickCount() + g_layoutTurn.dwMs};
         while (m_nNextEnd < m_layoutEnds.size()) {
             if (budget.nMinLayouts <= 0 && LONG(GetTickCount() - budget.dwUntil) >= 0) {
                 // The first turn of a layout again goes on until what the
                 // window shows is there.
                 if (!m_bCoverView || m_pView->IsViewLaidOut())
                     break;
-                budget = CLayoutBudget{kTurnLayouts, GetTickCount()};
+                budget = CLayoutBudget{g_layoutTurn.nLayouts, GetTickCount()};
             }
             const int nTo = m_layoutEnds[m_nNextEnd];
             const int nFrom = m_nLayoutPos;

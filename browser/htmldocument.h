@@ -94,6 +94,17 @@ private:
 // none; the others choose how decoders bring colours to a palette display.
 void ApplyImageRendering(LONG nMode);
 
+// One turn of laying out a page, as it arrives or again: at least nLayouts
+// element layouts (a short page is laid out in one go), then until dwMs
+// milliseconds have passed; then the user's input and the window's painting
+// come first. Without the time a turn's size does not depend on the
+// machine's speed. Gives the turn that was set.
+struct CPageLayoutTurn {
+    long long nLayouts = 300;
+    DWORD dwMs = 8;
+};
+CPageLayoutTurn SetPageLayoutTurn(CPageLayoutTurn turn);
+
 // The view side the document drives; the browser view registers itself.
 class IHtmlPageView {
 public:

@@ -208,43 +208,66 @@ void TAsyncUrlSocket::LookupDone(int nError)
 
 LRESULT TAsyncUrlSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
 {
-    if (m_bBusy || SOCKET(wParam) != m_hSocket)
+    if (SOCKET(wParam) != m_hSocket)
         return 0;
-    m_bBusy = TRUE;
-    const int nError = WSAGETSELECTERROR(lParam);
-    if (nError != 0 && nError != WSAEISCONN) {
-        DiscardWindowMessages(this);
-        ReportError(0, nError);
-    } else {
-        switch (WSAGETSELECTEVENT(lParam)) {
-        case FD_CONNECT: {
-            WSAAsyncSelect(m_hSocket, m_hWnd, WM_URLSOCKET_EVENT, kReadEvents);
-            CString strStatus;
-            strStatus.Format("Connected to %s, waiting for data...", m_request.m_host.GetText());
-            ShowStatus(strStatus);
-            OnConnected();
-            break;
-        }
-        case FD_READ: ReadBlock(); break;
-        case FD_CLOSE:
-            // What the peer sent before it closed is read to the end: the
-            // close can be reported while data still waits.
-            while (m_bActive && m_pCatch && !m_bDeleteLater) {
-                const DWORD nBefore = m_nBytesRead;
-                ReadBlock();
-                if (m_nBytesRead == nBefore)
-                    break;
-            }
-            DiscardWindowMessages(this);
-            ReportError(0, 0);
-            break;
-        default: break;
-        }
+    if (m_bBusy) {
+        // The handler under way runs the event loop (the box of a page its
+        // parser refused): what the socket says meanwhile is taken once the
+        // handler has returned. It says its end only once, so an end is
+        // kept before anything else.
+        if (!m_lHeldEvent || WSAGETSELECTEVENT(lParam) == FD_CLOSE || WSAGETSELECTERROR(lParam) != 0)
+            m_lHeldEvent = lParam;
+        m_hHeldSocket = m_hSocket;
+        return 0;
     }
+    m_bBusy = TRUE;
+    TakeSocketEvent(lParam);
+    // A connection made anew meanwhile (a password asked for) has nothing
+    // to do with what the old one said.
+    while (m_lHeldEvent && !m_bDeleteLater && m_hHeldSocket == m_hSocket) {
+        const LPARAM lHeld = m_lHeldEvent;
+        m_lHeldEvent = 0;
+        TakeSocketEvent(lHeld);
+    }
+    m_lHeldEvent = 0;
     m_bBusy = FALSE;
     if (m_bDeleteLater)
         delete this;
     return 0;
+}
+
+void TAsyncUrlSocket::TakeSocketEvent(LPARAM lParam)
+{
+    const int nError = WSAGETSELECTERROR(lParam);
+    if (nError != 0 && nError != WSAEISCONN) {
+        DiscardWindowMessages(this);
+        ReportError(0, nError);
+        return;
+    }
+    switch (WSAGETSELECTEVENT(lParam)) {
+    case FD_CONNECT: {
+        WSAAsyncSelect(m_hSocket, m_hWnd, WM_URLSOCKET_EVENT, kReadEvents);
+        CString strStatus;
+        strStatus.Format("Connected to %s, waiting for data...", m_request.m_host.GetText());
+        ShowStatus(strStatus);
+        OnConnected();
+        break;
+    }
+    case FD_READ: ReadBlock(); break;
+    case FD_CLOSE:
+        // What the peer sent before it closed is read to the end: the
+        // close can be reported while data still waits.
+        while (m_bActive && m_pCatch && !m_bDeleteLater) {
+            const DWORD nBefore = m_nBytesRead;
+            ReadBlock();
+            if (m_nBytesRead == nBefore)
+                break;
+        }
+        DiscardWindowMessages(this);
+        ReportError(0, 0);
+        break;
+    default: break;
+    }
 }
 
 void TAsyncUrlSocket::ReadBlock()

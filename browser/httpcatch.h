@@ -50,6 +50,7 @@ protected:
     // The idle check, and the base's watchdog.
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     void LookupDone(int nError);
+    void TakeSocketEvent(LPARAM lParam);
     void ReadBlock();
     DECLARE_MESSAGE_MAP()
 
@@ -61,6 +62,9 @@ protected:
 private:
     DWORD m_dwLastActivity = 0;
     BOOL m_bIdleTimer = FALSE;
+    // What the socket said while a handler ran (0: nothing).
+    LPARAM m_lHeldEvent = 0;
+    SOCKET m_hHeldSocket = INVALID_SOCKET;
 };
 
 class TAsyncHttpSocket : public TAsyncUrlSocket {

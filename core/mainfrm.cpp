@@ -222,10 +222,10 @@ void CMainFrame::SetStatusText(LPCTSTR lpszText) { m_wndStatusBar.SetPaneText(0,
 
 void CMainFrame::OnClose()
 {
-    // The Exit command's "no question" holds for this close only.
-    BOOL confirm = m_bConfirmOnClose;
-    m_bConfirmOnClose = TRUE;
-    if (confirm && g_pApp->IsLoggedIn() && g_pApp->GetUserPreferences()->m_general.m_bConfirmExit) {
+    // Once the Exit command was chosen the frame closes without the
+    // question for the rest of the run, also when a tool window kept that
+    // Exit from closing it.
+    if (m_bConfirmOnClose && g_pApp->IsLoggedIn() && g_pApp->GetUserPreferences()->m_general.m_bConfirmExit) {
         if (AfxMessageBox(IDS_CONFIRM_EXIT, MB_YESNO) == IDNO)
             return;
     }

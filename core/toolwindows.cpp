@@ -155,28 +155,30 @@ CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWn
 
 int CVelnaroApp::CloseToolWindows()
 {
-    // A live Telnet session is the leaving user's: it closes as by hand,
-    // asking first; one kept open keeps every window and the user.
-    if (CFrameWnd* f = GetToolFrame(toolTelnet)) {
-        f->SendMessage(WM_CLOSE);
-        if (GetToolFrame(toolTelnet))
-            return 0;
-    }
-    if (CFrameWnd* f = GetToolFrame(toolBrowser))
-        f->SendMessage(WM_CLOSE);
+    // Each window closes as by hand and may ask first; one kept open (the
+    // user's No to its question) keeps the program and every window after
+    // it. A live Telnet session is the leaving user's: it goes first.
+    auto closes = [this](ToolSlot slot) {
+        if (CFrameWnd* f = GetToolFrame(slot))
+            f->SendMessage(WM_CLOSE);
+        return GetToolFrame(slot) == nullptr;
+    };
+    if (!closes(toolTelnet) || !closes(toolBrowser))
+        return 0;
     int answer = 1;
-    if (CFrameWnd* f = GetToolFrame(toolMail)) {
+    if (GetToolFrame(toolMail)) {
         answer = MailServices().CloseMessageWindows();
         if (answer != 1)
             return answer;
-        f->SendMessage(WM_CLOSE);
+        if (!closes(toolMail))
+            return 0;
     }
-    if (CFrameWnd* f = GetToolFrame(toolFTP))
-        f->SendMessage(WM_CLOSE);
-    if (CFrameWnd* f = GetToolFrame(toolNews)) {
+    if (!closes(toolFTP))
+        return 0;
+    if (GetToolFrame(toolNews)) {
         answer = NewsServices().CloseMessageWindows();
-        if (answer == 1)
-            f->SendMessage(WM_CLOSE);
+        if (answer == 1 && !closes(toolNews))
+            return 0;
     }
     return answer;
 }

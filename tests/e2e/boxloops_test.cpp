@@ -7,29 +7,40 @@
 // time.
 #include "e2e/realprogram.h"
 
+#include "browser/download.h"
+#include "browser/transferdlg.h"
+#include "browser/virusscan.h"
+#include "common/url.h"
 #include "mail/folderstore.h"
+#include "net/asynctask.h"
 #include "mail/mailboxes.h"
 #include "mail/mailframe.h"
 #include "mail/mailtransfers.h"
 #include "mail/msgframe.h"
 #include "mail/msgheader.h"
 #include "mail/msgwindows.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
+#include "platform/system/process.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/strings.h"
-#include "platform/base/file.h"
-#include "platform/base/profile.h"
+#include "support/loopbackserver.h"
 #include "support/testports.h"
 
 #include "../mail/popserver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -119,6 +130,64 @@ struct BoxLoops : RealProgram {
     std::optional<CModalResponder> m_boxes;
     CDMFolder* m_pStore = nullptr;
 };
+
+// A web server that sends a file's first half at once and the rest, a
+// little at a time, only once it is let go: a download that is running for
+// as long as the test needs.
+class CHeldFileServer : public CLoopbackServer {
+public:
+    explicit CHeldFileServer(std::string body) : CLoopbackServer(1), m_body(std::move(body)) { Start(); }
+    ~CHeldFileServer() override
+    {
+        m_bLetGo = true;
+        Stop();
+    }
+    std::string Url(const char* pszPath) const { return "http://127.0.0.1:" + std::to_string(Port()) + pszPath; }
+    void LetGo() { m_bLetGo = true; }
+
+private:
+    void ServeConnection(int c, int) override
+    {
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                return;
+            request.append(buf, size_t(n));
+        }
+        const std::string header = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                                   std::to_string(m_body.size()) + "\r\n\r\n";
+        if (!Send(c, header) || !Send(c, m_body.substr(0, m_body.size() / 2)))
+            return;
+        while (!m_bLetGo)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (size_t at = m_body.size() / 2; at < m_body.size(); at += 4096) {
+            if (!Send(c, m_body.substr(at, 4096)))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static bool Send(int c, const std::string& bytes)
+    {
+        for (size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(c, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+
+    const std::string m_body;
+    std::atomic<bool> m_bLetGo{false};
+};
+
+std::vector<std::string> g_downloadsOver;
+void NoteDownloadOver(const CString& strFile, uintptr_t, BOOL bSucceeded)
+{
+    g_downloadsOver.push_back(strFile.str() + (bSucceeded ? " whole" : " failed"));
+}
 
 }  // namespace
 
@@ -332,4 +401,52 @@ TEST_F(BoxLoops, AMailServerThatStopsSendingIsLeftAfterTheIdleTime)
     EXPECT_EQ(InboxSubjects(*pMail->GetStore()), (std::vector<std::string>{"message 2"}));
     EXPECT_TRUE(server.Deleted().empty());
     EXPECT_LT(CloseByItsButton(pMail), kCloseBoundMs);
+}
+
+// File > Exit while the browser downloads a file: the browser asks, and No
+// keeps it, so the Exit ends there: the program, its windows and the
+// download go on, and the file arrives whole.
+TEST_F(BoxLoops, ExitAnsweredNoWhileAFileDownloadsKeepsTheProgramAndTheDownload)
+{
+    std::string body;
+    for (int i = 0; body.size() < 600000; ++i)
+        body += "line " + std::to_string(i) + " of the file\n";
+    CHeldFileServer server(body);
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
+    g_downloadsOver.clear();
+    CFrameWnd* pBrowser = theApp.OpenBrowserWindow();
+    ASSERT_NE(pBrowser, nullptr);
+    const HWND hMain = g_pMainFrame->m_hWnd, hBrowser = pBrowser->m_hWnd;
+    const std::string strFile = m_home.path().toStdString() + "/file.bin";
+    ASSERT_TRUE(
+        getbinaryFile(URL(server.Url("/file.bin").c_str(), GetEmptyURL()), strFile.c_str(), NoteDownloadOver, 0, 0, 0));
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return GetTransferStatusDlg() && GetTransferStatusDlg()->GetTotalReceived() > 0;
+    }));
+
+    m_boxes->Answer(IDNO);
+    ChooseMenuItem(g_pMainFrame, ID_APP_EXIT);
+    // The box is answered inside the Exit's own handling: once the outer
+    // loop sees the question, the Exit is over.
+    ASSERT_TRUE(RunEventsUntil([&] { return m_boxes->Asked().size() == 1; }, 5000));
+    EXPECT_EQ(m_boxes->Asked()[0].text, "A file transfer is in progress, are you sure you want to close the browser?");
+    ASSERT_TRUE(IsWindow(hMain)) << "the program closed after No";
+    EXPECT_TRUE(IsWindow(hBrowser));
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolBrowser), pBrowser);
+    ASSERT_NE(GetTransferStatusDlg(), nullptr);
+    EXPECT_TRUE(g_downloadsOver.empty());
+
+    server.LetGo();
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return !g_downloadsOver.empty() && !IsVirusCheckPending();
+    }));
+    EXPECT_EQ(g_downloadsOver, std::vector<std::string>{strFile + " whole"});
+    QFile f(QString::fromStdString(strFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().toStdString() == body);
+    EXPECT_TRUE(IsWindow(hMain));
+    EXPECT_EQ(m_boxes->Asked().size(), 1u);
+    ClearNamedPrograms();
 }

@@ -82,6 +82,21 @@ protected:
         return items;
     }
     CString Title() { return m_pFrame->GetHtmlDocument()->GetPageTitle(); }
+    // The content filter on, and "rated.html" a page rated above what it
+    // lets through.
+    void ServeARatedPage()
+    {
+        m_user.m_user.m_bFilterOn = TRUE;
+        m_user.m_user.m_nLabelThreshold = 1;
+        CCensoredList supplied;
+        supplied.SetFilePath(PathOf(kSuppliedListFile));
+        ASSERT_TRUE(supplied.Save());
+        ContentFilter().BuildLists(m_strBase);
+        QByteArray rated = "<html><head><!-- ss~~0004 --><title>Rated</title></head><body>";
+        while (rated.size() < 1500)
+            rated += "<p>word</p>";
+        Write("rated.html", rated);
+    }
 
     QTemporaryDir m_web;
     CNginxServer m_nginx;
@@ -278,6 +293,9 @@ public:
         m_timer.start(20);
     }
     std::vector<std::string> m_texts;
+    // Every box seen has gone, the release of its Enter has reached the
+    // window and the window is active again.
+    bool Settled() const { return m_nUnsettled == 0 && !QApplication::activeModalWidget(); }
 
 private:
     void Look()
@@ -293,16 +311,19 @@ private:
             QCoreApplication::postEvent(pBack, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
         // The window the box was over is active again, as the window
         // manager makes it.
+        ++m_nUnsettled;
         QTimer::singleShot(60, [this] {
             if (m_pBack && !m_pBack->isActiveWindow()) {
                 m_pBack->activateWindow();
                 (void)QTest::qWaitForWindowActive(m_pBack);
             }
+            --m_nUnsettled;
         });
     }
     QTimer m_timer;
     QPointer<QMessageBox> m_pPressed;
     QPointer<QWidget> m_pBack;
+    int m_nUnsettled = 0;
 };
 
 // In a window whose home page failed, a page the content filter refuses
@@ -312,22 +333,12 @@ private:
 // page's figures, and the next address typed opens.
 TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
 {
-
     CloseDiskCache();
     SetCacheDirectoryOverride(m_strBase);
     const CString owner("U1");
     SetCacheOwnerOverride(&owner);
     RegisterDiskCache();
-    m_user.m_user.m_bFilterOn = TRUE;
-    m_user.m_user.m_nLabelThreshold = 1;
-    CCensoredList supplied;
-    supplied.SetFilePath(PathOf(kSuppliedListFile));
-    ASSERT_TRUE(supplied.Save());
-    ContentFilter().BuildLists(m_strBase);
-    QByteArray rated = "<html><head><!-- ss~~0004 --><title>Rated</title></head><body>";
-    while (rated.size() < 1500)
-        rated += "<p>word</p>";
-    Write("rated.html", rated);
+    ServeARatedPage();
     Write("plain.html", "<TITLE>Plain page</TITLE><!-- ss~~0001 --><P>Rated for all");
 
     QWidget* pWindow = GetWidget(m_pFrame)->window();
@@ -339,9 +350,8 @@ TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
     // The home page: nothing listens there.
     BrowserNavigator().RetrieveAndShowDocument("http://127.0.0.1:1/home.html", 1, 1);
     ASSERT_TRUE(WaitForCatchers());
-    RunEventsUntil([&] { return enter.m_texts.size() == 1; }, 5000);
+    RunEventsUntil([&] { return enter.m_texts.size() == 1 && enter.Settled(); });
     ASSERT_EQ(enter.m_texts.size(), 1u);
-    RunEventsFor(200);
 
     auto* pBox = qobject_cast<QComboBox*>(GetWidget(&Address()));
     ASSERT_NE(pBox, nullptr);
@@ -354,9 +364,12 @@ TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
         QTest::keyClick(pFocus, Qt::Key_Return);
     };
     type(m_nginx.Url("/rated.html"));
-    RunEventsUntil([&] { return enter.m_texts.size() >= 2; }, 5000);
+    // The refusal's box, and the page's retrieval ended; then the Enter that
+    // closed the box has reached the window, and whatever it started has
+    // ended too.
+    RunEventsUntil([&] { return enter.m_texts.size() >= 2; });
     ASSERT_TRUE(WaitForCatchers());
-    RunEventsFor(1500);
+    RunEventsUntil([&] { return enter.Settled(); });
     ASSERT_TRUE(WaitForCatchers());
     ASSERT_GE(enter.m_texts.size(), 2u);
     EXPECT_EQ(enter.m_texts[1], "SafeSurf caution level prohibits viewing this document.");
@@ -368,7 +381,7 @@ TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
 
     type(m_nginx.Url("/plain.html"));
     ASSERT_TRUE(WaitForCatchers());
-    RunEventsFor(300);
+    RunEventsUntil([&] { return Title() == CString("Plain page"); });
     EXPECT_EQ(Title(), CString("Plain page"));
     EXPECT_EQ(enter.m_texts.size(), 2u) << enter.m_texts.back();
 
@@ -376,6 +389,22 @@ TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
     CloseDiskCache();
     SetCacheDirectoryOverride(CString());
     SetCacheOwnerOverride(nullptr);
+}
+
+// A page the content filter refuses, its last bytes and the server's close
+// arriving together: the box that says so runs its loop inside the socket's
+// own handler, which hears of the close meanwhile. The retrieval still ends.
+TEST_F(BrowserFrameTest, ARefusedPageWhoseServerClosesUnderTheBoxEndsItsRetrieval)
+{
+    ServeARatedPage();
+
+    m_responder.SetAnswerDelay(250);
+    BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/rated.html").c_str(), 1, 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_responder.Asked().size() == 1; }));
+    EXPECT_EQ(m_responder.Asked()[0].text, "SafeSurf caution level prohibits viewing this document.");
+    EXPECT_TRUE(WaitForCatchers());
+    EXPECT_EQ(Title(), CString());
+    EXPECT_EQ(m_responder.Asked().size(), 1u);
 }
 
 // After a page the server does not have, in whatever form its answer

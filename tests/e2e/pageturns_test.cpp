@@ -229,6 +229,10 @@ class PageTurns : public RealProgram {
 protected:
     void SetUp() override
     {
+        // Small turns of a fixed number of layouts and no time: a page takes
+        // as many turns on a fast machine as on a slow one, and more than
+        // the program runs between two looks at the user's input.
+        m_turn = SetPageLayoutTurn({32, 0});
         RealProgram::SetUp();
         ASSERT_TRUE(m_web.isValid());
         ASSERT_EQ(m_nginx.Start(m_web.path(), ""), "");
@@ -242,8 +246,10 @@ protected:
         WaitForCatchers();
         RealProgram::TearDown();
         m_nginx.Stop();
+        SetPageLayoutTurn(m_turn);
     }
 
+    CPageLayoutTurn m_turn;
     QTemporaryDir m_web;
     CNginxServer m_nginx;
     CModalResponder m_responder;
@@ -379,7 +385,14 @@ TEST_F(PageTurns, APictureSizeArrivingUnderAScrolledPageKeepsTheReadersPlaceAndL
     const LONG nOldTop = pTop->GetLineBoxRect(1).top;
 
     pictures.Answer(200, 600);
-    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->GetLaidOutCount() < nCount; }, 30000))
+    // The picture comes through the task queue, which the program steps
+    // when it is idle.
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            PollNextTask();
+            return pDoc->GetLaidOutCount() < nCount;
+        },
+        30000))
         << "the page was laid out again in one go";
     // The part in view is laid out again at once, the rest is not yet; the
     // element that was at the top is there again, moved down by the picture.

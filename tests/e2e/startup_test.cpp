@@ -284,7 +284,7 @@ TEST(Startup, CancelledFirstWizardEndsWithoutOpeningTheAddress)
         theApp.m_pMainWnd->DestroyWindow();
 }
 
-TEST(Startup, CloseBoxAsksAndRefusedExitRestoresTheQuestion)
+TEST(Startup, CloseBoxAsksAndAfterARefusedExitCloseAsksNoMore)
 {
     Startup s;
     ASSERT_TRUE(s.Start());
@@ -298,7 +298,7 @@ TEST(Startup, CloseBoxAsksAndRefusedExitRestoresTheQuestion)
     EXPECT_TRUE(IsWindow(main));
 
     // Exit without the question, but the mail window refuses: the program
-    // stays, and the next close asks again.
+    // stays, and neither the close box nor a second Exit asks afterwards.
     g_pMainFrame->SendMessage(WM_COMMAND, 29100);
     ASSERT_NE(theApp.GetToolFrame(CVelnaroApp::toolMail), nullptr);
     s.mailWindowsAnswer = 0;
@@ -306,10 +306,13 @@ TEST(Startup, CloseBoxAsksAndRefusedExitRestoresTheQuestion)
     ASSERT_TRUE(RunEventsUntil([&] { return std::count(s.log.begin(), s.log.end(), "[close mail windows]") == 1; }));
     EXPECT_EQ(r.Asked().size(), 1u);
     EXPECT_TRUE(IsWindow(main));
-    s.mailWindowsAnswer = 1;
-    r.Answer(IDYES);
     g_pMainFrame->SendMessage(WM_CLOSE);
-    EXPECT_EQ(r.Asked().size(), 2u);
+    EXPECT_EQ(std::count(s.log.begin(), s.log.end(), "[close mail windows]"), 2);
+    EXPECT_EQ(r.Asked().size(), 1u);
+    EXPECT_TRUE(IsWindow(main));
+    s.mailWindowsAnswer = 1;
+    g_pMainFrame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(r.Asked().size(), 1u);
     EXPECT_FALSE(IsWindow(main));
 }
 
