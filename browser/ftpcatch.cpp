@@ -128,6 +128,13 @@ void TAsyncFtpSocket::OnReply(int nClass, const CString& strReply)
     TraceFormat("TAsyncFtpSocket::ParseReply() returns %d\r\n%s\r\n", nClass, strReply.c_str());
     if (m_pCatch)
         m_pCatch->OnServerReply(0, strReply);
+    if (IsFtpClosingReply(strReply.view()) && !m_bTransferDone) {
+        // Whatever was asked last, the server is going: the user is told
+        // so, in its words, and nothing more is sent to it.
+        m_nState = StateFinished;
+        EndWithText(FormatFtpConnectionEnded(CString(m_request.m_host.GetText()), FormatFtpClosingReply(strReply)));
+        return;
+    }
     const int nPrevious = m_nState;
     EnterState(NextFtpState(nPrevious, nClass), nPrevious, nClass, strReply);
 }
@@ -354,6 +361,13 @@ void TAsyncFtpSocket::EndWithReply(const CString& strReply) { EndWithReason(GetF
 
 void TAsyncFtpSocket::EndWithReason(const CString& strReason)
 {
+    CString strText;
+    strText.Format(IDS_RETRIEVE_FAILED, strReason.c_str());
+    EndWithText(strText);
+}
+
+void TAsyncFtpSocket::EndWithText(const CString& strText)
+{
     if (!m_pCatch || !m_bActive)
         return;
     CloseDataSockets();
@@ -361,8 +375,6 @@ void TAsyncFtpSocket::EndWithReason(const CString& strReason)
     TBrowserCatch* pCatch = m_pCatch;
     CHtmlDocument* pDocument = pCatch->GetDocument();
     pCatch->StateEnd(0, 1);
-    CString strText;
-    strText.Format(IDS_RETRIEVE_FAILED, strReason.c_str());
     pCatch->OnStatusText(strText);
     if ((pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT)) {
         CString strCaption;

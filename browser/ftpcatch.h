@@ -61,6 +61,8 @@ private:
     // Ends the retrieval as a failed command, with the server's words.
     void EndWithReply(const CString& strReply);
     void EndWithReason(const CString& strReason);
+    // Ends the retrieval as failed, with the text the user is told.
+    void EndWithText(const CString& strText);
     CString RemotePath() const;
 
     CReplyReader m_reader;  // control bytes not yet taken as a reply

@@ -1,14 +1,12 @@
 #include "ftp/ftpsock.h"
 #include "common/url.h"
 #include "core/contentfilter.h"
-#include "ftp/ftpentry.h"
 #include "net/ftpreply.h"
 #include "net/netsettings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "resources/messages.h"
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -27,11 +25,6 @@ constexpr UINT kDataWaitMs = 5000;
 bool IsSendable(const CString& s) { return IsFtpSendable(s); }
 
 const char kLineBreakRefused[] = "A name holding a line break cannot be sent to the server.";
-// "Service not available, closing control connection": the server may say
-// it in answer to any command, or unasked before it closes an idle session.
-constexpr int kClosingReply = 421;
-// The most of a server's closing words a box shows.
-constexpr int kShownReasonLength = 200;
 // The longest greeting wait a timer can count, in seconds (a day).
 constexpr int kLongestGreetingWait = 24 * 60 * 60;
 
@@ -256,15 +249,10 @@ BOOL TFtpClientSocket::ReadReplies()
                 EndConnection(strWhy);
                 return FALSE;
             }
-            if (m_bConnected && std::atoi(reply.c_str()) == kClosingReply) {
+            if (m_bConnected && IsFtpClosingReply(reply)) {
                 // Whatever was asked last, the server is going: that is what
                 // the user is told, in the server's words.
-                CString strReason = FromServerName(GetFtpReplyReason(reply.c_str()));
-                if (strReason.GetLength() > kShownReasonLength)
-                    strReason = strReason.Left(kShownReasonLength) + "...";
-                CString strWhy;
-                strWhy.Format("The server closed it, saying \"%d %s\"", kClosingReply, (const char*)strReason);
-                EndConnection(strWhy);
+                EndConnection(FormatFtpClosingReply(reply.c_str()));
                 return FALSE;
             }
             HandleReply(reply, nClass);

@@ -4,6 +4,7 @@
 
 #include "core/alerts.h"
 #include "core/contentfilter.h"
+#include "net/ftpreply.h"
 #include "common/url.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
@@ -666,11 +667,7 @@ void CFtpTransfer::OnConnectionEnded(const char* pszHost, const char* pszWhy)
     const CString strHost = pszHost ? pszHost : "";
     m_pConnection = nullptr;
     Reset();
-    CString strText;
-    strText.Format("Connection to %s ended.", (const char*)strHost);
-    if (pszWhy && *pszWhy)
-        strText += CString(" ") + pszWhy;
-    FtpMessageBox(strText, MB_OK | MB_ICONINFORMATION);
+    FtpMessageBox(FormatFtpConnectionEnded(strHost, pszWhy ? pszWhy : ""), MB_OK | MB_ICONINFORMATION);
 }
 
 void CFtpTransfer::OnClosed()

@@ -1,9 +1,14 @@
 #include "net/ftpreply.h"
 
+#include "platform/base/codepage.h"
+
 #include <cstring>
+#include <string>
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The most of a server's closing words a box shows.
+constexpr int kShownReasonLength = 200;
 }  // namespace
 
 int TakeFtpReply(CReplyReader& reader, std::string& strReply)
@@ -37,6 +42,31 @@ CString GetFtpReplyReason(const CString& strReply)
     strLine.TrimLeft();
     strLine.TrimRight();
     return ShowControlsEscaped(strLine);
+}
+
+BOOL IsFtpClosingReply(std::string_view reply)
+{
+    return reply.size() >= 3 && reply.substr(0, 3) == std::to_string(kFtpClosingReply) &&
+           (reply.size() == 3 || !IsDigit(reply[3]));
+}
+
+CString FormatFtpConnectionEnded(const CString& strHost, const CString& strWhy)
+{
+    CString strText;
+    strText.Format("Connection to %s ended.", (const char*)strHost);
+    if (!strWhy.IsEmpty())
+        strText += " " + strWhy;
+    return strText;
+}
+
+CString FormatFtpClosingReply(const CString& strReply)
+{
+    CString strReason = FromUtf8OrCodePage(GetFtpReplyReason(strReply).view());
+    if (strReason.GetLength() > kShownReasonLength)
+        strReason = strReason.Left(kShownReasonLength) + "...";
+    CString strWhy;
+    strWhy.Format("The server closed it, saying \"%d %s\"", kFtpClosingReply, (const char*)strReason);
+    return strWhy;
 }
 
 CString ShowControlsEscaped(const CString& strText)

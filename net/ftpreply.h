@@ -41,6 +41,18 @@ CString GetFtpReplyReason(const CString& strReply);
 // character (below 0x20, and DEL) written as "\xHH", never as itself.
 CString ShowControlsEscaped(const CString& strText);
 
+// "Service not available, closing control connection": a server may send it
+// in answer to any command, or unasked before it closes an idle session.
+constexpr int kFtpClosingReply = 421;
+BOOL IsFtpClosingReply(std::string_view reply);
+// What the user is told of a connection the server ended: "Connection to
+// <host> ended.", then why, when there is a why.
+CString FormatFtpConnectionEnded(const CString& strHost, const CString& strWhy);
+// Why, when the server said 421: "The server closed it, saying "421
+// <words>"", the words of the reply's last line (GetFtpReplyReason), read as
+// UTF-8 where they are, cut at 200 characters.
+CString FormatFtpClosingReply(const CString& strReply);
+
 // The family a HELP reply names; bNeedsSyst is set when only SYST can tell.
 LONG FtpServerTypeFromHelp(const char* pszReply, BOOL& bNeedsSyst);
 // The family a SYST (or CWD) reply names; nCurrent when it names none.

@@ -202,10 +202,13 @@ TEST_F(FtpCatchTest, EndsWithoutTheFinalReplyFail)
          "closed; transfer aborted."},
         {[](CScriptedPeer& p) {
              LogInForListing(p);
-             p.Answer("421 Timeout.\r\n");  // to TYPE A
+             p.Answer("200 ok\r\n");
+             p.Answer("200 PORT ok\r\n");
+             p.Answer("425 Can't open data connection.\r\n");  // to LIST
              p.WaitForClose();
          },
-         "Document Retrieve Error: The server cannot return the requested page. The message returned was: Timeout."},
+         "Document Retrieve Error: The server cannot return the requested page. The message returned was: Can't open "
+         "data connection."},
         {[](CScriptedPeer& p) {
              p.Send("220 ready\r\n");
              p.Answer("331 password\r\n");
@@ -222,6 +225,48 @@ TEST_F(FtpCatchTest, EndsWithoutTheFinalReplyFail)
         Go("ftp://127.0.0.1/pub/");
         ASSERT_EQ(Boxes().size(), nBefore + 1);
         EXPECT_EQ(Boxes().back(), c.box);
+        EXPECT_NE(Doc().GetPageTitle(), CString("FTP directory"));
+    }
+}
+
+// A server that ends the session with a 421 (its idle time out at log-in,
+// or while a listing arrives) is told as such, in its words, and is sent
+// nothing more; no listing is shown.
+TEST_F(FtpCatchTest, TheServersEndOfTheSessionIsToldInItsWords)
+{
+    const struct {
+        Script script;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {[](CScriptedPeer& p) {
+             p.Send("220 ready\r\n");
+             p.Answer("331 password\r\n");
+             p.Answer("421 Timeout.\r\n");  // to PASS
+             p.WaitForClose();
+         },
+         {"USER anonymous", "PASS anonymous@"}},
+        {[](CScriptedPeer& p) {
+             LogInForListing(p);
+             if (!OpenListing(p))
+                 return;
+             p.SendData("total 1\r\n");
+             p.Send("421 Timeout.\r\n");  // unasked, the listing half sent
+             p.WaitForClose();
+         },
+         {"USER anonymous", "PASS anonymous@", "HELP", "SYST", "CWD /pub/", "TYPE A", "PORT 127,0,0,1", "LIST"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands.back());
+        m_responder.Answer(IDOK);
+        const size_t nBefore = m_responder.Asked().size();
+        CScriptedServer server(c.script);
+        Go("ftp://127.0.0.1/pub/");
+        ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+        EXPECT_EQ(Commands(server.received), c.commands);
+        ASSERT_EQ(Boxes().size(), nBefore + 1);
+        EXPECT_EQ(
+            Boxes().back(),
+            "Document Retrieve Error: Connection to 127.0.0.1 ended. The server closed it, saying \"421 Timeout.\"");
         EXPECT_NE(Doc().GetPageTitle(), CString("FTP directory"));
     }
 }
