@@ -161,12 +161,8 @@ TEST_F(FileCatchTest, APageAskedForAgainWhileArrivingComesFromTheServer)
 // cached copy does not get past the content filter.
 TEST_F(FileCatchTest, RatingCheckForFilesAndCachedPages)
 {
-    m_user.m_user.m_bFilterOn = TRUE;
-    m_user.m_user.m_nLabelThreshold = 1;
-    CCensoredList supplied;
-    supplied.SetFilePath(PathOf(kSuppliedListFile));
-    ASSERT_TRUE(supplied.Save());
-    ContentFilter().BuildLists(m_strBase);
+    TurnTheFilterOn();
+    ASSERT_FALSE(HasFatalFailure());
     std::string page = "<html><head><!-- ss~~0004 --></head><body>";
     while (page.size() < 700)
         page += "<p>word</p>";

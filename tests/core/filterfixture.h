@@ -46,6 +46,17 @@ protected:
     }
 
     CString PathOf(const char* pszName) const { return m_strBase + pszName; }
+    // The filter on for the user at the first rating level, over an empty
+    // supplied list.
+    void TurnTheFilterOn()
+    {
+        m_user.m_user.m_bFilterOn = TRUE;
+        m_user.m_user.m_nLabelThreshold = 1;
+        CCensoredList supplied;
+        supplied.SetFilePath(PathOf(kSuppliedListFile));
+        ASSERT_TRUE(supplied.Save());
+        ContentFilter().BuildLists(m_strBase);
+    }
 
     QTemporaryDir m_dir;
     CString m_strBase;

@@ -86,12 +86,9 @@ protected:
     // lets through.
     void ServeARatedPage()
     {
-        m_user.m_user.m_bFilterOn = TRUE;
-        m_user.m_user.m_nLabelThreshold = 1;
-        CCensoredList supplied;
-        supplied.SetFilePath(PathOf(kSuppliedListFile));
-        ASSERT_TRUE(supplied.Save());
-        ContentFilter().BuildLists(m_strBase);
+        TurnTheFilterOn();
+        if (HasFatalFailure())
+            return;
         QByteArray rated = "<html><head><!-- ss~~0004 --><title>Rated</title></head><body>";
         while (rated.size() < 1500)
             rated += "<p>word</p>";
