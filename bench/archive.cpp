@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
+#include "bench/leftovers.h"
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
 #include "platform/base/file.h"
@@ -338,6 +339,7 @@ BENCHMARK(BM_ArrayStringsMadeAndFreedAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

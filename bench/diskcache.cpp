@@ -6,6 +6,8 @@
 // Usage: bench_diskcache [entries] [look-ups]
 #include "browser/diskcache.h"
 #include "support/diskcachesettings.h"
+#include "bench/countargs.h"
+#include "bench/leftovers.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,8 +42,10 @@ std::string Address(int i)
 
 int main(int argc, char** argv)
 {
-    const int nEntries = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const int nLookups = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const std::vector<long> counts = CountArguments(argc, argv, {50000, 100000}, "[entries [look-ups]]");
+    const int nEntries = int(counts[0]);
+    const int nLookups = int(counts[1]);
+    leftovers::Start();
     const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                             "/velnaro-bench-cache-" + std::to_string(::getpid()) + "/";
     std::filesystem::create_directories(dir);

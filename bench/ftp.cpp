@@ -36,6 +36,7 @@
 //         after, lftp 392-593 in the same runs; the window's CPU time
 //         262-385 ms before, 153-219 after.
 //   bench_ftp [benchmark options]
+#include "bench/leftovers.h"
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"
 #include "ftp/ftpsites.h"
@@ -306,6 +307,7 @@ BENCHMARK(BM_LftpUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir home;
     ::setenv("VELNARO_HOME", home.path().toUtf8().constData(), 1);

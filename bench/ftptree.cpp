@@ -5,6 +5,7 @@
 // lftp mirroring the same tree with passive mode off. A tree that does not
 // arrive whole fails the run (exit status 1).
 //   bench_ftptree [benchmark options]
+#include "bench/leftovers.h"
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpframe.h"
 #include "ftp/ftpview.h"
@@ -128,6 +129,7 @@ BENCHMARK(BM_LftpMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir home;

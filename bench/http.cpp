@@ -27,6 +27,7 @@
 //   back list fills (its first nine pages);
 // - the source text (CR LF line ends made as each block arrives) ~1.5%.
 //   bench_http [benchmark options]
+#include "bench/leftovers.h"
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
 #include "browser/navigate.h"
@@ -238,6 +239,7 @@ bool WriteFiles()
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);

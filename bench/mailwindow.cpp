@@ -15,6 +15,7 @@
 // written (the writing is done by a worker thread).
 #include <benchmark/benchmark.h>
 
+#include "bench/leftovers.h"
 #include "core/maildata.h"
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
@@ -378,6 +379,7 @@ BENCHMARK(BM_PythonMailboxDelete)->Arg(kMessages / 10)->Arg(kMessages)->Unit(ben
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir home;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 #include "mail/msgheader.h"
+#include "bench/countargs.h"
+#include "bench/leftovers.h"
 
 extern char** environ;
 
@@ -85,7 +87,8 @@ std::string MakeMbox(int nMessages)
 
 int main(int argc, char** argv)
 {
-    const int nMessages = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int nMessages = int(CountArguments(argc, argv, {100000}, "[messages]")[0]);
+    leftovers::Start();
     const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                             "/velnaro-bench-mime-" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);

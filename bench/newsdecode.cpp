@@ -2,6 +2,7 @@
 // converter feeds the decoders, next to coreutils' base64 -d and sharutils'
 // uudecode decoding the same files (their process start included).
 //   bench_newsdecode [benchmark options]
+#include "bench/leftovers.h"
 #include "news/decoders.h"
 
 #include <QProcess>
@@ -145,4 +146,13 @@ BENCHMARK(BM_Base64Coreutils)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_Uudecoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Uudecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    leftovers::Start();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,6 +2,7 @@
 // server lists them: its sort, the hierarchy rows and the tree window made
 // and drawn offscreen, next to GNU sort ordering the same names by bytes.
 //   bench_newsgroupsdlg [benchmark options]
+#include "bench/leftovers.h"
 #include "news/newsgroupsdlg.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -98,6 +99,7 @@ BENCHMARK(BM_GnuSort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir home;

@@ -21,6 +21,7 @@
 // against 62-88 ms; the first run and the runs after it alike (see
 // bench/allocator.cpp's "thread" job, run by run).
 //   bench_newsoutline [benchmark options]
+#include "bench/leftovers.h"
 #include "news/newsoutline.h"
 #include "news/newssource.h"
 #include "news/nntpretrieval.h"
@@ -154,6 +155,7 @@ BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/leftovers.h"
 #include "core/contentfilter.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
@@ -44,7 +45,9 @@ struct CBenchServer {
     std::string error;
     CBenchServer()
     {
-        if (!inn.Start(error) || !inn.NewGroup(kGroup) || !inn.NewGroup(kSmallGroup)) {
+        const bool bStarted = inn.Start(error);
+        leftovers::EndServerAtEnd(inn.Pid());
+        if (!bStarted || !inn.NewGroup(kGroup) || !inn.NewGroup(kSmallGroup)) {
             if (error.empty())
                 error = "INN did not take the groups";
             return;
@@ -188,6 +191,7 @@ BENCHMARK(BM_PythonNntplibOver)
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     RegisterVelnaroResources();

@@ -5,6 +5,7 @@
 //   bench_newsxover [benchmark options]
 // INN is started from a configuration in a temporary directory, as the news
 // tests start it; the articles are fed once, before the runs (a few minutes).
+#include "bench/leftovers.h"
 #include "news/newssource.h"
 #include "news/nntpsink.h"
 #include "news/nntpsock.h"
@@ -137,6 +138,7 @@ BENCHMARK(BM_NntplibOver)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir home;
@@ -145,7 +147,9 @@ int main(int argc, char** argv)
     g_pServer = &server;
     std::string why;
     const auto start = std::chrono::steady_clock::now();
-    if (!server.Start(why) || !server.NewGroup(kGroup) || !FeedArticles()) {
+    const bool bStarted = server.Start(why);
+    leftovers::EndServerAtEnd(server.Pid());
+    if (!bStarted || !server.NewGroup(kGroup) || !FeedArticles()) {
         std::fprintf(stderr, "bench_newsxover: INN: %s\n", why.empty() ? "the articles were not taken" : why.c_str());
         server.Stop();
         return 1;

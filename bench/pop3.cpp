@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include "bench/leftovers.h"
 #include "core/appservices.h"
 #include "mail/folderstore.h"
 #include "mail/mailtransfers.h"
@@ -42,7 +43,9 @@ CDovecotServer& Server()
         std::vector<std::string> messages;
         for (int i = 1; i <= kMessages; ++i)
             messages.push_back(BenchMessage(i));
-        return std::make_unique<CDovecotServer>(messages);
+        auto started = std::make_unique<CDovecotServer>(messages);
+        leftovers::EndServerAtEnd(started->Pid());
+        return started;
     }();
     return *server;
 }
@@ -163,6 +166,7 @@ BENCHMARK(BM_CurlPop3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

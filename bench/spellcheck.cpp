@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 #include "mail/spellcheck.h"
+#include "bench/countargs.h"
+#include "bench/leftovers.h"
 
 extern char** environ;
 
@@ -70,7 +72,8 @@ std::string MakeText(size_t nBytes)
 
 int main(int argc, char** argv)
 {
-    const size_t nBytes = argc > 1 ? size_t(std::atol(argv[1])) : 1000000;
+    const size_t nBytes = size_t(CountArguments(argc, argv, {1000000}, "[bytes]")[0]);
+    leftovers::Start();
     const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                             "/velnaro-bench-spell-" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "bench/leftovers.h"
 #include "core/appservices.h"
 #include "mail/folderstore.h"
 #include "mail/mailstore.h"
@@ -213,6 +214,7 @@ struct Cleanup {
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     // The disk's part of the work runs on worker threads while the event
     // loop turns, as in the program.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

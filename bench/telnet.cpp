@@ -38,6 +38,7 @@
 //   0.60); 74-127 paints before, 87-133 after.
 #include <benchmark/benchmark.h>
 
+#include "bench/leftovers.h"
 #include "core/contentfilter.h"
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
@@ -282,6 +283,7 @@ BENCHMARK(BM_WindowShowsStream)->Arg(5)->Arg(50)->UseManualTime()->Unit(benchmar
 
 int main(int argc, char** argv)
 {
+    leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     RegisterVelnaroResources();

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,8 +98,16 @@ public:
              << "    port = 0\n  }\n}\n"
              << "service anvil {\n  chroot =\n}\n";
         conf.close();
+        // The server and the processes it starts are a group of their own
+        // that ends with the thread that started it, however that ends (an
+        // abort or a kill included): no dovecot outlives its test.
+        const pid_t parent = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0) {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
             int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
@@ -129,6 +138,8 @@ public:
         }
     }
     unsigned short Port() const { return m_port; }
+    // The server's first process, the leader of its group.
+    pid_t Pid() const { return m_pid; }
     // Messages the server's mailbox still holds.
     int MailboxCount() const
     {

@@ -195,6 +195,7 @@ public:
     }
     bool Feed(const std::string& batch) { return Run({std::string(kInnBin) + "/rnews", "-N"}, m_conf, batch) == 0; }
     unsigned short Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     void Write(const std::string& name, const std::string& text)

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 class CVsftpd {
 public:
@@ -44,6 +47,14 @@ public:
                     .toUtf8());
         f.write(strMore.toUtf8());
         f.close();
+        // The server ends with the thread that started it, however that
+        // ends (an abort or a kill included): no vsftpd outlives its test.
+        const pid_t parent = ::getpid();
+        m_server.setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
         m_server.start(binary, {m_dir.path() + "/vsftpd.conf"});
         if (!m_server.waitForStarted(5000))
             return "vsftpd did not start";
