@@ -7,7 +7,9 @@
 #include "core/alerts.h"
 #include "core/appservices.h"
 #include "html/htmlpage.h"
+#include "platform/base/codepage.h"
 #include "platform/base/file.h"
+#include "platform/system/process.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wnd.h"
@@ -20,6 +22,7 @@ const char* const g_aszMacroWords[kMacroWordCount] = {
 
 const char kMacroVersion[] = "1.5";
 const char kMacroProductName[] = "Velnaro";
+const char kRestartProgram[] = "restart.exe";
 
 namespace {
 
@@ -71,10 +74,12 @@ CWnd* GetMacroMessageOwner()
 
 void CheckRestartProgram()
 {
-    const CString strPath = GetDataBaseDirectory() + "restart.exe";
-    CFileStatus status;
-    if (CFile::GetStatus(strPath, status))
+    // The restart program is what "restart.exe" starts: this program itself
+    // unless another is configured for it.
+    if (!FindNamedProgram(kRestartProgram).empty())
         return;
+    const ArgVector command = MapNamedProgram(kRestartProgram);
+    const CString strPath = command.empty() ? GetDataBaseDirectory() + kRestartProgram : FromUtf8(command.front());
     CString strText;
     strText.Format("Your copy of %s (version %s) is out of date, but the file %s needed to update it is missing.",
                    kMacroProductName, kMacroVersion, strPath.c_str());

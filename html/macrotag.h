@@ -51,6 +51,8 @@ enum { MACRO_DL_NONE = 0, MACRO_DL_CURRENT = 2, MACRO_DL_OUTDATED = 3 };
 // they show it.
 extern const char kMacroVersion[];
 extern const char kMacroProductName[];
+// The program the "restart" command starts and the "version" condition looks for.
+extern const char kRestartProgram[];
 
 // The window that owns the macro's questions: the one with the keyboard
 // focus, else the main window.

@@ -311,7 +311,7 @@ void RunRestart(Element_VELNARO&)
     VelnaroMessageBox(pOwner ? pOwner->m_hWnd : nullptr, strText, strCaption, MB_OK);
     if (CWnd* pMain = AfxGetMainWnd())
         pMain->PostMessage(WM_CLOSE);
-    ::WinExec("restart.exe", SW_SHOWNORMAL);
+    ::WinExec(kRestartProgram, SW_SHOWNORMAL);
 }
 
 void RunUpdateWardlyne(Element_VELNARO&) { ContentFilter().LoadCensoredLists(); }

@@ -10,10 +10,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <csignal>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <string_view>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +48,95 @@ std::string BareName(const std::string& name)
     if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0)
         n.resize(n.size() - 4);
     return n;
+}
+
+bool EndsWith(std::string_view s, std::string_view end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// This program's own file. When it was replaced while the program ran (an
+// installed update), the system names the old one with " (deleted)" after
+// it; the program installed under its name now is the one to start.
+std::string OwnProgramFile()
+{
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return {};
+    std::string path(exe, size_t(n));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (::access(path.c_str(), F_OK) != 0 && EndsWith(path, kDeleted))
+        path.resize(path.size() - kDeleted.size());
+    return path;
+}
+
+// The start time of a process (clock ticks after boot, the 22nd field of its
+// stat), which tells it from a later process given the same id; 0 when there
+// is no such process.
+unsigned long long ProcessStartTime(long pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    buf[n] = 0;
+    // The name in parentheses may hold anything; the fields follow its end.
+    const char* p = std::strrchr(buf, ')');
+    if (!p)
+        return 0;
+    // Fields 3 to 21 come before the start time.
+    for (int field = 3; field <= 22; ++field) {
+        while (*p && *p != ' ')
+            ++p;
+        while (*p == ' ')
+            ++p;
+        if (!*p)
+            return 0;
+    }
+    return std::strtoull(p, nullptr, 10);
+}
+
+constexpr std::string_view kRestartWord = "--restart-after=";
+
+// The word that names this process to the program that restarts it.
+std::string RestartWord()
+{
+    const long pid = long(::getpid());
+    return std::string(kRestartWord) + std::to_string(pid) + ":" + std::to_string(ProcessStartTime(pid));
+}
+
+// Waits until the process with the id and start time has ended. A process
+// that has ended is not waited for, and neither is a later one that has
+// its id.
+void WaitForProcessEnd(long pid, unsigned long long start)
+{
+    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd < 0 && errno != ENOSYS)
+        return;
+    // Whatever process the handle names, it is the old one while the id
+    // still has the old one's start time.
+    if (ProcessStartTime(pid) != start) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    if (fd < 0) {
+        // Without process handles: look again until the process is gone.
+        while (ProcessStartTime(pid) == start)
+            ::usleep(50000);
+        return;
+    }
+    // The handle turns readable once the whole process has ended.
+    pollfd pfd{fd, POLLIN, 0};
+    while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
 }
 }
 
@@ -77,6 +172,13 @@ ArgVector MapNamedProgram(const std::string& name)
 {
     std::string bare = BareName(name);
     auto it = Table().find(bare);
+    if (bare == "restart") {
+        ArgVector cmd = it != Table().end() ? it->second : ArgVector{OwnProgramFile()};
+        if (cmd.empty() || cmd[0].empty())
+            return {};
+        cmd.push_back(RestartWord());
+        return cmd;
+    }
     if (it != Table().end())
         return it->second;
     if (bare == "notepad") {
@@ -97,19 +199,54 @@ ArgVector MapNamedProgram(const std::string& name)
     return {};
 }
 
+namespace {
+// The file a command's first word names: as it is when it names a folder,
+// else found on the PATH; empty when not found.
+QString ProgramFile(const ArgVector& cmd)
+{
+    if (cmd.empty())
+        return {};
+    const QString program = QString::fromStdString(cmd[0]);
+    return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+}
+}  // namespace
+
+std::string FindNamedProgram(const std::string& name)
+{
+    const QString program = ProgramFile(MapNamedProgram(name));
+    const QFileInfo info(program);
+    return !program.isEmpty() && info.isFile() && info.isExecutable() ? program.toStdString() : std::string();
+}
+
+bool WaitForRestartedProcess(int& argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word.substr(0, kRestartWord.size()) != kRestartWord)
+            continue;
+        const std::string value(word.substr(kRestartWord.size()));
+        char* end = nullptr;
+        const long pid = std::strtol(value.c_str(), &end, 10);
+        const unsigned long long start = *end == ':' ? std::strtoull(end + 1, nullptr, 10) : 0;
+        // The word is the restart's, not a file to open.
+        for (int j = i; j < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        if (pid > 0 && start > 0)
+            WaitForProcessEnd(pid, start);
+        return true;
+    }
+    return false;
+}
+
 long long StartProgram(const ArgVector& argv)
 {
     if (argv.empty())
         return 0;
     ArgVector cmd = MapNamedProgram(argv[0]);
-    if (cmd.empty())
+    const QString program = ProgramFile(cmd);
+    if (program.isEmpty())
         return 0;
-    QString program = QString::fromStdString(cmd[0]);
-    if (!program.contains(QLatin1Char('/'))) {
-        program = QStandardPaths::findExecutable(program);
-        if (program.isEmpty())
-            return 0;
-    }
     QStringList args;
     for (size_t i = 1; i < cmd.size(); ++i)
         args << QString::fromStdString(cmd[i]);
@@ -129,14 +266,9 @@ bool PrepareProcess(QProcess& process, const ArgVector& argv, const std::string&
     if (argv.empty())
         return false;
     ArgVector cmd = MapNamedProgram(argv[0]);
-    if (cmd.empty())
+    const QString program = ProgramFile(cmd);
+    if (program.isEmpty())
         return false;
-    QString program = QString::fromStdString(cmd[0]);
-    if (!program.contains(QLatin1Char('/'))) {
-        program = QStandardPaths::findExecutable(program);
-        if (program.isEmpty())
-            return false;
-    }
     QStringList args;
     for (size_t i = 1; i < cmd.size(); ++i)
         args << QString::fromStdString(cmd[i]);

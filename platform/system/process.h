@@ -20,11 +20,26 @@ ArgVector SplitCommandLine(const std::string& commandLine);
 
 // Maps a program name to the command that stands in for it. "notepad" (with or
 // without ".exe") is the user's text editor: $VISUAL, else $EDITOR, else
-// xdg-open. A configured name maps to its command; an unmapped name that is
-// not an existing path gives an empty vector.
+// xdg-open. "restart" is the program that starts this one again: this
+// program's own file (the installed one, when it was replaced while this
+// process ran), given the word that names this process, so that it waits
+// for this process to end (WaitForRestartedProcess). A configured name maps
+// to its command (a configured "restart" gets the word too); an unmapped name
+// that is not an existing path gives an empty vector.
 ArgVector MapNamedProgram(const std::string& name);
 void SetNamedProgram(const std::string& name, const ArgVector& command);
 void ClearNamedPrograms();
+
+// The program file the name starts (mapped as above, found on the PATH when
+// the command names no folder); empty when there is no executable file.
+std::string FindNamedProgram(const std::string& name);
+
+// In a program started as "restart": when one of its arguments is the word
+// naming the process it restarts, takes that word out of argv and waits
+// until that process has ended (its files written and closed), then answers
+// TRUE. FALSE at once, argv unchanged, without the word. Call it first in
+// main, before anything opens the program's data.
+bool WaitForRestartedProcess(int& argc, char** argv);
 
 // Starts argv[0] (mapped as above) with the rest of the vector appended, not
 // waiting for it. Returns the process id, 0 when it could not be started.

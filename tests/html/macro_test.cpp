@@ -11,6 +11,7 @@
 
 #include "core/appservices.h"
 #include "htmltestdoc.h"
+#include "platform/system/process.h"
 #include "platform/tempdir.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -152,7 +153,6 @@ TEST_F(MacroFixture, ConditionsSkipTheNextTag)
         std::vector<int> answers;  // message boxes
         bool bRunsNext;
     };
-    WriteAll(m_home / "restart.exe", "x");
     const Case cases[] = {
         {"<VELNARO if downloadfiles=ok>", {}, false},  // no batch has ended yet
         {"<VELNARO if not downloadfiles=OK>", {}, true},
@@ -195,15 +195,40 @@ TEST_F(MacroFixture, DownloadStateDecidesTheDownloadConditions)
     EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});
 }
 
-TEST_F(MacroFixture, VersionConditionWarnsWithoutTheRestartProgram)
+TEST_F(MacroFixture, VersionConditionWarnsOnlyWhenTheRestartProgramIsMissing)
 {
-    CModalResponder responder;
-    auto machine = Machine("<VELNARO if version=1.5><VELNARO library id=1>");
-    RunToEnd(*machine);
-    EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});  // the warning does not change the answer
-    ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_EQ(responder.Asked()[0].text, "Your copy of Velnaro (version 1.5) is out of date, but the file " +
-                                             m_home.path() + "/restart.exe needed to update it is missing.");
+    // A file of that name in the base directory is nothing this system can start.
+    WriteAll(m_home / "restart.exe", "x");
+    WriteAll(m_home / "notes.txt", "not a program");
+    struct Case {
+        std::vector<std::string> command;  // none: the default, this program itself
+        std::string missing;               // the file the warning names, or none
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"true"}, ""},  // found on the PATH
+        {{m_home / "notes.txt"}, m_home / "notes.txt"},
+        {{m_home / "gone/velnaro", "-q"}, m_home / "gone/velnaro"},
+    };
+    for (const Case& c : cases) {
+        ClearNamedPrograms();
+        if (!c.command.empty())
+            SetNamedProgram("restart.exe", c.command);
+        m_calls.clear();
+        CModalResponder responder;
+        auto machine = Machine("<VELNARO if version=1.5><VELNARO library id=1>");
+        RunToEnd(*machine);
+        // The warning does not change the answer.
+        EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});
+        if (c.missing.empty()) {
+            EXPECT_TRUE(responder.Asked().empty()) << (c.command.empty() ? "this program" : c.command[0]);
+            continue;
+        }
+        ASSERT_EQ(responder.Asked().size(), 1u) << c.missing;
+        EXPECT_EQ(responder.Asked()[0].text, "Your copy of Velnaro (version 1.5) is out of date, but the file " +
+                                                 c.missing + " needed to update it is missing.");
+    }
+    ClearNamedPrograms();
 }
 
 TEST_F(MacroFixture, MachineWaitsForPendingDownloads)

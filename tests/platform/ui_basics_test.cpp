@@ -14,8 +14,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -23,7 +26,9 @@
 #include <QThread>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(MessageBox, ResponderAnswersAndRecords)
 {
@@ -290,4 +295,85 @@ TEST(Process, NotepadMapsToEditorWithoutShell)
         qputenv("VISUAL", oldVisual);
     if (!oldEditor.isEmpty())
         qputenv("EDITOR", oldEditor);
+}
+
+namespace {
+// Fields of a process's stat from the third on (state, parent, ...); empty
+// when there is no such process.
+QList<QByteArray> StatFields(long pid)
+{
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = f.readAll().trimmed();
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+std::string RestartWordFor(long pid, unsigned long long nStartDelta = 0)
+{
+    const QList<QByteArray> fields = StatFields(pid);
+    const unsigned long long start = fields.size() > 19 ? fields[19].toULongLong() : 0;
+    return "--restart-after=" + std::to_string(pid) + ":" + std::to_string(start + nStartDelta);
+}
+}  // namespace
+
+TEST(Process, RestartIsThisProgramToldToWaitForThisProcess)
+{
+    const std::string self = QFileInfo("/proc/self/exe").symLinkTarget().toStdString();
+    const std::string word = RestartWordFor(long(::getpid()));
+    EXPECT_EQ(MapNamedProgram("restart.exe"), (ArgVector{self, word}));
+    EXPECT_EQ(MapNamedProgram("C:\\VELNARO\\RESTART.EXE"), (ArgVector{self, word}));
+    EXPECT_EQ(FindNamedProgram("restart.exe"), self);
+    // A restart program configured instead is told the same.
+    SetNamedProgram("restart.exe", {"/opt/gone/restart", "-q"});
+    EXPECT_EQ(MapNamedProgram("restart"), (ArgVector{"/opt/gone/restart", "-q", word}));
+    EXPECT_EQ(FindNamedProgram("restart"), "");
+    SetNamedProgram("restart.exe", {"true"});
+    EXPECT_EQ(FindNamedProgram("restart"), QStandardPaths::findExecutable("true").toStdString());
+    ClearNamedPrograms();
+}
+
+TEST(Process, RestartedProgramWaitsUntilTheOldProcessHasEnded)
+{
+    // The old process: a real one that ends on its own a little later.
+    QProcess old;
+    old.start("sleep", {"0.8"});
+    ASSERT_TRUE(old.waitForStarted());
+    const long pid = long(old.processId());
+    std::string word = RestartWordFor(pid);
+    std::string self = "velnaro", page = "page.htm";
+    {
+        char* argv[] = {self.data(), word.data(), page.data(), nullptr};
+        int argc = 3;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(WaitForRestartedProcess(argc, argv));
+        EXPECT_GT(timer.elapsed(), 400);
+        // It has ended: nothing is left of it but its exit status.
+        const QList<QByteArray> fields = StatFields(pid);
+        EXPECT_TRUE(fields.isEmpty() || fields[0] == "Z") << fields.value(0).toStdString();
+        // The word is no file to open; the rest of the command line stays.
+        ASSERT_EQ(argc, 2);
+        EXPECT_STREQ(argv[1], "page.htm");
+        EXPECT_EQ(argv[2], nullptr);
+    }
+    ASSERT_TRUE(old.waitForFinished());
+
+    // Not waited for: a process that has ended, a later process under the
+    // old one's id (another start time), a word without a process.
+    for (std::string w : {word, RestartWordFor(long(::getpid()), 1), std::string("--restart-after=x")}) {
+        char* argv[] = {self.data(), w.data(), nullptr};
+        int argc = 2;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(WaitForRestartedProcess(argc, argv)) << w;
+        EXPECT_LT(timer.elapsed(), 300) << w;
+        EXPECT_EQ(argc, 1) << w;
+        EXPECT_EQ(argv[1], nullptr) << w;
+    }
+    char* argv[] = {self.data(), page.data(), nullptr};
+    int argc = 2;
+    EXPECT_FALSE(WaitForRestartedProcess(argc, argv));
+    EXPECT_EQ(argc, 2);
+    EXPECT_STREQ(argv[1], "page.htm");
 }
