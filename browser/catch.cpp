@@ -137,8 +137,9 @@ void TBrowserCatch::CutPage(const CString& strText)
     if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT))
         SetErrorBox(strText, "Page too large");
     DropSocket();
-    // The page ends as one that arrived: it stays shown.
+    // The page ends as one that arrived: it stays shown, as what it is.
     m_dwFlags |= CATCH_SUCCEEDED;
+    MarkPageCut();
     if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
         m_pSink->End();
     OnStatusText(strText);
@@ -150,7 +151,15 @@ BOOL TBrowserCatch::KeepWhatArrived()
     if (!IsPageSink() || !(m_dwFlags & CATCH_SINKBEGUN) || m_nPageBytes <= 0)
         return FALSE;
     m_dwFlags |= CATCH_SUCCEEDED;
+    MarkPageCut();
     return TRUE;
+}
+
+void TBrowserCatch::MarkPageCut()
+{
+    CHtmlDocument* pDocument = GetDocument();
+    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && m_nThreadID == pDocument->GetLoadNumber())
+        pDocument->SetPageFlags(PAGE_CUT);
 }
 
 void TBrowserCatch::ProcessWithinPageLimit(int nCount, const URL& url)
@@ -256,8 +265,10 @@ void TBrowserCatch::ExitAction()
     const DWORD dwPage = pDocument->GetPageFlags();
     // A page the user stopped stays when some of it is shown.
     if ((m_dwFlags & (CATCH_TOPLEVEL | CATCH_SUCCEEDED)) == CATCH_TOPLEVEL && (dwPage & PAGE_STOPPED) &&
-        HoldsBoxElement(pDocument))
+        HoldsBoxElement(pDocument)) {
         m_dwFlags |= CATCH_SUCCEEDED;
+        MarkPageCut();
+    }
     if (!(m_dwFlags & CATCH_TOPLEVEL))
         return;
     if ((m_dwFlags & CATCH_SUCCEEDED) && !(dwPage & PAGE_KEEPPREVIOUS))

@@ -73,6 +73,10 @@ public:
     // went silent): when some of it arrived, that stays shown as if all had
     // come, and TRUE. A download, and a page of which nothing came, fail.
     BOOL KeepWhatArrived();
+    // The page this catcher retrieves did not come whole: what arrived is
+    // never shown again in its place (a top-level retrieval of the page
+    // still shown; nothing otherwise).
+    void MarkPageCut();
 
     // A failed retrieval's message box: kept, and shown from the queue step
     // (never from inside a socket's handler), once.

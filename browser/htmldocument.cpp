@@ -857,24 +857,33 @@ void ExchangeCachedPage(int nSlot, CHtmlDocument* pDocument)
     TouchCachedPage(nSlot);
 }
 
-void StorePageInCache(CHtmlDocument* pDocument)
-{
-    // A newer copy of an address replaces the one kept, so that going back
-    // never shows an older one.
-    const int nSame = pDocument ? FindCachedPage(pDocument->GetURL()) : 0;
-    ExchangeCachedPage(nSame ? nSame : FindOldestCachedPage(), pDocument);
-}
-
-int FindCachedPage(const URL& url)
+namespace {
+// The slot that holds the address; with bWholeOnly, a page that did not come
+// whole is passed over.
+int FindPageSlot(const URL& url, bool bWholeOnly)
 {
     if (!g_bCacheEnabled)
         return 0;
     const CString strText = url.GetText();
     for (int i = 1; i <= kPageCacheSlots; ++i)
-        if (Slot(i).state.m_strURL == strText && !strText.IsEmpty())
+        if (Slot(i).state.m_strURL == strText && !strText.IsEmpty() &&
+            !(bWholeOnly && (Slot(i).state.m_dwFlags & PAGE_CUT)))
             return i;
     return 0;
 }
+}  // namespace
+
+void StorePageInCache(CHtmlDocument* pDocument)
+{
+    // A newer copy of an address replaces the one kept, so that going back
+    // never shows an older one.
+    const int nSame = pDocument ? FindPageSlot(pDocument->GetURL(), false) : 0;
+    ExchangeCachedPage(nSame ? nSame : FindOldestCachedPage(), pDocument);
+}
+
+// A page that did not come whole stays for going back after a failure (it is
+// what was shown), but a visit to its address asks the server again.
+int FindCachedPage(const URL& url) { return FindPageSlot(url, true); }
 
 void RestoreCachedPage(int nSlot, CHtmlDocument* pDocument)
 {

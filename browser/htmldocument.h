@@ -33,6 +33,10 @@ enum : DWORD {
     PAGE_IMAGETASK = 0x100,
     PAGE_BACKGROUNDSUBMIT = 0x200,
     PAGE_MACRO = 0x400,
+    // Not all of the page came (the server went silent or closed before the
+    // length it announced, the user stopped it, it was cut at its bound):
+    // what arrived is shown, but never again in place of the page.
+    PAGE_CUT = 0x800,
 };
 
 // Everything that describes the page being shown; exchanged as a whole with

@@ -187,6 +187,10 @@ void CBusyAnimation::OnTimer(UINT_PTR nIDEvent)
         Stop();
         if (pDocument)
             pDocument->SetStatusText("Document Finished");
+        // Nothing more comes, however the retrievals ended (cut short, stopped,
+        // failed): the bar empties with them.
+        if (pFrame)
+            pFrame->SetProgress(0, 0);
     } else {
         NextPicture();
     }

@@ -768,9 +768,15 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
         ProcessBody(nBody);
         m_dwFlags |= dwProvisional;
     }
+    // A server that closes before the length it announced sent only part:
+    // that part is shown, but kept nowhere as the whole.
+    const bool bShort = nError == 0 && (m_dwFlags & CATCH_SINKBEGUN) && m_nContentLength > 0 &&
+                        m_nReceived < m_nContentLength && m_nState != CATCH_FINISHED;
+    if (bShort && IsPageSink())
+        MarkPageCut();
     if (m_pCacheEntry) {
         int nHow = IDiskCacheWriter::CloseKeep;
-        if (nError != 0 || (pDocument && (pDocument->GetPageFlags() & PAGE_NOTSHOWN)))
+        if (nError != 0 || bShort || (pDocument && (pDocument->GetPageFlags() & PAGE_NOTSHOWN)))
             nHow = IDiskCacheWriter::CloseDiscard;
         else if (m_request.m_formData.GetLength() > 0)
             nHow = IDiskCacheWriter::CloseKeepUntilExit;

@@ -618,6 +618,93 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
         ::unsetenv("VELNARO_HOME");
 }
 
+// A page that did not come whole (its server went silent, the user stopped
+// it, the server closed before the length it announced, or the page went on
+// beyond its bound) is shown as what
+// arrived, but never again as whole: the next visit by its address, typed
+// again over it or from another page, asks the server, and so does one after
+// a restart, when only the disk cache could have it.
+TEST_F(HttpCatchTest, APageThatDidNotComeWholeIsAskedForAgain)
+{
+    CNetworkSetting idle(m_strBase.str(), "IdleTimeout", "1");
+    CNetworkSetting bound(m_strBase.str(), "MaxPageMB", "1");
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    CloseDiskCache();
+    SetCacheDirectoryOverride((cacheDir.path() + "/").toUtf8().constData());
+    const CString owner("U1");
+    SetCacheOwnerOverride(&owner);
+    RegisterDiskCache();
+    m_pages.cacheLookup = true;
+    const std::string half = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2000\r\n\r\n"
+                             "<TITLE>Half</TITLE><P>The first half of the page";
+    CScriptedHttpServer server([&half](int, const std::string& request) {
+        if (request.rfind("GET /other.html ", 0) == 0)
+            return CScriptedHttpServer::Reply{Page("Other", "Another page")};
+        if (request.rfind("GET /endless.html ", 0) == 0) {
+            CScriptedHttpServer::Reply reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                                             "<TITLE>Half</TITLE><P>The first half of the page"};
+            reply.repeat = "<P>" + std::string(1000, 'w');
+            return reply;
+        }
+        // Silent and stopped pages are held open; a closed one ends there.
+        return CScriptedHttpServer::Reply{half, request.rfind("GET /closed.html ", 0) != 0};
+    });
+    auto asked = [&server](const std::string& path) {
+        int n = 0;
+        for (const std::string& request : server.Requests())
+            n += request.rfind("GET " + path + " ", 0) == 0;
+        return n;
+    };
+    auto visit = [&](const std::string& path) {
+        if (path != "/stopped.html") {
+            Go(server.Url(path));
+            return;
+        }
+        // Stopped by the user once part of the page is shown.
+        const int nBefore = asked(path);
+        BrowserNavigator().RetrieveAndShowDocument(server.Url(path).c_str(), 1, 1);
+        ASSERT_TRUE(RunEventsUntil([&] {
+            PollNextTask();
+            return asked(path) > nBefore && Received().find("first half") != std::string::npos;
+        }));
+        Doc().StopLoading();
+        EXPECT_TRUE(WaitForPage());
+    };
+    for (const char* path : {"/silent.html", "/stopped.html", "/closed.html", "/endless.html"}) {
+        SCOPED_TRACE(path);
+        visit(path);
+        ASSERT_EQ(asked(path), 1);
+        EXPECT_EQ(Doc().GetPageTitle(), CString("Half"));
+        // Typed again over itself.
+        visit(path);
+        EXPECT_EQ(asked(path), 2);
+        // From another page, the cut page kept in memory.
+        Go(server.Url("/other.html"));
+        visit(path);
+        EXPECT_EQ(asked(path), 3);
+        EXPECT_EQ(Doc().GetPageTitle(), CString("Half"));
+        // After a restart: from the disk, if from anywhere.
+        Go(server.Url("/other.html"));
+        SaveCacheIndex();
+        CloseDiskCache();
+        ClearPageCache();
+        LoadCacheIndex();
+        visit(path);
+        EXPECT_EQ(asked(path), 4);
+    }
+    // A page that came whole is still served from memory and from the disk.
+    const int nOther = asked("/other.html");
+    Go(server.Url("/silent.html"));
+    Go(server.Url("/other.html"));
+    EXPECT_EQ(asked("/other.html"), nOther);
+    m_pages.cacheLookup = false;
+    RegisterDiskCacheWriter(nullptr);
+    CloseDiskCache();
+    SetCacheDirectoryOverride(CString());
+    SetCacheOwnerOverride(nullptr);
+}
+
 // A page that never ends (no length, a body without end) is cut at the
 // bound of the settings: the retrieval ends by itself with a message that
 // says why, what arrived stays shown, nothing more is kept, and the window

@@ -9,6 +9,8 @@
 #include "browser/transferdlg.h"
 #include "core/browserdata.h"
 #include "core/userprefs.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/dialog.h"
 #include "e2e/pageclicks.h"
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -60,6 +63,13 @@ protected:
             return {"HTTP/1.0 200 OK\r\nContent-Type: application/x-zip-compressed\r\nContent-Length: 100000\r\n\r\n" +
                         std::string(20000, 'z'),
                     true};
+        // A page whose address ends in "-half.html" comes as its first half
+        // (of the length it announces), and the rest never.
+        if (it == m_pages.end() && target.size() > 10 && target.compare(target.size() - 10, 10, "-half.html") == 0) {
+            std::string half = "<TITLE>Half</TITLE><P>The first half of the page.";
+            half += std::string(1000 - half.size(), ' ');
+            return {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1800\r\n\r\n" + half, true};
+        }
         return {it != m_pages.end() ? it->second : "HTTP/1.0 404 Not Found\r\n\r\n"};
     }
     // The request lines that reached the server, in order.
@@ -317,6 +327,87 @@ TEST_F(Browsing, TheTransferStatusWindowLeavesThePageAndItsAddressInSight)
                         .save(QString(shots) + "/browser-transfer-status.png"));
     GetTransferStatusDlg()->OnCancel();
     WaitForCatchers();
+}
+
+// A page whose server goes silent half way, its address typed into the
+// address box: the box says so and what arrived is shown, beside "Document
+// Finished" with an empty progress pane; the same address typed again, and
+// again after another page, asks the server each time.
+TEST_F(Browsing, APageCutByTheIdleTimeLeavesNoBarAndIsAskedForAgain)
+{
+    const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
+    WritePrivateProfileString("Network", "IdleTimeout", "1", strIni.c_str());
+    Serve("/start.html", "<TITLE>Start</TITLE><P>Where the user was.");
+    ASSERT_NE(Open("/start.html"), nullptr);
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    auto* pBox = qobject_cast<QComboBox*>(GetWidget(&pFrame->GetToolBar().m_wndAddress));
+    ASSERT_TRUE(pBox && pBox->lineEdit());
+    QWidget* pStatus = GetWidget(&pFrame->GetStatusBar());
+    ASSERT_NE(pStatus, nullptr);
+    auto typeAddress = [&](const std::string& address) {
+        ClickWidget(pBox->lineEdit(), QPoint(20, pBox->lineEdit()->height() / 2));
+        PressKey(Qt::Key_A, Qt::ControlModifier);
+        TypeText(address.c_str());
+        PressKey(Qt::Key_Return);
+    };
+    // The navy of the bar in the status bar as the display shows it.
+    auto barPixels = [&] {
+        const QImage image = pStatus->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == 0x000080;
+        return n;
+    };
+    const std::string strCut = m_server.Url("/cut-half.html");
+    auto asked = [&] {
+        const std::vector<std::string> lines = Asked();
+        return int(std::count(lines.begin(), lines.end(), std::string("GET /cut-half.html HTTP/1.0")));
+    };
+    typeAddress(strCut);
+    // While the rest is awaited, the bar shows the half that came.
+    ASSERT_TRUE(RunEventsUntil([&] { return pFrame->GetStatusBar().GetPosition() > 0; }, 5000));
+    RunEventsFor(50);
+    EXPECT_GT(barPixels(), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_responder.Asked().size() == 1; }, 10000));
+    EXPECT_NE(m_responder.Asked()[0].text.find("sent nothing for 1 seconds, so the retrieval was stopped; what "
+                                               "arrived is shown. Try again later."),
+              std::string::npos)
+        << m_responder.Asked()[0].text;
+    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return std::string(pFrame->GetStatusBar().GetPaneText(0)) == "Document Finished"; }, 5000));
+    RunEventsFor(100);
+    EXPECT_EQ(Shown(), "Half");
+    EXPECT_EQ(pFrame->GetStatusBar().GetRange(), 0);
+    EXPECT_EQ(pFrame->GetStatusBar().GetPosition(), 0);
+    EXPECT_EQ(barPixels(), 0);
+    EXPECT_EQ(asked(), 1);
+
+    // Typed again over the cut page, and again after another page.
+    typeAddress(strCut);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_responder.Asked().size() == 2; }, 10000));
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(asked(), 2);
+    typeAddress(m_server.Url("/start.html"));
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(Shown(), "Start");
+    typeAddress(strCut);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_responder.Asked().size() == 3; }, 10000));
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(asked(), 3);
+    EXPECT_EQ(Shown(), "Half");
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return std::string(pFrame->GetStatusBar().GetPaneText(0)) == "Document Finished"; }, 5000));
+    RunEventsFor(100);
+    EXPECT_EQ(barPixels(), 0);
+    // Under a display, for the screenshots (VELNARO_SCREENSHOT_DIR).
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        GetWidget(pFrame)->resize(760, 560);
+        RunEventsFor(500);
+        EXPECT_TRUE(GetWidget(pFrame)->grab().toImage().save(QString(shots) + "/browser-cut-page.png"));
+    }
 }
 
 // Help, Release Notes with the notes gone: the user is told which file is
