@@ -14,10 +14,12 @@
 #include "core/appservices.h"
 #include "platform/ui/messages.h"
 #include <sys/stat.h>
+#include <QApplication>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -548,32 +550,69 @@ std::string SiteShown(CFTPView* pView)
 }
 }  // namespace
 
+namespace {
+// Watches for a box while the program shows it: true once it is up and the
+// test's condition holds (the server saw the close, say) before it is answered.
+class CWhileBoxIsUp {
+public:
+    explicit CWhileBoxIsUp(std::function<bool()> condition) : m_condition(std::move(condition))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* pBox = QApplication::activeModalWidget();
+            if (pBox && pBox->isVisible() && m_condition())
+                m_bHeld = true;
+        });
+        m_timer.start(10);
+    }
+    bool Held() const { return m_bHeld; }
+
+private:
+    std::function<bool()> m_condition;
+    QTimer m_timer;
+    bool m_bHeld = false;
+};
+}  // namespace
+
 // A server that takes its time over the greeting is waited for at most the
 // idle time of the settings, and the status line says the greeting is
 // awaited; one whose greeting goes on without end stops at the reply bound.
 // Either way the box says why the connection ended, and the window agrees
-// that no site is connected.
+// that no site is connected. The connection is closed before the box tells
+// so: the server sees its end while the box is still up.
 TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
 {
     WritePrivateProfileString("Network", "IdleTimeout", "1", GetDataBaseDirectory() + "Velnaro.ini");
+    std::atomic<bool> bServerSawClose{false};
     struct Greeting {
         const char* name;
         Script script;
         std::string told;
     };
     const Greeting greetings[] = {
-        {"a byte a second", [](CScriptedPeer& p) { p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250); },
+        {"a byte a second",
+         [&](CScriptedPeer& p) {
+             if (p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250))
+                 bServerSawClose = true;
+         },
          "Connection to 127.0.0.1 ended. The server did not finish its greeting within 1 seconds."},
-        {"lines without end", [](CScriptedPeer& p) { p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit); },
+        {"lines without end",
+         [&](CScriptedPeer& p) {
+             p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit);
+             bServerSawClose = true;
+         },
          "Connection to 127.0.0.1 ended. The server's reply went on beyond 1024 KB, more than any reply has, so it "
          "was not read further."},
     };
     for (const Greeting& g : greetings) {
         SCOPED_TRACE(g.name);
+        bServerSawClose = false;
         CScriptedServer server(g.script);
         CModalResponder answers;
+        // The box is up a while, as a user reads it.
+        answers.SetAnswerDelay(1500);
         if (std::string(g.name) == "a byte a second")
             ShootNextBox(answers, "ftp-greeting-timeout.png");
+        CWhileBoxIsUp closedFirst([&] { return bServerSawClose.load(); });
         auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
         m_pDoc->AddConnection(pSite);
         const auto start = std::chrono::steady_clock::now();
@@ -597,6 +636,8 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
         EXPECT_TRUE(bWaitShown);
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.Asked()[0].text, g.told);
+        ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+        EXPECT_TRUE(closedFirst.Held()) << "the server saw the close only after the box";
         EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
         EXPECT_EQ(m_pDoc->Transfer().GetConnection(), nullptr);
         EXPECT_FALSE(m_pDoc->Transfer().IsBusy());
