@@ -3,6 +3,7 @@
 // the platform's file layer.
 #include "ftpwindow_support.h"
 #include "support/testfaults.h"
+#include "support/boxwatch.h"
 #include "support/ftpscript.h"
 #include "support/stallmeter.h"
 #include "ftp/ftpsites.h"
@@ -14,12 +15,10 @@
 #include "core/appservices.h"
 #include "platform/ui/messages.h"
 #include <sys/stat.h>
-#include <QApplication>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -548,29 +547,6 @@ std::string SiteShown(CFTPView* pView)
         pBox->GetLBText(pBox->GetCurSel(), strText);
     return (const char*)strText;
 }
-}  // namespace
-
-namespace {
-// Watches for a box while the program shows it: true once it is up and the
-// test's condition holds (the server saw the close, say) before it is answered.
-class CWhileBoxIsUp {
-public:
-    explicit CWhileBoxIsUp(std::function<bool()> condition) : m_condition(std::move(condition))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* pBox = QApplication::activeModalWidget();
-            if (pBox && pBox->isVisible() && m_condition())
-                m_bHeld = true;
-        });
-        m_timer.start(10);
-    }
-    bool Held() const { return m_bHeld; }
-
-private:
-    std::function<bool()> m_condition;
-    QTimer m_timer;
-    bool m_bHeld = false;
-};
 }  // namespace
 
 // A server that takes its time over the greeting is waited for at most the
