@@ -624,27 +624,34 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
 
 // A server that ends the session of itself: an idle session's "421
 // Timeout." is told as the end it is, in the server's words, and not as a
-// failure of the last command; a transfer the server cuts off leaves no part
+// failure of the last command, once the connection is closed; a transfer the server cuts off leaves no part
 // of the bar, and the window is ready for a new connection.
 TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingShown)
 {
     {
         std::string seen;
-        std::atomic<bool> bIdle{false};
+        std::atomic<bool> bIdle{false}, bServerSawClose{false};
         CScriptedServer server([&](CScriptedPeer& p) {
             LogIn(p);
             Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
-            // The session idles until the server ends it.
+            // The session idles until the server ends it; the client closes.
             for (int i = 0; i < 3000 && !bIdle; ++i)
                 ::usleep(10000);
             p.Send("421 Timeout.\r\n");
+            p.WaitForClose();
+            bServerSawClose = true;
         });
         CModalResponder answers;
         Connect();
         ASSERT_FALSE(HasFatalFailure());
+        // The box is up a while, as a user reads it.
+        answers.SetAnswerDelay(1000);
         ShootNextBox(answers, "ftp-session-ended.png");
+        CWhileBoxIsUp closedFirst([&] { return bServerSawClose.load(); });
         bIdle = true;
         ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 30000)) << Status();
+        ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+        EXPECT_TRUE(closedFirst.Held()) << "the server saw the close only after the box";
         RunEventsFor(100);
         ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[0].text;
         EXPECT_EQ(answers.Asked()[0].text,
