@@ -178,12 +178,7 @@ void TFtpClientSocket::StopGreetingWait()
         KillTimer(kFtpGreetingTimer);
 }
 
-void TFtpClientSocket::EndConnection(const CString& strWhy)
-{
-    StopGreetingWait();
-    m_pSink->OnConnectionEnded(m_strHost, strWhy);
-    Close();
-}
+void TFtpClientSocket::EndConnection(const CString& strWhy) { Finish(&strWhy); }
 
 LRESULT TFtpClientSocket::OnControlEvent(WPARAM wParam, LPARAM lParam)
 {
@@ -688,8 +683,14 @@ int TFtpClientSocket::Abort()
 
 int TFtpClientSocket::Close()
 {
+    Finish(nullptr);
+    return 0;
+}
+
+void TFtpClientSocket::Finish(const CString* pWhy)
+{
     if (m_bClosing)
-        return 0;
+        return;
     m_bClosing = TRUE;
     StopGreetingWait();
     if (m_hSocket != INVALID_SOCKET) {
@@ -700,10 +701,13 @@ int TFtpClientSocket::Close()
     CloseListenSocket();
     CloseDataConnection();
     DiscardWindowMessages(this);
+    // The connection is closed before its end is told: the server has seen
+    // it end while the user reads that it did.
+    if (pWhy)
+        m_pSink->OnConnectionEnded(m_strHost, *pWhy);
     m_pSink->OnClosed();
     if (m_nHandlerDepth == 0)
         delete this;
-    return 0;
 }
 
 LRESULT TFtpClientSocket::OnAcceptEvent(WPARAM, LPARAM lParam)

@@ -156,6 +156,9 @@ private:
     void StopGreetingWait();
     // Ends the connection with the reason told.
     void EndConnection(const CString& strWhy);
+    // Closes every socket; then tells the end with its reason (when one is
+    // given), reports OnClosed and deletes the object.
+    void Finish(const CString* pWhy);
     CString HostText(const char* pszFormat) const;
 
     std::unique_ptr<char[]> m_pDataBuffer;

@@ -348,10 +348,14 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int n)
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
             if (i == 0) {
+                // The message pane takes the room the indicators leave; a
+                // longer text is cut where the pane ends and never widens
+                // the window.
+                label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
                 bar->addWidget(label, 1);
             } else {
                 // An indicator is as wide as its string, whatever it shows later.
-                label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 8);
+                label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 8);
                 bar->addPermanentWidget(label);
             }
             p.label = WidgetHandle(label);

@@ -4,6 +4,7 @@
 #include "browser/ftplisting.h"
 #include "net/parser.h"
 #include "platform/ui/commdlg.h"
+#include "support/boxwatch.h"
 #include "support/ftpscript.h"
 #include "support/networksetting.h"
 #include "support/stallmeter.h"
@@ -231,37 +232,46 @@ TEST_F(FtpCatchTest, EndsWithoutTheFinalReplyFail)
 
 // A server that ends the session with a 421 (its idle time out at log-in,
 // or while a listing arrives) is told as such, in its words, and is sent
-// nothing more; no listing is shown.
+// nothing more; no listing is shown. The connection is closed before the
+// box says it ended.
 TEST_F(FtpCatchTest, TheServersEndOfTheSessionIsToldInItsWords)
 {
+    std::atomic<bool> bServerSawClose{false};
     const struct {
         Script script;
         std::vector<std::string> commands;
     } cases[] = {
-        {[](CScriptedPeer& p) {
+        {[&](CScriptedPeer& p) {
              p.Send("220 ready\r\n");
              p.Answer("331 password\r\n");
              p.Answer("421 Timeout.\r\n");  // to PASS
              p.WaitForClose();
+             bServerSawClose = true;
          },
          {"USER anonymous", "PASS anonymous@"}},
-        {[](CScriptedPeer& p) {
+        {[&](CScriptedPeer& p) {
              LogInForListing(p);
              if (!OpenListing(p))
                  return;
              p.SendData("total 1\r\n");
              p.Send("421 Timeout.\r\n");  // unasked, the listing half sent
              p.WaitForClose();
+             bServerSawClose = true;
          },
          {"USER anonymous", "PASS anonymous@", "HELP", "SYST", "CWD /pub/", "TYPE A", "PORT 127,0,0,1", "LIST"}},
     };
+    // The box is up a while, as a user reads it.
+    m_responder.SetAnswerDelay(1000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commands.back());
+        bServerSawClose = false;
         m_responder.Answer(IDOK);
         const size_t nBefore = m_responder.Asked().size();
         CScriptedServer server(c.script);
+        CWhileBoxIsUp closedFirst([&] { return bServerSawClose.load(); });
         Go("ftp://127.0.0.1/pub/");
-        ASSERT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+        ASSERT_TRUE(RunEventsUntil([&] { return server.done.load() && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(closedFirst.Held()) << "the server saw the close only after the box";
         EXPECT_EQ(Commands(server.received), c.commands);
         ASSERT_EQ(Boxes().size(), nBefore + 1);
         EXPECT_EQ(
@@ -269,6 +279,7 @@ TEST_F(FtpCatchTest, TheServersEndOfTheSessionIsToldInItsWords)
             "Document Retrieve Error: Connection to 127.0.0.1 ended. The server closed it, saying \"421 Timeout.\"");
         EXPECT_NE(Doc().GetPageTitle(), CString("FTP directory"));
     }
+    m_responder.SetAnswerDelay(0);
 }
 
 // The data connection is taken only from the server's own address.

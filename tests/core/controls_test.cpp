@@ -289,6 +289,15 @@ TEST_F(Controls, TheProgressPaneOfARealFrameIsAsWideAsItsString)
     EXPECT_EQ(bar.GetPosition(), 100);
     bar.StepPosition(100);
     EXPECT_EQ(bar.GetRange(), 0);
+    // Neither pane grows with a longer text: each cuts it where it ends.
+    const int nWidth = GetWidget(&frame)->frameGeometry().width();
+    const CString strLong(std::string(300, 'W').c_str());
+    for (int nPane : {1, 0}) {
+        bar.SetPaneText(nPane, strLong);
+        RunEventsFor(20);
+        EXPECT_EQ(GetWidget(&frame)->frameGeometry().width(), nWidth) << "pane " << nPane;
+        EXPECT_EQ(bar.GetPaneText(nPane), strLong);
+    }
 }
 
 // A transfer reports every block it receives; the pane's bar is set anew

@@ -26,6 +26,7 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/strings.h"
+#include "support/boxwatch.h"
 #include "support/loopbackserver.h"
 #include "support/testports.h"
 
@@ -376,7 +377,8 @@ TEST_F(BoxLoops, AReceiveClosedHalfwayKeepsEveryMessageTheServerWasToldToDelete)
 // A server that sends a message a byte every two seconds, with an idle time
 // of one second: the receive ends with a box that names the server, the
 // message filed before stays in the Inbox, the server deletes nothing, and
-// the window then closes at once.
+// the window then closes at once. The connection is closed before the box
+// says it was ended.
 TEST_F(BoxLoops, AMailServerThatStopsSendingIsLeftAfterTheIdleTime)
 {
     const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
@@ -391,6 +393,7 @@ TEST_F(BoxLoops, AMailServerThatStopsSendingIsLeftAfterTheIdleTime)
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
     m_boxes->Answer(IDOK);
+    CWhileBoxIsUp closedFirst([&] { return server.Done(); });
     ChooseMenuItem(pMail, ID_MAIL_SEND_RECEIVE);
     const std::string strBox =
         "Error on retrieving mail!\nThe mail server 127.0.0.1 stopped answering: it sent nothing "
@@ -398,6 +401,7 @@ TEST_F(BoxLoops, AMailServerThatStopsSendingIsLeftAfterTheIdleTime)
         "folders; the rest stay on the mail server and come with the next Send/Receive.";
     ASSERT_TRUE(RunEventsUntil([&] { return CountAsked(CString(strBox.c_str())) == 1 && !pMail->IsTransferring(); }))
         << ::testing::PrintToString(server.Log());
+    EXPECT_TRUE(closedFirst.Held()) << "the server saw the close only after the box";
     EXPECT_EQ(InboxSubjects(*pMail->GetStore()), (std::vector<std::string>{"message 2"}));
     EXPECT_TRUE(server.Deleted().empty());
     EXPECT_LT(CloseByItsButton(pMail), kCloseBoundMs);

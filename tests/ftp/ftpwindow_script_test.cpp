@@ -3,6 +3,7 @@
 // the platform's file layer.
 #include "ftpwindow_support.h"
 #include "support/testfaults.h"
+#include "support/boxwatch.h"
 #include "support/ftpscript.h"
 #include "support/stallmeter.h"
 #include "ftp/ftpsites.h"
@@ -552,28 +553,42 @@ std::string SiteShown(CFTPView* pView)
 // idle time of the settings, and the status line says the greeting is
 // awaited; one whose greeting goes on without end stops at the reply bound.
 // Either way the box says why the connection ended, and the window agrees
-// that no site is connected.
+// that no site is connected. The connection is closed before the box tells
+// so: the server sees its end while the box is still up.
 TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
 {
     WritePrivateProfileString("Network", "IdleTimeout", "1", GetDataBaseDirectory() + "Velnaro.ini");
+    std::atomic<bool> bServerSawClose{false};
     struct Greeting {
         const char* name;
         Script script;
         std::string told;
     };
     const Greeting greetings[] = {
-        {"a byte a second", [](CScriptedPeer& p) { p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250); },
+        {"a byte a second",
+         [&](CScriptedPeer& p) {
+             if (p.SendSlowly("220 " + std::string(100, 'w') + "\r\n", 250))
+                 bServerSawClose = true;
+         },
          "Connection to 127.0.0.1 ended. The server did not finish its greeting within 1 seconds."},
-        {"lines without end", [](CScriptedPeer& p) { p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit); },
+        {"lines without end",
+         [&](CScriptedPeer& p) {
+             p.SendEndlessGreeting(TFtpClientSocket::kReplyLimit);
+             bServerSawClose = true;
+         },
          "Connection to 127.0.0.1 ended. The server's reply went on beyond 1024 KB, more than any reply has, so it "
          "was not read further."},
     };
     for (const Greeting& g : greetings) {
         SCOPED_TRACE(g.name);
+        bServerSawClose = false;
         CScriptedServer server(g.script);
         CModalResponder answers;
+        // The box is up a while, as a user reads it.
+        answers.SetAnswerDelay(1500);
         if (std::string(g.name) == "a byte a second")
             ShootNextBox(answers, "ftp-greeting-timeout.png");
+        CWhileBoxIsUp closedFirst([&] { return bServerSawClose.load(); });
         auto* pSite = new CFtpConnection("loopback", "127.0.0.1", "", "Auto Detect", "anonymous", "anonymous@", "", "");
         m_pDoc->AddConnection(pSite);
         const auto start = std::chrono::steady_clock::now();
@@ -597,6 +612,8 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
         EXPECT_TRUE(bWaitShown);
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.Asked()[0].text, g.told);
+        ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+        EXPECT_TRUE(closedFirst.Held()) << "the server saw the close only after the box";
         EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
         EXPECT_EQ(m_pDoc->Transfer().GetConnection(), nullptr);
         EXPECT_FALSE(m_pDoc->Transfer().IsBusy());
@@ -607,27 +624,34 @@ TEST_F(FtpWindowScript, AGreetingThatDoesNotComeWholeIsToldWhyItEnded)
 
 // A server that ends the session of itself: an idle session's "421
 // Timeout." is told as the end it is, in the server's words, and not as a
-// failure of the last command; a transfer the server cuts off leaves no part
+// failure of the last command, once the connection is closed; a transfer the server cuts off leaves no part
 // of the bar, and the window is ready for a new connection.
 TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingShown)
 {
     {
         std::string seen;
-        std::atomic<bool> bIdle{false};
+        std::atomic<bool> bIdle{false}, bServerSawClose{false};
         CScriptedServer server([&](CScriptedPeer& p) {
             LogIn(p);
             Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
-            // The session idles until the server ends it.
+            // The session idles until the server ends it; the client closes.
             for (int i = 0; i < 3000 && !bIdle; ++i)
                 ::usleep(10000);
             p.Send("421 Timeout.\r\n");
+            p.WaitForClose();
+            bServerSawClose = true;
         });
         CModalResponder answers;
         Connect();
         ASSERT_FALSE(HasFatalFailure());
+        // The box is up a while, as a user reads it.
+        answers.SetAnswerDelay(1000);
         ShootNextBox(answers, "ftp-session-ended.png");
+        CWhileBoxIsUp closedFirst([&] { return bServerSawClose.load(); });
         bIdle = true;
         ASSERT_TRUE(RunEventsUntil([&] { return !answers.Asked().empty(); }, 30000)) << Status();
+        ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+        EXPECT_TRUE(closedFirst.Held()) << "the server saw the close only after the box";
         RunEventsFor(100);
         ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked()[0].text;
         EXPECT_EQ(answers.Asked()[0].text,
