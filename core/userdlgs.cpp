@@ -168,6 +168,7 @@ void CUserSetupDlg::OnCreateUser()
     pUser->m_bAdministrator = FALSE;
     pUser->m_nBirthDay = pUser->m_nBirthMonth = pUser->m_nBirthYear = 0;
     CUserPropertiesDlg dlg(this);
+    dlg.m_bNewUser = TRUE;
     if (dlg.EditUser(*pUser) != IDOK) {
         delete pUser;
         return;
@@ -292,13 +293,16 @@ BOOL CUserPropertiesDlg::OnInitDialog()
     // stored level that differs from the date's was.
     if (!m_bScreeningSetByHand && bDate && m_nScreening != GetDateRating())
         m_bScreeningSetByHand = TRUE;
-    if (!m_bScreeningSetByHand)
-        m_nScreening = bDate ? int(GetDateRating()) : 0;
+    // A stored account shows the level it has, with a date or without one;
+    // a new one starts at the lowest until its date is typed.
+    if (m_bNewUser && !bDate && !m_bScreeningSetByHand)
+        m_nScreening = CRating::EC;
     if (m_nScreening < 0 || m_nScreening >= CRating::Count)
         m_nScreening = CRating::AO;
-    m_nShownDay = m_nDay;
-    m_nShownMonth = m_nMonth;
-    m_nShownYear = m_nYear;
+    m_nShownDay = m_nOpenedDay = m_nDay;
+    m_nShownMonth = m_nOpenedMonth = m_nMonth;
+    m_nShownYear = m_nOpenedYear = m_nYear;
+    m_strOpenedDate = m_strDate;
 
     if (auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_USERPROPS_SCREENING))) {
         pCombo->ResetContent();
@@ -322,6 +326,17 @@ void CUserPropertiesDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_USERPROPS_PASSWORD, m_strPassword);
     DDX_CBIndex(pDX, IDC_USERPROPS_SCREENING, m_nScreening);
     DDX_Check(pDX, IDC_USERPROPS_FILTER, m_bFilterOn);
+    if (pDX->m_bSaveAndValidate && !m_bNewUser) {
+        // A stored account's date field left as it opened keeps the stored
+        // date as it is, none included.
+        DDX_Text(pDX, IDC_USERPROPS_DATE, m_strDate);
+        if (m_strDate == m_strOpenedDate) {
+            m_nDay = m_nOpenedDay;
+            m_nMonth = m_nOpenedMonth;
+            m_nYear = m_nOpenedYear;
+            return;
+        }
+    }
     DDX_BirthDate(pDX, IDC_USERPROPS_DATE, m_strDate, m_nMonth, m_nDay, m_nYear);
 }
 

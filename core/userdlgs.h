@@ -62,6 +62,10 @@ public:
     BOOL m_bScreeningSetByHand = FALSE;
     LONG m_nCaution[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     BOOL m_bCautionSetByHand = FALSE;
+    // An account being created: it starts at the lowest level and needs a
+    // date of birth before OK. A stored account opens with the level and
+    // date it has, and keeps them while they are left alone.
+    BOOL m_bNewUser = FALSE;
 
     // What the password field shows for a stored password: the stored form
     // is a one-way hash, so the field can only say that one is there.
@@ -83,6 +87,9 @@ protected:
 private:
     // The date the screening last followed: only a new date moves it.
     LONG m_nShownDay = 0, m_nShownMonth = 0, m_nShownYear = 0;
+    // The date as the dialog opened with it, and its text.
+    LONG m_nOpenedDay = 0, m_nOpenedMonth = 0, m_nOpenedYear = 0;
+    CString m_strOpenedDate;
     BOOL m_bInitialized = FALSE;
 };
 

@@ -223,16 +223,20 @@ TEST_F(UserDialogs, CreateAddsAnAccountWithItsOwnDirectoryOnlyAfterOK)
     EXPECT_TRUE(kid->CheckPassword("kite"));
 }
 
-TEST_F(UserDialogs, PropertiesWithoutADateRefuseOKUntilOneIsTyped)
+TEST_F(UserDialogs, ANewAccountStartsAtECAndOKWaitsForADate)
 {
-    CUserInfo& user = *m_users.GetAt(0);  // the default account: AO, no date
     int shownAtStart = -1, afterDate = -1;
     bool endedWithoutDate = true;
     std::string dateText = "?";
     CModalResponder r;
     r.AnswerDialog([&](CWnd* w) {
+        Press(w, IDC_USERSETUP_CREATE);
+        return IDOK;
+    });
+    r.AnswerDialog([&](CWnd* w) {
         shownAtStart = Screening(w);
         dateText = Text(w, IDC_USERPROPS_DATE);
+        w->SetDlgItemText(IDC_USERPROPS_NAME, "Kim");
         w->SendMessage(WM_COMMAND, IDOK);
         endedWithoutDate = static_cast<CDialog*>(w)->IsEnded();
         w->SetDlgItemText(IDC_USERPROPS_DATE, "7/4/85");
@@ -240,14 +244,17 @@ TEST_F(UserDialogs, PropertiesWithoutADateRefuseOKUntilOneIsTyped)
         w->SendMessage(WM_COMMAND, IDOK);
         return IDCANCEL;
     });
-    CUserPropertiesDlg dlg;
-    EXPECT_EQ(dlg.EditUser(user), IDOK);
+    CUserSetupDlg setup;
+    setup.TransferUsers(m_users, 1);
+    EXPECT_EQ(setup.DoModal(), IDOK);
     EXPECT_EQ(shownAtStart, 0);  // EC until a date is given
     EXPECT_EQ(dateText, "");
     EXPECT_FALSE(endedWithoutDate);
     EXPECT_EQ(afterDate, 4);
-    EXPECT_EQ(Asked(r), (std::vector<std::string>{"User Properties", kDateFormat}));
-    EXPECT_EQ(r.Asked()[1].type & (MB_ICONMASK | MB_MODEMASK), UINT(MB_ICONEXCLAMATION | MB_TASKMODAL));
+    EXPECT_EQ(Asked(r), (std::vector<std::string>{"User Setup", "User Properties", kDateFormat}));
+    EXPECT_EQ(r.Asked()[2].type & (MB_ICONMASK | MB_MODEMASK), UINT(MB_ICONEXCLAMATION | MB_TASKMODAL));
+    ASSERT_EQ(setup.m_users.GetSize(), 4);
+    CUserInfo& user = *static_cast<CUserInfo*>(setup.m_users[3]);
     EXPECT_EQ(user.m_nBirthMonth, 7);
     EXPECT_EQ(user.m_nBirthDay, 4);
     EXPECT_EQ(user.m_nBirthYear, 1985);
@@ -262,6 +269,52 @@ TEST_F(UserDialogs, PropertiesWithoutADateRefuseOKUntilOneIsTyped)
     CUserPropertiesDlg again;
     EXPECT_EQ(again.EditUser(user), IDCANCEL);
     EXPECT_EQ(dateText, "07/04/1985");
+}
+
+TEST_F(UserDialogs, AStoredAccountWithoutADateKeepsItsLevelAndMayStayWithoutOne)
+{
+    CUserInfo& user = *m_users.GetAt(0);  // the default account: AO, no date
+    struct Step {
+        const char* typedDate;  // null: the field is left alone
+        int chosenLevel;        // -1: the list is left alone
+        LONG shown, stored;
+        bool refused;
+    };
+    const Step steps[] = {
+        {nullptr, -1, 4, 4, false},  // OK alone keeps AO and no date
+        {nullptr, 1, 4, 1, false},   // a level chosen in the list, still no date
+        {"junk", -1, 1, 1, true},    // something typed must be a date
+        {"", -1, 1, 1, false},       // typed and emptied again: still none
+    };
+    for (const Step& step : steps) {
+        int shown = -1;
+        bool ended = false;
+        CModalResponder r;
+        r.AnswerDialog([&](CWnd* w) {
+            shown = Screening(w);
+            if (step.typedDate) {
+                w->SetDlgItemText(IDC_USERPROPS_DATE, "1");
+                w->SetDlgItemText(IDC_USERPROPS_DATE, step.typedDate);
+            }
+            if (step.chosenLevel >= 0) {
+                auto* combo = static_cast<CComboBox*>(w->GetDlgItem(IDC_USERPROPS_SCREENING));
+                combo->SetCurSel(step.chosenLevel);
+                w->SendMessage(WM_COMMAND, MAKELONG(IDC_USERPROPS_SCREENING, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(combo->m_hWnd));
+            }
+            w->SendMessage(WM_COMMAND, IDOK);
+            ended = static_cast<CDialog*>(w)->IsEnded();
+            return IDCANCEL;
+        });
+        CUserPropertiesDlg dlg;
+        dlg.EditUser(user);
+        const std::string what = step.typedDate ? step.typedDate : "(none)";
+        EXPECT_EQ(shown, step.shown) << what;
+        EXPECT_EQ(ended, !step.refused) << what;
+        EXPECT_EQ(Asked(r).size(), step.refused ? 2u : 1u) << what;
+        EXPECT_EQ(user.m_nScreening, step.stored) << what;
+        EXPECT_EQ(user.m_nBirthDay + user.m_nBirthMonth + user.m_nBirthYear, 0) << what;
+    }
 }
 
 TEST_F(UserDialogs, AScreeningChosenByHandSurvivesOpeningAndOK)
