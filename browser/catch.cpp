@@ -168,8 +168,10 @@ void TBrowserCatch::ProcessWithinPageLimit(int nCount, const URL& url)
         return;
     BOOL bCut = FALSE;
     nCount = TakeWithinPageLimit(nCount, bCut);
-    if (nCount > 0)
+    if (nCount > 0) {
+        HandOverNoHeader();
         m_pSink->Process(nCount);
+    }
     if (bCut) {
         CutAtPageLimit(url);
     } else if (const auto* pListing = dynamic_cast<const CListingParser*>(m_pSink); pListing && pListing->IsCut()) {
@@ -204,12 +206,24 @@ void TBrowserCatch::BeginSinkOnce()
     }
 }
 
+void TBrowserCatch::HandOverNoHeader()
+{
+    if (m_pSink && !(m_dwFlags & CATCH_NOHEADER)) {
+        m_dwFlags |= CATCH_NOHEADER;
+        m_pSink->SetHeader(nullptr);
+    }
+}
+
 void TBrowserCatch::EndRetrieval(const char* pszCatcher, int nError, const char* pszSucceeded)
 {
     TraceFormat("%s::StateEnd(n,%d), catcher flags=0x%X\n", pszCatcher, nError, unsigned(m_dwFlags));
     // Known before the sink's end: a download keeps its file only then.
-    if (nError == 0)
+    if (nError == 0) {
         m_dwFlags |= CATCH_SUCCEEDED;
+        // An empty page or listing is a page too.
+        if (m_dwFlags & CATCH_SINKBEGUN)
+            HandOverNoHeader();
+    }
     if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
         m_pSink->End();
     if (nError == 0)

@@ -23,6 +23,7 @@ enum : DWORD {
     CATCH_SUCCEEDED = 0x08,
     CATCH_AUTHTRIED = 0x10,
     CATCH_PAGECHECK = 0x20,  // asks after the page's cached copy: names the page's own referrer
+    CATCH_NOHEADER = 0x40,   // the sink was told that no response header comes
 };
 
 // Catcher states.
@@ -93,10 +94,16 @@ public:
     uintptr_t m_dwUserData = 0;
 
 protected:
-    // For catchers whose socket tells of the retrieval through OnStatus and
-    // StateEnd alone (FTP, gopher). The sink begins with the first step of
-    // the connection, once.
+    // For catchers whose sink begins once of their own (a file, FTP,
+    // gopher); FTP and gopher begin it with the first step of the
+    // connection.
     void BeginSinkOnce();
+    // For catchers that get no response header (a file, the cache, FTP,
+    // gopher): once the page's bytes come, or it ended whole without any,
+    // the sink is handed none, as a page over HTTP is handed its header, so
+    // the content filter reads the page's own rating label. A retrieval
+    // that fails before any of its page came has no page to judge.
+    void HandOverNoHeader();
     // The retrieval ended (nError 0: succeeded, with pszSucceeded as status
     // text); pszCatcher names the catcher in the trace.
     void EndRetrieval(const char* pszCatcher, int nError, const char* pszSucceeded);

@@ -168,11 +168,10 @@ void TBrowserFileCatch::Step()
                 return;
             }
         }
-        // No response header, but the page's rating label is checked as for
-        // a page from the network: a file or a cached copy gets no further.
-        m_pSink->SetHeader(nullptr);
-        m_pSink->Begin();
-        m_dwFlags |= CATCH_SINKBEGUN;
+        // A file or a cached copy gets no further than its rating label
+        // lets it.
+        HandOverNoHeader();
+        BeginSinkOnce();
         if (nRead > 0)
             Process(nRead);
         if (m_nState != CATCH_FINISHED)

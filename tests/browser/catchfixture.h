@@ -115,6 +115,23 @@ protected:
             texts.push_back(q.caption + ": " + q.text);
         return texts;
     }
+    // The page at the address visited by a user whose content filter is on
+    // (a child's account, at the first rating level) or off (a parent's):
+    // "shown: " and the title of the page shown, or "not shown" when the
+    // window kept the page before; then each box the user was shown. Nothing
+    // kept in memory from an earlier visit stands in for the server's page.
+    std::string VisitAs(bool bFilterOn, const std::string& address)
+    {
+        m_user.m_user.m_bFilterOn = bFilterOn;
+        ClearPageCache();
+        const size_t nAsked = m_responder.Asked().size();
+        Go(address);
+        std::string result = Doc().GetURLText().str() == address ? "shown: " + Doc().GetPageTitle().str() : "not shown";
+        for (size_t i = nAsked; i < m_responder.Asked().size(); ++i)
+            result += " / box: " + m_responder.Asked()[i].text;
+        return result;
+    }
+
     // The one box of a retrieval from the loopback server cut at the page
     // bound of nMB: it names the server, the bound and the setting.
     void ExpectPageTooLarge(int nMB) const

@@ -2,6 +2,7 @@
 
 #include "browser/download.h"
 #include "browser/ftplisting.h"
+#include "core/filtertexts.h"
 #include "net/parser.h"
 #include "platform/ui/commdlg.h"
 #include "support/boxwatch.h"
@@ -520,6 +521,55 @@ TEST_F(FtpServerTest, DirectoryPageFileAndRefusal)
     EXPECT_EQ(Links().size(), 4u);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Document Retrieve Error: The server cannot return the requested page. "
                                                 "The message returned was: Failed to change directory."});
+}
+
+// A page's own rating label is read over FTP as over HTTP: with the
+// content filter on, a page labelled above the user's level is refused, a
+// text as well as HTML, and a directory, which carries no rating, is
+// refused as unrated; a page labelled within the level is shown. With the
+// filter off every one of them is shown.
+TEST_F(FtpServerTest, ThePagesOwnRatingLabelIsRead)
+{
+    TurnTheFilterOn();
+    ASSERT_FALSE(HasFatalFailure());
+    Write("pub/rated.html", "<html><head><!-- ss~~0004 --><title>Rated</title></head><body><p>Rated words");
+    Write("pub/rated.txt", "Rated ss~~0004\nwords\n");
+    Write("pub/allowed.html", "<html><head><!-- ss~~0001 --><title>Allowed</title></head><body><p>Allowed words");
+    const std::string base = "ftp://127.0.0.1" + m_server.Root("").toStdString() + "pub/";
+    const std::string page = base + "rated.html";
+    const std::string text = base + "rated.txt";
+    const std::string allowed = base + "allowed.html";
+    const std::string empty = base + "sub%20dir/";
+    const std::string missingDirectory = base + "nowhere/";
+    const std::string missingFile = base + "nowhere.html";
+    const std::string refused = "not shown / box: SafeSurf caution level prohibits viewing this document.";
+    const struct {
+        bool filterOn;
+        const std::string& address;
+        std::string result;
+    } cases[] = {
+        {true, page, refused},
+        {true, text, refused},
+        {true, allowed, "shown: Allowed"},
+        {true, base, std::string("not shown / box: ") + filtertexts::kUnratedRefused},
+        // An empty directory, of which no byte comes, is a page too.
+        {true, empty, std::string("not shown / box: ") + filtertexts::kUnratedRefused},
+        {false, page, "shown: Rated"},
+        {false, text, "shown: TXT file"},
+        {false, base, "shown: FTP directory"},
+        {true, page, refused},
+        // A page that does not come is told as such, and only so.
+        {true, missingDirectory,
+         "not shown / box: The server cannot return the requested page. The message returned "
+         "was: Failed to change directory."},
+        {true, missingFile,
+         "not shown / box: The server cannot return the requested page. The message returned was: "
+         "Failed to open file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(VisitAs(c.filterOn, c.address), c.result);
+    }
 }
 
 // The listing page in a real view: every entry a link of its own.

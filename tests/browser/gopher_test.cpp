@@ -1,6 +1,7 @@
 #include "browser/gophercatch.h"
 
 #include "browser/gophermenu.h"
+#include "core/filtertexts.h"
 #include "platform/ui/commdlg.h"
 #include "support/gophernicus.h"
 #include "support/loopbackserver.h"
@@ -282,6 +283,48 @@ TEST_F(GopherServerTest, MenuTextAndPages)
         10000));
     EXPECT_TRUE(Doc().GetImage(0)->HasImage());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A page's own rating label is read over gopher as over HTTP: with the
+// content filter on, a page labelled above the user's level is refused, a
+// text as well as HTML, and a menu, which carries no rating, is refused as
+// unrated; a page labelled within the level is shown. With the filter off
+// every one of them is shown.
+TEST_F(GopherServerTest, ThePagesOwnRatingLabelIsRead)
+{
+    TurnTheFilterOn();
+    ASSERT_FALSE(HasFatalFailure());
+    Write("rated.html", "<html><head><!-- ss~~0004 --><title>Rated</title></head><body><p>Rated words");
+    Write("rated.txt", "Rated ss~~0004\nwords\n");
+    Write("allowed.html", "<html><head><!-- ss~~0001 --><title>Allowed</title></head><body><p>Allowed words");
+    const std::string menu = "gopher://127.0.0.1/";
+    const std::string page = "gopher://127.0.0.1:70/h/rated.html";
+    const std::string text = "gopher://127.0.0.1:70/0/rated.txt";
+    const std::string allowed = "gopher://127.0.0.1:70/h/allowed.html";
+    const std::string unreachable = "gopher://127.0.0.1:1/h/rated.html";
+    const std::string refused = "not shown / box: SafeSurf caution level prohibits viewing this document.";
+    const struct {
+        bool filterOn;
+        const std::string& address;
+        std::string result;
+    } cases[] = {
+        {true, page, refused},
+        {true, text, refused},
+        {true, allowed, "shown: Allowed"},
+        {true, menu, std::string("not shown / box: ") + filtertexts::kUnratedRefused},
+        {false, page, "shown: Rated"},
+        {false, text, "shown: TXT file"},
+        {false, menu, "shown: Gopher Menu"},
+        {true, page, refused},
+        // A page that does not come is told as such, and only so.
+        {true, unreachable,
+         "not shown / box: The network is reporting a problem. The server refused the connection. "
+         "Check your network and modem connections and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(VisitAs(c.filterOn, c.address), c.result);
+    }
 }
 
 // A file type goes into a file the user names, byte for byte; the page
