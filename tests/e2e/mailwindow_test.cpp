@@ -444,9 +444,15 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
     ClickWidget(Viewport(list), RowPoint(list, rowOf(pLong)), TRUE);
     CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
     ASSERT_NE(pReader, nullptr);
-    // The reading window paints the first characters.
-    EXPECT_EQ(text(pReader->GetMessageView(), IDC_MSG_READ_TO), to.substr(0, CMsgHeader::kLongestShownField));
-    EXPECT_EQ(text(pReader->GetMessageView(), IDC_MSG_SUBJECT), subject.substr(0, CMsgHeader::kLongestShownField));
+    // The reading window paints the first characters. (The texts are
+    // compared whole, and told by their lengths: they are too long to read.)
+    const size_t nShown = CMsgHeader::kLongestShownField;
+    const std::string shownTo = text(pReader->GetMessageView(), IDC_MSG_READ_TO);
+    EXPECT_EQ(shownTo.size(), nShown);
+    EXPECT_TRUE(shownTo == to.substr(0, nShown));
+    const std::string shownSubject = text(pReader->GetMessageView(), IDC_MSG_SUBJECT);
+    EXPECT_EQ(shownSubject.size(), nShown);
+    EXPECT_TRUE(shownSubject == subject.substr(0, nShown));
 
     // A Subject of 10 MB: the reading window shows it at once and paints
     // its first characters, in its lines and in its title.
@@ -456,10 +462,13 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
     const qint64 nOpened = timer.elapsed();
     pReader = FindMessageFrame(FALSE, messageKindMail);
     ASSERT_NE(pReader, nullptr);
-    EXPECT_EQ(text(pReader->GetMessageView(), IDC_MSG_SUBJECT), huge.substr(0, CMsgHeader::kLongestShownField));
+    const std::string shownHuge = text(pReader->GetMessageView(), IDC_MSG_SUBJECT);
+    EXPECT_EQ(shownHuge.size(), nShown);
+    EXPECT_TRUE(shownHuge == huge.substr(0, nShown));
     CString strTitle;
     pReader->GetWindowText(strTitle);
-    EXPECT_EQ(strTitle.str(), huge.substr(0, CMsgHeader::kLongestShownField) + " - Velnaro Mail");
+    EXPECT_EQ(strTitle.GetLength(), int(nShown) + 15);
+    EXPECT_TRUE(strTitle.str() == huge.substr(0, nShown) + " - Velnaro Mail");
     RecordProperty("OpenedMilliseconds", std::to_string(nOpened));
     EXPECT_LT(nOpened, 3000);
 
