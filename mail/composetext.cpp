@@ -226,17 +226,17 @@ void CutPreparedText(CString& strText)
 void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode, const CQuoteSettings& settings,
                       CComposeText& out)
 {
-    // The fields as the user reads and edits them: encoded words decoded
-    // into the code page (the text is encoded again when it is sent).
-    out.strSender = message.GetFieldForDisplay("Sender");
+    // The whole fields as the user reads and edits them: encoded words
+    // decoded into the code page (the text is encoded again when it is sent).
+    out.strSender = message.GetDecodedField("Sender");
     if (out.strSender.IsEmpty())
-        out.strSender = message.GetFieldForDisplay("From");
-    out.strTo = message.GetFieldForDisplay("To");
+        out.strSender = message.GetDecodedField("From");
+    out.strTo = message.GetDecodedField("To");
     out.strDate = FieldOf(message, "Date");
-    out.strCc = message.GetFieldForDisplay("cc");
-    out.strSubject = message.GetFieldForDisplay("Subject");
+    out.strCc = message.GetDecodedField("cc");
+    out.strSubject = message.GetDecodedField("Subject");
     // Where the sender asks for answers (RFC 5322).
-    const CString strReplyTo = message.GetFieldForDisplay("Reply-To");
+    const CString strReplyTo = message.GetDecodedField("Reply-To");
     if (nMode == composeAsIs) {
         out.strBody = strBodyText;
         return;

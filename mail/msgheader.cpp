@@ -86,12 +86,16 @@ const CString& AssignText(CString& s, std::string_view text)
     return s;
 }
 
-// The part of a field's value that is shown.
-CString ShownPart(const char* pszValue)
+// The part of a field's value that is painted.
+std::string_view ShownPart(const char* pszValue)
 {
     const std::string_view value(pszValue ? pszValue : "");
-    return CString(value.substr(0, std::min(value.size(), size_t(CMsgHeader::kLongestShownField))));
+    return value.substr(0, std::min(value.size(), size_t(CMsgHeader::kLongestShownField)));
 }
+
+// A field's text as the user reads it: its encoded words decoded into the
+// code page.
+CString DecodedFieldText(std::string_view value) { return CString(DecodeHeaderWords(value)); }
 
 CString WithoutLineBreaks(const CString& s)
 {
@@ -513,7 +517,7 @@ void CMsgHeader::GetAddress(LPCTSTR lpszName, CString& strOut) const
 void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
 {
     const LPCTSTR pszValue = GetField(lpszName);
-    strOut = ShownPart(pszValue);
+    strOut = CString(ShownPart(pszValue));
     const CString strName = Lower(lpszName ? lpszName : "");
     if (strName.Find("to") >= 0 || strName.Find("from") >= 0) {
         const int nOpen = strOut.FindOneOf("<({");
@@ -526,13 +530,21 @@ void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
         }
     }
     // Decoded after the cut: a decoded name may hold the characters cut at.
-    strOut = CString(DecodeHeaderWords(strOut.view()));
+    strOut = DecodedFieldText(strOut.view());
+}
+
+CString CMsgHeader::GetDecodedField(LPCTSTR lpszName) const
+{
+    const LPCTSTR pszValue = GetField(lpszName);
+    return pszValue ? DecodedFieldText(pszValue) : CString();
 }
 
 CString CMsgHeader::GetFieldForDisplay(LPCTSTR lpszName) const
 {
+    // Cut before it is decoded: a field of megabytes is not decoded whole
+    // for a paint.
     const LPCTSTR pszValue = GetField(lpszName);
-    return pszValue ? CString(DecodeHeaderWords(ShownPart(pszValue).view())) : CString();
+    return pszValue ? DecodedFieldText(ShownPart(pszValue)) : CString();
 }
 
 BOOL CMsgHeader::HasMimeVersion(CString& strOut) const

@@ -80,15 +80,21 @@ public:
 
     // The bare address in the named field, empty when it holds no "@".
     void GetAddress(LPCTSTR lpszName, CString& strOut) const;
-    // A field is shown by its first this many characters: a header of any
+    // The whole field with its RFC 2047 encoded words decoded into the code
+    // page; empty when the field is absent. Whatever builds a message, a
+    // file, an address, a match or a search from a field reads this.
+    CString GetDecodedField(LPCTSTR lpszName) const;
+    // A field is painted by its first this many characters: a header of any
     // length keeps its fields, and a line of megabytes would hold up every
     // paint of the list and the reading window.
     static constexpr int kLongestShownField = 4096;
-    // The text the message list shows for the field (its encoded words
-    // decoded into the code page).
+    // The texts below are only painted (list rows, the reading window's
+    // header lines, titles, status text): they are cut, and never feed a
+    // reply, a file or a match.
+    // The name the message list shows for the field, decoded as
+    // GetDecodedField decodes.
     void GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const;
-    // The field as the windows show it: RFC 2047 encoded words decoded into
-    // the code page; empty when the field is absent.
+    // The first characters of the field, decoded as GetDecodedField decodes.
     CString GetFieldForDisplay(LPCTSTR lpszName) const;
     BOOL HasMimeVersion(CString& strOut) const;
     BOOL HasEncodingField(CString& strOut) const;

@@ -521,13 +521,13 @@ std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)
 void BuildSaveAsCopy(const CMsgHeader& message, const CString& strText, CMsgHeader& out)
 {
     out.Clear();
-    const CString strSender = message.GetFieldForDisplay("Sender");
+    const CString strSender = message.GetDecodedField("Sender");
     if (!strSender.IsEmpty())
         out.AddField("Sender", strSender);
     else if (message.GetField("From"))
-        out.AddField("From", message.GetFieldForDisplay("From"));
+        out.AddField("From", message.GetDecodedField("From"));
     for (const char* pszName : {"To", "Date", "Subject", "cc"}) {
-        const CString strValue = message.GetFieldForDisplay(pszName);
+        const CString strValue = message.GetDecodedField(pszName);
         if (!strValue.IsEmpty())
             out.AddField(pszName, strValue);
     }

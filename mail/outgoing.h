@@ -22,7 +22,7 @@ BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath);
 // body. Null when the file cannot be read.
 std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath);
 // What "Save As" writes for a stored message: Sender (or From), To, Date,
-// Subject and cc as fields (encoded words decoded), and the display text as
+// Subject and cc as whole fields (encoded words decoded), and the display text as
 // the body; no MIME field, as the text is decoded.
 void BuildSaveAsCopy(const CMsgHeader& message, CMsgHeader& out, LPCTSTR lpszBodyPath);
 // The same with the text the window shows.

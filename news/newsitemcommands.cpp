@@ -137,7 +137,7 @@ int CNewsItemCommands::SearchRows(int nStart, const CString& strText, BOOL bMatc
                 return nRow;
         } else if (pHeader) {
             for (const char* pszField : {"Subject", "From", "To"})
-                if (Contains(pHeader->GetFieldForDisplay(pszField), strFind, bMatchCase))
+                if (Contains(pHeader->GetDecodedField(pszField), strFind, bMatchCase))
                     return nRow;
             if (Contains(pHeader->GetBody(), strFind, bMatchCase))
                 return nRow;

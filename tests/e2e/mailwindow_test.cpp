@@ -13,6 +13,7 @@
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
 #include "mail/msgwindows.h"
+#include "mail/outgoing.h"
 #include "mail/readview.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/wndtable.h"
@@ -22,11 +23,13 @@
 #include "support/columnlistrow.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QShortcut>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -387,4 +390,130 @@ TEST_F(MailWindow, MessageCommandsWaitForAChosenMessage)
     RunEventsFor(50);
     CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
     ASSERT_NE(pCompose, nullptr);
+}
+
+// A field is painted by its first characters, and reaches a reply, a
+// forward and a saved copy whole: a To and a cc of 250 addresses each and a
+// Subject of 10,000 characters whose last word is an encoded word. A message
+// with a Subject of 10 MB opens at once.
+TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
+{
+    std::string to, cc;
+    for (int i = 0; i < 250; ++i) {
+        to += (i ? ", user" : "user") + std::to_string(i) + "@example.org";
+        cc += (i ? ", copy" : "copy") + std::to_string(i) + "@example.net";
+    }
+    ASSERT_EQ(to.size(), 5138u);
+    const std::string words(9995, 's');
+    const std::string subject = words + " caf\xe9";
+    ASSERT_EQ(subject.size(), 10000u);
+    const std::string huge(10 * 1000 * 1000, 'h');
+    SeedInbox({});
+    auto add = [&](const std::string& strTo, const std::string& strCc, const std::string& strSubject) {
+        auto* p = new CMsgHeader;
+        p->AddField("From", "Ann <ann@example.com>");
+        p->AddField("To", strTo.c_str());
+        if (!strCc.empty())
+            p->AddField("cc", strCc.c_str());
+        p->AddField("Subject", strSubject.c_str());
+        p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
+        p->m_nState = CMsgHeader::stateNormal;
+        m_pStore->StoreBody(*p, "The list.\r\n");
+        m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+        return p;
+    };
+    CMsgHeader* pLong = add(to, cc, words + " =?iso-8859-1?Q?caf=E9?=");
+    CMsgHeader* pHuge = add("joe@example.com", "", huge);
+    m_pStore->Save();
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    auto rowOf = [&](CMsgHeader* p) {
+        for (int r = 0; r < list.GetRowCount(); ++r)
+            if (reinterpret_cast<CMsgHeader*>(list.GetRowData(r)) == p)
+                return r;
+        return -1;
+    };
+    auto text = [](CWnd* pWnd, UINT nID) {
+        CString s;
+        pWnd->GetDlgItemText(int(nID), s);
+        return s.str();
+    };
+
+    ASSERT_GE(rowOf(pLong), 0);
+    ClickWidget(Viewport(list), RowPoint(list, rowOf(pLong)), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    // The reading window paints the first characters. (The texts are
+    // compared whole, and told by their lengths: they are too long to read.)
+    const size_t nShown = CMsgHeader::kLongestShownField;
+    const std::string shownTo = text(pReader->GetMessageView(), IDC_MSG_READ_TO);
+    EXPECT_EQ(shownTo.size(), nShown);
+    EXPECT_TRUE(shownTo == to.substr(0, nShown));
+    const std::string shownSubject = text(pReader->GetMessageView(), IDC_MSG_SUBJECT);
+    EXPECT_EQ(shownSubject.size(), nShown);
+    EXPECT_TRUE(shownSubject == subject.substr(0, nShown));
+
+    // A Subject of 10 MB: the reading window shows it at once and paints
+    // its first characters, in its lines and in its title.
+    QElapsedTimer timer;
+    timer.start();
+    ClickWidget(Viewport(list), RowPoint(list, rowOf(pHuge)), TRUE);
+    const qint64 nOpened = timer.elapsed();
+    pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    const std::string shownHuge = text(pReader->GetMessageView(), IDC_MSG_SUBJECT);
+    EXPECT_EQ(shownHuge.size(), nShown);
+    EXPECT_TRUE(shownHuge == huge.substr(0, nShown));
+    CString strTitle;
+    pReader->GetWindowText(strTitle);
+    EXPECT_EQ(strTitle.GetLength(), int(nShown) + 15);
+    EXPECT_TRUE(strTitle.str() == huge.substr(0, nShown) + " - Velnaro Mail");
+    RecordProperty("OpenedMilliseconds", std::to_string(nOpened));
+    EXPECT_LT(nOpened, 3000);
+
+    ClickWidget(Viewport(list), RowPoint(list, rowOf(pLong)), TRUE);
+    pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+
+    // Reply to All from the reading window: every address, the whole subject.
+    ChooseMenuItem(pReader, ID_MSG_REPLY_ALL);
+    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pCompose, nullptr);
+    const std::string replyTo = text(pCompose->GetMessageView(), IDC_MSG_TO);
+    EXPECT_EQ(replyTo.size(), 23 + to.size() + 2 + cc.size());
+    EXPECT_TRUE(replyTo == "Ann <ann@example.com>, " + to + ", " + cc) << replyTo.substr(replyTo.size() - 40);
+    const std::string replySubject = text(pCompose->GetMessageView(), IDC_MSG_SUBJECT);
+    EXPECT_EQ(replySubject.size(), 3 + subject.size());
+    EXPECT_TRUE(replySubject == "RE:" + subject) << replySubject.substr(replySubject.size() - 10);
+
+    // Forward from the mail window: the whole subject.
+    ChooseMenuItem(pMail, ID_MAIL_FORWARD);
+    pCompose = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pCompose, nullptr);
+    const std::string forwardSubject = text(pCompose->GetMessageView(), IDC_MSG_SUBJECT);
+    EXPECT_EQ(forwardSubject.size(), 3 + subject.size());
+    EXPECT_TRUE(forwardSubject == "FW:" + subject) << forwardSubject.substr(forwardSubject.size() - 10);
+
+    // Save As from the reading window and from the mail window: the copy
+    // reads back with every address and character.
+    const std::string path = m_home.path().toStdString() + "/list.dmm";
+    for (CWnd* pFrom : {static_cast<CWnd*>(pReader), static_cast<CWnd*>(pMail)}) {
+        std::remove(path.c_str());
+        m_responder.AnswerDialog([&](CWnd* pDlg) {
+            static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+            return IDOK;
+        });
+        ChooseMenuItem(pFrom, pFrom == pMail ? UINT(ID_MAIL_SAVE_AS) : UINT(ID_MSG_SAVE_AS));
+        RunEventsUntil([&] { return std::filesystem::exists(path); }, 5000);
+        std::unique_ptr<CMsgHeader> pSaved = ReadMailFile(path.c_str());
+        ASSERT_TRUE(pSaved) << (pFrom == pMail ? "mail window" : "reading window");
+        for (const auto& [pszName, whole] :
+             {std::pair<const char*, const std::string&>{"To", to}, {"cc", cc}, {"Subject", subject}}) {
+            const std::string saved = CString(pSaved->GetField(pszName)).str();
+            EXPECT_EQ(saved.size(), whole.size()) << pszName;
+            EXPECT_TRUE(saved == whole) << pszName << " ends "
+                                        << saved.substr(saved.size() - std::min<size_t>(saved.size(), 20));
+        }
+    }
 }

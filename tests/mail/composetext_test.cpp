@@ -183,6 +183,60 @@ TEST(ComposeText, PreparedByMode)
     EXPECT_EQ(t.strTo.str(), "list@example.org, b@example.org");
 }
 
+// Fields far longer than a window paints are offered whole, decoded: every
+// address of a To, a cc and a Reply-To of 250 each and every character of
+// a 10,000-character Subject whose last word is encoded.
+TEST(ComposeText, LongFieldsAreOfferedWhole)
+{
+    std::string to, cc, replyTo;
+    for (int i = 0; i < 250; ++i) {
+        to += (i ? ", user" : "user") + std::to_string(i) + "@example.org";
+        cc += (i ? ", copy" : "copy") + std::to_string(i) + "@example.net";
+        replyTo += (i ? ", list" : "list") + std::to_string(i) + "@example.com";
+    }
+    const std::string words(9995, 's');
+    const std::string subject = words + " caf\xe9";
+    const std::string fields = "From: a@example.org\r\nTo: " + to + "\r\ncc: " + cc + "\r\nSubject: " + words +
+                               " =?iso-8859-1?Q?caf=E9?=\r\nDate: Mon, 1 Jan 2024\r\n\r\n";
+    std::unique_ptr<CMsgHeader> msg(Source(fields.c_str()));
+    CQuoteSettings off;
+    off.strQuotedChar = "0";
+    struct Case {
+        int mode;
+        std::string to, cc, subject;
+    } cases[] = {
+        {composeReply, "a@example.org", "", "RE:" + subject},
+        {composeReplyAll, "a@example.org, " + to + ", " + cc, "", "RE:" + subject},
+        {composeForward, "", "", "FW:" + subject},
+        {composeAsIs, to, cc, subject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CComposeText t;
+        BuildComposeText(*msg, "body", c.mode, off, t);
+        // Lengths first: the texts are too long to read in a failure.
+        EXPECT_EQ(t.strTo.str().size(), c.to.size());
+        EXPECT_TRUE(t.strTo.str() == c.to);
+        EXPECT_EQ(t.strCc.str().size(), c.cc.size());
+        EXPECT_TRUE(t.strCc.str() == c.cc);
+        EXPECT_EQ(t.strSubject.str().size(), c.subject.size());
+        EXPECT_TRUE(t.strSubject.str() == c.subject);
+        if (c.mode == composeForward) {
+            EXPECT_NE(t.strBody.str().find("\r\nTo:      " + to + "\r\ncc:      " + cc + "\r\n"), std::string::npos);
+            EXPECT_NE(t.strBody.str().find("\r\nSubject: " + subject + "\r\n"), std::string::npos);
+        }
+    }
+    // A long Sender and Reply-To are answered whole.
+    msg->SetField("Reply-To", replyTo.c_str());
+    msg->AddField("Sender", (std::string(5000, 'n') + " <s@example.org>").c_str());
+    CComposeText t;
+    BuildComposeText(*msg, "body", composeReply, off, t);
+    EXPECT_EQ(t.strTo.str().size(), replyTo.size());
+    EXPECT_TRUE(t.strTo.str() == replyTo);
+    EXPECT_EQ(t.strSender.str().size(), 5016u);
+    EXPECT_TRUE(t.strSender.str() == std::string(5000, 'n') + " <s@example.org>");
+}
+
 TEST(ComposeText, QuotingSettings)
 {
     struct Case {

@@ -324,6 +324,18 @@ TEST_F(CNewsWindowTest, SearchFindsSubjectsFieldsBodiesAndGroupTitlesThenStartsO
     EXPECT_TRUE(DYNAMIC_DOWNCAST(CNewsArticleGroup, m_pDoc->GetOutline().GetRowObject(nCased)));
     EXPECT_EQ(m_pView->Items().SearchRows(0, "SNOW", FALSE), RowOf("Snow"));
     EXPECT_EQ(m_pView->Items().SearchRows(RowOf("Snow") + 3, "snow", FALSE), -1);
+
+    // A word past the characters a row paints is found all the same, in the
+    // Subject and in the From.
+    auto* pLong = MakeArticle(10, (std::string(6000, 'x') + " needle").c_str(), "<l1@x>");
+    pLong->SetField("From", (std::string(6000, 'y') + " <haystack@example.com>").c_str());
+    pLong->SetField("Path", "127.0.0.1");
+    pLong->m_strNewsgroup = "alt.weather";
+    m_pGroup->AddArticle(pLong);
+    m_pDoc->GetOutline().InsertArticle(pLong, 0);
+    ASSERT_GE(RowOfObject(pLong), 0);
+    EXPECT_EQ(m_pView->Items().SearchRows(0, "NEEDLE", FALSE), RowOfObject(pLong));
+    EXPECT_EQ(m_pView->Items().SearchRows(0, "haystack", FALSE), RowOfObject(pLong));
 }
 
 TEST_F(CNewsWindowTest, SelectionStatusTexts)
