@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -144,14 +145,27 @@ QWidget* CreateEditWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const CREAT
     e->setReadOnly(style & ES_READONLY);
     if (style & ES_PASSWORD)
         e->setEchoMode(QLineEdit::Password);
-    QObject::connect(e, &QLineEdit::textChanged, e, [notify] { notify(EN_CHANGE); });
-    // The text limit holds for typing only; WM_SETTEXT may set more, as on Windows.
+    // The text limit holds for typing only; WM_SETTEXT may set more, as on
+    // Windows: the widget's own bound would cut what the program sets.
+    e->setMaxLength(std::numeric_limits<int>::max());
+    e->setProperty("velnaroLength", int(e->text().size()));
+    // (What the control holds now: a change refused while it was told comes
+    // after the refusal.)
+    QObject::connect(e, &QLineEdit::textChanged, e, [e, notify] {
+        e->setProperty("velnaroLength", int(e->text().size()));
+        notify(EN_CHANGE);
+    });
+    // Typing (or pasting) past the limit keeps only what fits; a longer text
+    // the program set stays whole, and what is typed into it is refused.
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        int limit = e->property("velnaroLimit").isValid() ? e->property("velnaroLimit").toInt() : 32767;
-        if (t.size() > limit) {
-            int pos = std::min(e->cursorPosition(), limit);
-            e->setText(t.left(limit));
-            e->setCursorPosition(pos);
+        const int limit = e->property("velnaroLimit").isValid() ? e->property("velnaroLimit").toInt() : 32767;
+        const int allowed = std::max(limit, e->property("velnaroLength").toInt());
+        if (t.size() > allowed) {
+            const int pos = e->cursorPosition();
+            const int excess = int(t.size()) - allowed;
+            const int from = std::max(0, pos - excess);
+            e->setText(t.left(from) + t.mid(pos));
+            e->setCursorPosition(from);
         }
     });
     return e;

@@ -240,3 +240,32 @@ TEST(ControlNotify, AListGainingTheFocusChoosesNothing)
     }
     dlg.DestroyWindow();
 }
+
+TEST(ControlNotify, AnEditsLimitHoldsForTypingAndNeverCutsWhatTheProgramSets)
+{
+    RegisterTemplate();
+    CTakeOverDlg dlg;
+    ASSERT_TRUE(dlg.Create(kNotifyDlg));
+    // A reply's address line may be longer than anyone could type.
+    CString strLong;
+    for (int i = 0; i < 5000; ++i)
+        strLong += ("user" + std::to_string(i) + "@example.org, ").c_str();
+    ASSERT_GT(strLong.GetLength(), 100000);
+    dlg.m_edit.SetWindowText(strLong);
+    CString strBack;
+    dlg.m_edit.GetWindowText(strBack);
+    EXPECT_EQ(strBack.GetLength(), strLong.GetLength());
+    EXPECT_TRUE(strBack == strLong);
+    // Typing into it is refused rather than cutting it.
+    Key(dlg.m_edit, Qt::Key_A, "a");
+    dlg.m_edit.GetWindowText(strBack);
+    EXPECT_EQ(strBack.GetLength(), strLong.GetLength());
+    // A short text grows by typing up to the limit and no further.
+    dlg.m_edit.SetWindowText("abc");
+    dlg.m_edit.SendMessage(EM_LIMITTEXT, 5, 0);
+    for (int i = 0; i < 4; ++i)
+        Key(dlg.m_edit, Qt::Key_X, "x");
+    dlg.m_edit.GetWindowText(strBack);
+    EXPECT_EQ(strBack.GetLength(), 5);
+    dlg.DestroyWindow();
+}
