@@ -120,6 +120,67 @@ void BM_ThreadOverviewLines(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
 }
 
+// The same lines the other way round: every answer comes before the article
+// it answers, and moves under it when that comes.
+void BM_ThreadOverviewLinesLastFirst(benchmark::State& state)
+{
+    const std::vector<std::string>& all = Lines();
+    const std::vector<std::string> lines(all.rend() - state.range(0), all.rend());
+    size_t nRows = 0;
+    for (auto _ : state) {
+        auto* pSource = new CNNTPNewsSource;
+        pSource->SetName("Bench");
+        pSource->SetLocation("news.example");
+        pSource->SetGroup("alt.bench");
+        pSource->m_nLastAvailable = LONG(lines.size());
+        auto* pView = new CBenchView;
+        pView->m_outline.AddSourceRow(pSource);
+        auto* pJob = new TNntpRetrieval(pView, {pSource});
+        for (const std::string& line : lines)
+            pJob->OnOverviewLine(line.c_str());
+        nRows = size_t(pView->m_outline.Rows().GetCount());
+        state.PauseTiming();
+        delete pJob;
+        delete pView;
+        delete pSource;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(nRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
+}
+
+// The window opened again: the outline made from the source's stored
+// headers (kept by message id, placed in the order they came).
+void BM_ShowSourceAgain(benchmark::State& state)
+{
+    const std::vector<std::string>& all = Lines();
+    const std::vector<std::string> lines(all.begin(), all.begin() + state.range(0));
+    auto* pSource = new CNNTPNewsSource;
+    pSource->SetName("Bench");
+    pSource->SetLocation("news.example");
+    pSource->SetGroup("alt.bench");
+    pSource->m_nLastAvailable = LONG(lines.size());
+    {
+        CBenchView view;
+        view.m_outline.AddSourceRow(pSource);
+        TNntpRetrieval job(&view, {pSource});
+        for (const std::string& line : lines)
+            job.OnOverviewLine(line.c_str());
+    }
+    size_t nRows = 0;
+    for (auto _ : state) {
+        auto* pView = new CBenchView;
+        pView->m_outline.AddSourceRow(pSource);
+        nRows = size_t(pView->m_outline.Rows().GetCount());
+        state.PauseTiming();
+        delete pView;
+        state.ResumeTiming();
+    }
+    delete pSource;
+    state.counters["rows"] = double(nRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
+}
+
 void BM_GnuSortBySubject(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -150,6 +211,13 @@ BENCHMARK(BM_ThreadOverviewLines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(BM_ThreadOverviewLinesLastFirst)
+    ->Arg(kTenth)
+    ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_ShowSourceAgain)->Arg(kTenth)->Arg(kLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
