@@ -20,6 +20,12 @@
 // one process), 100,000 lines 697-781 ms against 660-825 ms, the tenth 55 ms
 // against 62-88 ms; the first run and the runs after it alike (see
 // bench/allocator.cpp's "thread" job, run by run).
+// Two more jobs on the same lines: the lines the other way round, so every
+// answer comes before the article it answers and moves under it once that
+// comes; and the outline made again from the source's stored headers, as an
+// opened news window makes it. On the busy machine (load 7-18, GCC release,
+// medians of five): 100,000 lines in order 262-443 ms before answers moved
+// and 270-460 ms after; the other way round 351-392 ms; made again 168-177 ms.
 //   bench_newsoutline [benchmark options]
 #include "news/newsoutline.h"
 #include "news/newssource.h"

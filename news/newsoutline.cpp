@@ -673,14 +673,20 @@ std::vector<CNodeStuff*> CNewsOutline::FindAnswersAlone(const CNewsSourceNode* p
     // Every article without references shares the empty key.
     if (pHeader->m_strMessageId.IsEmpty())
         return {};
+    const CNodeIndex& index = pSourceNode->m_lastReferences;
+    CNodeStuff* pNewest = index.FindKey(pHeader->m_strMessageId);
+    // The answers to an article shown already hang under it.
+    if (!pNewest || pSourceNode->m_messageIds.FindKey(pHeader->m_strMessageId))
+        return {};
     const CNodeStuff* pAnchor = GetRecord(nAnchor);
     const BOOL bUnderArticle = pAnchor && pAnchor->m_pArticle;
-    const CNodeIndex& index = pSourceNode->m_lastReferences;
-    for (CNodeStuff* p = index.FindKey(pHeader->m_strMessageId); p; p = index.FindOlder(p)) {
+    for (CNodeStuff* p = pNewest; p; p = index.FindOlder(p)) {
         const int nRow = GetRowOf(p);
+        if (nRow < 0)
+            continue;
         // Below an article it already answers one of that id.
         const CNodeStuff* pParent = GetRecord(m_rows.GetParent(nRow));
-        if (nRow < 0 || !pParent || pParent->m_pArticle)
+        if (!pParent || pParent->m_pArticle)
             continue;
         // References that go round: the article goes below this answer.
         if (bUnderArticle && nAnchor >= nRow && nAnchor <= m_rows.GetLastDescendant(nRow))

@@ -256,12 +256,14 @@ private:
     // The rows of answers to the article that came before it: each stands
     // right under the source or a group, as no article of the id it answers
     // was shown then. In row order; one that holds the row nAnchor, where
-    // the article goes, is left where it is.
+    // the article goes, is left where it is; none when an article of the
+    // same id is shown already.
     std::vector<CNodeStuff*> FindAnswersAlone(const CNewsSourceNode* pSourceNode, const CNNTPMsgHeader* pHeader,
                                               int nAnchor) const;
     // Moves the answer's row, with the rows below it, to the end of those
-    // below the article's row; the counts above both places follow, and a
-    // group the answer leaves empty goes.
+    // below the article's row; the counts above both places follow. A group
+    // the answer leaves empty gathers the thread it joined, unless that
+    // stands in a group already; then it goes.
     void HangAnswerUnder(CNodeStuff* pAnswer, const CNodeStuff* pArticle, int nSourceRow);
 
     INewsOutlineHost m_defaultHost;

@@ -515,6 +515,55 @@ TEST(NewsOutlineThreads, TheTreeIsTheSameWhateverTheOrderOfArrival)
     }
 }
 
+// References that go round, an article that names itself, and two articles
+// of one id, in every order: each article keeps one row, each row stands
+// one level below its parent, and every group counts what lies below it.
+TEST(NewsOutlineThreads, ReferencesThatGoRoundAndIdsTwiceKeepEveryRow)
+{
+    const Posting postings[] = {
+        {1, "<a@x>", "Loop", "<b@x>", 0}, {2, "<b@x>", "Re: Loop", "<a@x>", 0}, {3, "<c@x>", "Self", "<c@x>", 1},
+        {4, "<d@x>", "Twice", "", 0},     {5, "<d@x>", "Twice", "", 0},         {6, "<e@x>", "Re: Twice", "<d@x>", 0},
+    };
+    std::vector<size_t> order(std::size(postings));
+    std::iota(order.begin(), order.end(), size_t(0));
+    do {
+        CNNTPNewsSource source;
+        source.SetName("Test");
+        source.SetLocation("news.test");
+        source.SetGroup("alt.test");
+        CNewsOutline outline;
+        outline.AddSourceRow(&source);
+        std::vector<CNNTPMsgHeader*> placed;
+        for (size_t i : order) {
+            placed.push_back(MakePosting(postings[i]));
+            ASSERT_GE(outline.InsertArticle(placed.back(), 1), 0);
+        }
+        const CTreeRowList& rows = outline.Rows();
+        int nArticles = 0;
+        for (int i = 1; i < rows.GetCount(); ++i) {
+            ASSERT_EQ(rows.GetLevel(i), rows.GetLevel(rows.GetParent(i)) + 1) << i;
+            if (auto* g = DYNAMIC_DOWNCAST(CNewsArticleGroup, outline.GetRowObject(i))) {
+                int nBelow = 0;
+                int nUnread = 0;
+                for (int j = i + 1; j <= rows.GetLastDescendant(i); ++j) {
+                    if (auto* p = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(j))) {
+                        ++nBelow;
+                        nUnread += p->m_bRead ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(g->m_nArticles, nBelow) << i;
+                EXPECT_EQ(g->m_nUnread, nUnread) << i;
+            } else {
+                ++nArticles;
+            }
+        }
+        EXPECT_EQ(nArticles, int(placed.size()));
+        EXPECT_EQ(source.m_nUnread, int(placed.size()) - 1);
+        for (CNNTPMsgHeader* p : placed)
+            EXPECT_EQ(outline.GetRowObject(outline.FindItem(p)), p);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
 // The outline made again from the source, as the window does when it opens,
 // is the one the update built, row for row.
 TEST(NewsOutlineThreads, ShownAgainTheOutlineIsTheOneTheUpdateBuilt)
