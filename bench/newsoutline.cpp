@@ -20,6 +20,12 @@
 // one process), 100,000 lines 697-781 ms against 660-825 ms, the tenth 55 ms
 // against 62-88 ms; the first run and the runs after it alike (see
 // bench/allocator.cpp's "thread" job, run by run).
+// Two more jobs on the same lines: the lines the other way round, so every
+// answer comes before the article it answers and moves under it once that
+// comes; and the outline made again from the source's stored headers, as an
+// opened news window makes it. On the busy machine (load 7-18, GCC release,
+// medians of five): 100,000 lines in order 262-443 ms before answers moved
+// and 270-460 ms after; the other way round 351-392 ms; made again 168-177 ms.
 //   bench_newsoutline [benchmark options]
 #include "bench/leftovers.h"
 #include "news/newsoutline.h"
@@ -121,6 +127,67 @@ void BM_ThreadOverviewLines(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
 }
 
+// The same lines the other way round: every answer comes before the article
+// it answers, and moves under it when that comes.
+void BM_ThreadOverviewLinesLastFirst(benchmark::State& state)
+{
+    const std::vector<std::string>& all = Lines();
+    const std::vector<std::string> lines(all.rend() - state.range(0), all.rend());
+    size_t nRows = 0;
+    for (auto _ : state) {
+        auto* pSource = new CNNTPNewsSource;
+        pSource->SetName("Bench");
+        pSource->SetLocation("news.example");
+        pSource->SetGroup("alt.bench");
+        pSource->m_nLastAvailable = LONG(lines.size());
+        auto* pView = new CBenchView;
+        pView->m_outline.AddSourceRow(pSource);
+        auto* pJob = new TNntpRetrieval(pView, {pSource});
+        for (const std::string& line : lines)
+            pJob->OnOverviewLine(line.c_str());
+        nRows = size_t(pView->m_outline.Rows().GetCount());
+        state.PauseTiming();
+        delete pJob;
+        delete pView;
+        delete pSource;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(nRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
+}
+
+// The window opened again: the outline made from the source's stored
+// headers (kept by message id, placed in the order they came).
+void BM_ShowSourceAgain(benchmark::State& state)
+{
+    const std::vector<std::string>& all = Lines();
+    const std::vector<std::string> lines(all.begin(), all.begin() + state.range(0));
+    auto* pSource = new CNNTPNewsSource;
+    pSource->SetName("Bench");
+    pSource->SetLocation("news.example");
+    pSource->SetGroup("alt.bench");
+    pSource->m_nLastAvailable = LONG(lines.size());
+    {
+        CBenchView view;
+        view.m_outline.AddSourceRow(pSource);
+        TNntpRetrieval job(&view, {pSource});
+        for (const std::string& line : lines)
+            job.OnOverviewLine(line.c_str());
+    }
+    size_t nRows = 0;
+    for (auto _ : state) {
+        auto* pView = new CBenchView;
+        pView->m_outline.AddSourceRow(pSource);
+        nRows = size_t(pView->m_outline.Rows().GetCount());
+        state.PauseTiming();
+        delete pView;
+        state.ResumeTiming();
+    }
+    delete pSource;
+    state.counters["rows"] = double(nRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
+}
+
 void BM_GnuSortBySubject(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -151,6 +218,13 @@ BENCHMARK(BM_ThreadOverviewLines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(BM_ThreadOverviewLinesLastFirst)
+    ->Arg(kTenth)
+    ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_ShowSourceAgain)->Arg(kTenth)->Arg(kLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GnuSortBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)

@@ -429,11 +429,21 @@ int CNewsOutline::AddSourceRow(CNewsSource* pSource)
         // own unread article again.
         pGroup->m_nUnread = 0;
         const BOOL bShowRead = m_pHost->DisplaysReadArticles();
+        std::vector<CNNTPMsgHeader*> shown;
+        shown.reserve(size_t(pGroup->GetArticleCount()));
         for (int i = 0; i < pGroup->GetArticleCount(); ++i) {
             CNNTPMsgHeader* pHeader = pGroup->GetArticle(i);
             if (bShowRead || !pHeader->m_bRead)
-                InsertArticle(pHeader, 0);
+                shown.push_back(pHeader);
         }
+        // The source keeps its articles by message id; they are placed in
+        // the order the server numbered them, the order they first came
+        // in, so the outline is the one the update built.
+        std::stable_sort(shown.begin(), shown.end(), [](const CNNTPMsgHeader* a, const CNNTPMsgHeader* b) {
+            return a->m_nArticleNumber < b->m_nArticleNumber;
+        });
+        for (CNNTPMsgHeader* pHeader : shown)
+            InsertArticle(pHeader, 0);
     }
     return nRow;
 }
@@ -609,8 +619,29 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
             nAnchor = GetRowOf(pReferenced);
     }
 
-    const int nRow = m_rows.GetLastDescendant(nAnchor) + 1;
-    m_rows.InsertRow(nRow, "", m_rows.GetLevel(nAnchor) + 1);
+    // Answers to it may have come first (their order on the server, or
+    // their dates, need not follow the thread): they move under it, so the
+    // threads come out the same in whatever order the articles arrive. With
+    // nothing else to place it, the article takes the place of the first of
+    // them, in its group when it stands in one.
+    std::vector<CNodeStuff*> answers = FindAnswersAlone(pSourceNode, pHeader, nAnchor);
+    int nRow = m_rows.GetLastDescendant(nAnchor) + 1;
+    int nParent = nAnchor;
+    BOOL bInPlaceOfAnswer = FALSE;
+    if (!answers.empty()) {
+        const int nFirstAnswer = GetRowOf(answers.front());
+        const int nAnswerParent = m_rows.GetParent(nFirstAnswer);
+        if (nAnchor == nSourceRow || nAnchor == nAnswerParent) {
+            nRow = nFirstAnswer;
+            nParent = nAnswerParent;
+            bInPlaceOfAnswer = TRUE;
+            answers.erase(answers.begin());
+        }
+    }
+    int nLowest = answers.empty() ? nRow : std::min(nRow, GetRowOf(answers.front()));
+    m_rows.InsertRow(nRow, "", m_rows.GetLevel(nParent) + 1);
+    if (bInPlaceOfAnswer)
+        ShiftSubtreeLevel(nRow + 1, m_rows.GetLevel(nRow) + 1);
     Attach(nRow, pNode);
     pSourceNode->AddToIndexes(pNode);
     m_rows.SetPicture(nRow, kPictureArticle);
@@ -620,15 +651,101 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
     m_rows.SetTexts(nRow,
                     {ShownText(pszSubject ? pszSubject : "", strSubject),
                      ShownText(AuthorNameOf(FieldOrEmpty(pHeader, "From")), strAuthor), FieldOrEmpty(pHeader, "Date")});
-    // The new row hangs right below the anchor, under the source row.
-    CountAbove(nAnchor, nSourceRow, pHeader->m_bRead ? 0 : 1, 1);
+    // The new row hangs right below its parent, under the source row.
+    CountAbove(nParent, nSourceRow, pHeader->m_bRead ? 0 : 1, 1);
     if (pHeader->m_bPartFlag && pHeader->m_nPartNumber > 0) {
         if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(GetThreadRoot(nRow))))
             pGroup->AddPartSeen();
     }
-    if (m_nLowestChanged > nRow || m_nLowestChanged < 0)
-        m_nLowestChanged = nRow;
+    for (CNodeStuff* pAnswer : answers)
+        HangAnswerUnder(pAnswer, pNode, nSourceRow);
+    nRow = GetRowOf(pNode);
+    nLowest = std::min(nLowest, nRow);
+    if (m_nLowestChanged > nLowest || m_nLowestChanged < 0)
+        m_nLowestChanged = nLowest;
     return nRow;
+}
+
+std::vector<CNodeStuff*> CNewsOutline::FindAnswersAlone(const CNewsSourceNode* pSourceNode,
+                                                        const CNNTPMsgHeader* pHeader, int nAnchor) const
+{
+    std::vector<std::pair<int, CNodeStuff*>> found;
+    // Every article without references shares the empty key.
+    if (pHeader->m_strMessageId.IsEmpty())
+        return {};
+    const CNodeIndex& index = pSourceNode->m_lastReferences;
+    CNodeStuff* pNewest = index.FindKey(pHeader->m_strMessageId);
+    // The answers to an article shown already hang under it.
+    if (!pNewest || pSourceNode->m_messageIds.FindKey(pHeader->m_strMessageId))
+        return {};
+    const CNodeStuff* pAnchor = GetRecord(nAnchor);
+    const BOOL bUnderArticle = pAnchor && pAnchor->m_pArticle;
+    for (CNodeStuff* p = pNewest; p; p = index.FindOlder(p)) {
+        const int nRow = GetRowOf(p);
+        if (nRow < 0)
+            continue;
+        // Below an article it already answers one of that id.
+        const CNodeStuff* pParent = GetRecord(m_rows.GetParent(nRow));
+        if (!pParent || pParent->m_pArticle)
+            continue;
+        // References that go round: the article goes below this answer.
+        if (bUnderArticle && nAnchor >= nRow && nAnchor <= m_rows.GetLastDescendant(nRow))
+            continue;
+        found.emplace_back(nRow, p);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<CNodeStuff*> answers;
+    answers.reserve(found.size());
+    for (const auto& [nRow, p] : found)
+        answers.push_back(p);
+    return answers;
+}
+
+void CNewsOutline::HangAnswerUnder(CNodeStuff* pAnswer, const CNodeStuff* pArticle, int nSourceRow)
+{
+    const int nRow = GetRowOf(pAnswer);
+    const int nLast = m_rows.GetLastDescendant(nRow);
+    int nArticles = 0;
+    int nUnread = 0;
+    for (int i = nRow; i <= nLast; ++i) {
+        if (const CNodeStuff* p = GetRecord(i); p && p->m_pArticle) {
+            ++nArticles;
+            nUnread += p->m_pArticle->m_bRead ? 0 : 1;
+        }
+    }
+    const CNodeStuff* pOldParent = GetRecord(m_rows.GetParent(nRow));
+    CountAbove(m_rows.GetParent(nRow), nSourceRow, -nUnread, -nArticles);
+    const int nArticleRow = GetRowOf(pArticle);
+    m_rows.MoveRows(nRow, nLast - nRow + 1, m_rows.GetLastDescendant(nArticleRow) + 1,
+                    m_rows.GetLevel(nArticleRow) + 1 - m_rows.GetLevel(nRow));
+    CountAbove(GetRowOf(pArticle), nSourceRow, nUnread, nArticles);
+    const int nOldParent = GetRowOf(pOldParent);
+    auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(nOldParent));
+    if (!pGroup || m_rows.GetDescendantCount(nOldParent) > 0)
+        return;
+    // The answer was all the group held, there for its subject: the group
+    // goes with it and gathers the thread it joined, as it would have had
+    // the thread come in order; a thread in a group already needs no other.
+    const int nTop = m_rows.FindAncestorAtMost(GetRowOf(pArticle), 1);
+    const CNodeStuff* pTop = GetRecord(nTop);
+    if (!pTop || !pTop->m_pArticle) {
+        RemoveEmptyGroup(nOldParent);
+        return;
+    }
+    const int nGroupRow = m_rows.MoveRows(nOldParent, 1, nTop, m_rows.GetLevel(nTop) - m_rows.GetLevel(nOldParent));
+    if (m_nLowestChanged > nGroupRow || m_nLowestChanged < 0)
+        m_nLowestChanged = nGroupRow;
+    ShiftSubtreeLevel(nGroupRow + 1, m_rows.GetLevel(nGroupRow) + 1);
+    pGroup->m_nArticles = 0;
+    pGroup->m_nUnread = 0;
+    const int nGroupLast = m_rows.GetLastDescendant(nGroupRow);
+    for (int i = nGroupRow + 1; i <= nGroupLast; ++i) {
+        if (const CNodeStuff* p = GetRecord(i); p && p->m_pArticle) {
+            ++pGroup->m_nArticles;
+            pGroup->m_nUnread += p->m_pArticle->m_bRead ? 0 : 1;
+        }
+    }
+    m_pHost->RepaintRow(nGroupRow);
 }
 
 void CNewsOutline::ExpectArticles(const CNewsSource* pSource, int nCount)
@@ -644,9 +761,7 @@ int CNewsOutline::ShiftSubtreeLevel(int nRow, int nLevel)
 {
     if (nLevel < 0 || nLevel > 63 || nRow < 0 || nRow >= m_rows.GetCount())
         return 0;
-    const int nDelta = nLevel - m_rows.GetLevel(nRow);
-    for (int i = m_rows.GetLastDescendant(nRow); i >= nRow; --i)
-        m_rows.SetLevel(i, m_rows.GetLevel(i) + nDelta);
+    m_rows.AddToLevels(nRow, m_rows.GetLastDescendant(nRow), nLevel - m_rows.GetLevel(nRow));
     return 1;
 }
 

@@ -83,6 +83,9 @@ public:
     // The first record with the probe's key.
     CNodeStuff* FindElement(const CNodeStuff* pProbe) const;
     CNodeStuff* FindKey(const char* pszKey) const;
+    // The record added before this one with the same key; null after the
+    // first of them.
+    CNodeStuff* FindOlder(const CNodeStuff* pNode) const { return pNode->m_sameKey[m_nChain].pOlder; }
     int GetSize() const { return m_nSize; }
     // Room for that many more keys without growing on the way.
     void Reserve(size_t nMore);
@@ -250,6 +253,18 @@ private:
     void RemoveArticleRowAlone(int nRow);
     // Removes a group row that no longer has any row below it.
     void RemoveEmptyGroup(int nRow);
+    // The rows of answers to the article that came before it: each stands
+    // right under the source or a group, as no article of the id it answers
+    // was shown then. In row order; one that holds the row nAnchor, where
+    // the article goes, is left where it is; none when an article of the
+    // same id is shown already.
+    std::vector<CNodeStuff*> FindAnswersAlone(const CNewsSourceNode* pSourceNode, const CNNTPMsgHeader* pHeader,
+                                              int nAnchor) const;
+    // Moves the answer's row, with the rows below it, to the end of those
+    // below the article's row; the counts above both places follow. A group
+    // the answer leaves empty gathers the thread it joined, unless that
+    // stands in a group already; then it goes.
+    void HangAnswerUnder(CNodeStuff* pAnswer, const CNodeStuff* pArticle, int nSourceRow);
 
     INewsOutlineHost m_defaultHost;
     INewsOutlineHost* m_pHost;

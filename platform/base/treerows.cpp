@@ -206,7 +206,7 @@ void CTreeRowList::EraseBlock(size_t nBlock)
     m_starts.erase(m_starts.begin() + std::ptrdiff_t(nBlock));
 }
 
-void CTreeRowList::EraseRange(int nFirst, int nCount)
+void CTreeRowList::EraseRange(int nFirst, int nCount, BOOL bDelete)
 {
     if (nCount <= 0)
         return;
@@ -217,7 +217,7 @@ void CTreeRowList::EraseRange(int nFirst, int nCount)
     while (nCount > 0 && nBlock < m_blocks.size()) {
         Block& block = *m_blocks[nBlock];
         const size_t nTake = std::min(size_t(nCount), block.rows.size() - nAt);
-        for (size_t i = nAt; i < nAt + nTake; ++i) {
+        for (size_t i = nAt; bDelete && i < nAt + nTake; ++i) {
             if (block.rows[i]->bSelected)
                 --m_nSelected;
             delete block.rows[i];
@@ -253,6 +253,79 @@ void CTreeRowList::EraseRange(int nFirst, int nCount)
     }
     if (!m_blocks.empty())
         Renumber(std::min(nFrom, m_blocks.size() - 1));
+}
+
+void CTreeRowList::PlaceRows(int nRow, const std::vector<Row*>& rows)
+{
+    if (rows.empty())
+        return;
+    ++m_nChanges;
+    if (m_blocks.empty()) {
+        m_blocks.push_back(std::make_unique<Block>());
+        Renumber(0);
+        m_minLevels[0] = kNoLevel;
+    }
+    const size_t nBlock = nRow >= m_nCount ? m_blocks.size() - 1 : size_t(BlockOf(nRow));
+    Block* pBlock = m_blocks[nBlock].get();
+    const size_t nAt = size_t(std::min(nRow, m_nCount) - m_starts[nBlock]);
+    std::vector<unsigned char> levels;
+    levels.reserve(rows.size());
+    for (Row* pRow : rows) {
+        pRow->pBlock = pBlock;
+        levels.push_back(static_cast<unsigned char>(pRow->nLevel));
+    }
+    pBlock->rows.insert(pBlock->rows.begin() + std::ptrdiff_t(nAt), rows.begin(), rows.end());
+    pBlock->levels.insert(pBlock->levels.begin() + std::ptrdiff_t(nAt), levels.begin(), levels.end());
+    m_nCount += int(rows.size());
+    // A block grown to twice its size or more is cut into blocks of the
+    // usual size, the last taking the rest.
+    std::vector<std::unique_ptr<Block>> added;
+    if (pBlock->rows.size() >= 2 * kBlockRows) {
+        size_t nFrom = kBlockRows;
+        while (nFrom < pBlock->rows.size()) {
+            const size_t nTo = pBlock->rows.size() - nFrom >= 2 * kBlockRows ? nFrom + kBlockRows : pBlock->rows.size();
+            auto pNew = std::make_unique<Block>();
+            pNew->rows.assign(pBlock->rows.begin() + std::ptrdiff_t(nFrom), pBlock->rows.begin() + std::ptrdiff_t(nTo));
+            pNew->levels.assign(pBlock->levels.begin() + std::ptrdiff_t(nFrom),
+                                pBlock->levels.begin() + std::ptrdiff_t(nTo));
+            for (Row* p : pNew->rows)
+                p->pBlock = pNew.get();
+            added.push_back(std::move(pNew));
+            nFrom = nTo;
+        }
+        pBlock->rows.resize(kBlockRows);
+        pBlock->levels.resize(kBlockRows);
+    }
+    const size_t nAdded = added.size();
+    for (size_t i = 0; i < nAdded; ++i) {
+        m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(nBlock + 1 + i), std::move(added[i]));
+        m_minLevels.insert(m_minLevels.begin() + std::ptrdiff_t(nBlock + 1 + i), kNoLevel);
+    }
+    Renumber(nBlock);
+    for (size_t i = nBlock; i <= nBlock + nAdded; ++i)
+        UpdateMinLevel(i);
+}
+
+int CTreeRowList::MoveRows(int nFirst, int nCount, int nBefore, int nLevelDelta)
+{
+    if (nCount <= 0 || nFirst < 0 || nCount > m_nCount - nFirst || nBefore < 0 || nBefore > m_nCount ||
+        (nBefore > nFirst && nBefore < nFirst + nCount))
+        return -1;
+    std::vector<Row*> moved;
+    moved.reserve(size_t(nCount));
+    for (size_t b = size_t(BlockOf(nFirst)), nAt = size_t(nFirst - m_starts[b]); moved.size() < size_t(nCount);
+         ++b, nAt = 0) {
+        const std::vector<Row*>& blockRows = m_blocks[b]->rows;
+        for (size_t i = nAt; i < blockRows.size() && moved.size() < size_t(nCount); ++i)
+            moved.push_back(blockRows[i]);
+    }
+    EraseRange(nFirst, nCount, FALSE);
+    if (nBefore > nFirst)
+        nBefore -= nCount;
+    for (Row* pRow : moved)
+        pRow->nLevel = std::clamp(pRow->nLevel + nLevelDelta, 0, kMaxLevel);
+    PlaceRows(nBefore, moved);
+    return nBefore;
 }
 
 BOOL CTreeRowList::DeleteRow(int nRow)
@@ -301,6 +374,29 @@ BOOL CTreeRowList::SetLevel(int nRow, int nLevel)
         UpdateMinLevel(b);
     return TRUE;
 }
+
+void CTreeRowList::AddToLevels(int nFirst, int nLast, int nDelta)
+{
+    nFirst = std::max(nFirst, 0);
+    nLast = std::min(nLast, m_nCount - 1);
+    if (nFirst > nLast || nDelta == 0)
+        return;
+    ++m_nChanges;
+    for (size_t b = size_t(BlockOf(nFirst)); b < m_blocks.size() && m_starts[b] <= nLast; ++b) {
+        if (nDelta > 0 && m_minLevels[b] >= kMaxLevel)
+            continue;
+        Block& block = *m_blocks[b];
+        const size_t nFrom = size_t(std::max(nFirst - m_starts[b], 0));
+        const size_t nTo = std::min(size_t(nLast - m_starts[b] + 1), block.rows.size());
+        for (size_t i = nFrom; i < nTo; ++i) {
+            const int nLevel = std::clamp(int(block.levels[i]) + nDelta, 0, kMaxLevel);
+            block.levels[i] = static_cast<unsigned char>(nLevel);
+            block.rows[i]->nLevel = nLevel;
+        }
+        UpdateMinLevel(b);
+    }
+}
+
 BOOL CTreeRowList::IsExpanded(int nRow) const
 {
     const Row* pRow = RowAt(nRow);

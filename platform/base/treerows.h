@@ -39,10 +39,19 @@ public:
     // FALSE for a row that does not exist.
     BOOL DeleteRow(int nRow);
     void DeleteAllRows();
+    // Moves the rows nFirst..nFirst+nCount-1 with their texts, data, flags
+    // and ids before row nBefore (GetCount(): to the end), which may not lie
+    // among them; each level changes by nLevelDelta, clamped to 0..64.
+    // Returns the new position of the first; -1, and nothing moves, when
+    // the rows or the place do not exist.
+    int MoveRows(int nFirst, int nCount, int nBefore, int nLevelDelta = 0);
 
     int GetLevel(int nRow) const;
     // Clamped to 0..64.
     BOOL SetLevel(int nRow, int nLevel);
+    // Adds nDelta to the levels of rows nFirst..nLast, each clamped to 0..64.
+    // Blocks whose rows all stand at level 64 are passed over going deeper.
+    void AddToLevels(int nFirst, int nLast, int nDelta);
     BOOL IsExpanded(int nRow) const;
     // One level, or with bAllLevels every row below too.
     void Expand(int nRow, BOOL bExpand, BOOL bAllLevels = FALSE);
@@ -103,7 +112,10 @@ private:
     int NextAtMost(int nRow, int nLevel) const;
     // The last row before nRow whose level is at most nLevel; -1 when none.
     int PreviousAtMost(int nRow, int nLevel) const;
-    void EraseRange(int nFirst, int nCount);
+    // Takes the rows out; with bDelete FALSE they live on for PlaceRows.
+    void EraseRange(int nFirst, int nCount, BOOL bDelete = TRUE);
+    // Puts rows that are in no block before row nRow.
+    void PlaceRows(int nRow, const std::vector<Row*>& rows);
 
     std::vector<std::unique_ptr<Block>> m_blocks;
     // Beside the blocks, in arrays of their own: each block's first row and

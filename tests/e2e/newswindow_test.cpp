@@ -651,3 +651,80 @@ TEST_F(NewsWindow, TheNewsWizardRefusesAGroupTheMonitorAlreadyHas)
     RunEventsUntil([&] { return pDoc->GetSourceCount() == 2; }, 5000);
     EXPECT_EQ(pDoc->GetSourceCount(), 2);
 }
+
+// A group whose answers were written on clocks behind their thread's first
+// article: their dates, and the ids made from them, come before it. The
+// update shows the answers under the article they answer; closing the news
+// window and opening it again shows the same rows.
+TEST_F(NewsWindow, ThreadsStayWholeWhenTheWindowOpensAgain)
+{
+    const char kClocks[] = "alt.velnaro.clocks";
+    ASSERT_TRUE(s_server->NewGroup(kClocks));
+    struct Post {
+        const char* id;
+        const char* time;
+        const char* subject;
+        const char* refs;
+    };
+    const Post posts[] = {
+        {"20261215090000.modem", "09:00", "Which modem?", ""},
+        {"20261215083000.ann", "08:30", "Re: Which modem?", "<20261215090000.modem@velnaro.test>"},
+        {"20261215084500.bob", "08:45", "Re: Which modem?",
+         "<20261215090000.modem@velnaro.test> <20261215083000.ann@velnaro.test>"},
+        {"20261215100000.fax", "10:00", "Fax software", ""},
+        {"20261215070000.dee", "07:00", "Try this one", "<20261215100000.fax@velnaro.test>"},
+    };
+    std::string batch;
+    for (const Post& p : posts) {
+        const std::string a = std::string("Path: feeder\nFrom: Tester <tester@example.com>\nNewsgroups: ") + kClocks +
+                              "\nSubject: " + p.subject + "\nMessage-ID: <" + p.id + "@velnaro.test>\n" +
+                              (*p.refs ? std::string("References: ") + p.refs + "\n" : std::string()) +
+                              "Date: Tue, 15 Dec 2026 " + p.time + ":00 +0000\n\nText\n";
+        batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
+    }
+    ASSERT_TRUE(s_server->Feed(batch));
+
+    CModalResponder responder;
+    CNewsView* pView = nullptr;
+    int nSourceRow = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kClocks, 5, pView, nSourceRow));
+    // Each article of the group as "subject < the subject of the row it hangs
+    // under", with the rows as the window holds them.
+    const auto threads = [&](CNewsView* pNewsView) {
+        const CNewsOutline& outline = pNewsView->GetDocument()->GetOutline();
+        const CTreeRowList& rows = outline.Rows();
+        std::vector<std::string> out;
+        for (int i = 0; i < rows.GetCount(); ++i) {
+            if (auto* p = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(i));
+                p && p->m_strNewsgroup == kClocks) {
+                const int nParent = rows.GetParent(i);
+                const bool bArticle = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(nParent)) != nullptr;
+                out.push_back(std::to_string(rows.GetLevel(i)) + " " + rows.GetText(i).c_str() + " < " +
+                              (bArticle ? rows.GetText(nParent).c_str() : "(no article)"));
+            }
+        }
+        return out;
+    };
+    const std::vector<std::string> updated = threads(pView);
+    EXPECT_EQ(updated, (std::vector<std::string>{
+                           "2 Which modem? < (no article)",
+                           "3 Re: Which modem? < Which modem?",
+                           "4 Re: Which modem? < Re: Which modem?",
+                           "1 Fax software < (no article)",
+                           "2 Try this one < Fax software",
+                       }));
+
+    // Closed from its menu, and opened again from the newsroom.
+    CFrameWnd* pFrame = pView->GetParentFrame();
+    const HWND hFrame = pFrame->m_hWnd;
+    ChooseMenuItem(pFrame, ID_FILE_CLOSE);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hFrame); }, 5000));
+    ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+    auto* pAgain = dynamic_cast<CNewsFrame*>(theApp.GetNewsFrame());
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_NE(pAgain->m_hWnd, hFrame);
+    CNewsView* pViewAgain = pAgain->GetNewsView();
+    ASSERT_NE(pViewAgain, nullptr);
+    RunEventsFor(50);
+    EXPECT_EQ(threads(pViewAgain), updated);
+}

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <string_view>
@@ -392,6 +394,195 @@ TEST_F(NewsOutlineTest, MovesBetweenArticlesAndThreads)
     EXPECT_EQ(m_outline.NextArticleRow(d, 0), -1);
     m_outline.RemoveSourceRow(&second);
     EXPECT_EQ(m_outline.Rows().GetCount(), 6);
+}
+
+// The rows below a row as a tree, the order of rows with one parent left
+// out: an article by its message id, a group by "G" and its counts, a
+// source by "S" and its unread count; what hangs below in braces, sorted.
+std::string Shape(const CNewsOutline& outline, int nRow)
+{
+    std::string s;
+    CObject* p = outline.GetRowObject(nRow);
+    if (auto* a = DYNAMIC_DOWNCAST(CNNTPMsgHeader, p))
+        s = a->m_strMessageId.c_str();
+    else if (auto* g = DYNAMIC_DOWNCAST(CNewsArticleGroup, p))
+        s = "G" + std::to_string(g->m_nArticles) + "/" + std::to_string(g->m_nUnread);
+    else if (auto* src = DYNAMIC_DOWNCAST(CNewsSource, p))
+        s = "S" + std::to_string(src->m_nUnread);
+    std::vector<std::string> below;
+    const CTreeRowList& rows = outline.Rows();
+    for (int c = rows.GetFirstChild(nRow); c >= 0; c = rows.GetNextSibling(c))
+        below.push_back(Shape(outline, c));
+    std::sort(below.begin(), below.end());
+    if (!below.empty()) {
+        s += "{";
+        for (size_t i = 0; i < below.size(); ++i)
+            s += (i ? " " : "") + below[i];
+        s += "}";
+    }
+    return s;
+}
+
+// A group's threads as they came in from a server whose posters' clocks
+// differ: answers dated, and so numbered in their ids, before the articles
+// they answer; answers that change the subject; a thread whose start has
+// gone from the server; a subject two threads share; read articles.
+struct Posting {
+    LONG number;
+    const char* id;
+    const char* subject;
+    const char* refs;
+    int read;
+};
+const Posting kPostings[] = {
+    {1, "<0900.modem@x>", "Which modem?", "", 0},
+    {2, "<0830.ann@x>", "Re: Which modem?", "<0900.modem@x>", 1},
+    {3, "<1000.fax@x>", "Fax software", "", 0},
+    {4, "<0845.bob@x>", "Re: Which modem?", "<0900.modem@x> <0830.ann@x>", 0},
+    {5, "<0700.dee@x>", "Try this one", "<1000.fax@x>", 0},
+    {6, "<0850.cy@x>", "Re: Which modem?", "<0900.modem@x>", 1},
+    {7, "<0705.ed@x>", "Re: Try this one", "<1000.fax@x> <0700.dee@x>", 0},
+    {8, "<1100.dial@x>", "Dial-up scripts", "", 0},
+    {9, "<0600.old@x>", "Re: Old topic", "<gone@x>", 0},
+    {10, "<0601.old@x>", "Re: Old topic", "<gone@x> <0600.old@x>", 0},
+    {11, "<1200.snow@x>", "Snow", "", 0},
+    {12, "<1201.snow@x>", "Snow", "", 1},
+    {13, "<1150.snow@x>", "Re: Snow", "<1201.snow@x>", 0},
+    {14, "<0500.tip@x>", "A tip", "<1100.dial@x>", 0},
+    {15, "<0501.tip@x>", "Thanks", "<1100.dial@x> <0500.tip@x>", 0},
+};
+
+CNNTPMsgHeader* MakePosting(const Posting& p)
+{
+    CNNTPMsgHeader* pHeader = MakeArticle(p.id, p.subject, p.refs);
+    pHeader->m_nArticleNumber = p.number;
+    pHeader->m_bRead = p.read;
+    return pHeader;
+}
+
+// Every article placed, in whatever order it comes, ends in the same
+// tree: answers that came first hang under the article they answer once it
+// comes, and the groups hold the same threads with the same counts.
+TEST(NewsOutlineThreads, TheTreeIsTheSameWhateverTheOrderOfArrival)
+{
+    const size_t nPostings = std::size(kPostings);
+    const auto build = [&](const std::vector<size_t>& order) {
+        CNNTPNewsSource source;
+        source.SetName("Test");
+        source.SetLocation("news.test");
+        source.SetGroup("alt.test");
+        CNewsOutline outline;
+        outline.AddSourceRow(&source);
+        for (size_t i : order)
+            EXPECT_GE(outline.InsertArticle(MakePosting(kPostings[i]), 1), 0) << kPostings[i].id;
+        EXPECT_EQ(outline.Rows().GetDescendantCount(0), int(nPostings) + 4 /* groups */) << Shape(outline, 0);
+        // Each row stands one level below its parent, and is found again.
+        for (int i = 1; i < outline.Rows().GetCount(); ++i) {
+            EXPECT_EQ(outline.Rows().GetLevel(i), outline.Rows().GetLevel(outline.Rows().GetParent(i)) + 1) << i;
+            EXPECT_EQ(outline.FindItem(outline.GetRowObject(i)), i);
+        }
+        return Shape(outline, 0);
+    };
+    std::vector<size_t> order(nPostings);
+    std::iota(order.begin(), order.end(), size_t(0));
+    const std::string arrived = build(order);
+    EXPECT_EQ(arrived, "S12{"
+                       "<1100.dial@x>{<0500.tip@x>{<0501.tip@x>}} "
+                       "G2/2{<0600.old@x>{<0601.old@x>}} "  // its start is gone
+                       "G3/2{<1200.snow@x> <1201.snow@x>{<1150.snow@x>}} "
+                       "G3/3{<1000.fax@x>{<0700.dee@x>{<0705.ed@x>}}} "
+                       "G4/2{<0900.modem@x>{<0830.ann@x>{<0845.bob@x>} <0850.cy@x>}}}");
+    struct Order {
+        const char* name;
+        std::vector<size_t> order;
+    };
+    std::vector<Order> orders;
+    std::vector<size_t> byId = order;
+    std::sort(byId.begin(), byId.end(),
+              [](size_t a, size_t b) { return std::string_view(kPostings[a].id) < std::string_view(kPostings[b].id); });
+    orders.push_back({"by message id, as the source keeps them", byId});
+    orders.push_back({"the last first", std::vector<size_t>(order.rbegin(), order.rend())});
+    std::mt19937 rng(42);
+    for (int i = 0; i < 200; ++i) {
+        std::shuffle(order.begin(), order.end(), rng);
+        orders.push_back({"shuffled", order});
+    }
+    for (const Order& o : orders) {
+        std::string text;
+        for (size_t i : o.order)
+            text += std::to_string(kPostings[i].number) + " ";
+        EXPECT_EQ(build(o.order), arrived) << o.name << ": " << text;
+    }
+}
+
+// References that go round, an article that names itself, and two articles
+// of one id, in every order: each article keeps one row, each row stands
+// one level below its parent, and every group counts what lies below it.
+TEST(NewsOutlineThreads, ReferencesThatGoRoundAndIdsTwiceKeepEveryRow)
+{
+    const Posting postings[] = {
+        {1, "<a@x>", "Loop", "<b@x>", 0}, {2, "<b@x>", "Re: Loop", "<a@x>", 0}, {3, "<c@x>", "Self", "<c@x>", 1},
+        {4, "<d@x>", "Twice", "", 0},     {5, "<d@x>", "Twice", "", 0},         {6, "<e@x>", "Re: Twice", "<d@x>", 0},
+    };
+    std::vector<size_t> order(std::size(postings));
+    std::iota(order.begin(), order.end(), size_t(0));
+    do {
+        CNNTPNewsSource source;
+        source.SetName("Test");
+        source.SetLocation("news.test");
+        source.SetGroup("alt.test");
+        CNewsOutline outline;
+        outline.AddSourceRow(&source);
+        std::vector<CNNTPMsgHeader*> placed;
+        for (size_t i : order) {
+            placed.push_back(MakePosting(postings[i]));
+            ASSERT_GE(outline.InsertArticle(placed.back(), 1), 0);
+        }
+        const CTreeRowList& rows = outline.Rows();
+        int nArticles = 0;
+        for (int i = 1; i < rows.GetCount(); ++i) {
+            ASSERT_EQ(rows.GetLevel(i), rows.GetLevel(rows.GetParent(i)) + 1) << i;
+            if (auto* g = DYNAMIC_DOWNCAST(CNewsArticleGroup, outline.GetRowObject(i))) {
+                int nBelow = 0;
+                int nUnread = 0;
+                for (int j = i + 1; j <= rows.GetLastDescendant(i); ++j) {
+                    if (auto* p = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(j))) {
+                        ++nBelow;
+                        nUnread += p->m_bRead ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(g->m_nArticles, nBelow) << i;
+                EXPECT_EQ(g->m_nUnread, nUnread) << i;
+            } else {
+                ++nArticles;
+            }
+        }
+        EXPECT_EQ(nArticles, int(placed.size()));
+        EXPECT_EQ(source.m_nUnread, int(placed.size()) - 1);
+        for (CNNTPMsgHeader* p : placed)
+            EXPECT_EQ(outline.GetRowObject(outline.FindItem(p)), p);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The outline made again from the source, as the window does when it opens,
+// is the one the update built, row for row.
+TEST(NewsOutlineThreads, ShownAgainTheOutlineIsTheOneTheUpdateBuilt)
+{
+    CNNTPNewsSource source;
+    source.SetName("Test");
+    source.SetLocation("news.test");
+    source.SetGroup("alt.test");
+    std::vector<std::string> first;
+    {
+        CNewsOutline outline;
+        outline.AddSourceRow(&source);
+        for (const Posting& p : kPostings)
+            ASSERT_GE(outline.InsertArticle(MakePosting(p), 1), 0) << p.id;
+        first = Dump(outline);
+    }
+    CNewsOutline outline;
+    outline.AddSourceRow(&source);
+    EXPECT_EQ(Dump(outline), first);
 }
 
 TEST(NewsOutline, ASourceRowCountsItsUnreadArticlesOnceWhenShownAgain)

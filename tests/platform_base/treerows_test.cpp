@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -289,4 +291,99 @@ TEST(TreeRows, WalksPassOverManyBlocks)
             ++last;
         ASSERT_EQ(rows.GetLastDescendant(i), last - 1) << i;
     }
+}
+
+// Rows moved as a whole (one row, a subtree, runs longer than a block) to
+// every kind of place, levels added to runs, among inserts and deletes:
+// positions, levels, data, ids and the selection follow a plain list.
+TEST(TreeRows, MovedRowsAndLevelsMatchAPlainList)
+{
+    struct Ref {
+        int level;
+        int tag;
+        bool selected;
+    };
+    std::vector<Ref> ref;
+    CTreeRowList rows;
+    std::mt19937 rng(2024);
+    std::vector<std::pair<CTreeRowList::ROWID, int>> ids;
+    int nextTag = 0;
+    const auto check = [&] {
+        ASSERT_EQ(rows.GetCount(), int(ref.size()));
+        int nSelected = 0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            ASSERT_EQ(rows.GetLevel(int(i)), ref[i].level) << i;
+            ASSERT_EQ(intptr_t(rows.GetData(int(i))), ref[i].tag) << i;
+            ASSERT_EQ(rows.IsSelected(int(i)) != FALSE, ref[i].selected) << i;
+            nSelected += ref[i].selected ? 1 : 0;
+            size_t j = i + 1;
+            while (j < ref.size() && ref[j].level > ref[i].level)
+                ++j;
+            ASSERT_EQ(rows.GetLastDescendant(int(i)), int(j) - 1) << i;
+        }
+        ASSERT_EQ(rows.GetSelectedCount(), nSelected);
+        for (auto& [id, tag] : ids)
+            ASSERT_EQ(intptr_t(rows.GetData(rows.GetRowOf(id))), tag);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int op = int(rng() % 12);
+        if (op < 5 || ref.size() < 2) {
+            // Sometimes a long run at once, so moves span many blocks.
+            const int nRun = ref.size() < 3000 && rng() % 20 == 0 ? 300 + int(rng() % 900) : 1;
+            for (int k = 0; k < nRun; ++k) {
+                const int at = int(rng() % (ref.size() + 1));
+                const int level = int(rng() % 6) + (rng() % 4 == 0 ? 59 : 0);
+                const int row = rows.InsertRow(at, "r", level);
+                const int tag = nextTag++;
+                rows.SetData(row, reinterpret_cast<void*>(intptr_t(tag)));
+                const bool selected = rng() % 7 == 0;
+                rows.Select(row, selected);
+                ref.insert(ref.begin() + at, Ref{level, tag, selected});
+                ids.emplace_back(rows.GetRowId(row), tag);
+            }
+        } else if (op < 9) {
+            const int first = int(rng() % ref.size());
+            const int count = 1 + int(rng() % std::min<size_t>(ref.size() - size_t(first), rng() % 3 ? 5 : 2000));
+            int before = int(rng() % (ref.size() + 1));
+            const int delta = int(rng() % 9) - 4;
+            const bool inside = before > first && before < first + count;
+            const int moved = rows.MoveRows(first, count, before, delta);
+            if (inside) {
+                ASSERT_EQ(moved, -1);
+                continue;
+            }
+            std::vector<Ref> run(ref.begin() + first, ref.begin() + first + count);
+            ref.erase(ref.begin() + first, ref.begin() + first + count);
+            if (before > first)
+                before -= count;
+            for (Ref& r : run)
+                r.level = std::clamp(r.level + delta, 0, 64);
+            ref.insert(ref.begin() + before, run.begin(), run.end());
+            ASSERT_EQ(moved, before);
+        } else if (op < 11) {
+            const int first = int(rng() % ref.size());
+            const int last = std::min(int(ref.size()) - 1, first + int(rng() % 700));
+            const int delta = rng() % 2 ? 1 + int(rng() % 3) : -1 - int(rng() % 3);
+            rows.AddToLevels(first, last, delta);
+            for (int i = first; i <= last; ++i)
+                ref[size_t(i)].level = std::clamp(ref[size_t(i)].level + delta, 0, 64);
+        } else {
+            const size_t i = rng() % ref.size();
+            rows.Expand(int(i), TRUE);
+            rows.DeleteRow(int(i));
+            const int tag = ref[i].tag;
+            ref.erase(ref.begin() + std::ptrdiff_t(i));
+            std::erase_if(ids, [&](auto& p) { return p.second == tag; });
+        }
+        if (step % 61 == 0)
+            ASSERT_NO_FATAL_FAILURE(check());
+    }
+    ASSERT_NO_FATAL_FAILURE(check());
+    // Nothing moves for rows or places that do not exist.
+    const int n = rows.GetCount();
+    EXPECT_EQ(rows.MoveRows(-1, 1, 0), -1);
+    EXPECT_EQ(rows.MoveRows(0, n + 1, n), -1);
+    EXPECT_EQ(rows.MoveRows(0, 1, n + 1), -1);
+    EXPECT_EQ(rows.MoveRows(0, 0, n), -1);
+    ASSERT_NO_FATAL_FAILURE(check());
 }
