@@ -216,8 +216,8 @@ BOOL BeginCheck(int nLane)
         queue.pWnd = new CVirusCheckWnd;
     // The scanner is given each file by the name the file system holds,
     // which is the name the file is removed by.
-    ArgVector argv = {DiskPath(strBase + kScanner, fsExactName), "/all", "/nomem", "/noexpire", "/report",
-                      kReportNames[nLane]};
+    ArgVector argv = {
+        DiskPath(strBase + kScanner, fsExactName), "/all", "/nomem", "/noexpire", "/report", kReportNames[nLane]};
     for (const CString& strFile : files) {
         CString strShortPath;
         GetShortPath(strFile, strShortPath);
@@ -232,9 +232,8 @@ BOOL BeginCheck(int nLane)
         lane.strStatus = FormatText(IDS_SCANNING, strCount);
     }
     ShowScanStatus();
-    lane.nScanner =
-        StartWatchedProgram(argv, DiskPath(strBase, fsExactName), RunTimeout(files.size()), queue.pWnd->m_hWnd,
-                            WM_VIRUSCHECK_DONE);
+    lane.nScanner = StartWatchedProgram(argv, DiskPath(strBase, fsExactName), RunTimeout(files.size()),
+                                        queue.pWnd->m_hWnd, WM_VIRUSCHECK_DONE);
     if (!lane.nScanner) {
         lane.strStatus.Empty();
         ShowScanStatus();

@@ -189,8 +189,8 @@ pid_t Spawn(const ArgVector& command, const std::string* pDirectory, bool bQuiet
         if (bDetached) {
             const pid_t program = ::fork();
             if (program != 0) {
-                Tell(notes[1], program > 0 ? SpawnNote{SpawnNote::programId, program}
-                                           : SpawnNote{SpawnNote::failed, errno});
+                Tell(notes[1],
+                     program > 0 ? SpawnNote{SpawnNote::programId, program} : SpawnNote{SpawnNote::failed, errno});
                 ::_exit(0);
             }
         }
