@@ -137,9 +137,9 @@ void ExecuteAction(const CString& strFile, uintptr_t dwProgram)
     TraceFormat("ExecuteAction: szFile=%s, szProgram=%s\n", strFile.c_str(), strProgram.c_str());
     if (strProgram.IsEmpty())
         return;
-    // The file is one argument, blanks and all; nothing of its name can
-    // reach a shell.
-    StartProgram({strProgram.str(), strFile.str()});
+    // The file is one argument, blanks and all, by the name the disk holds;
+    // nothing of its name can reach a shell.
+    StartProgram({NativePath(strProgram), DiskPath(strFile)});
 }
 
 void RegisterDownloads()

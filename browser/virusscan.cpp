@@ -3,7 +3,6 @@
 #include "common/trace.h"
 #include "core/mainfrm.h"
 #include "core/velnaroapp.h"
-#include "platform/base/codepage.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
@@ -215,12 +214,15 @@ BOOL BeginCheck(int nLane)
     }
     if (!queue.pWnd)
         queue.pWnd = new CVirusCheckWnd;
-    ArgVector argv = {std::string(strBase + kScanner), "/all", "/nomem", "/noexpire", "/report", kReportNames[nLane]};
+    // The scanner is given each file by the name the file system holds,
+    // which is the name the file is removed by.
+    ArgVector argv = {
+        DiskPath(strBase + kScanner, fsExactName), "/all", "/nomem", "/noexpire", "/report", kReportNames[nLane]};
     for (const CString& strFile : files) {
         CString strShortPath;
         GetShortPath(strFile, strShortPath);
         TraceFormat("ScanForViruses: %s\n", strShortPath.c_str());
-        argv.push_back(strShortPath.str());
+        argv.push_back(DiskPath(strShortPath));
     }
     if (files.size() == 1) {
         lane.strStatus = FormatText(IDS_SCANNING, files[0]);
@@ -230,8 +232,8 @@ BOOL BeginCheck(int nLane)
         lane.strStatus = FormatText(IDS_SCANNING, strCount);
     }
     ShowScanStatus();
-    lane.nScanner =
-        StartWatchedProgram(argv, strBase.str(), RunTimeout(files.size()), queue.pWnd->m_hWnd, WM_VIRUSCHECK_DONE);
+    lane.nScanner = StartWatchedProgram(argv, DiskPath(strBase, fsExactName), RunTimeout(files.size()),
+                                        queue.pWnd->m_hWnd, WM_VIRUSCHECK_DONE);
     if (!lane.nScanner) {
         lane.strStatus.Empty();
         ShowScanStatus();
@@ -393,6 +395,14 @@ void ResetVirusScanSession() { Queue().bToldNoDatabase = FALSE; }
 BOOL GetShortPath(LPCTSTR pszPath, CString& strOut)
 {
     strOut = pszPath ? pszPath : "";
+    // The scanner runs in the base directory, and takes a name that begins
+    // with "-" for a switch: it is given the whole path.
+    if (!strOut.IsEmpty() && strOut[0] != '/') {
+        CString strHere = GetCurrentDirectoryPath();
+        if (strHere.IsEmpty() || strHere[strHere.GetLength() - 1] != '/')
+            strHere += "/";
+        strOut = strHere + strOut;
+    }
     return PathExists(strOut);
 }
 
@@ -424,8 +434,8 @@ void RegisterVirusScanner()
     const DWORD n = GetModuleFileName(nullptr, szProgram, sizeof szProgram);
     if (n == 0)
         return;
-    std::string strWrapper(szProgram, n);
-    strWrapper = strWrapper.substr(0, strWrapper.find_last_of('/') + 1) + "velnaro-scan";
-    if (CanAccessPath(FromUtf8(strWrapper), accessRun))
-        SetNamedProgram(kScanner, {strWrapper});
+    CString strWrapper(std::string(szProgram, n));
+    strWrapper = strWrapper.Left(strWrapper.ReverseFind('/') + 1) + "velnaro-scan";
+    if (CanAccessPath(strWrapper, accessRun, fsExactName))
+        SetNamedProgram(kScanner, {DiskPath(strWrapper, fsExactName)});
 }

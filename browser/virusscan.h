@@ -30,9 +30,9 @@ int ScanForViruses(LPCTSTR pszFile, VirusCheckDone onDone = {});
 int ScanFilesForViruses(const std::vector<CString>& files, VirusCheckDone onDone = {});
 // TRUE while a check runs or waits.
 BOOL IsVirusCheckPending();
-// The file's directory and name as the scanner is to be given them (this
-// system has no separate short names). FALSE when the file does not exist;
-// the output is then the path as given.
+// The file's directory and name as the scanner is to be given them: this
+// system has no separate short names, and a relative path is taken from the
+// current directory. FALSE when the file does not exist.
 BOOL GetShortPath(LPCTSTR pszPath, CString& strOut);
 
 // How long the scanner is waited for, in milliseconds (a run of many files

@@ -23,11 +23,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CFTPView, CFormView)
 
 namespace {
+const char kTransferReady[] = "File Transfer Ready.";
+
 // Row pictures: directories, files and the parent row.
 const UINT kButtonIds[6] = {IDC_FTP_CONNECT_BUTTON, IDC_FTP_DISCONNECT_BUTTON, IDC_FTP_SEARCH_BUTTON,
                             IDC_FTP_STOP_BUTTON,    IDC_FTP_DOWNLOAD_BUTTON,   IDC_FTP_UPLOAD_BUTTON};
@@ -533,6 +536,10 @@ BOOL CFTPView::IsOnlyParentSelected(CColumnList* pList) const
 
 void CFTPView::SetStatusText(const char* pszText)
 {
+    // The window is ready for the next transfer while the received files
+    // are checked, but says what it is still doing until the check is over.
+    if (!m_checkingTexts.empty() && pszText && std::strcmp(pszText, kTransferReady) == 0)
+        pszText = m_checkingTexts.front();
     if (IFtpFrameStatus* pFrame = GetFrameStatus())
         pFrame->SetStatusText(pszText);
 }
@@ -590,7 +597,7 @@ void CFTPView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHintObject)
     case FTP_HINT_RESET:
         SetDlgItemText(IDC_FTP_REMOTE_LABEL, "");
         FillSitesBox("Not connected");
-        SetStatusText("File Transfer Ready.");
+        SetStatusText(kTransferReady);
         if (!m_receivedFiles.empty())
             PostMessage(WM_FTP_CHECKRECEIVED);
         break;
@@ -659,13 +666,15 @@ void CFTPView::CheckReceivedFiles()
 {
     if (m_receivedFiles.empty())
         return;
+    // The files of a copied tree are checked together: the text gives their
+    // count where it would give the file.
+    CString strFiles = m_receivedFiles[0];
+    if (m_receivedFiles.size() > 1)
+        strFiles.Format("%d files", int(m_receivedFiles.size()));
     CString strChecking;
-    if (m_receivedFiles.size() == 1)
-        strChecking.Format("Checking %s for viruses...", (const char*)m_receivedFiles[0]);
-    else
-        strChecking.Format("Checking %d received files for viruses...", int(m_receivedFiles.size()));
-    SetStatusText(strChecking);
+    strChecking.Format("Checking %s for viruses...", (const char*)strFiles);
     m_checkingTexts.push_back(strChecking);
+    SetStatusText(strChecking);
     const std::vector<CString> files = std::move(m_receivedFiles);
     m_receivedFiles.clear();
     BrowserServices().ScanFilesForViruses(files, m_hWnd, WM_FTP_VIRUSCHECKED);
@@ -685,8 +694,9 @@ LRESULT CFTPView::OnVirusChecked(WPARAM, LPARAM)
         return 0;
     const CString strChecking = m_checkingTexts.front();
     m_checkingTexts.pop_front();
+    // A check still running says so in its place.
     IFtpFrameStatus* pFrame = GetFrameStatus();
     if (pFrame && pFrame->GetStatusText() == strChecking)
-        SetStatusText("File Transfer Ready.");
+        SetStatusText(kTransferReady);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/process.h"
+#include "platform/base/file.h"
 #include "platform/base/profile.h"
 #include "platform/base/registered.h"
 #include "platform/base/str.h"
@@ -592,7 +593,9 @@ DWORD CRasManager::Dial(const CString& strEntryName, const CString& strUserName,
     } else {
         // An argument vector, never a shell; a dialer that does not start
         // is a failure, not a connection.
-        const ArgVector argv = SplitCommandLine(strExternal.str());
+        ArgVector argv = SplitCommandLine(strExternal.str());
+        for (std::string& word : argv)
+            word = NativePath(word.c_str());
         if (argv.empty() || StartProgram(argv) <= 0)
             dwResult = ERROR_UNKNOWN;
     }

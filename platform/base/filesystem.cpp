@@ -469,3 +469,5 @@ BOOL SetCurrentDirectoryPath(const CString& strPath)
         return TRUE;
     return Failed(errno, path, ErrnoContext::Directory);
 }
+
+std::string DiskPath(const CString& strPath, UINT nFlags) { return Native(strPath, nFlags); }

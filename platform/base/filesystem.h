@@ -9,6 +9,7 @@
 #pragma once
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 #include "platform/base/str.h"
 
@@ -21,6 +22,10 @@ enum FileSystemFlags : UINT {
     fsExactName = 0x2,         // the name as written: "README" never finds "readme"
     treeKeepReadOnly = 0x100,  // RemoveTree: a regular file without write permission stays
 };
+
+// The file system's own bytes for the path, as every call here takes it to
+// the disk: what a program started on the file is given (process.h).
+std::string DiskPath(const CString& strPath, UINT nFlags = 0);
 
 PathKind GetPathKind(const CString& strPath, UINT nFlags = 0);
 inline BOOL PathExists(const CString& strPath, UINT nFlags = 0)

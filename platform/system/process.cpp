@@ -4,22 +4,22 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/messages.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <csignal>
-#include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -29,25 +29,29 @@ std::map<std::string, ArgVector>& Table()
     return table;
 }
 
-std::string Lower(std::string s)
+// A regular file this user may run, named by its bytes.
+bool IsProgramFile(const std::string& path)
 {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// "notepad.exe" and "C:\WINDOWS\NOTEPAD.EXE" both name notepad.
-std::string BareName(const std::string& name)
+// The program file a bare name stands for on the PATH; empty when none.
+std::string FindOnPath(const std::string& name)
 {
-    std::string n = name;
-    size_t slash = n.find_last_of("\\/");
-    if (slash != std::string::npos)
-        n = n.substr(slash + 1);
-    n = Lower(n);
-    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0)
-        n.resize(n.size() - 4);
-    return n;
+    const char* pszPath = std::getenv("PATH");
+    const std::string path = pszPath ? pszPath : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t pos = 0; pos <= path.size();) {
+        size_t end = path.find(':', pos);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string dir = end > pos ? path.substr(pos, end - pos) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (IsProgramFile(candidate))
+            return candidate;
+        pos = end + 1;
+    }
+    return {};
 }
 
 bool EndsWith(std::string_view s, std::string_view end)
@@ -138,6 +142,27 @@ void WaitForProcessEnd(long pid, unsigned long long start)
     }
     ::close(fd);
 }
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// "notepad.exe" and "C:\WINDOWS\NOTEPAD.EXE" both name notepad.
+std::string BareName(const std::string& name)
+{
+    std::string n = name;
+    size_t slash = n.find_last_of("\\/");
+    if (slash != std::string::npos)
+        n = n.substr(slash + 1);
+    n = Lower(n);
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0)
+        n.resize(n.size() - 4);
+    return n;
+}
 }
 
 ArgVector SplitCommandLine(const std::string& line)
@@ -193,29 +218,18 @@ ArgVector MapNamedProgram(const std::string& name)
         return {"xdg-open"};
     }
     // A real path to a program on this system may be started as it is.
-    QFileInfo info(QString::fromStdString(name));
-    if (name.find('/') != std::string::npos && info.isFile() && info.isExecutable())
+    if (name.find('/') != std::string::npos && IsProgramFile(name))
         return {name};
     return {};
 }
 
-namespace {
-// The file a command's first word names: as it is when it names a folder,
-// else found on the PATH; empty when not found.
-QString ProgramFile(const ArgVector& cmd)
-{
-    if (cmd.empty())
-        return {};
-    const QString program = QString::fromStdString(cmd[0]);
-    return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
-}
-}  // namespace
-
 std::string FindNamedProgram(const std::string& name)
 {
-    const QString program = ProgramFile(MapNamedProgram(name));
-    const QFileInfo info(program);
-    return !program.isEmpty() && info.isFile() && info.isExecutable() ? program.toStdString() : std::string();
+    const ArgVector cmd = MapNamedProgram(name);
+    if (cmd.empty() || cmd[0].empty())
+        return {};
+    const std::string program = cmd[0].find('/') != std::string::npos ? cmd[0] : FindOnPath(cmd[0]);
+    return !program.empty() && IsProgramFile(program) ? program : std::string();
 }
 
 bool WaitForRestartedProcess(int& argc, char** argv)
@@ -239,70 +253,137 @@ bool WaitForRestartedProcess(int& argc, char** argv)
     return false;
 }
 
-long long StartProgram(const ArgVector& argv)
-{
-    if (argv.empty())
-        return 0;
-    ArgVector cmd = MapNamedProgram(argv[0]);
-    const QString program = ProgramFile(cmd);
-    if (program.isEmpty())
-        return 0;
-    QStringList args;
-    for (size_t i = 1; i < cmd.size(); ++i)
-        args << QString::fromStdString(cmd[i]);
-    for (size_t i = 1; i < argv.size(); ++i)
-        args << QString::fromLocal8Bit(argv[i].c_str());
-    qint64 pid = 0;
-    if (!QProcess::startDetached(program, args, QString(), &pid))
-        return 0;
-    return pid ? pid : 1;
-}
-
 namespace {
-// Prepares the process for argv (argv[0] mapped as a named program), quiet
-// and in its own process group; FALSE when there is no such program.
-bool PrepareProcess(QProcess& process, const ArgVector& argv, const std::string& directory)
+// The words to run: argv[0] mapped as a named program and found on the PATH,
+// the rest of argv after it; FALSE when there is no such program.
+bool ResolveCommand(const ArgVector& argv, ArgVector& command)
 {
     if (argv.empty())
         return false;
-    ArgVector cmd = MapNamedProgram(argv[0]);
-    const QString program = ProgramFile(cmd);
-    if (program.isEmpty())
+    command = MapNamedProgram(argv[0]);
+    if (command.empty())
         return false;
-    QStringList args;
-    for (size_t i = 1; i < cmd.size(); ++i)
-        args << QString::fromStdString(cmd[i]);
-    for (size_t i = 1; i < argv.size(); ++i)
-        args << QString::fromLocal8Bit(argv[i].c_str());
-    process.setProgram(program);
-    process.setArguments(args);
-    process.setWorkingDirectory(QString::fromLocal8Bit(directory.c_str()));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    // Its own process group, so that ending it ends what it started too.
-    process.setChildProcessModifier([] { ::setsid(); });
+    if (command[0].find('/') == std::string::npos) {
+        command[0] = FindOnPath(command[0]);
+        if (command[0].empty())
+            return false;
+    }
+    command.insert(command.end(), argv.begin() + 1, argv.end());
     return true;
 }
 
-void KillProcessGroup(QProcess& process)
+// What the child of Spawn tells its parent through their pipe: the id of
+// the program's process when that is not the child itself, or why the
+// program could not be run.
+struct SpawnNote {
+    enum Kind : int { programId, failed } kind;
+    int value;
+};
+
+void Tell(int fd, SpawnNote note)
 {
-    const qint64 pid = process.processId();
-    if (pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
-    process.kill();
-    process.waitForFinished(5000);
+    while (::write(fd, &note, sizeof note) < 0 && errno == EINTR) {
+    }
 }
 
+// Runs the command in a session of its own, so that ending the session ends
+// what it started too. The words are bytes and go as they are: no character
+// set is assumed of a path or anything else. bQuiet gives the program
+// nothing to read and nowhere to write; pDirectory is where it runs.
+// bDetached: it is not this process's child and nobody waits for it. Its
+// process id; 0 when it could not be started.
+pid_t Spawn(const ArgVector& command, const std::string* pDirectory, bool bQuiet, bool bDetached)
+{
+    // Everything the child needs is made before the fork: until it runs the
+    // program it makes system calls only, as another thread may have held
+    // the allocator's lock when it was forked.
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    const char* pszDirectory = pDirectory ? pDirectory->c_str() : nullptr;
+    int notes[2];
+    if (::pipe2(notes, O_CLOEXEC) != 0)
+        return 0;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(notes[0]);
+        ::close(notes[1]);
+        return 0;
+    }
+    if (child == 0) {
+        ::close(notes[0]);
+        ::setsid();
+        if (bDetached) {
+            const pid_t program = ::fork();
+            if (program != 0) {
+                Tell(notes[1],
+                     program > 0 ? SpawnNote{SpawnNote::programId, program} : SpawnNote{SpawnNote::failed, errno});
+                ::_exit(0);
+            }
+        }
+        if (bQuiet) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, STDIN_FILENO);
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+                if (null > STDERR_FILENO)
+                    ::close(null);
+            }
+        }
+        if (!pszDirectory || ::chdir(pszDirectory) == 0)
+            ::execv(argv[0], argv.data());
+        Tell(notes[1], SpawnNote{SpawnNote::failed, errno});
+        ::_exit(127);
+    }
+    ::close(notes[1]);
+    // The pipe closes when the program runs (or the child has ended).
+    pid_t program = child;
+    bool bFailed = false;
+    SpawnNote note;
+    for (;;) {
+        const ssize_t n = ::read(notes[0], &note, sizeof note);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != ssize_t(sizeof note))
+            break;
+        if (note.kind == SpawnNote::programId)
+            program = note.value;
+        else
+            bFailed = true;
+    }
+    ::close(notes[0]);
+    if (bDetached || bFailed) {
+        int status;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return bFailed ? 0 : program;
+}
+}  // namespace
+
+long long StartProgram(const ArgVector& argv)
+{
+    ArgVector command;
+    if (!ResolveCommand(argv, command))
+        return 0;
+    return Spawn(command, nullptr, false, true);
+}
+
+namespace {
 struct WatchedProgram {
-    std::unique_ptr<QProcess> process;
+    pid_t pid = 0;
+    int nEndFd = -1;  // readable once the program has ended (-1: looked at by endPoll)
+    std::unique_ptr<QSocketNotifier> ended;
+    std::unique_ptr<QTimer> endPoll;
     std::unique_ptr<QTimer> timer;
-    HWND hWnd = nullptr;
+    HWND hWnd = nullptr;  // null once the outcome is told: the program is then only reaped
     UINT nMsg = 0;
 };
 
-// Never destroyed: a program still running when the application ends must
-// not be waited for by a destructor that runs after Qt has gone.
+// Never destroyed: a program still running when the application ends is
+// not waited for, nor are its objects deleted after Qt has gone.
 std::map<UINT_PTR, WatchedProgram>& Watched()
 {
     static auto* watched = new std::map<UINT_PTR, WatchedProgram>;
@@ -316,49 +397,84 @@ void ReleaseWatched(UINT_PTR id)
     auto it = Watched().find(id);
     if (it == Watched().end())
         return;
-    QObject::disconnect(it->second.process.get(), nullptr, nullptr, nullptr);
-    it->second.timer->stop();
-    it->second.process.release()->deleteLater();
-    it->second.timer.release()->deleteLater();
+    WatchedProgram& watched = it->second;
+    watched.timer->stop();
+    watched.timer.release()->deleteLater();
+    if (watched.ended) {
+        watched.ended->setEnabled(false);
+        watched.ended.release()->deleteLater();
+    }
+    if (watched.endPoll) {
+        watched.endPoll->stop();
+        watched.endPoll.release()->deleteLater();
+    }
+    if (watched.nEndFd >= 0)
+        ::close(watched.nEndFd);
     Watched().erase(it);
 }
 
-void PostOutcome(UINT_PTR id, ProgramRun run, int nExitCode)
+void PostOutcome(WatchedProgram& watched, UINT_PTR id, ProgramRun run, int nExitCode)
+{
+    const HWND hWnd = watched.hWnd;
+    watched.hWnd = nullptr;
+    if (hWnd)
+        PostMessage(hWnd, watched.nMsg, WPARAM(id), MAKELPARAM(WORD(run), WORD(nExitCode)));
+}
+
+// When the program has ended it is reaped, and its outcome told unless its
+// time ran out first.
+void CheckEnded(UINT_PTR id)
 {
     auto it = Watched().find(id);
     if (it == Watched().end())
         return;
-    const HWND hWnd = it->second.hWnd;
-    const UINT nMsg = it->second.nMsg;
+    int status = 0;
+    pid_t n;
+    while ((n = ::waitpid(it->second.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (n == 0)
+        return;
+    PostOutcome(it->second, id, ProgramRun::Finished, n > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     ReleaseWatched(id);
-    PostMessage(hWnd, nMsg, WPARAM(id), MAKELPARAM(WORD(run), WORD(nExitCode)));
 }
 }  // namespace
 
 UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg)
 {
     static UINT_PTR s_nLastId = 0;
-    auto pProcess = std::make_unique<QProcess>();
-    if (!PrepareProcess(*pProcess, argv, directory))
+    ArgVector command;
+    if (!ResolveCommand(argv, command))
         return 0;
-    pProcess->start();
-    if (!pProcess->waitForStarted(5000))
+    const pid_t pid = Spawn(command, &directory, true, false);
+    if (pid <= 0)
         return 0;
     const UINT_PTR id = ++s_nLastId;
     WatchedProgram& watched = Watched()[id];
-    watched.process = std::move(pProcess);
-    watched.timer = std::make_unique<QTimer>();
+    watched.pid = pid;
     watched.hWnd = hWnd;
     watched.nMsg = nMsg;
-    QProcess* pWatched = watched.process.get();
-    QObject::connect(pWatched, &QProcess::finished, [id](int nExitCode, QProcess::ExitStatus status) {
-        PostOutcome(id, ProgramRun::Finished, status == QProcess::NormalExit ? nExitCode : -1);
-    });
+    // The system tells when the process ends; where it cannot, the process
+    // is looked at now and then.
+    watched.nEndFd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (watched.nEndFd >= 0) {
+        ::fcntl(watched.nEndFd, F_SETFD, FD_CLOEXEC);
+        watched.ended = std::make_unique<QSocketNotifier>(watched.nEndFd, QSocketNotifier::Read);
+        QObject::connect(watched.ended.get(), &QSocketNotifier::activated, [id] { CheckEnded(id); });
+    } else {
+        watched.endPoll = std::make_unique<QTimer>();
+        QObject::connect(watched.endPoll.get(), &QTimer::timeout, [id] { CheckEnded(id); });
+        watched.endPoll->start(20);
+    }
+    watched.timer = std::make_unique<QTimer>();
     watched.timer->setSingleShot(true);
-    QObject::connect(watched.timer.get(), &QTimer::timeout, [id, pWatched] {
-        QObject::disconnect(pWatched, &QProcess::finished, nullptr, nullptr);
-        KillProcessGroup(*pWatched);
-        PostOutcome(id, ProgramRun::TimedOut, -1);
+    QObject::connect(watched.timer.get(), &QTimer::timeout, [id] {
+        auto it = Watched().find(id);
+        if (it == Watched().end())
+            return;
+        // Everything in its session ends with it, so nothing it would still
+        // write can be taken later for a result; it is reaped once gone.
+        ::kill(-it->second.pid, SIGKILL);
+        PostOutcome(it->second, id, ProgramRun::TimedOut, -1);
     });
     watched.timer->start(std::max(0, nTimeoutMs));
     return id;

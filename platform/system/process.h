@@ -1,6 +1,9 @@
 // Starting outside programs: always with an argument vector, never through a
 // shell. Programs named by the caller ("notepad", the virus scanner, helper
-// applications ...) go through one table of configured commands.
+// applications ...) go through one table of configured commands. Every word
+// (the program, its arguments, the working directory) is the file system's
+// bytes, as NativePath and DiskPath (platform/base) give a path, and reaches
+// the program as it is, one argument each.
 #pragma once
 #include "platform/base/msgdefs.h"
 #include <cstddef>

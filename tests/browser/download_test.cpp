@@ -425,14 +425,16 @@ TEST_F(DownloadTest, SavingAPageOfferedForSavingStartsInTheDownloadDirectory)
 
 TEST_F(DownloadTest, AHelperApplicationGetsTheWholePathAsOneArgument)
 {
-    // A helper whose path has blanks, started on a file whose path has blanks.
-    const QString helper = m_dir.path() + "/my tools/show args";
+    // A helper whose path has blanks and letters outside ASCII, started on
+    // such a file: both are given in the program's text (Windows-1252), and
+    // reach the system as the disk's names.
+    const QString helper = m_dir.path() + "/my t\u00F6\u00F6ls/show args";
     const QString out = m_dir.path() + "/args.txt";
     WriteFile(helper, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + out.toStdString() + "'\n");
     QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString file = m_dir.path() + "/a file with blanks.txt";
+    const QString file = m_dir.path() + "/a file with blanks, \"quotes\" and \u00FC.txt";
     WriteFile(file, "x");
-    ExecuteAction(file.toUtf8().constData(), reinterpret_cast<uintptr_t>(helper.toUtf8().constData()));
+    ExecuteAction(file.toLatin1().constData(), reinterpret_cast<uintptr_t>(helper.toLatin1().constData()));
     ASSERT_TRUE(RunEventsUntil([&] { return QFileInfo(out).size() > 0; }, 10000));
     EXPECT_EQ(ReadFile(out), "1|" + file.toStdString());
 
@@ -445,7 +447,7 @@ TEST_F(DownloadTest, AHelperApplicationGetsTheWholePathAsOneArgument)
     types.SetDefaults();
     const LPCTSTR ext[] = {"vtst"};
     types.m_types.AddTail(new CMimeTypeInfo("application", "x-velnaro-test", ext, 1, CMimeTypeInfo::actionProgram,
-                                            helper.toUtf8().constData(), 1, 0));
+                                            helper.toLatin1().constData(), 1, 0));
     BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/page.vtst").c_str(), 1, 1);
     ASSERT_TRUE(WaitForCatchers());
     types.DeleteAll();

@@ -7,6 +7,7 @@
 #include "browser/virusscan.h"
 
 #include "platform/system/process.h"
+#include "platform/tempdir.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,6 +323,78 @@ TEST_F(VirusScanTest, AnInfectedFileInARunOfManyIsFoundAndOfferedAlone)
     for (const CString& file : files)
         if (file != CString(infected.toUtf8().constData()))
             EXPECT_TRUE(QFile::exists(QString::fromUtf8(file.c_str())));
+}
+
+// A file reaches the scanner by the name the file system holds, whatever it
+// is: letters outside ASCII (the program's text is Windows-1252, the disk's
+// names UTF-8), blanks and quotes, a leading dash (given relative to this
+// program's folder, which is not the scanner's), a name on disk that is not
+// UTF-8 (reached by the name the program lists it by). Each infected file is
+// found, alone or in a run of many, its box names it, and it goes.
+TEST_F(VirusScanTest, EveryNameReachesTheScannerAndItsBoxNamesIt)
+{
+    if (!m_bClamscan)
+        GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
+    const std::string dir = m_dir.path().toStdString() + "/";
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/Gr\u00FC\u00DFe"));
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const struct {
+        std::string disk;     // the name on disk
+        std::string program;  // the name in the program's text
+        std::string shown;    // as the box shows it
+        bool infected;
+    } files[] = {
+        {dir + "Gr\xC3\xBC\xC3\x9F"
+               "e/\xC3\xBC-eicar.com",
+         dir + "Gr\xFC\xDF"
+               "e/\xFC-eicar.com",
+         dir + "Gr\xC3\xBC\xC3\x9F"
+               "e/\xC3\xBC-eicar.com",
+         true},
+        {dir + "Gr\xC3\xBC\xC3\x9F"
+               "e/\xC3\xBCmlaut.txt",
+         dir + "Gr\xFC\xDF"
+               "e/\xFCmlaut.txt",
+         "", false},
+        {dir + "plain.txt", dir + "plain.txt", "", false},
+        {dir + "a \"quoted\" 'name'.com", dir + "a \"quoted\" 'name'.com", dir + "a \"quoted\" 'name'.com", true},
+        {dir + "-eicar.com", "-eicar.com", "-eicar.com", true},
+        {dir + "caf\xE9.com", dir + "caf?.com", dir + "caf?.com", true},
+    };
+    for (const bool bRun : {false, true}) {
+        SCOPED_TRACE(bRun ? "one run of many" : "one check each");
+        std::vector<CString> names;
+        std::vector<std::string> expected;
+        CModalResponder answers;
+        for (const auto& f : files) {
+            WriteAll(f.disk, f.infected ? kEicar : "clean\n");
+            names.push_back(f.program.c_str());
+            if (f.infected) {
+                answers.Answer(IDYES);
+                expected.push_back(f.shown +
+                                   " appears to have a virus.  Would you like to delete it (highly recommended)?");
+                expected.push_back("Infected file: " + f.shown + " was safely removed.");
+            }
+        }
+        bool bDone = false;
+        if (bRun) {
+            ScanFilesForViruses(names, [&] { bDone = true; });
+            ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
+        } else {
+            for (const CString& name : names) {
+                bDone = false;
+                ScanForViruses(name, [&] { bDone = true; });
+                ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
+            }
+        }
+        EXPECT_EQ(Texts(answers), expected);
+        for (const auto& f : files)
+            EXPECT_EQ(std::filesystem::exists(f.disk), !f.infected) << f.disk;
+    }
+    QDir::setCurrent(oldCurrent);
+    // Qt cannot name it to remove it with the rest.
+    std::filesystem::remove(files[5].disk);
 }
 
 // clamscan without a virus database: the user hears of it once a session,

@@ -22,10 +22,14 @@
 #include "support/ftpscript.h"
 #include "support/pump.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,8 +170,7 @@ TEST(FtpWindowInTheProgram, ACopiedTreeIsCheckedInOneRunAndADownloadsCheckDoesNo
     ScanForViruses(saved.toUtf8().constData(), [&] { bSavedChecked = true; });
     EXPECT_TRUE(RunEventsUntil([&] { return bSavedChecked; }, 15000)) << ReadText(log);
     EXPECT_TRUE(IsVirusCheckPending());
-    EXPECT_EQ(std::string(pFrame->GetStatusText()),
-              "Checking " + std::to_string(kFiles) + " received files for viruses...");
+    EXPECT_EQ(std::string(pFrame->GetStatusText()), "Checking " + std::to_string(kFiles) + " files for viruses...");
 
     QFile(go).open(QIODevice::WriteOnly);
     ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }, 30000));
@@ -175,6 +178,129 @@ TEST(FtpWindowInTheProgram, ACopiedTreeIsCheckedInOneRunAndADownloadsCheckDoesNo
     EXPECT_TRUE(RunEventsUntil([&] { return std::string(pFrame->GetStatusText()) == "File Transfer Ready."; }))
         << pFrame->GetStatusText();
     EXPECT_TRUE(program.responder.Asked().size() <= 2u);
+    transfer.Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}
+
+// A tree copied from a site whose names are not ASCII: the FTP window says
+// that its files are being checked for as long as the check runs (also after
+// the copy's last steps have shown their own end), the infected file is found
+// by the real scanner, its box names it, and it goes; "File Transfer Ready."
+// once the check is over. The scanner waits for the test's word before it
+// runs.
+TEST(FtpWindowInTheProgram, ATreeWithNamesOutsideAsciiIsCheckedAndTheWindowSaysSo)
+{
+    if (QStandardPaths::findExecutable("clamscan").isEmpty())
+        GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
+    WiredProgram program;
+    RunEventsFor(500);
+    const QString tree = program.home.path() + "/tree";
+    ASSERT_TRUE(QDir().mkpath(tree));
+    const char kEicar[] = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+    const QString database = program.home.path() + "/test.hdb";
+    {
+        QFile f(database);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray md5 = QCryptographicHash::hash(QByteArray(kEicar), QCryptographicHash::Md5).toHex();
+        f.write(md5 + ":" + QByteArray::number(int(sizeof kEicar - 1)) + ":EICAR-Test\n");
+    }
+    const QString go = program.home.path() + "/go", log = go + ".log";
+    SetNamedProgram("Scan.exe",
+                    {"/bin/sh", "-c",
+                     "go=$0 scan=$1 db=$2; shift 2; echo run >> \"$go.log\"; "
+                     "while [ ! -e \"$go\" ]; do sleep 0.02; done; exec \"$scan\" \"--database=$db\" \"$@\"",
+                     go.toStdString(), VELNARO_SCAN_WRAPPER, database.toStdString()});
+    const std::string dir = "Gr\xC3\xBC\xC3\x9F"
+                            "e";
+    const auto Line = [](const char* type, const std::string& name, size_t size) {
+        return std::string(type) + "rw-r--r--   1 ftp ftp " + std::to_string(size) + " Jan 01  2020 " + name + "\r\n";
+    };
+    const std::map<std::string, std::string> files = {
+        {"/plain.txt", "plain\n"},
+        {"/" + dir + "/\xC3\xBCmlaut.txt", "clean\n"},
+        {"/" + dir + "/\xC3\xBC-eicar.com", kEicar},
+    };
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        std::string cwd = "/";
+        for (std::string line = p.Read(); !line.empty(); line = p.Read()) {
+            const std::string arg = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+            if (line.rfind("TYPE", 0) == 0) {
+                p.Send("200 type set\r\n");
+            } else if (line.rfind("PORT", 0) == 0) {
+                p.Send("200 port ok\r\n");
+            } else if (line.rfind("CWD ", 0) == 0) {
+                cwd = arg == ".." ? "/" : arg[0] == '/' ? arg : (cwd == "/" ? "/" : cwd + "/") + arg;
+                p.Send("250 ok\r\n");
+            } else if (line == "CDUP") {
+                cwd = "/";
+                p.Send("250 ok\r\n");
+            } else if (line == "PWD") {
+                p.Send("257 \"" + cwd + "\" is the current directory\r\n");
+            } else if (line == "LIST" || line.rfind("RETR ", 0) == 0) {
+                std::string data;
+                if (line == "LIST" && cwd == "/")
+                    data = Line("d", dir, 4096) + Line("-", "plain.txt", 6);
+                else if (line == "LIST")
+                    data = Line("-", "\xC3\xBCmlaut.txt", 6) + Line("-", "\xC3\xBC-eicar.com", sizeof kEicar - 1);
+                else if (auto it = files.find((cwd == "/" ? "/" : cwd + "/") + arg); it != files.end())
+                    data = it->second;
+                else {
+                    p.Send("550 not here\r\n");
+                    continue;
+                }
+                p.Send("150 here it comes\r\n");
+                if (p.OpenData()) {
+                    p.SendData(data);
+                    p.CloseData();
+                }
+                p.Send("226 done\r\n");
+            } else {
+                p.Send("502 not here\r\n");
+            }
+        }
+    });
+    program.responder.Answer(IDYES);  // "Open a File Transfer session to 127.0.0.1?"
+    FtpLinkTool().OpenFtpLink("127.0.0.1", 21, "");
+    auto* pFrame = dynamic_cast<CFTPFrame*>(theApp.GetToolFrame(CVelnaroApp::toolFTP));
+    ASSERT_NE(pFrame, nullptr);
+    CFTPView* pView = pFrame->GetFtpView();
+    ASSERT_NE(pView, nullptr);
+    CFtpTransfer& transfer = pView->GetDocument()->Transfer();
+    pView->SetLocalDirectory(tree.toUtf8().constData());
+    CColumnList* pRemote = pView->GetRemoteList();
+    ASSERT_TRUE(RunEventsUntil([&] { return pRemote->GetRowCount() == 3 && !transfer.IsBusy(); }));
+    for (int i = 1; i < pRemote->GetRowCount(); ++i)
+        pRemote->SetRowSelected(i, TRUE);
+    pRemote->SetCurrentRow(1);
+    program.responder.Answer(IDYES);  // delete the infected file
+    pView->SendMessage(WM_COMMAND, IDC_FTP_DOWNLOAD_BUTTON);
+
+    // The copy is over and its files are being checked: the window says so,
+    // also once the steps that end the copy have shown theirs.
+    ASSERT_TRUE(RunEventsUntil([&] { return !transfer.IsBusy() && !ReadText(log).empty(); }, 60000));
+    RunEventsFor(500);
+    EXPECT_FALSE(transfer.IsBusy());
+    EXPECT_TRUE(IsVirusCheckPending());
+    EXPECT_EQ(std::string(pFrame->GetStatusText()), "Checking 3 files for viruses...");
+    const std::string local = tree.toStdString() + "/" + dir + "/";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(local + "\xC3\xBC-eicar.com")));
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }, 90000));
+    std::vector<std::string> told;
+    for (const ModalQuestion& q : program.responder.Asked())
+        if (q.text.find("virus") != std::string::npos || q.text.find("Infected") != std::string::npos)
+            told.push_back(q.text);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        local + "\xC3\xBC-eicar.com appears to have a virus.  Would you like to delete it (highly "
+                                "recommended)?",
+                        "Infected file: " + local + "\xC3\xBC-eicar.com was safely removed."}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(local + "\xC3\xBC-eicar.com")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(local + "\xC3\xBCmlaut.txt")));
+    EXPECT_TRUE(QFile::exists(tree + "/plain.txt"));
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(pFrame->GetStatusText()) == "File Transfer Ready."; }))
+        << pFrame->GetStatusText();
     transfer.Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }

@@ -147,7 +147,7 @@ TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
     ASSERT_TRUE(Idle()) << Status();
     ASSERT_TRUE(RunEventsUntil([&] { return held.checks.size() == 1; })) << Status();
     EXPECT_EQ(held.checks[0].paths, (std::vector<std::string>{LocalPath("a.txt"), LocalPath("b.txt")}));
-    EXPECT_EQ(Status(), "Checking 2 received files for viruses...");
+    EXPECT_EQ(Status(), "Checking 2 files for viruses...");
 
     // One file alone is checked at once.
     OpenRemote("c.txt");

@@ -309,6 +309,12 @@ TEST_F(RasManager, DialRunsTheDialDialogOrAnOutsideDialerByArgumentVector)
     EXPECT_EQ(g_dialed, nullptr);
     RunEventsFor(50);
     EXPECT_FALSE(FileExists(Path("injected")));
+    // The settings are the program's text (Windows-1252); the dialer gets
+    // its words as the disk's names.
+    WriteBytes(Path("velnaro.ini"),
+               "[dialing]\nscriptfile=login.scr\nexternal=/bin/touch \"" + Path("dialed ") + "\xFC\"\n");
+    EXPECT_EQ(m.Dial("Acme", "jdoe", "pw"), 0u);
+    EXPECT_TRUE(RunEventsUntil([&] { return FileExists(Path("dialed \xC3\xBC")); }));
 }
 
 TEST_F(RasManager, ModemPortWithoutSettingsOpensTheModemEditor)

@@ -91,6 +91,58 @@ TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
     EXPECT_EQ(watcher.ends.size(), 1u);
 }
 
+// A started program gets each word as the file system's bytes, one argument
+// each, whatever the word holds: letters outside ASCII, bytes that are not
+// UTF-8, blanks, quotes, shell characters, a leading dash, nothing at all;
+// its working directory likewise. Both ways of starting: watched, and left
+// to run on its own.
+TEST(StartedProgram, WordsArriveAsTheirBytes)
+{
+    TempDir dir;
+    const std::string odd = dir / "caf\xE9 Gr\xC3\xBC\xC3\x9F"
+                                  "e 'q' \"x\"";
+    ASSERT_TRUE(std::filesystem::create_directory(odd));
+    const ArgVector words = {"Gr\xC3\xBC\xC3\x9F"
+                             "e/\xC3\xBC-eicar.com",
+                             "caf\xE9.com",
+                             "\xFF\xFE",
+                             "a  b",
+                             "\"q\" 'x'",
+                             "-eicar.com",
+                             "--",
+                             "",
+                             "$(touch x);*"};
+    std::string expected;
+    for (const std::string& w : words)
+        expected += w + "\n";
+    // The script writes its directory and each word on a line, under a
+    // temporary name first, so a reader never sees half.
+    const auto Script = [&](const std::string& out) {
+        ArgVector argv = {"/bin/sh", "-c", "{ pwd -P; printf '%s\\n' \"$@\"; } > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"",
+                          out};
+        argv.insert(argv.end(), words.begin(), words.end());
+        return argv;
+    };
+
+    CWatcher watcher;
+    const std::string watched = dir / "watched";
+    ASSERT_NE(StartWatchedProgram(Script(watched), odd, 10000, watcher.m_hWnd, kDone), 0u);
+    ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
+    EXPECT_EQ(watcher.ends[0].nExitCode, 0);
+    EXPECT_EQ(ReadAll(watched), odd + "\n" + expected);
+
+    const std::string detached = dir / "detached";
+    ASSERT_GT(StartProgram(Script(detached)), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(detached); }));
+    const std::string here = std::filesystem::canonical(std::filesystem::current_path()).string();
+    EXPECT_EQ(ReadAll(detached), here + "\n" + expected);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+    EXPECT_FALSE(std::filesystem::exists(odd + "/x"));
+
+    // A working directory that is not there: the program is not started.
+    EXPECT_EQ(StartWatchedProgram(Script(watched), dir / "gone\xE9", 10000, watcher.m_hWnd, kDone), 0u);
+}
+
 // Notes every paint of a message box or of a widget inside one.
 class CBoxPaints : public QObject {
 public:
