@@ -147,10 +147,17 @@ TEST_F(UserProperties, EveryKindOfStoredAccountOpensAsStoredAndOKChangesNothing)
     char childDate[16];
     std::snprintf(childDate, sizeof childDate, "03/04/%ld", long(childYear));
     const std::vector<Expected> expected = {
-        {"", CRating::AO},           {"01/02/1980", CRating::AO}, {childDate, int(childLevel)},
-        {"05/06/1975", CRating::EC}, {"", CRating::EC},           {"", CRating::KA},
-        {"", CRating::T},            {"", CRating::M},            {"", CRating::AO},
-        {"", CRating::T},            {"", CRating::KA},
+        {"", CRating::AO},
+        {"01/02/1980", CRating::AO},
+        {childDate, int(childLevel)},
+        {"05/06/1975", CRating::EC},
+        {"", CRating::EC},
+        {"", CRating::KA},
+        {"", CRating::T},
+        {"", CRating::M},
+        {"", CRating::AO},
+        {"", CRating::T},
+        {"", CRating::KA},
     };
     ASSERT_EQ(users.GetCount(), int(expected.size()));
     for (int row = 0; row < users.GetCount(); ++row) {
@@ -203,7 +210,8 @@ TEST_F(UserProperties, TheDateTheWizardsUsersStepGivesReopensWithItsLevel)
 
     // As after a new start: read from the file, with nothing kept from this run.
     CUsersData again;
-    again.SetDirectories((m_home.path().toStdString() + "/").c_str(), (m_home.path().toStdString() + "/users/").c_str());
+    again.SetDirectories((m_home.path().toStdString() + "/").c_str(),
+                         (m_home.path().toStdString() + "/users/").c_str());
     ASSERT_TRUE(again.Load());
     ASSERT_EQ(again.GetCount(), 1);
     EXPECT_EQ(again.GetAt(0)->m_nBirthYear, 1985);
