@@ -158,13 +158,8 @@ BENCHMARK(BM_SaveStore)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    leftovers::Start();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// What the benchmarks leave goes however they end (started before main,
+// while nothing else runs yet).
+[[maybe_unused]] const bool g_bLeftoversGo = (leftovers::Start(), true);
+
+BENCHMARK_MAIN();

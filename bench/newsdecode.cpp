@@ -146,13 +146,8 @@ BENCHMARK(BM_Base64Coreutils)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_Uudecoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Uudecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char** argv)
-{
-    leftovers::Start();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// What the benchmarks leave goes however they end (started before main,
+// while nothing else runs yet).
+[[maybe_unused]] const bool g_bLeftoversGo = (leftovers::Start(), true);
+
+BENCHMARK_MAIN();

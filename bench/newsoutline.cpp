@@ -97,10 +97,9 @@ public:
     CNewsOutline& GetOutline() override { return m_outline; }
 };
 
-void BM_ThreadOverviewLines(benchmark::State& state)
+// The lines threaded into a fresh source and outline, as an update does.
+void ThreadLines(benchmark::State& state, const std::vector<std::string>& lines)
 {
-    const std::vector<std::string>& all = Lines();
-    const std::vector<std::string> lines(all.begin(), all.begin() + state.range(0));
     size_t nRows = 0;
     for (auto _ : state) {
         auto* pSource = new CNNTPNewsSource;
@@ -127,33 +126,18 @@ void BM_ThreadOverviewLines(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
 }
 
+void BM_ThreadOverviewLines(benchmark::State& state)
+{
+    const std::vector<std::string>& all = Lines();
+    ThreadLines(state, std::vector<std::string>(all.begin(), all.begin() + state.range(0)));
+}
+
 // The same lines the other way round: every answer comes before the article
 // it answers, and moves under it when that comes.
 void BM_ThreadOverviewLinesLastFirst(benchmark::State& state)
 {
     const std::vector<std::string>& all = Lines();
-    const std::vector<std::string> lines(all.rend() - state.range(0), all.rend());
-    size_t nRows = 0;
-    for (auto _ : state) {
-        auto* pSource = new CNNTPNewsSource;
-        pSource->SetName("Bench");
-        pSource->SetLocation("news.example");
-        pSource->SetGroup("alt.bench");
-        pSource->m_nLastAvailable = LONG(lines.size());
-        auto* pView = new CBenchView;
-        pView->m_outline.AddSourceRow(pSource);
-        auto* pJob = new TNntpRetrieval(pView, {pSource});
-        for (const std::string& line : lines)
-            pJob->OnOverviewLine(line.c_str());
-        nRows = size_t(pView->m_outline.Rows().GetCount());
-        state.PauseTiming();
-        delete pJob;
-        delete pView;
-        delete pSource;
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = double(nRows);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
+    ThreadLines(state, std::vector<std::string>(all.rend() - state.range(0), all.rend()));
 }
 
 // The window opened again: the outline made from the source's stored
