@@ -16,6 +16,7 @@
 #include "ftp/ftpview.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
@@ -25,8 +26,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <map>
 #include <string>
 #include <vector>
@@ -283,6 +287,9 @@ TEST(FtpWindowInTheProgram, ATreeWithNamesOutsideAsciiIsCheckedAndTheWindowSaysS
     EXPECT_FALSE(transfer.IsBusy());
     EXPECT_TRUE(IsVirusCheckPending());
     EXPECT_EQ(std::string(pFrame->GetStatusText()), "Checking 3 files for viruses...");
+    // Under a display, for the screenshots (VELNARO_SCREENSHOT_DIR).
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty())
+        EXPECT_TRUE(GetWidget(pFrame)->grab().toImage().save(QString(shots) + "/ftp-virus-check.png"));
     const std::string local = tree.toStdString() + "/" + dir + "/";
     EXPECT_TRUE(QFile::exists(QString::fromStdString(local + "\xC3\xBC-eicar.com")));
 
