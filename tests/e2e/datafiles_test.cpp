@@ -15,6 +15,7 @@
 #include "core/usersdata.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
+#include "e2e/childtest.h"
 #include "e2e/startapp.h"
 #include "net/netwiring.h"
 #include "platform/ui/afxres.h"
@@ -169,13 +170,6 @@ TEST(DataFilesChild, DISABLED_Start)
 
 // ---- the parent ------------------------------------------------------------
 
-std::string SelfPath()
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-}
-
 struct ChildResult {
     bool started = false;
     std::vector<std::string> asked;
@@ -183,24 +177,7 @@ struct ChildResult {
 
 pid_t Spawn(const std::string& home, const std::string& mode, const std::string& report)
 {
-    const std::string self = SelfPath();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("VELNARO_HOME", home.c_str(), 1);
-        ::setenv(kModeVar, mode.c_str(), 1);
-        ::setenv(kReportVar, report.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        ::setenv("EDITOR", "true", 1);
-        ::unsetenv("VISUAL");
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        ::execl(self.c_str(), self.c_str(), "--gtest_filter=DataFilesChild.DISABLED_Start",
-                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    return pid;
+    return StartChildTest("DataFilesChild.DISABLED_Start", home, {{kModeVar, mode}, {kReportVar, report}});
 }
 
 ChildResult ReadReport(const std::string& report)

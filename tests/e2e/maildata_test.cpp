@@ -14,6 +14,7 @@
 #include "core/usersdata.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
+#include "e2e/childtest.h"
 #include "e2e/startapp.h"
 #include "mail/addrbook.h"
 #include "mail/folderstore.h"
@@ -209,35 +210,12 @@ struct RunReport {
     }
 };
 
-std::string SelfPath()
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-}
-
 RunReport StartProgram(const std::string& home, const std::string& mode, unsigned short pop3Port)
 {
     const std::string report = home + ".report";
     ::unlink(report.c_str());
-    const std::string self = SelfPath();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("VELNARO_HOME", home.c_str(), 1);
-        ::setenv(kModeVar, mode.c_str(), 1);
-        ::setenv(kReportVar, report.c_str(), 1);
-        ::setenv(kPortVar, std::to_string(pop3Port).c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        ::setenv("EDITOR", "true", 1);
-        ::unsetenv("VISUAL");
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        ::execl(self.c_str(), self.c_str(), "--gtest_filter=MailDataChild.DISABLED_Run",
-                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
+    const pid_t pid = StartChildTest("MailDataChild.DISABLED_Run", home,
+                                     {{kModeVar, mode}, {kReportVar, report}, {kPortVar, std::to_string(pop3Port)}});
     int status = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (::waitpid(pid, &status, WNOHANG) == 0) {

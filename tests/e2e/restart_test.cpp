@@ -10,6 +10,7 @@
 #include "core/userinfo.h"
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
+#include "e2e/childtest.h"
 #include "e2e/startapp.h"
 #include "html/htmltestdoc.h"
 #include "html/macrotag.h"
@@ -102,13 +103,6 @@ TEST(RestartChild, DISABLED_Run)
 // ---- the parent ------------------------------------------------------------
 
 namespace {
-
-std::string SelfPath()
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-}
 
 std::string ReadAll(const std::string& path)
 {
@@ -217,22 +211,8 @@ TEST(ProgramRestart, RestartCommandStartsTheProgramAgainOnceTheOldOneHasEnded)
     }
     const CString base = BaseDirectoryOf(home);
 
-    const pid_t old = ::fork();
-    if (old == 0) {
-        ::setenv("VELNARO_HOME", home.c_str(), 1);
-        ::setenv(kProgramVar, reaper.program.c_str(), 1);
-        ::setenv(kReportVar, report.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        ::setenv("EDITOR", "true", 1);
-        ::unsetenv("VISUAL");
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        ::execl(self.c_str(), self.c_str(), "--gtest_filter=RestartChild.DISABLED_Run",
-                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
+    const pid_t old =
+        StartChildTest("RestartChild.DISABLED_Run", home, {{kProgramVar, reaper.program}, {kReportVar, report}});
     ASSERT_GT(old, 0);
     reaper.old = old;
 
