@@ -203,6 +203,34 @@ std::string Page(const std::string& title, const std::string& body)
            html;
 }
 
+// The disk cache in a folder of the test's own, kept for user "U1" and looked
+// in for the pages, for as long as it lives.
+class CTestDiskCache {
+public:
+    explicit CTestDiskCache(CTestPageServices& pages) : m_pages(pages)
+    {
+        CloseDiskCache();
+        SetCacheDirectoryOverride((m_dir.path() + "/").toUtf8().constData());
+        SetCacheOwnerOverride(&m_owner);
+        RegisterDiskCache();
+        m_pages.cacheLookup = true;
+    }
+    ~CTestDiskCache()
+    {
+        m_pages.cacheLookup = false;
+        RegisterDiskCacheWriter(nullptr);
+        CloseDiskCache();
+        SetCacheDirectoryOverride(CString());
+        SetCacheOwnerOverride(nullptr);
+    }
+    bool IsValid() const { return m_dir.isValid(); }
+
+private:
+    CTestPageServices& m_pages;
+    QTemporaryDir m_dir;
+    const CString m_owner{"U1"};
+};
+
 class HttpCatchTest : public FilterTest {
 protected:
     void SetUp() override
@@ -300,14 +328,8 @@ TEST_F(HttpCatchTest, RequestBytesAreExact)
 // page itself.
 TEST_F(HttpCatchTest, TheCacheCheckNamesThePageTheLinkWasOn)
 {
-    QTemporaryDir cacheDir;
-    ASSERT_TRUE(cacheDir.isValid());
-    CloseDiskCache();
-    SetCacheDirectoryOverride((cacheDir.path() + "/").toUtf8().constData());
-    const CString owner("U1");
-    SetCacheOwnerOverride(&owner);
-    RegisterDiskCache();
-    m_pages.cacheLookup = true;
+    CTestDiskCache cache(m_pages);
+    ASSERT_TRUE(cache.IsValid());
     CScriptedHttpServer server([](int, const std::string&) { return CScriptedHttpServer::Reply{Page("T", "x")}; });
     const std::string base = server.Url("");
     for (int i = 0; i < 2; ++i) {
@@ -325,11 +347,6 @@ TEST_F(HttpCatchTest, TheCacheCheckNamesThePageTheLinkWasOn)
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_NE(checks[0].find("\r\nReferer: " + base + "/from.html\r\n"), std::string::npos) << checks[0];
     EXPECT_EQ(checks[0].find("page.html\r\n"), std::string::npos) << checks[0];
-    m_pages.cacheLookup = false;
-    RegisterDiskCacheWriter(nullptr);
-    CloseDiskCache();
-    SetCacheDirectoryOverride(CString());
-    SetCacheOwnerOverride(nullptr);
 }
 
 // The address box names the page shown: an address handed to another tool
@@ -628,14 +645,8 @@ TEST_F(HttpCatchTest, APageThatDidNotComeWholeIsAskedForAgain)
 {
     CNetworkSetting idle(m_strBase.str(), "IdleTimeout", "1");
     CNetworkSetting bound(m_strBase.str(), "MaxPageMB", "1");
-    QTemporaryDir cacheDir;
-    ASSERT_TRUE(cacheDir.isValid());
-    CloseDiskCache();
-    SetCacheDirectoryOverride((cacheDir.path() + "/").toUtf8().constData());
-    const CString owner("U1");
-    SetCacheOwnerOverride(&owner);
-    RegisterDiskCache();
-    m_pages.cacheLookup = true;
+    CTestDiskCache cache(m_pages);
+    ASSERT_TRUE(cache.IsValid());
     const std::string half = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2000\r\n\r\n"
                              "<TITLE>Half</TITLE><P>The first half of the page";
     CScriptedHttpServer server([&half](int, const std::string& request) {
@@ -698,11 +709,6 @@ TEST_F(HttpCatchTest, APageThatDidNotComeWholeIsAskedForAgain)
     Go(server.Url("/silent.html"));
     Go(server.Url("/other.html"));
     EXPECT_EQ(asked("/other.html"), nOther);
-    m_pages.cacheLookup = false;
-    RegisterDiskCacheWriter(nullptr);
-    CloseDiskCache();
-    SetCacheDirectoryOverride(CString());
-    SetCacheOwnerOverride(nullptr);
 }
 
 // A page that never ends (no length, a body without end) is cut at the
