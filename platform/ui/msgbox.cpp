@@ -84,7 +84,10 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     if (r) {
         // The scripted answer is given through the box, from its own loop.
         QPointer<QMessageBox> target = box;
-        QTimer::singleShot(r->AnswerDelay(), box, [target, scripted, buttons] {
+        QTimer::singleShot(r->AnswerDelay(), box, [r, target, scripted, buttons] {
+            if (!target)
+                return;
+            r->BeforeAnswer();
             if (!target)
                 return;
             for (const Button& b : buttons)

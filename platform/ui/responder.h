@@ -46,6 +46,15 @@ public:
     // any loop runs.
     void SetAnswerDelay(int nMilliseconds) { m_nAnswerDelay = nMilliseconds; }
     int AnswerDelay() const { return m_nAnswerDelay; }
+    // Runs when a delayed answer is about to be given to a box, while the box
+    // is up and its loop runs: a test looks at the program as the user sees it
+    // then, whatever the machine's load made of the delay.
+    void SetBeforeAnswer(std::function<void()> hook) { m_beforeAnswer = std::move(hook); }
+    void BeforeAnswer() const
+    {
+        if (m_beforeAnswer)
+            m_beforeAnswer();
+    }
     // What answers a dialog nothing was scripted for (else Cancel).
     void SetDefaultDialogScript(DialogScript script) { m_defaultScript = std::move(script); }
     const std::vector<ModalQuestion>& Asked() const { return m_asked; }
@@ -64,6 +73,7 @@ private:
     std::deque<Entry> m_answers;
     std::vector<ModalQuestion> m_asked;
     DialogScript m_defaultScript;
+    std::function<void()> m_beforeAnswer;
     CModalResponder* m_outer = nullptr;
     int m_unanswered = 0;
     int m_nAnswerDelay = 0;

@@ -619,12 +619,12 @@ TEST_F(HttpCatchTest, AServerThatSendsNothingMoreIsLeftAndStopAlwaysWorks)
         PollNextTask();
         return server.Requests().size() == 4;
     }));
-    RunEventsUntil(
-        [] {
-            PollNextTask();
-            return false;
-        },
-        2000);
+    QElapsedTimer held;
+    held.start();
+    RunEventsUntil([&] {
+        PollNextTask();
+        return held.elapsed() >= 2000;
+    });
     EXPECT_GT(TBrowserCatch::GetLiveCount(), 0);
     Doc().StopLoading();
     EXPECT_TRUE(WaitForCatchers(5000));

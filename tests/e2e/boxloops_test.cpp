@@ -69,6 +69,9 @@ struct BoxLoops : RealProgram {
     void TearDown() override
     {
         ClearTestPortMaps();
+        // A hook a test set sees that test's own variables: none after it.
+        if (m_boxes)
+            m_boxes->SetBeforeAnswer({});
         if (m_pStore)
             Mailboxes().ReleaseFolders();
         RealProgram::TearDown();
@@ -254,10 +257,10 @@ TEST_F(BoxLoops, SendToDraftSavesTheDraftAndClosesTheWindowAfterItsBox)
     TypeText("Lunch");
 
     m_boxes->Answer(IDOK);
-    // Halfway through the box: it is up, and the window it belongs to has
+    // When the box is answered it is up, and the window it belongs to has
     // not gone under it.
     bool bBoxUp = false, bWindowThere = false;
-    QTimer::singleShot(kAnswerDelayMs / 2, [&] {
+    m_boxes->SetBeforeAnswer([&] {
         bBoxUp = QApplication::activeModalWidget() != nullptr;
         bWindowThere = IsWindow(hWindow);
     });

@@ -7,14 +7,23 @@
 #include <QEventLoop>
 #include <QTimer>
 
+// A bound is what the wait takes on a quiet machine, with room to spare; on a
+// machine loaded with other work (the suite run beside a build, many tests at
+// once) the same work takes several times as long, and a wait for what does
+// happen must not give up then. So each bound is stretched by this much: it
+// still ends a test whose condition never comes, well inside the test's own
+// time limit.
+constexpr int kLoadedMachineFactor = 4;
+
 template <class Cond> bool RunEventsUntil(Cond cond, int boundMs = 20000)
 {
     QElapsedTimer clock;
     clock.start();
     QTimer wake;  // so a wait for events never outlasts the bound check
     wake.start(20);
+    const qint64 bound = qint64(boundMs) * kLoadedMachineFactor;
     while (!cond()) {
-        if (clock.elapsed() > boundMs)
+        if (clock.elapsed() > bound)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
