@@ -350,10 +350,13 @@ TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
                         "Content-Transfer-Encoding: base64\r\n\r\naGVsbG8=\r\n--XX--\r\n");
     p->AddField("MIME-Version", "1.0");
     p->AddField("Content-Type", "multipart/mixed; boundary=\"XX\"");
+    CMsgHeader* pEncoded = Add(CDMFolder::idInbox, "Ann <ann@example.com>", "encoded", "Tue, 5 Mar 96 14:04:11 GMT", 1,
+                               "The file:\r\n\r\nbegin 644 hello.txt\r\n-:&5L;&\\L('=O<FQD\"@  \r\n`\r\nend\r\n");
+    pEncoded->AddField("Encoding", "1 text, 4 uuencode");
     ASSERT_TRUE(Open());
     CModalResponder responder;
     std::vector<std::string> captions, rows;
-    responder.AnswerDialog([&](CWnd* pDlg) {
+    const auto listRows = [&](CWnd* pDlg) {
         CString s;
         pDlg->GetWindowText(s);
         captions.push_back(s.str());
@@ -364,7 +367,8 @@ TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
             rows.push_back(row.str());
         }
         return IDCANCEL;
-    });
+    };
+    responder.AnswerDialog(listRows);
     SelectRows({"plain"});
     Command(ID_MAIL_SAVE_ATTACHMENTS);
     EXPECT_TRUE(captions.empty());
@@ -372,6 +376,12 @@ TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
     Command(ID_MAIL_SAVE_ATTACHMENTS);
     EXPECT_EQ(captions, std::vector<std::string>{"Save Attachments"});
     EXPECT_EQ(rows, std::vector<std::string>{"a.bin"});
+    // The older encoded form (RFC 1505) lists its uuencoded file.
+    responder.AnswerDialog(listRows);
+    SelectRows({"encoded"});
+    Command(ID_MAIL_SAVE_ATTACHMENTS);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Save Attachments", "Save Attachments"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"a.bin", "hello.txt"}));
 }
 
 TEST_F(MailWindowTest, TheWindowKnowsAndClosesItsReadingWindow)

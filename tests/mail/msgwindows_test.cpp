@@ -824,6 +824,62 @@ TEST_F(MessageWindows, ReadingScreenshot)
     pFrame->GetMessageView()->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
 }
 
+// A message of the older encoded form (RFC 1505): a line of text, then a
+// uuencoded greeting file, as the "Encoding" field counts them.
+const char kEncodedForm[] =
+    "From: Bob Dobbs <bob@example.org>\r\nTo: alice@example.org\r\nDate: Mon, 14 Dec 2026 09:12:00 +0000\r\n"
+    "Subject: The greeting file\r\nEncoding: 1 text, 4 uuencode\r\n\r\n"
+    "Alice, the greeting is in hello.txt.\r\n\r\n"
+    "begin 644 hello.txt\r\n-:&5L;&\\L('=O<FQD\"@  \r\n`\r\nend\r\n";
+
+TEST_F(MessageWindows, TheOlderEncodedFormShowsItsTextAndSavesItsFile)
+{
+    CMsgHeader* pMessage = Receive(kEncodedForm);
+    // Marked in the list, and the mark keeps its word.
+    EXPECT_EQ(pMessage->m_nAttachmentFlag, 1);
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    EXPECT_EQ(Text(pView, IDC_MSG_BODY).str(),
+              "Alice, the greeting is in hello.txt.\r\n\r\n[[attachment: hello.txt]]\r\n\r\n");
+
+    CCmdUI probe;
+    probe.m_nID = ID_MSG_SAVE_ATTACHMENTS;
+    probe.DoUpdate(pView, FALSE);
+    EXPECT_TRUE(probe.m_bEnabled);
+
+    const std::string target = m_dir.path() + "/hello.txt";
+    std::vector<std::string> rows;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        rows = Rows(pList);
+        pList->SetCurSel(0);
+        m_responder.AnswerDialog([&](CWnd* pSave) {
+            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
+        return IDCANCEL;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
+    EXPECT_EQ(ReadAll(target), "hello, world\n");
+}
+
+TEST_F(MessageWindows, EncodedFormScreenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    ApplyClassicLook();
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, Receive(kEncodedForm), messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    pFrame->MoveWindow(0, 0, 620, 440);
+    RunEventsFor(400);
+    EXPECT_TRUE(GetWidget(pFrame)->grab().toImage().save(QString(shots) + "/mail-read-encoded.png"));
+}
+
 // The mail layer's spell check, as start-up registers it.
 class CSpellingServices : public IMailServices {
 public:
