@@ -3,6 +3,7 @@
 // Read, saving, and the senders' addresses.
 #include "mail/mailframe.h"
 
+#include "common/headerwords.h"
 #include "core/maildata.h"
 #include "core/prefsheet.h"
 #include "core/ratedlgs.h"
@@ -635,8 +636,9 @@ LRESULT CMailFrame::OnOpenFileMsg(WPARAM, LPARAM l)
 // ---- the address book ----
 
 namespace {
-// The name in "Name <address>", "address (Name)" or "\"Name\" <address>";
-// empty for a bare address.
+// The name in "Name <address>", "address (Name)" or "\"Name\" <address>",
+// its encoded words decoded as the message list shows them; empty for a
+// bare address.
 CString DisplayNameOf(LPCTSTR lpszValue)
 {
     CString strValue = lpszValue ? lpszValue : "";
@@ -650,7 +652,8 @@ CString DisplayNameOf(LPCTSTR lpszValue)
     strName.TrimLeft();
     strName.TrimRight();
     strName.Remove('"');
-    return strName;
+    // Decoded after the cut: a decoded name may hold the characters cut at.
+    return CString(DecodeHeaderWords(strName.view()));
 }
 }  // namespace
 

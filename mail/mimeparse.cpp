@@ -638,3 +638,143 @@ int CMsgBody::SplitUuencoded(std::string_view text)
     addText(text.size());
     return GetPartCount();
 }
+
+namespace {
+
+// One subfield of an "Encoding" value (RFC 1505): the part's line count
+// (none: the part runs to the end of the body) and its type, the first,
+// outermost of its keywords, lower-cased ("text" when none is given).
+struct EncodedPartSpec {
+    bool bCounted = false;
+    size_t nLines = 0;
+    std::string type;
+};
+
+std::vector<EncodedPartSpec> ParseEncodingField(std::string_view value, size_t nMaxLines)
+{
+    // Comments in parentheses (which may nest) stand anywhere and say nothing.
+    std::string plain;
+    int nDepth = 0;
+    for (char ch : value) {
+        if (ch == '(')
+            ++nDepth;
+        else if (ch == ')' && nDepth > 0)
+            --nDepth;
+        else if (nDepth == 0)
+            plain += ch;
+    }
+    std::vector<EncodedPartSpec> specs;
+    const std::string_view all(plain);
+    for (size_t nFrom = 0; nFrom <= all.size();) {
+        size_t nComma = all.find(',', nFrom);
+        if (nComma == std::string_view::npos)
+            nComma = all.size();
+        std::string_view sub = Trim(all.substr(nFrom, nComma - nFrom));
+        nFrom = nComma + 1;
+        if (sub.empty())
+            continue;
+        EncodedPartSpec spec;
+        if (std::isdigit((unsigned char)sub.front())) {
+            spec.bCounted = true;
+            size_t i = 0;
+            for (; i < sub.size() && std::isdigit((unsigned char)sub[i]); ++i)
+                spec.nLines = std::min(nMaxLines, spec.nLines * 10 + size_t(sub[i] - '0'));
+            sub = Trim(sub.substr(i));
+        }
+        const size_t nWord = sub.find_first_of(" \t\r\n");
+        spec.type = std::string(sub.substr(0, nWord));
+        for (char& ch : spec.type)
+            ch = char(std::tolower((unsigned char)ch));
+        if (spec.type.empty())
+            spec.type = "text";
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+bool IsShownEncodedType(std::string_view type) { return type == "text" || type == "message"; }
+
+}  // namespace
+
+int CMsgBody::ReadEncodedParts(std::string_view text, const CString& strEncoding)
+{
+    m_parts.clear();
+    m_partTypes.clear();
+    bool bFirstText = true;
+    auto addPart = [&](size_t nStart, size_t nEnd, const std::string& type) {
+        auto pInfo = std::make_unique<CAttachmentInfo>();
+        pInfo->m_nStart = LONG(nStart);
+        pInfo->m_nLength = LONG(nEnd - nStart);
+        if (IsShownEncodedType(type)) {
+            pInfo->m_nKind = bFirstText ? CAttachmentInfo::kindFirstText : CAttachmentInfo::kindText;
+            pInfo->m_strEncoding = "text";
+            bFirstText = false;
+        } else if (type == "uuencode") {
+            // The file its begin line names, up to its end line; without
+            // either the part is shown as the text it is.
+            std::string name;
+            bool bBegun = false, bEnded = false;
+            for (size_t nPos = nStart; nPos < nEnd && !bEnded;) {
+                size_t nNext = 0;
+                const std::string_view line = LineAt(text.substr(0, nEnd), nPos, nNext);
+                if (!bBegun && IsUuencodeBeginLine(line, &name)) {
+                    bBegun = true;
+                    pInfo->m_nStart = LONG(nPos);
+                    pInfo->m_nLength = LONG(nEnd - nPos);
+                } else if (bBegun) {
+                    bEnded = IsUuencodeEndLine(line);
+                }
+                nPos = nNext;
+            }
+            pInfo->m_strFileName = CString(Trim(name));
+            if (bBegun && bEnded && !pInfo->m_strFileName.IsEmpty()) {
+                pInfo->m_nKind = CAttachmentInfo::kindAttachment;
+                pInfo->m_strEncoding = "uuencode";
+            } else {
+                pInfo->m_nKind = CAttachmentInfo::kindShownAsText;
+                pInfo->m_strEncoding = "text";
+                if (bBegun && !bEnded)
+                    pInfo->m_strFileName += " (possibly corrupt)";
+            }
+        } else {
+            // A type this reader cannot open: a file of that type, saved as
+            // it stands, named by its place in the message and its type.
+            std::string ext;
+            for (char ch : type)
+                if (std::isalnum((unsigned char)ch) || ch == '-')
+                    ext += ch;
+            pInfo->m_nKind = CAttachmentInfo::kindAttachment;
+            pInfo->m_strFileName = CString("part" + std::to_string(m_parts.size() + 1) + "." + ext);
+            pInfo->m_strEncoding = CString(type);
+        }
+        m_parts.push_back(std::move(pInfo));
+    };
+
+    size_t nPos = 0;
+    for (const EncodedPartSpec& spec : ParseEncodingField(strEncoding.view(), text.size())) {
+        if (nPos >= text.size())
+            break;
+        const size_t nStart = nPos;
+        if (spec.bCounted) {
+            for (size_t n = 0; n < spec.nLines && nPos < text.size(); ++n) {
+                size_t nNext = 0;
+                LineAt(text, nPos, nNext);
+                nPos = nNext;
+            }
+        } else {
+            nPos = text.size();
+        }
+        if (nPos > nStart)
+            addPart(nStart, nPos, spec.type);
+        // The blank line between two parts belongs to neither.
+        if (nPos < text.size()) {
+            size_t nNext = 0;
+            if (Trim(LineAt(text, nPos, nNext)).empty())
+                nPos = nNext;
+        }
+    }
+    // Lines the field does not account for are shown, not dropped.
+    if (nPos < text.size() && !Trim(text.substr(nPos)).empty())
+        addPart(nPos, text.size(), "text");
+    return GetPartCount();
+}

@@ -3,8 +3,9 @@
 // file is opened and closed for every read or append.
 //
 // It also splits a body into its parts (mail/mimeparse.cpp): the parts of a
-// MIME multipart body by boundary, and the inline uuencoded files of a plain
-// text body, each described by a CAttachmentInfo.
+// MIME multipart body by boundary, the parts of the older encoded form by
+// their line counts, and the inline uuencoded files of a plain text body,
+// each described by a CAttachmentInfo.
 #pragma once
 #include <memory>
 #include <string_view>
@@ -57,6 +58,14 @@ public:
     // Rebuilds the part list of a plain text body: text parts and the inline
     // uuencoded files between them; the number of parts.
     int SplitUuencoded(std::string_view text);
+    // Rebuilds the part list of a body in the older encoded form (RFC 1505)
+    // by the value of its "Encoding" field: each comma-separated subfield
+    // gives a part's line count (optional on the last) and its type, and a
+    // blank line stands between two parts. Text and message parts are shown;
+    // a uuencoded part is the file its begin line names; a part of another
+    // type is a file of that type, kept as it came. Lines the field does not
+    // count are a text part of their own. The number of parts.
+    int ReadEncodedParts(std::string_view text, const CString& strEncoding);
     // 0 no, 1 a boundary line, 2 the closing boundary line.
     static int IsBoundaryLine(const CString& strBoundary, std::string_view line);
     // The end of a part's header block (where its empty line begins), the

@@ -56,14 +56,17 @@ BOOL IsAlternative(const CMsgHeader& header)
     return LowerField(header, "content-type").Left(21) == "multipart/alternative" ? TRUE : FALSE;
 }
 
-// The parts of a body by the message's kind (none for the encoded form).
+// The parts of a body by the message's kind.
 CPartList CollectParts(const CMsgHeader& header, std::string_view text)
 {
     CPartList list;
     CMsgBody body;
     const int nKind = header.GetMimeKind();
-    if (nKind == CMsgHeader::kindPlain) {
-        body.SplitUuencoded(text);
+    if (nKind == CMsgHeader::kindPlain || nKind == CMsgHeader::kindEncoded) {
+        if (nKind == CMsgHeader::kindPlain)
+            body.SplitUuencoded(text);
+        else
+            body.ReadEncodedParts(text, header.GetField("encoding"));
         list.parts = body.TakeParts();
         list.types.resize(list.parts.size());
         return list;
@@ -274,40 +277,18 @@ int CMsgHeader::ScanAttachments(CStringArray& names, LPCTSTR lpszBodyPath)
     return nCount;
 }
 
-static const char* const kEncodedTypes[] = {"message",
-                                            "hex",
-                                            "evfu",
-                                            "edi-x12",
-                                            "edifact",
-                                            "fs",
-                                            "lzju90",
-                                            "lzw",
-                                            "uuencode",
-                                            "pem",
-                                            "pem-clear",
-                                            "pgp",
-                                            "signature",
-                                            "tar",
-                                            "postscript",
-                                            "shar",
-                                            "uniform resource locator",
-                                            "directory",
-                                            "entry",
-                                            "file",
-                                            "segment",
-                                            "data"};
-
 int CMsgHeader::DetectAttachments(LPCTSTR lpszBodyPath)
 {
     const int nKind = GetMimeKind();
     if (nKind == kindPlain)
         return 0;
     if (nKind == kindEncoded) {
-        CString strEncoding(GetField("encoding"));
-        strEncoding.MakeLower();
+        // Marked when the reader finds a file to save, and only then: the
+        // mark and Save Attachments agree.
         m_nAttachmentFlag = 0;
-        for (const char* psz : kEncodedTypes)
-            if (strEncoding.Find(psz) >= 0)
+        const CString strBody = GetRawBody(lpszBodyPath);
+        for (const auto& p : CollectParts(*this, strBody.view()).parts)
+            if (p->m_nKind == CAttachmentInfo::kindAttachment)
                 m_nAttachmentFlag = 1;
         return 0;
     }

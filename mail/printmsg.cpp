@@ -5,6 +5,9 @@
 #include "platform/ui/print.h"
 #include "resources/strings.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Arial, ANSI, Swiss and variable pitch: the one face of printed messages.
@@ -118,32 +121,72 @@ void DrawMessagePage(CDC* pDC, MessagePrintState& state, const CString& strTitle
     pDC->PatBlt(g.left, g.top + int(g.s * 1.35), g.right - g.left, 2 * g.p, BLACKNESS);
     int y = g.top + int(g.s * 2.5);
 
-    if (state.nCurPage == 1) {
+    // The header block, from where the last page left it.
+    bool bPrinted = false;
+    if (state.nField < nFields) {
         // The labels' column is as wide as the widest label in the title's
         // (larger) font, with an eighth of an inch to spare.
         const int nLabelWidth = pDC->GetTextExtent(CString("Subject:")).cx + g.px / 8;
-        for (int i = 0; i < nFields; ++i) {
+        pDC->SelectObject(&labelFont);
+        TEXTMETRIC tm{};
+        pDC->GetTextMetrics(&tm);
+        const int nLineHeight = std::max(1, int(tm.tmHeight));
+        pDC->SelectObject(&titleFont);
+        for (; state.nField < nFields; ++state.nField, state.nFieldOffset = 0) {
+            const PrintedField& field = pFields[state.nField];
+            const bool bLabel = state.nFieldOffset == 0 && field.pszLabel && *field.pszLabel;
+            const int nValueLength = field.strValue.GetLength();
+            if (!bLabel && state.nFieldOffset >= nValueLength)
+                continue;
+            // Not a line more on this page: the field starts the next one.
+            if (y + nLineHeight > g.bottom)
+                break;
             CRect rcField;
-            DrawPrintField(pDC, &labelFont, &textFont, pFields[i].pszLabel, pFields[i].strValue, g.left, y, g.right,
-                           g.bottom, nLabelWidth, rcField);
+            const LPCTSTR pszValue = field.strValue.c_str() + std::min(state.nFieldOffset, nValueLength);
+            int nDrawn = 0;
+            if (bLabel) {
+                nDrawn = DrawPrintField(pDC, &labelFont, &textFont, field.pszLabel, pszValue, g.left, y, g.right,
+                                        g.bottom, nLabelWidth, rcField) -
+                         int(std::strlen(field.pszLabel));
+            } else {
+                // The rest of a value cut at the end of the last page.
+                nDrawn = DrawPrintField(pDC, &labelFont, &textFont, nullptr, pszValue, g.left + nLabelWidth, y, g.right,
+                                        g.bottom, 0, rcField);
+            }
             if (!rcField.IsRectEmpty())
                 y = rcField.bottom;
+            state.nFieldOffset += std::max(0, nDrawn);
+            // A label alone is no progress while its value waits: a value
+            // that fits on no page must not print its label page after page.
+            bPrinted = bPrinted || nDrawn > 0 || state.nFieldOffset >= nValueLength;
+            if (state.nFieldOffset < nValueLength)
+                break;  // the page is full
         }
-        y += int(g.s * 1.5);
+        if (state.nField >= nFields)
+            y += int(g.s * 1.5);
     }
 
+    // The body, once the header block is done.
     const int nRemaining = strBody.GetLength() - state.nPrintOffset;
-    CRect rcBody;
-    const int n = nRemaining > 0
-                      ? DrawPrintField(pDC, &labelFont, &textFont, nullptr, strBody.c_str() + state.nPrintOffset,
-                                       g.left, y, g.right, g.bottom, 0, rcBody)
-                      : 0;
+    int n = 0;
+    if (state.nField >= nFields && nRemaining > 0) {
+        CRect rcBody;
+        n = DrawPrintField(pDC, &labelFont, &textFont, nullptr, strBody.c_str() + state.nPrintOffset, g.left, y,
+                           g.right, g.bottom, 0, rcBody);
+    }
+    const bool bHeaderLeft = state.nField < nFields;
     if (n > 0 && n < nRemaining) {
         state.bMorePages = 1;
         state.nPrintOffset += n;
+    } else if ((bHeaderLeft || (n == 0 && nRemaining > 0)) && bPrinted) {
+        // The header block filled the page: the rest follows on the next.
+        state.bMorePages = 1;
     } else {
+        // Everything is printed, or nothing more fits on a page.
         state.bMorePages = 0;
         state.nPrintOffset = 0;
+        state.nField = 0;
+        state.nFieldOffset = 0;
     }
 
     pDC->SelectObject(&textFont);

@@ -1,7 +1,9 @@
 // Printed messages, shared by the compose and reading views: the user's
-// name as a title over a rule, the header block on the first page, the body
-// word-wrapped over as many pages as it needs, and a footer with the page
-// number and the subject on every page.
+// name as a title over a rule, the header block from the first page on, the
+// body word-wrapped after it over as many pages as it needs, and a footer
+// with the page number and the subject on every page. A header block longer
+// than a page goes on on the next, a value cut at the page's end on a line of
+// its own, under the values.
 #pragma once
 #include "platform/base/geometry.h"
 #include "platform/base/str.h"
@@ -12,9 +14,11 @@ struct CPrintInfo;
 
 // The paging state a view keeps while it prints.
 struct MessagePrintState {
-    int bMorePages = 0;    // 1 while body text remains
+    int bMorePages = 0;    // 1 while header or body text remains
     int nCurPage = 0;      // the page being printed
     int nPrintOffset = 0;  // body characters already printed
+    int nField = 0;        // the header field next printed (all: the block is done)
+    int nFieldOffset = 0;  // characters of its value already printed
 };
 
 struct PrintedField {
@@ -35,7 +39,8 @@ MessagePageGeometry GetMessagePageGeometry(CDC* pDC);
 // pixel while body text remains; otherwise the print loop is told to stop.
 void PrepareMessagePage(CDC* pDC, CPrintInfo* pInfo, MessagePrintState& state);
 
-// Draws the current page and advances the state.
+// Draws the current page and advances the state. A page on which nothing
+// more fits ends the job.
 void DrawMessagePage(CDC* pDC, MessagePrintState& state, const CString& strTitle, const PrintedField* pFields,
                      int nFields, const CString& strBody, const CString& strSubject);
 

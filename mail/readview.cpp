@@ -181,6 +181,12 @@ int CMailReceivedView::ShowMessage(CMsgHeader* pHeader)
     m_strSent = field("Date");
     m_strSubject = field("Subject");
     m_strCc = field("cc");
+    m_strFromField = bSender ? "Sender" : "From";
+    m_shownFields[0] = m_strFrom;
+    m_shownFields[1] = m_strSent;
+    m_shownFields[2] = m_strTo;
+    m_shownFields[3] = m_strCc;
+    m_shownFields[4] = m_strSubject;
     m_strBody.Empty();
     if (pHeader) {
         IMessageWindowOwner* pOwner = Owner();
@@ -217,6 +223,8 @@ void CMailReceivedView::ResetFields()
     m_strTo.Empty();
     m_strUncutBody.Empty();
     m_strShownBody.Empty();
+    for (CString& s : m_shownFields)
+        s.Empty();
     if (m_hWnd)
         UpdateData(FALSE);
     m_bChanged = 0;
@@ -424,7 +432,26 @@ BOOL CMailReceivedView::OnPreparePrinting(CPrintInfo* pInfo)
     const BOOL bOk = DoPreparePrinting(pInfo);
     m_print = MessagePrintState();
     m_print.bMorePages = 1;
+    // After the print dialog: the message may have gone while it ran.
+    if (bOk)
+        TakePrintedTexts();
     return bOk;
+}
+
+void CMailReceivedView::TakePrintedTexts()
+{
+    if (m_hWnd)
+        UpdateData(TRUE);
+    // The window paints a long field or text cut; the page prints it whole,
+    // unless the user changed what the window shows.
+    const CString* const pNow[] = {&m_strFrom, &m_strSent, &m_strTo, &m_strCc, &m_strSubject};
+    const LPCTSTR names[] = {m_strFromField, "Date", "To", "cc", "Subject"};
+    for (size_t i = 0; i < std::size(pNow); ++i) {
+        const bool bWhole = m_pHeader && *pNow[i] == m_shownFields[i] && !m_shownFields[i].IsEmpty();
+        m_printedFields[i] = bWhole ? m_pHeader->GetDecodedField(names[i]) : *pNow[i];
+    }
+    const bool bWholeBody = !m_strUncutBody.IsEmpty() && m_strBody == m_strShownBody;
+    m_strPrintedBody = bWholeBody ? m_strUncutBody : m_strBody;
 }
 
 void CMailReceivedView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
@@ -438,12 +465,13 @@ void CMailReceivedView::OnDraw(CDC* pDC)
 {
     if (!pDC || !pDC->IsPrinting())
         return;
-    if (m_hWnd)
-        UpdateData(TRUE);
-    const PrintedField fields[] = {
-        {"From:", m_strFrom}, {"Sent:", m_strSent}, {"To:", m_strTo}, {"cc:", m_strCc}, {"Subject:", m_strSubject}};
+    const PrintedField fields[] = {{"From:", m_printedFields[0]},
+                                   {"Sent:", m_printedFields[1]},
+                                   {"To:", m_printedFields[2]},
+                                   {"cc:", m_printedFields[3]},
+                                   {"Subject:", m_printedFields[4]}};
     const CString strName = g_pApp ? g_pApp->GetUserPreferences()->m_mail.m_strFullName : CString();
-    DrawMessagePage(pDC, m_print, strName, fields, int(std::size(fields)), m_strBody, m_strSubject);
+    DrawMessagePage(pDC, m_print, strName, fields, int(std::size(fields)), m_strPrintedBody, m_printedFields[4]);
 }
 
 // ---- file, edit and the other commands ----------------------------------------

@@ -103,6 +103,15 @@ private:
     // The whole text when the shown body was cut, for Save As.
     CString m_strUncutBody;
     CString m_strShownBody;
+    // The header fields as shown (From, Sent, To, cc, Subject), cut for
+    // painting, and the field the first of them came from.
+    CString m_shownFields[5];
+    CString m_strFromField;
+    // What the pages print: the whole fields and text of the message, or
+    // what the user made of them; taken when printing begins.
+    CString m_printedFields[5];
+    CString m_strPrintedBody;
+    void TakePrintedTexts();
     CFont m_font;
     CBrush m_brush;
 };

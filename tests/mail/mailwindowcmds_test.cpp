@@ -255,6 +255,52 @@ TEST_F(MailWindowTest, TheSenderOfTwoMessagesIsAddedOnce)
     RegisterMailServices(nullptr);
 }
 
+// The name stored and told is the one the list shows: its encoded words
+// decoded, whether bare, quoted or in parentheses after the address.
+TEST_F(MailWindowTest, SendersAreAddedUnderTheirDecodedNames)
+{
+    CFileBookServices services;
+    services.m_strPath = (m_home.path() + "/addrbook.dat").c_str();
+    RegisterMailServices(&services);
+    struct Case {
+        const char* from;
+        const char* subject;
+        const char* name;   // in the code page, as the book keeps it
+        const char* shown;  // as the box says it (its text goes out as UTF-8)
+        const char* address;
+    } cases[] = {
+        {"=?iso-8859-1?q?J=F6rg_M=FCller?= <joerg@example.com>", "bare", "J\xf6rg M\xfcller",
+         "J\xc3\xb6rg M\xc3\xbcller", "joerg@example.com"},
+        {"\"=?utf-8?b?QW5uYSBCw6Ry?=\" <anna@example.com>", "quoted", "Anna B\xe4r", "Anna B\xc3\xa4r",
+         "anna@example.com"},
+        {"zoe@example.com (=?iso-8859-1?q?Zo=EB?= Smith)", "parenthesised", "Zo\xeb Smith", "Zo\xc3\xab Smith",
+         "zoe@example.com"},
+        {"Plain Name <plain@example.com>", "plain", "Plain Name", "Plain Name", "plain@example.com"},
+    };
+    for (const Case& c : cases)
+        Add(CDMFolder::idInbox, c.from, c.subject, "", 1);
+    ASSERT_TRUE(Open());
+    m_pFrame->OnPaneFocus(&List());
+    CModalResponder responder;
+    for (const Case& c : cases) {
+        SelectRows({c.subject});
+        Command(ID_SENDER_ADDRESSES);
+    }
+    ASSERT_EQ(responder.Asked().size(), std::size(cases));
+    CDMAddrBook book;
+    book.Load(services.m_strPath, "");
+    ASSERT_EQ(book.GetCount(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].subject);
+        EXPECT_EQ(responder.Asked()[i].text,
+                  std::string(cases[i].shown) +
+                      " has been added to your address book with the address: " + cases[i].address);
+        EXPECT_EQ(book.GetEntryAt(int(i))->GetFirstName().str(), cases[i].name);
+        EXPECT_EQ(book.GetEntryAt(int(i))->GetEMail().str(), cases[i].address);
+    }
+    RegisterMailServices(nullptr);
+}
+
 TEST_F(MailWindowTest, ASavedMessageReadsBackAsAMessage)
 {
     CMsgHeader* p = Add(CDMFolder::idInbox, "Ann <ann@example.com>", "keep this", "Tue, 5 Mar 96 14:02:11 GMT", 1,
@@ -304,10 +350,13 @@ TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
                         "Content-Transfer-Encoding: base64\r\n\r\naGVsbG8=\r\n--XX--\r\n");
     p->AddField("MIME-Version", "1.0");
     p->AddField("Content-Type", "multipart/mixed; boundary=\"XX\"");
+    CMsgHeader* pEncoded = Add(CDMFolder::idInbox, "Ann <ann@example.com>", "encoded", "Tue, 5 Mar 96 14:04:11 GMT", 1,
+                               "The file:\r\n\r\nbegin 644 hello.txt\r\n-:&5L;&\\L('=O<FQD\"@  \r\n`\r\nend\r\n");
+    pEncoded->AddField("Encoding", "1 text, 4 uuencode");
     ASSERT_TRUE(Open());
     CModalResponder responder;
     std::vector<std::string> captions, rows;
-    responder.AnswerDialog([&](CWnd* pDlg) {
+    const auto listRows = [&](CWnd* pDlg) {
         CString s;
         pDlg->GetWindowText(s);
         captions.push_back(s.str());
@@ -318,7 +367,8 @@ TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
             rows.push_back(row.str());
         }
         return IDCANCEL;
-    });
+    };
+    responder.AnswerDialog(listRows);
     SelectRows({"plain"});
     Command(ID_MAIL_SAVE_ATTACHMENTS);
     EXPECT_TRUE(captions.empty());
@@ -326,6 +376,12 @@ TEST_F(MailWindowTest, SaveAttachmentsOpensTheDialogOnlyForMessagesWithParts)
     Command(ID_MAIL_SAVE_ATTACHMENTS);
     EXPECT_EQ(captions, std::vector<std::string>{"Save Attachments"});
     EXPECT_EQ(rows, std::vector<std::string>{"a.bin"});
+    // The older encoded form (RFC 1505) lists its uuencoded file.
+    responder.AnswerDialog(listRows);
+    SelectRows({"encoded"});
+    Command(ID_MAIL_SAVE_ATTACHMENTS);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Save Attachments", "Save Attachments"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"a.bin", "hello.txt"}));
 }
 
 TEST_F(MailWindowTest, TheWindowKnowsAndClosesItsReadingWindow)

@@ -276,6 +276,71 @@ TEST_F(MimeCorpus, TodaysShapesOpenWhole)
     EXPECT_TRUE(m_responder.Asked().empty());
 }
 
+// The older encoded form (RFC 1505): the parts are cut by the line counts of
+// the "Encoding" field; text is shown, a uuencoded file listed and saved,
+// a part of another type is a file of that type, and the list marks the
+// message only when it carries a file.
+TEST_F(MimeCorpus, TheOlderEncodedFormIsCutByItsLineCounts)
+{
+    struct EncodedCase {
+        CorpusCase parts;
+        std::string text;  // the whole display text
+    };
+    const std::vector<EncodedCase> cases = {
+        {{"rfc1505.eml",
+          1,
+          1,
+          {{0, "", "text", ""}, {1, "notes.txt", "uuencode", "other.txt.src"}, {2, "", "text", ""}},
+          {}},
+         "Hello Bob,\r\n\r\nthe notes are attached.\r\n\r\n[[attachment: notes.txt]]\r\n\r\nRegards,\r\nAnn\r\n"},
+        {{"rfc1505-hex.eml", 1, 1, {{0, "", "text", ""}, {1, "part2.hex", "hex", ""}, {2, "", "text", ""}}, {}},
+         "See the hex part.\r\n\r\n[[attachment: part2.hex]]\r\n\r\nThe end,\r\n\r\nwith a blank line.\r\n"},
+        {{"rfc1505-text.eml", 0, 0, {{0, "", "text", ""}, {2, "", "text", ""}}, {}},
+         "Below is the message\r\nyou asked for.\r\nFrom: carol@example.org\r\nSubject: minutes\r\n\r\n"
+         "The minutes are late.\r\n"},
+    };
+    for (const EncodedCase& e : cases) {
+        const CorpusCase& c = e.parts;
+        SCOPED_TRACE(c.file);
+        CMsgHeader* pHeader = File(Corpus(c.file));
+        ASSERT_NE(pHeader, nullptr);
+        ASSERT_EQ(pHeader->GetMimeKind(), CMsgHeader::kindEncoded);
+        EXPECT_EQ(pHeader->m_nAttachmentFlag, c.nFlag);
+        CStringArray names;
+        EXPECT_EQ(pHeader->ScanAttachments(names, BodyPath()), c.nAttachments);
+        ASSERT_EQ(pHeader->GetAttachmentCount(), int(c.records.size()));
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CAttachmentInfo* pPart = pHeader->GetPartAt(int(i));
+            EXPECT_EQ(pPart->m_nKind, c.records[i].nKind);
+            EXPECT_EQ(pPart->m_strFileName.str(), c.records[i].name);
+            EXPECT_EQ(pPart->m_strEncoding.str(), c.records[i].encoding);
+            if (c.records[i].source.empty())
+                continue;
+            const std::string saved = m_dir / ("saved-" + std::to_string(i));
+            ASSERT_TRUE(SaveAttachment(*pHeader, saved.c_str(), *pPart, BodyPath()));
+            EXPECT_EQ(ReadAll(saved), Corpus(c.records[i].source));
+        }
+        CString strShown;
+        pHeader->GetBodyText(strShown, BodyPath());
+        EXPECT_EQ(strShown.str(), e.text);
+    }
+    EXPECT_TRUE(m_responder.Asked().empty());
+
+    // The file of a type the program cannot decode is saved as it came,
+    // and the user is told so.
+    CMsgHeader* pHex = m_store.FindFolder(CDMFolder::idInbox)->GetHeaderAt(1);
+    ASSERT_STREQ(pHex->GetField("Subject"), "encoded hex");
+    CStringArray names;
+    ASSERT_EQ(pHex->ScanAttachments(names, BodyPath()), 1);
+    const std::string saved = m_dir / "part2.hex";
+    ASSERT_TRUE(SaveAttachment(*pHex, saved.c_str(), *pHex->GetPartAt(1), BodyPath()));
+    EXPECT_EQ(ReadAll(saved), "48656C6C6F2C20776F726C64\r\n0D0A\r\n");
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].text,
+              "The encode type <hex> is not supported. The file has been saved in its encoded format.");
+}
+
 // Header lines as the list and the reading window show them: unfolded with
 // their blanks, encoded words decoded into the code page, a header ended by
 // LF LF found.

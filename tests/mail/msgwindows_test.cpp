@@ -824,6 +824,62 @@ TEST_F(MessageWindows, ReadingScreenshot)
     pFrame->GetMessageView()->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
 }
 
+// A message of the older encoded form (RFC 1505): a line of text, then a
+// uuencoded greeting file, as the "Encoding" field counts them.
+const char kEncodedForm[] =
+    "From: Bob Dobbs <bob@example.org>\r\nTo: alice@example.org\r\nDate: Mon, 14 Dec 2026 09:12:00 +0000\r\n"
+    "Subject: The greeting file\r\nEncoding: 1 text, 4 uuencode\r\n\r\n"
+    "Alice, the greeting is in hello.txt.\r\n\r\n"
+    "begin 644 hello.txt\r\n-:&5L;&\\L('=O<FQD\"@  \r\n`\r\nend\r\n";
+
+TEST_F(MessageWindows, TheOlderEncodedFormShowsItsTextAndSavesItsFile)
+{
+    CMsgHeader* pMessage = Receive(kEncodedForm);
+    // Marked in the list, and the mark keeps its word.
+    EXPECT_EQ(pMessage->m_nAttachmentFlag, 1);
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    EXPECT_EQ(Text(pView, IDC_MSG_BODY).str(),
+              "Alice, the greeting is in hello.txt.\r\n\r\n[[attachment: hello.txt]]\r\n\r\n");
+
+    CCmdUI probe;
+    probe.m_nID = ID_MSG_SAVE_ATTACHMENTS;
+    probe.DoUpdate(pView, FALSE);
+    EXPECT_TRUE(probe.m_bEnabled);
+
+    const std::string target = m_dir.path() + "/hello.txt";
+    std::vector<std::string> rows;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        rows = Rows(pList);
+        pList->SetCurSel(0);
+        m_responder.AnswerDialog([&](CWnd* pSave) {
+            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
+        return IDCANCEL;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
+    EXPECT_EQ(ReadAll(target), "hello, world\n");
+}
+
+TEST_F(MessageWindows, EncodedFormScreenshot)
+{
+    const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no VELNARO_SCREENSHOT_DIR";
+    ApplyClassicLook();
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, Receive(kEncodedForm), messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+    pFrame->MoveWindow(0, 0, 620, 440);
+    RunEventsFor(400);
+    EXPECT_TRUE(GetWidget(pFrame)->grab().toImage().save(QString(shots) + "/mail-read-encoded.png"));
+}
+
 // The mail layer's spell check, as start-up registers it.
 class CSpellingServices : public IMailServices {
 public:
@@ -932,8 +988,8 @@ TEST(MessagePrinting, PageGeometryAndPagingOnAPicture)
     // Page 1 holds the header block, so fewer lines than page 2.
     EXPECT_LT(offsets[0], offsets[1] - offsets[0]);
 
-    // A page too short for a single body line ends the job at once.
-    PaperPage stub(CRect(0, 0, 850, 260), 300);
+    // A page too short for a single line ends the job at once.
+    PaperPage stub(CRect(0, 0, 850, 250), 300);
     MessagePrintState stubState;
     stubState.bMorePages = 1;
     stubState.nCurPage = 1;
@@ -1020,6 +1076,67 @@ TEST_F(MessageWindows, AMessagePrintsToAThreePagePdf)
         const size_t next = text.find(line, at);
         ASSERT_NE(next, std::string::npos) << line;
         EXPECT_EQ(text.find(line, next + 1), std::string::npos) << line;
+        at = next;
+    }
+}
+
+// A header block longer than a page: the addresses go on on the next page,
+// then cc, Subject and the body, all of them; the page prints the whole
+// field, not the part the window paints.
+TEST_F(MessageWindows, AHeaderBlockLongerThanAPageGoesOnOverThePagesAndTheBodyFollows)
+{
+    QTemporaryDir dir;
+    const CString path = (dir.path() + "/addresses.pdf").toUtf8().constData();
+    std::string to;
+    for (int i = 1; i <= 250; ++i) {
+        char address[40];
+        std::snprintf(address, sizeof address, "%sreader%03d@example.org", i > 1 ? ", " : "", i);
+        to += address;
+    }
+    ASSERT_GT(to.size(), size_t(CMsgHeader::kLongestShownField));
+    CMsgHeader* pMessage = Receive("From: bob@example.org\r\nTo: " + to +
+                                   "\r\ncc: carol@example.org\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\n"
+                                   "Subject: To everyone\r\n\r\nThe body comes last.\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    m_responder.AnswerDialog([path](CWnd* dlg) {
+        auto* pd = dynamic_cast<CPrintDialog*>(dlg);
+        if (!pd)
+            return IDCANCEL;
+        pd->PrintToFile(path);
+        return IDOK;
+    });
+    pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+
+    std::string text;
+    ASSERT_TRUE(RunTool("pdftotext", {"-layout", QString::fromUtf8(path.c_str()), "-"}, text));
+    std::vector<std::string> pages;
+    for (size_t at = 0, ff; at < text.size(); at = ff + 1) {
+        ff = text.find('\f', at);
+        if (ff == std::string::npos)
+            break;
+        pages.push_back(text.substr(at, ff - at));
+    }
+    ASSERT_GE(pages.size(), 2u) << text;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_NE(pages[i].find("Page " + std::to_string(i + 1) + " - To everyone"), std::string::npos) << pages[i];
+        EXPECT_EQ(pages[i].find("From:") != std::string::npos, i == 0);
+    }
+    // Every address once, in order, then the rest of the block and the body.
+    size_t at = 0;
+    for (int i = 1; i <= 250; ++i) {
+        char address[32];
+        std::snprintf(address, sizeof address, "reader%03d@example.org", i);
+        const size_t next = text.find(address, at);
+        ASSERT_NE(next, std::string::npos) << address << "\n" << text;
+        EXPECT_EQ(text.find(address, next + 1), std::string::npos) << address;
+        at = next;
+    }
+    for (const char* s : {"cc:", "carol@example.org", "Subject:", "To everyone", "The body comes last."}) {
+        const size_t next = text.find(s, at);
+        ASSERT_NE(next, std::string::npos) << s << "\n" << text;
         at = next;
     }
 }

@@ -95,3 +95,33 @@ raw = raw.replace(b"Content-Type: application/octet-stream\r\n",
                   b'Content-Type: application/octet-stream; name="semi;colon.bin"\r\n')
 save("unquoted-boundary.eml", raw)
 save("semicolon.bin.src", odd)
+
+# 7. The older encoded form (RFC 1505): the "Encoding" field counts the lines
+# of each part, a blank line stands between two parts, comments may stand in
+# the field, and the last count may be left out.
+def lines(data):
+    return data.count(b"\r\n")
+
+intro = b"Hello Bob,\r\n\r\nthe notes are attached.\r\n"
+notes_uu = uu("notes.txt", other)
+closing = b"Regards,\r\nAnn\r\n"
+m = EmailMessage()
+head(m, "encoded form")
+m["Encoding"] = "%d Text, %d UUENCODE (the notes), %d text" % (lines(intro), lines(notes_uu), lines(closing))
+save("rfc1505.eml", m.as_bytes(policy=SMTP) + intro + b"\r\n" + notes_uu + b"\r\n" + closing)
+
+# A type the reader cannot open is a file of that type; the last part,
+# uncounted, runs to the end, blank lines and all.
+hexpart = b"48656C6C6F2C20776F726C64\r\n0D0A\r\n"
+m = EmailMessage()
+head(m, "encoded hex")
+m["Encoding"] = "1 text, %d Hex, Text" % lines(hexpart)
+save("rfc1505-hex.eml", m.as_bytes(policy=SMTP) + b"See the hex part.\r\n\r\n" + hexpart
+     + b"\r\nThe end,\r\n\r\nwith a blank line.\r\n")
+
+# Only text: a forwarded message is read, not a file.
+m = EmailMessage()
+head(m, "encoded text only")
+m["Encoding"] = "2 text, 4 message"
+save("rfc1505-text.eml", m.as_bytes(policy=SMTP) + b"Below is the message\r\nyou asked for.\r\n\r\n"
+     + b"From: carol@example.org\r\nSubject: minutes\r\n\r\nThe minutes are late.\r\n")
