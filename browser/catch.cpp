@@ -231,8 +231,10 @@ void TBrowserCatch::EndRetrieval(const char* pszCatcher, int nError, const char*
 
 void TBrowserCatch::EndSink(int nError)
 {
+    if (m_bSinkEnded)
+        return;
     m_nEndError = nError;
-    if (!m_pSink || m_bSinkEnded || !(m_dwFlags & (CATCH_SINKBEGUN | CATCH_FILESINK)))
+    if (!m_pSink || !(m_dwFlags & (CATCH_SINKBEGUN | CATCH_FILESINK)))
         return;
     m_bSinkEnded = TRUE;
     m_pSink->End();
