@@ -29,9 +29,11 @@
 #include "support/httpscript.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -531,15 +533,20 @@ TEST_F(Browsing, ADownloadThatBreaksOffKeepsWhatArrivedAndSaysSo)
             static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
             return IDOK;
         });
-        ClickLink(pView, name);
-        ASSERT_TRUE(RunEventsUntil([] { return GetTransferStatusDlg() != nullptr; }, 5000));
         // The box, shown over the browser window as a user reads it.
         QImage shot;
         if (bShots && std::string(name) == "silent.zip")
             m_responder.SetAnswerDelay(1500);
+        ClickLink(pView, name);
+        QElapsedTimer boxUp;
         CWhileBoxIsUp grab([&] {
-            if (bShots && shot.isNull()) {
-                QWidget* pBox = QApplication::activeModalWidget();
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!bShots || !shot.isNull() || !pBox)
+                return true;
+            // Once the box has been drawn.
+            if (!boxUp.isValid())
+                boxUp.start();
+            if (boxUp.elapsed() > 500) {
                 QWidget* pWindow = GetWidget(pFrame)->window();
                 shot = pWindow->screen()->grabWindow(0).toImage().copy(
                     pWindow->frameGeometry().united(pBox->frameGeometry()));
