@@ -140,8 +140,7 @@ void TBrowserCatch::CutPage(const CString& strText)
     // The page ends as one that arrived: it stays shown, as what it is.
     m_dwFlags |= CATCH_SUCCEEDED;
     MarkPageCut();
-    if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
-        m_pSink->End();
+    EndSink(0);
     OnStatusText(strText);
     m_nState = CATCH_FINISHED;
 }
@@ -224,11 +223,21 @@ void TBrowserCatch::EndRetrieval(const char* pszCatcher, int nError, const char*
         if (m_dwFlags & CATCH_SINKBEGUN)
             HandOverNoHeader();
     }
-    if (m_pSink && (m_dwFlags & CATCH_SINKBEGUN))
-        m_pSink->End();
+    EndSink(nError);
     if (nError == 0)
         OnStatusText(pszSucceeded);
     m_nState = CATCH_FINISHED;
+}
+
+void TBrowserCatch::EndSink(int nError)
+{
+    if (m_bSinkEnded)
+        return;
+    m_nEndError = nError;
+    if (!m_pSink || !(m_dwFlags & (CATCH_SINKBEGUN | CATCH_FILESINK)))
+        return;
+    m_bSinkEnded = TRUE;
+    m_pSink->End();
 }
 
 void TBrowserCatch::FinishEnded()

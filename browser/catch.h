@@ -24,7 +24,11 @@ enum : DWORD {
     CATCH_AUTHTRIED = 0x10,
     CATCH_PAGECHECK = 0x20,  // asks after the page's cached copy: names the page's own referrer
     CATCH_NOHEADER = 0x40,   // the sink was told that no response header comes
+    CATCH_FILESINK = 0x80,   // the sink writes a file: it is ended however the retrieval ends
 };
+
+// The error a retrieval ends with when it was stopped (Stop, Cancel).
+constexpr int kCatchStopped = -1;
 
 // Catcher states.
 enum : LONG { CATCH_RUNNING = 1, CATCH_FINISHED = 7 };
@@ -83,6 +87,9 @@ public:
     // (never from inside a socket's handler), once.
     void SetErrorBox(const CString& strText, const CString& strCaption);
     void ShowErrorBox();
+    // How the retrieval ended, as its sink's end hears it: 0 succeeded,
+    // kCatchStopped stopped by the user, any other value failed.
+    int GetEndError() const { return m_nEndError; }
 
     DWORD m_dwFlags = 0;
     // The address of the page a link or form was followed from, for a
@@ -127,6 +134,9 @@ protected:
     // listing page that has all the entries it takes (the catchers whose
     // socket feeds the sink directly: FTP, gopher).
     void ProcessWithinPageLimit(int nCount, const URL& url);
+    // Ends the sink once, with how the retrieval ended: a begun one, and a
+    // file's sink also when nothing came.
+    void EndSink(int nError);
     // Lets the retrieval's socket go: it reports nothing more.
     virtual void DropSocket() {}
     // Whether what the sink takes stays in memory (a page or an image, not
@@ -140,6 +150,8 @@ protected:
     int64_t m_nPageLimit = -1;
     CString m_strErrorText;
     CString m_strErrorCaption;
+    int m_nEndError = 0;
+    BOOL m_bSinkEnded = FALSE;
 };
 
 // Puts the most recently shown page of the in-memory page cache back into

@@ -126,8 +126,10 @@ void CBinaryParser::End()
 {
     if (!m_pFile)
         return;
+    const BOOL bWhole = !m_bWriteFailed && RetrievalSucceeded();
+    const BOOL bPart = !bWhole && !m_bWriteFailed && m_nWritten > 0 && KeepsWhatArrived();
     BOOL bCommitted = FALSE;
-    if (!m_bWriteFailed && RetrievalSucceeded()) {
+    if (bWhole || bPart) {
         try {
             m_pFile->Commit();
             bCommitted = TRUE;
@@ -136,12 +138,14 @@ void CBinaryParser::End()
             OnWriteFailed();
         }
     }
-    // What arrived of a broken download goes; the file stays as it was.
+    // Otherwise what arrived of a broken download goes; the file stays as it
+    // was.
     m_pFile.reset();
     if (!bCommitted)
         return;
     m_bKept = TRUE;
-    if (m_tFileTime) {
+    m_bPartKept = bPart;
+    if (bWhole && m_tFileTime) {
         if (!SetFileModifiedTime(m_strFileName, std::time_t(m_tFileTime)))
             TraceFormat("_utime failed; errno=%d, mtime = %08lX\r\n", errno, static_cast<unsigned long>(m_tFileTime));
     }
@@ -151,10 +155,13 @@ void CBinaryParser::End()
 void CBinaryParser::CheckForViruses() { ScanForViruses(m_strFileName); }
 
 CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime)
-    : CBinaryParser(pszDestination, tFileTime), m_pCatch(pCatch)
+    : CBinaryParser(pszDestination, tFileTime), m_strServer(url.m_host.GetText()), m_pCatch(pCatch)
 {
     if (!IsOpen())
         return;
+    // However the retrieval ends, this sink hears of it.
+    if (m_pCatch)
+        m_pCatch->m_dwFlags |= CATCH_FILESINK;
     CTransferStatusDlg* pWindow = GetTransferStatusDlg();
     if (!pWindow) {
         pWindow = new CTransferStatusDlg;
@@ -243,8 +250,17 @@ void CDownloadParser::Process(int n)
 void CDownloadParser::End()
 {
     CBinaryParser::End();
-    if (!m_bKept && m_pCatch)
+    if ((!m_bKept || m_bPartKept) && m_pCatch)
         m_pCatch->m_pfnCompletion = nullptr;
+    // A failure the user did not ask for, and not told already (a file that
+    // could not be written): named, with the server, and what is left of it.
+    if (!m_pCatch || m_bWriteFailed || RetrievalSucceeded() || m_pCatch->GetEndError() == kCatchStopped)
+        return;
+    CString strText, strCaption;
+    strText.Format(m_bPartKept ? IDS_DOWNLOAD_INCOMPLETE : IDS_DOWNLOAD_NOTHING_ARRIVED, m_strFileName.c_str(),
+                   m_strServer.c_str());
+    strCaption.LoadString(IDS_DOWNLOAD_FAILED_CAPTION);
+    m_pCatch->SetErrorBox(strText, strCaption);
 }
 
 BOOL CDownloadParser::RetrievalSucceeded() const
@@ -252,6 +268,12 @@ BOOL CDownloadParser::RetrievalSucceeded() const
     // A connection closed before the announced length arrived is a broken
     // download too, however quietly it closed.
     return m_pCatch && (m_pCatch->m_dwFlags & CATCH_SUCCEEDED) && m_nWritten >= m_nAnnounced ? TRUE : FALSE;
+}
+
+BOOL CDownloadParser::KeepsWhatArrived() const
+{
+    // Stopped by the user: nothing of it is wanted.
+    return m_pCatch && m_pCatch->GetEndError() != kCatchStopped ? TRUE : FALSE;
 }
 
 void CDownloadParser::OnWriteFailed()

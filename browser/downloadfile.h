@@ -20,9 +20,10 @@ class URL;
 using DownloadAction = void (*)(const CString& strFile, uintptr_t dwData, BOOL bSucceeded);
 
 // Writes what arrives into one file: into a temporary file beside it, put in
-// its place only when the retrieval succeeded and every byte was written, so
-// a download broken off leaves the file as it was (and the temporary file
-// goes, at the latest at the next start).
+// its place when the retrieval succeeded and every byte was written. A
+// download broken off leaves the file as it was (and the temporary file
+// goes, at the latest at the next start), unless its owner keeps what
+// arrived of it.
 class CBinaryParser : public CParser {
 public:
     static constexpr int kBufferSize = 0x7E00;
@@ -38,7 +39,8 @@ public:
     int GetBufferSpace() override { return kBufferSize; }
     void Process(int n) override;
     // Puts the file in its place when it is whole, sets its time and has it
-    // checked for viruses; otherwise drops what arrived.
+    // checked for viruses; otherwise drops what arrived, or puts that part
+    // in its place and has it checked when the owner keeps it.
     void End() override;
     // Queues the virus check of the complete file.
     virtual void CheckForViruses();
@@ -52,6 +54,9 @@ protected:
     virtual void OnWriteFailed();
     // Whether the retrieval that fed the file succeeded, asked at its end.
     virtual BOOL RetrievalSucceeded() const { return TRUE; }
+    // Whether what arrived of a download that failed is kept, asked at its
+    // end.
+    virtual BOOL KeepsWhatArrived() const { return FALSE; }
 
     CString m_strFileName;
     std::unique_ptr<CSafeFile> m_pFile;
@@ -59,7 +64,8 @@ protected:
     uint64_t m_nWritten = 0;
     long m_tFileTime = 0;
     BOOL m_bWriteFailed = FALSE;
-    BOOL m_bKept = FALSE;  // the file was put in its place
+    BOOL m_bKept = FALSE;      // the file was put in its place
+    BOOL m_bPartKept = FALSE;  // ... with only the part that arrived
 };
 
 // A download of the browser: one row of the Transfer Status window, keyed by
@@ -72,7 +78,9 @@ public:
 
     void SetHeader(CHeader* pHeader) override;
     void Process(int n) override;
-    // A file not kept is opened by nothing: its action hears of a failure.
+    // A file not whole is opened by nothing: its action hears of a failure.
+    // A download that failed, other than by the user's Stop or Cancel, keeps
+    // what arrived, and the user is told (from the catcher's step).
     void End() override;
     // The row says the file is being checked and stays until the check is
     // over, even when the retrieval ends first.
@@ -87,8 +95,10 @@ public:
 protected:
     void OnWriteFailed() override;
     BOOL RetrievalSucceeded() const override;
+    BOOL KeepsWhatArrived() const override;
 
 private:
+    CString m_strServer;  // the host the file comes from
     CHtmlDocument* m_pDocument = nullptr;
     TBrowserCatch* m_pCatch = nullptr;
     std::shared_ptr<CDownloadCheck> m_pCheck;

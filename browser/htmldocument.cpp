@@ -575,6 +575,19 @@ void CHtmlDocument::SetStatusText(LPCTSTR pszText)
         m_pView->SetStatusText(pszText);
 }
 
+void CHtmlDocument::SetFinishedText(LPCTSTR pszText)
+{
+    m_strFinishedText = pszText ? pszText : "";
+    SetStatusText(m_strFinishedText);
+}
+
+CString CHtmlDocument::TakeFinishedText()
+{
+    CString strText = m_strFinishedText.IsEmpty() ? CString("Document Finished") : m_strFinishedText;
+    m_strFinishedText.Empty();
+    return strText;
+}
+
 void CHtmlDocument::SwapPageState(CPageState& state)
 {
     // The page goes away whole: laid out and finished.

@@ -197,6 +197,11 @@ public:
     BOOL OnSaveDocument(LPCTSTR pszPath) override;
 
     void SetStatusText(LPCTSTR pszText) override;
+    // Why the load ended without its page, shown now and kept for the
+    // status line when the load is over (instead of "Document Finished").
+    void SetFinishedText(LPCTSTR pszText);
+    // What the status line says when the load is over; forgotten then.
+    CString TakeFinishedText();
     virtual void SwapPageState(CPageState& state);
     virtual void UpdateViews(BOOL bDraw, BOOL bErase, Element* pElement);
     // The same in the program's turns: the part of the page in view at
@@ -292,6 +297,7 @@ protected:
     int m_nFindElement = 0;
     int m_nFindOffset = 0;
     IHtmlPageView* m_pView = nullptr;
+    CString m_strFinishedText;
 };
 
 // A document that receives a page nobody sees (a background submission).

@@ -186,7 +186,7 @@ void CBusyAnimation::OnTimer(UINT_PTR nIDEvent)
     if (!pDocument || CountThreadTasks(pDocument->GetLoadNumber()) == 0) {
         Stop();
         if (pDocument)
-            pDocument->SetStatusText("Document Finished");
+            pDocument->SetStatusText(pDocument->TakeFinishedText());
         // Nothing more comes, however the retrievals ended (cut short, stopped,
         // failed): the bar empties with them.
         if (pFrame)
@@ -435,8 +435,8 @@ void CHtmlFrame::SetProgress(int64_t nExpected, int64_t nReceived)
 
 void CHtmlFrame::SetErrorBox(LPCTSTR pszText, LPCTSTR pszCaption)
 {
-    m_strErrorText = pszText ? pszText : "";
-    m_strErrorCaption = pszCaption ? pszCaption : "";
+    if (pszText && *pszText)
+        m_errorBoxes.emplace_back(pszText, pszCaption ? pszCaption : "");
 }
 
 void CHtmlFrame::FillAddressList()
@@ -792,9 +792,12 @@ void CHtmlFrame::OnComposeMail()
 
 void CHtmlFrame::OnErrorBox()
 {
-    if (m_strErrorText.IsEmpty())
+    if (m_errorBoxes.empty())
         return;
-    VelnaroMessageBox(m_hWnd, m_strErrorText, m_strErrorCaption, MB_OK);
+    // Taken before the box: its loop may show the next one.
+    const auto [strText, strCaption] = m_errorBoxes.front();
+    m_errorBoxes.pop_front();
+    VelnaroMessageBox(m_hWnd, strText, strCaption, MB_OK);
 }
 
 void CHtmlFrame::OnUpdateNext(CCmdUI* pCmdUI)
@@ -835,8 +838,12 @@ CHtmlFrame* GetHtmlFrame() { return g_pApp ? dynamic_cast<CHtmlFrame*>(g_pApp->G
 
 void StartBrowserAnimation()
 {
-    if (CHtmlFrame* pFrame = GetHtmlFrame())
+    if (CHtmlFrame* pFrame = GetHtmlFrame()) {
+        // A new load: how the last one ended is said no more.
+        if (CHtmlDocument* pDocument = pFrame->GetHtmlDocument())
+            pDocument->TakeFinishedText();
         pFrame->GetToolBar().m_wndAnimation.Start();
+    }
 }
 
 // ---- registration ----

@@ -9,7 +9,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 
+#include <deque>
 #include <memory>
+#include <utility>
 
 class CCmdUI;
 class CHtmlDocument;
@@ -98,7 +100,8 @@ public:
     CString GetLocationText() const;
     void SetStatusText(LPCTSTR pszText);
     void SetProgress(int64_t nExpected, int64_t nReceived) override;
-    // The retrieval's error box, shown by command 33424.
+    // A retrieval's error box, shown by command 33424: one box for each
+    // time it was set, in turn.
     void SetErrorBox(LPCTSTR pszText, LPCTSTR pszCaption);
     // Every history entry's title, the list keeping its sorted order.
     void FillAddressList();
@@ -108,8 +111,6 @@ public:
     CHtmlToolBar& GetToolBar() { return m_wndToolBar; }
     CProgressStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
-    CString m_strErrorCaption;
-    CString m_strErrorText;
     int m_bPlacementRestored = 0;
 
 protected:
@@ -168,6 +169,8 @@ private:
     CHtmlToolBar m_wndToolBar;
     CProgressStatusBar m_wndStatusBar;
     BOOL m_bFindContinue = FALSE;
+    // The error boxes waiting for their turn: text and caption.
+    std::deque<std::pair<CString, CString>> m_errorBoxes;
 };
 
 // The application's browser window, or null when it is not open.

@@ -5,6 +5,7 @@
 #include "common/codec.h"
 #include "common/trace.h"
 #include "core/contentfilter.h"
+#include "core/filtertexts.h"
 #include "common/dates.h"
 #include "core/filteruser.h"
 #include "core/helperdata.h"
@@ -189,8 +190,9 @@ void TAsyncUrlSocket::LookupDone(int nError)
         ReportError(0, nError);
         return;
     }
+    // The site's address may be rated where its name is not.
     if (ContentFilter().IsURLCensored(m_request, DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
-        ReportError(0, -21003);
+        ReportError(0, filtertexts::kHttpCensoredError);
         return;
     }
     const int nConnect = ConnectPeer(WM_URLSOCKET_EVENT, FD_CONNECT | FD_CLOSE);
@@ -311,6 +313,16 @@ void TAsyncUrlSocket::ReportError(int nOperation, int nError)
     TBrowserCatch* pCatch = m_pCatch;
     CHtmlDocument* pDocument = pCatch->GetDocument();
     pCatch->StateEnd(nOperation, nError);
+    // Refused after the look-up: no box, but the status line says why nothing
+    // came (never "Looking for" the host still).
+    if (nError == filtertexts::kHttpCensoredError) {
+        CString strCensored;
+        strCensored.Format(filtertexts::kHttpCensored, m_request.m_host.GetText());
+        if ((pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument)
+            pDocument->SetFinishedText(strCensored);
+        else
+            pCatch->OnStatusText(strCensored);
+    }
     // A page whose server went silent part way stays with what came, as
     // one cut at the page bound does, and its status line says why.
     if (nError == WSAETIMEDOUT && m_nIdleSeconds > 0 && pCatch->KeepWhatArrived()) {
@@ -332,7 +344,7 @@ void TAsyncUrlSocket::Abort()
         WSACancelAsyncRequest(m_hLookup);
         m_hLookup = nullptr;
     }
-    ReportError(0, -1);
+    ReportError(0, kCatchStopped);
     m_pCatch = nullptr;
     if (m_bBusy)
         m_bDeleteLater = TRUE;
@@ -555,17 +567,7 @@ void TBrowserHttpCatch::Process(int nCount)
             m_nState = CATCH_FINISHED;
             return;
         }
-        if (const char* pszLength = m_pHeader->Find("Content-length")) {
-            // A length is 64-bit; a negative one, or one past 2^62, is none.
-            errno = 0;
-            const long long nLength = std::strtoll(pszLength, nullptr, 10);
-            m_nContentLength = errno == 0 && nLength > 0 && nLength <= (1LL << 62) ? int64_t(nLength) : 0;
-            CHtmlDocument* pDocument = GetDocument();
-            if (pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT) && m_nContentLength > 0)
-                pDocument->AddExpectedBytes(m_nContentLength);
-            // The body counts from here, with what came after the header.
-            m_nReceived = nBody;
-        }
+        ReadContentLength(nBody);
         ProcessBody(nBody);
         return;
     }
@@ -573,6 +575,22 @@ void TBrowserHttpCatch::Process(int nCount)
     const int nBody = m_nHeld + nCount;
     m_nHeld = 0;
     ProcessBody(nBody);
+}
+
+void TBrowserHttpCatch::ReadContentLength(int nBody)
+{
+    const char* pszLength = m_pHeader ? m_pHeader->Find("Content-length") : nullptr;
+    if (!pszLength)
+        return;
+    // A length is 64-bit; a negative one, or one past 2^62, is none.
+    errno = 0;
+    const long long nLength = std::strtoll(pszLength, nullptr, 10);
+    m_nContentLength = errno == 0 && nLength > 0 && nLength <= (1LL << 62) ? int64_t(nLength) : 0;
+    CHtmlDocument* pDocument = GetDocument();
+    if (pDocument && !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT) && m_nContentLength > 0)
+        pDocument->AddExpectedBytes(m_nContentLength);
+    // The body counts from here, with what came after the header.
+    m_nReceived = nBody;
 }
 
 void TBrowserHttpCatch::ProcessBody(int nBody)
@@ -712,6 +730,7 @@ void TBrowserHttpCatch::Authorize()
         // typed: nothing more is fetched, and nothing is remembered.
         const CHtmlDocument* pDocument = GetDocument();
         if (nAnswer != IDOK || m_bCancelled || (pDocument && pDocument->GetLoadNumber() != m_nThreadID)) {
+            m_bCancelled = TRUE;
             m_nState = CATCH_FINISHED;
             return;
         }
@@ -739,7 +758,9 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
     TraceFormat("TBrowserHttpCatch::StateEnd(n,%d) for %s, doc flags=0x%X catcher flags=0x%X\n", nError,
                 m_request.GetText().c_str(), unsigned(pDocument ? pDocument->GetPageFlags() : 0), unsigned(m_dwFlags));
     // What is left of the header when the server closes ends it (a reply too
-    // short to tell has none: it is all body).
+    // short to tell has none: it is all body). A header the close cut before
+    // its blank line is a reply that did not come whole.
+    bool bHeaderCut = false;
     if (nError == 0 && m_pHeader && m_pHeader->GetState() != CHeader::StateComplete && m_pSink &&
         m_nState != CATCH_FINISHED) {
         char* pBase = reinterpret_cast<char*>(m_pSink->GetBuffer());
@@ -748,6 +769,7 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
             RefuseHeader();
             return;
         }
+        bHeaderCut = m_pHeader->WasCut();
         std::memmove(pBase, pBase + nUsed, size_t(m_nHeld - nUsed));
         const int nBody = m_nHeld - nUsed;
         m_nHeld = 0;
@@ -762,16 +784,18 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
             m_nState = CATCH_FINISHED;
             return;
         }
+        ReadContentLength(nBody);
         // The last byte alone is shown too.
         const DWORD dwProvisional = m_dwFlags & CATCH_PROVISIONAL;
         m_dwFlags &= ~DWORD(CATCH_PROVISIONAL);
         ProcessBody(nBody);
         m_dwFlags |= dwProvisional;
     }
-    // A server that closes before the length it announced sent only part:
-    // that part is shown, but kept nowhere as the whole.
-    const bool bShort = nError == 0 && (m_dwFlags & CATCH_SINKBEGUN) && m_nContentLength > 0 &&
-                        m_nReceived < m_nContentLength && m_nState != CATCH_FINISHED;
+    // A server that closes before the length it announced, or inside the
+    // header, sent only part: that part of a page is shown, but kept nowhere
+    // as the whole; a file does not count as received.
+    const bool bShort = nError == 0 && (m_dwFlags & CATCH_SINKBEGUN) && m_nState != CATCH_FINISHED &&
+                        (bHeaderCut || (m_nContentLength > 0 && m_nReceived < m_nContentLength));
     if (bShort && IsPageSink())
         MarkPageCut();
     if (m_pCacheEntry) {
@@ -784,11 +808,10 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
         m_pCacheEntry = nullptr;
     }
     // Known before the sink's end: a download keeps its file only then.
-    const bool bSucceeded = nError == 0 && m_nState != CATCH_FINISHED;
+    const bool bSucceeded = nError == 0 && m_nState != CATCH_FINISHED && !(bShort && !IsPageSink());
     if (bSucceeded)
         m_dwFlags |= CATCH_SUCCEEDED;
-    if ((m_dwFlags & CATCH_SINKBEGUN) && m_pSink)
-        m_pSink->End();
+    EndSink(bSucceeded ? 0 : nError != 0 ? nError : 1);
     if (bSucceeded)
         OnStatusText(IsImageSink() ? "Retrieving Image succeeded" : "Retrieving Http document succeeded");
     m_nState = CATCH_FINISHED;
@@ -799,17 +822,22 @@ BOOL TBrowserHttpCatch::Poll()
     if (m_nState != CATCH_FINISHED)
         return FALSE;
     DropSocket();
+    // A file refused by the server's answer, or whose password was not
+    // given, ended without the socket's word: its sink hears it now.
+    EndSink(m_bCancelled ? kCatchStopped : 1);
     // The end action may put the previous page back (a new load number).
     CHtmlDocument* pDocument = GetDocument();
     const bool bCurrent = pDocument && m_nThreadID == pDocument->GetLoadNumber();
     ExitAction();
     if (!m_strErrorText.IsEmpty() && bCurrent) {
         // The page shown, or with none to go back to, the address that
-        // failed, for the user to correct or try again.
+        // failed, for the user to correct or try again; a download leaves
+        // the address box alone.
         const CString strShown = pDocument->GetURLText();
         URL failed = m_request;
         failed.m_formData = CSharedString();
-        SetBrowserLocationText(strShown.IsEmpty() ? CString(failed.GetText()) : strShown);
+        if (!pDocument->DeletesWithLastTask())
+            SetBrowserLocationText(strShown.IsEmpty() ? CString(failed.GetText()) : strShown);
         ShowErrorBox();
     }
     if (!m_strLocation.IsEmpty() && (m_dwFlags & CATCH_TOPLEVEL) && bCurrent) {

@@ -123,6 +123,9 @@ public:
     const CString& GetTypeText() const { return m_strTypeText; }
 
 private:
+    // The body's announced length, from the header; nBody of it came with
+    // the header.
+    void ReadContentLength(int nBody);
     void ProcessBody(int nBody);
     // Hands the first nBody bytes of the buffer to the cache and the sink.
     void FeedBody(int nBody);

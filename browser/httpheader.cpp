@@ -77,6 +77,7 @@ int CHeader::Parse(const char* pData, int nLength, BOOL bFinal)
                 if (nStart != std::string::npos)
                     AddLine(rest.data() + nStart, int(rest.size() - nStart));
                 m_nState = StateComplete;
+                m_bCut = TRUE;
             }
             break;
         }

@@ -25,6 +25,9 @@ public:
     // is complete and refused: what came of it is kept, nothing more.
     int Parse(const char* pData, int nLength, BOOL bFinal = FALSE);
     BOOL IsRefused() const { return m_bRefused; }
+    // The header was ended by the close (bFinal) before its blank line: the
+    // reply did not come whole.
+    BOOL WasCut() const { return m_bCut; }
     // The first value of the name (compared ignoring case), or null.
     const char* Find(const char* pszName) const;
     void Add(const char* pszName, const char* pszValue);
@@ -47,4 +50,5 @@ private:
     CReplyReader m_reader{ELineEnd::Any, kMaxLineBytes, kMaxBytes};
     BOOL m_bBlankSeen = FALSE;  // the blank line came; the other half of its end may follow
     BOOL m_bRefused = FALSE;
+    BOOL m_bCut = FALSE;
 };

@@ -27,7 +27,10 @@
 #include "html/elements.h"
 #include "html/htmlparser.h"
 #include "scene/clickaction.h"
+#include "scene/monitordlgs.h"
+#include "scene/monitors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/msgbox.h"
 #include "resources/strings.h"
 
 #include <string_view>
@@ -58,9 +61,21 @@ void OpenMailLink(const URL& url)
     MailLinkTool().ComposeMailTo(CString(address));
 }
 
+// The group joins the open news window; with none open, the user first
+// picks the monitor to open it in.
 void OpenNewsLink(const URL& url)
 {
-    if (NewsLinkTool().AddNewsGroup(url.m_host.GetText()) == INewsLinkTool::NoNewsWindow)
+    // The dialog runs the event loop: the group is the link's own copy.
+    const CString strGroup = url.m_host.GetText();
+    if (NewsLinkTool().AddNewsGroup(strGroup) != INewsLinkTool::NoNewsWindow)
+        return;
+    // Over the window whose link it was: the browser's, or the main window
+    // showing a page of its own.
+    CSelectMonitorDlg dlg(CWnd::GetActiveWindow());
+    if (dlg.DoModal() != IDOK || dlg.m_nMonitor < 1)
+        return;
+    OpenNewsMonitor(-dlg.m_nMonitor);
+    if (NewsLinkTool().AddNewsGroup(strGroup) == INewsLinkTool::NoNewsWindow)
         AfxMessageBox(IDS_NO_NEWS_MONITOR);
 }
 

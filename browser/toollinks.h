@@ -34,9 +34,10 @@ public:
     virtual void RunMailFolderCommand(Element_VELNARO& /*step*/) {}
 };
 
-// Adds a newsgroup to the open news window as a source and updates it at
-// once; with no news window open, the user first picks a news monitor to
-// open. The default answers Cancelled.
+// Adds a newsgroup to the open news window as a source, updates it at once
+// and brings the window to the top; NoNewsWindow when no news window is open
+// (the browser then has the user pick a news monitor to open), Cancelled
+// when nothing was added. The default answers Cancelled.
 class INewsLinkTool {
 public:
     enum { Added, Cancelled, NoNewsWindow };

@@ -116,8 +116,8 @@ public:
     BOOL DeletesReadArticles() override { return g_pApp && g_pApp->GetUserPreferences()->m_news.m_bDeleteRead; }
 };
 
-// "news:" links: a group joins the open news monitor and is updated. The
-// newsroom command of the browser's macro pages.
+// "news:" links: a group joins the open news monitor, is updated and the
+// window comes to the top. The newsroom command of the browser's macro pages.
 class CNewsLinks : public INewsLinkTool {
 public:
     int AddNewsGroup(LPCTSTR pszGroup) override
@@ -128,6 +128,8 @@ public:
         if (!IsValidGroupName(pszGroup))
             return Cancelled;
         AddNNTPNewsSource(pszGroup, nullptr, 1);
+        if (CNewsFrame* pFrame = TheNewsFrame())
+            pFrame->ActivateFrame();
         return Added;
     }
     int AddWebPage(LPCTSTR pszAddress, LPCTSTR pszName) override

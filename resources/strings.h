@@ -72,9 +72,12 @@ enum : UINT {
     IDS_SCAN_NOT_CHECKED = 33125,  // no scanner could be started: "not checked"
     IDS_SCAN_TIMED_OUT = 33126,    // the scanner did not finish: "not checked"
     IDS_SCAN_NO_DATABASE = 33150,  // the scanner has no virus database: told once a session
-    // A download whose file cannot be made or written.
+    // A download whose file cannot be made or written, or that broke off.
     IDS_DOWNLOAD_CREATE_FAILED = 33127,
     IDS_DOWNLOAD_WRITE_FAILED = 33128,
+    IDS_DOWNLOAD_INCOMPLETE = 33151,       // "The download of %s from %s broke off ..."
+    IDS_DOWNLOAD_NOTHING_ARRIVED = 33152,  // "The download of %s from %s failed ..."
+    IDS_DOWNLOAD_FAILED_CAPTION = 33153,   // "Download failed"
     // The reference search's title suffixes.
     IDS_SEARCH_ENCYCLOPEDIA = 63286,  // " (Encyclopedia)"
     IDS_SEARCH_DICTIONARY = 63287,    // " (Dictionary)"

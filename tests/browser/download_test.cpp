@@ -301,15 +301,19 @@ TEST_F(DownloadTest, CancelStopsEveryDownloadAsAFailure)
     EXPECT_EQ(ReadFile(one), "the old one");
     EXPECT_FALSE(QFileInfo::exists(two));
     EXPECT_EQ(QDir(m_dir.path()).entryList({"*.~*"}, QDir::Files | QDir::Hidden), QStringList());
+    // The user stopped them: nothing to tell.
+    EXPECT_TRUE(m_responder.Asked().empty());
 }
 
 // The server going away before the announced length has arrived breaks the
-// download as Cancel does, however quietly the connection closes. A run that
-// was killed leaves its temporary file beside the target: the next start
-// takes it away.
-TEST_F(DownloadTest, ADownloadBrokenOffLeavesTheOldFileAndNoStrayFile)
+// download, however quietly the connection closes: unlike Cancel, the file
+// keeps what arrived, has it checked, and the user is told, with the file,
+// the server and that it is incomplete. A run that was killed leaves its
+// temporary file beside the target: the next start takes it away.
+TEST_F(DownloadTest, ADownloadBrokenOffKeepsWhatArrivedAndSaysSo)
 {
-    Serve("slow/big.bin", Pattern(400000, 5));
+    const std::string whole = Pattern(400000, 5);
+    Serve("slow/big.bin", whole);
     const QString target = m_downloads + "/big.bin";
     WriteFile(target, "the old big file");
     ASSERT_TRUE(getbinaryFile(Address("/slow/big.bin"), target.toUtf8().constData(), Completed, 3, 0, 0));
@@ -323,11 +327,20 @@ TEST_F(DownloadTest, ADownloadBrokenOffLeavesTheOldFileAndNoStrayFile)
     EXPECT_EQ(QDir(m_downloads).entryList({"big.bin.~*"}, QDir::Files | QDir::Hidden).size(), 1);
     m_nginx.Stop();
     ASSERT_TRUE(WaitForCatchers());
-    EXPECT_FALSE(IsVirusCheckPending());
+    ASSERT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); }));
     EXPECT_TRUE(s_completed.empty());
     EXPECT_EQ(s_failed, std::vector<std::string>{target.toStdString() + " 3"});
-    EXPECT_EQ(ReadFile(target), "the old big file");
+    const std::string kept = ReadFile(target);
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), whole.size());
+    EXPECT_EQ(kept, whole.substr(0, kept.size()));
     EXPECT_EQ(QDir(m_downloads).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].caption, "Download failed");
+    EXPECT_EQ(m_responder.Asked()[0].text, "The download of " + target.toStdString() +
+                                               " from 127.0.0.1 broke off before the whole file arrived. The file is "
+                                               "incomplete: it holds only the part that arrived. Try the download "
+                                               "again later.");
 
     // What a killed run left: its process is gone. A file of a run still
     // going (this one) stays.
@@ -338,7 +351,7 @@ TEST_F(DownloadTest, ADownloadBrokenOffLeavesTheOldFileAndNoStrayFile)
     RegisterDownloads();  // as the program's start does
     EXPECT_FALSE(QFileInfo::exists(orphan));
     EXPECT_TRUE(QFileInfo::exists(live));
-    EXPECT_EQ(ReadFile(target), "the old big file");
+    EXPECT_EQ(ReadFile(target), kept);
 }
 
 // The check of a complete file runs in the background: its row stays and

@@ -7,7 +7,11 @@
 #include "core/appservices.h"
 #include "core/filterfixture.h"
 #include "html/elements.h"
+#include "resources/controls.h"
 #include "resources/resources.h"
+#include "resources/templates.h"
+#include "scene/monitors.h"
+#include "platform/ui/dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -216,18 +220,44 @@ TEST_F(NavigateTest, AddressesWithLineBreaksReachNoTool)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(NavigateTest, NewsLinkWithoutANewsWindow)
+// With no news window open the user picks a monitor first: Cancel leaves
+// everything as it was; a monitor that opens no window is said to fail.
+TEST_F(NavigateTest, NewsLinkWithoutANewsWindowAsksForAMonitor)
 {
-    m_tools.newsAnswer = INewsLinkTool::Cancelled;  // the user cancelled the monitor choice
-    EXPECT_EQ(Go("news:alt.test"), 0);
-    EXPECT_TRUE(Boxes().empty());
+    struct CRecordingMonitors : IMonitorServices {
+        CFrameWnd* OpenMonitorWindow(const CString&, int n) override
+        {
+            opened.push_back(n);
+            return nullptr;
+        }
+        std::vector<int> opened;
+    } monitors;
+    RegisterMonitorServices(&monitors);
     m_tools.newsAnswer = INewsLinkTool::NoNewsWindow;
+    m_responder.AnswerDialog([](CWnd*) { return IDCANCEL; });
     EXPECT_EQ(Go("news:alt.test"), 0);
-    EXPECT_EQ(Boxes(),
-              std::vector<std::string>{"Unable to open a news monitor from browsing this newsgroup.  This is an "
-                                       "internal application error.  Call technical support if this problem "
-                                       "persists."});
-    EXPECT_EQ(m_tools.calls, (std::vector<std::string>{"news alt.test", "news alt.test"}));
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(m_responder.Asked()[0].id, UINT(IDD_SELECT_MONITOR));
+    EXPECT_EQ(m_tools.calls, std::vector<std::string>{"news alt.test"});
+    EXPECT_TRUE(monitors.opened.empty());
+
+    m_responder.AnswerDialog([](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_SELECTMONITOR_LIST));
+        pList->SetCurSel(2);
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(IDC_SELECTMONITOR_LIST, LBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(pList->m_hWnd));
+        pDlg->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    EXPECT_EQ(Go("news:alt.test"), 0);
+    ASSERT_EQ(m_responder.Asked().size(), 3u);
+    EXPECT_EQ(m_responder.Asked()[2].text,
+              "Unable to open a news monitor from browsing this newsgroup.  This is an internal application error.  "
+              "Call technical support if this problem persists.");
+    EXPECT_EQ(monitors.opened, std::vector<int>{-3});
+    EXPECT_EQ(m_tools.calls, (std::vector<std::string>{"news alt.test", "news alt.test", "news alt.test"}));
+    RegisterMonitorServices(nullptr);
 }
 
 TEST_F(NavigateTest, AddressesOfToolsNotRegisteredAreNotAvailable)

@@ -7,6 +7,12 @@
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
 #include "browser/transferdlg.h"
+#include "browser/virusscan.h"
+#include "core/censoredlist.h"
+#include "core/contentfilter.h"
+#include "core/userinfo.h"
+#include "core/usersession.h"
+#include "platform/system/process.h"
 #include "core/browserdata.h"
 #include "core/userprefs.h"
 #include "platform/base/file.h"
@@ -19,15 +25,21 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "support/catchers.h"
+#include "support/boxwatch.h"
 #include "support/httpscript.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <map>
@@ -51,11 +63,20 @@ protected:
         m_pages[path] = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(html.size()) +
                         "\r\n\r\n" + html;
     }
+    // The bytes a path is answered with, exactly, then the close; with
+    // bKeepOpen silence instead, until the client goes.
+    void ServeRaw(const std::string& path, const std::string& bytes, bool bKeepOpen = false)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_raw[path] = CScriptedHttpServer::Reply(bytes, bKeepOpen);
+    }
     CScriptedHttpServer::Reply Answer(const std::string& request)
     {
         const size_t from = request.find(' ') + 1;
         const std::string target = request.substr(from, request.find(' ', from) - from);
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (const auto raw = m_raw.find(target); raw != m_raw.end())
+            return raw->second;
         const auto it = m_pages.find(target);
         // A file whose address ends in ".zip" comes in part, and the rest
         // never: its download stays under way.
@@ -121,6 +142,7 @@ protected:
 
     std::mutex m_mutex;
     std::map<std::string, std::string> m_pages;
+    std::map<std::string, CScriptedHttpServer::Reply> m_raw;
     CScriptedHttpServer m_server{[this](int, const std::string& request) { return Answer(request); }};
     CModalResponder m_responder;
 };
@@ -412,6 +434,145 @@ TEST_F(Browsing, APageCutByTheIdleTimeLeavesNoBarAndIsAskedForAgain)
 
 // Help, Release Notes with the notes gone: the user is told which file is
 // missing, instead of an empty page that says it is finished.
+// A page whose reply the server cut inside its header, after its length or
+// before, is shown as the empty page it is, but never again in place of the
+// page: the next visit, by a link of another page, asks the server again.
+TEST_F(Browsing, AReplyCutInItsHeaderIsAskedForAgainOnTheNextVisit)
+{
+    const std::pair<const char*, const char*> cuts[] = {
+        {"/after-length.html", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 120\r\n"},
+        {"/in-a-line.html", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Le"},
+        {"/no-length.html", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"},
+    };
+    std::string links = "<TITLE>Start</TITLE>";
+    for (const auto& [path, reply] : cuts) {
+        ServeRaw(path, reply);
+        links += std::string("<P><A HREF=\"") + (path + 1) + "\">" + (path + 1) + "</A>";
+    }
+    Serve("/start.html", links);
+    for (const auto& [path, reply] : cuts) {
+        SCOPED_TRACE(path);
+        const std::string line = std::string("GET ") + path + " HTTP/1.0";
+        auto asked = [&] {
+            const std::vector<std::string> lines = Asked();
+            return int(std::count(lines.begin(), lines.end(), line));
+        };
+        for (int nVisit = 1; nVisit <= 2; ++nVisit) {
+            CHtmlView* pView = Open("/start.html");
+            ASSERT_NE(pView, nullptr);
+            ASSERT_EQ(Shown(), "Start");
+            ClickLink(pView, path + 1);
+            ASSERT_TRUE(WaitForPage());
+            RunEventsFor(50);
+            EXPECT_EQ(GetCurrentBrowserDocument()->GetURL().GetText().str(), m_server.Url(path));
+            EXPECT_EQ(asked(), nVisit);
+        }
+    }
+    EXPECT_TRUE(m_responder.Asked().empty()) << m_responder.Asked()[0].text;
+}
+
+// An address whose host is rated by its number in the private rating list
+// (the name in the address is not listed): after the host look-up nothing
+// is asked of the server, no box comes, and the status line says why.
+TEST_F(Browsing, AnAddressRefusedAfterItsLookUpSaysSoInTheStatusLine)
+{
+    Serve("/start.html", "<TITLE>Start</TITLE><P>Where the user was.");
+    Serve("/rated.html", "<TITLE>Rated</TITLE><P>Not for everyone.");
+    ASSERT_NE(Open("/start.html"), nullptr);
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(UserSession().GetCurrentUser(), nullptr);
+    UserSession().GetCurrentUser()->m_nScreening = 1;
+    ASSERT_NE(ContentFilter().GetPrivateList(), nullptr);
+    ContentFilter().GetPrivateList()->Add(4, "http://rated.example/", htonl(INADDR_LOOPBACK));
+    const size_t nBefore = m_server.Requests().size();
+
+    auto* pBox = qobject_cast<QComboBox*>(GetWidget(&pFrame->GetToolBar().m_wndAddress));
+    ASSERT_TRUE(pBox && pBox->lineEdit());
+    ClickWidget(pBox->lineEdit(), QPoint(20, pBox->lineEdit()->height() / 2));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText(m_server.Url("/rated.html").c_str());
+    PressKey(Qt::Key_Return);
+    ASSERT_TRUE(WaitForPage());
+    RunEventsFor(300);
+    EXPECT_EQ(m_server.Requests().size(), nBefore);
+    EXPECT_EQ(std::string(pFrame->GetStatusBar().GetPaneText(0)), "Could not connect to 127.0.0.1 because censored");
+    EXPECT_TRUE(m_responder.Asked().empty()) << m_responder.Asked()[0].text;
+    EXPECT_EQ(Shown(), "Start");
+}
+
+// A file saved from a link whose server breaks off half way, by closing
+// the connection or by sending nothing more past the idle time: the file
+// keeps what arrived, and the user is told over the browser window, with
+// the file, the server and that the file is incomplete.
+TEST_F(Browsing, ADownloadThatBreaksOffKeepsWhatArrivedAndSaysSo)
+{
+    const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
+    WritePrivateProfileString("Network", "IdleTimeout", "1", strIni.c_str());
+    // A scanner that finds every file clean.
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
+    std::string half;
+    for (int i = 0; half.size() < 300000; ++i)
+        half += std::to_string(i) + " ";
+    const std::string header = "HTTP/1.0 200 OK\r\nContent-Type: application/x-zip-compressed\r\nContent-Length: " +
+                               std::to_string(2 * half.size()) + "\r\n\r\n";
+    ServeRaw("/closed.zip", header + half);
+    ServeRaw("/silent.zip", header + half, true);
+    Serve("/files.html",
+          "<TITLE>Files</TITLE><P><A HREF=\"closed.zip\">closed</A><P><A HREF=\"silent.zip\">silent</A>");
+    CHtmlView* pView = Open("/files.html");
+    ASSERT_NE(pView, nullptr);
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    const bool bShots = !qgetenv("VELNARO_SCREENSHOT_DIR").isEmpty();
+    for (const char* name : {"closed.zip", "silent.zip"}) {
+        SCOPED_TRACE(name);
+        const QString strSaved = m_home.path() + "/" + name;
+        const size_t nAsked = m_responder.Asked().size();
+        m_responder.AnswerDialog([&](CWnd* pDlg) {
+            static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
+            return IDOK;
+        });
+        // The box, shown over the browser window as a user reads it.
+        QImage shot;
+        if (bShots && std::string(name) == "silent.zip")
+            m_responder.SetAnswerDelay(1500);
+        ClickLink(pView, name);
+        QElapsedTimer boxUp;
+        CWhileBoxIsUp grab([&] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!bShots || !shot.isNull() || !pBox)
+                return true;
+            // Once the box has been drawn.
+            if (!boxUp.isValid())
+                boxUp.start();
+            if (boxUp.elapsed() > 500) {
+                QWidget* pWindow = GetWidget(pFrame)->window();
+                shot = pWindow->screen()->grabWindow(0).toImage().copy(
+                    pWindow->frameGeometry().united(pBox->frameGeometry()));
+            }
+            return true;
+        });
+        ASSERT_TRUE(RunEventsUntil([&] { return m_responder.Asked().size() == nAsked + 2; }, 15000));
+        m_responder.SetAnswerDelay(0);
+        const ModalQuestion& box = m_responder.Asked()[nAsked + 1];
+        EXPECT_EQ(box.caption, "Download failed");
+        EXPECT_EQ(box.text, "The download of " + strSaved.toStdString() +
+                                " from 127.0.0.1 broke off before the whole "
+                                "file arrived. The file is incomplete: it holds only the part that arrived. Try the "
+                                "download again later.");
+        ASSERT_TRUE(RunEventsUntil([] { return !GetTransferStatusDlg() && !IsVirusCheckPending(); }, 10000));
+        QFile saved(strSaved);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().toStdString() == half);
+        if (!shot.isNull())
+            EXPECT_TRUE(shot.save(qgetenv("VELNARO_SCREENSHOT_DIR") + "/browser-download-broken-off.png"));
+        // The page stays, with its address.
+        EXPECT_EQ(Shown(), "Files");
+        EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/files.html"));
+    }
+}
+
 TEST_F(Browsing, AMissingLocalFileSaysSo)
 {
     const CString strNotes = theApp.GetBaseDirectory() + "release.htm";

@@ -11,16 +11,28 @@
 #include "ftp/ftpview.h"
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
+#include "core/newsserversdata.h"
+#include "news/innserver.h"
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newssource.h"
+#include "platform/ui/dialog.h"
+#include "resources/templates.h"
 #include "platform/ui/columnlist.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "support/catchers.h"
 #include "support/nginx.h"
+#include "support/testports.h"
 #include "support/vsftpd.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QScreen>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +67,15 @@ protected:
             GetWidget(pFrame)->resize(640, 480);
         RunEventsFor(50);
         return pView;
+    }
+
+    // What was asked, for a failure's message.
+    std::string AskedTexts() const
+    {
+        std::string texts;
+        for (const ModalQuestion& q : m_responder.Asked())
+            texts += q.text + " | ";
+        return texts;
     }
 
     QTemporaryDir m_web;
@@ -114,6 +135,95 @@ TEST_F(PageLinks, FtpLinkOpensTheFtpWindowOnTheLinksSiteAndFolder)
     // The browser did not navigate.
     EXPECT_EQ(GetCurrentBrowserDocument()->GetURL().GetText().str(), m_nginx.Url("/ftp.html"));
     pFtp->GetDocument()->Transfer().Reset();
+}
+
+// A "news:" link with no news window open asks which news monitor to open
+// it in (Cancel: nothing opens, nothing is said); the group joins that
+// monitor. With the news window open, the next group joins it at once.
+TEST_F(PageLinks, NewsLinkAsksForAMonitorOnlyWhileNoNewsWindowIsOpen)
+{
+    // The groups are updated at once, from the user's news server.
+    inntest::InnServer news;
+    std::string strWhy;
+    ASSERT_TRUE(news.Start(strWhy) && news.NewGroup("alt.test") && news.NewGroup("comp.test")) << strWhy;
+    SetTestPortMap(119, news.Port());
+    {
+        CNewsServersData servers;
+        servers.Load();
+        servers.m_servers.Add("127.0.0.1");
+        servers.Save();
+    }
+    Publish("news.html", "<TITLE>Groups</TITLE><P><A HREF=\"news:alt.test\">Test group</A>"
+                         "<P><A HREF=\"news:comp.test\">Another group</A>");
+    CHtmlView* pView = OpenInBrowser("/news.html");
+    ASSERT_NE(pView, nullptr);
+    auto groups = [] {
+        std::vector<std::string> names;
+        auto* pDoc = dynamic_cast<CNewsDoc*>(theApp.GetToolDocument(CVelnaroApp::toolNews));
+        for (int i = 0; pDoc && i < pDoc->GetSourceCount(); ++i)
+            if (auto* pGroup = dynamic_cast<CNNTPNewsSource*>(pDoc->GetSource(i)); pGroup && pGroup->GetGroup())
+                names.push_back(pGroup->GetGroup());
+        return names;
+    };
+
+    // Cancelled: no news window, no word.
+    m_responder.AnswerDialog([](CWnd*) { return IDCANCEL; });
+    ClickLink(pView, "news:alt.test");
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_EQ(m_responder.Asked()[0].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(m_responder.Asked()[0].id, UINT(IDD_SELECT_MONITOR));
+    EXPECT_EQ(m_responder.Asked()[0].text, "Select News Monitor");
+    EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
+
+    // The third monitor of the list, chosen as a user does.
+    int nChosen = -1;
+    m_responder.SetAnswerDelay(200);
+    m_responder.AnswerDialog([&nChosen](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_SELECTMONITOR_LIST));
+        ShowModalWindow(pDlg);
+        if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            QWidget* pWidget = GetWidget(pDlg);
+            QWidget* pBrowser = GetWidget(theApp.GetToolFrame(CVelnaroApp::toolBrowser))->window();
+            const QImage screen = pWidget->screen()->grabWindow(0).toImage();
+            EXPECT_TRUE(screen.copy(pBrowser->frameGeometry().united(pWidget->frameGeometry()))
+                            .save(QString(shots) + "/news-link-select-monitor.png"));
+        }
+        auto* pItems = qobject_cast<QListWidget*>(GetWidget(pList));
+        EXPECT_NE(pItems, nullptr);
+        if (!pItems || pItems->count() < 3)
+            return IDCANCEL;
+        EXPECT_FALSE(pDlg->GetDlgItem(IDOK)->IsWindowEnabled());
+        ClickWidget(pItems->viewport(), pItems->visualItemRect(pItems->item(2)).center());
+        EXPECT_EQ(pList->GetCurSel(), 2);
+        nChosen = int(pList->GetItemData(2));
+        ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    ClickLink(pView, "news:alt.test");
+    ASSERT_TRUE(RunEventsUntil([] { return theApp.GetNewsFrame() != nullptr; }, 5000));
+    m_responder.SetAnswerDelay(0);
+    RunEventsFor(200);
+    ASSERT_EQ(m_responder.Asked().size(), 2u) << AskedTexts();
+    EXPECT_EQ(m_responder.Asked()[1].id, UINT(IDD_SELECT_MONITOR));
+    CFrameWnd* pNews = theApp.GetNewsFrame();
+    ASSERT_NE(pNews, nullptr);
+    auto* pNewsFrame = dynamic_cast<CNewsFrame*>(pNews);
+    ASSERT_NE(pNewsFrame, nullptr);
+    EXPECT_EQ(pNewsFrame->GetMonitorIndex(), nChosen);
+    EXPECT_EQ(groups(), std::vector<std::string>{"alt.test"});
+
+    // The news window open: no question, the group joins it.
+    ClickLink(pView, "news:comp.test");
+    RunEventsFor(200);
+    EXPECT_EQ(m_responder.Asked().size(), 2u) << AskedTexts();
+    EXPECT_EQ(theApp.GetNewsFrame(), pNews);
+    EXPECT_EQ(groups(), (std::vector<std::string>{"alt.test", "comp.test"}));
+    // The page stays in the browser.
+    EXPECT_EQ(GetCurrentBrowserDocument()->GetURL().GetText().str(), m_nginx.Url("/news.html"));
+    theApp.CloseToolWindows();
+    RunEventsFor(100);
+    ClearTestPortMaps();
+    news.Stop();
 }
 
 TEST_F(PageLinks, UrlSceneShowsItsPageInTheMainWindowUntilADrawnSceneReturns)
