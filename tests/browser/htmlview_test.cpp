@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <QWidget>
 #include <cstring>
 #include <string>
@@ -173,6 +174,28 @@ TEST(HtmlViewTest, KeysScrollAndEscapeClosesOnlyTheBrowsersOwnWindow)
     f.doc.SetPageView(nullptr);
     key(VK_ESCAPE);
     EXPECT_FALSE((CWnd::FromHandlePermanent(hFrame)) != nullptr);
+}
+
+TEST(HtmlViewTest, APagePastSixteenBitsScrollsByItsBarToItsEnd)
+{
+    ViewFixture f(400, 300);
+    std::string page;
+    for (int i = 0; i < 5000; ++i)
+        page += "line " + std::to_string(i) + "<BR>";
+    Feed(f.doc, page);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : GetWidget(f.view)->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == Qt::Vertical)
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 0xFFFF) << "a page taller than a scroll message's 16 bits";
+    // The thumb dragged to the bottom, then the arrow above it clicked.
+    bar->setSliderPosition(bar->maximum());
+    EXPECT_EQ(f.view->GetScrollPosition().y, bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(f.view->GetScrollPosition().y, bar->maximum() - 48);
+    bar->setSliderPosition(0x12345);
+    EXPECT_EQ(f.view->GetScrollPosition().y, 0x12345);
 }
 
 TEST(HtmlViewTest, OnlyAWidthChangeLaysThePageOutAgain)
