@@ -5,6 +5,7 @@
 #include "common/url.h"
 #include "html/formcontrols.h"
 #include "platform/ui/afxres.h"
+#include "platform/ui/ctlcolor.h"
 #include "resources/commands.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/uimsg.h"
@@ -56,6 +57,7 @@ BEGIN_MESSAGE_MAP(CHtmlView, CScrollView)
     ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_ERASEBKGND()
+    ON_WM_CTLCOLOR()
     ON_WM_KEYDOWN()
     ON_WM_VSCROLL()
     ON_WM_LBUTTONDOWN()
@@ -494,6 +496,15 @@ BOOL CHtmlView::OnEraseBkgnd(CDC* pDC)
 {
     PaintBackground(pDC, GetClientArea());
     return TRUE;
+}
+
+CBrush* CHtmlView::OnCtlColor(CDC*, CWnd*, UINT nCtlColor)
+{
+    // The check boxes and radio buttons of a page's forms stand on light
+    // grey, whatever the page's background.
+    if (nCtlColor == CTLCOLOR_BTN)
+        return GetStockBrush(LTGRAY_BRUSH);
+    return reinterpret_cast<CBrush*>(Default());
 }
 
 void CHtmlView::EraseElementRect(CDC* pDC, const CRect& rc)

@@ -121,6 +121,8 @@ CFont& StockFont()
 }
 }
 
+CBrush* GetStockBrush(int nIndex) { return &StockBrush(nIndex); }
+
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
 {
     m_nStyle = nPenStyle;

@@ -105,6 +105,11 @@ public:
     int m_nHatch = -1;  // HS_...; -1 for a solid brush
 };
 
+// One of the shared stock brushes (WHITE_BRUSH .. NULL_BRUSH; any other
+// index gives the white one). They live as long as the program and are
+// never deleted by their users.
+CBrush* GetStockBrush(int nIndex);
+
 class CFont : public CGdiObject {
 public:
     CFont();

@@ -2,11 +2,14 @@
 #include "platform/ui/controls_p.h"
 
 #include "platform/draw/dc_p.h"
+#include "platform/draw/look_p.h"
+#include "platform/ui/ctlcolor.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +45,38 @@ void CheckInGroup(HWND self)
     }
     ::SendMessage(self, BM_SETCHECK, 1, 0);
 }
+// A check box or radio button: before it paints, its parent may choose the
+// background (WM_CTLCOLORBTN, see ctlcolor.h).
+template <class Base> class TParentColouredButton : public TWndWidget<Base> {
+public:
+    TParentColouredButton(CWnd* pWnd, const QString& text, QWidget* pParent)
+        : TWndWidget<Base>(pWnd, text, pParent), m_hSelf(pWnd->m_hWnd)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        const WindowInfo* info = LookupWindow(m_hSelf);
+        if (info && info->hWndParent) {
+            CDC dc;
+            dc.SetTextColor(QColorToColorRef(this->palette().color(QPalette::WindowText)));
+            const auto* pBrush = reinterpret_cast<const CBrush*>(::SendMessage(
+                info->hWndParent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(m_hSelf)));
+            // A parent that destroyed the control gets no painting.
+            if (!IsWindow(m_hSelf))
+                return;
+            if (pBrush && pBrush->IsValid() && !pBrush->m_bNull) {
+                QPainter painter(this);
+                painter.fillRect(e->rect(), ColorRefToQColor(pBrush->m_color));
+            }
+        }
+        TWndWidget<Base>::paintEvent(e);
+    }
+
+private:
+    HWND m_hSelf;
+};
+
 // A BS_OWNERDRAW button: its parent is asked to paint it (WM_DRAWITEM),
 // which hands the record to the button's own DrawItem by default.
 class COwnerDrawWidget : public TWndWidget<QPushButton> {
@@ -89,11 +124,11 @@ QWidget* CreateButtonWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const QSt
     if (kind == BS_OWNERDRAW) {
         b = new COwnerDrawWidget(pWnd, text, pParent);
     } else if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE) {
-        auto* c = new TWndWidget<QCheckBox>(pWnd, text, pParent);
+        auto* c = new TParentColouredButton<QCheckBox>(pWnd, text, pParent);
         c->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
         b = c;
     } else if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
-        auto* r = new TWndWidget<QRadioButton>(pWnd, text, pParent);
+        auto* r = new TParentColouredButton<QRadioButton>(pWnd, text, pParent);
         r->setAutoExclusive(false);  // groups follow WS_GROUP, handled on click
         b = r;
     } else {

@@ -246,6 +246,19 @@ void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 
 void CScrollView::OnSize(UINT, int, int) { UpdateBars(); }
 
+int CScrollView::TrackPosition(int nBar, UINT nPos) const
+{
+    // The message holds only the low 16 bits of the thumb's place, taken as
+    // a signed number; the bar that sent it knows the whole of it (a page may
+    // be far taller than 32767 pixels).
+    if (m_bars[nBar]) {
+        const int nTrack = Bar(m_bars[nBar])->sliderPosition();
+        if (WORD(nTrack) == WORD(nPos))
+            return nTrack;
+    }
+    return int(nPos);
+}
+
 void CScrollView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
     int x = m_pos.x;
@@ -255,7 +268,7 @@ void CScrollView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     case SB_PAGEUP: x -= m_page.cx; break;
     case SB_PAGEDOWN: x += m_page.cx; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: x = int(nPos); break;
+    case SB_THUMBTRACK: x = TrackPosition(0, nPos); break;
     default: return;
     }
     ScrollToPosition(CPoint(x, m_pos.y));
@@ -270,7 +283,7 @@ void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     case SB_PAGEUP: y -= m_page.cy; break;
     case SB_PAGEDOWN: y += m_page.cy; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: y = int(nPos); break;
+    case SB_THUMBTRACK: y = TrackPosition(1, nPos); break;
     default: return;
     }
     ScrollToPosition(CPoint(m_pos.x, y));

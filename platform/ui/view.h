@@ -74,6 +74,9 @@ public:
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
     void UpdateBars();
+    // The whole place of the thumb of bar 0 (horizontal) or 1 (vertical)
+    // whose low 16 bits a scroll message carries.
+    int TrackPosition(int nBar, UINT nPos) const;
     // After the scroll position may have changed.
     virtual void OnScrollPositionChanged() {}
     afx_msg void OnSize(UINT nType, int cx, int cy);

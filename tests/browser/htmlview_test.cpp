@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <QWidget>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "html/elements.h"
 #include "html/htmlparser.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
@@ -73,6 +76,38 @@ TEST(HtmlViewTest, PaintsThePageInItsColours)
     EXPECT_EQ(count(rcRule, 0x000000), rcRule.Width() * rcRule.Height());
     // The window's title is the page's.
     EXPECT_STREQ(f.frame->GetWindowTextPtr(), "Colours");
+}
+
+TEST(HtmlViewTest, FormCheckBoxesAndRadioButtonsStandOnLightGrey)
+{
+    ViewFixture f(400, 300);
+    Feed(f.doc, "<BODY BGCOLOR=#ffffe0><FORM><INPUT TYPE=CHECKBOX NAME=c> <INPUT TYPE=RADIO NAME=r> "
+                "<INPUT NAME=t VALUE=text></FORM>");
+    std::vector<Element_INPUT*> controls;
+    for (Element* e : f.doc.GetElementList())
+        if (auto* p = dynamic_cast<Element_INPUT*>(e))
+            controls.push_back(p);
+    ASSERT_EQ(controls.size(), 3u);
+    // The first paint places the controls, the second shows them.
+    f.Shot();
+    const QImage img = f.Shot();
+    auto count = [&](const Element_INPUT* p, QRgb colour) {
+        const QRect rc = GetWidget(p->m_pWindow)->geometry();
+        int n = 0;
+        for (int y = std::max(rc.top(), 0); y <= std::min(rc.bottom(), img.height() - 1); ++y)
+            for (int x = std::max(rc.left(), 0); x <= std::min(rc.right(), img.width() - 1); ++x)
+                n += (img.pixel(x, y) & 0xFFFFFF) == colour ? 1 : 0;
+        return n;
+    };
+    // The check box's square covers its whole window; around the radio
+    // button's circle the brush shows.
+    for (const Element_INPUT* p : {controls[0], controls[1]}) {
+        ASSERT_TRUE(p->m_pWindow && !GetWidget(p->m_pWindow)->isHidden());
+        EXPECT_EQ(count(p, 0xFFFFE0), 0) << "kind " << p->m_nKind << " shows none of the page's background";
+    }
+    EXPECT_GT(count(controls[1], 0xC0C0C0), 0) << "the radio button's corners are light grey";
+    EXPECT_EQ(count(controls[2], 0xC0C0C0), 0) << "an edit field keeps its own look";
+    EXPECT_EQ(img.pixel(3, 3) & 0xFFFFFF, 0xFFFFE0u) << "the page keeps its background";
 }
 
 TEST(HtmlViewTest, FragmentJumpsToTheLastAnchorOfThatName)
@@ -141,6 +176,28 @@ TEST(HtmlViewTest, KeysScrollAndEscapeClosesOnlyTheBrowsersOwnWindow)
     EXPECT_FALSE((CWnd::FromHandlePermanent(hFrame)) != nullptr);
 }
 
+TEST(HtmlViewTest, APagePastSixteenBitsScrollsByItsBarToItsEnd)
+{
+    ViewFixture f(400, 300);
+    std::string page;
+    for (int i = 0; i < 5000; ++i)
+        page += "line " + std::to_string(i) + "<BR>";
+    Feed(f.doc, page);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : GetWidget(f.view)->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == Qt::Vertical)
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 0xFFFF) << "a page taller than a scroll message's 16 bits";
+    // The thumb dragged to the bottom, then the arrow above it clicked.
+    bar->setSliderPosition(bar->maximum());
+    EXPECT_EQ(f.view->GetScrollPosition().y, bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(f.view->GetScrollPosition().y, bar->maximum() - 48);
+    bar->setSliderPosition(0x12345);
+    EXPECT_EQ(f.view->GetScrollPosition().y, 0x12345);
+}
+
 TEST(HtmlViewTest, OnlyAWidthChangeLaysThePageOutAgain)
 {
     ViewFixture f(400, 300);
@@ -193,7 +250,11 @@ TEST(HtmlViewTest, PageOfEveryElementKind)
                 "<PRE>Preformatted   text\n  keeps   its blanks</PRE>"
                 "<HR><HR WIDTH=50% ALIGN=RIGHT SIZE=6 NOSHADE>"
                 "<A HREF=\"map.cgi\"><IMG SRC=map.gif WIDTH=120 HEIGHT=30 ISMAP ALT=\"Linked map\"></A>"
+                "<FORM><INPUT TYPE=CHECKBOX NAME=c CHECKED> A check box, <INPUT TYPE=RADIO NAME=r CHECKED> "
+                "<INPUT TYPE=RADIO NAME=r> two radio buttons and <INPUT NAME=t VALUE=\"a text field\"></FORM>"
                 "</BODY></HTML>");
+    // The first paint places the form's controls, the second shows them.
+    f.Shot();
     const QImage img = f.Shot();
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(f.view->GetLayout().m_nLaidOut, f.doc.GetElementList().GetCount());
