@@ -355,6 +355,7 @@ void CLineEditWidget::setReadOnly(bool bReadOnly)
 {
     m_bReadOnly = bReadOnly;
     setAttribute(Qt::WA_InputMethodEnabled, !bReadOnly);
+    setCursor(bReadOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
     if (hasFocus())
         StartBlinking();
     update();
