@@ -760,9 +760,10 @@ void CLineEditWidget::keyPressEvent(QKeyEvent* e)
     } else if (IsStandardKey(e, {K::SelectEndOfLine, K::SelectEndOfBlock, K::SelectEndOfDocument})) {
         MoveCursor(nSize, true);
     } else if (e->matches(K::MoveToNextChar)) {
-        MoveCursor(hasSelectedText() ? selectionEnd() : NextChar(m_nCursor), false);
+        // A step from the cursor, whatever was selected, as before.
+        MoveCursor(NextChar(m_nCursor), false);
     } else if (e->matches(K::MoveToPreviousChar)) {
-        MoveCursor(hasSelectedText() ? selectionStart() : PreviousChar(m_nCursor), false);
+        MoveCursor(PreviousChar(m_nCursor), false);
     } else if (e->matches(K::SelectNextChar)) {
         MoveCursor(NextChar(m_nCursor), true);
     } else if (e->matches(K::SelectPreviousChar)) {
