@@ -293,7 +293,7 @@ int CMailComposeView::QuerySaveMessage()
     if (!m_bChanged)
         return 1;
     // A close that comes while the question or the file dialog is up (they
-    // let other messages in) waits for the answer to the first.
+    // let other messages in) is refused: the first one's answer decides.
     if (m_bAsking)
         return 0;
     const HWND hSelf = m_hWnd;
