@@ -424,11 +424,21 @@ std::string DecodeHeaderWords(std::string_view value)
     size_t nRawStart = 0;                        // where the text not yet appended begins
     for (size_t i = 0; i < value.size();) {
         if (value.compare(i, 2, "=?") == 0) {
-            // "=?" charset "?" encoding "?" text "?=": the third "?" after the
-            // start opens the text, the "?=" after it closes the word.
+            // "=?" charset "?" encoding "?" text "?=": the charset holds no
+            // "?", the encoding is one letter, and the text holds neither "?"
+            // nor a blank, so only the first "?" or blank after the text's
+            // start can close the word. Each look stops at the next "?" (every
+            // "=?" has one), so a field of words that never close is read in
+            // time linear in its length.
             const size_t q1 = value.find('?', i + 2);
-            const size_t q2 = q1 == std::string_view::npos ? q1 : value.find('?', q1 + 1);
-            const size_t nEnd = q2 == std::string_view::npos ? q2 : value.find("?=", q2 + 1);
+            size_t nEnd = std::string_view::npos;
+            if (q1 != std::string_view::npos && q1 + 2 < value.size() && value[q1 + 2] == '?') {
+                size_t k = q1 + 3;
+                while (k < value.size() && value[k] != '?' && value[k] != ' ')
+                    ++k;
+                if (k + 1 < value.size() && value[k] == '?' && value[k + 1] == '=')
+                    nEnd = k;
+            }
             std::string charset, bytes;
             if (nEnd != std::string_view::npos && DecodeWord(value.substr(i, nEnd + 2 - i), charset, bytes)) {
                 AppendRawText(value.substr(nRawStart, i - nRawStart), out);

@@ -297,7 +297,9 @@ void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int
 
 CString ComposeWindowTitle(const CString& strSubject)
 {
-    return (strSubject.IsEmpty() ? CString("New Message") : strSubject) + " - Velnaro Mail";
+    // A title is painted, so it takes the subject's first characters only.
+    return (strSubject.IsEmpty() ? CString("New Message") : strSubject.Left(CMsgHeader::kLongestShownField)) +
+           " - Velnaro Mail";
 }
 
 void PrepareNewsFollowUp(CMsgHeader& header)

@@ -67,7 +67,8 @@ struct CComposeText {
 // strBodyText is the message's text as the reading window shows it.
 void BuildComposeText(const CMsgHeader& message, const CString& strBodyText, int nMode, const CQuoteSettings& settings,
                       CComposeText& out);
-// "Subject - Velnaro Mail", or "New Message - Velnaro Mail".
+// "Subject - Velnaro Mail" (the subject's first CMsgHeader::kLongestShownField
+// characters), or "New Message - Velnaro Mail".
 CString ComposeWindowTitle(const CString& strSubject);
 
 // A news follow-up: Path, References (the article's references and its

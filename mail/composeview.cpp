@@ -292,18 +292,31 @@ int CMailComposeView::QuerySaveMessage()
 {
     if (!m_bChanged)
         return 1;
+    // A close that comes while the question or the file dialog is up (they
+    // let other messages in) is refused: the first one's answer decides.
+    if (m_bAsking)
+        return 0;
+    const HWND hSelf = m_hWnd;
+    m_bAsking = TRUE;
     MessageBeep(MB_ICONQUESTION);
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->ActivateFrame(-1);
     const int nAnswer = AfxMessageBox(kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_TASKMODAL | MB_ICONQUESTION);
-    if (nAnswer == IDCANCEL)
+    if (hSelf && !IsWindow(hSelf))
         return 0;
-    if (nAnswer == IDYES) {
-        OnSaveAs();
-        return 1;
-    }
-    m_bChanged = 0;
-    return 1;
+    int nResult = 1;
+    if (nAnswer == IDCANCEL)
+        nResult = 0;
+    else if (nAnswer == IDYES)
+        // Only a message that is saved may go: Cancel in Save As (or a file
+        // that could not be written) keeps the window and its text.
+        nResult = SaveMessageAs() ? 1 : 0;
+    else
+        m_bChanged = 0;
+    if (hSelf && !IsWindow(hSelf))
+        return 0;
+    m_bAsking = FALSE;
+    return nResult;
 }
 
 CString CMailComposeView::FromValue() const
@@ -620,7 +633,9 @@ void CMailComposeView::OnOpenFile()
     UpdateData(FALSE);
 }
 
-void CMailComposeView::OnSaveAs()
+void CMailComposeView::OnSaveAs() { SaveMessageAs(); }
+
+BOOL CMailComposeView::SaveMessageAs()
 {
     UpdateData(TRUE);
     CString strDate;
@@ -632,13 +647,18 @@ void CMailComposeView::OnSaveAs()
         pFrame->ActivateFrame(-1);
     CFileDialog dlg(FALSE, "dmm", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
                     "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt||", this);
-    if (dlg.DoModal() != IDOK)
-        return;
+    const HWND hSelf = m_hWnd;
+    const INT_PTR nChoice = dlg.DoModal();
+    if (hSelf && !IsWindow(hSelf))
+        return FALSE;
+    if (nChoice != IDOK)
+        return FALSE;
     if (!WriteMailFile(copy, dlg.GetPathName())) {
         AfxMessageBox("The message could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return FALSE;
     }
     m_bChanged = 0;
+    return TRUE;
 }
 
 void CMailComposeView::OnPreferences() { ShowPreferences(this, 8); }

@@ -102,6 +102,8 @@ protected:
 
 private:
     CString FromValue() const;
+    // Save As: TRUE when the message was written to the file the user chose.
+    BOOL SaveMessageAs();
     // The owner's interface; the mail window opened afresh when the owner
     // of a mail message has gone.
     class IMessageWindowOwner* TakeOwner(CWnd** ppWnd);
@@ -118,6 +120,8 @@ private:
     HWND m_hOwner = nullptr;
     CDMFolder* m_pWatchedStore = nullptr;
     BOOL m_bInitialised = FALSE;
+    // The close question (or its Save As) is waiting for the user.
+    BOOL m_bAsking = FALSE;
 };
 
 // Mail Features (template 498): the blind-copy list and the return receipt.

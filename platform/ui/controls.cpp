@@ -6,6 +6,7 @@
 #include "platform/ui/wnd_p.h"
 
 #include "platform/draw/qtstr_p.h"
+#include "platform/ui/lineedit_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -62,7 +62,7 @@ void SetText(QWidget* w, const QString& text)
         l->setText(text);
     else if (auto* g = qobject_cast<QGroupBox*>(w))
         g->setTitle(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w))
+    else if (auto* e = dynamic_cast<CLineEditWidget*>(w))
         e->setText(text);
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         p->setPlainText(text);
@@ -114,7 +114,7 @@ BOOL HandleControlMessage(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam
         return FALSE;
     if (HandleUpDownMessage(w, message, wParam, lParam, r))
         return TRUE;
-    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* line = dynamic_cast<CLineEditWidget*>(w);
     auto* multi = qobject_cast<QPlainTextEdit*>(w);
     auto* button = qobject_cast<QAbstractButton*>(w);
     auto* list = qobject_cast<QListWidget*>(w);

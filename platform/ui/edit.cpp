@@ -1,22 +1,21 @@
-// Edit controls: one line (QLineEdit) or several (QPlainTextEdit).
+// Edit controls: one line (CLineEditWidget) or several (QPlainTextEdit).
 #include "platform/ui/controls_p.h"
 
 #include "platform/draw/look_p.h"
 #include "platform/draw/qtstr_p.h"
 #include "platform/ui/ctlcolor.h"
+#include "platform/ui/lineedit_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <limits>
 #include <type_traits>
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -141,33 +140,13 @@ QWidget* CreateEditWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const CREAT
         QObject::connect(e, &QPlainTextEdit::textChanged, e, [notify] { notify(EN_CHANGE); });
         return e;
     }
-    auto* e = new TEditWidget<QLineEdit>(self, pWnd, ToQString(cs.lpszName ? cs.lpszName : ""), pParent);
-    e->setReadOnly(style & ES_READONLY);
-    if (style & ES_PASSWORD)
-        e->setEchoMode(QLineEdit::Password);
     // The text limit holds for typing only; WM_SETTEXT may set more, as on
-    // Windows: the widget's own bound would cut what the program sets.
-    e->setMaxLength(std::numeric_limits<int>::max());
-    e->setProperty("velnaroLength", int(e->text().size()));
-    // (What the control holds now: a change refused while it was told comes
-    // after the refusal.)
-    QObject::connect(e, &QLineEdit::textChanged, e, [e, notify] {
-        e->setProperty("velnaroLength", int(e->text().size()));
-        notify(EN_CHANGE);
-    });
-    // Typing (or pasting) past the limit keeps only what fits; a longer text
-    // the program set stays whole, and what is typed into it is refused.
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const int limit = e->property("velnaroLimit").isValid() ? e->property("velnaroLimit").toInt() : 32767;
-        const int allowed = std::max(limit, e->property("velnaroLength").toInt());
-        if (t.size() > allowed) {
-            const int pos = e->cursorPosition();
-            const int excess = int(t.size()) - allowed;
-            const int from = std::max(0, pos - excess);
-            e->setText(t.left(from) + t.mid(pos));
-            e->setCursorPosition(from);
-        }
-    });
+    // Windows, and the box shows a text of any length without laying it out
+    // whole.
+    auto* e = new TEditWidget<CLineEditWidget>(self, pWnd, ToQString(cs.lpszName ? cs.lpszName : ""), pParent);
+    e->setReadOnly(style & ES_READONLY);
+    e->setPassword(style & ES_PASSWORD);
+    e->m_onChanged = [notify] { notify(EN_CHANGE); };
     return e;
 }
 
@@ -191,7 +170,7 @@ int FromWidgetPos(const QString& text, int pos)
 
 BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
-    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* line = dynamic_cast<CLineEditWidget*>(w);
     auto* multi = qobject_cast<QPlainTextEdit*>(w);
     switch (message) {
     case EM_SETSEL: {
@@ -224,7 +203,7 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
         int a, b;
         if (line) {
             a = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-            b = line->hasSelectedText() ? a + int(line->selectedText().size()) : a;
+            b = line->hasSelectedText() ? line->selectionEnd() : a;
         } else {
             const QString text = multi->toPlainText();
             a = FromWidgetPos(text, multi->textCursor().selectionStart());
@@ -247,7 +226,7 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
     }
     case EM_LIMITTEXT:
         if (line)
-            line->setProperty("velnaroLimit", wParam ? int(wParam) : 32767);
+            line->setTypingLimit(wParam ? int(wParam) : 32767);
         return TRUE;
     case EM_SETREADONLY:
         if (line)

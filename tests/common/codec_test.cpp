@@ -2,6 +2,7 @@
 // rely on; the long vectors against coreutils, sharutils and Python live
 // with the mail and news codecs that call these.
 #include "common/codec.h"
+#include "common/headerwords.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,7 @@ TEST(Codec, Table)
     const Fn qp = [](std::string_view s) { return DecodeQuotedPrintable(s); };
     const Fn qpEncode = [](std::string_view s) { return EncodeQuotedPrintable(s); };
     const Fn words = [](std::string_view s) { return EncodeWords(s, "windows-1252"); };
+    const Fn field = [](std::string_view s) { return DecodeHeaderWords(s); };
     const Fn stuff = [](std::string_view s) { return StuffDotLines(s); };
     const Fn unstuff = [](std::string_view s) { return UnstuffDotLines(s); };
     const Fn unstuffLine = [](std::string_view s) { return std::string(UnstuffDotLine(s)); };
@@ -170,6 +172,27 @@ TEST(Codec, Table)
         {"word with language", Word, "=?us-ascii*en?Q?hi?=", "us-ascii:hi"},
         {"word of unknown encoding", Word, "=?utf-8?X?abc?=", "not a word"},
         {"word with a blank", Word, "=?utf-8?Q?a b?=", "not a word"},
+        // Header fields: words that never close stay text, and a word after
+        // them still decodes; a word longer than RFC 2047's 75 characters, as
+        // some mailers write them, decodes too.
+        {"field of starts only", field, "=?a=?a=?a", "=?a=?a=?a"},
+        {"field of unclosed words", field, "=?x?q?a =?x?q?a ", "=?x?q?a =?x?q?a "},
+        {"field: a start before a word", field, "=?=?utf-8?q?ok?=", "=?ok"},
+        {"field: a blank ends a word unclosed", field, "=?x?q?a =?utf-8?q?b?=", "=?x?q?a b"},
+        {"field: a question mark in the text", field, "=?utf-8?q?a?b?= =?utf-8?q?c?=", "=?utf-8?q?a?b?= c"},
+        {"field: an encoding of two letters", field, "=?utf-8?qq?a?= x", "=?utf-8?qq?a?= x"},
+        {"field: no charset", field,
+         "=?"
+         "?q?a?= x",
+         "=?"
+         "?q?a?= x"},
+        {"field: open at the end", field, "x =?utf-8?q?abc?", "x =?utf-8?q?abc?"},
+        {"field: an empty text", field,
+         "a=?utf-8?q?"
+         "?=b",
+         "ab"},
+        {"field: folded between words", field, "=?utf-8?q?a?=\r\n =?utf-8?b?Yg==?=", "ab"},
+        {"field: a long word", field, "=?utf-8?q?" + std::string(100, 'w') + "?=", std::string(100, 'w')},
         // uuencode in the forms mail and news senders write.
         {"begin with three digits", BeginLine, "begin 644 a.txt", "name=a.txt"},
         {"begin with four digits", BeginLine, "begin 0644 photo one.gif  ", "name=photo one.gif"},

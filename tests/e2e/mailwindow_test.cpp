@@ -30,6 +30,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -486,6 +488,15 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
     const std::string replySubject = text(pCompose->GetMessageView(), IDC_MSG_SUBJECT);
     EXPECT_EQ(replySubject.size(), 3 + subject.size());
     EXPECT_TRUE(replySubject == "RE:" + subject) << replySubject.substr(replySubject.size() - 10);
+    // Its title paints the first characters, as every title does.
+    auto title = [](CWnd* pFrame) {
+        CString s;
+        pFrame->GetWindowText(s);
+        return s.str();
+    };
+    const std::string replyTitle = title(pCompose);
+    EXPECT_EQ(replyTitle.size(), nShown + 15);
+    EXPECT_TRUE(replyTitle == replySubject.substr(0, nShown) + " - Velnaro Mail");
 
     // Forward from the mail window: the whole subject.
     ChooseMenuItem(pMail, ID_MAIL_FORWARD);
@@ -516,4 +527,98 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
                                         << saved.substr(saved.size() - std::min<size_t>(saved.size(), 20));
         }
     }
+
+    // A reply to the Subject of 10 MB: the compose window holds it whole and
+    // paints the first characters in its title; its Subject line takes keys
+    // at both ends, and Save As writes every character.
+    ClickWidget(Viewport(list), RowPoint(list, rowOf(pHuge)));
+    ChooseMenuItem(pMail, ID_MAIL_REPLY);
+    pCompose = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pCompose, nullptr);
+    CView* pView = pCompose->GetMessageView();
+    const std::string replyHuge = text(pView, IDC_MSG_SUBJECT);
+    EXPECT_EQ(replyHuge.size(), 3 + huge.size());
+    EXPECT_TRUE(replyHuge == "RE:" + huge);
+    const std::string hugeTitle = title(pCompose);
+    EXPECT_EQ(hugeTitle.size(), nShown + 15);
+    EXPECT_TRUE(hugeTitle == replyHuge.substr(0, nShown) + " - Velnaro Mail");
+    ClickControl(pView, IDC_MSG_SUBJECT);
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete})
+        PressKey(key);
+    std::remove(path.c_str());
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+        return IDOK;
+    });
+    ChooseMenuItem(pCompose, ID_MSG_SAVE_AS);
+    std::unique_ptr<CMsgHeader> pSaved = ReadMailFile(path.c_str());
+    ASSERT_TRUE(pSaved);
+    const std::string savedHuge = CString(pSaved->GetField("Subject")).str();
+    EXPECT_EQ(savedHuge.size(), 2 + huge.size() - 1);
+    EXPECT_TRUE(savedHuge == "E:" + huge.substr(1));
+}
+
+// Closing a changed message asks to save it; Yes opens Save As, and Cancel
+// there keeps the window with the text typed. A Close command that comes
+// while Save As is up asks nothing and closes nothing; a message saved to a
+// file lets the window go.
+TEST_F(MailWindow, ClosingAChangedMessageKeepsItWhenSaveAsIsCancelled)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    CView* pCompose = pWindow->GetMessageView();
+    ClickControl(pCompose, IDC_MSG_BODY);
+    TypeText("Noon at the usual place");
+    auto body = [&] {
+        CString s;
+        pCompose->GetDlgItemText(IDC_MSG_BODY, s);
+        return s.str();
+    };
+    const char* const pszAsked = "Do you want to save changes to the current message?";
+
+    // The window's close box; the box and the dialog run their own loops.
+    m_responder.SetAnswerDelay(50);
+    const size_t nBefore = m_responder.Asked().size();
+    m_responder.Answer(IDYES);
+    m_responder.AnswerDialog([](CWnd*) { return IDCANCEL; });
+    GetWidget(pWindow)->close();
+    RunEventsFor(50);
+    ASSERT_TRUE(IsWindow(hWindow));
+    EXPECT_EQ(body(), "Noon at the usual place");
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 2);
+    EXPECT_EQ(m_responder.Asked()[nBefore].text, pszAsked);
+    EXPECT_EQ(m_responder.Asked()[nBefore + 1].kind, ModalQuestion::Dialog);
+
+    // The menu's Close, and the same command once more while Save As is up
+    // (the dialog lets other messages in): that one asks nothing and closes
+    // nothing.
+    m_responder.Answer(IDYES);
+    m_responder.AnswerDialog([&](CWnd*) {
+        pWindow->PostMessage(WM_COMMAND, ID_MSG_CLOSE);
+        RunEventsFor(100);
+        return IDCANCEL;
+    });
+    ChooseMenuItem(pWindow, ID_MSG_CLOSE);
+    RunEventsFor(100);
+    ASSERT_TRUE(IsWindow(hWindow));
+    EXPECT_EQ(body(), "Noon at the usual place");
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 4);
+    EXPECT_EQ(m_responder.Asked()[nBefore + 2].text, pszAsked);
+
+    // Saved to a file: the window goes, and the file has the text.
+    const std::string path = m_home.path().toStdString() + "/lunch.dmm";
+    m_responder.Answer(IDYES);
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+        return IDOK;
+    });
+    GetWidget(pWindow)->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("Noon at the usual place"), std::string::npos) << saved;
 }

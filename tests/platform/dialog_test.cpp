@@ -14,11 +14,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -166,11 +166,12 @@ TEST(Dialog, FailedExchangeKeepsTheDialogOpenOnTheControl)
             EXPECT_FALSE(d->IsEnded()) << c.text;
             messages.push_back(CModalResponder::Current()->Asked().back().text);
             EXPECT_EQ(messages.back(), c.message);
-            // The focus went to the control at fault, its text selected.
-            CWnd* ctl = d->GetDlgItem(c.id);
-            if (auto* edit = qobject_cast<QLineEdit*>(GetWidget(ctl))) {
-                EXPECT_EQ(edit->selectedText(), QString(c.text)) << c.text;
-            }
+            // The control at fault has its text selected.
+            auto* edit = static_cast<CEdit*>(d->GetDlgItem(c.id));
+            int nStart = -1, nEnd = -1;
+            edit->GetSel(nStart, nEnd);
+            EXPECT_EQ(nStart, 0) << c.text;
+            EXPECT_EQ(nEnd, int(std::strlen(c.text))) << c.text;
         }
         d->SetDlgItemText(1001, "Bob");
         d->SetDlgItemText(1002, "5");

@@ -1,0 +1,224 @@
+// The compose window of a Reply to All to a message with a Subject of 10 MB
+// and a To of 1,600 addresses, offscreen: the window opened and painted, a
+// key in each of its lines (To, cc, Subject and the body) with the paint
+// that follows it, and one paint of the Subject line, what each blink of its
+// caret costs. Next to them the box the one-line edit was before (QLineEdit)
+// given the same Subject: the text set, a key, and a paint.
+//   bench_composewindow [benchmark options]
+//
+// Target: a key in any line of the window within a fraction of a second.
+// Figures (release build, shared 8-core machine at load 3-5): the one-line
+// edit as QLineEdit, which laid the whole line out for every change and
+// measured it for every paint: the Subject set 233 ms, a key 1.9 s, a paint
+// (each blink of the caret) 1.4 s. As a box that lays out only the part it
+// shows: the window opened and painted in 52 ms; a key with its paint
+// 0.33 ms in To, 0.23 ms in cc, 0.32 ms in the Subject, 0.13 ms in the
+// body; a paint of the Subject line 0.19 ms.
+#include <benchmark/benchmark.h>
+
+#include "bench/leftovers.h"
+#include "core/maildata.h"
+#include "core/velnaroapp.h"
+#include "mail/composeview.h"
+#include "mail/mailboxes.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
+#include "mail/msgowner.h"
+#include "mail/msgwindows.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/wnd_p.h"
+#include "resources/controls.h"
+#include "resources/resources.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr size_t kSubjectBytes = 10u * 1000 * 1000;
+constexpr int kAddresses = 1600;
+
+// The window that opens the compose window; it takes nothing back here.
+class COwner : public CFrameWnd, public IMessageWindowOwner {
+public:
+    void PostNcDestroy() override {}
+};
+
+COwner* g_pOwner = nullptr;
+CMsgHeader* g_pMessage = nullptr;
+
+const std::string& Subject()
+{
+    static std::string subject;
+    if (subject.empty()) {
+        subject.reserve(kSubjectBytes);
+        for (int i = 0; subject.size() < kSubjectBytes; ++i)
+            subject += "part" + std::to_string(i) + " ";
+        subject.resize(kSubjectBytes);
+    }
+    return subject;
+}
+
+CMailBodyFrame* OpenReply()
+{
+    // What the keys of the last run changed goes without a question.
+    if (CMailBodyFrame* pOpen = FindMessageFrame(TRUE, messageKindMail))
+        if (auto* pView = dynamic_cast<CMailComposeView*>(pOpen->GetMessageView()))
+            pView->m_bChanged = 0;
+    if (OpenMessageComposer(g_pOwner, g_pMessage, composeReplyAll, messageKindMail) != 1)
+        return nullptr;
+    QCoreApplication::processEvents();
+    return FindMessageFrame(TRUE, messageKindMail);
+}
+
+// A key pressed and let go in the widget, and the paint that follows.
+void Key(QWidget* w, int nKey, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+    w->repaint();
+    QCoreApplication::processEvents();
+}
+
+// The window opened for the reply (again: it is emptied and filled anew)
+// and painted.
+void BM_ComposeReplyOpens(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CMailBodyFrame* pFrame = OpenReply();
+        if (!pFrame) {
+            state.SkipWithError("the compose window did not open");
+            return;
+        }
+        GetWidget(pFrame)->repaint();
+    }
+}
+BENCHMARK(BM_ComposeReplyOpens)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// range(0): the line, 0 To, 1 cc, 2 Subject, 3 the body. To and Subject,
+// longer than typing may make them, lose a character to each Backspace; cc
+// and the body take a character and give it back in turn.
+void BM_ComposeKey(benchmark::State& state)
+{
+    static const UINT kLines[] = {IDC_MSG_TO, IDC_MSG_CC, IDC_MSG_SUBJECT, IDC_MSG_BODY};
+    static const char* const kNames[] = {"To", "cc", "Subject", "body"};
+    CMailBodyFrame* pFrame = OpenReply();
+    if (!pFrame) {
+        state.SkipWithError("the compose window did not open");
+        return;
+    }
+    CWnd* pLine = pFrame->GetMessageView()->GetDlgItem(int(kLines[state.range(0)]));
+    QWidget* w = GetWidget(pLine);
+    w->setFocus();
+    Key(w, Qt::Key_End);
+    const bool bTyped = state.range(0) == 1 || state.range(0) == 3;
+    bool bBack = false;
+    for (auto _ : state) {
+        if (!bTyped || bBack)
+            Key(w, Qt::Key_Backspace);
+        else
+            Key(w, Qt::Key_X, QStringLiteral("x"));
+        bBack = !bBack;
+    }
+    state.counters["chars"] = double(pLine->GetWindowTextLength());
+    state.SetLabel(kNames[state.range(0)]);
+}
+BENCHMARK(BM_ComposeKey)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One paint of the Subject line with its caret, as each blink asks for
+// (drawn into a picture: the offscreen window system shows nothing).
+void BM_ComposeSubjectPaint(benchmark::State& state)
+{
+    CMailBodyFrame* pFrame = OpenReply();
+    if (!pFrame) {
+        state.SkipWithError("the compose window did not open");
+        return;
+    }
+    QWidget* w = GetWidget(pFrame->GetMessageView()->GetDlgItem(IDC_MSG_SUBJECT));
+    w->setFocus();
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        w->render(&image);
+}
+BENCHMARK(BM_ComposeSubjectPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick, QLineEdit with the same Subject: range(0) 0 the text set,
+// 1 a key (Backspace) and its paint, 2 a paint.
+void BM_QLineEditSubject(benchmark::State& state)
+{
+    const QString text = QString::fromLatin1(Subject().data(), qsizetype(Subject().size()));
+    QLineEdit edit;
+    edit.setMaxLength(std::numeric_limits<int>::max());
+    edit.resize(400, 24);
+    edit.show();
+    if (state.range(0) > 0)
+        edit.setText(text);
+    edit.setFocus();
+    QImage image(edit.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: edit.setText(text); break;
+        case 1: Key(&edit, Qt::Key_Backspace); break;
+        default: edit.render(&image); break;
+        }
+    }
+    static const char* const kNames[] = {"text set", "key", "paint"};
+    state.SetLabel(kNames[state.range(0)]);
+}
+BENCHMARK(BM_QLineEditSubject)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    leftovers::Start();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    const std::string strHome = home.path().toStdString();
+    ::setenv("VELNARO_HOME", strHome.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (strHome + "/config").c_str(), 1);
+    RegisterVelnaroResources();
+    RegisterMessageWindows();
+    std::filesystem::create_directories(strHome + "/mail");
+    Mailboxes().SetDirectories((strHome + "/mail/").c_str(), (strHome + "/").c_str());
+    CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+    mail.m_strFullName = "Joe User";
+    mail.SetReturnAddress("joe@example.com");
+
+    std::string to;
+    for (int i = 0; i < kAddresses; ++i)
+        to += (i ? ", member" : "member") + std::to_string(i) + "@lists.example.org";
+    CMsgHeader message;
+    message.AddField("From", "Ann <ann@example.com>");
+    message.AddField("To", to.c_str());
+    message.AddField("Subject", Subject().c_str());
+    message.AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
+    message.SetBody("The list.\r\n");
+    g_pMessage = &message;
+    COwner owner;
+    if (!owner.Create(nullptr, "owner"))
+        return 1;
+    g_pOwner = &owner;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (CMailBodyFrame* pFrame = FindMessageFrame(TRUE, messageKindMail)) {
+        if (auto* pView = dynamic_cast<CMailComposeView*>(pFrame->GetMessageView()))
+            pView->m_bChanged = 0;
+        pFrame->DestroyWindow();
+    }
+    owner.DestroyWindow();
+    return 0;
+}

@@ -1,0 +1,971 @@
+// The one-line edit control's widget: the whole text in one string, and a
+// layout of the characters from the first one shown to the box's right edge.
+#include "platform/ui/lineedit_p.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleHints>
+#include <QStyleOptionFrame>
+#include <QTextBoundaryFinder>
+#include <QTextLine>
+#include <QTextOption>
+
+namespace {
+// The room QLineEdit leaves between the inside of its frame and the text.
+constexpr int kHorizontalMargin = 2;
+constexpr int kVerticalMargin = 1;
+// The most characters laid out at once, whatever their widths: a run of
+// characters that take no room stops here.
+constexpr int kMostLaidOut = 4096;
+// How far a move by words and by characters looks from the cursor.
+constexpr int kWordReach = 256;
+constexpr int kClusterReach = 32;
+// The text the input method is told around the cursor, each side.
+constexpr int kSurroundingReach = 256;
+
+void LayOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::LayoutDirection direction,
+            int nPreeditAt = -1, const QString& strPreedit = QString())
+{
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setPreeditArea(strPreedit.isEmpty() ? -1 : nPreeditAt, strPreedit);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+bool IsStandardKey(QKeyEvent* e, std::initializer_list<QKeySequence::StandardKey> keys)
+{
+    for (QKeySequence::StandardKey key : keys)
+        if (e->matches(key))
+            return true;
+    return false;
+}
+
+// Text a key types: printable, and not a Control chord (AltGr, which is
+// Control and Alt together, types).
+bool IsTypedText(QKeyEvent* e)
+{
+    const QString text = e->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+}  // namespace
+
+CLineEditWidget::CLineEditWidget(const QString& text, QWidget* pParent) : QWidget(pParent), m_text(text)
+{
+    m_nCursor = m_nAnchor = int(m_text.size());
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression);
+    setCursor(Qt::IBeamCursor);
+    setBackgroundRole(QPalette::Base);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    m_layout.setCacheEnabled(true);
+}
+
+CLineEditWidget::~CLineEditWidget() = default;
+
+// ---- the text, the cursor and the selection ------------------------------------
+
+void CLineEditWidget::setText(const QString& text)
+{
+    const bool bChanged = text != m_text;
+    m_text = text;
+    m_nCursor = m_nAnchor = int(m_text.size());
+    m_undo.clear();
+    m_redo.clear();
+    m_bJoinTyping = false;
+    m_bModified = false;
+    m_strPreedit.clear();
+    Invalidate();
+    KeepCursorShown();
+    update();
+    if (bChanged)
+        TextChanged();
+}
+
+void CLineEditWidget::setCursorPosition(int nPos) { MoveCursor(nPos, false); }
+
+void CLineEditWidget::setSelection(int nStart, int nLength)
+{
+    const int nSize = int(m_text.size());
+    if (nStart < 0 || nStart > nSize)
+        return;
+    m_bJoinTyping = false;
+    m_nAnchor = nStart;
+    m_nCursor = std::clamp(nStart + nLength, 0, nSize);
+    if (nLength == 0)
+        m_nAnchor = m_nCursor;
+    KeepCursorShown();
+    StartBlinking();
+    update();
+}
+
+QString CLineEditWidget::selectedText() const
+{
+    return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void CLineEditWidget::selectAll()
+{
+    m_bJoinTyping = false;
+    m_nAnchor = 0;
+    m_nCursor = int(m_text.size());
+    KeepCursorShown();
+    update();
+}
+
+void CLineEditWidget::deselect()
+{
+    if (!hasSelectedText())
+        return;
+    m_nAnchor = m_nCursor;
+    update();
+}
+
+void CLineEditWidget::MoveCursor(int nPos, bool bMark)
+{
+    nPos = std::clamp(nPos, 0, int(m_text.size()));
+    if (nPos != m_nCursor || (!bMark && m_nAnchor != nPos))
+        m_bJoinTyping = false;
+    m_nCursor = nPos;
+    if (!bMark)
+        m_nAnchor = nPos;
+    KeepCursorShown();
+    StartBlinking();
+    update();
+}
+
+// ---- editing --------------------------------------------------------------------
+
+void CLineEditWidget::BeginStep()
+{
+    if (m_nStepDepth++ > 0)
+        return;
+    m_step = CEditStep();
+    m_step.nCursorBefore = m_nCursor;
+    m_step.nAnchorBefore = m_nAnchor;
+    m_bChangedInStep = false;
+}
+
+void CLineEditWidget::Replace(int nPos, int nLength, const QString& text)
+{
+    if (nLength == 0 && text.isEmpty())
+        return;
+    m_step.parts.push_back({nPos, m_text.mid(nPos, nLength), text});
+    m_text.replace(nPos, nLength, text);
+    // The characters shown stay where they were when the change is before them.
+    if (nPos + nLength <= m_nFirst)
+        m_nFirst += int(text.size()) - nLength;
+    else if (nPos < m_nFirst)
+        m_nFirst = nPos;
+    m_bChangedInStep = true;
+    Invalidate();
+}
+
+void CLineEditWidget::EndStep(bool bTyping)
+{
+    if (--m_nStepDepth > 0)
+        return;
+    if (!m_bChangedInStep)
+        return;
+    m_step.nCursorAfter = m_nCursor;
+    m_step.nAnchorAfter = m_nAnchor;
+    // Typing and deleting without a move between are one step, as in QLineEdit.
+    if (bTyping && m_bJoinTyping && !m_undo.empty()) {
+        CEditStep& last = m_undo.back();
+        for (CReplacement& part : m_step.parts)
+            last.parts.push_back(std::move(part));
+        last.nCursorAfter = m_step.nCursorAfter;
+        last.nAnchorAfter = m_step.nAnchorAfter;
+    } else {
+        m_undo.push_back(std::move(m_step));
+    }
+    m_step = CEditStep();
+    m_bJoinTyping = bTyping;
+    m_redo.clear();
+    m_bModified = true;
+    KeepCursorShown();
+    StartBlinking();
+    update();
+    TextChanged();
+}
+
+void CLineEditWidget::RemoveSelection()
+{
+    if (!hasSelectedText())
+        return;
+    const int nStart = selectionStart();
+    Replace(nStart, selectionEnd() - nStart, QString());
+    m_nCursor = m_nAnchor = nStart;
+}
+
+void CLineEditWidget::InsertTyped(QString text, bool bTyping)
+{
+    if (m_bReadOnly)
+        return;
+    const int nSize = int(m_text.size());
+    const int nSelected = selectionEnd() - selectionStart();
+    // A text the program set longer than the limit stays whole: typing adds
+    // nothing to it, and replaces a selection only by as much as it takes.
+    const int nRoom = std::max(m_nLimit, nSize) - (nSize - nSelected);
+    if (text.size() > nRoom) {
+        text.truncate(std::max(0, nRoom));
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    if (text.isEmpty() && nSelected == 0)
+        return;
+    BeginStep();
+    RemoveSelection();
+    Replace(m_nCursor, 0, text);
+    m_nCursor = m_nAnchor = m_nCursor + int(text.size());
+    EndStep(bTyping);
+}
+
+void CLineEditWidget::insert(const QString& text) { InsertTyped(text, false); }
+
+void CLineEditWidget::del() { DeleteForward(false); }
+
+void CLineEditWidget::DeleteForward(bool bTyping)
+{
+    if (m_bReadOnly)
+        return;
+    BeginStep();
+    if (hasSelectedText())
+        RemoveSelection();
+    else if (m_nCursor < int(m_text.size()))
+        Replace(m_nCursor, NextChar(m_nCursor) - m_nCursor, QString());
+    EndStep(bTyping);
+}
+
+void CLineEditWidget::Backspace()
+{
+    if (m_bReadOnly)
+        return;
+    BeginStep();
+    if (hasSelectedText()) {
+        RemoveSelection();
+    } else if (m_nCursor > 0) {
+        int nPos = m_nCursor - 1;
+        if (nPos > 0 && m_text.at(nPos).isLowSurrogate() && m_text.at(nPos - 1).isHighSurrogate())
+            --nPos;
+        Replace(nPos, m_nCursor - nPos, QString());
+        m_nCursor = m_nAnchor = nPos;
+    }
+    EndStep(true);
+}
+
+void CLineEditWidget::copy() const
+{
+    if (hasSelectedText() && !m_bPassword)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void CLineEditWidget::cut()
+{
+    if (m_bReadOnly || !hasSelectedText())
+        return;
+    copy();
+    BeginStep();
+    RemoveSelection();
+    EndStep(false);
+}
+
+void CLineEditWidget::paste()
+{
+    if (m_bReadOnly)
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (!clip.isEmpty() || hasSelectedText())
+        insert(clip);
+}
+
+void CLineEditWidget::undo()
+{
+    if (m_undo.empty())
+        return;
+    CEditStep step = std::move(m_undo.back());
+    m_undo.pop_back();
+    for (auto it = step.parts.rbegin(); it != step.parts.rend(); ++it)
+        m_text.replace(it->nPos, it->strInserted.size(), it->strRemoved);
+    m_nCursor = step.nCursorBefore;
+    m_nAnchor = step.nAnchorBefore;
+    m_redo.push_back(std::move(step));
+    m_bJoinTyping = false;
+    m_bModified = true;
+    Invalidate();
+    KeepCursorShown();
+    update();
+    TextChanged();
+}
+
+void CLineEditWidget::redo()
+{
+    if (m_redo.empty())
+        return;
+    CEditStep step = std::move(m_redo.back());
+    m_redo.pop_back();
+    for (const CReplacement& part : step.parts)
+        m_text.replace(part.nPos, part.strRemoved.size(), part.strInserted);
+    m_nCursor = step.nCursorAfter;
+    m_nAnchor = step.nAnchorAfter;
+    m_undo.push_back(std::move(step));
+    m_bJoinTyping = false;
+    m_bModified = true;
+    Invalidate();
+    KeepCursorShown();
+    update();
+    TextChanged();
+}
+
+void CLineEditWidget::TextChanged()
+{
+    if (m_onChanged)
+        m_onChanged();
+}
+
+void CLineEditWidget::setReadOnly(bool bReadOnly)
+{
+    m_bReadOnly = bReadOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !bReadOnly);
+    setCursor(bReadOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+    if (hasFocus())
+        StartBlinking();
+    update();
+}
+
+void CLineEditWidget::setPassword(bool bPassword)
+{
+    m_bPassword = bPassword;
+    setInputMethodHints(bPassword ? Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase |
+                                        Qt::ImhNoPredictiveText
+                                  : Qt::ImhNone);
+    Invalidate();
+    update();
+}
+
+// ---- moves by characters and words ------------------------------------------
+
+int CLineEditWidget::NextChar(int nPos) const
+{
+    const int nSize = int(m_text.size());
+    if (nPos >= nSize)
+        return nSize;
+    const int nCount = std::min(nSize - nPos, kClusterReach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.mid(nPos, nCount));
+    const qsizetype n = finder.toNextBoundary();
+    return nPos + (n > 0 ? int(n) : nCount);
+}
+
+int CLineEditWidget::PreviousChar(int nPos) const
+{
+    if (nPos <= 0)
+        return 0;
+    const int nStart = std::max(0, nPos - kClusterReach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.mid(nStart, nPos - nStart));
+    finder.toEnd();
+    const qsizetype n = finder.toPreviousBoundary();
+    return n >= 0 ? nStart + int(n) : nStart;
+}
+
+int CLineEditWidget::NextWord(int nPos) const
+{
+    const int nSize = int(m_text.size());
+    if (nPos >= nSize)
+        return nSize;
+    const int nCount = std::min(nSize - nPos, kWordReach);
+    QTextLayout layout(m_text.mid(nPos, nCount));
+    return nPos + layout.nextCursorPosition(0, QTextLayout::SkipWords);
+}
+
+int CLineEditWidget::PreviousWord(int nPos) const
+{
+    if (nPos <= 0)
+        return 0;
+    const int nStart = std::max(0, nPos - kWordReach);
+    QTextLayout layout(m_text.mid(nStart, nPos - nStart));
+    return nStart + layout.previousCursorPosition(nPos - nStart, QTextLayout::SkipWords);
+}
+
+void CLineEditWidget::SelectWordAt(int nPos)
+{
+    const int nSize = int(m_text.size());
+    if (m_bPassword) {
+        selectAll();
+        return;
+    }
+    const int nStart = PreviousWord(std::min(nPos + 1, nSize));
+    int nEnd = NextWord(nStart);
+    while (nEnd > nPos && nEnd > nStart && m_text.at(nEnd - 1).isSpace())
+        --nEnd;
+    MoveCursor(nStart, false);
+    MoveCursor(nEnd, true);
+}
+
+// ---- layout ------------------------------------------------------------------------
+
+void CLineEditWidget::InitPanel(QStyleOptionFrame* pOption) const
+{
+    pOption->initFrom(this);
+    pOption->rect = contentsRect();
+    pOption->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, pOption, this);
+    pOption->midLineWidth = 0;
+    pOption->state |= QStyle::State_Sunken;
+    if (m_bReadOnly)
+        pOption->state |= QStyle::State_ReadOnly;
+    pOption->features = QStyleOptionFrame::None;
+}
+
+QRect CLineEditWidget::LineRect() const
+{
+    QStyleOptionFrame panel;
+    InitPanel(&panel);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    const int nHeight = fontMetrics().height();
+    return QRect(r.x() + kHorizontalMargin, r.y() + (r.height() - nHeight + 1) / 2, r.width() - 2 * kHorizontalMargin,
+                 nHeight);
+}
+
+QString CLineEditWidget::DisplayText(int nFrom, int nCount) const
+{
+    if (m_bPassword) {
+        QStyleOptionFrame panel;
+        InitPanel(&panel);
+        return QString(nCount, QChar(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &panel, this)));
+    }
+    QString text = m_text.mid(nFrom, nCount);
+    // Line breaks and other control characters show as blanks, as in QLineEdit.
+    for (QChar& c : text)
+        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c == QChar::ObjectReplacementCharacter)
+            c = u' ';
+    return text;
+}
+
+void CLineEditWidget::EnsureLayout()
+{
+    if (m_bLaidOut)
+        return;
+    const int nSize = int(m_text.size());
+    m_nFirst = std::clamp(m_nFirst, 0, nSize);
+    const int nWidth = std::max(1, LineRect().width());
+    const int nAverage = std::max(1, fontMetrics().averageCharWidth());
+    int nCount = std::min(nSize - m_nFirst, std::min(kMostLaidOut, 2 * nWidth / nAverage + 16));
+    const int nPreeditAt = m_nCursor >= m_nFirst ? m_nCursor - m_nFirst : -1;
+    for (;;) {
+        if (nCount > 0 && m_nFirst + nCount < nSize && m_text.at(m_nFirst + nCount - 1).isHighSurrogate())
+            ++nCount;
+        LayOut(m_layout, DisplayText(m_nFirst, nCount), font(), layoutDirection(),
+               nPreeditAt <= nCount ? nPreeditAt : -1, m_strPreedit);
+        if (m_layout.lineAt(0).naturalTextWidth() >= nWidth || m_nFirst + nCount >= nSize || nCount >= kMostLaidOut)
+            break;
+        nCount = std::min({nSize - m_nFirst, nCount * 2, kMostLaidOut});
+    }
+    m_nLaidOutCount = nCount;
+    m_bLaidOut = true;
+}
+
+int CLineEditWidget::FirstEndingAt(int nEnd)
+{
+    const int nWidth = LineRect().width() - 1;  // the cursor's column stays inside
+    if (nEnd <= 0 || nWidth <= 0)
+        return std::max(0, nEnd);
+    const int nAverage = std::max(1, fontMetrics().averageCharWidth());
+    int nCount = std::min(nEnd, std::min(kMostLaidOut, 2 * nWidth / nAverage + 16));
+    QTextLayout layout;
+    int nStart = 0;
+    qreal width = 0;
+    for (;;) {
+        nStart = nEnd - nCount;
+        if (nStart > 0 && m_text.at(nStart).isLowSurrogate()) {
+            --nStart;
+            ++nCount;
+        }
+        LayOut(layout, DisplayText(nStart, nCount), font(), layoutDirection());
+        width = layout.lineAt(0).naturalTextWidth();
+        if (width > nWidth || nStart == 0 || nCount >= kMostLaidOut)
+            break;
+        nCount = std::min({nEnd, nCount * 2, kMostLaidOut});
+    }
+    if (width <= nWidth)
+        return nStart;
+    // The first character from which the rest up to nEnd fits.
+    const QTextLine line = layout.lineAt(0);
+    const qreal x = width - nWidth;
+    int nPos = line.xToCursor(x);
+    while (nPos < nCount && line.cursorToX(nPos) < x)
+        nPos = layout.nextCursorPosition(nPos);
+    return nStart + nPos;
+}
+
+void CLineEditWidget::KeepCursorShown()
+{
+    const int nSize = int(m_text.size());
+    m_nCursor = std::clamp(m_nCursor, 0, nSize);
+    m_nAnchor = std::clamp(m_nAnchor, 0, nSize);
+    const int nWidth = LineRect().width();
+    if (nWidth <= 0)
+        return;
+    if (m_nCursor < m_nFirst || m_nFirst > nSize) {
+        m_nFirst = std::min(m_nCursor, nSize);
+        Invalidate();
+    }
+    EnsureLayout();
+    if (m_nCursor > m_nFirst + m_nLaidOutCount || XOf(m_nCursor) >= nWidth) {
+        m_nFirst = FirstEndingAt(m_nCursor);
+        Invalidate();
+        return;
+    }
+    // Characters hidden on the left while the text ends short of the right
+    // edge: the text moves right.
+    if (m_nFirst > 0 && m_nFirst + m_nLaidOutCount >= nSize && m_layout.lineAt(0).naturalTextWidth() + 1 < nWidth) {
+        m_nFirst = FirstEndingAt(nSize);
+        Invalidate();
+    }
+}
+
+qreal CLineEditWidget::XOf(int nPos)
+{
+    EnsureLayout();
+    int nLocal = std::clamp(nPos - m_nFirst, 0, m_nLaidOutCount);
+    if (!m_strPreedit.isEmpty() && nPos > m_nCursor)
+        nLocal += int(m_strPreedit.size());
+    return m_layout.lineAt(0).cursorToX(nLocal);
+}
+
+int CLineEditWidget::PosAt(qreal x)
+{
+    EnsureLayout();
+    const QRect rcLine = LineRect();
+    const qreal rel = x - rcLine.x();
+    // Beyond either edge: one character further, so that a drag moves on.
+    if (rel < 0 && m_nFirst > 0)
+        return PreviousChar(m_nFirst);
+    if (rel > rcLine.width())
+        return NextChar(PosAt(rcLine.x() + rcLine.width()));
+    int nLocal = m_layout.lineAt(0).xToCursor(rel);
+    if (!m_strPreedit.isEmpty() && nLocal > m_nCursor - m_nFirst)
+        nLocal = std::max(m_nCursor - m_nFirst, nLocal - int(m_strPreedit.size()));
+    return std::clamp(m_nFirst + std::min(nLocal, m_nLaidOutCount), 0, int(m_text.size()));
+}
+
+QRect CLineEditWidget::CursorRect()
+{
+    const QRect rcLine = LineRect();
+    const int x = rcLine.x() + qRound(XOf(m_nCursor));
+    return QRect(x - 5, rcLine.y(), 10 + style()->pixelMetric(QStyle::PM_TextCursorWidth), rcLine.height() + 1);
+}
+
+// ---- painting and the caret ---------------------------------------------------
+
+void CLineEditWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    InitPanel(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect rcInside = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    painter.setClipRect(rcInside);
+    EnsureLayout();
+    const QRect rcLine = LineRect();
+    const QTextLine line = m_layout.lineAt(0);
+    const QPointF topLeft(rcLine.x(), rcLine.y() - (line.ascent() - fontMetrics().ascent()));
+    const QPalette pal = palette();
+    painter.setPen(pal.text().color());
+    QList<QTextLayout::FormatRange> selections;
+    if (hasSelectedText()) {
+        int nFrom = std::max(selectionStart(), m_nFirst) - m_nFirst;
+        int nTo = std::min(selectionEnd(), m_nFirst + m_nLaidOutCount) - m_nFirst;
+        if (!m_strPreedit.isEmpty()) {
+            const int nAt = m_nCursor - m_nFirst;
+            nFrom += nFrom >= nAt && nAt >= 0 ? int(m_strPreedit.size()) : 0;
+            nTo += nTo > nAt && nAt >= 0 ? int(m_strPreedit.size()) : 0;
+        }
+        if (nTo > nFrom) {
+            QTextLayout::FormatRange range;
+            range.start = nFrom;
+            range.length = nTo - nFrom;
+            range.format.setBackground(pal.brush(QPalette::Highlight));
+            range.format.setForeground(pal.brush(QPalette::HighlightedText));
+            selections.append(range);
+        }
+    }
+    m_layout.draw(&painter, topLeft, selections, rcInside);
+    if (m_bCursorOn && hasFocus() && !m_bReadOnly && m_nCursor >= m_nFirst && m_nCursor <= m_nFirst + m_nLaidOutCount) {
+        const int nAt = m_nCursor - m_nFirst + (m_strPreedit.isEmpty() ? 0 : m_nPreeditCursor);
+        m_layout.drawCursor(&painter, topLeft, nAt, style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel, this));
+    }
+}
+
+void CLineEditWidget::StartBlinking()
+{
+    m_bCursorOn = true;
+    const int nFlash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && !m_bReadOnly && nFlash >= 2)
+        m_blink.start(nFlash / 2, this);
+    else
+        m_blink.stop();
+}
+
+void CLineEditWidget::StopBlinking()
+{
+    m_blink.stop();
+    m_bCursorOn = false;
+}
+
+void CLineEditWidget::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_blink.timerId()) {
+        QWidget::timerEvent(e);
+        return;
+    }
+    m_bCursorOn = !m_bCursorOn;
+    update(CursorRect());
+}
+
+void CLineEditWidget::changeEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        Invalidate();
+        KeepCursorShown();
+        update();
+        break;
+    case QEvent::ActivationChange:
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange: update(); break;
+    default: break;
+    }
+    QWidget::changeEvent(e);
+}
+
+void CLineEditWidget::resizeEvent(QResizeEvent* e)
+{
+    Invalidate();
+    KeepCursorShown();
+    QWidget::resizeEvent(e);
+}
+
+QSize CLineEditWidget::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics fm(font());
+    const int nIcon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int h = std::max(fm.height(), std::max(14, nIcon - 2)) + 2 * kVerticalMargin;
+    const int w = fm.horizontalAdvance(u'x') * 17 + 2 * kHorizontalMargin;
+    QStyleOptionFrame panel;
+    InitPanel(&panel);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(w, h), this);
+}
+
+QSize CLineEditWidget::minimumSizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics fm(font());
+    const int h = fm.height() + std::max(2 * kVerticalMargin, fm.leading());
+    const int w = fm.maxWidth();
+    QStyleOptionFrame panel;
+    InitPanel(&panel);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(w, h), this);
+}
+
+// ---- keys ------------------------------------------------------------------------------
+
+bool CLineEditWidget::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        // The keys the box acts on itself go to it, not to a menu's
+        // accelerator, as QLineEdit keeps them.
+        auto* ke = static_cast<QKeyEvent*>(e);
+        using K = QKeySequence;
+        const Qt::KeyboardModifiers mods = ke->modifiers();
+        if (IsStandardKey(ke, {K::Copy, K::MoveToNextWord, K::MoveToPreviousWord, K::MoveToStartOfLine,
+                               K::MoveToEndOfLine, K::MoveToStartOfBlock, K::MoveToEndOfBlock, K::MoveToStartOfDocument,
+                               K::MoveToEndOfDocument, K::SelectNextWord, K::SelectPreviousWord, K::SelectStartOfLine,
+                               K::SelectEndOfLine, K::SelectStartOfBlock, K::SelectEndOfBlock, K::SelectStartOfDocument,
+                               K::SelectAll, K::SelectEndOfDocument})) {
+            ke->accept();
+        } else if (IsStandardKey(ke, {K::Paste, K::Cut, K::Redo, K::Undo, K::DeleteCompleteLine})) {
+            if (!m_bReadOnly)
+                ke->accept();
+        } else if (mods == Qt::NoModifier || mods == Qt::ShiftModifier || mods == Qt::KeypadModifier ||
+                   mods == (Qt::ShiftModifier | Qt::KeypadModifier)) {
+            const int key = ke->key();
+            if (key < Qt::Key_Escape || key == Qt::Key_Delete || key == Qt::Key_Home || key == Qt::Key_End ||
+                key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Right)
+                ke->accept();
+        }
+    }
+    return QWidget::event(e);
+}
+
+void CLineEditWidget::keyPressEvent(QKeyEvent* e)
+{
+    using K = QKeySequence;
+    const int nSize = int(m_text.size());
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // The dialog's default button.
+        e->ignore();
+        return;
+    }
+    if (e->matches(K::Undo)) {
+        if (!m_bReadOnly)
+            undo();
+    } else if (e->matches(K::Redo)) {
+        if (!m_bReadOnly)
+            redo();
+    } else if (e->matches(K::SelectAll)) {
+        selectAll();
+    } else if (e->matches(K::Cut)) {
+        cut();
+    } else if (e->matches(K::Copy)) {
+        copy();
+    } else if (e->matches(K::Paste)) {
+        paste();
+    } else if (IsStandardKey(e, {K::MoveToStartOfLine, K::MoveToStartOfBlock, K::MoveToStartOfDocument})) {
+        MoveCursor(0, false);
+    } else if (IsStandardKey(e, {K::MoveToEndOfLine, K::MoveToEndOfBlock, K::MoveToEndOfDocument})) {
+        MoveCursor(nSize, false);
+    } else if (IsStandardKey(e, {K::SelectStartOfLine, K::SelectStartOfBlock, K::SelectStartOfDocument})) {
+        MoveCursor(0, true);
+    } else if (IsStandardKey(e, {K::SelectEndOfLine, K::SelectEndOfBlock, K::SelectEndOfDocument})) {
+        MoveCursor(nSize, true);
+    } else if (e->matches(K::MoveToNextChar)) {
+        // A step from the cursor, whatever was selected, as before.
+        MoveCursor(NextChar(m_nCursor), false);
+    } else if (e->matches(K::MoveToPreviousChar)) {
+        MoveCursor(PreviousChar(m_nCursor), false);
+    } else if (e->matches(K::SelectNextChar)) {
+        MoveCursor(NextChar(m_nCursor), true);
+    } else if (e->matches(K::SelectPreviousChar)) {
+        MoveCursor(PreviousChar(m_nCursor), true);
+    } else if (e->matches(K::MoveToNextWord)) {
+        MoveCursor(m_bPassword ? nSize : NextWord(m_nCursor), false);
+    } else if (e->matches(K::MoveToPreviousWord)) {
+        MoveCursor(m_bPassword ? 0 : PreviousWord(m_nCursor), false);
+    } else if (e->matches(K::SelectNextWord)) {
+        MoveCursor(m_bPassword ? nSize : NextWord(m_nCursor), true);
+    } else if (e->matches(K::SelectPreviousWord)) {
+        MoveCursor(m_bPassword ? 0 : PreviousWord(m_nCursor), true);
+    } else if (e->matches(K::Delete)) {
+        DeleteForward(true);
+    } else if (e->matches(K::DeleteEndOfWord)) {
+        if (!m_bReadOnly) {
+            if (!hasSelectedText())
+                MoveCursor(m_bPassword ? nSize : NextWord(m_nCursor), true);
+            del();
+        }
+    } else if (e->matches(K::DeleteStartOfWord)) {
+        if (!m_bReadOnly) {
+            if (!hasSelectedText())
+                MoveCursor(m_bPassword ? 0 : PreviousWord(m_nCursor), true);
+            del();
+        }
+    } else if (e->matches(K::DeleteCompleteLine)) {
+        if (!m_bReadOnly) {
+            selectAll();
+            copy();
+            del();
+        }
+    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        Backspace();
+    } else if (!m_bReadOnly && IsTypedText(e)) {
+        InsertTyped(e->text(), true);
+    } else {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+// ---- the input method -----------------------------------------------------------------
+
+void CLineEditWidget::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (m_bReadOnly) {
+        e->ignore();
+        return;
+    }
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        if (e->replacementStart() != 0 || e->replacementLength() > 0) {
+            const int nFrom = std::clamp(m_nCursor + e->replacementStart(), 0, int(m_text.size()));
+            const int nTo = std::clamp(nFrom + e->replacementLength(), 0, int(m_text.size()));
+            m_nAnchor = nFrom;
+            m_nCursor = nTo;
+        }
+        m_strPreedit.clear();
+        InsertTyped(e->commitString(), true);
+    }
+    m_strPreedit = e->preeditString();
+    m_nPreeditCursor = int(m_strPreedit.size());
+    for (const QInputMethodEvent::Attribute& a : e->attributes())
+        if (a.type == QInputMethodEvent::Cursor)
+            m_nPreeditCursor = a.start;
+    Invalidate();
+    KeepCursorShown();
+    update();
+}
+
+QVariant CLineEditWidget::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    auto* self = const_cast<CLineEditWidget*>(this);
+    // The text around the cursor, no more than the input method needs.
+    const int nFrom = std::max(0, m_nCursor - kSurroundingReach);
+    const int nTo = std::min(int(m_text.size()), m_nCursor + kSurroundingReach);
+    switch (query) {
+    case Qt::ImEnabled: return isEnabled() && !m_bReadOnly;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle: return self->CursorRect();
+    case Qt::ImFont: return font();
+    case Qt::ImCursorPosition: return m_nCursor - nFrom;
+    case Qt::ImAnchorPosition: return std::clamp(m_nAnchor, nFrom, nTo) - nFrom;
+    case Qt::ImSurroundingText: return m_bPassword ? QString() : m_text.mid(nFrom, nTo - nFrom);
+    case Qt::ImCurrentSelection: {
+        const int nStart = std::clamp(selectionStart(), nFrom, nTo), nEnd = std::clamp(selectionEnd(), nFrom, nTo);
+        return m_bPassword ? QString() : m_text.mid(nStart, nEnd - nStart);
+    }
+    case Qt::ImTextBeforeCursor: return m_bPassword ? QString() : m_text.mid(nFrom, m_nCursor - nFrom);
+    case Qt::ImTextAfterCursor: return m_bPassword ? QString() : m_text.mid(m_nCursor, nTo - m_nCursor);
+    case Qt::ImMaximumTextLength: return std::max(m_nLimit, int(m_text.size()));
+    case Qt::ImHints: return int(inputMethodHints());
+    default: return QWidget::inputMethodQuery(query);
+    }
+}
+
+// ---- the mouse ---------------------------------------------------------------------------
+
+void CLineEditWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint at = e->position().toPoint();
+    if (m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+        (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        m_sinceDoubleClick.invalidate();
+        selectAll();
+        return;
+    }
+    MoveCursor(PosAt(e->position().x()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void CLineEditWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (e->buttons() & Qt::LeftButton)
+        MoveCursor(PosAt(e->position().x()), true);
+}
+
+void CLineEditWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    if (!pClipboard->supportsSelection())
+        return;
+    if (e->button() == Qt::LeftButton && hasSelectedText() && !m_bPassword) {
+        pClipboard->setText(selectedText(), QClipboard::Selection);
+    } else if (e->button() == Qt::MiddleButton && !m_bReadOnly && rect().contains(e->position().toPoint())) {
+        const QString text = pClipboard->text(QClipboard::Selection);
+        MoveCursor(PosAt(e->position().x()), false);
+        insert(text);
+    }
+}
+
+void CLineEditWidget::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    SelectWordAt(PosAt(e->position().x()));
+    m_sinceDoubleClick.start();
+    m_doubleClickAt = e->position().toPoint();
+}
+
+// ---- the focus and the edit menu ------------------------------------------------------------
+
+void CLineEditWidget::focusInEvent(QFocusEvent* e)
+{
+    const Qt::FocusReason reason = e->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) &&
+        !hasSelectedText())
+        selectAll();
+    StartBlinking();
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void CLineEditWidget::focusOutEvent(QFocusEvent* e)
+{
+    const Qt::FocusReason reason = e->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        deselect();
+    m_bJoinTyping = false;
+    StopBlinking();
+    update();
+    QWidget::focusOutEvent(e);
+}
+
+void CLineEditWidget::contextMenuEvent(QContextMenuEvent* e)
+{
+    auto* pMenu = new QMenu(this);
+    pMenu->setObjectName(QStringLiteral("qt_edit_menu"));
+    pMenu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CLineEditWidget> self(this);
+    auto add = [&](const char* pszText, QKeySequence::StandardKey key, bool bEnabled,
+                   std::function<void(CLineEditWidget&)> act) {
+        QString text = QCoreApplication::translate("QLineEdit", pszText);
+        const QString shortcut =
+            key == QKeySequence::UnknownKey ? QString() : QKeySequence(key).toString(QKeySequence::NativeText);
+        if (!shortcut.isEmpty())
+            text += u'\t' + shortcut;
+        QAction* pAction = pMenu->addAction(text);
+        pAction->setEnabled(bEnabled);
+        QObject::connect(pAction, &QAction::triggered, pMenu, [self, act] {
+            if (self)
+                act(*self);
+        });
+    };
+    const bool bSelected = hasSelectedText();
+    if (!m_bReadOnly) {
+        add("&Undo", QKeySequence::Undo, isUndoAvailable(), [](CLineEditWidget& w) { w.undo(); });
+        add("&Redo", QKeySequence::Redo, isRedoAvailable(), [](CLineEditWidget& w) { w.redo(); });
+        pMenu->addSeparator();
+        add("Cu&t", QKeySequence::Cut, bSelected && !m_bPassword, [](CLineEditWidget& w) { w.cut(); });
+    }
+    add("&Copy", QKeySequence::Copy, bSelected && !m_bPassword, [](CLineEditWidget& w) { w.copy(); });
+    if (!m_bReadOnly) {
+        add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
+            [](CLineEditWidget& w) { w.paste(); });
+        add("Delete", QKeySequence::UnknownKey, bSelected, [](CLineEditWidget& w) { w.del(); });
+    }
+    pMenu->addSeparator();
+    add("Select All", QKeySequence::SelectAll,
+        !m_text.isEmpty() && !(selectionStart() == 0 && selectionEnd() == int(m_text.size())),
+        [](CLineEditWidget& w) { w.selectAll(); });
+    pMenu->popup(e->globalPos());
+}
