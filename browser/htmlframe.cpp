@@ -84,7 +84,14 @@ void Navigate(LPCTSTR pszText, int nFlags, int bAddToHistory)
 BEGIN_MESSAGE_MAP(CAddressComboBox, CComboBox)
     ON_WM_KEYDOWN()
     ON_WM_KEYUP()
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 END_MESSAGE_MAP()
+
+void CAddressComboBox::OnEditCut() { SendMessage(WM_CUT); }
+void CAddressComboBox::OnEditCopy() { SendMessage(WM_COPY); }
+void CAddressComboBox::OnEditPaste() { SendMessage(WM_PASTE); }
 
 void CAddressComboBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {

@@ -25,6 +25,11 @@ public:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     // The text after the key's own handling.
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Cut, Copy and Paste of the menu and the keys, passed on by the view
+    // when the box has the focus, act on the box's text.
+    afx_msg void OnEditCut();
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditPaste();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -212,6 +212,46 @@ TEST_F(BrowserFrameTest, TypedAddressOpensOnEnterAndTheListDropsDown)
     EXPECT_EQ(Title(), CString("Alpha page"));
 }
 
+// The edit commands of the menu and the keys, with nothing of the page
+// selected, reach the address box when it has the focus.
+TEST_F(BrowserFrameTest, EditCommandsReachTheAddressBoxWithTheFocus)
+{
+    Write("edit.html", "<TITLE>Edit</TITLE><P>Text");
+    Go("/edit.html");
+    QWidget* pWindow = GetWidget(m_pFrame)->window();
+    pWindow->show();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    auto* pBox = qobject_cast<QComboBox*>(GetWidget(&Address()));
+    ASSERT_NE(pBox, nullptr);
+    QTest::mouseClick(pBox->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(QApplication::focusWidget() == pBox || QApplication::focusWidget() == pBox->lineEdit());
+    const QString address = QString::fromStdString(m_nginx.Url("/edit.html"));
+    ASSERT_EQ(pBox->lineEdit()->text(), address);
+
+    pBox->lineEdit()->selectAll();
+    m_pFrame->PostMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+    RunEventsUntil([&] { return pBox->lineEdit()->text().isEmpty(); }, 2000);
+    EXPECT_EQ(pBox->lineEdit()->text().toStdString(), "");
+
+    QApplication::clipboard()->setText("http://127.0.0.1/pasted.html");
+    m_pFrame->PostMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    RunEventsUntil([&] { return !pBox->lineEdit()->text().isEmpty(); }, 2000);
+    EXPECT_EQ(pBox->lineEdit()->text().toStdString(), "http://127.0.0.1/pasted.html");
+    // Copy is on the menu while the box shows an item of its list.
+    m_pFrame->FillAddressList();
+    Address().SetCurSel(0);
+    ASSERT_EQ(pBox->lineEdit()->text().toStdString(), "Edit");
+    ASSERT_TRUE(IsEnabled(ID_EDIT_COPY));
+    QApplication::clipboard()->clear();
+    pBox->lineEdit()->selectAll();
+    m_pFrame->PostMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    RunEventsUntil([] { return !QApplication::clipboard()->text().isEmpty(); }, 2000);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Edit");
+    // The page shown stays as it was.
+    EXPECT_EQ(Title(), CString("Edit"));
+}
+
 TEST_F(BrowserFrameTest, SelectAllOfTheEditMenuSelectsThePage)
 {
     Write("all.html", "<TITLE>All</TITLE><P>First<P>Second");
