@@ -2,8 +2,9 @@
 // and a To of 1,600 addresses, offscreen: the window opened and painted, a
 // key in each of its lines (To, cc, Subject and the body) with the paint
 // that follows it, and one paint of the Subject line, what each blink of its
-// caret costs. Next to them the box the one-line edit was before (QLineEdit)
-// given the same Subject: the text set, a key, and a paint.
+// caret costs; and the reading window opened on that message and painted.
+// Next to them the box the one-line edit was before (QLineEdit) given the
+// same Subject: the text set, a key, and a paint.
 //   bench_composewindow [benchmark options]
 //
 // Target: a key in any line of the window within a fraction of a second.
@@ -104,6 +105,26 @@ void BM_ComposeReplyOpens(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ComposeReplyOpens)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same message shown in the reading window (again: it is filled anew)
+// and painted; the window paints the first characters of each field.
+void BM_ReadingWindowOpens(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (OpenMessageReader(g_pOwner, g_pMessage, messageKindMail) != 1) {
+            state.SkipWithError("the reading window did not open");
+            return;
+        }
+        QCoreApplication::processEvents();
+        CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+        if (!pFrame) {
+            state.SkipWithError("the reading window did not open");
+            return;
+        }
+        GetWidget(pFrame)->repaint();
+    }
+}
+BENCHMARK(BM_ReadingWindowOpens)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // range(0): the line, 0 To, 1 cc, 2 Subject, 3 the body. To and Subject,
 // longer than typing may make them, lose a character to each Backspace; cc
@@ -214,6 +235,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail))
+        pReader->DestroyWindow();
     if (CMailBodyFrame* pFrame = FindMessageFrame(TRUE, messageKindMail)) {
         if (auto* pView = dynamic_cast<CMailComposeView*>(pFrame->GetMessageView()))
             pView->m_bChanged = 0;

@@ -110,8 +110,6 @@ void CLineEditWidget::setText(const QString& text)
         TextChanged();
 }
 
-void CLineEditWidget::setCursorPosition(int nPos) { MoveCursor(nPos, false); }
-
 void CLineEditWidget::setSelection(int nStart, int nLength)
 {
     const int nSize = int(m_text.size());

@@ -27,7 +27,6 @@ public:
     void setText(const QString& text);
 
     int cursorPosition() const { return m_nCursor; }
-    void setCursorPosition(int nPos);
     // As QLineEdit: a negative length selects backwards from start.
     void setSelection(int nStart, int nLength);
     bool hasSelectedText() const { return m_nCursor != m_nAnchor; }

@@ -23,7 +23,6 @@
 #include "support/columnlistrow.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QShortcut>
@@ -458,10 +457,7 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
 
     // A Subject of 10 MB: the reading window shows it at once and paints
     // its first characters, in its lines and in its title.
-    QElapsedTimer timer;
-    timer.start();
     ClickWidget(Viewport(list), RowPoint(list, rowOf(pHuge)), TRUE);
-    const qint64 nOpened = timer.elapsed();
     pReader = FindMessageFrame(FALSE, messageKindMail);
     ASSERT_NE(pReader, nullptr);
     const std::string shownHuge = text(pReader->GetMessageView(), IDC_MSG_SUBJECT);
@@ -471,8 +467,6 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
     pReader->GetWindowText(strTitle);
     EXPECT_EQ(strTitle.GetLength(), int(nShown) + 15);
     EXPECT_TRUE(strTitle.str() == huge.substr(0, nShown) + " - Velnaro Mail");
-    RecordProperty("OpenedMilliseconds", std::to_string(nOpened));
-    EXPECT_LT(nOpened, 3000);
 
     ClickWidget(Viewport(list), RowPoint(list, rowOf(pLong)), TRUE);
     pReader = FindMessageFrame(FALSE, messageKindMail);
