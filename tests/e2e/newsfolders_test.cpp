@@ -25,6 +25,7 @@
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
+#include "resources/templates.h"
 #include "scene/monitors.h"
 
 #include <QAbstractScrollArea>
@@ -167,10 +168,20 @@ TEST_F(NewsMailFolders, AMessageRowOpensInTheMailReadingWindow)
 {
     SeedInbox({"first", "second", "third"});
     CModalResponder responder;
+    theApp.GetUserPreferences()->m_news.m_fontOldArticles.m_crColor = RGB(0, 0, 128);
     CNewsView* pView = OpenMonitorWithTheInbox();
     ASSERT_NE(pView, nullptr);
     CTreeWnd& tree = pView->GetTree();
     ASSERT_GE(MessageRow(pView, "first"), 0);
+    // A message row takes the old articles' font, bold while unread, and
+    // keeps the tree's own colour.
+    TREEROWATTR attr;
+    pView->GetRowAttributes(MessageRow(pView, "first"), attr);
+    EXPECT_EQ(attr.crText, COLORREF(0));
+    ASSERT_NE(attr.pFont, nullptr);
+    LOGFONT lf{};
+    attr.pFont->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfWeight, 700);
 
     ClickRow(tree, MessageRow(pView, "first"), TRUE);
     EXPECT_EQ(ShownMail(pView), "first | About first.\r\n | news window");
@@ -183,6 +194,24 @@ TEST_F(NewsMailFolders, AMessageRowOpensInTheMailReadingWindow)
         RunEventsFor(50);
         GetWidget(pReader)->grab().toImage().save(QString(shots) + "/news-mail-message.png");
     }
+
+    // The window's Compose starts a new article, as for the news window's
+    // articles, and its Delete is off: the news window deletes no mail.
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    QAction* pDelete = ToolBarButton(pReader, ID_MSG_DELETE);
+    ASSERT_NE(pDelete, nullptr);
+    EXPECT_TRUE(RunEventsUntil(
+        [&] {
+            theApp.OnIdle(0);
+            return !pDelete->isEnabled();
+        },
+        2000));
+    const size_t nBefore = responder.Asked().size();
+    ChooseMenuItem(pReader, ID_MSG_NEW);
+    ASSERT_EQ(responder.Asked().size(), nBefore + 1);
+    EXPECT_EQ(responder.Asked()[nBefore].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(responder.Asked()[nBefore].id, UINT(IDD_POST_ARTICLE));
+    EXPECT_EQ(FindMessageFrame(TRUE, messageKindMail), nullptr);
 
     struct Way {
         const char* pszSubject;
