@@ -266,6 +266,17 @@ TEST_F(NewsMailFolders, AMarkSetInTheNewsWindowShowsInTheMailWindowAtOnce)
         EXPECT_EQ(std::string(pMail->GetStatusText()), step.pszStatus);
         EXPECT_EQ(ReadOnDisk("first"), !step.bBold);
     }
+
+    // A message the news window showed and the mail window then showed in
+    // the same reading window is the mail window's: it stays when the news
+    // window closes.
+    ClickRow(pView->GetTree(), MessageRow(pView, "second"), TRUE);
+    ASSERT_EQ(pMail->OpenReader(Message("second")), 1);
+    const HWND hReader = FindMessageFrame(FALSE, messageKindMail)->m_hWnd;
+    const HWND hNews = pView->GetParentFrame()->m_hWnd;
+    GetWidget(pView->GetParentFrame())->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 2000));
+    EXPECT_TRUE(IsWindow(hReader));
 }
 
 // Closing the news window closes the windows it opened: the article and
@@ -328,10 +339,11 @@ TEST_F(NewsMailFolders, ClosingTheNewsWindowClosesTheMessageWindowsItOpened)
         const size_t nAsked = responder.Asked().size();
         for (int nAnswer : close.answers)
             responder.Answer(nAnswer);
-        // The user closes the news window again while the first question waits.
+        // The program closes the news window again (another monitor is
+        // opened, the program ends) while the first question waits.
         QTimer::singleShot(60, [&] {
             if (IsWindow(hNews))
-                GetWidget(pNews)->close();
+                pNews->SendMessage(WM_CLOSE);
         });
         closeNews();
         std::string asked;
@@ -354,26 +366,6 @@ TEST_F(NewsMailFolders, ClosingTheNewsWindowClosesTheMessageWindowsItOpened)
         }
     }
     EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
-}
-
-// A mail reading window that the mail window opened is its own: closing
-// the news window leaves it.
-TEST_F(NewsMailFolders, ClosingTheNewsWindowLeavesTheMailWindowsReader)
-{
-    SeedInbox({"first"});
-    CModalResponder responder;
-    ClickSceneItem(ID_DESK_MAIL);
-    auto* pMail = dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
-    ASSERT_NE(pMail, nullptr);
-    CNewsView* pView = OpenMonitorWithTheInbox();
-    ASSERT_NE(pView, nullptr);
-    const HWND hNews = pView->GetParentFrame()->m_hWnd;
-    ClickRow(pView->GetTree(), MessageRow(pView, "first"), TRUE);
-    ASSERT_EQ(pMail->OpenReader(Message("first")), 1);
-    const HWND hReader = FindMessageFrame(FALSE, messageKindMail)->m_hWnd;
-    GetWidget(pView->GetParentFrame())->close();
-    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 2000));
-    EXPECT_TRUE(IsWindow(hReader));
 }
 
 // Monitor Properties in the news window: on OK the newsroom is built again,
