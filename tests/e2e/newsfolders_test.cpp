@@ -187,13 +187,6 @@ TEST_F(NewsMailFolders, AMessageRowOpensInTheMailReadingWindow)
     EXPECT_EQ(ShownMail(pView), "first | About first.\r\n | news window");
     EXPECT_EQ(Message("first")->m_bRead, 1);
     EXPECT_TRUE(ReadOnDisk("first"));
-    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty()) {
-        GetWidget(pView->GetParentFrame())->grab().toImage().save(QString(shots) + "/news-mail-folder.png");
-        CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
-        GetWidget(pReader)->resize(560, 360);
-        RunEventsFor(50);
-        GetWidget(pReader)->grab().toImage().save(QString(shots) + "/news-mail-message.png");
-    }
 
     // The window's Compose starts a new article, as for the news window's
     // articles, and its Delete is off: the news window deletes no mail.
@@ -206,6 +199,12 @@ TEST_F(NewsMailFolders, AMessageRowOpensInTheMailReadingWindow)
             return !pDelete->isEnabled();
         },
         2000));
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        GetWidget(pView->GetParentFrame())->grab().toImage().save(QString(shots) + "/news-mail-folder.png");
+        GetWidget(pReader)->resize(560, 360);
+        RunEventsFor(50);
+        GetWidget(pReader)->grab().toImage().save(QString(shots) + "/news-mail-message.png");
+    }
     const size_t nBefore = responder.Asked().size();
     ChooseMenuItem(pReader, ID_MSG_NEW);
     ASSERT_EQ(responder.Asked().size(), nBefore + 1);
