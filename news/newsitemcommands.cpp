@@ -181,8 +181,10 @@ void CNewsItemCommands::ActivateSelection()
             m_pView->SetModified();
             AddFolderMessages(pFolder, nRow);
         } else if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, p)) {
-            // Marked first: the reading window may ask (the content filter),
-            // and what its box lets in may rebuild the folder rows.
+            // Marked first, so that nothing is used once the reading window
+            // opened, which may ask (the content filter). The mark may ask
+            // too (a save that failed), and what a box lets in may rebuild
+            // the folder rows and delete their objects.
             const int nRebuilds = m_nFolderRebuilds;
             m_outline.SetReadState(nRow, 1);
             m_pView->RedrawTree();
