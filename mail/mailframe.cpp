@@ -493,3 +493,22 @@ void CMailFrame::CloseReader()
         pFrame->SendMessage(WM_CLOSE);
 }
 int CMailFrame::CloseMessageWindows() { return CloseMailMessageWindows(); }
+
+BOOL CMailFrame::MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRead)
+{
+    CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolder(nFolderId) : nullptr;
+    if (!pFolder || !pFolder->MarkMessageRead(lpszMessageId, nRead))
+        return FALSE;
+    // The news window asked: it is not told of its own change.
+    if (m_pFolders) {
+        m_pFolders->SaveFolders();
+        m_pFolders->PaintFolderRows();
+        if (pFolder == m_pFolders->GetCurrentFolder())
+            m_pFolders->CountUnreadMessages(pFolder, TRUE);
+    } else {
+        m_pStore->Save();
+    }
+    if (m_pList)
+        m_pList->RepaintRows();
+    return TRUE;
+}

@@ -66,6 +66,11 @@ public:
     virtual void CloseReader();
     // 0 when a message window refused to close.
     virtual int CloseMessageWindows();
+    // Another window (the news window's mail-folder rows) marked the
+    // message with the Message-Id in the folder read or unread: the mark is
+    // set, the folder pane and the list show it and the store is saved.
+    // FALSE when the folder has no such message.
+    BOOL MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRead);
 
     // What the message windows ask (their private messages, WM_MAIL_DELETE on).
     LRESULT OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader) override;

@@ -32,6 +32,17 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+// The news window opens this window for its articles and for the mail
+// messages of its folder sources: either way its Compose is a new article
+// and nothing is deleted from here.
+bool IsNewsWindow(HWND hWnd)
+{
+    CFrameWnd* pNews = g_pApp ? g_pApp->GetNewsFrame() : nullptr;
+    return hWnd && pNews && pNews->m_hWnd == hWnd;
+}
+}  // namespace
+
 IMPLEMENT_DYNCREATE(CMailReceivedView, CFormView)
 
 BEGIN_MESSAGE_MAP(CMailReceivedView, CFormView)
@@ -336,7 +347,10 @@ void CMailReceivedView::OnUpdateNextReply(CCmdUI* pCmdUI)
     IMessageWindowOwner* pOwner = Owner();
     pCmdUI->Enable(pOwner && pOwner->HasNextReply(m_pHeader) != 0);
 }
-void CMailReceivedView::OnUpdateDelete(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nOpenerKind != messageKindNews); }
+void CMailReceivedView::OnUpdateDelete(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nOpenerKind != messageKindNews && !IsNewsWindow(m_hOwner));
+}
 
 int CMailReceivedView::FindPartNamedIn(const CString& strSelection)
 {
@@ -499,7 +513,7 @@ void CMailReceivedView::OnPreferences() { ShowPreferences(this, 8); }
 
 void CMailReceivedView::OnCompose()
 {
-    if (m_nOpenerKind == messageKindNews) {
+    if (m_nOpenerKind == messageKindNews || IsNewsWindow(m_hOwner)) {
         if (IMessageWindowOwner* pOwner = Owner())
             pOwner->OnNewsCompose(this, m_pHeader);
         return;

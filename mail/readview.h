@@ -33,6 +33,8 @@ public:
     // The frame is closing: the owner stops fetching the message's text.
     void OnClosing();
     void SetOwner(CWnd* pOwner);
+    // The window that opened the shown message (it may be gone).
+    HWND GetOwnerHandle() const { return m_hOwner; }
     // A stored message the store frees is forgotten (the text stays shown).
     void OnHeaderFreed(CMsgHeader* pHeader) override;
     // The message's part records (filled on first use); two or more make

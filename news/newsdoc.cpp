@@ -6,6 +6,7 @@
 #include "core/filtertexts.h"
 #include "core/newsprefsdata.h"
 #include "core/velnaroapp.h"
+#include "mail/mailframe.h"
 #include "mail/msgwindows.h"
 #include "news/newsoutline.h"
 #include "news/newsserversdlg.h"
@@ -187,8 +188,15 @@ BOOL CNewsDoc::DisplaysReadArticles()
     return g_pApp ? g_pApp->GetUserPreferences()->m_news.m_bDisplayRead != 0 : TRUE;
 }
 
-void CNewsDoc::MailReadStateChanged(CFolderNewsSource*, CMsgHeader*, int)
+void CNewsDoc::MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead)
 {
+    // The mail window shares the store: its list shows the mark and it
+    // saves the store; without it (or when it cannot find the message) the
+    // news window saves it.
+    auto* pMail = g_pApp ? dynamic_cast<CMailFrame*>(g_pApp->GetToolFrame(CVelnaroApp::toolMail)) : nullptr;
+    if (pMail && pSource && pHeader &&
+        pMail->MarkMessageRead(pSource->m_nFolderId, pHeader->GetField("Message-Id"), bRead))
+        return;
     if (INewsWindowFrame* pFrame = GetNewsFrameWnd())
         pFrame->SaveMailFolders();
 }

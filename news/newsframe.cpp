@@ -11,7 +11,10 @@
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
+#include "mail/composeview.h"
+#include "mail/msgframe.h"
 #include "mail/msgwindows.h"
+#include "mail/readview.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/doc.h"
@@ -166,6 +169,12 @@ void CNewsFrame::OnClose()
     wp.length = sizeof wp;
     if (g_pApp && GetWindowPlacement(&wp))
         g_pApp->SavePlacement("CNewsFrame", wp);
+    // The message windows go before the document: the class library's
+    // close deletes the document even when the window then stays, so a
+    // kept message (or a close asked while one is being asked about) keeps
+    // the window before anything is closed.
+    if (CloseNewsMessageWindows() != 1)
+        return;
     CFrameWnd::OnClose();
 }
 
@@ -309,6 +318,8 @@ void CNewsFrame::OnReaderClosing(CMsgHeader* pHeader)
         pArticle->SetBody("");
 }
 
+CString CNewsFrame::GetMessageBodyPath() { return m_pFolders ? m_pFolders->GetBodyPath() : CString(); }
+
 LRESULT CNewsFrame::OnPrivateReply(WPARAM wParam, LPARAM lParam)
 {
     if (!g_pApp)
@@ -394,19 +405,65 @@ CFrameWnd* OpenNewsMonitor(LPCTSTR lpszFile, int nMonitor)
     return pFrame;
 }
 
+namespace {
+// Sends the window of the slot WM_CLOSE; FALSE when it is still there (a
+// compose window whose user kept the text).
+BOOL CloseSlotWindow(CVelnaroApp::ToolSlot slot)
+{
+    CFrameWnd* pFrame = g_pApp->GetToolFrame(slot);
+    if (!pFrame)
+        return TRUE;
+    const HWND hFrame = pFrame->m_hWnd;
+    pFrame->SendMessage(WM_CLOSE);
+    return !(IsWindow(hFrame) && g_pApp->GetToolFrame(slot) == pFrame);
+}
+
+// The news window's handle, or null.
+HWND NewsWindowHandle()
+{
+    CFrameWnd* pNews = g_pApp->GetNewsFrame();
+    return pNews ? pNews->m_hWnd : nullptr;
+}
+
+BOOL IsOwnedByNewsWindow(CMailBodyFrame* pFrame, HWND hNews)
+{
+    CView* pView = pFrame ? pFrame->GetMessageView() : nullptr;
+    if (auto* pRead = dynamic_cast<CMailReceivedView*>(pView))
+        return hNews && pRead->GetOwnerHandle() == hNews;
+    if (auto* pCompose = dynamic_cast<CMailComposeView*>(pView))
+        return hNews && pCompose->GetOwnerWindow() && pCompose->GetOwnerWindow()->m_hWnd == hNews;
+    return FALSE;
+}
+
+// Set while the windows are asked to close: a compose window's question
+// runs the event loop, and a second close meanwhile would close the news
+// window under the first.
+BOOL s_bClosingMessageWindows = FALSE;
+}  // namespace
+
 int CloseNewsMessageWindows()
 {
     if (!g_pApp)
         return 1;
-    if (CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead))
-        pReader->SendMessage(WM_CLOSE);
-    if (CFrameWnd* pCompose = g_pApp->GetToolFrame(CVelnaroApp::toolNewsCompose)) {
-        const HWND hCompose = pCompose->m_hWnd;
-        pCompose->SendMessage(WM_CLOSE);
-        // The compose window asks before it loses text; a No keeps it, and
-        // the news window with it.
-        if (IsWindow(hCompose) && g_pApp->GetToolFrame(CVelnaroApp::toolNewsCompose) == pCompose)
-            return 0;
-    }
+    if (s_bClosingMessageWindows)
+        return 0;
+    s_bClosingMessageWindows = TRUE;
+    struct Reset {
+        ~Reset() { s_bClosingMessageWindows = FALSE; }
+    } reset;
+    CloseSlotWindow(CVelnaroApp::toolNewsRead);
+    // Each compose window asks before it loses text; a Cancel keeps it,
+    // and the news window with it.
+    if (!CloseSlotWindow(CVelnaroApp::toolNewsCompose))
+        return 0;
+    // The mail messages the news window showed, and what was written from
+    // them, are the news window's own: they would stay with an owner gone.
+    // The answers above may have closed the news window or handed these
+    // windows to the mail window; each is looked at again.
+    if (IsOwnedByNewsWindow(FindMessageFrame(FALSE, messageKindMail), NewsWindowHandle()))
+        CloseSlotWindow(CVelnaroApp::toolMailRead);
+    if (IsOwnedByNewsWindow(FindMessageFrame(TRUE, messageKindMail), NewsWindowHandle()) &&
+        !CloseSlotWindow(CVelnaroApp::toolMailCompose))
+        return 0;
     return 1;
 }

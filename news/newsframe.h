@@ -52,6 +52,9 @@ public:
     LRESULT OnComposePublicReply(CMsgHeader* pHeader) override;
     LRESULT OnNewsCompose(CView* pView, CMsgHeader* pHeader) override;
     void OnReaderClosing(CMsgHeader* pHeader) override;
+    // The mail messages of the folder sources keep their text in the
+    // store's body file; the articles carry theirs.
+    CString GetMessageBodyPath() override;
     BOOL DestroyWindow() override;
 
     CToolBar m_wndToolBar;
@@ -90,5 +93,8 @@ protected:
 // Replaces the news window by one for the monitor file (null closes it);
 // a number below 1 has the source wizard start at the first paint.
 CFrameWnd* OpenNewsMonitor(LPCTSTR lpszFile, int nMonitor);
-// Closes the news article and compose windows; 1 when closing may go on.
+// Closes the news article and compose windows, and the mail reading and
+// compose windows the news window opened; 1 when closing may go on. A
+// compose window with changed text asks first: its Cancel keeps it and
+// answers 0, and so does a call while an earlier one waits for an answer.
 int CloseNewsMessageWindows();

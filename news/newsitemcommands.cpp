@@ -21,6 +21,7 @@
 #include "platform/ui/msgbox.h"
 #include "resources/messages.h"
 #include "resources/templates.h"
+#include "scene/animview.h"
 #include "scene/monitors.h"
 
 #include <algorithm>
@@ -179,8 +180,17 @@ void CNewsItemCommands::ActivateSelection()
             SetRowSourceText(nRow, pFolder);
             m_pView->SetModified();
             AddFolderMessages(pFolder, nRow);
-        } else if (DYNAMIC_DOWNCAST(CMessageInfo, p)) {
+        } else if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, p)) {
+            // Marked first, so that nothing is used once the reading window
+            // opened, which may ask (the content filter). The mark may ask
+            // too (a save that failed), and what a box lets in may rebuild
+            // the folder rows and delete their objects.
+            const int nRebuilds = m_nFolderRebuilds;
             m_outline.SetReadState(nRow, 1);
+            m_pView->RedrawTree();
+            if (nRebuilds == m_nFolderRebuilds)
+                ShowMailMessage(pInfo);
+            return;
         } else if (DYNAMIC_DOWNCAST(CMsgHeader, p)) {
             m_retrievals.ShowArticles(rows);
         } else if (pGroup) {
@@ -232,8 +242,16 @@ void CNewsItemCommands::AddFolderMessages(CFolderNewsSource* pSource, int nRow)
     }
 }
 
+void CNewsItemCommands::ShowMailMessage(CMessageInfo* pInfo)
+{
+    INewsWindowFrame* pFrame = m_pView->GetNewsFrameWnd();
+    if (pFrame && pInfo->m_pHeader)
+        OpenMessageReader(pFrame->GetFrameWindow(), pInfo->m_pHeader, messageKindMail);
+}
+
 void CNewsItemCommands::RefreshFolderSources()
 {
+    ++m_nFolderRebuilds;
     m_pView->SetRedraw(FALSE);
     CTreeRowList& rows = m_outline.Rows();
     for (int nRow = 0; nRow < rows.GetCount();
@@ -340,6 +358,8 @@ void CNewsItemCommands::EditItemProperties()
             SetRowSourceText(nRow, pSource);
         m_pView->SetModified();
         m_pView->RedrawTree();
+    } else if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject)) {
+        ShowMailMessage(pInfo);
     }
 }
 
@@ -477,8 +497,9 @@ void CNewsItemCommands::EditMonitorProperties()
     }
     if (pDoc)
         pDoc->SetTitle(nullptr);
-    if (g_pMainFrame)
-        g_pMainFrame->Invalidate();
+    // The newsroom shows the monitor's new name and picture.
+    if (auto* pScene = g_pMainFrame ? dynamic_cast<CAnimView*>(g_pMainFrame->GetActiveView()) : nullptr)
+        pScene->RefreshScene();
 }
 
 void CNewsItemCommands::SaveShownArticle()

@@ -77,6 +77,9 @@ public:
 private:
     // Column 0 of a source row: its name and its status text.
     void SetRowSourceText(int nRow, CNewsSource* pSource);
+    // The message of a mail-folder row in the mail reading window, which
+    // the news window owns.
+    void ShowMailMessage(CMessageInfo* pInfo);
 
     CNewsOutline& m_outline;
     CNewsRetrievals& m_retrievals;
@@ -84,4 +87,7 @@ private:
     INewsItemsView* m_pView;
     // The header a news compose window was opened on for a new article.
     std::unique_ptr<CNNTPMsgHeader> m_pNewArticle;
+    // Counts the rebuilds of the mail-folder rows, which delete their
+    // objects: a handler that waited on a box checks it before it goes on.
+    int m_nFolderRebuilds = 0;
 };

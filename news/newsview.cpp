@@ -369,7 +369,7 @@ void CNewsView::GetRowAttributes(int nRow, TREEROWATTR& attr)
         attr.crText = m_crOld;
         attr.pFont = &m_fonts[2 + (pOther->m_nUnread ? 1 : 0)];
     } else if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject)) {
-        attr.crText = m_crOld;
+        // The font alone: a mail message keeps the tree's own colour.
         attr.pFont = &m_fonts[2 + (pInfo->m_pHeader && pInfo->m_pHeader->m_bRead ? 0 : 1)];
     }
 }

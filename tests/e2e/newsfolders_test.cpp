@@ -1,0 +1,431 @@
+// The news window's mail-folder source in the started program, driven as a
+// user drives it: the messages of a mail folder shown as its rows, opened
+// with a double click or Properties in the mail reading window, marked read
+// there and in the mail window's list, and the windows opened from the
+// news window closed with it. Also the monitor's properties from the news
+// window, which the newsroom shows at once.
+#include "e2e/realprogram.h"
+
+#include "mail/composeview.h"
+#include "mail/folderstore.h"
+#include "mail/folderview.h"
+#include "mail/mailboxes.h"
+#include "mail/mailframe.h"
+#include "mail/msgframe.h"
+#include "mail/msgheader.h"
+#include "mail/msgowner.h"
+#include "mail/msgview.h"
+#include "mail/msgwindows.h"
+#include "mail/readview.h"
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newssource.h"
+#include "news/newsview.h"
+#include "platform/ui/treewnd.h"
+#include "platform/ui/wndtable.h"
+#include "resources/commands.h"
+#include "resources/controls.h"
+#include "resources/templates.h"
+#include "scene/monitors.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class NewsMailFolders : public RealProgram {
+protected:
+    void TearDown() override
+    {
+        if (m_pStore)
+            Mailboxes().ReleaseFolders();
+        RealProgram::TearDown();
+    }
+
+    // The user's store as the mail and news windows load it, with the
+    // messages given in the Inbox, unread.
+    void SeedInbox(const std::vector<std::string>& subjects)
+    {
+        m_pStore = Mailboxes().GetFolders();
+        CString strDir;
+        Mailboxes().GetUserMailDirectory("joe@example.com", strDir);
+        m_pStore->SetMailboxDirectory(strDir);
+        m_pStore->SetRootName("Joe User");
+        m_pStore->Load(FALSE);
+        for (const std::string& subject : subjects) {
+            auto* p = new CMsgHeader;
+            p->AddField("From", "Ann <ann@example.com>");
+            p->AddField("To", "joe@example.com");
+            p->AddField("Subject", subject.c_str());
+            p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
+            p->AddField("Message-Id", ("<" + subject + "@example.com>").c_str());
+            p->m_nState = CMsgHeader::stateNormal;
+            m_pStore->StoreBody(*p, ("About " + subject + ".\r\n").c_str());
+            m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+        }
+        m_pStore->Save();
+    }
+
+    // The Inbox's message with the subject, in the shared store.
+    CMsgHeader* Message(const char* pszSubject) const
+    {
+        CDMFolderEntry* pInbox = m_pStore->FindFolder(CDMFolder::idInbox);
+        for (CMsgHeader* p : pInbox->GetMessages())
+            if (CString(p->GetField("Subject")) == pszSubject)
+                return p;
+        return nullptr;
+    }
+
+    // Whether the message is read in the store as saved on disk.
+    bool ReadOnDisk(const char* pszSubject) const
+    {
+        CDMFolder saved;
+        saved.SetMailboxDirectory(m_pStore->GetMailboxDirectory());
+        saved.Load(FALSE);
+        for (CMsgHeader* p : saved.FindFolder(CDMFolder::idInbox)->GetMessages())
+            if (CString(p->GetField("Subject")) == pszSubject)
+                return p->m_bRead != 0;
+        ADD_FAILURE() << "no message " << pszSubject << " on disk";
+        return false;
+    }
+
+    // The newsroom's first monitor (an empty one: the News Wizard is
+    // cancelled) with a source for the Inbox, opened with a double click
+    // and its rows shown.
+    CNewsView* OpenMonitorWithTheInbox()
+    {
+        ClickSceneItem(ID_SCENE_FIRST + 2);
+        ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+        auto* pFrame = dynamic_cast<CNewsFrame*>(theApp.GetNewsFrame());
+        if (!pFrame)
+            return nullptr;
+        GetWidget(pFrame)->resize(800, 500);
+        AddFolderNewsSource(CDMFolder::idInbox, "Mailing list", 0);
+        RunEventsFor(50);
+        CNewsView* pView = pFrame->GetNewsView();
+        CNewsDoc* pDoc = pView ? pView->GetDocument() : nullptr;
+        if (!pDoc || pDoc->GetSourceCount() != 1)
+            return nullptr;
+        CNewsOutline& outline = pDoc->GetOutline();
+        const int nSourceRow = outline.FindItem(pDoc->GetSource(0));
+        ClickRow(pView->GetTree(), nSourceRow, TRUE);
+        if (!outline.Rows().IsExpanded(nSourceRow))
+            ClickRow(pView->GetTree(), nSourceRow, TRUE);
+        return pView;
+    }
+
+    // The row of the mail message with the subject.
+    static int MessageRow(CNewsView* pView, const char* pszSubject)
+    {
+        CNewsOutline& outline = pView->GetDocument()->GetOutline();
+        for (int nRow = 0; nRow < outline.Rows().GetCount(); ++nRow)
+            if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, outline.GetRowObject(nRow));
+                pInfo && CString(pInfo->m_pHeader->GetField("Subject")) == pszSubject)
+                return nRow;
+        return -1;
+    }
+
+    // The middle of the row as the tree's viewport has it.
+    static void ClickRow(CTreeWnd& tree, int nRow, BOOL bDouble)
+    {
+        CRect rc;
+        ASSERT_TRUE(tree.GetRowRect(nRow, rc)) << nRow;
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(GetWidget(&tree));
+        ASSERT_NE(pArea, nullptr);
+        QWidget* pViewport = pArea->viewport();
+        ClickWidget(pViewport, pViewport->mapFrom(pArea, QPoint(rc.left + 60, (rc.top + rc.bottom) / 2)), bDouble);
+    }
+
+    // The mail reading window's subject and text as it shows them, and
+    // whether the news window owns it; empty when none is open.
+    static std::string ShownMail(CNewsView* pView)
+    {
+        CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+        auto* pRead = pReader ? dynamic_cast<CMailReceivedView*>(pReader->GetMessageView()) : nullptr;
+        if (!pRead || !pReader->IsWindowVisible())
+            return std::string();
+        CString strSubject, strBody;
+        pRead->GetDlgItemText(IDC_MSG_SUBJECT, strSubject);
+        pRead->GetDlgItemText(IDC_MSG_BODY, strBody);
+        const bool bNews = pRead->GetOwnerHandle() == pView->GetParentFrame()->m_hWnd;
+        return strSubject.str() + " | " + strBody.str() + (bNews ? " | news window" : " | other owner");
+    }
+
+    CDMFolder* m_pStore = nullptr;
+};
+
+}  // namespace
+
+// A double click on a message row shows it in the mail reading window,
+// whose owner is the news window, with its text from the store's body
+// file; the message is marked read and the store saved. Properties (Alt+
+// Enter, the tool bar) shows the message too and leaves its mark alone.
+TEST_F(NewsMailFolders, AMessageRowOpensInTheMailReadingWindow)
+{
+    SeedInbox({"first", "second", "third"});
+    CModalResponder responder;
+    theApp.GetUserPreferences()->m_news.m_fontOldArticles.m_crColor = RGB(0, 0, 128);
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    CTreeWnd& tree = pView->GetTree();
+    ASSERT_GE(MessageRow(pView, "first"), 0);
+    // A message row takes the old articles' font, bold while unread, and
+    // keeps the tree's own colour.
+    TREEROWATTR attr;
+    pView->GetRowAttributes(MessageRow(pView, "first"), attr);
+    EXPECT_EQ(attr.crText, COLORREF(0));
+    ASSERT_NE(attr.pFont, nullptr);
+    LOGFONT lf{};
+    attr.pFont->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfWeight, 700);
+
+    ClickRow(tree, MessageRow(pView, "first"), TRUE);
+    EXPECT_EQ(ShownMail(pView), "first | About first.\r\n | news window");
+    EXPECT_EQ(Message("first")->m_bRead, 1);
+    EXPECT_TRUE(ReadOnDisk("first"));
+
+    // The window's Compose starts a new article, as for the news window's
+    // articles, and its Delete is off: the news window deletes no mail.
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    QAction* pDelete = ToolBarButton(pReader, ID_MSG_DELETE);
+    ASSERT_NE(pDelete, nullptr);
+    EXPECT_TRUE(RunEventsUntil(
+        [&] {
+            theApp.OnIdle(0);
+            return !pDelete->isEnabled();
+        },
+        2000));
+    if (const QByteArray shots = qgetenv("VELNARO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        GetWidget(pView->GetParentFrame())->grab().toImage().save(QString(shots) + "/news-mail-folder.png");
+        GetWidget(pReader)->resize(560, 360);
+        RunEventsFor(50);
+        GetWidget(pReader)->grab().toImage().save(QString(shots) + "/news-mail-message.png");
+    }
+    const size_t nBefore = responder.Asked().size();
+    ChooseMenuItem(pReader, ID_MSG_NEW);
+    ASSERT_EQ(responder.Asked().size(), nBefore + 1);
+    EXPECT_EQ(responder.Asked()[nBefore].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(responder.Asked()[nBefore].id, UINT(IDD_POST_ARTICLE));
+    EXPECT_EQ(FindMessageFrame(TRUE, messageKindMail), nullptr);
+
+    struct Way {
+        const char* pszSubject;
+        std::function<void()> choose;
+    };
+    const Way ways[] = {
+        {"second", [] { PressKey(Qt::Key_Return, Qt::AltModifier); }},
+        {"third", [&] { ToolBarButton(pView->GetParentFrame(), ID_NEWS_PROPERTIES)->trigger(); }},
+    };
+    for (const Way& way : ways) {
+        ClickRow(tree, MessageRow(pView, way.pszSubject), FALSE);
+        const size_t nAsked = responder.Asked().size();
+        way.choose();
+        RunEventsFor(50);
+        EXPECT_EQ(ShownMail(pView), std::string(way.pszSubject) + " | About " + way.pszSubject + ".\r\n | news window");
+        EXPECT_EQ(responder.Asked().size(), nAsked) << responder.Asked().back().text;
+        EXPECT_EQ(Message(way.pszSubject)->m_bRead, 0);
+    }
+}
+
+// With the mail window open, a mark set in the news window shows in the
+// mail window's list and folder pane at once, and is saved; set back to
+// unread, the same.
+TEST_F(NewsMailFolders, AMarkSetInTheNewsWindowShowsInTheMailWindowAtOnce)
+{
+    SeedInbox({"first", "second"});
+    CModalResponder responder;
+    ClickSceneItem(ID_DESK_MAIL);
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ASSERT_EQ(list.GetRowCount(), 2);
+    int nListRow = -1;
+    for (int r = 0; r < list.GetRowCount(); ++r)
+        if (reinterpret_cast<CMsgHeader*>(list.GetRowData(r)) == Message("first"))
+            nListRow = r;
+    ASSERT_GE(nListRow, 0);
+    ASSERT_TRUE(list.IsRowBold(nListRow));
+
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    ClickRow(pView->GetTree(), MessageRow(pView, "first"), FALSE);
+    struct Step {
+        UINT nCommand;
+        bool bBold;
+        const char* pszStatus;
+    };
+    for (const Step& step : {Step{ID_NEWS_MARK_READ, false, "There is 1 unread mail message."},
+                             Step{ID_NEWS_MARK_UNREAD, true, "There are 2 unread mail messages."}}) {
+        ChooseMenuItem(pView->GetParentFrame(), step.nCommand);
+        EXPECT_EQ(list.IsRowBold(nListRow), step.bBold) << step.nCommand;
+        EXPECT_EQ(std::string(pMail->GetStatusText()), step.pszStatus);
+        EXPECT_EQ(ReadOnDisk("first"), !step.bBold);
+    }
+
+    // A message the news window showed and the mail window then showed in
+    // the same reading window is the mail window's: it stays when the news
+    // window closes.
+    ClickRow(pView->GetTree(), MessageRow(pView, "second"), TRUE);
+    ASSERT_EQ(pMail->OpenReader(Message("second")), 1);
+    const HWND hReader = FindMessageFrame(FALSE, messageKindMail)->m_hWnd;
+    const HWND hNews = pView->GetParentFrame()->m_hWnd;
+    GetWidget(pView->GetParentFrame())->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 2000));
+    EXPECT_TRUE(IsWindow(hReader));
+}
+
+// Closing the news window closes the windows it opened: the article and
+// compose windows of news, and the mail reading and compose windows it
+// owns. A compose window with changed text asks first; Cancel keeps it and
+// the news window with its document, whole; a second close asked while
+// the question waits is refused. Each box runs its own loop.
+TEST_F(NewsMailFolders, ClosingTheNewsWindowClosesTheMessageWindowsItOpened)
+{
+    SeedInbox({"first"});
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    auto* pNews = static_cast<CNewsFrame*>(pView->GetParentFrame());
+    const HWND hNews = pNews->m_hWnd;
+    CNewsDoc* pDoc = pView->GetDocument();
+    ClickRow(pView->GetTree(), MessageRow(pView, "first"), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    const HWND hReader = pReader->m_hWnd;
+
+    // A new article from the news window, and a mail message written from
+    // the window it owns (the message windows' opener, as the mail window
+    // opens one); both with text.
+    responder.AnswerDialog([](CWnd*) { return IDOK; });
+    ToolBarButton(pNews, ID_NEWS_COMPOSE)->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pArticle = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pArticle, nullptr);
+    const HWND hArticle = pArticle->m_hWnd;
+    ClickControl(pArticle->GetMessageView(), IDC_MSG_BODY);
+    TypeText("An article");
+    CMsgHeader empty;
+    ASSERT_EQ(MessageWindowOpener().OpenComposer(pNews, &empty, composeNew, messageKindMail), 1);
+    CMailBodyFrame* pLetter = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pLetter, nullptr);
+    const HWND hLetter = pLetter->m_hWnd;
+    ClickControl(pLetter->GetMessageView(), IDC_MSG_BODY);
+    TypeText("A letter");
+
+    responder.SetAnswerDelay(150);
+    auto closeNews = [&] {
+        GetWidget(pNews)->close();
+        RunEventsFor(400);
+    };
+    struct Close {
+        std::vector<int> answers;
+        bool bArticle, bReader, bLetter, bNews;
+    };
+    const Close closes[] = {
+        // Cancel on the article: everything stays.
+        {{IDCANCEL}, true, true, true, true},
+        // No on the article, Cancel on the letter: the letter and the news
+        // window stay.
+        {{IDNO, IDCANCEL}, false, false, true, true},
+        // No on the letter: all gone (the monitor saves itself).
+        {{IDNO}, false, false, false, false},
+    };
+    for (const Close& close : closes) {
+        const size_t nAsked = responder.Asked().size();
+        for (int nAnswer : close.answers)
+            responder.Answer(nAnswer);
+        // The program closes the news window again (another monitor is
+        // opened, the program ends) while the first question waits.
+        QTimer::singleShot(60, [&] {
+            if (IsWindow(hNews))
+                pNews->SendMessage(WM_CLOSE);
+        });
+        closeNews();
+        std::string asked;
+        for (size_t i = nAsked; i < responder.Asked().size(); ++i)
+            asked += responder.Asked()[i].text + "\n";
+        ASSERT_EQ(responder.Asked().size(), nAsked + close.answers.size()) << asked;
+        for (size_t i = nAsked; i < responder.Asked().size(); ++i)
+            EXPECT_EQ(responder.Asked()[i].text, "Do you want to save changes to the current message?");
+        EXPECT_EQ(bool(IsWindow(hArticle)), close.bArticle);
+        EXPECT_EQ(bool(IsWindow(hReader)), close.bReader);
+        EXPECT_EQ(bool(IsWindow(hLetter)), close.bLetter);
+        ASSERT_EQ(bool(IsWindow(hNews)), close.bNews);
+        if (close.bNews) {
+            // The window kept its document and its rows.
+            ASSERT_EQ(pNews->GetNewsView(), pView);
+            EXPECT_EQ(pView->GetDocument(), pDoc);
+            EXPECT_EQ(theApp.GetToolDocument(CVelnaroApp::toolNews), pDoc);
+            EXPECT_EQ(pDoc->GetSourceCount(), 1);
+            EXPECT_GE(MessageRow(pView, "first"), 0);
+        }
+    }
+    EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
+}
+
+// Monitor Properties in the news window: on OK the newsroom is built again,
+// so that the monitor shows its new picture at once, as a new visit of the
+// scene would show it.
+TEST_F(NewsMailFolders, MonitorPropertiesShowTheNewPictureInTheNewsroomAtOnce)
+{
+    CModalResponder responder;
+    ClickSceneItem(ID_SCENE_FIRST + 2);
+    ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+    CFrameWnd* pNews = theApp.GetNewsFrame();
+    ASSERT_NE(pNews, nullptr);
+    RunEventsFor(50);
+
+    // The monitor's picture as the scene view shows it.
+    CAnimView* pScene = SceneView();
+    ASSERT_NE(pScene, nullptr);
+    auto monitorPicture = [&] {
+        CAnimDoc* pDoc = pScene->GetAnimDoc();
+        CRect client;
+        pScene->GetClientRect(&client);
+        const double sx = double(client.Width()) / pDoc->GetBackground()->GetWidth();
+        const double sy = double(client.Height()) / pDoc->GetBackground()->GetHeight();
+        for (POSITION pos = pDoc->m_sprites.GetHeadPosition(); pos;) {
+            auto* pItem = static_cast<COrvixSprite*>(pDoc->m_sprites.GetNext(pos));
+            if (UINT(pItem->m_nCommand) != ID_NEWS_MONITOR_FIRST)
+                continue;
+            RECT r;
+            pItem->GetRect(&r);
+            const QRect area(int(r.left * sx), int(r.top * sy), int((r.right - r.left) * sx),
+                             int((r.bottom - r.top) * sy));
+            return GetWidget(pScene)->grab().toImage().copy(area);
+        }
+        return QImage();
+    };
+    const QImage before = monitorPicture();
+    ASSERT_FALSE(before.isNull());
+
+    CString strOldName = CMonitorList().GetMonitor(1)->m_strName;
+    std::string chosen;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pSubjects = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_MONITOR_SUBJECTS));
+        for (int i = 0; i < pSubjects->GetCount() && chosen.empty(); ++i) {
+            CString strName;
+            pSubjects->GetText(i, strName);
+            if (strName != strOldName) {
+                chosen = strName.str();
+                pSubjects->SetCurSel(i);
+                pDlg->SendMessage(WM_COMMAND, MAKELONG(IDC_MONITOR_SUBJECTS, LBN_SELCHANGE), LPARAM(pSubjects->m_hWnd));
+            }
+        }
+        pDlg->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    ChooseMenuItem(pNews, ID_NEWS_MONITOR_PROPERTIES);
+    ASSERT_FALSE(chosen.empty());
+    ASSERT_EQ(CMonitorList().GetMonitor(1)->m_strName.str(), chosen);
+    RunEventsFor(50);
+    const QImage shown = monitorPicture();
+    EXPECT_NE(shown, before);
+    pScene->RefreshScene();
+    RunEventsFor(50);
+    EXPECT_EQ(shown, monitorPicture());
+}
