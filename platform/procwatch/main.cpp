@@ -17,6 +17,7 @@
 // none left.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -37,10 +38,10 @@ constexpr int kNoteFd = 3;
 // The parent's process id (the fourth field of a process's stat); 0 when it
 // cannot be read. The name in parentheses may hold anything: the fields
 // follow its last ")".
-pid_t ParentOf(const char* pszPid)
+pid_t ParentOf(pid_t pid)
 {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%s/stat", pszPid);
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -67,8 +68,9 @@ void KillChildren()
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
-        if (ParentOf(entry->d_name) == self)
-            ::kill(pid_t(std::strtol(entry->d_name, nullptr, 10)), SIGKILL);
+        const pid_t pid = pid_t(std::strtol(entry->d_name, nullptr, 10));
+        if (ParentOf(pid) == self)
+            ::kill(pid, SIGKILL);
     }
     ::closedir(dir);
 }
