@@ -107,7 +107,12 @@ TEST(StartedPrograms, GetOnlyTheStandardDescriptorsWhileADownloadAndABackupReloa
             ASSERT_GT(StartProgram(Script(pidFile)), 0);
         const std::string pid = Started(pidFile);
         ASSERT_FALSE(pid.empty());
-        EXPECT_EQ(Descriptors(pid), (std::set<std::string>{"0", "1", "2"}));
+        // The program's own start opens files for a moment (its libraries,
+        // its locale); what it was given stays.
+        const std::set<std::string> standard = {"0", "1", "2"};
+        std::set<std::string> fds;
+        RunEventsUntil([&] { return (fds = Descriptors(pid)) == standard; }, 3000);
+        EXPECT_EQ(fds, standard);
         ::kill(pid_t(std::atol(pid.c_str())), SIGKILL);
     }
     ::close(stray);
