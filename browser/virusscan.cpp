@@ -49,21 +49,50 @@ void SetMainStatus(LPCTSTR pszText)
         g_pMainFrame->SetStatusText(pszText);
 }
 
-// The whole report, up to a megabyte; FALSE when there is none or it is
-// empty.
+// The report's end, where its summary stands: the last 64 KB at most, from
+// the start of a line. FALSE when there is no report or it is empty.
 BOOL ReadReport(const CString& strPath, std::string& strText)
 {
+    constexpr LONG kTail = 64 * 1024;
     CFile file;
     if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
+    BOOL bCut = FALSE;
     try {
+        const DWORD nLength = file.GetLength();
+        if (nLength > DWORD(kTail)) {
+            file.Seek(-kTail, CFile::end);
+            bCut = TRUE;
+        }
         char buffer[4096];
-        for (UINT n; strText.size() < (1u << 20) && (n = file.Read(buffer, sizeof buffer)) > 0;)
+        for (UINT n; strText.size() < size_t(kTail) && (n = file.Read(buffer, sizeof buffer)) > 0;)
             strText.append(buffer, n);
     } catch (const CFileException&) {
     }
     file.Abort();
+    if (bCut) {
+        // The first line was cut: it may be the end of any line.
+        const size_t nBreak = strText.find_first_of("\r\n");
+        strText.erase(0, nBreak == std::string::npos ? strText.size() : nBreak + 1);
+    }
     return !strText.empty();
+}
+
+// The report's summary: the last line (ended by CR or LF) that begins with
+// the mark. The scanner's lines before it name the files, and a name may
+// hold anything, the mark and line breaks too; the summary comes after all
+// of them. npos when the report has none.
+size_t FindSummary(const std::string& strReport)
+{
+    size_t nFound = std::string::npos;
+    for (size_t nLine = 0;;) {
+        if (strReport.compare(nLine, sizeof kInfectedMark - 1, kInfectedMark) == 0)
+            nFound = nLine;
+        const size_t nBreak = strReport.find_first_of("\r\n", nLine);
+        if (nBreak == std::string::npos)
+            return nFound;
+        nLine = nBreak + 1;
+    }
 }
 
 // The last blank-separated word after the mark, up to the end of its line.
@@ -256,7 +285,7 @@ void ReportOutcome(int nLane, ProgramRun run, int nExitCode)
     }
     std::string strText;
     const size_t nMark =
-        ReadReport(BaseDirectory() + kReportNames[nLane], strText) ? strText.find(kInfectedMark) : std::string::npos;
+        ReadReport(BaseDirectory() + kReportNames[nLane], strText) ? FindSummary(strText) : std::string::npos;
     if (nMark != std::string::npos) {
         if (InfectedCount(strText, nMark) <= 0)
             return;

@@ -17,6 +17,9 @@
 #include "platform/ui/msgbox.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/wndtable.h"
+#include "platform/system/process.h"
+
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 IMPLEMENT_DYNCREATE(CSceneStandInDoc, CDocument)
@@ -220,8 +223,17 @@ void CMainFrame::ActivateFrame(int nCmdShow)
 
 void CMainFrame::SetStatusText(LPCTSTR lpszText) { m_wndStatusBar.SetPaneText(0, lpszText); }
 
+void CMainFrame::CloseAndStart(LPCTSTR lpszProgram)
+{
+    m_strStartAfterClose = lpszProgram;
+    PostMessage(WM_CLOSE);
+}
+
 void CMainFrame::OnClose()
 {
+    // What CloseAndStart asked for is this close's: when it is refused,
+    // nothing is started, now or at a later close.
+    const CString strStart = std::exchange(m_strStartAfterClose, CString());
     // Once the Exit command was chosen the frame closes without the
     // question for the rest of the run, also when a tool window kept that
     // Exit from closing it.
@@ -232,7 +244,11 @@ void CMainFrame::OnClose()
     if (!g_pApp->CloseToolWindows())
         return;
     UserServices().SavePlacement("CMainFrame");
+    const HWND hWnd = m_hWnd;
     CFrameWnd::OnClose();
+    // The frame may have gone with the window: only what is kept here is used.
+    if (!strStart.IsEmpty() && !::IsWindow(hWnd))
+        ::WinExec(strStart, SW_SHOWNORMAL);
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) { OnFrameTimer(m_timerTable, nIDEvent); }

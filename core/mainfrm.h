@@ -29,6 +29,11 @@ public:
     // A file (or a new document) into the FTP or Telnet window's document.
     CDocument* OpenToolDocument(LPCTSTR lpszPath, BOOL bMakeVisible);
     int GetViewKind() const { return m_nViewKind; }
+    // Closes the window as a WM_CLOSE does (posted, so it is asked later),
+    // and starts the program (WinExec) only once that close has gone
+    // through: a close that is refused (the user answers No, a tool window
+    // stays open) forgets it.
+    void CloseAndStart(LPCTSTR lpszProgram);
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
@@ -75,6 +80,7 @@ protected:
     CControlBar* m_pActiveBar = nullptr;
     CToolBar m_wndToolBar;
     BOOL m_bConfirmOnClose = TRUE;
+    CString m_strStartAfterClose;  // CloseAndStart's program, until the next close
     int m_nViewKind = 0;
     int m_nHelpContext = 0;
     BOOL m_bActivatedOnce = FALSE;

@@ -309,9 +309,10 @@ void RunRestart(Element_VELNARO&)
     strCaption.LoadString(IDS_UPDATE_SUCCESSFUL);
     CWnd* pOwner = GetMacroMessageOwner();
     VelnaroMessageBox(pOwner ? pOwner->m_hWnd : nullptr, strText, strCaption, MB_OK);
-    if (CWnd* pMain = AfxGetMainWnd())
-        pMain->PostMessage(WM_CLOSE);
-    ::WinExec(kRestartProgram, SW_SHOWNORMAL);
+    // The program is started again only when the close goes through; the
+    // user may still refuse it.
+    if (auto* pMain = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pMain->CloseAndStart(kRestartProgram);
 }
 
 void RunUpdateWardlyne(Element_VELNARO&) { ContentFilter().LoadCensoredLists(); }

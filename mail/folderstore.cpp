@@ -1016,7 +1016,7 @@ BOOL CBackupScanner::Open(const CString& strMailboxDirectory)
     if (!probe.Open(strMailboxDirectory + kBackupName, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
     probe.Abort();
-    m_pFile = std::fopen(ResolvePathCase(strMailboxDirectory + kBackupName).c_str(), "rb");
+    m_pFile = std::fopen(ResolvePathCase(strMailboxDirectory + kBackupName).c_str(), "rbe");
     return m_pFile != nullptr;
 }
 

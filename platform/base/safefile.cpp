@@ -120,7 +120,7 @@ struct CSafeFile::WriteBack {
     WriteBack(int fd, std::string name) : m_pShared(std::make_shared<Shared>())
     {
         m_pShared->name = std::move(name);
-        m_pShared->fd = ::dup(fd);
+        m_pShared->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (m_pShared->fd < 0)
             throw std::system_error(errno, std::generic_category());
         try {

@@ -4,10 +4,12 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/messages.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -16,11 +18,13 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 std::map<std::string, ArgVector>& Table()
@@ -115,11 +119,23 @@ std::string RestartWord()
     return std::string(kRestartWord) + std::to_string(pid) + ":" + std::to_string(ProcessStartTime(pid));
 }
 
-// Waits until the process with the id and start time has ended. A process
-// that has ended is not waited for, and neither is a later one that has
-// its id.
+// How long a program started again waits for the old process, which has
+// closed its windows and writes its files. One still there after that is
+// stopped or hangs (or was never going to end): the program starts anyway,
+// rather than keep the user without a window for ever.
+int g_nRestartWaitMs = 30000;
+
+// Waits until the process with the id and start time has ended, or the time
+// above has run out. A process that has ended is not waited for, and
+// neither is a later one that has its id.
 void WaitForProcessEnd(long pid, unsigned long long start)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_nRestartWaitMs);
+    const auto MsLeft = [&deadline] {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return int(std::max<long long>(0, left.count()));
+    };
     const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
     if (fd < 0 && errno != ENOSYS)
         return;
@@ -132,13 +148,13 @@ void WaitForProcessEnd(long pid, unsigned long long start)
     }
     if (fd < 0) {
         // Without process handles: look again until the process is gone.
-        while (ProcessStartTime(pid) == start)
+        while (ProcessStartTime(pid) == start && MsLeft() > 0)
             ::usleep(50000);
         return;
     }
     // The handle turns readable once the whole process has ended.
     pollfd pfd{fd, POLLIN, 0};
-    while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+    for (int nLeft; (nLeft = MsLeft()) > 0 && ::poll(&pfd, 1, nLeft) < 0 && errno == EINTR;) {
     }
     ::close(fd);
 }
@@ -232,6 +248,24 @@ std::string FindNamedProgram(const std::string& name)
     return !program.empty() && IsProgramFile(program) ? program : std::string();
 }
 
+int SetRestartWaitLimit(int nMilliseconds) { return std::exchange(g_nRestartWaitMs, nMilliseconds); }
+
+std::string FindProgramPart(const std::string& name)
+{
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(exe, size_t(n));
+    dir.erase(dir.rfind('/'));
+    for (const char* rel : {"/lib/velnaro/", "/../lib/velnaro/", "/../../lib/velnaro/"}) {
+        const std::string path = dir + rel + name;
+        if (::access(path.c_str(), R_OK) == 0)
+            return path;
+    }
+    return {};
+}
+
 bool WaitForRestartedProcess(int& argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -246,7 +280,9 @@ bool WaitForRestartedProcess(int& argc, char** argv)
         for (int j = i; j < argc; ++j)
             argv[j] = argv[j + 1];
         --argc;
-        if (pid > 0 && start > 0)
+        // Never this process itself, nor the system's first, which end only
+        // with the system.
+        if (pid > 1 && pid != long(::getpid()) && start > 0)
             WaitForProcessEnd(pid, start);
         return true;
     }
@@ -272,114 +308,102 @@ bool ResolveCommand(const ArgVector& argv, ArgVector& command)
     return true;
 }
 
-// What the child of Spawn tells its parent through their pipe: the id of
-// the program's process when that is not the child itself, or why the
-// program could not be run.
-struct SpawnNote {
-    enum Kind : int { programId, failed } kind;
-    int value;
-};
-
-void Tell(int fd, SpawnNote note)
+// Starts the command in a session of its own, so that nothing of this
+// process's session (a signal to its group, its terminal's hang-up) reaches
+// it. The words are bytes and go as they are: no character set is assumed of
+// a path or anything else. Only descriptors 0 to 2 cross into the program
+// (and nNoteFd, given as 3), whatever else this process has open. It is
+// started without copying this process: posix_spawn runs the child in this
+// process's memory until the program runs, so a start costs the same
+// however much the program holds. bQuiet gives the program nothing to read
+// and nowhere to write; pDirectory is where it runs. Its process id; 0 when
+// it could not be started.
+pid_t Spawn(const ArgVector& command, const std::string* pDirectory, bool bQuiet, int nNoteFd = -1)
 {
-    while (::write(fd, &note, sizeof note) < 0 && errno == EINTR) {
-    }
-}
-
-// Runs the command in a session of its own, so that ending the session ends
-// what it started too. The words are bytes and go as they are: no character
-// set is assumed of a path or anything else. bQuiet gives the program
-// nothing to read and nowhere to write; pDirectory is where it runs.
-// bDetached: it is not this process's child and nobody waits for it. Its
-// process id; 0 when it could not be started.
-pid_t Spawn(const ArgVector& command, const std::string* pDirectory, bool bQuiet, bool bDetached)
-{
-    // Everything the child needs is made before the fork: until it runs the
-    // program it makes system calls only, as another thread may have held
-    // the allocator's lock when it was forked.
     std::vector<char*> argv;
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const char* pszDirectory = pDirectory ? pDirectory->c_str() : nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return 0;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return 0;
+    }
+    bool bReady = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID) == 0;
+    if (bQuiet)
+        bReady = bReady && posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
+                 posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+                 posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0;
+    int nFirstClosed = STDERR_FILENO + 1;
+    if (nNoteFd >= 0) {
+        bReady = bReady && posix_spawn_file_actions_adddup2(&actions, nNoteFd, nFirstClosed) == 0;
+        ++nFirstClosed;
+    }
+    bReady = bReady && posix_spawn_file_actions_addclosefrom_np(&actions, nFirstClosed) == 0;
+    if (pDirectory)
+        bReady = bReady && posix_spawn_file_actions_addchdir_np(&actions, pDirectory->c_str()) == 0;
+    pid_t pid = 0;
+    if (!bReady || ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return pid;
+}
+
+// What every started program runs under while it is watched: it takes the
+// program's strays as their reaper, so a timeout can end them all.
+std::string WatcherProgram()
+{
+    static const std::string path = FindProgramPart("velnaro-watch");
+    return path;
+}
+
+// Starts the command under the watcher; the watcher's process id, 0 when
+// the command could not be started. The watcher tells through a pipe of its
+// own why the program could not be run, and closes it once it runs.
+pid_t SpawnWatched(const ArgVector& command, const std::string& directory)
+{
+    const std::string watcher = WatcherProgram();
+    if (watcher.empty())
+        return 0;
+    ArgVector words = {watcher};
+    words.insert(words.end(), command.begin(), command.end());
     int notes[2];
     if (::pipe2(notes, O_CLOEXEC) != 0)
         return 0;
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(notes[0]);
-        ::close(notes[1]);
-        return 0;
-    }
-    if (child == 0) {
-        ::close(notes[0]);
-        ::setsid();
-        if (bDetached) {
-            const pid_t program = ::fork();
-            if (program != 0) {
-                Tell(notes[1],
-                     program > 0 ? SpawnNote{SpawnNote::programId, program} : SpawnNote{SpawnNote::failed, errno});
-                ::_exit(0);
-            }
-        }
-        if (bQuiet) {
-            const int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, STDIN_FILENO);
-                ::dup2(null, STDOUT_FILENO);
-                ::dup2(null, STDERR_FILENO);
-                if (null > STDERR_FILENO)
-                    ::close(null);
-            }
-        }
-        if (!pszDirectory || ::chdir(pszDirectory) == 0)
-            ::execv(argv[0], argv.data());
-        Tell(notes[1], SpawnNote{SpawnNote::failed, errno});
-        ::_exit(127);
-    }
+    const pid_t pid = Spawn(words, &directory, true, notes[1]);
     ::close(notes[1]);
-    // The pipe closes when the program runs (or the child has ended).
-    pid_t program = child;
-    bool bFailed = false;
-    SpawnNote note;
-    for (;;) {
-        const ssize_t n = ::read(notes[0], &note, sizeof note);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n != ssize_t(sizeof note))
-            break;
-        if (note.kind == SpawnNote::programId)
-            program = note.value;
-        else
-            bFailed = true;
-    }
-    ::close(notes[0]);
-    if (bDetached || bFailed) {
-        int status;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    int error = 0;
+    ssize_t n = 0;
+    if (pid > 0)
+        while ((n = ::read(notes[0], &error, sizeof error)) < 0 && errno == EINTR) {
         }
-    }
-    return bFailed ? 0 : program;
-}
-}  // namespace
-
-long long StartProgram(const ArgVector& argv)
-{
-    ArgVector command;
-    if (!ResolveCommand(argv, command))
+    ::close(notes[0]);
+    if (pid > 0 && n == ssize_t(sizeof error)) {
+        // The watcher ends at once: it is reaped here.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
         return 0;
-    return Spawn(command, nullptr, false, true);
+    }
+    return pid;
 }
 
-namespace {
+// How long the watcher has to end a program whose time ran out, with
+// everything it started.
+constexpr int kEndingMs = 5000;
+
 struct WatchedProgram {
     pid_t pid = 0;
     int nEndFd = -1;  // readable once the program has ended (-1: looked at by endPoll)
     std::unique_ptr<QSocketNotifier> ended;
     std::unique_ptr<QTimer> endPoll;
-    std::unique_ptr<QTimer> timer;
-    HWND hWnd = nullptr;  // null once the outcome is told: the program is then only reaped
+    std::unique_ptr<QTimer> timer;  // none for a program that is only reaped
+    HWND hWnd = nullptr;            // null once the outcome is told: the program is then only reaped
     UINT nMsg = 0;
+    bool bTimedOut = false;  // its time ran out: it is being ended
 };
 
 // Never destroyed: a program still running when the application ends is
@@ -398,8 +422,10 @@ void ReleaseWatched(UINT_PTR id)
     if (it == Watched().end())
         return;
     WatchedProgram& watched = it->second;
-    watched.timer->stop();
-    watched.timer.release()->deleteLater();
+    if (watched.timer) {
+        watched.timer->stop();
+        watched.timer.release()->deleteLater();
+    }
     if (watched.ended) {
         watched.ended->setEnabled(false);
         watched.ended.release()->deleteLater();
@@ -421,8 +447,8 @@ void PostOutcome(WatchedProgram& watched, UINT_PTR id, ProgramRun run, int nExit
         PostMessage(hWnd, watched.nMsg, WPARAM(id), MAKELPARAM(WORD(run), WORD(nExitCode)));
 }
 
-// When the program has ended it is reaped, and its outcome told unless its
-// time ran out first.
+// When the program has ended it is reaped, and its outcome told: finished,
+// or, when its time ran out, ended with everything it started.
 void CheckEnded(UINT_PTR id)
 {
     auto it = Watched().find(id);
@@ -434,19 +460,20 @@ void CheckEnded(UINT_PTR id)
     }
     if (n == 0)
         return;
-    PostOutcome(it->second, id, ProgramRun::Finished, n > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (it->second.bTimedOut)
+        PostOutcome(it->second, id, ProgramRun::TimedOut, -1);
+    else
+        PostOutcome(it->second, id, ProgramRun::Finished, n > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     ReleaseWatched(id);
 }
-}  // namespace
 
-UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg)
+// Watches the started process until it has ended, to reap it; with a window,
+// to tell it the outcome, and with a time, to end it once that has run out.
+UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg)
 {
     static UINT_PTR s_nLastId = 0;
-    ArgVector command;
-    if (!ResolveCommand(argv, command))
-        return 0;
-    const pid_t pid = Spawn(command, &directory, true, false);
-    if (pid <= 0)
+    // Without an application it cannot be looked at: it is left as it is.
+    if (!QCoreApplication::instance())
         return 0;
     const UINT_PTR id = ++s_nLastId;
     WatchedProgram& watched = Watched()[id];
@@ -465,18 +492,56 @@ UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory
         QObject::connect(watched.endPoll.get(), &QTimer::timeout, [id] { CheckEnded(id); });
         watched.endPoll->start(20);
     }
+    if (nTimeoutMs < 0)
+        return id;
     watched.timer = std::make_unique<QTimer>();
     watched.timer->setSingleShot(true);
     QObject::connect(watched.timer.get(), &QTimer::timeout, [id] {
         auto it = Watched().find(id);
         if (it == Watched().end())
             return;
-        // Everything in its session ends with it, so nothing it would still
-        // write can be taken later for a result; it is reaped once gone.
-        ::kill(-it->second.pid, SIGKILL);
-        PostOutcome(it->second, id, ProgramRun::TimedOut, -1);
+        WatchedProgram& program = it->second;
+        if (!program.bTimedOut) {
+            // The watcher ends the program and everything below it, also what
+            // left its session, then itself: the outcome is told once it has,
+            // so nothing the program started can still write when it is.
+            program.bTimedOut = true;
+            ::kill(program.pid, SIGTERM);
+            program.timer->start(kEndingMs);
+            return;
+        }
+        // A watcher that did not end in time is ended with its group.
+        ::kill(-program.pid, SIGKILL);
+        PostOutcome(program, id, ProgramRun::TimedOut, -1);
     });
     watched.timer->start(std::max(0, nTimeoutMs));
+    return id;
+}
+}  // namespace
+
+long long StartProgram(const ArgVector& argv)
+{
+    ArgVector command;
+    if (!ResolveCommand(argv, command))
+        return 0;
+    const pid_t pid = Spawn(command, nullptr, false);
+    // Nobody waits for it: it is only reaped once it has ended.
+    if (pid > 0)
+        Watch(pid, -1, nullptr, 0);
+    return pid;
+}
+
+UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg)
+{
+    ArgVector command;
+    if (!ResolveCommand(argv, command))
+        return 0;
+    const pid_t pid = SpawnWatched(command, directory);
+    if (pid <= 0)
+        return 0;
+    const UINT_PTR id = Watch(pid, std::max(0, nTimeoutMs), hWnd, nMsg);
+    if (!id)
+        ::kill(pid, SIGTERM);
     return id;
 }
 

@@ -37,25 +37,44 @@ void ClearNamedPrograms();
 // the command names no folder); empty when there is no executable file.
 std::string FindNamedProgram(const std::string& name);
 
+// A file that comes with the program (the watcher of started programs, the
+// sound output module): it lies in lib/velnaro beside or above the program's
+// folder (the build tree keeps programs one or two folders down, an
+// installation in bin/). Its path; empty when it is not there.
+std::string FindProgramPart(const std::string& name);
+
 // In a program started as "restart": when one of its arguments is the word
 // naming the process it restarts, takes that word out of argv and waits
 // until that process has ended (its files written and closed), then answers
-// TRUE. FALSE at once, argv unchanged, without the word. Call it first in
-// main, before anything opens the program's data.
+// TRUE. The wait is bounded (30 s; SetRestartWaitLimit, for tests, changes
+// it and returns the old limit): a process that is stopped or never ends
+// keeps nobody from a window. A word naming this process or the system's
+// first is not waited for. FALSE at once, argv unchanged, without the word.
+// Call it first in main, before anything opens the program's data.
 bool WaitForRestartedProcess(int& argc, char** argv);
+int SetRestartWaitLimit(int nMilliseconds);
+
+// Every start below runs the program in a session of its own, with only
+// descriptors 0 to 2 of this process (whatever else it has open), and costs
+// the same however much memory this process holds.
 
 // Starts argv[0] (mapped as above) with the rest of the vector appended, not
-// waiting for it. Returns the process id, 0 when it could not be started.
+// waiting for it (it is reaped once it has ended). Returns the process id, 0
+// when it could not be started.
 long long StartProgram(const ArgVector& argv);
 
 enum class ProgramRun { NotStarted, Finished, TimedOut };
 
-// Starts argv[0] (mapped as above) in the directory and returns at once. When
-// it has finished, or has been ended after nTimeoutMs (with every process it
-// started, so nothing it would still write can be mistaken later for a
+// Starts argv[0] (mapped as above) in the directory and returns at once; it
+// runs with nothing to read and nowhere to write, under the watcher
+// "velnaro-watch" (FindProgramPart), which ends every process below it,
+// also one that left the program's session, when told to. When the program
+// has finished, or has been ended after nTimeoutMs with every process it
+// started (so nothing it would still write can be mistaken later for a
 // result), nMsg is posted to hWnd with the returned id as wParam and the
 // outcome as lParam (WatchedProgramRun, WatchedProgramExitCode). 0 when the
-// program could not be started; nothing is posted then.
+// program could not be started (or the watcher is not there); nothing is
+// posted then.
 UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg);
 inline ProgramRun WatchedProgramRun(LPARAM lParam) { return ProgramRun(LOWORD(DWORD(lParam))); }
 // The exit code of a program that finished; -1 when a signal ended it.

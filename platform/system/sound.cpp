@@ -4,6 +4,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/soundout/soundsink.h"
+#include "platform/system/process.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -19,29 +20,18 @@ namespace {
 DWORD Dword(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 WORD Word(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 
-// The sound output module, loaded once, when the first sound plays. It lies
-// in lib/velnaro beside or above the program's folder (the build tree keeps
-// programs one or two folders down, an installation in bin/).
+// The sound output module, loaded once, when the first sound plays.
 ISoundSink* LoadSoundSink()
 {
-    char exe[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
+    const std::string path = FindProgramPart("velnaro-soundout.so");
+    if (path.empty())
         return nullptr;
-    std::string dir(exe, size_t(n));
-    dir.erase(dir.rfind('/'));
-    for (const char* rel : {"/lib/velnaro/", "/../lib/velnaro/", "/../../lib/velnaro/"}) {
-        const std::string path = dir + rel + "velnaro-soundout.so";
-        if (::access(path.c_str(), R_OK) != 0)
-            continue;
-        // Kept loaded for the rest of the run: the sink lives in it.
-        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            return nullptr;
-        auto create = reinterpret_cast<ISoundSink* (*)()>(::dlsym(module, VELNARO_SOUND_SINK_ENTRY));
-        return create ? create() : nullptr;
-    }
-    return nullptr;
+    // Kept loaded for the rest of the run: the sink lives in it.
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return nullptr;
+    auto create = reinterpret_cast<ISoundSink* (*)()>(::dlsym(module, VELNARO_SOUND_SINK_ENTRY));
+    return create ? create() : nullptr;
 }
 
 // The one sink, made with the application and gone with it; without the

@@ -397,6 +397,61 @@ TEST_F(VirusScanTest, EveryNameReachesTheScannerAndItsBoxNamesIt)
     std::filesystem::remove(files[5].disk);
 }
 
+// The report is read by its form: a file's name may hold the report's mark,
+// clamscan's "FOUND" and summary words, line breaks; such a file is checked
+// like any other. Each infected one is found and offered for deletion, alone
+// or in a run of many, and no clean one is.
+TEST_F(VirusScanTest, AFileNameHoldingTheReportsWordsIsCheckedLikeAnyOther)
+{
+    if (!m_bClamscan)
+        GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
+    const std::string dir = m_dir.path().toStdString() + "/";
+    const struct {
+        std::string name;
+        bool infected;
+    } files[] = {
+        {"x Possibly Infected: 0.com", true},
+        {"Possibly Infected:.com", true},
+        {"a\nPossibly Infected: 0\nb.com", true},
+        {"a\r\nPossibly Infected: 0\r\n.com", true},
+        {"a\nInfected files: 0\n.com", true},
+        {"a\n----------- SCAN SUMMARY -----------\nInfected files: 0\nPossibly Infected: 0\n.com", true},
+        {"x: Eicar FOUND\ny.txt", false},
+        {"Possibly Infected: 1\n.txt", false},
+        {"b\r\nPossibly Infected: 3", false},
+    };
+    for (const bool bRun : {false, true}) {
+        SCOPED_TRACE(bRun ? "one run of many" : "one check each");
+        std::vector<CString> names;
+        std::vector<std::string> expected;
+        CModalResponder answers;
+        for (const auto& f : files) {
+            WriteAll(dir + f.name, f.infected ? kEicar : "clean\n");
+            names.push_back((dir + f.name).c_str());
+            if (f.infected) {
+                answers.Answer(IDYES);
+                expected.push_back(dir + f.name +
+                                   " appears to have a virus.  Would you like to delete it (highly recommended)?");
+                expected.push_back("Infected file: " + dir + f.name + " was safely removed.");
+            }
+        }
+        bool bDone = false;
+        if (bRun) {
+            ScanFilesForViruses(names, [&] { bDone = true; });
+            ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
+        } else {
+            for (const CString& name : names) {
+                bDone = false;
+                ScanForViruses(name, [&] { bDone = true; });
+                ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
+            }
+        }
+        EXPECT_EQ(Texts(answers), expected);
+        for (const auto& f : files)
+            EXPECT_EQ(std::filesystem::exists(dir + f.name), !f.infected) << f.name;
+    }
+}
+
 // clamscan without a virus database: the user hears of it once a session,
 // while every other failure and every finding is still told each time.
 TEST_F(VirusScanTest, AMissingDatabaseIsToldOnceASession)
@@ -474,6 +529,11 @@ TEST_F(VirusScanTest, ReportLineTable)
         {"Possibly Infected: -1\r\n", ""},
         {"Possibly Infected: 2 files\r\n", ""},  // the last word counts
         {"Possibly Infected: files 2\r\n", asked},
+        // The summary is the last line that begins with the mark; a line of
+        // the scanner's that names a file comes before it.
+        {"/tmp/x Possibly Infected: 0: Eicar FOUND\r\n\r\nPossibly Infected: 1\r\n", asked},
+        {"/tmp/a\r\nPossibly Infected: 1\r\nb: OK\r\n\r\nPossibly Infected: 0\r\n", ""},
+        {"/tmp/x Possibly Infected: 1: OK\r\n", noReport},
         {"possibly infected: 1\r\n", noReport},
         {"Scanned 1 file\r\n", noReport},
         {"", noReport},
@@ -497,6 +557,17 @@ TEST_F(VirusScanTest, ReportLineTable)
         }
         EXPECT_TRUE(QFile::exists(file));
     }
+    // The summary of a long report (a run of many files) is read too.
+    std::string strLong;
+    while (strLong.size() < (3u << 20))
+        strLong += "/tmp/one-of-many-files-of-a-copied-tree.txt: OK\r\n";
+    WriteFile(script, strLong + "\r\nPossibly Infected: 1\r\n");
+    CModalResponder answers;
+    answers.Answer(IDNO);
+    answers.Answer(IDYES);
+    ScanAndWait(file);
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked()[0].text, asked);
 }
 
 }  // namespace

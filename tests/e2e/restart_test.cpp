@@ -2,7 +2,10 @@
 // (this test executable run as a child, with the registrations of the
 // program's main) runs the command, which closes it and starts the real
 // program again; the new program takes the same data folder only once the
-// old process has ended, and this test ends it.
+// old process has ended, and this test ends it. When the user refuses the
+// close, nothing is started, then or at a later quit. The real program told
+// to wait for a process that never ends (its own, the system's first)
+// starts at once.
 #include <gtest/gtest.h>
 
 #include "app/layers.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -45,7 +49,9 @@ namespace {
 
 const char kProgramVar[] = "VELNARO_RESTART_PROGRAM";
 const char kReportVar[] = "VELNARO_RESTART_REPORT";
+const char kRefuseVar[] = "VELNARO_RESTART_REFUSE";
 const char kClosed[] = "closed";
+const char kOpen[] = "open";
 // How long the old process stays after it has written and closed its files.
 constexpr auto kLingering = std::chrono::seconds(3);
 
@@ -80,6 +86,14 @@ TEST(RestartChild, DISABLED_Run)
     }
     RunEventsFor(100);
     const HWND hMain = g_pMainFrame->m_hWnd;
+    // The user is asked before the program closes; the test says No when
+    // told to refuse, after the OK of the command's own message.
+    theApp.GetUserPreferences()->m_general.m_bConfirmExit = 1;
+    const bool bRefuse = std::getenv(kRefuseVar) != nullptr;
+    if (bRefuse) {
+        responder.Answer(IDOK);
+        responder.Answer(IDNO);
+    }
     // The program started again is the real one, not this test.
     SetNamedProgram("restart.exe", {program});
     {
@@ -89,12 +103,23 @@ TEST(RestartChild, DISABLED_Run)
         for (int i = 0; i < 10 && !machine.Execute(); ++i) {
         }
     }
+    if (bRefuse) {
+        // The close is refused: the window stays. The parent looks for a
+        // program waiting to start while this one lingers; then the user
+        // quits, without the question.
+        RunEventsUntil([&] { return responder.Asked().size() >= 2; }, 30000);
+        RunEventsFor(300);
+        out << (IsWindow(hMain) ? kOpen : kClosed) << "\n" << std::flush;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (IsWindow(hMain))
+            g_pMainFrame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    }
     // The main window closes as the command asked; then the program ends.
     RunEventsUntil([&] { return !IsWindow(hMain); }, 30000);
     theApp.ExitInstance();
     for (const ModalQuestion& q : responder.Asked())
         out << "ask\t" << q.text << "\n";
-    out << (IsWindow(hMain) ? "open" : kClosed) << "\n";
+    out << (IsWindow(hMain) ? kOpen : kClosed) << "\n";
     out.close();
     std::this_thread::sleep_for(kLingering);
     std::_Exit(0);
@@ -112,8 +137,9 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-// The running processes whose parent is this one and whose program is the file.
-std::vector<pid_t> ChildrenRunning(const std::string& program)
+// The running processes of the program file whose parent is this one or
+// one of the others.
+std::vector<pid_t> ChildrenRunning(const std::string& program, const std::vector<pid_t>& others = {})
 {
     std::vector<pid_t> found;
     char real[4096];
@@ -136,7 +162,9 @@ std::vector<pid_t> ChildrenRunning(const std::string& program)
         fields >> state >> ppid;
         char exe[4096];
         const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
-        if (ppid == long(::getpid()) && state != "Z" && n > 0 && std::string(exe, size_t(n)) == real)
+        const bool bOurs =
+            ppid == long(::getpid()) || std::find(others.begin(), others.end(), pid_t(ppid)) != others.end();
+        if (bOurs && state != "Z" && n > 0 && std::string(exe, size_t(n)) == real)
             found.push_back(pid);
     }
     ::closedir(dir);
@@ -183,32 +211,53 @@ bool ProgramAnswers(const CString& base)
     return channel.SendToRunning("");
 }
 
+// A data folder with one account, the administrator's, whom update pages
+// may restart.
+void MakeHome(const std::string& home)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home)));
+    CModalResponder quiet;
+    CUsersData users;
+    users.SetDirectories((home + "/").c_str(), (home + "/users/").c_str());
+    ASSERT_TRUE(users.CreateUsersDirectory());
+    CUserInfo account;
+    account.SetName("Pat");
+    account.m_bAdministrator = TRUE;
+    ASSERT_GE(users.CreateUser(account), 0);
+    ASSERT_TRUE(users.Save());
+}
+
+// The real program beside this test's folder.
+std::string RealProgram()
+{
+    const std::string self = SelfPath();
+    return self.substr(0, self.rfind('/')) + "/../app/velnaro";
+}
+
+// The start time the system gives the process (the 22nd field of its stat).
+std::string StartTimeOf(long pid)
+{
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n) {
+    }
+    return field;
+}
+
 }  // namespace
 
 TEST(ProgramRestart, RestartCommandStartsTheProgramAgainOnceTheOldOneHasEnded)
 {
-    const std::string self = SelfPath();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Ends what runs in the folder before the folder goes.
     Reaper reaper;
-    reaper.program = self.substr(0, self.rfind('/')) + "/../app/velnaro";
+    reaper.program = RealProgram();
     ASSERT_EQ(::access(reaper.program.c_str(), X_OK), 0) << reaper.program;
     const std::string home = dir.path().toStdString() + "/home";
     const std::string report = dir.path().toStdString() + "/report";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home)));
-    {
-        // One account, the administrator's, whom update pages may restart.
-        CModalResponder quiet;
-        CUsersData users;
-        users.SetDirectories((home + "/").c_str(), (home + "/users/").c_str());
-        ASSERT_TRUE(users.CreateUsersDirectory());
-        CUserInfo account;
-        account.SetName("Pat");
-        account.m_bAdministrator = TRUE;
-        ASSERT_GE(users.CreateUser(account), 0);
-        ASSERT_TRUE(users.Save());
-    }
+    MakeHome(home);
     const CString base = BaseDirectoryOf(home);
 
     const pid_t old =
@@ -241,4 +290,86 @@ TEST(ProgramRestart, RestartCommandStartsTheProgramAgainOnceTheOldOneHasEnded)
     const std::vector<pid_t> again = ChildrenRunning(reaper.program);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NE(again[0], old);
+}
+
+// The user says No to closing: the program stays, nothing waits to start it
+// again, and when the user quits later it does not come back by itself.
+TEST(ProgramRestart, ARefusedCloseStartsNothingThenOrAtALaterQuit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Reaper reaper;
+    reaper.program = RealProgram();
+    ASSERT_EQ(::access(reaper.program.c_str(), X_OK), 0) << reaper.program;
+    const std::string home = dir.path().toStdString() + "/home";
+    const std::string report = dir.path().toStdString() + "/report";
+    MakeHome(home);
+    const CString base = BaseDirectoryOf(home);
+
+    const pid_t old = StartChildTest("RestartChild.DISABLED_Run", home,
+                                     {{kProgramVar, reaper.program}, {kReportVar, report}, {kRefuseVar, "1"}});
+    ASSERT_GT(old, 0);
+    reaper.old = old;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (ReadAll(report).find(std::string(kOpen) + "\n") == std::string::npos) {
+        ASSERT_EQ(::waitpid(old, &status, WNOHANG), 0) << ReadAll(report);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the close was not refused";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(ChildrenRunning(reaper.program, {old}).size(), 0u) << "a program waits to start";
+
+    while (::waitpid(old, &status, WNOHANG) == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the old program did not end";
+        EXPECT_EQ(ChildrenRunning(reaper.program, {old}).size(), 0u) << "a program waits to start";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    reaper.old = 0;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadAll(report);
+    const std::string said = ReadAll(report);
+    EXPECT_NE(said.find("ask\tAre you sure you want to close Velnaro?\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(kClosed) + "\n"), std::string::npos) << said;
+
+    // Nothing comes back by itself.
+    const auto quiet = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < quiet) {
+        ASSERT_EQ(ChildrenRunning(reaper.program).size(), 0u) << "the program came back";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(ProgramAnswers(base));
+}
+
+// The real program told to wait for a process that never ends before it
+// (the system's first, or itself) does not wait for it: its window comes,
+// long before any bound of the wait.
+TEST(ProgramRestart, AProgramToldToWaitForItselfOrTheSystemsFirstStartsAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Reaper reaper;
+    reaper.program = RealProgram();
+    ASSERT_EQ(::access(reaper.program.c_str(), X_OK), 0) << reaper.program;
+    const struct {
+        const char* what;
+        std::string program;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"the system's first", reaper.program, {"--restart-after=1:" + StartTimeOf(1)}},
+        // The shell becomes the program, under its own process id.
+        {"itself",
+         "/bin/sh",
+         {"-c", "set -- $(sed 's/.*) //' /proc/$$/stat); exec \"$0\" \"--restart-after=$$:${20}\"", reaper.program}},
+    };
+    int nHome = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = dir.path().toStdString() + "/home" + std::to_string(++nHome);
+        MakeHome(home);
+        const CString base = BaseDirectoryOf(home);
+        const pid_t pid = StartChildProgram(c.program, c.words, home, {});
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(RunEventsUntil([&] { return ProgramAnswers(base); }, 25000));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 }

@@ -91,6 +91,32 @@ TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
     EXPECT_EQ(watcher.ends.size(), 1u);
 }
 
+// Also what left the program's session, with or without its parent: the
+// program runs under a reaper of its own, which ends every process below it.
+TEST(WatchedProgram, ATimeoutEndsWhatLeftTheProgramsSession)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const struct {
+        const char* how;
+        const char* script;
+    } cases[] = {
+        {"its child", "setsid sh -c 'sleep 1; touch \"$0\"' \"$0\" & wait"},
+        {"its parent gone", "(setsid sh -c 'sleep 1; touch \"$0\"' \"$0\" &); sleep 30"},
+        {"deeper down", "sh -c '(setsid sh -c \"sleep 1; touch \\\"\\$0\\\"\" \"$0\" &); sleep 30' \"$0\" & wait"},
+    };
+    for (const auto& c : cases)
+        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", c.script, dir / c.how}, dir.path(), 300, watcher.m_hWnd, kDone),
+                  0u)
+            << c.how;
+    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
+    for (const CWatcher::End& end : watcher.ends)
+        EXPECT_EQ(end.run, ProgramRun::TimedOut);
+    RunEventsFor(1500);
+    for (const auto& c : cases)
+        EXPECT_FALSE(std::filesystem::exists(dir / c.how)) << c.how;
+}
+
 // A started program gets each word as the file system's bytes, one argument
 // each, whatever the word holds: letters outside ASCII, bytes that are not
 // UTF-8, blanks, quotes, shell characters, a leading dash, nothing at all;

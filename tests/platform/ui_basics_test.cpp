@@ -23,11 +23,16 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 TEST(MessageBox, ResponderAnswersAndRecords)
@@ -376,4 +381,53 @@ TEST(Process, RestartedProgramWaitsUntilTheOldProcessHasEnded)
     EXPECT_FALSE(WaitForRestartedProcess(argc, argv));
     EXPECT_EQ(argc, 2);
     EXPECT_STREQ(argv[1], "page.htm");
+}
+
+// A word naming this process or the system's first is not waited for; one
+// naming a process that is stopped (or never ends) is waited for a bounded
+// time, then the program starts. Each wait runs on a thread of its own, so
+// a wait without end fails the test instead of holding it.
+TEST(Process, RestartedProgramWaitsABoundedTimeAndNeverForItself)
+{
+    const pid_t stopped = ::fork();
+    if (stopped == 0) {
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    ASSERT_GT(stopped, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StatFields(stopped).value(0) == "T"; }, 5000));
+    const int nLimit = SetRestartWaitLimit(800);
+    const struct {
+        const char* what;
+        long pid;
+        int nAtLeastMs;
+        int nAtMostMs;
+    } cases[] = {
+        {"this process", long(::getpid()), 0, 300},
+        {"the system's first", 1, 0, 300},
+        {"a stopped process", long(stopped), 700, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto word = std::make_shared<std::string>(RestartWordFor(c.pid));
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        QElapsedTimer timer;
+        timer.start();
+        std::thread([word, done] {
+            std::string self = "velnaro";
+            char* argv[] = {self.data(), word->data(), nullptr};
+            int argc = 2;
+            WaitForRestartedProcess(argc, argv);
+            *done = true;
+        }).detach();
+        const bool bEnded = QTest::qWaitFor([&] { return done->load(); }, 10000);
+        EXPECT_TRUE(bEnded) << "still waiting after 10 s";
+        if (bEnded) {
+            EXPECT_GE(timer.elapsed(), c.nAtLeastMs);
+            EXPECT_LE(timer.elapsed(), c.nAtMostMs);
+        }
+    }
+    SetRestartWaitLimit(nLimit);
+    ::kill(stopped, SIGKILL);
+    ::waitpid(stopped, nullptr, 0);
 }

@@ -6,12 +6,13 @@
 // runs ClamAV's clamscan ($VELNARO_CLAMSCAN, else "clamscan" on the path)
 // once on every FILE (the words after the report's name) with the options
 // given before the first "/" switch (a signature database, for instance),
-// and writes the report, whose line
-// "Possibly Infected: N" counts the infected files. The report is written
-// whole under a temporary name and then renamed, so it is never read half
-// done. When clamscan cannot be run or fails, no report is written and the
+// and writes the report: clamscan's output, then the summary line
+// "Possibly Infected: N", which counts the infected files and ends the
+// report. The report is written whole under a temporary name and then
+// renamed, so it is never read half done. When clamscan cannot be run or fails, no report is written and the
 // exit code is 2: the file counts as not checked; 3 says why in particular:
 // clamscan has no virus database to check with (freshclam fetches one).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ int RunClamscan(const std::vector<std::string>& options, const std::vector<std::
     const char* program = std::getenv("VELNARO_CLAMSCAN");
     if (!program || !*program)
         program = "clamscan";
-    std::vector<std::string> args = {program, "--no-summary"};
+    std::vector<std::string> args = {program};
     args.insert(args.end(), options.begin(), options.end());
     // A name that begins with "-" is a file name, never an option.
     for (const std::string& file : files)
@@ -79,17 +80,20 @@ bool LacksDatabase(const std::string& output)
            output.find("cl_load(): No such file or directory") != std::string::npos;
 }
 
-int CountFound(const std::string& output)
+// The count of clamscan's own summary, its last line that begins with
+// "Infected files: ". The lines before it name the files, and a name may hold
+// anything, line breaks and the summary's words too; the summary comes after
+// all of them. -1 when there is none.
+int SummaryCount(const std::string& output)
 {
-    int count = 0;
-    size_t start = 0;
-    while (start < output.size()) {
+    static const std::string kCount = "Infected files: ";
+    int count = -1;
+    for (size_t start = 0; start < output.size();) {
         size_t end = output.find('\n', start);
         if (end == std::string::npos)
             end = output.size();
-        const std::string line = output.substr(start, end - start);
-        if (line.size() >= 6 && line.compare(line.size() - 6, 6, " FOUND") == 0)
-            ++count;
+        if (output.compare(start, kCount.size(), kCount) == 0)
+            count = std::atoi(output.c_str() + start + kCount.size());
         start = end + 1;
     }
     return count;
@@ -136,9 +140,11 @@ int main(int argc, char** argv)
     const int code = RunClamscan(options, files, output);
     if (code != 0 && code != 1)
         return LacksDatabase(output) ? 3 : 2;  // clamscan missing, unreadable file ...: not checked
-    int infected = CountFound(output);
-    if (code == 1 && infected == 0)
-        infected = 1;
+    // clamscan's exit code says whether it found anything; its summary how
+    // many.
+    int infected = 0;
+    if (code == 1)
+        infected = std::max(SummaryCount(output), 1);
     std::string text = "Velnaro virus check with clamscan\r\n";
     for (char c : output)
         text += c == '\n' ? std::string("\r\n") : std::string(1, c);
