@@ -94,6 +94,17 @@ void CTelnetFrame::FillHostBox(CTelnetConnection* pHost)
         m_wndHostBox.SetCurSel(-1);
 }
 
+void CTelnetFrame::RefillHostBox()
+{
+    if (!m_wndHostBox.m_hWnd)
+        return;
+    const int nRow = m_wndHostBox.GetCurSel();
+    auto* pChosen = nRow >= 0 ? reinterpret_cast<CTelnetConnection*>(m_wndHostBox.GetItemData(nRow)) : nullptr;
+    FillHostBox(pChosen);
+    if (!pChosen)
+        m_wndHostBox.SetCurSel(-1);
+}
+
 void CTelnetFrame::OnHostChosen()
 {
     const int nRow = m_wndHostBox.GetCurSel();
