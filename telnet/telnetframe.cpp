@@ -99,7 +99,13 @@ void CTelnetFrame::RefillHostBox()
     if (!m_wndHostBox.m_hWnd)
         return;
     const int nRow = m_wndHostBox.GetCurSel();
-    auto* pChosen = nRow >= 0 ? reinterpret_cast<CTelnetConnection*>(m_wndHostBox.GetItemData(nRow)) : nullptr;
+    const DWORD_PTR shown = nRow >= 0 ? m_wndHostBox.GetItemData(nRow) : 0;
+    // Only a record still in the list is looked at: one just removed is gone.
+    CTelnetConnection* pChosen = nullptr;
+    if (CTelnetDoc* pDoc = GetTelnetDoc())
+        for (int i = 0; shown && !pChosen && i < pDoc->GetConnectionCount(); ++i)
+            if (reinterpret_cast<DWORD_PTR>(pDoc->GetConnection(i)) == shown)
+                pChosen = pDoc->GetConnection(i);
     FillHostBox(pChosen);
     if (!pChosen)
         m_wndHostBox.SetCurSel(-1);
