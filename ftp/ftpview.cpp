@@ -605,7 +605,15 @@ void CFTPView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHintObject)
         if (CColumnList* pList = GetRemoteList(); pList->m_hWnd && pList->GetCurrentRow() >= 0)
             pList->SetCurrentRow(pList->GetCurrentRow());
         break;
-    case FTP_HINT_SITES: FillSitesBox("Not connected"); break;
+    case FTP_HINT_SITES: {
+        // The list changed (read, or a site added from a page): the box
+        // keeps the site it shows, the connected one while connected.
+        CString strShown = "Not connected";
+        if (auto* pBox = static_cast<CComboBox*>(GetDlgItem(IDC_FTP_SITES_BOX)); pBox && pBox->GetCurSel() >= 0)
+            pBox->GetLBText(pBox->GetCurSel(), strShown);
+        FillSitesBox(strShown);
+        break;
+    }
     default: CFormView::OnUpdate(pSender, lHint, pHintObject); break;
     }
 }

@@ -1,6 +1,7 @@
 #include "telnet/telnetdlgs.h"
 
 #include "telnet/telnetdoc.h"
+#include "telnet/telnetframe.h"
 
 #include "core/alerts.h"
 #include "core/colorpicker.h"
@@ -221,6 +222,10 @@ void CTelnetHostsDialog::FillList(const CString& strSelectAddress)
     }
     if (m_list.GetRowCount() > 0)
         m_list.SelectRow(nSelect >= 0 ? nSelect : 0);
+    // The window's host box holds the same records: it follows the list, so
+    // it never offers one removed here.
+    if (auto* pFrame = dynamic_cast<CTelnetFrame*>(m_pParentWnd ? m_pParentWnd->GetParentFrame() : nullptr))
+        pFrame->RefillHostBox();
 }
 
 void CTelnetHostsDialog::OnSortChange()

@@ -94,6 +94,23 @@ void CTelnetFrame::FillHostBox(CTelnetConnection* pHost)
         m_wndHostBox.SetCurSel(-1);
 }
 
+void CTelnetFrame::RefillHostBox()
+{
+    if (!m_wndHostBox.m_hWnd)
+        return;
+    const int nRow = m_wndHostBox.GetCurSel();
+    const DWORD_PTR shown = nRow >= 0 ? m_wndHostBox.GetItemData(nRow) : 0;
+    // Only a record still in the list is looked at: one just removed is gone.
+    CTelnetConnection* pChosen = nullptr;
+    if (CTelnetDoc* pDoc = GetTelnetDoc())
+        for (int i = 0; shown && !pChosen && i < pDoc->GetConnectionCount(); ++i)
+            if (reinterpret_cast<DWORD_PTR>(pDoc->GetConnection(i)) == shown)
+                pChosen = pDoc->GetConnection(i);
+    FillHostBox(pChosen);
+    if (!pChosen)
+        m_wndHostBox.SetCurSel(-1);
+}
+
 void CTelnetFrame::OnHostChosen()
 {
     const int nRow = m_wndHostBox.GetCurSel();

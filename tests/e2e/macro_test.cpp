@@ -17,6 +17,8 @@
 #include "core/velnaroapp.h"
 #include "e2e/startapp.h"
 #include "ftp/ftpdoc.h"
+#include "ftp/ftpframe.h"
+#include "ftp/ftpview.h"
 #include "ftp/ftpwiring.h"
 #include "ftp/ftpsites.h"
 #include "html/htmltestdoc.h"
@@ -38,8 +40,10 @@
 #include "resources/templates.h"
 #include "scene/library.h"
 #include "scene/scenewiring.h"
+#include "support/ftpscript.h"
 #include "support/pump.h"
 #include "telnet/telnetdoc.h"
+#include "telnet/telnetframe.h"
 #include "telnet/telnetwiring.h"
 
 #include <QDir>
@@ -405,6 +409,69 @@ TEST_F(MacroStart, SetupHandsOverToTheSetupProgramItFinds)
     EXPECT_FALSE(IsMessageWaiting(hMain, WM_COMMAND, ID_APP_EXIT, 0));
     RunEventsFor(300);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(started)));
+}
+
+// A site or host a page adds while its window is open shows in the window's
+// box at once, and the box keeps the one the user is on.
+TEST_F(MacroStart, APageSiteShowsInTheOpenWindowsBoxWhichKeepsItsChoice)
+{
+    const auto BoxTexts = [](CComboBox& box) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < box.GetCount(); ++i) {
+            CString text;
+            box.GetLBText(i, text);
+            texts.push_back(std::string(text));
+        }
+        return texts;
+    };
+    const auto Shown = [](CComboBox& box) {
+        CString text;
+        if (box.GetCurSel() >= 0)
+            box.GetLBText(box.GetCurSel(), text);
+        return std::string(text);
+    };
+
+    Run("<VELNARO Telnet_Site site_name=alpha host_name=alpha.quick.example>"
+        "<VELNARO Telnet_Site site_name=beta host_name=beta.quick.example>");
+    auto* pTelnet = dynamic_cast<CTelnetFrame*>(theApp.OpenTelnetWindow(CString((Base() + "telnsrvr.dat").c_str())));
+    ASSERT_NE(pTelnet, nullptr);
+    ASSERT_EQ(BoxTexts(pTelnet->m_wndHostBox), (std::vector<std::string>{"alpha", "beta"}));
+    pTelnet->m_wndHostBox.SetCurSel(1);
+    Run("<VELNARO Telnet_Site site_name=Shell host_name=shell.quick.example port_number=2323>");
+    EXPECT_EQ(BoxTexts(pTelnet->m_wndHostBox), (std::vector<std::string>{"alpha", "beta", "Shell"}));
+    EXPECT_EQ(Shown(pTelnet->m_wndHostBox), "beta");
+
+    // The FTP window, connected to a site of its list.
+    Run("<VELNARO FTP_Site site_name=Alpha host_name=127.0.0.1>");
+    CScriptedServer server([](CScriptedPeer& p) {
+        LogIn(p);
+        p.Answer("200 type set\r\n");
+        p.Answer("200 port ok\r\n");
+        p.Read();  // LIST
+        if (p.OpenData()) {
+            p.Send("150 here it comes\r\n");
+            p.CloseData();
+            p.Send("226 done\r\n");
+        }
+        p.WaitForClose();
+    });
+    auto* pFtp = dynamic_cast<CFTPFrame*>(theApp.OpenFTPWindow(CString((Base() + "ftpsrvrs.dat").c_str())));
+    ASSERT_NE(pFtp, nullptr);
+    CFTPView* pView = pFtp->GetFtpView();
+    ASSERT_NE(pView, nullptr);
+    CFTPDoc* pDoc = pView->GetDocument();
+    ASSERT_EQ(pDoc->GetConnectionCount(), 1);
+    pView->ConnectToSite(pDoc->GetConnection(0));
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->Transfer().IsConnected() && !pDoc->Transfer().IsBusy(); }));
+    auto* pSites = static_cast<CComboBox*>(pView->GetDlgItem(IDC_FTP_SITES_BOX));
+    ASSERT_NE(pSites, nullptr);
+    ASSERT_EQ(Shown(*pSites), "Alpha");
+    Run("<VELNARO FTP_Site site_name=Mirror host_name=mirror.quick.example>");
+    EXPECT_EQ(BoxTexts(*pSites), (std::vector<std::string>{"Disconnect", "Alpha", "Mirror"}));
+    EXPECT_EQ(Shown(*pSites), "Alpha");
+    EXPECT_TRUE(pDoc->Transfer().IsConnected());
+    pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // peer receives them, selection and copy, painting once a frame, a peer that
 // floods the window, scroll-back, the host box and the close question, and a
 // shell, top and vttest on Debian's telnetd.
+#include "telnet/telnetdlgs.h"
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
 #include "telnet/telnetview.h"
@@ -23,6 +24,7 @@
 #include "resources/templates.h"
 #include "support/loopback.h"
 #include "support/openfilteruser.h"
+#include "support/dialogclick.h"
 #include "support/pump.h"
 #include "support/freshhome.h"
 #include "support/toolframe.h"
@@ -559,6 +561,56 @@ TEST_F(TelnetWindowTest, AFloodingPeerLeavesTheWindowAnswering)
             EXPECT_TRUE(ScreenHas("zzzz")) << Screen();
         }
         m_pView->OnDisconnect();
+    }
+}
+
+// The host box lists the same records as the Hosts dialog: a host removed
+// or made there is gone from or shown in the box when the dialog closes, and
+// the box stays on the host it showed.
+TEST_F(TelnetWindowTest, TheHostBoxFollowsTheHostsDialog)
+{
+    AddHost("alpha", "127.0.0.1", 1);
+    AddHost("beta", "127.0.0.1", 2);
+    AddHost("gamma", "127.0.0.1", 3);
+    m_pFrame->FillHostBox(nullptr);
+    m_pFrame->m_wndHostBox.SetCurSel(2);
+    const auto BoxTexts = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < m_pFrame->m_wndHostBox.GetCount(); ++i) {
+            CString text;
+            m_pFrame->m_wndHostBox.GetLBText(i, text);
+            texts.push_back(std::string(text.c_str()) + (i == m_pFrame->m_wndHostBox.GetCurSel() ? " *" : ""));
+        }
+        return texts;
+    };
+    CModalResponder answers;
+    answers.AnswerDialog([&](CWnd* w) {
+        auto* dlg = dynamic_cast<CTelnetHostsDialog*>(w);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return IDCANCEL;
+        dlg->GetList().SelectRow(1);  // beta
+        answers.Answer(IDYES);
+        ClickButton(dlg, IDC_HOSTS_REMOVE);
+        answers.AnswerDialog([](CWnd* conn) {
+            conn->SetDlgItemText(IDC_CONN_NAME, "delta");
+            conn->SetDlgItemText(IDC_CONN_ADDRESS, "127.0.0.1");
+            ClickButton(conn, IDOK);
+            return IDOK;
+        });
+        ClickButton(dlg, IDC_HOSTS_CREATE);
+        return IDCANCEL;
+    });
+    m_pView->SendMessage(WM_COMMAND, ID_TELNET_CONNECT);
+    ASSERT_EQ(BoxTexts(), (std::vector<std::string>{"alpha", "delta", "gamma *"}));
+    // Each host of the box is one of the list: choosing it opens nothing
+    // that is gone (no session either: the port answers nobody).
+    for (int i = 0; i < 3; ++i) {
+        auto* host = reinterpret_cast<CTelnetConnection*>(m_pFrame->m_wndHostBox.GetItemData(i));
+        bool listed = false;
+        for (int h = 0; h < m_pDoc->GetConnectionCount(); ++h)
+            listed = listed || m_pDoc->GetConnection(h) == host;
+        EXPECT_TRUE(listed) << i;
     }
 }
 
