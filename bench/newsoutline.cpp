@@ -26,9 +26,15 @@
 // opened news window makes it. On the busy machine (load 7-18, GCC release,
 // medians of five): 100,000 lines in order 262-443 ms before answers moved
 // and 270-460 ms after; the other way round 351-392 ms; made again 168-177 ms.
+// And a root that comes after all its answers, timed for its one line: with
+// the answers moved one by one (each move renumbered every block twice and
+// walked the growing thread) 14.5 ms after 10,000 answers, 262 ms after
+// 100,000 and 26.3 s after 1,000,000 (GCC release, load 25); moved together
+// in one move of the rows 2.6 ms, 40 ms and 257 ms.
 //   bench_newsoutline [benchmark options]
 #include "bench/leftovers.h"
 #include "news/newsoutline.h"
+#include "news/nntpheader.h"
 #include "news/newssource.h"
 #include "news/nntpretrieval.h"
 
