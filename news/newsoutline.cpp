@@ -6,11 +6,11 @@
 #include "news/nntpheader.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CMessageInfo, CObject)
 IMPLEMENT_DYNCREATE(CNodeStuff, CObject)

@@ -202,13 +202,6 @@ int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
     return nRow;
 }
 
-void CTreeRowList::EraseBlock(size_t nBlock)
-{
-    m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(nBlock));
-    m_minLevels.erase(m_minLevels.begin() + std::ptrdiff_t(nBlock));
-    m_starts.erase(m_starts.begin() + std::ptrdiff_t(nBlock));
-}
-
 void CTreeRowList::EraseRange(int nFirst, int nCount, BOOL bDelete)
 {
     if (nCount > 0)

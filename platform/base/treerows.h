@@ -124,7 +124,6 @@ private:
     // The blocks' starts and places from nFromBlock on, after blocks came or went.
     void Renumber(size_t nFromBlock);
     void UpdateMinLevel(size_t nBlock);
-    void EraseBlock(size_t nBlock);
     // The first row after nRow whose level is at most nLevel; GetCount() when none.
     int NextAtMost(int nRow, int nLevel) const;
     // The last row before nRow, and after nFloor, whose level is at most
