@@ -26,9 +26,15 @@
 // opened news window makes it. On the busy machine (load 7-18, GCC release,
 // medians of five): 100,000 lines in order 262-443 ms before answers moved
 // and 270-460 ms after; the other way round 351-392 ms; made again 168-177 ms.
+// And a root that comes after all its answers, timed for its one line: with
+// the answers moved one by one (each move renumbered every block twice and
+// walked the growing thread) 14.5 ms after 10,000 answers, 262 ms after
+// 100,000 and 26.3 s after 1,000,000 (GCC release, load 25); moved together
+// in one move of the rows 2.6 ms, 40 ms and 257 ms.
 //   bench_newsoutline [benchmark options]
 #include "bench/leftovers.h"
 #include "news/newsoutline.h"
+#include "news/nntpheader.h"
 #include "news/newssource.h"
 #include "news/nntpretrieval.h"
 
@@ -172,6 +178,46 @@ void BM_ShowSourceAgain(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
 }
 
+// A root that comes after all its answers: they came first, gathered under
+// a group of their subject, and its one line takes every one of them under
+// it. Timed: that line alone. The answers take one move of the rows
+// together, so the line costs about ten times as much for ten times the
+// answers.
+void BM_RootAfterItsAnswers(benchmark::State& state)
+{
+    const int nAnswers = int(state.range(0));
+    const auto line = [](int nNumber, const std::string& strSubject, const std::string& strId,
+                         const std::string& strReferences) {
+        return std::to_string(nNumber) + "\t" + strSubject +
+               "\tUser <user@example.com>\tTue, 15 Dec 2026 10:00:00 +0000\t" + strId + "\t" + strReferences +
+               "\t1200\t20";
+    };
+    auto* pSource = new CNNTPNewsSource;
+    pSource->SetName("Bench");
+    pSource->SetLocation("news.example");
+    pSource->SetGroup("alt.bench");
+    pSource->m_nLastAvailable = nAnswers + 1;
+    auto* pView = new CBenchView;
+    pView->m_outline.AddSourceRow(pSource);
+    auto* pJob = new TNntpRetrieval(pView, {pSource});
+    for (int i = 1; i <= nAnswers; ++i)
+        pJob->OnOverviewLine(
+            line(i, "Re: The root", "<" + std::to_string(i) + "@bench.example>", "<root@bench.example>").c_str());
+    const std::string strRoot = line(nAnswers + 1, "The root", "<root@bench.example>", "");
+    for (auto _ : state)
+        pJob->OnOverviewLine(strRoot.c_str());
+    // The root under the group, every answer under the root.
+    const CTreeRowList& rows = pView->m_outline.Rows();
+    const int nRoot = pView->m_outline.FindItem(pSource->FindArticle("<root@bench.example>"));
+    if (rows.GetCount() != nAnswers + 3 || nRoot < 0 || rows.GetDescendantCount(nRoot, FALSE) != nAnswers)
+        state.SkipWithError("the answers are not under the root");
+    state.counters["rows"] = double(rows.GetCount());
+    state.SetItemsProcessed(int64_t(state.iterations()) * nAnswers);
+    delete pJob;
+    delete pView;
+    delete pSource;
+}
+
 void BM_GnuSortBySubject(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -205,6 +251,13 @@ BENCHMARK(BM_ThreadOverviewLines)
 BENCHMARK(BM_ThreadOverviewLinesLastFirst)
     ->Arg(kTenth)
     ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_RootAfterItsAnswers)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CMessageInfo, CObject)
 IMPLEMENT_DYNCREATE(CNodeStuff, CObject)
@@ -657,8 +658,7 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
         if (auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(GetThreadRoot(nRow))))
             pGroup->AddPartSeen();
     }
-    for (CNodeStuff* pAnswer : answers)
-        HangAnswerUnder(pAnswer, pNode, nSourceRow);
+    HangAnswersUnder(answers, pNode, nSourceRow);
     nRow = GetRowOf(pNode);
     nLowest = std::min(nLowest, nRow);
     if (m_nLowestChanged > nLowest || m_nLowestChanged < 0)
@@ -669,7 +669,6 @@ int CNewsOutline::InsertArticle(CNNTPMsgHeader* pHeader, int bAddToSource)
 std::vector<CNodeStuff*> CNewsOutline::FindAnswersAlone(const CNewsSourceNode* pSourceNode,
                                                         const CNNTPMsgHeader* pHeader, int nAnchor) const
 {
-    std::vector<std::pair<int, CNodeStuff*>> found;
     // Every article without references shares the empty key.
     if (pHeader->m_strMessageId.IsEmpty())
         return {};
@@ -678,54 +677,90 @@ std::vector<CNodeStuff*> CNewsOutline::FindAnswersAlone(const CNewsSourceNode* p
     // The answers to an article shown already hang under it.
     if (!pNewest || pSourceNode->m_messageIds.FindKey(pHeader->m_strMessageId))
         return {};
+    std::vector<std::pair<int, CNodeStuff*>> found;
+    for (CNodeStuff* p = pNewest; p; p = index.FindOlder(p))
+        if (const int nRow = GetRowOf(p); nRow >= 0)
+            found.emplace_back(nRow, p);
+    std::sort(found.begin(), found.end());
+    // Their parents in one walk down the rows, not a walk up from each.
+    std::vector<int> rows;
+    rows.reserve(found.size());
+    for (const auto& [nRow, p] : found)
+        rows.push_back(nRow);
+    std::vector<int> parents;
+    m_rows.GetParents(rows, parents);
     const CNodeStuff* pAnchor = GetRecord(nAnchor);
     const BOOL bUnderArticle = pAnchor && pAnchor->m_pArticle;
-    for (CNodeStuff* p = pNewest; p; p = index.FindOlder(p)) {
-        const int nRow = GetRowOf(p);
-        if (nRow < 0)
-            continue;
+    std::vector<CNodeStuff*> answers;
+    answers.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const auto& [nRow, p] = found[i];
         // Below an article it already answers one of that id.
-        const CNodeStuff* pParent = GetRecord(m_rows.GetParent(nRow));
+        const CNodeStuff* pParent = GetRecord(parents[i]);
         if (!pParent || pParent->m_pArticle)
             continue;
         // References that go round: the article goes below this answer.
         if (bUnderArticle && nAnchor >= nRow && nAnchor <= m_rows.GetLastDescendant(nRow))
             continue;
-        found.emplace_back(nRow, p);
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<CNodeStuff*> answers;
-    answers.reserve(found.size());
-    for (const auto& [nRow, p] : found)
         answers.push_back(p);
+    }
     return answers;
 }
 
-void CNewsOutline::HangAnswerUnder(CNodeStuff* pAnswer, const CNodeStuff* pArticle, int nSourceRow)
+void CNewsOutline::HangAnswersUnder(const std::vector<CNodeStuff*>& answers, const CNodeStuff* pArticle, int nSourceRow)
 {
-    const int nRow = GetRowOf(pAnswer);
-    const int nLast = m_rows.GetLastDescendant(nRow);
-    int nArticles = 0;
-    int nUnread = 0;
-    for (int i = nRow; i <= nLast; ++i) {
-        if (const CNodeStuff* p = GetRecord(i); p && p->m_pArticle) {
-            ++nArticles;
-            nUnread += p->m_pArticle->m_bRead ? 0 : 1;
+    if (answers.empty())
+        return;
+    std::vector<int> rows;
+    rows.reserve(answers.size());
+    for (const CNodeStuff* pAnswer : answers)
+        rows.push_back(GetRowOf(pAnswer));
+    std::vector<int> parents;
+    m_rows.GetParents(rows, parents);
+    const int nArticleLevel = m_rows.GetLevel(GetRowOf(pArticle));
+    std::vector<CTreeRowList::Run> runs;
+    runs.reserve(answers.size());
+    // The parents the answers leave, each once, in the order they leave.
+    std::vector<const CNodeStuff*> oldParents;
+    std::unordered_set<const CNodeStuff*> seen;
+    int nArticles = 0, nUnread = 0;
+    int nLeaving = 0, nLeavingUnread = 0;  // of the answers under one parent
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int nRow = rows[i];
+        const int nLast = m_rows.GetLastDescendant(nRow);
+        for (int n = nRow; n <= nLast; ++n) {
+            if (const CNodeStuff* p = GetRecord(n); p && p->m_pArticle) {
+                ++nLeaving;
+                nLeavingUnread += p->m_pArticle->m_bRead ? 0 : 1;
+            }
         }
+        runs.push_back({nRow, nLast - nRow + 1, nArticleLevel + 1 - m_rows.GetLevel(nRow)});
+        if (i + 1 < rows.size() && parents[i + 1] == parents[i])
+            continue;
+        // The counts leave the rows above the parent once for all its answers.
+        CountAbove(parents[i], nSourceRow, -nLeavingUnread, -nLeaving);
+        nArticles += nLeaving;
+        nUnread += nLeavingUnread;
+        nLeaving = nLeavingUnread = 0;
+        if (const CNodeStuff* pParent = GetRecord(parents[i]); pParent && seen.insert(pParent).second)
+            oldParents.push_back(pParent);
     }
-    const CNodeStuff* pOldParent = GetRecord(m_rows.GetParent(nRow));
-    CountAbove(m_rows.GetParent(nRow), nSourceRow, -nUnread, -nArticles);
-    const int nArticleRow = GetRowOf(pArticle);
-    m_rows.MoveRows(nRow, nLast - nRow + 1, m_rows.GetLastDescendant(nArticleRow) + 1,
-                    m_rows.GetLevel(nArticleRow) + 1 - m_rows.GetLevel(nRow));
+    m_rows.MoveRuns(runs, m_rows.GetLastDescendant(GetRowOf(pArticle)) + 1);
     CountAbove(GetRowOf(pArticle), nSourceRow, nUnread, nArticles);
+    for (const CNodeStuff* pOldParent : oldParents)
+        GroupLeftByAnswers(pOldParent, pArticle);
+}
+
+void CNewsOutline::GroupLeftByAnswers(const CNodeStuff* pOldParent, const CNodeStuff* pArticle)
+{
     const int nOldParent = GetRowOf(pOldParent);
     auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, GetRowObject(nOldParent));
     if (!pGroup || m_rows.GetDescendantCount(nOldParent) > 0)
         return;
-    // The answer was all the group held, there for its subject: the group
-    // goes with it and gathers the thread it joined, as it would have had
-    // the thread come in order; a thread in a group already needs no other.
+    // The answers were all the group held, there for their subject: the
+    // group goes with them and gathers the thread they joined, as it would
+    // have had the thread come in order; a thread in a group already needs
+    // no other.
     const int nTop = m_rows.FindAncestorAtMost(GetRowOf(pArticle), 1);
     const CNodeStuff* pTop = GetRecord(nTop);
     if (!pTop || !pTop->m_pArticle) {

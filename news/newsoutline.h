@@ -260,11 +260,14 @@ private:
     // same id is shown already.
     std::vector<CNodeStuff*> FindAnswersAlone(const CNewsSourceNode* pSourceNode, const CNNTPMsgHeader* pHeader,
                                               int nAnchor) const;
-    // Moves the answer's row, with the rows below it, to the end of those
-    // below the article's row; the counts above both places follow. A group
-    // the answer leaves empty gathers the thread it joined, unless that
-    // stands in a group already; then it goes.
-    void HangAnswerUnder(CNodeStuff* pAnswer, const CNodeStuff* pArticle, int nSourceRow);
+    // Moves the answers' rows (in row order), each with the rows below it,
+    // to the end of those below the article's row, all in one move of the
+    // rows; the counts above both places follow. A group an answer leaves
+    // empty gathers the thread it joined, unless that stands in a group
+    // already; then it goes.
+    void HangAnswersUnder(const std::vector<CNodeStuff*>& answers, const CNodeStuff* pArticle, int nSourceRow);
+    // What a group the answers left, and that holds nothing now, becomes.
+    void GroupLeftByAnswers(const CNodeStuff* pOldParent, const CNodeStuff* pArticle);
 
     INewsOutlineHost m_defaultHost;
     INewsOutlineHost* m_pHost;

@@ -18,8 +18,6 @@
 
 namespace {
 
-// Each overview field has a buffer of this size; a longer field is cut.
-constexpr size_t kFieldBuffer = 2048;
 // The most articles an overview makes room for before they come: a range of
 // numbers larger than that is not taken at its word.
 constexpr int64_t kMostExpected = int64_t(1) << 18;
@@ -71,10 +69,7 @@ void SplitOverviewLine(const char* pszLine, std::string& buffer, std::vector<con
         while (*p == ' ')
             ++p;
         char* pEnd = std::strchr(p, '\t');
-        const size_t nLength = pEnd ? size_t(pEnd - p) : std::strlen(p);
         fields.push_back(p);
-        if (nLength > kFieldBuffer - 1)
-            p[kFieldBuffer - 1] = '\0';
         if (!pEnd)
             break;
         *pEnd = '\0';

@@ -107,7 +107,8 @@ CString ExtractMailAddress(const char* pszFrom);
 // Whether the address equals an entry of the list, case ignored.
 BOOL IsBlockedAuthor(const CStringArray* pList, const char* pszAddress);
 // The fields of an overview line: TAB-separated, blanks at the start of a
-// field skipped, each cut to 2047 bytes; at least nMinFields, those missing
-// empty. They lie in the buffer and stay until it is used again.
+// field skipped, each whole however long (the socket bounds the line); at
+// least nMinFields, those missing empty. They lie in the buffer and stay
+// until it is used again.
 void SplitOverviewLine(const char* pszLine, std::string& buffer, std::vector<const char*>& fields,
                        size_t nMinFields = 0);

@@ -39,17 +39,18 @@ size_t FirstAtMost(const unsigned char* pLevels, size_t nFrom, size_t nCount, in
     return nCount;
 }
 
-// The last of levels 0..nFrom at most nLevel, eight at a time; -1 when none.
-int LastAtMost(const unsigned char* pLevels, int nFrom, int nLevel)
+// The last of levels nLow..nFrom at most nLevel, eight at a time; below
+// nLow when none.
+int LastAtMost(const unsigned char* pLevels, int nFrom, int nLevel, int nLow = 0)
 {
     int i = nFrom;
-    for (; i >= 7; i -= 8)
+    for (; i - 7 >= nLow; i -= 8)
         if (const uint64_t nMask = AtMostMask(pLevels + i - 7, nLevel))
             return i - 7 + (63 - std::countl_zero(nMask)) / 8;
-    for (; i >= 0; --i)
+    for (; i >= nLow; --i)
         if (pLevels[i] <= nLevel)
             return i;
-    return -1;
+    return nLow - 1;
 }
 
 }  // namespace
@@ -71,6 +72,7 @@ struct CTreeRowList::Row {
     UINT nPicture = 0;
     bool bExpanded = false;
     bool bSelected = false;
+    bool bGoing = false;  // marked to be taken out (EraseRuns)
 };
 
 namespace {
@@ -109,7 +111,8 @@ size_t TextEntryAt(const RowTexts& texts, size_t nColumn)
 struct CTreeRowList::Block {
     std::vector<Row*> rows;
     std::vector<unsigned char> levels;
-    size_t nIndex = 0;  // place in the block list
+    size_t nIndex = 0;      // place in the block list
+    bool bTouched = false;  // rows marked to go (EraseRuns)
 };
 
 CTreeRowList::CTreeRowList() = default;
@@ -199,58 +202,90 @@ int CTreeRowList::InsertRow(int nRow, const char* pszText, int nLevel)
     return nRow;
 }
 
-void CTreeRowList::EraseBlock(size_t nBlock)
-{
-    m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(nBlock));
-    m_minLevels.erase(m_minLevels.begin() + std::ptrdiff_t(nBlock));
-    m_starts.erase(m_starts.begin() + std::ptrdiff_t(nBlock));
-}
-
 void CTreeRowList::EraseRange(int nFirst, int nCount, BOOL bDelete)
 {
-    if (nCount <= 0)
+    if (nCount > 0)
+        EraseRuns({Run{nFirst, nCount, 0}}, bDelete);
+}
+
+void CTreeRowList::EraseRuns(const std::vector<Run>& runs, BOOL bDelete)
+{
+    // The rows to go are marked, block by block.
+    size_t nFirstBlock = m_blocks.size();
+    for (const Run& run : runs) {
+        if (run.nCount <= 0)
+            continue;
+        size_t b = size_t(BlockOf(run.nFirst));
+        nFirstBlock = std::min(nFirstBlock, b);
+        size_t nAt = size_t(run.nFirst - m_starts[b]);
+        for (int nLeft = run.nCount; nLeft > 0 && b < m_blocks.size(); ++b, nAt = 0) {
+            Block& block = *m_blocks[b];
+            block.bTouched = true;
+            const size_t nTake = std::min(size_t(nLeft), block.rows.size() - nAt);
+            for (size_t i = nAt; i < nAt + nTake; ++i)
+                block.rows[i]->bGoing = true;
+            nLeft -= int(nTake);
+        }
+    }
+    if (nFirstBlock == m_blocks.size())
         return;
     ++m_nChanges;
-    const size_t nRenumberFrom = size_t(BlockOf(nFirst));
-    size_t nBlock = nRenumberFrom;
-    size_t nAt = size_t(nFirst - m_starts[nBlock]);
-    while (nCount > 0 && nBlock < m_blocks.size()) {
-        Block& block = *m_blocks[nBlock];
-        const size_t nTake = std::min(size_t(nCount), block.rows.size() - nAt);
-        for (size_t i = nAt; bDelete && i < nAt + nTake; ++i) {
-            if (block.rows[i]->bSelected)
-                --m_nSelected;
-            delete block.rows[i];
+    // One pass from the block before the first touched: marked rows leave
+    // their blocks, empty blocks go, and a touched block is joined with its
+    // neighbour when both together fit, so the block count follows the row
+    // count.
+    const size_t nFrom = nFirstBlock > 0 ? nFirstBlock - 1 : 0;
+    size_t nOut = nFrom;
+    bool bLastTouched = false;
+    for (size_t b = nFrom; b < m_blocks.size(); ++b) {
+        std::unique_ptr<Block> pBlock = std::move(m_blocks[b]);
+        unsigned char nMinLevel = m_minLevels[b];
+        const bool bTouched = pBlock->bTouched;
+        if (bTouched) {
+            pBlock->bTouched = false;
+            std::vector<Row*>& rows = pBlock->rows;
+            std::vector<unsigned char>& levels = pBlock->levels;
+            size_t nKept = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                Row* pRow = rows[i];
+                if (!pRow->bGoing) {
+                    rows[nKept] = pRow;
+                    levels[nKept++] = levels[i];
+                    continue;
+                }
+                pRow->bGoing = false;
+                if (bDelete) {
+                    if (pRow->bSelected)
+                        --m_nSelected;
+                    delete pRow;
+                }
+            }
+            m_nCount -= int(rows.size() - nKept);
+            rows.resize(nKept);
+            levels.resize(nKept);
+            nMinLevel = levels.empty() ? kNoLevel : *std::min_element(levels.begin(), levels.end());
         }
-        block.rows.erase(block.rows.begin() + std::ptrdiff_t(nAt), block.rows.begin() + std::ptrdiff_t(nAt + nTake));
-        block.levels.erase(block.levels.begin() + std::ptrdiff_t(nAt),
-                           block.levels.begin() + std::ptrdiff_t(nAt + nTake));
-        m_nCount -= int(nTake);
-        nCount -= int(nTake);
-        if (block.rows.empty()) {
-            EraseBlock(nBlock);
-        } else {
-            UpdateMinLevel(nBlock);
-            ++nBlock;
+        if (pBlock->rows.empty())
+            continue;
+        if (nOut > nFrom && (bTouched || bLastTouched) &&
+            m_blocks[nOut - 1]->rows.size() + pBlock->rows.size() <= kBlockRows) {
+            Block& into = *m_blocks[nOut - 1];
+            for (Row* pRow : pBlock->rows)
+                pRow->pBlock = &into;
+            into.rows.insert(into.rows.end(), pBlock->rows.begin(), pBlock->rows.end());
+            into.levels.insert(into.levels.end(), pBlock->levels.begin(), pBlock->levels.end());
+            m_minLevels[nOut - 1] = std::min(m_minLevels[nOut - 1], nMinLevel);
+            bLastTouched = true;
+            continue;
         }
-        nAt = 0;
+        m_blocks[nOut] = std::move(pBlock);
+        m_minLevels[nOut] = nMinLevel;
+        ++nOut;
+        bLastTouched = bTouched;
     }
-    // Small neighbours are joined so the block count follows the row count.
-    size_t nFrom = nRenumberFrom > 0 ? nRenumberFrom - 1 : 0;
-    for (size_t i = nFrom; i + 1 < m_blocks.size() && i <= nRenumberFrom + 1;) {
-        Block& a = *m_blocks[i];
-        Block& b = *m_blocks[i + 1];
-        if (a.rows.size() + b.rows.size() <= kBlockRows) {
-            for (Row* p : b.rows)
-                p->pBlock = &a;
-            a.rows.insert(a.rows.end(), b.rows.begin(), b.rows.end());
-            a.levels.insert(a.levels.end(), b.levels.begin(), b.levels.end());
-            m_minLevels[i] = std::min(m_minLevels[i], m_minLevels[i + 1]);
-            EraseBlock(i + 1);
-        } else {
-            ++i;
-        }
-    }
+    m_blocks.resize(nOut);
+    m_minLevels.resize(nOut);
+    m_starts.resize(nOut);
     if (!m_blocks.empty())
         Renumber(std::min(nFrom, m_blocks.size() - 1));
 }
@@ -308,24 +343,57 @@ void CTreeRowList::PlaceRows(int nRow, const std::vector<Row*>& rows)
 
 int CTreeRowList::MoveRows(int nFirst, int nCount, int nBefore, int nLevelDelta)
 {
-    if (nCount <= 0 || nFirst < 0 || nCount > m_nCount - nFirst || nBefore < 0 || nBefore > m_nCount ||
-        (nBefore > nFirst && nBefore < nFirst + nCount))
+    return MoveRuns({Run{nFirst, nCount, nLevelDelta}}, nBefore);
+}
+
+int CTreeRowList::MoveRuns(const std::vector<Run>& runs, int nBefore)
+{
+    if (runs.empty() || nBefore < 0 || nBefore > m_nCount)
         return -1;
-    std::vector<Row*> moved;
-    moved.reserve(size_t(nCount));
-    for (size_t b = size_t(BlockOf(nFirst)), nAt = size_t(nFirst - m_starts[b]); moved.size() < size_t(nCount);
-         ++b, nAt = 0) {
-        const std::vector<Row*>& blockRows = m_blocks[b]->rows;
-        for (size_t i = nAt; i < blockRows.size() && moved.size() < size_t(nCount); ++i)
-            moved.push_back(blockRows[i]);
+    // Runs that meet with the same change of level are one.
+    std::vector<Run> joined;
+    joined.reserve(runs.size());
+    int nEnd = 0;
+    int nMoved = 0;
+    int nMovedBefore = 0;  // rows of the runs above the place
+    for (const Run& run : runs) {
+        if (run.nCount <= 0 || run.nFirst < nEnd || run.nCount > m_nCount - run.nFirst ||
+            (nBefore > run.nFirst && nBefore < run.nFirst + run.nCount))
+            return -1;
+        nEnd = run.nFirst + run.nCount;
+        nMoved += run.nCount;
+        if (nEnd <= nBefore)
+            nMovedBefore += run.nCount;
+        if (!joined.empty() && joined.back().nFirst + joined.back().nCount == run.nFirst &&
+            joined.back().nLevelDelta == run.nLevelDelta)
+            joined.back().nCount += run.nCount;
+        else
+            joined.push_back(run);
     }
-    EraseRange(nFirst, nCount, FALSE);
-    if (nBefore > nFirst)
-        nBefore -= nCount;
-    for (Row* pRow : moved)
-        pRow->nLevel = std::clamp(pRow->nLevel + nLevelDelta, 0, kMaxLevel);
-    PlaceRows(nBefore, moved);
-    return nBefore;
+    const int nPlace = nBefore - nMovedBefore;
+    // Rows that stand where they go change their levels only.
+    if (joined.size() == 1 && nPlace == joined.front().nFirst) {
+        const Run& run = joined.front();
+        ++m_nChanges;
+        AddToLevels(run.nFirst, run.nFirst + run.nCount - 1, run.nLevelDelta);
+        return nPlace;
+    }
+    std::vector<Row*> moved;
+    moved.reserve(size_t(nMoved));
+    for (const Run& run : joined) {
+        const size_t nFrom = moved.size();
+        for (size_t b = size_t(BlockOf(run.nFirst)), nAt = size_t(run.nFirst - m_starts[b]);
+             moved.size() - nFrom < size_t(run.nCount); ++b, nAt = 0) {
+            const std::vector<Row*>& blockRows = m_blocks[b]->rows;
+            for (size_t i = nAt; i < blockRows.size() && moved.size() - nFrom < size_t(run.nCount); ++i)
+                moved.push_back(blockRows[i]);
+        }
+        for (size_t i = nFrom; i < moved.size(); ++i)
+            moved[i]->nLevel = std::clamp(moved[i]->nLevel + run.nLevelDelta, 0, kMaxLevel);
+    }
+    EraseRuns(joined, FALSE);
+    PlaceRows(nPlace, moved);
+    return nPlace;
 }
 
 BOOL CTreeRowList::DeleteRow(int nRow)
@@ -567,18 +635,23 @@ int CTreeRowList::NextAtMost(int nRow, int nLevel) const
     return m_nCount;
 }
 
-int CTreeRowList::PreviousAtMost(int nRow, int nLevel) const
+int CTreeRowList::PreviousAtMost(int nRow, int nLevel, int nFloor) const
 {
     nLevel = std::clamp(nLevel, -1, kMaxLevel);
+    nFloor = std::max(nFloor, -1);
     const int n = std::min(nRow - 1, m_nCount - 1);
-    if (n < 0)
+    if (n <= nFloor)
         return -1;
-    for (int b = LastAtMost(m_minLevels.data(), BlockOf(n), nLevel); b >= 0;
-         b = LastAtMost(m_minLevels.data(), b - 1, nLevel)) {
+    // The blocks and rows at the floor and below are not read.
+    const int nLowBlock = nFloor >= 0 ? BlockOf(nFloor) : 0;
+    for (int b = LastAtMost(m_minLevels.data(), BlockOf(n), nLevel, nLowBlock); b >= nLowBlock;
+         b = LastAtMost(m_minLevels.data(), b - 1, nLevel, nLowBlock)) {
         const std::vector<unsigned char>& levels = m_blocks[size_t(b)]->levels;
-        const int i = LastAtMost(levels.data(), std::min(n - m_starts[size_t(b)], int(levels.size()) - 1), nLevel);
-        if (i >= 0)
-            return m_starts[size_t(b)] + i;
+        const int nStart = m_starts[size_t(b)];
+        const int nLow = b == nLowBlock ? std::max(0, nFloor + 1 - nStart) : 0;
+        const int i = LastAtMost(levels.data(), std::min(n - nStart, int(levels.size()) - 1), nLevel, nLow);
+        if (i >= nLow)
+            return nStart + i;
     }
     return -1;
 }
@@ -588,6 +661,35 @@ int CTreeRowList::GetParent(int nRow) const
     if (!pRow || pRow->nLevel == 0)
         return -1;
     return PreviousAtMost(nRow, pRow->nLevel - 1);
+}
+
+void CTreeRowList::GetParents(const std::vector<int>& rows, std::vector<int>& parents) const
+{
+    parents.assign(rows.size(), -1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int nRow = rows[i];
+        const Row* pRow = RowAt(nRow);
+        if (!pRow || pRow->nLevel == 0)
+            continue;
+        const int nPrev = i > 0 ? rows[i - 1] : -1;
+        const int nPrevLevel = GetLevel(nPrev);
+        if (nPrev < 0 || nPrev >= nRow || nPrevLevel < 0) {
+            parents[i] = GetParent(nRow);
+            continue;
+        }
+        // A parent between the row asked before and this one; else that
+        // row itself, or its parent, or an ancestor further up.
+        int nParent = PreviousAtMost(nRow, pRow->nLevel - 1, nPrev);
+        if (nParent < 0) {
+            if (nPrevLevel < pRow->nLevel)
+                nParent = nPrev;
+            else if (nPrevLevel == pRow->nLevel)
+                nParent = parents[i - 1];
+            else
+                nParent = PreviousAtMost(nPrev, pRow->nLevel - 1);
+        }
+        parents[i] = nParent;
+    }
 }
 
 int CTreeRowList::FindAncestorAtMost(int nRow, int nLevel) const

@@ -45,6 +45,19 @@ public:
     // Returns the new position of the first; -1, and nothing moves, when
     // the rows or the place do not exist.
     int MoveRows(int nFirst, int nCount, int nBefore, int nLevelDelta = 0);
+    // Rows nFirst..nFirst+nCount-1, whose levels change by nLevelDelta.
+    struct Run {
+        int nFirst = 0;
+        int nCount = 0;
+        int nLevelDelta = 0;
+    };
+    // Moves several runs at once, as MoveRows moves one: they go together,
+    // in their order, before row nBefore, which may lie inside none of
+    // them. The runs are in row order and do not overlap. The cost is that
+    // of the rows moved and one pass over the blocks, however many runs
+    // there are. Returns the new position of the first moved row; -1, and
+    // nothing moves, when a run or the place does not exist.
+    int MoveRuns(const std::vector<Run>& runs, int nBefore);
 
     int GetLevel(int nRow) const;
     // Clamped to 0..64.
@@ -79,6 +92,10 @@ public:
 
     // The nearest row above with a smaller level; -1 at level 0.
     int GetParent(int nRow) const;
+    // The parent of each row, for rows given in increasing order: each walk
+    // back stops at the row asked before, so the rows between them are
+    // read once.
+    void GetParents(const std::vector<int>& rows, std::vector<int>& parents) const;
     // The nearest row above with a level at most nLevel (the row itself when
     // its own level is); -1 when none.
     int FindAncestorAtMost(int nRow, int nLevel) const;
@@ -107,13 +124,15 @@ private:
     // The blocks' starts and places from nFromBlock on, after blocks came or went.
     void Renumber(size_t nFromBlock);
     void UpdateMinLevel(size_t nBlock);
-    void EraseBlock(size_t nBlock);
     // The first row after nRow whose level is at most nLevel; GetCount() when none.
     int NextAtMost(int nRow, int nLevel) const;
-    // The last row before nRow whose level is at most nLevel; -1 when none.
-    int PreviousAtMost(int nRow, int nLevel) const;
+    // The last row before nRow, and after nFloor, whose level is at most
+    // nLevel; -1 when none.
+    int PreviousAtMost(int nRow, int nLevel, int nFloor = -1) const;
     // Takes the rows out; with bDelete FALSE they live on for PlaceRows.
     void EraseRange(int nFirst, int nCount, BOOL bDelete = TRUE);
+    // The same for runs in row order that do not overlap, in one pass.
+    void EraseRuns(const std::vector<Run>& runs, BOOL bDelete);
     // Puts rows that are in no block before row nRow.
     void PlaceRows(int nRow, const std::vector<Row*>& rows);
 

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -173,7 +174,25 @@ BOOL GetClipboardText(CString& rText)
 
 BOOL IsClipboardTextAvailable()
 {
+    // Asked on every idle call by the windows' Paste commands, while an ask
+    // of the system clipboard is a round trip to the display server (X11):
+    // the answer is kept until the clipboard says it changed.
+    static QPointer<QClipboard> s_watched;
+    static enum { unknown, text, other } s_known = unknown;
     QClipboard* clip = QGuiApplication::clipboard();
-    const QMimeData* data = clip ? clip->mimeData() : nullptr;
-    return data && data->hasText();
+    if (!clip)
+        return FALSE;
+    if (s_watched != clip) {
+        s_watched = clip;
+        s_known = unknown;
+        QObject::connect(clip, &QClipboard::changed, clip, [](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                s_known = unknown;
+        });
+    }
+    if (s_known == unknown) {
+        const QMimeData* data = clip->mimeData();
+        s_known = data && data->hasText() ? text : other;
+    }
+    return s_known == text;
 }

@@ -18,7 +18,9 @@
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
 #include "core/maildata.h"
+#include "support/dialogclick.h"
 #include "support/testports.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/treewnd.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
@@ -727,4 +729,107 @@ TEST_F(NewsWindow, ThreadsStayWholeWhenTheWindowOpensAgain)
     ASSERT_NE(pViewAgain, nullptr);
     RunEventsFor(50);
     EXPECT_EQ(threads(pViewAgain), updated);
+}
+
+// An article whose From and Subject run far past 2,047 characters (each
+// folded over many lines, as a poster's program writes them): the update
+// keeps both whole, only the rows paint them cut. Private Reply addresses
+// the whole From, and Find finds the Subject's last word; after the window
+// is closed and opened again from its stored monitor, the same.
+TEST_F(NewsWindow, LongOverviewFieldsReachTheReplyAndTheSearchWhole)
+{
+    const char kLong[] = "alt.velnaro.long";
+    ASSERT_TRUE(s_server->NewGroup(kLong));
+    std::string name = "Ann", subject = "Minutes";
+    for (int i = 0; name.size() < 3000; ++i)
+        name += " of the Valley Walking Club " + std::to_string(i);
+    for (int i = 0; subject.size() < 3000; ++i)
+        subject += " item " + std::to_string(i);
+    subject += " farewell";
+    const std::string from = name + " <ann.walker@example.com>";
+    // Every tenth blank starts a continuation line; the overview unfolds it.
+    const auto folded = [](const std::string& s) {
+        std::string out;
+        int nBlanks = 0;
+        for (char c : s)
+            out += c == ' ' && ++nBlanks % 10 == 0 ? std::string("\n ") : std::string(1, c);
+        return out;
+    };
+    const std::string a = "Path: feeder\nFrom: " + folded(from) + "\nNewsgroups: " + kLong +
+                          "\nSubject: " + folded(subject) +
+                          "\nMessage-ID: <long.fields@velnaro.test>\nDate: Tue, 15 Dec 2026 09:00:00 +0000\n\nText\n";
+    ASSERT_TRUE(s_server->Feed("#! rnews " + std::to_string(a.size()) + "\n" + a));
+
+    CModalResponder responder;
+    CNewsView* pView = nullptr;
+    int nSourceRow = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitorWithSource(kLong, 1, pView, nSourceRow));
+    for (int nOpened = 0; nOpened < 2; ++nOpened) {
+        SCOPED_TRACE(nOpened ? "opened again" : "updated");
+        CNewsOutline& outline = pView->GetDocument()->GetOutline();
+        const int nArticleRow = nSourceRow + 1;
+        auto* pArticle = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(nArticleRow));
+        ASSERT_NE(pArticle, nullptr);
+        const std::string strFrom = CString(pArticle->GetField("From")).str();
+        EXPECT_EQ(strFrom.size(), from.size());
+        EXPECT_TRUE(strFrom == from) << strFrom.substr(0, 80);
+        EXPECT_EQ(CString(pArticle->GetField("Subject")).str().size(), subject.size());
+
+        // Private Reply from the tool bar: the compose window's To is the
+        // whole From, its address included.
+        ClickRow(pView->GetTree(), nArticleRow, FALSE);
+        QAction* pReply = ToolBarButton(pView->GetParentFrame(), ID_NEWS_REPLY_MAIL);
+        ASSERT_NE(pReply, nullptr);
+        ASSERT_TRUE(pReply->isEnabled());
+        pReply->trigger();
+        RunEventsFor(50);
+        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+        ASSERT_NE(pCompose, nullptr);
+        CString strTo;
+        pCompose->GetMessageView()->GetDlgItemText(IDC_MSG_TO, strTo);
+        EXPECT_EQ(strTo.GetLength(), int(from.size()));
+        EXPECT_TRUE(strTo.str() == from) << strTo.str().substr(strTo.str().size() > 40 ? strTo.str().size() - 40 : 0);
+        pCompose->DestroyWindow();
+
+        // Find from the tool bar: the last word of the Subject selects the row.
+        outline.Rows().Select(-1, FALSE);
+        QAction* pFind = ToolBarButton(pView->GetParentFrame(), ID_EDIT_FIND);
+        ASSERT_NE(pFind, nullptr);
+        pFind->trigger();
+        RunEventsFor(50);
+        CFindReplaceDialog* pFindDialog = nullptr;
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<CFindReplaceDialog*>(WndFromWidget(pWidget)); p && pWidget->isVisible())
+                pFindDialog = p;
+        ASSERT_NE(pFindDialog, nullptr);
+        pFindDialog->SetDlgItemText(IDC_FIND_WHAT, "farewell");
+        ClickButton(pFindDialog, IDOK);
+        RunEventsFor(50);
+        EXPECT_TRUE(responder.Asked().empty() || responder.Asked().back().text.find("farewell") == std::string::npos)
+            << responder.Asked().back().text;
+        EXPECT_TRUE(outline.Rows().IsSelected(nArticleRow));
+        ClickButton(pFindDialog, IDCANCEL);
+        RunEventsFor(50);
+
+        if (nOpened)
+            break;
+        // Closed from its menu, and opened again from the newsroom.
+        CFrameWnd* pFrame = pView->GetParentFrame();
+        const HWND hFrame = pFrame->m_hWnd;
+        ChooseMenuItem(pFrame, ID_FILE_CLOSE);
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hFrame); }, 5000));
+        ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+        auto* pAgain = dynamic_cast<CNewsFrame*>(theApp.GetNewsFrame());
+        ASSERT_NE(pAgain, nullptr);
+        pView = pAgain->GetNewsView();
+        ASSERT_NE(pView, nullptr);
+        RunEventsFor(50);
+        const CNewsOutline& again = pView->GetDocument()->GetOutline();
+        nSourceRow = -1;
+        for (int i = 0; i < again.Rows().GetCount() && nSourceRow < 0; ++i)
+            if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, again.GetRowObject(i)); p && p->m_strGroup == kLong)
+                nSourceRow = i;
+        ASSERT_GE(nSourceRow, 0);
+        pView->GetDocument()->GetOutline().Rows().Expand(nSourceRow, TRUE);
+    }
 }

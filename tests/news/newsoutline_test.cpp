@@ -515,6 +515,53 @@ TEST(NewsOutlineThreads, TheTreeIsTheSameWhateverTheOrderOfArrival)
     }
 }
 
+// An article that comes after its answers takes every one of them under it
+// with one move of the rows, however many they are: the row list changes
+// as often for 2,000 answers as for 20 (each change makes a window take its
+// shown rows anew). The answers, some read, stand under the article in the
+// order they came, and the group above counts them all.
+TEST(NewsOutlineThreads, AnArticleTakesAllItsAnswersInOneMove)
+{
+    const auto adopt = [](int nAnswers) {
+        CNNTPNewsSource source;
+        source.SetName("Test");
+        source.SetLocation("news.test");
+        source.SetGroup("alt.test");
+        CNewsOutline outline;
+        outline.AddSourceRow(&source);
+        for (int i = 0; i < nAnswers; ++i) {
+            CNNTPMsgHeader* p = MakeArticle("<a" + std::to_string(i) + "@x>", "Re: Root", "<root@x>");
+            p->m_bRead = i % 3 == 0;
+            EXPECT_GE(outline.InsertArticle(p, 1), 0);
+        }
+        const unsigned nBefore = outline.Rows().GetChangeCount();
+        CNNTPMsgHeader* pRoot = MakeArticle("<root@x>", "Root");
+        const int nRoot = outline.InsertArticle(pRoot, 1);
+        const unsigned nChanges = outline.Rows().GetChangeCount() - nBefore;
+        const CTreeRowList& rows = outline.Rows();
+        EXPECT_EQ(nRoot, 2);
+        EXPECT_EQ(outline.FindItem(pRoot), nRoot);
+        EXPECT_EQ(rows.GetLevel(nRoot), 2);
+        EXPECT_EQ(rows.GetDescendantCount(nRoot), nAnswers);
+        const int nUnread = nAnswers - (nAnswers + 2) / 3 + 1;
+        auto* pGroup = DYNAMIC_DOWNCAST(CNewsArticleGroup, outline.GetRowObject(1));
+        EXPECT_NE(pGroup, nullptr);
+        if (pGroup) {
+            EXPECT_EQ(pGroup->m_nArticles, nAnswers + 1);
+            EXPECT_EQ(pGroup->m_nUnread, nUnread);
+        }
+        EXPECT_EQ(source.m_nUnread, nUnread);
+        for (int i = 0; i < nAnswers; ++i) {
+            const int nRow = nRoot + 1 + i;
+            auto* p = DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(nRow));
+            EXPECT_TRUE(p && p->m_strMessageId == ("<a" + std::to_string(i) + "@x>").c_str()) << i;
+            EXPECT_EQ(rows.GetParent(nRow), nRoot) << i;
+        }
+        return nChanges;
+    };
+    EXPECT_EQ(adopt(2000), adopt(20));
+}
+
 // References that go round, an article that names itself, and two articles
 // of one id, in every order: each article keeps one row, each row stands
 // one level below its parent, and every group counts what lies below it.

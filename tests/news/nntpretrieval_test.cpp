@@ -62,9 +62,8 @@ TEST_F(NntpRetrievalTest, OverviewLinesBecomeHeadersUnlessTheAuthorIsBlocked)
         // Blanks at the start of a field are skipped.
         {"  11\t   Leading blanks\tann@ok.test\tDate\t <a11@x>\t\t1\t1", true, 11, "Leading blanks", "", "",
          "ann@ok.test"},
-        // A field longer than its buffer is cut to 2047 bytes.
-        {"12\t" + longSubject + "\tann@ok.test\tDate\t<a12@x>", true, 12, std::string(2047, 's'), "", "",
-         "ann@ok.test"},
+        // A field of any length is kept whole.
+        {"12\t" + longSubject + "\tann@ok.test\tDate\t<a12@x>", true, 12, longSubject, "", "", "ann@ok.test"},
     };
     auto* pJob = new TNntpRetrieval(&m_view, {&m_source});
     int nAdded = 0;

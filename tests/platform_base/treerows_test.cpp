@@ -293,9 +293,10 @@ TEST(TreeRows, WalksPassOverManyBlocks)
     }
 }
 
-// Rows moved as a whole (one row, a subtree, runs longer than a block) to
-// every kind of place, levels added to runs, among inserts and deletes:
-// positions, levels, data, ids and the selection follow a plain list.
+// Rows moved as a whole (one row, a subtree, runs longer than a block,
+// several runs at once, some meeting, some far apart) to every kind of
+// place, levels added to runs, among inserts and deletes: positions,
+// levels, parents, data, ids and the selection follow a plain list.
 TEST(TreeRows, MovedRowsAndLevelsMatchAPlainList)
 {
     struct Ref {
@@ -324,6 +325,20 @@ TEST(TreeRows, MovedRowsAndLevelsMatchAPlainList)
         ASSERT_EQ(rows.GetSelectedCount(), nSelected);
         for (auto& [id, tag] : ids)
             ASSERT_EQ(intptr_t(rows.GetData(rows.GetRowOf(id))), tag);
+        // The parents of every row, and of every few rows, asked at once.
+        for (const size_t nStep : {size_t(1), size_t(1 + rng() % 40)}) {
+            std::vector<int> asked, parents;
+            for (size_t i = rng() % nStep; i < ref.size(); i += nStep)
+                asked.push_back(int(i));
+            rows.GetParents(asked, parents);
+            ASSERT_EQ(parents.size(), asked.size());
+            for (size_t k = 0; k < asked.size(); ++k) {
+                int parent = asked[k] - 1;
+                while (parent >= 0 && ref[size_t(parent)].level >= ref[size_t(asked[k])].level)
+                    --parent;
+                ASSERT_EQ(parents[k], ref[size_t(asked[k])].level == 0 ? -1 : parent) << asked[k];
+            }
+        }
     };
     for (int step = 0; step < 3000; ++step) {
         const int op = int(rng() % 12);
@@ -341,6 +356,50 @@ TEST(TreeRows, MovedRowsAndLevelsMatchAPlainList)
                 ref.insert(ref.begin() + at, Ref{level, tag, selected});
                 ids.emplace_back(rows.GetRowId(row), tag);
             }
+        } else if (op < 7) {
+            // Up to eight runs, some meeting, some with the same change of
+            // level, to a place inside none of them.
+            std::vector<CTreeRowList::Run> runs;
+            int pos = int(rng() % std::max<size_t>(1, ref.size() / 4));
+            const int nRuns = 1 + int(rng() % 8);
+            for (int k = 0; k < nRuns && pos < int(ref.size()); ++k) {
+                const int first = pos + (rng() % 3 == 0 ? 0 : int(rng() % 400));
+                if (first >= int(ref.size()))
+                    break;
+                const int count = 1 + int(rng() % std::min<size_t>(ref.size() - size_t(first), rng() % 4 ? 6 : 700));
+                runs.push_back({first, count, rng() % 2 ? 1 : int(rng() % 9) - 4});
+                pos = first + count;
+            }
+            if (runs.empty())
+                continue;
+            const int before = int(rng() % (ref.size() + 1));
+            const bool inside = std::any_of(runs.begin(), runs.end(), [&](const CTreeRowList::Run& r) {
+                return before > r.nFirst && before < r.nFirst + r.nCount;
+            });
+            const int moved = rows.MoveRuns(runs, before);
+            if (inside) {
+                ASSERT_EQ(moved, -1);
+                continue;
+            }
+            std::vector<Ref> taken;
+            std::vector<bool> going(ref.size(), false);
+            int place = before;
+            for (const CTreeRowList::Run& r : runs) {
+                for (int i = r.nFirst; i < r.nFirst + r.nCount; ++i) {
+                    Ref row = ref[size_t(i)];
+                    row.level = std::clamp(row.level + r.nLevelDelta, 0, 64);
+                    taken.push_back(row);
+                    going[size_t(i)] = true;
+                    place -= i < before ? 1 : 0;
+                }
+            }
+            std::vector<Ref> kept;
+            for (size_t i = 0; i < ref.size(); ++i)
+                if (!going[i])
+                    kept.push_back(ref[i]);
+            kept.insert(kept.begin() + place, taken.begin(), taken.end());
+            ref = std::move(kept);
+            ASSERT_EQ(moved, place);
         } else if (op < 9) {
             const int first = int(rng() % ref.size());
             const int count = 1 + int(rng() % std::min<size_t>(ref.size() - size_t(first), rng() % 3 ? 5 : 2000));
@@ -385,5 +444,9 @@ TEST(TreeRows, MovedRowsAndLevelsMatchAPlainList)
     EXPECT_EQ(rows.MoveRows(0, n + 1, n), -1);
     EXPECT_EQ(rows.MoveRows(0, 1, n + 1), -1);
     EXPECT_EQ(rows.MoveRows(0, 0, n), -1);
+    // Runs out of order, or overlapping, move nothing either.
+    EXPECT_EQ(rows.MoveRuns({{5, 2, 0}, {1, 2, 0}}, n), -1);
+    EXPECT_EQ(rows.MoveRuns({{1, 3, 0}, {3, 2, 0}}, n), -1);
+    EXPECT_EQ(rows.MoveRuns({}, n), -1);
     ASSERT_NO_FATAL_FAILURE(check());
 }
