@@ -1,7 +1,6 @@
 #include "telnet/telnetdlgs.h"
 
 #include "telnet/telnetdoc.h"
-#include "telnet/telnetframe.h"
 
 #include "core/alerts.h"
 #include "core/colorpicker.h"
@@ -224,8 +223,8 @@ void CTelnetHostsDialog::FillList(const CString& strSelectAddress)
         m_list.SelectRow(nSelect >= 0 ? nSelect : 0);
     // The window's host box holds the same records: it follows the list, so
     // it never offers one removed here.
-    if (auto* pFrame = dynamic_cast<CTelnetFrame*>(m_pParentWnd ? m_pParentWnd->GetParentFrame() : nullptr))
-        pFrame->RefillHostBox();
+    if (m_pDoc)
+        m_pDoc->UpdateAllViews(nullptr, kTelnetHostsChanged);
 }
 
 void CTelnetHostsDialog::OnSortChange()

@@ -71,6 +71,7 @@ enum TelnetHint : LPARAM {
     kTelnetSessionOpening,     // the hint object is the host; its screen starts afresh
     kTelnetStatus,             // a new status text (GetStatusText)
     kTelnetSessionEnded,
+    kTelnetHostsChanged,  // the host list changed while the window is open
 };
 
 // The host list, and the session: the document owns the socket, hears its

@@ -21,9 +21,7 @@ public:
 
     void SetTerminalView(CTelnetView* pView) override { m_pView = pView; }
     void FillHostBox(CTelnetConnection* pHost) override;
-    // The list changed while the window is open: the box shows it, still on
-    // the host it was on (none when it was on none, or that host is gone).
-    void RefillHostBox();
+    void RefillHostBox() override;
     // A telnet address from a page: asked first, then a session to a host
     // record that is not added to the list.
     void OpenBrowserConnection(const char* pszHost, int nPort);

@@ -402,6 +402,10 @@ void CTelnetView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
     }
     switch (lHint) {
     case kTelnetScreenChanged: ScheduleFrame(); break;
+    case kTelnetHostsChanged:
+        if (auto* pFrame = m_hWnd ? dynamic_cast<ITelnetViewFrame*>(GetParentFrame()) : nullptr)
+            pFrame->RefillHostBox();
+        break;
     // The caret follows with the next frame too: placing it at once would
     // repaint its old and new cell and restart its blink for every character.
     case kTelnetCursorMoved:

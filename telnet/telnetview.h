@@ -25,6 +25,9 @@ public:
     // Lists the document's hosts and selects the given one (by its name), or
     // the first when none is given.
     virtual void FillHostBox(CTelnetConnection* pHost) = 0;
+    // The list changed while the window is open: the box shows it, still on
+    // the host it was on (none when it was on none, or that host is gone).
+    virtual void RefillHostBox() = 0;
     // Sizes the window so that its terminal shows that many cells.
     virtual void SizeToTerminal(int nColumns, int nRows) = 0;
 };
