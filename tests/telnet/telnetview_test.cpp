@@ -700,8 +700,11 @@ TEST_F(TelnetWindowTest, ShellOnTelnetd)
     // Pasted text: "\xFF" goes as UTF-8 and, in binary mode, the line end
     // as CR alone (the terminal is raw, so the line discipline changes
     // nothing).
-    Type("stty raw -echo; od -An -tx1 -N4; stty sane\r");
-    RunEventsFor(500);
+    // The paste waits until the terminal is raw: the shell's "READY" (typed
+    // split, so the command line itself never shows the word) comes after
+    // stty has changed it.
+    Type("stty raw -echo; echo RE''ADY; od -An -tx1 -N4; stty sane\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("READY"); })) << Screen();
     SetClipboardText(CString("\xFF\r\nx"));
     m_pView->OnPaste();
     ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" c3 bf 0d 78"); })) << Screen();
