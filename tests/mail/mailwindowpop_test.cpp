@@ -439,3 +439,40 @@ TEST_F(MailWindowPop, ASlowUploadIsSentOnceAndAnUnknownEndIsToldAndKept)
             EXPECT_FALSE(p->IsSendUnknown()) << SubjectOf(p);
     }
 }
+
+// The user closes the mail window after the whole message went out but
+// before the server answered: the server may hold it, so the message stays
+// in the Outbox marked so (on disk too), the user is told, and the Outbox
+// offer does not send it again.
+TEST_F(MailWindowPop, ClosingBeforeTheServerAnsweredKeepsTheMessageInDoubt)
+{
+    PopScript script;
+    script.silentAfterData = true;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    AddQueued("unanswered", "Short text.\r\n");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    SendRows(CDMFolder::idOutbox, {"unanswered"});
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == 1; }));
+    responder.Answer(IDYES);
+    m_pFrame->SendMessage(WM_CLOSE);
+    m_pFrame = nullptr;  // gone with its window
+    Close();             // its document
+    ASSERT_EQ(2u, responder.Asked().size());
+    EXPECT_EQ(responder.Asked()[0].text.rfind("Mail is transmitting messages.", 0), 0u);
+    EXPECT_EQ(responder.Asked()[1].text.rfind("Your mail message \"unanswered\" went to your mail server, but", 0), 0u)
+        << responder.Asked()[1].text;
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+    CDMFolder saved;
+    saved.SetMailboxDirectory(m_pStore->GetMailboxDirectory());
+    ASSERT_EQ(1, saved.Load());
+    ASSERT_EQ(1, saved.FindFolder(CDMFolder::idOutbox)->GetMessageCount());
+    EXPECT_TRUE(saved.FindFolder(CDMFolder::idOutbox)->GetHeaderAt(0)->IsSendUnknown());
+
+    ASSERT_TRUE(Open());
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_pFrame->GetTransfers()->AskSendOutbox();
+    EXPECT_EQ(2u, responder.Asked().size());
+    EXPECT_FALSE(m_pFrame->GetTransfers()->IsSending());
+}

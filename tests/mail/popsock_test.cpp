@@ -702,8 +702,7 @@ TEST_F(PopSocket, AnUploadKeepsMovingAndAnUnansweredOneHasAnUnknownEnd)
         EXPECT_GT(server.XmitSeconds(), 1.0);
         ASSERT_GE(sink.events.size(), row.ending.size());
         EXPECT_EQ(row.ending, Lines(sink.events.end() - std::ptrdiff_t(row.ending.size()), sink.events.end()));
-        EXPECT_EQ(sink.events.end(),
-                  std::find(sink.events.begin(), sink.events.end(), "end 6 " + std::to_string(WSAETIMEDOUT)));
+        EXPECT_EQ(0, std::count(sink.events.begin(), sink.events.end(), "end 6 " + std::to_string(WSAETIMEDOUT)));
     }
     WritePrivateProfileString("Network", "IdleTimeout", "0", strIni.c_str());
     if (strHome.empty())
