@@ -378,6 +378,12 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         }
         session.m_pOutgoing = nullptr;
         m_view.RepaintMessageList();
+        // The report follows the last message that goes: one that left its
+        // folder while it waited will not.
+        std::erase_if(m_queue, [this](const CQueued& queued) {
+            const CDMFolderEntry* pFolder = m_store.FindFolder(queued.nFolderId);
+            return !pFolder || pFolder->IndexOfMessage(queued.pMessage) < 0;
+        });
         if (m_queue.empty())
             PostMessage(WM_MAIL_SENT, 0, 0);
         break;

@@ -312,6 +312,9 @@ TEST_F(MailWindowPop, AMessageDeletedWhileItWaitsIsNotSent)
     EXPECT_TRUE(Holds(server.Transmitted()[0], "Subject: " + going + "\r\n"));
     EXPECT_EQ(0, m_pFrame->GetTransfers()->GetQueueLength());
     EXPECT_EQ(0, Folder(CDMFolder::idOutbox)->GetMessageCount());
+    // The one that went was the last to go: the user hears it was sent.
+    ASSERT_TRUE(RunEventsUntil([&] { return !responder.Asked().empty(); }));
+    EXPECT_EQ(responder.Asked().back().text, "Your mail message was sent successfully!");
 }
 
 // The box that says a message was sent stands over the mail compose window
