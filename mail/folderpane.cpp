@@ -151,7 +151,7 @@ LONG CFolderView::CountQueuedMessages(const CDMFolderEntry* pFolder)
     LONG n = 0;
     if (pFolder)
         for (const CMsgHeader* pHeader : pFolder->GetMessages())
-            if (pHeader->m_nState == CMsgHeader::stateQueued)
+            if (pHeader->IsWaitingToSend())
                 ++n;
     return n;
 }

@@ -57,6 +57,7 @@ public:
     // Unread messages of the folder; with bDisplay the status bar and the
     // window title say how many.
     LONG CountUnreadMessages(CDMFolderEntry* pFolder, BOOL bDisplay);
+    // Messages of the folder that wait to be sent (CMsgHeader::IsWaitingToSend).
     static LONG CountQueuedMessages(const CDMFolderEntry* pFolder);
     // Folders with unread mail bold (the top folder when it holds any).
     void PaintFolderRows() override;

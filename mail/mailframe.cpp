@@ -1,5 +1,6 @@
 #include "mail/mailframe.h"
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/maildata.h"
 #include "core/mainfrm.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/regmsg.h"
 #include "platform/ui/uimsg.h"
+#include "platform/ui/wndtable.h"
 #include "resources/bitmaps.h"
 #include "resources/commands.h"
 #include "resources/helpcontexts.h"
@@ -444,6 +446,21 @@ void CMailFrame::OnPaneFocus(CWnd* pPane)
 void CMailFrame::ShowMessage(const CString& strText, UINT nType)
 {
     AfxMessageBox(strText, MB_OK | MB_TASKMODAL | nType);
+}
+
+void CMailFrame::ShowMessageOverComposer(const CString& strText, UINT nType)
+{
+    // The user who sent from the compose window and wrote on meanwhile sees
+    // the box there, the window in front.
+    CWnd* pOwner = this;
+    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+    if (pCompose && IsWindow(pCompose->m_hWnd) && pCompose->IsWindowVisible()) {
+        pCompose->SetForegroundWindow();
+        pOwner = pCompose;
+    }
+    CString strCaption;
+    strCaption.LoadString(IDS_APP_TITLE);
+    VelnaroMessageBox(pOwner->m_hWnd, strText, strCaption, MB_OK | MB_TASKMODAL | nType);
 }
 
 BOOL CMailFrame::AskYesNo(const CString& strText)

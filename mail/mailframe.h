@@ -114,6 +114,7 @@ public:
     void OnPaneFocus(CWnd* pPane) override;
     // IMailTransferView
     void ShowMessage(const CString& strText, UINT nType) override;
+    void ShowMessageOverComposer(const CString& strText, UINT nType) override;
     BOOL AskYesNo(const CString& strText) override;
     void SetWaitCursor(BOOL bWait) override;
     void Beep(UINT nType) override;

@@ -1,6 +1,7 @@
 #include "mail/mailtransfers.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
+#include "mail/mailstore.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "platform/base/exceptions.h"
@@ -125,7 +126,7 @@ CMailTransfers::~CMailTransfers()
 
 void CMailTransfers::OnHeaderFreed(CMsgHeader* pHeader)
 {
-    m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), pHeader), m_queue.end());
+    std::erase_if(m_queue, [pHeader](const CQueued& queued) { return queued.pMessage == pHeader; });
     for (CMailSession* pSession : {m_pSend.get(), m_pReceive.get()})
         if (pSession && pSession->m_pOutgoing == pHeader)
             pSession->m_pOutgoing = nullptr;
@@ -313,9 +314,32 @@ void CMailTransfers::TellBrokenStep(const CMailSession& session, int nStep, int 
     Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
+void CMailTransfers::KeepUnknownSend(CMailSession& session)
+{
+    CString strSubject;
+    if (CMsgHeader* pMessage = session.m_pOutgoing) {
+        strSubject = pMessage->GetFieldForDisplay("Subject");
+        // Neither sent nor waiting: only the user sends it again.
+        pMessage->SetField(CMsgHeader::kSendUnknownField, "TRUE");
+        std::erase_if(m_queue, [pMessage](const CQueued& queued) { return queued.pMessage == pMessage; });
+        m_store.Save();
+        session.m_pOutgoing = nullptr;
+    }
+    m_view.SetStatusText(LoadText(IDS_MAIL_UNSURE_STATUS));
+    m_view.RepaintMessageList();
+    CString strText;
+    strText.Format(LoadText(IDS_MAIL_SEND_UNKNOWN), static_cast<LPCTSTR>(strSubject));
+    m_view.Beep(MB_ICONEXCLAMATION);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
 void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
 {
     if (nError != 0) {
+        if (nStep == popSend && nError == POPSOCKET_SENDUNKNOWN) {
+            KeepUnknownSend(session);
+            return;  // QUIT's end follows
+        }
         TellBrokenStep(session, nStep, nError);
         if (nStep == popSend)
             return;  // the session goes on with QUIT; the message stays in the Outbox
@@ -354,6 +378,12 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         }
         session.m_pOutgoing = nullptr;
         m_view.RepaintMessageList();
+        // The report follows the last message that goes: one that left its
+        // folder while it waited will not.
+        std::erase_if(m_queue, [this](const CQueued& queued) {
+            const CDMFolderEntry* pFolder = m_store.FindFolder(queued.nFolderId);
+            return !pFolder || pFolder->IndexOfMessage(queued.pMessage) < 0;
+        });
         if (m_queue.empty())
             PostMessage(WM_MAIL_SENT, 0, 0);
         break;
@@ -595,8 +625,14 @@ void CMailTransfers::CloseSessions()
         const BOOL bSaved = !socket.HasUnsavedDeletions() || CommitReceivedMail();
         socket.LetGo(bSaved);
     }
-    if (m_pSend && m_pSend->m_pSocket)
+    if (m_pSend && m_pSend->m_pSocket) {
+        // A message that went out whole may be on the server already: going
+        // now, its end is not known.
+        const BOOL bUnknown = m_pSend->m_pSocket->IsAwaitingSendVerdict();
         m_pSend->m_pSocket->LetGo(TRUE);
+        if (bUnknown)
+            KeepUnknownSend(*m_pSend);
+    }
 }
 
 BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
@@ -610,26 +646,43 @@ BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
     if (!m_pSend)
         StartSend(pCopy, &message);
     else
-        m_queue.push_back(pCopy);
+        m_queue.push_back({pCopy, CDMFolder::idOutbox});
     m_store.Save();
     m_view.NotifyFoldersChanged();
     return IsSending();
 }
 
-int CMailTransfers::QueueMessage(CMsgHeader* pOutboxMessage)
+int CMailTransfers::QueueMessage(CMsgHeader* pMessage)
 {
-    int nIndex = int(m_queue.size());
-    if (std::find(m_queue.begin(), m_queue.end(), pOutboxMessage) == m_queue.end())
-        m_queue.push_back(pOutboxMessage);
+    return QueueMessage(pMessage ? m_store.FindFolderOfMessage(pMessage) : nullptr, pMessage);
+}
+
+int CMailTransfers::QueueMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage)
+{
+    const int nIndex = int(m_queue.size());
+    if (!pFolder || !pMessage || pFolder->IndexOfMessage(pMessage) < 0)
+        return nIndex;
+    if (std::none_of(m_queue.begin(), m_queue.end(),
+                     [pMessage](const CQueued& queued) { return queued.pMessage == pMessage; }))
+        m_queue.push_back({pMessage, pFolder->m_nFolderId});
     return nIndex;
 }
 
-BOOL CMailTransfers::PrepareOutboxMessage(CMsgHeader& original, CMsgHeader& out)
+BOOL CMailTransfers::PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader& out)
 {
     const CString strBodyPath = m_store.GetBodyPath();
-    // A message sent before goes again as a new one, dated now.
+    // A message sent or received before goes again as a new one, dated now.
     if (original.m_nState == CMsgHeader::stateNormal)
         return original.PrepareResend(out, m_settings.strFullName, m_settings.strReturnAddress, strBodyPath);
+    if (original.m_nState == CMsgHeader::stateSavedUnsent) {
+        // A draft holds what the user wrote: its fields as written and its
+        // text made ready to travel as the compose window's Send makes it.
+        out.m_strHeaderText = original.BuildHeaderText();
+        CString strText;
+        original.GetBodyText(strText, strBodyPath);
+        out.SetBody(strText);
+        return out.BuildOutgoingMime(6);
+    }
     // Otherwise the fields as written (less the program's own) and the
     // stored body, which is the prepared text without its terminating line.
     out.Clone(original);
@@ -656,16 +709,40 @@ int CMailTransfers::SendNextQueued()
     if (m_pSend)
         return int(m_queue.size());
     CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
-    while (!m_queue.empty()) {
-        CMsgHeader* pOriginal = m_queue.front();
+    while (!m_queue.empty() && pOutbox) {
+        const CQueued queued = m_queue.front();
         m_queue.erase(m_queue.begin());
-        // A message taken out of the Outbox meanwhile is not sent.
-        if (!pOutbox || pOutbox->IndexOfMessage(pOriginal) < 0)
+        // A message taken out of its folder meanwhile (deleted, moved) is
+        // not sent.
+        CDMFolderEntry* pFolder = m_store.FindFolder(queued.nFolderId);
+        CMsgHeader* pOriginal = queued.pMessage;
+        if (!pFolder || pFolder->IndexOfMessage(pOriginal) < 0)
             continue;
         CMsgHeader prepared;
-        if (!PrepareOutboxMessage(*pOriginal, prepared))
+        if (!PrepareQueuedMessage(*pOriginal, prepared))
             continue;
-        StartSend(pOriginal, &prepared);
+        CMsgHeader* pOutgoing = pOriginal;
+        if (pFolder != pOutbox) {
+            // It goes as a new Outbox message, which moves to Sent once the
+            // server took it; a failed send leaves it in the Outbox.
+            pOutgoing = m_store.AddToOutbox(pOutbox, prepared);
+            if (!pOutgoing)
+                continue;
+            pOutgoing->m_nState = CMsgHeader::stateQueued;
+            // The draft has become that message.
+            if (pOriginal->m_nState == CMsgHeader::stateSavedUnsent) {
+                CMailStore upkeep;
+                upkeep.SetFolders(&m_store);
+                upkeep.MarkDelete(pFolder, pOriginal);
+            }
+            m_store.Save();
+            m_view.RepaintMessageList();
+            m_view.NotifyFoldersChanged();
+        } else if (pOriginal->IsSendUnknown()) {
+            // The user sends it again knowing it may have gone before.
+            pOriginal->SetField(CMsgHeader::kSendUnknownField, "");
+        }
+        StartSend(pOutgoing, &prepared);
         break;
     }
     return int(m_queue.size());
@@ -679,7 +756,7 @@ void CMailTransfers::AskSendOutbox()
     CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
     bool bWaiting = false;
     for (int i = 0; pOutbox && i < pOutbox->GetMessageCount() && !bWaiting; ++i)
-        bWaiting = pOutbox->GetHeaderAt(i)->m_nState == CMsgHeader::stateQueued;
+        bWaiting = pOutbox->GetHeaderAt(i)->IsWaitingToSend();
     if (!bWaiting)
         return;
     s_bOutboxOffered = TRUE;
@@ -687,8 +764,8 @@ void CMailTransfers::AskSendOutbox()
     if (!Ask(LoadText(IDS_MAIL_SEND_OUTBOX)) || m_pReceive)
         return;
     for (int i = pOutbox->GetMessageCount() - 1; i >= 0; --i)
-        if (pOutbox->GetHeaderAt(i)->m_nState == CMsgHeader::stateQueued)
-            QueueMessage(pOutbox->GetHeaderAt(i));
+        if (pOutbox->GetHeaderAt(i)->IsWaitingToSend())
+            QueueMessage(pOutbox, pOutbox->GetHeaderAt(i));
     m_view.RepaintMessageList();
     m_view.NotifyFoldersChanged();
     SendNextQueued();
@@ -699,8 +776,11 @@ LRESULT CMailTransfers::OnMailSent(WPARAM, LPARAM)
     m_view.SetWaitCursor(FALSE);
     m_view.SetStatusText(LoadText(IDS_MAIL_SENT));
     m_view.Beep(MB_OK);
-    if (ReadUdfInt(TRUE, "mail", "sentmsg", 0) <= 0)
-        Tell(LoadText(IDS_MAIL_SENT), MB_ICONINFORMATION);
+    if (ReadUdfInt(TRUE, "mail", "sentmsg", 0) <= 0) {
+        ++m_nBoxesUp;
+        m_view.ShowMessageOverComposer(LoadText(IDS_MAIL_SENT), MB_ICONINFORMATION);
+        BoxAnswered();
+    }
     return 0;
 }
 

@@ -18,6 +18,9 @@ public:
     virtual void SetStatusText(const CString& /*strText*/) {}
     // A task-modal box titled with the product name; nType holds the icon.
     virtual void ShowMessage(const CString& /*strText*/, UINT /*nType*/) {}
+    // The same box over the mail compose window, brought forward first,
+    // when one is open.
+    virtual void ShowMessageOverComposer(const CString& strText, UINT nType) { ShowMessage(strText, nType); }
     virtual BOOL AskYesNo(const CString& /*strText*/) { return FALSE; }
     virtual void SetWaitCursor(BOOL /*bWait*/) {}
     virtual void Beep(UINT /*nType*/) {}
@@ -90,8 +93,14 @@ public:
     // "." CR LF) into the Outbox and sends it, now or after the running
     // send; TRUE while sending.
     BOOL QueueAndSend(const CMsgHeader& message);
-    // Queues an Outbox message; it stays there until it has been sent.
-    int QueueMessage(CMsgHeader* pOutboxMessage);
+    // Queues a message of the folder (found when not given) for sending.
+    // An Outbox message stays there until it has been sent; any other goes
+    // when its turn comes as a new Outbox message: one sent or received
+    // before with its header made anew, a draft as written (the draft then
+    // goes to Deleted). A message that has left its folder by then is not
+    // sent. The index in the queue.
+    int QueueMessage(CMsgHeader* pMessage);
+    int QueueMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage);
     // Starts the first queued message; the number still waiting.
     int SendNextQueued();
     // Offers once to send the Outbox's unsent messages.
@@ -156,9 +165,14 @@ private:
     // Says which messages were left on the server for their size, once the
     // receive is over.
     void TellRefusedMessages();
-    // The text transmitted for an Outbox message: its header fields as
-    // written and its stored body.
-    BOOL PrepareOutboxMessage(CMsgHeader& pOutboxMessage, CMsgHeader& out);
+    // The text transmitted for a queued message, by its state: sent or
+    // received before, From, To, Date (now), Subject, cc and its text; a
+    // draft, its fields and its text made ready as the compose window's Send
+    // makes them; otherwise its fields as written and its stored body.
+    BOOL PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader& out);
+    // The session's message went out whole but its end is not known: it
+    // stays in the Outbox marked so, leaves the queue, and the user is told.
+    void KeepUnknownSend(CMailSession& session);
     BOOL StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared);
 
     struct CRestore {
@@ -174,8 +188,12 @@ private:
     std::unique_ptr<CMailSession> m_pReceive;
     std::unique_ptr<CMailSession> m_pSend;
     std::vector<std::unique_ptr<CMailSession>> m_released;
-    std::vector<CMsgHeader*> m_queue;  // Outbox messages, first to send at 0
-    std::vector<CString> m_refused;    // messages left on the server for their size
+    struct CQueued {
+        CMsgHeader* pMessage;  // owned by the store
+        LONG nFolderId;        // its folder when it was queued
+    };
+    std::vector<CQueued> m_queue;    // first to send at 0
+    std::vector<CString> m_refused;  // messages left on the server for their size
     LONG m_nState = stateIdle;
     LONG m_nTotal = 0;
     LONG m_nPosition = 1;

@@ -283,6 +283,12 @@ LPCTSTR CMsgHeader::GetField(LPCTSTR lpszName) const
     return nField < 0 ? nullptr : m_fieldText.data() + m_fields[size_t(nField)].nValue;
 }
 
+BOOL CMsgHeader::IsSendUnknown() const
+{
+    const LPCTSTR pszMark = GetField(kSendUnknownField);
+    return pszMark && *pszMark;
+}
+
 BOOL CMsgHeader::SetField(LPCTSTR lpszName, LPCTSTR lpszValue)
 {
     if (!lpszName)

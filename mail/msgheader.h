@@ -25,6 +25,10 @@ public:
     static void operator delete(void*, void*) noexcept {}
 
     enum State : LONG { stateQueued = 0, stateNormal = 1, stateSavedUnsent = 2 };
+    // Set ("TRUE") on an Outbox message whose whole text went to the server
+    // without the server's answer coming back: the server may hold it, so
+    // it is not sent again unless the user sends it. Never transmitted.
+    static constexpr char kSendUnknownField[] = "x-SendUnknown";
     enum Kind : int { kindPlain = 0, kindEncoded = 1505, kindMime = 1521 };
 
     CMsgHeader();
@@ -48,6 +52,12 @@ public:
     // Empties what the parser fills; the read flag and the state stay.
     void Clear();
     void RemoveAttachments();
+
+    // Whether the last sending of the message ended without the server's
+    // answer (kSendUnknownField).
+    BOOL IsSendUnknown() const;
+    // Queued and not in doubt: the Outbox offer sends it.
+    BOOL IsWaitingToSend() const { return m_nState == stateQueued && !IsSendUnknown(); }
 
     // Field names compare without regard to case; the first match wins.
     LPCTSTR GetField(LPCTSTR lpszName) const;

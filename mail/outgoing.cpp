@@ -269,7 +269,8 @@ void TellUnreadable(const CString& strName)
 
 bool IsInternalField(const CString& strName)
 {
-    static const char* const kNames[] = {"x-VelnaroDate", "x-DeleteDate", "MarkDelete", "x-Reply-Status"};
+    static const char* const kNames[] = {"x-VelnaroDate", "x-DeleteDate", "MarkDelete", "x-Reply-Status",
+                                         CMsgHeader::kSendUnknownField};
     for (const char* psz : kNames)
         if (strName.CompareNoCase(psz) == 0)
             return true;

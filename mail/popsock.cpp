@@ -178,6 +178,16 @@ void TAsyncPopSocket::OnTimer(UINT_PTR nIDEvent)
         m_dwLastActivity = GetTickCount();
         return;
     }
+    // A message on its way moves while the server takes its bytes, however
+    // slowly: the connection's queue going down is the server reading.
+    if (m_nArmed == WM_POP_SENDREADY || m_nArmed == WM_POP_XMITDONE) {
+        const size_t nUnacknowledged = GetSocketUnacknowledged(m_hSocket);
+        if (nUnacknowledged != m_nUnacknowledged) {
+            m_nUnacknowledged = nUnacknowledged;
+            m_dwLastActivity = GetTickCount();
+            return;
+        }
+    }
     if (GetTickCount() - m_dwLastActivity >= DWORD(m_nIdleSeconds) * 1000)
         EndIdleStep();
 }
@@ -199,12 +209,13 @@ void TAsyncPopSocket::EndIdleStep()
         break;
     case WM_POP_XMITREPLY:
     case WM_POP_SENDREADY:
-    case WM_POP_XMITDONE:
-        // The message stays in the Outbox; the session is over.
+        // The message's end never went out: the server cannot hold it, and
+        // it stays in the Outbox; the session is over.
         DropConnection();
         m_pSink->StateEnd(popSend, WSAETIMEDOUT);
         m_pSink->StateEnd(popQuit, 0);
         break;
+    case WM_POP_XMITDONE: EndUnknownSend(); break;
     case WM_POP_QUITREPLY: DropConnection(); break;
     default:
         // What arrived whole is filed; without QUIT the server keeps the rest.
@@ -803,6 +814,7 @@ LRESULT TAsyncPopSocket::OnXmitReply(WPARAM, LPARAM lParam)
         return 0;
     }
     m_bTransmitting = TRUE;
+    m_bHandedOver = FALSE;
     const CString& strHead = m_pMessage->m_strHeaderText;
     if (!strHead.IsEmpty())
         m_outgoing.assign(static_cast<const char*>(strHead), size_t(strHead.GetLength()));
@@ -840,6 +852,9 @@ void TAsyncPopSocket::PushBody()
             return;
         }
         size_t nTaken = n == SOCKET_ERROR ? 0 : size_t(n);
+        // Bytes the connection takes are the upload moving.
+        if (nTaken > 0)
+            m_dwLastActivity = GetTickCount();
         if (bHead) {
             m_outgoing.erase(0, nTaken);
         } else {
@@ -849,6 +864,7 @@ void TAsyncPopSocket::PushBody()
             m_nPending -= nTaken;
         }
         if (nTaken < nChunk) {
+            m_nUnacknowledged = GetSocketUnacknowledged(m_hSocket);
             if (Arm(WM_POP_SENDREADY, FD_WRITE | FD_CLOSE) != 0) {
                 m_pSink->OnServerReply(popSend, m_strReply);
                 m_pSink->OnStatus(popQuit);
@@ -857,8 +873,21 @@ void TAsyncPopSocket::PushBody()
             return;
         }
     }
-    // Everything is out: the server's answer tells whether it took it.
+    // Everything is out: the server's answer tells whether it took it, and
+    // the wait for it counts from the last byte handed over.
+    m_bHandedOver = TRUE;
+    m_nUnacknowledged = GetSocketUnacknowledged(m_hSocket);
+    m_dwLastActivity = GetTickCount();
     Arm(WM_POP_XMITDONE, kReadEvents);
+}
+
+void TAsyncPopSocket::EndUnknownSend()
+{
+    // The terminating line went out with the rest: the server may have
+    // stored the message, and only its answer would have told.
+    DropConnection();
+    m_pSink->StateEnd(popSend, POPSOCKET_SENDUNKNOWN);
+    m_pSink->StateEnd(popQuit, 0);
 }
 
 LRESULT TAsyncPopSocket::OnSendReady(WPARAM, LPARAM lParam)
@@ -891,9 +920,8 @@ LRESULT TAsyncPopSocket::OnXmitDone(WPARAM, LPARAM lParam)
     if (nReply == POP_REPLY_OK) {
         m_pSink->StateEnd(popSend, 0);
     } else if (nReply == POP_REPLY_FAILED) {
-        DropConnection();
-        m_pSink->StateEnd(popSend, nError ? nError : m_nReadError);
-        m_pSink->StateEnd(popQuit, 0);
+        // The connection ended after the whole message, before the answer.
+        EndUnknownSend();
         return 0;
     } else {
         m_pSink->OnServerReply(popSend, m_strReply);

@@ -51,6 +51,10 @@ constexpr int POPSOCKET_LISTTOOLONG = -21014;
 // The server refused a message it had counted but not listed (LIST was
 // refused): the receive stopped there (GetLastReply holds the answer).
 constexpr int POPSOCKET_RETRREFUSED = -21015;
+// The whole message went out, its terminating line with it, but the
+// connection ended (or stood still for the idle time) before the server
+// answered: whether the server took the message is not known.
+constexpr int POPSOCKET_SENDUNKNOWN = -21016;
 
 // The bound on one received message unless the mail settings give another:
 // far above what mail systems pass (a few tens of megabytes).
@@ -144,8 +148,10 @@ public:
     BOOL HasUnsavedDeletions() const { return m_bUnsavedDeletions; }
     // The server's last reply line.
     const CString& GetLastReply() const { return m_strReply; }
-    // Seconds without a byte from the server after which the session ends
-    // as a broken one (0: never); from the network settings.
+    // Seconds in which nothing moves after which the session ends as a
+    // broken one (0: never); from the network settings. A byte from the
+    // server moves, and so, while a message goes out, does a byte the
+    // connection takes or the server acknowledges.
     int GetIdleSeconds() const { return m_nIdleSeconds; }
 
     // Takes the next reply line from what has arrived, receiving while none
@@ -160,6 +166,10 @@ public:
     // The server took XTND XMIT and the message went out (a refusal after
     // this is of the message, not of the command).
     BOOL HasTransmitted() const { return m_bTransmitting; }
+    // Every byte of the message, its terminating line too, was handed to
+    // the connection and the server's answer has not been read: from here
+    // on the server may hold the message whatever becomes of the connection.
+    BOOL IsAwaitingSendVerdict() const { return m_bHandedOver && m_nArmed == WM_POP_XMITDONE; }
     TMailSink* GetSink() const { return m_pSink; }
 
     CString m_strServer;
@@ -212,6 +222,9 @@ private:
     void FinishMessage();
     // Sends body bytes until all are out or the socket is full.
     void PushBody();
+    // The whole message was handed over, but no answer will come: the
+    // owner hears that the end is not known.
+    void EndUnknownSend();
     // Commits what arrived and sends QUIT; the owner hears the end, or with
     // nStopError why the receive stopped before the last message.
     void EndReceive(int nStopError = 0);
@@ -249,6 +262,10 @@ private:
     size_t m_nPending = 0;
     int m_nBodyBlocks = 0;
     BOOL m_bTransmitting = FALSE;
+    BOOL m_bHandedOver = FALSE;  // the last byte of the message went to the connection
+    // Bytes the server had not acknowledged at the last look: while they go
+    // down the upload moves, however long the server takes to read.
+    size_t m_nUnacknowledged = 0;
     // Receiving.
     std::unique_ptr<CFile> m_pReceiveFile;
     CString m_strReceivePath;

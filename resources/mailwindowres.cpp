@@ -26,6 +26,12 @@ const StringTableEntry kStrings[] = {
     {IDS_MAIL_RETRIEVING, "Retrieving mail..."},
     {IDS_MAIL_SEND_OUTBOX, "You have mail in your outbox that has not been sent. Do you want to send it now?"},
     {IDS_MAIL_SENT, "Your mail message was sent successfully!"},
+    {IDS_MAIL_SEND_UNKNOWN,
+     "Your mail message \"%s\" went to your mail server, but the connection ended before the server said whether "
+     "it accepted the message, so it may already be on its way. The message has been kept in your outbox and will "
+     "not be sent again by itself. If it did not arrive, select it in your outbox and choose Send from the Message "
+     "menu to send it again."},
+    {IDS_MAIL_UNSURE_STATUS, "It is not known whether your mail message was sent."},
     {IDS_MAIL_NO_VIEWER,
      "Mail cannot display this file. Please save the attachment to a file and use the appropriate application to "
      "view the file."},

@@ -127,6 +127,8 @@ enum : UINT {
     IDS_MAIL_MOVE_TITLE = 63302,      // "Move to Folder"
     IDS_MAIL_COPY_TITLE = 63303,      // "Copy to Folder"
     IDS_MAIL_MOVE_PROMPT = 63304,     // "Choose the folder to move the messages to:"
+    IDS_MAIL_SEND_UNKNOWN = 63305,    // "Your mail message \"%s\" went to your mail server, but ..."
+    IDS_MAIL_UNSURE_STATUS = 63306,   // "It is not known whether your mail message was sent."
 };
 
 // The message windows.

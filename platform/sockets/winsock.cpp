@@ -621,6 +621,19 @@ size_t GetSocketBacklog(SOCKET s)
     return st ? st->Backlog() : 0;
 }
 
+size_t GetSocketUnacknowledged(SOCKET s)
+{
+    SockState* st = Find(s);
+    if (!st)
+        return 0;
+    // The kernel's send queue: bytes not sent yet and bytes the peer has not
+    // acknowledged.
+    int nQueued = 0;
+    if (st->fd < 0 || ::ioctl(st->fd, TIOCOUTQ, &nQueued) < 0 || nQueued < 0)
+        nQueued = 0;
+    return st->Backlog() + size_t(nQueued);
+}
+
 namespace winsock {
 
 SOCKET socket(int af, int type, int protocol)

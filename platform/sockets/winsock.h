@@ -143,6 +143,9 @@ int ioctlsocket(SOCKET s, long cmd, u_long* argp);
 // Bytes accepted by send but not yet handed to the kernel (the platform keeps
 // a bounded tail of a partial send and writes it when the socket can take it).
 size_t GetSocketBacklog(SOCKET s);
+// Bytes accepted by send that the peer has not acknowledged yet: the backlog
+// and what the kernel still holds. While it goes down, the peer is reading.
+size_t GetSocketUnacknowledged(SOCKET s);
 
 namespace winsock {
 SOCKET socket(int af, int type, int protocol);

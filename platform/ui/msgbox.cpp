@@ -40,6 +40,11 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 {
     std::vector<Button> buttons = ButtonsOf(type);
     int def = DefaultIndex(type, buttons.size());
+    // A box belongs to the top-level window, never to a control that may go
+    // with its window while the box is open.
+    if (owner)
+        owner = owner->window();
+    CWnd* pOwner = owner ? WndFromWidget(owner) : nullptr;
     CModalResponder* r = CModalResponder::Current();
     int scripted = 0;
     if (r) {
@@ -49,15 +54,11 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
         q.caption = caption.toStdString();
         q.type = type;
         q.id = helpId;
+        q.owner = pOwner ? pOwner->m_hWnd : nullptr;
         scripted = r->TakeMessageBoxAnswer(q, buttons[def].id);
         if (r->AnswerDelay() <= 0)
             return scripted;
     }
-    // A box belongs to the top-level window, never to a control that may go
-    // with its window while the box is open.
-    if (owner)
-        owner = owner->window();
-    CWnd* pOwner = owner ? WndFromWidget(owner) : nullptr;
     // On the heap: should its owner go after all, the box goes with it and
     // the loop below ends, instead of the owner deleting an object of this
     // frame.

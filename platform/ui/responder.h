@@ -20,6 +20,8 @@ struct ModalQuestion {
     std::string caption;  // message box caption
     UINT type = 0;        // message box type (MB_...)
     UINT id = 0;          // dialog template id; message box help id
+    // The window a message box is shown over.
+    HWND owner = nullptr;
 };
 
 class CModalResponder {

@@ -6,7 +6,8 @@
 // that are not the messages' own, give a STAT reply of the test's, or
 // misbehave without end: a reply line that never ends, a message that never
 // ends, a LIST that never ends, a message sent a byte at a time, a command
-// never answered.
+// never answered; and it can read a transmitted message slowly, through a
+// small receive buffer, or read it whole and never answer.
 #pragma once
 #include "support/loopback.h"
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -42,6 +44,12 @@ struct PopScript {
     int trickleMs = 1000;
     std::string silentAt;  // a command line never answered: the server waits for the client to go (a QUIT
                            // still deletes the marked messages)
+    // XTND XMIT's data read at most this many bytes at a time, with a pause
+    // of xmitReadMs after each read (0: as fast as it comes).
+    size_t xmitReadBlock = 0;
+    int xmitReadMs = 0;
+    int receiveBuffer = 0;         // the connections' receive buffer in bytes (0: the system's)
+    bool silentAfterData = false;  // XTND XMIT: the data read whole, then no answer until the client goes
 };
 
 class CScriptedPopServer {
@@ -49,6 +57,10 @@ public:
     explicit CScriptedPopServer(PopScript script) : m_script(std::move(script))
     {
         m_listen = ListenOnLoopback(4, m_port);
+        // Accepted connections take the listener's buffer, and their window
+        // is made from it.
+        if (m_script.receiveBuffer > 0)
+            ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &m_script.receiveBuffer, sizeof m_script.receiveBuffer);
         m_thread = std::thread([this] { Serve(); });
     }
     ~CScriptedPopServer()
@@ -82,6 +94,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_nEndlessBytes;
+    }
+    // Seconds from the "+OK" to XTND XMIT to the message's last byte read,
+    // for the last message taken.
+    double XmitSeconds()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_xmitSeconds;
     }
 
 private:
@@ -236,15 +255,20 @@ private:
                 Send(c, m_script.replyPrefix + "+OK Marked to be deleted.\r\n");
             } else if (line == "XTND XMIT") {
                 Send(c, m_script.replyPrefix + "+OK send the message\r\n");
+                const auto start = std::chrono::steady_clock::now();
                 std::string data = pending;
                 pending.clear();
                 size_t end;
                 while ((end = data.find("\r\n.\r\n")) == std::string::npos) {
                     char buf[16384];
-                    ssize_t got = ::recv(c, buf, sizeof buf, 0);
+                    const size_t want =
+                        m_script.xmitReadBlock ? std::min(m_script.xmitReadBlock, sizeof buf) : sizeof buf;
+                    ssize_t got = ::recv(c, buf, want, 0);
                     if (got <= 0)
                         return;
                     data.append(buf, size_t(got));
+                    if (m_script.xmitReadMs > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(m_script.xmitReadMs));
                 }
                 pending = data.substr(end + 5);
                 data.resize(end + 5);
@@ -252,7 +276,10 @@ private:
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_transmitted.push_back(data);
+                    m_xmitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 }
+                if (m_script.silentAfterData)
+                    return WaitForClose(c);
                 Send(c, m_script.refuseAfterData ? "-ERR message refused\r\n" : "+OK message sent\r\n");
             } else if (line == "QUIT") {
                 {
@@ -276,5 +303,6 @@ private:
     std::vector<std::string> m_transmitted;
     std::set<int> m_deleted;
     size_t m_nEndlessBytes = 0;
+    double m_xmitSeconds = 0;
     std::atomic<bool> m_done{false};
 };

@@ -648,3 +648,65 @@ TEST_F(PopSocket, AServerThatStopsSendingEndsTheStepAfterTheIdleTime)
     else
         ::setenv("VELNARO_HOME", strHome.c_str(), 1);
 }
+
+// A message going out to a server that reads it slowly moves the whole time
+// it takes: the idle time counts only while nothing moves, and the server's
+// answer after the terminating line decides. A server that takes the whole
+// message and never answers leaves its end unknown, and the owner hears so.
+TEST_F(PopSocket, AnUploadKeepsMovingAndAnUnansweredOneHasAnUnknownEnd)
+{
+    const char* pszHome = std::getenv("VELNARO_HOME");
+    const std::string strHome = pszHome ? pszHome : "";
+    ::setenv("VELNARO_HOME", m_dir.path().c_str(), 1);
+    const std::string strIni = GetDataBaseDirectory().str() + "Velnaro.ini";
+    WritePrivateProfileString("Network", "IdleTimeout", "1", strIni.c_str());
+    CMsgHeader message;
+    message.m_strHeaderText = "From: alice@example.org\r\nTo: bob@example.org\r\nSubject: large\r\n\r\n";
+    std::string body;
+    while (body.size() < 400 * 1024)
+        body += "A line of a long attachment, " + std::to_string(body.size()) + "\r\n";
+    body += "\r\n.\r\n";
+    message.m_strBodyText = CString(body.data(), int(body.size()));
+    const std::string whole = std::string(message.m_strHeaderText) + body;
+    struct Row {
+        const char* name;
+        bool silentAfterData;
+        Lines ending;
+    } rows[] = {
+        {"read slowly, then answered", false, {"end 6 0", "status 5", "end 5 0"}},
+        {"read whole, never answered", true, {"end 6 " + std::to_string(POPSOCKET_SENDUNKNOWN), "end 5 0"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PopScript script;
+        // 16 KB every 100 ms through a small window: 400 KB take at least
+        // 2.5 s, well beyond the idle time of 1 s.
+        script.xmitReadBlock = 16 * 1024;
+        script.xmitReadMs = 100;
+        script.receiveBuffer = 16 * 1024;
+        script.silentAfterData = row.silentAfterData;
+        CScriptedPopServer server(script);
+        SetTestPortMap(110, server.Port());
+        CRecordingMailSink sink;
+        {
+            TAsyncPopSocket sock(nullptr, &sink);
+            sock.InstallBlockingHook();
+            EXPECT_EQ(0, sock.StartSend("127.0.0.1", "alice", "secret", message));
+            EXPECT_TRUE(RunEventsUntil([&] { return sink.over; }, 60000));
+        }
+        ClearTestPortMaps();
+        EXPECT_TRUE(RunEventsUntil([&] { return server.Done(); }));
+        ASSERT_EQ(1u, server.Transmitted().size());
+        EXPECT_TRUE(server.Transmitted()[0] == whole);
+        // The upload did outlast the idle time.
+        EXPECT_GT(server.XmitSeconds(), 1.0);
+        ASSERT_GE(sink.events.size(), row.ending.size());
+        EXPECT_EQ(row.ending, Lines(sink.events.end() - std::ptrdiff_t(row.ending.size()), sink.events.end()));
+        EXPECT_EQ(0, std::count(sink.events.begin(), sink.events.end(), "end 6 " + std::to_string(WSAETIMEDOUT)));
+    }
+    WritePrivateProfileString("Network", "IdleTimeout", "0", strIni.c_str());
+    if (strHome.empty())
+        ::unsetenv("VELNARO_HOME");
+    else
+        ::setenv("VELNARO_HOME", strHome.c_str(), 1);
+}
