@@ -486,6 +486,12 @@ void CMailFrame::RepaintMessageList()
         m_pFolders->RefreshCurrentFolder(FALSE);
 }
 
+void CMailFrame::ActivateMessageList()
+{
+    if (m_pList && IsWindow(m_pList->m_hWnd))
+        SetActiveView(m_pList, FALSE);
+}
+
 void CMailFrame::OnHeaderFreed(CMsgHeader*) {}
 
 // ---- the message windows ----

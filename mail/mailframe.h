@@ -119,6 +119,7 @@ public:
     void SetWaitCursor(BOOL bWait) override;
     void Beep(UINT nType) override;
     void RepaintMessageList() override;
+    void ActivateMessageList() override;
     // IMsgHeaderHolder: the find state lets go of a freed message.
     void OnHeaderFreed(CMsgHeader* pHeader) override;
 

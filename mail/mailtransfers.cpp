@@ -402,6 +402,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
             TellRefusedMessages();
             AskSendOutbox();
         }
+        m_view.ActivateMessageList();
         m_view.RepaintMessageList();
         break;
     }

@@ -26,6 +26,9 @@ public:
     virtual void Beep(UINT /*nType*/) {}
     // The message list shows the store again.
     virtual void RepaintMessageList() {}
+    // The message list becomes the active view: the message commands work
+    // on it, whichever pane was active while the session ran.
+    virtual void ActivateMessageList() {}
     // The folders changed (the news window shows them as news sources).
     virtual void NotifyFoldersChanged() {}
     // The Outbox timer (kOutboxTimer) is not wanted any more.

@@ -111,6 +111,24 @@ TEST_F(MailWindowPop, SendReceiveFilesThreeMessagesAndACloseDuringItIsRefused)
     EXPECT_EQ(responder.Asked().size(), 1u);
 }
 
+// A session that ends while the folder pane is the active view leaves the
+// message list active: the message commands work on the new mail at once.
+TEST_F(MailWindowPop, TheEndOfASessionMakesTheMessageListActive)
+{
+    CDovecotServer server({Message(1)});
+    ASSERT_EQ("", server.error);
+    SetTestPortMap(110, server.Port());
+    ASSERT_TRUE(Open());
+    m_pFrame->OnPaneFocus(&Folders());
+    ASSERT_EQ(m_pFrame->GetActiveView(), static_cast<CView*>(&Folders()));
+
+    Command(ID_MAIL_SEND_RECEIVE);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->GetTransfers()->IsReceiving(); })) << server.Log();
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->IsTransferring(); })) << server.Log();
+    ASSERT_EQ(ListSubjects(), (std::vector<std::string>{"message 1"}));
+    EXPECT_EQ(m_pFrame->GetActiveView(), static_cast<CView*>(&List()));
+}
+
 // A server that drops the connection in the middle of a message: the window
 // says so in a box and its status bar keeps saying so; nothing is filed.
 TEST_F(MailWindowPop, AConnectionLostInsideAMessageIsToldAndStaysInTheStatusBar)
