@@ -174,6 +174,7 @@ void CBookPropertiesDlg::OnOK()
 BEGIN_MESSAGE_MAP(CLibraryManagementDlg, CDialog)
     ON_LBN_SELCHANGE(IDC_LIBRARY_TREE, OnSelChange)
     ON_LBN_DBLCLK(IDC_LIBRARY_TREE, OnDblClk)
+    ON_CONTROL(CLN_EXPANDBUTTON, IDC_LIBRARY_TREE, OnExpandButton)
     ON_BN_CLICKED(IDC_LIBRARY_OPEN, OnOpen)
     ON_BN_CLICKED(IDC_LIBRARY_NEW_BOOKCASE, OnNewBookcase)
     ON_BN_CLICKED(IDC_LIBRARY_NEW_BOOK, OnNewBook)
@@ -200,6 +201,7 @@ BOOL CLibraryManagementDlg::OnInitDialog()
     CDialog::OnInitDialog();
     if (CColumnList* pTree = GetTree()) {
         pTree->SetColumns({"Bookcases and books"});
+        pTree->ShowBranchButtons(TRUE);
         pTree->SetColumnWidth(0, ListWidth(*pTree));
     }
     RefreshTree(FALSE);
@@ -233,6 +235,9 @@ void CLibraryManagementDlg::ShowRows(const CSection* pCurrentSection, const CBoo
             const BOOL bOpen = std::find(m_open.begin(), m_open.end(), pSection) != m_open.end();
             int nRow = pTree->AddRow({pSection->m_strName}, DWORD_PTR(m_rows.size()));
             pTree->SetRowPicture(nRow, bOpen ? IDB_FOLDER_OPEN : IDB_FOLDER_CLOSED);
+            // A bookcase with books opens and closes with its branch button.
+            if (pSection->GetBookCount() > 0)
+                pTree->SetRowBranch(nRow, bOpen ? CLB_OPEN : CLB_CLOSED);
             m_rows.push_back({pSection, nullptr});
             if (pSection == pCurrentSection && !pCurrentBook)
                 nCurrent = nRow;
@@ -278,6 +283,16 @@ void CLibraryManagementDlg::OnDblClk()
         OnOpen();
     else
         ToggleBookcase(pCurrent->section);
+}
+
+// The branch button of a bookcase was clicked; the list made it the
+// current row.
+void CLibraryManagementDlg::OnExpandButton()
+{
+    CColumnList* pTree = GetTree();
+    const int nRow = pTree ? pTree->GetCurrentRow() : -1;
+    if (nRow >= 0 && nRow < int(m_rows.size()) && !m_rows[size_t(nRow)].book)
+        ToggleBookcase(m_rows[size_t(nRow)].section);
 }
 
 void CLibraryManagementDlg::OnOK()

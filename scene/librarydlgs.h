@@ -72,6 +72,7 @@ protected:
 
     afx_msg void OnSelChange();
     afx_msg void OnDblClk();
+    afx_msg void OnExpandButton();
     afx_msg void OnOpen();
     afx_msg void OnNewBookcase();
     afx_msg void OnNewBook();

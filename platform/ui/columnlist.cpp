@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QScrollBar>
@@ -28,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // The shape of a cursor handle on a widget (cursor.cpp).
@@ -54,7 +56,13 @@ struct CRow {
     QIcon picture;
     QColor color;  // invalid until one is set
     bool bBold = false;
+    int nBranch = CLB_NONE;
 };
+
+// The room kept for branch buttons before the first column, and the box
+// drawn in its middle, as a tree draws it.
+constexpr int kBranchRoom = 16;
+constexpr int kBranchBox = 9;
 
 const QString& TextOf(const CRow& row, int nColumn)
 {
@@ -451,10 +459,26 @@ private:
 };
 
 // The view tells the parent of a change of selection the user made; the
-// calls of CColumnList block its signals while they change it.
+// calls of CColumnList block its signals while they change it. With branch
+// buttons shown it draws them in the room the view keeps before the first
+// column (the room of a tree's top level) and tells a press on one.
 class CColumnListView : public QTreeView {
 public:
     CColumnListView(QWidget* pParent, HWND hWnd) : QTreeView(pParent), m_hWnd(hWnd) {}
+
+    // The row whose branch button is at a point of the viewport; -1 when
+    // none is there.
+    int BranchRowAt(QPoint at) const
+    {
+        if (!rootIsDecorated())
+            return -1;
+        const QModelIndex index = indexAt(at);
+        const int left = header()->sectionViewportPosition(0);
+        if (!index.isValid() || at.x() < left || at.x() >= left + std::min(indentation(), columnWidth(0)))
+            return -1;
+        const CRow* row = ListModel()->Row(index.row());
+        return row && row->nBranch != CLB_NONE ? index.row() : -1;
+    }
 
 protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
@@ -464,8 +488,76 @@ protected:
             Notify(m_hWnd, LBN_SELCHANGE);
     }
 
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
+    {
+        const CRow* row = ListModel()->Row(index.row());
+        if (!rootIsDecorated() || !row || row->nBranch == CLB_NONE || rect.width() < kBranchBox)
+            return;
+        const QRect box(rect.left() + (rect.width() - kBranchBox) / 2, rect.top() + (rect.height() - kBranchBox) / 2,
+                        kBranchBox, kBranchBox);
+        painter->save();
+        painter->fillRect(box, Qt::white);
+        painter->setPen(QColor(128, 128, 128));
+        painter->drawRect(box.adjusted(0, 0, -1, -1));
+        painter->setPen(Qt::black);
+        const int x = box.left() + kBranchBox / 2, y = box.top() + kBranchBox / 2;
+        painter->drawLine(box.left() + 2, y, box.right() - 2, y);
+        if (row->nBranch == CLB_CLOSED)
+            painter->drawLine(x, box.top() + 2, x, box.bottom() - 2);
+        painter->restore();
+    }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (!PressBranchButton(e))
+            QTreeView::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        // The second press of a double click came before it and was a click
+        // on the button already.
+        if (e->button() == Qt::LeftButton && BranchRowAt(e->position().toPoint()) >= 0) {
+            e->accept();
+            return;
+        }
+        QTreeView::mouseDoubleClickEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!m_bBranchPressed)
+            QTreeView::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        // The release of a press on a branch button selects nothing.
+        if (std::exchange(m_bBranchPressed, false))
+            return;
+        QTreeView::mouseReleaseEvent(e);
+    }
+
 private:
+    CColumnListModel* ListModel() const { return static_cast<CColumnListModel*>(model()); }
+
+    // A left press on a row's branch button: the row becomes the current one
+    // and the parent is told. FALSE when the press is elsewhere.
+    bool PressBranchButton(QMouseEvent* e)
+    {
+        const int nRow = e->button() == Qt::LeftButton ? BranchRowAt(e->position().toPoint()) : -1;
+        if (nRow < 0)
+            return false;
+        e->accept();
+        m_bBranchPressed = true;
+        selectionModel()->setCurrentIndex(model()->index(nRow, 0), QItemSelectionModel::NoUpdate);
+        // The parent may rebuild the rows, or close the list.
+        const HWND self = m_hWnd;
+        Notify(self, CLN_EXPANDBUTTON);
+        if (IsWindow(self))
+            viewport()->update();
+        return true;
+    }
+
     HWND m_hWnd;
+    bool m_bBranchPressed = false;
 };
 
 QTreeView* Tree(const CWnd* pWnd) { return qobject_cast<QTreeView*>(GetWidget(pWnd)); }
@@ -687,7 +779,8 @@ public:
             auto* me = static_cast<QMouseEvent*>(e);
             m_bDragging = false;
             m_pressed = QPersistentModelIndex();
-            if (me->button() != Qt::LeftButton || (me->modifiers() & Qt::ShiftModifier))
+            if (me->button() != Qt::LeftButton || (me->modifiers() & Qt::ShiftModifier) ||
+                OnBranchButton(me->position().toPoint()))
                 return false;
             const QModelIndex row = RowAt(me->position().toPoint());
             if (!row.isValid() || !m_tree->selectionModel()->isSelected(row))
@@ -742,7 +835,8 @@ public:
             // view without the pressed row it checks a double click against:
             // the double click is told here, once, whichever row it is on.
             auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() != Qt::LeftButton || !RowAt(me->position().toPoint()).isValid())
+            if (me->button() != Qt::LeftButton || !RowAt(me->position().toPoint()).isValid() ||
+                OnBranchButton(me->position().toPoint()))
                 return false;
             m_pressed = QPersistentModelIndex();
             DoubleClicked(m_hWnd, m_tree, m_tree->columnAt(int(me->position().x())));
@@ -753,6 +847,8 @@ public:
     }
 
 private:
+    // A press there is the view's: a branch button.
+    bool OnBranchButton(QPoint at) const { return static_cast<CColumnListView*>(m_tree)->BranchRowAt(at) >= 0; }
     // The first cell of the row at a point of the viewport.
     QModelIndex RowAt(QPoint at) const
     {
@@ -784,6 +880,7 @@ HWIDGET CColumnList::CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs)
     auto* model = new CColumnListModel(tree);
     tree->setModel(model);
     tree->setRootIsDecorated(false);
+    tree->setIndentation(kBranchRoom);
     tree->setItemsExpandable(false);
     tree->setSelectionMode((DWORD(cs.style) & CLS_MULTIPLESEL) ? QAbstractItemView::ExtendedSelection
                                                                : QAbstractItemView::SingleSelection);
@@ -1268,4 +1365,27 @@ COLORREF CColumnList::GetRowColor(int nRow) const
         return 0;
     const QColor& c = row->color;
     return COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+void CColumnList::ShowBranchButtons(BOOL bShow)
+{
+    if (QTreeView* tree = Tree(this))
+        tree->setRootIsDecorated(bShow != FALSE);
+}
+
+void CColumnList::SetRowBranch(int nRow, int nBranch)
+{
+    CRow* row = RowOf(this, nRow);
+    if (!row || row->nBranch == nBranch)
+        return;
+    row->nBranch = nBranch;
+    // The button lies outside the row's cells, which a change of the row
+    // repaints.
+    Tree(this)->viewport()->update();
+}
+
+int CColumnList::GetRowBranch(int nRow) const
+{
+    const CRow* row = RowOf(this, nRow);
+    return row ? row->nBranch : CLB_NONE;
 }

@@ -11,6 +11,14 @@
 // go (GetDropPoint); a drag never changes the selection. The drag shows the
 // "no" shape over its own list and a moving shape elsewhere, unless a
 // handler of those notifications sets its own (SetDragCursor).
+//
+// With branch buttons shown (ShowBranchButtons) the list stands for a tree:
+// the first column keeps room on the left of every row for the small +/-
+// box a tree draws on rows that open or close (SetRowBranch). A single
+// click on a row's box makes that row the current one, the selection left
+// as it is, and notifies CLN_EXPANDBUTTON; the owner opens or closes the
+// current row and gives the rows their boxes anew. A double click on the
+// box is two clicks on it, and no double click on the row.
 #pragma once
 #include "platform/ui/cursor.h"
 #include "platform/ui/wnd.h"
@@ -21,6 +29,9 @@ constexpr UINT CLN_SORTCHANGE = 0x100;
 constexpr UINT CLN_BEGINDRAG = 0x101;
 constexpr UINT CLN_DROP = 0x102;
 constexpr UINT CLN_DRAGMOVE = 0x103;
+constexpr UINT CLN_EXPANDBUTTON = 0x104;
+// A row's branch button: none, + (closed) or - (open).
+enum : int { CLB_NONE = 0, CLB_CLOSED = 1, CLB_OPEN = 2 };
 // Style: the user may select several rows (Shift and Ctrl).
 constexpr DWORD CLS_MULTIPLESEL = 0x0008;
 
@@ -103,6 +114,12 @@ public:
     CString GetColumnHeading(int nColumn) const;
     BOOL IsRowBold(int nRow) const;
     COLORREF GetRowColor(int nRow) const;
+
+    // Room for branch buttons before the first column's texts, on or off.
+    void ShowBranchButtons(BOOL bShow);
+    // CLB_NONE, CLB_CLOSED or CLB_OPEN; rows start without one.
+    void SetRowBranch(int nRow, int nBranch);
+    int GetRowBranch(int nRow) const;
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;

@@ -14,14 +14,18 @@
 #include "scene/librarydlgs.h"
 #include "scene/monitordlgs.h"
 #include "scene/monitors.h"
+#include "support/columnlistrow.h"
 #include "support/openedaddresses.h"
+#include "support/pump.h"
 #include "support/scenedirs.h"
 #include "support/scenereset.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <string>
@@ -98,6 +102,27 @@ struct LibraryDialogs : ::testing::Test {
         dynamic_cast<CColumnList*>(dlg->GetDlgItem(IDC_LIBRARY_TREE))->SelectRow(row);
         Notify(dlg, LBN_SELCHANGE);
     }
+    // The left button pressed and let go on the tree's rows, at a point of
+    // its viewport, as the window system delivers a click; a double click
+    // is a second press told as a double click too.
+    static void ClickTree(CWnd* dlg, QPoint at, bool bDouble = false)
+    {
+        QWidget* viewport = ListView(*dynamic_cast<CColumnList*>(dlg->GetDlgItem(IDC_LIBRARY_TREE)))->viewport();
+        const QPoint global = viewport->mapToGlobal(at);
+        auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &e);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        if (bDouble) {
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+        }
+        RunEventsFor(20);
+    }
+    static CColumnList& Tree(CWnd* dlg) { return *dynamic_cast<CColumnList*>(dlg->GetDlgItem(IDC_LIBRARY_TREE)); }
 };
 
 }  // namespace
@@ -213,6 +238,60 @@ TEST_F(LibraryDialogs, RenamingABookcaseCarriesItsBooksAndOpenOpensABook)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(addresses.opened, (std::vector<CString>{"http://louvre.example/"}));
     EXPECT_EQ(OnDisk(), (std::vector<std::string>{"Museums(ann, shared): Louvre@Museums", "Artists(ann, shared):"}));
+}
+
+// A single click on a bookcase's branch button opens or closes that
+// bookcase, whichever row was current, and makes it the current row; a
+// bookcase without books has no button, and a click where it would be is a
+// click on the row. A double click on a button is two clicks on it.
+TEST_F(LibraryDialogs, BranchButtonsOpenAndCloseBookcases)
+{
+    CLibrary* library = GetLibrary();
+    for (const char* name : {"Art", "Music", "Empty"})
+        library->AddSection(name);
+    const auto addBook = [library](int nSection, const char* title) {
+        auto* book = new CBook;
+        CSection* section = library->GetSection(nSection);
+        book->SetProperties(title, section->m_strName, "http://books.example/", 0, RGB(0, 0, 192));
+        section->AddBook(book);
+    };
+    addBook(0, "Louvre");
+    addBook(0, "Prado");
+    addBook(1, "Opera");
+
+    CModalResponder r;
+    std::vector<std::vector<std::string>> seen;
+    r.AnswerDialog([&](CWnd* w) {
+        GetWidget(w)->show();
+        RunEventsFor(20);
+        const auto button = [w](int row) { return BranchButtonCentre(Tree(w), row); };
+        seen.push_back(Rows(w));
+        ClickTree(w, button(0));  // Art opens
+        seen.push_back(Rows(w));
+        ClickTree(w, RowCentre(Tree(w), 1));  // Louvre, current
+        ClickTree(w, button(3));              // Music opens and becomes current
+        seen.push_back(Rows(w));
+        seen.push_back({w->GetDlgItem(IDC_LIBRARY_OPEN)->IsWindowEnabled() ? "open enabled" : "open disabled"});
+        ClickTree(w, button(0));  // Art closes
+        seen.push_back(Rows(w));
+        ClickTree(w, button(1), true);  // Music closes and opens again
+        seen.push_back(Rows(w));
+        ClickTree(w, button(3));  // no button on Empty: the row is clicked
+        seen.push_back(Rows(w));
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    });
+    CLibraryManagementDlg dlg;
+    dlg.DoModal();
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{
+                        {"Art", "Music", "Empty"},
+                        {"Art *", "      Louvre", "      Prado", "Music", "Empty"},
+                        {"Art", "      Louvre", "      Prado", "Music *", "      Opera", "Empty"},
+                        {"open disabled"},
+                        {"Art *", "Music", "      Opera", "Empty"},
+                        {"Art", "Music *", "      Opera", "Empty"},
+                        {"Art", "Music", "      Opera", "Empty *"},
+                    }));
 }
 
 // New Book with no bookcase chosen says so, and opens no book dialog.

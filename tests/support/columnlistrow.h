@@ -15,3 +15,12 @@ inline QPoint RowCentre(const CColumnList& list, int nRow)
     const QModelIndex last = first.sibling(nRow, view->model()->columnCount() - 1);
     return (view->visualRect(first) | view->visualRect(last)).center();
 }
+
+// The middle of the room a list shown as a tree keeps before a row's first
+// column, where the row's branch button is drawn.
+inline QPoint BranchButtonCentre(const CColumnList& list, int nRow)
+{
+    QTreeView* view = ListView(list);
+    const QRect first = view->visualRect(view->model()->index(nRow, 0));
+    return {first.left() - view->indentation() / 2, first.center().y()};
+}

@@ -4,7 +4,8 @@
 # Users... gives User Setup and, with its Properties button, User Properties;
 # File > Set Up > Wardlyne... gives the Private Rating List. The library sign
 # leads to the library scene, whose Library Setup gives Library Management
-# (and its New Book button Book Properties). Rate URL, the monitor dialogs
+# (and its New Book button Book Properties; the new bookcase is then opened
+# with its branch button). Rate URL, the monitor dialogs
 # and the scene editor are editor.sh's.
 #
 #   tools/screenshots/users.sh [output directory]
@@ -50,7 +51,6 @@ xdotool type "Games"
 shot "Bookcase Properties" bookcase-properties
 xdotool key Return
 gone "Bookcase Properties"
-shot "Library Management" library-management
 xdotool key Home
 sleep 0.5
 xdotool key alt+b
@@ -61,6 +61,9 @@ xdotool type "http://www.example.com/puzzles/"
 shot "Book Properties" book-properties
 xdotool key Return
 gone "Book Properties"
+# The bookcase, which now holds a book, opened with its branch button.
+click "Library Management" 19 38
+shot "Library Management" library-management
 xdotool key alt+c
 gone "Library Management"
 '
