@@ -37,7 +37,8 @@ public:
 // Adds a newsgroup to the open news window as a source, updates it at once
 // and brings the window to the top; NoNewsWindow when no news window is open
 // (the browser then has the user pick a news monitor to open), Cancelled
-// when nothing was added. The default answers Cancelled.
+// when nothing was added (a text that names no group is refused with a
+// message first). The default answers Cancelled.
 class INewsLinkTool {
 public:
     enum { Added, Cancelled, NoNewsWindow };

@@ -122,11 +122,14 @@ class CNewsLinks : public INewsLinkTool {
 public:
     int AddNewsGroup(LPCTSTR pszGroup) override
     {
+        // A message id ("@") or anything a GROUP line cannot carry is no
+        // group: the user is told before any monitor is asked for.
+        if (!IsValidGroupName(pszGroup)) {
+            AfxMessageBox("This is not a valid link to a news group.");
+            return Cancelled;
+        }
         if (!NewsSourceSite().GetNewsDocument())
             return NoNewsWindow;
-        // A message id ("@") or anything a GROUP line cannot carry is no group.
-        if (!IsValidGroupName(pszGroup))
-            return Cancelled;
         AddNNTPNewsSource(pszGroup, nullptr, 1);
         if (CNewsFrame* pFrame = TheNewsFrame())
             pFrame->ActivateFrame();

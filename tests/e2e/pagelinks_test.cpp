@@ -226,6 +226,23 @@ TEST_F(PageLinks, NewsLinkAsksForAMonitorOnlyWhileNoNewsWindowIsOpen)
     news.Stop();
 }
 
+// A "news:" link that names an article rather than a group is refused with
+// a word, before any news monitor is asked for, and nothing opens.
+TEST_F(PageLinks, NewsLinkThatNamesNoGroupIsRefusedBeforeAMonitorIsAskedFor)
+{
+    Publish("notgroup.html", "<TITLE>Article</TITLE><P><A HREF=\"news:joe@example.com\">An article</A>");
+    CHtmlView* pView = OpenInBrowser("/notgroup.html");
+    ASSERT_NE(pView, nullptr);
+    m_responder.AnswerDialog([](CWnd*) { return IDCANCEL; });
+    ClickLink(pView, "news:joe@example.com");
+    RunEventsFor(100);
+    ASSERT_EQ(m_responder.Asked().size(), 1u) << AskedTexts();
+    EXPECT_EQ(m_responder.Asked()[0].kind, ModalQuestion::MessageBox);
+    EXPECT_EQ(m_responder.Asked()[0].text, "This is not a valid link to a news group.");
+    EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
+    EXPECT_EQ(GetCurrentBrowserDocument()->GetURL().GetText().str(), m_nginx.Url("/notgroup.html"));
+}
+
 TEST_F(PageLinks, UrlSceneShowsItsPageInTheMainWindowUntilADrawnSceneReturns)
 {
     Publish("scene.html", "<TITLE>Scene page</TITLE><H1>Welcome</H1><P><A HREF=\"next.html\">Next</A>");
