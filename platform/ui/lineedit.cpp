@@ -316,12 +316,7 @@ void CLineEditWidget::undo()
     m_nCursor = step.nCursorBefore;
     m_nAnchor = step.nAnchorBefore;
     m_redo.push_back(std::move(step));
-    m_bJoinTyping = false;
-    m_bModified = true;
-    Invalidate();
-    KeepCursorShown();
-    update();
-    TextChanged();
+    StepApplied();
 }
 
 void CLineEditWidget::redo()
@@ -335,6 +330,11 @@ void CLineEditWidget::redo()
     m_nCursor = step.nCursorAfter;
     m_nAnchor = step.nAnchorAfter;
     m_undo.push_back(std::move(step));
+    StepApplied();
+}
+
+void CLineEditWidget::StepApplied()
+{
     m_bJoinTyping = false;
     m_bModified = true;
     Invalidate();

@@ -105,6 +105,8 @@ private:
     // box's right edge.
     int FirstEndingAt(int nEnd);
     void KeepCursorShown();
+    // After an undo or redo step: the text changed, and is shown and told.
+    void StepApplied();
     qreal XOf(int nPos);
     int PosAt(qreal x);
     int NextChar(int nPos) const;
