@@ -6,6 +6,7 @@
 #include "news/nntpheader.h"
 #include "platform/base/collections.h"
 #include "platform/ui/app.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
@@ -150,6 +151,9 @@ void TNntpRetrieval::OnStatus(int nOperation)
 {
     if (nOperation != NntpConnect || !m_pOwner)
         return;
+    // The wait cursor shows over the window until the mouse next moves, when
+    // the window under it puts its own shape back.
+    SetCursor(LoadStandardCursor(IDC_WAIT));
     CString strText;
     strText.Format(IDS_NEWS_CONNECTING, static_cast<const char*>(GetItemServer()));
     m_pOwner->SetStatusText(strText);

@@ -5,6 +5,7 @@
 #include "newsjobview.h"
 #include "nntptest.h"
 #include "support/testports.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -149,7 +150,10 @@ TEST_F(NntpRetrievalTest, StatusTextAtMostAFewTimesASecond)
 TEST_F(NntpRetrievalTest, StatusTextsOfTheSteps)
 {
     auto* pJob = new TNntpRetrieval(&m_view, {&m_source});
+    SetCursor(LoadStandardCursor(IDC_ARROW));
     pJob->OnStatus(NntpConnect);
+    // Connecting shows the wait cursor.
+    EXPECT_EQ(GetCursor(), LoadStandardCursor(IDC_WAIT));
     pJob->StateEnd(NntpConnect, 0);
     pJob->StateEnd(NntpConnect, 10061);
     m_view.busy = 1;
