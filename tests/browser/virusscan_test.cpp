@@ -82,6 +82,22 @@ protected:
     void UseWrapper() { SetNamedProgram("Scan.exe", {VELNARO_SCAN_WRAPPER, "--database=" + m_database.toStdString()}); }
     QString Report() const { return m_base + "/V.rpt"; }
     std::vector<std::string> Texts() const { return Texts(m_answers); }
+    // The files checked in one run of the scanner, or one check each, until
+    // the checks have ended.
+    static void Scan(const std::vector<CString>& names, bool bOneRun)
+    {
+        bool bDone = false;
+        if (bOneRun) {
+            ScanFilesForViruses(names, [&] { bDone = true; });
+            ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
+            return;
+        }
+        for (const CString& name : names) {
+            bDone = false;
+            ScanForViruses(name, [&] { bDone = true; });
+            ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
+        }
+    }
     static std::vector<std::string> Texts(const CModalResponder& answers)
     {
         std::vector<std::string> texts;
@@ -377,17 +393,7 @@ TEST_F(VirusScanTest, EveryNameReachesTheScannerAndItsBoxNamesIt)
                 expected.push_back("Infected file: " + f.shown + " was safely removed.");
             }
         }
-        bool bDone = false;
-        if (bRun) {
-            ScanFilesForViruses(names, [&] { bDone = true; });
-            ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
-        } else {
-            for (const CString& name : names) {
-                bDone = false;
-                ScanForViruses(name, [&] { bDone = true; });
-                ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(Scan(names, bRun));
         EXPECT_EQ(Texts(answers), expected);
         for (const auto& f : files)
             EXPECT_EQ(std::filesystem::exists(f.disk), !f.infected) << f.disk;
@@ -435,17 +441,7 @@ TEST_F(VirusScanTest, AFileNameHoldingTheReportsWordsIsCheckedLikeAnyOther)
                 expected.push_back("Infected file: " + dir + f.name + " was safely removed.");
             }
         }
-        bool bDone = false;
-        if (bRun) {
-            ScanFilesForViruses(names, [&] { bDone = true; });
-            ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
-        } else {
-            for (const CString& name : names) {
-                bDone = false;
-                ScanForViruses(name, [&] { bDone = true; });
-                ASSERT_TRUE(RunEventsUntil([&] { return bDone; }, 90000));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(Scan(names, bRun));
         EXPECT_EQ(Texts(answers), expected);
         for (const auto& f : files)
             EXPECT_EQ(std::filesystem::exists(dir + f.name), !f.infected) << f.name;

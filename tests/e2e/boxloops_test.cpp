@@ -6,6 +6,7 @@
 // loses no mail, and a server that stops sending is left after the idle
 // time.
 #include "e2e/realprogram.h"
+#include "e2e/userstore.h"
 
 #include "browser/download.h"
 #include "browser/transferdlg.h"
@@ -81,12 +82,7 @@ struct BoxLoops : RealProgram {
     // The user's store with one message queued in the Outbox.
     void SeedOutbox()
     {
-        m_pStore = Mailboxes().GetFolders();
-        CString strDir;
-        Mailboxes().GetUserMailDirectory("joe@example.com", strDir);
-        m_pStore->SetMailboxDirectory(strDir);
-        m_pStore->SetRootName("Joe User");
-        m_pStore->Load(FALSE);
+        m_pStore = OpenUserStore();
         auto* p = new CMsgHeader;
         p->AddField("From", "Joe User <joe@example.com>");
         p->AddField("To", "ann@example.com");

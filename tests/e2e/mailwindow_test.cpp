@@ -1,6 +1,7 @@
 // The mail window of the started program, opened from the desk and used
 // through its menus, with the keyboard and the mouse.
 #include "e2e/realprogram.h"
+#include "e2e/userstore.h"
 
 #include "mail/composeview.h"
 #include "mail/folderdlgs.h"
@@ -47,12 +48,7 @@ struct MailWindow : RealProgram {
     // "Friends" and the messages given in the Inbox.
     void SeedInbox(const std::vector<std::string>& subjects)
     {
-        m_pStore = Mailboxes().GetFolders();
-        CString strDir;
-        Mailboxes().GetUserMailDirectory("joe@example.com", strDir);
-        m_pStore->SetMailboxDirectory(strDir);
-        m_pStore->SetRootName("Joe User");
-        m_pStore->Load(FALSE);
+        m_pStore = OpenUserStore();
         m_pStore->AddFolder("Friends", 0);
         for (const std::string& subject : subjects) {
             auto* p = new CMsgHeader;

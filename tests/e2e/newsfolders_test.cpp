@@ -5,6 +5,7 @@
 // news window closed with it. Also the monitor's properties from the news
 // window, which the newsroom shows at once.
 #include "e2e/realprogram.h"
+#include "e2e/userstore.h"
 
 #include "mail/composeview.h"
 #include "mail/folderstore.h"
@@ -50,12 +51,7 @@ protected:
     // messages given in the Inbox, unread.
     void SeedInbox(const std::vector<std::string>& subjects)
     {
-        m_pStore = Mailboxes().GetFolders();
-        CString strDir;
-        Mailboxes().GetUserMailDirectory("joe@example.com", strDir);
-        m_pStore->SetMailboxDirectory(strDir);
-        m_pStore->SetRootName("Joe User");
-        m_pStore->Load(FALSE);
+        m_pStore = OpenUserStore();
         for (const std::string& subject : subjects) {
             auto* p = new CMsgHeader;
             p->AddField("From", "Ann <ann@example.com>");

@@ -245,25 +245,34 @@ std::string StartTimeOf(long pid)
     return field;
 }
 
+// Each test's own folder, and the real program to start in it; what runs
+// there ends before the folder goes.
+struct ProgramRestart : testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_reaper.program = RealProgram();
+        ASSERT_EQ(::access(m_reaper.program.c_str(), X_OK), 0) << m_reaper.program;
+    }
+    std::string Path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+
+    QTemporaryDir m_dir;
+    Reaper m_reaper;
+};
+
 }  // namespace
 
-TEST(ProgramRestart, RestartCommandStartsTheProgramAgainOnceTheOldOneHasEnded)
+TEST_F(ProgramRestart, RestartCommandStartsTheProgramAgainOnceTheOldOneHasEnded)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    // Ends what runs in the folder before the folder goes.
-    Reaper reaper;
-    reaper.program = RealProgram();
-    ASSERT_EQ(::access(reaper.program.c_str(), X_OK), 0) << reaper.program;
-    const std::string home = dir.path().toStdString() + "/home";
-    const std::string report = dir.path().toStdString() + "/report";
+    const std::string home = Path("home");
+    const std::string report = Path("report");
     MakeHome(home);
     const CString base = BaseDirectoryOf(home);
 
     const pid_t old =
-        StartChildTest("RestartChild.DISABLED_Run", home, {{kProgramVar, reaper.program}, {kReportVar, report}});
+        StartChildTest("RestartChild.DISABLED_Run", home, {{kProgramVar, m_reaper.program}, {kReportVar, report}});
     ASSERT_GT(old, 0);
-    reaper.old = old;
+    m_reaper.old = old;
 
     // Once the old program has closed its files it lingers a while: no
     // program may take the data folder until it has ended.
@@ -276,7 +285,7 @@ TEST(ProgramRestart, RestartCommandStartsTheProgramAgainOnceTheOldOneHasEnded)
             bAnsweredEarly = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    reaper.old = 0;
+    m_reaper.old = 0;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadAll(report);
     const std::string said = ReadAll(report);
     EXPECT_NE(said.find("ask\tYour files have been updated, click OK to reload and activate the new version.\n"),
@@ -287,29 +296,24 @@ TEST(ProgramRestart, RestartCommandStartsTheProgramAgainOnceTheOldOneHasEnded)
 
     // The program comes back in the same data folder.
     EXPECT_TRUE(RunEventsUntil([&] { return ProgramAnswers(base); }, 60000));
-    const std::vector<pid_t> again = ChildrenRunning(reaper.program);
+    const std::vector<pid_t> again = ChildrenRunning(m_reaper.program);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NE(again[0], old);
 }
 
 // The user says No to closing: the program stays, nothing waits to start it
 // again, and when the user quits later it does not come back by itself.
-TEST(ProgramRestart, ARefusedCloseStartsNothingThenOrAtALaterQuit)
+TEST_F(ProgramRestart, ARefusedCloseStartsNothingThenOrAtALaterQuit)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    Reaper reaper;
-    reaper.program = RealProgram();
-    ASSERT_EQ(::access(reaper.program.c_str(), X_OK), 0) << reaper.program;
-    const std::string home = dir.path().toStdString() + "/home";
-    const std::string report = dir.path().toStdString() + "/report";
+    const std::string home = Path("home");
+    const std::string report = Path("report");
     MakeHome(home);
     const CString base = BaseDirectoryOf(home);
 
     const pid_t old = StartChildTest("RestartChild.DISABLED_Run", home,
-                                     {{kProgramVar, reaper.program}, {kReportVar, report}, {kRefuseVar, "1"}});
+                                     {{kProgramVar, m_reaper.program}, {kReportVar, report}, {kRefuseVar, "1"}});
     ASSERT_GT(old, 0);
-    reaper.old = old;
+    m_reaper.old = old;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (ReadAll(report).find(std::string(kOpen) + "\n") == std::string::npos) {
@@ -317,14 +321,14 @@ TEST(ProgramRestart, ARefusedCloseStartsNothingThenOrAtALaterQuit)
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the close was not refused";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(ChildrenRunning(reaper.program, {old}).size(), 0u) << "a program waits to start";
+    EXPECT_EQ(ChildrenRunning(m_reaper.program, {old}).size(), 0u) << "a program waits to start";
 
     while (::waitpid(old, &status, WNOHANG) == 0) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the old program did not end";
-        EXPECT_EQ(ChildrenRunning(reaper.program, {old}).size(), 0u) << "a program waits to start";
+        EXPECT_EQ(ChildrenRunning(m_reaper.program, {old}).size(), 0u) << "a program waits to start";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    reaper.old = 0;
+    m_reaper.old = 0;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadAll(report);
     const std::string said = ReadAll(report);
     EXPECT_NE(said.find("ask\tAre you sure you want to close Velnaro?\n"), std::string::npos) << said;
@@ -333,7 +337,7 @@ TEST(ProgramRestart, ARefusedCloseStartsNothingThenOrAtALaterQuit)
     // Nothing comes back by itself.
     const auto quiet = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (std::chrono::steady_clock::now() < quiet) {
-        ASSERT_EQ(ChildrenRunning(reaper.program).size(), 0u) << "the program came back";
+        ASSERT_EQ(ChildrenRunning(m_reaper.program).size(), 0u) << "the program came back";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_FALSE(ProgramAnswers(base));
@@ -342,28 +346,23 @@ TEST(ProgramRestart, ARefusedCloseStartsNothingThenOrAtALaterQuit)
 // The real program told to wait for a process that never ends before it
 // (the system's first, or itself) does not wait for it: its window comes,
 // long before any bound of the wait.
-TEST(ProgramRestart, AProgramToldToWaitForItselfOrTheSystemsFirstStartsAtOnce)
+TEST_F(ProgramRestart, AProgramToldToWaitForItselfOrTheSystemsFirstStartsAtOnce)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    Reaper reaper;
-    reaper.program = RealProgram();
-    ASSERT_EQ(::access(reaper.program.c_str(), X_OK), 0) << reaper.program;
     const struct {
         const char* what;
         std::string program;
         std::vector<std::string> words;
     } cases[] = {
-        {"the system's first", reaper.program, {"--restart-after=1:" + StartTimeOf(1)}},
+        {"the system's first", m_reaper.program, {"--restart-after=1:" + StartTimeOf(1)}},
         // The shell becomes the program, under its own process id.
         {"itself",
          "/bin/sh",
-         {"-c", "set -- $(sed 's/.*) //' /proc/$$/stat); exec \"$0\" \"--restart-after=$$:${20}\"", reaper.program}},
+         {"-c", "set -- $(sed 's/.*) //' /proc/$$/stat); exec \"$0\" \"--restart-after=$$:${20}\"", m_reaper.program}},
     };
     int nHome = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string home = dir.path().toStdString() + "/home" + std::to_string(++nHome);
+        const std::string home = Path("home" + std::to_string(++nHome));
         MakeHome(home);
         const CString base = BaseDirectoryOf(home);
         const pid_t pid = StartChildProgram(c.program, c.words, home, {});

@@ -108,6 +108,27 @@ protected:
         return pInbox->GetHeaderAt(pInbox->GetMessageCount() - 1);
     }
     CString BodyPath() const { return m_store.GetBodyPath(); }
+    // The filed message's attachment mark, count and part records are the
+    // case's, and each file it names saves as its source.
+    void ExpectParts(CMsgHeader& header, const CorpusCase& c)
+    {
+        EXPECT_EQ(header.m_nAttachmentFlag, c.nFlag);
+        CStringArray names;
+        EXPECT_EQ(header.ScanAttachments(names, BodyPath()), c.nAttachments);
+        ASSERT_EQ(header.GetAttachmentCount(), int(c.records.size()));
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CAttachmentInfo* pPart = header.GetPartAt(int(i));
+            EXPECT_EQ(pPart->m_nKind, c.records[i].nKind);
+            EXPECT_EQ(pPart->m_strFileName.str(), c.records[i].name);
+            EXPECT_EQ(pPart->m_strEncoding.str(), c.records[i].encoding);
+            if (c.records[i].source.empty())
+                continue;
+            const std::string saved = m_dir / ("saved-" + std::to_string(i));
+            ASSERT_TRUE(SaveAttachment(header, saved.c_str(), *pPart, BodyPath()));
+            EXPECT_EQ(ReadAll(saved), Corpus(c.records[i].source));
+        }
+    }
 
     TempDir m_dir;
     std::string m_mailbox;
@@ -163,22 +184,7 @@ TEST_F(MimeCorpus, RecordsAndSavedFilesMatchTheSources)
         SCOPED_TRACE(c.file);
         CMsgHeader* pHeader = File(Corpus(c.file));
         ASSERT_NE(pHeader, nullptr);
-        EXPECT_EQ(pHeader->m_nAttachmentFlag, c.nFlag);
-        CStringArray names;
-        EXPECT_EQ(pHeader->ScanAttachments(names, BodyPath()), c.nAttachments);
-        ASSERT_EQ(pHeader->GetAttachmentCount(), int(c.records.size()));
-        for (size_t i = 0; i < c.records.size(); ++i) {
-            SCOPED_TRACE(i);
-            const CAttachmentInfo* pPart = pHeader->GetPartAt(int(i));
-            EXPECT_EQ(pPart->m_nKind, c.records[i].nKind);
-            EXPECT_EQ(pPart->m_strFileName.str(), c.records[i].name);
-            EXPECT_EQ(pPart->m_strEncoding.str(), c.records[i].encoding);
-            if (c.records[i].source.empty())
-                continue;
-            const std::string saved = m_dir / ("saved-" + std::to_string(i));
-            ASSERT_TRUE(SaveAttachment(*pHeader, saved.c_str(), *pPart, BodyPath()));
-            EXPECT_EQ(ReadAll(saved), Corpus(c.records[i].source));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectParts(*pHeader, c));
         CString strShown;
         pHeader->GetBodyText(strShown, BodyPath());
         for (const std::string& s : c.shown)
@@ -251,22 +257,7 @@ TEST_F(MimeCorpus, TodaysShapesOpenWhole)
         SCOPED_TRACE(c.file);
         CMsgHeader* pHeader = File(Corpus(c.file));
         ASSERT_NE(pHeader, nullptr);
-        EXPECT_EQ(pHeader->m_nAttachmentFlag, c.nFlag);
-        CStringArray names;
-        EXPECT_EQ(pHeader->ScanAttachments(names, BodyPath()), c.nAttachments);
-        ASSERT_EQ(pHeader->GetAttachmentCount(), int(c.records.size()));
-        for (size_t i = 0; i < c.records.size(); ++i) {
-            SCOPED_TRACE(i);
-            const CAttachmentInfo* pPart = pHeader->GetPartAt(int(i));
-            EXPECT_EQ(pPart->m_nKind, c.records[i].nKind);
-            EXPECT_EQ(pPart->m_strFileName.str(), c.records[i].name);
-            EXPECT_EQ(pPart->m_strEncoding.str(), c.records[i].encoding);
-            if (c.records[i].source.empty())
-                continue;
-            const std::string saved = m_dir / ("saved-" + std::to_string(i));
-            ASSERT_TRUE(SaveAttachment(*pHeader, saved.c_str(), *pPart, BodyPath()));
-            EXPECT_EQ(ReadAll(saved), Corpus(c.records[i].source));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectParts(*pHeader, c));
         CString strShown;
         pHeader->GetBodyText(strShown, BodyPath());
         EXPECT_EQ(strShown.Find('<'), -1) << strShown.str();
@@ -305,22 +296,7 @@ TEST_F(MimeCorpus, TheOlderEncodedFormIsCutByItsLineCounts)
         CMsgHeader* pHeader = File(Corpus(c.file));
         ASSERT_NE(pHeader, nullptr);
         ASSERT_EQ(pHeader->GetMimeKind(), CMsgHeader::kindEncoded);
-        EXPECT_EQ(pHeader->m_nAttachmentFlag, c.nFlag);
-        CStringArray names;
-        EXPECT_EQ(pHeader->ScanAttachments(names, BodyPath()), c.nAttachments);
-        ASSERT_EQ(pHeader->GetAttachmentCount(), int(c.records.size()));
-        for (size_t i = 0; i < c.records.size(); ++i) {
-            SCOPED_TRACE(i);
-            const CAttachmentInfo* pPart = pHeader->GetPartAt(int(i));
-            EXPECT_EQ(pPart->m_nKind, c.records[i].nKind);
-            EXPECT_EQ(pPart->m_strFileName.str(), c.records[i].name);
-            EXPECT_EQ(pPart->m_strEncoding.str(), c.records[i].encoding);
-            if (c.records[i].source.empty())
-                continue;
-            const std::string saved = m_dir / ("saved-" + std::to_string(i));
-            ASSERT_TRUE(SaveAttachment(*pHeader, saved.c_str(), *pPart, BodyPath()));
-            EXPECT_EQ(ReadAll(saved), Corpus(c.records[i].source));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectParts(*pHeader, c));
         CString strShown;
         pHeader->GetBodyText(strShown, BodyPath());
         EXPECT_EQ(strShown.str(), e.text);
