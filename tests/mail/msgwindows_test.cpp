@@ -186,6 +186,19 @@ protected:
         return pInbox->GetHeaderAt(pInbox->GetMessageCount() - 1);
     }
 
+    // Print in the view, the print dialog answered with printing to the file.
+    void PrintToFile(CView* pView, const CString& path)
+    {
+        m_responder.AnswerDialog([path](CWnd* dlg) {
+            auto* pd = dynamic_cast<CPrintDialog*>(dlg);
+            if (!pd)
+                return IDCANCEL;
+            pd->PrintToFile(path);
+            return IDOK;
+        });
+        pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    }
+
     TempDir m_dir;
     CTestUser m_user;
     CModalResponder m_responder;
@@ -1037,14 +1050,7 @@ TEST_F(MessageWindows, AMessagePrintsToAThreePagePdf)
     ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
     auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
     ASSERT_NE(nullptr, pView);
-    m_responder.AnswerDialog([path](CWnd* dlg) {
-        auto* pd = dynamic_cast<CPrintDialog*>(dlg);
-        if (!pd)
-            return IDCANCEL;
-        pd->PrintToFile(path);
-        return IDOK;
-    });
-    pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    PrintToFile(pView, path);
 
     std::string info;
     ASSERT_TRUE(RunTool("pdfinfo", {QString::fromUtf8(path.c_str())}, info));
@@ -1100,14 +1106,7 @@ TEST_F(MessageWindows, AHeaderBlockLongerThanAPageGoesOnOverThePagesAndTheBodyFo
     ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
     auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
     ASSERT_NE(nullptr, pView);
-    m_responder.AnswerDialog([path](CWnd* dlg) {
-        auto* pd = dynamic_cast<CPrintDialog*>(dlg);
-        if (!pd)
-            return IDCANCEL;
-        pd->PrintToFile(path);
-        return IDOK;
-    });
-    pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    PrintToFile(pView, path);
 
     std::string text;
     ASSERT_TRUE(RunTool("pdftotext", {"-layout", QString::fromUtf8(path.c_str()), "-"}, text));
@@ -1152,14 +1151,7 @@ TEST_F(MessageWindows, TheComposeWindowPrintsItsRecipientsAndSubject)
     Type(pView, IDC_MSG_TO, "carol@example.org");
     Type(pView, IDC_MSG_SUBJECT, "");
     Type(pView, IDC_MSG_BODY, "A short note.");
-    m_responder.AnswerDialog([path](CWnd* dlg) {
-        auto* pd = dynamic_cast<CPrintDialog*>(dlg);
-        if (!pd)
-            return IDCANCEL;
-        pd->PrintToFile(path);
-        return IDOK;
-    });
-    pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    PrintToFile(pView, path);
     std::string text;
     ASSERT_TRUE(RunTool("pdftotext", {QString::fromUtf8(path.c_str()), "-"}, text));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
