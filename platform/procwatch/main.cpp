@@ -6,22 +6,26 @@
 //
 // It is started in a session of its own with descriptor 3 open for writing,
 // and starts PROGRAM with the words as they are, in its own directory, with
-// descriptors 0 to 2 only, in a process group of its own. When PROGRAM could not be started, the error
-// number goes to descriptor 3 and it ends with 127; otherwise descriptor 3 is
-// closed once PROGRAM runs. It is the reaper of every process PROGRAM starts
-// that loses its parent (PR_SET_CHILD_SUBREAPER), so each of them stays
-// below it, also one that started a session of its own. When PROGRAM ends it
-// ends alike: with PROGRAM's exit code, or by the signal that ended PROGRAM.
-// SIGTERM ends PROGRAM and every process below, then it: each round kills
-// its children, whose own children then become its children, until it has
-// none left.
+// descriptors 0 to 2 only, in a process group of its own. It then writes two
+// ints to descriptor 3: the error number (0 when PROGRAM runs) and PROGRAM's
+// process id; when PROGRAM could not be started it ends with 127. It is the
+// reaper of every process PROGRAM starts that loses its parent
+// (PR_SET_CHILD_SUBREAPER), so each of them stays below it, also one that
+// started a session of its own. When PROGRAM ends it writes one byte to
+// descriptor 3 and ends alike: with PROGRAM's exit code, or by the signal
+// that ended PROGRAM; a watcher that ends without that byte was ended by
+// something else, and whoever started it ends what is left. SIGTERM ends
+// PROGRAM and every process below, then it. Every other signal that can be
+// held off is held off: what PROGRAM sends it does not end it (SIGKILL and
+// SIGSTOP cannot be, which is why its starter checks its end as above and
+// wakes it before telling it to end).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
+#include "platform/system/proctree.h"
+
 #include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
@@ -35,58 +39,22 @@ namespace {
 
 constexpr int kNoteFd = 3;
 
-// The parent's process id (the fourth field of a process's stat); 0 when it
-// cannot be read. The name in parentheses may hold anything: the fields
-// follow its last ")".
-pid_t ParentOf(pid_t pid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char buf[512];
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0)
-        return 0;
-    buf[n] = 0;
-    const char* p = std::strrchr(buf, ')');
-    if (!p || std::strlen(p) < 4)
-        return 0;
-    // ") S 1234 ..."
-    return pid_t(std::strtol(p + 4, nullptr, 10));
-}
-
-// Sends SIGKILL to every child of this process.
-void KillChildren()
-{
-    DIR* dir = ::opendir("/proc");
-    if (!dir)
-        return;
-    const pid_t self = ::getpid();
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
-            continue;
-        const pid_t pid = pid_t(std::strtol(entry->d_name, nullptr, 10));
-        if (ParentOf(pid) == self)
-            ::kill(pid, SIGKILL);
-    }
-    ::closedir(dir);
-}
-
-// Ends every process below this one. A killed child's children come to this
-// process once the child has ended, which waitpid waits for.
+// Ends every process below this one, however many and however deep: each
+// round stops and kills every live one in one pass over /proc, then reaps
+// what has ended (a killed process's children come to this one, the
+// reaper, and are found by the next round). Ends once nothing is left.
 void EndAll()
 {
     for (;;) {
-        KillChildren();
+        proctree::EndRound(::getpid(), 0, 0);
         int status;
         pid_t pid;
         while ((pid = ::waitpid(-1, &status, 0)) < 0 && errno == EINTR) {
         }
         if (pid < 0)
             return;
+        while (::waitpid(-1, &status, WNOHANG) > 0) {
+        }
     }
 }
 
@@ -124,11 +92,12 @@ int main(int argc, char** argv)
     // mask this had.
     ::signal(SIGCHLD, SIG_DFL);
     ::signal(SIGTERM, SIG_DFL);
-    sigset_t waited, before;
+    sigset_t waited, all, before;
     sigemptyset(&waited);
     sigaddset(&waited, SIGCHLD);
     sigaddset(&waited, SIGTERM);
-    ::sigprocmask(SIG_BLOCK, &waited, &before);
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     posix_spawn_file_actions_t actions;
@@ -145,11 +114,10 @@ int main(int argc, char** argv)
     const int error = ::posix_spawn(&program, argv[1], &actions, &attr, argv + 1, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (error != 0) {
-        (void)!::write(kNoteFd, &error, sizeof error);
+    const int started[2] = {error, error == 0 ? int(program) : 0};
+    (void)!::write(kNoteFd, started, sizeof started);
+    if (error != 0)
         return 127;
-    }
-    ::close(kNoteFd);
 
     for (;;) {
         siginfo_t info;
@@ -163,7 +131,10 @@ int main(int argc, char** argv)
         // that came here.
         int status;
         for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0;)
-            if (pid == program)
+            if (pid == program) {
+                const char ended = 'E';
+                (void)!::write(kNoteFd, &ended, 1);
                 EndLike(status);
+            }
     }
 }

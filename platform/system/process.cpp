@@ -1,5 +1,7 @@
 #include "platform/system/process.h"
 
+#include "platform/system/proctree.h"
+
 #include "platform/base/codepage.h"
 #include "platform/base/lasterror.h"
 #include "platform/ui/messages.h"
@@ -361,11 +363,20 @@ std::string WatcherProgram()
     return path;
 }
 
-// Starts the command under the watcher; the watcher's process id, 0 when
-// the command could not be started. The watcher tells through a pipe of its
-// own why the program could not be run, and closes it once it runs.
-pid_t SpawnWatched(const ArgVector& command, const std::string& directory)
+// How long a start waits for the watcher to say whether the program runs. A
+// watcher that says nothing in that time (stopped, or starved of the
+// processor) is taken to have started it: it is watched as any other, and its
+// time, when it runs out, ends it with all it started.
+constexpr int kStartNoteMs = 2000;
+
+// Starts the command under the watcher; the watcher's process id, 0 when the
+// command could not be started. The watcher tells through a pipe of its own
+// why the program could not be run, or that it runs and its process id, and
+// later that it has ended (see velnaro-watch); pNoteFd gets the pipe's end.
+pid_t SpawnWatched(const ArgVector& command, const std::string& directory, int* pNoteFd, pid_t* pProgram)
 {
+    *pNoteFd = -1;
+    *pProgram = 0;
     const std::string watcher = WatcherProgram();
     if (watcher.empty())
         return 0;
@@ -376,19 +387,52 @@ pid_t SpawnWatched(const ArgVector& command, const std::string& directory)
         return 0;
     const pid_t pid = Spawn(words, &directory, true, notes[1]);
     ::close(notes[1]);
-    int error = 0;
-    ssize_t n = 0;
-    if (pid > 0)
-        while ((n = ::read(notes[0], &error, sizeof error)) < 0 && errno == EINTR) {
-        }
-    ::close(notes[0]);
-    if (pid > 0 && n == ssize_t(sizeof error)) {
+    if (pid <= 0) {
+        ::close(notes[0]);
+        return 0;
+    }
+    int started[2] = {0, 0};
+    size_t nRead = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartNoteMs);
+    while (nRead < sizeof started) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd pfd{notes[0], POLLIN, 0};
+        const int nReady = ::poll(&pfd, 1, int(std::max<long long>(0, left.count())));
+        if (nReady < 0 && errno == EINTR)
+            continue;
+        if (nReady <= 0)
+            break;  // no word in time: taken as started
+        const ssize_t n = ::read(notes[0], reinterpret_cast<char*>(started) + nRead, sizeof started - nRead);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // the watcher ended without a word
+        nRead += size_t(n);
+    }
+    if (nRead == sizeof started && started[0] != 0) {
         // The watcher ends at once: it is reaped here.
+        ::close(notes[0]);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         return 0;
     }
+    if (nRead == sizeof started)
+        *pProgram = pid_t(started[1]);
+    ::fcntl(notes[0], F_SETFL, O_NONBLOCK);
+    *pNoteFd = notes[0];
     return pid;
+}
+
+// Ends everything a watched program left, whatever it did to its watcher:
+// all below the watcher (which holds the strays as their reaper), and what
+// is still in the program's process group or the watcher's session, also
+// once the watcher is gone. Bounded rounds, one pass over /proc each.
+void EndWatchedTree(pid_t watcher, pid_t program)
+{
+    for (int nRound = 0; nRound < 100; ++nRound)
+        if (proctree::EndRound(watcher, program, watcher) == 0)
+            break;
 }
 
 // How long the watcher has to end a program whose time ran out, with
@@ -396,8 +440,10 @@ pid_t SpawnWatched(const ArgVector& command, const std::string& directory)
 constexpr int kEndingMs = 5000;
 
 struct WatchedProgram {
-    pid_t pid = 0;
-    int nEndFd = -1;  // readable once the program has ended (-1: looked at by endPoll)
+    pid_t pid = 0;       // the watcher
+    pid_t nProgram = 0;  // the program below it, 0 when not known
+    int nNoteFd = -1;    // the watcher's notes: one byte once the program has ended
+    int nEndFd = -1;     // readable once the program has ended (-1: looked at by endPoll)
     std::unique_ptr<QSocketNotifier> ended;
     std::unique_ptr<QTimer> endPoll;
     std::unique_ptr<QTimer> timer;  // none for a program that is only reaped
@@ -436,6 +482,8 @@ void ReleaseWatched(UINT_PTR id)
     }
     if (watched.nEndFd >= 0)
         ::close(watched.nEndFd);
+    if (watched.nNoteFd >= 0)
+        ::close(watched.nNoteFd);
     Watched().erase(it);
 }
 
@@ -460,6 +508,12 @@ void CheckEnded(UINT_PTR id)
     }
     if (n == 0)
         return;
+    // A watcher ended by anything but its program's end (killed by the
+    // program, say) leaves the program and what it started without a
+    // reaper: they are ended here.
+    char ended = 0;
+    if (it->second.nNoteFd >= 0 && ::read(it->second.nNoteFd, &ended, 1) != 1)
+        EndWatchedTree(it->second.pid, it->second.nProgram);
     if (it->second.bTimedOut)
         PostOutcome(it->second, id, ProgramRun::TimedOut, -1);
     else
@@ -469,7 +523,7 @@ void CheckEnded(UINT_PTR id)
 
 // Watches the started process until it has ended, to reap it; with a window,
 // to tell it the outcome, and with a time, to end it once that has run out.
-UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg)
+UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg, int nNoteFd = -1, pid_t nProgram = 0)
 {
     static UINT_PTR s_nLastId = 0;
     // Without an application it cannot be looked at: it is left as it is.
@@ -478,6 +532,8 @@ UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg)
     const UINT_PTR id = ++s_nLastId;
     WatchedProgram& watched = Watched()[id];
     watched.pid = pid;
+    watched.nNoteFd = nNoteFd;
+    watched.nProgram = nProgram;
     watched.hWnd = hWnd;
     watched.nMsg = nMsg;
     // The system tells when the process ends; where it cannot, the process
@@ -505,13 +561,18 @@ UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg)
             // The watcher ends the program and everything below it, also what
             // left its session, then itself: the outcome is told once it has,
             // so nothing the program started can still write when it is.
+            // A watcher the program stopped is woken first.
             program.bTimedOut = true;
+            ::kill(program.pid, SIGCONT);
             ::kill(program.pid, SIGTERM);
             program.timer->start(kEndingMs);
             return;
         }
-        // A watcher that did not end in time is ended with its group.
+        // A watcher that did not end in time (stopped again, say) is ended
+        // with everything below it, its group and its session.
+        EndWatchedTree(program.pid, program.nProgram);
         ::kill(-program.pid, SIGKILL);
+        ::kill(program.pid, SIGKILL);
         PostOutcome(program, id, ProgramRun::TimedOut, -1);
     });
     watched.timer->start(std::max(0, nTimeoutMs));
@@ -536,12 +597,16 @@ UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory
     ArgVector command;
     if (!ResolveCommand(argv, command))
         return 0;
-    const pid_t pid = SpawnWatched(command, directory);
+    int nNoteFd = -1;
+    pid_t nProgram = 0;
+    const pid_t pid = SpawnWatched(command, directory, &nNoteFd, &nProgram);
     if (pid <= 0)
         return 0;
-    const UINT_PTR id = Watch(pid, std::max(0, nTimeoutMs), hWnd, nMsg);
-    if (!id)
+    const UINT_PTR id = Watch(pid, std::max(0, nTimeoutMs), hWnd, nMsg, nNoteFd, nProgram);
+    if (!id) {
         ::kill(pid, SIGTERM);
+        ::close(nNoteFd);
+    }
     return id;
 }
 

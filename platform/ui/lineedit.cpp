@@ -195,6 +195,9 @@ void CLineEditWidget::EndStep(bool bTyping)
         return;
     m_step.nCursorAfter = m_nCursor;
     m_step.nAnchorAfter = m_nAnchor;
+    // Undo in a password box only clears it: its steps keep no text.
+    if (m_bPassword)
+        m_step.parts.clear();
     // Typing and deleting without a move between are one step, as in QLineEdit.
     if (bTyping && m_bJoinTyping && !m_undo.empty()) {
         CEditStep& last = m_undo.back();
@@ -309,6 +312,17 @@ void CLineEditWidget::undo()
 {
     if (m_undo.empty())
         return;
+    // A password box keeps no history of what it hid: undo clears the box,
+    // as the standard password box does, and nothing can bring a cut or
+    // typed-over password back.
+    if (m_bPassword) {
+        m_undo.clear();
+        m_redo.clear();
+        m_text.clear();
+        m_nCursor = m_nAnchor = m_nFirst = 0;
+        StepApplied();
+        return;
+    }
     CEditStep step = std::move(m_undo.back());
     m_undo.pop_back();
     for (auto it = step.parts.rbegin(); it != step.parts.rend(); ++it)
@@ -361,6 +375,11 @@ void CLineEditWidget::setReadOnly(bool bReadOnly)
 
 void CLineEditWidget::setPassword(bool bPassword)
 {
+    // What the box held before it hid its text is no history to keep.
+    if (bPassword && !m_bPassword) {
+        m_undo.clear();
+        m_redo.clear();
+    }
     m_bPassword = bPassword;
     setInputMethodHints(bPassword ? Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase |
                                         Qt::ImhNoPredictiveText

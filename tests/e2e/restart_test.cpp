@@ -367,7 +367,9 @@ TEST_F(ProgramRestart, AProgramToldToWaitForItselfOrTheSystemsFirstStartsAtOnce)
         const CString base = BaseDirectoryOf(home);
         const pid_t pid = StartChildProgram(c.program, c.words, home, {});
         ASSERT_GT(pid, 0);
-        EXPECT_TRUE(RunEventsUntil([&] { return ProgramAnswers(base); }, 25000));
+        // Well within the program's own 30 seconds of waiting for the
+        // process: a program that waited them out answers only after them.
+        EXPECT_TRUE(RunEventsWithin([&] { return ProgramAnswers(base); }, 22000));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }

@@ -273,3 +273,37 @@ TEST(LineEdit, APasswordIsTypedAndKeptButNeverCopied)
     dlg.SetDlgItemText(kPassword, "secret");
     EXPECT_TRUE(w->grab().toImage() == masked);
 }
+
+// Undo in a password box never brings hidden text back: after a cut, a
+// typing over or a deletion it clears the box, and redo restores nothing.
+TEST(LineEdit, UndoInAPasswordBoxClearsItAndNeverRestoresTheHiddenText)
+{
+    struct Case {
+        const char* name;
+        std::vector<Act> acts;
+    };
+    const std::vector<Case> cases = {
+        {"cut", {S(QKeySequence::SelectAll), S(QKeySequence::Cut)}},
+        {"typed over", {S(QKeySequence::SelectAll), T("x")}},
+        {"deleted", {K(Qt::Key_Backspace), K(Qt::Key_Backspace)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditDlg dlg;
+        QWidget* w = dlg.Widget(kPassword);
+        w->setFocus();
+        QTest::keyClicks(w, "secret");
+        Do(w, c.acts);
+        QTest::keySequence(w, QKeySequence::Undo);
+        EXPECT_EQ(dlg.Text(kPassword), "");
+        QTest::keySequence(w, QKeySequence::Undo);
+        QTest::keySequence(w, QKeySequence::Redo);
+        EXPECT_EQ(dlg.Text(kPassword), "");
+        // The edit message answers alike.
+        QTest::keyClicks(w, "again");
+        dlg.Edit(kPassword).SetSel(0, -1);
+        QTest::keySequence(w, QKeySequence::Cut);
+        dlg.Edit(kPassword).Undo();
+        EXPECT_EQ(dlg.Text(kPassword), "");
+    }
+}

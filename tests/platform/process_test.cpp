@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,86 @@ TEST(WatchedProgram, ATimeoutEndsWhatLeftTheProgramsSession)
     RunEventsFor(1500);
     for (const auto& c : cases)
         EXPECT_FALSE(std::filesystem::exists(dir / c.how)) << c.how;
+}
+
+// The processes whose command line holds the word, of this user.
+size_t ProcessesWith(const std::string& word)
+{
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name[0] < '1' || name[0] > '9')
+            continue;
+        std::FILE* f = std::fopen((entry.path() / "cmdline").c_str(), "rb");
+        if (!f)
+            continue;
+        std::string line(4096, '\0');
+        line.resize(std::fread(line.data(), 1, line.size(), f));
+        std::fclose(f);
+        std::string state;
+        if (std::FILE* st = std::fopen((entry.path() / "stat").c_str(), "rb")) {
+            char buf[512] = {};
+            (void)!std::fread(buf, 1, sizeof buf - 1, st);
+            std::fclose(st);
+            const char* p = std::strrchr(buf, ')');
+            if (p && p[1] && p[2] == 'Z')
+                continue;
+        }
+        if (line.find(word) != std::string::npos)
+            ++n;
+    }
+    return n;
+}
+
+// Whatever the program does to its watcher (kills it, hangs it up, stops
+// it), nothing it started runs on: what it would still write never turns up,
+// and the outcome is told once.
+TEST(WatchedProgram, WhatTheProgramDoesToItsWatcherNeverKeepsItRunning)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const struct {
+        const char* how;
+        const char* signal;
+    } cases[] = {{"killed", "KILL"}, {"hung up", "HUP"}, {"stopped", "STOP"}, {"told to quit", "QUIT"}};
+    for (const auto& c : cases) {
+        // The child, in the program's group and session and in a session of
+        // its own, writes after the watcher has given up on a stopped one.
+        const std::string script = std::string("kill -") + c.signal +
+                                   " $PPID; (sleep 7; touch \"$0.child\") & setsid sh -c 'sleep 7; touch \"$0.own\"' "
+                                   "\"$0\" & sleep 7; touch \"$0\"";
+        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", script, dir / c.how}, dir.path(), 500, watcher.m_hWnd, kDone),
+                  0u)
+            << c.how;
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
+    RunEventsFor(8000);
+    EXPECT_EQ(watcher.ends.size(), std::size(cases));
+    for (const auto& c : cases)
+        for (const char* what : {"", ".child", ".own"})
+            EXPECT_FALSE(std::filesystem::exists(dir / c.how + what)) << c.how << what;
+}
+
+// A deep tree of many processes that ignore the order to end is ended whole
+// by the timeout, each of them: a chain of 1,500 shells, each starting a
+// sleep and the next shell; the last says the tree is whole.
+TEST(WatchedProgram, ATimeoutEndsATreeOfManyProcessesThatIgnoreTheOrderToEnd)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const std::string word = "31.4159" + std::to_string(::getpid());
+    const std::string level =
+        "sleep " + word + R"( & if [ $1 -gt 0 ]; then sh -c "$s" "$0" $(($1 - 1)) & else touch "$0"; fi; wait)";
+    const std::string ready = dir / "ready";
+    ASSERT_NE(
+        StartWatchedProgram({"/bin/sh", "-c", R"(trap '' TERM; export s="$1"; sh -c "$s" "$0" 1500)", ready, level},
+                            dir.path(), 15000, watcher.m_hWnd, kDone),
+        0u);
+    ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }, 60000));
+    EXPECT_EQ(watcher.ends[0].run, ProgramRun::TimedOut);
+    // The whole tree was there before the time ran out.
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    EXPECT_EQ(ProcessesWith(word), 0u);
 }
 
 // A started program gets each word as the file system's bytes, one argument

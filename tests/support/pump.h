@@ -30,6 +30,24 @@ template <class Cond> bool RunEventsUntil(Cond cond, int boundMs = 20000)
     return true;
 }
 
+// A wait that must end before a bound of the program's own, to show the
+// program did not sit that bound out: stretching it would let the very wait
+// it rules out pass, so its bound is taken as it is. Keep such a bound well
+// below the program's, with room for a loaded machine.
+template <class Cond> bool RunEventsWithin(Cond cond, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.start(20);
+    while (!cond()) {
+        if (clock.elapsed() > boundMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 inline void RunEventsFor(int ms)
 {
     QElapsedTimer clock;

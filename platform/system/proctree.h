@@ -1,0 +1,121 @@
+// The processes of this system as /proc lists them, and the ending of a
+// tree of them: what the watcher of a started program and the program that
+// started it both do to end everything below a watched program. POSIX and
+// /proc only, so the small watcher program takes it as it is.
+#pragma once
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace proctree {
+
+struct Process {
+    pid_t pid = 0;
+    pid_t ppid = 0;
+    pid_t pgrp = 0;
+    pid_t session = 0;
+    bool bEnded = false;  // a zombie, or on its way out: nothing to end
+};
+
+// One process's stat line: "pid (name) S ppid pgrp session ...". The name
+// may hold anything, blanks and parentheses too: the fields follow its last
+// ")". False when the process is gone or the line is not of that form.
+inline bool ReadProcess(pid_t pid, Process& process)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[1024];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf - 1)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');
+    if (!p || p[1] != ' ' || !p[2] || p[3] != ' ')
+        return false;
+    const char state = p[2];
+    char* end = nullptr;
+    const long ppid = std::strtol(p + 4, &end, 10);
+    const long pgrp = std::strtol(end, &end, 10);
+    const long session = std::strtol(end, &end, 10);
+    process.pid = pid;
+    process.ppid = pid_t(ppid);
+    process.pgrp = pid_t(pgrp);
+    process.session = pid_t(session);
+    process.bEnded = state == 'Z' || state == 'X' || state == 'x';
+    return true;
+}
+
+// Every process there is, read in one pass over /proc.
+inline std::vector<Process> List()
+{
+    std::vector<Process> processes;
+    DIR* dir = ::opendir("/proc");
+    if (!dir)
+        return processes;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        Process process;
+        if (ReadProcess(pid_t(std::strtol(entry->d_name, nullptr, 10)), process))
+            processes.push_back(process);
+    }
+    ::closedir(dir);
+    return processes;
+}
+
+// One round of ending: every live process below root (its children, theirs
+// and so on), every one in process group `group` or session `session` (0:
+// none) and every one below those, is stopped first, so that none of them
+// can start another meanwhile, then killed. root itself and this process
+// are left. The number of processes sent the signals: 0 when none is left.
+// A round costs one pass over /proc, whatever the number of processes.
+inline size_t EndRound(pid_t root, pid_t group, pid_t session)
+{
+    const std::vector<Process> processes = List();
+    std::unordered_map<pid_t, std::vector<pid_t>> children;
+    std::vector<pid_t> todo;
+    for (const Process& process : processes) {
+        children[process.ppid].push_back(process.pid);
+        if ((group > 0 && process.pgrp == group) || (session > 0 && process.session == session))
+            todo.push_back(process.pid);
+    }
+    todo.push_back(root);
+    std::unordered_set<pid_t> below;
+    while (!todo.empty()) {
+        const pid_t pid = todo.back();
+        todo.pop_back();
+        if (!below.insert(pid).second)
+            continue;
+        const auto it = children.find(pid);
+        if (it != children.end())
+            todo.insert(todo.end(), it->second.begin(), it->second.end());
+    }
+    below.erase(root);
+    below.erase(::getpid());
+    std::vector<pid_t> targets;
+    for (const Process& process : processes)
+        if (!process.bEnded && below.count(process.pid))
+            targets.push_back(process.pid);
+    for (const pid_t pid : targets)
+        ::kill(pid, SIGSTOP);
+    for (const pid_t pid : targets)
+        ::kill(pid, SIGKILL);
+    return targets.size();
+}
+
+}  // namespace proctree
