@@ -90,6 +90,17 @@ function(velnaro_library name)
   velnaro_flags(${target})
 endfunction()
 
+# The tests' own code only drives the libraries, which keep their optimisation,
+# sanitizers and coverage: it is compiled unoptimised and, for libFuzzer,
+# uninstrumented, which takes a third of the processor time an optimised,
+# instrumented test file took (its sanitizers stay, so every check still runs).
+function(velnaro_test_flags target)
+  target_compile_options(${target} PRIVATE -O0)
+  if(VELNARO_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # velnaro_tests(<folder> [DEPENDS targets...]) inside tests/<folder>/CMakeLists.txt
 function(velnaro_tests name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -103,6 +114,7 @@ function(velnaro_tests name)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   velnaro_pch(${target} ${VELNARO_PCH_TEST})
   velnaro_flags(${target})
+  velnaro_test_flags(${target})
   velnaro_allocator(${target})
   # Listing a sanitized test program's tests takes seconds of its own on a
   # busy machine; the default of 5 s fails the whole folder there.
