@@ -23,6 +23,8 @@
 #include "core/filtertexts.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
+#include "core/usersession.h"
+#include "support/openfilteruser.h"
 #include "support/testports.h"
 #include "platform/tempdir.h"
 #include "platform/draw/dc_p.h"
@@ -158,6 +160,10 @@ protected:
         m_pStore->Load();
         m_owner.pStore = m_pStore;
         ASSERT_TRUE(m_owner.Create(nullptr, "owner"));
+        // The session links the filter to its own login when it is first
+        // made (the message windows make it): the test's user comes after.
+        UserSession();
+        m_filterUser.Register();
     }
     void TearDown() override
     {
@@ -201,6 +207,9 @@ protected:
 
     TempDir m_dir;
     CTestUser m_user;
+    // A message is shown, quoted and saved only after the content filter
+    // was asked, which needs somebody logged in.
+    COpenFilterUser m_filterUser{COpenFilterUser::Later};
     CModalResponder m_responder;
     CDMFolder* m_pStore = nullptr;
     CTestOwner m_owner;
@@ -1206,7 +1215,7 @@ TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
         }
     }
     ContentFilter().DeleteLists();
-    ContentFilter().SetUserAccess(nullptr);
+    m_filterUser.Register();
 }
 
 TEST_F(MessageWindows, SaveAsWritesTheShownTextAndLeavesTheStoredMessageAlone)
@@ -1320,7 +1329,7 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
     m_responder.AnswerDialog(rate);
     pView->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
     EXPECT_EQ(rated, (std::vector<std::string>{"mailto:bob@example.org", "mailto:"}));
-    ContentFilter().SetUserAccess(nullptr);
+    m_filterUser.Register();
 
     // Compose: an empty mail message in the compose window.
     pView->SendMessage(WM_COMMAND, ID_MSG_NEW);
