@@ -1196,24 +1196,29 @@ TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
         // The sender stands for From when it is there.
         {"Sender: friend@good.com\r\nFrom: spam@bad.com\r\n", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.head);
-        const size_t nAsked = m_responder.Asked().size();
-        CMsgHeader* p = Receive(std::string(c.head) + "Subject: Offer\r\n\r\nBuy now.\r\n");
-        EXPECT_EQ(OpenMessageReader(&m_owner, p, messageKindMail), c.shown);
-        CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
-        if (!c.shown) {
-            // Not shown, and the window made for it is gone again.
-            EXPECT_EQ(pFrame, nullptr);
-            ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
-            EXPECT_EQ(m_responder.Asked().back().text, filtertexts::kMailCensored);
-        } else {
-            ASSERT_NE(pFrame, nullptr);
-            auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
-            EXPECT_NE(pView->m_strBody.Find("Buy now."), -1);
-            pFrame->DestroyWindow();
+    // The filter switch arms the page labels' check only: the sender is
+    // checked with it off too.
+    for (const Case& c : cases)
+        for (BOOL bFilterOn : {TRUE, FALSE}) {
+            SCOPED_TRACE(c.head);
+            SCOPED_TRACE(bFilterOn ? "switch on" : "switch off");
+            user.m_user.m_bFilterOn = bFilterOn;
+            const size_t nAsked = m_responder.Asked().size();
+            CMsgHeader* p = Receive(std::string(c.head) + "Subject: Offer\r\n\r\nBuy now.\r\n");
+            EXPECT_EQ(OpenMessageReader(&m_owner, p, messageKindMail), c.shown);
+            CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+            if (!c.shown) {
+                // Not shown, and the window made for it is gone again.
+                EXPECT_EQ(pFrame, nullptr);
+                ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
+                EXPECT_EQ(m_responder.Asked().back().text, filtertexts::kMailCensored);
+            } else {
+                ASSERT_NE(pFrame, nullptr);
+                auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
+                EXPECT_NE(pView->m_strBody.Find("Buy now."), -1);
+                pFrame->DestroyWindow();
+            }
         }
-    }
     ContentFilter().DeleteLists();
     m_filterUser.Register();
 }
