@@ -5,9 +5,9 @@
 #include "news/nntpheader.h"
 
 #include "core/newsprefsdata.h"
-#include "mail/msgrefusal.h"
 #include "core/newsserversdata.h"
 #include "core/velnaroapp.h"
+#include "mail/msgrefusal.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
