@@ -77,8 +77,8 @@ protected:
         m_pStore->Save();
     }
 
-    // What a way to the message showed: the refusal, or the text it showed
-    // ("" for none), and the windows and dialogs it opened.
+    // What a way to the message gave: the filter's refusals, the windows and
+    // dialogs it opened, and whether one of them showed the text.
     struct Outcome {
         int nRefusals = 0;
         bool bTextShown = false;
@@ -104,6 +104,7 @@ protected:
         });
         way();
         RunEventsFor(50);
+        m_responder.SetDefaultDialogScript({});
         for (size_t i = nBefore; i < m_responder.Asked().size(); ++i)
             if (m_responder.Asked()[i].kind == ModalQuestion::MessageBox) {
                 EXPECT_EQ(m_responder.Asked()[i].text, filtertexts::kMailCensored);
@@ -119,7 +120,8 @@ protected:
             o.opened.push_back("compose");
             auto* pView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
             o.bTextShown = pView && pView->m_strBody.Find("Buy now") >= 0;
-            pView->m_bChanged = 0;
+            if (pView)
+                pView->m_bChanged = 0;
             pCompose->DestroyWindow();
         }
         RunEventsFor(20);
