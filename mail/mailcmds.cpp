@@ -15,6 +15,7 @@
 #include "mail/folderview.h"
 #include "mail/maildoc.h"
 #include "mail/msgheader.h"
+#include "mail/msgrefusal.h"
 #include "mail/msgview.h"
 #include "mail/outgoing.h"
 #include "mail/routedlg.h"
@@ -262,12 +263,14 @@ void CMailFrame::ComposeOwned(CMsgHeader* pHeader, int nMode)
 
 void CMailFrame::ReplyWithMode(int nMode)
 {
-    if (!m_pList)
+    if (!m_pList || m_pList->GetList().GetRowCount() <= 0)
+        return;
+    CMsgHeader* pHeader = m_pList->GetCurrentMessage();
+    // Marked read once the message is quoted: one the content filter
+    // refuses is neither quoted nor marked.
+    if (pHeader && !OpenComposer(pHeader, nMode))
         return;
     m_pList->MarkSelection(1);
-    if (m_pList->GetList().GetRowCount() > 0)
-        if (CMsgHeader* pHeader = m_pList->GetCurrentMessage())
-            OpenComposer(pHeader, nMode);
 }
 
 void CMailFrame::OnReplyToSender() { ReplyWithMode(2); }
@@ -403,7 +406,7 @@ LRESULT CMailFrame::OnOpenMailFile(CString strPath)
 void CMailFrame::OnSaveAs()
 {
     CMsgHeader* pMessage = m_pList ? m_pList->GetCurrentMessage() : nullptr;
-    if (!pMessage || !m_pStore)
+    if (!pMessage || !m_pStore || IsMessageRefused(pMessage))
         return;
     CFileDialog dlg(FALSE, "dmm", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt||", this);
@@ -425,7 +428,7 @@ void CMailFrame::OnSaveAttachments()
     const CString strBody = m_pStore->GetBodyPath();
     CStringArray names;
     pMessage->ScanAttachments(names, strBody);
-    if (pMessage->GetAttachmentCount() < 2)
+    if (pMessage->GetAttachmentCount() < 2 || IsMessageRefused(pMessage))
         return;
     CAttachmentsDlg dlg(CAttachmentsDlg::modeSaving, pMessage, this, strBody);
     dlg.m_strTitle = "Save Attachments";
@@ -439,7 +442,7 @@ void CMailFrame::OnQuickRead()
     if (IsFolderPaneActive() || !m_pList || !m_pStore)
         return;
     CMsgHeader* pMessage = m_pList->GetCurrentMessage();
-    if (!pMessage)
+    if (!pMessage || IsMessageRefused(pMessage))
         return;
     const CString strBody = m_pStore->GetBodyPath();
     CStringArray names;

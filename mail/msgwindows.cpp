@@ -5,6 +5,7 @@
 #include "mail/msgframe.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
+#include "mail/msgrefusal.h"
 #include "mail/readview.h"
 
 #include "browser/htmldocument.h"
@@ -143,6 +144,11 @@ void ResetMessageWindow(CFrameWnd* pFrame)
 int OpenMessageComposer(CWnd* pOwner, CMsgHeader* pHeader, int nMode, int nKind)
 {
     if (!pOwner)
+        return 0;
+    // A reply or forward quotes the message: what the reader would refuse
+    // to show is not quoted either, and the open compose window is kept.
+    const BOOL bQuotes = nMode == composeReply || nMode == composeReplyAll || nMode == composeForward;
+    if (bQuotes && IsMessageRefused(pHeader))
         return 0;
     const int nWindowKind = nKind == messageKindNews ? messageKindNews : messageKindMail;
     CMailBodyFrame* pFrame = nWindowKind == messageKindNews ? GetNewsComposeFrame() : GetMailComposerFrame();

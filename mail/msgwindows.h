@@ -25,7 +25,9 @@ CMailBodyFrame* GetNewsComposeFrame();
 CMailBodyFrame* FindMessageFrame(BOOL bCompose, int nKind);
 
 // A compose window of the kind for pHeader in nMode, owned by pOwner (which
-// must derive from IMessageWindowOwner); 1 when a compose window is shown.
+// must derive from IMessageWindowOwner); 1 when a compose window is shown,
+// 0 when none is (a reply or forward of a message the content filter
+// refuses opens none).
 int OpenMessageComposer(CWnd* pOwner, CMsgHeader* pHeader, int nMode, int nKind);
 // pHeader in the reading window of the kind, owned by pOwner; 1 when shown.
 int OpenMessageReader(CWnd* pOwner, CMsgHeader* pHeader, int nKind);

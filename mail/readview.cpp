@@ -12,6 +12,7 @@
 #include "mail/msgbodylook.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
+#include "mail/msgrefusal.h"
 #include "mail/msgtext.h"
 #include "mail/outgoing.h"
 
@@ -170,20 +171,11 @@ int CMailReceivedView::ShowMessage(CMsgHeader* pHeader)
     auto field = [pHeader](LPCTSTR name) { return pHeader ? pHeader->GetFieldForDisplay(name) : CString(); };
     // A sender or recipient the user's content filter blocks is not shown
     // (the filter tells the user).
-    auto blocked = [pHeader](LPCTSTR name) {
-        if (!pHeader || !IsContentFilterOn())
-            return false;
-        CString strAddress;
-        pHeader->GetAddress(name, strAddress);
-        return !strAddress.IsEmpty() && IsMailAddressCensored(strAddress) == 1;
-    };
+    if (IsMessageRefused(pHeader))
+        return 0;
     const bool bSender = !field("Sender").IsEmpty();
     const CString strFrom = field(bSender ? "Sender" : "From");
-    if (!strFrom.IsEmpty() && blocked(bSender ? "Sender" : "From"))
-        return 0;
     const CString strTo = field("To");
-    if (!strTo.IsEmpty() && blocked("To"))
-        return 0;
     m_pHeader = pHeader;
     WatchHeader(pHeader);
     m_bChanged = 0;

@@ -1,9 +1,6 @@
 #include "news/newsdoc.h"
 
 #include "core/alerts.h"
-#include "core/contentfilter.h"
-#include "common/url.h"
-#include "core/filtertexts.h"
 #include "core/newsprefsdata.h"
 #include "core/velnaroapp.h"
 #include "mail/mailframe.h"
@@ -453,24 +450,6 @@ void CNewsDoc::OnAddNewsSource()
             return;
     }
     delete pSource;
-}
-
-int IsSourceCensored(CNewsSource* pSource)
-{
-    CString strAddress;
-    if (auto* pGroup = dynamic_cast<CNNTPNewsSource*>(pSource)) {
-        if (!pGroup->GetGroup())
-            return 0;
-        strAddress = CString("news:") + pGroup->GetGroup();
-    } else if (dynamic_cast<CURLNewsSource*>(pSource)) {
-        strAddress = pSource->GetLocation();
-    } else {
-        return 0;
-    }
-    if (ContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) != 1)
-        return 0;
-    ShowFilterWarning(filtertexts::kNewsCensored);
-    return 1;
 }
 
 namespace {

@@ -148,9 +148,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// 1 when the content filter bars the source (the user is warned), else 0.
-int IsSourceCensored(CNewsSource* pSource);
-
 // What the news window gives the add routines: the document, the configured
 // news server, and updating a source at once. Registered by the window.
 class INewsSourceSite {

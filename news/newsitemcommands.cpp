@@ -12,6 +12,7 @@
 #include "core/newsprefsdata.h"
 #include "core/velnaroapp.h"
 #include "mail/folderstore.h"
+#include "mail/msgrefusal.h"
 #include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 #include "platform/base/filesystem.h"
@@ -405,6 +406,8 @@ void CNewsItemCommands::ReplyByPosting()
         AfxMessageBox("Unable to reply to the selected article.  Internal application error.", MB_ICONEXCLAMATION);
         return;
     }
+    if (m_retrievals.IsArticleRefused(rows))
+        return;
     // A follow-up goes to the server of the source the article came from.
     pHeader->SetField("Path", pSource->GetLocation());
     pHeader->SetField("Newsgroups", pSource->m_strGroup);
@@ -427,7 +430,10 @@ void CNewsItemCommands::ReplyByMail()
     CMsgHeader* pHeader = DYNAMIC_DOWNCAST(CMsgHeader, pObject);
     if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject))
         pHeader = pInfo->m_pHeader;
-    if (!pHeader)
+    // Asked before the mail window opens for it; an article is barred with
+    // its group too.
+    if (!pHeader ||
+        (DYNAMIC_DOWNCAST(CNNTPMsgHeader, pObject) ? m_retrievals.IsArticleRefused(rows) : IsMessageRefused(pHeader)))
         return;
     if (CFrameWnd* pMail = g_pApp->OpenMailWindow()) {
         pMail->ActivateFrame();

@@ -7,6 +7,7 @@
 #include "core/newsprefsdata.h"
 #include "core/newsserversdata.h"
 #include "core/velnaroapp.h"
+#include "mail/msgrefusal.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
@@ -274,6 +275,22 @@ void CNewsRetrievals::OrderSeriesByPart(std::vector<int>& rows, const CNewsOutli
         rows[i] = parts[i].second;
 }
 
+BOOL CNewsRetrievals::IsArticleRefused(const std::vector<int>& rows) const
+{
+    // The articles of a group the filter bars are barred with it, those
+    // kept from before it was rated too; then the sender the reader names.
+    std::vector<CNewsSource*> checked;
+    for (int nRow : rows) {
+        auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, m_outline.GetRowObject(m_outline.GetSourceRowOf(nRow)));
+        if (!pSource || std::find(checked.begin(), checked.end(), pSource) != checked.end())
+            continue;
+        if (IsSourceCensored(pSource))
+            return TRUE;
+        checked.push_back(pSource);
+    }
+    return !rows.empty() && IsMessageRefused(DYNAMIC_DOWNCAST(CMsgHeader, m_outline.GetRowObject(rows[0])));
+}
+
 int CNewsRetrievals::ShowArticles(std::vector<int> rows)
 {
     if (rows.empty())
@@ -284,7 +301,7 @@ int CNewsRetrievals::ShowArticles(std::vector<int> rows)
     const int nSourceRow = m_outline.GetSourceRowOf(rows[0]);
     auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, m_outline.GetRowObject(nSourceRow));
     auto* pFirst = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(rows[0]));
-    if (!pSource || !pFirst)
+    if (!pSource || !pFirst || IsArticleRefused(rows))
         return 0;
     if (g_pApp)
         if (CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead))

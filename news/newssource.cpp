@@ -1,6 +1,10 @@
 #include "news/newssource.h"
 
 #include "news/nntpheader.h"
+
+#include "common/url.h"
+#include "core/contentfilter.h"
+#include "core/filtertexts.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/registered.h"
@@ -418,4 +422,22 @@ BOOL IsValidGroupName(const char* pszName)
             return FALSE;
     }
     return TRUE;
+}
+
+int IsSourceCensored(CNewsSource* pSource)
+{
+    CString strAddress;
+    if (auto* pGroup = dynamic_cast<CNNTPNewsSource*>(pSource)) {
+        if (!pGroup->GetGroup())
+            return 0;
+        strAddress = CString("news:") + pGroup->GetGroup();
+    } else if (dynamic_cast<CURLNewsSource*>(pSource)) {
+        strAddress = pSource->GetLocation();
+    } else {
+        return 0;
+    }
+    if (ContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) != 1)
+        return 0;
+    ShowFilterWarning(filtertexts::kNewsCensored);
+    return 1;
 }

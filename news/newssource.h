@@ -163,6 +163,11 @@ public:
     static void Take(CArchive& ar, const CObject* pObject);
 };
 
+// 1 when the content filter bars the source (the user is warned), else 0.
+// A newsgroup is judged as "news:" and its name, a web source by its
+// address; what came from a source is barred with it.
+int IsSourceCensored(CNewsSource* pSource);
+
 // A group name the program will put on a command line: printable ASCII with
 // no blank, as the servers name their groups. Names from pages and macros
 // pass this before they become sources; an address with "@" is an article.

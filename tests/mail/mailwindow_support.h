@@ -22,6 +22,8 @@
 #include "resources/templates.h"
 #include "support/pump.h"
 #include "support/freshhome.h"
+#include "core/usersession.h"
+#include "support/openfilteruser.h"
 #include "support/toolframe.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,10 @@ protected:
         m_pStore->SetRootName("Joe User");
         m_pStore->Load(FALSE);
         WindowLog().Clear();
+        // The session links the filter to its own login when it is first
+        // made (the message windows make it): the test's user comes after.
+        UserSession();
+        m_filterUser.Register();
     }
 
     void TearDown() override
@@ -202,6 +208,9 @@ protected:
     }
 
     CFreshHome m_home;
+    // Quick Read, Save As and the replies ask the content filter first,
+    // which needs a user.
+    COpenFilterUser m_filterUser{COpenFilterUser::Later};
     CDMFolder* m_pStore = nullptr;
     CMailDoc* m_pDoc = nullptr;
     CRecordingMailFrame* m_pFrame = nullptr;

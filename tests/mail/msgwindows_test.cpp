@@ -23,6 +23,8 @@
 #include "core/filtertexts.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
+#include "core/usersession.h"
+#include "support/openfilteruser.h"
 #include "support/testports.h"
 #include "platform/tempdir.h"
 #include "platform/draw/dc_p.h"
@@ -158,6 +160,10 @@ protected:
         m_pStore->Load();
         m_owner.pStore = m_pStore;
         ASSERT_TRUE(m_owner.Create(nullptr, "owner"));
+        // The session links the filter to its own login when it is first
+        // made (the message windows make it): the test's user comes after.
+        UserSession();
+        m_filterUser.Register();
     }
     void TearDown() override
     {
@@ -201,6 +207,9 @@ protected:
 
     TempDir m_dir;
     CTestUser m_user;
+    // A message is shown, quoted and saved only after the content filter
+    // was asked, which needs somebody logged in.
+    COpenFilterUser m_filterUser{COpenFilterUser::Later};
     CModalResponder m_responder;
     CDMFolder* m_pStore = nullptr;
     CTestOwner m_owner;
@@ -1187,26 +1196,31 @@ TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
         // The sender stands for From when it is there.
         {"Sender: friend@good.com\r\nFrom: spam@bad.com\r\n", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.head);
-        const size_t nAsked = m_responder.Asked().size();
-        CMsgHeader* p = Receive(std::string(c.head) + "Subject: Offer\r\n\r\nBuy now.\r\n");
-        EXPECT_EQ(OpenMessageReader(&m_owner, p, messageKindMail), c.shown);
-        CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
-        if (!c.shown) {
-            // Not shown, and the window made for it is gone again.
-            EXPECT_EQ(pFrame, nullptr);
-            ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
-            EXPECT_EQ(m_responder.Asked().back().text, filtertexts::kMailCensored);
-        } else {
-            ASSERT_NE(pFrame, nullptr);
-            auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
-            EXPECT_NE(pView->m_strBody.Find("Buy now."), -1);
-            pFrame->DestroyWindow();
+    // The filter switch arms the page labels' check only: the sender is
+    // checked with it off too.
+    for (const Case& c : cases)
+        for (BOOL bFilterOn : {TRUE, FALSE}) {
+            SCOPED_TRACE(c.head);
+            SCOPED_TRACE(bFilterOn ? "switch on" : "switch off");
+            user.m_user.m_bFilterOn = bFilterOn;
+            const size_t nAsked = m_responder.Asked().size();
+            CMsgHeader* p = Receive(std::string(c.head) + "Subject: Offer\r\n\r\nBuy now.\r\n");
+            EXPECT_EQ(OpenMessageReader(&m_owner, p, messageKindMail), c.shown);
+            CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail);
+            if (!c.shown) {
+                // Not shown, and the window made for it is gone again.
+                EXPECT_EQ(pFrame, nullptr);
+                ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
+                EXPECT_EQ(m_responder.Asked().back().text, filtertexts::kMailCensored);
+            } else {
+                ASSERT_NE(pFrame, nullptr);
+                auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
+                EXPECT_NE(pView->m_strBody.Find("Buy now."), -1);
+                pFrame->DestroyWindow();
+            }
         }
-    }
     ContentFilter().DeleteLists();
-    ContentFilter().SetUserAccess(nullptr);
+    m_filterUser.Register();
 }
 
 TEST_F(MessageWindows, SaveAsWritesTheShownTextAndLeavesTheStoredMessageAlone)
@@ -1320,7 +1334,7 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
     m_responder.AnswerDialog(rate);
     pView->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
     EXPECT_EQ(rated, (std::vector<std::string>{"mailto:bob@example.org", "mailto:"}));
-    ContentFilter().SetUserAccess(nullptr);
+    m_filterUser.Register();
 
     // Compose: an empty mail message in the compose window.
     pView->SendMessage(WM_COMMAND, ID_MSG_NEW);

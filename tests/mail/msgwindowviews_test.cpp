@@ -28,6 +28,8 @@
 #include "resources/resources.h"
 #include "scene/dib.h"
 #include "support/feed.h"
+#include "core/usersession.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 
 #include <QClipboard>
@@ -89,6 +91,10 @@ protected:
         m_crBackground = mail.m_crBackground;
         m_font = mail.m_fontDisplay;
         ASSERT_TRUE(m_owner.Create(nullptr, "owner"));
+        // The session links the filter to its own login when it is first
+        // made (the message windows make it): the test's user comes after.
+        UserSession();
+        m_filterUser.Register();
     }
     void TearDown() override
     {
@@ -118,6 +124,8 @@ protected:
 
     TempDir m_dir;
     CViewsUser m_user;
+    // The reading window asks the content filter, which needs a user.
+    COpenFilterUser m_filterUser{COpenFilterUser::Later};
     CModalResponder m_responder;
     CDMFolder* m_pStore = nullptr;
     CPlainOwner m_owner;

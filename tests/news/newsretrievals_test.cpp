@@ -8,6 +8,7 @@
 #include "support/testports.h"
 #include "resources/resources.h"
 #include "support/freshhome.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ protected:
     }
 
     CFreshHome m_home;
+    // Showing an article asks the content filter about its group.
+    COpenFilterUser m_user;
     CNNTPNewsSource m_source;  // outlives the outline
     CRecordingView m_view;
     CNewsOutline m_outline{&m_view};
