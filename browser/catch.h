@@ -176,6 +176,9 @@ public:
     // A redirected navigation: its own entry (the newest for that address)
     // goes, so the target takes its place.
     virtual void RemoveNavigationEntry(LPCTSTR /*pszAddress*/) {}
+    // A page the content filter refused was no visit: the visit recorded for
+    // it is taken back.
+    virtual void ForgetVisit(LPCTSTR /*pszAddress*/) {}
 };
 void RegisterRetrievalHistory(IRetrievalHistory* pHistory);
 IRetrievalHistory& RetrievalHistory();

@@ -34,12 +34,13 @@ BOOL TBrowserFileCatch::Start(const URL& url)
     m_path = decoded.m_path;
     if (!GetDocument())
         BindDocument(GetBrowserDocument(url));
-    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, FALSE) : nullptr;
+    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCachedCopy(url, FALSE) : nullptr;
     m_url = url;
     if (url.m_nScheme == SCHEME_HTTP && !pEntry && (m_dwFlags & CATCH_TOPLEVEL)) {
         // The copy the page was to come from was still being received by the
-        // page's previous retrieval, which the new page ended: the server is
-        // asked instead of a file that is gone.
+        // page's previous retrieval, which the new page ended, or is not the
+        // user's to see: the server is asked instead (where the connection
+        // judges the address again).
         AskTheServer();
         return TRUE;
     }

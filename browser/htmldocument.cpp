@@ -221,7 +221,20 @@ void CHtmlDocument::SetURL(const URL& url)
     m_page.m_strURL = url.GetText();
 }
 
-void CHtmlDocument::RefusePage() { m_page.m_dwFlags |= PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS; }
+CString CHtmlDocument::GetShownAddress() const
+{
+    return m_page.m_strURL.IsEmpty() ? CString() : m_page.m_url.GetShownText();
+}
+
+void CHtmlDocument::MarkPageRefused() { m_page.m_dwFlags |= PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS | PAGE_REFUSED; }
+
+void CHtmlDocument::RefusePage()
+{
+    MarkPageRefused();
+    // Nothing more of it is received: the retrievals end (their end action
+    // puts the page shown before back).
+    CancelTasks();
+}
 
 void CHtmlDocument::SetResponseHeader(CHeader* pHeader)
 {
