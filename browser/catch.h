@@ -55,6 +55,8 @@ public:
     virtual int GetBufferSpace();
     virtual void Process(int nCount);
     virtual void CancelDocumentTasks();
+    // The host's address, found by the look-up, passed the content filter.
+    virtual void OnAddressAllowed() {}
 
     // The end of the retrieval: nothing when the document moved on to
     // another page; a failed page (or one that must not replace what was

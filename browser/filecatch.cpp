@@ -4,6 +4,7 @@
 #include "browser/headcatch.h"
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
+#include "core/filtertexts.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
 #include "platform/base/exceptions.h"
@@ -65,6 +66,8 @@ BOOL TBrowserFileCatch::Start(const URL& url)
         // page itself as where it came from.
         pHead->m_dwFlags |= CATCH_PAGECHECK;
         pHead->m_strReferer = m_strReferer;
+        m_pCheck = std::make_shared<CCopyCheck>();
+        pHead->SetCopyCheck(m_pCheck);
         pHead->Start(url);
     }
     m_nState = CATCH_RUNNING;
@@ -87,6 +90,20 @@ void TBrowserFileCatch::AskTheServer()
     m_pfnCompletion = nullptr;
     m_nState = CATCH_FINISHED;
     pCatch->Start(m_url);
+}
+
+void TBrowserFileCatch::RefuseCopy()
+{
+    CString strCensored;
+    strCensored.Format(filtertexts::kHttpCensored, m_url.m_host.GetText());
+    CHtmlDocument* pDocument = GetDocument();
+    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && m_nThreadID == pDocument->GetLoadNumber()) {
+        pDocument->SetFinishedText(strCensored);
+        pDocument->MarkPageRefused();
+    } else {
+        OnStatusText(strCensored);
+    }
+    m_nState = CATCH_FINISHED;
 }
 
 BOOL TBrowserFileCatch::ReadAll(const char* pszPath)
@@ -114,6 +131,13 @@ void TBrowserFileCatch::Step()
     CHtmlDocument* pDocument = GetDocument();
     switch (m_nState) {
     case CATCH_RUNNING: {
+        // A cached page is shown once its host's address passed the filter.
+        if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+            return;
+        if (m_pCheck && m_pCheck->state == CCopyCheck::refused) {
+            RefuseCopy();
+            return;
+        }
         // A cached document still being received is read once it is whole;
         // a page whose copy was dropped unfinished comes from the server.
         if (m_nCacheEntry && IsCacheEntryBeingWritten(FindCacheEntryBySerial(m_nCacheEntry)))

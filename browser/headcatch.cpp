@@ -3,6 +3,7 @@
 #include "browser/diskcache.h"
 #include "browser/htmldocument.h"
 #include "common/trace.h"
+#include "core/filtertexts.h"
 #include "html/elements.h"
 
 #include <cstring>
@@ -14,7 +15,18 @@ CHeadCatch::CHeadCatch(CCacheEntry* pEntry, const URL& url, CHtmlDocument* pDocu
     SetSink(new CDiscardParser);
 }
 
-CHeadCatch::~CHeadCatch() { delete m_pHeadHeader; }
+CHeadCatch::~CHeadCatch()
+{
+    delete m_pHeadHeader;
+    if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+        m_pCheck->state = CCopyCheck::unanswered;
+}
+
+void CHeadCatch::OnAddressAllowed()
+{
+    if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+        m_pCheck->state = CCopyCheck::allowed;
+}
 
 BOOL CHeadCatch::Start(const URL& url)
 {
@@ -58,6 +70,8 @@ void CHeadCatch::StateEnd(int, int nError)
     CHtmlDocument* pDocument = GetDocument();
     TraceFormat("CHeadCatch::StateEnd(n,%d) for %s, doc flags=0x%X catcher flags=0x%X\n", nError,
                 m_url.GetText().c_str(), unsigned(pDocument ? pDocument->GetPageFlags() : 0), unsigned(m_dwFlags));
+    if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+        m_pCheck->state = nError == filtertexts::kHttpCensoredError ? CCopyCheck::refused : CCopyCheck::unanswered;
     m_nState = CATCH_FINISHED;
 }
 

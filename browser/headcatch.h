@@ -6,6 +6,7 @@
 #include "net/parser.h"
 
 #include <cstdint>
+#include <memory>
 
 class CCacheEntry;
 class Element_IMG;
@@ -21,6 +22,15 @@ private:
     BYTE m_buffer[4096];
 };
 
+// What the check of a cached page found of its host: the copy is shown only
+// once the host's address, found by the check's look-up, passed the content
+// filter (a site may be rated by its address alone). With no answer (no
+// network) the copy is shown as it is.
+struct CCopyCheck {
+    enum State { pending, allowed, refused, unanswered };
+    State state = pending;
+};
+
 class CHeadCatch : public TBrowserHttpCatch {
 public:
     CHeadCatch(CCacheEntry* pEntry, const URL& url, CHtmlDocument* pDocument);
@@ -32,7 +42,10 @@ public:
     BYTE* GetBuffer() override;
     int GetBufferSpace() override;
     void Process(int nCount) override;
+    void OnAddressAllowed() override;
     virtual void OnNewerCopy();
+    // The page's catcher waits on this for the host's verdict.
+    void SetCopyCheck(std::shared_ptr<CCopyCheck> pCheck) { m_pCheck = std::move(pCheck); }
 
 protected:
     uint64_t m_nEntry = 0;  // the cache entry's serial
@@ -42,6 +55,7 @@ private:
     CHeader* m_pHeadHeader = nullptr;
     int m_nHeadHeld = 0;
     bool m_bNewer = false;
+    std::shared_ptr<CCopyCheck> m_pCheck;
 };
 
 // The same for an inline image shown from the cache: a newer image is

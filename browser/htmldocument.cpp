@@ -232,8 +232,12 @@ void CHtmlDocument::RefusePage()
 {
     MarkPageRefused();
     // Nothing more of it is received: the retrievals end (their end action
-    // puts the page shown before back).
+    // puts the page shown before back), and the status line and the bar
+    // keep nothing of it.
     CancelTasks();
+    SetStatusText("Document Finished");
+    if (m_pView)
+        m_pView->SetProgress(0, 0);
 }
 
 void CHtmlDocument::SetResponseHeader(CHeader* pHeader)

@@ -195,6 +195,8 @@ void TAsyncUrlSocket::LookupDone(int nError)
         ReportError(0, filtertexts::kHttpCensoredError);
         return;
     }
+    if (m_pCatch)
+        m_pCatch->OnAddressAllowed();
     const int nConnect = ConnectPeer(WM_URLSOCKET_EVENT, FD_CONNECT | FD_CLOSE);
     CString strStatus;
     strStatus.Format("Connecting to %s", m_request.m_host.GetText());

@@ -266,6 +266,52 @@ TEST_F(RefusedPages, ACachedCopyOfARefusedAddressIsNeverShown)
     }
 }
 
+// A page in a child's disk cache whose host the installation's rating list
+// then rates by its address alone (the name in the address is not listed):
+// in the next session the cached copy waits for the check's look-up, which
+// refuses it. The page is not shown, the notes shown before stay with their
+// address, the status line says why, the refusal counts no visit, and
+// nothing at all reaches the server.
+TEST_F(RefusedPages, ACachedPageOfAHostRefusedByItsAddressIsNotShown)
+{
+    Serve("/kept.html", std::string(kAllowedLabel) + "<TITLE>Kept</TITLE><P>Once allowed.");
+    AddChild("Kim", CRating::KA, FALSE);
+    const CString strSupplied = theApp.GetBaseDirectory() + kSuppliedListFile;
+    QFile::remove(QString::fromStdString(strSupplied.str()));
+    RestartAs("Kim");
+    TypeAddress(Url("/kept.html"));
+    ASSERT_EQ(Shown(), "Kept");
+    {
+        CCensoredList rated(strSupplied);
+        rated.Add(CRating::AO, "http://rated.example/", htonl(INADDR_LOOPBACK));
+        ASSERT_TRUE(rated.Save());
+    }
+
+    RestartAs("Kim");
+    ChooseMenuItem(g_pMainFrame, ID_RELEASE_NOTES);
+    ASSERT_TRUE(WaitForPage());
+    const std::string strNotes = GetCurrentBrowserDocument()->GetURLText().str();
+    ASSERT_EQ(Shown(), "Velnaro 1.5 Release Notes");
+    // The visit of the earlier session stays as it was.
+    auto visits = [&] {
+        const CURLHistory* pHistory = GetHistory();
+        const CURLInfo* pEntry = pHistory ? pHistory->GetAt(pHistory->Find(Url("/kept.html").c_str())) : nullptr;
+        return pEntry ? int(pEntry->m_nVisits) : -1;
+    };
+    ASSERT_EQ(visits(), 1);
+    const size_t nMark = m_server.Requests().size();
+    const size_t nBoxes = m_responder.Asked().size();
+    TypeAddress(Url("/kept.html"));
+    ASSERT_TRUE(WaitForCatchers());
+    RunEventsFor(100);
+    EXPECT_EQ(Shown(), "Velnaro 1.5 Release Notes");
+    EXPECT_EQ(Location(), strNotes);
+    EXPECT_EQ(std::string(Frame()->GetStatusBar().GetPaneText(0)), "Could not connect to 127.0.0.1 because censored");
+    EXPECT_EQ(visits(), 1);
+    EXPECT_EQ(AskedSince(nMark), std::vector<std::string>{});
+    EXPECT_EQ(m_responder.Asked().size(), nBoxes);
+}
+
 // A child with the filter switch on opens a page whose label is rated too
 // high, by a link of the page shown, and its server sends the first part
 // and then nothing: the label's box is the only one (no box of the idle time
