@@ -44,6 +44,10 @@ public:
     void Process(int nCount) override;
     void OnAddressAllowed() override;
     virtual void OnNewerCopy();
+    // The look-up's address was refused by the content filter: nothing was
+    // asked. A page's catcher hears it through its check; a picture's
+    // check takes the picture back.
+    virtual void OnRefusedCopy() {}
     // The page's catcher waits on this for the host's verdict.
     void SetCopyCheck(std::shared_ptr<CCopyCheck> pCheck) { m_pCheck = std::move(pCheck); }
 
@@ -55,6 +59,7 @@ private:
     CHeader* m_pHeadHeader = nullptr;
     int m_nHeadHeld = 0;
     bool m_bNewer = false;
+    bool m_bRefused = false;
     std::shared_ptr<CCopyCheck> m_pCheck;
 };
 
@@ -64,7 +69,12 @@ class CImageHeadCatch : public CHeadCatch {
 public:
     CImageHeadCatch(CCacheEntry* pEntry, const URL& url, Element_IMG* pElement, CHtmlDocument* pDocument);
     void OnNewerCopy() override;
+    void OnRefusedCopy() override;
 
 private:
+    // The picture the element shows from the cache goes (so does the rest
+    // of its chain); none when the page moved on.
+    BOOL DropCachedPicture();
+
     Element_IMG* m_pElement;  // lives as long as the page of m_nThreadID
 };

@@ -266,24 +266,36 @@ TEST_F(RefusedPages, ACachedCopyOfARefusedAddressIsNeverShown)
     }
 }
 
-// A page in a child's disk cache whose host the installation's rating list
-// then rates by its address alone (the name in the address is not listed):
-// in the next session the cached copy waits for the check's look-up, which
-// refuses it. The page is not shown, the notes shown before stay with their
-// address, the status line says why, the refusal counts no visit, and
-// nothing at all reaches the server.
-TEST_F(RefusedPages, ACachedPageOfAHostRefusedByItsAddressIsNotShown)
+// A page and a picture in a child's disk cache whose host the
+// installation's rating list then rates by its address alone (the name in
+// the address is not listed). In the next session the cached page waits for
+// its check's look-up, which refuses it: the page is not shown, the notes
+// shown before stay with their address, the status line says why, and the
+// refusal counts no visit. A page of the same host that is not rated comes
+// from the cache, but the refused picture it shows is taken back once its
+// check's look-up refuses it. Nothing of either reaches the server.
+TEST_F(RefusedPages, CachedCopiesOfAHostRefusedByItsAddressAreTakenBack)
 {
+    const std::string gif = SmallGif();
+    ASSERT_FALSE(gif.empty());
     Serve("/kept.html", std::string(kAllowedLabel) + "<TITLE>Kept</TITLE><P>Once allowed.");
+    Serve("/pictures.html",
+          std::string(kAllowedLabel) + "<TITLE>Pictures</TITLE><P>A picture: <IMG SRC=\"adult/pic.gif\">");
+    Serve("/adult/pic.gif", gif, "image/gif");
     AddChild("Kim", CRating::KA, FALSE);
     const CString strSupplied = theApp.GetBaseDirectory() + kSuppliedListFile;
     QFile::remove(QString::fromStdString(strSupplied.str()));
     RestartAs("Kim");
     TypeAddress(Url("/kept.html"));
     ASSERT_EQ(Shown(), "Kept");
+    TypeAddress(Url("/pictures.html"));
+    ASSERT_EQ(Shown(), "Pictures");
+    ASSERT_EQ(GetCurrentBrowserDocument()->GetImageCount(), 1);
+    ASSERT_TRUE(static_cast<CImageElement*>(GetCurrentBrowserDocument()->GetImage(0))->m_pImage);
     {
         CCensoredList rated(strSupplied);
-        rated.Add(CRating::AO, "http://rated.example/", htonl(INADDR_LOOPBACK));
+        for (const char* location : {"http://rated.example/kept.html", "http://rated.example/adult/"})
+            rated.Add(CRating::AO, location, htonl(INADDR_LOOPBACK));
         ASSERT_TRUE(rated.Save());
     }
 
@@ -309,6 +321,14 @@ TEST_F(RefusedPages, ACachedPageOfAHostRefusedByItsAddressIsNotShown)
     EXPECT_EQ(std::string(Frame()->GetStatusBar().GetPaneText(0)), "Could not connect to 127.0.0.1 because censored");
     EXPECT_EQ(visits(), 1);
     EXPECT_EQ(AskedSince(nMark), std::vector<std::string>{});
+
+    TypeAddress(Url("/pictures.html"));
+    ASSERT_TRUE(WaitForCatchers());
+    RunEventsFor(100);
+    ASSERT_EQ(Shown(), "Pictures");
+    ASSERT_EQ(GetCurrentBrowserDocument()->GetImageCount(), 1);
+    EXPECT_EQ(static_cast<CImageElement*>(GetCurrentBrowserDocument()->GetImage(0))->m_pImage, nullptr);
+    EXPECT_EQ(AskedSince(nMark), std::vector<std::string>{"HEAD /pictures.html HTTP/1.0"});
     EXPECT_EQ(m_responder.Asked().size(), nBoxes);
 }
 
