@@ -298,9 +298,10 @@ void TBrowserCatch::ExitAction()
         return;
     if (pDocument->DeletesWithLastTask())
         return;
-    // The address as the visit was recorded.
+    // The address as the history records it. A refused page was no visit:
+    // the visit its navigation recorded is taken back.
     const CString strVisited = pDocument->GetURL().GetShownText();
-    if (dwPage & PAGE_REFUSED)
+    if ((dwPage & PAGE_REFUSED) && (m_dwFlags & CATCH_VISIT))
         RetrievalHistory().ForgetVisit(strVisited);
     else
         RetrievalHistory().UnlinkAddress(strVisited, TRUE);

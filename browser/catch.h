@@ -25,6 +25,7 @@ enum : DWORD {
     CATCH_PAGECHECK = 0x20,  // asks after the page's cached copy: names the page's own referrer
     CATCH_NOHEADER = 0x40,   // the sink was told that no response header comes
     CATCH_FILESINK = 0x80,   // the sink writes a file: it is ended however the retrieval ends
+    CATCH_VISIT = 0x100,     // its navigation recorded a visit in the history
 };
 
 // The error a retrieval ends with when it was stopped (Stop, Cancel).

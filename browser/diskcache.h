@@ -71,8 +71,8 @@ uint64_t GetCacheDriveFreeSpace();
 CCacheEntry* FindCacheEntry(LPCTSTR pszAddress, BOOL bIncludeDiscarded);
 CCacheEntry* FindCacheEntryForURL(const URL& url, BOOL bIncludeDiscarded);
 // The entry whose copy may be shown, read or saved for the logged-in user:
-// the cache is the installation's, one for every account, so an address the
-// content filter refuses has no copy here, and its retrieval goes to the
+// an address the content filter refuses (the rating lists may have changed
+// since the copy was made) has no copy here, and its retrieval goes to the
 // network, where the connection refuses it. Every path that serves a copy
 // from the cache finds it through this.
 CCacheEntry* FindCachedCopy(const URL& url, BOOL bIncludeDiscarded);

@@ -78,7 +78,7 @@ void TBrowserFileCatch::AskTheServer()
 {
     auto* pCatch = new TBrowserHttpCatch;
     pCatch->BindDocument(GetDocument());
-    pCatch->m_dwFlags = m_dwFlags & (CATCH_TOPLEVEL | CATCH_PROVISIONAL);
+    pCatch->m_dwFlags = m_dwFlags & (CATCH_TOPLEVEL | CATCH_PROVISIONAL | CATCH_VISIT);
     pCatch->m_strReferer = m_strReferer;
     pCatch->m_pfnCompletion = m_pfnCompletion;
     pCatch->m_strCallbackText = m_strCallbackText;

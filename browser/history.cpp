@@ -351,13 +351,13 @@ public:
         if (g_pHistory && pszAddress)
             g_pHistory->UnlinkAddress(pszAddress, bKeep);
     }
-    // The entry a redirected navigation added goes; one that was there
-    // before only leaves the chain.
     void ForgetVisit(LPCTSTR pszAddress) override
     {
         if (g_pHistory && pszAddress)
             g_pHistory->ForgetVisit(pszAddress);
     }
+    // The entry a redirected navigation added goes; one that was there
+    // before only leaves the chain.
     void RemoveNavigationEntry(LPCTSTR pszAddress) override
     {
         CURLHistory* p = g_pHistory.get();

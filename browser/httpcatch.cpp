@@ -324,8 +324,9 @@ void TAsyncUrlSocket::ReportError(int nOperation, int nError)
             pDocument->SetFinishedText(strCensored);
             if (pCatch->m_nThreadID == pDocument->GetLoadNumber())
                 pDocument->MarkPageRefused();
-        } else
+        } else {
             pCatch->OnStatusText(strCensored);
+        }
     }
     // A page whose server went silent part way stays with what came, as
     // one cut at the page bound does, and its status line says why.

@@ -205,7 +205,7 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
         if (bAddToHistory)
             AddToHistory(url);
         StartBrowserAnimation();
-        pCatch->m_dwFlags |= CATCH_TOPLEVEL;
+        pCatch->m_dwFlags |= CATCH_TOPLEVEL | (bAddToHistory ? CATCH_VISIT : 0);
         if (nFlags & kNavFromPage)
             pCatch->m_strReferer = MakeRefererText(CurrentURL());
         pCatch->Start(url);
