@@ -247,7 +247,7 @@ void TBrowserCatch::FinishEnded()
     ExitAction();
     if (!m_strErrorText.IsEmpty() && bCurrent) {
         if (!pDocument->DeletesWithLastTask())
-            SetBrowserLocationText(pDocument->GetURLText());
+            SetBrowserLocationText(pDocument->GetShownAddress());
         ShowErrorBox();
     }
 }
@@ -298,12 +298,16 @@ void TBrowserCatch::ExitAction()
         return;
     if (pDocument->DeletesWithLastTask())
         return;
-    URL address = pDocument->GetURL();
-    address.m_formData = CSharedString();
-    RetrievalHistory().UnlinkAddress(address.GetText(), TRUE);
+    // The address as the history records it. A refused page was no visit:
+    // the visit its navigation recorded is taken back.
+    const CString strVisited = pDocument->GetURL().GetShownText();
+    if ((dwPage & PAGE_REFUSED) && (m_dwFlags & CATCH_VISIT))
+        RetrievalHistory().ForgetVisit(strVisited);
+    else
+        RetrievalHistory().UnlinkAddress(strVisited, TRUE);
     RestoreLastPage(pDocument);
     if (dwPage & PAGE_KEEPPREVIOUS)
-        SetBrowserLocationText(pDocument->GetURLText());
+        SetBrowserLocationText(pDocument->GetShownAddress());
     pDocument->UpdateViews(TRUE, TRUE, nullptr);
 }
 

@@ -25,6 +25,7 @@ enum : DWORD {
     CATCH_PAGECHECK = 0x20,  // asks after the page's cached copy: names the page's own referrer
     CATCH_NOHEADER = 0x40,   // the sink was told that no response header comes
     CATCH_FILESINK = 0x80,   // the sink writes a file: it is ended however the retrieval ends
+    CATCH_VISIT = 0x100,     // its navigation recorded a visit in the history
 };
 
 // The error a retrieval ends with when it was stopped (Stop, Cancel).
@@ -55,6 +56,8 @@ public:
     virtual int GetBufferSpace();
     virtual void Process(int nCount);
     virtual void CancelDocumentTasks();
+    // The host's address, found by the look-up, passed the content filter.
+    virtual void OnAddressAllowed() {}
 
     // The end of the retrieval: nothing when the document moved on to
     // another page; a failed page (or one that must not replace what was
@@ -176,6 +179,9 @@ public:
     // A redirected navigation: its own entry (the newest for that address)
     // goes, so the target takes its place.
     virtual void RemoveNavigationEntry(LPCTSTR /*pszAddress*/) {}
+    // A page the content filter refused was no visit: the visit recorded for
+    // it is taken back.
+    virtual void ForgetVisit(LPCTSTR /*pszAddress*/) {}
 };
 void RegisterRetrievalHistory(IRetrievalHistory* pHistory);
 IRetrievalHistory& RetrievalHistory();

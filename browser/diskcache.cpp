@@ -5,6 +5,7 @@
 #include "common/trace.h"
 #include "common/url.h"
 #include "core/browserdata.h"
+#include "core/contentfilter.h"
 #include "core/dirmanager.h"
 #include "core/login.h"
 #include "core/userinfo.h"
@@ -410,6 +411,13 @@ CCacheEntry* FindCacheEntryForURL(const URL& url, BOOL bIncludeDiscarded)
     return FindCacheEntry(strAddress, bIncludeDiscarded);
 }
 
+CCacheEntry* FindCachedCopy(const URL& url, BOOL bIncludeDiscarded)
+{
+    if (ContentFilter().IsURLCensored(url, 0) == 1)
+        return nullptr;
+    return FindCacheEntryForURL(url, bIncludeDiscarded);
+}
+
 CCacheEntry* FindCacheEntryBySerial(uint64_t nSerial)
 {
     const CacheState& s = State();
@@ -750,7 +758,7 @@ public:
 
 BOOL LookupCacheFile(const URL& url, CString& strPath)
 {
-    CCacheEntry* pEntry = FindCacheEntryForURL(url, TRUE);
+    CCacheEntry* pEntry = FindCachedCopy(url, TRUE);
     if (!pEntry)
         return FALSE;
     pEntry->GetPath(strPath);

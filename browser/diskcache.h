@@ -70,8 +70,14 @@ uint64_t GetCacheDriveFreeSpace();
 
 CCacheEntry* FindCacheEntry(LPCTSTR pszAddress, BOOL bIncludeDiscarded);
 CCacheEntry* FindCacheEntryForURL(const URL& url, BOOL bIncludeDiscarded);
+// The entry whose copy may be shown, read or saved for the logged-in user:
+// an address the content filter refuses (the rating lists may have changed
+// since the copy was made) has no copy here, and its retrieval goes to the
+// network, where the connection refuses it. Every path that serves a copy
+// from the cache finds it through this.
+CCacheEntry* FindCachedCopy(const URL& url, BOOL bIncludeDiscarded);
 // The document's local copy of an address: its cache file. FALSE when the
-// cache has none.
+// cache has none for the user.
 BOOL LookupCacheFile(const URL& url, CString& strPath);
 // The entry with that serial number while it is in the cache, else null.
 CCacheEntry* FindCacheEntryBySerial(uint64_t nSerial);

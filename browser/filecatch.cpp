@@ -4,6 +4,7 @@
 #include "browser/headcatch.h"
 #include "browser/htmldocument.h"
 #include "browser/httpcatch.h"
+#include "core/filtertexts.h"
 #include "core/velnaroapp.h"
 #include "html/htmlparser.h"
 #include "platform/base/exceptions.h"
@@ -34,12 +35,13 @@ BOOL TBrowserFileCatch::Start(const URL& url)
     m_path = decoded.m_path;
     if (!GetDocument())
         BindDocument(GetBrowserDocument(url));
-    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, FALSE) : nullptr;
+    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCachedCopy(url, FALSE) : nullptr;
     m_url = url;
     if (url.m_nScheme == SCHEME_HTTP && !pEntry && (m_dwFlags & CATCH_TOPLEVEL)) {
         // The copy the page was to come from was still being received by the
-        // page's previous retrieval, which the new page ended: the server is
-        // asked instead of a file that is gone.
+        // page's previous retrieval, which the new page ended, or is not the
+        // user's to see: the server is asked instead (where the connection
+        // judges the address again).
         AskTheServer();
         return TRUE;
     }
@@ -64,6 +66,8 @@ BOOL TBrowserFileCatch::Start(const URL& url)
         // page itself as where it came from.
         pHead->m_dwFlags |= CATCH_PAGECHECK;
         pHead->m_strReferer = m_strReferer;
+        m_pCheck = std::make_shared<CCopyCheck>();
+        pHead->SetCopyCheck(m_pCheck);
         pHead->Start(url);
     }
     m_nState = CATCH_RUNNING;
@@ -74,7 +78,7 @@ void TBrowserFileCatch::AskTheServer()
 {
     auto* pCatch = new TBrowserHttpCatch;
     pCatch->BindDocument(GetDocument());
-    pCatch->m_dwFlags = m_dwFlags & (CATCH_TOPLEVEL | CATCH_PROVISIONAL);
+    pCatch->m_dwFlags = m_dwFlags & (CATCH_TOPLEVEL | CATCH_PROVISIONAL | CATCH_VISIT);
     pCatch->m_strReferer = m_strReferer;
     pCatch->m_pfnCompletion = m_pfnCompletion;
     pCatch->m_strCallbackText = m_strCallbackText;
@@ -86,6 +90,20 @@ void TBrowserFileCatch::AskTheServer()
     m_pfnCompletion = nullptr;
     m_nState = CATCH_FINISHED;
     pCatch->Start(m_url);
+}
+
+void TBrowserFileCatch::RefuseCopy()
+{
+    CString strCensored;
+    strCensored.Format(filtertexts::kHttpCensored, m_url.m_host.GetText());
+    CHtmlDocument* pDocument = GetDocument();
+    if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && m_nThreadID == pDocument->GetLoadNumber()) {
+        pDocument->SetFinishedText(strCensored);
+        pDocument->MarkPageRefused();
+    } else {
+        OnStatusText(strCensored);
+    }
+    m_nState = CATCH_FINISHED;
 }
 
 BOOL TBrowserFileCatch::ReadAll(const char* pszPath)
@@ -113,6 +131,13 @@ void TBrowserFileCatch::Step()
     CHtmlDocument* pDocument = GetDocument();
     switch (m_nState) {
     case CATCH_RUNNING: {
+        // A cached page is shown once its host's address passed the filter.
+        if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+            return;
+        if (m_pCheck && m_pCheck->state == CCopyCheck::refused) {
+            RefuseCopy();
+            return;
+        }
         // A cached document still being received is read once it is whole;
         // a page whose copy was dropped unfinished comes from the server.
         if (m_nCacheEntry && IsCacheEntryBeingWritten(FindCacheEntryBySerial(m_nCacheEntry)))

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CFile;
+struct CCopyCheck;
 
 class TBrowserFileCatch : public TBrowserCatch {
 public:
@@ -35,11 +36,15 @@ private:
     void Finish();
     // Hands the page over to a retrieval from its server.
     void AskTheServer();
+    // Ends a cached page whose host the content filter refused by its
+    // address: refused as its server's would have been.
+    void RefuseCopy();
 
     URL m_url;
     CSharedString m_path;
     std::unique_ptr<CFile> m_pInput;
-    uint64_t m_nCacheEntry = 0;  // serial of the cache entry read, 0: none
+    uint64_t m_nCacheEntry = 0;            // serial of the cache entry read, 0: none
+    std::shared_ptr<CCopyCheck> m_pCheck;  // the cached page's check, if any
     int m_nRead = 0;
     bool m_bEnded = false;
 };

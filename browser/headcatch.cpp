@@ -3,6 +3,7 @@
 #include "browser/diskcache.h"
 #include "browser/htmldocument.h"
 #include "common/trace.h"
+#include "core/filtertexts.h"
 #include "html/elements.h"
 
 #include <cstring>
@@ -14,7 +15,18 @@ CHeadCatch::CHeadCatch(CCacheEntry* pEntry, const URL& url, CHtmlDocument* pDocu
     SetSink(new CDiscardParser);
 }
 
-CHeadCatch::~CHeadCatch() { delete m_pHeadHeader; }
+CHeadCatch::~CHeadCatch()
+{
+    delete m_pHeadHeader;
+    if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+        m_pCheck->state = CCopyCheck::unanswered;
+}
+
+void CHeadCatch::OnAddressAllowed()
+{
+    if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+        m_pCheck->state = CCopyCheck::allowed;
+}
 
 BOOL CHeadCatch::Start(const URL& url)
 {
@@ -58,6 +70,9 @@ void CHeadCatch::StateEnd(int, int nError)
     CHtmlDocument* pDocument = GetDocument();
     TraceFormat("CHeadCatch::StateEnd(n,%d) for %s, doc flags=0x%X catcher flags=0x%X\n", nError,
                 m_url.GetText().c_str(), unsigned(pDocument ? pDocument->GetPageFlags() : 0), unsigned(m_dwFlags));
+    m_bRefused = nError == filtertexts::kHttpCensoredError;
+    if (m_pCheck && m_pCheck->state == CCopyCheck::pending)
+        m_pCheck->state = m_bRefused ? CCopyCheck::refused : CCopyCheck::unanswered;
     m_nState = CATCH_FINISHED;
 }
 
@@ -70,6 +85,10 @@ BOOL CHeadCatch::Execute()
     if (m_bNewer) {
         m_bNewer = false;
         OnNewerCopy();
+    }
+    if (m_bRefused) {
+        m_bRefused = false;
+        OnRefusedCopy();
     }
     return TRUE;
 }
@@ -93,13 +112,13 @@ CImageHeadCatch::CImageHeadCatch(CCacheEntry* pEntry, const URL& url, Element_IM
     : CHeadCatch(pEntry, url, pDocument), m_pElement(pElement)
 {}
 
-void CImageHeadCatch::OnNewerCopy()
+BOOL CImageHeadCatch::DropCachedPicture()
 {
     // The element lives as long as its page: a page that was replaced has
-    // nothing left to load into.
+    // nothing left to change.
     CHtmlDocument* pDocument = GetDocument();
     if (!pDocument || pDocument->GetLoadNumber() != m_nThreadID || !m_pElement)
-        return;
+        return FALSE;
     // The rest of the chain shows the same image: it lets go first.
     for (CImageElement* p = m_pElement->m_pNextSameImage; p; p = p->m_pNextSameImage) {
         p->m_pImage = nullptr;
@@ -108,9 +127,27 @@ void CImageHeadCatch::OnNewerCopy()
     }
     m_pElement->ResetImage();
     m_pElement->m_dwFlags &= ~DWORD(EF_FROMCACHE);
-    static_cast<CImageElement*>(m_pElement)->m_dwFlags &=
-        ~DWORD(CImageElement::ImageRequested | CImageElement::LoadingFromCache);
+    static_cast<CImageElement*>(m_pElement)->m_dwFlags &= ~DWORD(CImageElement::LoadingFromCache);
+    return TRUE;
+}
+
+void CImageHeadCatch::OnNewerCopy()
+{
+    if (!DropCachedPicture())
+        return;
+    static_cast<CImageElement*>(m_pElement)->m_dwFlags &= ~DWORD(CImageElement::ImageRequested);
     if (CCacheEntry* pEntry = FindCacheEntryBySerial(m_nEntry))
         DiscardCacheEntry(pEntry);
-    PageServices().FetchImage(m_pElement, pDocument);
+    PageServices().FetchImage(m_pElement, GetDocument());
+}
+
+void CImageHeadCatch::OnRefusedCopy()
+{
+    // Its host is refused by its address: the page keeps a placeholder, and
+    // the picture is not asked for again.
+    if (!DropCachedPicture())
+        return;
+    CHtmlDocument* pDocument = GetDocument();
+    pDocument->OnImageEnded(m_pElement);
+    pDocument->UpdateViews(TRUE, TRUE, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "net/parser.h"
 
 #include <cstdint>
+#include <memory>
 
 class CCacheEntry;
 class Element_IMG;
@@ -21,6 +22,15 @@ private:
     BYTE m_buffer[4096];
 };
 
+// What the check of a cached page found of its host: the copy is shown only
+// once the host's address, found by the check's look-up, passed the content
+// filter (a site may be rated by its address alone). With no answer (no
+// network) the copy is shown as it is.
+struct CCopyCheck {
+    enum State { pending, allowed, refused, unanswered };
+    State state = pending;
+};
+
 class CHeadCatch : public TBrowserHttpCatch {
 public:
     CHeadCatch(CCacheEntry* pEntry, const URL& url, CHtmlDocument* pDocument);
@@ -32,7 +42,14 @@ public:
     BYTE* GetBuffer() override;
     int GetBufferSpace() override;
     void Process(int nCount) override;
+    void OnAddressAllowed() override;
     virtual void OnNewerCopy();
+    // The look-up's address was refused by the content filter: nothing was
+    // asked. A page's catcher hears it through its check; a picture's
+    // check takes the picture back.
+    virtual void OnRefusedCopy() {}
+    // The page's catcher waits on this for the host's verdict.
+    void SetCopyCheck(std::shared_ptr<CCopyCheck> pCheck) { m_pCheck = std::move(pCheck); }
 
 protected:
     uint64_t m_nEntry = 0;  // the cache entry's serial
@@ -42,6 +59,8 @@ private:
     CHeader* m_pHeadHeader = nullptr;
     int m_nHeadHeld = 0;
     bool m_bNewer = false;
+    bool m_bRefused = false;
+    std::shared_ptr<CCopyCheck> m_pCheck;
 };
 
 // The same for an inline image shown from the cache: a newer image is
@@ -50,7 +69,12 @@ class CImageHeadCatch : public CHeadCatch {
 public:
     CImageHeadCatch(CCacheEntry* pEntry, const URL& url, Element_IMG* pElement, CHtmlDocument* pDocument);
     void OnNewerCopy() override;
+    void OnRefusedCopy() override;
 
 private:
+    // The picture the element shows from the cache goes (so does the rest
+    // of its chain); none when the page moved on.
+    BOOL DropCachedPicture();
+
     Element_IMG* m_pElement;  // lives as long as the page of m_nThreadID
 };

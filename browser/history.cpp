@@ -259,6 +259,20 @@ void CURLHistory::UnlinkAddress(const CString& strAddress, BOOL bKeep)
         Unlink(nIndex, bKeep);
 }
 
+void CURLHistory::ForgetVisit(const CString& strAddress)
+{
+    const int nIndex = Find(strAddress);
+    CURLInfo* pEntry = GetAt(nIndex);
+    if (!pEntry)
+        return;
+    // An entry the visit made goes; one there before keeps its earlier
+    // visits and leaves the chain.
+    const BOOL bMadeByVisit = nIndex == GetCount() - 1 && pEntry->m_nVisits <= 1;
+    if (!bMadeByVisit && pEntry->m_nVisits > 0)
+        --pEntry->m_nVisits;
+    Unlink(nIndex, !bMadeByVisit);
+}
+
 void CURLHistory::RemoveLast()
 {
     if (GetCount() > 0)
@@ -308,14 +322,7 @@ void SaveHistory(const CString& strPath)
         g_pHistory->Save(strPath);
 }
 
-CString HistoryAddress(const URL& url)
-{
-    if (url.GetMethodIndex() == METHOD_GET)
-        return url.GetText();
-    URL copy = url;
-    copy.m_formData = CSharedString();
-    return copy.GetText();
-}
+CString HistoryAddress(const URL& url) { return url.GetShownText(); }
 
 void AddToHistory(const URL& url)
 {
@@ -343,6 +350,11 @@ public:
     {
         if (g_pHistory && pszAddress)
             g_pHistory->UnlinkAddress(pszAddress, bKeep);
+    }
+    void ForgetVisit(LPCTSTR pszAddress) override
+    {
+        if (g_pHistory && pszAddress)
+            g_pHistory->ForgetVisit(pszAddress);
     }
     // The entry a redirected navigation added goes; one that was there
     // before only leaves the chain.

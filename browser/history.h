@@ -94,6 +94,10 @@ public:
     // until the history goes.
     void Unlink(int nIndex, BOOL bKeep);
     void UnlinkAddress(const CString& strAddress, BOOL bKeep);
+    // Takes back the visit just recorded for the address (a page the filter
+    // refused): the entry it made goes, one there before loses the visit
+    // and leaves the chain.
+    void ForgetVisit(const CString& strAddress);
     void RemoveLast();
     // Everything removed; current position -1.
     void Empty();

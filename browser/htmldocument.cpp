@@ -221,7 +221,24 @@ void CHtmlDocument::SetURL(const URL& url)
     m_page.m_strURL = url.GetText();
 }
 
-void CHtmlDocument::RefusePage() { m_page.m_dwFlags |= PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS; }
+CString CHtmlDocument::GetShownAddress() const
+{
+    return m_page.m_strURL.IsEmpty() ? CString() : m_page.m_url.GetShownText();
+}
+
+void CHtmlDocument::MarkPageRefused() { m_page.m_dwFlags |= PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS | PAGE_REFUSED; }
+
+void CHtmlDocument::RefusePage()
+{
+    MarkPageRefused();
+    // Nothing more of it is received: the retrievals end (their end action
+    // puts the page shown before back), and the status line and the bar
+    // keep nothing of it.
+    CancelTasks();
+    SetStatusText("Document Finished");
+    if (m_pView)
+        m_pView->SetProgress(0, 0);
+}
 
 void CHtmlDocument::SetResponseHeader(CHeader* pHeader)
 {

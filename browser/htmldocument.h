@@ -37,6 +37,10 @@ enum : DWORD {
     // length it announced, the user stopped it, it was cut at its bound):
     // what arrived is shown, but never again in place of the page.
     PAGE_CUT = 0x800,
+    // The content filter refused the page (its label, or its host's address
+    // after the look-up): it is no visit, and the page shown before stays
+    // with its address.
+    PAGE_REFUSED = 0x1000,
 };
 
 // Everything that describes the page being shown; exchanged as a whole with
@@ -171,7 +175,10 @@ public:
     void AppendSourceText(const char* pText, int nLength) override;
     void SetResponseHeader(CHeader* pHeader) override;
     std::string GetResponseContentType() const override;
+    // The filter refused the page: marked so, and its retrievals end.
     void RefusePage() override;
+    // Only the mark, for a retrieval the filter ended itself.
+    void MarkPageRefused();
     void MarkMacroPage() override { m_page.m_dwFlags |= PAGE_MACRO; }
     void SetBodyColors(Element_BODY* pBody) override;
     void AddImage(Element_IMG* pElement) override { m_page.m_images.push_back(pElement); }
@@ -217,6 +224,9 @@ public:
     void SetURL(const URL& url);
     const URL& GetURL() const override { return m_page.m_url; }
     const CString& GetURLText() const { return m_page.m_strURL; }
+    // The page's address as the address box and the caption show it: without
+    // what a POST sent. Empty with no page.
+    CString GetShownAddress() const;
     CString GetPageTitle() const;
     COLORREF GetTextColor() const;
     COLORREF GetLinkColor() const;

@@ -195,6 +195,8 @@ void TAsyncUrlSocket::LookupDone(int nError)
         ReportError(0, filtertexts::kHttpCensoredError);
         return;
     }
+    if (m_pCatch)
+        m_pCatch->OnAddressAllowed();
     const int nConnect = ConnectPeer(WM_URLSOCKET_EVENT, FD_CONNECT | FD_CLOSE);
     CString strStatus;
     strStatus.Format("Connecting to %s", m_request.m_host.GetText());
@@ -318,10 +320,13 @@ void TAsyncUrlSocket::ReportError(int nOperation, int nError)
     if (nError == filtertexts::kHttpCensoredError) {
         CString strCensored;
         strCensored.Format(filtertexts::kHttpCensored, m_request.m_host.GetText());
-        if ((pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument)
+        if ((pCatch->m_dwFlags & CATCH_TOPLEVEL) && pDocument) {
             pDocument->SetFinishedText(strCensored);
-        else
+            if (pCatch->m_nThreadID == pDocument->GetLoadNumber())
+                pDocument->MarkPageRefused();
+        } else {
             pCatch->OnStatusText(strCensored);
+        }
     }
     // A page whose server went silent part way stays with what came, as
     // one cut at the page bound does, and its status line says why.
@@ -833,7 +838,7 @@ BOOL TBrowserHttpCatch::Poll()
         // The page shown, or with none to go back to, the address that
         // failed, for the user to correct or try again; a download leaves
         // the address box alone.
-        const CString strShown = pDocument->GetURLText();
+        const CString strShown = pDocument->GetShownAddress();
         URL failed = m_request;
         failed.m_formData = CSharedString();
         if (!pDocument->DeletesWithLastTask())

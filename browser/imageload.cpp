@@ -65,7 +65,7 @@ BOOL CImageLoadTask::Execute()
     if (pElement->m_dwFlags & EF_FROMCACHE) {
         // Shown from the disk cache: the server is asked whether it changed.
         const URL url = ImageAddress(pElement, pDocument);
-        if (CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, TRUE) : nullptr)
+        if (CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCachedCopy(url, TRUE) : nullptr)
             (new CImageHeadCatch(pEntry, url, pElement, pDocument))->Start(url);
     } else if (!(pImage->m_dwFlags & CImageElement::ImageRequested) &&
                pImage->m_nLoadState != CImageElement::LoadComplete) {
@@ -89,7 +89,7 @@ BOOL GetCachedImage(Element_IMG* pElement, CHtmlDocument* pDocument)
     const URL url = ImageAddress(pElement, pDocument);
     CString strPath;
     int nHandler = 0;
-    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCacheEntryForURL(url, TRUE) : nullptr;
+    CCacheEntry* pEntry = url.m_nScheme == SCHEME_HTTP ? FindCachedCopy(url, TRUE) : nullptr;
     // One still being received is left to a retrieval, which waits for it.
     if (pEntry && !IsCacheEntryBeingWritten(pEntry)) {
         pElement->m_dwFlags |= EF_FROMCACHE;

@@ -180,8 +180,10 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
 int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory)
 {
     CString text = url.GetText();
+    // What the user sees of the address never holds what a POST sends.
+    const CString shown = url.GetShownText();
     if (ContentFilter().IsURLCensored(url, 0) == 1) {
-        AfxMessageBox(FormatDocumentRefusal(text));
+        AfxMessageBox(FormatDocumentRefusal(shown));
         return 0;
     }
     // A line break or NUL in an address never reaches a server or a tool.
@@ -193,17 +195,17 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
     // tool (mail, news, Telnet, the FTP window) leaves the page and its
     // address as they are.
     if (ShowCachedPage(url, nFlags)) {
-        SetBrowserLocationText(text);
+        SetBrowserLocationText(shown);
         if (bAddToHistory)
             AddToHistory(url);
         return 1;
     }
     if (TBrowserCatch* pCatch = NewRetriever(url)) {
-        SetBrowserLocationText(text);
+        SetBrowserLocationText(shown);
         if (bAddToHistory)
             AddToHistory(url);
         StartBrowserAnimation();
-        pCatch->m_dwFlags |= CATCH_TOPLEVEL;
+        pCatch->m_dwFlags |= CATCH_TOPLEVEL | (bAddToHistory ? CATCH_VISIT : 0);
         if (nFlags & kNavFromPage)
             pCatch->m_strReferer = MakeRefererText(CurrentURL());
         pCatch->Start(url);

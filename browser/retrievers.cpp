@@ -13,7 +13,7 @@ TBrowserCatch* NewRetriever(const URL& url)
 {
     switch (url.m_nScheme) {
     case SCHEME_HTTP:
-        if (FindCacheEntryForURL(url, FALSE)) {
+        if (FindCachedCopy(url, FALSE)) {
             TraceFormat("NewRetriever found %s in cache, using file catcher instead\r\n", url.GetText().c_str());
             return new TBrowserFileCatch;
         }

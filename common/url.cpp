@@ -565,6 +565,15 @@ CString URL::GetText() const
     return text;
 }
 
+CString URL::GetShownText() const
+{
+    if (m_formData.GetLength() == 0 || GetMethodIndex() == METHOD_GET)
+        return GetText();
+    URL shown = *this;
+    shown.m_formData = CSharedString();
+    return shown.GetText();
+}
+
 int URL::GetMethodIndex() const
 {
     for (int i = 0; i < 3; ++i)

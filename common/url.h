@@ -72,6 +72,10 @@ public:
     void Format(CSharedString& out) const;
     void FormatCString(CString& out) const;
     CString GetText() const;
+    // The address as the user sees it (the address box, the history): the
+    // form data of any request but a GET is its body, never shown (it may
+    // hold a password).
+    CString GetShownText() const;
     // The path with "?", the query, "&" and the form data (whichever are set,
     // in that order): the cache key's tail and a request line's target
     // agree. Without bFormData the form data is left out (a POST body).

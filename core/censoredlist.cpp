@@ -253,9 +253,8 @@ void CCensoredList::GetPathText(CString& str, int nIndex) const
 
 int CCensoredList::Lookup(const URL& url, DWORD dwAddress, int& nLevel) const
 {
-    if (url.m_nScheme == SCHEME_HTTP && url.GetMethodIndex() == METHOD_HEAD)
-        return kAllowed;
-
+    // Every request method is judged alike: the check of a cached copy
+    // (a HEAD) reaches a refused server no more than the page's own request.
     int nBestLength = -1;
     int nBestRating = 0;
     if (dwAddress != 0) {

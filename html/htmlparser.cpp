@@ -182,9 +182,12 @@ void CHtmlParser::Refuse()
         return;
     m_bRefused = TRUE;
     m_dwParseFlags &= ~PF_RATINGPENDING;
-    m_pDocument->RefusePage();
     // The user learns which rule refused the page: a rating too high, or none.
+    // The box runs the event loop: the retrieval feeding this parser ends
+    // only once it is closed, so nothing under this call goes while it waits
+    // (what arrives meanwhile is dropped unread).
     AfxMessageBox(m_ratingCheck.GetRefusalText());
+    m_pDocument->RefusePage();
 }
 
 void CHtmlParser::FeedText(const char* pText, int nLength)

@@ -33,6 +33,7 @@ class RecordingHistory : public IRetrievalHistory {
 public:
     void UnlinkAddress(LPCTSTR address, BOOL) override { calls.push_back(std::string("unlink ") + address); }
     void RemoveNavigationEntry(LPCTSTR address) override { calls.push_back(std::string("remove ") + address); }
+    void ForgetVisit(LPCTSTR address) override { calls.push_back(std::string("forget ") + address); }
     std::vector<std::string> calls;
 };
 

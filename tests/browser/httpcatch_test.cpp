@@ -3,6 +3,7 @@
 #include "browser/diskcache.h"
 #include "browser/htmldocument.h"
 #include "browser/navigate.h"
+#include "core/censoredlist.h"
 #include "core/filterfixture.h"
 #include "core/helperdata.h"
 #include "core/settingsources.h"
@@ -20,6 +21,8 @@
 #include "support/statusview.h"
 
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,6 +196,7 @@ class RecordingHistory : public IRetrievalHistory {
 public:
     void UnlinkAddress(LPCTSTR address, BOOL) override { calls.push_back(std::string("unlink ") + address); }
     void RemoveNavigationEntry(LPCTSTR address) override { calls.push_back(std::string("remove ") + address); }
+    void ForgetVisit(LPCTSTR address) override { calls.push_back(std::string("forget ") + address); }
     std::vector<std::string> calls;
 };
 
@@ -472,6 +476,34 @@ TEST_F(HttpCatchTest, FailedPageGivesThePreviousPageBack)
     EXPECT_EQ(m_history.calls, std::vector<std::string>{"unlink " + server.Url("/broken.html")});
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Document Retrieve Error: The server cannot return the requested "
                                                 "page. The message returned was: Internal Trouble"});
+}
+
+// A page refused after its look-up (its host rated by its address) takes
+// back the visit its navigation recorded; reached without recording one (a
+// reload, a move through the history) it leaves the chain as a failed page
+// does. Neither asks the server.
+TEST_F(HttpCatchTest, ARefusedPageTakesBackOnlyTheVisitItsNavigationRecorded)
+{
+    CScriptedHttpServer server(
+        [](int, const std::string&) { return CScriptedHttpServer::Reply{Page("First", "one")}; });
+    Go(server.Url("/first.html"));
+    ASSERT_EQ(Doc().GetPageTitle(), CString("First"));
+    m_user.m_user.m_nScreening = 1;
+    ContentFilter().GetPrivateList()->Add(4, "http://rated.example/rated.html", htonl(INADDR_LOOPBACK));
+    const struct {
+        int bAddToHistory;
+        const char* call;
+    } cases[] = {{1, "forget "}, {0, "unlink "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bAddToHistory);
+        m_history.calls.clear();
+        BrowserNavigator().RetrieveAndShowDocument(server.Url("/rated.html").c_str(), c.bAddToHistory, c.bAddToHistory);
+        ASSERT_TRUE(WaitForPage());
+        EXPECT_EQ(Doc().GetPageTitle(), CString("First"));
+        EXPECT_EQ(m_location.location, server.Url("/first.html"));
+        EXPECT_EQ(m_history.calls, std::vector<std::string>{c.call + server.Url("/rated.html")});
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 // A page that fails with no page to go back to (the home page of a new

@@ -400,6 +400,33 @@ TEST(Url, DecodedPathForTheFilter)
     EXPECT_EQ(S(url.m_host), "bad.example.com");
 }
 
+// What the user sees of an address: a GET's fields are part of it, what any
+// other request sends in its body is not.
+TEST(Url, ShownTextLeavesOutWhatARequestBodySends)
+{
+    const struct {
+        const char* method;
+        const char* data;
+        const char* shown;
+    } cases[] = {
+        {"GET", "q=a+b", "http://h.example/f?x=1&q=a+b"}, {"POST", "user=ann&pw=Sesame7", "http://h.example/f?x=1"},
+        {"post", "pw=1", "http://h.example/f?x=1"},       {"HEAD", "pw=1", "http://h.example/f?x=1"},
+        {"POST", "", "http://h.example/f?x=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.data);
+        URL url("http://h.example/f?x=1", GetEmptyURL());
+        url.m_method = CSharedString(c.method);
+        url.m_formData = CSharedString(c.data);
+        EXPECT_EQ(url.GetShownText().str(), c.shown);
+    }
+    URL bare("http://h.example/f", GetEmptyURL());
+    bare.m_method = CSharedString("POST");
+    bare.m_formData = CSharedString("pw=1");
+    EXPECT_EQ(bare.GetShownText().str(), "http://h.example/f");
+    EXPECT_EQ(bare.GetText().str(), "http://h.example/f?pw=1");
+}
+
 // RFC 3986's remove_dot_segments by its description: the segments on a
 // stack, "." dropped, ".." taking the one before it, a last "." or ".."
 // leaving the path ending in "/". The one-pass removal must agree.

@@ -178,14 +178,17 @@ TEST(CensoredListTest, LookupTable)
         EXPECT_EQ(LookupText(list, c.url, c.ip ? Ip(c.ip) : 0, c.level), c.expected);
     }
 
-    // HEAD requests are never refused; a level is raised to the refusing rating.
+    // A HEAD request (a cached copy's check) is refused as a GET is; a level
+    // is raised to the refusing rating.
     URL head("http://whole.com/", GetEmptyURL());
-    head.m_method = CSharedString("HEAD");
+    for (const char* method : {"HEAD", "GET", "POST"}) {
+        SCOPED_TRACE(method);
+        head.m_method = CSharedString(method);
+        int nLevel = 0;
+        EXPECT_EQ(list.Lookup(head, 0, nLevel), 2);
+        EXPECT_EQ(nLevel, 2);
+    }
     int nLevel = 0;
-    EXPECT_EQ(list.Lookup(head, 0, nLevel), 1);
-    head.m_method = CSharedString("GET");
-    EXPECT_EQ(list.Lookup(head, 0, nLevel), 2);
-    EXPECT_EQ(nLevel, 2);
 
     // An address of no scheme matches a site of any scheme.
     URL any;

@@ -349,6 +349,7 @@ std::vector<Wire> InterfaceWiring()
     IRetrievalHistory& history = RetrievalHistory();
     w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, UnlinkAddress));
     w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, RemoveNavigationEntry));
+    w.push_back(WIRE_OVERRIDES(IRetrievalHistory, history, ForgetVisit));
     IPageServices& pages = PageServices();
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, StartMacroMachine));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, SetPageTitle));
