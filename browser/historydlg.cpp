@@ -3,6 +3,7 @@
 #include "browser/history.h"
 #include "browser/htmldocument.h"
 #include "core/alerts.h"
+#include "core/usersession.h"
 #include "core/windowplacements.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/msgbox.h"
@@ -198,7 +199,8 @@ void CDocumentDetailsDlg::OnOK()
 
 void RunHistoryDialog(CWnd* pParent)
 {
-    CHistoryDlg dlg(GetHistory(), pParent);
+    // The columns as the user left them, kept with the user's window places.
+    CHistoryDlg dlg(GetHistory(), pParent, &UserSession().GetPlacements());
     if (dlg.DoModal() == IDOK && !dlg.m_strChosen.IsEmpty())
         PageServices().RetrieveAndShowDocument(dlg.m_strChosen, 1, 1);
 }

@@ -598,9 +598,9 @@ void TBrowserHttpCatch::ReadContentLength(int nBody)
     m_nReceived = nBody;
 }
 
-void TBrowserHttpCatch::ProcessBody(int nBody)
+void TBrowserHttpCatch::ProcessBody(int nBody, bool bLast)
 {
-    if (!(m_dwFlags & CATCH_SINKBEGUN) && (!(m_dwFlags & CATCH_PROVISIONAL) || nBody > 1)) {
+    if (!(m_dwFlags & CATCH_SINKBEGUN) && (!(m_dwFlags & CATCH_PROVISIONAL) || nBody > 1 || bLast)) {
         const char* pszType = m_pHeader ? m_pHeader->Find("Content-type") : nullptr;
         CMimeTypeInfo* pType = ChooseParser(m_request, pszType, nBody);
         m_strTypeText = pType ? CString(pType->GetTypeText()) : CString("text/unknown");
@@ -795,14 +795,37 @@ void TBrowserHttpCatch::StateEnd(int, int nError)
         m_dwFlags &= ~DWORD(CATCH_PROVISIONAL);
         ProcessBody(nBody);
         m_dwFlags |= dwProvisional;
+    } else if (nError == 0 && m_pHeader && m_pSink && m_nState != CATCH_FINISHED && !(m_dwFlags & CATCH_SINKBEGUN)) {
+        // A whole header and too little after it to tell the type by (none,
+        // or one byte): the header's type decides now, as it would have with
+        // more, so a file is still offered for saving and a page shown.
+        const int nBody = m_nHeld;
+        m_nHeld = 0;
+        ProcessBody(nBody, true);
     }
     // A server that closes before the length it announced, or inside the
     // header, sent only part: that part of a page is shown, but kept nowhere
     // as the whole; a file does not count as received.
     const bool bShort = nError == 0 && (m_dwFlags & CATCH_SINKBEGUN) && m_nState != CATCH_FINISHED &&
                         (bHeaderCut || (m_nContentLength > 0 && m_nReceived < m_nContentLength));
-    if (bShort && IsPageSink())
+    if (bShort && IsPageSink()) {
         MarkPageCut();
+        // The page shown is not all of it: its status line says so when the
+        // load is over, where it would say the document is finished.
+        if ((m_dwFlags & CATCH_TOPLEVEL) && pDocument && m_nThreadID == pDocument->GetLoadNumber() &&
+            !(pDocument->GetPageFlags() & PAGE_BACKGROUNDSUBMIT)) {
+            CString strCut;
+            if (bHeaderCut)
+                strCut.Format("The server %s closed the connection before the whole page arrived; what arrived is "
+                              "shown. Try again later.",
+                              m_request.m_host.GetText());
+            else
+                strCut.Format("The server %s closed the connection before the whole page arrived (%lld of %lld "
+                              "bytes); what arrived is shown. Try again later.",
+                              m_request.m_host.GetText(), (long long)m_nReceived, (long long)m_nContentLength);
+            pDocument->SetFinishedText(strCut);
+        }
+    }
     if (m_pCacheEntry) {
         int nHow = IDiskCacheWriter::CloseKeep;
         if (nError != 0 || bShort || (pDocument && (pDocument->GetPageFlags() & PAGE_NOTSHOWN)))

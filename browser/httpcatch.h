@@ -126,7 +126,9 @@ private:
     // The body's announced length, from the header; nBody of it came with
     // the header.
     void ReadContentLength(int nBody);
-    void ProcessBody(int nBody);
+    // bLast: the server has closed; the sink is chosen with what there is,
+    // however little.
+    void ProcessBody(int nBody, bool bLast = false);
     // Hands the first nBody bytes of the buffer to the cache and the sink.
     void FeedBody(int nBody);
     // Ends the retrieval of a header beyond its bounds, and says so.

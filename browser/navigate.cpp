@@ -83,8 +83,10 @@ void OpenTelnetLink(const URL& url, const CString& text)
 {
     TraceFormat("Here we can call TELNET with %s\r\n", text);
     // "user@host:port": the user part is dropped, the port is 23 when it is
-    // 0 or not given.
+    // 0 or not given. What follows a "/" ("telnet://host/") is no part of
+    // the host.
     std::string_view host = View(url.m_host);
+    host = host.substr(0, host.find('/'));
     size_t at = host.find('@');
     if (at != std::string_view::npos && at != 0)
         host.remove_prefix(at + 1);

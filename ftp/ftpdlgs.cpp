@@ -119,12 +119,28 @@ BOOL CFtpSitesDlg::OnInitDialog()
     m_list.SetColumnWidth(0, cx / 4);
     m_list.SetColumnWidth(1, cx / 2);
     m_list.SetColumnWidth(2, cx - cx / 4 - cx / 2);
-    FillList();
-    m_list.SelectRow(m_nSelectedIndex >= 0 && m_nSelectedIndex < m_list.GetRowCount() ? m_nSelectedIndex : -1);
+    // The site box's position names a site of the list as it is now; the
+    // fill sorts the list, so the site itself is what is selected.
+    CFtpConnection* pSelected = nullptr;
     if (m_pDoc && m_nSelectedIndex >= 0 && m_nSelectedIndex < m_pDoc->GetConnectionCount())
-        m_pCurrentSite = m_pDoc->GetConnection(m_nSelectedIndex);
+        pSelected = m_pDoc->GetConnection(m_nSelectedIndex);
+    m_pCurrentSite = pSelected;
+    FillList();
+    SelectSite(pSelected);
+    m_nSelectedIndex = m_list.GetSelectedRow();
     UpdateConnectButton();
     return TRUE;
+}
+
+void CFtpSitesDlg::SelectSite(const CFtpConnection* pSite)
+{
+    int nRow = -1;
+    for (int i = 0; pSite && i < m_list.GetRowCount(); ++i)
+        if (reinterpret_cast<const CFtpConnection*>(m_list.GetRowData(i)) == pSite) {
+            nRow = i;
+            break;
+        }
+    m_list.SelectRow(nRow);
 }
 
 void CFtpSitesDlg::FillList()

@@ -38,6 +38,8 @@ public:
     // Sorts the document's list by the sort column and shows it.
     void FillList();
     void SelectByName(const CString& strName);
+    // The row of that site, or none.
+    void SelectSite(const CFtpConnection* pSite);
     CColumnList& GetList() { return m_list; }
 
     CFTPDoc* m_pDoc;

@@ -80,8 +80,8 @@ BOOL ReadLocalEntries(const CString& strDirectory, CObArray& dirs, CObArray& fil
         if (e.strName[0] == '.')
             attributes |= kHiddenBit;
         auto* pEntry = new CFtpLocalEntry;
-        pEntry->InitLocal(e.strName, attributes, (unsigned long)(uint64_t(e.nSize) & 0xFFFFFFFFu), e.tModified, 0, "",
-                          "");
+        // The whole size, as a server's listing gives it: files past 4 GB too.
+        pEntry->InitLocal(e.strName, attributes, (unsigned long)(uint64_t(e.nSize)), e.tModified, 0, "", "");
         ((attributes & kDirectoryBit) ? dirs : files).Add(pEntry);
     }
     return TRUE;

@@ -91,48 +91,55 @@ BOOL ReadUnixListLine(std::string_view line, time_t tNow, CFtpListLine& entry)
         words[nWords++].end = i;
     }
     const auto text = [&](size_t k) { return line.substr(words[k].start, words[k].end - words[k].start); };
-    // The mode and the size come before the date.
-    for (size_t k = 2; k + 2 < nWords; ++k) {
-        if (MonthFromName(text(k)) == 0 || !IsDigits(text(k + 1), 1, 2) || !IsTimeOrYear(text(k + 2)))
-            continue;
-        std::string date = std::string(text(k)) + " " + std::string(text(k + 1)) + " " + std::string(text(k + 2));
-        date.resize(std::max<size_t>(date.size(), 12), ' ');
-        if (!ParseUnixListingDate(date, tNow, entry.time))
-            return FALSE;
-        const std::string_view size = text(k - 1);
-        // A device's "major, minor" stands where the size would.
-        if (size.find(',') != std::string_view::npos || (k >= 3 && text(k - 2).back() == ','))
-            return FALSE;
-        entry.nNameStart = SkipBlanks(line, words[k + 2].end);
-        if (entry.nNameStart >= line.size())
-            return FALSE;
-        const std::string_view mode = text(0);
-        entry.chType = mode[0];
-        entry.nMode = ModeBits(mode);
-        // Between the mode and the size: the link count when it is a number
-        // and more follows, then the owner and the group, either of which
-        // some servers leave out.
-        size_t nAt = 1;
-        const size_t nSizeAt = k - 1;
-        if (nSizeAt - nAt >= 2 && IsNumber(text(nAt)))
-            entry.nLinks = int(std::min<uint64_t>(ReadNumber(text(nAt++)), 0x7FFFFFFF));
-        if (nAt < nSizeAt)
-            entry.owner = text(nAt++);
-        if (nAt < nSizeAt)
-            entry.group = text(nAt++);
-        entry.nSize = ReadNumber(size);
-        entry.name = line.substr(entry.nNameStart);
-        // A link shows under its own name; where it points is the server's
-        // business, never a name or path of ours.
-        if (entry.chType == 'l') {
-            if (const size_t nArrow = entry.name.find(" -> "); nArrow != std::string_view::npos) {
-                entry.name = entry.name.substr(0, nArrow);
-                entry.bTarget = true;
-            }
+    // Column by column: the mode; the link count when it is a number; the
+    // owner; then the group and the size, or the size alone when the word
+    // after the owner is a number and no number follows it. The date comes
+    // next. An owner or group that looks like a month ("jan", "may") is
+    // read as what its column makes it.
+    if (nWords < 2)
+        return FALSE;
+    size_t nAt = 1;
+    int nLinks = 0;
+    if (IsNumber(text(nAt)))
+        nLinks = int(std::min<uint64_t>(ReadNumber(text(nAt++)), 0x7FFFFFFF));
+    if (nAt + 1 >= nWords)
+        return FALSE;
+    const std::string_view owner = text(nAt++);
+    std::string_view group;
+    if (!IsNumber(text(nAt)) || (nAt + 1 < nWords && IsDigit(text(nAt + 1)[0])))
+        group = text(nAt++);
+    const size_t nSizeAt = nAt;
+    const size_t k = nSizeAt + 1;
+    if (k + 2 >= nWords || MonthFromName(text(k)) == 0 || !IsDigits(text(k + 1), 1, 2) || !IsTimeOrYear(text(k + 2)))
+        return FALSE;
+    std::string date = std::string(text(k)) + " " + std::string(text(k + 1)) + " " + std::string(text(k + 2));
+    date.resize(std::max<size_t>(date.size(), 12), ' ');
+    if (!ParseUnixListingDate(date, tNow, entry.time))
+        return FALSE;
+    const std::string_view size = text(nSizeAt);
+    // A device's "major, minor" stands where the size would.
+    if (size.find(',') != std::string_view::npos || group.ends_with(','))
+        return FALSE;
+    entry.nNameStart = SkipBlanks(line, words[k + 2].end);
+    if (entry.nNameStart >= line.size())
+        return FALSE;
+    const std::string_view mode = text(0);
+    entry.chType = mode[0];
+    entry.nMode = ModeBits(mode);
+    entry.nLinks = nLinks;
+    entry.owner = owner;
+    entry.group = group;
+    entry.nSize = ReadNumber(size);
+    entry.name = line.substr(entry.nNameStart);
+    // A link shows under its own name; where it points is the server's
+    // business, never a name or path of ours.
+    if (entry.chType == 'l') {
+        if (const size_t nArrow = entry.name.find(" -> "); nArrow != std::string_view::npos) {
+            entry.name = entry.name.substr(0, nArrow);
+            entry.bTarget = true;
         }
-        return !entry.name.empty();
     }
-    return FALSE;
+    return !entry.name.empty();
 }
 
 BOOL BeginsWithDosDate(std::string_view line)

@@ -37,10 +37,11 @@ struct CFtpListLine {
     bool bTarget = false;  // a link that names its target
 };
 
-// A line of the UNIX "ls -l" form. The columns are found by the date (a
-// month, the day, and a time of this year, or of the last when that lies
-// after tNow, or a year), so a listing without the link count or the group,
-// or with a day of one digit, reads too; the name is the rest of the line
+// A line of the UNIX "ls -l" form, read column by column: the mode, the link
+// count when it is a number, the owner, the group (left out by some servers:
+// a number after the owner that no number follows is the size), the size,
+// then the date (a month, the day, and a time of this year, or of the last
+// when that lies after tNow, or a year); the name is the rest of the line
 // after the date. FALSE when the line has no such date, names nothing, or
 // is a device (a size of "major, minor"): nothing to show or fetch.
 BOOL ReadUnixListLine(std::string_view line, time_t tNow, CFtpListLine& entry);

@@ -59,7 +59,7 @@ void RegisterBrowserDialogs()
         {DlgCtl::AutoRadioButton, IDC_OPENLOC_FTP, "FTP", 130, 38, 40, 10, 0},
         {DlgCtl::DefPushButton, IDOK, "OK", 207, 7, 48, 14, WS_GROUP | WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 207, 24, 48, 14, WS_TABSTOP},
-        {DlgCtl::PushButton, IDHELP, "&Help", 207, 41, 48, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, ID_HELP, "&Help", 207, 41, 48, 14, WS_TABSTOP},
     }});
     RegisterDialogResource({IDD_VIEW_SOURCE, "View Source", 320, 200, {
         {DlgCtl::MultiLineEdit, IDC_VIEWSOURCE_TEXT, "", 7, 7, 306, 166,
@@ -84,7 +84,7 @@ void RegisterBrowserDialogs()
         {DlgCtl::PushButton, IDC_HISTORY_PROPERTIES, "&Properties...", 283, 36, 50, 14, WS_TABSTOP},
         {DlgCtl::PushButton, IDC_HISTORY_EMPTY, "&Empty", 283, 54, 50, 14, WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Close", 283, 72, 50, 14, WS_TABSTOP},
-        {DlgCtl::PushButton, IDHELP, "&Help", 283, 90, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, ID_HELP, "&Help", 283, 90, 50, 14, WS_TABSTOP},
     }});
     RegisterDialogResource({IDD_DOCUMENT_DETAILS, "Document Details", 280, 150, {
         {DlgCtl::Static, kStatic, "Title:", 7, 9, 50, 8, 0},
@@ -105,7 +105,7 @@ void RegisterBrowserDialogs()
         {DlgCtl::Edit, IDC_SEARCH_QUERY, "", 58, 7, 127, 12, ES_AUTOHSCROLL | WS_TABSTOP},
         {DlgCtl::DefPushButton, IDOK, "&Search", 193, 7, 50, 14, WS_GROUP | WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 193, 24, 50, 14, WS_TABSTOP},
-        {DlgCtl::PushButton, IDHELP, "&Help", 193, 41, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, ID_HELP, "&Help", 193, 41, 50, 14, WS_TABSTOP},
     }});
     // The file-search form cuts the window off at the Documents check box,
     // so everything from there down belongs to the document search only.
@@ -121,7 +121,7 @@ void RegisterBrowserDialogs()
         {DlgCtl::Static, IDC_SEARCH_EXAMPLE3, "", 14, 115, 168, 8, SS_NOPREFIX},
         {DlgCtl::DefPushButton, IDOK, "&Search", 205, 7, 50, 14, WS_GROUP | WS_TABSTOP},
         {DlgCtl::PushButton, IDCANCEL, "Cancel", 205, 24, 50, 14, WS_TABSTOP},
-        {DlgCtl::PushButton, IDHELP, "&Help", 205, 41, 50, 14, WS_TABSTOP},
+        {DlgCtl::PushButton, ID_HELP, "&Help", 205, 41, 50, 14, WS_TABSTOP},
     }});
     // The macro command "setup" asks for the provider's setup disc.
     RegisterDialogResource({IDD_SETUP_DISC, "Velnaro Needs The QMX-Net Setup Disc", 250, 84, {

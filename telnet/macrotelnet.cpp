@@ -3,11 +3,18 @@
 
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
+#include "platform/ui/msgbox.h"
 #include "telnet/telnetdoc.h"
 #include "telnet/telnetframe.h"
 
 void RunMacroTelnetSite(Element_VELNARO& step)
 {
+    // A port that is none is said, and no host is added for it.
+    const CString strPort = step.GetTextOrEmpty("port_number");
+    if (int nPort = 0; !strPort.IsEmpty() && !ReadTelnetPort(strPort, nPort)) {
+        AfxMessageBox(TelnetPortRefusal(strPort), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (!AddTelnetHost(step.GetTextOrEmpty("site_name"), step.GetTextOrEmpty("host_name"),
                        step.GetTextOrEmpty("description"), step.GetTextOrEmpty("port_number")))
         return;

@@ -13,7 +13,6 @@
 #include "resources/controls.h"
 #include "resources/templates.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -57,7 +56,7 @@ BOOL CTelnetConnectionDialog::EditHost(CTelnetDoc* pDoc, CTelnetConnection* pHos
         return FALSE;
     try {
         pHost->Set(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0, 0, dlg.m_font, dlg.m_crBackground,
-                   std::atoi(dlg.m_strPort.c_str()));
+                   dlg.GetPort());
     } catch (const std::bad_alloc&) {
         VelnaroMessageBox(pParent->m_hWnd, "Out of memory modifying connection.", "Telnet", MB_OK);
         return FALSE;
@@ -108,7 +107,21 @@ void CTelnetConnectionDialog::OnOK()
         VelnaroMessageBox(m_hWnd, "Host address is required for connecting.", "Telnet", MB_OK);
         return;
     }
+    // The port as typed is the port used, or none is kept.
+    if (int nPort = 0; !ReadTelnetPort(m_strPort, nPort)) {
+        VelnaroMessageBox(m_hWnd, TelnetPortRefusal(m_strPort), "Telnet", MB_OK | MB_ICONEXCLAMATION);
+        if (CWnd* pPort = GetDlgItem(IDC_CONN_PORT))
+            pPort->SetFocus();
+        return;
+    }
     CDialog::OnOK();
+}
+
+int CTelnetConnectionDialog::GetPort() const
+{
+    int nPort = 23;
+    ReadTelnetPort(m_strPort, nPort);
+    return nPort;
 }
 
 void CTelnetConnectionDialog::OnFont()
@@ -253,8 +266,7 @@ void CTelnetHostsDialog::OnCreate()
         return;
     try {
         m_pDoc->AddConnection(new CTelnetConnection(dlg.m_strName, dlg.m_strAddress, dlg.m_strDescription, 0, 0, 0, 0,
-                                                    0, dlg.m_font, dlg.m_crBackground,
-                                                    std::atoi(dlg.m_strPort.c_str())));
+                                                    0, dlg.m_font, dlg.m_crBackground, dlg.GetPort()));
     } catch (const CRangeException&) {
         VelnaroMessageBox(m_hWnd, "Internal Database Error. ", "Telnet", MB_OK);
         return;

@@ -25,6 +25,8 @@ public:
     static BOOL EditHost(CTelnetDoc* pDoc, CTelnetConnection* pHost, CWnd* pParent);
 
     CString m_strAddress, m_strDescription, m_strName, m_strPort;
+    // The port typed, once OK has taken it (1 to 65535).
+    int GetPort() const;
     CFontInfo m_font;
     COLORREF m_crBackground = 0xFFFFFF;
 

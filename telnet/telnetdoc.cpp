@@ -11,6 +11,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/safefile.h"
+#include "platform/ui/msgbox.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -199,10 +200,46 @@ void CTelnetDoc::OnChangedViewList()
 
 // ---- the session ----
 
+BOOL IsTelnetPort(long long nPort) { return nPort >= 1 && nPort <= 65535; }
+
+BOOL ReadTelnetPort(const char* pszText, int& nPort)
+{
+    // Digits only, and no more of them than a port has (leading zeros
+    // aside): "65559" is no port, and never port 23.
+    const char* p = pszText ? pszText : "";
+    while (*p == ' ')
+        ++p;
+    long long nValue = 0;
+    int nDigits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++nDigits)
+        nValue = nValue > 65535 ? nValue : nValue * 10 + (*p - '0');
+    while (*p == ' ')
+        ++p;
+    if (nDigits == 0 || *p || !IsTelnetPort(nValue))
+        return FALSE;
+    nPort = int(nValue);
+    return TRUE;
+}
+
+CString TelnetPortRefusal(const CString& strPort)
+{
+    CString strText;
+    strText.Format("\"%s\" is not a port. A port is a number from 1 to 65535.", strPort.c_str());
+    return strText;
+}
+
 BOOL CTelnetDoc::OpenSession(CTelnetConnection* pHost)
 {
     if (!pHost)
         return FALSE;
+    // A record from the file or an older list may hold any number: one that
+    // is no port never becomes another port.
+    if (!IsTelnetPort(pHost->GetPort())) {
+        CString strPort;
+        strPort.Format("%d", pHost->GetPort());
+        AfxMessageBox(TelnetPortRefusal(strPort), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     // Every session, whatever started it, passes the content filter.
     CString strAddress;
     strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
@@ -241,6 +278,14 @@ void CTelnetDoc::OnConnectionEnded()
         OnStatusMessage("Connection ended.");
     else
         OnStatusMessage("Connection to " + strName + " ended.");
+    EndSession();
+}
+
+// Why the session did not start or broke off stays in the status line: it
+// is not replaced by the plain end of a session.
+void CTelnetDoc::OnConnectionFailed(const char* pszReason)
+{
+    OnStatusMessage(pszReason);
     EndSession();
 }
 
@@ -380,8 +425,8 @@ struct HostList {
 BOOL AddTelnetHost(const char* pszName, const char* pszAddress, const char* pszDescription, const char* pszPortText)
 {
     int nPort = 23;
-    if (pszPortText && *pszPortText)
-        nPort = std::atoi(pszPortText);
+    if (pszPortText && *pszPortText && !ReadTelnetPort(pszPortText, nPort))
+        return FALSE;
     auto pHost = std::make_unique<CTelnetConnection>(pszName ? pszName : "", pszAddress ? pszAddress : "",
                                                      pszDescription ? pszDescription : "", 0, 0, 0, 0, 0,
                                                      CTelnetConnection::DefaultFont(), 0xFFFFFF, nPort);

@@ -140,6 +140,7 @@ public:
     void OnStatusMessage(const char* pszText) override;
     void OnStatusText(const char* pszText) override { OnStatusMessage(pszText); }
     void OnConnectionEnded() override;
+    void OnConnectionFailed(const char* pszReason) override;
     void GetWindowSize(int& nColumns, int& nRows) override;
 
     // What the model changed; the views hear of it once the bytes of the
@@ -176,4 +177,10 @@ void SortTelnetHosts(CTelnetConnectionArray& hosts, CString (CTelnetConnection::
 // Telnet window's list when there is one. An empty port text means 23.
 // FALSE when nothing was added: the file could not be written, or it is
 // damaged (it is then kept aside and the user told, never replaced).
+// A TCP port: 1 to 65535. The text given as a port, typed or read, is
+// refused with TelnetPortRefusal's words when it is not one.
+BOOL IsTelnetPort(long long nPort);
+BOOL ReadTelnetPort(const char* pszText, int& nPort);
+CString TelnetPortRefusal(const CString& strPort);
+
 BOOL AddTelnetHost(const char* pszName, const char* pszAddress, const char* pszDescription, const char* pszPortText);

@@ -144,8 +144,7 @@ int TAsyncTelnetSocket::Connect(const CString& strHost, const CString& strTermin
             strStatus = "Socket Error";
         else
             strStatus.Format("Could not find %s", (const char*)m_strHost);
-        m_pSink->OnStatusMessage(strStatus);
-        m_pSink->OnConnectionEnded();
+        m_pSink->OnConnectionFailed(strStatus);
         return nError;
     }
     return 0;
@@ -159,8 +158,7 @@ LRESULT TAsyncTelnetSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)
     if (nResult != 0) {
         CString strStatus;
         strStatus.Format("Could not find %s", (const char*)m_strHost);
-        m_pSink->OnStatusMessage(strStatus);
-        m_pSink->OnConnectionEnded();
+        m_pSink->OnConnectionFailed(strStatus);
         return 0;
     }
     const int nError = ConnectPeer(WM_TELNET_SOCKETEVENT, FD_CONNECT | FD_CLOSE);
@@ -182,9 +180,13 @@ LRESULT TAsyncTelnetSocket::OnSocketEvent(WPARAM wParam, LPARAM lParam)
     }
     int nError = WSAGETSELECTERROR(lParam);
     if (nError != 0 && nError != WSAEISCONN) {
-        // Refused or reset: the user is told and the session ends.
+        // Refused, or a running session broken off: the user is told which,
+        // and the session ends.
         CString strStatus;
-        strStatus.Format("Could not connect to %s", (const char*)m_strHost);
+        if (m_bTelnetConnected)
+            strStatus.Format("Connection to %s lost. %s", (const char*)m_strHost, GetWinsockErrorText(nError));
+        else
+            strStatus.Format("Could not connect to %s", (const char*)m_strHost);
         EndSession(strStatus);
         return 0;
     }
@@ -257,9 +259,11 @@ void TAsyncTelnetSocket::EndSession(const char* pszStatus)
     m_bConnected = FALSE;
     DiscardWindowMessages(this);
     TTelnetSink* pSink = m_pSink;
+    // Either may delete this object.
     if (pszStatus)
-        pSink->OnStatusMessage(pszStatus);
-    pSink->OnConnectionEnded();  // may delete this object
+        pSink->OnConnectionFailed(pszStatus);
+    else
+        pSink->OnConnectionEnded();
 }
 
 void TAsyncTelnetSocket::ProcessReceived(const char* pData, int nLength)
@@ -281,6 +285,10 @@ void TAsyncTelnetSocket::PerformAction(int nAction, BYTE byte)
 {
     switch (nAction) {
     case kActDeliver: {
+        // Data between two changes: the host is not merely turning an
+        // option back and forth.
+        if (m_nToggleAnswers[OPT_ECHO] | m_nToggleAnswers[OPT_SGA])
+            std::memset(m_nToggleAnswers, 0, sizeof m_nToggleAnswers);
         char c = char(byte);
         m_pSink->OnReceive(&c);
         break;
@@ -372,15 +380,22 @@ void TAsyncTelnetSocket::PerformAction(int nAction, BYTE byte)
     }
 }
 
+// Every change of the host's echo is followed, however often it comes: a host
+// that hides a password is never echoed here. Each is answered too, unless
+// the host has turned the option back and forth several times with no data
+// between (a peer that reverses every answer): the change is still followed
+// then, only the answer that would keep the exchange going is left out.
 void TAsyncTelnetSocket::AnswerToggle(int& bAgreed, BYTE nOption, BOOL bEcho)
 {
-    BOOL bWill = m_nLastCommand == WILL;
-    if (bAgreed == bWill || m_nToggleAnswers[nOption] >= kMaxToggleAnswers)
+    const BOOL bWill = m_nLastCommand == WILL;
+    if (bAgreed == bWill)
         return;
-    ++m_nToggleAnswers[nOption];
+    bAgreed = bWill;
     if (bEcho)
         m_pSink->SetLocalEcho(bWill ? 0 : 1);
-    bAgreed = bWill;
+    if (m_nToggleAnswers[nOption] >= kMaxToggleAnswers)
+        return;
+    ++m_nToggleAnswers[nOption];
     SendCommand(bAgreed ? DO : DONT, nOption);
 }
 

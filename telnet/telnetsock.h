@@ -27,6 +27,13 @@ public:
     }
     // The session is over; the sink may delete the socket inside this call.
     virtual void OnConnectionEnded() {}
+    // The session did not start, or broke off, for the reason given: the
+    // reason is what the user reads, then the session is over.
+    virtual void OnConnectionFailed(const char* pszReason)
+    {
+        OnStatusMessage(pszReason);
+        OnConnectionEnded();
+    }
 };
 
 // A row of a negotiation machine's transition list; state 255 ends a list
@@ -88,8 +95,9 @@ public:
     // answers a refusal with a new request, gets no second answer.
     BYTE m_nRefusedWill[256] = {};
     BYTE m_nRefusedDo[256] = {};
-    // Echo and go-ahead changes answered so far: a peer that turns an option
-    // back each time it is agreed would otherwise keep both sides talking.
+    // Echo and go-ahead changes answered in a row, with no data between: a
+    // peer that turns an option back each time it is agreed would otherwise
+    // keep both sides talking.
     BYTE m_nToggleAnswers[3] = {};
     BYTE m_nWindowSizeAnswers = 0;
     BYTE m_nBinaryAnswers = 0;

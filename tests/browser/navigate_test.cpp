@@ -125,6 +125,10 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
         {"telnet://bbs.example.com:2323", "telnet bbs.example.com 2323"},
         {"telnet://@bbs.example.com:24", "telnet @bbs.example.com 24"},
         {"telnet://bbs.example.com:99999", nullptr},  // no such port
+        // The usual form ends the host with a "/".
+        {"telnet://bbs.example.com/", "telnet bbs.example.com 23"},
+        {"telnet://guest@bbs.example.com:2323/", "telnet bbs.example.com 2323"},
+        {"telnet://bbs.example.com/more/path", "telnet bbs.example.com 23"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);

@@ -12,11 +12,13 @@
 #include "core/contentfilter.h"
 #include "core/userinfo.h"
 #include "core/usersession.h"
+#include "core/windowplacements.h"
 #include "platform/system/process.h"
 #include "core/browserdata.h"
 #include "core/userprefs.h"
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
+#include "platform/ui/columnlist.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/dialog.h"
 #include "e2e/pageclicks.h"
@@ -571,6 +573,131 @@ TEST_F(Browsing, ADownloadThatBreaksOffKeepsWhatArrivedAndSaysSo)
         EXPECT_EQ(Shown(), "Files");
         EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/files.html"));
     }
+}
+
+// A file whose server sends the header of its reply and closes: the file
+// is still offered for saving, and the user is told that nothing of it
+// arrived; the page with its link stays, with its address.
+TEST_F(Browsing, AFileWhoseServerSendsOnlyItsHeaderIsOfferedAndSaysSo)
+{
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
+    ServeRaw("/empty.zip",
+             "HTTP/1.0 200 OK\r\nContent-Type: application/x-zip-compressed\r\nContent-Length: 5000\r\n\r\n");
+    Serve("/files.html", "<TITLE>Files</TITLE><P><A HREF=\"empty.zip\">empty</A>");
+    CHtmlView* pView = Open("/files.html");
+    ASSERT_NE(pView, nullptr);
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    const QString strSaved = m_home.path() + "/empty.zip";
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
+        return IDOK;
+    });
+    ClickLink(pView, "empty.zip");
+    ASSERT_TRUE(RunEventsUntil([&] { return m_responder.Asked().size() == 2; }, 15000)) << m_responder.Asked().size();
+    EXPECT_EQ(m_responder.Asked()[0].kind, ModalQuestion::Dialog);
+    EXPECT_EQ(m_responder.Asked()[1].caption, "Download failed");
+    EXPECT_EQ(m_responder.Asked()[1].text, "The download of " + strSaved.toStdString() +
+                                               " from 127.0.0.1 failed before any of the file arrived. Try the "
+                                               "download again later.");
+    ASSERT_TRUE(WaitForPage());
+    RunEventsFor(50);
+    EXPECT_EQ(Shown(), "Files");
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/files.html"));
+    EXPECT_FALSE(QFile::exists(strSaved));
+}
+
+// A page whose server closes before the length it announced has arrived:
+// what came is shown, and once the load is over the status line says the
+// page is not whole instead of "Document Finished".
+TEST_F(Browsing, APageCutShortByItsServerSaysSoWhenTheLoadIsOver)
+{
+    std::string half = "<TITLE>Half</TITLE><P>The first half of the page.";
+    half += std::string(1000 - half.size(), ' ');
+    ServeRaw("/short.html", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1800\r\n\r\n" + half);
+    CHtmlView* pView = Open("/short.html");
+    ASSERT_NE(pView, nullptr);
+    auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_EQ(Shown(), "Half");
+    const std::string strCut = "The server 127.0.0.1 closed the connection before the whole page arrived (1000 of "
+                               "1800 bytes); what arrived is shown. Try again later.";
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(pFrame->GetStatusBar().GetPaneText(0)) == strCut; }, 5000))
+        << pFrame->GetStatusBar().GetPaneText(0).c_str();
+    RunEventsFor(300);
+    EXPECT_EQ(std::string(pFrame->GetStatusBar().GetPaneText(0)), strCut);
+    EXPECT_TRUE(m_responder.Asked().empty()) << m_responder.Asked()[0].text;
+}
+
+// The Help buttons of History, Open Internet Location, Internet Search and
+// Reference Search answer as every other Help button does: with the notice
+// that help is not available, once.
+TEST_F(Browsing, TheHelpButtonsOfTheBrowsersDialogsSaySoPlainly)
+{
+    Serve("/start.html", "<TITLE>Start</TITLE><P>A page.");
+    ASSERT_NE(Open("/start.html"), nullptr);
+    CFrameWnd* pFrame = theApp.GetToolFrame(CVelnaroApp::toolBrowser);
+    ASSERT_NE(pFrame, nullptr);
+    for (UINT nCommand : {UINT(ID_BROWSE_HISTORY), UINT(ID_BROWSE_OPEN_INTERNET), UINT(ID_SEARCH_INTERNET),
+                          UINT(ID_SEARCH_DICTIONARY)}) {
+        SCOPED_TRACE(nCommand);
+        const size_t nBefore = m_responder.Asked().size();
+        bool bHelpFound = false;
+        m_responder.AnswerDialog([&](CWnd* pDialog) {
+            CWnd* pHelp = pDialog->GetDlgItem(ID_HELP);
+            bHelpFound = pHelp != nullptr;
+            if (pHelp)
+                pDialog->SendMessage(WM_COMMAND, MAKELONG(ID_HELP, BN_CLICKED), LPARAM(pHelp->m_hWnd));
+            return IDCANCEL;
+        });
+        ChooseMenuItem(pFrame, nCommand);
+        EXPECT_TRUE(bHelpFound);
+        const auto& asked = m_responder.Asked();
+        ASSERT_GE(asked.size(), nBefore + 1);
+        EXPECT_EQ(asked[nBefore].kind, ModalQuestion::Dialog);
+        EXPECT_EQ(std::count_if(asked.begin() + long(nBefore), asked.end(),
+                                [](const ModalQuestion& q) {
+                                    return q.text == "Help is not available in this version of the program.";
+                                }),
+                  1);
+    }
+}
+
+// The History dialog opens with the columns as the user left them: the
+// column it was sorted by and the widths, kept with the user's window
+// places under "BrowserHistoryDialogTree".
+TEST_F(Browsing, TheHistoryDialogKeepsItsColumns)
+{
+    Serve("/start.html", "<TITLE>Start</TITLE><P>A page.");
+    ASSERT_NE(Open("/start.html"), nullptr);
+    CFrameWnd* pFrame = theApp.GetToolFrame(CVelnaroApp::toolBrowser);
+    ASSERT_NE(pFrame, nullptr);
+    int nWidth = 0;
+    m_responder.AnswerDialog([&](CWnd* pDialog) {
+        auto* pList = static_cast<CColumnList*>(pDialog->GetDlgItem(IDC_HISTORY_LIST));
+        EXPECT_EQ(pList->GetSortColumn(), 0);
+        nWidth = pList->GetColumnWidth(0) + 37;
+        pList->SetColumnWidth(0, nWidth);
+        pList->SortRows(2);
+        pDialog->SendMessage(WM_COMMAND, MAKELONG(IDC_HISTORY_LIST, CLN_SORTCHANGE), LPARAM(pList->m_hWnd));
+        pDialog->SendMessage(WM_COMMAND, IDCANCEL);  // Close
+        return IDCANCEL;
+    });
+    ChooseMenuItem(pFrame, ID_BROWSE_HISTORY);
+    WINDOWPLACEMENT wp{};
+    ASSERT_TRUE(UserSession().GetPlacements().GetSavedPlacement("BrowserHistoryDialogTree, Column 2", wp));
+    EXPECT_EQ(wp.flags, 1u);
+    int nSort = -1, nShownWidth = 0;
+    m_responder.AnswerDialog([&](CWnd* pDialog) {
+        auto* pList = static_cast<CColumnList*>(pDialog->GetDlgItem(IDC_HISTORY_LIST));
+        nSort = pList->GetSortColumn();
+        nShownWidth = pList->GetColumnWidth(0);
+        pDialog->SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    });
+    ChooseMenuItem(pFrame, ID_BROWSE_HISTORY);
+    EXPECT_EQ(nSort, 2);
+    EXPECT_EQ(nShownWidth, nWidth);
 }
 
 TEST_F(Browsing, AMissingLocalFileSaysSo)

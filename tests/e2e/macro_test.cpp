@@ -440,6 +440,10 @@ TEST_F(MacroStart, APageSiteShowsInTheOpenWindowsBoxWhichKeepsItsChoice)
     Run("<VELNARO Telnet_Site site_name=Shell host_name=shell.quick.example port_number=2323>");
     EXPECT_EQ(BoxTexts(pTelnet->m_wndHostBox), (std::vector<std::string>{"alpha", "beta", "Shell"}));
     EXPECT_EQ(Shown(pTelnet->m_wndHostBox), "beta");
+    // A port that is none is said, and adds no host: 65559 is never port 23.
+    EXPECT_EQ(Run("<VELNARO Telnet_Site site_name=Far host_name=far.quick.example port_number=65559>"),
+              std::vector<std::string>{"\"65559\" is not a port. A port is a number from 1 to 65535."});
+    EXPECT_EQ(BoxTexts(pTelnet->m_wndHostBox), (std::vector<std::string>{"alpha", "beta", "Shell"}));
 
     // The FTP window, connected to a site of its list.
     Run("<VELNARO FTP_Site site_name=Alpha host_name=127.0.0.1>");

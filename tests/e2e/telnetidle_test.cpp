@@ -190,3 +190,37 @@ TEST_F(TelnetIdle, AnIdleSessionAsksNothingAndPaintsOnlyItsCaretWhileFocused)
     }
     pView->OnDisconnect();
 }
+
+namespace {
+
+// A telnet address of the usual form, "telnet://host/", opened as a page
+// link is: the host is the host (the slash is no part of its name), the
+// user is asked about that host, and the session runs on it.
+TEST_F(TelnetIdle, ATelnetAddressEndingInASlashConnectsToItsHost)
+{
+    ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
+    CTelnetDaemon daemon(m_home.path().toStdString());
+    SetTestPortMap(23, daemon.Port());
+    CModalResponder answers;
+    answers.Answer(IDYES);
+    theApp.OpenURL("telnet://127.0.0.1/");
+    auto* pDoc = dynamic_cast<CTelnetDoc*>(theApp.GetToolDocument(CVelnaroApp::toolTelnet));
+    ASSERT_NE(pDoc, nullptr);
+    const auto screenHas = [&](const std::string& text) {
+        const CTelnetTerminal& term = pDoc->GetTerminal();
+        for (int row = 0; row < term.Rows(); ++row)
+            if (std::string(term.ScreenLine(row).m_chars, size_t(term.Columns())).find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && screenHas("$ "); }, 20000))
+        << pDoc->GetStatusText().c_str();
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked()[0].text, "Open a Telnet session to 127.0.0.1, port 23?");
+    EXPECT_TRUE(pDoc->IsSessionOpen());
+    auto* pFrame = dynamic_cast<CTelnetFrame*>(theApp.GetToolFrame(CVelnaroApp::toolTelnet));
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->m_pView->OnDisconnect();
+}
+
+}  // namespace

@@ -121,6 +121,44 @@ TEST_F(FtpDialogs, SortingByDescriptionIsKeptInTheFile)
     EXPECT_EQ(std::string(loaded.GetConnection(2)->GetName()), "Alpha");
 }
 
+// The Connect command's site list, sorted by another column than the one it
+// opens with: the site chosen there is the one the site box shows, and the
+// one the list selects when it opens again; Close then changes nothing.
+TEST_F(FtpDialogs, TheSiteChosenAfterASortIsTheSiteUsed)
+{
+    AddSites({{"Alpha", "zeta", "a"}, {"Beta", "Alpha", "b"}, {"Gamma", "mu", "c"}});
+    auto boxText = [&] {
+        CString strText;
+        m_pView->GetDlgItemText(IDC_FTP_SITES_BOX, strText);
+        return strText.str();
+    };
+    m_answers.AnswerDialog([](CWnd* pWnd) {
+        auto& dlg = *dynamic_cast<CFtpSitesDlg*>(pWnd);
+        dlg.GetList().SortRows(1);
+        dlg.OnSortChange();
+        EXPECT_EQ(Names(&dlg.GetList()), (std::vector<std::string>{"Beta", "Gamma", "Alpha"}));
+        dlg.GetList().SelectRow(2);
+        dlg.OnOK();
+        return IDOK;
+    });
+    Command(IDC_FTP_CONNECT_BUTTON);
+    EXPECT_EQ(boxText(), "Alpha");
+    for (int nTime = 0; nTime < 2; ++nTime) {
+        SCOPED_TRACE(nTime);
+        std::string strSelected;
+        m_answers.AnswerDialog([&](CWnd* pWnd) {
+            auto& dlg = *dynamic_cast<CFtpSitesDlg*>(pWnd);
+            const int nRow = dlg.GetList().GetSelectedRow();
+            strSelected = nRow >= 0 ? dlg.GetList().GetRowText(nRow, 0).str() : "(none)";
+            dlg.OnOK();
+            return IDOK;
+        });
+        Command(IDC_FTP_CONNECT_BUTTON);
+        EXPECT_EQ(strSelected, "Alpha");
+        EXPECT_EQ(boxText(), "Alpha");
+    }
+}
+
 TEST_F(FtpDialogs, SiteInformationCreateAndCancel)
 {
     AddSites({{"Keep", "as it was", "k.example"}});
@@ -324,6 +362,28 @@ TEST_F(FtpDialogs, ListsStartWithTheParentRowAndSortByKey)
     m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_LOCAL_LIST), WORD(LBN_DBLCLK)),
                          reinterpret_cast<LPARAM>(pList->m_hWnd));
     EXPECT_EQ(m_pDoc->Transfer().GetLocalDirectory().str(), LocalPath());
+}
+
+// Files past 4 GB (sparse, so they cost nothing) show their whole size in the
+// local list and sort by it: 5 GB after 4 GB less one byte, never as the
+// 1 GB its low 32 bits would make of it.
+TEST_F(FtpDialogs, LocalFilesPastFourGigabytesShowAndSortByTheirWholeSize)
+{
+    const struct {
+        const char* name;
+        off_t size;
+    } files[] = {{"five.img", off_t(5) << 30}, {"four.img", (off_t(4) << 30) - 1}, {"two.img", off_t(2) << 30}};
+    for (const auto& f : files) {
+        WriteFile(QString::fromStdString(LocalPath(f.name)), "");
+        ASSERT_EQ(::truncate(LocalPath(f.name).c_str(), f.size), 0) << f.name;
+    }
+    m_pView->ReadLocalDirectory();
+    CColumnList* pList = m_pView->GetLocalList();
+    Command(ID_FTP_SORT_SIZE);
+    EXPECT_EQ(Names(pList), (std::vector<std::string>{"", "two.img", "four.img", "five.img"}));
+    EXPECT_EQ(std::string(pList->GetRowText(1, 1)), "  2.0G");
+    EXPECT_EQ(std::string(pList->GetRowText(2, 1)), "  4.0G");
+    EXPECT_EQ(std::string(pList->GetRowText(3, 1)), "  5.0G");
 }
 
 // The picture buttons draw the picture of their state; pictures are found by

@@ -111,6 +111,13 @@ const Case kCases[] = {
     // Names outside ASCII, as UTF-8.
     {"-rw-r--r--    1 0        0               1 Dec 15 16:29 men\xc3\xba.txt", false, "F men\xfa.txt", "F men\xfa.txt",
      1},
+    // Owners named like a month, then a numeric group and the size: the
+    // columns say which is which, not the look of the words. A false day
+    // ("may 50 1999") is no date either.
+    {"-rw-r--r--    1 jan      100          2048 Mar  5  1999 jan.txt", false, "F jan.txt", "F jan.txt", 2048},
+    {"-rw-r--r--    1 may      50           1999 Mar  5  1999 may.txt", false, "F may.txt", "F may.txt", 1999},
+    {"-rw-r--r--    1 dec      5            2020 Dec 15 16:29 dec.txt", false, "F dec.txt", "F dec.txt", 2020},
+    {"-rw-r--r--    1 user     may          4096 Mar  5  1999 group.txt", false, "F group.txt", "F group.txt", 4096},
     // Bad lines: no date columns (the browser reads the last word), a
     // month that is none, a time style of another kind, garbage.
     {"-rw-r--r-- 1 x y 5 somefile", false, "F somefile", ""},

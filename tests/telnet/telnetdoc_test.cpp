@@ -101,6 +101,11 @@ TEST_F(TelnetHostsTest, AddTelnetHostWithoutTheWindow)
     HostBytes(four, "third", "third.example", "3", 23);
     HostBytes(four, "fourth", "fourth.example", "4", 2323);
     EXPECT_EQ(ReadBytes(m_file), four.data());
+
+    // A port text that is no port adds nothing: 65559 is never port 23.
+    for (const char* pszPort : {"65559", "0", "99999999999", "x"})
+        EXPECT_FALSE(AddTelnetHost("fifth", "fifth.example", "", pszPort)) << pszPort;
+    EXPECT_EQ(ReadBytes(m_file), four.data());
 }
 
 TEST_F(TelnetHostsTest, AddTelnetHostKeepsADamagedFileAside)

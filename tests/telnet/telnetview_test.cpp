@@ -56,18 +56,27 @@
 
 namespace {
 
-// A peer that accepts one connection, says nothing and keeps what it gets.
+// A peer that accepts one connection, sends the greeting it was given (none
+// by default) and keeps what it gets; told to, it breaks the connection off
+// with a reset.
 class CRecordingPeer {
 public:
-    CRecordingPeer()
+    explicit CRecordingPeer(std::string greeting = {}) : m_greeting(std::move(greeting))
     {
         m_listen = ListenOnLoopback(1, m_port);
         m_thread = std::thread([this] {
             const int conn = ::accept(m_listen, nullptr, nullptr);
             if (conn < 0)
                 return;
+            if (!m_greeting.empty())
+                ::send(conn, m_greeting.data(), m_greeting.size(), MSG_NOSIGNAL);
             char buf[4096];
             for (;;) {
+                if (m_reset) {
+                    const linger hard{1, 0};
+                    ::setsockopt(conn, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                    break;
+                }
                 pollfd p{conn, POLLIN, 0};
                 if (::poll(&p, 1, 50) == 0) {
                     if (m_stop)
@@ -91,6 +100,7 @@ public:
         m_thread.join();
     }
     unsigned short Port() const { return m_port; }
+    void Reset() { m_reset = true; }
     std::string Received()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -101,10 +111,12 @@ public:
     static constexpr size_t kOpening = 12;
 
 private:
+    std::string m_greeting;
     int m_listen = -1;
     unsigned short m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_reset{false};
     std::mutex m_mutex;
     std::string m_received;
 };
@@ -672,6 +684,114 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
     }
     EXPECT_FALSE(IsWindow(hFrame));
     m_pFrame = nullptr;
+}
+
+// A host that turns its echo on and off at every prompt, more often than a
+// few times: each change is followed, so the password typed after the last
+// WILL ECHO reaches the host and is never shown on the screen.
+TEST_F(TelnetWindowTest, EveryEchoChangeOfTheHostIsFollowed)
+{
+    std::string greeting;
+    for (int i = 0; i < 3; ++i)
+        greeting += "\xFF\xFB\x01Password: \xFF\xFC\x01\r\nWrong.\r\n";
+    greeting += "\xFF\xFB\x01Password: ";
+    CRecordingPeer peer(greeting);
+    ConnectTo(peer);
+    // Seven changes, seven answers.
+    ASSERT_TRUE(RunEventsUntil([&] { return peer.Received().size() >= CRecordingPeer::kOpening + 7 * 3; }))
+        << peer.Received().size();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->GetTerminal().m_nRow == 6; })) << Screen();
+    EXPECT_EQ(m_pDoc->m_bLocalEcho, 0);
+    Type("secret");
+    ASSERT_TRUE(RunEventsUntil([&] { return peer.Received().find("secret") != std::string::npos; }));
+    RunEventsFor(50);
+    EXPECT_FALSE(ScreenHas("secret")) << Screen();
+}
+
+// Why a session did not start, or broke off, is what the status line keeps:
+// a name nobody knows, a port nobody listens on and a session the host
+// resets each say so, and none of them is replaced by the plain end of a
+// session.
+TEST_F(TelnetWindowTest, WhyASessionDidNotStartOrEndedStaysInTheStatusLine)
+{
+    const auto pane = [&] { return std::string(m_pFrame->m_wndStatusBar.GetPaneText(0).c_str()); };
+    int nFree = 0;
+    {
+        unsigned short wPort = 0;
+        const int probe = ListenOnLoopback(1, wPort);
+        ::close(probe);
+        nFree = wPort;
+    }
+    const struct {
+        const char* address;
+        int port;
+        std::string status;
+    } failures[] = {
+        {"nonexistent-host.invalid", 23, "Could not find nonexistent-host.invalid"},
+        {"127.0.0.1", nFree, "Could not connect to 127.0.0.1"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.address);
+        m_pView->OpenConnection(AddHost("host", f.address, f.port));
+        ASSERT_TRUE(RunEventsUntil([&] { return !m_pDoc->IsSessionOpen(); }, 20000));
+        RunEventsFor(100);
+        EXPECT_EQ(pane(), f.status);
+        EXPECT_EQ(std::string(m_pDoc->GetTitle().c_str()), "Not connected");
+    }
+
+    CRecordingPeer peer;
+    ConnectTo(peer);
+    ASSERT_TRUE(RunEventsUntil([&] { return pane() == "Connected to 127.0.0.1"; })) << pane();
+    peer.Reset();
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pDoc->IsSessionOpen(); }, 10000));
+    RunEventsFor(100);
+    EXPECT_EQ(pane(), "Connection to 127.0.0.1 lost. The server broke off the connection.");
+    EXPECT_EQ(std::string(m_pDoc->GetTitle().c_str()), "Not connected");
+}
+
+// A port is 1 to 65535: one typed outside that is refused in the Connection
+// dialog, which stays open for a right one; a host record that holds one
+// (an older list, the file) opens no session and says why, never reaching
+// the port modulo 65536.
+TEST_F(TelnetWindowTest, APortOutsideOneTo65535IsRefusedWithAMessage)
+{
+    CTelnetConnection* pHost = AddHost("peer", "127.0.0.1", 23);
+    CModalResponder answers;
+    answers.AnswerDialog([&](CWnd* pDialog) {
+        // Each refusal leaves the dialog open for the next try.
+        for (const char* pszPort : {"65559", "0", "-5", "23x", ""}) {
+            pDialog->SetDlgItemText(IDC_CONN_PORT, pszPort);
+            pDialog->SendMessage(WM_COMMAND, IDOK);
+        }
+        pDialog->SetDlgItemText(IDC_CONN_PORT, "2323");
+        pDialog->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(CTelnetConnectionDialog::EditHost(m_pDoc, pHost, m_pView));
+    EXPECT_EQ(pHost->GetPort(), 2323);
+    std::vector<std::string> texts;
+    for (const ModalQuestion& q : answers.Asked())
+        if (q.kind == ModalQuestion::MessageBox)
+            texts.push_back(q.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "\"65559\" is not a port. A port is a number from 1 to 65535.",
+                         "\"0\" is not a port. A port is a number from 1 to 65535.",
+                         "\"-5\" is not a port. A port is a number from 1 to 65535.",
+                         "\"23x\" is not a port. A port is a number from 1 to 65535.",
+                         "\"\" is not a port. A port is a number from 1 to 65535.",
+                     }));
+
+    // A record read with such a port: refused, with the same words.
+    CRecordingPeer peer;
+    SetTestPortMap(23, peer.Port());
+    pHost->m_nPort = 65536 + 23;
+    CModalResponder refusal;
+    m_pView->OpenConnection(pHost);
+    ASSERT_EQ(refusal.Asked().size(), 1u);
+    EXPECT_EQ(refusal.Asked()[0].text, "\"65559\" is not a port. A port is a number from 1 to 65535.");
+    RunEventsFor(300);
+    EXPECT_FALSE(m_pDoc->IsSessionOpen());
+    EXPECT_EQ(peer.Received(), "");
 }
 
 TEST_F(TelnetWindowTest, ShellOnTelnetd)
