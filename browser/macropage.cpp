@@ -5,6 +5,7 @@
 #include "common/url.h"
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
+#include "platform/base/damagedfile.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/profile.h"
@@ -27,12 +28,18 @@ BOOL IsSameHttpHost(const URL& page, const CString& strTrusted)
     return strPageHost.CompareNoCase(strTrustedHost) == 0 && EffectivePort(page) == EffectivePort(trusted);
 }
 
-BOOL IsInBaseDirectory(const URL& url)
+// A local page runs macro commands only where the installation put it: the
+// installation's own data folder, which the program reads and never writes.
+// The base directory is never such a place, nor anything below it: every
+// account saves files there.
+BOOL IsInstalledPage(const URL& url)
 {
+    const CString strInstalled = GetInstalledDataDirectory();
     URL decoded = url;
-    if (!decoded.DecodePath() || !decoded.m_path.GetText())
+    if (strInstalled.IsEmpty() || !decoded.DecodePath() || !decoded.m_path.GetText())
         return FALSE;
-    return IsPathBelow(decoded.m_path.GetText(), GetDataBaseDirectory());
+    const CString strPath = decoded.m_path.GetText();
+    return IsPathBelow(strPath, strInstalled) && !IsPathBelow(strPath, GetDataBaseDirectory());
 }
 
 }  // namespace
@@ -60,7 +67,7 @@ CString GetMacroUpdateAddress()
 BOOL IsMacroTrustedAddress(const URL& url)
 {
     if (url.m_nScheme == SCHEME_FILE)
-        return IsInBaseDirectory(url);
+        return IsInstalledPage(url);
     if (url.m_nScheme != SCHEME_HTTP)
         return FALSE;
     const CString strSignup = g_pApp ? g_pApp->GetStandardUrl(kSignupSelectUrl) : CString();

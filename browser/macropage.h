@@ -9,7 +9,8 @@ class URL;
 
 // The page is the browser window's own and its final address is one of the
 // installation's service hosts (the sign-up selection page's and the update
-// address's) or a local file in the base directory.
+// address's) or a local file the installation put in its own data folder
+// (never one in the base directory, where every account saves files).
 BOOL IsMacroTrustedPage(CHtmlDocument* pDocument);
 BOOL IsMacroTrustedAddress(const URL& url);
 // The update address: key "UpdateURL" of the installation defaults.

@@ -12,7 +12,6 @@
 #include "core/popupmenu.h"
 #include "core/ratedlgs.h"
 #include "core/timertable.h"
-#include "core/userinfo.h"
 #include "core/velnaroapp.h"
 #include "platform/base/file.h"
 #include "platform/ui/clipboard.h"
@@ -162,12 +161,6 @@ CString Trimmed(const std::string& s)
     while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
         --b;
     return CString(s.data() + a, int(b - a));
-}
-
-BOOL CanRate()
-{
-    const CUserInfo* pUser = g_pApp ? g_pApp->GetCurrentUser() : nullptr;
-    return pUser && pUser->m_bAdministrator == 1;
 }
 
 bool IsWordDelimiter(char c)
@@ -702,11 +695,11 @@ void CHtmlView::OnRatePage()
 
 void CHtmlView::OnIgnoredCommand() {}
 
-void CHtmlView::OnUpdateRating(CCmdUI* pCmdUI) { pCmdUI->Enable(CanRate()); }
+void CHtmlView::OnUpdateRating(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeRatings()); }
 
 void CHtmlView::OnUpdateSaveImageAs(CCmdUI* pCmdUI)
 {
-    BOOL bEnable = CanRate();
+    BOOL bEnable = CanChangeRatings();
     if (bEnable) {
         const URL url(g_strContext, CurrentURL());
         if (const CCacheEntry* pEntry = FindCacheEntryForURL(url, TRUE); pEntry && IsCacheEntryBeingWritten(pEntry))

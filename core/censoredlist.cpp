@@ -232,6 +232,29 @@ void CCensoredList::RemovePath(int nIndex)
         RemoveSite(pSite);
 }
 
+BOOL CCensoredList::ReplacePath(int nIndex, LONG nRating, LPCTSTR pszText)
+{
+    const CCensorPath* pOld = GetPath(nIndex);
+    if (!pOld)
+        return FALSE;
+    const CCensorSite& site = *pOld->m_pSite;
+    const LONG nOldRating = pOld->m_nRating;
+    CString strOldText;
+    GetPathText(strOldText, nIndex);
+    // The site's address, found by a look-up, stays with the site: when the
+    // entry was its only path, the site is made again with it.
+    const URL url(pszText, GetEmptyURL());
+    const BOOL bSameSite = url.m_nScheme == site.m_nScheme && url.m_nPort == site.m_nPort &&
+                           NormalizeFilterHost(url.m_nScheme, url.m_host.GetText()) == site.m_strHost;
+    const DWORD dwAddress = site.m_dwAddress;
+    RemovePath(nIndex);
+    if (Add(nRating, pszText, bSameSite ? dwAddress : 0))
+        return TRUE;
+    // A text that names no place, or a full site: the entry stays as it was.
+    Add(nOldRating, strOldText, dwAddress);
+    return FALSE;
+}
+
 void CCensoredList::GetPathText(CString& str, int nIndex) const
 {
     str.Empty();

@@ -70,6 +70,10 @@ public:
     // its site already holds the most path entries a file can carry.
     BOOL Add(LONG nRating, LPCTSTR pszText, DWORD dwAddress);
     void RemovePath(int nIndex);
+    // An entry edited: removed and the text added with the rating; the
+    // site's IPv4 address stays when the text names the same site. FALSE,
+    // with the entry as it was, when the text cannot be added.
+    BOOL ReplacePath(int nIndex, LONG nRating, LPCTSTR pszText);
     void GetPathText(CString& str, int nIndex) const;
 
     // 0 no entry applies, 1 the deciding entry allows, 2 it refuses (nLevel

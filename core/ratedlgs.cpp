@@ -201,8 +201,12 @@ void CRateURLDlg::OnOK()
     EndDialog(IDOK);
 }
 
+BOOL CanChangeRatings() { return UserServices().IsAdministrator(); }
+
 INT_PTR RateURL(CWnd* pParent, LPCTSTR pszText)
 {
+    if (!CanChangeRatings())
+        return IDCANCEL;
     CRateURLDlg dlg(pParent);
     dlg.m_strLocation = pszText ? pszText : "";
     const INT_PTR nResult = dlg.DoModal();
@@ -281,7 +285,7 @@ void CPrivateRatingListDlg::OnRemove()
     auto* pList = dynamic_cast<CColumnList*>(GetDlgItem(IDC_RATINGLIST_LIST));
     CCensoredList* pPrivate = ContentFilter().GetPrivateList();
     const int nRow = pList ? pList->GetSelectedRow() : -1;
-    if (nRow < 0 || !pPrivate)
+    if (nRow < 0 || !pPrivate || !CanChangeRatings())
         return;
     pPrivate->RemovePath(int(pList->GetRowData(nRow)));
     // Rating a new location saves the whole list, so every change is saved
@@ -295,7 +299,7 @@ void CPrivateRatingListDlg::EditEntry()
     auto* pList = dynamic_cast<CColumnList*>(GetDlgItem(IDC_RATINGLIST_LIST));
     CCensoredList* pPrivate = ContentFilter().GetPrivateList();
     const int nRow = pList ? pList->GetSelectedRow() : -1;
-    if (nRow < 0 || !pPrivate)
+    if (nRow < 0 || !pPrivate || !CanChangeRatings())
         return;
     const int nIndex = int(pList->GetRowData(nRow));
     const CCensorPath* pPath = pPrivate->GetPath(nIndex);
@@ -304,10 +308,10 @@ void CPrivateRatingListDlg::EditEntry()
     CRateURLDlg dlg(this);
     dlg.m_nRating = int(pPath->m_nRating);
     pPrivate->GetPathText(dlg.m_strLocation, nIndex);
-    if (dlg.DoModal() != IDOK)
+    // The list may have changed while the dialog was open (its index with it).
+    if (dlg.DoModal() != IDOK || pPrivate != ContentFilter().GetPrivateList() || pPrivate->GetPath(nIndex) != pPath)
         return;
-    pPrivate->RemovePath(nIndex);
-    pPrivate->Add(dlg.m_nRating, dlg.m_strLocation, 0);
+    pPrivate->ReplacePath(nIndex, dlg.m_nRating, dlg.m_strLocation);
     pPrivate->Save();
     FillList();
 }

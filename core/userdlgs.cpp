@@ -1,5 +1,6 @@
 #include "core/userdlgs.h"
 
+#include "core/appservices.h"
 #include "core/birthdate.h"
 #include "core/listcontrol.h"
 #include "core/rating.h"
@@ -434,8 +435,12 @@ INT_PTR EditCurrentUser(CWnd* pParent)
     return nResult;
 }
 
+BOOL CanSetUpUsers() { return UserServices().IsAdministrator() || UserSession().IsFirstStartAccount(); }
+
 INT_PTR RunUserSetup(CWnd* pParent)
 {
+    if (!CanSetUpUsers())
+        return IDCANCEL;
     CUsersData& users = UserSession().GetUsersData();
     CUserSetupDlg dlg(pParent);
     dlg.TransferUsers(users, 1);

@@ -55,6 +55,10 @@ struct CUserSession::Parts {
     CLogin login;
     CDialogLoginPrompt dialogs;
     CAppLoginWindows windows;
+    // A first start, and the directory of the account it logged in; the
+    // right it gives ends for good when another account logs in.
+    BOOL bFirstStart = FALSE;
+    CString strFirstStartAccount;
 
     Parts() : login(users, placements, *g_pApp->GetUserPreferences())
     {
@@ -87,21 +91,45 @@ BOOL CUserSession::LoadUsersFile()
     p.placements.ClearPlacements();
     p.placements.SetDirectory(CString());
     p.users.DeleteAll();
+    p.bFirstStart = FALSE;
+    p.strFirstStartAccount.Empty();
     if (!pDirs)
         return FALSE;
     p.login.SetBaseDirectory(pDirs->GetBaseDirectory());
     p.users.SetDirectories(pDirs->GetBaseDirectory(), pDirs->GetUsersDirectory());
-    return p.users.Load();
+    const BOOL bLoaded = p.users.Load();
+    p.bFirstStart = !bLoaded;
+    return bLoaded;
 }
 
 BOOL CUserSession::SaveUsersFile() { return m_parts->users.Save(); }
 
 BOOL CUserSession::DeleteUsersFile() { return m_parts->users.DeleteUsersFile(); }
 
-BOOL CUserSession::Login() { return m_parts->login.Login(); }
+BOOL CUserSession::Login()
+{
+    Parts& p = *m_parts;
+    const BOOL bLoggedIn = p.login.Login();
+    if (p.bFirstStart && GetCurrentUser()) {
+        const CString strAccount = p.login.GetUserDirectory();
+        if (p.strFirstStartAccount.IsEmpty())
+            p.strFirstStartAccount = strAccount;
+        else if (strAccount != p.strFirstStartAccount)
+            p.bFirstStart = FALSE;
+    }
+    return bLoggedIn;
+}
+
+BOOL CUserSession::IsFirstStartAccount() const
+{
+    const Parts& p = *m_parts;
+    return p.bFirstStart && GetCurrentUser() && !p.strFirstStartAccount.IsEmpty() &&
+           p.login.GetUserDirectory() == p.strFirstStartAccount;
+}
 
 void CUserSession::Logout()
 {
+    m_parts->bFirstStart = FALSE;
     m_parts->login.SetCurrentUser(nullptr);
     m_parts->placements.SetDirectory(CString());
 }

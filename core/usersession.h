@@ -34,6 +34,9 @@ public:
     BOOL SaveUsersFile();
     BOOL DeleteUsersFile();
     BOOL Login();
+    // At a first start (the users file had to be made), the account logged
+    // in then, for as long as nobody else has logged in since.
+    BOOL IsFirstStartAccount() const;
     // After an abandoned first start: nobody is logged in and nothing more is
     // written into the removed account's directory.
     void Logout();

@@ -504,7 +504,10 @@ void CFTPView::OnRateSite()
 void CFTPView::OnUpdateConnect(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().GetConnection() == nullptr); }
 void CFTPView::OnUpdateDisconnect(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().GetConnection() != nullptr); }
 void CFTPView::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().IsConnected()); }
-void CFTPView::OnUpdateRateSite(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().GetConnection() != nullptr); }
+void CFTPView::OnUpdateRateSite(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(CanChangeRatings() && Engine().GetConnection() != nullptr);
+}
 
 void CFTPView::OnUpdateDelete(CCmdUI* pCmdUI)
 {

@@ -169,7 +169,7 @@ void RunUserInfo(Element_VELNARO& step)
     if (!g_pApp)
         return;
     CUsersData* pUsers = g_pApp->GetUsersData();
-    const BOOL bAddUser = step.ValueIs("adduser", "yes") || step.ValueIs("adduser", "true");
+    const BOOL bAddUser = step.AddsUserAccount();
     CString strUserName;
     const BOOL bUserName = step.ReadText("username", strUserName);
     if (bAddUser) {

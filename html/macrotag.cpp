@@ -28,12 +28,26 @@ namespace {
 
 std::set<const CMacroMachine*> g_liveMachines;
 
-// Only an administrator may replace program files, restart or reload the
-// filter lists.
-bool IsGuardedWord(int nWord)
+// Words that change what every account of the installation shares run only
+// for an administrator: the program files, a restart, the filter lists, the
+// providers with their dial-up entries and TCP/IP values, the installation
+// defaults, the standard addresses (which name the hosts whose pages may run
+// these words), a provider's setup program, and new accounts. Filling in the
+// logged-in user's own mail account is the user's.
+bool IsAdministratorsWord(int nWord, const Element_VELNARO& step)
 {
-    return nWord == MACRO_DOWNLOADFILES || nWord == MACRO_UPDATEFILES || nWord == MACRO_RESTART ||
-           nWord == MACRO_UPDATEWARDLYNE;
+    switch (nWord) {
+    case MACRO_DOWNLOADFILES:
+    case MACRO_UPDATEFILES:
+    case MACRO_RESTART:
+    case MACRO_UPDATEWARDLYNE:
+    case MACRO_PROVIDER:
+    case MACRO_SETURL:
+    case MACRO_PROFILE:
+    case MACRO_SETUP: return true;
+    case MACRO_USERINFO: return step.AddsUserAccount();
+    default: return false;
+    }
 }
 
 void RunWord(IMacroTools& tools, int nWord, Element_VELNARO& step)
@@ -145,6 +159,8 @@ BOOL Element_VELNARO::ValueIs(const char* pszName, const char* pszWord) const
     return GetAttributeValue(pszName, strValue) && strValue.CompareNoCase(pszWord) == 0;
 }
 
+BOOL Element_VELNARO::AddsUserAccount() const { return ValueIs("adduser", "yes") || ValueIs("adduser", "true"); }
+
 BOOL Element_VELNARO::EvaluateCondition()
 {
     BOOL bTrue = FALSE;
@@ -182,7 +198,7 @@ int Element_VELNARO::RunCommand()
             return MACRO_END;
         if (nWord == MACRO_BROWSER && !HasAttribute("close"))
             continue;
-        if (IsGuardedWord(nWord) && !UserServices().IsAdministrator())
+        if (IsAdministratorsWord(nWord, *this) && !UserServices().IsAdministrator())
             continue;
         RunWord(MacroTools(), nWord, *this);
     }

@@ -103,6 +103,9 @@ public:
     int GetClampedInteger(const char* pszName, int nDefault, int nMin, int nMax) const;
     // The value equals the word, letter case ignored.
     BOOL ValueIs(const char* pszName, const char* pszWord) const;
+    // "userinfo" makes a new account ("adduser" is "yes" or "true") rather
+    // than filling in the logged-in user's mail account.
+    BOOL AddsUserAccount() const;
 
     CMacroMachine* m_pMachine = nullptr;
     Element_VELNARO* m_pPrevious = nullptr;

@@ -255,6 +255,8 @@ BOOL CMailboxData::Load()
     const auto opened = [](DataFileRead result) {
         return result == DataFileRead::loaded || result == DataFileRead::damaged;
     };
+    // The list read replaces whatever an earlier start in this process left.
+    DeleteAll();
     BOOL bLoaded = FALSE;
     const DataFileRead result = ReadFrom(m_strMailRoot + kListFileName, bLoaded);
     if (!opened(result) && !m_strBaseDirectory.IsEmpty()) {

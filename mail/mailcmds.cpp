@@ -225,7 +225,7 @@ void CMailFrame::OnUpdateMessageCommand(CCmdUI* pCmdUI)
 void CMailFrame::OnUpdateRateSender(CCmdUI* pCmdUI)
 {
     const CUserInfo* pUser = g_pApp ? g_pApp->GetCurrentUser() : nullptr;
-    pCmdUI->Enable(pUser && pUser->m_bFilterOn && !IsFolderPaneActive());
+    pCmdUI->Enable(CanChangeRatings() && pUser && pUser->m_bFilterOn && !IsFolderPaneActive());
 }
 
 // ---- transfers ----

@@ -142,6 +142,8 @@ BEGIN_MESSAGE_MAP(CMailBodyFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_MSG_TO_LIBRARY, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_MSG_TO_NEWS_MONITOR, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_MSG_NEXT, OnUpdateEnabled)
+    ON_UPDATE_COMMAND_UI(ID_MSG_RATE, OnUpdateRate)
+    ON_UPDATE_COMMAND_UI(ID_RATE_SITE, OnUpdateRate)
 END_MESSAGE_MAP()
 
 CMailBodyFrame::CMailBodyFrame() = default;
@@ -314,6 +316,8 @@ void CMailBodyFrame::OnComposeMail()
 }
 
 void CMailBodyFrame::OnRate() { RateURL(this, ""); }
+
+void CMailBodyFrame::OnUpdateRate(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeRatings()); }
 
 void CMailBodyFrame::OnSaveAttachments()
 {

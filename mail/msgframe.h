@@ -75,6 +75,7 @@ protected:
     afx_msg void OnAbout();
     afx_msg void OnComposeMail();
     afx_msg void OnRate();
+    afx_msg void OnUpdateRate(CCmdUI* pCmdUI);
     afx_msg void OnSaveAttachments();
     // The article pane's Select All, Copy and picture Copy: it is never the
     // active view, so its commands come here.

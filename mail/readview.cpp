@@ -573,4 +573,7 @@ void CMailReceivedView::OnRateSender()
     RateURL(this, "mailto:" + strAddress);
 }
 
-void CMailReceivedView::OnUpdateRateSender(CCmdUI* pCmdUI) { pCmdUI->Enable(IsContentFilterOn()); }
+void CMailReceivedView::OnUpdateRateSender(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(CanChangeRatings() && IsContentFilterOn());
+}

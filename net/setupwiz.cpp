@@ -43,16 +43,6 @@ CString StandardUrl(int nIndex)
     return pUrls ? pUrls->GetStandardUrl(nIndex) : CString();
 }
 
-// The User Setup dialog may be opened only by an administrator, or at a
-// first start, when the new account is the only one.
-BOOL CanSetUpUsers()
-{
-    if (UserServices().IsAdministrator())
-        return TRUE;
-    // A first start: the users file was just made for the new account.
-    return (g_pApp->m_nWizardFlags & SETUPWIZ_USERSETUP) || UserServices().GetUserCount() == 0;
-}
-
 void SetButtons(CPropertyPage* pPage, DWORD dwButtons)
 {
     if (CPropertySheet* pSheet = pPage->GetSheet())
@@ -135,12 +125,8 @@ LRESULT CSetupWizWelcome::OnWizardNext()
 
 LRESULT CSetupWizWelcome::OnWizardBack() { return kStay; }
 
-void CSetupWizWelcome::OnSetUpUsers()
-{
-    if (!CanSetUpUsers())
-        return;
-    RunUserSetup(this);
-}
+// Refused inside for a user who may not (the button is disabled for him).
+void CSetupWizWelcome::OnSetUpUsers() { RunUserSetup(this); }
 
 // ---- Telephone Number ----
 

@@ -167,6 +167,7 @@ BEGIN_MESSAGE_MAP(CTelnetView, CView)
     ON_COMMAND(ID_TELNET_SELECTALL, OnSelectAll)
     ON_COMMAND(ID_OPEN_BROWSER, OnOpenBrowser)
     ON_COMMAND(ID_RATE_SITE, OnRateHost)
+    ON_UPDATE_COMMAND_UI(ID_RATE_SITE, OnUpdateRateHost)
     ON_COMMAND(ID_COMPOSE_MAIL, OnComposeMail)
     ON_COMMAND(ID_SEARCH_INTERNET, OnSearch)
     ON_COMMAND(ID_SEARCH_DICTIONARY, OnDictionary)
@@ -939,6 +940,13 @@ void CTelnetView::OnRateHost()
     CString strAddress;
     strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
     RateURL(this, strAddress);
+}
+
+// Rating the host is offered while connected, to those who may rate.
+void CTelnetView::OnUpdateRateHost(CCmdUI* pCmdUI)
+{
+    const CTelnetDoc* pDoc = GetDocument();
+    pCmdUI->Enable(CanChangeRatings() && pDoc && pDoc->IsSessionOpen());
 }
 
 void CTelnetView::OnComposeMail() { PassToMainFrame(ID_COMPOSE_MAIL); }

@@ -65,6 +65,7 @@ public:
     afx_msg void OnSelectAll();
     afx_msg void OnOpenBrowser();
     afx_msg void OnRateHost();
+    afx_msg void OnUpdateRateHost(CCmdUI* pCmdUI);
     afx_msg void OnComposeMail();
     afx_msg void OnSearch();
     afx_msg void OnDictionary();

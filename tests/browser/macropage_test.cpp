@@ -1,7 +1,8 @@
 // Which pages may run macro commands: the browser's own page from the
-// installation's service hosts or a local file in the base directory; the
-// machine is made only for such a page, holds copies of its tags and
-// outlives the page.
+// installation's service hosts or a local file the installation put in its
+// own data folder (never one in the base directory, where every account
+// saves files); the machine is made only for such a page, holds copies of
+// its tags and outlives the page.
 #include "browser/macropage.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "platform/tempdir.h"
 #include "support/feed.h"
 #include "support/freshhome.h"
+#include "support/installeddata.h"
 #include "support/pageservices.h"
 
 namespace {
@@ -57,6 +59,7 @@ protected:
     }
 
     CFreshHome m_home;
+    CInstalledData m_installed;
     CTestPageServices m_pages;
     CString m_strSaved;
     // The browser's macro tools, with "library" recording its title.
@@ -70,7 +73,7 @@ protected:
 
 TEST_F(MacroPageFixture, TrustedAddresses)
 {
-    const std::string home = m_home.path();
+    const std::string home = m_home.path(), installed = m_installed.path();
     struct Case {
         std::string address;
         bool bTrusted;
@@ -87,13 +90,16 @@ TEST_F(MacroPageFixture, TrustedAddresses)
         {"memory:3", false},
         {"gopher://127.0.0.1:4321/1/", false},
         {"ftp://127.0.0.1:4321/update/", false},
-        {"file://" + home + "/signup.htm", true},
-        {"file://" + home + "/sub/dir/page.htm", true},
-        {"file://" + home + "/../page.htm", false},
-        {"file://" + home + "/sub/../../page.htm", false},
-        {"file://" + home + "2/page.htm", false},
+        {"file://" + installed + "/autoisp.htm", true},
+        {"file://" + installed + "/sub/dir/page.htm", true},
+        {"file://" + installed + "/../page.htm", false},
+        {"file://" + installed + "/sub/../../page.htm", false},
+        {"file://" + installed + "2/page.htm", false},
+        {"file://" + installed, false},
+        // The base directory is where every account saves files.
+        {"file://" + home + "/autoisp.htm", false},
+        {"file://" + home + "/sub/dir/page.htm", false},
         {"file:///etc/passwd", false},
-        {"file://" + home, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Trusted(c.address), BOOL(c.bTrusted)) << c.address;
@@ -131,9 +137,15 @@ TEST_F(MacroPageFixture, OnlyTheBrowsersTrustedPageMakesAMachine)
     EXPECT_EQ(GetTaskCount(), nBefore);
     EXPECT_EQ(m_ran, (std::vector<std::string>{"one", "two"}));
 
+    // A page saved into the base directory runs nothing; the installation's
+    // own page does.
     m_ran.clear();
     std::filesystem::create_directories(m_home / "pages");
     GetBrowserDocument(URL(("file://" + m_home.path() + "/pages/local.htm").c_str(), GetEmptyURL()));
+    Feed(*pDoc, page);
+    EXPECT_EQ(GetTaskCount(), nBefore);
+    std::filesystem::create_directories(m_installed / "pages");
+    GetBrowserDocument(URL(("file://" + m_installed.path() + "/pages/local.htm").c_str(), GetEmptyURL()));
     Feed(*pDoc, page);
     RunQueue(nBefore);
     EXPECT_EQ(m_ran, (std::vector<std::string>{"one", "two"}));

@@ -383,3 +383,57 @@ TEST_F(RatingDialogs, UserSetupButtonEditsTheLoggedInAccountAndSavesAtOnce)
     EXPECT_EQ(users.GetAt(0)->m_nBirthYear, 2016);
     EXPECT_EQ(UserSession().GetCurrentUser()->m_nScreening, 1);
 }
+
+// Properties, then OK: what the user did not change stays, the site's
+// address from its look-up included, in the list and in its file; a new
+// host starts without one.
+TEST_F(RatingDialogs, EditingAnEntryKeepsTheSitesAddress)
+{
+    const DWORD dwAddress = 0x0302010A;  // 10.1.2.3
+    const auto SiteAddresses = [](const CCensoredList& list) {
+        std::vector<std::string> sites;
+        list.ForEachSite([&](const CCensorSite& site) {
+            sites.push_back(std::string(site.m_strHost.c_str()) + " " + std::to_string(site.m_dwAddress));
+        });
+        return sites;
+    };
+    const struct {
+        const char* typed;  // nullptr: nothing changed
+        int nRating;
+        std::vector<std::string> sites;
+    } cases[] = {
+        {nullptr, 4, {"games.example " + std::to_string(dwAddress)}},
+        {nullptr, 1, {"games.example " + std::to_string(dwAddress)}},
+        {"http://games.example/more/", 4, {"games.example " + std::to_string(dwAddress)}},
+        {"http://other.example/", 4, {"other.example 0"}},
+    };
+    for (const auto& c : cases) {
+        CCensoredList* list = ContentFilter().GetPrivateList();
+        ASSERT_NE(list, nullptr);
+        while (list->GetPathCount() > 0)
+            list->RemovePath(0);
+        ASSERT_TRUE(list->Add(4, "http://games.example/", dwAddress));
+        ASSERT_TRUE(list->Save());
+        CModalResponder r;
+        r.AnswerDialog([&](CWnd* w) {
+            dynamic_cast<CColumnList*>(w->GetDlgItem(IDC_RATINGLIST_LIST))->SelectRow(0);
+            w->SendMessage(WM_COMMAND, MAKELONG(IDC_RATINGLIST_PROPERTIES, BN_CLICKED));
+            return IDOK;
+        });
+        r.AnswerDialog([&](CWnd* w) {
+            if (c.typed)
+                w->SetDlgItemText(IDC_RATEURL_LOCATION, c.typed);
+            if (c.nRating != 4)
+                ChooseRating(w, c.nRating);
+            w->SendMessage(WM_COMMAND, IDOK);
+            return IDCANCEL;
+        });
+        CPrivateRatingListDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        const std::string typed = c.typed ? c.typed : "(unchanged)";
+        EXPECT_EQ(SiteAddresses(*ContentFilter().GetPrivateList()), c.sites) << typed;
+        EXPECT_EQ(SiteAddresses(CCensoredList((Base() + "Velns001.dat").c_str())), c.sites) << typed;
+        ASSERT_EQ(ContentFilter().GetPrivateList()->GetPathCount(), 1) << typed;
+        EXPECT_EQ(ContentFilter().GetPrivateList()->GetPath(0)->m_nRating, c.nRating) << typed;
+    }
+}

@@ -4,6 +4,7 @@
 // window's menu bar.
 #pragma once
 #include "browser/navigate.h"
+#include "core/appservices.h"
 #include "core/maildata.h"
 #include "core/mainfrm.h"
 #include "core/usersession.h"
@@ -48,7 +49,9 @@ public:
         RegisterLayersButTheNetwork();
         // The first start's set-up wizard is no concern here: the network
         // layer comes in once the program runs, as it does in main's order
-        // after a start that needed no wizard.
+        // after a start that needed no wizard (and an earlier test's
+        // registration is let go first).
+        RegisterNetworkServices(nullptr);
         ASSERT_TRUE(StartApp());
         ASSERT_NE(g_pMainFrame, nullptr);
         RegisterNetLayer();
@@ -75,6 +78,8 @@ public:
             g_pMainFrame->DestroyWindow();
         }
         theApp.ExitInstance();
+        // The next test's first start runs without the network, as this one's did.
+        RegisterNetworkServices(nullptr);
     }
 
     CAnimView* SceneView() const

@@ -2,6 +2,7 @@
 // into local names, a link kept as a link, and a write failure injected in
 // the platform's file layer.
 #include "ftpwindow_support.h"
+#include "support/administrator.h"
 #include "support/testfaults.h"
 #include "support/boxwatch.h"
 #include "support/ftpscript.h"
@@ -305,12 +306,26 @@ TEST_F(FtpWindowScript, ALinksSiteIsAnonymousAndTheSiteCanBeRated)
     m_pView->GetDlgItemText(IDC_FTP_REMOTE_LABEL, strLabel);
     EXPECT_EQ(std::string(strLabel), "/pub/caf\xe9");
 
+    // Rating the site is the administrator's alone, and shows disabled for
+    // anyone else.
     CString strLocation;
+    int nDialogs = 0;
     answers.AnswerDialog([&](CWnd* pDlg) {
+        ++nDialogs;
         pDlg->GetDlgItemText(IDC_RATEURL_LOCATION, strLocation);
         return IDCANCEL;
     });
+    CCmdUI probe;
+    probe.m_nID = ID_RATE_SITE;
+    probe.DoUpdate(m_pView, FALSE);
+    EXPECT_FALSE(probe.m_bEnabled);
     Command(ID_RATE_SITE);
+    EXPECT_EQ(nDialogs, 0);
+    CLoggedInAdministrator administrator;
+    probe.DoUpdate(m_pView, FALSE);
+    EXPECT_TRUE(probe.m_bEnabled);
+    Command(ID_RATE_SITE);
+    EXPECT_EQ(nDialogs, 1);
     EXPECT_EQ(std::string(strLocation), "ftp://127.0.0.1/pub/caf\xe9");
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));

@@ -140,10 +140,30 @@ TEST_F(MacroFixture, StopEndsTheMachineAfterTheWordsBeforeIt)
 
 TEST_F(MacroFixture, GuardedWordsNeedAnAdministrator)
 {
+    // What every account shares (program files, filter lists, providers,
+    // installation defaults, standard addresses, setup program, new
+    // accounts) is the administrator's; the user's own data is the user's.
+    const std::string page = "<VELNARO downloadfiles updatefiles restart updatewardlyne library tutorial provider "
+                             "dialer addressbook e-mail newsroom mail_folder browser close seturl FTP_Site "
+                             "Telnet_Site Profile setup id=1>"
+                             "<VELNARO userinfo adduser=TRUE id=2><VELNARO userinfo adduser=Yes id=3>"
+                             "<VELNARO userinfo adduser=no id=4><VELNARO userinfo id=5>";
+    const std::vector<std::string> everyone = {"library:1",  "tutorial:1",    "dialer:1",      "addressbook:1",
+                                               "e-mail:1",   "newsroom:1",    "mail_folder:1", "browser:1",
+                                               "FTP_Site:1", "Telnet_Site:1", "userinfo:4",    "userinfo:5"};
     m_user.m_bAdmin = FALSE;
-    auto machine = Machine("<VELNARO downloadfiles updatefiles restart updatewardlyne library id=1>");
-    RunToEnd(*machine);
-    EXPECT_EQ(m_calls, std::vector<std::string>{"library:1"});
+    RunToEnd(*Machine(page));
+    EXPECT_EQ(m_calls, everyone);
+
+    m_calls.clear();
+    m_user.m_bAdmin = TRUE;
+    RunToEnd(*Machine(page));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"downloadfiles:1", "updatefiles:1", "restart:1",  "updatewardlyne:1",
+                                                 "library:1",       "tutorial:1",    "provider:1", "dialer:1",
+                                                 "addressbook:1",   "e-mail:1",      "newsroom:1", "mail_folder:1",
+                                                 "browser:1",       "seturl:1",      "FTP_Site:1", "Telnet_Site:1",
+                                                 "Profile:1",       "setup:1",       "userinfo:2", "userinfo:3",
+                                                 "userinfo:4",      "userinfo:5"}));
 }
 
 TEST_F(MacroFixture, ConditionsSkipTheNextTag)

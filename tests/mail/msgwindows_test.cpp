@@ -64,7 +64,9 @@ namespace {
 class CTestUser : public IUserServices {
 public:
     CString GetCurrentUserDirectory() override { return m_strDirectory; }
+    BOOL IsAdministrator() override { return m_bAdministrator; }
     CString m_strDirectory;
+    BOOL m_bAdministrator = TRUE;
 };
 
 class CQuietView : public IMailTransferView {
@@ -1303,7 +1305,9 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
     auto* pView = dynamic_cast<CMailReceivedView*>(pFrame->GetMessageView());
     ASSERT_NE(nullptr, pView);
 
-    // Rating is offered only while the user's content filter is on.
+    // Rating is offered only while the user's content filter is on, and
+    // only to an administrator: the list is every account's. Chosen anyway
+    // by anyone else, it shows nothing.
     CCmdUI probe;
     probe.m_nID = ID_MAIL_RATE_SENDER;
     probe.DoUpdate(pView, FALSE);
@@ -1313,6 +1317,20 @@ TEST_F(MessageWindows, ReadingViewComposesRatesTheSenderAndFollowsTheWindowsSize
     ContentFilter().SetUserAccess(&user);
     probe.DoUpdate(pView, FALSE);
     EXPECT_TRUE(probe.m_bEnabled);
+    m_user.m_bAdministrator = FALSE;
+    probe.DoUpdate(pView, FALSE);
+    EXPECT_FALSE(probe.m_bEnabled);
+    CCmdUI windowProbe;
+    windowProbe.m_nID = ID_MSG_RATE;
+    windowProbe.DoUpdate(pFrame, FALSE);
+    EXPECT_FALSE(windowProbe.m_bEnabled);
+    const size_t nAsked = m_responder.Asked().size();
+    pView->SendMessage(WM_COMMAND, ID_MAIL_RATE_SENDER);
+    pFrame->SendMessage(WM_COMMAND, ID_MSG_RATE);
+    EXPECT_EQ(m_responder.Asked().size(), nAsked);
+    m_user.m_bAdministrator = TRUE;
+    windowProbe.DoUpdate(pFrame, FALSE);
+    EXPECT_TRUE(windowProbe.m_bEnabled);
 
     // Rating: "mailto:" and the sender's bare address; nothing after it
     // for a message without Sender and From.

@@ -10,6 +10,7 @@
 #include "core/appservices.h"
 #include "core/contentfilter.h"
 #include "core/velnaroapp.h"
+#include "support/administrator.h"
 #include "support/testports.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/clipboard.h"
@@ -644,15 +645,30 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
     EXPECT_TRUE(IsWindow(m_pFrame->m_hWnd));
     EXPECT_TRUE(m_pDoc->IsSessionOpen());
 
-    // Rating the host rates its telnet address.
+    // Rating the host rates its telnet address; it is the administrator's
+    // alone, and shows disabled for anyone else.
     {
         CModalResponder answers;
         CString location;
-        answers.AnswerDialog([&](CWnd* dlg) {
+        int nDialogs = 0;
+        const auto rate = [&](CWnd* dlg) {
+            ++nDialogs;
             dlg->GetDlgItemText(IDC_RATEURL_LOCATION, location);
             return IDCANCEL;
-        });
+        };
+        CCmdUI probe;
+        probe.m_nID = ID_RATE_SITE;
+        answers.AnswerDialog(rate);
+        probe.DoUpdate(m_pView, FALSE);
+        EXPECT_FALSE(probe.m_bEnabled);
         m_pView->SendMessage(WM_COMMAND, ID_RATE_SITE);
+        EXPECT_EQ(nDialogs, 0);
+
+        CLoggedInAdministrator administrator;
+        probe.DoUpdate(m_pView, FALSE);
+        EXPECT_TRUE(probe.m_bEnabled);
+        m_pView->SendMessage(WM_COMMAND, ID_RATE_SITE);
+        EXPECT_EQ(nDialogs, 1);
         EXPECT_EQ(std::string(location.c_str()),
                   "telnet://" + std::string(beta->GetAddress().c_str()) + ":" + std::to_string(beta->GetPort()));
     }
