@@ -18,6 +18,7 @@ namespace {
 
 constexpr COLORREF kNewBookColor = RGB(0, 0, 192);
 const char kChooseBookcaseText[] = "Please select the bookcase for the new book first.";
+const char kNoBookcaseText[] = "Please choose the bookcase for this book, or make one with the Add button.";
 constexpr UINT kQuestion = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
 // Runs Bookcase Properties for a new bookcase; its name is empty when the
@@ -166,6 +167,15 @@ void CBookPropertiesDlg::OnOK()
 {
     if (!UpdateData(TRUE) || m_strTitle.IsEmpty())
         return;
+    // A book needs a bookcase to stand in: without one the dialog stays
+    // open and says so, rather than closing and keeping nothing.
+    auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_BOOK_BOOKCASE));
+    if (!pCombo || pCombo->GetCurSel() < 0) {
+        AfxMessageBox(kNoBookcaseText, MB_OK | MB_ICONINFORMATION);
+        if (CWnd* pFocus = GetDlgItem(pCombo && pCombo->GetCount() > 0 ? IDC_BOOK_BOOKCASE : IDC_BOOK_ADD_BOOKCASE))
+            pFocus->SetFocus();
+        return;
+    }
     EndDialog(IDOK);
 }
 

@@ -313,6 +313,32 @@ TEST_F(LibraryDialogs, NewBookWithoutABookcaseSaysSo)
     EXPECT_EQ(OnDisk(), (std::vector<std::string>{}));
 }
 
+// A page saved to the library while no bookcase exists: OK says that the
+// book needs a bookcase and keeps the dialog open; a bookcase made there
+// with Add... then takes the book.
+TEST_F(LibraryDialogs, SavingAPageWithoutABookcaseSaysSoAndKeepsTheDialog)
+{
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        w->SendMessage(WM_COMMAND, IDOK);
+        Press(w, IDC_BOOK_ADD_BOOKCASE);
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    r.Answer(IDOK);  // the note that a bookcase is needed
+    r.AnswerDialog([&](CWnd* w) {
+        w->SetDlgItemText(IDC_BOOKCASE_NAME, "Kites");
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(SavePageToLibrary(nullptr, "Kite Club", "http://club.example/"));
+    const std::vector<ModalQuestion>& asked = r.Asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1].kind, ModalQuestion::MessageBox);
+    EXPECT_EQ(asked[1].text, "Please choose the bookcase for this book, or make one with the Add button.");
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"Kites(ann, private): Kite Club@Kites"}));
+}
+
 TEST_F(LibraryDialogs, SelectNewsMonitorWaitsForAChoice)
 {
     CModalResponder r;
