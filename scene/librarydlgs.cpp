@@ -34,11 +34,15 @@ CSection NewBookcase(CWnd* pParent)
     return section;
 }
 
-// Appends a new book to the bookcase of that name and saves the library.
-BOOL AddBook(const CBookPropertiesDlg& dlg)
+// Appends a new book to the bookcase of that name and saves the library;
+// the bookcase it was started from, when that one still bears the name
+// chosen (two bookcases may share a name).
+BOOL AddBook(const CBookPropertiesDlg& dlg, CSection* pStartedFrom = nullptr)
 {
     CLibrary* pLibrary = GetLibrary();
-    CSection* pSection = pLibrary ? pLibrary->FindSection(dlg.m_strBookcase) : nullptr;
+    CSection* pSection = pStartedFrom;
+    if (!pSection || pSection->m_strName != dlg.m_strBookcase)
+        pSection = pLibrary ? pLibrary->FindSection(dlg.m_strBookcase) : nullptr;
     if (!pSection)
         return FALSE;
     auto* pBook = new CBook;
@@ -346,7 +350,7 @@ void CLibraryManagementDlg::OnNewBook()
     if (dlg.m_strBookcase.IsEmpty())
         return;
     dlg.m_color = kNewBookColor;
-    if (dlg.DoModal() == IDOK && AddBook(dlg))
+    if (dlg.DoModal() == IDOK && AddBook(dlg, pCurrent->section))
         RefreshTree(TRUE);
 }
 
@@ -380,7 +384,11 @@ void CLibraryManagementDlg::OnProperties()
     if (dlg.DoModal() != IDOK)
         return;
     pBook->m_strTitle = dlg.m_strTitle;
-    if (CSection* pTarget = pLibrary->FindSection(dlg.m_strBookcase); pTarget && pTarget != pSection) {
+    // Only another bookcase name moves the book: two bookcases may share a
+    // name, and the book stays in the one it stands in.
+    if (CSection* pTarget =
+            dlg.m_strBookcase != pSection->m_strName ? pLibrary->FindSection(dlg.m_strBookcase) : nullptr;
+        pTarget && pTarget != pSection) {
         pLibrary->MoveBook(pSection, pSection->IndexOfBook(pBook), pTarget);
         SaveLibrary();
     }
@@ -434,7 +442,8 @@ BOOL ILibraryServices::EditBookProperties(BookProperties& book)
     book.title = dlg.m_strTitle;
     book.location = dlg.m_strLocation;
     book.color = dlg.m_color;
-    if (CLibrary* library = GetLibrary())
+    const bool bOtherName = !book.section || dlg.m_strBookcase != book.section->m_strName;
+    if (CLibrary* library = GetLibrary(); library && bOtherName)
         if (CSection* section = library->FindSection(dlg.m_strBookcase))
             book.section = section;
     return TRUE;
