@@ -475,3 +475,16 @@ TEST_F(MacroStart, APageSiteShowsInTheOpenWindowsBoxWhichKeepsItsChoice)
 }
 
 }  // namespace
+
+// A provider whose dial-up entry the page's values cannot make is kept, and
+// the user is told what was not written.
+TEST_F(MacroStart, AProviderWhoseDialUpEntryCannotBeWrittenIsTold)
+{
+    const auto asked = Run("<VELNARO provider name=\"Bad Net\" phone=1234567 dns=10.0.0.999 ncp_Domain=bad.example>");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1],
+              "The Internet provider \"Bad Net\" is saved, but its dial-up entry (error 87) could not be written.");
+    CAppData providers;
+    EXPECT_NE(providers.FindProvider("Bad Net"), nullptr);
+    EXPECT_EQ(ReadFile(Base() + "Velnaro.pbk").find("Bad Net"), std::string::npos);
+}
