@@ -277,6 +277,15 @@ void RunProfile(Element_VELNARO& step)
         return;
     if (!ConfirmMacroChange("change the installation settings " + strNames))
         return;
+    CString strFailed;
     for (const ProfileKey* pKey : keys)
-        WriteDefaultsKey(CString(), pKey->pszKey, step.GetTextOrEmpty(pKey->pszAttribute));
+        if (!WriteDefaultsKey(CString(), pKey->pszKey, step.GetTextOrEmpty(pKey->pszAttribute)))
+            strFailed += CString(strFailed.IsEmpty() ? "" : ", ") + pKey->pszKey;
+    // What the file did not take is told; the rest is written.
+    if (!strFailed.IsEmpty()) {
+        CString strText;
+        strText.Format("These installation settings could not be written to %s: %s.",
+                       (GetDataBaseDirectory() + "velnaro.ini").c_str(), strFailed.c_str());
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
 }

@@ -210,6 +210,18 @@ TEST_F(MacroStart, ProfileWritesTheInstallationDefaultsButNeverTheFolders)
     EXPECT_TRUE(oem.m_strPathDefaults.IsEmpty());
 }
 
+// Settings the installation file cannot take are told, by their keys.
+TEST_F(MacroStart, ProfileKeysThatCannotBeWrittenAreTold)
+{
+    QFile::remove(QString::fromStdString(Base() + "Velnaro.ini"));
+    QFile::remove(QString::fromStdString(Base() + "velnaro.ini"));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(Base() + "velnaro.ini")));  // the name is taken by a folder
+    const auto asked = Run("<VELNARO Profile BackupMail=1 HomePage=http://home.example/>");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1],
+              "These installation settings could not be written to " + Base() + "velnaro.ini: NoBackupMail, HomePage.");
+}
+
 TEST_F(MacroStart, LibraryAndStandardAddresses)
 {
     const std::string page = "<VELNARO library category=\"Sign-up\" title=\"Quick Net\" src=http://quick.example/>";
