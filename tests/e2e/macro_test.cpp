@@ -248,6 +248,18 @@ TEST_F(MacroStart, LibraryAndStandardAddresses)
     EXPECT_NE(strBefore, urls.GetStandardUrl(5));
 }
 
+// A standard address the table's file cannot take is told.
+TEST_F(MacroStart, AStandardAddressThatCannotBeSavedIsTold)
+{
+    QFile::remove(QString::fromStdString(Base() + "Urls.dat"));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(Base() + "Urls.dat")));  // the name is taken by a folder
+    const auto asked = Run("<VELNARO seturl urlindex=5 href=http://search.quick.example/?>");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "The program's standard address 5 could not be saved to " + Base() +
+                            "Urls.dat: the change lasts until the program ends.");
+    EXPECT_EQ(theApp.GetStandardUrl(5), CString("http://search.quick.example/?"));
+}
+
 TEST_F(MacroStart, AddressBookMailFolderAndSiteLists)
 {
     // The mail account first: the folders live in its mailbox.
