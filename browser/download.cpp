@@ -139,7 +139,13 @@ void ExecuteAction(const CString& strFile, uintptr_t dwProgram)
         return;
     // The file is one argument, blanks and all, by the name the disk holds;
     // nothing of its name can reach a shell.
-    StartProgram({NativePath(strProgram), DiskPath(strFile)});
+    if (StartProgram({NativePath(strProgram), DiskPath(strFile)}) > 0)
+        return;
+    // A helper that is gone or cannot run is told; the file stays where it
+    // was put. The box waits for the browser's turn, as a failed page's does.
+    CString strText;
+    strText.Format("The program %s could not be started to open %s.", strProgram.c_str(), strFile.c_str());
+    RetrieveErrorBox().ShowRetrieveError(strText, "Velnaro");
 }
 
 void RegisterDownloads()

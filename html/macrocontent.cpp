@@ -2,6 +2,9 @@
 #include "html/macrocontent.h"
 
 #include "core/velnaroapp.h"
+#include "platform/base/file.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
 #include "scene/library.h"
 
 void RunLibrary(Element_VELNARO& step)
@@ -36,5 +39,11 @@ void RunSetUrl(Element_VELNARO& step)
     strChange.Format("change the program's standard address %d to \"%s\"", nIndex, strAddress.c_str());
     if (!ConfirmMacroChange(strChange))
         return;
-    g_pApp->SetStandardUrl(nIndex, strAddress);
+    if (g_pApp->SetStandardUrl(nIndex, strAddress))
+        return;
+    CString strText;
+    strText.Format("The program's standard address %d could not be saved to %s: the change lasts until the "
+                   "program ends.",
+                   nIndex, (GetDataBaseDirectory() + "Urls.dat").c_str());
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -17,7 +17,9 @@
 #include "net/tcpipsettings.h"
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
+#include "platform/ui/app.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/wndtable.h"
 #include "platform/base/msgdefs.h"
 
@@ -132,16 +134,37 @@ void RunProvider(Element_VELNARO& step)
 
     const CString strProtocol = step.GetTextOrEmpty("protocol");
     const DWORD dwProtocol = strProtocol.IsEmpty() || strProtocol.CompareNoCase("PPP") == 0 ? 1 : 2;
-    CRasManager::CreateEntry(strName, step.GetTextOrEmpty("description"), step.GetTextOrEmpty("area_code"),
-                             step.GetTextOrEmpty("phone"), dwProtocol, step.GetTextOrEmpty("dns"),
-                             step.GetTextOrEmpty("dns2"), CString(), CString(),
-                             step.GetClampedInteger("terminal", 0, 0, 3), step.GetTextOrEmpty("ScriptFile"));
-    WriteTcpIpSettings(step.GetTextOrEmpty("ncp_Domain"), step.GetTextOrEmpty("ncp_EnableDNS"),
-                       step.GetTextOrEmpty("ncp_HostName"), step.GetTextOrEmpty("ncp_Lanabase"),
-                       step.GetTextOrEmpty("ncp_LMHostFile"), step.GetTextOrEmpty("ncp_NameServer"),
-                       step.GetTextOrEmpty("ncp_NameServer1"), step.GetTextOrEmpty("ncp_NameServer2"),
-                       step.GetTextOrEmpty("ncp_NodeType"), step.GetTextOrEmpty("ncp_ScopeID"),
-                       step.GetTextOrEmpty("ncp_SearchList"));
+    const DWORD dwEntry = CRasManager::CreateEntry(
+        strName, step.GetTextOrEmpty("description"), step.GetTextOrEmpty("area_code"), step.GetTextOrEmpty("phone"),
+        dwProtocol, step.GetTextOrEmpty("dns"), step.GetTextOrEmpty("dns2"), CString(), CString(),
+        step.GetClampedInteger("terminal", 0, 0, 3), step.GetTextOrEmpty("ScriptFile"));
+    const LONG nTcpIp = WriteTcpIpSettings(step.GetTextOrEmpty("ncp_Domain"), step.GetTextOrEmpty("ncp_EnableDNS"),
+                                           step.GetTextOrEmpty("ncp_HostName"), step.GetTextOrEmpty("ncp_Lanabase"),
+                                           step.GetTextOrEmpty("ncp_LMHostFile"), step.GetTextOrEmpty("ncp_NameServer"),
+                                           step.GetTextOrEmpty("ncp_NameServer1"),
+                                           step.GetTextOrEmpty("ncp_NameServer2"), step.GetTextOrEmpty("ncp_NodeType"),
+                                           step.GetTextOrEmpty("ncp_ScopeID"), step.GetTextOrEmpty("ncp_SearchList"));
+    // The provider's record is kept either way; what could not be written
+    // is told rather than found missing at the first dial.
+    bool bTcpIpGiven = false;
+    for (const char* pszName :
+         {"ncp_Domain", "ncp_EnableDNS", "ncp_HostName", "ncp_Lanabase", "ncp_LMHostFile", "ncp_NameServer",
+          "ncp_NameServer1", "ncp_NameServer2", "ncp_NodeType", "ncp_ScopeID", "ncp_SearchList"})
+        bTcpIpGiven = bTcpIpGiven || !step.GetTextOrEmpty(pszName).IsEmpty();
+    if (dwEntry != 0 || (nTcpIp != 0 && bTcpIpGiven)) {
+        CString strWhat;
+        if (dwEntry != 0)
+            strWhat.Format("its dial-up entry (error %lu)", static_cast<unsigned long>(dwEntry));
+        if (nTcpIp != 0 && bTcpIpGiven) {
+            CString strTcpIp;
+            strTcpIp.Format("its TCP/IP settings (error %ld)", static_cast<long>(nTcpIp));
+            strWhat = strWhat.IsEmpty() ? strTcpIp : strWhat + " and " + strTcpIp;
+        }
+        CString strText;
+        strText.Format("The Internet provider \"%s\" is saved, but %s could not be written.", strName.c_str(),
+                       strWhat.c_str());
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void RunDialer(Element_VELNARO& step)
@@ -254,6 +277,15 @@ void RunProfile(Element_VELNARO& step)
         return;
     if (!ConfirmMacroChange("change the installation settings " + strNames))
         return;
+    CString strFailed;
     for (const ProfileKey* pKey : keys)
-        WriteDefaultsKey(CString(), pKey->pszKey, step.GetTextOrEmpty(pKey->pszAttribute));
+        if (!WriteDefaultsKey(CString(), pKey->pszKey, step.GetTextOrEmpty(pKey->pszAttribute)))
+            strFailed += CString(strFailed.IsEmpty() ? "" : ", ") + pKey->pszKey;
+    // What the file did not take is told; the rest is written.
+    if (!strFailed.IsEmpty()) {
+        CString strText;
+        strText.Format("These installation settings could not be written to %s: %s.",
+                       (GetDataBaseDirectory() + "velnaro.ini").c_str(), strFailed.c_str());
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
 }

@@ -3,6 +3,7 @@
 #include "resources/templates.h"
 
 #include "platform/ui/afxres.h"
+#include "platform/ui/app.h"
 #include "platform/base/archive.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
@@ -226,9 +227,14 @@ void EditClock(int n, CWnd* frame)
     list.GetAt(n, working);
     if (!RunClockPropertiesDialog(working, frame))
         return;
-    // Clocks beyond the five are refused here and never stored.
-    if (list.SetAt(n, working))
-        list.Save();
+    // Clocks beyond the five are refused here and never stored. A file that
+    // cannot be written is told: the clock keeps showing what was saved.
+    if (list.SetAt(n, working) && !list.Save() && !GetSceneUserDir().IsEmpty()) {
+        CString text;
+        text.Format("The clocks could not be saved to %s: the clock keeps its previous setting.",
+                    GetClocksPath().c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
 
     auto* frameWnd = dynamic_cast<CFrameWnd*>(frame);
     if (auto* view = frameWnd ? dynamic_cast<CAnimView*>(frameWnd->GetActiveView()) : nullptr)

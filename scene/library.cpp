@@ -297,12 +297,27 @@ CLibrary* GetLibrary() { return TheLibrary().get(); }
 
 CString GetLibraryPath() { return GetSceneBaseDir() + "Library.dat"; }
 
+namespace {
+// Writes the library; a file that cannot be written is told (the library in
+// use still holds the changes, and the next save tries again).
+void SaveLibraryTelling(CLibrary& library)
+{
+    const CString path = GetLibraryPath();
+    if (library.Save(path))
+        return;
+    CString text;
+    text.Format("The library could not be saved to %s: the changes made since it was last saved are not in the file.",
+                path.c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+}  // namespace
+
 void SaveLibrary()
 {
     CLibrary* library = GetLibrary();
     if (!library || GetSceneBaseDir().IsEmpty())
         return;
-    library->Save(GetLibraryPath());
+    SaveLibraryTelling(*library);
     if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
         ::PostMessage(main->GetSafeHwnd(), WM_COMMAND, kRebuildLibraryCommand, 0);
 }
@@ -310,7 +325,7 @@ void SaveLibrary()
 void LoginLibrary(const CString& user)
 {
     if (GetLibrary() && !GetSceneBaseDir().IsEmpty())
-        GetLibrary()->Save(GetLibraryPath());
+        SaveLibraryTelling(*GetLibrary());
     TheLibrary().reset();
     auto library = std::make_unique<CLibrary>(user);
     if (!GetSceneBaseDir().IsEmpty())

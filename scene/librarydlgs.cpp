@@ -18,6 +18,7 @@ namespace {
 
 constexpr COLORREF kNewBookColor = RGB(0, 0, 192);
 const char kChooseBookcaseText[] = "Please select the bookcase for the new book first.";
+const char kNoBookcaseText[] = "Please choose the bookcase for this book, or make one with the Add button.";
 constexpr UINT kQuestion = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
 // Runs Bookcase Properties for a new bookcase; its name is empty when the
@@ -33,11 +34,15 @@ CSection NewBookcase(CWnd* pParent)
     return section;
 }
 
-// Appends a new book to the bookcase of that name and saves the library.
-BOOL AddBook(const CBookPropertiesDlg& dlg)
+// Appends a new book to the bookcase of that name and saves the library;
+// the bookcase it was started from, when that one still bears the name
+// chosen (two bookcases may share a name).
+BOOL AddBook(const CBookPropertiesDlg& dlg, CSection* pStartedFrom = nullptr)
 {
     CLibrary* pLibrary = GetLibrary();
-    CSection* pSection = pLibrary ? pLibrary->FindSection(dlg.m_strBookcase) : nullptr;
+    CSection* pSection = pStartedFrom;
+    if (!pSection || pSection->m_strName != dlg.m_strBookcase)
+        pSection = pLibrary ? pLibrary->FindSection(dlg.m_strBookcase) : nullptr;
     if (!pSection)
         return FALSE;
     auto* pBook = new CBook;
@@ -166,6 +171,15 @@ void CBookPropertiesDlg::OnOK()
 {
     if (!UpdateData(TRUE) || m_strTitle.IsEmpty())
         return;
+    // A book needs a bookcase to stand in: without one the dialog stays
+    // open and says so, rather than closing and keeping nothing.
+    auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_BOOK_BOOKCASE));
+    if (!pCombo || pCombo->GetCurSel() < 0) {
+        AfxMessageBox(kNoBookcaseText, MB_OK | MB_ICONINFORMATION);
+        if (CWnd* pFocus = GetDlgItem(pCombo && pCombo->GetCount() > 0 ? IDC_BOOK_BOOKCASE : IDC_BOOK_ADD_BOOKCASE))
+            pFocus->SetFocus();
+        return;
+    }
     EndDialog(IDOK);
 }
 
@@ -336,7 +350,7 @@ void CLibraryManagementDlg::OnNewBook()
     if (dlg.m_strBookcase.IsEmpty())
         return;
     dlg.m_color = kNewBookColor;
-    if (dlg.DoModal() == IDOK && AddBook(dlg))
+    if (dlg.DoModal() == IDOK && AddBook(dlg, pCurrent->section))
         RefreshTree(TRUE);
 }
 
@@ -370,7 +384,11 @@ void CLibraryManagementDlg::OnProperties()
     if (dlg.DoModal() != IDOK)
         return;
     pBook->m_strTitle = dlg.m_strTitle;
-    if (CSection* pTarget = pLibrary->FindSection(dlg.m_strBookcase); pTarget && pTarget != pSection) {
+    // Only another bookcase name moves the book: two bookcases may share a
+    // name, and the book stays in the one it stands in.
+    if (CSection* pTarget =
+            dlg.m_strBookcase != pSection->m_strName ? pLibrary->FindSection(dlg.m_strBookcase) : nullptr;
+        pTarget && pTarget != pSection) {
         pLibrary->MoveBook(pSection, pSection->IndexOfBook(pBook), pTarget);
         SaveLibrary();
     }
@@ -424,7 +442,8 @@ BOOL ILibraryServices::EditBookProperties(BookProperties& book)
     book.title = dlg.m_strTitle;
     book.location = dlg.m_strLocation;
     book.color = dlg.m_color;
-    if (CLibrary* library = GetLibrary())
+    const bool bOtherName = !book.section || dlg.m_strBookcase != book.section->m_strName;
+    if (CLibrary* library = GetLibrary(); library && bOtherName)
         if (CSection* section = library->FindSection(dlg.m_strBookcase))
             book.section = section;
     return TRUE;

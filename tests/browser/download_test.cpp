@@ -473,6 +473,29 @@ TEST_F(DownloadTest, AHelperApplicationGetsTheWholePathAsOneArgument)
     EXPECT_TRUE(m_responder.Asked().empty());
 }
 
+TEST_F(DownloadTest, AHelperApplicationThatCannotStartIsTold)
+{
+    // The document type names a program that is no longer there: the file
+    // arrives, and the user is told that the program could not open it.
+    const std::string bytes = Pattern(20000, 7);
+    Serve("files/gone.vtst", bytes);
+    const QString helper = m_dir.path() + "/removed tools/viewer";
+    CHelperData& types = theApp.GetUserPreferences()->m_helpers;
+    types.SetDefaults();
+    const LPCTSTR ext[] = {"vtst"};
+    types.m_types.AddTail(new CMimeTypeInfo("application", "x-velnaro-test", ext, 1, CMimeTypeInfo::actionProgram,
+                                            helper.toLatin1().constData(), 1, 0));
+    BrowserNavigator().RetrieveAndShowDocument(m_nginx.Url("/files/gone.vtst").c_str(), 1, 1);
+    ASSERT_TRUE(WaitForCatchers());
+    types.DeleteAll();
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_responder.Asked().empty(); }, 10000));
+    const std::string text = m_responder.Asked()[0].text;
+    EXPECT_EQ(text.rfind("The program " + helper.toStdString() + " could not be started to open ", 0), 0u) << text;
+    const std::string file = text.substr(text.rfind(' ') + 1, text.size() - text.rfind(' ') - 2);
+    EXPECT_TRUE(QString::fromStdString(file).endsWith(".vtst")) << text;
+    EXPECT_EQ(ReadFile(QString::fromStdString(file)), bytes);
+}
+
 }  // namespace
 
 namespace {

@@ -210,6 +210,18 @@ TEST_F(MacroStart, ProfileWritesTheInstallationDefaultsButNeverTheFolders)
     EXPECT_TRUE(oem.m_strPathDefaults.IsEmpty());
 }
 
+// Settings the installation file cannot take are told, by their keys.
+TEST_F(MacroStart, ProfileKeysThatCannotBeWrittenAreTold)
+{
+    QFile::remove(QString::fromStdString(Base() + "Velnaro.ini"));
+    QFile::remove(QString::fromStdString(Base() + "velnaro.ini"));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(Base() + "velnaro.ini")));  // the name is taken by a folder
+    const auto asked = Run("<VELNARO Profile BackupMail=1 HomePage=http://home.example/>");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1],
+              "These installation settings could not be written to " + Base() + "velnaro.ini: NoBackupMail, HomePage.");
+}
+
 TEST_F(MacroStart, LibraryAndStandardAddresses)
 {
     const std::string page = "<VELNARO library category=\"Sign-up\" title=\"Quick Net\" src=http://quick.example/>";
@@ -234,6 +246,18 @@ TEST_F(MacroStart, LibraryAndStandardAddresses)
     urls.Load(CString(Base().c_str()), nullptr);
     EXPECT_EQ(urls.GetStandardUrl(5), CString("http://search.quick.example/?"));
     EXPECT_NE(strBefore, urls.GetStandardUrl(5));
+}
+
+// A standard address the table's file cannot take is told.
+TEST_F(MacroStart, AStandardAddressThatCannotBeSavedIsTold)
+{
+    QFile::remove(QString::fromStdString(Base() + "Urls.dat"));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(Base() + "Urls.dat")));  // the name is taken by a folder
+    const auto asked = Run("<VELNARO seturl urlindex=5 href=http://search.quick.example/?>");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "The program's standard address 5 could not be saved to " + Base() +
+                            "Urls.dat: the change lasts until the program ends.");
+    EXPECT_EQ(theApp.GetStandardUrl(5), CString("http://search.quick.example/?"));
 }
 
 TEST_F(MacroStart, AddressBookMailFolderAndSiteLists)
@@ -479,3 +503,16 @@ TEST_F(MacroStart, APageSiteShowsInTheOpenWindowsBoxWhichKeepsItsChoice)
 }
 
 }  // namespace
+
+// A provider whose dial-up entry the page's values cannot make is kept, and
+// the user is told what was not written.
+TEST_F(MacroStart, AProviderWhoseDialUpEntryCannotBeWrittenIsTold)
+{
+    const auto asked = Run("<VELNARO provider name=\"Bad Net\" phone=1234567 dns=10.0.0.999 ncp_Domain=bad.example>");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1],
+              "The Internet provider \"Bad Net\" is saved, but its dial-up entry (error 87) could not be written.");
+    CAppData providers;
+    EXPECT_NE(providers.FindProvider("Bad Net"), nullptr);
+    EXPECT_EQ(ReadFile(Base() + "Velnaro.pbk").find("Bad Net"), std::string::npos);
+}

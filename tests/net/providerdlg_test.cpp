@@ -16,6 +16,8 @@
 #include "resources/resources.h"
 #include "support/pump.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -334,4 +336,27 @@ TEST_F(ProviderDialogs, BrowseHandsTheEncodedAddressToTheMainWindow)
     ASSERT_EQ(main.received.size(), 1u);
     EXPECT_EQ(main.received[0].first, "http://signup.example/isp?country=001&area_code=4%201%26x&autoconnect=false");
     EXPECT_EQ(main.received[0].second, 1);
+}
+
+// A provider list that cannot be written when the dialog closes is told,
+// naming the file, instead of the new provider being lost without a word.
+TEST_F(ProviderDialogs, AProviderListThatCannotBeSavedIsTold)
+{
+    const std::string path = Path("appdata.dat");
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        Command(w, IDC_PROVIDERS_CREATE);
+        // The file's name is taken by a folder once the list was read.
+        EXPECT_TRUE(QFile::remove(QString::fromStdString(path)));
+        EXPECT_TRUE(QDir().mkdir(QString::fromStdString(path)));
+        Command(w, IDOK);
+        return IDCANCEL;
+    });
+    r.AnswerDialog(NameAndOK("Beta"));
+    r.Answer(IDOK);
+    EXPECT_EQ(RunInternetProvidersDialog(nullptr), IDOK);
+    ASSERT_EQ(r.Asked().size(), 3u);
+    EXPECT_EQ(r.Asked()[2].kind, ModalQuestion::MessageBox);
+    EXPECT_EQ(r.Asked()[2].text, "The Internet providers could not be saved to " + path +
+                                     ": the file keeps the providers it held before.");
 }

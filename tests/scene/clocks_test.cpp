@@ -11,6 +11,7 @@
 #include "support/keptaside.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -210,4 +211,25 @@ TEST_F(ClockFiles, PropertiesDialogTakesTheCityOrUnassigned)
     CClockInfo clock("Tokyo", 121);
     EXPECT_FALSE(RunClockPropertiesDialog(clock, nullptr));
     EXPECT_EQ(selected, CString("(GMT +09:00) Tokyo"));
+}
+
+// A clock whose file cannot be written is told, naming the file.
+TEST_F(ClockFiles, AClockThatCannotBeSavedIsTold)
+{
+    RegisterVelnaroResources();
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        w->SetDlgItemText(1604, "Home");
+        // The file's name is taken by a folder once the clocks were read.
+        EXPECT_TRUE(QFile::remove(dir.filePath("clocks.dat")));
+        EXPECT_TRUE(QDir().mkdir(dir.filePath("clocks.dat")));
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    r.Answer(IDOK);
+    EditClock(1, nullptr);
+    ASSERT_EQ(r.Asked().size(), 2u);
+    EXPECT_EQ(r.Asked()[1].kind, ModalQuestion::MessageBox);
+    EXPECT_EQ(r.Asked()[1].text, "The clocks could not be saved to " + dir.filePath("clocks.dat").toStdString() +
+                                     ": the clock keeps its previous setting.");
 }

@@ -228,3 +228,22 @@ TEST_F(LibraryFiles, NewBookcasesBelongToTheUserAndLoginSavesThePreviousLibrary)
     ASSERT_EQ(ann.GetSectionCount(), 1);
     EXPECT_EQ(ann.GetSection(0)->GetBook(0)->m_strLocation, CString("http://home/"));
 }
+
+// A library file that cannot be written is told, naming the file, both after
+// a change and when the next user logs in.
+TEST_F(LibraryFiles, ALibraryThatCannotBeSavedIsTold)
+{
+    LoginLibrary("Ann");
+    GetLibrary()->AddSection("Art");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Library.dat"));  // the name is taken by a folder
+    CModalResponder r;
+    SaveLibrary();
+    LoginLibrary("Bob");  // Bob's reading then keeps the folder aside
+    const std::string text = std::string("The library could not be saved to ") + path.c_str() +
+                             ": the changes made since it was last saved are not in the file.";
+    ASSERT_GE(r.Asked().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.Asked()[i].kind, ModalQuestion::MessageBox);
+        EXPECT_EQ(r.Asked()[i].text, text);
+    }
+}

@@ -313,6 +313,83 @@ TEST_F(LibraryDialogs, NewBookWithoutABookcaseSaysSo)
     EXPECT_EQ(OnDisk(), (std::vector<std::string>{}));
 }
 
+// A page saved to the library while no bookcase exists: OK says that the
+// book needs a bookcase and keeps the dialog open; a bookcase made there
+// with Add... then takes the book.
+TEST_F(LibraryDialogs, SavingAPageWithoutABookcaseSaysSoAndKeepsTheDialog)
+{
+    CModalResponder r;
+    r.AnswerDialog([&](CWnd* w) {
+        w->SendMessage(WM_COMMAND, IDOK);
+        Press(w, IDC_BOOK_ADD_BOOKCASE);
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    r.Answer(IDOK);  // the note that a bookcase is needed
+    r.AnswerDialog([&](CWnd* w) {
+        w->SetDlgItemText(IDC_BOOKCASE_NAME, "Kites");
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(SavePageToLibrary(nullptr, "Kite Club", "http://club.example/"));
+    const std::vector<ModalQuestion>& asked = r.Asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1].kind, ModalQuestion::MessageBox);
+    EXPECT_EQ(asked[1].text, "Please choose the bookcase for this book, or make one with the Add button.");
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"Kites(ann, private): Kite Club@Kites"}));
+}
+
+// Two bookcases of one name: a new book started from the second goes into
+// it, and a book's properties confirmed with its own bookcase name leave it
+// where it stands, in Library Management and from the scene's book menu.
+TEST_F(LibraryDialogs, BookcasesOfOneNameKeepTheirOwnBooks)
+{
+    CLibrary* library = GetLibrary();
+    library->AddSection("Art");
+    library->AddSection("Art");
+    auto* book = new CBook;
+    book->SetProperties("Louvre", "Art", "http://louvre.example/", 0, RGB(0, 0, 192));
+    library->GetSection(1)->AddBook(book);
+
+    CModalResponder r;
+    std::vector<std::string> rows;
+    r.AnswerDialog([&](CWnd* w) {
+        Select(w, 1);
+        Notify(w, LBN_DBLCLK);  // the second bookcase opens
+        Press(w, IDC_LIBRARY_NEW_BOOK);
+        Select(w, 2);
+        rows = Rows(w);
+        Press(w, IDC_LIBRARY_PROPERTIES);
+        return IDCANCEL;
+    });
+    r.AnswerDialog([&](CWnd* w) {  // New Book
+        w->SetDlgItemText(IDC_BOOK_TITLE, "Prado");
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    r.AnswerDialog([&](CWnd* w) {  // the book's properties, its title changed
+        w->SetDlgItemText(IDC_BOOK_TITLE, "Louvre Museum");
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    CLibraryManagementDlg dlg;
+    dlg.DoModal();
+    EXPECT_EQ(rows, (std::vector<std::string>{"Art", "Art", "      Louvre *", "      Prado"}));
+    EXPECT_EQ(library->GetSection(0)->GetBookCount(), 0);
+    ASSERT_EQ(library->GetSection(1)->GetBookCount(), 2);
+    EXPECT_EQ(library->GetSection(1)->GetBook(0)->m_strTitle, CString("Louvre Museum"));
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"Art(ann, shared):", "Art(ann, shared): Louvre@Art Prado@Art"}));
+
+    // The scene's book menu asks the same dialog for the book it shows.
+    r.AnswerDialog([&](CWnd* w) {
+        w->SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    });
+    BookProperties props{"Prado", "http://prado.example/", RGB(0, 0, 192), library->GetSection(1)};
+    EXPECT_TRUE(LibraryServices().EditBookProperties(props));
+    EXPECT_EQ(props.section, library->GetSection(1));
+}
+
 TEST_F(LibraryDialogs, SelectNewsMonitorWaitsForAChoice)
 {
     CModalResponder r;
