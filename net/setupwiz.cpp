@@ -13,6 +13,7 @@
 #include "net/rasmanager.h"
 #include "platform/ui/afxres.h"
 #include "platform/draw/dc.h"
+#include "platform/base/damagedfile.h"
 #include "platform/base/file.h"
 #include "platform/draw/look.h"
 #include "platform/ui/msgbox.h"
@@ -59,15 +60,25 @@ int CountDevices()
     return manager.EnumDevices(names, types);
 }
 
-// The local set-up page counts only when it can be read.
-BOOL AutoIspPresent()
+// The local set-up page, which counts only when it can be read: the
+// installation's own copy, whose tags run, else one in the data folder,
+// shown without running its tags (every account writes there). Empty when
+// there is none.
+CString AutoIspPath()
 {
-    CFile file;
-    if (!file.Open(GetNetBaseDirectory() + kAutoIspFile, CFile::modeRead | CFile::shareDenyNone))
-        return FALSE;
-    file.Close();
-    return TRUE;
+    const CString strInstalled = GetInstalledDataDirectory();
+    const CString paths[] = {strInstalled.IsEmpty() ? CString() : strInstalled + "/" + kAutoIspFile,
+                             GetNetBaseDirectory() + kAutoIspFile};
+    for (const CString& strPath : paths) {
+        CFile file;
+        if (!strPath.IsEmpty() && file.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) {
+            file.Close();
+            return strPath;
+        }
+    }
+    return CString();
 }
+BOOL AutoIspPresent() { return !AutoIspPath().IsEmpty(); }
 
 // Each page shows its picture at its left on control 1293, at the picture's
 // own size.
@@ -394,9 +405,9 @@ int ExecuteSetupWizard(CWnd* pParent, int nFlags)
     TraceMessage("__SETUPWIZ: IDOK -- user finished");
 
     if (nFlags & SETUPWIZ_USERSETUP) {
-        if (AutoIspPresent()) {
+        if (const CString strAutoIsp = AutoIspPath(); !strAutoIsp.IsEmpty()) {
             g_pApp->m_bStartNetProcessing = FALSE;
-            g_pApp->OpenURL("file://" + GetNetBaseDirectory() + kAutoIspFile);
+            g_pApp->OpenURL("file://" + strAutoIsp);
         } else if (ask.m_nProviderChoice != 1) {
             CRasManager manager;
             g_pApp->m_bStartNetProcessing = FALSE;

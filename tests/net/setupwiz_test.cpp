@@ -20,6 +20,7 @@
 #include "platform/base/profile.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/resources.h"
+#include "support/installeddata.h"
 #include "support/openedaddresses.h"
 #include "support/pump.h"
 #include "support/rasstandin.h"
@@ -341,6 +342,19 @@ TEST_F(SetupWizard, FinishWithAutoIspOpensExactlyIt)
                                          "__SETUPWIZ: adding USERSETUP pages", "__SETUPWIZ: IDOK -- user finished",
                                          "__SETUPWIZ: finished"};
     EXPECT_EQ(host.traces, traces);
+}
+
+// The installation's own set-up page goes before one in the data folder,
+// where any account may write: only a page where the installation put it
+// runs its tags.
+TEST_F(SetupWizard, FinishOpensTheInstallationsOwnSetUpPageFirst)
+{
+    CInstalledData installed;
+    WriteBytes(installed / "autoisp.htm", "<html>the installation's</html>");
+    WriteAutoIsp();
+    EXPECT_EQ(Walk({{"next", 371, BF}}, true), 1);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0], CString(("file://" + installed / "autoisp.htm").c_str()));
 }
 
 TEST_F(SetupWizard, AutoIspIsTestedFirstEvenAfterTheExistingConnectionChoice)
