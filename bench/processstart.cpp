@@ -6,18 +6,24 @@
 // /bin/true.
 //
 // Target: a start costs the same with the larger memory as with the small
-// one (within the noise), while fork and exec grows with it.
+// one (within the noise), while fork and exec grows with it. The peer is
+// Qt's own start (QProcess, returning once the program runs).
 // Figures of the GCC build (RelWithDebInfo) on a shared 8-core machine under
-// a load of about 10, medians of 3 and 5 repetitions, per start, CPU time of
-// this process and (noisier) real time:
-//   StartProgram           0 MB: 0.10 ms CPU, 0.3-1.7 ms   512 MB: 0.09-0.10 ms CPU, 0.3-0.6 ms
-//   StartWatchedProgram    0 MB: 0.13-0.18 ms, 1.2-3.3 ms   512 MB: 0.14-0.18 ms, 1.4-4.9 ms
-//   fork and exec          0 MB: 0.34-0.39 ms, 0.9-1.1 ms   512 MB: 26-32 ms, 55-68 ms
-// A watched start runs two programs (the watcher, then the program under
-// it), hence its real time.
+// a load of 4 to 9, medians of 5 repetitions, per start, CPU time of this
+// process and (noisier) real time:
+//   StartProgram           0 MB: 0.08 ms CPU, 0.14-0.30 ms   512 MB: 0.07 ms CPU, 0.15-0.24 ms
+//   StartWatchedProgram    0 MB: 0.08-0.09 ms, 0.9-1.1 ms   512 MB: 0.07-0.09 ms, 0.9-1.1 ms
+//   QProcess               0 MB: 0.05 ms, 0.12-0.15 ms      512 MB: 0.05-0.06 ms, 0.12-0.18 ms
+//   fork and exec          0 MB: 0.16 ms, 0.43 ms           512 MB: 11-13 ms, 24-30 ms
+// A watched start runs two programs one after the other (the watcher, then
+// the program under it, each told of through a pipe), hence its real time:
+// 5 to 9 times a QProcess start's, for 1.3 to 1.9 times its CPU time. The
+// watcher is linked whole (no shared library to load), which took a quarter
+// off.
 #include "platform/system/process.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -143,9 +149,26 @@ void BM_ForkAndExec(benchmark::State& state)
     SetBallast(0);
 }
 
+// The peer: Qt's own start of a program, returning once it runs.
+void BM_QProcessStart(benchmark::State& state)
+{
+    SetBallast(size_t(state.range(0)));
+    for (auto _ : state) {
+        QProcess process;
+        process.start("/bin/true", {});
+        if (!process.waitForStarted())
+            state.SkipWithError("not started");
+        state.PauseTiming();
+        process.waitForFinished();
+        state.ResumeTiming();
+    }
+    SetBallast(0);
+}
+
 BENCHMARK(BM_StartProgram)->Arg(0)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StartWatchedProgram)->Arg(0)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ForkAndExec)->Arg(0)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QProcessStart)->Arg(0)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
