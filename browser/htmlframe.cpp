@@ -705,7 +705,9 @@ void CHtmlFrame::OnAddToHotlist()
     FillAddressList();
 }
 
-void CHtmlFrame::OnCloseCommand() { DestroyWindow(); }
+// Close asks what the close box asks: the window stays while the user keeps
+// a transfer going.
+void CHtmlFrame::OnCloseCommand() { SendMessage(WM_CLOSE); }
 
 void CHtmlFrame::OnPreferences() { ShowPreferences(this, PREFS_BROWSER | PREFS_HELPERS); }
 

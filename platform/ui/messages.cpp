@@ -99,14 +99,9 @@ int g_modalDepth = 0;
 
 std::vector<LoopSerial> g_loops;
 
-// The modal loops that run for a window (its box or dialog), innermost last,
-// with the loop depth each was started from.
-struct ModalOwner {
-    HWND hOwner;
-    size_t nDepth;
-    bool bEnd;  // its window was asked to close: the loop ends
-};
-std::vector<ModalOwner> g_modalOwners;
+// The windows the running modal loops belong to (their box or dialog),
+// innermost last.
+std::vector<HWND> g_modalOwners;
 // The loop depths the running nested waits began in, outermost first.
 std::vector<size_t> g_nestedWaits;
 LoopSerial g_nextLoop = 1;
@@ -536,7 +531,7 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
         explicit Owner(HWND h) : bOwned(h != nullptr)
         {
             if (bOwned)
-                g_modalOwners.push_back({h, g_loops.size(), false});
+                g_modalOwners.push_back(h);
         }
         ~Owner()
         {
@@ -550,8 +545,7 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
     g_suspended = 0;
     ++g_modalDepth;
     Kick();
-    const size_t nOwner = g_modalOwners.size();
-    while (keepRunning() && !(owner.bOwned && g_modalOwners[nOwner - 1].bEnd))
+    while (keepRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     --g_modalDepth;
     g_suspended = saved;
@@ -583,18 +577,15 @@ CNestedWait::~CNestedWait() { g_nestedWaits.pop_back(); }
 
 BOOL DeferCloseUnderModal(HWND hWnd)
 {
-    // A close asked inside a nested wait waits for its end as well.
+    // The window's question is open: it is the user's to answer, and the
+    // close that came meanwhile is refused (the window's own close asks
+    // again, should the user want it).
+    for (HWND hOwner : g_modalOwners)
+        for (HWND h = hOwner; h; h = GetParent(h))
+            if (h == hWnd)
+                return TRUE;
+    // A close asked inside a nested wait waits for its end.
     const size_t nWaitDepth = g_nestedWaits.empty() ? SIZE_MAX : g_nestedWaits.front();
-    for (size_t i = 0; i < g_modalOwners.size(); ++i)
-        for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
-            if (h == hWnd) {
-                // The boxes of the window (and those shown inside them) end
-                // as if closed; the window closes once they are gone.
-                for (size_t j = i; j < g_modalOwners.size(); ++j)
-                    g_modalOwners[j].bEnd = true;
-                Kick();
-                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, std::min(g_modalOwners[i].nDepth, nWaitDepth));
-            }
     if (nWaitDepth != SIZE_MAX)
         return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, nWaitDepth);
     return FALSE;

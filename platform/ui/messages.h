@@ -81,12 +81,11 @@ private:
 // condition turns false. Dialogs and message boxes run through it, with the
 // top-level window they belong to as hOwner.
 void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullptr);
-// A window does not finish closing under its own box: a WM_CLOSE for the
-// owner of a running modal loop (or a window holding it) ends that loop (and
-// those inside it) as if the box were closed, is posted again as a release
-// of the loop the box was shown from, and TRUE is returned. Inside a
-// CNestedWait every WM_CLOSE is posted again as a release of the loop the
-// outermost such wait began in. The window layer asks this for every
+// A window does not close under its own box: a WM_CLOSE for the owner of a
+// running modal loop (or a window holding it) is refused, and TRUE is
+// returned; the box stays open, and its answer stays the user's. Inside a
+// CNestedWait every other WM_CLOSE is posted again as a release of the loop
+// the outermost such wait began in. The window layer asks this for every
 // WM_CLOSE.
 BOOL DeferCloseUnderModal(HWND hWnd);
 // Serves what is waiting now (Qt events, then queued messages); when nothing

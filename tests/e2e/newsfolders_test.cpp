@@ -363,6 +363,54 @@ TEST_F(NewsMailFolders, ClosingTheNewsWindowClosesTheMessageWindowsItOpened)
     EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
 }
 
+// File/Close closes the news window as its close box does: an article with
+// text asks once, and Cancel keeps the window with its document, whose
+// rows and commands still work; No lets it go.
+TEST_F(NewsMailFolders, FileCloseOfTheNewsWindowKeepsItsDocumentWhenKept)
+{
+    SeedInbox({"first"});
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    auto* pNews = static_cast<CNewsFrame*>(pView->GetParentFrame());
+    const HWND hNews = pNews->m_hWnd;
+    CNewsDoc* pDoc = pView->GetDocument();
+    responder.AnswerDialog([](CWnd*) { return IDOK; });
+    ToolBarButton(pNews, ID_NEWS_COMPOSE)->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pArticle = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pArticle, nullptr);
+    const HWND hArticle = pArticle->m_hWnd;
+    ClickControl(pArticle->GetMessageView(), IDC_MSG_BODY);
+    TypeText("An article");
+
+    responder.SetAnswerDelay(50);
+    const size_t nAsked = responder.Asked().size();
+    responder.Answer(IDCANCEL);
+    ChooseMenuItem(pNews, ID_FILE_CLOSE);
+    RunEventsFor(100);
+    ASSERT_EQ(responder.Asked().size(), nAsked + 1);
+    EXPECT_EQ(responder.Asked()[nAsked].text, "Do you want to save changes to the current message?");
+    ASSERT_TRUE(IsWindow(hNews));
+    EXPECT_TRUE(IsWindow(hArticle));
+    ASSERT_EQ(pNews->GetNewsView(), pView);
+    ASSERT_EQ(pView->GetDocument(), pDoc);
+    EXPECT_EQ(theApp.GetToolDocument(CVelnaroApp::toolNews), pDoc);
+    EXPECT_EQ(pDoc->GetSourceCount(), 1);
+    // The message row still opens its message.
+    const int nRow = MessageRow(pView, "first");
+    ASSERT_GE(nRow, 0);
+    ClickRow(pView->GetTree(), nRow, TRUE);
+    EXPECT_NE(FindMessageFrame(FALSE, messageKindMail), nullptr);
+
+    responder.Answer(IDNO);
+    ChooseMenuItem(pNews, ID_FILE_CLOSE);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 5000));
+    EXPECT_FALSE(IsWindow(hArticle));
+    EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
+    EXPECT_EQ(responder.Asked().size(), nAsked + 2);
+}
+
 // Monitor Properties in the news window: on OK the newsroom is built again,
 // so that the monitor shows its new picture at once, as a new visit of the
 // scene would show it.
