@@ -280,6 +280,27 @@ namespace {
 LPARAM AsParam(CMsgHeader* pHeader) { return reinterpret_cast<LPARAM>(static_cast<CObject*>(pHeader)); }
 }  // namespace
 
+// What the message windows it opened may ask of the news window: moving
+// through the articles, the replies and a new article; filing, forwarding
+// and deleting mail are the mail window's.
+BOOL CNewsFrame::CarriesOut(UINT nRequest)
+{
+    switch (nRequest) {
+    case WM_MAIL_HAS_PREVIOUS:
+    case WM_MAIL_HAS_PREVIOUS_REPLY:
+    case WM_MAIL_OPEN_PREVIOUS:
+    case WM_MAIL_OPEN_PREVIOUS_REPLY:
+    case WM_MAIL_HAS_NEXT:
+    case WM_MAIL_HAS_NEXT_REPLY:
+    case WM_MAIL_OPEN_NEXT:
+    case WM_MAIL_OPEN_NEXT_REPLY:
+    case WM_MAIL_REPLY:
+    case WM_MAIL_PUBLIC_REPLY:
+    case WM_NEWS_COMPOSE: return TRUE;
+    default: return FALSE;
+    }
+}
+
 LRESULT CNewsFrame::HasPreviousMessage(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, FALSE, FALSE); }
 LRESULT CNewsFrame::HasPreviousReply(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, TRUE, FALSE); }
 LRESULT CNewsFrame::OnOpenPrevious(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, FALSE, TRUE); }

@@ -363,6 +363,53 @@ TEST_F(NewsMailFolders, ClosingTheNewsWindowClosesTheMessageWindowsItOpened)
     EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
 }
 
+// The mail reading window offers what its owner carries out: opened from
+// the news window, Reply to Sender works and Reply to All, Forward, Save to
+// Folder and Delete are off (the news window files and forwards no mail);
+// opened from the mail window, all of them are on.
+TEST_F(NewsMailFolders, TheReadingWindowOffersWhatItsOwnerCarriesOut)
+{
+    SeedInbox({"first"});
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    ClickRow(pView->GetTree(), MessageRow(pView, "first"), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    auto offered = [&](CMailBodyFrame* pFrame) {
+        std::string s;
+        for (auto [nID, pszName] : {std::pair<UINT, const char*>{ID_MSG_REPLY, "reply"},
+                                    {ID_MSG_REPLY_ALL, "reply-all"},
+                                    {ID_MSG_FORWARD, "forward"},
+                                    {ID_MSG_SAVE_TO_FOLDER, "save"},
+                                    {ID_MSG_DELETE, "delete"}}) {
+            QAction* pButton = ToolBarButton(pFrame, nID);
+            if (!pButton) {
+                s += std::string(pszName) + "? ";
+                continue;
+            }
+            theApp.OnIdle(0);
+            RunEventsFor(10);
+            s += std::string(pszName) + (pButton->isEnabled() ? " " : "- ");
+        }
+        return s;
+    };
+    EXPECT_EQ(offered(pReader), "reply reply-all- forward- save- delete- ");
+
+    // The same message from the mail window.
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.OpenMailWindow());
+    ASSERT_NE(pMail, nullptr);
+    pMail->ActivateFrame();
+    RunEventsFor(50);
+    CMsgHeader* pFirst = Message("first");
+    ASSERT_NE(pFirst, nullptr);
+    pMail->ShowMessage(pFirst);
+    RunEventsFor(50);
+    pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    EXPECT_EQ(offered(pReader), "reply reply-all forward save delete ");
+}
+
 // File/Close closes the news window as its close box does: an article with
 // text asks once, and Cancel keeps the window with its document, whose
 // rows and commands still work; No lets it go.
