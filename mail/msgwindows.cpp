@@ -204,17 +204,28 @@ int OpenMessageReader(CWnd* pOwner, CMsgHeader* pHeader, int nKind)
 
 int CloseMailMessageWindows()
 {
-    if (CMailBodyFrame* pRead = FindMessageFrame(FALSE, messageKindMail))
-        pRead->SendMessage(WM_CLOSE);
+    // A window that stays (its own question is up) keeps the mail window.
+    auto closes = [](CMailBodyFrame* pFrame) {
+        const HWND hFrame = pFrame->m_hWnd;
+        pFrame->SendMessage(WM_CLOSE);
+        return !IsWindow(hFrame);
+    };
+    if (CMailBodyFrame* pRead = FindMessageFrame(FALSE, messageKindMail); pRead && !closes(pRead))
+        return 0;
     CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
     if (!pCompose)
         return 1;
     auto* pView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
     const int nResult = pView && pView->m_bChanged ? pView->QuerySaveMessage() : 1;
     if (nResult == 1) {
+        const int nChanged = pView ? pView->m_bChanged : 0;
         if (pView)
             pView->m_bChanged = 0;
-        pCompose->SendMessage(WM_CLOSE);
+        if (!closes(pCompose)) {
+            if (pView)
+                pView->m_bChanged = nChanged;  // kept: its text is still unsaved
+            return 0;
+        }
     }
     return nResult;
 }

@@ -472,7 +472,10 @@ int CloseNewsMessageWindows()
     struct Reset {
         ~Reset() { s_bClosingMessageWindows = FALSE; }
     } reset;
-    CloseSlotWindow(CVelnaroApp::toolNewsRead);
+    // A reading window stays only while its own question is up: the news
+    // window stays with it, as the article it shows is the news window's.
+    if (!CloseSlotWindow(CVelnaroApp::toolNewsRead))
+        return 0;
     // Each compose window asks before it loses text; a Cancel keeps it,
     // and the news window with it.
     if (!CloseSlotWindow(CVelnaroApp::toolNewsCompose))
@@ -481,8 +484,9 @@ int CloseNewsMessageWindows()
     // them, are the news window's own: they would stay with an owner gone.
     // The answers above may have closed the news window or handed these
     // windows to the mail window; each is looked at again.
-    if (IsOwnedByNewsWindow(FindMessageFrame(FALSE, messageKindMail), NewsWindowHandle()))
-        CloseSlotWindow(CVelnaroApp::toolMailRead);
+    if (IsOwnedByNewsWindow(FindMessageFrame(FALSE, messageKindMail), NewsWindowHandle()) &&
+        !CloseSlotWindow(CVelnaroApp::toolMailRead))
+        return 0;
     if (IsOwnedByNewsWindow(FindMessageFrame(TRUE, messageKindMail), NewsWindowHandle()) &&
         !CloseSlotWindow(CVelnaroApp::toolMailCompose))
         return 0;

@@ -666,3 +666,39 @@ TEST_F(MailWindow, FileCloseGoesThroughTheWindowsOwnClose)
     EXPECT_TRUE(theApp.GetSavedPlacement("CMailFrame", wp));
     EXPECT_TRUE(theApp.GetSavedPlacement("MsgView", wp));
 }
+
+// A close of the mail window asked while its reading window's Preferences
+// are up (the program's exit, a change of user) is refused: the dialog
+// stays the user's to answer, and the mail window stays with the window it
+// opened.
+TEST_F(MailWindow, AReadingWindowWithItsDialogUpKeepsTheMailWindow)
+{
+    SeedInbox({"one"});
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    const HWND hMail = pMail->m_hWnd;
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ASSERT_EQ(list.GetRowCount(), 1);
+    ClickWidget(Viewport(list), RowPoint(list, 0), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    const HWND hReader = pReader->m_hWnd;
+
+    m_responder.SetAnswerDelay(50);
+    int nClosed = -1;
+    bool bReaderDuring = false, bMailDuring = false;
+    m_responder.AnswerDialog([&](CWnd*) {
+        nClosed = theApp.CloseToolWindows();
+        bReaderDuring = IsWindow(hReader);
+        bMailDuring = IsWindow(hMail);
+        return IDCANCEL;
+    });
+    ChooseMenuItem(pReader, ID_MSG_PREFERENCES);
+    RunEventsFor(100);
+    EXPECT_EQ(nClosed, 0);
+    EXPECT_TRUE(bReaderDuring);
+    EXPECT_TRUE(bMailDuring);
+    EXPECT_TRUE(IsWindow(hReader));
+    EXPECT_TRUE(IsWindow(hMail));
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), pMail);
+}
