@@ -16,6 +16,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wnd.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
 #include <map>
@@ -204,9 +205,12 @@ int OpenMessageReader(CWnd* pOwner, CMsgHeader* pHeader, int nKind)
 
 int CloseMailMessageWindows()
 {
-    // A window that stays (its own question is up) keeps the mail window.
+    // A window that stays (its own question is up) keeps the mail window;
+    // a question of its own that is up is not asked again.
     auto closes = [](CMailBodyFrame* pFrame) {
         const HWND hFrame = pFrame->m_hWnd;
+        if (IsQuestionOpen(hFrame))
+            return false;
         pFrame->SendMessage(WM_CLOSE);
         return !IsWindow(hFrame);
     };
@@ -215,6 +219,8 @@ int CloseMailMessageWindows()
     CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
     if (!pCompose)
         return 1;
+    if (IsQuestionOpen(pCompose->m_hWnd))
+        return 0;
     auto* pView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
     const int nResult = pView && pView->m_bChanged ? pView->QuerySaveMessage() : 1;
     if (nResult == 1) {

@@ -99,9 +99,15 @@ int g_modalDepth = 0;
 
 std::vector<LoopSerial> g_loops;
 
-// The windows the running modal loops belong to (their box or dialog),
-// innermost last.
-std::vector<HWND> g_modalOwners;
+// The modal loops that run for a window (its box or dialog), innermost last,
+// with the loop depth each was started from.
+struct ModalOwner {
+    HWND hOwner;
+    size_t nDepth;
+    bool bQuestion;  // a message box: only the user answers it
+    bool bEnd;       // its window was asked to close: the loop ends
+};
+std::vector<ModalOwner> g_modalOwners;
 // The loop depths the running nested waits began in, outermost first.
 std::vector<size_t> g_nestedWaits;
 LoopSerial g_nextLoop = 1;
@@ -525,13 +531,13 @@ uint64_t GetLoopSliceStamp(LoopSerial serial)
     return it == g_loopStamps.end() ? 0 : it->second;
 }
 
-void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
+void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner, BOOL bQuestion)
 {
     struct Owner {
-        explicit Owner(HWND h) : bOwned(h != nullptr)
+        Owner(HWND h, bool bQuestion) : bOwned(h != nullptr)
         {
             if (bOwned)
-                g_modalOwners.push_back(h);
+                g_modalOwners.push_back({h, g_loops.size(), bQuestion, false});
         }
         ~Owner()
         {
@@ -539,13 +545,14 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
                 g_modalOwners.pop_back();
         }
         bool bOwned;
-    } owner(hOwner);
+    } owner(hOwner, bQuestion != FALSE);
     CMessageLoopScope scope;
     int saved = g_suspended;
     g_suspended = 0;
     ++g_modalDepth;
     Kick();
-    while (keepRunning())
+    const size_t nOwner = g_modalOwners.size();
+    while (keepRunning() && !(owner.bOwned && g_modalOwners[nOwner - 1].bEnd))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     --g_modalDepth;
     g_suspended = saved;
@@ -577,17 +584,37 @@ CNestedWait::~CNestedWait() { g_nestedWaits.pop_back(); }
 
 BOOL DeferCloseUnderModal(HWND hWnd)
 {
-    // The window's question is open: it is the user's to answer, and the
-    // close that came meanwhile is refused (the window's own close asks
-    // again, should the user want it).
-    for (HWND hOwner : g_modalOwners)
-        for (HWND h = hOwner; h; h = GetParent(h))
-            if (h == hWnd)
-                return TRUE;
-    // A close asked inside a nested wait waits for its end.
+    // A close asked inside a nested wait waits for its end as well.
     const size_t nWaitDepth = g_nestedWaits.empty() ? SIZE_MAX : g_nestedWaits.front();
+    for (size_t i = 0; i < g_modalOwners.size(); ++i)
+        for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
+            if (h == hWnd) {
+                // A question of the window (or one asked inside its dialog)
+                // is the user's to answer: the close that came meanwhile is
+                // refused, and the window's own close asks again should the
+                // user want it.
+                for (size_t j = i; j < g_modalOwners.size(); ++j)
+                    if (g_modalOwners[j].bQuestion)
+                        return TRUE;
+                // Its dialogs end as cancelled; the window closes once they
+                // are gone.
+                for (size_t j = i; j < g_modalOwners.size(); ++j)
+                    g_modalOwners[j].bEnd = true;
+                Kick();
+                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, std::min(g_modalOwners[i].nDepth, nWaitDepth));
+            }
     if (nWaitDepth != SIZE_MAX)
         return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, nWaitDepth);
+    return FALSE;
+}
+
+BOOL IsQuestionOpen(HWND hWnd)
+{
+    for (const ModalOwner& owner : g_modalOwners)
+        if (owner.bQuestion)
+            for (HWND h = owner.hOwner; h; h = GetParent(h))
+                if (h == hWnd)
+                    return TRUE;
     return FALSE;
 }
 

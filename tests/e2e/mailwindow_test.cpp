@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QShortcut>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -667,38 +668,40 @@ TEST_F(MailWindow, FileCloseGoesThroughTheWindowsOwnClose)
     EXPECT_TRUE(theApp.GetSavedPlacement("MsgView", wp));
 }
 
-// A close of the mail window asked while its reading window's Preferences
-// are up (the program's exit, a change of user) is refused: the dialog
-// stays the user's to answer, and the mail window stays with the window it
-// opened.
-TEST_F(MailWindow, AReadingWindowWithItsDialogUpKeepsTheMailWindow)
+// A close of the mail window asked while its compose window's question is
+// up (the program's exit, a change of user) is refused: the question is
+// neither answered nor asked again, it stays the user's, and after the
+// user's Cancel the mail window stays with the message.
+TEST_F(MailWindow, AComposeWindowWithItsQuestionUpKeepsTheMailWindow)
 {
-    SeedInbox({"one"});
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
     const HWND hMail = pMail->m_hWnd;
-    CColumnList& list = pMail->GetMsgView()->GetList();
-    ASSERT_EQ(list.GetRowCount(), 1);
-    ClickWidget(Viewport(list), RowPoint(list, 0), TRUE);
-    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
-    ASSERT_NE(pReader, nullptr);
-    const HWND hReader = pReader->m_hWnd;
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    ClickControl(pWindow->GetMessageView(), IDC_MSG_BODY);
+    TypeText("Kept");
 
-    m_responder.SetAnswerDelay(50);
+    m_responder.SetAnswerDelay(150);
+    const size_t nBefore = m_responder.Asked().size();
+    m_responder.Answer(IDCANCEL);
     int nClosed = -1;
-    bool bReaderDuring = false, bMailDuring = false;
-    m_responder.AnswerDialog([&](CWnd*) {
+    bool bWindowDuring = false, bMailDuring = false;
+    QTimer::singleShot(50, [&] {
         nClosed = theApp.CloseToolWindows();
-        bReaderDuring = IsWindow(hReader);
+        bWindowDuring = IsWindow(hWindow);
         bMailDuring = IsWindow(hMail);
-        return IDCANCEL;
     });
-    ChooseMenuItem(pReader, ID_MSG_PREFERENCES);
+    GetWidget(pWindow)->close();
     RunEventsFor(100);
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 1);
+    EXPECT_EQ(m_responder.Asked()[nBefore].text, "Do you want to save changes to the current message?");
     EXPECT_EQ(nClosed, 0);
-    EXPECT_TRUE(bReaderDuring);
+    EXPECT_TRUE(bWindowDuring);
     EXPECT_TRUE(bMailDuring);
-    EXPECT_TRUE(IsWindow(hReader));
+    EXPECT_TRUE(IsWindow(hWindow));
     EXPECT_TRUE(IsWindow(hMail));
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), pMail);
 }
