@@ -493,7 +493,10 @@ void CHtmlFrame::OnSize(UINT nType, int cx, int cy)
 
 void CHtmlFrame::OnClose()
 {
-    if (IsTransferInProgress() && AfxMessageBox(kCloseQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    // The question is the browser's own, whichever window has the focus: a
+    // close that comes while it is up waits for the user's answer.
+    if (IsTransferInProgress() &&
+        VelnaroMessageBox(m_hWnd, kCloseQuestion, "Velnaro", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
@@ -705,7 +708,9 @@ void CHtmlFrame::OnAddToHotlist()
     FillAddressList();
 }
 
-void CHtmlFrame::OnCloseCommand() { DestroyWindow(); }
+// Close asks what the close box asks: the window stays while the user keeps
+// a transfer going.
+void CHtmlFrame::OnCloseCommand() { SendMessage(WM_CLOSE); }
 
 void CHtmlFrame::OnPreferences() { ShowPreferences(this, PREFS_BROWSER | PREFS_HELPERS); }
 

@@ -638,11 +638,11 @@ void CHtmlView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     const LONG nPageStep = page.cy > kPageOverlap ? page.cy - kPageOverlap : page.cy;
     switch (nChar) {
     case VK_ESCAPE: {
-        // Closes the browser's own window; a window that embeds the view
-        // (the main window, mail and news) stays.
+        // Closes the browser's own window as its close box does; a window
+        // that embeds the view (the main window, mail and news) stays.
         CFrameWnd* pFrame = GetParentFrame();
         if (!m_bEmbedded && pFrame && pFrame != AfxGetMainWnd())
-            pFrame->DestroyWindow();
+            pFrame->SendMessage(WM_CLOSE);
         break;
     }
     case VK_PRIOR: ScrollBy(-page.cx, -nPageStep); break;

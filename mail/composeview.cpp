@@ -37,8 +37,10 @@ IMPLEMENT_DYNCREATE(CMailComposeView, CFormView)
 namespace {
 constexpr char kSaveChanges[] = "Do you want to save changes to the current message?";
 constexpr char kNoNewsPoster[] = "The article cannot be posted: the news window is not available.";
-constexpr char kArticleKept[] = "Your article was not posted. It is still in its compose window, where you can change "
-                                "it and send it again.";
+constexpr char kArticleKept[] =
+    "Your article was not posted. It is still in its compose window, where you can change its subject and text and "
+    "send it again. The newsgroup and the news server cannot be changed here: to post it elsewhere, copy its text "
+    "into a new article (Compose in the news window) and choose them there.";
 
 // The edit's rectangle in the view's coordinates.
 CRect ChildRect(CWnd* pView, CWnd* pChild)

@@ -517,6 +517,26 @@ void CMailFrame::CloseReader()
 }
 int CMailFrame::CloseMessageWindows() { return CloseMailMessageWindows(); }
 
+BOOL CMailFrame::CarriesOut(UINT nRequest)
+{
+    switch (nRequest) {
+    case WM_MAIL_DELETE:
+    case WM_MAIL_MOVE_ONE:
+    case WM_MAIL_HAS_PREVIOUS:
+    case WM_MAIL_OPEN_PREVIOUS:
+    case WM_MAIL_HAS_NEXT:
+    case WM_MAIL_OPEN_NEXT:
+    case WM_MAIL_REPLY:
+    case WM_MAIL_REPLY_ALL:
+    case WM_MAIL_FORWARD:
+    case WM_MAIL_FILE_COMPOSED:
+    case WM_MAIL_COMPOSE_OPEN:
+    case WM_MAIL_SAVE_TO_FILE:
+    case WM_MAIL_OPEN_FILE: return TRUE;
+    default: return FALSE;
+    }
+}
+
 BOOL CMailFrame::MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRead)
 {
     CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolder(nFolderId) : nullptr;

@@ -73,6 +73,7 @@ public:
     BOOL MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRead);
 
     // What the message windows ask (their private messages, WM_MAIL_DELETE on).
+    BOOL CarriesOut(UINT nRequest) override;
     LRESULT OnDeleteMessages(BOOL bStay, CMsgHeader* pHeader) override;
     LRESULT OnMoveMessage(CMsgHeader* pHeader) override;
     // The neighbour of the message in its folder's list, the list showing

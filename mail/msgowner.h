@@ -23,6 +23,11 @@ class IMessageWindowOwner {
 public:
     virtual ~IMessageWindowOwner() = default;
 
+    // Whether the owner carries out the request (one of the messages named
+    // below): a message window shows a command whose request its owner
+    // does not carry out disabled.
+    virtual BOOL CarriesOut(UINT /*nRequest*/) { return FALSE; }
+
     // WM_MAIL_DELETE, reading window's Delete: delete pHeader; bStay 1 keeps the
     // list where it is, 0 then shows the next message in the reading window.
     // Answers 0 not deleted, 1 deleted and the next message shown, 2 deleted

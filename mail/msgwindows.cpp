@@ -17,6 +17,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wnd.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
 #include <map>
@@ -210,17 +211,33 @@ int OpenMessageReader(CWnd* pOwner, CMsgHeader* pHeader, int nKind)
 
 int CloseMailMessageWindows()
 {
-    if (CMailBodyFrame* pRead = FindMessageFrame(FALSE, messageKindMail))
-        pRead->SendMessage(WM_CLOSE);
+    // A window that stays (its own question is up) keeps the mail window;
+    // a question of its own that is up is not asked again.
+    auto closes = [](CMailBodyFrame* pFrame) {
+        const HWND hFrame = pFrame->m_hWnd;
+        if (IsQuestionOpen(hFrame))
+            return false;
+        pFrame->SendMessage(WM_CLOSE);
+        return !IsWindow(hFrame);
+    };
+    if (CMailBodyFrame* pRead = FindMessageFrame(FALSE, messageKindMail); pRead && !closes(pRead))
+        return 0;
     CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
     if (!pCompose)
         return 1;
+    if (IsQuestionOpen(pCompose->m_hWnd))
+        return 0;
     auto* pView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
     const int nResult = pView && pView->m_bChanged ? pView->QuerySaveMessage() : 1;
     if (nResult == 1) {
+        const int nChanged = pView ? pView->m_bChanged : 0;
         if (pView)
             pView->m_bChanged = 0;
-        pCompose->SendMessage(WM_CLOSE);
+        if (!closes(pCompose)) {
+            if (pView)
+                pView->m_bChanged = nChanged;  // kept: its text is still unsaved
+            return 0;
+        }
     }
     return nResult;
 }

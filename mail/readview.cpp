@@ -28,6 +28,7 @@
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
+#include "resources/messages.h"
 #include "resources/templates.h"
 
 #include <algorithm>
@@ -66,6 +67,11 @@ BEGIN_MESSAGE_MAP(CMailReceivedView, CFormView)
     ON_UPDATE_COMMAND_UI(ID_MSG_PREVIOUS_REPLY, OnUpdatePreviousReply)
     ON_UPDATE_COMMAND_UI(ID_MSG_NEXT_REPLY, OnUpdateNextReply)
     ON_UPDATE_COMMAND_UI(ID_MSG_DELETE, OnUpdateDelete)
+    ON_UPDATE_COMMAND_UI(ID_MSG_REPLY, OnUpdateOwnerRequest)
+    ON_UPDATE_COMMAND_UI(ID_MSG_REPLY_ALL, OnUpdateOwnerRequest)
+    ON_UPDATE_COMMAND_UI(ID_MSG_FORWARD, OnUpdateOwnerRequest)
+    ON_UPDATE_COMMAND_UI(ID_MSG_PUBLIC_REPLY, OnUpdateOwnerRequest)
+    ON_UPDATE_COMMAND_UI(ID_MSG_SAVE_TO_FOLDER, OnUpdateOwnerRequest)
     ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
     ON_COMMAND(ID_MSG_SAVE_AS, OnSaveAs)
     ON_COMMAND(ID_MSG_PREFERENCES, OnPreferences)
@@ -342,6 +348,23 @@ void CMailReceivedView::OnUpdateNextReply(CCmdUI* pCmdUI)
 void CMailReceivedView::OnUpdateDelete(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_nOpenerKind != messageKindNews && !IsNewsWindow(m_hOwner));
+}
+
+// The commands the owner carries out for the shown message: enabled only
+// where it does (the news window files no mail and forwards none).
+void CMailReceivedView::OnUpdateOwnerRequest(CCmdUI* pCmdUI)
+{
+    UINT nRequest = 0;
+    switch (pCmdUI->m_nID) {
+    case ID_MSG_REPLY: nRequest = WM_MAIL_REPLY; break;
+    case ID_MSG_REPLY_ALL: nRequest = WM_MAIL_REPLY_ALL; break;
+    case ID_MSG_FORWARD: nRequest = WM_MAIL_FORWARD; break;
+    case ID_MSG_PUBLIC_REPLY: nRequest = WM_MAIL_PUBLIC_REPLY; break;
+    case ID_MSG_SAVE_TO_FOLDER: nRequest = WM_MAIL_MOVE_ONE; break;
+    default: break;
+    }
+    IMessageWindowOwner* pOwner = Owner();
+    pCmdUI->Enable(pOwner && m_pHeader && nRequest != 0 && pOwner->CarriesOut(nRequest));
 }
 
 int CMailReceivedView::FindPartNamedIn(const CString& strSelection)

@@ -93,6 +93,7 @@ protected:
     afx_msg void OnUpdatePreviousReply(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNextReply(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDelete(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateOwnerRequest(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -280,6 +280,27 @@ namespace {
 LPARAM AsParam(CMsgHeader* pHeader) { return reinterpret_cast<LPARAM>(static_cast<CObject*>(pHeader)); }
 }  // namespace
 
+// What the message windows it opened may ask of the news window: moving
+// through the articles, the replies and a new article; filing, forwarding
+// and deleting mail are the mail window's.
+BOOL CNewsFrame::CarriesOut(UINT nRequest)
+{
+    switch (nRequest) {
+    case WM_MAIL_HAS_PREVIOUS:
+    case WM_MAIL_HAS_PREVIOUS_REPLY:
+    case WM_MAIL_OPEN_PREVIOUS:
+    case WM_MAIL_OPEN_PREVIOUS_REPLY:
+    case WM_MAIL_HAS_NEXT:
+    case WM_MAIL_HAS_NEXT_REPLY:
+    case WM_MAIL_OPEN_NEXT:
+    case WM_MAIL_OPEN_NEXT_REPLY:
+    case WM_MAIL_REPLY:
+    case WM_MAIL_PUBLIC_REPLY:
+    case WM_NEWS_COMPOSE: return TRUE;
+    default: return FALSE;
+    }
+}
+
 LRESULT CNewsFrame::HasPreviousMessage(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, FALSE, FALSE); }
 LRESULT CNewsFrame::HasPreviousReply(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, TRUE, FALSE); }
 LRESULT CNewsFrame::OnOpenPrevious(CMsgHeader* p) { return Neighbour(AsParam(p), FALSE, FALSE, TRUE); }
@@ -451,7 +472,10 @@ int CloseNewsMessageWindows()
     struct Reset {
         ~Reset() { s_bClosingMessageWindows = FALSE; }
     } reset;
-    CloseSlotWindow(CVelnaroApp::toolNewsRead);
+    // A reading window stays only while its own question is up: the news
+    // window stays with it, as the article it shows is the news window's.
+    if (!CloseSlotWindow(CVelnaroApp::toolNewsRead))
+        return 0;
     // Each compose window asks before it loses text; a Cancel keeps it,
     // and the news window with it.
     if (!CloseSlotWindow(CVelnaroApp::toolNewsCompose))
@@ -460,8 +484,9 @@ int CloseNewsMessageWindows()
     // them, are the news window's own: they would stay with an owner gone.
     // The answers above may have closed the news window or handed these
     // windows to the mail window; each is looked at again.
-    if (IsOwnedByNewsWindow(FindMessageFrame(FALSE, messageKindMail), NewsWindowHandle()))
-        CloseSlotWindow(CVelnaroApp::toolMailRead);
+    if (IsOwnedByNewsWindow(FindMessageFrame(FALSE, messageKindMail), NewsWindowHandle()) &&
+        !CloseSlotWindow(CVelnaroApp::toolMailRead))
+        return 0;
     if (IsOwnedByNewsWindow(FindMessageFrame(TRUE, messageKindMail), NewsWindowHandle()) &&
         !CloseSlotWindow(CVelnaroApp::toolMailCompose))
         return 0;

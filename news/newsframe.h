@@ -40,6 +40,7 @@ public:
     void ActivateFrame(int nCmdShow = -1) override;
 
     // What the news reading and compose windows ask of the news window.
+    BOOL CarriesOut(UINT nRequest) override;
     LRESULT HasPreviousMessage(CMsgHeader* pHeader) override;
     LRESULT HasPreviousReply(CMsgHeader* pHeader) override;
     LRESULT OnOpenPrevious(CMsgHeader* pHeader) override;

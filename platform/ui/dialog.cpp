@@ -13,12 +13,14 @@
 #include "platform/base/stringtable.h"
 #include "platform/ui/wndtable.h"
 #include "platform/ui/wndwidget_p.h"
+#include "platform/ui/lineedit_p.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -178,6 +180,26 @@ CString FormatPrompt(UINT nID, const CString& a, const CString& b = CString())
     return s;
 }
 
+// The first control in the order the controls were made that Tab stops
+// at, visible and enabled, takes the focus; an edit box among them has its
+// text selected, as Tab selects it, so typing replaces what was there.
+void FocusFirstTabStop(CWnd* pDlg)
+{
+    WindowInfo* info = LookupWindow(pDlg->m_hWnd);
+    if (!info)
+        return;
+    for (HWND h : info->children) {
+        CWnd* ctl = CWnd::FromHandlePermanent(h);
+        QWidget* w = ctl ? GetWidget(ctl) : nullptr;
+        if (!w || !(ctl->GetStyle() & WS_TABSTOP) || w->isHidden() || !w->isEnabled())
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (dynamic_cast<CLineEditWidget*>(w) || qobject_cast<QPlainTextEdit*>(w))
+            ::SendMessage(h, EM_SETSEL, 0, -1);
+        return;
+    }
+}
+
 class CDialogWidget : public TWndWidget<QDialog> {
 public:
     using TWndWidget<QDialog>::TWndWidget;
@@ -247,7 +269,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, DWORD dwStyle)
             GetWidget(this)->setFixedSize(w, h);
     }
     CreateControls(this, def);
-    SendMessage(WM_INITDIALOG, 0, 0);
+    // A dialog that leaves the focus to the dialog manager gets it on its
+    // first control, as by Tab.
+    if (SendMessage(WM_INITDIALOG, 0, 0) && !(dwStyle & WS_CHILD))
+        FocusFirstTabStop(this);
     return TRUE;
 }
 

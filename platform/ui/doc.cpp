@@ -186,13 +186,21 @@ void CDocument::OnCloseDocument()
     while (!m_viewList.empty()) {
         CView* v = m_viewList.front();
         CFrameWnd* frame = v->GetParentFrame();
+        const HWND hFrame = frame ? frame->m_hWnd : nullptr;
         if (frame)
             frame->DestroyWindow();
         else
             v->DestroyWindow();
+        if (m_viewList.empty() || m_viewList.front() != v)
+            continue;
+        // A frame that refused to go keeps its views, and they keep the
+        // document: nothing of it is emptied or deleted.
+        if (hFrame && IsWindow(hFrame)) {
+            m_bAutoDelete = autoDelete;
+            return;
+        }
         // A view that survived its frame is no longer ours.
-        if (!m_viewList.empty() && m_viewList.front() == v)
-            RemoveView(v);
+        RemoveView(v);
     }
     m_bAutoDelete = autoDelete;
     DeleteContents();
@@ -251,6 +259,14 @@ void CDocument::OnFileSaveAs() { DoSave(nullptr); }
 
 void CDocument::OnFileClose()
 {
+    // A document shown in a frame closes as the frame's close box closes
+    // it, through the frame's own close: the frame may ask and refuse, and
+    // the document goes only with it.
+    for (CView* v : m_viewList)
+        if (CFrameWnd* frame = v->GetParentFrame()) {
+            frame->SendMessage(WM_CLOSE);
+            return;
+        }
     if (SaveModified())
         OnCloseDocument();
 }

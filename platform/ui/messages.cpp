@@ -104,7 +104,8 @@ std::vector<LoopSerial> g_loops;
 struct ModalOwner {
     HWND hOwner;
     size_t nDepth;
-    bool bEnd;  // its window was asked to close: the loop ends
+    bool bQuestion;  // a message box: only the user answers it
+    bool bEnd;       // its window was asked to close: the loop ends
 };
 std::vector<ModalOwner> g_modalOwners;
 // The loop depths the running nested waits began in, outermost first.
@@ -530,13 +531,13 @@ uint64_t GetLoopSliceStamp(LoopSerial serial)
     return it == g_loopStamps.end() ? 0 : it->second;
 }
 
-void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
+void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner, BOOL bQuestion)
 {
     struct Owner {
-        explicit Owner(HWND h) : bOwned(h != nullptr)
+        Owner(HWND h, bool bQuestion) : bOwned(h != nullptr)
         {
             if (bOwned)
-                g_modalOwners.push_back({h, g_loops.size(), false});
+                g_modalOwners.push_back({h, g_loops.size(), bQuestion, false});
         }
         ~Owner()
         {
@@ -544,7 +545,7 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner)
                 g_modalOwners.pop_back();
         }
         bool bOwned;
-    } owner(hOwner);
+    } owner(hOwner, bQuestion != FALSE);
     CMessageLoopScope scope;
     int saved = g_suspended;
     g_suspended = 0;
@@ -588,8 +589,15 @@ BOOL DeferCloseUnderModal(HWND hWnd)
     for (size_t i = 0; i < g_modalOwners.size(); ++i)
         for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
             if (h == hWnd) {
-                // The boxes of the window (and those shown inside them) end
-                // as if closed; the window closes once they are gone.
+                // A question of the window (or one asked inside its dialog)
+                // is the user's to answer: the close that came meanwhile is
+                // refused, and the window's own close asks again should the
+                // user want it.
+                for (size_t j = i; j < g_modalOwners.size(); ++j)
+                    if (g_modalOwners[j].bQuestion)
+                        return TRUE;
+                // Its dialogs end as cancelled; the window closes once they
+                // are gone.
                 for (size_t j = i; j < g_modalOwners.size(); ++j)
                     g_modalOwners[j].bEnd = true;
                 Kick();
@@ -597,6 +605,16 @@ BOOL DeferCloseUnderModal(HWND hWnd)
             }
     if (nWaitDepth != SIZE_MAX)
         return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, nWaitDepth);
+    return FALSE;
+}
+
+BOOL IsQuestionOpen(HWND hWnd)
+{
+    for (const ModalOwner& owner : g_modalOwners)
+        if (owner.bQuestion)
+            for (HWND h = owner.hOwner; h; h = GetParent(h))
+                if (h == hWnd)
+                    return TRUE;
     return FALSE;
 }
 

@@ -79,16 +79,21 @@ private:
 
 // A modal loop: serves posted messages, timers and sockets until the
 // condition turns false. Dialogs and message boxes run through it, with the
-// top-level window they belong to as hOwner.
-void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullptr);
+// top-level window they belong to as hOwner; a message box is a question.
+void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullptr, BOOL bQuestion = FALSE);
 // A window does not finish closing under its own box: a WM_CLOSE for the
-// owner of a running modal loop (or a window holding it) ends that loop (and
-// those inside it) as if the box were closed, is posted again as a release
-// of the loop the box was shown from, and TRUE is returned. Inside a
-// CNestedWait every WM_CLOSE is posted again as a release of the loop the
-// outermost such wait began in. The window layer asks this for every
-// WM_CLOSE.
+// owner of a running modal loop (or a window holding it) is refused while a
+// question runs there (the question stays open, and its answer stays the
+// user's); otherwise it ends those loops (dialogs, ended as cancelled) and is
+// posted again as a release of the loop they were shown from. Either way
+// TRUE is returned. Inside a CNestedWait every other WM_CLOSE is posted
+// again as a release of the loop the outermost such wait began in. The
+// window layer asks this for every WM_CLOSE.
 BOOL DeferCloseUnderModal(HWND hWnd);
+// Whether a message box of the window (or of a window it holds) is open: a
+// caller that would ask the window's own question again, or close it, waits
+// for the user's answer instead.
+BOOL IsQuestionOpen(HWND hWnd);
 // Serves what is waiting now (Qt events, then queued messages); when nothing
 // was waiting, first waits up to waitMs for something to arrive.
 void PumpWaitingMessages(int waitMs = 0);

@@ -103,7 +103,7 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     bool bDone = false;
     QObject::connect(box, &QDialog::finished, box, [&bDone] { bDone = true; });
     box->show();
-    RunModalLoop([&box, &bDone] { return box && !bDone; }, pOwner ? pOwner->m_hWnd : nullptr);
+    RunModalLoop([&box, &bDone] { return box && !bDone; }, pOwner ? pOwner->m_hWnd : nullptr, TRUE);
     QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
     int result = -1;
     for (const Button& b : buttons)

@@ -453,3 +453,49 @@ TEST_F(BoxLoops, ExitAnsweredNoWhileAFileDownloadsKeepsTheProgramAndTheDownload)
     EXPECT_EQ(m_boxes->Asked().size(), 1u);
     ClearNamedPrograms();
 }
+
+// The browser's Close while a file downloads asks, and a change of user
+// asked while that question is up is refused without answering it: the
+// user's No keeps the browser and the download.
+TEST_F(BoxLoops, AChangeOfUserWhileTheBrowsersQuestionIsUpLeavesTheAnswerToTheUser)
+{
+    std::string body;
+    for (int i = 0; body.size() < 600000; ++i)
+        body += "line " + std::to_string(i) + " of the file\n";
+    CHeldFileServer server(body);
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
+    g_downloadsOver.clear();
+    CFrameWnd* pBrowser = theApp.OpenBrowserWindow();
+    ASSERT_NE(pBrowser, nullptr);
+    const HWND hBrowser = pBrowser->m_hWnd;
+    const std::string strFile = m_home.path().toStdString() + "/file.bin";
+    ASSERT_TRUE(
+        getbinaryFile(URL(server.Url("/file.bin").c_str(), GetEmptyURL()), strFile.c_str(), NoteDownloadOver, 0, 0, 0));
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return GetTransferStatusDlg() && GetTransferStatusDlg()->GetTotalReceived() > 0;
+    }));
+
+    m_boxes->Answer(IDNO);
+    int nClosed = -1;
+    QTimer::singleShot(50, [&] { nClosed = theApp.CloseToolWindows(); });
+    ChooseMenuItem(pBrowser, ID_BROWSE_CLOSE);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_boxes->Asked().size() >= 1 && nClosed >= 0; }, 5000));
+    RunEventsFor(kAnswerDelayMs * 2);
+    ASSERT_EQ(m_boxes->Asked().size(), 1u);
+    EXPECT_EQ(m_boxes->Asked()[0].text, "A file transfer is in progress, are you sure you want to close the browser?");
+    EXPECT_EQ(m_boxes->Asked()[0].owner, hBrowser);
+    EXPECT_EQ(nClosed, 0);
+    ASSERT_TRUE(IsWindow(hBrowser));
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolBrowser), pBrowser);
+    ASSERT_NE(GetTransferStatusDlg(), nullptr);
+    EXPECT_TRUE(g_downloadsOver.empty());
+
+    server.LetGo();
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return !g_downloadsOver.empty() && !IsVirusCheckPending();
+    }));
+    EXPECT_EQ(g_downloadsOver, std::vector<std::string>{strFile + " whole"});
+    ClearNamedPrograms();
+}

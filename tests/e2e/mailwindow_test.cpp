@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QShortcut>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -611,4 +612,96 @@ TEST_F(MailWindow, ClosingAChangedMessageKeepsItWhenSaveAsIsCancelled)
     std::ifstream in(path, std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("Noon at the usual place"), std::string::npos) << saved;
+}
+
+// File/Close closes the mail window as its close box does: a changed
+// message asks once, Cancel keeps the window with its document and panes
+// (its commands still work), and a close with nothing kept saves the
+// window's placement on the way out.
+TEST_F(MailWindow, FileCloseGoesThroughTheWindowsOwnClose)
+{
+    SeedInbox({"one", "two"});
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    const HWND hMail = pMail->m_hWnd;
+    CDocument* pDoc = pMail->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    ClickControl(pWindow->GetMessageView(), IDC_MSG_BODY);
+    TypeText("Kept");
+    const char* const pszAsked = "Do you want to save changes to the current message?";
+
+    m_responder.SetAnswerDelay(50);
+    const size_t nBefore = m_responder.Asked().size();
+    m_responder.Answer(IDCANCEL);
+    ChooseMenuItem(pMail, ID_FILE_CLOSE);
+    RunEventsFor(100);
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 1);
+    EXPECT_EQ(m_responder.Asked()[nBefore].text, pszAsked);
+    ASSERT_TRUE(IsWindow(hMail));
+    EXPECT_TRUE(IsWindow(hWindow));
+    EXPECT_EQ(pMail->GetActiveDocument(), pDoc);
+    EXPECT_EQ(theApp.GetToolDocument(CVelnaroApp::toolMail), pDoc);
+    // The list still answers its commands: Delete takes the first message
+    // out of the Inbox.
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ASSERT_EQ(list.GetRowCount(), 2);
+    ClickWidget(Viewport(list), RowPoint(list, 0));
+    ChooseMenuItem(pMail, ID_AB_DELETE);
+    RunEventsFor(100);
+    EXPECT_EQ(list.GetRowCount(), 1);
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 1);
+
+    // Nothing kept: the window saves where it stood and goes.
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_FALSE(theApp.GetSavedPlacement("CMailFrame", wp));
+    m_responder.Answer(IDNO);
+    ChooseMenuItem(pMail, ID_FILE_CLOSE);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hMail); }, 5000));
+    EXPECT_FALSE(IsWindow(hWindow));
+    EXPECT_EQ(m_responder.Asked().size(), nBefore + 2);
+    EXPECT_TRUE(theApp.GetSavedPlacement("CMailFrame", wp));
+    EXPECT_TRUE(theApp.GetSavedPlacement("MsgView", wp));
+}
+
+// A close of the mail window asked while its compose window's question is
+// up (the program's exit, a change of user) is refused: the question is
+// neither answered nor asked again, it stays the user's, and after the
+// user's Cancel the mail window stays with the message.
+TEST_F(MailWindow, AComposeWindowWithItsQuestionUpKeepsTheMailWindow)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    const HWND hMail = pMail->m_hWnd;
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    ClickControl(pWindow->GetMessageView(), IDC_MSG_BODY);
+    TypeText("Kept");
+
+    m_responder.SetAnswerDelay(150);
+    const size_t nBefore = m_responder.Asked().size();
+    m_responder.Answer(IDCANCEL);
+    int nClosed = -1;
+    bool bWindowDuring = false, bMailDuring = false;
+    QTimer::singleShot(50, [&] {
+        nClosed = theApp.CloseToolWindows();
+        bWindowDuring = IsWindow(hWindow);
+        bMailDuring = IsWindow(hMail);
+    });
+    GetWidget(pWindow)->close();
+    RunEventsFor(100);
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 1);
+    EXPECT_EQ(m_responder.Asked()[nBefore].text, "Do you want to save changes to the current message?");
+    EXPECT_EQ(nClosed, 0);
+    EXPECT_TRUE(bWindowDuring);
+    EXPECT_TRUE(bMailDuring);
+    EXPECT_TRUE(IsWindow(hWindow));
+    EXPECT_TRUE(IsWindow(hMail));
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), pMail);
 }

@@ -363,6 +363,101 @@ TEST_F(NewsMailFolders, ClosingTheNewsWindowClosesTheMessageWindowsItOpened)
     EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
 }
 
+// The mail reading window offers what its owner carries out: opened from
+// the news window, Reply to Sender works and Reply to All, Forward, Save to
+// Folder and Delete are off (the news window files and forwards no mail);
+// opened from the mail window, all of them are on.
+TEST_F(NewsMailFolders, TheReadingWindowOffersWhatItsOwnerCarriesOut)
+{
+    SeedInbox({"first"});
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    ClickRow(pView->GetTree(), MessageRow(pView, "first"), TRUE);
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    auto offered = [&](CMailBodyFrame* pFrame) {
+        std::string s;
+        for (auto [nID, pszName] : {std::pair<UINT, const char*>{ID_MSG_REPLY, "reply"},
+                                    {ID_MSG_REPLY_ALL, "reply-all"},
+                                    {ID_MSG_FORWARD, "forward"},
+                                    {ID_MSG_SAVE_TO_FOLDER, "save"},
+                                    {ID_MSG_DELETE, "delete"}}) {
+            QAction* pButton = ToolBarButton(pFrame, nID);
+            if (!pButton) {
+                s += std::string(pszName) + "? ";
+                continue;
+            }
+            theApp.OnIdle(0);
+            RunEventsFor(10);
+            s += std::string(pszName) + (pButton->isEnabled() ? " " : "- ");
+        }
+        return s;
+    };
+    EXPECT_EQ(offered(pReader), "reply reply-all- forward- save- delete- ");
+
+    // The same message from the mail window.
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.OpenMailWindow());
+    ASSERT_NE(pMail, nullptr);
+    pMail->ActivateFrame();
+    RunEventsFor(50);
+    CMsgHeader* pFirst = Message("first");
+    ASSERT_NE(pFirst, nullptr);
+    pMail->ShowMessage(pFirst);
+    RunEventsFor(50);
+    pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    EXPECT_EQ(offered(pReader), "reply reply-all forward save delete ");
+}
+
+// File/Close closes the news window as its close box does: an article with
+// text asks once, and Cancel keeps the window with its document, whose
+// rows and commands still work; No lets it go.
+TEST_F(NewsMailFolders, FileCloseOfTheNewsWindowKeepsItsDocumentWhenKept)
+{
+    SeedInbox({"first"});
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    auto* pNews = static_cast<CNewsFrame*>(pView->GetParentFrame());
+    const HWND hNews = pNews->m_hWnd;
+    CNewsDoc* pDoc = pView->GetDocument();
+    responder.AnswerDialog([](CWnd*) { return IDOK; });
+    ToolBarButton(pNews, ID_NEWS_COMPOSE)->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pArticle = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pArticle, nullptr);
+    const HWND hArticle = pArticle->m_hWnd;
+    ClickControl(pArticle->GetMessageView(), IDC_MSG_BODY);
+    TypeText("An article");
+
+    responder.SetAnswerDelay(50);
+    const size_t nAsked = responder.Asked().size();
+    responder.Answer(IDCANCEL);
+    ChooseMenuItem(pNews, ID_FILE_CLOSE);
+    RunEventsFor(100);
+    ASSERT_EQ(responder.Asked().size(), nAsked + 1);
+    EXPECT_EQ(responder.Asked()[nAsked].text, "Do you want to save changes to the current message?");
+    ASSERT_TRUE(IsWindow(hNews));
+    EXPECT_TRUE(IsWindow(hArticle));
+    ASSERT_EQ(pNews->GetNewsView(), pView);
+    ASSERT_EQ(pView->GetDocument(), pDoc);
+    EXPECT_EQ(theApp.GetToolDocument(CVelnaroApp::toolNews), pDoc);
+    EXPECT_EQ(pDoc->GetSourceCount(), 1);
+    // The message row still opens its message.
+    const int nRow = MessageRow(pView, "first");
+    ASSERT_GE(nRow, 0);
+    ClickRow(pView->GetTree(), nRow, TRUE);
+    EXPECT_NE(FindMessageFrame(FALSE, messageKindMail), nullptr);
+
+    responder.Answer(IDNO);
+    ChooseMenuItem(pNews, ID_FILE_CLOSE);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 5000));
+    EXPECT_FALSE(IsWindow(hArticle));
+    EXPECT_EQ(theApp.GetNewsFrame(), nullptr);
+    EXPECT_EQ(responder.Asked().size(), nAsked + 2);
+}
+
 // Monitor Properties in the news window: on OK the newsroom is built again,
 // so that the monitor shows its new picture at once, as a new visit of the
 // scene would show it.

@@ -258,8 +258,11 @@ void NewsWindow::PostARefusedArticleThenAGoodOne(int nAnswerDelay)
                                                     0),
               0u)
         << responder.Asked()[nBefore].text;
-    EXPECT_EQ(responder.Asked()[nBefore + 1].text, "Your article was not posted. It is still in its compose window, "
-                                                   "where you can change it and send it again.");
+    // It says what can be changed here, and where the rest is chosen.
+    EXPECT_EQ(responder.Asked()[nBefore + 1].text,
+              "Your article was not posted. It is still in its compose window, where you can change its subject and "
+              "text and send it again. The newsgroup and the news server cannot be changed here: to post it "
+              "elsewhere, copy its text into a new article (Compose in the news window) and choose them there.");
     ASSERT_TRUE(IsWindow(hWindow));
     CString strBody;
     pCompose->GetDlgItemText(IDC_MSG_BODY, strBody);
@@ -275,6 +278,30 @@ void NewsWindow::PostARefusedArticleThenAGoodOne(int nAnswerDelay)
 TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow) { PostARefusedArticleThenAGoodOne(0); }
 
 TEST_F(NewsWindow, ARefusedArticlesBoxesRunTheirOwnLoops) { PostARefusedArticleThenAGoodOne(250); }
+
+// Post Article opens with the source's group in its newsgroup box, selected:
+// a group typed there replaces it instead of running on from it.
+TEST_F(NewsWindow, AGroupTypedInPostArticleReplacesThePresetOne)
+{
+    CModalResponder responder;
+    responder.SetAnswerDelay(50);
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    CNNTPNewsSource* pSource = Source(pView);
+    ASSERT_NE(pSource, nullptr);
+    ClickRow(pView->GetTree(), pView->GetDocument()->GetOutline().FindItem(pSource), FALSE);
+    CString strPreset, strTyped;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        pDlg->GetDlgItemText(IDC_POST_NEWSGROUP, strPreset);
+        TypeText("alt.other");
+        pDlg->GetDlgItemText(IDC_POST_NEWSGROUP, strTyped);
+        return IDCANCEL;
+    });
+    ToolBarButton(pView->GetParentFrame(), ID_NEWS_COMPOSE)->trigger();
+    RunEventsFor(150);
+    EXPECT_EQ(strPreset, CString(kGroup));
+    EXPECT_EQ(strTyped, CString("alt.other"));
+}
 
 // Post Article's Browse lists the server's groups in the Newsgroups dialog;
 // Expand All there opens every level, the second one too.

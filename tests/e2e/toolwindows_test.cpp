@@ -21,6 +21,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
+#include "resources/commands.h"
 #include "resources/resources.h"
 #include "scene/monitors.h"
 #include "scene/scenewiring.h"
@@ -33,6 +34,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -165,6 +167,42 @@ TEST_F(ToolWindows, AChangeOfUserClosesTheTelnetWindowAskingFirst)
     RunEventsUntil([] { return !theApp.GetToolFrame(CVelnaroApp::toolTelnet); }, 5000);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), nullptr);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolBrowser), nullptr);
+    ::close(nListener);
+}
+
+// A close that comes while the Telnet window's own question is up answers
+// nothing: a change of user asked meanwhile is refused, the question waits
+// for the user, and the user's No keeps the window and its session.
+TEST_F(ToolWindows, AChangeOfUserWhileTheTelnetQuestionIsUpLeavesTheAnswerToTheUser)
+{
+    unsigned short nPort = 0;
+    const int nListener = ListenOnLoopback(4, nPort);
+    ASSERT_GE(nListener, 0);
+    auto* pTelnet = dynamic_cast<CTelnetFrame*>(Open(CVelnaroApp::toolTelnet));
+    ASSERT_NE(pTelnet, nullptr);
+    auto* pDoc = dynamic_cast<CTelnetDoc*>(theApp.GetToolDocument(CVelnaroApp::toolTelnet));
+    ASSERT_NE(pDoc, nullptr);
+    auto* pHost = new CTelnetConnection("peer", "127.0.0.1", "", 0, 0, 0, 0, 0, CTelnetConnection::DefaultFont(),
+                                        0xFFFFFF, nPort);
+    pDoc->AddConnection(pHost);
+    pTelnet->m_pView->OpenConnection(pHost);
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->IsSessionOpen(); }, 5000));
+
+    {
+        CModalResponder answers;
+        answers.SetAnswerDelay(200);
+        answers.Answer(IDNO);
+        int nLogin = -1;
+        // "Login as different user" while the window asks.
+        QTimer::singleShot(50, [&] { nLogin = UserServices().Login(); });
+        pTelnet->SendMessage(WM_COMMAND, ID_TELNET_CLOSE);
+        RunEventsFor(100);
+        EXPECT_EQ(nLogin, FALSE);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, "You are still connected. Disconnect?");
+    }
+    EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), pTelnet);
+    EXPECT_TRUE(pDoc->IsSessionOpen());
     ::close(nListener);
 }
 

@@ -483,3 +483,47 @@ TEST(Dialog, TipWindowsLetClicksThrough)
     tip.DestroyWindow();
     owner.DestroyWindow();
 }
+
+// An edit box that gets the focus by the dialog's navigation has its text
+// selected, so typing replaces it: the first box when the dialog opens, the
+// next one by Tab, the one before by Shift+Tab.
+TEST(Dialog, AnEditBoxReachedByNavigationHasItsTextSelected)
+{
+    RegisterTemplates();
+    CModalResponder r;
+    r.SetAnswerDelay(50);
+    std::vector<std::string> seen;
+    auto focused = [](CWnd* pDlg) {
+        CWnd* pFocus = CWnd::GetFocus();
+        std::string s = pFocus && pFocus->GetParent() == pDlg ? std::to_string(pFocus->GetDlgCtrlID()) : "none";
+        if (auto* pEdit = dynamic_cast<CEdit*>(pFocus)) {
+            int nStart = 0, nEnd = 0;
+            pEdit->GetSel(nStart, nEnd);
+            s += " " + std::to_string(nStart) + "-" + std::to_string(nEnd);
+        }
+        return s;
+    };
+    auto key = [](int nKey, Qt::KeyboardModifiers modifiers) {
+        QWidget* pFocus = QApplication::focusWidget();
+        if (!pFocus)
+            return;
+        QKeyEvent press(QEvent::KeyPress, nKey, modifiers);
+        QApplication::sendEvent(pFocus, &press);
+        QKeyEvent release(QEvent::KeyRelease, nKey, modifiers);
+        QApplication::sendEvent(pFocus, &release);
+        QApplication::processEvents();
+    };
+    r.AnswerDialog([&](CWnd* pDlg) {
+        seen.push_back(focused(pDlg));
+        key(Qt::Key_Tab, Qt::NoModifier);
+        seen.push_back(focused(pDlg));
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        seen.push_back(focused(pDlg));
+        return IDCANCEL;
+    });
+    CSettingsDlg dlg;
+    dlg.m_name = "Ann";
+    dlg.m_age = 42;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1001 0-3", "1002 0-2", "1001 0-3"}));
+}

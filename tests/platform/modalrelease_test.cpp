@@ -1,8 +1,9 @@
 // Releases and boxes: what a handler releases through a posted message, or a
-// window closed while its box (or another nested wait) is open, goes only
-// once the box's own loop is over and the handler that showed the box has
-// returned. The boxes run their real modal loop and are answered through
-// their buttons by a timer.
+// window closed while a nested wait is open, goes only once the wait's own
+// loop is over and the handler that showed the box has returned; a window
+// asked to close while its own box is open stays, and the box keeps waiting
+// for its answer. The boxes run their real modal loop and are answered
+// through their buttons by a timer.
 #include "platform/ui/background.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
@@ -117,22 +118,24 @@ TEST(ModalRelease, AReleasePostedInsideTheBoxGoesInItsLoop)
 }
 
 // The box of a control belongs to the control's top-level window. That
-// window, closed by a posted WM_CLOSE before the box or by a WM_CLOSE sent
-// while it is open, stays until the box is answered and the handler that
-// showed it has returned; then it closes.
+// window, closed by a posted WM_CLOSE before the box, stays until the box is
+// answered and the handler that showed it has returned; then it closes. A
+// WM_CLOSE sent while the box is open is refused: the box keeps waiting for
+// its own answer (here No, not the default Yes) and the window stays.
 TEST(ModalRelease, AWindowDoesNotFinishClosingUnderItsOwnBox)
 {
     for (const bool bSentDuringTheBox : {false, true}) {
         SCOPED_TRACE(bSentDuringTheBox ? "sent during the box" : "posted before the box");
         LiveBoxes boxes;
-        boxes.responder.Answer(IDYES);
+        const int nUsersAnswer = bSentDuringTheBox ? IDNO : IDYES;
+        boxes.responder.Answer(nUsersAnswer);
         auto* pOwner = new CWatchedWnd;  // deletes nothing itself: the test deletes it
         ASSERT_TRUE(pOwner->MakeTopLevel());
         CWatchedWnd child;
         ASSERT_TRUE(child.MakeChild(pOwner));
         const HWND hOwner = pOwner->m_hWnd;
         QWidget* pOwnerWidget = GetWidget(pOwner);
-        bool bAliveAfterBox = false, bHandlerDone = false;
+        bool bAliveAfterBox = false, bHandlerDone = false, bSent = false;
         QWidget* pBoxParent = nullptr;
         int nAnswer = 0;
         pOwner->onMessage = [&](UINT message, WPARAM) {
@@ -143,19 +146,32 @@ TEST(ModalRelease, AWindowDoesNotFinishClosingUnderItsOwnBox)
             QTimer::singleShot(20, [&] {
                 if (QWidget* pBox = QApplication::activeModalWidget())
                     pBoxParent = pBox->parentWidget();
-                if (bSentDuringTheBox)
+                if (bSentDuringTheBox) {
                     ::SendMessage(hOwner, WM_CLOSE, 0, 0);
+                    bSent = true;
+                }
             });
             nAnswer = MessageBox(child.m_hWnd, "Close under the box?", "Test", MB_YESNO);
             bAliveAfterBox = IsWindow(hOwner) && IsWindow(child.m_hWnd);
             bHandlerDone = true;
         };
         pOwner->PostMessage(WM_START);
-        ASSERT_TRUE(RunEventsUntil([&] { return bHandlerDone && !IsWindow(hOwner); }));
-        EXPECT_EQ(nAnswer, IDYES);
+        if (bSentDuringTheBox) {
+            ASSERT_TRUE(RunEventsUntil([&] { return bHandlerDone; }));
+            RunEventsFor(50);
+            EXPECT_TRUE(bSent);
+            EXPECT_TRUE(IsWindow(hOwner));
+            EXPECT_TRUE(IsWindow(child.m_hWnd));
+            EXPECT_EQ(boxes.responder.Asked().size(), 1u);
+        } else {
+            ASSERT_TRUE(RunEventsUntil([&] { return bHandlerDone && !IsWindow(hOwner); }));
+            EXPECT_FALSE(IsWindow(child.m_hWnd));
+        }
+        EXPECT_EQ(nAnswer, nUsersAnswer);
         EXPECT_TRUE(bAliveAfterBox);
         EXPECT_EQ(pBoxParent, pOwnerWidget);
-        EXPECT_FALSE(IsWindow(child.m_hWnd));
+        if (IsWindow(hOwner))
+            pOwner->DestroyWindow();
         delete pOwner;
     }
 }
