@@ -6,6 +6,7 @@
 // window, which the newsroom shows at once.
 #include "e2e/realprogram.h"
 #include "e2e/userstore.h"
+#include "support/savecounter.h"
 
 #include "mail/composeview.h"
 #include "mail/folderstore.h"
@@ -32,9 +33,6 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTimer>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -277,44 +275,6 @@ TEST_F(NewsMailFolders, AMarkSetInTheNewsWindowShowsInTheMailWindowAtOnce)
     ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 2000));
     EXPECT_TRUE(IsWindow(hReader));
 }
-
-namespace {
-// Counts the store's saves from outside: each one puts a new "messages.hdr"
-// into the mailbox directory.
-class CStoreSaveCounter {
-public:
-    explicit CStoreSaveCounter(const CString& strDirectory) : m_fd(inotify_init1(IN_NONBLOCK))
-    {
-        if (m_fd >= 0)
-            inotify_add_watch(m_fd, strDirectory, IN_MOVED_TO | IN_CLOSE_WRITE);
-    }
-    ~CStoreSaveCounter()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    CStoreSaveCounter(const CStoreSaveCounter&) = delete;
-    CStoreSaveCounter& operator=(const CStoreSaveCounter&) = delete;
-    bool IsWatching() const { return m_fd >= 0; }
-    // The saves since the last call.
-    int Take()
-    {
-        int nSaves = 0;
-        alignas(inotify_event) char buffer[8192];
-        for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;)
-            for (ssize_t at = 0; at < n;) {
-                const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (pEvent->len > 0 && std::string(pEvent->name) == "messages.hdr")
-                    ++nSaves;
-                at += ssize_t(sizeof(inotify_event) + pEvent->len);
-            }
-        return nSaves;
-    }
-
-private:
-    int m_fd;
-};
-}  // namespace
 
 // Mark as Read on many message rows at once saves the store once, whatever
 // the number of rows; with the mail window open, its list and count show
